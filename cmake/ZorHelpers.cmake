@@ -1,0 +1,39 @@
+# Adds each named subdirectory that holds a CMakeLists.txt.
+# Lets a subsystem appear in the build the moment its first code lands,
+# without touching the parent list.
+macro(zor_add_subdirectories_if_present)
+  foreach(_zor_dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_zor_dir}/CMakeLists.txt)
+      add_subdirectory(${_zor_dir})
+    endif()
+  endforeach()
+endmacro()
+
+# zor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest executable; its cases are registered with CTest one by one
+# and run with the test binary's folder as the working directory.
+function(zor_add_test)
+  if(NOT ZOR_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()
+
+# zor_add_benchmark(NAME name SOURCES a.cpp LIBS lib1)
+function(zor_add_benchmark)
+  if(NOT ZOR_BUILD_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

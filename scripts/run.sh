@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds the system and runs the main job:
+# the host runs the shipped sample script headless and reports its status.
+# Usage: scripts/run.sh [script]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
+
+bash "$root/scripts/setup.sh"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zorva-ccache}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_BUILD_TESTS=OFF -DZOR_BUILD_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target zor
+script="${1:-$root/samples/hello.zui}"
+exec "$build/bin/zor" --headless --script "$script"
