@@ -9,6 +9,21 @@ macro(zor_add_subdirectories_if_present)
   endforeach()
 endmacro()
 
+# Adds every child folder (sorted) of each named folder that holds a
+# CMakeLists.txt: deliverables grouped under one folder (post/ncsend,
+# post/postaux, macro/zsl, bench/contour ...) land without a shared list.
+macro(zor_add_child_directories)
+  foreach(_zor_group ${ARGN})
+    file(GLOB _zor_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/${_zor_group}/*/CMakeLists.txt)
+    list(SORT _zor_children)
+    foreach(_zor_child ${_zor_children})
+      get_filename_component(_zor_child_dir ${_zor_child} DIRECTORY)
+      add_subdirectory(${_zor_child_dir})
+    endforeach()
+  endforeach()
+endmacro()
+
 # zor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable; its cases are registered with CTest one by one
 # and run with the test binary's folder as the working directory.
