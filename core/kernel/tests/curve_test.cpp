@@ -68,6 +68,48 @@ class Bare : public giCurve {
   }
 };
 
+// A class whose value() strays from derivs() by one unit in the last place.
+class Stray : public giCurve {
+ public:
+  giCurve* clone() const override { return nullptr; }
+  void transform(const Xform3&) override {}
+  double u_start() const override { return 0.0; }
+  double u_end() const override { return 1.0; }
+  int is_valid() const override { return 1; }
+  Vector3 value(double u) const override {
+    return Vector3(std::nextafter(u * u, 2.0), 0, 0);
+  }
+  void derivs(Vector3 out[], int order, double u) const override {
+    const double d[5] = {u * u, 2 * u, 2, 0, 0};
+    for (int k = 0; k <= order; ++k) out[k] = Vector3(d[k], 0, 0);
+  }
+};
+
+TEST(giCurve, ClosestPointReportsEvaluationsThatDisagree) {
+  take_checks();
+  Stray s;
+  double u = -1;
+  EXPECT_EQ(s.closest_point(&u, 0, 1, Vector3(0.5, 1, 0), 1e-12), 1);
+  EXPECT_NEAR(u, std::sqrt(0.5), 1e-6);
+  Texts got = take_checks();
+  ASSERT_FALSE(got.empty());
+  for (const std::string& t : got) EXPECT_EQ(t, "Aga");
+}
+
+TEST(giCurve, ArrayAccessorsCheckTheirArguments) {
+  take_checks();
+  Helix h(1.0, 0.0, 1.0);
+  h.get_value(nullptr, 0.5);
+  double p[3], d1[3], d2[3];
+  h.get_derivs(p, nullptr, nullptr, 0.5);
+  EXPECT_EQ(take_checks(), (Texts{"invalid argument | zero ptr", "invalid argument | zero ptr"}));
+  h.get_derivs(p, d1, d2, 0.0);
+  EXPECT_EQ(d2[0], -1.0);
+  EXPECT_EQ(d1[1], 1.0);
+  h.get_value(p, 1.5);
+  EXPECT_EQ(take_checks(), Texts{"invalid argument | u too large"});
+}
+
 TEST(giCurve, BaseSlotsReportAndGiveNeutralValues) {
   take_checks();
   Bare b;
