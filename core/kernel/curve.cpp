@@ -8,6 +8,14 @@ namespace {
 constexpr const char* gi_assert_unit = "CURVE";
 constexpr int kMaxChordPasses = 5;  // 1, 2, 4, 8, 16 chords
 constexpr int kMaxNewtonSteps = 100;
+
+// The argument checks shared by the arc length and the smooth-piece length.
+void check_arc_args(const giCurve& c, double t0, double t1, double tol) {
+  GI_CHECK(c.u_start() <= t0 && t0 < t1, "invalid argument | Invalid t0");
+  GI_CHECK(t1 <= c.u_end(), "invalid argument | invalid t1");
+  GI_CHECK(tol > 0.0, "invalid argument | tol not within range");
+  GI_CHECK(c.is_valid(), "invalid segment");
+}
 }  // namespace
 
 GI_IMPLEMENT_CLASS(giCurve, giObject)
@@ -105,10 +113,7 @@ double giCurve::length(double tol) const {
 
 double giCurve::arc_length(double t0, double t1, double tol) const {
   if (t1 == t0) return 0.0;
-  GI_CHECK(u_start() <= t0 && t0 < t1, "invalid argument | Invalid t0");
-  GI_CHECK(t1 <= u_end(), "invalid argument | invalid t1");
-  GI_CHECK(tol > 0.0, "invalid argument | tol not within range");
-  GI_CHECK(is_valid(), "invalid segment");
+  check_arc_args(*this, t0, t1, tol);
   // Count the smooth pieces met; a piece end that stops advancing (the end
   // of the curve, short of a t1 beyond it) ends the count.
   int n = 1;
@@ -133,10 +138,7 @@ double giCurve::arc_length(double t0, double t1, double tol) const {
 
 double giCurve::piece_arc_length(double t0, double t1, double tol) const {
   if (t1 == t0) return 0.0;
-  GI_CHECK(u_start() <= t0 && t0 < t1, "invalid argument | Invalid t0");
-  GI_CHECK(t1 <= u_end(), "invalid argument | invalid t1");
-  GI_CHECK(tol > 0.0, "invalid argument | tol not within range");
-  GI_CHECK(is_valid(), "invalid segment");
+  check_arc_args(*this, t0, t1, tol);
   GI_CHECK(piece_end(t0) >= t1, "invalid argument | not continious");
   double half = 0.5 * tol;
   double prev = -tol;

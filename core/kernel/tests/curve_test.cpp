@@ -43,14 +43,19 @@ class Helix : public giCurve {
   double r_, c_, end_;
 };
 
-// A curve that stands still over [0, 0.5] and then moves along x.
-class Pause : public giCurve {
+// A fixed curve over [0, 1] that cannot be copied or moved.
+class UnitCurve : public giCurve {
  public:
   giCurve* clone() const override { return nullptr; }
   void transform(const Xform3&) override {}
   double u_start() const override { return 0.0; }
   double u_end() const override { return 1.0; }
   int is_valid() const override { return 1; }
+};
+
+// A curve that stands still over [0, 0.5] and then moves along x.
+class Pause : public UnitCurve {
+ public:
   Vector3 value(double u) const override { return Vector3(u > 0.5 ? u - 0.5 : 0.0, 0, 0); }
   void derivs(Vector3 out[], int order, double u) const override {
     out[0] = value(u);
@@ -69,13 +74,8 @@ class Bare : public giCurve {
 };
 
 // A class whose value() strays from derivs() by one unit in the last place.
-class Stray : public giCurve {
+class Stray : public UnitCurve {
  public:
-  giCurve* clone() const override { return nullptr; }
-  void transform(const Xform3&) override {}
-  double u_start() const override { return 0.0; }
-  double u_end() const override { return 1.0; }
-  int is_valid() const override { return 1; }
   Vector3 value(double u) const override {
     return Vector3(std::nextafter(u * u, 2.0), 0, 0);
   }

@@ -4,65 +4,58 @@
 
 #include <cmath>
 
+#include "bezier_fixture.h"
 #include "report_capture.h"
+#include "vector_expect.h"
 
 using kernel_test::take_checks;
 using kernel_test::Texts;
+using kernel_test::expect_point;
+using kernel_test::make_bez;
 
 namespace {
 
-giBezSeg make(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
-  Vector3 h[4] = {a, b, c, d};
-  return giBezSeg(h);
-}
-
-void expect_near(const Vector3& v, double x, double y, double z) {
-  EXPECT_NEAR(v.x(), x, 1e-12);
-  EXPECT_NEAR(v.y(), y, 1e-12);
-  EXPECT_NEAR(v.z(), z, 1e-12);
-}
-
 TEST(Extend, StraightSegmentExtendsStraightAndEvenly) {
-  giBezSeg src = make({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});
+  giBezSeg src = make_bez({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});
   giBezSeg out;
   giExtendBezSeg(src, out, 6.0);
-  for (int i = 0; i < 4; ++i) expect_near(out.hull(i), 3 + 2 * i, 0, 0);
+  for (int i = 0; i < 4; ++i) expect_point(out.hull(i), 3 + 2 * i, 0, 0);
   EXPECT_NEAR(out.hull_length(), 6.0, 1e-12);
 }
 
 TEST(Extend, CoincidentEndPointsExtendAlongP3MinusP1) {
-  giBezSeg src = make({0, 0, 0}, {0, 0, 0}, {3, 4, 0}, {3, 4, 0});
+  giBezSeg src = make_bez({0, 0, 0}, {0, 0, 0}, {3, 4, 0}, {3, 4, 0});
   giBezSeg out;
   giExtendBezSeg(src, out, 15.0);
-  for (int i = 0; i < 4; ++i) expect_near(out.hull(i), 3 + 3 * i, 4 + 4 * i, 0);
+  for (int i = 0; i < 4; ++i) expect_point(out.hull(i), 3 + 3 * i, 4 + 4 * i, 0);
 }
 
 TEST(Extend, BendingFollowsTheLastTwoHullLegs) {
   // Last legs turn by 90 degrees: a = (1,0,0), b = (0,1,0).
-  giBezSeg src = make({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
+  giBezSeg src = make_bez({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
   double hull = src.hull_length();  // 3
   giBezSeg longer, shorter;
   giExtendBezSeg(src, longer, 6.0);  // longer than the hull: full angle
-  expect_near(longer.hull(1), 1, 3, 0);
-  expect_near(longer.hull(2), -1, 3, 0);
-  expect_near(longer.hull(3), -3, 3, 0);
+  expect_point(longer.hull(1), 1, 3, 0);
+  expect_point(longer.hull(2), -1, 3, 0);
+  expect_point(longer.hull(3), -3, 3, 0);
   giExtendBezSeg(src, shorter, 1.5);  // half the hull: half the angle
   double leg = 0.5;
-  expect_near(shorter.hull(1), 1, 1 + leg, 0);
-  expect_near(shorter.hull(2), 1 - leg * std::sin(M_PI / 4), 1 + leg + leg * std::cos(M_PI / 4), 0);
+  expect_point(shorter.hull(1), 1, 1 + leg, 0);
+  expect_point(shorter.hull(2), 1 - leg * std::sin(M_PI / 4), 1 + leg + leg * std::cos(M_PI / 4), 0);
   EXPECT_NEAR(shorter.hull_length(), 1.5, 1e-12);
   EXPECT_EQ(hull, 3.0);
 }
 
 TEST(Extend, ToPointKeepsTheEndTangent) {
   take_checks();
-  giBezSeg src = make({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});
+  giBezSeg src = make_bez({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});
   giBezSeg out;
   giExtendBezSegToPoint(src, out, Vector3(3, 6, 0));
-  expect_near(out.hull(0), 3, 0, 0);
-  expect_near(out.hull(1), 5, 0, 0);  // end leg scaled by 6 / 3
-  expect_near(out.hull(2), 4, 3, 0);
-  expect_near(out.hull(3), 3, 6, 0);
+  expect_point(out.hull(0), 3, 0, 0);
+  expect_point(out.hull(1), 5, 0, 0);  // end leg scaled by 6 / 3
+  expect_point(out.hull(2), 4, 3, 0);
+  expect_point(out.hull(3), 3, 6, 0);
   EXPECT_TRUE(take_checks().empty());
   giExtendBezSegToPoint(src, out, Vector3(3, 0, 0));
   EXPECT_EQ(take_checks(), Texts{"can't extend to segment end"});
@@ -85,7 +78,7 @@ TEST(Extend, CoordinateArrayWrappers) {
 
 TEST(Extend, BadArgumentsReportAndStillWrite) {
   take_checks();
-  giBezSeg src = make({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});
+  giBezSeg src = make_bez({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});
   giBezSeg out;
   giExtendBezSeg(src, out, 0.0);
   EXPECT_EQ(take_checks().front(), "length not positive");

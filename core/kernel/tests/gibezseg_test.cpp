@@ -5,17 +5,14 @@
 #include <cmath>
 #include <random>
 
+#include "bezier_fixture.h"
 #include "report_capture.h"
 
 using kernel_test::take_checks;
 using kernel_test::Texts;
+using kernel_test::make_bez;
 
 namespace {
-
-giBezSeg make(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
-  Vector3 h[4] = {a, b, c, d};
-  return giBezSeg(h);
-}
 
 giBezSeg random_segment(std::mt19937& rng) {
   std::uniform_real_distribution<double> u(-10.0, 10.0);
@@ -129,27 +126,27 @@ TEST(giBezSeg, ValidityFollowsTheFirstHullPoint) {
 
 TEST(giBezSeg, TangentAtDegenerateEnds) {
   take_checks();
-  giBezSeg a = make({0, 0, 0}, {0, 0, 0}, {0, 2, 0}, {3, 3, 0});
+  giBezSeg a = make_bez({0, 0, 0}, {0, 0, 0}, {0, 2, 0}, {3, 3, 0});
   EXPECT_NEAR(a.tangent(0).y(), 1.0, 1e-15);
-  giBezSeg b = make({0, 0, 0}, {0, 0, 0}, {3, 0, 4}, {3, 0, 4});
+  giBezSeg b = make_bez({0, 0, 0}, {0, 0, 0}, {3, 0, 4}, {3, 0, 4});
   Vector3 t = b.tangent(1);
   EXPECT_NEAR(t.x(), 0.6, 1e-15);
   EXPECT_NEAR(t.z(), 0.8, 1e-15);
   EXPECT_TRUE(take_checks().empty());
   // A cusp inside: the hull folds back on itself symmetrically.
-  giBezSeg cusp = make({0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  giBezSeg cusp = make_bez({0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0});
   Vector3 c = cusp.tangent(0.5);
   EXPECT_EQ(take_checks(), Texts{"tangent undefined"});
   EXPECT_NEAR(c.x(), 1.0, 1e-15);
 }
 
 TEST(giBezSeg, HullMeasuresAndDirection) {
-  giBezSeg s = make({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0});
+  giBezSeg s = make_bez({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0});
   EXPECT_DOUBLE_EQ(s.hull_length(), 3.0);
   EXPECT_DOUBLE_EQ(s.first_leg_length(), 1.0);
   EXPECT_DOUBLE_EQ(s.last_leg_length(), 1.0);
   EXPECT_EQ(s.is_hull_forward(), 1);
-  giBezSeg z = make({0, 0, 0}, {2, 1, 0}, {-1, 1, 0}, {1, 0, 0});
+  giBezSeg z = make_bez({0, 0, 0}, {2, 1, 0}, {-1, 1, 0}, {1, 0, 0});
   EXPECT_EQ(z.is_hull_forward(), 0);
 }
 
@@ -166,7 +163,7 @@ TEST(giBezSeg, PowerBasisReproducesTheCubic) {
 }
 
 TEST(giBezSeg, CloneTransformAndLengthCache) {
-  giBezSeg s = make({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});
+  giBezSeg s = make_bez({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});
   EXPECT_NEAR(s.length(1e-9), 3.0, 1e-12);
   giCurve* c = s.clone();
   s.transform(Xform3::scaling(2));

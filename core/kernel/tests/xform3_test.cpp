@@ -5,17 +5,13 @@
 #include <cmath>
 
 #include "report_capture.h"
+#include "vector_expect.h"
 
 using kernel_test::take_checks;
 using kernel_test::Texts;
+using kernel_test::expect_point;
 
 namespace {
-
-void expect_point(const Vector3& v, double x, double y, double z) {
-  EXPECT_NEAR(v.x(), x, 1e-12);
-  EXPECT_NEAR(v.y(), y, 1e-12);
-  EXPECT_NEAR(v.z(), z, 1e-12);
-}
 
 const Vector3 kZ(0, 0, 1);
 
