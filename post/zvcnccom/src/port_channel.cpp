@@ -101,11 +101,8 @@ int PortChannel::Adopt(int fd, bool parallel) {
   fd_ = fd;
   parallel_ = parallel;
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-  if (parallel_) {
-    ::tcflush(fd_, TCIFLUSH);
-  } else {
-    ::tcflush(fd_, TCIOFLUSH);
-  }
+  ::tcflush(fd_, TCIFLUSH);
+  if (!parallel_) discard_driver_output();
   out_.clear();
   out_pos_ = 0;
   write_failed_ = false;
@@ -222,12 +219,20 @@ unsigned PortChannel::ClearErrors() {
 void PortChannel::purge_output() {
   out_.clear();
   out_pos_ = 0;
-  if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
+  discard_driver_output();
+}
+
+void PortChannel::discard_driver_output() {
+  // Only what still waits in the driver is thrown away. (On a
+  // pseudo-terminal the driver keeps nothing, and flushing would instead
+  // drop bytes that already reached the other side.)
+  if (fd_ >= 0 && driver_output_count() > 0) ::tcflush(fd_, TCOFLUSH);
 }
 
 void PortChannel::Reset() {
   if (fd_ >= 0) {
-    ::tcflush(fd_, TCIOFLUSH);
+    ::tcflush(fd_, TCIFLUSH);
+    discard_driver_output();
     if (!parallel_) ::ioctl(fd_, TIOCCBRK);
   }
   out_.clear();
@@ -420,7 +425,8 @@ void PortChannel::Close() {
     DropDtr();
     out_.clear();
     out_pos_ = 0;
-    ::tcflush(fd_, TCIOFLUSH);
+    ::tcflush(fd_, TCIFLUSH);
+    discard_driver_output();
     ::close(fd_);
   }
   fd_ = -1;

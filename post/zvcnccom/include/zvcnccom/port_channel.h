@@ -97,6 +97,7 @@ class PortChannel {
  private:
   void apply_dtr();
   void purge_output();
+  void discard_driver_output();
   void note_error(unsigned bits);
   bool flush_pending();
   int driver_output_count() const;
