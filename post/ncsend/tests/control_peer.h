@@ -76,7 +76,7 @@ class ControlPeer {
     char bcc = 0;
     if (c != hh::ETB || !byte(&bcc)) return f;
     f.kind = Frame::kBlock;
-    f.bcc_ok = bcc == hh::block_check(f.raw);
+    f.bcc_ok = bcc == hh::block_check(f.raw.substr(0, f.raw.size() - 1));
     char dc1 = 0;
     f.dc1 = byte(&dc1) && dc1 == hh::DC1;
     return f;
