@@ -42,6 +42,7 @@ class Server {
   bool send(const std::string& bytes) { return channel_.WriteAll(bytes.data(), static_cast<int>(bytes.size()), -1) == 1; }
   bool send_byte(char c) { return send(std::string(1, c)); }
   void read_eot();
+  bool read_more(std::string& buffer, Clock::time_point& last_data, long long* received = nullptr);
   bool ReceiveRequest(Request* r);
   Outcome SendRequestedFile(const Request& r);
   Sent SendLineBlocks(std::FILE* file, long long size, const Request& r);
@@ -154,6 +155,23 @@ bool Server::ReceiveRequest(Request* r) {
   }
   send_byte(ACK);
   return true;
+}
+
+// Waits up to the reply time for data and appends what waits, keeping the
+// buffer within its size. false when the line has been silent longer than
+// the reply limit.
+bool Server::read_more(std::string& buffer, Clock::time_point& last_data, long long* received) {
+  if (channel_.WaitForInput(kReplyMs)) {
+    char chunk[kReceiveBuffer];
+    const int n = channel_.ReadAvailable(chunk, static_cast<int>(kReceiveBuffer - buffer.size()));
+    if (n > 0) {
+      buffer.append(chunk, static_cast<size_t>(n));
+      if (received) *received += n;
+      last_data = Clock::now();
+    }
+    return true;
+  }
+  return elapsed_ms(last_data) <= session_.limits().reply_wait_ms;
 }
 
 void Server::read_eot() {
@@ -284,16 +302,7 @@ void Server::StoreReceivedFile(const Request& r) {
   long long received = 0;
   auto last_data = Clock::now();
   for (;;) {
-    if (channel_.WaitForInput(kReplyMs)) {
-      char chunk[kReceiveBuffer];
-      const int room = static_cast<int>(kReceiveBuffer - buffer.size());
-      const int n = channel_.ReadAvailable(chunk, room);
-      if (n > 0) {
-        buffer.append(chunk, static_cast<size_t>(n));
-        received += n;
-        last_data = Clock::now();
-      }
-    } else if (elapsed_ms(last_data) > session_.limits().reply_wait_ms) {
+    if (!read_more(buffer, last_data, &received)) {
       discard("\nReception timed out. Terminated.");
       return;
     }
@@ -406,14 +415,7 @@ Outcome Server::DebugRequest() {
   std::string buffer;
   auto last_data = Clock::now();
   for (;;) {
-    if (channel_.WaitForInput(kReplyMs)) {
-      char chunk[kReceiveBuffer];
-      const int n = channel_.ReadAvailable(chunk, static_cast<int>(kReceiveBuffer - buffer.size()));
-      if (n > 0) {
-        buffer.append(chunk, static_cast<size_t>(n));
-        last_data = Clock::now();
-      }
-    } else if (elapsed_ms(last_data) > session_.limits().reply_wait_ms) {
+    if (!read_more(buffer, last_data)) {
       std::fprintf(out_, "\nNo answer from the server. Terminated.");
       channel_.Close();
       return Outcome::kFailed;

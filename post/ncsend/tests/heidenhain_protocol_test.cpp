@@ -1,5 +1,7 @@
 #include "heidenhain_protocol.h"
 
+#include "control_peer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,14 +13,7 @@ using hh::Request;
 using hh::RequestKind;
 
 std::string request_block(char letter, const std::string& name, char terminator, bool dc1 = false) {
-  std::string b(1, hh::SOH);
-  b += letter;
-  b += name;
-  b += terminator;
-  b += hh::ETB;
-  b += hh::block_check(b);
-  if (dc1) b += hh::DC1;
-  return b;
+  return ncsend_test::ControlPeer::request(letter, name, terminator) + (dc1 ? std::string(1, hh::DC1) : std::string());
 }
 
 TEST(HeidenhainProtocol, BlockCheckIsTheXorFromLeadThroughEtb) {

@@ -84,6 +84,18 @@ TEST_F(FaultyBlockLine, SilentControlEndsTheTransmissionWithoutEtx) {
   EXPECT_EQ(rig.out().find("End of transmission"), std::string::npos);
 }
 
+TEST_F(FaultyBlockLine, StopDuringTheTransmissionIsNoEndOfProgram) {
+  start();
+  request('E');
+  ASSERT_EQ(control.next(3000).kind, Frame::kBlock);
+  ASSERT_TRUE(rig.confirm("1"));
+  control.send(std::string(1, hh::ACK));
+  ASSERT_EQ(control.next(3000).kind, Frame::kBlock);
+  EXPECT_EQ(control.next(3000).kind, Frame::kEot) << "ETX would close the half program as complete";
+  EXPECT_EQ(rig.wait(3000), 0);
+  EXPECT_NE(rig.out().find("\nExit requested"), std::string::npos);
+}
+
 TEST_F(FaultyBlockLine, DamagedReceivedBlocksAreRefusedAndNotStored) {
   start();
   request('A');
