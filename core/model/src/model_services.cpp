@@ -46,8 +46,8 @@ Lib2DEntries g_lib2d;
 bool allocation_fails() {
   int left = g_fail_after.load();
   if (left < 0) return false;
-  if (left == 0) return true;
   g_fail_after = left - 1;
+  if (left == 0) return true;
   return false;
 }
 

@@ -26,3 +26,15 @@ int list_size(const EntityList& list);
 Obj3D* make_polyline(std::initializer_list<Point3d> points);
 
 }  // namespace zor::model::test
+
+namespace zor::model::test {
+
+// A curve record of n points (i, i·scale, 0), numbered.
+CurveRecord* test_record(int n, double scale, int number = 0);
+// A surface entity of the kind with every part of that kind filled, 2 × 1
+// patches, display lines (two v-lines and two u-lines of 3 points).
+Obj3D* make_surface(int kind);
+// First point of a surface's kind part that a copy must not share.
+Point3d* kind_part_point(Obj3D* surface);
+
+}  // namespace zor::model::test

@@ -39,8 +39,7 @@ void clear_errors();
 // ---- Memory ----
 // The model's records and arrays are allocated through these, so that
 // exhausted memory can be simulated: after fail_allocations_after(n) the
-// (n + 1)-th allocation from then on fails, and every later one until
-// fail_allocations_after(-1).
+// (n + 1)-th allocation from then on fails, once; -1 cancels.
 void* model_malloc(std::size_t size);
 void* model_calloc(std::size_t count, std::size_t size);
 void* model_realloc(void* block, std::size_t size);
