@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "model/entity_data.h"
+#include "platform/report_sink.h"
 
 namespace zor::model {
 namespace {
@@ -42,6 +43,7 @@ int g_undo_enabled = 0;
 int g_redo_enabled = 0;
 MeshDeleter g_mesh_deleter = nullptr;
 Lib2DEntries g_lib2d;
+PersonHooks g_person;
 
 bool allocation_fails() {
   int left = g_fail_after.load();
@@ -190,6 +192,27 @@ void drop_surface_cache(const void*) {}
 
 int add_work_plane(Obj3D*) { return 1; }
 void remove_work_plane(Obj3D*) {}
+
+PersonHooks set_person_hooks(const PersonHooks& hooks) {
+  PersonHooks old = g_person;
+  g_person = hooks;
+  return old;
+}
+const PersonHooks& person() { return g_person; }
+
+void deselect_group(EntListNode** group) {
+  for (EntListNode* n = *group; n; n = n->next) {
+    if (!n->entity) continue;
+    n->entity->state &= ~(kStateSelected | kStateHighlighted);
+    display_entity(n->entity);
+  }
+  EntList_Free(group);
+  redraw_view();
+}
+
+void beep() {}
+
+void unanswered(const char* request) { plat::report(0, std::string("unanswered request: ") + request); }
 
 Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries) {
   Lib2DEntries old = g_lib2d;

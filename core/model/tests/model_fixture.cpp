@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "model/level_dialog.h"
+
 namespace zor::model::test {
 
 void reset_model() {
@@ -13,6 +15,8 @@ void reset_model() {
   ResetAttributeCategories();
   reset_services_store();
   set_lib2d_entries(Lib2DEntries{});
+  set_person_hooks(PersonHooks{});
+  LevelDialog::reset_remembered();
   InitLevel();
   SetModelChanged(0);
   clear_errors();
