@@ -204,8 +204,9 @@ void Undo_DropRedoSteps() {
 
 int Undo_Clear() {
   Undo_DropRedoSteps();
-  std::vector<UndoStep> dropped;
-  for (int i = g_current - 1; i >= 0; --i) dropped.push_back(g_steps[i]);
+  // Done steps go from the first on: an entity a later step removed was
+  // added by an earlier one, which must let go of it before it is freed.
+  std::vector<UndoStep> dropped(g_steps, g_steps + g_current);
   g_current = g_top = 0;
   for (UndoStep& s : dropped) discard_done(s);
   enable_undo(0);
@@ -239,6 +240,13 @@ int Undo_InterceptDelete(Obj3D* entity) {
 void Undo_UpdateButtons() {
   enable_undo(g_current >= 1);
   enable_redo(g_current < g_top);
+}
+
+void Undo_Free() {
+  Undo_Clear();
+  model_free(g_steps);
+  g_steps = nullptr;
+  g_capacity = 0;
 }
 
 int Undo_Current() { return g_current; }

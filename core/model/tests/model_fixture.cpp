@@ -8,7 +8,7 @@ namespace zor::model::test {
 
 void reset_model() {
   fail_allocations_after(-1);
-  Undo_Clear();
+  Undo_Free();
   ClearPendingList();
   ClearModel();
   IdPool_Reset();

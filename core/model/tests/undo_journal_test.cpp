@@ -90,6 +90,18 @@ TEST_F(UndoJournalTest, DeletingAnEntityRecordedAsAddedRecordsItsRemoval) {
   EXPECT_EQ(Obj3D_LiveIdCount(), 0);
 }
 
+TEST_F(UndoJournalTest, ClearingDoneStepsFreesWhatTheyRemovedOnce) {
+  Obj3D* line = make_line();
+  Undo_CommitEntity(line, 1);
+  Obj3D_Delete(line);  // step 2 removes what step 1 added
+  Obj3D* kept = make_line();
+  Undo_CommitEntity(kept, 1);
+  Undo_Clear();
+  EXPECT_EQ(Obj3D_LiveIdCount(), 1);
+  EXPECT_EQ(model_entities(), std::vector<Obj3D*>{kept});
+  EXPECT_FALSE(kept->state & kStateUndoAdded);
+}
+
 TEST_F(UndoJournalTest, DeletingAnEntityPutBackByUndoForgetsItInTheUndoneStep) {
   Obj3D* e = Obj3D_CreatePointCommitted(0, 0, 0);
   Undo_NewStep();

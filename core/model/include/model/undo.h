@@ -24,6 +24,8 @@ int Undo_Undo();
 int Undo_Redo();
 void Undo_DropRedoSteps();
 int Undo_Clear();
+// Clears the journal and frees its array (capacity 0): the end of the process.
+void Undo_Free();
 int Undo_InterceptDelete(Obj3D* entity);
 void Undo_UpdateButtons();
 
