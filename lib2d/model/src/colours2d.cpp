@@ -82,3 +82,5 @@ void set_colour_settings(const int32_t in[7]) {
   c.setting[kSpline] = in[5];
   c.setting[kDim] = in[6];
 }
+
+void reset_colour_state() { colours() = Colours{}; }

@@ -311,6 +311,8 @@ void SetOrCycleIndex(int32_t* running, int32_t setting);
 // texts, contours, markers, lines, arcs, splines, dimensions.
 void get_colour_settings(int32_t out[7]);
 void set_colour_settings(const int32_t in[7]);
+// Default settings and running colours as at start.
+void reset_colour_state();
 
 // ---- Deletion of everything marked ----
 void purge_deleted_entities(Detail* d);
