@@ -2,17 +2,14 @@
 #include "lib2d/core_link.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
+#include "list2d.h"
 #include "model_state.h"
 
 namespace {
 
 double dist(const DetailPoint* a, const DetailPoint* b) { return Hypot2D(a->x - b->x, a->y - b->y); }
 
-void unlink_contour(Detail* d, Contour2D* c) {
-  if (c->prev) c->prev->next = c->next; else if (d->first_contour == c) d->first_contour = c->next;
-  if (c->next) c->next->prev = c->prev; else if (d->last_contour == c) d->last_contour = c->prev;
-  c->prev = c->next = nullptr;
-}
+void unlink_contour(Detail* d, Contour2D* c) { list_unlink(d->first_contour, d->last_contour, c); }
 
 }  // namespace
 
@@ -26,9 +23,7 @@ Contour2D* new_contour() {
   c->kind = kKindContour;
   c->level = GetWorkingLevel();
   c->colour = current_contour_color();
-  c->prev = d->last_contour;
-  if (d->last_contour) d->last_contour->next = c; else d->first_contour = c;
-  d->last_contour = c;
+  list_append(d->first_contour, d->last_contour, c);
   m.changed = 1;
   return c;
 }
@@ -39,9 +34,7 @@ ContourLink* append_contour_link(Contour2D* c, Element2D* e) {
   ContourLink* l = alloc_record2d<ContourLink>();
   if (!l) return nullptr;
   l->element = e;
-  l->prev = c->last;
-  if (c->last) c->last->next = l; else c->first = l;
-  c->last = l;
+  list_append(c->first, c->last, l);
   ++e->contour_count;
   model2d().changed = 1;
   return l;

@@ -139,11 +139,33 @@ class DetReader {
     if (error_.empty()) error_ = why;
     return false;
   }
+  // Colour and level of an object: an old stream (no colour record) gives
+  // every object the old colour on level 1; otherwise colours above 11 are 11.
+  void stream_colour(int32_t& colour, int32_t& level, int32_t old_colour) const {
+    if (old_stream) {
+      colour = old_colour;
+      level = 1;
+    } else if (colour > 11) {
+      colour = 11;
+    }
+  }
+  // The next line's first n numbers into v (0 where missing).
+  int numbers(double* v, int n) {
+    for (int i = 0; i < n; ++i) v[i] = 0;
+    return line() ? scan_doubles(text(), v, n) : 0;
+  }
   bool out_of_memory() {
     zor_error_message(201);
     return fail("out of memory");
   }
 
+  void text_arc(Text2D& b) {
+    double v[3];
+    numbers(v, 3);
+    b.arc_cx = v[0];
+    b.arc_cy = v[1];
+    b.arc_r = v[2];
+  }
   void header();
   bool record(int code);
   bool points();
@@ -465,12 +487,7 @@ bool DetReader::element(int type) {
   DetailPoint* start = drop ? nullptr : find_point_by_id(ids[0]);
   DetailPoint* end = start && two_ends ? find_point_by_id(ids[1]) : start;
   if (!start || !end) {
-    if (type == kElemSpline && g.spline.nodes) {
-      bool shared = false;
-      for (Element2D* e = d->first_element; e && !shared; e = e->next)
-        shared = e->type == kElemSpline && e->geom.spline.nodes == g.spline.nodes;
-      if (!shared) free_spline_nodes(g.spline.nodes);
-    }
+    if (type == kElemSpline) free_unheld_spline_nodes(d, g.spline.nodes);
     return true;  // dropped
   }
   if (type == kElemArc && arc_numbers < 5) {
@@ -484,20 +501,10 @@ bool DetReader::element(int type) {
   if (!e) {
     release_point(start);
     if (two_ends) release_point(end);
-    if (type == kElemSpline) {
-      bool shared = false;
-      for (Element2D* o = d->first_element; o && !shared; o = o->next)
-        shared = o->type == kElemSpline && o->geom.spline.nodes == g.spline.nodes;
-      if (!shared) free_spline_nodes(g.spline.nodes);
-    }
+    if (type == kElemSpline) free_unheld_spline_nodes(d, g.spline.nodes);
     return out_of_memory();
   }
-  if (old_stream) {
-    colour = 11;
-    level = 1;
-  } else if (colour > 11) {
-    colour = 11;
-  }
+  stream_colour(colour, level, 11);
   e->colour = colour;
   e->level = level;
   e->selected = element_counter_++;
@@ -512,12 +519,7 @@ bool DetReader::contour() {
     LineScanner s(text());
     s.i(colour) && s.i(level) && s.d(height) && s.d(second);
   }
-  if (old_stream) {
-    colour = 8;
-    level = 1;
-  } else if (colour > 11) {
-    colour = 11;
-  }
+  stream_colour(colour, level, 8);
   if (line()) scan_ints(text(), ids, 2);
   std::vector<int32_t> members;
   while (line()) {
@@ -594,12 +596,7 @@ bool DetReader::text_record() {
     LineScanner s(text());
     s.i(colour) && s.i(level) && s.i(attribute);
   }
-  if (old_stream) {
-    colour = 11;
-    level = 1;
-  } else if (colour > 11) {
-    colour = 11;
-  }
+  stream_colour(colour, level, 11);
   owner_ = nullptr;
   Text2D b{};
   font(&b.font, false);
@@ -611,10 +608,9 @@ bool DetReader::text_record() {
   b.layout = head[0] == 2 ? 2 : 1;
   b.per_char_flag = head[1];
   b.alignment = head[2];
-  double v[3];
   auto pair = [&](double& a, double& c) {
-    v[0] = v[1] = 0;
-    if (line()) scan_doubles(text(), v, 2);
+    double v[2];
+    numbers(v, 2);
     a = v[0];
     c = v[1];
   };
@@ -625,13 +621,7 @@ bool DetReader::text_record() {
   pair(b.slant, b.angle);
   b.arc_cx = b.arc_cy = 0;
   b.arc_r = -1;
-  if (b.layout == 2) {
-    v[0] = v[1] = v[2] = 0;
-    if (line()) scan_doubles(text(), v, 3);
-    b.arc_cx = v[0];
-    b.arc_cy = v[1];
-    b.arc_r = v[2];
-  }
+  if (b.layout == 2) text_arc(b);
   const size_t n = std::strlen(str);
   if (b.per_char_flag == 1 && n) {
     b.per_char = static_cast<signed char*>(alloc2d(n));
@@ -667,18 +657,13 @@ bool DetReader::dimension() {
   }
   int32_t colour = head[0], level = head[1];
   const int32_t kind = head[2];
-  if (old_stream) {
-    colour = 11;
-    level = 1;
-  } else if (colour > 11) {
-    colour = 11;
-  }
+  stream_colour(colour, level, 11);
   owner_ = nullptr;
   Point2D pts[5] = {};
   const int npts = kind >= 6 && kind <= 9 ? 5 : (kind == 10 || kind == 11) ? 3 : 0;
   for (int i = 0; i < npts; ++i) {
-    double v[2] = {0, 0};
-    if (line()) scan_doubles(text(), v, 2);
+    double v[2];
+    numbers(v, 2);
     pts[i] = {v[0], v[1]};
   }
   Text2D b{};
@@ -690,25 +675,18 @@ bool DetReader::dimension() {
   if (line()) scan_ints(text(), la, 2);
   b.layout = la[0] == 2 ? 2 : 1;
   b.alignment = la[1];
-  double v[5] = {0, 0, 0, 0, 0};
-  if (line()) scan_doubles(text(), v, 2);
+  double v[2];
+  numbers(v, 2);
   b.x = v[0];
   b.y = v[1];
   b.arc_cx = b.arc_cy = 0;
   b.arc_r = -1;
-  if (kind == 9) {
-    v[0] = v[1] = v[2] = 0;
-    if (line()) scan_doubles(text(), v, 3);
-    b.arc_cx = v[0];
-    b.arc_cy = v[1];
-    b.arc_r = v[2];
-  }
-  v[0] = v[1] = 0;
-  if (line()) scan_doubles(text(), v, 2);
+  if (kind == 9) text_arc(b);
+  numbers(v, 2);
   b.height = v[0];
   b.width = std::fabs(v[1]) < kPointEps2D ? v[0] : v[1];
-  double last[5] = {0, 0, 0, 0, 0};
-  const int nl = line() ? scan_doubles(text(), last, 5) : 0;
+  double last[5];
+  const int nl = numbers(last, 5);
   b.slant = last[0];
   b.angle = last[1];
   double lower = 0, upper = 0;

@@ -1,5 +1,6 @@
 #include "lib2d/alloc2d.h"
 #include "lib2d/core_link.h"
+#include "list2d.h"
 #include "model_state.h"
 
 Element2D* new_element(int32_t type, const ElementGeometry2D* geom, DetailPoint* start, DetailPoint* end) {
@@ -23,9 +24,7 @@ Element2D* new_element(int32_t type, const ElementGeometry2D* geom, DetailPoint*
   e->end = end;
   e->level = GetWorkingLevel();
   e->colour = current_element_color(type);
-  e->prev = d->last_element;
-  if (d->last_element) d->last_element->next = e; else d->first_element = e;
-  d->last_element = e;
+  list_append(d->first_element, d->last_element, e);
   m.changed = 1;
   return e;
 }
@@ -35,18 +34,12 @@ void delete_element(Element2D* e) {
   Detail* d = m.current;
   if (!e || !d || !d->first_element || e->contour_count > 0) return;
   DisplayLock2D lock;
-  if (e->prev) e->prev->next = e->next; else d->first_element = e->next;
-  if (e->next) e->next->prev = e->prev; else d->last_element = e->prev;
+  list_unlink(d->first_element, d->last_element, e);
   if (m.element_cursor == e) m.element_cursor = nullptr;
   if (m.spline_cursor == e) m.spline_cursor = nullptr;
   release_point(e->start);
   if (e->type != kElemMarker && e->type != kElemCircle) release_point(e->end);
-  if (e->type == kElemSpline && e->geom.spline.nodes) {
-    bool shared = false;
-    for (Element2D* o = d->first_element; o && !shared; o = o->next)
-      shared = o->type == kElemSpline && o->geom.spline.nodes == e->geom.spline.nodes;
-    if (!shared) free_spline_nodes(e->geom.spline.nodes);
-  }
+  if (e->type == kElemSpline) free_unheld_spline_nodes(d, e->geom.spline.nodes);
   free2d(e);
   m.changed = 1;
 }
@@ -104,6 +97,13 @@ SplineNode2D* new_bezier_node(const double point[2], const double incoming[2], c
   n->out_y = outgoing[1];
   model2d().changed = 1;
   return n;
+}
+
+void free_unheld_spline_nodes(Detail* d, SplineNode2D* nodes) {
+  if (!nodes) return;
+  for (Element2D* o = d->first_element; o; o = o->next)
+    if (o->type == kElemSpline && o->geom.spline.nodes == nodes) return;
+  free_spline_nodes(nodes);
 }
 
 void free_spline_nodes(SplineNode2D* first) {

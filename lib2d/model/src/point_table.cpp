@@ -48,51 +48,32 @@ DetailPoint* create_point(double x, double y) {
   DetailPoint* p = d->points ? (m.point_search ? m.point_search : d->points) : nullptr;
   DetailPoint* insert_after = nullptr;
   if (p) {
-    if (coincident(p, x, y)) {
-      ++p->refcount;
-      m.changed = 1;
-      return p;
-    }
-    if (compare_points(p, x, y)) {  // stored greater: walk backward
-      for (;;) {
-        DetailPoint* q = p->prev;
-        if (!q) {
-          insert_after = nullptr;
-          break;
-        }
-        p = q;
-        m.point_search = p;
-        if (coincident(p, x, y)) {
-          ++p->refcount;
-          m.changed = 1;
-          return p;
-        }
-        if (!compare_points(p, x, y)) {
-          insert_after = p;
-          break;
-        }
+    // From the cursor, walk towards the new point until it is found or
+    // passed; the cursor stays at the last point compared.
+    const bool backward = !coincident(p, x, y) && compare_points(p, x, y);
+    for (;;) {
+      m.point_search = p;
+      if (coincident(p, x, y)) {
+        ++p->refcount;
+        m.changed = 1;
+        return p;
       }
-    } else {  // stored smaller: walk forward
-      for (;;) {
-        DetailPoint* q = p->next;
-        if (!q) {
-          insert_after = p;
-          break;
-        }
-        p = q;
-        m.point_search = p;
-        if (coincident(p, x, y)) {
-          ++p->refcount;
-          m.changed = 1;
-          return p;
-        }
-        if (compare_points(p, x, y)) {
-          insert_after = p->prev;
-          break;
-        }
+      const bool greater = compare_points(p, x, y);
+      if (backward && !greater) {
+        insert_after = p;
+        break;
       }
+      if (!backward && greater) {
+        insert_after = p->prev;
+        break;
+      }
+      DetailPoint* q = backward ? p->prev : p->next;
+      if (!q) {
+        insert_after = backward ? nullptr : p;
+        break;
+      }
+      p = q;
     }
-    m.point_search = p;
   }
   DetailPoint* n = make_point(x, y);
   if (!n) return nullptr;

@@ -3,6 +3,7 @@
 
 #include "lib2d/alloc2d.h"
 #include "lib2d/core_link.h"
+#include "list2d.h"
 #include "model_state.h"
 
 Text2D* new_text(const Text2D* block) {
@@ -19,10 +20,7 @@ Text2D* new_text(const Text2D* block) {
   t->colour = current_text_color();
   t->laid_length = t->low_extent = t->high_extent = 0;
   t->record = nullptr;
-  t->next = nullptr;
-  t->prev = d->last_text;
-  if (d->last_text) d->last_text->next = t; else d->first_text = t;
-  d->last_text = t;
+  list_append(d->first_text, d->last_text, t);
   m.changed = 1;
   return t;
 }
@@ -32,8 +30,7 @@ void delete_text(Text2D* t) {
   Detail* d = m.current;
   if (!t || !d || !d->first_text) return;
   DisplayLock2D lock;
-  if (t->prev) t->prev->next = t->next; else d->first_text = t->next;
-  if (t->next) t->next->prev = t->prev; else d->last_text = t->prev;
+  list_unlink(d->first_text, d->last_text, t);
   free2d(t->string);
   free2d(t->per_char);
   release_record(t->record);
@@ -54,9 +51,7 @@ Dimension2D* new_dimension(int32_t dim_kind, const Point2D geometry[5], const in
   x->colour = current_dimension_color();
   if (geometry) std::memcpy(x->pts, geometry, sizeof x->pts);
   if (style) std::memcpy(x->style, style, sizeof x->style);
-  x->prev = d->last_dimension;
-  if (d->last_dimension) d->last_dimension->next = x; else d->first_dimension = x;
-  d->last_dimension = x;
+  list_append(d->first_dimension, d->last_dimension, x);
   m.changed = 1;
   return x;
 }
@@ -66,8 +61,7 @@ void delete_dimension(Dimension2D* x) {
   Detail* d = m.current;
   if (!x || !d || !d->first_dimension) return;
   DisplayLock2D lock;
-  if (x->prev) x->prev->next = x->next; else d->first_dimension = x->next;
-  if (x->next) x->next->prev = x->prev; else d->last_dimension = x->prev;
+  list_unlink(d->first_dimension, d->last_dimension, x);
   free2d(x->text.string);
   free2d(x->text.per_char);
   release_record(x->record);

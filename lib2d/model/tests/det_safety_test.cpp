@@ -28,7 +28,11 @@ class DetSafety : public DetailTest {
     ZorSetLineColor(5);
     ASSERT_EQ(write_detail(d_, path("good.det").c_str()), 0);
     good_ = slurp(path("good.det"));
-    // the drawing the user has open: something else
+    open_drawing();
+  }
+
+  // The drawing the user has open: something else.
+  void open_drawing() {
     delete_detail(d_);
     new_detail(d_);
     marker(10, 10);
@@ -92,13 +96,7 @@ TEST_F(DetSafety, OutOfMemoryAtAnyPointOfAReadChangesNothing) {
     EXPECT_TRUE(done);
     // the successful read: replaced (merge 0) or added to (merge 1)
     EXPECT_EQ(count_elements(), merge ? 4 : 2);
-    delete_detail(d_);
-    new_detail(d_);
-    marker(10, 10);
-    line(10, 10, 20, 20);
-    settings2d().tolerance = 0.5;
-    settings2d().header_name = "open one";
-    ZorSetLineColor(3);
+    open_drawing();
   }
 }
 

@@ -249,6 +249,8 @@ Element2D* find_element_by_number(int32_t n);
 Element2D* next_spline_sharing_data(SplineNode2D* nodes);
 SplineNode2D* new_bezier_node(const double point[2], const double incoming[2], const double outgoing[2]);
 void free_spline_nodes(SplineNode2D* first);
+// Frees a node list unless a spline element of the detail still holds it.
+void free_unheld_spline_nodes(Detail* d, SplineNode2D* nodes);
 Element2D* last_element();
 int detail_has_arcs();
 
