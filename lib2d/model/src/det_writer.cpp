@@ -350,8 +350,8 @@ int replace_file(const char* path, Body body) {
     return 801;
   }
   std::error_code ec;
-  if (std::filesystem::exists(target, ec)) {
-    const std::string bak = backup_path(target);
+  const std::string bak = backup_path(target);
+  if (bak != target && std::filesystem::exists(target, ec)) {
     std::filesystem::remove(bak, ec);
     if (::link(target.c_str(), bak.c_str()) != 0) std::filesystem::copy_file(target, bak, ec);
   }

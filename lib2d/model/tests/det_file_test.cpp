@@ -348,3 +348,28 @@ TEST_F(DetFile, MergeReadSharesAnExistingPoint) {
   delete_detail(fresh);
   free2d(fresh);
 }
+
+TEST_F(DetFile, CrLfFilesReadAsTheirLfForm) {
+  build_fixture();
+  ASSERT_EQ(write_detail(d_, path("lf.det").c_str()), 0);
+  std::string crlf;
+  for (char c : slurp(path("lf.det"))) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  spit(path("crlf.det"), crlf);
+  Detail* fresh = create_detail("");
+  ASSERT_EQ(read_detail(fresh, path("crlf.det").c_str(), 0), fresh) << last_detail_read_error();
+  ASSERT_EQ(write_detail(fresh, path("again.det").c_str()), 0);
+  EXPECT_EQ(slurp(path("again.det")), slurp(path("lf.det")));
+  EXPECT_STREQ(fresh->first_text->record->format, "N%03d ");
+  set_current_detail(fresh);
+  delete_detail(fresh);
+  free2d(fresh);
+}
+
+TEST_F(DetFile, MarkedObjectsAfterAGivenFirstLine) {
+  Element2D* a = line(0, 0, 1, 0);
+  line(5, 5, 6, 6);
+  a->selected = 1;
+  ASSERT_EQ(write_marked_objects(d_, path("m.txt").c_str(), "first"), 0);
+  EXPECT_EQ(slurp(path("m.txt")), "first\n30\n0 0\n1 0\n/\n5\n1\n11 1\n1 2\n");
+  EXPECT_EQ(a->selected, 1);
+}
