@@ -371,6 +371,7 @@ int write_detail(Detail* d, const char* path) {
   model2d().current = d;
   int r = replace_file(path, [d](DetOutput& out) { StreamWriter{out}.full_stream(d, true); });
   model2d().current = saved;
+  if (r == 0) set_detail_changed(0);
   return r;
 }
 
@@ -406,6 +407,7 @@ int write_detail_to_file(Detail* d, std::FILE* f) {
   FileDetOutput out(f, "");
   StreamWriter{out}.full_stream(d, true);
   model2d().current = saved;
+  if (!out.error) set_detail_changed(0);
   return 1;
 }
 
@@ -417,5 +419,6 @@ int write_detail_embedded(Detail* d) {
   ModelFileDetOutput out;
   StreamWriter{out}.full_stream(d, false);
   model2d().current = saved;
+  if (out.status == 1) set_detail_changed(0);
   return out.status;
 }

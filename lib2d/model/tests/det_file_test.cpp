@@ -209,8 +209,10 @@ class DetFile : public DetailTest {
 
 TEST_F(DetFile, WritesTheFixtureExactly) {
   build_fixture();
+  EXPECT_EQ(detail_changed(), 1);
   ASSERT_EQ(write_detail(d_, path("p.det").c_str()), 0);
   EXPECT_EQ(slurp(path("p.det")), kFixtureFile);
+  EXPECT_EQ(detail_changed(), 0);
   // the write left the objects as they were
   for (Element2D* e = d_->first_element; e; e = e->next) EXPECT_EQ(e->selected, 0);
   EXPECT_EQ(d_->first_contour->record->number, 0);
