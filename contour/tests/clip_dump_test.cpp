@@ -199,3 +199,23 @@ TEST_F(DumpTest, TruncatedOrCorruptDumpIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClipTest, PiecesAlongTheBoundaryCountAsInside) {
+  BCntRegion* region = SquareRegion(0, 0, 10, 10);
+  // Runs along the bottom edge, then leaves the region downwards.
+  BCnt* c = MakeContour(MakePolyline({{2, 0}, {8, 0}, {8, -5}}));
+  BCnt *in = nullptr, *out = nullptr;
+  ASSERT_EQ(ClipContoursByRegion(c, region, &in, &out), 0);
+  ASSERT_EQ(CountContours(in), 1);
+  ASSERT_EQ(CountContours(out), 1);
+  EXPECT_NEAR(in->last->cumLength, 6, 1e-9);
+  EXPECT_NEAR(out->last->cumLength, 5, 1e-9);
+  FreeBCntList(&in);
+  FreeBCntList(&out);
+  FreeBCntList(&c);
+  FreeBCntRegions(&region);
+}
+
+}  // namespace
