@@ -68,6 +68,7 @@ TEST_F(ClipTest, EscLeavesBothOutputsEmptyAndNothingLeaked) {
   c->next = MakeRect(-5, 2, 5, 8);
   long live = ContourLiveBlocks();
   SetContourHostHooks(&h);
+  ProgressPush();  // the caller's level stays
   BCnt* in = reinterpret_cast<BCnt*>(0x10);
   BCnt* out = reinterpret_cast<BCnt*>(0x10);
   EXPECT_EQ(ClipContoursByRegion(c, region, &in, &out), 10);
@@ -75,7 +76,8 @@ TEST_F(ClipTest, EscLeavesBothOutputsEmptyAndNothingLeaked) {
   EXPECT_EQ(in, nullptr);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(ContourLiveBlocks(), live);
-  EXPECT_EQ(ProgressTop(), -1);
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
   FreeBCntList(&c);
   FreeBCntRegions(&region);
 }

@@ -143,11 +143,13 @@ TEST_F(CrossListTest, EscFreesTheWholeList) {
   BCnt* b = MakeRect(1, 1, 3, 3);
   CrossNode* x = nullptr;
   AddCrossNode(&x, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, nullptr);  // an earlier node
+  ProgressPush();  // the caller's level stays
   esc = 1;
   EXPECT_EQ(CrossElementChains(a->first, b->first, &x), 10);
   esc = 0;
   EXPECT_EQ(x, nullptr);
-  EXPECT_EQ(ProgressTop(), -1);
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
   FreeBCntList(&a);
   FreeBCntList(&b);
 }
