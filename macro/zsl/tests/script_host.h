@@ -40,4 +40,12 @@ class ScriptHost {
 // Runs one script and returns its printed output (errors make the test fail).
 std::string output_of(const std::string& script);
 
+// A script that must stop with exactly one error, before printing anything.
+struct ErrorCase {
+  const char* script;
+  int code;
+  const char* message = "";  // the code's text with its argument; "" when not checked
+};
+void expect_single_error(const ErrorCase& c);
+
 }  // namespace zsltest
