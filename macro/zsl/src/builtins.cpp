@@ -30,6 +30,10 @@ const char* str(const Val& v) {
   return v.v.v.s;
 }
 Val text(const std::string& s) { return Val::string(dup_bytes(s.data(), s.size())); }
+size_t text_count(int32_t n) {
+  if (static_cast<size_t>(n) > kMaxTextLength) fail(kNoMemory);
+  return static_cast<size_t>(n);
+}
 Val text_or_null(const std::string& s) { return s.empty() ? Val::string(nullptr) : text(s); }
 Val real(double d) { return Val::real(d); }
 
@@ -174,7 +178,7 @@ Val f_sinh(Args& a) { return real(std::sinh(num(a[0]))); }
 Val f_space(Args& a) {
   int32_t n = integer(a[0]);
   if (n <= 0) return Val::string(nullptr);
-  return text(std::string(static_cast<size_t>(n), ' '));
+  return text(std::string(text_count(n), ' '));
 }
 Val f_sqrt(Args& a) {
   double x = num(a[0]);
@@ -221,7 +225,7 @@ Val f_string(Args& a) {
   if (a[1].t() == ZSL_STRING) c = a[1].v.v.s ? a[1].v.v.s[0] : '\0';
   else c = code_byte(integer(a[1]));
   if (n <= 0) return Val::string(nullptr);
-  return text(std::string(static_cast<size_t>(n), c).c_str());
+  return text(std::string(text_count(n), c).c_str());
 }
 Val f_tan(Args& a) {
   double x = num(a[0]);

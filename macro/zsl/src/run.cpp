@@ -504,7 +504,14 @@ char* StrReset(char* old, const char* src) {
 
 int SetArraySize(ZslArray* a, int n, uint32_t type) {
   if (!a || n < 0) return a ? a->count : 0;
-  const int count = (n / 32 + 1) * 32;
+  const long long wanted = (static_cast<long long>(n) / 32 + 1) * 32;
+  // Far beyond what a script needs; refused before the machine runs out of memory.
+  constexpr long long kMaxElements = 1LL << 26;
+  if (wanted > kMaxElements) {
+    ErrMes(kNoMemory);
+    return a->count;
+  }
+  const int count = static_cast<int>(wanted);
   if (count <= a->count) return a->count;
   void* p = std::realloc(a->elements, sizeof(ZslValue) * static_cast<size_t>(count));
   if (!p) {
