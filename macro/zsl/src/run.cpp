@@ -259,13 +259,14 @@ void exec_external_call(int row) {
       int want = t == 'e' ? ZSL_HANDLE : t == 'i' ? ZSL_INTEGER : t == 'r' ? ZSL_REAL : t == 's' ? ZSL_STRING : -1;
       if (want < 0) fail(kArgMismatch);
       const Token& first = peek();
-      if ((first.kind == TK_VAR && first.target != 1) || first.kind == TK_ARRAY) {
+      if (first.kind == TK_VAR || first.kind == TK_ARRAY) {
         // Read a variable or element once; it receives the result when it
-        // stands alone, else it starts the argument's expression.
+        // stands alone (and is no constant), else it starts the argument's
+        // expression.
         ++run().pos;
         LRef ref = lref_from_token(first);
         const Token& after = peek();
-        Val head(*ref.get());
+        Val head(first.kind == TK_VAR ? read_value(first) : *ref.get());
         head.v.type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
         if (head.t() == ZSL_STRING) head.v.v.s = dup_string(head.v.v.s);
         if ((is_delim(after, ',') || is_delim(after, ')')) && !(ref.get()->type & ZSL_CONSTANT_BIT)) {

@@ -123,6 +123,14 @@ TEST_F(PostScript, NumFmt) {
   }
 }
 
+TEST_F(PostScript, FunctionResultsReachTheNames) {
+  RunResult r = run("CALL MASH_CREATE()\nCALL NUM_FMT(12.5, \"4.3\", zna_comment$)\nzna_tool# = 3\n"
+                    "CALL GET_G_FUNC_GROUP(5, zna_tool#)\nPRINT zna_tool#\nCALL CDR_CREATE()\nCALL MASH_FINISH()\n");
+  expect_clean(r);
+  EXPECT_EQ(r.out, "0\n");
+  EXPECT_EQ(nc_text(), "T0(12.5)\r\n");
+}
+
 TEST_F(PostScript, CodeGroupsAndTheirGetters) {
   RunResult r = run(
       "CALL SET_G_FUNC_GROUP(90, 2)\nCALL SET_M_FUNC_GROUP(7, 3)\n"
