@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "interp.h"
 
@@ -417,6 +418,17 @@ int DoMacro(const char* path) {
   } catch (const std::bad_alloc&) {
     try {
       raise(kNoMemory);
+    } catch (const Unwind&) {
+    }
+  } catch (const std::exception& e) {
+    // Anything else a host function lets escape ends the run, not the process.
+    try {
+      raise(kInternal, e.what());
+    } catch (const Unwind&) {
+    }
+  } catch (...) {
+    try {
+      raise(kInternal, "unknown exception");
     } catch (const Unwind&) {
     }
   }
