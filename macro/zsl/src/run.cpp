@@ -267,9 +267,13 @@ void exec_external_call(int row) {
         ++run().pos;
         LRef ref = lref_from_token(first);
         const Token& after = peek();
-        Val head(first.kind == TK_VAR ? read_value(first) : *ref.get());
+        const ZslValue raw = first.kind == TK_VAR ? read_value(first) : *ref.get();
+        Val head(raw);
         head.v.type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
-        if (head.t() == ZSL_STRING) head.v.v.s = dup_string(head.v.v.s);
+        if (head.t() == ZSL_STRING) {
+          head.v.v.s = nullptr;  // owned only once the copy exists
+          head.v.v.s = dup_string(raw.v.s);
+        }
         if ((is_delim(after, ',') || is_delim(after, ')')) && !(ref.get()->type & ZSL_CONSTANT_BIT)) {
           targets[i] = ref;
           values[i] = std::move(head);
