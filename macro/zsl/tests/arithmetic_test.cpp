@@ -12,6 +12,8 @@ struct ExprCase {
   const char* printed;
 };
 
+void PrintTo(const ExprCase& c, std::ostream* os) { *os << c.expr; }
+
 class ExpressionValue : public ::testing::TestWithParam<ExprCase> {};
 
 TEST_P(ExpressionValue, PrintsExpectedText) {

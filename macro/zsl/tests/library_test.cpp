@@ -16,6 +16,8 @@ struct FnCase {
   const char* printed;  // PRINT output between brackets
 };
 
+void PrintTo(const FnCase& c, std::ostream* os) { *os << c.expr; }
+
 class Builtin : public ::testing::TestWithParam<FnCase> {};
 
 TEST_P(Builtin, Result) {

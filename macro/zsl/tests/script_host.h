@@ -3,6 +3,7 @@
 // it through DoMacro and collects what it printed and the errors it reported.
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,6 @@ struct ErrorCase {
   const char* message = "";  // the code's text with its argument; "" when not checked
 };
 void expect_single_error(const ErrorCase& c);
+inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.script; }
 
 }  // namespace zsltest

@@ -17,6 +17,8 @@ struct FlowCase {
   const char* printed;
 };
 
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+
 class Flow : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(Flow, PrintsExpectedLines) { EXPECT_EQ(output_of(GetParam().script), GetParam().printed) << GetParam().name; }
