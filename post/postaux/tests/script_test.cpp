@@ -131,6 +131,17 @@ TEST_F(PostScript, FunctionResultsReachTheNames) {
   EXPECT_EQ(nc_text(), "T0(12.5)\r\n");
 }
 
+TEST_F(PostScript, CorrectionsAndTheInitialBlock) {
+  RunResult r = run("zna_step# = 0\nCALL MASH_CREATE()\nCALL CDR_REWARD()\nPRINT zna_seq; zna_x\n"
+                    "zna_x = 99\nCALL CDR_FORWARD()\nCALL CDR_INIT()\nzna_d = 5\nzna_h# = 2\nCALL CDR_CREATE()\nCALL MASH_FINISH()\n");
+  expect_clean(r);
+  EXPECT_EQ(r.out, "3       inf\n");  // the initial block is empty; what is stored there is never written
+  EXPECT_EQ(nc_text(), "H5000000D2000000\r\n");
+  r = run("zna_autoseq# = 1\nzna_step# = 0\nzna_num_start# = 7\nCALL MASH_CREATE()\nzna_x = 1\nCALL CDR_CREATE()\n"
+          "zna_x = 2\nCALL CDR_CREATE()\nCALL MASH_FINISH()\n");
+  EXPECT_EQ(nc_text(), "X1000000N7\r\nX2000000N8\r\n");  // step 0 counts as 1; no layout names seq
+}
+
 TEST_F(PostScript, CodeGroupsAndTheirGetters) {
   RunResult r = run(
       "CALL SET_G_FUNC_GROUP(90, 2)\nCALL SET_M_FUNC_GROUP(7, 3)\n"
