@@ -151,6 +151,17 @@ void delete_display_list(Obj3D* e) {
 }
 void redraw_view() {}
 void regenerate_view() {}
+int current_view() { return 0; }
+void view_window(int, double window[4]) {
+  window[0] = 0;
+  window[1] = 120;
+  window[2] = 0;
+  window[3] = 120;
+}
+void view_rotate_point(const double p[3], double out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = p[k];
+}
+void draw_view_polyline(const double*, int, int) {}
 void init_progress(int) {}
 int progress(double) { return 0; }
 void close_progress() {}

@@ -74,6 +74,14 @@ void delete_display_list(Obj3D* e);
 void redraw_view();
 void regenerate_view();
 void update_extent(Obj3D* e);    // recomputes the entity's box
+// The current view (0 XY, 1 XZ, 2 YZ, 3 arbitrary) and its window
+// {x1, x2, y1, y2}; the arbitrary view's rotation of a model point.
+int current_view();
+void view_window(int view, double window[4]);
+void view_rotate_point(const double p[3], double out[3]);
+// Draws a polyline of n (x, y) points in view coordinates: through GDI, or
+// through OpenGL when shading is on.
+void draw_view_polyline(const double* xy, int n, int opengl);
 void init_progress(int title);
 int progress(double fraction);   // nonzero: the user cancelled
 void close_progress();

@@ -29,6 +29,9 @@ void Undo_Free();
 int Undo_InterceptDelete(Obj3D* entity);
 void Undo_UpdateButtons();
 
+// The interactive deletion command: picked groups become one undo step.
+int DeleteEntitiesCommand();
+
 // Journal positions, for the buttons and for tests.
 int Undo_Current();
 int Undo_Top();
