@@ -129,6 +129,11 @@ int GetCategoryStyle(int category);
 void SetCategoryStyle(int category, int style);
 // Settings, current colours and styles back to their defaults.
 void ResetAttributeCategories();
+// The colour settings from and into the parameters "PntColor", "LinColor",
+// "SplColor", "SrfColor" and "PlgColor" of "Sys/Main/" (a setting outside
+// 0..12 is ignored).
+void ReadAttributeSettings();
+void WriteAttributeSettings();
 void Obj3D_SetType(Obj3D* entity, uint32_t type);
 
 // ---- State bits ----
