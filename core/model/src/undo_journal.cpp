@@ -76,23 +76,20 @@ void free_owned(Obj3D* e, int kind) {
   Obj3D_Delete(e);
 }
 
-void discard_undone(UndoStep& s) {
-  for (EntListNode* n = s.removed; n; n = n->next)
-    if (n->entity) clear_bits(n->entity, kStateUndoRestored);
-  EntList_Free(&s.removed);
-  for (EntListNode* n = s.added; n; n = n->next)
-    if (n->entity) free_owned(n->entity, s.kind);
-  EntList_Free(&s.added);
+// Discards a step: the entities of in_model (they are in the model) lose
+// the bits that tie them to the step; those of out (the journal owns them)
+// are freed. Undone steps have their removed entities in the model, done
+// steps their added ones.
+void discard(int kind, EntListNode*& in_model, EntListNode*& out, uint32_t bits) {
+  for (EntListNode* n = in_model; n; n = n->next)
+    if (n->entity) clear_bits(n->entity, bits);
+  EntList_Free(&in_model);
+  for (EntListNode* n = out; n; n = n->next)
+    if (n->entity) free_owned(n->entity, kind);
+  EntList_Free(&out);
 }
-
-void discard_done(UndoStep& s) {
-  for (EntListNode* n = s.added; n; n = n->next)
-    if (n->entity) clear_bits(n->entity, kStateUndoAdded);
-  EntList_Free(&s.added);
-  for (EntListNode* n = s.removed; n; n = n->next)
-    if (n->entity) free_owned(n->entity, s.kind);
-  EntList_Free(&s.removed);
-}
+void discard_undone(UndoStep& s) { discard(s.kind, s.removed, s.added, kStateUndoRestored); }
+void discard_done(UndoStep& s) { discard(s.kind, s.added, s.removed, kStateUndoAdded); }
 
 // Without room for a new step the journal is left as it was: error 201, 0.
 int open_step(int kind) {
