@@ -319,14 +319,14 @@ HKEY open_handle_locked(Store& s, const std::string& path) {
 }
 
 Key* find_key_locked(Store& s, HKEY key) {
-  std::string path = key_path_locked(s, key);
+  const std::string path = key_path_locked(s, key);
   if (path.empty()) return nullptr;
-  auto it = s.keys.find(lower(path));
-  if (it != s.keys.end()) return &it->second;
-  if (!root_name(key)) return nullptr;
-  it = s.keys.try_emplace(lower(path)).first;  // a root always exists
-  it->second.name = path;
-  return &it->second;
+  const std::string id = lower(path);
+  if (!s.keys.count(id)) {
+    if (!root_name(key)) return nullptr;
+    s.keys[id].name = path;  // a root always exists
+  }
+  return &s.keys.at(id);
 }
 
 }  // namespace
