@@ -150,12 +150,11 @@ std::string where(const plat::ui::DialogAnswer& a, int id) {
   return "dialog " + a.name + " control " + std::to_string(id);
 }
 
-void set_check(HWND dlg, HWND ctl, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f) {
+void set_check(HWND ctl, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f) {
   // Clicks as a person would, until the box shows the wanted state.
   for (int k = 0; k < 3 && static_cast<int>(SendMessageA(ctl, BM_GETCHECK, 0, 0)) != f.number; ++k) SendMessageA(ctl, BM_CLICK, 0, 0);
   if (static_cast<int>(SendMessageA(ctl, BM_GETCHECK, 0, 0)) != f.number)
     plat::ui::fail_mismatch(where(a, f.id) + " does not take the check state " + std::to_string(f.number));
-  (void)dlg;
 }
 
 void set_selection(HWND ctl, const std::string& cls, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f) {
@@ -215,7 +214,7 @@ void apply_dialog_answer(HWND dlg, const ui::DialogAnswer& a) {
         SetWindowTextA(ctl, f.text.c_str());
         if (is_class(cls, WC_COMBOBOX)) plat::win::notify_parent_command(ctl, CBN_EDITCHANGE);
         break;
-      case Kind::Check: set_check(dlg, ctl, a, f); break;
+      case Kind::Check: set_check(ctl, a, f); break;
       case Kind::Select:
       case Kind::SelectText: set_selection(ctl, cls, a, f); break;
       case Kind::Tab: set_tab(ctl, cls, a, f); break;
@@ -261,8 +260,8 @@ std::vector<std::pair<int, std::string>> dialog_fields(HWND dlg) {
       if (d.cursel >= 0 && d.cursel < static_cast<int>(d.items.size())) v += " " + detail::quote(d.items[d.cursel]);
     } else if (is_class(cls, UPDOWN_CLASS) || is_class(cls, TRACKBAR_CLASS) || is_class(cls, PROGRESS_CLASS)) {
       v = "pos=" + std::to_string(d.pos);
-    } else if (is_class(cls, WC_EDIT)) {
-      v = detail::quote(text);
+    } else if (is_class(cls, WC_EDIT) || (is_class(cls, WC_STATIC) && !text.empty())) {
+      v = detail::quote(text);  // a static text shows what the dialog says (an error text, say)
     } else {
       continue;
     }

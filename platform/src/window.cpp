@@ -108,12 +108,13 @@ MSG make_msg(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return m;
 }
 
-// A window of this thread that waits for WM_PAINT; clears its flag.
-HWND take_paint(DWORD thread, HWND filter) {
+// A window of this thread that waits for WM_PAINT; taking the message
+// clears its flag (the update rectangle stays until validated).
+HWND take_paint(DWORD thread, HWND filter, bool remove) {
   std::lock_guard lk(g_mutex);
   for (auto& [k, w] : g_windows) {
     if (w->thread_id == thread && w->invalid && (!filter || w->handle == filter)) {
-      w->invalid = false;
+      if (remove) w->invalid = false;
       return w->handle;
     }
   }
@@ -154,7 +155,7 @@ int next_message(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait
       return 1;
     }
     if ((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max)) {
-      if (HWND p = take_paint(q->thread_id, hwnd)) {
+      if (HWND p = take_paint(q->thread_id, hwnd, remove)) {
         *out = make_msg(p, WM_PAINT, 0, 0);
         return 1;
       }

@@ -1,4 +1,4 @@
-#include "platform/dialog.h"
+#include "platform/winapi.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/ui_driver.h"
@@ -186,6 +186,7 @@ TEST_F(DialogTest, MissingTemplateGivesMinusOneAndInformingDialogAnswersItself) 
     return FALSE;
   };
   EXPECT_EQ(DialogBoxParamA(nullptr, "ERRMES", nullptr, errmes, 0), IDOK);
+  EXPECT_TRUE(ui::was_shown("Ошибка записи"));  // what the error window said is on record
 }
 
 TEST_F(DialogTest, ModalDialogInAWorkerThreadWhileTheWindowThreadRuns) {
