@@ -172,6 +172,17 @@ void wake(const std::shared_ptr<ThreadQueue>& q) {
   q->cv.notify_all();
 }
 
+BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
+  if (!q) return FALSE;
+  {
+    std::lock_guard lk(q->mutex);
+    if (!q->alive) return FALSE;
+    q->posted.push_back(m);
+  }
+  q->cv.notify_all();
+  return TRUE;
+}
+
 std::shared_ptr<ThreadQueue> queue_of(HWND hwnd) {
   std::lock_guard lk(g_mutex);
   auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
@@ -462,15 +473,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  std::shared_ptr<ThreadQueue> q = hwnd ? queue_of(hwnd) : current_queue();
-  if (!q) return FALSE;
-  {
-    std::lock_guard lk(q->mutex);
-    if (!q->alive) return FALSE;
-    q->posted.push_back(make_msg(hwnd, msg, wp, lp));
-  }
-  q->cv.notify_all();
-  return TRUE;
+  return post_to(hwnd ? queue_of(hwnd) : current_queue(), make_msg(hwnd, msg, wp, lp));
 }
 
 BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wp, LPARAM lp) {
@@ -480,14 +483,7 @@ BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wp, LPARAM lp) {
     auto it = g_queues.find(thread_id);
     if (it != g_queues.end()) q = it->second.lock();
   }
-  if (!q) return FALSE;
-  {
-    std::lock_guard lk(q->mutex);
-    if (!q->alive) return FALSE;
-    q->posted.push_back(make_msg(nullptr, msg, wp, lp));
-  }
-  q->cv.notify_all();
-  return TRUE;
+  return post_to(q, make_msg(nullptr, msg, wp, lp));
 }
 
 void PostQuitMessage(int exit_code) {
