@@ -92,6 +92,18 @@ void serve(const std::shared_ptr<SentCall>& call) {
   complete(call);
 }
 
+// Handles every message other threads sent to this one; lk holds q's
+// mutex and is released while a message is handled.
+void serve_waiting(ThreadQueue& q, std::unique_lock<std::mutex>& lk) {
+  while (!q.sent.empty()) {
+    auto c = q.sent.front();
+    q.sent.pop_front();
+    lk.unlock();
+    serve(c);
+    lk.lock();
+  }
+}
+
 bool in_filter(const MSG& m, HWND hwnd, UINT min, UINT max) {
   if (hwnd && m.hwnd != hwnd && !IsChild(hwnd, m.hwnd)) return false;
   if (min == 0 && max == 0) return true;
@@ -127,13 +139,7 @@ int next_message(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait
   auto q = current_queue();
   std::unique_lock lk(q->mutex);
   for (;;) {
-    while (!q->sent.empty()) {
-      auto c = q->sent.front();
-      q->sent.pop_front();
-      lk.unlock();
-      serve(c);
-      lk.lock();
-    }
+    serve_waiting(*q, lk);
     for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
       if (!in_filter(*it, hwnd, min, max)) continue;
       *out = *it;
@@ -242,18 +248,6 @@ std::shared_ptr<ThreadQueue> current_queue() {
     g_queues[q->thread_id] = q;
   }
   return t_queue.queue;
-}
-
-void serve_sent_messages() {
-  auto q = current_queue();
-  std::unique_lock lk(q->mutex);
-  while (!q->sent.empty()) {
-    auto c = q->sent.front();
-    q->sent.pop_front();
-    lk.unlock();
-    serve(c);
-    lk.lock();
-  }
 }
 
 void pump_pending() {
@@ -456,15 +450,9 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   target->cv.notify_all();
   // Wait for the answer, handling what other threads send to this one.
   std::unique_lock lk(self->mutex);
-  while (!call->done) {
-    if (!self->sent.empty()) {
-      auto c = self->sent.front();
-      self->sent.pop_front();
-      lk.unlock();
-      serve(c);
-      lk.lock();
-      continue;
-    }
+  for (;;) {
+    serve_waiting(*self, lk);
+    if (call->done) break;
     self->cv.wait(lk);
   }
   lk.unlock();

@@ -126,8 +126,6 @@ bool with(HWND hwnd, const std::function<void(Window&)>& f);
 std::shared_ptr<ThreadQueue> current_queue();
 DWORD current_thread_id();
 
-// Handles every message sent to the calling thread by other threads.
-void serve_sent_messages();
 // Handles sent messages, then dispatches every posted message (and due
 // timer) of the calling thread that is already there; never waits.
 void pump_pending();
