@@ -48,8 +48,8 @@ struct Store {
 };
 
 Store& store() {
-  static Store s;
-  return s;
+  static Store* s = new Store;  // never destroyed: threads may still read settings while the process exits
+  return *s;
 }
 
 fs::path default_location() {

@@ -21,8 +21,8 @@ struct Driver {
 };
 
 Driver& driver() {
-  static Driver d;
-  return d;
+  static Driver* d = new Driver;  // never destroyed: threads may still ask while the process exits
+  return *d;
 }
 
 void record_locked(Driver& d, Shown s) {

@@ -10,23 +10,36 @@
 namespace plat::win {
 namespace {
 
-// Lock order: a queue's mutex may be taken before the window lock, never
-// the other way round.
-std::mutex g_mutex;
-std::unordered_map<uintptr_t, std::shared_ptr<Window>> g_windows;
-uintptr_t g_next_handle = 0x1000;
-HWND g_focus = nullptr;
-HWND g_active = nullptr;
-
 struct ClassInfo {
   std::string name;
   WNDPROC proc;
   HINSTANCE instance;
 };
-std::vector<ClassInfo> g_classes;
 
-std::mutex g_queues_mutex;
-std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> g_queues;
+// The tables outlive every thread, also threads still running while the
+// process exits: they are made once and never destroyed.
+struct Tables {
+  std::mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+  std::vector<ClassInfo> classes;
+  std::mutex queues_mutex;
+  std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+};
+Tables& tables() {
+  static Tables* t = new Tables;
+  return *t;
+}
+
+// Lock order: a queue's mutex may be taken before the window lock, never
+// the other way round.
+std::mutex& g_mutex = tables().mutex;
+auto& g_windows = tables().windows;
+auto& g_classes = tables().classes;
+std::mutex& g_queues_mutex = tables().queues_mutex;
+auto& g_queues = tables().queues;
+uintptr_t g_next_handle = 0x1000;
+HWND g_focus = nullptr;
+HWND g_active = nullptr;
 
 std::atomic<DWORD> g_next_thread_id{1};
 std::atomic<UINT_PTR> g_next_timer_id{0x7F00};
@@ -48,6 +61,28 @@ void complete(const std::shared_ptr<SentCall>& call) {
   call->sender->cv.notify_all();
 }
 
+// The windows of a thread that ended go with it, without messages (there
+// is no thread left to handle them).
+void forget_windows_of(DWORD thread) {
+  std::lock_guard lk(g_mutex);
+  for (auto it = g_windows.begin(); it != g_windows.end();) {
+    if (it->second->thread_id != thread) {
+      ++it;
+      continue;
+    }
+    HWND gone = it->second->handle;
+    HWND parent = it->second->parent;
+    it = g_windows.erase(it);
+    auto pit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
+    if (pit != g_windows.end()) {
+      auto& ch = pit->second->children;
+      ch.erase(std::remove(ch.begin(), ch.end(), gone), ch.end());
+    }
+    if (g_focus == gone) g_focus = nullptr;
+    if (g_active == gone) g_active = nullptr;
+  }
+}
+
 // A thread's queue dies with the thread: messages still waiting for it
 // are answered with 0 so that their senders go on.
 struct QueueHolder {
@@ -61,6 +96,7 @@ struct QueueHolder {
       pending.swap(queue->sent);
     }
     for (auto& c : pending) complete(c);
+    forget_windows_of(queue->thread_id);
     std::lock_guard lk(g_queues_mutex);
     g_queues.erase(queue->thread_id);
   }
@@ -253,13 +289,16 @@ std::shared_ptr<ThreadQueue> current_queue() {
 void pump_pending() {
   MSG m;
   int r;
+  std::vector<MSG> thread_messages;  // not a modal loop's to take: kept for the thread's own loop
   while ((r = next_message(&m, nullptr, 0, 0, true, false)) >= 0) {
     if (r == 0) {  // keep the quit for the outer loop
       PostQuitMessage(static_cast<int>(m.wParam));
-      return;
+      break;
     }
-    DispatchMessageA(&m);
+    if (!m.hwnd && !(m.message == WM_TIMER && m.lParam)) thread_messages.push_back(m);
+    else DispatchMessageA(&m);
   }
+  for (const MSG& t : thread_messages) PostMessageA(nullptr, t.message, t.wParam, t.lParam);
 }
 
 void notify_parent_command(HWND control, UINT code) {
@@ -340,8 +379,10 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
     std::lock_guard lk(g_mutex);
     g_next_handle += 4;
     w->handle = reinterpret_cast<HWND>(g_next_handle);
+    auto pit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
+    if (w->parent && pit == g_windows.end()) return nullptr;  // the parent went meanwhile
     g_windows[g_next_handle] = w;
-    if (w->parent) g_windows[reinterpret_cast<uintptr_t>(parent)]->children.push_back(w->handle);
+    if (w->parent) pit->second->children.push_back(w->handle);
   }
   CREATESTRUCTA cs{param, instance, menu_or_id, parent, height, width, y, x, static_cast<LONG>(style), title, class_name, ex_style};
   if (SendMessageA(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {

@@ -127,7 +127,8 @@ std::shared_ptr<ThreadQueue> current_queue();
 DWORD current_thread_id();
 
 // Handles sent messages, then dispatches every posted message (and due
-// timer) of the calling thread that is already there; never waits.
+// timer) of the calling thread that is already there; never waits. Thread
+// messages (no window) stay queued for the thread's own loop.
 void pump_pending();
 
 // Sends WM_COMMAND (code, id) from control to its parent.

@@ -185,8 +185,13 @@ TEST_F(DialogTest, MissingTemplateGivesMinusOneAndInformingDialogAnswersItself) 
     }
     return FALSE;
   };
+  constexpr UINT kHostStep = WM_APP + 7;
+  PostMessageA(nullptr, kHostStep, 0, 0);  // a thread message of the surrounding loop
   EXPECT_EQ(DialogBoxParamA(nullptr, "ERRMES", nullptr, errmes, 0), IDOK);
   EXPECT_TRUE(ui::was_shown("Ошибка записи"));  // what the error window said is on record
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // the modal run left it for its owner
+  EXPECT_EQ(m.message, kHostStep);
 }
 
 TEST_F(DialogTest, ModalDialogInAWorkerThreadWhileTheWindowThreadRuns) {

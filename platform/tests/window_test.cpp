@@ -101,6 +101,7 @@ TEST_F(WindowTest, SendToAWindowWhoseThreadEndedDoesNotHang) {
   });
   owner.join();
   ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(IsWindow(other));  // its windows went with the thread
   EXPECT_EQ(SendMessageA(other, kAsk, 1, 0), 0);
   EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(0x4), kAsk, 1, 0), 0);  // no such window
 }
