@@ -657,6 +657,12 @@ void register_builtin_classes() {
 
 namespace plat {
 
+ToolbarBitmap toolbar_bitmap(HWND toolbar) {
+  ToolbarBitmap b{nullptr, 0, 0, 0};
+  win::with(toolbar, [&](win::Window& w) { b = w.ctl.bitmap; });
+  return b;
+}
+
 std::vector<ToolbarButtonState> toolbar_buttons(HWND toolbar) {
   std::vector<ToolbarButtonState> out;
   win::with(toolbar, [&](win::Window& w) {
@@ -686,3 +692,27 @@ std::vector<ToolTipEntry> tool_tips(HWND tooltip_window) {
 }
 
 }  // namespace plat
+
+void InitCommonControls() { plat::win::register_builtin_classes(); }
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) {
+  plat::win::register_builtin_classes();
+  return TRUE;
+}
+
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int, HINSTANCE bitmap_instance, UINT_PTR bitmap_id,
+                     const TBBUTTON* buttons, int button_count, int, int, int bitmap_width, int bitmap_height, UINT) {
+  HWND tb = CreateWindowExA(0, TOOLBARCLASSNAME, "", style, 0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
+                            bitmap_instance, nullptr);
+  if (!tb) return nullptr;
+  plat::win::with(tb, [&](plat::win::Window& w) { w.ctl.bitmap = {bitmap_instance, bitmap_id, bitmap_width, bitmap_height}; });
+  if (buttons && button_count > 0) SendMessageA(tb, TB_ADDBUTTONSA, static_cast<WPARAM>(button_count), reinterpret_cast<LPARAM>(buttons));
+  return tb;
+}
+
+HWND CreateStatusWindowA(LONG style, const char* text, HWND parent, UINT id) {
+  HWND sb = CreateWindowExA(0, STATUSCLASSNAME, text, static_cast<DWORD>(style), 0, 0, 0, 0, parent,
+                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  if (sb && text) SendMessageA(sb, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+  return sb;
+}

@@ -38,8 +38,9 @@ auto& g_classes = tables().classes;
 std::mutex& g_queues_mutex = tables().queues_mutex;
 auto& g_queues = tables().queues;
 uintptr_t g_next_handle = 0x1000;
-HWND g_focus = nullptr;
-HWND g_active = nullptr;
+// Focus and the active window belong to each thread, as keyboard input does.
+thread_local HWND g_focus = nullptr;
+thread_local HWND g_active = nullptr;
 
 std::atomic<DWORD> g_next_thread_id{1};
 std::atomic<UINT_PTR> g_next_timer_id{0x7F00};
@@ -78,8 +79,6 @@ void forget_windows_of(DWORD thread) {
       auto& ch = pit->second->children;
       ch.erase(std::remove(ch.begin(), ch.end(), gone), ch.end());
     }
-    if (g_focus == gone) g_focus = nullptr;
-    if (g_active == gone) g_active = nullptr;
   }
 }
 
@@ -792,7 +791,12 @@ HWND SetFocus(HWND hwnd) {
     std::lock_guard lk(g_mutex);
     prev = g_focus;
     if (prev == hwnd) return prev;
-    if (hwnd && !g_windows.count(reinterpret_cast<uintptr_t>(hwnd))) return nullptr;
+    if (hwnd) {
+      auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+      // A window of another thread cannot take this thread's focus.
+      if (it == g_windows.end() || it->second->thread_id != current_thread_id()) return nullptr;
+    }
+    if (prev && !g_windows.count(reinterpret_cast<uintptr_t>(prev))) prev = nullptr;  // destroyed meanwhile
     g_focus = hwnd;
   }
   if (prev) SendMessageA(prev, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);

@@ -77,6 +77,7 @@ struct ControlData {
   std::vector<TBBUTTON> buttons;     // toolbar
   std::vector<ToolEntry> tools;      // tool tips
   LPARAM image = 0;
+  ToolbarBitmap bitmap{nullptr, 0, 0, 0};  // toolbar
 };
 
 struct Window {

@@ -169,7 +169,8 @@ TEST_F(WindowTest, MoveSendsSizeAndInvalidatedWindowGetsPaint) {
 }
 
 TEST_F(WindowTest, CommonControlsKeepTheirData) {
-  HWND status = CreateWindowExA(0, STATUSCLASSNAME, "", WS_CHILD, 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  HWND status = CreateStatusWindowA(0x54000103, "Готово", hwnd_, 2);
+  EXPECT_EQ(plat::status_texts(status).at(0), "Готово");
   int edges[] = {20, 40, -1};
   SendMessageA(status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
   plat::ui::reset();
@@ -177,11 +178,15 @@ TEST_F(WindowTest, CommonControlsKeepTheirData) {
   EXPECT_EQ(plat::status_texts(status)[2], "Укажите точку");
   EXPECT_TRUE(plat::ui::was_shown("Укажите точку"));
 
-  HWND tb = CreateWindowExA(0, TOOLBARCLASSNAME, "", WS_CHILD, 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  InitCommonControls();
   TBBUTTON buttons[3] = {{0, 2001, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
                          {0, 0, 0, TBSTYLE_SEP, {}, 0, 0},
                          {1, 2101, TBSTATE_ENABLED, TBSTYLE_CHECK, {}, 0, 0}};
-  SendMessageA(tb, TB_ADDBUTTONSA, 3, reinterpret_cast<LPARAM>(buttons));
+  HWND tb = CreateToolbarEx(hwnd_, 0x56000341, 5, 28, nullptr, 111, buttons, 3, 0, 0, 16, 16, sizeof(TBBUTTON));
+  ASSERT_NE(tb, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(tb), 5);
+  EXPECT_EQ(plat::toolbar_bitmap(tb).id, 111u);
+  EXPECT_EQ(plat::toolbar_bitmap(tb).width, 16);
   SendMessageA(tb, TB_CHECKBUTTON, 2101, TRUE);
   SendMessageA(tb, TB_ENABLEBUTTON, 2001, FALSE);
   EXPECT_TRUE(SendMessageA(tb, TB_ISBUTTONCHECKED, 2101, 0));

@@ -254,8 +254,31 @@ struct NMTTDISPINFOA {
   LPARAM lParam;
 };
 
+// ---- Creation helpers of the common controls ---------------------------------------------
+struct INITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+};
+void InitCommonControls();
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
+// A toolbar child window with its buttons; the bitmap (instance, id and
+// image size) is kept for inspection.
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int bitmaps, HINSTANCE bitmap_instance, UINT_PTR bitmap_id,
+                     const TBBUTTON* buttons, int button_count, int button_width, int button_height, int bitmap_width,
+                     int bitmap_height, UINT struct_size);
+// A status bar child window whose first part shows text.
+HWND CreateStatusWindowA(LONG style, const char* text, HWND parent, UINT id);
+
 // ---- Inspection for tests and the host ---------------------------------------------------
 namespace plat {
+
+struct ToolbarBitmap {
+  HINSTANCE instance;
+  UINT_PTR id;
+  int width;
+  int height;
+};
+ToolbarBitmap toolbar_bitmap(HWND toolbar);
 
 struct ToolbarButtonState {
   int command;

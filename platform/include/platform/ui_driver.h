@@ -125,7 +125,7 @@ std::optional<std::string> take_text(std::string_view prompt);
 
 // ---- What was shown ------------------------------------------------------
 
-enum class ShownKind { MessageBox, Dialog, FileDialog, Input, Menu, Text, Status, Beep, Error };
+enum class ShownKind { MessageBox, Dialog, FileDialog, Input, Menu, Text, Status, Beep, Help, Error };
 
 struct Shown {
   ShownKind kind = ShownKind::MessageBox;
