@@ -6,6 +6,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,44 @@ TEST_F(WindowTest, SameThreadSendIsADirectCallAndExceptionsReachTheSender) {
   run_loop();
   worker.join();
   EXPECT_TRUE(caught);
+}
+
+constexpr UINT kEcho = WM_USER + 3;
+
+LRESULT echo_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kEcho) return static_cast<LRESULT>(w + 1);
+  return DefWindowProcA(h, m, w, l);
+}
+
+LRESULT relay_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  // Asks the sender's own window back while the sender waits for this answer.
+  if (m == kAsk) return 2 * SendMessageA(reinterpret_cast<HWND>(l), kEcho, w, 0);
+  if (m == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(h, m, w, l);
+}
+
+TEST_F(WindowTest, NestedSendsBetweenThreadsDoNotDeadlock) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = echo_proc;
+  wc.lpszClassName = "ZorEcho";
+  RegisterClassA(&wc);
+  SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(relay_proc));
+  constexpr int kWorkers = 4, kRounds = 200;
+  std::atomic<int> wrong{0}, finished{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kWorkers; ++t) {
+    workers.emplace_back([&] {
+      HWND mine = CreateWindowExA(0, "ZorEcho", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+      for (int i = 0; i < kRounds; ++i)
+        if (SendMessageA(hwnd_, kAsk, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(mine)) != 2 * (i + 1)) ++wrong;
+      DestroyWindow(mine);
+      if (++finished == kWorkers) PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+    });
+  }
+  run_loop();
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(finished.load(), kWorkers);
 }
 
 TEST_F(WindowTest, SendToAWindowWhoseThreadEndedDoesNotHang) {
