@@ -59,6 +59,19 @@ struct ToolEntry {
   bool callback;
 };
 
+struct ListViewItem {
+  std::vector<std::string> texts;
+  UINT state = 0;
+  LPARAM param = 0;
+  int image = 0;
+};
+
+struct ListViewColumn {
+  std::string text;
+  int width = 0;
+  int fmt = 0;
+};
+
 // Values the standard and common controls keep.
 struct ControlData {
   int check = 0;
@@ -78,6 +91,9 @@ struct ControlData {
   std::vector<ToolEntry> tools;      // tool tips
   LPARAM image = 0;
   ToolbarBitmap bitmap{nullptr, 0, 0, 0};  // toolbar
+  std::vector<ListViewItem> rows;          // list view
+  std::vector<ListViewColumn> columns;
+  DWORD ex_style = 0;
 };
 
 struct Window {

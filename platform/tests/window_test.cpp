@@ -261,6 +261,26 @@ TEST_F(WindowTest, CommonControlsKeepTheirData) {
   GetWindowTextA(buddy, buf, sizeof buf);
   EXPECT_STREQ(buf, "10");
 
+  HWND lv = CreateWindowExA(0, WC_LISTVIEW, "", WS_CHILD, 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(4), nullptr, nullptr);
+  LVITEMA row{};
+  row.mask = LVIF_TEXT | LVIF_PARAM;
+  row.pszText = const_cast<char*>("Траектория 1");
+  row.lParam = 77;
+  EXPECT_EQ(SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)), 0);
+  row.iSubItem = 2;
+  row.pszText = const_cast<char*>("Фреза");
+  SendMessageA(lv, LVM_SETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&row));
+  char cell[32];
+  LVITEMA get{};
+  get.iSubItem = 2;
+  get.pszText = cell;
+  get.cchTextMax = sizeof cell;
+  EXPECT_EQ(SendMessageA(lv, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&get)), 10);
+  EXPECT_STREQ(cell, "Фреза");
+  ASSERT_EQ(plat::list_view_rows(lv).size(), 1u);
+  EXPECT_EQ(plat::list_view_rows(lv)[0].param, 77);
+  EXPECT_EQ(SendMessageA(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+
   HWND tips = CreateWindowExA(0, TOOLTIPS_CLASS, "", WS_POPUP, 0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
   TOOLINFOA ti{};
   ti.hwnd = hwnd_;

@@ -25,15 +25,18 @@ struct FieldValue {
   enum class Kind {
     Text,        // edit or static text: the text
     Check,       // check box or radio button: number 0, 1 or 2
-    Select,      // list or combo box: item index in number (-1 none)
-    SelectText,  // list or combo box: the item whose text equals text
+    Select,      // list, combo box or list view: item index in number (-1 none)
+    SelectText,  // the same: the item whose text equals text
     Tab,         // tab control: page index in number
     Pos,         // up-down, trackbar or progress bar: position in number
+    Activate,    // list view: double-click the row in number (or named by text)
+    CheckRow,    // check-box list view: row `row` gets check state number (0 or 1)
   };
   int id = 0;
   Kind kind = Kind::Text;
   std::string text;
   int number = 0;
+  int row = 0;
 };
 
 struct DialogAnswer {
