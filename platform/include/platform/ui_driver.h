@@ -121,9 +121,13 @@ int take_message_box(std::string_view text, std::string_view caption, unsigned t
 DialogAnswer take_dialog(std::string_view name, int auto_button = 0);
 // nullopt when the answer cancels the file dialog.
 std::optional<std::string> take_file(std::string_view title, bool save);
+// What a command waiting for a point, a pick or a key gets (the wait for
+// input of the command threads calls this headless, with its prompt).
 InputAnswer take_input(std::string_view prompt);
+// A popup menu's choice (0: dismissed); TrackPopupMenu calls this.
 int take_menu(std::string_view what);
-// nullopt when the answer cancels the prompt.
+// A typed text (the macro interpreter's string prompt, say); nullopt when
+// the answer cancels the prompt.
 std::optional<std::string> take_text(std::string_view prompt);
 
 // ---- What was shown ------------------------------------------------------

@@ -270,7 +270,7 @@ HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
-HWND GetDesktopWindow();
+HWND GetDesktopWindow();  // headless there is no desktop window: null
 HWND FindWindowA(const char* class_name, const char* title);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
 
