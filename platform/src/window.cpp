@@ -905,3 +905,22 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+  if (!placement) return FALSE;
+  return with(hwnd, [&](Window& w) {
+    placement->flags = 0;
+    placement->showCmd = w.visible ? SW_SHOWNORMAL : SW_HIDE;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = w.rect;
+  });
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+  if (!placement || !IsWindow(hwnd)) return FALSE;
+  const RECT& r = placement->rcNormalPosition;
+  MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  ShowWindow(hwnd, static_cast<int>(placement->showCmd));
+  return TRUE;
+}

@@ -198,9 +198,17 @@ TEST_F(WindowTest, MoveSendsSizeAndInvalidatedWindowGetsPaint) {
   }));
   MoveWindow(hwnd_, 10, 10, 300, 200, TRUE);
   EXPECT_EQ(sizes, 1);
+  WINDOWPLACEMENT wp{};
+  ASSERT_TRUE(GetWindowPlacement(hwnd_, &wp));
+  EXPECT_EQ(wp.rcNormalPosition.right, 310);
+  wp.rcNormalPosition = RECT{20, 20, 420, 320};
+  wp.showCmd = SW_SHOWNORMAL;
+  SetWindowPlacement(hwnd_, &wp);
+  EXPECT_EQ(sizes, 2);
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
   RECT rc;
   GetClientRect(hwnd_, &rc);
-  EXPECT_EQ(rc.right, 300);
+  EXPECT_EQ(rc.right, 400);
   InvalidateRect(hwnd_, nullptr, FALSE);
   run_loop();
   EXPECT_EQ(paints, 1);
