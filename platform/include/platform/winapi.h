@@ -9,6 +9,7 @@
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/sync.h"
