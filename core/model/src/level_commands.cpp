@@ -17,16 +17,23 @@ constexpr int kModeMove = 3;
 constexpr int kModeCopy = 4;
 constexpr uint32_t kAnyType = 0xFFFF;
 
-// Runs the dialog through the person; what it closed with, 0 when nobody
-// answered or it was left open.
-int run_dialog(LevelDialog& dialog, const char* name) {
-  if (!person().level_dialog) {
-    unanswered(name);
-    return 0;
-  }
-  person().level_dialog(dialog);
+// Runs the dialog through the person; what it closed with (0 when it was
+// left open).
+int run_dialog(LevelDialog& dialog) {
+  if (person().level_dialog)
+    person().level_dialog(dialog);
+  else
+    dialog.answer_from_driver();
   return dialog.open() ? 0 : dialog.result();
 }
+
+// Releases a picked group on every way out.
+struct GroupGuard {
+  EntListNode* group = nullptr;
+  ~GroupGuard() {
+    if (group) deselect_group(&group);
+  }
+};
 
 }  // namespace
 
@@ -58,7 +65,7 @@ void EntList_CopyToLevel(EntListNode* list, int level) {
 int LevelTable() {
   if (!CalcLevelsEntNumber()) return 0;
   LevelDialog dialog(LevelDialog::kTable);
-  if (run_dialog(dialog, "level table \"LEVELS\"") != 1) return 0;
+  if (run_dialog(dialog) != 1) return 0;
   dialog.write_back();
   SetModelChanged(1);
   if (!is_mode_2d()) regenerate_view();
@@ -67,37 +74,43 @@ int LevelTable() {
 
 int GetLevel() {
   LevelDialog dialog(LevelDialog::kChoice);
-  return run_dialog(dialog, "level choice \"LEVELGET\"");
+  return run_dialog(dialog);
 }
 
 int MoveEntitiesToLevel(int mode) {
   CalcLevelsEntNumber();
   if (!is_mode_2d()) {
-    EntListNode* group = nullptr;
+    GroupGuard picked;
     if (person().select_group)
-      person().select_group(kPromptPickGroup, kAnyType, &group);
+      person().select_group(kPromptPickGroup, kAnyType, &picked.group);
     else
       unanswered("pick of a group of entities");
-    if (!group) return 0;
+    if (!picked.group) return 0;
     status_message(kMessageChooseLevel);
     int level = GetLevel();
     if (level >= 1) {
-      if (mode == kModeMove) EntList_SetLevel(group, level);
-      if (mode == kModeCopy) EntList_CopyToLevel(group, level);
+      if (mode == kModeMove) EntList_SetLevel(picked.group, level);
+      if (mode == kModeCopy) EntList_CopyToLevel(picked.group, level);
     }
-    deselect_group(&group);
+    deselect_group(&picked.group);
     regenerate_view();
   } else {
     const Lib2DEntries& lib = lib2d();
     void* group = lib.level_get_group ? lib.level_get_group(kPromptPickGroup) : nullptr;
     if (!group) return 0;
+    struct Release {
+      const Lib2DEntries& lib;
+      void* group;
+      ~Release() {
+        if (lib.release_group) lib.release_group(group);
+      }
+    } release{lib, group};
     status_message(kMessageChooseLevel);
     int level = GetLevel();
     if (level >= 1) {
       if (mode == kModeCopy && lib.copy_group_to_level) lib.copy_group_to_level(group, level);
       if (mode == kModeMove && lib.move_group_to_level) lib.move_group_to_level(group, level);
     }
-    if (lib.release_group) lib.release_group(group);
   }
   SetModelChanged(1);
   return 0;

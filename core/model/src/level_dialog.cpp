@@ -2,10 +2,14 @@
 #include "model/level_dialog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "model/levels.h"
 #include "model/model_services.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/ui_driver.h"
 
 namespace zor::model {
 namespace {
@@ -103,8 +107,13 @@ void LevelDialog::edit_comment() {
   if (!selected_) return beep();
   char buffer[kCommentSize] = {};
   if (comments_[*selected_]) std::snprintf(buffer, sizeof buffer, "%s", comments_[*selected_]->c_str());
-  if (!person().edit_text) return unanswered("level comment");
-  if (person().edit_text(kCommentTemplate, buffer, kCommentSize) != 1) return;
+  if (person().edit_text) {
+    if (person().edit_text(kCommentTemplate, buffer, kCommentSize) != 1) return;
+  } else {
+    std::optional<std::string> text = plat::ui::take_text("level comment");
+    if (!text) return;
+    std::snprintf(buffer, sizeof buffer, "%s", text->c_str());
+  }
   buffer[kCommentSize - 1] = 0;
   comments_[*selected_] = std::string(buffer);
   set_row_cells(*row_of(*selected_));
@@ -167,16 +176,55 @@ void LevelDialog::press(int control) {
     case kOk:
       if (!states_[working_]) {
         int answer = -1;
-        if (person().confirm)
+        if (person().confirm) {
           answer = person().confirm(kWorkingOffTitle);
-        else
-          unanswered("working level is off");
+        } else {
+          int button = MessageBoxA(nullptr, plat::get_message(kWorkingOffTitle).c_str(), "",
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+          answer = button == IDYES ? 1 : button == IDNO ? 0 : -1;
+        }
         if (answer < 0) return;  // the dialog stays open
         if (answer == 1) states_[working_] = 1;
       }
       return close(1);
     default:
       return;
+  }
+}
+
+void LevelDialog::answer_from_driver() {
+  using plat::ui::FieldValue;
+  const char* name = kind_ == kTable ? "LEVELS" : "LEVELGET";
+  while (open_) {
+    plat::ui::DialogAnswer a = plat::ui::take_dialog(name);
+    for (const FieldValue& f : a.fields) {
+      if (f.id == kUsedOnly && f.kind == FieldValue::Kind::Check) {
+        if ((f.number != 0) != g_used_only) toggle_used_only();
+        continue;
+      }
+      if (f.id != kList) plat::ui::fail_mismatch(std::string(name) + " has no control " + std::to_string(f.id) + " to fill");
+      const int index = f.kind == FieldValue::Kind::CheckRow ? f.row : f.number;
+      int level = index >= 0 && index < static_cast<int>(rows_.size()) ? rows_[index].level : -1;
+      if (f.kind == FieldValue::Kind::SelectText || (f.kind == FieldValue::Kind::Activate && !f.text.empty()))
+        level = std::atoi(f.text.c_str());
+      if (!row_of(level)) plat::ui::fail_mismatch(std::string(name) + ": no such row in the level list");
+      switch (f.kind) {
+        case FieldValue::Kind::Select:
+        case FieldValue::Kind::SelectText:
+          select(level);
+          break;
+        case FieldValue::Kind::Activate:
+          double_click(level, 4);
+          break;
+        case FieldValue::Kind::CheckRow:
+          select(level);
+          if ((f.number != 0) != (states_[level] != 0)) click(level, 2);
+          break;
+        default:
+          plat::ui::fail_mismatch(std::string(name) + ": the level list takes a row choice");
+      }
+    }
+    press(a.button);
   }
 }
 

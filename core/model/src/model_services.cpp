@@ -2,13 +2,15 @@
 #include "model/model_services.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "model/entity_data.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
 #include "platform/report_sink.h"
+#include "platform/ui_driver.h"
 
 namespace zor::model {
 namespace {
@@ -70,9 +72,9 @@ void leave_display() { display_mutex().unlock(); }
 void error_message(int error) {
   g_last_error = error;
   ++g_error_count;
-  std::fprintf(stderr, "zor3d: error %d\n", error);
+  plat::ui::record({plat::ui::ShownKind::Error, plat::get_message(61), plat::get_message(error + 20000), ""});
 }
-void status_message(int) {}
+void status_message(int id) { plat::ui::record({plat::ui::ShownKind::Status, "", plat::get_message(id), ""}); }
 int last_error() { return g_last_error; }
 int error_count() { return g_error_count; }
 void clear_errors() {
@@ -221,7 +223,7 @@ void deselect_group(EntListNode** group) {
   redraw_view();
 }
 
-void beep() {}
+void beep() { MessageBeep(0); }
 
 void unanswered(const char* request) { plat::report(0, std::string("unanswered request: ") + request); }
 

@@ -4,7 +4,8 @@
 
 #include "model/level_dialog.h"
 #include "model_fixture.h"
-#include "platform/report_sink.h"
+#include "platform/message_box.h"
+#include "platform/ui_driver.h"
 
 namespace zor::model::test {
 namespace {
@@ -275,14 +276,62 @@ TEST_F(LevelDialogTest, ChoiceGivesTheChosenLevel) {
   EXPECT_EQ(GetLevel(), 0);
 }
 
-TEST_F(LevelDialogTest, UnansweredDialogIsReportedAndCancelled) {
-  set_person_hooks(PersonHooks{});
-  plat::take_reports();
-  EXPECT_EQ(LevelTable(), 0);
-  EXPECT_EQ(GetLevel(), 0);
-  auto reports = plat::take_reports();
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_NE(reports[0].text.find("LEVELS"), std::string::npos);
+// ---- The same dialogs answered through the UI driver ----
+
+using plat::ui::DialogAnswer;
+using plat::ui::FieldValue;
+
+FieldValue row_field(FieldValue::Kind kind, int number, int row = 0) {
+  FieldValue f;
+  f.id = LevelDialog::kList;
+  f.kind = kind;
+  f.number = number;
+  f.row = row;
+  return f;
+}
+
+TEST_F(LevelsTest, UnansweredDialogFailsAtOnce) {
+  EXPECT_THROW(LevelTable(), plat::ui::UnansweredPrompt);
+  EXPECT_THROW(GetLevel(), plat::ui::UnansweredPrompt);
+  EXPECT_EQ(plat::ui::errors().size(), 2u);
+}
+
+TEST_F(LevelsTest, DriverAnswersTheTableRoundByRound) {
+  // Select row 3 (level 4), make it the working level; switch level 9 on and
+  // comment it; then OK.
+  plat::ui::push_dialog(DialogAnswer{"LEVELS", {row_field(FieldValue::Kind::Select, 3)}, LevelDialog::kMakeWorking});
+  plat::ui::push_dialog(DialogAnswer{"LEVELS",
+                                     {row_field(FieldValue::Kind::CheckRow, 1, 8), row_field(FieldValue::Kind::Activate, 8)},
+                                     0});
+  plat::ui::push_text("bores");
+  plat::ui::push_dialog(DialogAnswer{"LEVELS", {}, LevelDialog::kOk});
+  EXPECT_EQ(LevelTable(), 1);
+  EXPECT_EQ(GetWorkingLevel(), 4);
+  EXPECT_EQ(GetLevelState(4), 1);
+  EXPECT_EQ(GetLevelState(9), 1);
+  EXPECT_STREQ(GetLevelComment(9), "bores");
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+TEST_F(LevelsTest, DriverConfirmsTheWorkingLevelOffWithAMessageBox) {
+  plat::ui::push_dialog(DialogAnswer{"LEVELS", {row_field(FieldValue::Kind::CheckRow, 0, 0)}, LevelDialog::kOk});
+  plat::ui::push_message_box(IDNO);
+  EXPECT_EQ(LevelTable(), 1);
+  EXPECT_EQ(GetLevelState(1), 0);
+  EXPECT_TRUE(plat::ui::was_shown("Рабочий слой выключен"));
+}
+
+TEST_F(LevelsTest, DriverChoosesALevelByItsNumber) {
+  FieldValue by_text = row_field(FieldValue::Kind::SelectText, 0);
+  by_text.text = "13";
+  plat::ui::push_dialog(DialogAnswer{"LEVELGET", {by_text}, LevelDialog::kOk});
+  EXPECT_EQ(GetLevel(), 13);
+  FieldValue used_only;
+  used_only.id = LevelDialog::kUsedOnly;
+  used_only.kind = FieldValue::Kind::Check;
+  used_only.number = 1;
+  plat::ui::push_dialog(DialogAnswer{"LEVELGET", {used_only, row_field(FieldValue::Kind::Select, 5)}, LevelDialog::kOk});
+  EXPECT_THROW(GetLevel(), plat::ui::AnswerMismatch);  // only the working level is listed
 }
 
 TEST_F(LevelDialogTest, PickedEntitiesAreMovedOrCopiedToTheChosenLevel) {

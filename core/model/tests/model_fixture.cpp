@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/level_dialog.h"
+#include "platform/ui_driver.h"
 
 namespace zor::model::test {
 
@@ -16,6 +17,7 @@ void reset_model() {
   reset_services_store();
   set_lib2d_entries(Lib2DEntries{});
   set_person_hooks(PersonHooks{});
+  plat::ui::reset();
   LevelDialog::reset_remembered();
   InitLevel();
   SetModelChanged(0);

@@ -56,6 +56,15 @@ class LevelDialog {
   void double_click(int level, int column);
   void press(int control);
 
+  // The person's actions from the UI driver, answer after answer until the
+  // dialog closes (an unanswered dialog throws the driver's error). In an
+  // answer for "LEVELS" or "LEVELGET": list 3100 Select (row index, or the
+  // level number as text) selects a row, Activate double-clicks it (the
+  // comment column in the table), CheckRow switches a row's level on (1) or
+  // off (0); check box 3104 sets the used-only flag; then the button is
+  // pressed (1 OK, 2 Cancel, 3101 to 3107 the table's buttons).
+  void answer_from_driver();
+
   // Writes the working level, states and comments back into the table.
   void write_back() const;
 
