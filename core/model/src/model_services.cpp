@@ -9,6 +9,7 @@
 #include "model/entity_data.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/registry.h"
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
 
@@ -34,10 +35,6 @@ std::map<std::string, int>& int_params() {
 }
 std::map<std::string, double>& double_params() {
   static std::map<std::string, double> m;
-  return m;
-}
-std::map<std::string, int>& registry_ints() {
-  static std::map<std::string, int> m;
   return m;
 }
 
@@ -116,23 +113,40 @@ int param_set_double(const char* name, double value) {
   double_params()[name] = value;
   return 1;
 }
+// Registry values lie under the program's key, in a subkey named with a
+// leading backslash; integers are written as 4 binary bytes.
+namespace {
+std::string registry_key(const char* subkey) {
+  return std::string("Software\\Zorva Team\\Zorva-3D\\Version 7.0") + (subkey ? subkey : "");
+}
+}  // namespace
+
 int registry_read_int(const char* value_name, const char* subkey, int* value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  auto it = registry_ints().find(std::string(subkey ? subkey : "") + "|" + value_name);
-  if (it == registry_ints().end()) return 0;
-  *value = it->second;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, registry_key(subkey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  int read = 0;
+  DWORD size = sizeof read;
+  LONG rc = RegQueryValueExA(key, value_name, nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || size != sizeof read) return 0;
+  *value = read;
   return 1;
 }
+
 int registry_write_int(const char* value_name, const char* subkey, int value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  registry_ints()[std::string(subkey ? subkey : "") + "|" + value_name] = value;
-  return 1;
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, registry_key(subkey).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return 0;
+  LONG rc = RegSetValueExA(key, value_name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? 1 : 0;
 }
+
 void reset_services_store() {
   std::lock_guard<std::mutex> lock(store_mutex());
   int_params().clear();
   double_params().clear();
-  registry_ints().clear();
 }
 
 int is_mode_2d() { return 0; }

@@ -5,6 +5,7 @@
 #include "model/level_dialog.h"
 #include "model_fixture.h"
 #include "platform/message_box.h"
+#include "platform/registry.h"
 #include "platform/ui_driver.h"
 
 namespace zor::model::test {
@@ -26,6 +27,18 @@ TEST_F(LevelsTest, RegistryValueSetsTheNumberAtTheNextInit) {
   ASSERT_EQ(InitLevel(), 1);
   EXPECT_EQ(GetMaxLevel(), 40);
   EXPECT_EQ(GetDefLevelsNumber(), 40);
+}
+
+TEST_F(LevelsTest, NumberOfLevelsIsABinaryValueUnderTheSystemKey) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Zorva Team\\Zorva-3D\\Version 7.0\\System", 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const int n = 24;
+  RegSetValueExA(key, "DefLevelsNumber", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&n), sizeof n);
+  RegCloseKey(key);
+  InitLevel();
+  EXPECT_EQ(GetMaxLevel(), 24);
 }
 
 TEST_F(LevelsTest, OutOfRangeLevelsGiveNeutralAnswersAndAreNotSet) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/level_dialog.h"
+#include "platform/registry.h"
 #include "platform/ui_driver.h"
 
 namespace zor::model::test {
@@ -15,6 +16,7 @@ void reset_model() {
   IdPool_Reset();
   ResetAttributeCategories();
   reset_services_store();
+  plat::registry::use_file({});  // an empty registry kept in memory
   set_lib2d_entries(Lib2DEntries{});
   set_person_hooks(PersonHooks{});
   plat::ui::reset();

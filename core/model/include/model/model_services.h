@@ -56,7 +56,7 @@ int param_set_double(const char* name, double value);
 // A 4-byte registry value under a subkey ("\System"); 0 when absent.
 int registry_read_int(const char* value_name, const char* subkey, int* value);
 int registry_write_int(const char* value_name, const char* subkey, int value);
-// Stand-in store only: forget every parameter and registry value.
+// Forget every parameter of the stand-in store (tests).
 void reset_services_store();
 
 // ---- Shell state ----
