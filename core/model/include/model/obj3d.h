@@ -103,6 +103,7 @@ int ForEachEntity(EntityVisitor fn, void* arg, int progress_title);
 // The document differs from its file.
 int GetModelChanged();
 void SetModelChanged(int changed);
+void ClearModelChanged();
 
 // ---- Ids ----
 int Obj3D_NewId();
