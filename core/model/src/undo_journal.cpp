@@ -224,6 +224,15 @@ int Undo_InterceptDelete(Obj3D* entity) {
     }
   }
   if (!(entity->state & kStateUndoAdded)) return 0;
+  // Out of the model because a step that added it was undone: deleting it
+  // only takes it out of the journal.
+  for (int i = g_current; i < g_top; ++i) {
+    for (EntListNode* n = g_steps[i].added; n; n = n->next) {
+      if (n->entity != entity) continue;
+      forget_entity(entity);
+      return 0;
+    }
+  }
   // When the removal cannot be recorded the entity leaves the journal
   // altogether and is freed, never left named by a step.
   if (!open_step(0) || !EntList_Prepend(&g_steps[g_current - 1].removed, entity)) {

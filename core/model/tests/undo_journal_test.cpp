@@ -114,6 +114,18 @@ TEST_F(UndoJournalTest, DeletingAnEntityPutBackByUndoForgetsItInTheUndoneStep) {
   EXPECT_TRUE(model_entities().empty());
 }
 
+TEST_F(UndoJournalTest, DeletingAnEntityAnUndoTookOutOnlyLeavesTheJournal) {
+  Obj3D* line = make_line();
+  Undo_CommitEntity(line, 1);
+  Undo_Undo();
+  Obj3D_Delete(line);
+  EXPECT_EQ(Obj3D_LiveIdCount(), 0);
+  EXPECT_EQ(Undo_Step(0)->added->entity, nullptr);
+  EXPECT_EQ(Undo_Top(), 1);
+  Undo_Redo();  // nothing to put back
+  EXPECT_TRUE(model_entities().empty());
+}
+
 TEST_F(UndoJournalTest, JournalGrowsBy256StepsKeepingEarlierSteps) {
   std::vector<Obj3D*> points;
   for (int i = 0; i < 257; ++i) {
