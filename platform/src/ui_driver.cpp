@@ -122,6 +122,18 @@ std::string describe(const Answer& a) {
   return "answer";
 }
 
+void fail_mismatch(const std::string& message) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  fail_locked<AnswerMismatch>(d, message);
+}
+
+void fail_unanswered(const std::string& message) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  fail_locked<UnansweredPrompt>(d, message);
+}
+
 void push(Answer a) {
   Driver& d = driver();
   std::lock_guard lock(d.mutex);

@@ -104,6 +104,11 @@ class AnswerMismatch : public DriverError {
   using DriverError::DriverError;
 };
 
+// Records a failure and throws it: for requests the driver cannot serve
+// that are found outside the queue (a dialog without the answered control).
+[[noreturn]] void fail_mismatch(const std::string& message);
+[[noreturn]] void fail_unanswered(const std::string& message);
+
 // ---- Takers: the platform and the core call these --------------------------
 
 // type is the message box's MB_ type word. Returns the button id.
