@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_context.h"
 #include "command_rows.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -93,6 +94,7 @@ int DispatchCommand(unsigned id) {
     }
   }
   if (handler) {
+    CommandScope scope(id);
     handler(sub_code);
     return 1;
   }

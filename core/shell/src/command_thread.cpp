@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 
-#include "command_context.h"
 #include "platform/report_sink.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
@@ -127,7 +126,6 @@ void thread_ended() {
 
 // Runs a handler; a failure inside it ends the command, never the process.
 void dispatch_guarded(unsigned id) {
-  CommandScope scope(id);
   try {
     DispatchCommand(id);
   } catch (const std::exception& e) {
