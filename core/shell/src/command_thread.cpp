@@ -62,6 +62,12 @@ Framework& fw() {
   return f;
 }
 
+// The kind of command the calling thread runs. PointWait waits on the event
+// of its own kind: the shared transparent flag may already name a newer
+// transparent command, whose end would leave this one waiting on the wrong
+// event for good.
+thread_local bool t_transparent = false;
+
 constexpr unsigned kTransparentIds[] = {2101,  2102,  2103,  2104,  2105,  2106,  2107,  2108,  2109,  2110,  2111,
                                         2112,  2113,  2114,  2115,  2202,  2505,  40016, 40047, 40332, 40333, 40334,
                                         40335, 40336, 40337, 40338, 40339, 40340, 40530, 40546, 40547, 40554, 40555,
@@ -139,6 +145,7 @@ void run_transparent(unsigned id) {
   Framework& f = fw();
   EnterCriticalSection(&f.transparent_lock);
   f.transparent = 1;
+  t_transparent = true;
   request_cursor(1);
   UpdateCommandButtons(id, 1, 1);
   hand_over(kInputEnd, true);
@@ -146,6 +153,7 @@ void run_transparent(unsigned id) {
   UpdateCommandButtons(id, 0, 1);
   request_cursor(0);
   f.transparent = 0;
+  t_transparent = false;
   LeaveCriticalSection(&f.transparent_lock);
 }
 
@@ -275,7 +283,7 @@ extern "C" {
 
 void PointWait(int* x, int* y, int* status) {
   Framework& f = fw();
-  const bool transparent = f.transparent != 0;
+  const bool transparent = t_transparent;
   reset_event(transparent);
   if (HWND main = GethWnd()) SetFocus(main);
   request_cursor(0);
