@@ -157,3 +157,34 @@ TEST_F(UiDriverTest, MalformedScriptNamesFileAndLine) {
 }
 
 }  // namespace
+
+#include "platform/file_dialog.h"
+
+namespace {
+
+TEST_F(UiDriverTest, FileDialogTakesThePathOrACancel) {
+  char file[260] = "";
+  char title[64] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrFileTitle = title;
+  ofn.nMaxFileTitle = sizeof title;
+  ofn.lpstrDefExt = "mdl";
+  ofn.lpstrTitle = "Сохранить модель";
+  ui::push_file("models\\part");
+  ASSERT_TRUE(GetSaveFileNameA(&ofn));
+  EXPECT_STREQ(file, "models\\part.mdl");
+  EXPECT_STREQ(title, "part.mdl");
+  EXPECT_EQ(ofn.nFileOffset, 7);
+  EXPECT_STREQ(file + ofn.nFileExtension, "mdl");
+  ui::push_file_cancel();
+  EXPECT_FALSE(GetSaveFileNameA(&ofn));
+  ofn.Flags = OFN_FILEMUSTEXIST;
+  ui::push_file("/nonexistent/part.mdl");
+  EXPECT_THROW(GetOpenFileNameA(&ofn), ui::AnswerMismatch);
+  EXPECT_THROW(GetOpenFileNameA(&ofn), ui::UnansweredPrompt);
+  EXPECT_EQ(ui::last_shown(ui::ShownKind::FileDialog)->title, "Сохранить модель");
+}
+
+}  // namespace
