@@ -10,6 +10,7 @@
 
 #include "command_context.h"
 #include "command_rows.h"
+#include "registry_values.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
@@ -168,9 +169,14 @@ void GetModuleMask(unsigned* mask) {
   if (mask) *mask = g_module_mask.load();
 }
 
-void SetModuleMask(unsigned mask) { g_module_mask = mask; }
+void SetModuleMask(unsigned mask) {
+  g_module_mask = mask;
+  write_registry_int("\\Sys", "Moduls", static_cast<int>(mask));
+}
 
-unsigned ReadModuleMask() { return kDefaultModuleMask; }
+unsigned ReadModuleMask() {
+  return static_cast<unsigned>(read_registry_int("\\Sys", "Moduls").value_or(static_cast<int>(kDefaultModuleMask)));
+}
 
 void InitModuleMask() { g_module_mask = ReadModuleMask(); }
 

@@ -4,7 +4,6 @@
 #include <deque>
 #include <mutex>
 
-#include "shell/shell_state.h"
 
 namespace zor::shell {
 namespace {
@@ -47,10 +46,3 @@ void clear_recent_files() {
 }
 
 }  // namespace zor::shell
-
-extern "C" int PushLastFileMenu(const char* path) {
-  // The 2D drafting on a work plane keeps no list of its own.
-  if (IsMode2D() == 1 || !path) return 0;
-  zor::shell::push_recent_file(path);
-  return 1;
-}

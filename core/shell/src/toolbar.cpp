@@ -13,7 +13,9 @@
 #include "shell/main_menu.h"
 #include "shell/shell_services.h"
 #include "shell/shell_state.h"
+#include "registry_values.h"
 #include "shell/status_bar.h"
+#include "shell_windows.h"
 
 
 namespace zor::shell {
@@ -216,3 +218,13 @@ void EnableRedo(int flag) {
 }
 
 }  // extern "C"
+
+namespace zor::shell {
+
+int toolbar_button_height() {
+  // Images of 16 pixels (panel size 1) or 24 (size 2), with the button's frame.
+  const int size = read_registry_int("\\Menu", "MenuSize").value_or(1) >= 2 ? 24 : 16;
+  return size + 6;
+}
+
+}  // namespace zor::shell
