@@ -9,6 +9,7 @@
 
 #include "neighbour_services.h"
 #include "platform/controls.h"
+#include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -16,6 +17,7 @@
 #include "shell/command_handlers.h"
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
+#include "shell/error_window.h"
 #include "shell/main_menu.h"
 #include "shell/messages.h"
 #include "shell/shell_services.h"
@@ -307,7 +309,10 @@ LRESULT main_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       AptEditorCommand(static_cast<int>(wp));
       return 0;
     case kMsgModeless:
-      ModelessDialogMessage(static_cast<int>(wp), reinterpret_cast<void*>(lp));
+      if (reinterpret_cast<void*>(lp) == error_window_descriptor())
+        error_window_message(static_cast<int>(wp));
+      else
+        ModelessDialogMessage(static_cast<int>(wp), reinterpret_cast<void*>(lp));
       return 0;
     case kMsgOpenGL:
       OpenGLContextMessage();
@@ -343,7 +348,10 @@ LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return kind == 0 ? graphic_window(hwnd, msg, wp, lp) : main_window(hwnd, msg, wp, lp);
 }
 
-int TestUDlgMsg(MSG* msg) { return 0; }
+int TestUDlgMsg(MSG* msg) {
+  HWND err = error_window_handle();
+  return err && msg && IsDialogMessageA(err, msg) ? 1 : 0;
+}
 
 void EndAllProc() {
   end_command_framework();

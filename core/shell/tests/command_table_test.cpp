@@ -8,6 +8,7 @@
 
 #include "platform/messages.h"
 #include "platform/ui_driver.h"
+#include "shown_errors.h"
 #include "shell/command_handlers.h"
 #include "shell/shell_state.h"
 
@@ -171,7 +172,7 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   for (const auto& c : cases) {
     plat::ui::reset();
     EXPECT_EQ(DispatchCommand(c.id), 1);
-    auto shown = plat::ui::last_shown(plat::ui::ShownKind::Dialog);
+    auto shown = last_error_shown();
     ASSERT_TRUE(shown) << c.id;
     EXPECT_NE(shown->text.find(c.handler), std::string::npos) << shown->text;
     EXPECT_EQ(shown->title, "Ошибка 996");

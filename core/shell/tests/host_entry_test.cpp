@@ -11,12 +11,16 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/messages.h"
 #include "platform/menu.h"
 #include "platform/ui_driver.h"
+#include "shown_errors.h"
 #include "platform/window.h"
 #include "shell/command_handlers.h"
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
+#include "shell/error_window.h"
+#include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
@@ -225,20 +229,20 @@ TEST_F(HostEntry, ModuleMaskPrunesTheMenuByModule) {
 TEST_F(HostEntry, FirstSizeOpensTheNamedModelOnce) {
   ZorSetPath("/tmp/model.zor");
   open();
-  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0 && plat::ui::last_shown(plat::ui::ShownKind::Dialog); }));
-  auto shown = plat::ui::last_shown(plat::ui::ShownKind::Dialog);
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0 && last_error_shown(); }));
+  auto shown = last_error_shown();
   EXPECT_NE(shown->text.find("OpenStartupModel"), std::string::npos) << shown->text;
   plat::ui::reset();
   MoveWindow(main_, 0, 0, 800, 600, TRUE);
   pump_until([] { return false; }, 50ms);
-  EXPECT_FALSE(plat::ui::last_shown(plat::ui::ShownKind::Dialog));
+  EXPECT_FALSE(last_error_shown());
 }
 
 TEST_F(HostEntry, EmptyModelPathOpensNothing) {
   open();
   pump_until([] { return false; }, 50ms);
   EXPECT_EQ(zor::shell::running_commands(), 0);
-  EXPECT_FALSE(plat::ui::last_shown(plat::ui::ShownKind::Dialog));
+  EXPECT_FALSE(last_error_shown());
 }
 
 TEST_F(HostEntry, ClicksAndKeysReachTheWaitingCommand) {
@@ -271,6 +275,33 @@ TEST_F(HostEntry, ClicksAndKeysReachTheWaitingCommand) {
   EXPECT_TRUE(g_waiting);
   SendMessageA(gw, WM_RBUTTONDOWN, 0, 0);
   ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
+  ZorRegisterEntry("M2D_Points", nullptr);
+}
+
+int error_then_wait(int sub) {
+  zor_error_message_nowait(201);
+  return waiting_points(sub);
+}
+
+TEST_F(HostEntry, ModelessErrorWindowClosesWhenInputIsGiven) {
+  ZorRegisterEntry("M2D_Points", reinterpret_cast<void*>(&error_then_wait));
+  zor::shell::set_mode(2);
+  open();
+  PostMessageA(main_, WM_COMMAND, 40071, 0);
+  ASSERT_TRUE(pump_until([] { return g_waiting.load(); }));
+  HWND err = zor::shell::error_window_handle();
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(plat::dialog_template_name(err), "ERRMES");
+  char caption[64];
+  GetWindowTextA(err, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Ошибка 201");
+  char text[128];
+  GetDlgItemTextA(err, 3188, text, sizeof text);
+  EXPECT_STREQ(text, plat::get_message(20201).c_str());
+  SendMessageA(GethWndGW(), WM_LBUTTONDOWN, 0, MAKELPARAM(3, 4));
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0 && !zor::shell::error_window_handle(); }));
+  EXPECT_FALSE(IsWindow(err));
+  EXPECT_EQ(g_status, 1);
   ZorRegisterEntry("M2D_Points", nullptr);
 }
 
@@ -340,7 +371,7 @@ TEST(ModelFile, WritefAndReadf) {
   std::filesystem::remove(path);
   // No file open: the write fails with error 801.
   EXPECT_EQ(Writef("x"), 0);
-  auto shown = plat::ui::last_shown(plat::ui::ShownKind::Dialog);
+  auto shown = last_error_shown();
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->title, "Ошибка 801");
 }

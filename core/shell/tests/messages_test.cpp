@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/resources.h"
 #include "platform/ui_driver.h"
+#include "shown_errors.h"
 #include "shell/error_window.h"
 #include "shell/status_bar.h"
 
@@ -31,14 +32,6 @@ class Messages : public ::testing::Test {
   void SetUp() override {
     plat::ui::reset();
     CreateStatusBar(nullptr);
-  }
-
-  // The error dialogs shown, oldest first.
-  static std::vector<Shown> errors_shown() {
-    std::vector<Shown> out;
-    for (auto& s : plat::ui::shown())
-      if (s.kind == ShownKind::Dialog && s.answer.rfind("ERRMES", 0) == 0) out.push_back(s);
-    return out;
   }
 };
 

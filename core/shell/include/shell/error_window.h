@@ -19,5 +19,10 @@ void CloseErrorWindow();
 namespace zor::shell {
 
 bool error_window_open();
+// The window thread's side of the modeless-dialog message for the error
+// window: action 0 creates it, 1 destroys it.
+void* error_window_descriptor();
+void error_window_message(int action);
+HWND error_window_handle();
 
 }  // namespace zor::shell
