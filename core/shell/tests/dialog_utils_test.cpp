@@ -1,5 +1,7 @@
 #include "shell/dialog_utils.h"
 
+#include "shell/context_help.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/dialog.h"
@@ -69,6 +71,43 @@ TEST(TrackbarFraction, ClampsAndReverses) {
   plat::ui::reset();
   ASSERT_TRUE(plat::res::add_script("library zorres\ndialog TESTTRACK 100 40\n  control 50 trackbar \"\" at 4 4 80 12\nend\n", "t").empty());
   EXPECT_EQ(DialogBoxParamA(nullptr, "TESTTRACK", nullptr, trackbar_proc, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+INT_PTR help_proc(HWND dlg, UINT msg, WPARAM, LPARAM lp) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  auto* results = reinterpret_cast<std::vector<int>*>(lp);
+  HELPINFO h{sizeof(HELPINFO), HELPINFO_WINDOW, 3182, GetDlgItem(dlg, 3182), 0, {0, 0}};
+  results->push_back(ShowHelpPic_3D(&h));
+  h.iContextType = HELPINFO_MENUITEM;
+  results->push_back(ShowHelpPic_3D(&h));
+  EndDialog(dlg, 1);
+  return TRUE;
+}
+
+TEST(ContextHelp, TableRowsByTemplateName) {
+  const unsigned* levels = zor::shell::help_pairs("LEVELS");
+  ASSERT_NE(levels, nullptr);
+  EXPECT_EQ(levels[0], 2u);
+  EXPECT_EQ(levels[1], 10104u);
+  EXPECT_EQ(levels[15], 10111u);
+  EXPECT_EQ(levels[16], 0u);
+  EXPECT_NE(zor::shell::help_pairs("ABOUT"), nullptr);
+  EXPECT_EQ(zor::shell::help_pairs("levels"), nullptr);
+  EXPECT_EQ(zor::shell::help_pairs("NOSUCH"), nullptr);
+  EXPECT_EQ(ShowHelpPic_3D(nullptr), 0);
+
+  plat::ui::reset();
+  ASSERT_TRUE(plat::res::add_script("library zorres\ndialog GETCONFIRM 100 40\n  control 3182 check \"x\" at 4 4 80 12\n"
+                                    "  control 2 button \"Отмена\" at 4 20 40 12\nend\n",
+                                    "help").empty());
+  std::vector<int> results;
+  DialogBoxParamA(nullptr, "GETCONFIRM", nullptr, help_proc, reinterpret_cast<LPARAM>(&results));
+  EXPECT_EQ(results, (std::vector<int>{1, 0}));
+  EXPECT_TRUE(plat::ui::was_shown("topic 10178"));
 }
 
 }  // namespace
