@@ -10,6 +10,7 @@
 
 #include "command_context.h"
 #include "command_rows.h"
+#include "neighbour_services.h"
 #include "registry_values.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -106,7 +107,19 @@ int DispatchCommand(unsigned id) {
   return 0;
 }
 
+void RegisterTableButtons() {
+  std::vector<CommandEntry> rows;
+  {
+    std::shared_lock lock(table().mutex);
+    rows = table().rows;
+  }
+  const unsigned mask = g_module_mask.load();
+  for (const auto& r : rows)
+    if (r.panel[0] && (r.module_mask & mask)) AddPanelButton(r.panel, r.id, r.strip, r.image - 1);
+}
+
 void SortCommandTable() {
+  InitPanelButtons();
   std::unique_lock lock(table().mutex);
   auto& rows = table().rows;
   std::stable_sort(rows.begin(), rows.end(), [](const CommandEntry& a, const CommandEntry& b) { return a.id < b.id; });

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "registry_values.h"
+#include "shell/command_table.h"
 
 namespace zor::shell {
 namespace {
@@ -28,7 +29,9 @@ ZOR_WEAK void ViewFitWindow() {}
 ZOR_WEAK void view_default() {}
 ZOR_WEAK void gks_init_pens() {}
 ZOR_WEAK void gks_free_pens() {}
-ZOR_WEAK void InitPanelButtons() {}
+ZOR_WEAK int AddPanelButton(const char*, unsigned, int, int) { return 0; }
+// The fixed buttons of the main panels come first; the table's own last.
+ZOR_WEAK void InitPanelButtons() { RegisterTableButtons(); }
 ZOR_WEAK void RestoreSidePanels(int) {}
 ZOR_WEAK void SaveAndClosePanels(int) {}
 ZOR_WEAK void LayoutSidePanels() {}

@@ -21,6 +21,7 @@ void gks_free_pens();
 
 // Side panels and the docked edit window.
 void InitPanelButtons();
+int AddPanelButton(const char* panel, unsigned id, int strip, int image);
 void RestoreSidePanels(int mode);
 void SaveAndClosePanels(int free_buttons);
 void LayoutSidePanels();

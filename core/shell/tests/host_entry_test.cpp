@@ -20,6 +20,8 @@
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
 #include "shell/error_window.h"
+#include "shell/main_menu.h"
+#include "../src/neighbour_services.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
@@ -336,6 +338,88 @@ TEST_F(HostEntry, PopupMenuOnShiftRightClick) {
   EXPECT_NE(menu->text.find("Свойства"), std::string::npos);
   ZorRegisterEntry("PopupEntityEnquiry_2D", nullptr);
   ZorRegisterEntry("PopupEntityCommand_2D", nullptr);
+}
+
+TEST_F(HostEntry, HiddenTestItemsComeBackOnRequest) {
+  open();
+  HMENU menu = GetMainMenu();
+  ShowHiddenMenuItems(1);
+  EXPECT_TRUE(menu_has(menu, 2314));
+  EXPECT_TRUE(menu_has(menu, 40518));
+  EXPECT_TRUE(menu_has(menu, 2312));
+  char text[32];
+  GetMenuStringA(menu, 40518, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Test Button");
+  ShowHiddenMenuItems(0);
+  EXPECT_FALSE(menu_has(menu, 2314));
+}
+
+TEST_F(HostEntry, TwoDOnlyModeMenuAndToolbar) {
+  ZorSetPath("/tmp/plate.det");
+  open();
+  HMENU menu = GetMainMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(GetMenuState(menu, 40291, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(menu, 40288, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(menu, 40068, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_EQ(plat::toolbar_buttons(GetToolbarWnd()).size(), 29u);
+}
+
+TEST_F(HostEntry, RecentFilesFillTheMenu) {
+  open();
+  EXPECT_EQ(PushLastFileMenu("/tmp/a.zor"), 1);
+  EXPECT_EQ(PushLastFileMenu("/tmp/b.zor"), 1);
+  EXPECT_EQ(PushLastFileMenu("/tmp/a.zor"), 1);
+  char text[64];
+  GetMenuStringA(GetMainMenu(), 40321, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "/tmp/a.zor");
+  GetMenuStringA(GetMainMenu(), 40322, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "/tmp/b.zor");
+  EXPECT_EQ(GetMenuState(GetMainMenu(), 40323, MF_BYCOMMAND), static_cast<UINT>(-1));
+  zor::shell::set_mode(1);
+  EXPECT_EQ(PushLastFileMenu("/tmp/c.zor"), 0);
+  EXPECT_EQ(OpenLastFileCommand(1), 0);
+}
+
+TEST_F(HostEntry, StlMenuWhenTheProgramFolderHasStl) {
+  auto dir = std::filesystem::temp_directory_path() / "zor_shell_stl";
+  std::filesystem::create_directories(dir / "stl");
+  ZorSetExePath(("\"" + (dir / "zor").string() + "\" --headless").c_str());
+  open();
+  char text[16];
+  GetMenuStringA(GetMainMenu(), 3, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "STL");
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(HostEntry, CancelTransparentCommandWaitsForItsEnd) {
+  static std::atomic<int> got{99};
+  ZorRegisterEntry("M_hot_2D", reinterpret_cast<void*>(+[](int code) {
+    if (code != 11) return 0;
+    int x, y, s;
+    g_waiting = true;
+    PointWait(&x, &y, &s);
+    g_waiting = false;
+    got = s;
+    return 0;
+  }));
+  zor::shell::set_mode(2);
+  open();
+  PostMessageA(main_, WM_COMMAND, 2105, 0);
+  ASSERT_TRUE(pump_until([] { return g_waiting.load(); }));
+  std::thread canceller([] { CancelTransparentCommand(); });
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
+  canceller.join();
+  EXPECT_EQ(got, -2);
+  ZorRegisterEntry("M_hot_2D", nullptr);
+}
+
+TEST(PopupBinding, LeftButtonBitIsDropped) {
+  zor::shell::set_popup_binding(21);
+  EXPECT_EQ(zor::shell::popup_binding(), 20);
+  zor::shell::set_popup_binding(4);
+  EXPECT_EQ(zor::shell::popup_binding(), 4);
+  zor::shell::set_popup_binding(20);
 }
 
 TEST_F(HostEntry, CloseEndsTheLoop) {

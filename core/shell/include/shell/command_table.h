@@ -40,6 +40,9 @@ struct MenuPanelEntry {
 int DispatchCommand(unsigned id);
 // Registers the panel buttons, then sorts the command table by id.
 void SortCommandTable();
+// A panel button for each row that names a panel and whose module mask
+// meets the user's, in the stored order (strip, image index from 0).
+void RegisterTableButtons();
 // Address of the table and its size in bytes.
 CommandEntry* GetCommandTable(size_t* size_bytes);
 const MenuPanelEntry* GetMenuPanelTable(size_t* count);
