@@ -40,6 +40,12 @@ std::string prepared_text() {
 
 std::string message_text(int id) { return id < 0 ? prepared_text() : plat::get_message(id); }
 
+// Message id formatted with the arguments, cut to the message size.
+struct Message {
+  Message(int id, va_list args) { vformat_bounded(text, sizeof text, message_text(id).c_str(), args); }
+  char text[kMessageSize];
+};
+
 int show_error(HWND owner, bool modal, int error, va_list args) {
   // Error n is string n + 20000; below 0 that names the prepared message.
   const int id = error + kErrorBase;
@@ -119,26 +125,22 @@ int zor_error_message_nowait(int error, ...) {
 }
 
 int zor_message(int id, ...) {
-  std::string format = message_text(id);
-  char text[kMessageSize];
   va_list args;
   va_start(args, id);
-  vformat_bounded(text, sizeof text, format.c_str(), args);
+  const Message text(id, args);
   va_end(args);
-  _SB_Message(text);
+  _SB_Message(text.text);
   return 0;
 }
 
 void zor_clear_textwindow() { _SB_Message(""); }
 
 int zor_message_wait(int id, ...) {
-  std::string format = message_text(id);
-  char text[kMessageSize];
   va_list args;
   va_start(args, id);
-  vformat_bounded(text, sizeof text, format.c_str(), args);
+  const Message text(id, args);
   va_end(args);
-  switch (MessageBoxA(GethWnd(), text, "Zorva-3D", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  switch (MessageBoxA(GethWnd(), text.text, "Zorva-3D", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return 1;
     case IDNO: return 0;
     default: return -1;
