@@ -120,6 +120,18 @@ TEST_F(CommandTable, TipTexts) {
     EXPECT_EQ(std::string(buf), line(c.message, c.line)) << c.id;
     EXPECT_FALSE(std::string(buf).empty()) << c.id;
   }
+  // Every tip the tables name has its text.
+  for (const auto& r : rows()) {
+    if (!r.tip_message) continue;
+    EXPECT_EQ(GetCommandTipText(buf, sizeof buf, r.id), 1) << r.id;
+    if (r.tip_line >= 1) EXPECT_STRNE(buf, "") << r.id << " line " << r.tip_line << " of " << r.tip_message;
+  }
+  size_t panels = 0;
+  const MenuPanelEntry* p = GetMenuPanelTable(&panels);
+  for (size_t i = 0; i < panels; ++i) {
+    EXPECT_EQ(GetCommandTipText(buf, sizeof buf, p[i].id), 1) << p[i].id;
+    EXPECT_STRNE(buf, "") << p[i].id;
+  }
   EXPECT_EQ(GetCommandTipText(buf, sizeof buf, 2101), 0);
   EXPECT_STREQ(buf, "**");
   EXPECT_EQ(GetCommandTipText(buf, sizeof buf, 9), 0);
