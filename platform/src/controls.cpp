@@ -624,6 +624,183 @@ LRESULT tooltips_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
+// ---- List view -----------------------------------------------------------------------------
+
+struct StateChange {
+  int item;
+  UINT old_state, new_state;
+  LPARAM param;
+};
+
+void notify_item_changed(HWND hwnd, const StateChange& c) {
+  HWND parent = GetParent(hwnd);
+  if (!parent) return;
+  NMLISTVIEW nm{};
+  nm.hdr = {hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), LVN_ITEMCHANGED};
+  nm.iItem = c.item;
+  nm.uNewState = c.new_state;
+  nm.uOldState = c.old_state;
+  nm.uChanged = LVIF_STATE;
+  nm.lParam = c.param;
+  SendMessageA(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+// Sets state bits of one row (or all rows for -1); the parent hears of
+// every row that changed, after the change.
+LRESULT set_item_state(HWND hwnd, int index, UINT state, UINT mask) {
+  std::vector<StateChange> changes;
+  bool ok = data(hwnd, [&](ControlData& c) {
+    const int n = static_cast<int>(c.rows.size());
+    if (index >= n || index < -1) return false;
+    for (int i = index < 0 ? 0 : index; i < (index < 0 ? n : index + 1); ++i) {
+      UINT old = c.rows[i].state;
+      c.rows[i].state = (old & ~mask) | (state & mask);
+      if (c.rows[i].state != old) changes.push_back({i, old, c.rows[i].state, c.rows[i].param});
+    }
+    return true;
+  });
+  for (const auto& ch : changes) notify_item_changed(hwnd, ch);
+  return ok;
+}
+
+std::string& cell(ListViewItem& row, int sub) {
+  if (sub >= static_cast<int>(row.texts.size())) row.texts.resize(sub + 1);
+  return row.texts[sub];
+}
+
+bool has_text(const LVITEMA* it) { return it && (it->mask & LVIF_TEXT) && it->pszText && it->pszText != LPSTR_TEXTCALLBACKA; }
+
+LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* item = reinterpret_cast<LVITEMA*>(lp);
+  auto* col = reinterpret_cast<LVCOLUMNA*>(lp);
+  const int index = static_cast<int>(static_cast<intptr_t>(wp));
+  switch (msg) {
+    case LVM_GETITEMCOUNT: return data(hwnd, [](ControlData& c) { return static_cast<LRESULT>(c.rows.size()); });
+    case LVM_INSERTITEMA:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (!item) return -1;
+        ListViewItem row;
+        if (has_text(item)) row.texts.push_back(item->pszText);
+        if (item->mask & LVIF_PARAM) row.param = item->lParam;
+        if (item->mask & LVIF_IMAGE) row.image = item->iImage;
+        if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
+        if ((c.ex_style & LVS_EX_CHECKBOXES) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+        int at = std::clamp(item->iItem, 0, static_cast<int>(c.rows.size()));
+        c.rows.insert(c.rows.begin() + at, std::move(row));
+        return at;
+      });
+    case LVM_SETITEMA: {
+      if (!item) return FALSE;
+      bool ok = data(hwnd, [&](ControlData& c) {
+        if (item->iItem < 0 || item->iItem >= static_cast<int>(c.rows.size())) return false;
+        auto& row = c.rows[item->iItem];
+        if (has_text(item)) cell(row, item->iSubItem) = item->pszText;
+        if (item->mask & LVIF_PARAM) row.param = item->lParam;
+        if (item->mask & LVIF_IMAGE) row.image = item->iImage;
+        return true;
+      });
+      if (ok && (item->mask & LVIF_STATE)) set_item_state(hwnd, item->iItem, item->state, item->stateMask);
+      return ok;
+    }
+    case LVM_GETITEMA:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (!item || item->iItem < 0 || item->iItem >= static_cast<int>(c.rows.size())) return FALSE;
+        auto& row = c.rows[item->iItem];
+        if ((item->mask & LVIF_TEXT) && item->pszText) plat::copy_bounded(cell(row, item->iSubItem), item->pszText, item->cchTextMax);
+        if (item->mask & LVIF_PARAM) item->lParam = row.param;
+        if (item->mask & LVIF_IMAGE) item->iImage = row.image;
+        if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
+        return TRUE;
+      });
+    case LVM_SETITEMTEXTA:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (!item || index < 0 || index >= static_cast<int>(c.rows.size())) return FALSE;
+        cell(c.rows[index], item->iSubItem) = item->pszText ? item->pszText : "";
+        return TRUE;
+      });
+    case LVM_GETITEMTEXTA:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (!item || !item->pszText || index < 0 || index >= static_cast<int>(c.rows.size())) return 0;
+        return plat::copy_bounded(cell(c.rows[index], item->iSubItem), item->pszText, item->cchTextMax);
+      });
+    case LVM_DELETEITEM:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (index < 0 || index >= static_cast<int>(c.rows.size())) return FALSE;
+        c.rows.erase(c.rows.begin() + index);
+        return TRUE;
+      });
+    case LVM_DELETEALLITEMS: data(hwnd, [](ControlData& c) { c.rows.clear(); return 0; }); return TRUE;
+    case LVM_GETNEXTITEM:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        const UINT want = static_cast<UINT>(lp) & (LVNI_SELECTED | LVNI_FOCUSED);
+        for (int i = index < 0 ? 0 : index + 1; i < static_cast<int>(c.rows.size()); ++i)
+          if ((c.rows[i].state & want) == want) return i;
+        return -1;
+      });
+    case LVM_GETSELECTEDCOUNT:
+      return data(hwnd, [](ControlData& c) {
+        return static_cast<LRESULT>(std::count_if(c.rows.begin(), c.rows.end(), [](const ListViewItem& r) { return r.state & LVIS_SELECTED; }));
+      });
+    case LVM_SETITEMSTATE: return item ? set_item_state(hwnd, index, item->state, item->stateMask) : FALSE;
+    case LVM_GETITEMSTATE:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (index < 0 || index >= static_cast<int>(c.rows.size())) return 0;
+        return c.rows[index].state & static_cast<UINT>(lp);
+      });
+    case LVM_INSERTCOLUMNA:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (!col) return -1;
+        ListViewColumn k;
+        if ((col->mask & LVCF_TEXT) && col->pszText) k.text = col->pszText;
+        if (col->mask & LVCF_WIDTH) k.width = col->cx;
+        if (col->mask & LVCF_FMT) k.fmt = col->fmt;
+        int at = std::clamp(index, 0, static_cast<int>(c.columns.size()));
+        c.columns.insert(c.columns.begin() + at, std::move(k));
+        return at;
+      });
+    case LVM_GETCOLUMNA:
+    case LVM_SETCOLUMNA:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (!col || index < 0 || index >= static_cast<int>(c.columns.size())) return FALSE;
+        auto& k = c.columns[index];
+        if (msg == LVM_SETCOLUMNA) {
+          if ((col->mask & LVCF_TEXT) && col->pszText) k.text = col->pszText;
+          if (col->mask & LVCF_WIDTH) k.width = col->cx;
+          if (col->mask & LVCF_FMT) k.fmt = col->fmt;
+        } else {
+          if ((col->mask & LVCF_TEXT) && col->pszText) plat::copy_bounded(k.text, col->pszText, col->cchTextMax);
+          if (col->mask & LVCF_WIDTH) col->cx = k.width;
+          if (col->mask & LVCF_FMT) col->fmt = k.fmt;
+        }
+        return TRUE;
+      });
+    case LVM_DELETECOLUMN:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (index < 0 || index >= static_cast<int>(c.columns.size())) return FALSE;
+        c.columns.erase(c.columns.begin() + index);
+        return TRUE;
+      });
+    case LVM_GETCOLUMNWIDTH:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        return (index < 0 || index >= static_cast<int>(c.columns.size())) ? 0 : c.columns[index].width;
+      });
+    case LVM_SETCOLUMNWIDTH:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        if (index < 0 || index >= static_cast<int>(c.columns.size())) return FALSE;
+        c.columns[index].width = static_cast<int>(lp);
+        return TRUE;
+      });
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        DWORD mask = wp ? static_cast<DWORD>(wp) : 0xFFFFFFFFu;
+        return std::exchange(c.ex_style, (c.ex_style & ~mask) | (static_cast<DWORD>(lp) & mask));
+      });
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return data(hwnd, [](ControlData& c) -> LRESULT { return c.ex_style; });
+    case LVM_ENSUREVISIBLE: return TRUE;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
 LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
 
 }  // namespace
@@ -642,7 +819,7 @@ void register_builtin_classes() {
         {WC_LISTBOX, listbox_proc},     {WC_COMBOBOX, combobox_proc},   {WC_TABCONTROL, tab_proc},
         {PROGRESS_CLASS, progress_proc}, {UPDOWN_CLASS, updown_proc},   {TRACKBAR_CLASS, trackbar_proc},
         {STATUSCLASSNAME, status_proc}, {TOOLBARCLASSNAME, toolbar_proc}, {TOOLTIPS_CLASS, tooltips_proc},
-        {WC_LISTVIEW, plain_proc},      {"#32770", dialog_class_proc},
+        {WC_LISTVIEW, list_view_proc},      {"#32770", dialog_class_proc},
     };
     for (const auto& c : classes) {
       WNDCLASSA wc{};
@@ -656,6 +833,29 @@ void register_builtin_classes() {
 }  // namespace plat::win
 
 namespace plat {
+
+std::vector<ListViewRow> list_view_rows(HWND list_view) {
+  std::vector<ListViewRow> out;
+  win::with(list_view, [&](win::Window& w) {
+    for (const auto& r : w.ctl.rows)
+      out.push_back({r.texts, (r.state & LVIS_SELECTED) != 0, (r.state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2), r.param});
+  });
+  return out;
+}
+
+std::vector<std::string> list_view_columns(HWND list_view) {
+  std::vector<std::string> out;
+  win::with(list_view, [&](win::Window& w) {
+    for (const auto& c : w.ctl.columns) out.push_back(c.text);
+  });
+  return out;
+}
+
+ToolbarBitmap toolbar_bitmap(HWND toolbar) {
+  ToolbarBitmap b{nullptr, 0, 0, 0};
+  win::with(toolbar, [&](win::Window& w) { b = w.ctl.bitmap; });
+  return b;
+}
 
 std::vector<ToolbarButtonState> toolbar_buttons(HWND toolbar) {
   std::vector<ToolbarButtonState> out;
@@ -686,3 +886,27 @@ std::vector<ToolTipEntry> tool_tips(HWND tooltip_window) {
 }
 
 }  // namespace plat
+
+void InitCommonControls() { plat::win::register_builtin_classes(); }
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) {
+  plat::win::register_builtin_classes();
+  return TRUE;
+}
+
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int, HINSTANCE bitmap_instance, UINT_PTR bitmap_id,
+                     const TBBUTTON* buttons, int button_count, int, int, int bitmap_width, int bitmap_height, UINT) {
+  HWND tb = CreateWindowExA(0, TOOLBARCLASSNAME, "", style, 0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
+                            bitmap_instance, nullptr);
+  if (!tb) return nullptr;
+  plat::win::with(tb, [&](plat::win::Window& w) { w.ctl.bitmap = {bitmap_instance, bitmap_id, bitmap_width, bitmap_height}; });
+  if (buttons && button_count > 0) SendMessageA(tb, TB_ADDBUTTONSA, static_cast<WPARAM>(button_count), reinterpret_cast<LPARAM>(buttons));
+  return tb;
+}
+
+HWND CreateStatusWindowA(LONG style, const char* text, HWND parent, UINT id) {
+  HWND sb = CreateWindowExA(0, STATUSCLASSNAME, text, static_cast<DWORD>(style), 0, 0, 0, 0, parent,
+                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  if (sb && text) SendMessageA(sb, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+  return sb;
+}

@@ -115,6 +115,8 @@ std::string answer_in_words(const plat::ui::DialogAnswer& a) {
     switch (f.kind) {
       case plat::ui::FieldValue::Kind::Text:
       case plat::ui::FieldValue::Kind::SelectText: s += plat::detail::quote(f.text); break;
+      case plat::ui::FieldValue::Kind::Activate: s += "activate " + (f.number < 0 ? plat::detail::quote(f.text) : std::to_string(f.number)); break;
+      case plat::ui::FieldValue::Kind::CheckRow: s += "row " + std::to_string(f.row) + " check " + std::to_string(f.number); break;
       default: s += std::to_string(f.number);
     }
   }
@@ -150,15 +152,63 @@ std::string where(const plat::ui::DialogAnswer& a, int id) {
   return "dialog " + a.name + " control " + std::to_string(id);
 }
 
-void set_check(HWND dlg, HWND ctl, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f) {
+void set_check(HWND ctl, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f) {
   // Clicks as a person would, until the box shows the wanted state.
   for (int k = 0; k < 3 && static_cast<int>(SendMessageA(ctl, BM_GETCHECK, 0, 0)) != f.number; ++k) SendMessageA(ctl, BM_CLICK, 0, 0);
   if (static_cast<int>(SendMessageA(ctl, BM_GETCHECK, 0, 0)) != f.number)
     plat::ui::fail_mismatch(where(a, f.id) + " does not take the check state " + std::to_string(f.number));
-  (void)dlg;
+}
+
+// The row of a list view an answer names, by index or by its first text.
+int list_view_row(HWND ctl, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f, bool by_text) {
+  auto rows = plat::list_view_rows(ctl);
+  int index = f.number;
+  if (by_text) {
+    index = -1;
+    for (size_t i = 0; i < rows.size() && index < 0; ++i)
+      if (!rows[i].texts.empty() && rows[i].texts[0] == f.text) index = static_cast<int>(i);
+    if (index < 0) plat::ui::fail_mismatch(where(a, f.id) + " holds no row " + plat::detail::quote(f.text));
+  }
+  if (index < 0 || index >= static_cast<int>(rows.size()))
+    plat::ui::fail_mismatch(where(a, f.id) + " has " + std::to_string(rows.size()) + " rows; row " + std::to_string(index) + " cannot be chosen");
+  return index;
+}
+
+// A click on a row: it alone becomes selected and focused.
+void click_row(HWND ctl, int row) {
+  LVITEMA clear{};
+  clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(ctl, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+  LVITEMA set{};
+  set.state = set.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(ctl, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&set));
+}
+
+void answer_list_view(HWND ctl, const std::string& cls, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f) {
+  using Kind = plat::ui::FieldValue::Kind;
+  if (!is_class(cls, WC_LISTVIEW)) plat::ui::fail_mismatch(where(a, f.id) + " is not a list view");
+  if (f.kind == Kind::CheckRow) {
+    plat::ui::FieldValue at = f;
+    at.number = f.row;
+    int row = list_view_row(ctl, a, at, false);
+    if (f.number != 0 && f.number != 1) plat::ui::fail_mismatch(where(a, f.id) + ": a row is checked with 0 or 1");
+    LVITEMA st{};
+    st.state = INDEXTOSTATEIMAGEMASK(f.number ? 2 : 1);
+    st.stateMask = LVIS_STATEIMAGEMASK;
+    SendMessageA(ctl, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&st));
+    return;
+  }
+  int row = list_view_row(ctl, a, f, f.kind == Kind::SelectText || (f.kind == Kind::Activate && f.number < 0));
+  click_row(ctl, row);
+  if (f.kind != Kind::Activate) return;
+  NMITEMACTIVATE nm{};
+  nm.hdr = {ctl, static_cast<UINT_PTR>(f.id), NM_DBLCLK};
+  nm.iItem = row;
+  SendMessageA(GetParent(ctl), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
 void set_selection(HWND ctl, const std::string& cls, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f) {
+  if (is_class(cls, WC_LISTVIEW)) return answer_list_view(ctl, cls, a, f);
   const bool combo = is_class(cls, WC_COMBOBOX);
   if (!combo && !is_class(cls, WC_LISTBOX)) plat::ui::fail_mismatch(where(a, f.id) + " is not a list or combo box");
   int index = f.number;
@@ -215,11 +265,13 @@ void apply_dialog_answer(HWND dlg, const ui::DialogAnswer& a) {
         SetWindowTextA(ctl, f.text.c_str());
         if (is_class(cls, WC_COMBOBOX)) plat::win::notify_parent_command(ctl, CBN_EDITCHANGE);
         break;
-      case Kind::Check: set_check(dlg, ctl, a, f); break;
+      case Kind::Check: set_check(ctl, a, f); break;
       case Kind::Select:
       case Kind::SelectText: set_selection(ctl, cls, a, f); break;
       case Kind::Tab: set_tab(ctl, cls, a, f); break;
       case Kind::Pos: set_position(dlg, ctl, cls, a, f); break;
+      case Kind::Activate:
+      case Kind::CheckRow: answer_list_view(ctl, cls, a, f); break;
     }
     if (!IsWindow(dlg)) return;
   }
@@ -256,13 +308,18 @@ std::vector<std::pair<int, std::string>> dialog_fields(HWND dlg) {
       DWORD t = style & BS_TYPEMASK;
       if (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_GROUPBOX || t == BS_OWNERDRAW) continue;
       v = "check=" + std::to_string(d.check);
+    } else if (is_class(cls, WC_LISTVIEW)) {
+      std::string sel;
+      for (size_t i = 0; i < d.rows.size(); ++i)
+        if (d.rows[i].state & LVIS_SELECTED) sel += (sel.empty() ? "" : ",") + std::to_string(i);
+      v = "rows=" + std::to_string(d.rows.size()) + " sel=" + (sel.empty() ? "-1" : sel);
     } else if (is_class(cls, WC_LISTBOX) || is_class(cls, WC_COMBOBOX) || is_class(cls, WC_TABCONTROL)) {
       v = "sel=" + std::to_string(d.cursel);
       if (d.cursel >= 0 && d.cursel < static_cast<int>(d.items.size())) v += " " + detail::quote(d.items[d.cursel]);
     } else if (is_class(cls, UPDOWN_CLASS) || is_class(cls, TRACKBAR_CLASS) || is_class(cls, PROGRESS_CLASS)) {
       v = "pos=" + std::to_string(d.pos);
-    } else if (is_class(cls, WC_EDIT)) {
-      v = detail::quote(text);
+    } else if (is_class(cls, WC_EDIT) || (is_class(cls, WC_STATIC) && !text.empty())) {
+      v = detail::quote(text);  // a static text shows what the dialog says (an error text, say)
     } else {
       continue;
     }

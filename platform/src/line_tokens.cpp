@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <string>
 
 namespace plat::detail {
 
@@ -19,35 +21,7 @@ bool tokenize_line(std::string_view line, std::vector<Token>& out, std::string& 
     Token tok;
     if (c == '"') {
       tok.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < n) {
-        char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d != '\\') {
-          tok.text.push_back(d);
-          continue;
-        }
-        if (i >= n) break;
-        char e = line[i++];
-        switch (e) {
-          case '"': tok.text.push_back('"'); break;
-          case '\\': tok.text.push_back('\\'); break;
-          case 'n': tok.text.push_back('\n'); break;
-          case 'r': tok.text.push_back('\r'); break;
-          case 't': tok.text.push_back('\t'); break;
-          default:
-            error = std::string("unknown escape \\") + e + " in a quoted string";
-            return false;
-        }
-      }
-      if (!closed) {
-        error = "quoted string is not closed";
-        return false;
-      }
+      if (!read_quoted(line, i, tok.text, error)) return false;
     } else {
       while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n') {
         tok.text.push_back(line[i++]);
@@ -56,6 +30,48 @@ bool tokenize_line(std::string_view line, std::vector<Token>& out, std::string& 
     out.push_back(std::move(tok));
   }
   return true;
+}
+
+bool read_quoted(std::string_view text, size_t& i, std::string& out, std::string& error) {
+  out.clear();
+  if (i >= text.size() || text[i] != '"') {
+    error = "a quoted string is expected";
+    return false;
+  }
+  for (++i; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      ++i;
+      return true;
+    }
+    if (c != '\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (++i >= text.size()) break;
+    switch (text[i]) {
+      case '"': out.push_back('"'); break;
+      case '\\': out.push_back('\\'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'x': {
+        auto hex = [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; };
+        if (i + 2 >= text.size() || !hex(text[i + 1]) || !hex(text[i + 2])) {
+          error = "\\x needs two hex digits";
+          return false;
+        }
+        out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+        i += 2;
+        break;
+      }
+      default:
+        error = std::string("unknown escape \\") + text[i] + " in a quoted string";
+        return false;
+    }
+  }
+  error = "quoted string is not closed";
+  return false;
 }
 
 bool parse_int(std::string_view word, long long& value) {
@@ -89,14 +105,21 @@ bool iequals(std::string_view a, std::string_view b) {
 
 std::string quote(std::string_view text) {
   std::string q = "\"";
-  for (char c : text) {
+  for (unsigned char c : text) {
     switch (c) {
       case '"': q += "\\\""; break;
       case '\\': q += "\\\\"; break;
       case '\n': q += "\\n"; break;
       case '\r': q += "\\r"; break;
       case '\t': q += "\\t"; break;
-      default: q.push_back(c);
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[5];
+          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          q += buf;
+        } else {
+          q.push_back(static_cast<char>(c));
+        }
     }
   }
   q.push_back('"');

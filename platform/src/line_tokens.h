@@ -14,7 +14,7 @@ struct Token {
 };
 
 // Words are separated by blanks and tabs; '#' outside quotes starts a
-// comment. A quoted string "..." knows the escapes \" \\ \n \r \t.
+// comment. A quoted string "..." knows the escapes of read_quoted.
 // Returns false and sets error for an unterminated string or a bad escape.
 bool tokenize_line(std::string_view line, std::vector<Token>& out, std::string& error);
 
@@ -23,7 +23,12 @@ bool parse_int(std::string_view word, long long& value);
 
 bool iequals(std::string_view a, std::string_view b);
 
-// Quotes a text so that tokenize_line gives it back unchanged.
+// Reads the quoted string that starts at text[i] ('"'); on success i is
+// just past its closing quote. Escapes: \" \\ \n \r \t \xNN.
+bool read_quoted(std::string_view text, size_t& i, std::string& out, std::string& error);
+
+// Quotes a text so that read_quoted gives it back unchanged (other control
+// characters as \xNN).
 std::string quote(std::string_view text);
 
 }  // namespace plat::detail

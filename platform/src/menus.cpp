@@ -24,12 +24,23 @@ struct Menu {
   std::vector<Item> items;
 };
 
-std::mutex g_mutex;
-std::map<uintptr_t, std::shared_ptr<Menu>> g_menus;
-std::map<uintptr_t, res::AccelTable> g_accels;
+struct MenuTables {
+  std::mutex mutex;
+  std::map<uintptr_t, std::shared_ptr<Menu>> menus;
+  std::map<uintptr_t, res::AccelTable> accels;
+  std::map<HWND, HMENU> window_menus;
+  std::map<int, bool> keys;
+};
+MenuTables& menu_tables() {
+  static MenuTables* t = new MenuTables;  // never destroyed: threads may still use menus while the process exits
+  return *t;
+}
+std::mutex& g_mutex = menu_tables().mutex;
+auto& g_menus = menu_tables().menus;
+auto& g_accels = menu_tables().accels;
+auto& g_window_menus = menu_tables().window_menus;
+auto& g_keys = menu_tables().keys;
 uintptr_t g_next = 0x20000;
-std::map<HWND, HMENU> g_window_menus;
-std::map<int, bool> g_keys;
 
 Menu* menu_locked(HMENU h) {
   auto it = g_menus.find(reinterpret_cast<uintptr_t>(h));

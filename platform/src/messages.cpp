@@ -14,7 +14,7 @@ int copy_bounded(std::string_view text, char* buf, int size) {
     // Step back over continuation bytes so that no character is cut in two.
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   }
-  std::memcpy(buf, text.data(), n);
+  if (n) std::memcpy(buf, text.data(), n);
   buf[n] = 0;
   return static_cast<int>(n);
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "line_tokens.h"
+
 namespace fs = std::filesystem;
 
 namespace plat::registry {
@@ -46,8 +48,8 @@ struct Store {
 };
 
 Store& store() {
-  static Store s;
-  return s;
+  static Store* s = new Store;  // never destroyed: threads may still read settings while the process exits
+  return *s;
 }
 
 fs::path default_location() {
@@ -62,60 +64,11 @@ fs::path default_location() {
 
 // ---- Text form ---------------------------------------------------------------
 
-std::string quote(std::string_view s) {
-  std::string q = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': q += "\\\""; break;
-      case '\\': q += "\\\\"; break;
-      case '\n': q += "\\n"; break;
-      case '\r': q += "\\r"; break;
-      case '\t': q += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[5];
-          std::snprintf(buf, sizeof buf, "\\x%02X", c);
-          q += buf;
-        } else {
-          q.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return q + "\"";
-}
+using detail::quote;
 
-// Reads a quoted string at s[i]; advances i past it.
 bool unquote(const std::string& s, size_t& i, std::string& out) {
-  if (i >= s.size() || s[i] != '"') return false;
-  out.clear();
-  for (++i; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '"') {
-      ++i;
-      return true;
-    }
-    if (c != '\\') {
-      out.push_back(c);
-      continue;
-    }
-    if (++i >= s.size()) return false;
-    switch (s[i]) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'x': {
-        if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) || !std::isxdigit(static_cast<unsigned char>(s[i + 2])))
-          return false;
-        out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
-        i += 2;
-        break;
-      }
-      default: return false;
-    }
-  }
-  return false;
+  std::string error;
+  return detail::read_quoted(s, i, out, error);
 }
 
 bool is_plain_text(const Value& v) {
@@ -312,6 +265,15 @@ std::string join(const std::string& base, const char* subkey) {
   return out;
 }
 
+// The path of an open key (base) and of its subkey; false for a bad handle.
+bool resolve_locked(Store& s, HKEY key, const char* subkey, std::string& base, std::string& path) {
+  ensure_located(s);
+  base = key_path_locked(s, key);
+  if (base.empty()) return false;
+  path = join(base, subkey);
+  return true;
+}
+
 HKEY open_handle_locked(Store& s, const std::string& path) {
   s.next_handle += 4;
   s.handles[s.next_handle] = lower(path);
@@ -368,10 +330,8 @@ LONG RegCreateKeyExA(HKEY key, const char* subkey, DWORD, char*, DWORD, REGSAM, 
   if (!result) return ERROR_INVALID_PARAMETER;
   Store& s = store();
   std::lock_guard lk(s.mutex);
-  ensure_located(s);
-  std::string base = key_path_locked(s, key);
-  if (base.empty()) return ERROR_INVALID_HANDLE;
-  std::string path = join(base, subkey);
+  std::string base, path;
+  if (!resolve_locked(s, key, subkey, base, path)) return ERROR_INVALID_HANDLE;
   const bool existed = s.keys.count(lower(path)) != 0;
   LONG rc = ERROR_SUCCESS;
   if (!existed) {
@@ -398,10 +358,8 @@ LONG RegOpenKeyExA(HKEY key, const char* subkey, DWORD, REGSAM, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   Store& s = store();
   std::lock_guard lk(s.mutex);
-  ensure_located(s);
-  std::string base = key_path_locked(s, key);
-  if (base.empty()) return ERROR_INVALID_HANDLE;
-  std::string path = join(base, subkey);
+  std::string base, path;
+  if (!resolve_locked(s, key, subkey, base, path)) return ERROR_INVALID_HANDLE;
   if (!s.keys.count(lower(path)) && path != base) return ERROR_FILE_NOT_FOUND;
   *result = open_handle_locked(s, path);
   return ERROR_SUCCESS;
@@ -467,10 +425,9 @@ LONG RegDeleteValueA(HKEY key, const char* name) {
 LONG RegDeleteKeyA(HKEY key, const char* subkey) {
   Store& s = store();
   std::lock_guard lk(s.mutex);
-  ensure_located(s);
-  std::string base = key_path_locked(s, key);
-  if (base.empty()) return ERROR_INVALID_HANDLE;
-  std::string path = lower(join(base, subkey));
+  std::string base, full;
+  if (!resolve_locked(s, key, subkey, base, full)) return ERROR_INVALID_HANDLE;
+  const std::string path = lower(full);
   if (path == lower(base) || !s.keys.count(path)) return ERROR_FILE_NOT_FOUND;
   const std::string prefix = path + "\\";
   for (const auto& [k, v] : s.keys)

@@ -42,8 +42,8 @@ struct Store {
 };
 
 Store& store() {
-  static Store s;
-  return s;
+  static Store* s = new Store;  // never destroyed: threads may still look up texts while the process exits
+  return *s;
 }
 
 struct KindWord {

@@ -15,8 +15,16 @@ namespace {
 
 // Every waitable state change happens under this one mutex and wakes
 // every waiter, which keeps waits on several objects simple and exact.
-std::mutex g_wait_mutex;
-std::condition_variable g_wait_cv;
+struct WaitState {
+  std::mutex mutex;
+  std::condition_variable cv;
+};
+WaitState& wait_state() {
+  static WaitState* w = new WaitState;  // never destroyed: detached threads may wait at exit
+  return *w;
+}
+std::mutex& g_wait_mutex = wait_state().mutex;
+std::condition_variable& g_wait_cv = wait_state().cv;
 
 struct Waitable : handles::Object {
   bool signalled = false;  // guarded by g_wait_mutex
@@ -31,12 +39,21 @@ struct ThreadObject : Waitable {
   bool suspended = false;          // guarded by g_wait_mutex
 };
 
-std::mutex g_table_mutex;
-std::unordered_map<uintptr_t, std::shared_ptr<handles::Object>> g_table;
+struct HandleTable {
+  std::mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<handles::Object>> objects;
+  std::mutex failures_mutex;
+  std::vector<std::string> failures;
+};
+HandleTable& handle_table() {
+  static HandleTable* t = new HandleTable;  // never destroyed, as the wait state
+  return *t;
+}
+std::mutex& g_table_mutex = handle_table().mutex;
+auto& g_table = handle_table().objects;
+std::mutex& g_failures_mutex = handle_table().failures_mutex;
+auto& g_failures = handle_table().failures;
 uintptr_t g_next_handle = 0x10000;
-
-std::mutex g_failures_mutex;
-std::vector<std::string> g_failures;
 
 void signal(Waitable& w) {
   {

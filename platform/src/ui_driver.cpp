@@ -21,8 +21,8 @@ struct Driver {
 };
 
 Driver& driver() {
-  static Driver d;
-  return d;
+  static Driver* d = new Driver;  // never destroyed: threads may still ask while the process exits
+  return *d;
 }
 
 void record_locked(Driver& d, Shown s) {
@@ -320,7 +320,7 @@ bool was_shown(std::string_view fragment) {
   Driver& d = driver();
   std::lock_guard lock(d.mutex);
   for (const auto& s : d.shown) {
-    if (s.kind == ShownKind::Error || s.kind == ShownKind::Beep) continue;
+    if (s.kind == ShownKind::Error || s.kind == ShownKind::Beep || s.kind == ShownKind::Help) continue;
     if (s.text.find(fragment) != std::string::npos || s.title.find(fragment) != std::string::npos) return true;
   }
   return false;
@@ -342,6 +342,7 @@ std::string_view kind_name(ShownKind kind) {
     case ShownKind::Text: return "text prompt";
     case ShownKind::Status: return "status";
     case ShownKind::Beep: return "beep";
+    case ShownKind::Help: return "help";
     case ShownKind::Error: return "error";
   }
   return "?";

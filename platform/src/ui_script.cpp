@@ -183,6 +183,9 @@ class ScriptParser {
     } else if (kind == FieldValue::Kind::Select && toks_[2].quoted) {
       f.kind = FieldValue::Kind::SelectText;
       f.text = toks_[2].text;
+    } else if (kind == FieldValue::Kind::Activate && toks_[2].quoted) {
+      f.text = toks_[2].text;
+      f.number = -1;
     } else {
       f.number = number(2, usage);
     }
@@ -208,6 +211,16 @@ class ScriptParser {
       field(FieldValue::Kind::Tab, "tab ID INDEX");
     } else if (iequals(verb, "pos")) {
       field(FieldValue::Kind::Pos, "pos ID N");
+    } else if (iequals(verb, "activate")) {
+      field(FieldValue::Kind::Activate, "activate ID ROW | activate ID \"ITEM\"");
+    } else if (iequals(verb, "checkrow")) {
+      expect_count(4, "checkrow ID ROW 0|1");
+      FieldValue f;
+      f.kind = FieldValue::Kind::CheckRow;
+      f.id = number(1, "checkrow ID ROW 0|1");
+      f.row = number(2, "checkrow ID ROW 0|1");
+      f.number = number(3, "checkrow ID ROW 0|1");
+      dialog_.dialog.fields.push_back(std::move(f));
     } else if (iequals(verb, "press")) {
       expect_count(2, "press ok|cancel|ID");
       dialog_.dialog.button = button(1, "press ok|cancel|ID");

@@ -10,23 +10,37 @@
 namespace plat::win {
 namespace {
 
-// Lock order: a queue's mutex may be taken before the window lock, never
-// the other way round.
-std::mutex g_mutex;
-std::unordered_map<uintptr_t, std::shared_ptr<Window>> g_windows;
-uintptr_t g_next_handle = 0x1000;
-HWND g_focus = nullptr;
-HWND g_active = nullptr;
-
 struct ClassInfo {
   std::string name;
   WNDPROC proc;
   HINSTANCE instance;
 };
-std::vector<ClassInfo> g_classes;
 
-std::mutex g_queues_mutex;
-std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> g_queues;
+// The tables outlive every thread, also threads still running while the
+// process exits: they are made once and never destroyed.
+struct Tables {
+  std::mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+  std::vector<ClassInfo> classes;
+  std::mutex queues_mutex;
+  std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+};
+Tables& tables() {
+  static Tables* t = new Tables;
+  return *t;
+}
+
+// Lock order: a queue's mutex may be taken before the window lock, never
+// the other way round.
+std::mutex& g_mutex = tables().mutex;
+auto& g_windows = tables().windows;
+auto& g_classes = tables().classes;
+std::mutex& g_queues_mutex = tables().queues_mutex;
+auto& g_queues = tables().queues;
+uintptr_t g_next_handle = 0x1000;
+// Focus and the active window belong to each thread, as keyboard input does.
+thread_local HWND g_focus = nullptr;
+thread_local HWND g_active = nullptr;
 
 std::atomic<DWORD> g_next_thread_id{1};
 std::atomic<UINT_PTR> g_next_timer_id{0x7F00};
@@ -48,6 +62,26 @@ void complete(const std::shared_ptr<SentCall>& call) {
   call->sender->cv.notify_all();
 }
 
+// The windows of a thread that ended go with it, without messages (there
+// is no thread left to handle them).
+void forget_windows_of(DWORD thread) {
+  std::lock_guard lk(g_mutex);
+  for (auto it = g_windows.begin(); it != g_windows.end();) {
+    if (it->second->thread_id != thread) {
+      ++it;
+      continue;
+    }
+    HWND gone = it->second->handle;
+    HWND parent = it->second->parent;
+    it = g_windows.erase(it);
+    auto pit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
+    if (pit != g_windows.end()) {
+      auto& ch = pit->second->children;
+      ch.erase(std::remove(ch.begin(), ch.end(), gone), ch.end());
+    }
+  }
+}
+
 // A thread's queue dies with the thread: messages still waiting for it
 // are answered with 0 so that their senders go on.
 struct QueueHolder {
@@ -61,6 +95,7 @@ struct QueueHolder {
       pending.swap(queue->sent);
     }
     for (auto& c : pending) complete(c);
+    forget_windows_of(queue->thread_id);
     std::lock_guard lk(g_queues_mutex);
     g_queues.erase(queue->thread_id);
   }
@@ -92,6 +127,18 @@ void serve(const std::shared_ptr<SentCall>& call) {
   complete(call);
 }
 
+// Handles every message other threads sent to this one; lk holds q's
+// mutex and is released while a message is handled.
+void serve_waiting(ThreadQueue& q, std::unique_lock<std::mutex>& lk) {
+  while (!q.sent.empty()) {
+    auto c = q.sent.front();
+    q.sent.pop_front();
+    lk.unlock();
+    serve(c);
+    lk.lock();
+  }
+}
+
 bool in_filter(const MSG& m, HWND hwnd, UINT min, UINT max) {
   if (hwnd && m.hwnd != hwnd && !IsChild(hwnd, m.hwnd)) return false;
   if (min == 0 && max == 0) return true;
@@ -108,12 +155,13 @@ MSG make_msg(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return m;
 }
 
-// A window of this thread that waits for WM_PAINT; clears its flag.
-HWND take_paint(DWORD thread, HWND filter) {
+// A window of this thread that waits for WM_PAINT; taking the message
+// clears its flag (the update rectangle stays until validated).
+HWND take_paint(DWORD thread, HWND filter, bool remove) {
   std::lock_guard lk(g_mutex);
   for (auto& [k, w] : g_windows) {
     if (w->thread_id == thread && w->invalid && (!filter || w->handle == filter)) {
-      w->invalid = false;
+      if (remove) w->invalid = false;
       return w->handle;
     }
   }
@@ -126,13 +174,7 @@ int next_message(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait
   auto q = current_queue();
   std::unique_lock lk(q->mutex);
   for (;;) {
-    while (!q->sent.empty()) {
-      auto c = q->sent.front();
-      q->sent.pop_front();
-      lk.unlock();
-      serve(c);
-      lk.lock();
-    }
+    serve_waiting(*q, lk);
     for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
       if (!in_filter(*it, hwnd, min, max)) continue;
       *out = *it;
@@ -154,7 +196,7 @@ int next_message(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait
       return 1;
     }
     if ((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max)) {
-      if (HWND p = take_paint(q->thread_id, hwnd)) {
+      if (HWND p = take_paint(q->thread_id, hwnd, remove)) {
         *out = make_msg(p, WM_PAINT, 0, 0);
         return 1;
       }
@@ -169,6 +211,17 @@ void wake(const std::shared_ptr<ThreadQueue>& q) {
   if (!q) return;
   { std::lock_guard lk(q->mutex); }
   q->cv.notify_all();
+}
+
+BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
+  if (!q) return FALSE;
+  {
+    std::lock_guard lk(q->mutex);
+    if (!q->alive) return FALSE;
+    q->posted.push_back(m);
+  }
+  q->cv.notify_all();
+  return TRUE;
 }
 
 std::shared_ptr<ThreadQueue> queue_of(HWND hwnd) {
@@ -232,28 +285,19 @@ std::shared_ptr<ThreadQueue> current_queue() {
   return t_queue.queue;
 }
 
-void serve_sent_messages() {
-  auto q = current_queue();
-  std::unique_lock lk(q->mutex);
-  while (!q->sent.empty()) {
-    auto c = q->sent.front();
-    q->sent.pop_front();
-    lk.unlock();
-    serve(c);
-    lk.lock();
-  }
-}
-
 void pump_pending() {
   MSG m;
   int r;
+  std::vector<MSG> thread_messages;  // not a modal loop's to take: kept for the thread's own loop
   while ((r = next_message(&m, nullptr, 0, 0, true, false)) >= 0) {
     if (r == 0) {  // keep the quit for the outer loop
       PostQuitMessage(static_cast<int>(m.wParam));
-      return;
+      break;
     }
-    DispatchMessageA(&m);
+    if (!m.hwnd && !(m.message == WM_TIMER && m.lParam)) thread_messages.push_back(m);
+    else DispatchMessageA(&m);
   }
+  for (const MSG& t : thread_messages) PostMessageA(nullptr, t.message, t.wParam, t.lParam);
 }
 
 void notify_parent_command(HWND control, UINT code) {
@@ -334,8 +378,10 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
     std::lock_guard lk(g_mutex);
     g_next_handle += 4;
     w->handle = reinterpret_cast<HWND>(g_next_handle);
+    auto pit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
+    if (w->parent && pit == g_windows.end()) return nullptr;  // the parent went meanwhile
     g_windows[g_next_handle] = w;
-    if (w->parent) g_windows[reinterpret_cast<uintptr_t>(parent)]->children.push_back(w->handle);
+    if (w->parent) pit->second->children.push_back(w->handle);
   }
   CREATESTRUCTA cs{param, instance, menu_or_id, parent, height, width, y, x, static_cast<LONG>(style), title, class_name, ex_style};
   if (SendMessageA(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
@@ -444,15 +490,9 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   target->cv.notify_all();
   // Wait for the answer, handling what other threads send to this one.
   std::unique_lock lk(self->mutex);
-  while (!call->done) {
-    if (!self->sent.empty()) {
-      auto c = self->sent.front();
-      self->sent.pop_front();
-      lk.unlock();
-      serve(c);
-      lk.lock();
-      continue;
-    }
+  for (;;) {
+    serve_waiting(*self, lk);
+    if (call->done) break;
     self->cv.wait(lk);
   }
   lk.unlock();
@@ -461,15 +501,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  std::shared_ptr<ThreadQueue> q = hwnd ? queue_of(hwnd) : current_queue();
-  if (!q) return FALSE;
-  {
-    std::lock_guard lk(q->mutex);
-    if (!q->alive) return FALSE;
-    q->posted.push_back(make_msg(hwnd, msg, wp, lp));
-  }
-  q->cv.notify_all();
-  return TRUE;
+  return post_to(hwnd ? queue_of(hwnd) : current_queue(), make_msg(hwnd, msg, wp, lp));
 }
 
 BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wp, LPARAM lp) {
@@ -479,14 +511,7 @@ BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wp, LPARAM lp) {
     auto it = g_queues.find(thread_id);
     if (it != g_queues.end()) q = it->second.lock();
   }
-  if (!q) return FALSE;
-  {
-    std::lock_guard lk(q->mutex);
-    if (!q->alive) return FALSE;
-    q->posted.push_back(make_msg(nullptr, msg, wp, lp));
-  }
-  q->cv.notify_all();
-  return TRUE;
+  return post_to(q, make_msg(nullptr, msg, wp, lp));
 }
 
 void PostQuitMessage(int exit_code) {
@@ -766,7 +791,12 @@ HWND SetFocus(HWND hwnd) {
     std::lock_guard lk(g_mutex);
     prev = g_focus;
     if (prev == hwnd) return prev;
-    if (hwnd && !g_windows.count(reinterpret_cast<uintptr_t>(hwnd))) return nullptr;
+    if (hwnd) {
+      auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+      // A window of another thread cannot take this thread's focus.
+      if (it == g_windows.end() || it->second->thread_id != current_thread_id()) return nullptr;
+    }
+    if (prev && !g_windows.count(reinterpret_cast<uintptr_t>(prev))) prev = nullptr;  // destroyed meanwhile
     g_focus = hwnd;
   }
   if (prev) SendMessageA(prev, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -875,3 +905,22 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+  if (!placement) return FALSE;
+  return with(hwnd, [&](Window& w) {
+    placement->flags = 0;
+    placement->showCmd = w.visible ? SW_SHOWNORMAL : SW_HIDE;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = w.rect;
+  });
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+  if (!placement || !IsWindow(hwnd)) return FALSE;
+  const RECT& r = placement->rcNormalPosition;
+  MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  ShowWindow(hwnd, static_cast<int>(placement->showCmd));
+  return TRUE;
+}

@@ -59,6 +59,19 @@ struct ToolEntry {
   bool callback;
 };
 
+struct ListViewItem {
+  std::vector<std::string> texts;
+  UINT state = 0;
+  LPARAM param = 0;
+  int image = 0;
+};
+
+struct ListViewColumn {
+  std::string text;
+  int width = 0;
+  int fmt = 0;
+};
+
 // Values the standard and common controls keep.
 struct ControlData {
   int check = 0;
@@ -77,6 +90,10 @@ struct ControlData {
   std::vector<TBBUTTON> buttons;     // toolbar
   std::vector<ToolEntry> tools;      // tool tips
   LPARAM image = 0;
+  ToolbarBitmap bitmap{nullptr, 0, 0, 0};  // toolbar
+  std::vector<ListViewItem> rows;          // list view
+  std::vector<ListViewColumn> columns;
+  DWORD ex_style = 0;
 };
 
 struct Window {
@@ -126,10 +143,9 @@ bool with(HWND hwnd, const std::function<void(Window&)>& f);
 std::shared_ptr<ThreadQueue> current_queue();
 DWORD current_thread_id();
 
-// Handles every message sent to the calling thread by other threads.
-void serve_sent_messages();
 // Handles sent messages, then dispatches every posted message (and due
-// timer) of the calling thread that is already there; never waits.
+// timer) of the calling thread that is already there; never waits. Thread
+// messages (no window) stay queued for the thread's own loop.
 void pump_pending();
 
 // Sends WM_COMMAND (code, id) from control to its parent.

@@ -1,4 +1,4 @@
-#include "platform/dialog.h"
+#include "platform/winapi.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/ui_driver.h"
@@ -185,7 +185,13 @@ TEST_F(DialogTest, MissingTemplateGivesMinusOneAndInformingDialogAnswersItself) 
     }
     return FALSE;
   };
+  constexpr UINT kHostStep = WM_APP + 7;
+  PostMessageA(nullptr, kHostStep, 0, 0);  // a thread message of the surrounding loop
   EXPECT_EQ(DialogBoxParamA(nullptr, "ERRMES", nullptr, errmes, 0), IDOK);
+  EXPECT_TRUE(ui::was_shown("Ошибка записи"));  // what the error window said is on record
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // the modal run left it for its owner
+  EXPECT_EQ(m.message, kHostStep);
 }
 
 TEST_F(DialogTest, ModalDialogInAWorkerThreadWhileTheWindowThreadRuns) {
@@ -205,6 +211,70 @@ TEST_F(DialogTest, ModalDialogInAWorkerThreadWhileTheWindowThreadRuns) {
   worker.join();
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(st.number, 33);
+}
+
+TEST_F(DialogTest, ListViewRowsAreSelectedCheckedAndActivatedAsByAPerson) {
+  ASSERT_TRUE(plat::res::add_script(R"(
+library dlgtest
+dialog T_FILES 200 120 "Файлы"
+  control 1030 listview ""
+  control 1 defbutton "OK"
+end
+)", "lv.zrc").empty());
+  struct Seen {
+    int changed = 0;
+    int activated = -1;
+    int chosen = -1;
+    int checked = -1;
+  };
+  static Seen seen;
+  seen = Seen{};
+  auto proc = +[](HWND dlg, UINT msg, WPARAM wp, LPARAM lp) -> INT_PTR {
+    HWND lv = GetDlgItem(dlg, 1030);
+    if (msg == WM_INITDIALOG) {
+      SendMessageA(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+      LVCOLUMNA col{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<char*>("Программа"), 0, 0, 0, 0};
+      SendMessageA(lv, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+      for (const char* name : {"a.apt", "b.apt", "c.apt"}) {
+        LVITEMA it{};
+        it.mask = LVIF_TEXT;
+        it.iItem = 99;  // appended
+        it.pszText = const_cast<char*>(name);
+        int row = static_cast<int>(SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it)));
+        it.iSubItem = 1;
+        it.pszText = const_cast<char*>("12 КБ");
+        SendMessageA(lv, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+      }
+      return TRUE;
+    }
+    if (msg == WM_NOTIFY) {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      if (hdr->code == LVN_ITEMCHANGED) ++seen.changed;
+      if (hdr->code == NM_DBLCLK) seen.activated = reinterpret_cast<NMITEMACTIVATE*>(lp)->iItem;
+      return FALSE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+      seen.chosen = static_cast<int>(SendMessageA(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      seen.checked = static_cast<int>((SendMessageA(lv, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12) - 1);
+      EndDialog(dlg, IDOK);
+      return TRUE;
+    }
+    return FALSE;
+  };
+  ui::queue_script(ui::parse_script(R"(dialog T_FILES
+ checkrow 1030 0 1
+ activate 1030 "b.apt"
+ select 1030 2
+ press ok
+end
+)", "lv.zui"));
+  EXPECT_EQ(DialogBoxParamA(res_, "T_FILES", nullptr, proc, 0), IDOK);
+  EXPECT_EQ(seen.activated, 1);
+  EXPECT_EQ(seen.chosen, 2);  // the last click decides the selection
+  EXPECT_EQ(seen.checked, 1);
+  EXPECT_GE(seen.changed, 3);
+  ui::push_dialog({"T_FILES", {{1030, ui::FieldValue::Kind::Select, "", 7, 0}}, IDOK});
+  EXPECT_THROW(DialogBoxParamA(res_, "T_FILES", nullptr, proc, 0), ui::AnswerMismatch);
 }
 
 TEST_F(DialogTest, ModelessDialogIsAnsweredWithApplyAndTakesItsMessages) {

@@ -55,6 +55,8 @@ TEST_F(RegistryTest, TypedValuesRoundTripThroughTheFile) {
   ASSERT_EQ(RegSetValueExA(k, "LineWidth", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&width), 4), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExA(k, "MenuL", 0, REG_SZ, reinterpret_cast<const BYTE*>(menu), sizeof menu), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExA(k, "rcNormal", 0, REG_BINARY, rect, sizeof rect), ERROR_SUCCESS);
+  const char odd[] = "a\tb\x01\"c\"\\";
+  ASSERT_EQ(RegSetValueExA(k, "Odd", 0, REG_SZ, reinterpret_cast<const BYTE*>(odd), sizeof odd), ERROR_SUCCESS);
   RegCloseKey(k);
 
   const std::string text = read_all(file_);
@@ -78,6 +80,9 @@ TEST_F(RegistryTest, TypedValuesRoundTripThroughTheFile) {
   EXPECT_EQ(RegQueryValueExA(k, "rcNormal", nullptr, &type, back, &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_BINARY);
   EXPECT_EQ(std::memcmp(back, rect, sizeof rect), 0);
+  size = sizeof buf;
+  EXPECT_EQ(RegQueryValueExA(k, "Odd", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(buf, "a\tb\x01\"c\"\\");
   RegCloseKey(k);
 }
 

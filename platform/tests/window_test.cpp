@@ -6,6 +6,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,44 @@ TEST_F(WindowTest, SameThreadSendIsADirectCallAndExceptionsReachTheSender) {
   EXPECT_TRUE(caught);
 }
 
+constexpr UINT kEcho = WM_USER + 3;
+
+LRESULT echo_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kEcho) return static_cast<LRESULT>(w + 1);
+  return DefWindowProcA(h, m, w, l);
+}
+
+LRESULT relay_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  // Asks the sender's own window back while the sender waits for this answer.
+  if (m == kAsk) return 2 * SendMessageA(reinterpret_cast<HWND>(l), kEcho, w, 0);
+  if (m == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(h, m, w, l);
+}
+
+TEST_F(WindowTest, NestedSendsBetweenThreadsDoNotDeadlock) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = echo_proc;
+  wc.lpszClassName = "ZorEcho";
+  RegisterClassA(&wc);
+  SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(relay_proc));
+  constexpr int kWorkers = 4, kRounds = 200;
+  std::atomic<int> wrong{0}, finished{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kWorkers; ++t) {
+    workers.emplace_back([&] {
+      HWND mine = CreateWindowExA(0, "ZorEcho", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+      for (int i = 0; i < kRounds; ++i)
+        if (SendMessageA(hwnd_, kAsk, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(mine)) != 2 * (i + 1)) ++wrong;
+      DestroyWindow(mine);
+      if (++finished == kWorkers) PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+    });
+  }
+  run_loop();
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(finished.load(), kWorkers);
+}
+
 TEST_F(WindowTest, SendToAWindowWhoseThreadEndedDoesNotHang) {
   HWND other = nullptr;
   std::thread owner([&] {
@@ -101,6 +140,7 @@ TEST_F(WindowTest, SendToAWindowWhoseThreadEndedDoesNotHang) {
   });
   owner.join();
   ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(IsWindow(other));  // its windows went with the thread
   EXPECT_EQ(SendMessageA(other, kAsk, 1, 0), 0);
   EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(0x4), kAsk, 1, 0), 0);  // no such window
 }
@@ -158,9 +198,17 @@ TEST_F(WindowTest, MoveSendsSizeAndInvalidatedWindowGetsPaint) {
   }));
   MoveWindow(hwnd_, 10, 10, 300, 200, TRUE);
   EXPECT_EQ(sizes, 1);
+  WINDOWPLACEMENT wp{};
+  ASSERT_TRUE(GetWindowPlacement(hwnd_, &wp));
+  EXPECT_EQ(wp.rcNormalPosition.right, 310);
+  wp.rcNormalPosition = RECT{20, 20, 420, 320};
+  wp.showCmd = SW_SHOWNORMAL;
+  SetWindowPlacement(hwnd_, &wp);
+  EXPECT_EQ(sizes, 2);
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
   RECT rc;
   GetClientRect(hwnd_, &rc);
-  EXPECT_EQ(rc.right, 300);
+  EXPECT_EQ(rc.right, 400);
   InvalidateRect(hwnd_, nullptr, FALSE);
   run_loop();
   EXPECT_EQ(paints, 1);
@@ -168,7 +216,8 @@ TEST_F(WindowTest, MoveSendsSizeAndInvalidatedWindowGetsPaint) {
 }
 
 TEST_F(WindowTest, CommonControlsKeepTheirData) {
-  HWND status = CreateWindowExA(0, STATUSCLASSNAME, "", WS_CHILD, 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  HWND status = CreateStatusWindowA(0x54000103, "Готово", hwnd_, 2);
+  EXPECT_EQ(plat::status_texts(status).at(0), "Готово");
   int edges[] = {20, 40, -1};
   SendMessageA(status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
   plat::ui::reset();
@@ -176,11 +225,15 @@ TEST_F(WindowTest, CommonControlsKeepTheirData) {
   EXPECT_EQ(plat::status_texts(status)[2], "Укажите точку");
   EXPECT_TRUE(plat::ui::was_shown("Укажите точку"));
 
-  HWND tb = CreateWindowExA(0, TOOLBARCLASSNAME, "", WS_CHILD, 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  InitCommonControls();
   TBBUTTON buttons[3] = {{0, 2001, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
                          {0, 0, 0, TBSTYLE_SEP, {}, 0, 0},
                          {1, 2101, TBSTATE_ENABLED, TBSTYLE_CHECK, {}, 0, 0}};
-  SendMessageA(tb, TB_ADDBUTTONSA, 3, reinterpret_cast<LPARAM>(buttons));
+  HWND tb = CreateToolbarEx(hwnd_, 0x56000341, 5, 28, nullptr, 111, buttons, 3, 0, 0, 16, 16, sizeof(TBBUTTON));
+  ASSERT_NE(tb, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(tb), 5);
+  EXPECT_EQ(plat::toolbar_bitmap(tb).id, 111u);
+  EXPECT_EQ(plat::toolbar_bitmap(tb).width, 16);
   SendMessageA(tb, TB_CHECKBUTTON, 2101, TRUE);
   SendMessageA(tb, TB_ENABLEBUTTON, 2001, FALSE);
   EXPECT_TRUE(SendMessageA(tb, TB_ISBUTTONCHECKED, 2101, 0));
@@ -215,6 +268,26 @@ TEST_F(WindowTest, CommonControlsKeepTheirData) {
   EXPECT_EQ(LOWORD(SendMessageA(ud, UDM_GETPOS, 0, 0)), 10);
   GetWindowTextA(buddy, buf, sizeof buf);
   EXPECT_STREQ(buf, "10");
+
+  HWND lv = CreateWindowExA(0, WC_LISTVIEW, "", WS_CHILD, 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(4), nullptr, nullptr);
+  LVITEMA row{};
+  row.mask = LVIF_TEXT | LVIF_PARAM;
+  row.pszText = const_cast<char*>("Траектория 1");
+  row.lParam = 77;
+  EXPECT_EQ(SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)), 0);
+  row.iSubItem = 2;
+  row.pszText = const_cast<char*>("Фреза");
+  SendMessageA(lv, LVM_SETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&row));
+  char cell[32];
+  LVITEMA get{};
+  get.iSubItem = 2;
+  get.pszText = cell;
+  get.cchTextMax = sizeof cell;
+  EXPECT_EQ(SendMessageA(lv, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&get)), 10);
+  EXPECT_STREQ(cell, "Фреза");
+  ASSERT_EQ(plat::list_view_rows(lv).size(), 1u);
+  EXPECT_EQ(plat::list_view_rows(lv)[0].param, 77);
+  EXPECT_EQ(SendMessageA(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
 
   HWND tips = CreateWindowExA(0, TOOLTIPS_CLASS, "", WS_POPUP, 0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
   TOOLINFOA ti{};

@@ -254,8 +254,127 @@ struct NMTTDISPINFOA {
   LPARAM lParam;
 };
 
+// ---- List view ----------------------------------------------------------------------
+constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+constexpr UINT LVM_GETITEMA = LVM_FIRST + 5;
+constexpr UINT LVM_SETITEMA = LVM_FIRST + 6;
+constexpr UINT LVM_INSERTITEMA = LVM_FIRST + 7;
+constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
+constexpr UINT LVM_GETCOLUMNA = LVM_FIRST + 25;
+constexpr UINT LVM_SETCOLUMNA = LVM_FIRST + 26;
+constexpr UINT LVM_INSERTCOLUMNA = LVM_FIRST + 27;
+constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
+constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
+constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+constexpr UINT LVM_GETITEMTEXTA = LVM_FIRST + 45;
+constexpr UINT LVM_SETITEMTEXTA = LVM_FIRST + 46;
+constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
+constexpr UINT LVIF_TEXT = 0x1;
+constexpr UINT LVIF_IMAGE = 0x2;
+constexpr UINT LVIF_PARAM = 0x4;
+constexpr UINT LVIF_STATE = 0x8;
+constexpr UINT LVIS_FOCUSED = 0x1;
+constexpr UINT LVIS_SELECTED = 0x2;
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT LVNI_ALL = 0x0;
+constexpr UINT LVNI_FOCUSED = 0x1;
+constexpr UINT LVNI_SELECTED = 0x2;
+constexpr UINT LVCF_FMT = 0x1;
+constexpr UINT LVCF_WIDTH = 0x2;
+constexpr UINT LVCF_TEXT = 0x4;
+constexpr UINT LVCF_SUBITEM = 0x8;
+constexpr DWORD LVS_EX_GRIDLINES = 0x1;
+constexpr DWORD LVS_EX_CHECKBOXES = 0x4;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
+constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
+constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
+struct LVITEMA {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  char* pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+  int iIndent;
+};
+struct LVCOLUMNA {
+  UINT mask;
+  int fmt;
+  int cx;
+  char* pszText;
+  int cchTextMax;
+  int iSubItem;
+  int iImage;
+  int iOrder;
+};
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+};
+struct NMITEMACTIVATE {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+  UINT uKeyFlags;
+};
+
+// ---- Creation helpers of the common controls ---------------------------------------------
+struct INITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+};
+void InitCommonControls();
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
+// A toolbar child window with its buttons; the bitmap (instance, id and
+// image size) is kept for inspection.
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int bitmaps, HINSTANCE bitmap_instance, UINT_PTR bitmap_id,
+                     const TBBUTTON* buttons, int button_count, int button_width, int button_height, int bitmap_width,
+                     int bitmap_height, UINT struct_size);
+// A status bar child window whose first part shows text.
+HWND CreateStatusWindowA(LONG style, const char* text, HWND parent, UINT id);
+
 // ---- Inspection for tests and the host ---------------------------------------------------
 namespace plat {
+
+struct ToolbarBitmap {
+  HINSTANCE instance;
+  UINT_PTR id;
+  int width;
+  int height;
+};
+ToolbarBitmap toolbar_bitmap(HWND toolbar);
+
+struct ListViewRow {
+  std::vector<std::string> texts;  // item text, then the sub-items
+  bool selected;
+  bool checked;  // state image 2 of a check-box list view
+  LPARAM param;
+};
+std::vector<ListViewRow> list_view_rows(HWND list_view);
+std::vector<std::string> list_view_columns(HWND list_view);
 
 struct ToolbarButtonState {
   int command;

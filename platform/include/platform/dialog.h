@@ -65,7 +65,8 @@ namespace plat {
 // disabled control, an item a list does not hold.
 void apply_dialog_answer(HWND dlg, const ui::DialogAnswer& answer);
 
-// The values of a dialog's controls in words ("12", "check=1", "sel=2 \"Фреза\"").
+// The values of a dialog's controls in words ("\"12\"", "check=1",
+// "sel=2 \"Фреза\"", "pos=5"), static texts included.
 std::vector<std::pair<int, std::string>> dialog_fields(HWND dlg);
 // The template a dialog was built from (empty for other windows).
 std::string dialog_template_name(HWND dlg);

@@ -31,6 +31,14 @@ inline int MessageBox(HWND owner, const char* text, const char* caption, UINT ty
   return MessageBoxA(owner, text, caption, type);
 }
 
+// Context help: nothing to show headless; the request is recorded.
+constexpr UINT HELP_CONTEXT = 0x0001;
+constexpr UINT HELP_QUIT = 0x0002;
+constexpr UINT HELP_CONTEXTMENU = 0x000A;
+constexpr UINT HELP_FINDER = 0x000B;
+constexpr UINT HELP_WM_HELP = 0x000C;
+BOOL WinHelpA(HWND owner, const char* help_file, UINT command, ULONG_PTR data);
+
 // The beeps are recorded (a refused command "beeps, nothing else").
 BOOL MessageBeep(UINT type);
 BOOL Beep(DWORD frequency, DWORD duration);

@@ -25,15 +25,18 @@ struct FieldValue {
   enum class Kind {
     Text,        // edit or static text: the text
     Check,       // check box or radio button: number 0, 1 or 2
-    Select,      // list or combo box: item index in number (-1 none)
-    SelectText,  // list or combo box: the item whose text equals text
+    Select,      // list, combo box or list view: item index in number (-1 none)
+    SelectText,  // the same: the item whose text equals text
     Tab,         // tab control: page index in number
     Pos,         // up-down, trackbar or progress bar: position in number
+    Activate,    // list view: double-click the row in number (or named by text)
+    CheckRow,    // check-box list view: row `row` gets check state number (0 or 1)
   };
   int id = 0;
   Kind kind = Kind::Text;
   std::string text;
   int number = 0;
+  int row = 0;
 };
 
 struct DialogAnswer {
@@ -118,14 +121,18 @@ int take_message_box(std::string_view text, std::string_view caption, unsigned t
 DialogAnswer take_dialog(std::string_view name, int auto_button = 0);
 // nullopt when the answer cancels the file dialog.
 std::optional<std::string> take_file(std::string_view title, bool save);
+// What a command waiting for a point, a pick or a key gets (the wait for
+// input of the command threads calls this headless, with its prompt).
 InputAnswer take_input(std::string_view prompt);
+// A popup menu's choice (0: dismissed); TrackPopupMenu calls this.
 int take_menu(std::string_view what);
-// nullopt when the answer cancels the prompt.
+// A typed text (the macro interpreter's string prompt, say); nullopt when
+// the answer cancels the prompt.
 std::optional<std::string> take_text(std::string_view prompt);
 
 // ---- What was shown ------------------------------------------------------
 
-enum class ShownKind { MessageBox, Dialog, FileDialog, Input, Menu, Text, Status, Beep, Error };
+enum class ShownKind { MessageBox, Dialog, FileDialog, Input, Menu, Text, Status, Beep, Help, Error };
 
 struct Shown {
   ShownKind kind = ShownKind::MessageBox;

@@ -270,9 +270,21 @@ HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
-HWND GetDesktopWindow();
+HWND GetDesktopWindow();  // headless there is no desktop window: null
 HWND FindWindowA(const char* class_name, const char* title);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
+
+// Where a window stands, as kept in the settings between runs.
+struct WINDOWPLACEMENT {
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+};
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 
 // ---- Painting ------------------------------------------------------------------
 // An invalidated window gets WM_PAINT when its thread's queue is otherwise
