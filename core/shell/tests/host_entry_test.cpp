@@ -309,7 +309,7 @@ TEST_F(HostEntry, ModelessErrorWindowClosesWhenInputIsGiven) {
 
 TEST_F(HostEntry, UndoWithoutACommandStartsTheUndoCommand) {
   open();
-  static int hot = 0;
+  static std::atomic<int> hot{0};
   ZorRegisterEntry("M_hot_2D", reinterpret_cast<void*>(+[](int code) { return hot = code; }));
   zor::shell::set_mode(2);
   SendMessageA(main_, WM_COMMAND, 40236, 0);
@@ -319,7 +319,7 @@ TEST_F(HostEntry, UndoWithoutACommandStartsTheUndoCommand) {
 
 TEST_F(HostEntry, PopupMenuOnShiftRightClick) {
   open();
-  static int chosen = 0;
+  static std::atomic<int> chosen{0};
   ZorRegisterEntry("PopupEntityEnquiry_2D", reinterpret_cast<void*>(+[](int, int, int* message, int* flags) {
     *message = 902;
     flags[1] = 2;  // "Удалить" greyed
