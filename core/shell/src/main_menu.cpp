@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace zor::shell {
 namespace {
 
 constexpr unsigned kFirstRecent = 40321;
+constexpr unsigned kNoRecentFiles = 40331;
 // The hidden test items of the 3D menu and where they come back.
 struct HiddenItem {
   unsigned id;
@@ -67,12 +69,19 @@ HMENU recent_menu() {
   return n >= 3 ? GetSubMenu(first, n - 3) : nullptr;
 }
 
+// The items "&1 path" ... replace the placeholder once the list has entries.
 void fill_recent() {
   HMENU sub = recent_menu();
   if (!sub) return;
-  while (GetMenuItemCount(sub) > 0) DeleteMenu(sub, 0, MF_BYPOSITION);
+  for (unsigned id = kFirstRecent; id < kFirstRecent + kRecentFiles; ++id) DeleteMenu(sub, id, MF_BYCOMMAND);
+  if (recent_file_count() == 0) return;
+  DeleteMenu(sub, kNoRecentFiles, MF_BYCOMMAND);
   for (int i = 1; i <= recent_file_count(); ++i)
-    if (auto p = recent_file(i)) AppendMenuA(sub, MF_STRING, kFirstRecent + static_cast<unsigned>(i - 1), p->c_str());
+    if (auto p = recent_file(i)) {
+      char text[300];
+      std::snprintf(text, sizeof text, "&%-1d %s", i, p->c_str());
+      AppendMenuA(sub, MF_STRING, kFirstRecent + static_cast<unsigned>(i - 1), text);
+    }
 }
 
 }  // namespace
@@ -163,7 +172,9 @@ void Enable2DOnlyMenu() {
 }
 
 void InitLastFileMenu() {
-  if (IsMode2D() == 1) return;
+  const int mode = IsMode2D();
+  if (mode == 1) return;
+  load_recent_files(mode == 0 ? "\\Last3DFiles" : "\\Last2DFiles");
   fill_recent();
 }
 

@@ -22,6 +22,7 @@
 #include "shell/error_window.h"
 #include "shell/main_menu.h"
 #include "../src/neighbour_services.h"
+#include "../src/recent_files.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
@@ -214,8 +215,9 @@ TEST_F(HostEntry, StartUpBuildsTheWindowsInOrder) {
 TEST_F(HostEntry, ModuleMaskZeroLeavesNoCommandInTheMenu) {
   SetModuleMask(0);
   open();
+  // Only the placeholder of the empty recent-files list, no command, is left.
   auto ids = menu_ids(plat::menu_items(GetMainMenu()));
-  EXPECT_TRUE(ids.empty()) << ids.size() << " items, first " << (ids.empty() ? 0 : ids.front());
+  for (int id : ids) EXPECT_EQ(zor::shell::find_command(static_cast<unsigned>(id)), nullptr) << id;
 }
 
 TEST_F(HostEntry, ModuleMaskPrunesTheMenuByModule) {
@@ -365,17 +367,28 @@ TEST_F(HostEntry, TwoDOnlyModeMenuAndToolbar) {
   EXPECT_EQ(plat::toolbar_buttons(GetToolbarWnd()).size(), 29u);
 }
 
-TEST_F(HostEntry, RecentFilesFillTheMenu) {
+TEST_F(HostEntry, RecentFilesFillTheMenuAndPersist) {
   open();
+  EXPECT_NE(GetMenuState(GetMainMenu(), 40331, MF_BYCOMMAND), static_cast<UINT>(-1));  // "no files"
   EXPECT_EQ(PushLastFileMenu("/tmp/a.zor"), 1);
   EXPECT_EQ(PushLastFileMenu("/tmp/b.zor"), 1);
   EXPECT_EQ(PushLastFileMenu("/tmp/a.zor"), 1);
   char text[64];
   GetMenuStringA(GetMainMenu(), 40321, text, sizeof text, MF_BYCOMMAND);
-  EXPECT_STREQ(text, "/tmp/a.zor");
+  EXPECT_STREQ(text, "&1 /tmp/a.zor");
   GetMenuStringA(GetMainMenu(), 40322, text, sizeof text, MF_BYCOMMAND);
-  EXPECT_STREQ(text, "/tmp/b.zor");
+  EXPECT_STREQ(text, "&2 /tmp/b.zor");
   EXPECT_EQ(GetMenuState(GetMainMenu(), 40323, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(GetMenuState(GetMainMenu(), 40331, MF_BYCOMMAND), static_cast<UINT>(-1));
+  for (int i = 0; i < 12; ++i) PushLastFileMenu(("/tmp/f" + std::to_string(i) + ".zor").c_str());
+  // The next start reads the list back from the registry: nine entries.
+  DestroyWindow(main_);
+  zor::shell::clear_recent_files();
+  open();
+  GetMenuStringA(GetMainMenu(), 40321, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&1 /tmp/f11.zor");
+  GetMenuStringA(GetMainMenu(), 40329, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&9 /tmp/f3.zor");
   zor::shell::set_mode(1);
   EXPECT_EQ(PushLastFileMenu("/tmp/c.zor"), 0);
   EXPECT_EQ(OpenLastFileCommand(1), 0);
