@@ -212,6 +212,22 @@ TEST_F(HostEntry, StartUpBuildsTheWindowsInOrder) {
   EXPECT_LT(h, client.bottom - y);
 }
 
+TEST_F(HostEntry, HiddenBarsCountNothingInTheLayout) {
+  open(800, 600);
+  ShowWindow(GetToolbarWnd(), SW_HIDE);
+  ShowWindow(GetStatusBarWnd(), SW_HIDE);
+  MoveWindow(main_, 0, 0, 800, 600, TRUE);
+  int x = 0, y = 0, w = 0, h = 0;
+  GetGWRect(&x, &y, &w, &h);
+  int cw = 0, ch = 0;
+  GetMainClientSize(&cw, &ch);
+  EXPECT_EQ(y, 1);
+  EXPECT_EQ(w, cw - 2);
+  EXPECT_EQ(h, ch - 2);
+  GetGWSize(&w, &h);
+  EXPECT_EQ(h, ch - 2);
+}
+
 TEST_F(HostEntry, ModuleMaskZeroLeavesNoCommandInTheMenu) {
   SetModuleMask(0);
   open();
@@ -466,6 +482,14 @@ TEST(ModelFile, WritefAndReadf) {
   SetModelFile(nullptr);
   std::fclose(f);
   std::filesystem::remove(path);
+  // Trace lines go to track.txt in the current folder.
+  std::filesystem::remove("track.txt");
+  TrackLine("first");
+  TrackLine("second");
+  std::ifstream track("track.txt");
+  std::string all((std::istreambuf_iterator<char>(track)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "first\nsecond\n");
+  std::filesystem::remove("track.txt");
   // No file open: the write fails with error 801.
   EXPECT_EQ(Writef("x"), 0);
   auto shown = last_error_shown();
