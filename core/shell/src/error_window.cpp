@@ -86,6 +86,8 @@ void error_window_message(int action) {
     Texts t;
     {
       std::lock_guard lock(w.mutex);
+      // Closed again before the window thread came to it.
+      if (!w.open || w.window) return;
       t = w.texts;
     }
     HWND dlg = CreateDialogParamA(GetResInstance(), kTemplate, GethWnd(), modeless_proc, reinterpret_cast<LPARAM>(&t));
@@ -132,21 +134,20 @@ void ShowErrorWindow(const char* text, const char* caption) {
     w.open = true;
   }
   note(t, "modeless");
-  if (HWND main = GethWnd()) SendMessageA(main, kMsgModeless, 0, reinterpret_cast<LPARAM>(error_window_descriptor()));
+  // Posted, not sent: the caller may hold the display lock, which the
+  // window thread may be waiting for.
+  if (HWND main = GethWnd()) PostMessageA(main, kMsgModeless, 0, reinterpret_cast<LPARAM>(error_window_descriptor()));
 }
 
 void CloseErrorWindow() {
-  bool had_window;
   {
     std::lock_guard lock(ew().mutex);
     if (!ew().open) return;
     ew().open = false;
-    had_window = ew().window != nullptr;
   }
   HWND main = GethWnd();
-  if (!had_window || !main) return;
-  // The window thread closes it; a command thread must not wait on it here
-  // when it is the window thread itself.
+  if (!main) return;
+  // The window thread closes it, at once when it is the caller.
   if (on_window_thread(main))
     error_window_message(1);
   else

@@ -268,9 +268,10 @@ LRESULT main_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (StatusBarDrawItem(reinterpret_cast<const void*>(lp))) return 0;
       break;
     case WM_NOTIFY: {
+      // Tool-tip text requests of the toolbar (from it or its tip window).
       auto* h = reinterpret_cast<NMHDR*>(lp);
-      if (h && h->code == TTN_NEEDTEXTA && h->hwndFrom == GetToolbarWnd()) ToolbarTipText(h);
-      if (h && h->code == TTN_NEEDTEXTA && GetParent(h->hwndFrom) == GetToolbarWnd()) ToolbarTipText(h);
+      HWND tb = GetToolbarWnd();
+      if (h && tb && h->code == TTN_NEEDTEXTA && (h->hwndFrom == tb || GetParent(h->hwndFrom) == tb)) ToolbarTipText(h);
       return 0;
     }
     case WM_CHAR:

@@ -308,7 +308,7 @@ TEST_F(HostEntry, ModelessErrorWindowClosesWhenInputIsGiven) {
   zor::shell::set_mode(2);
   open();
   PostMessageA(main_, WM_COMMAND, 40071, 0);
-  ASSERT_TRUE(pump_until([] { return g_waiting.load(); }));
+  ASSERT_TRUE(pump_until([] { return g_waiting.load() && zor::shell::error_window_handle(); }));
   HWND err = zor::shell::error_window_handle();
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(plat::dialog_template_name(err), "ERRMES");
