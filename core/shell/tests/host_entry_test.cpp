@@ -212,6 +212,43 @@ TEST_F(HostEntry, StartUpBuildsTheWindowsInOrder) {
   EXPECT_LT(h, client.bottom - y);
 }
 
+TEST_F(HostEntry, ToolbarTipsAndButtonsOfARunningCommand) {
+  open();
+  NMTTDISPINFOA info{};
+  info.hdr.code = TTN_NEEDTEXTA;
+  info.hdr.idFrom = 40310;
+  info.hdr.hwndFrom = GetToolbarWnd();
+  SendMessageA(main_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(info.lpszText, zor::shell::toolbar_tip_line(3).c_str());
+  EXPECT_FALSE(zor::shell::toolbar_tip_line(3).empty());
+  EXPECT_TRUE(zor::shell::toolbar_tip_line(40).empty());
+
+  // While an ordinary command runs, the file and NC commands are greyed,
+  // and its own button is checked.
+  ZorRegisterEntry("M_hot_2D", reinterpret_cast<void*>(&waiting_points));
+  zor::shell::set_mode(1);
+  HWND tb = GetToolbarWnd();
+  PostMessageA(main_, WM_COMMAND, 40016, 0);  // hot key 16: transparent
+  ASSERT_TRUE(pump_until([] { return g_waiting.load(); }));
+  EXPECT_TRUE(SendMessageA(tb, TB_ISBUTTONCHECKED, 40016, 0));
+  EXPECT_TRUE(SendMessageA(tb, TB_ISBUTTONENABLED, 40310, 0));  // a transparent command greys nothing
+  SendMessageA(GethWndGW(), WM_RBUTTONDOWN, 0, 0);
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
+  EXPECT_FALSE(SendMessageA(tb, TB_ISBUTTONCHECKED, 40016, 0));
+
+  PostMessageA(main_, WM_COMMAND, 40297, 0);  // hot key 20: an ordinary command
+  ASSERT_TRUE(pump_until([] { return g_waiting.load(); }));
+  EXPECT_FALSE(SendMessageA(tb, TB_ISBUTTONENABLED, 40310, 0));
+  EXPECT_FALSE(SendMessageA(tb, TB_ISBUTTONENABLED, 2202, 0));
+  EXPECT_TRUE(SendMessageA(tb, TB_ISBUTTONENABLED, 2001, 0));  // kept in the 2D drafting mode
+  EXPECT_TRUE(GetMenuState(GetMainMenu(), 40310, MF_BYCOMMAND) & MF_GRAYED);
+  SendMessageA(GethWndGW(), WM_RBUTTONDOWN, 0, 0);
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
+  EXPECT_TRUE(SendMessageA(tb, TB_ISBUTTONENABLED, 40310, 0));
+  EXPECT_FALSE(GetMenuState(GetMainMenu(), 40310, MF_BYCOMMAND) & MF_GRAYED);
+  ZorRegisterEntry("M_hot_2D", nullptr);
+}
+
 TEST_F(HostEntry, HiddenBarsCountNothingInTheLayout) {
   open(800, 600);
   ShowWindow(GetToolbarWnd(), SW_HIDE);
