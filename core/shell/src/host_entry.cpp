@@ -1,6 +1,7 @@
 #include "shell/host_entry.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -357,6 +358,17 @@ int TestUDlgMsg(MSG* msg) {
 void EndAllProc() {
   end_command_framework();
   StopRedrawThread();
+}
+
+void ZorSetBackColor(int, CommandEntry** table, size_t* size_bytes) {
+  const unsigned mask = ReadModuleMask();
+  std::string path = ZorGetPath();
+  const size_t dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string{} : path.substr(dot + 1);
+  for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext != "DSW" && !(mask & (2 | 4))) set_mode(2);
+  CommandEntry* t = GetCommandTable(size_bytes);
+  if (table) *table = t;
 }
 
 int WprocMain() { return 1; }

@@ -480,6 +480,27 @@ TEST_F(HostEntry, CancelTransparentCommandWaitsForItsEnd) {
   ZorRegisterEntry("M_hot_2D", nullptr);
 }
 
+TEST(HostPaths, BackColorChoosesTheStartMode) {
+  const struct {
+    unsigned mask;
+    const char* path;
+    int mode;
+  } cases[] = {{255, "/tmp/a.zor", 0}, {1, "/tmp/a.zor", 2}, {0x7C & ~4u, "/tmp/a.zor", 2}, {1, "/tmp/a.dsw", 0}, {4, "/tmp/a.zor", 0}};
+  for (const auto& c : cases) {
+    zor::shell::reset_state();
+    SetModuleMask(c.mask);
+    ZorSetPath(c.path);
+    CommandEntry* table = nullptr;
+    size_t bytes = 0;
+    ZorSetBackColor(0, &table, &bytes);
+    EXPECT_EQ(IsMode2D(), c.mode) << c.mask << " " << c.path;
+    EXPECT_NE(table, nullptr);
+    EXPECT_EQ(bytes, zor::shell::kCommandRows * sizeof(CommandEntry));
+  }
+  SetModuleMask(255);
+  zor::shell::reset_state();
+}
+
 TEST(PopupBinding, LeftButtonBitIsDropped) {
   zor::shell::set_popup_binding(21);
   EXPECT_EQ(zor::shell::popup_binding(), 20);

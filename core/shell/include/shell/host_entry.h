@@ -16,6 +16,11 @@ int TestUDlgMsg(MSG* msg);
 void EndAllProc();
 int WprocMain();
 int WprocGW();
+// Chooses the start mode from the module setting (the 2D-only mode when it
+// offers neither 3D modelling nor 3D toolpaths, unless the model is a .dsw
+// drawing) and hands the command table and its size in bytes to the host.
+struct CommandEntry;
+void ZorSetBackColor(int host_value, CommandEntry** table, size_t* size_bytes);
 // Command threads started and not yet ended (the host's script waits for 0).
 int ZorCommandsRunning();
 
