@@ -1,6 +1,7 @@
 #include "shell/status_bar.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -30,6 +31,9 @@ struct StatusBar {
   std::mutex mutex;
   HWND window = nullptr;
   std::array<std::string, kStatusParts> parts;
+  // The owner-drawn message part keeps a pointer to its text: a buffer
+  // that lives as long as the process.
+  std::array<char, kMessageSize> drawn{};
   std::array<std::array<char, kMessageSize>, kRingSlots> ring{};
   int ring_index = 0;
   CursorToModel converters[2] = {nullptr, nullptr};
@@ -45,6 +49,8 @@ void set_part_locked(StatusBar& b, int part, const std::string& text) {
   if (part == kMessagePart) plat::ui::record({plat::ui::ShownKind::Status, std::to_string(part), text, {}});
 }
 
+std::atomic<bool> g_refresh_posted{false};
+
 // The status window belongs to the window thread: it is written there
 // directly, and other threads ask for a refresh instead of waiting on it.
 void publish() {
@@ -56,7 +62,9 @@ void publish() {
   if (!w) return;
   if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
     refresh_status_window();
-  else if (HWND main = GethWnd())
+  else if (HWND main = GethWnd(); main && !g_refresh_posted.exchange(true))
+    // One request at a time: a long computation's progress texts do not
+    // flood the window thread's queue.
     PostMessageA(main, kMsgStatusRefresh, 0, 0);
 }
 
@@ -84,12 +92,14 @@ void set_status_part(int part, const std::string& text) {
 }
 
 void refresh_status_window() {
+  g_refresh_posted = false;
   HWND w;
   std::array<std::string, kStatusParts> parts;
   {
     std::lock_guard lock(bar().mutex);
     w = bar().window;
     parts = bar().parts;
+    plat::copy_bounded(parts[kMessagePart], bar().drawn.data(), kMessageSize);
   }
   if (!w) return;
   for (int i = 0; i < kStatusParts; ++i) {
@@ -97,7 +107,8 @@ void refresh_status_window() {
     UINT flags = static_cast<UINT>(i);
     if (i % 2 == 0 && i < kMessagePart) flags |= SBT_NOBORDERS;
     if (i == kMessagePart) flags |= SBT_OWNERDRAW;
-    SendMessageA(w, SB_SETTEXTA, flags, reinterpret_cast<LPARAM>(parts[static_cast<size_t>(i)].c_str()));
+    const char* text = i == kMessagePart ? bar().drawn.data() : parts[static_cast<size_t>(i)].c_str();
+    SendMessageA(w, SB_SETTEXTA, flags, reinterpret_cast<LPARAM>(text));
   }
 }
 

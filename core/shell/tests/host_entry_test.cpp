@@ -249,6 +249,30 @@ TEST_F(HostEntry, ToolbarTipsAndButtonsOfARunningCommand) {
   ZorRegisterEntry("M_hot_2D", nullptr);
 }
 
+int many_messages(int) {
+  for (int i = 0; i < 2000; ++i) zor_message(353, i);
+  return 0;
+}
+
+TEST_F(HostEntry, StatusTextsOfCommandThreadsReachTheStatusWindow) {
+  ZorRegisterEntry("M2D_Points", reinterpret_cast<void*>(&many_messages));
+  zor::shell::set_mode(2);
+  open();
+  PostMessageA(main_, WM_COMMAND, 40071, 0);
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
+  pump_until([] { return false; }, 20ms);
+  // The end of the command cleared the message part; the owner-drawn
+  // part points at the text shown.
+  auto shown = [] {
+    return std::string(reinterpret_cast<const char*>(SendMessageA(GetStatusBarWnd(), SB_GETTEXTA, 8, 0)));
+  };
+  EXPECT_EQ(zor::shell::status_part_text(8), "");
+  _SB_Message(nullptr);  // the last progress text comes back
+  EXPECT_EQ(zor::shell::status_part_text(8), "Полигоны: 1999");
+  EXPECT_EQ(shown(), "Полигоны: 1999");
+  ZorRegisterEntry("M2D_Points", nullptr);
+}
+
 TEST_F(HostEntry, HiddenBarsCountNothingInTheLayout) {
   open(800, 600);
   ShowWindow(GetToolbarWnd(), SW_HIDE);
