@@ -12,14 +12,10 @@
 #include "platform/registry.h"
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
+#include "shell/command_thread.h"
 
 namespace zor::model {
 namespace {
-
-std::recursive_mutex& display_mutex() {
-  static std::recursive_mutex m;
-  return m;
-}
 
 std::atomic<int> g_last_error{0};
 std::atomic<int> g_error_count{0};
@@ -63,8 +59,10 @@ void add_point(Obj3D* e, bool& first, const Point3d& p) {
 
 }  // namespace
 
-void enter_display() { display_mutex().lock(); }
-void leave_display() { display_mutex().unlock(); }
+// The model is changed under the shell's display lock, the one lock that
+// the redraw thread and every command share.
+void enter_display() { EnterDisplay(); }
+void leave_display() { LeaveDisplay(); }
 
 void error_message(int error) {
   g_last_error = error;
