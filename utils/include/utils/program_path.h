@@ -1,0 +1,15 @@
+#pragma once
+// The program's own path, as the host hands it over before start-up; the
+// parameter file, the ini file (without ZORINI) and the programs started by
+// name alone are found beside it.
+#include <string>
+
+// Takes the host's command line: one leading double quote is skipped and
+// the rest is cut at the next double quote or, when there is none, at the
+// first blank.
+void ZorSetExePath(const char* command_line);
+// The program path; the running executable until the host sets one.
+std::string ZorGetExePath();
+// The parameter file of the program folder: the program path with the name
+// "zorparam" and the extension "ini".
+std::string ZorGetIniPath();
