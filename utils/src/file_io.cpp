@@ -19,6 +19,14 @@ FILE* open_native(const char* path, const char* mode) {
   return std::fopen(native_path(path).c_str(), mode);
 }
 
+bool install_temp(const std::string& temp, const std::filesystem::path& target) {
+  std::error_code ec;
+  auto st = std::filesystem::status(target, ec);
+  auto perms = ec || !std::filesystem::exists(st) ? std::filesystem::perms(0644) : st.permissions();
+  std::filesystem::permissions(temp, perms, ec);
+  return std::rename(temp.c_str(), target.c_str()) == 0;
+}
+
 bool replace_file(const char* path, const std::function<bool(FILE*)>& writer) {
   if (!path || !*path) return false;
   const std::filesystem::path target = native_path(path);
@@ -34,12 +42,7 @@ bool replace_file(const char* path, const std::function<bool(FILE*)>& writer) {
   bool ok = writer(f);
   ok = std::fflush(f) == 0 && ok && !std::ferror(f);
   ok = std::fclose(f) == 0 && ok;
-  // A file that existed keeps its permissions; a new one gets the usual ones.
-  std::error_code ec;
-  auto st = std::filesystem::status(target, ec);
-  auto perms = ec || !std::filesystem::exists(st) ? std::filesystem::perms(0644) : st.permissions();
-  std::filesystem::permissions(temp, perms, ec);
-  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+  if (ok) ok = install_temp(temp, target);
   if (!ok) unlink(temp.c_str());
   return ok;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace utils::detail {
 
@@ -15,5 +16,9 @@ FILE* open_native(const char* path, const char* mode);
 // false on a failure of its own; write errors are checked as well. On any
 // failure the temporary file is removed and path is left as it was.
 bool replace_file(const char* path, const std::function<bool(FILE*)>& writer);
+
+// Puts a finished temporary file in place of target (keeping the target's
+// permissions when it exists); false leaves target untouched.
+bool install_temp(const std::string& temp, const std::filesystem::path& target);
 
 }  // namespace utils::detail
