@@ -1,6 +1,7 @@
 // Operator-precedence evaluation of the arithmetic typed into numeric fields.
 #include "utils/calculator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -374,6 +375,30 @@ int EvalExpression(const char* text, double* value) {
   }
 }
 
+namespace {
+
+// The most digits of one number typed in an item (exponents not counted).
+int typed_digits(const char* item, int length) {
+  int most = 0, run = 0;
+  bool exponent = false;
+  for (int i = 0; i < length; ++i) {
+    const char c = item[i];
+    const bool sign_of_exponent = exponent && (c == '+' || c == '-') && (item[i - 1] == 'e');
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      if (!exponent) most = std::max(most, ++run);
+    } else if (c == 'e' && run > 0) {
+      exponent = true;
+      run = 0;
+    } else if (c != '.' && !sign_of_exponent) {
+      exponent = false;
+      run = 0;
+    }
+  }
+  return most;
+}
+
+}  // namespace
+
 const char* EvalExpressionList(char* text) {
   g.result.clear();
   if (!text) return g.result.c_str();
@@ -387,8 +412,11 @@ const char* EvalExpressionList(char* text) {
     if (n > 0) {
       pos += static_cast<size_t>(n);
       if (written) g.result += ',';
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%g", v);
+      // Six significant digits, or as many as the user typed in one number,
+      // so that a typed 1234567 or 12.345678 keeps its value.
+      const int digits = std::min(17, std::max(6, typed_digits(text + pos - n, n)));
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.*g", digits, v);
       g.result += buf;
       written = true;
     } else {

@@ -9,7 +9,9 @@
 // (the item is then kept as typed). State is process-wide: one evaluation
 // at a time.
 
-// Lower-cases text in place and returns the evaluated list ("%g" values).
+// Lower-cases text in place and returns the evaluated list. Values show six
+// significant digits ("%g"), or as many as the longest number typed in the
+// item, so that typing a number never changes it.
 // The result stays valid until the next call.
 const char* EvalExpressionList(char* text);
 
