@@ -44,9 +44,10 @@ utils::UiHooks fake_hooks() {
     auto it = fake_ui().message_table.find(id);
     return it == fake_ui().message_table.end() ? std::string() : it->second;
   };
-  h.message_box = [](utils::WindowRef, const char* text, const char*, unsigned) {
+  h.message_box = [](utils::WindowRef, const char* text, const char*, unsigned flags) {
     auto& ui = fake_ui();
     ui.boxes.push_back(text);
+    if ((flags & 0xF) == 0) return 1;  // a box with one button answers itself
     if (ui.box_answers.empty()) throw std::logic_error(std::string("unanswered message box: ") + text);
     int a = ui.box_answers.front();
     ui.box_answers.erase(ui.box_answers.begin());
