@@ -75,4 +75,19 @@ int ask_message_box(WindowRef owner, const char* text, const char* caption, unsi
   return g_hooks.message_box(owner, text, caption, flags);
 }
 
+int get_window_placement(WindowRef wnd, WindowPlacement* placement) {
+  if (!g_hooks.get_placement) unanswered("get_placement");
+  return g_hooks.get_placement(wnd, placement);
+}
+
+int set_window_placement(WindowRef wnd, const WindowPlacement* placement) {
+  if (!g_hooks.set_placement) unanswered("set_placement");
+  return g_hooks.set_placement(wnd, placement);
+}
+
+void screen_metrics(int* width, int* height, int* icon_width, int* icon_height) {
+  if (!g_hooks.screen_metrics) unanswered("screen_metrics");
+  g_hooks.screen_metrics(width, height, icon_width, icon_height);
+}
+
 }  // namespace utils

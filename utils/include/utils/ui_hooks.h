@@ -18,6 +18,14 @@ namespace utils {
 // Any window handle of the window layer; HWND-like pointers convert to it.
 using WindowRef = const void*;
 
+// A window's placement as the registry keeps it: the placement flags, the
+// show command and the normal-position rectangle.
+struct WindowPlacement {
+  int flags = 0;
+  int show_cmd = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct UiHooks {
   // Error message id (shown as the system's numbered error text) with an
   // optional argument text (may be null), owned by the dialog dlg (null: none).
@@ -39,6 +47,11 @@ struct UiHooks {
   // A message box: text, caption, style flags (as the window layer's
   // MB_ values); returns the button pressed (IDYES, IDNO, IDCANCEL, ...).
   int (*message_box)(WindowRef owner, const char* text, const char* caption, unsigned flags) = nullptr;
+  // A window's placement, and setting it; 1 done, 0 failed.
+  int (*get_placement)(WindowRef wnd, WindowPlacement* placement) = nullptr;
+  int (*set_placement)(WindowRef wnd, const WindowPlacement* placement) = nullptr;
+  // Screen width and height, and the icon width and height, in pixels.
+  void (*screen_metrics)(int* width, int* height, int* icon_width, int* icon_height) = nullptr;
 };
 
 // Replaces the table; members left null keep their default behaviour.
@@ -56,5 +69,8 @@ std::string get_window_text(WindowRef wnd);
 int set_window_text(WindowRef wnd, const std::string& text);
 std::string message_text(int id);
 int ask_message_box(WindowRef owner, const char* text, const char* caption, unsigned flags);
+int get_window_placement(WindowRef wnd, WindowPlacement* placement);
+int set_window_placement(WindowRef wnd, const WindowPlacement* placement);
+void screen_metrics(int* width, int* height, int* icon_width, int* icon_height);
 
 }  // namespace utils
