@@ -106,36 +106,35 @@ int GetDlgItemDoubleExpr(utils::WindowRef dlg, int id, double* out) {
   return 1;
 }
 
-int GetDlgItemIntRange(utils::WindowRef dlg, int id, int* out, int min, int max) {
-  int v;
-  if (!GetDlgItemIntExpr(dlg, id, &v)) return 0;
+namespace {
+
+// A value read by read(); outside [min, max] the limit passed takes its
+// place in the field and in out, with message 766 (below) or 767 (above).
+template <typename T, typename Read, typename Show>
+int read_in_range(utils::WindowRef dlg, int id, T* out, T min, T max, Read read, Show show) {
+  T v;
+  if (!read(dlg, id, &v)) return 0;
   if (v >= min && v <= max) {
     if (out) *out = v;
     return 1;
   }
   const bool below = v < min;
   v = below ? min : max;
-  utils::show_error(dlg, below ? 766 : 767, std::to_string(v).c_str());
-  SetDlgItemIntText(dlg, id, v);
+  utils::show_error(dlg, below ? 766 : 767, format_limit(static_cast<double>(v)).c_str());
+  show(dlg, id, v);
   utils::set_item_focus(dlg, id);
   if (out) *out = v;
   return 0;
 }
 
+}  // namespace
+
+int GetDlgItemIntRange(utils::WindowRef dlg, int id, int* out, int min, int max) {
+  return read_in_range(dlg, id, out, min, max, GetDlgItemIntExpr, SetDlgItemIntText);
+}
+
 int GetDlgItemDoubleRange(utils::WindowRef dlg, int id, double* out, double min, double max) {
-  double v;
-  if (!GetDlgItemDoubleExpr(dlg, id, &v)) return 0;
-  if (v >= min && v <= max) {
-    if (out) *out = v;
-    return 1;
-  }
-  const bool below = v < min;
-  v = below ? min : max;
-  utils::show_error(dlg, below ? 766 : 767, format_limit(v).c_str());
-  SetDlgItemDoubleText(dlg, id, v);
-  utils::set_item_focus(dlg, id);
-  if (out) *out = v;
-  return 0;
+  return read_in_range(dlg, id, out, min, max, GetDlgItemDoubleExpr, SetDlgItemDoubleText);
 }
 
 int GetDlgItemFeed(utils::WindowRef dlg, int id, double* out) {
