@@ -81,5 +81,5 @@ int ZDP_UpdateLocalIni(const char* path, const ZdpParam* params, int count) {
 }
 
 int ZDP_UpdateIni(const ZdpParam* params, int count) {
-  return ZDP_UpdateLocalIni(ZorGetIniPath().c_str(), params, count);
+  return ZDP_UpdateLocalIni(utils::param_file_path().c_str(), params, count);
 }

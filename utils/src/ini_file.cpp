@@ -69,7 +69,7 @@ void put(const std::string& text) {
 
 int LocateIniFile() {
   const char* env = std::getenv("ZORINI");
-  std::string base = (env && *env) ? std::string(env) : ZorGetExePath();
+  std::string base = (env && *env) ? std::string(env) : utils::exe_path();
   std::string drive, folder;
   SplitPath(base.c_str(), &drive, &folder, nullptr, nullptr);
   g_ini.path = MakePath(drive.c_str(), folder.c_str(), "zorva", ".ini");

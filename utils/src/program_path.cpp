@@ -1,16 +1,16 @@
 #include "utils/program_path.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "utils/file_utils.h"
 
+namespace utils {
 namespace {
 std::string g_exe_path;
 }
 
-void ZorSetExePath(const char* command_line) {
+void set_exe_path(const char* command_line) {
   if (!command_line) command_line = "";
   if (*command_line == '"') ++command_line;
   std::string path = command_line;
@@ -20,11 +20,13 @@ void ZorSetExePath(const char* command_line) {
   g_exe_path = path;
 }
 
-std::string ZorGetExePath() {
+std::string exe_path() {
   if (!g_exe_path.empty()) return g_exe_path;
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : exe.string();
 }
 
-std::string ZorGetIniPath() { return ReplacePathParts(ZorGetExePath().c_str(), "zorparam", ".ini"); }
+std::string param_file_path() { return ReplacePathParts(exe_path().c_str(), "zorparam", ".ini"); }
+
+}  // namespace utils

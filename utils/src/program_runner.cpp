@@ -63,7 +63,7 @@ std::string resolve_program(const char* program) {
   std::string path = program;
   if (drive.empty() && folder.empty()) {
     std::string exe_drive, exe_folder;
-    SplitPath(ZorGetExePath().c_str(), &exe_drive, &exe_folder, nullptr, nullptr);
+    SplitPath(utils::exe_path().c_str(), &exe_drive, &exe_folder, nullptr, nullptr);
     path = MakePath(exe_drive.c_str(), exe_folder.c_str(), program, nullptr);
   }
   std::error_code ec;

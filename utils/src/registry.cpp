@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform_hooks.h"
+
 namespace utils {
 namespace {
-RegistryHooks g_registry;
+RegistryHooks g_registry = detail::platform_registry_hooks();
 }
 
 RegistryHooks set_registry_hooks(const RegistryHooks& hooks) {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #include "file_io.h"
+#include "platform/files.h"
 #include "utils/file_utils.h"
 
 namespace fs = std::filesystem;
@@ -17,17 +17,11 @@ fs::path temp_folder() {
   return (t && *t) ? fs::path(t) : fs::path("/tmp");
 }
 
-// Creates a new empty file "<folder>/<prefix3>XXXXXX.tmp"; prefix letters
-// that cannot be part of a file name are left out.
+// A new empty file "<prefix3><number>.tmp" in folder, made the system's way.
 bool make_in(const fs::path& folder, const char* prefix, std::string& out) {
-  std::string p3;
-  for (const char* s = prefix ? prefix : ""; *s && p3.size() < 3; ++s)
-    if (*s != '/' && *s != '\\') p3 += *s;
-  std::string tmpl = (folder / (p3 + "XXXXXX.tmp")).string();
-  int fd = mkstemps(tmpl.data(), 4);
-  if (fd < 0) return false;
-  close(fd);
-  out = tmpl;
+  fs::path made = plat::make_temp_file(prefix ? prefix : "", folder);
+  if (made.empty()) return false;
+  out = made.string();
   return true;
 }
 

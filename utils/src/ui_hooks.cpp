@@ -3,11 +3,12 @@
 #include <stdexcept>
 
 #include "platform/report_sink.h"
+#include "platform_hooks.h"
 
 namespace utils {
 namespace {
 
-UiHooks g_hooks;
+UiHooks g_hooks = detail::platform_ui_hooks();
 
 [[noreturn]] void unanswered(const char* what) {
   throw std::logic_error(std::string("utils: no window layer answers ") + what);
@@ -90,4 +91,8 @@ void screen_metrics(int* width, int* height, int* icon_width, int* icon_height) 
   g_hooks.screen_metrics(width, height, icon_width, icon_height);
 }
 
+}  // namespace utils
+
+namespace utils {
+UiHooks platform_ui_hooks() { return detail::platform_ui_hooks(); }
 }  // namespace utils

@@ -24,7 +24,7 @@ class FileUtilsTest : public utils_test::UtilsTest {
  protected:
   void TearDown() override {
     FindFileClose();
-    ZorSetExePath("");
+    utils::set_exe_path("");
     UtilsTest::TearDown();
   }
 };
@@ -140,7 +140,7 @@ TEST_F(ProgramRunnerTest, ArgumentsArriveExactlyWithoutAShell) {
 
 TEST_F(ProgramRunnerTest, NameAloneIsTakenFromTheProgramFolder) {
   fs::copy_file(dump_program(), dir() / "helper");
-  ZorSetExePath((dir() / "zor.exe").c_str());
+  utils::set_exe_path((dir() / "zor.exe").c_str());
   const std::string out = path("ran.txt");
   EXPECT_EQ(RunProgram(1, "helper.exe", out, "0"), 1);  // found without ".exe"
   EXPECT_EQ(read_file(out), "arg:0\n");

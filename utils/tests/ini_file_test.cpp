@@ -48,13 +48,13 @@ TEST_F(IniFileTest, LocatedByZoriniFolderOrFileOrProgramPath) {
   LocateIniFile();
   EXPECT_STREQ(IniFilePath(), "/etc/zorva/zorva.ini");
   unsetenv("ZORINI");
-  ZorSetExePath("\"/opt/zor va/zor.exe\" -x");
+  utils::set_exe_path("\"/opt/zor va/zor.exe\" -x");
   LocateIniFile();
   EXPECT_STREQ(IniFilePath(), "/opt/zor va/zorva.ini");
-  EXPECT_EQ(ZorGetIniPath(), "/opt/zor va/zorparam.ini");
-  ZorSetExePath("/opt/zor/zor.exe model.mdl");
-  EXPECT_EQ(ZorGetExePath(), "/opt/zor/zor.exe");
-  ZorSetExePath("");  // back to the running program
+  EXPECT_EQ(utils::param_file_path(), "/opt/zor va/zorparam.ini");
+  utils::set_exe_path("/opt/zor/zor.exe model.mdl");
+  EXPECT_EQ(utils::exe_path(), "/opt/zor/zor.exe");
+  utils::set_exe_path("");  // back to the running program
 }
 
 TEST_F(IniFileTest, SectionsAreReadUpToTheNextHeader) {

@@ -34,6 +34,10 @@ int GetDlgItemDoubleOrDash(utils::WindowRef dlg, int id, double* out);
 void CheckRadioGroup(utils::WindowRef dlg, const int* ids, int n, int index);
 // Checks id alone among ids and gives its index; 0 when id is not in ids.
 int SetRadioGroupValue(utils::WindowRef dlg, int id, const int* ids, int n, int* index);
+// An up-down control (arrow keys, right of its buddy, setting the buddy's
+// integer) with the given id, range and position, attached to the field
+// buddy_id. 1 made, 0 not.
+int CreateUpDown(utils::WindowRef dlg, int buddy_id, int control_id, int position, int lower, int upper);
 // 1 with the index of the first element equal to value, else 0.
 int FindInArray(int value, const int* array, int n, int* index);
 // Line number line (from 1) of message id, lines separated by carriage

@@ -25,8 +25,9 @@ struct RegistryHooks {
   // or the value is missing or the value is larger than size.
   long (*read)(const std::string& key, const std::string& name, void* buffer, size_t size) = nullptr;
 };
-// Replaces the store; returns the previous one. Without a store every
-// registry function gives 0.
+// Replaces the store; returns the previous one. By default the platform's
+// registry-shaped store (RegCreateKeyExA, RegSetValueExA as REG_BINARY,
+// RegQueryValueExA) serves; without a store every function gives 0.
 RegistryHooks set_registry_hooks(const RegistryHooks& hooks);
 
 }  // namespace utils

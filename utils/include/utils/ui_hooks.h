@@ -2,15 +2,16 @@
 // The few things the utility library needs from the window system: show a
 // numbered message, read and write the text of a dialog field, move the
 // focus, check a button, read a window's whole text, ask a question in a
-// message box. The library calls them through one process-wide table, so
-// that the window layer (or a test) plugs itself in without the library
-// depending on it.
+// message box, a window's placement. The library calls them through one
+// process-wide table. By default the table is the platform layer's
+// (GetDlgItemTextA, SetDlgItemTextA, MessageBoxA, ...; an error message is
+// string id + 20000 under the title string 61 in a one-button box, which
+// the UI driver records); the core plugs in its own error window, tests
+// plug in fakes.
 //
-// Until something is plugged in:
-//  - numbered messages go to the report sink (plat::report) with the message
-//    id and its argument text, so they are never lost and never block;
-//  - every field, window and message-box request fails fast with
-//    std::logic_error naming the request, since no person can answer it.
+// A table member set to null: a numbered message goes to the report sink
+// (plat::report) with its id and argument; every other request fails fast
+// with std::logic_error naming it.
 #include <string>
 
 namespace utils {
@@ -54,9 +55,10 @@ struct UiHooks {
   void (*screen_metrics)(int* width, int* height, int* icon_width, int* icon_height) = nullptr;
 };
 
-// Replaces the table; members left null keep their default behaviour.
-// Returns the previous table.
+// Replaces the whole table (see above for null members); returns the
+// previous one. platform_ui_hooks() gives the default table back.
 UiHooks set_ui_hooks(const UiHooks& hooks);
+UiHooks platform_ui_hooks();
 const UiHooks& ui_hooks();
 
 // Calls through the table with the defaults described above.
