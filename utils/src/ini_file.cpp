@@ -1,13 +1,13 @@
 #include "utils/ini_file.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "file_io.h"
+#include "platform/files.h"
 #include "utils/file_utils.h"
 #include "utils/program_path.h"
 
@@ -68,11 +68,8 @@ void put(const std::string& text) {
 }  // namespace
 
 int LocateIniFile() {
-  const char* env = std::getenv("ZORINI");
-  std::string base = (env && *env) ? std::string(env) : utils::exe_path();
-  std::string drive, folder;
-  SplitPath(base.c_str(), &drive, &folder, nullptr, nullptr);
-  g_ini.path = MakePath(drive.c_str(), folder.c_str(), "zorva", ".ini");
+  const auto program_folder = utils::detail::native_path(utils::exe_path().c_str()).parent_path();
+  g_ini.path = plat::zorini_file("zorva.ini", program_folder).string();
   return 1;
 }
 

@@ -43,7 +43,7 @@ TEST_F(IniFileTest, LocatedByZoriniFolderOrFileOrProgramPath) {
   EXPECT_EQ(std::string(IniFilePath()), ini_);
   setenv("ZORINI", "C:\\Zorva\\cfg\\", 1);
   LocateIniFile();
-  EXPECT_STREQ(IniFilePath(), "C:\\Zorva\\cfg\\zorva.ini");
+  EXPECT_STREQ(IniFilePath(), "/Zorva/cfg/zorva.ini");  // a Windows folder, resolved here
   setenv("ZORINI", "/etc/zorva/other.cfg", 1);
   LocateIniFile();
   EXPECT_STREQ(IniFilePath(), "/etc/zorva/zorva.ini");
