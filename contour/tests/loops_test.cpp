@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using LoopsTest = EngineTest;
+
+int Count(const BCnt* l) {
+  int n = 0;
+  for (; l; l = l->next) ++n;
+  return n;
+}
+
+TEST_F(LoopsTest, FigureEightBecomesTwoContours) {
+  BCnt* list = MakeContour(MakePolyline({{-1, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}), 7);
+  int owner;
+  list->owner = &owner;
+  BCnt* after = MakeRect(5, 5, 6, 6, true, 9);
+  list->next = after;
+  ASSERT_EQ(RemoveContourLoops(&list), 0);
+  ASSERT_EQ(Count(list), 3);
+  EXPECT_EQ(list->next->next, after);  // new contours go to the front
+  double total = 0;
+  for (BCnt* c = list; c != after; c = c->next) {
+    EXPECT_EQ(c->id, 0);
+    EXPECT_EQ(c->owner, &owner);
+    EXPECT_EQ(c->closed, 1);
+    double a, cx, cy, iy, ix;
+    ContourAreaCentroid(c, &a, &cx, &cy, &iy, &ix);
+    EXPECT_NEAR(a, 1.0, 1e-9);  // each lobe is a triangle of area 1
+    total += a;
+  }
+  EXPECT_NEAR(total, 2.0, 1e-9);
+  FreeBCntList(&list);
+}
+
+TEST_F(LoopsTest, OpenPolylineKeepsItsRunAndLosesTheLoop) {
+  // Runs right, loops up and back down across itself, then goes on right.
+  BCnt* list = MakeContour(MakePolyline({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, -2}, {6, -2}}));
+  ASSERT_EQ(RemoveContourLoops(&list), 0);
+  ASSERT_EQ(Count(list), 2);
+  // The loop (closed) and the trace from start to end (open).
+  BCnt* loop = list->closed ? list : list->next;
+  BCnt* run = list->closed ? list->next : list;
+  EXPECT_EQ(loop->closed, 1);
+  EXPECT_EQ(run->closed, 0);
+  EXPECT_EQ(run->first->x, 0);
+  EXPECT_EQ(run->last->x, 6);
+  EXPECT_NEAR(run->last->cumLength, 2 + 2 + 4, 1e-9);
+  FreeBCntList(&list);
+}
+
+TEST_F(LoopsTest, KeepLargestLobe) {
+  BCnt* c = MakeContour(MakePolyline({{-1, -1}, {3, 3}, {3, -1}, {-1, 1}, {-1, -1}}));
+  ASSERT_EQ(RemoveLoopsKeepLargest(c), 0);
+  double a, cx, cy, iy, ix;
+  ContourAreaCentroid(c, &a, &cx, &cy, &iy, &ix);
+  EXPECT_GT(cx, 0.5);  // the right lobe is the larger
+  BCnt* sq = MakeRect(0, 0, 1, 1);
+  BCntElement* before = sq->first;
+  EXPECT_EQ(RemoveLoopsKeepLargest(sq), 0);
+  EXPECT_EQ(sq->first, before);
+  FreeBCntList(&sq);
+  FreeBCntList(&c);
+}
+
+TEST_F(LoopsTest, RestartShiftsCrossingPositions) {
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  CrossNode* x = nullptr;
+  AddCrossNode(&x, -1, 2, 0, 2.0, sq, -1, 0, 0, 1.0, nullptr);
+  ASSERT_EQ(RestartKeepCrossings(sq, 4.0, x), 0);
+  EXPECT_EQ(sq->first->x, 2);
+  EXPECT_EQ(sq->first->y, 2);
+  EXPECT_DOUBLE_EQ(x->posA, 6.0);
+  EXPECT_EQ(x->posB, 1.0);  // the other side is another contour
+  EXPECT_EQ(RestartKeepCrossings(sq, 0.0, x), 0);
+  EXPECT_DOUBLE_EQ(x->posA, 6.0);
+  BCntElement* chain = MakePolyline({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}});
+  BCntElement* old = chain;
+  x->refB = chain;
+  x->posB = 1.0;
+  ASSERT_EQ(RestartChainKeepCrossings(&chain, 2.0, x), 0);
+  EXPECT_NE(chain, old);
+  EXPECT_EQ(x->refB, chain);
+  EXPECT_DOUBLE_EQ(x->posB, 7.0);
+  FreeBCntElements(&chain);
+  FreeCrossNodeList(&x);
+  FreeBCntList(&sq);
+}
+
+}  // namespace
