@@ -395,6 +395,56 @@ int OwnPieces(const BCnt* c, double lo, double hi, PieceItem** out) {
   return r;
 }
 
+// The nearest stretch search shared by the two stretch queries: each own
+// piece in turn is measured against the target pieces, nearest box first.
+struct StretchResult {
+  double best = kFar;
+  double own = 0, other = 0;  // positions of the nearest points
+  const BCnt* contour = nullptr;
+};
+
+template <typename Reset>
+int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, double limit,
+                  bool withPositions, StretchResult& res) {
+  const double ta = T().tolAccuracy;
+  int nOwn = 0;
+  for (PieceItem* o = own; o; o = o->next) ++nOwn;
+  int status = 0, sweep = 0;
+  for (PieceItem* o = own; o; o = o->next, ++sweep) {
+    reset();
+    const Box ob = ItemBox(o);
+    for (;;) {
+      if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
+      const PieceGroup* g = nullptr;
+      PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, res.best, &g);
+      if (!p) {
+        if (res.best < limit) return 0;
+        break;  // on with the next own piece
+      }
+      ForPieceSegments(o, [&](const Seg& a) {
+        if (withPositions && a.endPos - a.startPos < ta) return true;
+        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
+        ForPieceSegments(p, [&](const Seg& b) {
+          if (withPositions && b.endPos - b.startPos < ta) return true;
+          double pa, pb;
+          double d = SegDistance(a, b, &pa, &pb);
+          if (d < res.best) {
+            res.best = d;
+            res.own = a.startPos + pa;
+            res.other = b.startPos + pb;
+            res.contour = g ? g->contour : nullptr;
+          }
+          return !(res.best < limit);
+        });
+        return !(res.best < limit);
+      });
+      if (status) return status;
+      if (res.best < limit) return 0;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double p2,
@@ -415,47 +465,21 @@ int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double 
     return r;
   }
   int status = 0;
-  double best = kFar;
+  StretchResult res;
   if (pieces) {
     try {
       std::vector<Target> targets = TargetsOf(pieces);
-      int nOwn = 0;
-      for (PieceItem* o = own; o; o = o->next) ++nOwn;
-      int sweep = 0;
-      bool done = false;
-      for (PieceItem* o = own; o && !done && !status; o = o->next, ++sweep) {
+      auto clear = [&] {
         for (Target& t : targets) t.item->visited = 0;
-        Box ob = ItemBox(o);
-        for (;;) {
-          if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) break;
-          PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, best, nullptr);
-          if (!p) {
-            done = best < limit;
-            break;
-          }
-          ForPieceSegments(o, [&](const Seg& a) {
-            if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
-            ForPieceSegments(p, [&](const Seg& b) {
-              double d = SegDistance(a, b, nullptr, nullptr);
-              if (d < best) best = d;
-              return !(best < limit);
-            });
-            return !(best < limit);
-          });
-          if (status) break;
-          if (best < limit) {
-            done = true;
-            break;
-          }
-        }
-      }
+      };
+      status = StretchSearch(own, targets, clear, limit, false, res);
     } catch (const std::bad_alloc&) {
       status = 1;
     }
   }
   FreePieceItems(&own);
   FreePieceItems(&pieces);
-  if (!status) *dist = best;
+  if (!status) *dist = res.best;
   return status;
 }
 
@@ -474,62 +498,23 @@ int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* g
   }
   QueryLevels levels;
   int status = levels.Start(963);
-  const double ta = T().tolAccuracy, limit = *dist;
-  double best = kFar, bestOwn = 0, bestOther = 0;
-  BCnt* bestContour = nullptr;
+  const double limit = *dist;
+  StretchResult res;
   if (!status) {
     try {
       std::vector<Target> targets = GroupTargets(groups);
-      int nOwn = 0;
-      for (PieceItem* o = own->items; o; o = o->next) ++nOwn;
-      int sweep = 0;
-      bool done = false;
-      for (PieceItem* o = own->items; o && !done && !status; o = o->next, ++sweep) {
-        ApplyFilter(targets, mode, filter);
-        Box ob = ItemBox(o);
-        for (;;) {
-          if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) break;
-          const PieceGroup* g = nullptr;
-          PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, best, &g);
-          if (!p) {
-            done = best < limit;
-            break;
-          }
-          ForPieceSegments(o, [&](const Seg& a) {
-            if (a.endPos - a.startPos < ta) return true;
-            if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
-            ForPieceSegments(p, [&](const Seg& b) {
-              if (b.endPos - b.startPos < ta) return true;
-              double pa, pb;
-              double d = SegDistance(a, b, &pa, &pb);
-              if (d < best) {
-                best = d;
-                bestOwn = a.startPos + pa;
-                bestOther = b.startPos + pb;
-                bestContour = g->contour;
-                if (d < limit) return false;
-              }
-              return true;
-            });
-            return !(best < limit);
-          });
-          if (status) break;
-          if (best < limit) {
-            done = true;
-            break;
-          }
-        }
-      }
+      auto filterTargets = [&] { ApplyFilter(targets, mode, filter); };
+      status = StretchSearch(own->items, targets, filterTargets, limit, true, res);
     } catch (const std::bad_alloc&) {
       status = 1;
     }
   }
   FreePieceGroups(&own);
   if (status) return status;
-  *dist = best;
-  if (nearest) *nearest = bestContour;
-  if (ownPos) *ownPos = bestOwn;
-  if (otherPos) *otherPos = bestOther;
+  *dist = res.best;
+  if (nearest) *nearest = const_cast<BCnt*>(res.contour);
+  if (ownPos) *ownPos = res.own;
+  if (otherPos) *otherPos = res.other;
   return 0;
 }
 

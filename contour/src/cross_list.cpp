@@ -493,37 +493,32 @@ void SortCrossNodes(int type, int thinning, const void* r, CrossNode** list) {
   }
 }
 
+namespace {
+
+// Inserts a vertex at both positions of every crossing of a and b.
+int InsertPairVertices(BCnt* a, BCnt* b) {
+  CrossNode* x = nullptr;
+  if (CrossBCnts(a, b, &x)) return 1;
+  int r = 0;
+  for (CrossNode* n = x; n && !r; n = n->next)
+    if (SplitAtLength(n->posA, a->first) == 1 || SplitAtLength(n->posB, b->first) == 1) r = 1;
+  FreeCrossNodeList(&x);
+  return r;
+}
+
+}  // namespace
+
 int InsertCrossingVerticesBetween(BCnt* list1, BCnt* list2) {
-  for (BCnt* a = list1; a; a = a->next) {
-    for (BCnt* b = list2; b; b = b->next) {
-      CrossNode* x = nullptr;
-      if (CrossBCnts(a, b, &x)) return 1;
-      for (CrossNode* n = x; n; n = n->next) {
-        if (SplitAtLength(n->posA, a->first) == 1 || SplitAtLength(n->posB, b->first) == 1) {
-          FreeCrossNodeList(&x);
-          return 1;
-        }
-      }
-      FreeCrossNodeList(&x);
-    }
-  }
+  for (BCnt* a = list1; a; a = a->next)
+    for (BCnt* b = list2; b; b = b->next)
+      if (InsertPairVertices(a, b)) return 1;
   return 0;
 }
 
 int InsertCrossingVertices(BCnt* list) {
-  for (BCnt* a = list; a; a = a->next) {
-    for (BCnt* b = a; b; b = b->next) {
-      CrossNode* x = nullptr;
-      if (CrossBCnts(a, b, &x)) return 1;
-      for (CrossNode* n = x; n; n = n->next) {
-        if (SplitAtLength(n->posA, a->first) == 1 || SplitAtLength(n->posB, b->first) == 1) {
-          FreeCrossNodeList(&x);
-          return 1;
-        }
-      }
-      FreeCrossNodeList(&x);
-    }
-  }
+  for (BCnt* a = list; a; a = a->next)
+    for (BCnt* b = a; b; b = b->next)
+      if (InsertPairVertices(a, b)) return 1;
   return 0;
 }
 

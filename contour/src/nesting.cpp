@@ -129,6 +129,19 @@ void MoveAfter(BCnt** list, BCnt* s, BCnt* x) {
 
 }  // namespace
 
+void FreeExcludedContours(BCnt** list) {
+  for (BCnt** link = list; *link;) {
+    BCnt* h = *link;
+    if (h->id < 0) {
+      *link = h->next;
+      h->next = nullptr;
+      FreeBCnt(h);
+    } else {
+      link = &h->next;
+    }
+  }
+}
+
 int SortByNesting(int mode, BCnt** list) {
   if (!list) return 0;
   for (BCnt** link = list; *link;) {
@@ -144,16 +157,7 @@ int SortByNesting(int mode, BCnt** list) {
   }
   if (*list && (*list)->next) {
     if (ComputeNestingDepths(*list)) return 1;
-    for (BCnt** link = list; *link;) {
-      BCnt* h = *link;
-      if (h->id < 0) {
-        *link = h->next;
-        h->next = nullptr;
-        FreeBCnt(h);
-      } else {
-        link = &h->next;
-      }
-    }
+    FreeExcludedContours(list);
   }
   const bool largestFirst = mode == 0 || mode == 1;
   bool swapped = true;

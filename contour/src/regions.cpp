@@ -190,16 +190,7 @@ int MakeBCntRegions(BCnt** contours, int* counter, BCntRegion** out) {
     FreeBCntList(contours);
     return r;
   }
-  for (BCnt** link = contours; *link;) {
-    BCnt* h = *link;
-    if (h->id < 0) {
-      *link = h->next;
-      h->next = nullptr;
-      FreeBCnt(h);
-    } else {
-      link = &h->next;
-    }
-  }
+  FreeExcludedContours(contours);
   if (ContourEscHit()) {
     FreeBCntList(contours);
     return 10;

@@ -9,12 +9,6 @@ namespace {
 
 using ClipTest = EngineTest;
 
-int Count(const BCnt* l) {
-  int n = 0;
-  for (; l; l = l->next) ++n;
-  return n;
-}
-
 BCntRegion* SquareRegion(double x0, double y0, double x1, double y1, BCnt* islands = nullptr) {
   BCntRegion* r = nullptr;
   AddBCntRegion(&r, 1, MakeRect(x0, y0, x1, y1), islands, nullptr, nullptr);
@@ -26,8 +20,8 @@ TEST_F(ClipTest, ClosedContourCrossingTheBoundaryTwice) {
   BCnt* c = MakeRect(5, 2, 15, 8);
   BCnt *in = nullptr, *out = nullptr;
   ASSERT_EQ(ClipContoursByRegion(c, region, &in, &out), 0);
-  ASSERT_EQ(Count(in), 1);
-  ASSERT_EQ(Count(out), 1);
+  ASSERT_EQ(CountContours(in), 1);
+  ASSERT_EQ(CountContours(out), 1);
   EXPECT_NEAR(in->last->cumLength, 5 + 6 + 5, 1e-9);
   EXPECT_NEAR(out->last->cumLength, 5 + 6 + 5, 1e-9);
   EXPECT_EQ(c->first->x, 5);  // the input is not changed
@@ -45,20 +39,20 @@ TEST_F(ClipTest, WholeContoursIslandsAndEmptyRegions) {
   list->next->next = MakeRect(4, 4, 5, 5, true, 3);  // inside the island: outside
   BCnt *in = nullptr, *out = nullptr;
   ASSERT_EQ(ClipContoursByRegion(list, region, &in, &out), 0);
-  ASSERT_EQ(Count(in), 1);
+  ASSERT_EQ(CountContours(in), 1);
   EXPECT_EQ(in->id, 1);
-  ASSERT_EQ(Count(out), 2);
+  ASSERT_EQ(CountContours(out), 2);
   FreeBCntList(&in);
   FreeBCntList(&out);
   ASSERT_EQ(ClipContoursByRegion(list, nullptr, &in, &out), 0);
   EXPECT_EQ(in, nullptr);
-  EXPECT_EQ(Count(out), 3);
+  EXPECT_EQ(CountContours(out), 3);
   FreeBCntList(&out);
   // The same through plain clip contours.
   BCnt* clip = MakeRect(0, 0, 10, 10);
   ASSERT_EQ(ClipContoursByContours(list, clip, &in, &out), 0);
-  EXPECT_EQ(Count(in), 2);
-  EXPECT_EQ(Count(out), 1);
+  EXPECT_EQ(CountContours(in), 2);
+  EXPECT_EQ(CountContours(out), 1);
   FreeBCntList(&in);
   FreeBCntList(&out);
   FreeBCntList(&clip);

@@ -8,12 +8,6 @@ namespace {
 
 using LoopsTest = EngineTest;
 
-int Count(const BCnt* l) {
-  int n = 0;
-  for (; l; l = l->next) ++n;
-  return n;
-}
-
 TEST_F(LoopsTest, FigureEightBecomesTwoContours) {
   BCnt* list = MakeContour(MakePolyline({{-1, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}), 7);
   int owner;
@@ -21,7 +15,7 @@ TEST_F(LoopsTest, FigureEightBecomesTwoContours) {
   BCnt* after = MakeRect(5, 5, 6, 6, true, 9);
   list->next = after;
   ASSERT_EQ(RemoveContourLoops(&list), 0);
-  ASSERT_EQ(Count(list), 3);
+  ASSERT_EQ(CountContours(list), 3);
   EXPECT_EQ(list->next->next, after);  // new contours go to the front
   double total = 0;
   for (BCnt* c = list; c != after; c = c->next) {
@@ -41,7 +35,7 @@ TEST_F(LoopsTest, OpenPolylineKeepsItsRunAndLosesTheLoop) {
   // Runs right, loops up and back down across itself, then goes on right.
   BCnt* list = MakeContour(MakePolyline({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, -2}, {6, -2}}));
   ASSERT_EQ(RemoveContourLoops(&list), 0);
-  ASSERT_EQ(Count(list), 2);
+  ASSERT_EQ(CountContours(list), 2);
   // The loop (closed) and the trace from start to end (open).
   BCnt* loop = list->closed ? list : list->next;
   BCnt* run = list->closed ? list->next : list;
