@@ -1,6 +1,9 @@
 // Offsets of contours: pieces, caps, corner joins, modes, layers, and the
 // properties every inward offset must have.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -189,6 +192,269 @@ TEST_F(OffsetTest, NothingLeftGivesStatus3AndKeepsTheInput) {
   GetEngineTolerances(&acc, &far);
   EXPECT_EQ(acc, acc0);
   EXPECT_EQ(far, far0);
+}
+
+// Whole runs in the layer and pass modes, measured by the areas they enclose.
+TEST_F(OffsetTest, ModesByArea) {
+  const double r = kPi - 0.001;  // round every convex corner
+  struct Case {
+    const char* name;
+    bool openLine;
+    bool ccw;
+    int mode, flags, extra;
+    double d, step, amin;
+    std::vector<double> areas;
+  } cases[] = {
+      // both sides of an open line: square caps, or round ones
+      {"mode 3 line", true, true, 3, 0, 0, 1, 0, 0, {24}},
+      {"mode 3 line round", true, true, 3, 2, 0, 1, 0, 0, {20 + kPi}},
+      // both sides of a square, two layers each
+      {"mode 3 square", false, true, 3, 0, 1, 1, 1, r, {140 + kPi, 64, 180 + 4 * kPi, 36}},
+      // out by d + step, back by d: the corners keep a radius of step
+      {"mode 4", false, false, 4, 0, 0, 1, 0.5, r, {121 - (4 - kPi) * 0.25}},
+      // out, in by twice, out: the square with corners rounded by d
+      {"mode 9", false, false, 9, 0, 0, 1, 0, r, {96 + kPi}},
+      {"mode 5", false, false, 5, 0, 0, 1, 0, r, {96 + kPi}},
+      // per-vertex distances of 1 behave as one distance
+      {"mode 11", false, true, 11, 0, 0, 1, 0, r, {64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source_ = c.openLine ? MakeContour(MakePolyline({{0, 0}, {10, 0}}))
+                         : MakeRect(0, 0, 10, 10, c.ccw);
+    for (BCntElement* e = source_->first; e; e = e->next) e->param = c.d;
+    ASSERT_EQ(Run(c.mode, c.d, c.step, c.extra, c.amin, 0.0, c.flags), kOffsetDone);
+    std::vector<double> areas;
+    for (BCnt* k = result_; k; k = k->next) {
+      EXPECT_EQ(k->closed, 1);
+      areas.push_back(Area(k));
+    }
+    std::sort(areas.begin(), areas.end());
+    std::vector<double> want = c.areas;
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(areas.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(areas[i], want[i], 1e-4);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
+TEST_F(OffsetTest, UnknownModesAreRefusedAndChangeNothing) {
+  source_ = MakeRect(0, 0, 10, 10, true);
+  // A run in mode 2 leaves its options behind ...
+  ASSERT_EQ(Run(2, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  FreeBCntList(&result_);
+  std::vector<Pt> before = Points(source_);
+  // ... which a mode without options must not take over.
+  for (int mode : {15, 22, 35, 40, -41, 1000}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(Run(mode, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetUnknownMode);
+    EXPECT_EQ(result_, nullptr);
+    ASSERT_NE(source_, nullptr);
+    std::vector<Pt> after = Points(source_);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].x, before[i].x);
+      EXPECT_EQ(after[i].y, before[i].y);
+    }
+  }
+}
+
+// Every failure leaves the caller's contours (in their direction), frees
+// what the run built and restores the tolerances.
+TEST_F(OffsetTest, FailuresKeepTheInputAndRestoreTolerances) {
+  SetEngineTolerances(2e-5, 7e-5);
+  double acc0, far0;
+  GetEngineTolerances(&acc0, &far0);
+  int failures = 0;
+  for (long n = 0; n < 600; ++n) {
+    source_ = MakeRect(0, 0, 10, 10, true);
+    long live = ContourLiveBlocks();
+    ContourFailAllocationsAfter(n);
+    int st = Run(1, 1.0, 1.0, 2, kPi - 0.001, 0.0);
+    ContourFailAllocationsAfter(-1);
+    double acc, far;
+    GetEngineTolerances(&acc, &far);
+    EXPECT_EQ(acc, acc0);
+    EXPECT_EQ(far, far0);
+    if (st != kOffsetDone) {
+      ++failures;
+      EXPECT_EQ(result_, nullptr);
+      ASSERT_NE(source_, nullptr) << n;
+      EXPECT_EQ(ContourOrientation(source_->first), 1) << n;
+      EXPECT_NEAR(Area(source_), 100, 1e-9);
+      EXPECT_EQ(ContourLiveBlocks(), live) << n;
+    }
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+  EXPECT_GT(failures, 30);
+}
+
+TEST_F(OffsetTest, EscCancelsWithTheInputKept) {
+  ContourHostHooks hooks{};
+  hooks.escHit = [] { return 1; };
+  SetContourHostHooks(&hooks);
+  source_ = MakeRect(0, 0, 10, 10, true);
+  EXPECT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetCancelled);
+  EXPECT_EQ(result_, nullptr);
+  ASSERT_NE(source_, nullptr);
+  EXPECT_EQ(ContourOrientation(source_->first), 1);
+}
+
+TEST_F(OffsetTest, KeepReversedLeavesBothReversed) {
+  source_ = MakeRect(0, 0, 10, 10, true);
+  ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0, 0, /*keepReversed=*/1), kOffsetDone);
+  EXPECT_EQ(ContourOrientation(source_->first), -1);
+  ASSERT_NE(result_, nullptr);
+  EXPECT_EQ(ContourOrientation(result_->first), -1);
+  FreeBCntList(&result_);
+  ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  // a reversed (clockwise) input is offset outside
+  EXPECT_NEAR(Area(result_), 140 + kPi, 1e-4);
+}
+
+TEST_F(OffsetTest, NothingToOffset) {
+  source_ = MakeContour(MakePolyline({{0, 0}}));
+  EXPECT_EQ(Run(1, 1.0, 0.0, 0, 0.0, 0.0), kOffsetNothingToDo);
+  EXPECT_EQ(result_, nullptr);
+}
+
+TEST_F(OffsetTest, StoredParametersAndTheForwardingEntry) {
+  SetOffsetParams(1.0, 0.5, 1, 2, 0.0, 200.0);
+  double d, st, a, b;
+  int mode, levels;
+  GetOffsetParams(&d, &st, &mode, &levels, &a, &b);
+  EXPECT_NEAR(a, 0.1, 1e-5);
+  EXPECT_NEAR(b, 179.9, 1e-4);
+  SetOffsetParams(1.0, 0.5, 1, 2, 90.0, 91.0);
+  GetOffsetParams(&d, &st, &mode, &levels, &a, &b);
+  EXPECT_NEAR(a, 90.0, 1e-4);
+  EXPECT_EQ(b, 0.0);
+  int flags;
+  SetOffsetParamsEx(1.0, 1.0, 1, 2, 3, 0.25, 1.5);
+  GetOffsetParamsEx(&d, &st, &mode, &flags, &levels, &a, &b);
+  EXPECT_EQ(flags, 2);
+  EXPECT_EQ(a, 0.25);
+  EXPECT_EQ(b, 1.5);
+
+  // The classic entry runs the stored parameters through the piece offset.
+  SetOffsetParamsEx(1.0, 1.0, 1, 0, 3, 179.0, 0.0);
+  source_ = MakeRect(0, 0, 10, 10, true);
+  ASSERT_EQ(OffsetContours(0, 1e-6, &source_, &result_), kOffsetDone);
+  EXPECT_EQ(CountContours(result_), 4);
+  FreeBCntList(&result_);
+  SetOffsetAlgorithm(0);
+  EXPECT_EQ(OffsetContours(0, 1e-6, &source_, &result_), kOffsetUnavailable);
+  EXPECT_NE(source_, nullptr);
+  SetOffsetAlgorithm(1);
+}
+
+// A star-shaped contour around the origin, counter-clockwise, with some of
+// its edges bulging arcs; null when the draw crosses itself.
+BCnt* RandomStar(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<double> ang(0, 2 * kPi), rad(3, 10), u(0, 1);
+  std::vector<double> a(n);
+  for (double& x : a) x = ang(rng);
+  std::sort(a.begin(), a.end());
+  std::vector<Pt> p;
+  for (double x : a) {
+    double r = rad(rng);
+    p.push_back({r * std::cos(x), r * std::sin(x)});
+  }
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, p[0].x, p[0].y, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* first = cur;
+  for (int i = 1; i <= n; ++i) {
+    Pt s = p[i - 1], e = p[i % n];
+    double mx = 0.5 * (s.x + e.x), my = 0.5 * (s.y + e.y);
+    double cl = std::hypot(e.x - s.x, e.y - s.y);
+    if (u(rng) < 0.4 && cl > 0.5) {
+      // centre on the bisector; |h| large keeps the arc shallow
+      double h = (u(rng) < 0.5 ? 1 : -1) * cl * (0.8 + 2 * u(rng));
+      double nx = -(e.y - s.y) / cl, ny = (e.x - s.x) / cl;
+      double cx = mx + h * nx, cy = my + h * ny;
+      int dir = h > 0 ? 1 : -1;
+      AddBCntElement(&cur, i, 2, dir, e.x, e.y, 0, cx, cy, std::hypot(e.x - cx, e.y - cy), 0, 0,
+                     0, 0);
+    } else {
+      AddBCntElement(&cur, i, 1, 0, e.x, e.y, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+  }
+  BCnt* c = MakeContour(first);
+  CrossNode* x = nullptr;
+  CrossElementChains(c->first, c->first, &x);
+  bool simple = x == nullptr;
+  FreeCrossNodeList(&x);
+  if (!simple || ContourOrientation(c->first) != 1) {
+    FreeBCnt(c);
+    return nullptr;
+  }
+  return c;
+}
+
+double MinDistanceToSource(const BCnt* result, const BCnt* source) {
+  double best = 1e10;
+  for (const BCntElement* e = result->first; e; e = e->next) {
+    best = std::fmin(best, PointContourDistance(e->x, e->y, source->first));
+    if (!e->prev) continue;
+    const int k = 8;
+    for (int i = 1; i < k; ++i) {
+      double x, y;
+      PointAtLength(result->first, e->prev->cumLength + (e->cumLength - e->prev->cumLength) * i / k,
+                    &x, &y, nullptr);
+      best = std::fmin(best, PointContourDistance(x, y, source->first));
+    }
+  }
+  return best;
+}
+
+TEST_F(OffsetTest, RandomInwardOffsetsKeepTheirDistanceAndDoNotCrossThemselves) {
+  std::mt19937 rng(20261214);
+  std::uniform_real_distribution<double> dist(0.2, 2.5);
+  const int kTrials = std::getenv("OFFSET_TRIALS") ? std::atoi(std::getenv("OFFSET_TRIALS")) : 300;
+  const int kRuns = kTrials * 2 / 5;
+  int runs = 0, made = 0;
+  for (int trial = 0; trial < kTrials && runs < kRuns; ++trial) {
+    BCnt* star = RandomStar(rng, 5 + trial % 40);
+    if (!star) continue;
+    ++runs;
+    double d = dist(rng);
+    BCnt* copy = nullptr;
+    ASSERT_EQ(CloneBCnt(star, &copy), 0);
+    source_ = star;
+    int st = Run(1, d, 0.0, 0, kPi - 0.001, 0.0);
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " d " << d);
+    ASSERT_TRUE(st == kOffsetDone || st == kOffsetNoResult) << st;
+    for (BCnt* r = result_; r; r = r->next) {
+      ++made;
+      EXPECT_GE(MinDistanceToSource(r, copy), d - 1e-4);
+      CrossNode* x = nullptr;
+      ASSERT_EQ(CrossElementChains(r->first, r->first, &x), 0);
+      EXPECT_EQ(x, nullptr);
+      FreeCrossNodeList(&x);
+      EXPECT_EQ(r->closed, 1);
+    }
+    // The region the results enclose is the set of points of the source
+    // farther than d from its boundary.
+    for (int gx = -20; gx <= 20; ++gx) {
+      for (int gy = -20; gy <= 20; ++gy) {
+        double x = gx * 0.5 + 0.013, y = gy * 0.5 + 0.007;
+        if (!PointInContour(x, y, copy->first)) continue;
+        double b = PointContourDistance(x, y, copy->first);
+        if (std::fabs(b - d) < 1e-3) continue;
+        int inside = 0;
+        for (BCnt* r = result_; r; r = r->next) inside += PointInContour(x, y, r->first);
+        EXPECT_EQ(inside, b > d ? 1 : 0) << x << " " << y << " boundary distance " << b;
+      }
+    }
+    FreeBCnt(copy);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+  std::printf("runs %d made %d\n", runs, made);
+  EXPECT_GE(runs, 100);
+  EXPECT_GT(made, runs / 2);
 }
 
 }  // namespace
