@@ -10,6 +10,8 @@
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
+#include "contour/contour_distance.h"
+#include "contour/pieces.h"
 #include "contour/cross_list.h"
 #include "contour/cut.h"
 #include "contour/host_hooks.h"
@@ -36,6 +38,34 @@ struct GPiece {
 struct Graph {
   std::vector<GPiece> pieces;
   std::vector<int> degree;
+  std::vector<std::vector<size_t>> atNode;  // pieces with an end at each node, in graph order
+};
+
+// Distances to a set of source contours, through boxed pieces.
+struct SourceIndex {
+  PieceGroup* groups = nullptr;
+  PieceGroup* tail = nullptr;
+  SourceIndex() = default;
+  SourceIndex(const SourceIndex&) = delete;
+  SourceIndex& operator=(const SourceIndex&) = delete;
+  ~SourceIndex() { FreePieceGroups(&groups); }
+  int Add(const BCnt* c) {
+    if (!c || !c->first || !c->first->next || !c->last) return 0;
+    PieceGroup* g = nullptr;
+    if (ContourPieceToGroup(c, 0, c->last->cumLength, &g)) return 1;
+    if (!g) return 0;
+    if (tail) tail->next = g;
+    else groups = g;
+    tail = g;
+    return 0;
+  }
+  // True when (x, y) lies nearer than `limit` to a source.
+  bool Nearer(double x, double y, double limit) const {
+    if (!groups || limit <= 0) return false;
+    double d = limit;
+    if (PointPiecesDistance(x, y, groups, 0, nullptr, &d)) return false;
+    return d < limit;
+  }
 };
 
 constexpr int kPathLimit = 498;
@@ -145,70 +175,73 @@ void NumberEnds(Graph& g) {
     if (crossed[std::abs(p.startNode)]) p.startNode = std::abs(p.startNode);
     if (crossed[std::abs(p.endNode)]) p.endNode = std::abs(p.endNode);
   }
+  g.atNode.assign(n + 1, {});
+  for (size_t i = 0; i < g.pieces.size(); ++i) {
+    g.atNode[std::abs(g.pieces[i].startNode)].push_back(i);
+    if (std::abs(g.pieces[i].endNode) != std::abs(g.pieces[i].startNode))
+      g.atNode[std::abs(g.pieces[i].endNode)].push_back(i);
+  }
 }
 
-// True when a point of the piece comes nearer to the sources than allowed.
-// `sources` null: the piece's own source contour (its mapped source).
-bool TooNear(const GPiece& p, const BCnt* sources, const BCnt* skipOwner) {
+// True when a point of the piece comes nearer to the sources than its
+// offset distance allows.
+bool TooNear(const GPiece& p, const SourceIndex& sources) {
   const double tf = T().tolFar;
   const double len = p.s1 - p.s0;
-  const int samples = std::clamp(static_cast<int>(len / std::fmax(gOffsetII.layerDistance, tf)) * 2 + 3, 3, 33);
+  const int samples =
+      std::clamp(static_cast<int>(len / std::fmax(gOffsetII.layerDistance, tf)) * 2 + 3, 3, 65);
   for (int i = 1; i <= samples; ++i) {
     double s = p.s0 + len * i / (samples + 1);
     double x, y;
     PointAt(p.contour, s, &x, &y);
-    BCnt* src;
-    double srcPos, h;
-    MapPieceToSource(p.contour, s, &src, &srcPos, &h);
-    if (gOffsetII.distanceMode == 0) h = gOffsetII.layerDistance;
-    if (!sources) {
-      if (src && src->first && PointContourDistance(x, y, src->first) < h - tf) return true;
-      continue;
+    double h = gOffsetII.layerDistance;
+    if (gOffsetII.distanceMode) {
+      BCnt* src;
+      double srcPos;
+      MapPieceToSource(p.contour, s, &src, &srcPos, &h);
     }
-    for (const BCnt* w = sources; w; w = w->next) {
-      if (w == skipOwner || !w->first) continue;
-      double lim = h - tf;
-      if (x < w->xmin - lim || x > w->xmax + lim || y < w->ymin - lim || y > w->ymax + lim) continue;
-      if (PointContourDistance(x, y, w->first) < lim) return true;
-    }
+    if (sources.Nearer(x, y, h - tf)) return true;
   }
   return false;
 }
 
-void Classify(Graph& g, const BCnt* sources) {
+void Classify(Graph& g, const SourceIndex& sources) {
   const double tf = T().tolFar;
   for (auto& p : g.pieces) {
     p.state = p.s1 - p.s0 < 3 * tf ? kShort : kFree;
-    if (p.state == kFree && TooNear(p, sources, nullptr)) p.state = kDiscarded;
+    if (p.state == kFree && TooNear(p, sources)) p.state = kDiscarded;
   }
 }
 
 int Propagate(Graph& g) {
-  for (long pass = 0;; ++pass) {
-    if (pass > 1000000) return 1;
-    if (ContourEscHit()) return 10;
-    bool changed = false;
-    for (size_t i = 0; i < g.pieces.size() && !changed; ++i) {
-      GPiece& p = g.pieces[i];
-      if (p.state != kFree && p.state != kShort && p.state != kAlong) continue;
-      for (int end = 0; end < 2 && !changed; ++end) {
-        int node = end == 0 ? p.startNode : p.endNode;
-        bool connected = false, touchesDiscard = false;
-        for (size_t j = 0; j < g.pieces.size(); ++j) {
-          if (j == i) continue;
-          const GPiece& o = g.pieces[j];
-          if (o.startNode != node && o.endNode != node) continue;
-          if (o.state == kFree || o.state == kAlong) connected = true;
-          if (o.state == kDiscarded) touchesDiscard = true;
-        }
-        if (!connected && touchesDiscard) {
-          p.state = kDiscarded;
-          changed = true;
-        }
-      }
+  auto endDead = [&](size_t i, int node) {
+    bool connected = false, touchesDiscard = false;
+    for (size_t j : g.atNode[std::abs(node)]) {
+      if (j == i) continue;
+      const GPiece& o = g.pieces[j];
+      if (o.startNode != node && o.endNode != node) continue;
+      if (o.state == kFree || o.state == kAlong) connected = true;
+      if (o.state == kDiscarded) touchesDiscard = true;
     }
-    if (!changed) return 0;
+    return !connected && touchesDiscard;
+  };
+  std::vector<size_t> work(g.pieces.size());
+  for (size_t i = 0; i < work.size(); ++i) work[i] = i;
+  long steps = 0;
+  while (!work.empty()) {
+    if (++steps > 100000000) return 1;
+    if ((steps & 1023) == 0 && ContourEscHit()) return 10;
+    size_t i = work.back();
+    work.pop_back();
+    GPiece& p = g.pieces[i];
+    if (p.state != kFree && p.state != kShort && p.state != kAlong) continue;
+    if (!endDead(i, p.startNode) && !endDead(i, p.endNode)) continue;
+    p.state = kDiscarded;
+    for (int node : {p.startNode, p.endNode})
+      for (size_t j : g.atNode[std::abs(node)])
+        if (j != i) work.push_back(j);
   }
+  return 0;
 }
 
 struct Step {
@@ -249,7 +282,7 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
       bool rev = false;
       for (int pref = 0; pref < 6 && found < 0; ++pref) {
         int want = pref < 2 ? kFree : pref < 4 ? kAlong : kShort;
-        for (size_t j = 0; j < g.pieces.size(); ++j) {
+        for (size_t j : g.atNode[std::abs(c)]) {
           const GPiece& q = g.pieces[j];
           if (q.onPath || q.state != want) continue;
           if ((pref % 2 == 0 && q.startNode == c) || (pref % 2 == 1 && q.endNode == c)) {
@@ -475,16 +508,22 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
     FreeCrossNodeList(&x);
     return r;
   }
+  SourceIndex own;
+  if (own.Add(static_cast<const BCnt*>(owner))) {
+    FreeCrossNodeList(&x);
+    return 1;
+  }
   if (!x) {
-    if (gOffsetII.cycleFlags) {
-      for (BCnt* c = *list; c;) {
-        BCnt* n = c->next;
-        if (!c->closed) {
-          RemoveBCnt(c, list);
-          FreeBCnt(c);
-        }
-        c = n;
+    // Open pieces of a closed source are left-overs; and a contour that runs
+    // nearer to the source than the offset distance is no offset of it.
+    for (BCnt* c = *list; c;) {
+      BCnt* n = c->next;
+      GPiece whole{c, 0, c->last ? c->last->cumLength : 0, false, false};
+      if ((gOffsetII.cycleFlags && !c->closed) || TooNear(whole, own)) {
+        RemoveBCnt(c, list);
+        FreeBCnt(c);
       }
+      c = n;
     }
     return 0;
   }
@@ -493,7 +532,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   FreeCrossNodeList(&x);
   if (r) return r;
   NumberEnds(g);
-  Classify(g, nullptr);
+  Classify(g, own);
   bool anyDiscard = false;
   for (auto& p : g.pieces) anyDiscard |= p.state == kDiscarded;
   if (!anyDiscard && (*list) && !(*list)->next && g.pieces.size() <= 1) return 0;
@@ -560,6 +599,9 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   BCnt*& layer = gOffsetII.layerContours;
   BCnt* side = nullptr;
+  SourceIndex all;
+  for (const BCnt* w = gOffsetII.workingContours; w; w = w->next)
+    if (all.Add(w)) return 1;
   // Contours that take part in no crossing are kept when no part of them
   // comes too near another working contour.
   for (BCnt* c = layer; c;) {
@@ -570,7 +612,7 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
     if (!crossed) {
       RemoveBCnt(c, &layer);
       GPiece whole{c, 0, c->last ? c->last->cumLength : 0, false, false};
-      if (OffsetIICheckLone(c) || TooNear(whole, gOffsetII.workingContours, nullptr)) FreeBCnt(c);
+      if (OffsetIICheckLone(c) || TooNear(whole, all)) FreeBCnt(c);
       else Append(&side, c);
     }
     c = n;
@@ -585,7 +627,7 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
     return r;
   }
   NumberEnds(g);
-  Classify(g, gOffsetII.workingContours);
+  Classify(g, all);
   // Contours none of whose pieces is discarded stay as they are.
   for (BCnt* c = layer; c;) {
     BCnt* n = c->next;
