@@ -38,6 +38,11 @@ double Area(const BCnt* c) {
 
 double Length(const BCnt* c) { return c->last->cumLength; }
 
+BCnt* Last(BCnt* list) {
+  while (list && list->next) list = list->next;
+  return list;
+}
+
 class OffsetTest : public EngineTest {
  protected:
   void TearDown() override {
@@ -144,6 +149,141 @@ TEST_F(OffsetTest, CornerJoinShapes) {
     FreeBCnt(j);
     FreeBCntElements(&chain);
   }
+}
+
+TEST_F(OffsetTest, SegmentAndArcOffsets) {
+  PieceStage(1.0, 0, 0, 0);
+  // per-vertex distances 1 and 2 turn the offset line
+  gOffsetII.distanceMode = 1;
+  BCntElement* line = MakePolyline({{0, 0}, {10, 0}});
+  line->param = 1;
+  line->next->param = 2;
+  BCntElement* piece = nullptr;
+  ASSERT_EQ(OffsetIIElement(line, line->next, nullptr, 0, nullptr, &piece), 0);
+  EXPECT_NEAR(gOffsetIICorner.startTanX, 0.99504, 1e-5);
+  EXPECT_NEAR(gOffsetIICorner.startTanY, -0.09950, 1e-5);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_NEAR(piece->x, -0.09950, 1e-5);
+  EXPECT_NEAR(piece->y, -0.99504, 1e-5);
+  EXPECT_NEAR(piece->next->x, 9.80099, 1e-5);
+  EXPECT_NEAR(piece->next->y, -1.99007, 1e-5);
+  FreeBCntElements(&piece);
+  FreeBCntElements(&line);
+  gOffsetII.distanceMode = 0;
+
+  struct Case {
+    int dir;
+    double ex, ey, radius, endX, endY, tanX, tanY;
+  } cases[] = {{1, 0, 5, 6, 0, 6, -1, 0}, {-1, 0, -5, 4, 0, -4, -1, 0}};
+  for (const Case& c : cases) {
+    BCntElement* arc = MakeChain(5, 0, {A(c.ex, c.ey, 0, 0, c.dir)});
+    ASSERT_EQ(OffsetIIElement(arc, arc->next, arc->next, 0, nullptr, &piece), 0);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_NEAR(piece->x, c.dir > 0 ? 6 : 4, 1e-9);
+    EXPECT_NEAR(piece->next->radius, c.radius, 1e-9);
+    EXPECT_NEAR(piece->next->x, c.endX, 1e-9);
+    EXPECT_NEAR(piece->next->y, c.endY, 1e-9);
+    EXPECT_NEAR(gOffsetIICorner.endTanX, c.tanX, 1e-9);
+    EXPECT_NEAR(gOffsetIICorner.endTanY, c.tanY, 1e-9);
+    FreeBCntElements(&piece);
+    FreeBCntElements(&arc);
+  }
+  // an arc whose offset radius vanishes gives no piece
+  BCntElement* small = MakeChain(1, 0, {A(0, 1, 0, 0, -1)});
+  ASSERT_EQ(OffsetIIElement(small, small->next, small->next, 0, nullptr, &piece), 0);
+  EXPECT_EQ(piece, nullptr);
+  FreeBCntElements(&small);
+}
+
+TEST_F(OffsetTest, CornerClasses) {
+  struct Case {
+    std::vector<Pt> pts;
+    int cls;
+  } cases[] = {
+      {{{0, 0}, {10, 0}, {10, 10}}, 1},   // left turn: a gap on the offset side
+      {{{0, 0}, {10, 0}, {10, -10}}, 0},  // right turn: the offsets overlap
+      {{{0, 0}, {10, 0}, {5, 0}}, 2},     // the source turns back
+  };
+  for (const Case& c : cases) {
+    BCntElement* chain = MakePolyline(c.pts);
+    PieceStage(1.0, 0, 0, 0);
+    OffsetIIElement(chain, chain->next, nullptr, 1, nullptr, nullptr);
+    auto& K = gOffsetIICorner;
+    K.prevEndX = K.endX;
+    K.prevEndY = K.endY;
+    K.prevTanX = K.endTanX;
+    K.prevTanY = K.endTanY;
+    K.prevSrcX = K.srcEndX;
+    K.prevSrcY = K.srcEndY;
+    OffsetIIElement(chain->next, chain->next->next, nullptr, 1, nullptr, nullptr);
+    EXPECT_EQ(OffsetIICornerClass(chain->next), c.cls);
+    FreeBCntElements(&chain);
+  }
+}
+
+// A counter-clockwise square on its own side: every junction meets.
+TEST_F(OffsetTest, PiecesOfAClosedSquare) {
+  source_ = MakeRect(0, 0, 10, 10, true);
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* list = nullptr;
+  ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+  ASSERT_EQ(CountContours(list), 8);
+  int i = 0;
+  for (BCnt* p = list; p; p = p->next, ++i) {
+    EXPECT_EQ(p->id, 0) << i;
+    EXPECT_EQ(p->first->codeIn, i % 2 ? 2 : 1) << i;
+  }
+  // the last join sits at the first corner
+  BCntElement* l = LastElement(Last(list)->first);
+  EXPECT_NEAR(l->x, 0, 1e-9);
+  EXPECT_NEAR(l->y, -1, 1e-9);
+  FreeBCntList(&list);
+  // clockwise: four overlapping pieces, all junctions pending
+  FreeBCntList(&source_);
+  source_ = MakeRect(0, 0, 10, 10, false);
+  ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+  ASSERT_EQ(CountContours(list), 4);
+  for (BCnt* p = list; p; p = p->next) EXPECT_EQ(p->id, 3);
+  FreeBCntList(&list);
+}
+
+TEST_F(OffsetTest, SpanListGrowsByEight) {
+  KeptSpans* k = nullptr;
+  ASSERT_EQ(SpanListInsert(&k, 0, 1.0), 0);
+  EXPECT_EQ(k->capacity, 8);
+  for (int i = 1; i < 7; ++i) ASSERT_EQ(SpanListInsert(&k, i, 1.0 + i), 0);
+  EXPECT_EQ(k->capacity, 8);
+  ASSERT_EQ(SpanListInsert(&k, 0, 0.5), 0);  // the eighth finds 7 of 8 in use
+  EXPECT_EQ(k->capacity, 16);
+  EXPECT_EQ(k->count, 8);
+  EXPECT_EQ(k->positions[0], 0.5);
+  EXPECT_EQ(k->positions[7], 7.0);
+  SpanListFree(&k);
+  EXPECT_EQ(k, nullptr);
+}
+
+// A piece graph whose only path is longer than the cycle arrays allow ends
+// with a failure instead of growing on.
+TEST_F(OffsetTest, OverlongPathIsRefused) {
+  source_ = MakeRect(1000, 1000, 1010, 1010, true);
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* list = nullptr;
+  BCnt* cursor = nullptr;
+  for (int i = 0; i < 600; ++i) {
+    double x = i * 0.1;
+    AddBCnt(&cursor, 0, MakePolyline({{x, (i % 2) * 0.05}, {x + 0.1, ((i + 1) % 2) * 0.05}}),
+            nullptr, 0);
+    UpdateBCnt(cursor);
+    cursor->owner = source_;
+    if (!list) list = cursor;
+  }
+  AddBCnt(&cursor, 0, MakePolyline({{0.05, -1}, {0.05, 1}}), nullptr, 0);
+  UpdateBCnt(cursor);
+  cursor->owner = source_;
+  EXPECT_EQ(OffsetIIResolvePieces(0, 0, &list), 1);
+  FreeBCntList(&list);
 }
 
 TEST_F(OffsetTest, Mode2SquareOutwardRoundAndInward) {
