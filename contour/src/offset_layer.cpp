@@ -43,6 +43,17 @@ int PrepareArcs(BCnt* c) {
   return 0;
 }
 
+void DropOpen(BCnt** list) {
+  for (BCnt* c = *list; c;) {
+    BCnt* n = c->next;
+    if (UpdateBCnt(c) || !c->closed) {
+      RemoveBCnt(c, list);
+      FreeBCnt(c);
+    }
+    c = n;
+  }
+}
+
 }  // namespace
 
 int OffsetIILayer(int n) {
@@ -126,6 +137,12 @@ int OffsetIILayer(int n) {
       if ((status = OffsetIIResolvePieces(progress, share, &first))) return finish(status);
       if ((status = OffsetIIResolvePieces(progress, share, &second))) return finish(status);
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+      // A closed source has closed offsets only: an open chain left by the
+      // resolution is a fragment, not a result.
+      if (S.cycleFlags & 1) {
+        DropOpen(&first);
+        DropOpen(&second);
+      }
     }
     progress += share;
     if ((status = ProgressStep(960, 5, 0, 0, progress))) return finish(status);

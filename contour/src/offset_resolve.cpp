@@ -59,6 +59,14 @@ struct SourceIndex {
     tail = g;
     return 0;
   }
+  // True when some point of the stretch s0..s1 of c lies nearer than `limit`.
+  bool StretchNearer(const BCnt* c, double s0, double s1, double limit) const {
+    if (!groups || limit <= 0 || s1 - s0 < T().tolAccuracy) return false;
+    double d = limit, own, other;
+    BCnt* nearest = nullptr;
+    if (PiecePiecesDistance(c, s0, s1, groups, 0, nullptr, &nearest, &own, &other, &d)) return false;
+    return d < limit;
+  }
   // True when (x, y) lies nearer than `limit` to a source.
   bool Nearer(double x, double y, double limit) const {
     if (!groups || limit <= 0) return false;
@@ -187,6 +195,7 @@ void NumberEnds(Graph& g) {
 // offset distance allows.
 bool TooNear(const GPiece& p, const SourceIndex& sources) {
   const double tf = T().tolFar;
+  if (gOffsetII.distanceMode == 0) return sources.StretchNearer(p.contour, p.s0, p.s1, gOffsetII.layerDistance - tf);
   const double len = p.s1 - p.s0;
   const int samples =
       std::clamp(static_cast<int>(len / std::fmax(gOffsetII.layerDistance, tf)) * 2 + 3, 3, 65);

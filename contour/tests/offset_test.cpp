@@ -151,6 +151,72 @@ TEST_F(OffsetTest, CornerJoinShapes) {
   }
 }
 
+// A line into a counter-clockwise arc about the origin: the corner at
+// (10, 0) extended until the offsets meet, within the reach or cut.
+TEST_F(OffsetTest, ExtendedCornersAtArcs) {
+  BCntElement* chain = MakeChain(0, 0, {L(10, 0), A(0, 10, 0, 0, 1)});
+  struct Case {
+    const char* name;
+    int flags;
+    double reachFactor;
+  } cases[] = {{"within reach", 5, 1.0}, {"cut at the reach", 5, 0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PieceStage(1.0, c.flags, 0.0, c.reachFactor);
+    OffsetIIElement(chain, chain->next, nullptr, 1, nullptr, nullptr);
+    auto& K = gOffsetIICorner;
+    K.prevEndX = K.endX;
+    K.prevEndY = K.endY;
+    K.prevTanX = K.endTanX;
+    K.prevTanY = K.endTanY;
+    K.prevSrcX = K.srcEndX;
+    K.prevSrcY = K.srcEndY;
+    OffsetIIElement(chain->next, chain->next->next, chain->next->next, 1, nullptr, nullptr);
+    BCntElement* join = nullptr;
+    ASSERT_EQ(OffsetIIArcCorner(chain, chain->next, chain->next->next, 1.0, 0.0, c.reachFactor,
+                                1e-6, 0, c.flags, &join),
+              0);
+    BCnt* j = MakeContour(join);
+    std::vector<Pt> p = Points(j);
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_NEAR(p.front().x, 10, 1e-9);
+    EXPECT_NEAR(p.front().y, -1, 1e-9);
+    EXPECT_NEAR(p.back().x, 11, 1e-9);
+    EXPECT_NEAR(p.back().y, 0, 1e-9);
+    EXPECT_EQ(j->last->arcDir, 1);
+    EXPECT_NEAR(j->last->radius, 11, 1e-9);
+    if (c.reachFactor == 1.0) {
+      // the offsets meet at (sqrt(120), -1), within the reach of 2
+      ASSERT_EQ(p.size(), 3u);
+      EXPECT_NEAR(p[1].x, std::sqrt(120.0), 1e-6);
+      EXPECT_NEAR(p[1].y, -1, 1e-9);
+    } else {
+      // a chord whose middle lies at the reach 1.2
+      ASSERT_EQ(p.size(), 4u);
+      EXPECT_NEAR(std::hypot(0.5 * (p[1].x + p[2].x) - 10, 0.5 * (p[1].y + p[2].y)), 1.2, 1e-4);
+    }
+    FreeBCnt(j);
+  }
+  // two straight segments: the plain join
+  BCntElement* lines = MakePolyline({{0, 0}, {10, 0}, {10, 10}});
+  PieceStage(1.0, 5, 0.0, 1.0);
+  OffsetIIElement(lines, lines->next, nullptr, 1, nullptr, nullptr);
+  auto& K = gOffsetIICorner;
+  K.prevEndX = K.endX;
+  K.prevEndY = K.endY;
+  K.prevTanX = K.endTanX;
+  K.prevTanY = K.endTanY;
+  OffsetIIElement(lines->next, lines->next->next, nullptr, 1, nullptr, nullptr);
+  BCntElement* join = nullptr;
+  ASSERT_EQ(OffsetIIArcCorner(lines, lines->next, lines->next->next, 1.0, 0.0, 1.0, 1e-6, 0, 5,
+                              &join), 0);
+  BCnt* j = MakeContour(join);
+  ExpectPoints(j, {{10, -1}, {11, -1}, {11, 0}});
+  FreeBCnt(j);
+  FreeBCntElements(&lines);
+  FreeBCntElements(&chain);
+}
+
 TEST_F(OffsetTest, SegmentAndArcOffsets) {
   PieceStage(1.0, 0, 0, 0);
   // per-vertex distances 1 and 2 turn the offset line
@@ -563,7 +629,10 @@ TEST_F(OffsetTest, RandomInwardOffsetsKeepTheirDistanceAndDoNotCrossThemselves) 
     BCnt* copy = nullptr;
     ASSERT_EQ(CloneBCnt(star, &copy), 0);
     source_ = star;
-    int st = Run(1, d, 0.0, 0, kPi - 0.001, 0.0);
+    // Round corners, and every other run sharp ones (whose spikes at the
+    // tips of narrow slots leave out wedges of the region within d).
+    const bool round = trial % 2 == 0;
+    int st = round ? Run(1, d, 0.0, 0, kPi - 0.001, 0.0) : Run(1, d, 0.0, 0, 0.0, 0.0);
     SCOPED_TRACE(testing::Message() << "trial " << trial << " d " << d);
     ASSERT_TRUE(st == kOffsetDone || st == kOffsetNoResult) << st;
     for (BCnt* r = result_; r; r = r->next) {
@@ -585,7 +654,9 @@ TEST_F(OffsetTest, RandomInwardOffsetsKeepTheirDistanceAndDoNotCrossThemselves) 
         if (std::fabs(b - d) < 1e-3) continue;
         int inside = 0;
         for (BCnt* r = result_; r; r = r->next) inside += PointInContour(x, y, r->first);
-        EXPECT_EQ(inside, b > d ? 1 : 0) << x << " " << y << " boundary distance " << b;
+        if (round) {
+          EXPECT_EQ(inside, b > d ? 1 : 0) << x << " " << y << " boundary distance " << b;
+        }
       }
     }
     FreeBCnt(copy);
