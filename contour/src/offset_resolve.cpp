@@ -199,17 +199,22 @@ bool TooNear(const GPiece& p, const SourceIndex& sources) {
   const double len = p.s1 - p.s0;
   const int samples =
       std::clamp(static_cast<int>(len / std::fmax(gOffsetII.layerDistance, tf)) * 2 + 3, 3, 65);
+  // Per-vertex distances: a point is too near a source point when it lies
+  // nearer than both its own offset distance and that of the source point.
   for (int i = 1; i <= samples; ++i) {
     double s = p.s0 + len * i / (samples + 1);
-    double x, y;
+    double x, y, own;
     PointAt(p.contour, s, &x, &y);
-    double h = gOffsetII.layerDistance;
-    if (gOffsetII.distanceMode) {
-      BCnt* src;
-      double srcPos;
-      MapPieceToSource(p.contour, s, &src, &srcPos, &h);
+    BCnt* src;
+    double srcPos;
+    MapPieceToSource(p.contour, s, &src, &srcPos, &own);
+    if (!sources.Nearer(x, y, own - tf)) continue;
+    for (const PieceGroup* g = sources.groups; g; g = g->next) {
+      const BCnt* c = g->contour;
+      double d, nx, ny, pos;
+      NearestPointOnContour(x, y, c->first, &d, &nx, &ny, &pos, nullptr);
+      if (d < std::fmin(own, OffsetDistanceAt(c, pos)) - tf) return true;
     }
-    if (sources.Nearer(x, y, h - tf)) return true;
   }
   return false;
 }
@@ -523,12 +528,14 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
     return 1;
   }
   if (!x) {
-    // Open pieces of a closed source are left-overs; and a contour that runs
-    // nearer to the source than the offset distance is no offset of it.
+    // Open pieces of a closed source are left-overs, and so is a closed one
+    // that runs nearer to the source than the offset distance. (The pieces of
+    // an open source, a spiral among them, stay as they are.)
+    if (!gOffsetII.cycleFlags) return 0;
     for (BCnt* c = *list; c;) {
       BCnt* n = c->next;
       GPiece whole{c, 0, c->last ? c->last->cumLength : 0, false, false};
-      if ((gOffsetII.cycleFlags && !c->closed) || TooNear(whole, own)) {
+      if (!c->closed || TooNear(whole, own)) {
         RemoveBCnt(c, list);
         FreeBCnt(c);
       }

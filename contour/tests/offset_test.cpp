@@ -445,6 +445,48 @@ TEST_F(OffsetTest, ModesByArea) {
   }
 }
 
+TEST_F(OffsetTest, OneSidedOpenAndSpiralAndZeroDistance) {
+  // an open line offset to its left; the caps are taken off the result
+  source_ = MakeContour(MakePolyline({{0, 0}, {10, 0}}));
+  ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  ExpectPoints(result_, {{0, 1}, {10, 1}});
+  FreeBCntList(&result_);
+  FreeBCntList(&source_);
+
+  // a distance rising along the contour from 1 to 2
+  source_ = MakeRect(0, 0, 20, 20, true);
+  BCnt* copy = nullptr;
+  ASSERT_EQ(CloneBCnt(source_, &copy), 0);
+  ASSERT_EQ(Run(21, 1.0, 1.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_GE(CountContours(result_), 1);
+  double lo = 1e10, hi = 0;
+  for (const BCntElement* e = result_->first; e; e = e->next) {
+    double d = PointContourDistance(e->x, e->y, copy->first);
+    lo = std::fmin(lo, d);
+    hi = std::fmax(hi, d);
+  }
+  EXPECT_GT(lo, 1.0 - 1e-3);
+  EXPECT_LT(hi, 2.0 + 1e-3);
+  EXPECT_GT(hi - lo, 0.5);
+  FreeBCnt(copy);
+  FreeBCntList(&result_);
+  FreeBCntList(&source_);
+
+  // distance 0: the contours themselves, loops removed, in their direction
+  source_ = MakeRect(0, 0, 10, 10, true);
+  ASSERT_EQ(Run(1, 0.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  EXPECT_NEAR(Area(result_), 100, 1e-9);
+  EXPECT_EQ(ContourOrientation(result_->first), 1);
+  FreeBCntList(&result_);
+
+  // each contour on its own (mode 0) still gives the inner square
+  ASSERT_EQ(Run(0, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  EXPECT_NEAR(Area(result_), 64, 1e-6);
+}
+
 TEST_F(OffsetTest, UnknownModesAreRefusedAndChangeNothing) {
   source_ = MakeRect(0, 0, 10, 10, true);
   // A run in mode 2 leaves its options behind ...
