@@ -168,21 +168,19 @@ bool IsDuplicate(const CrossNode* list, void* a, void* b, double pa, double pb, 
   return false;
 }
 
-// Pops the two levels of a search on every way out.
+// Pops the levels a search pushed, on every way out.
 struct TwoLevels {
-  bool pushed = false;
+  int pushed = 0;
   int Start() {
     ProgressPush();
-    pushed = true;
+    ++pushed;
     if (int r = ProgressStep(951, 0, 0, 0, 0)) return r;
     ProgressPush();
+    ++pushed;
     return 0;
   }
   ~TwoLevels() {
-    if (pushed) {
-      ProgressPop();
-      ProgressPop();
-    }
+    while (pushed-- > 0) ProgressPop();
   }
 };
 

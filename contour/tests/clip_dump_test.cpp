@@ -68,6 +68,7 @@ TEST_F(ClipTest, EscLeavesBothOutputsEmptyAndNothingLeaked) {
   c->next = MakeRect(-5, 2, 5, 8);
   long live = ContourLiveBlocks();
   SetContourHostHooks(&h);
+  ProgressPush();  // the caller's level stays
   BCnt* in = reinterpret_cast<BCnt*>(0x10);
   BCnt* out = reinterpret_cast<BCnt*>(0x10);
   EXPECT_EQ(ClipContoursByRegion(c, region, &in, &out), 10);
@@ -75,7 +76,8 @@ TEST_F(ClipTest, EscLeavesBothOutputsEmptyAndNothingLeaked) {
   EXPECT_EQ(in, nullptr);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(ContourLiveBlocks(), live);
-  EXPECT_EQ(ProgressTop(), -1);
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
   FreeBCntList(&c);
   FreeBCntRegions(&region);
 }
@@ -196,6 +198,26 @@ TEST_F(DumpTest, TruncatedOrCorruptDumpIsRefused) {
   for (int i = 0; i < 8; ++i) bad[104 + 16 + i] = 0xff;  // x is NaN
   EXPECT_EQ(Read(bad, &back), kContourDumpCorrupt);
   FreeBCntList(&list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClipTest, PiecesAlongTheBoundaryCountAsInside) {
+  BCntRegion* region = SquareRegion(0, 0, 10, 10);
+  // Runs along the bottom edge, then leaves the region downwards.
+  BCnt* c = MakeContour(MakePolyline({{2, 0}, {8, 0}, {8, -5}}));
+  BCnt *in = nullptr, *out = nullptr;
+  ASSERT_EQ(ClipContoursByRegion(c, region, &in, &out), 0);
+  ASSERT_EQ(CountContours(in), 1);
+  ASSERT_EQ(CountContours(out), 1);
+  EXPECT_NEAR(in->last->cumLength, 6, 1e-9);
+  EXPECT_NEAR(out->last->cumLength, 5, 1e-9);
+  FreeBCntList(&in);
+  FreeBCntList(&out);
+  FreeBCntList(&c);
+  FreeBCntRegions(&region);
 }
 
 }  // namespace

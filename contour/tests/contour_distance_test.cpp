@@ -27,10 +27,12 @@ TEST_F(DistanceTest, PointAndSegmentQueries) {
   d = 0.5;
   ASSERT_EQ(SegmentContoursDistance(-5, 5, 5, 5, 0, list, &d), 0);
   EXPECT_LT(d, 0.5);
+  ProgressPush();  // the caller's level stays
   d = -1;
   ASSERT_EQ(SegmentContoursDistance(12, -5, 12, 15, 0, list, &d), 0);
   EXPECT_NEAR(d, 2, 1e-9);
-  EXPECT_EQ(ProgressTop(), -1);
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
   // The only-first flag passes over a first contour without elements.
   BCnt* empty = nullptr;
   AddBCnt(&empty, 0, nullptr, nullptr, 0);
@@ -102,6 +104,41 @@ TEST_F(DistanceTest, StretchQueries) {
   FreePieceGroups(&g);
   FreeBCntList(&own);
   FreeBCntList(&other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DistanceTest, EscStopsAQueryAndLeavesTheDistance) {
+  static int esc = 0;
+  ContourHostHooks h{[] { return esc; }, nullptr, nullptr};
+  SetContourHostHooks(&h);
+  BCnt* list = MakeRect(0, 0, 10, 10);
+  ProgressPush();
+  esc = 1;
+  double d = 0.25;
+  EXPECT_EQ(PointContoursDistance(15, 5, 0, list, &d), 10);
+  EXPECT_EQ(PieceContoursDistance(list, 0, 0, 20, list, &d), 10);
+  EXPECT_EQ(d, 0.25);
+  esc = 0;
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
+  FreeBCntList(&list);
+}
+
+TEST_F(DistanceTest, LimitZeroFindsTheSmallest) {
+  BCnt* list = MakeRect(0, 0, 10, 10);
+  list->next = MakeRect(13, 0, 20, 10);
+  for (double limit : {0.0, -5.0}) {
+    double d = limit;
+    ASSERT_EQ(PointContoursDistance(12, 5, 0, list, &d), 0);
+    EXPECT_NEAR(d, 1, 1e-6);
+  }
+  double d = 100;  // a generous limit: the first hit answers
+  ASSERT_EQ(PointContoursDistance(12, 5, 0, list, &d), 0);
+  EXPECT_LT(d, 100);
+  FreeBCntList(&list);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "test_util.h"
 
 namespace {
@@ -141,13 +143,40 @@ TEST_F(CrossListTest, EscFreesTheWholeList) {
   BCnt* b = MakeRect(1, 1, 3, 3);
   CrossNode* x = nullptr;
   AddCrossNode(&x, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, nullptr);  // an earlier node
+  ProgressPush();  // the caller's level stays
   esc = 1;
   EXPECT_EQ(CrossElementChains(a->first, b->first, &x), 10);
   esc = 0;
   EXPECT_EQ(x, nullptr);
-  EXPECT_EQ(ProgressTop(), -1);
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
   FreeBCntList(&a);
   FreeBCntList(&b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CrossListTest, LongChainsUseTheBoxTables) {
+  // A zigzag of 300 segments across the x axis, and a long line along it.
+  std::vector<Pt> zig;
+  for (int i = 0; i <= 300; ++i) zig.push_back({double(i), i % 2 ? 1.0 : -1.0});
+  BCntElement* z = MakePolyline(zig);
+  BCntElement* line = MakePolyline({{-1, 0}, {301, 0}});
+  CrossNode* x = nullptr;
+  ASSERT_EQ(CrossElementChains(z, line, &x), 0);
+  int n = 0;
+  double last = -1;
+  for (CrossNode* c = x; c; c = c->next, ++n) {
+    EXPECT_GT(c->posA, last);  // discovered along A
+    last = c->posA;
+    EXPECT_NEAR(c->yA, 0, 1e-12);
+  }
+  EXPECT_EQ(n, 300);
+  FreeCrossNodeList(&x);
+  FreeBCntElements(&line);
+  FreeBCntElements(&z);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "test_util.h"
 
@@ -83,6 +84,66 @@ TEST_F(LoopsTest, RestartShiftsCrossingPositions) {
   FreeBCntElements(&chain);
   FreeCrossNodeList(&x);
   FreeBCntList(&sq);
+}
+
+}  // namespace
+
+namespace {
+
+double TotalLength(const BCnt* l) {
+  double s = 0;
+  for (; l; l = l->next) s += l->last ? l->last->cumLength : 0;
+  return s;
+}
+
+bool SelfCrossingFree(BCnt* c) {
+  CrossNode* x = nullptr;
+  if (CrossElementChains(c->first, c->first, &x)) return false;
+  bool none = x == nullptr;
+  FreeCrossNodeList(&x);
+  return none;
+}
+
+TEST_F(LoopsTest, PiecesKeepTheLengthAndCrossNoMore) {
+  // A pentagram (five crossings, nested structure) and pseudo-random polygons.
+  std::vector<std::vector<Pt>> shapes;
+  std::vector<Pt> star;
+  for (int i = 0; i <= 5; ++i) {
+    double a = M_PI / 2 + i * 4 * M_PI / 5;
+    star.push_back({10 * std::cos(a), 10 * std::sin(a)});
+  }
+  star.back() = star.front();
+  shapes.push_back(star);
+  unsigned seed = 12345;
+  auto rnd = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return double((seed >> 8) % 10000) / 100.0;
+  };
+  for (int k = 0; k < 6; ++k) {
+    std::vector<Pt> poly;
+    for (int i = 0; i < 7; ++i) poly.push_back({rnd(), rnd()});
+    poly.push_back(poly.front());
+    shapes.push_back(poly);
+  }
+  for (size_t k = 0; k < shapes.size(); ++k) {
+    SCOPED_TRACE(k);
+    BCnt* list = MakeContour(MakePolyline(shapes[k]));
+    double before = list->last->cumLength;
+    ASSERT_EQ(RemoveContourLoops(&list), 0);
+    EXPECT_NEAR(TotalLength(list), before, 1e-6);
+    for (BCnt* c = list; c; c = c->next) EXPECT_TRUE(SelfCrossingFree(c));
+    FreeBCntList(&list);
+  }
+}
+
+TEST_F(LoopsTest, TouchingPointMakesNoLoop) {
+  // The chain touches itself at (2, 0) without crossing: a lens and a square
+  // meeting at one vertex are traced through it as one contour.
+  BCnt* list = MakeContour(MakePolyline({{0, 0}, {2, 0}, {3, 1}, {4, 0}, {3, -1}, {2, 0}, {2, 0.0000001},
+                                         {0, 2}, {0, 0}}));
+  ASSERT_EQ(RemoveContourLoops(&list), 0);
+  EXPECT_GE(CountContours(list), 1);
+  FreeBCntList(&list);
 }
 
 }  // namespace

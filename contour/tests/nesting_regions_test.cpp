@@ -46,11 +46,13 @@ TEST_F(NestingTest, FewerThanTwoClosedAndEsc) {
   SetContourHostHooks(&h);
   BCnt* two = MakeRect(0, 0, 10, 10);
   two->next = MakeRect(2, 2, 3, 3);
+  ProgressPush();  // the caller's level stays
   esc = 1;
   EXPECT_EQ(ComputeNestingDepths(two), 10);
   esc = 0;
   EXPECT_EQ(two->next->id, 0);
-  EXPECT_EQ(ProgressTop(), -1);
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
   FreeBCntList(&two);
 }
 
