@@ -103,22 +103,21 @@ int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain) {
           shape = kArc;
         } else {
           shape = kFillet;
+          // centre and tangent points, moved from X towards the corner and
+          // towards Q and P by the fraction f
+          auto place = [&](double f) {
+            Cfx = Xx - (Xx - cx) * f;
+            Cfy = Xy - (Xy - cy) * f;
+            Q3x = Xx - (Xx - Qx) * f;
+            Q3y = Xy - (Xy - Qy) * f;
+            P3x = Xx - (Xx - Px) * f;
+            P3y = Xy - (Xy - Py) * f;
+          };
           rho = rf;
-          Cfx = Xx - (Xx - cx) * rf / dP;
-          Cfy = Xy - (Xy - cy) * rf / dP;
-          Q3x = Xx - (Xx - Qx) * rf / dP;
-          Q3y = Xy - (Xy - Qy) * rf / dP;
-          P3x = Xx - (Xx - Px) * rf / dP;
-          P3y = Xy - (Xy - Py) * rf / dP;
+          place(rf / dP);
           if (!(Dist(cx, cy, Cfx, Cfy) + rf < tf + G) && dX - dP > 0 && dX > 0) {
             rho = t * dP / (dX - dP);
-            double w = rho + dX - G;
-            Cfx = Xx - (Xx - cx) * w / dX;
-            Cfy = Xy - (Xy - cy) * w / dX;
-            Q3x = Xx - (Xx - Qx) * w / dX;
-            Q3y = Xy - (Xy - Qy) * w / dX;
-            P3x = Xx - (Xx - Px) * w / dX;
-            P3y = Xy - (Xy - Py) * w / dX;
+            place((rho + dX - G) / dX);
           }
           if (rho <= 0) shape = kChamfer;  // a fillet that cannot exist stays a chamfer
         }

@@ -371,28 +371,12 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
       for (BCnt* c = S.layerContours; c; c = c->next) c->id = layer;
       BCnt* made = S.layerContours;
       S.layerContours = nullptr;
+      // In layer mode 0 the next layer offsets this one.
+      const bool next = S.layerMode == 0 && S.distanceMode != 2 && i < extraLayers;
+      int r = next ? BuildWorking(&made, true) : 0;
       AppendList(result, made);
-      if (S.layerMode == 0 && S.distanceMode != 2 && i < extraLayers) {
-        // The next layer offsets this one.
-        BCnt* head = made;
-        FreeBCntList(&S.workingContours);
-        for (BCnt* c = head; c;) {
-          BCnt* n = c->next;
-          BCnt* w;
-          if (UpdateBCnt(c)) {
-            RemoveBCnt(c, result);
-            FreeBCnt(c);
-          } else {
-            if (MakeWorkingCopy(c, true, &w)) return fail(kOffsetFailed);
-            if (w) {
-              w->next = S.workingContours;
-              S.workingContours = w;
-            }
-          }
-          c = n;
-        }
-        if (!S.workingContours) break;
-      }
+      if (r) return fail(kOffsetFailed);
+      if (next && !S.workingContours) break;
     }
   } else {
     const int passes = S.layerMode == 2 ? 2 : 3;

@@ -116,31 +116,8 @@ void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
   *sourcePos = 0;
   *distance = 0;
   if (!contour || !contour->first) return;
-  const double ta = T().tolAccuracy;
-  const BCntElement* f = contour->first;
-  if (std::fabs(position) < ta) {
-    *source = static_cast<BCnt*>(f->linkOut);
-    *sourcePos = f->paramIn;
-  } else {
-    const BCntElement* l = LastElement(const_cast<BCntElement*>(f));
-    *source = static_cast<BCnt*>(l->linkIn);
-    *sourcePos = l->paramOut;
-    for (const BCntElement* e = f->next; e; e = e->next) {
-      if (std::fabs(e->cumLength - position) < ta) {
-        *sourcePos = e->paramIn;
-        break;
-      }
-      if (e->cumLength > position) {
-        const BCntElement* p = e->prev;
-        double seg = e->cumLength - p->cumLength;
-        *sourcePos = seg < ta ? p->paramOut
-                              : p->paramOut + (e->paramIn - p->paramOut) *
-                                                  (position - p->cumLength) / seg;
-        *source = static_cast<BCnt*>(p->linkOut);
-        break;
-      }
-    }
-  }
+  double ignored;
+  MapPieceToSource(contour, position, source, sourcePos, &ignored);
   if (*source && (*source)->first) {
     double x, y, sx, sy;
     PointAtLength(contour->first, position, &x, &y, nullptr);

@@ -24,16 +24,6 @@ bool UsableArc(const BCntElement* e) {
   return e && e->arcDir != 0 && e->radius > T().tolFar;
 }
 
-void CopyEndToPrevious() {
-  auto& K = gOffsetIICorner;
-  K.prevEndX = K.endX;
-  K.prevEndY = K.endY;
-  K.prevTanX = K.endTanX;
-  K.prevTanY = K.endTanY;
-  K.prevSrcX = K.srcEndX;
-  K.prevSrcY = K.srcEndY;
-}
-
 // Appends a piece holding `chain` behind the cursor with the junction test
 // against the last point of the piece before it.
 int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* source,
@@ -67,6 +57,16 @@ void MarkJoin(BCntElement* chain, BCnt* source, double pos, int code) {
 }
 
 }  // namespace
+
+void OffsetIICornerAdvance() {
+  auto& K = gOffsetIICorner;
+  K.prevEndX = K.endX;
+  K.prevEndY = K.endY;
+  K.prevTanX = K.endTanX;
+  K.prevTanY = K.endTanY;
+  K.prevSrcX = K.srcEndX;
+  K.prevSrcY = K.srcEndY;
+}
 
 int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
                     int mode, BCnt* owner, BCntElement** chain) {
@@ -280,7 +280,7 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
     if (++guard > 20000000) return fail(1);
     BCntElement* chain = nullptr;
     if (OffsetIIElement(prev, cur, arcOf(prev, cur), 0, source, &chain)) return fail(1);
-    CopyEndToPrevious();
+    OffsetIICornerAdvance();
     if (chain) {
       if (AddPiece(list, &cursor, chain, 3, source, &lastPoint)) {
         FreeBCntElements(&chain);
@@ -371,11 +371,11 @@ int EndPass(BCnt* source, BCnt** list, bool head) {
   const BCntElement* arc = UsableArc(head ? s : end) ? (head ? s : end) : nullptr;
   if (head) {
     OffsetIIElement(s, end, arc, 1, source, nullptr);
-    CopyEndToPrevious();
+    OffsetIICornerAdvance();
     OffsetIIElement(end, s, arc, 1, source, nullptr);
   } else {
     OffsetIIElement(s, end, arc, 1, source, nullptr);
-    CopyEndToPrevious();
+    OffsetIICornerAdvance();
     OffsetIIElement(end, s, arc, 1, source, nullptr);
   }
   BCntElement* chain = nullptr;

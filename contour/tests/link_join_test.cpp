@@ -69,7 +69,9 @@ TEST_F(LinkJoinTest, LinkKinds) {
                            c.lengthB, 0, 0, b_),
               0);
     EXPECT_EQ(kind, c.wantKind);
-    if (kind) EXPECT_NEAR(pos, c.wantPos, 1e-6);
+    if (kind) {
+      EXPECT_NEAR(pos, c.wantPos, 1e-6);
+    }
     std::vector<Pt> got = ChainPoints(link_);
     ASSERT_EQ(got.size(), c.wantLink.size());
     for (size_t i = 0; i < got.size(); ++i) {

@@ -124,13 +124,7 @@ TEST_F(OffsetTest, CornerJoinShapes) {
     BCntElement* chain = MakePolyline({{0, 0}, {10, 0}, {10, 10}});
     PieceStage(1.0, 0, c.amin, c.amax);
     OffsetIIElement(chain, chain->next, nullptr, 1, nullptr, nullptr);
-    // previous end fields from the first segment, start fields from the second
-    gOffsetIICorner.prevEndX = gOffsetIICorner.endX;
-    gOffsetIICorner.prevEndY = gOffsetIICorner.endY;
-    gOffsetIICorner.prevTanX = gOffsetIICorner.endTanX;
-    gOffsetIICorner.prevTanY = gOffsetIICorner.endTanY;
-    gOffsetIICorner.prevSrcX = gOffsetIICorner.srcEndX;
-    gOffsetIICorner.prevSrcY = gOffsetIICorner.srcEndY;
+    OffsetIICornerAdvance();  // Q from the first segment, P from the second
     OffsetIIElement(chain->next, chain->next->next, nullptr, 1, nullptr, nullptr);
     EXPECT_EQ(OffsetIICornerClass(chain->next), 1);
     BCntElement* join = nullptr;
@@ -164,13 +158,7 @@ TEST_F(OffsetTest, ExtendedCornersAtArcs) {
     SCOPED_TRACE(c.name);
     PieceStage(1.0, c.flags, 0.0, c.reachFactor);
     OffsetIIElement(chain, chain->next, nullptr, 1, nullptr, nullptr);
-    auto& K = gOffsetIICorner;
-    K.prevEndX = K.endX;
-    K.prevEndY = K.endY;
-    K.prevTanX = K.endTanX;
-    K.prevTanY = K.endTanY;
-    K.prevSrcX = K.srcEndX;
-    K.prevSrcY = K.srcEndY;
+    OffsetIICornerAdvance();
     OffsetIIElement(chain->next, chain->next->next, chain->next->next, 1, nullptr, nullptr);
     BCntElement* join = nullptr;
     ASSERT_EQ(OffsetIIArcCorner(chain, chain->next, chain->next->next, 1.0, 0.0, c.reachFactor,
@@ -201,11 +189,7 @@ TEST_F(OffsetTest, ExtendedCornersAtArcs) {
   BCntElement* lines = MakePolyline({{0, 0}, {10, 0}, {10, 10}});
   PieceStage(1.0, 5, 0.0, 1.0);
   OffsetIIElement(lines, lines->next, nullptr, 1, nullptr, nullptr);
-  auto& K = gOffsetIICorner;
-  K.prevEndX = K.endX;
-  K.prevEndY = K.endY;
-  K.prevTanX = K.endTanX;
-  K.prevTanY = K.endTanY;
+  OffsetIICornerAdvance();
   OffsetIIElement(lines->next, lines->next->next, nullptr, 1, nullptr, nullptr);
   BCntElement* join = nullptr;
   ASSERT_EQ(OffsetIIArcCorner(lines, lines->next, lines->next->next, 1.0, 0.0, 1.0, 1e-6, 0, 5,
@@ -274,13 +258,7 @@ TEST_F(OffsetTest, CornerClasses) {
     BCntElement* chain = MakePolyline(c.pts);
     PieceStage(1.0, 0, 0, 0);
     OffsetIIElement(chain, chain->next, nullptr, 1, nullptr, nullptr);
-    auto& K = gOffsetIICorner;
-    K.prevEndX = K.endX;
-    K.prevEndY = K.endY;
-    K.prevTanX = K.endTanX;
-    K.prevTanY = K.endTanY;
-    K.prevSrcX = K.srcEndX;
-    K.prevSrcY = K.srcEndY;
+    OffsetIICornerAdvance();
     OffsetIIElement(chain->next, chain->next->next, nullptr, 1, nullptr, nullptr);
     EXPECT_EQ(OffsetIICornerClass(chain->next), c.cls);
     FreeBCntElements(&chain);

@@ -45,6 +45,10 @@ struct OffsetIICornerState {
 };
 extern OffsetIICornerState gOffsetIICorner;
 
+// Moves the end point, end tangent and source end direction of the segment
+// just offset into the previous-end fields (Q, tQ, sQ).
+void OffsetIICornerAdvance();
+
 // Decodes a mode into the three options; 0, or 1 for a mode that has none.
 int OffsetIIDecodeMode(int mode, int* cleanupMode, int* distanceMode, int* layerMode,
                        int* message);
