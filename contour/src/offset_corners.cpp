@@ -12,6 +12,7 @@
 #include "contour/primitives.h"
 #include "contour/offset_stages.h"
 #include "geom_util.h"
+#include "offset_curve.h"
 
 using namespace cgeom;
 
@@ -164,33 +165,7 @@ int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain) {
 
 namespace {
 
-// A corner extension: a segment, or an arc from its start point.
-struct Ext {
-  double sx, sy;
-  BCntElement e;
-  bool IsArc() const { return e.arcDir != 0; }
-};
-
-Ext MakeLineExt(double sx, double sy, double ex, double ey) {
-  Ext x{};
-  x.sx = sx;
-  x.sy = sy;
-  x.e.x = ex;
-  x.e.y = ey;
-  x.e.kind = 1;
-  return x;
-}
-
-Ext MakeArcExt(double sx, double sy, double ex, double ey, double cx, double cy, double r,
-               int dir) {
-  Ext x = MakeLineExt(sx, sy, ex, ey);
-  x.e.kind = 2;
-  x.e.arcDir = dir;
-  x.e.cx = cx;
-  x.e.cy = cy;
-  x.e.radius = r;
-  return x;
-}
+using Ext = OffsetCurve;
 
 // Crossings of two extensions (at most two points).
 int CrossExt(const Ext& a, const Ext& b, double* x, double* y) {
@@ -411,14 +386,14 @@ int OffsetIIArcCorner(const BCntElement* before, const BCntElement* corner,
     double ux = (px - before->x) / L, uy = (py - before->y) / L;
     A1x = px + D * uy;
     A1y = py - D * ux;
-    in = MakeLineExt(A1x, A1y, A1x + 100 * G * ux, A1y + 100 * G * uy);
+    in = LineCurve(A1x, A1y, A1x + 100 * G * ux, A1y + 100 * G * uy);
   } else {
     m1 = inArc->arcDir;
     R1 = m1 * D + inArc->radius;
     if (R1 < ta || inArc->radius <= 0) return plain();
     A1x = inArc->cx + (px - inArc->cx) * R1 / inArc->radius;
     A1y = inArc->cy + (py - inArc->cy) * R1 / inArc->radius;
-    in = MakeArcExt(A1x, A1y, 2 * inArc->cx - A1x, 2 * inArc->cy - A1y, inArc->cx, inArc->cy, R1, m1);
+    in = ArcCurve(A1x, A1y, 2 * inArc->cx - A1x, 2 * inArc->cy - A1y, inArc->cx, inArc->cy, R1, m1);
   }
   if (!outIsArc) {
     double L = Dist(px, py, after->x, after->y);
@@ -426,14 +401,14 @@ int OffsetIIArcCorner(const BCntElement* before, const BCntElement* corner,
     double vx = (after->x - px) / L, vy = (after->y - py) / L;
     B1x = px + D * vy;
     B1y = py - D * vx;
-    out = MakeLineExt(B1x, B1y, B1x - 100 * G * vx, B1y - 100 * G * vy);
+    out = LineCurve(B1x, B1y, B1x - 100 * G * vx, B1y - 100 * G * vy);
   } else {
     m2 = outArc->arcDir;
     R2 = m2 * D + outArc->radius;
     if (R2 < ta || outArc->radius <= 0) return plain();
     B1x = outArc->cx + (px - outArc->cx) * R2 / outArc->radius;
     B1y = outArc->cy + (py - outArc->cy) * R2 / outArc->radius;
-    out = MakeArcExt(B1x, B1y, 2 * outArc->cx - B1x, 2 * outArc->cy - B1y, outArc->cx,
+    out = ArcCurve(B1x, B1y, 2 * outArc->cx - B1x, 2 * outArc->cy - B1y, outArc->cx,
                      outArc->cy, R2, -m2);
   }
   // Shorten the extensions to the stretch where they come closest.

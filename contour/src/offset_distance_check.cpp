@@ -12,6 +12,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "offset_curve.h"
 
 using namespace cgeom;
 
@@ -85,35 +86,8 @@ void PointOnElement(const BCntElement* p, double t, double* x, double* y) {
   }
 }
 
-// A boundary curve of a distance region: a segment, or an arc from a start.
-struct Curve {
-  double sx, sy;
-  BCntElement e;
-};
-
-Curve LineCurve(double ax, double ay, double bx, double by) {
-  Curve c{};
-  c.sx = ax;
-  c.sy = ay;
-  c.e.x = bx;
-  c.e.y = by;
-  return c;
-}
-
-Curve ArcCurve(double sx, double sy, double ex, double ey, double cx, double cy, double r,
-               int dir) {
-  Curve c{};
-  c.sx = sx;
-  c.sy = sy;
-  c.e.x = ex;
-  c.e.y = ey;
-  c.e.cx = cx;
-  c.e.cy = cy;
-  c.e.radius = r;
-  c.e.arcDir = dir;
-  c.e.kind = 2;
-  return c;
-}
+// The boundary curves of a distance region.
+using Curve = OffsetCurve;
 
 void AddCircle(Curve* out, int* n, double cx, double cy, double r) {
   out[(*n)++] = ArcCurve(cx + r, cy, cx - r, cy, cx, cy, r, 1);
