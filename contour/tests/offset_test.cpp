@@ -292,6 +292,30 @@ TEST_F(OffsetTest, PiecesOfAClosedSquare) {
   FreeBCntList(&list);
 }
 
+// A second-layer contour that folds back towards the contour two layers
+// back is dropped.
+TEST_F(OffsetTest, GrandSourceCheck) {
+  source_ = MakeRect(0, 0, 10, 10, false);  // two layers back
+  BCnt* previous = MakeRect(1, 1, 9, 9, false);
+  BCnt* working = MakeRect(1, 1, 9, 9, false);
+  for (BCntElement* e = previous->first; e; e = e->next) e->linkIn = e->linkOut = source_;
+  for (BCntElement* e = working->first; e; e = e->next) e->linkIn = e->linkOut = previous;
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.previousDistance = 1.0;
+  for (double y : {2.0, 1.2}) {
+    BCnt* c = MakeContour(MakePolyline({{5, y}, {6, y}}));
+    c->first->linkIn = working;
+    c->first->paramIn = 0;
+    gOffsetII.layerNumber = 1;
+    EXPECT_EQ(OffsetIICheckGrandSource(c), 1);
+    gOffsetII.layerNumber = 2;
+    EXPECT_EQ(OffsetIICheckGrandSource(c), y > 1.5 ? 1 : 0) << y;
+    FreeBCnt(c);
+  }
+  FreeBCnt(previous);
+  FreeBCnt(working);
+}
+
 TEST_F(OffsetTest, SpanListGrowsByEight) {
   KeptSpans* k = nullptr;
   ASSERT_EQ(SpanListInsert(&k, 0, 1.0), 0);
@@ -463,6 +487,44 @@ TEST_F(OffsetTest, OneSidedOpenAndSpiralAndZeroDistance) {
   ASSERT_EQ(Run(0, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
   ASSERT_EQ(CountContours(result_), 1);
   EXPECT_NEAR(Area(result_), 64, 1e-6);
+}
+
+// An outer contour with an island: their offsets are resolved against each
+// other, and what is left is the material farther than d from both.
+TEST_F(OffsetTest, IslandOffsetsResolveAgainstEachOther) {
+  struct Case {
+    double d;
+    int contours;
+  } cases[] = {{3.0, 2}, {4.5, 4}, {6.0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    source_ = MakeRect(0, 0, 20, 20, true);
+    source_->next = MakeRect(8, 8, 12, 12, false);
+    BCnt* outer = nullptr;
+    BCnt* island = nullptr;
+    ASSERT_EQ(CloneBCnt(source_, &outer), 0);
+    ASSERT_EQ(CloneBCnt(source_->next, &island), 0);
+    int st = Run(1, c.d, 0.0, 0, kPi - 0.001, 0.0);
+    ASSERT_EQ(st, c.contours ? kOffsetDone : kOffsetNoResult);
+    EXPECT_EQ(CountContours(result_), c.contours);
+    for (int gx = 0; gx < 40; ++gx) {
+      for (int gy = 0; gy < 40; ++gy) {
+        double x = gx * 0.5 + 0.011, y = gy * 0.5 + 0.017;
+        if (PointInContour(x, y, island->first)) continue;
+        double b = std::fmin(PointContourDistance(x, y, outer->first),
+                             PointContourDistance(x, y, island->first));
+        if (std::fabs(b - c.d) < 1e-3) continue;
+        int inside = 0;
+        for (BCnt* r = result_; r; r = r->next) inside += PointInContour(x, y, r->first);
+        // the offset of the island is a hole: inside it counts twice
+        EXPECT_EQ(inside % 2, b > c.d ? 1 : 0) << x << " " << y;
+      }
+    }
+    FreeBCnt(outer);
+    FreeBCnt(island);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
 }
 
 TEST_F(OffsetTest, UnknownModesAreRefusedAndChangeNothing) {
