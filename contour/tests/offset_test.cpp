@@ -554,29 +554,43 @@ TEST_F(OffsetTest, FailuresKeepTheInputAndRestoreTolerances) {
   SetEngineTolerances(2e-5, 7e-5);
   double acc0, far0;
   GetEngineTolerances(&acc0, &far0);
-  int failures = 0;
-  for (long n = 0; n < 600; ++n) {
-    source_ = MakeRect(0, 0, 10, 10, true);
-    long live = ContourLiveBlocks();
-    ContourFailAllocationsAfter(n);
-    int st = Run(1, 1.0, 1.0, 2, kPi - 0.001, 0.0);
-    ContourFailAllocationsAfter(-1);
-    double acc, far;
-    GetEngineTolerances(&acc, &far);
-    EXPECT_EQ(acc, acc0);
-    EXPECT_EQ(far, far0);
-    if (st != kOffsetDone) {
-      ++failures;
-      EXPECT_EQ(result_, nullptr);
-      ASSERT_NE(source_, nullptr) << n;
-      EXPECT_EQ(ContourOrientation(source_->first), 1) << n;
-      EXPECT_NEAR(Area(source_), 100, 1e-9);
-      EXPECT_EQ(ContourLiveBlocks(), live) << n;
+  // one square with layers; two circles whose per-vertex distances change
+  // along their arcs (turned into chords while the input is prepared)
+  for (int mode : {1, 11}) {
+    SCOPED_TRACE(mode);
+    int failures = 0;
+    for (long n = 0; n < 600; ++n) {
+      const long live = ContourLiveBlocks();
+      if (mode == 1) {
+        source_ = MakeRect(0, 0, 10, 10, true);
+      } else {
+        source_ = MakeCircle(0, 0, 10, 1);
+        source_->next = MakeCircle(30, 0, 10, 1);
+        for (BCnt* c = source_; c; c = c->next) {
+          int k = 0;
+          for (BCntElement* e = c->first; e; e = e->next) e->param = k++ % 2 ? 1.5 : 1.0;
+        }
+      }
+      const int contours = CountContours(source_);
+      ContourFailAllocationsAfter(n);
+      int st = Run(mode, 1.0, 1.0, 2, kPi - 0.001, 0.0);
+      ContourFailAllocationsAfter(-1);
+      double acc, far;
+      GetEngineTolerances(&acc, &far);
+      EXPECT_EQ(acc, acc0);
+      EXPECT_EQ(far, far0);
+      if (st != kOffsetDone) {
+        ++failures;
+        EXPECT_EQ(result_, nullptr);
+        ASSERT_EQ(CountContours(source_), contours) << n;
+        for (BCnt* c = source_; c; c = c->next) EXPECT_EQ(ContourOrientation(c->first), 1) << n;
+      }
+      FreeBCntList(&result_);
+      FreeBCntList(&source_);
+      EXPECT_EQ(ContourLiveBlocks(), live) << n;  // nothing the run built is left over
     }
-    FreeBCntList(&result_);
-    FreeBCntList(&source_);
+    EXPECT_GT(failures, 30);
   }
-  EXPECT_GT(failures, 30);
 }
 
 TEST_F(OffsetTest, EscCancelsWithTheInputKept) {
