@@ -32,9 +32,9 @@ int find_span(const double* U, int p, int n, double x) {
   return mid;
 }
 
-// Basis functions of the span and their derivatives up to order 2:
-// ders[k][j] is the k-th derivative of N_{span - p + j}.
-void basis_ders(const double* U, int span, int p, double x, double ders[3][kMaxDegree + 1]) {
+// Basis functions of the span and their derivatives up to the order (at
+// most 2): ders[k][j] is the k-th derivative of N_{span - p + j}.
+void basis_ders(const double* U, int span, int p, double x, int order, double ders[3][kMaxDegree + 1]) {
   double ndu[kMaxDegree + 1][kMaxDegree + 1], left[kMaxDegree + 1], right[kMaxDegree + 1];
   ndu[0][0] = 1;
   for (int j = 1; j <= p; ++j) {
@@ -53,7 +53,7 @@ void basis_ders(const double* U, int span, int p, double x, double ders[3][kMaxD
     ders[0][j] = ndu[j][p];
     ders[1][j] = ders[2][j] = 0;
   }
-  const int n = std::min(2, p);
+  const int n = std::min(order, p);
   double a[2][kMaxDegree + 1];
   for (int r = 0; r <= p; ++r) {
     int s1 = 0, s2 = 1;
@@ -114,10 +114,10 @@ extern "C" void surface_eval_nurbs(const SurfaceData* s, double u, double v, dou
   const double x = std::clamp(part.u_interval[0] + u * lu, Uk[p], Uk[nu]);
   const double y = std::clamp(part.v_interval[0] + v * lv, Vk[q], Vk[nv]);
   const int su = find_span(Uk, p, nu, x), sv = find_span(Vk, q, nv, y);
-  double Nu[3][kMaxDegree + 1], Nv[3][kMaxDegree + 1];
-  basis_ders(Uk, su, p, x, Nu);
-  basis_ders(Vk, sv, q, y, Nv);
   const int order = Suu ? 2 : (Su ? 1 : 0);
+  double Nu[3][kMaxDegree + 1], Nv[3][kMaxDegree + 1];
+  basis_ders(Uk, su, p, x, order, Nu);
+  basis_ders(Vk, sv, q, y, order, Nv);
   // Homogeneous sums A(k, l) and weight sums for derivative orders k in u
   // and l in v, k + l <= order.
   Homogeneous H[3][3];
