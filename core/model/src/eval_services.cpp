@@ -84,7 +84,7 @@ int esc_pressed() {
 }
 void set_esc_probe(EscProbe probe) { g_esc_probe = probe; }
 
-void view_rotate_point(double p[3]) {
+void rotate_into_view(double p[3]) {
   if (view_transform_point) {
     view_transform_point(&p[0], &p[1], &p[2]);
     return;
@@ -94,7 +94,7 @@ void view_rotate_point(double p[3]) {
   for (int i = 0; i < 3; ++i) p[i] = view.m[3 * i] * x + view.m[3 * i + 1] * y + view.m[3 * i + 2] * z;
 }
 
-int current_view() { return GetCurrentView ? GetCurrentView() : 3; }
+int current_view_number() { return GetCurrentView ? GetCurrentView() : 3; }
 
 int stock_block_box(double min[3], double max[3], int in_view) {
   return StockBlockExtent ? StockBlockExtent(min, max, in_view) : 0;

@@ -1,5 +1,7 @@
 // Stand-ins for the neighbours of the 3D model (see model_services.h).
 #include "model/model_services.h"
+#include "model/entity_extent.h"
+#include "model/surface_eval.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <mutex>
 
 #include "model/entity_data.h"
-#include "model/entity_extent.h"
-#include "model/surface_eval.h"
 
 namespace zor::model {
 namespace {

@@ -50,6 +50,21 @@ TEST_F(CurveEvalTest, SevenPointSplineEndsAtItsLastPointAndSpanStartsAtTheThirdP
   free_curve_record(c);
 }
 
+TEST_F(CurveEvalTest, SplinesWithoutASpanAndShortChainsStayInsideTheirPoints) {
+  // Two control points: no span; the first point, zero derivatives.
+  CurveRecord* c = record_of({{4, 5, 6}, {7, 8, 9}});
+  double p[3], d1[3] = {1, 1, 1}, d2[3] = {1, 1, 1};
+  curve_eval_d2(c, 0.5, p, d1, d2);
+  EXPECT_EQ(dist(p, {4, 5, 6}), 0);
+  EXPECT_EQ(dist(d1, {0, 0, 0}), 0);
+  free_curve_record(c);
+  // A chain of one node evaluates to that node.
+  Obj3D* chain = Obj3D_CreateChain();
+  Obj3D_ChainAddPoint(chain, 1, 2, 3);
+  Obj3D_EvalPoint(chain, 0.7, p, nullptr, nullptr);
+  EXPECT_EQ(dist(p, {1, 2, 3}), 0);
+}
+
 TEST_F(CurveEvalTest, SpanDerivativesMatchFiniteDifferences) {
   CurveRecord* c = record_of({{0, 0, 0}, {1, 2, 0}, {3, 3, 1}, {4, 0, 2}, {5, -2, 2}, {7, 1, 0}, {8, 0, 0}});
   for (double t : {0.2, 0.7, 1.3, 1.9}) {

@@ -53,7 +53,7 @@ TEST_F(ExtentTest, SceneWidensOverShownEntitiesAndRotatesIntoTheView) {
   double rlo[3], rhi[3];
   ComputeSceneExtents(rlo, rhi, 1);
   double p[3] = {4, -5, 0};
-  view_rotate_point(p);
+  rotate_into_view(p);
   for (int k = 0; k < 3; ++k) {
     EXPECT_LE(rlo[k], p[k] + 1e-12);
     EXPECT_GE(rhi[k], p[k] - 1e-12);

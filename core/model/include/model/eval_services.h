@@ -43,9 +43,9 @@ void set_esc_probe(EscProbe probe);
 
 // ---- Views ----
 // Rotates a model point into the coordinates of the arbitrary view.
-void view_rotate_point(double p[3]);
+void rotate_into_view(double p[3]);
 // The current view, 0..3 (3 the arbitrary view).
-int current_view();
+int current_view_number();
 
 // ---- Toolpath store ----
 // The stock block's box when it is shown (1), else 0.
