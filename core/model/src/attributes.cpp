@@ -7,6 +7,8 @@ namespace {
 
 constexpr int kCycle = 12;
 constexpr int kDefaultSettings[kCatCount] = {8, 6, 8, 12, 10};
+constexpr const char* kSettingNames[kCatCount] = {"Sys/Main/PntColor", "Sys/Main/LinColor", "Sys/Main/SplColor",
+                                                  "Sys/Main/SrfColor", "Sys/Main/PlgColor"};
 
 struct AttributeCategory {
   int current;
@@ -84,6 +86,19 @@ void ResetAttributeCategories() {
   g_initialised = false;
   ensure_defaults();
   g_last_surface_colour = 0;
+}
+
+void ReadAttributeSettings() {
+  ensure_defaults();
+  for (int i = 0; i < kCatCount; ++i) {
+    int setting = 0;
+    if (zor::model::param_get_int(kSettingNames[i], &setting)) SetCategoryColorSetting(i, setting);
+  }
+}
+
+void WriteAttributeSettings() {
+  ensure_defaults();
+  for (int i = 0; i < kCatCount; ++i) zor::model::param_set_int(kSettingNames[i], g_categories[i].setting);
 }
 
 void Obj3D_SetType(Obj3D* entity, uint32_t type) {

@@ -108,5 +108,6 @@ int ForEachEntity(EntityVisitor fn, void* arg, int progress_title) {
 
 int GetModelChanged() { return g_model_changed; }
 void SetModelChanged(int changed) { g_model_changed = changed; }
+void ClearModelChanged() { g_model_changed = 0; }
 
 }  // extern "C"

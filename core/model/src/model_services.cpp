@@ -4,12 +4,16 @@
 #include "model/surface_eval.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "model/entity_data.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "platform/report_sink.h"
+#include "platform/ui_driver.h"
 
 namespace zor::model {
 namespace {
@@ -35,15 +39,12 @@ std::map<std::string, double>& double_params() {
   static std::map<std::string, double> m;
   return m;
 }
-std::map<std::string, int>& registry_ints() {
-  static std::map<std::string, int> m;
-  return m;
-}
 
 int g_undo_enabled = 0;
 int g_redo_enabled = 0;
 MeshDeleter g_mesh_deleter = nullptr;
 Lib2DEntries g_lib2d;
+PersonHooks g_person;
 
 bool allocation_fails() {
   int left = g_fail_after.load();
@@ -61,9 +62,9 @@ void leave_display() { display_mutex().unlock(); }
 void error_message(int error) {
   g_last_error = error;
   ++g_error_count;
-  std::fprintf(stderr, "zor3d: error %d\n", error);
+  plat::ui::record({plat::ui::ShownKind::Error, plat::get_message(61), plat::get_message(error + 20000), ""});
 }
-void status_message(int) {}
+void status_message(int id) { plat::ui::record({plat::ui::ShownKind::Status, "", plat::get_message(id), ""}); }
 int last_error() { return g_last_error; }
 int error_count() { return g_error_count; }
 void clear_errors() {
@@ -105,23 +106,40 @@ int param_set_double(const char* name, double value) {
   double_params()[name] = value;
   return 1;
 }
+// Registry values lie under the program's key, in a subkey named with a
+// leading backslash; integers are written as 4 binary bytes.
+namespace {
+std::string registry_key(const char* subkey) {
+  return std::string("Software\\Zorva Team\\Zorva-3D\\Version 7.0") + (subkey ? subkey : "");
+}
+}  // namespace
+
 int registry_read_int(const char* value_name, const char* subkey, int* value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  auto it = registry_ints().find(std::string(subkey ? subkey : "") + "|" + value_name);
-  if (it == registry_ints().end()) return 0;
-  *value = it->second;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, registry_key(subkey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  int read = 0;
+  DWORD size = sizeof read;
+  LONG rc = RegQueryValueExA(key, value_name, nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || size != sizeof read) return 0;
+  *value = read;
   return 1;
 }
+
 int registry_write_int(const char* value_name, const char* subkey, int value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  registry_ints()[std::string(subkey ? subkey : "") + "|" + value_name] = value;
-  return 1;
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, registry_key(subkey).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return 0;
+  LONG rc = RegSetValueExA(key, value_name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? 1 : 0;
 }
+
 void reset_services_store() {
   std::lock_guard<std::mutex> lock(store_mutex());
   int_params().clear();
   double_params().clear();
-  registry_ints().clear();
 }
 
 int is_mode_2d() { return 0; }
@@ -142,6 +160,17 @@ void delete_display_list(Obj3D* e) {
 }
 void redraw_view() {}
 void regenerate_view() {}
+int current_view() { return 0; }
+void view_window(int, double window[4]) {
+  window[0] = 0;
+  window[1] = 120;
+  window[2] = 0;
+  window[3] = 120;
+}
+void view_rotate_point(const double p[3], double out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = p[k];
+}
+void draw_view_polyline(const double*, int, int) {}
 void init_progress(int) {}
 int progress(double) { return 0; }
 void close_progress() {}
@@ -160,6 +189,27 @@ void drop_surface_cache(const void* surface_data) { surface_cache_forget(surface
 
 int add_work_plane(Obj3D*) { return 1; }
 void remove_work_plane(Obj3D*) {}
+
+PersonHooks set_person_hooks(const PersonHooks& hooks) {
+  PersonHooks old = g_person;
+  g_person = hooks;
+  return old;
+}
+const PersonHooks& person() { return g_person; }
+
+void deselect_group(EntListNode** group) {
+  for (EntListNode* n = *group; n; n = n->next) {
+    if (!n->entity) continue;
+    n->entity->state &= ~(kStateSelected | kStateHighlighted);
+    display_entity(n->entity);
+  }
+  EntList_Free(group);
+  redraw_view();
+}
+
+void beep() { MessageBeep(0); }
+
+void unanswered(const char* request) { plat::report(0, std::string("unanswered request: ") + request); }
 
 Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries) {
   Lib2DEntries old = g_lib2d;

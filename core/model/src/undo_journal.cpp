@@ -76,23 +76,20 @@ void free_owned(Obj3D* e, int kind) {
   Obj3D_Delete(e);
 }
 
-void discard_undone(UndoStep& s) {
-  for (EntListNode* n = s.removed; n; n = n->next)
-    if (n->entity) clear_bits(n->entity, kStateUndoRestored);
-  EntList_Free(&s.removed);
-  for (EntListNode* n = s.added; n; n = n->next)
-    if (n->entity) free_owned(n->entity, s.kind);
-  EntList_Free(&s.added);
+// Discards a step: the entities of in_model (they are in the model) lose
+// the bits that tie them to the step; those of out (the journal owns them)
+// are freed. Undone steps have their removed entities in the model, done
+// steps their added ones.
+void discard(int kind, EntListNode*& in_model, EntListNode*& out, uint32_t bits) {
+  for (EntListNode* n = in_model; n; n = n->next)
+    if (n->entity) clear_bits(n->entity, bits);
+  EntList_Free(&in_model);
+  for (EntListNode* n = out; n; n = n->next)
+    if (n->entity) free_owned(n->entity, kind);
+  EntList_Free(&out);
 }
-
-void discard_done(UndoStep& s) {
-  for (EntListNode* n = s.added; n; n = n->next)
-    if (n->entity) clear_bits(n->entity, kStateUndoAdded);
-  EntList_Free(&s.added);
-  for (EntListNode* n = s.removed; n; n = n->next)
-    if (n->entity) free_owned(n->entity, s.kind);
-  EntList_Free(&s.removed);
-}
+void discard_undone(UndoStep& s) { discard(s.kind, s.removed, s.added, kStateUndoRestored); }
+void discard_done(UndoStep& s) { discard(s.kind, s.added, s.removed, kStateUndoAdded); }
 
 // Without room for a new step the journal is left as it was: error 201, 0.
 int open_step(int kind) {
@@ -204,8 +201,9 @@ void Undo_DropRedoSteps() {
 
 int Undo_Clear() {
   Undo_DropRedoSteps();
-  std::vector<UndoStep> dropped;
-  for (int i = g_current - 1; i >= 0; --i) dropped.push_back(g_steps[i]);
+  // Done steps go from the first on: an entity a later step removed was
+  // added by an earlier one, which must let go of it before it is freed.
+  std::vector<UndoStep> dropped(g_steps, g_steps + g_current);
   g_current = g_top = 0;
   for (UndoStep& s : dropped) discard_done(s);
   enable_undo(0);
@@ -226,6 +224,15 @@ int Undo_InterceptDelete(Obj3D* entity) {
     }
   }
   if (!(entity->state & kStateUndoAdded)) return 0;
+  // Out of the model because a step that added it was undone: deleting it
+  // only takes it out of the journal.
+  for (int i = g_current; i < g_top; ++i) {
+    for (EntListNode* n = g_steps[i].added; n; n = n->next) {
+      if (n->entity != entity) continue;
+      forget_entity(entity);
+      return 0;
+    }
+  }
   // When the removal cannot be recorded the entity leaves the journal
   // altogether and is freed, never left named by a step.
   if (!open_step(0) || !EntList_Prepend(&g_steps[g_current - 1].removed, entity)) {
@@ -239,6 +246,13 @@ int Undo_InterceptDelete(Obj3D* entity) {
 void Undo_UpdateButtons() {
   enable_undo(g_current >= 1);
   enable_redo(g_current < g_top);
+}
+
+void Undo_Free() {
+  Undo_Clear();
+  model_free(g_steps);
+  g_steps = nullptr;
+  g_capacity = 0;
 }
 
 int Undo_Current() { return g_current; }

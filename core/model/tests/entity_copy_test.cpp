@@ -56,6 +56,7 @@ TEST_F(EntityCopyTest, CopyCurveKeepsTheChainAndTheSurfaceFlagButNotTheTwin) {
   Obj3D_ChainAddPoint(chain, 0.5, 0.5, 0);
   Obj3D_ChainAddPoint(chain, 0.7, 0.5, 0);
   Obj3D_AttachToSurface(chain, surface);
+  Obj3D_Unlink(chain);
   ChainOf(chain)->carried = 7;
   chain->type |= kTypeHasTwin;
   chain->ext_max[0] = 42;
@@ -68,6 +69,8 @@ TEST_F(EntityCopyTest, CopyCurveKeepsTheChainAndTheSurfaceFlagButNotTheTwin) {
   EXPECT_EQ(ChainOf(copy)->carried, 0);
   EXPECT_EQ(copy->ext_max[0], 42);
   EXPECT_EQ(EntList_Count(SurfaceOf(surface)->curves), 1);  // not attached
+  Obj3D_Delete(copy);  // an unattached copy must not outlive its carrier
+  EXPECT_EQ(EntList_Count(SurfaceOf(surface)->curves), 1);
   chain->type &= ~kTypeHasTwin;
   EXPECT_EQ(Obj3D_CopyCurve(Obj3D_CreatePoint(0, 0, 0)), nullptr);
   EXPECT_EQ(last_error(), 302);

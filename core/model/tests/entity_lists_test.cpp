@@ -161,6 +161,20 @@ TEST_F(EntityListsTest, SetTypeTakesTheCategoryStyle) {
   EXPECT_EQ(Obj3D_CreatePlane()->style, 0);
 }
 
+TEST_F(EntityListsTest, ColourSettingsComeFromAndGoToTheParameterStore) {
+  param_set_int("Sys/Main/PntColor", 2);
+  param_set_int("Sys/Main/SrfColor", 40);  // out of range: kept at 12
+  ReadAttributeSettings();
+  EXPECT_EQ(GetCategoryColorSetting(kCatPoint), 2);
+  EXPECT_EQ(GetCategoryColorSetting(kCatSurface), 12);
+  EXPECT_EQ(Obj3D_CreatePoint(0, 0, 0)->colour, 2);
+  SetCategoryColorSetting(kCatPolyline, 12);
+  WriteAttributeSettings();
+  int v = 0;
+  ASSERT_EQ(param_get_int("Sys/Main/PlgColor", &v), 1);
+  EXPECT_EQ(v, 12);
+}
+
 // A 2D library that records the visibility it is given.
 struct Fake2D {
   static inline std::vector<std::pair<void*, int>> visibility;

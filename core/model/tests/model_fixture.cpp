@@ -2,17 +2,25 @@
 
 #include <vector>
 
+#include "model/level_dialog.h"
+#include "platform/registry.h"
+#include "platform/ui_driver.h"
+
 namespace zor::model::test {
 
 void reset_model() {
   fail_allocations_after(-1);
-  Undo_Clear();
+  Undo_Free();
   ClearPendingList();
   ClearModel();
   IdPool_Reset();
   ResetAttributeCategories();
   reset_services_store();
+  plat::registry::use_file({});  // an empty registry kept in memory
   set_lib2d_entries(Lib2DEntries{});
+  set_person_hooks(PersonHooks{});
+  plat::ui::reset();
+  LevelDialog::reset_remembered();
   InitLevel();
   SetModelChanged(0);
   clear_errors();

@@ -25,8 +25,16 @@ void FreeLevelTable();
 int GetDefLevelsNumber();
 void SetDefLevelsNumber(int n);
 
+// Level dialogs and the move (mode 3) or copy (mode 4) of picked entities.
 int LevelTable();
 int GetLevel();
 int MoveEntitiesToLevel(int mode);
+
+struct EntListNode;
+// Every entity of the list (and its 2D twin) gets the level.
+void EntList_SetLevel(EntListNode* list, int level);
+// Every entity of the list is copied with its attributes onto the level and
+// committed.
+void EntList_CopyToLevel(EntListNode* list, int level);
 
 }  // extern "C"

@@ -103,6 +103,7 @@ int ForEachEntity(EntityVisitor fn, void* arg, int progress_title);
 // The document differs from its file.
 int GetModelChanged();
 void SetModelChanged(int changed);
+void ClearModelChanged();
 
 // ---- Ids ----
 int Obj3D_NewId();
@@ -129,6 +130,11 @@ int GetCategoryStyle(int category);
 void SetCategoryStyle(int category, int style);
 // Settings, current colours and styles back to their defaults.
 void ResetAttributeCategories();
+// The colour settings from and into the parameters "PntColor", "LinColor",
+// "SplColor", "SrfColor" and "PlgColor" of "Sys/Main/" (a setting outside
+// 0..12 is ignored).
+void ReadAttributeSettings();
+void WriteAttributeSettings();
 void Obj3D_SetType(Obj3D* entity, uint32_t type);
 
 // ---- State bits ----

@@ -24,8 +24,13 @@ int Undo_Undo();
 int Undo_Redo();
 void Undo_DropRedoSteps();
 int Undo_Clear();
+// Clears the journal and frees its array (capacity 0): the end of the process.
+void Undo_Free();
 int Undo_InterceptDelete(Obj3D* entity);
 void Undo_UpdateButtons();
+
+// The interactive deletion command: picked groups become one undo step.
+int DeleteEntitiesCommand();
 
 // Journal positions, for the buttons and for tests.
 int Undo_Current();
