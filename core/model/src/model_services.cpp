@@ -14,14 +14,10 @@
 #include "platform/registry.h"
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
+#include "shell/command_thread.h"
 
 namespace zor::model {
 namespace {
-
-std::recursive_mutex& display_mutex() {
-  static std::recursive_mutex m;
-  return m;
-}
 
 std::atomic<int> g_last_error{0};
 std::atomic<int> g_error_count{0};
@@ -56,8 +52,10 @@ bool allocation_fails() {
 
 }  // namespace
 
-void enter_display() { display_mutex().lock(); }
-void leave_display() { display_mutex().unlock(); }
+// The model is changed under the shell's display lock, the one lock that
+// the redraw thread and every command share.
+void enter_display() { EnterDisplay(); }
+void leave_display() { LeaveDisplay(); }
 
 void error_message(int error) {
   g_last_error = error;
