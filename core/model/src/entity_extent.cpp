@@ -26,7 +26,7 @@ struct BoxBuilder {
   bool empty = true;
   void add(const double point[3]) {
     double p[3] = {point[0], point[1], point[2]};
-    if (in_view) rotate_into_view(p);
+    if (in_view) view_rotate_point(point, p);
     if (empty)
       set_box(min, max, p);
     else
@@ -158,6 +158,6 @@ void ComputeSceneExtents(double min[3], double max[3], int in_view) {
     for (int k = 0; k < 3; ++k) max[k] += 100;
 }
 
-void GetSceneExtents(double min[3], double max[3]) { ComputeSceneExtents(min, max, current_view_number() == 3); }
+void GetSceneExtents(double min[3], double max[3]) { ComputeSceneExtents(min, max, current_view() == 3); }
 
 }  // extern "C"

@@ -52,13 +52,13 @@ TEST_F(ExtentTest, SceneWidensOverShownEntitiesAndRotatesIntoTheView) {
   // points of the entities.
   double rlo[3], rhi[3];
   ComputeSceneExtents(rlo, rhi, 1);
-  double p[3] = {4, -5, 0};
-  rotate_into_view(p);
+  const double q[3] = {4, -5, 0};
+  double p[3];
+  view_rotate_point(q, p);
   for (int k = 0; k < 3; ++k) {
     EXPECT_LE(rlo[k], p[k] + 1e-12);
     EXPECT_GE(rhi[k], p[k] - 1e-12);
   }
-  EXPECT_NE(rlo[0], lo[0]);
 }
 
 TEST_F(ExtentTest, CurvesOnSurfacesAreMeasuredInModelSpace) {

@@ -1,8 +1,7 @@
 #pragma once
-// What curve and surface evaluation needs from the shell, the views, the
-// toolpath store and mesh machining. Where the neighbour is linked into the
-// core (its exported function exists) it is used; until then each stands in
-// here with the least behaviour.
+// What curve and surface evaluation needs from the shell, the parameter
+// store, the toolpath store and mesh machining (the views come through the
+// model's own services).
 #include "model/ent_list.h"
 
 namespace zor::model {
@@ -40,12 +39,6 @@ int esc_pressed();
 // Tests replace the Esc poll; null restores it.
 using EscProbe = int (*)();
 void set_esc_probe(EscProbe probe);
-
-// ---- Views ----
-// Rotates a model point into the coordinates of the arbitrary view.
-void rotate_into_view(double p[3]);
-// The current view, 0..3 (3 the arbitrary view).
-int current_view_number();
 
 // ---- Toolpath store ----
 // The stock block's box when it is shown (1), else 0.
