@@ -6,6 +6,7 @@
 #include "contour/chain_ops.h"
 #include "contour/clip.h"
 #include "contour/clone.h"
+#include "contour/combine.h"
 #include "contour/contour_distance.h"
 #include "contour/contour_dump.h"
 #include "contour/cross_list.h"
