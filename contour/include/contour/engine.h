@@ -22,5 +22,6 @@
 #include "contour/progress.h"
 #include "contour/records.h"
 #include "contour/regions.h"
+#include "contour/signed_combine.h"
 #include "contour/tolerances.h"
 #include "contour/trace.h"
