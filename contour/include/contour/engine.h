@@ -2,8 +2,10 @@
 // The whole 2D contour engine.
 #include "contour/alloc.h"
 #include "contour/area.h"
+#include "contour/band_overlap.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
+#include "contour/cleanup.h"
 #include "contour/clip.h"
 #include "contour/clone.h"
 #include "contour/combine.h"
@@ -13,6 +15,7 @@
 #include "contour/crossings.h"
 #include "contour/cut.h"
 #include "contour/element_distance.h"
+#include "contour/frame_path.h"
 #include "contour/host_hooks.h"
 #include "contour/loops.h"
 #include "contour/nesting.h"
