@@ -31,17 +31,6 @@ void StoreDirections(BCnt* c) {
   }
 }
 
-// Unlinks and frees the elements strictly between a and b.
-void DropBetween(BCntElement* a, BCntElement* b) {
-  for (BCntElement* d = a->next; d && d != b;) {
-    BCntElement* n = d->next;
-    ContourFree(d);
-    d = n;
-  }
-  a->next = b;
-  b->prev = a;
-}
-
 // Distance from p to the segment a-b (to the nearer end beyond the ends).
 double SegmentDistance(const BCntElement* p, const BCntElement* a, const BCntElement* b) {
   double along, d;
@@ -148,7 +137,7 @@ int RestartAtCorner(BCnt* list, double angleLimit, double devLimit) {
         f = anchor->next;
         continue;
       }
-      DropBetween(anchor, f);
+      DropElementsBetween(anchor, f);
       anchor = f;
       f = f->next;
     }
@@ -177,7 +166,7 @@ void CollapseStraightRuns(BCnt* list, double tol) {
         if (!ok) break;
         keep = p;
       }
-      if (keep != k->next && !keep->arcDir) DropBetween(k, keep);
+      if (keep != k->next && !keep->arcDir) DropElementsBetween(k, keep);
       k = keep;
     }
     NormalizeElements(c->first);
@@ -199,7 +188,7 @@ void RemoveSpikes(BCnt* list, double angleLimit, double distLimit) {
       PointLineDistance(a->x, a->y, e->x, e->y, b->x, b->y, &d2);
       if (!e->arcDir && !b->arcDir && std::fabs(turn) > angleLimit &&
           (d1 <= distLimit || d2 <= distLimit)) {
-        DropBetween(a, b);
+        DropElementsBetween(a, b);
         e = b;
         continue;
       }
@@ -249,7 +238,7 @@ int SmoothContourWiggles(BCnt* list, double turnLimit, double devLimit, double l
           return worst;
         };
         auto straighten = [&](BCntElement* a, BCntElement* b) {
-          DropBetween(a, b);
+          DropElementsBetween(a, b);
           b->arcDir = 0;
           b->kind = 1;
           b->cx = b->cy = b->radius = 0;

@@ -44,6 +44,37 @@ inline void AppendCrossings(CrossNode** list, CrossNode* more) {
   more->prev = tail;
 }
 
+inline void AppendRegionList(BCntRegion** list, BCntRegion* more) {
+  BCntRegion** link = list;
+  while (*link) link = &(*link)->next;
+  *link = more;
+}
+
+inline void AppendContourList(BCnt** list, BCnt* more) {
+  BCnt** link = list;
+  while (*link) link = &(*link)->next;
+  *link = more;
+}
+
+// Unlinks and frees the groups for which decide(group, &drop) sets drop;
+// a nonzero result of decide ends the walk with that code.
+template <typename Decide>
+int DropGroups(PieceGroup** list, Decide decide) {
+  for (PieceGroup** link = list; *link;) {
+    PieceGroup* g = *link;
+    bool drop = false;
+    if (int r = decide(g, &drop)) return r;
+    if (drop) {
+      *link = g->next;
+      g->next = nullptr;
+      FreePieceGroups(&g);
+    } else {
+      link = &g->next;
+    }
+  }
+  return 0;
+}
+
 inline int CountGroups(const PieceGroup* g) {
   int n = 0;
   for (; g; g = g->next) ++n;

@@ -2,6 +2,7 @@
 // lists, built on the two-contour combination.
 #include <cmath>
 
+#include "combine_internal.h"
 #include "contour/alloc.h"
 #include "contour/clone.h"
 #include "contour/regions.h"
@@ -12,16 +13,10 @@ namespace {
 bool Single(const BCnt* l) { return l && !l->next; }
 
 void AppendRegions(BCntRegion** list, BCntRegion* more) {
-  BCntRegion** link = list;
-  while (*link) link = &(*link)->next;
-  *link = more;
+  combine_detail::AppendRegionList(list, more);
 }
 
-void AppendContours(BCnt** list, BCnt* more) {
-  BCnt** link = list;
-  while (*link) link = &(*link)->next;
-  *link = more;
-}
+void AppendContours(BCnt** list, BCnt* more) { combine_detail::AppendContourList(list, more); }
 
 // A region of copies: the outer contour and, optionally, islands.
 int AddCopyRegion(BCntRegion** list, const BCnt* outer, BCnt* islands, int level,
@@ -64,8 +59,21 @@ bool HasIslandsOrLevel0(const BCntRegion* r) {
   return false;
 }
 
-void SetIds(BCnt* list, int id) {
-  for (BCnt* c = list; c; c = c->next) c->id = id;
+// The two-contour combination, keeping its regions only for crossing contours.
+int CombineKeepCrossing(BCnt* a, int sa, BCnt* b, int sb, double tol, int* relation,
+                        BCntRegion** regs) {
+  *relation = 0;
+  if (int rc = CombineTwoContours(a, sa, b, sb, tol, relation, regs)) return rc;
+  if (*relation != 4) FreeBCntRegions(regs);
+  return 0;
+}
+
+// Clears the outputs and the list marks of the contour-with-list operations.
+void StartListOperation(BCnt* list, int* relation, BCnt** touched, BCntRegion** out) {
+  *out = nullptr;
+  *relation = 0;
+  *touched = nullptr;
+  for (BCnt* c = list; c; c = c->next) c->id = 0;
 }
 
 // Replaces `at` in the list by the contours of `pieces` (at is freed);
@@ -108,10 +116,7 @@ int CombineContourWithList(BCnt* a, int sa, BCnt* l, int sl, double tol, int* re
 
 int IntersectContourWithList(BCnt* a, BCnt* l, double tol, int* relation, BCnt** touched,
                              BCntRegion** out) {
-  *out = nullptr;
-  *relation = 0;
-  *touched = nullptr;
-  SetIds(l, 0);
+  StartListOperation(l, relation, touched, out);
   auto fail = [&](int r) {
     FreeBCntRegions(out);
     return r;
@@ -119,8 +124,7 @@ int IntersectContourWithList(BCnt* a, BCnt* l, double tol, int* relation, BCnt**
   for (BCnt* li = l; li; li = li->next) {
     int r = 0;
     BCntRegion* regs = nullptr;
-    if (int rc = CombineTwoContours(a, 1, li, 1, tol, &r, &regs)) return fail(rc);
-    if (r != 4) FreeBCntRegions(&regs);
+    if (int rc = CombineKeepCrossing(a, 1, li, 1, tol, &r, &regs)) return fail(rc);
     if (r == 1 || r == 2) {
       if (*out) return fail(2);
       *relation = r;
@@ -147,10 +151,7 @@ int IntersectContourWithList(BCnt* a, BCnt* l, double tol, int* relation, BCnt**
 
 int SubtractListFromContour(BCnt* a, BCnt* l, double tol, int* relation, BCnt** touched,
                             BCntRegion** out) {
-  *out = nullptr;
-  *relation = 0;
-  *touched = nullptr;
-  SetIds(l, 0);
+  StartListOperation(l, relation, touched, out);
   BCnt* w = nullptr;
   if (CloneBCnt(a, &w)) return 1;
   auto fail = [&](int r) {
@@ -164,8 +165,7 @@ int SubtractListFromContour(BCnt* a, BCnt* l, double tol, int* relation, BCnt** 
     for (BCnt* li = l; li && c; li = li->next) {
       int r = 0;
       BCntRegion* regs = nullptr;
-      if (int rc = CombineTwoContours(c, 1, li, -1, tol, &r, &regs)) return fail(rc);
-      if (r != 4) FreeBCntRegions(&regs);
+      if (int rc = CombineKeepCrossing(c, 1, li, -1, tol, &r, &regs)) return fail(rc);
       if (r == 1 || r == 2) {
         if (!split) {
           *relation = r;
@@ -219,10 +219,7 @@ int SubtractListFromContour(BCnt* a, BCnt* l, double tol, int* relation, BCnt** 
 
 int SubtractContourFromList(BCnt* a, BCnt* l, double tol, int* relation, BCnt** touched,
                             BCntRegion** out) {
-  *out = nullptr;
-  *relation = 0;
-  *touched = nullptr;
-  SetIds(l, 0);
+  StartListOperation(l, relation, touched, out);
   auto fail = [&](int r) {
     FreeBCntRegions(out);
     return r;
@@ -230,8 +227,7 @@ int SubtractContourFromList(BCnt* a, BCnt* l, double tol, int* relation, BCnt** 
   for (BCnt* li = l; li; li = li->next) {
     int r = 0;
     BCntRegion* regs = nullptr;
-    if (int rc = CombineTwoContours(a, -1, li, 1, tol, &r, &regs)) return fail(rc);
-    if (r != 4) FreeBCntRegions(&regs);
+    if (int rc = CombineKeepCrossing(a, -1, li, 1, tol, &r, &regs)) return fail(rc);
     if (r == 0) {
       li->id = 1;
     } else if (r == 1 || r == 2) {
@@ -300,8 +296,7 @@ int UniteContourWithList(BCnt* a, BCnt* l, double tol, int* relation, BCnt** tou
       if (SharesSourceNumber(c, li)) continue;
       int r = 0;
       BCntRegion* regs = nullptr;
-      if (int rc = CombineTwoContours(c, -1, li, -1, tol, &r, &regs)) return fail(rc);
-      if (r != 4) FreeBCntRegions(&regs);
+      if (int rc = CombineKeepCrossing(c, -1, li, -1, tol, &r, &regs)) return fail(rc);
       if (r == 1 || r == 2) {
         BCnt* next = c->next;
         ReplaceContour(&w, c, nullptr);
@@ -455,8 +450,7 @@ int CombineListsMixedSign(BCnt* p, BCnt* n, double tol, BCntRegion** out) {
       if (nj->id == 1 || (pk->id == 3 && pk->owner == nj)) continue;
       int r = 0;
       BCntRegion* regs = nullptr;
-      if (int rc = CombineTwoContours(pk, 1, nj, -1, tol, &r, &regs)) return fail(rc);
-      if (r != 4) FreeBCntRegions(&regs);
+      if (int rc = CombineKeepCrossing(pk, 1, nj, -1, tol, &r, &regs)) return fail(rc);
       if (r == 4 && !regs) r = 2;
       if (r == 1 || r == 2) {
         if (pk->id != 1 || nj->id > 0) return fail(2);

@@ -10,16 +10,10 @@
 namespace {
 
 void AppendRegions(BCntRegion** list, BCntRegion* more) {
-  BCntRegion** link = list;
-  while (*link) link = &(*link)->next;
-  *link = more;
+  combine_detail::AppendRegionList(list, more);
 }
 
-void AppendContours(BCnt** list, BCnt* more) {
-  BCnt** link = list;
-  while (*link) link = &(*link)->next;
-  *link = more;
-}
+void AppendContours(BCnt** list, BCnt* more) { combine_detail::AppendContourList(list, more); }
 
 int CopyRegionWith(BCntRegion** list, const BCnt* outer, const BCnt* islands, int level,
                    BCntRegion* enclosing, BCnt* hole, BCntRegion** made = nullptr) {

@@ -230,17 +230,10 @@ int MergeCrossingsDropDoubled(CrossNode** crossings, PieceGroup** groups) {
       }
     }
   }
-  for (PieceGroup** link = groups; *link;) {
-    PieceGroup* g = *link;
-    if (g->flags) {
-      *link = g->next;
-      g->next = nullptr;
-      FreePieceGroups(&g);
-    } else {
-      link = &g->next;
-    }
-  }
-  return 0;
+  return DropGroups(groups, [](PieceGroup* g, bool* drop) {
+    *drop = g->flags != 0;
+    return 0;
+  });
 }
 
 int SelfCrossPieceGroups(PieceGroup** groups, CrossNode** crossings) {
@@ -372,21 +365,13 @@ int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** group
   const int n = CountGroups(*groups);
   const double tf = T().tolFar;
   int k = 0;
-  for (PieceGroup** link = groups; *link; ++k) {
-    if (int r = ProgressStep(960, 5, 0, 0, k * 100.0 / n)) return r;
-    PieceGroup* g = *link;
+  return DropGroups(groups, [&](PieceGroup* g, bool* drop) {
+    if (int r = ProgressStep(960, 5, 0, 0, k++ * 100.0 / n)) return r;
     int place = 0;
     if (int r = ClassifyPieceGroupByRegions(g, regions, tf, 3 * tf, &place)) return r;
-    bool drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);
-    if (drop) {
-      *link = g->next;
-      g->next = nullptr;
-      FreePieceGroups(&g);
-    } else {
-      link = &g->next;
-    }
-  }
-  return 0;
+    *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);
+    return 0;
+  });
 }
 
 int BridgeOpenEnds(PieceGroup* groups, double t, CrossNode** crossings, BCnt** bridges,
@@ -631,22 +616,15 @@ int FilterPieceGroupsByContours(BCnt* list, PieceGroup** groups, int flag) {
   for (BCnt* k = list; k; k = k->next) {
     if (!k->closed) continue;
     int n = CountGroups(*groups), i = 0;
-    for (PieceGroup** link = groups; *link; ++i) {
-      if (int r = ProgressStep(960, 5, 0, 0, n ? i * 100.0 / n : 100.0)) return r;
-      PieceGroup* g = *link;
+    int r = DropGroups(groups, [&](PieceGroup* g, bool* drop) {
+      if (int rc = ProgressStep(960, 5, 0, 0, n ? i++ * 100.0 / n : 100.0)) return rc;
+      if (g->contour == k) return 0;
       int place = 0;
-      if (g->contour != k) {
-        if (int r = ClassifyPieceGroupByContour(g, k, tf, 3 * tf, &place)) return r;
-      }
-      bool drop = g->contour != k && (flag == 0 ? place < 0 : place > 0);
-      if (drop) {
-        *link = g->next;
-        g->next = nullptr;
-        FreePieceGroups(&g);
-      } else {
-        link = &g->next;
-      }
-    }
+      if (int rc = ClassifyPieceGroupByContour(g, k, tf, 3 * tf, &place)) return rc;
+      *drop = flag == 0 ? place < 0 : place > 0;
+      return 0;
+    });
+    if (r) return r;
   }
   return 0;
 }

@@ -167,7 +167,7 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
 
 // ---- Building pieces at crossings, splitting, results ----
 
-#include "contour/combine.h"
+#include "combine_internal.h"
 #include "contour/chain_edit.h"
 
 namespace {
@@ -462,16 +462,10 @@ void UnlinkCombineNode(CombineNode* node, CombineNode** list) {
 }
 
 void RemovePieceGroupsOfContour(const BCnt* contour, PieceGroup** list) {
-  for (PieceGroup** link = list; *link;) {
-    PieceGroup* g = *link;
-    if (g->contour == contour) {
-      *link = g->next;
-      g->next = nullptr;
-      FreePieceGroups(&g);
-    } else {
-      link = &g->next;
-    }
-  }
+  combine_detail::DropGroups(list, [&](PieceGroup* g, bool* drop) {
+    *drop = g->contour == contour;
+    return 0;
+  });
 }
 
 int ContourListToPieceGroups(BCntRegion* regions, CombineNode** out) {

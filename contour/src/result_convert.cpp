@@ -123,8 +123,10 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out) {
 
 }  // namespace
 
-int GroupToElementChain(const PieceGroup* g, int close, BCntElement** out) {
-  if (GroupChain(g, false, out)) return 1;
+namespace {
+
+int OneGroupChain(const PieceGroup* g, bool linked, int close, BCntElement** out) {
+  if (GroupChain(g, linked, out)) return 1;
   if (close && *out && AppendClosing(*out, true)) {
     FreeBCntElements(out);
     return 1;
@@ -133,14 +135,14 @@ int GroupToElementChain(const PieceGroup* g, int close, BCntElement** out) {
   return 0;
 }
 
+}  // namespace
+
+int GroupToElementChain(const PieceGroup* g, int close, BCntElement** out) {
+  return OneGroupChain(g, false, close, out);
+}
+
 int GroupToLinkedElementChain(const PieceGroup* g, int close, BCntElement** out) {
-  if (GroupChain(g, true, out)) return 1;
-  if (close && *out && AppendClosing(*out, true)) {
-    FreeBCntElements(out);
-    return 1;
-  }
-  if (close && *out) NormalizeElements(*out);
-  return 0;
+  return OneGroupChain(g, true, close, out);
 }
 
 int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement** out) {
@@ -166,32 +168,29 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
   return 0;
 }
 
-int GroupListToElementChain(const PieceGroup* first, int close, BCntElement** out) {
+namespace {
+
+int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out) {
   const PieceGroup* g = first;
   int at = 0;
-  return JoinGroups(
-      [&](int i) {
-        while (at < i && g) {
-          g = g->next;
-          ++at;
-        }
-        return g;
-      },
-      false, close, out);
+  auto nth = [&](int i) {
+    while (at < i && g) {
+      g = g->next;
+      ++at;
+    }
+    return g;
+  };
+  return JoinGroups(nth, linked, close, out);
+}
+
+}  // namespace
+
+int GroupListToElementChain(const PieceGroup* first, int close, BCntElement** out) {
+  return ListToChain(first, false, close, out);
 }
 
 int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElement** out) {
-  const PieceGroup* g = first;
-  int at = 0;
-  return JoinGroups(
-      [&](int i) {
-        while (at < i && g) {
-          g = g->next;
-          ++at;
-        }
-        return g;
-      },
-      true, close, out);
+  return ListToChain(first, true, close, out);
 }
 
 int BuildCombineNodeChain(CombineNode* node) {

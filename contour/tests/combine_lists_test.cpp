@@ -4,27 +4,6 @@
 
 namespace {
 
-double AbsArea(const BCnt* c) {
-  if (!c || !c->first) return 0;
-  return std::fabs(PieceSignedArea(c->first, 0, ChainLength(c->first), 0));
-}
-
-double RegionListArea(const BCntRegion* r) {
-  double a = 0;
-  for (; r; r = r->next) {
-    double s = AbsArea(r->outer);
-    for (const BCnt* is = r->islands; is; is = is->next) s -= AbsArea(is);
-    a += s;
-  }
-  return a;
-}
-
-int CountRegions(const BCntRegion* r) {
-  int n = 0;
-  for (; r; r = r->next) ++n;
-  return n;
-}
-
 BCnt* List(std::initializer_list<BCnt*> cs) {
   BCnt* head = nullptr;
   BCnt* tail = nullptr;
@@ -36,12 +15,6 @@ BCnt* List(std::initializer_list<BCnt*> cs) {
     tail = c;
   }
   return head;
-}
-
-BCntRegion* Region(BCnt* outer, BCnt* islands = nullptr) {
-  BCntRegion* r = nullptr;
-  AddBCntRegion(&r, 1, outer, islands, nullptr, nullptr);
-  return r;
 }
 
 class CombineListsTest : public EngineTest {
@@ -139,8 +112,8 @@ TEST_F(CombineListsTest, ListsBySign) {
 }
 
 TEST_F(CombineListsTest, RegionMinusRegionWithIslands) {
-  BCntRegion* a = Region(MakeRect(0, 0, 10, 10));
-  BCntRegion* b = Region(MakeRect(2, 2, 8, 8), MakeRect(4, 4, 6, 6, false));
+  BCntRegion* a = RegionOf(MakeRect(0, 0, 10, 10));
+  BCntRegion* b = RegionOf(MakeRect(2, 2, 8, 8), MakeRect(4, 4, 6, 6, false));
   int flag = -1;
   ASSERT_EQ(SubtractRegionFromRegion(0, a, b, &flag, &out_), 0);
   EXPECT_EQ(flag, 0);
@@ -159,7 +132,7 @@ TEST_F(CombineListsTest, RegionMinusRegionWithIslands) {
 }
 
 TEST_F(CombineListsTest, RegionWithContour) {
-  BCntRegion* r = Region(MakeRect(0, 0, 10, 10), MakeRect(4, 4, 6, 6, false));
+  BCntRegion* r = RegionOf(MakeRect(0, 0, 10, 10), MakeRect(4, 4, 6, 6, false));
   BCnt* c = MakeRect(8, 8, 12, 12);
   int irel = 0;
   BCnt* it = nullptr;
@@ -182,8 +155,8 @@ int gErrors[4];
 int gErrorCount = 0;
 
 TEST_F(CombineListsTest, RegionListSubtractionReportsEscAndMemoryAsOne) {
-  BCntRegion* a = Region(MakeRect(0, 0, 10, 10));
-  BCntRegion* b = Region(MakeRect(5, 5, 15, 15));
+  BCntRegion* a = RegionOf(MakeRect(0, 0, 10, 10));
+  BCntRegion* b = RegionOf(MakeRect(5, 5, 15, 15));
   const long live = ContourLiveBlocks();
   gErrorCount = 0;
   ContourHostHooks h{};

@@ -4,17 +4,6 @@
 
 namespace {
 
-double AbsArea(const BCnt* c) {
-  if (!c || !c->first) return 0;
-  return std::fabs(PieceSignedArea(c->first, 0, ChainLength(c->first), 0));
-}
-
-int CountRegions(const BCntRegion* r) {
-  int n = 0;
-  for (; r; r = r->next) ++n;
-  return n;
-}
-
 class CombineTwoTest : public EngineTest {
  protected:
   void TearDown() override {
