@@ -60,24 +60,5 @@ int BooleanBCntSets(BCntRegion* a, BCntRegion* b, int op, CombineNode** result) 
 }
 
 void OrientRegionOwners(int mode, BCntRegion* regions) {
-  for (BCntRegion* r = regions; r; r = r->next) {
-    bool flag = mode >= 1;
-    if (r->level < 0) {
-      if (mode == 2) flag = false;
-      if (mode == -1) flag = true;
-    }
-    auto orient = [&](BCnt* c, bool island) {
-      BCnt* owner = c ? static_cast<BCnt*>(c->owner) : nullptr;
-      if (!owner || !owner->first) return;
-      int o = ContourOrientation(owner->first);
-      bool reverse = island ? ((o < 0 && !flag) || (o > 0 && flag))
-                            : ((o >= 1 && !flag) || (o < 0 && flag));
-      if (reverse) {
-        ReverseElements(&owner->first);
-        UpdateBCnt(owner);
-      }
-    };
-    orient(r->outer, false);
-    for (BCnt* is = r->islands; is; is = is->next) orient(is, true);
-  }
+  OrientRegionsBy(mode, regions, [](BCnt* c) { return static_cast<BCnt*>(c->owner); });
 }

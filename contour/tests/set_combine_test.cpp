@@ -289,4 +289,21 @@ TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {
   EXPECT_EQ(ContourLiveBlocks(), live);
 }
 
+TEST_F(SetCombineTest, OrientRegionOwnersTurnsTheOwningContours) {
+  BCnt* owner = MakeRect(0, 0, 4, 4, true);
+  BCnt* hole = MakeRect(1, 1, 2, 2, false);
+  BCntRegion* r = RegionOf(MakeRect(0, 0, 4, 4), MakeRect(1, 1, 2, 2));
+  r->outer->owner = owner;
+  r->islands->owner = hole;
+  OrientRegionOwners(0, r);
+  EXPECT_EQ(ContourOrientation(owner->first), -1);
+  EXPECT_EQ(ContourOrientation(hole->first), 1);
+  OrientRegionOwners(1, r);
+  EXPECT_EQ(ContourOrientation(owner->first), 1);
+  EXPECT_EQ(ContourOrientation(hole->first), -1);
+  FreeBCntRegions(&r);
+  FreeBCntList(&owner);
+  FreeBCntList(&hole);
+}
+
 }  // namespace
