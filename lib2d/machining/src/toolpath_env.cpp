@@ -1,0 +1,41 @@
+#include "zor2d/machining/toolpath_env.h"
+
+namespace zor2d {
+namespace {
+
+ToolpathEnvironment& env() {
+  static ToolpathEnvironment e;
+  return e;
+}
+
+}  // namespace
+
+ToolpathEnvironment SetToolpathEnvironment(ToolpathEnvironment next) {
+  ToolpathEnvironment previous = env();
+  env() = std::move(next);
+  return previous;
+}
+
+const ToolpathEnvironment& GetToolpathEnvironment() { return env(); }
+
+double ToolpathTolerance2D() { return env().tolerance2d ? env().tolerance2d() : 0.01; }
+
+DetailPlane ToolpathDetailPlane() { return env().detail_plane ? env().detail_plane() : DetailPlane{}; }
+
+int ToolpathGetHeights(double* h1, double* h2, double* h3, double* h4) {
+  if (env().get_heights) return env().get_heights(h1, h2, h3, h4);
+  *h1 = *h2 = *h3 = *h4 = 0.0;
+  return 0;
+}
+
+int ToolpathGetFeedrates(double f[8]) {
+  if (env().get_feedrates) return env().get_feedrates(f);
+  for (int i = 0; i < 8; ++i) f[i] = 0.0;
+  return 0;
+}
+
+void ShowToolpathError(int n) {
+  if (env().show_error) env().show_error(n);
+}
+
+}  // namespace zor2d
