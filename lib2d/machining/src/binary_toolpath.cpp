@@ -1,6 +1,5 @@
 #include "zor2d/machining/binary_toolpath.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -72,9 +71,9 @@ int ClassifyRecord(int group, int kind) {
     default: return kBinaryForeignRecord;
   }
   if (known) return 0;
-  long long code = 100LL * group + kind;
-  if (code <= 0 || code > INT_MAX) return kBinaryForeignRecord;
-  return static_cast<int>(code);
+  // Kinds outside 0..99 would give codes that collide with the other results.
+  if (kind < 0 || kind > 99) return kBinaryForeignRecord;
+  return 100 * group + kind;
 }
 
 // Size of the fixed data of a known record; -1 for the element records.
