@@ -329,13 +329,22 @@ int DeleteLibraryRecord(const char* path, const char* name) {
   return CloseChecked(f);
 }
 
-int ReadLibraryRecordToFile(const char* path, const char* destination_file, const char* name) {
+namespace {
+
+// The bytes of the live record of that name.
+int ReadNamedRecord(const char* path, const char* name, std::string* data) {
   File f;
   Directory dir;
   LibraryEntry* e = nullptr;
   if (int r = LookUp(path, "rb", name, &f, &dir, &e); r != kLibDone) return r;
+  return ReadEntryData(f.get(), dir, *e, data);
+}
+
+}  // namespace
+
+int ReadLibraryRecordToFile(const char* path, const char* destination_file, const char* name) {
   std::string data;
-  if (int r = ReadEntryData(f.get(), dir, *e, &data); r != kLibDone) return r;
+  if (int r = ReadNamedRecord(path, name, &data); r != kLibDone) return r;
   File out = OpenFile(destination_file, "wb");
   if (!out) return kLibOpenError;
   if (!WriteBytes(out.get(), data)) return kLibOpenError;
@@ -343,12 +352,8 @@ int ReadLibraryRecordToFile(const char* path, const char* destination_file, cons
 }
 
 int ReadLibraryRecordToMemory(const char* path, void* buffer, const char* name) {
-  File f;
-  Directory dir;
-  LibraryEntry* e = nullptr;
-  if (int r = LookUp(path, "rb", name, &f, &dir, &e); r != kLibDone) return r;
   std::string data;
-  if (int r = ReadEntryData(f.get(), dir, *e, &data); r != kLibDone) return r;
+  if (int r = ReadNamedRecord(path, name, &data); r != kLibDone) return r;
   if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
   return kLibDone;
 }

@@ -104,6 +104,8 @@ int WritePunchShapeOriginTo(std::FILE* file, double x, double y);
 int WritePunchShapeList(const std::vector<PathElementChain>& contours);
 
 // Readers of the current file.
+// One line of at most size - 1 characters, its line end given as a single LF
+// (as a text-mode read gives it); 1 when a line was read, 0 at the end.
 int ReadToolpathLine(char* buffer, int size);
 void ReadToolpathStart(double* D, double* R, double* L, double* Konus, double* d, int* k, double* H,
                        int* status);
