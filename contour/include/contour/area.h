@@ -1,0 +1,14 @@
+#pragma once
+// Areas enclosed by contours. The signed area term of a piece is the
+// integral of (y - yref) dx along it: minus the enclosed area for a closed
+// chain run counter-clockwise, plus the area for one run clockwise.
+#include "contour/records.h"
+
+double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yref);
+void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
+                         double* ix);
+// 1 counter-clockwise, -1 clockwise, 0 degenerate. Refreshes `prev` and
+// `cumLength` of the chain.
+int ContourOrientation(BCntElement* chain);
+void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
+                    double minRatio);

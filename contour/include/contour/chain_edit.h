@@ -1,0 +1,28 @@
+#pragma once
+// Edits that change the shape of an element chain without changing the curve
+// it describes: vertex insertion, splitting, restarting a closed chain,
+// normalising, kind repair and merging. NormalizeElements and UpdateBCnt are
+// the engine's common finishing steps; a result of 1 from either marks the
+// chain degenerate and the caller drops it.
+#include "contour/records.h"
+
+int SplitElementsAtLength(double s, BCntElement* chain, BCntElement** vertex);
+int SplitAtLength(double s, BCntElement* chain);
+int SplitChainAtLengths(double s1, double s2, BCntElement* chain, BCntElement** first,
+                        BCntElement** second);
+int RestartAtLength(double s, BCntElement** chain);
+int RestartAtNearestPoint(double x, double y, BCntElement** chain);
+int NormalizeElements(BCntElement* chain);
+int ClearStrayArcMarks(BCntElement* chain);
+void SetElementKinds(BCntElement* chain);
+int UpdateBCnt(BCnt* head);
+int UpdateBCntClearArcMarks(BCnt* head);
+// The same operation under the name the pass modules use.
+inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }
+// Joins consecutive segments that continue one line or one circle (a merged
+// arc sweeps at most 270 degrees); returns the final NormalizeElements result.
+int MergeElements(BCntElement* chain);
+
+// The closed-and-extents rule: `last` by walking the chain, `closed` when the
+// last point lies strictly within tolFar of the first, extents of the chain.
+void ApplyClosedAndExtents(BCnt* head);

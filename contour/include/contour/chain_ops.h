@@ -1,0 +1,19 @@
+#pragma once
+// Measuring, reversing, extents, frame moves and y-monotone pieces of
+// element chains. A chain is passed as its first element; positions are arc
+// lengths from the chain's first point (`cumLength`).
+#include "contour/records.h"
+
+double MeasureElements(BCntElement* chain);
+void ReverseElements(BCntElement** chain);
+void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                     double* ymax);
+void ContourListExtents(const BCnt* list, double* xmin, double* ymin, double* xmax,
+                        double* ymax);
+void ElementsToFrame(BCntElement* chain, double ox, double oy, double s, double c);
+void ElementsFromFrame(BCntElement* chain, double ox, double oy, double s, double c);
+
+int MonotonePieces(const BCntElement* chain, MonotoneNode** out);
+// Appends the nodes of the stretch s1..s2 to the list (kept on failure).
+int MonotonePiecesOfRange(const BCntElement* chain, double s1, double s2, MonotoneNode** list);
+void FreeMonotoneNodes(MonotoneNode** list);

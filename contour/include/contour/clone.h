@@ -1,0 +1,8 @@
+#pragma once
+// Copies of contour heads and contour lists with their element chains.
+// 0 done (also for a null source, out then null), 1 out of memory (nothing
+// left allocated, out null).
+#include "contour/records.h"
+
+int CloneBCnt(const BCnt* source, BCnt** out);
+int CloneBCntList(const BCnt* source, BCnt** out);

@@ -1,0 +1,14 @@
+#pragma once
+// Crossings of two elements: segment/segment, segment/arc, arc/arc.
+// Codes: 0 none, 1 one point, 2 two points (a touching reported as two equal
+// points), 3 overlap along one line or circle (from the first to the second
+// point), 4 two arcs of one circle touching at both ends, 5 the same arc.
+// Only the result slots named by the code are written.
+#include "contour/records.h"
+
+int CrossLines(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+               double dy, double* x1, double* y1, double* x2, double* y2);
+int CrossLineArc(double ax, double ay, double bx, double by, double sx, double sy,
+                 const BCntElement* arc, double* x1, double* y1, double* x2, double* y2);
+int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, double s2y,
+                const BCntElement* arc2, double* x1, double* y1, double* x2, double* y2);

@@ -1,0 +1,15 @@
+#pragma once
+// Pieces between two arc-length positions of an element chain. The input
+// chain is never changed; results are new chains owned by the caller.
+#include "contour/records.h"
+
+// The piece from s1 to s2 (reversed when s1 > s2); null when shorter than
+// tolAccuracy. 0 done, 1 out of memory.
+int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement** out);
+int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
+// For a closed chain: the piece outside the two positions, over the start
+// point, running from s1 to s2. Null for an open chain.
+int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement** out);
+int CutClosedBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
+void PieceExtents(const BCntElement* chain, double s1, double s2, double* xmin, double* ymin,
+                  double* xmax, double* ymax);

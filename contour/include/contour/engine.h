@@ -1,0 +1,16 @@
+#pragma once
+// The whole 2D contour engine.
+#include "contour/alloc.h"
+#include "contour/area.h"
+#include "contour/chain_edit.h"
+#include "contour/chain_ops.h"
+#include "contour/clone.h"
+#include "contour/crossings.h"
+#include "contour/cut.h"
+#include "contour/element_distance.h"
+#include "contour/host_hooks.h"
+#include "contour/point_relations.h"
+#include "contour/primitives.h"
+#include "contour/progress.h"
+#include "contour/records.h"
+#include "contour/tolerances.h"

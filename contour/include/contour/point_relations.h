@@ -1,0 +1,33 @@
+#pragma once
+// Queries of a point or a segment against one element chain: side, inside,
+// on, distance, nearest points, the point at a position, crossings of a
+// segment. None changes the chain; `cumLength` must be current. A query that
+// finds nothing gives 1e10 for distances and positions.
+#include "contour/records.h"
+
+int PointSideOfContour(double x, double y, const BCntElement* chain);
+int PointInContour(double x, double y, const BCntElement* chain);
+int ClassifyPointContour(double x, double y, const BCntElement* chain);
+int PointOnContour(double x, double y, const BCntElement* chain);
+double PointContourDistance(double x, double y, const BCntElement* chain);
+double ElementContourDistance(double x0, double y0, double x1, double y1,
+                              const BCntElement* chain);
+double ArcContourDistance(double sx, double sy, double ex, double ey, const BCntElement* arc,
+                          const BCntElement* chain);
+void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
+                   BCntElement** element);
+void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,
+                     double* y);
+void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,
+                           double* px, double* py, double* pos, BCntElement** element);
+void NearestPointInRange(double x, double y, const BCntElement* chain, double s1, double s2,
+                         double* dist, double* px, double* py, double* pos,
+                         BCntElement** element);
+// All points of the chain at the smallest distance; the caller frees the
+// four arrays with free(). 0 done, 1 out of memory (nothing left allocated).
+int AllNearestPoints(double x, double y, const BCntElement* chain, int* count, double* dist,
+                     double** xs, double** ys, double** positions, BCntElement*** elements);
+int CrossLineContour(double x0, double y0, double x1, double y1, const BCntElement* chain,
+                     BCntElement** element, double* px, double* py);
+int CrossPlaceholder(int w0, int w1, int w2, int w3, int w4, int w5, int w6, int w7, int w8,
+                     int w9, BCntElement** element, double* px, double* py);

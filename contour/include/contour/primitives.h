@@ -1,0 +1,46 @@
+#pragma once
+// Operations on a single line or arc element. An element describes the
+// segment from a start point S (passed separately) to its own point E.
+// None allocates or keeps state; all compare against the engine tolerances.
+#include "contour/records.h"
+
+// Circle record of TurnMatchesDirection: centre, a spare value, direction.
+struct TurnCircle {
+  double x, y;
+  double spare;
+  int direction;
+};
+
+void ArcTangentAt(double px, double py, const BCntElement* e, double* tx, double* ty);
+void ArcMidpoint(double sx, double sy, const BCntElement* e, double* mx, double* my);
+void ArcMidpointBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
+                        double* mx, double* my);
+double ArcHeight(double sx, double sy, const BCntElement* e);
+double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntElement* e);
+double CircleArcLength(double x1, double y1, double x2, double y2, double cx, double cy,
+                       double radius, int direction);
+void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
+                   double* qy);
+int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py);
+int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
+                          double px, double py);
+int PointWithinCircleArc(double sx, double sy, double ex, double ey, int direction,
+                         double radius, double cx, double cy, double px, double py);
+int PointOnArc(double sx, double sy, const BCntElement* e, double px, double py);
+int PointOnArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
+                      double px, double py);
+int PointOnCircleArc(double sx, double sy, double ex, double ey, int direction, double radius,
+                     double cx, double cy, double px, double py);
+int LocatePointOnElement(double sx, double sy, const BCntElement* e, double px, double py);
+void PointWithinArcThrough(double ax, double ay, double bx, double by, double cx, double cy,
+                           double px, double py, int* inside);
+int TurnMatchesDirection(double x1, double y1, double x2, double y2, const TurnCircle* circle);
+void SetArcFromCentre(double sx, double sy, double cx, double cy, double ex, double ey,
+                      BCntElement* e);
+void RefitArcCentre(double sx, double sy, BCntElement* e);
+void RefitArcRadius(int keepEnd, double sx, double sy, BCntElement* e);
+
+// The same-circle sweep test with the circle given as values (every arc is
+// taken as at most a half circle); used by the 2D library.
+int SegmentCircleTest(double sx, double sy, double ex, double ey, int direction, double radius,
+                      double cx, double cy, double px, double py);

@@ -1,0 +1,62 @@
+#pragma once
+// The nested progress and cancellation stack shared by every long computation
+// of the engine and the pass modules. A computation pushes a level, reports
+// at it (or at a caller's level), and pops it. A report made while Esc is
+// pending returns 10 at once. The line shown joins the level texts from the
+// outermost inwards, at most once a second, as message 425.
+
+struct ProgressLevel {
+  int message;       // message number of the level's text
+  int kind;          // 0 text, 1/2 one int, 3/4 two ints, 5 one double; -1 pushed
+  int renewed;       // the level changed since the last shown line
+  int a;
+  int b;
+  double value;
+  double lastShown;  // the kind-5 value last shown
+};
+
+inline constexpr int kProgressLevels = 30;
+inline constexpr int kProgressLineMessage = 425;
+
+void ProgressPush();
+void ProgressPop();
+int ProgressStepAt(int depth, int message, int kind, int a, int b, double value);
+int ProgressStep(int message, int kind, int a, int b, double value);
+void SuppressProgressText();
+void ResumeProgressText();
+int ClearProgressText();
+void ResetProgressStack();
+int ResetEngineState();
+
+// Composes and shows the line (called by ProgressStepAt).
+void ComposeProgressText();
+
+// Read access for the host and tests.
+int ProgressTop();                          // top index, -1 when empty
+const ProgressLevel* ProgressLevelAt(int i);  // null outside 0..29
+int ProgressSuppressCount();
+
+// The clock of the once-a-second refresh (whole seconds); null restores the
+// system clock. Lets tests step time.
+void SetProgressClock(long long (*clock)());
+
+// The path accumulator registers how the engine reset clears its state.
+void SetEngineResetHook(void (*hook)());
+
+// Pushes a level on construction and pops it when the scope ends.
+class ProgressScope {
+ public:
+  ProgressScope() { ProgressPush(); }
+  ~ProgressScope() { ProgressPop(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
+// Suppresses the progress line for the length of a scope.
+class ProgressTextSuppressed {
+ public:
+  ProgressTextSuppressed() { SuppressProgressText(); }
+  ~ProgressTextSuppressed() { ResumeProgressText(); }
+  ProgressTextSuppressed(const ProgressTextSuppressed&) = delete;
+  ProgressTextSuppressed& operator=(const ProgressTextSuppressed&) = delete;
+};

@@ -1,0 +1,202 @@
+#include "contour/area.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "contour/alloc.h"
+#include "contour/chain_edit.h"
+#include "contour/chain_ops.h"
+#include "contour/point_relations.h"
+#include "contour/primitives.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+namespace {
+
+// Trapezoid term of the chord R'->R plus the circular segment between chord
+// and arc (signed by the arc's direction).
+double ArcPartTerm(double ax, double ay, double bx, double by, int dir, double r, double yref) {
+  double t = (bx - ax) * ((ay + by) / 2 - yref);
+  double c = Dist(ax, ay, bx, by);
+  if (c >= T().tolAccuracy) {
+    double th = c >= 2 * r ? kPi / 2 : std::asin(c / (2 * r));
+    t -= dir * r * (th * r - std::cos(th) * c / 2);
+  }
+  return t;
+}
+
+double ForwardTerm(const BCntElement* chain, double a, double b, double yref) {
+  const double ta = T().tolAccuracy;
+  double qx, qy, bx, by;
+  PointAtLength(chain, a, &qx, &qy, nullptr);
+  PointAtLength(chain, b, &bx, &by, nullptr);
+  double sum = 0.0;
+  for (const BCntElement* e = chain->next; e; e = e->next) {
+    if (e->cumLength < a + ta) continue;
+    bool end = e->cumLength > b - ta;
+    double ex = end ? bx : e->x, ey = end ? by : e->y;
+    if (e->arcDir == 0 || e->radius <= ta) {
+      sum += (ex - qx) * ((qy + ey) / 2 - yref);
+    } else {
+      // Cut at the leftmost and rightmost points of the circle that lie on
+      // the part, so that every sub-arc is monotone in x.
+      const double r = e->radius;
+      struct Cut { double l; bool end; } cuts[3];
+      int n = 0;
+      double lE = ArcLengthBetween(qx, qy, ex, ey, e);
+      cuts[n++] = {lE, true};
+      double lL = ArcLengthBetween(qx, qy, e->cx - r, e->cy, e);
+      double lR = ArcLengthBetween(qx, qy, e->cx + r, e->cy, e);
+      if (lL < lE) cuts[n++] = {lL, false};
+      if (lR < lE) cuts[n++] = {lR, false};
+      for (int i = 1; i < n; ++i)  // insertion sort; lengths closer than ta keep their order
+        for (int k = i; k > 0 && cuts[k].l < cuts[k - 1].l - ta; --k) std::swap(cuts[k], cuts[k - 1]);
+      double px = qx, py = qy;
+      for (int i = 0; i < n; ++i) {
+        double rx = ex, ry = ey;
+        if (!cuts[i].end) PointAlongArc(qx, qy, e, cuts[i].l, &rx, &ry);
+        sum += ArcPartTerm(px, py, rx, ry, e->arcDir, r, yref);
+        px = rx;
+        py = ry;
+        if (cuts[i].end) break;
+      }
+    }
+    qx = ex;
+    qy = ey;
+    if (end) break;
+  }
+  return sum;
+}
+
+}  // namespace
+
+double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yref) {
+  const double ta = T().tolAccuracy;
+  if (!chain || !chain->next) return 0.0;
+  const BCntElement* last = chain;
+  while (last->next) last = last->next;
+  double L = last->cumLength;
+  double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
+  if (lo > L || hi < ta) return 0.0;
+  if (s2 < s1 && Dist(chain->x, chain->y, last->x, last->y) < ta)
+    return ForwardTerm(chain, 0.0, L, yref) - ForwardTerm(chain, s2, s1, yref);
+  return ForwardTerm(chain, lo, hi, yref);
+}
+
+namespace {
+
+struct Moments {
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+
+  void Line(double a1, double b1, double a2, double b2) {
+    double da = a2 - a1, db = b2 - b1;
+    s0 += da * (b1 + b2) / 2;
+    s1 += da * (b1 * b1 + b1 * b2 + b2 * b2) / 6;
+    s2 += db * (a1 * a1 + a1 * a2 + a2 * a2) / 6;
+    s3 += da * (b1 * b1 * b1 + b1 * b1 * b2 + b1 * b2 * b2 + b2 * b2 * b2) / 12;
+    s4 += db * (a1 * a1 * a1 + a1 * a1 * a2 + a1 * a2 * a2 + a2 * a2 * a2) / 12;
+  }
+
+  // Exact integrals over the arc a = ac + r cos t, b = bc + r sin t for t
+  // from t1 to t2.
+  void Arc(double ac, double bc, double r, double t1, double t2) {
+    auto S1 = [](double t) { return -std::cos(t); };
+    auto S2 = [](double t) { return t / 2 - std::sin(2 * t) / 4; };
+    auto S3 = [](double t) { double c = std::cos(t); return -c + c * c * c / 3; };
+    auto S4 = [](double t) { return 3 * t / 8 - std::sin(2 * t) / 4 + std::sin(4 * t) / 32; };
+    auto C1 = [](double t) { return std::sin(t); };
+    auto C2 = [](double t) { return t / 2 + std::sin(2 * t) / 4; };
+    auto C3 = [](double t) { double s = std::sin(t); return s - s * s * s / 3; };
+    auto C4 = [](double t) { return 3 * t / 8 + std::sin(2 * t) / 4 + std::sin(4 * t) / 32; };
+    double is1 = S1(t2) - S1(t1), is2 = S2(t2) - S2(t1), is3 = S3(t2) - S3(t1),
+           is4 = S4(t2) - S4(t1);
+    double ic1 = C1(t2) - C1(t1), ic2 = C2(t2) - C2(t1), ic3 = C3(t2) - C3(t1),
+           ic4 = C4(t2) - C4(t1);
+    s0 += -r * bc * is1 - r * r * is2;
+    s1 += -(r / 2) * (bc * bc * is1 + 2 * bc * r * is2 + r * r * is3);
+    s3 += -(r / 3) * (bc * bc * bc * is1 + 3 * bc * bc * r * is2 + 3 * bc * r * r * is3 +
+                      r * r * r * is4);
+    s2 += (r / 2) * (ac * ac * ic1 + 2 * ac * r * ic2 + r * r * ic3);
+    s4 += (r / 3) * (ac * ac * ac * ic1 + 3 * ac * ac * r * ic2 + 3 * ac * r * r * ic3 +
+                     r * r * r * ic4);
+  }
+};
+
+}  // namespace
+
+void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
+                         double* ix) {
+  *area = *cx = *cy = *iy = *ix = 0.0;
+  if (!head || !head->first || !head->first->next) return;
+  const double ta = T().tolAccuracy;
+  const double x0 = head->xmin, y0 = head->ymin;
+  const BCntElement* last = head->last ? head->last : LastElement(head->first);
+  Moments m;
+  double pa = last->x - x0, pb = last->y - y0;
+  for (const BCntElement* e = head->first; e; e = e->next) {
+    double a = e->x - x0, b = e->y - y0;
+    if (e != head->first && e->arcDir != 0 && e->radius >= ta) {
+      double r = e->radius;
+      double ac = e->cx - x0, bc = e->cy - y0;
+      double t1 = std::atan2(pb - bc, pa - ac);
+      double sweep = CircleArcLength(pa + x0, pb + y0, e->x, e->y, e->cx, e->cy, r, e->arcDir) / r;
+      m.Line(pa, pb, ac + r * std::cos(t1), bc + r * std::sin(t1));
+      double t2 = t1 + e->arcDir * sweep;
+      m.Arc(ac, bc, r, t1, t2);
+      m.Line(ac + r * std::cos(t2), bc + r * std::sin(t2), a, b);
+    } else {
+      m.Line(pa, pb, a, b);
+    }
+    pa = a;
+    pb = b;
+  }
+  if (std::fabs(m.s0) < ta * ta) return;
+  *area = std::fabs(m.s0);
+  *cx = std::fabs(m.s2 / m.s0) + x0;
+  *cy = std::fabs(m.s1 / m.s0) + y0;
+  *iy = std::fabs(m.s4) - std::fabs(m.s2 * m.s2 / m.s0);
+  *ix = std::fabs(m.s3) - std::fabs(m.s1 * m.s1 / m.s0);
+}
+
+int ContourOrientation(BCntElement* chain) {
+  if (!chain) return 0;
+  double L = MeasureElements(chain);
+  double xmin, ymin, xmax, ymax;
+  ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);
+  if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
+      std::fabs(xmax - xmin) < T().tolAccuracy)
+    return 0;
+  return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
+}
+
+void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
+                    double minRatio) {
+  if (!list) return;
+  BCnt** link = list;
+  while (*link) {
+    BCnt* h = *link;
+    bool drop = !h->first || NormalizeElements(h->first) != 0;
+    if (!drop) {
+      ApplyClosedAndExtents(h);
+      double L = h->last->cumLength;
+      if (!h->closed) {
+        drop = L < minOpen;
+      } else if (L < minClosed) {
+        drop = true;
+      } else {
+        double a = std::fabs(PieceSignedArea(h->first, 0.0, L, h->ymin));
+        drop = a < minArea || (L > 0 && a / L < minRatio);
+      }
+    }
+    if (drop) {
+      // Unlink first, then free: the list never holds a freed head, and the
+      // walk goes on with the head that followed.
+      *link = h->next;
+      h->next = nullptr;
+      FreeBCnt(h);
+    } else {
+      link = &h->next;
+    }
+  }
+}

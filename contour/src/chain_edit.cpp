@@ -1,0 +1,348 @@
+#include "contour/chain_edit.h"
+#include "contour/alloc.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "contour/chain_ops.h"
+#include "contour/point_relations.h"
+#include "contour/primitives.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+void ApplyClosedAndExtents(BCnt* head) {
+  BCntElement* last = LastElement(head->first);
+  head->last = last;
+  head->closed = last && Dist(head->first->x, head->first->y, last->x, last->y) < T().tolFar;
+  ElementsExtents(head->first, &head->xmin, &head->ymin, &head->xmax, &head->ymax);
+}
+
+int SplitElementsAtLength(double s, BCntElement* chain, BCntElement** vertex) {
+  const double ta = T().tolAccuracy;
+  if (vertex) *vertex = nullptr;
+  if (!chain) return 2;
+  if (s < ta) {
+    if (vertex) *vertex = chain;
+    return 0;
+  }
+  double qx, qy;
+  BCntElement* e;
+  PointAtLength(chain, s, &qx, &qy, &e);
+  if (qx > 9.99e9 || qy > 9.99e9 || !e) return 2;
+  if (Dist(qx, qy, e->x, e->y) < ta) {
+    if (vertex) *vertex = e;
+    return 0;
+  }
+  BCntElement* p = chain;
+  while (p && p->next != e) p = p->next;
+  if (!p) return 2;
+  double c = Dist(qx, qy, p->x, p->y), D = e->cumLength - p->cumLength;
+  if (c >= ta && std::fabs(D) >= ta) {
+    BCntElement* cur = p;
+    double f = c / D;
+    if (AddBCntElement(&cur, e->id, e->kind, e->arcDir, qx, qy, p->z + (e->z - p->z) * f, e->cx,
+                       e->cy, e->radius, e->param, p->paramOut + (e->paramIn - p->paramOut) * f,
+                       p->paramOut + (e->paramIn - p->paramOut) * f, s))
+      return 1;
+    cur->pointFlag = e->pointFlag;
+    cur->linkIn = e->linkIn;
+    cur->pointLink = e->pointLink;
+    cur->codeIn = e->codeIn;
+    cur->codeOut = e->codeOut;
+    cur->segLink1 = e->segLink1;
+    cur->segLink2 = e->segLink2;
+    if (vertex) *vertex = cur;
+    return 0;
+  }
+  if (vertex) *vertex = p;
+  return 0;
+}
+
+int SplitAtLength(double s, BCntElement* chain) {
+  BCntElement* v;
+  return SplitElementsAtLength(s, chain, &v);
+}
+
+namespace {
+
+// A start element for a chain beginning at v's point, carrying v's point values.
+int MakeStartCopy(const BCntElement* v, BCntElement** out) {
+  *out = nullptr;
+  if (AddBCntElement(out, v->id, 0, 0, v->x, v->y, v->z, 0, 0, 0, v->param, v->paramIn,
+                     v->paramOut, 0))
+    return 1;
+  BCntElement* n = *out;
+  n->pointFlag = v->pointFlag;
+  n->linkIn = v->linkIn;
+  n->linkOut = v->linkOut;
+  n->pointLink = v->pointLink;
+  n->codeIn = v->codeIn;
+  n->codeOut = v->codeOut;
+  n->segLink1 = v->segLink1;
+  n->segLink2 = v->segLink2;
+  return 0;
+}
+
+}  // namespace
+
+int RestartAtLength(double s, BCntElement** chain) {
+  const double ta = T().tolAccuracy;
+  BCntElement* first = chain ? *chain : nullptr;
+  if (!first || !first->next) return 0;
+  BCntElement* last = LastElement(first);
+  if (Dist(first->x, first->y, last->x, last->y) > ta) return 0;
+  if (s < ta || s > last->cumLength - ta) return 0;
+  BCntElement* v;
+  if (SplitElementsAtLength(s, first, &v)) return 1;
+  if (!v || !v->prev || !v->next) return 0;
+  BCntElement* start;
+  if (MakeStartCopy(v, &start)) return 1;
+  start->next = v->next;
+  v->next->prev = start;
+  last->next = first->next;
+  first->next->prev = last;
+  ContourFree(first);
+  v->next = nullptr;
+  start->prev = nullptr;
+  *chain = start;
+  NormalizeElements(start);
+  return 0;
+}
+
+int RestartAtNearestPoint(double x, double y, BCntElement** chain) {
+  BCntElement* first = chain ? *chain : nullptr;
+  if (!first || !first->next) return 0;
+  BCntElement* last = LastElement(first);
+  if (Dist(first->x, first->y, last->x, last->y) > T().tolAccuracy) return 0;
+  double dist, px, py, pos;
+  BCntElement* e;
+  NearestPointOnContour(x, y, first, &dist, &px, &py, &pos, &e);
+  return RestartAtLength(pos, chain);
+}
+
+int NormalizeElements(BCntElement* chain) {
+  const double ta = T().tolAccuracy;
+  if (!chain || !chain->next) return 1;
+  BCntElement* last = LastElement(chain);
+  if (Dist(chain->x, chain->y, last->x, last->y) < ta) {
+    if (last == chain->next) return 1;
+    last->x = chain->x;
+    last->y = chain->y;
+    last->codeOut = chain->codeOut;
+    chain->codeIn = last->codeIn;
+  }
+  BCntElement* anchor = chain;
+  BCntElement* e = chain->next;
+  while (e) {
+    if (Dist(e->x, e->y, anchor->x, anchor->y) <= ta) {
+      e = e->next;
+      continue;
+    }
+    if (anchor->next != e) {
+      for (BCntElement* d = anchor->next; d != e;) {
+        BCntElement* n = d->next;
+        ContourFree(d);
+        d = n;
+      }
+      anchor->linkOut = e->linkIn;
+      anchor->codeOut = e->codeIn;
+      anchor->next = e;
+      e->prev = anchor;
+    }
+    anchor = e;
+    e = e->next;
+  }
+  if (anchor->next) {
+    if (anchor == chain) return 1;
+    BCntElement* end = LastElement(anchor);
+    anchor->x = end->x;
+    anchor->y = end->y;
+    anchor->linkOut = end->linkOut;
+    anchor->codeOut = end->codeOut;
+    BCntElement* d = anchor->next;
+    anchor->next = nullptr;
+    FreeBCntElements(&d);
+  }
+  for (BCntElement *p = chain, *el = chain->next; el; p = el, el = el->next)
+    if (el->arcDir != 0) RefitArcCentre(p->x, p->y, el);
+  MeasureElements(chain);
+  return 0;
+}
+
+int ClearStrayArcMarks(BCntElement* chain) {
+  if (!chain || !chain->next) return 1;
+  chain->kind = 0;
+  for (BCntElement* e = chain->next; e; e = e->next)
+    if (e->kind != 2) e->arcDir = 0;
+  return NormalizeElements(chain);
+}
+
+void SetElementKinds(BCntElement* chain) {
+  if (!chain || !chain->next) return;
+  chain->kind = 0;
+  for (BCntElement* e = chain->next; e; e = e->next) e->kind = e->arcDir ? 2 : 1;
+}
+
+int UpdateBCnt(BCnt* head) {
+  if (!head || !head->first || NormalizeElements(head->first)) return 1;
+  ApplyClosedAndExtents(head);
+  return 0;
+}
+
+int UpdateBCntClearArcMarks(BCnt* head) {
+  if (!head || !head->first || !head->first->next) return 1;
+  if (ClearStrayArcMarks(head->first)) return 1;
+  ApplyClosedAndExtents(head);
+  return 0;
+}
+
+namespace {
+
+// Frees the elements strictly between a and b and links a to b.
+void DropBetween(BCntElement* a, BCntElement* b) {
+  for (BCntElement* d = a->next; d && d != b;) {
+    BCntElement* n = d->next;
+    ContourFree(d);
+    d = n;
+  }
+  a->next = b;
+  b->prev = a;
+}
+
+}  // namespace
+
+int MergeElements(BCntElement* chain) {
+  if (!chain || !chain->next) return NormalizeElements(chain);
+  const double tn = T().tolNinth, tt = T().tolThird, ta = T().tolAccuracy;
+  BCntElement* A = chain;
+  BCntElement* B = chain->next;
+  int state = 0;
+  BCntElement* P = chain;
+  for (BCntElement* E = chain->next; E;) {
+    BCntElement* next = E->next;
+    bool cont = false;
+    if (state != 0 && P->arcDir == E->arcDir) {
+      if (E->arcDir == 0) {
+        double L = Dist(A->x, A->y, B->x, B->y);
+        if (L > 0) {
+          double ux = (B->x - A->x) / L, uy = (B->y - A->y) / L;
+          cont = std::fabs(Cross(E->x - A->x, E->y - A->y, ux, uy)) <= tt &&
+                 Dot(E->x - A->x, E->y - A->y, ux, uy) >= Dot(P->x - A->x, P->y - A->y, ux, uy) - tn;
+        }
+      } else if (std::fabs(P->radius - E->radius) <= ta &&
+                 Dist(P->cx, P->cy, E->cx, E->cy) <= ta && E->radius >= tt) {
+        double L = std::fabs(ArcLengthBetween(P->x, P->y, E->x, E->y, E)) +
+                   std::fabs(ArcLengthBetween(A->x, A->y, P->x, P->y, E));
+        cont = L >= ta && L / E->radius <= 1.5 * kPi;
+      }
+    }
+    if (cont) {
+      if (!next) DropBetween(A, E);
+      else state = 2;
+    } else {
+      if (state == 2) DropBetween(A, P);
+      A = P;
+      B = E;
+      state = 1;
+    }
+    P = E;
+    E = next;
+  }
+  return NormalizeElements(chain);
+}
+
+namespace {
+
+// Cuts an open chain at s into two chains; the first keeps `chain`.
+int CutOpenAt(double s, BCntElement* chain, BCntElement** second) {
+  const double tn = T().tolNinth;
+  *second = nullptr;
+  double qx, qy;
+  BCntElement* e;
+  PointAtLength(chain, s, &qx, &qy, &e);
+  BCntElement* p = e->prev ? e->prev : chain;
+  BCntElement* head2 = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
+  if (!head2) return 1;
+  if (Dist(qx, qy, p->x, p->y) < tn) {
+    if (p == chain) {
+      ContourFree(head2);
+      return 0;
+    }
+    head2->x = p->x;
+    head2->y = p->y;
+    head2->z = p->z;
+    head2->next = p->next;
+    if (p->next) p->next->prev = head2;
+    p->next = nullptr;
+  } else if (Dist(qx, qy, e->x, e->y) > tn) {
+    auto* endCopy = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
+    if (!endCopy) {
+      ContourFree(head2);
+      return 1;
+    }
+    *endCopy = *e;
+    *head2 = *e;
+    endCopy->x = head2->x = qx;
+    endCopy->y = head2->y = qy;
+    endCopy->next = nullptr;
+    endCopy->prev = p;
+    p->next = endCopy;
+    head2->arcDir = 0;
+    head2->kind = 0;
+    head2->prev = nullptr;
+    head2->next = e;
+    e->prev = head2;
+  } else {
+    if (!e->next) {
+      ContourFree(head2);
+      return 0;
+    }
+    head2->x = e->x;
+    head2->y = e->y;
+    head2->z = e->z;
+    head2->next = e->next;
+    e->next->prev = head2;
+    e->next = nullptr;
+  }
+  MeasureElements(chain);
+  MeasureElements(head2);
+  *second = head2;
+  return 0;
+}
+
+}  // namespace
+
+int SplitChainAtLengths(double s1, double s2, BCntElement* chain, BCntElement** first,
+                        BCntElement** second) {
+  const double tn = T().tolNinth;
+  *first = *second = nullptr;
+  if (!chain) return 0;
+  if (!chain->next) {
+    *first = *second = chain;
+    return 0;
+  }
+  *first = chain;
+  BCntElement* last = LastElement(chain);
+  double total = last->cumLength;
+  bool closed = Dist(chain->x, chain->y, last->x, last->y) <= tn;
+  if (s1 < 0 || s1 > (closed ? total + tn : total - tn)) return 0;
+  if (!closed) return CutOpenAt(s1, chain, second);
+  // A closed chain gives two open chains: lo..hi, and hi over the start to
+  // lo. Positions that (nearly) coincide open the chain at s1 instead.
+  if (std::fabs(s1 - s2) < 3 * tn || s2 < 0 || s2 > total + tn) {
+    BCntElement* c = chain;
+    if (RestartAtLength(s1, &c)) return 1;
+    *first = c;
+    return 0;
+  }
+  double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
+  BCntElement* c = chain;
+  if (lo >= T().tolAccuracy) {
+    if (RestartAtLength(lo, &c)) return 1;
+    hi -= lo;
+  }
+  *first = c;
+  if (hi > total - tn) return 0;
+  return CutOpenAt(hi, c, second);
+}

@@ -1,0 +1,124 @@
+#include "contour/chain_ops.h"
+
+#include <cmath>
+#include <utility>
+
+#include "contour/primitives.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+double MeasureElements(BCntElement* chain) {
+  if (!chain) return 0.0;
+  chain->prev = nullptr;
+  if (!chain->next) return 0.0;
+  chain->cumLength = 0.0;
+  double sum = 0.0;
+  for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    if (Dist(p->x, p->y, e->x, e->y) > T().tolAccuracy)
+      sum += e->arcDir == 0 ? Dist(p->x, p->y, e->x, e->y)
+                            : ArcLengthBetween(p->x, p->y, e->x, e->y, e);
+    e->cumLength = sum;
+    e->prev = p;
+  }
+  return sum;
+}
+
+void ReverseElements(BCntElement** chain) {
+  if (!chain || !*chain || !(*chain)->next) return;
+  BCntElement* first = *chain;
+  first->prev = nullptr;
+  for (BCntElement* e = first; e->next; e = e->next) e->next->prev = e;
+  BCntElement* oldLast = first;
+  for (BCntElement* e = first; e;) {
+    BCntElement* p = e->prev;
+    BCntElement* n = e->next;
+    std::swap(e->linkIn, e->linkOut);
+    std::swap(e->codeIn, e->codeOut);
+    std::swap(e->paramIn, e->paramOut);
+    e->prev = n;
+    e->next = p;
+    if (p) {
+      p->segLink1 = e->segLink1;
+      p->segLink2 = e->segLink2;
+      if (e->arcDir != 0) {
+        p->cx = e->cx;
+        p->cy = e->cy;
+        p->radius = e->radius;
+        p->arcDir = -e->arcDir;
+        p->kind = 2;
+        e->arcDir = 0;
+        e->kind = 1;
+      }
+    }
+    oldLast = e;
+    e = n;
+  }
+  oldLast->arcDir = 0;
+  oldLast->kind = 0;
+  oldLast->segLink1 = nullptr;
+  oldLast->segLink2 = nullptr;
+  *chain = oldLast;
+}
+
+void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                     double* ymax) {
+  *xmin = *ymin = kFar;
+  *xmax = *ymax = -kFar;
+  for (const BCntElement* e = chain; e; e = e->next) {
+    *xmin = std::fmin(*xmin, e->x);
+    *xmax = std::fmax(*xmax, e->x);
+    *ymin = std::fmin(*ymin, e->y);
+    *ymax = std::fmax(*ymax, e->y);
+    if (e->arcDir != 0 && e->prev) {
+      const BCntElement* p = e->prev;
+      double r = e->radius;
+      if (PointWithinArc(p->x, p->y, e, e->cx, e->cy + r)) *ymax = std::fmax(*ymax, e->cy + r);
+      if (PointWithinArc(p->x, p->y, e, e->cx, e->cy - r)) *ymin = std::fmin(*ymin, e->cy - r);
+      if (PointWithinArc(p->x, p->y, e, e->cx - r, e->cy)) *xmin = std::fmin(*xmin, e->cx - r);
+      if (PointWithinArc(p->x, p->y, e, e->cx + r, e->cy)) *xmax = std::fmax(*xmax, e->cx + r);
+    }
+  }
+}
+
+void ContourListExtents(const BCnt* list, double* xmin, double* ymin, double* xmax,
+                        double* ymax) {
+  *xmin = *ymin = kFar;
+  *xmax = *ymax = -kFar;
+  for (const BCnt* h = list; h; h = h->next) {
+    double a, b, c, d;
+    ElementsExtents(h->first, &a, &b, &c, &d);
+    *xmin = std::fmin(*xmin, a);
+    *ymin = std::fmin(*ymin, b);
+    *xmax = std::fmax(*xmax, c);
+    *ymax = std::fmax(*ymax, d);
+  }
+}
+
+void ElementsToFrame(BCntElement* chain, double ox, double oy, double s, double c) {
+  for (BCntElement* e = chain; e; e = e->next) {
+    double dx = e->x - ox, dy = e->y - oy;
+    e->x = dx * c + dy * s;
+    e->y = dy * c - dx * s;
+    if (e->arcDir != 0) {
+      dx = e->cx - ox;
+      dy = e->cy - oy;
+      e->cx = dx * c + dy * s;
+      e->cy = dy * c - dx * s;
+    }
+  }
+}
+
+void ElementsFromFrame(BCntElement* chain, double ox, double oy, double s, double c) {
+  for (BCntElement* e = chain; e; e = e->next) {
+    double x = e->x, y = e->y;
+    e->x = c * x - s * y + ox;
+    e->y = s * x + c * y + oy;
+    if (e->arcDir != 0) {
+      x = e->cx;
+      y = e->cy;
+      e->cx = c * x - s * y + ox;
+      e->cy = s * x + c * y + oy;
+    }
+  }
+}

@@ -1,0 +1,62 @@
+#include "contour/clone.h"
+
+#include "contour/alloc.h"
+#include "contour/chain_edit.h"
+
+namespace {
+
+void CopyHeadFields(const BCnt* s, BCnt* h) {
+  h->id = s->id;
+  h->tag = s->tag;
+  h->owner = s->owner;
+  h->source = s->source;
+  h->value1 = s->value1;
+  h->value2 = s->value2;
+  h->sourceLink1 = s->sourceLink1;
+  h->sourceLink2 = s->sourceLink2;
+}
+
+}  // namespace
+
+int CloneBCnt(const BCnt* source, BCnt** out) {
+  *out = nullptr;
+  if (!source) return 0;
+  BCnt* h = nullptr;
+  if (AddBCnt(&h, source->id, nullptr, nullptr, 0)) return 1;
+  if (CopyBCntElements(source->first, &h->first)) {
+    FreeBCnt(h);
+    return 1;
+  }
+  CopyHeadFields(source, h);
+  if (h->first && NormalizeElements(h->first) == 0) ApplyClosedAndExtents(h);
+  *out = h;
+  return 0;
+}
+
+int CloneBCntList(const BCnt* source, BCnt** out) {
+  *out = nullptr;
+  BCnt* firstKept = nullptr;
+  BCnt* tail = nullptr;
+  for (const BCnt* s = source; s; s = s->next) {
+    BCnt* h = tail;
+    if (AddBCnt(&h, s->id, nullptr, nullptr, 0) || CopyBCntElements(s->first, &h->first)) {
+      if (h != tail) {  // the new head exists but its chain copy failed
+        if (tail) tail->next = nullptr;
+        FreeBCnt(h);
+      }
+      FreeBCntList(&firstKept);
+      return 1;
+    }
+    CopyHeadFields(s, h);
+    if (!h->first || NormalizeElements(h->first) != 0) {
+      if (tail) tail->next = nullptr;
+      FreeBCnt(h);
+      continue;
+    }
+    ApplyClosedAndExtents(h);
+    tail = h;
+    if (!firstKept) firstKept = h;
+  }
+  *out = firstKept;
+  return 0;
+}

@@ -1,0 +1,339 @@
+#include "contour/crossings.h"
+
+#include <cmath>
+
+#include "contour/primitives.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+int CrossLines(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+               double dy, double* x1, double* y1, double* x2, double* y2) {
+  const double tn = T().tolNinth;
+  double L1 = Dist(ax, ay, bx, by), L2 = Dist(cx, cy, dx, dy);
+  if (L1 < tn && L2 < tn) {
+    if (Dist(ax, ay, cx, cy) < tn) {
+      *x1 = ax;
+      *y1 = ay;
+      return 1;
+    }
+    return 0;
+  }
+  if (L1 < tn || L2 < tn) {
+    // The short segment counts as its start point Q on the other one.
+    double qx = L1 < tn ? ax : cx, qy = L1 < tn ? ay : cy;
+    double p0x = L1 < tn ? cx : ax, p0y = L1 < tn ? cy : ay;
+    double px1 = L1 < tn ? dx : bx, py1 = L1 < tn ? dy : by;
+    double L = L1 < tn ? L2 : L1;
+    double vx = (px1 - p0x) / L, vy = (py1 - p0y) / L;
+    double c = Cross(vx, vy, qx - p0x, qy - p0y), t = Dot(vx, vy, qx - p0x, qy - p0y);
+    if (std::fabs(c) <= tn && -tn <= t && t <= L + tn) {
+      *x1 = qx;
+      *y1 = qy;
+      return 1;
+    }
+    return 0;
+  }
+  double ux = (bx - ax) / L1, uy = (by - ay) / L1;
+  double tC = Dot(ux, uy, cx - ax, cy - ay), sC = Cross(ux, uy, cx - ax, cy - ay);
+  double tD = Dot(ux, uy, dx - ax, dy - ay), sD = Cross(ux, uy, dx - ax, dy - ay);
+  if (std::fmin(sC, sD) > tn || std::fmax(sC, sD) < -tn || std::fmax(tC, tD) < -tn ||
+      std::fmin(tC, tD) > L1 - tn)
+    return 0;
+  if (std::fabs(sC - sD) >= tn) {
+    double t = tC - sC * (tC - tD) / (sC - sD);
+    if (-tn < t && t < L1 + tn) {
+      *x1 = ax + t * ux;
+      *y1 = ay + t * uy;
+      return 1;
+    }
+    return 0;
+  }
+  double lo = std::fmin(tC, tD), hi = std::fmax(tC, tD);
+  if (hi - lo < tn) {
+    *x1 = cx;
+    *y1 = cy;
+    return 1;
+  }
+  hi = std::fmin(hi, L1);
+  lo = std::fmax(lo, 0.0);
+  if (std::fabs(lo - hi) < tn) {
+    *x1 = ax + lo * ux;
+    *y1 = ay + lo * uy;
+    return 1;
+  }
+  *x1 = ax + lo * ux;
+  *y1 = ay + lo * uy;
+  *x2 = ax + hi * ux;
+  *y2 = ay + hi * uy;
+  return 3;
+}
+
+namespace {
+
+bool OnSegment(double px, double py, double ax, double ay, double ux, double uy, double L,
+               double band, double reach) {
+  return std::fabs(Cross(ux, uy, px - ax, py - ay)) < band &&
+         -reach < Dot(ux, uy, px - ax, py - ay) && Dot(ux, uy, px - ax, py - ay) < L + reach;
+}
+
+bool OnArc(double px, double py, double sx, double sy, const BCntElement* arc) {
+  return PointWithinArc(sx, sy, arc, px, py) &&
+         std::fabs(Dist(px, py, arc->cx, arc->cy) - arc->radius) < T().tolThird;
+}
+
+void Both(double px, double py, double* x1, double* y1, double* x2, double* y2) {
+  *x1 = *x2 = px;
+  *y1 = *y2 = py;
+}
+
+}  // namespace
+
+int CrossLineArc(double ax, double ay, double bx, double by, double sx, double sy,
+                 const BCntElement* arc, double* x1, double* y1, double* x2, double* y2) {
+  const double tn = T().tolNinth, tt = T().tolThird;
+  const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
+  double L = Dist(ax, ay, bx, by);
+  if (L <= tn) {
+    *x1 = ax;
+    *y1 = ay;
+    return std::fabs(Dist(ax, ay, ccx, ccy) - r) < tn && PointWithinArc(sx, sy, arc, ax, ay) ? 1
+                                                                                           : 0;
+  }
+  double ux = (bx - ax) / L, uy = (by - ay) / L;
+  double c = Cross(ux, uy, ccx - ax, ccy - ay), t = Dot(ux, uy, ccx - ax, ccy - ay);
+  if (std::fabs(c) > r + tt) return 0;
+  if (r - std::fabs(c) <= tt) {
+    double fx = ax + t * ux, fy = ay + t * uy;
+    double dF = Dist(fx, fy, ccx, ccy);
+    if (std::fabs(dF - r) < 0.2 * tt && r > 0) {
+      fx = fx + (fx - ccx) * (r - dF) / r;
+      fy = fy + (fy - ccy) * (r - dF) / r;
+    }
+    Both(fx, fy, x1, y1, x2, y2);
+    if (-tt < t && t < L + tt && PointWithinArc(sx, sy, arc, fx, fy)) return 2;
+    const double ta = T().tolAccuracy;
+    if (OnSegment(sx, sy, ax, ay, ux, uy, L, ta, tt)) {
+      Both(sx, sy, x1, y1, x2, y2);
+      return 1;
+    }
+    if (OnSegment(arc->x, arc->y, ax, ay, ux, uy, L, ta, tt)) {
+      Both(arc->x, arc->y, x1, y1, x2, y2);
+      return 1;
+    }
+    if (OnArc(ax, ay, sx, sy, arc)) {
+      Both(ax, ay, x1, y1, x2, y2);
+      return 1;
+    }
+    if (OnArc(bx, by, sx, sy, arc)) {
+      Both(bx, by, x1, y1, x2, y2);
+      return 1;
+    }
+    return 0;
+  }
+  double h = std::sqrt(r * r - c * c);
+  double t1 = t - h, t2 = t + h;
+  double X1x = ax + t1 * ux, X1y = ay + t1 * uy, X2x = ax + t2 * ux, X2y = ay + t2 * uy;
+  auto onto = [&](double& px, double& py) {
+    double d = Dist(px, py, ccx, ccy);
+    if (std::fabs(d - r) > tn) {
+      px = px + (px - ccx) * (r - d) / r;
+      py = py + (py - ccy) * (r - d) / r;
+    }
+  };
+  onto(X1x, X1y);
+  onto(X2x, X2y);
+  *x1 = X1x;
+  *y1 = X1y;
+  *x2 = X2x;
+  *y2 = X2y;
+  bool k1 = -tn <= t1 && t1 <= L + tn && PointWithinArc(sx, sy, arc, X1x, X1y);
+  bool k2 = -tn <= t2 && t2 <= L + tn && PointWithinArc(sx, sy, arc, X2x, X2y);
+  if (k1 && k2) return 2;  // t1 < t2: the point nearer A is first
+  if (k1) return 1;
+  if (k2) {
+    *x1 = X2x;
+    *y1 = X2y;
+    return 1;
+  }
+  const double band = tt;
+  if (OnArc(ax, ay, sx, sy, arc)) {
+    Both(ax, ay, x1, y1, x2, y2);
+    return 1;
+  }
+  if (OnArc(bx, by, sx, sy, arc)) {
+    Both(bx, by, x1, y1, x2, y2);
+    return 1;
+  }
+  if (OnSegment(sx, sy, ax, ay, ux, uy, L, band, tt)) {
+    Both(sx, sy, x1, y1, x2, y2);
+    return 1;
+  }
+  if (OnSegment(arc->x, arc->y, ax, ay, ux, uy, L, band, tt)) {
+    Both(arc->x, arc->y, x1, y1, x2, y2);
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+// Overlap of two arcs on one circle; (ps, pe) are arc 2's ends taken in
+// arc 1's running sense.
+int SameCircleOverlap(double s1x, double s1y, const BCntElement* a1, double psx, double psy,
+                      double pex, double pey, double s2x, double s2y, const BCntElement* a2,
+                      double* x1, double* y1, double* x2, double* y2) {
+  const double ta = T().tolAccuracy;
+  const double r1 = a1->radius;
+  auto len = [&](double px, double py) {
+    return CircleArcLength(s1x, s1y, px, py, a1->cx, a1->cy, r1, a1->arcDir);
+  };
+  double A1 = len(a1->x, a1->y);
+  double a = len(psx, psy);
+  if (PointWithinArc(s2x, s2y, a2, s1x, s1y)) a -= 2 * kPi * r1;
+  if (a > A1 + ta) return 0;
+  if (std::fabs(A1 - a) < ta) {
+    *x1 = a1->x;
+    *y1 = a1->y;
+    return 1;
+  }
+  if (a <= ta) {
+    *x1 = s1x;
+    *y1 = s1y;
+  } else {
+    *x1 = psx;
+    *y1 = psy;
+  }
+  double b = len(pex, pey);
+  if (b <= A1) {
+    *x2 = pex;
+    *y2 = pey;
+  } else {
+    *x2 = a1->x;
+    *y2 = a1->y;
+  }
+  return Dist(*x1, *y1, *x2, *y2) < ta ? 1 : 3;
+}
+
+}  // namespace
+
+int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, double s2y,
+                const BCntElement* arc2, double* x1, double* y1, double* x2, double* y2) {
+  const double tn = T().tolNinth, tt = T().tolThird, ta = T().tolAccuracy;
+  const double e1x = arc1->x, e1y = arc1->y, e2x = arc2->x, e2y = arc2->y;
+  const double c1x = arc1->cx, c1y = arc1->cy, c2x = arc2->cx, c2y = arc2->cy;
+  double L1 = Dist(s1x, s1y, e1x, e1y), L2 = Dist(s2x, s2y, e2x, e2y);
+  if (L1 < ta && L2 < ta) {
+    if (Dist(s1x, s1y, s2x, s2y) <= ta) {
+      Both(s1x, s1y, x1, y1, x2, y2);
+      return 1;
+    }
+    return 0;
+  }
+  if (L1 < ta) {
+    if (std::fabs(Dist(s1x, s1y, c2x, c2y) - arc2->radius) < tn &&
+        PointWithinArc(s2x, s2y, arc2, s1x, s1y)) {
+      Both(s1x, s1y, x1, y1, x2, y2);
+      return 1;
+    }
+    return 0;
+  }
+  if (L2 < ta) {
+    if (std::fabs(Dist(s2x, s2y, c1x, c1y) - arc1->radius) < tn &&
+        PointWithinArc(s1x, s1y, arc1, s2x, s2y)) {
+      Both(s2x, s2y, x1, y1, x2, y2);
+      return 1;
+    }
+    return 0;
+  }
+  double D = Dist(c1x, c1y, c2x, c2y);
+  double R1 = std::fabs(arc1->radius), R2 = std::fabs(arc2->radius);
+  if (D <= tn) {
+    if (std::fabs(R1 - R2) > tn) return 0;
+    bool same = arc1->arcDir == arc2->arcDir;
+    double fsx = same ? s2x : e2x, fsy = same ? s2y : e2y;  // arc 2's start in arc 1's sense
+    double fex = same ? e2x : s2x, fey = same ? e2y : s2y;
+    if (Dist(s1x, s1y, fsx, fsy) < ta && Dist(e1x, e1y, fex, fey) < ta) {
+      *x1 = s1x; *y1 = s1y; *x2 = e1x; *y2 = e1y;
+      return 5;
+    }
+    if (Dist(s1x, s1y, fex, fey) < ta && Dist(e1x, e1y, fsx, fsy) < ta) {
+      *x1 = s1x; *y1 = s1y; *x2 = e1x; *y2 = e1y;
+      return 4;
+    }
+    return SameCircleOverlap(s1x, s1y, arc1, fsx, fsy, fex, fey, s2x, s2y, arc2, x1, y1, x2, y2);
+  }
+  if (D > R1 + R2 + tt || D < std::fabs(R1 - R2) - tt) return 0;
+  double ux = (c2x - c1x) / D, uy = (c2y - c1y) / D;
+  double a = (D * D - R2 * R2 + R1 * R1) * 0.5 / D;
+  bool outside = std::fabs(D - R1 - R2) < ta;
+  bool inside = D - std::fabs(R1 - R2) < ta;
+  if (!outside && !inside) {
+    double h2 = R1 * R1 - a * a;
+    double h = h2 > 0 ? std::sqrt(h2) : 0.0;
+    double X1x = c1x + a * ux - h * uy, X1y = c1y + a * uy + h * ux;
+    double X2x = c1x + a * ux + h * uy, X2y = c1y + a * uy - h * ux;
+    *x1 = X1x; *y1 = X1y; *x2 = X2x; *y2 = X2y;
+    bool k1 = PointWithinArc(s2x, s2y, arc2, X1x, X1y) && PointWithinArc(s1x, s1y, arc1, X1x, X1y);
+    bool k2 = PointWithinArc(s2x, s2y, arc2, X2x, X2y) && PointWithinArc(s1x, s1y, arc1, X2x, X2y);
+    if (!k2) return k1 ? 1 : 0;
+    if (!k1) {
+      *x1 = X2x;
+      *y1 = X2y;
+      return 1;
+    }
+    if (!(Cross(ux, uy, s1x - c1x, s1y - c1y) * arc1->arcDir > 0)) {
+      *x1 = X2x; *y1 = X2y; *x2 = X1x; *y2 = X1y;
+    }
+    return 2;
+  }
+  // Touching circles: end points lying on the other arc decide first.
+  auto on = [&](double px, double py, double sx, double sy, const BCntElement* arc) {
+    return std::fabs(Dist(px, py, arc->cx, arc->cy) - std::fabs(arc->radius)) < tt &&
+           PointWithinArc(sx, sy, arc, px, py);
+  };
+  bool f1 = on(s2x, s2y, s1x, s1y, arc1), f2 = on(e2x, e2y, s1x, s1y, arc1);
+  bool f4 = on(s1x, s1y, s2x, s2y, arc2), f8 = on(e1x, e1y, s2x, s2y, arc2);
+  if (f4 && f8) {
+    *x1 = s1x; *y1 = s1y; *x2 = e1x; *y2 = e1y;
+    return 2;
+  }
+  if (f1 && f2) {
+    *x1 = e2x; *y1 = e2y; *x2 = s2x; *y2 = s2y;
+    return 2;
+  }
+  if (f4 && (f1 || f2)) {
+    *x1 = s1x; *y1 = s1y;
+    *x2 = f1 ? s2x : e2x;
+    *y2 = f1 ? s2y : e2y;
+    return Dist(*x1, *y1, *x2, *y2) >= T().tolFar ? 2 : 1;
+  }
+  if (f8 && (f1 || f2)) {
+    *x1 = f1 ? s2x : e2x;
+    *y1 = f1 ? s2y : e2y;
+    *x2 = e1x; *y2 = e1y;
+    return Dist(*x1, *y1, *x2, *y2) >= T().tolFar ? 2 : 1;
+  }
+  int flags = int(f1) + int(f2) + int(f4) + int(f8);
+  if (flags == 1) {
+    double px = f1 ? s2x : f2 ? e2x : f4 ? s1x : e1x;
+    double py = f1 ? s2y : f2 ? e2y : f4 ? s1y : e1y;
+    Both(px, py, x1, y1, x2, y2);
+    return 1;
+  }
+  double dx = ux, dy = uy;
+  if (inside && R1 < R2) {
+    dx = -dx;
+    dy = -dy;
+  }
+  double tx = c1x + R1 * dx, ty = c1y + R1 * dy;
+  *x1 = tx;
+  *y1 = ty;
+  auto counts = [&](double sx, double sy, const BCntElement* arc) {
+    if (std::fabs(Dist(tx, ty, arc->cx, arc->cy) - arc->radius) < tn &&
+        PointWithinArc(sx, sy, arc, tx, ty))
+      return true;
+    return Dist(tx, ty, sx, sy) < ta || Dist(tx, ty, arc->x, arc->y) < ta;
+  };
+  return counts(s1x, s1y, arc1) && counts(s2x, s2y, arc2) ? 1 : 0;
+}

@@ -1,0 +1,183 @@
+// Y-monotone pieces of element chains: the nodes where a chain turns in y.
+#include <cmath>
+#include <cstdlib>
+
+#include "contour/chain_ops.h"
+#include "contour/alloc.h"
+#include "contour/point_relations.h"
+#include "contour/primitives.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+namespace {
+
+struct NodeList {
+  MonotoneNode* first = nullptr;
+  MonotoneNode* last = nullptr;
+  const BCntElement* chainRef = nullptr;  // stored in the nodes the walk makes
+
+  // Adds a node, or moves the last one when it has the same direction.
+  bool Add(double x, double y, double pos, int dir) {
+    if (last && last->direction == dir) {
+      last->x = x;
+      last->y = y;
+      last->position = pos;
+      return true;
+    }
+    return Append(x, y, pos, dir, chainRef);
+  }
+  bool Append(double x, double y, double pos, int dir, const BCntElement* chain) {
+    auto* n = static_cast<MonotoneNode*>(ContourCalloc(sizeof(MonotoneNode)));
+    if (!n) return false;
+    n->x = x;
+    n->y = y;
+    n->position = pos;
+    n->direction = dir;
+    n->chain = const_cast<BCntElement*>(chain);
+    if (last)
+      last->next = n;
+    else
+      first = n;
+    last = n;
+    return true;
+  }
+};
+
+// Walks the segment of element e from P (position s) to Q, adding the turning
+// nodes. `d` is the running direction. Returns false when memory ran out.
+bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, double s,
+                 double qx, double qy, int& d) {
+  const double ta = T().tolAccuracy;
+  if (e->arcDir == 0) {
+    if (Dist(px, py, qx, qy) < T().tolThird || std::fabs(qy - py) < T().tolNinth) return true;
+    int dir = qy > py ? 1 : 2;
+    if (d != 0 && d != dir) {
+      if (!nodes.Add(px, py, s, d)) return false;
+      d = 3 - d;
+    } else if (d == 0) {
+      d = dir;
+    }
+    return true;
+  }
+  const double r = e->radius;
+  if (r < ta) return true;
+  BCntElement arc = *e;
+  arc.x = qx;
+  arc.y = qy;
+  double L = ArcLengthBetween(px, py, qx, qy, &arc);
+  if (L < ta || L > 2 * kPi * r - ta) return true;
+  double tx, ty;
+  ArcTangentAt(px, py, &arc, &tx, &ty);
+  int start;
+  if (std::fabs(px - arc.cx) < ta || std::fabs(ty) < kEngineEps)
+    start = py < arc.cy ? 1 : 2;
+  else
+    start = ty >= 0 ? 1 : 2;
+  bool added = false;
+  if (d != 0 && d != start) {
+    if (!nodes.Add(px, py, s, d)) return false;
+    added = true;
+  }
+  int lastDir = d;
+  auto lenTo = [&](double x, double y) {
+    double l = ArcLengthBetween(px, py, x, y, &arc);
+    return l > 2 * kPi * r - ta ? 0.0 : l;
+  };
+  double lLow = lenTo(arc.cx, arc.cy - r), lHigh = lenTo(arc.cx, arc.cy + r);
+  bool useLow = lLow > ta && lLow < L - ta, useHigh = lHigh > ta && lHigh < L - ta;
+  struct Cand { double l, x, y; int dir; } c[2];
+  int n = 0;
+  if (useLow) c[n++] = {lLow, arc.cx, arc.cy - r, 2};
+  if (useHigh) c[n++] = {lHigh, arc.cx, arc.cy + r, 1};
+  if (n == 2 && c[1].l < c[0].l) std::swap(c[0], c[1]);
+  for (int i = 0; i < n; ++i) {
+    if (!nodes.Add(c[i].x, c[i].y, s + c[i].l, c[i].dir)) return false;
+    added = true;
+    lastDir = c[i].dir;
+  }
+  d = added ? 3 - (n ? lastDir : d) : start;
+  return true;
+}
+
+}  // namespace
+
+int MonotonePieces(const BCntElement* chain, MonotoneNode** out) {
+  *out = nullptr;
+  if (!chain || !chain->next) return 0;
+  NodeList nodes;
+  int d = 0;
+  double px = chain->x, py = chain->y, s = 0.0;
+  const BCntElement* lastEl = chain;
+  for (const BCntElement* e = chain->next; e; e = e->next) {
+    if (!WalkSegment(nodes, e, px, py, s, e->x, e->y, d)) {
+      FreeMonotoneNodes(&nodes.first);
+      return 1;
+    }
+    px = e->x;
+    py = e->y;
+    s = e->cumLength;
+    lastEl = e;
+  }
+  if (nodes.last && nodes.last->position < lastEl->cumLength - T().tolFar) {
+    if (!nodes.Append(lastEl->x, lastEl->y, lastEl->cumLength, d, nullptr)) {
+      FreeMonotoneNodes(&nodes.first);
+      return 1;
+    }
+  }
+  *out = nodes.first;
+  return 0;
+}
+
+int MonotonePiecesOfRange(const BCntElement* chain, double s1, double s2, MonotoneNode** list) {
+  if (!chain || !chain->next || s1 + T().tolAccuracy > s2) return 0;
+  NodeList nodes;
+  nodes.chainRef = chain;
+  double px, py;
+  BCntElement* at;
+  PointAtLength(chain, s1, &px, &py, &at);
+  if (!nodes.Append(px, py, s1, 0, nullptr)) return 1;
+  int d = 0;
+  double s = s1;
+  bool ok = true;
+  for (const BCntElement* e = chain->next; e && ok; e = e->next) {
+    if (e->cumLength < s1) continue;
+    if (e->cumLength <= s2) {
+      ok = WalkSegment(nodes, e, px, py, s, e->x, e->y, d);
+      px = e->x;
+      py = e->y;
+      s = e->cumLength;
+      continue;
+    }
+    double qx, qy;
+    PointAtLength(chain, s2, &qx, &qy, &at);
+    ok = WalkSegment(nodes, e, px, py, s, qx, qy, d);
+    px = qx;
+    py = qy;
+    s = s2;
+    break;
+  }
+  if (ok && nodes.last->position < s2 - T().tolFar) {
+    PointAtLength(chain, s2, &px, &py, &at);
+    ok = nodes.Append(px, py, s2, d, chain);
+  }
+  if (!ok) {
+    FreeMonotoneNodes(&nodes.first);
+    return 1;
+  }
+  MonotoneNode** tail = list;
+  while (*tail) tail = &(*tail)->next;
+  *tail = nodes.first;
+  return 0;
+}
+
+void FreeMonotoneNodes(MonotoneNode** list) {
+  if (!list) return;
+  MonotoneNode* n = *list;
+  while (n) {
+    MonotoneNode* next = n->next;
+    ContourFree(n);
+    n = next;
+  }
+  *list = nullptr;
+}

@@ -1,0 +1,153 @@
+#include "contour/records.h"
+#include "contour/alloc.h"
+
+#include <cstdlib>
+
+int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* last, int closed) {
+  auto* h = static_cast<BCnt*>(ContourCalloc(sizeof(BCnt)));
+  if (!h) return 1;
+  h->id = id;
+  h->first = first;
+  h->last = last;
+  h->closed = closed;
+  if (cursor && *cursor) {
+    h->next = (*cursor)->next;
+    (*cursor)->next = h;
+  }
+  if (cursor) *cursor = h;
+  return 0;
+}
+
+int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x, double y,
+                   double z, double cx, double cy, double radius, double param,
+                   double paramIn, double paramOut, double cumLength) {
+  auto* e = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
+  if (!e) return 1;
+  e->id = id;
+  e->kind = kind;
+  e->arcDir = arcDir;
+  e->x = x;
+  e->y = y;
+  e->z = z;
+  e->cx = cx;
+  e->cy = cy;
+  e->radius = radius;
+  e->param = param;
+  e->paramIn = paramIn;
+  e->paramOut = paramOut;
+  e->cumLength = cumLength;
+  BCntElement* c = cursor ? *cursor : nullptr;
+  if (c) {
+    e->next = c->next;
+    if (c->next) c->next->prev = e;
+    c->next = e;
+    e->prev = c;
+  }
+  if (cursor) *cursor = e;
+  return 0;
+}
+
+namespace {
+
+// Appends a full copy of src after the cursor; the copy's links are its own.
+int AppendCopy(BCntElement** cursor, const BCntElement* src) {
+  if (AddBCntElement(cursor, src->id, src->kind, src->arcDir, src->x, src->y, src->z, src->cx,
+                     src->cy, src->radius, src->param, src->paramIn, src->paramOut,
+                     src->cumLength))
+    return 1;
+  BCntElement* e = *cursor;
+  e->pointFlag = src->pointFlag;
+  e->linkIn = src->linkIn;
+  e->linkOut = src->linkOut;
+  e->pointLink = src->pointLink;
+  e->codeIn = src->codeIn;
+  e->codeOut = src->codeOut;
+  e->segLink1 = src->segLink1;
+  e->segLink2 = src->segLink2;
+  return 0;
+}
+
+}  // namespace
+
+int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out) {
+  *out = nullptr;
+  BCntElement* head = nullptr;
+  BCntElement* cur = nullptr;
+  for (const BCntElement* s = first; s; s = s->next) {
+    if (AppendCopy(&cur, s)) {
+      FreeBCntElements(&head);
+      return 1;
+    }
+    if (!head) head = cur;
+    if (s == last) break;
+  }
+  *out = head;
+  return 0;
+}
+
+int CopyBCntElements(const BCntElement* source, BCntElement** out) {
+  *out = nullptr;
+  if (!source || !source->next) return 0;
+  return CopyBCntElementRange(source, nullptr, out);
+}
+
+void FreeBCntElements(BCntElement** chain) {
+  if (!chain) return;
+  BCntElement* e = *chain;
+  while (e) {
+    BCntElement* n = e->next;
+    ContourFree(e);
+    e = n;
+  }
+  *chain = nullptr;
+}
+
+void FreeBCnt(BCnt* head) {
+  if (!head) return;
+  FreeBCntElements(&head->first);
+  ContourFree(head);
+}
+
+void FreeBCntList(BCnt** list) {
+  if (!list) return;
+  BCnt* h = *list;
+  while (h) {
+    BCnt* n = h->next;
+    FreeBCnt(h);
+    h = n;
+  }
+  *list = nullptr;
+}
+
+void FreeCrossNodeList(CrossNode** list) {
+  if (!list) return;
+  CrossNode* c = *list;
+  while (c) {
+    CrossNode* n = c->next;
+    ContourFree(c);
+    c = n;
+  }
+  *list = nullptr;
+}
+
+BCnt* RemoveBCnt(BCnt* head, BCnt** list) {
+  if (!head || !list) return nullptr;
+  BCnt** link = list;
+  while (*link && *link != head) link = &(*link)->next;
+  if (!*link) return nullptr;
+  *link = head->next;
+  head->next = nullptr;
+  return head;
+}
+
+int CountElements(const BCntElement* chain) {
+  int n = 0;
+  for (; chain; chain = chain->next) ++n;
+  return n;
+}
+
+BCntElement* LastElement(BCntElement* chain) {
+  if (!chain) return nullptr;
+  while (chain->next) chain = chain->next;
+  return chain;
+}

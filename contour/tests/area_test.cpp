@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using AreaTest = EngineTest;
+constexpr double kPi = 3.14159265358979323846;
+
+TEST_F(AreaTest, SquareBothWays) {
+  for (bool ccw : {true, false}) {
+    SCOPED_TRACE(ccw);
+    BCnt* sq = MakeRect(0, 0, 1, 1, ccw);
+    EXPECT_NEAR(PieceSignedArea(sq->first, 0, 4, 7.5), ccw ? -1 : 1, 1e-12);
+    EXPECT_EQ(ContourOrientation(sq->first), ccw ? 1 : -1);
+    double a, cx, cy, iy, ix;
+    ContourAreaCentroid(sq, &a, &cx, &cy, &iy, &ix);
+    EXPECT_NEAR(a, 1, 1e-12);
+    EXPECT_NEAR(cx, 0.5, 1e-12);
+    EXPECT_NEAR(cy, 0.5, 1e-12);
+    EXPECT_NEAR(iy, 1.0 / 12, 1e-12);
+    EXPECT_NEAR(ix, 1.0 / 12, 1e-12);
+    FreeBCntList(&sq);
+  }
+}
+
+TEST_F(AreaTest, CircleOfTwoHalfArcs) {
+  const double r = 2;
+  for (int dir : {1, -1}) {
+    SCOPED_TRACE(dir);
+    BCnt* c = MakeCircle(3, -1, r, dir);
+    double L = LastElement(c->first)->cumLength;
+    EXPECT_NEAR(PieceSignedArea(c->first, 0, L, c->ymin), -dir * kPi * r * r, 1e-9);
+    EXPECT_EQ(ContourOrientation(c->first), dir);
+    double a, cx, cy, iy, ix;
+    ContourAreaCentroid(c, &a, &cx, &cy, &iy, &ix);
+    EXPECT_NEAR(a, kPi * r * r, 1e-9);
+    EXPECT_NEAR(cx, 3, 1e-9);
+    EXPECT_NEAR(cy, -1, 1e-9);
+    EXPECT_NEAR(iy, kPi * r * r * r * r / 4, 1e-9);
+    EXPECT_NEAR(ix, kPi * r * r * r * r / 4, 1e-9);
+    FreeBCntList(&c);
+  }
+}
+
+TEST_F(AreaTest, PiecesOverTheStartAndDegenerateChains) {
+  BCnt* sq = MakeRect(0, 0, 1, 1);
+  double whole = PieceSignedArea(sq->first, 0, 4, -1);
+  EXPECT_NEAR(PieceSignedArea(sq->first, 3, 1, -1),
+              whole - PieceSignedArea(sq->first, 1, 3, -1), 1e-12);
+  BCntElement* flat = MakePolyline({{0, 0}, {5, 0}});
+  EXPECT_EQ(ContourOrientation(flat), 0);
+  BCnt* h = nullptr;
+  AddBCnt(&h, 0, MakePolyline({{1, 1}}), nullptr, 0);
+  double a, cx, cy, iy, ix;
+  ContourAreaCentroid(h, &a, &cx, &cy, &iy, &ix);
+  EXPECT_EQ(a, 0);
+  FreeBCntList(&h);
+  FreeBCntElements(&flat);
+  FreeBCntList(&sq);
+}
+
+TEST_F(AreaTest, FilterDropsOnlyFailingContours) {
+  // Mend: a real contour that follows a tiny one is kept; the tiny one goes.
+  BCnt* list = MakeRect(0, 0, 1e-3, 1e-3, true, 1);
+  list->next = MakeRect(0, 0, 10, 10, true, 2);
+  list->next->next = MakeContour(MakePolyline({{0, 0}, {5, 0}, {5, 5}}), 3);
+  BCnt* lone = nullptr;
+  AddBCnt(&lone, 4, MakePolyline({{1, 1}}), nullptr, 0);
+  list->next->next->next = lone;
+  long live = ContourLiveBlocks();
+  FilterContours(&list, 1e10, 0.5, 0, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->id, 2);
+  EXPECT_EQ(list->next, nullptr);
+  EXPECT_EQ(list->closed, 1);
+  EXPECT_LT(ContourLiveBlocks(), live);
+  BCnt* thin = MakeContour(MakePolyline({{0, 0}, {10, 0}, {10, 0.01}, {0, 0.01}, {0, 0}}), 5);
+  thin->next = list;
+  list = thin;
+  FilterContours(&list, 0, 0, 0, 0.01);  // area 0.1 over length 20.02 is below 0.01
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->id, 2);
+  FreeBCntList(&list);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using ChainEditTest = EngineTest;
+constexpr double kPi = 3.14159265358979323846;
+
+TEST_F(ChainEditTest, SplitInsertsOrFindsVertices) {
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  BCntElement* v;
+  ASSERT_EQ(SplitElementsAtLength(0, sq->first, &v), 0);
+  EXPECT_EQ(v, sq->first);
+  ASSERT_EQ(SplitElementsAtLength(2 + 1e-7, sq->first, &v), 0);
+  EXPECT_EQ(v, sq->first->next);  // an existing vertex
+  EXPECT_EQ(CountElements(sq->first), 5);
+  sq->first->next->next->linkIn = sq;
+  sq->first->next->next->linkOut = sq;
+  ASSERT_EQ(SplitElementsAtLength(3, sq->first, &v), 0);
+  EXPECT_EQ(CountElements(sq->first), 6);
+  EXPECT_DOUBLE_EQ(v->y, 1);
+  EXPECT_EQ(v->cumLength, 3);
+  EXPECT_EQ(v->linkIn, sq);
+  EXPECT_EQ(v->linkOut, nullptr);
+  EXPECT_EQ(SplitElementsAtLength(1, nullptr, &v), 2);
+  FreeBCntList(&sq);
+  // An arc splits into two arcs of the same circle.
+  BCnt* circle = MakeCircle(0, 0, 1, 1);
+  ASSERT_EQ(SplitElementsAtLength(kPi / 2, circle->first, &v), 0);
+  EXPECT_NEAR(v->x, 0, 1e-12);
+  EXPECT_NEAR(v->y, 1, 1e-12);
+  EXPECT_EQ(v->arcDir, 1);
+  EXPECT_EQ(v->next->arcDir, 1);
+  EXPECT_EQ(v->next->cx, 0);
+  FreeBCntList(&circle);
+}
+
+TEST_F(ChainEditTest, RestartMovesTheStartOfClosedChainsOnly) {
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  ASSERT_EQ(RestartAtLength(2, &sq->first), 0);
+  EXPECT_EQ(sq->first->x, 2);
+  EXPECT_EQ(sq->first->y, 0);
+  EXPECT_EQ(CountElements(sq->first), 5);
+  BCntElement* last = LastElement(sq->first);
+  EXPECT_EQ(last->x, 2);
+  EXPECT_EQ(last->y, 0);
+  EXPECT_DOUBLE_EQ(last->cumLength, 8);
+  BCntElement* before = sq->first;
+  EXPECT_EQ(RestartAtLength(1e-7, &sq->first), 0);  // too near the start
+  EXPECT_EQ(sq->first, before);
+  ASSERT_EQ(RestartAtNearestPoint(3, 3, &sq->first), 0);
+  EXPECT_EQ(sq->first->x, 2);
+  EXPECT_EQ(sq->first->y, 2);
+  BCntElement* open = MakePolyline({{0, 0}, {1, 0}, {1, 1}});
+  BCntElement* o = open;
+  EXPECT_EQ(RestartAtLength(1, &open), 0);
+  EXPECT_EQ(open, o);
+  FreeBCntElements(&open);
+  FreeBCntList(&sq);
+}
+
+TEST_F(ChainEditTest, NormalizeClosesDropsAndRejects) {
+  BCntElement* c = MakePolyline({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {1e-7, 0}});
+  c->next->next->next->linkIn = c;  // incoming side of the next distinct point
+  ASSERT_EQ(NormalizeElements(c), 0);
+  EXPECT_EQ(CountElements(c), 5);
+  EXPECT_EQ(LastElement(c)->x, 0);  // closed exactly
+  EXPECT_EQ(c->next->linkOut, c);   // taken over by the kept point's outgoing side
+  FreeBCntElements(&c);
+  BCntElement* two = MakePolyline({{0, 0}, {1e-7, 0}});
+  EXPECT_EQ(NormalizeElements(two), 1);
+  FreeBCntElements(&two);
+  BCntElement* same = MakePolyline({{0, 0}, {1e-8, 0}, {0, 1e-8}, {2e-8, 0}});
+  EXPECT_EQ(NormalizeElements(same), 1);
+  FreeBCntElements(&same);
+  EXPECT_EQ(NormalizeElements(nullptr), 1);
+  // A gap above tolAccuracy but below tolFar stays, yet the head counts closed.
+  SetEngineTolerances(1e-6, 1e-3);
+  BCnt* gap = MakeContour(MakePolyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1e-4}}));
+  EXPECT_EQ(gap->closed, 1);
+  EXPECT_EQ(gap->last->y, 1e-4);
+  FreeBCntList(&gap);
+}
+
+TEST_F(ChainEditTest, KindsAndArcMarks) {
+  BCntElement* c = MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(-1, -2)});
+  c->next->next->arcDir = 1;  // a stray mark on a line
+  EXPECT_EQ(ClearStrayArcMarks(c), 0);
+  EXPECT_EQ(c->next->next->arcDir, 0);
+  EXPECT_EQ(c->next->arcDir, 1);
+  c->next->kind = 7;
+  SetElementKinds(c);
+  EXPECT_EQ(c->next->kind, 2);
+  EXPECT_EQ(c->next->next->kind, 1);
+  BCnt* h = MakeContour(c);
+  EXPECT_EQ(UpdateBCntKinds(h), 0);
+  EXPECT_EQ(UpdateBCnt(nullptr), 1);
+  FreeBCntList(&h);
+}
+
+TEST_F(ChainEditTest, MergeJoinsRunsWithinLimits) {
+  BCntElement* lines = MakePolyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}});
+  MergeElements(lines);
+  EXPECT_EQ(CountElements(lines), 3);
+  EXPECT_EQ(lines->next->x, 3);
+  FreeBCntElements(&lines);
+  BCntElement* back = MakePolyline({{0, 0}, {2, 0}, {1, 0}});
+  MergeElements(back);
+  EXPECT_EQ(CountElements(back), 3);  // doubling back is not a continuation
+  FreeBCntElements(&back);
+  // Two quarter arcs merge (180 degrees) ...
+  const double s = std::sqrt(0.5);
+  BCntElement* arcs = MakeChain(1, 0, {A(s, s, 0, 0, 1), A(0, 1, 0, 0, 1), A(-1, 0, 0, 0, 1)});
+  MergeElements(arcs);
+  EXPECT_EQ(CountElements(arcs), 2);
+  EXPECT_NEAR(LastElement(arcs)->cumLength, kPi, 1e-12);
+  FreeBCntElements(&arcs);
+  // ... but a merge beyond 270 degrees is refused.
+  BCntElement* wide =
+      MakeChain(1, 0, {A(0, 1, 0, 0, 1), A(-1, 0, 0, 0, 1), A(0, -1, 0, 0, 1), A(s, -s, 0, 0, 1)});
+  MergeElements(wide);
+  EXPECT_EQ(CountElements(wide), 3);
+  double total = 0;
+  for (BCntElement* e = wide->next; e; e = e->next) {
+    double sweep = ArcLengthBetween(e->prev->x, e->prev->y, e->x, e->y, e);
+    EXPECT_LE(sweep, 1.5 * kPi + 1e-9);
+    total += sweep;
+  }
+  EXPECT_NEAR(total, 1.75 * kPi, 1e-12);
+  FreeBCntElements(&wide);
+}
+
+TEST_F(ChainEditTest, SplitChainOpenAndClosed) {
+  BCntElement* open = MakePolyline({{0, 0}, {2, 0}, {2, 2}});
+  BCntElement *a, *b;
+  ASSERT_EQ(SplitChainAtLengths(1, 0, open, &a, &b), 0);
+  EXPECT_EQ(a, open);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(LastElement(a)->x, 1);
+  EXPECT_EQ(b->x, 1);
+  EXPECT_DOUBLE_EQ(LastElement(b)->cumLength, 3);
+  FreeBCntElements(&a);
+  FreeBCntElements(&b);
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  BCntElement* chain = sq->first;
+  sq->first = nullptr;
+  ASSERT_EQ(SplitChainAtLengths(1, 5, chain, &a, &b), 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_DOUBLE_EQ(LastElement(a)->cumLength, 4);
+  EXPECT_DOUBLE_EQ(LastElement(b)->cumLength, 4);
+  EXPECT_EQ(a->x, 1);
+  EXPECT_EQ(a->y, 0);
+  FreeBCntElements(&a);
+  FreeBCntElements(&b);
+  FreeBCntList(&sq);
+}
+
+}  // namespace

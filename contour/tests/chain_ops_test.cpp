@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using ChainOpsTest = EngineTest;
+constexpr double kPi = 3.14159265358979323846;
+
+TEST_F(ChainOpsTest, MeasureSkipsCoincidentPoints) {
+  BCntElement* c = MakePolyline({{0, 0}, {3, 4}, {3, 4 + 1e-7}, {3, 10}});
+  EXPECT_NEAR(MeasureElements(c), 11, 1e-6);
+  EXPECT_EQ(c->next->next->cumLength, c->next->cumLength);
+  FreeBCntElements(&c);
+}
+
+TEST_F(ChainOpsTest, ReverseTwiceRestoresAndMovesArcData) {
+  BCntElement* c = MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(-1, -2)});
+  c->codeIn = 1;
+  c->codeOut = 2;
+  c->next->paramIn = 5;
+  BCntElement* r = c;
+  ReverseElements(&r);
+  // New order: (-1,-2) start, line to (-1,0), arc clockwise to (1,0).
+  EXPECT_EQ(r->x, -1);
+  EXPECT_EQ(r->y, -2);
+  EXPECT_EQ(r->kind, 0);
+  EXPECT_EQ(r->next->arcDir, 0);
+  EXPECT_EQ(r->next->next->arcDir, -1);
+  EXPECT_EQ(r->next->next->kind, 2);
+  EXPECT_EQ(r->next->next->codeOut, 1);
+  EXPECT_EQ(r->next->paramOut, 5);
+  MeasureElements(r);
+  EXPECT_NEAR(r->next->next->cumLength, 2 + kPi, 1e-12);
+  ReverseElements(&r);
+  EXPECT_EQ(r, c);
+  EXPECT_EQ(c->next->arcDir, 1);
+  EXPECT_EQ(c->codeIn, 1);
+  EXPECT_EQ(c->next->paramIn, 5);
+  FreeBCntElements(&r);
+  // A line after the first point: the old first, now last, keeps kind 0.
+  BCntElement* l = MakePolyline({{0, 0}, {1, 0}});
+  BCntElement* oldFirst = l;
+  ReverseElements(&l);
+  EXPECT_EQ(oldFirst->kind, 0);
+  FreeBCntElements(&l);
+}
+
+TEST_F(ChainOpsTest, ExtentsCoverArcBulges) {
+  BCnt* circle = MakeCircle(0, 0, 2, 1);
+  double a, b, c, d;
+  ElementsExtents(circle->first, &a, &b, &c, &d);
+  EXPECT_DOUBLE_EQ(a, -2);
+  EXPECT_DOUBLE_EQ(b, -2);
+  EXPECT_DOUBLE_EQ(c, 2);
+  EXPECT_DOUBLE_EQ(d, 2);
+  ElementsExtents(nullptr, &a, &b, &c, &d);
+  EXPECT_EQ(a, 1e10);
+  EXPECT_EQ(c, -1e10);
+  BCnt* rect = MakeRect(10, 10, 11, 12);
+  circle->next = rect;
+  ContourListExtents(circle, &a, &b, &c, &d);
+  EXPECT_DOUBLE_EQ(c, 11);
+  EXPECT_DOUBLE_EQ(d, 12);
+  FreeBCntList(&circle);
+}
+
+TEST_F(ChainOpsTest, FrameMovesAreInverse) {
+  BCntElement* c = MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(3, 4)});
+  double s = std::sin(0.3), co = std::cos(0.3);
+  ElementsToFrame(c, 2, 1, s, co);
+  ElementsFromFrame(c, 2, 1, s, co);
+  EXPECT_NEAR(c->next->x, -1, 1e-12);
+  EXPECT_NEAR(c->next->cx, 0, 1e-12);
+  EXPECT_NEAR(c->next->next->y, 4, 1e-12);
+  FreeBCntElements(&c);
+}
+
+TEST_F(ChainOpsTest, MonotoneNodesOfSquareAndCircle) {
+  BCnt* sq = MakeRect(0, 0, 1, 1);
+  MonotoneNode* n = nullptr;
+  ASSERT_EQ(MonotonePieces(sq->first, &n), 0);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->x, 0);
+  EXPECT_EQ(n->y, 1);
+  EXPECT_EQ(n->position, 3);
+  EXPECT_EQ(n->direction, 1);
+  ASSERT_NE(n->next, nullptr);
+  EXPECT_EQ(n->next->position, 4);
+  EXPECT_EQ(n->next->direction, 2);
+  EXPECT_EQ(n->next->next, nullptr);
+  FreeMonotoneNodes(&n);
+  BCntElement* rising = MakePolyline({{0, 0}, {1, 1}, {2, 3}});
+  ASSERT_EQ(MonotonePieces(rising, &n), 0);
+  EXPECT_EQ(n, nullptr);
+  // A circle of two halves turns at its top and bottom.
+  BCnt* circle = MakeCircle(0, 0, 1, 1);
+  ASSERT_EQ(MonotonePieces(circle->first, &n), 0);
+  ASSERT_NE(n, nullptr);
+  EXPECT_NEAR(n->y, 1, 1e-12);
+  EXPECT_EQ(n->direction, 1);
+  EXPECT_NEAR(n->next->y, -1, 1e-12);
+  FreeMonotoneNodes(&n);
+  // The range form appends after the list given and starts with a 0 node.
+  MonotoneNode* list = nullptr;
+  ASSERT_EQ(MonotonePiecesOfRange(sq->first, 1.5, 3.5, &list), 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->direction, 0);
+  EXPECT_EQ(list->chain, nullptr);
+  EXPECT_DOUBLE_EQ(list->y, 0.5);
+  ASSERT_EQ(MonotonePiecesOfRange(sq->first, 3.5, 3.5, &list), 0);  // empty range: unchanged
+  FreeMonotoneNodes(&list);
+  FreeBCntElements(&rising);
+  FreeBCntList(&circle);
+  FreeBCntList(&sq);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using CloneCutTest = EngineTest;
+constexpr double kPi = 3.14159265358979323846;
+
+TEST_F(CloneCutTest, CloneKeepsHeadFieldsAndUpdates) {
+  BCnt* sq = MakeRect(0, 0, 2, 2, true, 7);
+  sq->tag = 9;
+  sq->value1 = 1.5;
+  sq->source = sq;
+  BCnt* junk = reinterpret_cast<BCnt*>(0x10);
+  BCnt* c = junk;
+  ASSERT_EQ(CloneBCnt(sq, &c), 0);
+  ASSERT_NE(c, junk);
+  EXPECT_EQ(c->next, nullptr);
+  EXPECT_EQ(c->id, 7);
+  EXPECT_EQ(c->tag, 9);
+  EXPECT_EQ(c->value1, 1.5);
+  EXPECT_EQ(c->source, sq);
+  EXPECT_EQ(c->closed, 1);
+  EXPECT_EQ(c->xmax, 2);
+  EXPECT_NE(c->first, sq->first);
+  FreeBCntList(&c);
+  BCnt* lone = nullptr;
+  AddBCnt(&lone, 1, MakePolyline({{1, 1}}), nullptr, 0);
+  ASSERT_EQ(CloneBCnt(lone, &c), 0);
+  EXPECT_EQ(c->first, nullptr);
+  EXPECT_EQ(c->closed, 0);
+  FreeBCntList(&c);
+  FreeBCntList(&lone);
+  FreeBCntList(&sq);
+}
+
+TEST_F(CloneCutTest, CloneListDropsDegenerateAndKeepsTheRest) {
+  BCnt* list = nullptr;
+  AddBCnt(&list, 1, MakePolyline({{1, 1}}), nullptr, 0);
+  list->next = MakeRect(0, 0, 1, 1, true, 2);
+  SetEngineTolerances(1e-6, 0.5);
+  list->next->next = MakeContour(MakePolyline({{0, 0}, {1, 0}, {1, 1}, {0, 0.5}}), 3);
+  BCnt* out = nullptr;
+  ASSERT_EQ(CloneBCntList(list, &out), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->id, 2);
+  ASSERT_NE(out->next, nullptr);
+  EXPECT_EQ(out->next->id, 3);
+  EXPECT_EQ(out->next->closed, 0);  // exactly tolFar apart counts as open
+  FreeBCntList(&out);
+  FreeBCntList(&list);
+}
+
+TEST_F(CloneCutTest, FailedCloneLeavesNoListAndNoBlocks) {
+  BCnt* list = MakeRect(0, 0, 1, 1, true, 1);
+  list->next = MakeRect(5, 5, 6, 6, true, 2);
+  long live = ContourLiveBlocks();
+  for (long n = 0; n < 12; ++n) {
+    BCnt* out = reinterpret_cast<BCnt*>(0x10);
+    ContourFailAllocationsAfter(n);
+    int r = CloneBCntList(list, &out);
+    ContourFailAllocationsAfter(-1);
+    ASSERT_EQ(r, 1) << n;
+    EXPECT_EQ(out, nullptr) << n;
+    EXPECT_EQ(ContourLiveBlocks(), live) << n;
+  }
+  BCnt* out = nullptr;
+  ContourFailAllocationsAfter(12);
+  EXPECT_EQ(CloneBCntList(list, &out), 0);
+  ContourFailAllocationsAfter(-1);
+  FreeBCntList(&out);
+  FreeBCntList(&list);
+}
+
+TEST_F(CloneCutTest, CutPiecesRunFromFirstToSecondPosition) {
+  BCnt* c = MakeContour(MakeChain(0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2)}));
+  BCntElement *fw = nullptr, *bw = nullptr;
+  ASSERT_EQ(CutBCntPiece(c, 1, 2 + kPi / 2, &fw), 0);
+  ASSERT_EQ(CutBCntPiece(c, 2 + kPi / 2, 1, &bw), 0);
+  ASSERT_NE(fw, nullptr);
+  ASSERT_NE(bw, nullptr);
+  EXPECT_EQ(fw->x, 1);
+  EXPECT_NEAR(LastElement(fw)->x, 3, 1e-12);  // cut inside the arc keeps its circle
+  EXPECT_EQ(LastElement(fw)->arcDir, 1);
+  EXPECT_EQ(LastElement(fw)->radius, 1);
+  EXPECT_EQ(fw->arcDir, 0);
+  EXPECT_NEAR(LastElement(fw)->cumLength, 1 + kPi / 2, 1e-12);
+  // The swapped cut is the same piece reversed.
+  ReverseElements(&bw);
+  NormalizeElements(bw);
+  ASSERT_EQ(CountElements(fw), CountElements(bw));
+  for (BCntElement *p = fw, *q = bw; p; p = p->next, q = q->next) {
+    EXPECT_NEAR(p->x, q->x, 1e-12);
+    EXPECT_NEAR(p->y, q->y, 1e-12);
+    EXPECT_EQ(p->arcDir, q->arcDir);
+    EXPECT_NEAR(p->cumLength, q->cumLength, 1e-12);
+  }
+  FreeBCntElements(&fw);
+  FreeBCntElements(&bw);
+  BCntElement* none = nullptr;
+  EXPECT_EQ(CutElementsPiece(c->first, 1, 1, &none), 0);
+  EXPECT_EQ(none, nullptr);
+  ASSERT_EQ(CutElementsPiece(c->first, -5, 100, &none), 0);  // clipped to the chain
+  EXPECT_NEAR(LastElement(none)->cumLength, LastElement(c->first)->cumLength, 1e-12);
+  FreeBCntElements(&none);
+  double a, b, x, y;
+  PieceExtents(c->first, 1, 2 + kPi, &a, &b, &x, &y);
+  EXPECT_DOUBLE_EQ(a, 1);
+  EXPECT_DOUBLE_EQ(x, 3);
+  EXPECT_DOUBLE_EQ(y, 2);
+  FreeBCntList(&c);
+}
+
+TEST_F(CloneCutTest, ClosedPieceRunsOverTheStart) {
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  BCntElement* p = nullptr;
+  ASSERT_EQ(CutClosedBCntPiece(sq, 7, 1, &p), 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->x, 0);
+  EXPECT_EQ(p->y, 1);
+  EXPECT_EQ(LastElement(p)->x, 1);
+  EXPECT_EQ(LastElement(p)->y, 0);
+  EXPECT_DOUBLE_EQ(LastElement(p)->cumLength, 2);
+  FreeBCntElements(&p);
+  ASSERT_EQ(CutClosedPiece(sq->first, 1, 7, &p), 0);
+  EXPECT_EQ(p->x, 1);
+  EXPECT_EQ(LastElement(p)->y, 1);
+  FreeBCntElements(&p);
+  EXPECT_EQ(CutClosedPiece(sq->first, 0, 8, &p), 0);
+  EXPECT_EQ(p, nullptr);
+  BCntElement* open = MakePolyline({{0, 0}, {1, 0}, {1, 1}});
+  EXPECT_EQ(CutClosedPiece(open, 0.5, 1.5, &p), 0);
+  EXPECT_EQ(p, nullptr);
+  FreeBCntElements(&open);
+  FreeBCntList(&sq);
+}
+
+}  // namespace

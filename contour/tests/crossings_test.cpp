@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using CrossingsTest = EngineTest;
+
+BCntElement Arc(double ex, double ey, double cx, double cy, int dir) {
+  BCntElement e{};
+  e.x = ex;
+  e.y = ey;
+  e.cx = cx;
+  e.cy = cy;
+  e.radius = std::hypot(ex - cx, ey - cy);
+  e.arcDir = dir;
+  return e;
+}
+
+struct LineCase {
+  const char* name;
+  double c[4];
+  int code;
+  double x1, y1, x2, y2;
+};
+
+TEST_F(CrossingsTest, SegmentPairs) {
+  // Segment 1 runs from (0, 0) to (10, 0).
+  const LineCase cases[] = {
+      {"X crossing", {5, -5, 5, 5}, 1, 5, 0, 0, 0},
+      {"through the start", {0, -5, 0, 5}, 1, 0, 0, 0, 0},
+      {"ending at the far end", {10, -5, 10, 5}, 0, 0, 0, 0, 0},
+      {"segment ending on the other", {5, 5, 5, 0}, 1, 5, 0, 0, 0},
+      {"slanted at the end", {9, -5, 11, 5}, 1, 10, 0, 0, 0},
+      {"collinear overlap", {5, 0, 20, 0}, 3, 5, 0, 10, 0},
+      {"collinear apart", {12, 0, 20, 0}, 0, 0, 0, 0, 0},
+      {"parallel", {0, 1, 10, 1}, 0, 0, 0, 0, 0},
+      {"short on the other", {4, 0, 4 + 1e-9, 0}, 1, 4, 0, 0, 0},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    double x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    int code = CrossLines(0, 0, 10, 0, c.c[0], c.c[1], c.c[2], c.c[3], &x1, &y1, &x2, &y2);
+    EXPECT_EQ(code, c.code);
+    if (code >= 1) {
+      EXPECT_NEAR(x1, c.x1, 1e-9);
+      EXPECT_NEAR(y1, c.y1, 1e-9);
+    }
+    if (code == 3) {
+      EXPECT_NEAR(x2, c.x2, 1e-9);
+      EXPECT_NEAR(y2, c.y2, 1e-9);
+    }
+  }
+  double x1, y1, x2, y2;
+  EXPECT_EQ(CrossLines(4, 0, 4, 0, 0, 0, 10, 0, &x1, &y1, &x2, &y2), 1);  // first one short
+  EXPECT_EQ(x1, 4);
+}
+
+TEST_F(CrossingsTest, SegmentAndArc) {
+  BCntElement half = Arc(-1, 0, 0, 0, 1);  // upper half from (1, 0)
+  double x1, y1, x2, y2;
+  EXPECT_EQ(CrossLineArc(-2, 0.5, 2, 0.5, 1, 0, &half, &x1, &y1, &x2, &y2), 2);
+  EXPECT_LT(x1, x2);  // the point nearer A first
+  EXPECT_NEAR(y1, 0.5, 1e-12);
+  EXPECT_EQ(CrossLineArc(-2, 0, 2, 0, 1, 0, &half, &x1, &y1, &x2, &y2), 2);  // both ends
+  EXPECT_EQ(CrossLineArc(-2, -0.5, 2, -0.5, 1, 0, &half, &x1, &y1, &x2, &y2), 0);
+  // Touching at the top: two equal points.
+  EXPECT_EQ(CrossLineArc(-2, 1, 2, 1, 1, 0, &half, &x1, &y1, &x2, &y2), 2);
+  EXPECT_NEAR(x1, 0, 1e-12);
+  EXPECT_EQ(x1, x2);
+  EXPECT_EQ(CrossLineArc(-2, 1 + 2 * gEngineTol.tolThird, 2, 1 + 2 * gEngineTol.tolThird, 1, 0,
+                         &half, &x1, &y1, &x2, &y2),
+            0);
+  // Zero-length segment on the arc.
+  EXPECT_EQ(CrossLineArc(0, 1, 0, 1, 1, 0, &half, &x1, &y1, &x2, &y2), 1);
+  // Full circle arc (start equals end): only end rules can report.
+  BCntElement full = Arc(1, 0, 0, 0, 1);
+  EXPECT_EQ(CrossLineArc(-2, 0.5, 2, 0.5, 1, 0, &full, &x1, &y1, &x2, &y2), 0);
+}
+
+struct ArcCase {
+  const char* name;
+  double s1x, s1y;
+  BCntElement a1;
+  double s2x, s2y;
+  BCntElement a2;
+  int code;
+};
+
+TEST_F(CrossingsTest, ArcPairs) {
+  const ArcCase cases[] = {
+      {"equal arcs", 1, 0, Arc(-1, 0, 0, 0, 1), 1, 0, Arc(-1, 0, 0, 0, 1), 5},
+      {"arc and its reverse", 1, 0, Arc(-1, 0, 0, 0, 1), -1, 0, Arc(1, 0, 0, 0, -1), 5},
+      {"halves same direction", 1, 0, Arc(-1, 0, 0, 0, 1), -1, 0, Arc(1, 0, 0, 0, 1), 4},
+      {"halves opposite", 1, 0, Arc(-1, 0, 0, 0, 1), 1, 0, Arc(-1, 0, 0, 0, -1), 4},
+      {"quarters overlapping by half", 1, 0, Arc(0, 1, 0, 0, 1), std::sqrt(0.5), std::sqrt(0.5),
+       Arc(-std::sqrt(0.5), std::sqrt(0.5), 0, 0, 1), 3},
+      {"end to start", 1, 0, Arc(0, 1, 0, 0, 1), 0, 1, Arc(-1, 0, 0, 0, 1), 1},
+      {"concentric radii differ", 1, 0, Arc(-1, 0, 0, 0, 1), 2, 0, Arc(-2, 0, 0, 0, 1), 0},
+      {"two crossings, one on both", 1, 0, Arc(-1, 0, 0, 0, 1), 2, 0, Arc(0, 0, 1, 0, 1), 1},
+      {"touching outside", 1, 0, Arc(-1, 0, 0, 0, -1), 3, 0, Arc(1, 0, 2, 0, -1), 1},
+  };
+  for (const ArcCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    EXPECT_EQ(CrossArcArc(c.s1x, c.s1y, &c.a1, c.s2x, c.s2y, &c.a2, &x1, &y1, &x2, &y2), c.code);
+  }
+  double x1, y1, x2, y2;
+  BCntElement q1 = Arc(0, 1, 0, 0, 1);
+  BCntElement q2 = Arc(-std::sqrt(0.5), std::sqrt(0.5), 0, 0, 1);
+  ASSERT_EQ(CrossArcArc(1, 0, &q1, std::sqrt(0.5), std::sqrt(0.5), &q2, &x1, &y1, &x2, &y2), 3);
+  EXPECT_NEAR(x1, std::sqrt(0.5), 1e-12);  // overlap in arc 1's direction
+  EXPECT_NEAR(x2, 0, 1e-12);
+  EXPECT_NEAR(y2, 1, 1e-12);
+  // Tiny arcs whose starts coincide.
+  BCntElement t1 = Arc(1e-7, 0, 0, -1, 1), t2 = Arc(0, 1e-7, -1, 0, 1);
+  EXPECT_EQ(CrossArcArc(0, 0, &t1, 0, 0, &t2, &x1, &y1, &x2, &y2), 1);
+  EXPECT_EQ(x1, 0);
+  EXPECT_EQ(x2, 0);
+  // Externally touching circles: touching point first.
+  BCntElement lower = Arc(-1, 0, 0, 0, -1), other = Arc(1, 0, 2, 0, -1);
+  ASSERT_EQ(CrossArcArc(1, 0, &lower, 3, 0, &other, &x1, &y1, &x2, &y2), 1);
+  EXPECT_NEAR(x1, 1, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "test_util.h"
+
+namespace {
+
+using PointRelationsTest = EngineTest;
+
+TEST_F(PointRelationsTest, ClassifyAgainstClosedContours) {
+  // A diamond puts a vertex on the horizontal ray of the centre; the square
+  // has its start point on the ray through (.5, 0) when tested at y = 0.
+  BCnt* diamond = MakeContour(MakePolyline({{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}}));
+  BCnt* square = MakeRect(0, 0, 2, 2);
+  BCnt* circle = MakeCircle(5, 5, 1, -1);
+  const struct { BCnt* c; double x, y; int in, cls; } cases[] = {
+      {diamond, 0, 0, 1, 1},        // the ray runs through the vertices (1, 0) and (-1, 0)
+      {diamond, -0.5, 0, 1, 1},
+      {diamond, 2, 0, 0, -1},
+      {diamond, 0.5, 0.5, 0, 0},    // on an edge
+      {diamond, 1, 0, 0, 0},        // on a vertex
+      {square, 1, 1, 1, 1},
+      {square, 1, 2, 0, 0},
+      {square, 0.5, 3, 0, -1},
+      {square, 3, 1, 0, -1},
+      {circle, 5, 5, 1, 1},
+      {circle, 5, 6.5, 0, -1},
+      {circle, 6, 5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(ClassifyPointContour(c.x, c.y, c.c->first), c.cls);
+    if (c.cls != 0) {
+      EXPECT_EQ(PointInContour(c.x, c.y, c.c->first), c.in);
+    }
+    EXPECT_EQ(PointOnContour(c.x, c.y, c.c->first), c.cls == 0 ? 1 : 0);
+  }
+  // The side: left of a counter-clockwise contour is inside.
+  EXPECT_EQ(PointSideOfContour(1, 1, square->first), 1);
+  EXPECT_EQ(PointSideOfContour(3, 1, square->first), -1);
+  EXPECT_EQ(PointSideOfContour(2, 1, square->first), 0);
+  EXPECT_EQ(PointSideOfContour(3, 3, square->first), -1);  // off a corner
+  FreeBCntList(&diamond);
+  FreeBCntList(&square);
+  FreeBCntList(&circle);
+}
+
+TEST_F(PointRelationsTest, PointsAtLengths) {
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  double x, y;
+  BCntElement* e;
+  PointAtLength(sq->first, 0, &x, &y, &e);
+  EXPECT_EQ(e, sq->first->next);
+  PointAtLength(sq->first, 3, &x, &y, &e);
+  EXPECT_DOUBLE_EQ(x, 2);
+  EXPECT_DOUBLE_EQ(y, 1);
+  PointAtLength(sq->first, 2 + 1e-7, &x, &y, &e);  // within tolAccuracy of a vertex
+  EXPECT_EQ(e, sq->first->next);
+  EXPECT_EQ(x, 2);
+  PointAtLength(sq->first, 100, &x, &y, &e);
+  EXPECT_EQ(e, sq->last);
+  PointAtLengthEx(sq->first, 1, 1, 0, &x, &y);
+  EXPECT_DOUBLE_EQ(x, 2);
+  EXPECT_DOUBLE_EQ(y, 0);
+  PointAtLengthEx(sq->first, 1, 1, M_PI / 2, &x, &y);  // beside the contour, to the left
+  EXPECT_NEAR(x, 1, 1e-12);
+  EXPECT_NEAR(y, 1, 1e-12);
+  PointAtLengthEx(sq->first, -5, 1, 0, &x, &y);
+  EXPECT_DOUBLE_EQ(x, 1);
+  PointAtLengthEx(sq->first, 100, 1, 0, &x, &y);
+  EXPECT_NEAR(y, -1, 1e-12);
+  BCntElement* lone = MakePolyline({{1, 1}});
+  PointAtLengthEx(lone, 0, 1, 0, &x, &y);
+  EXPECT_EQ(x, 1e10);
+  FreeBCntElements(&lone);
+  FreeBCntList(&sq);
+}
+
+TEST_F(PointRelationsTest, NearestPoints) {
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  double d, px, py, pos;
+  BCntElement* e;
+  NearestPointOnContour(3, 1, sq->first, &d, &px, &py, &pos, &e);
+  EXPECT_DOUBLE_EQ(d, 1);
+  EXPECT_DOUBLE_EQ(pos, 3);
+  BCntElement* lone = MakePolyline({{1, 1}});
+  NearestPointOnContour(3, 1, lone, &d, &px, &py, &pos, &e);
+  EXPECT_EQ(d, 1e10);
+  EXPECT_EQ(e, nullptr);
+  // Ranges: swapped bounds behave the same.
+  NearestPointInRange(3, 1, sq->first, 5, 0.5, &d, &px, &py, &pos, &e);
+  EXPECT_DOUBLE_EQ(pos, 3);
+  NearestPointInRange(3, 1, sq->first, 0.5, 1.5, &d, &px, &py, &pos, &e);
+  EXPECT_DOUBLE_EQ(px, 1.5);
+  EXPECT_DOUBLE_EQ(pos, 1.5);
+  // Mend: a range wholly before the start gives the start point.
+  NearestPointInRange(3, 1, sq->first, -2, -1, &d, &px, &py, &pos, &e);
+  EXPECT_EQ(px, 0);
+  EXPECT_EQ(py, 0);
+  EXPECT_EQ(pos, 0);
+  EXPECT_EQ(e, sq->first);
+  int count;
+  double *xs, *ys, *ps;
+  BCntElement** es;
+  ASSERT_EQ(AllNearestPoints(1, 1, sq->first, &count, &d, &xs, &ys, &ps, &es), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_DOUBLE_EQ(d, 1);
+  std::free(xs);
+  std::free(ys);
+  std::free(ps);
+  std::free(es);
+  FreeBCntElements(&lone);
+  FreeBCntList(&sq);
+}
+
+TEST_F(PointRelationsTest, DistancesAndLineCrossings) {
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  EXPECT_DOUBLE_EQ(PointContourDistance(1, 3, sq->first), 1);
+  EXPECT_EQ(PointContourDistance(1, 3, nullptr), 1e10);
+  EXPECT_EQ(ElementContourDistance(-1, 1, 0, 1, sq->first), 0.0);  // touches
+  EXPECT_DOUBLE_EQ(ElementContourDistance(3, 0, 3, 2, sq->first), 1);
+  BCntElement* e;
+  double px, py;
+  EXPECT_EQ(CrossLineContour(-1, 1, 3, 1, sq->first, &e, &px, &py), 2);
+  EXPECT_DOUBLE_EQ(px, 0);
+  BCnt* circle = MakeCircle(0, 0, 1, 1);
+  EXPECT_EQ(CrossLineContour(0.5, -2, 0.5, 2, circle->first, &e, &px, &py), 2);
+  EXPECT_NEAR(py, -std::sqrt(0.75), 1e-12);
+  BCntElement arc{};
+  arc.x = 2;
+  arc.y = 0;
+  arc.cx = 3;
+  arc.cy = 0;
+  arc.radius = 1;
+  arc.arcDir = 1;
+  EXPECT_NEAR(ArcContourDistance(1 + 3, 0, -1 + 3, 0, &arc, sq->first), 0, 1e-12);
+  EXPECT_EQ(CrossPlaceholder(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &e, &px, &py), 0);
+  EXPECT_EQ(e, nullptr);
+  FreeBCntList(&circle);
+  FreeBCntList(&sq);
+}
+
+}  // namespace

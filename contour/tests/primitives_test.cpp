@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using PrimitivesTest = EngineTest;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kS = 0.70710678118654752;
+
+BCntElement Arc(double ex, double ey, double cx, double cy, double r, int dir) {
+  BCntElement e{};
+  e.x = ex;
+  e.y = ey;
+  e.cx = cx;
+  e.cy = cy;
+  e.radius = r;
+  e.arcDir = dir;
+  e.kind = 2;
+  return e;
+}
+
+TEST_F(PrimitivesTest, QuarterArcMidpointAndLengthByDirection) {
+  for (int dir : {1, -1}) {
+    BCntElement e = Arc(0, 1, 0, 0, 1, dir);
+    double mx, my;
+    ArcMidpoint(1, 0, &e, &mx, &my);
+    EXPECT_NEAR(mx, dir * kS, 1e-12);
+    EXPECT_NEAR(my, dir * kS, 1e-12);
+    EXPECT_NEAR(ArcLengthBetween(1, 0, 0, 1, &e), dir > 0 ? kPi / 2 : 3 * kPi / 2, 1e-12);
+    EXPECT_NEAR(CircleArcLength(1, 0, -1, 0, 0, 0, 1, dir), kPi, 1e-12);
+  }
+  EXPECT_DOUBLE_EQ(CircleArcLength(0, 0, 5e-7, 0, 0, 0, 1, 1), 5e-7);  // below tolAccuracy: chord
+  EXPECT_EQ(CircleArcLength(0, 0, 5e-8, 0, 0, 0, 1, 1), 0.0);          // below tolNinth
+}
+
+TEST_F(PrimitivesTest, ArcHeightAndTangent) {
+  BCntElement q = Arc(0, 1, 0, 0, 1, 1), big = Arc(0, 1, 0, 0, 1, -1);
+  EXPECT_NEAR(ArcHeight(1, 0, &q), 1 - kS, 1e-12);
+  EXPECT_NEAR(ArcHeight(1, 0, &big), 1 + kS, 1e-12);
+  double tx, ty;
+  ArcTangentAt(1, 0, &q, &tx, &ty);
+  EXPECT_NEAR(tx, 0, 1e-15);
+  EXPECT_NEAR(ty, 1, 1e-15);
+  ArcTangentAt(1, 0, &big, &tx, &ty);
+  EXPECT_NEAR(ty, -1, 1e-15);
+  BCntElement zero = Arc(0, 1, 0, 0, 1, 0);
+  ArcTangentAt(1, 0, &zero, &tx, &ty);
+  EXPECT_NEAR(ty, -1, 1e-15);  // arcDir 0 counts as clockwise
+  ArcTangentAt(0, 0, &q, &tx, &ty);
+  EXPECT_EQ(tx, 1.0);
+  EXPECT_EQ(ty, 0.0);
+}
+
+TEST_F(PrimitivesTest, SweepAndOnArcTests) {
+  BCntElement q = Arc(0, 1, 0, 0, 1, 1);
+  EXPECT_EQ(PointWithinArc(1, 0, &q, kS, kS), 1);
+  EXPECT_EQ(PointWithinArc(1, 0, &q, -kS, -kS), 0);
+  EXPECT_EQ(PointWithinArc(1, 0, &q, 2 * kS, 2 * kS), 1);  // projected onto the circle
+  EXPECT_EQ(PointWithinArc(1, 0, &q, 0, 0), 0);            // the centre
+  EXPECT_EQ(PointWithinArc(1, 0, &q, 1, 0), 1);            // an end
+  EXPECT_EQ(PointOnArc(1, 0, &q, 2 * kS, 2 * kS), 0);      // off the circle
+  BCntElement full = Arc(1, 0, 0, 0, 1, 1);
+  EXPECT_EQ(PointWithinArc(1, 0, &full, 0, 1), 0);         // ends coincide: no sweep
+  EXPECT_EQ(PointWithinCircleArc(1, 0, 0, 1, 1, 1, 0, 0, kS, kS), 1);
+}
+
+TEST_F(PrimitivesTest, LocatePointOnLineElement) {
+  BCntElement line{};
+  line.x = 10;
+  line.y = 0;
+  const struct { double x, y; int expect; } cases[] = {
+      {0, 0, 1}, {10, 0, 3}, {5, 0, 2}, {12, 0, 4}, {-2, 0, 0}, {8, 1, 4}, {2, 1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(LocatePointOnElement(0, 0, &line, c.x, c.y), c.expect) << c.x;
+}
+
+TEST_F(PrimitivesTest, PointAlongArcTurnsByLength) {
+  BCntElement q = Arc(0, 1, 0, 0, 2, 1);
+  double x, y;
+  PointAlongArc(2, 0, &q, kPi, &x, &y);  // a quarter of radius 2
+  EXPECT_NEAR(x, 0, 1e-12);
+  EXPECT_NEAR(y, 2, 1e-12);
+  PointAlongArc(0, 0, &q, 1, &x, &y);
+  EXPECT_EQ(x, 0.0);
+}
+
+TEST_F(PrimitivesTest, RefitsAndArcFromCentre) {
+  BCntElement e = Arc(-1, 0, 0, 0, 1, 1);
+  SetArcFromCentre(1, 0, 0, 0, -1, 0, &e);
+  EXPECT_EQ(e.arcDir, 1);  // exactly opposite: cross product 0
+  BCntElement r = Arc(4, 0, 0, 0, 1, 1);  // chord 4 longer than the diameter
+  RefitArcCentre(0, 0, &r);
+  EXPECT_DOUBLE_EQ(r.cx, 2);
+  EXPECT_DOUBLE_EQ(r.radius, 2);
+  // End moved: the centre is refitted so that both ends lie on the circle.
+  BCntElement m = Arc(0, 1.001, 0, 0, 1, 1);
+  RefitArcCentre(1, 0, &m);
+  EXPECT_NEAR(std::hypot(1 - m.cx, 0 - m.cy), 1, 1e-12);
+  EXPECT_NEAR(std::hypot(0 - m.cx, 1.001 - m.cy), 1, 1e-12);
+  EXPECT_EQ(m.arcDir, 1);
+  BCntElement k = Arc(0, 1.2, 0, 0, 1, 1);
+  RefitArcRadius(0, 1, 0, &k);
+  EXPECT_NEAR(std::hypot(1 - k.cx, 0 - k.cy), k.radius, 1e-9);
+  EXPECT_NEAR(std::hypot(0 - k.cx, 1.2 - k.cy), k.radius, 1e-9);
+  EXPECT_EQ(k.arcDir, 1);
+  EXPECT_EQ(TurnMatchesDirection(1, 0, 0, 1, nullptr), 0);
+  TurnCircle c{0, 0, 0, 1};
+  EXPECT_EQ(TurnMatchesDirection(1, 0, 0, 1, &c), 1);
+  c.direction = -1;
+  EXPECT_EQ(TurnMatchesDirection(1, 0, 0, 1, &c), -1);
+  int inside;
+  PointWithinArcThrough(1, 0, 0, 1, -1, 0, kS, kS, &inside);
+  EXPECT_EQ(inside, 1);
+  PointWithinArcThrough(1, 0, 0, 1, -1, 0, 0, -1, &inside);
+  EXPECT_EQ(inside, 0);
+}
+
+}  // namespace

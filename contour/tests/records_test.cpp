@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace {
+
+using RecordsTest = EngineTest;
+
+TEST_F(RecordsTest, AddElementLinksBothWaysAndFillsFields) {
+  BCntElement* cur = nullptr;
+  ASSERT_EQ(AddBCntElement(&cur, 7, 0, 0, 1, 2, 3, 0, 0, 0, 0.1, 0.2, 0.3, 0), 0);
+  BCntElement* first = cur;
+  EXPECT_EQ(first->prev, nullptr);
+  EXPECT_EQ(first->next, nullptr);
+  AddBCntElement(&cur, 9, 1, 0, 5, 2, 3, 0, 0, 0, 0, 0, 0, 4);
+  BCntElement* third = cur;
+  // Insert in the middle: the cursor is on the first element.
+  BCntElement* mid = first;
+  AddBCntElement(&mid, 8, 2, 1, 3, 2, 0, 3, 1, 1, 0, 0, 0, 2);
+  EXPECT_EQ(first->next, mid);
+  EXPECT_EQ(mid->prev, first);
+  EXPECT_EQ(mid->next, third);
+  EXPECT_EQ(third->prev, mid);
+  EXPECT_EQ(mid->id, 8);
+  EXPECT_EQ(mid->arcDir, 1);
+  EXPECT_EQ(mid->codeIn, 0);
+  EXPECT_EQ(mid->linkIn, nullptr);
+  FreeBCntElements(&first);
+  EXPECT_EQ(first, nullptr);
+}
+
+TEST_F(RecordsTest, CopiesKeepAllWordsAndTheirOwnLinks) {
+  BCntElement* c = MakePolyline({{0, 0}, {1, 0}, {1, 1}});
+  c->next->codeIn = 3;
+  c->next->segLink2 = c;
+  c->next->pointLink = 42;
+  BCntElement* copy = nullptr;
+  ASSERT_EQ(CopyBCntElements(c, &copy), 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, c);
+  EXPECT_EQ(copy->next->codeIn, 3);
+  EXPECT_EQ(copy->next->segLink2, c);
+  EXPECT_EQ(copy->next->pointLink, 42);
+  EXPECT_EQ(copy->next->prev, copy);
+  EXPECT_EQ(copy->next->cumLength, c->next->cumLength);
+
+  BCntElement* one = nullptr;
+  BCntElement* lone = MakePolyline({{5, 5}});
+  EXPECT_EQ(CopyBCntElements(lone, &one), 0);
+  EXPECT_EQ(one, nullptr);
+  EXPECT_EQ(CopyBCntElementRange(lone, lone, &one), 0);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->next, nullptr);
+
+  BCntElement* range = nullptr;
+  EXPECT_EQ(CopyBCntElementRange(c->next, c->next, &range), 0);
+  EXPECT_EQ(CountElements(range), 1);
+  FreeBCntElements(&range);
+  FreeBCntElements(&one);
+  FreeBCntElements(&lone);
+  FreeBCntElements(&copy);
+  FreeBCntElements(&c);
+}
+
+TEST_F(RecordsTest, FailedCopyFreesThePartAndLeavesOutNull) {
+  BCntElement* c = MakePolyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  long live = ContourLiveBlocks();
+  BCntElement* copy = reinterpret_cast<BCntElement*>(1);
+  ContourFailAllocationsAfter(2);
+  EXPECT_EQ(CopyBCntElements(c, &copy), 1);
+  ContourFailAllocationsAfter(-1);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(ContourLiveBlocks(), live);
+  FreeBCntElements(&c);
+}
+
+TEST_F(RecordsTest, ReleaseFunctionsAcceptNull) {
+  BCnt* list = nullptr;
+  FreeBCntList(&list);
+  FreeBCntList(nullptr);
+  BCntElement* chain = nullptr;
+  FreeBCntElements(&chain);
+  CrossNode* cn = nullptr;
+  FreeCrossNodeList(&cn);
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(RecordsTest, AddBCntLinksAfterTheCursorAndRemoveUnlinks) {
+  BCnt* cur = nullptr;
+  AddBCnt(&cur, 1, nullptr, nullptr, 0);
+  BCnt* list = cur;
+  AddBCnt(&cur, 3, nullptr, nullptr, 1);
+  BCnt* mid = list;
+  AddBCnt(&mid, 2, nullptr, nullptr, 0);
+  EXPECT_EQ(list->next, mid);
+  EXPECT_EQ(mid->next, cur);
+  EXPECT_EQ(cur->closed, 1);
+  BCnt* head = list;
+  EXPECT_EQ(RemoveBCnt(head, &list), head);
+  EXPECT_EQ(list, mid);
+  EXPECT_EQ(head->next, nullptr);
+  FreeBCnt(head);
+  BCnt stranger{};
+  EXPECT_EQ(RemoveBCnt(&stranger, &list), nullptr);
+  FreeBCntList(&list);
+}
+
+}  // namespace

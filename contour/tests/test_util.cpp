@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+#include <cmath>
+
+BCntElement* MakeChain(double x0, double y0, std::initializer_list<Step> steps) {
+  BCntElement* first = nullptr;
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, x0, y0, 0, 0, 0, 0, 0, 0, 0, 0);
+  first = cur;
+  int id = 1;
+  for (const Step& s : steps) {
+    double r = s.arcDir ? std::hypot(s.x - s.cx, s.y - s.cy) : 0.0;
+    AddBCntElement(&cur, id++, s.arcDir ? 2 : 1, s.arcDir, s.x, s.y, 0, s.cx, s.cy, r, 0, 0, 0,
+                   0);
+  }
+  MeasureElements(first);
+  return first;
+}
+
+BCntElement* MakePolyline(const std::vector<Pt>& pts) {
+  BCntElement* first = nullptr;
+  BCntElement* cur = nullptr;
+  int id = 0;
+  for (const Pt& p : pts) {
+    AddBCntElement(&cur, id, id ? 1 : 0, 0, p.x, p.y, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (!first) first = cur;
+    ++id;
+  }
+  MeasureElements(first);
+  return first;
+}
+
+BCnt* MakeContour(BCntElement* chain, int id) {
+  BCnt* h = nullptr;
+  AddBCnt(&h, id, chain, nullptr, 0);
+  UpdateBCnt(h);
+  return h;
+}
+
+BCnt* MakeRect(double x0, double y0, double x1, double y1, bool ccw, int id) {
+  if (ccw) return MakeContour(MakePolyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}), id);
+  return MakeContour(MakePolyline({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}}), id);
+}
+
+BCnt* MakeCircle(double cx, double cy, double r, int dir, int id) {
+  return MakeContour(MakeChain(cx + r, cy, {A(cx - r, cy, cx, cy, dir), A(cx + r, cy, cx, cy, dir)}),
+                     id);
+}
+
+void EngineTest::SetUp() {
+  SetContourHostHooks(nullptr);
+  SetEngineTolerances(1e-6, 0);
+  ResetProgressStack();
+  ContourFailAllocationsAfter(-1);
+  liveAtStart_ = ContourLiveBlocks();
+}
+
+void EngineTest::TearDown() {
+  ContourFailAllocationsAfter(-1);
+  SetContourHostHooks(nullptr);
+  SetProgressClock(nullptr);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Module state shared by the sources of the detail model.
+#include "lib2d/detail.h"
+
+struct ModelState2D {
+  Detail* current = nullptr;
+  Detail* chain_first = nullptr;
+  Detail* chain_last = nullptr;
+  int changed = 0;
+  char creation_date[10] = {};
+  // lookup cursors
+  DetailPoint* point_search = nullptr;
+  DetailPoint* point_id_cursor = nullptr;
+  DetailPoint* last_appended = nullptr;
+  Element2D* element_cursor = nullptr;
+  Element2D* spline_cursor = nullptr;
+  bool spline_cursor_started = false;
+  // contour building
+  DetailPoint* preferred_start = nullptr;
+  int prepended_last = 0;
+  // fonts
+  FontEntry* fonts = nullptr;
+  int font_truetype = 0;
+};
+
+ModelState2D& model2d();

@@ -1,0 +1,59 @@
+#include "lib2d/settings2d.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "lib2d/detail.h"
+
+namespace {
+int g_today[3] = {0, 0, 0};  // year, month (1..12), day; 0 = the clock
+}
+
+Settings2D& settings2d() {
+  static Settings2D s;
+  return s;
+}
+
+double get_Zor_epsilon_2d() { return settings2d().tolerance; }
+void set_Zor_epsilon_2d(double tolerance) { settings2d().tolerance = tolerance; }
+
+int GetGrid2D(double* step_x, double* step_y, double* snap) {
+  const Settings2D& s = settings2d();
+  if (step_x) *step_x = s.grid_x;
+  if (step_y) *step_y = s.grid_y;
+  if (snap) *snap = s.grid_snap;
+  return s.grid_on;
+}
+
+void zor_set_grid_param(double step_x, double step_y, double snap, int32_t on) {
+  Settings2D& s = settings2d();
+  if (std::fabs(step_x - s.grid_x) > s.tolerance || std::fabs(step_y - s.grid_y) > s.tolerance)
+    set_detail_changed(1);
+  s.grid_x = step_x;
+  s.grid_y = step_y;
+  s.grid_snap = snap;
+  s.grid_on = on;
+}
+
+std::string date_text(int year, int month1, int day) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%2d-%02d-%02d", day, month1 - 1, year - 1900);
+  std::string s(buf);
+  if (s.size() > 9) s.resize(9);
+  return s;
+}
+
+std::string today_date_text() {
+  if (g_today[0]) return date_text(g_today[0], g_today[1], g_today[2]);
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return date_text(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+void set_today_for_tests(int year, int month1, int day) {
+  g_today[0] = year;
+  g_today[1] = month1;
+  g_today[2] = day;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The macro language interpreter: the host interface.
+//
+// A host prepares every run immediately before DoMacro: it sets the four
+// callbacks, clears the call table, adds its call-table rows and its named
+// constants; then DoMacro runs the script and discards everything the run
+// created (constants, variables, call table).
+//
+// Errors unwind by a C++ exception that DoMacro catches; host functions
+// called through CALL may therefore be left at any ErrMes and must release
+// what they hold by destructors (RAII), never by code after the call.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+extern "C" {
+
+// Type of a value; fixed by the last character of a name (VarType).
+enum ZslValueType { ZSL_INTEGER = 0, ZSL_REAL = 1, ZSL_HANDLE = 2, ZSL_STRING = 3 };
+enum { ZSL_TYPE_MASK = 0x0F, ZSL_CONSTANT_BIT = 0x10 };
+
+typedef union ZslPayload {
+  int32_t i;  // integer
+  double r;   // real
+  void* h;    // handle (host object), null is the null handle
+  char* s;    // heap string (Windows-1251) or null
+} ZslPayload;
+
+// Unit of every variable, array element, constant, temporary and argument.
+// A string payload is owned by the record that holds it.
+typedef struct ZslValue {
+  uint32_t type;  // low four bits ZslValueType, ZSL_CONSTANT_BIT marks a constant
+  ZslPayload v;
+} ZslValue;
+
+// Array variable: count is 0 or a multiple of 32.
+typedef struct ZslArray {
+  int32_t count;
+  ZslValue* elements;
+} ZslArray;
+
+// External function: args[i] points at the payload of a "v" argument or at
+// the caller's ZslArray of an "a" argument. The result is ignored.
+typedef int (*ZslCallFn)(void** args);
+
+// Row of the external call table. Name in upper case; signature of letter
+// pairs: "v" value or "a" array, then "i" integer, "r" real, "s" string,
+// "e" handle. The table keeps the host's pointers.
+typedef struct ZslCallEntry {
+  const char* name;
+  const char* signature;
+  ZslCallFn fn;
+} ZslCallEntry;
+
+// Error text "Line %-d: %s", the error code and the extra arguments given
+// to ErrMes (see zsl/messages.h for what each code carries).
+typedef void (*ZslErrorHandler)(const char* text, int code, va_list args);
+// Shows text at row and column; nonzero when the output area is full.
+typedef int (*ZslPrintString)(int row, int column, const char* text);
+// Prompt (at most 40 characters) and a 256-byte answer buffer; > 0 on OK.
+typedef int (*ZslStringEditor)(const char* prompt, char* answer);
+// Nonzero stops the run.
+typedef int (*ZslBreakFxn)(void);
+
+// Runs the script file; always returns 1 (errors reach the host only
+// through the error handler).
+int DoMacro(const char* path);
+// Reports code at the current script line and leaves the run (unwinds to
+// DoMacro). Outside a run it reports and returns to its caller.
+void ErrMes(int code, ...);
+// Defines a constant; the value follows in the type of the name's suffix:
+// int for "#", double for no suffix, pointer for "@", const char* for "$".
+int AddConstant(const char* name, ...);
+// The constant of that name, or the variable of the current scope (created
+// when new). The record keeps its address for the whole run.
+ZslValue* GetVar(const char* name);
+int VarType(const char* name);
+// Frees old and returns a heap copy of src (null for a null src).
+char* StrReset(char* old, const char* src);
+// Grows the array to (n / 32 + 1) * 32 elements; returns the new count.
+int SetArraySize(ZslArray* array, int n, uint32_t type);
+// Stream of the script's file number n (error 606 when not open).
+FILE* GetFilePtr(int n);
+
+void ZSL_AddCallTable(const ZslCallEntry* rows, int count);
+void ZSL_ClearCallTable(void);
+void ZSL_SetCallTable(void);
+// Copies the path of the last DoMacro (buffer of at least 300 bytes).
+void ZSL_GetZslPath(char* buffer);
+void ZSL_SetErrorHandler(ZslErrorHandler fn);
+void ZSL_SetPrintString(ZslPrintString fn);
+void ZSL_SetStringEditor(ZslStringEditor fn);
+void ZSL_SetBreakFxn(ZslBreakFxn fn);
+
+}  // extern "C"

@@ -1,0 +1,307 @@
+#pragma once
+// Internal state and operations of the interpreter, shared by its units.
+// One run at a time, process-wide, on the thread that called DoMacro.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zsl/zsl.h"
+
+namespace zsl {
+
+// Error codes reported through ErrMes.
+enum Err {
+  kStop = 0, kSyntax = 100, kNoParen = 101, kLabelTwice = 102, kNoLabel = 104, kOpenQuote = 105,
+  kArgMismatch = 106, kNoComma = 108, kNoThen = 110, kFuncArgType = 111, kNoArray = 112,
+  kArrayExists = 113, kOnRange = 116, kKeywordExpected = 117, kTooLong = 200, kUnsupported = 201,
+  kSqrtNeg = 300, kDivZero = 301, kModReal = 302, kAssignConst = 303, kTypeMismatch = 304,
+  kCompareTypes = 305, kForType = 306, kNoTo = 307, kNeedInteger = 308, kStepZero = 309,
+  kNegative = 310, kNullValue = 311, kDomain = 312, kParamConst = 313, kTooManyParams = 314,
+  kParamList = 315, kParamIsFunc = 316, kFuncConst = 317, kNoMemory = 400, kInternal = 401,
+  kFileName = 600, kFileNameLong = 601, kFileMode = 602, kNeedVariable = 603, kNoFileSlot = 604,
+  kOpenFailed = 605, kBadFile = 606, kInputValues = 607, kFormatType = 608, kFormatBad = 609,
+  kFormatValue = 610, kProcNameLong = 611, kProcTwice = 612, kProcEndTwice = 613, kProcUndefined = 614,
+};
+
+// Thrown by ErrMes and caught by DoMacro.
+struct Unwind {
+  int code;
+};
+
+enum TokKind { TK_OTHER = 0, TK_DELIM = 1, TK_VAR = 2, TK_NUM = 3, TK_FUNC = 4, TK_KEYWORD = 5,
+               TK_STRING = 6, TK_EOL = 7, TK_ARRAY = 8 };
+
+// Keyword ids (row numbers of the keyword table).
+enum Kw {
+  KW_APPEND = 1, KW_AS, KW_BINARY, KW_CALL, KW_CLOSE, KW_CONST, KW_DIM, KW_DO, KW_ELSE, KW_ELSEIF,
+  KW_END, KW_ENDFUNCTION, KW_ENDIF, KW_ENDSUB, KW_EXIT, KW_FOR, KW_FUNCTION, KW_GOTO, KW_GOSUB,
+  KW_IF, KW_INPUT, KW_LOOP, KW_NEXT, KW_ON, KW_OPEN, KW_OUTPUT, KW_PRINT, KW_RANDOMIZE, KW_READ,
+  KW_REM, KW_RETURN, KW_SHELL, KW_STEP, KW_SUB, KW_TEXT, KW_THEN, KW_TO, KW_UNTIL, KW_USING,
+  KW_WEND, KW_WHILE, KW_WRITE,
+};
+const char* keyword_name(int id);
+int find_keyword(const std::string& name);  // 0 when not a keyword
+
+struct Token {
+  int kind = TK_EOL;
+  int main = 0;    // delimiter char, variable/array index, keyword id, function row ...
+  int target = 0;  // constant flag, jump target, label, call row ...
+  ZslValue num{};  // number literal
+  char* str = nullptr;  // quoted string text (owned by the token list)
+  int line = 0;    // end of line: offset of the line start in the script text
+};
+
+inline bool is_delim(const Token& t, char c) { return t.kind == TK_DELIM && t.main == c; }
+inline bool is_kw(const Token& t, int id) { return t.kind == TK_KEYWORD && t.main == id; }
+inline int vtype(const ZslValue& v) { return v.type & ZSL_TYPE_MASK; }
+// Truncation toward zero; values outside the 32-bit range give INT32_MIN,
+// as the processor's conversion does.
+inline int32_t to_int32(double d) {
+  if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(d);
+}
+
+// Owning temporary value: frees its string on destruction, so that an
+// unwinding error never leaks.
+struct Val {
+  ZslValue v{};
+  Val() = default;
+  explicit Val(ZslValue x) : v(x) {}
+  Val(const Val&) = delete;
+  Val& operator=(const Val&) = delete;
+  Val(Val&& o) noexcept : v(o.v) { o.v = ZslValue{}; }
+  Val& operator=(Val&& o) noexcept {
+    if (this != &o) { clear(); v = o.v; o.v = ZslValue{}; }
+    return *this;
+  }
+  ~Val() { clear(); }
+  void clear() {
+    if (vtype(v) == ZSL_STRING) std::free(v.v.s);
+    v = ZslValue{};
+  }
+  int t() const { return vtype(v); }
+  char* release_string() { char* s = v.v.s; v.v.s = nullptr; return s; }
+  static Val integer(int32_t i) { Val r; r.v.type = ZSL_INTEGER; r.v.v.i = i; return r; }
+  static Val real(double d) { Val r; r.v.type = ZSL_REAL; r.v.v.r = d; return r; }
+  static Val string(char* owned) { Val r; r.v.type = ZSL_STRING; r.v.v.s = owned; return r; }
+};
+
+struct Label {
+  int number;
+  int pos;
+};
+
+// Variables and arrays of the main program, of a procedure template or of
+// one procedure call. Records sit in deques so that their addresses stay
+// valid while the tables grow (hosts keep GetVar pointers).
+struct Scope {
+  std::vector<std::string> var_names;
+  std::unordered_map<std::string, int> var_index;
+  std::deque<ZslValue> vars;
+  std::vector<std::string> arr_names;
+  std::unordered_map<std::string, int> arr_index;
+  std::deque<ZslArray> arrays;
+  std::vector<Label> labels;
+  // call state
+  int proc = -1;         // procedure this scope belongs to (template or call)
+  int return_pos = 0;
+  int caller_proc = -1;
+  ZslValue* ref_vars[64] = {};
+  ZslArray* ref_arrays[64] = {};
+
+  Scope() = default;
+  Scope(const Scope&) = delete;
+  ~Scope();
+  int find_var(const std::string& n) const;
+  int find_array(const std::string& n) const;
+  int add_var(const std::string& n, uint32_t type);
+  int add_array(const std::string& n);
+};
+
+struct Constant {
+  std::string name;
+  ZslValue v{};
+};
+
+enum ProcKind { PROC_NONE = 0, PROC_SUB = 1, PROC_FUNCTION = 2 };
+
+struct Procedure {
+  std::string name;
+  int start = 0;
+  int end = 0;
+  std::unique_ptr<Scope> tmpl;
+  int nparams = 0;
+  int param_index[64] = {};
+  bool param_array[64] = {};
+  int kind = PROC_NONE;
+};
+
+enum LoopKind { LOOP_FOR = 0, LOOP_WHILE = 1, LOOP_DO = 2, LOOP_PROC = 3 };
+
+// A place a value is stored: a variable record, or an array element
+// (resolved on every use, because the array may grow in between).
+struct LRef {
+  ZslValue* var = nullptr;
+  ZslArray* arr = nullptr;
+  int idx = 0;
+  ZslValue* get() const { return arr ? &arr->elements[idx] : var; }
+  explicit operator bool() const { return var || arr; }
+};
+
+struct LoopRecord {
+  LRef var;
+  ZslValue limit{};
+  ZslValue step{};
+  int kind = LOOP_FOR;
+  int do_mode = 0;
+  int body = 0;
+  int exit = 0;
+  int cond = 0;
+};
+
+struct FileSlot {
+  FILE* f = nullptr;
+};
+
+struct Run {
+  bool active = false;
+  bool loading = false;
+  std::string text;  // preprocessed script text
+  size_t cursor = 0;
+  size_t line_start = 0;
+  bool first_line = true;
+
+  std::vector<Token> tokens;
+  int pos = 0;
+
+  std::deque<Constant> consts;
+  std::unordered_map<std::string, int> const_index;
+  int rnd_index = -1;
+
+  std::unique_ptr<Scope> main_scope;
+  std::vector<std::unique_ptr<Scope>> stack;  // pushed procedure calls
+  Scope* scan_scope = nullptr;                // where the scan puts names
+
+  std::vector<std::unique_ptr<Procedure>> procs;
+  int cur_proc = -1;    // open declaration (scan) or running procedure
+  int open_decl = -1;
+
+  std::vector<LoopRecord> loops;
+  FileSlot files[20];
+
+  int print_row = 2, print_col = 2;
+  bool print_line_end = true;
+
+  Scope* scope() { return stack.empty() ? main_scope.get() : stack.back().get(); }
+};
+
+extern Run g_run;
+inline Run& run() { return g_run; }
+std::vector<ZslCallEntry>& call_table();
+
+[[noreturn]] void fail(int code);
+[[noreturn]] void fail_str(int code, const std::string& arg);
+[[noreturn]] void fail_int(int code, int arg);
+void poll_break_or_stop();
+bool break_requested();
+ZslPrintString print_callback();
+ZslStringEditor editor_callback();
+
+char* dup_string(const char* s);        // heap copy (null stays null); 400 when memory is short
+char* dup_bytes(const char* s, size_t n);
+
+// constants and variables
+int find_constant(const std::string& name);
+int add_constant(const std::string& name, uint32_t type);  // index (existing kept)
+void add_predefined_constants();
+uint32_t type_of_name(const std::string& name);
+ZslValue& constant_value(int idx);
+
+// token list
+[[noreturn]] void fail(int code);
+// The token at the current position; reading past the list stops the run.
+inline const Token& peek() {
+  Run& r = g_run;
+  if (static_cast<size_t>(r.pos) >= r.tokens.size()) fail(kStop);
+  return r.tokens[static_cast<size_t>(r.pos)];
+}
+// As peek, and moves on unless the token is an end of line.
+inline const Token& next() {
+  const Token& t = peek();
+  if (t.kind != TK_EOL) ++g_run.pos;
+  return t;
+}
+void unget();
+void skip_to_next_line();
+bool next_line();  // text cursor
+void add_token(const Token& t);
+int line_number_of(size_t line_start);
+
+// scan, passes, execution
+void scan_line();
+void resolve_labels();
+void match_loops();
+void match_if_blocks();
+void exec_statement(const Token& t);
+void exec_loop_until(int end_pos);  // runs statements; stops at end_pos (-1: never)
+
+// expressions
+Val eval();
+// Evaluates an expression whose first primary has already been read.
+Val eval_after_primary(Val first);
+bool truth(const ZslValue& v);
+void assign(const LRef& target);
+LRef lref_from_token(const Token& t);  // variable or array element (reads "[i]")
+ZslValue read_value(const Token& t);   // variable value (refreshes RND)
+ZslArray& array_of(const Token& t);
+ZslArray* array_in_scope(Scope* s, int idx);
+void store_converted(ZslValue* target, Val&& v);
+
+// built-ins
+int find_function(const std::string& upper_name);
+Val call_function(int row);
+double real_rnd();
+void seed_rnd(uint32_t seed);
+
+// statements of files, output and arrays
+void exec_print();
+void exec_input();
+void exec_open();
+void exec_close();
+void exec_write();
+void prescan_dim();
+void copy_array(ZslArray& dst, const ZslArray& src);
+void free_array(ZslArray& a);
+void close_all_files();
+
+// procedures
+void prescan_sub(bool is_function);
+void prescan_end_proc(bool is_function, const std::string& token_text);
+void check_procedures();
+int find_or_add_procedure(const std::string& name);
+void call_sub(int proc);
+Val call_user_function(int proc);
+void exec_endsub();
+void exec_exit_proc(bool is_function);
+
+// external CALL
+void exec_external_call(int row);
+
+// SHELL
+void exec_shell();
+
+// raw tokens for prescan steps of other units
+int lex_kind(std::string* text);
+
+// preprocessing
+bool preprocess(const std::string& script, std::string& temp_path);
+void report(const char* text, int code, ...);
+
+std::string upper(std::string s);
+
+}  // namespace zsl

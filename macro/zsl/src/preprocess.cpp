@@ -1,0 +1,131 @@
+// Preprocessing: the script with its #include files expanded and its
+// #uses files appended, written into one temporary file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "interp.h"
+#include "platform/paths.h"
+
+namespace zsl {
+
+namespace {
+
+struct UsesEntry {
+  std::string path;   // as written (opened so on a case-sensitive file system)
+  std::string upper;  // compared so
+};
+
+struct Preprocessor {
+  std::string folder;
+  FILE* out = nullptr;
+  std::vector<std::string> chain;
+  std::vector<UsesEntry> uses;
+
+  bool copy(const std::string& path);
+};
+
+bool directive(const char* line, const char* word) {
+  while (*line == ' ' || *line == '\t') ++line;
+  return std::strncmp(line, word, std::strlen(word)) == 0;
+}
+
+// The name between "<" and ">", false when there is none.
+bool directive_name(const std::string& line, std::string* name) {
+  const size_t b = line.find('<');
+  if (b == std::string::npos) return false;
+  const size_t e = line.find('>', b + 1);
+  if (e == std::string::npos) return false;
+  *name = line.substr(b + 1, e - b - 1);
+  return true;
+}
+
+struct FileCloser {
+  FILE* f;
+  ~FileCloser() {
+    if (f) std::fclose(f);
+  }
+};
+
+bool Preprocessor::copy(const std::string& path) {
+  const std::string up = upper(path);
+  for (const std::string& c : chain)
+    if (c == up) {
+      report(path.c_str(), kSyntax);
+      return false;
+    }
+  FILE* in = std::fopen(plat::resolve_path(path).string().c_str(), "r");
+  if (!in) {
+    report(path.c_str(), kOpenFailed, path.c_str());
+    return false;
+  }
+  FileCloser closer{in};
+  chain.push_back(up);
+  char buf[256];
+  bool at_line_start = true;
+  while (std::fgets(buf, sizeof buf, in)) {
+    const size_t len = std::strlen(buf);
+    const bool piece_at_start = at_line_start;
+    at_line_start = len > 0 && buf[len - 1] == '\n';
+    const bool inc = piece_at_start && directive(buf, "#include");
+    const bool use = piece_at_start && !inc && directive(buf, "#uses");
+    if (!inc && !use) {
+      std::fputs(buf, out);
+      continue;
+    }
+    std::string name;
+    if (!directive_name(buf, &name)) {
+      std::string text = up + ":\n" + buf;
+      report(text.c_str(), kSyntax);
+      return false;
+    }
+    const std::string target = folder + name;
+    if (inc) {
+      if (!copy(target)) return false;
+    } else {
+      const std::string tu = upper(target);
+      bool known = false;
+      for (const UsesEntry& u : uses) known = known || u.upper == tu;
+      if (!known) uses.push_back(UsesEntry{target, tu});
+    }
+  }
+  std::fputc('\n', out);
+  chain.pop_back();
+  return true;
+}
+
+}  // namespace
+
+bool preprocess(const std::string& script, std::string& temp_path) {
+  const size_t sep = script.find_last_of("\\/");
+  if (sep == std::string::npos) return false;
+  Preprocessor p;
+  p.folder = script.substr(0, sep + 1);
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  std::string tmpl = (dir / "zslXXXXXX").string();
+  const int fd = mkstemp(tmpl.data());
+  if (fd < 0) {
+    report(tmpl.c_str(), kOpenFailed, tmpl.c_str());
+    return false;
+  }
+  temp_path = tmpl;
+  p.out = fdopen(fd, "w");
+  if (!p.out) {
+    close(fd);
+    report(tmpl.c_str(), kOpenFailed, tmpl.c_str());
+    return false;
+  }
+  bool ok = p.copy(script);
+  for (size_t i = 0; ok && i < p.uses.size(); ++i) ok = p.copy(p.uses[i].path);
+  const bool written = !std::ferror(p.out);
+  if (std::fclose(p.out) != 0 || !written) {
+    if (ok) report(tmpl.c_str(), kOpenFailed, tmpl.c_str());
+    return false;
+  }
+  return ok;
+}
+
+}  // namespace zsl

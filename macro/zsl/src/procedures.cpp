@@ -1,0 +1,277 @@
+// SUB and FUNCTION: declaration while the script is read, calls with
+// their scopes, argument passing, return and EXIT.
+#include "interp.h"
+
+namespace zsl {
+
+namespace {
+
+// Nested FUNCTION evaluations use the thread's stack; past this depth the
+// run stops with "memory exhausted" instead of overflowing it.
+constexpr int kMaxFunctionDepth = 2000;
+int g_function_depth = 0;
+
+Procedure& proc_at(int idx) { return *run().procs[static_cast<size_t>(idx)]; }
+
+std::unique_ptr<Scope> scope_from_template(const Procedure& p, int idx) {
+  const Scope& t = *p.tmpl;
+  auto s = std::make_unique<Scope>();
+  s->proc = idx;
+  for (const ZslValue& v : t.vars) {
+    ZslValue c = v;
+    if (vtype(c) == ZSL_STRING) c.v.s = nullptr;
+    s->vars.push_back(c);
+  }
+  for (size_t i = 0; i < t.arrays.size(); ++i) {
+    s->arrays.push_back(ZslArray{0, nullptr});
+    bool is_param = false;
+    for (int k = 0; k < p.nparams; ++k)
+      if (p.param_array[k] && p.param_index[k] == static_cast<int>(i)) is_param = true;
+    const ZslArray& ta = t.arrays[i];
+    if (!is_param && ta.count > 0) SetArraySize(&s->arrays.back(), ta.count - 1, ta.elements[0].type);
+  }
+  return s;
+}
+
+struct CallArgs {
+  std::vector<Val> values;
+  std::vector<ZslValue*> vars;    // caller variables that receive results (SUB)
+  std::vector<ZslArray*> arrays;  // caller arrays
+};
+
+// Reads "(" arguments ")" for a call of p; plain variables are remembered
+// for copy-back when remember is set.
+CallArgs read_arguments(const Procedure& p, bool remember) {
+  if (!is_delim(next(), '(')) fail(kSyntax);
+  CallArgs a;
+  const size_t n = static_cast<size_t>(p.nparams);
+  a.values.resize(n);
+  a.vars.assign(n, nullptr);
+  a.arrays.assign(n, nullptr);
+  for (size_t i = 0; i < n; ++i) {
+    if (p.param_array[i]) {
+      const Token& t = next();
+      if (t.kind != TK_ARRAY) fail(kArgMismatch);
+      a.arrays[i] = &array_of(t);
+    } else {
+      const Token& first = peek();
+      if (remember && first.kind == TK_VAR && first.target != 1) {
+        ++run().pos;
+        ZslValue* var = &run().scope()->vars[static_cast<size_t>(first.main)];
+        Val head(*var);
+        if (head.t() == ZSL_STRING) {
+          head.v.v.s = nullptr;
+          head.v.v.s = dup_string(var->v.s);
+        }
+        const Token& after = peek();
+        if ((is_delim(after, ',') || is_delim(after, ')')) && !(var->type & ZSL_CONSTANT_BIT)) {
+          a.vars[i] = var;
+          a.values[i] = std::move(head);
+        } else {
+          a.values[i] = eval_after_primary(std::move(head));
+        }
+      } else {
+        a.values[i] = eval();
+      }
+    }
+    if (!is_delim(next(), i + 1 < n ? ',' : ')')) fail(kSyntax);
+  }
+  if (n == 0 && !is_delim(next(), ')')) fail(kSyntax);
+  return a;
+}
+
+// Pushes the callee's scope and its marker, and passes the arguments.
+Scope& enter(int idx, CallArgs& a) {
+  Run& r = run();
+  Procedure& p = proc_at(idx);
+  const int return_pos = r.pos;
+  r.stack.push_back(scope_from_template(p, idx));
+  LoopRecord marker;
+  marker.kind = LOOP_PROC;
+  r.loops.push_back(marker);
+  Scope& s = *r.stack.back();
+  for (int i = 0; i < p.nparams; ++i) {
+    const size_t pi = static_cast<size_t>(p.param_index[i]);
+    if (p.param_array[i]) {
+      copy_array(s.arrays[pi], *a.arrays[static_cast<size_t>(i)]);
+      s.ref_arrays[i] = a.arrays[static_cast<size_t>(i)];
+    } else {
+      Val& v = a.values[static_cast<size_t>(i)];
+      if (v.t() != vtype(s.vars[pi])) fail(kArgMismatch);
+      if (v.t() == ZSL_STRING) s.vars[pi].v.s = v.release_string();
+      else s.vars[pi].v = v.v.v;
+      s.ref_vars[i] = a.vars[static_cast<size_t>(i)];
+    }
+  }
+  s.return_pos = return_pos;
+  s.caller_proc = r.cur_proc;
+  r.cur_proc = idx;
+  r.pos = p.start;
+  return s;
+}
+
+void leave() {
+  Run& r = run();
+  if (r.stack.empty()) fail_str(kInternal, "Context stack underflow");
+  Scope& s = *r.stack.back();
+  r.pos = s.return_pos;
+  r.cur_proc = s.caller_proc;
+  while (!r.loops.empty()) {
+    const bool marker = r.loops.back().kind == LOOP_PROC;
+    r.loops.pop_back();
+    if (marker) break;
+  }
+  r.stack.pop_back();
+}
+
+}  // namespace
+
+int find_or_add_procedure(const std::string& name) {
+  if (name.size() >= 256) fail(kProcNameLong);
+  Run& r = run();
+  for (size_t i = 0; i < r.procs.size(); ++i)
+    if (r.procs[i]->name == name) return static_cast<int>(i);
+  auto p = std::make_unique<Procedure>();
+  p->name = name;
+  r.procs.push_back(std::move(p));
+  return static_cast<int>(r.procs.size()) - 1;
+}
+
+void prescan_sub(bool is_function) {
+  Run& r = run();
+  if (r.open_decl >= 0) fail_str(kKeywordExpected, is_function ? "ENDFUNCTION" : "ENDSUB");
+  std::string name;
+  const int kind = lex_kind(&name);
+  if (kind != TK_FUNC && kind != TK_VAR) fail(kSyntax);
+  if (is_function) {
+    if (find_function(upper(name)) >= 0) fail_str(kProcTwice, name);
+  } else {
+    const std::string up = upper(name);
+    for (const ZslCallEntry& e : call_table())
+      if (up == e.name) fail_str(kProcTwice, name);
+  }
+  const int idx = find_or_add_procedure(name);
+  Procedure& p = proc_at(idx);
+  if (p.start != 0) fail_str(kProcTwice, name);
+  p.tmpl = std::make_unique<Scope>();
+  p.tmpl->proc = idx;
+  r.scan_scope = p.tmpl.get();
+  Token t;
+  t.kind = TK_KEYWORD;
+  t.main = is_function ? KW_FUNCTION : KW_SUB;
+  t.target = idx;
+  add_token(t);
+  if (is_function) {
+    if (find_constant(name) >= 0) fail_str(kFuncConst, name);
+    p.tmpl->add_var(name.substr(0, 63), type_of_name(name));
+  }
+  std::string text;
+  if (lex_kind(&text) != TK_DELIM || text != "(") fail(kSyntax);
+  int count = 0;
+  while (true) {
+    const int k = lex_kind(&text);
+    if (count == 0 && k == TK_DELIM && text == ")") break;
+    if (k == TK_ARRAY) {
+      if (p.tmpl->find_array(text) >= 0) fail_str(kArrayExists, text);
+      p.param_index[count] = p.tmpl->add_array(text);
+      p.param_array[count] = true;
+      std::string b1, b2;
+      if (lex_kind(&b1) != TK_DELIM || b1 != "[" || lex_kind(&b2) != TK_DELIM || b2 != "]") fail(kSyntax);
+    } else if (k == TK_VAR) {
+      if (find_constant(text) >= 0) fail_str(kParamConst, text);
+      if (is_function && text == name.substr(0, 63)) fail_str(kParamIsFunc, text);
+      int v = p.tmpl->find_var(text);
+      p.param_index[count] = v >= 0 ? v : p.tmpl->add_var(text, type_of_name(text));
+      p.param_array[count] = false;
+    } else {
+      fail(kSyntax);
+    }
+    ++count;
+    if (count >= 64) fail_int(kTooManyParams, 64);
+    p.nparams = count;
+    const int s = lex_kind(&text);
+    if (s == TK_DELIM && text == ")") break;
+    if (!(s == TK_DELIM && text == ",")) fail_str(kParamList, text);
+  }
+  p.nparams = count;
+  p.start = static_cast<int>(r.tokens.size());
+  p.kind = is_function ? PROC_FUNCTION : PROC_SUB;
+  r.open_decl = idx;
+}
+
+void prescan_end_proc(bool is_function, const std::string& token_text) {
+  Run& r = run();
+  if (r.open_decl < 0) fail_str(kKeywordExpected, is_function ? "FUNCTION" : "SUB");
+  Procedure& p = proc_at(r.open_decl);
+  if (p.end != 0) fail_str(kProcEndTwice, token_text);
+  if ((p.kind == PROC_FUNCTION) != is_function) fail(kSyntax);
+  p.end = static_cast<int>(r.tokens.size());
+  Token t;
+  t.kind = TK_KEYWORD;
+  t.main = is_function ? KW_ENDFUNCTION : KW_ENDSUB;
+  add_token(t);
+  r.open_decl = -1;
+}
+
+void check_procedures() {
+  for (const auto& p : run().procs)
+    if (p->start == 0 || p->end == 0) fail_str(kProcUndefined, p->name);
+}
+
+void call_sub(int idx) {
+  // A CALL of a FUNCTION would run its body without a way back.
+  if (proc_at(idx).kind != PROC_SUB) fail(kSyntax);
+  CallArgs a = read_arguments(proc_at(idx), true);
+  enter(idx, a);
+}
+
+void exec_endsub() {
+  Run& r = run();
+  if (r.stack.empty() || r.cur_proc < 0) fail_str(kInternal, "Context stack underflow");
+  Scope& s = *r.stack.back();
+  const Procedure& p = proc_at(r.cur_proc);
+  for (int i = 0; i < p.nparams; ++i) {
+    const size_t pi = static_cast<size_t>(p.param_index[i]);
+    if (p.param_array[i]) {
+      if (s.ref_arrays[i]) copy_array(*s.ref_arrays[i], s.arrays[pi]);
+    } else if (ZslValue* dst = s.ref_vars[i]) {
+      if (vtype(*dst) == ZSL_STRING) {
+        std::free(dst->v.s);
+        dst->v.s = s.vars[pi].v.s;
+        s.vars[pi].v.s = nullptr;
+      } else {
+        dst->v = s.vars[pi].v;
+      }
+    }
+  }
+  leave();
+}
+
+Val call_user_function(int idx) {
+  Procedure& p = proc_at(idx);
+  // An expression that names a SUB has no result to read.
+  if (p.kind != PROC_FUNCTION) fail(kSyntax);
+  CallArgs a = read_arguments(p, false);
+  if (g_function_depth >= kMaxFunctionDepth) fail(kNoMemory);
+  struct Depth {
+    Depth() { ++g_function_depth; }
+    ~Depth() { --g_function_depth; }
+  } depth;
+  Scope& s = enter(idx, a);
+  exec_loop_until(p.end);
+  Val result(s.vars[0]);
+  if (result.t() == ZSL_STRING) s.vars[0].v.s = nullptr;
+  result.v.type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
+  leave();
+  return result;
+}
+
+void exec_exit_proc(bool is_function) {
+  Run& r = run();
+  if (r.cur_proc < 0) fail(kSyntax);
+  const Procedure& p = proc_at(r.cur_proc);
+  if ((p.kind == PROC_FUNCTION) != is_function) fail(kSyntax);
+  r.pos = p.end - 1;
+}
+
+}  // namespace zsl

@@ -1,0 +1,129 @@
+// SUB and FUNCTION, and preprocessing with #include and #uses.
+#include <gtest/gtest.h>
+
+#include "script_host.h"
+
+using namespace zsltest;
+
+namespace {
+
+TEST(Procedures, SubCopiesPlainVariablesBack) {
+  const char* script =
+      "X# = 1\nS$ = \"a\"\nCALL BUMP(X#, S$)\nPRINT X#; S$\n"
+      "CALL BUMP(X# + 0, S$)\nPRINT X#; S$\n"
+      "CALL BUMP((X#), \"lit\")\nPRINT X#\nEND\n"
+      "SUB BUMP(N#, T$)\nN# = N# + 10\nT$ = T$ + \"b\"\nENDSUB\n";
+  EXPECT_EQ(output_of(script), "11      ab\n11      abb\n11\n");
+}
+
+TEST(Procedures, ArraysAreCopiedInAndOutOfSubsOnly) {
+  const char* script =
+      "DIM A[3]\nA[1] = 5\nCALL SETA(A)\nPRINT A[1]\nX = F(A)\nPRINT A[1]; X\nEND\n"
+      "SUB SETA(B[])\nB[1] = B[1] * 2\nENDSUB\n"
+      "FUNCTION F(C[])\nC[1] = 99\nF = C[1] + 1\nENDFUNCTION\n";
+  EXPECT_EQ(output_of(script), "10\n10      100\n");
+}
+
+TEST(Procedures, RecursiveFunctionKeepsEachLevel) {
+  const char* script =
+      "PRINT FACT#(10)\nPRINT DEPTH#(3)\nEND\n"
+      "FUNCTION FACT#(N#)\nIF N# <= 1 THEN\nFACT# = 1\nELSE\nFACT# = N# * FACT#(N# - 1)\nENDIF\nENDFUNCTION\n"
+      "FUNCTION DEPTH#(N#)\nDEPTH# = N#\nIF N# > 0 THEN DEPTH# = DEPTH#(N# - 1) + N#\nEND FUNCTION\n";
+  EXPECT_EQ(output_of(script), "3628800\n6\n");
+}
+
+TEST(Procedures, ExitLeavesLoopsAndReturns) {
+  const char* script =
+      "CALL S(3)\nPRINT \"back\"\nPRINT G$(1)\nEND\n"
+      "SUB S(N#)\nFOR I# = 1 TO 10\nIF I# = N# THEN EXIT SUB\nPRINT I#\nNEXT\nENDSUB\n"
+      "FUNCTION G$(K#)\nG$ = \"early\"\nIF K# THEN EXIT FUNCTION\nG$ = \"late\"\nENDFUNCTION\n";
+  EXPECT_EQ(output_of(script), "1\n2\nback\nearly\n");
+}
+
+TEST(Procedures, LocalVariablesAndLabels) {
+  const char* script =
+      "X# = 7\nCALL S()\nPRINT X#\nGOTO 10\n10 PRINT \"main\"\nEND\n"
+      "SUB S()\nX# = 1\nGOTO 10\nPRINT \"skipped\"\n10 PRINT X#\nENDSUB\n";
+  EXPECT_EQ(output_of(script), "1\n7\nmain\n");
+}
+
+TEST(Procedures, DeepFunctionRecursionStopsCleanly) {
+  ScriptHost h;
+  RunResult r = h.run("PRINT F#(100000)\nEND\nFUNCTION F#(N#)\nF# = 0\nIF N# > 0 THEN F# = F#(N# - 1)\nENDFUNCTION\n");
+  EXPECT_EQ(r.code(), 400);
+}
+
+std::string params(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += (i > 1 ? ", P" : "P") + std::to_string(i);
+  return s;
+}
+
+TEST(Procedures, DeclarationErrors) {
+  struct Case {
+    std::string script;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"END\nSUB S(" + params(63) + ")\nENDSUB\n", -1, ""},
+      {"END\nSUB S(" + params(64) + ")\nENDSUB\n", 314, "Too many parameters (64)"},
+      {"CALL NOSUCH(1)\n", 614, "Procedure NOSUCH is not defined or not closed"},
+      {"END\nSUB S()\nENDSUB\nSUB S()\nENDSUB\n", 612, "Procedure S is defined twice"},
+      {"END\nSUB S()\nSUB T()\nENDSUB\n", 117, "Keyword ENDSUB expected"},
+      {"ENDSUB\n", 117, "Keyword SUB expected"},
+      {"END\nFUNCTION SIN(X)\nENDFUNCTION\n", 612, ""},
+      {"END\nSUB S(PI)\nENDSUB\n", 313, "Parameter PI is a constant"},
+      {"END\nFUNCTION F(F)\nENDFUNCTION\n", 316, ""},
+      {"END\nSUB S(A B)\nENDSUB\n", 315, ""},
+      {"END\nSUB S()\nENDFUNCTION\n", 100, ""},
+      {"CALL S(1.5)\nEND\nSUB S(N#)\nENDSUB\n", 106, ""},
+      {"CALL S(1)\nEND\nSUB S(N)\nENDSUB\n", 106, ""},
+      {"CALL F(1)\nEND\nFUNCTION F(N#)\nENDFUNCTION\n", 100, ""},
+      {"X = S(1)\nEND\nSUB S(N#)\nENDSUB\n", 100, ""},
+  };
+  ScriptHost h;
+  for (const Case& c : cases) {
+    RunResult r = h.run(c.script);
+    EXPECT_EQ(r.code(), c.code) << c.script;
+    if (*c.message && !r.errors.empty()) EXPECT_EQ(r.errors[0].message, c.message);
+  }
+}
+
+TEST(Preprocess, IncludeUsesAndErrors) {
+  ScriptHost h;
+  h.write("lib.zsl", "SUB HELLO()\nPRINT \"hello\"\nENDSUB\n#uses <more.zsl>\n");
+  h.write("more.zsl", "#uses <lib.zsl>\nFUNCTION TWICE#(N#)\nTWICE# = 2 * N#\nENDFUNCTION\n");
+  h.write("part.zsl", "PRINT \"part\"\n");
+  RunResult r = h.run("#include <part.zsl>\n  #uses <lib.zsl>\n#uses <LIB.ZSL>\nCALL HELLO()\nPRINT TWICE#(4)\nEND\n");
+  EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors[0].text + r.errors[0].message);
+  EXPECT_EQ(r.out, "part\nhello\n8\n");
+
+  // line numbers count the expanded text: part.zsl's line and its added line end
+  r = h.run("#include <part.zsl>\nX = 1 / 0\n");
+  ASSERT_EQ(r.code(), 301);
+  EXPECT_EQ(r.errors[0].text, "Line 3: X = 1 / 0");
+
+  h.write("a.zsl", "#include <b.zsl>\n");
+  h.write("b.zsl", "#include <a.zsl>\n");
+  r = h.run("#include <a.zsl>\nPRINT \"ran\"\n");
+  EXPECT_EQ(r.code(), 100);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(h.run("#include <missing.zsl>\n").code(), 605);
+  EXPECT_EQ(h.run("#include missing.zsl\n").code(), 100);
+  // the same file included twice clashes on its procedures
+  EXPECT_EQ(h.run("#include <lib.zsl>\n#include <lib.zsl>\n").code(), 612);
+  // a capitalised directive is no directive
+  EXPECT_EQ(h.run("#INCLUDE <part.zsl>\n").code(), 100);
+}
+
+TEST(Preprocess, ScriptsThatCannotBeRead) {
+  ScriptHost h;
+  RunResult r = h.run_file((h.dir() / "nothing.zsl").string());
+  EXPECT_EQ(r.code(), 605);
+  r = h.run_file("bare-name.zsl");
+  EXPECT_TRUE(r.errors.empty());
+  r = h.run_file("/" + std::string(320, 'x'));
+  EXPECT_EQ(r.code(), 605);
+}
+
+}  // namespace
