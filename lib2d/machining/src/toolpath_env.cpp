@@ -1,5 +1,8 @@
 #include "zor2d/machining/toolpath_env.h"
 
+#include "lib2d/detail.h"
+#include "lib2d/settings2d.h"
+
 namespace zor2d {
 namespace {
 
@@ -18,9 +21,20 @@ ToolpathEnvironment SetToolpathEnvironment(ToolpathEnvironment next) {
 
 const ToolpathEnvironment& GetToolpathEnvironment() { return env(); }
 
-double ToolpathTolerance2D() { return env().tolerance2d ? env().tolerance2d() : 0.01; }
+double ToolpathTolerance2D() { return env().tolerance2d ? env().tolerance2d() : get_Zor_epsilon_2d(); }
 
-DetailPlane ToolpathDetailPlane() { return env().detail_plane ? env().detail_plane() : DetailPlane{}; }
+DetailPlane ToolpathDetailPlane() {
+  if (env().detail_plane) return env().detail_plane();
+  DetailPlane p;
+  if (const Detail* d = current_detail()) {
+    for (int i = 0; i < 3; ++i) {
+      p.origin[i] = d->plane[i];
+      p.normal[i] = d->plane[3 + i];
+      p.xdir[i] = d->plane[6 + i];
+    }
+  }
+  return p;
+}
 
 int ToolpathGetHeights(double* h1, double* h2, double* h3, double* h4) {
   if (env().get_heights) return env().get_heights(h1, h2, h3, h4);

@@ -18,6 +18,9 @@
 #include "zor2d/machining/path_element.h"
 #include "zor2d/machining/toolpath_env.h"
 
+struct Contour2D;
+struct DetailPoint;
+
 namespace zor2d {
 
 // Symbolic heights of the 2D writers and the feed classes of point records.
@@ -102,6 +105,16 @@ int WritePunchShapeOrigin(double x, double y);
 int WritePunchShapeBlockTo(std::FILE* file, const PathElementChain& chain);
 int WritePunchShapeOriginTo(std::FILE* file, double x, double y);
 int WritePunchShapeList(const std::vector<PathElementChain>& contours);
+
+// The current detail's objects.
+// Writes a contour of the drawing as a chain of record-0 points (z 0, class
+// 2, a point within the 2D tolerance of the last one skipped), walked from
+// its start point when the given point is that start, else from its end
+// point backwards. 1 when written, 0 when a write failed.
+int WriteContourPolyline(const Contour2D* contour, const DetailPoint* point);
+// 2 when nothing of the current detail is selected; 0 when one of its
+// contours, elements other than points, or texts is selected (reversed included).
+int CheckNothingSelected2D();
 
 // Readers of the current file.
 // One line of at most size - 1 characters, its line end given as a single LF

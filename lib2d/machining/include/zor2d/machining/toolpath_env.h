@@ -2,9 +2,11 @@
 // What the toolpath files need from the rest of the system, kept behind one
 // small table so that the writers and readers do not depend on the detail
 // model, the technology settings or the message system directly.
-// The owners of those services install their functions here when they load;
-// until then the defaults below answer (a new detail's plane, no technology
-// settings, the 2D tolerance 0.01, no message shown).
+// Empty members answer with the 2D library's own state: the 2D tolerance and
+// the current detail's plane (a new detail's plane when there is none).
+// The technology settings (heights, feed rates) and the message display live
+// outside the 2D library; until their owners install them here, the
+// technology settings count as not set and no message is shown.
 #include <functional>
 
 namespace zor2d {
