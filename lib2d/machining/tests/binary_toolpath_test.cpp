@@ -247,3 +247,27 @@ TEST_F(BinaryToolpathTest, WriteFailureIsReportedOnClose) {
 
 }  // namespace
 }  // namespace zor2d
+
+#include "contour/records.h"
+
+namespace zor2d {
+namespace {
+
+TEST(PathElementBridge, ContourEngineChainsRoundTrip) {
+  PathElementChain chain = {{0, 0, 5, 1, 2}, {2, -1, 6, 3, 4, 2, 3, 1.5}};
+  BCntElement* first = nullptr;
+  ASSERT_EQ(PathChainToBCnt(chain, &first), 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->next->prev, first);
+  EXPECT_EQ(first->next->arcDir, -1);
+  EXPECT_EQ(first->next->z, 0.0);
+  EXPECT_EQ(PathChainFromBCnt(first), chain);
+  FreeBCntElements(&first);
+  EXPECT_EQ(first, nullptr);
+  ASSERT_EQ(PathChainToBCnt({}, &first), 0);
+  EXPECT_EQ(first, nullptr);
+}
+
+}  // namespace
+}  // namespace zor2d

@@ -22,3 +22,15 @@ struct PathElement {
 using PathElementChain = std::vector<PathElement>;
 
 }  // namespace zor2d
+
+struct BCntElement;
+
+namespace zor2d {
+
+// The stored fields of a machining contour's element chain, in chain order.
+PathElementChain PathChainFromBCnt(const BCntElement* first);
+// A new element chain of the contour engine holding the elements (z and
+// the other fields 0); 0, or 8 when out of memory (nothing is left allocated).
+int PathChainToBCnt(const PathElementChain& chain, BCntElement** first);
+
+}  // namespace zor2d
