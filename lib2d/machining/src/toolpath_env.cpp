@@ -1,5 +1,6 @@
 #include "zor2d/machining/toolpath_env.h"
 
+#include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"
 
@@ -49,7 +50,11 @@ int ToolpathGetFeedrates(double f[8]) {
 }
 
 void ShowToolpathError(int n) {
-  if (env().show_error) env().show_error(n);
+  if (env().show_error) {
+    env().show_error(n);
+  } else {
+    zor_error_message(n);
+  }
 }
 
 }  // namespace zor2d

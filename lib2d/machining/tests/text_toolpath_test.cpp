@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/report_sink.h"
 #include "test_files.h"
 #include "zor2d/machining/text_toolpath.h"
 
@@ -392,6 +393,15 @@ TEST_F(TextToolpathTest, FailedWritesAreReportedNeverTakenForAFinishedFile) {
   EXPECT_EQ(WriteToolpathEnd(), 0);  // buffered: the failure shows on closing
   EXPECT_EQ(CloseTextToolpath(), EOF);
   EXPECT_EQ(shown, kToolpathWriteError);
+
+  SetToolpathEnvironment({});  // by default the error goes to the numbered messages
+  plat::take_reports();
+  ASSERT_NE(CreateTextToolpath("/dev/full", &err), nullptr);
+  WriteToolpathEnd();
+  EXPECT_EQ(CloseTextToolpath(), EOF);
+  auto reports = plat::take_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].message_id, kToolpathWriteError);
 
   EXPECT_EQ(WriteToolpathEnd(), kToolpathWriteError);  // nothing open
   EXPECT_EQ(CreateTextToolpath(dir_.file("no/such/dir").c_str(), &err), nullptr);
