@@ -26,7 +26,10 @@ endmacro()
 
 # zor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable; its cases are registered with CTest one by one
-# and run with the test binary's folder as the working directory.
+# and run with the test binary's folder as the working directory. Tests keep
+# the registry-shaped settings in memory (ZOR_REGISTRY=:memory:), so that no
+# test reads or changes the user's settings; a test that needs the file
+# names one itself.
 function(zor_add_test)
   if(NOT ZOR_BUILD_TESTS)
     return()
@@ -38,7 +41,7 @@ function(zor_add_test)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "ZOR_REGISTRY=:memory:")
 endfunction()
 
 # zor_add_benchmark(NAME name SOURCES a.cpp LIBS lib1)

@@ -45,13 +45,8 @@ int SplitElementsAtLength(double s, BCntElement* chain, BCntElement** vertex) {
                        e->cy, e->radius, e->param, p->paramOut + (e->paramIn - p->paramOut) * f,
                        p->paramOut + (e->paramIn - p->paramOut) * f, s))
       return 1;
-    cur->pointFlag = e->pointFlag;
-    cur->linkIn = e->linkIn;
-    cur->pointLink = e->pointLink;
-    cur->codeIn = e->codeIn;
-    cur->codeOut = e->codeOut;
-    cur->segLink1 = e->segLink1;
-    cur->segLink2 = e->segLink2;
+    CopyElementWords(cur, e);
+    cur->linkOut = nullptr;  // the outgoing side of a new vertex has no link yet
     if (vertex) *vertex = cur;
     return 0;
   }
@@ -72,15 +67,7 @@ int MakeStartCopy(const BCntElement* v, BCntElement** out) {
   if (AddBCntElement(out, v->id, 0, 0, v->x, v->y, v->z, 0, 0, 0, v->param, v->paramIn,
                      v->paramOut, 0))
     return 1;
-  BCntElement* n = *out;
-  n->pointFlag = v->pointFlag;
-  n->linkIn = v->linkIn;
-  n->linkOut = v->linkOut;
-  n->pointLink = v->pointLink;
-  n->codeIn = v->codeIn;
-  n->codeOut = v->codeOut;
-  n->segLink1 = v->segLink1;
-  n->segLink2 = v->segLink2;
+  CopyElementWords(*out, v);
   return 0;
 }
 

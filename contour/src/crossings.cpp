@@ -1,6 +1,7 @@
 #include "contour/crossings.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "contour/primitives.h"
 #include "geom_util.h"
@@ -103,6 +104,22 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
   double ux = (bx - ax) / L, uy = (by - ay) / L;
   double c = Cross(ux, uy, ccx - ax, ccy - ay), t = Dot(ux, uy, ccx - ax, ccy - ay);
   if (std::fabs(c) > r + tt) return 0;
+  // The first end point (in the order given) that lies on the other element
+  // is reported as a single crossing; `seg` tests against the segment.
+  struct End {
+    double x, y;
+    bool seg;
+  };
+  auto FirstEndOnOther = [&](std::initializer_list<End> ends, double band) {
+    for (const End& p : ends) {
+      bool on = p.seg ? OnSegment(p.x, p.y, ax, ay, ux, uy, L, band, tt) : OnArc(p.x, p.y, sx, sy, arc);
+      if (on) {
+        Both(p.x, p.y, x1, y1, x2, y2);
+        return 1;
+      }
+    }
+    return 0;
+  };
   if (r - std::fabs(c) <= tt) {
     double fx = ax + t * ux, fy = ay + t * uy;
     double dF = Dist(fx, fy, ccx, ccy);
@@ -112,24 +129,9 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
     }
     Both(fx, fy, x1, y1, x2, y2);
     if (-tt < t && t < L + tt && PointWithinArc(sx, sy, arc, fx, fy)) return 2;
-    const double ta = T().tolAccuracy;
-    if (OnSegment(sx, sy, ax, ay, ux, uy, L, ta, tt)) {
-      Both(sx, sy, x1, y1, x2, y2);
-      return 1;
-    }
-    if (OnSegment(arc->x, arc->y, ax, ay, ux, uy, L, ta, tt)) {
-      Both(arc->x, arc->y, x1, y1, x2, y2);
-      return 1;
-    }
-    if (OnArc(ax, ay, sx, sy, arc)) {
-      Both(ax, ay, x1, y1, x2, y2);
-      return 1;
-    }
-    if (OnArc(bx, by, sx, sy, arc)) {
-      Both(bx, by, x1, y1, x2, y2);
-      return 1;
-    }
-    return 0;
+    // Touching outside the segment or the sweep: an end point on the other.
+    return FirstEndOnOther({{sx, sy, true}, {arc->x, arc->y, true}, {ax, ay, false}, {bx, by, false}},
+                           T().tolAccuracy);
   }
   double h = std::sqrt(r * r - c * c);
   double t1 = t - h, t2 = t + h;
@@ -156,24 +158,8 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
     *y1 = X2y;
     return 1;
   }
-  const double band = tt;
-  if (OnArc(ax, ay, sx, sy, arc)) {
-    Both(ax, ay, x1, y1, x2, y2);
-    return 1;
-  }
-  if (OnArc(bx, by, sx, sy, arc)) {
-    Both(bx, by, x1, y1, x2, y2);
-    return 1;
-  }
-  if (OnSegment(sx, sy, ax, ay, ux, uy, L, band, tt)) {
-    Both(sx, sy, x1, y1, x2, y2);
-    return 1;
-  }
-  if (OnSegment(arc->x, arc->y, ax, ay, ux, uy, L, band, tt)) {
-    Both(arc->x, arc->y, x1, y1, x2, y2);
-    return 1;
-  }
-  return 0;
+  return FirstEndOnOther({{ax, ay, false}, {bx, by, false}, {sx, sy, true}, {arc->x, arc->y, true}},
+                         tt);
 }
 
 namespace {

@@ -39,14 +39,7 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
                      E->paramOut, 0))
     return 1;
   head = cur;
-  cur->pointFlag = E->pointFlag;
-  cur->linkIn = E->linkIn;
-  cur->linkOut = E->linkOut;
-  cur->pointLink = E->pointLink;
-  cur->codeIn = E->codeIn;
-  cur->codeOut = E->codeOut;
-  cur->segLink1 = E->segLink1;
-  cur->segLink2 = E->segLink2;
+  CopyElementWords(cur, E);
   if (E->prev && Differs(ax, ay, E->x, E->y)) {
     const BCntElement* P = E->prev;
     double seg = E->cumLength - P->cumLength;
@@ -74,14 +67,7 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
         FreeBCntElements(&head);
         return 1;
       }
-      cur->pointFlag = e->pointFlag;
-      cur->linkIn = e->linkIn;
-      cur->linkOut = e->linkOut;
-      cur->pointLink = e->pointLink;
-      cur->codeIn = e->codeIn;
-      cur->codeOut = e->codeOut;
-      cur->segLink1 = e->segLink1;
-      cur->segLink2 = e->segLink2;
+      CopyElementWords(cur, e);
       continue;
     }
     double bx, by;
@@ -91,14 +77,7 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
       FreeBCntElements(&head);
       return 1;
     }
-    cur->pointFlag = e->pointFlag;
-    cur->pointLink = e->pointLink;
-    cur->codeIn = e->codeIn;
-    cur->codeOut = e->codeOut;
-    cur->segLink1 = e->segLink1;
-    cur->segLink2 = e->segLink2;
-    cur->linkIn = e->linkIn;
-    cur->linkOut = e->linkOut;
+    CopyElementWords(cur, e);
     if (Differs(bx, by, e->x, e->y) && e->prev) {
       const BCntElement* P = e->prev;
       double seg = e->cumLength - P->cumLength;

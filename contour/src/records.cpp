@@ -55,19 +55,22 @@ int AppendCopy(BCntElement** cursor, const BCntElement* src) {
                      src->cy, src->radius, src->param, src->paramIn, src->paramOut,
                      src->cumLength))
     return 1;
-  BCntElement* e = *cursor;
-  e->pointFlag = src->pointFlag;
-  e->linkIn = src->linkIn;
-  e->linkOut = src->linkOut;
-  e->pointLink = src->pointLink;
-  e->codeIn = src->codeIn;
-  e->codeOut = src->codeOut;
-  e->segLink1 = src->segLink1;
-  e->segLink2 = src->segLink2;
+  CopyElementWords(*cursor, src);
   return 0;
 }
 
 }  // namespace
+
+void CopyElementWords(BCntElement* dst, const BCntElement* src) {
+  dst->pointFlag = src->pointFlag;
+  dst->linkIn = src->linkIn;
+  dst->linkOut = src->linkOut;
+  dst->pointLink = src->pointLink;
+  dst->codeIn = src->codeIn;
+  dst->codeOut = src->codeOut;
+  dst->segLink1 = src->segLink1;
+  dst->segLink2 = src->segLink2;
+}
 
 int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out) {
   *out = nullptr;

@@ -87,3 +87,27 @@ TEST_F(AreaTest, FilterDropsOnlyFailingContours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AreaTest, StadiumOfLinesAndArcs) {
+  // A 4 x 2 rectangle with half circles of radius 1 on both short sides.
+  BCnt* s = MakeContour(
+      MakeChain(0, 0, {L(4, 0), A(4, 2, 4, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  double a, cx, cy, iy, ix;
+  ContourAreaCentroid(s, &a, &cx, &cy, &iy, &ix);
+  EXPECT_NEAR(a, 8 + kPi, 1e-9);
+  EXPECT_NEAR(cx, 2, 1e-9);
+  EXPECT_NEAR(cy, 1, 1e-9);
+  EXPECT_NEAR(iy, 16 + 4.25 * kPi, 1e-9);
+  EXPECT_NEAR(ix, 8.0 / 3 + kPi / 4, 1e-9);
+  EXPECT_NEAR(PieceSignedArea(s->first, 0, s->last->cumLength, -3), -(8 + kPi), 1e-9);
+  EXPECT_EQ(ContourOrientation(s->first), 1);
+  double xmin, ymin, xmax, ymax;
+  ElementsExtents(s->first, &xmin, &ymin, &xmax, &ymax);
+  EXPECT_DOUBLE_EQ(xmin, -1);
+  EXPECT_DOUBLE_EQ(xmax, 5);
+  FreeBCntList(&s);
+}
+
+}  // namespace

@@ -9,14 +9,7 @@ namespace {
 using CrossingsTest = EngineTest;
 
 BCntElement Arc(double ex, double ey, double cx, double cy, int dir) {
-  BCntElement e{};
-  e.x = ex;
-  e.y = ey;
-  e.cx = cx;
-  e.cy = cy;
-  e.radius = std::hypot(ex - cx, ey - cy);
-  e.arcDir = dir;
-  return e;
+  return ArcElement(ex, ey, cx, cy, dir);
 }
 
 struct LineCase {

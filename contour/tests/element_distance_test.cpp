@@ -10,14 +10,7 @@ using ElementDistanceTest = EngineTest;
 constexpr double kPi = 3.14159265358979323846;
 
 BCntElement Arc(double ex, double ey, double cx, double cy, int dir) {
-  BCntElement e{};
-  e.x = ex;
-  e.y = ey;
-  e.cx = cx;
-  e.cy = cy;
-  e.radius = std::hypot(ex - cx, ey - cy);
-  e.arcDir = dir;
-  return e;
+  return ArcElement(ex, ey, cx, cy, dir);
 }
 
 TEST_F(ElementDistanceTest, PointToSegmentAndArc) {

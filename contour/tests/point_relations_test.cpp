@@ -143,3 +143,22 @@ TEST_F(PointRelationsTest, DistancesAndLineCrossings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PointRelationsTest, RayThroughTheStartVertexCountsOnce) {
+  // The chain starts at a vertex that lies on the test ray of the centre.
+  BCnt* d = MakeContour(MakePolyline({{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}}));
+  BCnt* r = MakeContour(MakePolyline({{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 0}}));
+  for (double x : {-0.5, 0.0, 0.5}) {
+    EXPECT_EQ(PointInContour(x, 0, d->first), 1) << x;
+    EXPECT_EQ(ClassifyPointContour(x, 0, d->first), 1) << x;
+    EXPECT_EQ(PointInContour(x, 0, r->first), 1) << x;
+  }
+  EXPECT_EQ(PointInContour(-1.5, 0, d->first), 0);
+  EXPECT_EQ(ClassifyPointContour(1.5, 0, r->first), -1);
+  FreeBCntList(&d);
+  FreeBCntList(&r);
+}
+
+}  // namespace

@@ -49,6 +49,24 @@ BCnt* MakeCircle(double cx, double cy, double r, int dir, int id) {
                      id);
 }
 
+BCntElement ArcElement(double ex, double ey, double cx, double cy, int dir) {
+  BCntElement e{};
+  e.x = ex;
+  e.y = ey;
+  e.cx = cx;
+  e.cy = cy;
+  e.radius = std::hypot(ex - cx, ey - cy);
+  e.arcDir = dir;
+  e.kind = 2;
+  return e;
+}
+
+int CountContours(const BCnt* list) {
+  int n = 0;
+  for (; list; list = list->next) ++n;
+  return n;
+}
+
 void EngineTest::SetUp() {
   SetContourHostHooks(nullptr);
   SetEngineTolerances(1e-6, 0);

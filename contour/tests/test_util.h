@@ -30,6 +30,10 @@ BCnt* MakeRect(double x0, double y0, double x1, double y1, bool ccw = true, int 
 // Circle of two half arcs starting at (cx + r, cy).
 BCnt* MakeCircle(double cx, double cy, double r, int dir, int id = 0);
 
+// A bare arc element ending at (ex, ey) about (cx, cy); radius from its end.
+BCntElement ArcElement(double ex, double ey, double cx, double cy, int dir);
+int CountContours(const BCnt* list);
+
 // Resets tolerances and hooks before every test.
 class EngineTest : public ::testing::Test {
  protected:

@@ -8,9 +8,18 @@ namespace {
 
 constexpr size_t kKeep = 1000;  // bounded: a runaway report loop cannot eat memory
 
-std::mutex g_mutex;
-std::vector<Report> g_reports;
-ReportHandler g_handler;
+struct Sink {
+  std::mutex mutex;
+  std::vector<Report> reports;
+  ReportHandler handler;
+};
+Sink& sink() {
+  static Sink* s = new Sink;  // never destroyed: a thread may still report while the process exits
+  return *s;
+}
+std::mutex& g_mutex = sink().mutex;
+std::vector<Report>& g_reports = sink().reports;
+ReportHandler& g_handler = sink().handler;
 
 }  // namespace
 

@@ -8,6 +8,10 @@
 
 int SplitElementsAtLength(double s, BCntElement* chain, BCntElement** vertex);
 int SplitAtLength(double s, BCntElement* chain);
+// Cuts an open chain at s1 (s2 unused), or a closed chain into the stretch
+// from the smaller to the larger position (first) and the rest over the
+// start point (second). A closed chain may get a new first element: use
+// the outputs, not the chain passed in.
 int SplitChainAtLengths(double s1, double s2, BCntElement* chain, BCntElement** first,
                         BCntElement** second);
 int RestartAtLength(double s, BCntElement** chain);

@@ -102,6 +102,10 @@ void FreeBCntList(BCnt** list);
 void FreeBCntElements(BCntElement** chain);
 void FreeCrossNodeList(CrossNode** list);
 
+// Copies the words that travel with an element besides its geometry:
+// pointFlag, linkIn, linkOut, pointLink, codeIn, codeOut, segLink1, segLink2.
+void CopyElementWords(BCntElement* dst, const BCntElement* src);
+
 // Frees one head with its element chain (not the heads after it).
 void FreeBCnt(BCnt* head);
 // Unlinks the head from the list (not freed) and clears its next link;

@@ -30,6 +30,10 @@ const char* str(const Val& v) {
   return v.v.v.s;
 }
 Val text(const std::string& s) { return Val::string(dup_bytes(s.data(), s.size())); }
+size_t text_count(int32_t n) {
+  if (static_cast<size_t>(n) > kMaxTextLength) fail(kNoMemory);
+  return static_cast<size_t>(n);
+}
 Val text_or_null(const std::string& s) { return s.empty() ? Val::string(nullptr) : text(s); }
 Val real(double d) { return Val::real(d); }
 
@@ -174,7 +178,7 @@ Val f_sinh(Args& a) { return real(std::sinh(num(a[0]))); }
 Val f_space(Args& a) {
   int32_t n = integer(a[0]);
   if (n <= 0) return Val::string(nullptr);
-  return text(std::string(static_cast<size_t>(n), ' '));
+  return text(std::string(text_count(n), ' '));
 }
 Val f_sqrt(Args& a) {
   double x = num(a[0]);
@@ -191,27 +195,29 @@ Val f_str_nz(Args& a) {
   if (s.size() > 2 && s[0] == '0') s.erase(0, 1);
   return text(s);
 }
-Val f_str_ins(Args& a) {
+// The arguments of STR_INS$ and STR_OVR$: a text, a position, a text.
+struct TextAtPosition {
+  std::string s, t;
+  size_t pos;
+};
+TextAtPosition text_at_position(Args& a) {
   const char* s = str(a[0]);
-  int32_t pos = integer(a[1]);
+  const int32_t pos = integer(a[1]);
   const char* t = str(a[2]);
   if (pos < 0) fail(kNegative);
-  std::string r = s ? s : "";
-  if (static_cast<size_t>(pos) > r.size()) r.resize(static_cast<size_t>(pos), ' ');
-  r.insert(static_cast<size_t>(pos), t ? t : "");
-  return text_or_null(r);
+  return {s ? s : "", t ? t : "", static_cast<size_t>(pos)};
+}
+Val f_str_ins(Args& a) {
+  TextAtPosition p = text_at_position(a);
+  if (p.pos > p.s.size()) p.s.resize(p.pos, ' ');
+  p.s.insert(p.pos, p.t);
+  return text_or_null(p.s);
 }
 Val f_str_ovr(Args& a) {
-  const char* s = str(a[0]);
-  int32_t pos = integer(a[1]);
-  const char* t = str(a[2]);
-  if (pos < 0) fail(kNegative);
-  std::string r = s ? s : "";
-  std::string w = t ? t : "";
-  const size_t need = static_cast<size_t>(pos) + w.size();
-  if (r.size() < need) r.resize(need, ' ');
-  r.replace(static_cast<size_t>(pos), w.size(), w);
-  return text_or_null(r);
+  TextAtPosition p = text_at_position(a);
+  if (p.s.size() < p.pos + p.t.size()) p.s.resize(p.pos + p.t.size(), ' ');
+  p.s.replace(p.pos, p.t.size(), p.t);
+  return text_or_null(p.s);
 }
 Val f_string(Args& a) {
   int32_t n = integer(a[0]);
@@ -219,7 +225,7 @@ Val f_string(Args& a) {
   if (a[1].t() == ZSL_STRING) c = a[1].v.v.s ? a[1].v.v.s[0] : '\0';
   else c = code_byte(integer(a[1]));
   if (n <= 0) return Val::string(nullptr);
-  return text(std::string(static_cast<size_t>(n), c).c_str());
+  return text(std::string(text_count(n), c).c_str());
 }
 Val f_tan(Args& a) {
   double x = num(a[0]);

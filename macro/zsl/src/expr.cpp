@@ -108,6 +108,7 @@ void arith(Val& l, Val& r, int op) {
     const size_t ll = l.v.v.s ? std::strlen(l.v.v.s) : 0;
     const size_t rl = r.v.v.s ? std::strlen(r.v.v.s) : 0;
     if (ll + rl == 0) return;
+    if (ll + rl > kMaxTextLength) fail(kNoMemory);
     char* s = static_cast<char*>(std::malloc(ll + rl + 1));
     if (!s) fail(kNoMemory);
     if (ll) std::memcpy(s, l.v.v.s, ll);
@@ -263,7 +264,17 @@ Val expr_and() {
   return l;
 }
 
+// Nested parentheses and function calls recurse on the thread's stack;
+// past this depth the run stops with "memory exhausted" instead.
+constexpr int kMaxNesting = 3000;
+int g_nesting = 0;
+
 Val expr_or() {
+  if (g_nesting >= kMaxNesting) fail(kNoMemory);
+  struct Nest {
+    Nest() { ++g_nesting; }
+    ~Nest() { --g_nesting; }
+  } nest;
   Val l = expr_and();
   while (is_delim(peek(), 'O')) {
     next();
@@ -325,6 +336,7 @@ LRef lref_from_token(const Token& t) {
   if (idx < 0) fail(kNegative);
   if (idx >= a->count) {
     uint32_t type = a->count > 0 ? a->elements[0].type : static_cast<uint32_t>(ZSL_REAL);
+    if (idx == INT32_MAX) fail(kNoMemory);
     SetArraySize(a, idx + 1, type);
   }
   ref.arr = a;

@@ -28,6 +28,9 @@ enum Err {
   kFormatValue = 610, kProcNameLong = 611, kProcTwice = 612, kProcEndTwice = 613, kProcUndefined = 614,
 };
 
+// Longest text a script can build; longer ones are "memory exhausted".
+constexpr size_t kMaxTextLength = size_t{1} << 24;
+
 // Thrown by ErrMes and caught by DoMacro.
 struct Unwind {
   int code;

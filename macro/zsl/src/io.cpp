@@ -1,5 +1,6 @@
 // PRINT, INPUT, the script's files (OPEN, CLOSE, WRITE, WRITE ... USING)
 // and arrays (DIM, whole-array copy).
+#include <cctype>
 #include <cstdio>
 #include <string>
 

@@ -8,7 +8,7 @@ namespace {
 
 // Nested FUNCTION evaluations use the thread's stack; past this depth the
 // run stops with "memory exhausted" instead of overflowing it.
-constexpr int kMaxFunctionDepth = 2000;
+constexpr int kMaxFunctionDepth = 1000;
 int g_function_depth = 0;
 
 Procedure& proc_at(int idx) { return *run().procs[static_cast<size_t>(idx)]; }

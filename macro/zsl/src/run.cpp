@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "interp.h"
 
@@ -259,15 +260,20 @@ void exec_external_call(int row) {
       int want = t == 'e' ? ZSL_HANDLE : t == 'i' ? ZSL_INTEGER : t == 'r' ? ZSL_REAL : t == 's' ? ZSL_STRING : -1;
       if (want < 0) fail(kArgMismatch);
       const Token& first = peek();
-      if ((first.kind == TK_VAR && first.target != 1) || first.kind == TK_ARRAY) {
+      if (first.kind == TK_VAR || first.kind == TK_ARRAY) {
         // Read a variable or element once; it receives the result when it
-        // stands alone, else it starts the argument's expression.
+        // stands alone (and is no constant), else it starts the argument's
+        // expression.
         ++run().pos;
         LRef ref = lref_from_token(first);
         const Token& after = peek();
-        Val head(*ref.get());
+        const ZslValue raw = first.kind == TK_VAR ? read_value(first) : *ref.get();
+        Val head(raw);
         head.v.type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
-        if (head.t() == ZSL_STRING) head.v.v.s = dup_string(head.v.v.s);
+        if (head.t() == ZSL_STRING) {
+          head.v.v.s = nullptr;  // owned only once the copy exists
+          head.v.v.s = dup_string(raw.v.s);
+        }
         if ((is_delim(after, ',') || is_delim(after, ')')) && !(ref.get()->type & ZSL_CONSTANT_BIT)) {
           targets[i] = ref;
           values[i] = std::move(head);
@@ -418,6 +424,17 @@ int DoMacro(const char* path) {
       raise(kNoMemory);
     } catch (const Unwind&) {
     }
+  } catch (const std::exception& e) {
+    // Anything else a host function lets escape ends the run, not the process.
+    try {
+      raise(kInternal, e.what());
+    } catch (const Unwind&) {
+    }
+  } catch (...) {
+    try {
+      raise(kInternal, "unknown exception");
+    } catch (const Unwind&) {
+    }
   }
   clean_up();
   if (!temp.empty()) std::remove(temp.c_str());
@@ -504,7 +521,14 @@ char* StrReset(char* old, const char* src) {
 
 int SetArraySize(ZslArray* a, int n, uint32_t type) {
   if (!a || n < 0) return a ? a->count : 0;
-  const int count = (n / 32 + 1) * 32;
+  const long long wanted = (static_cast<long long>(n) / 32 + 1) * 32;
+  // Far beyond what a script needs; refused before the machine runs out of memory.
+  constexpr long long kMaxElements = 1LL << 26;
+  if (wanted > kMaxElements) {
+    ErrMes(kNoMemory);
+    return a->count;
+  }
+  const int count = static_cast<int>(wanted);
   if (count <= a->count) return a->count;
   void* p = std::realloc(a->elements, sizeof(ZslValue) * static_cast<size_t>(count));
   if (!p) {

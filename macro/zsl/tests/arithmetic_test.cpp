@@ -12,6 +12,8 @@ struct ExprCase {
   const char* printed;
 };
 
+void PrintTo(const ExprCase& c, std::ostream* os) { *os << c.expr; }
+
 class ExpressionValue : public ::testing::TestWithParam<ExprCase> {};
 
 TEST_P(ExpressionValue, PrintsExpectedText) {
@@ -35,19 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"NULL@ = NULL@", "1"}, ExprCase{"0.1", "0.1"}, ExprCase{"PI", "3.14159"},
                       ExprCase{"1 < 2 < 3", "1"}, ExprCase{"(\"x\" AND 1)", "0"}));
 
-struct ErrorCase {
-  const char* script;
-  int code;
-};
-
 class ExpressionError : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ExpressionError, ReportsCode) {
-  ScriptHost h;
-  RunResult r = h.run(GetParam().script);
-  ASSERT_EQ(r.errors.size(), 1u) << GetParam().script;
-  EXPECT_EQ(r.code(), GetParam().code) << GetParam().script;
-}
+TEST_P(ExpressionError, ReportsCode) { expect_single_error(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ExpressionError,

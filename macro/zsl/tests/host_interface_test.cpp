@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "script_host.h"
 
@@ -39,6 +40,7 @@ int fn_fail501(void**) {
   ErrMes(501, "POLYGON,SPLINE");
   return 1;
 }
+int fn_throw(void**) { throw std::runtime_error("host failure"); }
 int fn_write(void** a) {
   std::fputs("from host", GetFilePtr(*static_cast<int32_t*>(a[0])));
   return 1;
@@ -48,6 +50,7 @@ const ZslCallEntry kRows[] = {
     {"TICK", "", fn_tick},         {"SET7", "vi", fn_set7},       {"HALF", "vrvr", fn_half},
     {"RENAME", "vs", fn_rename},   {"GROW", "aivi", fn_grow},     {"CHECK", "", fn_check},
     {"FAIL501", "", fn_fail501},   {"HOSTWRITE", "vi", fn_write}, {"lower", "", fn_tick},
+    {"THROWS", "", fn_throw},
 };
 
 void register_rows() { ZSL_AddCallTable(kRows, sizeof kRows / sizeof kRows[0]); }
@@ -155,6 +158,16 @@ TEST(Host, ErrorUnwindsThroughHostFunctionsAndCleansUp) {
   char path[300];
   ZSL_GetZslPath(path);
   EXPECT_EQ(std::string(path), (h.dir() / "main.zsl").string());
+}
+
+TEST(Host, AForeignExceptionEndsTheRunNotTheProcess) {
+  ScriptHost h;
+  h.prepare = register_rows;
+  RunResult r = h.run("PRINT 1\nCALL THROWS()\nPRINT 2\n");
+  EXPECT_EQ(r.out, "1\n");
+  ASSERT_EQ(r.code(), 401);
+  EXPECT_EQ(r.errors[0].message, "Internal error: host failure");
+  EXPECT_EQ(r.errors[0].text, "Line 2: CALL THROWS()");
 }
 
 TEST(Host, DivisionErrorEndsTheRunAndClosesFiles) {

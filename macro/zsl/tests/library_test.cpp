@@ -16,6 +16,8 @@ struct FnCase {
   const char* printed;  // PRINT output between brackets
 };
 
+void PrintTo(const FnCase& c, std::ostream* os) { *os << c.expr; }
+
 class Builtin : public ::testing::TestWithParam<FnCase> {};
 
 TEST_P(Builtin, Result) {
@@ -45,25 +47,17 @@ INSTANTIATE_TEST_SUITE_P(
         FnCase{"HYPOT(3, 4)", "5"}, FnCase{"LG(1000)", "3"}, FnCase{"LN(EXP(2))", "2"},
         FnCase{"REAL(3) / 2", "1.5"}, FnCase{"Mid$(\"abc\", 1, 1)", "b"}, FnCase{"NULL@", "<NULL>"}));
 
-struct FnError {
-  const char* script;
-  int code;
-};
+class BuiltinError : public ::testing::TestWithParam<ErrorCase> {};
 
-class BuiltinError : public ::testing::TestWithParam<FnError> {};
-
-TEST_P(BuiltinError, Code) {
-  ScriptHost h;
-  EXPECT_EQ(h.run(GetParam().script).code(), GetParam().code) << GetParam().script;
-}
+TEST_P(BuiltinError, Code) { expect_single_error(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Library, BuiltinError,
-    ::testing::Values(FnError{"X = SQRT(-1)\n", 300}, FnError{"X = ACOS(2)\n", 312}, FnError{"X = LN(0)\n", 312},
-                      FnError{"X$ = MID$(\"ABC\", 0, 0)\n", 312}, FnError{"X = LEN(5)\n", 111},
-                      FnError{"X$ = CHR$(1.5)\n", 111}, FnError{"X$ = STR_INS$(\"A\", -1, \"B\")\n", 310},
-                      FnError{"X# = ETYPE(NULL@)\n", 311}, FnError{"X# = EOF(3)\n", 606},
-                      FnError{"X = TAN(PI / 2)\n", 312}, FnError{"X = ABS(1, 2)\n", 100}));
+    ::testing::Values(ErrorCase{"X = SQRT(-1)\n", 300}, ErrorCase{"X = ACOS(2)\n", 312}, ErrorCase{"X = LN(0)\n", 312},
+                      ErrorCase{"X$ = MID$(\"ABC\", 0, 0)\n", 312}, ErrorCase{"X = LEN(5)\n", 111},
+                      ErrorCase{"X$ = CHR$(1.5)\n", 111}, ErrorCase{"X$ = STR_INS$(\"A\", -1, \"B\")\n", 310},
+                      ErrorCase{"X# = ETYPE(NULL@)\n", 311}, ErrorCase{"X# = EOF(3)\n", 606},
+                      ErrorCase{"X = TAN(PI / 2)\n", 312}, ErrorCase{"X = ABS(1, 2)\n", 100}));
 
 TEST(Print, LayoutOfItems) {
   EXPECT_EQ(output_of("PRINT \"AB\"; \"C\"\n"), "AB      C\n");

@@ -51,6 +51,15 @@ TEST(Procedures, DeepFunctionRecursionStopsCleanly) {
   ScriptHost h;
   RunResult r = h.run("PRINT F#(100000)\nEND\nFUNCTION F#(N#)\nF# = 0\nIF N# > 0 THEN F# = F#(N# - 1)\nENDFUNCTION\n");
   EXPECT_EQ(r.code(), 400);
+  // as are parentheses nested beyond any sensible depth
+  r = h.run("X = " + std::string(20000, '(') + "1" + std::string(20000, ')') + "\n");
+  EXPECT_EQ(r.code(), 400);
+  EXPECT_EQ(output_of("PRINT " + std::string(200, '(') + "1" + std::string(200, ')') + "\n"), "1\n");
+  // and arrays cannot grow past the 32-bit range
+  EXPECT_EQ(h.run("DIM A[1]\nA[2147483647] = 1\n").code(), 400);
+  EXPECT_EQ(h.run("DIM A[1]\nA[2000000000] = 1\n").code(), 400);
+  EXPECT_EQ(h.run("X$ = SPACE$(2000000000)\n").code(), 400);
+  EXPECT_EQ(h.run("X$ = \"ab\"\nDO\nX$ = X$ + X$\nLOOP\n").code(), 400);
 }
 
 std::string params(int n) {

@@ -70,4 +70,13 @@ std::string output_of(const std::string& script) {
   return r.out;
 }
 
+void expect_single_error(const ErrorCase& c) {
+  ScriptHost h;
+  RunResult r = h.run(c.script);
+  ASSERT_EQ(r.errors.size(), 1u) << c.script;
+  EXPECT_EQ(r.code(), c.code) << c.script;
+  if (*c.message) EXPECT_EQ(r.errors[0].message, c.message) << c.script;
+  EXPECT_EQ(r.out, "") << c.script;
+}
+
 }  // namespace zsltest

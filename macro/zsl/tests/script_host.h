@@ -3,6 +3,7 @@
 // it through DoMacro and collects what it printed and the errors it reported.
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,14 @@ class ScriptHost {
 
 // Runs one script and returns its printed output (errors make the test fail).
 std::string output_of(const std::string& script);
+
+// A script that must stop with exactly one error, before printing anything.
+struct ErrorCase {
+  const char* script;
+  int code;
+  const char* message = "";  // the code's text with its argument; "" when not checked
+};
+void expect_single_error(const ErrorCase& c);
+inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.script; }
 
 }  // namespace zsltest

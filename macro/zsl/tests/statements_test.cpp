@@ -17,6 +17,8 @@ struct FlowCase {
   const char* printed;
 };
 
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+
 class Flow : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(Flow, PrintsExpectedLines) { EXPECT_EQ(output_of(GetParam().script), GetParam().printed) << GetParam().name; }
@@ -56,40 +58,27 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"end stops", "PRINT 1\nEND\nPRINT 2\n", "1\n"},
         FlowCase{"gosub loads", "IF 0 THEN GOSUB 10\nPRINT \"ok\"\n10 PRINT \"x\"\n", "ok\nx\n"}));
 
-struct LoadError {
-  const char* script;
-  int code;
-  const char* message;  // "" when not checked
-};
+class StructureError : public ::testing::TestWithParam<ErrorCase> {};
 
-class StructureError : public ::testing::TestWithParam<LoadError> {};
-
-TEST_P(StructureError, ReportsCode) {
-  ScriptHost h;
-  RunResult r = h.run(GetParam().script);
-  ASSERT_EQ(r.errors.size(), 1u) << GetParam().script;
-  EXPECT_EQ(r.code(), GetParam().code) << GetParam().script;
-  if (*GetParam().message) EXPECT_EQ(r.errors[0].message, GetParam().message);
-  EXPECT_EQ(r.out, "");
-}
+TEST_P(StructureError, ReportsCode) { expect_single_error(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, StructureError,
-    ::testing::Values(LoadError{"IF 1 THEN\nPRINT 1\n", 117, "Keyword ENDIF expected"},
-                      LoadError{"FOR I# = 1 TO 3 STEP 0\nNEXT\n", 309, ""},
-                      LoadError{"K# = 0\nON K# GOTO 10, 20, 30\n10 PRINT 1\n20\n30\n", 116, "ON index 0 out of range"},
-                      LoadError{"K# = 4\nON K# GOTO 10, 20, 30\n10 PRINT 1\n20\n30\n", 116, "ON index 4 out of range"},
-                      LoadError{"FOR I# = 1 TO 2.0\nNEXT\n", 304, ""},
-                      LoadError{"FOR S$ = 1 TO 2\nNEXT\n", 306, ""},
-                      LoadError{"FOR I# = 1, 2\nNEXT\n", 307, ""},
-                      LoadError{"GOTO 77\n", 104, "Label 77 does not exist"},
-                      LoadError{"10 PRINT 1\n10 PRINT 2\n", 102, "Label 10 is defined twice"},
-                      LoadError{"IF 1 PRINT 2\n", 110, ""},
-                      LoadError{"FOR I# = 1 TO 2\nWHILE 1\nEXIT FOR\nWEND\nNEXT\n", 100, ""},
-                      LoadError{"NEXT\n", 100, ""},
-                      LoadError{"GOSUB 10\n10 PRINT 1\n", 201, ""},
-                      LoadError{"RANDOMIZE 1.5\n", 308, ""},
-                      LoadError{"X = 1 #\n", 100, ""}));
+    ::testing::Values(ErrorCase{"IF 1 THEN\nPRINT 1\n", 117, "Keyword ENDIF expected"},
+                      ErrorCase{"FOR I# = 1 TO 3 STEP 0\nNEXT\n", 309, ""},
+                      ErrorCase{"K# = 0\nON K# GOTO 10, 20, 30\n10 PRINT 1\n20\n30\n", 116, "ON index 0 out of range"},
+                      ErrorCase{"K# = 4\nON K# GOTO 10, 20, 30\n10 PRINT 1\n20\n30\n", 116, "ON index 4 out of range"},
+                      ErrorCase{"FOR I# = 1 TO 2.0\nNEXT\n", 304, ""},
+                      ErrorCase{"FOR S$ = 1 TO 2\nNEXT\n", 306, ""},
+                      ErrorCase{"FOR I# = 1, 2\nNEXT\n", 307, ""},
+                      ErrorCase{"GOTO 77\n", 104, "Label 77 does not exist"},
+                      ErrorCase{"10 PRINT 1\n10 PRINT 2\n", 102, "Label 10 is defined twice"},
+                      ErrorCase{"IF 1 PRINT 2\n", 110, ""},
+                      ErrorCase{"FOR I# = 1 TO 2\nWHILE 1\nEXIT FOR\nWEND\nNEXT\n", 100, ""},
+                      ErrorCase{"NEXT\n", 100, ""},
+                      ErrorCase{"GOSUB 10\n10 PRINT 1\n", 201, ""},
+                      ErrorCase{"RANDOMIZE 1.5\n", 308, ""},
+                      ErrorCase{"X = 1 #\n", 100, ""}));
 
 TEST(Statements, RandomizeFeedsTheCrtSequence) {
   // RND is the runtime's generator divided by 32767: after RANDOMIZE 1 it

@@ -90,8 +90,15 @@ TEST_F(FaultyBlockLine, StopDuringTheTransmissionIsNoEndOfProgram) {
   ASSERT_EQ(control.next(3000).kind, Frame::kBlock);
   ASSERT_TRUE(rig.confirm("1"));
   control.send(std::string(1, hh::ACK));
-  ASSERT_EQ(control.next(3000).kind, Frame::kBlock);
-  EXPECT_EQ(control.next(3000).kind, Frame::kEot) << "ETX would close the half program as complete";
+  // The sender sees the stop answer when it next polls the mailslot: before
+  // or after one more block, depending on timing. Either way the
+  // transmission must end with EOT, never with ETX.
+  Frame frame = control.next(3000);
+  for (int more = 0; frame.kind == Frame::kBlock && more < 2; ++more) {
+    control.send(std::string(1, hh::ACK));
+    frame = control.next(3000);
+  }
+  EXPECT_EQ(frame.kind, Frame::kEot) << "ETX would close the half program as complete";
   EXPECT_EQ(rig.wait(3000), 0);
   EXPECT_NE(rig.out().find("\nExit requested"), std::string::npos);
 }

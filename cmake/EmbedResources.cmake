@@ -1,0 +1,25 @@
+# Writes OUTPUT: a C++ table of the resource scripts found under RES_DIR
+# (*.zrc, sorted), each compiled in as a raw string literal.
+# Run as: cmake -DRES_DIR=... -DOUTPUT=... -P EmbedResources.cmake
+file(GLOB_RECURSE _files RELATIVE ${RES_DIR} ${RES_DIR}/*.zrc)
+list(SORT _files)
+set(_body "// Generated from platform/res by cmake/EmbedResources.cmake; do not edit.\n#include \"embedded_resources.h\"\n\nnamespace plat::res::embedded {\n\nconst File kFiles[] = {\n")
+set(_count 0)
+foreach(_f ${_files})
+  file(READ ${RES_DIR}/${_f} _text)
+  string(FIND "${_text}" ")zrc\"" _clash)
+  if(NOT _clash EQUAL -1)
+    message(FATAL_ERROR "${_f} holds the sequence )zrc\" which ends the embedded literal")
+  endif()
+  string(APPEND _body "    {\"${_f}\", R\"zrc(${_text})zrc\"},\n")
+  math(EXPR _count "${_count} + 1")
+endforeach()
+string(APPEND _body "    {nullptr, nullptr},\n};\n\nconst size_t kFileCount = ${_count};\n\n}  // namespace plat::res::embedded\n")
+# Rewrite only on change so that an unchanged table does not rebuild.
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} _old)
+  if(_old STREQUAL _body)
+    return()
+  endif()
+endif()
+file(WRITE ${OUTPUT} "${_body}")

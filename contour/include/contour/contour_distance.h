@@ -1,0 +1,31 @@
+#pragma once
+// Distances from points, segments, elements and stretches of contours to a
+// set of contours (a contour list or piece groups). The targets are cut into
+// pieces with boxes that are visited nearest first. `dist` is in/out: the
+// limit on entry (the search stops at the first distance below it), the
+// result on return; 1e10 when there is nothing to measure. Results: 0, 1 out
+// of memory, 10 Esc.
+#include "contour/pieces.h"
+#include "contour/records.h"
+
+int PointContoursDistance(double x, double y, int onlyFirst, const BCnt* list, double* dist);
+int SegmentContoursDistance(double x1, double y1, double x2, double y2, int onlyFirst,
+                            const BCnt* list, double* dist);
+int EdgeContoursDistance(double x, double y, const BCntElement* element, int onlyFirst,
+                         const BCnt* list, double* dist);
+int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double p2,
+                          const BCnt* list, double* dist);
+int PointPiecesDistance(double x, double y, PieceGroup* groups, int mode, const BCnt* filter,
+                        double* dist);
+int SegmentPiecesDistance(double x1, double y1, double x2, double y2, PieceGroup* groups,
+                          int mode, const BCnt* filter, double* dist);
+int EdgePiecesDistance(double x, double y, const BCntElement* element, PieceGroup* groups,
+                       int mode, const BCnt* filter, double* dist);
+int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
+                        const BCnt* filter, BCnt** nearest, double* ownPos, double* otherPos,
+                        double* dist);
+// For every element after the first: `param` the distance, `paramIn` the
+// position of the nearest point on this contour, `paramOut` that on the other
+// contour, `pointLink` the other contour (the group's contour).
+int ContourPiecesDistance(BCnt* contour, CombineNode* nodes);
+int ContoursToPieceItems(const BCnt* list, int onlyFirst, PieceItem** out);

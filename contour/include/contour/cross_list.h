@@ -1,0 +1,22 @@
+#pragma once
+// Crossing records and the crossing search between element chains,
+// contours and piece groups, with the ordering and thinning of crossing
+// lists. On failure a search frees the whole list it was given (earlier
+// nodes included) and leaves the reference null: 1 out of memory, 10 Esc.
+#include "contour/pieces.h"
+#include "contour/records.h"
+
+int AddCrossNode(CrossNode** cursor, int stateA, double xA, double yA, double posA, void* refA,
+                 int stateB, double xB, double yB, double posB, void* refB);
+void RemoveCrossNode(CrossNode* node, CrossNode** list);
+void RemoveCrossNodesOf(const void* ref, CrossNode** list);
+int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list);
+int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list);
+int CrossPieceGroups(PieceGroup* a, PieceGroup* b, CrossNode** list);
+void SortCrossNodes(int type, int thinning, const void* ref, CrossNode** list);
+int InsertCrossingVertices(BCnt* list);
+int InsertCrossingVerticesBetween(BCnt* list1, BCnt* list2);
+void ClassifyCrossNode(CrossNode* node);
+void ClassifyChainCrossNode(CrossNode* node);
+void CrossingSideCodes(double a1x, double a1y, double a2x, double a2y, double b1x, double b1y,
+                       double b2x, double b2y, double cx, double cy, int* codeA, int* codeB);

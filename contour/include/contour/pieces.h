@@ -1,0 +1,58 @@
+#pragma once
+// Pieces of contours: a stretch of a source contour described by reference
+// to its elements, cut into items of a bounded number of elements, each with
+// its own box, so that searches can reject far runs at once.
+#include <cstdint>
+
+#include "contour/records.h"
+
+struct PieceItem {
+  BCntElement* firstElement;  // element whose segment holds the start point
+  BCntElement* lastElement;   // element whose segment holds the end point
+  double startX, startY;
+  double startPos;            // arc-length positions on the source contour
+  double endX, endY;
+  double endPos;
+  int visited;                // search mark
+  double xmin, ymin, xmax, ymax;
+  PieceItem* next;
+};
+
+struct PieceGroup {
+  PieceItem* items;
+  int flags;                  // working bits of the searches (the state word)
+  std::intptr_t tag;          // carried to the second part on a split (corner mark)
+  int direction;              // +1 traversed from start to end, -1 backwards
+  BCnt* contour;              // source contour: the group's identity in filters
+  void* contourOwner;         // the source contour's owner at creation
+  CrossNode* startCross;
+  CrossNode* endCross;
+  int startSide;              // side (0 A, 1 B) of the crossing that refers to the
+  int endSide;                // contour; free words for offset algorithm II's node numbers
+  PieceGroup* next;
+};
+
+struct CombineNode {
+  PieceGroup* groups;
+  BCntElement* chain;
+  int state;
+  int orientation;
+  int role;                   // 0 outer contour, 1 island
+  CombineNode* parent;
+  CombineNode* next;
+};
+
+// Appends a piece after the cursor (a new list with a null cursor); the two
+// positions are not set. 0, or 1 when out of memory.
+int AddPieceItem(PieceItem** cursor, BCntElement* first, BCntElement* last, double sx,
+                 double sy, double ex, double ey, double xmin, double ymin, double xmax,
+                 double ymax);
+void FreePieceItems(PieceItem** list);
+void FreePieceGroups(PieceGroup** list);
+// One group for the stretch between two positions (either order), items of
+// at most 49 elements. Null (and 0) for a null or one-element contour or
+// positions closer than tolAccuracy. 1 when out of memory.
+int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** out);
+inline int ContourRangeToPieceGroup(const BCnt* contour, double a, double b, PieceGroup** out) {
+  return ContourPieceToGroup(contour, a, b, out);
+}

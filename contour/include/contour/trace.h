@@ -1,0 +1,12 @@
+#pragma once
+// Tracing a stretch of one chain along another: either the stretch runs
+// along the other chain within a tolerance, or a point of it lies off it.
+#include "contour/records.h"
+
+// The flag must be 0 on entry. Afterwards: 0 with (x, y) a point of A that
+// lies farther than `tol` from B; negative when the stretch is shorter than
+// `minStep`; positive (the intervals sampled) when the stretch runs along B.
+// Result 0, 1 out of memory, 10 Esc.
+int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
+                      int samples, double tol, double minStep, double yref, double* x, double* y,
+                      int* flag);

@@ -1,0 +1,573 @@
+#include "contour/contour_distance.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "contour/cut.h"
+#include "contour/element_distance.h"
+#include "contour/host_hooks.h"
+#include "contour/point_relations.h"
+#include "contour/primitives.h"
+#include "contour/progress.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+namespace {
+
+constexpr int kPieceElements = 20;
+
+struct Box {
+  double xmin, ymin, xmax, ymax;
+};
+
+enum class BoxForm { Edge, Stretch, Element };
+
+double Gap(BoxForm f, double q0, double q1, double p0, double p1) {
+  const double ta = T().tolAccuracy;
+  switch (f) {
+    case BoxForm::Edge:
+      if ((q0 < p0 && p0 < q1) || (p0 < q0 && q0 < p1) || (q0 < p1 && p1 < q1) ||
+          (p0 < q1 && q1 < p1))
+        return 0.0;
+      return std::fmin(std::fabs(p0 - q1), std::fabs(q0 - p1)) + ta;
+    case BoxForm::Stretch:
+      if ((p0 - ta < q0 && q0 < p1 + ta) || (p0 - ta < q1 && q1 < p1 + ta) ||
+          (q0 - ta < p0 && p0 < q1 + ta) || (q0 - ta < p1 && p1 < q1 + ta))
+        return 0.0;
+      return std::fmin(std::fabs(p0 - q1), std::fabs(q0 - p1));
+    case BoxForm::Element:
+    default:
+      if (p0 - ta <= q1 && p1 + ta >= q0) return 0.0;
+      return std::fmin(std::fabs(p0 - q1), std::fabs(q0 - p1));
+  }
+}
+
+double BoxDistance(BoxForm f, const Box& q, const PieceItem* p) {
+  double gx = Gap(f, q.xmin, q.xmax, p->xmin, p->xmax);
+  double gy = Gap(f, q.ymin, q.ymax, p->ymin, p->ymax);
+  return std::sqrt(gx * gx + gy * gy);
+}
+
+// A target piece with the group it belongs to (null for contour-list pieces).
+struct Target {
+  PieceItem* item;
+  const PieceGroup* group;
+};
+
+// Nearest-box selection over the pieces not yet visited.
+PieceItem* SelectNearest(std::vector<Target>& targets, BoxForm f, const Box& q, double best,
+                         const PieceGroup** group) {
+  double sweepMin = kFar;
+  Target* cand = nullptr;
+  for (Target& t : targets) {
+    if (t.item->visited) continue;
+    double d = BoxDistance(f, q, t.item);
+    if (d < T().tolAccuracy) {
+      cand = &t;
+      break;
+    }
+    if (d > best) {
+      t.item->visited = 1;
+      continue;
+    }
+    if (d < sweepMin) {
+      sweepMin = d;
+      cand = &t;
+    }
+  }
+  if (!cand) return nullptr;
+  cand->item->visited = 1;
+  if (group) *group = cand->group;
+  return cand->item;
+}
+
+// One segment of a piece: element e from (sx, sy) to (ex, ey), positions.
+struct Seg {
+  BCntElement el;  // copy with the segment's end point
+  double sx, sy;
+  double startPos, endPos;
+};
+
+template <typename Fn>
+bool ForPieceSegments(const PieceItem* it, Fn fn) {
+  double sx = it->startX, sy = it->startY;
+  double sp = it->startPos;
+  for (const BCntElement* e = it->firstElement; e; e = e->next) {
+    bool last = e == it->lastElement;
+    Seg s;
+    s.el = *e;
+    if (last) {
+      s.el.x = it->endX;
+      s.el.y = it->endY;
+    }
+    s.sx = sx;
+    s.sy = sy;
+    s.startPos = e == it->firstElement ? it->startPos : sp;
+    s.endPos = last ? it->endPos : e->cumLength;
+    if (e == it->firstElement && e->prev == nullptr && !last) {
+      // A piece that begins at a contour's start point: the first element
+      // holds only that point.
+    } else if (!fn(s)) {
+      return false;
+    }
+    sx = s.el.x;
+    sy = s.el.y;
+    sp = s.endPos;
+    if (last) break;
+  }
+  return true;
+}
+
+// Distance between two segments with the positions of the nearest points
+// measured from each segment's start.
+double SegDistance(const Seg& a, const Seg& b, double* pa, double* pb) {
+  double d = kFar, p1 = 0, p2 = 0;
+  if (a.el.arcDir == 0 && b.el.arcDir == 0) {
+    LinesDistanceAt(a.sx, a.sy, a.el.x, a.el.y, b.sx, b.sy, b.el.x, b.el.y, &p1, &p2, &d);
+  } else if (a.el.arcDir == 0) {
+    LineArcDistanceAt(a.sx, a.sy, a.el.x, a.el.y, b.sx, b.sy, &b.el, &p1, &p2, &d);
+  } else if (b.el.arcDir == 0) {
+    LineArcDistanceAt(b.sx, b.sy, b.el.x, b.el.y, a.sx, a.sy, &a.el, &p2, &p1, &d);
+  } else {
+    ArcsDistanceAt(a.sx, a.sy, &a.el, b.sx, b.sy, &b.el, &p1, &p2, &d);
+  }
+  if (pa) *pa = p1;
+  if (pb) *pb = p2;
+  return d;
+}
+
+// Box of the segment from (sx, sy) along e.
+Box EdgeBox(double sx, double sy, const BCntElement* e) {
+  Box b{std::fmin(sx, e->x), std::fmin(sy, e->y), std::fmax(sx, e->x), std::fmax(sy, e->y)};
+  if (e->arcDir != 0) {
+    const double r = e->radius;
+    if (PointWithinArc(sx, sy, e, e->cx, e->cy + r)) b.ymax = std::fmax(b.ymax, e->cy + r);
+    if (PointWithinArc(sx, sy, e, e->cx, e->cy - r)) b.ymin = std::fmin(b.ymin, e->cy - r);
+    if (PointWithinArc(sx, sy, e, e->cx - r, e->cy)) b.xmin = std::fmin(b.xmin, e->cx - r);
+    if (PointWithinArc(sx, sy, e, e->cx + r, e->cy)) b.xmax = std::fmax(b.xmax, e->cx + r);
+  }
+  return b;
+}
+
+Box ItemBox(const PieceItem* p) { return {p->xmin, p->ymin, p->xmax, p->ymax}; }
+
+// The three progress levels of a query, popped on every way out.
+class QueryLevels {
+ public:
+  ~QueryLevels() {
+    if (pushed_)
+      for (int i = 0; i < 3; ++i) ProgressPop();
+  }
+  int Start(int outer) {
+    for (int i = 0; i < 3; ++i) ProgressPush();
+    pushed_ = true;
+    if (int r = ProgressStepAt(2, outer, 0, 0, 0, 0)) return r;
+    return ProgressStepAt(1, 1013, 0, 0, 0, 0);
+  }
+
+ private:
+  bool pushed_ = false;
+};
+
+// Appends the pieces (at most 20 elements) of one contour.
+int AppendContourPieces(const BCnt* c, PieceItem** head, PieceItem** tail) {
+  const BCntElement* first = c->first;
+  double sx = first->x, sy = first->y, spos = 0.0;
+  int count = 1;
+  BCntElement* pieceFirst = first->next;
+  for (BCntElement* e = first->next; e; e = e->next) {
+    ++count;
+    if (!e->next || count >= kPieceElements) {
+      double xmin, ymin, xmax, ymax;
+      PieceExtents(first, spos, e->cumLength, &xmin, &ymin, &xmax, &ymax);
+      if (AddPieceItem(tail, pieceFirst, e, sx, sy, e->x, e->y, xmin, ymin, xmax, ymax))
+        return 1;
+      (*tail)->startPos = spos;
+      (*tail)->endPos = e->cumLength;
+      if (!*head) *head = *tail;
+      if (ContourEscHit()) return 10;
+      sx = e->x;
+      sy = e->y;
+      spos = e->cumLength;
+      pieceFirst = e->next;
+      count = 0;
+    }
+  }
+  return 0;
+}
+
+int BuildListPieces(const BCnt* list, int onlyFirst, PieceItem** out) {
+  *out = nullptr;
+  PieceItem* tail = nullptr;
+  for (const BCnt* c = list; c; c = c->next) {
+    if (!c->first) continue;
+    if (int r = AppendContourPieces(c, out, &tail)) {
+      FreePieceItems(out);
+      return r;
+    }
+    if (onlyFirst) break;
+  }
+  return 0;
+}
+
+std::vector<Target> TargetsOf(PieceItem* list) {
+  std::vector<Target> v;
+  for (PieceItem* p = list; p; p = p->next) v.push_back({p, nullptr});
+  return v;
+}
+
+// Pieces of the groups, marked visited when the mode filter leaves them out.
+std::vector<Target> GroupTargets(PieceGroup* groups) {
+  std::vector<Target> v;
+  for (PieceGroup* g = groups; g; g = g->next)
+    for (PieceItem* p = g->items; p; p = p->next) v.push_back({p, g});
+  return v;
+}
+
+void ApplyFilter(std::vector<Target>& v, int mode, const BCnt* filter) {
+  for (Target& t : v) {
+    bool match = t.group->contour == filter;
+    t.item->visited = mode == 0 ? match : !match;
+  }
+}
+
+// The edge search shared by the contour-list and the piece-group forms.
+int EdgeSearch(double x, double y, const BCntElement* element, std::vector<Target>& targets,
+               int countReported, double* dist) {
+  const double ta = T().tolAccuracy;
+  const double limit = *dist;
+  Seg q;
+  q.el = *element;
+  q.sx = x;
+  q.sy = y;
+  Box qb = EdgeBox(x, y, element);
+  qb.xmin -= ta;
+  qb.ymin -= ta;
+  qb.xmax += ta;
+  qb.ymax += ta;
+  double best = kFar;
+  for (int sweep = 0;; ++sweep) {
+    if (int r = ProgressStep(959, 3, sweep, countReported, 0)) return r;
+    PieceItem* p = SelectNearest(targets, BoxForm::Edge, qb, best, nullptr);
+    if (!p) break;
+    if (int r = ProgressStep(966, 3, sweep, countReported, 0)) return r;
+    bool stop = false;
+    ForPieceSegments(p, [&](const Seg& s) {
+      double d = SegDistance(q, s, nullptr, nullptr);
+      if (d < best) best = d;
+      stop = best < limit;
+      return !stop;
+    });
+    if (stop) break;
+  }
+  *dist = best;
+  return 0;
+}
+
+}  // namespace
+
+int ContoursToPieceItems(const BCnt* list, int onlyFirst, PieceItem** out) {
+  return BuildListPieces(list, onlyFirst, out);
+}
+
+int EdgeContoursDistance(double x, double y, const BCntElement* element, int onlyFirst,
+                         const BCnt* list, double* dist) {
+  if (!element || !list) {
+    *dist = kFar;
+    return 0;
+  }
+  QueryLevels levels;
+  if (int r = levels.Start(962)) return r;
+  PieceItem* pieces = nullptr;
+  if (int r = BuildListPieces(list, onlyFirst, &pieces)) return r;
+  if (!pieces) {
+    *dist = kFar;
+    return 0;
+  }
+  int r;
+  try {
+    std::vector<Target> targets = TargetsOf(pieces);
+    r = EdgeSearch(x, y, element, targets, int(targets.size()), dist);
+  } catch (const std::bad_alloc&) {
+    r = 1;
+  }
+  FreePieceItems(&pieces);
+  return r;
+}
+
+int PointContoursDistance(double x, double y, int onlyFirst, const BCnt* list, double* dist) {
+  BCntElement e{};
+  e.x = x + T().tolNear;
+  e.y = y;
+  return EdgeContoursDistance(x, y, &e, onlyFirst, list, dist);
+}
+
+int SegmentContoursDistance(double x1, double y1, double x2, double y2, int onlyFirst,
+                            const BCnt* list, double* dist) {
+  BCntElement e{};
+  e.x = x2;
+  e.y = y2;
+  return EdgeContoursDistance(x1, y1, &e, onlyFirst, list, dist);
+}
+
+int EdgePiecesDistance(double x, double y, const BCntElement* element, PieceGroup* groups,
+                       int mode, const BCnt* filter, double* dist) {
+  if (!element || !groups) {
+    *dist = kFar;
+    return 0;
+  }
+  QueryLevels levels;
+  if (int r = levels.Start(962)) return r;
+  try {
+    std::vector<Target> targets = GroupTargets(groups);
+    if (targets.empty()) {
+      *dist = kFar;
+      return 0;
+    }
+    ApplyFilter(targets, mode, filter);
+    return EdgeSearch(x, y, element, targets, int(targets.size()), dist);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
+
+int PointPiecesDistance(double x, double y, PieceGroup* groups, int mode, const BCnt* filter,
+                        double* dist) {
+  BCntElement e{};
+  e.x = x + T().tolNear;
+  e.y = y;
+  return EdgePiecesDistance(x, y, &e, groups, mode, filter, dist);
+}
+
+int SegmentPiecesDistance(double x1, double y1, double x2, double y2, PieceGroup* groups,
+                          int mode, const BCnt* filter, double* dist) {
+  BCntElement e{};
+  e.x = x2;
+  e.y = y2;
+  return EdgePiecesDistance(x1, y1, &e, groups, mode, filter, dist);
+}
+
+namespace {
+
+// Own pieces of the stretch lo..hi of a contour, at most 20 elements each.
+int OwnPieces(const BCnt* c, double lo, double hi, PieceItem** out) {
+  *out = nullptr;
+  PieceItem* tail = nullptr;
+  double lx, ly, hx, hy;
+  BCntElement *el, *eh;
+  PointAtLength(c->first, lo, &lx, &ly, &el);
+  PointAtLength(c->first, hi, &hx, &hy, &eh);
+  auto add = [&](BCntElement* f, BCntElement* l, double sx, double sy, double sp, double ex,
+                 double ey, double ep) {
+    double xmin, ymin, xmax, ymax;
+    PieceExtents(c->first, sp, ep, &xmin, &ymin, &xmax, &ymax);
+    if (AddPieceItem(&tail, f, l, sx, sy, ex, ey, xmin, ymin, xmax, ymax)) return 1;
+    tail->startPos = sp;
+    tail->endPos = ep;
+    if (!*out) *out = tail;
+    return ContourEscHit() ? 10 : 0;
+  };
+  int r = 0;
+  if (el == eh) {
+    r = add(el, eh, lx, ly, lo, hx, hy, hi);
+  } else {
+    double sx = lx, sy = ly, sp = lo;
+    BCntElement* pf = el;
+    int count = 0;
+    for (BCntElement* e = el; e && !r; e = e->next) {
+      ++count;
+      bool last = e == eh;
+      if (last || count >= kPieceElements) {
+        double ex = last ? hx : e->x, ey = last ? hy : e->y, ep = last ? hi : e->cumLength;
+        r = add(pf, e, sx, sy, sp, ex, ey, ep);
+        sx = ex;
+        sy = ey;
+        sp = ep;
+        pf = e->next;
+        count = 0;
+        if (last) break;
+      }
+    }
+  }
+  if (r) FreePieceItems(out);
+  return r;
+}
+
+// The nearest stretch search shared by the two stretch queries: each own
+// piece in turn is measured against the target pieces, nearest box first.
+struct StretchResult {
+  double best = kFar;
+  double own = 0, other = 0;  // positions of the nearest points
+  const BCnt* contour = nullptr;
+};
+
+template <typename Reset>
+int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, double limit,
+                  bool withPositions, StretchResult& res) {
+  const double ta = T().tolAccuracy;
+  int nOwn = 0;
+  for (PieceItem* o = own; o; o = o->next) ++nOwn;
+  int status = 0, sweep = 0;
+  for (PieceItem* o = own; o; o = o->next, ++sweep) {
+    reset();
+    const Box ob = ItemBox(o);
+    for (;;) {
+      if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
+      const PieceGroup* g = nullptr;
+      PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, res.best, &g);
+      if (!p) {
+        if (res.best < limit) return 0;
+        break;  // on with the next own piece
+      }
+      ForPieceSegments(o, [&](const Seg& a) {
+        if (withPositions && a.endPos - a.startPos < ta) return true;
+        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
+        ForPieceSegments(p, [&](const Seg& b) {
+          if (withPositions && b.endPos - b.startPos < ta) return true;
+          double pa, pb;
+          double d = SegDistance(a, b, &pa, &pb);
+          if (d < res.best) {
+            res.best = d;
+            res.own = a.startPos + pa;
+            res.other = b.startPos + pb;
+            res.contour = g ? g->contour : nullptr;
+          }
+          return !(res.best < limit);
+        });
+        return !(res.best < limit);
+      });
+      if (status) return status;
+      if (res.best < limit) return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double p2,
+                          const BCnt* list, double* dist) {
+  if (!contour || !contour->first || !list) {
+    *dist = kFar;
+    return 0;
+  }
+  QueryLevels levels;
+  if (int r = levels.Start(963)) return r;
+  const double limit = *dist;
+  double lo = std::fmin(p1, p2), hi = std::fmax(p1, p2);
+  PieceItem* own = nullptr;
+  if (int r = OwnPieces(contour, lo, hi, &own)) return r;
+  PieceItem* pieces = nullptr;
+  if (int r = BuildListPieces(list, onlyFirst, &pieces)) {
+    FreePieceItems(&own);
+    return r;
+  }
+  int status = 0;
+  StretchResult res;
+  if (pieces) {
+    try {
+      std::vector<Target> targets = TargetsOf(pieces);
+      auto clear = [&] {
+        for (Target& t : targets) t.item->visited = 0;
+      };
+      status = StretchSearch(own, targets, clear, limit, false, res);
+    } catch (const std::bad_alloc&) {
+      status = 1;
+    }
+  }
+  FreePieceItems(&own);
+  FreePieceItems(&pieces);
+  if (!status) *dist = res.best;
+  return status;
+}
+
+int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
+                        const BCnt* filter, BCnt** nearest, double* ownPos, double* otherPos,
+                        double* dist) {
+  if (!contour || !groups) {
+    *dist = kFar;
+    return 0;
+  }
+  PieceGroup* own = nullptr;
+  if (ContourPieceToGroup(contour, p1, p2, &own)) return 1;
+  if (!own) {
+    *dist = kFar;
+    return 0;
+  }
+  QueryLevels levels;
+  int status = levels.Start(963);
+  const double limit = *dist;
+  StretchResult res;
+  if (!status) {
+    try {
+      std::vector<Target> targets = GroupTargets(groups);
+      auto filterTargets = [&] { ApplyFilter(targets, mode, filter); };
+      status = StretchSearch(own->items, targets, filterTargets, limit, true, res);
+    } catch (const std::bad_alloc&) {
+      status = 1;
+    }
+  }
+  FreePieceGroups(&own);
+  if (status) return status;
+  *dist = res.best;
+  if (nearest) *nearest = const_cast<BCnt*>(res.contour);
+  if (ownPos) *ownPos = res.own;
+  if (otherPos) *otherPos = res.other;
+  return 0;
+}
+
+int ContourPiecesDistance(BCnt* contour, CombineNode* nodes) {
+  if (!contour || !contour->first || !nodes) return 0;
+  QueryLevels levels;
+  if (int r = levels.Start(963)) return r;
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  try {
+    std::vector<Target> targets;
+    for (CombineNode* n = nodes; n; n = n->next) {
+      std::vector<Target> g = GroupTargets(n->groups);
+      targets.insert(targets.end(), g.begin(), g.end());
+    }
+    const int count = CountElements(contour->first);
+    int index = 0;
+    for (BCntElement* e = contour->first->next; e; e = e->next, ++index) {
+      const BCntElement* p = e->prev ? e->prev : contour->first;
+      Seg q;
+      q.el = *e;
+      q.sx = p->x;
+      q.sy = p->y;
+      q.startPos = p->cumLength;
+      q.endPos = e->cumLength;
+      Box eb = EdgeBox(p->x, p->y, e);
+      if (int r = ProgressStep(966, 3, index, count, 0)) return r;
+      for (Target& t : targets) t.item->visited = 0;
+      double best = kFar, own = 0, other = 0;
+      const BCnt* where = nullptr;
+      while (!(best < tf)) {
+        const PieceGroup* g = nullptr;
+        PieceItem* piece = SelectNearest(targets, BoxForm::Element, eb, best, &g);
+        if (!piece) break;
+        ForPieceSegments(piece, [&](const Seg& b) {
+          if (b.endPos - b.startPos < ta) return true;
+          double pa, pb;
+          double d = SegDistance(q, b, &pa, &pb);
+          if (d < best) {
+            best = d;
+            own = q.startPos + pa;
+            other = b.startPos + pb;
+            where = g ? g->contour : nullptr;
+          }
+          return !(best < tf);
+        });
+      }
+      e->param = best;
+      e->paramIn = own;
+      e->paramOut = other;
+      e->pointLink = reinterpret_cast<std::intptr_t>(where);
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}

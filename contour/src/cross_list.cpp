@@ -1,0 +1,591 @@
+#include "contour/cross_list.h"
+
+#include <cmath>
+#include <vector>
+
+#include "contour/alloc.h"
+#include "contour/chain_edit.h"
+#include "contour/crossings.h"
+#include "contour/host_hooks.h"
+#include "contour/point_relations.h"
+#include "contour/primitives.h"
+#include "contour/progress.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+int AddCrossNode(CrossNode** cursor, int stateA, double xA, double yA, double posA, void* refA,
+                 int stateB, double xB, double yB, double posB, void* refB) {
+  auto* n = static_cast<CrossNode*>(ContourCalloc(sizeof(CrossNode)));
+  if (!n) return 1;
+  n->stateA = stateA;
+  n->xA = xA;
+  n->yA = yA;
+  n->posA = posA;
+  n->refA = refA;
+  n->stateB = stateB;
+  n->xB = xB;
+  n->yB = yB;
+  n->posB = posB;
+  n->refB = refB;
+  CrossNode* c = cursor ? *cursor : nullptr;
+  if (c) {
+    n->next = c->next;
+    if (c->next) c->next->prev = n;
+    c->next = n;
+    n->prev = c;
+  }
+  if (cursor) *cursor = n;
+  return 0;
+}
+
+void RemoveCrossNode(CrossNode* node, CrossNode** list) {
+  if (!node || !list) return;
+  CrossNode** link = list;
+  while (*link && *link != node) link = &(*link)->next;
+  if (!*link) return;
+  *link = node->next;
+  if (node->next) node->next->prev = node->prev;
+  node->next = nullptr;
+}
+
+void RemoveCrossNodesOf(const void* ref, CrossNode** list) {
+  if (!list) return;
+  CrossNode** link = list;
+  while (*link) {
+    CrossNode* n = *link;
+    if (n->refA == ref || n->refB == ref) {
+      *link = n->next;
+      if (n->next) n->next->prev = n->prev;
+      ContourFree(n);
+    } else {
+      link = &n->next;
+    }
+  }
+}
+
+namespace {
+
+struct Box {
+  double xmin, ymin, xmax, ymax;
+  BCntElement* start;  // the box starts at this element's point
+  BCntElement* last;   // and covers the elements after it up to this one
+};
+
+void WidenBox(Box& b, double x, double y) {
+  b.xmin = std::fmin(b.xmin, x);
+  b.ymin = std::fmin(b.ymin, y);
+  b.xmax = std::fmax(b.xmax, x);
+  b.ymax = std::fmax(b.ymax, y);
+}
+
+void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
+  if (e->arcDir == 0) return;
+  const double r = e->radius;
+  const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
+  const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
+  for (int k = 0; k < 4; ++k)
+    if (PointWithinArc(sx, sy, e, px[k], py[k])) WidenBox(b, px[k], py[k]);
+}
+
+struct ChainInfo {
+  int count = 0;
+  double length = 0;
+  bool closed = false;
+  std::vector<Box> boxes;
+};
+
+constexpr int kBoxElements = 50;
+
+void BuildBoxes(BCntElement* first, ChainInfo& info) {
+  BCntElement* last = first;
+  info.count = 1;
+  while (last->next) {
+    last = last->next;
+    ++info.count;
+  }
+  info.length = last->cumLength;
+  info.closed = Dist(first->x, first->y, last->x, last->y) < T().tolAccuracy;
+  info.boxes.reserve(info.count / kBoxElements + 2);
+  BCntElement* start = first;
+  while (start && start->next) {
+    Box b{start->x, start->y, start->x, start->y, start, start};
+    BCntElement* e = start;
+    for (int k = 0; k < kBoxElements && e->next; ++k) {
+      BCntElement* p = e;
+      e = e->next;
+      WidenBox(b, e->x, e->y);
+      WidenByArc(b, p->x, p->y, e);
+    }
+    b.last = e;
+    info.boxes.push_back(b);
+    start = e;
+  }
+}
+
+bool Overlap(const Box& a, const Box& b, double w) {
+  return a.xmin - w <= b.xmax && b.xmin - w <= a.xmax && a.ymin - w <= b.ymax &&
+         b.ymin - w <= a.ymax;
+}
+
+// Crosses the segment sa->ea (element e) with sb->eb (element f); up to two points.
+int CrossSegments(double sax, double say, const BCntElement* e, double sbx, double sby,
+                  const BCntElement* f, double pts[4]) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int code;
+  if (e->arcDir == 0 && f->arcDir == 0)
+    code = CrossLines(sax, say, e->x, e->y, sbx, sby, f->x, f->y, &x1, &y1, &x2, &y2);
+  else if (e->arcDir == 0)
+    code = CrossLineArc(sax, say, e->x, e->y, sbx, sby, f, &x1, &y1, &x2, &y2);
+  else if (f->arcDir == 0)
+    code = CrossLineArc(sbx, sby, f->x, f->y, sax, say, e, &x1, &y1, &x2, &y2);
+  else
+    code = CrossArcArc(sax, say, e, sbx, sby, f, &x1, &y1, &x2, &y2);
+  pts[0] = x1;
+  pts[1] = y1;
+  pts[2] = x2;
+  pts[3] = y2;
+  return code <= 0 ? 0 : code == 1 ? 1 : 2;
+}
+
+// Length along the segment from its start (sx, sy) to c.
+double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, double cy) {
+  if (e->arcDir == 0) return Dist(sx, sy, cx, cy);
+  if (Dist(sx, sy, cx, cy) < T().tolAccuracy) return 0.0;
+  return ArcLengthBetween(sx, sy, cx, cy, e);
+}
+
+bool IsDuplicate(const CrossNode* list, void* a, void* b, double pa, double pb, bool swapped) {
+  const double ta = T().tolAccuracy;
+  for (const CrossNode* n = list; n; n = n->next) {
+    if (n->refA == a && n->refB == b && std::fabs(n->posA - pa) < ta &&
+        std::fabs(n->posB - pb) < ta)
+      return true;
+    if (swapped && n->refA == b && n->refB == a && std::fabs(n->posA - pb) < ta &&
+        std::fabs(n->posB - pa) < ta)
+      return true;
+  }
+  return false;
+}
+
+// Pops the levels a search pushed, on every way out.
+struct TwoLevels {
+  int pushed = 0;
+  int Start() {
+    ProgressPush();
+    ++pushed;
+    if (int r = ProgressStep(951, 0, 0, 0, 0)) return r;
+    ProgressPush();
+    ++pushed;
+    return 0;
+  }
+  ~TwoLevels() {
+    while (pushed-- > 0) ProgressPop();
+  }
+};
+
+}  // namespace
+
+int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
+  if (!a || !b || !a->next || !b->next) return 0;
+  CrossNode* tail = *list;
+  while (tail && tail->next) tail = tail->next;
+  TwoLevels levels;
+  if (int r = levels.Start()) {
+    FreeCrossNodeList(list);
+    return r;
+  }
+  const double ta = T().tolAccuracy, tn = T().tolNinth;
+  ChainInfo A, Bown;
+  BuildBoxes(a, A);
+  const bool same = a == b;
+  if (!same) BuildBoxes(b, Bown);
+  const ChainInfo& B = same ? A : Bown;
+  int handled = 0;
+  for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
+    const Box& boxA = A.boxes[ia];
+    for (BCntElement* e = boxA.start->next; e; e = e->next) {
+      BCntElement* p = e->prev;
+      bool lastOfBox = e == boxA.last;
+      if (std::fabs(e->cumLength - p->cumLength) >= tn) {
+        if (int r = ProgressStep(959, 3, handled++, A.count, 0)) {
+          FreeCrossNodeList(list);
+          return r;
+        }
+        for (size_t ib = same ? ia : 0; ib < B.boxes.size(); ++ib) {
+          const Box& boxB = B.boxes[ib];
+          if (!Overlap(boxA, boxB, ta)) continue;
+          BCntElement* f = boxB.start->next;
+          if (same && ib == ia) {
+            if (e == boxB.last) continue;
+            f = e->next;
+          }
+          for (; f; f = f->next) {
+            BCntElement* q = f->prev;
+            bool lastF = f == boxB.last;
+            if (std::fabs(f->cumLength - q->cumLength) >= tn) {
+              double pts[4];
+              int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
+              for (int i = 0; i < k; ++i) {
+                double cx = pts[2 * i], cy = pts[2 * i + 1];
+                double posA = p->cumLength + AlongFromStart(p->x, p->y, e, cx, cy);
+                double posB = q->cumLength + AlongFromStart(q->x, q->y, f, cx, cy);
+                if (A.closed && posA > A.length - ta) posA = 0;
+                if (B.closed && posB > B.length - ta) posB = 0;
+                if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
+                  continue;
+                if (IsDuplicate(*list, a, b, posA, posB, same)) continue;
+                if (AddCrossNode(&tail, -1, cx, cy, posA, a, -1, cx, cy, posB, b)) {
+                  FreeCrossNodeList(list);
+                  return 1;
+                }
+                if (!*list) *list = tail;
+              }
+            }
+            if (lastF) break;
+          }
+        }
+      }
+      if (lastOfBox) break;
+    }
+  }
+  return 0;
+}
+
+int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list) {
+  if (!a || !b) return 0;
+  if (CrossElementChains(a->first, b->first, list)) return 1;
+  for (CrossNode* n = *list; n; n = n->next) {
+    if (a->first && n->refA == a->first) n->refA = a;
+    if (b->first && n->refA == b->first) n->refA = b;
+    if (a->first && n->refB == a->first) n->refB = a;
+    if (b->first && n->refB == b->first) n->refB = b;
+  }
+  return 0;
+}
+
+namespace {
+
+Box ItemBox(const PieceItem* it) { return {it->xmin, it->ymin, it->xmax, it->ymax, nullptr, nullptr}; }
+
+// Calls fn(e, sx, sy, ex, ey, endPos) for every non-empty segment of an item.
+template <typename Fn>
+bool ForItemSegments(const PieceItem* it, Fn fn) {
+  double sx = it->startX, sy = it->startY;
+  for (const BCntElement* e = it->firstElement; e; e = e->next) {
+    bool last = e == it->lastElement;
+    double ex = last ? it->endX : e->x, ey = last ? it->endY : e->y;
+    double endPos = last ? it->endPos : e->cumLength;
+    if (Dist(sx, sy, ex, ey) >= T().tolNinth)
+      if (!fn(e, sx, sy, ex, ey, endPos)) return false;
+    sx = ex;
+    sy = ey;
+    if (last) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
+  if (!ga || !gb || !ga->items || !gb->items) return 0;
+  const double ta = T().tolAccuracy;
+  CrossNode* tail = *list;
+  while (tail && tail->next) tail = tail->next;
+  TwoLevels levels;
+  if (int r = levels.Start()) {
+    FreeCrossNodeList(list);
+    return r;
+  }
+  auto totals = [](const PieceGroup* g, double* len, bool* closed) {
+    const PieceItem* last = g->items;
+    while (last->next) last = last->next;
+    *len = last->endPos;
+    *closed = Dist(g->items->startX, g->items->startY, last->endX, last->endY) < T().tolAccuracy;
+  };
+  double lenA, lenB;
+  bool closedA, closedB;
+  totals(ga, &lenA, &closedA);
+  totals(gb, &lenB, &closedB);
+  int n = 0;
+  for (const PieceItem* it = ga->items; it; it = it->next) ++n;
+  const bool sameGroup = ga == gb;
+  const bool sameContour = ga->contour == gb->contour;
+  int index = 0, status = 0;
+  for (const PieceItem* pa = ga->items; pa && !status; pa = pa->next, ++index) {
+    if (int r = ProgressStep(959, 3, index, n, 0)) {
+      status = r;
+      break;
+    }
+    for (const PieceItem* pb = sameGroup ? pa : gb->items; pb && !status; pb = pb->next) {
+      if (!Overlap(ItemBox(pa), ItemBox(pb), ta)) continue;
+      ForItemSegments(pa, [&](const BCntElement* e, double sax, double say, double eax,
+                              double eay, double endA) {
+        bool seenE = false;
+        return ForItemSegments(pb, [&](const BCntElement* f, double sbx, double sby, double ebx,
+                                       double eby, double endB) {
+          if (pa == pb && !seenE) {  // one piece with itself: each pair once
+            seenE = f == e;
+            return true;
+          }
+          if (ContourEscHit()) {
+            status = 10;
+            return false;
+          }
+          BCntElement ea = *e, fb = *f;
+          ea.x = eax;
+          ea.y = eay;
+          fb.x = ebx;
+          fb.y = eby;
+          double pts[4];
+          int k = CrossSegments(sax, say, &ea, sbx, sby, &fb, pts);
+          for (int i = 0; i < k; ++i) {
+            double cx = pts[2 * i], cy = pts[2 * i + 1];
+            double toEndA = Dist(cx, cy, eax, eay) < ta ? 0.0
+                            : ea.arcDir ? ArcLengthBetween(cx, cy, eax, eay, &ea)
+                                        : Dist(cx, cy, eax, eay);
+            double toEndB = Dist(cx, cy, ebx, eby) < ta ? 0.0
+                            : fb.arcDir ? ArcLengthBetween(cx, cy, ebx, eby, &fb)
+                                        : Dist(cx, cy, ebx, eby);
+            double posA = endA - toEndA, posB = endB - toEndB;
+            if (posA < pa->startPos - ta || posA > pa->endPos + ta) continue;
+            if (posB < pb->startPos - ta || posB > pb->endPos + ta) continue;
+            if (closedA && posA > lenA - ta) posA = 0;
+            if (closedB && posB > lenB - ta) posB = 0;
+            if (sameContour &&
+                (std::fabs(posA - posB) < ta || std::fabs(std::fabs(posA - posB) - lenA) < ta))
+              continue;
+            if (IsDuplicate(*list, ga->contour, gb->contour, posA, posB, true)) continue;
+            if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
+                             gb->contour)) {
+              status = 1;
+              return false;
+            }
+            if (!*list) *list = tail;
+          }
+          return true;
+        });
+      });
+    }
+  }
+  if (status) FreeCrossNodeList(list);
+  return status;
+}
+
+namespace {
+
+// Ordering key and group of a node for the sort types (group 0 comes first).
+struct SortKey {
+  int group;
+  double key;
+};
+
+SortKey KeyOf(const CrossNode* n, int type, const void* r) {
+  bool a = r && n->refA == r, b = r && n->refB == r;
+  switch (type) {
+    case 0: return r ? SortKey{a ? 0 : 1, n->posA} : SortKey{0, n->posA};
+    case 1: return r ? SortKey{b ? 0 : 1, n->posB} : SortKey{0, n->posB};
+    case 2:
+      return {a || b ? 0 : 1, a && b ? std::fmin(n->posA, n->posB) : a ? n->posA : n->posB};
+    case 3: return {b ? 0 : 1, n->posA};
+    case 4: return {a ? 0 : 1, n->posB};
+    case 5: return {a != b ? 0 : 1, a ? n->posB : n->posA};
+    default: return {1, 0};
+  }
+}
+
+void SwapWithNext(CrossNode* u, CrossNode** list) {
+  CrossNode* v = u->next;
+  CrossNode* before = u->prev;
+  CrossNode** link = list;
+  while (*link != u) link = &(*link)->next;
+  *link = v;
+  u->next = v->next;
+  if (v->next) v->next->prev = u;
+  v->next = u;
+  v->prev = before;
+  u->prev = v;
+}
+
+// The side (0 A, 1 B) a node takes for thinning, or -1 when it does not qualify.
+int ThinSide(const CrossNode* n, int type, const void* r, bool first) {
+  bool a = n->refA == r, b = n->refB == r;
+  switch (type) {
+    case 0: return a ? 0 : -1;
+    case 1:
+    case 3: return b ? 1 : -1;
+    case 2: return a && b ? (n->posA <= n->posB ? 0 : 1) : a ? 0 : b ? 1 : -1;
+    case 4: return first ? (a ? 0 : -1) : (a ? -1 : 0);
+    case 5: return a != b ? (a ? 1 : 0) : -1;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void SortCrossNodes(int type, int thinning, const void* r, CrossNode** list) {
+  if (!list || !*list || !(*list)->next) return;
+  const double tn = T().tolFine, ta = T().tolAccuracy;
+  if (type >= 0 && type <= 5 && (r || type <= 1)) {
+    bool swapped = true;
+    while (swapped) {
+      swapped = false;
+      for (CrossNode* u = *list; u && u->next;) {
+        CrossNode* v = u->next;
+        SortKey ku = KeyOf(u, type, r), kv = KeyOf(v, type, r);
+        bool before = kv.group < ku.group || (kv.group == 0 && ku.group == 0 && kv.key < ku.key - tn);
+        if (before) {
+          SwapWithNext(u, list);
+          swapped = true;
+        } else {
+          u = v;
+        }
+      }
+    }
+  }
+  if (thinning < 1 || thinning > 10) return;
+  if (thinning >= 3 && !r) return;
+  const bool withSides = r && type >= 0 && type <= 5;
+  const int k = thinning > 5 ? thinning - 5 : thinning;
+  for (CrossNode* u = *list; u && u->next;) {
+    CrossNode* v = u->next;
+    int su = 0, sv = 0;
+    bool qualifies = true;
+    if (withSides) {
+      su = ThinSide(u, type, r, true);
+      sv = ThinSide(v, type, r, false);
+      qualifies = su >= 0 && sv >= 0;
+    } else if (k >= 3) {
+      qualifies = false;
+    }
+    bool dbl = false;
+    if (qualifies) {
+      auto pos = [](const CrossNode* n, int s) { return s == 0 ? n->posA : n->posB; };
+      auto oppRef = [](const CrossNode* n, int s) { return s == 0 ? n->refB : n->refA; };
+      switch (k) {
+        case 1: dbl = u->refB == v->refB && std::fabs(v->posA - u->posA) < ta; break;
+        case 2: dbl = u->refA == v->refA && std::fabs(v->posB - u->posB) < ta; break;
+        case 3:
+          dbl = oppRef(u, su) == oppRef(v, sv) && std::fabs(v->posB - u->posB) < ta &&
+                std::fabs(v->posA - u->posA) < ta;
+          break;
+        default:
+          dbl = oppRef(u, su) == oppRef(v, sv) && std::fabs(pos(v, sv) - pos(u, su)) < ta;
+      }
+    }
+    if (!dbl) {
+      u = v;
+      continue;
+    }
+    if (thinning <= 5) {
+      RemoveCrossNode(v, list);
+      ContourFree(v);
+    } else {
+      CrossNode* after = v->next;
+      RemoveCrossNode(u, list);
+      RemoveCrossNode(v, list);
+      ContourFree(u);
+      ContourFree(v);
+      u = after;
+    }
+  }
+}
+
+namespace {
+
+// Inserts a vertex at both positions of every crossing of a and b.
+int InsertPairVertices(BCnt* a, BCnt* b) {
+  CrossNode* x = nullptr;
+  if (CrossBCnts(a, b, &x)) return 1;
+  int r = 0;
+  for (CrossNode* n = x; n && !r; n = n->next)
+    if (SplitAtLength(n->posA, a->first) == 1 || SplitAtLength(n->posB, b->first) == 1) r = 1;
+  FreeCrossNodeList(&x);
+  return r;
+}
+
+}  // namespace
+
+int InsertCrossingVerticesBetween(BCnt* list1, BCnt* list2) {
+  for (BCnt* a = list1; a; a = a->next)
+    for (BCnt* b = list2; b; b = b->next)
+      if (InsertPairVertices(a, b)) return 1;
+  return 0;
+}
+
+int InsertCrossingVertices(BCnt* list) {
+  for (BCnt* a = list; a; a = a->next)
+    for (BCnt* b = a; b; b = b->next)
+      if (InsertPairVertices(a, b)) return 1;
+  return 0;
+}
+
+void CrossingSideCodes(double a1x, double a1y, double a2x, double a2y, double b1x, double b1y,
+                       double b2x, double b2y, double cx, double cy, int* codeA, int* codeB) {
+  auto ang = [&](double x, double y) {
+    double t = std::atan2(y - cy, x - cx);
+    return t < 0 ? t + 2 * kPi : t;
+  };
+  double be1 = ang(b1x, b1y), be2 = ang(b2x, b2y);
+  auto code = [&](double t) {
+    if (std::fabs(t - be1) < kEngineEps) return 1;
+    if (std::fabs(t - be2) < kEngineEps) return 2;
+    if (be1 < t && t < be2) return 4;
+    return 3;
+  };
+  *codeA = code(ang(a1x, a1y));
+  *codeB = code(ang(a2x, a2y));
+}
+
+namespace {
+
+// Points tolAccuracy before and after position s on a chain of length L.
+void NearPoints(const BCntElement* chain, bool closed, double L, double s, double x, double y,
+                double* bx, double* by, double* ax, double* ay) {
+  const double ta = T().tolAccuracy, tf = T().tolFine;
+  auto at = [&](double p, bool forward, double* ox, double* oy) {
+    if (closed) {
+      if (p < 0) p += L;
+      if (p > L) p -= L;
+    }
+    if (!closed && (p < 0 || p > L)) {
+      PointAtLengthEx(chain, s, forward ? ta : -ta, 0, ox, oy);
+      return;
+    }
+    PointAtLength(chain, p, ox, oy, nullptr);
+    if (Dist(*ox, *oy, x, y) < tf) PointAtLengthEx(chain, s, forward ? ta : -ta, 0, ox, oy);
+  };
+  at(s - ta, false, bx, by);
+  at(s + ta, true, ax, ay);
+}
+
+void Classify(CrossNode* n, const BCntElement* ca, const BCntElement* cb) {
+  if (!ca || !cb) return;
+  auto info = [](const BCntElement* c, bool* closed, double* L) {
+    const BCntElement* l = c;
+    while (l->next) l = l->next;
+    *L = l->cumLength;
+    *closed = Dist(c->x, c->y, l->x, l->y) < T().tolAccuracy;
+  };
+  bool clA, clB;
+  double LA, LB;
+  info(ca, &clA, &LA);
+  info(cb, &clB, &LB);
+  double a1x, a1y, a2x, a2y, b1x, b1y, b2x, b2y;
+  NearPoints(ca, clA, LA, n->posA, n->xA, n->yA, &a1x, &a1y, &a2x, &a2y);
+  NearPoints(cb, clB, LB, n->posB, n->xA, n->yA, &b1x, &b1y, &b2x, &b2y);
+  CrossingSideCodes(a1x, a1y, a2x, a2y, b1x, b1y, b2x, b2y, n->xA, n->yA, &n->stateA, &n->stateB);
+}
+
+}  // namespace
+
+void ClassifyCrossNode(CrossNode* node) {
+  if (!node || !node->contourA || !node->contourB) return;
+  Classify(node, node->contourA->first, node->contourB->first);
+}
+
+void ClassifyChainCrossNode(CrossNode* node) {
+  if (!node) return;
+  Classify(node, static_cast<const BCntElement*>(node->refA),
+           static_cast<const BCntElement*>(node->refB));
+}

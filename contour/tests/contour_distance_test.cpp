@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using DistanceTest = EngineTest;
+
+TEST_F(DistanceTest, PointAndSegmentQueries) {
+  BCnt* list = MakeRect(0, 0, 10, 10);
+  list->next = MakeRect(20, 0, 30, 10);
+  double d = 0;
+  ASSERT_EQ(PointContoursDistance(15, 5, 0, list, &d), 0);
+  EXPECT_NEAR(d, 5, 1e-6);
+  d = 0;
+  ASSERT_EQ(PointContoursDistance(15, 5, 1, list, &d), 0);  // only the first contour
+  EXPECT_NEAR(d, 5, 1e-6);
+  d = 0;
+  ASSERT_EQ(PointContoursDistance(25, 5, 1, list, &d), 0);
+  EXPECT_NEAR(d, 15, 1e-6);
+  d = 0;
+  ASSERT_EQ(PointContoursDistance(1, 1, 0, nullptr, &d), 0);
+  EXPECT_EQ(d, 1e10);
+  // A segment that crosses a contour comes below any positive limit.
+  d = 0.5;
+  ASSERT_EQ(SegmentContoursDistance(-5, 5, 5, 5, 0, list, &d), 0);
+  EXPECT_LT(d, 0.5);
+  ProgressPush();  // the caller's level stays
+  d = -1;
+  ASSERT_EQ(SegmentContoursDistance(12, -5, 12, 15, 0, list, &d), 0);
+  EXPECT_NEAR(d, 2, 1e-9);
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
+  // The only-first flag passes over a first contour without elements.
+  BCnt* empty = nullptr;
+  AddBCnt(&empty, 0, nullptr, nullptr, 0);
+  empty->next = list;
+  d = 0;
+  ASSERT_EQ(PointContoursDistance(25, 5, 1, empty, &d), 0);
+  EXPECT_NEAR(d, 15, 1e-6);
+  empty->next = nullptr;
+  FreeBCntList(&empty);
+  FreeBCntList(&list);
+}
+
+TEST_F(DistanceTest, PiecesOfTwentyElements) {
+  std::vector<Pt> pts;
+  for (int i = 0; i <= 45; ++i) pts.push_back({double(i), 0});
+  BCnt* c = MakeContour(MakePolyline(pts));
+  PieceItem* pieces = nullptr;
+  ASSERT_EQ(ContoursToPieceItems(c, 0, &pieces), 0);
+  std::vector<int> segs;
+  for (PieceItem* p = pieces; p; p = p->next) segs.push_back(int(p->endPos - p->startPos + 0.5));
+  EXPECT_EQ(segs, (std::vector<int>{19, 20, 6}));
+  FreePieceItems(&pieces);
+  FreeBCntList(&c);
+}
+
+TEST_F(DistanceTest, StretchQueries) {
+  BCnt* own = MakeRect(0, 0, 10, 10);
+  BCnt* other = MakeRect(12, 0, 20, 10);
+  double d = 0;
+  ASSERT_EQ(PieceContoursDistance(own, 0, 10, 20, other, &d), 0);  // the right side
+  EXPECT_NEAR(d, 2, 1e-9);
+  d = 0;
+  ASSERT_EQ(PieceContoursDistance(own, 0, 35, 31, other, &d), 0);  // inside one element
+  EXPECT_NEAR(d, 12, 1e-9);
+  PieceGroup* g = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(other, 0, 36, &g), 0);
+  d = 0;
+  ASSERT_EQ(EdgePiecesDistance(11, 5, [] {
+              static BCntElement e{};
+              e.x = 11.5;
+              e.y = 5;
+              return &e;
+            }(), g, 0, other, &d), 0);
+  EXPECT_EQ(d, 1e10);  // mode 0 leaves out the only group
+  d = 0;
+  ASSERT_EQ(PointPiecesDistance(11, 5, g, 1, other, &d), 0);
+  EXPECT_NEAR(d, 1, 1e-6);
+  BCnt* nearest = nullptr;
+  double ownPos = -1, otherPos = -1;
+  d = 0;
+  ASSERT_EQ(PiecePiecesDistance(own, 10, 20, g, 1, other, &nearest, &ownPos, &otherPos, &d), 0);
+  EXPECT_NEAR(d, 2, 1e-9);
+  EXPECT_EQ(nearest, other);
+  EXPECT_GE(ownPos, 10 - 1e-9);
+  EXPECT_LE(ownPos, 20 + 1e-9);
+  nearest = reinterpret_cast<BCnt*>(0x10);
+  ASSERT_EQ(PiecePiecesDistance(own, 5, 5 + 1e-7, g, 1, other, &nearest, &ownPos, &otherPos, &d),
+            0);
+  EXPECT_EQ(d, 1e10);
+  EXPECT_EQ(nearest, reinterpret_cast<BCnt*>(0x10));  // outputs unchanged
+  // Every element of a contour against all pieces of a result.
+  CombineNode node{};
+  node.groups = g;
+  ASSERT_EQ(ContourPiecesDistance(own, &node), 0);
+  BCntElement* right = own->first->next->next;  // (10, 0) -> (10, 10)
+  EXPECT_NEAR(right->param, 2, 1e-9);
+  EXPECT_EQ(reinterpret_cast<BCnt*>(right->pointLink), other);
+  EXPECT_NEAR(own->first->next->param, std::hypot(2, 0), 1e-9);
+  FreePieceGroups(&g);
+  FreeBCntList(&own);
+  FreeBCntList(&other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DistanceTest, EscStopsAQueryAndLeavesTheDistance) {
+  static int esc = 0;
+  ContourHostHooks h{[] { return esc; }, nullptr, nullptr};
+  SetContourHostHooks(&h);
+  BCnt* list = MakeRect(0, 0, 10, 10);
+  ProgressPush();
+  esc = 1;
+  double d = 0.25;
+  EXPECT_EQ(PointContoursDistance(15, 5, 0, list, &d), 10);
+  EXPECT_EQ(PieceContoursDistance(list, 0, 0, 20, list, &d), 10);
+  EXPECT_EQ(d, 0.25);
+  esc = 0;
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
+  FreeBCntList(&list);
+}
+
+TEST_F(DistanceTest, LimitZeroFindsTheSmallest) {
+  BCnt* list = MakeRect(0, 0, 10, 10);
+  list->next = MakeRect(13, 0, 20, 10);
+  for (double limit : {0.0, -5.0}) {
+    double d = limit;
+    ASSERT_EQ(PointContoursDistance(12, 5, 0, list, &d), 0);
+    EXPECT_NEAR(d, 1, 1e-6);
+  }
+  double d = 100;  // a generous limit: the first hit answers
+  ASSERT_EQ(PointContoursDistance(12, 5, 0, list, &d), 0);
+  EXPECT_LT(d, 100);
+  FreeBCntList(&list);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using CrossListTest = EngineTest;
+
+// A closed figure eight: the diagonal (-1,-1)-(1,1) crosses (1,-1)-(-1,1).
+BCnt* CrossedEight() {
+  return MakeContour(MakePolyline({{-1, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}));
+}
+
+TEST_F(CrossListTest, TwoSquaresCrossTwiceWithHeadsAsReferences) {
+  BCnt* a = MakeRect(0, 0, 2, 2);
+  BCnt* b = MakeRect(1, 1, 3, 3);
+  CrossNode* x = nullptr;
+  ASSERT_EQ(CrossBCnts(a, b, &x), 0);
+  int n = 0;
+  for (CrossNode* c = x; c; c = c->next, ++n) {
+    EXPECT_EQ(c->refA, a);
+    EXPECT_EQ(c->refB, b);
+    EXPECT_EQ(c->stateA, -1);
+  }
+  EXPECT_EQ(n, 2);
+  SortCrossNodes(0, 0, nullptr, &x);
+  EXPECT_DOUBLE_EQ(x->posA, 3);  // (2, 1)
+  EXPECT_DOUBLE_EQ(x->posB, 1);
+  EXPECT_DOUBLE_EQ(x->next->posA, 5);  // (1, 2)
+  EXPECT_DOUBLE_EQ(x->next->posB, 7);
+  EXPECT_EQ(x->next->prev, x);
+  FreeCrossNodeList(&x);
+  FreeBCntList(&a);
+  FreeBCntList(&b);
+}
+
+TEST_F(CrossListTest, SelfCrossingsOfClosedChains) {
+  BCnt* eight = CrossedEight();
+  CrossNode* x = nullptr;
+  ASSERT_EQ(CrossElementChains(eight->first, eight->first, &x), 0);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->next, nullptr);  // one node, not one per orientation
+  EXPECT_NEAR(x->xA, 0, 1e-12);
+  FreeCrossNodeList(&x);
+  BCnt* sq = MakeRect(0, 0, 1, 1);
+  ASSERT_EQ(CrossElementChains(sq->first, sq->first, &x), 0);
+  EXPECT_EQ(x, nullptr);  // neither the start point nor shared vertices
+  BCntElement* lone = MakePolyline({{0, 0}});
+  ASSERT_EQ(CrossElementChains(lone, sq->first, &x), 0);
+  EXPECT_EQ(x, nullptr);
+  FreeBCntElements(&lone);
+  FreeBCntList(&sq);
+  FreeBCntList(&eight);
+}
+
+TEST_F(CrossListTest, CrossingAtTheStartOfAClosedContourIsAtZero) {
+  BCnt* sq = MakeRect(0, 0, 2, 2);
+  BCntElement* line = MakePolyline({{-1, -1}, {1, 1}});
+  CrossNode* x = nullptr;
+  ASSERT_EQ(CrossElementChains(sq->first, line, &x), 0);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->posA, 0);
+  EXPECT_EQ(x->next, nullptr);  // found at a vertex shared by two segments, stored once
+  FreeCrossNodeList(&x);
+  FreeBCntElements(&line);
+  FreeBCntList(&sq);
+}
+
+TEST_F(CrossListTest, ListOperationsAndThinning) {
+  int ra = 0, rb = 0, rc = 0;
+  CrossNode* cur = nullptr;
+  AddCrossNode(&cur, -1, 0, 0, 1.0, &ra, -1, 0, 0, 5.0, &rb);
+  CrossNode* list = cur;
+  AddCrossNode(&cur, -1, 0, 0, 1.0 + 0.5 * gEngineTol.tolAccuracy, &ra, -1, 0, 0, 6.0, &rb);
+  AddCrossNode(&cur, -1, 0, 0, 0.5, &rc, -1, 0, 0, 2.0, &ra);
+  // Type 0 with a reference: nodes on ra first by posA, the others after.
+  SortCrossNodes(0, 0, &ra, &list);
+  EXPECT_EQ(list->posA, 1.0);
+  EXPECT_EQ(list->next->next->refA, &rc);
+  SortCrossNodes(0, 1, nullptr, &list);  // by posA; kind 1 drops the second of the close pair
+  EXPECT_EQ(list->refA, &rc);
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_EQ(list->next->next, nullptr);
+  RemoveCrossNodesOf(&rc, &list);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->next, nullptr);
+  cur = list;
+  AddCrossNode(&cur, -1, 0, 0, 1.0 + 0.5 * gEngineTol.tolAccuracy, &ra, -1, 0, 0, 6.0, &rb);
+  SortCrossNodes(0, 6, &ra, &list);  // kind 6 (with a reference) removes both
+  EXPECT_EQ(list, nullptr);
+  CrossNode stranger{};
+  RemoveCrossNode(&stranger, &list);
+  FreeCrossNodeList(&list);
+}
+
+TEST_F(CrossListTest, SideCodesAndVertexInsertion) {
+  int a, b;
+  // A runs from the left to the right through the crossing; B from below to above.
+  CrossingSideCodes(-1, 0, 1, 0, 0, -1, 0, 1, 0, 0, &a, &b);
+  // b1 lies at 3pi/2, b2 at pi/2: no angle lies strictly between them.
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 3);
+  CrossingSideCodes(-1, 0, 1, 0, 0, 1, 0, -1, 0, 0, &a, &b);  // b1 at pi/2, b2 at 3pi/2
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 3);
+  CrossingSideCodes(0, 1, 1, 0, 0, 1, 0, -1, 0, 0, &a, &b);
+  EXPECT_EQ(a, 1);
+  BCnt* a1 = MakeRect(0, 0, 2, 2);
+  a1->next = MakeRect(1, 1, 3, 3);
+  ASSERT_EQ(InsertCrossingVertices(a1), 0);
+  EXPECT_EQ(CountElements(a1->first), 7);
+  EXPECT_EQ(CountElements(a1->next->first), 7);
+  FreeBCntList(&a1);
+}
+
+TEST_F(CrossListTest, PieceGroupsCross) {
+  BCnt* a = MakeRect(0, 0, 2, 2);
+  BCnt* b = MakeRect(1, 1, 3, 3);
+  PieceGroup *ga = nullptr, *gb = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(a, 0, 8, &ga), 0);
+  ASSERT_EQ(ContourPieceToGroup(b, 0, 8, &gb), 0);
+  CrossNode* x = nullptr;
+  ASSERT_EQ(CrossPieceGroups(ga, gb, &x), 0);
+  int n = 0;
+  for (CrossNode* c = x; c; c = c->next, ++n) EXPECT_EQ(c->contourA, a);
+  EXPECT_EQ(n, 2);
+  FreeCrossNodeList(&x);
+  ASSERT_EQ(CrossPieceGroups(ga, ga, &x), 0);
+  EXPECT_EQ(x, nullptr);
+  FreePieceGroups(&ga);
+  FreePieceGroups(&gb);
+  FreeBCntList(&a);
+  FreeBCntList(&b);
+}
+
+TEST_F(CrossListTest, EscFreesTheWholeList) {
+  static int esc = 0;
+  ContourHostHooks h{[] { return esc; }, nullptr, nullptr};
+  SetContourHostHooks(&h);
+  BCnt* a = MakeRect(0, 0, 2, 2);
+  BCnt* b = MakeRect(1, 1, 3, 3);
+  CrossNode* x = nullptr;
+  AddCrossNode(&x, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, nullptr);  // an earlier node
+  ProgressPush();  // the caller's level stays
+  esc = 1;
+  EXPECT_EQ(CrossElementChains(a->first, b->first, &x), 10);
+  esc = 0;
+  EXPECT_EQ(x, nullptr);
+  EXPECT_EQ(ProgressTop(), 0);
+  ProgressPop();
+  FreeBCntList(&a);
+  FreeBCntList(&b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CrossListTest, LongChainsUseTheBoxTables) {
+  // A zigzag of 300 segments across the x axis, and a long line along it.
+  std::vector<Pt> zig;
+  for (int i = 0; i <= 300; ++i) zig.push_back({double(i), i % 2 ? 1.0 : -1.0});
+  BCntElement* z = MakePolyline(zig);
+  BCntElement* line = MakePolyline({{-1, 0}, {301, 0}});
+  CrossNode* x = nullptr;
+  ASSERT_EQ(CrossElementChains(z, line, &x), 0);
+  int n = 0;
+  double last = -1;
+  for (CrossNode* c = x; c; c = c->next, ++n) {
+    EXPECT_GT(c->posA, last);  // discovered along A
+    last = c->posA;
+    EXPECT_NEAR(c->yA, 0, 1e-12);
+  }
+  EXPECT_EQ(n, 300);
+  FreeCrossNodeList(&x);
+  FreeBCntElements(&line);
+  FreeBCntElements(&z);
+}
+
+}  // namespace

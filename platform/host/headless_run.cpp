@@ -1,0 +1,264 @@
+#include "headless_run.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+
+#include "core_link.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/report_sink.h"
+#include "platform/sync.h"
+#include "platform/ui_driver.h"
+#include "platform/window.h"
+#include "line_tokens.h"
+
+namespace zorhost {
+namespace {
+
+namespace ui = plat::ui;
+
+constexpr UINT kNextStep = WM_APP + 0x100;  // thread message: run the next script step
+constexpr const char* kMainClass = "Zorva-3D";
+constexpr const char* kDefaultGraphicClass = "Zorva-3D_GW";
+constexpr int kMainKind = 1;
+constexpr int kGraphicKind = 0;
+
+struct Run {
+  CoreLink core;
+  std::vector<ui::Step> steps;
+  size_t next = 0;
+  int done = 0;
+  int status = kOk;
+  bool closing = false;
+  HWND main = nullptr;
+  size_t driver_errors_seen = 0;
+  size_t thread_failures_seen = 0;
+};
+
+Run* g_run = nullptr;
+
+LRESULT main_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (g_run->core.present()) return g_run->core.message_entry(kMainKind, h, m, w, l);
+  if (m == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+LRESULT graphic_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (g_run->core.present()) return g_run->core.message_entry(kGraphicKind, h, m, w, l);
+  return DefWindowProcA(h, m, w, l);
+}
+
+std::string text_of(int id) { return plat::get_message(id, "zor"); }
+
+// Ends the run now: the state behind a failure is not trusted to shut
+// down cleanly (threads may wait for answers that never come).
+[[noreturn]] void abandon(int status) {
+  say(11, g_run->done, static_cast<int>(g_run->steps.size()), status);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+void close_main_window(int status) {
+  if (status != kOk && g_run->status == kOk) g_run->status = status;
+  if (g_run->closing) return;
+  g_run->closing = true;
+  PostMessageA(g_run->main, WM_CLOSE, 0, 0);
+}
+
+// Failures the driver or a thread met since the last look.
+bool new_failures() {
+  auto errors = ui::errors();
+  auto threads = plat::thread_failures();
+  bool any = false;
+  for (size_t i = g_run->driver_errors_seen; i < errors.size(); ++i, any = true) say(8, errors[i].c_str());
+  for (size_t i = g_run->thread_failures_seen; i < threads.size(); ++i, any = true) say(9, threads[i].c_str());
+  g_run->driver_errors_seen = errors.size();
+  g_run->thread_failures_seen = threads.size();
+  return any;
+}
+
+bool busy() { return g_run->core.commands_running && g_run->core.commands_running() > 0; }
+
+void post_next_step() { PostMessageA(nullptr, kNextStep, 0, 0); }
+
+void run_next_step() {
+  if (g_run->closing) return;
+  if (busy()) {
+    Sleep(1);
+    post_next_step();
+    return;
+  }
+  if (new_failures()) return close_main_window(kFailed);
+  if (g_run->next >= g_run->steps.size()) return close_main_window(kOk);
+  const ui::Step& s = g_run->steps[g_run->next++];
+  if (s.verb == "command") {
+    const int id = std::stoi(s.args[0]);
+    if (!g_run->core.present()) {
+      say(3, s.origin.c_str(), id);
+      return close_main_window(kNoCore);
+    }
+    PostMessageA(g_run->main, WM_COMMAND, static_cast<WPARAM>(id), 0);
+  } else if (s.verb == "say") {
+    std::printf("%s\n", s.args[0].c_str());
+    ui::record({ui::ShownKind::Status, "host", s.args[0], {}});
+  } else if (s.verb == "ask") {
+    if (MessageBoxA(g_run->main, s.args[0].c_str(), text_of(1).c_str(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
+      ++g_run->done;
+      say(6, s.origin.c_str());
+      return close_main_window(kOk);
+    }
+  } else if (s.verb == "expect") {
+    if (!ui::was_shown(s.args[0])) {
+      say(5, s.origin.c_str(), s.args[0].c_str());
+      return close_main_window(kFailed);
+    }
+  }
+  ++g_run->done;
+  post_next_step();
+}
+
+// Every step is checked before anything runs.
+bool check_steps(const std::vector<ui::Step>& steps) {
+  for (const auto& s : steps) {
+    std::string why;
+    if (s.verb == "command") {
+      long long id = 0;
+      if (s.args.size() != 1 || s.quoted[0] || !plat::detail::parse_int(s.args[0], id) || id <= 0 || id > 0xFFFF)
+        why = "command ID (a menu command number)";
+    } else if (s.args.size() != 1 || !s.quoted[0]) {
+      why = s.verb + " \"TEXT\"";
+    }
+    if (!why.empty()) {
+      say(13, s.origin.c_str(), ("expected: " + why).c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+HWND create_windows(const std::string& graphic_class) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = main_proc;
+  wc.lpszClassName = kMainClass;
+  RegisterClassA(&wc);
+  wc.lpfnWndProc = graphic_proc;
+  wc.lpszClassName = graphic_class.c_str();
+  RegisterClassA(&wc);
+  HWND main = CreateWindowExA(0, kMainClass, text_of(1).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1024, 768, nullptr,
+                              nullptr, nullptr, nullptr);
+  if (!main) return nullptr;
+  // The core creates the graphic window when its main window is created;
+  // without a core the host makes it, so that both windows exist.
+  if (!GetDlgItem(main, 1))
+    CreateWindowExA(0, graphic_class.c_str(), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 1, 1, 1020, 764, main,
+                    reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  ShowWindow(main, SW_SHOW);
+  MoveWindow(main, 0, 0, 1024, 768, TRUE);  // the first size message lays the windows out
+  return main;
+}
+
+}  // namespace
+
+void say(int id, ...) {
+  std::string format = plat::get_message(id, "zor");
+  char buf[2048];
+  va_list args;
+  va_start(args, id);
+  std::vsnprintf(buf, sizeof buf, format.c_str(), args);
+  va_end(args);
+  std::fprintf(stderr, "zor: %s\n", buf);
+}
+
+const std::vector<std::string>& step_verbs() {
+  static const std::vector<std::string> verbs{"command", "say", "ask", "expect"};
+  return verbs;
+}
+
+int run_headless(const RunOptions& options) {
+  static Run run;
+  g_run = &run;
+  plat::set_report_handler([](const plat::Report& r) { say(15, r.message_id, r.text.c_str()); });
+
+  ui::Script script;
+  try {
+    script = ui::load_script(options.script, step_verbs());
+  } catch (const ui::DriverError& e) {
+    std::fprintf(stderr, "zor: %s\n", e.what());
+    return kBadScript;
+  }
+  if (!check_steps(script.steps)) return kBadScript;
+  run.steps = ui::queue_script(script);
+
+  // Never hangs: a run that does not end in time ends the process.
+  std::thread([timeout = options.timeout_seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(timeout));
+    say(10, timeout);
+    abandon(kTimeOut);
+  }).detach();
+
+  std::string why;
+  switch (load_core(plat::program_folder().string(), run.core, why)) {
+    case CoreState::Loaded: break;
+    case CoreState::Absent: say(2, run.core.path.c_str()); break;
+    case CoreState::Broken:
+      say(4, run.core.path.c_str(), why.c_str());
+      run.core = CoreLink{};
+      run.status = kNoCore;  // a broken core is never reported as a sound run
+      break;
+  }
+  if (run.core.present()) {
+    if (run.core.set_exe_path) run.core.set_exe_path(options.command_line.c_str());
+    if (run.core.set_cmd_line_path) run.core.set_cmd_line_path(options.command_line.c_str());
+    if (run.core.set_path) run.core.set_path(options.model.c_str());
+  }
+  const std::string graphic_class =
+      run.core.class_name_gw && run.core.class_name_gw() ? run.core.class_name_gw() : kDefaultGraphicClass;
+
+  MSG m{};
+  try {
+    run.main = create_windows(graphic_class);
+    if (!run.main) {
+      new_failures();
+      abandon(kFailed);
+    }
+    if (run.status != kOk) close_main_window(run.status);
+    post_next_step();
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+      if (!m.hwnd && m.message == kNextStep) {
+        run_next_step();
+        continue;
+      }
+      if (run.core.test_dialog_message && run.core.test_dialog_message(&m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  } catch (const ui::DriverError&) {
+    new_failures();
+    abandon(kFailed);
+  } catch (const std::exception& e) {
+    say(9, e.what());
+    abandon(kFailed);
+  }
+  if (run.core.end_all) run.core.end_all();
+
+  if (new_failures() && run.status == kOk) run.status = kFailed;
+  if (run.status == kOk && ui::pending() > 0) {
+    auto left = ui::pending_answers();
+    say(7, static_cast<int>(left.size()), (ui::describe(left.front()) + " (" + left.front().origin + ")").c_str());
+    run.status = kFailed;
+  }
+  say(11, run.done, static_cast<int>(run.steps.size()), run.status);
+  return run.status;
+}
+
+}  // namespace zorhost

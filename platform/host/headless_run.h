@@ -1,0 +1,34 @@
+#pragma once
+// A headless run of the host: the windows come up, the script's answers go
+// to the UI driver and its steps run in order; the run's status is the
+// process's exit status.
+#include <string>
+#include <vector>
+
+namespace zorhost {
+
+// Exit statuses of a run.
+enum Status : int {
+  kOk = 0,          // every step ran and every expectation held
+  kFailed = 1,      // an expectation failed, the driver failed, an answer was left unused, a thread died
+  kBadScript = 2,   // usage or script error: nothing ran
+  kNoCore = 3,      // a step needs the core, which is absent or broken
+  kTimeOut = 4,     // the run did not end in time
+};
+
+struct RunOptions {
+  std::string script;
+  std::string model;         // handed to the core before the main window exists
+  std::string command_line;  // the program's own, for the core
+  int timeout_seconds = 600;
+};
+
+int run_headless(const RunOptions& options);
+
+// Step verbs of a host script (the rest of a script are answers).
+const std::vector<std::string>& step_verbs();
+
+// Prints a message of the host's table formatted with the arguments.
+void say(int id, ...);
+
+}  // namespace zorhost

@@ -1,0 +1,46 @@
+// The host program: stands in for the outside host of the core library.
+// It creates the main window and the graphic window, runs the message loop
+// and hands their messages to the core's message entry. There is no window
+// system here, so it runs headless: zor --headless --script FILE.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "headless_run.h"
+#include "platform/paths.h"
+
+int main(int argc, char** argv) {
+  zorhost::RunOptions options;
+  bool headless = false;
+  options.command_line = "\"" + (plat::program_folder() / "zor").string() + "\"";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    options.command_line += " " + a;
+    if (a == "--headless") {
+      headless = true;
+    } else if (a == "--script" && i + 1 < argc) {
+      options.script = argv[++i];
+      options.command_line += " " + options.script;
+    } else if (a == "--timeout" && i + 1 < argc) {
+      char* end = nullptr;
+      long t = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || t <= 0 || t > 86400) {
+        zorhost::say(12);
+        return zorhost::kBadScript;
+      }
+      options.timeout_seconds = static_cast<int>(t);
+      options.command_line += " " + std::string(argv[i]);
+    } else if (a.rfind("--", 0) != 0 && options.model.empty()) {
+      options.model = a;
+    } else {
+      zorhost::say(12);
+      return zorhost::kBadScript;
+    }
+  }
+  if (!headless) zorhost::say(14);
+  if (!headless || options.script.empty()) {
+    zorhost::say(12);
+    return zorhost::kBadScript;
+  }
+  return zorhost::run_headless(options);
+}

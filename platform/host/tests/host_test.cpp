@@ -1,0 +1,117 @@
+// Runs the host program on small scripts and checks its exit status and
+// what it says.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string output;
+};
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zor_host_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result run(const std::string& script, const std::string& core, std::vector<std::string> extra = {}) {
+    fs::path file = dir_ / "run.zui";
+    std::ofstream(file) << script;
+    fs::path out = dir_ / "out.txt";
+    std::vector<std::string> env_text{"ZOR_CORE=" + core, "ZOR_REGISTRY=:memory:"};
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "ZOR_CORE=", 9) && std::strncmp(*e, "ZOR_REGISTRY=", 13)) env.push_back(*e);
+    for (auto& s : env_text) env.push_back(s.data());
+    env.push_back(nullptr);
+    std::vector<std::string> args{ZOR_HOST, "--headless", "--script", file.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, ZOR_HOST, &fa, nullptr, argv.data(), env.data()) == 0) {
+      int st = 0;
+      waitpid(pid, &st, 0);
+      r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    std::ifstream in(out);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    r.output = ss.str();
+    return r;
+  }
+  fs::path dir_;
+};
+
+TEST_F(HostTest, RunsScriptsAndExitsWithTheRunsStatus) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string core;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"the shipped sample, no core", "msgbox yes\nsay \"Привет\"\nask \"Дальше?\"\nexpect \"Дальше?\"\n", "none", 0,
+       "Ядро системы не найдено"},
+      {"a command needs the core", "command 2306\n", "none", 3, "команда 2306 не выполнена"},
+      {"a command of the core answered", "msgbox yes\nmsgbox no\ncommand 2306\nexpect \"Линия проведена\"\n", ZOR_FAKE_CORE, 0,
+       "шагов выполнено 2 из 2, код 0"},
+      {"a command's question unanswered", "command 2306\n", ZOR_FAKE_CORE, 1, "no answer for message box"},
+      {"the host's question unanswered", "ask \"Дальше?\"\n", "none", 1, "queue is empty"},
+      {"an answer left unused", "msgbox yes\n", "none", 1, "Неиспользованных ответов: 1"},
+      {"an expectation not met", "expect \"нет такого\"\n", "none", 1, "ожидаемый текст не показан"},
+      {"answer No stops the run", "msgbox no\nask \"Дальше?\"\nsay \"не дойдёт\"\n", "none", 0, "остановлено ответом"},
+      {"a malformed script runs nothing", "say unquoted\n", "none", 2, "run.zui:1: неверный шаг"},
+      {"a broken core is no sound run", "say \"x\"\n", "/nonexistent/libzor3d.so", 3, "не загружено"},
+  };
+  for (const auto& c : cases) {
+    Result r = run(c.script, c.core);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << "\n" << r.output;
+  }
+}
+
+TEST_F(HostTest, ARunThatDoesNotEndIsStoppedByItsTimeOut) {
+  Result r = run("command 2398\n", ZOR_FAKE_CORE, {"--timeout", "1"});
+  EXPECT_EQ(r.status, 4) << r.output;
+  EXPECT_NE(r.output.find("не завершился за 1 с"), std::string::npos) << r.output;
+}
+
+TEST_F(HostTest, WithoutHeadlessItSaysHowToRun) {
+  std::string argv0 = ZOR_HOST;
+  char* argv[] = {argv0.data(), nullptr};
+  pid_t pid = 0;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  ASSERT_EQ(posix_spawn(&pid, ZOR_HOST, &fa, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  EXPECT_EQ(WEXITSTATUS(st), 2);
+}
+
+}  // namespace

@@ -1,0 +1,926 @@
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <unordered_map>
+
+#include "platform/messages.h"
+#include "platform/sync.h"
+#include "window_impl.h"
+
+namespace plat::win {
+namespace {
+
+struct ClassInfo {
+  std::string name;
+  WNDPROC proc;
+  HINSTANCE instance;
+};
+
+// The tables outlive every thread, also threads still running while the
+// process exits: they are made once and never destroyed.
+struct Tables {
+  std::mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+  std::vector<ClassInfo> classes;
+  std::mutex queues_mutex;
+  std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+};
+Tables& tables() {
+  static Tables* t = new Tables;
+  return *t;
+}
+
+// Lock order: a queue's mutex may be taken before the window lock, never
+// the other way round.
+std::mutex& g_mutex = tables().mutex;
+auto& g_windows = tables().windows;
+auto& g_classes = tables().classes;
+std::mutex& g_queues_mutex = tables().queues_mutex;
+auto& g_queues = tables().queues;
+uintptr_t g_next_handle = 0x1000;
+// Focus and the active window belong to each thread, as keyboard input does.
+thread_local HWND g_focus = nullptr;
+thread_local HWND g_active = nullptr;
+
+std::atomic<DWORD> g_next_thread_id{1};
+std::atomic<UINT_PTR> g_next_timer_id{0x7F00};
+
+// Asks the window's own thread to destroy it.
+constexpr UINT kDestroyRequest = 0x03FE;
+
+bool iequal(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void complete(const std::shared_ptr<SentCall>& call) {
+  {
+    std::lock_guard lk(call->sender->mutex);
+    call->done = true;
+  }
+  call->sender->cv.notify_all();
+}
+
+// The windows of a thread that ended go with it, without messages (there
+// is no thread left to handle them).
+void forget_windows_of(DWORD thread) {
+  std::lock_guard lk(g_mutex);
+  for (auto it = g_windows.begin(); it != g_windows.end();) {
+    if (it->second->thread_id != thread) {
+      ++it;
+      continue;
+    }
+    HWND gone = it->second->handle;
+    HWND parent = it->second->parent;
+    it = g_windows.erase(it);
+    auto pit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
+    if (pit != g_windows.end()) {
+      auto& ch = pit->second->children;
+      ch.erase(std::remove(ch.begin(), ch.end(), gone), ch.end());
+    }
+  }
+}
+
+// A thread's queue dies with the thread: messages still waiting for it
+// are answered with 0 so that their senders go on.
+struct QueueHolder {
+  std::shared_ptr<ThreadQueue> queue;
+  ~QueueHolder() {
+    if (!queue) return;
+    std::deque<std::shared_ptr<SentCall>> pending;
+    {
+      std::lock_guard lk(queue->mutex);
+      queue->alive = false;
+      pending.swap(queue->sent);
+    }
+    for (auto& c : pending) complete(c);
+    forget_windows_of(queue->thread_id);
+    std::lock_guard lk(g_queues_mutex);
+    g_queues.erase(queue->thread_id);
+  }
+};
+thread_local QueueHolder t_queue;
+thread_local DWORD t_thread_id = 0;
+
+LRESULT dispatch_direct(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kDestroyRequest) return DestroyWindow(hwnd);
+  WNDPROC proc = nullptr;
+  {
+    std::lock_guard lk(g_mutex);
+    auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == g_windows.end()) return 0;
+    proc = it->second->proc;
+  }
+  return proc ? proc(hwnd, msg, wp, lp) : 0;
+}
+
+void serve(const std::shared_ptr<SentCall>& call) {
+  auto q = current_queue();
+  ++q->in_send;
+  try {
+    call->result = dispatch_direct(call->hwnd, call->msg, call->wp, call->lp);
+  } catch (...) {
+    call->error = std::current_exception();
+  }
+  --q->in_send;
+  complete(call);
+}
+
+// Handles every message other threads sent to this one; lk holds q's
+// mutex and is released while a message is handled.
+void serve_waiting(ThreadQueue& q, std::unique_lock<std::mutex>& lk) {
+  while (!q.sent.empty()) {
+    auto c = q.sent.front();
+    q.sent.pop_front();
+    lk.unlock();
+    serve(c);
+    lk.lock();
+  }
+}
+
+bool in_filter(const MSG& m, HWND hwnd, UINT min, UINT max) {
+  if (hwnd && m.hwnd != hwnd && !IsChild(hwnd, m.hwnd)) return false;
+  if (min == 0 && max == 0) return true;
+  return m.message >= min && m.message <= max;
+}
+
+MSG make_msg(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  MSG m{};
+  m.hwnd = hwnd;
+  m.message = msg;
+  m.wParam = wp;
+  m.lParam = lp;
+  m.time = GetTickCount();
+  return m;
+}
+
+// A window of this thread that waits for WM_PAINT; taking the message
+// clears its flag (the update rectangle stays until validated).
+HWND take_paint(DWORD thread, HWND filter, bool remove) {
+  std::lock_guard lk(g_mutex);
+  for (auto& [k, w] : g_windows) {
+    if (w->thread_id == thread && w->invalid && (!filter || w->handle == filter)) {
+      if (remove) w->invalid = false;
+      return w->handle;
+    }
+  }
+  return nullptr;
+}
+
+// The next message of the calling thread: 1 a message, 0 WM_QUIT, -1 none
+// (only when wait is false).
+int next_message(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait) {
+  auto q = current_queue();
+  std::unique_lock lk(q->mutex);
+  for (;;) {
+    serve_waiting(*q, lk);
+    for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+      if (!in_filter(*it, hwnd, min, max)) continue;
+      *out = *it;
+      if (remove) q->posted.erase(it);
+      return out->message == WM_QUIT ? 0 : 1;
+    }
+    if (q->quit) {
+      *out = make_msg(nullptr, WM_QUIT, static_cast<WPARAM>(q->quit_code), 0);
+      if (remove) q->quit = false;
+      return 0;
+    }
+    auto now = std::chrono::steady_clock::now();
+    Timer* next = nullptr;
+    for (auto& t : q->timers)
+      if ((!hwnd || t.hwnd == hwnd) && (!next || t.due < next->due)) next = &t;
+    if (next && next->due <= now && in_filter(make_msg(next->hwnd, WM_TIMER, 0, 0), hwnd, min, max)) {
+      *out = make_msg(next->hwnd, WM_TIMER, next->id, reinterpret_cast<LPARAM>(next->proc));
+      if (remove) next->due = now + next->interval;
+      return 1;
+    }
+    if ((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max)) {
+      if (HWND p = take_paint(q->thread_id, hwnd, remove)) {
+        *out = make_msg(p, WM_PAINT, 0, 0);
+        return 1;
+      }
+    }
+    if (!wait) return -1;
+    if (next) q->cv.wait_until(lk, next->due);
+    else q->cv.wait(lk);
+  }
+}
+
+void wake(const std::shared_ptr<ThreadQueue>& q) {
+  if (!q) return;
+  { std::lock_guard lk(q->mutex); }
+  q->cv.notify_all();
+}
+
+BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
+  if (!q) return FALSE;
+  {
+    std::lock_guard lk(q->mutex);
+    if (!q->alive) return FALSE;
+    q->posted.push_back(m);
+  }
+  q->cv.notify_all();
+  return TRUE;
+}
+
+std::shared_ptr<ThreadQueue> queue_of(HWND hwnd) {
+  std::lock_guard lk(g_mutex);
+  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  return it == g_windows.end() ? nullptr : it->second->queue;
+}
+
+RECT screen_rect(HWND hwnd) {
+  RECT r{0, 0, 0, 0};
+  std::lock_guard lk(g_mutex);
+  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  if (it == g_windows.end()) return r;
+  r = it->second->rect;
+  bool child = (it->second->style & WS_CHILD) != 0;
+  HWND p = it->second->parent;
+  while (child && p) {
+    auto pit = g_windows.find(reinterpret_cast<uintptr_t>(p));
+    if (pit == g_windows.end()) break;
+    r.left += pit->second->rect.left;
+    r.right += pit->second->rect.left;
+    r.top += pit->second->rect.top;
+    r.bottom += pit->second->rect.top;
+    child = (pit->second->style & WS_CHILD) != 0;
+    p = pit->second->parent;
+  }
+  return r;
+}
+
+}  // namespace
+
+std::mutex& lock() { return g_mutex; }
+
+std::shared_ptr<Window> find(HWND hwnd) {
+  std::lock_guard lk(g_mutex);
+  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  return it == g_windows.end() ? nullptr : it->second;
+}
+
+bool with(HWND hwnd, const std::function<void(Window&)>& f) {
+  std::lock_guard lk(g_mutex);
+  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  if (it == g_windows.end()) return false;
+  f(*it->second);
+  return true;
+}
+
+DWORD current_thread_id() {
+  if (t_thread_id == 0) t_thread_id = g_next_thread_id++;
+  return t_thread_id;
+}
+
+std::shared_ptr<ThreadQueue> current_queue() {
+  if (!t_queue.queue) {
+    auto q = std::make_shared<ThreadQueue>();
+    q->thread_id = current_thread_id();
+    t_queue.queue = q;
+    std::lock_guard lk(g_queues_mutex);
+    g_queues[q->thread_id] = q;
+  }
+  return t_queue.queue;
+}
+
+void pump_pending() {
+  MSG m;
+  int r;
+  std::vector<MSG> thread_messages;  // not a modal loop's to take: kept for the thread's own loop
+  while ((r = next_message(&m, nullptr, 0, 0, true, false)) >= 0) {
+    if (r == 0) {  // keep the quit for the outer loop
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (!m.hwnd && !(m.message == WM_TIMER && m.lParam)) thread_messages.push_back(m);
+    else DispatchMessageA(&m);
+  }
+  for (const MSG& t : thread_messages) PostMessageA(nullptr, t.message, t.wParam, t.lParam);
+}
+
+void notify_parent_command(HWND control, UINT code) {
+  HWND parent = GetParent(control);
+  if (!parent) return;
+  SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID(control)), code),
+               reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT notify_parent(HWND control, UINT code) {
+  HWND parent = GetParent(control);
+  if (!parent) return 0;
+  NMHDR hdr{control, static_cast<UINT_PTR>(GetDlgCtrlID(control)), code};
+  return SendMessageA(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+}
+
+WNDPROC class_proc(const std::string& class_name) {
+  std::lock_guard lk(g_mutex);
+  for (const auto& c : g_classes)
+    if (iequal(c.name, class_name)) return c.proc;
+  return nullptr;
+}
+
+}  // namespace plat::win
+
+using namespace plat::win;
+
+ATOM RegisterClassA(const WNDCLASSA* wc) {
+  if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
+  std::lock_guard lk(g_mutex);
+  for (auto& c : g_classes) {
+    if (iequal(c.name, wc->lpszClassName)) return 0;  // already registered
+  }
+  g_classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hInstance});
+  return static_cast<ATOM>(0xC000 + g_classes.size());
+}
+
+BOOL UnregisterClassA(const char* name, HINSTANCE) {
+  if (!name) return FALSE;
+  std::lock_guard lk(g_mutex);
+  auto it = std::find_if(g_classes.begin(), g_classes.end(), [&](const ClassInfo& c) { return iequal(c.name, name); });
+  if (it == g_classes.end()) return FALSE;
+  g_classes.erase(it);
+  return TRUE;
+}
+
+HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu_or_id, HINSTANCE instance, void* param) {
+  register_builtin_classes();
+  if (!class_name) return nullptr;
+  WNDPROC proc = class_proc(class_name);
+  if (!proc) return nullptr;
+  if (parent && !IsWindow(parent)) return nullptr;
+  auto w = std::make_shared<Window>();
+  w->class_name = class_name;
+  w->proc = proc;
+  w->text = title ? title : "";
+  w->style = style;
+  w->ex_style = ex_style;
+  w->enabled = (style & WS_DISABLED) == 0;
+  w->visible = (style & WS_VISIBLE) != 0;
+  if (x == CW_USEDEFAULT) x = 0;
+  if (y == CW_USEDEFAULT) y = 0;
+  if (width == CW_USEDEFAULT) width = 800;
+  if (height == CW_USEDEFAULT) height = 600;
+  w->rect = RECT{x, y, x + width, y + height};
+  w->instance = instance;
+  if (style & WS_CHILD) {
+    w->parent = parent;
+    w->id = static_cast<int>(reinterpret_cast<intptr_t>(menu_or_id));
+  } else {
+    w->owner = parent;
+    w->menu = menu_or_id;
+  }
+  w->queue = current_queue();
+  w->thread_id = current_thread_id();
+  {
+    std::lock_guard lk(g_mutex);
+    g_next_handle += 4;
+    w->handle = reinterpret_cast<HWND>(g_next_handle);
+    auto pit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
+    if (w->parent && pit == g_windows.end()) return nullptr;  // the parent went meanwhile
+    g_windows[g_next_handle] = w;
+    if (w->parent) pit->second->children.push_back(w->handle);
+  }
+  CREATESTRUCTA cs{param, instance, menu_or_id, parent, height, width, y, x, static_cast<LONG>(style), title, class_name, ex_style};
+  if (SendMessageA(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(w->handle);
+    return nullptr;
+  }
+  return w->handle;
+}
+
+BOOL IsWindow(HWND hwnd) { return find(hwnd) != nullptr; }
+
+BOOL DestroyWindow(HWND hwnd) {
+  auto w = find(hwnd);
+  if (!w) return FALSE;
+  if (w->thread_id != current_thread_id()) return static_cast<BOOL>(SendMessageA(hwnd, kDestroyRequest, 0, 0));
+  std::vector<HWND> owned, children;
+  {
+    std::lock_guard lk(g_mutex);
+    if (w->destroying) return TRUE;
+    w->destroying = true;
+    for (auto& [k, o] : g_windows)
+      if (o->owner == hwnd) owned.push_back(o->handle);
+  }
+  for (HWND o : owned) DestroyWindow(o);
+  SendMessageA(hwnd, WM_DESTROY, 0, 0);
+  {
+    std::lock_guard lk(g_mutex);
+    children = w->children;
+  }
+  for (HWND c : children) DestroyWindow(c);
+  SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+  {
+    std::lock_guard lk(g_mutex);
+    g_windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+    if (w->parent) {
+      auto it = g_windows.find(reinterpret_cast<uintptr_t>(w->parent));
+      if (it != g_windows.end()) {
+        auto& ch = it->second->children;
+        ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
+      }
+    }
+    if (g_focus == hwnd) g_focus = nullptr;
+    if (g_active == hwnd) g_active = nullptr;
+    w->ended = true;
+  }
+  {
+    std::lock_guard lk(w->queue->mutex);
+    auto& t = w->queue->timers;
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd; }), t.end());
+  }
+  return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_NCCREATE: return TRUE;
+    case WM_SETTEXT: {
+      const char* t = reinterpret_cast<const char*>(lp);
+      return with(hwnd, [&](Window& w) { w.text = t ? t : ""; });
+    }
+    case WM_GETTEXT: {
+      std::string t;
+      with(hwnd, [&](Window& w) { t = w.text; });
+      return plat::copy_bounded(t, reinterpret_cast<char*>(lp), static_cast<int>(wp));
+    }
+    case WM_GETTEXTLENGTH: {
+      LRESULT n = 0;
+      with(hwnd, [&](Window& w) { n = static_cast<LRESULT>(w.text.size()); });
+      return n;
+    }
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ERASEBKGND: return 1;
+    default: return 0;
+  }
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return proc ? proc(hwnd, msg, wp, lp) : 0;
+}
+
+int GetClassNameA(HWND hwnd, char* buf, int size) {
+  std::string n;
+  if (!with(hwnd, [&](Window& w) { n = w.class_name; })) return 0;
+  return plat::copy_bounded(n, buf, size);
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto w = find(hwnd);
+  if (!w) return 0;
+  if (w->thread_id == current_thread_id()) return dispatch_direct(hwnd, msg, wp, lp);
+  auto target = w->queue;
+  auto self = current_queue();
+  auto call = std::make_shared<SentCall>();
+  call->hwnd = hwnd;
+  call->msg = msg;
+  call->wp = wp;
+  call->lp = lp;
+  call->sender = self;
+  {
+    std::lock_guard lk(target->mutex);
+    if (!target->alive) return 0;
+    target->sent.push_back(call);
+  }
+  target->cv.notify_all();
+  // Wait for the answer, handling what other threads send to this one.
+  std::unique_lock lk(self->mutex);
+  for (;;) {
+    serve_waiting(*self, lk);
+    if (call->done) break;
+    self->cv.wait(lk);
+  }
+  lk.unlock();
+  if (call->error) std::rethrow_exception(call->error);
+  return call->result;
+}
+
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return post_to(hwnd ? queue_of(hwnd) : current_queue(), make_msg(hwnd, msg, wp, lp));
+}
+
+BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wp, LPARAM lp) {
+  std::shared_ptr<ThreadQueue> q;
+  {
+    std::lock_guard lk(g_queues_mutex);
+    auto it = g_queues.find(thread_id);
+    if (it != g_queues.end()) q = it->second.lock();
+  }
+  return post_to(q, make_msg(nullptr, msg, wp, lp));
+}
+
+void PostQuitMessage(int exit_code) {
+  auto q = current_queue();
+  {
+    std::lock_guard lk(q->mutex);
+    q->quit = true;
+    q->quit_code = exit_code;
+  }
+  q->cv.notify_all();
+}
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT min_filter, UINT max_filter) {
+  if (!msg) return -1;
+  return next_message(msg, hwnd, min_filter, max_filter, true, true);
+}
+
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT min_filter, UINT max_filter, UINT remove) {
+  if (!msg) return FALSE;
+  return next_message(msg, hwnd, min_filter, max_filter, (remove & PM_REMOVE) != 0, false) >= 0;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  return dispatch_direct(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+BOOL InSendMessage() { return current_queue()->in_send > 0; }
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
+  std::shared_ptr<ThreadQueue> q = hwnd ? queue_of(hwnd) : current_queue();
+  if (!q) return 0;
+  if (!hwnd) id = g_next_timer_id++;
+  auto interval = std::chrono::milliseconds(std::max<UINT>(elapse_ms, 1));
+  {
+    std::lock_guard lk(q->mutex);
+    auto it = std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    Timer t{hwnd, id, interval, std::chrono::steady_clock::now() + interval, proc};
+    if (it != q->timers.end()) *it = t;
+    else q->timers.push_back(t);
+  }
+  q->cv.notify_all();
+  return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+  std::shared_ptr<ThreadQueue> q = hwnd ? queue_of(hwnd) : current_queue();
+  if (!q) return FALSE;
+  std::lock_guard lk(q->mutex);
+  auto it = std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (it == q->timers.end()) return FALSE;
+  q->timers.erase(it);
+  return TRUE;
+}
+
+BOOL SetWindowTextA(HWND hwnd, const char* text) {
+  if (!IsWindow(hwnd)) return FALSE;
+  return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) != 0;
+}
+
+int GetWindowTextA(HWND hwnd, char* buf, int size) {
+  if (!buf || size <= 0) return 0;
+  buf[0] = 0;
+  return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buf)));
+}
+
+int GetWindowTextLengthA(HWND hwnd) { return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  bool was_disabled = false, changed = false;
+  if (!with(hwnd, [&](Window& w) {
+        was_disabled = !w.enabled;
+        changed = w.enabled != (enable != 0);
+        w.enabled = enable != 0;
+      }))
+    return FALSE;
+  if (changed) SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  return was_disabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+  bool e = false;
+  with(hwnd, [&](Window& w) { e = w.enabled; });
+  return e;
+}
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+  bool was = false, changed = false;
+  const bool show = cmd != SW_HIDE;
+  if (!with(hwnd, [&](Window& w) {
+        was = w.visible;
+        changed = w.visible != show;
+        w.visible = show;
+      }))
+    return FALSE;
+  if (changed) SendMessageA(hwnd, WM_SHOWWINDOW, show, 0);
+  return was;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+  bool v = false;
+  with(hwnd, [&](Window& w) { v = w.visible; });
+  return v;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT flags) {
+  RECT r{};
+  if (!with(hwnd, [&](Window& w) {
+        if (!(flags & SWP_NOMOVE)) {
+          w.rect.right += x - w.rect.left;
+          w.rect.bottom += y - w.rect.top;
+          w.rect.left = x;
+          w.rect.top = y;
+        }
+        if (!(flags & SWP_NOSIZE)) {
+          w.rect.right = w.rect.left + width;
+          w.rect.bottom = w.rect.top + height;
+        }
+        r = w.rect;
+      }))
+    return FALSE;
+  if (!(flags & SWP_NOMOVE)) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<unsigned>(r.left), static_cast<unsigned>(r.top)));
+  if (!(flags & SWP_NOSIZE))
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
+                 MAKELPARAM(static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top)));
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  if (!rect || !IsWindow(hwnd)) return FALSE;
+  *rect = screen_rect(hwnd);
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  if (!rect) return FALSE;
+  return with(hwnd, [&](Window& w) { *rect = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; });
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* pt) {
+  if (!pt || !IsWindow(hwnd)) return FALSE;
+  RECT r = screen_rect(hwnd);
+  pt->x -= r.left;
+  pt->y -= r.top;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* pt) {
+  if (!pt || !IsWindow(hwnd)) return FALSE;
+  RECT r = screen_rect(hwnd);
+  pt->x += r.left;
+  pt->y += r.top;
+  return TRUE;
+}
+
+HWND GetParent(HWND hwnd) {
+  HWND p = nullptr;
+  with(hwnd, [&](Window& w) { p = (w.style & WS_CHILD) ? w.parent : w.owner; });
+  return p;
+}
+
+HWND SetParent(HWND hwnd, HWND parent) {
+  HWND old = nullptr;
+  std::lock_guard lk(g_mutex);
+  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  if (it == g_windows.end()) return nullptr;
+  old = it->second->parent;
+  if (old) {
+    auto pit = g_windows.find(reinterpret_cast<uintptr_t>(old));
+    if (pit != g_windows.end()) {
+      auto& ch = pit->second->children;
+      ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
+    }
+  }
+  it->second->parent = parent;
+  auto nit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
+  if (nit != g_windows.end()) nit->second->children.push_back(hwnd);
+  return old;
+}
+
+HWND GetWindow(HWND hwnd, UINT cmd) {
+  std::lock_guard lk(g_mutex);
+  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  if (it == g_windows.end()) return nullptr;
+  const Window& w = *it->second;
+  switch (cmd) {
+    case GW_OWNER: return w.owner;
+    case GW_CHILD: return w.children.empty() ? nullptr : w.children.front();
+    case GW_HWNDNEXT: {
+      auto pit = g_windows.find(reinterpret_cast<uintptr_t>(w.parent));
+      if (pit == g_windows.end()) return nullptr;
+      auto& ch = pit->second->children;
+      auto pos = std::find(ch.begin(), ch.end(), hwnd);
+      return (pos == ch.end() || pos + 1 == ch.end()) ? nullptr : *(pos + 1);
+    }
+  }
+  return nullptr;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+  std::lock_guard lk(g_mutex);
+  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  while (it != g_windows.end() && (it->second->style & WS_CHILD)) {
+    if (it->second->parent == parent) return TRUE;
+    it = g_windows.find(reinterpret_cast<uintptr_t>(it->second->parent));
+  }
+  return FALSE;
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+  int id = 0;
+  with(hwnd, [&](Window& w) { id = w.id; });
+  return id;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+  LONG_PTR v = 0;
+  with(hwnd, [&](Window& w) {
+    switch (index) {
+      case GWLP_WNDPROC: v = reinterpret_cast<LONG_PTR>(w.proc); break;
+      case GWLP_HINSTANCE: v = reinterpret_cast<LONG_PTR>(w.instance); break;
+      case GWLP_HWNDPARENT: v = reinterpret_cast<LONG_PTR>(w.owner); break;
+      case GWLP_ID: v = w.id; break;
+      case GWL_STYLE:
+        v = static_cast<LONG_PTR>((w.style & ~(WS_VISIBLE | WS_DISABLED)) | (w.visible ? WS_VISIBLE : 0) | (w.enabled ? 0 : WS_DISABLED));
+        break;
+      case GWL_EXSTYLE: v = w.ex_style; break;
+      case GWLP_USERDATA: v = w.user_data; break;
+      case DWLP_MSGRESULT: v = w.is_dialog ? w.msg_result : 0; break;
+      case DWLP_DLGPROC: v = w.is_dialog ? reinterpret_cast<LONG_PTR>(w.dlgproc) : 0; break;
+      case DWLP_USER: v = w.is_dialog ? w.dlg_user : 0; break;
+    }
+  });
+  return v;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+  LONG_PTR old = 0;
+  with(hwnd, [&](Window& w) {
+    switch (index) {
+      case GWLP_WNDPROC: old = reinterpret_cast<LONG_PTR>(w.proc); w.proc = reinterpret_cast<WNDPROC>(value); break;
+      case GWLP_HINSTANCE: old = reinterpret_cast<LONG_PTR>(w.instance); w.instance = reinterpret_cast<HINSTANCE>(value); break;
+      case GWLP_HWNDPARENT: old = reinterpret_cast<LONG_PTR>(w.owner); w.owner = reinterpret_cast<HWND>(value); break;
+      case GWLP_ID: old = w.id; w.id = static_cast<int>(value); break;
+      case GWL_STYLE:
+        old = static_cast<LONG_PTR>(w.style);
+        w.style = static_cast<DWORD>(value);
+        w.visible = (w.style & WS_VISIBLE) != 0;
+        w.enabled = (w.style & WS_DISABLED) == 0;
+        break;
+      case GWL_EXSTYLE: old = w.ex_style; w.ex_style = static_cast<DWORD>(value); break;
+      case GWLP_USERDATA: old = w.user_data; w.user_data = value; break;
+      case DWLP_MSGRESULT: if (w.is_dialog) { old = w.msg_result; w.msg_result = value; } break;
+      case DWLP_DLGPROC: if (w.is_dialog) { old = reinterpret_cast<LONG_PTR>(w.dlgproc); w.dlgproc = reinterpret_cast<DLGPROC>(value); } break;
+      case DWLP_USER: if (w.is_dialog) { old = w.dlg_user; w.dlg_user = value; } break;
+    }
+  });
+  return old;
+}
+
+HWND SetFocus(HWND hwnd) {
+  HWND prev;
+  {
+    std::lock_guard lk(g_mutex);
+    prev = g_focus;
+    if (prev == hwnd) return prev;
+    if (hwnd) {
+      auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+      // A window of another thread cannot take this thread's focus.
+      if (it == g_windows.end() || it->second->thread_id != current_thread_id()) return nullptr;
+    }
+    if (prev && !g_windows.count(reinterpret_cast<uintptr_t>(prev))) prev = nullptr;  // destroyed meanwhile
+    g_focus = hwnd;
+  }
+  if (prev) SendMessageA(prev, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd) SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(prev), 0);
+  return prev;
+}
+
+HWND GetFocus() {
+  std::lock_guard lk(g_mutex);
+  return g_focus;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+  std::lock_guard lk(g_mutex);
+  HWND prev = g_active;
+  g_active = hwnd;
+  return prev;
+}
+
+HWND GetActiveWindow() {
+  std::lock_guard lk(g_mutex);
+  return g_active;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+  SetActiveWindow(hwnd);
+  return IsWindow(hwnd);
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+HWND GetDesktopWindow() { return nullptr; }
+
+HWND FindWindowA(const char* class_name, const char* title) {
+  std::lock_guard lk(g_mutex);
+  HWND best = nullptr;
+  uintptr_t best_key = UINTPTR_MAX;
+  for (auto& [k, w] : g_windows) {
+    if (w->style & WS_CHILD) continue;
+    if (class_name && !iequal(w->class_name, class_name)) continue;
+    if (title && w->text != title) continue;
+    if (k < best_key) {  // the oldest match, independent of table order
+      best_key = k;
+      best = w->handle;
+    }
+  }
+  return best;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id) {
+  DWORD t = 0;
+  with(hwnd, [&](Window& w) { t = w.thread_id; });
+  if (process_id) *process_id = 1;
+  return t;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+  std::shared_ptr<ThreadQueue> q;
+  if (!with(hwnd, [&](Window& w) {
+        RECT r = rect ? *rect : RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+        bool empty = w.update.right <= w.update.left || w.update.bottom <= w.update.top;
+        if (empty) w.update = r;
+        else w.update = RECT{std::min(w.update.left, r.left), std::min(w.update.top, r.top), std::max(w.update.right, r.right),
+                             std::max(w.update.bottom, r.bottom)};
+        w.invalid = true;
+        q = w.queue;
+      }))
+    return FALSE;
+  wake(q);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT*) {
+  return with(hwnd, [&](Window& w) {
+    w.invalid = false;
+    w.update = RECT{0, 0, 0, 0};
+  });
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
+  bool any = false;
+  with(hwnd, [&](Window& w) {
+    any = w.update.right > w.update.left && w.update.bottom > w.update.top;
+    if (rect) *rect = w.update;
+  });
+  return any;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  bool any = false;
+  with(hwnd, [&](Window& w) {
+    any = w.invalid;
+    w.invalid = false;
+  });
+  if (any) SendMessageA(hwnd, WM_PAINT, 0, 0);
+  return IsWindow(hwnd);
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+  if (ps) {
+    *ps = PAINTSTRUCT{};
+    GetUpdateRect(hwnd, &ps->rcPaint, FALSE);
+  }
+  ValidateRect(hwnd, nullptr);
+  return nullptr;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+  if (!placement) return FALSE;
+  return with(hwnd, [&](Window& w) {
+    placement->flags = 0;
+    placement->showCmd = w.visible ? SW_SHOWNORMAL : SW_HIDE;
+    placement->ptMinPosition = POINT{-1, -1};
+    placement->ptMaxPosition = POINT{-1, -1};
+    placement->rcNormalPosition = w.rect;
+  });
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+  if (!placement || !IsWindow(hwnd)) return FALSE;
+  const RECT& r = placement->rcNormalPosition;
+  MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  ShowWindow(hwnd, static_cast<int>(placement->showCmd));
+  return TRUE;
+}

@@ -1,0 +1,91 @@
+#include "platform/files.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zor_files_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_ / "Cfg");
+  }
+  void TearDown() override {
+    ::unsetenv("ZORINI");
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(FilesTest, TempNamesTakeThreeLettersAndNeverReuseAFile) {
+  char a[MAX_PATH], b[MAX_PATH];
+  UINT na = GetTempFileNameA(dir_.c_str(), "zorchk", 0, a);
+  UINT nb = GetTempFileNameA(dir_.c_str(), "zorchk", 0, b);
+  ASSERT_NE(na, 0u);
+  ASSERT_NE(nb, 0u);
+  EXPECT_STRNE(a, b);
+  EXPECT_TRUE(fs::exists(a));  // created empty
+  EXPECT_EQ(fs::file_size(a), 0u);
+  EXPECT_EQ(fs::path(a).filename().string().rfind("zor", 0), 0u);
+  EXPECT_EQ(fs::path(a).extension(), ".tmp");
+  EXPECT_EQ(fs::path(a).filename().string().find("chk"), std::string::npos);
+
+  char named[MAX_PATH];
+  EXPECT_EQ(GetTempFileNameA(dir_.c_str(), "ini", 0x1A2B, named), 0x1A2Bu);  // a given number only forms the name
+  EXPECT_EQ(fs::path(named).filename(), "ini1A2B.tmp");
+  EXPECT_FALSE(fs::exists(named));
+
+  EXPECT_EQ(GetTempFileNameA((dir_ / "missing").c_str(), "zor", 0, named), 0u);
+  fs::path made = plat::make_temp_file("##import", dir_);
+  EXPECT_EQ(made.filename().string().rfind("##i", 0), 0u);
+  char tmp[MAX_PATH];
+  ASSERT_GT(GetTempPathA(sizeof tmp, tmp), 0u);
+  EXPECT_EQ(tmp[std::strlen(tmp) - 1], '/');
+}
+
+TEST_F(FilesTest, FileMappingReadsTheWholeFile) {
+  const std::string text = "REMARK/ Фреза D10\nGOTO/1,2,3\n";
+  std::ofstream(dir_ / "a.apt", std::ios::binary) << text;
+  plat::MappedFile m(dir_ / "a.apt");
+  ASSERT_TRUE(m.is_open()) << m.error();
+  EXPECT_EQ(m.view(), text);
+
+  HANDLE f = CreateFileA((dir_ / "A.APT").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);  // the name's case does not matter, as on the original system
+  EXPECT_EQ(GetFileSize(f, nullptr), text.size());
+  HANDLE map = CreateFileMappingA(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(map, nullptr);
+  const char* view = static_cast<const char*>(MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::string(view, text.size()), text);
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_FALSE(UnmapViewOfFile(view));
+  CloseHandle(map);
+  CloseHandle(f);
+
+  std::ofstream(dir_ / "empty.txt");
+  plat::MappedFile e(dir_ / "empty.txt");
+  EXPECT_TRUE(e.is_open());
+  EXPECT_EQ(e.size(), 0u);
+  plat::MappedFile missing(dir_ / "none.txt");
+  EXPECT_FALSE(missing.is_open());
+  EXPECT_NE(missing.error().find("none.txt"), std::string::npos);
+  EXPECT_EQ(CreateFileA((dir_ / "none.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(FilesTest, ZoriniNamesTheIniFolder) {
+  EXPECT_EQ(plat::zorini_file("zorva.ini", dir_), dir_ / "zorva.ini");  // unset: the fallback
+  ::setenv("ZORINI", (dir_.string() + "\\cfg\\").c_str(), 1);            // a folder, Windows-style
+  EXPECT_EQ(plat::zorini_file("zorva.ini", "/nowhere"), dir_ / "Cfg" / "zorva.ini");
+  ::setenv("ZORINI", (dir_ / "Cfg" / "old.ini").c_str(), 1);             // a file: its name is replaced
+  EXPECT_EQ(plat::zorini_file("zorva.ini", "/nowhere"), dir_ / "Cfg" / "zorva.ini");
+}
+
+}  // namespace

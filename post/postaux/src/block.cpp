@@ -1,0 +1,236 @@
+#include "block.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace postaux {
+
+namespace {
+
+constexpr double kNotSet = std::numeric_limits<double>::infinity();
+
+std::string g_layout_text;
+std::vector<int> g_layout;
+
+struct LayoutName {
+  const char* name;
+  int id;
+};
+
+// In the order names are compared.
+const LayoutName kLayoutNames[] = {
+    {"comment", kComment}, {"narrow_string", 25}, {"narrow_string1", 26}, {"narrow_string2", 27},
+    {"narrow_string3", 28}, {"narrow_string4", 29}, {"narrow_string5", 30}, {"seq", kSeq},
+    {"axisX", kAxisX}, {"axisY", kAxisY}, {"axisZ", kAxisZ}, {"axisI", kAxisI}, {"axisJ", kAxisJ},
+    {"axisK", kAxisK}, {"axisA", kAxisA}, {"axisB", kAxisB}, {"axisC", kAxisC}, {"axisU", kAxisU},
+    {"axisV", kAxisV}, {"axisW", kAxisW}, {"feed", kFeed}, {"spindle", kSpindle}, {"tool", kTool},
+    {"len_cor", kLenCor}, {"rad_cor", kRadCor}, {"sub", kSub}, {"header", kHeader}, {"parP", kParP},
+    {"parQ", kParQ}, {"parR", kParR}, {"DWELL", kDwell},
+};
+
+int group_number(const std::string& name) {
+  if (name.size() <= 7) return 0;
+  return static_cast<int>(std::strtol(name.c_str() + 7, nullptr, 10));
+}
+
+bool layout_id(const std::string& name, int* id) {
+  for (const LayoutName& n : kLayoutNames)
+    if (name == n.name) {
+      *id = n.id;
+      return true;
+    }
+  if (name.find("g-group") != std::string::npos) {
+    *id = kGGroup0 + group_number(name);
+    return true;
+  }
+  if (name.find("m-group") != std::string::npos) {
+    *id = kMGroup0 + group_number(name);
+    return true;
+  }
+  return false;
+}
+
+enum class FieldClass { Text, Sequence, Coordinate, Speed, Tool, Correction, Label, Cycle, Group };
+
+FieldClass field_class_of(const simvolic& k) {
+  if (dynamic_cast<const smvSequence*>(&k)) return FieldClass::Sequence;
+  if (dynamic_cast<const smvCoordinate*>(&k)) return FieldClass::Coordinate;
+  if (dynamic_cast<const smvSpeed*>(&k)) return FieldClass::Speed;
+  if (dynamic_cast<const smvTool*>(&k)) return FieldClass::Tool;
+  if (dynamic_cast<const smvCorrection*>(&k)) return FieldClass::Correction;
+  if (dynamic_cast<const smvLabel*>(&k)) return FieldClass::Label;
+  if (dynamic_cast<const smvCycleParametr*>(&k)) return FieldClass::Cycle;
+  if (dynamic_cast<const smvGroupField*>(&k)) return FieldClass::Group;
+  return FieldClass::Text;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ block
+
+GTField* GFieldPointer::find(int id) const {
+  for (GTField* f = first.get(); f; f = f->next.get())
+    if (f->id == id) return f;
+  return nullptr;
+}
+
+void GFieldPointer::append(std::unique_ptr<GTField> f) {
+  std::unique_ptr<GTField>* slot = &first;
+  while (*slot) slot = &(*slot)->next;
+  *slot = std::move(f);
+}
+
+int GFieldPointer::count() const {
+  int n = 0;
+  for (GTField* f = first.get(); f; f = f->next.get()) ++n;
+  return n;
+}
+
+void GFieldPointer::orderByLayout() {
+  if (g_layout.empty()) return;
+  std::unique_ptr<GTField> ordered;
+  std::unique_ptr<GTField>* tail = &ordered;
+  for (int id : g_layout) {
+    for (std::unique_ptr<GTField>* slot = &first; *slot; slot = &(*slot)->next) {
+      if ((*slot)->id != id) continue;
+      std::unique_ptr<GTField> f = std::move(*slot);
+      *slot = std::move(f->next);
+      *tail = std::move(f);
+      tail = &(*tail)->next;
+      break;
+    }
+  }
+  if (!ordered) return;
+  *tail = std::move(first);
+  first = std::move(ordered);
+}
+
+std::string GFieldPointer::text() const {
+  std::string s;
+  for (GTField* f = first.get(); f; f = f->next.get()) s += f->text();
+  return s;
+}
+
+// ------------------------------------------------------------------ layout
+
+void SetBlockLayout(const std::string& text) {
+  g_layout_text = text;
+  ParseBlockLayout();
+}
+
+void ParseBlockLayout() {
+  const std::string& t = g_layout_text;
+  size_t pos = 0;
+  while (pos < t.size()) {
+    const size_t bar = t.find('|', pos);
+    if (bar == std::string::npos) return;
+    const size_t further = t.find('|', bar + 1);
+    const std::string name = t.substr(bar + 1, further == std::string::npos ? std::string::npos : further - bar - 1);
+    int id = 0;
+    if (layout_id(name, &id)) g_layout.push_back(id);
+    if (further == std::string::npos) return;
+    pos = further;
+  }
+}
+
+const std::vector<int>& block_layout() { return g_layout; }
+
+void reset_block_layout() {
+  g_layout.clear();
+  g_layout_text.clear();
+}
+
+// ------------------------------------------------------------------ fields per kind
+
+std::unique_ptr<GTField> make_provisional_field(const simvolic& k) {
+  switch (field_class_of(k)) {
+    case FieldClass::Text: return std::make_unique<GTSimpleTextField>(k.id, k.code, k.format, "");
+    case FieldClass::Sequence: return std::make_unique<GTSequence>(kSeq, k.code, k.format, "sequence", 3.0);
+    case FieldClass::Coordinate: return std::make_unique<GTCoordinate>(k.id, k.code, k.format, k.name, kNotSet);
+    case FieldClass::Speed: return std::make_unique<GTSpeed>(k.id, k.code, k.format, "speed", kNotSet);
+    case FieldClass::Tool: return std::make_unique<GTTool>(kTool, k.code, k.format, "tool", kNotSet);
+    case FieldClass::Correction: return std::make_unique<GTCorrection>(k.id, k.code, k.format, "correction", kNotSet);
+    case FieldClass::Label: return std::make_unique<GTLabel>(k.id, k.code, "", "label", kNotSet);
+    case FieldClass::Cycle: return std::make_unique<GTCycleParametr>(k.id, k.code, k.format, "cycle", kNotSet);
+    case FieldClass::Group: return std::make_unique<GTGroupField>(k.id, k.code, k.format, "", -1.0, -1);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<GTField> make_field_by_value(const simvolic& k, double v) {
+  switch (field_class_of(k)) {
+    case FieldClass::Text: return std::make_unique<GTSimpleTextField>(k.id, k.code, k.format, k.name);
+    case FieldClass::Sequence: return std::make_unique<GTSequence>(kSeq, k.code, k.format, "sequence", v);
+    case FieldClass::Coordinate: return std::make_unique<GTCoordinate>(k.id, k.code, k.format, k.name, v);
+    case FieldClass::Speed: return std::make_unique<GTSpeed>(k.id, k.code, k.format, "speed", v);
+    case FieldClass::Tool: return std::make_unique<GTTool>(kTool, k.code, k.format, "tool", v);
+    case FieldClass::Correction: return std::make_unique<GTCorrection>(k.id, k.code, k.format, k.name, v);
+    case FieldClass::Label: return std::make_unique<GTLabel>(k.id, k.code, "", "label", v);
+    case FieldClass::Cycle: return std::make_unique<GTCycleParametr>(k.id, k.code, k.format, k.name, v);
+    case FieldClass::Group: return std::make_unique<GTGroupField>(k.id, k.code, k.format, k.name, v, 0);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<GTField> make_field_by_code(const simvolic& k, const std::string& text) {
+  switch (field_class_of(k)) {
+    case FieldClass::Text: return std::make_unique<GTSimpleTextField>(k.id, text, k.format, k.name);
+    case FieldClass::Coordinate: return std::make_unique<GTCoordinate>(k.id, text, k.format, k.name, 0.0);
+    case FieldClass::Speed: return std::make_unique<GTSpeed>(k.id, text, k.format, "speed", kNotSet);
+    case FieldClass::Tool: return std::make_unique<GTTool>(kTool, text, k.format, "tool", kNotSet);
+    case FieldClass::Correction: return std::make_unique<GTCorrection>(k.id, text, k.format, k.name, kNotSet);
+    case FieldClass::Cycle: return std::make_unique<GTCycleParametr>(k.id, text, k.format, k.name, kNotSet);
+    default: return nullptr;  // sequences, labels and groups take no code from here
+  }
+}
+
+// ------------------------------------------------------------------ cursor
+
+GTFieldCursor::GTFieldCursor(GFieldPointer& block, const simvolic& k) : kind(k), block_(block) {
+  if (!block.empty()) {
+    field = block.find(k.id);
+    notFound = field == nullptr;
+    if (notFound) field = block.first.get();
+    return;
+  }
+  block.first = make_provisional_field(k);
+  field = block.first.get();
+  owner = &block;
+}
+
+GTFieldCursor::~GTFieldCursor() {
+  if (field && owner) owner->first.reset();
+}
+
+void GTFieldCursor::set_value(double v) {
+  if (notFound) {
+    block_.append(make_field_by_value(kind, v));
+    return;
+  }
+  if (auto* g = dynamic_cast<GTGroupField*>(field)) g->set(static_cast<int>(v), static_cast<short>(0));
+  else field->set(v);
+  field = nullptr;  // the field stays in the block
+}
+
+void GTFieldCursor::set_code(const std::string& text) {
+  if (notFound) {
+    if (auto f = make_field_by_code(kind, text)) block_.append(std::move(f));
+    return;
+  }
+  field->set(text);
+  field = nullptr;
+}
+
+double GTFieldCursor::value() {
+  if (notFound) return kNotSet;
+  if (auto* a = dynamic_cast<GTAloneField*>(field)) return a->value();
+  return kNotSet;
+}
+
+std::string GTFieldCursor::text() {
+  if (notFound) return "";
+  return field->text();
+}
+
+}  // namespace postaux

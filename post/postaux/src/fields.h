@@ -1,0 +1,96 @@
+#pragma once
+// The field classes of an NC block: a text field and the numeric fields.
+#include <memory>
+#include <string>
+
+#include "number_format.h"
+
+namespace postaux {
+
+struct GTNameKey {
+  std::string name;
+  int id = 0;
+};
+
+class GTField : public GTNameKey {
+ public:
+  GTField(int id_, std::string name_, std::string format_);
+  virtual ~GTField();
+  virtual std::string text() const = 0;
+  virtual void set(int code, short group);
+  virtual void set(double value);
+  virtual void set(const std::string& text);
+
+  std::string format;
+  std::unique_ptr<GTField> next;  // the rest of the block's chain
+};
+
+class GTSimpleTextField : public GTField {
+ public:
+  GTSimpleTextField(int id_, std::string text, std::string format_, std::string name_);
+  std::string text() const override;
+  void set(const std::string& text) override;
+  using GTField::set;
+
+  std::string textValue;
+};
+
+class GTAloneField : public GTSimpleTextField {
+ public:
+  GTAloneField(int id_, std::string code, std::string format_, std::string name_, double number_);
+  std::string text() const override;
+  void set(double value) override;
+  using GTSimpleTextField::set;
+  virtual double value() const { return number; }
+
+  double number;
+
+ protected:
+  // The digits this class writes: seven significant digits, or the integer part.
+  virtual Digits digits() const { return real_digits(number); }
+};
+
+class GTCoordinate : public GTAloneField { public: using GTAloneField::GTAloneField; };
+class GTCorrection : public GTAloneField { public: using GTAloneField::GTAloneField; };
+class GTCycleParametr : public GTAloneField { public: using GTAloneField::GTAloneField; };
+class GTSpeed : public GTAloneField {
+ public:
+  using GTAloneField::GTAloneField;
+  std::string text() const override { return GTAloneField::text(); }
+};
+
+class GTIntegerField : public GTAloneField {
+ public:
+  using GTAloneField::GTAloneField;
+
+ protected:
+  Digits digits() const override { return integer_digits(number); }
+};
+class GTTool : public GTIntegerField { public: using GTIntegerField::GTIntegerField; };
+class GTLabel : public GTIntegerField { public: using GTIntegerField::GTIntegerField; };
+class GTSequence : public GTIntegerField {
+ public:
+  using GTIntegerField::GTIntegerField;
+  // A sequence numbered -1 writes nothing.
+  std::string text() const override;
+};
+
+class GTGroupField : public GTAloneField {
+ public:
+  GTGroupField(int id_, std::string code, std::string format_, std::string name_, double number_, short group_);
+  void set(int code, short group) override;
+  void set(double value) override;
+  using GTAloneField::set;
+  short group() const { return groupNo; }
+  int code() const;
+
+  short groupNo;
+
+ protected:
+  Digits digits() const override { return integer_digits(number); }
+};
+
+// Reports a set operation that the field class does not support.
+void report_unsupported(const char* what);
+
+}  // namespace postaux

@@ -1,0 +1,232 @@
+#include "program.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/paths.h"
+
+namespace postaux {
+
+namespace {
+
+std::unique_ptr<NcProgram> g_program;
+
+// Every line feed reaches the file as CR LF.
+void write_text(FILE* f, const std::string& s) {
+  for (char c : s) {
+    if (c == '\n') std::fputc('\r', f);
+    std::fputc(c, f);
+  }
+}
+
+void fail_output(WriterState& w, const std::string& what) {
+  if (!w.failed) post_message(what + ": " + w.path, 801);
+  w.failed = true;
+}
+
+void open_output(WriterState& w) {
+  w.running = w.first_number;
+  if (w.failed) return;
+  // Written under a temporary name beside the target and renamed when the
+  // program is complete, so a failed run never leaves a partial program
+  // under the NC file's name.
+  const std::string target = plat::resolve_path(w.path).string();
+  std::string tmpl = target + ".XXXXXX";
+  const int fd = mkstemp(tmpl.data());
+  if (fd < 0) {
+    fail_output(w, "Cannot open the NC file");
+    return;
+  }
+  w.out = fdopen(fd, "wb");
+  if (!w.out) {
+    close(fd);
+    std::remove(tmpl.c_str());
+    fail_output(w, "Cannot open the NC file");
+    return;
+  }
+  w.temp_path = tmpl;
+  if (!w.start_text.empty()) write_text(w.out, w.start_text + w.line_end);
+}
+
+void close_output(WriterState& w) {
+  if (!w.out) return;
+  if (!w.finish_text.empty()) write_text(w.out, w.finish_text + w.line_end);
+  const bool write_error = std::ferror(w.out) != 0;
+  const bool close_error = std::fclose(w.out) != 0;
+  w.out = nullptr;
+  const std::string target = plat::resolve_path(w.path).string();
+  if (write_error || close_error || w.failed || std::rename(w.temp_path.c_str(), target.c_str()) != 0) {
+    std::remove(w.temp_path.c_str());
+    fail_output(w, "Write error, the NC file was not written");
+  }
+  w.temp_path.clear();
+}
+
+std::map<int32_t, int32_t>& groups(bool m) { return m ? g_program->m_groups : g_program->g_groups; }
+
+}  // namespace
+
+NcProgram::NcProgram(int ring_size) : blocks(std::make_unique<GTHNDLBlock>(ring_size)) {
+  for (int32_t c = 0; c <= 254; ++c) {
+    g_groups[c] = 0;
+    m_groups[c] = 0;
+  }
+}
+
+WriterState::~WriterState() {
+  // A program left unfinished when the library goes away is not presented as done.
+  if (out) {
+    std::fclose(out);
+    std::remove(temp_path.c_str());
+  }
+}
+
+NcProgram* program() { return g_program.get(); }
+
+WriterState& writer() {
+  static WriterState w;
+  return w;
+}
+
+NcProgram& make_program(int ring_size) {
+  if (!g_program) g_program = std::make_unique<NcProgram>(ring_size);
+  build_kind_arrays(g_program->g_count, g_program->m_count);
+  g_program->blocks->ring->set_output([](GFieldPointer* b) { WriteBlockOut(b); });
+  WriterState& w = writer();
+  w.failed = false;
+  w.running = g_program->first_number;
+  sync_writer();
+  return *g_program;
+}
+
+void destroy_program() {
+  g_program.reset();  // the ring hands out its blocks and the end signal
+  destroy_kind_arrays();
+}
+
+void sync_writer() {
+  if (!g_program) return;
+  WriterState& w = writer();
+  w.path = (g_program->folder + g_program->file_name).substr(0, 511);
+  w.first_number = g_program->first_number;
+  w.step = g_program->step;
+  w.start_text = g_program->start_text;
+  w.finish_text = g_program->finish_text;
+  w.line_end = g_program->line_end;
+}
+
+void WriteBlockOut(GFieldPointer* block) {
+  WriterState& w = writer();
+  if (!block) {
+    close_output(w);
+    return;
+  }
+  if (!w.out) {
+    open_output(w);  // the first block handed out is the ring's initial block
+    return;
+  }
+  if (w.auto_numbering && !block->empty()) {
+    GTField* f = block->find(kSeq);
+    auto* seq = dynamic_cast<GTAloneField*>(f);
+    const bool unnumbered = seq && std::isfinite(seq->value()) && std::trunc(seq->value()) == -1.0;
+    if (!unnumbered) {
+      if (seq) {
+        seq->set(static_cast<double>(w.running));
+      } else {
+        block->append(make_field_by_value(w.seq_kind, w.running));
+      }
+      w.running = static_cast<int32_t>(static_cast<uint32_t>(w.running) + static_cast<uint32_t>(w.step));
+    }
+  }
+  block->orderByLayout();
+  const std::string text = block->text();
+  if (!text.empty()) write_text(w.out, text + w.line_end);
+}
+
+GFieldPointer& current_block() { return *g_program->blocks->ring->currentElement(); }
+
+void SetBlockValue(const simvolic& kind, double value) {
+  GTFieldCursor c(current_block(), kind);
+  c.set_value(value);
+}
+
+void SetBlockCode(const simvolic& kind, const std::string& text) {
+  GTFieldCursor c(current_block(), kind);
+  c.set_code(text);
+}
+
+void SetBlockText(const simvolic& kind, const std::string& text) { SetBlockCode(kind, text); }
+
+std::string GetBlockText(const simvolic& kind) {
+  GTFieldCursor c(current_block(), kind);
+  return c.text();
+}
+
+double GetBlockValue(const simvolic& kind) {
+  GTFieldCursor c(current_block(), kind);
+  return c.value();
+}
+
+void SetKindCodeAndBlock(simvolic& kind, const std::string& text) {
+  SetKindCode(kind, text);
+  if (g_program) SetBlockCode(kind, text);
+}
+
+void SetKindFormatAndBlock(simvolic& kind, const std::string& text) {
+  SetKindFormat(kind, text);
+  if (!g_program) return;
+  if (GTField* f = current_block().find(kind.id)) f->format = text;
+}
+
+void SetSequenceCode(const std::string& text) {
+  SetKindCode(fixed_kinds().seq, text);
+  writer().seq_kind.code = text;
+  if (g_program) g_program->seq_code = text;
+}
+
+void SetSequenceFormat(const std::string& text) {
+  SetKindFormat(fixed_kinds().seq, text);
+  writer().seq_kind.format = text;
+}
+
+void SetGroupFormats(bool m, const std::string& text) {
+  if (!g_program) return;
+  const int count = m ? g_program->m_count : g_program->g_count;
+  for (int n = 0; n < count; ++n)
+    if (smvGroupField* k = group_kind(m, n)) k->format = text;
+}
+
+void SetGroupCode(bool m, int32_t code) {
+  const int32_t group = GetCodeGroup(m, code);
+  // A group without a kind cannot hold a field; such codes are left out.
+  if (smvGroupField* k = group_kind(m, group)) SetBlockValue(*k, code);
+}
+
+void SetCodeGroup(bool m, int32_t code, int32_t group) { groups(m)[code] = group; }
+
+int32_t GetCodeGroup(bool m, int32_t code) {
+  auto [it, added] = groups(m).emplace(code, 0);
+  return it->second;
+}
+
+void SetGroupCount(bool m, int16_t count) { (m ? g_program->m_count : g_program->g_count) = count; }
+
+void SetOutputName(const std::string& text) {
+  std::string dir, file;
+  const size_t at = text.find_last_of("\\/");
+  if (at == std::string::npos) {
+    dir = ".\\";
+    file = text;
+  } else {
+    dir = text.substr(0, at);
+    file = text.substr(at);
+    if (dir.empty()) dir = ".\\";
+  }
+  g_program->file_name = file;
+  g_program->folder = dir;
+  sync_writer();
+}
+
+}  // namespace postaux

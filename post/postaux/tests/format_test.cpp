@@ -1,0 +1,80 @@
+// Number formats and field texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "fields.h"
+#include "number_format.h"
+
+using namespace postaux;
+
+namespace {
+
+struct FormatCase {
+  double value;
+  bool integer;  // an integer field class (tool, label, sequence, group)
+  const char* format;
+  const char* text;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.value << " with " << c.format; }
+
+class NumberFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(NumberFormat, Text) {
+  const FormatCase& c = GetParam();
+  const Digits d = c.integer ? integer_digits(c.value) : real_digits(c.value);
+  EXPECT_EQ(format_number(d, c.format), c.text) << c.value << " with \"" << c.format << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, NumberFormat,
+    ::testing::Values(FormatCase{12.5, false, "4.3", "12.5"}, FormatCase{12.5, false, "04.30", "0012.500"},
+                      FormatCase{100.0, false, "4.3", "100."}, FormatCase{100.0, false, "4!3", "100"},
+                      FormatCase{100.0, false, "4!", "100."}, FormatCase{-0.5, false, "4.3", "-0.5"},
+                      FormatCase{0.5, false, "+.3", "+0.5"}, FormatCase{1.2345678, false, "3.3", "1.234"},
+                      FormatCase{12.5, false, "", "1250000"}, FormatCase{5, true, "02", "05"},
+                      FormatCase{1, true, "02", "01"}, FormatCase{-5, true, "2", "-5"},
+                      FormatCase{5, true, "2!3", "5."}, FormatCase{5, true, "2.30", "5.000"},
+                      FormatCase{0.05, false, ".3", "0.05"}, FormatCase{2.0, false, "+3.3", "+2."},
+                      FormatCase{12.0, false, "3.30", "12.000"}, FormatCase{0.0, false, "4.3", "0."},
+                      FormatCase{123456789.0, false, "9.3", "1234568."}, FormatCase{1.5, false, "1.0", "1."}));
+
+TEST(FieldText, NumericFieldsWriteCodeSeparatorAndNumber) {
+  EXPECT_EQ(GTCoordinate(21, "X", "$4.3", "axisX", 12.5).text(), " X12.5");
+  EXPECT_EQ(GTCoordinate(21, "X", "4.3", "axisX", 12.5).text(), "X12.5");
+  EXPECT_EQ(GTSequence(32, "N", "04", "seq", 10).text(), "N0010");
+  EXPECT_EQ(GTSequence(32, "N", "04", "seq", -1).text(), "");
+  EXPECT_EQ(GTTool(16, "T", "2", "tool", -5).text(), "T-5");
+  EXPECT_EQ(GTGroupField(255, "G", "02", "", 1, 0).text(), "G01");
+  EXPECT_EQ(GTSimpleTextField(24, "hello", "($$)", "comment").text(), "(hello)");
+  EXPECT_EQ(GTSimpleTextField(24, "", "($$)", "comment").text(), "");
+  EXPECT_EQ(GTSimpleTextField(24, "ab", "<$$>!", "comment").text(), "<ab>!");
+  EXPECT_EQ(GTSimpleTextField(24, "ab", "no marker", "comment").text(), "ab");
+  // the numeric template rule applies to the address code too
+  EXPECT_EQ(numeric_field_text("", "$", real_digits(12.5)), " 1250000");
+  EXPECT_EQ(numeric_field_text("", "$4.3", real_digits(12.5)), " 12.5");
+}
+
+TEST(FieldClasses, SetOperations) {
+  GTCoordinate x(21, "X", "4.3", "axisX", 1.0);
+  x.set(std::string("XX"));
+  EXPECT_EQ(x.text(), "XX1.");
+  GTGroupField g(255, "G", "", "", -1.0, -1);
+  g.set(3, static_cast<short>(0));
+  EXPECT_EQ(g.value(), 3.0);
+  EXPECT_EQ(g.code(), 3);
+  EXPECT_EQ(g.group(), 0);
+  testing::internal::CaptureStdout();
+  g.set(7.5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "PURE VIRTUAL FUNCTION.\n ERR - GField.set(double)\n");
+  EXPECT_EQ(g.code(), 3);
+  // destroying the first field of a chain destroys the chain
+  auto first = std::make_unique<GTCoordinate>(21, "X", "", "axisX", 1.0);
+  first->next = std::make_unique<GTCoordinate>(22, "Y", "", "axisY", 2.0);
+  first->next->next = std::make_unique<GTCoordinate>(23, "Z", "", "axisZ", 3.0);
+  first.reset();
+}
+
+}  // namespace
