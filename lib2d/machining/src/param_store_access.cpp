@@ -1,90 +1,36 @@
 #include "zor2d/machining/param_store_access.h"
 
-#include <cstring>
-#include <map>
-#include <variant>
+#include "utils/dialog_params.h"
 
 namespace zor2d {
 namespace {
 
-ParamStoreBackend& Backend() {
-  static ParamStoreBackend b;
-  return b;
-}
-
-using StoredValue = std::variant<int, double, std::string>;
-
-std::map<std::string, StoredValue>& LocalTable() {
-  static std::map<std::string, StoredValue> t;
-  return t;
-}
-
-int LocalGet(const std::vector<ParamRow>& rows) {
-  auto& t = LocalTable();
+std::vector<ZdpParam> ToZdp(const std::vector<ParamRow>& rows) {
+  static_assert(kParamTextBufferSize == ZDP_TEXT_BUF_SIZE);
+  std::vector<ZdpParam> out;
+  out.reserve(rows.size());
   for (const ParamRow& r : rows) {
-    auto it = t.find(r.key);
-    if (it == t.end()) continue;
-    if (r.type == kParamInt && std::holds_alternative<int>(it->second)) {
-      *static_cast<int*>(r.address) = std::get<int>(it->second);
-    } else if (r.type == kParamDouble && std::holds_alternative<double>(it->second)) {
-      *static_cast<double*>(r.address) = std::get<double>(it->second);
-    } else if (r.type == kParamTextBuffer && std::holds_alternative<std::string>(it->second)) {
-      const std::string& s = std::get<std::string>(it->second);
-      char* buf = static_cast<char*>(r.address);
-      size_t n = s.size() < kParamTextBufferSize - 1 ? s.size() : kParamTextBufferSize - 1;
-      std::memcpy(buf, s.data(), n);
-      buf[n] = '\0';
-    }
+    int type = r.type == kParamInt ? ZDP_INT : r.type == kParamDouble ? ZDP_DOUBLE : ZDP_TEXT_BUF;
+    out.push_back({r.key.c_str(), type, r.address});
   }
-  return 1;
-}
-
-int LocalSet(const std::vector<ParamRow>& rows) {
-  auto& t = LocalTable();
-  int ok = 1;
-  for (const ParamRow& r : rows) {
-    StoredValue v;
-    if (r.type == kParamInt) {
-      v = *static_cast<const int*>(r.address);
-    } else if (r.type == kParamDouble) {
-      v = *static_cast<const double*>(r.address);
-    } else if (r.type == kParamTextBuffer) {
-      const char* buf = static_cast<const char*>(r.address);
-      v = std::string(buf, strnlen(buf, kParamTextBufferSize - 1));
-    } else {
-      ok = 0;
-      continue;
-    }
-    auto it = t.find(r.key);
-    if (it != t.end() && it->second.index() != v.index()) {
-      ok = 0;  // a name is used with one type only
-      continue;
-    }
-    t[r.key] = std::move(v);
-  }
-  return ok;
+  return out;
 }
 
 }  // namespace
 
-ParamStoreBackend SetParamStoreBackend(ParamStoreBackend backend) {
-  ParamStoreBackend previous = Backend();
-  Backend() = std::move(backend);
-  return previous;
-}
-
-void ResetLocalParamStore() { LocalTable().clear(); }
-
 int ParamRowsGet(const std::vector<ParamRow>& rows) {
-  return Backend().get ? Backend().get(rows) : LocalGet(rows);
+  std::vector<ZdpParam> t = ToZdp(rows);
+  return ZDP_Get(t.data(), static_cast<int>(t.size()));
 }
 
 int ParamRowsSet(const std::vector<ParamRow>& rows) {
-  return Backend().set ? Backend().set(rows) : LocalSet(rows);
+  std::vector<ZdpParam> t = ToZdp(rows);
+  return ZDP_Set(t.data(), static_cast<int>(t.size()));
 }
 
 int ParamRowsUpdateLocalIni(const char* path, const std::vector<ParamRow>& rows) {
-  return Backend().update_local_ini ? Backend().update_local_ini(path, rows) : 0;
+  std::vector<ZdpParam> t = ToZdp(rows);
+  return ZDP_UpdateLocalIni(path, t.data(), static_cast<int>(t.size()));
 }
 
 }  // namespace zor2d

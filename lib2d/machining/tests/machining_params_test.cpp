@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "test_files.h"
+#include "utils/param_store.h"
 #include "zor2d/machining/machining_params.h"
 
 namespace zor2d {
@@ -17,8 +19,8 @@ void PutLe(std::uint8_t* p, T v) {
 
 class MachiningParamsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetLocalParamStore(); }
-  void TearDown() override { ResetLocalParamStore(); }
+  void SetUp() override { ZPRM_reset(); }
+  void TearDown() override { ZPRM_reset(); }
 };
 
 TEST_F(MachiningParamsTest, EmptyStoreGivesTheDefaults) {
@@ -190,32 +192,30 @@ TEST_F(MachiningParamsTest, MillingBlockLayoutRoundTrips) {
   EXPECT_EQ(std::memcmp(block, again, kStrategyBlockSize), 0);
 }
 
-TEST_F(MachiningParamsTest, BackendCanBeReplaced) {
-  int gets = 0, sets = 0;
-  std::string ini;
-  ParamStoreBackend b;
-  b.get = [&](const std::vector<ParamRow>& rows) {
-    gets += static_cast<int>(rows.size());
-    return 1;
-  };
-  b.set = [&](const std::vector<ParamRow>& rows) {
-    sets += static_cast<int>(rows.size());
-    return 1;
-  };
-  b.update_local_ini = [&](const char* path, const std::vector<ParamRow>&) {
-    ini = path;
-    return 1;
-  };
-  ParamStoreBackend old = SetParamStoreBackend(b);
-  MillContEqwParams m{};
-  Freza5Record c{};
-  LoadMillContEqwParams(&m, &c);
-  StoreMillContEqwParams(&m, &c);
-  EXPECT_EQ(UpdateLocalIniMillContEqw("op.ini", &m, &c), 1);
-  SetParamStoreBackend(old);
-  EXPECT_EQ(gets, 34);
-  EXPECT_EQ(sets, 34);
-  EXPECT_EQ(ini, "op.ini");
+TEST_F(MachiningParamsTest, TablesGoThroughTheParameterStoreAndItsFiles) {
+  ZPRM_Set("Sys/2D/MillContEqw/Strateg/Allowance", ZPRM_DOUBLE, 0.4);
+  ZPRM_Set("Sys/2D/MillContCent/Freza5/Name", ZPRM_TEXT, std::string(300, 'z').c_str());
+  MillContEqwParams m = DefaultMillContEqwParams();
+  Freza5Record c = DefaultFreza5Record(CutterDefaults::Milling);
+  ASSERT_EQ(LoadMillContEqwParams(&m, &c), 1);
+  EXPECT_DOUBLE_EQ(m.Allowance, 0.4);
+  EXPECT_EQ(std::string(c.Name), std::string(255, 'z'));  // bounded by the name field
+  double stored = 0;
+  ASSERT_EQ(ZPRM_Get("Sys/2D/MillContEqw/Strateg/OpeningArc", ZPRM_DOUBLE, &stored), 0);  // only what was set
+
+  testing::ScratchDir dir;
+  std::string ini = dir.file("op.ini");
+  m.EntryType = 2;
+  std::strcpy(c.Name, "End mill 8");
+  ASSERT_EQ(UpdateLocalIniMillContEqw(ini.c_str(), &m, &c), 1);
+  ZPRM_reset();
+  ASSERT_NE(ZPRM_ReadIniFile(ini.c_str()), 0);
+  MillContEqwParams m2 = DefaultMillContEqwParams();
+  Freza5Record c2 = DefaultFreza5Record(CutterDefaults::Milling);
+  ASSERT_EQ(LoadMillContEqwParams(&m2, &c2), 1);
+  EXPECT_EQ(m2.EntryType, 2);
+  EXPECT_DOUBLE_EQ(m2.Allowance, 0.4);
+  EXPECT_STREQ(c2.Name, "End mill 8");
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 #pragma once
 // How the machining parameter records reach the parameter store: tables of
 // rows (key, type, address of the caller's variable) read and written in one
-// call. The store itself belongs to the utility library; until the 2D
-// library is pointed at it, a process-wide table in memory answers, so that
-// stored values survive between the calls of one session.
-#include <functional>
+// call through the dialog-parameter functions of the utility library.
 #include <string>
 #include <vector>
 
@@ -23,24 +20,12 @@ struct ParamRow {
   void* address;    // the caller's variable
 };
 
-struct ParamStoreBackend {
-  // Reads every row the store holds into its variable; a key the store does
-  // not hold leaves the variable as it is. Returns 1.
-  std::function<int(const std::vector<ParamRow>&)> get;
-  // Stores every row's variable under its key; 1, or 0 when one was refused.
-  std::function<int(const std::vector<ParamRow>&)> set;
-  // Writes every row into the given parameter file; 1 or 0.
-  std::function<int(const char* path, const std::vector<ParamRow>&)> update_local_ini;
-};
-
-// Installs the backend (empty members fall back to the in-memory table);
-// returns the previous one.
-ParamStoreBackend SetParamStoreBackend(ParamStoreBackend backend);
-// Empties the in-memory table.
-void ResetLocalParamStore();
-
+// Reads every row the store holds into its variable; a key the store does
+// not hold leaves the variable as it is. Returns 1.
 int ParamRowsGet(const std::vector<ParamRow>& rows);
+// Stores every row's variable under its key; 1, or 0 when one was refused.
 int ParamRowsSet(const std::vector<ParamRow>& rows);
+// Writes every row into the given parameter file; 1 or 0.
 int ParamRowsUpdateLocalIni(const char* path, const std::vector<ParamRow>& rows);
 
 }  // namespace zor2d
