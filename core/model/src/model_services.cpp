@@ -1,9 +1,10 @@
-// Stand-ins for the neighbours of the 3D model (see model_services.h).
+// The neighbours of the 3D model: the shell's display lock and messages and
+// the utility library's parameter store are the real ones; drawing, views
+// and the 2D library stay stand-ins until they land (see model_services.h).
 #include "model/model_services.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 
 #include "model/entity_data.h"
@@ -13,6 +14,8 @@
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
+#include "shell/messages.h"
+#include "utils/param_store.h"
 
 namespace zor::model {
 namespace {
@@ -20,19 +23,6 @@ namespace {
 std::atomic<int> g_last_error{0};
 std::atomic<int> g_error_count{0};
 std::atomic<int> g_fail_after{-1};
-
-std::mutex& store_mutex() {
-  static std::mutex m;
-  return m;
-}
-std::map<std::string, int>& int_params() {
-  static std::map<std::string, int> m;
-  return m;
-}
-std::map<std::string, double>& double_params() {
-  static std::map<std::string, double> m;
-  return m;
-}
 
 int g_undo_enabled = 0;
 int g_redo_enabled = 0;
@@ -67,9 +57,9 @@ void leave_display() { LeaveDisplay(); }
 void error_message(int error) {
   g_last_error = error;
   ++g_error_count;
-  plat::ui::record({plat::ui::ShownKind::Error, plat::get_message(61), plat::get_message(error + 20000), ""});
+  zor_error_message(error);
 }
-void status_message(int id) { plat::ui::record({plat::ui::ShownKind::Status, "", plat::get_message(id), ""}); }
+void status_message(int id) { zor_message(id); }
 int last_error() { return g_last_error; }
 int error_count() { return g_error_count; }
 void clear_errors() {
@@ -87,30 +77,10 @@ void* model_realloc(void* block, std::size_t size) {
 void model_free(void* block) { std::free(block); }
 void fail_allocations_after(int count) { g_fail_after = count; }
 
-int param_get_int(const char* name, int* value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  auto it = int_params().find(name);
-  if (it == int_params().end()) return 0;
-  *value = it->second;
-  return 1;
-}
-int param_get_double(const char* name, double* value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  auto it = double_params().find(name);
-  if (it == double_params().end()) return 0;
-  *value = it->second;
-  return 1;
-}
-int param_set_int(const char* name, int value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  int_params()[name] = value;
-  return 1;
-}
-int param_set_double(const char* name, double value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  double_params()[name] = value;
-  return 1;
-}
+int param_get_int(const char* name, int* value) { return ZPRM_Get(name, ZPRM_INT, value); }
+int param_get_double(const char* name, double* value) { return ZPRM_Get(name, ZPRM_DOUBLE, value); }
+int param_set_int(const char* name, int value) { return ZPRM_Set(name, ZPRM_INT, value); }
+int param_set_double(const char* name, double value) { return ZPRM_Set(name, ZPRM_DOUBLE, value); }
 // Registry values lie under the program's key, in a subkey named with a
 // leading backslash; integers are written as 4 binary bytes.
 namespace {
@@ -141,11 +111,7 @@ int registry_write_int(const char* value_name, const char* subkey, int value) {
   return rc == ERROR_SUCCESS ? 1 : 0;
 }
 
-void reset_services_store() {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  int_params().clear();
-  double_params().clear();
-}
+void reset_services_store() { ZPRM_reset(); }
 
 int is_mode_2d() { return 0; }
 void enable_undo(int on) { g_undo_enabled = on != 0; }
