@@ -23,6 +23,7 @@ using testing::WriteAll;
 
 constexpr auto kBudget = std::chrono::milliseconds(1500);
 constexpr int kMaxRounds = 20000;
+constexpr int kMinRounds = 200;
 
 class Mutator {
  public:
@@ -76,13 +77,15 @@ class Mutator {
   std::mt19937 rng_;
 };
 
-// Runs body on mutations of the seeds until the time budget or round limit.
+// Runs body on mutations of the seeds: always the first kMinRounds (so a
+// loaded machine still checks a fixed set of inputs), then on until the time
+// budget or the round limit.
 template <typename Body>
 int Fuzz(unsigned seed, const std::vector<std::string>& seeds, Body body) {
   Mutator m(seed);
   auto start = std::chrono::steady_clock::now();
   int rounds = 0;
-  while (rounds < kMaxRounds && std::chrono::steady_clock::now() - start < kBudget) {
+  while (rounds < kMaxRounds && (rounds < kMinRounds || std::chrono::steady_clock::now() - start < kBudget)) {
     body(m.Mutate(seeds[m.Pick(seeds.size())]));
     ++rounds;
   }
@@ -139,7 +142,7 @@ TEST(ReaderFuzz, TextToolpathReader) {
     ASSERT_GT(guard, 0u);
     CloseTextToolpath();
   });
-  EXPECT_GT(rounds, 100);
+  EXPECT_GE(rounds, kMinRounds);
 }
 
 std::string ValidBinaryToolpath(const std::string& path, int kind) {
@@ -194,7 +197,7 @@ TEST(ReaderFuzz, BinaryToolpathReader) {
     ReadBinaryRecord33(reals, &a, &b, &c);
     CloseBinaryReader();
   });
-  EXPECT_GT(rounds, 100);
+  EXPECT_GE(rounds, kMinRounds);
 }
 
 std::string ValidLibrary(const std::string& path) {
@@ -245,7 +248,7 @@ TEST(ReaderFuzz, RecordLibraryReader) {
       ASSERT_EQ(ListLibraryRecords(path.c_str(), &list), kLibDone);
     }
   });
-  EXPECT_GT(rounds, 100);
+  EXPECT_GE(rounds, kMinRounds);
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ TEST_F(DetFuzz, MutatedFilesNeverCrashHangOrLeak) {
     free2d(t);
     set_current_detail(d_);
   }
-  while (std::chrono::steady_clock::now() < stop) {
+  // A fixed first set of cases runs whatever the machine's load, then on until the budget.
+  while (cases < 200 || std::chrono::steady_clock::now() < stop) {
     const std::string text = mutate(kSeeds[cases % std::size(kSeeds)], rng);
     spit(file, text);
     const int merge = cases % 2;
