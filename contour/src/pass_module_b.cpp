@@ -45,16 +45,7 @@ void FreeLoopRecord(PassBLoop* l) {
   ContourFree(l);
 }
 
-// Frees every record of a tree below and including `l` (children by their
-// sibling lists).
-void FreeTree(PassBLoop* l) {
-  while (l) {
-    PassBLoop* next = l->nextSibling;
-    FreeTree(l->firstChild);
-    FreeLoopRecord(l);
-    l = next;
-  }
-}
+}  // namespace
 
 // Every loop record, clearance copy and group record with the stack.
 void PassBFreeLoops() {
@@ -83,7 +74,7 @@ void PassBFreeLoops() {
   gPassB.stackTop = -1;
 }
 
-bool InsideLoop(const PassBLoop* p, const PassBLoop* q) {
+static bool InsideLoop(const PassBLoop* p, const PassBLoop* q) {
   return PointInContour(p->chain->x, p->chain->y, q->chain) != 0;
 }
 
@@ -128,7 +119,7 @@ int PassBPrepare(BCnt* clearance, BCnt* loops) {
   return 0;
 }
 
-int InsertLine(BCntElement** cursor, double x, double y) {
+static int InsertLine(BCntElement** cursor, double x, double y) {
   return AddBCntElement(cursor, 0, 1, 0, x, y, (*cursor)->z, 0, 0, 0, 0, 0, 0, 0);
 }
 
@@ -241,7 +232,7 @@ int PassBNestFirstGroup() {
   return st;
 }
 
-bool SingleRoot() { return gPassB.roots && !gPassB.roots->nextSibling; }
+static bool SingleRoot() { return gPassB.roots && !gPassB.roots->nextSibling; }
 
 int PassBAttachGroups() {
   for (PassBLoop* g = gPassB.groups ? gPassB.groups->nextInGroup : nullptr; g; g = g->nextInGroup) {
@@ -342,6 +333,8 @@ int PassBNumberTrees() {
   }
   return 0;
 }
+
+namespace {
 
 int RunStages(BCnt* clearance, BCnt* loops, BCnt** path) {
   gPassB.stageEnd = 5;

@@ -56,15 +56,7 @@ int Next(const Ring& ring, int k, bool reversed) {
   return reversed ? (k - 1 + ring.n()) % ring.n() : (k + 1) % ring.n();
 }
 
-// A straight move from the last point: a cut when it keeps clear of the
-// clearance contours, else a link move (-4) that lifts the tool.
-int Connect(double x, double y) {
-  const PathAccumulatorState& s = GetPathAccumulatorState();
-  int c = PassBSegmentClear(s.lastX, s.lastY, x, y);
-  if (c == 1) return Moved(PathAddXY(x, y, 1));
-  if (c == 0) return Moved(PathAddM4(x, y));
-  return kPassBPathFailed;
-}
+int Connect(double x, double y) { return PassBMoveTo(x, y); }
 
 bool Finished(const PassBLoop* l) { return l->runState == 2 || l->runState == 4; }
 
@@ -150,6 +142,14 @@ int EmitTree(PassBLoop* root, bool firstTree, int entryKind) {
 }
 
 }  // namespace
+
+int PassBMoveTo(double x, double y) {
+  const PathAccumulatorState& s = GetPathAccumulatorState();
+  int c = PassBSegmentClear(s.lastX, s.lastY, x, y);
+  if (c == 1) return Moved(PathAddXY(x, y, 1));
+  if (c == 0) return Moved(PathAddM4(x, y));
+  return kPassBPathFailed;
+}
 
 int PassBEmitRun(PassBLoop* loop, BCntElement* from, BCntElement* to, bool reversed) {
   const Ring ring(loop->chain);

@@ -85,6 +85,16 @@ int PassBSplitAt(BCntElement* chain, double pos, BCntElement** vertex);
 // Running sense of a loop: true when it runs against its element order.
 bool PassBReversed(const PassBLoop* loop);
 
+// The run's stages up to the trees (each returns the module's status).
+void PassBFreeLoops();
+int PassBPrepare(BCnt* clearance, BCnt* loops);
+int PassBCornerSpikes();
+int PassBNestFirstGroup();
+int PassBAttachGroups();
+int PassBClassifyLoops(PassBLoop* parent);
+int PassBNestSiblingsAll();
+int PassBNumberTrees();
+
 // Entries (start loops and entry moves).
 int PassBStartPoint();
 int PassBStartEntry(PassBLoop* loop, PassBEntry* out, double* dist, BCntElement** element);
@@ -104,5 +114,8 @@ int PassBLinkPoint(double ax, double ay, BCntElement** vertex, PassBLoop* loop, 
 
 // Emission.
 int PassBEmit(BCnt** path);
+// A straight move from the path's last point: a cut (code 0, kind 1) when it
+// keeps clear of the clearance contours, else a link move (-4). 0 or 9.
+int PassBMoveTo(double x, double y);
 int PassBEmitRun(PassBLoop* loop, BCntElement* from, BCntElement* to, bool reversed);
 int PassBEmitLoop(PassBLoop* loop, BCntElement* vertex, bool reversed);
