@@ -318,3 +318,94 @@ TEST_F(PassModuleBTest, RectangleWithARoundIslandIsClearedAndTheIslandKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A start point whose approach would cut through the pocket's wall is not
+// taken: the tree is entered where a plain entry fits, and no cut comes
+// closer to the wall than the tool radius.
+TEST_F(PassModuleBTest, RefusedStartEntryIsNeverCut) {
+  clearance_ = MakeRect(0, 0, 20, 10, true);
+  loops_ = MakeRect(3, 3, 17, 7, true, 1);
+  PassModuleBInit(1, 4, 1, 6.0, 0.0, 12.0, 0, 4.0, -10, 5, -10, 5, 0.0, 0.0);
+  ASSERT_EQ(PassModuleBRun(clearance_, loops_, &path_), kPassBDone);
+  const BCntElement* first = path_->first;
+  EXPECT_EQ(first->id, -1);
+  EXPECT_GT(first->x, 0.0);  // not the start point outside the pocket
+  for (const BCntElement* e = first->next; e; e = e->next) {
+    if (e->id != 0) continue;
+    double d = 1e10;
+    SegmentContoursDistance(e->prev->x, e->prev->y, e->x, e->y, 0, clearance_, &d);
+    EXPECT_GE(d, 3.0 - 1e-4) << e->x << " " << e->y;
+  }
+  // A start point inside the loop is entered from there.
+  FreeBCntList(&loops_);
+  PathPointsFree(&path_);
+  loops_ = MakeRect(3, 3, 17, 7, true, 1);
+  PassModuleBInit(1, 4, 1, 6.0, 0.0, 12.0, 0, 4.0, 10, 5, 10, 5, 0.0, 0.0);
+  ASSERT_EQ(PassModuleBRun(clearance_, loops_, &path_), kPassBDone);
+  EXPECT_EQ(path_->first->x, 10);
+  EXPECT_EQ(path_->first->y, 5);
+}
+
+// A tree that admits no entry is a failure of the run, never an empty path
+// reported as done.
+TEST_F(PassModuleBTest, ATreeWithoutAnEntryFailsTheRun) {
+  clearance_ = MakeRect(0, 0, 20, 10, true);
+  loops_ = MakeRect(3, 3, 17, 7, true, 1);
+  Init(16, 8.0);  // an arc of diameter 8 does not fit into a loop 4 wide
+  EXPECT_EQ(PassModuleBRun(clearance_, loops_, &path_), kPassBNoLink);
+  EXPECT_EQ(path_, nullptr);
+}
+
+// With the path point filter on, the finished passes are replaced by their
+// offsets and the run still succeeds.
+TEST_F(PassModuleBTest, PathPointFilterRewritesThePasses) {
+  clearance_ = MakeRect(0, 0, 20, 10, true);
+  loops_ = MakeRect(3, 3, 17, 7, true, 1);
+  Init(0);
+  SetPathPointFilter(1, 0.5);
+  EXPECT_EQ(PassModuleBRun(clearance_, loops_, &path_), kPassBDone);
+  SetPathPointFilter(0, 0.0);
+  ASSERT_NE(path_, nullptr);
+  int rewritten = 0;
+  for (const BCntElement* e = path_->first; e; e = e->next)
+    if (e->id == 1) ++rewritten;
+  EXPECT_GT(rewritten, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Loops of later groups get spikes into their convex corners, out towards
+// the material that the wider step leaves there.
+TEST_F(PassModuleBTest, CornerSpikesPointIntoTheCorners) {
+  loops_ = MakeRect(-50, -50, 50, 50, true, 1);
+  Append(&loops_, MakeRect(0, 0, 20, 10, true, 2));
+  clearance_ = MakeRect(-60, -60, 60, 60, true);
+  PassModuleBInit(1, 0, 1, 6.0, 0.0, 12.0, 0, 8.0, 0, 0, 0, 0, 0.0, 0.0);
+  gPassB.work = gPassB.given;
+  ASSERT_EQ(PassBPrepare(clearance_, loops_), 0);
+  ASSERT_EQ(PassBCornerSpikes(), 0);
+  const PassBLoop* outer = gPassB.groups->firstChild;
+  EXPECT_EQ(CountElements(outer->chain), 5);  // the first group gets none
+  const PassBLoop* inner = gPassB.groups->nextInGroup->firstChild;
+  const double h = std::fmin(5.0 / std::sin(kPi / 4) - 3.0, 8.0);
+  std::vector<Pt> tips;
+  for (const BCntElement* e = inner->chain; e; e = e->next)
+    if (e->x < -1e-9 || e->x > 20 + 1e-9 || e->y < -1e-9 || e->y > 10 + 1e-9)
+      tips.push_back({e->x, e->y});
+  ASSERT_EQ(tips.size(), 4u);
+  const double d = h / std::sqrt(2.0);
+  for (Pt want : std::vector<Pt>{{20 + d, -d}, {20 + d, 10 + d}, {-d, 10 + d}, {-d, -d}}) {
+    bool found = false;
+    // The rule turns by 3.14159, not by pi: the tips sit 1e-5 off the diagonal.
+    for (Pt t : tips)
+      found = found || (std::fabs(t.x - want.x) < 1e-4 && std::fabs(t.y - want.y) < 1e-4);
+    EXPECT_TRUE(found) << want.x << " " << want.y;
+  }
+  PassBFreeLoops();
+}
+
+}  // namespace
