@@ -409,3 +409,54 @@ TEST_F(PassModuleBTest, CornerSpikesPointIntoTheCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several pockets with every entry kind and both senses: the run succeeds,
+// cuts at least the length of all its loops and keeps every cut clear.
+TEST_F(PassModuleBTest, PocketsWithEveryEntryAndSense) {
+  struct Pocket {
+    const char* name;
+    std::vector<Pt> outline;
+    std::vector<Pt> islands;  // circle centres, radius 4
+  } pockets[] = {
+      {"L shape", {{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 50}, {0, 50}}, {}},
+      {"two islands", {{0, 0}, {80, 0}, {80, 40}, {0, 40}}, {{20, 20}, {60, 20}}},
+      {"slot with an island", {{0, 0}, {60, 0}, {60, 16}, {0, 16}}, {{30, 8}}},
+  };
+  for (const Pocket& p : pockets) {
+    for (int mode : {0, 1, 16}) {
+      for (int sense : {1, -1}) {
+        SCOPED_TRACE(std::string(p.name) + " mode " + std::to_string(mode) + " sense " +
+                     std::to_string(sense));
+        BCnt* source = MakeContour(MakePolyline([&] {
+          std::vector<Pt> v = p.outline;
+          v.push_back(v[0]);
+          return v;
+        }()));
+        for (Pt c : p.islands) Append(&source, MakeCircle(c.x, c.y, 4, -1));
+        ASSERT_EQ(CloneBCntList(source, &clearance_), 0);
+        ASSERT_EQ(OffsetContoursAlt(0, 1e-6, 1, 0, 20, 3, 4, kPi - 0.001, 0.0, &source, &loops_),
+                  kOffsetDone);
+        FreeBCntList(&source);
+        double loopLength = 0;
+        for (const BCnt* c = loops_; c; c = c->next) loopLength += c->last->cumLength;
+        PassModuleBInit(1, mode, sense, 6.0, 0.0, 12.0, 0, 4.0, 0, 0, 0, 0, 0.0, 2.0);
+        ASSERT_EQ(PassModuleBRun(clearance_, loops_, &path_), kPassBDone);
+        double cut = 0;
+        for (const Seg& s : CuttingPieces(path_)) {
+          cut += std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+          double d = 1e10;
+          SegmentContoursDistance(s.x1, s.y1, s.x1, s.y1, 0, clearance_, &d);
+          ASSERT_GE(d, 3.0 - 1e-3) << s.x1 << " " << s.y1;
+        }
+        EXPECT_GE(cut, 0.99 * loopLength);
+        PathPointsFree(&path_);
+        FreeBCntList(&clearance_);
+        FreeBCntList(&loops_);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -62,6 +62,14 @@ void SetPathModuleOptions(double optionA, double optionB);
 void SetPathFramePoints(double x1, double y1, double z1, double x2, double y2, double z2,
                         double x3, double y3, double z3);
 
+// The same operations under the names the 2D library calls them by.
+inline int AddPathPointM4(double x, double y) { return PathAddM4(x, y); }
+inline int PathAddElementCoded(int code, int kind, const BCntElement* element) {
+  return PathAddElementAs(code, kind, element);
+}
+inline int AddPathArcFlagged(const BCntElement* arc, int kind) { return PathAddElement(arc, kind); }
+inline void SetPathToolName(const char* text) { SetPathTitle(text); }
+
 // Read access to the accumulator's state (the header values and the cursor).
 struct PathAccumulatorState {
   BCnt* path;
