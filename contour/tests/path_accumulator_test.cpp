@@ -4,28 +4,11 @@
 #include <vector>
 
 #include "contour/path_accumulator.h"
-#include "test_util.h"
+#include "path_test_util.h"
 
 namespace {
 
-class PathAccumulatorTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_EQ(PathPointsBegin(&path_), 0);
-  }
-  void TearDown() override {
-    PathPointsFree(&path_);
-    EngineTest::TearDown();
-    EXPECT_EQ(ContourLiveBlocks(), liveAtStart_);
-  }
-  std::vector<int> Codes() const {
-    std::vector<int> v;
-    for (const BCntElement* e = path_->first; e; e = e->next) v.push_back(e->id);
-    return v;
-  }
-  BCnt* path_ = nullptr;
-};
+using PathAccumulatorTest = PathTest;
 
 TEST_F(PathAccumulatorTest, AddersStoreCodePointAndKind) {
   ASSERT_EQ(PathAddM1(1, 2), 0);

@@ -4,7 +4,7 @@
 
 #include "contour/path_accumulator.h"
 #include "contour/path_cleanup.h"
-#include "test_util.h"
+#include "path_test_util.h"
 
 namespace {
 
@@ -13,26 +13,11 @@ struct Move {
   double x, y;
 };
 
-class PathCleanupTest : public EngineTest {
+class PathCleanupTest : public PathTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_EQ(PathPointsBegin(&path_), 0);
-  }
-  void TearDown() override {
-    PathPointsFree(&path_);
-    EngineTest::TearDown();
-    EXPECT_EQ(ContourLiveBlocks(), liveAtStart_);
-  }
   void Build(const std::vector<Move>& moves) {
     for (const Move& m : moves) ASSERT_EQ(PathAddPoint(m.code, m.x, m.y, 0, 1), 0);
   }
-  std::vector<int> Codes() const {
-    std::vector<int> v;
-    for (const BCntElement* e = path_->first; e; e = e->next) v.push_back(e->id);
-    return v;
-  }
-  BCnt* path_ = nullptr;
 };
 
 TEST_F(PathCleanupTest, SimplifyLinkRuns) {

@@ -12,7 +12,7 @@
 
 #include "contour/path_accumulator.h"
 #include "contour/path_tmp_writer.h"
-#include "test_util.h"
+#include "path_test_util.h"
 
 namespace {
 
@@ -33,29 +33,26 @@ std::string Pt(double x, double y, double z, int k) {
   return b;
 }
 
-class PathWriterTest : public EngineTest {
+class PathWriterTest : public PathTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
     dir_ = fs::temp_directory_path() / ("zor_pathtmp_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     old_ = fs::current_path();
     fs::current_path(dir_);
-    ASSERT_EQ(PathPointsBegin(&path_), 0);
+    PathTest::SetUp();
   }
   void TearDown() override {
     PathWriterFailAfter(-1);
-    PathPointsFree(&path_);
+    PathTest::TearDown();
     fs::current_path(old_);
     fs::remove_all(dir_);
-    EngineTest::TearDown();
   }
   std::vector<std::string> Write2D() {
     EXPECT_EQ(WritePathTempFile(path_, 0, 0, 0, 0, 0, 0, 0), 0);
     return ReadLines("path.tmp");
   }
   fs::path dir_, old_;
-  BCnt* path_ = nullptr;
 };
 
 TEST_F(PathWriterTest, OneRapidMove) {
