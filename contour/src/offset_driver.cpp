@@ -231,13 +231,15 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
   if (int r = ProgressStep(message, 0, 0, 0, 0)) return r;
   EngineToleranceScope keep(S.accuracy, 3 * S.accuracy);
   RunCleanup run;
-  bool prepared = false;
+  // The contours before this one have been reversed for the run (all of
+  // them once it is null).
+  BCnt* reversedUntil = *contours;
   // On failure the caller's contours are turned back unless kept reversed.
   auto fail = [&](int status) {
     FreeBCntList(result);
-    if (prepared && !keepReversed) {
+    if (!keepReversed) {
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
-      for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
+      for (BCnt* c = *contours; c && c != reversedUntil; c = c->next) ReverseContour(c);
     }
     return status;
   };
@@ -291,13 +293,10 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
       RemoveBCnt(c, contours);
       FreeBCnt(c);
     }
-    if (count > kMaxElements) {
-      prepared = true;
-      return fail(kOffsetTooMany);
-    }
+    reversedUntil = next;
+    if (count > kMaxElements) return fail(kOffsetTooMany);
     c = next;
   }
-  prepared = true;
   if (BuildWorking(contours, S.cleanupMode != 2)) return fail(kOffsetFailed);
   S.sourceContours = *contours;
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);

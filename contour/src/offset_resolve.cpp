@@ -511,8 +511,6 @@ int CrossAll(BCnt* list, bool onlyOtherOwners, CrossNode** x) {
 }  // namespace
 
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
-  (void)progressStart;
-  (void)share;
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if (!*list) return 0;
   for (BCnt* c = *list; c; c = c->next) UpdateBCnt(c);
@@ -549,6 +547,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   if (r) return r;
   NumberEnds(g);
   Classify(g, own);
+  if ((r = ProgressStep(960, 5, 0, 0, progressStart + 0.8 * share))) return r;
   bool anyDiscard = false;
   for (auto& p : g.pieces) anyDiscard |= p.state == kDiscarded;
   if (!anyDiscard && (*list) && !(*list)->next && g.pieces.size() <= 1) return 0;
@@ -609,9 +608,28 @@ int OffsetIICheckLone(const BCnt* contour) {
   return 0;
 }
 
+int OffsetIICheckGrandSource(const BCnt* contour) {
+  const auto& S = gOffsetII;
+  if (S.layerNumber < 2 || S.layerMode != 0 || !contour || !contour->first) return 1;
+  const BCntElement* f = contour->first;
+  // the working copy, the contour of the previous layer, and the one before
+  const BCnt* working = static_cast<const BCnt*>(f->linkIn);
+  if (!working || !working->first) return 1;
+  double x, y;
+  BCntElement* at = nullptr;
+  PointAtLength(working->first, f->paramIn, &x, &y, &at);
+  if (!at) return 1;
+  const BCnt* previous = static_cast<const BCnt*>(at->linkIn);
+  if (!previous || !previous->first) return 1;
+  const BCnt* grand = static_cast<const BCnt*>(previous->first->linkIn);
+  if (!grand || !grand->first) return 1;
+  return PointContourDistance(f->x, f->y, grand->first) >=
+                 S.layerDistance + 0.5 * S.previousDistance
+             ? 1
+             : 0;
+}
+
 int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd) {
-  (void)progressStart;
-  (void)progressEnd;
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   BCnt*& layer = gOffsetII.layerContours;
   BCnt* side = nullptr;
@@ -644,6 +662,10 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   }
   NumberEnds(g);
   Classify(g, all);
+  if (int r = ProgressStep(960, 5, 0, 0, progressStart + 0.8 * (progressEnd - progressStart))) {
+    FreeBCntList(&side);
+    return r;
+  }
   // Contours none of whose pieces is discarded stay as they are.
   for (BCnt* c = layer; c;) {
     BCnt* n = c->next;
@@ -654,7 +676,8 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       for (auto& p : g.pieces)
         if (p.contour == c) p.state = kUsed;
       RemoveBCnt(c, &layer);
-      Append(&side, c);
+      if (OffsetIICheckGrandSource(c)) Append(&side, c);
+      else FreeBCnt(c);
     }
     c = n;
   }

@@ -292,6 +292,30 @@ TEST_F(OffsetTest, PiecesOfAClosedSquare) {
   FreeBCntList(&list);
 }
 
+// A second-layer contour that folds back towards the contour two layers
+// back is dropped.
+TEST_F(OffsetTest, GrandSourceCheck) {
+  source_ = MakeRect(0, 0, 10, 10, false);  // two layers back
+  BCnt* previous = MakeRect(1, 1, 9, 9, false);
+  BCnt* working = MakeRect(1, 1, 9, 9, false);
+  for (BCntElement* e = previous->first; e; e = e->next) e->linkIn = e->linkOut = source_;
+  for (BCntElement* e = working->first; e; e = e->next) e->linkIn = e->linkOut = previous;
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.previousDistance = 1.0;
+  for (double y : {2.0, 1.2}) {
+    BCnt* c = MakeContour(MakePolyline({{5, y}, {6, y}}));
+    c->first->linkIn = working;
+    c->first->paramIn = 0;
+    gOffsetII.layerNumber = 1;
+    EXPECT_EQ(OffsetIICheckGrandSource(c), 1);
+    gOffsetII.layerNumber = 2;
+    EXPECT_EQ(OffsetIICheckGrandSource(c), y > 1.5 ? 1 : 0) << y;
+    FreeBCnt(c);
+  }
+  FreeBCnt(previous);
+  FreeBCnt(working);
+}
+
 TEST_F(OffsetTest, SpanListGrowsByEight) {
   KeptSpans* k = nullptr;
   ASSERT_EQ(SpanListInsert(&k, 0, 1.0), 0);
@@ -465,6 +489,44 @@ TEST_F(OffsetTest, OneSidedOpenAndSpiralAndZeroDistance) {
   EXPECT_NEAR(Area(result_), 64, 1e-6);
 }
 
+// An outer contour with an island: their offsets are resolved against each
+// other, and what is left is the material farther than d from both.
+TEST_F(OffsetTest, IslandOffsetsResolveAgainstEachOther) {
+  struct Case {
+    double d;
+    int contours;
+  } cases[] = {{3.0, 2}, {4.5, 4}, {6.0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    source_ = MakeRect(0, 0, 20, 20, true);
+    source_->next = MakeRect(8, 8, 12, 12, false);
+    BCnt* outer = nullptr;
+    BCnt* island = nullptr;
+    ASSERT_EQ(CloneBCnt(source_, &outer), 0);
+    ASSERT_EQ(CloneBCnt(source_->next, &island), 0);
+    int st = Run(1, c.d, 0.0, 0, kPi - 0.001, 0.0);
+    ASSERT_EQ(st, c.contours ? kOffsetDone : kOffsetNoResult);
+    EXPECT_EQ(CountContours(result_), c.contours);
+    for (int gx = 0; gx < 40; ++gx) {
+      for (int gy = 0; gy < 40; ++gy) {
+        double x = gx * 0.5 + 0.011, y = gy * 0.5 + 0.017;
+        if (PointInContour(x, y, island->first)) continue;
+        double b = std::fmin(PointContourDistance(x, y, outer->first),
+                             PointContourDistance(x, y, island->first));
+        if (std::fabs(b - c.d) < 1e-3) continue;
+        int inside = 0;
+        for (BCnt* r = result_; r; r = r->next) inside += PointInContour(x, y, r->first);
+        // the offset of the island is a hole: inside it counts twice
+        EXPECT_EQ(inside % 2, b > c.d ? 1 : 0) << x << " " << y;
+      }
+    }
+    FreeBCnt(outer);
+    FreeBCnt(island);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
 TEST_F(OffsetTest, UnknownModesAreRefusedAndChangeNothing) {
   source_ = MakeRect(0, 0, 10, 10, true);
   // A run in mode 2 leaves its options behind ...
@@ -492,29 +554,43 @@ TEST_F(OffsetTest, FailuresKeepTheInputAndRestoreTolerances) {
   SetEngineTolerances(2e-5, 7e-5);
   double acc0, far0;
   GetEngineTolerances(&acc0, &far0);
-  int failures = 0;
-  for (long n = 0; n < 600; ++n) {
-    source_ = MakeRect(0, 0, 10, 10, true);
-    long live = ContourLiveBlocks();
-    ContourFailAllocationsAfter(n);
-    int st = Run(1, 1.0, 1.0, 2, kPi - 0.001, 0.0);
-    ContourFailAllocationsAfter(-1);
-    double acc, far;
-    GetEngineTolerances(&acc, &far);
-    EXPECT_EQ(acc, acc0);
-    EXPECT_EQ(far, far0);
-    if (st != kOffsetDone) {
-      ++failures;
-      EXPECT_EQ(result_, nullptr);
-      ASSERT_NE(source_, nullptr) << n;
-      EXPECT_EQ(ContourOrientation(source_->first), 1) << n;
-      EXPECT_NEAR(Area(source_), 100, 1e-9);
-      EXPECT_EQ(ContourLiveBlocks(), live) << n;
+  // one square with layers; two circles whose per-vertex distances change
+  // along their arcs (turned into chords while the input is prepared)
+  for (int mode : {1, 11}) {
+    SCOPED_TRACE(mode);
+    int failures = 0;
+    for (long n = 0; n < 600; ++n) {
+      const long live = ContourLiveBlocks();
+      if (mode == 1) {
+        source_ = MakeRect(0, 0, 10, 10, true);
+      } else {
+        source_ = MakeCircle(0, 0, 10, 1);
+        source_->next = MakeCircle(30, 0, 10, 1);
+        for (BCnt* c = source_; c; c = c->next) {
+          int k = 0;
+          for (BCntElement* e = c->first; e; e = e->next) e->param = k++ % 2 ? 1.5 : 1.0;
+        }
+      }
+      const int contours = CountContours(source_);
+      ContourFailAllocationsAfter(n);
+      int st = Run(mode, 1.0, 1.0, 2, kPi - 0.001, 0.0);
+      ContourFailAllocationsAfter(-1);
+      double acc, far;
+      GetEngineTolerances(&acc, &far);
+      EXPECT_EQ(acc, acc0);
+      EXPECT_EQ(far, far0);
+      if (st != kOffsetDone) {
+        ++failures;
+        EXPECT_EQ(result_, nullptr);
+        ASSERT_EQ(CountContours(source_), contours) << n;
+        for (BCnt* c = source_; c; c = c->next) EXPECT_EQ(ContourOrientation(c->first), 1) << n;
+      }
+      FreeBCntList(&result_);
+      FreeBCntList(&source_);
+      EXPECT_EQ(ContourLiveBlocks(), live) << n;  // nothing the run built is left over
     }
-    FreeBCntList(&result_);
-    FreeBCntList(&source_);
+    EXPECT_GT(failures, 30);
   }
-  EXPECT_GT(failures, 30);
 }
 
 TEST_F(OffsetTest, EscCancelsWithTheInputKept) {

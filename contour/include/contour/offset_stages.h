@@ -125,6 +125,8 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list);
 int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd);
 int OffsetIICheckLone(const BCnt* contour);
+// 1 keep; 0 when the contour folds back too near the contour two layers back.
+int OffsetIICheckGrandSource(const BCnt* contour);
 int OffsetIIFinishLayer(int layerNumber);
 void OffsetIIRelinkSources(BCnt* contour);
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
