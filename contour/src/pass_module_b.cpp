@@ -367,11 +367,10 @@ int RunStages(BCnt* clearance, BCnt* loops, BCnt** path) {
   if (int st = PassBFinishStage()) return st;
   gPassB.stageEnd = 100;
   if (int st = PassBLinkRemaining()) return st;
-  if (int st = PassBEmit(path)) {
-    PathPointsFree(path);
-    return st;
-  }
-  return PassBFinishStage();
+  int st = PassBEmit(path);
+  if (!st) st = PassBFinishStage();
+  if (st) PathPointsFree(path);
+  return st;
 }
 
 }  // namespace

@@ -460,3 +460,38 @@ TEST_F(PassModuleBTest, PocketsWithEveryEntryAndSense) {
 }
 
 }  // namespace
+
+namespace {
+
+// Out of memory at any allocation of a run: no path and no record left
+// behind.
+TEST_F(PassModuleBTest, OutOfMemoryAnywhereFreesEverything) {
+  BCnt* source = MakeRect(0, 0, 40, 20, true);
+  Append(&source, MakeCircle(20, 10, 3, -1));
+  ASSERT_EQ(CloneBCntList(source, &clearance_), 0);
+  ASSERT_EQ(OffsetContoursAlt(0, 1e-6, 1, 0, 20, 3, 4, kPi - 0.001, 0.0, &source, &loops_),
+            kOffsetDone);
+  FreeBCntList(&source);
+  Init(16, 2.0);
+  const long live = ContourLiveBlocks();
+  int done = 0;
+  for (long n = 0; n < 4000 && !done; n += 7) {
+    ContourFailAllocationsAfter(n);
+    int st = PassModuleBRun(clearance_, loops_, &path_);
+    ContourFailAllocationsAfter(-1);
+    // The containment test has no out-of-memory answer (it says "outside"),
+    // so a run may also end with 5 or 6 here; it never leaves a path behind.
+    if (st == kPassBDone) {
+      ASSERT_NE(path_, nullptr);
+      done = n > 1000;
+      PathPointsFree(&path_);
+    } else {
+      EXPECT_NE(st, kPassBCancelled) << n;
+      EXPECT_EQ(path_, nullptr) << n;
+    }
+    ASSERT_EQ(ContourLiveBlocks(), live) << n;
+  }
+  EXPECT_EQ(done, 1);
+}
+
+}  // namespace
