@@ -1,0 +1,35 @@
+#pragma once
+// Pass module B: offset pocketing. The caller gives the equidistant loops it
+// has computed (closed contours the tool centre follows; the id of a loop
+// is its offset rank, so loops with equal consecutive ids form one group)
+// and the clearance contours the tool must keep away from. The module nests
+// the loops into trees, chooses the entry of every tree, links the loops
+// with short connecting moves and writes the moves into a new path of the
+// path accumulator.
+//
+// Mode bits: 1 ramp entry, 16 arc entry (16 wins), 4 and 8 a start point is
+// given (8: the approach to the start loop is built like a link move).
+#include "contour/records.h"
+
+// Results of PassModuleBRun.
+inline constexpr int kPassBDone = 0;
+inline constexpr int kPassBOutOfMemory = 1;
+inline constexpr int kPassBNothing = 2;        // no clearance contour, no loop, first group empty
+inline constexpr int kPassBOutsideRoots = 5;   // a loop of a later group lies in no root
+inline constexpr int kPassBNoLink = 6;         // a loop or a tree could not be linked or entered
+inline constexpr int kPassBPathFailed = 9;     // the path accumulator failed
+inline constexpr int kPassBCancelled = 10;
+
+void PassModuleBInit(int tag, int mode, int sense, double toolDiameter, double cornerTerm,
+                     double spareDistance, int spareValue, double step, double startX,
+                     double startY, double rampX, double rampY, double allowance,
+                     double entrySize);
+void PassModuleBGetParams(int* tag, int* mode, int* sense, double* toolDiameter,
+                          double* cornerTerm, double* spareDistance, int* spareValue,
+                          double* step, double* startX, double* startY, double* rampX,
+                          double* rampY, double* allowance, double* entrySize);
+// Runs the module; `path` receives the finished path (the caller frees it
+// with PathPointsFree). The clearance contours lose the arc marks of their
+// non-arc elements; neither list is freed. The engine tolerances in force
+// before the run are restored on every way out.
+int PassModuleBRun(BCnt* clearance, BCnt* loops, BCnt** path);

@@ -1,0 +1,28 @@
+#pragma once
+// Writes a finished path of the accumulator as the work file "path.tmp" in
+// the current folder: the text form of a toolpath file. Link moves become a
+// rise to the safe height, a traverse and a descent; level marks become
+// passes at the level's height; arcs become arc records with a midpoint.
+//
+// The file is written under a temporary name beside it and renamed over
+// "path.tmp" only after every write, the flush and the close succeeded; on
+// a failure the earlier "path.tmp" stays as it was.
+//
+// Result: 0 written (also for a null path: no file is made), 5 when the file
+// cannot be created or written.
+#include "contour/records.h"
+
+inline constexpr int kPathWriteFailed = 5;
+inline constexpr const char* kPathTempFileName = "path.tmp";
+
+// A cycle element on the reference point of a written level pass has its
+// kind set to 1000 (its point is not written); nothing else changes.
+int WritePathTempFile(BCnt* path, double clearance, double startX, double startY,
+                      double startZ, int startCode, double value6, double value7);
+// The same into a file of the caller's choice.
+int WritePathFile(const char* fileName, BCnt* path, double clearance, double startX,
+                  double startY, double startZ, int startCode, double value6, double value7);
+
+// Tests: after `lines` further records every write fails, until reset with a
+// negative count.
+void PathWriterFailAfter(long lines);
