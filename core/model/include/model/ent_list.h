@@ -1,0 +1,21 @@
+#pragma once
+// Entity reference lists: selections, undo steps, the work-plane list and
+// the curves lying on a surface name entities through them without owning
+// them.
+struct Obj3D;
+
+struct EntListNode {
+  EntListNode* next;
+  Obj3D* entity;
+  double param;  // 0 when made; a pick stores its parameter here
+};
+
+extern "C" {
+// Puts a node naming the entity at the head; 1, or 0 when no memory.
+int EntList_Prepend(EntListNode** list, Obj3D* entity);
+// Removes (and frees) the first node naming the entity; 1 when found.
+int EntList_Remove(EntListNode** list, Obj3D* entity);
+// Frees every node; the entities are left alone.
+void EntList_Free(EntListNode** list);
+int EntList_Count(const EntListNode* list);
+}

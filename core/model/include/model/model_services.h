@@ -1,0 +1,160 @@
+#pragma once
+// What the 3D model needs from its neighbours: the display lock and the
+// numbered messages of the shell, the parameter store and the registry of
+// the utility library, the drawing and view layers, the work-plane list and
+// the 2D library's entry points. Until those land in the core, each stands
+// in here with the least behaviour (no drawing, an in-memory parameter
+// table, a plain re-entrant lock); switching to the real services touches
+// only model_services.cpp.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct Obj3D;
+struct EntListNode;
+
+namespace zor::model {
+
+// ---- Display lock (re-entrant) ----
+void enter_display();
+void leave_display();
+
+// Holds the display lock for a scope, every exit included.
+class DisplayLock {
+ public:
+  DisplayLock() { enter_display(); }
+  ~DisplayLock() { leave_display(); }
+  DisplayLock(const DisplayLock&) = delete;
+  DisplayLock& operator=(const DisplayLock&) = delete;
+};
+
+// ---- Numbered messages ----
+// Error n (text n + 20000). Every call is also counted, so callers and tests
+// can see which errors an operation reported.
+void error_message(int error);
+void status_message(int id);
+// Number of the last error shown (0 none) and how many were shown.
+int last_error();
+int error_count();
+void clear_errors();
+
+// ---- Memory ----
+// The model's records and arrays are allocated through these, so that
+// exhausted memory can be simulated: after fail_allocations_after(n) the
+// (n + 1)-th allocation from then on fails, once; -1 cancels.
+void* model_malloc(std::size_t size);
+void* model_calloc(std::size_t count, std::size_t size);
+void* model_realloc(void* block, std::size_t size);
+void model_free(void* block);
+void fail_allocations_after(int count);
+
+// ---- Parameter store and registry ----
+int param_get_int(const char* name, int* value);
+int param_get_double(const char* name, double* value);
+int param_set_int(const char* name, int value);
+int param_set_double(const char* name, double value);
+// A 4-byte registry value under a subkey ("\System"); 0 when absent.
+int registry_read_int(const char* value_name, const char* subkey, int* value);
+int registry_write_int(const char* value_name, const char* subkey, int value);
+// Forget every parameter of the stand-in store (tests).
+void reset_services_store();
+
+// ---- Shell state ----
+int is_mode_2d();
+void enable_undo(int on);
+void enable_redo(int on);
+int undo_enabled();
+int redo_enabled();
+
+// ---- Drawing, views, progress ----
+void display_entity(Obj3D* e);   // draws the entity's image
+void erase_entity(Obj3D* e);     // erases its screen image (and hides it)
+void erase_image(int id);        // drops the drawing layer's image of an id
+void delete_display_list(Obj3D* e);
+void redraw_view();
+void regenerate_view();
+void update_extent(Obj3D* e);    // recomputes the entity's box
+// The current view (0 XY, 1 XZ, 2 YZ, 3 arbitrary) and its window
+// {x1, x2, y1, y2}; the arbitrary view's rotation of a model point.
+int current_view();
+void view_window(int view, double window[4]);
+void view_rotate_point(const double p[3], double out[3]);
+// Draws a polyline of n (x, y) points in view coordinates: through GDI, or
+// through OpenGL when shading is on.
+void draw_view_polyline(const double* xy, int n, int opengl);
+void init_progress(int title);
+int progress(double fraction);   // nonzero: the user cancelled
+void close_progress();
+
+// ---- Surfaces and shells ----
+// Frees a surface's or shell's display mesh; the mesh layer registers the
+// deleter when it lands.
+void free_mesh(Obj3D* e);
+using MeshDeleter = void (*)(void* mesh);
+void set_mesh_deleter(MeshDeleter deleter);
+// Forget a surface data block the surface evaluator keeps cached.
+void drop_surface_cache(const void* surface_data);
+
+// ---- Person's answers (dialogs and picks) ----
+// What the person does in the level dialogs, in the comment editor and the
+// confirmation question, and the group picks of the 3D mode. Tests (and the
+// UI driver, once it lands) fill these; an unanswered request is reported
+// (unanswered) and taken as cancelled, never waited for.
+class LevelDialog;
+struct PersonHooks {
+  // Runs a level dialog ("LEVELS" or "LEVELGET") on the given state: the
+  // person's clicks and buttons; returns what the dialog closed with.
+  int (*level_dialog)(LevelDialog& dialog) = nullptr;
+  // Edits text (buffer of size bytes) in a parameter dialog of the template
+  // message; 1 confirmed, 0 cancelled.
+  int (*edit_text)(int template_message, char* buffer, int size) = nullptr;
+  // A confirmation with one alternative under the title message: 1 yes,
+  // 0 no, -1 cancel.
+  int (*confirm)(int title_message) = nullptr;
+  // Picks a group of entities with the prompt and type mask into *group
+  // (nodes at the head); returns the input status (1 picked, -5 take back,
+  // anything else ends).
+  int (*select_group)(int prompt, uint32_t type_mask, EntListNode** group) = nullptr;
+};
+PersonHooks set_person_hooks(const PersonHooks& hooks);
+// Reports a request nobody answers to the report sink.
+void unanswered(const char* request);
+const PersonHooks& person();
+// Un-highlights and redraws a picked group and frees its nodes.
+void deselect_group(EntListNode** group);
+void beep();
+
+// ---- Work planes ----
+int add_work_plane(Obj3D* plane);
+void remove_work_plane(Obj3D* plane);
+
+// ---- The 2D library (entry table registered by zor2d) ----
+// Property 2: visibility; property 3: the object's kind (5 text, 6 dimension).
+struct Lib2DEntries {
+  int (*get_property)(void* object, int property) = nullptr;
+  void (*set_property)(void* object, int property, int value) = nullptr;
+  void* (*create_empty_detail)() = nullptr;
+  void (*delete_detail)(void* detail) = nullptr;
+  int (*delete_object)(void* detail, void* object) = nullptr;
+  // Take an object out of its detail without freeing it, put it back, and
+  // free one that was taken out: the undo journal keeps the 2D twin of a
+  // removed entity this way, so that undo restores both.
+  int (*detach_object)(void* detail, void* object) = nullptr;
+  int (*attach_object)(void* detail, void* object) = nullptr;
+  void (*free_object)(void* object) = nullptr;
+  // Counts the 2D objects per level into counts[0..max_level].
+  void (*count_levels)(int* counts, int max_level) = nullptr;
+  // Puts a 2D object on a level.
+  void (*set_object_level)(void* object, int level) = nullptr;
+  // The 2D mode's group pick and its move or copy to a level: the group
+  // (null when none was picked), then copy (mode 4) or move (mode 3).
+  void* (*level_get_group)(int prompt) = nullptr;
+  void (*copy_group_to_level)(void* group, int level) = nullptr;
+  void (*move_group_to_level)(void* group, int level) = nullptr;
+  void (*release_group)(void* group) = nullptr;
+};
+// Registers the entries; returns the previous table.
+Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries);
+const Lib2DEntries& lib2d();
+
+}  // namespace zor::model

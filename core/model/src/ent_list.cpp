@@ -1,0 +1,46 @@
+// Entity reference lists.
+#include "model/ent_list.h"
+
+#include "model/model_services.h"
+
+using namespace zor::model;
+
+extern "C" {
+
+int EntList_Prepend(EntListNode** list, Obj3D* entity) {
+  auto* node = static_cast<EntListNode*>(model_malloc(sizeof(EntListNode)));
+  if (!node) return 0;
+  node->entity = entity;
+  node->param = 0.0;
+  node->next = *list;
+  *list = node;
+  return 1;
+}
+
+int EntList_Remove(EntListNode** list, Obj3D* entity) {
+  for (EntListNode** link = list; *link; link = &(*link)->next) {
+    if ((*link)->entity == entity) {
+      EntListNode* node = *link;
+      *link = node->next;
+      model_free(node);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void EntList_Free(EntListNode** list) {
+  while (*list) {
+    EntListNode* next = (*list)->next;
+    model_free(*list);
+    *list = next;
+  }
+}
+
+int EntList_Count(const EntListNode* list) {
+  int n = 0;
+  for (; list; list = list->next) ++n;
+  return n;
+}
+
+}  // extern "C"

@@ -1,0 +1,249 @@
+// Stand-ins for the neighbours of the 3D model (see model_services.h).
+#include "model/model_services.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "model/entity_data.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "platform/report_sink.h"
+#include "platform/ui_driver.h"
+#include "shell/command_thread.h"
+
+namespace zor::model {
+namespace {
+
+std::atomic<int> g_last_error{0};
+std::atomic<int> g_error_count{0};
+std::atomic<int> g_fail_after{-1};
+
+std::mutex& store_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, int>& int_params() {
+  static std::map<std::string, int> m;
+  return m;
+}
+std::map<std::string, double>& double_params() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+int g_undo_enabled = 0;
+int g_redo_enabled = 0;
+MeshDeleter g_mesh_deleter = nullptr;
+Lib2DEntries g_lib2d;
+PersonHooks g_person;
+
+bool allocation_fails() {
+  int left = g_fail_after.load();
+  if (left < 0) return false;
+  g_fail_after = left - 1;
+  if (left == 0) return true;
+  return false;
+}
+
+void add_point(Obj3D* e, bool& first, const Point3d& p) {
+  const double v[3] = {p.x, p.y, p.z};
+  for (int k = 0; k < 3; ++k) {
+    if (first || v[k] < e->ext_min[k]) e->ext_min[k] = v[k];
+    if (first || v[k] > e->ext_max[k]) e->ext_max[k] = v[k];
+  }
+  first = false;
+}
+
+}  // namespace
+
+// The model is changed under the shell's display lock, the one lock that
+// the redraw thread and every command share.
+void enter_display() { EnterDisplay(); }
+void leave_display() { LeaveDisplay(); }
+
+void error_message(int error) {
+  g_last_error = error;
+  ++g_error_count;
+  plat::ui::record({plat::ui::ShownKind::Error, plat::get_message(61), plat::get_message(error + 20000), ""});
+}
+void status_message(int id) { plat::ui::record({plat::ui::ShownKind::Status, "", plat::get_message(id), ""}); }
+int last_error() { return g_last_error; }
+int error_count() { return g_error_count; }
+void clear_errors() {
+  g_last_error = 0;
+  g_error_count = 0;
+}
+
+void* model_malloc(std::size_t size) { return allocation_fails() ? nullptr : std::malloc(size ? size : 1); }
+void* model_calloc(std::size_t count, std::size_t size) {
+  return allocation_fails() ? nullptr : std::calloc(count ? count : 1, size ? size : 1);
+}
+void* model_realloc(void* block, std::size_t size) {
+  return allocation_fails() ? nullptr : std::realloc(block, size ? size : 1);
+}
+void model_free(void* block) { std::free(block); }
+void fail_allocations_after(int count) { g_fail_after = count; }
+
+int param_get_int(const char* name, int* value) {
+  std::lock_guard<std::mutex> lock(store_mutex());
+  auto it = int_params().find(name);
+  if (it == int_params().end()) return 0;
+  *value = it->second;
+  return 1;
+}
+int param_get_double(const char* name, double* value) {
+  std::lock_guard<std::mutex> lock(store_mutex());
+  auto it = double_params().find(name);
+  if (it == double_params().end()) return 0;
+  *value = it->second;
+  return 1;
+}
+int param_set_int(const char* name, int value) {
+  std::lock_guard<std::mutex> lock(store_mutex());
+  int_params()[name] = value;
+  return 1;
+}
+int param_set_double(const char* name, double value) {
+  std::lock_guard<std::mutex> lock(store_mutex());
+  double_params()[name] = value;
+  return 1;
+}
+// Registry values lie under the program's key, in a subkey named with a
+// leading backslash; integers are written as 4 binary bytes.
+namespace {
+std::string registry_key(const char* subkey) {
+  return std::string("Software\\Zorva Team\\Zorva-3D\\Version 7.0") + (subkey ? subkey : "");
+}
+}  // namespace
+
+int registry_read_int(const char* value_name, const char* subkey, int* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, registry_key(subkey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  int read = 0;
+  DWORD size = sizeof read;
+  LONG rc = RegQueryValueExA(key, value_name, nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || size != sizeof read) return 0;
+  *value = read;
+  return 1;
+}
+
+int registry_write_int(const char* value_name, const char* subkey, int value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, registry_key(subkey).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return 0;
+  LONG rc = RegSetValueExA(key, value_name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? 1 : 0;
+}
+
+void reset_services_store() {
+  std::lock_guard<std::mutex> lock(store_mutex());
+  int_params().clear();
+  double_params().clear();
+}
+
+int is_mode_2d() { return 0; }
+void enable_undo(int on) { g_undo_enabled = on != 0; }
+void enable_redo(int on) { g_redo_enabled = on != 0; }
+int undo_enabled() { return g_undo_enabled; }
+int redo_enabled() { return g_redo_enabled; }
+
+void display_entity(Obj3D* e) {
+  if (e) e->state |= kStateVisible;
+}
+void erase_entity(Obj3D* e) {
+  if (e) e->state &= ~kStateVisible;
+}
+void erase_image(int) {}
+void delete_display_list(Obj3D* e) {
+  if (e) e->state &= ~kStateGlList;
+}
+void redraw_view() {}
+void regenerate_view() {}
+int current_view() { return 0; }
+void view_window(int, double window[4]) {
+  window[0] = 0;
+  window[1] = 120;
+  window[2] = 0;
+  window[3] = 120;
+}
+void view_rotate_point(const double p[3], double out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = p[k];
+}
+void draw_view_polyline(const double*, int, int) {}
+void init_progress(int) {}
+int progress(double) { return 0; }
+void close_progress() {}
+
+// The box of the entity's stored points (a spline's control points, a
+// surface's display points); curves on a surface keep their box until the
+// surface evaluation can map them.
+void update_extent(Obj3D* e) {
+  if (!e || !e->data) return;
+  bool first = true;
+  if (PointNode* p = PointOf(e)) {
+    add_point(e, first, p->point);
+  } else if (CurveRecord* c = CurveOf(e)) {
+    if (e->type & kTypeOnSurface) return;
+    for (int i = 0; i < c->count; ++i) add_point(e, first, c->points[i]);
+  } else if (PointChain* ch = ChainOf(e)) {
+    if (e->type & kTypeOnSurface) return;
+    for (PointNode* n = ch->head; n; n = n->next) add_point(e, first, n->point);
+  } else if (SurfaceData* s = SurfaceOf(e)) {
+    int m = SurfaceDisplayCount(e);
+    for (int i = 0; i < m && s->display; ++i) add_point(e, first, s->display[i]);
+  } else if (ShellData* sh = ShellOf(e)) {
+    for (int i = 0; i < sh->count; ++i) {
+      Obj3D* member = sh->members[i];
+      update_extent(member);
+      add_point(e, first, Point3d{member->ext_min[0], member->ext_min[1], member->ext_min[2]});
+      add_point(e, first, Point3d{member->ext_max[0], member->ext_max[1], member->ext_max[2]});
+    }
+  }
+}
+
+void free_mesh(Obj3D* e) {
+  if (!e || !e->mesh) return;
+  if (g_mesh_deleter) g_mesh_deleter(e->mesh);
+  e->mesh = nullptr;
+}
+void set_mesh_deleter(MeshDeleter deleter) { g_mesh_deleter = deleter; }
+void drop_surface_cache(const void*) {}
+
+int add_work_plane(Obj3D*) { return 1; }
+void remove_work_plane(Obj3D*) {}
+
+PersonHooks set_person_hooks(const PersonHooks& hooks) {
+  PersonHooks old = g_person;
+  g_person = hooks;
+  return old;
+}
+const PersonHooks& person() { return g_person; }
+
+void deselect_group(EntListNode** group) {
+  for (EntListNode* n = *group; n; n = n->next) {
+    if (!n->entity) continue;
+    n->entity->state &= ~(kStateSelected | kStateHighlighted);
+    display_entity(n->entity);
+  }
+  EntList_Free(group);
+  redraw_view();
+}
+
+void beep() { MessageBeep(0); }
+
+void unanswered(const char* request) { plat::report(0, std::string("unanswered request: ") + request); }
+
+Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries) {
+  Lib2DEntries old = g_lib2d;
+  g_lib2d = entries;
+  return old;
+}
+const Lib2DEntries& lib2d() { return g_lib2d; }
+
+}  // namespace zor::model

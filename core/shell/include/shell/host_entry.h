@@ -1,0 +1,58 @@
+#pragma once
+// The host interface of the core: the host program hands every message of
+// the main window (kind 1) and of the graphic window (kind 0) to ZorMP.
+// The main window's creation message starts the whole user interface.
+#include <cstdio>
+
+#include "platform/window.h"
+
+extern "C" {
+
+LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Offered every message of the host's loop first; nonzero when consumed.
+int TestUDlgMsg(MSG* msg);
+// After the message loop: closes the input events, stops the redraw
+// thread's objects and ends the locks' use.
+void EndAllProc();
+int WprocMain();
+int WprocGW();
+// Chooses the start mode from the module setting (the 2D-only mode when it
+// offers neither 3D modelling nor 3D toolpaths, unless the model is a .dsw
+// drawing) and hands the command table and its size in bytes to the host.
+struct CommandEntry;
+void ZorSetBackColor(int host_value, CommandEntry** table, size_t* size_bytes);
+// Command threads started and not yet ended (the host's script waits for 0).
+int ZorCommandsRunning();
+
+// Entity popup menu of the graphic window (window thread); 1 when it took
+// the click, 0 when the click is ordinary input. button: 2 right, 16 middle.
+int EntityPopupMenu(HWND window, int button, int x, int y);
+
+// Appends text and a line feed to "track.txt" in the current folder.
+void TrackLine(const char* text);
+// The model file being written or read (null: none).
+void SetModelFile(FILE* file);
+// Formatted text to the model file: 1, or error 801 and 0 when the write fails.
+int Writef(const char* format, ...);
+// The next line of the model file (at most size - 1 bytes, line feed
+// kept): 1, or 0 at the end.
+int Readf(char* buffer, int size);
+
+}  // extern "C"
+
+namespace zor::shell {
+
+// Private messages of the main window.
+inline constexpr UINT kMsgCursor = 1284;
+inline constexpr UINT kMsgPanels = 1286;
+inline constexpr UINT kMsgProgress = 1287;
+inline constexpr UINT kMsgAptEditor = 1288;
+inline constexpr UINT kMsgModeless = 1294;
+inline constexpr UINT kMsgOpenGL = 1306;
+// Asks the window thread to copy the status texts into the status window.
+inline constexpr UINT kMsgStatusRefresh = WM_APP + 0x51;
+
+// The list item double-clicked last in the graphic window's list (control 4).
+int selected_list_item();
+
+}  // namespace zor::shell

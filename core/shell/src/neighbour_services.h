@@ -1,0 +1,61 @@
+#pragma once
+// Services of the other parts of the core that the window entry calls:
+// the redraw thread, side panels, views, drawing layer, dialogs, levels,
+// model document. Each stands in with no effect (or the answer that is
+// true while its part is missing) until its part defines it.
+#include "platform/win_types.h"
+
+extern "C" {
+
+// Redraw thread and view dragging.
+void StartRedrawThread();
+void StopRedrawThread();
+void EndViewDrag();
+// Queues a request for the redraw thread: buttons, x, y (x = -1 repaint
+// of the rectangle; x = -2 wheel with y the delta).
+void MouseAction(int buttons, int x, int y, const RECT* rect);
+void ViewFitWindow();
+void view_default();
+void gks_init_pens();
+void gks_free_pens();
+
+// Side panels and the docked edit window.
+void InitPanelButtons();
+int AddPanelButton(const char* panel, unsigned id, int strip, int image);
+void RestoreSidePanels(int mode);
+void SaveAndClosePanels(int free_buttons);
+void LayoutSidePanels();
+void PlaceEditWindow();
+int GetEditWindowWidth();
+void FocusNextPanel(HWND window);
+void PanelStackMessage(int action, int side);
+
+// Private messages of the main window.
+void ProgressWindowMessage(int action);
+void AptEditorCommand(int action);
+void ModelessDialogMessage(int action, void* descriptor);
+void OpenGLContextMessage();
+
+// Dialogs, settings and the model document.
+int MouseAnswerTopDialog(int button);
+void SaveWindowState();
+void ReadCursorSize();
+int ConfirmCloseDocument();
+void InitLevel();
+void CreateBasePlanes();
+void RegisterCtlClasses();
+void ShadingOn();
+void ClearModelChanged();
+int SaveModelAfterCrash();
+int PopupPick3D(int x, int y, int* message, int flags[9]);
+void PopupCancel3D();
+
+}  // extern "C"
+
+namespace zor::shell {
+
+// The entity popup binding: middle 2 or right 4, plus Shift 16, Ctrl 8.
+int popup_binding();
+void set_popup_binding(int code);
+
+}  // namespace zor::shell

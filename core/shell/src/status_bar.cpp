@@ -1,0 +1,222 @@
+#include "shell/status_bar.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/messages.h"
+#include "platform/sync.h"
+#include "platform/ui_driver.h"
+#include "shell/messages.h"
+#include "shell/host_entry.h"
+#include "shell/shell_state.h"
+#include "shell_windows.h"
+
+namespace zor::shell {
+namespace {
+
+constexpr int kDepthLabel = 351;
+constexpr int kPolygonLabel = 352;
+constexpr int kPolygonSetting = 353;
+constexpr int kRingSlots = 5;
+constexpr int kStatusBarId = 2;
+constexpr DWORD kStatusBarStyle = 0x54000103;
+
+// Part texts and the message ring are written by command threads and the
+// window thread alike.
+struct StatusBar {
+  std::mutex mutex;
+  HWND window = nullptr;
+  std::array<std::string, kStatusParts> parts;
+  // The owner-drawn message part keeps a pointer to its text: a buffer
+  // that lives as long as the process.
+  std::array<char, kMessageSize> drawn{};
+  std::array<std::array<char, kMessageSize>, kRingSlots> ring{};
+  int ring_index = 0;
+  CursorToModel converters[2] = {nullptr, nullptr};
+};
+
+StatusBar& bar() {
+  static StatusBar b;
+  return b;
+}
+
+void set_part_locked(StatusBar& b, int part, const std::string& text) {
+  b.parts[static_cast<size_t>(part)] = text;
+  if (part == kMessagePart) plat::ui::record({plat::ui::ShownKind::Status, std::to_string(part), text, {}});
+}
+
+std::atomic<bool> g_refresh_posted{false};
+
+// The status window belongs to the window thread: it is written there
+// directly, and other threads ask for a refresh instead of waiting on it.
+void publish() {
+  HWND w;
+  {
+    std::lock_guard lock(bar().mutex);
+    w = bar().window;
+  }
+  if (!w) return;
+  if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+    refresh_status_window();
+  else if (HWND main = GethWnd(); main && !g_refresh_posted.exchange(true))
+    // One request at a time: a long computation's progress texts do not
+    // flood the window thread's queue.
+    PostMessageA(main, kMsgStatusRefresh, 0, 0);
+}
+
+std::string format_number(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+}  // namespace
+
+std::string status_part_text(int part) {
+  if (part < 0 || part >= kStatusParts) return {};
+  std::lock_guard lock(bar().mutex);
+  return bar().parts[static_cast<size_t>(part)];
+}
+
+void set_status_part(int part, const std::string& text) {
+  if (part < 0 || part >= kStatusParts) return;
+  {
+    std::lock_guard lock(bar().mutex);
+    set_part_locked(bar(), part, text);
+  }
+  publish();
+}
+
+void refresh_status_window() {
+  g_refresh_posted = false;
+  HWND w;
+  std::array<std::string, kStatusParts> parts;
+  {
+    std::lock_guard lock(bar().mutex);
+    w = bar().window;
+    parts = bar().parts;
+    plat::copy_bounded(parts[kMessagePart], bar().drawn.data(), kMessageSize);
+  }
+  if (!w) return;
+  for (int i = 0; i < kStatusParts; ++i) {
+    // Parts 0, 2, 4 and 6 have no borders; part 8 is owner-drawn.
+    UINT flags = static_cast<UINT>(i);
+    if (i % 2 == 0 && i < kMessagePart) flags |= SBT_NOBORDERS;
+    if (i == kMessagePart) flags |= SBT_OWNERDRAW;
+    const char* text = i == kMessagePart ? bar().drawn.data() : parts[static_cast<size_t>(i)].c_str();
+    SendMessageA(w, SB_SETTEXTA, flags, reinterpret_cast<LPARAM>(text));
+  }
+}
+
+void status_part_edges(int char_width, int edges[kStatusParts]) {
+  static constexpr int kEdges[kStatusParts - 1] = {2, 12, 14, 24, 26, 33, 37, 41};
+  for (int i = 0; i < kStatusParts - 1; ++i) edges[i] = kEdges[i] * char_width;
+  edges[kStatusParts - 1] = -1;
+}
+
+void set_cursor_converter(int mode_kind, CursorToModel fn) {
+  std::lock_guard lock(bar().mutex);
+  bar().converters[mode_kind ? 1 : 0] = fn;
+}
+
+void fill_start_texts(HWND window) {
+  StatusBar& b = bar();
+  std::lock_guard lock(b.mutex);
+  b.window = window;
+  set_part_locked(b, 0, "X:");
+  set_part_locked(b, 1, "");
+  set_part_locked(b, 2, "Y:");
+  set_part_locked(b, 3, "");
+  set_part_locked(b, 4, plat::get_message(kDepthLabel));
+  set_part_locked(b, 5, "0");
+  set_part_locked(b, 6, plat::get_message(kPolygonLabel));
+  char number[50];
+  std::snprintf(number, sizeof number, plat::get_message(kPolygonSetting).c_str(), 4);
+  set_part_locked(b, 7, number);
+  b.parts[kMessagePart].clear();
+}
+
+
+}  // namespace zor::shell
+
+using namespace zor::shell;
+
+extern "C" {
+
+void CreateStatusBar(HWND parent) {
+  HWND w = nullptr;
+  if (parent) {
+    w = CreateWindowExA(0, STATUSCLASSNAME, "Zorva", kStatusBarStyle, 0, 0, 0, 0, parent,
+                        reinterpret_cast<HMENU>(static_cast<intptr_t>(kStatusBarId)), nullptr, nullptr);
+    int width = 0;
+    zor_get_char_met(&width, nullptr);
+    int edges[kStatusParts];
+    status_part_edges(width, edges);
+    if (w) SendMessageA(w, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(edges));
+  }
+  fill_start_texts(w);
+  publish();
+}
+
+HWND GetStatusBarWnd() {
+  std::lock_guard lock(bar().mutex);
+  return bar().window;
+}
+
+int StatusBarDrawItem(const void* draw_item) { return 0; }
+
+void StatusBarShowCursor(int x, int y) {
+  CursorToModel fn;
+  {
+    std::lock_guard lock(bar().mutex);
+    fn = bar().converters[IsMode2D() ? 1 : 0];
+  }
+  double u = 0, v = 0;
+  if (!fn || !fn(x, y, &u, &v)) return;
+  {
+    std::lock_guard lock(bar().mutex);
+    set_part_locked(bar(), 1, format_number("% .2f", u));
+    set_part_locked(bar(), 3, format_number("% .2f", v));
+  }
+  publish();
+}
+
+void StatusBarSetAxes(int plane) {
+  static constexpr const char* kLabels[3][2] = {{"X:", "Y:"}, {"X:", "Z:"}, {"Y:", "Z:"}};
+  const auto& pair = kLabels[plane >= 0 && plane <= 2 ? plane : 0];
+  {
+    std::lock_guard lock(bar().mutex);
+    set_part_locked(bar(), 0, pair[0]);
+    set_part_locked(bar(), 2, pair[1]);
+  }
+  publish();
+}
+
+void StatusBarShowDepth(double value) { set_status_part(5, format_number("%lg", value)); }
+
+void StatusBarShowNumber(int n) {
+  char text[50];
+  std::snprintf(text, sizeof text, plat::get_message(kPolygonSetting).c_str(), n);
+  set_status_part(7, text);
+}
+
+void _SB_Message(const char* text) {
+  StatusBar& b = bar();
+  {
+    std::lock_guard lock(b.mutex);
+    if (text) {
+      b.ring_index = (b.ring_index + 1) % kRingSlots;
+      plat::copy_bounded(text, b.ring[static_cast<size_t>(b.ring_index)].data(), kMessageSize);
+    } else {
+      b.ring_index = (b.ring_index + kRingSlots - 1) % kRingSlots;
+    }
+    set_part_locked(b, kMessagePart, b.ring[static_cast<size_t>(b.ring_index)].data());
+  }
+  publish();
+}
+
+}  // extern "C"

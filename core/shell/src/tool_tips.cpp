@@ -1,0 +1,76 @@
+#include <atomic>
+#include <cstdio>
+
+#include "platform/controls.h"
+#include "shell/command_table.h"
+#include "shell/shell_state.h"
+#include "shell_windows.h"
+
+namespace zor::shell {
+namespace {
+
+constexpr DWORD kToolTipStyle = WS_POPUP | 0x01;  // pop-up, always tip
+std::atomic<HWND> g_tips{nullptr};
+
+}  // namespace
+
+void create_tool_tips() {
+  if (g_tips) return;
+  g_tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", kToolTipStyle, 0, 0, 0, 0, GethWndGW(), nullptr,
+                           GetResInstance(), nullptr);
+}
+
+void destroy_tool_tips() {
+  if (HWND w = g_tips.exchange(nullptr)) DestroyWindow(w);
+}
+
+}  // namespace zor::shell
+
+using namespace zor::shell;
+
+extern "C" {
+
+void CreateToolTips() { create_tool_tips(); }
+void RemoveToolTipHook() {}
+
+// Adds each child control of a panel as a tool whose text is asked for on demand.
+void AddPanelTools(HWND panel) {
+  HWND tips = g_tips;
+  if (!tips || !panel) return;
+  for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = panel;
+    ti.uId = reinterpret_cast<UINT_PTR>(c);
+    ti.lpszText = LPSTR_TEXTCALLBACKA;
+    SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+}
+
+void RemovePanelTools(HWND panel) {
+  HWND tips = g_tips;
+  if (!tips || !panel) return;
+  for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND;
+    ti.hwnd = panel;
+    ti.uId = reinterpret_cast<UINT_PTR>(c);
+    SendMessageA(tips, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+}
+
+// The tip of a panel control: "ID: n", replaced by the command's tip text.
+void PanelToolTipText(void* notification) {
+  auto* info = static_cast<NMTTDISPINFOA*>(notification);
+  if (!info) return;
+  HWND control = reinterpret_cast<HWND>(info->hdr.idFrom);
+  const unsigned id = static_cast<unsigned>(GetDlgCtrlID(control));
+  static thread_local char text[256];
+  std::snprintf(text, sizeof text, "ID: %ld", static_cast<long>(id));
+  GetCommandTipText(text, sizeof text, id);
+  info->lpszText = text;
+}
+
+}  // extern "C"

@@ -1,0 +1,26 @@
+#pragma once
+// The expression calculator behind every numeric dialog field: a
+// comma-separated list whose items are arithmetic expressions (+ - * / ^,
+// parentheses, functions of degrees, angles as degrees-minutes-seconds or
+// radians with the suffix r) is turned into the list of their values; an
+// item that is not a valid expression is kept as typed.
+//
+// Messages: 713 division by zero, 715 square root of a negative number
+// (the item is then kept as typed). State is process-wide: one evaluation
+// at a time.
+
+// Lower-cases text in place and returns the evaluated list. Values show six
+// significant digits ("%g"), or as many as the longest number typed in the
+// item, so that typing a number never changes it.
+// The result stays valid until the next call.
+const char* EvalExpressionList(char* text);
+
+// Evaluates one item at the start of text. Returns the number of
+// characters consumed (its separator included) and the value, or 0 when
+// the text there is no valid expression.
+int EvalExpression(const char* text, double* value);
+
+// 1: the letter t (or T) stands for the test value; 0: it does not.
+void SetTestCurveOption(int flag);
+// Sets the test value t.
+void SetTestCurveRange(double value);

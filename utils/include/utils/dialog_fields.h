@@ -1,0 +1,48 @@
+#pragma once
+// Reading and writing numbers in dialog fields. Every reader passes the
+// field's text through the expression calculator first and puts the result
+// back into the field, so the user may type arithmetic. A field that holds
+// no number shows message 763 and gets the focus; range readers show 766
+// (below the lower limit) or 767 (above the upper limit), put the limit
+// into the field and give it the focus.
+//
+// Markers: a feed of -1.0 is shown as "RAPID"; a real of -100000.0 or less
+// is shown as "-" and means "no value".
+#include "utils/ui_hooks.h"
+
+constexpr double kFeedRapid = -1.0;
+constexpr double kNoValue = -100000.0;
+
+// Writers: "%d", "%lg", "RAPID" or "%lg", "-" or "%lg".
+void SetDlgItemIntText(utils::WindowRef dlg, int id, int value);
+void SetDlgItemDoubleText(utils::WindowRef dlg, int id, double value);
+void SetDlgItemFeed(utils::WindowRef dlg, int id, double value);
+void SetDlgItemDoubleOrDash(utils::WindowRef dlg, int id, double value);
+
+// Readers: 1 with the value in out, 0 after showing the message.
+int GetDlgItemIntExpr(utils::WindowRef dlg, int id, int* out);
+int GetDlgItemDoubleExpr(utils::WindowRef dlg, int id, double* out);
+// On 0 after a range message, out holds the limit the field now shows.
+int GetDlgItemIntRange(utils::WindowRef dlg, int id, int* out, int min, int max);
+int GetDlgItemDoubleRange(utils::WindowRef dlg, int id, double* out, double min, double max);
+// "RAPID" in any letter case gives -1.0; other values below 0 give 766.
+int GetDlgItemFeed(utils::WindowRef dlg, int id, double* out);
+// "-" gives -100000.0; a typed value of -100000.0 or less gives 766.
+int GetDlgItemDoubleOrDash(utils::WindowRef dlg, int id, double* out);
+
+// Radio groups: checks ids[index] alone among the n buttons.
+void CheckRadioGroup(utils::WindowRef dlg, const int* ids, int n, int index);
+// Checks id alone among ids and gives its index; 0 when id is not in ids.
+int SetRadioGroupValue(utils::WindowRef dlg, int id, const int* ids, int n, int* index);
+// An up-down control (arrow keys, right of its buddy, setting the buddy's
+// integer) with the given id, range and position, attached to the field
+// buddy_id. 1 made, 0 not.
+int CreateUpDown(utils::WindowRef dlg, int buddy_id, int control_id, int position, int lower, int upper);
+// 1 with the index of the first element equal to value, else 0.
+int FindInArray(int value, const int* array, int n, int* index);
+// Line number line (from 1) of message id, lines separated by carriage
+// returns; cut to size - 1 bytes. 0 when the text has fewer lines.
+int GetMessageLine(int id, int line, char* buffer, int size);
+// value 12 takes the next index (after 11 back to 0); any other value is
+// stored as it is.
+void SetOrCycleIndex(int* index, int value);

@@ -1,0 +1,21 @@
+#pragma once
+// The program's own path, as the host hands it over before start-up; the
+// parameter file, the ini file (without ZORINI) and the programs started by
+// name alone are found beside it. The state lives here, in the library every
+// deliverable links; the core's exports ZorSetExePath, ZorGetExePath and
+// ZorGetIniPath forward to these functions.
+#include <string>
+
+namespace utils {
+
+// Takes the host's command line: one leading double quote is skipped and
+// the rest is cut at the next double quote or, when there is none, at the
+// first blank. An empty text goes back to the running executable.
+void set_exe_path(const char* command_line);
+// The program path; the running executable until the host sets one.
+std::string exe_path();
+// The parameter file of the program folder: the program path with the name
+// "zorparam" and the extension "ini".
+std::string param_file_path();
+
+}  // namespace utils

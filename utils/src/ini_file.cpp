@@ -1,0 +1,168 @@
+#include "utils/ini_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "file_io.h"
+#include "platform/files.h"
+#include "utils/file_utils.h"
+#include "utils/program_path.h"
+
+namespace {
+
+struct IniState {
+  std::string path;
+  // Reading one section.
+  FILE* read = nullptr;
+  bool end_mark = false;
+  char line[128];
+  // Rewriting one section.
+  FILE* source = nullptr;
+  FILE* temp = nullptr;
+  std::string temp_path;
+  bool temp_failed = false;
+};
+IniState g_ini;
+
+void close_file(FILE*& f) {
+  if (f) std::fclose(f);
+  f = nullptr;
+}
+
+void drop_temp() {
+  close_file(g_ini.temp);
+  if (!g_ini.temp_path.empty()) std::remove(g_ini.temp_path.c_str());
+  g_ini.temp_path.clear();
+  g_ini.temp_failed = false;
+}
+
+bool ini_exists() {
+  std::error_code ec;
+  return !g_ini.path.empty() && std::filesystem::is_regular_file(utils::detail::native_path(g_ini.path.c_str()), ec);
+}
+
+// The name of a header line ('#' first): up to the first blank, CR or LF.
+std::string header_name(const char* line) {
+  const char* n = line + 1;
+  return std::string(n, std::strcspn(n, " \r\n"));
+}
+
+// One whole line with its line end (empty at the end of the file).
+std::string read_line(FILE* f) {
+  std::string out;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    out += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return out;
+}
+
+void put(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), g_ini.temp) != text.size()) g_ini.temp_failed = true;
+}
+
+}  // namespace
+
+int LocateIniFile() {
+  const auto program_folder = utils::detail::native_path(utils::exe_path().c_str()).parent_path();
+  g_ini.path = plat::zorini_file("zorva.ini", program_folder).string();
+  return 1;
+}
+
+const char* IniFilePath() { return g_ini.path.c_str(); }
+
+int IniFindSection(const char* name) {
+  g_ini.end_mark = false;
+  if (!name || !ini_exists()) return 0;
+  close_file(g_ini.read);
+  g_ini.read = utils::detail::open_native(g_ini.path.c_str(), "r");
+  if (!g_ini.read) return 0;
+  while (std::fgets(g_ini.line, sizeof g_ini.line, g_ini.read)) {
+    if (g_ini.line[0] == '#' && header_name(g_ini.line) == name) return 1;
+  }
+  close_file(g_ini.read);
+  return 0;
+}
+
+const char* IniNextLine() {
+  if (g_ini.end_mark || !g_ini.read) return nullptr;
+  if (!std::fgets(g_ini.line, sizeof g_ini.line, g_ini.read)) return nullptr;
+  if (g_ini.line[0] == '#') {
+    g_ini.end_mark = true;
+    return nullptr;
+  }
+  return g_ini.line;
+}
+
+void IniClose() { close_file(g_ini.read); }
+
+int IniBeginSection(const char* name) {
+  close_file(g_ini.read);
+  close_file(g_ini.source);
+  drop_temp();
+  if (!name || g_ini.path.empty()) return 0;
+  std::string temp = g_ini.path;
+  if (!MakeTempNameBeside(temp)) return 0;
+  g_ini.temp_path = temp;
+  g_ini.temp = std::fopen(temp.c_str(), "wb");
+  if (!g_ini.temp) {
+    drop_temp();
+    return 0;
+  }
+  if (ini_exists()) {
+    g_ini.source = utils::detail::open_native(g_ini.path.c_str(), "rb");
+    if (!g_ini.source) {
+      drop_temp();
+      return 0;
+    }
+    std::string line;
+    while (!(line = read_line(g_ini.source)).empty()) {
+      if (line[0] == '#') {
+        const std::string header = header_name(line.c_str());
+        if (header == name) break;
+        line = "#" + header + "\n";
+      } else if (line.back() != '\n') {
+        line += '\n';  // a last line without its end must not swallow the header
+      }
+      put(line);
+    }
+  }
+  put(std::string("#") + name + "\n");
+  return g_ini.temp_failed ? (drop_temp(), close_file(g_ini.source), 0) : 1;
+}
+
+int IniWriteLine(const char* text) {
+  if (!g_ini.temp) return 0;
+  put(std::string(text ? text : "") + "\n");
+  return 1;
+}
+
+int IniEndSection() {
+  if (!g_ini.temp) return 0;
+  put("\n");
+  if (g_ini.source) {
+    std::string line;
+    while (!(line = read_line(g_ini.source)).empty() && line[0] != '#') {
+    }
+    while (!line.empty()) {
+      put(line);
+      line = read_line(g_ini.source);
+    }
+    if (std::ferror(g_ini.source)) g_ini.temp_failed = true;
+    close_file(g_ini.source);
+  }
+  bool ok = !g_ini.temp_failed && std::fflush(g_ini.temp) == 0 && !std::ferror(g_ini.temp);
+  ok = std::fclose(g_ini.temp) == 0 && ok;
+  g_ini.temp = nullptr;
+  if (ok) ok = utils::detail::install_temp(g_ini.temp_path, utils::detail::native_path(g_ini.path.c_str()));
+  if (!ok) {
+    drop_temp();
+    return 0;
+  }
+  g_ini.temp_path.clear();
+  return 1;
+}
