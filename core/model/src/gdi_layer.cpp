@@ -289,9 +289,13 @@ void make_pens() {
 void fill_solid(int W, int H) {
   HDC dc = cur_dc();
   if (!dc) return;
-  select_pen(0, 0);
-  if (L().brushes[0]) SelectObject(dc, L().brushes[0]);
+  // The pen and brush of the drawing state are put back afterwards, so
+  // that what is drawn next keeps the current colour.
+  HGDIOBJ pen = select_pen(0, 0);
+  HGDIOBJ brush = L().brushes[0] ? SelectObject(dc, L().brushes[0]) : nullptr;
   Rectangle(dc, 0, 0, W, H);
+  if (pen) SelectObject(dc, pen);
+  if (brush) SelectObject(dc, brush);
 }
 
 int mul_div(int a, int b, int c) {
