@@ -220,6 +220,15 @@ DWORD redraw_loop() {
 }  // namespace
 
 MouseBindings mouse_bindings() { return R().bindings; }
+
+RECT repaint_rect() {
+  Redraw& r = R();
+  if (!r.running) return RECT{0, 0, 0, 0};
+  EnterCriticalSection(&r.lock);
+  const RECT rect = r.accumulated;
+  LeaveCriticalSection(&r.lock);
+  return rect;
+}
 void set_mouse_bindings(const MouseBindings& b) { R().bindings = b; }
 void set_rubber_band(void (*draw)(int x, int y)) { R().rubber_band = draw; }
 

@@ -45,6 +45,8 @@ int mouse_action_code(int buttons);
 // Waits until the redraw thread has handled every queued request (tests,
 // and the host before it writes a picture); false on time-out.
 bool wait_redraw_idle(unsigned timeout_ms);
+// The repaint rectangle the pending repaint requests add up to.
+RECT repaint_rect();
 // The rubber band of the cursor module, drawn at the mouse position: the
 // cursor module installs it when it lands.
 void set_rubber_band(void (*draw)(int x, int y));
