@@ -27,6 +27,8 @@ std::string exe_path() {
   return ec ? std::string() : exe.string();
 }
 
+std::string exe_path_as_set() { return g_exe_path; }
+
 std::string param_file_path() { return ReplacePathParts(exe_path().c_str(), "zorparam", ".ini"); }
 
 }  // namespace utils

@@ -9,6 +9,7 @@
 #include "shell/command_table.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "utils/dialog_fields.h"
 
 namespace zor::shell {
 namespace {
@@ -17,9 +18,6 @@ constexpr int kNumberField = 3387;
 constexpr int kNumberUpDown = 3388;
 constexpr int kKeepCheck = 3386;
 constexpr int kTrackbarRange = 256;
-// Errors of a number field below or above its range.
-constexpr int kBelowRange = 766;
-constexpr int kAboveRange = 767;
 
 struct PathNumber {
   int number;
@@ -39,22 +37,10 @@ INT_PTR path_number_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK) {
-        char text[32];
-        GetDlgItemTextA(dlg, kNumberField, text, sizeof text);
-        char* end = nullptr;
-        const long v = std::strtol(text, &end, 10);
-        if (end == text || *end) {
-          SetFocus(GetDlgItem(dlg, kNumberField));
-          return TRUE;  // stays open
-        }
-        if (v < 0 || v > p->maximum) {
-          // The field takes the nearest bound and the dialog stays open.
-          const int bound = v < 0 ? 0 : p->maximum;
-          zor_error_message(v < 0 ? kBelowRange : kAboveRange, bound);
-          SetDlgItemInt(dlg, kNumberField, static_cast<UINT>(bound), TRUE);
-          SetFocus(GetDlgItem(dlg, kNumberField));
-          return TRUE;
-        }
+        // Out of range: the field takes the nearest bound, the message is
+        // shown and the dialog stays open.
+        int v = 0;
+        if (!GetDlgItemIntRange(dlg, kNumberField, &v, 0, p->maximum)) return TRUE;
         p->number = static_cast<int>(v);
         p->flag = IsDlgButtonChecked(dlg, kKeepCheck) == BST_CHECKED;
         EndDialog(dlg, 1);

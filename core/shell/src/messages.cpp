@@ -10,6 +10,7 @@
 #include "shell/error_window.h"
 #include "shell/shell_state.h"
 #include "text_format.h"
+#include "utils/ui_hooks.h"
 
 namespace zor::shell {
 namespace {
@@ -169,3 +170,21 @@ int gprintf_pos(int row, int column, const char* format, ...) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The utility library shows its errors (field range checks, file errors)
+// through the core's error dialog once the core is loaded, so every error
+// of the application looks and behaves the same.
+void core_error_for_utils(utils::WindowRef dlg, int id, const char* arg) {
+  zor_error_message_wnd(static_cast<HWND>(const_cast<void*>(dlg)), id, arg ? arg : "");
+}
+
+const bool g_utils_errors_through_core = [] {
+  utils::UiHooks hooks = utils::ui_hooks();
+  hooks.error_message = core_error_for_utils;
+  utils::set_ui_hooks(hooks);
+  return true;
+}();
+
+}  // namespace

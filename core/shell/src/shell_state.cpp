@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/messages.h"
+#include "utils/program_path.h"
 
 namespace zor::shell {
 namespace {
@@ -96,15 +97,12 @@ using namespace zor::shell;
 extern "C" {
 
 void ZorSetExePath(const char* command_line) {
-  std::string_view s = command_line ? command_line : "";
-  if (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  // A quoted path ends at its closing quote and may hold blanks; an
-  // unquoted one ends at the first blank.
-  size_t end = s.find('"');
-  if (end == std::string_view::npos) end = s.find(' ');
-  if (end != std::string_view::npos) s = s.substr(0, end);
+  // The utility library keeps the program path for every deliverable; the
+  // shell keeps its own bounded copy for the C exports.
+  utils::set_exe_path(command_line);
+  const std::string exe = utils::exe_path_as_set();
   std::lock_guard lock(paths().mutex);
-  copy_path(paths().exe, s);
+  copy_path(paths().exe, exe);
 }
 
 int ZorSetCmdLinePath(const char* path) {

@@ -14,6 +14,8 @@ namespace utils {
 void set_exe_path(const char* command_line);
 // The program path; the running executable until the host sets one.
 std::string exe_path();
+// The path exactly as the host's command line gave it (empty when none).
+std::string exe_path_as_set();
 // The parameter file of the program folder: the program path with the name
 // "zorparam" and the extension "ini".
 std::string param_file_path();

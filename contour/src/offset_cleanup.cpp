@@ -1,0 +1,589 @@
+// Crossing clean-up of the raw offset pieces of one source contour:
+// consecutive pieces are cut back to their crossings, pieces that come too
+// near the source at a junction without a crossing are shortened or dropped,
+// and the kept spans are joined into the offset contours of the source.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "contour/alloc.h"
+#include "contour/chain_edit.h"
+#include "contour/cross_list.h"
+#include "contour/cut.h"
+#include "contour/offset_stages.h"
+#include "contour/point_relations.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+namespace {
+
+constexpr int kDead = 32;
+
+bool Live(const BCnt* p) { return p->id != kDead; }
+double PieceLength(const BCnt* p) { return p->last ? p->last->cumLength : 0.0; }
+
+void KillPiece(BCnt* p) {
+  FreeSpansOf(p);
+  p->id = kDead;
+}
+
+BCnt* Predecessor(BCnt* list, const BCnt* p) {
+  for (BCnt* q = list; q; q = q->next)
+    if (q->next == p) return q;
+  return nullptr;
+}
+
+BCnt* Last(BCnt* list) {
+  while (list && list->next) list = list->next;
+  return list;
+}
+
+// The next (or previous) live piece; 0 when the search came back to `start`.
+int FindLivePiece(BCnt* start, BCnt* list, bool forward, int wrap, bool* wrapped, BCnt** found) {
+  *found = nullptr;
+  BCnt* c = start;
+  for (long guard = 0;; ++guard) {
+    if (guard > 10000000) return 0;
+    BCnt* n = forward ? c->next : Predecessor(list, c);
+    if (!n) {
+      if (!wrap || *wrapped) return 1;
+      *wrapped = true;
+      n = forward ? list : Last(list);
+    }
+    if (n == start) {
+      if (forward && Live(n) && SpansOf(n)) {
+        *found = n;
+        return 1;
+      }
+      return 0;
+    }
+    if (Live(n) && (!forward || SpansOf(n))) {
+      *found = n;
+      return 1;
+    }
+    c = n;
+  }
+}
+
+int AnyJunctionPending(const BCnt* list) {
+  for (const BCnt* p = list; p; p = p->next)
+    if (Live(p) && (p->id & 3)) return 1;
+  return 0;
+}
+
+// Keeps the spans below u.
+void TrimSpansEnd(KeptSpans* k, double u) {
+  const double ta = T().tolAccuracy;
+  for (int i = 0; i + 1 < k->count; i += 2) {
+    if (k->positions[i] + ta > u) {
+      k->count = i;
+      break;
+    }
+    if (k->positions[i + 1] > u) {
+      k->positions[i + 1] = u;
+      k->count = i + 2;
+      break;
+    }
+  }
+  k->previousPartner = k->nextPartner = nullptr;
+}
+
+// Keeps the spans above J.
+void TrimSpansStart(KeptSpans* k, double J) {
+  const double ta = T().tolAccuracy;
+  while (k->count >= 2) {
+    if (J <= k->positions[1] - ta) {
+      if (J > k->positions[0]) k->positions[0] = J;
+      break;
+    }
+    std::memmove(k->positions, k->positions + 2, sizeof(double) * (k->count - 2));
+    k->count -= 2;
+  }
+  k->previousPartner = k->nextPartner = nullptr;
+}
+
+struct PassState {
+  BCnt** list;
+  bool metNoCrossing = false;
+  int deaths = 0;
+  long guard = 0;
+};
+
+// Crosses the kept stretch of `p` with that of `n`; for p == n its end with
+// its own start. Returns the status; `cross` the crossing (posA on p's
+// stretch, posB on n's), or false.
+int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, bool* found,
+                   double* posA, double* posB) {
+  const double tf = T().tolFar;
+  *found = false;
+  BCntElement* a = nullptr;
+  BCntElement* b = nullptr;
+  if (f < l - tf && CutBCntPiece(p, f, l, &a)) return 1;
+  if (p != n && f2 < l2 - tf && CutBCntPiece(n, f2, l2, &b)) {
+    FreeBCntElements(&a);
+    return 1;
+  }
+  CrossNode* x = nullptr;
+  if (p == n) {
+    if (a) CrossElementChains(a, a, &x);
+    double best = -1;
+    for (CrossNode* c = x; c; c = c->next) {
+      double hi = std::fmax(c->posA, c->posB), lo = std::fmin(c->posA, c->posB);
+      if (hi > best) {
+        best = hi;
+        *posA = hi;
+        *posB = lo;
+        *found = true;
+      }
+    }
+  } else if (a && b) {
+    CrossElementChains(a, b, &x);
+    for (CrossNode* c = x; c; c = c->next) {
+      if (!*found || c->posA > *posA) {
+        *posA = c->posA;
+        *posB = c->posB;
+        *found = true;
+      }
+    }
+  }
+  FreeCrossNodeList(&x);
+  FreeBCntElements(&a);
+  FreeBCntElements(&b);
+  return 0;
+}
+
+int CrossingPass(PassState& st) {
+  const double ta = T().tolAccuracy;
+  const int wrap = gOffsetII.cycleFlags;
+  bool wrapped = false;
+  BCnt* p = *st.list;
+  while (p) {
+    if (++st.guard > 50000000) return 1;
+    BCnt* visitNext = p->next;
+    if (!Live(p) || !SpansOf(p)) {
+      p = visitNext;
+      continue;
+    }
+    BCnt* n;
+    if (!FindLivePiece(p, *st.list, true, wrap, &wrapped, &n)) return 3;
+    if (!n) break;
+    if (!(p->id & 2) && !(n->id & 1)) {
+      p = visitNext;
+      continue;
+    }
+    KeptSpans* kp = SpansOf(p);
+    KeptSpans* kn = SpansOf(n);
+    double f = kp->positions[0], l = kp->positions[kp->count - 1];
+    double f2 = kn->positions[0], l2 = kn->positions[kn->count - 1];
+    bool found;
+    double posA = 0, posB = 0;
+    if (CrossStretches(p, n, f, l, f2, l2, &found, &posA, &posB)) return 1;
+    if (!found) {
+      p->id = (p->id & ~2) | 8;
+      n->id = (n->id & ~1) | 4;
+      st.metNoCrossing = true;
+      p = visitNext;
+      continue;
+    }
+    double u = f + posA;
+    BCnt* before = p;
+    if (u < f + ta) {
+      KillPiece(p);
+      bool w2 = false;
+      BCnt* q;
+      if (!FindLivePiece(p, *st.list, false, wrap, &w2, &q)) return 3;
+      before = q;
+      if (q) {
+        q->id |= 2;
+        if (!w2) visitNext = q;
+      }
+    } else {
+      TrimSpansEnd(kp, u);
+      p->id &= ~2;
+      if (kp->count < 2) KillPiece(p);
+    }
+    if (!Live(n) || !SpansOf(n)) {
+      p = visitNext;
+      continue;
+    }
+    double J = (p == n ? f : f2) + posB;
+    if (std::fabs(J - l2) < ta) {
+      KillPiece(n);
+      if (before) {
+        before->id |= 2;
+        visitNext = before;
+      }
+      bool w3 = false;
+      BCnt* q;
+      if (!FindLivePiece(n, *st.list, true, wrap, &w3, &q)) return 3;
+      if (q) q->id |= 1;
+    } else {
+      TrimSpansStart(kn, J);
+      n->id &= ~1;
+      if (kn->count < 2) KillPiece(n);
+    }
+    p = visitNext;
+  }
+  return 0;
+}
+
+int DistancePass(PassState& st, SpanBuffer* buffer) {
+  const int wrap = gOffsetII.cycleFlags;
+  bool wrapped = false;
+  for (BCnt* p = *st.list; p;) {
+    if (++st.guard > 50000000) return 1;
+    BCnt* visitNext = p->next;
+    if (!Live(p)) {
+      p = visitNext;
+      continue;
+    }
+    BCnt* n;
+    if (!FindLivePiece(p, *st.list, true, wrap, &wrapped, &n)) return 3;
+    if (!n) break;
+    if (!(p->id & 8) && !(n->id & 4)) {
+      p = visitNext;
+      continue;
+    }
+    p->id &= ~(8 | 2);
+    n->id &= ~(4 | 1);
+    int rp = 0, rn = 0;
+    if (int r = CheckJunctionDistance(*st.list, p, n, buffer, &rp, &rn)) return r;
+    if (SpansOf(p)) SpansOf(p)->nextPartner = n;
+    if (SpansOf(n)) SpansOf(n)->previousPartner = p;
+    if (rp >= 2) {
+      KillPiece(p);
+      bool w = false;
+      BCnt* q;
+      if (!FindLivePiece(p, *st.list, false, wrap, &w, &q)) return 3;
+      if (q) {
+        q->id |= 2;
+        ++st.deaths;
+      }
+    }
+    if (rn >= 2 && n != p) {
+      KillPiece(n);
+      bool w = false;
+      BCnt* q;
+      if (!FindLivePiece(n, *st.list, true, wrap, &w, &q)) return 3;
+      if (q) {
+        q->id |= 1;
+        ++st.deaths;
+      }
+    }
+    p = visitNext;
+  }
+  return 0;
+}
+
+void SetSourceWords(BCntElement* e, BCnt* src, double pos) {
+  e->paramIn = e->paramOut = pos;
+  e->linkIn = e->linkOut = src;
+}
+
+// The connecting arc of the minimal clean-up from D's point to C's point.
+int BridgeArc(BCntElement* D, BCntElement* C, BCnt* srcOfB, double srcPosA) {
+  double cx, cy, r;
+  double gap = Dist(D->x, D->y, C->x, C->y);
+  if (srcOfB && srcOfB->first) {
+    PointAtLength(srcOfB->first, srcPosA, &cx, &cy, nullptr);
+    r = Dist(C->x, C->y, cx, cy);
+  } else {
+    double R = gOffsetII.layerDistance;
+    double Mx = 0.5 * (D->x + C->x), My = 0.5 * (D->y + C->y);
+    if (gap <= 2 * R - T().tolAccuracy) {
+      double h = std::sqrt(R * R - gap * gap / 4);
+      cx = Mx + h * (C->y - D->y) / gap;
+      cy = My + h * (D->x - C->x) / gap;
+      r = R;
+    } else {
+      cx = Mx;
+      cy = My;
+      r = gap / 2;
+    }
+  }
+  BCntElement* cur = D;
+  if (AddBCntElement(&cur, D->id, D->kind, -1, C->x, C->y, C->z, cx, cy, r, C->param, C->paramIn,
+                     C->paramOut, 0))
+    return 1;
+  cur->linkIn = cur->linkOut = C->linkIn;
+  return 0;
+}
+
+int AssembleKeptSpansOf(BCnt** list) {
+  const auto& S = gOffsetII;
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  BCnt* source = *list ? static_cast<BCnt*>((*list)->owner) : nullptr;
+  BCnt* out = nullptr;
+  BCnt* cursor = nullptr;
+  BCntElement* D = nullptr;
+  auto fail = [&](int r) {
+    FreeBCntList(&out);
+    return r;
+  };
+  for (BCnt* p = *list; p; p = p->next) {
+    KeptSpans* k = SpansOf(p);
+    if (!Live(p) || !k) continue;
+    const double L = PieceLength(p);
+    for (int i = 0; i + 1 < k->count; i += 2) {
+      double a = k->positions[i], b = k->positions[i + 1];
+      if (a > b - tf) continue;
+      BCntElement* C = nullptr;
+      if (CutBCntPiece(p, a, b, &C)) return fail(1);
+      if (!C) continue;
+      BCntElement* E = LastElement(C);
+      if (a > tf) C->codeOut |= 1;
+      if (b < L - tf) E->codeOut |= 1;
+      BCnt* sa;
+      BCnt* sb;
+      double pa, pb, dd;
+      MapPieceToSource(p, a, &sa, &pa, &dd);
+      MapPieceToSource(p, b, &sb, &pb, &dd);
+      SetSourceWords(C, sa, pa);
+      SetSourceWords(E, sb, pb);
+      bool start = !out;
+      if (!start) {
+        double gap = Dist(D->x, D->y, C->x, C->y);
+        bool merge = gap <= ta;
+        if (!merge && S.cleanupMode == 2) {
+          if (BridgeArc(D, C, sb, pa)) {
+            FreeBCntElements(&C);
+            return fail(1);
+          }
+          D = D->next;
+          merge = true;
+        }
+        if (merge) {
+          D->paramOut = C->paramIn;
+          BCntElement* rest = C->next;
+          D->next = rest;
+          if (rest) rest->prev = D;
+          if (E == C) E = D;
+          ContourFree(C);
+        } else if (gap < 3 * S.accuracy) {
+          D->paramOut = C->paramIn;
+          D->next = C;
+          C->prev = D;
+          C->arcDir = 0;
+          C->kind = 1;
+        } else {
+          start = true;
+        }
+      }
+      if (start) {
+        if (cursor) cursor->id += 2;
+        if (AddBCnt(&cursor, out ? 1 : 0, C, E, 0)) {
+          FreeBCntElements(&C);
+          return fail(1);
+        }
+        cursor->owner = source;
+        cursor->tag = 0;
+        if (!out) out = cursor;
+      } else {
+        cursor->last = E;
+      }
+      D = E;
+    }
+  }
+  for (BCnt* h = out; h;) {
+    BCnt* n = h->next;
+    if (UpdateBCnt(h)) {
+      RemoveBCnt(h, &out);
+      FreeBCnt(h);
+    }
+    h = n;
+  }
+  if (out && !out->next && S.cycleFlags) {
+    BCntElement* l = out->last;
+    double g = Dist(out->first->x, out->first->y, l->x, l->y);
+    if (g > ta && g < 3 * S.accuracy) {
+      BCntElement* f = out->first;
+      BCntElement* cur = l;
+      if (AddBCntElement(&cur, f->id, f->kind, 0, f->x, f->y, f->z, 0, 0, 0, f->param,
+                         f->paramIn, f->paramOut, 0))
+        return fail(1);
+      cur->linkIn = f->linkIn;
+      cur->linkOut = f->linkOut;
+      cur->codeIn = f->codeIn;
+      cur->codeOut = f->codeOut;
+      UpdateBCnt(out);
+    }
+  }
+  for (BCnt* p = *list; p; p = p->next) FreeSpansOf(p);
+  FreeBCntList(list);
+  *list = out;
+  return 0;
+}
+
+}  // namespace
+
+int SpanListInsert(KeptSpans** list, int index, double position) {
+  if (!*list) {
+    *list = static_cast<KeptSpans*>(std::calloc(1, sizeof(KeptSpans)));
+    if (!*list) return 1;
+  }
+  KeptSpans* k = *list;
+  if (k->count > k->capacity - 2) {
+    auto* grown = static_cast<double*>(std::calloc(k->capacity + 8, sizeof(double)));
+    if (!grown) return 1;
+    if (k->count) std::memcpy(grown, k->positions, sizeof(double) * k->count);
+    std::free(k->positions);
+    k->positions = grown;
+    k->capacity += 8;
+  }
+  if (index < 0) index = 0;
+  if (index > k->count) index = k->count;
+  std::memmove(k->positions + index + 1, k->positions + index,
+               sizeof(double) * (k->count - index));
+  k->positions[index] = position;
+  ++k->count;
+  return 0;
+}
+
+void SpanListFree(KeptSpans** list) {
+  if (!list || !*list) return;
+  std::free((*list)->positions);
+  std::free(*list);
+  *list = nullptr;
+}
+
+int TrimEndCaps(BCnt** list) {
+  const double tf = T().tolFar;
+  BCnt* head = nullptr;
+  BCnt* tail = nullptr;
+  for (BCnt* p = *list; p; p = p->next) {
+    if (p->id & 4) head = p;
+    if (p->id & 8) tail = p;
+  }
+  if (head && tail && head != tail) {
+    CrossNode* x = nullptr;
+    if (int r = CrossBCnts(head, tail, &x)) return r;
+    if (x) {
+      double a = x->posA, c = x->posB;
+      if (a > tf && a < PieceLength(head) - tf) {
+        BCntElement* piece = nullptr;
+        if (CutBCntPiece(head, a, PieceLength(head), &piece)) {
+          FreeCrossNodeList(&x);
+          return 1;
+        }
+        if (piece) {
+          FreeBCntElements(&head->first);
+          head->first = piece;
+          UpdateBCnt(head);
+        }
+      }
+      if (c > tf && c < PieceLength(tail) - tf) {
+        BCntElement* piece = nullptr;
+        if (CutBCntPiece(tail, 0, c, &piece)) {
+          FreeCrossNodeList(&x);
+          return 1;
+        }
+        if (piece) {
+          FreeBCntElements(&tail->first);
+          tail->first = piece;
+          UpdateBCnt(tail);
+        }
+      }
+      FreeCrossNodeList(&x);
+    }
+  }
+  if (head) head->id &= ~4;
+  if (tail) tail->id &= ~8;
+  return 0;
+}
+
+int OffsetIICleanup(BCnt** list) {
+  const double ta = T().tolAccuracy;
+  int status = TrimEndCaps(list);
+  SpanBuffer buffer{};
+  if (!status) {
+    buffer.positions = static_cast<double*>(std::calloc(100, sizeof(double)));
+    buffer.capacity = 100;
+    if (!buffer.positions) status = 1;
+  }
+  if (!status) {
+    for (BCnt* p = *list; p && !status; p = p->next) {
+      if (p->last && PieceLength(p) >= ta && Live(p)) {
+        KeptSpans* k = nullptr;
+        if (SpanListInsert(&k, 0, 0.0) || SpanListInsert(&k, 1, PieceLength(p))) status = 1;
+        SetSpans(p, k);
+      } else {
+        KillPiece(p);
+      }
+    }
+  }
+  PassState st;
+  st.list = list;
+  for (int round = 0; !status; ++round) {
+    if (round > 100000) {
+      status = 1;
+      break;
+    }
+    if (!AnyJunctionPending(*list)) break;
+    st.metNoCrossing = false;
+    if ((status = CrossingPass(st))) break;
+    if (!st.metNoCrossing || gOffsetII.cleanupMode == 2) break;
+    st.deaths = 0;
+    if ((status = DistancePass(st, &buffer))) break;
+    if (st.deaths == 0) break;
+  }
+  if (!status) status = AssembleKeptSpansOf(list);
+  std::free(buffer.positions);
+  if (status) {
+    for (BCnt* p = *list; p; p = p->next) FreeSpansOf(p);
+    FreeBCntList(list);
+  }
+  return status;
+}
+
+void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* sourcePos,
+                      double* distance) {
+  *source = nullptr;
+  *sourcePos = 0;
+  *distance = 0;
+  if (!piece || !piece->first) return;
+  const double ta = T().tolAccuracy;
+  const BCntElement* f = piece->first;
+  if (std::fabs(x) < ta) {
+    *source = static_cast<BCnt*>(f->linkOut);
+    *sourcePos = f->paramIn;
+  } else {
+    const BCntElement* l = LastElement(const_cast<BCntElement*>(f));
+    *source = static_cast<BCnt*>(l->linkIn);
+    *sourcePos = l->paramOut;
+    for (const BCntElement* s = f; s->next; s = s->next) {
+      const BCntElement* n = s->next;
+      if (std::fabs(n->cumLength - x) < ta) {
+        *sourcePos = n->paramIn;
+        break;
+      }
+      if (n->cumLength > x) {
+        *source = static_cast<BCnt*>(s->linkOut);
+        double seg = n->cumLength - s->cumLength;
+        *sourcePos = seg < ta ? s->paramOut
+                              : s->paramOut + (n->paramIn - s->paramOut) * (x - s->cumLength) / seg;
+        break;
+      }
+    }
+  }
+  *distance = OffsetDistanceAt(*source, *sourcePos);
+}
+
+double OffsetDistanceAt(const BCnt* contour, double s) {
+  if (gOffsetII.distanceMode == 0) return gOffsetII.layerDistance;
+  if (!contour || !contour->first) return 0;
+  const double ta = T().tolAccuracy;
+  const BCntElement* f = contour->first;
+  const BCntElement* l = LastElement(const_cast<BCntElement*>(f));
+  if (s < ta) return f->param;
+  if (s > l->cumLength - ta) return l->param;
+  for (const BCntElement* e = f->next; e; e = e->next) {
+    if (std::fabs(e->cumLength - s) < ta) return e->param;
+    if (e->cumLength > s) {
+      const BCntElement* p = e->prev;
+      double seg = e->cumLength - p->cumLength;
+      return seg > 0 ? p->param + (e->param - p->param) * (s - p->cumLength) / seg : e->param;
+    }
+  }
+  return l->param;
+}

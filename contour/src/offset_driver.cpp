@@ -1,0 +1,417 @@
+// Driver of the piece-based offset: mode decoding, preparation of the
+// caller's contours, working copies, the layer loop and the passes.
+#include <cmath>
+
+#include "contour/chain_edit.h"
+#include "contour/chain_ops.h"
+#include "contour/clone.h"
+#include "contour/contour_distance.h"
+#include "contour/element_distance.h"
+#include "contour/loops.h"
+#include "contour/offset.h"
+#include "contour/offset_stages.h"
+#include "contour/pieces.h"
+#include "contour/primitives.h"
+#include "contour/progress.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+OffsetIIState gOffsetII;
+
+namespace {
+
+constexpr long kMaxElements = 10000000;
+constexpr double kAccuracyFloor = 1.1920928955078125e-6;
+
+// Options per mode: clean-up, distance and layer mode and the message.
+struct ModeRow {
+  signed char a, b, c;
+  short message;
+};
+constexpr ModeRow kModes[40] = {
+    {1, 0, 0, 965}, {0, 0, 0, 952}, {2, 0, 0, 965}, {0, 0, 1, 953}, {0, 0, 2, 954},
+    {0, 0, 3, 955}, {0, 0, 2, 968}, {1, 0, 1, 953}, {1, 0, 2, 954}, {1, 0, 3, 955},
+    {1, 1, 0, 965}, {0, 1, 0, 952}, {0, 1, 1, 952}, {0, 1, 2, 954}, {0, 1, 3, 955},
+    {-1, -1, -1, 952}, {0, 1, 2, 968}, {1, 1, 1, 953}, {1, 1, 2, 954}, {1, 1, 3, 955},
+    {1, 2, 0, 965}, {0, 2, 0, 952}, {-1, -1, -1, 952}, {0, 2, 1, 952}, {0, 2, 2, 954},
+    {0, 2, 3, 955}, {0, 2, 2, 968}, {1, 2, 1, 953}, {1, 2, 2, 954}, {1, 2, 3, 955},
+    {1, 3, 0, 965}, {0, 3, 0, 952}, {0, 3, 1, 952}, {0, 3, 2, 954}, {0, 3, 3, 955},
+    {-1, -1, -1, 952}, {0, 3, 2, 968}, {1, 3, 1, 953}, {1, 3, 2, 954}, {1, 3, 3, 955},
+};
+
+void ReverseContour(BCnt* c) {
+  c->last = c->first;
+  ReverseElements(&c->first);
+  UpdateBCnt(c);
+}
+
+// A working copy of `c` whose elements link back to `c` at their own
+// positions; spikes are removed when asked.
+int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
+  *out = nullptr;
+  BCnt* w = nullptr;
+  if (CloneBCnt(c, &w)) return 1;
+  if (!w) return 0;
+  w->tag = reinterpret_cast<std::intptr_t>(c);
+  w->next = nullptr;
+  MeasureElements(w->first);
+  for (BCntElement* e = w->first; e; e = e->next) {
+    e->linkIn = e->linkOut = c;
+    e->paramIn = e->paramOut = e->cumLength;
+  }
+  const double a = gOffsetII.accuracy;
+  if (removeSpikes && RemoveContourSpikes(w, 0.7 * kPi, a, 10 * a, a, a)) {
+    FreeBCnt(w);
+    return 1;
+  }
+  if (UpdateBCnt(w)) {
+    FreeBCnt(w);
+    return 0;
+  }
+  *out = w;
+  return 0;
+}
+
+// Rebuilds the working list from `list` (front insertion); contours that
+// cannot be used are unlinked from `list` and freed.
+int BuildWorking(BCnt** list, bool removeSpikes) {
+  FreeBCntList(&gOffsetII.workingContours);
+  for (BCnt* c = *list; c;) {
+    BCnt* n = c->next;
+    if (UpdateBCnt(c)) {
+      RemoveBCnt(c, list);
+      FreeBCnt(c);
+    } else {
+      BCnt* w;
+      if (MakeWorkingCopy(c, removeSpikes, &w)) return 1;
+      if (w) {
+        w->next = gOffsetII.workingContours;
+        gOffsetII.workingContours = w;
+      }
+    }
+    c = n;
+  }
+  return 0;
+}
+
+void AppendList(BCnt** list, BCnt* more) {
+  BCnt** l = list;
+  while (*l) l = &(*l)->next;
+  *l = more;
+}
+
+// Frees the run state that the driver owns.
+struct RunCleanup {
+  PieceGroup* reference = nullptr;
+  ~RunCleanup() {
+    FreePieceGroups(&reference);
+    FreeBCntList(&gOffsetII.workingContours);
+    FreeBCntList(&gOffsetII.layerContours);
+    gOffsetII.sourceContours = nullptr;
+  }
+};
+
+// Reference pieces of the caller's contours for the distance test of later
+// layers: each contour whole.
+int ReferencePieces(const BCnt* list, PieceGroup** out) {
+  PieceGroup* tail = nullptr;
+  for (const BCnt* c = list; c; c = c->next) {
+    if (!c->first || !c->first->next || !c->last) continue;
+    PieceGroup* g = nullptr;
+    if (ContourPieceToGroup(c, 0, c->last->cumLength, &g)) return 1;
+    if (!g) continue;
+    if (tail) tail->next = g;
+    else *out = g;
+    tail = g;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int OffsetIIDecodeMode(int mode, int* cleanupMode, int* distanceMode, int* layerMode,
+                       int* message) {
+  if (mode < 0) mode = -mode;
+  if (mode > 39 || kModes[mode].a < 0) {
+    if (message) *message = 952;
+    return 1;
+  }
+  *cleanupMode = kModes[mode].a;
+  *distanceMode = kModes[mode].b;
+  *layerMode = kModes[mode].c;
+  if (message) *message = kModes[mode].message;
+  return 0;
+}
+
+int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance) {
+  const double L = ArcLengthBetween(previous->x, previous->y, arc->x, arc->y, arc);
+  const double R = arc->radius;
+  if (2 * tolerance > R || L < 2 * tolerance) {
+    arc->arcDir = 0;
+    arc->kind = 1;
+    return 0;
+  }
+  int n;
+  if (3 * tolerance <= R) {
+    n = static_cast<int>(L / (2 * R * std::acos(1 - tolerance / R))) + 1;
+  } else {
+    double a = L / R;
+    n = a > 1.5 * kPi ? 4 : a > kPi ? 3 : a > kPi / 2 ? 2 : 1;
+  }
+  const double a0 = std::atan2(previous->y - arc->cy, previous->x - arc->cx);
+  const double da = arc->arcDir * L / ((n + 1) * R);
+  BCntElement* cur = previous;
+  for (int i = 1; i <= n; ++i) {
+    double f = static_cast<double>(i) / (n + 1);
+    double ang = a0 + i * da;
+    if (AddBCntElement(&cur, previous->id, previous->kind ? previous->kind : 1, 0,
+                       arc->cx + R * std::cos(ang), arc->cy + R * std::sin(ang),
+                       previous->z + f * (arc->z - previous->z), 0, 0, 0,
+                       previous->param + f * (arc->param - previous->param), 0, 0, 0))
+      return 1;
+    cur->kind = 1;
+  }
+  arc->arcDir = 0;
+  arc->kind = 1;
+  return 0;
+}
+
+int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double length,
+                        double d1, double d2) {
+  (void)tolerance;
+  (void)d1;
+  (void)d2;
+  if (!contour || !contour->first) return 0;
+  // A vertex where the contour turns back by more than `angle` next to an
+  // element shorter than `length` is a spike: it is dropped, its neighbours
+  // joined by a line.
+  for (int pass = 0; pass < 1000; ++pass) {
+    bool removed = false;
+    MeasureElements(contour->first);
+    for (BCntElement* b = contour->first->next; b && b->next; b = b->next) {
+      BCntElement* a = b->prev;
+      BCntElement* c = b->next;
+      if (!a->prev && !contour->closed) continue;
+      double la = b->cumLength - a->cumLength, lc = c->cumLength - b->cumLength;
+      if (la >= length && lc >= length) continue;
+      if (b->arcDir || c->arcDir || std::fabs(JunctionAngle(a, b, c)) <= angle) continue;
+      // Drop b: the segment a -> c becomes one line.
+      a->next = c;
+      c->prev = a;
+      b->next = b->prev = nullptr;
+      FreeBCntElements(&b);
+      removed = true;
+      break;
+    }
+    if (!removed) break;
+  }
+  return 0;
+}
+
+int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFlags,
+                      int extraLayers, double distance, double step, double cornerAngleMin,
+                      double cornerAngleMax, BCnt** contours, BCnt** result) {
+  auto& S = gOffsetII;
+  if (result) *result = nullptr;
+  if (!contours || !result) return kOffsetFailed;
+  int cleanup, dmode, lmode, message;
+  if (OffsetIIDecodeMode(mode, &cleanup, &dmode, &lmode, &message)) return kOffsetUnknownMode;
+  S = OffsetIIState{};
+  S.cornerAngleMin = cornerAngleMin;
+  S.cornerAngleMax = cornerAngleMax;
+  S.cornerFlags = cornerFlags;
+  S.mode = mode < 0 ? -mode : mode;
+  S.accuracy = (accuracy >= kAccuracyFloor) ? accuracy : kAccuracyFloor;
+  S.stepLength = step < S.accuracy ? distance : step;
+  S.cleanupMode = cleanup;
+  S.distanceMode = dmode;
+  S.layerMode = lmode;
+  ProgressScope level;
+  if (int r = ProgressStep(message, 0, 0, 0, 0)) return r;
+  EngineToleranceScope keep(S.accuracy, 3 * S.accuracy);
+  RunCleanup run;
+  // The contours before this one have been reversed for the run (all of
+  // them once it is null).
+  BCnt* reversedUntil = *contours;
+  // On failure the caller's contours are turned back unless kept reversed.
+  auto fail = [&](int status) {
+    FreeBCntList(result);
+    if (!keepReversed) {
+      SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+      for (BCnt* c = *contours; c && c != reversedUntil; c = c->next) ReverseContour(c);
+    }
+    return status;
+  };
+
+  long count = 0;
+  for (BCnt* c = *contours; c;) {
+    BCnt* next = c->next;
+    bool drop = false;
+    if (S.cleanupMode != 2 && (S.distanceMode == 1 || S.distanceMode == 3)) {
+      double L = MeasureElements(c->first);
+      if (!c->first || L < S.accuracy) {
+        drop = true;
+      } else {
+        bool firstEl = true;
+        for (BCntElement* e = c->first; e; e = e->next) {
+          e->id = static_cast<int>(++count);
+          if (!firstEl) e->z = 1.0;
+          if (!firstEl && e->arcDir &&
+              std::fabs(e->param - e->prev->param) > kEngineEps) {
+            BCntElement* p = e->prev;
+            if (ArcToChords(p, e, S.accuracy)) return fail(kOffsetFailed);
+          }
+          firstEl = false;
+        }
+        c->last = c->first;
+        ReverseElements(&c->first);
+        MeasureElements(c->first);
+      }
+    } else {
+      if (UpdateBCnt(c)) {
+        drop = true;
+      } else {
+        if (S.cleanupMode != 2) MergeElements(c->first);
+        for (BCntElement* e = c->first; e; e = e->next) {
+          e->id = static_cast<int>(++count);
+          e->z = 1.0;
+        }
+        if (S.cleanupMode != 2 && S.distanceMode == 2) {
+          for (BCntElement* e = c->first->next; e; e = e->next)
+            if (e->arcDir && ArcToChords(e->prev, e, S.accuracy)) return fail(kOffsetFailed);
+        }
+        c->last = c->first;
+        ReverseElements(&c->first);
+        {
+          EngineToleranceScope fine(kEngineEps, 5 * kEngineEps);
+          UpdateBCnt(c);
+        }
+      }
+    }
+    if (drop) {
+      RemoveBCnt(c, contours);
+      FreeBCnt(c);
+    }
+    reversedUntil = next;
+    if (count > kMaxElements) return fail(kOffsetTooMany);
+    c = next;
+  }
+  if (BuildWorking(contours, S.cleanupMode != 2)) return fail(kOffsetFailed);
+  S.sourceContours = *contours;
+  SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+  if ((S.layerMode == 0 || S.layerMode == 1) && extraLayers != 0) {
+    if (ReferencePieces(*contours, &run.reference)) return fail(kOffsetFailed);
+  }
+  if (count < 2) return fail(kOffsetNothingToDo);
+
+  if (S.layerMode == 0 || S.layerMode == 1) {
+    S.previousDistance = S.cumulativeDistance = distance;
+    for (int i = 0; i <= extraLayers; ++i) {
+      const int layer = i + 1;
+      if (S.distanceMode == 2) {
+        double di = distance + i * step;
+        S.layerDistance = di + step;
+        for (BCnt* w = S.workingContours; w; w = w->next) {
+          UpdateBCnt(w);
+          double L = w->last ? w->last->cumLength : 0;
+          for (BCntElement* e = w->first; e; e = e->next)
+            e->param = di + (S.layerDistance - di) * (L > 0 ? e->cumLength / L : 0);
+        }
+      } else if (i == 0) {
+        S.layerDistance = distance;
+      } else {
+        S.cumulativeDistance += step;
+        S.layerDistance = S.layerMode == 1 ? S.cumulativeDistance : step;
+        if (i >= 2) S.previousDistance = step;
+      }
+      if (S.distanceMode == 0 && S.layerDistance < T().tolAccuracy) {
+        // A zero distance: the result is the working contours with their
+        // loops removed.
+        BCnt* copy = nullptr;
+        if (CloneBCntList(S.workingContours, &copy)) return fail(kOffsetFailed);
+        if (int r = RemoveContourLoops(&copy)) {
+          FreeBCntList(&copy);
+          return fail(r);
+        }
+        FreeBCntList(result);
+        *result = copy;
+        break;
+      }
+      int status;
+      {
+        ProgressScope outer;
+        if ((status = ProgressStep(959, 3, layer, extraLayers + 1, 0))) return fail(status);
+        ProgressScope inner;
+        status = OffsetIILayer(layer);
+      }
+      if (status == 0 && i > 0 && S.cleanupMode == 0 && S.layerMode == 0) {
+        for (BCnt* c = S.layerContours; c;) {
+          BCnt* n = c->next;
+          double e = S.distanceMode == 0 || S.distanceMode == 2
+                         ? i * step + 0.9 * distance
+                         : (i + 0.9) * c->first->param;
+          double d = e;
+          if (int r = PointPiecesDistance(c->first->x, c->first->y, run.reference, 0, nullptr, &d))
+            return fail(r);
+          if (d < e - T().tolFar) {
+            RemoveBCnt(c, &S.layerContours);
+            FreeBCnt(c);
+          }
+          c = n;
+        }
+      }
+      if (i == 0) {
+        if (status) return fail(status);
+        if (!S.layerContours) return fail(kOffsetNoResult);
+      } else if (status) {
+        break;
+      }
+      for (BCnt* c = S.layerContours; c; c = c->next) c->id = layer;
+      BCnt* made = S.layerContours;
+      S.layerContours = nullptr;
+      // In layer mode 0 the next layer offsets this one.
+      const bool next = S.layerMode == 0 && S.distanceMode != 2 && i < extraLayers;
+      int r = next ? BuildWorking(&made, true) : 0;
+      AppendList(result, made);
+      if (r) return fail(kOffsetFailed);
+      if (next && !S.workingContours) break;
+    }
+  } else {
+    const int passes = S.layerMode == 2 ? 2 : 3;
+    for (int pass = 1; pass <= passes; ++pass) {
+      if (S.layerMode == 2) S.layerDistance = pass == 1 ? distance + step : distance;
+      else S.layerDistance = pass == 2 ? 2 * distance : distance;
+      int status;
+      {
+        ProgressScope lv;
+        status = OffsetIILayer(pass);
+      }
+      if (status == 0 && !S.layerContours) status = kOffsetNoResult;
+      if (status) return fail(status);
+      if (pass < passes) {
+        OffsetIIPromoteLayer();
+      } else {
+        *result = S.layerContours;
+        S.layerContours = nullptr;
+      }
+    }
+  }
+
+  if (!keepReversed) {
+    for (BCnt* c = *result; c; c = c->next) ReverseContour(c);
+    for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
+  }
+  SetEngineTolerances(S.accuracy, 3 * S.accuracy);
+  for (BCnt* c = *result; c;) {
+    BCnt* n = c->next;
+    if (UpdateBCnt(c)) {
+      RemoveBCnt(c, result);
+      FreeBCnt(c);
+    } else {
+      SetElementKinds(c->first);
+    }
+    c = n;
+  }
+  return kOffsetDone;
+}

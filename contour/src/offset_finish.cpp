@@ -1,0 +1,244 @@
+// Finishing of an offset layer: stable starts of closed results, removal of
+// the end caps of open ones, clipping near the ends of open sources, and the
+// move of the results' source links from the working copies to the contours
+// the copies were made from.
+#include <cmath>
+#include <initializer_list>
+
+#include "contour/alloc.h"
+#include "contour/chain_edit.h"
+#include "contour/chain_ops.h"
+#include "contour/cross_list.h"
+#include "contour/cut.h"
+#include "contour/offset_stages.h"
+#include "contour/point_relations.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+namespace {
+
+// The element where the highest id begins, walked back over a run of arcs
+// of one circle.
+const BCntElement* StableStart(const BCnt* c) {
+  const double ta = T().tolAccuracy;
+  const BCntElement* cand = c->first;
+  int best = c->first->id;
+  bool dropped = false;
+  for (const BCntElement* e = c->first->next; e; e = e->next) {
+    if (e->id < e->prev->id) dropped = true;
+    if (e->id > best || (dropped && e->id == best && cand == c->first)) {
+      best = e->id;
+      cand = e;
+      dropped = false;
+    }
+  }
+  const BCntElement* arc = cand == c->first ? cand->next : cand;
+  if (arc && arc->arcDir) {
+    const BCntElement* e = arc;
+    bool moved = false, wrapped = false;
+    for (int guard = 0; guard < 10000000; ++guard) {
+      const BCntElement* p = e->prev;
+      if (!p || !p->prev) {
+        if (wrapped) break;
+        wrapped = true;
+        p = c->last;  // the first point is the last point of a closed chain
+      }
+      if (p == arc || !p->arcDir || p->arcDir != arc->arcDir ||
+          std::fabs(p->radius - arc->radius) > ta || Dist(p->cx, p->cy, arc->cx, arc->cy) > ta)
+        break;
+      e = p;
+      moved = true;
+    }
+    if (moved && e->prev) cand = e->prev;
+  }
+  return cand;
+}
+
+int ClipAtSourceEnds(BCnt* c, BCntElement* circle) {
+  const double tf = T().tolFar;
+  const double R = gOffsetII.cumulativeDistance - tf;
+  if (R <= 0) return 0;
+  for (const BCnt* s = gOffsetII.sourceContours; s && c->first; s = s->next) {
+    if (s->closed || !s->first || !s->first->next) continue;
+    const BCntElement* ends[2] = {s->first, s->last ? s->last : LastElement(s->first)};
+    for (int k = 0; k < 2 && c->first; ++k) {
+      const BCntElement* E = ends[k];
+      double d, px, py, pos;
+      NearestPointOnContour(E->x, E->y, c->first, &d, &px, &py, &pos, nullptr);
+      if (!(R > d)) continue;
+      // The circle of radius R about E as two half arcs.
+      BCntElement* a = circle;
+      BCntElement* b = a->next;
+      BCntElement* z = b->next;
+      a->x = E->x - R;
+      a->y = E->y;
+      b->x = E->x + R;
+      b->y = E->y;
+      z->x = E->x - R;
+      z->y = E->y;
+      for (BCntElement* e : {b, z}) {
+        e->arcDir = 1;
+        e->cx = E->x;
+        e->cy = E->y;
+        e->radius = R;
+      }
+      NormalizeElements(circle);
+      CrossNode* x = nullptr;
+      if (CrossElementChains(c->first, circle, &x)) return 1;
+      if (!x) {
+        FreeBCntElements(&c->first);
+        c->last = nullptr;
+        return 0;
+      }
+      double lo = x->posA, hi = x->posA;
+      for (CrossNode* n = x; n; n = n->next) {
+        lo = std::fmin(lo, n->posA);
+        hi = std::fmax(hi, n->posA);
+      }
+      FreeCrossNodeList(&x);
+      const double L = c->last ? c->last->cumLength : ChainLength(c->first);
+      BCntElement* kept = nullptr;
+      if (CutBCntPiece(c, k == 0 ? hi : 0, k == 0 ? L : lo, &kept)) return 1;
+      FreeBCntElements(&c->first);
+      c->first = kept;
+      if (UpdateBCnt(c)) return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
+                            double* sourcePos, double* distance) {
+  *source = nullptr;
+  *sourcePos = 0;
+  *distance = 0;
+  if (!contour || !contour->first) return;
+  double ignored;
+  MapPieceToSource(contour, position, source, sourcePos, &ignored);
+  if (*source && (*source)->first) {
+    double x, y, sx, sy;
+    PointAtLength(contour->first, position, &x, &y, nullptr);
+    PointAtLength((*source)->first, *sourcePos, &sx, &sy, nullptr);
+    *distance = Dist(x, y, sx, sy);
+  }
+}
+
+void OffsetIIRelinkSources(BCnt* contour) {
+  const double ta = T().tolAccuracy;
+  const BCnt* linked = nullptr;
+  const BCntElement* from = nullptr;
+  double lastPos = -1;
+  auto translate = [&](void*& link, double& pos, bool asEnd) {
+    const BCnt* w = static_cast<const BCnt*>(link);
+    if (!w || !w->first) return;
+    if (w != linked || pos < lastPos) from = w->first;
+    linked = w;
+    lastPos = pos;
+    const BCntElement* e = from;
+    for (; e; e = e->next) {
+      if (std::fabs(e->cumLength - pos) < ta) {
+        link = asEnd ? e->linkIn : e->linkOut;
+        pos = asEnd ? e->paramIn : e->paramOut;
+        from = e;
+        return;
+      }
+      if (e->cumLength > pos && e->prev) {
+        const BCntElement* p = e->prev;
+        double seg = e->cumLength - p->cumLength;
+        double t = seg > 0 ? (pos - p->cumLength) / seg : 0;
+        link = e->linkIn;
+        pos = p->paramOut + t * (e->paramIn - p->paramOut);
+        from = p;
+        return;
+      }
+    }
+    const BCntElement* l = LastElement(w->first);
+    link = l->linkOut;
+    pos = l->paramOut;
+  };
+  for (BCntElement* e = contour->first; e; e = e->next) {
+    translate(e->linkIn, e->paramIn, true);
+    translate(e->linkOut, e->paramOut, false);
+  }
+}
+
+int OffsetIIFinishLayer(int n) {
+  BCnt*& layer = gOffsetII.layerContours;
+  BCntElement* circle = nullptr;
+  BCntElement* cur = nullptr;
+  for (int i = 0; i < 3; ++i)
+    if (AddBCntElement(&cur, 0, i ? 2 : 0, i ? 1 : 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0)) {
+      FreeBCntElements(&circle);
+      FreeBCntList(&layer);
+      return 1;
+    } else if (!circle) {
+      circle = cur;
+    }
+  for (BCnt* c = layer; c;) {
+    BCnt* next = c->next;
+    bool drop = UpdateBCnt(c) != 0;
+    if (!drop && c->closed) {
+      const BCntElement* s = StableStart(c);
+      if (s != c->first && s != c->last) {
+        if (RestartAtLength(s->cumLength, &c->first)) {
+          FreeBCntElements(&circle);
+          FreeBCntList(&layer);
+          return 1;
+        }
+        drop = UpdateBCnt(c) != 0;
+      }
+    } else if (!drop) {
+      // Drop the cap runs at both ends.
+      BCntElement* l = c->last;
+      while (l && l->prev && (l->codeIn == 3 || l->codeIn == 4)) {
+        BCntElement* p = l->prev;
+        p->next = nullptr;
+        ContourFree(l);
+        l = p;
+      }
+      BCntElement* f = c->first;
+      while (f && f->next && (f->next->codeIn == 3 || f->next->codeIn == 4)) {
+        BCntElement* g = f->next;
+        g->prev = nullptr;
+        ContourFree(f);
+        f = g;
+      }
+      if (f) {
+        f->arcDir = 0;
+        f->kind = 0;
+      }
+      c->first = f;
+      if (f && !f->next) FreeBCntElements(&c->first);
+      drop = UpdateBCnt(c) != 0;
+      if (!drop && gOffsetII.layerMode == 0 && gOffsetII.cleanupMode != 2 && n >= 2) {
+        if (ClipAtSourceEnds(c, circle)) {
+          FreeBCntElements(&circle);
+          FreeBCntList(&layer);
+          return 1;
+        }
+        drop = UpdateBCnt(c) != 0;
+      }
+    }
+    if (drop) {
+      RemoveBCnt(c, &layer);
+      FreeBCnt(c);
+    }
+    c = next;
+  }
+  FreeBCntElements(&circle);
+  EngineToleranceScope scope(gOffsetII.accuracy, 3 * gOffsetII.accuracy);
+  for (BCnt* c = layer; c;) {
+    BCnt* next = c->next;
+    if (UpdateBCnt(c)) {
+      RemoveBCnt(c, &layer);
+      FreeBCnt(c);
+    } else {
+      OffsetIIRelinkSources(c);
+    }
+    c = next;
+  }
+  return 0;
+}

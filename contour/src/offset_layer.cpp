@@ -1,0 +1,200 @@
+// One layer (or pass) of the piece-based offset: preparation of the working
+// contours, the pieces of each, their resolution and the layer finish.
+#include <cmath>
+
+#include "contour/chain_edit.h"
+#include "contour/chain_ops.h"
+#include "contour/cross_list.h"
+#include "contour/loops.h"
+#include "contour/area.h"
+#include "contour/offset_stages.h"
+#include "contour/primitives.h"
+#include "contour/progress.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+namespace {
+
+void AppendList(BCnt** list, BCnt* more) {
+  BCnt** l = list;
+  while (*l) l = &(*l)->next;
+  *l = more;
+}
+
+// Arcs too flat to keep become lines; the others are refitted, and a nearly
+// half-circle arc gets a vertex at its middle.
+int PrepareArcs(BCnt* c) {
+  for (BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
+    if (!e->arcDir) continue;
+    BCntElement* p = e->prev;
+    double h = ArcHeight(p->x, p->y, e);
+    if (h < 1e-5) {
+      e->arcDir = 0;
+      e->kind = 1;
+      continue;
+    }
+    RefitArcCentre(p->x, p->y, e);
+    if (h > 0.99 * e->radius && h < 1.01 * e->radius) {
+      MeasureElements(c->first);
+      if (SplitAtLength(0.5 * (p->cumLength + e->cumLength), c->first) == 1) return 1;
+    }
+  }
+  return 0;
+}
+
+void DropOpen(BCnt** list) {
+  for (BCnt* c = *list; c;) {
+    BCnt* n = c->next;
+    if (UpdateBCnt(c) || !c->closed) {
+      RemoveBCnt(c, list);
+      FreeBCnt(c);
+    }
+    c = n;
+  }
+}
+
+}  // namespace
+
+int OffsetIILayer(int n) {
+  auto& S = gOffsetII;
+  S.layerNumber = n;
+  EngineToleranceScope keep;
+  S.layerContours = nullptr;
+  BCnt* first = nullptr;
+  BCnt* second = nullptr;
+  CrossNode* crossings = nullptr;
+  int k = 0;
+  int status = 0;
+  auto finish = [&](int st) {
+    if (st) {
+      FreeBCntList(&S.layerContours);
+      FreeBCntList(&first);
+      FreeBCntList(&second);
+    }
+    FreeCrossNodeList(&crossings);
+    return st;
+  };
+  if (S.cleanupMode != 2) {
+    SetEngineTolerances(S.accuracy, 5 * S.accuracy);
+    for (BCnt* c = S.workingContours; c; c = c->next) {
+      if (S.distanceMode) MergeElements(c->first);
+      if (UpdateBCnt(c) == 0) ++k;
+    }
+    SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+    for (BCnt* c = S.workingContours; c; c = c->next) {
+      if (S.distanceMode == 0)
+        for (BCntElement* e = c->first; e; e = e->next) e->param = S.layerDistance;
+      if (PrepareArcs(c)) return finish(1);
+      UpdateBCnt(c);
+    }
+    if (k == 0) return finish(2);
+    if (S.cleanupMode == 0) {
+      BCnt* all = S.workingContours;
+      S.workingContours = nullptr;
+      while (all) {
+        BCnt* c = all;
+        all = all->next;
+        c->next = nullptr;
+        BCnt* one = c;
+        if (int r = RemoveContourLoops(&one)) {
+          FreeBCntList(&one);
+          FreeBCntList(&all);
+          return finish(r);
+        }
+        const double a = S.accuracy;
+        FilterContours(&one, 2 * a, 2 * a, a * a, a);
+        // The loop pieces keep the source words of the contour they came from.
+        AppendList(&one, S.workingContours);
+        S.workingContours = one;
+      }
+    }
+  } else {
+    SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+    for (BCnt* c = S.workingContours; c; c = c->next) {
+      if (S.distanceMode == 0)
+        for (BCntElement* e = c->first; e; e = e->next) e->param = S.layerDistance;
+      if (UpdateBCnt(c) == 0) ++k;
+    }
+  }
+  const double shareBase = (S.cleanupMode != 0 || k <= 1) ? 100.0 : 50.0;
+  const double share = shareBase / (k > 0 ? k : 1);
+  double progress = 0;
+  for (BCnt* c = S.workingContours; c; c = c->next) {
+    if (!c->first || !c->first->next) continue;
+    if (UpdateBCnt(c)) continue;
+    const BCntElement* l = c->last;
+    bool closed = c->closed &&
+                  (S.distanceMode == 0 || std::fabs(c->first->param - l->param) < T().tolAccuracy);
+    S.cycleFlags = (closed ? 1 : 0) | (S.layerMode == 1 ? 2 : 0);
+    status = OffsetIIContour(c, &first, &second);
+    if (status == 3) {
+      status = 0;
+      continue;
+    }
+    if (status) return finish(status);
+    if (S.cleanupMode == 0) {
+      if ((status = OffsetIIResolvePieces(progress, share, &first))) return finish(status);
+      if ((status = OffsetIIResolvePieces(progress, share, &second))) return finish(status);
+      SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+      // A closed source has closed offsets only: an open chain left by the
+      // resolution is a fragment, not a result.
+      if (S.cycleFlags & 1) {
+        DropOpen(&first);
+        DropOpen(&second);
+      }
+    }
+    progress += share;
+    if ((status = ProgressStep(960, 5, 0, 0, progress))) return finish(status);
+    AppendList(&S.layerContours, first);
+    AppendList(&S.layerContours, second);
+    first = second = nullptr;
+  }
+  if (!S.layerContours) return finish(3);
+  if (S.cleanupMode == 0 && k != 1) {
+    int results = 0;
+    for (BCnt* c = S.layerContours; c; c = c->next) ++results;
+    if (results == 1) {
+      if (OffsetIICheckLone(S.layerContours)) return finish(3);
+    } else {
+      progress = 50;
+      {
+        ProgressTextSuppressed quiet;
+        const double ta = T().tolAccuracy;
+        for (BCnt* a = S.layerContours; a; a = a->next) {
+          for (BCnt* b = a->next; b; b = b->next) {
+            if (a->owner == b->owner) continue;
+            if (a->xmax < b->xmin - ta || b->xmax < a->xmin - ta || a->ymax < b->ymin - ta ||
+                b->ymax < a->ymin - ta)
+              continue;
+            if ((status = CrossBCnts(a, b, &crossings))) return finish(status);
+          }
+          progress += 30.0 / results;
+        }
+      }
+      if ((status = ProgressStep(960, 5, 0, 0, progress))) return finish(status);
+      if ((status = OffsetIIResolveContours(crossings, progress, 100))) return finish(status);
+      if ((status = ProgressStep(960, 5, 0, 0, 100))) return finish(status);
+    }
+  }
+  if (OffsetIIFinishLayer(n)) return finish(3);
+  return finish(0);
+}
+
+BCnt* OffsetIIPromoteLayer() {
+  auto& S = gOffsetII;
+  for (BCnt* c = S.layerContours; c; c = c->next) {
+    c->last = c->first;
+    ReverseElements(&c->first);
+    if (S.distanceMode == 0) {
+      MergeElements(c->first);
+      UpdateBCnt(c);
+    } else {
+      MeasureElements(c->first);
+    }
+  }
+  FreeBCntList(&S.workingContours);
+  S.workingContours = S.layerContours;
+  S.layerContours = nullptr;
+  return S.workingContours;
+}

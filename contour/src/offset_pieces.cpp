@@ -1,0 +1,456 @@
+// Raw offset pieces of one source contour: the offset of every segment, the
+// joins at outer corners, the caps at the ends of open contours and at
+// reversals. Pieces are not trimmed here; the clean-up cuts them back.
+#include <cmath>
+#include <initializer_list>
+
+#include "contour/alloc.h"
+#include "contour/chain_edit.h"
+#include "contour/offset_stages.h"
+#include "contour/primitives.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+OffsetIICornerState gOffsetIICorner;
+
+namespace {
+
+double VertexDistance(const BCntElement* e) {
+  return gOffsetII.distanceMode ? e->param : gOffsetII.layerDistance;
+}
+
+bool UsableArc(const BCntElement* e) {
+  return e && e->arcDir != 0 && e->radius > T().tolFar;
+}
+
+// Appends a piece holding `chain` behind the cursor with the junction test
+// against the last point of the piece before it.
+int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* source,
+             const BCntElement** lastPoint) {
+  BCnt* before = *cursor;
+  if (AddBCnt(cursor, flags, chain, nullptr, 0)) return 1;
+  (*cursor)->owner = source;
+  if (!*list) {
+    *list = *cursor;
+    return 0;
+  }
+  if (before && lastPoint && *lastPoint &&
+      Dist(chain->x, chain->y, (*lastPoint)->x, (*lastPoint)->y) < T().tolAccuracy) {
+    before->id &= ~2;
+    (*cursor)->id &= ~1;
+  }
+  return 0;
+}
+
+BCnt* LastPiece(BCnt* list) {
+  while (list && list->next) list = list->next;
+  return list;
+}
+
+void MarkJoin(BCntElement* chain, BCnt* source, double pos, int code) {
+  for (BCntElement* e = chain; e; e = e->next) {
+    e->linkIn = e->linkOut = source;
+    e->codeIn = code;
+    e->paramIn = e->paramOut = pos;
+  }
+}
+
+}  // namespace
+
+void OffsetIICornerAdvance() {
+  auto& K = gOffsetIICorner;
+  K.prevEndX = K.endX;
+  K.prevEndY = K.endY;
+  K.prevTanX = K.endTanX;
+  K.prevTanY = K.endTanY;
+  K.prevSrcX = K.srcEndX;
+  K.prevSrcY = K.srcEndY;
+}
+
+int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
+                    int mode, BCnt* owner, BCntElement** chain) {
+  const auto& S = gOffsetII;
+  auto& K = gOffsetIICorner;
+  const double ta = T().tolAccuracy, tf = T().tolFar, tn = T().tolFine;
+  if (chain) *chain = nullptr;
+  double dA = VertexDistance(from), dB = VertexDistance(to);
+  if (mode == 2) {
+    dA = std::fmax(dA - 1.7 * ta, tf);
+    dB = std::fmax(dB - 1.7 * ta, tf);
+  }
+  bool vanished = false, inverted = false;
+  int m = 0;
+  double C[2] = {0, 0}, R = 0;
+  if (!arc || arc->arcDir == 0) {
+    double L = Dist(from->x, from->y, to->x, to->y);
+    double ux = 1, uy = 0;
+    if (L > 0) {
+      ux = (to->x - from->x) / L;
+      uy = (to->y - from->y) / L;
+    }
+    K.srcStartX = K.srcEndX = ux;
+    K.srcStartY = K.srcEndY = uy;
+    double vx = ux, vy = uy;
+    if (std::fabs(dA - dB) > ta && L > 0) {
+      double w = dB - dA, h = std::sqrt(w * w + L * L), c = L / h, s = w / h;
+      vx = ux * c + uy * s;
+      vy = uy * c - ux * s;
+    }
+    double nx = vy, ny = -vx;
+    K.startX = from->x + dA * nx;
+    K.startY = from->y + dA * ny;
+    K.endX = to->x + dB * nx;
+    K.endY = to->y + dB * ny;
+    K.startTanX = K.endTanX = vx;
+    K.startTanY = K.endTanY = vy;
+  } else {
+    m = arc == from ? -arc->arcDir : arc->arcDir;
+    C[0] = arc->cx;
+    C[1] = arc->cy;
+    R = m * dA + arc->radius;
+    if (R < -ta) inverted = true;
+    else if (R < ta) vanished = true;
+    double rho0 = Dist(from->x, from->y, C[0], C[1]);
+    if (rho0 < tn) {
+      K.startX = C[0];
+      K.startY = C[1];
+      K.startTanX = K.srcStartX = 1;
+      K.startTanY = K.srcStartY = 0;
+      vanished = true;
+    } else {
+      double e0x = (from->x - C[0]) / rho0, e0y = (from->y - C[1]) / rho0;
+      K.startX = from->x + (R - rho0) * e0x;
+      K.startY = from->y + (R - rho0) * e0y;
+      K.startTanX = K.srcStartX = m > 0 ? -e0y : e0y;
+      K.startTanY = K.srcStartY = m > 0 ? e0x : -e0x;
+      double e1x = (to->x - C[0]) / rho0, e1y = (to->y - C[1]) / rho0;
+      double rho1 = Dist(to->x, to->y, C[0], C[1]);
+      K.endX = to->x + (R - rho1) * e1x;
+      K.endY = to->y + (R - rho1) * e1y;
+      double n1 = Len(e1x, e1y);
+      if (n1 > 0) {
+        e1x /= n1;
+        e1y /= n1;
+      }
+      K.endTanX = K.srcEndX = m > 0 ? -e1y : e1y;
+      K.endTanY = K.srcEndY = m > 0 ? e1x : -e1x;
+    }
+  }
+  if (mode != 0 || !chain) return 0;
+  if (vanished || (inverted && S.cleanupMode != 2)) return 0;
+  BCntElement* cur = nullptr;
+  if (AddBCntElement(&cur, from->id, from->kind, 0, K.startX, K.startY, from->z, 0, 0, 0, 0,
+                     from->cumLength, from->cumLength, 0))
+    return 1;
+  BCntElement* first = cur;
+  if (AddBCntElement(&cur, to->id, to->kind, m, K.endX, K.endY, to->z, m ? C[0] : 0,
+                     m ? C[1] : 0, m ? std::fabs(R) : 0, 0, to->cumLength, to->cumLength, 0)) {
+    FreeBCntElements(&first);
+    return 1;
+  }
+  for (BCntElement* e = first; e; e = e->next) {
+    e->codeIn = 1;
+    e->linkIn = e->linkOut = owner;
+  }
+  NormalizeElements(first);
+  *chain = first;
+  return 0;
+}
+
+int OffsetIICornerClass(const BCntElement* corner) {
+  const auto& K = gOffsetIICorner;
+  const double ta = T().tolAccuracy;
+  if (Dist(K.prevEndX, K.prevEndY, K.startX, K.startY) < ta) return 0;
+  double k = Cross(K.prevTanX, K.prevTanY, K.startTanX, K.startTanY);
+  if (k > ta) return 1;
+  if (std::fabs(k) < 0.01 && Dot(K.prevTanX, K.prevTanY, K.startTanX, K.startTanY) > 0.1) {
+    double rho = Dist(K.prevEndX, K.prevEndY, corner->x, corner->y);
+    if (rho > 0 && Cross((K.prevEndX - corner->x) / rho, (K.prevEndY - corner->y) / rho,
+                         K.startX - corner->x, K.startY - corner->y) > 0)
+      return 1;
+  }
+  double k2 = Cross(K.prevSrcX, K.prevSrcY, K.srcStartX, K.srcStartY);
+  if (std::fabs(k2) < ta && Dot(K.prevSrcX, K.prevSrcY, K.srcStartX, K.srcStartY) < -0.1)
+    return 2;
+  return k2 >= ta ? 1 : 0;
+}
+
+int OffsetIIEndCap(const BCntElement* corner, BCntElement** chain) {
+  const auto& S = gOffsetII;
+  const auto& K = gOffsetIICorner;
+  *chain = nullptr;
+  if (OffsetIICornerClass(corner) == 1) return OffsetIICornerJoin(corner, chain);
+  double d = Dist(corner->x, corner->y, K.startX, K.startY);
+  bool round = (S.cornerFlags & 2) || (S.cornerFlags == 0 && 0.98 * kPi < S.cornerAngleMin);
+  BCntElement* cur = nullptr;
+  auto add = [&](int arc, double x, double y, double r) {
+    return AddBCntElement(&cur, corner->id, corner->kind, arc, x, y, corner->z,
+                          arc ? corner->x : 0, arc ? corner->y : 0, r, 0, 0, 0, 0);
+  };
+  if (add(0, K.prevEndX, K.prevEndY, 0)) return 1;
+  BCntElement* first = cur;
+  int r = 0;
+  if (round) {
+    r = add(1, K.startX, K.startY, d);
+  } else {
+    r = add(0, K.prevEndX - d * K.srcStartX, K.prevEndY - d * K.srcStartY, 0) ||
+        add(0, K.startX - d * K.srcStartX, K.startY - d * K.srcStartY, 0) ||
+        add(0, K.startX, K.startY, 0);
+  }
+  if (r) {
+    FreeBCntElements(&first);
+    return 1;
+  }
+  *chain = first;
+  return 0;
+}
+
+int OffsetIICuspNeedsCap(const BCnt* source, int side, const BCntElement* corner) {
+  const double tf = T().tolFar, ta = T().tolAccuracy;
+  const bool closed = gOffsetII.cycleFlags & 1;
+  const BCntElement* a = corner;
+  const BCntElement* b = corner->next;
+  if (!b && closed && source->first) {
+    a = source->first;
+    b = a->next;
+  }
+  const BCntElement* c = corner;
+  const BCntElement* c0 = corner->prev;
+  if (!c0 && closed && source->last) {
+    c = source->last;
+    c0 = c->prev;
+  }
+  if (!b || !c0) return 2;
+  if (b->arcDir == 0 && c->arcDir == 0) return 2;
+  double Lout = b->cumLength - a->cumLength, Lin = c->cumLength - c0->cumLength;
+  double L = std::fmin(Lout, Lin);
+  if (L < 2 * tf) return 2;
+  auto pointOn = [](const BCntElement* s, const BCntElement* e, double t, double* x, double* y) {
+    double len = e->cumLength - s->cumLength;
+    if (e->arcDir == 0 || len <= 0) {
+      double f = len > 0 ? t / len : 0;
+      *x = s->x + f * (e->x - s->x);
+      *y = s->y + f * (e->y - s->y);
+    } else {
+      PointAlongArc(s->x, s->y, e, t, x, y);
+    }
+  };
+  for (int i = 1; i < 10 && 0.1 * i * L < 0.95 * L; ++i) {
+    double t = 0.1 * i * L;
+    double Ax, Ay, Bx, By;
+    pointOn(a, b, t, &Ax, &Ay);
+    pointOn(c0, c, Lin - t, &Bx, &By);
+    if (Dist(Ax, Ay, Bx, By) < ta) continue;
+    double k = Cross((Ax - a->x) / t, (Ay - a->y) / t, Bx - a->x, By - a->y);
+    if (std::fabs(k) < ta) continue;
+    return ((k > 0 && side == 0) || (k < 0 && side == 1)) ? 2 : 0;
+  }
+  return 2;
+}
+
+int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
+  const auto& S = gOffsetII;
+  const double ta = T().tolAccuracy;
+  const bool closed = S.cycleFlags & 1;
+  BCnt* cursor = LastPiece(*list);
+  const BCntElement* lastPoint = cursor ? LastElement(cursor->first) : nullptr;
+  double D = S.layerDistance;
+  if (S.distanceMode) {
+    D = 0;
+    for (const BCntElement* e = source->first; e; e = e->next) D = std::fmax(D, e->param);
+  }
+  auto step = [side](const BCntElement* e) { return side == 0 ? e->next : e->prev; };
+  BCntElement* lastEl = source->last ? source->last : LastElement(source->first);
+  const BCntElement* prev = side == 0 ? source->first : lastEl;
+  const BCntElement* cur = prev ? step(prev) : nullptr;
+  if (!cur) return 0;
+  auto fail = [&](int r) {
+    FreeBCntList(list);
+    return r;
+  };
+  // The arc data of the segment a -> b (b following a in the walk).
+  auto arcOf = [&](const BCntElement* a, const BCntElement* b) -> const BCntElement* {
+    const BCntElement* holder = side == 0 ? b : a;
+    if (side == 1 && a == source->first && closed) holder = lastEl;  // wrapped segment
+    return UsableArc(holder) ? holder : nullptr;
+  };
+  int guard = 0;
+  while (cur) {
+    if (++guard > 20000000) return fail(1);
+    BCntElement* chain = nullptr;
+    if (OffsetIIElement(prev, cur, arcOf(prev, cur), 0, source, &chain)) return fail(1);
+    OffsetIICornerAdvance();
+    if (chain) {
+      if (AddPiece(list, &cursor, chain, 3, source, &lastPoint)) {
+        FreeBCntElements(&chain);
+        return fail(1);
+      }
+      lastPoint = LastElement(chain);
+    }
+    const BCntElement* next = step(cur);
+    if (!next) {
+      if (!closed) return 0;
+      next = side == 0 ? source->first->next : lastEl->prev;
+      if (!next) return 0;
+    }
+    OffsetIIElement(cur, next, arcOf(cur, next), 1, source, nullptr);
+    int cls = OffsetIICornerClass(cur);
+    BCntElement* join = nullptr;
+    int r = 0;
+    if (cls == 1) {
+      const BCntElement* before = side == 0 ? cur->prev : cur->next;
+      if (!before && closed) before = side == 0 ? lastEl->prev : source->first->next;
+      if ((S.cornerFlags & 4) && before) {
+        r = OffsetIIArcCorner(before, cur, next, D, S.cornerAngleMin, S.cornerAngleMax,
+                              S.accuracy, side, S.cornerFlags, &join);
+      } else {
+        r = OffsetIICornerJoin(cur, &join);
+      }
+    } else if (cls == 2 && OffsetIICuspNeedsCap(source, side, cur) == 2) {
+      if (S.distanceMode) D = cur->param;
+      bool wrapped = false, cap = true;
+      const BCntElement* e = side == 0 ? cur->prev : cur->next;
+      for (int n = 0; n < 20000000; ++n) {
+        if (!e) {
+          if (!closed || wrapped) break;
+          wrapped = true;
+          e = side == 0 ? lastEl->prev : source->first->next;
+          if (!e) break;
+        }
+        double dist;
+        if (side == 0)
+          dist = wrapped ? lastEl->cumLength - e->cumLength + cur->cumLength
+                         : cur->cumLength - e->cumLength;
+        else
+          dist = wrapped ? lastEl->cumLength - cur->cumLength + e->cumLength
+                         : e->cumLength - cur->cumLength;
+        if (std::fabs(dist) > 0.5 * D) break;
+        if (OffsetIICornerClass(e) == 2) {
+          cap = false;
+          break;
+        }
+        e = side == 0 ? e->prev : e->next;
+      }
+      if (cap) r = OffsetIIEndCap(cur, &join);
+    }
+    if (r) return fail(r);
+    if (join) {
+      MarkJoin(join, source, cur->cumLength, 2);
+      bool firstPiece = !*list;
+      if (AddPiece(list, &cursor, join, 3, source, &lastPoint)) {
+        FreeBCntElements(&join);
+        return fail(1);
+      }
+      if (!firstPiece) lastPoint = LastElement(join);
+      else lastPoint = LastElement(join);
+    }
+    prev = cur;
+    cur = step(cur);
+  }
+  if (closed && *list && (*list)->first && lastPoint &&
+      Dist((*list)->first->x, (*list)->first->y, lastPoint->x, lastPoint->y) < ta) {
+    cursor->id &= ~2;
+    (*list)->id &= ~1;
+  }
+  return 0;
+}
+
+namespace {
+
+// A cap at the end element `end` of an open source: `inner` is the nearest
+// element whose point lies apart from it.
+int EndPass(BCnt* source, BCnt** list, bool head) {
+  const auto& S = gOffsetII;
+  if ((S.cycleFlags & 1) || !source->first || !source->first->next) return 0;
+  const double ta = T().tolAccuracy;
+  BCntElement* end = head ? source->first : (source->last ? source->last : LastElement(source->first));
+  BCntElement* s = head ? end->next : end->prev;
+  while (s && Dist(s->x, s->y, end->x, end->y) < ta) s = head ? s->next : s->prev;
+  if (!s) return 0;
+  const BCntElement* arc = UsableArc(head ? s : end) ? (head ? s : end) : nullptr;
+  if (head) {
+    OffsetIIElement(s, end, arc, 1, source, nullptr);
+    OffsetIICornerAdvance();
+    OffsetIIElement(end, s, arc, 1, source, nullptr);
+  } else {
+    OffsetIIElement(s, end, arc, 1, source, nullptr);
+    OffsetIICornerAdvance();
+    OffsetIIElement(end, s, arc, 1, source, nullptr);
+  }
+  BCntElement* chain = nullptr;
+  if (int r = OffsetIIEndCap(end, &chain)) return r;
+  if (!chain) return 0;
+  const int code = S.layerMode == 1 ? 2 : (head ? 3 : 4);
+  const double pos = head ? 0.0 : end->cumLength;
+  MarkJoin(chain, source, pos, code);
+  BCnt* cursor = LastPiece(*list);
+  int flags;
+  if (head) {
+    flags = 2 | (S.cycleFlags == 0 ? 4 : 0);
+  } else {
+    flags = 3;
+    if (cursor && cursor->first) {
+      const BCntElement* l = LastElement(cursor->first);
+      if (Dist(chain->x, chain->y, l->x, l->y) < ta) {
+        cursor->id &= ~2;
+        flags = 2;
+      }
+    }
+    if (S.cycleFlags == 0) flags |= 8;
+  }
+  if (AddBCnt(&cursor, flags, chain, nullptr, 0)) {
+    FreeBCntElements(&chain);
+    return 1;
+  }
+  cursor->owner = source;
+  if (!*list) *list = cursor;
+  return 0;
+}
+
+void UpdatePieces(BCnt** list, BCnt* from) {
+  for (BCnt* p = from; p;) {
+    BCnt* n = p->next;
+    if (UpdateBCnt(p)) {
+      RemoveBCnt(p, list);
+      FreeBCnt(p);
+    }
+    p = n;
+  }
+}
+
+}  // namespace
+
+int OffsetIIHeadPass(BCnt* source, BCnt** list) { return EndPass(source, list, true); }
+int OffsetIITailPass(BCnt* source, BCnt** list) { return EndPass(source, list, false); }
+
+int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList) {
+  *firstList = *secondList = nullptr;
+  if (!source->first || !source->first->next) return 0;
+  auto fail = [&](int r) {
+    FreeBCntList(firstList);
+    FreeBCntList(secondList);
+    return r;
+  };
+  if (int r = OffsetIIHeadPass(source, firstList)) return fail(r);
+  if (int r = OffsetIIBuildPieces(source, 0, firstList)) return fail(r);
+  if (int r = OffsetIITailPass(source, firstList)) return fail(r);
+  UpdatePieces(firstList, *firstList);
+  if (gOffsetII.layerMode == 1) {
+    if (gOffsetII.cycleFlags & 1) {
+      if (int r = OffsetIIBuildPieces(source, 1, secondList)) return fail(r);
+      UpdatePieces(secondList, *secondList);
+    } else {
+      BCnt* tail = LastPiece(*firstList);
+      if (int r = OffsetIIBuildPieces(source, 1, firstList)) return fail(r);
+      UpdatePieces(firstList, tail ? tail->next : *firstList);
+    }
+  }
+  for (BCnt** l : {firstList, secondList}) {
+    if (!*l) continue;
+    for (BCnt* p = *l; p; p = p->next)
+      for (BCntElement* e = p->first; e; e = e->next) e->codeOut = 0;
+    if (int r = OffsetIICleanup(l)) return fail(r);
+  }
+  return 0;
+}

@@ -1,0 +1,767 @@
+// Offsets of contours: pieces, caps, corner joins, modes, layers, and the
+// properties every inward offset must have.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "contour/offset.h"
+#include "contour/offset_stages.h"
+#include "test_util.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<Pt> Points(const BCnt* c) {
+  std::vector<Pt> v;
+  for (const BCntElement* e = c->first; e; e = e->next) v.push_back({e->x, e->y});
+  return v;
+}
+
+void ExpectPoints(const BCnt* c, const std::vector<Pt>& want, double tol = 1e-5) {
+  std::vector<Pt> got = Points(c);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, tol) << "point " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, tol) << "point " << i;
+  }
+}
+
+double Area(const BCnt* c) {
+  double a, cx, cy, ix, iy;
+  ContourAreaCentroid(c, &a, &cx, &cy, &iy, &ix);
+  return a;
+}
+
+double Length(const BCnt* c) { return c->last->cumLength; }
+
+BCnt* Last(BCnt* list) {
+  while (list && list->next) list = list->next;
+  return list;
+}
+
+class OffsetTest : public EngineTest {
+ protected:
+  void TearDown() override {
+    FreeBCntList(&source_);
+    FreeBCntList(&result_);
+    EngineTest::TearDown();
+    EXPECT_EQ(ContourLiveBlocks(), liveAtStart_);
+  }
+
+  // Sets the piece stage up as a run would for one layer.
+  void PieceStage(double distance, int cornerFlags, double angleMin, double angleMax,
+                  int layerMode = 0) {
+    gOffsetII = OffsetIIState{};
+    gOffsetII.layerDistance = distance;
+    gOffsetII.stepLength = distance;
+    gOffsetII.cornerFlags = cornerFlags;
+    gOffsetII.cornerAngleMin = angleMin;
+    gOffsetII.cornerAngleMax = angleMax;
+    gOffsetII.accuracy = 1e-6;
+    gOffsetII.layerMode = layerMode;
+    SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+  }
+
+  int Run(int mode, double distance, double step, int extra, double amin, double amax,
+          int flags = 0, int keepReversed = 0) {
+    return OffsetContoursAlt(keepReversed, 1e-6, mode, flags, extra, distance, step, amin, amax,
+                             &source_, &result_);
+  }
+
+  BCnt* source_ = nullptr;
+  BCnt* result_ = nullptr;
+};
+
+// The open line (0,0)-(10,0) offset by 1: square caps, or half circles.
+TEST_F(OffsetTest, OpenLineCapsSquareOrRound) {
+  for (int flags : {0, 2}) {
+    SCOPED_TRACE(flags);
+    source_ = MakeContour(MakePolyline({{0, 0}, {10, 0}}));
+    PieceStage(1.0, flags, 0.0, 0.0);
+    gOffsetII.cycleFlags = 0;
+    BCnt* first = nullptr;
+    BCnt* second = nullptr;
+    ASSERT_EQ(OffsetIIContour(source_, &first, &second), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    ASSERT_EQ(CountContours(first), 1);
+    if (flags == 0) {
+      ExpectPoints(first, {{0, 1}, {-1, 1}, {-1, -1}, {0, -1}, {10, -1}, {11, -1}, {11, 1},
+                           {10, 1}});
+    } else {
+      ExpectPoints(first, {{0, 1}, {0, -1}, {10, -1}, {10, 1}});
+      const BCntElement* head = first->first->next;
+      EXPECT_EQ(head->arcDir, 1);
+      EXPECT_NEAR(head->cx, 0, 1e-9);
+      EXPECT_NEAR(head->radius, 1, 1e-9);
+      const BCntElement* tail = first->last;
+      EXPECT_EQ(tail->arcDir, 1);
+      EXPECT_NEAR(tail->cx, 10, 1e-9);
+      EXPECT_NEAR(Length(first), 10 + 2 * kPi, 1e-6);
+    }
+    FreeBCntList(&first);
+    FreeBCntList(&source_);
+  }
+}
+
+// The corner at (10, 0) of (0,0) -> (10,0) -> (10,10) offset by 1.
+TEST_F(OffsetTest, CornerJoinShapes) {
+  struct Case {
+    const char* name;
+    double amin, amax;
+    std::vector<Pt> corner;  // points between (10,-1) and (11,0)
+  } cases[] = {
+      {"round", 2.0, 3.0, {}},
+      {"sharp", 0.0, 1.0, {{11, -1}}},
+      {"chamfer", 0.0, kPi, {{10.41421, -1}, {11, -0.41421}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* chain = MakePolyline({{0, 0}, {10, 0}, {10, 10}});
+    PieceStage(1.0, 0, c.amin, c.amax);
+    OffsetIIElement(chain, chain->next, nullptr, 1, nullptr, nullptr);
+    OffsetIICornerAdvance();  // Q from the first segment, P from the second
+    OffsetIIElement(chain->next, chain->next->next, nullptr, 1, nullptr, nullptr);
+    EXPECT_EQ(OffsetIICornerClass(chain->next), 1);
+    BCntElement* join = nullptr;
+    ASSERT_EQ(OffsetIICornerJoin(chain->next, &join), 0);
+    BCnt* j = MakeContour(join);
+    std::vector<Pt> want{{10, -1}};
+    for (Pt p : c.corner) want.push_back(p);
+    want.push_back({11, 0});
+    ExpectPoints(j, want);
+    if (c.corner.empty()) {
+      EXPECT_EQ(j->last->arcDir, 1);
+      EXPECT_NEAR(j->last->cx, 10, 1e-9);
+      EXPECT_NEAR(j->last->cy, 0, 1e-9);
+      EXPECT_NEAR(j->last->radius, 1, 1e-9);
+    }
+    FreeBCnt(j);
+    FreeBCntElements(&chain);
+  }
+}
+
+// A line into a counter-clockwise arc about the origin: the corner at
+// (10, 0) extended until the offsets meet, within the reach or cut.
+TEST_F(OffsetTest, ExtendedCornersAtArcs) {
+  BCntElement* chain = MakeChain(0, 0, {L(10, 0), A(0, 10, 0, 0, 1)});
+  struct Case {
+    const char* name;
+    int flags;
+    double reachFactor;
+  } cases[] = {{"within reach", 5, 1.0}, {"cut at the reach", 5, 0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PieceStage(1.0, c.flags, 0.0, c.reachFactor);
+    OffsetIIElement(chain, chain->next, nullptr, 1, nullptr, nullptr);
+    OffsetIICornerAdvance();
+    OffsetIIElement(chain->next, chain->next->next, chain->next->next, 1, nullptr, nullptr);
+    BCntElement* join = nullptr;
+    ASSERT_EQ(OffsetIIArcCorner(chain, chain->next, chain->next->next, 1.0, 0.0, c.reachFactor,
+                                1e-6, 0, c.flags, &join),
+              0);
+    BCnt* j = MakeContour(join);
+    std::vector<Pt> p = Points(j);
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_NEAR(p.front().x, 10, 1e-9);
+    EXPECT_NEAR(p.front().y, -1, 1e-9);
+    EXPECT_NEAR(p.back().x, 11, 1e-9);
+    EXPECT_NEAR(p.back().y, 0, 1e-9);
+    EXPECT_EQ(j->last->arcDir, 1);
+    EXPECT_NEAR(j->last->radius, 11, 1e-9);
+    if (c.reachFactor == 1.0) {
+      // the offsets meet at (sqrt(120), -1), within the reach of 2
+      ASSERT_EQ(p.size(), 3u);
+      EXPECT_NEAR(p[1].x, std::sqrt(120.0), 1e-6);
+      EXPECT_NEAR(p[1].y, -1, 1e-9);
+    } else {
+      // a chord whose middle lies at the reach 1.2
+      ASSERT_EQ(p.size(), 4u);
+      EXPECT_NEAR(std::hypot(0.5 * (p[1].x + p[2].x) - 10, 0.5 * (p[1].y + p[2].y)), 1.2, 1e-4);
+    }
+    FreeBCnt(j);
+  }
+  // two straight segments: the plain join
+  BCntElement* lines = MakePolyline({{0, 0}, {10, 0}, {10, 10}});
+  PieceStage(1.0, 5, 0.0, 1.0);
+  OffsetIIElement(lines, lines->next, nullptr, 1, nullptr, nullptr);
+  OffsetIICornerAdvance();
+  OffsetIIElement(lines->next, lines->next->next, nullptr, 1, nullptr, nullptr);
+  BCntElement* join = nullptr;
+  ASSERT_EQ(OffsetIIArcCorner(lines, lines->next, lines->next->next, 1.0, 0.0, 1.0, 1e-6, 0, 5,
+                              &join), 0);
+  BCnt* j = MakeContour(join);
+  ExpectPoints(j, {{10, -1}, {11, -1}, {11, 0}});
+  FreeBCnt(j);
+  FreeBCntElements(&lines);
+  FreeBCntElements(&chain);
+}
+
+TEST_F(OffsetTest, SegmentAndArcOffsets) {
+  PieceStage(1.0, 0, 0, 0);
+  // per-vertex distances 1 and 2 turn the offset line
+  gOffsetII.distanceMode = 1;
+  BCntElement* line = MakePolyline({{0, 0}, {10, 0}});
+  line->param = 1;
+  line->next->param = 2;
+  BCntElement* piece = nullptr;
+  ASSERT_EQ(OffsetIIElement(line, line->next, nullptr, 0, nullptr, &piece), 0);
+  EXPECT_NEAR(gOffsetIICorner.startTanX, 0.99504, 1e-5);
+  EXPECT_NEAR(gOffsetIICorner.startTanY, -0.09950, 1e-5);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_NEAR(piece->x, -0.09950, 1e-5);
+  EXPECT_NEAR(piece->y, -0.99504, 1e-5);
+  EXPECT_NEAR(piece->next->x, 9.80099, 1e-5);
+  EXPECT_NEAR(piece->next->y, -1.99007, 1e-5);
+  FreeBCntElements(&piece);
+  FreeBCntElements(&line);
+  gOffsetII.distanceMode = 0;
+
+  struct Case {
+    int dir;
+    double ex, ey, radius, endX, endY, tanX, tanY;
+  } cases[] = {{1, 0, 5, 6, 0, 6, -1, 0}, {-1, 0, -5, 4, 0, -4, -1, 0}};
+  for (const Case& c : cases) {
+    BCntElement* arc = MakeChain(5, 0, {A(c.ex, c.ey, 0, 0, c.dir)});
+    ASSERT_EQ(OffsetIIElement(arc, arc->next, arc->next, 0, nullptr, &piece), 0);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_NEAR(piece->x, c.dir > 0 ? 6 : 4, 1e-9);
+    EXPECT_NEAR(piece->next->radius, c.radius, 1e-9);
+    EXPECT_NEAR(piece->next->x, c.endX, 1e-9);
+    EXPECT_NEAR(piece->next->y, c.endY, 1e-9);
+    EXPECT_NEAR(gOffsetIICorner.endTanX, c.tanX, 1e-9);
+    EXPECT_NEAR(gOffsetIICorner.endTanY, c.tanY, 1e-9);
+    FreeBCntElements(&piece);
+    FreeBCntElements(&arc);
+  }
+  // an arc whose offset radius vanishes gives no piece
+  BCntElement* small = MakeChain(1, 0, {A(0, 1, 0, 0, -1)});
+  ASSERT_EQ(OffsetIIElement(small, small->next, small->next, 0, nullptr, &piece), 0);
+  EXPECT_EQ(piece, nullptr);
+  FreeBCntElements(&small);
+}
+
+TEST_F(OffsetTest, CornerClasses) {
+  struct Case {
+    std::vector<Pt> pts;
+    int cls;
+  } cases[] = {
+      {{{0, 0}, {10, 0}, {10, 10}}, 1},   // left turn: a gap on the offset side
+      {{{0, 0}, {10, 0}, {10, -10}}, 0},  // right turn: the offsets overlap
+      {{{0, 0}, {10, 0}, {5, 0}}, 2},     // the source turns back
+  };
+  for (const Case& c : cases) {
+    BCntElement* chain = MakePolyline(c.pts);
+    PieceStage(1.0, 0, 0, 0);
+    OffsetIIElement(chain, chain->next, nullptr, 1, nullptr, nullptr);
+    OffsetIICornerAdvance();
+    OffsetIIElement(chain->next, chain->next->next, nullptr, 1, nullptr, nullptr);
+    EXPECT_EQ(OffsetIICornerClass(chain->next), c.cls);
+    FreeBCntElements(&chain);
+  }
+}
+
+// A counter-clockwise square on its own side: every junction meets.
+TEST_F(OffsetTest, PiecesOfAClosedSquare) {
+  source_ = MakeRect(0, 0, 10, 10, true);
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* list = nullptr;
+  ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+  ASSERT_EQ(CountContours(list), 8);
+  int i = 0;
+  for (BCnt* p = list; p; p = p->next, ++i) {
+    EXPECT_EQ(p->id, 0) << i;
+    EXPECT_EQ(p->first->codeIn, i % 2 ? 2 : 1) << i;
+  }
+  // the last join sits at the first corner
+  BCntElement* l = LastElement(Last(list)->first);
+  EXPECT_NEAR(l->x, 0, 1e-9);
+  EXPECT_NEAR(l->y, -1, 1e-9);
+  FreeBCntList(&list);
+  // clockwise: four overlapping pieces, all junctions pending
+  FreeBCntList(&source_);
+  source_ = MakeRect(0, 0, 10, 10, false);
+  ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+  ASSERT_EQ(CountContours(list), 4);
+  for (BCnt* p = list; p; p = p->next) EXPECT_EQ(p->id, 3);
+  FreeBCntList(&list);
+}
+
+// A second-layer contour that folds back towards the contour two layers
+// back is dropped.
+TEST_F(OffsetTest, GrandSourceCheck) {
+  source_ = MakeRect(0, 0, 10, 10, false);  // two layers back
+  BCnt* previous = MakeRect(1, 1, 9, 9, false);
+  BCnt* working = MakeRect(1, 1, 9, 9, false);
+  for (BCntElement* e = previous->first; e; e = e->next) e->linkIn = e->linkOut = source_;
+  for (BCntElement* e = working->first; e; e = e->next) e->linkIn = e->linkOut = previous;
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.previousDistance = 1.0;
+  for (double y : {2.0, 1.2}) {
+    BCnt* c = MakeContour(MakePolyline({{5, y}, {6, y}}));
+    c->first->linkIn = working;
+    c->first->paramIn = 0;
+    gOffsetII.layerNumber = 1;
+    EXPECT_EQ(OffsetIICheckGrandSource(c), 1);
+    gOffsetII.layerNumber = 2;
+    EXPECT_EQ(OffsetIICheckGrandSource(c), y > 1.5 ? 1 : 0) << y;
+    FreeBCnt(c);
+  }
+  FreeBCnt(previous);
+  FreeBCnt(working);
+}
+
+TEST_F(OffsetTest, SpanListGrowsByEight) {
+  KeptSpans* k = nullptr;
+  ASSERT_EQ(SpanListInsert(&k, 0, 1.0), 0);
+  EXPECT_EQ(k->capacity, 8);
+  for (int i = 1; i < 7; ++i) ASSERT_EQ(SpanListInsert(&k, i, 1.0 + i), 0);
+  EXPECT_EQ(k->capacity, 8);
+  ASSERT_EQ(SpanListInsert(&k, 0, 0.5), 0);  // the eighth finds 7 of 8 in use
+  EXPECT_EQ(k->capacity, 16);
+  EXPECT_EQ(k->count, 8);
+  EXPECT_EQ(k->positions[0], 0.5);
+  EXPECT_EQ(k->positions[7], 7.0);
+  SpanListFree(&k);
+  EXPECT_EQ(k, nullptr);
+}
+
+// A piece graph whose only path is longer than the cycle arrays allow ends
+// with a failure instead of growing on.
+TEST_F(OffsetTest, OverlongPathIsRefused) {
+  source_ = MakeRect(1000, 1000, 1010, 1010, true);
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* list = nullptr;
+  BCnt* cursor = nullptr;
+  for (int i = 0; i < 600; ++i) {
+    double x = i * 0.1;
+    AddBCnt(&cursor, 0, MakePolyline({{x, (i % 2) * 0.05}, {x + 0.1, ((i + 1) % 2) * 0.05}}),
+            nullptr, 0);
+    UpdateBCnt(cursor);
+    cursor->owner = source_;
+    if (!list) list = cursor;
+  }
+  AddBCnt(&cursor, 0, MakePolyline({{0.05, -1}, {0.05, 1}}), nullptr, 0);
+  UpdateBCnt(cursor);
+  cursor->owner = source_;
+  EXPECT_EQ(OffsetIIResolvePieces(0, 0, &list), 1);
+  FreeBCntList(&list);
+}
+
+TEST_F(OffsetTest, Mode2SquareOutwardRoundAndInward) {
+  source_ = MakeRect(0, 0, 10, 10, /*ccw=*/false);
+  ASSERT_EQ(Run(2, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  EXPECT_NEAR(Length(result_), 40 + 2 * kPi, 1e-5);
+  EXPECT_NEAR(Area(result_), 140 + kPi, 1e-4);
+  FreeBCntList(&result_);
+  FreeBCntList(&source_);
+
+  source_ = MakeRect(0, 0, 10, 10, /*ccw=*/true);
+  ASSERT_EQ(Run(2, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  EXPECT_NEAR(Length(result_), 32, 1e-5);
+  EXPECT_NEAR(Area(result_), 64, 1e-5);
+}
+
+TEST_F(OffsetTest, Mode1LayersOfASquare) {
+  source_ = MakeRect(0, 0, 10, 10, true);
+  ASSERT_EQ(Run(1, 1.0, 1.0, 3, kPi - 0.001, 0.0), kOffsetDone);
+  std::vector<double> areas;
+  int layer = 1;
+  for (BCnt* c = result_; c; c = c->next) {
+    EXPECT_EQ(c->id, layer++);
+    areas.push_back(Area(c));
+  }
+  ASSERT_EQ(areas.size(), 4u);
+  EXPECT_NEAR(areas[0], 64, 1e-5);
+  EXPECT_NEAR(areas[1], 36, 1e-5);
+  EXPECT_NEAR(areas[2], 16, 1e-5);
+  EXPECT_NEAR(areas[3], 4, 1e-5);
+}
+
+TEST_F(OffsetTest, NothingLeftGivesStatus3AndKeepsTheInput) {
+  source_ = MakeRect(0, 0, 20, 4, true);
+  double acc0, far0;
+  GetEngineTolerances(&acc0, &far0);
+  EXPECT_EQ(Run(1, 2.5, 0.0, 0, kPi - 0.001, 0.0), kOffsetNoResult);
+  EXPECT_EQ(result_, nullptr);
+  ASSERT_NE(source_, nullptr);
+  // The caller's contour survives, in its own direction.
+  EXPECT_NEAR(Area(source_), 80, 1e-9);
+  EXPECT_EQ(ContourOrientation(source_->first), 1);
+  double acc, far;
+  GetEngineTolerances(&acc, &far);
+  EXPECT_EQ(acc, acc0);
+  EXPECT_EQ(far, far0);
+}
+
+// Whole runs in the layer and pass modes, measured by the areas they enclose.
+TEST_F(OffsetTest, ModesByArea) {
+  const double r = kPi - 0.001;  // round every convex corner
+  struct Case {
+    const char* name;
+    bool openLine;
+    bool ccw;
+    int mode, flags, extra;
+    double d, step, amin;
+    std::vector<double> areas;
+  } cases[] = {
+      // both sides of an open line: square caps, or round ones
+      {"mode 3 line", true, true, 3, 0, 0, 1, 0, 0, {24}},
+      {"mode 3 line round", true, true, 3, 2, 0, 1, 0, 0, {20 + kPi}},
+      // both sides of a square, two layers each
+      {"mode 3 square", false, true, 3, 0, 1, 1, 1, r, {140 + kPi, 64, 180 + 4 * kPi, 36}},
+      // out by d + step, back by d: the corners keep a radius of step
+      {"mode 4", false, false, 4, 0, 0, 1, 0.5, r, {121 - (4 - kPi) * 0.25}},
+      // out, in by twice, out: the square with corners rounded by d
+      {"mode 9", false, false, 9, 0, 0, 1, 0, r, {96 + kPi}},
+      {"mode 5", false, false, 5, 0, 0, 1, 0, r, {96 + kPi}},
+      // per-vertex distances of 1 behave as one distance
+      {"mode 11", false, true, 11, 0, 0, 1, 0, r, {64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source_ = c.openLine ? MakeContour(MakePolyline({{0, 0}, {10, 0}}))
+                         : MakeRect(0, 0, 10, 10, c.ccw);
+    for (BCntElement* e = source_->first; e; e = e->next) e->param = c.d;
+    ASSERT_EQ(Run(c.mode, c.d, c.step, c.extra, c.amin, 0.0, c.flags), kOffsetDone);
+    std::vector<double> areas;
+    for (BCnt* k = result_; k; k = k->next) {
+      EXPECT_EQ(k->closed, 1);
+      areas.push_back(Area(k));
+    }
+    std::sort(areas.begin(), areas.end());
+    std::vector<double> want = c.areas;
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(areas.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(areas[i], want[i], 1e-4);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
+TEST_F(OffsetTest, OneSidedOpenAndSpiralAndZeroDistance) {
+  // an open line offset to its left; the caps are taken off the result
+  source_ = MakeContour(MakePolyline({{0, 0}, {10, 0}}));
+  ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  ExpectPoints(result_, {{0, 1}, {10, 1}});
+  FreeBCntList(&result_);
+  FreeBCntList(&source_);
+
+  // a distance rising along the contour from 1 to 2
+  source_ = MakeRect(0, 0, 20, 20, true);
+  BCnt* copy = nullptr;
+  ASSERT_EQ(CloneBCnt(source_, &copy), 0);
+  ASSERT_EQ(Run(21, 1.0, 1.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_GE(CountContours(result_), 1);
+  double lo = 1e10, hi = 0;
+  for (const BCntElement* e = result_->first; e; e = e->next) {
+    double d = PointContourDistance(e->x, e->y, copy->first);
+    lo = std::fmin(lo, d);
+    hi = std::fmax(hi, d);
+  }
+  EXPECT_GT(lo, 1.0 - 1e-3);
+  EXPECT_LT(hi, 2.0 + 1e-3);
+  EXPECT_GT(hi - lo, 0.5);
+  FreeBCnt(copy);
+  FreeBCntList(&result_);
+  FreeBCntList(&source_);
+
+  // distance 0: the contours themselves, loops removed, in their direction
+  source_ = MakeRect(0, 0, 10, 10, true);
+  ASSERT_EQ(Run(1, 0.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  EXPECT_NEAR(Area(result_), 100, 1e-9);
+  EXPECT_EQ(ContourOrientation(result_->first), 1);
+  FreeBCntList(&result_);
+
+  // each contour on its own (mode 0) still gives the inner square
+  ASSERT_EQ(Run(0, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  EXPECT_NEAR(Area(result_), 64, 1e-6);
+}
+
+// An outer contour with an island: their offsets are resolved against each
+// other, and what is left is the material farther than d from both.
+TEST_F(OffsetTest, IslandOffsetsResolveAgainstEachOther) {
+  struct Case {
+    double d;
+    int contours;
+  } cases[] = {{3.0, 2}, {4.5, 4}, {6.0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    source_ = MakeRect(0, 0, 20, 20, true);
+    source_->next = MakeRect(8, 8, 12, 12, false);
+    BCnt* outer = nullptr;
+    BCnt* island = nullptr;
+    ASSERT_EQ(CloneBCnt(source_, &outer), 0);
+    ASSERT_EQ(CloneBCnt(source_->next, &island), 0);
+    int st = Run(1, c.d, 0.0, 0, kPi - 0.001, 0.0);
+    ASSERT_EQ(st, c.contours ? kOffsetDone : kOffsetNoResult);
+    EXPECT_EQ(CountContours(result_), c.contours);
+    for (int gx = 0; gx < 40; ++gx) {
+      for (int gy = 0; gy < 40; ++gy) {
+        double x = gx * 0.5 + 0.011, y = gy * 0.5 + 0.017;
+        if (PointInContour(x, y, island->first)) continue;
+        double b = std::fmin(PointContourDistance(x, y, outer->first),
+                             PointContourDistance(x, y, island->first));
+        if (std::fabs(b - c.d) < 1e-3) continue;
+        int inside = 0;
+        for (BCnt* r = result_; r; r = r->next) inside += PointInContour(x, y, r->first);
+        // the offset of the island is a hole: inside it counts twice
+        EXPECT_EQ(inside % 2, b > c.d ? 1 : 0) << x << " " << y;
+      }
+    }
+    FreeBCnt(outer);
+    FreeBCnt(island);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
+TEST_F(OffsetTest, UnknownModesAreRefusedAndChangeNothing) {
+  source_ = MakeRect(0, 0, 10, 10, true);
+  // A run in mode 2 leaves its options behind ...
+  ASSERT_EQ(Run(2, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  FreeBCntList(&result_);
+  std::vector<Pt> before = Points(source_);
+  // ... which a mode without options must not take over.
+  for (int mode : {15, 22, 35, 40, -41, 1000}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(Run(mode, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetUnknownMode);
+    EXPECT_EQ(result_, nullptr);
+    ASSERT_NE(source_, nullptr);
+    std::vector<Pt> after = Points(source_);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].x, before[i].x);
+      EXPECT_EQ(after[i].y, before[i].y);
+    }
+  }
+}
+
+// Every failure leaves the caller's contours (in their direction), frees
+// what the run built and restores the tolerances.
+TEST_F(OffsetTest, FailuresKeepTheInputAndRestoreTolerances) {
+  SetEngineTolerances(2e-5, 7e-5);
+  double acc0, far0;
+  GetEngineTolerances(&acc0, &far0);
+  // one square with layers; two circles whose per-vertex distances change
+  // along their arcs (turned into chords while the input is prepared)
+  for (int mode : {1, 11}) {
+    SCOPED_TRACE(mode);
+    int failures = 0;
+    for (long n = 0; n < 600; ++n) {
+      const long live = ContourLiveBlocks();
+      if (mode == 1) {
+        source_ = MakeRect(0, 0, 10, 10, true);
+      } else {
+        source_ = MakeCircle(0, 0, 10, 1);
+        source_->next = MakeCircle(30, 0, 10, 1);
+        for (BCnt* c = source_; c; c = c->next) {
+          int k = 0;
+          for (BCntElement* e = c->first; e; e = e->next) e->param = k++ % 2 ? 1.5 : 1.0;
+        }
+      }
+      const int contours = CountContours(source_);
+      ContourFailAllocationsAfter(n);
+      int st = Run(mode, 1.0, 1.0, 2, kPi - 0.001, 0.0);
+      ContourFailAllocationsAfter(-1);
+      double acc, far;
+      GetEngineTolerances(&acc, &far);
+      EXPECT_EQ(acc, acc0);
+      EXPECT_EQ(far, far0);
+      if (st != kOffsetDone) {
+        ++failures;
+        EXPECT_EQ(result_, nullptr);
+        ASSERT_EQ(CountContours(source_), contours) << n;
+        for (BCnt* c = source_; c; c = c->next) EXPECT_EQ(ContourOrientation(c->first), 1) << n;
+      }
+      FreeBCntList(&result_);
+      FreeBCntList(&source_);
+      EXPECT_EQ(ContourLiveBlocks(), live) << n;  // nothing the run built is left over
+    }
+    EXPECT_GT(failures, 30);
+  }
+}
+
+TEST_F(OffsetTest, EscCancelsWithTheInputKept) {
+  ContourHostHooks hooks{};
+  hooks.escHit = [] { return 1; };
+  SetContourHostHooks(&hooks);
+  source_ = MakeRect(0, 0, 10, 10, true);
+  EXPECT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetCancelled);
+  EXPECT_EQ(result_, nullptr);
+  ASSERT_NE(source_, nullptr);
+  EXPECT_EQ(ContourOrientation(source_->first), 1);
+}
+
+TEST_F(OffsetTest, KeepReversedLeavesBothReversed) {
+  source_ = MakeRect(0, 0, 10, 10, true);
+  ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0, 0, /*keepReversed=*/1), kOffsetDone);
+  EXPECT_EQ(ContourOrientation(source_->first), -1);
+  ASSERT_NE(result_, nullptr);
+  EXPECT_EQ(ContourOrientation(result_->first), -1);
+  FreeBCntList(&result_);
+  ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
+  // a reversed (clockwise) input is offset outside
+  EXPECT_NEAR(Area(result_), 140 + kPi, 1e-4);
+}
+
+TEST_F(OffsetTest, NothingToOffset) {
+  source_ = MakeContour(MakePolyline({{0, 0}}));
+  EXPECT_EQ(Run(1, 1.0, 0.0, 0, 0.0, 0.0), kOffsetNothingToDo);
+  EXPECT_EQ(result_, nullptr);
+}
+
+TEST_F(OffsetTest, StoredParametersAndTheForwardingEntry) {
+  SetOffsetParams(1.0, 0.5, 1, 2, 0.0, 200.0);
+  double d, st, a, b;
+  int mode, levels;
+  GetOffsetParams(&d, &st, &mode, &levels, &a, &b);
+  EXPECT_NEAR(a, 0.1, 1e-5);
+  EXPECT_NEAR(b, 179.9, 1e-4);
+  SetOffsetParams(1.0, 0.5, 1, 2, 90.0, 91.0);
+  GetOffsetParams(&d, &st, &mode, &levels, &a, &b);
+  EXPECT_NEAR(a, 90.0, 1e-4);
+  EXPECT_EQ(b, 0.0);
+  int flags;
+  SetOffsetParamsEx(1.0, 1.0, 1, 2, 3, 0.25, 1.5);
+  GetOffsetParamsEx(&d, &st, &mode, &flags, &levels, &a, &b);
+  EXPECT_EQ(flags, 2);
+  EXPECT_EQ(a, 0.25);
+  EXPECT_EQ(b, 1.5);
+
+  // The classic entry runs the stored parameters through the piece offset.
+  SetOffsetParamsEx(1.0, 1.0, 1, 0, 3, 179.0, 0.0);
+  source_ = MakeRect(0, 0, 10, 10, true);
+  ASSERT_EQ(OffsetContours(0, 1e-6, &source_, &result_), kOffsetDone);
+  EXPECT_EQ(CountContours(result_), 4);
+  FreeBCntList(&result_);
+  SetOffsetAlgorithm(0);
+  EXPECT_EQ(OffsetContours(0, 1e-6, &source_, &result_), kOffsetUnavailable);
+  EXPECT_NE(source_, nullptr);
+  SetOffsetAlgorithm(1);
+}
+
+// A star-shaped contour around the origin, counter-clockwise, with some of
+// its edges bulging arcs; null when the draw crosses itself.
+BCnt* RandomStar(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<double> ang(0, 2 * kPi), rad(3, 10), u(0, 1);
+  std::vector<double> a(n);
+  for (double& x : a) x = ang(rng);
+  std::sort(a.begin(), a.end());
+  std::vector<Pt> p;
+  for (double x : a) {
+    double r = rad(rng);
+    p.push_back({r * std::cos(x), r * std::sin(x)});
+  }
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, p[0].x, p[0].y, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* first = cur;
+  for (int i = 1; i <= n; ++i) {
+    Pt s = p[i - 1], e = p[i % n];
+    double mx = 0.5 * (s.x + e.x), my = 0.5 * (s.y + e.y);
+    double cl = std::hypot(e.x - s.x, e.y - s.y);
+    if (u(rng) < 0.4 && cl > 0.5) {
+      // centre on the bisector; |h| large keeps the arc shallow
+      double h = (u(rng) < 0.5 ? 1 : -1) * cl * (0.8 + 2 * u(rng));
+      double nx = -(e.y - s.y) / cl, ny = (e.x - s.x) / cl;
+      double cx = mx + h * nx, cy = my + h * ny;
+      int dir = h > 0 ? 1 : -1;
+      AddBCntElement(&cur, i, 2, dir, e.x, e.y, 0, cx, cy, std::hypot(e.x - cx, e.y - cy), 0, 0,
+                     0, 0);
+    } else {
+      AddBCntElement(&cur, i, 1, 0, e.x, e.y, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+  }
+  BCnt* c = MakeContour(first);
+  CrossNode* x = nullptr;
+  CrossElementChains(c->first, c->first, &x);
+  bool simple = x == nullptr;
+  FreeCrossNodeList(&x);
+  if (!simple || ContourOrientation(c->first) != 1) {
+    FreeBCnt(c);
+    return nullptr;
+  }
+  return c;
+}
+
+double MinDistanceToSource(const BCnt* result, const BCnt* source) {
+  double best = 1e10;
+  for (const BCntElement* e = result->first; e; e = e->next) {
+    best = std::fmin(best, PointContourDistance(e->x, e->y, source->first));
+    if (!e->prev) continue;
+    const int k = 8;
+    for (int i = 1; i < k; ++i) {
+      double x, y;
+      PointAtLength(result->first, e->prev->cumLength + (e->cumLength - e->prev->cumLength) * i / k,
+                    &x, &y, nullptr);
+      best = std::fmin(best, PointContourDistance(x, y, source->first));
+    }
+  }
+  return best;
+}
+
+TEST_F(OffsetTest, RandomInwardOffsetsKeepTheirDistanceAndDoNotCrossThemselves) {
+  std::mt19937 rng(20261214);
+  std::uniform_real_distribution<double> dist(0.2, 2.5);
+  const int kTrials = std::getenv("OFFSET_TRIALS") ? std::atoi(std::getenv("OFFSET_TRIALS")) : 300;
+  const int kRuns = kTrials * 2 / 5;
+  int runs = 0, made = 0;
+  for (int trial = 0; trial < kTrials && runs < kRuns; ++trial) {
+    BCnt* star = RandomStar(rng, 5 + trial % 40);
+    if (!star) continue;
+    ++runs;
+    double d = dist(rng);
+    BCnt* copy = nullptr;
+    ASSERT_EQ(CloneBCnt(star, &copy), 0);
+    source_ = star;
+    // Round corners, and every other run sharp ones (whose spikes at the
+    // tips of narrow slots leave out wedges of the region within d).
+    const bool round = trial % 2 == 0;
+    int st = round ? Run(1, d, 0.0, 0, kPi - 0.001, 0.0) : Run(1, d, 0.0, 0, 0.0, 0.0);
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " d " << d);
+    ASSERT_TRUE(st == kOffsetDone || st == kOffsetNoResult) << st;
+    for (BCnt* r = result_; r; r = r->next) {
+      ++made;
+      EXPECT_GE(MinDistanceToSource(r, copy), d - 1e-4);
+      CrossNode* x = nullptr;
+      ASSERT_EQ(CrossElementChains(r->first, r->first, &x), 0);
+      EXPECT_EQ(x, nullptr);
+      FreeCrossNodeList(&x);
+      EXPECT_EQ(r->closed, 1);
+    }
+    // The region the results enclose is the set of points of the source
+    // farther than d from its boundary.
+    for (int gx = -20; gx <= 20; ++gx) {
+      for (int gy = -20; gy <= 20; ++gy) {
+        double x = gx * 0.5 + 0.013, y = gy * 0.5 + 0.007;
+        if (!PointInContour(x, y, copy->first)) continue;
+        double b = PointContourDistance(x, y, copy->first);
+        if (std::fabs(b - d) < 1e-3) continue;
+        int inside = 0;
+        for (BCnt* r = result_; r; r = r->next) inside += PointInContour(x, y, r->first);
+        if (round) {
+          EXPECT_EQ(inside, b > d ? 1 : 0) << x << " " << y << " boundary distance " << b;
+        }
+      }
+    }
+    FreeBCnt(copy);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+  std::printf("runs %d made %d\n", runs, made);
+  EXPECT_GE(runs, 100);
+  EXPECT_GT(made, runs / 2);
+}
+
+}  // namespace
