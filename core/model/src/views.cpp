@@ -343,6 +343,13 @@ void view_identity() {
 }
 
 void view_default() {
+  // The start-up makes the default view right after the parameter file is
+  // read: the view parameters are taken from it then.
+  static bool parameters_read = false;
+  if (!parameters_read) {
+    parameters_read = true;
+    read_view_parameters();
+  }
   view_identity();
   view_rotate(22, 1, 0, 0);
   view_rotate(-17, 0, 1, 0);
