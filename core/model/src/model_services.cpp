@@ -1,9 +1,12 @@
-// Stand-ins for the neighbours of the 3D model (see model_services.h).
+// The neighbours of the 3D model: the shell's display lock and messages and
+// the utility library's parameter store are the real ones; drawing, views
+// and the 2D library stay stand-ins until they land (see model_services.h).
 #include "model/model_services.h"
+#include "model/entity_extent.h"
+#include "model/surface_eval.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 
 #include "model/entity_data.h"
@@ -15,6 +18,8 @@
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
+#include "shell/messages.h"
+#include "utils/param_store.h"
 
 namespace zor::model {
 namespace {
@@ -22,19 +27,6 @@ namespace {
 std::atomic<int> g_last_error{0};
 std::atomic<int> g_error_count{0};
 std::atomic<int> g_fail_after{-1};
-
-std::mutex& store_mutex() {
-  static std::mutex m;
-  return m;
-}
-std::map<std::string, int>& int_params() {
-  static std::map<std::string, int> m;
-  return m;
-}
-std::map<std::string, double>& double_params() {
-  static std::map<std::string, double> m;
-  return m;
-}
 
 int g_undo_enabled = 0;
 int g_redo_enabled = 0;
@@ -50,15 +42,6 @@ bool allocation_fails() {
   return false;
 }
 
-void add_point(Obj3D* e, bool& first, const Point3d& p) {
-  const double v[3] = {p.x, p.y, p.z};
-  for (int k = 0; k < 3; ++k) {
-    if (first || v[k] < e->ext_min[k]) e->ext_min[k] = v[k];
-    if (first || v[k] > e->ext_max[k]) e->ext_max[k] = v[k];
-  }
-  first = false;
-}
-
 }  // namespace
 
 // The model is changed under the shell's display lock, the one lock that
@@ -69,9 +52,9 @@ void leave_display() { LeaveDisplay(); }
 void error_message(int error) {
   g_last_error = error;
   ++g_error_count;
-  plat::ui::record({plat::ui::ShownKind::Error, plat::get_message(61), plat::get_message(error + 20000), ""});
+  zor_error_message(error);
 }
-void status_message(int id) { plat::ui::record({plat::ui::ShownKind::Status, "", plat::get_message(id), ""}); }
+void status_message(int id) { zor_message(id); }
 int last_error() { return g_last_error; }
 int error_count() { return g_error_count; }
 void clear_errors() {
@@ -89,30 +72,10 @@ void* model_realloc(void* block, std::size_t size) {
 void model_free(void* block) { std::free(block); }
 void fail_allocations_after(int count) { g_fail_after = count; }
 
-int param_get_int(const char* name, int* value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  auto it = int_params().find(name);
-  if (it == int_params().end()) return 0;
-  *value = it->second;
-  return 1;
-}
-int param_get_double(const char* name, double* value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  auto it = double_params().find(name);
-  if (it == double_params().end()) return 0;
-  *value = it->second;
-  return 1;
-}
-int param_set_int(const char* name, int value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  int_params()[name] = value;
-  return 1;
-}
-int param_set_double(const char* name, double value) {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  double_params()[name] = value;
-  return 1;
-}
+int param_get_int(const char* name, int* value) { return ZPRM_Get(name, ZPRM_INT, value); }
+int param_get_double(const char* name, double* value) { return ZPRM_Get(name, ZPRM_DOUBLE, value); }
+int param_set_int(const char* name, int value) { return ZPRM_Set(name, ZPRM_INT, value); }
+int param_set_double(const char* name, double value) { return ZPRM_Set(name, ZPRM_DOUBLE, value); }
 // Registry values lie under the program's key, in a subkey named with a
 // leading backslash; integers are written as 4 binary bytes.
 namespace {
@@ -143,11 +106,7 @@ int registry_write_int(const char* value_name, const char* subkey, int value) {
   return rc == ERROR_SUCCESS ? 1 : 0;
 }
 
-void reset_services_store() {
-  std::lock_guard<std::mutex> lock(store_mutex());
-  int_params().clear();
-  double_params().clear();
-}
+void reset_services_store() { ZPRM_reset(); }
 
 int is_mode_2d() { return 0; }
 void enable_undo(int on) { g_undo_enabled = on != 0; }
@@ -202,32 +161,9 @@ void init_progress(int) {}
 int progress(double) { return 0; }
 void close_progress() {}
 
-// The box of the entity's stored points (a spline's control points, a
-// surface's display points); curves on a surface keep their box until the
-// surface evaluation can map them.
-void update_extent(Obj3D* e) {
-  if (!e || !e->data) return;
-  bool first = true;
-  if (PointNode* p = PointOf(e)) {
-    add_point(e, first, p->point);
-  } else if (CurveRecord* c = CurveOf(e)) {
-    if (e->type & kTypeOnSurface) return;
-    for (int i = 0; i < c->count; ++i) add_point(e, first, c->points[i]);
-  } else if (PointChain* ch = ChainOf(e)) {
-    if (e->type & kTypeOnSurface) return;
-    for (PointNode* n = ch->head; n; n = n->next) add_point(e, first, n->point);
-  } else if (SurfaceData* s = SurfaceOf(e)) {
-    int m = SurfaceDisplayCount(e);
-    for (int i = 0; i < m && s->display; ++i) add_point(e, first, s->display[i]);
-  } else if (ShellData* sh = ShellOf(e)) {
-    for (int i = 0; i < sh->count; ++i) {
-      Obj3D* member = sh->members[i];
-      update_extent(member);
-      add_point(e, first, Point3d{member->ext_min[0], member->ext_min[1], member->ext_min[2]});
-      add_point(e, first, Point3d{member->ext_max[0], member->ext_max[1], member->ext_max[2]});
-    }
-  }
-}
+// The entity's box comes from the evaluation layer (sampled curve points,
+// curves on surfaces mapped into model space).
+void update_extent(Obj3D* e) { Obj3D_UpdateExtent(e); }
 
 void free_mesh(Obj3D* e) {
   if (!e || !e->mesh) return;
@@ -235,7 +171,7 @@ void free_mesh(Obj3D* e) {
   e->mesh = nullptr;
 }
 void set_mesh_deleter(MeshDeleter deleter) { g_mesh_deleter = deleter; }
-void drop_surface_cache(const void*) {}
+void drop_surface_cache(const void* surface_data) { surface_cache_forget(surface_data); }
 
 int add_work_plane(Obj3D*) { return 1; }
 void remove_work_plane(Obj3D*) {}
