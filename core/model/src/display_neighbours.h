@@ -2,14 +2,13 @@
 // What the display calls in other parts of the core. Until those parts
 // land, display_neighbours.cpp stands in for them with weak definitions
 // (the least behaviour); their own definitions replace them at link time.
+#include "model/curve_eval.h"
+#include "model/entity_extent.h"
+
 struct Obj3D;
 
 extern "C" {
 
-// Curve evaluation: the entity at t in [0, 1] over its whole length.
-void Obj3D_EvalPoint(Obj3D* e, double t, double p[3], double d1[3], double d2[3]);
-// The box of every shown entity in view-aligned coordinates.
-void GetSceneExtents(double min[3], double max[3]);
 // Shaded display: one entity, the whole scene, the repaint from lists.
 int DrawEntityGL(Obj3D* e);
 void RedrawGL();

@@ -143,6 +143,17 @@ TEST_F(RedrawThreadTest, WheelStepsZoomWithoutStartingADrag) {
   EXPECT_EQ(gks_find_image(e->id), before);
 }
 
+TEST_F(RedrawThreadTest, WheelWithCtrlRotatesAndWithShiftPans) {
+  const ViewWindow start = window();
+  ASSERT_EQ(MouseAction(MK_SHIFT, -2, -20, nullptr), 1);
+  idle();
+  EXPECT_NEAR(window().y1, start.y1 - (start.y2 - start.y1) * 0.1, 1e-9);  // the delta as it comes
+  ASSERT_EQ(MouseAction(MK_CONTROL, -2, -20, nullptr), 1);
+  idle();
+  EXPECT_EQ(GetCurrentView(), 3);
+  EXPECT_EQ(MouseAction(MK_CONTROL | MK_LBUTTON, -2, -20, nullptr), 0);  // a button is down
+}
+
 TEST_F(RedrawThreadTest, TheRepaintAfterADragRegeneratesFromTheModel) {
   Obj3D* e = make_polyline({{0, 0, 0}, {100, 100, 0}});
   zor_display_entity(e);

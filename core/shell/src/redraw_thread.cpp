@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "model/entity_extent.h"
 #include "model/gdi_layer.h"
 #include "model/obj3d.h"
 #include "model/views.h"
@@ -14,8 +15,6 @@
 #include "shell/command_handlers.h"
 #include "shell/command_thread.h"
 #include "shell/shell_state.h"
-
-extern "C" void GetSceneExtents(double min[3], double max[3]);
 
 namespace zor::shell {
 namespace {
