@@ -137,31 +137,23 @@ void gdi_bezier(HDC dc, const POINT* p, int m) {
   PolyBezier(dc, p, static_cast<DWORD>(m));
 }
 
-// A polyline's m points in pieces of 15000, each starting at the last
-// point of the one before.
-void draw_polyline_points(const POINT* p, int m) {
+// m points in pieces of at most chunk points, each piece starting at the
+// last point of the one before: polylines go in pieces of 15000, Bezier
+// polylines of 15001.
+void draw_in_chunks(const POINT* p, int m, int chunk, void (*draw)(HDC, const POINT*, int)) {
   HDC dc = cur_dc();
   if (!dc) return;
   int start = 0;
-  if (m >= kPolylineChunk) {
-    int full = (m - 1) / (kPolylineChunk - 1);
-    for (int c = 0; c < full; ++c) gdi_polyline(dc, p + c * (kPolylineChunk - 1), kPolylineChunk);
-    start = (kPolylineChunk - 1) * full;
+  if (m >= chunk) {
+    const int full = (m - 1) / (chunk - 1);
+    for (int c = 0; c < full; ++c) draw(dc, p + c * (chunk - 1), chunk);
+    start = (chunk - 1) * full;
   }
-  gdi_polyline(dc, p + start, m - start);
+  draw(dc, p + start, m - start);
 }
 
-void draw_bezier_points(const POINT* p, int n) {
-  HDC dc = cur_dc();
-  if (!dc) return;
-  int start = 0;
-  if (n >= kBezierChunk) {
-    int full = (n - 1) / (kBezierChunk - 1);
-    for (int c = 0; c < full; ++c) gdi_bezier(dc, p + c * (kBezierChunk - 1), kBezierChunk);
-    start = (kBezierChunk - 1) * full;
-  }
-  gdi_bezier(dc, p + start, n - start);
-}
+void draw_polyline_points(const POINT* p, int m) { draw_in_chunks(p, m, kPolylineChunk, gdi_polyline); }
+void draw_bezier_points(const POINT* p, int n) { draw_in_chunks(p, n, kBezierChunk, gdi_bezier); }
 
 void draw_marker_points(const POINT* p, int n, int shape) {
   HDC dc = cur_dc();
