@@ -4,12 +4,21 @@
 #include <vector>
 
 #include "display_fixture.h"
+#include "platform/ui_driver.h"
 #include "shell/shell_state.h"
 
 namespace zor::model::test {
 namespace {
 
 using GdiLayerTest = DisplayTest;
+
+// The numbers of the errors shown in the error dialog, in order.
+std::vector<std::string> errors_shown() {
+  std::vector<std::string> out;
+  for (const auto& s : plat::ui::shown())
+    if (s.kind == plat::ui::ShownKind::Dialog && s.answer.rfind("ERRMES", 0) == 0) out.push_back(s.title);
+  return out;
+}
 
 // The box of the pixels that differ from the background colour.
 RECT lit_box(const plat::gdi::Image& img, COLORREF background) {
@@ -180,8 +189,8 @@ TEST_F(GdiLayerTest, ImagesRecordPrimitivesAndReportMisuse) {
   gks_polyline(xs, ys, 3);
   gks_set_curve_tag(0);
   gks_markers(xs, ys, 3);
+  plat::ui::reset();
   gks_erase_image(3);  // still open
-  EXPECT_EQ(zor::model::last_error(), 0);
   gks_end_image(3);
   EXPECT_EQ(gks_state().layer, 1);
   GksImage* img = gks_find_image(3);
@@ -202,6 +211,8 @@ TEST_F(GdiLayerTest, ImagesRecordPrimitivesAndReportMisuse) {
   EXPECT_EQ(gks_begin_image(5), 0);
   gks_erase_image(5);
   gks_erase_image(42);  // none: nothing happens
+  gks_set_image_pickable(42, 1);
+  EXPECT_EQ(errors_shown(), (std::vector<std::string>{"Ошибка 651", "Ошибка 650", "Ошибка 652"}));
   ids.clear();
   for (GksImage* g = gks_first_image(); g; g = g->next) ids.push_back(g->id);
   EXPECT_EQ(ids, (std::vector<int>{-10, 1, 3, 9}));

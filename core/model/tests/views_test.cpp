@@ -249,5 +249,36 @@ TEST_F(ViewsTest, MemoryContextComposesARepaintAndCopiesItToTheWindow) {
   EXPECT_EQ(SelectDrawTarget(1), GethDC());
 }
 
+TEST_F(ViewsTest, TheSelectionColourModeRedrawsSelectedEntitiesOnly) {
+  Obj3D* chosen = make_polyline({{0, 0, 0}, {50, 50, 0}});
+  Obj3D* other = make_polyline({{0, 50, 0}, {50, 0, 0}});
+  zor_display_entity(chosen);
+  zor_display_entity(other);
+  chosen->state |= kStateSelected;
+  SetSelectionColorMode(1);
+  EXPECT_EQ(GetSelectionColorMode(), 1);
+  EXPECT_EQ(gks_find_image(chosen->id)->primitives->colour, 7);
+  EXPECT_EQ(gks_find_image(chosen->id)->primitives->style, 1);
+  EXPECT_EQ(gks_find_image(other->id)->primitives->style, 0);
+  SetSelectionColorMode(0);
+  EXPECT_EQ(gks_find_image(chosen->id)->primitives->colour, 14);
+}
+
+TEST_F(ViewsTest, AShellFaceIsRecordedAsTheShellsImageWithoutDrawing) {
+  Obj3D* shell = Obj3D_CreateShell();
+  ASSERT_EQ(Obj3D_ShellAddSurface(shell, make_grid_surface(1, 1, 3, 50), 0), 1);
+  ASSERT_EQ(Obj3D_ShellAddSurface(shell, make_grid_surface(2, 2, 3, 80, 5), 0), 1);
+  const plat::gdi::Image empty = picture();
+  DrawShellFaceImage(shell, 1);
+  EXPECT_EQ(picture(), empty);
+  GksImage* img = gks_find_image(shell->id);
+  ASSERT_NE(img, nullptr);
+  int lines = 0;
+  for (GksPrimitive* p = img->primitives; p; p = p->next, ++lines) EXPECT_EQ(p->face, 1);
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(gks_state().record_only, 0);
+  EXPECT_EQ(gks_state().face_tag, 0);
+}
+
 }  // namespace
 }  // namespace zor::model::test
