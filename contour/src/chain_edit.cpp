@@ -184,10 +184,8 @@ int UpdateBCntClearArcMarks(BCnt* head) {
   return 0;
 }
 
-namespace {
-
 // Frees the elements strictly between a and b and links a to b.
-void DropBetween(BCntElement* a, BCntElement* b) {
+void DropElementsBetween(BCntElement* a, BCntElement* b) {
   for (BCntElement* d = a->next; d && d != b;) {
     BCntElement* n = d->next;
     ContourFree(d);
@@ -196,8 +194,6 @@ void DropBetween(BCntElement* a, BCntElement* b) {
   a->next = b;
   b->prev = a;
 }
-
-}  // namespace
 
 int MergeElements(BCntElement* chain) {
   if (!chain || !chain->next) return NormalizeElements(chain);
@@ -225,10 +221,10 @@ int MergeElements(BCntElement* chain) {
       }
     }
     if (cont) {
-      if (!next) DropBetween(A, E);
+      if (!next) DropElementsBetween(A, E);
       else state = 2;
     } else {
-      if (state == 2) DropBetween(A, P);
+      if (state == 2) DropElementsBetween(A, P);
       A = P;
       B = E;
       state = 1;

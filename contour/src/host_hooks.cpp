@@ -51,3 +51,13 @@ const char* ContourMessageText(int number) {
 }
 
 int ContourShowStatus(const char* line) { return gHooks.showStatus(line); }
+
+namespace {
+void (*gErrorHook)(int) = nullptr;
+}  // namespace
+
+void SetContourErrorHook(void (*show)(int number)) { gErrorHook = show; }
+
+void ContourErrorMessage(int number) {
+  if (gErrorHook) gErrorHook(number);
+}

@@ -164,3 +164,359 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
   *out = g;
   return 0;
 }
+
+// ---- Building pieces at crossings, splitting, results ----
+
+#include "combine_internal.h"
+#include "contour/chain_edit.h"
+
+namespace {
+
+double SidePos(const CrossNode* n, int side) { return side ? n->posB : n->posA; }
+const void* SideRef(const CrossNode* n, int side) { return side ? n->refB : n->refA; }
+
+PieceGroup* NewGroup(BCnt* contour) {
+  auto* g = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
+  if (!g) return nullptr;
+  g->direction = 1;
+  g->contour = contour;
+  g->contourOwner = contour ? contour->owner : nullptr;
+  return g;
+}
+
+}  // namespace
+
+int ContourToLevelItems(BCnt* c, CrossNode* x, PieceGroup** list) {
+  if (!c || !c->first || !c->first->next) return 0;
+  const double ta = T().tolAccuracy;
+  BCntElement* lastE = LastElement(c->first);
+  const double L = lastE->cumLength;
+  if (!(L - ta > 0)) return 0;
+  PieceGroup* tail = *list;
+  while (tail && tail->next) tail = tail->next;
+  double s = 0, sx = c->first->x, sy = c->first->y;
+  CrossNode* sc = nullptr;
+  int ss = 0;
+  BCntElement* cur = c->first;
+  double best;
+  do {
+    best = L;
+    CrossNode* bc = nullptr;
+    int bs = 0;
+    double bx = lastE->x, by = lastE->y;
+    for (CrossNode* n = x; n; n = n->next)
+      for (int side = 0; side < 2; ++side) {
+        double p = SidePos(n, side);
+        if (SideRef(n, side) == c && s + ta < p && p < best) {
+          best = p;
+          bc = n;
+          bs = side;
+          bx = side ? n->xB : n->xA;
+          by = side ? n->yB : n->yA;
+        }
+      }
+    PieceGroup* g = NewGroup(c);
+    if (!g) {
+      FreePieceGroups(list);
+      return 1;
+    }
+    g->startCross = sc;
+    g->startSide = ss;
+    g->endCross = bc;
+    g->endSide = bs;
+    if (tail)
+      tail->next = g;
+    else
+      *list = g;
+    tail = g;
+    PieceItem* item = nullptr;
+    if (AddPieceItem(&item, cur, cur, sx, sy, sx, sy, sx, sy, sx, sy)) {
+      FreePieceGroups(list);
+      return 1;
+    }
+    item->startPos = s;
+    g->items = item;
+    int count = 0;
+    double px = sx, py = sy;
+    for (BCntElement* e = cur; e; e = e->next) {
+      double ex = e->x, ey = e->y;
+      if (!(e->cumLength < best)) {
+        ex = bx;
+        ey = by;
+      }
+      const bool firstOfItem = count == 0;
+      if (firstOfItem && Dist(px, py, ex, ey) <= ta) {
+        Widen(item, ex, ey);
+      } else {
+        WidenByStretch(item, e, px, py, ex, ey);
+      }
+      ++count;
+      px = ex;
+      py = ey;
+      if (best - ta < e->cumLength) {
+        item->lastElement = e;
+        item->endX = ex;
+        item->endY = ey;
+        item->endPos = best;
+        cur = e;
+        s = best;
+        sx = ex;
+        sy = ey;
+        break;
+      }
+      if (!e->next) {
+        item->lastElement = e;
+        item->endX = e->x;
+        item->endY = e->y;
+        item->endPos = L;
+        s = L;
+        best = L;
+        break;
+      }
+      if (count >= 50) {
+        item->lastElement = e;
+        item->endX = e->x;
+        item->endY = e->y;
+        item->endPos = e->cumLength;
+        if (AddPieceItem(&item, e, e, e->x, e->y, e->x, e->y, e->x, e->y, e->x, e->y)) {
+          FreePieceGroups(list);
+          return 1;
+        }
+        item->startPos = e->cumLength;
+        count = 0;
+        // The new item starts at e's point; its first stretch is the next element.
+        count = 1;
+      }
+    }
+    sc = bc;
+    ss = bs;
+  } while (best < L - ta);
+  return 0;
+}
+
+int ContourListToLevelItems(BCnt* list, CrossNode* crossings, PieceGroup** groups) {
+  for (BCnt* c = list; c; c = c->next)
+    if (ContourToLevelItems(c, crossings, groups)) return 1;
+  return 0;
+}
+
+int SplitPieceGroup(PieceGroup* g, double s, PieceGroup** out) {
+  *out = nullptr;
+  if (!g || !g->items || !g->contour || !g->contour->first || !g->contour->first->next) return 0;
+  const PieceItem* last = g->items;
+  while (last->next) last = last->next;
+  const double s0 = g->items->startPos, s1 = last->endPos, tf = T().tolFar;
+  if (s < s0 + tf || s > s1 - tf) return 0;
+  PieceGroup* second = nullptr;
+  if (ContourPieceToGroup(g->contour, s, s1, &second)) return 1;
+  PieceGroup* first = nullptr;
+  if (ContourPieceToGroup(g->contour, s0, s, &first)) {
+    FreePieceGroups(&second);
+    return 1;
+  }
+  if (!first || !second) {
+    FreePieceGroups(&first);
+    FreePieceGroups(&second);
+    return 0;
+  }
+  second->flags = g->flags;
+  second->tag = g->tag;
+  second->direction = g->direction;
+  second->contourOwner = g->contourOwner;
+  second->endCross = g->endCross;
+  second->endSide = g->endSide;
+  second->next = g->next;
+  g->next = second;
+  g->endCross = nullptr;
+  g->endSide = 0;
+  FreePieceItems(&g->items);
+  g->items = first->items;
+  first->items = nullptr;
+  FreePieceGroups(&first);
+  *out = second;
+  return 0;
+}
+
+namespace {
+
+int TwoPointContour(double x0, double y0, double x1, double y1, const BCntElement* arc,
+                    double length, BCnt** contour, PieceGroup** groups) {
+  BCntElement* a = nullptr;
+  if (AddBCntElement(&a, 0, 0, 0, x0, y0, 0, 0, 0, 0, 0, 0, 0, 0)) return 1;
+  BCntElement* b = a;
+  int dir = arc ? arc->arcDir : 0;
+  if (AddBCntElement(&b, 0, 0, dir, x1, y1, 0, arc ? arc->cx : 0, arc ? arc->cy : 0,
+                     arc ? arc->radius : 0, 0, 0, 0, length)) {
+    FreeBCntElements(&a);
+    return 1;
+  }
+  BCnt* h = nullptr;
+  if (AddBCnt(&h, 0, a, b, 0)) {
+    FreeBCntElements(&a);
+    return 1;
+  }
+  if (ContourToLevelItems(h, nullptr, groups)) {
+    FreeBCntList(&h);
+    return 1;
+  }
+  *contour = h;
+  return 0;
+}
+
+}  // namespace
+
+int SegmentToLevelItems(double x0, double y0, double x1, double y1, BCnt** contour,
+                        PieceGroup** groups) {
+  *contour = nullptr;
+  *groups = nullptr;
+  double d = Dist(x0, y0, x1, y1);
+  if (!(d > T().tolAccuracy)) return 0;
+  return TwoPointContour(x0, y0, x1, y1, nullptr, d, contour, groups);
+}
+
+int ElementToLevelItems(double x0, double y0, const BCntElement* e, BCnt** contour,
+                        PieceGroup** groups) {
+  *contour = nullptr;
+  *groups = nullptr;
+  if (!e) return 0;
+  double d = e->arcDir ? ArcLengthBetween(x0, y0, e->x, e->y, e) : Dist(x0, y0, e->x, e->y);
+  if (!(d > T().tolAccuracy)) return 0;
+  return TwoPointContour(x0, y0, e->x, e->y, e->arcDir ? e : nullptr, d, contour, groups);
+}
+
+int InsertPieceItem(PieceItem** cursor, int visited, double startX, double startY,
+                    double startPos, double endX, double endY, double endPos, double xmin,
+                    double ymin, double xmax, double ymax, BCntElement* firstElement,
+                    BCntElement* lastElement) {
+  PieceItem* at = *cursor;
+  if (AddPieceItem(&at, firstElement, lastElement, startX, startY, endX, endY, xmin, ymin, xmax,
+                   ymax))
+    return 1;
+  at->visited = visited;
+  at->startPos = startPos;
+  at->endPos = endPos;
+  if (!*cursor) *cursor = at;
+  return 0;
+}
+
+int InsertPieceGroup(PieceGroup** cursor, int flags, int startSide, int endSide,
+                     PieceItem* items, BCnt* contour, CrossNode* startCross,
+                     CrossNode* endCross) {
+  PieceGroup* g = NewGroup(contour);
+  if (!g) return 1;
+  g->items = items;
+  g->flags = flags;
+  g->startSide = startSide;
+  g->endSide = endSide;
+  g->startCross = startCross;
+  g->endCross = endCross;
+  if (*cursor) {
+    g->next = (*cursor)->next;
+    (*cursor)->next = g;
+  } else {
+    *cursor = g;
+  }
+  return 0;
+}
+
+int AddCombineNode(CombineNode** cursor, PieceGroup* groups) {
+  auto* n = static_cast<CombineNode*>(ContourCalloc(sizeof(CombineNode)));
+  if (!n) return 1;
+  n->groups = groups;
+  if (*cursor) {
+    n->next = (*cursor)->next;
+    (*cursor)->next = n;
+  }
+  *cursor = n;
+  return 0;
+}
+
+void FreeCombineResult(CombineNode** list) {
+  if (!list) return;
+  for (CombineNode* n = *list; n;) {
+    CombineNode* next = n->next;
+    FreePieceGroups(&n->groups);
+    FreeBCntElements(&n->chain);
+    ContourFree(n);
+    n = next;
+  }
+  *list = nullptr;
+}
+
+void UnlinkPieceGroup(PieceGroup* g, PieceGroup** list) {
+  for (PieceGroup** link = list; *link; link = &(*link)->next)
+    if (*link == g) {
+      *link = g->next;
+      g->next = nullptr;
+      return;
+    }
+}
+
+void UnlinkCombineNode(CombineNode* node, CombineNode** list) {
+  for (CombineNode** link = list; *link; link = &(*link)->next)
+    if (*link == node) {
+      *link = node->next;
+      node->next = nullptr;
+      return;
+    }
+}
+
+void RemovePieceGroupsOfContour(const BCnt* contour, PieceGroup** list) {
+  combine_detail::DropGroups(list, [&](PieceGroup* g, bool* drop) {
+    *drop = g->contour == contour;
+    return 0;
+  });
+}
+
+int ContourListToPieceGroups(BCntRegion* regions, CombineNode** out) {
+  *out = nullptr;
+  CombineNode* tail = nullptr;
+  auto add = [&](BCnt* c, int role, CombineNode* parent, CombineNode** made) {
+    PieceGroup* groups = nullptr;
+    if (ContourToLevelItems(c, nullptr, &groups)) return 1;
+    CombineNode* n = tail;
+    if (AddCombineNode(&n, groups)) {
+      FreePieceGroups(&groups);
+      return 1;
+    }
+    if (!*out) *out = n;
+    tail = n;
+    n->orientation = 1;
+    n->role = role;
+    n->parent = parent;
+    *made = n;
+    return 0;
+  };
+  for (BCntRegion* r = regions; r; r = r->next) {
+    CombineNode* outer = nullptr;
+    if (r->outer) {
+      if (add(r->outer, 0, nullptr, &outer)) {
+        FreeCombineResult(out);
+        return 1;
+      }
+      if (r->hole) {
+        outer->parent = reinterpret_cast<CombineNode*>(r->hole);
+        outer->role = -1;
+      }
+    }
+    for (BCnt* is = r->islands; is; is = is->next) {
+      CombineNode* made = nullptr;
+      if (add(is, 1, outer, &made)) {
+        FreeCombineResult(out);
+        return 1;
+      }
+    }
+  }
+  for (CombineNode* n = *out; n; n = n->next) {
+    if (n->role != -1) continue;
+    const BCnt* island = reinterpret_cast<const BCnt*>(n->parent);
+    n->role = 0;
+    n->parent = nullptr;
+    for (CombineNode* m = *out; m; m = m->next)
+      if (m->groups && m->groups->contour == island) {
+        n->parent = m;
+        break;
+      }
+  }
+  return 0;
+}

@@ -385,7 +385,7 @@ int FindRegionOfPoint(double x, double y, BCntRegion* list, BCntRegion** region,
   return -1;
 }
 
-void OrientRegions(int mode, BCntRegion* list) {
+void OrientRegionsBy(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour)) {
   for (BCntRegion* r = list; r; r = r->next) {
     bool positive = mode >= 1;
     if (r->level < 0) {
@@ -393,6 +393,7 @@ void OrientRegions(int mode, BCntRegion* list) {
       if (mode == -1) positive = true;
     }
     auto orient = [&](BCnt* c, bool island) {
+      c = c ? target(c) : nullptr;
       if (!c || !c->first) return;
       int o = ContourOrientation(c->first);
       if (o == 0) return;
@@ -405,6 +406,10 @@ void OrientRegions(int mode, BCntRegion* list) {
     orient(r->outer, false);
     for (BCnt* is = r->islands; is; is = is->next) orient(is, true);
   }
+}
+
+void OrientRegions(int mode, BCntRegion* list) {
+  OrientRegionsBy(mode, list, [](BCnt* c) { return c; });
 }
 
 int NegateRegions(BCntRegion** list) {

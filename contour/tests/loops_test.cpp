@@ -96,14 +96,6 @@ double TotalLength(const BCnt* l) {
   return s;
 }
 
-bool SelfCrossingFree(BCnt* c) {
-  CrossNode* x = nullptr;
-  if (CrossElementChains(c->first, c->first, &x)) return false;
-  bool none = x == nullptr;
-  FreeCrossNodeList(&x);
-  return none;
-}
-
 TEST_F(LoopsTest, PiecesKeepTheLengthAndCrossNoMore) {
   // A pentagram (five crossings, nested structure) and pseudo-random polygons.
   std::vector<std::vector<Pt>> shapes;

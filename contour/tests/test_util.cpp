@@ -67,6 +67,41 @@ int CountContours(const BCnt* list) {
   return n;
 }
 
+double AbsArea(const BCnt* c) {
+  if (!c || !c->first) return 0;
+  return std::fabs(PieceSignedArea(c->first, 0, ChainLength(c->first), 0));
+}
+
+double RegionListArea(const BCntRegion* r) {
+  double a = 0;
+  for (; r; r = r->next) {
+    double s = AbsArea(r->outer);
+    for (const BCnt* is = r->islands; is; is = is->next) s -= AbsArea(is);
+    a += s;
+  }
+  return a;
+}
+
+int CountRegions(const BCntRegion* r) {
+  int n = 0;
+  for (; r; r = r->next) ++n;
+  return n;
+}
+
+bool SelfCrossingFree(BCnt* c) {
+  CrossNode* x = nullptr;
+  if (CrossElementChains(c->first, c->first, &x)) return false;
+  bool none = x == nullptr;
+  FreeCrossNodeList(&x);
+  return none;
+}
+
+BCntRegion* RegionOf(BCnt* outer, BCnt* islands) {
+  BCntRegion* r = nullptr;
+  AddBCntRegion(&r, 1, outer, islands, nullptr, nullptr);
+  return r;
+}
+
 void EngineTest::SetUp() {
   SetContourHostHooks(nullptr);
   SetEngineTolerances(1e-6, 0);

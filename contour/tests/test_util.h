@@ -34,6 +34,16 @@ BCnt* MakeCircle(double cx, double cy, double r, int dir, int id = 0);
 BCntElement ArcElement(double ex, double ey, double cx, double cy, int dir);
 int CountContours(const BCnt* list);
 
+// Enclosed area of a closed contour (absolute value).
+double AbsArea(const BCnt* c);
+// Sum over the regions of the outer area less the islands' areas.
+double RegionListArea(const BCntRegion* r);
+int CountRegions(const BCntRegion* r);
+// True when the contour's chain crosses itself nowhere.
+bool SelfCrossingFree(BCnt* c);
+// A level-1 region of the outer contour and islands (taken over).
+BCntRegion* RegionOf(BCnt* outer, BCnt* islands = nullptr);
+
 // Resets tolerances and hooks before every test.
 class EngineTest : public ::testing::Test {
  protected:

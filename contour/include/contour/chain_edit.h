@@ -27,6 +27,9 @@ inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }
 // arc sweeps at most 270 degrees); returns the final NormalizeElements result.
 int MergeElements(BCntElement* chain);
 
+// Frees the elements strictly between a and b and links a to b.
+void DropElementsBetween(BCntElement* a, BCntElement* b);
+
 // The closed-and-extents rule: `last` by walking the chain, `closed` when the
 // last point lies strictly within tolFar of the first, extents of the chain.
 void ApplyClosedAndExtents(BCnt* head);

@@ -23,3 +23,9 @@ ContourHostHooks GetContourHostHooks();
 int ContourEscHit();
 const char* ContourMessageText(int number);  // never null ("" when unknown)
 int ContourShowStatus(const char* line);
+
+// Numbered error messages shown to the user (201 out of memory, 702
+// interrupted). The host installs its error window; null restores the
+// default, which shows nothing.
+void SetContourErrorHook(void (*show)(int number));
+void ContourErrorMessage(int number);

@@ -23,5 +23,8 @@ int ClassifyPointRegion(double x, double y, const BCntRegion* region, BCnt** con
 int PointInRegionList(double x, double y, const BCntRegion* list);
 int FindRegionOfPoint(double x, double y, BCntRegion* list, BCntRegion** region, BCnt** contour);
 void OrientRegions(int mode, BCntRegion* list);
+// The same rule applied to the contour that target() gives for each outer
+// contour and island (skipped when null).
+void OrientRegionsBy(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour));
 void RemoveRegion(BCntRegion* region, BCntRegion** list);
 int NegateRegions(BCntRegion** list);

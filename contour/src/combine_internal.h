@@ -1,0 +1,90 @@
+#pragma once
+// Helpers shared by the set-combination sources (not installed).
+#include "contour/combine.h"
+#include "contour/progress.h"
+
+namespace combine_detail {
+
+// Pushes progress levels and pops exactly those on every way out.
+struct ProgressLevels {
+  int pushed = 0;
+  void Push(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      ProgressPush();
+      ++pushed;
+    }
+  }
+  ~ProgressLevels() {
+    while (pushed-- > 0) ProgressPop();
+  }
+};
+
+inline const PieceItem* LastItem(const PieceGroup* g) {
+  const PieceItem* it = g->items;
+  while (it && it->next) it = it->next;
+  return it;
+}
+
+inline void AppendGroups(PieceGroup** list, PieceGroup* more) {
+  PieceGroup** link = list;
+  while (*link) link = &(*link)->next;
+  *link = more;
+}
+
+inline void AppendCrossings(CrossNode** list, CrossNode* more) {
+  if (!more) return;
+  CrossNode* tail = *list;
+  if (!tail) {
+    *list = more;
+    more->prev = nullptr;
+    return;
+  }
+  while (tail->next) tail = tail->next;
+  tail->next = more;
+  more->prev = tail;
+}
+
+inline void AppendRegionList(BCntRegion** list, BCntRegion* more) {
+  BCntRegion** link = list;
+  while (*link) link = &(*link)->next;
+  *link = more;
+}
+
+inline void AppendContourList(BCnt** list, BCnt* more) {
+  BCnt** link = list;
+  while (*link) link = &(*link)->next;
+  *link = more;
+}
+
+// Unlinks and frees the groups for which decide(group, &drop) sets drop;
+// a nonzero result of decide ends the walk with that code.
+template <typename Decide>
+int DropGroups(PieceGroup** list, Decide decide) {
+  for (PieceGroup** link = list; *link;) {
+    PieceGroup* g = *link;
+    bool drop = false;
+    if (int r = decide(g, &drop)) return r;
+    if (drop) {
+      *link = g->next;
+      g->next = nullptr;
+      FreePieceGroups(&g);
+    } else {
+      link = &g->next;
+    }
+  }
+  return 0;
+}
+
+inline int CountGroups(const PieceGroup* g) {
+  int n = 0;
+  for (; g; g = g->next) ++n;
+  return n;
+}
+
+inline double LowestY(const PieceGroup* g) {
+  double y = 1e10;
+  for (const PieceItem* it = g->items; it; it = it->next) y = it->ymin < y ? it->ymin : y;
+  return y;
+}
+
+}  // namespace combine_detail

@@ -1,0 +1,333 @@
+// Measures of piece lists: nearest points, points at positions, signed
+// areas, and the length, area and orientation of outlines made of groups.
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "contour/area.h"
+#include "contour/combine.h"
+#include "contour/element_distance.h"
+#include "contour/host_hooks.h"
+#include "contour/point_relations.h"
+#include "contour/primitives.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+namespace {
+
+const BCntElement* ChainHead(const BCntElement* e) {
+  while (e && e->prev) e = e->prev;
+  return e;
+}
+
+double Trapezoid(double x0, double y0, double x1, double y1, double yref) {
+  return (x1 - x0) * ((y0 + y1) / 2 - yref);
+}
+
+void GroupEnds(const PieceGroup* g, double* sx, double* sy, double* ex, double* ey) {
+  const PieceItem* last = g->items;
+  while (last->next) last = last->next;
+  if (g->direction < 0) {
+    *sx = last->endX;
+    *sy = last->endY;
+    *ex = g->items->startX;
+    *ey = g->items->startY;
+  } else {
+    *sx = g->items->startX;
+    *sy = g->items->startY;
+    *ex = last->endX;
+    *ey = last->endY;
+  }
+}
+
+// The outline of groups g[0..n) (closed back to the start when `close`).
+void OutlineLengthArea(PieceGroup* const* g, int n, bool close, double* length, double* area) {
+  const double ta = T().tolAccuracy;
+  *length = 0;
+  *area = 0;
+  double yref = 1e10, len = 0, px = 0, py = 0, fx = 0, fy = 0;
+  bool have = false;
+  for (int i = 0; i < n; ++i) {
+    if (!g[i] || !g[i]->items) continue;
+    double sx, sy, ex, ey;
+    GroupEnds(g[i], &sx, &sy, &ex, &ey);
+    if (!have) {
+      fx = sx;
+      fy = sy;
+      have = true;
+    } else if (Dist(px, py, sx, sy) > ta) {
+      len += Dist(px, py, sx, sy);
+    }
+    double cx = g[i]->items->startX, cy = g[i]->items->startY;
+    for (const PieceItem* it = g[i]->items; it; it = it->next) {
+      if (it != g[i]->items && Dist(cx, cy, it->startX, it->startY) > ta)
+        len += Dist(cx, cy, it->startX, it->startY);
+      len += std::fabs(it->endPos - it->startPos);
+      yref = std::fmin(yref, it->ymin);
+      cx = it->endX;
+      cy = it->endY;
+    }
+    px = ex;
+    py = ey;
+  }
+  if (!have) return;
+  if (close && Dist(px, py, fx, fy) > ta) len += Dist(px, py, fx, fy);
+  if (!(yref <= 1e9) || len < T().tolFar) return;
+  double a = 0;
+  have = false;
+  for (int i = 0; i < n; ++i) {
+    if (!g[i] || !g[i]->items) continue;
+    double sx, sy, ex, ey;
+    GroupEnds(g[i], &sx, &sy, &ex, &ey);
+    if (have && Dist(px, py, sx, sy) > ta) a += Trapezoid(px, py, sx, sy, yref);
+    have = true;
+    const BCntElement* chain = g[i]->contour ? g[i]->contour->first : nullptr;
+    double cx = g[i]->items->startX, cy = g[i]->items->startY;
+    for (const PieceItem* it = g[i]->items; it; it = it->next) {
+      if (it != g[i]->items && Dist(cx, cy, it->startX, it->startY) > ta)
+        a += g[i]->direction * Trapezoid(cx, cy, it->startX, it->startY, yref);
+      double t = chain ? PieceSignedArea(chain, it->startPos, it->endPos, yref)
+                       : Trapezoid(it->startX, it->startY, it->endX, it->endY, yref);
+      a += g[i]->direction * t;
+      cx = it->endX;
+      cy = it->endY;
+    }
+    px = ex;
+    py = ey;
+  }
+  if (close && Dist(px, py, fx, fy) > ta) a += Trapezoid(px, py, fx, fy, yref);
+  *length = len;
+  *area = a;
+}
+
+double Gap(const PieceItem* it, double x, double y) {
+  double g = 1e9;
+  if (x < it->xmin) g = std::fmin(g, it->xmin - x);
+  if (x > it->xmax) g = std::fmin(g, x - it->xmax);
+  if (y < it->ymin) g = std::fmin(g, it->ymin - y);
+  if (y > it->ymax) g = std::fmin(g, y - it->ymax);
+  return g;
+}
+
+bool InBox(const PieceItem* it, double x, double y, double w, bool strict) {
+  if (strict)
+    return x > it->xmin - w && x < it->xmax + w && y > it->ymin - w && y < it->ymax + w;
+  return x >= it->xmin - w && x <= it->xmax + w && y >= it->ymin - w && y <= it->ymax + w;
+}
+
+}  // namespace
+
+void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, double* px,
+                           double* py, double* pos) {
+  const double ta = T().tolAccuracy;
+  *dist = 1e10;
+  *pos = 1e10;
+  *px = 1e10;
+  *py = 1e10;
+  for (PieceItem* it = items; it; it = it->next) it->visited = 0;
+  for (;;) {
+    PieceItem* pick = nullptr;
+    double bestGap = 0;
+    for (PieceItem* it = items; it; it = it->next) {
+      if (it->visited) continue;
+      if (!InBox(it, x, y, *dist, false)) {
+        it->visited = 1;
+        continue;
+      }
+      if (InBox(it, x, y, ta, true)) {
+        pick = it;
+        break;
+      }
+      double g = Gap(it, x, y);
+      if (!pick || g < bestGap) {
+        pick = it;
+        bestGap = g;
+      }
+    }
+    if (!pick) return;
+    pick->visited = 1;
+    double sx = pick->startX, sy = pick->startY;
+    for (BCntElement* e = pick->firstElement; e; e = e->next) {
+      const bool last = e == pick->lastElement;
+      if (e == pick->firstElement && std::fabs(pick->startPos - e->cumLength) < ta && !last) {
+        continue;
+      }
+      double ex = last ? pick->endX : e->x, ey = last ? pick->endY : e->y;
+      double qx, qy, d;
+      if (e->arcDir == 0) {
+        ProjectPointOnLine(x, y, sx, sy, ex, ey, &qx, &qy, &d);
+      } else {
+        double ox = e->x, oy = e->y;
+        e->x = ex;
+        e->y = ey;
+        ProjectPointOnArc(x, y, sx, sy, e, &qx, &qy, &d);
+        e->x = ox;
+        e->y = oy;
+      }
+      if (d < *dist) {
+        *dist = d;
+        *px = qx;
+        *py = qy;
+        double endPos = last ? pick->endPos : e->cumLength;
+        double back = e->arcDir == 0 ? Dist(qx, qy, ex, ey) : [&] {
+          BCntElement t = *e;
+          t.x = ex;
+          t.y = ey;
+          return ArcLengthBetween(qx, qy, ex, ey, &t);
+        }();
+        *pos = endPos - back;
+      }
+      sx = ex;
+      sy = ey;
+      if (last) break;
+    }
+    if (*dist < ta) return;
+  }
+}
+
+void PointAtPiecePosition(const PieceItem* items, double s, double* x, double* y) {
+  const double ta = T().tolAccuracy;
+  *x = 1e10;
+  *y = 1e10;
+  if (!items) return;
+  if (s <= items->startPos + ta) {
+    *x = items->startX;
+    *y = items->startY;
+    return;
+  }
+  for (const PieceItem* it = items; it; it = it->next) {
+    if (std::fabs(it->endPos - s) < ta || it->endPos < s) {
+      *x = it->endX;
+      *y = it->endY;
+      if (std::fabs(it->endPos - s) < ta) return;
+      continue;
+    }
+    double px = it->startX, py = it->startY, pp = it->startPos;
+    for (const BCntElement* e = it->firstElement; e; e = e->next) {
+      const bool last = e == it->lastElement;
+      double ex = last ? it->endX : e->x, ey = last ? it->endY : e->y;
+      double ep = last ? it->endPos : e->cumLength;
+      if (std::fabs(ep - s) < ta) {
+        *x = ex;
+        *y = ey;
+        return;
+      }
+      if (ep > s) {
+        if (e->arcDir == 0) {
+          double t = ep - pp > 0 ? (s - pp) / (ep - pp) : 1.0;
+          *x = px + t * (ex - px);
+          *y = py + t * (ey - py);
+        } else {
+          PointAlongArc(px, py, e, s - pp, x, y);
+        }
+        return;
+      }
+      px = ex;
+      py = ey;
+      pp = ep;
+      if (last) break;
+    }
+    *x = it->endX;
+    *y = it->endY;
+    return;
+  }
+}
+
+double PieceListSignedArea(const PieceItem* items, double s0, double s1, double yref) {
+  if (!items) return 0;
+  const PieceItem* last = items;
+  while (last->next) last = last->next;
+  const double ta = T().tolAccuracy;
+  double lo = std::fmin(s0, s1), hi = std::fmax(s0, s1);
+  double a = lo >= items->startPos + ta ? lo : items->startPos;
+  double b = hi <= last->endPos - ta ? hi : last->endPos;
+  if (a > b || b < ta) return 0;
+  const BCntElement* chain = ChainHead(items->firstElement);
+  return PieceSignedArea(chain, a, b, yref);
+}
+
+void GroupArrayLengthArea(PieceGroup* const* groups, int n, double* length, double* area) {
+  OutlineLengthArea(groups, n, false, length, area);
+}
+
+void NodeLengthArea(const CombineNode* node, double* length, double* area) {
+  *length = *area = 0;
+  std::vector<PieceGroup*> arr;
+  try {
+    for (PieceGroup* g = node->groups; g; g = g->next) arr.push_back(g);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  OutlineLengthArea(arr.data(), static_cast<int>(arr.size()), node->orientation != 0, length,
+                    area);
+}
+
+int OrientationOfLengthArea(double len, double a) {
+  const double tf = T().tolFar;
+  if (std::fabs(len) < 1.2 * tf || std::fabs(a / len) < tf) return 0;
+  return a <= 0 ? 1 : -1;
+}
+
+int GroupArrayOrientation(PieceGroup* const* groups, int n) {
+  double l, a;
+  GroupArrayLengthArea(groups, n, &l, &a);
+  return OrientationOfLengthArea(l, a);
+}
+
+int NodeOrientation(const CombineNode* node) {
+  double l, a;
+  NodeLengthArea(node, &l, &a);
+  return OrientationOfLengthArea(l, a);
+}
+
+int FindWindowPointOnPieces(PieceItem* a, PieceItem* b, double dmin, double step, double dmax,
+                            double* x, double* y, double* pos, int* status) {
+  *status = -1;
+  *x = *y = *pos = 1e10;
+  if (!a || !b) return 0;
+  const PieceItem* last = a;
+  while (last->next) last = last->next;
+  const double s0 = a->startPos, s1 = last->endPos;
+  if (s1 - s0 < step || step <= 0) return 0;
+  double s = s0;
+  while (s <= s1 + T().tolAccuracy) {
+    if (ContourEscHit()) return 10;
+    double px, py, d, qx, qy, qp;
+    PointAtPiecePosition(a, s, &px, &py);
+    PieceListNearestPoint(px, py, b, &d, &qx, &qy, &qp);
+    if (d > dmin && d < dmax) {
+      *x = px;
+      *y = py;
+      *pos = s;
+      *status = 0;
+      return 0;
+    }
+    // Far from B: jump by the excess over half the window; near: small steps.
+    double move = d >= dmax ? std::fmax(step, d - dmax / 2) : step;
+    s += move;
+  }
+  return 0;
+}
+
+int PointInPieceGroups(double x, double y, const PieceGroup* groups) {
+  const double tt = T().tolThird;
+  double xmin = 1e10, ymin = 1e10, xmax = -1e10, ymax = -1e10;
+  for (const PieceGroup* g = groups; g; g = g->next)
+    for (const PieceItem* it = g->items; it; it = it->next) {
+      xmin = std::fmin(xmin, it->xmin);
+      ymin = std::fmin(ymin, it->ymin);
+      xmax = std::fmax(xmax, it->xmax);
+      ymax = std::fmax(ymax, it->ymax);
+    }
+  if (x < xmin - tt || x > xmax + tt || y < ymin - tt || y > ymax + tt) return -1;
+  BCntElement* chain = nullptr;
+  if (GroupListToElementChain(groups, 1, &chain)) return -2;
+  if (!chain || !chain->next) {
+    FreeBCntElements(&chain);
+    return -3;
+  }
+  int c = ClassifyPointContour(x, y, chain);
+  FreeBCntElements(&chain);
+  return c > 0 ? 1 : 0;
+}

@@ -1,0 +1,630 @@
+// Piece graphs: input contours cut at their crossings, coincident crossings
+// merged, doubled pieces dropped, pieces filtered by regions and open ends
+// bridged.
+#include <cmath>
+#include <vector>
+
+#include "combine_internal.h"
+#include "contour/alloc.h"
+#include "contour/chain_edit.h"
+#include "contour/cross_list.h"
+#include "contour/host_hooks.h"
+#include "contour/point_relations.h"
+#include "contour/regions.h"
+#include "contour/trace.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+using namespace combine_detail;
+
+namespace {
+
+// One closed contour's pieces with its own crossing at its start.
+int ContourPieces(BCnt* k, bool takeClosed, PieceGroup** groups, CrossNode** crossings,
+                  CrossNode** ctail) {
+  if (UpdateBCnt(k)) return 0;
+  BCntElement* last = k->last ? k->last : LastElement(k->first);
+  const double L = last->cumLength;
+  PieceGroup* before = *groups;
+  while (before && before->next) before = before->next;
+  if (ContourToLevelItems(k, nullptr, groups)) return 1;
+  if (!(takeClosed || k->closed)) return 0;
+  PieceGroup* g = before ? before->next : *groups;
+  while (g && g->contour != k) g = g->next;
+  if (!g) return 0;
+  if (AddCrossNode(ctail, 0, last->x, last->y, 0.0, k, 0, last->x, last->y, L, k)) return 1;
+  if (!*crossings) *crossings = *ctail;
+  g->startCross = *ctail;
+  g->startSide = 0;
+  g->endCross = *ctail;
+  g->endSide = 1;
+  return 0;
+}
+
+CrossNode* Tail(CrossNode* c) {
+  while (c && c->next) c = c->next;
+  return c;
+}
+
+// Crosses pairs of groups into a new list; `same` crosses each group with
+// itself and every later one of the same list.
+int CrossPairs(PieceGroup* a, PieceGroup* b, bool same, CrossNode** z) {
+  long total = 0, done = 0;
+  const long na = CountGroups(a), nb = CountGroups(b);
+  total = same ? na * (na + 1) / 2 : na * nb;
+  for (PieceGroup* g = a; g; g = g->next)
+    for (PieceGroup* h = same ? g : b; h; h = h->next) {
+      if (int r = ProgressStep(960, 5, 0, 0, total ? done * 100.0 / total : 100.0)) {
+        FreeCrossNodeList(z);
+        return r;
+      }
+      ++done;
+      if (int r = CrossPieceGroups(g, h, z)) return r;
+    }
+  return 0;
+}
+
+}  // namespace
+
+int ContoursToPieceGroups(BCnt* list, PieceGroup** groups, CrossNode** crossings) {
+  PieceGroup* g = nullptr;
+  CrossNode* c = nullptr;
+  CrossNode* ct = nullptr;
+  for (BCnt* k = list; k; k = k->next)
+    if (ContourPieces(k, false, &g, &c, &ct)) {
+      FreePieceGroups(&g);
+      FreeCrossNodeList(&c);
+      return 1;
+    }
+  AppendCrossings(crossings, c);
+  AppendGroups(groups, g);
+  return 0;
+}
+
+int RegionsToPieceGroups(BCntRegion* regions, PieceGroup** groups, CrossNode** crossings) {
+  PieceGroup* g = nullptr;
+  CrossNode* c = nullptr;
+  CrossNode* ct = nullptr;
+  auto fail = [&](int r) {
+    FreePieceGroups(&g);
+    FreeCrossNodeList(&c);
+    return r;
+  };
+  for (BCntRegion* r = regions; r; r = r->next) {
+    if (!r->outer || UpdateBCnt(r->outer)) continue;
+    if (ContourPieces(r->outer, true, &g, &c, &ct)) return fail(1);
+    for (BCnt* is = r->islands; is; is = is->next)
+      if (ContourPieces(is, true, &g, &c, &ct)) return fail(1);
+  }
+  CrossNode* z = nullptr;
+  for (PieceGroup* a = g; a; a = a->next)
+    for (PieceGroup* b = a->next; b; b = b->next)
+      if (int rc = CrossPieceGroups(a, b, &z)) return fail(rc);
+  if (z) {
+    if (int rc = SplitGroupsAtCrossings(z, &g)) {
+      FreeCrossNodeList(&z);
+      return fail(rc);
+    }
+    AppendCrossings(&c, z);
+    if (int rc = MergeCrossingsDropDoubled(&c, &g)) return fail(rc);
+  }
+  AppendCrossings(crossings, c);
+  AppendGroups(groups, g);
+  return 0;
+}
+
+int SplitGroupAtCrossing(PieceGroup** ref, int s, CrossNode* c, int s2, CrossNode* c2) {
+  PieceGroup* g = *ref;
+  if (!g || !g->items || !c) return 0;
+  const double p = s ? c->posB : c->posA;
+  const double s0 = g->items->startPos, s1 = LastItem(g)->endPos;
+  PieceGroup* first = nullptr;
+  PieceGroup* second = nullptr;
+  if (ContourPieceToGroup(g->contour, s0, p, &first)) return 1;
+  if (ContourPieceToGroup(g->contour, p, s1, &second)) {
+    FreePieceGroups(&first);
+    return 1;
+  }
+  if (!first || !second) {
+    FreePieceGroups(&first);
+    FreePieceGroups(&second);
+    return 0;
+  }
+  FreePieceItems(&g->items);
+  g->items = first->items;
+  first->items = nullptr;
+  FreePieceGroups(&first);
+  second->flags = g->flags;
+  second->tag = g->tag;
+  second->direction = g->direction;
+  second->contourOwner = g->contourOwner;
+  second->next = g->next;
+  second->endCross = g->endCross;
+  second->endSide = g->endSide;
+  g->next = second;
+  CrossNode* j = c2 ? c2 : c;
+  int js = c2 ? s2 : s;
+  second->startCross = j;
+  second->startSide = js;
+  g->endCross = j;
+  g->endSide = js;
+  *ref = second;
+  return 0;
+}
+
+int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
+  if (!z || !*groups) return 0;
+  const double ta = T().tolAccuracy, tt = T().tolThird;
+  ProgressLevels levels;
+  levels.Push();
+  const int ng = CountGroups(*groups);
+  int nz = 0;
+  for (CrossNode* c = z; c; c = c->next) ++nz;
+  int k = 0;
+  for (PieceGroup* g = *groups; g; g = g->next, ++k) {
+    if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
+    if (!g->items) continue;
+    const PieceItem* last = LastItem(g);
+    for (CrossNode* c = z; c && (!g->startCross || !g->endCross); c = c->next) {
+      if (!g->startCross && Dist(c->xA, c->yA, g->items->startX, g->items->startY) < ta)
+        g->startCross = c;
+      if (!g->endCross && Dist(c->xA, c->yA, last->endX, last->endY) < ta) g->endCross = c;
+    }
+  }
+  k = 0;
+  for (CrossNode* c = z; c; c = c->next, ++k) {
+    if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
+    for (int side = 0; side < 2; ++side) {
+      const void* ref = side ? c->refB : c->refA;
+      const double p = side ? c->posB : c->posA;
+      for (PieceGroup* g = *groups; g; g = g->next) {
+        if (g->contour != ref || !g->items) continue;
+        if (g->items->startPos + tt <= p && p <= LastItem(g)->endPos - tt) {
+          PieceGroup* at = g;
+          if (SplitGroupAtCrossing(&at, side, c, 0, nullptr)) return 1;
+          break;
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+int MergeCrossingsDropDoubled(CrossNode** crossings, PieceGroup** groups) {
+  if (!*crossings || !*groups) return 0;
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  ProgressLevels levels;
+  levels.Push();
+  int nc = 0;
+  for (CrossNode* c = *crossings; c; c = c->next) ++nc;
+  int k = 0;
+  for (CrossNode* c = *crossings; c; c = c->next, ++k) {
+    if (int r = ProgressStep(960, 5, 0, 0, k * 20.0 / nc)) return r;
+    for (CrossNode* d = c->next; d;) {
+      CrossNode* dn = d->next;
+      if (Dist(c->xA, c->yA, d->xA, d->yA) <= ta) {
+        for (PieceGroup* g = *groups; g; g = g->next) {
+          if (g->startCross == d) g->startCross = c;
+          if (g->endCross == d) g->endCross = c;
+        }
+        RemoveCrossNode(d, crossings);
+        ContourFree(d);
+      }
+      d = dn;
+    }
+  }
+  for (PieceGroup* g = *groups; g; g = g->next) g->flags = 0;
+  const int ng = CountGroups(*groups);
+  k = 0;
+  for (PieceGroup* g = *groups; g; g = g->next, ++k) {
+    if (int r = ProgressStep(960, 5, 0, 0, 20 + k * 60.0 / ng)) return r;
+    if (!g->startCross || !g->endCross || g->startCross == g->endCross) continue;
+    for (PieceGroup* h = g->next; h; h = h->next) {
+      if (h->startCross != g->endCross || h->endCross != g->startCross) continue;
+      PieceGroup* pair[2] = {g, h};
+      double len, area;
+      GroupArrayLengthArea(pair, 2, &len, &area);
+      if (std::fabs(len) < tf || std::fabs(area / len) < tf) {
+        ++g->flags;
+        ++h->flags;
+      }
+    }
+  }
+  return DropGroups(groups, [](PieceGroup* g, bool* drop) {
+    *drop = g->flags != 0;
+    return 0;
+  });
+}
+
+int SelfCrossPieceGroups(PieceGroup** groups, CrossNode** crossings) {
+  ProgressLevels levels;
+  levels.Push(3);
+  if (int r = ProgressStepAt(2, 999, 0, 0, 0, 0)) return r;
+  if (int r = ProgressStepAt(1, 1014, 0, 0, 0, 0)) return r;
+  CrossNode* z = nullptr;
+  if (int r = CrossPairs(*groups, nullptr, true, &z)) return r;
+  if (!z) return 0;
+  if (int r = SplitGroupsAtCrossings(z, groups)) {
+    FreeCrossNodeList(&z);
+    return r;
+  }
+  AppendCrossings(crossings, z);
+  return MergeCrossingsDropDoubled(crossings, groups);
+}
+
+int CrossPieceSets(PieceGroup** a, PieceGroup** b, CrossNode** crossings) {
+  ProgressLevels levels;
+  levels.Push(3);
+  if (int r = ProgressStepAt(1, 999, 0, 0, 0, 0)) return r;
+  if (int r = ProgressStepAt(1, 1014, 0, 0, 0, 0)) return r;
+  CrossNode* z = nullptr;
+  if (int r = CrossPairs(*a, *b, false, &z)) return r;
+  if (!z) return 0;
+  int r = SplitGroupsAtCrossings(z, a);
+  if (!r) r = SplitGroupsAtCrossings(z, b);
+  if (r) {
+    FreeCrossNodeList(&z);
+    return r;
+  }
+  AppendCrossings(crossings, z);
+  return 0;
+}
+
+int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, double d2,
+                                int* place) {
+  *place = 0;
+  if (!g || !g->items) return 0;
+  struct Sample {
+    double pos;
+    BCnt* on;
+    bool done;
+  };
+  const PieceItem* last = LastItem(g);
+  BCnt* on = nullptr;
+  int c = FindRegionOfPoint(g->items->startX, g->items->startY, regions, nullptr, &on);
+  if (c != 0) {
+    *place = c;
+    return 0;
+  }
+  std::vector<Sample> s;
+  try {
+    s.push_back({g->items->startPos, on, false});
+    on = nullptr;
+    c = FindRegionOfPoint(last->endX, last->endY, regions, nullptr, &on);
+    if (c != 0) {
+      *place = c;
+      return 0;
+    }
+    s.push_back({last->endPos, on, false});
+    const double yref = LowestY(g);
+    const BCntElement* chain = g->contour ? g->contour->first : nullptr;
+    if (!chain) return 0;
+    auto classifyAt = [&](double pos, size_t after) -> bool {
+      double x, y;
+      PointAtLength(chain, pos, &x, &y, nullptr);
+      BCnt* b = nullptr;
+      int cc = FindRegionOfPoint(x, y, regions, nullptr, &b);
+      if (cc != 0) {
+        *place = cc;
+        return true;
+      }
+      s.insert(s.begin() + after + 1, Sample{pos, b, false});
+      return false;
+    };
+    for (;;) {
+      size_t pick = s.size();
+      double gap = -1;
+      for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (!s[i].done && s[i + 1].pos - s[i].pos > gap) {
+          gap = s[i + 1].pos - s[i].pos;
+          pick = i;
+        }
+      if (pick == s.size() || gap < d2) {
+        *place = 0;
+        return 0;
+      }
+      const double p = s[pick].pos, q = s[pick + 1].pos, mid = (p + q) / 2;
+      if (!s[pick].on || s[pick].on != s[pick + 1].on) {
+        if (classifyAt(mid, pick)) return 0;
+        continue;
+      }
+      BCnt* k = s[pick].on;
+      double x = 0, y = 0;
+      int flag = 0;
+      if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag))
+        return r;
+      if (flag != 0) {
+        s[pick].done = true;
+        continue;
+      }
+      BCnt* b = nullptr;
+      int cc = FindRegionOfPoint(x, y, regions, nullptr, &b);
+      if (cc != 0) {
+        *place = cc;
+        return 0;
+      }
+      if (b == k) {
+        s[pick].done = true;
+        continue;
+      }
+      double dist, nx, ny, pos;
+      BCntElement* el;
+      NearestPointOnContour(x, y, chain, &dist, &nx, &ny, &pos, &el);
+      if (!(pos >= p + d2 && pos <= q - d2)) pos = mid;
+      if (classifyAt(pos, pick)) return 0;
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
+
+int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups) {
+  ProgressLevels levels;
+  levels.Push(2);
+  if (int r = ProgressStepAt(1, 998, 0, 0, 0, 0)) return r;
+  const int n = CountGroups(*groups);
+  const double tf = T().tolFar;
+  int k = 0;
+  return DropGroups(groups, [&](PieceGroup* g, bool* drop) {
+    if (int r = ProgressStep(960, 5, 0, 0, k++ * 100.0 / n)) return r;
+    int place = 0;
+    if (int r = ClassifyPieceGroupByRegions(g, regions, tf, 3 * tf, &place)) return r;
+    *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);
+    return 0;
+  });
+}
+
+int BridgeOpenEnds(PieceGroup* groups, double t, CrossNode** crossings, BCnt** bridges,
+                   PieceGroup** bridgeGroups) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  auto fail = [&](int r) {
+    FreeBCntList(bridges);
+    FreePieceGroups(bridgeGroups);
+    return r;
+  };
+  for (PieceGroup* g = groups; g; g = g->next) {
+    for (int end = 0; end < 2; ++end) {
+      if (!g->items || !g->contour) break;
+      if (end == 0 ? g->startCross != nullptr : g->endCross != nullptr) continue;
+      if (ContourEscHit()) return fail(10);
+      const PieceItem* last = LastItem(g);
+      const double px = end == 0 ? g->items->startX : last->endX;
+      const double py = end == 0 ? g->items->startY : last->endY;
+      const double pg = end == 0 ? g->items->startPos : last->endPos;
+      double best = t, qx = 0, qy = 0, qpos = 0;
+      PieceGroup* target = nullptr;
+      {
+        double s1 = end == 0 ? pg + 1.1 * t : g->items->startPos;
+        double s2 = end == 0 ? last->endPos : pg - 1.1 * t;
+        if (s2 - s1 >= tf) {
+          double d, x, y, pos;
+          BCntElement* el;
+          NearestPointInRange(px, py, g->contour->first, s1, s2, &d, &x, &y, &pos, &el);
+          if (d < best) {
+            best = d;
+            qx = x;
+            qy = y;
+            qpos = pos;
+            target = g;
+          }
+        }
+      }
+      for (PieceGroup* h = groups; h; h = h->next) {
+        if (h == g || !h->items) continue;
+        double d, x, y, pos;
+        PieceListNearestPoint(px, py, h->items, &d, &x, &y, &pos);
+        if (d < best) {
+          best = d;
+          qx = x;
+          qy = y;
+          qpos = pos;
+          target = h;
+        }
+      }
+      if (!target) continue;
+      CrossNode* j = nullptr;
+      for (CrossNode* c = *crossings; c; c = c->next)
+        if (Dist(c->xA, c->yA, qx, qy) < ta) {
+          j = c;
+          break;
+        }
+      PieceGroup* open = g;  // the group that holds the open end
+      if (!j) {
+        CrossNode* tail = Tail(*crossings);
+        if (AddCrossNode(&tail, 0, qx, qy, qpos, target->contour, 0, qx, qy, qpos,
+                         target->contour))
+          return fail(1);
+        if (!*crossings) *crossings = tail;
+        j = tail;
+        PieceGroup* at = target;
+        if (SplitGroupAtCrossing(&at, 0, j, 0, j)) return fail(1);
+        if (target == g && end == 1 && at != g) open = at;
+      }
+      if (Dist(px, py, qx, qy) < ta) {
+        if (end == 0) {
+          open->startCross = j;
+          open->startSide = 0;
+        } else {
+          open->endCross = j;
+          open->endSide = 0;
+        }
+        continue;
+      }
+      BCnt* bc = nullptr;
+      PieceGroup* bg = nullptr;
+      int r = end == 0 ? SegmentToLevelItems(qx, qy, px, py, &bc, &bg)
+                       : SegmentToLevelItems(px, py, qx, qy, &bc, &bg);
+      if (r) return fail(1);
+      if (!bc) continue;
+      bc->next = *bridges;
+      *bridges = bc;
+      bg->flags |= kGroupBridge;
+      AppendGroups(bridgeGroups, bg);
+      const double bl = bc->last ? bc->last->cumLength : LastElement(bc->first)->cumLength;
+      CrossNode* tail = Tail(*crossings);
+      if (AddCrossNode(&tail, 1, px, py, pg, g->contour, 1, px, py, end == 0 ? bl : 0.0, bc))
+        return fail(1);
+      if (!*crossings) *crossings = tail;
+      if (end == 0) {
+        open->startCross = tail;
+        open->startSide = 0;
+        bg->endCross = tail;
+        bg->endSide = 1;
+        bg->startCross = j;
+        bg->startSide = 0;
+      } else {
+        open->endCross = tail;
+        open->endSide = 0;
+        bg->startCross = tail;
+        bg->startSide = 1;
+        bg->endCross = j;
+        bg->endSide = 0;
+      }
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+int PrepareWithRegions(BCnt* contours, BCntRegion* regions, int filterMode, bool keepRegions,
+                       double t, BCnt** bridges, PieceGroup** outGroups,
+                       CrossNode** outCrossings) {
+  *outGroups = nullptr;
+  *outCrossings = nullptr;
+  PieceGroup* a = nullptr;
+  PieceGroup* b = nullptr;
+  PieceGroup* d = nullptr;
+  CrossNode* c = nullptr;
+  CrossNode* x = nullptr;
+  auto fail = [&](int r) {
+    FreePieceGroups(&a);
+    FreePieceGroups(&b);
+    FreePieceGroups(&d);
+    FreeCrossNodeList(&c);
+    FreeCrossNodeList(&x);
+    FreeBCntList(bridges);
+    return r;
+  };
+  if (int r = ContoursToPieceGroups(contours, &a, &c)) return fail(r);
+  if (!regions) {
+    if (int r = SelfCrossPieceGroups(&a, &c)) return fail(r);
+  } else {
+    if (int r = RegionsToPieceGroups(regions, &b, &x)) return fail(r);
+    if (int r = SelfCrossPieceGroups(&a, &c)) return fail(r);
+    if (int r = CrossPieceSets(&a, &b, &c)) return fail(r);
+    if (int r = FilterPieceGroupsByRegions(regions, filterMode, &a)) return fail(r);
+    if (keepRegions) {
+      AppendCrossings(&c, x);
+      x = nullptr;
+      if (!a) {
+        a = b;
+        b = nullptr;
+      } else {
+        AppendGroups(&a, b);
+        b = nullptr;
+      }
+    } else {
+      FreePieceGroups(&b);
+      FreeCrossNodeList(&x);
+    }
+  }
+  if (a) {
+    if (int r = BridgeOpenEnds(a, t, &c, bridges, &d)) {
+      d = nullptr;
+      return fail(r);
+    }
+    if (d) {
+      if (int r = CrossPieceSets(&d, &a, &c)) return fail(r);
+      AppendGroups(&a, d);
+      d = nullptr;
+    }
+  }
+  *outGroups = a;
+  *outCrossings = c;
+  return 0;
+}
+
+}  // namespace
+
+int PrepareUniteSet(BCnt* contours, BCntRegion* regions, double t, BCnt** bridges,
+                    PieceGroup** groups, CrossNode** crossings) {
+  return PrepareWithRegions(contours, regions, 1, false, t, bridges, groups, crossings);
+}
+
+int PrepareCombineSets(BCnt* contours, BCntRegion* regions, int filterMode, double t,
+                       BCnt** bridges, PieceGroup** groups, CrossNode** crossings) {
+  return PrepareWithRegions(contours, regions, filterMode, true, t, bridges, groups, crossings);
+}
+
+int PrepareBooleanSets(BCntRegion* a, BCntRegion* b, int op, PieceGroup** groups,
+                       CrossNode** crossings) {
+  *groups = nullptr;
+  *crossings = nullptr;
+  PieceGroup* ga = nullptr;
+  PieceGroup* gb = nullptr;
+  CrossNode* x = nullptr;
+  auto fail = [&](int r) {
+    FreePieceGroups(&ga);
+    FreePieceGroups(&gb);
+    FreeCrossNodeList(&x);
+    return r;
+  };
+  if (int r = RegionsToPieceGroups(a, &ga, &x)) return fail(r);
+  if (int r = RegionsToPieceGroups(b, &gb, &x)) return fail(r);
+  if (int r = CrossPieceSets(&ga, &gb, &x)) return fail(r);
+  if (int r = FilterPieceGroupsByRegions(a, op == 1 ? 0 : 1, &gb)) return fail(r);
+  if (int r = FilterPieceGroupsByRegions(b, op == 0 ? 1 : 0, &ga)) return fail(r);
+  AppendGroups(&ga, gb);
+  *groups = ga;
+  *crossings = x;
+  return 0;
+}
+
+int ClassifyPieceGroupByContour(PieceGroup* g, BCnt* k, double d1, double d2, int* place) {
+  *place = 0;
+  if (!g || !g->items || !k || !k->first || !k->closed) return 0;
+  const PieceItem* last = LastItem(g);
+  BCnt* tmp = nullptr;
+  const BCntElement* chain = g->contour ? g->contour->first : nullptr;
+  double from = g->items->startPos, to = last->endPos;
+  if (!chain) {
+    PieceGroup* sg = nullptr;
+    if (SegmentToLevelItems(g->items->startX, g->items->startY, last->endX, last->endY, &tmp,
+                            &sg))
+      return 1;
+    FreePieceGroups(&sg);
+    if (!tmp) return 0;
+    chain = tmp->first;
+    from = 0;
+    to = tmp->last->cumLength;
+  }
+  double x = 0, y = 0;
+  int flag = 0;
+  int r = TraceAlongContour(chain, from, to, k->first, 3, d1, d2, LowestY(g), &x, &y, &flag);
+  FreeBCntList(&tmp);
+  if (r) return r;
+  *place = flag != 0 ? 0 : ClassifyPointContour(x, y, k->first);
+  return 0;
+}
+
+int FilterPieceGroupsByContours(BCnt* list, PieceGroup** groups, int flag) {
+  ProgressLevels levels;
+  levels.Push(2);
+  if (int r = ProgressStepAt(1, 129, 0, 0, 0, 0)) return r;
+  const double tf = T().tolFar;
+  for (BCnt* k = list; k; k = k->next) {
+    if (!k->closed) continue;
+    int n = CountGroups(*groups), i = 0;
+    int r = DropGroups(groups, [&](PieceGroup* g, bool* drop) {
+      if (int rc = ProgressStep(960, 5, 0, 0, n ? i++ * 100.0 / n : 100.0)) return rc;
+      if (g->contour == k) return 0;
+      int place = 0;
+      if (int rc = ClassifyPieceGroupByContour(g, k, tf, 3 * tf, &place)) return rc;
+      *drop = flag == 0 ? place < 0 : place > 0;
+      return 0;
+    });
+    if (r) return r;
+  }
+  return 0;
+}

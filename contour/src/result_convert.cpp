@@ -1,0 +1,377 @@
+// Conversion of combination results into element chains of their own,
+// contour lists and region lists.
+#include <cmath>
+
+#include "combine_internal.h"
+#include "contour/alloc.h"
+#include "contour/chain_edit.h"
+#include "contour/chain_ops.h"
+#include "contour/cut.h"
+#include "contour/regions.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+using namespace combine_detail;
+
+namespace {
+
+void Join(BCntElement** head, BCntElement* more) {
+  if (!more) return;
+  if (!*head) {
+    *head = more;
+    return;
+  }
+  BCntElement* last = LastElement(*head);
+  last->next = more;
+  more->prev = last;
+}
+
+// The closing element: a straight segment back to the first point.
+int AppendClosing(BCntElement* chain, bool copyLinks) {
+  BCntElement* first = chain;
+  BCntElement* last = LastElement(chain);
+  if (Dist(first->x, first->y, last->x, last->y) <= T().tolAccuracy) return 0;
+  BCntElement* cur = last;
+  if (AddBCntElement(&cur, 0, 0, 0, first->x, first->y, first->z, 0, 0, 0, first->param,
+                     first->paramIn, first->paramOut, 0))
+    return 1;
+  if (copyLinks) {
+    cur->pointFlag = first->pointFlag;
+    cur->linkIn = first->linkIn;
+    cur->linkOut = first->linkOut;
+    cur->pointLink = first->pointLink;
+  }
+  return 0;
+}
+
+int GroupChain(const PieceGroup* g, bool linked, BCntElement** out) {
+  *out = nullptr;
+  for (const PieceItem* it = g->items; it; it = it->next) {
+    BCntElement* piece = nullptr;
+    if (g->contour) {
+      if (CutBCntPiece(g->contour, it->startPos, it->endPos, &piece)) {
+        FreeBCntElements(out);
+        return 1;
+      }
+    } else {
+      BCntElement* cur = nullptr;
+      if (AddBCntElement(&cur, 0, 0, 0, it->startX, it->startY, 0, 0, 0, 0, 0, 0, 0, 0)) {
+        FreeBCntElements(out);
+        return 1;
+      }
+      piece = cur;
+      if (AddBCntElement(&cur, 0, 0, 0, it->endX, it->endY, 0, 0, 0, 0, 0, 0, 0, 0)) {
+        FreeBCntElements(&piece);
+        FreeBCntElements(out);
+        return 1;
+      }
+    }
+    Join(out, piece);
+  }
+  if (*out) NormalizeElements(*out);
+  if (linked)
+    for (BCntElement* e = *out; e; e = e->next) e->linkIn = e->linkOut = g->contour;
+  return 0;
+}
+
+// Joins the chains of groups; `next(i)` gives the i-th group or null.
+template <typename Next>
+int JoinGroups(Next next, bool linked, int close, BCntElement** out) {
+  *out = nullptr;
+  for (int i = 0;; ++i) {
+    const PieceGroup* g = next(i);
+    if (!g) break;
+    BCntElement* c = nullptr;
+    if (GroupChain(g, linked, &c)) {
+      FreeBCntElements(out);
+      return 1;
+    }
+    if (c && g->direction < 0) {
+      ReverseElements(&c);
+      NormalizeElements(c);
+    }
+    if (linked && *out && c) LastElement(*out)->linkOut = c->linkIn;
+    Join(out, c);
+  }
+  if (!*out) return 0;
+  if (close) {
+    BCntElement* prevLast = LastElement(*out);
+    if (AppendClosing(*out, true)) {
+      FreeBCntElements(out);
+      return 1;
+    }
+    BCntElement* closing = LastElement(*out);
+    if (closing != prevLast) {
+      if (!linked) {
+        closing->pointFlag = prevLast->pointFlag;
+        closing->linkIn = prevLast->linkIn;
+        closing->linkOut = prevLast->linkOut;
+        closing->pointLink = prevLast->pointLink;
+        closing->codeIn = prevLast->codeIn;
+        closing->codeOut = prevLast->codeOut;
+      }
+    }
+    BCntElement* first = *out;
+    void* formerIn = prevLast->linkIn;
+    prevLast->linkOut = first->linkIn;
+    first->linkIn = formerIn;
+    prevLast->pointLink = first->pointLink;
+  }
+  NormalizeElements(*out);
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+int OneGroupChain(const PieceGroup* g, bool linked, int close, BCntElement** out) {
+  if (GroupChain(g, linked, out)) return 1;
+  if (close && *out && AppendClosing(*out, true)) {
+    FreeBCntElements(out);
+    return 1;
+  }
+  if (close && *out) NormalizeElements(*out);
+  return 0;
+}
+
+}  // namespace
+
+int GroupToElementChain(const PieceGroup* g, int close, BCntElement** out) {
+  return OneGroupChain(g, false, close, out);
+}
+
+int GroupToLinkedElementChain(const PieceGroup* g, int close, BCntElement** out) {
+  return OneGroupChain(g, true, close, out);
+}
+
+int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement** out) {
+  *out = nullptr;
+  for (int i = 0; i < n; ++i) {
+    BCntElement* c = nullptr;
+    if (GroupChain(groups[i], false, &c)) {
+      FreeBCntElements(out);
+      return 1;
+    }
+    if (c && groups[i]->direction < 0) {
+      ReverseElements(&c);
+      NormalizeElements(c);
+    }
+    Join(out, c);
+  }
+  if (!*out) return 0;
+  if (close && AppendClosing(*out, true)) {
+    FreeBCntElements(out);
+    return 1;
+  }
+  NormalizeElements(*out);
+  return 0;
+}
+
+namespace {
+
+int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out) {
+  const PieceGroup* g = first;
+  int at = 0;
+  auto nth = [&](int i) {
+    while (at < i && g) {
+      g = g->next;
+      ++at;
+    }
+    return g;
+  };
+  return JoinGroups(nth, linked, close, out);
+}
+
+}  // namespace
+
+int GroupListToElementChain(const PieceGroup* first, int close, BCntElement** out) {
+  return ListToChain(first, false, close, out);
+}
+
+int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElement** out) {
+  return ListToChain(first, true, close, out);
+}
+
+int BuildCombineNodeChain(CombineNode* node) {
+  FreeBCntElements(&node->chain);
+  BCntElement* chain = nullptr;
+  for (PieceGroup* g = node->groups; g; g = g->next) {
+    if (!g->contour || !g->items) continue;
+    const BCntElement* src = g->contour->first;
+    if (g->direction >= 0) {
+      for (const PieceItem* it = g->items; it; it = it->next) {
+        BCntElement* p = nullptr;
+        if (CutElementsPiece(src, it->startPos, it->endPos, &p)) {
+          FreeBCntElements(&chain);
+          return 1;
+        }
+        Join(&chain, p);
+      }
+    } else {
+      int n = 0;
+      for (const PieceItem* it = g->items; it; it = it->next) ++n;
+      for (int k = n - 1; k >= 0; --k) {
+        const PieceItem* it = g->items;
+        for (int i = 0; i < k; ++i) it = it->next;
+        BCntElement* p = nullptr;
+        if (CutElementsPiece(src, it->endPos, it->startPos, &p)) {
+          FreeBCntElements(&chain);
+          return 1;
+        }
+        Join(&chain, p);
+      }
+    }
+  }
+  if (chain && node->orientation != 0) {
+    BCntElement* last = LastElement(chain);
+    if (Dist(chain->x, chain->y, last->x, last->y) > T().tolAccuracy) {
+      BCntElement* copy = nullptr;
+      if (CopyBCntElementRange(chain, chain, &copy)) {
+        FreeBCntElements(&chain);
+        return 1;
+      }
+      Join(&chain, copy);
+    }
+  }
+  if (chain) NormalizeElements(chain);
+  node->chain = chain;
+  return 0;
+}
+
+int CombineResultToContours(CombineNode* result, BCnt** out) {
+  *out = nullptr;
+  BCnt* tail = nullptr;
+  for (CombineNode* n = result; n; n = n->next) {
+    BCntElement* chain = nullptr;
+    if (GroupListToElementChain(n->groups, 0, &chain)) {
+      FreeBCntList(out);
+      return 1;
+    }
+    if (!chain) continue;
+    BCnt* h = nullptr;
+    if (AddBCnt(&h, 0, chain, nullptr, 0)) {
+      FreeBCntElements(&chain);
+      FreeBCntList(out);
+      return 1;
+    }
+    if (UpdateBCnt(h)) {
+      FreeBCnt(h);
+      continue;
+    }
+    h->owner = h;
+    if (tail)
+      tail->next = h;
+    else
+      *out = h;
+    tail = h;
+  }
+  return 0;
+}
+
+namespace {
+
+// A closed contour of the node's groups; null (and 0) when degenerate.
+int NodeContour(CombineNode* n, bool linked, BCnt** out) {
+  *out = nullptr;
+  BCntElement* chain = nullptr;
+  int r = linked ? GroupListToLinkedElementChain(n->groups, 1, &chain)
+                 : GroupListToElementChain(n->groups, 1, &chain);
+  if (r) return 1;
+  if (!chain) return 0;
+  BCnt* h = nullptr;
+  if (AddBCnt(&h, 0, chain, nullptr, 0)) {
+    FreeBCntElements(&chain);
+    return 1;
+  }
+  if (UpdateBCnt(h) || !h->closed) {
+    FreeBCnt(h);
+    return 0;
+  }
+  h->owner = n;
+  if (linked) h->tag = reinterpret_cast<std::intptr_t>(n);
+  *out = h;
+  return 0;
+}
+
+int ResultToRegions(CombineNode* result, bool linked, BCntRegion** out) {
+  *out = nullptr;
+  for (CombineNode* n = result; n; n = n->next) n->state = 0;
+  BCntRegion* tail = nullptr;
+  auto fail = [&]() {
+    FreeBCntRegions(out);
+    return 1;
+  };
+  for (CombineNode* n = result; n; n = n->next) {
+    if (n->parent || n->orientation == 0) continue;
+    n->state = 1;
+    BCnt* c = nullptr;
+    if (NodeContour(n, linked, &c)) return fail();
+    if (!c) continue;
+    BCntRegion* r = tail;
+    if (AddBCntRegion(&r, 1, c, nullptr, nullptr, nullptr)) {
+      FreeBCnt(c);
+      return fail();
+    }
+    if (!*out) *out = r;
+    tail = r;
+  }
+  BCntRegion* levelStart = *out;
+  while (levelStart) {
+    bool islandAdded = false;
+    for (BCntRegion* r = levelStart; r; r = r->next) {
+      BCnt* itail = r->islands;
+      while (itail && itail->next) itail = itail->next;
+      for (CombineNode* n = result; n; n = n->next) {
+        if (n->state || n->parent != r->outer->owner) continue;
+        n->state = 1;
+        BCnt* c = nullptr;
+        if (NodeContour(n, linked, &c)) return fail();
+        if (!c) continue;
+        if (itail)
+          itail->next = c;
+        else
+          r->islands = c;
+        itail = c;
+        islandAdded = true;
+      }
+    }
+    if (!islandAdded) break;
+    BCntRegion* lastOld = tail;
+    BCntRegion* firstNew = nullptr;
+    for (BCntRegion* r = levelStart; r; r = r->next) {
+      for (BCnt* is = r->islands; is; is = is->next)
+        for (CombineNode* n = result; n; n = n->next) {
+          if (n->state || n->parent != is->owner) continue;
+          n->state = 1;
+          BCnt* c = nullptr;
+          if (NodeContour(n, linked, &c)) return fail();
+          if (!c) continue;
+          BCntRegion* nr = tail;
+          if (AddBCntRegion(&nr, 1, c, nullptr, r, is)) {
+            FreeBCnt(c);
+            return fail();
+          }
+          tail = nr;
+          if (!firstNew) firstNew = nr;
+        }
+      if (r == lastOld) break;
+    }
+    levelStart = firstNew;
+  }
+  for (BCntRegion* r = *out; r; r = r->next) {
+    r->outer->owner = r->outer;
+    for (BCnt* is = r->islands; is; is = is->next) is->owner = is;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CombineResultToRegions(CombineNode* result, BCntRegion** out) {
+  return ResultToRegions(result, false, out);
+}
+
+int CombineResultToLinkedRegions(CombineNode* result, BCntRegion** out) {
+  return ResultToRegions(result, true, out);
+}

@@ -1,0 +1,170 @@
+#include <cmath>
+
+#include "test_util.h"
+
+namespace {
+
+using PieceGraphTest = EngineTest;
+
+int CountItems(const PieceGroup* g) {
+  int n = 0;
+  for (const PieceItem* it = g->items; it; it = it->next) ++n;
+  return n;
+}
+
+TEST_F(PieceGraphTest, ContourCutAtCrossings) {
+  // No crossing: one group with null crossings at both ends.
+  BCnt* sq = MakeRect(0, 0, 4, 4);
+  PieceGroup* g = nullptr;
+  ASSERT_EQ(ContourToLevelItems(sq, nullptr, &g), 0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->next, nullptr);
+  EXPECT_EQ(g->startCross, nullptr);
+  EXPECT_EQ(g->endCross, nullptr);
+  FreePieceGroups(&g);
+  // Two crossings at one position and one within tolAccuracy of the end:
+  // one cut.
+  CrossNode* x = nullptr;
+  CrossNode* tail = nullptr;
+  AddCrossNode(&tail, -1, 4, 2, 6.0, sq, -1, 4, 2, 0, nullptr);
+  x = tail;
+  AddCrossNode(&tail, -1, 4, 2, 6.0, sq, -1, 4, 2, 0, nullptr);
+  AddCrossNode(&tail, -1, 0, 0, 16.0 - 1e-7, sq, -1, 0, 0, 0, nullptr);
+  ASSERT_EQ(ContourToLevelItems(sq, x, &g), 0);
+  ASSERT_NE(g->next, nullptr);
+  EXPECT_EQ(g->next->next, nullptr);
+  EXPECT_NEAR(g->items->endPos, 6, 1e-12);
+  EXPECT_EQ(g->endCross, x);
+  EXPECT_EQ(g->next->startCross, x);
+  FreePieceGroups(&g);
+  FreeCrossNodeList(&x);
+  FreeBCntList(&sq);
+}
+
+TEST_F(PieceGraphTest, LongChainsSplitIntoJoinedItemsAndArcBoxesReachTheTop) {
+  std::vector<Pt> pts;
+  for (int i = 0; i <= 120; ++i) pts.push_back({double(i), (i % 2) * 0.1});
+  BCnt* c = MakeContour(MakePolyline(pts));
+  PieceGroup* g = nullptr;
+  ASSERT_EQ(ContourToLevelItems(c, nullptr, &g), 0);
+  EXPECT_EQ(CountItems(g), 3);
+  for (PieceItem* it = g->items; it->next; it = it->next) {
+    EXPECT_EQ(it->endPos, it->next->startPos);
+    EXPECT_EQ(it->endX, it->next->startX);
+  }
+  FreePieceGroups(&g);
+  FreeBCntList(&c);
+  // An arc from (1, 0) over the top to (-1, 0): the box reaches y = 1.
+  BCnt* arc = MakeContour(MakeChain(1, 0, {A(-1, 0, 0, 0, 1)}));
+  ASSERT_EQ(ContourToLevelItems(arc, nullptr, &g), 0);
+  EXPECT_NEAR(g->items->ymax, 1, 1e-12);
+  FreePieceGroups(&g);
+  FreeBCntList(&arc);
+}
+
+TEST_F(PieceGraphTest, SplitSegmentsAndUnlink) {
+  BCnt* c = MakeRect(0, 0, 4, 4);
+  PieceGroup* g = nullptr;
+  ASSERT_EQ(ContourToLevelItems(c, nullptr, &g), 0);
+  PieceGroup* second = nullptr;
+  const double tf = gEngineTol.tolFar;
+  ASSERT_EQ(SplitPieceGroup(g, tf / 2, &second), 0);
+  EXPECT_EQ(second, nullptr);
+  ASSERT_EQ(SplitPieceGroup(g, 5, &second), 0);
+  ASSERT_EQ(g->next, second);
+  EXPECT_NEAR(g->items->endPos, 5, 1e-12);
+  EXPECT_NEAR(second->items->startPos, 5, 1e-12);
+  PieceGroup* stranger = nullptr;
+  ContourPieceToGroup(c, 1, 2, &stranger);
+  UnlinkPieceGroup(stranger, &g);
+  EXPECT_EQ(g->next, second);
+  FreePieceGroups(&stranger);
+  FreePieceGroups(&g);
+  BCnt* seg = nullptr;
+  ASSERT_EQ(SegmentToLevelItems(0, 0, 1e-7, 0, &seg, &g), 0);
+  EXPECT_EQ(seg, nullptr);
+  EXPECT_EQ(g, nullptr);
+  FreeBCntList(&c);
+}
+
+TEST_F(PieceGraphTest, PieceGeometry) {
+  BCnt* circle = MakeCircle(0, 0, 2, 1);
+  PieceGroup* g = nullptr;
+  ASSERT_EQ(ContourToLevelItems(circle, nullptr, &g), 0);
+  const double L = circle->last->cumLength;
+  EXPECT_NEAR(PieceListSignedArea(g->items, 0, L, -5), -4 * M_PI, 1e-9);
+  double x, y;
+  PointAtPiecePosition(g->items, L / 4, &x, &y);
+  EXPECT_NEAR(x, 0, 1e-9);
+  EXPECT_NEAR(y, 2, 1e-9);
+  PointAtPiecePosition(g->items, 2 * L, &x, &y);
+  EXPECT_NEAR(x, 2, 1e-9);
+  double d, px, py, pos;
+  PieceListNearestPoint(0, 5, g->items, &d, &px, &py, &pos);
+  EXPECT_NEAR(d, 3, 1e-9);
+  EXPECT_NEAR(pos, L / 4, 1e-9);
+  EXPECT_EQ(GroupArrayOrientation(&g, 1), 1);
+  EXPECT_EQ(PointInPieceGroups(0.5, 0.5, g), 1);
+  EXPECT_EQ(PointInPieceGroups(1.9, 1.9, g), 0);
+  EXPECT_EQ(PointInPieceGroups(9, 9, g), -1);
+  FreePieceGroups(&g);
+  FreeBCntList(&circle);
+  // There and back along one line: no area, orientation 0.
+  BCnt* line = MakeContour(MakePolyline({{0, 0}, {3, 0}}));
+  PieceGroup* a = nullptr;
+  PieceGroup* b = nullptr;
+  ContourPieceToGroup(line, 0, 3, &a);
+  ContourPieceToGroup(line, 0, 3, &b);
+  b->direction = -1;
+  PieceGroup* pair[2] = {a, b};
+  EXPECT_EQ(GroupArrayOrientation(pair, 2), 0);
+  FreePieceGroups(&a);
+  FreePieceGroups(&b);
+  FreeBCntList(&line);
+}
+
+TEST_F(PieceGraphTest, OpenEndWithinAccuracyTakesTheCrossingWithoutBridge) {
+  BCnt* sq = MakeRect(0, 0, 10, 10, false);
+  sq->next = MakeContour(MakePolyline({{3, 10 + 1e-7}, {3, 15}, {7, 15}, {7, 10 + 1e-7}}));
+  PieceGroup* g = nullptr;
+  CrossNode* c = nullptr;
+  BCnt* bridges = nullptr;
+  ASSERT_EQ(PrepareUniteSet(sq, nullptr, 0.1, &bridges, &g, &c), 0);
+  EXPECT_EQ(bridges, nullptr);
+  for (PieceGroup* p = g; p; p = p->next) {
+    EXPECT_NE(p->startCross, nullptr);
+    EXPECT_NE(p->endCross, nullptr);
+  }
+  FreePieceGroups(&g);
+  FreeCrossNodeList(&c);
+  FreeBCntList(&sq);
+}
+
+TEST_F(PieceGraphTest, NestingKeepsOuterIslandAndNestedOuter) {
+  // Clockwise 0..10, counter-clockwise 2..8, clockwise 4..6 as one contour set.
+  BCnt* list = MakeRect(0, 0, 10, 10, false);
+  list->next = MakeRect(2, 2, 8, 8, true);
+  list->next->next = MakeRect(4, 4, 6, 6, false);
+  CombineNode* res = nullptr;
+  ASSERT_EQ(UniteBCntSet(nullptr, 1, 0.01, list, &res), 0);
+  int n = 0, islands = 0;
+  for (CombineNode* r = res; r; r = r->next, ++n) islands += r->role == 1;
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(islands, 1);
+  BCntRegion* out = nullptr;
+  ASSERT_EQ(CombineResultToRegions(res, &out), 0);
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(out->next, nullptr);
+  EXPECT_NE(out->islands, nullptr);
+  EXPECT_EQ(out->next->enclosing, out);
+  EXPECT_EQ(out->next->hole, out->islands);
+  BCnt* flat = nullptr;
+  ASSERT_EQ(CombineResultToContours(res, &flat), 0);
+  EXPECT_EQ(CountContours(flat), 3);
+  FreeBCntList(&flat);
+  FreeBCntRegions(&out);
+  FreeCombineResult(&res);
+  FreeBCntList(&list);
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+#include <cmath>
+#include <random>
+
+#include "test_util.h"
+
+namespace {
+
+class SetCombineTest : public EngineTest {
+ protected:
+  // op on two single-contour regions, converted to regions.
+  BCntRegion* Boolean(BCnt* a, BCnt* b, int op, int* rc = nullptr) {
+    ra_ = RegionOf(a);
+    rb_ = RegionOf(b);
+    CombineNode* res = nullptr;
+    int r = BooleanBCntSets(ra_, rb_, op, &res);
+    if (rc) *rc = r;
+    BCntRegion* out = nullptr;
+    EXPECT_EQ(CombineResultToRegions(res, &out), 0);
+    FreeCombineResult(&res);
+    return out;
+  }
+  void TearDown() override {
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+    EngineTest::TearDown();
+  }
+  BCntRegion* ra_ = nullptr;
+  BCntRegion* rb_ = nullptr;
+};
+
+struct BoolCase {
+  int op;
+  double area;
+  int vertices;
+  double xmin, ymin, xmax, ymax;
+};
+
+TEST_F(SetCombineTest, OverlappingSquares) {
+  const BoolCase cases[] = {
+      {0, 1.0, 4, 1, 1, 2, 2},  // intersection
+      {1, 7.0, 8, 0, 0, 3, 3},  // union: eight vertices
+      {2, 3.0, 6, 0, 0, 2, 2},  // A minus B: an L shape
+      {3, 3.0, 6, 0, 0, 2, 2},
+  };
+  for (const BoolCase& c : cases) {
+    SCOPED_TRACE(c.op);
+    BCntRegion* out = Boolean(MakeRect(0, 0, 2, 2), MakeRect(1, 1, 3, 3), c.op);
+    ASSERT_EQ(CountRegions(out), 1);
+    BCnt* o = out->outer;
+    EXPECT_EQ(out->islands, nullptr);
+    EXPECT_TRUE(o->closed);
+    EXPECT_EQ(ContourOrientation(o->first), -1);  // clockwise
+    EXPECT_NEAR(AbsArea(o), c.area, 1e-9);
+    EXPECT_EQ(CountElements(o->first) - 1, c.vertices);
+    EXPECT_NEAR(o->xmin, c.xmin, 1e-9);
+    EXPECT_NEAR(o->ymin, c.ymin, 1e-9);
+    EXPECT_NEAR(o->xmax, c.xmax, 1e-9);
+    EXPECT_NEAR(o->ymax, c.ymax, 1e-9);
+    FreeBCntRegions(&out);
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  // B minus A is the other L.
+  BCntRegion* out = Boolean(MakeRect(1, 1, 3, 3), MakeRect(0, 0, 2, 2), 2);
+  ASSERT_EQ(CountRegions(out), 1);
+  EXPECT_NEAR(out->outer->xmax, 3, 1e-9);
+  EXPECT_NEAR(AbsArea(out->outer), 3.0, 1e-9);
+  FreeBCntRegions(&out);
+}
+
+TEST_F(SetCombineTest, InnerSquareDifferenceGivesAnIsland) {
+  BCntRegion* out = Boolean(MakeRect(0, 0, 10, 10), MakeRect(4, 4, 6, 6, false), 2);
+  ASSERT_EQ(CountRegions(out), 1);
+  ASSERT_NE(out->islands, nullptr);
+  EXPECT_EQ(out->islands->next, nullptr);
+  EXPECT_EQ(ContourOrientation(out->outer->first), -1);
+  EXPECT_EQ(ContourOrientation(out->islands->first), 1);
+  EXPECT_NEAR(RegionListArea(out), 96.0, 1e-9);
+  FreeBCntRegions(&out);
+  // Intersection and union of nested squares.
+  out = Boolean(MakeRect(0, 0, 10, 10), MakeRect(4, 4, 6, 6), 0);
+  EXPECT_NEAR(RegionListArea(out), 4.0, 1e-9);
+  FreeBCntRegions(&out);
+  FreeBCntRegions(&ra_);
+  FreeBCntRegions(&rb_);
+  out = Boolean(MakeRect(0, 0, 10, 10), MakeRect(4, 4, 6, 6), 1);
+  EXPECT_NEAR(RegionListArea(out), 100.0, 1e-9);
+  FreeBCntRegions(&out);
+}
+
+TEST_F(SetCombineTest, CircleMinusConcentricCircleIsARing) {
+  BCntRegion* out = Boolean(MakeCircle(0, 0, 2, 1), MakeCircle(0, 0, 1, 1), 2);
+  ASSERT_EQ(CountRegions(out), 1);
+  ASSERT_NE(out->islands, nullptr);
+  EXPECT_NEAR(AbsArea(out->outer), 4 * M_PI, 1e-9);
+  EXPECT_NEAR(AbsArea(out->islands), M_PI, 1e-9);
+  EXPECT_NEAR(RegionListArea(out), 3 * M_PI, 1e-9);
+  for (const BCntElement* e = out->outer->first->next; e; e = e->next) EXPECT_NE(e->arcDir, 0);
+  FreeBCntRegions(&out);
+}
+
+TEST_F(SetCombineTest, SharedEdgeIsDroppedFromTheUnion) {
+  BCntRegion* out = Boolean(MakeRect(0, 0, 1, 1), MakeRect(1, 0, 2, 1), 1);
+  ASSERT_EQ(CountRegions(out), 1);
+  EXPECT_NEAR(AbsArea(out->outer), 2.0, 1e-9);
+  // No point of the outline lies on the shared edge's inner part.
+  for (const BCntElement* e = out->outer->first; e; e = e->next)
+    EXPECT_FALSE(std::fabs(e->x - 1) < 1e-9 && e->y > 1e-9 && e->y < 1 - 1e-9);
+  EXPECT_NEAR(out->outer->last->cumLength, 6.0, 1e-9);
+  FreeBCntRegions(&out);
+}
+
+TEST_F(SetCombineTest, DisjointSquaresUnionKeepsBoth) {
+  BCntRegion* out = Boolean(MakeRect(0, 0, 1, 1), MakeRect(3, 0, 4, 1), 1);
+  EXPECT_EQ(CountRegions(out), 2);
+  EXPECT_NEAR(RegionListArea(out), 2.0, 1e-9);
+  FreeBCntRegions(&out);
+  FreeBCntRegions(&ra_);
+  FreeBCntRegions(&rb_);
+  out = Boolean(MakeRect(0, 0, 1, 1), MakeRect(3, 0, 4, 1), 0);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(SetCombineTest, UniteSetBridgesNearOpenEndsAndPrunesFarOnes) {
+  const double t = 0.1;
+  for (double factor : {0.5, 1.5}) {
+    SCOPED_TRACE(factor);
+    const double d = factor * t;
+    BCnt* square = MakeRect(0, 0, 10, 10, false);
+    square->next = MakeContour(MakePolyline({{3, 10 + d}, {3, 15}, {7, 15}, {7, 10 + d}}));
+    CombineNode* res = nullptr;
+    ASSERT_EQ(UniteBCntSet(nullptr, 1, t, square, &res), 0);
+    BCntRegion* out = nullptr;
+    ASSERT_EQ(CombineResultToRegions(res, &out), 0);
+    FreeCombineResult(&res);
+    ASSERT_EQ(CountRegions(out), 1);
+    if (factor < 1)
+      EXPECT_NEAR(RegionListArea(out), 120.0, 4 * d + 1e-9);
+    else
+      EXPECT_NEAR(RegionListArea(out), 100.0, 1e-9);
+    FreeBCntRegions(&out);
+    FreeBCntList(&square);
+  }
+}
+
+TEST_F(SetCombineTest, UniteSetModes) {
+  // Two clockwise squares: mode 1 gives the union outline, mode 0 the common square.
+  for (int mode : {0, 1}) {
+    BCnt* list = MakeRect(0, 0, 2, 2, false);
+    list->next = MakeRect(1, 1, 3, 3, false);
+    CombineNode* res = nullptr;
+    ASSERT_EQ(UniteBCntSet(nullptr, mode, 0.01, list, &res), 0);
+    BCntRegion* out = nullptr;
+    ASSERT_EQ(CombineResultToRegions(res, &out), 0);
+    EXPECT_NEAR(RegionListArea(out), mode ? 7.0 : 1.0, 1e-9) << mode;
+    FreeBCntRegions(&out);
+    FreeCombineResult(&res);
+    FreeBCntList(&list);
+  }
+  CombineNode* res = nullptr;
+  EXPECT_EQ(UniteBCntSet(nullptr, 0, 0.01, nullptr, &res), 0);
+  EXPECT_EQ(res, nullptr);
+}
+
+TEST_F(SetCombineTest, CombineSetsKeepsInsidePiecesAndIslands) {
+  for (bool ccw : {true, false}) {
+    BCntRegion* r = RegionOf(MakeRect(0, 0, 10, 10, false));
+    BCnt* small = MakeRect(4, 4, 6, 6, ccw);
+    CombineNode* res = nullptr;
+    ASSERT_EQ(CombineBCntSets(r, 0, 0.01, small, &res), 0);
+    BCntRegion* out = nullptr;
+    ASSERT_EQ(CombineResultToRegions(res, &out), 0);
+    ASSERT_EQ(CountRegions(out), 1);
+    if (ccw) {
+      EXPECT_NE(out->islands, nullptr);
+      EXPECT_NEAR(RegionListArea(out), 96.0, 1e-9);
+    } else {
+      EXPECT_EQ(out->islands, nullptr);
+      EXPECT_NEAR(RegionListArea(out), 4.0, 1e-9);
+    }
+    FreeBCntRegions(&out);
+    FreeCombineResult(&res);
+    FreeBCntList(&small);
+    FreeBCntRegions(&r);
+  }
+}
+
+// A star-shaped polygon around (cx, cy) with some edges bulged into arcs.
+BCnt* RandomShape(std::mt19937& rng, double cx, double cy) {
+  std::uniform_real_distribution<double> rad(0.7, 1.0), bulge(-0.08, 0.08), coin(0, 1);
+  const int n = 5 + static_cast<int>(coin(rng) * 6);
+  std::vector<Pt> pts;
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * M_PI * (i + 0.3 * coin(rng)) / n;
+    double r = rad(rng);
+    pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, pts[0].x, pts[0].y, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* first = cur;
+  for (int i = 1; i <= n; ++i) {
+    const Pt& p = pts[(i - 1) % n];
+    const Pt& q = pts[i % n];
+    if (coin(rng) < 0.5) {
+      AddBCntElement(&cur, i, 1, 0, q.x, q.y, 0, 0, 0, 0, 0, 0, 0, 0);
+      continue;
+    }
+    // Arc through the chord's midpoint pushed sideways by the bulge.
+    double mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
+    double dx = q.x - p.x, dy = q.y - p.y, c = std::hypot(dx, dy);
+    double s = bulge(rng) * c;
+    if (std::fabs(s) < 1e-3 * c) s = 1e-3 * c;
+    double h = (c * c / 4 - s * s) / (2 * s);  // centre offset from the midpoint
+    double ox = -dy / c, oy = dx / c;          // left normal
+    double ccx = mx - ox * h, ccy = my - oy * h;
+    int dir = s > 0 ? -1 : 1;  // bulge to the left of p->q: clockwise
+    AddBCntElement(&cur, i, 2, dir, q.x, q.y, 0, ccx, ccy, std::hypot(q.x - ccx, q.y - ccy), 0,
+                   0, 0, 0);
+  }
+  MeasureElements(first);
+  return MakeContour(first);
+}
+
+TEST_F(SetCombineTest, RandomShapesKeepTheAreaIdentity) {
+  std::mt19937 rng(20261214);
+  std::uniform_real_distribution<double> off(-0.9, 0.9);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    double dx = off(rng), dy = off(rng);
+    BCnt* a = RandomShape(rng, 0, 0);
+    BCnt* b = RandomShape(rng, dx, dy);
+    const double areaA = AbsArea(a), areaB = AbsArea(b);
+    ra_ = RegionOf(a);
+    rb_ = RegionOf(b);
+    double got[2];
+    for (int op = 0; op < 2; ++op) {
+      CombineNode* res = nullptr;
+      ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
+      BCntRegion* out = nullptr;
+      ASSERT_EQ(CombineResultToRegions(res, &out), 0);
+      FreeCombineResult(&res);
+      got[op] = RegionListArea(out);
+      for (BCntRegion* r = out; r; r = r->next) {
+        EXPECT_TRUE(r->outer->closed);
+        EXPECT_TRUE(SelfCrossingFree(r->outer));
+        for (BCnt* is = r->islands; is; is = is->next) {
+          EXPECT_TRUE(is->closed);
+          EXPECT_TRUE(SelfCrossingFree(is));
+        }
+      }
+      FreeBCntRegions(&out);
+    }
+    EXPECT_NEAR(got[0] + got[1], areaA + areaB, 1e-6);
+    EXPECT_GT(got[1], std::fmax(areaA, areaB) - 1e-9);
+    EXPECT_LT(got[0], std::fmin(areaA, areaB) + 1e-9);
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+}
+
+TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {
+  const long live = ContourLiveBlocks();
+  SetContourHostHooks(nullptr);
+  ContourHostHooks hooks{};
+  hooks.escHit = [] { return 1; };
+  SetContourHostHooks(&hooks);
+  CombineNode* res = nullptr;
+  ra_ = RegionOf(MakeRect(0, 0, 2, 2));
+  rb_ = RegionOf(MakeRect(1, 1, 3, 3));
+  const long withInputs = ContourLiveBlocks();
+  EXPECT_EQ(BooleanBCntSets(ra_, rb_, 1, &res), 10);
+  EXPECT_EQ(res, nullptr);
+  EXPECT_EQ(ContourLiveBlocks(), withInputs);
+  SetContourHostHooks(nullptr);
+  for (long k = 0; k < 400; k += 7) {
+    ContourFailAllocationsAfter(k);
+    int r = BooleanBCntSets(ra_, rb_, 1, &res);
+    ContourFailAllocationsAfter(-1);
+    if (r == 0) {
+      FreeCombineResult(&res);
+      break;
+    }
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(res, nullptr);
+    EXPECT_EQ(ContourLiveBlocks(), withInputs) << k;
+  }
+  FreeBCntRegions(&ra_);
+  FreeBCntRegions(&rb_);
+  EXPECT_EQ(ContourLiveBlocks(), live);
+}
+
+TEST_F(SetCombineTest, OrientRegionOwnersTurnsTheOwningContours) {
+  BCnt* owner = MakeRect(0, 0, 4, 4, true);
+  BCnt* hole = MakeRect(1, 1, 2, 2, false);
+  BCntRegion* r = RegionOf(MakeRect(0, 0, 4, 4), MakeRect(1, 1, 2, 2));
+  r->outer->owner = owner;
+  r->islands->owner = hole;
+  OrientRegionOwners(0, r);
+  EXPECT_EQ(ContourOrientation(owner->first), -1);
+  EXPECT_EQ(ContourOrientation(hole->first), 1);
+  OrientRegionOwners(1, r);
+  EXPECT_EQ(ContourOrientation(owner->first), 1);
+  EXPECT_EQ(ContourOrientation(hole->first), -1);
+  FreeBCntRegions(&r);
+  FreeBCntList(&owner);
+  FreeBCntList(&hole);
+}
+
+}  // namespace
