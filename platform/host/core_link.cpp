@@ -34,6 +34,7 @@ CoreState load_core(const std::string& program_folder, CoreLink& core, std::stri
   core.test_dialog_message = reinterpret_cast<TestUDlgMsgFn>(find(kTestUDlgMsg));
   core.end_all = reinterpret_cast<EndAllProcFn>(find(kEndAllProc));
   core.commands_running = reinterpret_cast<ZorCommandsRunningFn>(find(kZorCommandsRunning));
+  core.drawing_pending = reinterpret_cast<ZorDrawingPendingFn>(find(kZorDrawingPending));
   if (!core.message_entry) {
     why = std::string("the library has no ") + kZorMP;
     return CoreState::Broken;

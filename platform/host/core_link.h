@@ -16,6 +16,7 @@ struct CoreLink {
   TestUDlgMsgFn test_dialog_message = nullptr;
   EndAllProcFn end_all = nullptr;
   ZorCommandsRunningFn commands_running = nullptr;
+  ZorDrawingPendingFn drawing_pending = nullptr;
   bool present() const { return message_entry != nullptr; }
 };
 

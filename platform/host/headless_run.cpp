@@ -9,6 +9,7 @@
 
 #include "core_link.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -37,6 +38,8 @@ struct Run {
   int status = kOk;
   bool closing = false;
   HWND main = nullptr;
+  std::string picture;
+  bool repainted = false;
   size_t driver_errors_seen = 0;
   size_t thread_failures_seen = 0;
 };
@@ -89,6 +92,27 @@ bool new_failures() {
 
 bool busy() { return g_run->core.commands_running && g_run->core.commands_running() > 0; }
 
+// The graphic window: the main window's child 1 (the core's or the host's own).
+HWND graphic_window() { return GetDlgItem(g_run->main, 1); }
+
+// The picture is taken once the graphic window has nothing left to paint.
+bool drawing() {
+  RECT r;
+  if (HWND gw = graphic_window(); gw && GetUpdateRect(gw, &r, FALSE)) {
+    UpdateWindow(gw);  // the paint message would wait behind the steps
+    return true;
+  }
+  return g_run->core.drawing_pending && g_run->core.drawing_pending() != 0;
+}
+
+// Writes the picture of the graphic window; false (and said) on failure.
+bool write_picture() {
+  std::string why;
+  if (plat::gdi::write_window_png(graphic_window(), g_run->picture, &why)) return true;
+  say(16, why.c_str());
+  return false;
+}
+
 void post_next_step() { PostMessageA(nullptr, kNextStep, 0, 0); }
 
 void run_next_step() {
@@ -99,7 +123,27 @@ void run_next_step() {
     return;
   }
   if (new_failures()) return close_main_window(kFailed);
-  if (g_run->next >= g_run->steps.size()) return close_main_window(kOk);
+  if (g_run->next >= g_run->steps.size()) {
+    if (!g_run->picture.empty()) {
+      // The window is painted afresh, as a person would see it, first.
+      if (!g_run->repainted) {
+        g_run->repainted = true;
+        if (HWND gw = graphic_window()) {
+          InvalidateRect(gw, nullptr, FALSE);
+          UpdateWindow(gw);
+        }
+        post_next_step();
+        return;
+      }
+      if (drawing()) {
+        Sleep(1);
+        post_next_step();
+        return;
+      }
+      if (!write_picture()) return close_main_window(kFailed);
+    }
+    return close_main_window(kOk);
+  }
   const ui::Step& s = g_run->steps[g_run->next++];
   if (s.verb == "command") {
     const int id = std::stoi(s.args[0]);
@@ -198,6 +242,7 @@ int run_headless(const RunOptions& options) {
   }
   if (!check_steps(script.steps)) return kBadScript;
   run.steps = ui::queue_script(script);
+  run.picture = options.picture;
 
   // Never hangs: a run that does not end in time ends the process.
   std::thread([timeout = options.timeout_seconds] {

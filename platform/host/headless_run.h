@@ -21,6 +21,7 @@ struct RunOptions {
   std::string model;         // handed to the core before the main window exists
   std::string command_line;  // the program's own, for the core
   int timeout_seconds = 600;
+  std::string picture;       // PNG of the graphic window written after the last step
 };
 
 int run_headless(const RunOptions& options);

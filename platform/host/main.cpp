@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
       }
       options.timeout_seconds = static_cast<int>(t);
       options.command_line += " " + std::string(argv[i]);
+    } else if (a == "--picture" && i + 1 < argc) {
+      options.picture = argv[++i];
+      options.command_line += " " + options.picture;
     } else if (a.rfind("--", 0) != 0 && options.model.empty()) {
       options.model = a;
     } else {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/sync.h"
 #include "window_impl.h"
@@ -901,10 +902,15 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     GetUpdateRect(hwnd, &ps->rcPaint, FALSE);
   }
   ValidateRect(hwnd, nullptr);
-  return nullptr;
+  HDC hdc = GetDC(hwnd);
+  if (ps) ps->hdc = hdc;
+  return hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
+  return TRUE;
+}
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
   if (!placement) return FALSE;

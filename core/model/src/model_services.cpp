@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "model/entity_data.h"
+#include "model/gdi_layer.h"
+#include "model/views.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -112,29 +114,49 @@ void enable_redo(int on) { g_redo_enabled = on != 0; }
 int undo_enabled() { return g_undo_enabled; }
 int redo_enabled() { return g_redo_enabled; }
 
-void display_entity(Obj3D* e) {
-  if (e) e->state |= kStateVisible;
-}
+void display_entity(Obj3D* e) { zor_display_entity(e); }
 void erase_entity(Obj3D* e) {
-  if (e) e->state &= ~kStateVisible;
+  if (!e) return;
+  DisplayLock lock;
+  gks_erase_image(e->id);
+  e->state &= ~kStateVisible;
 }
-void erase_image(int) {}
+void erase_image(int id) {
+  DisplayLock lock;
+  gks_erase_image(id);
+}
 void delete_display_list(Obj3D* e) {
   if (e) e->state &= ~kStateGlList;
 }
-void redraw_view() {}
-void regenerate_view() {}
-int current_view() { return 0; }
-void view_window(int, double window[4]) {
-  window[0] = 0;
-  window[1] = 120;
-  window[2] = 0;
-  window[3] = 120;
+void redraw_view() { RedrawView(); }
+void regenerate_view() { RegenerateView(); }
+int current_view() { return GetCurrentView(); }
+void view_window(int view, double window[4]) {
+  ViewWindow w{0, 0, 0, 0};
+  GetViewRecord(&w, view);
+  window[0] = w.x1;
+  window[1] = w.x2;
+  window[2] = w.y1;
+  window[3] = w.y2;
 }
 void view_rotate_point(const double p[3], double out[3]) {
-  for (int k = 0; k < 3; ++k) out[k] = p[k];
+  out[0] = p[0];
+  out[1] = p[1];
+  out[2] = p[2];
+  view_transform_point(&out[0], &out[1], &out[2]);
 }
-void draw_view_polyline(const double*, int, int) {}
+// The shaded display draws its own overlay; GDI takes the polyline.
+void draw_view_polyline(const double* xy, int n, int opengl) {
+  if (opengl || n < 1) return;
+  DisplayLock lock;
+  double* buf = scratch_buffer(2 * n);
+  if (!buf) return;
+  for (int i = 0; i < n; ++i) {
+    buf[i] = xy[2 * i];
+    buf[n + i] = xy[2 * i + 1];
+  }
+  gks_output[1](buf, buf + n, n);
+}
 void init_progress(int) {}
 int progress(double) { return 0; }
 void close_progress() {}

@@ -118,7 +118,8 @@ LRESULT graphic_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       EndViewDrag();
       break;
     case WM_MOUSEWHEEL:
-      MouseAction(0, -2, -static_cast<int16_t>(HIWORD(wp)), nullptr);
+      // The keys held go with the wheel: Ctrl rotates, Shift pans.
+      MouseAction(static_cast<int>(LOWORD(wp)), -2, -static_cast<int16_t>(HIWORD(wp)), nullptr);
       return 0;
     case WM_NOTIFY: {
       const auto* h = reinterpret_cast<const NMHDR*>(lp);

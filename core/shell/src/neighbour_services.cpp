@@ -21,14 +21,6 @@ void set_popup_binding(int code) { g_popup_binding = code & ~1; }
 
 #define ZOR_WEAK extern "C" __attribute__((weak))
 
-ZOR_WEAK void StartRedrawThread() {}
-ZOR_WEAK void StopRedrawThread() {}
-ZOR_WEAK void EndViewDrag() {}
-ZOR_WEAK void MouseAction(int, int, int, const RECT*) {}
-ZOR_WEAK void ViewFitWindow() {}
-ZOR_WEAK void view_default() {}
-ZOR_WEAK void gks_init_pens() {}
-ZOR_WEAK void gks_free_pens() {}
 ZOR_WEAK int AddPanelButton(const char*, unsigned, int, int) { return 0; }
 // The fixed buttons of the main panels come first; the table's own last.
 ZOR_WEAK void InitPanelButtons() { RegisterTableButtons(); }

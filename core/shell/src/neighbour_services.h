@@ -13,7 +13,7 @@ void StopRedrawThread();
 void EndViewDrag();
 // Queues a request for the redraw thread: buttons, x, y (x = -1 repaint
 // of the rectangle; x = -2 wheel with y the delta).
-void MouseAction(int buttons, int x, int y, const RECT* rect);
+int MouseAction(int buttons, int x, int y, const RECT* rect);
 void ViewFitWindow();
 void view_default();
 void gks_init_pens();

@@ -114,4 +114,20 @@ TEST_F(HostTest, WithoutHeadlessItSaysHowToRun) {
   EXPECT_EQ(WEXITSTATUS(st), 2);
 }
 
+TEST_F(HostTest, WritesAPictureOfTheGraphicWindowAfterTheLastStep) {
+  const fs::path png = dir_ / "gw.png";
+  Result r = run("say \"done\"\n", "none", {"--picture", png.string()});
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::ifstream in(png, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  // A picture that cannot be written fails the run and leaves nothing.
+  const fs::path bad = dir_ / "missing" / "gw.png";
+  r = run("say \"done\"\n", "none", {"--picture", bad.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("не записано"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(bad));
+}
+
 }  // namespace

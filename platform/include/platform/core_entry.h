@@ -26,6 +26,10 @@ using EndAllProcFn = void (*)();
 // (so that a posted command is never missed). The host runs the next
 // script step only when it is 0.
 using ZorCommandsRunningFn = int (*)();
+// Optional, for headless runs: nonzero while the core still has drawing
+// to do (queued repaints and view changes); a picture of the graphic
+// window is taken only when it is 0.
+using ZorDrawingPendingFn = int (*)();
 
 }  // extern "C"
 
@@ -38,3 +42,4 @@ inline constexpr const char* kZorMP = "ZorMP";
 inline constexpr const char* kTestUDlgMsg = "TestUDlgMsg";
 inline constexpr const char* kEndAllProc = "EndAllProc";
 inline constexpr const char* kZorCommandsRunning = "ZorCommandsRunning";
+inline constexpr const char* kZorDrawingPending = "ZorDrawingPending";

@@ -6,6 +6,7 @@
 #include "platform/dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
+#include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
