@@ -1,0 +1,60 @@
+#include "zor2d/machining/toolpath_env.h"
+
+#include "lib2d/core_link.h"
+#include "lib2d/detail.h"
+#include "lib2d/settings2d.h"
+
+namespace zor2d {
+namespace {
+
+ToolpathEnvironment& env() {
+  static ToolpathEnvironment e;
+  return e;
+}
+
+}  // namespace
+
+ToolpathEnvironment SetToolpathEnvironment(ToolpathEnvironment next) {
+  ToolpathEnvironment previous = env();
+  env() = std::move(next);
+  return previous;
+}
+
+const ToolpathEnvironment& GetToolpathEnvironment() { return env(); }
+
+double ToolpathTolerance2D() { return env().tolerance2d ? env().tolerance2d() : get_Zor_epsilon_2d(); }
+
+DetailPlane ToolpathDetailPlane() {
+  if (env().detail_plane) return env().detail_plane();
+  DetailPlane p;
+  if (const Detail* d = current_detail()) {
+    for (int i = 0; i < 3; ++i) {
+      p.origin[i] = d->plane[i];
+      p.normal[i] = d->plane[3 + i];
+      p.xdir[i] = d->plane[6 + i];
+    }
+  }
+  return p;
+}
+
+int ToolpathGetHeights(double* h1, double* h2, double* h3, double* h4) {
+  if (env().get_heights) return env().get_heights(h1, h2, h3, h4);
+  *h1 = *h2 = *h3 = *h4 = 0.0;
+  return 0;
+}
+
+int ToolpathGetFeedrates(double f[8]) {
+  if (env().get_feedrates) return env().get_feedrates(f);
+  for (int i = 0; i < 8; ++i) f[i] = 0.0;
+  return 0;
+}
+
+void ShowToolpathError(int n) {
+  if (env().show_error) {
+    env().show_error(n);
+  } else {
+    zor_error_message(n);
+  }
+}
+
+}  // namespace zor2d
