@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "shell/list_dialogs.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "toolpath/toolpath_files.h"
@@ -139,6 +140,15 @@ int rewrite_binary_comment(const char* path, const char* comment) {
   return ok ? 1 : zor_error_message(801);
 }
 
+ListDialogState g_single_state;
+ListDialogState g_multiple_state;
+
+// The toolpath number of a list row: from its second character on.
+int number_of_row(const char* row) {
+  if (row == nullptr || row[0] == '\0') return 0;
+  return std::atoi(row + 1);
+}
+
 }  // namespace
 
 extern "C" {
@@ -209,6 +219,59 @@ char** ListToolpaths(int* count) {
   }
   *count = counted;
   return list;
+}
+
+int zor_get_toolpath_number(char* path) {
+  int count = 0;
+  char** list = ListToolpaths(&count);
+  if (list == nullptr) return -1;
+  int number = 0;
+  for (;;) {
+    int chosen = GetListEx(223, 409, count, list, list + count, &g_single_state);
+    if (chosen < 1) {
+      path[0] = '\0';
+      number = chosen;
+      break;
+    }
+    number = number_of_row(list[chosen - 1]);
+    MakeToolpathPath(path, number);
+    if (number >= 1 && FileExists(path)) break;
+    zor_error_message(804);
+  }
+  zor_free_toolpath_n(2 * count, list);
+  return number;
+}
+
+char** zor_get_toolpath_n(int* count) {
+  int n = 0;
+  char** list = ListToolpaths(&n);
+  *count = -1;
+  if (list == nullptr) return nullptr;
+  int* flags = static_cast<int*>(std::calloc(static_cast<size_t>(n), sizeof(int)));
+  char** paths = nullptr;
+  int ticked = flags != nullptr ? GetListExN(223, 409, n, list, list + n, flags, &g_multiple_state) : -1;
+  if (flags == nullptr) zor_error_message(201);
+  if (ticked == 0) *count = 0;
+  if (ticked > 0) paths = static_cast<char**>(std::calloc(static_cast<size_t>(ticked), sizeof(char*)));
+  if (ticked > 0 && paths == nullptr) zor_error_message(201);
+  if (paths != nullptr) {
+    int filled = 0;
+    for (int row = 0; row < n && filled < ticked; ++row) {
+      if (!flags[row]) continue;
+      char path[kPathSize];
+      MakeToolpathPath(path, number_of_row(list[row]));
+      paths[filled] = duplicate(path);
+      if (paths[filled] == nullptr) {
+        zor_error_message(201);
+        break;
+      }
+      ++filled;
+    }
+    *count = filled;
+  }
+  std::free(flags);
+  zor_free_toolpath_n(2 * n, list);
+  return paths;
 }
 
 void zor_free_toolpath_n(int count, char** list) {

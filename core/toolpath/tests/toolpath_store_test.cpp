@@ -116,3 +116,46 @@ TEST_F(ToolpathStore, FailedCommentRewriteLeavesTheToolpathAlone) {
 
 }  // namespace
 }  // namespace zor::toolpath::test
+
+namespace zor::toolpath::test {
+namespace {
+
+using FV = plat::ui::FieldValue;
+
+void answer_list(const char* name, std::vector<FV> fields, int button = 1) {
+  plat::ui::push_dialog({name, std::move(fields), button});
+}
+
+TEST_F(ToolpathStore, ChoosingOneToolpath) {
+  char path[260] = "untouched";
+  EXPECT_EQ(zor_get_toolpath_number(path), -1);  // no toolpath
+  EXPECT_EQ(std::string(path), "untouched");
+  put(file("body.2"), "Ctwo\n");
+  put(file("body.12"), "Ctwelve\n");
+  answer_list("GETLIST", {{3200, FV::Kind::Select, "", 1}});
+  EXPECT_EQ(zor_get_toolpath_number(path), 12);
+  EXPECT_EQ(std::string(path), file("body.12"));
+  answer_list("GETLIST", {}, 2);
+  EXPECT_LT(zor_get_toolpath_number(path), 1);
+  EXPECT_EQ(std::string(path), "");
+}
+
+TEST_F(ToolpathStore, ChoosingSeveralToolpaths) {
+  for (int n : {1, 3, 4}) put(file("body." + std::to_string(n)), "C\n");
+  answer_list("GETLISTN", {{3200, FV::Kind::CheckRow, "", 1, 0}, {3200, FV::Kind::CheckRow, "", 1, 2}});
+  int count = 0;
+  char** paths = zor_get_toolpath_n(&count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::string(paths[0]), file("body.1"));
+  EXPECT_EQ(std::string(paths[1]), file("body.4"));
+  zor_free_toolpath_n(count, paths);
+  answer_list("GETLISTN", {});
+  EXPECT_EQ(zor_get_toolpath_n(&count), nullptr);
+  EXPECT_EQ(count, 0);
+  answer_list("GETLISTN", {}, 2);
+  EXPECT_EQ(zor_get_toolpath_n(&count), nullptr);
+  EXPECT_EQ(count, -1);
+}
+
+}  // namespace
+}  // namespace zor::toolpath::test

@@ -20,6 +20,13 @@ void MakeToolpathPath(char* path, int n);
 // 2n owned strings: n rows, then n details; null when there is none (error
 // 602) or on failure. The caller frees the strings and the array (free).
 char** ListToolpaths(int* count);
+// Lets the user choose one toolpath: its number with its path in path; -1
+// when there is no list (path untouched), below 1 when cancelled (path emptied).
+int zor_get_toolpath_number(char* path);
+// Lets the user tick several toolpaths: a new array of their paths and
+// their count; -1 and null when there is no list or the user cancels, 0 and
+// null when nothing was ticked. Freed with zor_free_toolpath_n.
+char** zor_get_toolpath_n(int* count);
 // Frees the first count strings and the array.
 void zor_free_toolpath_n(int count, char** list);
 
