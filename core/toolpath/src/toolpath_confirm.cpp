@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/command_thread.h"
+#include "shell/comment_dialog.h"
 #include "shell/input_wait.h"
 #include "shell/messages.h"
 #include "toolpath/path_records.h"
@@ -76,5 +77,16 @@ int ConfirmToolpathEx(const char* path, int, int prompt) {
 }
 
 int ConfirmToolpath3D(const char* path, int prompt) { return ConfirmToolpathEx(path, 0, prompt); }
+
+int CommentToolpath3D(const char* path, int prompt) {
+  char comment[256];
+  if (!ReadToolpathComment(path, comment, sizeof comment)) return 0;
+  InitCommentDialog(comment);
+  int result = ConfirmToolpathEx(path, 0, prompt);
+  if (result > 0) GetCommentDialog(comment, sizeof comment);
+  EndCommentDialog();
+  if (result >= 1) WriteToolpathComment(path, comment);
+  return result;
+}
 
 }  // extern "C"

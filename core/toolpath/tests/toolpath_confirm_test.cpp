@@ -42,5 +42,19 @@ TEST_F(ToolpathConfirm, BinaryEmptyAndMissingFiles) {
   EXPECT_EQ(confirm_nesting(), 0);
 }
 
+TEST_F(ToolpathConfirm, AcceptedToolpathTakesTheEditedComment) {
+  const std::string rest = "10 2 30 4 50\n0\n1 2 3 5\n";
+  put(file("body.1"), "Cold\n" + rest);
+  for (int status : {0, 1}) {
+    plat::ui::push_dialog({"SETCOMMENT", {{3300, plat::ui::FieldValue::Kind::Text, "roughing"}}, 1});
+    plat::ui::InputAnswer a;
+    a.status = status;
+    plat::ui::push_input(a);
+    EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), status);
+  }
+  EXPECT_EQ(get(file("body.1")), "C" + std::string("roughing").append(31, ' ') + "\n" + rest);
+  EXPECT_TRUE(plat::ui::errors().empty());
+}
+
 }  // namespace
 }  // namespace zor::toolpath::test

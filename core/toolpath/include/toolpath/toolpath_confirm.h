@@ -11,6 +11,10 @@ extern "C" {
 // otherwise the input status of the user's answer.
 int ConfirmToolpathEx(const char* path, int unused, int prompt);
 int ConfirmToolpath3D(const char* path, int prompt);
+// Confirmation while the comment dialog shows the toolpath's comment; an
+// accepted toolpath takes the edited comment. 0 when the comment cannot be
+// read, else the confirmation's result.
+int CommentToolpath3D(const char* path, int prompt);
 
 // The toolpath display's part of the confirmation. Stand-ins until the
 // display defines them: no symbol, no drawing (the moves are only counted),
