@@ -133,7 +133,9 @@ int WriteToolpathText(const char* path) {
   bool with_axis = axis_written(s);
   std::FILE* f = open_file(path, "w");
   if (f == nullptr) return zor_error_message(120, path);
-  bool ok = WritePathHeader7(f, s.D, s.R, s.L, s.cutter_code, s.safe_height, s.taper) == 1;
+  // The header writer reports its own failure.
+  const bool header_ok = WritePathHeader7(f, s.D, s.R, s.L, s.cutter_code, s.safe_height, s.taper) == 1;
+  bool ok = header_ok;
   if (ok && s.hatch_or_equidistant != 0 && s.axis_output != 0) ok = std::fprintf(f, "%d\n", kRecordAxisMarker) >= 0;
   int kind = s.four_axis != 0 ? 4 : (s.menu_case == kZLevelCase ? 3 : 2);
   double h[4] = {s.safe_height, s.stock_top, s.stock_top, 0.0};
@@ -148,7 +150,7 @@ int WriteToolpathText(const char* path) {
   if (!close_checked(f)) ok = false;
   if (!ok) {
     // A truncated toolpath is never reported as written.
-    zor_error_message(801);
+    if (header_ok) zor_error_message(801);
     return 0;
   }
   return 1;
