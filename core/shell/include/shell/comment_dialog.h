@@ -1,0 +1,13 @@
+#pragma once
+// The modeless comment dialog "SETCOMMENT": the user edits a comment while
+// a command waits for another answer (the confirmation of a toolpath).
+
+extern "C" {
+
+// Opens the dialog with text (at most 255 characters kept).
+void InitCommentDialog(const char* text);
+// The edited text, at most size - 1 characters; empty when the dialog is closed.
+void GetCommentDialog(char* buffer, int size);
+void EndCommentDialog();
+
+}  // extern "C"

@@ -1,0 +1,26 @@
+#pragma once
+// Opening toolpath files by the system's path names, and the entry points
+// of the technology settings (uvpost), which the core does not link.
+#include <cstdio>
+
+namespace zor::toolpath {
+
+// fopen on a Windows-style path resolved for this file system.
+std::FILE* open_file(const char* path, const char* mode);
+// Closes the file; false when an earlier write failed or the close did.
+bool close_checked(std::FILE* file);
+
+}  // namespace zor::toolpath
+
+extern "C" {
+
+// The four technology heights of the settings file; the result is the
+// heights-set flag. Reaches uvpost's "Get_heights"; without it the heights
+// are 0 and the result 0.
+int Get_heights(double* h1, double* h2, double* h3, double* h4);
+// Kind code and header values of a toolpath file through uvpost's
+// "Toolpath_params"; without it the kind is read from the file's own kind
+// record (2D when it has none) and the header values from its tool line.
+int Toolpath_params(const char* path, int* kind, double* D, double* R, double* L, double* taper, int* code);
+
+}  // extern "C"

@@ -1,0 +1,92 @@
+#include "toolpath/toolpath_confirm.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/command_thread.h"
+#include "shell/comment_dialog.h"
+#include "shell/input_wait.h"
+#include "shell/messages.h"
+#include "toolpath/path_records.h"
+#include "toolpath/toolpath_files.h"
+#include "toolpath/toolpath_store.h"
+
+#define ZOR_WEAK extern "C" __attribute__((weak))
+
+ZOR_WEAK int BuildToolSymbol(double, double, double, double) { return 1; }
+ZOR_WEAK void FreeToolSymbol() {}
+ZOR_WEAK void SetPathDisplayActive(int) {}
+ZOR_WEAK void ClearPathDisplay() {}
+ZOR_WEAK void RedrawView() {}
+ZOR_WEAK int DrawToolpath3DFile(std::FILE* file, int* moves) {
+  int feed;
+  double p[3], a[3];
+  *moves = 0;
+  for (;;) {
+    if (zor_esc_hit()) return -1;
+    int t = ReadPathPoint(file, &feed, p, a);
+    if (t == kRecordEnd) break;
+    if (t <= 1) ++*moves;
+  }
+  return 1;
+}
+
+namespace zor::toolpath {
+namespace {
+int g_nesting = 0;
+}  // namespace
+
+int confirm_nesting() { return g_nesting; }
+
+}  // namespace zor::toolpath
+
+extern "C" {
+
+int ConfirmToolpathEx(const char* path, int, int prompt) {
+  using zor::toolpath::g_nesting;
+  if (!IsTextToolpath(path)) return zor_error_message(828);
+  const char* dot = std::strrchr(path, '.');
+  int number = dot ? std::atoi(dot + 1) : 0;
+  std::FILE* f = zor::toolpath::open_file(path, "r");
+  if (f == nullptr) return zor_error_message(120, path);
+  ResetPathFrame();
+  double D = 0, R = 0, L = 0, height = 0, taper = 0;
+  int code = 0;
+  int result = -1;
+  bool raised = false;
+  if (ReadPathHeaderBasic(f, &D, &R, &L, &code, &height, &taper) != kRecordEnd) {
+    raised = true;
+    if (++g_nesting == 1 && !BuildToolSymbol(D, R, L, taper)) {
+      zor_error_message(201);
+    } else {
+      SetPathDisplayActive(1);
+      int moves = 0;
+      if (DrawToolpath3DFile(f, &moves) > 0)
+        result = zor_get_alternative_u(zor_make_message_tmp(prompt, number, code, D, R, moves));
+    }
+  }
+  SetPathDisplayActive(0);
+  EndPathFrame();
+  std::fclose(f);
+  if (raised && --g_nesting == 0) FreeToolSymbol();
+  EnterDisplay();
+  ClearPathDisplay();
+  LeaveDisplay();
+  RedrawView();
+  return result;
+}
+
+int ConfirmToolpath3D(const char* path, int prompt) { return ConfirmToolpathEx(path, 0, prompt); }
+
+int CommentToolpath3D(const char* path, int prompt) {
+  char comment[256];
+  if (!ReadToolpathComment(path, comment, sizeof comment)) return 0;
+  InitCommentDialog(comment);
+  int result = ConfirmToolpathEx(path, 0, prompt);
+  if (result > 0) GetCommentDialog(comment, sizeof comment);
+  EndCommentDialog();
+  if (result >= 1) WriteToolpathComment(path, comment);
+  return result;
+}
+
+}  // extern "C"

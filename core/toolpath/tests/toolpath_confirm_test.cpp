@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui_driver.h"
+#include "shell/command_thread.h"
+#include "toolpath/toolpath_confirm.h"
+#include "toolpath_fixture.h"
+
+namespace zor::toolpath::test {
+namespace {
+
+class ToolpathConfirm : public ToolpathFolder {
+ protected:
+  static void SetUpTestSuite() {
+    zor::shell::init_command_locks();
+    zor::shell::create_input_events();
+  }
+};
+
+TEST_F(ToolpathConfirm, AnswerOfTheUserIsTheResult) {
+  put(file("body.7"), "Cc\n10 2 30 4 50\n0\n1 2 3 5\n0\n4 5 6 4\n1003\n1003  1 2 3 4\n");
+  for (int status : {1, 0, -1}) {
+    plat::ui::InputAnswer a;
+    a.status = status;
+    plat::ui::push_input(a);
+    EXPECT_EQ(ConfirmToolpath3D(file("body.7").c_str(), 261), status);
+  }
+  // The prompt names the toolpath, the tool and the moves drawn.
+  EXPECT_TRUE(plat::ui::was_shown("Траектория 7: инструмент 4, D=10 R=2, перемещений 2"));
+  EXPECT_EQ(confirm_nesting(), 0);
+  EXPECT_TRUE(plat::ui::errors().empty());
+}
+
+TEST_F(ToolpathConfirm, BinaryEmptyAndMissingFiles) {
+  put(file("body.1"), std::string("\x01\0\0\0", 4));
+  put(file("body.2"), "");
+  EXPECT_EQ(ConfirmToolpath3D(file("body.1").c_str(), 261), 0);
+  EXPECT_EQ(ConfirmToolpath3D(file("body.2").c_str(), 261), -1);
+  EXPECT_EQ(ConfirmToolpath3D(file("body.3").c_str(), 261), 0);
+  EXPECT_EQ(error_numbers(), (std::vector<int>{828, 120}));
+  EXPECT_EQ(confirm_nesting(), 0);
+}
+
+TEST_F(ToolpathConfirm, AcceptedToolpathTakesTheEditedComment) {
+  const std::string rest = "10 2 30 4 50\n0\n1 2 3 5\n";
+  put(file("body.1"), "Cold\n" + rest);
+  for (int status : {0, 1}) {
+    plat::ui::push_dialog({"SETCOMMENT", {{3300, plat::ui::FieldValue::Kind::Text, "roughing"}}, 1});
+    plat::ui::InputAnswer a;
+    a.status = status;
+    plat::ui::push_input(a);
+    EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), status);
+  }
+  EXPECT_EQ(get(file("body.1")), "C" + std::string("roughing").append(31, ' ') + "\n" + rest);
+  EXPECT_TRUE(plat::ui::errors().empty());
+}
+
+}  // namespace
+}  // namespace zor::toolpath::test
