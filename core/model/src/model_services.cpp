@@ -2,6 +2,8 @@
 // the utility library's parameter store are the real ones; drawing, views
 // and the 2D library stay stand-ins until they land (see model_services.h).
 #include "model/model_services.h"
+#include "model/entity_extent.h"
+#include "model/surface_eval.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -36,15 +38,6 @@ bool allocation_fails() {
   g_fail_after = left - 1;
   if (left == 0) return true;
   return false;
-}
-
-void add_point(Obj3D* e, bool& first, const Point3d& p) {
-  const double v[3] = {p.x, p.y, p.z};
-  for (int k = 0; k < 3; ++k) {
-    if (first || v[k] < e->ext_min[k]) e->ext_min[k] = v[k];
-    if (first || v[k] > e->ext_max[k]) e->ext_max[k] = v[k];
-  }
-  first = false;
 }
 
 }  // namespace
@@ -146,32 +139,9 @@ void init_progress(int) {}
 int progress(double) { return 0; }
 void close_progress() {}
 
-// The box of the entity's stored points (a spline's control points, a
-// surface's display points); curves on a surface keep their box until the
-// surface evaluation can map them.
-void update_extent(Obj3D* e) {
-  if (!e || !e->data) return;
-  bool first = true;
-  if (PointNode* p = PointOf(e)) {
-    add_point(e, first, p->point);
-  } else if (CurveRecord* c = CurveOf(e)) {
-    if (e->type & kTypeOnSurface) return;
-    for (int i = 0; i < c->count; ++i) add_point(e, first, c->points[i]);
-  } else if (PointChain* ch = ChainOf(e)) {
-    if (e->type & kTypeOnSurface) return;
-    for (PointNode* n = ch->head; n; n = n->next) add_point(e, first, n->point);
-  } else if (SurfaceData* s = SurfaceOf(e)) {
-    int m = SurfaceDisplayCount(e);
-    for (int i = 0; i < m && s->display; ++i) add_point(e, first, s->display[i]);
-  } else if (ShellData* sh = ShellOf(e)) {
-    for (int i = 0; i < sh->count; ++i) {
-      Obj3D* member = sh->members[i];
-      update_extent(member);
-      add_point(e, first, Point3d{member->ext_min[0], member->ext_min[1], member->ext_min[2]});
-      add_point(e, first, Point3d{member->ext_max[0], member->ext_max[1], member->ext_max[2]});
-    }
-  }
-}
+// The entity's box comes from the evaluation layer (sampled curve points,
+// curves on surfaces mapped into model space).
+void update_extent(Obj3D* e) { Obj3D_UpdateExtent(e); }
 
 void free_mesh(Obj3D* e) {
   if (!e || !e->mesh) return;
@@ -179,7 +149,7 @@ void free_mesh(Obj3D* e) {
   e->mesh = nullptr;
 }
 void set_mesh_deleter(MeshDeleter deleter) { g_mesh_deleter = deleter; }
-void drop_surface_cache(const void*) {}
+void drop_surface_cache(const void* surface_data) { surface_cache_forget(surface_data); }
 
 int add_work_plane(Obj3D*) { return 1; }
 void remove_work_plane(Obj3D*) {}

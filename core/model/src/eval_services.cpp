@@ -1,0 +1,62 @@
+// Neighbours of curve and surface evaluation (see eval_services.h): the
+// shell's tolerance and Esc poll and the parameter store. The toolpath
+// store exports its stock block from the core once it lands; a weak
+// reference picks it up then.
+#include "model/eval_services.h"
+
+#include <atomic>
+
+#include "model/model_services.h"
+#include "shell/command_thread.h"
+#include "shell/shell_state.h"
+
+extern "C" {
+__attribute__((weak)) int StockBlockExtent(double* min, double* max, int in_view);
+}
+
+namespace zor::model {
+namespace {
+
+std::atomic<double> g_chord_tolerance{0.1};
+std::atomic<EscProbe> g_esc_probe{nullptr};
+std::atomic<MeshBuilder> g_mesh_builder{nullptr};
+
+}  // namespace
+
+double global_tolerance() {
+  double t = 0;
+  ZorGetTolerance(&t);
+  return t;
+}
+
+void set_global_tolerance(double tolerance) { ZorSetTolerance(tolerance); }
+
+double tolerance_angle() {
+  double a = 0.785398;
+  param_get_double("Sys/Main/TolAngle", &a);
+  return a;
+}
+
+int spline_display_points() {
+  int n = 32;
+  param_get_int("Sys/Main/nPoints", &n);
+  return n;
+}
+
+double chord_tolerance() { return g_chord_tolerance.load(); }
+void set_chord_tolerance(double tolerance) { g_chord_tolerance = tolerance; }
+
+int esc_pressed() {
+  if (EscProbe probe = g_esc_probe.load()) return probe();
+  return zor_esc_hit();
+}
+void set_esc_probe(EscProbe probe) { g_esc_probe = probe; }
+
+int stock_block_box(double min[3], double max[3], int in_view) {
+  return StockBlockExtent ? StockBlockExtent(min, max, in_view) : 0;
+}
+
+void set_mesh_builder(MeshBuilder builder) { g_mesh_builder = builder; }
+MeshBuilder mesh_builder() { return g_mesh_builder.load(); }
+
+}  // namespace zor::model
