@@ -503,8 +503,7 @@ Obj3D* read_record_at(int depth) {
           need(ReadFields("id", &count, &carried), 2);
           check(count > 0);
           const std::vector<Point3d> pts = read_points(count);
-          h.e = Obj3D_CreatePolyline(count);
-          if (h.e) std::memcpy(CurveOf(h.e)->points, pts.data(), sizeof(Point3d) * count);
+          h.e = Obj3D_PolylineFromPoints(&pts[0].x, count);
           break;
         }
         case kTypeSurface:
@@ -538,7 +537,7 @@ Obj3D* read_record_at(int depth) {
     Obj3D_SetFlags(e, visible == 1 ? kStateVisible : (kStateVisible | kStateClearBits));
     const int c = colour < 0 ? (colour > -12 ? -colour : 12) : colour;
     e->colour = c < 12 ? c : 0;
-    e->level = level >= 1 && level <= GetMaxLevel() ? level : GetWorkingLevel();
+    e->level = level >= 0 && level <= GetMaxLevel() ? level : GetWorkingLevel();
     return e;
   }
 }
@@ -733,8 +732,7 @@ void read_old_entities() {
         }
         check(count > 0);
         const std::vector<Point3d> pts = read_points(count);
-        h.e = Obj3D_CreatePolyline(count);
-        if (h.e) std::memcpy(CurveOf(h.e)->points, pts.data(), sizeof(Point3d) * count);
+        h.e = Obj3D_PolylineFromPoints(&pts[0].x, count);
       }
     } catch (const Bad&) {
       return;
