@@ -357,15 +357,16 @@ int write_visitor(Obj3D* e, void*, int, int) {
 
 // Writes through a temporary file beside the target and renames it over the
 // target only when every line was written and the file closed cleanly.
+// 1 done, 0 write failure, -1 the file could not be made.
 int save_through_temp(const std::filesystem::path& target) {
   std::string temp = target.string() + ".XXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return 0;
+  if (fd < 0) return -1;
   FILE* f = fdopen(fd, "w");
   if (!f) {
     close(fd);
     unlink(temp.c_str());
-    return 0;
+    return -1;
   }
   attach(f);
   int ok = WriteModel3D();
@@ -391,10 +392,11 @@ int SaveModel3D(const char* path) {
   if (!path || !*path) return 0;
   const std::filesystem::path target = plat::resolve_path(path);
   status_message(kMsgReading);
-  const int ok = save_through_temp(target);
-  if (!ok) zor_error_message(kMsgOpenFailed, path);
+  const int result = save_through_temp(target);
+  if (result < 0) zor_error_message(kMsgOpenFailed, path);
+  if (result == 0) zor_error_message(kMsgWriteFailed);
   status_message(0);
-  return ok;
+  return result == 1 ? 1 : 0;
 }
 
 int WriteEntityList(FILE* file, EntListNode* list) {
