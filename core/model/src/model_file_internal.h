@@ -14,6 +14,7 @@ constexpr int kMsgOpenFailed = 120;
 constexpr int kMsgReading = 129;
 constexpr int kMsgTooDense = 310;
 constexpr int kMsgNoBoundary = 510;
+constexpr int kMsgEntitiesRead = 527;
 constexpr int kMsgWriteFailed = 801;
 
 struct OpenFile {

@@ -3,6 +3,7 @@
 // record that fails a check is dropped and reading goes on at the next
 // ":ENTITY" line.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -791,7 +792,18 @@ int load_from(FILE* f, int mode) {
     }
   }
   if (ok && o.new_form) {
-    while (Obj3D* e = read_record_at(0)) take_entity(e);
+    // The count read so far, shown at most once a second.
+    int count = 0;
+    auto shown = std::chrono::steady_clock::now();
+    while (Obj3D* e = read_record_at(0)) {
+      take_entity(e);
+      ++count;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - shown >= std::chrono::seconds(1)) {
+        zor_message(kMsgEntitiesRead, count);
+        shown = now;
+      }
+    }
   } else if (ok) {
     read_old_entities();
   }
