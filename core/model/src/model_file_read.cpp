@@ -90,6 +90,13 @@ std::vector<Point3d> read_points(long n) {
   return v;
 }
 
+// A polyline entity of the count's points; the caller gives it its type.
+Obj3D* read_polyline(int count) {
+  check(count > 0);
+  const std::vector<Point3d> pts = read_points(count);
+  return Obj3D_PolylineFromPoints(&pts[0].x, count);
+}
+
 template <typename T>
 T* copy_array(const std::vector<T>& v) {
   auto* a = static_cast<T*>(model_malloc(sizeof(T) * (v.empty() ? 1 : v.size())));
@@ -502,9 +509,7 @@ Obj3D* read_record_at(int depth) {
           int count = 0;
           double carried = 0;
           need(ReadFields("id", &count, &carried), 2);
-          check(count > 0);
-          const std::vector<Point3d> pts = read_points(count);
-          h.e = Obj3D_PolylineFromPoints(&pts[0].x, count);
+          h.e = read_polyline(count);
           break;
         }
         case kTypeSurface:
@@ -731,9 +736,7 @@ void read_old_entities() {
           error_message(kMsgBadRecord);
           return;
         }
-        check(count > 0);
-        const std::vector<Point3d> pts = read_points(count);
-        h.e = Obj3D_PolylineFromPoints(&pts[0].x, count);
+        h.e = read_polyline(count);
       }
     } catch (const Bad&) {
       return;
