@@ -209,6 +209,20 @@ TEST_F(ModelFileTest, NurbsKnotsWeightsAndPointsKeepFullPrecision) {
   EXPECT_EQ(pt[0], 9 / 7.0);
 }
 
+TEST_F(ModelFileTest, CrlfFileReadsAsTheLfFile) {
+  build_every_kind();
+  const std::string file = path("lf.dsw");
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  const int entities = list_size(model_list());
+  std::string crlf;
+  for (char c : read_all(file)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  empty();
+  ASSERT_EQ(load_text(crlf), 1);
+  EXPECT_EQ(list_size(model_list()), entities);
+  EXPECT_EQ(std::string(PlaneOf(model_list().tail->prev)->name), "Side");
+  EXPECT_EQ(std::string(GetLevelComment(7)), plat::utf8_to_cp1251("Контур детали"));
+}
+
 // ---- Repairs on reading ----
 
 std::string header(const char* tolerance_line, const char* window = "0 100 0 100", const char* colours = "12 12 12 12 12") {
