@@ -27,6 +27,7 @@
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
+#include "model/obj3d.h"
 
 namespace {
 
@@ -308,15 +309,27 @@ TEST_F(HostEntry, ModuleMaskPrunesTheMenuByModule) {
 }
 
 TEST_F(HostEntry, FirstSizeOpensTheNamedModelOnce) {
-  ZorSetPath("/tmp/model.zor");
+  // A model file of one point, in the old form (no header sections).
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zor_startup_model.dsw";
+  {
+    std::ofstream out(file);
+    out << "Startup\n0\n0 10 0 10\n0 10 0 10\n0 10 0 10\n0 10 0 10\n1 0 0.01\n5 5 16\n0\n1\n";
+    out << "1 0 1\n1 0 0\n0 0 0 0 0 0\n1 2 3\n";
+  }
+  auto points = [] {
+    int n = 0;
+    for (Obj3D* e = Obj3D_GetFirst(); e; e = Obj3D_GetNext(e)) n += (e->type & kTypePoint) ? 1 : 0;
+    return n;
+  };
+  ZorSetPath(file.string().c_str());
   open();
-  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0 && last_error_shown(); }));
-  auto shown = last_error_shown();
-  EXPECT_NE(shown->text.find("OpenStartupModel"), std::string::npos) << shown->text;
+  ASSERT_TRUE(pump_until([&] { return zor::shell::running_commands() == 0 && points() > 0; }));
   plat::ui::reset();
   MoveWindow(main_, 0, 0, 800, 600, TRUE);
   pump_until([] { return false; }, 50ms);
+  EXPECT_EQ(points(), 1);
   EXPECT_FALSE(last_error_shown());
+  std::filesystem::remove(file);
 }
 
 TEST_F(HostEntry, EmptyModelPathOpensNothing) {

@@ -152,6 +152,11 @@ struct Lib2DEntries {
   void (*copy_group_to_level)(void* group, int level) = nullptr;
   void (*move_group_to_level)(void* group, int level) = nullptr;
   void (*release_group)(void* group) = nullptr;
+  // The detail's records inside a plane's record of the model file, written
+  // through Writef and read through Readf: 1 done, 0 failed. Without them a
+  // plane's record carries no 2D records.
+  int (*write_detail)(void* detail) = nullptr;
+  int (*read_detail)(void* detail) = nullptr;
 };
 // Registers the entries; returns the previous table.
 Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries);

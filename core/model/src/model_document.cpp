@@ -1,0 +1,251 @@
+// The model document: the header values the file carries, the model title,
+// and the File-menu commands of the 3D mode (new, open, insert, save, save
+// as, close, recent files, the model named at start-up, the crash save).
+#include <cstring>
+#include <string>
+
+#include "model/entity_data.h"
+#include "model/entity_ops.h"
+#include "model/levels.h"
+#include "model/model_file.h"
+#include "model/model_services.h"
+#include "model/model_document.h"
+#include "model/undo.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "shell/command_handlers.h"
+#include "shell/main_menu.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "utils/file_utils.h"
+#include "utils/param_store.h"
+
+namespace zor::model {
+namespace {
+
+constexpr int kMsgSaveQuestion = 242;
+constexpr int kErrNoFile = 110;
+std::string g_title;
+
+ModelHeader default_header() {
+  ModelHeader h;
+  for (auto& w : h.windows) w[0] = 0, w[1] = 120, w[2] = 0, w[3] = 120;
+  h.base_plane = 0;
+  h.iso[0][0] = h.iso[1][1] = h.iso[2][2] = 1.0;
+  return h;
+}
+
+}  // namespace
+
+ModelHeader& model_header() {
+  static ModelHeader header = default_header();
+  return header;
+}
+void reset_model_header() { model_header() = default_header(); }
+
+const char* model_title() { return g_title.c_str(); }
+void set_model_title(const char* title) { g_title = title ? title : ""; }
+
+}  // namespace zor::model
+
+using namespace zor::model;
+
+namespace {
+
+std::string path_name(const char* path) {
+  std::string name;
+  SplitPath(path, nullptr, nullptr, &name, nullptr);
+  return name;
+}
+
+bool is_untitled(const char* path) {
+  std::string name = path_name(path);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name == "UNTITLED";
+}
+
+// The common file dialog for a model file; the answer goes to path.
+bool model_dialog(std::string& path, bool save) {
+  char buffer[zor::shell::kPathSize] = {};
+  std::strncpy(buffer, path.c_str(), sizeof buffer - 1);
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = GethWnd();
+  ofn.lpstrFilter = "Zorva-3D (*.dsw)\0*.dsw\0All files (*.*)\0*.*\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = sizeof buffer;
+  ofn.lpstrDefExt = "dsw";
+  ofn.Flags = save ? (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY) : (OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+  if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn))) return false;
+  path = buffer;
+  return true;
+}
+
+void show_caption() {
+  std::string name, ext;
+  SplitPath(ZorGetPath(), nullptr, nullptr, &name, &ext);
+  ShowModelCaption((name + ext + (*model_title() ? std::string(" - ") + model_title() : std::string())).c_str());
+}
+
+// Writes the model to the model path (a model still named "UNTITLED" asks
+// for a name first; a path without extension gets "dsw"). -1 cancelled.
+int save_model(bool ask_name) {
+  std::string path = ZorGetPath();
+  if (ask_name || is_untitled(path.c_str())) {
+    if (!model_dialog(path, true)) return -1;
+  }
+  std::string drive, folder, name, ext;
+  SplitPath(path.c_str(), &drive, &folder, &name, &ext);
+  if (ext.empty()) path = MakePath(drive.c_str(), folder.c_str(), name.c_str(), "dsw");
+  ZorSetPath(path.c_str());
+  const int ok = SaveModel3D(path.c_str());
+  if (ok == 1) SetModelChanged(0);
+  PushLastFileMenu(path.c_str());
+  show_caption();
+  return ok;
+}
+
+// The save question before the model is replaced: 1 go on, else the
+// command's result (-1 cancelled, 0 a cancelled or failed save).
+int ask_to_save() {
+  if (!GetModelChanged()) return 1;
+  const int answer = MessageBoxA(GethWnd(), get_message(kMsgSaveQuestion), "Zorva-3D", MB_YESNOCANCEL);
+  if (answer == IDCANCEL) return -1;
+  if (answer != IDYES) return 1;
+  const int saved = save_model(false);
+  return saved == 1 ? 1 : (saved < 0 ? 0 : saved);
+}
+
+void empty_model() {
+  ClearModel();
+  ZPRM_reset();
+  reset_model_header();
+  CreateBasePlanes();
+  set_model_title("");
+  SetModelChanged(0);
+}
+
+int open_path(const char* path) {
+  ZorSetPath(path);
+  empty_model();
+  if (FileExists(path)) LoadModel3D(path, 0);
+  SetModelChanged(0);
+  PushLastFileMenu(path);
+  show_caption();
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The three base planes of a new model.
+void CreateBasePlanes() {
+  struct Base {
+    const char* name;
+    double x[3], y[3];
+  };
+  static const Base planes[] = {
+      {"XY", {1, 0, 0}, {0, 1, 0}}, {"XZ", {1, 0, 0}, {0, 0, 1}}, {"YZ", {0, 1, 0}, {0, 0, 1}}};
+  const double origin[3] = {0, 0, 0};
+  for (const Base& b : planes) {
+    Obj3D* p = Obj3D_CreatePlane();
+    if (!p) return;
+    Obj3D_SetPlaneFrame(p, origin, b.x, b.y);
+    std::strncpy(PlaneOf(p)->name, b.name, sizeof PlaneOf(p)->name - 1);
+    Obj3D_Commit(p);
+  }
+  SetModelChanged(0);
+}
+
+void ShowModelCaption(const char* text) {
+  if (HWND w = GethWnd()) SetWindowTextA(w, text ? text : "");
+}
+
+int M3D_File(int sub_code) {
+  switch (sub_code) {
+    case 1: {
+      if (int r = ask_to_save(); r != 1) return r;
+      std::string drive, folder;
+      SplitPath(ZorGetPath(), &drive, &folder, nullptr, nullptr);
+      ZorSetPath(MakePath(drive.c_str(), folder.c_str(), "UNTITLED", "DSW").c_str());
+      empty_model();
+      ShowModelCaption("UNTITLED");
+      return 1;
+    }
+    case 2: {
+      if (int r = ask_to_save(); r != 1) return r;
+      std::string path = ZorGetPath();
+      if (!model_dialog(path, false)) return 0;
+      return open_path(path.c_str());
+    }
+    case 3: {
+      std::string path = ZorGetPath();
+      if (!model_dialog(path, false)) return 0;
+      return LoadModel3D(path.c_str(), 1);
+    }
+    case 4:
+    case 5: {
+      const int r = save_model(sub_code == 4);
+      return r < 0 ? 0 : r;
+    }
+    case 9: {
+      if (GetModelChanged()) {
+        const int answer = MessageBoxA(GethWnd(), get_message(kMsgSaveQuestion), "Zorva-3D", MB_YESNOCANCEL);
+        if (answer == IDCANCEL) return -1;
+        if (answer == IDYES) {
+          const int r = save_model(false);
+          if (r != 1) return r < 0 ? 0 : r;
+        }
+      }
+      if (HWND w = GethWnd()) PostMessageA(w, WM_CLOSE, 0, 0);
+      return 1;
+    }
+    case 6: case 7: case 8: case 10: case 11: case 12: case 13: case 14: case 15:
+      return zor::shell::command_unavailable("M3D_File");
+    default:
+      return 0;
+  }
+}
+
+int SaveChangedModel() {
+  const int r = ask_to_save();
+  return r == 1 ? 1 : 0;
+}
+
+int ConfirmCloseDocument() { return SaveChangedModel(); }
+
+int OpenRecentModel(const char* path) {
+  if (!path || !FileExists(path)) {
+    zor_error_message(kErrNoFile, path ? path : "");
+    return 0;
+  }
+  if (ask_to_save() != 1) return 0;
+  return open_path(path);
+}
+
+int OpenStartupModel(int) {
+  const std::string path = ZorGetPath();
+  const bool exists = !path.empty() && FileExists(path.c_str());
+  if (exists) LoadModel3D(path.c_str(), 0);
+  SetModelChanged(0);
+  if (exists) PushLastFileMenu(path.c_str());
+  show_caption();
+  return 1;
+}
+
+int SaveModelAfterCrash() {
+  std::string drive, folder;
+  SplitPath(ZorGetPath(), &drive, &folder, nullptr, nullptr);
+  std::string path = MakePath(drive.c_str(), folder.c_str(), "Saved", "dsw");
+  if (!model_dialog(path, true)) return 0;
+  std::string name, ext;
+  SplitPath(path.c_str(), &drive, &folder, &name, &ext);
+  if (ext.empty()) path = MakePath(drive.c_str(), folder.c_str(), name.c_str(), "dsw");
+  ZorSetPath(path.c_str());
+  return SaveModel3D(path.c_str());
+}
+
+}  // extern "C"

@@ -1,0 +1,908 @@
+// Reading the native model file (new and old form) into the model. Every
+// count, index and size taken from the file is checked before it is used; a
+// record that fails a check is dropped and reading goes on at the next
+// ":ENTITY" line.
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/curve_convert.h"
+#include "model/ent_list.h"
+#include "model/entity_data.h"
+#include "model/entity_extent.h"
+#include "model/entity_ops.h"
+#include "model/levels.h"
+#include "model/model_services.h"
+#include "model/spline_surface.h"
+#include "entity_internal.h"
+#include "model_file_internal.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "shell/status_bar.h"
+#include "utils/param_store.h"
+
+namespace zor::model::file {
+namespace {
+
+// Limits that no model of this system reaches; larger values are damage.
+constexpr long kMaxPoints = 50'000'000;
+constexpr int kMaxLevels = 10'000;
+constexpr int kMaxGrid = 10'000;
+constexpr int kMaxOrder = 64;
+constexpr int kMaxNesting = 64;
+
+// Why a record could not be read.
+struct Bad {
+  bool end;       // the end of the file (or an error that ends the reading)
+};
+
+int g_depth = 0;
+
+[[noreturn]] void fail(int got) { throw Bad{got < 0}; }
+void need(int got, int want) {
+  if (got < want) fail(got);
+}
+
+bool finite(const double* v, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+Point3d read_point() {
+  Point3d p{};
+  need(ReadFields("ddd", &p.x, &p.y, &p.z), 3);
+  if (!finite(&p.x, 3)) fail(0);
+  return p;
+}
+void read_point(double out[3]) {
+  const Point3d p = read_point();
+  out[0] = p.x, out[1] = p.y, out[2] = p.z;
+}
+double read_real() {
+  double v = 0;
+  need(ReadFields("d", &v), 1);
+  if (!std::isfinite(v)) fail(0);
+  return v;
+}
+int read_int() {
+  int v = 0;
+  need(ReadFields("i", &v), 1);
+  return v;
+}
+void check(bool ok) {
+  if (!ok) fail(0);
+}
+
+// Points are collected before anything is allocated, so that a damaged
+// count costs no more memory than the file really holds.
+std::vector<Point3d> read_points(long n) {
+  check(n >= 0 && n <= kMaxPoints);
+  std::vector<Point3d> v;
+  for (long i = 0; i < n; ++i) v.push_back(read_point());
+  return v;
+}
+
+// A polyline entity of the count's points; the caller gives it its type.
+Obj3D* read_polyline(int count) {
+  check(count > 0);
+  const std::vector<Point3d> pts = read_points(count);
+  return Obj3D_PolylineFromPoints(&pts[0].x, count);
+}
+
+template <typename T>
+T* copy_array(const std::vector<T>& v) {
+  auto* a = static_cast<T*>(model_malloc(sizeof(T) * (v.empty() ? 1 : v.size())));
+  if (!a) {
+    error_message(kErrNoMemory);
+    fail(-1);
+  }
+  if (!v.empty()) std::memcpy(a, v.data(), sizeof(T) * v.size());
+  return a;
+}
+
+// A curve record inside surface data; null when the file leaves it out.
+CurveRecord* read_record(int* continued = nullptr) {
+  const int number = read_int();
+  int count = 0, cont = 0;
+  double carried = 0;
+  const int got = ReadFields("idi", &count, &carried, &cont);
+  need(got, 1);
+  if (continued) *continued = got >= 3 ? cont : 0;
+  if (got == 1) return nullptr;
+  const std::vector<Point3d> pts = read_points(count);
+  CurveRecord* c = new_curve_record(count);
+  if (!c) {
+    error_message(kErrNoMemory);
+    fail(-1);
+  }
+  if (count) std::memcpy(c->points, pts.data(), sizeof(Point3d) * count);
+  c->number = number;
+  c->carried = std::isfinite(carried) ? carried : 0.0;
+  return c;
+}
+
+// A chained list of curve records (continuation flag 1 between them).
+void read_record_list(CurveRecord*& head, CurveRecord*& tail) {
+  for (int cont = 1; cont;) {
+    CurveRecord* c = read_record(&cont);
+    if (!c) continue;
+    c->prev = tail;
+    (tail ? tail->next : head) = c;
+    tail = c;
+  }
+}
+
+void read_patch_grid(SurfaceData* s) {
+  PatchGridPart& g = s->h.grid;
+  read_record_list(g.first_head, g.first_tail);
+  read_record_list(g.second_head, g.second_tail);
+  check(s->u_range >= 1 && s->u_range < kMaxGrid + 1 && s->v_range >= 1 && s->v_range < kMaxGrid + 1);
+  const long c = static_cast<long>(s->u_range), r = static_cast<long>(s->v_range);
+  const long lines = (c + 1) * r + (r + 1) * c;
+  check(c * r <= kMaxPoints / 4);
+  std::vector<BoundaryEntry> bounds;
+  for (long i = 0; i < lines; ++i) {
+    int index = 0, number = 0, last = 0;
+    double z1 = 0, z2 = 0, t0 = 0, t1 = 0;
+    need(ReadFields("iiddddi", &index, &number, &z1, &z2, &t0, &t1, &last), 6);
+    CurveRecord* curve = EntityList_FindById(g.first_head, number);
+    if (!curve) curve = EntityList_FindById(g.second_head, number);
+    if (!curve) {
+      error_message(kMsgNoBoundary);
+      fail(0);
+    }
+    check(std::isfinite(t0) && std::isfinite(t1));
+    bounds.push_back(BoundaryEntry{curve, t0, t1});
+  }
+  std::vector<PatchRecord> patches;
+  // Boundaries running in v come first, column lines by row; then those
+  // running in u, row lines by column.
+  const long u_first = (c + 1) * r;
+  for (long row = 0; row < r; ++row)
+    for (long col = 0; col < c; ++col) {
+      PatchRecord p{};
+      p.boundary[0] = static_cast<int>(row * (c + 1) + col);
+      p.boundary[1] = p.boundary[0] + 1;
+      p.boundary[2] = static_cast<int>(u_first + row * c + col);
+      p.boundary[3] = static_cast<int>(u_first + (row + 1) * c + col);
+      ReadFields("");
+      ReadFields("");
+      for (auto& t : p.twist) read_point(t);
+      patches.push_back(p);
+    }
+  g.boundaries = copy_array(bounds);
+  g.patches = copy_array(patches);
+}
+
+void read_spline_kind(SurfaceData* s) {
+  int ou = 0, ov = 0, nu = 0, nv = 0;
+  need(ReadFields("iiii", &ou, &ov, &nu, &nv), 4);
+  check(ou >= 1 && ou <= kMaxOrder && ov >= 1 && ov <= kMaxOrder && nu >= ou && nv >= ov);
+  check(static_cast<long>(nu) * nv <= kMaxPoints / 4);
+  double in[4] = {};
+  need(ReadFields("dddd", &in[0], &in[1], &in[2], &in[3]), 4);
+  check(finite(in, 4));
+  auto reals = [](long n, bool knots) {
+    std::vector<double> v;
+    for (long i = 0; i < n; ++i) {
+      const double x = read_real();
+      check(!knots || v.empty() || x >= v.back());  // knots never decrease
+      v.push_back(x);
+    }
+    return v;
+  };
+  const std::vector<double> uk = reals(ou + nu, true), vk = reals(ov + nv, true);
+  const std::vector<double> w = reals(static_cast<long>(nu) * nv, false);
+  for (double x : w) check(x > 0);
+  const std::vector<Point3d> pts = read_points(static_cast<long>(nu) * nv);
+  // The interval never reaches beyond the knots.
+  if (in[0] < uk[ou - 1]) in[0] = uk[ou - 1];
+  if (in[1] > uk[nu]) in[1] = uk[nu];
+  if (in[2] < vk[ov - 1]) in[2] = vk[ov - 1];
+  if (in[3] > vk[nv]) in[3] = vk[nv];
+  SplinePart& sp = s->h.spline;
+  sp.u_interval[0] = in[0], sp.u_interval[1] = in[1];
+  sp.v_interval[0] = in[2], sp.v_interval[1] = in[3];
+  sp.surface = make_spline_surface(&pts[0].x, w.data(), uk.data(), ou - 1, nu, vk.data(), ov - 1, nv);
+  if (!sp.surface) {
+    error_message(kErrNoMemory);
+    fail(0);
+  }
+}
+
+void read_kind(SurfaceData* s) {
+  SurfaceKindPart& h = s->h;
+  switch (s->kind) {
+    case kSurfRuled:
+      h.ruled.first = read_record();
+      h.ruled.second = read_record();
+      break;
+    case kSurfRevolution:
+      h.revolution.curve = read_record();
+      read_point(h.revolution.axis_dir);
+      read_point(h.revolution.axis_point);
+      h.revolution.angle = read_real();
+      break;
+    case kSurfSweep:
+      need(ReadFields("iiii", &h.sweep.mode, &h.sweep.words[0], &h.sweep.words[1], &h.sweep.words[2]), 4);
+      for (CurveRecord*& c : h.sweep.curves) c = read_record();
+      break;
+    case kSurfPatchGrid:
+      read_patch_grid(s);
+      break;
+    case kSurfArcSweep: {
+      h.arc.spine = read_record();
+      h.arc.dir1 = read_record();
+      h.arc.dir2 = read_record();
+      h.arc.radius = read_real();
+      const int m = read_int();
+      check(m >= 0 && m < kMaxPoints);
+      std::vector<double> a;
+      for (int i = 0; i <= m; ++i) a.push_back(read_real());
+      h.arc.angles = copy_array(a);
+      h.arc.angle_count = m;
+      break;
+    }
+    case kSurfBezierGrid: {
+      int n = 0, m = 0;
+      need(ReadFields("ii", &n, &m), 2);
+      check(n >= 1 && m >= 1 && n <= kMaxGrid && m <= kMaxGrid);
+      const std::vector<Point3d> pts = read_points(static_cast<long>(n) * m);
+      h.bezier.points = copy_array(pts);
+      h.bezier.n = n;
+      h.bezier.m = m;
+      break;
+    }
+    case kSurfSpline:
+      read_spline_kind(s);
+      break;
+  }
+}
+
+Obj3D* read_record_at(int depth);
+
+// Holds an entity being read; deletes it unless released.
+struct Held {
+  Obj3D* e = nullptr;
+  ~Held() {
+    if (e) Obj3D_Delete(e);
+  }
+  Obj3D* release() {
+    Obj3D* r = e;
+    e = nullptr;
+    return r;
+  }
+};
+
+bool is_curve(const Obj3D* e) { return e && (e->type & kMaskCurves); }
+
+void commit_and_show(Obj3D* e) {
+  Obj3D_UpdateExtent(e);
+  Obj3D_Commit(e);
+  if (Obj3D_IsShown(e)) display_entity(e);
+}
+
+// Gives a trimming curve to its surface; false ends the reading.
+bool attach_trim_curve(Obj3D* curve, Obj3D* surface) {
+  auto count_of = [](Obj3D* e) {
+    if (CurveRecord* c = CurveOf(e)) return c->count;
+    return ChainOf(e) ? ChainOf(e)->count : 0;
+  };
+  if (count_of(curve) < 2) {
+    Obj3D_Delete(curve);
+    return true;
+  }
+  if (!(curve->type & kTypeOnSurface)) {
+    // No projection onto the surface is available: the curve stays an
+    // ordinary entity of the model.
+    commit_and_show(curve);
+    return true;
+  }
+  if (curve->type & kTypeSpline) {
+    Obj3D* poly = Obj3D_SplineToPolyline(curve);
+    Obj3D_Delete(curve);
+    if (!poly) return false;
+    poly->type |= kTypeOnSurface;
+    curve = poly;
+  }
+  Point3d first{}, last{};
+  if (CurveRecord* c = CurveOf(curve)) {
+    first = c->points[0], last = c->points[c->count - 1];
+  } else if (PointChain* ch = ChainOf(curve)) {
+    first = ch->head->point, last = ch->tail->point;
+  }
+  if (first.x != last.x || first.y != last.y) {
+    DisplayLock lock;
+    if (CurveRecord* c = CurveOf(curve)) {
+      auto* grown = static_cast<Point3d*>(model_realloc(c->points, sizeof(Point3d) * (c->count + 1)));
+      if (!grown) {
+        error_message(kErrNoMemory);
+        Obj3D_Delete(curve);
+        return false;
+      }
+      c->points = grown;
+      c->points[c->count++] = first;
+    } else if (!Obj3D_ChainAddPoint(curve, first.x, first.y, first.z)) {
+      Obj3D_Delete(curve);
+      return false;
+    }
+  }
+  if (!Obj3D_AttachToSurface(curve, surface)) {
+    Obj3D_Delete(curve);
+    return false;
+  }
+  Obj3D_Unlink(curve);
+  return true;
+}
+
+void read_surface(Obj3D* e, int depth) {
+  SurfaceData* s = SurfaceOf(e);
+  double u = 0, v = 0, offset = 0;
+  int kind = 0, orientation = 0;
+  const int got = ReadFields("ddidi", &u, &v, &kind, &offset, &orientation);
+  need(got, 3);
+  check(kind >= kSurfRuled && kind <= kSurfSpline && std::isfinite(u) && std::isfinite(v));
+  s->kind = kind;
+  s->u_range = kind == kSurfRevolution ? 1.0 : u;
+  s->v_range = kind == kSurfRevolution ? 1.0 : v;
+  s->offset = got >= 4 && std::isfinite(offset) ? offset : 0.0;
+  s->orientation = got >= 5 ? orientation : 0;
+  read_kind(s);
+  if (kind == kSurfRevolution) s->u_range = u, s->v_range = v;
+
+  int a = 0, b = 0, c = 0, d = 0, ntrim = 0;
+  const int n = ReadFields("iiiii", &a, &b, &c, &d, &ntrim);
+  need(n, 3);
+  if (n < 4) d = c;
+  const bool trimmed = e->type & kTypeTrimmed;
+  if (a >= 1 && b >= 1) {
+    check(c >= 0 && d >= 0 && a <= kMaxGrid && b <= kMaxGrid && c <= kMaxPoints && d <= kMaxPoints);
+    long total = static_cast<long>(a) * c + static_cast<long>(b) * d;
+    std::vector<int32_t> starts;
+    if (trimmed) {
+      check(ntrim >= 0 && ntrim < kMaxPoints);
+      for (int i = 0; i <= ntrim; ++i) {
+        const int x = read_int();
+        check(x >= 0 && (starts.empty() || x >= starts.back()));
+        starts.push_back(x);
+      }
+      total = starts.back();
+    }
+    const std::vector<Point3d> pts = read_points(total);
+    s->display = copy_array(pts);
+    if (trimmed) {
+      s->trim_starts = copy_array(starts);
+      s->trim_count = ntrim;
+    }
+    s->vline_count = a, s->uline_count = b, s->pts_per_vline = c, s->pts_per_uline = d;
+  }
+
+  if (!trimmed) return;
+  const int curves = read_int();
+  check(curves >= 0 && curves < kMaxPoints);
+  Held first;
+  for (int i = 0; i < curves; ++i) {
+    Obj3D* k = read_record_at(depth + 1);
+    if (!k) fail(-1);
+    if (!is_curve(k)) {
+      Obj3D_Delete(k);
+    } else if (!first.e) {
+      first.e = k;
+    } else if (!attach_trim_curve(k, e)) {
+      fail(-1);
+    }
+  }
+  if (first.e && !attach_trim_curve(first.release(), e)) fail(-1);
+  if (!s->curves) e->type &= ~kTypeTrimmed;
+}
+
+void read_shell(Obj3D* e, int depth) {
+  const int n = read_int();
+  check(n >= 0 && n < kMaxPoints);
+  std::vector<int> flags;
+  for (int i = 0; i < n; ++i) flags.push_back(read_int());
+  for (int i = 0; i < n; ++i) {
+    Obj3D* k = read_record_at(depth + 1);
+    if (!k) fail(-1);
+    if (!(k->type & kMaskSurfaces)) {
+      error_message(kMsgBadRecord);
+      Obj3D_Delete(k);
+      continue;
+    }
+    Obj3D_UpdateExtent(k);
+    if (!Obj3D_ShellAddSurface(e, k, flags[i])) {
+      Obj3D_Delete(k);
+      fail(-1);
+    }
+  }
+}
+
+bool same_frame(const double* a, const double* b) {
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(a[i] - b[i]) > 2.220446049250313e-16) return false;
+  return true;
+}
+
+Obj3D* find_plane(const char* name, const double o[3], const double x[3], const double y[3]) {
+  for (Obj3D* e = model_list().head; e; e = e->next)
+    if (PlaneData* p = PlaneOf(e))
+      if (!std::strcmp(p->name, name) && same_frame(p->origin, o) && same_frame(p->x_axis, x) &&
+          same_frame(p->y_axis, y))
+        return e;
+  return nullptr;
+}
+
+// A plane record: its 2D records go into an existing work plane of the same
+// name and frame (null returned, *merged set) or into a new plane entity.
+Obj3D* read_plane(bool* merged) {
+  char name[kLineSize] = {};
+  const int got = ReadFields("s", name);
+  need(got, 0);
+  name[std::strcspn(name, "\r\n\t")] = 0;
+  double o[3], x[3], y[3];
+  read_point(o);
+  read_point(x);
+  read_point(y);
+  Obj3D* e = find_plane(name, o, x, y);
+  *merged = e != nullptr;
+  if (!e) {
+    e = Obj3D_CreatePlane();
+    if (!e) fail(-1);
+    Obj3D_SetPlaneFrame(e, o, x, y);
+    std::strncpy(PlaneOf(e)->name, name, sizeof PlaneOf(e)->name - 1);
+  }
+  PlaneData* p = PlaneOf(e);
+  if (p->detail && lib2d().read_detail && !lib2d().read_detail(p->detail)) {
+    if (!*merged) Obj3D_Delete(e);
+    fail(0);
+  }
+  return e;
+}
+
+// Skips to the next ":ENTITY" line; false at the end of the file.
+bool find_entity_line() {
+  OpenFile& f = open_file();
+  for (;;) {
+    if (!std::strncmp(f.line, ":ENTITY", 7)) {
+      f.line[0] = 0;
+      return true;
+    }
+    if (!std::fgets(f.line, kLineSize, f.file)) {
+      f.line[0] = 0;
+      return false;
+    }
+  }
+}
+
+// The next record (nested ones included); null at the end of the file.
+// Damaged records are dropped and the next one is read.
+Obj3D* read_record_at(int depth) {
+  if (depth > kMaxNesting) return nullptr;
+  for (;;) {
+    if (!find_entity_line()) return nullptr;
+    int type = 0, level = 0, visible = 0, colour = 0, style = 0;
+    if (ReadFields("ii", &type, &level) < 2) continue;
+    if (ReadFields("iii", &visible, &colour, &style) < 3) continue;
+    double ext[6];
+    if (ReadFields("dddddd", &ext[0], &ext[1], &ext[2], &ext[3], &ext[4], &ext[5]) < 0) return nullptr;
+    const uint32_t word = static_cast<uint32_t>(type);
+    Held h;
+    bool merged = false;
+    try {
+      switch (word & kTypeBits) {
+        case kTypePoint: {
+          const Point3d p = read_point();
+          h.e = Obj3D_CreatePoint(p.x, p.y, p.z);
+          break;
+        }
+        case kTypeSpline:
+        case kTypeLine:
+        case kTypePolyline: {
+          int count = 0;
+          double carried = 0;
+          need(ReadFields("id", &count, &carried), 2);
+          h.e = read_polyline(count);
+          break;
+        }
+        case kTypeSurface:
+          h.e = Obj3D_CreateSurface();
+          if (!h.e) fail(-1);
+          h.e->type = word & ~static_cast<uint32_t>(kTypeHasTwin);
+          read_surface(h.e, depth);
+          break;
+        case kTypeShell:
+          h.e = Obj3D_CreateShell();
+          if (!h.e) fail(-1);
+          read_shell(h.e, depth);
+          break;
+        case kTypePlane: {
+          Obj3D* p = read_plane(&merged);
+          if (!merged) h.e = p;
+          break;
+        }
+        default:
+          error_message(kMsgBadRecord);
+          continue;
+      }
+    } catch (const Bad& bad) {
+      if (bad.end) return nullptr;
+      continue;
+    }
+    if (merged) continue;
+    if (!h.e) return nullptr;  // no memory
+    Obj3D* e = h.release();
+    Obj3D_SetType(e, word & ~static_cast<uint32_t>(kTypeHasTwin | kTypeChain));
+    Obj3D_SetFlags(e, visible == 1 ? kStateVisible : (kStateVisible | kStateClearBits));
+    const int c = colour < 0 ? (colour > -12 ? -colour : 12) : colour;
+    e->colour = c < 12 ? c : 0;
+    e->level = level >= 0 && level <= GetMaxLevel() ? level : GetWorkingLevel();
+    return e;
+  }
+}
+
+// ---- Header ----
+
+std::string title_from(const char* line) {
+  std::string t(line, std::strcspn(line, "\r\n\t"));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  OemToCharBuffA(t.data(), t.data(), static_cast<unsigned long>(t.size()));
+  return t;
+}
+
+void repair_window(double w[4], int got) {
+  if (got < 4 || !finite(w, 4) || !(w[0] < w[1]) || !(w[2] < w[3])) {
+    w[0] = 0, w[1] = 10, w[2] = 0, w[3] = 10;
+    error_message(kMsgBadRecord);
+  }
+}
+
+// Lines 3 to 11 (the old form skips line 10). 0 at the end of the file.
+int read_fixed_header(bool old_form) {
+  ModelHeader& h = model_header();
+  int view = 0;
+  if (ReadFields(" i", &view) < 0) return 0;
+  h.view = view >= 0 && view <= 3 ? view : 0;
+  for (auto& w : h.windows) {
+    double t[4] = {0, 0, 0, 0};
+    const int got = ReadFields("dddd", &t[0], &t[1], &t[2], &t[3]);
+    if (got < 0) return 0;
+    repair_window(t, got);
+    std::memcpy(w, t, sizeof t);
+  }
+  double scale = 1, depth = 0, tol = 0;
+  const int g8 = ReadFields("ddd", &scale, &depth, &tol);
+  if (g8 < 0) return 0;
+  if (g8 >= 1 && std::isfinite(scale) && scale > 0) h.scale = scale;
+  if (!(tol > 0) || !std::isfinite(tol)) tol = 1e-05;
+  ZorSetTolerance(tol);
+  ZprmSetSection("Sys/Main/");
+  if (g8 >= 2 && std::isfinite(depth)) ZprmSetDouble("Depth", depth);
+  ZprmSetDouble("Tolerance", tol);
+  StatusBarShowDepth(g8 >= 2 ? depth : 0.0);
+  int d[5] = {0, 0, 0, 16, 16};
+  const int g9 = ReadFields("iiiii", &d[0], &d[1], &d[2], &d[3], &d[4]);
+  if (g9 < 0) return 0;
+  if (g9 >= 3) {
+    for (int i = 0; i < 3; ++i) d[i] = d[i] < 2 ? 2 : d[i];
+    if (g9 == 3) d[3] = d[4] = 16;
+    if (g9 == 4) d[4] = d[3];
+    for (int i = 3; i < 5; ++i) d[i] = d[i] < 0 ? 0 : d[i];
+    const double load = (double(d[0]) * d[3] + double(d[1]) * d[4]) * 24;
+    if (load >= 268435455.0) {
+      error_message(kMsgTooDense);
+      d[0] = 3, d[1] = 5, d[3] = 16, d[4] = 16;
+    }
+    const char* keys[5] = {"NU_Lines", "NV_Lines", "nPoints", "NU_Points", "NV_Points"};
+    for (int i = 0; i < 5; ++i) ZprmSetInt(keys[i], d[i]);
+  }
+  if (old_form) {
+    if (ReadFields("") < 0) return 0;
+  } else {
+    int col[5];
+    const int g10 = ReadFields("iiiii", &col[0], &col[1], &col[2], &col[3], &col[4]);
+    if (g10 < 0) return 0;
+    const int cats[5] = {kCatSurface, kCatSpline, kCatPolyline, kCatLine, kCatPoint};
+    for (int i = 0; i < g10 && i < 5; ++i)
+      SetCategoryColorSetting(cats[i], col[i] > 12 ? 12 : (col[i] < 0 ? 0 : col[i]));
+  }
+  int plane = 1;
+  const int g11 = ReadFields("i", &plane);
+  if (g11 < 0) return 0;
+  h.base_plane = plane >= 0 && plane <= 3 ? plane : 1;
+  StatusBarShowNumber(h.base_plane + 1);
+  return 1;
+}
+
+bool read_levels(bool merge) {
+  int n = 0, working = 1, count = 0;
+  const int got = ReadFields("iii", &n, &working, &count);
+  if (got < 1) return false;
+  if (got < 3) count = n;
+  if (n < 0 || n > kMaxLevels) n = 0;
+  if (count < 0 || count > kMaxLevels) count = GetMaxLevel();
+  if (!merge) AddLevel(count, 0, nullptr);
+  for (int i = 0; i < n; ++i) {
+    int level = 0, state = 0;
+    char comment[kLineSize] = {};
+    if (ReadFields("iis", &level, &state, comment) < 2) return false;
+    if (level < 0 || level > kMaxLevels) {
+      error_message(kMsgBadRecord);
+      continue;
+    }
+    comment[std::strcspn(comment, "\r\n\t")] = 0;
+    OemToCharBuffA(comment, comment, static_cast<unsigned long>(std::strlen(comment)));
+    AddLevel(level, state, *comment ? comment : nullptr);
+  }
+  if (!merge && working >= 1 && working <= GetMaxLevel()) SetWorkingLevel(working);
+  return true;
+}
+
+void read_parameters() {
+  ModelHeader& h = model_header();
+  const int n = read_int();
+  if (n >= 1) ReadFields("dddd", &h.tool[0], &h.tool[1], &h.tool[2], &h.tool[3]);
+  if (n >= 2) ReadFields("iiii", &h.modes[0], &h.modes[1], &h.modes[2], &h.modes[3]);
+  if (n >= 3) {
+    double* s = h.strategy;
+    ReadFields("ddddddd", &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6]);
+    s[3] = 0;
+  }
+  if (n >= 6)
+    for (auto& row : h.iso) ReadFields("ddd", &row[0], &row[1], &row[2]);
+  if (n >= 8) {
+    double* s = h.stock_reals;
+    int* k = h.stock_ints;
+    ReadFields("dddddd", &s[0], &s[1], &s[2], &s[3], &s[4], &s[5]);
+    ReadFields("iiiiiiii", &k[0], &k[1], &k[2], &k[3], &k[4], &k[5], &k[6], &k[7]);
+  }
+  if (n >= 9) {
+    double* b = h.stock_box;
+    ReadFields("idddddd", &h.stock_mode, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  }
+}
+
+bool next_line() {
+  OpenFile& f = open_file();
+  if (std::fgets(f.line, kLineSize, f.file)) return true;
+  f.line[0] = 0;
+  return false;
+}
+
+// Reads the header sections in any order; the first other line stays in
+// the line buffer for the entity reader.
+void read_sections(bool merge) {
+  OpenFile& f = open_file();
+  while (next_line()) {
+    if (!std::strncmp(f.line, ":LEVELS", 7)) {
+      if (!read_levels(merge)) return;
+    } else if (!std::strncmp(f.line, ":PARAMTABLE", 11)) {
+      if (merge) continue;
+      ZPRM_reset();
+      if (!ZPRM_ReadTable(f.file)) return;
+      double tol = 0;
+      ZprmSetSection("Sys/Main/");
+      if (ZprmGetDouble("Tolerance", &tol) && tol > 0 && std::isfinite(tol)) ZorSetTolerance(tol);
+      ReadAttributeSettings();
+    } else if (!std::strncmp(f.line, ":PARAMETERS", 11)) {
+      if (merge) continue;
+      try {
+        read_parameters();
+      } catch (const Bad&) {
+        return;
+      }
+    } else {
+      return;
+    }
+  }
+}
+
+// Old form: label, type bit number and type word, visibility, extent, data.
+void read_old_entities() {
+  for (;;) {
+    int label = 0, bit = 0, word = 0;
+    const int got = ReadFields("iii", &label, &bit, &word);
+    if (got < 2) return;
+    if (got == 2) word = bit >= 0 && bit < 16 ? 1 << bit : 0;
+    int visible = 0, u1 = 0, u2 = 0;
+    double ext[6];
+    if (ReadFields("iii", &visible, &u1, &u2) < 3 ||
+        (word != 1 && word != 2 && word != 4 && word != 8 && word != 16)) {
+      error_message(kMsgBadRecord);
+      return;
+    }
+    if (ReadFields("dddddd", &ext[0], &ext[1], &ext[2], &ext[3], &ext[4], &ext[5]) < 0) return;
+    Held h;
+    try {
+      if (word == kTypePoint) {
+        const Point3d p = read_point();
+        h.e = Obj3D_CreatePoint(p.x, p.y, p.z);
+      } else if (word == kTypeSurface) {
+        h.e = Obj3D_CreateSurface();
+        if (!h.e) return;
+        h.e->type = kTypeSurface;
+        read_surface(h.e, 0);
+      } else {
+        int count = 0;
+        double unused = 0;
+        if (ReadFields("id", &count, &unused) < 2) {
+          error_message(kMsgBadRecord);
+          return;
+        }
+        h.e = read_polyline(count);
+      }
+    } catch (const Bad&) {
+      return;
+    }
+    if (!h.e) return;
+    Obj3D* e = h.release();
+    Obj3D_SetType(e, static_cast<uint32_t>(word));
+    Obj3D_SetFlags(e, visible == 1 ? kStateVisible : (kStateVisible | kStateClearBits));
+    e->level = GetWorkingLevel();
+    commit_and_show(e);
+  }
+}
+
+// A top-level entity of the new form: checked, committed and drawn.
+void take_entity(Obj3D* e) {
+  if (e->type & kTypeOnSurface) {  // a surface curve without its surface
+    Obj3D_Delete(e);
+    return;
+  }
+  if (CurveRecord* c = CurveOf(e)) {
+    const bool spline = e->type & kTypeSpline;
+    // A spline is made of 3k + 1 control points.
+    if ((spline && (c->count < 4 || (c->count - 1) % 3)) || (!spline && c->count < 2)) {
+      Obj3D_Delete(e);
+      return;
+    }
+  }
+  commit_and_show(e);
+}
+
+int load_from(FILE* f, int mode) {
+  attach(f);
+  OpenFile& o = open_file();
+  g_depth = 0;
+  const bool merge = mode == 1;
+  int ok = 1;
+  char title[kLineSize] = {};
+  if (!std::fgets(title, kLineSize, f)) ok = 0;
+  if (ok) {
+    ok = next_line() ? 1 : 0;
+    o.new_form = !std::strncmp(o.line, ":HEADER", 7);
+    if (!merge) set_model_title(title_from(title).c_str());
+  }
+  if (ok && !o.new_form) {
+    // The line read is the first line of the fixed header: read it again.
+    std::fseek(f, 0, SEEK_SET);
+    std::fgets(title, kLineSize, f);
+  }
+  if (ok) {
+    if (merge) {
+      for (int i = 0; i < 9; ++i) ReadFields("");
+      if (o.new_form) read_sections(true);
+    } else {
+      ok = read_fixed_header(!o.new_form);
+      if (ok && o.new_form) read_sections(false);
+    }
+  }
+  if (ok && o.new_form) {
+    // The count read so far, shown at most once a second.
+    int count = 0;
+    auto shown = std::chrono::steady_clock::now();
+    while (Obj3D* e = read_record_at(0)) {
+      take_entity(e);
+      ++count;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - shown >= std::chrono::seconds(1)) {
+        zor_message(kMsgEntitiesRead, count);
+        shown = now;
+      }
+    }
+  } else if (ok) {
+    read_old_entities();
+  }
+  attach(nullptr);
+  return ok;
+}
+
+}  // namespace
+}  // namespace zor::model::file
+
+using namespace zor::model;
+using namespace zor::model::file;
+
+extern "C" {
+
+int ReadFields(const char* format, ...) {
+  OpenFile& f = open_file();
+  if (!f.file || !std::fgets(f.line, kLineSize, f.file)) {
+    f.line[0] = 0;
+    return -1;
+  }
+  const char* p = f.line;
+  if (!*p || *p == '\n' || (*p == '\r' && p[1] == '\n')) return 0;
+  va_list args;
+  va_start(args, format);
+  int n = 0;
+  for (const char* k = format ? format : ""; *k; ++k) {
+    if (*k == ' ') continue;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') ++p;
+    if (*k == 's') {
+      char* out = va_arg(args, char*);
+      std::strcpy(out, p);
+      ++n;
+      break;
+    }
+    if (!*p || static_cast<unsigned char>(*p) >= 128) break;
+    char* end = nullptr;
+    if (*k == 'd') {
+      const double v = std::strtod(p, &end);
+      if (end == p) break;
+      *va_arg(args, double*) = v;
+    } else if (*k == 'i' || *k == 'l') {
+      errno = 0;
+      long v = std::strtol(p, &end, 0);
+      if (end == p) break;
+      if (v > INT32_MAX) v = INT32_MAX;
+      if (v < INT32_MIN) v = INT32_MIN;
+      *va_arg(args, int*) = static_cast<int>(v);
+    } else {
+      break;
+    }
+    p = end;
+    ++n;
+  }
+  va_end(args);
+  return n;
+}
+
+Obj3D* ReadEntity() { return open_file().file ? read_record_at(0) : nullptr; }
+
+int ReadModel3D() {
+  OpenFile& f = open_file();
+  if (!f.file) return 0;
+  char title[kLineSize] = {};
+  if (!std::fgets(title, kLineSize, f.file)) return 0;
+  set_model_title(title_from(title).c_str());
+  if (!next_line() || std::strncmp(f.line, ":HEADER", 7)) return 0;
+  if (!read_fixed_header(false)) return 0;
+  read_sections(false);
+  return 1;
+}
+
+int LoadModel3D(const char* path, int mode) {
+  FILE* f = path && *path ? std::fopen(plat::resolve_path(path).c_str(), "r") : nullptr;
+  if (!f) {
+    zor_error_message(kMsgOpenFailed, path ? path : "");
+    return 0;
+  }
+  status_message(kMsgReading);
+  const int ok = load_from(f, mode);
+  std::fclose(f);
+  status_message(0);
+  redraw_view();
+  return ok;
+}
+
+}  // extern "C"
+
+namespace zor::model {
+
+int load_model_text(const char* text, std::size_t size, int mode) {
+  FILE* f = fmemopen(const_cast<char*>(text), size, "r");
+  if (!f) return 0;
+  const int ok = file::load_from(f, mode);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace zor::model
