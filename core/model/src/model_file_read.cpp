@@ -17,6 +17,7 @@
 #include "model/entity_extent.h"
 #include "model/entity_ops.h"
 #include "model/levels.h"
+#include "shell/main_params.h"
 #include "model/model_services.h"
 #include "model/spline_surface.h"
 #include "entity_internal.h"
@@ -687,10 +688,7 @@ void read_sections(bool merge) {
       if (merge) continue;
       ZPRM_reset();
       if (!ZPRM_ReadTable(f.file)) return;
-      double tol = 0;
-      ZprmSetSection("Sys/Main/");
-      if (ZprmGetDouble("Tolerance", &tol) && tol > 0 && std::isfinite(tol)) ZorSetTolerance(tol);
-      ReadAttributeSettings();
+      ReadMainParams();
     } else if (!std::strncmp(f.line, ":PARAMETERS", 11)) {
       if (merge) continue;
       try {

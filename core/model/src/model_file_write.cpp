@@ -12,6 +12,7 @@
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/levels.h"
+#include "shell/main_params.h"
 #include "model/model_services.h"
 #include "model/spline_surface.h"
 #include "model_file_internal.h"
@@ -323,8 +324,7 @@ int WriteModel3D() {
   if (!out(plane_line.c_str(), h.base_plane, 0, 0)) return 0;
   if (!write_levels()) return 0;
   // The store carries the "Sys/Main/" settings.
-  ZprmSetDouble("Tolerance", tolerance());
-  WriteAttributeSettings();
+  WriteMainParams();
   if (!out(":PARAMTABLE\n") || !ZPRM_WriteTable(open_file().file)) {
     open_file().write_failed = true;
     return 0;

@@ -18,6 +18,7 @@
 #include "shell/command_handlers.h"
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
+#include "shell/main_params.h"
 #include "shell/error_window.h"
 #include "shell/main_menu.h"
 #include "shell/messages.h"
@@ -26,6 +27,10 @@
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
 #include "shell_windows.h"
+#include "utils/file_utils.h"
+#include "utils/ini_file.h"
+#include "utils/param_store.h"
+#include "utils/program_path.h"
 
 namespace zor::shell {
 namespace {
@@ -136,14 +141,21 @@ LRESULT graphic_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- Start-up ------------------------------------------------------------------
 
 void init_core() {
-  // The parameter file, the "Sys/Main/" values and the ini file belong to
-  // the utility library; the levels, base planes and view to their parts.
+  // The parameter file of the program folder fills the store; a missing
+  // file is no error, the built-in values stay.
+  if (std::FILE* f = std::fopen(utils::param_file_path().c_str(), "r")) {
+    ZPRM_ReadTable(f);
+    std::fclose(f);
+    ReadMainParams();
+  }
   EnableUndo(0);
+  LocateIniFile();
   InitLevel();
   CreateBasePlanes();
   view_default();
   if (IsMode2D() == 0) PressViewButton(0);
   RegisterCtlClasses();
+  TempWriteTest();
   if (read_registry_int(nullptr, "SHADEMODE").value_or(0) != 0) {
     ShadingOn();
     set_shading_on(true);

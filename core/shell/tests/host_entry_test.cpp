@@ -20,6 +20,7 @@
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
 #include "shell/error_window.h"
+#include "utils/param_store.h"
 #include "shell/main_menu.h"
 #include "../src/neighbour_services.h"
 #include "../src/recent_files.h"
@@ -492,6 +493,26 @@ TEST_F(HostEntry, StlMenuWhenTheProgramFolderHasStl) {
   char text[16];
   GetMenuStringA(GetMainMenu(), 3, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "STL");
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(HostEntry, StartUpReadsTheParameterFileOfTheProgramFolder) {
+  auto dir = std::filesystem::temp_directory_path() / "zor_shell_params";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream f(dir / "zorparam.ini");
+    f << "2\nSys/Main/PntColor 0 3\nSys/Main/Tolerance 1 0.0025\n";
+  }
+  ZPRM_reset();
+  ZorSetExePath(("\"" + (dir / "zor").string() + "\"").c_str());
+  open();
+  double tolerance = 0;
+  ZorGetTolerance(&tolerance);
+  EXPECT_DOUBLE_EQ(tolerance, 0.0025);
+  int colour = 0;
+  EXPECT_EQ(ZPRM_Get("Sys/Main/PntColor", ZPRM_INT, &colour), 1);
+  EXPECT_EQ(colour, 3);
+  ZPRM_reset();
   std::filesystem::remove_all(dir);
 }
 
