@@ -12,7 +12,6 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
-#include "offset_curve.h"
 
 using namespace cgeom;
 
@@ -63,71 +62,9 @@ int SubtractStretch(double lo, double hi, SpanBuffer* b) {
   return 0;
 }
 
-// Position along the element p (from its predecessor's point) of a point on it.
-double AlongElement(const BCntElement* p, double x, double y) {
-  const BCntElement* s = p->prev;
-  if (p->arcDir == 0) {
-    double L = Dist(s->x, s->y, p->x, p->y);
-    if (L <= 0) return 0;
-    return Dot(x - s->x, y - s->y, p->x - s->x, p->y - s->y) / L;
-  }
-  return ArcLengthBetween(s->x, s->y, x, y, p);
-}
-
-void PointOnElement(const BCntElement* p, double t, double* x, double* y) {
-  const BCntElement* s = p->prev;
-  if (p->arcDir == 0) {
-    double L = p->cumLength - s->cumLength;
-    double f = L > 0 ? t / L : 0;
-    *x = s->x + f * (p->x - s->x);
-    *y = s->y + f * (p->y - s->y);
-  } else {
-    PointAlongArc(s->x, s->y, p, t, x, y);
-  }
-}
-
-// The boundary curves of a distance region.
-using Curve = OffsetCurve;
-
-void AddCircle(Curve* out, int* n, double cx, double cy, double r) {
-  out[(*n)++] = ArcCurve(cx + r, cy, cx - r, cy, cx, cy, r, 1);
-  out[(*n)++] = ArcCurve(cx - r, cy, cx + r, cy, cx, cy, r, 1);
-}
-
-// Crossings of the piece element p with a curve, as positions along p.
-int CrossWithCurve(const BCntElement* p, const Curve& c, double* t) {
-  const BCntElement* s = p->prev;
-  double x[2], y[2];
-  int k;
-  if (p->arcDir == 0) {
-    if (c.e.arcDir == 0)
-      k = CrossLines(s->x, s->y, p->x, p->y, c.sx, c.sy, c.e.x, c.e.y, &x[0], &y[0], &x[1], &y[1]);
-    else
-      k = CrossLineArc(s->x, s->y, p->x, p->y, c.sx, c.sy, &c.e, &x[0], &y[0], &x[1], &y[1]);
-  } else {
-    if (c.e.arcDir == 0)
-      k = CrossLineArc(c.sx, c.sy, c.e.x, c.e.y, s->x, s->y, p, &x[0], &y[0], &x[1], &y[1]);
-    else
-      k = CrossArcArc(s->x, s->y, p, c.sx, c.sy, &c.e, &x[0], &y[0], &x[1], &y[1]);
-  }
-  int m = k >= 1 && k <= 3 ? (k == 1 ? 1 : 2) : 0;
-  for (int i = 0; i < m; ++i) t[i] = AlongElement(p, x[i], y[i]);
-  return m;
-}
-
-double DistanceToSource(const BCntElement* s, double x, double y) {
-  const BCntElement* sp = s->prev;
-  double d;
-  if (s->arcDir == 0 || s->radius < T().tolAccuracy)
-    PointLineDistance(x, y, sp->x, sp->y, s->x, s->y, &d);
-  else
-    PointArcElementDistance(x, y, sp->x, sp->y, s, &d);
-  return d;
-}
-
 }  // namespace
 
-int SubtractSpansOf(int kind, double x1, int flag, double x2, double elementStart,
+int SubtractSpans(int kind, double x1, int flag, double x2, double elementStart,
                   double elementEnd, SpanBuffer* buffer) {
   switch (kind) {
     case 1:
@@ -238,67 +175,6 @@ void ArcVertexDiscTest(double vx, double vy, double r, const BCntElement* p, int
     bool useB = t1 < La - t2;
     *flag = useB ? (inside(p->x, p->y) ? 1 : 0) : (inside(A->x, A->y) ? 1 : 0);
   }
-}
-
-int ElementBandTest(const BCntElement* s, double d, const BCntElement* p, SpanBuffer* buffer) {
-  const double ta = T().tolAccuracy, tf = T().tolFar;
-  if (!s->prev || !p->prev || d <= 0) return 0;
-  const BCntElement* sp = s->prev;
-  const BCntElement* pp = p->prev;
-  const double Lp = p->cumLength - pp->cumLength;
-  if (Lp < ta || s->cumLength - sp->cumLength < ta) return 0;
-  if (p->arcDir != 0 && p->radius < ta) return 0;
-  // The region within d of the source element is bounded by its two offset
-  // curves and the circles about its ends.
-  Curve bound[8];
-  int nb = 0;
-  if (s->arcDir == 0 || s->radius < ta) {
-    double L = Dist(sp->x, sp->y, s->x, s->y);
-    if (L <= 0) return 0;
-    double nx = (s->y - sp->y) / L * d, ny = -(s->x - sp->x) / L * d;
-    bound[nb++] = LineCurve(sp->x + nx, sp->y + ny, s->x + nx, s->y + ny);
-    bound[nb++] = LineCurve(sp->x - nx, sp->y - ny, s->x - nx, s->y - ny);
-  } else {
-    const double R = s->radius;
-    for (double rho : {R + d, R - d}) {
-      if (rho < tf) continue;
-      double f = rho / R;
-      bound[nb++] = ArcCurve(s->cx + (sp->x - s->cx) * f, s->cy + (sp->y - s->cy) * f,
-                             s->cx + (s->x - s->cx) * f, s->cy + (s->y - s->cy) * f, s->cx, s->cy,
-                             rho, s->arcDir);
-    }
-  }
-  AddCircle(bound, &nb, sp->x, sp->y, d);
-  AddCircle(bound, &nb, s->x, s->y, d);
-  double t[2 + 2 * 8];
-  int nt = 0;
-  t[nt++] = 0;
-  t[nt++] = Lp;
-  for (int i = 0; i < nb; ++i) {
-    double c[2];
-    int k = CrossWithCurve(p, bound[i], c);
-    for (int j = 0; j < k; ++j)
-      if (c[j] > ta && c[j] < Lp - ta) t[nt++] = c[j];
-  }
-  std::sort(t, t + nt);
-  const double a0 = pp->cumLength;
-  bool in = false;
-  double runStart = 0;
-  for (int i = 0; i + 1 < nt; ++i) {
-    double lo = t[i], hi = t[i + 1];
-    bool inside = in;
-    if (hi - lo >= tf) {
-      double mx, my;
-      PointOnElement(p, 0.5 * (lo + hi), &mx, &my);
-      inside = DistanceToSource(s, mx, my) < d;
-    }
-    if (inside && !in) runStart = lo;
-    if (!inside && in)
-      if (int r = SubtractStretch(a0 + runStart, a0 + lo, buffer)) return r;
-    in = inside;
-  }
-  if (in) return SubtractStretch(a0 + runStart, a0 + Lp, buffer);
-  return 0;
 }
 
 namespace {
@@ -441,10 +317,10 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
           double x1, x2;
           if (p->arcDir) ArcVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
           else LineVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
-          if (int st = SubtractSpansOf(kind, x1, flag, x2, p->prev->cumLength, p->cumLength, buffer))
+          if (int st = SubtractSpans(kind, x1, flag, x2, p->prev->cumLength, p->cumLength, buffer))
             return st;
           if (e != runs[r][0])
-            if (int st = ElementBandTest(e, d, p, buffer)) return st;
+            if (int st = ElementBandTest(e, p, buffer)) return st;
           if (buffer->count == 0) {
             empty = true;
             break;

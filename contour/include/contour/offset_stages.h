@@ -111,9 +111,14 @@ struct SpanBuffer {
 int SubtractSpans(int kind, double x1, int flag, double x2, double elementStart,
                   double elementEnd, SpanBuffer* buffer);
 // Removes from the buffer every stretch of the piece element `p` (from the
-// point of its predecessor) that lies nearer than `d` to the body or the ends
-// of the source element `s` (from the point of its predecessor).
-int ElementBandTest(const BCntElement* s, double d, const BCntElement* p, SpanBuffer* buffer);
+// point of its predecessor) that lies within the shrunken offset distance of
+// the body of the source element `S` (from the point of its predecessor).
+int ElementBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
+int LineLineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
+int LineArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
+// Distance from the span's start to the point: 0 below tolFar, negative when
+// the point lies farther from the span's end than the start does.
+double SignedSpanDistance(double x0, double y0, double x1, double y1, double x, double y);
 void LineVertexDiscTest(double vx, double vy, double r, const BCntElement* p, int* kind,
                         double* x1, int* flag, double* x2);
 void ArcVertexDiscTest(double vx, double vy, double r, const BCntElement* p, int* kind,

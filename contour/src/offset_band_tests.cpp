@@ -1,0 +1,518 @@
+// Band tests of the junction distance check: the stretches of a piece element
+// that lie within the (shrunken) offset distance of a source element's body.
+// The band is built in two stages (one side or circle each); the second stage
+// only looks at what the first found inside. Nothing here allocates: the
+// stretches and split points live in fixed local arrays.
+#include <algorithm>
+#include <cmath>
+
+#include "contour/crossings.h"
+#include "contour/offset_stages.h"
+#include "contour/primitives.h"
+#include "geom_util.h"
+
+using namespace cgeom;
+
+namespace {
+
+constexpr int kMaxStretches = 32;
+constexpr int kMaxSplits = 16;
+
+struct Stretches {
+  double t[kMaxStretches][2];
+  int n = 0;
+  void Add(double a, double b) {
+    if (n < kMaxStretches) {
+      t[n][0] = a;
+      t[n][1] = b;
+      ++n;
+    }
+  }
+};
+
+struct Splits {
+  double pos[kMaxSplits];
+  int mark[kMaxSplits];
+  int n = 0;
+  void Add(double p, int m) {
+    if (n < kMaxSplits) {
+      pos[n] = p;
+      mark[n] = m;
+      ++n;
+    }
+  }
+  void Drop(int i) {
+    for (int j = i; j + 1 < n; ++j) {
+      pos[j] = pos[j + 1];
+      mark[j] = mark[j + 1];
+    }
+    --n;
+  }
+  // Exchanges neighbours out of order; `strict` exchanges only those that
+  // differ by more than tolAccuracy, else by at least it.
+  void Sort(bool strict) {
+    const double ta = T().tolAccuracy;
+    for (int pass = 0; pass < n; ++pass) {
+      bool moved = false;
+      for (int i = 0; i + 1 < n; ++i) {
+        double gap = pos[i] - pos[i + 1];
+        if (strict ? gap > ta : gap >= ta) {
+          std::swap(pos[i], pos[i + 1]);
+          std::swap(mark[i], mark[i + 1]);
+          moved = true;
+        }
+      }
+      if (!moved) break;
+    }
+  }
+};
+
+// Positions on an arc piece element are measured in its recorded length;
+// its geometric sweep can differ slightly, so both directions are scaled.
+double ArcScale(const BCntElement* p) {
+  const BCntElement* A = p->prev;
+  const double Lp = p->cumLength - A->cumLength;
+  const double G = ArcLengthBetween(A->x, A->y, p->x, p->y, p);
+  return G > T().tolAccuracy && Lp > 0 ? G / Lp : 1.0;
+}
+double ArcPosition(const BCntElement* p, double x, double y) {
+  const BCntElement* A = p->prev;
+  return ArcLengthBetween(A->x, A->y, x, y, p) / ArcScale(p);
+}
+void ArcPoint(const BCntElement* p, double t, double* x, double* y) {
+  const BCntElement* A = p->prev;
+  PointAlongArc(A->x, A->y, p, t * ArcScale(p), x, y);
+}
+
+// A crossing inside the stretch (strictly away from its ends).
+bool WithinStretch(double t, double t0, double t1) {
+  const double ta = T().tolAccuracy;
+  return t > t0 + ta && t < t1 - ta;
+}
+
+int SubtractAll(const Stretches& s, double a0, SpanBuffer* buffer) {
+  for (int i = 0; i < s.n; ++i)
+    if (int st = SubtractSpans(-1, 0, 0, 0, a0 + s.t[i][0], a0 + s.t[i][1], buffer)) return st;
+  return 0;
+}
+
+// A frame with origin O, x along u and y to its left.
+struct Frame {
+  double ox, oy, ux, uy;
+  void To(double x, double y, double* fx, double* fy) const {
+    *fx = Dot(x - ox, y - oy, ux, uy);
+    *fy = Cross(ux, uy, x - ox, y - oy);
+  }
+  void From(double fx, double fy, double* x, double* y) const {
+    *x = ox + fx * ux - fy * uy;
+    *y = oy + fx * uy + fy * ux;
+  }
+};
+
+// The side of a straight source element that one stage of a line band uses:
+// the parallel line at the shrunken distance on the right of from->to.
+struct LineSide {
+  Frame f;
+  double L;  // L'
+  bool tilted;
+  double hA, hB;
+  // Inside the half band: between the end perpendiculars above the line, or,
+  // tilted, above the source vertex heights beyond the ends.
+  bool Inside(double x, double y, double endSlack) const {
+    const double ta = T().tolAccuracy;
+    if (x > -ta && x < L + ta && y > -ta) return true;
+    if (!tilted) return false;
+    return (x < ta && y > hA - ta) || (x > L - ta && y > hB + endSlack);
+  }
+};
+
+// 0 when the stage is usable; 1 when the parallel line vanishes.
+int MakeLineSide(const BCntElement* from, const BCntElement* to, bool tilted, LineSide* side) {
+  const double ta = T().tolAccuracy;
+  const OffsetIICornerState saved = gOffsetIICorner;
+  OffsetIIElement(from, to, nullptr, 2, nullptr, nullptr);
+  const OffsetIICornerState& K = gOffsetIICorner;
+  double o1x = K.startX, o1y = K.startY, o2x = K.endX, o2y = K.endY;
+  gOffsetIICorner = saved;
+  double L = Dist(o1x, o1y, o2x, o2y);
+  if (L < ta) return 1;
+  side->f = Frame{o1x, o1y, (o2x - o1x) / L, (o2y - o1y) / L};
+  side->L = L;
+  side->tilted = tilted;
+  side->hA = from->param;
+  side->hB = to->param;
+  return 0;
+}
+
+bool Tilted(const BCntElement* P, const BCntElement* Q) {
+  return gOffsetII.distanceMode != 0 && std::fabs(P->param - Q->param) > T().tolFar;
+}
+
+// The span position of a point on the line through a stretch, for a crossing.
+double CrossingPosition(double t0, double x0, double y0, double x1, double y1, double x,
+                        double y) {
+  return t0 + SignedSpanDistance(x0, y0, x1, y1, x, y);
+}
+
+// One stage of the straight-source band over a straight piece element.
+void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
+                   Stretches* out) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  const BCntElement* A = p->prev;
+  const double Lp = p->cumLength - A->cumLength;
+  double ax, ay, bx, by;
+  s.f.To(A->x, A->y, &ax, &ay);
+  s.f.To(p->x, p->y, &bx, &by);
+  const int sy = by > ay ? -1 : 1;
+  const int sx = bx < ax ? -1 : 1;
+  const double L = s.L, hA = s.hA, hB = s.hB;
+  out->n = 0;
+  for (int k = 0; k < in.n; ++k) {
+    const double t0 = in.t[k][0], t1 = in.t[k][1];
+    const double f0 = t0 / Lp, f1 = t1 / Lp;
+    const double x0 = ax + f0 * (bx - ax), y0 = ay + f0 * (by - ay);
+    const double x1 = ax + f1 * (bx - ax), y1 = ay + f1 * (by - ay);
+    if (!s.tilted) {
+      if (std::max(x0, x1) < ta || std::min(x0, x1) > L - ta) continue;
+    } else {
+      if (std::min(y0, y1) > std::max(hA, hB) - ta) {
+        out->Add(t0, t1);
+        continue;
+      }
+      if (std::max(x0, x1) < ta && std::max(y0, y1) < hA - ta) continue;
+      if (std::min(x0, x1) > L - ta && std::max(y0, y1) < hB - ta) continue;
+    }
+    if (std::max(y0, y1) < ta) continue;
+    Splits pts;
+    if (s.Inside(x0, y0, ta)) pts.Add(t0, -1);
+    if (s.Inside(x1, y1, -ta)) pts.Add(t1, +1);
+    auto add = [&](double x, double y, int mark) {
+      double t = CrossingPosition(t0, x0, y0, x1, y1, x, y);
+      if (WithinStretch(t, t0, t1)) pts.Add(t, mark);
+    };
+    if (std::fabs(x0 - x1) >= ta) {
+      const double slope = (y1 - y0) / (x1 - x0);
+      if (s.tilted && std::fabs(y0 - y1) > tf) {
+        double xa = x0 + (hA - y0) / slope;
+        if (xa < ta) add(xa, hA, sy);
+        double xb = x0 + (hB - y0) / slope;
+        if (xb > L - ta) add(xb, hB, sy);
+      }
+      double yAt0 = y0 + (0 - x0) * slope;
+      if (yAt0 > -ta && (!s.tilted || yAt0 < hA + ta)) add(0, yAt0, -sx);
+      double yAtL = y0 + (L - x0) * slope;
+      if (yAtL > -ta && (!s.tilted || yAtL < hB + ta)) add(L, yAtL, sx);
+      if (std::fabs(y1 - y0) > 0) {
+        double x = x0 + (0 - y0) * (x1 - x0) / (y1 - y0);
+        if (x > -ta && x < L + ta) add(x, 0, sy);
+      }
+    } else {
+      double h = 0;
+      if (s.tilted) {
+        if (x0 < ta) h = hA;
+        else if (x0 >= L - ta) h = hB;
+      }
+      add(x0, h, sy);
+    }
+    pts.Sort(true);
+    for (int i = 1; i < pts.n;) {
+      if (pts.pos[i] - pts.pos[i - 1] < tf) {
+        if (pts.mark[i] == pts.mark[i - 1]) {
+          pts.Drop(i);
+        } else {
+          pts.Drop(i);
+          pts.Drop(i - 1);
+          i = std::max(i - 1, 1);
+        }
+      } else {
+        ++i;
+      }
+    }
+    if (pts.n >= 2 && std::fabs(pts.pos[pts.n - 1] - t1) < ta &&
+        pts.mark[pts.n - 1] == pts.mark[pts.n - 2])
+      --pts.n;
+    if (pts.n < 2) continue;
+    double start = t0;
+    for (int i = 0; i < pts.n; ++i) {
+      if (pts.mark[i] == -1) {
+        start = pts.pos[i];
+      } else {
+        if (pts.pos[i] - start >= tf) out->Add(start, pts.pos[i]);
+        start = pts.pos[i];
+      }
+    }
+  }
+}
+
+// One stage of the straight-source band over an arc piece element.
+void LineArcStage(const LineSide& s, const BCntElement* p, const Stretches& in, Stretches* out) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  const BCntElement* A = p->prev;
+  const double r = p->radius, L = s.L, hA = s.hA, hB = s.hB;
+  double cx, cy;
+  s.f.To(p->cx, p->cy, &cx, &cy);
+  out->n = 0;
+  for (int k = 0; k < in.n; ++k) {
+    const double t0 = in.t[k][0], t1 = in.t[k][1];
+    if (!s.tilted) {
+      if (cy + r < ta || cx + r < ta || cx - r > L - ta) continue;
+    } else {
+      if (cy + r < ta) continue;
+      if (!(cx + r >= ta || cy + r >= ta + hA)) continue;
+      if (!(cx - r <= L - ta || cy + r >= ta + hB)) continue;
+    }
+    bool whole = cx - r > -ta && cx + r < L + ta && cy - r > ta;
+    if (s.tilted)
+      whole = whole || (cy - r > hA - ta && cx + r < L + ta) ||
+              (cy - r > hB - ta && cx - r > -ta);
+    if (whole) {
+      out->Add(t0, t1);
+      continue;
+    }
+    Splits pts;
+    pts.Add(t0, 0);
+    pts.Add(t1, 0);
+    auto add = [&](double fx, double fy) {
+      double x, y;
+      s.f.From(fx, fy, &x, &y);
+      double t = ArcPosition(p, x, y);
+      if (WithinStretch(t, t0, t1)) pts.Add(t, 0);
+    };
+    if (std::fabs(cx) < r - ta) {
+      double h = std::sqrt(r * r - cx * cx);
+      for (double y : {cy - h, cy + h})
+        if (y > -ta && (!s.tilted || y < ta + hA)) add(0, y);
+    }
+    if (std::fabs(cx - L) < r - ta) {
+      double h = std::sqrt(r * r - (cx - L) * (cx - L));
+      for (double y : {cy - h, cy + h})
+        if (y > -ta && (!s.tilted || y < ta + hB)) add(L, y);
+    }
+    if (std::fabs(cy) < r - ta) {
+      double h = std::sqrt(r * r - cy * cy);
+      for (double x : {cx - h, cx + h})
+        if (x > -ta && x < L + ta) add(x, 0);
+    }
+    pts.Sort(false);
+    for (int i = 0; i + 1 < pts.n; ++i) {
+      double a = pts.pos[i], b = pts.pos[i + 1];
+      if (b - a < tf) continue;
+      double mx, my, fx, fy;
+      ArcPoint(p, 0.5 * (a + b), &mx, &my);
+      s.f.To(mx, my, &fx, &fy);
+      if (s.Inside(fx, fy, -ta)) out->Add(a, b);
+    }
+  }
+}
+
+int LineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer, bool arcPiece) {
+  const BCntElement* P = S->prev;
+  const double Lp = p->cumLength - p->prev->cumLength;
+  const bool tilted = Tilted(P, S);
+  Stretches cur, next;
+  cur.Add(0, Lp);
+  for (int stage = 0; stage < 2; ++stage) {
+    LineSide side;
+    if (MakeLineSide(stage == 0 ? P : S, stage == 0 ? S : P, tilted, &side)) return 0;
+    if (arcPiece) LineArcStage(side, p, cur, &next);
+    else LineLineStage(side, p, cur, &next);
+    if (next.n == 0) return 0;
+    cur = next;
+  }
+  return SubtractAll(cur, p->prev->cumLength, buffer);
+}
+
+// The offset arc of a source arc at radius rho, as an element from E1.
+struct OffsetArc {
+  double e1x, e1y;
+  BCntElement arc;
+};
+
+OffsetArc MakeOffsetArc(const BCntElement* S, double rho) {
+  const BCntElement* P = S->prev;
+  const double f = rho / S->radius;
+  OffsetArc o{};
+  o.e1x = S->cx + (P->x - S->cx) * f;
+  o.e1y = S->cy + (P->y - S->cy) * f;
+  o.arc = *S;
+  o.arc.prev = o.arc.next = nullptr;
+  o.arc.x = S->cx + (S->x - S->cx) * f;
+  o.arc.y = S->cy + (S->y - S->cy) * f;
+  o.arc.radius = rho;
+  return o;
+}
+
+double ArcBandDistance(const BCntElement* S) {
+  const BCntElement* P = S->prev;
+  double h = gOffsetII.distanceMode ? P->param : gOffsetII.layerDistance;
+  return h - 1.7 * T().tolAccuracy;
+}
+
+// Stage 2 of the arc bands: the parts of each kept stretch that lie in the
+// outside sub-stretches.
+void ClipToOutside(const Stretches& kept, const Stretches& outside, Stretches* out) {
+  const double ta = T().tolAccuracy;
+  out->n = 0;
+  for (int k = 0; k < kept.n; ++k) {
+    const double a = kept.t[k][0], b = kept.t[k][1];
+    for (int i = 0; i < outside.n; ++i) {
+      const double u = outside.t[i][0], v = outside.t[i][1];
+      if (v < a + ta) continue;
+      if (u > b - ta) break;
+      out->Add(std::max(a, u), std::min(b, v));
+    }
+  }
+}
+
+int ArcLineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  const BCntElement* A = p->prev;
+  const double Lp = p->cumLength - A->cumLength;
+  const double d = ArcBandDistance(S), R = S->radius;
+  double chord = Dist(A->x, A->y, p->x, p->y);
+  if (chord <= 0) return 0;
+  const Frame f{A->x, A->y, (p->x - A->x) / chord, (p->y - A->y) / chord};
+  double cx, cy;
+  f.To(S->cx, S->cy, &cx, &cy);
+  // Inside and outside sub-stretches of p for the circle of radius rho.
+  auto classify = [&](double rho, Stretches* inside, Stretches* outside) {
+    OffsetArc o = MakeOffsetArc(S, rho);
+    Splits pts;
+    pts.Add(0, 0);
+    pts.Add(Lp, 0);
+    for (int e = 0; e < 2; ++e) {
+      double ex, ey;
+      f.To(e == 0 ? o.e1x : o.arc.x, e == 0 ? o.e1y : o.arc.y, &ex, &ey);
+      if (!(cy * ey < 0 && std::fabs(cy) > ta && std::fabs(ey) > ta)) continue;
+      double x = cx + (0 - cy) * (ex - cx) / (ey - cy);
+      if (x > ta && x < Lp - ta) pts.Add(x, 0);
+    }
+    if (std::fabs(cy) < rho - ta) {
+      double h = std::sqrt(rho * rho - cy * cy);
+      for (double x : {cx - h, cx + h}) {
+        if (!(x > ta && x < Lp - ta)) continue;
+        double wx, wy;
+        f.From(x, 0, &wx, &wy);
+        if (PointWithinArc(o.e1x, o.e1y, &o.arc, wx, wy)) pts.Add(x, 0);
+      }
+    }
+    pts.Sort(true);
+    inside->n = outside->n = 0;
+    for (int i = 0; i + 1 < pts.n; ++i) {
+      double a = pts.pos[i], b = pts.pos[i + 1];
+      if (b - a < tf) continue;
+      double mx, my;
+      f.From(0.5 * (a + b), 0, &mx, &my);
+      bool in = SegmentCircleTest(o.e1x, o.e1y, o.arc.x, o.arc.y, S->arcDir, rho, S->cx, S->cy,
+                                  mx, my) &&
+                Dist(mx, my, S->cx, S->cy) < rho + ta;
+      (in ? inside : outside)->Add(a, b);
+    }
+  };
+  Stretches kept, outside, result;
+  classify(R + d, &kept, &outside);
+  if (kept.n == 0) return 0;
+  // Without an inner circle the outer sector is the whole band.
+  if (R - d < tf) return SubtractAll(kept, A->cumLength, buffer);
+  Stretches inner;
+  classify(R - d, &inner, &outside);
+  ClipToOutside(kept, outside, &result);
+  if (result.n == 0) return 0;
+  return SubtractAll(result, A->cumLength, buffer);
+}
+
+int ArcArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  const BCntElement* A = p->prev;
+  const double Lp = p->cumLength - A->cumLength;
+  const double d = ArcBandDistance(S), R = S->radius;
+  // Returns false when a stretch has no split point at all.
+  auto classify = [&](double rho, double t0, double t1, Stretches* inside,
+                      Stretches* outside) {
+    OffsetArc o = MakeOffsetArc(S, rho);
+    Splits pts;
+    auto nearInside = [&](double t) {
+      double x = A->x, y = A->y;
+      if (t >= tf) ArcPoint(p, t, &x, &y);
+      return PointWithinArc(o.e1x, o.e1y, &o.arc, x, y) &&
+             Dist(x, y, S->cx, S->cy) < rho - ta;
+    };
+    if (nearInside(t0)) pts.Add(t0, 0);
+    if (nearInside(t1)) pts.Add(t1, 0);
+    // The crossings' points are read only after each call has written them.
+    auto addCrossings = [&](int k, const double* x, const double* y) {
+      int m = k == 1 ? 1 : (k == 2 || k == 3 ? 2 : 0);
+      for (int i = 0; i < m; ++i) {
+        double t = ArcPosition(p, x[i], y[i]);
+        if (WithinStretch(t, t0, t1)) pts.Add(t, 0);
+      }
+    };
+    double x[2] = {0, 0}, y[2] = {0, 0};
+    int k = CrossLineArc(S->cx, S->cy, o.e1x, o.e1y, A->x, A->y, p, &x[0], &y[0], &x[1], &y[1]);
+    addCrossings(k, x, y);
+    k = CrossLineArc(S->cx, S->cy, o.arc.x, o.arc.y, A->x, A->y, p, &x[0], &y[0], &x[1], &y[1]);
+    addCrossings(k, x, y);
+    k = CrossArcArc(A->x, A->y, p, o.e1x, o.e1y, &o.arc, &x[0], &y[0], &x[1], &y[1]);
+    addCrossings(k, x, y);
+    if (pts.n == 0) return false;
+    // The stretch's ends bound the first and last sub-stretch.
+    pts.Add(t0, 0);
+    pts.Add(t1, 0);
+    pts.Sort(true);
+    for (int i = 0; i + 1 < pts.n; ++i) {
+      double a = pts.pos[i], b = pts.pos[i + 1];
+      if (b - a < tf) continue;
+      double mx, my;
+      ArcPoint(p, 0.5 * (a + b), &mx, &my);
+      bool in = PointWithinArc(o.e1x, o.e1y, &o.arc, mx, my) &&
+                Dist(mx, my, S->cx, S->cy) < rho;
+      (in ? inside : outside)->Add(a, b);
+    }
+    return true;
+  };
+  Stretches kept, outside;
+  if (!classify(R + d, 0, Lp, &kept, &outside)) return 0;
+  if (kept.n == 0) return 0;
+  if (R - d < tf) return SubtractAll(kept, A->cumLength, buffer);
+  Stretches result;
+  for (int k = 0; k < kept.n; ++k) {
+    Stretches one, inner, out, clipped;
+    one.Add(kept.t[k][0], kept.t[k][1]);
+    if (!classify(R - d, kept.t[k][0], kept.t[k][1], &inner, &out)) {
+      result.Add(kept.t[k][0], kept.t[k][1]);
+      continue;
+    }
+    ClipToOutside(one, out, &clipped);
+    for (int i = 0; i < clipped.n; ++i) result.Add(clipped.t[i][0], clipped.t[i][1]);
+  }
+  if (result.n == 0) return 0;
+  return SubtractAll(result, A->cumLength, buffer);
+}
+
+}  // namespace
+
+double SignedSpanDistance(double x0, double y0, double x1, double y1, double x, double y) {
+  double d = Dist(x0, y0, x, y);
+  if (d < T().tolFar) return 0;
+  double span = std::max(std::fabs(x0 - x1), std::fabs(y0 - y1));
+  double away = std::max(std::fabs(x - x1), std::fabs(y - y1));
+  return away > span ? -d : d;
+}
+
+int LineLineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer) {
+  return LineBandTest(S, p, buffer, false);
+}
+
+int LineArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer) {
+  return LineBandTest(S, p, buffer, true);
+}
+
+int ElementBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer) {
+  const double ta = T().tolAccuracy;
+  if (!S->prev || !p->prev) return 0;
+  if (p->cumLength - p->prev->cumLength < ta || S->cumLength - S->prev->cumLength < ta) return 0;
+  const bool sArc = S->arcDir != 0, pArc = p->arcDir != 0;
+  if ((sArc && S->radius < ta) || (pArc && p->radius < ta)) return 0;
+  if (sArc) return pArc ? ArcArcBandTest(S, p, buffer) : ArcLineBandTest(S, p, buffer);
+  return pArc ? LineArcBandTest(S, p, buffer) : LineLineBandTest(S, p, buffer);
+}

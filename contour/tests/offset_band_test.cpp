@@ -1,0 +1,192 @@
+// The band tests of the junction distance check: which stretches of a piece
+// element lie within the shrunken offset distance of a source element's body.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "contour/offset_stages.h"
+#include "contour/tolerances.h"
+#include "test_util.h"
+
+namespace {
+
+using Spans = std::vector<std::pair<double, double>>;
+
+class BandTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    gOffsetII = OffsetIIState{};
+    gOffsetII.layerDistance = 1.0;
+  }
+  void TearDown() override {
+    FreeBCntElements(&source_);
+    FreeBCntElements(&piece_);
+    gOffsetII = OffsetIIState{};
+    EngineTest::TearDown();
+  }
+  // The kept spans of the piece's last element after the band test of the
+  // source's last element, as positions along that element.
+  Spans Kept() {
+    BCntElement* s = source_;
+    while (s->next) s = s->next;
+    BCntElement* p = piece_;
+    while (p->next) p = p->next;
+    const double a0 = p->prev->cumLength;
+    SpanBuffer b{static_cast<double*>(std::calloc(8, sizeof(double))), 2, 8};
+    b.positions[0] = a0;
+    b.positions[1] = p->cumLength;
+    EXPECT_EQ(ElementBandTest(s, p, &b), 0);
+    Spans out;
+    for (int i = 0; i + 1 < b.count; i += 2)
+      out.push_back({b.positions[i] - a0, b.positions[i + 1] - a0});
+    std::free(b.positions);
+    return out;
+  }
+  void ExpectKept(const Spans& want, double tol = 1e-4) {
+    Spans got = Kept();
+    std::string text;
+    for (auto& g : got) text += " (" + std::to_string(g.first) + ", " + std::to_string(g.second) + ")";
+    ASSERT_EQ(got.size(), want.size()) << "kept" << text;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].first, want[i].first, tol) << i;
+      EXPECT_NEAR(got[i].second, want[i].second, tol) << i;
+    }
+  }
+  BCntElement* source_ = nullptr;
+  BCntElement* piece_ = nullptr;
+};
+
+// The shrunken band half-width of a unit distance.
+const double kD = 1.0;
+const double kPi = 3.14159265358979323846;
+
+TEST_F(BandTest, StraightSourceStraightPiece) {
+  struct Case {
+    const char* what;
+    Pt a, b;
+    Spans kept;
+  } cases[] = {
+      {"parallel beyond d", {0, 1.5}, {10, 1.5}, {{0, 10}}},
+      {"parallel inside the strip", {1, 0.5}, {9, 0.5}, {}},
+      {"parallel on the other side inside", {9, -0.5}, {1, -0.5}, {}},
+      // In at x = 0 (a quarter of the way), out through y = d (half way).
+      {"enters by the end perpendicular, leaves by the parallel", {-1, 0}, {3, 2},
+       {{0, 0.25 * std::sqrt(20.0)}, {0.5 * std::sqrt(20.0), std::sqrt(20.0)}}},
+      {"crosses the strip", {5, -3}, {5, 3}, {{0, 3 - kD}, {3 + kD, 6}}},
+      {"passes beside the strip's end", {11, -3}, {11, 3}, {{0, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    source_ = MakeChain(0, 0, {L(10, 0)});
+    piece_ = MakeChain(c.a.x, c.a.y, {L(c.b.x, c.b.y)});
+    ExpectKept(c.kept, 1e-3);
+    FreeBCntElements(&source_);
+    FreeBCntElements(&piece_);
+  }
+}
+
+TEST_F(BandTest, StraightSourceArcPiece) {
+  source_ = MakeChain(0, 0, {L(10, 0)});
+  // Upper half circle of radius 2 about (5, 0): inside only below y = d.
+  piece_ = MakeChain(7, 0, {A(3, 0, 5, 0, 1)});
+  ExpectKept({{kPi / 3, 2 * kPi - kPi / 3}}, 1e-3);
+  FreeBCntElements(&piece_);
+  // A small circle wholly inside the strip goes whole.
+  piece_ = MakeChain(5.3, 0.2, {A(4.7, 0.2, 5, 0.2, 1)});
+  ExpectKept({});
+  FreeBCntElements(&piece_);
+  // Crossing the end perpendicular: only the part over the element goes.
+  piece_ = MakeChain(10, -0.5, {A(10, 0.5, 10, 0, -1)});
+  ExpectKept({});
+  FreeBCntElements(&piece_);
+  // The same half circle beyond the end stays.
+  piece_ = MakeChain(10, -0.5, {A(10, 0.5, 10, 0, 1)});
+  ExpectKept({{0, kPi / 2}}, 1e-3);
+}
+
+// A piece arc that comes in through the outer offset arc near one end of a
+// source arc and leaves through the ray at its other end.
+TEST_F(BandTest, ArcSourceArcPiece) {
+  gOffsetII.layerDistance = 2.3996005502356978;
+  SetEngineTolerances(std::ldexp(1.0, -23), 5 * std::ldexp(1.0, -23));
+  source_ = MakeChain(3.5530007029278292, -2.0000313283452202,
+                      {A(6.453452395268183, -6.2268050767214813, -3.1803013420113313,
+                         -9.7290316074857337, -1)});
+  piece_ = MakeChain(8.723713097935871, -5.3713317794788615,
+                     {A(3.0975413832248821, -0.76097159463593389, -6.5144603406093076,
+                        -18.228888110974747, 1)});
+  ExpectKept({{0, 0.0805}, {6.1445, 7.314828620042682}}, 1e-2);
+}
+
+TEST_F(BandTest, ArcSourceRingSector) {
+  // Quarter circle of radius 5 about the origin, from (5, 0) to (0, 5).
+  source_ = MakeChain(5, 0, {A(0, 5, 0, 0, 1)});
+  struct Case {
+    const char* what;
+    Pt a, b;
+    Spans kept;
+  } cases[] = {
+      // The diagonal from the centre: outside the inner circle (r 4) up to
+      // the outer one (r 6) it is inside the ring.
+      {"radial line through the ring", {0, 0}, {7 / std::sqrt(2.0), 7 / std::sqrt(2.0)},
+       {{0, 4}, {6, 7}}},
+      {"chord beyond the outer circle", {9, 0}, {0, 9}, {{0, 9 * std::sqrt(2.0)}}},
+      // Nearest the centre at 7 / sqrt(2): inside the outer circle between
+      // the two points at radius 6.
+      {"chord into the ring", {7, 0}, {0, 7}, {{0, 1.558585}, {8.340909, 7 * std::sqrt(2.0)}}},
+      {"line beside the sector", {-1, -3}, {-1, 3}, {{0, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    piece_ = MakeChain(c.a.x, c.a.y, {L(c.b.x, c.b.y)});
+    ExpectKept(c.kept, 1e-3);
+    FreeBCntElements(&piece_);
+  }
+  // An arc piece concentric with the source inside the ring goes whole; one
+  // beyond the outer circle stays whole.
+  piece_ = MakeChain(5.5, 0, {A(0, 5.5, 0, 0, 1)});
+  ExpectKept({});
+  FreeBCntElements(&piece_);
+  piece_ = MakeChain(6.5, 0, {A(0, 6.5, 0, 0, 1)});
+  ExpectKept({{0, 6.5 * kPi / 2}}, 1e-3);
+}
+
+// A source arc smaller than the distance: the whole outer sector is the band.
+TEST_F(BandTest, ArcSourceSmallerThanTheDistance) {
+  gOffsetII.layerDistance = 2.0;
+  source_ = MakeChain(1, 0, {A(0, 1, 0, 0, 1)});
+  piece_ = MakeChain(0.2, 0.2, {L(4, 4)});
+  // Inside the sector up to radius 3 from the centre.
+  const double r0 = 0.2 * std::sqrt(2.0);
+  ExpectKept({{3 - r0, 4 * std::sqrt(2.0) - r0}}, 1e-3);
+  FreeBCntElements(&piece_);
+  piece_ = MakeChain(2.5, 0.3, {A(0.3, 2.5, 0, 0, 1)});
+  ExpectKept({});
+}
+
+TEST_F(BandTest, TiltedStrip) {
+  // Offset distances of 1 at (0, 0) and 2 at (10, 0): the band's edge is the
+  // line touching both circles; it is limited by the perpendiculars to it
+  // through the source ends (the circles about the ends are the disc tests').
+  gOffsetII.distanceMode = 1;
+  source_ = MakeChain(0, 0, {L(10, 0)});
+  source_->param = 1;
+  source_->next->param = 2;
+  piece_ = MakeChain(0, 1.5, {L(10, 1.5)});
+  const double sn = 1 / std::sqrt(101.0), cs = std::sqrt(1 - sn * sn);
+  ExpectKept({{0, (1.5 - 1 / cs) * cs / sn}, {10 - sn * 1.5 / cs, 10}}, 3e-2);
+  FreeBCntElements(&piece_);
+  piece_ = MakeChain(0, 2.5, {L(10, 2.5)});
+  ExpectKept({{0, 10}}, 1e-3);
+}
+
+TEST(SignedSpanDistanceTest, SignAndNearZero) {
+  EXPECT_NEAR(SignedSpanDistance(0, 0, 10, 0, 3, 0), 3, 1e-12);
+  EXPECT_NEAR(SignedSpanDistance(0, 0, 10, 0, -3, 0), -3, 1e-12);
+  EXPECT_EQ(SignedSpanDistance(0, 0, 10, 0, 1e-9, 0), 0);
+}
+
+}  // namespace
