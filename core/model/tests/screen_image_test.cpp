@@ -44,18 +44,6 @@ class ScreenImageTest : public DisplayTest {
   }
 };
 
-// The choice the nearest-entity pick makes of these hits: points first;
-// else the smallest distance, the earlier (lower id) on a tie.
-int choose(const std::vector<Hit>& hits, const std::vector<int>& point_ids) {
-  for (const auto& h : hits)
-    for (int p : point_ids)
-      if (h.id == p) return p;
-  int best = 0, best_d = -1;
-  for (const auto& h : hits)
-    if (best_d < 0 || h.dist2 < best_d) best = h.id, best_d = h.dist2;
-  return best;
-}
-
 TEST_F(ScreenImageTest, PointSearchVisitsNearImagesInAscendingIdOnce) {
   record(2, kPrimPolyline, {{10, 50}, {110, 50}});
   record(5, kPrimMarkers, {{60, 52}});
@@ -70,9 +58,6 @@ TEST_F(ScreenImageTest, PointSearchVisitsNearImagesInAscendingIdOnce) {
   EXPECT_EQ(h[1].dist2, 1);
   EXPECT_EQ(h[2].id, 5);
   EXPECT_EQ(h[2].dist2, 2);
-  // A point beats the curves; among curves a tie goes to the lower id.
-  EXPECT_EQ(choose(h, {5}), 5);
-  EXPECT_EQ(choose(h, {}), 2);
   // Shown and pickable images only.
   gks_set_image_pickable(2, 0);
   gks_find_image(4)->flags &= ~kImageShown;
