@@ -1,6 +1,7 @@
-// The neighbours of the 3D model: the shell's display lock and messages and
-// the utility library's parameter store are the real ones; drawing, views
-// and the 2D library stay stand-ins until they land (see model_services.h).
+// The neighbours of the 3D model: the shell's display lock, messages and
+// mode and the utility library's parameter store are the real ones; drawing
+// and views stay stand-ins until they land (see model_services.h); the 2D
+// library reaches the model through the entry table it registers.
 #include "model/model_services.h"
 #include "model/entity_extent.h"
 #include "model/surface_eval.h"
@@ -19,6 +20,7 @@
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 #include "utils/param_store.h"
 
 namespace zor::model {
@@ -108,7 +110,7 @@ int registry_write_int(const char* value_name, const char* subkey, int value) {
 
 void reset_services_store() { ZPRM_reset(); }
 
-int is_mode_2d() { return 0; }
+int is_mode_2d() { return IsMode2D() != 0 ? 1 : 0; }
 void enable_undo(int on) { g_undo_enabled = on != 0; }
 void enable_redo(int on) { g_redo_enabled = on != 0; }
 int undo_enabled() { return g_undo_enabled; }

@@ -6,6 +6,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"
+#include "shell/shell_state.h"
 #include "test_files.h"
 #include "zor2d/machining/text_toolpath.h"
 
@@ -20,7 +21,7 @@ class TextToolpathDetailTest : public ::testing::Test {
   void SetUp() override {
     settings2d() = Settings2D{};
     InitLevel();
-    SetMode2D(2);
+    zor::shell::set_mode(2);
     d_ = create_detail("part");
     new_detail(d_);
   }

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/report_sink.h"
+#include "platform/ui_driver.h"
+#include "shown_errors2d.h"
 #include "test_files.h"
 #include "zor2d/machining/text_toolpath.h"
 
@@ -394,14 +395,12 @@ TEST_F(TextToolpathTest, FailedWritesAreReportedNeverTakenForAFinishedFile) {
   EXPECT_EQ(CloseTextToolpath(), EOF);
   EXPECT_EQ(shown, kToolpathWriteError);
 
-  SetToolpathEnvironment({});  // by default the error goes to the numbered messages
-  plat::take_reports();
+  SetToolpathEnvironment({});  // by default the core's error dialog shows the error
+  plat::ui::reset();
   ASSERT_NE(CreateTextToolpath("/dev/full", &err), nullptr);
   WriteToolpathEnd();
   EXPECT_EQ(CloseTextToolpath(), EOF);
-  auto reports = plat::take_reports();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].message_id, kToolpathWriteError);
+  EXPECT_EQ(error_numbers_shown(), std::vector<int>{kToolpathWriteError});
 
   EXPECT_EQ(WriteToolpathEnd(), kToolpathWriteError);  // nothing open
   EXPECT_EQ(CreateTextToolpath(dir_.file("no/such/dir").c_str(), &err), nullptr);

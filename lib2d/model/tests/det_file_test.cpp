@@ -22,7 +22,7 @@ const char kFixtureFile[] =
     R"(
 23
     1     1    16
-L   1   0
+L   1   1
 
 12
 Colors 11 8 11 11 11 11 11

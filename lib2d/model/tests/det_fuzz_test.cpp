@@ -161,6 +161,7 @@ TEST_F(DetFuzz, MutatedFilesNeverCrashHangOrLeak) {
       new_element(kElemLine, nullptr, a, b);
     }
     Detail* r = read_detail(target, file.c_str(), merge);
+    plat::ui::reset();  // the errors the reader showed are not looked at
     good += r != nullptr;
     for (Detail* b = first_chain_detail(); b; b = b->next) check_detail(b);
     check_detail(target);

@@ -153,9 +153,7 @@ TEST_F(DetReader, SplineNodeCountIsCorrectedAndEmptySplinesDropped) {
   ASSERT_NE(d->first_element->next, nullptr);
   EXPECT_EQ(d->first_element->next->geom.spline.nodes, s.nodes);
   EXPECT_EQ(d->first_element->next->next, nullptr);
-  bool shown = false;
-  for (auto& r : plat::take_reports()) shown |= r.message_id == 765;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(error_was_shown(765));
 }
 
 TEST_F(DetReader, ElementNumbersAreNotLimitedToSixteenBits) {
@@ -176,10 +174,10 @@ TEST_F(DetReader, ElementNumbersAreNotLimitedToSixteenBits) {
 
 TEST_F(DetReader, LevelTableAppliesOnlyInThePure2DModeAndWithoutKeepLevels) {
   const std::string levels = "23\n    2     2    20\nL   1   0\n\nL   2   1\nholes\x09tail\n90\n";
-  SetMode2D(0);
+  zor::shell::set_mode(0);
   read(levels);
   EXPECT_EQ(GetMaxLevel(), 16);
-  SetMode2D(2);
+  zor::shell::set_mode(2);
   set_keep_levels(1);
   read(levels);
   EXPECT_EQ(GetMaxLevel(), 16);
@@ -214,7 +212,7 @@ TEST_F(DetReader, EmbeddedFormThroughTheModelFile) {
   new_text(&tb);
   settings2d().show3d = 1;
   std::FILE* f = std::tmpfile();
-  SetModelFileStreams(nullptr, f);
+  SetModelFile(f);
   EXPECT_EQ(write_detail_embedded(d_), 1);
   std::rewind(f);
   std::string text(4096, '\0');
@@ -224,19 +222,20 @@ TEST_F(DetReader, EmbeddedFormThroughTheModelFile) {
   EXPECT_EQ(text.substr(text.size() - 3), "90\n");
   std::rewind(f);
   settings2d().show3d = 0;
-  SetModelFileStreams(f, nullptr);
+  SetModelFile(f);
   Detail* fresh = create_detail("");
   owned_.push_back(fresh);
   EXPECT_EQ(read_detail_embedded(fresh), 1);
-  SetModelFileStreams(nullptr, nullptr);
+  SetModelFile(nullptr);
   std::fclose(f);
   EXPECT_EQ(settings2d().show3d, 1);
   ASSERT_NE(fresh->first_element, nullptr);
   EXPECT_EQ(fresh->first_element->end->y, 4);
   EXPECT_STREQ(fresh->first_text->string, "100%d");
   // a model file that cannot be written: 0
-  SetModelFileStreams(nullptr, nullptr);
+  SetModelFile(nullptr);
   EXPECT_EQ(write_detail_embedded(d_), 0);
+  EXPECT_TRUE(error_was_shown(801));
 }
 
 TEST_F(DetReader, SelectionWriterWritesTheMarkedObjectsAndBlocks) {

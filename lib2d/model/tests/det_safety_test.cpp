@@ -123,7 +123,7 @@ TEST_F(DetSafety, AFailedSaveLeavesTheUserFileAsItWas) {
   rlimit small = old;
   small.rlim_cur = 64;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  plat::take_reports();
+  plat::ui::reset();
   const int r = write_detail(d_, p.c_str());
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(r, 801);
@@ -132,9 +132,9 @@ TEST_F(DetSafety, AFailedSaveLeavesTheUserFileAsItWas) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
   EXPECT_EQ(files, 2);
-  auto reports = plat::take_reports();
-  ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(reports.back().message_id, 801);
+  auto errors = error_numbers_shown();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back(), 801);
 
   // a folder that does not exist: error 101, nothing written
   EXPECT_EQ(write_detail(d_, path("no/such/folder/x.det").c_str()), 101);

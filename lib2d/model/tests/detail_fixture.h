@@ -16,6 +16,9 @@
 #include "lib2d/detail_file.h"
 #include "lib2d/settings2d.h"
 #include "platform/report_sink.h"
+#include "platform/ui_driver.h"
+#include "shell/shell_state.h"
+#include "shown_errors2d.h"
 
 class DetailTest : public ::testing::Test {
  protected:
@@ -24,10 +27,11 @@ class DetailTest : public ::testing::Test {
     settings2d() = Settings2D{};
     reset_colour_state();
     InitLevel();
-    SetMode2D(2);
+    zor::shell::set_mode(2);
     set_today_for_tests(2026, 12, 13);
     detail_file_hooks() = DetailFileHooks{};
     plat::take_reports();
+    plat::ui::reset();
     d_ = create_detail("part");
     new_detail(d_);
     dir_ = std::filesystem::temp_directory_path() /

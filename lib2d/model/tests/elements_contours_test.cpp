@@ -177,3 +177,31 @@ TEST_F(Contours, DeletingOneOfTwoContoursSharingARecordKeepsTheOthers) {
   delete_contour(c2);
   EXPECT_EQ(count_elements(), 0);
 }
+
+using Levels = DetailTest;
+
+// The core's level table counts the 2D objects in the 2D modes: contours,
+// free elements and texts, not contour members, deleted objects or levels
+// past the table; in the 3D mode the 2D objects are not its business.
+TEST_F(Levels, TheCoresCountTakesTheDetailsObjectsIn2DModes) {
+  Element2D* member = line(0, 0, 1, 0);
+  Contour2D* c = new_contour();
+  ASSERT_EQ(add_contour_element(c, member), 1);
+  c->level = 3;
+  line(5, 5, 6, 6)->level = 3;
+  line(7, 7, 8, 8)->level = GetMaxLevel() + 1;
+  line(9, 9, 10, 10)->level = -4;  // deleted
+  Text2D block{};
+  block.string = dup_text2d("T", 1);
+  new_text(&block)->level = 2;
+
+  ASSERT_EQ(CalcLevelsEntNumber(), 1);
+  EXPECT_EQ(GetLevelEntityNumber(1), 0);
+  EXPECT_EQ(GetLevelEntityNumber(2), 1);
+  EXPECT_EQ(GetLevelEntityNumber(3), 2);
+
+  zor::shell::set_mode(0);
+  ASSERT_EQ(CalcLevelsEntNumber(), 1);
+  EXPECT_EQ(GetLevelEntityNumber(3), 0);
+  zor::shell::set_mode(2);
+}

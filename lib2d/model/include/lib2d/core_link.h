@@ -1,17 +1,17 @@
 #pragma once
-// What the 2D model needs of the core library: the display lock, the level
-// table, numbered error messages, the working level, the mode and the
-// model file's line input and output. Until the core library is linked these
-// are kept here with the same names and behaviour, so that switching to the
-// core's own services only drops this file.
-#include <cstdarg>
-#include <cstdint>
+// What the 2D model takes from the core library: the display lock, numbered
+// error messages, the mode, the level table and the model file's line input
+// and output are the core's own; this header gathers them for the 2D code
+// and adds the little the core does not offer.
 #include <cstdio>
 
-void EnterDisplay();
-void LeaveDisplay();
+#include "model/levels.h"
+#include "shell/command_thread.h"
+#include "shell/host_entry.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
 
-// Holds the display lock for a scope.
+// Holds the core's display lock for a scope.
 struct DisplayLock2D {
   DisplayLock2D() { EnterDisplay(); }
   ~DisplayLock2D() { LeaveDisplay(); }
@@ -19,31 +19,14 @@ struct DisplayLock2D {
   DisplayLock2D& operator=(const DisplayLock2D&) = delete;
 };
 
-// Error n is shown as a numbered message; here it goes to the report sink
-// (plat::report) with its number, where the host and tests read it.
-void zor_error_message(int number, ...);
+extern "C" {
 
-// 0 the 3D mode, 1 the 2D mode, 2 the 2D program alone.
-int IsMode2D();
-void SetMode2D(int mode);
+// Adds one to counts[level] for every contour, every element that belongs
+// to no contour, every text and every dimension of the current detail whose
+// level lies in 1..max_level. The core's level count calls it in the 2D modes.
+void GetEntNumber2D(int* counts, int max_level);
 
-// Level table: levels are numbered from 1.
-int AddLevel(int level, int state, const char* comment);
-void SetWorkingLevel(int level);
-int GetWorkingLevel();
-int GetMaxLevel();
-int GetLevelState(int level);
-const char* GetLevelComment(int level);
-int GetLevelEntityNumber(int level);
-int CalcLevelsEntNumber();
-void InitLevel();
-
-// The model file the core has open: line input (1 when a line was read)
-// and formatted output (1 written; 0 on a write error, after error 801).
-int Readf(char* buffer, int size);
-int Writef(const char* format, ...);
-// Where Readf and Writef read and write (the core opens its model file).
-void SetModelFileStreams(std::FILE* in, std::FILE* out);
+}  // extern "C"
 
 // Hooks the whole library calls; they do nothing.
 void on_alloc_failure();

@@ -2,9 +2,9 @@
 // What the toolpath files need from the rest of the system, kept behind one
 // small table so that the writers and readers do not depend on the detail
 // model, the technology settings or the message system directly.
-// Empty members answer with the 2D library's own state: the 2D tolerance,
-// the current detail's plane (a new detail's plane when there is none) and
-// its numbered error messages. The technology settings (heights, feed rates)
+// Empty members answer with the 2D library's own state: the 2D tolerance and
+// the current detail's plane (a new detail's plane when there is none); the
+// errors go to the core's numbered error messages. The technology settings (heights, feed rates)
 // live outside the 2D library; until their owner installs them here, they
 // count as not set.
 #include <functional>

@@ -1,0 +1,25 @@
+#pragma once
+// The numbered errors the core's error dialog showed, read from what the UI
+// driver recorded: the dialog's title ends with the error's number.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/ui_driver.h"
+
+inline std::vector<int> error_numbers_shown() {
+  std::vector<int> out;
+  for (auto& s : plat::ui::shown()) {
+    if (s.kind != plat::ui::ShownKind::Dialog || s.answer.rfind("ERRMES", 0) != 0) continue;
+    const std::size_t digits = s.title.find_last_not_of("0123456789");
+    const std::size_t at = digits == std::string::npos ? 0 : digits + 1;
+    if (at < s.title.size()) out.push_back(std::atoi(s.title.c_str() + at));
+  }
+  return out;
+}
+
+inline bool error_was_shown(int number) {
+  for (int n : error_numbers_shown())
+    if (n == number) return true;
+  return false;
+}
