@@ -461,7 +461,7 @@ Obj3D* read_plane(bool* merged) {
     std::strncpy(PlaneOf(e)->name, name, sizeof PlaneOf(e)->name - 1);
   }
   PlaneData* p = PlaneOf(e);
-  if (p->detail && lib2d().read_detail && !lib2d().read_detail(p->detail)) {
+  if (p->detail && lib2d().read_detail && !lib2d().read_detail(p->detail, e)) {
     if (!*merged) Obj3D_Delete(e);
     fail(0);
   }

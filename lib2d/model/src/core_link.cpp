@@ -1,6 +1,9 @@
 #include "lib2d/core_link.h"
 
+#include "lib2d/alloc2d.h"
 #include "lib2d/detail.h"
+#include "lib2d/detail_file.h"
+#include "model/entity_data.h"
 #include "model/model_services.h"
 
 extern "C" void GetEntNumber2D(int* counts, int max_level) {
@@ -16,6 +19,42 @@ extern "C" void GetEntNumber2D(int* counts, int max_level) {
   for (Dimension2D* x = d->first_dimension; x; x = x->next) count(x->level);
 }
 
+// The detail a plane entity keeps: created empty, named "unknown", made
+// current; freed with everything in it when the plane is deleted; its
+// records written into and read from the core's open model file right
+// after the plane's frame lines.
+extern "C" void* CreateEmptyDetail() {
+  Detail* d = create_detail("unknown");
+  if (d) new_detail(d);
+  return d;
+}
+
+extern "C" void DeleteDetail(void* detail) {
+  auto* d = static_cast<Detail*>(detail);
+  if (!d) return;
+  delete_detail(d);
+  if (current_detail() == d) set_current_detail(nullptr);
+  free2d(d);
+}
+
+extern "C" int WriteDetail(void* detail) { return write_detail_embedded(static_cast<Detail*>(detail)); }
+extern "C" int ReadDetail(void* detail, Obj3D* plane) {
+  auto* d = static_cast<Detail*>(detail);
+  if (!read_detail_embedded(d)) return 0;
+  // Origin, normal and x axis of the plane in 3D.
+  if (const PlaneData* p = PlaneOf(plane)) {
+    const double* x = p->x_axis;
+    const double* y = p->y_axis;
+    const double n[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    for (int k = 0; k < 3; ++k) {
+      d->plane[k] = p->origin[k];
+      d->plane[3 + k] = n[k];
+      d->plane[6 + k] = x[k];
+    }
+  }
+  return 1;
+}
+
 namespace {
 
 // The core calls the 2D library only through its entry table; the entries
@@ -23,6 +62,10 @@ namespace {
 [[maybe_unused]] const bool g_registered = [] {
   zor::model::Lib2DEntries entries = zor::model::lib2d();
   entries.count_levels = GetEntNumber2D;
+  entries.create_empty_detail = CreateEmptyDetail;
+  entries.delete_detail = DeleteDetail;
+  entries.write_detail = WriteDetail;
+  entries.read_detail = ReadDetail;
   zor::model::set_lib2d_entries(entries);
   return true;
 }();

@@ -155,8 +155,9 @@ struct Lib2DEntries {
   // The detail's records inside a plane's record of the model file, written
   // through Writef and read through Readf: 1 done, 0 failed. Without them a
   // plane's record carries no 2D records.
+  // Reading also sets the detail's plane position from the plane's frame.
   int (*write_detail)(void* detail) = nullptr;
-  int (*read_detail)(void* detail) = nullptr;
+  int (*read_detail)(void* detail, Obj3D* plane) = nullptr;
 };
 // Registers the entries; returns the previous table.
 Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries);
