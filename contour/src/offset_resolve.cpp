@@ -10,6 +10,7 @@
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
+#include "contour/combine.h"
 #include "contour/contour_distance.h"
 #include "contour/pieces.h"
 #include "contour/cross_list.h"
@@ -26,19 +27,50 @@ namespace {
 
 enum State { kFree = 0, kShort = 1, kDiscarded = 2, kAlong = 3, kUsed = -1 };
 
-struct GPiece {
-  BCnt* contour;
-  double s0, s1;      // stretch on the contour
-  bool crossStart, crossEnd;
-  int startNode = 0, endNode = 0;
-  int state = kFree;
-  bool onPath = false;
-};
+// The piece graph: one PieceGroup per piece. While a graph lives, a group's
+// flags hold the piece's state, its tag the corner mark, and its two side
+// words the node numbers of its start and end (positive when that end lies
+// on a crossing, negative when not; ends meet when the magnitudes agree).
+int& StateOf(PieceGroup* p) { return p->flags; }
+int StateOf(const PieceGroup* p) { return p->flags; }
+int& StartNode(PieceGroup* p) { return p->startSide; }
+int& EndNode(PieceGroup* p) { return p->endSide; }
+int StartNode(const PieceGroup* p) { return p->startSide; }
+int EndNode(const PieceGroup* p) { return p->endSide; }
+const PieceItem* LastItem(const PieceGroup* p) {
+  const PieceItem* it = p->items;
+  while (it && it->next) it = it->next;
+  return it;
+}
+double StartPos(const PieceGroup* p) { return p->items ? p->items->startPos : 0; }
+double EndPos(const PieceGroup* p) {
+  const PieceItem* l = LastItem(p);
+  return l ? l->endPos : 0;
+}
 
 struct Graph {
-  std::vector<GPiece> pieces;
-  std::vector<int> degree;
+  PieceGroup* groups = nullptr;
+  std::vector<PieceGroup*> pieces;          // the groups in graph order
+  std::vector<int> degree;                  // piece ends at each node
   std::vector<std::vector<size_t>> atNode;  // pieces with an end at each node, in graph order
+  std::vector<char> onPath;
+  Graph() = default;
+  Graph(const Graph&) = delete;
+  Graph& operator=(const Graph&) = delete;
+  ~Graph() { FreePieceGroups(&groups); }
+  // Refreshes the order and the node index after groups were added or removed.
+  void Index() {
+    pieces.clear();
+    for (PieceGroup* p = groups; p; p = p->next) pieces.push_back(p);
+    onPath.assign(pieces.size(), 0);
+    atNode.assign(degree.size(), {});
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      size_t a = static_cast<size_t>(std::abs(StartNode(pieces[i])));
+      size_t b = static_cast<size_t>(std::abs(EndNode(pieces[i])));
+      if (a < atNode.size()) atNode[a].push_back(i);
+      if (b != a && b < atNode.size()) atNode[b].push_back(i);
+    }
+  }
 };
 
 // Distances to a set of source contours, through boxed pieces.
@@ -82,132 +114,89 @@ void PointAt(const BCnt* c, double s, double* x, double* y) {
   PointAtLength(c->first, s, x, y, nullptr);
 }
 
-// Cuts every contour of the list at the crossings on it. A closed contour
-// with crossings is first restarted at its first crossing.
-int BuildGraph(BCnt* list, CrossNode* crossings, Graph& g) {
-  const double ta = T().tolAccuracy;
-  for (BCnt* c = list; c; c = c->next) {
-    if (!c->first || !c->first->next || !c->last) continue;
-    const double L = c->last->cumLength;
-    std::vector<double> cuts;
-    for (CrossNode* n = crossings; n; n = n->next) {
-      if (n->contourA == c) cuts.push_back(n->posA);
-      if (n->contourB == c) cuts.push_back(n->posB);
+// Numbers the piece ends in graph order: an end not yet numbered gets the
+// next number, and so does every later end within tolFar of it (the own end
+// of a closed piece among them). Each end is signed by its own crossing.
+int NumberPieceEnds(Graph& g) {
+  const double tf = T().tolFar;
+  const size_t n = g.pieces.size();
+  std::vector<char> done(2 * n, 0);  // start, end of each piece
+  auto endPoint = [&](size_t i, bool start, double* x, double* y) {
+    const PieceGroup* p = g.pieces[i];
+    const PieceItem* it = start ? p->items : LastItem(p);
+    *x = start ? it->startX : it->endX;
+    *y = start ? it->startY : it->endY;
+  };
+  auto setNode = [&](size_t i, bool start, int node) {
+    PieceGroup* p = g.pieces[i];
+    const bool cross = (start ? p->startCross : p->endCross) != nullptr;
+    (start ? StartNode(p) : EndNode(p)) = cross ? node : -node;
+    done[2 * i + (start ? 0 : 1)] = 1;
+  };
+  int node = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (ContourEscHit()) return 10;
+    for (int e = 0; e < 2; ++e) {
+      const bool start = e == 0;
+      if (done[2 * i + e]) continue;
+      ++node;
+      double x, y;
+      endPoint(i, start, &x, &y);
+      setNode(i, start, node);
+      if (start && !done[2 * i + 1]) {
+        double ex, ey;
+        endPoint(i, false, &ex, &ey);
+        if (Dist(x, y, ex, ey) < tf) setNode(i, false, node);
+      }
+      for (size_t j = i + 1; j < n; ++j)
+        for (int f = 0; f < 2; ++f) {
+          if (done[2 * j + f]) continue;
+          double qx, qy;
+          endPoint(j, f == 0, &qx, &qy);
+          if (Dist(x, y, qx, qy) < tf) setNode(j, f == 0, node);
+        }
     }
-    for (double& s : cuts) s = std::clamp(s, 0.0, L);
-    std::sort(cuts.begin(), cuts.end());
-    std::vector<double> u;
-    for (double s : cuts)
-      if (u.empty() || s - u.back() >= ta) u.push_back(s);
-    if (c->closed) {
-      if (u.size() > 1 && u.front() + L - u.back() < ta) u.pop_back();
-      if (u.empty()) {
-        g.pieces.push_back({c, 0, L, false, false});
-        continue;
-      }
-      double c0 = u.front();
-      if (c0 >= ta && c0 <= L - ta) {
-        if (RestartAtLength(c0, &c->first)) return 1;
-        if (UpdateBCnt(c)) continue;
-      }
-      const double L2 = c->last->cumLength;
-      std::vector<double> v;
-      for (double s : u) {
-        double t = s - c0;
-        if (t < 0) t += L;
-        t *= L > 0 ? L2 / L : 1.0;
-        v.push_back(t);
-      }
-      v.push_back(L2);
-      for (size_t i = 0; i + 1 < v.size(); ++i)
-        if (v[i + 1] - v[i] >= ta) g.pieces.push_back({c, v[i], v[i + 1], true, true});
-      continue;
-    }
-    std::vector<double> v{0.0};
-    bool crossAt0 = !u.empty() && u.front() < ta;
-    bool crossAtL = !u.empty() && u.back() > L - ta;
-    for (double s : u)
-      if (s >= ta && s <= L - ta) v.push_back(s);
-    v.push_back(L);
-    for (size_t i = 0; i + 1 < v.size(); ++i)
-      g.pieces.push_back({c, v[i], v[i + 1], i > 0 || crossAt0, i + 2 < v.size() || crossAtL});
   }
+  try {
+    g.degree.assign(static_cast<size_t>(node) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  for (PieceGroup* p : g.pieces) {
+    ++g.degree[std::abs(StartNode(p))];
+    ++g.degree[std::abs(EndNode(p))];
+  }
+  for (PieceGroup* p : g.pieces) StateOf(p) = kFree;
+  g.Index();
   return 0;
 }
 
-// Numbers the piece ends: ends whose points lie within tolFar share a node;
-// a node without a crossing is negative.
-void NumberEnds(Graph& g) {
-  const double tf = T().tolFar;
-  struct End {
-    double x, y;
-    size_t piece;
-    bool start;
-  };
-  std::vector<End> ends;
-  for (size_t i = 0; i < g.pieces.size(); ++i) {
-    double x, y;
-    PointAt(g.pieces[i].contour, g.pieces[i].s0, &x, &y);
-    ends.push_back({x, y, i, true});
-    PointAt(g.pieces[i].contour, g.pieces[i].s1, &x, &y);
-    ends.push_back({x, y, i, false});
-  }
-  std::vector<size_t> order(ends.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
-  std::vector<int> node(ends.size(), 0);
-  int n = 0;
-  for (size_t k = 0; k < order.size(); ++k) {
-    size_t i = order[k];
-    if (node[i]) continue;
-    node[i] = ++n;
-    for (size_t m = k + 1; m < order.size() && ends[order[m]].x - ends[i].x < tf; ++m) {
-      size_t j = order[m];
-      if (!node[j] && Dist(ends[i].x, ends[i].y, ends[j].x, ends[j].y) < tf) node[j] = n;
-    }
-  }
-  g.degree.assign(n + 1, 0);
-  for (size_t i = 0; i < ends.size(); ++i) {
-    GPiece& p = g.pieces[ends[i].piece];
-    bool cross = ends[i].start ? p.crossStart : p.crossEnd;
-    (ends[i].start ? p.startNode : p.endNode) = cross ? node[i] : -node[i];
-    ++g.degree[node[i]];
-  }
-  // A node where some end has a crossing counts as crossed for all its ends.
-  std::vector<bool> crossed(n + 1, false);
-  for (auto& p : g.pieces) {
-    if (p.startNode > 0) crossed[p.startNode] = true;
-    if (p.endNode > 0) crossed[p.endNode] = true;
-  }
-  for (auto& p : g.pieces) {
-    if (crossed[std::abs(p.startNode)]) p.startNode = std::abs(p.startNode);
-    if (crossed[std::abs(p.endNode)]) p.endNode = std::abs(p.endNode);
-  }
-  g.atNode.assign(n + 1, {});
-  for (size_t i = 0; i < g.pieces.size(); ++i) {
-    g.atNode[std::abs(g.pieces[i].startNode)].push_back(i);
-    if (std::abs(g.pieces[i].endNode) != std::abs(g.pieces[i].startNode))
-      g.atNode[std::abs(g.pieces[i].endNode)].push_back(i);
-  }
+// Cuts the contours at their crossings into the graph and numbers its ends.
+int BuildGraph(BCnt* list, CrossNode* crossings, Graph& g) {
+  if (ContourListToLevelItems(list, crossings, &g.groups)) return 1;
+  for (PieceGroup* p = g.groups; p; p = p->next) p->flags = 0;
+  g.Index();
+  return NumberPieceEnds(g);
 }
 
 // True when a point of the piece comes nearer to the sources than its
 // offset distance allows.
-bool TooNear(const GPiece& p, const SourceIndex& sources) {
+bool TooNear(const BCnt* contour, double s0, double s1, const SourceIndex& sources) {
   const double tf = T().tolFar;
-  if (gOffsetII.distanceMode == 0) return sources.StretchNearer(p.contour, p.s0, p.s1, gOffsetII.layerDistance - tf);
-  const double len = p.s1 - p.s0;
+  if (gOffsetII.distanceMode == 0)
+    return sources.StretchNearer(contour, s0, s1, gOffsetII.layerDistance - tf);
+  const double len = s1 - s0;
   const int samples =
       std::clamp(static_cast<int>(len / std::fmax(gOffsetII.layerDistance, tf)) * 2 + 3, 3, 65);
   // Per-vertex distances: a point is too near a source point when it lies
   // nearer than both its own offset distance and that of the source point.
   for (int i = 1; i <= samples; ++i) {
-    double s = p.s0 + len * i / (samples + 1);
+    double s = s0 + len * i / (samples + 1);
     double x, y, own;
-    PointAt(p.contour, s, &x, &y);
+    PointAt(contour, s, &x, &y);
     BCnt* src;
     double srcPos;
-    MapPieceToSource(p.contour, s, &src, &srcPos, &own);
+    MapPieceToSource(contour, s, &src, &srcPos, &own);
     if (!sources.Nearer(x, y, own - tf)) continue;
     for (const PieceGroup* g = sources.groups; g; g = g->next) {
       const BCnt* c = g->contour;
@@ -221,9 +210,10 @@ bool TooNear(const GPiece& p, const SourceIndex& sources) {
 
 void Classify(Graph& g, const SourceIndex& sources) {
   const double tf = T().tolFar;
-  for (auto& p : g.pieces) {
-    p.state = p.s1 - p.s0 < 3 * tf ? kShort : kFree;
-    if (p.state == kFree && TooNear(p, sources)) p.state = kDiscarded;
+  for (PieceGroup* p : g.pieces) {
+    StateOf(p) = EndPos(p) - StartPos(p) < 3 * tf ? kShort : kFree;
+    if (StateOf(p) == kFree && TooNear(p->contour, StartPos(p), EndPos(p), sources))
+      StateOf(p) = kDiscarded;
   }
 }
 
@@ -232,10 +222,11 @@ int Propagate(Graph& g) {
     bool connected = false, touchesDiscard = false;
     for (size_t j : g.atNode[std::abs(node)]) {
       if (j == i) continue;
-      const GPiece& o = g.pieces[j];
-      if (o.startNode != node && o.endNode != node) continue;
-      if (o.state == kFree || o.state == kAlong) connected = true;
-      if (o.state == kDiscarded) touchesDiscard = true;
+      const PieceGroup* o = g.pieces[j];
+      if (std::abs(StartNode(o)) != std::abs(node) && std::abs(EndNode(o)) != std::abs(node))
+        continue;
+      if (StateOf(o) == kFree || StateOf(o) == kAlong) connected = true;
+      if (StateOf(o) == kDiscarded) touchesDiscard = true;
     }
     return !connected && touchesDiscard;
   };
@@ -247,11 +238,11 @@ int Propagate(Graph& g) {
     if ((steps & 1023) == 0 && ContourEscHit()) return 10;
     size_t i = work.back();
     work.pop_back();
-    GPiece& p = g.pieces[i];
-    if (p.state != kFree && p.state != kShort && p.state != kAlong) continue;
-    if (!endDead(i, p.startNode) && !endDead(i, p.endNode)) continue;
-    p.state = kDiscarded;
-    for (int node : {p.startNode, p.endNode})
+    PieceGroup* p = g.pieces[i];
+    if (StateOf(p) != kFree && StateOf(p) != kShort && StateOf(p) != kAlong) continue;
+    if (!endDead(i, StartNode(p)) && !endDead(i, EndNode(p))) continue;
+    StateOf(p) = kDiscarded;
+    for (int node : {StartNode(p), EndNode(p)})
       for (size_t j : g.atNode[std::abs(node)])
         if (j != i) work.push_back(j);
   }
@@ -268,18 +259,17 @@ struct Step {
 int FindCycle(Graph& g, std::vector<Step>& path) {
   path.clear();
   auto deg = [&](int node) { return g.degree[std::abs(node)]; };
-  auto reset = [&]() {
-    for (auto& p : g.pieces) p.onPath = false;
-  };
+  auto same = [](int a, int b) { return std::abs(a) == std::abs(b); };
+  auto reset = [&]() { std::fill(g.onPath.begin(), g.onPath.end(), 0); };
   for (size_t b = 0; b < g.pieces.size(); ++b) {
     if (ContourEscHit()) return 10;
-    GPiece& pb = g.pieces[b];
-    if (pb.state != kFree) continue;
+    PieceGroup* pb = g.pieces[b];
+    if (StateOf(pb) != kFree) continue;
     reset();
     path.assign(1, {b, false});
-    pb.onPath = true;
-    bool startFree = deg(pb.startNode) <= 1, endFree = deg(pb.endNode) <= 1;
-    if ((startFree && endFree) || pb.startNode == pb.endNode) return 0;
+    g.onPath[b] = 1;
+    bool startFree = deg(StartNode(pb)) <= 1, endFree = deg(EndNode(pb)) <= 1;
+    if ((startFree && endFree) || same(StartNode(pb), EndNode(pb))) return 0;
     bool beganAtStart = false;
     if (endFree && !startFree) {
       path[0].reversed = true;
@@ -290,16 +280,16 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
     for (long guard = 0;; ++guard) {
       if (guard > 10000000) return 1;
       const Step& last = path.back();
-      const GPiece& lp = g.pieces[last.piece];
-      int c = last.reversed ? lp.startNode : lp.endNode;
+      const PieceGroup* lp = g.pieces[last.piece];
+      int c = last.reversed ? StartNode(lp) : EndNode(lp);
       long found = -1;
       bool rev = false;
       for (int pref = 0; pref < 6 && found < 0; ++pref) {
         int want = pref < 2 ? kFree : pref < 4 ? kAlong : kShort;
         for (size_t j : g.atNode[std::abs(c)]) {
-          const GPiece& q = g.pieces[j];
-          if (q.onPath || q.state != want) continue;
-          if ((pref % 2 == 0 && q.startNode == c) || (pref % 2 == 1 && q.endNode == c)) {
+          const PieceGroup* q = g.pieces[j];
+          if (g.onPath[j] || StateOf(q) != want) continue;
+          if ((pref % 2 == 0 && same(StartNode(q), c)) || (pref % 2 == 1 && same(EndNode(q), c))) {
             found = static_cast<long>(j);
             rev = pref % 2 == 1;
             break;
@@ -308,7 +298,7 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
       }
       if (found < 0) {
         if (path.size() == 1) {
-          pb.state = kDiscarded;
+          StateOf(pb) = kDiscarded;
           path.clear();
           break;
         }
@@ -317,14 +307,14 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
       }
       if (static_cast<int>(path.size()) >= kPathLimit) return 1;
       path.push_back({static_cast<size_t>(found), rev});
-      g.pieces[found].onPath = true;
-      const GPiece& q = g.pieces[found];
-      int nn = rev ? q.startNode : q.endNode;
+      g.onPath[static_cast<size_t>(found)] = 1;
+      const PieceGroup* q = g.pieces[static_cast<size_t>(found)];
+      int nn = rev ? StartNode(q) : EndNode(q);
       if (deg(nn) >= 2) {
         size_t entry = path.size();
         for (size_t k = 0; k < path.size(); ++k) {
-          const GPiece& pk = g.pieces[path[k].piece];
-          if ((path[k].reversed ? pk.endNode : pk.startNode) == nn) {
+          const PieceGroup* pk = g.pieces[path[k].piece];
+          if (same(path[k].reversed ? EndNode(pk) : StartNode(pk), nn)) {
             entry = k;
             break;
           }
@@ -332,7 +322,7 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
         if (entry < path.size()) {
           bool allAlong = true;
           for (size_t k = entry; k < path.size(); ++k)
-            if (g.pieces[path[k].piece].state != kAlong) allAlong = false;
+            if (StateOf(g.pieces[path[k].piece]) != kAlong) allAlong = false;
           if (allAlong && path.size() - entry > 0 && entry + 1 < path.size()) {
             path.pop_back();
             continue;
@@ -363,22 +353,23 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
 }
 
 // Cuts the piece's stretch with its source words and cut marks.
-int CutPiece(const GPiece& p, bool reversed, BCntElement** out) {
+int CutPiece(const PieceGroup* p, bool reversed, BCntElement** out) {
   const double tf = T().tolFar;
+  const double s0 = StartPos(p), s1 = EndPos(p);
   *out = nullptr;
-  if (CutBCntPiece(p.contour, p.s0, p.s1, out)) return 1;
+  if (CutBCntPiece(p->contour, s0, s1, out)) return 1;
   if (!*out) return 0;
   BCntElement* f = *out;
   BCntElement* l = LastElement(f);
-  const double L = p.contour->last ? p.contour->last->cumLength : 0;
-  if (p.s0 > tf) f->codeOut |= 2;
-  if (p.s1 < L - tf) l->codeOut |= 2;
+  const double L = p->contour->last ? p->contour->last->cumLength : 0;
+  if (s0 > tf) f->codeOut |= 2;
+  if (s1 < L - tf) l->codeOut |= 2;
   BCnt* src;
   double pos, d;
-  MapPieceToSource(p.contour, p.s0, &src, &pos, &d);
+  MapPieceToSource(p->contour, s0, &src, &pos, &d);
   f->paramIn = f->paramOut = pos;
   f->linkIn = f->linkOut = src;
-  MapPieceToSource(p.contour, p.s1, &src, &pos, &d);
+  MapPieceToSource(p->contour, s1, &src, &pos, &d);
   l->paramIn = l->paramOut = pos;
   l->linkIn = l->linkOut = src;
   if (reversed) ReverseElements(out);
@@ -392,8 +383,8 @@ int AssembleCycle(Graph& g, const std::vector<Step>& path, void* owner, bool exc
   BCntElement* head = nullptr;
   BCntElement* tail = nullptr;
   for (const Step& s : path) {
-    GPiece& p = g.pieces[s.piece];
-    p.state = kUsed;
+    PieceGroup* p = g.pieces[s.piece];
+    StateOf(p) = kUsed;
     BCntElement* chain = nullptr;
     if (CutPiece(p, s.reversed, &chain)) {
       FreeBCntElements(&head);
@@ -437,8 +428,8 @@ void Append(BCnt** list, BCnt* c) {
   *l = c;
 }
 
-bool InEndCaps(const GPiece& p) {
-  const BCnt* c = p.contour;
+bool InEndCaps(const PieceGroup* p) {
+  const BCnt* c = p->contour;
   if (c->closed) return false;
   const double ta = T().tolAccuracy;
   double headEnd = 0, tailStart = 0;
@@ -450,7 +441,7 @@ bool InEndCaps(const GPiece& p) {
   for (const BCntElement* e = c->last; e && e->prev && e->codeIn == 4; e = e->prev)
     tailStart = e->prev->cumLength;
   auto outside = [&](double s) { return s > headEnd - ta && s < tailStart - ta; };
-  return !outside(p.s0) && !outside(p.s1);
+  return !outside(StartPos(p)) && !outside(EndPos(p));
 }
 
 // Extracts the cycles of the graph into `results`.
@@ -464,15 +455,13 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
     if (piecesOfOneSource && gOffsetII.cycleFlags == 0 && path.size() == 2) {
       BCnt* src;
       double s0, s1, d;
-      MapPieceToSource(g.pieces[path[0].piece].contour,
-                       path[0].reversed ? g.pieces[path[0].piece].s0 : g.pieces[path[0].piece].s1,
-                       &src, &s0, &d);
-      MapPieceToSource(g.pieces[path[1].piece].contour,
-                       path[1].reversed ? g.pieces[path[1].piece].s1 : g.pieces[path[1].piece].s0,
-                       &src, &s1, &d);
+      const PieceGroup* p0 = g.pieces[path[0].piece];
+      const PieceGroup* p1 = g.pieces[path[1].piece];
+      MapPieceToSource(p0->contour, path[0].reversed ? StartPos(p0) : EndPos(p0), &src, &s0, &d);
+      MapPieceToSource(p1->contour, path[1].reversed ? EndPos(p1) : StartPos(p1), &src, &s1, &d);
       double L = src && src->last ? src->last->cumLength : 0;
       if (s0 < T().tolFar && s1 > L - T().tolFar) {
-        for (auto& s : path) g.pieces[s.piece].state = kUsed;
+        for (auto& s : path) StateOf(g.pieces[s.piece]) = kUsed;
         continue;
       }
     }
@@ -481,7 +470,7 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
       for (auto& s : path)
         if (!InEndCaps(g.pieces[s.piece])) allCaps = false;
       if (allCaps) {
-        for (auto& s : path) g.pieces[s.piece].state = kUsed;
+        for (auto& s : path) StateOf(g.pieces[s.piece]) = kUsed;
         continue;
       }
     }
@@ -532,8 +521,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
     if (!gOffsetII.cycleFlags) return 0;
     for (BCnt* c = *list; c;) {
       BCnt* n = c->next;
-      GPiece whole{c, 0, c->last ? c->last->cumLength : 0, false, false};
-      if (!c->closed || TooNear(whole, own)) {
+      if (!c->closed || TooNear(c, 0, c->last ? c->last->cumLength : 0, own)) {
         RemoveBCnt(c, list);
         FreeBCnt(c);
       }
@@ -545,25 +533,21 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   int r = BuildGraph(*list, x, g);
   FreeCrossNodeList(&x);
   if (r) return r;
-  NumberEnds(g);
   Classify(g, own);
   if ((r = ProgressStep(960, 5, 0, 0, progressStart + 0.8 * share))) return r;
   bool anyDiscard = false;
-  for (auto& p : g.pieces) anyDiscard |= p.state == kDiscarded;
+  for (PieceGroup* p : g.pieces) anyDiscard |= StateOf(p) == kDiscarded;
   if (!anyDiscard && (*list) && !(*list)->next && g.pieces.size() <= 1) return 0;
   BCnt* results = nullptr;
   // Closed pieces become results at once.
-  for (auto& p : g.pieces) {
-    if (p.startNode != p.endNode) continue;
-    bool keep = p.state != kShort && p.state != kDiscarded;
-    p.state = kUsed;
+  for (size_t i = 0; i < g.pieces.size(); ++i) {
+    PieceGroup* p = g.pieces[i];
+    if (StartNode(p) != EndNode(p)) continue;
+    bool keep = StateOf(p) != kShort && StateOf(p) != kDiscarded;
+    StateOf(p) = kUsed;
     if (!keep) continue;
-    std::vector<Step> one;
-    Graph single;
-    single.pieces.push_back(p);
-    one.push_back({0, false});
     BCnt* c = nullptr;
-    if (AssembleCycle(single, one, owner, false, &c)) {
+    if (AssembleCycle(g, {{i, false}}, owner, false, &c)) {
       FreeBCntList(&results);
       return 1;
     }
@@ -645,8 +629,8 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       crossed = x->contourA == c || x->contourB == c;
     if (!crossed) {
       RemoveBCnt(c, &layer);
-      GPiece whole{c, 0, c->last ? c->last->cumLength : 0, false, false};
-      if (OffsetIICheckLone(c) || TooNear(whole, all)) FreeBCnt(c);
+      if (OffsetIICheckLone(c) || TooNear(c, 0, c->last ? c->last->cumLength : 0, all))
+        FreeBCnt(c);
       else Append(&side, c);
     }
     c = n;
@@ -660,7 +644,6 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
     FreeBCntList(&side);
     return r;
   }
-  NumberEnds(g);
   Classify(g, all);
   if (int r = ProgressStep(960, 5, 0, 0, progressStart + 0.8 * (progressEnd - progressStart))) {
     FreeBCntList(&side);
@@ -670,11 +653,11 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   for (BCnt* c = layer; c;) {
     BCnt* n = c->next;
     bool discarded = false;
-    for (auto& p : g.pieces)
-      if (p.contour == c && p.state == kDiscarded) discarded = true;
+    for (PieceGroup* p : g.pieces)
+      if (p->contour == c && StateOf(p) == kDiscarded) discarded = true;
     if (!discarded) {
-      for (auto& p : g.pieces)
-        if (p.contour == c) p.state = kUsed;
+      RemovePieceGroupsOfContour(c, &g.groups);
+      g.Index();
       RemoveBCnt(c, &layer);
       if (OffsetIICheckGrandSource(c)) Append(&side, c);
       else FreeBCnt(c);
