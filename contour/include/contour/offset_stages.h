@@ -11,6 +11,8 @@
 
 #include "contour/records.h"
 
+struct PieceGroup;
+
 struct OffsetIIState {
   double cornerAngleMin;
   double cornerAngleMax;
@@ -127,6 +129,19 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
                           int* resultN);
 
 // Resolution of a layer's pieces and contours, and the layer finish.
+// Where piece S comes within (low, high) of piece N: code 0 with the point
+// and position on S and the nearest point and position on N; a positive
+// code when S runs along N nearer than low; -1 / -2 when neither is found.
+struct PieceApproach {
+  int code = -1;
+  double x = 0, y = 0, pos = 0;
+  double nx = 0, ny = 0, npos = 0;
+};
+int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, double margin,
+                          double high, PieceApproach* out);
+// 1 in inside when the point lies in the fan between the piece and its
+// source point (a piece made by a corner). 0, or 1 when out of memory.
+int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside);
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list);
 int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd);
 int OffsetIICheckLone(const BCnt* contour);
