@@ -824,6 +824,60 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
   }
 }
 
+// Side-list test of a contour against the pieces of other contours (one
+// target contour per entry of `targets`, measured through `groups`): the
+// nearest of them decides. Marks the contour when it comes nearer to that
+// contour's source point than the offset distance there.
+int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, PieceGroup* groups,
+                       bool* tooNear) {
+  *tooNear = false;
+  if (!c->first || !c->last) return 0;
+  const void* own = c->first->linkIn;
+  double best = 1e10, bestPos = 0;
+  BCnt* nearest = nullptr;
+  for (const BCnt* o : targets) {
+    if (o == c || !o->first || o->first->linkIn == own) continue;
+    BCnt* hit = nullptr;
+    double ownPos, otherPos, d = 1e10;
+    if (int r = PiecePiecesDistance(c, 0, c->last->cumLength, groups, 1, o, &hit, &ownPos,
+                                    &otherPos, &d))
+      return r;
+    if (hit && d < best) {
+      best = d;
+      bestPos = otherPos;
+      nearest = hit;
+    }
+  }
+  if (!nearest) return 0;
+  BCnt* src = nullptr;
+  double spos, h;
+  MapPieceToSource(nearest, bestPos, &src, &spos, &h);
+  if (!src || !src->first) return 0;
+  double x, y, d, nx, ny, pos;
+  PointAtLength(src->first, spos, &x, &y, nullptr);
+  NearestPointOnContour(x, y, c->first, &d, &nx, &ny, &pos, nullptr);
+  *tooNear = h - T().tolFar > d;
+  return 0;
+}
+
+// Tests each contour of `side` against the pieces of `targets` and frees
+// those that come too near; progress from `progress` in steps of `step`.
+int DropSideContoursTooNear(BCnt** side, const std::vector<const BCnt*>& targets,
+                            PieceGroup* groups, double progress, double step) {
+  std::vector<BCnt*> drop;
+  for (BCnt* c = *side; c; c = c->next) {
+    if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
+    bool tooNear;
+    if (int r = SideContourTooNear(c, targets, groups, &tooNear)) return r;
+    if (tooNear) drop.push_back(c);
+  }
+  for (BCnt* c : drop) {
+    RemoveBCnt(c, side);
+    FreeBCnt(c);
+  }
+  return 0;
+}
+
 int CrossAll(BCnt* list, bool onlyOtherOwners, CrossNode** x) {
   const double ta = T().tolAccuracy;
   ProgressTextSuppressed quiet;
@@ -836,6 +890,38 @@ int CrossAll(BCnt* list, bool onlyOtherOwners, CrossNode** x) {
           b->ymax < a->ymin - ta)
         continue;
       if (int r = CrossBCnts(a, b, x)) return r;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A piece end whose node no other end shares (compared with signs) is
+// dangling: the piece is discarded when that end lies nearer to the source
+// than the offset distance there.
+int DropDanglingEnds(Graph& g, const SourceIndex& source) {
+  const double tf = T().tolFar;
+  std::vector<int> uses(2 * g.degree.size() + 1, 0);  // signed node -> count
+  const int shift = static_cast<int>(g.degree.size());
+  for (PieceGroup* p : g.pieces) {
+    ++uses[static_cast<size_t>(StartNode(p) + shift)];
+    ++uses[static_cast<size_t>(EndNode(p) + shift)];
+  }
+  for (PieceGroup* p : g.pieces) {
+    for (int e = 0; e < 2 && StateOf(p) != kDiscarded; ++e) {
+      const int node = e == 0 ? StartNode(p) : EndNode(p);
+      if (uses[static_cast<size_t>(node + shift)] != 1) continue;
+      const PieceItem* it = e == 0 ? p->items : LastItem(p);
+      const double x = e == 0 ? it->startX : it->endX, y = e == 0 ? it->startY : it->endY;
+      double d = 1e10;
+      if (int r = PointPiecesDistance(x, y, source.groups, 0, nullptr, &d)) return r;
+      BCnt* src;
+      double spos, h;
+      MapPieceToSource(p->contour, e == 0 ? StartPos(p) : EndPos(p), &src, &spos, &h);
+      if (h - tf > d) StateOf(p) = kDiscarded;
     }
   }
   return 0;
@@ -881,6 +967,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   bool anyDiscard = false;
   for (PieceGroup* p : g.pieces) anyDiscard |= StateOf(p) == kDiscarded;
   if (!anyDiscard && (*list) && !(*list)->next && g.pieces.size() <= 1) return 0;
+  if ((r = DropDanglingEnds(g, own))) return r;
   BCnt* results = nullptr;
   // Closed pieces become results at once.
   for (size_t i = 0; i < g.pieces.size(); ++i) {
@@ -963,8 +1050,9 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   SourceIndex all;
   for (const BCnt* w = gOffsetII.workingContours; w; w = w->next)
     if (all.Add(w)) return 1;
-  // Contours that take part in no crossing are kept when no part of them
-  // comes too near another working contour.
+  // Contours that take part in no crossing are kept when their first point
+  // lies clear of the other working contours and no part of them comes too
+  // near the source of another result contour.
   for (BCnt* c = layer; c;) {
     BCnt* n = c->next;
     bool crossed = false;
@@ -972,11 +1060,28 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       crossed = x->contourA == c || x->contourB == c;
     if (!crossed) {
       RemoveBCnt(c, &layer);
-      if (OffsetIICheckLone(c) || TooNear(c, 0, c->last ? c->last->cumLength : 0, all))
-        FreeBCnt(c);
+      if (OffsetIICheckLone(c)) FreeBCnt(c);
       else Append(&side, c);
     }
     c = n;
+  }
+  const double span = progressEnd - progressStart;
+  if (side && side->next) {
+    PieceGroup* sideGroups = nullptr;
+    std::vector<const BCnt*> targets;
+    int r = ContourListToLevelItems(side, nullptr, &sideGroups);
+    try {
+      for (const BCnt* c = side; c; c = c->next) targets.push_back(c);
+    } catch (const std::bad_alloc&) {
+      r = 1;
+    }
+    const double step = 0.2 * span / (targets.size() + 1);
+    if (!r) r = DropSideContoursTooNear(&side, targets, sideGroups, progressStart, step);
+    FreePieceGroups(&sideGroups);
+    if (r) {
+      FreeBCntList(&side);
+      return r;
+    }
   }
   if (!layer) {
     layer = side;
@@ -987,7 +1092,23 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
     FreeBCntList(&side);
     return r;
   }
-  if (int r = ClassifyPieces(g, progressStart, progressStart + 0.8 * (progressEnd - progressStart))) {
+  double progress = progressStart + 0.2 * span;
+  if (side) {
+    std::vector<const BCnt*> targets;
+    try {
+      for (const BCnt* c = layer; c; c = c->next) targets.push_back(c);
+    } catch (const std::bad_alloc&) {
+      FreeBCntList(&side);
+      return 1;
+    }
+    const double step = 0.3 * (progressEnd - progress) / (targets.size() + 1);
+    if (int r = DropSideContoursTooNear(&side, targets, g.groups, progress, step)) {
+      FreeBCntList(&side);
+      return r;
+    }
+    progress += 0.3 * (progressEnd - progress);
+  }
+  if (int r = ClassifyPieces(g, progress, progress + 0.8 * (progressEnd - progress))) {
     FreeBCntList(&side);
     return r;
   }
