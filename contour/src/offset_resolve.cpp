@@ -929,6 +929,34 @@ int DropDanglingEnds(Graph& g, const SourceIndex& source) {
 
 }  // namespace
 
+namespace {
+
+// Runs a graph step on a caller's group list (which the caller keeps).
+template <class Step>
+int OnCallersGraph(PieceGroup* graph, std::vector<int>* degrees, Step step) {
+  Graph g;
+  g.groups = graph;
+  g.degree = std::move(*degrees);
+  g.Index();
+  int r = step(g);
+  *degrees = std::move(g.degree);
+  g.groups = nullptr;
+  return r;
+}
+
+}  // namespace
+
+int OffsetIINumberPieceEnds(PieceGroup* graph, std::vector<int>* degrees) {
+  return OnCallersGraph(graph, degrees, [](Graph& g) { return NumberPieceEnds(g); });
+}
+
+int OffsetIIClassifyPieces(PieceGroup* graph, std::vector<int>* degrees, double progressStart,
+                           double progressEnd) {
+  return OnCallersGraph(graph, degrees, [&](Graph& g) {
+    return ClassifyPieces(g, progressStart, progressEnd);
+  });
+}
+
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if (!*list) return 0;

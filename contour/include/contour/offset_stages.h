@@ -8,6 +8,7 @@
 // matching source contours, `codeIn` the side code (1 segment offset, 2
 // corner join or reversal cap, 3 head cap, 4 tail cap), `codeOut` cut marks.
 #include <cstdint>
+#include <vector>
 
 #include "contour/records.h"
 
@@ -129,6 +130,15 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
                           int* resultN);
 
 // Resolution of a layer's pieces and contours, and the layer finish.
+// The piece graph of the resolution, on a group list the caller keeps. A
+// group's flags hold its state (0 free, 1 short, 2 discarded, 3 runs along
+// another piece), its tag the corner mark, its side words the node numbers
+// of its ends (negative without a crossing). `degrees` counts the ends at
+// each node. Closed pieces may be split at their middle by the
+// classification. 0, 1 out of memory, 10 Esc.
+int OffsetIINumberPieceEnds(PieceGroup* graph, std::vector<int>* degrees);
+int OffsetIIClassifyPieces(PieceGroup* graph, std::vector<int>* degrees, double progressStart,
+                           double progressEnd);
 // Where piece S comes within (low, high) of piece N: code 0 with the point
 // and position on S and the nearest point and position on N; a positive
 // code when S runs along N nearer than low; -1 / -2 when neither is found.
