@@ -957,6 +957,25 @@ int OffsetIIClassifyPieces(PieceGroup* graph, std::vector<int>* degrees, double 
   });
 }
 
+int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
+                      std::vector<PieceGroup*>* pieces, std::vector<int>* reversed) {
+  pieces->clear();
+  reversed->clear();
+  return OnCallersGraph(graph, degrees, [&](Graph& g) {
+    std::vector<Step> path;
+    int r = FindCycle(g, path);
+    try {
+      for (const Step& s : path) {
+        pieces->push_back(g.pieces[s.piece]);
+        reversed->push_back(s.reversed ? 1 : 0);
+      }
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    return r;
+  });
+}
+
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if (!*list) return 0;

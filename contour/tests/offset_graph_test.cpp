@@ -44,8 +44,8 @@ class OffsetGraphTest : public EngineTest {
   }
   BCnt* Line(std::vector<Pt> pts) { return Add(MakeContour(MakePolyline(pts))); }
   // Cuts the contours at their crossings and numbers the ends.
-  void Build(BCnt* list) {
-    for (BCnt* a = list; a; a = a->next)
+  void Build(BCnt* list, bool cross = true) {
+    for (BCnt* a = cross ? list : nullptr; a; a = a->next)
       for (BCnt* b = a->next; b; b = b->next) ASSERT_EQ(CrossBCnts(a, b, &crossings_), 0);
     ASSERT_EQ(ContourListToLevelItems(list, crossings_, &groups_), 0);
     ASSERT_EQ(OffsetIINumberPieceEnds(groups_, &degrees_), 0);
@@ -221,6 +221,34 @@ TEST_F(OffsetGraphTest, RunsAlongState) {
   EXPECT_EQ(g[0]->flags, 3);
   EXPECT_EQ(g[1]->flags, 3);
   EXPECT_EQ(g[2]->flags, 0);
+}
+
+// Two pieces that run along each other close a cycle only together with a
+// free piece; without one, the piece that led to them goes nowhere.
+TEST_F(OffsetGraphTest, RunningAlongPiecesNeedAFreePieceToCloseACycle) {
+  for (bool withFree : {false, true}) {
+    SCOPED_TRACE(withFree);
+    FreePieceGroups(&groups_);
+    FreeBCntList(&contours_);
+    Line({{-10, 0}, {0, 0}});
+    Line({{0, 0}, {10, 0}});
+    Line({{0, 0}, {10, 0.5 * tf_}});
+    if (withFree) Line({{0, 0}, {5, 5}, {10, 0}});
+    Build(contours_, false);
+    auto g = Groups(groups_);
+    g[1]->flags = g[2]->flags = 3;
+    std::vector<PieceGroup*> cycle;
+    std::vector<int> reversed;
+    ASSERT_EQ(OffsetIIFindCycle(groups_, &degrees_, &cycle, &reversed), 0);
+    if (!withFree) {
+      EXPECT_TRUE(cycle.empty());
+      EXPECT_EQ(g[0]->flags, 2);
+      EXPECT_EQ(g[1]->flags, 3);
+      continue;
+    }
+    EXPECT_EQ(cycle, (std::vector<PieceGroup*>{g[3], g[1]}));
+    EXPECT_EQ(reversed, (std::vector<int>{0, 1}));
+  }
 }
 
 // The fan of a corner piece: the region between its source point and its arc.

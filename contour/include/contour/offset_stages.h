@@ -139,6 +139,12 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
 int OffsetIINumberPieceEnds(PieceGroup* graph, std::vector<int>* degrees);
 int OffsetIIClassifyPieces(PieceGroup* graph, std::vector<int>* degrees, double progressStart,
                            double progressEnd);
+// The next cycle (or open chain) of pieces that are free, short or run
+// along another, with a reverse flag per piece; empty when none is left.
+// A cycle of pieces that only run along each other is not returned. Pieces
+// that lead nowhere are discarded. 0, 1 (path too long), 10 Esc.
+int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
+                      std::vector<PieceGroup*>* pieces, std::vector<int>* reversed);
 // Where piece S comes within (low, high) of piece N: code 0 with the point
 // and position on S and the nearest point and position on N; a positive
 // code when S runs along N nearer than low; -1 / -2 when neither is found.
