@@ -1013,7 +1013,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   if ((r = ClassifyPieces(g, progressStart, progressStart + 0.8 * share))) return r;
   bool anyDiscard = false;
   for (PieceGroup* p : g.pieces) anyDiscard |= StateOf(p) == kDiscarded;
-  if (!anyDiscard && (*list) && !(*list)->next && g.pieces.size() <= 1) return 0;
+  if (!anyDiscard && (*list) && !(*list)->next) return 0;
   if ((r = DropDanglingEnds(g, own))) return r;
   BCnt* results = nullptr;
   // Closed pieces become results at once.
