@@ -10,6 +10,7 @@
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
+#include "contour/combine.h"
 #include "contour/contour_distance.h"
 #include "contour/pieces.h"
 #include "contour/cross_list.h"
@@ -19,27 +20,12 @@
 #include "contour/point_relations.h"
 #include "contour/progress.h"
 #include "geom_util.h"
+#include "offset_graph.h"
 
 using namespace cgeom;
+using namespace offset_graph;
 
 namespace {
-
-enum State { kFree = 0, kShort = 1, kDiscarded = 2, kAlong = 3, kUsed = -1 };
-
-struct GPiece {
-  BCnt* contour;
-  double s0, s1;      // stretch on the contour
-  bool crossStart, crossEnd;
-  int startNode = 0, endNode = 0;
-  int state = kFree;
-  bool onPath = false;
-};
-
-struct Graph {
-  std::vector<GPiece> pieces;
-  std::vector<int> degree;
-  std::vector<std::vector<size_t>> atNode;  // pieces with an end at each node, in graph order
-};
 
 // Distances to a set of source contours, through boxed pieces.
 struct SourceIndex {
@@ -82,132 +68,89 @@ void PointAt(const BCnt* c, double s, double* x, double* y) {
   PointAtLength(c->first, s, x, y, nullptr);
 }
 
-// Cuts every contour of the list at the crossings on it. A closed contour
-// with crossings is first restarted at its first crossing.
-int BuildGraph(BCnt* list, CrossNode* crossings, Graph& g) {
-  const double ta = T().tolAccuracy;
-  for (BCnt* c = list; c; c = c->next) {
-    if (!c->first || !c->first->next || !c->last) continue;
-    const double L = c->last->cumLength;
-    std::vector<double> cuts;
-    for (CrossNode* n = crossings; n; n = n->next) {
-      if (n->contourA == c) cuts.push_back(n->posA);
-      if (n->contourB == c) cuts.push_back(n->posB);
+// Numbers the piece ends in graph order: an end not yet numbered gets the
+// next number, and so does every later end within tolFar of it (the own end
+// of a closed piece among them). Each end is signed by its own crossing.
+int NumberPieceEnds(Graph& g) {
+  const double tf = T().tolFar;
+  const size_t n = g.pieces.size();
+  std::vector<char> done(2 * n, 0);  // start, end of each piece
+  auto endPoint = [&](size_t i, bool start, double* x, double* y) {
+    const PieceGroup* p = g.pieces[i];
+    const PieceItem* it = start ? p->items : LastItem(p);
+    *x = start ? it->startX : it->endX;
+    *y = start ? it->startY : it->endY;
+  };
+  auto setNode = [&](size_t i, bool start, int node) {
+    PieceGroup* p = g.pieces[i];
+    const bool cross = (start ? p->startCross : p->endCross) != nullptr;
+    (start ? StartNode(p) : EndNode(p)) = cross ? node : -node;
+    done[2 * i + (start ? 0 : 1)] = 1;
+  };
+  int node = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (ContourEscHit()) return 10;
+    for (int e = 0; e < 2; ++e) {
+      const bool start = e == 0;
+      if (done[2 * i + e]) continue;
+      ++node;
+      double x, y;
+      endPoint(i, start, &x, &y);
+      setNode(i, start, node);
+      if (start && !done[2 * i + 1]) {
+        double ex, ey;
+        endPoint(i, false, &ex, &ey);
+        if (Dist(x, y, ex, ey) < tf) setNode(i, false, node);
+      }
+      for (size_t j = i + 1; j < n; ++j)
+        for (int f = 0; f < 2; ++f) {
+          if (done[2 * j + f]) continue;
+          double qx, qy;
+          endPoint(j, f == 0, &qx, &qy);
+          if (Dist(x, y, qx, qy) < tf) setNode(j, f == 0, node);
+        }
     }
-    for (double& s : cuts) s = std::clamp(s, 0.0, L);
-    std::sort(cuts.begin(), cuts.end());
-    std::vector<double> u;
-    for (double s : cuts)
-      if (u.empty() || s - u.back() >= ta) u.push_back(s);
-    if (c->closed) {
-      if (u.size() > 1 && u.front() + L - u.back() < ta) u.pop_back();
-      if (u.empty()) {
-        g.pieces.push_back({c, 0, L, false, false});
-        continue;
-      }
-      double c0 = u.front();
-      if (c0 >= ta && c0 <= L - ta) {
-        if (RestartAtLength(c0, &c->first)) return 1;
-        if (UpdateBCnt(c)) continue;
-      }
-      const double L2 = c->last->cumLength;
-      std::vector<double> v;
-      for (double s : u) {
-        double t = s - c0;
-        if (t < 0) t += L;
-        t *= L > 0 ? L2 / L : 1.0;
-        v.push_back(t);
-      }
-      v.push_back(L2);
-      for (size_t i = 0; i + 1 < v.size(); ++i)
-        if (v[i + 1] - v[i] >= ta) g.pieces.push_back({c, v[i], v[i + 1], true, true});
-      continue;
-    }
-    std::vector<double> v{0.0};
-    bool crossAt0 = !u.empty() && u.front() < ta;
-    bool crossAtL = !u.empty() && u.back() > L - ta;
-    for (double s : u)
-      if (s >= ta && s <= L - ta) v.push_back(s);
-    v.push_back(L);
-    for (size_t i = 0; i + 1 < v.size(); ++i)
-      g.pieces.push_back({c, v[i], v[i + 1], i > 0 || crossAt0, i + 2 < v.size() || crossAtL});
   }
+  try {
+    g.degree.assign(static_cast<size_t>(node) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  for (PieceGroup* p : g.pieces) {
+    ++g.degree[std::abs(StartNode(p))];
+    ++g.degree[std::abs(EndNode(p))];
+  }
+  for (PieceGroup* p : g.pieces) StateOf(p) = kFree;
+  g.Index();
   return 0;
 }
 
-// Numbers the piece ends: ends whose points lie within tolFar share a node;
-// a node without a crossing is negative.
-void NumberEnds(Graph& g) {
-  const double tf = T().tolFar;
-  struct End {
-    double x, y;
-    size_t piece;
-    bool start;
-  };
-  std::vector<End> ends;
-  for (size_t i = 0; i < g.pieces.size(); ++i) {
-    double x, y;
-    PointAt(g.pieces[i].contour, g.pieces[i].s0, &x, &y);
-    ends.push_back({x, y, i, true});
-    PointAt(g.pieces[i].contour, g.pieces[i].s1, &x, &y);
-    ends.push_back({x, y, i, false});
-  }
-  std::vector<size_t> order(ends.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
-  std::vector<int> node(ends.size(), 0);
-  int n = 0;
-  for (size_t k = 0; k < order.size(); ++k) {
-    size_t i = order[k];
-    if (node[i]) continue;
-    node[i] = ++n;
-    for (size_t m = k + 1; m < order.size() && ends[order[m]].x - ends[i].x < tf; ++m) {
-      size_t j = order[m];
-      if (!node[j] && Dist(ends[i].x, ends[i].y, ends[j].x, ends[j].y) < tf) node[j] = n;
-    }
-  }
-  g.degree.assign(n + 1, 0);
-  for (size_t i = 0; i < ends.size(); ++i) {
-    GPiece& p = g.pieces[ends[i].piece];
-    bool cross = ends[i].start ? p.crossStart : p.crossEnd;
-    (ends[i].start ? p.startNode : p.endNode) = cross ? node[i] : -node[i];
-    ++g.degree[node[i]];
-  }
-  // A node where some end has a crossing counts as crossed for all its ends.
-  std::vector<bool> crossed(n + 1, false);
-  for (auto& p : g.pieces) {
-    if (p.startNode > 0) crossed[p.startNode] = true;
-    if (p.endNode > 0) crossed[p.endNode] = true;
-  }
-  for (auto& p : g.pieces) {
-    if (crossed[std::abs(p.startNode)]) p.startNode = std::abs(p.startNode);
-    if (crossed[std::abs(p.endNode)]) p.endNode = std::abs(p.endNode);
-  }
-  g.atNode.assign(n + 1, {});
-  for (size_t i = 0; i < g.pieces.size(); ++i) {
-    g.atNode[std::abs(g.pieces[i].startNode)].push_back(i);
-    if (std::abs(g.pieces[i].endNode) != std::abs(g.pieces[i].startNode))
-      g.atNode[std::abs(g.pieces[i].endNode)].push_back(i);
-  }
+// Cuts the contours at their crossings into the graph and numbers its ends.
+int BuildGraph(BCnt* list, CrossNode* crossings, Graph& g) {
+  if (ContourListToLevelItems(list, crossings, &g.groups)) return 1;
+  for (PieceGroup* p = g.groups; p; p = p->next) p->flags = 0;
+  g.Index();
+  return NumberPieceEnds(g);
 }
 
 // True when a point of the piece comes nearer to the sources than its
 // offset distance allows.
-bool TooNear(const GPiece& p, const SourceIndex& sources) {
+bool TooNear(const BCnt* contour, double s0, double s1, const SourceIndex& sources) {
   const double tf = T().tolFar;
-  if (gOffsetII.distanceMode == 0) return sources.StretchNearer(p.contour, p.s0, p.s1, gOffsetII.layerDistance - tf);
-  const double len = p.s1 - p.s0;
+  if (gOffsetII.distanceMode == 0)
+    return sources.StretchNearer(contour, s0, s1, gOffsetII.layerDistance - tf);
+  const double len = s1 - s0;
   const int samples =
       std::clamp(static_cast<int>(len / std::fmax(gOffsetII.layerDistance, tf)) * 2 + 3, 3, 65);
   // Per-vertex distances: a point is too near a source point when it lies
   // nearer than both its own offset distance and that of the source point.
   for (int i = 1; i <= samples; ++i) {
-    double s = p.s0 + len * i / (samples + 1);
+    double s = s0 + len * i / (samples + 1);
     double x, y, own;
-    PointAt(p.contour, s, &x, &y);
+    PointAt(contour, s, &x, &y);
     BCnt* src;
     double srcPos;
-    MapPieceToSource(p.contour, s, &src, &srcPos, &own);
+    MapPieceToSource(contour, s, &src, &srcPos, &own);
     if (!sources.Nearer(x, y, own - tf)) continue;
     for (const PieceGroup* g = sources.groups; g; g = g->next) {
       const BCnt* c = g->contour;
@@ -219,23 +162,16 @@ bool TooNear(const GPiece& p, const SourceIndex& sources) {
   return false;
 }
 
-void Classify(Graph& g, const SourceIndex& sources) {
-  const double tf = T().tolFar;
-  for (auto& p : g.pieces) {
-    p.state = p.s1 - p.s0 < 3 * tf ? kShort : kFree;
-    if (p.state == kFree && TooNear(p, sources)) p.state = kDiscarded;
-  }
-}
-
 int Propagate(Graph& g) {
   auto endDead = [&](size_t i, int node) {
     bool connected = false, touchesDiscard = false;
     for (size_t j : g.atNode[std::abs(node)]) {
       if (j == i) continue;
-      const GPiece& o = g.pieces[j];
-      if (o.startNode != node && o.endNode != node) continue;
-      if (o.state == kFree || o.state == kAlong) connected = true;
-      if (o.state == kDiscarded) touchesDiscard = true;
+      const PieceGroup* o = g.pieces[j];
+      if (std::abs(StartNode(o)) != std::abs(node) && std::abs(EndNode(o)) != std::abs(node))
+        continue;
+      if (StateOf(o) == kFree || StateOf(o) == kAlong) connected = true;
+      if (StateOf(o) == kDiscarded) touchesDiscard = true;
     }
     return !connected && touchesDiscard;
   };
@@ -247,11 +183,11 @@ int Propagate(Graph& g) {
     if ((steps & 1023) == 0 && ContourEscHit()) return 10;
     size_t i = work.back();
     work.pop_back();
-    GPiece& p = g.pieces[i];
-    if (p.state != kFree && p.state != kShort && p.state != kAlong) continue;
-    if (!endDead(i, p.startNode) && !endDead(i, p.endNode)) continue;
-    p.state = kDiscarded;
-    for (int node : {p.startNode, p.endNode})
+    PieceGroup* p = g.pieces[i];
+    if (StateOf(p) != kFree && StateOf(p) != kShort && StateOf(p) != kAlong) continue;
+    if (!endDead(i, StartNode(p)) && !endDead(i, EndNode(p))) continue;
+    StateOf(p) = kDiscarded;
+    for (int node : {StartNode(p), EndNode(p)})
       for (size_t j : g.atNode[std::abs(node)])
         if (j != i) work.push_back(j);
   }
@@ -268,18 +204,17 @@ struct Step {
 int FindCycle(Graph& g, std::vector<Step>& path) {
   path.clear();
   auto deg = [&](int node) { return g.degree[std::abs(node)]; };
-  auto reset = [&]() {
-    for (auto& p : g.pieces) p.onPath = false;
-  };
+  auto same = [](int a, int b) { return std::abs(a) == std::abs(b); };
+  auto reset = [&]() { std::fill(g.onPath.begin(), g.onPath.end(), 0); };
   for (size_t b = 0; b < g.pieces.size(); ++b) {
     if (ContourEscHit()) return 10;
-    GPiece& pb = g.pieces[b];
-    if (pb.state != kFree) continue;
+    PieceGroup* pb = g.pieces[b];
+    if (StateOf(pb) != kFree) continue;
     reset();
     path.assign(1, {b, false});
-    pb.onPath = true;
-    bool startFree = deg(pb.startNode) <= 1, endFree = deg(pb.endNode) <= 1;
-    if ((startFree && endFree) || pb.startNode == pb.endNode) return 0;
+    g.onPath[b] = 1;
+    bool startFree = deg(StartNode(pb)) <= 1, endFree = deg(EndNode(pb)) <= 1;
+    if ((startFree && endFree) || same(StartNode(pb), EndNode(pb))) return 0;
     bool beganAtStart = false;
     if (endFree && !startFree) {
       path[0].reversed = true;
@@ -290,16 +225,16 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
     for (long guard = 0;; ++guard) {
       if (guard > 10000000) return 1;
       const Step& last = path.back();
-      const GPiece& lp = g.pieces[last.piece];
-      int c = last.reversed ? lp.startNode : lp.endNode;
+      const PieceGroup* lp = g.pieces[last.piece];
+      int c = last.reversed ? StartNode(lp) : EndNode(lp);
       long found = -1;
       bool rev = false;
       for (int pref = 0; pref < 6 && found < 0; ++pref) {
         int want = pref < 2 ? kFree : pref < 4 ? kAlong : kShort;
         for (size_t j : g.atNode[std::abs(c)]) {
-          const GPiece& q = g.pieces[j];
-          if (q.onPath || q.state != want) continue;
-          if ((pref % 2 == 0 && q.startNode == c) || (pref % 2 == 1 && q.endNode == c)) {
+          const PieceGroup* q = g.pieces[j];
+          if (g.onPath[j] || StateOf(q) != want) continue;
+          if ((pref % 2 == 0 && same(StartNode(q), c)) || (pref % 2 == 1 && same(EndNode(q), c))) {
             found = static_cast<long>(j);
             rev = pref % 2 == 1;
             break;
@@ -308,7 +243,7 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
       }
       if (found < 0) {
         if (path.size() == 1) {
-          pb.state = kDiscarded;
+          StateOf(pb) = kDiscarded;
           path.clear();
           break;
         }
@@ -317,14 +252,14 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
       }
       if (static_cast<int>(path.size()) >= kPathLimit) return 1;
       path.push_back({static_cast<size_t>(found), rev});
-      g.pieces[found].onPath = true;
-      const GPiece& q = g.pieces[found];
-      int nn = rev ? q.startNode : q.endNode;
+      g.onPath[static_cast<size_t>(found)] = 1;
+      const PieceGroup* q = g.pieces[static_cast<size_t>(found)];
+      int nn = rev ? StartNode(q) : EndNode(q);
       if (deg(nn) >= 2) {
         size_t entry = path.size();
         for (size_t k = 0; k < path.size(); ++k) {
-          const GPiece& pk = g.pieces[path[k].piece];
-          if ((path[k].reversed ? pk.endNode : pk.startNode) == nn) {
+          const PieceGroup* pk = g.pieces[path[k].piece];
+          if (same(path[k].reversed ? EndNode(pk) : StartNode(pk), nn)) {
             entry = k;
             break;
           }
@@ -332,7 +267,7 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
         if (entry < path.size()) {
           bool allAlong = true;
           for (size_t k = entry; k < path.size(); ++k)
-            if (g.pieces[path[k].piece].state != kAlong) allAlong = false;
+            if (StateOf(g.pieces[path[k].piece]) != kAlong) allAlong = false;
           if (allAlong && path.size() - entry > 0 && entry + 1 < path.size()) {
             path.pop_back();
             continue;
@@ -363,22 +298,23 @@ int FindCycle(Graph& g, std::vector<Step>& path) {
 }
 
 // Cuts the piece's stretch with its source words and cut marks.
-int CutPiece(const GPiece& p, bool reversed, BCntElement** out) {
+int CutPiece(const PieceGroup* p, bool reversed, BCntElement** out) {
   const double tf = T().tolFar;
+  const double s0 = StartPos(p), s1 = EndPos(p);
   *out = nullptr;
-  if (CutBCntPiece(p.contour, p.s0, p.s1, out)) return 1;
+  if (CutBCntPiece(p->contour, s0, s1, out)) return 1;
   if (!*out) return 0;
   BCntElement* f = *out;
   BCntElement* l = LastElement(f);
-  const double L = p.contour->last ? p.contour->last->cumLength : 0;
-  if (p.s0 > tf) f->codeOut |= 2;
-  if (p.s1 < L - tf) l->codeOut |= 2;
+  const double L = p->contour->last ? p->contour->last->cumLength : 0;
+  if (s0 > tf) f->codeOut |= 2;
+  if (s1 < L - tf) l->codeOut |= 2;
   BCnt* src;
   double pos, d;
-  MapPieceToSource(p.contour, p.s0, &src, &pos, &d);
+  MapPieceToSource(p->contour, s0, &src, &pos, &d);
   f->paramIn = f->paramOut = pos;
   f->linkIn = f->linkOut = src;
-  MapPieceToSource(p.contour, p.s1, &src, &pos, &d);
+  MapPieceToSource(p->contour, s1, &src, &pos, &d);
   l->paramIn = l->paramOut = pos;
   l->linkIn = l->linkOut = src;
   if (reversed) ReverseElements(out);
@@ -392,8 +328,8 @@ int AssembleCycle(Graph& g, const std::vector<Step>& path, void* owner, bool exc
   BCntElement* head = nullptr;
   BCntElement* tail = nullptr;
   for (const Step& s : path) {
-    GPiece& p = g.pieces[s.piece];
-    p.state = kUsed;
+    PieceGroup* p = g.pieces[s.piece];
+    StateOf(p) = kUsed;
     BCntElement* chain = nullptr;
     if (CutPiece(p, s.reversed, &chain)) {
       FreeBCntElements(&head);
@@ -437,8 +373,8 @@ void Append(BCnt** list, BCnt* c) {
   *l = c;
 }
 
-bool InEndCaps(const GPiece& p) {
-  const BCnt* c = p.contour;
+bool InEndCaps(const PieceGroup* p) {
+  const BCnt* c = p->contour;
   if (c->closed) return false;
   const double ta = T().tolAccuracy;
   double headEnd = 0, tailStart = 0;
@@ -450,7 +386,7 @@ bool InEndCaps(const GPiece& p) {
   for (const BCntElement* e = c->last; e && e->prev && e->codeIn == 4; e = e->prev)
     tailStart = e->prev->cumLength;
   auto outside = [&](double s) { return s > headEnd - ta && s < tailStart - ta; };
-  return !outside(p.s0) && !outside(p.s1);
+  return !outside(StartPos(p)) && !outside(EndPos(p));
 }
 
 // Extracts the cycles of the graph into `results`.
@@ -464,15 +400,13 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
     if (piecesOfOneSource && gOffsetII.cycleFlags == 0 && path.size() == 2) {
       BCnt* src;
       double s0, s1, d;
-      MapPieceToSource(g.pieces[path[0].piece].contour,
-                       path[0].reversed ? g.pieces[path[0].piece].s0 : g.pieces[path[0].piece].s1,
-                       &src, &s0, &d);
-      MapPieceToSource(g.pieces[path[1].piece].contour,
-                       path[1].reversed ? g.pieces[path[1].piece].s1 : g.pieces[path[1].piece].s0,
-                       &src, &s1, &d);
+      const PieceGroup* p0 = g.pieces[path[0].piece];
+      const PieceGroup* p1 = g.pieces[path[1].piece];
+      MapPieceToSource(p0->contour, path[0].reversed ? StartPos(p0) : EndPos(p0), &src, &s0, &d);
+      MapPieceToSource(p1->contour, path[1].reversed ? EndPos(p1) : StartPos(p1), &src, &s1, &d);
       double L = src && src->last ? src->last->cumLength : 0;
       if (s0 < T().tolFar && s1 > L - T().tolFar) {
-        for (auto& s : path) g.pieces[s.piece].state = kUsed;
+        for (auto& s : path) StateOf(g.pieces[s.piece]) = kUsed;
         continue;
       }
     }
@@ -481,7 +415,7 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
       for (auto& s : path)
         if (!InEndCaps(g.pieces[s.piece])) allCaps = false;
       if (allCaps) {
-        for (auto& s : path) g.pieces[s.piece].state = kUsed;
+        for (auto& s : path) StateOf(g.pieces[s.piece]) = kUsed;
         continue;
       }
     }
@@ -489,6 +423,60 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
     if (int r = AssembleCycle(g, path, owner, !piecesOfOneSource, &c)) return r;
     if (c) Append(results, c);
   }
+}
+
+// Side-list test of a contour against the pieces of other contours (one
+// target contour per entry of `targets`, measured through `groups`): the
+// nearest of them decides. Marks the contour when it comes nearer to that
+// contour's source point than the offset distance there.
+int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, PieceGroup* groups,
+                       bool* tooNear) {
+  *tooNear = false;
+  if (!c->first || !c->last) return 0;
+  const void* own = c->first->linkIn;
+  double best = 1e10, bestPos = 0;
+  BCnt* nearest = nullptr;
+  for (const BCnt* o : targets) {
+    if (o == c || !o->first || o->first->linkIn == own) continue;
+    BCnt* hit = nullptr;
+    double ownPos, otherPos, d = 1e10;
+    if (int r = PiecePiecesDistance(c, 0, c->last->cumLength, groups, 1, o, &hit, &ownPos,
+                                    &otherPos, &d))
+      return r;
+    if (hit && d < best) {
+      best = d;
+      bestPos = otherPos;
+      nearest = hit;
+    }
+  }
+  if (!nearest) return 0;
+  BCnt* src = nullptr;
+  double spos, h;
+  MapPieceToSource(nearest, bestPos, &src, &spos, &h);
+  if (!src || !src->first) return 0;
+  double x, y, d, nx, ny, pos;
+  PointAtLength(src->first, spos, &x, &y, nullptr);
+  NearestPointOnContour(x, y, c->first, &d, &nx, &ny, &pos, nullptr);
+  *tooNear = h - T().tolFar > d;
+  return 0;
+}
+
+// Tests each contour of `side` against the pieces of `targets` and frees
+// those that come too near; progress from `progress` in steps of `step`.
+int DropSideContoursTooNear(BCnt** side, const std::vector<const BCnt*>& targets,
+                            PieceGroup* groups, double progress, double step) {
+  std::vector<BCnt*> drop;
+  for (BCnt* c = *side; c; c = c->next) {
+    if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
+    bool tooNear;
+    if (int r = SideContourTooNear(c, targets, groups, &tooNear)) return r;
+    if (tooNear) drop.push_back(c);
+  }
+  for (BCnt* c : drop) {
+    RemoveBCnt(c, side);
+    FreeBCnt(c);
+  }
+  return 0;
 }
 
 int CrossAll(BCnt* list, bool onlyOtherOwners, CrossNode** x) {
@@ -509,6 +497,85 @@ int CrossAll(BCnt* list, bool onlyOtherOwners, CrossNode** x) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece end whose node no other end shares (compared with signs) is
+// dangling: the piece is discarded when that end lies nearer to the source
+// than the offset distance there.
+int DropDanglingEnds(Graph& g, const SourceIndex& source) {
+  const double tf = T().tolFar;
+  std::vector<int> uses(2 * g.degree.size() + 1, 0);  // signed node -> count
+  const int shift = static_cast<int>(g.degree.size());
+  for (PieceGroup* p : g.pieces) {
+    ++uses[static_cast<size_t>(StartNode(p) + shift)];
+    ++uses[static_cast<size_t>(EndNode(p) + shift)];
+  }
+  for (PieceGroup* p : g.pieces) {
+    for (int e = 0; e < 2 && StateOf(p) != kDiscarded; ++e) {
+      const int node = e == 0 ? StartNode(p) : EndNode(p);
+      if (uses[static_cast<size_t>(node + shift)] != 1) continue;
+      const PieceItem* it = e == 0 ? p->items : LastItem(p);
+      const double x = e == 0 ? it->startX : it->endX, y = e == 0 ? it->startY : it->endY;
+      double d = 1e10;
+      if (int r = PointPiecesDistance(x, y, source.groups, 0, nullptr, &d)) return r;
+      BCnt* src;
+      double spos, h;
+      MapPieceToSource(p->contour, e == 0 ? StartPos(p) : EndPos(p), &src, &spos, &h);
+      if (h - tf > d) StateOf(p) = kDiscarded;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a graph step on a caller's group list (which the caller keeps).
+template <class Step>
+int OnCallersGraph(PieceGroup* graph, std::vector<int>* degrees, Step step) {
+  Graph g;
+  g.groups = graph;
+  g.degree = std::move(*degrees);
+  g.Index();
+  int r = step(g);
+  *degrees = std::move(g.degree);
+  g.groups = nullptr;
+  return r;
+}
+
+}  // namespace
+
+int OffsetIINumberPieceEnds(PieceGroup* graph, std::vector<int>* degrees) {
+  return OnCallersGraph(graph, degrees, [](Graph& g) { return NumberPieceEnds(g); });
+}
+
+int OffsetIIClassifyPieces(PieceGroup* graph, std::vector<int>* degrees, double progressStart,
+                           double progressEnd) {
+  return OnCallersGraph(graph, degrees, [&](Graph& g) {
+    return ClassifyPieces(g, progressStart, progressEnd);
+  });
+}
+
+int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
+                      std::vector<PieceGroup*>* pieces, std::vector<int>* reversed) {
+  pieces->clear();
+  reversed->clear();
+  return OnCallersGraph(graph, degrees, [&](Graph& g) {
+    std::vector<Step> path;
+    int r = FindCycle(g, path);
+    try {
+      for (const Step& s : path) {
+        pieces->push_back(g.pieces[s.piece]);
+        reversed->push_back(s.reversed ? 1 : 0);
+      }
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    return r;
+  });
+}
 
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
@@ -532,8 +599,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
     if (!gOffsetII.cycleFlags) return 0;
     for (BCnt* c = *list; c;) {
       BCnt* n = c->next;
-      GPiece whole{c, 0, c->last ? c->last->cumLength : 0, false, false};
-      if (!c->closed || TooNear(whole, own)) {
+      if (!c->closed || TooNear(c, 0, c->last ? c->last->cumLength : 0, own)) {
         RemoveBCnt(c, list);
         FreeBCnt(c);
       }
@@ -545,25 +611,21 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   int r = BuildGraph(*list, x, g);
   FreeCrossNodeList(&x);
   if (r) return r;
-  NumberEnds(g);
-  Classify(g, own);
-  if ((r = ProgressStep(960, 5, 0, 0, progressStart + 0.8 * share))) return r;
+  if ((r = ClassifyPieces(g, progressStart, progressStart + 0.8 * share))) return r;
   bool anyDiscard = false;
-  for (auto& p : g.pieces) anyDiscard |= p.state == kDiscarded;
-  if (!anyDiscard && (*list) && !(*list)->next && g.pieces.size() <= 1) return 0;
+  for (PieceGroup* p : g.pieces) anyDiscard |= StateOf(p) == kDiscarded;
+  if (!anyDiscard && (*list) && !(*list)->next) return 0;
+  if ((r = DropDanglingEnds(g, own))) return r;
   BCnt* results = nullptr;
   // Closed pieces become results at once.
-  for (auto& p : g.pieces) {
-    if (p.startNode != p.endNode) continue;
-    bool keep = p.state != kShort && p.state != kDiscarded;
-    p.state = kUsed;
+  for (size_t i = 0; i < g.pieces.size(); ++i) {
+    PieceGroup* p = g.pieces[i];
+    if (StartNode(p) != EndNode(p)) continue;
+    bool keep = StateOf(p) != kShort && StateOf(p) != kDiscarded;
+    StateOf(p) = kUsed;
     if (!keep) continue;
-    std::vector<Step> one;
-    Graph single;
-    single.pieces.push_back(p);
-    one.push_back({0, false});
     BCnt* c = nullptr;
-    if (AssembleCycle(single, one, owner, false, &c)) {
+    if (AssembleCycle(g, {{i, false}}, owner, false, &c)) {
       FreeBCntList(&results);
       return 1;
     }
@@ -636,8 +698,9 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   SourceIndex all;
   for (const BCnt* w = gOffsetII.workingContours; w; w = w->next)
     if (all.Add(w)) return 1;
-  // Contours that take part in no crossing are kept when no part of them
-  // comes too near another working contour.
+  // Contours that take part in no crossing are kept when their first point
+  // lies clear of the other working contours and no part of them comes too
+  // near the source of another result contour.
   for (BCnt* c = layer; c;) {
     BCnt* n = c->next;
     bool crossed = false;
@@ -645,11 +708,28 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       crossed = x->contourA == c || x->contourB == c;
     if (!crossed) {
       RemoveBCnt(c, &layer);
-      GPiece whole{c, 0, c->last ? c->last->cumLength : 0, false, false};
-      if (OffsetIICheckLone(c) || TooNear(whole, all)) FreeBCnt(c);
+      if (OffsetIICheckLone(c)) FreeBCnt(c);
       else Append(&side, c);
     }
     c = n;
+  }
+  const double span = progressEnd - progressStart;
+  if (side && side->next) {
+    PieceGroup* sideGroups = nullptr;
+    std::vector<const BCnt*> targets;
+    int r = ContourListToLevelItems(side, nullptr, &sideGroups);
+    try {
+      for (const BCnt* c = side; c; c = c->next) targets.push_back(c);
+    } catch (const std::bad_alloc&) {
+      r = 1;
+    }
+    const double step = 0.2 * span / (targets.size() + 1);
+    if (!r) r = DropSideContoursTooNear(&side, targets, sideGroups, progressStart, step);
+    FreePieceGroups(&sideGroups);
+    if (r) {
+      FreeBCntList(&side);
+      return r;
+    }
   }
   if (!layer) {
     layer = side;
@@ -660,9 +740,23 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
     FreeBCntList(&side);
     return r;
   }
-  NumberEnds(g);
-  Classify(g, all);
-  if (int r = ProgressStep(960, 5, 0, 0, progressStart + 0.8 * (progressEnd - progressStart))) {
+  double progress = progressStart + 0.2 * span;
+  if (side) {
+    std::vector<const BCnt*> targets;
+    try {
+      for (const BCnt* c = layer; c; c = c->next) targets.push_back(c);
+    } catch (const std::bad_alloc&) {
+      FreeBCntList(&side);
+      return 1;
+    }
+    const double step = 0.3 * (progressEnd - progress) / (targets.size() + 1);
+    if (int r = DropSideContoursTooNear(&side, targets, g.groups, progress, step)) {
+      FreeBCntList(&side);
+      return r;
+    }
+    progress += 0.3 * (progressEnd - progress);
+  }
+  if (int r = ClassifyPieces(g, progress, progress + 0.8 * (progressEnd - progress))) {
     FreeBCntList(&side);
     return r;
   }
@@ -670,11 +764,11 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   for (BCnt* c = layer; c;) {
     BCnt* n = c->next;
     bool discarded = false;
-    for (auto& p : g.pieces)
-      if (p.contour == c && p.state == kDiscarded) discarded = true;
+    for (PieceGroup* p : g.pieces)
+      if (p->contour == c && StateOf(p) == kDiscarded) discarded = true;
     if (!discarded) {
-      for (auto& p : g.pieces)
-        if (p.contour == c) p.state = kUsed;
+      RemovePieceGroupsOfContour(c, &g.groups);
+      g.Index();
       RemoveBCnt(c, &layer);
       if (OffsetIICheckGrandSource(c)) Append(&side, c);
       else FreeBCnt(c);

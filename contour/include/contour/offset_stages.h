@@ -8,8 +8,11 @@
 // matching source contours, `codeIn` the side code (1 segment offset, 2
 // corner join or reversal cap, 3 head cap, 4 tail cap), `codeOut` cut marks.
 #include <cstdint>
+#include <vector>
 
 #include "contour/records.h"
+
+struct PieceGroup;
 
 struct OffsetIIState {
   double cornerAngleMin;
@@ -127,6 +130,34 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
                           int* resultN);
 
 // Resolution of a layer's pieces and contours, and the layer finish.
+// The piece graph of the resolution, on a group list the caller keeps. A
+// group's flags hold its state (0 free, 1 short, 2 discarded, 3 runs along
+// another piece), its tag the corner mark, its side words the node numbers
+// of its ends (negative without a crossing). `degrees` counts the ends at
+// each node. Closed pieces may be split at their middle by the
+// classification. 0, 1 out of memory, 10 Esc.
+int OffsetIINumberPieceEnds(PieceGroup* graph, std::vector<int>* degrees);
+int OffsetIIClassifyPieces(PieceGroup* graph, std::vector<int>* degrees, double progressStart,
+                           double progressEnd);
+// The next cycle (or open chain) of pieces that are free, short or run
+// along another, with a reverse flag per piece; empty when none is left.
+// A cycle of pieces that only run along each other is not returned. Pieces
+// that lead nowhere are discarded. 0, 1 (path too long), 10 Esc.
+int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
+                      std::vector<PieceGroup*>* pieces, std::vector<int>* reversed);
+// Where piece S comes within (low, high) of piece N: code 0 with the point
+// and position on S and the nearest point and position on N; a positive
+// code when S runs along N nearer than low; -1 / -2 when neither is found.
+struct PieceApproach {
+  int code = -1;
+  double x = 0, y = 0, pos = 0;
+  double nx = 0, ny = 0, npos = 0;
+};
+int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, double margin,
+                          double high, PieceApproach* out);
+// 1 in inside when the point lies in the fan between the piece and its
+// source point (a piece made by a corner). 0, or 1 when out of memory.
+int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside);
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list);
 int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd);
 int OffsetIICheckLone(const BCnt* contour);
