@@ -10,7 +10,7 @@
 #include "contour/loops.h"
 #include "contour/offset.h"
 #include "contour/offset_stages.h"
-#include "contour/pieces.h"
+#include "contour/stretches.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
 #include "geom_util.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "contour/pieces.h"
+#include "contour/stretches.h"
 
 namespace offset_graph {
 

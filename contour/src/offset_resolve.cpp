@@ -12,7 +12,7 @@
 #include "contour/chain_ops.h"
 #include "contour/combine.h"
 #include "contour/contour_distance.h"
-#include "contour/pieces.h"
+#include "contour/stretches.h"
 #include "contour/cross_list.h"
 #include "contour/cut.h"
 #include "contour/host_hooks.h"

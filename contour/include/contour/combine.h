@@ -14,7 +14,7 @@
 // Results: 0 done, 1 out of memory, 10 Esc, unless stated otherwise.
 #include <vector>
 
-#include "contour/pieces.h"
+#include "contour/stretches.h"
 #include "contour/records.h"
 
 // Group flag bits used by the cycle searches.

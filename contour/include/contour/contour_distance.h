@@ -5,7 +5,7 @@
 // limit on entry (the search stops at the first distance below it), the
 // result on return; 1e10 when there is nothing to measure. Results: 0, 1 out
 // of memory, 10 Esc.
-#include "contour/pieces.h"
+#include "contour/stretches.h"
 #include "contour/records.h"
 
 int PointContoursDistance(double x, double y, int onlyFirst, const BCnt* list, double* dist);

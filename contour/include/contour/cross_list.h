@@ -3,7 +3,7 @@
 // contours and piece groups, with the ordering and thinning of crossing
 // lists. On failure a search frees the whole list it was given (earlier
 // nodes included) and leaves the reference null: 1 out of memory, 10 Esc.
-#include "contour/pieces.h"
+#include "contour/stretches.h"
 #include "contour/records.h"
 
 int AddCrossNode(CrossNode** cursor, int stateA, double xA, double yA, double posA, void* refA,

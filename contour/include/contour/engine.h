@@ -21,7 +21,7 @@
 #include "contour/loops.h"
 #include "contour/nesting.h"
 #include "contour/offset.h"
-#include "contour/pieces.h"
+#include "contour/stretches.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"

@@ -1,4 +1,4 @@
-#include "contour/pieces.h"
+#include "contour/stretches.h"
 
 #include <cmath>
 
