@@ -1,5 +1,7 @@
 #include "zvcnccom/channel_settings_dialog.h"
 
+#include "platform/message_box.h"
+
 namespace zvcnc {
 namespace {
 
@@ -20,8 +22,14 @@ PortUiDriver* set_port_ui_driver(PortUiDriver* d) {
   return previous;
 }
 
+// Without a driver of its own the message goes to the system's message box,
+// which the UI driver answers and records like any other.
 void ShowPortMessage(void* owner, const std::string& text, const std::string& title) {
-  driver("message box \"" + text + "\"").message_box(owner, text, title);
+  if (g_driver) {
+    g_driver->message_box(owner, text, title);
+    return;
+  }
+  MessageBoxA(static_cast<HWND>(owner), text.c_str(), title.c_str(), MB_OK);
 }
 
 int RunChannelSettings(void* owner, bool new_mode, int edited_port, const PortRecord* start, PortRecord* chosen) {

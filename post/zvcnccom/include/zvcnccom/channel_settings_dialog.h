@@ -1,12 +1,13 @@
 #pragma once
 // The dialog "Channel Settings:" in which a port's settings are chosen,
 // and the driver that answers it (and the library's message boxes) in
-// place of a person. Without a driver every prompt fails at once with
-// UnansweredPrompt; nothing waits for an answer that cannot come.
-#include <stdexcept>
+// place of a person. Without a driver of its own the dialog fails at once
+// with the system's UnansweredPrompt and message boxes go to the system's
+// message box; nothing waits for an answer that cannot come.
 #include <string>
 #include <vector>
 
+#include "platform/ui_driver.h"
 #include "zvcnccom/port_settings.h"
 
 namespace zvcnc {
@@ -50,9 +51,8 @@ class PortUiDriver {
   virtual void message_box(void* owner, const std::string& text, const std::string& title) = 0;
 };
 
-struct UnansweredPrompt : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// A prompt nobody answers fails at once, as every prompt of the system does.
+using UnansweredPrompt = plat::ui::UnansweredPrompt;
 
 // Installs the driver (nullptr: none); returns the previous one.
 PortUiDriver* set_port_ui_driver(PortUiDriver* driver);
