@@ -19,6 +19,7 @@
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
 #include "shell/main_params.h"
+#include "shell/dialog_framework.h"
 #include "shell/error_window.h"
 #include "shell/main_menu.h"
 #include "shell/messages.h"
@@ -364,8 +365,10 @@ LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int TestUDlgMsg(MSG* msg) {
+  if (!msg) return 0;
+  if (modeless_takes_message(msg)) return 1;
   HWND err = error_window_handle();
-  return err && msg && IsDialogMessageA(err, msg) ? 1 : 0;
+  return err && IsDialogMessageA(err, msg) ? 1 : 0;
 }
 
 void EndAllProc() {
