@@ -100,9 +100,12 @@ void destroy_modeless(ModelessDialog* d) {
 
 }  // namespace
 
-void DialogPlace::restore(HWND dialog, bool companion) {
-  if (companion && x == -1) {
-    DefaultDialogOrigin(dialog, &x, &y);
+void DialogPlace::restore(HWND dialog, FirstPlace first) {
+  if (x == -1 && first != FirstPlace::Centred) {
+    if (first == FirstPlace::LowerRight)
+      DefaultDialogOrigin(dialog, &x, &y);
+    else
+      GetBottomLeftPos(dialog, &x, &y);
     SetDialogOrigin(dialog, x, y, 0);
     return;
   }
@@ -128,6 +131,12 @@ bool modeless_takes_message(MSG* msg) {
 int modeless_slots() { return static_cast<int>(fw().table.size()); }
 ModelessDialog* modeless_slot(int slot) {
   return slot >= 0 && slot < modeless_slots() ? fw().table[static_cast<size_t>(slot)] : nullptr;
+}
+
+HWND modeless_window(const char* name) {
+  for (ModelessDialog* d : fw().table)
+    if (d && d->window && name && std::strcmp(d->name, name) == 0) return d->window;
+  return nullptr;
 }
 
 HWND open_dialog_at(int index) {

@@ -131,7 +131,7 @@ int edit_params(HWND owner, int mode, int message, va_list args) {
 INT_PTR editdlg_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
-      g_editdlg_place.restore(dlg, true);
+      g_editdlg_place.restore(dlg, FirstPlace::LowerRight);
       SendDlgItemMessageA(dlg, kLine, EM_LIMITTEXT, kLineLimit, 0);
       return TRUE;
     case WM_DESTROY:

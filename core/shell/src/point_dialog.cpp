@@ -54,7 +54,7 @@ void show_offsets(HWND dlg, int type) {
 void init(HWND dlg) {
   PointDialog& d = pd();
   std::lock_guard lock(d.mutex);
-  d.place.restore(dlg, true);
+  d.place.restore(dlg, FirstPlace::LowerRight);
   SetDlgItemTextA(dlg, kLabel, d.label.c_str());
   for (int i = 0; i < 3; ++i) EnableWindow(GetDlgItem(dlg, kPointTypes[i]), (d.point_mask >> i) & 1);
   for (int i = 0; i < 5; ++i) EnableWindow(GetDlgItem(dlg, kOffsetTypes[i]), (d.offset_mask >> i) & 1);

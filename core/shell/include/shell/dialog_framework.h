@@ -51,13 +51,17 @@ void ModelessDialogMessage(int action, void* descriptor);
 
 namespace zor::shell {
 
+// Where a dialog goes the first time: centred over the graphic window, at
+// its lower right (the companions of interactive commands) or its lower
+// left (the parameter panels).
+enum class FirstPlace { Centred, LowerRight, BottomLeft };
+
 // The screen position a dialog keeps for the run; x = -1: not placed yet.
 struct DialogPlace {
   int x = -1;
   int y = -1;
-  // WM_INITDIALOG: centred the first time (or, with companion set, at the
-  // lower right of the graphic window), else where it was left.
-  void restore(HWND dialog, bool companion = false);
+  // WM_INITDIALOG: at its first place the first time, else where it was left.
+  void restore(HWND dialog, FirstPlace first = FirstPlace::Centred);
   // WM_DESTROY.
   void keep(HWND dialog);
 };
@@ -71,6 +75,8 @@ bool modeless_takes_message(MSG* msg);
 // Number of slots of the modeless table (never shrinks) and the dialog in one.
 int modeless_slots();
 ModelessDialog* modeless_slot(int slot);
+// The open modeless dialog of template name (null when none is open).
+HWND modeless_window(const char* name);
 // Depth of the open-dialog stack and the window at index i (tests).
 HWND open_dialog_at(int index);
 int open_dialog_top();
