@@ -198,4 +198,10 @@ int ModelSettingsDialog() {
   return ok ? 1 : 0;
 }
 
+int PlgApprDialog() {
+  const int r = ModelSettingsDialog();
+  RegenerateView();
+  return r;
+}
+
 }  // extern "C"

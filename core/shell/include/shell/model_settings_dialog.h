@@ -8,5 +8,8 @@ extern "C" {
 // 1 on OK (the settings are taken), 0 on Cancel. Button 3 (Apply) writes
 // the values into the program's parameter file without closing.
 int ModelSettingsDialog();
+// The same dialog as the polygon approximation command opens it; the view
+// is regenerated afterwards.
+int PlgApprDialog();
 
 }  // extern "C"
