@@ -26,6 +26,7 @@
 #include "shell/shell_services.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
+#include "shell/text_editor_dialog.h"
 #include "shell/toolbar.h"
 #include "shell_windows.h"
 #include "utils/file_utils.h"
@@ -367,6 +368,7 @@ LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int TestUDlgMsg(MSG* msg) {
   if (!msg) return 0;
   if (modeless_takes_message(msg)) return 1;
+  if (TextEditorTakesMessage(msg)) return 1;
   HWND err = error_window_handle();
   return err && IsDialogMessageA(err, msg) ? 1 : 0;
 }
