@@ -2,6 +2,9 @@
 
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
+#include "shell/dialog_framework.h"
+#include "shell/object_pick_dialog.h"
+#include "shell/playback_panel.h"
 #include "shell/point_dialog.h"
 #include "shell/progress_bar.h"
 #include "shown_errors.h"
@@ -101,6 +104,84 @@ TEST(PointDialog, OffsetsFollowTheOffsetTypeAndTheirRange) {
   EXPECT_EQ(GetPnt_XYZ(&x, &y, &z), 3);
   EXPECT_DOUBLE_EQ(x, 1.5);
   EndGetPntDialog();
+}
+
+DialogAnswer named(const char* name, int button, std::vector<FieldValue> fields = {}) {
+  DialogAnswer a;
+  a.name = name;
+  a.fields = std::move(fields);
+  a.button = button;
+  return a;
+}
+
+TEST(PlaybackPanel, RequestsAreGivenOnceAndTheSpeedIsLimited) {
+  plat::ui::reset();
+  double speed = -1;
+  EXPECT_EQ(DinPathGetParams(&speed), 0);  // not open
+  const struct {
+    double given;
+    double kept;
+  } speeds[] = {{-2, 0}, {0.25, 0.25}, {7, 1}};
+  for (const auto& s : speeds) {
+    InitDinPathDialog(s.given);
+    HWND panel = zor::shell::modeless_window("DINPATH");
+    ASSERT_NE(panel, nullptr);
+    plat::apply_dialog_answer(panel, named("DINPATH", 3380));
+    EXPECT_EQ(DinPathGetParams(&speed), 2);
+    EXPECT_DOUBLE_EQ(speed, s.kept);
+    EXPECT_EQ(DinPathGetParams(&speed), 0);
+    plat::apply_dialog_answer(panel, named("DINPATH", 3380));
+    EXPECT_EQ(DinPathGetParams(&speed), 3);
+    EXPECT_EQ(DinPathGetParams(&speed), 0);
+    plat::apply_dialog_answer(panel, named("DINPATH", 3380, {{3382, FieldValue::Kind::Pos, "", 64}}));
+    EXPECT_EQ(DinPathGetParams(&speed), 2);  // the pause replaces the pending speed change
+    DinPathContinuePlay();
+    EXPECT_EQ(DinPathGetParams(&speed), 3);
+    EXPECT_DOUBLE_EQ(speed, 0.25);
+    EndDinPathDialog();
+    EXPECT_EQ(zor::shell::modeless_window("DINPATH"), nullptr);
+  }
+}
+
+TEST(ObjectPickDialog, FiltersFollowTheButtonsAndEndOpensThemAgain) {
+  plat::ui::reset();
+  InitGetObjDialog(1, 0b0011, 0b101, 0b111, 0xFFF, 0);
+  HWND dlg = zor::shell::modeless_window("GETOBJDLG");
+  ASSERT_NE(dlg, nullptr);
+  int elem = 0, colour = 0;
+  const struct {
+    int button;
+    int elem_types;
+    int colour_mask;
+  } steps[] = {
+      {3045, 0b010, 0xFFF},  // invert the allowed element types
+      {3044, 0b111, 0xFFF},  // all allowed on
+      {3048, 0b111, 0xFFE},  // colour button 0 off
+      {3047, 0b111, 0x001},  // invert all colours
+      {3046, 0b111, 0xFFF},
+  };
+  for (const auto& s : steps) {
+    plat::apply_dialog_answer(dlg, named("GETOBJDLG", s.button));
+    EXPECT_EQ(GetObjElemType(), s.elem_types) << s.button;
+    EXPECT_EQ(GetObjColorType(), s.colour_mask) << s.button;
+    GetObjPickFilters(&elem, &colour);
+    EXPECT_EQ(elem, s.elem_types & 0b111);
+    EXPECT_EQ(colour, s.colour_mask);
+  }
+  // An element type outside the mask and a pick type outside its mask are out of reach.
+  SetGetObjCtrls(1, 0b0011, 0b101, 0b011, 0xFFF);
+  EXPECT_THROW(plat::apply_dialog_answer(dlg, named("GETOBJDLG", 3045, {{3040, FieldValue::Kind::Check, "", 0}})),
+               plat::ui::AnswerMismatch);
+  EXPECT_THROW(plat::apply_dialog_answer(dlg, named("GETOBJDLG", 3036)), plat::ui::AnswerMismatch);
+  plat::apply_dialog_answer(dlg, named("GETOBJDLG", 3035));
+  EXPECT_EQ(GetObjPickType(), 2);
+  EnableEnterBut(0);
+  EXPECT_EQ(IsEnterEnabled(), 0);
+  EXPECT_THROW(plat::apply_dialog_answer(dlg, named("GETOBJDLG", IDOK)), plat::ui::AnswerMismatch);
+  EndGetObjDialog();
+  GetObjPickFilters(&elem, &colour);
+  EXPECT_EQ(elem, 0xFFFF);
+  EXPECT_EQ(colour, 0xFFFF);
 }
 
 }  // namespace
