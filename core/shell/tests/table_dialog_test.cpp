@@ -5,7 +5,9 @@
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
 #include "shell/error_window.h"
+#include "shell/about_box.h"
 #include "shell/list_dialogs.h"
+#include "shell/rubber_band.h"
 #include "../src/text_extent.h"
 
 namespace {
@@ -57,6 +59,41 @@ TEST(ListDialogs, OwnerFormsChooseLikeTheOthers) {
   EXPECT_EQ(state.last, 1);
   plat::ui::push_dialog({"GETLIST", {}, IDCANCEL});
   EXPECT_EQ(GetList(0, 0, 2, rows, &state), 0);
+}
+
+TEST(RubberBand, TwoRectanglesLeaveOneOnTheScreen) {
+  const struct {
+    int mode;
+    bool visible;
+    int rect;
+  } steps[] = {{1, true, 1}, {1, true, 1}, {2, true, 0}, {0, false, 0}, {7, false, 0}};
+  for (const auto& s : steps) {
+    SetRCursor(s.mode, 10, 20);
+    EXPECT_EQ(zor::shell::rubber_band_visible(), s.visible) << s.mode;
+    EXPECT_EQ(IsRubberBandRect(), s.rect) << s.mode;
+  }
+  SetRCursor(1, 5, 6);
+  MoveRubberBand(40, 50);
+  MoveRubberBand(45, 55);
+  EXPECT_TRUE(zor::shell::rubber_band_visible());
+  DrawRubberBand();  // drawing it again erases it
+  EXPECT_FALSE(zor::shell::rubber_band_visible());
+  int mode = 0, x = 0, y = 0;
+  GetRCursor(&mode, &x, &y);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
+  SetRCursor(0, 0, 0);
+}
+
+TEST(AboutBox, InformsAndPrintingIsAStub) {
+  plat::ui::reset();
+  EXPECT_EQ(AboutBox(1), 1);  // closes itself when nothing is queued
+  EXPECT_TRUE(plat::ui::was_shown("ABOUT"));
+  int w = -1, h = -1;
+  EXPECT_EQ(ZorStartPrinter(&w, &h), nullptr);
+  EXPECT_TRUE(plat::ui::was_shown("Print1: Printing"));
+  EXPECT_EQ(ZorStopPrinter(nullptr), 0);
 }
 
 }  // namespace
