@@ -70,7 +70,9 @@ TEST(ParamTemplate, ParsesPromptAndFields) {
     ParamTemplate t = zor::shell::parse_param_template(c.text);
     EXPECT_EQ(t.prompt, c.prompt) << c.text;
     EXPECT_EQ(t.valid, c.valid) << c.text;
-    if (c.valid) EXPECT_EQ(t.fields, c.fields) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(t.fields, c.fields) << c.text;
+    }
   }
 }
 
