@@ -214,7 +214,8 @@ int fit_curve_with_polyline(const giCurve* curve, double start, double end, doub
 }
 
 double fit_bezier_segment(const Vector3* P, int count, const Vector3& T0, const Vector3& T1,
-                          double tol, giBezSeg& S, const double* chords, double* work) {
+                          double tol, giBezSeg& S, const double* chords, double* work,
+                          bool widen_three) {
   GI_CHECK(P != nullptr, "zero ptr");
   GI_CHECK(count >= 2, "one point is not enough");
   if (!P || count < 2) return 0.0;
@@ -233,7 +234,7 @@ double fit_bezier_segment(const Vector3* P, int count, const Vector3& T0, const 
   }
   // Three points are fitted as the five made with their two midpoints.
   Vector3 five[5];
-  if (count == 3) {
+  if (count == 3 && widen_three) {
     five[0] = P[0];
     five[1] = scale3(0.5, P[0] + P[1]);
     five[2] = P[1];

@@ -45,9 +45,11 @@ int check_polyline_vertex(const Vector3& p0, double t0, const Vector3& p1, doubl
 
 // One segment through count points with the given end tangents; returns
 // the largest distance of a point from it. chords and work may be NULL.
+// Three points are fitted as the five made with their midpoints unless
+// widen_three is false.
 double fit_bezier_segment(const Vector3* points, int count, const Vector3& start_tangent,
                           const Vector3& end_tangent, double tol, giBezSeg& out,
-                          const double* chords, double* work);
+                          const double* chords, double* work, bool widen_three = true);
 // Points s..e of every curve's row fitted by one segment each; 1 when every
 // segment is within tol and its hull runs forward.
 int fit_segment_run(const Vector3* points, int n, int m, int s, int e,
