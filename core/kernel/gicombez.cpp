@@ -3,7 +3,9 @@
 #include <cmath>
 #include <new>
 
+#include "kernel/angle.h"
 #include "kernel/giassert.h"
+#include "kernel/xform3.h"
 
 namespace {
 constexpr const char* gi_assert_unit = "GICOMBEZ";
@@ -251,4 +253,160 @@ int giCompBez::is_consistent(int order) const {
   }
   GI_CHECK(e == the_u_end, "ends do not match");
   return is_continuous(order) ? 1 : 0;
+}
+
+namespace {
+
+// The turn of the bend about the pivot: alpha scaled so that a point at the
+// pivot's first leg turns fully and the turn fades to none at distance L.
+struct Bend {
+  Vector3 pivot;
+  Vector3 axis;
+  Angle alpha;
+  double d0 = 0.0, L = 0.0;
+
+  // Sets up the bend of leg v (from the pivot) towards want; false when the
+  // leg already points that way or the bend is undefined.
+  bool init(const Vector3& o, const Vector3& v, const Vector3& want, double far) {
+    pivot = o;
+    d0 = v.length();
+    if (d0 == 0.0) return false;
+    alpha.set_between(v, want);
+    if (alpha.cos() > 0.999999999999999) return false;
+    axis = v.cross(want);
+    // Exactly opposite directions leave no axis to turn about.
+    GI_CHECK(axis.length() != 0.0, "zero length");
+    if (axis.length() == 0.0) return false;
+    L = far;
+    return L > d0;
+  }
+
+  Vector3 turn(const Vector3& p) const {
+    Vector3 w = p - pivot;
+    double d = w.length();
+    if (d == 0.0) return p;
+    double f = (L - d) / (L - d0);
+    Angle a = (f * d0 / d) * alpha;
+    return Xform3::rotation(pivot, axis, a).apply(p);
+  }
+};
+
+// The point dividing the segment from a to b in the ratio la : lb (a when
+// both are 0).
+Vector3 divide(const Vector3& a, const Vector3& b, double la, double lb) {
+  if (la + lb == 0.0) return a;
+  return a + scale3(la / (la + lb), b - a);
+}
+
+}  // namespace
+
+void giCompBez::bend_left(int left_node, int last, const Vector3& tan) {
+  giBezSeg* first = bez(left_node);
+  Bend b;
+  if (!b.init(first->hull(0), first->hull(1) - first->hull(0), tan,
+              (bez(last)->hull(2) - first->hull(0)).length()))
+    return;
+  double prev_last_leg = 0.0;
+  for (int k = left_node; k <= last; ++k) {
+    giBezSeg* s = bez(k);
+    double first_leg = s->first_leg_length();
+    s->set_hull(1, b.turn(s->hull(1)));
+    if (k > left_node) {
+      giBezSeg* prev = bez(k - 1);
+      Vector3 q = divide(prev->hull(2), s->hull(1), prev_last_leg, first_leg);
+      prev->set_hull(3, q);
+      s->set_hull(0, q);
+    }
+    prev_last_leg = s->last_leg_length();
+    if (k == last) break;
+    s->set_hull(2, b.turn(s->hull(2)));
+  }
+}
+
+void giCompBez::bend_right(int left_node, int last, const Vector3& tan) {
+  giBezSeg* end = bez(last);
+  Bend b;
+  if (!b.init(end->hull(3), end->hull(2) - end->hull(3), -tan,
+              (end->hull(3) - bez(left_node)->hull(1)).length()))
+    return;
+  double later_first_leg = 0.0;
+  for (int k = last; k >= left_node; --k) {
+    giBezSeg* s = bez(k);
+    double last_leg = s->last_leg_length();
+    s->set_hull(2, b.turn(s->hull(2)));
+    if (k < last) {
+      giBezSeg* later = bez(k + 1);
+      Vector3 q = last_leg + later_first_leg == 0.0 ? later->hull(1)
+                                                    : divide(s->hull(2), later->hull(1), last_leg, later_first_leg);
+      s->set_hull(3, q);
+      later->set_hull(0, q);
+    }
+    later_first_leg = s->first_leg_length();
+    if (k == left_node) break;
+    s->set_hull(1, b.turn(s->hull(1)));
+  }
+}
+
+void giCompBez::set_end_tangents(int left_node, const Vector3& left_tan, int right_node,
+                                 const Vector3& right_tan) {
+  const int n = num_segs();
+  GI_CHECK(left_node >= 0, "invalid argument | left_node too small");
+  GI_CHECK(left_node < right_node && right_node <= n, "invalid argument | right_node too big");
+  GI_CHECK(!left_tan.is_invalid(), "invalid argument | invalid left_tan");
+  GI_CHECK(!right_tan.is_invalid(), "invalid argument | invalid right_tan");
+  reset_length();
+  if (left_node < 0 || !(left_node < right_node && right_node <= n) || left_tan.is_invalid() ||
+      right_tan.is_invalid())
+    return;
+  const int last = right_node - 1;
+  if (left_tan.length() != 0.0) bend_left(left_node, last, left_tan);
+  if (right_tan.length() != 0.0) bend_right(left_node, last, right_tan);
+}
+
+void giCompBez::smooth_from(const int* ends, int nends) {
+  const int n = num_segs();
+  int left_node = 0;
+  Vector3 left_tan = bez(0)->hull(1) - bez(0)->hull(0);
+  int e = 1;  // next entry of ends to look at
+  for (int i = 1; i < n; ++i) {
+    Vector3 a = bez(i - 1)->hull(3) - bez(i - 1)->hull(2);
+    Vector3 b = bez(i)->hull(1) - bez(i)->hull(0);
+    bool kink = false;
+    if (a.length() != 0.0 && b.length() != 0.0) {
+      Angle g;
+      g.set_between(a, b);
+      kink = g.cos() < 0.99999;
+    }
+    while (ends && e < nends && ends[e] < i) ++e;
+    if (kink) {
+      Vector3 m = scale3(0.5, a + b);
+      set_end_tangents(left_node, left_tan, i, m);
+      left_tan = m;
+      left_node = i;
+    } else if (ends && e < nends && ends[e] == i) {
+      // A listed joint that needs no smoothing: the next bend starts here
+      // with a free end, so it does not reach back past this joint.
+      left_node = i;
+      left_tan = Vector3(0, 0, 0);
+    }
+  }
+  if (left_node > 0) set_end_tangents(left_node, left_tan, n, bez(n - 1)->hull(3) - bez(n - 1)->hull(2));
+}
+
+void giCompBez::smooth_joints() {
+  GI_CHECK(!is_empty(), "invalid compbez");
+  reset_length();
+  if (is_empty()) return;
+  smooth_from(nullptr, 0);
+}
+
+void giCompBez::smooth_joints(const int* ends, int nends) {
+  GI_CHECK(!is_empty(), "invalid compbez");
+  GI_CHECK(nends > 1, "too few ends");
+  GI_CHECK(ends != nullptr && nends > 0 && ends[0] == 0, "start is crap");
+  GI_CHECK(is_consistent(0), "invalid curve");
+  reset_length();
+  if (is_empty() || !ends || nends < 1) return;
+  smooth_from(ends, nends);
+  GI_CHECK(is_consistent(1), "invalid curve");
 }

@@ -269,3 +269,47 @@ TEST(giCompLine, InsertedVerticesSplitSegmentsAndKeepTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(giCompBez, SmoothingRemovesKinksAndKeepsTheEnds) {
+  take_checks();
+  giCompBez b(1);
+  b.append(make_bez(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0), Vector3(3, 0, 0)));
+  b.append(make_bez(Vector3(3, 0, 0), Vector3(4, 0.5, 0), Vector3(5, 1, 0), Vector3(6, 1.5, 0)));
+  b.append(make_bez(Vector3(6, 1.5, 0), Vector3(7, 1.5, 0), Vector3(8, 1.5, 0), Vector3(9, 1.5, 0)));
+  ASSERT_EQ(b.is_continuous(1), 0);
+  b.smooth_joints();
+  EXPECT_EQ(b.is_continuous(1), 1);
+  expect_point(b.value(0.0), 0, 0, 0);
+  expect_point(b.value(3.0), 9, 1.5, 0);
+  // The ends keep their own tangent directions.
+  Vector3 t0 = b.bez(0)->hull(1) - b.bez(0)->hull(0);
+  EXPECT_NEAR(t0.y(), 0.0, 1e-12);
+  Vector3 t1 = b.bez(2)->hull(3) - b.bez(2)->hull(2);
+  EXPECT_NEAR(t1.y(), 0.0, 1e-12);
+  EXPECT_EQ(take_checks(), Texts{});
+  // A smooth curve is left as it was.
+  Vector3 before = b.bez(1)->hull(1);
+  b.smooth_joints();
+  expect_point(b.bez(1)->hull(1), before.x(), before.y(), before.z(), 0.0);
+}
+
+TEST(giCompBez, EndTangentsBendTheRun) {
+  take_checks();
+  giCompBez b(1);
+  fill_three(b);
+  b.set_end_tangents(0, Vector3(1, 1, 0), 3, Vector3(0, 0, 0));
+  Vector3 t = b.bez(0)->hull(1) - b.bez(0)->hull(0);
+  EXPECT_NEAR(t.x(), t.y(), 1e-12);
+  expect_point(b.value(3.0), 3, 0, 0);
+  EXPECT_EQ(b.is_continuous(1), 1);
+  // Zero tangents on both sides change nothing.
+  Vector3 before = b.bez(1)->hull(2);
+  b.set_end_tangents(0, Vector3(0, 0, 0), 3, Vector3(0, 0, 0));
+  expect_point(b.bez(1)->hull(2), before.x(), before.y(), before.z(), 0.0);
+  b.set_end_tangents(-1, Vector3(0, 0, 0), 4, Vector3(0, 0, 0));
+  EXPECT_EQ(take_checks(), (Texts{"invalid argument | left_node too small", "invalid argument | right_node too big"}));
+}
+
+}  // namespace

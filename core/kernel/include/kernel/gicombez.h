@@ -41,11 +41,22 @@ class giCompBez : public giCompCurve {
   int has_short_piece(double min_len) const;
   // Merges such pieces into their neighbours.
   void remove_short_pieces(double min_len);
+  // Bends pieces left_node .. right_node - 1 so that the run starts along
+  // left_tan and ends along right_tan (a zero tangent leaves its end free);
+  // the joints inside the run stay tangent-continuous.
+  void set_end_tangents(int left_node, const Vector3& left_tan, int right_node, const Vector3& right_tan);
+  // Removes every tangent kink; the curve keeps its end tangents.
+  void smooth_joints();
+  // The same, the bending restarting at the listed joints (ascending, from 0).
+  void smooth_joints(const int* ends, int nends);
   // Ranges, contiguity, parametrization and continuity of the given order.
   int is_consistent(int order) const;
 
  private:
   int type_ok(const giCurve& curve) const;
+  void bend_left(int left_node, int last, const Vector3& tan);
+  void bend_right(int left_node, int last, const Vector3& tan);
+  void smooth_from(const int* ends, int nends);
 
   int default_param_ = 1;
 };
