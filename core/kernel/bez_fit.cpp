@@ -1,21 +1,19 @@
 #include "kernel/bez_fit.h"
 
-#include <atomic>
 #include <utility>
 
 #include "kernel/giassert.h"
 #include "kernel/gicurfit.h"
+#include "segment_fit_steps.h"
 
 namespace {
 constexpr const char* gi_assert_unit = "BEZ_FIT";
 
-// The curve whose run fit failed last in fit_run_set; tried first next time.
-struct MergeRunContext {
-  std::atomic<int> last_failed_curve{-1};
-};
-MergeRunContext& merge_run_context() {
-  static MergeRunContext ctx;
-  return ctx;
+// Kept apart from the curve-set fitting's memory: the two order different
+// sets of curves.
+FailedCurveMemory& merge_run_memory() {
+  static FailedCurveMemory memory;
+  return memory;
 }
 
 // Global parameter where piece k of a composite starts (k = pieces: its end).
@@ -199,21 +197,7 @@ int BezFitter::fit_run_set(giBezSeg* segs, int start, int end, const Vector3* co
     borrow(samples[i], chords[i], 4 * end + 1);
     return fit_range(segs[i], 4 * start, 4 * end, t0s[i], t1s[i], tol) <= tol;
   };
-  std::atomic<int>& last = merge_run_context().last_failed_curve;
-  int first = last.load();
-  int result = 1;
-  if (first >= 0 && first < n && !fits(first)) {
-    result = 0;
-  } else {
-    for (int i = 0; i < n; ++i) {
-      if (i == first) continue;
-      if (!fits(i)) {
-        last = i;
-        result = 0;
-        break;
-      }
-    }
-  }
+  int result = fit_every_curve(merge_run_memory(), n, fits) ? 1 : 0;
   // The borrowed arrays stay with the caller.
   borrow(own_points_.data(), own_chords_.data(), static_cast<int>(own_points_.size()));
   return result;

@@ -24,13 +24,9 @@ int giCompLine::type_ok(const giCurve& curve) const {
 
 giCurve* giCompLine::clone() const {
   giCompLine* c = new (std::nothrow) giCompLine;
-  if (!c) return nullptr;
-  for (auto* n = pieces_.first_node(); n; n = n->next) {
-    const CompCurveSeg* p = n->item;
-    if (p && p->curve() && !c->giCompCurve::append(*p->curve(), p->t0(), p->t1())) {
-      delete c;
-      return nullptr;
-    }
+  if (c && !copy_pieces_to(*c)) {
+    delete c;
+    return nullptr;
   }
   return c;
 }

@@ -176,17 +176,31 @@ double giCompCurve::piece_end(double u) const {
   return p->to_global(p->curve()->piece_end(p->to_local(u)));
 }
 
-int giCompCurve::append(const giCurve& curve, double t0, double t1) {
-  GI_CHECK(t0 < t1, "invalid parameters");
-  if (!is_empty()) GI_CHECK(t0 == the_u_end, "ends don't match");
+CompCurveSeg* giCompCurve::make_piece(const giCurve& curve, double t0, double t1) {
   giCurve* copy = curve.clone();
   CompCurveSeg* rec = copy ? new (std::nothrow) CompCurveSeg : nullptr;
   if (!copy || !rec) {
     GI_FAIL("low on memory");
     delete copy;
-    return 0;
+    return nullptr;
   }
   rec->set(copy, t0, t1);
+  return rec;
+}
+
+int giCompCurve::copy_pieces_to(giCompCurve& c) const {
+  for (auto* n = pieces_.first_node(); n; n = n->next) {
+    const CompCurveSeg* p = n->item;
+    if (p && p->curve() && !c.giCompCurve::append(*p->curve(), p->t0(), p->t1())) return 0;
+  }
+  return 1;
+}
+
+int giCompCurve::append(const giCurve& curve, double t0, double t1) {
+  GI_CHECK(t0 < t1, "invalid parameters");
+  if (!is_empty()) GI_CHECK(t0 == the_u_end, "ends don't match");
+  CompCurveSeg* rec = make_piece(curve, t0, t1);
+  if (!rec) return 0;
   if (!pieces_.append(rec)) {
     GI_FAIL("low on memory");
     delete rec;
@@ -199,20 +213,10 @@ int giCompCurve::append(const giCurve& curve, double t0, double t1) {
 }
 
 int giCompCurve::append(const giCurve& curve) {
-  giCurve* copy = curve.clone();
-  if (!copy) {
-    GI_FAIL("low on memory");
-    return 0;
-  }
-  CompCurveSeg* rec = new (std::nothrow) CompCurveSeg;
-  if (!rec) {
-    GI_FAIL("low on memory");
-    delete copy;
-    return 0;
-  }
-  double e = the_u_end + (copy->u_end() - copy->u_start());
+  double e = the_u_end + (curve.u_end() - curve.u_start());
   GI_CHECK(e > the_u_end, "defect");
-  rec->set(copy, the_u_end, e);
+  CompCurveSeg* rec = make_piece(curve, the_u_end, e);
+  if (!rec) return 0;
   if (!pieces_.append(rec)) {
     GI_FAIL("low on memory");
     delete rec;
@@ -234,10 +238,9 @@ void giCompCurve::clear() {
 
 giCurve* giCompCurve::clone() const {
   giCompCurve* c = new (std::nothrow) giCompCurve;
-  if (!c) return nullptr;
-  for (auto* n = pieces_.first_node(); n; n = n->next) {
-    const CompCurveSeg* p = n->item;
-    if (p && p->curve()) c->append(*p->curve(), p->t0(), p->t1());
+  if (c && !copy_pieces_to(*c)) {
+    delete c;
+    return nullptr;
   }
   return c;
 }
@@ -259,20 +262,14 @@ int giCompCurve::insert(int i, const giCurve& curve, double t0, double t1) {
   GI_CHECK(at != nullptr, "zero ptr");
   GI_CHECK(cursor_index == i, "wrong index");
   if (!at || cursor_index != i) return 0;
-  giCurve* copy = curve.clone();
-  CompCurveSeg* rec = copy ? new (std::nothrow) CompCurveSeg : nullptr;
-  if (!copy || !rec) {
-    GI_FAIL("low on memory");
-    delete copy;
-    return 0;
-  }
   double start = t0;
   if (i > 0) {
     const CompCurveSeg* before = cursor_node->prev ? cursor_node->prev->item : nullptr;
     if (before) start = before->t1();
     GI_CHECK(start == t0, "parametric discontinuity");
   }
-  rec->set(copy, start, t1);
+  CompCurveSeg* rec = make_piece(curve, start, t1);
+  if (!rec) return 0;
   if (!pieces_.insert_before(cursor_node, rec)) {
     GI_FAIL("low on memory");
     delete rec;

@@ -7,6 +7,7 @@
 
 #include "kernel/giassert.h"
 #include "kernel/xform3.h"
+#include "segment_fit_steps.h"
 #include "shell/command_thread.h"
 
 namespace {
@@ -14,15 +15,9 @@ constexpr const char* gi_assert_unit = "GICURFIT";
 constexpr double kFitTolShare = 0.5;
 constexpr double kSampleTolShare = 0.5;
 
-// Which curve's run fit failed last: the next run fit tries it first, so a
-// run that cannot fit is rejected after one fit. Shared by every caller;
-// it only orders the trial fits and never changes a result.
-struct RunFitContext {
-  std::atomic<int> last_failed_curve{-1};
-};
-RunFitContext& run_fit_context() {
-  static RunFitContext ctx;
-  return ctx;
+FailedCurveMemory& run_fit_memory() {
+  static FailedCurveMemory memory;
+  return memory;
 }
 
 Vector3 polyline_vertex(const giCompLine& p, int k) {
@@ -84,71 +79,10 @@ int refine_polyline(const giCurve* const* curves, int n, int i, double tol, giCo
   return 1;
 }
 
-// The least-squares hull legs along t0 and t1 for the current parameters.
-void solve_hull_legs(const Vector3* P, int count, const double* u, const Vector3& t0,
-                     const Vector3& t1, giBezSeg& S) {
-  const Vector3& p0 = P[0];
-  const Vector3& p3 = P[count - 1];
-  double c00 = 0, c01 = 0, c11 = 0;
-  Vector3 x0(0, 0, 0), x1(0, 0, 0);
-  for (int i = 1; i < count - 1; ++i) {
-    double b[4];
-    double s = 1.0 - u[i];
-    b[0] = s * s * s;
-    b[1] = 3.0 * u[i] * s * s;
-    b[2] = 3.0 * u[i] * u[i] * s;
-    b[3] = u[i] * u[i] * u[i];
-    Vector3 d = P[i] - scale3(b[0] + b[1], p0) - scale3(b[2] + b[3], p3);
-    c00 += b[1] * b[1];
-    c01 += b[1] * b[2];
-    c11 += b[2] * b[2];
-    x0 += scale3(b[1], d);
-    x1 += scale3(b[2], d);
-  }
-  c01 *= t0.dot(t1);
-  double det = c00 * c11 - c01 * c01;
-  double alpha = (p3 - p0).length() / 3.0, beta = alpha;
-  GI_CHECK(det != 0.0, "zero division");
-  if (std::fabs(det) > 1e-8) {
-    alpha = (c11 * t0.dot(x0) - c01 * t1.dot(x1)) / det;
-    beta = (c01 * t0.dot(x0) - c00 * t1.dot(x1)) / det;
-  }
-  S.set_hull(1, p0 + scale3(alpha, t0));
-  S.set_hull(2, p3 - scale3(beta, t1));
-}
-
 double max_error(const Vector3* P, int count, const double* u, const giBezSeg& S) {
   double err = 0.0;
   for (int i = 0; i < count; ++i) err = std::max(err, (S.value(u[i]) - P[i]).length());
   return err;
-}
-
-// One Newton pass over the inner parameters; the largest distance left.
-double reparametrise(const Vector3* P, int count, double* u, const giBezSeg& S) {
-  double worst = 0.0;
-  for (int i = 1; i < count - 1; ++i) {
-    double ui = u[i];
-    Vector3 q = S.value(ui);
-    Vector3 e = P[i] - q;
-    Vector3 d1 = S.deriv1(ui), d2 = S.deriv2(ui);
-    double den = d1.dot(d1) - e.dot(d2);
-    double du = den != 0.0 ? e.dot(d1) / den : 0.0;
-    if (ui + du <= u[i - 1] || ui + du >= u[i + 1]) {
-      double dd = d1.dot(d1);
-      du = dd != 0.0 ? e.dot(d1) / dd : 0.0;
-    }
-    if (ui + du <= u[i - 1]) du = 0.1 * (u[i - 1] - ui);
-    if (ui + du >= u[i + 1]) du = 0.1 * (u[i + 1] - ui);
-    double old_dist = e.length();
-    double new_dist = (S.value(ui + du) - P[i]).length();
-    if (new_dist < old_dist) {
-      u[i] = ui + du;
-      worst = std::max(worst, new_dist);
-    } else {
-      worst = std::max(worst, old_dist);
-    }
-  }
-  return worst;
 }
 
 }  // namespace
@@ -265,7 +199,8 @@ double fit_bezier_segment(const Vector3* P, int count, const Vector3& T0, const 
   u[count - 1] = 1.0;
   double err = 0.0;
   for (int iter = 0; iter < 10; ++iter) {
-    solve_hull_legs(P, count, u, t0, t1, S);
+    double det = solve_hull_legs(P, count, u, t0, t1, S);
+    GI_CHECK(det != 0.0, "zero division");
     err = max_error(P, count, u, S);
     if (err <= tol) return err;
     double new_err = reparametrise(P, count, u, S);
@@ -291,17 +226,7 @@ int fit_segment_run(const Vector3* points, int n, int m, int s, int e,
                                     chords + i * (m - 1) + s, work);
     return err <= tol && segs[i].is_hull_forward();
   };
-  std::atomic<int>& last = run_fit_context().last_failed_curve;
-  int first = last.load();
-  if (first >= 0 && first < n && !fits(first)) return 0;
-  for (int i = 0; i < n; ++i) {
-    if (i == first && first < n) continue;
-    if (!fits(i)) {
-      last = i;
-      return 0;
-    }
-  }
-  return 1;
+  return fit_every_curve(run_fit_memory(), n, fits) ? 1 : 0;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "kernel/giassert.h"
 #include "kernel/gibezseg.h"
 #include "kernel/xform3.h"
+#include "segment_fit_steps.h"
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
 #include "model/model_services.h"
@@ -108,11 +109,11 @@ class PointFitter {
     for (int j = 1; j < m; ++j) u_[j] /= total;
     u_[m - 1] = 1.0;
     for (int round = 0; round < kFitRounds; ++round) {
-      solve_legs(first, m, t0, t1, seg);
+      solve_hull_legs(&p_[first], m, u_.data(), t0, t1, seg);
       double e1 = 0.0;
       for (int j = 0; j < m; ++j) e1 = std::max(e1, (seg.value(u_[j]) - p_[first + j]).length());
       if (e1 <= tol_) break;
-      double e1b = reparametrise(first, m, seg);
+      double e1b = reparametrise(&p_[first], m, u_.data(), seg);
       GI_CHECK(e1b <= e1, "Bug");
       if (e1 - e1b < 0.01 * tol_) break;
     }
@@ -120,60 +121,6 @@ class PointFitter {
     for (int j = 1; j < m - 1; ++j) e2 = std::max(e2, (seg.value(u_[j]) - p_[first + j]).length());
     if (e2 < tol_) e2 = std::max(e2, chord_deviation(first, m, seg));
     return e2 <= tol_ && seg.is_hull_forward();
-  }
-
-  void solve_legs(int first, int m, const Vector3& t0, const Vector3& t1, giBezSeg& seg) const {
-    const Vector3& P0 = p_[first];
-    const Vector3& P3 = p_[first + m - 1];
-    double c00 = 0, c01 = 0, c11 = 0;
-    Vector3 v1(0, 0, 0), v2(0, 0, 0);
-    for (int j = 1; j < m - 1; ++j) {
-      double u = u_[j], s = 1.0 - u;
-      double b0 = s * s * s, b1 = 3 * u * s * s, b2 = 3 * u * u * s, b3 = u * u * u;
-      Vector3 tmp = p_[first + j] - scale3(b0 + b1, P0) - scale3(b2 + b3, P3);
-      c00 += b1 * b1;
-      c01 += b1 * b2;
-      c11 += b2 * b2;
-      v1 += scale3(b1, tmp);
-      v2 += scale3(b2, tmp);
-    }
-    c01 *= t0.dot(t1);
-    double x0 = t0.dot(v1), x1 = t1.dot(v2);
-    double det = c00 * c11 - c01 * c01;
-    double a1 = (P3 - P0).length() / 3.0, a2 = a1;
-    if (std::fabs(det) > 1e-8) {
-      a1 = (c11 * x0 - c01 * x1) / det;
-      a2 = (c01 * x0 - c00 * x1) / det;
-    }
-    seg.set_hull(1, P0 + scale3(a1, t0));
-    seg.set_hull(2, P3 - scale3(a2, t1));
-  }
-
-  double reparametrise(int first, int m, const giBezSeg& seg) {
-    double worst = 0.0;
-    for (int j = 1; j < m - 1; ++j) {
-      const Vector3& P = p_[first + j];
-      double u = u_[j];
-      Vector3 d = P - seg.value(u);
-      Vector3 q1 = seg.deriv1(u), q2 = seg.deriv2(u);
-      double den = d.dot(q2) - q1.dot(q1);
-      double h = den != 0.0 ? -d.dot(q1) / den : 0.0;
-      if (u + h <= u_[j - 1] || u + h >= u_[j + 1]) {
-        double qq = q1.dot(q1);
-        h = qq != 0.0 ? d.dot(q1) / qq : 0.0;
-      }
-      if (u + h <= u_[j - 1]) h = 0.1 * (u_[j - 1] - u);
-      if (u + h >= u_[j + 1]) h = 0.1 * (u_[j + 1] - u);
-      double before = d.length();
-      double after = (P - seg.value(u + h)).length();
-      if (after < before) {
-        u_[j] = u + h;
-        worst = std::max(worst, after);
-      } else {
-        worst = std::max(worst, before);
-      }
-    }
-    return worst;
   }
 
   // How far the segment strays from the lines through neighbouring points.

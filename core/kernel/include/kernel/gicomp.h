@@ -83,6 +83,12 @@ class giCompCurve : public giCurve {
   virtual int is_continuous(int order) const;
 
  protected:
+  // A new piece record holding a copy of curve over [t0, t1]; NULL
+  // ("low on memory") when either cannot be made.
+  static CompCurveSeg* make_piece(const giCurve& curve, double t0, double t1);
+  // Appends copies of every piece over the same ranges to c (which must be
+  // empty); 0 when memory ran out.
+  int copy_pieces_to(giCompCurve& c) const;
   // The piece of u for an evaluation; NULL (reported) when there is none.
   const CompCurveSeg* eval_piece(double u) const;
 
