@@ -113,6 +113,25 @@ TEST(giFitCurveSet, FitsStayWithinTheTolerance) {
   EXPECT_EQ(take_checks(), Texts{});
 }
 
+// The polyline approximation of seeded random smooth curves: every point of
+// the curve lies within the tolerance of the polyline.
+TEST(fit_curve_with_polyline, PolylinesStayWithinTheTolerance) {
+  take_checks();
+  for (unsigned seed = 80; seed < 92; ++seed) {
+    for (double tol : {0.05, 0.005}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol);
+      giCompBez c(1);
+      random_smooth_curve(c, seed, 1 + seed % 4);
+      giCompLine p;
+      ASSERT_EQ(fit_curve_with_polyline(&c, 0.0, c.u_end(), tol, p), 1);
+      std::vector<Vector3> vertices = {p.line(0)->point(0)};
+      for (int k = 0; k < p.num_segs(); ++k) vertices.push_back(p.line(k)->point(1));
+      EXPECT_LE(max_distance(sample_curve(c, 0.0, c.u_end(), 300 * c.num_segs()), vertices), tol);
+    }
+  }
+  EXPECT_EQ(take_checks(), Texts{});
+}
+
 TEST(fit_curve_with_polyline, AStraightSpanKeepsItsFourQuarterSegments) {
   take_checks();
   giCompBez c(1);

@@ -62,6 +62,19 @@ TEST(giArcLenParamCurve, LengthModeOnAStraightSpanIsLinear) {
   EXPECT_EQ(take_checks(), Texts{});
 }
 
+TEST(giArcLenParamCurve, DerivativesAreThoseOfTheHeldCurve) {
+  // Not chain-ruled by dt/ds: callers take directions from them only.
+  take_checks();
+  giCompBez c(1);
+  wavy_curve(c);
+  giArcLenParamCurve a(c, 0.0, 3.0, 1e-7, 1);
+  for (double s : {0.2, 0.6}) {
+    Vector3 d = a.deriv1(s), h = c.deriv1(a.param(s));
+    expect_point(d, h.x(), h.y(), h.z(), 0.0);
+  }
+  EXPECT_EQ(take_checks(), Texts{});
+}
+
 TEST(giArcLenParamCurve, SpanBoundsAndRangeReports) {
   take_checks();
   giCompBez c(1);
