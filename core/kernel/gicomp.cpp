@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "kernel/angle.h"
 #include "kernel/giassert.h"
 
 namespace {
@@ -175,17 +176,31 @@ double giCompCurve::piece_end(double u) const {
   return p->to_global(p->curve()->piece_end(p->to_local(u)));
 }
 
-int giCompCurve::append(const giCurve& curve, double t0, double t1) {
-  GI_CHECK(t0 < t1, "invalid parameters");
-  if (!is_empty()) GI_CHECK(t0 == the_u_end, "ends don't match");
+CompCurveSeg* giCompCurve::make_piece(const giCurve& curve, double t0, double t1) {
   giCurve* copy = curve.clone();
   CompCurveSeg* rec = copy ? new (std::nothrow) CompCurveSeg : nullptr;
   if (!copy || !rec) {
     GI_FAIL("low on memory");
     delete copy;
-    return 0;
+    return nullptr;
   }
   rec->set(copy, t0, t1);
+  return rec;
+}
+
+int giCompCurve::copy_pieces_to(giCompCurve& c) const {
+  for (auto* n = pieces_.first_node(); n; n = n->next) {
+    const CompCurveSeg* p = n->item;
+    if (p && p->curve() && !c.giCompCurve::append(*p->curve(), p->t0(), p->t1())) return 0;
+  }
+  return 1;
+}
+
+int giCompCurve::append(const giCurve& curve, double t0, double t1) {
+  GI_CHECK(t0 < t1, "invalid parameters");
+  if (!is_empty()) GI_CHECK(t0 == the_u_end, "ends don't match");
+  CompCurveSeg* rec = make_piece(curve, t0, t1);
+  if (!rec) return 0;
   if (!pieces_.append(rec)) {
     GI_FAIL("low on memory");
     delete rec;
@@ -198,20 +213,10 @@ int giCompCurve::append(const giCurve& curve, double t0, double t1) {
 }
 
 int giCompCurve::append(const giCurve& curve) {
-  giCurve* copy = curve.clone();
-  if (!copy) {
-    GI_FAIL("low on memory");
-    return 0;
-  }
-  CompCurveSeg* rec = new (std::nothrow) CompCurveSeg;
-  if (!rec) {
-    GI_FAIL("low on memory");
-    delete copy;
-    return 0;
-  }
-  double e = the_u_end + (copy->u_end() - copy->u_start());
+  double e = the_u_end + (curve.u_end() - curve.u_start());
   GI_CHECK(e > the_u_end, "defect");
-  rec->set(copy, the_u_end, e);
+  CompCurveSeg* rec = make_piece(curve, the_u_end, e);
+  if (!rec) return 0;
   if (!pieces_.append(rec)) {
     GI_FAIL("low on memory");
     delete rec;
@@ -233,10 +238,9 @@ void giCompCurve::clear() {
 
 giCurve* giCompCurve::clone() const {
   giCompCurve* c = new (std::nothrow) giCompCurve;
-  if (!c) return nullptr;
-  for (auto* n = pieces_.first_node(); n; n = n->next) {
-    const CompCurveSeg* p = n->item;
-    if (p && p->curve()) c->append(*p->curve(), p->t0(), p->t1());
+  if (c && !copy_pieces_to(*c)) {
+    delete c;
+    return nullptr;
   }
   return c;
 }
@@ -244,4 +248,199 @@ giCurve* giCompCurve::clone() const {
 void giCompCurve::transform(const Xform3& x) {
   for (auto* n = pieces_.first_node(); n; n = n->next)
     if (n->item && n->item->curve()) n->item->curve()->transform(x);
+}
+
+int giCompCurve::insert(int i, const giCurve& curve, double t0, double t1) {
+  int n = num_segs();
+  GI_CHECK(n > 0, "empty curve");
+  GI_CHECK(i >= 0 && i < n, "invalid index");
+  GI_CHECK(t1 > t0, "invalid order of parameter values");
+  // Only an existing piece can be put in front of; the last position is
+  // reached by append.
+  if (i < 0 || i >= n) return 0;
+  CompCurveSeg* at = piece(i);
+  GI_CHECK(at != nullptr, "zero ptr");
+  GI_CHECK(cursor_index == i, "wrong index");
+  if (!at || cursor_index != i) return 0;
+  double start = t0;
+  if (i > 0) {
+    const CompCurveSeg* before = cursor_node->prev ? cursor_node->prev->item : nullptr;
+    if (before) start = before->t1();
+    GI_CHECK(start == t0, "parametric discontinuity");
+  }
+  CompCurveSeg* rec = make_piece(curve, start, t1);
+  if (!rec) return 0;
+  if (!pieces_.insert_before(cursor_node, rec)) {
+    GI_FAIL("low on memory");
+    delete rec;
+    return 0;
+  }
+  ++cursor_index;
+  reset_length();
+  if (i == 0) the_u_start = t0;
+  return 1;
+}
+
+void giCompCurve::remove(int i) {
+  int n = num_segs();
+  GI_CHECK(n > 0, "empty curve");
+  GI_CHECK(i >= 0 && i < n, "invalid index");
+  reset_length();
+  if (i < 0 || i >= n) return;
+  const CompCurveSeg* p = piece(i);
+  GI_CHECK(p != nullptr, "zero ptr");
+  GI_CHECK(cursor_index == i, "wrong index");
+  if (!p || cursor_index != i) return;
+  auto* node = cursor_node;
+  if (i == 0) {
+    cursor_node = nullptr;
+    cursor_index = -1;
+  } else {
+    cursor_node = node->prev;
+    cursor_index = i - 1;
+  }
+  pieces_.remove(node);
+  if (is_empty()) {
+    the_u_start = the_u_end = 0.0;
+    cursor_node = nullptr;
+    cursor_index = -1;
+    return;
+  }
+  the_u_start = pieces_.first_node()->item->t0();
+  the_u_end = pieces_.last_node()->item->t1();
+}
+
+int giCompCurve::is_continuous(int order) const {
+  if (is_empty()) return 0;
+  auto* node = pieces_.first_node();
+  const giCurve* c = node->item->curve();
+  Vector3 e = c->value(c->u_end());
+  Vector3 te = c->deriv1(c->u_end());
+  for (node = node->next; node; node = node->next) {
+    c = node->item->curve();
+    Vector3 s = c->value(c->u_start());
+    Vector3 ts = c->deriv1(c->u_start());
+    // Compared coordinate by coordinate: the length of a tiny difference
+    // can underflow to 0 and pass for a joint that is not one.
+    if (e.x() != s.x() || e.y() != s.y() || e.z() != s.z()) return 0;
+    // A joint without a direction on either side cannot be judged by angle;
+    // the next joint is compared against the same earlier end.
+    if (te.length() == 0.0 || ts.length() == 0.0) continue;
+    if (order == 1) {
+      Angle a;
+      a.set_between(te, ts);
+      if (a.cos() < 0.999) return 0;
+    }
+    e = c->value(c->u_end());
+    te = c->deriv1(c->u_end());
+  }
+  return 1;
+}
+
+double giCompCurve::length(double tol) const {
+  GI_CHECK(tol > 0.0, "invalid argument | parameter not within range");
+  GI_CHECK(!is_empty(), "invalid segment");
+  if (the_length >= 0.0) return the_length;
+  double sum = 0.0;
+  for (auto* n = pieces_.first_node(); n; n = n->next)
+    if (n->item && n->item->curve()) sum += n->item->curve()->length(tol);
+  the_length = sum;
+  return sum;
+}
+
+double giCompCurve::arc_length(double t0, double t1, double tol) const {
+  if (t1 == t0) return 0.0;
+  GI_CHECK(t0 >= 0.0 && t0 < t1, "invalid argument | Invalid t0 blin");
+  GI_CHECK(t1 <= the_u_end, "invalid argument | invalid t1");
+  GI_CHECK(tol > 0.0, "invalid argument | parameter not within range");
+  GI_CHECK(!is_empty(), "invalid segment");
+  if (is_empty() || !(t0 < t1)) return 0.0;
+  if (t0 < the_u_start) t0 = the_u_start;
+  if (t1 > the_u_end) t1 = the_u_end;
+  int i1 = param2index(t1), i0 = param2index(t0);
+  double piece_tol = tol / (i1 - i0 + 1);
+  const CompCurveSeg* a = piece(i0);
+  if (i0 == i1) return a->curve()->arc_length(a->to_local(t0), a->to_local(t1), piece_tol);
+  GI_CHECK(i1 > i0, "defect");
+  double sum = a->curve()->arc_length(a->to_local(t0), a->curve()->u_end(), piece_tol);
+  for (int i = i0 + 1; i < i1; ++i) sum += seg(i)->length(piece_tol);
+  const CompCurveSeg* b = piece(i1);
+  sum += b->curve()->arc_length(b->curve()->u_start(), b->to_local(t1), piece_tol);
+  return sum;
+}
+
+double giCompCurve::len2param(double t0, double len, double tol) const {
+  GI_CHECK(the_u_start <= t0 && t0 < the_u_end, "invalid argument | wrong t0");
+  GI_CHECK(len >= 0.0, "invalid argument | wrong len");
+  GI_CHECK(tol > 0.0, "invalid argument | wrong tol");
+  GI_CHECK(!is_empty(), "invalid argument | invalid segment");
+  if (is_empty()) return t0;
+  if (len == 0.0) return t0;
+  if (t0 < the_u_start) t0 = the_u_start;
+  if (t0 >= the_u_end) return the_u_end;
+  double tol1 = tol * 0.1;
+  int i = param2index(t0);
+  const CompCurveSeg* p = piece(i);
+  double a = p->curve()->arc_length(p->to_local(t0), p->curve()->u_end(), tol1);
+  double result;
+  if (a > len) {
+    result = p->to_global(p->curve()->len2param(p->to_local(t0), len, tol1));
+  } else {
+    len -= a;
+    int n = num_segs();
+    bool ran_out = true;
+    while (i + 1 < n) {
+      p = piece(++i);
+      double whole = p->curve()->length(tol1);
+      if (whole < len) {
+        len -= whole;
+        continue;
+      }
+      ran_out = false;
+      break;
+    }
+    if (ran_out) {
+      result = the_u_end;
+    } else if (len == 0.0) {
+      result = p->t0();
+    } else {
+      result = p->to_global(p->curve()->len2param(p->curve()->u_start(), len, tol1));
+    }
+  }
+  GI_CHECK(the_u_start < result && result <= the_u_end, "defect");
+  return result;
+}
+
+int giCompCurve::closest_point(double* u_out, double u0, double u1, const Vector3& p,
+                               double tol) const {
+  GI_CHECK(the_u_start <= u0 && u0 <= u1, "invalid argument | invalid u0");
+  GI_CHECK(u1 <= the_u_end, "invalid argument | invalid u1");
+  GI_CHECK(!p.is_invalid(), "invalid argument | Bad vector");
+  GI_CHECK(!is_empty(), "Curve not initialized");
+  if (is_empty() || p.is_invalid() || !u_out) return 0;
+  if (u0 < the_u_start) u0 = the_u_start;
+  if (u1 > the_u_end) u1 = the_u_end;
+  if (u0 > u1) u0 = u1;
+  double best_u = u0, best_d = 0.0;
+  bool first = true;
+  int n = num_segs();
+  for (int i = param2index(u0); i < n; ++i) {
+    const CompCurveSeg* s = piece(i);
+    if (!s || !s->curve()) break;
+    if (!first && s->t0() >= u1) break;
+    double a = s->t0() > u0 ? s->t0() : u0;
+    double b = s->t1() < u1 ? s->t1() : u1;
+    double la = s->to_local(a), lb = s->to_local(b);
+    double lu = la;
+    s->curve()->closest_point(&lu, la, lb, p, tol);
+    double d = (s->curve()->value(lu) - p).length();
+    if (first || d < best_d) {
+      best_d = d;
+      best_u = s->to_global(lu);
+      first = false;
+    }
+    if (s->t1() >= u1) break;
+  }
+  *u_out = best_u;
+  return 1;
 }

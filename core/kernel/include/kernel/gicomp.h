@@ -2,6 +2,11 @@
 // Piecewise curve: an ordered chain of owned curves, each mapped linearly
 // onto a stretch [t0, t1] of one global parameter range. The composite
 // stores clones of the curves it is given.
+//
+// Derivatives are those of the piece curves with respect to their own
+// parameters, not chain-ruled through the piece's mapping: callers use
+// them as directions only, and on pieces appended whole the two
+// parameters advance at the same rate anyway.
 #include "kernel/curve.h"
 #include "kernel/list_prg.h"
 
@@ -44,6 +49,9 @@ class giCompCurve : public giCurve {
   giCurve* seg(int i) const;
   CompCurveSeg* piece(int i) const;
   void clear();
+  // Deletes piece i. The other pieces keep their parameters, so removing an
+  // inner piece leaves a gap that the caller closes.
+  void remove(int i);
 
   giCurve* clone() const override;
   void transform(const Xform3& x) override;
@@ -56,6 +64,11 @@ class giCompCurve : public giCurve {
   void derivs(Vector3 out[], int order, double u) const override;
   Vector3 deriv1(double u) const override;
   Vector3 deriv2(double u) const override;
+  double length(double tol) const override;
+  double arc_length(double t0, double t1, double tol) const override;
+  double len2param(double t0, double len, double tol) const override;
+  int closest_point(double* u_out, double u0, double u1, const Vector3& p,
+                    double tol) const override;
 
   // Index of the piece holding u (a joint belongs to the piece starting there).
   virtual int param2index(double u) const;
@@ -63,8 +76,19 @@ class giCompCurve : public giCurve {
   virtual int append(const giCurve& curve, double t0, double t1);
   // Adds a copy continuing the range by the curve's own parameter length.
   virtual int append(const giCurve& curve);
+  // Puts a copy of curve over [t0, t1] in front of piece i (which must exist).
+  virtual int insert(int i, const giCurve& curve, double t0, double t1);
+  // 1 when consecutive pieces meet bit for bit (order 0) and, for order 1,
+  // also turn by less than about 2.56 degrees at every joint.
+  virtual int is_continuous(int order) const;
 
  protected:
+  // A new piece record holding a copy of curve over [t0, t1]; NULL
+  // ("low on memory") when either cannot be made.
+  static CompCurveSeg* make_piece(const giCurve& curve, double t0, double t1);
+  // Appends copies of every piece over the same ranges to c (which must be
+  // empty); 0 when memory ran out.
+  int copy_pieces_to(giCompCurve& c) const;
   // The piece of u for an evaluation; NULL (reported) when there is none.
   const CompCurveSeg* eval_piece(double u) const;
 
