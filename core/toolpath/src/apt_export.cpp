@@ -19,7 +19,19 @@ constexpr double kFeedTolerance = 1.0 / (1 << 23);
 
 bool continues(const PathRun* run) { return run != nullptr && (run->flags & kRunContinues) != 0; }
 
-size_t first_index(const PathRun& run) { return run.startIndex < 0 ? 0 : static_cast<size_t>(run.startIndex) + 1; }
+bool same_point(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// A run begins with the end of the move before it (the previous run's last
+// point), and an export from inside a run with the end of the move before
+// the selection: neither is written. The program's first run keeps its
+// first point, the tool's start.
+size_t first_index(const PathRun& run) {
+  size_t start = static_cast<size_t>(std::max(run.startIndex, 0));
+  const auto& pts = run.entity.points;
+  bool shared = run.prev != nullptr && !run.prev->entity.points.empty() && !pts.empty() &&
+                same_point(pts.front(), run.prev->entity.points.back());
+  return start > 0 || shared ? start + 1 : start;
+}
 
 void write_arc(const AptProgram& p, std::FILE* file, const PathRun& run) {
   const Point3& end = run.entity.points.back();
