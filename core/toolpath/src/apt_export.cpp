@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "model/entity_data.h"
 #include "model/obj3d.h"
 #include "shell/messages.h"
-#include "utils/file_utils.h"
+#include "toolpath/toolpath_files.h"
 
 namespace zor::toolpath {
 namespace {
@@ -87,23 +86,14 @@ PathRun* export_group_to_model(PathRun* run) {
 }
 
 int write_apt_file(AptProgram& p, PathRun* run, const char* path) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* memory = open_memstream(&buffer, &size);
-  if (memory == nullptr) {
-    zor_error_message(201);
-    return 0;
-  }
-  double last_feed = -2.0;
-  while (run != nullptr) run = WriteAptToolpath(p, memory, run, &last_feed);
-  std::fclose(memory);
-  std::string text(buffer, size);
-  std::free(buffer);
-  if (!utils::write_text_file(path, text)) {
-    zor_error_message(124);
-    return 0;
-  }
-  return 1;
+  bool written = replace_file_with(path, [&p, run](std::FILE* file) mutable {
+    double last_feed = -2.0;
+    while (run != nullptr) run = WriteAptToolpath(p, file, run, &last_feed);
+    return std::ferror(file) == 0;
+  });
+  if (written) return 1;
+  zor_error_message(124);
+  return 0;
 }
 
 ProgramLine* line_at(const AptProgram& p, int index) {

@@ -1,10 +1,9 @@
 // Saving an NC program: line ends, trailing blanks and tape parity.
 #include <bit>
-#include <cstdlib>
 
 #include "shell/messages.h"
 #include "toolpath/nc_program_writer.h"
-#include "utils/file_utils.h"
+#include "toolpath/toolpath_files.h"
 
 namespace zor::toolpath {
 
@@ -20,20 +19,16 @@ void ApplyEvenParity(std::string& text, ParityState& state) {
   }
 }
 
-namespace {
-
-std::string trimmed_line(const std::string& text) {
+std::string WithoutTrailingBlanks(const std::string& text) {
   size_t end = text.find_last_not_of(" \t\r");
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
-
-}  // namespace
 
 int WriteNcProgram(AptProgram& p, std::FILE* file) {
   ParityState parity;
   const char* eol = p.lineEnd == 1 ? "\r\n" : "\n";
   for (const ProgramLine* line = p.first; line != nullptr; line = line->next) {
-    std::string text = trimmed_line(line->text);
+    std::string text = WithoutTrailingBlanks(line->text);
     if (text.empty()) continue;
     text += eol;
     if (p.nc.parChk) ApplyEvenParity(text, parity);
@@ -46,23 +41,15 @@ int WriteNcProgram(AptProgram& p, std::FILE* file) {
 }
 
 int SaveNcProgram(AptProgram& p, const char* path) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* memory = open_memstream(&buffer, &size);
-  if (memory == nullptr) {
-    zor_error_message(201);
-    return 0;
-  }
-  int ok = WriteNcProgram(p, memory);
-  std::fclose(memory);
-  std::string text(buffer, size);
-  std::free(buffer);
-  if (ok == 0) return 0;
-  if (!utils::write_text_file(path, text)) {
-    zor_error_message(124);
-    return 0;
-  }
-  return 1;
+  bool program_written = false;
+  bool replaced = replace_file_with(path, [&](std::FILE* file) {
+    program_written = WriteNcProgram(p, file) == 1;
+    return program_written;
+  });
+  if (replaced) return 1;
+  // A failed line write has already been reported.
+  if (program_written) zor_error_message(124);
+  return 0;
 }
 
 }  // namespace zor::toolpath

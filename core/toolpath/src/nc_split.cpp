@@ -43,11 +43,6 @@ std::string format_int(const char* fmt, long long value) {
 
 const char* eol(const AptProgram& p) { return p.lineEnd == 1 ? "\r\n" : "\n"; }
 
-std::string trimmed(const std::string& text) {
-  size_t end = text.find_last_not_of(" \t\r");
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 // Number code 2: the block counter in place of the text before the first blank.
 void renumber(NcSplitter& s, std::string& line) {
   if (s.p.nc.numberCode() != 2) return;
@@ -264,7 +259,7 @@ ProgramLine* WriteNcPart(NcSplitter& s, double sizeBytes, int maxLines, ProgramL
     int counter_before = s.blockCounter;
     std::string text = line->text;
     renumber(s, text);
-    text = trimmed(text);
+    text = WithoutTrailingBlanks(text);
     if (line == p.last) {
       size_t n = text.size();
       size_t eot = n >= 1 && text[n - 1] == 26 ? n - 1 : n >= 2 && text[n - 2] == 26 ? n - 2 : std::string::npos;

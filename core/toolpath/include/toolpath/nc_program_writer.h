@@ -16,6 +16,9 @@ struct ParityState {
 };
 void ApplyEvenParity(std::string& text, ParityState& state);
 
+// The text without its trailing blanks (empty for a blank line).
+std::string WithoutTrailingBlanks(const std::string& text);
+
 // Writes every non-empty line (trailing blanks removed) with the program's
 // line end, with parity when the settings ask for it. 1 written; 0 on a
 // write error (message 124) or a failed flush.
