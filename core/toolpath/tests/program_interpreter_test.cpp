@@ -288,3 +288,60 @@ TEST_F(ProgramTest, ResetProgramFreesEverything) {
 
 }  // namespace
 }  // namespace zor::toolpath::test
+
+namespace zor::toolpath::test {
+namespace {
+
+// Every drawn point in order, runs flattened, with each run's form.
+std::string drawing(const AptProgram& p) {
+  std::string out;
+  char buf[96];
+  for (const PathRun* r = p.firstRun; r != nullptr; r = r->next) {
+    if (r->entity.points.empty()) continue;
+    out += r->entity.form == EntityForm::Curve ? "C" : "L";
+    for (const Point3& q : r->entity.points) {
+      std::snprintf(buf, sizeof buf, " %.6g,%.6g,%.6g", q.x, q.y, q.z);
+      out += buf;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+class UndoRetrace : public ProgramTest {
+ protected:
+  // Undoes the whole drawing line by line from the end; after each step the
+  // drawing must match interpreting the lines before that line afresh.
+  void retrace(const std::string& program, ProgramKind kind) {
+    ASSERT_EQ(LoadProgramText(p_, program, kind), 1);
+    ASSERT_EQ(InterpretUpTo(p_, nullptr), 1);
+    for (int n = p_.lineCount - 1; n >= 0; --n) {
+      p_.current = &line(n);
+      ASSERT_EQ(UndoLine(p_), 1) << line(n).text;
+      AptProgram fresh;
+      fresh.nc = p_.nc;
+      ASSERT_EQ(LoadProgramText(fresh, program, kind), 1);
+      ProgramLine* stop = fresh.first;
+      for (int k = 0; k < n; ++k) stop = stop->next;
+      ASSERT_EQ(InterpretUpTo(fresh, stop), 1);
+      EXPECT_EQ(drawing(p_), drawing(fresh)) << "after undoing line " << n << ": " << line(n).text;
+    }
+    EXPECT_EQ(p_.firstRun, nullptr);
+  }
+};
+
+TEST_F(UndoRetrace, AptProgram) {
+  retrace(
+      "FROM/0,0,10\nRAPID\nGOTO/0,0,0\nFEDRAT/100\nGOTO/10,0,0\nARCSLP/XY,CLW,20,0,0,15,0,5\nGOTO/20,5,0\n"
+      "ORIGIN/0,0,1\nGOTO/25,5,0\nSYNCTR/DOWN\nGOTO/30,5,0\nSYNCTR/UP\nGOTO/30,9,0\nFEDRAT/50\nGOTO/31,9,0\n"
+      "ORIGIN/0,0,0\nPROCEDURE/4\nGOTO/40,0,0\nRETURN\nGOTO/32,9,0\nCALL/4\nGOTO/33,9,0\n",
+      ProgramKind::Apt);
+}
+
+TEST_F(UndoRetrace, NcProgram) {
+  p_.nc.codIJK = 1;
+  retrace("%\nG0 X0 Y0 Z5\nG1 Z0 F250\nX10\nG2 X20 Y0 I5 J0\nG1 Y5 F100\nG0 Z50\nM30\n", ProgramKind::Nc);
+}
+
+}  // namespace
+}  // namespace zor::toolpath::test
