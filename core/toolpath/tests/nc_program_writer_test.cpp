@@ -183,3 +183,39 @@ TEST_F(SplitTest, TemplatesFillVariablesAndExpressions) {
 
 }  // namespace
 }  // namespace zor::toolpath::test
+
+namespace zor::toolpath::test {
+namespace {
+
+TEST_F(ProgramTest, LineLimitZeroAllows63000Lines) {
+  std::string text = "%\n";
+  for (int n = 0; n < 63005; ++n) text += "X1\n";
+  load_nc(text);
+  NcSplitter s(p_);
+  s.settings.endTemplate = file("none.msh");
+  bool failed = true;
+  ProgramLine* next = WriteNcPart(s, 1e9, 0, p_.first, file("part.nc").c_str(), &failed);
+  EXPECT_FALSE(failed);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(std::count(next->prev->text.begin(), next->prev->text.end(), 'X'), 1);
+  std::string part = read_bytes(file("part.nc"));
+  EXPECT_EQ(std::count(part.begin(), part.end(), '\n'), 63000);
+}
+
+TEST_F(ProgramTest, TemplateParityIsTakenOffOnReadingAndPutBackOnWriting) {
+  write_bytes(file("p.msh"), "\xD8" "1/\xD8/\n");
+  NcSplitter s(p_);
+  std::FILE* f = std::fopen(file("p.msh").c_str(), "rb");
+  std::string line;
+  p_.nc.parChk = 1;
+  ASSERT_EQ(ReadTemplateLine(s, f, line), 1);
+  EXPECT_EQ(line, "X1/\xD8/");  // inside the slashes the byte is left alone
+  EXPECT_EQ(ReadTemplateLine(s, f, line), 0);
+  std::fclose(f);
+  std::string out;
+  CopyTemplate(s, file("p.msh").c_str(), out);
+  EXPECT_EQ(out, "\xD8\xB1/\xD8/\n");
+}
+
+}  // namespace
+}  // namespace zor::toolpath::test

@@ -172,3 +172,49 @@ TEST_F(ProgramTest, ScaleAppliesToDrawnPoints) {
 
 }  // namespace
 }  // namespace zor::toolpath::test
+
+#include "utils/param_store.h"
+
+namespace zor::toolpath::test {
+namespace {
+
+TEST(NcSettingsStore, ReadFromTheParameterStoreWithDefaults) {
+  ZPRM_reset();
+  NcSettings d = LoadNcSettings();
+  EXPECT_DOUBLE_EQ(d.scale, 1.0);
+  EXPECT_DOUBLE_EQ(d.acArc, 1.0);
+  EXPECT_DOUBLE_EQ(d.normLen, 10.0);
+  ZPRM_Set("Sys/Mill/EditApt/MillType", ZPRM_INT, 1);
+  ZPRM_Set("Sys/Mill/EditApt/CodFLathe", ZPRM_INT, 2);
+  ZPRM_Set("Sys/Mill/EditApt/FirstPntZ", ZPRM_DOUBLE, 75.5);
+  ZPRM_Set("Sys/Mill/EditApt/Scale", ZPRM_DOUBLE, 0.5);
+  NcSettings s = LoadNcSettings();
+  EXPECT_TRUE(s.lathe());
+  EXPECT_TRUE(s.latheDialect2());
+  EXPECT_EQ(s.numberCode(), 2);
+  EXPECT_DOUBLE_EQ(s.home.z, 75.5);
+  EXPECT_DOUBLE_EQ(s.scale, 0.5);
+  ZPRM_reset();
+}
+
+TEST_F(ProgramTest, LatheArcIsDrawnInXyWithItsDirectionReversed) {
+  p_.nc.millType = 1;
+  p_.nc.codIJK = 1;
+  // From x=0 z=0 to x=10 z=10 (z doubled on reading) about centre x=10 z=0.
+  load_nc(std::string(kStart) + "G1 X0 Z0 F100\nG3 X10 Z5 I10 K0\n");
+  const ProgramLine& arc = line(2);
+  ASSERT_EQ(arc.kind & kKindMask, kKindArc);
+  EXPECT_EQ(arc.plane, kPlaneZX);
+  ASSERT_EQ(InterpretUpTo(p_, nullptr), 1);
+  const PathRun* drawn = p_.firstRun->next;
+  ASSERT_EQ(drawn->entity.form, EntityForm::Curve);
+  // Drawn as (z, x, 0): ends at (10, 10, 0); the curve stays in z = 0.
+  EXPECT_DOUBLE_EQ(drawn->entity.points.back().x, 10.0);
+  EXPECT_DOUBLE_EQ(drawn->entity.points.back().y, 10.0);
+  for (const Point3& q : drawn->entity.points) EXPECT_DOUBLE_EQ(q.z, 0.0);
+  // Counter-clockwise in (z, x): a quarter circle of radius 10 about (0, 10) in the drawing.
+  EXPECT_NEAR(ArcSweep(p_, arc, {0, 0, 0}, nullptr).length, 10.0 * 3.141592653589793 / 2, 1e-9);
+}
+
+}  // namespace
+}  // namespace zor::toolpath::test
