@@ -295,13 +295,18 @@ int undo(AptProgram& p, ProgramLine& line) {
       ProgramLine* end = procedure != nullptr ? return_after(procedure) : nullptr;
       ProgramLine* last = end != nullptr ? end->prev : p.last;
       if (procedure == nullptr) return 1;
+      // A body that calls itself was cut off at the depth limit when drawn.
+      if (p.callDepth >= kMaxCallDepth) return 0;
+      ++p.callDepth;
+      int result = 1;
       for (ProgramLine* l = last; l != nullptr; l = l->prev) {
         p.current = l;
-        undo(p, *l);
+        if (undo(p, *l) == 0) result = 0;
         if (l == procedure) break;
       }
+      --p.callDepth;
       p.current = &line;
-      break;
+      return result;
     }
     case kKindGoto: undo_goto(p, line); break;
     case kKindArc: undo_arc(p, line); break;

@@ -218,3 +218,44 @@ TEST_F(ProgramTest, LatheArcIsDrawnInXyWithItsDirectionReversed) {
 
 }  // namespace
 }  // namespace zor::toolpath::test
+
+#include "platform/crt_random.h"
+
+namespace zor::toolpath::test {
+namespace {
+
+// Lines of random words and bytes: the readers never refuse a line, never
+// read past its end, and the drawing, statistics and export stay sound.
+TEST_F(ProgramTest, RandomLinesAreReadWithoutFault) {
+  static const char* kPieces[] = {"G0", "G1", "G2", "G3", "G12", "G13", "G17", "G18", "G19", "G40", "G41", "G91",
+                                  "G90", "G92", "X", "Y", "Z", "I", "J", "K", "R", "F", "F4", "P", "U", "W", "C",
+                                  "CC", "CR", "DR-", "DR+", "DX", "NX", "L", "M30", "N", "T", "(", ")", "/", "*",
+                                  "<", ">", "#", "FMAX", "CYCL", "-", "+", "=", ".", "1", "25", "0.5", " ",
+                                  "GOTO/", "ARCSLP/", "ZX,", "CLW,", ",", "SYNCTR/", "DOWN", "CALL/", "PROCEDURE/",
+                                  "RETURN", "FROM/", "ORIGIN/", "FEDRAT/", "RAPID", "\x01", "\xff"};
+  plat::CrtRandom random(7);
+  for (int round = 0; round < 24; ++round) {
+    std::string text;
+    for (int n = 0; n < 60; ++n) {
+      int words = random.next() % 8;
+      for (int w = 0; w < words; ++w) text += kPieces[random.next() % (sizeof kPieces / sizeof *kPieces)];
+      text += "\n";
+    }
+    p_.nc.millType = round % 2;
+    p_.nc.codFLathe = round % 3;
+    p_.nc.codF = round % 3;
+    p_.nc.codIJK = round % 3;
+    for (ProgramKind kind : {ProgramKind::Apt, ProgramKind::Nc}) {
+      ASSERT_EQ(LoadProgramText(p_, text, kind), 1);
+      InterpretUpTo(p_, nullptr);
+      ComputeProgramStats(p_);
+      for (ProgramLine* l = p_.last; l != nullptr; l = l->prev) {
+        p_.current = l;
+        UndoLine(p_);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor::toolpath::test

@@ -131,6 +131,10 @@ TEST_F(ProgramTest, CallOfUnknownOrRecursiveProcedureFails) {
   EXPECT_EQ(InterpretLine(p_), 0);
   EXPECT_EQ(p_.current, &line(4));
   EXPECT_EQ(p_.callDepth, 0);
+  // Undoing it ends at the same limit.
+  EXPECT_EQ(UndoLine(p_), 0);
+  EXPECT_EQ(p_.current, &line(4));
+  EXPECT_EQ(p_.callDepth, 0);
 }
 
 TEST_F(ProgramTest, SixValueGotoDrawsANormalisedAxisMark) {
