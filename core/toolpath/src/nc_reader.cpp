@@ -101,6 +101,12 @@ struct BlockReader {
   }
 
   void read_words();
+  void read_mark(char c);
+  void read_centre_word(char c);
+  void read_axis(char c);
+  void read_l();
+  void read_m();
+  bool read_n();
   void read_c();
   void read_d();
   void read_f();
@@ -269,8 +275,122 @@ void BlockReader::read_p() {
   r.firstPLine = nullptr;
 }
 
-void BlockReader::read_words() {
+void BlockReader::read_centre_word(char c) {
+  ++pos;
+  double v = number();
+  if (c == 'K' && lathe()) v *= 2.0;
+  (c == 'I' ? line.i : c == 'J' ? line.j : line.k) = v;
+  (c == 'I' ? readI : c == 'J' ? readJ : readK) = v;
+  (c == 'I' ? iGiven : c == 'J' ? jGiven : kGiven) = true;
+  line.ncFlags &= ~kRadiusGiven;
+  coordinate();
+}
+
+// X, Y, Z, U and W: axis values, centre values in a circle-centre block,
+// and the lathe dialect 2 forms.
+void BlockReader::read_axis(char c) {
+  ++pos;
   bool d2 = dialect2();
+  if (c == 'U') {
+    if (d2) {
+      line.x = number() + (prev ? prev->x : 0.0);
+      p.reader.xGiven = true;
+    }
+    return;
+  }
+  double v = number();
+  if (c == 'X' && d2) {
+    line.x = v;
+    p.reader.xGiven = true;
+  } else if ((c == 'Z' || c == 'W') && d2) {
+    line.z = 2.0 * v + (c == 'W' && prev ? prev->z : 0.0);
+    p.reader.zGiven = true;
+  } else if (circle == Circle::Centre) {
+    (c == 'X' ? line.i : c == 'Y' ? line.j : line.k) = v;
+  } else if (c == 'X') {
+    line.x = v;
+  } else if (c == 'Y') {
+    line.y = v;
+  } else {
+    line.z = lathe() ? 2.0 * v : v;
+  }
+  coordinate();
+}
+
+void BlockReader::read_l() {
+  if (pos == 0 && nc().numberCode() == 0) {
+    code() += kNoMove;
+  } else if (onlyBlockNumber && !motionWordSeen) {
+    line.ncFlags &= ~kIncremental;
+    modal_from_previous();
+    straight();
+    line.ncFlags |= kHasCoordinates;
+  }
+  ++pos;
+}
+
+void BlockReader::read_m() {
+  ++pos;
+  int m = integer();
+  if (m == 2 || m == 20 || m == 30) {
+    line.x = nc().home.x, line.y = nc().home.y, line.z = nc().home.z;
+    line.a = line.b = 0.0;
+    line.ncFlags |= kEndsProgram;
+    stop = true;
+  }
+}
+
+// A block number, or NX, NY, NZ as DX, DY, DZ. True for a block number in
+// digits that is the line's first word.
+bool BlockReader::read_n() {
+  if (at(pos + 1) == 'X' || at(pos + 1) == 'Y' || at(pos + 1) == 'Z') {
+    read_d();
+    return false;
+  }
+  bool first = text.find_first_not_of(" \t") == pos;
+  ++pos;
+  size_t digits = pos;
+  integer();
+  return first && pos > digits;
+}
+
+void BlockReader::read_mark(char c) {
+  bool d2 = dialect2();
+  switch (c) {
+    case '(': {
+      size_t close = text.find(')', pos);
+      pos = close == std::string_view::npos ? text.size() : close + 1;
+      return;
+    }
+    case '/': {
+      size_t close = text.find('/', pos + 1);
+      if (close == std::string_view::npos) {
+        line.ncFlags |= kSlashOpen;
+        pos = text.size();
+      } else {
+        pos = close + 1;
+      }
+      return;
+    }
+    case '*':
+      ++pos;
+      if (d2 && text.find_first_not_of(" \t", pos) == std::string_view::npos) {
+        line.ncFlags &= ~(kHasCoordinates | kEndsProgram);
+        stop = true;
+      }
+      return;
+    case '<':
+    case '>':
+      if (d2) p.reader.taper = c == '<' ? -1 : 1;
+      break;
+    default:  // '#', '~'
+      if (d2) rapid();
+      break;
+  }
+  ++pos;
+}
+
+void BlockReader::read_words() {
   while (pos < text.size() && !stop) {
     if (starts("CYCL") || starts("BLK") || starts("MSG") || starts("LF**")) break;
     if (starts("FMAX")) {
@@ -281,92 +401,19 @@ void BlockReader::read_words() {
     char c = text[pos];
     bool block_number_word = false;
     switch (c) {
-      case '(': {
-        size_t close = text.find(')', pos);
-        pos = close == std::string_view::npos ? text.size() : close + 1;
-        break;
-      }
-      case '/': {
-        size_t close = text.find('/', pos + 1);
-        if (close == std::string_view::npos) {
-          line.ncFlags |= kSlashOpen;
-          pos = text.size();
-        } else {
-          pos = close + 1;
-        }
-        break;
-      }
-      case '#':
-      case '~':
-        if (d2) rapid();
-        ++pos;
-        break;
-      case '*':
-        ++pos;
-        if (d2 && text.find_first_not_of(" \t", pos) == std::string_view::npos) {
-          line.ncFlags &= ~(kHasCoordinates | kEndsProgram);
-          stop = true;
-        }
-        break;
-      case '<':
-      case '>':
-        if (d2) p.reader.taper = c == '<' ? -1 : 1;
-        ++pos;
-        break;
+      case '(': case '/': case '#': case '~': case '*': case '<': case '>': read_mark(c); break;
       case 'A': ++pos, line.a = number(), coordinate(); break;
       case 'B': ++pos, line.b = number(), coordinate(); break;
       case 'C': read_c(); break;
       case 'D': read_d(); break;
       case 'F': read_f(); break;
       case 'G': read_g(); break;
-      case 'I':
-      case 'J':
-      case 'K': {
-        ++pos;
-        double v = number();
-        if (c == 'K' && lathe()) v *= 2.0;
-        (c == 'I' ? line.i : c == 'J' ? line.j : line.k) = v;
-        (c == 'I' ? readI : c == 'J' ? readJ : readK) = v;
-        (c == 'I' ? iGiven : c == 'J' ? jGiven : kGiven) = true;
-        line.ncFlags &= ~kRadiusGiven;
-        coordinate();
-        break;
-      }
-      case 'L':
-        if (pos == 0 && nc().numberCode() == 0) {
-          code() += kNoMove;
-        } else if (onlyBlockNumber && !motionWordSeen) {
-          line.ncFlags &= ~kIncremental;
-          modal_from_previous();
-          straight();
-          line.ncFlags |= kHasCoordinates;
-        }
-        ++pos;
-        break;
-      case 'M': {
-        ++pos;
-        int m = integer();
-        if (m == 2 || m == 20 || m == 30) {
-          line.x = nc().home.x, line.y = nc().home.y, line.z = nc().home.z;
-          line.a = line.b = 0.0;
-          line.ncFlags |= kEndsProgram;
-          stop = true;
-        }
-        break;
-      }
-      case 'N':
-        if (at(pos + 1) == 'X' || at(pos + 1) == 'Y' || at(pos + 1) == 'Z') {
-          read_d();
-        } else {
-          bool first = text.find_first_not_of(" \t") == pos;
-          ++pos;
-          size_t digits = pos;
-          integer();
-          block_number_word = first && pos > digits;
-        }
-        break;
+      case 'I': case 'J': case 'K': read_centre_word(c); break;
+      case 'L': read_l(); break;
+      case 'M': read_m(); break;
+      case 'N': block_number_word = read_n(); break;
       case 'P':
-        if (d2) read_p();
+        if (dialect2()) read_p();
         else ++pos;
         break;
       case 'R': {
@@ -384,49 +431,7 @@ void BlockReader::read_words() {
         integer();
         if (nc().numberCode() == 0) code() += kNoMove;
         break;
-      case 'U':
-        ++pos;
-        if (d2) {
-          line.x = number() + (prev ? prev->x : 0.0);
-          p.reader.xGiven = true;
-        }
-        break;
-      case 'W':
-      case 'Z': {
-        ++pos;
-        double v = number();
-        if (d2) {
-          line.z = 2.0 * v + (c == 'W' && prev ? prev->z : 0.0);
-          p.reader.zGiven = true;
-        } else if (circle == Circle::Centre) {
-          line.k = v;
-        } else {
-          line.z = lathe() ? 2.0 * v : v;
-        }
-        coordinate();
-        break;
-      }
-      case 'X': {
-        ++pos;
-        double v = number();
-        if (d2) {
-          line.x = v;
-          p.reader.xGiven = true;
-        } else if (circle == Circle::Centre) {
-          line.i = v;
-        } else {
-          line.x = v;
-        }
-        coordinate();
-        break;
-      }
-      case 'Y': {
-        ++pos;
-        double v = number();
-        (circle == Circle::Centre ? line.j : line.y) = v;
-        coordinate();
-        break;
-      }
+      case 'U': case 'W': case 'X': case 'Y': case 'Z': read_axis(c); break;
       default: ++pos; break;
     }
     if (c != ' ' && c != '\t') onlyBlockNumber = block_number_word;
