@@ -131,3 +131,31 @@ TEST_F(ProgramTest, FailedExportWriteLeavesTheOldFileAndReports124) {
 
 }  // namespace
 }  // namespace zor::toolpath::test
+
+#include "model/entity_data.h"
+#include "model/obj3d.h"
+
+namespace zor::toolpath::test {
+namespace {
+
+TEST_F(ProgramTest, ExportToTheModelMakesOnePolylineOrCurvePerGroup) {
+  load_apt("FROM/0,0,0\nFEDRAT/100\nGOTO/10,0,0\nARCSLP/XY,CLW,20,0,0,15,0,5\nGOTO/20,5,0\n");
+  Obj3D* before = zor::model::model_list().tail;
+  ASSERT_EQ(ExportSelection(p_, -1, 0, 0, nullptr), 1);
+  std::vector<Obj3D*> made;
+  for (Obj3D* e = before != nullptr ? before->next : zor::model::model_list().head; e != nullptr; e = e->next)
+    made.push_back(e);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_NE(made[0]->type & kTypePolyline, 0u);
+  EXPECT_NE(made[1]->type & kTypeSpline, 0u);
+  EXPECT_NE(made[2]->type & kTypePolyline, 0u);
+  int kind = 0, count = 0, colour = 0, level = 0, visible = 0;
+  Obj3D_GetInfo(made[0], &kind, &count, &colour, &level, &visible);
+  EXPECT_EQ(count, 2);
+  Obj3D_GetInfo(made[1], &kind, &count, &colour, &level, &visible);
+  EXPECT_EQ((count - 1) % 3, 0);
+  for (PathRun* r = p_.firstRun; r != nullptr; r = r->next) EXPECT_EQ(r->startIndex, -1);
+}
+
+}  // namespace
+}  // namespace zor::toolpath::test
