@@ -131,6 +131,15 @@ double Project(const Point2& X, const Point2& O, const Point2& d) {
 
 Point2 At(const Point2& O, const Point2& d, double s) { return Point2{O.u + s * d.u, O.v + s * d.v}; }
 
+// Moves the crossing to the nearer end of the first segment (parameter p
+// clamped) and takes the other parameter q as its projection on the second.
+void SnapToEnd(double& p, double& q, Point2& X, const Point2& S0, const Point2& S1, const Point2& T0,
+               const Point2& T1) {
+  p = p < 0.0 ? 0.0 : 1.0;
+  X = p == 0.0 ? S0 : S1;
+  q = Project(X, T0, Vec2Sub(T1, T0));
+}
+
 }  // namespace
 
 SegmentHit SurfaceMesh::SegmentIntersect2D(const Point2& A, const Point2& B, const Point2& C, const Point2& D) const {
@@ -196,23 +205,11 @@ SegmentHit SurfaceMesh::SegmentCrossing(const Point2& A, const Point2& B, const 
   const auto outside = [](double x) { return x < 0.0 || x > 1.0; };
   Point2 X = At(C, d2, s);
   if (outside(s)) {
-    s = s < 0.0 ? 0.0 : 1.0;
-    X = s == 0.0 ? C : D;
-    t = Project(X, A, d1);
-    if (outside(t)) {
-      t = t < 0.0 ? 0.0 : 1.0;
-      X = t == 0.0 ? A : B;
-      s = Project(X, C, d2);
-    }
+    SnapToEnd(s, t, X, C, D, A, B);
+    if (outside(t)) SnapToEnd(t, s, X, A, B, C, D);
   } else if (outside(t)) {
-    t = t < 0.0 ? 0.0 : 1.0;
-    X = t == 0.0 ? A : B;
-    s = Project(X, C, d2);
-    if (outside(s)) {
-      s = s < 0.0 ? 0.0 : 1.0;
-      X = s == 0.0 ? C : D;
-      t = Project(X, A, d1);
-    }
+    SnapToEnd(t, s, X, A, B, C, D);
+    if (outside(s)) SnapToEnd(s, t, X, C, D, A, B);
   }
   hit.status = 1;
   hit.side = den <= 0.0 ? 1 : 0;

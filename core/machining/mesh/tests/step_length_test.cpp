@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mesh_test_support.h"
+#include "mesh/mesh_grid.h"
 #include "platform/ui_driver.h"
 
 namespace zor::mesh {
@@ -122,6 +123,49 @@ TEST(GridInfoTest, SizeOperations) {
   EXPECT_EQ(g.Count, 0);
   EXPECT_EQ(GridInfoResize(g, -1), 0);
   EXPECT_EQ(g.MeshIndex, nullptr);
+}
+
+}  // namespace
+}  // namespace zor::mesh
+
+namespace zor::mesh {
+namespace {
+
+TEST(MeshGridTest, UpkeepOfTheQueryState) {
+  MeshGrid grid;
+  grid.MeshCount = 1;
+  grid.Columns = 2;
+  grid.Rows = 3;
+  grid.Cells = static_cast<GridInfo**>(std::malloc(2 * sizeof(GridInfo*)));
+  grid.Cells[0] = new GridInfo[3];
+  grid.Cells[1] = new GridInfo[3];
+  GridInfoResize(grid.Cells[1][2], 4);
+  grid.FacetStamp = new IntArray[1];
+  IntArrayResize(grid.FacetStamp[0], 2);
+  grid.FacetStamp[0][1] = 17;
+  grid.EdgeStamp = static_cast<IntArray**>(std::malloc(sizeof(IntArray*)));
+  grid.EdgeStamp[0] = new IntArray[2];
+  IntArrayResize(grid.EdgeStamp[0][1], 3);
+  grid.EdgeStamp[0][1][2] = 17;
+  grid.QueryStamp = 17;
+
+  grid.ClearQueryStamps();
+  EXPECT_EQ(grid.QueryStamp, 0);
+  EXPECT_EQ(grid.FacetStamp[0][1], 0);
+  EXPECT_EQ(grid.EdgeStamp[0][1][2], 0);
+
+  grid.Allowance = 0.5;
+  grid.Eps = 0.01;
+  ASSERT_EQ(grid.OffsetCutter.Ini_Freza(0, 11, 2.5, 0, 0, 30), 0);
+  grid.MeshGridSetLevelBand(10);
+  EXPECT_NEAR(grid.ZTop, 9.5 + 0.2 + 2.5, 1e-12);
+  EXPECT_NEAR(grid.ZBottom, 9.5 - 0.2, 1e-12);
+
+  grid.MeshGridClear();
+  EXPECT_EQ(grid.Cells, nullptr);
+  EXPECT_EQ(grid.FacetStamp, nullptr);
+  EXPECT_EQ(grid.MeshCount, 0);
+  EXPECT_EQ(grid.Allowance, 0);
 }
 
 }  // namespace
