@@ -266,7 +266,57 @@ int CrossingTest(double u, double v, const Point2* p, int m, double T) {
   return crossings % 2;
 }
 
+int Quadrant(double du, double dv) {
+  if (du > 0.0 && dv >= 0.0) return 0;
+  if (du <= 0.0 && dv > 0.0) return 1;
+  if (du < 0.0 && dv <= 0.0) return 2;
+  return 3;
+}
+
+bool EdgeNear(const Point2& a, const Point2& b, double u, double v, double T) {
+  const Point2 d = Vec2Sub(b, a);
+  const double len2 = d.u * d.u + d.v * d.v;
+  double t = len2 > 0.0 ? ((u - a.u) * d.u + (v - a.v) * d.v) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(a.u + t * d.u - u, a.v + t * d.v - v) <= T;
+}
+
+int WindingTest(double u, double v, const Point2* p, int m, double T) {
+  if (m < 1) return 0;
+  for (int k = 0; k < m; ++k) {
+    const double du = p[k].u - u, dv = p[k].v - v;
+    if ((std::fabs(du) < T && std::fabs(dv) < T) || std::hypot(du, dv) <= T) return -1;
+  }
+  int sum = 0;
+  for (int k = 0; k < m; ++k) {
+    const Point2& a = p[k == 0 ? m - 1 : k - 1];
+    const Point2& b = p[k];
+    if (EdgeNear(a, b, u, v, T)) return -1;
+    const double au = a.u - u, av = a.v - v, bu = b.u - u, bv = b.v - v;
+    const int delta = (Quadrant(bu, bv) - Quadrant(au, av) + 4) % 4;
+    if (delta == 1) {
+      ++sum;
+    } else if (delta == 3) {
+      --sum;
+    } else if (delta == 2) {
+      const double cross = au * bv - av * bu;
+      if (std::fabs(cross) <= 1e-10) return 1;
+      sum += cross > 0.0 ? 2 : -2;
+    }
+  }
+  return sum / 4 != 0 ? 1 : 0;
+}
+
 }  // namespace
+
+int SampledCurve::PointInLoopWinding(double u, double v, double tol) const {
+  const int n = std::min(PointCount, Params.count);
+  return WindingTest(u, v, Params.data, n - 1, tol);
+}
+
+int PointInPolygonWinding(double u, double v, int count, const Point2Array& points, double tol) {
+  return WindingTest(u, v, points.data, std::min(count, points.count), tol);
+}
 
 int SampledCurve::PointInClosedLoop(double u, double v, double tol) const {
   const int n = std::min(PointCount, Params.count);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "mesh_test_support.h"
 #include "platform/ui_driver.h"
 
@@ -170,6 +172,34 @@ TEST_F(EntMeshesTest, FailedCopyLeavesAnEmptyValidModel) {
     ASSERT_NE(target.FacetOffsets, nullptr);
     EXPECT_EQ(target.FacetOffsets[0], 0);
   }
+}
+
+TEST_F(EntMeshesTest, FacetParamPointsReadVertexAndExtraParameters) {
+  std::unique_ptr<SurfaceMesh> m(MakeMesh(kTopology));
+  for (int i = 0; i < 4; ++i) m->VertexParams[i] = Point2{i * 0.25, 1.0};
+  Point2ArrayGrow(m->ExtraParams, 2);
+  m->ExtraParams[1] = Point2{0.9, 0.1};
+  m->Facets[1]->a[2] = -1;
+  struct Case {
+    int facet;
+    int result, count;
+    Point2 last;
+  };
+  for (const Case& c : {Case{0, 0, 3, {0.5, 1.0}}, Case{1, 0, 3, {0.9, 0.1}}, Case{2, 0, 0, {0, 0}}}) {
+    SCOPED_TRACE(c.facet);
+    Point2Array pts;
+    int n = -1;
+    EXPECT_EQ(m->FacetParamPoints(c.facet, pts, &n), c.result);
+    ASSERT_EQ(n, c.count);
+    if (n > 0) {
+      EXPECT_EQ(pts[n - 1].u, c.last.u);
+      EXPECT_EQ(pts[n - 1].v, c.last.v);
+    }
+  }
+  Point2Array pts;
+  int n = -1;
+  test::FailNextAllocations(1);
+  EXPECT_EQ(m->FacetParamPoints(0, pts, &n), 1);
 }
 
 TEST_F(EntMeshesTest, TranslationMovesPointsAndKeepsNormals) {

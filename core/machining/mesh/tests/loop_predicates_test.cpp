@@ -135,6 +135,7 @@ TEST(LoopPredicatesTest, PointInLoop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(square.PointInClosedLoop(c.u, c.v, 1e-9), c.answer);
+    EXPECT_EQ(square.PointInLoopWinding(c.u, c.v, 1e-9), c.answer);
   }
   // A point level with a vertex is counted once.
   SampledCurve diamond;
@@ -146,6 +147,9 @@ TEST(LoopPredicatesTest, PointInLoop) {
   for (int i = 0; i < 4; ++i) open[i] = kSquare[static_cast<std::size_t>(i)];
   EXPECT_EQ(PointInPolygon(0.5, 0.5, 4, open, 1e-9), 1);
   EXPECT_EQ(PointInPolygon(0, 0.5, 4, open, 1e-9), -1);
+  EXPECT_EQ(PointInPolygonWinding(0.5, 0.5, 4, open, 1e-9), 1);
+  EXPECT_EQ(PointInPolygonWinding(2, 0.5, 4, open, 1e-9), 0);
+  EXPECT_EQ(diamond.PointInLoopWinding(1, 1, 1e-9), 1);
 }
 
 class PrepareTrimLoopTest : public ::testing::Test {

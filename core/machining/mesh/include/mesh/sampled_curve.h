@@ -22,6 +22,8 @@ struct SampledCurve {
   LoopBox LoopOrientation();
   // 1 inside, 0 outside, -1 on the boundary within tol.
   int PointInClosedLoop(double u, double v, double tol) const;
+  // The same answers by a winding-number rule.
+  int PointInLoopWinding(double u, double v, double tol) const;
 
   int LoopIndex = 0;
   int PointCount = 0;     // closed: the last point repeats the first
@@ -40,5 +42,6 @@ inline int GrowCurveVector(SampledCurve*** vec, int* count, int n) { return deta
 
 // The same tests on an open point list whose closing edge is implied.
 int PointInPolygon(double u, double v, int count, const Point2Array& points, double tol);
+int PointInPolygonWinding(double u, double v, int count, const Point2Array& points, double tol);
 
 }  // namespace zor::mesh
