@@ -2,6 +2,7 @@
 // repeated points merged, points that do not change the 3D shape dropped,
 // points snapped onto mesh vertices, self-intersections cut away.
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "mesh/surface_mesh.h"
@@ -202,29 +203,41 @@ void CutCrossing(const SurfaceMesh& mesh, Loop& loop, const Crossing& c) {
 
 }  // namespace
 
+namespace {
+
+int Prepare(const SurfaceMesh& mesh, SampledCurve& curve) {
+  Loop loop = LoadLoop(curve);
+  MergePass(loop, mesh.ParamTol);
+  MergePass(loop, mesh.UvMergeTol);
+  if (loop.size() < 4) {
+    StoreLoop(loop, curve);
+    return -2;
+  }
+  // Without room for the turn values the loop is used as merged.
+  if (!MeshAllocFails()) {
+    std::vector<double> turn(loop.size(), 2.0);
+    Simplifier(mesh, loop).Run(turn);
+    if (loop.size() >= 4) {
+      SnapToVertices(mesh, loop);
+      Crossing c;
+      while (loop.size() >= 4 && FindConfirmedCrossing(mesh, loop, c)) CutCrossing(mesh, loop, c);
+    }
+  }
+  StoreLoop(loop, curve);
+  return loop.size() < 4 ? -2 : 0;
+}
+
+}  // namespace
+
 int SurfaceMesh::PrepareTrimLoop(SampledCurve* curve) const {
   if (!curve) return 2;
   if (curve->PointCount < 4 || curve->Params.count < curve->PointCount) return -2;
-  Loop loop = LoadLoop(*curve);
-  MergePass(loop, ParamTol);
-  MergePass(loop, UvMergeTol);
-  if (loop.size() < 4) {
-    StoreLoop(loop, *curve);
-    return -2;
+  try {
+    return Prepare(*this, *curve);
+  } catch (const std::bad_alloc&) {
+    // The working copy could not be made: the loop is left as it came.
+    return 0;
   }
-  std::vector<double> turn;
-  const bool have_turns = !MeshAllocFails();
-  if (have_turns) {
-    turn.assign(loop.size(), 2.0);
-    Simplifier(*this, loop).Run(turn);
-    if (loop.size() >= 4) {
-      SnapToVertices(*this, loop);
-      Crossing c;
-      while (loop.size() >= 4 && FindConfirmedCrossing(*this, loop, c)) CutCrossing(*this, loop, c);
-    }
-  }
-  StoreLoop(loop, *curve);
-  return loop.size() < 4 ? -2 : 0;
 }
 
 }  // namespace zor::mesh
