@@ -72,6 +72,26 @@ TEST(LoopPredicatesTest, Orientation) {
   EXPECT_EQ(mesh.PolygonOrientation(4, open), 0);
 }
 
+TEST(SampledCurveTest, AssignmentCopiesPointsAndEmptiesOnFailure) {
+  SampledCurve source;
+  SetLoop(source, kSquare);
+  SampledCurve copy;
+  copy = source;
+  ExpectPoints(copy, kSquare);
+  EXPECT_EQ(copy.Attributes[0][3], 3);
+  SampledCurve same_size;
+  SetLoop(same_size, {{5, 5}, {6, 6}, {7, 7}, {8, 8}, {5, 5}});
+  test::FailNextAllocations(1);  // same count: nothing to allocate
+  same_size = source;
+  ExpectPoints(same_size, kSquare);
+  SampledCurve starved;
+  test::FailNextAllocations(1);
+  EXPECT_EQ(SampledCurveAssign(starved, source), 1);
+  test::FailNextAllocations(0);
+  EXPECT_EQ(starved.PointCount, 0);
+  EXPECT_EQ(starved.Params.data, nullptr);
+}
+
 TEST(LoopPredicatesTest, SegmentIntersection) {
   SurfaceMesh mesh;
   SetTolerances(mesh);
