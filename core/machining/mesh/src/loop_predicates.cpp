@@ -140,6 +140,25 @@ void SnapToEnd(double& p, double& q, Point2& X, const Point2& S0, const Point2& 
   q = Project(X, T0, Vec2Sub(T1, T0));
 }
 
+// Parallel segments on one line that overlap: status 2 with the marker
+// point (marker, marker), which is not a point of either segment, and the
+// parameters of P1 and P2 along the segment from O by d (both along the
+// same segment).
+SegmentHit CollinearOverlap(const Point2& A, const Point2& C, const Point2& O, const Point2& d, const Point2& P1,
+                            const Point2& P2, double Q, double e, double marker) {
+  SegmentHit hit;
+  const double c = (A.v - C.v) * d.u + (C.u - A.u) * d.v;
+  if (std::fabs(c) >= Q) return hit;
+  double t1, t2;
+  AlongSegment(O, d, P1, P2, &t1, &t2);
+  if (!Overlaps(t1, t2, e)) return hit;
+  hit.status = 2;
+  hit.X = Point2{marker, marker};
+  hit.t = t1;
+  hit.s = t2;
+  return hit;
+}
+
 }  // namespace
 
 SegmentHit SurfaceMesh::SegmentIntersect2D(const Point2& A, const Point2& B, const Point2& C, const Point2& D) const {
@@ -171,27 +190,9 @@ SegmentHit SurfaceMesh::SegmentIntersect2D(const Point2& A, const Point2& B, con
       }
       return hit;
     }
-    const double c = (A.v - C.v) * d1.u + (C.u - A.u) * d1.v;
-    if (std::fabs(c) >= Q) return hit;
-    double tc, td;
-    AlongSegment(A, d1, C, D, &tc, &td);
-    if (!Overlaps(tc, td, e)) return hit;
-    hit.status = 2;
-    hit.X = Point2{2.0, 2.0};  // a marker, not a point
-    hit.t = tc;
-    hit.s = td;
-    return hit;
+    return CollinearOverlap(A, C, A, d1, C, D, Q, e, 2.0);
   }
-  const double c = (A.v - C.v) * d2.u + (C.u - A.u) * d2.v;
-  if (std::fabs(c) >= Q) return hit;
-  double ta, tb;
-  AlongSegment(C, d2, A, B, &ta, &tb);
-  if (!Overlaps(ta, tb, e)) return hit;
-  hit.status = 2;
-  hit.X = Point2{1.0, 1.0};  // a marker, not a point
-  hit.t = ta;
-  hit.s = tb;
-  return hit;
+  return CollinearOverlap(A, C, C, d2, A, B, Q, e, 1.0);
 }
 
 SegmentHit SurfaceMesh::SegmentCrossing(const Point2& A, const Point2& B, const Point2& C, const Point2& D) const {
