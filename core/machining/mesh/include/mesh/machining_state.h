@@ -1,0 +1,115 @@
+#pragma once
+// The machining state of the running 3D strategy: the global model, the
+// effective cutter and its profiles, the cell grid, the per-facet tables and
+// the pass engines' work arrays. It exists once, in one context object; only
+// one strategy runs at a time and nothing here is reentrant.
+#include "mesh/ent_meshes.h"
+
+struct EntListNode;
+
+namespace zor::mesh {
+
+// The cutter as a chain of arcs and straight segments in (radius, height
+// above the tip). A segment radius above ArcLimit makes it straight.
+struct CutterProfile {
+  int NodeCount = 0;
+  double* NodeR = nullptr;
+  double* NodeZ = nullptr;
+  double* SegRho = nullptr;
+  double* SegCX = nullptr;
+  double* SegCZ = nullptr;
+  double* SinStart = nullptr;
+  double* SinEnd = nullptr;
+  double MaxR = 0.0;
+};
+
+// Frees the seven tables of a profile and empties it.
+void FreeProfileTables(CutterProfile& p);
+
+struct FacetRef {
+  int mesh;
+  int facet;
+};
+
+// The facets whose box overlaps one cell, highest facet top first.
+struct GridCell {
+  int count = 0;
+  FacetRef* refs = nullptr;
+};
+
+// The current cutter of the 3D strategies (taper angle in degrees).
+struct StrategyCutter {
+  double D = 10.0;
+  double R = 0.0;
+  double L = 50.0;
+  double Taper = 0.0;
+};
+
+struct MachiningState {
+  MachiningState();
+  ~MachiningState();
+  MachiningState(const MachiningState&) = delete;
+  MachiningState& operator=(const MachiningState&) = delete;
+
+  EntMeshes Model;          // the global model of the running strategy
+  StrategyCutter Cutter;    // what the strategies hand over
+
+  // Cutter and job.
+  double Accuracy = 0.0;
+  double Allowance = 0.0;
+  int PassOption = 0;
+  double CutterD = 0.0, CutterR = 0.0, CutterL = 0.0;
+  double TaperSin = 0.0, TaperCos = 1.0;
+  MeshPoint WorkBoxMin{0.0, 0.0, 0.0}, WorkBoxMax{0.0, 0.0, 0.0};
+  double BoxBottom = 0.0, BoxTop = 0.0, ModelBottom = 0.0, FloorZ = 0.0;
+  double LowestResult = 0.0, HighestResult = 0.0;
+  double CutterRadius = 0.0, FlatRadius = 0.0;
+  int ProfileHasFlat = 0;
+  double ProfileStepTol = 0.0, MinStep = 0.0;
+  int ReworkActive = 0;
+  int NoRounding = 0;
+  double OutlineStep = 0.0;
+  Obj3D* OutlineCurve = nullptr;
+
+  // Cell grid.
+  double CellSize = 0.0;
+  MeshPoint GridOrigin{0.0, 0.0, 0.0}, GridFar{0.0, 0.0, 0.0};
+  int Columns = 0, Rows = 0;
+  GridCell** Cells = nullptr;  // Columns columns of Rows cells
+  int CellColumns = 0;         // columns Cells was built with
+
+  // Facet tables: one block per mesh, indexed by facet.
+  int FacetTableMeshes = 0;    // meshes the tables were built for
+  MeshPoint** FacetCentroid = nullptr;
+  double** FacetTop = nullptr;
+  double** FacetBottom = nullptr;
+  int** FacetStamp = nullptr;
+  int QueryStamp = 0;
+
+  // Work arrays of the height queries and the pass engines.
+  PointArray FacetPoints;
+  PointArray ContactPoints;
+  Item32Array PassResults;
+  PointArray PassResultContacts;
+  Item32Array SectionPoints;
+  PointArray SectionContacts;
+  Item32Array RunPoints;
+  PointArray RunContacts;
+  EntListNode* PassPolylines = nullptr;
+  EntListNode* PassNormals = nullptr;
+
+  // Cutter profiles; Active copies one of the other two and owns nothing.
+  CutterProfile MainProfile, ReworkProfile, ActiveProfile;
+};
+
+// The one machining state.
+MachiningState& MeshMachining();
+// Tests: drops the state with everything it owns and starts afresh.
+void ResetMeshMachining();
+
+// Frees the cell grid, the facet tables, the profiles, the pass lists and
+// the meshes; the global model is empty again (FacetOffsets = {0}). The
+// cutter scalars, Columns, Rows and OutlineCurve keep their values.
+int Clear_EntMeshes_All();
+
+}  // namespace zor::mesh

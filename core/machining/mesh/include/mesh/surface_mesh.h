@@ -1,0 +1,138 @@
+#pragma once
+// The triangulated mesh of one surface entity and its two base parts: the
+// sampling tolerances and the parameter grid.
+#include "mesh/sampled_curve.h"
+#include "model/entity_data.h"
+
+namespace zor::mesh {
+
+class SurfaceSampler {
+ public:
+  SurfaceSampler() = default;
+  SurfaceSampler(const SurfaceSampler&) = delete;
+  SurfaceSampler& operator=(const SurfaceSampler&) = delete;
+  virtual ~SurfaceSampler() = default;
+
+  // Tolerances (the seventeen values a mesh copy takes over, in order).
+  double ZeroTol = 1e-30;
+  double NormalTol = 1e-14;
+  double ParamTol = 1e-13;
+  double UvInset = 1e-7;
+  double ChordTol = 0.0;
+  double UvMergeTol = 1e30;
+  double UvStep = 0.0;
+  double UvNearTol = 0.0;
+  double UvSnapTol = 0.0;
+  double MergeAccuracy = 0.0;
+  double ChordAccuracy = 0.0;
+  double ChordTol10 = 0.0;
+  double ChordTol20 = 0.0;
+  double CoordEps = 0.0;
+  double LengthEps = 0.0;
+  double ParamEps = 0.0;
+  double ParamAreaEps = 0.0;
+  // The knot patch being processed.
+  int PatchIndexU = 0, PatchIndexV = 0;
+  double PatchU0 = 0.0, PatchU1 = 0.0, PatchV0 = 0.0, PatchV1 = 0.0;
+  // Probe-cell state of the grid walk.
+  int TryCount = 0;
+  int Continuation = 0;
+  int WalkFlags[2] = {0, 0};
+  double RatioU = 0.0, RatioV = 0.0;
+  double ScratchDist[2] = {0.0, 0.0};
+  double CellU0 = 0.0, CellU1 = 0.0, CellDu = 0.0, CellV0 = 0.0, CellV1 = 0.0, CellDv = 0.0;
+  double WalkStart = 0.0, Twist = 0.0, SagU = 0.0, SagV = 0.0;
+  MeshPoint SamplePoints[24] = {};
+};
+
+class SurfaceParamGrid : public SurfaceSampler {
+ public:
+  SurfaceParamGrid() = default;
+  ~SurfaceParamGrid() override;
+  void FreeLines();
+
+  Point2 UvMin{0.0, 0.0}, UvMax{0.0, 0.0};
+  MeshPoint BoxMin{0.0, 0.0, 0.0}, BoxMax{0.0, 0.0, 0.0};
+  int KnotIntervalsU = 0, KnotIntervalsV = 0;
+  DoubleArray KnotsU, KnotsV;
+  IntArray KnotLineU, KnotLineV;
+  int LineCountU = 0, LineCountV = 0;
+  double* LinesU = nullptr;
+  double* LinesV = nullptr;
+  Obj3D* Entity = nullptr;
+  const SurfaceData* Surface = nullptr;
+  double InMergeAccuracy = 0.0, InChordAccuracy = 0.0, InMaxEdgeLength = 0.0;
+};
+
+// A record of the second block vector (the cut's crossing records).
+struct MeshRecord88 {
+  double values[11];
+};
+
+// A vector of malloc'd blocks: Count slots in use, Capacity allocated.
+template <class T>
+struct BlockVector {
+  T** Blocks = nullptr;
+  int Count = 0;
+  int Capacity = 0;
+};
+
+struct SegmentHit {
+  int status = 0;  // 0 none, 1 crossing, 2 overlap or touching
+  int side = 0;
+  Point2 X{0.0, 0.0};
+  double t = 0.0;  // along A-B (both along the same segment for overlaps)
+  double s = 0.0;
+};
+
+class SurfaceMesh : public SurfaceParamGrid {
+ public:
+  SurfaceMesh();
+  ~SurfaceMesh() override;
+
+  // Deep copy of another mesh: 0, or 1 when out of memory (the message is
+  // shown and this mesh is left empty but valid).
+  int SurfaceMeshAssign(const SurfaceMesh& source);
+  // Releases facets, loops, blocks and cache.
+  void ReleaseTopology();
+
+  // Parameter points of a facet's vertices into pts (resized, dropping,
+  // when the facet has more vertices); writes the vertex count. 1 when the
+  // resize fails.
+  int FacetParamPoints(int facet, Point2Array& pts, int* n) const;
+
+  // Parameter-plane predicates with this mesh's tolerances.
+  int PolygonOrientation(int count, const Point2Array& pts) const;
+  SegmentHit SegmentIntersect2D(const Point2& A, const Point2& B, const Point2& C, const Point2& D) const;
+  SegmentHit SegmentCrossing(const Point2& A, const Point2& B, const Point2& C, const Point2& D) const;
+  // 0 ready; -2 too small (skip the loop); 2 no loop given.
+  int PrepareTrimLoop(SampledCurve* loop) const;
+
+  int Index = -1;
+  int LoopCount = 0;
+  int LoopCapacity = 0;
+  SampledCurve** Loops = nullptr;
+  int VertexCount = 0;
+  Point2Array VertexParams;
+  PointArray Vertices;
+  int VertexNormalsOn = 0;
+  Float3Array VertexNormals;
+  int ExtraCount = 1;  // entry 0 is a dummy
+  Point2Array ExtraParams;
+  PointArray ExtraVertices;
+  Float3Array ExtraNormals;
+  int FacetCount = 0;
+  int FacetCapacity = 0;
+  IntTripleArray** Facets = nullptr;
+  int FacetNormalsOn = 0;
+  Float3Array FacetNormals;
+  BlockVector<TaggedPoint2> TaggedBlocks;
+  BlockVector<MeshRecord88> RecordBlocks;
+  IntArray PatchFacetStart;
+  int TriangulationMode = 0;
+  int Reversed = 0;
+  void* CacheBlock = nullptr;
+  int CacheCount = 0;
+};
+
+}  // namespace zor::mesh

@@ -1,0 +1,17 @@
+#include "mesh/mesh_alloc.h"
+
+#include <cstdlib>
+
+#include "utils/alloc_fault.h"
+
+namespace zor::mesh {
+
+bool MeshAllocFails() { return utils::testing::growth_fails(); }
+
+void* MeshAlloc(std::size_t bytes) {
+  if (MeshAllocFails()) return nullptr;
+  // A block of 0 bytes is still a block (an empty pass list owns one).
+  return std::malloc(bytes ? bytes : 1);
+}
+
+}  // namespace zor::mesh

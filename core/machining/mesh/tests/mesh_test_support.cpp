@@ -1,0 +1,34 @@
+#include "mesh_test_support.h"
+
+#include "model/entity_ops.h"
+#include "utils/alloc_fault.h"
+
+namespace zor::mesh::test {
+
+void FailNextAllocations(int n) { utils::testing::fail_next_growths(n); }
+
+namespace {
+
+CurveRecord* Straight(Point3d a, Point3d b) {
+  CurveRecord* r = zor::model::new_curve_record(4);
+  for (int i = 0; i < 4; ++i) {
+    const double f = i / 3.0;
+    r->points[i] = Point3d{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
+  }
+  return r;
+}
+
+}  // namespace
+
+Obj3D* MakeUnitPlane() {
+  Obj3D* e = Obj3D_CreateSurface();
+  SurfaceData* s = SurfaceOf(e);
+  s->kind = kSurfRuled;
+  s->u_range = 1;
+  s->v_range = 1;
+  s->h.ruled.first = Straight({0, 0, 0}, {1, 0, 0});
+  s->h.ruled.second = Straight({0, 1, 0}, {1, 1, 0});
+  return e;
+}
+
+}  // namespace zor::mesh::test
