@@ -8,6 +8,7 @@
 #include "lib2d/bezier_numerics.h"
 #include "lib2d/crlapr.h"
 #include "lib2d/detail.h"
+#include "shell/command_handlers.h"
 #include "shell/command_thread.h"
 
 namespace {
@@ -190,4 +191,10 @@ TEST(Crlapr, RandomSegmentsStayWithinTheTolerance) {
   }
 }
 
+}  // namespace
+
+namespace {
+TEST(Crlapr, TheCoreReachesItThroughTheEntryTable) {
+  EXPECT_EQ(zor::shell::find_entry("crlapr"), reinterpret_cast<void*>(&crlapr));
+}
 }  // namespace
