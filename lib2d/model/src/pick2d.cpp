@@ -15,6 +15,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
+#include "model/obj3d.h"
 
 namespace {
 
@@ -612,12 +613,37 @@ void extend_box_by_picture(Box2D* box) {
 }
 
 int core_entities_extents(Box2D* box) {
-  // The core's entities count only outside the pure 2D mode and when the
-  // detail shows them; mapping them into the plane belongs to the
-  // exchange layer, which is not part of this library yet.
-  if (!settings2d().show3d) return 0;
-  (void)box;
-  return 0;
+  if (IsMode2D() == 2 || !settings2d().show3d) return 0;
+  const Detail* d = current_detail();
+  if (!d) return 0;
+  // The detail's plane: origin, normal, x axis; y = normal x x-axis.
+  const double* o = d->plane;
+  const double* n = d->plane + 3;
+  const double* ax = d->plane + 6;
+  const double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2], n[0] * ax[1] - n[1] * ax[0]};
+  std::vector<double> points;
+  try {
+    points.resize(3 * 64);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  for (Obj3D* e = Obj3D_GetFirst(); e; e = Obj3D_GetNext(e)) {
+    int kind = 0, count = 0, colour = 0, level = 0, visible = 0;
+    if (!Obj3D_GetInfo(e, &kind, &count, &colour, &level, &visible)) continue;
+    if (!visible || GetLevelState(level) <= 0 || count <= 0) continue;
+    try {
+      if (points.size() < 3 * static_cast<size_t>(count)) points.resize(3 * static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+    if (!Obj3D_GetData(e, points.data())) continue;
+    for (int i = 0; i < count; ++i) {
+      const double* p = &points[3 * i];
+      const double v[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+      box->add(v[0] * ax[0] + v[1] * ax[1] + v[2] * ax[2], v[0] * ay[0] + v[1] * ay[1] + v[2] * ay[2]);
+    }
+  }
+  return 1;
 }
 
 extern "C" int minmax_element(double* x, double* y, double* width, double* height) {
