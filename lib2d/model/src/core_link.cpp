@@ -1,5 +1,8 @@
 #include "lib2d/core_link.h"
 
+#include "lib2d/crlapr.h"
+#include "shell/command_handlers.h"
+
 #include "lib2d/alloc2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
@@ -67,6 +70,8 @@ namespace {
   entries.write_detail = WriteDetail;
   entries.read_detail = ReadDetail;
   zor::model::set_lib2d_entries(entries);
+  // The core's 3D strategies approximate curves by lines and arcs.
+  ZorRegisterEntry("crlapr", reinterpret_cast<void*>(&crlapr));
   return true;
 }();
 
