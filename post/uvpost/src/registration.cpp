@@ -1,6 +1,7 @@
 // uvpost's exports reach the core through its entry table: the core does
 // not link uvpost, and calls these by their export names.
 #include "shell/command_handlers.h"
+#include "uvpost/machine_dialogs.h"
 #include "uvpost/rewrite_progress.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
@@ -34,4 +35,6 @@ extern "C" void UvpostRegisterEntries() {
   add("Set_startpoint", &uvpost::Set_startpoint);
   add("Get_stanok_params", &uvpost::Get_stanok_params);
   add("Toolpath_params", &uvpost::Toolpath_params);
+  add("S_Params", &uvpost::S_Params);
+  add("SetBlock", &uvpost::SetBlock);
 }
