@@ -47,9 +47,15 @@ int Get_heights(double* h1, double* h2, double* h3, double* h4) {
 }
 
 int Toolpath_params(const char* path, int* kind, double* D, double* R, double* L, double* taper, int* code) {
-  using Fn = int (*)(const char*, int*, double*, double*, double*, double*, int*);
-  if (auto fn = reinterpret_cast<Fn>(zor::shell::find_entry("Toolpath_params")))
-    return fn(path, kind, D, R, L, taper, code);
+  // uvpost's scan: kind, value, start height, the tool line's D, R, L,
+  // taper (t6) and t7, tool code, moves, running time, cycle mode; quick.
+  using Fn = int (*)(const char*, int*, double*, double*, double*, double*, double*, double*, double*, int*,
+                     int*, double*, int*, int);
+  if (auto fn = reinterpret_cast<Fn>(zor::shell::find_entry("Toolpath_params"))) {
+    double value = 0, start = 0, t7 = 0, time = 0;
+    int moves = 0, cycle = 0;
+    return fn(path, kind, &value, &start, D, R, L, taper, &t7, code, &moves, &time, &cycle, 0);
+  }
   // Without the technology library: an unknown kind, the tool line as read.
   *kind = -100;
   *D = *R = *L = *taper = 0.0;

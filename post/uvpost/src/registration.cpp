@@ -1,0 +1,40 @@
+// uvpost's exports reach the core through its entry table: the core does
+// not link uvpost, and calls these by their export names.
+#include "shell/command_handlers.h"
+#include "uvpost/machine_dialogs.h"
+#include "uvpost/rewrite_progress.h"
+#include "uvpost/technology_settings.h"
+#include "uvpost/toolpath_technology.h"
+
+namespace uvpost {
+
+RewriteProgress& rewrite_progress() {
+  static RewriteProgress progress;
+  return progress;
+}
+
+}  // namespace uvpost
+
+namespace {
+
+template <class Fn>
+void add(const char* name, Fn* fn) {
+  ZorRegisterEntry(name, reinterpret_cast<void*>(fn));
+}
+
+}  // namespace
+
+// Called once when the library is loaded.
+extern "C" void UvpostRegisterEntries() {
+  add("Read_UP_param", &uvpost::Read_UP_param);
+  add("Get_heights", &uvpost::Get_heights);
+  add("Set_heights", &uvpost::Set_heights);
+  add("Get_feedrates", &uvpost::Get_feedrates);
+  add("Set_feedrates", &uvpost::Set_feedrates);
+  add("Get_startpoint", &uvpost::Get_startpoint);
+  add("Set_startpoint", &uvpost::Set_startpoint);
+  add("Get_stanok_params", &uvpost::Get_stanok_params);
+  add("Toolpath_params", &uvpost::Toolpath_params);
+  add("S_Params", &uvpost::S_Params);
+  add("SetBlock", &uvpost::SetBlock);
+}

@@ -1,0 +1,349 @@
+// The technology settings record, its settings file "mode.stg" and the ini
+// section "NC_GENERATOR" that seeds it.
+#include "uvpost/technology_settings.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "shell/messages.h"
+#include "utils/file_utils.h"
+#include "utils/ini_file.h"
+#include "utils/param_store.h"
+#include "utils/registry.h"
+
+namespace uvpost {
+namespace {
+
+// Reals as round-trip text: a value written and read back is the value.
+std::string real(double v) { return utils::format_table_real(v); }
+
+std::string join(std::initializer_list<std::string> parts, bool trailing_blank) {
+  std::string s;
+  for (const std::string& p : parts) {
+    if (!s.empty()) s += ' ';
+    s += p;
+  }
+  if (trailing_blank) s += ' ';
+  return s + '\n';
+}
+
+std::string i(int v) { return std::to_string(v); }
+
+// Lines of a text, without their line ends (LF or CR LF).
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Scans doubles from a line; fields that do not scan keep their values.
+void scan_reals(const std::string& line, std::initializer_list<double*> out) {
+  std::istringstream in(line);
+  for (double* p : out) {
+    std::string word;
+    if (!(in >> word)) return;
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end == word.c_str()) return;
+    *p = v;
+  }
+}
+
+// Scans integers; returns the number scanned.
+int scan_ints(const std::string& line, std::initializer_list<int32_t*> out) {
+  std::istringstream in(line);
+  int n = 0;
+  for (int32_t* p : out) {
+    std::string word;
+    if (!(in >> word)) return n;
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str()) return n;
+    *p = static_cast<int32_t>(v);
+    ++n;
+  }
+  return n;
+}
+
+std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+TechnologySettings& record() {
+  static TechnologySettings s;
+  return s;
+}
+
+}  // namespace
+
+TechnologySettings& settings() { return record(); }
+
+std::string& current_detail_path() {
+  static std::string path = "unknown.det";
+  return path;
+}
+
+void reset_settings() {
+  record() = TechnologySettings{};
+  current_detail_path() = "unknown.det";
+}
+
+std::string settings_text(const TechnologySettings& s) {
+  std::string t;
+  t += join({i(s.coolant_mode), i(s.tool_change_check)}, false);
+  t += join({real(s.spindle_speed)}, true);
+  t += join({real(s.feed_first), real(s.feed_safe), real(s.feed_plunge), real(s.feed_reduced), real(s.feed_work)}, false);
+  t += join({real(s.height_safe), real(s.height_begin), real(s.height_work), real(s.height_slice)}, true);
+  for (const double* p : {s.program_point_1, s.program_point_2, s.operation_point})
+    t += join({real(p[0]), real(p[1]), real(p[2])}, true);
+  t += join({real(s.height_max)}, true);
+  t += join({i(s.start_point_mode), i(s.start_point_mode_2)}, true);
+  t += join({real(s.lathe_heights[0]), real(s.lathe_heights[1]), real(s.lathe_heights[2]), real(s.lathe_heights[3])}, false);
+  t += join({real(s.start_point[0]), real(s.start_point[1]), real(s.start_point[2])}, true);
+  t += join({i(s.machine_kind), i(s.post_number), i(s.nc_number_base)}, true);
+  t += cut(s.post_name, 131) + '\n';
+  t += cut(s.nc_name_rule, 131) + '\n';
+  t += cut(s.nc_ext_rule, 131) + '\n';
+  t += join({real(s.mill_params[0]), real(s.mill_params[1]), real(s.mill_params[2])}, false);
+  t += join({real(s.edm_value), i(s.edm_ints[0]), i(s.edm_ints[1]), i(s.edm_ints[2])}, false);
+  t += join({i(s.settings_flag_1)}, false);
+  t += join({i(s.apt_rewrite_choice[0]), i(s.apt_rewrite_choice[1])}, false);
+  t += join({real(s.apt_rewrite_params[0]), real(s.apt_rewrite_params[1]), real(s.apt_rewrite_params[2])}, false);
+  t += join({real(s.fraction_setting)}, false);
+  t += join({i(s.apply_program_point)}, false);
+  t += join({real(s.mill_params_2), i(s.mill_params_2_int)}, false);
+  t += join({i(s.card_switches[0]), i(s.card_switches[1]), i(s.card_switches[2])}, false);
+  std::string sw;
+  for (int k = 3; k < 14; ++k) sw += i(s.card_switches[k]) + ' ';
+  t += sw + '\n';
+  t += cut(s.machine_name, 255) + '\n';
+  t += cut(s.system_name, 255) + '\n';
+  t += cut(s.user_name, 255) + '\n';
+  t += cut(s.drawing_name, 255) + '\n';
+  t += join({i(s.settings_switches[0]), i(s.settings_switches[1])}, false);
+  t += join({real(s.feed_7), real(s.feed_6)}, false);
+  t += join({i(s.heights_set)}, false);
+  t += join({i(s.block_switch), i(s.start_point_shown)}, false);
+  t += join({i(s.block_origin_mode), real(s.block_origin[0]), real(s.block_origin[1]), real(s.block_origin[2])}, false);
+  t += join({real(s.block_size[0]), real(s.block_size[1]), real(s.block_size[2])}, false);
+  return t;
+}
+
+void parse_settings_text(const std::string& text, TechnologySettings* s, bool ini) {
+  const std::vector<std::string> lines = text_lines(text);
+  const size_t last = ini ? std::min<size_t>(lines.size(), 21) : std::min<size_t>(lines.size(), 35);
+  for (size_t n = 0; n < last; ++n) {
+    const std::string& l = lines[n];
+    switch (n + 1) {
+      case 1: {
+        int32_t a = s->coolant_mode, b = s->tool_change_check;
+        scan_ints(l, {&a, &b});
+        s->coolant_mode = static_cast<int16_t>(a);
+        s->tool_change_check = static_cast<int16_t>(b);
+        break;
+      }
+      case 2: scan_reals(l, {&s->spindle_speed}); break;
+      case 3: scan_reals(l, {&s->feed_first, &s->feed_safe, &s->feed_plunge, &s->feed_reduced, &s->feed_work}); break;
+      case 4: scan_reals(l, {&s->height_safe, &s->height_begin, &s->height_work, &s->height_slice}); break;
+      case 5: scan_reals(l, {&s->program_point_1[0], &s->program_point_1[1], &s->program_point_1[2]}); break;
+      case 6: scan_reals(l, {&s->program_point_2[0], &s->program_point_2[1], &s->program_point_2[2]}); break;
+      case 7: scan_reals(l, {&s->operation_point[0], &s->operation_point[1], &s->operation_point[2]}); break;
+      case 8: scan_reals(l, {&s->height_max}); break;
+      case 9: scan_ints(l, {&s->start_point_mode, &s->start_point_mode_2}); break;
+      case 10: scan_reals(l, {&s->lathe_heights[0], &s->lathe_heights[1], &s->lathe_heights[2], &s->lathe_heights[3]}); break;
+      case 11: scan_reals(l, {&s->start_point[0], &s->start_point[1], &s->start_point[2]}); break;
+      case 12: {
+        int32_t a = s->machine_kind, b = s->post_number, c = s->nc_number_base;
+        if (scan_ints(l, {&a, &b, &c}) < 3) {
+          s->post_number = 1;
+          s->nc_number_base = 0;
+          return;  // nothing further is read
+        }
+        s->machine_kind = a, s->post_number = b, s->nc_number_base = c;
+        break;
+      }
+      case 13: s->post_name = cut(l, 131); break;
+      case 14: s->nc_name_rule = cut(l, 131); break;
+      case 15: s->nc_ext_rule = cut(l, 131); break;
+      case 16: scan_reals(l, {&s->mill_params[0], &s->mill_params[1], &s->mill_params[2]}); break;
+      case 17: {
+        scan_reals(l, {&s->edm_value});
+        std::istringstream in(l);
+        std::string first;
+        in >> first;
+        std::string rest;
+        std::getline(in, rest);
+        scan_ints(rest, {&s->edm_ints[0], &s->edm_ints[1], &s->edm_ints[2]});
+        break;
+      }
+      case 18: scan_ints(l, {&s->settings_flag_1}); break;
+      case 19: scan_ints(l, {&s->apt_rewrite_choice[0], &s->apt_rewrite_choice[1]}); break;
+      case 20: scan_reals(l, {&s->apt_rewrite_params[0], &s->apt_rewrite_params[1], &s->apt_rewrite_params[2]}); break;
+      case 21: scan_reals(l, {&s->fraction_setting}); break;
+      case 22: scan_ints(l, {&s->apply_program_point}); break;
+      case 23: {
+        scan_reals(l, {&s->mill_params_2});
+        std::istringstream in(l);
+        std::string first, rest;
+        in >> first;
+        std::getline(in, rest);
+        scan_ints(rest, {&s->mill_params_2_int});
+        break;
+      }
+      case 24: scan_ints(l, {&s->card_switches[0], &s->card_switches[1], &s->card_switches[2]}); break;
+      case 25: {
+        std::istringstream in(l);
+        for (int k = 3; k < 14; ++k) {
+          int32_t v;
+          if (!(in >> v)) break;
+          s->card_switches[k] = v;
+        }
+        break;
+      }
+      // The names are read whole, so that a name of two words survives.
+      case 26: s->machine_name = cut(l, 255); break;
+      case 27: s->system_name = cut(l, 255); break;
+      case 28: s->user_name = cut(l, 255); break;
+      case 29: s->drawing_name = cut(l, 255); break;
+      case 30: scan_ints(l, {&s->settings_switches[0], &s->settings_switches[1]}); break;
+      case 31: scan_reals(l, {&s->feed_7, &s->feed_6}); break;
+      case 32: scan_ints(l, {&s->heights_set}); break;
+      case 33: scan_ints(l, {&s->block_switch, &s->start_point_shown}); break;
+      case 34: {
+        scan_ints(l, {&s->block_origin_mode});
+        std::istringstream in(l);
+        std::string first, rest;
+        in >> first;
+        std::getline(in, rest);
+        scan_reals(rest, {&s->block_origin[0], &s->block_origin[1], &s->block_origin[2]});
+        break;
+      }
+      case 35: scan_reals(l, {&s->block_size[0], &s->block_size[1], &s->block_size[2]}); break;
+    }
+  }
+}
+
+std::string settings_file_path() {
+  std::string drive, folder, name, ext;
+  SplitPath(current_detail_path().c_str(), &drive, &folder, &name, &ext);
+  return MakePath(drive.c_str(), folder.c_str(), "mode", ".stg");
+}
+
+void ModeStgRead() {
+  TechnologySettings& s = record();
+  if (IniFindSection("NC_GENERATOR")) {
+    std::string section;
+    for (const char* line = IniNextLine(); line; line = IniNextLine()) section += line;
+    IniClose();
+    parse_settings_text(section, &s, true);
+  }
+  std::string text;
+  if (utils::read_text_file(settings_file_path().c_str(), text)) parse_settings_text(text, &s, false);
+}
+
+int ModeStgWrite() {
+  const std::string path = settings_file_path();
+  if (!utils::write_text_file(path.c_str(), settings_text(record()))) {
+    zor_error_message(801, path.c_str());
+    return 801;
+  }
+  return 0;
+}
+
+std::string current_post_name() {
+  ModeStgRead();
+  return record().post_name;
+}
+
+std::string ProgramOutputNames(const char* program_path) {
+  std::string drive, folder, name, ext;
+  SplitPath(program_path, &drive, &folder, &name, &ext);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int n = 0;
+  std::sscanf(ext.c_str(), ".P%d", &n);
+  if (n != 0) {
+    const size_t p = ext.find('P');
+    if (p != std::string::npos) ext[p] = 'A';
+  }
+  return MakePath(drive.c_str(), folder.c_str(), name.c_str(), ext.c_str());
+}
+
+
+void Read_UP_param(const char* detail_path) {
+  current_detail_path() = detail_path ? detail_path : "unknown.det";
+  ModeStgRead();
+}
+
+int Get_heights(double* safe, double* begin, double* work, double* slice) {
+  ModeStgRead();
+  const auto& s = settings();
+  *safe = s.height_safe, *begin = s.height_begin, *work = s.height_work, *slice = s.height_slice;
+  return s.heights_set ? 1 : 0;
+}
+
+void Set_heights(const double* safe, const double* begin, const double* work, const double* slice,
+                            int heights_set) {
+  auto& s = settings();
+  s.height_safe = *safe, s.height_begin = *begin, s.height_work = *work, s.height_slice = *slice;
+  s.heights_set = heights_set;
+  ModeStgWrite();
+}
+
+int Get_feedrates(double* first, double* safe, double* plunge, double* reduced, double* work,
+                             double* feed6, double* feed7, double* spindle) {
+  ModeStgRead();
+  const auto& s = settings();
+  *first = s.feed_first, *safe = s.feed_safe, *plunge = s.feed_plunge, *reduced = s.feed_reduced;
+  *work = s.feed_work, *feed6 = s.feed_6, *feed7 = s.feed_7, *spindle = s.spindle_speed;
+  return s.heights_set ? 1 : 0;
+}
+
+void Set_feedrates(const double* first, const double* safe, const double* plunge, const double* reduced,
+                              const double* work, const double* feed6, const double* feed7, const double* spindle) {
+  auto& s = settings();
+  s.feed_first = *first, s.feed_safe = *safe, s.feed_plunge = *plunge, s.feed_reduced = *reduced;
+  s.feed_work = *work, s.feed_6 = *feed6, s.feed_7 = *feed7, s.spindle_speed = *spindle;
+  ModeStgWrite();
+}
+
+void Set_startpoint(int mode, double x, double y, double z) {
+  auto& s = settings();
+  s.start_point_mode = mode;
+  s.start_point[0] = x, s.start_point[1] = y, s.start_point[2] = z;
+  ModeStgWrite();
+}
+
+void Get_startpoint(double* x, double* y, double* z, int* shown) {
+  const auto& s = settings();
+  *x = s.start_point[0], *y = s.start_point[1], *z = s.start_point[2];
+  *shown = s.start_point_shown;
+}
+
+namespace {
+// The machine parameters live in the registry, apart from the record.
+struct MachineParams {
+  int32_t draw = 0, base = 1;
+  double dx = 500.0, dy = 350.0;
+};
+MachineParams& machine() {
+  static MachineParams m;
+  return m;
+}
+}  // namespace
+
+void Get_stanok_params(int* draw, int* base, double* dx, double* dy) {
+  MachineParams& m = machine();
+  RegReadValue("Draw", "\\Machine", sizeof m.draw, &m.draw);
+  RegReadValue("Base", "\\Machine", sizeof m.base, &m.base);
+  RegReadValue("Dx", "\\Machine", sizeof m.dx, &m.dx);
+  RegReadValue("Dy", "\\Machine", sizeof m.dy, &m.dy);
+  *draw = m.draw, *base = m.base, *dx = m.dx, *dy = m.dy;
+}
+
+}  // namespace uvpost
