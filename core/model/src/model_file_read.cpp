@@ -186,7 +186,7 @@ void read_patch_grid(SurfaceData* s) {
 void read_spline_kind(SurfaceData* s) {
   int ou = 0, ov = 0, nu = 0, nv = 0;
   need(ReadFields("iiii", &ou, &ov, &nu, &nv), 4);
-  check(ou >= 1 && ou <= kMaxOrder && ov >= 1 && ov <= kMaxOrder && nu >= ou && nv >= ov);
+  check(ou >= 2 && ou <= kMaxOrder && ov >= 2 && ov <= kMaxOrder && nu >= ou && nv >= ov);
   check(static_cast<long>(nu) * nv <= kMaxPoints / 4);
   double in[4] = {};
   need(ReadFields("dddd", &in[0], &in[1], &in[2], &in[3]), 4);
