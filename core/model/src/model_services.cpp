@@ -173,6 +173,14 @@ void free_mesh(Obj3D* e) {
   e->mesh = nullptr;
 }
 void set_mesh_deleter(MeshDeleter deleter) { g_mesh_deleter = deleter; }
+namespace {
+std::atomic<SurfaceDisplayBuilder> g_display_builder{nullptr};
+}  // namespace
+void set_surface_display_builder(SurfaceDisplayBuilder builder) { g_display_builder = builder; }
+int build_surface_display(Obj3D* surface) {
+  const SurfaceDisplayBuilder b = g_display_builder;
+  return b ? b(surface) : 0;
+}
 void drop_surface_cache(const void* surface_data) { surface_cache_forget(surface_data); }
 
 int add_work_plane(Obj3D*) { return 1; }

@@ -94,6 +94,11 @@ using MeshDeleter = void (*)(void* mesh);
 void set_mesh_deleter(MeshDeleter deleter);
 // Forget a surface data block the surface evaluator keeps cached.
 void drop_surface_cache(const void* surface_data);
+// Computes a surface's display lines (the modelling layer registers the
+// builder when it loads). 0 when it failed or no builder is registered.
+using SurfaceDisplayBuilder = int (*)(Obj3D* surface);
+void set_surface_display_builder(SurfaceDisplayBuilder builder);
+int build_surface_display(Obj3D* surface);
 
 // ---- Person's answers (dialogs and picks) ----
 // What the person does in the level dialogs, in the comment editor and the
