@@ -159,9 +159,17 @@ void draw_view_polyline(const double* xy, int n, int opengl) {
   }
   gks_output[1](buf, buf + n, n);
 }
-void init_progress(int) {}
-int progress(double) { return 0; }
+namespace {
+std::atomic<double> g_progress_position{0.0};
+}  // namespace
+void init_progress(int) { g_progress_position = 0.0; }
+int progress(double fraction) {
+  const double f = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
+  if (f > g_progress_position) g_progress_position = f;
+  return 0;
+}
 void close_progress() {}
+double progress_position() { return g_progress_position; }
 
 // The entity's box comes from the evaluation layer (sampled curve points,
 // curves on surfaces mapped into model space).

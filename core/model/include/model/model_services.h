@@ -85,6 +85,8 @@ void draw_view_polyline(const double* xy, int n, int opengl);
 void init_progress(int title);
 int progress(double fraction);   // nonzero: the user cancelled
 void close_progress();
+// Where the bar stands (0 .. 1): it only moves forward while it is open.
+double progress_position();
 
 // ---- Surfaces and shells ----
 // Frees a surface's or shell's display mesh; the mesh layer registers the
