@@ -1,14 +1,19 @@
 #include "modelling/zvmsurf.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "kernel/gibezseg.h"
+#include "model/curve_convert.h"
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
 #include "model/entity_ops.h"
 #include "model/model_services.h"
+#include "model/smooth_spline.h"
 #include "model/surface_eval.h"
+#include "model/views.h"
 #include "modelling/surface_isolines.h"
 
 GI_IMPLEMENT_CLASS(zvmSurface, giSurface)
@@ -149,4 +154,80 @@ Obj3D* giBezSurfToEntity(const giBezSurf* surface) {
   Obj3D_UpdateExtent(e);
   Obj3D_Commit(e);
   return e;
+}
+
+namespace {
+
+// The spline entity's spans as cubic Bezier pieces one after the other;
+// spans whose control polygon has no length are left out.
+void composite_of(Obj3D* spline, giCompCurve& out) {
+  constexpr const char* gi_assert_unit = "M3D_1";
+  const CurveRecord* c = CurveOf(spline);
+  const int spans = c ? (c->count - 1) / 3 : 0;
+  if (spans < 1) {
+    GI_FAIL("too few points");
+    return;
+  }
+  for (int k = 0; k < spans; ++k) {
+    Vector3 hull[4];
+    for (int h = 0; h < 4; ++h) {
+      const Point3d& p = c->points[3 * k + h];
+      hull[h] = Vector3(p.x, p.y, p.z);
+    }
+    const giBezSeg seg(hull);
+    if (seg.hull_length() > 0) out.append(seg);
+  }
+}
+
+// Appends at the tail: the tail's next pointer is an empty list.
+int append_to(EntListNode** list, Obj3D* e) {
+  EntListNode** end = list;
+  while (*end) end = &(*end)->next;
+  return EntList_Prepend(end, e);
+}
+
+}  // namespace
+
+int make_v_lines(EntListNode* curves, EntListNode** result, int n) {
+  constexpr const char* gi_assert_unit = "M3D_1";
+  constexpr double kLengthTolerance = 0.02;
+  if (!curves) GI_FAIL("invalid argument | zero ptr");
+  if (!result) GI_FAIL("invalid argument | zero ptr");
+  if (n < 2) GI_FAIL("invalid argument | too few v_lines requested");
+  if (!curves || !result || n < 2) return 0;
+  std::vector<std::unique_ptr<giCompCurve>> comps;
+  for (EntListNode* node = curves; node; node = node->next) {
+    comps.push_back(std::make_unique<giCompCurve>());
+    composite_of(node->entity, *comps.back());
+  }
+  for (int j = 0; j < n; ++j) {
+    Obj3D* chain = Obj3D_CreateChain();
+    if (!chain) return 0;
+    for (const auto& c : comps) {
+      double t = c->u_end();
+      if (j < n - 1 && !c->is_empty()) {
+        const double L = c->length(kLengthTolerance);
+        t = c->len2param(0.0, L * j / (n - 1), kLengthTolerance);
+      }
+      double p[3] = {0, 0, 0};
+      if (!c->is_empty()) c->value(t).get(p);
+      if (Obj3D_ChainAddPoint(chain, p[0], p[1], p[2]) != 1) {
+        Obj3D_Delete(chain);
+        return 0;
+      }
+    }
+    Obj3D* spline = Obj3D_PolylineToSpline(chain);
+    Obj3D_Delete(chain);
+    if (!spline) return -1;
+    CurveRecord* rec = CurveOf(spline);
+    bezier_spline_through_points(Point3d{0, 0, 0}, Point3d{0, 0, 0}, rec);
+    spline->colour = GetLastSurfaceColor();
+    zor_display_entity(spline);
+    rec->carried = 1.0;
+    if (!append_to(result, spline)) {
+      EntList_Free(result);
+      return 0;
+    }
+  }
+  return 1;
 }

@@ -11,6 +11,7 @@
 #include "../../model/tests/model_fixture.h"
 #include "kernel/gibezseg.h"
 #include "kernel/giparcrv.h"
+#include "model/curve_convert.h"
 #include "model/surface_eval.h"
 
 namespace {
@@ -128,6 +129,37 @@ TEST_F(KernelSurfaces, RefusedConstructionsAndNullOutputs) {
   row.append(giBezSeg(hull), 0, 1);
   bez->set_row(&row, 1);
   EXPECT_TRUE(bez->is_valid());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KernelSurfaces, CrossCurvesThroughEqualLengthFractions) {
+  EntListNode* curves = nullptr;
+  for (double y : {0.0, 5.0, 10.0}) {
+    Obj3D* line = zor::model::test::make_polyline({{0, y, 0}, {4, y, y / 5}});
+    Obj3D* spline = Obj3D_PolylineToSpline(line);
+    ASSERT_TRUE(spline);
+    EntList_Prepend(&curves, spline);
+  }
+  EntListNode* result = nullptr;
+  ASSERT_EQ(make_v_lines(curves, &result, 2), 1);
+  ASSERT_EQ(EntList_Count(result), 2);
+  const CurveRecord* starts = CurveOf(result->entity);
+  const CurveRecord* ends = CurveOf(result->next->entity);
+  ASSERT_EQ(starts->count, 7);  // through three points
+  EXPECT_NEAR(starts->points[0].y, 10, 1e-9);  // list order: the last curve made first
+  EXPECT_NEAR(starts->points[6].y, 0, 1e-9);
+  EXPECT_NEAR(starts->points[3].x, 0, 1e-9);
+  EXPECT_NEAR(ends->points[0].x, 4, 1e-9);
+  EXPECT_NEAR(ends->points[0].z, 2, 1e-9);
+  EXPECT_EQ(starts->carried, 1.0);
+  EntList_Free(&result);
+  take_checks();
+  EXPECT_EQ(make_v_lines(curves, &result, 1), 0);
+  EXPECT_EQ(take_checks(), Texts{"invalid argument | too few v_lines requested"});
+  EntList_Free(&curves);
 }
 
 }  // namespace

@@ -42,3 +42,8 @@ class zvmSurface : public giSurface {
 // A new committed patch-grid surface entity (kind 5) with the surface's
 // control points and its wireframe; null when it cannot be made.
 Obj3D* giBezSurfToEntity(const giBezSurf* surface);
+
+// n cross curves (n >= 2) through the points at equal arc-length fractions
+// of each spline entity of `curves`, appended to *result as new smooth
+// splines. 1 done; 0 a chain, point or list failure; -1 no spline made.
+int make_v_lines(EntListNode* curves, EntListNode** result, int n);
