@@ -100,20 +100,26 @@ void BsplBasis::basis_funs(int i, double u, double* N) {
     GI_FAIL("invalid bspline");
     return;
   }
+  fill_table(i, u, "zero division");
+  for (int j = 0; j <= p; ++j) N[j] = table[j][p];
+}
+
+void BsplBasis::fill_table(int i, double u, const char* zero_text) {
   const double* U = the_knots;
-  N[0] = 1.0;
+  double** t = table;
+  t[0][0] = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[j] = u - U[i + 1 - j];
     right[j] = U[i + j] - u;
     double saved = 0.0;
     for (int r = 0; r < j; ++r) {
-      const double d = right[r + 1] + left[j - r];
-      GI_CHECK(d != 0.0, "zero division");
-      const double temp = N[r] / d;
-      N[r] = saved + right[r + 1] * temp;
+      t[j][r] = right[r + 1] + left[j - r];
+      GI_CHECK(t[j][r] != 0.0, zero_text);
+      const double temp = t[r][j - 1] / t[j][r];
+      t[r][j] = saved + right[r + 1] * temp;
       saved = left[j - r] * temp;
     }
-    N[j] = saved;
+    t[j][j] = saved;
   }
 }
 
@@ -126,22 +132,8 @@ void BsplBasis::ders_basis_funs(int i, double u, int k, double** D) {
     GI_FAIL("invalid bspline");
     return;
   }
-  const double* U = the_knots;
+  fill_table(i, u, "zero div");
   double** t = table;
-  t[0][0] = 1.0;
-  for (int j = 1; j <= p; ++j) {
-    left[j] = u - U[i + 1 - j];
-    right[j] = U[i + j] - u;
-    double saved = 0.0;
-    for (int r = 0; r < j; ++r) {
-      t[j][r] = right[r + 1] + left[j - r];
-      GI_CHECK(t[j][r] != 0.0, "zero div");
-      const double temp = t[r][j - 1] / t[j][r];
-      t[r][j] = saved + right[r + 1] * temp;
-      saved = left[j - r] * temp;
-    }
-    t[j][j] = saved;
-  }
   for (int j = 0; j <= p; ++j) D[0][j] = t[j][p];
   // Derivative rows above the degree are zero; the triangular scheme only
   // produces rows up to p.

@@ -127,13 +127,6 @@ void BsplSurface::homogeneous_sums(double u, double v, int d, bool rational, dou
   }
 }
 
-void BsplSurface::eval_point(double out[3], double u, double v, bool rational) {
-  double H[3][3][4];
-  homogeneous_sums(u, v, 0, rational, H);
-  const double f = rational ? 1.0 / H[0][0][3] : 1.0;
-  for (int c = 0; c < 3; ++c) out[c] = H[0][0][c] * f;
-}
-
 void BsplSurface::eval(double out[3], double u, double v) {
   if (!out) {
     GI_FAIL("zero ptr");
@@ -141,7 +134,11 @@ void BsplSurface::eval(double out[3], double u, double v) {
   }
   if (!complete) return;
   std::lock_guard<std::mutex> hold(lock);
-  eval_point(out, u, v, false);
+  const bool rational = weights != nullptr;
+  double H[3][3][4];
+  homogeneous_sums(u, v, 0, rational, H);
+  const double f = rational ? 1.0 / H[0][0][3] : 1.0;
+  for (int c = 0; c < 3; ++c) out[c] = H[0][0][c] * f;
 }
 
 void BsplSurface::derivs(double S[3], double Su[3], double Sv[3], double Suu[3], double Svv[3], double Suv[3],
@@ -153,17 +150,41 @@ void BsplSurface::derivs(double S[3], double Su[3], double Sv[3], double Suu[3],
   if (!complete) return;
   std::lock_guard<std::mutex> hold(lock);
   const int d = Suu ? 2 : 1;
+  const bool rational = weights != nullptr;
   double H[3][3][4];
-  homogeneous_sums(u, v, d, false, H);
-  for (int c = 0; c < 3; ++c) {
-    S[c] = H[0][0][c];
-    Su[c] = H[1][0][c];
-    Sv[c] = H[0][1][c];
-    if (d == 2) {
-      Suu[c] = H[2][0][c];
-      Svv[c] = H[0][2][c];
-      Suv[c] = H[1][1][c];
+  homogeneous_sums(u, v, d, rational, H);
+  if (!rational) {
+    for (int c = 0; c < 3; ++c) {
+      S[c] = H[0][0][c];
+      Su[c] = H[1][0][c];
+      Sv[c] = H[0][1][c];
+      if (d == 2) {
+        Suu[c] = H[2][0][c];
+        Svv[c] = H[0][2][c];
+        Suv[c] = H[1][1][c];
+      }
     }
+    return;
+  }
+  // Quotient rule on the weighted sums A and the weight sums w.
+  const double w0 = H[0][0][3];
+  GI_CHECK(w0 != 0.0, "zero div");
+  const double f = 1.0 / w0;
+  double P[3], Pu[3], Pv[3];
+  for (int c = 0; c < 3; ++c) {
+    P[c] = H[0][0][c] * f;
+    Pu[c] = (H[1][0][c] - H[1][0][3] * P[c]) * f;
+    Pv[c] = (H[0][1][c] - H[0][1][3] * P[c]) * f;
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (d == 2) {
+      Suv[c] = (H[1][1][c] - H[1][1][3] * P[c] - H[1][0][3] * Pv[c] - H[0][1][3] * Pu[c]) * f;
+      Suu[c] = (H[2][0][c] - 2 * H[1][0][3] * Pu[c] - H[2][0][3] * P[c]) * f;
+      Svv[c] = (H[0][2][c] - 2 * H[0][1][3] * Pv[c] - H[0][2][3] * P[c]) * f;
+    }
+    S[c] = P[c];
+    Su[c] = Pu[c];
+    Sv[c] = Pv[c];
   }
 }
 

@@ -56,48 +56,6 @@ void NurbsSurface::set_control_point(const Vector3& P, int i, int j) {
   weighted[i][j].set(w * pt[0], w * pt[1], w * pt[2]);
 }
 
-void NurbsSurface::eval(double out[3], double u, double v) {
-  if (!out) {
-    GI_FAIL("zero ptr");
-    return;
-  }
-  if (!complete) return;
-  std::lock_guard<std::mutex> hold(lock);
-  eval_point(out, u, v, true);
-}
-
-void NurbsSurface::derivs(double S[3], double Su[3], double Sv[3], double Suu[3], double Svv[3], double Suv[3],
-                          double u, double v) {
-  if (!S || !Su || !Sv || (Suu && (!Svv || !Suv))) {
-    GI_FAIL("invalid argument | zero ptr");
-    return;
-  }
-  if (!complete) return;
-  std::lock_guard<std::mutex> hold(lock);
-  const int d = Suu ? 2 : 1;
-  double H[3][3][4];
-  homogeneous_sums(u, v, d, true, H);
-  const double w0 = H[0][0][3];
-  GI_CHECK(w0 != 0.0, "zero div");
-  const double f = 1.0 / w0;
-  double P[3], Pu[3], Pv[3];
-  for (int c = 0; c < 3; ++c) {
-    P[c] = H[0][0][c] * f;
-    Pu[c] = (H[1][0][c] - H[1][0][3] * P[c]) * f;
-    Pv[c] = (H[0][1][c] - H[0][1][3] * P[c]) * f;
-  }
-  for (int c = 0; c < 3; ++c) {
-    if (d == 2) {
-      Suv[c] = (H[1][1][c] - H[1][1][3] * P[c] - H[1][0][3] * Pv[c] - H[0][1][3] * Pu[c]) * f;
-      Suu[c] = (H[2][0][c] - 2 * H[1][0][3] * Pu[c] - H[2][0][3] * P[c]) * f;
-      Svv[c] = (H[0][2][c] - 2 * H[0][1][3] * Pv[c] - H[0][2][3] * P[c]) * f;
-    }
-    S[c] = P[c];
-    Su[c] = Pu[c];
-    Sv[c] = Pv[c];
-  }
-}
-
 BsplSurface* giMakeSplineSurface(const double* points, const double* weights, const double* knots_u, int p,
                                  int count_u, const double* knots_v, int q, int count_v) {
   constexpr const char* gi_assert_unit = "NURBSURF";

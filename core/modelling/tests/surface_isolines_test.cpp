@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../../model/tests/model_fixture.h"
+#include "bilinear_sheet.h"
 #include "model/spline_surface.h"
 #include "model/surface_eval.h"
 
@@ -18,16 +19,9 @@ using zor::model::test::ModelTest;
 // A NURBS surface entity: a bilinear sheet z = u·v over [0, 2] x [0, 1]
 // with one weight 2, on the unit parameter square.
 Obj3D* make_nurbs_sheet() {
-  Obj3D* e = Obj3D_CreateSurface();
-  SurfaceData* s = SurfaceOf(e);
-  s->kind = kSurfSpline;
-  s->u_range = s->v_range = 1;
-  const double knots[] = {0, 0, 1, 1};
   const double pts[] = {0, 0, 0, 0, 1, 0, 2, 0, 0, 2, 1, 2};
   const double w[] = {1, 1, 1, 2};
-  s->h.spline.surface = zor::model::make_spline_surface(pts, w, knots, 1, 2, knots, 1, 2);
-  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = 1;
-  return e;
+  return modelling_test::make_bilinear_sheet(pts, w);
 }
 
 class IsoLines : public ModelTest {};
@@ -88,15 +82,10 @@ TEST_F(IsoLines, NoMemoryKeepsTheOldPoints) {
 
 TEST_F(IsoLines, NormalStepsOffADegenerateCorner) {
   // Collapse the edge v = 0 to one point: S_u vanishes there.
-  Obj3D* e = Obj3D_CreateSurface();
-  SurfaceData* s = SurfaceOf(e);
-  s->kind = kSurfSpline;
-  s->u_range = s->v_range = 1;
-  const double knots[] = {0, 0, 1, 1};
   const double pts[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0};
   const double w[] = {1, 1, 1, 1};
-  s->h.spline.surface = zor::model::make_spline_surface(pts, w, knots, 1, 2, knots, 1, 2);
-  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = 1;
+  const double knots[] = {0, 0, 1, 1};
+  SurfaceData* s = SurfaceOf(modelling_test::make_bilinear_sheet(pts, w));
   double n[3], p[3];
   EXPECT_EQ(SurfaceNormalEval(s, 0.5, 0.0, p, n), 1);
   EXPECT_GT(n[2], 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../model/tests/model_fixture.h"
+#include "bilinear_sheet.h"
 #include "model/spline_surface.h"
 
 namespace {
@@ -13,15 +14,10 @@ using zor::model::test::ModelTest;
 // A flat sheet x = 10u, y = 10v over the unit square, trimmed by the square
 // loop (0.2 .. 0.8)^2 when `trimmed`.
 Obj3D* make_sheet(bool trimmed) {
-  Obj3D* e = Obj3D_CreateSurface();
-  SurfaceData* s = SurfaceOf(e);
-  s->kind = kSurfSpline;
-  s->u_range = s->v_range = 1;
-  const double knots[] = {0, 0, 1, 1};
   const double pts[] = {0, 0, 0, 0, 10, 0, 10, 0, 0, 10, 10, 0};
   const double w[] = {1, 1, 1, 1};
-  s->h.spline.surface = zor::model::make_spline_surface(pts, w, knots, 1, 2, knots, 1, 2);
-  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = 1;
+  Obj3D* e = modelling_test::make_bilinear_sheet(pts, w);
+  SurfaceData* s = SurfaceOf(e);
   if (trimmed) {
     Obj3D* loop = zor::model::test::make_polyline({{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.8, 0.8, 0}, {0.2, 0.8, 0}, {0.2, 0.2, 0}});
     EntList_Prepend(&s->curves, loop);

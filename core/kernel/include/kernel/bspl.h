@@ -33,6 +33,9 @@ class BsplBasis {
 
  private:
   void release();
+  // The triangle of basis values (above the diagonal) and knot differences
+  // (below it) at u in span i.
+  void fill_table(int i, double u, const char* zero_text);
 
   double* the_knots = nullptr;
   int n = 0;

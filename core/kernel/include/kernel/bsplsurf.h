@@ -48,8 +48,6 @@ class BsplSurface {
   // k + l <= d. With `rational` the weighted grid and the weights are
   // summed, else the plain grid with weight 1.
   void homogeneous_sums(double u, double v, int d, bool rational, double H[3][3][4]);
-  // The point alone, without the lock.
-  void eval_point(double out[3], double u, double v, bool rational);
 
   int n = 0, p = 0, m = 0, q = 0;
   Vector3** grid = nullptr;
@@ -57,7 +55,8 @@ class BsplSurface {
   BsplBasis v_basis;
   double* u_rows[3] = {nullptr, nullptr, nullptr};
   double* v_rows[3] = {nullptr, nullptr, nullptr};
-  // Set by NurbsSurface: the weights and the weighted grid.
+  // Set by NurbsSurface: the weights and the weighted grid. With them,
+  // eval and derivs divide by the weight function.
   double** weights = nullptr;
   Vector3** weighted = nullptr;
   int complete = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Rational B-spline surface: a BsplSurface with a positive weight per
-// control point, evaluated through the weighted grid Pw = w·P.
+// control point. Its weights and weighted grid Pw = w·P make the shared
+// evaluation of BsplSurface take the rational form.
 #include "kernel/bsplsurf.h"
 
 class NurbsSurface : public BsplSurface {
@@ -9,9 +10,6 @@ class NurbsSurface : public BsplSurface {
                const double* knots_v, int q, int count_v);
   double weight(int i, int j) const override;
   void set_control_point(const Vector3& P, int i, int j) override;
-  void eval(double out[3], double u, double v) override;
-  void derivs(double S[3], double Su[3], double Sv[3], double Suu[3], double Svv[3], double Suv[3], double u,
-              double v) override;
   ~NurbsSurface() override;
 
  protected:
