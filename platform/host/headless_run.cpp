@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "core_link.h"
@@ -42,6 +43,9 @@ struct Run {
   bool repainted = false;
   size_t driver_errors_seen = 0;
   size_t thread_failures_seen = 0;
+  // Error boxes and other reports of the core no expect step has met yet.
+  std::mutex reports_mutex;
+  std::vector<plat::Report> unexpected;
 };
 
 Run* g_run = nullptr;
@@ -113,6 +117,25 @@ bool write_picture() {
   return false;
 }
 
+// An expect step meets every report whose text holds the fragment; true
+// when it met one.
+bool expect_report(const std::string& fragment) {
+  std::lock_guard lock(g_run->reports_mutex);
+  auto& u = g_run->unexpected;
+  const size_t before = u.size();
+  std::erase_if(u, [&](const plat::Report& r) { return r.text.find(fragment) != std::string::npos; });
+  return u.size() != before;
+}
+
+// A report no expect step met fails a run that went well otherwise.
+void fail_on_unexpected_reports() {
+  std::lock_guard lock(g_run->reports_mutex);
+  if (g_run->unexpected.empty() || g_run->status != kOk) return;
+  say(18, static_cast<int>(g_run->unexpected.size()), g_run->unexpected.front().message_id,
+      g_run->unexpected.front().text.c_str());
+  g_run->status = kFailed;
+}
+
 void post_next_step() { PostMessageA(nullptr, kNextStep, 0, 0); }
 
 void run_next_step() {
@@ -162,7 +185,8 @@ void run_next_step() {
       return close_main_window(kOk);
     }
   } else if (s.verb == "expect") {
-    if (!ui::was_shown(s.args[0])) {
+    const bool met_report = expect_report(s.args[0]);
+    if (!met_report && !ui::was_shown(s.args[0])) {
       say(5, s.origin.c_str(), s.args[0].c_str());
       return close_main_window(kFailed);
     }
@@ -231,7 +255,12 @@ const std::vector<std::string>& step_verbs() {
 int run_headless(const RunOptions& options) {
   static Run run;
   g_run = &run;
-  plat::set_report_handler([](const plat::Report& r) { say(15, r.message_id, r.text.c_str()); });
+  // Every error box and report of the core goes to stderr as it is shown.
+  plat::set_report_handler([](const plat::Report& r) {
+    say(15, r.message_id, r.text.c_str());
+    std::lock_guard lock(g_run->reports_mutex);
+    g_run->unexpected.push_back(r);
+  });
 
   ui::Script script;
   try {
@@ -259,6 +288,11 @@ int run_headless(const RunOptions& options) {
       say(4, run.core.path.c_str(), why.c_str());
       run.core = CoreLink{};
       run.status = kNoCore;  // a broken core is never reported as a sound run
+      break;
+    case CoreState::LibraryMissing:
+      say(17, run.core.path.c_str(), why.c_str());
+      run.core = CoreLink{};
+      run.status = kNoCore;  // a run without one of its libraries loses what it holds
       break;
   }
   if (run.core.present()) {
@@ -297,6 +331,7 @@ int run_headless(const RunOptions& options) {
   if (run.core.end_all) run.core.end_all();
 
   if (new_failures() && run.status == kOk) run.status = kFailed;
+  fail_on_unexpected_reports();
   if (run.status == kOk && ui::pending() > 0) {
     auto left = ui::pending_answers();
     say(7, static_cast<int>(left.size()), (ui::describe(left.front()) + " (" + left.front().origin + ")").c_str());

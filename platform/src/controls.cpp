@@ -488,7 +488,7 @@ LRESULT status_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return true;
       });
-      if (ok && !(flags & SBT_OWNERDRAW)) plat::ui::record({plat::ui::ShownKind::Status, "part " + std::to_string(part), text, {}});
+      if (ok && !(flags & SBT_OWNERDRAW)) plat::ui::record({plat::ui::ShownKind::Status, "pane " + std::to_string(part), text, {}});
       return ok;
     }
     case SB_GETTEXTA:

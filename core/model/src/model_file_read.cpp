@@ -23,6 +23,7 @@
 #include "entity_internal.h"
 #include "model_file_internal.h"
 #include "platform/codepage.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -458,7 +459,7 @@ Obj3D* read_plane(bool* merged) {
     e = Obj3D_CreatePlane();
     if (!e) fail(-1);
     Obj3D_SetPlaneFrame(e, o, x, y);
-    std::strncpy(PlaneOf(e)->name, name, sizeof PlaneOf(e)->name - 1);
+    plat::copy_bounded(name, PlaneOf(e)->name, static_cast<int>(sizeof PlaneOf(e)->name));
   }
   PlaneData* p = PlaneOf(e);
   if (p->detail && lib2d().read_detail && !lib2d().read_detail(p->detail, e)) {

@@ -55,11 +55,9 @@ extern "C" int ReadDetail(void* detail, Obj3D* plane) {
   return 1;
 }
 
-namespace {
-
-// The core calls the 2D library only through its entry table; the entries
-// are registered when the library is loaded.
-[[maybe_unused]] const bool g_registered = [] {
+// The core calls the 2D library only through the entries registered here;
+// the host calls this once, right after loading the library.
+extern "C" int Zor2DRegisterEntries() {
   zor::model::Lib2DEntries entries = zor::model::lib2d();
   entries.count_levels = GetEntNumber2D;
   entries.create_empty_detail = CreateEmptyDetail;
@@ -67,10 +65,8 @@ namespace {
   entries.write_detail = WriteDetail;
   entries.read_detail = ReadDetail;
   zor::model::set_lib2d_entries(entries);
-  return true;
-}();
-
-}  // namespace
+  return 1;
+}
 
 void on_alloc_failure() {}
 void on_write_error(const char*, std::FILE*) {}

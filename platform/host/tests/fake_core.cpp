@@ -24,7 +24,7 @@ void start_command(int id) {
     Running done;
     if (id == 2306) {
       if (MessageBoxA(nullptr, "Провести линию?", "Зорва", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        plat::ui::record({plat::ui::ShownKind::Status, "part 8", "Линия проведена", {}});
+        plat::ui::record({plat::ui::ShownKind::Status, "pane 8", "Линия проведена", {}});
     } else if (id == 2398) {
       for (;;) Sleep(1000);  // a command that never ends
     }
