@@ -57,18 +57,20 @@ function(zor_add_test)
     PROPERTIES TIMEOUT 300 ENVIRONMENT "ZOR_REGISTRY=:memory:")
 endfunction()
 
-# zor_add_host_test(NAME name SCRIPT file.zui [ARGS arg ...])
+# zor_add_host_test(NAME name SCRIPT file.zui [FILES file ...] [ARGS arg ...])
 # A UI-driver script run by the real host program with every library of a
-# run: zor --headless --timeout 60 --script file.zui ARGS..., in the tests
-# folder, with the settings in memory. Passes when zor exits with 0.
+# run: zor --headless --timeout 60 --script file.zui ARGS..., with the
+# settings in memory, in a fresh folder build/tests/host/NAME holding copies
+# of FILES (models the script opens and saves). Passes when zor exits with 0.
 function(zor_add_host_test)
   if(NOT ZOR_BUILD_TESTS OR NOT TARGET zor)
     return()
   endif()
-  cmake_parse_arguments(H "" "NAME;SCRIPT" "ARGS" ${ARGN})
+  cmake_parse_arguments(H "" "NAME;SCRIPT" "FILES;ARGS" ${ARGN})
   add_test(NAME ${H_NAME}
-    COMMAND zor --headless --timeout 60 --script ${H_SCRIPT} ${H_ARGS}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    COMMAND ${CMAKE_COMMAND} -DZOR=$<TARGET_FILE:zor> -DDIR=${CMAKE_BINARY_DIR}/tests/host/${H_NAME}
+            -DSCRIPT=${H_SCRIPT} "-DFILES=${H_FILES}" "-DARGS=${H_ARGS}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/RunHostTest.cmake)
   set_tests_properties(${H_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
 endfunction()
 

@@ -37,10 +37,25 @@ extern "C" void DeleteDetail(void* detail) {
   free2d(d);
 }
 
-extern "C" int WriteDetail(void* detail) { return write_detail_embedded(static_cast<Detail*>(detail)); }
+namespace {
+
+bool holds_nothing(const Detail* d) {
+  return !d->points && !d->first_element && !d->first_contour && !d->first_text && !d->first_dimension;
+}
+
+}  // namespace
+
+// A plane that never carried a drawing keeps the record a model without
+// drawings has: no 2D records while its detail holds nothing.
+extern "C" int WriteDetail(void* detail) {
+  auto* d = static_cast<Detail*>(detail);
+  if (d && !d->from_model_file && holds_nothing(d)) return 1;
+  return write_detail_embedded(d);
+}
 extern "C" int ReadDetail(void* detail, Obj3D* plane) {
   auto* d = static_cast<Detail*>(detail);
   if (!read_detail_embedded(d)) return 0;
+  d->from_model_file = 1;
   // Origin, normal and x axis of the plane in 3D.
   if (const PlaneData* p = PlaneOf(plane)) {
     const double* x = p->x_axis;
