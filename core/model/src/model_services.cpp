@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <type_traits>
 
 #include "model/entity_data.h"
 #include "model/gdi_layer.h"
@@ -19,6 +20,7 @@
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
+#include "shell/entry_table.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "utils/param_store.h"
@@ -33,7 +35,6 @@ std::atomic<int> g_fail_after{-1};
 int g_undo_enabled = 0;
 int g_redo_enabled = 0;
 MeshDeleter g_mesh_deleter = nullptr;
-Lib2DEntries g_lib2d;
 PersonHooks g_person;
 
 bool allocation_fails() {
@@ -199,11 +200,48 @@ void beep() { MessageBeep(0); }
 
 void unanswered(const char* request) { plat::report(0, std::string("unanswered request: ") + request); }
 
+namespace {
+
+// Calls visit(export name, field) for every entry of the 2D library.
+template <class Entries, class Visit>
+void each_lib2d_entry(Entries& e, Visit visit) {
+  visit("GetProperty2D", e.get_property);
+  visit("SetProperty2D", e.set_property);
+  visit("CreateEmptyDetail", e.create_empty_detail);
+  visit("DeleteDetail", e.delete_detail);
+  visit("DeleteObject2D", e.delete_object);
+  visit("DetachObject2D", e.detach_object);
+  visit("AttachObject2D", e.attach_object);
+  visit("FreeObject2D", e.free_object);
+  visit("GetEntNumber2D", e.count_levels);
+  visit("SetObjectLevel2D", e.set_object_level);
+  visit("LevelGetGroup", e.level_get_group);
+  visit("copy_entities_level2D", e.copy_group_to_level);
+  visit("set_entities_level2D", e.move_group_to_level);
+  visit("LevelDeselectGroup", e.release_group);
+  visit("WriteDetail", e.write_detail);
+  visit("ReadDetail", e.read_detail);
+}
+
+}  // namespace
+
 Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries) {
-  Lib2DEntries old = g_lib2d;
-  g_lib2d = entries;
+  Lib2DEntries old = lib2d();
+  each_lib2d_entry(entries, [](const char* name, auto fn) { ZorRegisterEntry(name, reinterpret_cast<void*>(fn)); });
   return old;
 }
-const Lib2DEntries& lib2d() { return g_lib2d; }
+
+const Lib2DEntries& lib2d() {
+  // Looked up again only after a registration.
+  thread_local Lib2DEntries view;
+  thread_local unsigned seen = ~0u;
+  if (const unsigned now = zor::shell::entry_generation(); now != seen) {
+    seen = now;
+    each_lib2d_entry(view, [](const char* name, auto& fn) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(zor::shell::find_entry(name));
+    });
+  }
+  return view;
+}
 
 }  // namespace zor::model

@@ -1,5 +1,6 @@
 #include "shell/entry_table.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -17,6 +18,7 @@ constexpr int kCommandUnavailable = 996;
 struct Entries {
   std::shared_mutex mutex;
   std::map<std::string, void*> by_name;
+  std::atomic<unsigned> generation{0};
 };
 
 Entries& entries() {
@@ -32,6 +34,8 @@ void* find_entry(const char* name) {
   auto it = entries().by_name.find(name);
   return it == entries().by_name.end() ? nullptr : it->second;
 }
+
+unsigned entry_generation() { return entries().generation.load(); }
 
 int call_entry(const char* name, int argument) {
   if (auto fn = entry<int(int)>(name)) return fn(argument);
@@ -53,4 +57,5 @@ extern "C" void ZorRegisterEntry(const char* name, void* function) {
     entries().by_name[name] = function;
   else
     entries().by_name.erase(name);
+  ++entries().generation;
 }

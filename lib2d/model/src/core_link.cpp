@@ -4,7 +4,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "model/entity_data.h"
-#include "model/model_services.h"
+#include "shell/entry_table.h"
 
 extern "C" void GetEntNumber2D(int* counts, int max_level) {
   Detail* d = current_detail();
@@ -73,13 +73,11 @@ extern "C" int ReadDetail(void* detail, Obj3D* plane) {
 // The core calls the 2D library only through the entries registered here;
 // the host calls this once, right after loading the library.
 extern "C" int Zor2DRegisterEntries() {
-  zor::model::Lib2DEntries entries = zor::model::lib2d();
-  entries.count_levels = GetEntNumber2D;
-  entries.create_empty_detail = CreateEmptyDetail;
-  entries.delete_detail = DeleteDetail;
-  entries.write_detail = WriteDetail;
-  entries.read_detail = ReadDetail;
-  zor::model::set_lib2d_entries(entries);
+  ZorRegisterEntry("GetEntNumber2D", reinterpret_cast<void*>(GetEntNumber2D));
+  ZorRegisterEntry("CreateEmptyDetail", reinterpret_cast<void*>(CreateEmptyDetail));
+  ZorRegisterEntry("DeleteDetail", reinterpret_cast<void*>(DeleteDetail));
+  ZorRegisterEntry("WriteDetail", reinterpret_cast<void*>(WriteDetail));
+  ZorRegisterEntry("ReadDetail", reinterpret_cast<void*>(ReadDetail));
   return 1;
 }
 

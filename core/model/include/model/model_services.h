@@ -128,7 +128,11 @@ void beep();
 int add_work_plane(Obj3D* plane);
 void remove_work_plane(Obj3D* plane);
 
-// ---- The 2D library (entry table registered by zor2d) ----
+// ---- The 2D library ----
+// The typed view of the 2D library's entries in the core's entry table
+// (shell/entry_table.h), which zor2d fills under the export names listed
+// in model_services.cpp when the host loads it; a null field is an entry
+// nobody registered.
 // Property 2: visibility; property 3: the object's kind (5 text, 6 dimension).
 struct Lib2DEntries {
   int (*get_property)(void* object, int property) = nullptr;
@@ -159,8 +163,10 @@ struct Lib2DEntries {
   int (*write_detail)(void* detail) = nullptr;
   int (*read_detail)(void* detail, Obj3D* plane) = nullptr;
 };
-// Registers the entries; returns the previous table.
+// Registers every field under its export name (a null field removes the
+// entry); returns the previous view. Tests stand in for the library so.
 Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries);
+// The entries as registered now.
 const Lib2DEntries& lib2d();
 
 }  // namespace zor::model

@@ -27,6 +27,9 @@ namespace zor::shell {
 
 // The registered entry of that name, or null.
 void* find_entry(const char* name);
+// Counts the registrations so far: a typed view of several entries (the
+// 2D library's, say) looks them up again only when it has changed.
+unsigned entry_generation();
 // The registered entry as a function of type Fn, or null.
 template <class Fn>
 Fn* entry(const char* name) {
