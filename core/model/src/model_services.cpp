@@ -35,7 +35,6 @@ std::atomic<int> g_fail_after{-1};
 int g_undo_enabled = 0;
 int g_redo_enabled = 0;
 MeshDeleter g_mesh_deleter = nullptr;
-PersonHooks g_person;
 
 bool allocation_fails() {
   int left = g_fail_after.load();
@@ -179,12 +178,6 @@ void drop_surface_cache(const void* surface_data) { surface_cache_forget(surface
 int add_work_plane(Obj3D*) { return 1; }
 void remove_work_plane(Obj3D*) {}
 
-PersonHooks set_person_hooks(const PersonHooks& hooks) {
-  PersonHooks old = g_person;
-  g_person = hooks;
-  return old;
-}
-const PersonHooks& person() { return g_person; }
 
 void deselect_group(EntListNode** group) {
   for (EntListNode* n = *group; n; n = n->next) {
@@ -223,25 +216,55 @@ void each_lib2d_entry(Entries& e, Visit visit) {
   visit("ReadDetail", e.read_detail);
 }
 
-}  // namespace
-
-Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries) {
-  Lib2DEntries old = lib2d();
-  each_lib2d_entry(entries, [](const char* name, auto fn) { ZorRegisterEntry(name, reinterpret_cast<void*>(fn)); });
-  return old;
+// Calls visit(entry name, field) for every entry that answers for the person.
+template <class Entries, class Visit>
+void each_person_entry(Entries& e, Visit visit) {
+  visit("LevelDialog", e.level_dialog);
+  visit("EditText", e.edit_text);
+  visit("ConfirmAlternative", e.confirm);
+  visit("SelectGroup3D", e.select_group);
 }
 
-const Lib2DEntries& lib2d() {
-  // Looked up again only after a registration.
-  thread_local Lib2DEntries view;
+// Registers every field of a typed view under its name.
+template <class View, class Each>
+View register_view(const View& entries, Each each) {
+  each(entries, [](const char* name, auto fn) { ZorRegisterEntry(name, reinterpret_cast<void*>(fn)); });
+  return entries;
+}
+
+// The typed view of the entries as registered now, looked up again only
+// after a registration (per thread).
+template <class View, class Each>
+const View& registered_view(Each each) {
+  thread_local View view;
   thread_local unsigned seen = ~0u;
   if (const unsigned now = zor::shell::entry_generation(); now != seen) {
     seen = now;
-    each_lib2d_entry(view, [](const char* name, auto& fn) {
+    each(view, [](const char* name, auto& fn) {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(zor::shell::find_entry(name));
     });
   }
   return view;
+}
+
+}  // namespace
+
+Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries) {
+  Lib2DEntries old = lib2d();
+  register_view(entries, [](auto& e, auto v) { each_lib2d_entry(e, v); });
+  return old;
+}
+const Lib2DEntries& lib2d() {
+  return registered_view<Lib2DEntries>([](auto& e, auto v) { each_lib2d_entry(e, v); });
+}
+
+PersonEntries set_person_entries(const PersonEntries& entries) {
+  PersonEntries old = person();
+  register_view(entries, [](auto& e, auto v) { each_person_entry(e, v); });
+  return old;
+}
+const PersonEntries& person() {
+  return registered_view<PersonEntries>([](auto& e, auto v) { each_person_entry(e, v); });
 }
 
 }  // namespace zor::model

@@ -96,12 +96,14 @@ void set_mesh_deleter(MeshDeleter deleter);
 void drop_surface_cache(const void* surface_data);
 
 // ---- Person's answers (dialogs and picks) ----
-// What the person does in the level dialogs, in the comment editor and the
-// confirmation question, and the group picks of the 3D mode. Tests (and the
-// UI driver, once it lands) fill these; an unanswered request is reported
-// (unanswered) and taken as cancelled, never waited for.
+// The typed view of the entries, in the core's entry table, that answer for
+// the person: the level dialogs, the comment editor, the confirmation
+// question and the group pick of the 3D mode (names in model_services.cpp).
+// Without a registered entry the dialogs are answered by the UI driver;
+// a group pick nobody registered is reported (unanswered) and taken as
+// cancelled, never waited for.
 class LevelDialog;
-struct PersonHooks {
+struct PersonEntries {
   // Runs a level dialog ("LEVELS" or "LEVELGET") on the given state: the
   // person's clicks and buttons; returns what the dialog closed with.
   int (*level_dialog)(LevelDialog& dialog) = nullptr;
@@ -116,10 +118,13 @@ struct PersonHooks {
   // anything else ends).
   int (*select_group)(int prompt, uint32_t type_mask, EntListNode** group) = nullptr;
 };
-PersonHooks set_person_hooks(const PersonHooks& hooks);
+// Registers every field under its name (a null field removes the entry);
+// returns the previous view.
+PersonEntries set_person_entries(const PersonEntries& entries);
 // Reports a request nobody answers to the report sink.
 void unanswered(const char* request);
-const PersonHooks& person();
+// The entries as registered now.
+const PersonEntries& person();
 // Un-highlights and redraws a picked group and frees its nodes.
 void deselect_group(EntListNode** group);
 void beep();
