@@ -1,7 +1,6 @@
 // Neighbours of curve and surface evaluation (see eval_services.h): the
-// shell's tolerance and Esc poll and the parameter store. The toolpath
-// store exports its stock block from the core once it lands; a weak
-// reference picks it up then.
+// shell's tolerance and Esc poll and the parameter store. The stock block
+// is reached through the core's entry table.
 #include "model/eval_services.h"
 
 #include <atomic>

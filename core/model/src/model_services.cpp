@@ -1,7 +1,7 @@
 // The neighbours of the 3D model: the shell's display lock, messages and
-// mode and the utility library's parameter store are the real ones; drawing
-// and views stay stand-ins until they land (see model_services.h); the 2D
-// library reaches the model through the entry table it registers.
+// mode, the utility library's parameter store, the drawing and view
+// layers; the 2D library and the person's answers are entries of the
+// core's entry table, read through typed views.
 #include "model/model_services.h"
 #include "model/entity_extent.h"
 #include "model/surface_eval.h"

@@ -2,10 +2,8 @@
 // What the 3D model needs from its neighbours: the display lock and the
 // numbered messages of the shell, the parameter store and the registry of
 // the utility library, the drawing and view layers, the work-plane list and
-// the 2D library's entry points. Until those land in the core, each stands
-// in here with the least behaviour (no drawing, an in-memory parameter
-// table, a plain re-entrant lock); switching to the real services touches
-// only model_services.cpp.
+// the 2D library's entry points, gathered here so that the model's code
+// names them in one place (model_services.cpp holds how each is reached).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,7 +54,7 @@ int param_set_double(const char* name, double value);
 // A 4-byte registry value under a subkey ("\System"); 0 when absent.
 int registry_read_int(const char* value_name, const char* subkey, int* value);
 int registry_write_int(const char* value_name, const char* subkey, int value);
-// Forget every parameter of the stand-in store (tests).
+// Forget every parameter of the store (tests).
 void reset_services_store();
 
 // ---- Shell state ----
@@ -87,8 +85,8 @@ int progress(double fraction);   // nonzero: the user cancelled
 void close_progress();
 
 // ---- Surfaces and shells ----
-// Frees a surface's or shell's display mesh; the mesh layer registers the
-// deleter when it lands.
+// Frees a surface's or shell's display mesh through the deleter the mesh
+// layer registers (none: the mesh is only forgotten).
 void free_mesh(Obj3D* e);
 using MeshDeleter = void (*)(void* mesh);
 void set_mesh_deleter(MeshDeleter deleter);

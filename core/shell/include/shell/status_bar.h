@@ -32,7 +32,7 @@ void set_status_pane(int pane, const std::string& text);
 void status_pane_edges(int char_width, int edges[kStatusPanes]);
 
 // Turns graphic-window pixels into model coordinates for the cursor
-// display; the 3D view and the 2D library install theirs as they land.
+// display; the 3D view and the 2D library install theirs.
 // Returns false when no conversion is available (the panes stay as they are).
 using CursorToModel = bool (*)(int x, int y, double* u, double* v);
 void set_cursor_converter(int mode_kind, CursorToModel fn);  // 0 3D, 1 2D
