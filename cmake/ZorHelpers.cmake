@@ -24,24 +24,54 @@ macro(zor_add_child_directories)
   endforeach()
 endmacro()
 
-# zor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# zor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2
+#              [INCLUDES dir ...] [DEFINITIONS NAME=value ...] [DEPENDS target ...])
 # One GoogleTest executable; its cases are registered with CTest one by one
 # and run with the test binary's folder as the working directory. Tests keep
 # the registry-shaped settings in memory (ZOR_REGISTRY=:memory:), so that no
 # test reads or changes the user's settings; a test that needs the file
-# names one itself.
+# names one itself. INCLUDES, DEFINITIONS and DEPENDS are the test's own
+# include folders, compile definitions and the programs it starts, so that
+# nothing outside this function names a test target (the build without
+# tests configures).
 function(zor_add_test)
   if(NOT ZOR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_INCLUDES)
+    target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
+  endif()
+  if(T_DEFINITIONS)
+    target_compile_definitions(${T_NAME} PRIVATE ${T_DEFINITIONS})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${T_NAME} ${T_DEPENDS})
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "ZOR_REGISTRY=:memory:")
+endfunction()
+
+# zor_add_host_test(NAME name SCRIPT file.zui [FILES file ...] [ARGS arg ...])
+# A UI-driver script run by the real host program with every library of a
+# run: zor --headless --timeout 60 --script file.zui ARGS..., with the
+# settings in memory, in a fresh folder build/tests/host/NAME holding copies
+# of FILES (models the script opens and saves). Passes when zor exits with 0.
+function(zor_add_host_test)
+  if(NOT ZOR_BUILD_TESTS OR NOT TARGET zor)
+    return()
+  endif()
+  cmake_parse_arguments(H "" "NAME;SCRIPT" "FILES;ARGS" ${ARGN})
+  add_test(NAME ${H_NAME}
+    COMMAND ${CMAKE_COMMAND} -DZOR=$<TARGET_FILE:zor> -DDIR=${CMAKE_BINARY_DIR}/tests/host/${H_NAME}
+            -DSCRIPT=${H_SCRIPT} "-DFILES=${H_FILES}" "-DARGS=${H_ARGS}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/RunHostTest.cmake)
+  set_tests_properties(${H_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
 endfunction()
 
 # zor_add_benchmark(NAME name SOURCES a.cpp LIBS lib1)

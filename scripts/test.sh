@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-jobs="$(nproc)"
+jobs="${ZOR_JOBS:-3}"  # as CONTRIBUTING.md asks: at most three by default
 
 bash "$root/scripts/setup.sh"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zorva-ccache}"

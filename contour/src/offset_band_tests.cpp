@@ -247,7 +247,6 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
 // One stage of the straight-source band over an arc piece element.
 void LineArcStage(const LineSide& s, const BCntElement* p, const Stretches& in, Stretches* out) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
-  const BCntElement* A = p->prev;
   const double r = p->radius, L = s.L, hA = s.hA, hB = s.hB;
   double cx, cy;
   s.f.To(p->cx, p->cy, &cx, &cy);

@@ -5,6 +5,47 @@
 #include <filesystem>
 
 namespace zorhost {
+namespace {
+
+// The libraries a run loads after the core, in the order start-up needs
+// them (each may call the core and the libraries above it); a library that
+// registers entries with the core adds its line here.
+constexpr RunLibrary kRunLibraries[] = {
+    {"libzor2d.so", "Zor2DRegisterEntries"},
+    {"libuvpost.so", "UvpostRegisterEntries"},
+};
+
+std::string dl_error() {
+  const char* e = dlerror();
+  return e ? e : "dlopen failed";
+}
+
+// Loads one library of the run and lets it register its entries.
+bool load_library(const std::filesystem::path& folder, const RunLibrary& lib, std::string& path, std::string& why) {
+  path = (folder / lib.file).string();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    why = "no such file";
+    return false;
+  }
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!handle) {
+    why = dl_error();
+    return false;
+  }
+  auto registration = reinterpret_cast<ZorRegisterLibraryFn>(dlsym(handle, lib.register_function));
+  if (!registration) {
+    why = std::string("the library has no ") + lib.register_function;
+    return false;
+  }
+  if (!registration()) {
+    why = std::string(lib.register_function) + " failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 CoreState load_core(const std::string& program_folder, CoreLink& core, std::string& why) {
   const char* env = std::getenv("ZOR_CORE");
@@ -12,17 +53,17 @@ CoreState load_core(const std::string& program_folder, CoreLink& core, std::stri
     core.path = "ZOR_CORE=none";
     return CoreState::Absent;
   }
-  core.path = (env && *env) ? std::string(env) : (std::filesystem::path(program_folder) / "libzor3d.so").string();
+  const bool named = env && *env;
+  core.path = named ? std::string(env) : (std::filesystem::path(program_folder) / "libzor3d.so").string();
   std::error_code ec;
   if (!std::filesystem::exists(core.path, ec)) {
-    if (!env || !*env) return CoreState::Absent;
+    if (!named) return CoreState::Absent;
     why = "no such file";  // a core named on purpose must be there
     return CoreState::Broken;
   }
   void* lib = dlopen(core.path.c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (!lib) {
-    const char* e = dlerror();
-    why = e ? e : "dlopen failed";
+    why = dl_error();
     return CoreState::Broken;
   }
   auto find = [&](const char* name) { return dlsym(lib, name); };
@@ -38,6 +79,17 @@ CoreState load_core(const std::string& program_folder, CoreLink& core, std::stri
   if (!core.message_entry) {
     why = std::string("the library has no ") + kZorMP;
     return CoreState::Broken;
+  }
+  // A stand-in core named for a test runs alone: the libraries of a run
+  // are built against the real one.
+  if (named) return CoreState::Loaded;
+  for (const RunLibrary& l : kRunLibraries) {
+    std::string path;
+    if (!load_library(program_folder, l, path, why)) {
+      core = CoreLink{};
+      core.path = path;
+      return CoreState::LibraryMissing;
+    }
   }
   return CoreState::Loaded;
 }

@@ -1,10 +1,14 @@
 #include "headless_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "core_link.h"
@@ -42,6 +46,9 @@ struct Run {
   bool repainted = false;
   size_t driver_errors_seen = 0;
   size_t thread_failures_seen = 0;
+  // Error boxes and other reports of the core no expect step has met yet.
+  std::mutex reports_mutex;
+  std::vector<plat::Report> unexpected;
 };
 
 Run* g_run = nullptr;
@@ -113,6 +120,65 @@ bool write_picture() {
   return false;
 }
 
+// An expect step meets every report whose text holds the fragment; true
+// when it met one.
+bool expect_report(const std::string& fragment) {
+  std::lock_guard lock(g_run->reports_mutex);
+  auto& u = g_run->unexpected;
+  const size_t before = u.size();
+  std::erase_if(u, [&](const plat::Report& r) { return r.text.find(fragment) != std::string::npos; });
+  return u.size() != before;
+}
+
+// A report no expect step met fails a run that went well otherwise.
+void fail_on_unexpected_reports() {
+  std::lock_guard lock(g_run->reports_mutex);
+  if (g_run->unexpected.empty() || g_run->status != kOk) return;
+  say(18, static_cast<int>(g_run->unexpected.size()), g_run->unexpected.front().message_id,
+      g_run->unexpected.front().text.c_str());
+  g_run->status = kFailed;
+}
+
+// The text of a file from its first line that starts with from (all of it
+// when from is empty); false when the file cannot be read or has no such line.
+bool file_text_from(const std::string& path, const std::string& from, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  if (from.empty()) return true;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text.compare(at, from.size(), from) == 0) {
+      text.erase(0, at);
+      return true;
+    }
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+// A "same" step: both files hold the same bytes (from the first line that
+// starts with from, when given).
+bool same_files(const std::string& a, const std::string& b, const std::string& from, std::string& why) {
+  std::string ta, tb;
+  for (const auto* f : {&a, &b}) {
+    if (!file_text_from(*f, from, f == &a ? ta : tb)) {
+      why = *f + (from.empty() ? ": cannot be read" : ": no line starting with \"" + from + "\"");
+      return false;
+    }
+  }
+  if (ta == tb) return true;
+  size_t i = 0;
+  while (i < ta.size() && i < tb.size() && ta[i] == tb[i]) ++i;
+  const size_t line = 1 + static_cast<size_t>(std::count(ta.begin(), ta.begin() + static_cast<long>(i), '\n'));
+  why = "they differ at line " + std::to_string(line) + (from.empty() ? "" : " after \"" + from + "\"");
+  return false;
+}
+
 void post_next_step() { PostMessageA(nullptr, kNextStep, 0, 0); }
 
 void run_next_step() {
@@ -161,8 +227,15 @@ void run_next_step() {
       say(6, s.origin.c_str());
       return close_main_window(kOk);
     }
+  } else if (s.verb == "same") {
+    std::string why;
+    if (!same_files(s.args[0], s.args[1], s.args.size() > 2 ? s.args[2] : std::string(), why)) {
+      say(21, s.origin.c_str(), s.args[0].c_str(), s.args[1].c_str(), why.c_str());
+      return close_main_window(kFailed);
+    }
   } else if (s.verb == "expect") {
-    if (!ui::was_shown(s.args[0])) {
+    const bool met_report = expect_report(s.args[0]);
+    if (!met_report && !ui::was_shown(s.args[0])) {
       say(5, s.origin.c_str(), s.args[0].c_str());
       return close_main_window(kFailed);
     }
@@ -179,6 +252,9 @@ bool check_steps(const std::vector<ui::Step>& steps) {
       long long id = 0;
       if (s.args.size() != 1 || s.quoted[0] || !plat::detail::parse_int(s.args[0], id) || id <= 0 || id > 0xFFFF)
         why = "command ID (a menu command number)";
+    } else if (s.verb == "same") {
+      if (s.args.size() < 2 || s.args.size() > 3 || !s.quoted[0] || !s.quoted[1] || (s.args.size() == 3 && !s.quoted[2]))
+        why = "same \"FILE\" \"FILE\" [\"FROM LINE\"]";
     } else if (s.args.size() != 1 || !s.quoted[0]) {
       why = s.verb + " \"TEXT\"";
     }
@@ -224,14 +300,19 @@ void say(int id, ...) {
 }
 
 const std::vector<std::string>& step_verbs() {
-  static const std::vector<std::string> verbs{"command", "say", "ask", "expect"};
+  static const std::vector<std::string> verbs{"command", "say", "ask", "expect", "same"};
   return verbs;
 }
 
 int run_headless(const RunOptions& options) {
   static Run run;
   g_run = &run;
-  plat::set_report_handler([](const plat::Report& r) { say(15, r.message_id, r.text.c_str()); });
+  // Every error box and report of the core goes to stderr as it is shown.
+  plat::set_report_handler([](const plat::Report& r) {
+    say(15, r.message_id, r.text.c_str());
+    std::lock_guard lock(g_run->reports_mutex);
+    g_run->unexpected.push_back(r);
+  });
 
   ui::Script script;
   try {
@@ -259,6 +340,11 @@ int run_headless(const RunOptions& options) {
       say(4, run.core.path.c_str(), why.c_str());
       run.core = CoreLink{};
       run.status = kNoCore;  // a broken core is never reported as a sound run
+      break;
+    case CoreState::LibraryMissing:
+      say(17, run.core.path.c_str(), why.c_str());
+      run.core = CoreLink{};
+      run.status = kNoCore;  // a run without one of its libraries loses what it holds
       break;
   }
   if (run.core.present()) {
@@ -297,6 +383,7 @@ int run_headless(const RunOptions& options) {
   if (run.core.end_all) run.core.end_all();
 
   if (new_failures() && run.status == kOk) run.status = kFailed;
+  fail_on_unexpected_reports();
   if (run.status == kOk && ui::pending() > 0) {
     auto left = ui::pending_answers();
     say(7, static_cast<int>(left.size()), (ui::describe(left.front()) + " (" + left.front().origin + ")").c_str());

@@ -2,11 +2,13 @@
 // It creates the main window and the graphic window, runs the message loop
 // and hands their messages to the core's message entry. There is no window
 // system here, so it runs headless: zor --headless --script FILE.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "headless_run.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
@@ -16,20 +18,28 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     options.command_line += " " + a;
+    if (a == "--help" || a == "-h") {
+      std::printf("%s\n", plat::get_message(12, "zor").c_str());
+      std::printf("%s\n", plat::get_message(20, "zor").c_str());
+      return 0;
+    }
     if (a == "--headless") {
       headless = true;
     } else if (a == "--script" && i + 1 < argc) {
       options.script = argv[++i];
       options.command_line += " " + options.script;
-    } else if (a == "--timeout" && i + 1 < argc) {
+    } else if (a == "--timeout") {
+      const char* value = i + 1 < argc ? argv[++i] : "";
       char* end = nullptr;
-      long t = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || t <= 0 || t > 86400) {
+      errno = 0;
+      long t = std::strtol(value, &end, 10);
+      if (!*value || !end || *end || errno || t <= 0 || t > 86400) {
+        zorhost::say(19, value);
         zorhost::say(12);
         return zorhost::kBadScript;
       }
       options.timeout_seconds = static_cast<int>(t);
-      options.command_line += " " + std::string(argv[i]);
+      options.command_line += " " + std::string(value);
     } else if (a == "--picture" && i + 1 < argc) {
       options.picture = argv[++i];
       options.command_line += " " + options.picture;

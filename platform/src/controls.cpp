@@ -443,8 +443,8 @@ LRESULT trackbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // ---- Status bar ----------------------------------------------------------------------
-// Plain part texts are recorded by the UI driver as status texts. An
-// owner-drawn part carries its owner's data, which the layer does not read;
+// Plain pane texts are recorded by the UI driver as status texts. An
+// owner-drawn pane carries its owner's data, which the layer does not read;
 // its owner records what it draws.
 
 LRESULT status_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -472,7 +472,7 @@ LRESULT status_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       const UINT flags = static_cast<UINT>(wp & ~0xFFu);
       std::string text;
       bool ok = data(hwnd, [&](ControlData& c) {
-        if (part == 255) return true;  // the simple-mode part
+        if (part == 255) return true;  // the simple-mode pane
         if (part >= static_cast<int>(c.part_text.size())) {
           c.part_text.resize(part + 1);
           c.part_flags.resize(part + 1);
@@ -488,7 +488,7 @@ LRESULT status_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return true;
       });
-      if (ok && !(flags & SBT_OWNERDRAW)) plat::ui::record({plat::ui::ShownKind::Status, "part " + std::to_string(part), text, {}});
+      if (ok && !(flags & SBT_OWNERDRAW)) plat::ui::record({plat::ui::ShownKind::Status, "pane " + std::to_string(part), text, {}});
       return ok;
     }
     case SB_GETTEXTA:

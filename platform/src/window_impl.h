@@ -84,7 +84,7 @@ struct ControlData {
   int step = 10;
   HWND buddy = nullptr;
   int limit = 0;
-  std::vector<int> parts;            // status bar right edges
+  std::vector<int> parts;            // status bar panes: right edges
   std::vector<std::string> part_text;
   std::vector<UINT> part_flags;
   std::vector<TBBUTTON> buttons;     // toolbar

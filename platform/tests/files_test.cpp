@@ -58,7 +58,7 @@ TEST_F(FilesTest, FileMappingReadsTheWholeFile) {
   EXPECT_EQ(m.view(), text);
 
   HANDLE f = CreateFileA((dir_ / "A.APT").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);  // the name's case does not matter, as on the original system
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);  // the name's case does not matter, as on a Windows file system
   EXPECT_EQ(GetFileSize(f, nullptr), text.size());
   HANDLE map = CreateFileMappingA(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
   ASSERT_NE(map, nullptr);

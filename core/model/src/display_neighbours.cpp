@@ -1,13 +1,23 @@
-// Weak stand-ins for the neighbours of the display (see display_neighbours.h).
+// The shaded display, the direction arrows and the playback marks are
+// reached through the core's entry table; without them the display draws
+// through the GDI layer alone.
 #include "display_neighbours.h"
 
 #include "model/views.h"
+#include "shell/entry_table.h"
 
-#define ZOR_WEAK extern "C" __attribute__((weak))
+using zor::shell::call_if_registered;
 
-ZOR_WEAK int DrawEntityGL(Obj3D* e) { return gks_draw_entity(e); }
-ZOR_WEAK void RedrawGL() {}
-ZOR_WEAK void RedrawGLKeepCurves() {}
-ZOR_WEAK void DrawDirectionArrows() {}
-ZOR_WEAK void RedrawPlaybackTool() {}
-ZOR_WEAK void RedrawPlaybackMarks() {}
+extern "C" {
+
+int DrawEntityGL(Obj3D* e) {
+  if (auto f = zor::shell::entry<int(Obj3D*)>("DrawEntityGL")) return f(e);
+  return gks_draw_entity(e);
+}
+void RedrawGL() { call_if_registered("RedrawGL"); }
+void RedrawGLKeepCurves() { call_if_registered("RedrawGLKeepCurves"); }
+void DrawDirectionArrows() { call_if_registered("DrawDirectionArrows"); }
+void RedrawPlaybackTool() { call_if_registered("RedrawPlaybackTool"); }
+void RedrawPlaybackMarks() { call_if_registered("RedrawPlaybackMarks"); }
+
+}  // extern "C"

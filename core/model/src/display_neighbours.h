@@ -1,7 +1,6 @@
 #pragma once
-// What the display calls in other parts of the core. Until those parts
-// land, display_neighbours.cpp stands in for them with weak definitions
-// (the least behaviour); their own definitions replace them at link time.
+// What the display calls in other parts of the system, through the core's
+// entry table (display_neighbours.cpp).
 #include "model/curve_eval.h"
 #include "model/entity_extent.h"
 

@@ -1,18 +1,14 @@
 // Neighbours of curve and surface evaluation (see eval_services.h): the
-// shell's tolerance and Esc poll and the parameter store. The toolpath
-// store exports its stock block from the core once it lands; a weak
-// reference picks it up then.
+// shell's tolerance and Esc poll and the parameter store. The stock block
+// is reached through the core's entry table.
 #include "model/eval_services.h"
 
 #include <atomic>
 
 #include "model/model_services.h"
 #include "shell/command_thread.h"
+#include "shell/entry_table.h"
 #include "shell/shell_state.h"
-
-extern "C" {
-__attribute__((weak)) int StockBlockExtent(double* min, double* max, int in_view);
-}
 
 namespace zor::model {
 namespace {
@@ -53,7 +49,10 @@ int esc_pressed() {
 void set_esc_probe(EscProbe probe) { g_esc_probe = probe; }
 
 int stock_block_box(double min[3], double max[3], int in_view) {
-  return StockBlockExtent ? StockBlockExtent(min, max, in_view) : 0;
+  // The stock block belongs to the machining part, reached through the
+  // core's entry table; 0: there is no block.
+  auto f = zor::shell::entry<int(double*, double*, int)>("StockBlockExtent");
+  return f ? f(min, max, in_view) : 0;
 }
 
 void set_mesh_builder(MeshBuilder builder) { g_mesh_builder = builder; }

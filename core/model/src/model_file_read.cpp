@@ -23,6 +23,7 @@
 #include "entity_internal.h"
 #include "model_file_internal.h"
 #include "platform/codepage.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -448,6 +449,18 @@ Obj3D* find_plane(const char* name, const double o[3], const double x[3], const 
   return nullptr;
 }
 
+// True when the plane record goes on with 2D records; a model written
+// without drawings goes on with the next entity (or ends). The file is left
+// where it was.
+bool plane_has_2d_records() {
+  OpenFile& f = open_file();
+  const long at = std::ftell(f.file);
+  char line[kLineSize];
+  const bool more = std::fgets(line, sizeof line, f.file) && std::strncmp(line, ":ENTITY", 7) != 0;
+  if (at < 0 || std::fseek(f.file, at, SEEK_SET) != 0) fail(0);
+  return more;
+}
+
 // A plane record: its 2D records go into an existing work plane of the same
 // name and frame (null returned, *merged set) or into a new plane entity.
 Obj3D* read_plane(bool* merged) {
@@ -465,10 +478,10 @@ Obj3D* read_plane(bool* merged) {
     e = Obj3D_CreatePlane();
     if (!e) fail(-1);
     Obj3D_SetPlaneFrame(e, o, x, y);
-    std::strncpy(PlaneOf(e)->name, name, sizeof PlaneOf(e)->name - 1);
+    plat::copy_bounded(name, PlaneOf(e)->name, static_cast<int>(sizeof PlaneOf(e)->name));
   }
   PlaneData* p = PlaneOf(e);
-  if (p->detail && lib2d().read_detail && !lib2d().read_detail(p->detail, e)) {
+  if (p->detail && lib2d().read_detail && plane_has_2d_records() && !lib2d().read_detail(p->detail, e)) {
     if (!*merged) Obj3D_Delete(e);
     fail(0);
   }

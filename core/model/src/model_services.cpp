@@ -1,7 +1,7 @@
 // The neighbours of the 3D model: the shell's display lock, messages and
-// mode and the utility library's parameter store are the real ones; drawing
-// and views stay stand-ins until they land (see model_services.h); the 2D
-// library reaches the model through the entry table it registers.
+// mode, the utility library's parameter store, the drawing and view
+// layers; the 2D library and the person's answers are entries of the
+// core's entry table, read through typed views.
 #include "model/model_services.h"
 #include "model/entity_extent.h"
 #include "model/surface_eval.h"
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <type_traits>
 
 #include "model/entity_data.h"
 #include "model/gdi_layer.h"
@@ -19,6 +20,7 @@
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
+#include "shell/entry_table.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "utils/param_store.h"
@@ -33,8 +35,6 @@ std::atomic<int> g_fail_after{-1};
 int g_undo_enabled = 0;
 int g_redo_enabled = 0;
 MeshDeleter g_mesh_deleter = nullptr;
-Lib2DEntries g_lib2d;
-PersonHooks g_person;
 
 bool allocation_fails() {
   int left = g_fail_after.load();
@@ -194,12 +194,6 @@ void drop_surface_cache(const void* surface_data) { surface_cache_forget(surface
 int add_work_plane(Obj3D*) { return 1; }
 void remove_work_plane(Obj3D*) {}
 
-PersonHooks set_person_hooks(const PersonHooks& hooks) {
-  PersonHooks old = g_person;
-  g_person = hooks;
-  return old;
-}
-const PersonHooks& person() { return g_person; }
 
 void deselect_group(EntListNode** group) {
   for (EntListNode* n = *group; n; n = n->next) {
@@ -215,11 +209,78 @@ void beep() { MessageBeep(0); }
 
 void unanswered(const char* request) { plat::report(0, std::string("unanswered request: ") + request); }
 
+namespace {
+
+// Calls visit(export name, field) for every entry of the 2D library.
+template <class Entries, class Visit>
+void each_lib2d_entry(Entries& e, Visit visit) {
+  visit("GetProperty2D", e.get_property);
+  visit("SetProperty2D", e.set_property);
+  visit("CreateEmptyDetail", e.create_empty_detail);
+  visit("DeleteDetail", e.delete_detail);
+  visit("DeleteObject2D", e.delete_object);
+  visit("DetachObject2D", e.detach_object);
+  visit("AttachObject2D", e.attach_object);
+  visit("FreeObject2D", e.free_object);
+  visit("GetEntNumber2D", e.count_levels);
+  visit("SetObjectLevel2D", e.set_object_level);
+  visit("LevelGetGroup", e.level_get_group);
+  visit("copy_entities_level2D", e.copy_group_to_level);
+  visit("set_entities_level2D", e.move_group_to_level);
+  visit("LevelDeselectGroup", e.release_group);
+  visit("WriteDetail", e.write_detail);
+  visit("ReadDetail", e.read_detail);
+}
+
+// Calls visit(entry name, field) for every entry that answers for the person.
+template <class Entries, class Visit>
+void each_person_entry(Entries& e, Visit visit) {
+  visit("LevelDialog", e.level_dialog);
+  visit("EditText", e.edit_text);
+  visit("ConfirmAlternative", e.confirm);
+  visit("SelectGroup3D", e.select_group);
+}
+
+// Registers every field of a typed view under its name.
+template <class View, class Each>
+View register_view(const View& entries, Each each) {
+  each(entries, [](const char* name, auto fn) { ZorRegisterEntry(name, reinterpret_cast<void*>(fn)); });
+  return entries;
+}
+
+// The typed view of the entries as registered now, looked up again only
+// after a registration (per thread).
+template <class View, class Each>
+const View& registered_view(Each each) {
+  thread_local View view;
+  thread_local unsigned seen = ~0u;
+  if (const unsigned now = zor::shell::entry_generation(); now != seen) {
+    seen = now;
+    each(view, [](const char* name, auto& fn) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(zor::shell::find_entry(name));
+    });
+  }
+  return view;
+}
+
+}  // namespace
+
 Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries) {
-  Lib2DEntries old = g_lib2d;
-  g_lib2d = entries;
+  Lib2DEntries old = lib2d();
+  register_view(entries, [](auto& e, auto v) { each_lib2d_entry(e, v); });
   return old;
 }
-const Lib2DEntries& lib2d() { return g_lib2d; }
+const Lib2DEntries& lib2d() {
+  return registered_view<Lib2DEntries>([](auto& e, auto v) { each_lib2d_entry(e, v); });
+}
+
+PersonEntries set_person_entries(const PersonEntries& entries) {
+  PersonEntries old = person();
+  register_view(entries, [](auto& e, auto v) { each_person_entry(e, v); });
+  return old;
+}
+const PersonEntries& person() {
+  return registered_view<PersonEntries>([](auto& e, auto v) { each_person_entry(e, v); });
+}
 
 }  // namespace zor::model

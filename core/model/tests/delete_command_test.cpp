@@ -13,7 +13,7 @@ namespace {
 struct Picks {
   static inline std::deque<std::pair<int, std::vector<Obj3D*>>> script;
   static void install() {
-    PersonHooks hooks;
+    PersonEntries hooks;
     hooks.select_group = [](int prompt, uint32_t mask, EntListNode** group) {
       EXPECT_EQ(prompt, 461);
       EXPECT_EQ(mask, 0xFFFFu);
@@ -23,7 +23,7 @@ struct Picks {
       for (Obj3D* e : entities) EntList_Prepend(group, e);
       return status;
     };
-    set_person_hooks(hooks);
+    set_person_entries(hooks);
   }
 };
 
@@ -95,7 +95,7 @@ TEST_F(DeleteCommandTest, WithoutAStepTheGroupsAreStillDeleted) {
 }
 
 TEST_F(DeleteCommandTest, UnansweredPickEndsTheCommand) {
-  set_person_hooks(PersonHooks{});
+  set_person_entries(PersonEntries{});
   plat::take_reports();
   EXPECT_EQ(DeleteEntitiesCommand(), 0);
   EXPECT_EQ(plat::take_reports().size(), 1u);

@@ -124,7 +124,7 @@ struct Person {
   static inline int confirm_answer = 1;
   static inline int confirm_asked = 0;
   static void install() {
-    PersonHooks hooks;
+    PersonEntries hooks;
     hooks.level_dialog = [](LevelDialog& d) {
       at_dialog(d);
       return d.result();
@@ -138,7 +138,7 @@ struct Person {
       ++confirm_asked;
       return confirm_answer;
     };
-    set_person_hooks(hooks);
+    set_person_entries(hooks);
     confirm_asked = 0;
   }
 };
@@ -353,13 +353,13 @@ TEST_F(LevelDialogTest, PickedEntitiesAreMovedOrCopiedToTheChosenLevel) {
   static Obj3D* picked[2];
   picked[0] = a;
   picked[1] = b;
-  PersonHooks hooks = person();
+  PersonEntries hooks = person();
   hooks.select_group = [](int prompt, uint32_t, EntListNode** group) {
     EXPECT_EQ(prompt, 470);
     for (Obj3D* e : picked) EntList_Prepend(group, e);
     return 1;
   };
-  set_person_hooks(hooks);
+  set_person_entries(hooks);
   Person::at_dialog = [](LevelDialog& d) { d.double_click(9, 0); };
   MoveEntitiesToLevel(3);
   EXPECT_EQ(a->level, 9);

@@ -18,7 +18,7 @@ void reset_model() {
   reset_services_store();
   plat::registry::use_file({});  // an empty registry kept in memory
   set_lib2d_entries(Lib2DEntries{});
-  set_person_hooks(PersonHooks{});
+  set_person_entries(PersonEntries{});
   plat::ui::reset();
   LevelDialog::reset_remembered();
   InitLevel();

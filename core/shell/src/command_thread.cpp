@@ -308,14 +308,14 @@ void PointWait(int* x, int* y, int* status) {
     // Headless, the UI driver stands for the person: its next answer, when
     // it is input, is given now.
     if (driver_input_next()) {
-      plat::ui::InputAnswer a = plat::ui::take_input(zor::shell::status_part_text(kMessagePart));
+      plat::ui::InputAnswer a = plat::ui::take_input(zor::shell::status_pane_text(kMessagePane));
       give_input(a.status, a.has_point, a.x, a.y);
       continue;
     }
     if (limit && GetTickCount() - start >= limit) {
       // Nobody answers: the driver fails fast with a clear error, which
       // ends the command cleanly.
-      plat::ui::take_input(zor::shell::status_part_text(kMessagePart));
+      plat::ui::take_input(zor::shell::status_pane_text(kMessagePane));
     }
   }
   if (x) *x = f.point_x;

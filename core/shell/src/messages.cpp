@@ -7,6 +7,7 @@
 
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/report_sink.h"
 #include "shell/error_window.h"
 #include "shell/shell_state.h"
 #include "text_format.h"
@@ -59,6 +60,9 @@ int show_error(HWND owner, bool modal, int error, va_list args) {
   char wide_title[kErrorTextSize];
   std::snprintf(wide_title, sizeof wide_title, title_format.c_str(), error);
   plat::copy_bounded(wide_title, title, sizeof title);
+  // Every error box is also reported, so that a run without a person (the
+  // host's headless runs) shows it and can tell it was not expected.
+  plat::report(error, text);
   SOUND();
   if (modal)
     ShowErrorDialog(owner ? owner : GethWnd(), text, title);

@@ -1,8 +1,8 @@
 #pragma once
 // Services of the other parts of the core that the window entry calls:
 // the redraw thread, side panels, views, drawing layer, dialogs, levels,
-// model document. Each stands in with no effect (or the answer that is
-// true while its part is missing) until its part defines it.
+// model document. Those of parts not in the core are reached through the
+// core's entry table (neighbour_services.cpp).
 #include "platform/win_types.h"
 
 extern "C" {

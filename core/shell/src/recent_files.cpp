@@ -28,9 +28,7 @@ Recent& recent() {
 }
 
 std::string value_name(int n) {
-  char name[16];
-  std::snprintf(name, sizeof name, "LastFile%-1d", n);
-  return name;
+  return "LastFile" + std::to_string(n);
 }
 
 void store_locked(const Recent& r) {

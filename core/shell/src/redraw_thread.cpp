@@ -349,8 +349,8 @@ void StartRedrawThread() {
   r.thread = plat::start_thread(redraw_loop);
 }
 
-// The thread is asked to end (the original leaves it running until the
-// process ends), so that the layer's objects are not freed under it.
+// The thread is asked to end rather than left running until the process
+// ends, so that the layer's objects are not freed under it.
 void StopRedrawThread() {
   Redraw& r = R();
   if (!r.running) return;

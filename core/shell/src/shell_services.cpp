@@ -26,11 +26,10 @@ void RequestCursor(int shape) {
   if (HWND main = GethWnd()) PostMessageA(main, kCursorMessage, static_cast<WPARAM>(shape), 0);
 }
 
-__attribute__((weak)) void SetCursorShape(int shape) { g_cursor = shape < 0 || shape > 4 ? 0 : shape; }
-__attribute__((weak)) void MarkPanelButton(int) {}
-__attribute__((weak)) void ClearPendingPanelButton() {}
-__attribute__((weak)) void Undo_UpdateButtons() {}
-__attribute__((weak)) void DeletePendingEntities() {}
+void SetCursorShape(int shape) { g_cursor = shape < 0 || shape > 4 ? 0 : shape; }
+// The side panels' buttons are reached through the core's entry table.
+void MarkPanelButton(int id) { call_if_registered("MarkPanelButton", id); }
+void ClearPendingPanelButton() { call_if_registered("ClearPendingPanelButton"); }
 
 void UpdateUndoButtons() {
   if (IsMode2D() == 0) {

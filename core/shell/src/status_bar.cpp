@@ -30,8 +30,8 @@ constexpr DWORD kStatusBarStyle = 0x54000103;
 struct StatusBar {
   std::mutex mutex;
   HWND window = nullptr;
-  std::array<std::string, kStatusParts> parts;
-  // The owner-drawn message part keeps a pointer to its text: a buffer
+  std::array<std::string, kStatusPanes> panes;
+  // The owner-drawn message pane keeps a pointer to its text: a buffer
   // that lives as long as the process.
   std::array<char, kMessageSize> drawn{};
   std::array<std::array<char, kMessageSize>, kRingSlots> ring{};
@@ -44,9 +44,9 @@ StatusBar& bar() {
   return b;
 }
 
-void set_part_locked(StatusBar& b, int part, const std::string& text) {
-  b.parts[static_cast<size_t>(part)] = text;
-  if (part == kMessagePart) plat::ui::record({plat::ui::ShownKind::Status, std::to_string(part), text, {}});
+void set_pane_locked(StatusBar& b, int pane, const std::string& text) {
+  b.panes[static_cast<size_t>(pane)] = text;
+  if (pane == kMessagePane) plat::ui::record({plat::ui::ShownKind::Status, std::to_string(pane), text, {}});
 }
 
 std::atomic<bool> g_refresh_posted{false};
@@ -76,17 +76,17 @@ std::string format_number(const char* format, double v) {
 
 }  // namespace
 
-std::string status_part_text(int part) {
-  if (part < 0 || part >= kStatusParts) return {};
+std::string status_pane_text(int pane) {
+  if (pane < 0 || pane >= kStatusPanes) return {};
   std::lock_guard lock(bar().mutex);
-  return bar().parts[static_cast<size_t>(part)];
+  return bar().panes[static_cast<size_t>(pane)];
 }
 
-void set_status_part(int part, const std::string& text) {
-  if (part < 0 || part >= kStatusParts) return;
+void set_status_pane(int pane, const std::string& text) {
+  if (pane < 0 || pane >= kStatusPanes) return;
   {
     std::lock_guard lock(bar().mutex);
-    set_part_locked(bar(), part, text);
+    set_pane_locked(bar(), pane, text);
   }
   publish();
 }
@@ -94,28 +94,28 @@ void set_status_part(int part, const std::string& text) {
 void refresh_status_window() {
   g_refresh_posted = false;
   HWND w;
-  std::array<std::string, kStatusParts> parts;
+  std::array<std::string, kStatusPanes> panes;
   {
     std::lock_guard lock(bar().mutex);
     w = bar().window;
-    parts = bar().parts;
-    plat::copy_bounded(parts[kMessagePart], bar().drawn.data(), kMessageSize);
+    panes = bar().panes;
+    plat::copy_bounded(panes[kMessagePane], bar().drawn.data(), kMessageSize);
   }
   if (!w) return;
-  for (int i = 0; i < kStatusParts; ++i) {
-    // Parts 0, 2, 4 and 6 have no borders; part 8 is owner-drawn.
+  for (int i = 0; i < kStatusPanes; ++i) {
+    // Panes 0, 2, 4 and 6 have no borders; pane 8 is owner-drawn.
     UINT flags = static_cast<UINT>(i);
-    if (i % 2 == 0 && i < kMessagePart) flags |= SBT_NOBORDERS;
-    if (i == kMessagePart) flags |= SBT_OWNERDRAW;
-    const char* text = i == kMessagePart ? bar().drawn.data() : parts[static_cast<size_t>(i)].c_str();
+    if (i % 2 == 0 && i < kMessagePane) flags |= SBT_NOBORDERS;
+    if (i == kMessagePane) flags |= SBT_OWNERDRAW;
+    const char* text = i == kMessagePane ? bar().drawn.data() : panes[static_cast<size_t>(i)].c_str();
     SendMessageA(w, SB_SETTEXTA, flags, reinterpret_cast<LPARAM>(text));
   }
 }
 
-void status_part_edges(int char_width, int edges[kStatusParts]) {
-  static constexpr int kEdges[kStatusParts - 1] = {2, 12, 14, 24, 26, 33, 37, 41};
-  for (int i = 0; i < kStatusParts - 1; ++i) edges[i] = kEdges[i] * char_width;
-  edges[kStatusParts - 1] = -1;
+void status_pane_edges(int char_width, int edges[kStatusPanes]) {
+  static constexpr int kEdges[kStatusPanes - 1] = {2, 12, 14, 24, 26, 33, 37, 41};
+  for (int i = 0; i < kStatusPanes - 1; ++i) edges[i] = kEdges[i] * char_width;
+  edges[kStatusPanes - 1] = -1;
 }
 
 void set_cursor_converter(int mode_kind, CursorToModel fn) {
@@ -127,17 +127,17 @@ void fill_start_texts(HWND window) {
   StatusBar& b = bar();
   std::lock_guard lock(b.mutex);
   b.window = window;
-  set_part_locked(b, 0, "X:");
-  set_part_locked(b, 1, "");
-  set_part_locked(b, 2, "Y:");
-  set_part_locked(b, 3, "");
-  set_part_locked(b, 4, plat::get_message(kDepthLabel));
-  set_part_locked(b, 5, "0");
-  set_part_locked(b, 6, plat::get_message(kPolygonLabel));
+  set_pane_locked(b, 0, "X:");
+  set_pane_locked(b, 1, "");
+  set_pane_locked(b, 2, "Y:");
+  set_pane_locked(b, 3, "");
+  set_pane_locked(b, 4, plat::get_message(kDepthLabel));
+  set_pane_locked(b, 5, "0");
+  set_pane_locked(b, 6, plat::get_message(kPolygonLabel));
   char number[50];
   std::snprintf(number, sizeof number, plat::get_message(kPolygonSetting).c_str(), 4);
-  set_part_locked(b, 7, number);
-  b.parts[kMessagePart].clear();
+  set_pane_locked(b, 7, number);
+  b.panes[kMessagePane].clear();
 }
 
 
@@ -154,9 +154,9 @@ void CreateStatusBar(HWND parent) {
                         reinterpret_cast<HMENU>(static_cast<intptr_t>(kStatusBarId)), nullptr, nullptr);
     int width = 0;
     zor_get_char_met(&width, nullptr);
-    int edges[kStatusParts];
-    status_part_edges(width, edges);
-    if (w) SendMessageA(w, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(edges));
+    int edges[kStatusPanes];
+    status_pane_edges(width, edges);
+    if (w) SendMessageA(w, SB_SETPARTS, kStatusPanes, reinterpret_cast<LPARAM>(edges));
   }
   fill_start_texts(w);
   publish();
@@ -179,8 +179,8 @@ void StatusBarShowCursor(int x, int y) {
   if (!fn || !fn(x, y, &u, &v)) return;
   {
     std::lock_guard lock(bar().mutex);
-    set_part_locked(bar(), 1, format_number("% .2f", u));
-    set_part_locked(bar(), 3, format_number("% .2f", v));
+    set_pane_locked(bar(), 1, format_number("% .2f", u));
+    set_pane_locked(bar(), 3, format_number("% .2f", v));
   }
   publish();
 }
@@ -190,18 +190,18 @@ void StatusBarSetAxes(int plane) {
   const auto& pair = kLabels[plane >= 0 && plane <= 2 ? plane : 0];
   {
     std::lock_guard lock(bar().mutex);
-    set_part_locked(bar(), 0, pair[0]);
-    set_part_locked(bar(), 2, pair[1]);
+    set_pane_locked(bar(), 0, pair[0]);
+    set_pane_locked(bar(), 2, pair[1]);
   }
   publish();
 }
 
-void StatusBarShowDepth(double value) { set_status_part(5, format_number("%lg", value)); }
+void StatusBarShowDepth(double value) { set_status_pane(5, format_number("%lg", value)); }
 
 void StatusBarShowNumber(int n) {
   char text[50];
   std::snprintf(text, sizeof text, plat::get_message(kPolygonSetting).c_str(), n);
-  set_status_part(7, text);
+  set_status_pane(7, text);
 }
 
 void _SB_Message(const char* text) {
@@ -214,7 +214,7 @@ void _SB_Message(const char* text) {
     } else {
       b.ring_index = (b.ring_index + kRingSlots - 1) % kRingSlots;
     }
-    set_part_locked(b, kMessagePart, b.ring[static_cast<size_t>(b.ring_index)].data());
+    set_pane_locked(b, kMessagePane, b.ring[static_cast<size_t>(b.ring_index)].data());
   }
   publish();
 }

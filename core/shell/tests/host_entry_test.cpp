@@ -186,7 +186,7 @@ TEST_F(HostEntry, StartUpBuildsTheWindowsInOrder) {
   EXPECT_FALSE(SendMessageA(tb, TB_ISBUTTONENABLED, 40236, 0));  // Undo disabled
   EXPECT_TRUE(SendMessageA(tb, TB_ISBUTTONCHECKED, 40591, 0));  // wireframe display
 
-  // Status bar with its parts.
+  // Status bar with its panes.
   HWND sb = GetStatusBarWnd();
   ASSERT_NE(sb, nullptr);
   EXPECT_EQ(GetDlgCtrlID(sb), 2);
@@ -263,14 +263,14 @@ TEST_F(HostEntry, StatusTextsOfCommandThreadsReachTheStatusWindow) {
   PostMessageA(main_, WM_COMMAND, 40071, 0);
   ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
   pump_until([] { return false; }, 20ms);
-  // The end of the command cleared the message part; the owner-drawn
-  // part points at the text shown.
+  // The end of the command cleared the message pane; the owner-drawn
+  // pane points at the text shown.
   auto shown = [] {
     return std::string(reinterpret_cast<const char*>(SendMessageA(GetStatusBarWnd(), SB_GETTEXTA, 8, 0)));
   };
-  EXPECT_EQ(zor::shell::status_part_text(8), "");
+  EXPECT_EQ(zor::shell::status_pane_text(8), "");
   _SB_Message(nullptr);  // the last progress text comes back
-  EXPECT_EQ(zor::shell::status_part_text(8), "Полигоны: 1999");
+  EXPECT_EQ(zor::shell::status_pane_text(8), "Полигоны: 1999");
   EXPECT_EQ(shown(), "Полигоны: 1999");
   ZorRegisterEntry("M2D_Points", nullptr);
 }

@@ -101,7 +101,7 @@ TEST_F(Messages, BuffersAreBoundedAndKeepCharactersWhole) {
   std::string ascii(600, 'x');
   zor_message(-1);  // prepared: 254 bytes
   _SB_Message(ascii.c_str());
-  EXPECT_EQ(zor::shell::status_part_text(zor::shell::kMessagePart).size(), 255u);
+  EXPECT_EQ(zor::shell::status_pane_text(zor::shell::kMessagePane).size(), 255u);
 }
 
 TEST_F(Messages, MessageBufferBelongsToTheThread) {
@@ -114,13 +114,13 @@ TEST_F(Messages, MessageBufferBelongsToTheThread) {
 
 TEST_F(Messages, StatusRingCyclesThroughFiveSlots) {
   for (int i = 1; i <= 6; ++i) zor_message(99002, i, "шести");
-  EXPECT_EQ(zor::shell::status_part_text(8), "Точка 6 из шести");
+  EXPECT_EQ(zor::shell::status_pane_text(8), "Точка 6 из шести");
   // Stepping back shows 5, 4, 3, 2, then the slot of message 1, which
   // message 6 overwrote.
   std::vector<std::string> back;
   for (int i = 0; i < 6; ++i) {
     _SB_Message(nullptr);
-    back.push_back(zor::shell::status_part_text(8));
+    back.push_back(zor::shell::status_pane_text(8));
   }
   EXPECT_EQ(back[0], "Точка 5 из шести");
   EXPECT_EQ(back[3], "Точка 2 из шести");
@@ -132,9 +132,9 @@ TEST_F(Messages, NestedPromptComesBackWhenWithdrawn) {
   zor_message(144);
   _SB_Message("вложенный запрос");
   _SB_Message(nullptr);
-  EXPECT_EQ(zor::shell::status_part_text(8), plat::get_message(144));
+  EXPECT_EQ(zor::shell::status_pane_text(8), plat::get_message(144));
   zor_clear_textwindow();
-  EXPECT_EQ(zor::shell::status_part_text(8), "");
+  EXPECT_EQ(zor::shell::status_pane_text(8), "");
 }
 
 TEST_F(Messages, YesNoCancelQuestion) {
@@ -163,11 +163,11 @@ TEST_F(Messages, ModelessErrorDoesNotBlockAndClosesOnInput) {
 }
 
 TEST_F(Messages, StatusBarParts) {
-  EXPECT_EQ(zor::shell::status_part_text(0), "X:");
-  EXPECT_EQ(zor::shell::status_part_text(2), "Y:");
-  EXPECT_EQ(zor::shell::status_part_text(4), plat::get_message(351));
-  EXPECT_EQ(zor::shell::status_part_text(5), "0");
-  EXPECT_EQ(zor::shell::status_part_text(7), "Полигоны: 4");
+  EXPECT_EQ(zor::shell::status_pane_text(0), "X:");
+  EXPECT_EQ(zor::shell::status_pane_text(2), "Y:");
+  EXPECT_EQ(zor::shell::status_pane_text(4), plat::get_message(351));
+  EXPECT_EQ(zor::shell::status_pane_text(5), "0");
+  EXPECT_EQ(zor::shell::status_pane_text(7), "Полигоны: 4");
   const struct {
     int plane;
     const char* first;
@@ -175,15 +175,15 @@ TEST_F(Messages, StatusBarParts) {
   } axes[] = {{0, "X:", "Y:"}, {1, "X:", "Z:"}, {2, "Y:", "Z:"}, {5, "X:", "Y:"}, {-1, "X:", "Y:"}};
   for (const auto& a : axes) {
     StatusBarSetAxes(a.plane);
-    EXPECT_EQ(zor::shell::status_part_text(0), a.first) << a.plane;
-    EXPECT_EQ(zor::shell::status_part_text(2), a.second) << a.plane;
+    EXPECT_EQ(zor::shell::status_pane_text(0), a.first) << a.plane;
+    EXPECT_EQ(zor::shell::status_pane_text(2), a.second) << a.plane;
   }
   StatusBarShowDepth(12.5);
-  EXPECT_EQ(zor::shell::status_part_text(5), "12.5");
+  EXPECT_EQ(zor::shell::status_pane_text(5), "12.5");
   StatusBarShowNumber(2);
-  EXPECT_EQ(zor::shell::status_part_text(7), "Полигоны: 2");
-  int edges[zor::shell::kStatusParts];
-  zor::shell::status_part_edges(8, edges);
+  EXPECT_EQ(zor::shell::status_pane_text(7), "Полигоны: 2");
+  int edges[zor::shell::kStatusPanes];
+  zor::shell::status_pane_edges(8, edges);
   EXPECT_EQ(edges[0], 16);
   EXPECT_EQ(edges[7], 328);
   EXPECT_EQ(edges[8], -1);
@@ -191,15 +191,15 @@ TEST_F(Messages, StatusBarParts) {
 
 TEST_F(Messages, CursorCoordinatesNeedAConversion) {
   StatusBarShowCursor(10, 20);
-  EXPECT_EQ(zor::shell::status_part_text(1), "");
+  EXPECT_EQ(zor::shell::status_pane_text(1), "");
   zor::shell::set_cursor_converter(0, [](int x, int y, double* u, double* v) {
     *u = x * 0.5;
     *v = -y * 0.25;
     return true;
   });
   StatusBarShowCursor(10, 20);
-  EXPECT_EQ(zor::shell::status_part_text(1), " 5.00");
-  EXPECT_EQ(zor::shell::status_part_text(3), "-5.00");
+  EXPECT_EQ(zor::shell::status_pane_text(1), " 5.00");
+  EXPECT_EQ(zor::shell::status_pane_text(3), "-5.00");
   zor::shell::set_cursor_converter(0, nullptr);
 }
 

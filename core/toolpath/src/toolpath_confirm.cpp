@@ -5,20 +5,30 @@
 
 #include "shell/command_thread.h"
 #include "shell/comment_dialog.h"
+#include "shell/entry_table.h"
 #include "shell/input_wait.h"
 #include "shell/messages.h"
 #include "toolpath/path_records.h"
 #include "toolpath/toolpath_files.h"
 #include "toolpath/toolpath_store.h"
 
-#define ZOR_WEAK extern "C" __attribute__((weak))
+using zor::shell::call_if_registered;
+using zor::shell::entry;
 
-ZOR_WEAK int BuildToolSymbol(double, double, double, double) { return 1; }
-ZOR_WEAK void FreeToolSymbol() {}
-ZOR_WEAK void SetPathDisplayActive(int) {}
-ZOR_WEAK void ClearPathDisplay() {}
-ZOR_WEAK void RedrawView() {}
-ZOR_WEAK int DrawToolpath3DFile(std::FILE* file, int* moves) {
+// The toolpath display is reached through the core's entry table. Without
+// it no tool symbol is needed and nothing is drawn: the moves are counted,
+// so that the question still tells how many there are.
+extern "C" {
+
+int BuildToolSymbol(double D, double R, double L, double taper) {
+  auto f = entry<int(double, double, double, double)>("BuildToolSymbol");
+  return f ? f(D, R, L, taper) : 1;
+}
+void FreeToolSymbol() { call_if_registered("FreeToolSymbol"); }
+void SetPathDisplayActive(int on) { call_if_registered("SetPathDisplayActive", on); }
+void ClearPathDisplay() { call_if_registered("ClearPathDisplay"); }
+int DrawToolpath3DFile(std::FILE* file, int* moves) {
+  if (auto f = entry<int(std::FILE*, int*)>("DrawToolpath3DFile")) return f(file, moves);
   int feed;
   double p[3], a[3];
   *moves = 0;
@@ -30,6 +40,8 @@ ZOR_WEAK int DrawToolpath3DFile(std::FILE* file, int* moves) {
   }
   return 1;
 }
+
+}  // extern "C"
 
 namespace zor::toolpath {
 namespace {

@@ -194,7 +194,9 @@ TEST(Crlapr, RandomSegmentsStayWithinTheTolerance) {
 }  // namespace
 
 namespace {
+extern "C" int Zor2DRegisterEntries();
 TEST(Crlapr, TheCoreReachesItThroughTheEntryTable) {
+  ASSERT_EQ(Zor2DRegisterEntries(), 1);
   EXPECT_EQ(zor::shell::find_entry("crlapr"), reinterpret_cast<void*>(&crlapr));
 }
 }  // namespace

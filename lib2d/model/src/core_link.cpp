@@ -7,7 +7,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "model/entity_data.h"
-#include "model/model_services.h"
+#include "shell/entry_table.h"
 
 extern "C" void GetEntNumber2D(int* counts, int max_level) {
   Detail* d = current_detail();
@@ -40,10 +40,25 @@ extern "C" void DeleteDetail(void* detail) {
   free2d(d);
 }
 
-extern "C" int WriteDetail(void* detail) { return write_detail_embedded(static_cast<Detail*>(detail)); }
+namespace {
+
+bool holds_nothing(const Detail* d) {
+  return !d->points && !d->first_element && !d->first_contour && !d->first_text && !d->first_dimension;
+}
+
+}  // namespace
+
+// A plane that never carried a drawing keeps the record a model without
+// drawings has: no 2D records while its detail holds nothing.
+extern "C" int WriteDetail(void* detail) {
+  auto* d = static_cast<Detail*>(detail);
+  if (d && !d->from_model_file && holds_nothing(d)) return 1;
+  return write_detail_embedded(d);
+}
 extern "C" int ReadDetail(void* detail, Obj3D* plane) {
   auto* d = static_cast<Detail*>(detail);
   if (!read_detail_embedded(d)) return 0;
+  d->from_model_file = 1;
   // Origin, normal and x axis of the plane in 3D.
   if (const PlaneData* p = PlaneOf(plane)) {
     const double* x = p->x_axis;
@@ -58,24 +73,18 @@ extern "C" int ReadDetail(void* detail, Obj3D* plane) {
   return 1;
 }
 
-namespace {
-
-// The core calls the 2D library only through its entry table; the entries
-// are registered when the library is loaded.
-[[maybe_unused]] const bool g_registered = [] {
-  zor::model::Lib2DEntries entries = zor::model::lib2d();
-  entries.count_levels = GetEntNumber2D;
-  entries.create_empty_detail = CreateEmptyDetail;
-  entries.delete_detail = DeleteDetail;
-  entries.write_detail = WriteDetail;
-  entries.read_detail = ReadDetail;
-  zor::model::set_lib2d_entries(entries);
+// The core calls the 2D library only through the entries registered here;
+// the host calls this once, right after loading the library.
+extern "C" int Zor2DRegisterEntries() {
+  ZorRegisterEntry("GetEntNumber2D", reinterpret_cast<void*>(GetEntNumber2D));
+  ZorRegisterEntry("CreateEmptyDetail", reinterpret_cast<void*>(CreateEmptyDetail));
+  ZorRegisterEntry("DeleteDetail", reinterpret_cast<void*>(DeleteDetail));
+  ZorRegisterEntry("WriteDetail", reinterpret_cast<void*>(WriteDetail));
+  ZorRegisterEntry("ReadDetail", reinterpret_cast<void*>(ReadDetail));
   // The core's 3D strategies approximate curves by lines and arcs.
   ZorRegisterEntry("crlapr", reinterpret_cast<void*>(&crlapr));
-  return true;
-}();
-
-}  // namespace
+  return 1;
+}
 
 void on_alloc_failure() {}
 void on_write_error(const char*, std::FILE*) {}

@@ -23,6 +23,7 @@
 class DetailTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Zor2DRegisterEntries();  // what the host does after loading the library
     baseline_ = live_blocks2d();
     settings2d() = Settings2D{};
     reset_colour_state();

@@ -23,6 +23,7 @@ Obj3D* find_plane(const char* name) {
 }
 
 TEST(PlaneDetail, DetailRecordsRoundTripThroughTheModelFile) {
+  ASSERT_EQ(Zor2DRegisterEntries(), 1);  // what the host does after loading the library
   plat::ui::reset();
   ClearModel();
   Obj3D* plane = Obj3D_CreatePlane();

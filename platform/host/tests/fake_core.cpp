@@ -6,6 +6,7 @@
 
 #include "platform/core_entry.h"
 #include "platform/message_box.h"
+#include "platform/report_sink.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
 #include "platform/window.h"
@@ -24,7 +25,9 @@ void start_command(int id) {
     Running done;
     if (id == 2306) {
       if (MessageBoxA(nullptr, "Провести линию?", "Зорва", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        plat::ui::record({plat::ui::ShownKind::Status, "part 8", "Линия проведена", {}});
+        plat::ui::record({plat::ui::ShownKind::Status, "pane 8", "Линия проведена", {}});
+    } else if (id == 2307) {
+      plat::report(996, "Команда 2307 недоступна");  // what the core's error box reports
     } else if (id == 2398) {
       for (;;) Sleep(1000);  // a command that never ends
     }

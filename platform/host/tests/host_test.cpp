@@ -30,18 +30,18 @@ class HostTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result run(const std::string& script, const std::string& core, std::vector<std::string> extra = {}) {
-    fs::path file = dir_ / "run.zui";
-    std::ofstream(file) << script;
+  // Runs the host program (program) with args; the environment's ZOR_CORE
+  // is replaced by core (none when empty).
+  Result spawn(const std::string& program, std::vector<std::string> args, const std::string& core) {
     fs::path out = dir_ / "out.txt";
-    std::vector<std::string> env_text{"ZOR_CORE=" + core, "ZOR_REGISTRY=:memory:"};
+    std::vector<std::string> env_text{"ZOR_REGISTRY=:memory:"};
+    if (!core.empty()) env_text.push_back("ZOR_CORE=" + core);
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "ZOR_CORE=", 9) && std::strncmp(*e, "ZOR_REGISTRY=", 13)) env.push_back(*e);
     for (auto& s : env_text) env.push_back(s.data());
     env.push_back(nullptr);
-    std::vector<std::string> args{ZOR_HOST, "--headless", "--script", file.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -51,7 +51,7 @@ class HostTest : public ::testing::Test {
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
     pid_t pid = 0;
     Result r;
-    if (posix_spawn(&pid, ZOR_HOST, &fa, nullptr, argv.data(), env.data()) == 0) {
+    if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), env.data()) == 0) {
       int st = 0;
       waitpid(pid, &st, 0);
       r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -62,6 +62,14 @@ class HostTest : public ::testing::Test {
     ss << in.rdbuf();
     r.output = ss.str();
     return r;
+  }
+
+  Result run(const std::string& script, const std::string& core, std::vector<std::string> extra = {}) {
+    fs::path file = dir_ / "run.zui";
+    std::ofstream(file) << script;
+    std::vector<std::string> args{"--headless", "--script", file.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return spawn(ZOR_HOST, args, core);
   }
   fs::path dir_;
 };
@@ -86,6 +94,10 @@ TEST_F(HostTest, RunsScriptsAndExitsWithTheRunsStatus) {
       {"answer No stops the run", "msgbox no\nask \"Дальше?\"\nsay \"не дойдёт\"\n", "none", 0, "остановлено ответом"},
       {"a malformed script runs nothing", "say unquoted\n", "none", 2, "run.zui:1: неверный шаг"},
       {"a broken core is no sound run", "say \"x\"\n", "/nonexistent/libzor3d.so", 3, "не загружено"},
+      {"an error box the script did not expect", "msgbox no\ncommand 2307\n", ZOR_FAKE_CORE, 1,
+       "Сообщений ядра, которых сценарий не ждал: 1; первое: 996: Команда 2307"},
+      {"an error box the script expected", "msgbox no\ncommand 2307\nexpect \"Команда 2307 недоступна\"\n", ZOR_FAKE_CORE, 0,
+       "Сообщение ядра 996: Команда 2307"},
   };
   for (const auto& c : cases) {
     Result r = run(c.script, c.core);
@@ -128,6 +140,42 @@ TEST_F(HostTest, WritesAPictureOfTheGraphicWindowAfterTheLastStep) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("не записано"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(bad));
+}
+
+TEST_F(HostTest, HelpPrintsTheUsageAndExitsWithZero) {
+  Result r = spawn(ZOR_HOST, {"--help"}, "none");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("zor --headless --script"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--timeout"), std::string::npos) << r.output;
+}
+
+TEST_F(HostTest, ABadTimeOutSaysWhy) {
+  std::ofstream(dir_ / "run.zui") << "say \"x\"\n";
+  const std::string script = (dir_ / "run.zui").string();
+  for (const char* value : {"0", "abc", "99999999999999999999", "-5", "12s"}) {
+    Result r = spawn(ZOR_HOST, {"--headless", "--script", script, "--timeout", value}, "none");
+    EXPECT_EQ(r.status, 2) << value << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string("Неверное время прогона «") + value + "»"), std::string::npos) << r.output;
+  }
+  Result r = spawn(ZOR_HOST, {"--headless", "--script", script, "--timeout"}, "none");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("Неверное время прогона"), std::string::npos) << r.output;
+}
+
+// The host loads the core and then every library of a run from its own
+// folder: a folder with the core and without zor2d is no sound run.
+TEST_F(HostTest, AMissingLibraryOfTheRunIsNamed) {
+  const fs::path built = fs::path(ZOR_HOST).parent_path();
+  if (!fs::exists(built / "libzor3d.so")) GTEST_SKIP() << "the core is not built";
+  const fs::path folder = dir_ / "bin";
+  fs::create_directories(folder);
+  fs::copy_file(ZOR_HOST, folder / "zor");
+  fs::create_symlink(built / "libzor3d.so", folder / "libzor3d.so");
+  std::ofstream(dir_ / "run.zui") << "say \"x\"\n";
+  Result r = spawn((folder / "zor").string(), {"--headless", "--script", (dir_ / "run.zui").string()}, "");
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_NE(r.output.find("libzor2d.so"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("не загружена"), std::string::npos) << r.output;
 }
 
 }  // namespace

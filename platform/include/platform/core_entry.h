@@ -30,6 +30,11 @@ using ZorCommandsRunningFn = int (*)();
 // to do (queued repaints and view changes); a picture of the graphic
 // window is taken only when it is 0.
 using ZorDrawingPendingFn = int (*)();
+// Every library the host loads after the core exports one registration
+// function (its name is in the host's load table): it registers the
+// library's entries with the core and returns nonzero when they are in
+// place. The host calls it once, right after loading the library.
+using ZorRegisterLibraryFn = int (*)();
 
 }  // extern "C"
 

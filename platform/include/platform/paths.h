@@ -15,7 +15,7 @@ std::string to_posix_separators(std::string_view path);
 
 // Resolves a Windows-style path against base (the current folder when empty).
 // Each component that does not exist with the given case is matched
-// case-insensitively against the folder's entries, as the original file
+// case-insensitively against the folder's entries, as a Windows file
 // system would; components that match nothing are kept as given, so the
 // result can name a file that is about to be created.
 std::filesystem::path resolve_path(std::string_view path, const std::filesystem::path& base = {});

@@ -1,6 +1,6 @@
 #pragma once
 // Starting other programs, Win32-shaped. The command line is split into
-// arguments the way the original system's programs read it (double quotes
+// arguments the way the system's programs read it (double quotes
 // group, \" is a quote) and the program is started directly, never through
 // a shell, so no text in it can change what runs. A program named without
 // a folder is looked for in the program folder, then the current folder,

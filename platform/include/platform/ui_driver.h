@@ -136,7 +136,7 @@ enum class ShownKind { MessageBox, Dialog, FileDialog, Input, Menu, Text, Status
 
 struct Shown {
   ShownKind kind = ShownKind::MessageBox;
-  std::string title;   // caption, dialog name, file dialog title, status part
+  std::string title;   // caption, dialog name, file dialog title, status pane
   std::string text;    // message, prompt, status text, error text
   std::string answer;  // what the driver answered, in words
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Everything of the Win32-shaped layer in one include, for code written
-// against the original interfaces.
+// against the Win32 interfaces.
 #include "platform/codepage.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"

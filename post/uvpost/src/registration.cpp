@@ -1,6 +1,6 @@
 // uvpost's exports reach the core through its entry table: the core does
 // not link uvpost, and calls these by their export names.
-#include "shell/command_handlers.h"
+#include "shell/entry_table.h"
 #include "uvpost/machine_dialogs.h"
 #include "uvpost/rewrite_progress.h"
 #include "uvpost/technology_settings.h"
@@ -25,7 +25,7 @@ void add(const char* name, Fn* fn) {
 }  // namespace
 
 // Called once when the library is loaded.
-extern "C" void UvpostRegisterEntries() {
+extern "C" int UvpostRegisterEntries() {
   add("Read_UP_param", &uvpost::Read_UP_param);
   add("Get_heights", &uvpost::Get_heights);
   add("Set_heights", &uvpost::Set_heights);
@@ -37,4 +37,5 @@ extern "C" void UvpostRegisterEntries() {
   add("Toolpath_params", &uvpost::Toolpath_params);
   add("S_Params", &uvpost::S_Params);
   add("SetBlock", &uvpost::SetBlock);
+  return 1;
 }

@@ -39,7 +39,7 @@ int ReadFields(const char* format, ...);
 namespace zor::model {
 
 // The document's header values that the views, the machining dialogs and
-// the stock block keep while they are not part of the core yet.
+// the stock block read and the model file keeps.
 struct ModelHeader {
   int view = 0;                     // 0 XY, 1 XZ, 2 YZ, 3 arbitrary
   double windows[4][4] = {};        // x1, x2, y1, y2 of each view

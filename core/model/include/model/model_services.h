@@ -2,10 +2,8 @@
 // What the 3D model needs from its neighbours: the display lock and the
 // numbered messages of the shell, the parameter store and the registry of
 // the utility library, the drawing and view layers, the work-plane list and
-// the 2D library's entry points. Until those land in the core, each stands
-// in here with the least behaviour (no drawing, an in-memory parameter
-// table, a plain re-entrant lock); switching to the real services touches
-// only model_services.cpp.
+// the 2D library's entry points, gathered here so that the model's code
+// names them in one place (model_services.cpp holds how each is reached).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,7 +54,7 @@ int param_set_double(const char* name, double value);
 // A 4-byte registry value under a subkey ("\System"); 0 when absent.
 int registry_read_int(const char* value_name, const char* subkey, int* value);
 int registry_write_int(const char* value_name, const char* subkey, int value);
-// Forget every parameter of the stand-in store (tests).
+// Forget every parameter of the store (tests).
 void reset_services_store();
 
 // ---- Shell state ----
@@ -89,8 +87,8 @@ void close_progress();
 double progress_position();
 
 // ---- Surfaces and shells ----
-// Frees a surface's or shell's display mesh; the mesh layer registers the
-// deleter when it lands.
+// Frees a surface's or shell's display mesh through the deleter the mesh
+// layer registers (none: the mesh is only forgotten).
 void free_mesh(Obj3D* e);
 using MeshDeleter = void (*)(void* mesh);
 void set_mesh_deleter(MeshDeleter deleter);
@@ -103,12 +101,14 @@ void set_surface_display_builder(SurfaceDisplayBuilder builder);
 int build_surface_display(Obj3D* surface);
 
 // ---- Person's answers (dialogs and picks) ----
-// What the person does in the level dialogs, in the comment editor and the
-// confirmation question, and the group picks of the 3D mode. Tests (and the
-// UI driver, once it lands) fill these; an unanswered request is reported
-// (unanswered) and taken as cancelled, never waited for.
+// The typed view of the entries, in the core's entry table, that answer for
+// the person: the level dialogs, the comment editor, the confirmation
+// question and the group pick of the 3D mode (names in model_services.cpp).
+// Without a registered entry the dialogs are answered by the UI driver;
+// a group pick nobody registered is reported (unanswered) and taken as
+// cancelled, never waited for.
 class LevelDialog;
-struct PersonHooks {
+struct PersonEntries {
   // Runs a level dialog ("LEVELS" or "LEVELGET") on the given state: the
   // person's clicks and buttons; returns what the dialog closed with.
   int (*level_dialog)(LevelDialog& dialog) = nullptr;
@@ -123,10 +123,13 @@ struct PersonHooks {
   // anything else ends).
   int (*select_group)(int prompt, uint32_t type_mask, EntListNode** group) = nullptr;
 };
-PersonHooks set_person_hooks(const PersonHooks& hooks);
+// Registers every field under its name (a null field removes the entry);
+// returns the previous view.
+PersonEntries set_person_entries(const PersonEntries& entries);
 // Reports a request nobody answers to the report sink.
 void unanswered(const char* request);
-const PersonHooks& person();
+// The entries as registered now.
+const PersonEntries& person();
 // Un-highlights and redraws a picked group and frees its nodes.
 void deselect_group(EntListNode** group);
 void beep();
@@ -135,7 +138,11 @@ void beep();
 int add_work_plane(Obj3D* plane);
 void remove_work_plane(Obj3D* plane);
 
-// ---- The 2D library (entry table registered by zor2d) ----
+// ---- The 2D library ----
+// The typed view of the 2D library's entries in the core's entry table
+// (shell/entry_table.h), which zor2d fills under the export names listed
+// in model_services.cpp when the host loads it; a null field is an entry
+// nobody registered.
 // Property 2: visibility; property 3: the object's kind (5 text, 6 dimension).
 struct Lib2DEntries {
   int (*get_property)(void* object, int property) = nullptr;
@@ -166,8 +173,10 @@ struct Lib2DEntries {
   int (*write_detail)(void* detail) = nullptr;
   int (*read_detail)(void* detail, Obj3D* plane) = nullptr;
 };
-// Registers the entries; returns the previous table.
+// Registers every field under its export name (a null field removes the
+// entry); returns the previous view. Tests stand in for the library so.
 Lib2DEntries set_lib2d_entries(const Lib2DEntries& entries);
+// The entries as registered now.
 const Lib2DEntries& lib2d();
 
 }  // namespace zor::model

@@ -27,7 +27,7 @@ Obj3D* FindNearestEntity(double x, double y, int typeMask, int colourMask, int* 
 // cursor; a surface that is a face of a shell is found when surfaces alone
 // are asked for. 1 with the result filled, 0 when nothing was found.
 // Surface parameters of a trimmed surface need the projection onto the
-// surface, which is not part of the core yet: they are left at -1.
+// surface, which the core does not offer: they are left at -1.
 int PickEntityAt(double x, double y, int typeMask, int colourMask, PickResult* result);
 
 }  // extern "C"

@@ -1,10 +1,11 @@
 #pragma once
 // Handlers of the command table. The shell's own are defined here; the
-// handlers of the other subsystems of the core are declared here and stand
-// as "not available" until their subsystem defines them (a definition in
-// the core replaces the stand-in at link time). The 2D library and uvpost
-// are reached through the entry points they register at load.
+// handlers of the other parts of the system are declared here and go
+// through the core's entry table (shell/entry_table.h): the entry
+// registered under the handler's name runs, else the command says it is
+// not available (error 996).
 #include "platform/win_types.h"
+#include "shell/entry_table.h"
 
 extern "C" {
 
@@ -51,22 +52,10 @@ int Start2DOnly(int sub_code);
 int MenuStubHandler(int sub_code);
 int OpenRecentModel(const char* path);
 
-// Registration of the entry points of the libraries the core does not link
-// (zor2d, uvpost): by their export names ("M2D_Points", "M_hot_2D",
-// "PopupEntityCommand_2D", "DncSend", ...). A null function removes one.
-void ZorRegisterEntry(const char* name, void* function);
-
 }  // extern "C"
 
 namespace zor::shell {
 
-// The registered entry of that name, or null.
-void* find_entry(const char* name);
-// Calls a registered int (int) entry; "not available" when there is none.
-int call_entry(const char* name, int argument);
-// Shows that the running command's subsystem is not part of the system yet;
-// returns 0.
-int command_unavailable(const char* handler);
 // The id of the command the calling thread dispatches (0 outside one).
 unsigned current_command_id();
 

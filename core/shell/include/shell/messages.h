@@ -31,9 +31,9 @@ int zor_error_message_low(int error, va_list args);
 // The same in the modeless error window: the caller is not blocked.
 int zor_error_message_nowait(int error, ...);
 
-// Formats message id (cut to 255 bytes) into the status bar's message part.
+// Formats message id (cut to 255 bytes) into the status bar's message pane.
 int zor_message(int id, ...);
-// Shows text in the status bar's message part through the ring of five
+// Shows text in the status bar's message pane through the ring of five
 // slots; null steps back and shows the previous text again.
 void _SB_Message(const char* text);
 void zor_clear_textwindow();

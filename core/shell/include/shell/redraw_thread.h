@@ -47,8 +47,8 @@ int mouse_action_code(int buttons);
 bool wait_redraw_idle(unsigned timeout_ms);
 // The repaint rectangle the pending repaint requests add up to.
 RECT repaint_rect();
-// The rubber band of the cursor module, drawn at the mouse position: the
-// cursor module installs it when it lands.
+// The rubber band of the cursor module, drawn at the mouse position; the
+// cursor module installs it (none: no band is drawn).
 void set_rubber_band(void (*draw)(int x, int y));
 
 }  // namespace zor::shell

@@ -16,9 +16,9 @@ int ConfirmToolpath3D(const char* path, int prompt);
 // read, else the confirmation's result.
 int CommentToolpath3D(const char* path, int prompt);
 
-// The toolpath display's part of the confirmation. Stand-ins until the
-// display defines them: no symbol, no drawing (the moves are only counted),
-// no display list.
+// The toolpath display's part of the confirmation, reached through the
+// core's entry table; without a registered display: no symbol, no drawing
+// (the moves are only counted), no display list.
 // 1 when the tool symbol was built.
 int BuildToolSymbol(double D, double R, double L, double taper);
 void FreeToolSymbol();

@@ -37,6 +37,10 @@ void DeleteDetail(void* detail);
 int WriteDetail(void* detail);
 int ReadDetail(void* detail, Obj3D* plane);
 
+// Registers the library's entries with the core; 1 done. The host calls it
+// once after loading the library (see the host's load table).
+int Zor2DRegisterEntries();
+
 }  // extern "C"
 
 // Hooks the whole library calls; they do nothing.

@@ -201,6 +201,9 @@ struct Detail {
   // its six placement numbers in the first six.
   double plane[9];
   double window[4];  // x0, y0, width, height
+  // 1 when the detail was read from its plane's record in a model file:
+  // its records are written back even while it holds nothing.
+  int32_t from_model_file;
 };
 
 // A reference to any 2D object, as picking, the undo journal, the core and
