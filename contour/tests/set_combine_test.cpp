@@ -2,6 +2,7 @@
 #include <random>
 
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -273,9 +274,12 @@ TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {
   EXPECT_EQ(ContourLiveBlocks(), withInputs);
   SetContourHostHooks(nullptr);
   for (long k = 0; k < 400; k += 7) {
-    ContourFailAllocationsAfter(k);
+    plat::fault::fail_after(plat::fault::Point::allocation, k, plat::fault::Repeat::always);
     int r = BooleanBCntSets(ra_, rb_, 1, &res);
-    ContourFailAllocationsAfter(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    if (r != 0) {
+      EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1) << k;
+    }
     if (r == 0) {
       FreeCombineResult(&res);
       break;

@@ -10,7 +10,7 @@
 
 #include "file_io.h"
 #include "param_file.h"
-#include "utils/alloc_fault.h"
+#include "platform/fault_injection.h"
 #include "utils/ui_hooks.h"
 
 namespace {
@@ -48,7 +48,7 @@ bool bad_name(const char* name) { return !*name || std::strpbrk(name, " \t\r\n")
 bool make_room() {
   if (static_cast<int>(g_store.entries.size()) < g_store.capacity) return true;
   try {
-    if (utils::testing::growth_fails()) throw std::bad_alloc();
+    if (plat::fault::fails(plat::fault::Point::allocation)) throw std::bad_alloc();
     g_store.entries.reserve(static_cast<size_t>(g_store.capacity) + kGrowth);
   } catch (const std::bad_alloc&) {
     return false;

@@ -18,6 +18,7 @@
 #include "model_fixture.h"
 #include "platform/codepage.h"
 #include "shell/shell_state.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 namespace {
@@ -326,9 +327,10 @@ TEST_F(ModelFileTest, WriteEntityListFailsWhenACopyFails) {
   EntList_Prepend(&list, p);
   FILE* f = std::tmpfile();
   ASSERT_EQ(WriteEntityList(f, list), 1);
-  fail_allocations_after(1);  // the level count takes the first allocation
+  plat::fault::fail_after(plat::fault::Point::allocation, 1);  // the level count takes the first allocation
   EXPECT_EQ(WriteEntityList(f, list), 0);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   std::fclose(f);
   p->type &= ~kTypeHasTwin;
   EntList_Free(&list);

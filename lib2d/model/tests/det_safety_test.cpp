@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "detail_fixture.h"
+#include "platform/fault_injection.h"
 
 class DetSafety : public DetailTest {
  protected:
@@ -81,14 +82,15 @@ TEST_F(DetSafety, OutOfMemoryAtAnyPointOfAReadChangesNothing) {
     bool done = false;
     for (int n = 1; n < 500 && !done; ++n) {
       const int64_t blocks = live_blocks2d();
-      fail_allocation_after2d(n);
+      plat::fault::fail_after(plat::fault::Point::allocation, n - 1);
       Detail* r = read_detail(d_, path("good.det").c_str(), merge);
-      fail_allocation_after2d(0);
+      plat::fault::stop(plat::fault::Point::allocation);
       if (r) {
         done = true;
         EXPECT_GT(n, 10) << "every allocation of the read was tried";
         break;
       }
+      ASSERT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1) << n;
       ASSERT_EQ(last_detail_read_error(), "out of memory") << n;
       ASSERT_EQ(fingerprint(), before) << "allocation " << n << " merge " << merge;
       ASSERT_EQ(live_blocks2d(), blocks) << "allocation " << n << " merge " << merge;
