@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -208,6 +209,20 @@ TEST_F(ModelFileTest, NurbsKnotsWeightsAndPointsKeepFullPrecision) {
   EXPECT_EQ(w, 1.0 / 3.0);
   spline_surface_point(SurfaceOf(back)->h.spline.surface, pt, 1, 1);
   EXPECT_EQ(pt[0], 9 / 7.0);
+}
+
+TEST_F(ModelFileTest, SavingOverAFileKeepsItsModeAndANewFileGetsTheUsualOne) {
+  build_every_kind();
+  const mode_t old_mask = ::umask(022);
+  const std::string file = path("shared.dsw");
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0644));
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0644));
+  std::filesystem::permissions(file, std::filesystem::perms(0664));
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0664));
+  ::umask(old_mask);
 }
 
 TEST_F(ModelFileTest, CrlfFileReadsAsTheLfFile) {
