@@ -230,7 +230,11 @@ int ZPRM_ReadTable(FILE* file) {
   if (!std::fgets(line, sizeof line, file)) return 0;
   int n = std::atoi(line);
   for (int i = 0; i < n; ++i) {
+    const long at = std::ftell(file);
     if (!std::fgets(line, sizeof line, file)) return 0;
+    // A count larger than the table: the next section's line ends it and is
+    // left for the caller, so the sections after it are not swallowed.
+    if (line[0] == ':') return std::fseek(file, at, SEEK_SET) == 0 ? 1 : 0;
     read_table_line(line);
   }
   return 1;

@@ -270,3 +270,19 @@ TEST_F(ParamFileTest, DialogFileUpdateLeavesTheFileWhenItCannotBeHeld) {
 }
 
 }  // namespace
+
+TEST(ParamTable, ACountLargerThanTheTableStopsAtTheNextSection) {
+  ZPRM_reset();
+  char text[] = "5\nA 0 1\nB 0 2\n:LEVELS\n1\n";
+  FILE* f = fmemopen(text, sizeof text - 1, "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(ZPRM_ReadTable(f), 1);
+  int b = 0;
+  EXPECT_EQ(ZPRM_Get("B", ZPRM_INT, &b), 1);
+  EXPECT_EQ(b, 2);
+  char line[32] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, ":LEVELS\n");
+  std::fclose(f);
+  ZPRM_reset();
+}

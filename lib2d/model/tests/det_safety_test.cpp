@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
+#include <string>
 
 #include "detail_fixture.h"
 #include "platform/fault_injection.h"
@@ -74,6 +76,22 @@ TEST_F(DetSafety, TruncatedFilesLeaveTheDetailAndSettingsUntouched) {
   // the whole file reads
   EXPECT_EQ(read_detail(d_, path("good.det").c_str(), 0), d_);
   EXPECT_EQ(settings2d().tolerance, 0.02);
+}
+
+TEST_F(DetSafety, ANonFinitePointIsReportedAndChangesNothing) {
+  const size_t table = good_.find("\n30\n");
+  ASSERT_NE(table, std::string::npos);
+  const size_t first = table + 4, end = good_.find('\n', first);
+  for (const char* bad : {"nan 1", "inf 0", "1 -inf"}) {
+    SCOPED_TRACE(bad);
+    std::string text = good_;
+    text.replace(first, end - first, bad);
+    std::ofstream(path("bad.det"), std::ios::binary) << text;
+    const std::string before = fingerprint();
+    EXPECT_EQ(read_detail(d_, path("bad.det").c_str(), 0), nullptr);
+    EXPECT_NE(last_detail_read_error().find("finite"), std::string::npos) << last_detail_read_error();
+    EXPECT_EQ(fingerprint(), before);
+  }
 }
 
 TEST_F(DetSafety, OutOfMemoryAtAnyPointOfAReadChangesNothing) {
