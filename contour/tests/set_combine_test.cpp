@@ -10,6 +10,8 @@ class SetCombineTest : public EngineTest {
  protected:
   // op on two single-contour regions, converted to regions.
   BCntRegion* Boolean(BCnt* a, BCnt* b, int op, int* rc = nullptr) {
+    FreeBCntRegions(&ra_);  // the inputs of an earlier call in the same test
+    FreeBCntRegions(&rb_);
     ra_ = RegionOf(a);
     rb_ = RegionOf(b);
     CombineNode* res = nullptr;
