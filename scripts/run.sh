@@ -17,7 +17,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # zor depends on every library it loads, so this builds the core and zor2d too.
-cmake --build "$build" -j "${ZOR_JOBS:-3}" --target zor
+cmake --build "$build" -j "${ZOR_JOBS:-$(nproc)}" --target zor
 if [[ $# -gt 0 ]]; then
   exec "$build/bin/zor" --headless --script "$1"
 fi

@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/fault_injection.h"
+
 namespace {
-long gFailAfter = -1;
 long gLive = 0;
 }  // namespace
 
 void* ContourCalloc(std::size_t size) {
-  if (gFailAfter == 0) return nullptr;
-  if (gFailAfter > 0) --gFailAfter;
+  if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
   void* p = std::calloc(1, size);
   if (p) ++gLive;
   return p;
@@ -20,7 +20,5 @@ void ContourFree(void* p) {
   --gLive;
   std::free(p);
 }
-
-void ContourFailAllocationsAfter(long count) { gFailAfter = count; }
 
 long ContourLiveBlocks() { return gLive; }

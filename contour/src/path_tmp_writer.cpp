@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "contour/path_accumulator.h"
 #include "contour/primitives.h"
 #include "contour/tolerances.h"
+#include "platform/replace_file.h"
 
 namespace {
-
-long gFailAfter = -1;
 
 // One output file; every record goes through Put, which remembers the
 // first failure so that the writer can stop at once.
@@ -19,8 +19,6 @@ class RecordFile {
  public:
   explicit RecordFile(std::FILE* f) : f_(f) {}
   bool Put(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-    if (gFailAfter == 0) return false;
-    if (gFailAfter > 0) --gFailAfter;
     va_list ap;
     va_start(ap, fmt);
     int n = std::vfprintf(f_, fmt, ap);
@@ -144,23 +142,15 @@ bool WriteBody(RecordFile& out, BCnt* path, double clearance, double sx, double 
 
 }  // namespace
 
-void PathWriterFailAfter(long lines) { gFailAfter = lines; }
-
 int WritePathFile(const char* fileName, BCnt* path, double clearance, double sx, double sy,
                   double sz, int startCode, double value6, double value7) {
   if (!path) return 0;
-  const std::string temp = std::string(fileName) + "~";
-  std::FILE* f = std::fopen(temp.c_str(), "w+");
-  if (!f) return kPathWriteFailed;
-  RecordFile out(f);
-  bool ok = out.Put("%-s\n", "C                                      ") &&
-            WriteBody(out, path, clearance, sx, sy, sz, startCode, value6, value7);
-  ok = ok && std::fflush(f) == 0 && !std::ferror(f);
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), fileName) != 0) {
-    std::remove(temp.c_str());
-    return kPathWriteFailed;
-  }
+  plat::FileReplacement file{std::filesystem::path(fileName)};
+  if (!file.is_open()) return kPathWriteFailed;
+  RecordFile out(file.file());
+  const bool ok = out.Put("%-s\n", "C                                      ") &&
+                  WriteBody(out, path, clearance, sx, sy, sz, startCode, value6, value7);
+  if (!ok || !file.commit()) return kPathWriteFailed;
   return 0;
 }
 

@@ -530,10 +530,3 @@ int CrossLineContour(double x0, double y0, double x1, double y1, const BCntEleme
   }
   return total;
 }
-
-int CrossPlaceholder(int, int, int, int, int, int, int, int, int, int, BCntElement** element,
-                     double* px, double* py) {
-  *element = nullptr;
-  *px = *py = 0.0;
-  return 0;
-}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -88,9 +89,12 @@ TEST_F(ClipTest, OutOfMemoryLeavesNothing) {
   long live = ContourLiveBlocks();
   for (long n = 0; n < 40; ++n) {
     BCnt *in = nullptr, *out = nullptr;
-    ContourFailAllocationsAfter(n);
+    plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
     int r = ClipContoursByRegion(c, region, &in, &out);
-    ContourFailAllocationsAfter(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    if (r != 0) {
+      EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1) << n;
+    }
     if (r == 0) {
       FreeBCntList(&in);
       FreeBCntList(&out);

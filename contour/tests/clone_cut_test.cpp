@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -60,17 +61,18 @@ TEST_F(CloneCutTest, FailedCloneLeavesNoListAndNoBlocks) {
   long live = ContourLiveBlocks();
   for (long n = 0; n < 12; ++n) {
     BCnt* out = reinterpret_cast<BCnt*>(0x10);
-    ContourFailAllocationsAfter(n);
+    plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
     int r = CloneBCntList(list, &out);
-    ContourFailAllocationsAfter(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1) << n;
     ASSERT_EQ(r, 1) << n;
     EXPECT_EQ(out, nullptr) << n;
     EXPECT_EQ(ContourLiveBlocks(), live) << n;
   }
   BCnt* out = nullptr;
-  ContourFailAllocationsAfter(12);
+  plat::fault::fail_after(plat::fault::Point::allocation, 12, plat::fault::Repeat::always);
   EXPECT_EQ(CloneBCntList(list, &out), 0);
-  ContourFailAllocationsAfter(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
   FreeBCntList(&out);
   FreeBCntList(&list);
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -171,9 +172,10 @@ TEST_F(CombineListsTest, RegionListSubtractionReportsEscAndMemoryAsOne) {
   EXPECT_EQ(gErrors[0], 702);
   h.escHit = nullptr;
   SetContourHostHooks(&h);
-  ContourFailAllocationsAfter(3);
+  plat::fault::fail_after(plat::fault::Point::allocation, 3, plat::fault::Repeat::always);
   EXPECT_EQ(SubtractRegionLists(0, 0, 0, 0, a, b, &out_), 1);
-  ContourFailAllocationsAfter(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(gErrors[1], 201);
   EXPECT_EQ(ContourLiveBlocks(), live);
   // The caller's lists are intact and still usable.
@@ -191,9 +193,12 @@ TEST_F(CombineListsTest, FailuresFreeOnlyWhatTheyBuilt) {
   const long live = ContourLiveBlocks();
   for (int sign : {1, -1}) {
     for (long k = 0;; ++k) {
-      ContourFailAllocationsAfter(k);
+      plat::fault::fail_after(plat::fault::Point::allocation, k, plat::fault::Repeat::always);
       int r = CombineContourWithList(a_, sign, l_, sign, 0, &rel_, &touched_, &out_);
-      ContourFailAllocationsAfter(-1);
+      plat::fault::stop(plat::fault::Point::allocation);
+      if (r != 0) {
+        EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1) << k;
+      }
       if (r == 0) break;
       EXPECT_EQ(out_, nullptr);
       EXPECT_EQ(ContourLiveBlocks(), live) << k;

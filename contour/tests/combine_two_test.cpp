@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -149,9 +150,12 @@ TEST_F(CombineTwoTest, EscReturnsTenAndOutOfMemoryFreesEverything) {
   SetContourHostHooks(nullptr);
   EXPECT_EQ(ContourLiveBlocks(), live);
   for (long k = 0;; ++k) {
-    ContourFailAllocationsAfter(k);
+    plat::fault::fail_after(plat::fault::Point::allocation, k, plat::fault::Repeat::always);
     int r = Run(1, -1, &rel);
-    ContourFailAllocationsAfter(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    if (r != 0) {
+      EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1) << k;
+    }
     if (r == 0) break;
     EXPECT_EQ(out_, nullptr);
     EXPECT_EQ(ContourLiveBlocks(), live) << k;

@@ -1,4 +1,5 @@
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -57,10 +58,13 @@ TEST_F(FramePathTest, OutOfMemoryLeavesNothing) {
   BCnt* c = MakeContour(MakePolyline({{1, 5}, {5, 6}, {9, 5}}));
   const long live = ContourLiveBlocks();
   for (long k = 0; k < 10000; ++k) {  // bounded: a failure to finish is a failure, not a hang
-    ContourFailAllocationsAfter(k);
+    plat::fault::fail_after(plat::fault::Point::allocation, k, plat::fault::Repeat::always);
     BCntElement* out = nullptr;
     int r = FrameReturnPath(c, 0, 0, 1, 0, 0, 0, 10, 10, &out);
-    ContourFailAllocationsAfter(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    if (r != 0) {
+      EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1) << k;
+    }
     if (r == 0) {
       FreeBCntElements(&out);
       break;

@@ -183,7 +183,12 @@ TEST_F(NestingTest, RegionListOperations) {
   EXPECT_EQ(sr->level, 8);
   EXPECT_EQ(sr->next->level, 9);
   EXPECT_EQ(counter, 9);
-  RemoveRegion(sr, &sr);
+  BCntRegion* removed = sr;
+  RemoveRegion(removed, &sr);  // unlinks only: the caller frees it
+  ASSERT_NE(sr, nullptr);
+  EXPECT_EQ(sr->level, 9);
+  EXPECT_EQ(removed->next, nullptr);
+  FreeBCntRegions(&removed);
   FreeBCntRegions(&sr);
   FreeBCntRegions(&regions);
 }

@@ -10,6 +10,7 @@
 #include "contour/offset.h"
 #include "contour/offset_stages.h"
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -572,9 +573,12 @@ TEST_F(OffsetTest, FailuresKeepTheInputAndRestoreTolerances) {
         }
       }
       const int contours = CountContours(source_);
-      ContourFailAllocationsAfter(n);
+      plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
       int st = Run(mode, 1.0, 1.0, 2, kPi - 0.001, 0.0);
-      ContourFailAllocationsAfter(-1);
+      plat::fault::stop(plat::fault::Point::allocation);
+      if (st != kOffsetDone) {
+        EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1) << n;
+      }
       double acc, far;
       GetEngineTolerances(&acc, &far);
       EXPECT_EQ(acc, acc0);

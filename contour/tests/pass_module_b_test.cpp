@@ -14,6 +14,7 @@
 #include "contour/path_accumulator.h"
 #include "contour/path_tmp_writer.h"
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -204,9 +205,10 @@ TEST_F(PassModuleBTest, TolerancesAreRestoredOnEveryWayOut) {
   Init(0);
   check(kPassBDone, clearance_, loops_);
   check(kPassBNothing, nullptr, loops_);
-  ContourFailAllocationsAfter(3);
+  plat::fault::fail_after(plat::fault::Point::allocation, 3, plat::fault::Repeat::always);
   check(kPassBOutOfMemory, clearance_, loops_);
-  ContourFailAllocationsAfter(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1);
   ContourHostHooks hooks{};
   hooks.escHit = [] { return 1; };
   SetContourHostHooks(&hooks);
@@ -476,9 +478,12 @@ TEST_F(PassModuleBTest, OutOfMemoryAnywhereFreesEverything) {
   const long live = ContourLiveBlocks();
   int done = 0;
   for (long n = 0; n < 4000 && !done; n += 7) {
-    ContourFailAllocationsAfter(n);
+    plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
     int st = PassModuleBRun(clearance_, loops_, &path_);
-    ContourFailAllocationsAfter(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    if (st != kPassBDone) {
+      EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1) << n;
+    }
     // The containment test has no out-of-memory answer (it says "outside"),
     // so a run may also end with 5 or 6 here; it never leaves a path behind.
     if (st == kPassBDone) {

@@ -5,6 +5,7 @@
 
 #include "contour/path_accumulator.h"
 #include "path_test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -111,17 +112,19 @@ TEST_F(PathAccumulatorTest, TakeBack) {
 
 TEST_F(PathAccumulatorTest, OutOfMemoryLeavesThePathAsItWas) {
   PathAddXY(1, 1, 1);
-  ContourFailAllocationsAfter(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0, plat::fault::Repeat::always);
   EXPECT_EQ(PathAddXY(2, 2, 1), kPathOutOfMemory);
   EXPECT_EQ(PathAddArc(0, 0, 1, 0, 1), kPathOutOfMemory);
-  ContourFailAllocationsAfter(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 2);
   EXPECT_EQ(Codes(), (std::vector<int>{0}));
   PathAddXY(2, 2, 1);  // the failed point was not remembered as the last one
   EXPECT_EQ(Codes(), (std::vector<int>{0, 0}));
   BCnt* other = nullptr;
-  ContourFailAllocationsAfter(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0, plat::fault::Repeat::always);
   EXPECT_EQ(PathPointsBegin(&other), kPathOutOfMemory);
-  ContourFailAllocationsAfter(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(other, nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include "contour/path_accumulator.h"
 #include "contour/path_tmp_writer.h"
+#include "platform/fault_injection.h"
 #include "path_test_util.h"
 
 namespace {
@@ -43,7 +44,6 @@ class PathWriterTest : public PathTest {
     PathTest::SetUp();
   }
   void TearDown() override {
-    PathWriterFailAfter(-1);
     PathTest::TearDown();
     fs::current_path(old_);
     fs::remove_all(dir_);
@@ -169,11 +169,13 @@ TEST_F(PathWriterTest, FailuresAreReportedAndKeepTheEarlierFile) {
   std::vector<std::string> before = Write2D();
   // A write that fails part-way: 5, and the earlier file stays whole.
   for (long n : {0L, 1L, 3L, 5L}) {
-    PathWriterFailAfter(n);
-    EXPECT_EQ(WritePathTempFile(path_, 0, 9, 9, 9, 0, 0, 0), kPathWriteFailed) << n;
-    PathWriterFailAfter(-1);
+    {
+      plat::fault::Injection fault(plat::fault::Point::file_write, n, plat::fault::Repeat::always);
+      EXPECT_EQ(WritePathTempFile(path_, 0, 9, 9, 9, 0, 0, 0), kPathWriteFailed) << n;
+      EXPECT_GE(fault.injected(), 1) << n;
+    }
     EXPECT_EQ(ReadLines("path.tmp"), before);
-    EXPECT_FALSE(fs::exists("path.tmp~"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a temporary is left";
   }
   // A file that cannot be created.
   EXPECT_EQ(WritePathFile((dir_ / "missing" / "path.tmp").c_str(), path_, 0, 0, 0, 0, 0, 0, 0),

@@ -136,8 +136,6 @@ TEST_F(PointRelationsTest, DistancesAndLineCrossings) {
   arc.radius = 1;
   arc.arcDir = 1;
   EXPECT_NEAR(ArcContourDistance(1 + 3, 0, -1 + 3, 0, &arc, sq->first), 0, 1e-12);
-  EXPECT_EQ(CrossPlaceholder(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &e, &px, &py), 0);
-  EXPECT_EQ(e, nullptr);
   FreeBCntList(&circle);
   FreeBCntList(&sq);
 }

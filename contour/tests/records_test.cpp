@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -66,9 +67,10 @@ TEST_F(RecordsTest, FailedCopyFreesThePartAndLeavesOutNull) {
   BCntElement* c = MakePolyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
   long live = ContourLiveBlocks();
   BCntElement* copy = reinterpret_cast<BCntElement*>(1);
-  ContourFailAllocationsAfter(2);
+  plat::fault::fail_after(plat::fault::Point::allocation, 2, plat::fault::Repeat::always);
   EXPECT_EQ(CopyBCntElements(c, &copy), 1);
-  ContourFailAllocationsAfter(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(copy, nullptr);
   EXPECT_EQ(ContourLiveBlocks(), live);
   FreeBCntElements(&c);

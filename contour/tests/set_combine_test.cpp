@@ -2,6 +2,7 @@
 #include <random>
 
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -9,6 +10,8 @@ class SetCombineTest : public EngineTest {
  protected:
   // op on two single-contour regions, converted to regions.
   BCntRegion* Boolean(BCnt* a, BCnt* b, int op, int* rc = nullptr) {
+    FreeBCntRegions(&ra_);  // the inputs of an earlier call in the same test
+    FreeBCntRegions(&rb_);
     ra_ = RegionOf(a);
     rb_ = RegionOf(b);
     CombineNode* res = nullptr;
@@ -273,9 +276,12 @@ TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {
   EXPECT_EQ(ContourLiveBlocks(), withInputs);
   SetContourHostHooks(nullptr);
   for (long k = 0; k < 400; k += 7) {
-    ContourFailAllocationsAfter(k);
+    plat::fault::fail_after(plat::fault::Point::allocation, k, plat::fault::Repeat::always);
     int r = BooleanBCntSets(ra_, rb_, 1, &res);
-    ContourFailAllocationsAfter(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    if (r != 0) {
+      EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1) << k;
+    }
     if (r == 0) {
       FreeCombineResult(&res);
       break;

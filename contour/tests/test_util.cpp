@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
+#include "platform/fault_injection.h"
 
 #include <cmath>
 
@@ -106,12 +107,12 @@ void EngineTest::SetUp() {
   SetContourHostHooks(nullptr);
   SetEngineTolerances(1e-6, 0);
   ResetProgressStack();
-  ContourFailAllocationsAfter(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
   liveAtStart_ = ContourLiveBlocks();
 }
 
 void EngineTest::TearDown() {
-  ContourFailAllocationsAfter(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
   SetContourHostHooks(nullptr);
   SetProgressClock(nullptr);
 }

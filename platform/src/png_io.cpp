@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/gdi.h"
+#include "platform/replace_file.h"
 
 namespace plat::gdi {
 namespace {
@@ -101,25 +102,10 @@ bool write_png(const Image& image, const std::filesystem::path& path, std::strin
   }
   std::vector<png_bytep> rows(image.height);
   for (int y = 0; y < image.height; ++y) rows[y] = data.data() + static_cast<size_t>(y) * image.width * 3;
-  // Written beside the target and renamed over it once complete.
-  std::filesystem::path tmp = path;
-  tmp += ".part";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return fail("cannot create " + tmp.string());
   PngError err;
-  bool ok = write_rows(f, image.width, image.height, rows.data(), err);
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    std::filesystem::remove(tmp);
-    return fail(std::string("cannot write ") + path.string() + (err.text[0] ? std::string(": ") + err.text : ""));
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp);
-    return fail("cannot replace " + path.string() + ": " + ec.message());
-  }
+  std::string why;
+  if (!replace_file(path, [&](FILE* f) { return write_rows(f, image.width, image.height, rows.data(), err); }, {}, &why))
+    return fail(err.text[0] ? "cannot write " + path.string() + ": " + err.text : why);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "line_tokens.h"
+#include "platform/replace_file.h"
 
 namespace fs = std::filesystem;
 
@@ -204,8 +205,7 @@ void ensure_located(Store& s) {
   load_locked(s);
 }
 
-// Writes the whole store: a temporary file beside the target, checked,
-// then renamed over it.
+// Writes the whole store through the one file replacement.
 LONG save_locked(Store& s) {
   if (s.file.empty()) return ERROR_SUCCESS;
   if (!s.load_error.empty()) return ERROR_WRITE_FAULT;  // never overwrite a file we could not read
@@ -218,18 +218,9 @@ LONG save_locked(Store& s) {
   const std::string text = out.str();
   std::error_code ec;
   if (s.file.has_parent_path()) fs::create_directories(s.file.parent_path(), ec);
-  fs::path tmp = s.file;
-  tmp += ".tmp" + std::to_string(::getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return ERROR_WRITE_FAULT;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), s.file.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return ERROR_WRITE_FAULT;
-  }
+  const bool ok = plat::replace_file(
+      s.file, [&text](FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); });
+  if (!ok) return ERROR_WRITE_FAULT;
   return ERROR_SUCCESS;
 }
 

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "file_io.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "utils/file_utils.h"
 #include "utils/program_path.h"
 
@@ -21,8 +23,8 @@ struct IniState {
   char line[128];
   // Rewriting one section.
   FILE* source = nullptr;
-  FILE* temp = nullptr;
-  std::string temp_path;
+  std::unique_ptr<plat::FileReplacement> replacement;
+  FILE* temp = nullptr;  // the replacement's file
   bool temp_failed = false;
 };
 IniState g_ini;
@@ -33,9 +35,8 @@ void close_file(FILE*& f) {
 }
 
 void drop_temp() {
-  close_file(g_ini.temp);
-  if (!g_ini.temp_path.empty()) std::remove(g_ini.temp_path.c_str());
-  g_ini.temp_path.clear();
+  g_ini.replacement.reset();
+  g_ini.temp = nullptr;
   g_ini.temp_failed = false;
 }
 
@@ -105,10 +106,8 @@ int IniBeginSection(const char* name) {
   close_file(g_ini.source);
   drop_temp();
   if (!name || g_ini.path.empty()) return 0;
-  std::string temp = g_ini.path;
-  if (!MakeTempNameBeside(temp)) return 0;
-  g_ini.temp_path = temp;
-  g_ini.temp = std::fopen(temp.c_str(), "wb");
+  g_ini.replacement = std::make_unique<plat::FileReplacement>(utils::detail::native_path(g_ini.path.c_str()));
+  g_ini.temp = g_ini.replacement->file();
   if (!g_ini.temp) {
     drop_temp();
     return 0;
@@ -155,14 +154,7 @@ int IniEndSection() {
     if (std::ferror(g_ini.source)) g_ini.temp_failed = true;
     close_file(g_ini.source);
   }
-  bool ok = !g_ini.temp_failed && std::fflush(g_ini.temp) == 0 && !std::ferror(g_ini.temp);
-  ok = std::fclose(g_ini.temp) == 0 && ok;
-  g_ini.temp = nullptr;
-  if (ok) ok = utils::detail::install_temp(g_ini.temp_path, utils::detail::native_path(g_ini.path.c_str()));
-  if (!ok) {
-    drop_temp();
-    return 0;
-  }
-  g_ini.temp_path.clear();
-  return 1;
+  const bool ok = !g_ini.temp_failed && g_ini.replacement->commit();
+  drop_temp();
+  return ok ? 1 : 0;
 }

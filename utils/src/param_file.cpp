@@ -6,7 +6,7 @@
 
 #include "file_io.h"
 #include "param_file.h"
-#include "utils/alloc_fault.h"
+#include "platform/fault_injection.h"
 #include "utils/ui_hooks.h"
 
 namespace utils::detail {
@@ -23,7 +23,7 @@ LoadStatus load_ini_lines(const char* path, IniLineBuffer* buffer) {
   }
   const int n = std::max(0, std::atoi(line));
   try {
-    if (utils::testing::growth_fails()) throw std::bad_alloc();
+    if (plat::fault::fails(plat::fault::Point::allocation)) throw std::bad_alloc();
     buffer->lines.reserve(n);
     while (static_cast<int>(buffer->lines.size()) < n && std::fgets(line, sizeof line, f)) {
       line[std::strcspn(line, "\r\n")] = 0;
@@ -71,7 +71,7 @@ int update_line(IniLineBuffer* buffer, const char* name, int type, int i, double
   // Growing may fail; the lines already held stay as they are, so a later
   // save never writes a shortened file because of it.
   try {
-    if (utils::testing::growth_fails()) throw std::bad_alloc();
+    if (plat::fault::fails(plat::fault::Point::allocation)) throw std::bad_alloc();
     buffer->lines.resize(buffer->count);
     buffer->lines.push_back(std::move(line));
   } catch (const std::bad_alloc&) {

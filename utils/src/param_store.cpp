@@ -10,7 +10,7 @@
 
 #include "file_io.h"
 #include "param_file.h"
-#include "utils/alloc_fault.h"
+#include "platform/fault_injection.h"
 #include "utils/ui_hooks.h"
 
 namespace {
@@ -48,7 +48,7 @@ bool bad_name(const char* name) { return !*name || std::strpbrk(name, " \t\r\n")
 bool make_room() {
   if (static_cast<int>(g_store.entries.size()) < g_store.capacity) return true;
   try {
-    if (utils::testing::growth_fails()) throw std::bad_alloc();
+    if (plat::fault::fails(plat::fault::Point::allocation)) throw std::bad_alloc();
     g_store.entries.reserve(static_cast<size_t>(g_store.capacity) + kGrowth);
   } catch (const std::bad_alloc&) {
     return false;
@@ -230,7 +230,11 @@ int ZPRM_ReadTable(FILE* file) {
   if (!std::fgets(line, sizeof line, file)) return 0;
   int n = std::atoi(line);
   for (int i = 0; i < n; ++i) {
+    const long at = std::ftell(file);
     if (!std::fgets(line, sizeof line, file)) return 0;
+    // A count larger than the table: the next section's line ends it and is
+    // left for the caller, so the sections after it are not swallowed.
+    if (line[0] == ':') return std::fseek(file, at, SEEK_SET) == 0 ? 1 : 0;
     read_table_line(line);
   }
   return 1;

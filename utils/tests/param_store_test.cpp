@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "test_support.h"
-#include "utils/alloc_fault.h"
 #include "utils/dialog_params.h"
 #include "utils/param_store.h"
+#include "platform/fault_injection.h"
 
 using utils_test::fake_ui;
 using utils_test::ShownMessage;
@@ -153,8 +153,10 @@ TEST_F(ParamStoreTest, ReaderSkipsMalformedLinesAndCountsThem) {
 TEST_F(ParamStoreTest, StoreGrowsInBlocksAndAFailedGrowthKeepsEveryEntry) {
   for (int k = 0; k < 1024; ++k) ASSERT_EQ(ZPRM_Set(("n" + std::to_string(k)).c_str(), ZPRM_INT, k), 1);
   EXPECT_EQ(ZPRM_Capacity(), 1024);
-  utils::testing::fail_next_growths(1);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   EXPECT_EQ(ZPRM_Set("n1024", ZPRM_INT, 1024), 0);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
+  plat::fault::stop(plat::fault::Point::allocation);
   EXPECT_THAT(message_ids(), ElementsAre(201));
   EXPECT_EQ(ZPRM_Count(), 1024);  // nothing was emptied
   int v = -1;
@@ -204,8 +206,10 @@ TEST_F(ParamFileTest, FailedGrowthOfTheLineBufferNeverWipesTheFile) {
   write_file(p, "2\nA 0 1\nB 0 2\n");
   IniLineBuffer buf;
   ASSERT_EQ(ZPRM_LoadIni(p.c_str(), &buf), 1);
-  utils::testing::fail_next_growths(1);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   EXPECT_EQ(ZPRM_UpdateIniPar(&buf, "C", ZPRM_INT, 3), 0);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
+  plat::fault::stop(plat::fault::Point::allocation);
   EXPECT_THAT(message_ids(), ElementsAre(201));
   EXPECT_EQ(buf.count, 2);
   ASSERT_EQ(ZPRM_SaveIni(p.c_str(), &buf, 1), 1);
@@ -258,9 +262,27 @@ TEST_F(ParamFileTest, DialogFileUpdateLeavesTheFileWhenItCannotBeHeld) {
   write_file(p, "2\nA 0 1\nB 0 2\n");
   int v = 3;
   ZdpParam params[] = {{"C", ZDP_INT, &v}};
-  utils::testing::fail_next_growths(1);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   EXPECT_EQ(ZDP_UpdateLocalIni(p.c_str(), params, 1), 0);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
+  plat::fault::stop(plat::fault::Point::allocation);
   EXPECT_EQ(read_file(p), "2\nA 0 1\nB 0 2\n");
 }
 
 }  // namespace
+
+TEST(ParamTable, ACountLargerThanTheTableStopsAtTheNextSection) {
+  ZPRM_reset();
+  char text[] = "5\nA 0 1\nB 0 2\n:LEVELS\n1\n";
+  FILE* f = fmemopen(text, sizeof text - 1, "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(ZPRM_ReadTable(f), 1);
+  int b = 0;
+  EXPECT_EQ(ZPRM_Get("B", ZPRM_INT, &b), 1);
+  EXPECT_EQ(b, 2);
+  char line[32] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, ":LEVELS\n");
+  std::fclose(f);
+  ZPRM_reset();
+}

@@ -4,9 +4,8 @@
 // rise to the safe height, a traverse and a descent; level marks become
 // passes at the level's height; arcs become arc records with a midpoint.
 //
-// The file is written under a temporary name beside it and renamed over
-// "path.tmp" only after every write, the flush and the close succeeded; on
-// a failure the earlier "path.tmp" stays as it was.
+// The file is written through the platform's file replacement: on a
+// failure the earlier "path.tmp" stays as it was.
 //
 // Result: 0 written (also for a null path: no file is made), 5 when the file
 // cannot be created or written.
@@ -22,7 +21,3 @@ int WritePathTempFile(BCnt* path, double clearance, double startX, double startY
 // The same into a file of the caller's choice.
 int WritePathFile(const char* fileName, BCnt* path, double clearance, double startX,
                   double startY, double startZ, int startCode, double value6, double value7);
-
-// Tests: after `lines` further records every write fails, until reset with a
-// negative count.
-void PathWriterFailAfter(long lines);

@@ -29,5 +29,3 @@ int AllNearestPoints(double x, double y, const BCntElement* chain, int* count, d
                      double** xs, double** ys, double** positions, BCntElement*** elements);
 int CrossLineContour(double x0, double y0, double x1, double y1, const BCntElement* chain,
                      BCntElement** element, double* px, double* py);
-int CrossPlaceholder(int w0, int w1, int w2, int w3, int w4, int w5, int w6, int w7, int w8,
-                     int w9, BCntElement** element, double* px, double* py);

@@ -127,10 +127,24 @@ void empty_model() {
   SetModelChanged(0);
 }
 
+// A model that could not be read leaves an empty untitled model in its
+// folder: kept under the file's name, the next Save would overwrite the
+// user's file with nothing.
+void drop_unread_model(const char* path) {
+  std::string drive, folder;
+  SplitPath(path, &drive, &folder, nullptr, nullptr);
+  ZorSetPath(MakePath(drive.c_str(), folder.c_str(), "UNTITLED", "DSW").c_str());
+  empty_model();
+  ShowModelCaption("UNTITLED");
+}
+
 int open_path(const char* path) {
   ZorSetPath(path);
   empty_model();
-  if (FileExists(path)) LoadModel3D(path, 0);
+  if (FileExists(path) && !LoadModel3D(path, 0)) {
+    drop_unread_model(path);
+    return 0;
+  }
   SetModelChanged(0);
   PushLastFileMenu(path);
   show_caption();
@@ -229,7 +243,10 @@ int OpenRecentModel(const char* path) {
 int OpenStartupModel(int) {
   const std::string path = ZorGetPath();
   const bool exists = !path.empty() && FileExists(path.c_str());
-  if (exists) LoadModel3D(path.c_str(), 0);
+  if (exists && !LoadModel3D(path.c_str(), 0)) {
+    drop_unread_model(path.c_str());
+    return 1;
+  }
   SetModelChanged(0);
   if (exists) PushLastFileMenu(path.c_str());
   show_caption();

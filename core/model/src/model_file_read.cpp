@@ -909,6 +909,9 @@ int LoadModel3D(const char* path, int mode) {
   const int ok = load_from(f, mode);
   std::fclose(f);
   status_message(0);
+  // An empty file or one cut short in its header is said so, never taken
+  // for an empty model.
+  if (!ok) zor_error_message(kMsgBadRecord, path);
   redraw_view();
   return ok;
 }

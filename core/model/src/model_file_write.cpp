@@ -18,6 +18,7 @@
 #include "model_file_internal.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 #include "shell/messages.h"
 #include "shell/host_entry.h"
 #include "shell/shell_state.h"
@@ -355,33 +356,18 @@ int write_visitor(Obj3D* e, void*, int, int) {
   return WriteEntity(e);
 }
 
-// Writes through a temporary file beside the target and renames it over the
-// target only when every line was written and the file closed cleanly.
+// Writes through the platform's file replacement: the target changes only
+// when every line was written and the file closed cleanly.
 // 1 done, 0 write failure, -1 the file could not be made.
 int save_through_temp(const std::filesystem::path& target) {
-  std::string temp = target.string() + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return -1;
-  FILE* f = fdopen(fd, "w");
-  if (!f) {
-    close(fd);
-    unlink(temp.c_str());
-    return -1;
-  }
-  attach(f);
+  plat::FileReplacement file(target);
+  if (!file.is_open()) return -1;
+  attach(file.file());
   int ok = WriteModel3D();
   if (ok) ok = ForEachEntity(write_visitor, nullptr, 0);
   ok = ok && !open_file().write_failed;
   attach(nullptr);
-  ok = (std::fflush(f) == 0 && !std::ferror(f)) && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) {
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    ok = !ec;
-  }
-  if (!ok) unlink(temp.c_str());
-  return ok ? 1 : 0;
+  return ok && file.commit() ? 1 : 0;
 }
 
 }  // namespace

@@ -24,25 +24,19 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "utils/param_store.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model {
 namespace {
 
 std::atomic<int> g_last_error{0};
 std::atomic<int> g_error_count{0};
-std::atomic<int> g_fail_after{-1};
 
 int g_undo_enabled = 0;
 int g_redo_enabled = 0;
 MeshDeleter g_mesh_deleter = nullptr;
 
-bool allocation_fails() {
-  int left = g_fail_after.load();
-  if (left < 0) return false;
-  g_fail_after = left - 1;
-  if (left == 0) return true;
-  return false;
-}
+bool allocation_fails() { return plat::fault::fails(plat::fault::Point::allocation); }
 
 }  // namespace
 
@@ -72,7 +66,6 @@ void* model_realloc(void* block, std::size_t size) {
   return allocation_fails() ? nullptr : std::realloc(block, size ? size : 1);
 }
 void model_free(void* block) { std::free(block); }
-void fail_allocations_after(int count) { g_fail_after = count; }
 
 int param_get_int(const char* name, int* value) { return ZPRM_Get(name, ZPRM_INT, value); }
 int param_get_double(const char* name, double* value) { return ZPRM_Get(name, ZPRM_DOUBLE, value); }

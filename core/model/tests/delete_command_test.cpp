@@ -5,6 +5,7 @@
 #include "fake_lib2d.h"
 #include "model_fixture.h"
 #include "platform/report_sink.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 namespace {
@@ -86,9 +87,10 @@ TEST_F(DeleteCommandTest, WithoutAStepTheGroupsAreStillDeleted) {
   Picks::script = {{1, {e[0], e[1]}}};
   // The group array is made, then the journal cannot grow.
   Picks::script.push_back({0, {}});
-  fail_allocations_after(3);  // two nodes of the pick, the group array, then the step
+  plat::fault::fail_after(plat::fault::Point::allocation, 3);  // two nodes of the pick, the group array, then the step
   DeleteEntitiesCommand();
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(last_error(), 201);
   EXPECT_EQ(Obj3D_LiveIdCount(), live - 2);
   EXPECT_EQ(Undo_Current(), 256);

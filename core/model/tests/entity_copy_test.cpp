@@ -4,6 +4,7 @@
 #include "fake_lib2d.h"
 #include "model/spline_surface.h"
 #include "model_fixture.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 namespace {
@@ -254,9 +255,10 @@ TEST_F(EntityCopyTest, PointsCompareByteForByteChainsNever) {
 TEST_F(EntityCopyTest, CopyWithoutMemoryReportsAndLeavesThePartialCopyPending) {
   Obj3D* from = make_surface(kSurfSweep);
   const int before = list_size(pending_list());
-  fail_allocations_after(4);  // the surface and its display lines are made
+  plat::fault::fail_after(plat::fault::Point::allocation, 4);  // the surface and its display lines are made
   EXPECT_EQ(Obj3D_Copy(from), nullptr);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(last_error(), 201);
   EXPECT_EQ(list_size(pending_list()), before + 1);
   EXPECT_EQ(ClearPendingList(), 1);

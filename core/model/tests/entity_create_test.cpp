@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 namespace {
@@ -70,16 +71,18 @@ TEST_F(EntityCreateTest, CommittedPointEndsInTheModelOnTheWorkingLevel) {
 TEST_F(EntityCreateTest, ConstructorWithoutMemoryFreesWhatItMadeAndGivesTheIdBack) {
   for (int failing = 0; failing < 2; ++failing) {
     clear_errors();
-    fail_allocations_after(failing);
+    plat::fault::fail_after(plat::fault::Point::allocation, failing);
     EXPECT_EQ(Obj3D_CreatePoint(0, 0, 0), nullptr);
-    fail_allocations_after(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
     EXPECT_EQ(last_error(), 201);
     EXPECT_EQ(pending_list().head, nullptr);
     EXPECT_EQ(Obj3D_LiveIdCount(), 0);
   }
-  fail_allocations_after(2);  // record and curve record, not its points
+  plat::fault::fail_after(plat::fault::Point::allocation, 2);  // record and curve record, not its points
   EXPECT_EQ(Obj3D_CreatePolyline(4), nullptr);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(Obj3D_LiveIdCount(), 0);
 }
 
@@ -127,9 +130,10 @@ TEST_F(EntityCreateTest, CurveToChainAndBack) {
 
 TEST_F(EntityCreateTest, CurveToChainWithoutMemoryReturnsTheChainMadeSoFar) {
   Obj3D* poly = make_polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-  fail_allocations_after(3);  // record, chain data, first node
+  plat::fault::fail_after(plat::fault::Point::allocation, 3);  // record, chain data, first node
   Obj3D* chain = Obj3D_CurveToChain(poly);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   ASSERT_NE(chain, nullptr);
   EXPECT_EQ(ChainOf(chain)->count, 1);
   EXPECT_EQ(last_error(), 201);
@@ -185,9 +189,10 @@ TEST_F(EntityCreateTest, ShellThatCannotGrowKeepsItsMembers) {
   Obj3D* s2 = Obj3D_CreateSurface();
   ASSERT_EQ(Obj3D_ShellAddSurface(shell, s1, 0), 1);
   for (int failing : {0, 1}) {
-    fail_allocations_after(failing);
+    plat::fault::fail_after(plat::fault::Point::allocation, failing);
     EXPECT_EQ(Obj3D_ShellAddSurface(shell, s2, 0), 0);
-    fail_allocations_after(-1);
+    plat::fault::stop(plat::fault::Point::allocation);
+    EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
     EXPECT_EQ(last_error(), 201);
     EXPECT_EQ(ShellOf(shell)->count, 1);
     EXPECT_EQ(ShellOf(shell)->members[0], s1);

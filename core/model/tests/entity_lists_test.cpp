@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 namespace {
@@ -34,9 +35,10 @@ TEST_F(EntityListsTest, IdBlocksHold128IdsAndAreFreedWhenEmptied) {
 
 TEST_F(EntityListsTest, AFreedIdWithoutMemoryForABlockIsLost) {
   Obj3D_NewId();
-  fail_allocations_after(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   EXPECT_EQ(Obj3D_FreeId(1), 0);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(Obj3D_NewId(), 2);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/ui_driver.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 namespace {
@@ -74,9 +75,10 @@ TEST_F(LevelsTest, AddLevelGrowsTheTableAndKeepsCommentedEntries) {
 
 TEST_F(LevelsTest, AddLevelWithoutMemoryKeepsTheTable) {
   SetLevelComment(2, "kept");
-  fail_allocations_after(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   EXPECT_EQ(AddLevel(30, 1, nullptr), 0);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(last_error(), 201);
   EXPECT_EQ(GetMaxLevel(), 16);
   EXPECT_STREQ(GetLevelComment(2), "kept");
@@ -87,9 +89,10 @@ TEST_F(LevelsTest, CommentsAreCopiesAndAFailedCopyKeepsTheOldOne) {
   ASSERT_EQ(SetLevelComment(4, text), 1);
   text[0] = 'F';
   EXPECT_STREQ(GetLevelComment(4), "first");
-  fail_allocations_after(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   EXPECT_EQ(SetLevelComment(4, "second"), 0);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_STREQ(GetLevelComment(4), "first");
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -98,6 +100,34 @@ TEST_F(ModelDocumentTest, OpenReplacesTheModelAndRecentFileReopensIt) {
   EXPECT_EQ(list_size(model_list()), 4);
   EXPECT_EQ(OpenRecentModel(path("one.dsw").c_str()), 1);
   EXPECT_EQ(list_size(model_list()), 4);
+}
+
+TEST_F(ModelDocumentTest, AFileThatCannotBeReadIsNotKeptAsAnEmptyModelUnderItsName) {
+  changed_model();
+  plat::ui::push_file(path("good.dsw"));
+  ASSERT_EQ(M3D_File(4), 1);
+  std::string whole;
+  {
+    std::ifstream in(path("good.dsw"), std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty.dsw", ""}, {"title-only.dsw", whole.substr(0, whole.find('\n') + 1)}, {"cut.dsw", whole.substr(0, 40)}};
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    std::ofstream(path(name), std::ios::binary) << text;
+    plat::ui::reset();
+    EXPECT_EQ(OpenRecentModel(path(name).c_str()), 0);
+    EXPECT_FALSE(plat::ui::shown().empty()) << "no message";
+    EXPECT_NE(ZorGetPath(), path(name)) << "the empty model took the file's name";
+    // The next save asks for a name; cancelled, the file stays as it was.
+    Obj3D_Commit(Obj3D_CreatePoint(1, 2, 3));
+    plat::ui::push_file_cancel();
+    M3D_File(4);
+    std::ifstream in(path(name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    SetModelChanged(0);
+  }
 }
 
 TEST_F(ModelDocumentTest, InsertMergesIntoTheOpenModel) {

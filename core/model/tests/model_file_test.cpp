@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "model_fixture.h"
 #include "platform/codepage.h"
 #include "shell/shell_state.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 namespace {
@@ -209,6 +211,20 @@ TEST_F(ModelFileTest, NurbsKnotsWeightsAndPointsKeepFullPrecision) {
   EXPECT_EQ(pt[0], 9 / 7.0);
 }
 
+TEST_F(ModelFileTest, SavingOverAFileKeepsItsModeAndANewFileGetsTheUsualOne) {
+  build_every_kind();
+  const mode_t old_mask = ::umask(022);
+  const std::string file = path("shared.dsw");
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0644));
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0644));
+  std::filesystem::permissions(file, std::filesystem::perms(0664));
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0664));
+  ::umask(old_mask);
+}
+
 TEST_F(ModelFileTest, CrlfFileReadsAsTheLfFile) {
   build_every_kind();
   const std::string file = path("lf.dsw");
@@ -326,9 +342,10 @@ TEST_F(ModelFileTest, WriteEntityListFailsWhenACopyFails) {
   EntList_Prepend(&list, p);
   FILE* f = std::tmpfile();
   ASSERT_EQ(WriteEntityList(f, list), 1);
-  fail_allocations_after(1);  // the level count takes the first allocation
+  plat::fault::fail_after(plat::fault::Point::allocation, 1);  // the level count takes the first allocation
   EXPECT_EQ(WriteEntityList(f, list), 0);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   std::fclose(f);
   p->type &= ~kTypeHasTwin;
   EntList_Free(&list);

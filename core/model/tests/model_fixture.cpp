@@ -1,5 +1,7 @@
 #include "model_fixture.h"
 
+#include "platform/fault_injection.h"
+
 #include <vector>
 
 #include "model/level_dialog.h"
@@ -9,7 +11,7 @@
 namespace zor::model::test {
 
 void reset_model() {
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
   Undo_Free();
   ClearPendingList();
   ClearModel();
@@ -148,6 +150,7 @@ Point3d* kind_part_point(Obj3D* surface) {
 }  // namespace zor::model::test
 
 #include "fake_lib2d.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 

@@ -4,6 +4,7 @@
 
 #include "fake_lib2d.h"
 #include "model_fixture.h"
+#include "platform/fault_injection.h"
 
 namespace zor::model::test {
 namespace {
@@ -147,9 +148,10 @@ TEST_F(UndoJournalTest, JournalGrowsBy256StepsKeepingEarlierSteps) {
 TEST_F(UndoJournalTest, FailedGrowthKeepsTheJournal) {
   for (int i = 0; i < 256; ++i) Undo_CommitEntity(Obj3D_CreatePoint(i, 0, 0), 1);
   Obj3D* last = model_list().tail;
-  fail_allocations_after(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   EXPECT_EQ(Undo_NewStep(), 0);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(last_error(), 201);
   EXPECT_EQ(Undo_Current(), 256);
   EXPECT_EQ(Undo_Top(), 256);
@@ -164,9 +166,10 @@ TEST_F(UndoJournalTest, FailedGrowthKeepsTheJournal) {
 TEST_F(UndoJournalTest, DeletionWithoutRoomForItsStepFreesTheEntityCleanly) {
   for (int i = 0; i < 256; ++i) Undo_CommitEntity(Obj3D_CreatePoint(i, 0, 0), 1);
   Obj3D* last = model_list().tail;
-  fail_allocations_after(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   Obj3D_Delete(last);
-  fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(Obj3D_LiveIdCount(), 255);
   EXPECT_EQ(Undo_Step(255)->added->entity, nullptr);
   Undo_Undo();  // the step names nothing any more

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -225,20 +227,22 @@ TEST_F(CommandThreads, UnansweredInputFailsFastAndTheCommandEnds) {
 TEST_F(CommandThreads, DisplayLockIsReentrant) {
   EnterDisplay();
   EnterDisplay();
-  std::atomic<bool> entered{false};
+  std::promise<void> started_signal, entered_signal;
+  std::future<void> started = started_signal.get_future(), entered = entered_signal.get_future();
   std::thread other([&] {
+    started_signal.set_value();
     EnterDisplay();
-    entered = true;
+    entered_signal.set_value();
     LeaveDisplay();
   });
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(entered);
+  started.wait();
+  // Held twice by this thread: the other one gets in only after both leaves.
+  EXPECT_EQ(entered.wait_for(50ms), std::future_status::timeout);
   LeaveDisplay();
-  std::this_thread::sleep_for(5ms);
-  EXPECT_FALSE(entered);
+  EXPECT_EQ(entered.wait_for(50ms), std::future_status::timeout);
   LeaveDisplay();
+  EXPECT_EQ(entered.wait_for(10s), std::future_status::ready);
   other.join();
-  EXPECT_TRUE(entered);
 }
 
 TEST(TransparentCommands, TheFortyOneIds) {

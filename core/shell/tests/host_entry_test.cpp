@@ -24,6 +24,7 @@
 #include "shell/main_menu.h"
 #include "../src/neighbour_services.h"
 #include "../src/recent_files.h"
+#include "platform/registry.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
@@ -86,6 +87,10 @@ class HostEntry : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::ui::reset();
+    // Each case starts from empty settings and no recent files, whatever
+    // the cases run before it in this process stored.
+    plat::registry::use_file({});
+    zor::shell::clear_recent_files();
     zor::shell::reset_state();
     zor::shell::reset_command_table();
     SetModuleMask(255);

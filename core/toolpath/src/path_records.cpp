@@ -80,6 +80,11 @@ int read_header(std::FILE* file, double* D, double* R, double* L, int* code, dou
   double values[3] = {0.0, 0.0, 0.0};
   int n = seven ? std::sscanf(line, " %lg %lg %lg %d %lg %lg %lg", D, R, L, code, height, &values[0], &values[1])
                 : std::sscanf(line, " %lg %lg %lg %d %lg", D, R, L, code, height);
+  // A tool of NaN or infinite size is no tool: refused as the model and
+  // drawing readers refuse such numbers, before anything is cut with it.
+  const double* numbers[] = {D, R, L, nullptr, height, &values[0], &values[1]};  // in the order of the line
+  for (int v = 0; v < n && v < 7; ++v)
+    if (numbers[v] && !std::isfinite(*numbers[v])) return kRecordEnd;
   if (n == 4) {
     g_height_override = true;
     double h2, h3, h4;

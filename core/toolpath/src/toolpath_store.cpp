@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "platform/replace_file.h"
 #include "shell/list_dialogs.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -99,34 +100,24 @@ char* duplicate(const std::string& text) {
   return copy;
 }
 
-// Rewrites the first line of a text toolpath through a temporary file that
-// replaces the toolpath only after a complete, checked write.
+// Rewrites the first line of a text toolpath through the platform's file
+// replacement: the toolpath changes only after a complete, checked write.
 int rewrite_text_comment(const char* path, const char* oem_comment) {
   std::FILE* in = zor::toolpath::open_file(path, "rb");
   if (in == nullptr) return zor_error_message(120, path);
-  std::string temp = ReplacePathParts(path, nullptr, "#t#");
-  std::FILE* out = zor::toolpath::open_file(temp.c_str(), "wb");
-  if (out == nullptr) {
-    std::fclose(in);
-    return zor_error_message(120, temp.c_str());
-  }
-  bool ok = std::fprintf(out, "C%-39.39s\n", oem_comment) >= 0;
-  int c;
-  while ((c = std::fgetc(in)) != EOF && c != '\n') {
-  }
-  char buffer[4096];
-  size_t got;
-  while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, got, out) == got;
-  if (std::ferror(in)) ok = false;
+  const bool ok = plat::replace_file(plat::resolve_path(path), [&](std::FILE* out) {
+    if (std::fprintf(out, "C%-39.39s\n", oem_comment) < 0) return false;
+    int c;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') {
+    }
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+      if (std::fwrite(buffer, 1, got, out) != got) return false;
+    return !std::ferror(in);
+  });
   std::fclose(in);
-  if (!zor::toolpath::close_checked(out)) ok = false;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(plat::resolve_path(temp), plat::resolve_path(path), ec);
-  if (!ok || ec) {
-    DeleteFileByName(temp.c_str());
-    return zor_error_message(801);
-  }
-  return 1;
+  return ok ? 1 : zor_error_message(801);
 }
 
 int rewrite_binary_comment(const char* path, const char* comment) {

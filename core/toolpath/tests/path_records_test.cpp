@@ -76,6 +76,11 @@ TEST_F(PathRecords, HeaderFormsAndResults) {
       {"C\n10 2 30 1 99 45 7.5\n", 3, 45.0, 7.5, 3},
       {"10 2\n", 2, 0.0, 0.0, 2},
       {"C\n", kRecordEnd, 0.0, 0.0, kRecordEnd},
+      // a tool value that is not a finite number is refused
+      {"C\nnan 2 30 1 99\n", kRecordEnd, 0.0, 0.0, kRecordEnd},
+      {"C\n10 inf 30 1\n", kRecordEnd, 0.0, 0.0, kRecordEnd},
+      {"C\n10 2 30 1 -inf\n", kRecordEnd, 0.0, 0.0, kRecordEnd},
+      {"C\n10 2 30 1 99 nan\n", kRecordEnd, 0.0, 0.0, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

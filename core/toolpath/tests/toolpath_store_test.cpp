@@ -7,6 +7,7 @@
 #include "shell/messages.h"
 #include "toolpath/toolpath_store.h"
 #include "toolpath_fixture.h"
+#include "platform/fault_injection.h"
 
 namespace zor::toolpath::test {
 namespace {
@@ -107,11 +108,14 @@ TEST_F(ToolpathStore, CommentsAreOemOnDisk) {
 TEST_F(ToolpathStore, FailedCommentRewriteLeavesTheToolpathAlone) {
   EXPECT_EQ(WriteToolpathComment(file("body.5").c_str(), "x"), 0);
   EXPECT_EQ(error_numbers(), std::vector<int>{120});
-  // The temporary file cannot be made: a folder holds its name.
+  // The temporary file cannot be made, or cannot take the toolpath's name.
   put(file("body.1"), "Cold\n1 2 3 4\n");
-  std::filesystem::create_directory(file("body.#t#"));
-  EXPECT_EQ(WriteToolpathComment(file("body.1").c_str(), "new"), 0);
-  EXPECT_EQ(get(file("body.1")), "Cold\n1 2 3 4\n");
+  for (auto step : {plat::fault::Point::file_open, plat::fault::Point::file_rename}) {
+    plat::fault::Injection fault(step, 0);
+    EXPECT_EQ(WriteToolpathComment(file("body.1").c_str(), "new"), 0);
+    EXPECT_EQ(fault.injected(), 1);
+    EXPECT_EQ(get(file("body.1")), "Cold\n1 2 3 4\n");
+  }
 }
 
 }  // namespace

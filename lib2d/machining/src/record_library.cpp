@@ -11,6 +11,8 @@
 #include <string>
 
 #include "byte_order.h"
+#include "platform/files.h"
+#include "platform/replace_file.h"
 
 namespace zor2d {
 namespace {
@@ -170,21 +172,24 @@ int CloseChecked(File& f) {
   return raw && std::fclose(raw) == 0 ? kLibDone : kLibOpenError;
 }
 
-// The work file beside the library into which a library is rewritten.
-std::string WorkFileFor(const char* path) {
-  std::filesystem::path p(path);
-  std::filesystem::path work = p.parent_path() / "delme.tmp";
-  if (work == p) work += ".new";
-  return work.string();
-}
+// The private work file a library is rebuilt in: a new temporary of its
+// own, so that two rebuilds never share it.
+std::string WorkFileFor() { return plat::make_temp_file("lib").string(); }
 
-// Replaces the library by the finished work file, or drops the work file.
+// Puts the finished work file's contents in the library's place through the
+// one file replacement, or drops the work file.
 int Commit(const std::string& work, const char* path, int result) {
   std::error_code ec;
   if (result == kLibDone || result == kLibSeekError) {
-    std::filesystem::rename(work, path, ec);
-    if (!ec) return result;
-    result = kLibOpenError;
+    File in = OpenFile(work.c_str(), "rb");
+    const bool copied = in && plat::replace_file(path, [&in](std::FILE* out) {
+                          char buffer[8192];
+                          size_t got;
+                          while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
+                            if (std::fwrite(buffer, 1, got, out) != got) return false;
+                          return !std::ferror(in.get());
+                        });
+    if (!copied) result = kLibOpenError;
   }
   std::filesystem::remove(work, ec);
   return result;
@@ -193,9 +198,6 @@ int Commit(const std::string& work, const char* path, int result) {
 // Writes a library holding the given entries' data, read from the old file,
 // into the work file and puts it in the library's place.
 int RewriteLibrary(const char* path, std::FILE* old, const Directory& dir, std::vector<LibraryEntry> entries) {
-  std::string work = WorkFileFor(path);
-  File out = OpenFile(work.c_str(), "wb");
-  if (!out) return kLibOpenError;
   int r = kLibDone;
   long long p = kLibHeaderSize;
   std::string body;
@@ -213,20 +215,12 @@ int RewriteLibrary(const char* path, std::FILE* old, const Directory& dir, std::
     p += 4LL + e.length;
   }
   if (r == kLibDone && p > UINT32_MAX) r = kLibSeekError;
-  if (r == kLibDone) {
-    if (!WriteBytes(out.get(), HeaderBytes(static_cast<std::uint32_t>(p), entries.size())) ||
-        !WriteBytes(out.get(), body) || !WriteBytes(out.get(), DirectoryBytes(entries)) ||
-        std::fflush(out.get()) != 0)
-      r = kLibOpenError;
-  }
-  int closed = CloseChecked(out);
-  if (r == kLibDone && closed != kLibDone) r = kLibCloseError;
-  if (r != kLibDone) {
-    std::error_code ec;
-    std::filesystem::remove(work, ec);
-    return r;
-  }
-  return Commit(work, path, kLibDone);
+  if (r != kLibDone) return r;
+  const bool written = plat::replace_file(path, [&](std::FILE* out) {
+    return WriteBytes(out, HeaderBytes(static_cast<std::uint32_t>(p), entries.size())) && WriteBytes(out, body) &&
+           WriteBytes(out, DirectoryBytes(entries));
+  });
+  return written ? kLibDone : kLibOpenError;
 }
 
 // Adds a record: its data block where the directory was, then the
@@ -508,7 +502,8 @@ int RebuildInto(std::FILE* old, const std::string& work) {
 int RebuildLibrary(const char* path) {
   File old = OpenFile(path, "rb");
   if (!old) return kLibOpenError;
-  std::string work = WorkFileFor(path);
+  std::string work = WorkFileFor();
+  if (work.empty()) return kLibOpenError;
   if (int r = CreateLibrary(work.c_str()); r != kLibDone) {
     std::error_code ec;
     std::filesystem::remove(work, ec);

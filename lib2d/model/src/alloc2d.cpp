@@ -5,15 +5,14 @@
 #include <cstring>
 
 #include "lib2d/core_link.h"
+#include "platform/fault_injection.h"
 
 namespace {
 std::atomic<int64_t> g_live{0};
-std::atomic<int64_t> g_fail_countdown{0};
 }  // namespace
 
 void* alloc2d(size_t size) {
-  int64_t n = g_fail_countdown.load();
-  if (n > 0 && g_fail_countdown.fetch_sub(1) == 1) {
+  if (plat::fault::fails(plat::fault::Point::allocation)) {
     on_alloc_failure();
     return nullptr;
   }
@@ -39,5 +38,3 @@ char* dup_text2d(const char* text, size_t length) {
 }
 
 int64_t live_blocks2d() { return g_live.load(); }
-
-void fail_allocation_after2d(int64_t n) { g_fail_countdown = n > 0 ? n : 0; }

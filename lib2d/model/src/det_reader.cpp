@@ -368,6 +368,23 @@ void DetReader::level_table() {
   }
 }
 
+namespace {
+
+// True when one of the first `count` numbers of the line is not finite.
+bool has_non_finite(const char* line, int count) {
+  const char* p = line;
+  for (int i = 0; i < count; ++i) {
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) return false;
+    if (!std::isfinite(v)) return true;
+    p = end;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool DetReader::points() {
   Detail* d = current_detail();
   if (merge_) {
@@ -383,7 +400,11 @@ bool DetReader::points() {
   int32_t next_id = 1;
   while (line()) {
     double v[2] = {0, 0};
-    if (scan_doubles(text(), v, 2) < 1) break;
+    const int got = scan_doubles(text(), v, 2);
+    // One bad point would otherwise end the table here (or lose a
+    // coordinate) and drop every element that refers to the points after it.
+    if (got < 2 && has_non_finite(text(), 2)) return fail("a point of the point table is not a finite number");
+    if (got < 1) break;
     if (!merge_) {
       if (!append_point(v[0], v[1])) return out_of_memory();
       continue;

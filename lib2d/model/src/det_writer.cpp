@@ -1,7 +1,4 @@
 // Writers of the detail record stream.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +13,7 @@
 #include "model_state.h"
 #include "numbering.h"
 #include "platform/codepage.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -319,44 +317,22 @@ std::string backup_path(const std::string& path) {
   return p.string();
 }
 
-// Writes a file through body: into a temporary file beside it, checked,
-// then the previous file is kept as ".bak" and the new one takes its name.
-// 0, or the error number shown (101 cannot open, 801 write failure).
+// Writes a file through body and the platform's file replacement, keeping
+// the previous file as ".bak". 0, or the error number shown (101 cannot
+// open, 801 write failure).
 template <class Body>
 int replace_file(const char* path, Body body) {
-  std::string target(path ? path : "");
-  std::string tmp = target + ".XXXXXX";
-  int fd = target.empty() ? -1 : mkstemp(tmp.data());
-  if (fd < 0) {
+  const std::string target(path ? path : "");
+  plat::ReplaceOptions options;
+  if (backup_path(target) != target) options.backup = backup_path(target);
+  plat::FileReplacement file(target, options);
+  if (!file.is_open()) {
     zor_error_message(101);
     return 101;
   }
-  struct stat st {};
-  fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    zor_error_message(101);
-    return 101;
-  }
-  FileDetOutput out(f, path);
+  FileDetOutput out(file.file(), path);
   body(out);
-  bool ok = !out.error && std::fflush(f) == 0 && !std::ferror(f) && ::fsync(fileno(f)) == 0;
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    zor_error_message(801);
-    return 801;
-  }
-  std::error_code ec;
-  const std::string bak = backup_path(target);
-  if (bak != target && std::filesystem::exists(target, ec)) {
-    std::filesystem::remove(bak, ec);
-    if (::link(target.c_str(), bak.c_str()) != 0) std::filesystem::copy_file(target, bak, ec);
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  if (out.error || !file.commit()) {
     zor_error_message(801);
     return 801;
   }

@@ -3,8 +3,11 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
+#include <string>
 
 #include "detail_fixture.h"
+#include "platform/fault_injection.h"
 
 class DetSafety : public DetailTest {
  protected:
@@ -75,20 +78,37 @@ TEST_F(DetSafety, TruncatedFilesLeaveTheDetailAndSettingsUntouched) {
   EXPECT_EQ(settings2d().tolerance, 0.02);
 }
 
+TEST_F(DetSafety, ANonFinitePointIsReportedAndChangesNothing) {
+  const size_t table = good_.find("\n30\n");
+  ASSERT_NE(table, std::string::npos);
+  const size_t first = table + 4, end = good_.find('\n', first);
+  for (const char* bad : {"nan 1", "inf 0", "1 -inf"}) {
+    SCOPED_TRACE(bad);
+    std::string text = good_;
+    text.replace(first, end - first, bad);
+    std::ofstream(path("bad.det"), std::ios::binary) << text;
+    const std::string before = fingerprint();
+    EXPECT_EQ(read_detail(d_, path("bad.det").c_str(), 0), nullptr);
+    EXPECT_NE(last_detail_read_error().find("finite"), std::string::npos) << last_detail_read_error();
+    EXPECT_EQ(fingerprint(), before);
+  }
+}
+
 TEST_F(DetSafety, OutOfMemoryAtAnyPointOfAReadChangesNothing) {
   const std::string before = fingerprint();
   for (int merge : {0, 1}) {
     bool done = false;
     for (int n = 1; n < 500 && !done; ++n) {
       const int64_t blocks = live_blocks2d();
-      fail_allocation_after2d(n);
+      plat::fault::fail_after(plat::fault::Point::allocation, n - 1);
       Detail* r = read_detail(d_, path("good.det").c_str(), merge);
-      fail_allocation_after2d(0);
+      plat::fault::stop(plat::fault::Point::allocation);
       if (r) {
         done = true;
         EXPECT_GT(n, 10) << "every allocation of the read was tried";
         break;
       }
+      ASSERT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1) << n;
       ASSERT_EQ(last_detail_read_error(), "out of memory") << n;
       ASSERT_EQ(fingerprint(), before) << "allocation " << n << " merge " << merge;
       ASSERT_EQ(live_blocks2d(), blocks) << "allocation " << n << " merge " << merge;

@@ -19,6 +19,7 @@
 #include "platform/ui_driver.h"
 #include "shell/shell_state.h"
 #include "shown_errors2d.h"
+#include "platform/fault_injection.h"
 
 class DetailTest : public ::testing::Test {
  protected:
@@ -43,7 +44,7 @@ class DetailTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    fail_allocation_after2d(0);
+    plat::fault::stop(plat::fault::Point::allocation);
     while (last_chain_detail()) free_block(last_chain_detail());
     delete_detail(d_);
     free2d(d_);

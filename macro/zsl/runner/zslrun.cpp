@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zslrun: %s: no such file\n", script.c_str());
     return 1;
   }
+  if (std::filesystem::is_directory(script)) {
+    std::fprintf(stderr, "zslrun: %s: is a folder, not a script\n", script.c_str());
+    return 1;
+  }
   // The interpreter takes its include folder from the script path.
   script = std::filesystem::absolute(script).string();
 

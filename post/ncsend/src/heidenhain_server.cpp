@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "heidenhain_protocol.h"
+#include "platform/replace_file.h"
 #include "zvcnccom/port_channel.h"
 
 namespace ncsend {
@@ -275,26 +276,17 @@ Sent Server::SendLineBlocks(std::FILE* file, long long size, const Request& r) {
 
 void Server::StoreReceivedFile(const Request& r) {
   const std::string path = file_path(s_.home, r.name, r.extension);
-  // The file is received under a hidden temporary name and takes its own
-  // name only when the control has closed it with ETX.
-  std::string temp = (fs::path(path).parent_path() / ("." + r.name + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  // The file is received through a replacement and takes its own name only
+  // when the control has closed it with ETX.
+  plat::FileReplacement replacement(path);
+  std::FILE* file = replacement.file();
   if (!file) {
-    if (fd >= 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-    }
     std::fprintf(out_, "\nSpecified file open failure: %s", path.c_str());
     send(make_block(SOH, r.name + "." + r.letter + " NOT OPENED"));
     return;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   auto discard = [&](const char* message) {
-    std::fclose(file);
-    ::unlink(temp.c_str());
+    replacement.abandon();
     std::fprintf(out_, "%s", message);
   };
 
@@ -312,9 +304,7 @@ void Server::StoreReceivedFile(const Request& r) {
       continue;
     }
     if (buffer[start] == ETX) {
-      const bool written = std::fflush(file) == 0 && ::fsync(fd) == 0;
-      if (std::fclose(file) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+      if (!replacement.commit()) {
         std::fprintf(out_, "\nSpecified file write failure: %s", path.c_str());
         return;
       }

@@ -22,6 +22,7 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 // WAITXON: reads single bytes until an XON comes, for at most the limit.
 bool wait_for_xon(zvcnc::PortChannel& channel, Session& session) {
   std::fprintf(session.out(), "\nWaiting for XOn..");
+  std::fflush(session.out());  // seen at once by whoever watches the console
   const auto deadline = Clock::now() + std::chrono::milliseconds(session.limits().xon_wait_ms);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

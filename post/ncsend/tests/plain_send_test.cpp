@@ -99,7 +99,12 @@ TEST(PlainSend, WaitsForXonBeforeSending) {
   SenderRig rig;
   const std::string text = program(300);
   rig.start(with(kLine, {"-WAITXON", rig.write_file("prog.nc", text)}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The XON goes out once the sender says it waits for it, however slowly
+  // a loaded machine started it; nothing was sent before.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (rig.out().find("\nWaiting for XOn..") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(rig.out().find("\nWaiting for XOn.."), std::string::npos) << rig.err();
   EXPECT_EQ(rig.line().drain(50), "");
   rig.line().send("x\x11");
   EXPECT_EQ(rig.line().receive_bytes(text.size(), 3000), text);

@@ -1,7 +1,5 @@
 #include "program.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -29,39 +27,23 @@ void fail_output(WriterState& w, const std::string& what) {
 void open_output(WriterState& w) {
   w.running = w.first_number;
   if (w.failed) return;
-  // Written under a temporary name beside the target and renamed when the
-  // program is complete, so a failed run never leaves a partial program
-  // under the NC file's name.
-  const std::string target = plat::resolve_path(w.path).string();
-  std::string tmpl = target + ".XXXXXX";
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) {
-    fail_output(w, "Cannot open the NC file");
-    return;
-  }
-  w.out = fdopen(fd, "wb");
+  w.replacement = std::make_unique<plat::FileReplacement>(plat::resolve_path(w.path));
+  w.out = w.replacement->file();
   if (!w.out) {
-    close(fd);
-    std::remove(tmpl.c_str());
+    w.replacement.reset();
     fail_output(w, "Cannot open the NC file");
     return;
   }
-  w.temp_path = tmpl;
   if (!w.start_text.empty()) write_text(w.out, w.start_text + w.line_end);
 }
 
 void close_output(WriterState& w) {
   if (!w.out) return;
   if (!w.finish_text.empty()) write_text(w.out, w.finish_text + w.line_end);
-  const bool write_error = std::ferror(w.out) != 0;
-  const bool close_error = std::fclose(w.out) != 0;
   w.out = nullptr;
-  const std::string target = plat::resolve_path(w.path).string();
-  if (write_error || close_error || w.failed || std::rename(w.temp_path.c_str(), target.c_str()) != 0) {
-    std::remove(w.temp_path.c_str());
-    fail_output(w, "Write error, the NC file was not written");
-  }
-  w.temp_path.clear();
+  const bool written = !w.failed && w.replacement->commit();
+  w.replacement.reset();
+  if (!written) fail_output(w, "Write error, the NC file was not written");
 }
 
 std::map<int32_t, int32_t>& groups(bool m) { return m ? g_program->m_groups : g_program->g_groups; }
@@ -77,10 +59,7 @@ NcProgram::NcProgram(int ring_size) : blocks(std::make_unique<GTHNDLBlock>(ring_
 
 WriterState::~WriterState() {
   // A program left unfinished when the library goes away is not presented as done.
-  if (out) {
-    std::fclose(out);
-    std::remove(temp_path.c_str());
-  }
+  replacement.reset();
 }
 
 NcProgram* program() { return g_program.get(); }

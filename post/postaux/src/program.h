@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/replace_file.h"
 #include "ring.h"
 
 namespace postaux {
@@ -40,8 +41,10 @@ struct WriterState {
   std::string start_text, finish_text, line_end = "\n";
   bool auto_numbering = true;
   int32_t running = 1;
-  FILE* out = nullptr;
-  std::string temp_path;  // the file being written; renamed to path when complete
+  FILE* out = nullptr;  // the replacement's file
+  // The NC file being written; it takes the file's name only when complete,
+  // so a failed run never leaves a partial program under that name.
+  std::unique_ptr<plat::FileReplacement> replacement;
   bool failed = false;
   smvSequence seq_kind{kSeq, "N", "", "seq"};
 

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,6 +195,18 @@ TEST_F(PostScript, AWriteErrorIsReportedAndNoFileIsPresentedAsDone) {
   r = run("CALL MASH_CREATE()\nzna_x = 1\nCALL CDR_CREATE()\nCALL MASH_FINISH()\n");
   EXPECT_TRUE(g_messages.empty());
   EXPECT_EQ(nc_text(), "X1000000\r\n");
+}
+
+TEST_F(PostScript, TheNcFileGetsTheUsualModeAndKeepsAnExistingOne) {
+  const mode_t old_mask = ::umask(022);
+  RunResult r = run("CALL MASH_CREATE()\nzna_x = 1\nCALL CDR_CREATE()\nCALL MASH_FINISH()\n");
+  expect_clean(r);
+  EXPECT_EQ(std::filesystem::status(nc).permissions(), std::filesystem::perms(0644));
+  std::filesystem::permissions(nc, std::filesystem::perms(0640));
+  r = run("CALL MASH_CREATE()\nzna_x = 2\nCALL CDR_CREATE()\nCALL MASH_FINISH()\n");
+  EXPECT_EQ(std::filesystem::status(nc).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(nc_text(), "X2000000\r\n");
+  ::umask(old_mask);
 }
 
 TEST_F(PostScript, AFileThatCannotBeWrittenWholeIsNotLeftBehind) {

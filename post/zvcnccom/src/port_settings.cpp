@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/replace_file.h"
 #include "zvcnccom/channel_settings_dialog.h"
 #include "zvcnccom/port_channel.h"
 
@@ -84,31 +85,14 @@ void ReadPortIni() {
 }
 
 bool WritePortIni() {
-  const std::string path = port_ini_path();
-  std::string tmp = path + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  FILE* f = ::fdopen(fd, "w");
-  if (!f) {
-    ::close(fd);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  bool ok = true;
-  for (const auto& r : configured()) {
-    if (std::fprintf(f, "[COM%d]\n%d %d %d %d %d %d\n", r.port, r.speed, r.data_bits, r.flow, r.parity,
-                     r.stop_bits, r.wait_xon) < 0)
-      ok = false;
-  }
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(fd) == 0 || errno == EINVAL) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  ::chmod(tmp.c_str(), 0644);
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return plat::replace_file(port_ini_path(), [](FILE* f) {
+    for (const auto& r : configured()) {
+      if (std::fprintf(f, "[COM%d]\n%d %d %d %d %d %d\n", r.port, r.speed, r.data_bits, r.flow, r.parity,
+                       r.stop_bits, r.wait_xon) < 0)
+        return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace zvcnc

@@ -214,12 +214,11 @@ TEST_F(ChannelOnPty, WriteToAVanishedPeerFails) {
   pty.hang_up();
   pty.close_slave();
   const std::string data(100, 'y');
-  const int started = channel.WriteAsync(data.data(), 100);
-  int queued = 0;
-  if (started) {
-    EXPECT_EQ(channel.PollWrite(&queued), 0);
-  }
-  EXPECT_TRUE(!started || channel.WriteFailed());
+  // The line is gone before the write: it cannot start, and says why.
+  EXPECT_EQ(channel.WriteAsync(data.data(), 100), 0);
+  EXPECT_TRUE(channel.WriteFailed());
+  int queued = -1;
+  EXPECT_EQ(channel.PollWrite(&queued), 0);
   EXPECT_EQ(channel.WriteAll(data.data(), 100, -1), 0);
 }
 

@@ -38,13 +38,11 @@ void clear_errors();
 
 // ---- Memory ----
 // The model's records and arrays are allocated through these, so that
-// exhausted memory can be simulated: after fail_allocations_after(n) the
-// (n + 1)-th allocation from then on fails, once; -1 cancels.
+// tests can simulate exhausted memory through plat::fault.
 void* model_malloc(std::size_t size);
 void* model_calloc(std::size_t count, std::size_t size);
 void* model_realloc(void* block, std::size_t size);
 void model_free(void* block);
-void fail_allocations_after(int count);
 
 // ---- Parameter store and registry ----
 int param_get_int(const char* name, int* value);

@@ -30,7 +30,8 @@ int ReadPathPoint(std::FILE* file, int* feed, double point[3], double axis[3]);
 void ResetPathFrame();
 void EndPathFrame();
 
-// -2 at the end of the file, 3 for five values, 2 otherwise.
+// -2 at the end of the file (also for a tool value that is not a finite
+// number), 3 for five values, 2 otherwise.
 int ReadPathHeader(std::FILE* file, double* D, double* R, double* L, int* code, double* height);
 // -2 at the end of the file, 1 for four values, 3 for five to seven, 2 otherwise.
 int ReadPathHeader7(std::FILE* file, double* D, double* R, double* L, int* code, double* height,

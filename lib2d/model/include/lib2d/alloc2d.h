@@ -1,8 +1,8 @@
 #pragma once
 // Allocation of the 2D model's records. Every record and text goes through
 // here, so that the number of live blocks can be read (tests check that
-// freeing a detail returns every block) and a failing allocation can be
-// simulated.
+// freeing a detail returns every block) and tests can make one fail
+// through plat::fault.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,5 +19,3 @@ T* alloc_record2d() {
 
 // Blocks allocated and not yet freed.
 int64_t live_blocks2d();
-// The n-th allocation from now fails (1 = the next one); 0 switches it off.
-void fail_allocation_after2d(int64_t n);

@@ -1,0 +1,40 @@
+#pragma once
+// The one place where tests make the system fail as an exhausted heap or a
+// failing disk would, to show that such a failure loses nothing. The
+// system's allocators ask fails(Point::allocation) before every block; the
+// file replacement asks at each of its steps. Every sweep over these points
+// checks injected() afterwards, so that a sweep that never reached a point
+// cannot pass unnoticed.
+namespace plat::fault {
+
+enum class Point { allocation, file_open, file_write, file_flush, file_close, file_rename };
+enum class Repeat { once, always };
+
+// After `successes` further passes through point the next one fails; with
+// Repeat::always every later one fails too, until stop(point). Resets the
+// injected() count of the point.
+void fail_after(Point point, long successes, Repeat repeat = Repeat::once);
+void stop(Point point);
+// True while a failure is pending at point.
+bool armed(Point point);
+// Asked at the point itself: true when this pass is to fail (and counted).
+bool fails(Point point);
+// Failures injected at point since its last fail_after.
+long injected(Point point);
+
+// Arms a point for the length of a scope and stops it on every way out.
+class Injection {
+ public:
+  Injection(Point point, long successes, Repeat repeat = Repeat::once) : point_(point) {
+    fail_after(point, successes, repeat);
+  }
+  ~Injection() { stop(point_); }
+  Injection(const Injection&) = delete;
+  Injection& operator=(const Injection&) = delete;
+  long injected() const { return fault::injected(point_); }
+
+ private:
+  Point point_;
+};
+
+}  // namespace plat::fault

@@ -1,0 +1,51 @@
+#include "platform/fault_injection.h"
+
+#include <atomic>
+#include <cstddef>
+
+namespace plat::fault {
+namespace {
+
+struct State {
+  std::atomic<long> countdown{-1};  // passes left before the failure; -1 off
+  std::atomic<bool> always{false};
+  std::atomic<long> injected{0};
+};
+
+constexpr std::size_t kPoints = static_cast<std::size_t>(Point::file_rename) + 1;
+State g_points[kPoints];
+
+State& state(Point point) { return g_points[static_cast<std::size_t>(point)]; }
+
+}  // namespace
+
+void fail_after(Point point, long successes, Repeat repeat) {
+  State& s = state(point);
+  s.injected = 0;
+  s.always = repeat == Repeat::always;
+  s.countdown = successes < 0 ? -1 : successes;
+}
+
+void stop(Point point) { state(point).countdown = -1; }
+
+bool armed(Point point) { return state(point).countdown.load() >= 0; }
+
+bool fails(Point point) {
+  State& s = state(point);
+  long left = s.countdown.load();
+  while (left >= 0) {
+    if (left == 0) {
+      if (s.always || s.countdown.compare_exchange_weak(left, -1)) {
+        ++s.injected;
+        return true;
+      }
+      continue;
+    }
+    if (s.countdown.compare_exchange_weak(left, left - 1)) return false;
+  }
+  return false;
+}
+
+long injected(Point point) { return state(point).injected.load(); }
+
+}  // namespace plat::fault
