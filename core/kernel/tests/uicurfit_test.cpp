@@ -1,5 +1,6 @@
 // Spline entities fitted by polylines and splines, and spline records
 // converted to Bezier composites and back.
+#include "platform/fault_injection.h"
 #include "kernel/uicurfit.h"
 
 #include <gtest/gtest.h>
@@ -141,9 +142,10 @@ TEST_F(SplineFitTest, SplinesWithTangentsAreCheckedEntryByEntry) {
 
 TEST_F(SplineFitTest, OutOfMemoryGivesNoEntity) {
   Obj3D* s = make_spline(kStraightSpan);
-  zor::model::fail_allocations_after(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0, plat::fault::Repeat::always);
   EXPECT_EQ(giFitSplineWithPolyline(s, 0.01), nullptr);
-  zor::model::fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1);
 }
 
 }  // namespace

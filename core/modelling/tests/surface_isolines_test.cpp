@@ -1,5 +1,6 @@
 // Surface wireframes on the display settings, and normals that step off
 // degenerate points.
+#include "platform/fault_injection.h"
 #include "modelling/surface_isolines.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,10 @@ TEST_F(IsoLines, NoMemoryKeepsTheOldPoints) {
   ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
   Point3d* old = SurfaceOf(e)->display;
   zor::model::clear_errors();
-  zor::model::fail_allocations_after(0);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0, plat::fault::Repeat::always);
   EXPECT_EQ(BuildSurfaceIsoLines(e), 0);
-  zor::model::fail_allocations_after(-1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_EQ(zor::model::last_error(), 201);
   EXPECT_EQ(SurfaceOf(e)->display, old);
 }

@@ -1,3 +1,4 @@
+#include "platform/fault_injection.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,9 +44,10 @@ TEST(PolyRoots, TinyLeadingCoefficientsAreDropped) {
 TEST(PolyRoots, RunningOutOfMemoryIsAFailureNotZeroRoots) {
   double c[] = {1, -1.6, 1.73, -1.69, 0.73, -0.09};
   double roots[6];
-  fail_allocation_after2d(1);
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);
   EXPECT_EQ(poly_roots_in_interval(c, 5, 0, 1, roots), -1);
-  fail_allocation_after2d(0);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
 }
 
 TEST(PolyRoots, LowDegrees) {

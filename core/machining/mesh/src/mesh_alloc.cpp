@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "utils/alloc_fault.h"
+#include "platform/fault_injection.h"
 
 namespace zor::mesh {
 
-bool MeshAllocFails() { return utils::testing::growth_fails(); }
+bool MeshAllocFails() { return plat::fault::fails(plat::fault::Point::allocation); }
 
 void* MeshAlloc(std::size_t bytes) {
   if (MeshAllocFails()) return nullptr;

@@ -1,11 +1,16 @@
 #include "mesh_test_support.h"
 
 #include "model/entity_ops.h"
-#include "utils/alloc_fault.h"
+#include "platform/fault_injection.h"
 
 namespace zor::mesh::test {
 
-void FailNextAllocations(int n) { utils::testing::fail_next_growths(n); }
+void FailNextAllocations(int n) {
+  if (n > 0)
+    plat::fault::fail_after(plat::fault::Point::allocation, 0, n == 1 ? plat::fault::Repeat::once : plat::fault::Repeat::always);
+  else
+    plat::fault::stop(plat::fault::Point::allocation);
+}
 
 namespace {
 
