@@ -1,4 +1,4 @@
-#include "contour/path_cleanup.h"
+#include "passes/path_cleanup.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Pass module B: parameters, the run with its stages, and the loop trees.
-#include "contour/pass_module_b.h"
+#include "passes/pass_module_b.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include "contour/contour_distance.h"
 #include "contour/element_distance.h"
 #include "contour/host_hooks.h"
-#include "contour/path_accumulator.h"
-#include "contour/path_cleanup.h"
+#include "passes/path_accumulator.h"
+#include "passes/path_cleanup.h"
 #include "contour/point_relations.h"
 #include "contour/progress.h"
 #include "contour/tolerances.h"

@@ -1,4 +1,4 @@
-#include "contour/path_accumulator.h"
+#include "passes/path_accumulator.h"
 
 #include <cmath>
 #include <cstring>

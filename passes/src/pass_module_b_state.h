@@ -1,7 +1,7 @@
 #pragma once
 // The working records and state of pass module B, shared by its stages:
 // the run with its loop trees, the entries, the links and the emission.
-#include "contour/pass_module_b.h"
+#include "passes/pass_module_b.h"
 #include "contour/records.h"
 
 struct PassBLoop {

@@ -1,11 +1,11 @@
-#include "contour/path_tmp_writer.h"
+#include "passes/path_tmp_writer.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "contour/path_accumulator.h"
+#include "passes/path_accumulator.h"
 #include "contour/primitives.h"
 #include "contour/tolerances.h"
 

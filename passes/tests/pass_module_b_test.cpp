@@ -10,9 +10,9 @@
 
 #include "../src/pass_module_b_state.h"
 #include "contour/offset.h"
-#include "contour/pass_module_b.h"
-#include "contour/path_accumulator.h"
-#include "contour/path_tmp_writer.h"
+#include "passes/pass_module_b.h"
+#include "passes/path_accumulator.h"
+#include "passes/path_tmp_writer.h"
 #include "test_util.h"
 
 namespace {

@@ -2,19 +2,15 @@
 // The path accumulator: the pass modules append their moves as coded points
 // to one path, a contour head whose elements are the moves (each element's id
 // is its move code, its kind the move's kind number, its point the move's
-// target). One path at a time; a move that repeats the previous one (same
-// code, same point within 2^-22) is dropped.
-//
-// Move codes: 0..100 point moves; -1..-4 2D link moves, -5 2D level mark;
-// -6..-9 their 3D counterparts, -10 3D level mark; 700..709 cycle records,
-// 800 state record; 1020 arc record; records of kind 1000 carry no point.
+// target; the codes are in passes/move_codes.h). One path at a time; a move
+// that repeats the previous one (same code, same point within 2^-22) is
+// dropped.
 //
 // Results: 0 done, 7 out of memory.
 #include "contour/records.h"
+#include "passes/move_codes.h"
 
 inline constexpr int kPathOutOfMemory = 7;
-inline constexpr int kPathArcCode = 1020;
-inline constexpr int kPathNoPointKind = 1000;
 inline constexpr double kPathRepeatDistance = 2.384185791015625e-7;  // 2^-22
 
 int PathPointsBegin(BCnt** out);

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "contour/path_accumulator.h"
+#include "passes/path_accumulator.h"
 #include "pass_module_b_state.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <vector>
 
-#include "contour/path_accumulator.h"
-#include "contour/path_cleanup.h"
+#include "passes/path_accumulator.h"
+#include "passes/path_cleanup.h"
 #include "path_test_util.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "contour/path_accumulator.h"
+#include "passes/path_accumulator.h"
 #include "path_test_util.h"
 
 namespace {

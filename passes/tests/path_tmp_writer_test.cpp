@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "contour/path_accumulator.h"
-#include "contour/path_tmp_writer.h"
+#include "passes/path_accumulator.h"
+#include "passes/path_tmp_writer.h"
 #include "path_test_util.h"
 
 namespace {

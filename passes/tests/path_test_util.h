@@ -3,7 +3,7 @@
 // it, with no engine record left behind.
 #include <vector>
 
-#include "contour/path_accumulator.h"
+#include "passes/path_accumulator.h"
 #include "test_util.h"
 
 class PathTest : public EngineTest {
