@@ -7,8 +7,8 @@
 #include <atomic>
 
 #include "model/model_services.h"
-#include "shell/command_thread.h"
-#include "shell/shell_state.h"
+#include "base/command_queries.h"
+#include "base/shell_state.h"
 
 extern "C" {
 __attribute__((weak)) int StockBlockExtent(double* min, double* max, int in_view);

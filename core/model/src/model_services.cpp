@@ -18,9 +18,9 @@
 #include "platform/registry.h"
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
-#include "shell/command_thread.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/command_queries.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 #include "utils/param_store.h"
 
 namespace zor::model {

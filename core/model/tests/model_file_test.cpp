@@ -17,7 +17,7 @@
 #include "model/spline_surface.h"
 #include "model_fixture.h"
 #include "platform/codepage.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::model::test {
 namespace {

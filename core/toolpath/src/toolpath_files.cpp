@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/paths.h"
-#include "shell/command_handlers.h"
+#include "base/shell_calls.h"
 #include "toolpath/path_records.h"
 
 namespace zor::toolpath {
@@ -26,14 +26,14 @@ extern "C" {
 
 int Get_heights(double* h1, double* h2, double* h3, double* h4) {
   using Fn = int (*)(double*, double*, double*, double*);
-  if (auto fn = reinterpret_cast<Fn>(zor::shell::find_entry("Get_heights"))) return fn(h1, h2, h3, h4);
+  if (auto fn = reinterpret_cast<Fn>(zor::base::find_entry("Get_heights"))) return fn(h1, h2, h3, h4);
   *h1 = *h2 = *h3 = *h4 = 0.0;
   return 0;
 }
 
 int Toolpath_params(const char* path, int* kind, double* D, double* R, double* L, double* taper, int* code) {
   using Fn = int (*)(const char*, int*, double*, double*, double*, double*, int*);
-  if (auto fn = reinterpret_cast<Fn>(zor::shell::find_entry("Toolpath_params")))
+  if (auto fn = reinterpret_cast<Fn>(zor::base::find_entry("Toolpath_params")))
     return fn(path, kind, D, R, L, taper, code);
   // Without the technology library: an unknown kind, the tool line as read.
   *kind = -100;

@@ -1,11 +1,11 @@
-#include "shell/comment_dialog.h"
+#include "base/comment_dialog.h"
 
 #include <cstdio>
 
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
-#include "shell/command_table.h"
-#include "shell/shell_state.h"
+#include "base/resources.h"
+#include "base/shell_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "shell/input_wait.h"
+#include "base/input_wait.h"
 
-#include "shell/command_thread.h"
-#include "shell/messages.h"
+#include "base/command_queries.h"
+#include "base/messages.h"
 
 extern "C" {
 

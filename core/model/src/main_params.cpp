@@ -1,9 +1,9 @@
-#include "shell/main_params.h"
+#include "model/main_params.h"
 
 #include <cmath>
 
 #include "model/obj3d.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "utils/param_store.h"
 
 namespace {

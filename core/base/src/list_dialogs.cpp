@@ -1,12 +1,12 @@
-#include "shell/list_dialogs.h"
+#include "base/list_dialogs.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/dialog.h"
-#include "shell/command_table.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/resources.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

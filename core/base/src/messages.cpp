@@ -1,4 +1,4 @@
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include "platform/message_box.h"
 #include "platform/messages.h"
-#include "shell/error_window.h"
-#include "shell/shell_state.h"
+#include "base/error_window.h"
+#include "base/shell_state.h"
 #include "text_format.h"
 #include "utils/ui_hooks.h"
 

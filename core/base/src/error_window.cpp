@@ -1,4 +1,4 @@
-#include "shell/error_window.h"
+#include "base/error_window.h"
 
 #include <atomic>
 #include <mutex>
@@ -7,9 +7,9 @@
 #include "platform/dialog.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
-#include "shell/command_table.h"
-#include "shell/host_entry.h"
-#include "shell/shell_state.h"
+#include "base/resources.h"
+#include "base/window_messages.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {
