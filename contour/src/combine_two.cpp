@@ -17,7 +17,7 @@
 #include "contour/progress.h"
 #include "contour/regions.h"
 #include "contour/signed_combine.h"
-#include "contour/trace.h"
+#include "trace.h"
 #include "geom_util.h"
 
 using namespace cgeom;

@@ -10,7 +10,7 @@
 #include "contour/crossings.h"
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "geom_util.h"
 #include "offset_curve.h"
 

@@ -9,7 +9,7 @@
 #include "contour/element_distance.h"
 #include "contour/loops.h"
 #include "contour/offset.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/stretches.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"

@@ -6,7 +6,7 @@
 
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
 

@@ -9,7 +9,7 @@
 #include "combine_internal.h"
 #include "contour/alloc.h"
 #include "contour/point_relations.h"
-#include "contour/trace.h"
+#include "trace.h"
 #include "geom_util.h"
 
 using namespace cgeom;

@@ -8,7 +8,7 @@
 #include "lib2d/settings2d.h"
 #include "base/shell_state.h"
 #include "test_files.h"
-#include "zor2d/machining/text_toolpath.h"
+#include "lib2d/machining/text_toolpath.h"
 
 namespace zor2d {
 namespace {

@@ -10,7 +10,7 @@
 // One file may be open for writing and one for reading at the same time.
 // Readers never read past the end of the file: counts and sizes read from
 // the file are checked against the bytes that are there.
-#include "zor2d/machining/path_element.h"
+#include "lib2d/machining/path_element.h"
 
 namespace zor2d {
 

@@ -15,8 +15,8 @@
 // truncated file is never taken for a finished one.
 #include <cstdio>
 
-#include "zor2d/machining/path_element.h"
-#include "zor2d/machining/toolpath_env.h"
+#include "lib2d/machining/path_element.h"
+#include "lib2d/machining/toolpath_env.h"
 
 struct Contour2D;
 struct DetailPoint;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zor2d/machining/param_store_access.h"
+#include "lib2d/machining/param_store_access.h"
 
 namespace zor2d {
 
