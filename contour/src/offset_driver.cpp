@@ -9,6 +9,7 @@
 #include "contour/element_distance.h"
 #include "contour/loops.h"
 #include "contour/offset.h"
+#include "engine_context.h"
 #include "offset_stages.h"
 #include "contour/stretches.h"
 #include "contour/primitives.h"
@@ -17,7 +18,7 @@
 
 using namespace cgeom;
 
-OffsetIIState gOffsetII;
+OffsetIIState& gOffsetII = gContourEngine.offset;
 
 namespace {
 

@@ -33,7 +33,7 @@ struct OffsetIIState {
   BCnt* layerContours;
   BCnt* sourceContours;
 };
-extern OffsetIIState gOffsetII;
+extern OffsetIIState& gOffsetII;
 
 struct OffsetIICornerState {
   double prevEndX, prevEndY;    // Q
@@ -46,7 +46,7 @@ struct OffsetIICornerState {
   double endTanX, endTanY;
   double srcEndX, srcEndY;
 };
-extern OffsetIICornerState gOffsetIICorner;
+extern OffsetIICornerState& gOffsetIICorner;
 
 // Moves the end point, end tangent and source end direction of the segment
 // just offset into the previous-end fields (Q, tQ, sQ).

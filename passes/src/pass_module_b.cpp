@@ -17,8 +17,9 @@
 #include "contour/progress.h"
 #include "contour/tolerances.h"
 #include "pass_module_b_state.h"
+#include "passes_context.h"
 
-PassBState gPassB;
+PassBState& gPassB = gPassesContext.passB;
 
 namespace {
 

@@ -59,7 +59,7 @@ struct PassBState {
   double filterDistance = 0.0;
 };
 
-extern PassBState gPassB;
+extern PassBState& gPassB;
 
 // Inner answer of the link helpers: no vertex to link at (the callers turn
 // it into the module's 6 or leave the loop to a later stage).

@@ -5,21 +5,11 @@
 
 #include "contour/progress.h"
 #include "contour/tolerances.h"
+#include "passes_context.h"
 
 namespace {
 
-PathAccumulatorState MakeStartState() {
-  PathAccumulatorState s{};
-  s.lastCode = 100;
-  s.filterOn = 1;
-  s.headerMode = -1;
-  s.optionA = -100000000.0;
-  s.optionB = -100000000.0;
-  s.frameGiven = -1;
-  return s;
-}
-
-PathAccumulatorState gPath = MakeStartState();
+PathAccumulatorState& gPath = gPassesContext.path;
 
 // The engine reset clears the last point, the cursor and the last code; the
 // path itself belongs to its caller and is not freed.

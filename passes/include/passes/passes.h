@@ -6,3 +6,8 @@
 #include "passes/path_accumulator.h"
 #include "passes/path_cleanup.h"
 #include "passes/path_tmp_writer.h"
+
+// Tests: the pass modules' state (the accumulator's path, cursor and header
+// values, pass module B's working state) and the engine's module state back
+// as they were at load.
+void ResetPassModules();
