@@ -8,7 +8,6 @@
 namespace {
 
 TEST(PassesContextTest, ResetPutsTheAccumulatorAndPassModuleBackAsAtLoad) {
-  const PathAccumulatorState atLoad = GetPathAccumulatorState();
   SetPathTitle("pocket");
   SetPathHeaderMode(3);
   SetPathModuleOptions(1.0, 2.0);
@@ -20,10 +19,10 @@ TEST(PassesContextTest, ResetPutsTheAccumulatorAndPassModuleBackAsAtLoad) {
 
   const PathAccumulatorState& s = GetPathAccumulatorState();
   EXPECT_EQ(s.path, nullptr);
-  EXPECT_EQ(s.lastCode, atLoad.lastCode);
-  EXPECT_EQ(s.filterOn, atLoad.filterOn);
+  EXPECT_EQ(s.lastCode, 100);
+  EXPECT_EQ(s.filterOn, 1);
   EXPECT_EQ(s.headerMode, -1);
-  EXPECT_EQ(s.optionA, atLoad.optionA);
+  EXPECT_EQ(s.optionA, -100000000.0);
   EXPECT_EQ(s.frameGiven, -1);
   EXPECT_STREQ(s.title, "");
   int tag = -1, mode = -1, sense = -1, spare = -1;
