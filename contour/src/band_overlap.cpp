@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "contour/alloc.h"
-#include "contour/band_overlap.h"
+#include "band_overlap.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/crossings.h"

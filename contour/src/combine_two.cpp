@@ -17,7 +17,7 @@
 #include "contour/progress.h"
 #include "contour/regions.h"
 #include "contour/signed_combine.h"
-#include "contour/trace.h"
+#include "trace.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -263,30 +263,100 @@ int CombineTwoContours(BCnt* a, int sa, BCnt* b, int sb, double tol, int* relati
   return 0;
 }
 
-int AssembleCombinedPieces(BCnt* a, int sa, BCnt* b, int sb, CrossNode* crossings,
-                           BCntRegion** out) {
-  (void)crossings;
-  *out = nullptr;
-  if (!gPieces || gPieces->empty()) return 0;
-  std::vector<CrossPiece>& P = *gPieces;
-  const double ta = T().tolAccuracy;
-  // Wanted classes: the area inside (2) or outside (1) the other contour.
-  const int wA = sb > 0 ? 2 : 1;
-  const int wB = sa > 0 ? 2 : 1;
-  const bool backward = (sa > 0) != (sb > 0);
-  BCnt* contours = nullptr;
-  BCnt* ctail = nullptr;
-  auto predB = [&](const CrossPiece* c) -> CrossPiece* {
-    for (CrossPiece& q : P)
+namespace {
+
+// The walk that assembles result contours from the classified pieces of
+// two contours: which stretch of which contour comes next, and the cutting
+// and joining of the stretches.
+class PieceAssembler {
+ public:
+  enum Kind { kA, kBf, kBb };  // along A, along B forward, along B backward
+
+  PieceAssembler(BCnt* a, int sa, BCnt* b, int sb, std::vector<CrossPiece>& pieces)
+      : a_(a),
+        b_(b),
+        pieces_(pieces),
+        // Wanted classes: the area inside (2) or outside (1) the other contour.
+        wA_(sb > 0 ? 2 : 1),
+        wB_(sa > 0 ? 2 : 1),
+        backward_((sa > 0) != (sb > 0)),
+        ta_(T().tolAccuracy) {}
+
+  // Step 1: whether piece i starts a contour, and along which contour.
+  bool StartAt(size_t i, CrossPiece** start, Kind* kind) {
+    CrossPiece* s = &pieces_[i];
+    CrossPiece* sp = s;
+    if (s->classA == wA_) {
+      *kind = kA;
+    } else if (!backward_ && s->classB == wB_) {
+      *kind = kBf;
+    } else if (backward_ && (sp = PredecessorAlongB(s)) && sp->classB == wB_) {
+      *kind = kBb;
+    } else {
+      return false;
+    }
+    *start = sp;
+    return true;
+  }
+
+  // Step 2: the closed contour that starts with the stretch `sp`, followed
+  // from crossing to crossing until it is back at its start. 1 out of
+  // memory; *out stays null when the walk breaks off (no wanted stretch
+  // goes on from a crossing), since an open result is no boundary.
+  int TraceContour(CrossPiece* sp, Kind k, BCnt** out) {
+    *out = nullptr;
+    (k == kA ? sp->classA : sp->classB) = -2;
+    const CrossNode* startX = k == kBb ? sp->endCrossB : sp->startCross;
+    const double x0 = startX->xA, y0 = startX->yA;
+    CrossNode* end = EndOf(sp, k);
+    BCntElement* chain = nullptr;
+    if (Cut(sp, k, &chain)) return 1;
+    if (!chain) return 0;
+    BCnt* head = nullptr;
+    if (AddBCnt(&head, 0, chain, LastElement(chain), 0)) {
+      FreeBCntElements(&chain);
+      return 1;
+    }
+    CrossPiece* cur = sp;
+    Kind ck = k;
+    while (Dist(end->xA, end->yA, x0, y0) >= ta_) {
+      CrossPiece* chosen = nullptr;
+      Kind nk = kA;
+      bool zeroIds = false;
+      if (!ChooseNext(cur, ck, &chosen, &nk, &zeroIds)) {
+        FreeBCnt(head);
+        return 0;
+      }
+      (nk == kA ? chosen->classA : chosen->classB) = -2;
+      CrossNode* pend = nullptr;
+      if (AppendStretch(head, chosen, nk, zeroIds, &pend)) {
+        FreeBCnt(head);
+        return 1;
+      }
+      end = pend;
+      cur = chosen;
+      ck = nk;
+    }
+    *out = head;
+    return 0;
+  }
+
+ private:
+  CrossPiece* PredecessorAlongB(const CrossPiece* c) {
+    for (CrossPiece& q : pieces_)
       if (q.endCrossB == c->startCross) return &q;
     return nullptr;
-  };
-  enum Kind { kA, kBf, kBb };
+  }
+
+  CrossNode* EndOf(CrossPiece* p, Kind k) {
+    return k == kA ? p->endCrossA : k == kBf ? p->endCrossB : p->startCross;
+  }
+
   // Cuts the chosen stretch; a backward B stretch is reversed.
-  auto cut = [&](CrossPiece* p, Kind k, BCntElement** chain) -> int {
+  int Cut(CrossPiece* p, Kind k, BCntElement** chain) {
     *chain = nullptr;
-    int r = k == kA ? CutElementsPiece(a->first, p->startA, p->endA, chain)
-                    : CutElementsPiece(b->first, p->startB, p->endB, chain);
+    int r = k == kA ? CutElementsPiece(a_->first, p->startA, p->endA, chain)
+                    : CutElementsPiece(b_->first, p->startB, p->endB, chain);
     if (r) return 1;
     if (!*chain) return 0;
     if (NormalizeElements(*chain)) {
@@ -298,106 +368,88 @@ int AssembleCombinedPieces(BCnt* a, int sa, BCnt* b, int sb, CrossNode* crossing
       NormalizeElements(*chain);
     }
     return 0;
-  };
-  auto endOf = [&](CrossPiece* p, Kind k) {
-    return k == kA ? p->endCrossA : k == kBf ? p->endCrossB : p->startCross;
-  };
+  }
+
+  // The stretch after `cur` at its end crossing: a wanted stretch of A,
+  // else of B; failing both, a stretch on the boundary of the other (class
+  // 0 or -1), whose elements lose their ids since they belong to neither
+  // contour alone. False when none goes on.
+  bool ChooseNext(CrossPiece* cur, Kind ck, CrossPiece** chosen, Kind* nk, bool* zeroIds) {
+    CrossPiece* cand = ck == kA ? (cur->next ? cur->next : &pieces_[0]) : ck == kBf ? cur->nextAlongB : cur;
+    if (!cand) return false;
+    CrossPiece* bp = backward_ ? PredecessorAlongB(cand) : cand;
+    const Kind alongB = backward_ ? kBb : kBf;
+    if (cand->classA == wA_) {
+      *chosen = cand, *nk = kA;
+    } else if (bp && bp->classB == wB_) {
+      *chosen = bp, *nk = alongB;
+    } else if (cand->classA == 0 || cand->classA == -1) {
+      *chosen = cand, *nk = kA, *zeroIds = true;
+    } else if (bp && (bp->classB == 0 || bp->classB == -1)) {
+      *chosen = bp, *nk = alongB, *zeroIds = true;
+    }
+    return *chosen != nullptr;
+  }
+
+  // Joins the chosen stretch to the contour: its first point is the
+  // contour's last, so it is dropped; a stretch without length only moves
+  // the last point onto the crossing. 1 out of memory.
+  int AppendStretch(BCnt* head, CrossPiece* chosen, Kind nk, bool zeroIds, CrossNode** pend) {
+    BCntElement* piece = nullptr;
+    if (Cut(chosen, nk, &piece)) return 1;
+    *pend = EndOf(chosen, nk);
+    BCntElement* last = LastElement(head->first);
+    if (piece && piece->next) {
+      if (zeroIds)
+        for (BCntElement* e = piece; e; e = e->next) e->id = 0;
+      BCntElement* rest = piece->next;
+      piece->next = nullptr;
+      ContourFree(piece);
+      last->next = rest;
+      rest->prev = last;
+    } else {
+      FreeBCntElements(&piece);
+      last->x = (*pend)->xA;
+      last->y = (*pend)->yA;
+    }
+    return 0;
+  }
+
+  BCnt* a_;
+  BCnt* b_;
+  std::vector<CrossPiece>& pieces_;
+  const int wA_, wB_;
+  const bool backward_;
+  const double ta_;
+};
+
+}  // namespace
+
+int AssembleCombinedPieces(BCnt* a, int sa, BCnt* b, int sb, CrossNode* crossings,
+                           BCntRegion** out) {
+  (void)crossings;
+  *out = nullptr;
+  if (!gPieces || gPieces->empty()) return 0;
+  std::vector<CrossPiece>& P = *gPieces;
+  PieceAssembler assembler(a, sa, b, sb, P);
+  BCnt* contours = nullptr;
+  BCnt* ctail = nullptr;
   auto fail = [&](int r) {
     FreeBCntList(&contours);
     return r;
   };
   for (size_t i = 0; i < P.size(); ++i) {
-    CrossPiece* s = &P[i];
-    CrossPiece* sp = s;
-    Kind k;
-    if (s->classA == wA) {
-      k = kA;
-    } else if (!backward && s->classB == wB) {
-      k = kBf;
-    } else if (backward && (sp = predB(s)) && sp->classB == wB) {
-      k = kBb;
-    } else {
-      continue;
-    }
-    (k == kA ? sp->classA : sp->classB) = -2;
-    const CrossNode* startX = k == kBb ? sp->endCrossB : sp->startCross;
-    const double x0 = startX->xA, y0 = startX->yA;
-    CrossNode* end = endOf(sp, k);
-    BCntElement* chain = nullptr;
-    if (cut(sp, k, &chain)) return fail(1);
-    if (!chain) continue;
+    CrossPiece* sp = nullptr;
+    PieceAssembler::Kind k;
+    if (!assembler.StartAt(i, &sp, &k)) continue;
     BCnt* head = nullptr;
-    if (AddBCnt(&head, 0, chain, LastElement(chain), 0)) {
-      FreeBCntElements(&chain);
-      return fail(1);
-    }
-    CrossPiece* cur = sp;
-    Kind ck = k;
-    bool broken = false;
-    while (Dist(end->xA, end->yA, x0, y0) >= ta) {
-      CrossPiece* cand = ck == kA ? (cur->next ? cur->next : &P[0])
-                         : ck == kBf ? cur->nextAlongB
-                                     : cur;
-      if (!cand) {
-        broken = true;
-        break;
-      }
-      CrossPiece* bp = backward ? predB(cand) : cand;
-      CrossPiece* chosen = nullptr;
-      Kind nk = kA;
-      bool zeroIds = false;
-      if (cand->classA == wA) {
-        chosen = cand;
-        nk = kA;
-      } else if (bp && bp->classB == wB) {
-        chosen = bp;
-        nk = backward ? kBb : kBf;
-      } else if (cand->classA == 0 || cand->classA == -1) {
-        chosen = cand;
-        nk = kA;
-        zeroIds = true;
-      } else if (bp && (bp->classB == 0 || bp->classB == -1)) {
-        chosen = bp;
-        nk = backward ? kBb : kBf;
-        zeroIds = true;
-      }
-      if (!chosen) {
-        broken = true;
-        break;
-      }
-      (nk == kA ? chosen->classA : chosen->classB) = -2;
-      BCntElement* piece = nullptr;
-      if (cut(chosen, nk, &piece)) {
-        FreeBCnt(head);
-        return fail(1);
-      }
-      CrossNode* pend = endOf(chosen, nk);
-      BCntElement* last = LastElement(head->first);
-      if (piece && piece->next) {
-        if (zeroIds)
-          for (BCntElement* e = piece; e; e = e->next) e->id = 0;
-        BCntElement* rest = piece->next;
-        piece->next = nullptr;
-        ContourFree(piece);
-        last->next = rest;
-        rest->prev = last;
-      } else {
-        FreeBCntElements(&piece);
-        last->x = pend->xA;
-        last->y = pend->yA;
-      }
-      end = pend;
-      cur = chosen;
-      ck = nk;
-    }
-    if (broken) {
-      FreeBCnt(head);
-      continue;
-    }
+    if (assembler.TraceContour(sp, k, &head)) return fail(1);
+    if (!head) continue;
     if (UpdateBCnt(head)) {
       FreeBCnt(head);
       continue;
     }
+    // Step 3: a contour that crosses itself becomes its simple loops.
     BCnt* one = head;
     if (int r = RemoveContourLoops(&one)) {
       FreeBCntList(&one);
@@ -411,6 +463,8 @@ int AssembleCombinedPieces(BCnt* a, int sa, BCnt* b, int sb, CrossNode* crossing
     ctail = one;
     while (ctail->next) ctail = ctail->next;
   }
+  // Step 4: the contours nest into regions; two negative operands give the
+  // complement, whose regions are negated.
   int counter = -1;
   if (int r = MakeBCntRegions(&contours, &counter, out)) return fail(r);
   if (sa <= 0 && sb <= 0) {

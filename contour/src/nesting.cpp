@@ -9,7 +9,7 @@
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
 #include "contour/progress.h"
-#include "contour/trace.h"
+#include "trace.h"
 #include "geom_util.h"
 
 using namespace cgeom;

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "contour/crossings.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
 

@@ -13,7 +13,7 @@
 #include "contour/combine.h"
 #include "contour/cut.h"
 #include "contour/host_hooks.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/point_relations.h"
 #include "contour/progress.h"
 #include "geom_util.h"
@@ -193,17 +193,13 @@ int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, 
   return 0;
 }
 
-// Classification of the pieces by their distance to the sources, in four
-// phases: short pieces and corner marks; closed pieces (tested at their
-// middle, then split there); the source points of every piece end against
-// the other pieces; and at each node, the pieces that meet there against
-// each other, which finds the pieces that run along another.
-int offset_graph::ClassifyPieces(Graph& g, double progressStart, double progressEnd) {
+namespace {
+
+// Phase 1: pieces shorter than three far tolerances are short; a piece
+// whose ends and middle map to one source point is a corner mark (tag 1),
+// an arc around a sharp source corner, tested later against its fan.
+void MarkShortAndCornerPieces(Graph& g) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
-  const bool constant = gOffsetII.distanceMode == 0;
-  const double layerD = gOffsetII.layerDistance;
-  double progress = progressStart;
-  // 1. Preparation.
   for (PieceGroup* p : g.pieces) {
     StateOf(p) = PieceLength(p) < 3 * tf ? kShort : kFree;
     p->tag = 0;
@@ -214,51 +210,62 @@ int offset_graph::ClassifyPieces(Graph& g, double progressStart, double progress
     MapPieceToSource(p->contour, 0.5 * (StartPos(p) + EndPos(p)), &sm, &m, &d);
     if (s0 && s0 == s1 && s0 == sm && std::fabs(a - b) < ta && std::fabs(a - m) < ta) p->tag = 1;
   }
-  const int m = static_cast<int>(g.degree.size()) - 1;
-  if (g.pieces.empty() || m <= 0) return 0;
-  // 2. Closed pieces.
+}
+
+// Phase 2: a closed piece has one node for both ends, so the node tests
+// cannot judge it; it is tested at its middle against its source and, when
+// kept, split there into two pieces joined by a new node of degree 2.
+int SplitClosedPieces(Graph& g, int m, double progressStart, double progressEnd,
+                      double& progress) {
+  const double tf = T().tolFar;
   bool anyClosed = false;
   for (PieceGroup* p : g.pieces) anyClosed |= StartNode(p) == EndNode(p);
-  if (anyClosed) {
-    const double step = 0.2 * (progressEnd - progressStart) / (g.pieces.size() + 1);
-    int next = m;
-    for (PieceGroup* p : std::vector<PieceGroup*>(g.pieces)) {
-      if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
-      if (StartNode(p) != EndNode(p)) continue;
-      if (StateOf(p) == kShort) {
-        StateOf(p) = kDiscarded;
-        continue;
-      }
-      const double mid = 0.5 * (StartPos(p) + EndPos(p));
-      BCnt* src = nullptr;
-      double spos, h;
-      OffsetIISourceDistance(p->contour, mid, &src, &spos, &h);
-      if (src && src->first) {
-        double x, y, d, q;
-        PointAtLength(src->first, spos + tf, &x, &y, nullptr);
-        PieceNearest(p, x, y, &d, &q);
-        if (h - tf > d) StateOf(p) = kDiscarded;
-      }
-      if (StateOf(p) != kFree) continue;
-      if (PieceLength(p) < 4 * tf) {
-        StateOf(p) = kShort;
-        continue;
-      }
-      PieceGroup* second = nullptr;
-      if (SplitPieceGroup(p, mid, &second)) return 1;
-      if (!second) continue;
-      try {
-        g.degree.push_back(2);
-      } catch (const std::bad_alloc&) {
-        return 1;
-      }
-      ++next;
-      EndNode(p) = -next;
-      StartNode(second) = -next;
+  if (!anyClosed) return 0;
+  const double step = 0.2 * (progressEnd - progressStart) / (g.pieces.size() + 1);
+  int next = m;
+  for (PieceGroup* p : std::vector<PieceGroup*>(g.pieces)) {
+    if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
+    if (StartNode(p) != EndNode(p)) continue;
+    if (StateOf(p) == kShort) {
+      StateOf(p) = kDiscarded;
+      continue;
     }
-    g.Index();
+    const double mid = 0.5 * (StartPos(p) + EndPos(p));
+    BCnt* src = nullptr;
+    double spos, h;
+    OffsetIISourceDistance(p->contour, mid, &src, &spos, &h);
+    if (src && src->first) {
+      double x, y, d, q;
+      PointAtLength(src->first, spos + tf, &x, &y, nullptr);
+      PieceNearest(p, x, y, &d, &q);
+      if (h - tf > d) StateOf(p) = kDiscarded;
+    }
+    if (StateOf(p) != kFree) continue;
+    if (PieceLength(p) < 4 * tf) {
+      StateOf(p) = kShort;
+      continue;
+    }
+    PieceGroup* second = nullptr;
+    if (SplitPieceGroup(p, mid, &second)) return 1;
+    if (!second) continue;
+    try {
+      g.degree.push_back(2);
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    ++next;
+    EndNode(p) = -next;
+    StartNode(second) = -next;
   }
-  // 3. End tests.
+  g.Index();
+  return 0;
+}
+
+// Phase 3: the source point of every piece end is tested against the other
+// pieces: a piece that comes nearer to it than its offset distance cuts
+// into the material the source keeps and is discarded.
+int TestPieceEnds(Graph& g, double progressEnd, double& progress) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
   const size_t count = g.pieces.size();
   double step = 1.4 * (progressEnd - progress) / (2.0 * count + 1);
   for (size_t i = 0; i < count; ++i) {
@@ -286,8 +293,17 @@ int offset_graph::ClassifyPieces(Graph& g, double progressStart, double progress
       }
     }
   }
-  // 4. Node tests.
-  step = (progressEnd - progress) / m;
+  return 0;
+}
+
+// Phase 4: at each node the pieces meeting there are tested against each
+// other: dangling far ends, pieces that run along another (kAlong), and
+// approaches that come too near a source point or into a corner fan.
+int TestPiecesAtNodes(Graph& g, int m, double progressEnd, double& progress) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  const bool constant = gOffsetII.distanceMode == 0;
+  const double layerD = gOffsetII.layerDistance;
+  const double step = (progressEnd - progress) / m;
   for (int node = 1; node <= m; ++node) {
     if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
     const std::vector<size_t>& at = g.atNode[static_cast<size_t>(node)];
@@ -370,8 +386,24 @@ int offset_graph::ClassifyPieces(Graph& g, double progressStart, double progress
         }
       }
     }
-  }
-  return 0;
+  }  return 0;
+}
+
+}  // namespace
+
+// Classification of the pieces by their distance to the sources, in four
+// phases: short pieces and corner marks; closed pieces (tested at their
+// middle, then split there); the source points of every piece end against
+// the other pieces; and at each node, the pieces that meet there against
+// each other, which finds the pieces that run along another.
+int offset_graph::ClassifyPieces(Graph& g, double progressStart, double progressEnd) {
+  double progress = progressStart;
+  MarkShortAndCornerPieces(g);
+  const int m = static_cast<int>(g.degree.size()) - 1;
+  if (g.pieces.empty() || m <= 0) return 0;
+  if (int r = SplitClosedPieces(g, m, progressStart, progressEnd, progress)) return r;
+  if (int r = TestPieceEnds(g, progressEnd, progress)) return r;
+  return TestPiecesAtNodes(g, m, progressEnd, progress);
 }
 
 double offset_graph::PieceLength(const PieceGroup* p) { return EndPos(p) - StartPos(p); }

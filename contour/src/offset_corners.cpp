@@ -10,7 +10,7 @@
 #include "contour/crossings.h"
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "geom_util.h"
 #include "offset_curve.h"
 
@@ -356,6 +356,239 @@ int OffsetIIFillet(double s1x, double s1y, const BCntElement* ext1, double s2x, 
   return Fillet(a, b, radius, t1x, t1y, t2x, t2y, cfx, cfy);
 }
 
+namespace {
+
+// The corner between two offset segments of which at least one is an arc:
+// the segments' extensions (an arc extends along its circle), shortened to
+// where they come closest, meet or are bridged, and the corner is cut or
+// rounded so that it reaches no further than G from the source corner. A
+// step that finds no sound geometry falls back to the plain corner join.
+struct ArcCorner {
+  const BCntElement* before;
+  const BCntElement* corner;
+  const BCntElement* after;
+  double D, accuracy;
+  double ta, tf;
+  double F, G;
+  const BCntElement* inArc;
+  const BCntElement* outArc;
+  bool inIsArc, outIsArc;
+  double px, py;
+  double A1x = 0, A1y = 0, B1x = 0, B1y = 0;
+  Ext in{}, out{};
+  int m1 = 0, m2 = 0;
+  double R1 = 0, R2 = 0;
+  double N1x = 0, N1y = 0, N2x = 0, N2y = 0, gap = 0;
+  double Cfx = 0, Cfy = 0, rho = 0;
+
+  // Step 1: the extensions of the incoming and the outgoing segment from
+  // their offset ends A1 and B1; a line runs on far past the corner.
+  bool Extensions() {
+    if (!inIsArc) {
+      double L = Dist(before->x, before->y, px, py);
+      if (L < ta) return false;
+      double ux = (px - before->x) / L, uy = (py - before->y) / L;
+      A1x = px + D * uy;
+      A1y = py - D * ux;
+      in = LineCurve(A1x, A1y, A1x + 100 * G * ux, A1y + 100 * G * uy);
+    } else {
+      m1 = inArc->arcDir;
+      R1 = m1 * D + inArc->radius;
+      if (R1 < ta || inArc->radius <= 0) return false;
+      A1x = inArc->cx + (px - inArc->cx) * R1 / inArc->radius;
+      A1y = inArc->cy + (py - inArc->cy) * R1 / inArc->radius;
+      in = ArcCurve(A1x, A1y, 2 * inArc->cx - A1x, 2 * inArc->cy - A1y, inArc->cx, inArc->cy, R1, m1);
+    }
+    if (!outIsArc) {
+      double L = Dist(px, py, after->x, after->y);
+      if (L < ta) return false;
+      double vx = (after->x - px) / L, vy = (after->y - py) / L;
+      B1x = px + D * vy;
+      B1y = py - D * vx;
+      out = LineCurve(B1x, B1y, B1x - 100 * G * vx, B1y - 100 * G * vy);
+    } else {
+      m2 = outArc->arcDir;
+      R2 = m2 * D + outArc->radius;
+      if (R2 < ta || outArc->radius <= 0) return false;
+      B1x = outArc->cx + (px - outArc->cx) * R2 / outArc->radius;
+      B1y = outArc->cy + (py - outArc->cy) * R2 / outArc->radius;
+      out = ArcCurve(B1x, B1y, 2 * outArc->cx - B1x, 2 * outArc->cy - B1y, outArc->cx,
+                       outArc->cy, R2, -m2);
+    }
+    return true;
+  }
+
+  // Step 2: the extensions shortened to the stretch where they come
+  // closest, since beyond it they only move apart again.
+  bool ShortenExtensions() {
+    if (!inIsArc || !outIsArc) {
+      const Ext& line = inIsArc ? out : in;
+      Ext& lineM = inIsArc ? out : in;
+      Ext& arcM = inIsArc ? in : out;
+      double tL, tA, d;
+      LineArcDistanceAt(line.sx, line.sy, line.e.x, line.e.y, arcM.sx, arcM.sy, &arcM.e, &tL, &tA, &d);
+      const double Rarc = arcM.e.radius;
+      if (tL < tf || tA < tf || tA > 2 * kPi * Rarc - tf) return false;
+      double L = Dist(lineM.sx, lineM.sy, lineM.e.x, lineM.e.y);
+      lineM.e.x = lineM.sx + (lineM.e.x - lineM.sx) * tL / L;
+      lineM.e.y = lineM.sy + (lineM.e.y - lineM.sy) * tL / L;
+      double ax, ay;
+      PointAlongArc(arcM.sx, arcM.sy, &arcM.e, tA, &ax, &ay);
+      arcM.e.x = ax;
+      arcM.e.y = ay;
+    } else {
+      double d = Dist(in.e.cx, in.e.cy, out.e.cx, out.e.cy);
+      if (d < tf) return false;
+      double s = in.e.arcDir == out.e.arcDir ? 1 : -1;
+      double ix = in.e.cx + (out.e.cx - in.e.cx) * s * R1 / d, iy = in.e.cy + (out.e.cy - in.e.cy) * s * R1 / d;
+      double ox = out.e.cx + (in.e.cx - out.e.cx) * s * R2 / d, oy = out.e.cy + (in.e.cy - out.e.cy) * s * R2 / d;
+      if (Dist(ix, iy, A1x, A1y) < tf || Dist(ox, oy, B1x, B1y) < tf) return false;
+      in.e.x = ix;
+      in.e.y = iy;
+      out.e.x = ox;
+      out.e.y = oy;
+    }
+    return true;
+  }
+
+  // Step 3: where the extensions cross (N1 = N2), or their nearest points
+  // N1, N2 when they pass each other at a gap; a gap that leaves the corner
+  // within G + F needs no cut.
+  bool MeetExtensions() {
+    bool crossed;
+    {
+      EngineToleranceScope fine(kEngineEps, 3 * kEngineEps);
+      crossed = CrossExt(in, out, &N1x, &N1y) != 0;
+    }
+    if (crossed) {
+      N2x = N1x;
+      N2y = N1y;
+    } else {
+      NearestOfExts(in, out, &N1x, &N1y, &N2x, &N2y, &gap);
+      double dc;
+      PointLineDistance(px, py, N1x, N1y, N2x, N2y, &dc);
+      if (dc < G + F) return false;
+    }
+    in.e.x = N1x;
+    in.e.y = N1y;
+    out.e.x = N2x;
+    out.e.y = N2y;
+    return true;
+  }
+
+  // Step 4: without a fillet the corner is cut by a chord whose middle
+  // lies at G; with one, the fillet radius is searched so that the fillet
+  // reaches no further than G.
+  bool RoundCorner() {
+    if (F == 0) {
+      double Mx = gap > ta ? 0.5 * (N1x + N2x) : N1x, My = gap > ta ? 0.5 * (N1y + N2y) : N1y;
+      double dc = Dist(px, py, Mx, My);
+      if (dc < D) return false;
+      if (dc >= G) {
+        // cut the corner so that the middle of the chord lies at G
+        auto start = [&] { return std::fmin(std::fmin(Dist(px, py, N1x, N1y), Dist(px, py, N2x, N2y)), G); };
+        double r = start();
+        int failures = 0;
+        for (int step = 0; step < 200; ++step) {
+          double Pax, Pay, Pbx, Pby;
+          if (!PointAtRadius(px, py, r, in, &Pax, &Pay) || !PointAtRadius(px, py, r, out, &Pbx, &Pby)) {
+            r = start();
+            if (++failures >= 10) break;
+            continue;
+          }
+          double dm = Dist(px, py, 0.5 * (Pax + Pbx), 0.5 * (Pay + Pby));
+          double e = std::fabs(dm - G);
+          bool done = e < accuracy;
+          if (!done && std::fabs(dm - r) < accuracy && ++failures >= 10) done = true;
+          if (done || step == 199) {
+            N1x = Pax;
+            N1y = Pay;
+            N2x = Pbx;
+            N2y = Pby;
+            break;
+          }
+          r += dm < G ? e : -e;
+        }
+      }
+    } else {
+      double t1x, t1y, t2x, t2y;
+      if (Fillet(in, out, F, &t1x, &t1y, &t2x, &t2y, &Cfx, &Cfy)) {
+        N1x = t1x;
+        N1y = t1y;
+        N2x = t2x;
+        N2y = t2y;
+        rho = F;
+      } else {
+        Cfx = 0.5 * (N1x + N2x);
+        Cfy = 0.5 * (N1y + N2y);
+        rho = gap / 2;
+      }
+      double reach = Dist(Cfx, Cfy, px, py) + rho;
+      if (reach >= G + ta) {
+        double rlo = D, reachLo = D, rhi = rho, reachHi = reach, r = rho;
+        for (int step = 0; step < 10; ++step) {
+          if (std::fabs(reachHi - reachLo) < accuracy) break;
+          r = rlo + (G - reachLo) * (rhi - rlo) / (reachHi - reachLo);
+          if (Fillet(in, out, r, &t1x, &t1y, &t2x, &t2y, &Cfx, &Cfy)) {
+            N1x = t1x;
+            N1y = t1y;
+            N2x = t2x;
+            N2y = t2y;
+          }
+          reach = Dist(Cfx, Cfy, px, py) + r;
+          if (std::fabs(reach - G) < accuracy) break;
+          if (reach >= G) {
+            rhi = r;
+            reachHi = reach;
+          } else {
+            rlo = r;
+            reachLo = reach;
+          }
+        }
+        rho = r;
+      }
+    }
+    return true;
+  }
+
+  // Step 5: the corner chain A1, N1 (along the incoming curve), the cut or
+  // fillet to N2, and B1 (along the outgoing curve). 1 out of memory.
+  int EmitChain(int side, BCntElement** chain) {
+    BCntElement* cur = nullptr;
+    BCntElement* first = nullptr;
+    int fail = 0;
+    auto add = [&](int arc, double x, double y, double cx, double cy, double r) {
+      if (fail) return;
+      fail = AddBCntElement(&cur, corner->id, corner->kind, arc, x, y, corner->z, cx, cy, r, 0, 0,
+                            0, 0);
+      if (!first) first = cur;
+    };
+    add(0, A1x, A1y, 0, 0, 0);
+    if (inIsArc) add(m1, N1x, N1y, inArc->cx, inArc->cy, R1);
+    else add(0, N1x, N1y, 0, 0, 0);
+    if (Dist(N1x, N1y, N2x, N2y) > ta) {
+      if (F > 0 && rho > 0) add(1, N2x, N2y, Cfx, Cfy, rho);
+      else add(0, N2x, N2y, 0, 0, 0);
+    }
+    if (outIsArc) add(m2, B1x, B1y, outArc->cx, outArc->cy, R2);
+    else add(0, B1x, B1y, 0, 0, 0);
+    if (fail) {
+      FreeBCntElements(&first);
+      return 1;
+    }
+    NormalizeElements(first);
+    for (BCntElement* e = first; e; e = e->next) e->codeIn = corner->codeIn;
+    if (side == 1 && first && first->next) {
+      ReverseElements(&first);
+      NormalizeElements(first);
+    }
+    *chain = first;
+    return 0;
+}
+};
+
+}  // namespace
+
 int OffsetIIArcCorner(const BCntElement* before, const BCntElement* corner,
                       const BCntElement* after, double D, double cornerAngleMin,
                       double cornerAngleMax, double accuracy, int side, int cornerFlags,
@@ -375,186 +608,9 @@ int OffsetIIArcCorner(const BCntElement* before, const BCntElement* corner,
   const BCntElement* outArc = after;
   const bool inIsArc = inArc->arcDir != 0, outIsArc = outArc->arcDir != 0;
   if (!inIsArc && !outIsArc) return plain();
-  const double px = corner->x, py = corner->y;
-  double A1x, A1y, B1x, B1y;
-  Ext in{}, out{};
-  int m1 = 0, m2 = 0;
-  double R1 = 0, R2 = 0;
-  if (!inIsArc) {
-    double L = Dist(before->x, before->y, px, py);
-    if (L < ta) return plain();
-    double ux = (px - before->x) / L, uy = (py - before->y) / L;
-    A1x = px + D * uy;
-    A1y = py - D * ux;
-    in = LineCurve(A1x, A1y, A1x + 100 * G * ux, A1y + 100 * G * uy);
-  } else {
-    m1 = inArc->arcDir;
-    R1 = m1 * D + inArc->radius;
-    if (R1 < ta || inArc->radius <= 0) return plain();
-    A1x = inArc->cx + (px - inArc->cx) * R1 / inArc->radius;
-    A1y = inArc->cy + (py - inArc->cy) * R1 / inArc->radius;
-    in = ArcCurve(A1x, A1y, 2 * inArc->cx - A1x, 2 * inArc->cy - A1y, inArc->cx, inArc->cy, R1, m1);
-  }
-  if (!outIsArc) {
-    double L = Dist(px, py, after->x, after->y);
-    if (L < ta) return plain();
-    double vx = (after->x - px) / L, vy = (after->y - py) / L;
-    B1x = px + D * vy;
-    B1y = py - D * vx;
-    out = LineCurve(B1x, B1y, B1x - 100 * G * vx, B1y - 100 * G * vy);
-  } else {
-    m2 = outArc->arcDir;
-    R2 = m2 * D + outArc->radius;
-    if (R2 < ta || outArc->radius <= 0) return plain();
-    B1x = outArc->cx + (px - outArc->cx) * R2 / outArc->radius;
-    B1y = outArc->cy + (py - outArc->cy) * R2 / outArc->radius;
-    out = ArcCurve(B1x, B1y, 2 * outArc->cx - B1x, 2 * outArc->cy - B1y, outArc->cx,
-                     outArc->cy, R2, -m2);
-  }
-  // Shorten the extensions to the stretch where they come closest.
-  if (!inIsArc || !outIsArc) {
-    const Ext& line = inIsArc ? out : in;
-    Ext& lineM = inIsArc ? out : in;
-    Ext& arcM = inIsArc ? in : out;
-    double tL, tA, d;
-    LineArcDistanceAt(line.sx, line.sy, line.e.x, line.e.y, arcM.sx, arcM.sy, &arcM.e, &tL, &tA, &d);
-    const double Rarc = arcM.e.radius;
-    if (tL < tf || tA < tf || tA > 2 * kPi * Rarc - tf) return plain();
-    double L = Dist(lineM.sx, lineM.sy, lineM.e.x, lineM.e.y);
-    lineM.e.x = lineM.sx + (lineM.e.x - lineM.sx) * tL / L;
-    lineM.e.y = lineM.sy + (lineM.e.y - lineM.sy) * tL / L;
-    double ax, ay;
-    PointAlongArc(arcM.sx, arcM.sy, &arcM.e, tA, &ax, &ay);
-    arcM.e.x = ax;
-    arcM.e.y = ay;
-  } else {
-    double d = Dist(in.e.cx, in.e.cy, out.e.cx, out.e.cy);
-    if (d < tf) return plain();
-    double s = in.e.arcDir == out.e.arcDir ? 1 : -1;
-    double ix = in.e.cx + (out.e.cx - in.e.cx) * s * R1 / d, iy = in.e.cy + (out.e.cy - in.e.cy) * s * R1 / d;
-    double ox = out.e.cx + (in.e.cx - out.e.cx) * s * R2 / d, oy = out.e.cy + (in.e.cy - out.e.cy) * s * R2 / d;
-    if (Dist(ix, iy, A1x, A1y) < tf || Dist(ox, oy, B1x, B1y) < tf) return plain();
-    in.e.x = ix;
-    in.e.y = iy;
-    out.e.x = ox;
-    out.e.y = oy;
-  }
-  double N1x, N1y, N2x, N2y, gap = 0;
-  bool crossed;
-  {
-    EngineToleranceScope fine(kEngineEps, 3 * kEngineEps);
-    crossed = CrossExt(in, out, &N1x, &N1y) != 0;
-  }
-  if (crossed) {
-    N2x = N1x;
-    N2y = N1y;
-  } else {
-    NearestOfExts(in, out, &N1x, &N1y, &N2x, &N2y, &gap);
-    double dc;
-    PointLineDistance(px, py, N1x, N1y, N2x, N2y, &dc);
-    if (dc < G + F) return plain();
-  }
-  in.e.x = N1x;
-  in.e.y = N1y;
-  out.e.x = N2x;
-  out.e.y = N2y;
-  double Cfx = 0, Cfy = 0, rho = 0;
-  if (F == 0) {
-    double Mx = gap > ta ? 0.5 * (N1x + N2x) : N1x, My = gap > ta ? 0.5 * (N1y + N2y) : N1y;
-    double dc = Dist(px, py, Mx, My);
-    if (dc < D) return plain();
-    if (dc >= G) {
-      // cut the corner so that the middle of the chord lies at G
-      auto start = [&] { return std::fmin(std::fmin(Dist(px, py, N1x, N1y), Dist(px, py, N2x, N2y)), G); };
-      double r = start();
-      int failures = 0;
-      for (int step = 0; step < 200; ++step) {
-        double Pax, Pay, Pbx, Pby;
-        if (!PointAtRadius(px, py, r, in, &Pax, &Pay) || !PointAtRadius(px, py, r, out, &Pbx, &Pby)) {
-          r = start();
-          if (++failures >= 10) break;
-          continue;
-        }
-        double dm = Dist(px, py, 0.5 * (Pax + Pbx), 0.5 * (Pay + Pby));
-        double e = std::fabs(dm - G);
-        bool done = e < accuracy;
-        if (!done && std::fabs(dm - r) < accuracy && ++failures >= 10) done = true;
-        if (done || step == 199) {
-          N1x = Pax;
-          N1y = Pay;
-          N2x = Pbx;
-          N2y = Pby;
-          break;
-        }
-        r += dm < G ? e : -e;
-      }
-    }
-  } else {
-    double t1x, t1y, t2x, t2y;
-    if (Fillet(in, out, F, &t1x, &t1y, &t2x, &t2y, &Cfx, &Cfy)) {
-      N1x = t1x;
-      N1y = t1y;
-      N2x = t2x;
-      N2y = t2y;
-      rho = F;
-    } else {
-      Cfx = 0.5 * (N1x + N2x);
-      Cfy = 0.5 * (N1y + N2y);
-      rho = gap / 2;
-    }
-    double reach = Dist(Cfx, Cfy, px, py) + rho;
-    if (reach >= G + ta) {
-      double rlo = D, reachLo = D, rhi = rho, reachHi = reach, r = rho;
-      for (int step = 0; step < 10; ++step) {
-        if (std::fabs(reachHi - reachLo) < accuracy) break;
-        r = rlo + (G - reachLo) * (rhi - rlo) / (reachHi - reachLo);
-        if (Fillet(in, out, r, &t1x, &t1y, &t2x, &t2y, &Cfx, &Cfy)) {
-          N1x = t1x;
-          N1y = t1y;
-          N2x = t2x;
-          N2y = t2y;
-        }
-        reach = Dist(Cfx, Cfy, px, py) + r;
-        if (std::fabs(reach - G) < accuracy) break;
-        if (reach >= G) {
-          rhi = r;
-          reachHi = reach;
-        } else {
-          rlo = r;
-          reachLo = reach;
-        }
-      }
-      rho = r;
-    }
-  }
-  BCntElement* cur = nullptr;
-  BCntElement* first = nullptr;
-  int fail = 0;
-  auto add = [&](int arc, double x, double y, double cx, double cy, double r) {
-    if (fail) return;
-    fail = AddBCntElement(&cur, corner->id, corner->kind, arc, x, y, corner->z, cx, cy, r, 0, 0,
-                          0, 0);
-    if (!first) first = cur;
-  };
-  add(0, A1x, A1y, 0, 0, 0);
-  if (inIsArc) add(m1, N1x, N1y, inArc->cx, inArc->cy, R1);
-  else add(0, N1x, N1y, 0, 0, 0);
-  if (Dist(N1x, N1y, N2x, N2y) > ta) {
-    if (F > 0 && rho > 0) add(1, N2x, N2y, Cfx, Cfy, rho);
-    else add(0, N2x, N2y, 0, 0, 0);
-  }
-  if (outIsArc) add(m2, B1x, B1y, outArc->cx, outArc->cy, R2);
-  else add(0, B1x, B1y, 0, 0, 0);
-  if (fail) {
-    FreeBCntElements(&first);
-    return 1;
-  }
-  NormalizeElements(first);
-  for (BCntElement* e = first; e; e = e->next) e->codeIn = corner->codeIn;
-  if (side == 1 && first && first->next) {
-    ReverseElements(&first);
-    NormalizeElements(first);
-  }
-  *chain = first;
-  return 0;
+  ArcCorner c{before, corner, after, D, accuracy, ta, tf, F, G, inArc, outArc, inIsArc, outIsArc,
+              corner->x, corner->y};
+  if (!c.Extensions() || !c.ShortenExtensions() || !c.MeetExtensions() || !c.RoundCorner())
+    return plain();
+  return c.EmitChain(side, chain);
 }

@@ -8,7 +8,7 @@
 
 #include "contour/crossings.h"
 #include "contour/element_distance.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"

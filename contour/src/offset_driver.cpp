@@ -9,7 +9,8 @@
 #include "contour/element_distance.h"
 #include "contour/loops.h"
 #include "contour/offset.h"
-#include "contour/offset_stages.h"
+#include "engine_context.h"
+#include "offset_stages.h"
 #include "contour/stretches.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
@@ -17,7 +18,7 @@
 
 using namespace cgeom;
 
-OffsetIIState gOffsetII;
+OffsetIIState& gOffsetII = gContourEngine.offset;
 
 namespace {
 
@@ -126,6 +127,199 @@ int ReferencePieces(const BCnt* list, PieceGroup** out) {
     tail = g;
   }
   return 0;
+}
+
+// Step 1: every source contour is measured, numbered and reversed for the
+// run (a contour too short for the accuracy is dropped). Per-vertex and
+// rising distances need chords in place of arcs whose distance changes
+// along them, since an arc offsets only at one distance. reversedUntil
+// follows the contours already reversed, so that a failure can turn back
+// exactly those.
+int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count) {
+  auto& S = gOffsetII;
+  for (BCnt* c = *contours; c;) {
+    BCnt* next = c->next;
+    bool drop = false;
+    if (S.cleanupMode != 2 && (S.distanceMode == 1 || S.distanceMode == 3)) {
+      double L = MeasureElements(c->first);
+      if (!c->first || L < S.accuracy) {
+        drop = true;
+      } else {
+        bool firstEl = true;
+        for (BCntElement* e = c->first; e; e = e->next) {
+          e->id = static_cast<int>(++*count);
+          if (!firstEl) e->z = 1.0;
+          if (!firstEl && e->arcDir &&
+              std::fabs(e->param - e->prev->param) > kEngineEps) {
+            BCntElement* p = e->prev;
+            if (ArcToChords(p, e, S.accuracy)) return kOffsetFailed;
+          }
+          firstEl = false;
+        }
+        c->last = c->first;
+        ReverseElements(&c->first);
+        MeasureElements(c->first);
+      }
+    } else {
+      if (UpdateBCnt(c)) {
+        drop = true;
+      } else {
+        if (S.cleanupMode != 2) MergeElements(c->first);
+        for (BCntElement* e = c->first; e; e = e->next) {
+          e->id = static_cast<int>(++*count);
+          e->z = 1.0;
+        }
+        if (S.cleanupMode != 2 && S.distanceMode == 2) {
+          for (BCntElement* e = c->first->next; e; e = e->next)
+            if (e->arcDir && ArcToChords(e->prev, e, S.accuracy)) return kOffsetFailed;
+        }
+        c->last = c->first;
+        ReverseElements(&c->first);
+        {
+          EngineToleranceScope fine(kEngineEps, 5 * kEngineEps);
+          UpdateBCnt(c);
+        }
+      }
+    }
+    if (drop) {
+      RemoveBCnt(c, contours);
+      FreeBCnt(c);
+    }
+    reversedUntil = next;
+    if (*count > kMaxElements) return kOffsetTooMany;
+    c = next;
+  }
+  return 0;
+}
+
+// Step 2 for layer modes 0 and 1: the first layer at the distance, each
+// further layer a step on (mode 0 offsets the previous layer, mode 1 the
+// source again). A later layer that comes closer to the source than its
+// distance is removed, since it would cut into material already taken.
+// The first layer must give a result; a later failure ends the layers.
+int OffsetSuccessiveLayers(int extraLayers, double distance, double step, RunCleanup& run,
+                           BCnt** result) {
+  auto& S = gOffsetII;
+  S.previousDistance = S.cumulativeDistance = distance;
+  for (int i = 0; i <= extraLayers; ++i) {
+    const int layer = i + 1;
+    if (S.distanceMode == 2) {
+      double di = distance + i * step;
+      S.layerDistance = di + step;
+      for (BCnt* w = S.workingContours; w; w = w->next) {
+        UpdateBCnt(w);
+        double L = w->last ? w->last->cumLength : 0;
+        for (BCntElement* e = w->first; e; e = e->next)
+          e->param = di + (S.layerDistance - di) * (L > 0 ? e->cumLength / L : 0);
+      }
+    } else if (i == 0) {
+      S.layerDistance = distance;
+    } else {
+      S.cumulativeDistance += step;
+      S.layerDistance = S.layerMode == 1 ? S.cumulativeDistance : step;
+      if (i >= 2) S.previousDistance = step;
+    }
+    if (S.distanceMode == 0 && S.layerDistance < T().tolAccuracy) {
+      // A zero distance: the result is the working contours with their
+      // loops removed.
+      BCnt* copy = nullptr;
+      if (CloneBCntList(S.workingContours, &copy)) return kOffsetFailed;
+      if (int r = RemoveContourLoops(&copy)) {
+        FreeBCntList(&copy);
+        return r;
+      }
+      FreeBCntList(result);
+      *result = copy;
+      return 0;
+    }
+    int status;
+    {
+      ProgressScope outer;
+      if ((status = ProgressStep(959, 3, layer, extraLayers + 1, 0))) return status;
+      ProgressScope inner;
+      status = OffsetIILayer(layer);
+    }
+    if (status == 0 && i > 0 && S.cleanupMode == 0 && S.layerMode == 0) {
+      for (BCnt* c = S.layerContours; c;) {
+        BCnt* n = c->next;
+        double e = S.distanceMode == 0 || S.distanceMode == 2
+                       ? i * step + 0.9 * distance
+                       : (i + 0.9) * c->first->param;
+        double d = e;
+        if (int r = PointPiecesDistance(c->first->x, c->first->y, run.reference, 0, nullptr, &d))
+          return r;
+        if (d < e - T().tolFar) {
+          RemoveBCnt(c, &S.layerContours);
+          FreeBCnt(c);
+        }
+        c = n;
+      }
+    }
+    if (i == 0) {
+      if (status) return status;
+      if (!S.layerContours) return kOffsetNoResult;
+    } else if (status) {
+      return 0;
+    }
+    for (BCnt* c = S.layerContours; c; c = c->next) c->id = layer;
+    BCnt* made = S.layerContours;
+    S.layerContours = nullptr;
+    // In layer mode 0 the next layer offsets this one.
+    const bool next = S.layerMode == 0 && S.distanceMode != 2 && i < extraLayers;
+    int r = next ? BuildWorking(&made, true) : 0;
+    AppendList(result, made);
+    if (r) return kOffsetFailed;
+    if (next && !S.workingContours) return 0;
+  }
+  return 0;
+}
+
+// Step 2 for layer modes 2 and 3: the two- and three-pass offsets, where
+// each pass offsets the result of the pass before and only the last pass
+// is the result.
+int OffsetInPasses(double distance, double step, BCnt** result) {
+  auto& S = gOffsetII;
+  const int passes = S.layerMode == 2 ? 2 : 3;
+  for (int pass = 1; pass <= passes; ++pass) {
+    if (S.layerMode == 2) S.layerDistance = pass == 1 ? distance + step : distance;
+    else S.layerDistance = pass == 2 ? 2 * distance : distance;
+    int status;
+    {
+      ProgressScope lv;
+      status = OffsetIILayer(pass);
+    }
+    if (status == 0 && !S.layerContours) status = kOffsetNoResult;
+    if (status) return status;
+    if (pass < passes) {
+      OffsetIIPromoteLayer();
+    } else {
+      *result = S.layerContours;
+      S.layerContours = nullptr;
+    }
+  }
+  return 0;
+}
+
+// Step 3: the result (and, unless kept reversed, the source) turned back to
+// the caller's direction, measured at the run's accuracy; degenerate
+// contours are dropped.
+void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
+  auto& S = gOffsetII;
+  if (!keepReversed) {
+    for (BCnt* c = *result; c; c = c->next) ReverseContour(c);
+    for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
+  }
+  SetEngineTolerances(S.accuracy, 3 * S.accuracy);
+  for (BCnt* c = *result; c;) {
+    BCnt* n = c->next;
+    if (UpdateBCnt(c)) {
+      RemoveBCnt(c, result);
+      FreeBCnt(c);
+    } else {
+      SetElementKinds(c->first);
+    }
+    c = n;
+  }
 }
 
 }  // namespace
@@ -245,58 +439,7 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
   };
 
   long count = 0;
-  for (BCnt* c = *contours; c;) {
-    BCnt* next = c->next;
-    bool drop = false;
-    if (S.cleanupMode != 2 && (S.distanceMode == 1 || S.distanceMode == 3)) {
-      double L = MeasureElements(c->first);
-      if (!c->first || L < S.accuracy) {
-        drop = true;
-      } else {
-        bool firstEl = true;
-        for (BCntElement* e = c->first; e; e = e->next) {
-          e->id = static_cast<int>(++count);
-          if (!firstEl) e->z = 1.0;
-          if (!firstEl && e->arcDir &&
-              std::fabs(e->param - e->prev->param) > kEngineEps) {
-            BCntElement* p = e->prev;
-            if (ArcToChords(p, e, S.accuracy)) return fail(kOffsetFailed);
-          }
-          firstEl = false;
-        }
-        c->last = c->first;
-        ReverseElements(&c->first);
-        MeasureElements(c->first);
-      }
-    } else {
-      if (UpdateBCnt(c)) {
-        drop = true;
-      } else {
-        if (S.cleanupMode != 2) MergeElements(c->first);
-        for (BCntElement* e = c->first; e; e = e->next) {
-          e->id = static_cast<int>(++count);
-          e->z = 1.0;
-        }
-        if (S.cleanupMode != 2 && S.distanceMode == 2) {
-          for (BCntElement* e = c->first->next; e; e = e->next)
-            if (e->arcDir && ArcToChords(e->prev, e, S.accuracy)) return fail(kOffsetFailed);
-        }
-        c->last = c->first;
-        ReverseElements(&c->first);
-        {
-          EngineToleranceScope fine(kEngineEps, 5 * kEngineEps);
-          UpdateBCnt(c);
-        }
-      }
-    }
-    if (drop) {
-      RemoveBCnt(c, contours);
-      FreeBCnt(c);
-    }
-    reversedUntil = next;
-    if (count > kMaxElements) return fail(kOffsetTooMany);
-    c = next;
-  }
+  if (int r = PrepareSourceContours(contours, reversedUntil, &count)) return fail(r);
   if (BuildWorking(contours, S.cleanupMode != 2)) return fail(kOffsetFailed);
   S.sourceContours = *contours;
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
@@ -306,112 +449,11 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
   if (count < 2) return fail(kOffsetNothingToDo);
 
   if (S.layerMode == 0 || S.layerMode == 1) {
-    S.previousDistance = S.cumulativeDistance = distance;
-    for (int i = 0; i <= extraLayers; ++i) {
-      const int layer = i + 1;
-      if (S.distanceMode == 2) {
-        double di = distance + i * step;
-        S.layerDistance = di + step;
-        for (BCnt* w = S.workingContours; w; w = w->next) {
-          UpdateBCnt(w);
-          double L = w->last ? w->last->cumLength : 0;
-          for (BCntElement* e = w->first; e; e = e->next)
-            e->param = di + (S.layerDistance - di) * (L > 0 ? e->cumLength / L : 0);
-        }
-      } else if (i == 0) {
-        S.layerDistance = distance;
-      } else {
-        S.cumulativeDistance += step;
-        S.layerDistance = S.layerMode == 1 ? S.cumulativeDistance : step;
-        if (i >= 2) S.previousDistance = step;
-      }
-      if (S.distanceMode == 0 && S.layerDistance < T().tolAccuracy) {
-        // A zero distance: the result is the working contours with their
-        // loops removed.
-        BCnt* copy = nullptr;
-        if (CloneBCntList(S.workingContours, &copy)) return fail(kOffsetFailed);
-        if (int r = RemoveContourLoops(&copy)) {
-          FreeBCntList(&copy);
-          return fail(r);
-        }
-        FreeBCntList(result);
-        *result = copy;
-        break;
-      }
-      int status;
-      {
-        ProgressScope outer;
-        if ((status = ProgressStep(959, 3, layer, extraLayers + 1, 0))) return fail(status);
-        ProgressScope inner;
-        status = OffsetIILayer(layer);
-      }
-      if (status == 0 && i > 0 && S.cleanupMode == 0 && S.layerMode == 0) {
-        for (BCnt* c = S.layerContours; c;) {
-          BCnt* n = c->next;
-          double e = S.distanceMode == 0 || S.distanceMode == 2
-                         ? i * step + 0.9 * distance
-                         : (i + 0.9) * c->first->param;
-          double d = e;
-          if (int r = PointPiecesDistance(c->first->x, c->first->y, run.reference, 0, nullptr, &d))
-            return fail(r);
-          if (d < e - T().tolFar) {
-            RemoveBCnt(c, &S.layerContours);
-            FreeBCnt(c);
-          }
-          c = n;
-        }
-      }
-      if (i == 0) {
-        if (status) return fail(status);
-        if (!S.layerContours) return fail(kOffsetNoResult);
-      } else if (status) {
-        break;
-      }
-      for (BCnt* c = S.layerContours; c; c = c->next) c->id = layer;
-      BCnt* made = S.layerContours;
-      S.layerContours = nullptr;
-      // In layer mode 0 the next layer offsets this one.
-      const bool next = S.layerMode == 0 && S.distanceMode != 2 && i < extraLayers;
-      int r = next ? BuildWorking(&made, true) : 0;
-      AppendList(result, made);
-      if (r) return fail(kOffsetFailed);
-      if (next && !S.workingContours) break;
-    }
+    if (int r = OffsetSuccessiveLayers(extraLayers, distance, step, run, result)) return fail(r);
   } else {
-    const int passes = S.layerMode == 2 ? 2 : 3;
-    for (int pass = 1; pass <= passes; ++pass) {
-      if (S.layerMode == 2) S.layerDistance = pass == 1 ? distance + step : distance;
-      else S.layerDistance = pass == 2 ? 2 * distance : distance;
-      int status;
-      {
-        ProgressScope lv;
-        status = OffsetIILayer(pass);
-      }
-      if (status == 0 && !S.layerContours) status = kOffsetNoResult;
-      if (status) return fail(status);
-      if (pass < passes) {
-        OffsetIIPromoteLayer();
-      } else {
-        *result = S.layerContours;
-        S.layerContours = nullptr;
-      }
-    }
+    if (int r = OffsetInPasses(distance, step, result)) return fail(r);
   }
 
-  if (!keepReversed) {
-    for (BCnt* c = *result; c; c = c->next) ReverseContour(c);
-    for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
-  }
-  SetEngineTolerances(S.accuracy, 3 * S.accuracy);
-  for (BCnt* c = *result; c;) {
-    BCnt* n = c->next;
-    if (UpdateBCnt(c)) {
-      RemoveBCnt(c, result);
-      FreeBCnt(c);
-    } else {
-      SetElementKinds(c->first);
-    }
-    c = n;
-  }
+  FinishOffsetResult(keepReversed, contours, result);
   return kOffsetDone;
 }

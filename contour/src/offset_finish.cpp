@@ -10,7 +10,7 @@
 #include "contour/chain_ops.h"
 #include "contour/cross_list.h"
 #include "contour/cut.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/point_relations.h"
 #include "geom_util.h"
 

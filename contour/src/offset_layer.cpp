@@ -7,7 +7,7 @@
 #include "contour/cross_list.h"
 #include "contour/loops.h"
 #include "contour/area.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
 #include "geom_util.h"

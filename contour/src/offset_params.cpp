@@ -3,23 +3,14 @@
 #include <cmath>
 
 #include "contour/offset.h"
+#include "engine_context.h"
 
 namespace {
 
-struct OffsetParams {
-  double distance;
-  double step;
-  int mode;
-  int levels;
-  int cornerFlags;
-  double cornerAngleMin;
-  double cornerAngleMax;
-};
-
-OffsetParams gParams{};
-OffsetParams gSaved{};
-int gAlgorithm = 1;
-int gOption = 0;
+OffsetParams& gParams = gContourEngine.offsetParams.params;
+OffsetParams& gSaved = gContourEngine.offsetParams.saved;
+int& gAlgorithm = gContourEngine.offsetParams.algorithm;
+int& gOption = gContourEngine.offsetParams.option;
 
 constexpr double kDegToRad = 0.01745329237161969;
 constexpr double kRadToDeg = 57.29578;

@@ -6,13 +6,14 @@
 
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
-#include "contour/offset_stages.h"
+#include "engine_context.h"
+#include "offset_stages.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
 
 using namespace cgeom;
 
-OffsetIICornerState gOffsetIICorner;
+OffsetIICornerState& gOffsetIICorner = gContourEngine.corner;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "contour/cross_list.h"
 #include "contour/cut.h"
 #include "contour/host_hooks.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/point_relations.h"
 #include "contour/progress.h"
 #include "geom_util.h"

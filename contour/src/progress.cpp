@@ -8,15 +8,16 @@
 
 #include "contour/host_hooks.h"
 #include "contour/tolerances.h"
+#include "engine_context.h"
 
 namespace {
 
-ProgressLevel gLevels[kProgressLevels];
-int gTop = -1;
-int gSuppress = 0;
-long long gLastShown = 0;
-long long (*gClock)() = nullptr;
-void (*gResetHook)() = nullptr;
+ProgressLevel (&gLevels)[kProgressLevels] = gContourEngine.progress.levels;
+int& gTop = gContourEngine.progress.top;
+int& gSuppress = gContourEngine.progress.suppress;
+long long& gLastShown = gContourEngine.progress.lastShown;
+long long (*&gClock)() = gContourEngine.progress.clock;
+void (*&gResetHook)() = gContourEngine.progress.resetHook;
 
 long long NowSeconds() { return gClock ? gClock() : static_cast<long long>(std::time(nullptr)); }
 

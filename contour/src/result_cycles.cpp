@@ -9,7 +9,7 @@
 #include "contour/cross_list.h"
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
-#include "contour/trace.h"
+#include "trace.h"
 #include "geom_util.h"
 
 using namespace cgeom;

@@ -11,7 +11,7 @@
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
 #include "contour/regions.h"
-#include "contour/trace.h"
+#include "trace.h"
 #include "geom_util.h"
 
 using namespace cgeom;

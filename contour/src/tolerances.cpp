@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-EngineTolerances gEngineTol = {1e-8, {1e-7}, {3e-7}, 9e-7, 3e-6};
+#include "engine_context.h"
+
+EngineTolerances& gEngineTol = gContourEngine.tolerances;
 
 double SetEngineTolerances(double accuracy, double far) {
   double a = std::fabs(accuracy);

@@ -1,4 +1,4 @@
-#include "contour/trace.h"
+#include "trace.h"
 
 #include <cmath>
 #include <vector>

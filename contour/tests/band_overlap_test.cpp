@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "band_overlap.h"
 #include "test_util.h"
 
 namespace {

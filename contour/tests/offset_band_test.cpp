@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/tolerances.h"
 #include "test_util.h"
 

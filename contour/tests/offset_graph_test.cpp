@@ -6,7 +6,7 @@
 #include "contour/chain_edit.h"
 #include "contour/combine.h"
 #include "contour/cross_list.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "contour/tolerances.h"
 #include "test_util.h"
 

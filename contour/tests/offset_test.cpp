@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "contour/offset.h"
-#include "contour/offset_stages.h"
+#include "offset_stages.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 

@@ -8,7 +8,7 @@
 #include "kernel/giassert.h"
 #include "kernel/xform3.h"
 #include "segment_fit_steps.h"
-#include "shell/command_thread.h"
+#include "base/command_queries.h"
 
 namespace {
 constexpr const char* gi_assert_unit = "GICURFIT";

@@ -2,7 +2,6 @@
 // The whole 2D contour engine.
 #include "contour/alloc.h"
 #include "contour/area.h"
-#include "contour/band_overlap.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/cleanup.h"
@@ -29,4 +28,3 @@
 #include "contour/regions.h"
 #include "contour/signed_combine.h"
 #include "contour/tolerances.h"
-#include "contour/trace.h"

@@ -27,6 +27,10 @@ void ResumeProgressText();
 int ClearProgressText();
 void ResetProgressStack();
 int ResetEngineState();
+// Tests: every module state of the engine (tolerances, progress stack,
+// offset state and parameters) back as it was at load; hooks registered by
+// other libraries stay.
+void ResetContourEngine();
 
 // Composes and shows the line (called by ProgressStepAt).
 void ComposeProgressText();

@@ -14,9 +14,9 @@ struct EngineTolerances {
   double tolFar;
 };
 
-// The one instance. Before the first SetEngineTolerances it holds
-// 1e-8, 1e-7, 3e-7, 9e-7 and 3e-6.
-extern EngineTolerances gEngineTol;
+// The one instance (in the engine's context). Before the first
+// SetEngineTolerances it holds 1e-8, 1e-7, 3e-7, 9e-7 and 3e-6.
+extern EngineTolerances& gEngineTol;
 
 // 2^-23, the engine's floor for the accuracy and its bound for tolTiny.
 inline constexpr double kEngineEps = 1.1920928955078125e-7;

@@ -4,7 +4,7 @@
 #include "display_neighbours.h"
 
 #include "model/views.h"
-#include "shell/entry_table.h"
+#include "base/entry_table.h"
 
 using zor::shell::call_if_registered;
 

@@ -6,9 +6,10 @@
 #include <atomic>
 
 #include "model/model_services.h"
+#include "base/command_queries.h"
+#include "base/shell_state.h"
 #include "shell/command_thread.h"
-#include "shell/entry_table.h"
-#include "shell/shell_state.h"
+#include "base/entry_table.h"
 
 namespace zor::model {
 namespace {

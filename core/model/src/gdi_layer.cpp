@@ -13,10 +13,10 @@
 #include "model/model_services.h"
 #include "model/obj3d.h"
 #include "model/views.h"
-#include "shell/command_thread.h"
-#include "shell/messages.h"
-#include "shell/redraw_thread.h"
-#include "shell/shell_state.h"
+#include "base/command_queries.h"
+#include "base/messages.h"
+#include "base/shell_calls.h"
+#include "base/shell_state.h"
 
 namespace zor::model {
 namespace {
@@ -778,7 +778,7 @@ void gks_replay_images(int with_background) {
   if (with_background) ZorDrawBackground();
   for (GksImage* g = L().head; g; g = g->next) {
     if (g->flags & kImageShown) replay_image(g, 1, false);
-    if (DrawReq() > 1) break;
+    if (zor::base::pending_view_requests() > 1) break;
   }
 }
 

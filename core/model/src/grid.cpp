@@ -8,7 +8,7 @@
 #include "model/model_services.h"
 #include "model/obj3d.h"
 #include "model/views.h"
-#include "shell/toolbar.h"
+#include "base/shell_calls.h"
 
 namespace zor::model {
 namespace {
@@ -64,7 +64,7 @@ void SetGridParams(double dx, double dy, double sens, int on) {
   g.dy = dy;
   g.sens = sens;
   g.on = on;
-  SetGridButtonState(on);
+  zor::base::set_grid_button_state(on);
 }
 
 int GetGridSnapParams(double* dx, double* dy, double* sens) {
@@ -107,7 +107,7 @@ void ToggleGrid() {
   if (GetCurrentView() == 3) return;
   Grid& g = G();
   g.on = !g.on;
-  SetGridButtonState(g.on);
+  zor::base::set_grid_button_state(g.on);
   if (IsShadingOn()) {
     RedrawViewBuffered();
     return;

@@ -4,7 +4,7 @@
 #include "model/views.h"
 
 #include "model/undo.h"
-#include "shell/entry_table.h"
+#include "base/entry_table.h"
 
 namespace {
 

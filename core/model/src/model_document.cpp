@@ -14,10 +14,9 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "shell/command_handlers.h"
-#include "shell/main_menu.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/shell_calls.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 #include "utils/file_utils.h"
 #include "utils/param_store.h"
 
@@ -102,7 +101,7 @@ int save_model(bool ask_name) {
   ZorSetPath(path.c_str());
   const int ok = SaveModel3D(path.c_str());
   if (ok == 1) SetModelChanged(0);
-  PushLastFileMenu(path.c_str());
+  zor::base::push_last_file_menu(path.c_str());
   show_caption();
   return ok;
 }
@@ -146,7 +145,7 @@ int open_path(const char* path) {
     return 0;
   }
   SetModelChanged(0);
-  PushLastFileMenu(path);
+  zor::base::push_last_file_menu(path);
   show_caption();
   return 1;
 }
@@ -218,7 +217,7 @@ int M3D_File(int sub_code) {
       return 1;
     }
     case 6: case 7: case 8: case 10: case 11: case 12: case 13: case 14: case 15:
-      return zor::shell::command_unavailable("M3D_File");
+      return zor::base::command_unavailable("M3D_File");
     default:
       return 0;
   }
@@ -248,7 +247,7 @@ int OpenStartupModel(int) {
     return 1;
   }
   SetModelChanged(0);
-  if (exists) PushLastFileMenu(path.c_str());
+  if (exists) zor::base::push_last_file_menu(path.c_str());
   show_caption();
   return 1;
 }

@@ -17,7 +17,7 @@
 #include "model/entity_extent.h"
 #include "model/entity_ops.h"
 #include "model/levels.h"
-#include "shell/main_params.h"
+#include "model/main_params.h"
 #include "model/model_services.h"
 #include "model/spline_surface.h"
 #include "entity_internal.h"
@@ -25,9 +25,9 @@
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
-#include "shell/status_bar.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
+#include "base/shell_calls.h"
 #include "utils/param_store.h"
 
 namespace zor::model::file {
@@ -607,7 +607,7 @@ int read_fixed_header(bool old_form) {
   ZprmSetSection("Sys/Main/");
   if (g8 >= 2 && std::isfinite(depth)) ZprmSetDouble("Depth", depth);
   ZprmSetDouble("Tolerance", tol);
-  StatusBarShowDepth(g8 >= 2 ? depth : 0.0);
+  zor::base::status_show_depth(g8 >= 2 ? depth : 0.0);
   int d[5] = {0, 0, 0, 16, 16};
   const int g9 = ReadFields("iiiii", &d[0], &d[1], &d[2], &d[3], &d[4]);
   if (g9 < 0) return 0;
@@ -640,7 +640,7 @@ int read_fixed_header(bool old_form) {
   const int g11 = ReadFields("i", &plane);
   if (g11 < 0) return 0;
   h.base_plane = plane >= 0 && plane <= 3 ? plane : 1;
-  StatusBarShowNumber(h.base_plane + 1);
+  zor::base::status_show_number(h.base_plane + 1);
   return 1;
 }
 

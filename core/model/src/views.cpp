@@ -16,11 +16,10 @@
 #include "model/levels.h"
 #include "model/model_services.h"
 #include "model/obj3d.h"
-#include "shell/command_thread.h"
-#include "shell/messages.h"
-#include "shell/redraw_thread.h"
-#include "shell/shell_state.h"
-#include "shell/toolbar.h"
+#include "base/command_queries.h"
+#include "base/messages.h"
+#include "base/shell_calls.h"
+#include "base/shell_state.h"
 
 namespace zor::model {
 
@@ -252,7 +251,7 @@ void SetView(int n) {
 
 void SelectView(int n) {
   if (n < 0 || n > 3) return;
-  PressViewButton(n);
+  zor::base::press_view_button(n);
   SetView(n);
 }
 
@@ -594,7 +593,7 @@ void RegenerateView() {
     bool stop = false;
     for (EntityList* list : {&model_list(), &pending_list()}) {
       for (Obj3D* e = list->head; e && !stop; e = e->next) {
-        if (DrawReq() > 1) {
+        if (zor::base::pending_view_requests() > 1) {
           stop = true;
           break;
         }

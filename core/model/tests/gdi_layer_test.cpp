@@ -5,7 +5,7 @@
 
 #include "display_fixture.h"
 #include "platform/ui_driver.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::model::test {
 namespace {

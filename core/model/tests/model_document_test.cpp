@@ -11,7 +11,7 @@
 #include "model_fixture.h"
 #include "platform/ui_driver.h"
 #include "platform/win_types.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::model::test {
 namespace {

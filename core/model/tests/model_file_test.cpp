@@ -18,7 +18,7 @@
 #include "model/spline_surface.h"
 #include "model_fixture.h"
 #include "platform/codepage.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "platform/fault_injection.h"
 
 namespace zor::model::test {

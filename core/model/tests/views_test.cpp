@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "display_fixture.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::model::test {
 namespace {

@@ -3,8 +3,8 @@
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
 #include "shell/command_table.h"
-#include "shell/dialog_framework.h"
-#include "shell/shell_state.h"
+#include "base/dialog_framework.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

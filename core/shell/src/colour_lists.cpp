@@ -4,7 +4,7 @@
 
 #include "model/gdi_layer.h"
 #include "platform/dialog.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace zor::shell {
 namespace {

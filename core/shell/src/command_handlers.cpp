@@ -3,8 +3,8 @@
 #include "command_context.h"
 #include "platform/window.h"
 #include "recent_files.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

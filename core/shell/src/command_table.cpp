@@ -16,7 +16,7 @@
 #include "platform/messages.h"
 #include "platform/resources.h"
 #include "shell/command_handlers.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace zor::shell {
 namespace {
@@ -193,7 +193,5 @@ unsigned ReadModuleMask() {
 
 void InitModuleMask() { g_module_mask = ReadModuleMask(); }
 
-HINSTANCE GetResInstance() { return plat::res::instance("zorres"); }
-HINSTANCE GetResInstance2D() { return plat::res::instance("zorres2d"); }
 
 }  // extern "C"

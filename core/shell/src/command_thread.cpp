@@ -13,9 +13,9 @@
 #include "platform/ui_driver.h"
 #include "platform/window.h"
 #include "shell/command_table.h"
-#include "shell/error_window.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/error_window.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 #include "shell/shell_services.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
@@ -31,13 +31,11 @@ struct Framework {
   Framework() {
     InitializeCriticalSection(&command_lock);
     InitializeCriticalSection(&transparent_lock);
-    InitializeCriticalSection(&display_lock);
   }
   // The locks live as long as the process: a command thread that outlives
   // the tear-down must never meet a deleted lock.
   CRITICAL_SECTION command_lock;
   CRITICAL_SECTION transparent_lock;
-  CRITICAL_SECTION display_lock;
 
   std::mutex events_mutex;  // guards the event handles themselves
   HANDLE ordinary_event = nullptr;
@@ -281,7 +279,8 @@ using namespace zor::shell;
 
 extern "C" {
 
-void PointWait(int* x, int* y, int* status) {
+// Registered as the core's PointWait (base/command_queries.h).
+static void point_wait(int* x, int* y, int* status) {
   Framework& f = fw();
   const bool transparent = t_transparent;
   reset_event(transparent);
@@ -326,10 +325,7 @@ void PointWait(int* x, int* y, int* status) {
 
 void SetRetStat(int status) { give_input(status); }
 
-int zor_esc_hit() { return fw().status < 0 ? 1 : 0; }
-
-void EnterDisplay() { EnterCriticalSection(&fw().display_lock); }
-void LeaveDisplay() { LeaveCriticalSection(&fw().display_lock); }
+static int esc_hit() { return fw().status < 0 ? 1 : 0; }
 
 void CancelTransparentCommand() {
   Framework& f = fw();
@@ -346,3 +342,9 @@ int IsTransparentCommand(unsigned id) {
 int SetCommandsBlocked(int flag) { return fw().blocked.exchange(flag ? 1 : 0); }
 
 }  // extern "C"
+
+// The layers below the shell wait for input and ask for Esc through
+// base/command_queries.h; the framework answers from the moment the core is
+// loaded.
+[[maybe_unused]] static const bool g_queries_registered =
+    (zor::base::register_command_queries({point_wait, esc_hit}), true);

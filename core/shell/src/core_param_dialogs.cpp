@@ -12,8 +12,8 @@
 #include "shell/colour_lists.h"
 #include "shell/command_table.h"
 #include "shell/dialog_utils.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 #include "utils/dialog_fields.h"
 #include "utils/param_store.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/dialog.h"
 #include "shell/command_table.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 #include "utils/dialog_fields.h"
 
 namespace zor::shell {

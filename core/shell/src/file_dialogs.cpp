@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "platform/file_dialog.h"
-#include "shell/dialog_framework.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/dialog_framework.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

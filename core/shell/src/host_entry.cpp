@@ -18,13 +18,13 @@
 #include "shell/command_handlers.h"
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
-#include "shell/main_params.h"
-#include "shell/dialog_framework.h"
-#include "shell/error_window.h"
+#include "model/main_params.h"
+#include "base/error_window.h"
+#include "base/dialog_framework.h"
 #include "shell/main_menu.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "shell/shell_services.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "shell/status_bar.h"
 #include "shell/text_editor_dialog.h"
 #include "shell/toolbar.h"
@@ -46,7 +46,6 @@ constexpr unsigned kAutoScale = 2108;
 constexpr unsigned kUndo = 40236;
 constexpr int kCrashQuestion = 911;
 constexpr int kNoPopupText = 762;
-constexpr int kWriteError = 801;
 
 std::atomic<int> g_list_item{-1};
 
@@ -341,16 +340,6 @@ LRESULT main_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-struct ModelFile {
-  std::mutex mutex;
-  FILE* file = nullptr;
-};
-
-ModelFile& model_file() {
-  static ModelFile m;
-  return m;
-}
-
 }  // namespace
 
 int selected_list_item() { return g_list_item; }
@@ -451,42 +440,6 @@ void TrackLine(const char* text) {
     std::fprintf(f, "%s\n", text ? text : "");
     std::fclose(f);
   }
-}
-
-void SetModelFile(FILE* file) {
-  std::lock_guard lock(model_file().mutex);
-  model_file().file = file;
-}
-
-int Writef(const char* format, ...) {
-  FILE* f;
-  {
-    std::lock_guard lock(model_file().mutex);
-    f = model_file().file;
-  }
-  int written = -1;
-  if (f && format) {
-    va_list args;
-    va_start(args, format);
-    written = std::vfprintf(f, format, args);
-    va_end(args);
-  }
-  if (written < 0 || (f && std::ferror(f))) {
-    zor_error_message(kWriteError);
-    return 0;
-  }
-  return 1;
-}
-
-int Readf(char* buffer, int size) {
-  if (!buffer || size <= 0) return 0;
-  FILE* f;
-  {
-    std::lock_guard lock(model_file().mutex);
-    f = model_file().file;
-  }
-  buffer[0] = 0;
-  return f && std::fgets(buffer, size, f) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -10,10 +10,10 @@
 
 #include "platform/dialog.h"
 #include "shell/command_table.h"
-#include "shell/dialog_framework.h"
+#include "base/dialog_framework.h"
 #include "shell/file_dialogs.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 #include "utils/dialog_fields.h"
 
 namespace zor::shell {

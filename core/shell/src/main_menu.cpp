@@ -8,7 +8,7 @@
 #include "platform/paths.h"
 #include "recent_files.h"
 #include "shell/command_table.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

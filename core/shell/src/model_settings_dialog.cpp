@@ -8,7 +8,7 @@
 #include "platform/dialog.h"
 #include "shell/colour_lists.h"
 #include "shell/command_table.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "shell/status_bar.h"
 #include "utils/dialog_fields.h"
 #include "utils/dialog_params.h"

@@ -4,7 +4,7 @@
 
 #include "registry_values.h"
 #include "shell/command_table.h"
-#include "shell/entry_table.h"
+#include "base/entry_table.h"
 
 namespace zor::shell {
 namespace {

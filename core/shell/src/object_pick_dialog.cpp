@@ -4,8 +4,8 @@
 
 #include "platform/dialog.h"
 #include "shell/command_thread.h"
-#include "shell/dialog_framework.h"
-#include "shell/shell_state.h"
+#include "base/dialog_framework.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

@@ -4,7 +4,7 @@
 // 763, 766, 767; the field then shows the limit and has the focus), and
 // the behaviour every modeless panel shares.
 #include "platform/win_types.h"
-#include "shell/dialog_framework.h"
+#include "base/dialog_framework.h"
 
 namespace zor::shell {
 

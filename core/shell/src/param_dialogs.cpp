@@ -6,10 +6,10 @@
 
 #include "platform/dialog.h"
 #include "shell/command_table.h"
-#include "shell/dialog_framework.h"
-#include "shell/input_wait.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/dialog_framework.h"
+#include "base/input_wait.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 #include "utils/calculator.h"
 
 namespace zor::shell {

@@ -5,7 +5,7 @@
 
 #include "platform/dialog.h"
 #include "shell/command_thread.h"
-#include "shell/dialog_framework.h"
+#include "base/dialog_framework.h"
 #include "shell/dialog_utils.h"
 
 namespace zor::shell {

@@ -7,8 +7,8 @@
 
 #include "platform/dialog.h"
 #include "shell/command_thread.h"
-#include "shell/dialog_framework.h"
-#include "shell/messages.h"
+#include "base/dialog_framework.h"
+#include "base/messages.h"
 #include "utils/calculator.h"
 #include "utils/dialog_fields.h"
 

@@ -8,10 +8,10 @@
 #include "platform/sync.h"
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
-#include "shell/dialog_framework.h"
+#include "base/dialog_framework.h"
 #include "shell/host_entry.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

@@ -14,7 +14,7 @@
 #include "registry_values.h"
 #include "shell/command_handlers.h"
 #include "shell/command_thread.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

@@ -6,7 +6,7 @@
 #include "model/gdi_layer.h"
 #include "platform/gdi.h"
 #include "shell/command_thread.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

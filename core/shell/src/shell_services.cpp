@@ -4,7 +4,7 @@
 
 #include "platform/window.h"
 #include "shell/command_handlers.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/messages.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "shell/host_entry.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "shell_windows.h"
 
 namespace zor::shell {

@@ -4,7 +4,7 @@
 
 #include "platform/dialog.h"
 #include "shell/dialog_utils.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace {
 

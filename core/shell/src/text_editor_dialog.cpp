@@ -7,9 +7,9 @@
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
 #include "shell/command_table.h"
-#include "shell/dialog_framework.h"
+#include "base/dialog_framework.h"
 #include "shell/file_dialogs.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "utils/text_editor.h"
 
 namespace zor::shell {

@@ -3,7 +3,7 @@
 
 #include "platform/controls.h"
 #include "shell/command_table.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "shell_windows.h"
 
 namespace zor::shell {

@@ -10,7 +10,7 @@
 #include "platform/ui_driver.h"
 #include "shown_errors.h"
 #include "shell/command_handlers.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace {
 

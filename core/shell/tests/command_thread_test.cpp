@@ -16,7 +16,7 @@
 #include "platform/ui_driver.h"
 #include "shell/command_handlers.h"
 #include "shell/command_table.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
-#include "shell/dialog_framework.h"
+#include "base/dialog_framework.h"
 #include "shell/object_pick_dialog.h"
 #include "shell/playback_panel.h"
 #include "shell/point_dialog.h"

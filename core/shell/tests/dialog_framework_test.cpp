@@ -1,4 +1,4 @@
-#include "shell/dialog_framework.h"
+#include "base/dialog_framework.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
 #include "shell/iges_options.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "shown_errors.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "platform/resources.h"
 #include "platform/ui_driver.h"
 #include "shown_errors.h"
-#include "shell/error_window.h"
+#include "base/error_window.h"
 #include "shell/status_bar.h"
 
 namespace {

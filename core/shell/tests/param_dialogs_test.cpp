@@ -5,7 +5,7 @@
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "platform/ui_driver.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "shown_errors.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
-#include "shell/error_window.h"
+#include "base/error_window.h"
 #include "shell/about_box.h"
-#include "shell/list_dialogs.h"
+#include "base/list_dialogs.h"
 #include "shell/rubber_band.h"
 #include "../src/text_extent.h"
 

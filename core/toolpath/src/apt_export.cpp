@@ -8,7 +8,7 @@
 
 #include "model/entity_data.h"
 #include "model/obj3d.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "toolpath/toolpath_files.h"
 
 namespace zor::toolpath {

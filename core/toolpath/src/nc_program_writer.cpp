@@ -1,7 +1,7 @@
 // Saving an NC program: line ends, trailing blanks and tape parity.
 #include <bit>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "toolpath/nc_program_writer.h"
 #include "toolpath/toolpath_files.h"
 

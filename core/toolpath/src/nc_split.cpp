@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "toolpath/nc_program_writer.h"
 #include "toolpath/toolpath_files.h"
 #include "utils/calculator.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "toolpath/path_records.h"
 #include "toolpath/stock_block.h"
 #include "toolpath/toolpath_files.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "path_records_raw.h"
 #include "toolpath/toolpath_files.h"
 

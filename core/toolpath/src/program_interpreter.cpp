@@ -3,7 +3,7 @@
 #include <new>
 
 #include "program_runs.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "toolpath/program_lines.h"
 
 namespace zor::toolpath {

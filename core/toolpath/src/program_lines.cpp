@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "toolpath/program_lines.h"
 #include "program_runs.h"
 #include "utils/param_store.h"

@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/command_queries.h"
+#include "base/comment_dialog.h"
+#include "base/input_wait.h"
+#include "base/messages.h"
 #include "shell/command_thread.h"
-#include "shell/comment_dialog.h"
-#include "shell/entry_table.h"
-#include "shell/input_wait.h"
-#include "shell/messages.h"
+#include "base/entry_table.h"
 #include "toolpath/path_records.h"
 #include "toolpath/toolpath_files.h"
 #include "toolpath/toolpath_store.h"

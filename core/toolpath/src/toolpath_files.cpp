@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "shell/command_handlers.h"
+#include "base/shell_calls.h"
 #include "toolpath/path_records.h"
 #include "utils/file_utils.h"
 
@@ -41,7 +41,7 @@ extern "C" {
 
 int Get_heights(double* h1, double* h2, double* h3, double* h4) {
   using Fn = int (*)(double*, double*, double*, double*);
-  if (auto fn = reinterpret_cast<Fn>(zor::shell::find_entry("Get_heights"))) return fn(h1, h2, h3, h4);
+  if (auto fn = reinterpret_cast<Fn>(zor::base::find_entry("Get_heights"))) return fn(h1, h2, h3, h4);
   *h1 = *h2 = *h3 = *h4 = 0.0;
   return 0;
 }
@@ -51,7 +51,7 @@ int Toolpath_params(const char* path, int* kind, double* D, double* R, double* L
   // taper (t6) and t7, tool code, moves, running time, cycle mode; quick.
   using Fn = int (*)(const char*, int*, double*, double*, double*, double*, double*, double*, double*, int*,
                      int*, double*, int*, int);
-  if (auto fn = reinterpret_cast<Fn>(zor::shell::find_entry("Toolpath_params"))) {
+  if (auto fn = reinterpret_cast<Fn>(zor::base::find_entry("Toolpath_params"))) {
     double value = 0, start = 0, t7 = 0, time = 0;
     int moves = 0, cycle = 0;
     return fn(path, kind, &value, &start, D, R, L, taper, &t7, code, &moves, &time, &cycle, 0);

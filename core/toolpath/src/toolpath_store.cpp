@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "base/list_dialogs.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 #include "platform/replace_file.h"
-#include "shell/list_dialogs.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
 #include "toolpath/toolpath_files.h"
 #include "utils/codepage_text.h"
 #include "utils/file_utils.h"

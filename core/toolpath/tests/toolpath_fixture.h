@@ -9,7 +9,7 @@
 
 #include "../../shell/tests/shown_errors.h"
 #include "platform/ui_driver.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace zor::toolpath::test {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "toolpath/toolpath_store.h"
 #include "toolpath_fixture.h"
 #include "platform/fault_injection.h"

@@ -1,4 +1,4 @@
-#include "zor2d/machining/binary_toolpath.h"
+#include "lib2d/machining/binary_toolpath.h"
 
 #include <cstdint>
 #include <cstdio>

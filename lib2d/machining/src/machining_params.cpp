@@ -1,4 +1,4 @@
-#include "zor2d/machining/machining_params.h"
+#include "lib2d/machining/machining_params.h"
 
 #include <cstring>
 #include <string>

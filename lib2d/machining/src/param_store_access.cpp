@@ -1,4 +1,4 @@
-#include "zor2d/machining/param_store_access.h"
+#include "lib2d/machining/param_store_access.h"
 
 #include "utils/dialog_params.h"
 

@@ -1,4 +1,4 @@
-#include "zor2d/machining/path_element.h"
+#include "lib2d/machining/path_element.h"
 
 #include "contour/records.h"
 

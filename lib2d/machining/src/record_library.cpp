@@ -1,4 +1,4 @@
-#include "zor2d/machining/record_library.h"
+#include "lib2d/machining/record_library.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"
-#include "zor2d/machining/text_toolpath.h"
+#include "lib2d/machining/text_toolpath.h"
 
 namespace zor2d {
 namespace {

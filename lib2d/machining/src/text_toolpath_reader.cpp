@@ -4,7 +4,7 @@
 
 #include "text_scan.h"
 #include "text_toolpath_state.h"
-#include "zor2d/machining/text_toolpath.h"
+#include "lib2d/machining/text_toolpath.h"
 
 namespace zor2d {
 namespace {

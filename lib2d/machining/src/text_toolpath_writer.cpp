@@ -6,7 +6,7 @@
 #include "platform/codepage.h"
 #include "text_scan.h"
 #include "text_toolpath_state.h"
-#include "zor2d/machining/text_toolpath.h"
+#include "lib2d/machining/text_toolpath.h"
 
 namespace zor2d {
 namespace detail {

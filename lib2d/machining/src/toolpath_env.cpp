@@ -1,4 +1,4 @@
-#include "zor2d/machining/toolpath_env.h"
+#include "lib2d/machining/toolpath_env.h"
 
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "test_files.h"
-#include "zor2d/machining/binary_toolpath.h"
+#include "lib2d/machining/binary_toolpath.h"
 
 namespace zor2d {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "test_files.h"
 #include "utils/param_store.h"
-#include "zor2d/machining/machining_params.h"
+#include "lib2d/machining/machining_params.h"
 
 namespace zor2d {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "test_files.h"
-#include "zor2d/machining/binary_toolpath.h"
-#include "zor2d/machining/record_library.h"
-#include "zor2d/machining/text_toolpath.h"
+#include "lib2d/machining/binary_toolpath.h"
+#include "lib2d/machining/record_library.h"
+#include "lib2d/machining/text_toolpath.h"
 
 namespace zor2d {
 namespace {

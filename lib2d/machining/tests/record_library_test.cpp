@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "test_files.h"
-#include "zor2d/machining/record_library.h"
+#include "lib2d/machining/record_library.h"
 
 namespace zor2d {
 namespace {

@@ -6,9 +6,9 @@
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "test_files.h"
-#include "zor2d/machining/text_toolpath.h"
+#include "lib2d/machining/text_toolpath.h"
 
 namespace zor2d {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/ui_driver.h"
 #include "shown_errors2d.h"
 #include "test_files.h"
-#include "zor2d/machining/text_toolpath.h"
+#include "lib2d/machining/text_toolpath.h"
 
 namespace zor2d {
 namespace {

@@ -7,7 +7,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "model/entity_data.h"
-#include "shell/entry_table.h"
+#include "base/entry_table.h"
 
 extern "C" void GetEntNumber2D(int* counts, int max_level) {
   Detail* d = current_detail();

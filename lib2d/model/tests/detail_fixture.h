@@ -17,7 +17,7 @@
 #include "lib2d/settings2d.h"
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 #include "shown_errors2d.h"
 #include "platform/fault_injection.h"
 

@@ -7,7 +7,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "shell/command_table.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "utils/dialog_fields.h"
 #include "utils/registry.h"
 #include "uvpost/technology_settings.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "platform/codepage.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "utils/file_utils.h"
 #include "uvpost/technology_settings.h"
 

@@ -1,6 +1,6 @@
 // uvpost's exports reach the core through its entry table: the core does
 // not link uvpost, and calls these by their export names.
-#include "shell/entry_table.h"
+#include "base/entry_table.h"
 #include "uvpost/machine_dialogs.h"
 #include "uvpost/rewrite_progress.h"
 #include "uvpost/technology_settings.h"

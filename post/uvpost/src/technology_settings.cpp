@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "utils/file_utils.h"
 #include "utils/ini_file.h"
 #include "utils/param_store.h"

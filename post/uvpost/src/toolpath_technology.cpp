@@ -9,7 +9,7 @@
 #include <string>
 
 #include "uvpost/technology_settings.h"
-#include "zor2d/machining/binary_toolpath.h"
+#include "lib2d/machining/binary_toolpath.h"
 
 namespace uvpost {
 namespace {

@@ -1,6 +1,6 @@
 #include "mesh/ent_meshes.h"
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace zor::mesh {
 

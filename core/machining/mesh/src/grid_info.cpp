@@ -1,5 +1,5 @@
 #include "mesh/step_length.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace zor::mesh {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "model/ent_list.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace zor::mesh {
 

@@ -1,6 +1,6 @@
 // Deep copy and transformation of whole models.
 #include "mesh/ent_meshes.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace zor::mesh {
 

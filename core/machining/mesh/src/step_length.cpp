@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace zor::mesh {
 

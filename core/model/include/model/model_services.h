@@ -138,7 +138,7 @@ void remove_work_plane(Obj3D* plane);
 
 // ---- The 2D library ----
 // The typed view of the 2D library's entries in the core's entry table
-// (shell/entry_table.h), which zor2d fills under the export names listed
+// (base/entry_table.h), which zor2d fills under the export names listed
 // in model_services.cpp when the host loads it; a null field is an entry
 // nobody registered.
 // Property 2: visibility; property 3: the object's kind (5 text, 6 dimension).

@@ -1,11 +1,11 @@
 #pragma once
 // Handlers of the command table. The shell's own are defined here; the
 // handlers of the other parts of the system are declared here and go
-// through the core's entry table (shell/entry_table.h): the entry
+// through the core's entry table (base/entry_table.h): the entry
 // registered under the handler's name runs, else the command says it is
 // not available (error 996).
 #include "platform/win_types.h"
-#include "shell/entry_table.h"
+#include "base/entry_table.h"
 
 extern "C" {
 

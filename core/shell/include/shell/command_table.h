@@ -7,6 +7,7 @@
 // commands of whole modules from menus and panels.
 #include <cstddef>
 
+#include "base/resources.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -59,10 +60,6 @@ void GetModuleMask(unsigned* mask);
 void SetModuleMask(unsigned mask);
 unsigned ReadModuleMask();
 void InitModuleMask();
-
-// Resource library handles (the numbered strings, templates and menus).
-HINSTANCE GetResInstance();
-HINSTANCE GetResInstance2D();
 
 }  // extern "C"
 

@@ -7,6 +7,7 @@
 // inside the transparent lock beside an ordinary command that waits, and
 // take the input while they run. The display lock serialises every change
 // of the model and every drawing.
+#include "base/command_queries.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -22,15 +23,8 @@ enum InputStatus {
   kInputTakeBack = -5,  // take back the last input
 };
 
-// Blocks the calling command until the user gives input; returns the input
-// point (graphic-window pixels) and the status.
-void PointWait(int* x, int* y, int* status);
 // Closes the error window, sets the status and wakes the waiting command.
 void SetRetStat(int status);
-// 1 when the input status is negative (Esc, cancelled, ...), else 0.
-int zor_esc_hit();
-void EnterDisplay();
-void LeaveDisplay();
 // Cancels a running transparent command and waits until it has ended.
 void CancelTransparentCommand();
 int IsTransparentCommand(unsigned id);

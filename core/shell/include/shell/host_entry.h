@@ -4,6 +4,8 @@
 // The main window's creation message starts the whole user interface.
 #include <cstdio>
 
+#include "base/model_file_stream.h"
+#include "base/window_messages.h"
 #include "platform/window.h"
 
 extern "C" {
@@ -30,25 +32,11 @@ int EntityPopupMenu(HWND window, int button, int x, int y);
 
 // Appends text and a line feed to "track.txt" in the current folder.
 void TrackLine(const char* text);
-// The model file being written or read (null: none).
-void SetModelFile(FILE* file);
-// Formatted text to the model file: 1, or error 801 and 0 when the write fails.
-int Writef(const char* format, ...);
-// The next line of the model file (at most size - 1 bytes, line feed
-// kept): 1, or 0 at the end.
-int Readf(char* buffer, int size);
 
 }  // extern "C"
 
 namespace zor::shell {
 
-// Private messages of the main window.
-inline constexpr UINT kMsgCursor = 1284;
-inline constexpr UINT kMsgPanels = 1286;
-inline constexpr UINT kMsgProgress = 1287;
-inline constexpr UINT kMsgAptEditor = 1288;
-inline constexpr UINT kMsgModeless = 1294;
-inline constexpr UINT kMsgOpenGL = 1306;
 // Asks the window thread to copy the status texts into the status window.
 inline constexpr UINT kMsgStatusRefresh = WM_APP + 0x51;
 

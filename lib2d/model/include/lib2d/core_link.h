@@ -8,8 +8,8 @@
 #include "model/levels.h"
 #include "shell/command_thread.h"
 #include "shell/host_entry.h"
-#include "shell/messages.h"
-#include "shell/shell_state.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
 
 // Holds the core's display lock for a scope.
 struct DisplayLock2D {

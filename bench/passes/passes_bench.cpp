@@ -1,0 +1,83 @@
+// Offset pocketing of a rectangle with a round island, 100 to 800 wide:
+// how nesting, entries and linking of the loops grow with their number.
+// The loops are offset once; every round pockets fresh copies of them.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "contour/engine.h"
+#include "passes/pass_module_b.h"
+#include "passes/path_accumulator.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+BCnt* Head(BCntElement* first) {
+  MeasureElements(first);
+  BCnt* h = nullptr;
+  AddBCnt(&h, 0, first, nullptr, 0);
+  UpdateBCnt(h);
+  return h;
+}
+
+BCnt* Rect(double w, double h) {
+  const double pts[5][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* first = cur;
+  for (int i = 1; i < 5; ++i)
+    AddBCntElement(&cur, i, 1, 0, pts[i][0], pts[i][1], 0, 0, 0, 0, 0, 0, 0, 0);
+  return Head(first);
+}
+
+// A clockwise circle of two half arcs: an island.
+BCnt* Island(double cx, double cy, double r) {
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, cx + r, cy, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* first = cur;
+  AddBCntElement(&cur, 1, 2, -1, cx - r, cy, 0, cx, cy, r, 0, 0, 0, 0);
+  AddBCntElement(&cur, 2, 2, -1, cx + r, cy, 0, cx, cy, r, 0, 0, 0, 0);
+  return Head(first);
+}
+
+void BM_PocketWithIsland(benchmark::State& state) {
+  const double w = static_cast<double>(state.range(0)), h = w / 2, R = 3, step = 4;
+  BCnt* clearance = Rect(w, h);
+  clearance->next = Island(w / 2, h / 2, h / 6);
+  BCnt* source = nullptr;
+  BCnt* loops = nullptr;
+  CloneBCntList(clearance, &source);
+  if (OffsetContoursAlt(0, 1e-6, 1, 0, 1000, R, step, kPi - 0.001, 0.0, &source, &loops) != 0)
+    state.SkipWithError("offset failed");
+  FreeBCntList(&source);
+  int moves = 0, made = 0;
+  for (BCnt* c = loops; c; c = c->next) ++made;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BCnt* cl = nullptr;
+    BCnt* lp = nullptr;
+    BCnt* path = nullptr;
+    CloneBCntList(clearance, &cl);
+    CloneBCntList(loops, &lp);
+    PassModuleBInit(1, 0, 1, 2 * R, 0.0, 4 * R, 0, step, 0, 0, 0, 0, 0.0, 0.0);
+    state.ResumeTiming();
+    if (PassModuleBRun(cl, lp, &path) != kPassBDone) state.SkipWithError("pocketing failed");
+    state.PauseTiming();
+    moves = 0;
+    if (path)
+      for (const BCntElement* e = path->first; e; e = e->next) ++moves;
+    PathPointsFree(&path);
+    FreeBCntList(&cl);
+    FreeBCntList(&lp);
+    state.ResumeTiming();
+  }
+  state.counters["loops"] = made;
+  state.counters["moves"] = moves;
+  FreeBCntList(&loops);
+  FreeBCntList(&clearance);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PocketWithIsland)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);

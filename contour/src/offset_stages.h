@@ -1,0 +1,178 @@
+#pragma once
+// The inner stages of the piece-based offset (OffsetContoursAlt), exposed
+// for the engine's own tests and for callers that work on offset pieces.
+//
+// Element words on offset pieces and results: `param` the offset distance of
+// the vertex, `paramIn`/`paramOut` the source position of the point as the
+// end of its segment / the start of the next one, `linkIn`/`linkOut` the
+// matching source contours, `codeIn` the side code (1 segment offset, 2
+// corner join or reversal cap, 3 head cap, 4 tail cap), `codeOut` cut marks.
+#include <cstdint>
+#include <vector>
+
+#include "contour/records.h"
+
+struct PieceGroup;
+
+struct OffsetIIState {
+  double cornerAngleMin;
+  double cornerAngleMax;
+  double previousDistance;
+  double cumulativeDistance;
+  double stepLength;
+  int mode;
+  double accuracy;
+  double layerDistance;
+  int layerNumber;
+  int cornerFlags;
+  int cleanupMode;   // 0 full clean-up, 1 each contour on its own, 2 minimal
+  int distanceMode;  // 0 one distance, 1/3 per-vertex distances, 2 rising along the contour
+  int layerMode;     // 0 successive layers, 1 both sides, 2 two passes, 3 three passes
+  int cycleFlags;    // bit 0 closed source, bit 1 layer mode 1
+  BCnt* workingContours;
+  BCnt* layerContours;
+  BCnt* sourceContours;
+};
+extern OffsetIIState& gOffsetII;
+
+struct OffsetIICornerState {
+  double prevEndX, prevEndY;    // Q
+  double prevTanX, prevTanY;    // tQ
+  double prevSrcX, prevSrcY;    // sQ
+  double startX, startY;        // P
+  double startTanX, startTanY;  // tP
+  double srcStartX, srcStartY;  // sP
+  double endX, endY;
+  double endTanX, endTanY;
+  double srcEndX, srcEndY;
+};
+extern OffsetIICornerState& gOffsetIICorner;
+
+// Moves the end point, end tangent and source end direction of the segment
+// just offset into the previous-end fields (Q, tQ, sQ).
+void OffsetIICornerAdvance();
+
+// Decodes a mode into the three options; 0, or 1 for a mode that has none.
+int OffsetIIDecodeMode(int mode, int* cleanupMode, int* distanceMode, int* layerMode,
+                       int* message);
+
+// Pieces of one source contour.
+int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
+                    int mode, BCnt* owner, BCntElement** chain);
+int OffsetIICornerClass(const BCntElement* corner);
+int OffsetIICuspNeedsCap(const BCnt* source, int side, const BCntElement* corner);
+int OffsetIIEndCap(const BCntElement* corner, BCntElement** chain);
+int OffsetIIHeadPass(BCnt* source, BCnt** list);
+int OffsetIITailPass(BCnt* source, BCnt** list);
+int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list);
+int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList);
+
+// Corner joins.
+int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain);
+int OffsetIIArcCorner(const BCntElement* before, const BCntElement* corner,
+                      const BCntElement* after, double D, double cornerAngleMin,
+                      double cornerAngleMax, double accuracy, int side, int cornerFlags,
+                      BCntElement** chain);
+int OffsetIIPointAtRadius(double px, double py, double radius, double sx, double sy,
+                          const BCntElement* extension, double* x, double* y);
+int OffsetIIFillet(double s1x, double s1y, const BCntElement* ext1, double s2x, double s2y,
+                   const BCntElement* ext2, double radius, double* t1x, double* t1y,
+                   double* t2x, double* t2y, double* cfx, double* cfy);
+
+// Crossing clean-up of a piece list into offset contours.
+int OffsetIICleanup(BCnt** list);
+int TrimEndCaps(BCnt** list);
+void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* sourcePos,
+                      double* distance);
+double OffsetDistanceAt(const BCnt* contour, double s);
+
+// Kept spans of a piece and the scratch buffer of the distance checks.
+struct KeptSpans {
+  double* positions;
+  int count;
+  int capacity;
+  BCnt* previousPartner;
+  BCnt* nextPartner;
+};
+int SpanListInsert(KeptSpans** list, int index, double position);
+void SpanListFree(KeptSpans** list);
+// A piece keeps its span list in the word after its owner link.
+inline KeptSpans* SpansOf(const BCnt* piece) { return reinterpret_cast<KeptSpans*>(piece->tag); }
+inline void SetSpans(BCnt* piece, KeptSpans* spans) {
+  piece->tag = reinterpret_cast<std::intptr_t>(spans);
+}
+inline void FreeSpansOf(BCnt* piece) {
+  KeptSpans* k = SpansOf(piece);
+  SpanListFree(&k);
+  SetSpans(piece, nullptr);
+}
+struct SpanBuffer {
+  double* positions;
+  int count;
+  int capacity;
+};
+int SubtractSpans(int kind, double x1, int flag, double x2, double elementStart,
+                  double elementEnd, SpanBuffer* buffer);
+// Removes from the buffer every stretch of the piece element `p` (from the
+// point of its predecessor) that lies within the shrunken offset distance of
+// the body of the source element `S` (from the point of its predecessor).
+int ElementBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
+int LineLineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
+int LineArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
+// Distance from the span's start to the point: 0 below tolFar, negative when
+// the point lies farther from the span's end than the start does.
+double SignedSpanDistance(double x0, double y0, double x1, double y1, double x, double y);
+void LineVertexDiscTest(double vx, double vy, double r, const BCntElement* p, int* kind,
+                        double* x1, int* flag, double* x2);
+void ArcVertexDiscTest(double vx, double vy, double r, const BCntElement* p, int* kind,
+                       double* x1, int* flag, double* x2);
+int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int* resultP,
+                          int* resultN);
+
+// Resolution of a layer's pieces and contours, and the layer finish.
+// The piece graph of the resolution, on a group list the caller keeps. A
+// group's flags hold its state (0 free, 1 short, 2 discarded, 3 runs along
+// another piece), its tag the corner mark, its side words the node numbers
+// of its ends (negative without a crossing). `degrees` counts the ends at
+// each node. Closed pieces may be split at their middle by the
+// classification. 0, 1 out of memory, 10 Esc.
+int OffsetIINumberPieceEnds(PieceGroup* graph, std::vector<int>* degrees);
+int OffsetIIClassifyPieces(PieceGroup* graph, std::vector<int>* degrees, double progressStart,
+                           double progressEnd);
+// The next cycle (or open chain) of pieces that are free, short or run
+// along another, with a reverse flag per piece; empty when none is left.
+// A cycle of pieces that only run along each other is not returned. Pieces
+// that lead nowhere are discarded. 0, 1 (path too long), 10 Esc.
+int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
+                      std::vector<PieceGroup*>* pieces, std::vector<int>* reversed);
+// Where piece S comes within (low, high) of piece N: code 0 with the point
+// and position on S and the nearest point and position on N; a positive
+// code when S runs along N nearer than low; -1 / -2 when neither is found.
+struct PieceApproach {
+  int code = -1;
+  double x = 0, y = 0, pos = 0;
+  double nx = 0, ny = 0, npos = 0;
+};
+int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, double margin,
+                          double high, PieceApproach* out);
+// 1 in inside when the point lies in the fan between the piece and its
+// source point (a piece made by a corner). 0, or 1 when out of memory.
+int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside);
+int OffsetIIResolvePieces(double progressStart, double share, BCnt** list);
+int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd);
+int OffsetIICheckLone(const BCnt* contour);
+// 1 keep; 0 when the contour folds back too near the contour two layers back.
+int OffsetIICheckGrandSource(const BCnt* contour);
+int OffsetIIFinishLayer(int layerNumber);
+void OffsetIIRelinkSources(BCnt* contour);
+void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
+                            double* sourcePos, double* distance);
+
+// Layer steps of the driver.
+int OffsetIILayer(int layerNumber);
+BCnt* OffsetIIPromoteLayer();
+int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance);
+// Removes narrow spikes: vertices where the contour turns back by more than
+// `angle` next to an element shorter than `length`.
+int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double length,
+                        double d1, double d2);

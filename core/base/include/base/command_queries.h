@@ -1,0 +1,30 @@
+#pragma once
+// The command framework's services that every layer of the core calls:
+// the display lock, which serialises every change of the model and every
+// drawing, and the input a waiting command receives. The display lock lives
+// here; the input is answered by the shell's command framework, which
+// registers its two queries when the core is loaded (the shell sits above
+// every layer that waits for input, so they reach it only through this
+// table). Until then no Esc is pending and a wait for input ends with Esc.
+extern "C" {
+
+// Blocks the calling command until the user gives input; returns the input
+// point (graphic-window pixels) and the status (see InputStatus).
+void PointWait(int* x, int* y, int* status);
+// 1 when the input status is negative (Esc, cancelled, ...), else 0.
+int zor_esc_hit();
+void EnterDisplay();
+void LeaveDisplay();
+
+}  // extern "C"
+
+namespace zor::base {
+
+// The command framework's answers to the queries above.
+struct CommandQueries {
+  void (*point_wait)(int* x, int* y, int* status);
+  int (*esc_hit)();
+};
+void register_command_queries(const CommandQueries& queries);
+
+}  // namespace zor::base

@@ -1,0 +1,15 @@
+#include "base/input_wait.h"
+
+#include "base/command_queries.h"
+#include "base/messages.h"
+
+extern "C" {
+
+int zor_get_alternative_u(int message, ...) {
+  if (message != 0) zor_message(message);
+  int x = 0, y = 0, status = 0;
+  PointWait(&x, &y, &status);
+  return status;
+}
+
+}  // extern "C"

@@ -1,0 +1,13 @@
+#pragma once
+// The pass generation modules: the path accumulator with its move codes,
+// the "path.tmp" writer, the path clean-up and offset pocketing.
+#include "passes/move_codes.h"
+#include "passes/pass_module_b.h"
+#include "passes/path_accumulator.h"
+#include "passes/path_cleanup.h"
+#include "passes/path_tmp_writer.h"
+
+// Tests: the pass modules' state (the accumulator's path, cursor and header
+// values, pass module B's working state) and the engine's module state back
+// as they were at load.
+void ResetPassModules();
