@@ -4,7 +4,7 @@
 
 #include "kernel/giassert.h"
 #include "kernel/gicurfit.h"
-#include "segment_fit_steps.h"
+#include "kernel/segment_fit_steps.h"
 
 namespace {
 constexpr const char* gi_assert_unit = "BEZ_FIT";

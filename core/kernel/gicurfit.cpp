@@ -7,7 +7,7 @@
 
 #include "kernel/giassert.h"
 #include "kernel/xform3.h"
-#include "segment_fit_steps.h"
+#include "kernel/segment_fit_steps.h"
 #include "base/command_queries.h"
 
 namespace {

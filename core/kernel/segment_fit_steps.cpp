@@ -1,4 +1,4 @@
-#include "segment_fit_steps.h"
+#include "kernel/segment_fit_steps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "kernel/giassert.h"
 #include "kernel/gibezseg.h"
 #include "kernel/xform3.h"
-#include "segment_fit_steps.h"
+#include "kernel/segment_fit_steps.h"
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
 #include "model/model_services.h"

@@ -38,6 +38,10 @@ void PointWait(int* x, int* y, int* status) {
 
 int zor_esc_hit() { return g_queries.esc_hit ? g_queries.esc_hit() : 0; }
 
+void SetRetStat(int status) {
+  if (g_queries.set_ret_stat) g_queries.set_ret_stat(status);
+}
+
 void EnterDisplay() { EnterCriticalSection(&display_lock()); }
 void LeaveDisplay() { LeaveCriticalSection(&display_lock()); }
 

@@ -11,10 +11,11 @@
 #include "base/resources.h"
 #include "base/window_messages.h"
 #include "base/shell_state.h"
-#include "shell/command_table.h"
+#include "base/resources.h"
 #include "base/dialog_framework.h"
-#include "shell/host_entry.h"
-#include "text_extent.h"
+#include "base/window_messages.h"
+#include "base/model_file_stream.h"
+#include "base/text_extent.h"
 
 namespace zor::shell {
 namespace {

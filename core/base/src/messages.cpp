@@ -10,7 +10,7 @@
 #include "base/error_window.h"
 #include "base/shell_state.h"
 #include "platform/report_sink.h"
-#include "text_format.h"
+#include "base/text_format.h"
 #include "utils/ui_hooks.h"
 
 namespace zor::shell {

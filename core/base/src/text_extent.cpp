@@ -1,4 +1,4 @@
-#include "text_extent.h"
+#include "base/text_extent.h"
 
 #include "base/shell_state.h"
 

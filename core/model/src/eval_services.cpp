@@ -8,7 +8,7 @@
 #include "model/model_services.h"
 #include "base/command_queries.h"
 #include "base/shell_state.h"
-#include "shell/command_thread.h"
+#include "base/command_queries.h"
 #include "base/entry_table.h"
 
 namespace zor::model {

@@ -22,7 +22,8 @@
 #include "base/model_file_stream.h"
 #include "base/shell_state.h"
 #include "platform/replace_file.h"
-#include "shell/host_entry.h"
+#include "base/window_messages.h"
+#include "base/model_file_stream.h"
 #include "utils/file_utils.h"
 #include "utils/param_store.h"
 

@@ -22,7 +22,7 @@
 #include "base/command_queries.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
-#include "shell/command_thread.h"
+#include "base/command_queries.h"
 #include "base/entry_table.h"
 #include "utils/param_store.h"
 #include "platform/fault_injection.h"

@@ -323,7 +323,6 @@ static void point_wait(int* x, int* y, int* status) {
   if (status) *status = s;
 }
 
-void SetRetStat(int status) { give_input(status); }
 
 static int esc_hit() { return fw().status < 0 ? 1 : 0; }
 
@@ -347,4 +346,4 @@ int SetCommandsBlocked(int flag) { return fw().blocked.exchange(flag ? 1 : 0); }
 // base/command_queries.h; the framework answers from the moment the core is
 // loaded.
 [[maybe_unused]] static const bool g_queries_registered =
-    (zor::base::register_command_queries({point_wait, esc_hit}), true);
+    (zor::base::register_command_queries({point_wait, esc_hit, [](int status) { zor::shell::give_input(status); }}), true);

@@ -11,8 +11,8 @@
 #include "shell/dialog_utils.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
-#include "text_extent.h"
-#include "text_format.h"
+#include "base/text_extent.h"
+#include "base/text_format.h"
 
 namespace zor::shell {
 namespace {

@@ -8,7 +8,7 @@
 #include "shell/about_box.h"
 #include "base/list_dialogs.h"
 #include "shell/rubber_band.h"
-#include "../src/text_extent.h"
+#include "base/text_extent.h"
 
 namespace {
 

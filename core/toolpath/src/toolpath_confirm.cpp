@@ -7,7 +7,7 @@
 #include "base/comment_dialog.h"
 #include "base/input_wait.h"
 #include "base/messages.h"
-#include "shell/command_thread.h"
+#include "base/command_queries.h"
 #include "base/entry_table.h"
 #include "toolpath/path_records.h"
 #include "toolpath/toolpath_files.h"

@@ -13,6 +13,9 @@ extern "C" {
 void PointWait(int* x, int* y, int* status);
 // 1 when the input status is negative (Esc, cancelled, ...), else 0.
 int zor_esc_hit();
+// Gives a waiting command its input status (dialogs of the lower layers
+// answer a command this way); nothing without the command framework.
+void SetRetStat(int status);
 void EnterDisplay();
 void LeaveDisplay();
 
@@ -24,6 +27,7 @@ namespace zor::base {
 struct CommandQueries {
   void (*point_wait)(int* x, int* y, int* status);
   int (*esc_hit)();
+  void (*set_ret_stat)(int status);
 };
 void register_command_queries(const CommandQueries& queries);
 

@@ -23,8 +23,6 @@ enum InputStatus {
   kInputTakeBack = -5,  // take back the last input
 };
 
-// Closes the error window, sets the status and wakes the waiting command.
-void SetRetStat(int status);
 // Cancels a running transparent command and waits until it has ended.
 void CancelTransparentCommand();
 int IsTransparentCommand(unsigned id);
