@@ -186,7 +186,7 @@ void read_patch_grid(SurfaceData* s) {
 void read_spline_kind(SurfaceData* s) {
   int ou = 0, ov = 0, nu = 0, nv = 0;
   need(ReadFields("iiii", &ou, &ov, &nu, &nv), 4);
-  check(ou >= 1 && ou <= kMaxOrder && ov >= 1 && ov <= kMaxOrder && nu >= ou && nv >= ov);
+  check(ou >= 2 && ou <= kMaxOrder && ov >= 2 && ov <= kMaxOrder && nu >= ou && nv >= ov);
   check(static_cast<long>(nu) * nv <= kMaxPoints / 4);
   double in[4] = {};
   need(ReadFields("dddd", &in[0], &in[1], &in[2], &in[3]), 4);
@@ -344,7 +344,7 @@ bool attach_trim_curve(Obj3D* curve, Obj3D* surface) {
   return true;
 }
 
-void read_surface(Obj3D* e, int depth) {
+void read_surface_fields(Obj3D* e, int depth) {
   SurfaceData* s = SurfaceOf(e);
   double u = 0, v = 0, offset = 0;
   int kind = 0, orientation = 0;
@@ -403,6 +403,13 @@ void read_surface(Obj3D* e, int depth) {
   }
   if (first.e && !attach_trim_curve(first.release(), e)) fail(-1);
   if (!s->curves) e->type &= ~kTypeTrimmed;
+}
+
+// A surface stored without display points gets its display lines computed
+// from the model's display settings, so that it can be seen and picked.
+void read_surface(Obj3D* e, int depth) {
+  read_surface_fields(e, depth);
+  if (!SurfaceOf(e)->display) build_surface_display(e);
 }
 
 void read_shell(Obj3D* e, int depth) {
@@ -595,7 +602,9 @@ int read_fixed_header(bool old_form) {
     for (int i = 0; i < 3; ++i) d[i] = d[i] < 2 ? 2 : d[i];
     if (g9 == 3) d[3] = d[4] = 16;
     if (g9 == 4) d[4] = d[3];
-    for (int i = 3; i < 5; ++i) d[i] = d[i] < 0 ? 0 : d[i];
+    // Every display line has both its ends: fewer than 2 points per line
+    // would divide the parameter range by zero.
+    for (int i = 3; i < 5; ++i) d[i] = d[i] < 2 ? 2 : d[i];
     const double load = (double(d[0]) * d[3] + double(d[1]) * d[4]) * 24;
     if (load >= 268435455.0) {
       error_message(kMsgTooDense);

@@ -159,9 +159,17 @@ void draw_view_polyline(const double* xy, int n, int opengl) {
   }
   gks_output[1](buf, buf + n, n);
 }
-void init_progress(int) {}
-int progress(double) { return 0; }
+namespace {
+std::atomic<double> g_progress_position{0.0};
+}  // namespace
+void init_progress(int) { g_progress_position = 0.0; }
+int progress(double fraction) {
+  const double f = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
+  if (f > g_progress_position) g_progress_position = f;
+  return 0;
+}
 void close_progress() {}
+double progress_position() { return g_progress_position; }
 
 // The entity's box comes from the evaluation layer (sampled curve points,
 // curves on surfaces mapped into model space).
@@ -173,6 +181,14 @@ void free_mesh(Obj3D* e) {
   e->mesh = nullptr;
 }
 void set_mesh_deleter(MeshDeleter deleter) { g_mesh_deleter = deleter; }
+namespace {
+std::atomic<SurfaceDisplayBuilder> g_display_builder{nullptr};
+}  // namespace
+void set_surface_display_builder(SurfaceDisplayBuilder builder) { g_display_builder = builder; }
+int build_surface_display(Obj3D* surface) {
+  const SurfaceDisplayBuilder b = g_display_builder;
+  return b ? b(surface) : 0;
+}
 void drop_surface_cache(const void* surface_data) { surface_cache_forget(surface_data); }
 
 int add_work_plane(Obj3D*) { return 1; }

@@ -101,9 +101,9 @@ struct BezierGridPart {
   int32_t m;
   Point3d* points;  // n × m control points
 };
-struct SplineSurfaceObject;  // the kernel's B-spline or NURBS surface
+class BsplSurface;  // the kernel's B-spline or NURBS surface
 struct SplinePart {
-  SplineSurfaceObject* surface;
+  BsplSurface* surface;
   double u_interval[2];
   double v_interval[2];
 };

@@ -85,6 +85,8 @@ void draw_view_polyline(const double* xy, int n, int opengl);
 void init_progress(int title);
 int progress(double fraction);   // nonzero: the user cancelled
 void close_progress();
+// Where the bar stands (0 .. 1): it only moves forward while it is open.
+double progress_position();
 
 // ---- Surfaces and shells ----
 // Frees a surface's or shell's display mesh; the mesh layer registers the
@@ -94,6 +96,11 @@ using MeshDeleter = void (*)(void* mesh);
 void set_mesh_deleter(MeshDeleter deleter);
 // Forget a surface data block the surface evaluator keeps cached.
 void drop_surface_cache(const void* surface_data);
+// Computes a surface's display lines (the modelling layer registers the
+// builder when it loads). 0 when it failed or no builder is registered.
+using SurfaceDisplayBuilder = int (*)(Obj3D* surface);
+void set_surface_display_builder(SurfaceDisplayBuilder builder);
+int build_surface_display(Obj3D* surface);
 
 // ---- Person's answers (dialogs and picks) ----
 // What the person does in the level dialogs, in the comment editor and the

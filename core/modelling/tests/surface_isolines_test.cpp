@@ -1,0 +1,111 @@
+// Surface wireframes on the display settings, and normals that step off
+// degenerate points.
+#include "modelling/surface_isolines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../../model/tests/model_fixture.h"
+#include "model/spline_surface.h"
+#include "model/surface_eval.h"
+
+namespace {
+
+using zor::model::param_set_int;
+using zor::model::test::ModelTest;
+
+// A NURBS surface entity: a bilinear sheet z = u·v over [0, 2] x [0, 1]
+// with one weight 2, on the unit parameter square.
+Obj3D* make_nurbs_sheet() {
+  Obj3D* e = Obj3D_CreateSurface();
+  SurfaceData* s = SurfaceOf(e);
+  s->kind = kSurfSpline;
+  s->u_range = s->v_range = 1;
+  const double knots[] = {0, 0, 1, 1};
+  const double pts[] = {0, 0, 0, 0, 1, 0, 2, 0, 0, 2, 1, 2};
+  const double w[] = {1, 1, 1, 2};
+  s->h.spline.surface = zor::model::make_spline_surface(pts, w, knots, 1, 2, knots, 1, 2);
+  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = 1;
+  return e;
+}
+
+class IsoLines : public ModelTest {};
+
+TEST_F(IsoLines, CountsAndOrderOfTheStoredPoints) {
+  param_set_int("Sys/Main/NU_Lines", 3);
+  param_set_int("Sys/Main/NU_Points", 32);
+  param_set_int("Sys/Main/NV_Lines", 5);
+  param_set_int("Sys/Main/NV_Points", 32);
+  Obj3D* e = make_nurbs_sheet();
+  ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
+  const SurfaceData* s = SurfaceOf(e);
+  EXPECT_EQ(SurfaceDisplayCount(e), 256);
+  EXPECT_EQ(s->vline_count, 3);
+  EXPECT_EQ(s->pts_per_vline, 32);
+  EXPECT_EQ(s->uline_count, 5);
+  EXPECT_EQ(s->pts_per_uline, 32);
+  // Point 0 of u-line 1 (v = 0.5) and the last point of the last v-line.
+  double P[3];
+  GeomQuery(s, 0, 0.5, P, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(s->display[32].y, P[1]);
+  GeomQuery(s, 1, 1, P, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(s->display[255].x, P[0]);
+  EXPECT_DOUBLE_EQ(s->display[255].z, P[2]);
+  // v-line 2 (u = 0.5) starts at point 96 + 64.
+  GeomQuery(s, 0.5, 0, P, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(s->display[160].x, P[0]);
+}
+
+TEST_F(IsoLines, CountsBelowTwoAreRaisedAndTrimmedSurfacesGetLineStarts) {
+  param_set_int("Sys/Main/NU_Lines", 0);
+  param_set_int("Sys/Main/NU_Points", 1);
+  param_set_int("Sys/Main/NV_Lines", 2);
+  param_set_int("Sys/Main/NV_Points", 3);
+  Obj3D* e = make_nurbs_sheet();
+  e->type |= kTypeTrimmed;
+  ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
+  const SurfaceData* s = SurfaceOf(e);
+  EXPECT_EQ(s->vline_count, 2);
+  EXPECT_EQ(s->pts_per_vline, 2);
+  ASSERT_TRUE(s->trim_starts);
+  EXPECT_EQ(s->trim_count, 4);
+  EXPECT_EQ(SurfaceDisplayCount(e), 2 * 2 + 2 * 3);
+  for (int i = 0; i < SurfaceDisplayCount(e); ++i) EXPECT_TRUE(std::isfinite(s->display[i].z));
+}
+
+TEST_F(IsoLines, NoMemoryKeepsTheOldPoints) {
+  Obj3D* e = make_nurbs_sheet();
+  ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
+  Point3d* old = SurfaceOf(e)->display;
+  zor::model::clear_errors();
+  zor::model::fail_allocations_after(0);
+  EXPECT_EQ(BuildSurfaceIsoLines(e), 0);
+  zor::model::fail_allocations_after(-1);
+  EXPECT_EQ(zor::model::last_error(), 201);
+  EXPECT_EQ(SurfaceOf(e)->display, old);
+}
+
+TEST_F(IsoLines, NormalStepsOffADegenerateCorner) {
+  // Collapse the edge v = 0 to one point: S_u vanishes there.
+  Obj3D* e = Obj3D_CreateSurface();
+  SurfaceData* s = SurfaceOf(e);
+  s->kind = kSurfSpline;
+  s->u_range = s->v_range = 1;
+  const double knots[] = {0, 0, 1, 1};
+  const double pts[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0};
+  const double w[] = {1, 1, 1, 1};
+  s->h.spline.surface = zor::model::make_spline_surface(pts, w, knots, 1, 2, knots, 1, 2);
+  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = 1;
+  double n[3], p[3];
+  EXPECT_EQ(SurfaceNormalEval(s, 0.5, 0.0, p, n), 1);
+  EXPECT_GT(n[2], 0);
+  EXPECT_EQ(p[0], 0.0);  // the caller's point stays that of (u, v)
+  // A sheet collapsed to a line has no normal anywhere.
+  const double line[] = {0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
+  zor::model::delete_spline_surface(s->h.spline.surface);
+  s->h.spline.surface = zor::model::make_spline_surface(line, w, knots, 1, 2, knots, 1, 2);
+  EXPECT_EQ(SurfaceNormal(s, 0.5, 0.5, n), 0);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+# Runs the host on a model with a NURBS surface stored without display points
+# and checks the saved model and the picture: the surface must come back with
+# 3 lines of constant v and 5 of constant u, 32 points each, starting at the
+# surface's corner.
+file(MAKE_DIRECTORY "${WORKDIR}")
+file(COPY "${MODEL}" DESTINATION "${WORKDIR}")
+file(REMOVE "${WORKDIR}/nurbs_saved.dsw" "${WORKDIR}/nurbs_sheet.png")
+execute_process(
+  COMMAND "${ZOR}" --headless --timeout 60 --script "${SCRIPT}" --picture nurbs_sheet.png nurbs_sheet.dsw
+  WORKING_DIRECTORY "${WORKDIR}"
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "zor ended with ${rc}")
+endif()
+if(NOT EXISTS "${WORKDIR}/nurbs_saved.dsw")
+  message(FATAL_ERROR "the model was not saved")
+endif()
+file(SIZE "${WORKDIR}/nurbs_sheet.png" png_size)
+if(png_size LESS 100)
+  message(FATAL_ERROR "no picture written")
+endif()
+file(STRINGS "${WORKDIR}/nurbs_saved.dsw" lines)
+list(FIND lines "    3    5   32   32    0" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the surface was saved without its wireframe counts")
+endif()
+math(EXPR first "${at} + 1")
+math(EXPR last "${at} + 256")
+list(LENGTH lines n)
+if(last GREATER_EQUAL n)
+  message(FATAL_ERROR "fewer than 256 display points saved")
+endif()
+list(GET lines ${first} corner)
+if(NOT corner MATCHES "^ *-?0 +-?0 +-?0 *$")
+  message(FATAL_ERROR "first display point is not the surface's corner: '${corner}'")
+endif()
+foreach(i RANGE ${first} ${last})
+  list(GET lines ${i} point)
+  if(NOT point MATCHES "^ *[-0-9.e+]+ +[-0-9.e+]+ +[-0-9.e+]+ *$")
+    message(FATAL_ERROR "display point line ${i} is not a point: '${point}'")
+  endif()
+endforeach()
+# The last v-line ends at the far corner (u = 2, v = 1 of the spline).
+list(GET lines ${last} far)
+if(NOT far MATCHES "^ *80 +75 +")
+  message(FATAL_ERROR "last display point is not the far corner: '${far}'")
+endif()
