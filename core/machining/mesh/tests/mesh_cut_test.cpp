@@ -1,0 +1,263 @@
+// Cutting cell meshes by trimming loops: what goes, what stays, what is
+// split, and that every facet keeps its neighbours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "mesh/param_grid.h"
+#include "mesh_test_support.h"
+#include "model/eval_services.h"
+#include "platform/ui_driver.h"
+#include "surface_fixtures.h"
+
+namespace zor::mesh {
+namespace {
+
+using test::Entity;
+
+// A closed loop through the points given (the first repeated at the end).
+void SetLoop(SampledCurve& loop, const std::vector<Point2>& pts) {
+  const int n = static_cast<int>(pts.size()) + 1;
+  Point2ArrayResize(loop.Params, n);
+  PointArrayResize(loop.Points, n);
+  for (IntArray& a : loop.Attributes) IntArrayResize(a, n);
+  for (int i = 0; i < n; ++i) loop.Params[i] = pts[static_cast<std::size_t>(i % (n - 1))];
+  loop.PointCount = n;
+}
+
+std::vector<Point2> Rect(double u0, double v0, double u1, double v1, bool ccw = true) {
+  if (ccw) return {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  return {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
+}
+
+std::vector<Point2> Circle(double cu, double cv, double r, int n, bool ccw) {
+  std::vector<Point2> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = (ccw ? 2 : -2) * M_PI * i / n;
+    pts.push_back({cu + r * std::cos(a), cv + r * std::sin(a)});
+  }
+  return pts;
+}
+
+class MeshCutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::ui::reset(); }
+  void TearDown() override {
+    model::set_esc_probe(nullptr);
+    test::FailNextAllocations(0);
+    plat::ui::reset();
+  }
+
+  // The flat sheet x = u, y = v gridded with cells of about `cell`.
+  void Grid(double cell, Obj3D* surface = nullptr, int vertexNormals = 0, double merge = 0.01) {
+    entity_.reset(surface ? surface : test::MakeFoldedSheet(0.0));
+    ASSERT_EQ(mesh_.BuildParamGrid(entity_.get(), merge, 0.01, cell), 0);
+    ASSERT_EQ(mesh_.BuildGridCells(1, vertexNormals), 0);
+  }
+
+  int Cut(const std::vector<Point2>& pts) {
+    SampledCurve loop;
+    SetLoop(loop, pts);
+    const int prepared = mesh_.PrepareTrimLoop(&loop);
+    if (prepared == -2) return -2;
+    return mesh_.CutMeshByLoop(loop);
+  }
+
+  void ExpectLinksHold() {
+    int f = -1, e = -1;
+    EXPECT_EQ(mesh_.FindFacetLinkFault(&f, &e), 0) << "facet " << f << " edge " << e;
+    EXPECT_EQ(mesh_.PatchFacetStart[mesh_.PatchFacetStart.count - 1], mesh_.FacetCount);
+  }
+
+  // The loop as the last cut used it (after its preparation).
+  const SampledCurve& LastLoop() const { return *mesh_.Loops[mesh_.LoopCount - 1]; }
+
+  Point2 Line(int i, int j) const { return Point2{mesh_.LinesU[i], mesh_.LinesV[j]}; }
+
+  Entity entity_;
+  SurfaceMesh mesh_;
+};
+
+TEST_F(MeshCutTest, UntrimmedSurfaceLosesNoFacet) {
+  for (bool ccw : {true, false}) {
+    SCOPED_TRACE(ccw);
+    SurfaceMesh fresh;
+    Grid(0.25);
+    const int before = mesh_.FacetCount;
+    ASSERT_EQ(Cut(Rect(0, 0, 1, 1, ccw)), 0);
+    EXPECT_EQ(mesh_.FacetCount, before);
+    EXPECT_EQ(mesh_.ExtraCount, 1);
+    ExpectLinksHold();
+    for (int f = 0; f < mesh_.FacetCount; ++f) EXPECT_EQ(mesh_.Facets[f]->count, 4);
+    mesh_.~SurfaceMesh();
+    new (&mesh_) SurfaceMesh();
+  }
+}
+
+TEST_F(MeshCutTest, HoleAlongGridLinesMakesNoVertex) {
+  Grid(0.2);
+  ASSERT_EQ(Cut(Rect(0, 0, 1, 1)), 0);
+  const int before = mesh_.FacetCount;
+  const Point2 lo = Line(1, 1), hi = Line(3, 3);
+  ASSERT_EQ(Cut(Rect(lo.u, lo.v, hi.u, hi.v, false)), 0);
+  EXPECT_EQ(mesh_.ExtraCount, 1);
+  ExpectLinksHold();
+  int whole = 0;
+  Point2Array uv;
+  for (int f = 0; f < mesh_.FacetCount; ++f) {
+    int n = 0;
+    mesh_.FacetParamPoints(f, uv, &n);
+    if (n < 3) continue;
+    ++whole;
+    double cu = 0, cv = 0;
+    for (int k = 0; k < n; ++k) cu += uv[k].u / n, cv += uv[k].v / n;
+    EXPECT_FALSE(cu > lo.u && cu < hi.u && cv > lo.v && cv < hi.v) << "facet " << f << " inside the hole";
+  }
+  EXPECT_EQ(whole, before - 4);
+}
+
+TEST_F(MeshCutTest, SmallHoleInOneCellMakesAKeyhole) {
+  Grid(0.25);
+  ASSERT_EQ(Cut(Rect(0, 0, 1, 1)), 0);
+  const int before = mesh_.FacetCount;
+  const Point2 a = Line(1, 1), b = Line(2, 2);
+  ASSERT_EQ(Cut(Circle(0.5 * (a.u + b.u), 0.5 * (a.v + b.v), 0.2 * (b.u - a.u), 12, false)), 0);
+  EXPECT_EQ(mesh_.FacetCount, before);
+  ExpectLinksHold();
+  int keyholes = 0;
+  for (int f = 0; f < mesh_.FacetCount; ++f) {
+    const IntTripleArray& F = *mesh_.Facets[f];
+    if (F.count == 4) continue;
+    ++keyholes;
+    EXPECT_EQ(F.count, 4 + 1 + LastLoop().PointCount);
+    int leaving = 0, returning = 0;
+    for (int k = 0; k < F.count; ++k) {
+      if (F.b[k] == -2 && F.c[k] == -1) ++leaving;
+      if (F.b[k] == -2 && F.c[k] == -2) ++returning;
+    }
+    EXPECT_EQ(leaving, 1);
+    EXPECT_EQ(returning, 1);
+  }
+  EXPECT_EQ(keyholes, 1);
+}
+
+TEST_F(MeshCutTest, SmallOuterLoopBecomesTheOnlyFacet) {
+  Grid(0.25);
+  const Point2 a = Line(1, 1), b = Line(2, 2);
+  ASSERT_EQ(Cut(Circle(0.5 * (a.u + b.u), 0.5 * (a.v + b.v), 0.2 * (b.u - a.u), 10, true)), 0);
+  ASSERT_EQ(mesh_.FacetCount, 1);
+  const IntTripleArray& F = *mesh_.Facets[0];
+  EXPECT_EQ(F.count, LastLoop().PointCount - 1);
+  for (int k = 0; k < F.count; ++k) EXPECT_EQ(F.b[k], -1);
+  ExpectLinksHold();
+}
+
+TEST_F(MeshCutTest, LoopAcrossCellsSplitsThemAndKeepsLinks) {
+  Grid(0.2, nullptr, 0, 1e-9);
+  ASSERT_EQ(Cut(Rect(0, 0, 1, 1)), 0);
+  ASSERT_EQ(Cut(Circle(0.47, 0.52, 0.23, 40, false)), 0);
+  ExpectLinksHold();
+  EXPECT_GT(mesh_.ExtraCount, 1);
+  // The hole's area is gone from the mesh.
+  double area = 0;
+  Point2Array uv;
+  for (int f = 0; f < mesh_.FacetCount; ++f) {
+    int n = 0;
+    mesh_.FacetParamPoints(f, uv, &n);
+    for (int k = 0; k < n; ++k) area += 0.5 * (uv[k].u * uv[(k + 1) % n].v - uv[(k + 1) % n].u * uv[k].v);
+  }
+  double hole = 0;
+  const SampledCurve& loop = LastLoop();
+  for (int k = 0; k + 1 < loop.PointCount; ++k)
+    hole -= 0.5 * (loop.Params[k].u * loop.Params[k + 1].v - loop.Params[k + 1].u * loop.Params[k].v);
+  EXPECT_NEAR(area, 1.0 - hole, 1e-9);
+}
+
+TEST_F(MeshCutTest, CutAcrossAKnotLineKeepsANormalOnEachSide) {
+  Grid(0.2, test::MakeFoldedSheet(0.3), 1);
+  ASSERT_EQ(mesh_.KnotIntervalsU, 2);
+  ASSERT_EQ(Cut(Rect(0, 0, 1, 1)), 0);
+  ASSERT_EQ(Cut(Circle(0.5, 0.43, 0.17, 24, false)), 0);
+  ExpectLinksHold();
+  int pairs = 0;
+  for (int x = 1; x + 1 < mesh_.ExtraCount; ++x) {
+    const Point2 p = mesh_.ExtraParams[x], q = mesh_.ExtraParams[x + 1];
+    if (p.u == 0.5 && q.u == 0.5 && p.v == q.v) {
+      ++pairs;
+      EXPECT_NE(mesh_.ExtraNormals[x].x, mesh_.ExtraNormals[x + 1].x);
+    }
+  }
+  EXPECT_EQ(pairs, 2);
+}
+
+TEST_F(MeshCutTest, EscAndOutOfMemory) {
+  Grid(0.25);
+  model::set_esc_probe([] { return 1; });
+  EXPECT_EQ(Cut(Rect(0, 0, 1, 1)), -1);
+  model::set_esc_probe(nullptr);
+  SampledCurve loop;
+  SetLoop(loop, Rect(0.1, 0.1, 0.9, 0.9));
+  test::FailNextAllocations(1);
+  EXPECT_EQ(mesh_.CutMeshByLoop(loop), 1);
+}
+
+// Random loops over random grids: every cut either succeeds with links
+// that hold or reports why it could not.
+TEST_F(MeshCutTest, RandomLoopsKeepTheLinksValid) {
+  int done = 0, refused = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    SurfaceMesh mesh;
+    Entity e(test::MakeFoldedSheet(seed % 3 == 0 ? 0.3 : 0.0));
+    ASSERT_EQ(mesh.BuildParamGrid(e.get(), 0.01, 0.01, 0.05 + 0.3 * unit(rng)), 0);
+    ASSERT_EQ(mesh.BuildGridCells(1, seed % 2), 0);
+    const int loops = 1 + static_cast<int>(seed % 4);
+    for (int l = 0; l < loops; ++l) {
+      const bool outer = l == 0;
+      const double cu = outer ? 0.5 : 0.15 + 0.7 * unit(rng), cv = outer ? 0.5 : 0.15 + 0.7 * unit(rng);
+      const double r = outer ? 0.3 + 0.25 * unit(rng) : 0.02 + 0.15 * unit(rng);
+      const int n = 3 + static_cast<int>(30 * unit(rng));
+      std::vector<Point2> pts;
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * (i + 0.3 * unit(rng)) / n, rr = r * (0.6 + 0.4 * unit(rng));
+        pts.push_back({std::clamp(cu + rr * std::cos(a), 0.0, 1.0), std::clamp(cv + rr * std::sin(a), 0.0, 1.0)});
+      }
+      SampledCurve loop;
+      SetLoop(loop, pts);
+      if (mesh.PrepareTrimLoop(&loop) == -2) continue;
+      const int result = mesh.CutMeshByLoop(loop);
+      ASSERT_TRUE(result == 0 || result == 2 || result == 5 || result == 6 || result == 7) << result;
+      if (result != 0) {
+        ++refused;
+        break;
+      }
+      ++done;
+      int f = -1, k = -1;
+      if (mesh.FindFacetLinkFault(&f, &k) != 0) {
+        Point2Array uv;
+        int n = 0;
+        for (int g : {f, mesh.Facets[f]->b[k]}) {
+          if (g < 0) continue;
+          mesh.FacetParamPoints(g, uv, &n);
+          printf("facet %d:", g);
+          for (int i = 0; i < n; ++i) printf(" [%d (%.6f %.6f) b%d c%d]", mesh.Facets[g]->a[i], uv[i].u, uv[i].v, mesh.Facets[g]->b[i], mesh.Facets[g]->c[i]);
+          printf("\n");
+        }
+        for (int i = 0; i < loop.PointCount; ++i) printf("(%.6f %.6f) ", loop.Params[i].u, loop.Params[i].v);
+        printf("\n");
+      }
+      ASSERT_EQ(mesh.FindFacetLinkFault(&f, &k), 0) << "loop " << l << " facet " << f << " edge " << k;
+      ASSERT_EQ(mesh.PatchFacetStart[mesh.PatchFacetStart.count - 1], mesh.FacetCount);
+    }
+  }
+  printf("DBG done %d refused %d\n", done, refused);
+  EXPECT_GT(done, 500);
+  EXPECT_LT(refused, 10);
+}
+
+}  // namespace
+}  // namespace zor::mesh
