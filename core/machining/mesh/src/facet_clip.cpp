@@ -36,6 +36,7 @@ class FacetClipper {
   int Gather();
   SegmentHit CrossingWithin(const Point2& A, const Point2& B, const Point2& C, const Point2& D) const;
   void FindCrossings();
+  int SideAtVertex(const SegmentHit& h, const Point2& C, const Point2& D) const;
   bool FindLoopStart();
   void AlternateAlongLoop();
   int LoopStartByClassification(bool* settled, int* result);
@@ -81,6 +82,7 @@ class FacetClipper {
   const double e_;
   Point2Array cp_;
   int n_ = 0;
+  double size_ = 0.0;  // the facet's diagonal in the parameter plane
   std::vector<Crossing> recs_;  // in loop order
   std::vector<int> bo_;         // border order
 };
@@ -101,11 +103,42 @@ SegmentHit FacetClipper::CrossingWithin(const Point2& A, const Point2& B, const 
   return m_.SegmentCrossing(A, B, C, D);
 }
 
+// A crossing at a corner of the facet or at a vertex of the loop says by
+// the turn of two lines nothing of whether the loop goes into the facet:
+// the loop is followed a little way to each side instead. 0 enters, 1
+// leaves, -1 only touches (no crossing).
+int FacetClipper::SideAtVertex(const SegmentHit& h, const Point2& C, const Point2& D) const {
+  const Point2 d = Vec2Sub(D, C);
+  const double len = std::hypot(d.u, d.v);
+  if (!(len > 0.0)) return -1;
+  const double step = std::min(1e-3 * size_, 0.25 * len);
+  const auto inside = [&](double sign, double room) {
+    if (room * len < 2.0 * e_) return false;  // no way on along this segment
+    const double f = sign * std::min(step, 0.5 * room * len) / len;
+    return PointInPolygon(h.X.u + f * d.u, h.X.v + f * d.v, n_, cp_, 1e-6 * step) == 1;
+  };
+  const bool ahead = inside(1.0, 1.0 - h.s), behind = inside(-1.0, h.s);
+  if (ahead == behind) return -1;
+  return ahead ? 0 : 1;
+}
+
 void FacetClipper::FindCrossings() {
+  double umin = cp_[0].u, umax = umin, vmin = cp_[0].v, vmax = vmin;
+  for (int k = 1; k < n_; ++k) {
+    umin = std::min(umin, cp_[k].u), umax = std::max(umax, cp_[k].u);
+    vmin = std::min(vmin, cp_[k].v), vmax = std::max(vmax, cp_[k].v);
+  }
+  size_ = std::hypot(umax - umin, vmax - vmin);
   for (int s = 0; s < Segs(); ++s)
     for (int k = 0; k < n_; ++k) {
       const SegmentHit h = CrossingWithin(cp_[k], cp_[(k + 1) % n_], c_.LP(s), c_.LP(s + 1));
-      if (h.status == 1) recs_.push_back(Crossing{k, false, s, -1, h.side, h.t, h.s, h.X, false});
+      if (h.status != 1) continue;
+      int side = h.side;
+      if (h.t < e_ || h.t > 1 - e_ || h.s < e_ || h.s > 1 - e_) {
+        side = SideAtVertex(h, c_.LP(s), c_.LP(s + 1));
+        if (side < 0) continue;
+      }
+      recs_.push_back(Crossing{k, false, s, -1, side, h.t, h.s, h.X, false});
     }
   std::stable_sort(recs_.begin(), recs_.end(), [](const Crossing& a, const Crossing& b) {
     return a.seg != b.seg ? a.seg < b.seg : a.sp < b.sp;

@@ -53,7 +53,7 @@ int SurfaceMesh::FindFacetLinkFault(int* facet, int* edge) const {
 namespace zor::mesh {
 
 IntTripleArray* MeshCutter::Named(int code) const {
-  if (code >= 0) return code < m_.FacetCount ? m_.Facets[code] : nullptr;
+  if (code >= 0) return code >= current_ && code < m_.FacetCount ? m_.Facets[code] : nullptr;
   const int k = -10 - B - code;
   return k >= 0 && k < nf_.count ? nf_.facets[k] : nullptr;
 }

@@ -325,6 +325,7 @@ int MeshCutter::Run() {
   if (Start()) return 1;
   for (int f = 0; f < m_.FacetCount; ++f) {
     if (f % 1000 == 0 && model::esc_pressed()) return -1;
+    current_ = f;
     EnterPatch(f);
     const int r = CutFacet(f);
     if (r != 0) return r;

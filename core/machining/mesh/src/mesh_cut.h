@@ -33,7 +33,8 @@ class MeshCutter {
   void SetBox(const LoopBox& box) { box_ = box; }
 
   // ---- Facet bookkeeping shared with the facet kernels.
-  // The facet a code names (old or new list); null for loop codes.
+  // The facet a code names (old or new list); null for loop codes and for
+  // old facets already passed (emitted anew or dropped).
   IntTripleArray* Named(int code) const;
   void RelinkFacetNeighbours(int k);
   void FinishFacetCodes();
@@ -75,6 +76,7 @@ class MeshCutter {
   std::vector<double> normals_;  // three per new facet
   IntArray patchStart_;
   int patch_ = 0;
+  int current_ = 0;  // the old facet being cut
   LoopBox box_{0.0, 0.0, 0.0, 0.0};
 };
 

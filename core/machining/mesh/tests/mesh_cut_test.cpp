@@ -74,27 +74,28 @@ class MeshCutTest : public ::testing::Test {
   // The loop as the last cut used it (after its preparation).
   const SampledCurve& LastLoop() const { return *mesh_.Loops[mesh_.LoopCount - 1]; }
 
+  void ExpectBorderKeepsEveryCell(bool ccw);
+
   Point2 Line(int i, int j) const { return Point2{mesh_.LinesU[i], mesh_.LinesV[j]}; }
 
   Entity entity_;
   SurfaceMesh mesh_;
 };
 
-TEST_F(MeshCutTest, UntrimmedSurfaceLosesNoFacet) {
-  for (bool ccw : {true, false}) {
-    SCOPED_TRACE(ccw);
-    SurfaceMesh fresh;
-    Grid(0.25);
-    const int before = mesh_.FacetCount;
-    ASSERT_EQ(Cut(Rect(0, 0, 1, 1, ccw)), 0);
-    EXPECT_EQ(mesh_.FacetCount, before);
-    EXPECT_EQ(mesh_.ExtraCount, 1);
-    ExpectLinksHold();
-    for (int f = 0; f < mesh_.FacetCount; ++f) EXPECT_EQ(mesh_.Facets[f]->count, 4);
-    mesh_.~SurfaceMesh();
-    new (&mesh_) SurfaceMesh();
-  }
+// The border loop of an untrimmed surface, either way round, keeps every
+// cell as it was.
+void MeshCutTest::ExpectBorderKeepsEveryCell(bool ccw) {
+  Grid(0.25);
+  const int before = mesh_.FacetCount;
+  ASSERT_EQ(Cut(Rect(0, 0, 1, 1, ccw)), 0);
+  EXPECT_EQ(mesh_.FacetCount, before);
+  EXPECT_EQ(mesh_.ExtraCount, 1);
+  ExpectLinksHold();
+  for (int f = 0; f < mesh_.FacetCount; ++f) EXPECT_EQ(mesh_.Facets[f]->count, 4);
 }
+
+TEST_F(MeshCutTest, UntrimmedSurfaceLosesNoFacet) { ExpectBorderKeepsEveryCell(true); }
+TEST_F(MeshCutTest, UntrimmedSurfaceLosesNoFacetWithAClockwiseBorder) { ExpectBorderKeepsEveryCell(false); }
 
 TEST_F(MeshCutTest, HoleAlongGridLinesMakesNoVertex) {
   Grid(0.2);
@@ -213,7 +214,10 @@ TEST_F(MeshCutTest, RandomLoopsKeepTheLinksValid) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     SurfaceMesh mesh;
     Entity e(test::MakeFoldedSheet(seed % 3 == 0 ? 0.3 : 0.0));
-    ASSERT_EQ(mesh.BuildParamGrid(e.get(), 0.01, 0.01, 0.05 + 0.3 * unit(rng)), 0);
+    // Loop points that add less than the merge accuracy are left out of
+    // the pieces; a tiny one keeps the pieces exactly on the loops.
+    const bool exact = seed % 2 == 0;
+    ASSERT_EQ(mesh.BuildParamGrid(e.get(), exact ? 1e-9 : 0.01, 0.01, 0.05 + 0.3 * unit(rng)), 0);
     ASSERT_EQ(mesh.BuildGridCells(1, seed % 2), 0);
     const int loops = 1 + static_cast<int>(seed % 4);
     for (int l = 0; l < loops; ++l) {
@@ -221,10 +225,29 @@ TEST_F(MeshCutTest, RandomLoopsKeepTheLinksValid) {
       const double cu = outer ? 0.5 : 0.15 + 0.7 * unit(rng), cv = outer ? 0.5 : 0.15 + 0.7 * unit(rng);
       const double r = outer ? 0.3 + 0.25 * unit(rng) : 0.02 + 0.15 * unit(rng);
       const int n = 3 + static_cast<int>(30 * unit(rng));
+      const int shape = static_cast<int>((seed + l) % 3);
       std::vector<Point2> pts;
-      for (int i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * (i + 0.3 * unit(rng)) / n, rr = r * (0.6 + 0.4 * unit(rng));
-        pts.push_back({std::clamp(cu + rr * std::cos(a), 0.0, 1.0), std::clamp(cv + rr * std::sin(a), 0.0, 1.0)});
+      const auto nearestLine = [](const double* lines, int count, double x) {
+        double best = lines[0];
+        for (int i = 1; i < count; ++i)
+          if (std::fabs(lines[i] - x) < std::fabs(best - x)) best = lines[i];
+        return best;
+      };
+      if (shape == 1) {
+        // A rectangle along grid lines.
+        double u0 = nearestLine(mesh.LinesU, mesh.LineCountU, cu - r), u1 = nearestLine(mesh.LinesU, mesh.LineCountU, cu + r);
+        double v0 = nearestLine(mesh.LinesV, mesh.LineCountV, cv - r), v1 = nearestLine(mesh.LinesV, mesh.LineCountV, cv + r);
+        if (u1 - u0 < 1e-9 || v1 - v0 < 1e-9) continue;
+        pts = outer ? Rect(u0, v0, u1, v1) : Rect(u0, v0, u1, v1, false);
+      } else {
+        for (int i = 0; i < n; ++i) {
+          const double a = 2 * M_PI * (i + 0.3 * unit(rng)) / n, rr = r * (0.6 + 0.4 * unit(rng));
+          Point2 p{std::clamp(cu + rr * std::cos(a), 0.0, 1.0), std::clamp(cv + rr * std::sin(a), 0.0, 1.0)};
+          // Vertices on grid lines and at grid corners.
+          if (shape == 2 && i % 2 == 0) p.u = nearestLine(mesh.LinesU, mesh.LineCountU, p.u);
+          if (shape == 2 && i % 3 == 0) p.v = nearestLine(mesh.LinesV, mesh.LineCountV, p.v);
+          pts.push_back(p);
+        }
       }
       SampledCurve loop;
       SetLoop(loop, pts);
@@ -237,24 +260,40 @@ TEST_F(MeshCutTest, RandomLoopsKeepTheLinksValid) {
       }
       ++done;
       int f = -1, k = -1;
-      if (mesh.FindFacetLinkFault(&f, &k) != 0) {
-        Point2Array uv;
-        int n = 0;
-        for (int g : {f, mesh.Facets[f]->b[k]}) {
-          if (g < 0) continue;
-          mesh.FacetParamPoints(g, uv, &n);
-          printf("facet %d:", g);
-          for (int i = 0; i < n; ++i) printf(" [%d (%.6f %.6f) b%d c%d]", mesh.Facets[g]->a[i], uv[i].u, uv[i].v, mesh.Facets[g]->b[i], mesh.Facets[g]->c[i]);
-          printf("\n");
-        }
-        for (int i = 0; i < loop.PointCount; ++i) printf("(%.6f %.6f) ", loop.Params[i].u, loop.Params[i].v);
-        printf("\n");
-      }
       ASSERT_EQ(mesh.FindFacetLinkFault(&f, &k), 0) << "loop " << l << " facet " << f << " edge " << k;
       ASSERT_EQ(mesh.PatchFacetStart[mesh.PatchFacetStart.count - 1], mesh.FacetCount);
+      // Every facet keeps the turn of the grid cells (counter-clockwise).
+      Point2Array uv;
+      for (int g = 0; g < mesh.FacetCount; ++g) {
+        int n = 0;
+        mesh.FacetParamPoints(g, uv, &n);
+        double area = 0;
+        for (int i = 0; i < n; ++i) area += uv[i].u * uv[(i + 1) % n].v - uv[(i + 1) % n].u * uv[i].v;
+        ASSERT_GT(area, -1e-12) << "loop " << l << " facet " << g;
+      }
+      // A point lies in one facet exactly when it lies inside the outer
+      // loop and outside every hole.
+      for (int probe = 0; probe < (exact ? 20 : 0); ++probe) {
+        const double u = unit(rng), v = unit(rng);
+        bool near = false, wanted = true;
+        for (int j = 0; j < mesh.LoopCount; ++j) {
+          const int in = mesh.Loops[j]->PointInClosedLoop(u, v, 1e-6);
+          near = near || in == -1;
+          wanted = wanted && (j == 0 ? in == 1 : in == 0);
+        }
+        int covering = 0;
+        for (int g = 0; g < mesh.FacetCount && !near; ++g) {
+          int n = 0;
+          mesh.FacetParamPoints(g, uv, &n);
+          const int in = PointInPolygon(u, v, n, uv, 1e-6);
+          near = in == -1;
+          covering += in == 1;
+        }
+        if (near) continue;
+        ASSERT_EQ(covering, wanted ? 1 : 0) << "loop " << l << " at " << u << " " << v;
+      }
     }
   }
-  printf("DBG done %d refused %d\n", done, refused);
   EXPECT_GT(done, 500);
   EXPECT_LT(refused, 10);
 }
