@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "model/entity_ops.h"
-#include "model/spline_surface.h"
 
 namespace zor::mesh::test {
 
@@ -60,28 +59,6 @@ Obj3D* MakeHalfCylinder(double r) {
 
 Obj3D* MakeNarrowSheet(double width) {
   return Ruled(Broken({{0, 0, 0}, {1, 0, 0}}), Broken({{0, 1, 0}, {1, 1, 0}}), width);
-}
-
-Obj3D* MakeWavyNurbs(int patches) {
-  const int count = patches + 3;
-  std::vector<double> knots(4, 0.0);
-  for (int i = 1; i < patches; ++i) knots.push_back(i);
-  for (int i = 0; i < 4; ++i) knots.push_back(patches);
-  std::vector<double> points, weights;
-  for (int i = 0; i < count; ++i)
-    for (int j = 0; j < count; ++j) {
-      const double x = patches * i / (count - 1.0), y = patches * j / (count - 1.0);
-      points.insert(points.end(), {x, y, 0.3 * std::sin(0.7 * x) * std::cos(0.5 * y)});
-      weights.push_back(1.0 + 0.2 * ((i + j) % 2));
-    }
-  Obj3D* e = Obj3D_CreateSurface();
-  SurfaceData* s = SurfaceOf(e);
-  s->kind = kSurfSpline;
-  s->u_range = s->v_range = 1;
-  s->h.spline.surface = zor::model::make_spline_surface(points.data(), weights.data(), knots.data(), 3, count,
-                                                        knots.data(), 3, count);
-  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = patches;
-  return e;
 }
 
 }  // namespace zor::mesh::test

@@ -24,8 +24,5 @@ Obj3D* MakeFadingFold(double height);
 Obj3D* MakeHalfCylinder(double r);
 // A sheet whose parameter range in u is only `width` wide.
 Obj3D* MakeNarrowSheet(double width);
-// A bicubic NURBS surface of n x n patches over [0, n]^2 (x = u, y = v)
-// with a gentle wave in z; the entity's parameters run over [0, 1]^2.
-Obj3D* MakeWavyNurbs(int patches);
 
 }  // namespace zor::mesh::test
