@@ -100,6 +100,35 @@ TEST_F(GridCellsTest, AppendSurfaceMeshCountsFacets) {
   EXPECT_EQ(model.FacetOffsets[2], model.Meshes[0]->FacetCount + model.Meshes[1]->FacetCount);
 }
 
+TEST_F(GridCellsTest, DeviationReport) {
+  Entity e(test::MakeHalfCylinder(2.0));
+  SurfaceMesh m;
+  ASSERT_EQ(m.BuildParamGrid(e.get(), 0.01, 0.01, 0), 0);
+  ASSERT_EQ(m.BuildGridCells(1, 0), 0);
+  struct Case {
+    int mode;
+    double lo, hi;  // bounds of the worst deviation in percent
+  };
+  // Heights along the facet normal see the whole sag of a cell across the
+  // circle; chords see the sag of the edges.
+  for (const Case& c : {Case{0, -20, 10}, Case{1, -20, 10}}) {
+    double worst = 1e9, hist[4] = {-1, -1, -1, -1};
+    int facet = -7;
+    m.FacetDeviationReport(c.mode, &worst, &facet, hist);
+    EXPECT_GE(worst, c.lo);
+    EXPECT_LE(worst, c.hi);
+    EXPECT_GE(facet, 0);
+    EXPECT_NEAR(hist[0] + hist[1] + hist[2] + hist[3], 100.0, 1e-9);
+  }
+  m.InChordAccuracy = 0;
+  double worst = 5, hist[4] = {1, 2, 3, 4};
+  int facet = 9;
+  m.FacetDeviationReport(1, &worst, &facet, hist);
+  EXPECT_EQ(worst, 5);
+  EXPECT_EQ(facet, 9);
+  EXPECT_EQ(hist[3], 4);
+}
+
 TEST_F(GridCellsTest, OutOfMemoryReturnsOne) {
   Entity e(test::MakeFoldedSheet(0.3));
   {

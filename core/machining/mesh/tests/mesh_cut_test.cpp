@@ -193,6 +193,29 @@ TEST_F(MeshCutTest, CutAcrossAKnotLineKeepsANormalOnEachSide) {
   EXPECT_EQ(pairs, 2);
 }
 
+// Knot patches that lost all their facets keep their starts, also in the
+// next cut, where the first facet left lies two patches on.
+TEST_F(MeshCutTest, EmptiedPatchesKeepTheirStarts) {
+  Grid(0.2, test::MakeZigzagSheet(0.3), 1);
+  ASSERT_EQ(mesh_.KnotIntervalsU * mesh_.KnotIntervalsV, 3);
+  for (const auto& loop : {Rect(0.7, 0.1, 0.95, 0.9), Rect(0.75, 0.3, 0.9, 0.7, false)}) {
+    ASSERT_EQ(Cut(loop), 0);
+    ASSERT_EQ(mesh_.PatchFacetStart.count, 4);
+    EXPECT_EQ(mesh_.PatchFacetStart[0], 0);
+    EXPECT_EQ(mesh_.PatchFacetStart[1], 0);
+    EXPECT_EQ(mesh_.PatchFacetStart[2], 0);
+    EXPECT_EQ(mesh_.PatchFacetStart[3], mesh_.FacetCount);
+    ExpectLinksHold();
+  }
+  // The hole's vertices took their normals in the last patch, where z
+  // rises towards u = 1 and the normal leans to -x.
+  for (int x = 1; x < mesh_.ExtraCount; ++x) {
+    if (mesh_.ExtraParams[x].u > 0.7) {
+      EXPECT_LT(mesh_.ExtraNormals[x].x, 0.0f) << x;
+    }
+  }
+}
+
 TEST_F(MeshCutTest, EscAndOutOfMemory) {
   Grid(0.25);
   model::set_esc_probe([] { return 1; });

@@ -41,6 +41,11 @@ Obj3D* MakeFoldedSheet(double height) {
   return Ruled(Broken({{0, 0, 0}, {0.5, 0, height}, {1, 0, 0}}), Broken({{0, 1, 0}, {0.5, 1, height}, {1, 1, 0}}), 1);
 }
 
+Obj3D* MakeZigzagSheet(double height) {
+  return Ruled(Broken({{0, 0, 0}, {1.0 / 3, 0, height}, {2.0 / 3, 0, 0}, {1, 0, height}}),
+               Broken({{0, 1, 0}, {1.0 / 3, 1, height}, {2.0 / 3, 1, 0}, {1, 1, height}}), 1);
+}
+
 Obj3D* MakeFadingFold(double height) {
   return Ruled(Broken({{0, 0, 0}, {1, 0, 0}}), Broken({{0, 1, 0}, {0.5, 1, height}, {1, 1, 0}}), 1);
 }

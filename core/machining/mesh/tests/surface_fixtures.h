@@ -17,6 +17,8 @@ using Entity = std::unique_ptr<Obj3D, EntityDeleter>;
 // z = height * (1 - |2u - 1|) over x = u, y = v: two flat halves meeting
 // in a fold at u = 0.5 (a knot of the surface in u).
 Obj3D* MakeFoldedSheet(double height);
+// Three flat strips meeting in folds at u = 1/3 and u = 2/3.
+Obj3D* MakeZigzagSheet(double height);
 // The same fold at v = 1 fading out linearly to a flat edge at v = 0.
 Obj3D* MakeFadingFold(double height);
 // The half cylinder of radius r and length 1 round the z axis: u runs
