@@ -19,6 +19,12 @@ class EntMeshes {
   // parameters stay.
   void TransformMeshes(const double M[16]);
 
+  // Adds the mesh of one surface entity: its parameter grid and its cells.
+  // 0; 1 out of memory; else the grid's or the cells' failure (the mesh
+  // then stays in Meshes[MeshCount] uncounted).
+  int AppendSurfaceMesh(Obj3D* entity, int facetNormalsOn, int vertexNormalsOn, double mergeAccuracy,
+                        double chordAccuracy, double maxEdgeLength);
+
   // Deletes every mesh and frees FacetOffsets (all null afterwards).
   void ReleaseMeshes();
   // ReleaseMeshes, then the empty state: FacetOffsets = {0}, points zero.

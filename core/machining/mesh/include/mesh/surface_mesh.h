@@ -51,6 +51,18 @@ class SurfaceParamGrid : public SurfaceSampler {
   ~SurfaceParamGrid() override;
   void FreeLines();
 
+  // Lays iso-parameter lines over the entity's parameter range so that the
+  // cells between them stay within the chord accuracy b (and the edge
+  // length c when c > 0), with every crease knot a line. 0 (also for a
+  // degenerate range: no lines), 1 out of memory, 3 the probe walk
+  // collapsed, -1 Esc.
+  int BuildParamGrid(Obj3D* entity, double a, double b, double c);
+  // The knots of both directions, clipped to the range; UvMin/UvMax
+  // narrowed to them. 0, or 1 when out of memory.
+  int FindKnotLines();
+  // Keeps only the knots across which the normal jumps (direction 0 = u).
+  int KeepCreaseKnots(int direction, DoubleArray& knots, int* last);
+
   Point2 UvMin{0.0, 0.0}, UvMax{0.0, 0.0};
   MeshPoint BoxMin{0.0, 0.0, 0.0}, BoxMax{0.0, 0.0, 0.0};
   int KnotIntervalsU = 0, KnotIntervalsV = 0;
@@ -107,6 +119,20 @@ class SurfaceMesh : public SurfaceParamGrid {
   SegmentHit SegmentCrossing(const Point2& A, const Point2& B, const Point2& C, const Point2& D) const;
   // 0 ready; -2 too small (skip the loop); 2 no loop given.
   int PrepareTrimLoop(SampledCurve* loop) const;
+
+  // One quadrilateral facet per grid cell, linked to its neighbours, with
+  // PatchFacetStart. 0 (also without a grid), 1 out of memory.
+  int BuildGridCells(int facetNormalsOn, int vertexNormalsOn);
+  // Worst facet deviation from the surface in percent of the chord
+  // accuracy, its facet, and the share of facets in four bands.
+  void FacetDeviationReport(int mode, double* worstPercent, int* worstFacet, double histogram[4]);
+
+  // Cuts the mesh by a prepared trimming loop: 0; 1 out of memory; -1 Esc;
+  // 2 a hole in one facet without a bridge; 5, 6, 7 unpaired crossings.
+  int CutMeshByLoop(const SampledCurve& loop);
+  // The first broken link: 0 when every link holds, else 1 and the facet
+  // and edge.
+  int FindFacetLinkFault(int* facet, int* edge) const;
 
   int Index = -1;
   int LoopCount = 0;
