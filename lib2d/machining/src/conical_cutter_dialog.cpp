@@ -12,7 +12,7 @@
 #include "shell/command_table.h"
 #include "shell/dialog_framework.h"
 #include "shell/shell_state.h"
-#include "tool_buttons.h"
+#include "tool_dialog.h"
 #include "utils/dialog_fields.h"
 #include "zor2d/machining/cone_geometry.h"
 #include "zor2d/machining/cutter_database.h"
@@ -80,12 +80,23 @@ bool read_all(HWND dlg) {
   return true;
 }
 
+// The diameter from the length (shown in its field), or the length from the diameter.
+void show_dependent(HWND dlg, bool diameter_from_length) {
+  ConicalDialog& g = G();
+  if (diameter_from_length) {
+    g.diametr = diameter_at_length(g);
+    SetDlgItemDoubleText(dlg, kDiametr, g.diametr);
+  } else {
+    g.length = length_at_diameter(g);
+    SetDlgItemDoubleText(dlg, kLength, g.length);
+  }
+}
+
 void on_diameter(HWND dlg) {
   ConicalDialog& g = G();
   const double before = g.diametr;
   if (!ReadField(dlg, RealField(kDiametr, &g.diametr, 0, 10000))) return;
-  g.length = length_at_diameter(g);
-  SetDlgItemDoubleText(dlg, kLength, g.length);
+  show_dependent(dlg, false);
   if (std::fabs(g.diametr - before) > tol()) redraw(dlg);
 }
 
@@ -93,13 +104,7 @@ void on_corner(HWND dlg) {
   ConicalDialog& g = G();
   const double r0 = g.radius, t0 = g.min_diametr, k0 = g.konus;
   if (!ReadFields(dlg, ConicalFields(g).f)) return;
-  if (g.settings.mode == 1) {
-    g.diametr = diameter_at_length(g);
-    SetDlgItemDoubleText(dlg, kDiametr, g.diametr);
-  } else {
-    g.length = length_at_diameter(g);
-    SetDlgItemDoubleText(dlg, kLength, g.length);
-  }
+  show_dependent(dlg, g.settings.mode == 1);
   if (std::fabs(g.radius - r0) + std::fabs(g.min_diametr - t0) + std::fabs(g.konus - k0) > tol()) redraw(dlg);
 }
 
@@ -107,8 +112,7 @@ void on_length(HWND dlg) {
   ConicalDialog& g = G();
   const double before = g.length;
   if (!ReadField(dlg, RealField(kLength, &g.length, 0, 10000))) return;
-  g.diametr = diameter_at_length(g);
-  SetDlgItemDoubleText(dlg, kDiametr, g.diametr);
+  show_dependent(dlg, true);
   if (std::fabs(g.length - before) > tol()) redraw(dlg);
 }
 
@@ -117,13 +121,8 @@ void on_mode(HWND dlg, int id) {
   SetRadioGroupValue(dlg, id, kModes, 2, &g.settings.mode);
   enable_mode(dlg);
   if (!ReadFields(dlg, ConicalFields(g).f)) return;
-  if (g.settings.mode == 1) {
-    g.length = length_at_diameter(g);
-    SetDlgItemDoubleText(dlg, kLength, g.length);
-  } else {
-    g.diametr = diameter_at_length(g);
-    SetDlgItemDoubleText(dlg, kDiametr, g.diametr);
-  }
+  // Switching the mode brings the other size in line with the one now entered.
+  show_dependent(dlg, g.settings.mode != 1);
 }
 
 void recalculate(HWND dlg) {
@@ -137,28 +136,22 @@ void recalculate(HWND dlg) {
   redraw(dlg);
 }
 
-void load(HWND dlg) {
+void read_tool() {
   ConicalDialog& g = G();
-  if (LoadChosenTool(dlg, g.settings.name)) {
-    HandoverLines in;
-    if (in.open() && in.skip() && in.integer(&g.position) && in.real(&g.diametr) && in.real(&g.min_diametr) &&
-        in.real(&g.radius) && in.real(&g.konus) && in.real(&g.length) && in.real(&g.length_max) &&
-        !in.integer(&g.settings.numteeth))
-      g.settings.numteeth = 1;
-    RemoveCutterHandover();
-    fill(dlg);
-  }
-  redraw(dlg);
+  HandoverLines in;
+  if (in.open() && in.skip() && in.integer(&g.position) && in.real(&g.diametr) && in.real(&g.min_diametr) &&
+      in.real(&g.radius) && in.real(&g.konus) && in.real(&g.length) && in.real(&g.length_max) &&
+      !in.integer(&g.settings.numteeth))
+    g.settings.numteeth = 1;
 }
 
-void store(HWND dlg) {
+HandoverText tool_text() {
   ConicalDialog& g = G();
-  if (!read_all(dlg)) return;
   ConeDependentSize(g.settings.mode, shape(g), tol(), &g.diametr, &g.length);
   HandoverText t;
   t.integer(kKindConicalCutter).integer(g.position).real(g.diametr).real(g.min_diametr).real(g.radius);
   t.real(g.konus).real(g.length).real(g.length_max).integer(g.settings.numteeth);
-  StoreTool(t, g.settings.name);
+  return t;
 }
 
 bool on_command(HWND dlg, int id, int code) {
@@ -173,33 +166,25 @@ bool on_command(HWND dlg, int id, int code) {
   switch (id) {
     case kModeDiameter: case kModeLength: on_mode(dlg, id); return true;
     case kRecalculate: recalculate(dlg); return true;
-    case kLoad: load(dlg); return true;
-    case kStore: store(dlg); return true;
-    case kDelete:
-      DeleteChosenTool(dlg, G().settings.name);
-      SetDlgItemTextA(dlg, kName, G().settings.name);
-      return true;
-    case IDOK:
-      if (read_all(dlg)) EndDialog(dlg, 1);
-      return true;
-    case IDCANCEL: EndDialog(dlg, 0); return true;
   }
   return false;
 }
 
 INT_PTR conical_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  ConicalDialog& g = G();
+  const ToolDialogSpec spec{kLoad, kStore, kDelete, kName, g.settings.name, &g.place, fill, read_all, read_tool,
+                            tool_text, redraw};
   switch (msg) {
     case WM_INITDIALOG:
-      ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
-      G().place.restore(dlg);
-      fill(dlg);
-      CreateUpDown(dlg, kPosition, kUpDown, G().position, 1, 256);
+      ToolDialogProc(spec, dlg, msg, wp, lp);
+      CreateUpDown(dlg, kPosition, kUpDown, g.position, 1, 256);
       return TRUE;
     case WM_PAINT: redraw(dlg); return FALSE;
-    case WM_DESTROY: G().place.keep(dlg); return FALSE;
-    case WM_COMMAND: return on_command(dlg, LOWORD(wp), HIWORD(wp)) ? TRUE : FALSE;
+    case WM_COMMAND:
+      if (on_command(dlg, LOWORD(wp), HIWORD(wp))) return TRUE;
+      break;
   }
-  return FALSE;
+  return ToolDialogProc(spec, dlg, msg, wp, lp);
 }
 
 }  // namespace

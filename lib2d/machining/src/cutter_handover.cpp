@@ -8,7 +8,11 @@
 
 namespace zor2d {
 
-std::filesystem::path CutterHandoverPath() { return MachiningWorkFolder() / "cutter.tmp"; }
+std::filesystem::path CutterHandoverPath() {
+  // Without a work folder there is no hand-over file: never the user's folder.
+  const auto folder = MachiningWorkFolder();
+  return folder.empty() ? std::filesystem::path{} : folder / "cutter.tmp";
+}
 
 HandoverText& HandoverText::integer(int value) {
   text_ += std::to_string(value) + "\n";
@@ -30,12 +34,14 @@ HandoverText& HandoverText::line(const std::string& text) {
 bool WriteCutterHandover(const HandoverText& text) { return WriteCutterHandoverBytes(text.text()); }
 
 bool WriteCutterHandoverBytes(const std::string& bytes) {
-  return utils::write_text_file(CutterHandoverPath().string().c_str(), bytes);
+  const auto path = CutterHandoverPath();
+  return !path.empty() && utils::write_text_file(path.string().c_str(), bytes);
 }
 
 void RemoveCutterHandover() {
   std::error_code ec;
-  std::filesystem::remove(CutterHandoverPath(), ec);
+  const auto path = CutterHandoverPath();
+  if (!path.empty()) std::filesystem::remove(path, ec);
 }
 
 bool HandoverLines::open() {
@@ -43,7 +49,8 @@ bool HandoverLines::open() {
   next_ = 0;
   ended_ = false;
   std::string text;
-  if (!utils::read_text_file(CutterHandoverPath().string().c_str(), text)) return false;
+  const auto path = CutterHandoverPath();
+  if (path.empty() || !utils::read_text_file(path.string().c_str(), text)) return false;
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {

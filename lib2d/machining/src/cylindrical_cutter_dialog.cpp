@@ -8,7 +8,7 @@
 #include "shell/command_table.h"
 #include "shell/dialog_framework.h"
 #include "shell/shell_state.h"
-#include "tool_buttons.h"
+#include "tool_dialog.h"
 #include "zor2d/machining/cutter_database.h"
 #include "zor2d/machining/cutter_dialogs.h"
 
@@ -53,45 +53,25 @@ bool read_all(HWND dlg) {
   return true;
 }
 
-void load(HWND dlg) {
+void read_tool() {
   CylindricalDialog& g = G();
-  if (!LoadChosenTool(dlg, g.name)) return;
   HandoverLines in;
   if (in.open() && in.skip() && in.integer(&g.position) && in.real(&g.diameter) && in.real(&g.radius) &&
       in.real(&g.length) && !in.integer(&g.numteeth))
     g.numteeth = 1;  // a tool stored without its teeth has one
-  RemoveCutterHandover();
-  fill(dlg);
 }
 
-void store(HWND dlg) {
-  CylindricalDialog& g = G();
-  if (!read_all(dlg)) return;
+HandoverText tool_text() {
+  const CylindricalDialog& g = G();
   HandoverText t;
   t.integer(kKindMillingCutter).integer(g.position).real(g.diameter).real(g.radius).real(g.length).integer(g.numteeth);
-  StoreTool(t, g.name);
+  return t;
 }
 
 INT_PTR cylindrical_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_INITDIALOG:
-      ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
-      G().place.restore(dlg);
-      fill(dlg);
-      return TRUE;
-    case WM_DESTROY: G().place.keep(dlg); return FALSE;
-    case WM_COMMAND:
-      switch (LOWORD(wp)) {
-        case kLoad: load(dlg); return TRUE;
-        case kStore: store(dlg); return TRUE;
-        case kDelete: DeleteChosenTool(dlg, G().name); SetDlgItemTextA(dlg, kName, G().name); return TRUE;
-        case IDOK:
-          if (read_all(dlg)) EndDialog(dlg, 1);
-          return TRUE;
-        case IDCANCEL: EndDialog(dlg, 0); return TRUE;
-      }
-  }
-  return FALSE;
+  const ToolDialogSpec spec{kLoad, kStore, kDelete, kName, G().name, &G().place, fill, read_all, read_tool, tool_text,
+                            nullptr};
+  return ToolDialogProc(spec, dlg, msg, wp, lp);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// What the tool dialogs share: the load, store and delete buttons over the
+// cutter database, OK that keeps the dialog open on a refused field,
+// Cancel, and the remembered screen position. The dialog's tool name
+// buffer takes the chosen name.
+#include "platform/win_types.h"
+#include "shell/dialog_framework.h"
+#include "zor2d/machining/cutter_handover.h"
+
+namespace zor2d {
+
+struct ToolDialogSpec {
+  int load, store, remove;  // button ids
+  int name_id;              // the tool name field
+  char* name;               // its buffer (at least 20 characters)
+  zor::shell::DialogPlace* place;
+  void (*fill)(HWND dlg);          // shows the values; selects the dialog's tool kind
+  bool (*read_all)(HWND dlg);      // reads the fields as OK does
+  void (*read_tool)();             // takes the values from "cutter.tmp"
+  HandoverText (*tool_text)();     // the values as a tool record
+  void (*after_load)(HWND dlg);    // optional
+};
+
+// The messages the dialogs share; FALSE for the others.
+INT_PTR ToolDialogProc(const ToolDialogSpec& spec, HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
+// Load: the user chooses a tool of the current kind; true when
+// "cutter.tmp" now holds it (the caller reads it, then calls
+// RemoveCutterHandover). A cancelled choice loads nothing.
+bool LoadChosenTool(HWND dlg, char* name);
+
+}  // namespace zor2d
