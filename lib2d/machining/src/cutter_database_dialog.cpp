@@ -76,23 +76,27 @@ void read_selection(HWND dlg) {
   G().working = text;
 }
 
-// The new name typed by the user; false when cancelled or refused.
-bool ask_target(std::string* target) {
+// The new name typed by the user; false when cancelled.
+bool ask_name(std::string* target) {
   char name[256] = {};
   if (zor_edit_params(0, kNewDatabaseName, name) != 1 || !*name) return false;
   *target = name;
+  return true;
+}
+
+bool may_replace(const std::string& name) {
   return !database_exists(name) || zor_get_alternative(kAskReplace, 0, 1, 1) == 1;
 }
 
 void new_database() {
   std::string target;
-  if (ask_target(&target)) CreateCutterDatabase(target.c_str());
+  if (ask_name(&target) && may_replace(target)) CreateCutterDatabase(target.c_str());
 }
 
 void copy_database() {
   const auto source = CutterDatabaseFile(G().working);
   std::string target;
-  if (!ask_target(&target)) return;
+  if (!ask_name(&target)) return;
   const auto destination = CutterDatabaseFile(target);
   std::error_code ec;
   // Copying a file onto itself would empty it before reading it.
@@ -100,7 +104,7 @@ void copy_database() {
     zor_error_message(kCopyOntoItself, target.c_str());
     return;
   }
-  CopyFileOver(destination.string().c_str(), source.string().c_str());
+  if (may_replace(target)) CopyFileOver(destination.string().c_str(), source.string().c_str());
 }
 
 void delete_database() {

@@ -161,7 +161,6 @@ TEST_F(DatabaseDialog, CopyingAsksBeforeReplacingAndNeverOntoItself) {
   // Onto itself: refused, the database keeps its tools.
   answer("DATABASE", 1177, {select(1439, std::string("ALPHA"))});
   answer("EDITSTR_BOX", 1, {text(1003, "alpha")});
-  confirm(true);
   // Onto an existing name: yes replaces it.
   answer("DATABASE", 1177, {select(1439, std::string("ALPHA"))});
   answer("EDITSTR_BOX", 1, {text(1003, "BETA")});

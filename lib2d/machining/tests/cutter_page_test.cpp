@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "cutter_fixture.h"
@@ -139,6 +140,25 @@ TEST_F(CutterPageTest, SwitchingShapesKeepsEachShapesValues) {
   EXPECT_EQ(field(1055), 30.0);
   EXPECT_EQ(field(1054), 0.1);
   EXPECT_EQ(field(1027), 4.0);
+}
+
+TEST_F(CutterPageTest, ATypeWithoutADatabaseKindHasNoButton) {
+  const Freza5Record c = cutter(0, 6, 0, 10, 0, 6, 30, "f");
+  const std::int32_t kinds[4] = {1, 0, 4, 2};
+  SetTabParamsKindsGr3Freza5(&c, kinds);
+  open_page();
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page_, 1368)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, 1357)));
+  EXPECT_EQ(CutterDatabaseKind(), 1);
+  act({check(1359, 1)});
+  EXPECT_EQ(CutterDatabaseKind(), 2);
+  double tip = 0, length = 0;
+  GetCutterPageTipAndLength(&tip, &length);
+  EXPECT_EQ(tip, 0.1);
+  // The cone came from its memory (D 4, L 3); in mode 0 the page made the
+  // diameter fit the length, so the length comes back as it was.
+  EXPECT_NEAR(length, 3.0, 1e-9);
+  EXPECT_NEAR(CutterPage().cutter.Diametr, 2 * (0.05 + 3 * std::tan(30 * kDegree)), 1e-9);
 }
 
 TEST_F(CutterPageTest, ATorusCornerIsLimitedToHalfTheDiameter) {
