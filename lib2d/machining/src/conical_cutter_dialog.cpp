@@ -45,14 +45,26 @@ double tol() { return get_Zor_epsilon_2d(); }
 double length_at_diameter(const ConicalDialog& g) { return ConeLengthAt(shape(g), g.diametr / 2.0, tol()); }
 double diameter_at_length(const ConicalDialog& g) { return 2.0 * ConeRadiusAt(shape(g), g.length, tol()); }
 
-struct ConicalFields {
-  FieldSpec f[8];
-  explicit ConicalFields(ConicalDialog& g)
-      : f{RealField(kKonus, &g.konus, 0, kFloatMax), IntField(kPosition, &g.position, 0, 1000),
-          RealField(kRadius, &g.radius, 0, kFloatMax), RealField(kMinDiametr, &g.min_diametr, 0, kFloatMax),
-          RealField(kDiametr, &g.diametr, 0, kFloatMax), RealField(kLength, &g.length, 0, kFloatMax),
-          RealField(kLengthMax, &g.length_max, 0, kFloatMax), IntField(kTeeth, &g.settings.numteeth, 0, 1000)} {}
-};
+void redraw(HWND dlg);
+void after_fill(HWND dlg);
+void read_tool();
+HandoverText tool_text();
+
+ToolDialogSpec spec() {
+  ConicalDialog& g = G();
+  return {kKindConicalCutter, kLoad, kStore, kDelete,
+          {RealField(kKonus, &g.konus, 0, kFloatMax), IntField(kPosition, &g.position, 0, 1000),
+           RealField(kRadius, &g.radius, 0, kFloatMax), RealField(kMinDiametr, &g.min_diametr, 0, kFloatMax),
+           RealField(kDiametr, &g.diametr, 0, kFloatMax), RealField(kLength, &g.length, 0, kFloatMax),
+           RealField(kLengthMax, &g.length_max, 0, kFloatMax), IntField(kTeeth, &g.settings.numteeth, 0, 1000)},
+          8, kName, g.settings.name, sizeof g.settings.name, &g.place, read_tool, tool_text, after_fill, redraw};
+}
+
+// Every field as OK reads them (the name apart).
+bool read_sizes(HWND dlg) {
+  const ToolDialogSpec s = spec();
+  return ReadFields(dlg, s.fields, s.field_count);
+}
 
 void redraw(HWND dlg) {
   const ConicalDialog& g = G();
@@ -64,20 +76,9 @@ void enable_mode(HWND dlg) {
   EnableWindow(GetDlgItem(dlg, kLength), G().settings.mode == 1);
 }
 
-void fill(HWND dlg) {
-  ConicalDialog& g = G();
-  ShowFields(dlg, ConicalFields(g).f);
-  SetDlgItemTextA(dlg, kName, g.settings.name);
-  CheckRadioGroup(dlg, kModes, 2, g.settings.mode);
+void after_fill(HWND dlg) {
+  CheckRadioGroup(dlg, kModes, 2, G().settings.mode);
   enable_mode(dlg);
-  OpenCutterDatabase(kKindConicalCutter);
-}
-
-bool read_all(HWND dlg) {
-  ConicalDialog& g = G();
-  if (!ReadFields(dlg, ConicalFields(g).f)) return false;
-  ReadName(dlg, kName, g.settings.name, sizeof g.settings.name);
-  return true;
 }
 
 // The diameter from the length (shown in its field), or the length from the diameter.
@@ -103,7 +104,7 @@ void on_diameter(HWND dlg) {
 void on_corner(HWND dlg) {
   ConicalDialog& g = G();
   const double r0 = g.radius, t0 = g.min_diametr, k0 = g.konus;
-  if (!ReadFields(dlg, ConicalFields(g).f)) return;
+  if (!read_sizes(dlg)) return;
   show_dependent(dlg, g.settings.mode == 1);
   if (std::fabs(g.radius - r0) + std::fabs(g.min_diametr - t0) + std::fabs(g.konus - k0) > tol()) redraw(dlg);
 }
@@ -120,7 +121,7 @@ void on_mode(HWND dlg, int id) {
   ConicalDialog& g = G();
   SetRadioGroupValue(dlg, id, kModes, 2, &g.settings.mode);
   enable_mode(dlg);
-  if (!ReadFields(dlg, ConicalFields(g).f)) return;
+  if (!read_sizes(dlg)) return;
   // Switching the mode brings the other size in line with the one now entered.
   show_dependent(dlg, g.settings.mode != 1);
 }
@@ -171,20 +172,18 @@ bool on_command(HWND dlg, int id, int code) {
 }
 
 INT_PTR conical_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  ConicalDialog& g = G();
-  const ToolDialogSpec spec{kLoad, kStore, kDelete, kName, g.settings.name, &g.place, fill, read_all, read_tool,
-                            tool_text, redraw};
+  const ToolDialogSpec s = spec();
   switch (msg) {
     case WM_INITDIALOG:
-      ToolDialogProc(spec, dlg, msg, wp, lp);
-      CreateUpDown(dlg, kPosition, kUpDown, g.position, 1, 256);
+      ToolDialogProc(s, dlg, msg, wp, lp);
+      CreateUpDown(dlg, kPosition, kUpDown, G().position, 1, 256);
       return TRUE;
     case WM_PAINT: redraw(dlg); return FALSE;
     case WM_COMMAND:
       if (on_command(dlg, LOWORD(wp), HIWORD(wp))) return TRUE;
       break;
   }
-  return ToolDialogProc(spec, dlg, msg, wp, lp);
+  return ToolDialogProc(s, dlg, msg, wp, lp);
 }
 
 }  // namespace

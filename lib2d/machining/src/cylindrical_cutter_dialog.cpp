@@ -31,28 +31,6 @@ CylindricalDialog& G() {
   return g;
 }
 
-struct CylindricalFields {
-  FieldSpec f[5];
-  explicit CylindricalFields(CylindricalDialog& g)
-      : f{IntField(kPosition, &g.position, 1, 1000), RealField(kDiameter, &g.diameter, 0, kFloatMax),
-          RealField(kRadius, &g.radius, 0, kFloatMax), RealField(kLength, &g.length, 0, kFloatMax),
-          IntField(kTeeth, &g.numteeth, 1, 1000)} {}
-};
-
-void fill(HWND dlg) {
-  CylindricalDialog& g = G();
-  ShowFields(dlg, CylindricalFields(g).f);
-  SetDlgItemTextA(dlg, kName, g.name);
-  OpenCutterDatabase(kKindMillingCutter);
-}
-
-bool read_all(HWND dlg) {
-  CylindricalDialog& g = G();
-  if (!ReadFields(dlg, CylindricalFields(g).f)) return false;
-  ReadName(dlg, kName, g.name, sizeof g.name);
-  return true;
-}
-
 void read_tool() {
   CylindricalDialog& g = G();
   HandoverLines in;
@@ -69,8 +47,12 @@ HandoverText tool_text() {
 }
 
 INT_PTR cylindrical_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  const ToolDialogSpec spec{kLoad, kStore, kDelete, kName, G().name, &G().place, fill, read_all, read_tool, tool_text,
-                            nullptr};
+  CylindricalDialog& g = G();
+  const ToolDialogSpec spec{kKindMillingCutter, kLoad, kStore, kDelete,
+                            {IntField(kPosition, &g.position, 1, 1000), RealField(kDiameter, &g.diameter, 0, kFloatMax),
+                             RealField(kRadius, &g.radius, 0, kFloatMax), RealField(kLength, &g.length, 0, kFloatMax),
+                             IntField(kTeeth, &g.numteeth, 1, 1000)},
+                            5, kName, g.name, sizeof g.name, &g.place, read_tool, tool_text, nullptr, nullptr};
   return ToolDialogProc(spec, dlg, msg, wp, lp);
 }
 

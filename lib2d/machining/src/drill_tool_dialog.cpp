@@ -29,27 +29,6 @@ DrillDialog& G() {
   return g;
 }
 
-struct DrillFields {
-  FieldSpec f[4];
-  explicit DrillFields(DrillDialog& g)
-      : f{RealField(kAngle, &g.angle, -45, 45), IntField(kPosition, &g.position, 1, 1000),
-          RealField(kDiameter, &g.diameter, 0, kFloatMax), RealField(kLength, &g.length, 0, kFloatMax)} {}
-};
-
-void fill(HWND dlg) {
-  DrillDialog& g = G();
-  ShowFields(dlg, DrillFields(g).f);
-  SetDlgItemTextA(dlg, kName, g.name);
-  OpenCutterDatabase(kKindDrill);
-}
-
-bool read_all(HWND dlg) {
-  DrillDialog& g = G();
-  if (!ReadFields(dlg, DrillFields(g).f)) return false;
-  ReadName(dlg, kName, g.name, sizeof g.name);
-  return true;
-}
-
 void read_tool() {
   DrillDialog& g = G();
   HandoverLines in;
@@ -65,8 +44,11 @@ HandoverText tool_text() {
 }
 
 INT_PTR drill_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  const ToolDialogSpec spec{kLoad, kStore, kDelete, kName, G().name, &G().place, fill, read_all, read_tool, tool_text,
-                            nullptr};
+  DrillDialog& g = G();
+  const ToolDialogSpec spec{kKindDrill, kLoad, kStore, kDelete,
+                            {RealField(kAngle, &g.angle, -45, 45), IntField(kPosition, &g.position, 1, 1000),
+                             RealField(kDiameter, &g.diameter, 0, kFloatMax), RealField(kLength, &g.length, 0, kFloatMax)},
+                            4, kName, g.name, sizeof g.name, &g.place, read_tool, tool_text, nullptr, nullptr};
   return ToolDialogProc(spec, dlg, msg, wp, lp);
 }
 

@@ -4,19 +4,33 @@
 #include "zor2d/machining/cutter_database.h"
 
 namespace zor2d {
+
+void FillToolDialog(const ToolDialogSpec& s, HWND dlg) {
+  ShowFields(dlg, s.fields, s.field_count);
+  SetDlgItemTextA(dlg, s.name_id, s.name);
+  if (s.after_fill) s.after_fill(dlg);
+  OpenCutterDatabase(s.kind);
+}
+
+bool ReadToolDialog(const ToolDialogSpec& s, HWND dlg) {
+  if (!ReadFields(dlg, s.fields, s.field_count)) return false;
+  ReadName(dlg, s.name_id, s.name, s.name_size);
+  return true;
+}
+
 namespace {
 
 void load(const ToolDialogSpec& s, HWND dlg) {
   if (LoadChosenTool(dlg, s.name)) {
     s.read_tool();
     RemoveCutterHandover();
-    s.fill(dlg);
+    FillToolDialog(s, dlg);
   }
   if (s.after_load) s.after_load(dlg);
 }
 
 void store(const ToolDialogSpec& s, HWND dlg) {
-  if (!s.read_all(dlg)) return;
+  if (!ReadToolDialog(s, dlg)) return;
   if (WriteCutterHandover(s.tool_text())) StoreCutterInDatabase(s.name);
   RemoveCutterHandover();
 }
@@ -41,7 +55,7 @@ INT_PTR ToolDialogProc(const ToolDialogSpec& s, HWND dlg, UINT msg, WPARAM wp, L
     case WM_INITDIALOG:
       ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
       s.place->restore(dlg);
-      s.fill(dlg);
+      FillToolDialog(s, dlg);
       return TRUE;
     case WM_DESTROY: s.place->keep(dlg); return FALSE;
     case WM_COMMAND: {
@@ -51,7 +65,7 @@ INT_PTR ToolDialogProc(const ToolDialogSpec& s, HWND dlg, UINT msg, WPARAM wp, L
       else if (id == s.remove) remove(s, dlg);
       else if (id == IDOK) {
         // A refused field keeps the dialog open on it: closing would lose the input.
-        if (s.read_all(dlg)) EndDialog(dlg, 1);
+        if (ReadToolDialog(s, dlg)) EndDialog(dlg, 1);
       } else if (id == IDCANCEL) EndDialog(dlg, 0);
       else return FALSE;
       return TRUE;
