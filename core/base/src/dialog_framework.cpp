@@ -64,7 +64,7 @@ POINT main_client_point(int client_x) {
 void create_modeless(ModelessDialog* d) {
   Framework& f = fw();
   if (d->window) return;
-  d->window = ZorCreateDialog(GetResInstance(), d->name, GethWndGW(), d->proc);
+  d->window = ZorCreateDialog(d->instance ? d->instance : GetResInstance(), d->name, GethWndGW(), d->proc);
   if (!d->window) return;
   int slot = -1;
   for (size_t i = 0; i < f.table.size(); ++i)

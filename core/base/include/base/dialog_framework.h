@@ -42,6 +42,7 @@ struct ModelessDialog {
   int slot;
   DLGPROC proc;
   void (*notify)(int action);
+  HINSTANCE instance = nullptr;  // resources of the template; null: the core's
 };
 // Window thread, message 1294: action 0 creates, 1 destroys; any other
 // action calls the notification of the dialog in slot (int)descriptor.

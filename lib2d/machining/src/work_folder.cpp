@@ -1,0 +1,57 @@
+#include "zor2d/machining/work_folder.h"
+
+#include <stdlib.h>
+
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace zor2d {
+namespace {
+
+struct WorkFolder {
+  std::mutex lock;
+  std::filesystem::path own;       // made for this process
+  std::filesystem::path override;  // set by tests
+  ~WorkFolder() {
+    std::error_code ec;
+    if (!own.empty()) std::filesystem::remove_all(own, ec);
+  }
+};
+
+WorkFolder& W() {
+  static WorkFolder w;
+  return w;
+}
+
+std::filesystem::path make_own() {
+  char temp[MAX_PATH] = {};
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  std::string pattern = (n > 0 && n < sizeof temp ? std::string(temp) : std::string("/tmp/")) + "zor2d-XXXXXX";
+  if (!mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+}  // namespace
+
+std::filesystem::path MachiningWorkFolder() {
+  WorkFolder& w = W();
+  std::lock_guard<std::mutex> hold(w.lock);
+  if (!w.override.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(w.override, ec);
+    return w.override;
+  }
+  if (w.own.empty() || !std::filesystem::is_directory(w.own)) w.own = make_own();
+  return w.own;
+}
+
+void SetMachiningWorkFolder(const std::filesystem::path& folder) {
+  WorkFolder& w = W();
+  std::lock_guard<std::mutex> hold(w.lock);
+  w.override = folder;
+}
+
+}  // namespace zor2d
