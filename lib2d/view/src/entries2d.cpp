@@ -1,4 +1,5 @@
 // The view's entries in the core's entry table.
+#include "lib2d/create2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
@@ -32,6 +33,8 @@ namespace {
 // Registered when the library is loaded, as the library's other entries.
 [[maybe_unused]] const bool g_registered = [] {
   Zor2DRegisterViewEntries();
+  // Objects made by the creation functions are drawn at once.
+  creation_draw_hooks2d().element = DrawElement2D;
   return true;
 }();
 
