@@ -4,26 +4,12 @@
 
 #include <vector>
 
+#include "gdi_canvas.h"
 #include "platform/gdi.h"
 
 namespace {
 
-struct Canvas {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bm;
-  HGDIOBJ old;
-  Canvas(int w, int h) : bm(CreateCompatibleBitmap(dc, w, h)), old(SelectObject(dc, bm)) {}
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
-  }
-  int count(COLORREF c) const {
-    int n = 0;
-    for (COLORREF p : plat::gdi::bitmap_image(bm).pixels) n += p == c;
-    return n;
-  }
-};
+using gditest::Canvas;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);

@@ -304,20 +304,26 @@ void DrawBezier2D(double t0, double t1, const double x[4], const double y[4], do
   cv.bezier(pts);
 }
 
-void DrawEllipseBox2D(int colour, double x1, double y1, double x2, double y2) {
+namespace {
+
+// The pixel box of two world corners in the colour's pen.
+template <class F>
+void draw_pixel_box(int colour, double x1, double y1, double x2, double y2, F&& draw) {
   SetDrawColor2D(colour);
   int a, b, c, d;
   WorldToPixel2D(x1, y1, &a, &b);
   WorldToPixel2D(x2, y2, &c, &d);
   Canvas2D cv;
-  cv.ellipse_outline(std::min(a, c), std::min(b, d), std::max(a, c), std::max(b, d));
+  draw(cv, std::min(a, c), std::min(b, d), std::max(a, c), std::max(b, d));
+}
+
+}  // namespace
+
+void DrawEllipseBox2D(int colour, double x1, double y1, double x2, double y2) {
+  draw_pixel_box(colour, x1, y1, x2, y2, [](Canvas2D& cv, int l, int t, int r, int b) { cv.ellipse_outline(l, t, r, b); });
 }
 
 void DrawRectangleBox2D(int colour, double x1, double y1, double x2, double y2) {
-  SetDrawColor2D(colour);
-  int a, b, c, d;
-  WorldToPixel2D(x1, y1, &a, &b);
-  WorldToPixel2D(x2, y2, &c, &d);
-  Canvas2D cv;
-  cv.rectangle_outline(std::min(a, c), std::min(b, d), std::max(a, c), std::max(b, d));
+  draw_pixel_box(colour, x1, y1, x2, y2,
+                 [](Canvas2D& cv, int l, int t, int r, int b) { cv.rectangle_outline(l, t, r, b); });
 }

@@ -3,6 +3,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
+#include "object_ops2d.h"
 #include "model/levels.h"
 #include "model/views.h"
 #include "shell/toolbar.h"
@@ -22,27 +23,14 @@ void take_back_last_step() {
   for (ObjectList2D* n = j.steps[j.position]; n; n = n->next) {
     ObjectRef2D* r = n->ref;
     if (!r || !r->object) continue;
-    int32_t* level = nullptr;
-    int32_t* selected = nullptr;
-    switch (r->kind) {
-      case kKindElement: level = &static_cast<Element2D*>(r->object)->level, selected = &static_cast<Element2D*>(r->object)->selected; break;
-      case kKindContour: level = &static_cast<Contour2D*>(r->object)->level, selected = &static_cast<Contour2D*>(r->object)->selected; break;
-      case kKindText: level = &static_cast<Text2D*>(r->object)->level, selected = &static_cast<Text2D*>(r->object)->selected; break;
-      case kKindDimension: level = &static_cast<Dimension2D*>(r->object)->level, selected = &static_cast<Dimension2D*>(r->object)->selected; break;
-      default: continue;
-    }
-    if (*level > 0) continue;
+    ObjectFields2D f = object_fields2d(r->kind, r->object);
+    if (!f.level || *f.level > 0) continue;
     {
       DisplayLock2D lock;
-      *selected = 0;
-      *level = ~*level;
+      *f.selected = 0;
+      *f.level = ~*f.level;
     }
-    switch (r->kind) {
-      case kKindElement: DrawElement2D(static_cast<Element2D*>(r->object)); break;
-      case kKindContour: DrawContour2D(static_cast<Contour2D*>(r->object)); break;
-      case kKindText: DrawText2D(static_cast<Text2D*>(r->object)); break;
-      default: DrawDimension2D(static_cast<Dimension2D*>(r->object)); break;
-    }
+    draw_object2d(r->kind, r->object);
   }
   if (j.position < j.end) EnableRedo(1);
 }

@@ -4,6 +4,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
+#include "object_ops2d.h"
 
 namespace {
 
@@ -21,26 +22,6 @@ struct Popup2D {
 Popup2D& P() {
   static Popup2D p;
   return p;
-}
-
-int32_t* colour_of(const ObjectRef2D& r) {
-  switch (r.kind) {
-    case kKindElement: return &static_cast<Element2D*>(r.object)->colour;
-    case kKindContour: return &static_cast<Contour2D*>(r.object)->colour;
-    case kKindText: return &static_cast<Text2D*>(r.object)->colour;
-    case kKindDimension: return &static_cast<Dimension2D*>(r.object)->colour;
-    default: return nullptr;
-  }
-}
-
-void draw(const ObjectRef2D& r) {
-  switch (r.kind) {
-    case kKindElement: DrawElement2D(static_cast<Element2D*>(r.object)); break;
-    case kKindContour: DrawContour2D(static_cast<Contour2D*>(r.object)); break;
-    case kKindText: DrawText2D(static_cast<Text2D*>(r.object)); break;
-    case kKindDimension: DrawDimension2D(static_cast<Dimension2D*>(r.object)); break;
-    default: break;
-  }
 }
 
 // The object under a window pixel, of any kind and colour.
@@ -74,7 +55,7 @@ bool locate(int x, int y, ObjectRef2D* out) {
 void put_colour_back() {
   Popup2D& p = P();
   if (!p.found) return;
-  if (int32_t* c = colour_of(p.ref)) {
+  if (int32_t* c = object_fields2d(p.ref.kind, p.ref.object).colour) {
     DisplayLock2D lock;
     *c = p.saved_colour;
   }
@@ -86,13 +67,13 @@ extern "C" int PopupEntityEnquiry_2D(int x, int y, int* menu, int* state) {
   Popup2D& p = P();
   p.found = locate(x, y, &p.ref);
   if (p.found) {
-    int32_t* c = colour_of(p.ref);
+    int32_t* c = object_fields2d(p.ref.kind, p.ref.object).colour;
     p.saved_colour = *c;
     {
       DisplayLock2D lock;
       *c = kHighlightColour;
     }
-    draw(p.ref);
+    draw_object2d(p.ref.kind, p.ref.object);
     if (menu) *menu = kMenuObject;
   } else {
     p.ref = ObjectRef2D{};
@@ -107,7 +88,7 @@ extern "C" int PopupEntityFlash_2D() {
   Popup2D& p = P();
   if (p.found) {
     put_colour_back();
-    draw(p.ref);
+    draw_object2d(p.ref.kind, p.ref.object);
   }
   p.found = false;
   p.ref = ObjectRef2D{};

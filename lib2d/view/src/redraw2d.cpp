@@ -241,25 +241,11 @@ void DrawDetailAll2D(Detail* d) {
 }
 
 void DrawDetailToDC2D(HDC dc, int pixel_width, int pixel_height, double x0, double y0, double width, double height) {
-  DisplayLock2D lock;
-  View2D saved = V();
-  View2D& v = V();
-  v.handed_over = dc;
-  v.own_context = 0;
-  SetPixelRect2D(0, 0, pixel_width, pixel_height);
-  v.xmin = x0;
-  v.ymin = y0;
-  v.width = width;
-  v.height = height;
-  v.xmax = x0 + width;
-  v.ymax = y0 + height;
+  HandedOverContext2D scope(dc, pixel_width, pixel_height);
+  SetWorldBounds2D(x0, y0, width, height);
   UpdatePixelExtent2D();
   FitWindowToAspect2D();
   DrawDetailAll2D(current_detail());
-  v = saved;
-  v.own_context = 1;
-  UpdatePixelExtent2D();
-  FitWindowToAspect2D();
 }
 
 void ResetDrawTools2D() {

@@ -6,6 +6,7 @@
 #include "lib2d/alloc2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/view2d.h"
+#include "object_ops2d.h"
 #include "shell/toolbar.h"
 
 namespace {
@@ -19,59 +20,12 @@ bool is_creation(int32_t kind) {
   return kind == kCreatedElement || kind == kCreatedContour || kind == kCreatedText || kind == kCreatedDimension;
 }
 
-// The level of an object a record names (elements, contours, texts and
-// dimensions keep it at different places).
-int32_t* level_of(int32_t kind, void* object) {
-  switch (kind < 0 ? ~kind : kind) {
-    case kKindElement: return &static_cast<Element2D*>(object)->level;
-    case kKindContour: return &static_cast<Contour2D*>(object)->level;
-    case kKindText: return &static_cast<Text2D*>(object)->level;
-    case kKindDimension: return &static_cast<Dimension2D*>(object)->level;
-    default: return nullptr;
-  }
-}
-
-int32_t* selection_of(int32_t kind, void* object) {
-  switch (kind < 0 ? ~kind : kind) {
-    case kKindElement: return &static_cast<Element2D*>(object)->selected;
-    case kKindContour: return &static_cast<Contour2D*>(object)->selected;
-    case kKindText: return &static_cast<Text2D*>(object)->selected;
-    case kKindDimension: return &static_cast<Dimension2D*>(object)->selected;
-    default: return nullptr;
-  }
-}
-
-void draw_object(int32_t kind, void* object) {
-  switch (kind < 0 ? ~kind : kind) {
-    case kKindElement: DrawElement2D(static_cast<Element2D*>(object)); break;
-    case kKindContour: DrawContour2D(static_cast<Contour2D*>(object)); break;
-    case kKindText: DrawText2D(static_cast<Text2D*>(object)); break;
-    case kKindDimension: DrawDimension2D(static_cast<Dimension2D*>(object)); break;
-    default: break;
-  }
-}
-
-// Erases an object; a contour either with its members only or redrawing
-// what other contours hold of them.
-void erase_object(int32_t kind, void* object, bool contour_whole) {
-  switch (kind < 0 ? ~kind : kind) {
-    case kKindElement: EraseElement2D(static_cast<Element2D*>(object)); break;
-    case kKindContour:
-      if (contour_whole) EraseContour2D(static_cast<Contour2D*>(object));
-      else EraseContourMembers2D(static_cast<Contour2D*>(object));
-      break;
-    case kKindText: EraseText2D(static_cast<Text2D*>(object)); break;
-    case kKindDimension: EraseDimension2D(static_cast<Dimension2D*>(object)); break;
-    default: break;
-  }
-}
-
 // Marks an object deleted (level and selection under the lock).
 void mark_deleted(int32_t kind, void* object) {
   DisplayLock2D lock;
-  *selection_of(kind, object) = 0;
-  int32_t* level = level_of(kind, object);
-  *level = ~*level;
+  ObjectFields2D f = object_fields2d(kind, object);
+  *f.selected = 0;
+  *f.level = ~*f.level;
 }
 
 template <class F>
@@ -83,17 +37,17 @@ void for_records(ObjectList2D* step, F&& f) {
 // Applies a record of a step being committed.
 void apply_record(ObjectRef2D& r) {
   if (is_creation(r.kind)) {
-    draw_object(r.kind, r.object);
+    draw_object2d(r.kind, r.object);
     return;
   }
-  int32_t* level = level_of(r.kind, r.object);
+  int32_t* level = object_fields2d(r.kind, r.object).level;
   if (!level || *level < 0) return;
   if (r.kind == kKindContour) {
     DisplayLock2D lock;
     EraseContourMembers2D(static_cast<Contour2D*>(r.object));
     mark_deleted(r.kind, r.object);
   } else {
-    erase_object(r.kind, r.object, false);
+    erase_object2d(r.kind, r.object, false);
     mark_deleted(r.kind, r.object);
   }
 }
@@ -133,7 +87,7 @@ void record_deletion(int32_t kind, void* object) {
     add_record(kind, object);
     return;
   }
-  erase_object(kind, object, false);
+  erase_object2d(kind, object, false);
   ObjectRef2D ref{};
   ref.kind = kind;
   ref.object = object;
@@ -295,16 +249,16 @@ void Undo_undo() {
   if (j.position == 0) return;
   --j.position;
   for_records(j.steps[j.position], [](ObjectRef2D& r) {
-    int32_t* level = level_of(r.kind, r.object);
+    int32_t* level = object_fields2d(r.kind, r.object).level;
     if (!level) return;
     if (!is_creation(r.kind)) {
       if (*level > 0) return;
       mark_deleted(r.kind, r.object);  // bit-inverts back
-      draw_object(r.kind, r.object);
+      draw_object2d(r.kind, r.object);
     } else {
       if (*level <= 0) return;
       mark_deleted(r.kind, r.object);
-      erase_object(r.kind, r.object, true);
+      erase_object2d(r.kind, r.object, true);
     }
   });
   redraw_contents();
@@ -322,16 +276,16 @@ void Undo_redo() {
     return;
   }
   for_records(j.steps[j.position], [](ObjectRef2D& r) {
-    int32_t* level = level_of(r.kind, r.object);
+    int32_t* level = object_fields2d(r.kind, r.object).level;
     if (!level) return;
     if (!is_creation(r.kind)) {
       if (*level < 0) return;
       mark_deleted(r.kind, r.object);
-      erase_object(r.kind, r.object, true);
+      erase_object2d(r.kind, r.object, true);
     } else {
       if (*level > 0) return;
       mark_deleted(r.kind, r.object);
-      draw_object(r.kind, r.object);
+      draw_object2d(r.kind, r.object);
     }
   });
   redraw_contents();

@@ -129,7 +129,7 @@ void FitWindowToAspect2D() {
   v.offset_y = v.top + v.ymax * v.scale_y;
 }
 
-void SetWorldWindow2D(double x0, double y0, double width, double height) {
+void SetWorldBounds2D(double x0, double y0, double width, double height) {
   View2D& v = V();
   v.xmin = x0;
   v.ymin = y0;
@@ -137,7 +137,65 @@ void SetWorldWindow2D(double x0, double y0, double width, double height) {
   v.height = height;
   v.xmax = x0 + width;
   v.ymax = y0 + height;
+}
+
+void SetWorldWindow2D(double x0, double y0, double width, double height) {
+  SetWorldBounds2D(x0, y0, width, height);
   FitWindowToAspect2D();
+}
+
+namespace {
+
+// The one slot of the saved view (printing and previews do not nest).
+struct SavedView2D {
+  int left, top, right, bottom, pixel_width, pixel_height;
+  double xmin, ymin, xmax, ymax, width, height, aspect;
+};
+
+SavedView2D& saved_view() {
+  static SavedView2D s{};
+  return s;
+}
+
+}  // namespace
+
+void SaveViewState2D() {
+  const View2D& v = V();
+  saved_view() = SavedView2D{v.left, v.top,  v.right, v.bottom, v.pixel_width, v.pixel_height, v.xmin,
+                             v.ymin, v.xmax, v.ymax,  v.width, v.height,      v.aspect};
+}
+
+void RestoreViewState2D() {
+  const SavedView2D& s = saved_view();
+  View2D& v = V();
+  SetPixelRect2D(s.left, s.top, s.right, s.bottom);
+  v.pixel_width = s.pixel_width;
+  v.pixel_height = s.pixel_height;
+  v.pixel_width_d = s.pixel_width;
+  v.pixel_height_d = s.pixel_height;
+  SetWorldBounds2D(s.xmin, s.ymin, s.width, s.height);
+  v.xmax = s.xmax;
+  v.ymax = s.ymax;
+  v.aspect = s.aspect;
+}
+
+HandedOverContext2D::HandedOverContext2D(HDC dc, int pixel_width, int pixel_height) {
+  EnterDisplay();
+  SaveViewState2D();
+  View2D& v = V();
+  v.handed_over = dc;
+  v.own_context = 0;
+  SetPixelRect2D(0, 0, pixel_width, pixel_height);
+}
+
+HandedOverContext2D::~HandedOverContext2D() {
+  RestoreViewState2D();
+  View2D& v = V();
+  v.own_context = 1;
+  v.handed_over = nullptr;
+  UpdatePixelExtent2D();
+  FitWindowToAspect2D();
+  LeaveDisplay();
 }
 
 void WorldToPixel2D(double x, double y, int* px, int* py) {

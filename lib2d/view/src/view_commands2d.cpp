@@ -36,13 +36,7 @@ Window2D current_window() {
 
 // Sets the world window, which the detail keeps as its own.
 void set_window(const Window2D& w) {
-  View2D& v = view2d();
-  v.xmin = w.x0;
-  v.ymin = w.y0;
-  v.width = w.width;
-  v.height = w.height;
-  v.xmax = w.x0 + w.width;
-  v.ymax = w.y0 + w.height;
+  SetWorldBounds2D(w.x0, w.y0, w.width, w.height);
   if (Detail* d = current_detail()) {
     d->window[0] = w.x0, d->window[1] = w.y0, d->window[2] = w.width, d->window[3] = w.height;
   }

@@ -2,18 +2,9 @@
 #include "lib2d/core_link.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
+#include "object_ops2d.h"
 
 namespace {
-
-int32_t* colour_of(int32_t kind, void* object) {
-  switch (kind) {
-    case kKindElement: return &static_cast<Element2D*>(object)->colour;
-    case kKindContour: return &static_cast<Contour2D*>(object)->colour;
-    case kKindText: return &static_cast<Text2D*>(object)->colour;
-    case kKindDimension: return &static_cast<Dimension2D*>(object)->colour;
-    default: return nullptr;
-  }
-}
 
 template <class T, class F>
 void each(T* first, F&& f) {
@@ -24,15 +15,10 @@ void each(T* first, F&& f) {
 
 void HideObject2D(const ObjectRef2D* ref) {
   if (!ref || !ref->object) return;
-  int32_t* colour = colour_of(ref->kind, ref->object);
+  if (ref->kind < 0) return;
+  int32_t* colour = object_fields2d(ref->kind, ref->object).colour;
   if (!colour || *colour < 0) return;
-  switch (ref->kind) {
-    case kKindElement: EraseElement2D(static_cast<Element2D*>(ref->object)); break;
-    case kKindContour: EraseContour2D(static_cast<Contour2D*>(ref->object)); break;
-    case kKindText: EraseText2D(static_cast<Text2D*>(ref->object)); break;
-    case kKindDimension: EraseDimension2D(static_cast<Dimension2D*>(ref->object)); break;
-    default: break;
-  }
+  erase_object2d(ref->kind, ref->object, true);
   DisplayLock2D lock;
   *colour = ~*colour;
 }

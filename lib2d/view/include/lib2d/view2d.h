@@ -51,8 +51,24 @@ void InitView2D();
 void UpdatePixelExtent2D();
 void ScaleWorldWindow2D(double kx, double ky);
 void FitWindowToAspect2D();
-// Sets the world window (lower left corner, size) and refits it.
+// Sets the world window (lower left corner, size); the second form
+// refits it to the aspect.
+void SetWorldBounds2D(double x0, double y0, double width, double height);
 void SetWorldWindow2D(double x0, double y0, double width, double height);
+// The view's pixel rectangle, world window and aspect, kept in one slot
+// while the view draws somewhere else.
+void SaveViewState2D();
+void RestoreViewState2D();
+// Drawing into a context handed over (a printer page, a dialog's control)
+// for a scope: the display lock is held, the view saved, the pixel
+// rectangle (0, 0, width, height) taken; all is put back at the end.
+class HandedOverContext2D {
+ public:
+  HandedOverContext2D(HDC dc, int pixel_width, int pixel_height);
+  ~HandedOverContext2D();
+  HandedOverContext2D(const HandedOverContext2D&) = delete;
+  HandedOverContext2D& operator=(const HandedOverContext2D&) = delete;
+};
 void WorldToPixel2D(double x, double y, int* px, int* py);
 void PixelToWorld2D(int px, int py, double* x, double* y);
 void LineToPixels2D(double x1, double y1, double x2, double y2, int* px1, int* py1, int* px2, int* py2);
