@@ -246,3 +246,54 @@ void DrawToolSweep2D(int colour, double sx, double sy, double mx, double my, dou
   }
   DrawToolFootprint2D(colour, px, py, r, ex, ey, r);
 }
+
+// ---- Previews into a dialog's own control ----
+
+namespace {
+
+// The scope of a preview: the control's context handed over, a world
+// window of the control's size at the origin until the preview sets its own.
+struct PreviewScope {
+  HandedOverContext2D context;
+  PreviewScope(HDC dc, int left, int top, int right, int bottom)
+      : context(dc, right - left, bottom - top) {
+    UpdatePixelExtent2D();
+    SetWorldBounds2D(0, 0, right - left, bottom - top);
+  }
+};
+
+}  // namespace
+
+void PreviewPunchShape2D(HDC dc, int left, int top, int right, int bottom, int kind, double w, double h,
+                         const PunchShape2D* shape) {
+  PreviewScope scope(dc, left, top, right, bottom);
+  double cx = 0, cy = 0;
+  if (kind == 7 && shape && shape->nodes && shape->count > 0) {
+    double xmin = shape->nodes[0].x, ymin = shape->nodes[0].y;
+    for (int i = 1; i < shape->count; ++i) xmin = std::min(xmin, shape->nodes[i].x), ymin = std::min(ymin, shape->nodes[i].y);
+    SetWorldWindow2D(xmin - 0.1 * w, ymin - 0.1 * h, 1.2 * w, 1.2 * h);
+    cx = shape->ref_x, cy = shape->ref_y;
+  } else {
+    SetWorldWindow2D(-0.55 * w, -0.55 * h, 1.1 * w, 1.1 * h);
+  }
+  DrawPunchShape2D(10, kind, cx, cy, w, h, shape);
+  gr_point(1, 99, cx, cy);
+}
+
+void PreviewBCntFillColour2D(int colour, HDC dc, int left, int top, int right, int bottom, int fit, double w,
+                             double h, BCnt* list) {
+  PreviewScope scope(dc, left, top, right, bottom);
+  if (fit == 1 && list) {
+    double xmin = list->xmin, ymin = list->ymin;
+    for (BCnt* b = list->next; b; b = b->next) xmin = std::min(xmin, b->xmin), ymin = std::min(ymin, b->ymin);
+    SetWorldWindow2D(xmin - 0.1 * w, ymin - 0.1 * h, 1.2 * w, 1.2 * h);
+  } else {
+    FitWindowToAspect2D();
+  }
+  FillBCntList2D(colour, list);
+  if (list && list->first) gr_point(1, 99, list->first->x, list->first->y);
+}
+
+void PreviewBCntFill2D(HDC dc, int left, int top, int right, int bottom, int fit, double w, double h, BCnt* list) {
+  PreviewBCntFillColour2D(10, dc, left, top, right, bottom, fit, w, h, list);
+}

@@ -143,3 +143,50 @@ TEST_F(DrawPrimitives, ExportsDrawTheirLineAndNothingWithoutArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawPrimitives, PreviewsDrawIntoTheControlAndPutTheViewBack) {
+  canvas(100, 100, 0, 0, 100, 100);
+  const View2D before = view2d();
+  HDC control = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(control, 60, 60);
+  HGDIOBJ old = SelectObject(control, bm);
+  // The imprint fills the control's middle.
+  PreviewPunchShape2D(control, 0, 0, 60, 60, 5, 10, 10, nullptr);
+  EXPECT_EQ(GetPixel(control, 15, 30), PaletteColour2D(10));
+  EXPECT_EQ(GetPixel(control, 2, 2), 0u);
+  EXPECT_EQ(view2d().own_context, 1);
+  EXPECT_DOUBLE_EQ(view2d().xmin, before.xmin);
+  EXPECT_DOUBLE_EQ(view2d().width, before.width);
+  EXPECT_EQ(view2d().right, before.right);
+  // Back to the test's own raster.
+  view2d().own_context = 0;
+  view2d().handed_over = dc_;
+  // A shaped punch without nodes draws nothing.
+  PunchShape2D empty;
+  RECT all{0, 0, 60, 60};
+  FillRect(control, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(DrawPunchShape2D(10, 7, 50, 50, 10, 10, &empty), 0);
+  EXPECT_EQ(image().at(50, 50), 0u);
+  // A round punch ignores its height.
+  DrawPunchShape2D(10, 5, 50, 50, 10, 1000, nullptr);
+  EXPECT_EQ(image().at(50, 50), PaletteColour2D(10));
+  EXPECT_EQ(image().at(50, 44), 0u);
+  SelectObject(control, old);
+  DeleteObject(bm);
+  DeleteDC(control);
+}
+
+TEST_F(DrawPrimitives, ToolFootprintsCoverTheWayOfTheTool) {
+  canvas(100, 100, 0, 0, 100, 100);
+  DrawToolFootprint2D(12, 20, 50, 5, 80, 50, 5);
+  const plat::gdi::Image img = image();
+  const COLORREF red = PaletteColour2D(12);
+  EXPECT_EQ(img.at(50, 50), red);
+  EXPECT_EQ(img.at(50, 47), red);
+  EXPECT_EQ(img.at(16, 50), red);
+  EXPECT_EQ(img.at(50, 40), 0u);
+}
+
+}  // namespace

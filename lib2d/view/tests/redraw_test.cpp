@@ -160,11 +160,15 @@ TEST_F(Redraw, ASmallDetailDrawsAsTheGoldenPicture) {
   Element2D* picked = add_marker(20, 10);
   picked->selected = 1;
   ASSERT_EQ(RedrawDetail(), 1);
-  const plat::gdi::Image img = image();
+  // Written as a PNG file the way every picture of the system is, and read back.
+  std::string error;
+  ASSERT_TRUE(plat::gdi::write_bitmap_png(bm_, path("picture.png"), &error)) << error;
+  plat::gdi::Image img;
+  ASSERT_TRUE(plat::gdi::read_png(path("picture.png"), img, &error)) << error;
+  EXPECT_EQ(img, image());
   const std::string golden = std::string(ZOR_VIEW_TEST_DIR) + "/golden/small_detail.png";
   if (std::getenv("ZOR_UPDATE_GOLDEN")) ASSERT_TRUE(plat::gdi::write_png(img, golden));
   plat::gdi::Image expected;
-  std::string error;
   ASSERT_TRUE(plat::gdi::read_png(golden, expected, &error)) << error;
   ASSERT_EQ(img.width, expected.width);
   ASSERT_EQ(img.height, expected.height);

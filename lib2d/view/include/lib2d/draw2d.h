@@ -55,6 +55,13 @@ int DrawPunchShape2D(int colour, int kind, double cx, double cy, double w, doubl
 void DrawToolFootprint2D(int colour, double x1, double y1, double r1, double x2, double y2, double r2);
 void DrawToolSweep2D(int colour, double sx, double sy, double mx, double my, double ex, double ey, double r);
 
+// ---- Previews into a dialog's own control (its rectangle in pixels) ----
+void PreviewPunchShape2D(HDC dc, int left, int top, int right, int bottom, int kind, double w, double h,
+                         const PunchShape2D* shape);
+void PreviewBCntFill2D(HDC dc, int left, int top, int right, int bottom, int fit, double w, double h, BCnt* list);
+void PreviewBCntFillColour2D(int colour, HDC dc, int left, int top, int right, int bottom, int fit, double w,
+                             double h, BCnt* list);
+
 // ---- Polyline buffer (pixels; batches of 20 points) ----
 void PolylineAdd2D(int px, int py);
 void PolylineEnd2D(int px, int py);
