@@ -178,7 +178,9 @@ TEST_F(CreateTransform, CopyingACircleMakesTheTransformedCircle) {
     EXPECT_EQ(copy->type, k.type);
     EXPECT_NEAR(copy->start->x, k.cx, 1e-9);
     EXPECT_NEAR(copy->start->y, k.cy, 1e-9);
-    if (k.type == kElemCircle) EXPECT_NEAR(copy->geom.radius, k.r, 1e-9);
+    if (k.type == kElemCircle) {
+      EXPECT_NEAR(copy->geom.radius, k.r, 1e-9);
+    }
   }
   EXPECT_EQ(count_elements(), 6);
 }

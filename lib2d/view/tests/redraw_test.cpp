@@ -167,7 +167,9 @@ TEST_F(Redraw, ASmallDetailDrawsAsTheGoldenPicture) {
   ASSERT_TRUE(plat::gdi::read_png(path("picture.png"), img, &error)) << error;
   EXPECT_EQ(img, image());
   const std::string golden = std::string(ZOR_VIEW_TEST_DIR) + "/golden/small_detail.png";
-  if (std::getenv("ZOR_UPDATE_GOLDEN")) ASSERT_TRUE(plat::gdi::write_png(img, golden));
+  if (std::getenv("ZOR_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(plat::gdi::write_png(img, golden));
+  }
   plat::gdi::Image expected;
   ASSERT_TRUE(plat::gdi::read_png(golden, expected, &error)) << error;
   ASSERT_EQ(img.width, expected.width);
