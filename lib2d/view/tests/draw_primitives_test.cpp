@@ -64,6 +64,7 @@ TEST_F(DrawPrimitives, BezierSegmentsLongerThan8000PixelsStillDraw) {
   // A straight cubic from (-100, 0.5) to (100, 0.5): 40000 pixels long,
   // the window shows 200 of them.
   const double x[4] = {-100, -33, 33, 100}, y[4] = {0.5, 0.5, 0.5, 0.5};
+  SetDrawColor2D(14);
   DrawBezier2D(0, 1, x, y, view2d().clip_xmin, view2d().clip_ymin, view2d().clip_xmax, view2d().clip_ymax);
   const plat::gdi::Image img = image();
   int lit = 0;

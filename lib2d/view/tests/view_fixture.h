@@ -18,6 +18,7 @@ class ViewTest : public DetailTest {
     pending_ = 0;
     SetWideColourMode2D(0);
     SetLineStyle2D(0);
+    SetDrawColor2D(0);
   }
   void TearDown() override {
     release_canvas();
