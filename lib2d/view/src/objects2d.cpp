@@ -179,7 +179,7 @@ int HasBackgroundPicture2D() {
 void DrawBackgroundPicture2D() {
   View2D& v = view2d();
   HDC dc = GetDrawDC2D();
-  if (!dc || v.pixel_width < 1 || v.pixel_height < 1 || DrawReq() >= 2) return;
+  if (!dc || v.pixel_width < 1 || v.pixel_height < 1 || RedrawAborted2D()) return;
   // The picture paints itself into a copy of the window under a mapping
   // whose logical unit is the world unit times the factor.
   HDC mem = CreateCompatibleDC(dc);
@@ -207,7 +207,7 @@ void DrawBackgroundPicture2D() {
                 DIB_RGB_COLORS, SRCCOPY);
   SetMapMode(mem, MM_TEXT);
   SetWindowOrgEx(mem, 0, 0, nullptr);
-  if (DrawReq() < 2) BitBlt(dc, v.left, v.top, v.pixel_width, v.pixel_height, mem, 0, 0, SRCCOPY);
+  if (!RedrawAborted2D()) BitBlt(dc, v.left, v.top, v.pixel_width, v.pixel_height, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteObject(bm);
   DeleteDC(mem);

@@ -188,3 +188,48 @@ TEST_F(Redraw, ASmallDetailDrawsAsTheGoldenPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Redraw, TheBackgroundPictureIsStretchedOverItsWorldRectangle) {
+  canvas(100, 100, 0, 0, 100, 100);
+  BackgroundPicture2D& p = background_picture2d();
+  // 2 × 2 pixels, bottom-up, blue-green-red rows padded to 8 bytes: the
+  // lower row red and green, the upper one blue and white.
+  p.bits = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+  p.info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  p.x0 = 20, p.y0 = 20, p.x1 = 60, p.y1 = 60;
+  p.shown = 1;
+  DrawDetailContents2D();
+  auto at = [&](double x, double y) {
+    int px, py;
+    WorldToPixel2D(x, y, &px, &py);
+    return image().at(px, py);
+  };
+  EXPECT_EQ(at(30, 30), RGB(255, 0, 0));
+  EXPECT_EQ(at(50, 30), RGB(0, 255, 0));
+  EXPECT_EQ(at(30, 50), RGB(0, 0, 255));
+  EXPECT_EQ(at(50, 50), RGB(255, 255, 255));
+  EXPECT_EQ(at(10, 10), 0u);
+  EXPECT_EQ(at(70, 50), 0u);
+  EXPECT_EQ(GetMapMode(dc_), MM_TEXT);
+  background_picture2d() = BackgroundPicture2D{};
+}
+
+TEST_F(Redraw, TheSafePlaneIsErasedAndDrawnAgainWhereItMoves) {
+  canvas(100, 100, 0, 0, 100, 100);
+  set_safe_plane2D(1, 10, 10, 50, 50);
+  int px, py;
+  WorldToPixel2D(30, 10, &px, &py);
+  const COLORREF yellow = PaletteColour2D(14);
+  int lit = 0;
+  for (int dx = -3; dx <= 3; ++dx) lit += image().at(px + dx, py) == yellow;
+  EXPECT_GT(lit, 0);
+  set_safe_plane2D(1, 20, 20, 60, 60);
+  lit = 0;
+  for (int dx = -3; dx <= 3; ++dx) lit += image().at(px + dx, py) == yellow;
+  EXPECT_EQ(lit, 0);
+  set_safe_plane2D(0, 0, 0, 0, 0);
+}
+
+}  // namespace
