@@ -233,3 +233,35 @@ TEST_F(Redraw, TheSafePlaneIsErasedAndDrawnAgainWhereItMoves) {
 }
 
 }  // namespace
+
+#include "model/entity_data.h"
+#include "model/entity_ops.h"
+#include "model/obj3d.h"
+
+namespace {
+
+TEST_F(Redraw, TheCoresObjectsShowInTheDetailsPlaneInTheirDarkColours) {
+  zor::shell::set_mode(1);
+  const double plane[9] = {0, 0, 10, 0, 0, 1, 1, 0, 0};
+  std::copy(plane, plane + 9, d_->plane);
+  Obj3D* p = Obj3D_CreatePointInModel(30, 40, 5);
+  ASSERT_NE(p, nullptr);
+  Obj3D_SetFlags(p, kStateVisible);
+  int kind = 0, count = 0, colour = 0, level = 0, visible = 0;
+  ASSERT_TRUE(Obj3D_GetInfo(p, &kind, &count, &colour, &level, &visible));
+  canvas(100, 100, 0, 0, 100, 100);
+  settings2d().show3d = 1;
+  DrawDetailContents2D();
+  int px, py;
+  WorldToPixel2D(30, 40, &px, &py);
+  EXPECT_EQ(image().at(px, py), PaletteColour2D(ModelColourToDraw2D(colour) + 20));
+  // Off: nothing of the core's model.
+  settings2d().show3d = 0;
+  canvas(100, 100, 0, 0, 100, 100);
+  DrawDetailContents2D();
+  EXPECT_EQ(image().at(px, py), 0u);
+  SetWideColourMode2D(0);
+  ClearModel();
+}
+
+}  // namespace
