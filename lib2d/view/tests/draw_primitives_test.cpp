@@ -191,3 +191,40 @@ TEST_F(DrawPrimitives, ToolFootprintsCoverTheWayOfTheTool) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawPrimitives, MachiningContourChainsDrawTheirLinesAndArcs) {
+  canvas(100, 100, 0, 0, 100, 100);
+  // A line from (20, 20) to (80, 20), then the half circle up to (20, 20)
+  // about (50, 20), counter-clockwise.
+  BCntElement* first = nullptr;
+  BCntElement* cursor = nullptr;
+  ASSERT_EQ(AddBCntElement(&cursor, 0, 0, 0, 20, 20, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  first = cursor;
+  ASSERT_EQ(AddBCntElement(&cursor, 1, 1, 0, 80, 20, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(AddBCntElement(&cursor, 2, 2, 1, 20, 20, 0, 50, 20, 30, 0, 0, 0, 0), 0);
+  BCnt* list = nullptr;
+  ASSERT_EQ(AddBCnt(&list, 1, first, cursor, 1), 0);
+  DrawBCntList2D(12, list);
+  auto at = [&](double x, double y) {
+    int px, py;
+    WorldToPixel2D(x, y, &px, &py);
+    return image().at(px, py);
+  };
+  const COLORREF red = PaletteColour2D(12);
+  EXPECT_EQ(at(50, 20), red);
+  int lit = 0;
+  for (int dy = -2; dy <= 2; ++dy) {
+    int px, py;
+    WorldToPixel2D(50, 50, &px, &py);
+    lit += image().at(px, py + dy) == red;
+  }
+  EXPECT_GT(lit, 0) << "the top of the half circle";
+  // Moved by (0, -10) and stopped at nothing: the last element comes back.
+  EXPECT_EQ(DrawBCntListAt2D(10, list, 0, -10, nullptr), cursor);
+  EXPECT_EQ(at(50, 10), PaletteColour2D(10));
+  FreeBCntList(&list);
+}
+
+}  // namespace
