@@ -234,19 +234,13 @@ TEST_F(Redraw, TheSafePlaneIsErasedAndDrawnAgainWhereItMoves) {
 
 }  // namespace
 
-#include "model/entity_data.h"
-#include "model/entity_ops.h"
-#include "model/obj3d.h"
+#include "../../model/tests/core_point_fixture.h"
 
 namespace {
 
 TEST_F(Redraw, TheCoresObjectsShowInTheDetailsPlaneInTheirDarkColours) {
-  zor::shell::set_mode(1);
-  const double plane[9] = {0, 0, 10, 0, 0, 1, 1, 0, 0};
-  std::copy(plane, plane + 9, d_->plane);
-  Obj3D* p = Obj3D_CreatePointInModel(30, 40, 5);
+  Obj3D* p = shown_core_point_above(d_, 30, 40, 5);
   ASSERT_NE(p, nullptr);
-  Obj3D_SetFlags(p, kStateVisible);
   int kind = 0, count = 0, colour = 0, level = 0, visible = 0;
   ASSERT_TRUE(Obj3D_GetInfo(p, &kind, &count, &colour, &level, &visible));
   canvas(100, 100, 0, 0, 100, 100);
