@@ -243,3 +243,25 @@ TEST_F(UndoJournal, APopupOnAnObjectHighlightsItAndHidesIt) {
 }
 
 }  // namespace
+
+#include "shell/command_handlers.h"
+
+namespace {
+
+TEST_F(UndoJournal, TheCoresHotKeysAndUndoButtonReachTheJournalThroughItsEntryTable) {
+  zor::shell::set_mode(2);
+  ASSERT_NE(zor::shell::find_entry("M_hot_2D"), nullptr);
+  ASSERT_NE(zor::shell::find_entry("SetUndoButton2D"), nullptr);
+  ASSERT_NE(zor::shell::find_entry("PopupEntityEnquiry_2D"), nullptr);
+  ASSERT_NE(zor::shell::find_entry("ZorCreLin2D"), nullptr);
+  Element2D* e = command_creating_line(10);
+  HotKeyCommand(21);
+  EXPECT_LT(e->level, 0);
+  HotKeyCommand(23);
+  EXPECT_GT(e->level, 0);
+  // The creation export the core calls.
+  auto cre = reinterpret_cast<Element2D* (*)(double, double, double, double)>(zor::shell::find_entry("ZorCreLin2D"));
+  ASSERT_NE(cre(0, 0, 5, 5), nullptr);
+}
+
+}  // namespace
