@@ -2,9 +2,11 @@
 // current transform.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "lib2d/alloc2d.h"
 #include "lib2d/bezier_nodes.h"
+#include "lib2d/core_link.h"
 #include "lib2d/create2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/pick2d.h"
@@ -162,6 +164,90 @@ Contour2D* copy_contour(const Contour2D* c) {
   }
   attach_record(&copy->record, copy_primitive_record(c->record));
   return copy;
+}
+
+namespace {
+
+bool same_place(const DetailPoint* a, const DetailPoint* b) {
+  return a && b && std::fabs(a->x - b->x) < kPointEps2D && std::fabs(a->y - b->y) < kPointEps2D;
+}
+
+// Turns a contour round: its members in the other order, start and end
+// exchanged.
+void reverse_members(Contour2D* c) {
+  DisplayLock2D lock;
+  for (ContourLink* l = c->first; l;) {
+    ContourLink* next = l->next;
+    std::swap(l->next, l->prev);
+    l = next;
+  }
+  std::swap(c->first, c->last);
+  std::swap(c->start, c->end);
+}
+
+// The copy that keeps colours and direction, with the copies of two
+// members looked up on the way.
+Contour2D* copy_keeping(const Contour2D* c, const Element2D* a, const Element2D* b, Element2D** copy_a,
+                        Element2D** copy_b) {
+  if (copy_a) *copy_a = nullptr;
+  if (copy_b) *copy_b = nullptr;
+  if (!c) return nullptr;
+  set_transform_move(0, 0);
+  Contour2D* copy = new_contour();
+  if (!copy) return nullptr;
+  copy->level = c->level;
+  copy->colour = c->colour;
+  copy->height = c->height;
+  copy->second = c->second;
+  Element2D* first_copy = nullptr;
+  for (const ContourLink* l = c->first; l; l = l->next) {
+    if (!l->element) continue;
+    Element2D* m = copy_element_transformed(l->element);
+    if (!m) continue;
+    m->colour = l->element->colour;
+    m->contour_colour = l->element->contour_colour;
+    if (!first_copy) first_copy = m;
+    if (l->element == a && copy_a) *copy_a = m;
+    if (l->element == b && copy_b) *copy_b = m;
+    add_contour_element(copy, m);
+  }
+  if (!copy->start || !copy->end) {
+    dissolve_contour(copy);
+    return nullptr;
+  }
+  // The copy runs the way the source does: same start, and for a closed
+  // contour the same first member.
+  const bool closed = same_place(c->start, c->end);
+  const bool wrong_start = !same_place(copy->start, c->start);
+  const bool wrong_way = closed && copy->first && copy->first->element != first_copy && copy->last &&
+                         copy->last->element == first_copy;
+  if (wrong_start || wrong_way) reverse_members(copy);
+  return copy;
+}
+
+}  // namespace
+
+Contour2D* copy_contour_transformed(const Contour2D* c) { return copy_keeping(c, nullptr, nullptr, nullptr, nullptr); }
+
+ObjectRef2D copy_contour_find_element(const Contour2D* c, const Element2D* member) {
+  ObjectRef2D r{};
+  Element2D* m = nullptr;
+  r.kind = kKindContour;
+  r.object = copy_keeping(c, member, nullptr, &m, nullptr);
+  r.sub_object = r.object ? m : nullptr;
+  return r;
+}
+
+ObjectRef2D copy_contour_map_elements(const Contour2D* c, const Element2D* a, const Element2D* b,
+                                      Element2D** copy_of_b) {
+  ObjectRef2D r{};
+  Element2D* ma = nullptr;
+  Element2D* mb = nullptr;
+  r.kind = kKindContour;
+  r.object = copy_keeping(c, a, b, &ma, &mb);
+  r.sub_object = r.object ? ma : nullptr;
+  if (copy_of_b) *copy_of_b = r.object ? mb : nullptr;
+  return r;
 }
 
 Text2D* copy_text(const Text2D* t) {

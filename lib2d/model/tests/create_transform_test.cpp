@@ -260,3 +260,46 @@ TEST_F(CreateTransform, TextCopiesOwnTheirStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreateTransform, ColourKeepingContourCopiesRunAsTheSourceDoes) {
+  Element2D* a = create_line_nodraw(0, 0, 10, 0);
+  Element2D* b = create_line_nodraw(10, 0, 10, 10);
+  Element2D* c = create_line_nodraw(10, 10, 0, 0);
+  a->colour = 3, b->colour = 4, c->colour = 5;
+  Contour2D* src = new_contour();
+  for (Element2D* e : {a, b, c}) ASSERT_TRUE(add_contour_element(src, e));
+  src->level = 7;
+  src->colour = 9;
+  const double d[7] = {1, 2, 0, 0, 0, 0, 0};
+  attach_record(&src->record, new_primitive(3, 0, 0, d));
+  set_transform_scale(0, 0, 5);
+  Element2D* copy_of_c = nullptr;
+  ObjectRef2D r = copy_contour_map_elements(src, b, c, &copy_of_c);
+  EXPECT_EQ(get_transform_kind(), kTransformMove);
+  auto* copy = static_cast<Contour2D*>(r.object);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->level, 7);
+  EXPECT_EQ(copy->colour, 9);
+  EXPECT_EQ(copy->record, nullptr);
+  EXPECT_EQ(contour_member_count(copy), 3);
+  auto* mb = static_cast<Element2D*>(r.sub_object);
+  ASSERT_NE(mb, nullptr);
+  EXPECT_EQ(mb->colour, 4);
+  EXPECT_EQ(mb->start->x, 10);
+  ASSERT_NE(copy_of_c, nullptr);
+  EXPECT_EQ(copy_of_c->colour, 5);
+  EXPECT_EQ(copy->start->x, src->start->x);
+  EXPECT_EQ(copy->start->y, src->start->y);
+  EXPECT_EQ(static_cast<Element2D*>(copy->first->element)->colour,
+            static_cast<Element2D*>(src->first->element)->colour);
+  // A member of another contour is found in none.
+  Element2D* other = create_line_nodraw(50, 50, 60, 60);
+  ObjectRef2D none = copy_contour_find_element(src, other);
+  EXPECT_NE(none.object, nullptr);
+  EXPECT_EQ(none.sub_object, nullptr);
+  EXPECT_NE(copy_contour_transformed(src), nullptr);
+}
+
+}  // namespace
