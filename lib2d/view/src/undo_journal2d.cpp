@@ -125,6 +125,7 @@ void drop_redo_side() {
 
 void free_steps(bool to_plane) {
   UndoJournal2D& j = J();
+  if (j.current) Undo_freeStep(&j.current);
   for (int32_t i = j.position - 1; i >= 0; --i) {
     if (to_plane && interaction_hooks2d().to_plane) interaction_hooks2d().to_plane(j.steps[i]);
     for_records(j.steps[i], [](ObjectRef2D& r) {
@@ -175,7 +176,11 @@ void Undo_freeStep(ObjectList2D** head) {
   *head = nullptr;
 }
 
-void Undo_beginStep() { J().current = nullptr; }
+// An unclosed step is abandoned: its records go (its objects stay as they
+// are in the detail), so that nothing of it is left allocated.
+void Undo_beginStep() {
+  if (J().current) Undo_freeStep(&J().current);
+}
 
 void Undo_createE(Element2D* e) { record_creation(kKindElement, e); }
 void Undo_createC(Contour2D* c) { record_creation(kKindContour, c); }

@@ -265,3 +265,21 @@ TEST_F(UndoJournal, TheCoresHotKeysAndUndoButtonReachTheJournalThroughItsEntryTa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UndoJournal, AnAbandonedStepLeavesNoRecordsBehind) {
+  Element2D* e = line(0, 50, 100, 50);
+  const int64_t blocks = live_blocks2d();
+  Undo_beginStep();
+  Undo_deleteE(e);
+  Undo_beginStep();  // the command started over
+  EXPECT_EQ(live_blocks2d(), blocks);
+  EXPECT_GT(e->level, 0);
+  Undo_createE(e);
+  Undo_freeJournal();
+  EXPECT_EQ(live_blocks2d(), blocks);
+  EXPECT_EQ(undo_journal2d().current, nullptr);
+}
+
+}  // namespace
