@@ -69,6 +69,12 @@ void SetPixelRect2D(int left, int top, int right, int bottom) {
   v.bottom = bottom;
 }
 
+void TakeGraphicWindowRect2D() {
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  zor_get_graph_window(&x0, &y0, &w, &h, nullptr, nullptr);
+  SetPixelRect2D(x0, y0, x0 + w, y0 + h);
+}
+
 void InitView2D() {
   View2D& v = V();
   v.pixel_width = v.right - v.left;

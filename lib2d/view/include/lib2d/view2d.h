@@ -47,6 +47,9 @@ void reset_view2d();
 
 // ---- Mapping ----
 void SetPixelRect2D(int left, int top, int right, int bottom);
+// The pixel rectangle of the core's graphic window (entering the 2D mode
+// and after a resize).
+void TakeGraphicWindowRect2D();
 void InitView2D();
 void UpdatePixelExtent2D();
 void ScaleWorldWindow2D(double kx, double ky);
