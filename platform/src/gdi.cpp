@@ -80,6 +80,10 @@ struct Dc : Object {
   bool path_open = false;
   bool path_done = false;
   std::vector<PathPoint> path;
+  int fill_mode = ALTERNATE;
+  int map_mode = MM_TEXT;
+  POINT win_org{0, 0}, vp_org{0, 0};
+  SIZE win_ext{1, 1}, vp_ext{1, 1};
   Dc() : Object(Kind::Dc) {}
 };
 
@@ -111,6 +115,32 @@ std::shared_ptr<T> get(HGDIOBJ h, Kind kind) {
 }
 
 std::shared_ptr<Dc> get_dc(HDC hdc) { return get<Dc>(hdc, Kind::Dc); }
+
+struct DPoint {
+  double x, y;
+};
+
+// Logical coordinates to device pixels (exact, before rounding).
+DPoint to_device_exact(const Dc& dc, POINT p) {
+  if (dc.map_mode == MM_TEXT)
+    return DPoint{double(p.x) - dc.win_org.x + dc.vp_org.x, double(p.y) - dc.win_org.y + dc.vp_org.y};
+  return DPoint{(double(p.x) - dc.win_org.x) * dc.vp_ext.cx / dc.win_ext.cx + dc.vp_org.x,
+                (double(p.y) - dc.win_org.y) * dc.vp_ext.cy / dc.win_ext.cy + dc.vp_org.y};
+}
+
+LONG round_coordinate(double v) { return static_cast<LONG>(std::lround(std::clamp(v, -1e9, 1e9))); }
+
+POINT to_device(const Dc& dc, POINT p) {
+  if (dc.map_mode == MM_TEXT && dc.win_org.x == dc.vp_org.x && dc.win_org.y == dc.vp_org.y) return p;
+  DPoint d = to_device_exact(dc, p);
+  return POINT{round_coordinate(d.x), round_coordinate(d.y)};
+}
+
+std::vector<POINT> to_device(const Dc& dc, const POINT* points, size_t count) {
+  std::vector<POINT> out(points, points + count);
+  for (POINT& p : out) p = to_device(dc, p);
+  return out;
+}
 
 // Stock objects are made once, at fixed handles 0x100 + index.
 void make_stock() {
@@ -647,7 +677,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (dc->path_open) {
     dc->path.push_back({to, PT_LINETO});
   } else {
-    stroke(*dc, {dc->cur, to});
+    stroke(*dc, {to_device(*dc, dc->cur), to_device(*dc, to)});
   }
   dc->cur = to;
   return TRUE;
@@ -662,7 +692,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
     for (int i = 1; i < count; ++i) dc->path.push_back({points[i], PT_LINETO});
     return TRUE;
   }
-  stroke(*dc, std::vector<POINT>(points, points + count));
+  stroke(*dc, to_device(*dc, points, static_cast<size_t>(count)));
   return TRUE;
 }
 
@@ -676,8 +706,9 @@ BOOL PolyBezier(HDC hdc, const POINT* points, DWORD count) {
     return TRUE;
   }
   if (count == 1) return TRUE;
+  std::vector<POINT> dev = to_device(*dc, points, count);
   std::vector<POINT> line;
-  for (DWORD i = 0; i + 3 < count; i += 3) flatten_into(points[i], points[i + 1], points[i + 2], points[i + 3], line);
+  for (DWORD i = 0; i + 3 < count; i += 3) flatten_into(dev[i], dev[i + 1], dev[i + 2], dev[i + 3], line);
   if (line.size() == 1) line.push_back(line[0]);
   stroke(*dc, line);
   return TRUE;
@@ -687,6 +718,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   std::lock_guard lk(state().mutex);
   auto dc = get_dc(hdc);
   if (!dc) return FALSE;
+  POINT lt = to_device(*dc, POINT{left, top}), rb = to_device(*dc, POINT{right, bottom});
+  left = lt.x, top = lt.y, right = rb.x, bottom = rb.y;
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   auto raster = target_of(*dc);
@@ -878,4 +911,208 @@ int GetPath(HDC hdc, POINT* points, BYTE* types, int count) {
     types[i] = dc->path[i].type;
   }
   return n;
+}
+
+// ---- Filled figures, mapping modes, DIBs ----------------------------------------
+
+namespace {
+
+// Fills the pixels whose centres lie inside the polygons under the fill
+// mode: row y takes the crossings of the edges that span it (top end
+// included, bottom end left out) and fills x from the first crossing up to
+// the last pixel before the next, so that adjoining figures share no pixel.
+void fill_polygons(Dc& dc, const std::vector<std::vector<DPoint>>& polygons, COLORREF colour) {
+  auto raster = target_of(dc);
+  if (!raster) return;
+  Painter p(*raster, dc);
+  double lo = 1e300, hi = -1e300;
+  for (const auto& poly : polygons)
+    for (const DPoint& q : poly) lo = std::min(lo, q.y), hi = std::max(hi, q.y);
+  if (lo > hi) return;
+  int y_from = std::max(p.y0, static_cast<int>(std::ceil(lo))), y_to = std::min(p.y1 - 1, static_cast<int>(std::floor(hi)));
+  struct Crossing {
+    double x;
+    int dir;
+  };
+  std::vector<Crossing> xs;
+  for (int y = y_from; y <= y_to; ++y) {
+    xs.clear();
+    for (const auto& poly : polygons) {
+      for (size_t i = 0; i < poly.size(); ++i) {
+        const DPoint& a = poly[i];
+        const DPoint& b = poly[(i + 1) % poly.size()];
+        if (a.y == b.y) continue;
+        bool down = a.y < b.y;
+        double top = down ? a.y : b.y, bottom = down ? b.y : a.y;
+        if (y < top || y >= bottom) continue;
+        xs.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), down ? 1 : -1});
+      }
+    }
+    std::sort(xs.begin(), xs.end(), [](const Crossing& u, const Crossing& v) { return u.x < v.x; });
+    int winding = 0;
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+      winding += dc.fill_mode == WINDING ? xs[k].dir : 1;
+      bool inside = dc.fill_mode == WINDING ? winding != 0 : (winding & 1) != 0;
+      if (!inside) continue;
+      int from = std::max(p.x0, static_cast<int>(std::ceil(xs[k].x)));
+      int to = std::min(p.x1, static_cast<int>(std::ceil(xs[k + 1].x)));
+      for (int x = from; x < to; ++x) p.plot(x, y, colour, dc.rop2);
+    }
+  }
+}
+
+// Brush inside, then every outline closed with the pen (device points).
+void draw_figures(Dc& dc, const std::vector<std::vector<DPoint>>& polygons) {
+  if (dc.brush && !dc.brush->null) fill_polygons(dc, polygons, dc.brush->color);
+  for (const auto& poly : polygons) {
+    if (poly.size() < 2) continue;
+    std::vector<POINT> outline;
+    for (const DPoint& q : poly) outline.push_back(POINT{round_coordinate(q.x), round_coordinate(q.y)});
+    outline.push_back(outline.front());
+    stroke(dc, outline);
+  }
+}
+
+std::vector<DPoint> device_polygon(const Dc& dc, const POINT* points, int count) {
+  std::vector<DPoint> out;
+  out.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    DPoint d = to_device_exact(dc, points[i]);
+    out.push_back(DPoint{std::round(d.x), std::round(d.y)});
+  }
+  return out;
+}
+
+}  // namespace
+
+int SetPolyFillMode(HDC hdc, int mode) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+  int old = dc->fill_mode;
+  dc->fill_mode = mode;
+  return old;
+}
+
+int GetPolyFillMode(HDC hdc) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  return dc ? dc->fill_mode : 0;
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+  return PolyPolygon(hdc, points, &count, 1);
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  if (!dc || !points || !counts || polygons < 1) return FALSE;
+  std::vector<std::vector<DPoint>> figures;
+  const POINT* at = points;
+  for (int k = 0; k < polygons; ++k) {
+    if (counts[k] < 2) return FALSE;
+    figures.push_back(device_polygon(*dc, at, counts[k]));
+    at += counts[k];
+  }
+  draw_figures(*dc, figures);
+  return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  if (!dc) return FALSE;
+  DPoint a = to_device_exact(*dc, POINT{left, top}), b = to_device_exact(*dc, POINT{right, bottom});
+  double l = std::min(a.x, b.x), r = std::max(a.x, b.x) - 1, t = std::min(a.y, b.y), btm = std::max(a.y, b.y) - 1;
+  if (r < l || btm < t) return TRUE;
+  double cx = (l + r) / 2, cy = (t + btm) / 2, rx = (r - l) / 2, ry = (btm - t) / 2;
+  int n = std::clamp(static_cast<int>((rx + ry) * 2), 8, 4096);
+  std::vector<DPoint> poly;
+  for (int i = 0; i < n; ++i) {
+    double phi = 2 * M_PI * i / n;
+    poly.push_back(DPoint{std::round(cx + rx * std::cos(phi)), std::round(cy + ry * std::sin(phi))});
+  }
+  draw_figures(*dc, {poly});
+  return TRUE;
+}
+
+int SetMapMode(HDC hdc, int mode) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  if (!dc || (mode != MM_TEXT && mode != MM_ANISOTROPIC)) return 0;
+  int old = dc->map_mode;
+  dc->map_mode = mode;
+  if (mode == MM_TEXT) dc->win_ext = dc->vp_ext = SIZE{1, 1};
+  return old;
+}
+
+int GetMapMode(HDC hdc) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  return dc ? dc->map_mode : 0;
+}
+
+namespace {
+
+template <class T, class U>
+BOOL set_pair(HDC hdc, T Dc::*field, int x, int y, U* previous, bool extent) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  if (!dc) return FALSE;
+  if (previous) *previous = U{(*dc).*field};
+  if (extent && (x == 0 || y == 0)) return FALSE;
+  if (extent && dc->map_mode == MM_TEXT) return TRUE;
+  (*dc).*field = T{x, y};
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* previous) { return set_pair(hdc, &Dc::win_org, x, y, previous, false); }
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous) { return set_pair(hdc, &Dc::vp_org, x, y, previous, false); }
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* previous) { return set_pair(hdc, &Dc::win_ext, x, y, previous, true); }
+BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* previous) { return set_pair(hdc, &Dc::vp_ext, x, y, previous, true); }
+
+int StretchDIBits(HDC hdc, int x_dest, int y_dest, int dest_width, int dest_height, int x_src, int y_src,
+                  int src_width, int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  if (!dc || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY) return 0;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  if (h.biCompression != BI_RGB || (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth < 1 || h.biHeight == 0)
+    return 0;
+  const int64_t width = h.biWidth, height = std::llabs(static_cast<int64_t>(h.biHeight));
+  if (width * height > kMaxPixels) return 0;
+  if (src_width == 0 || src_height == 0 || dest_width == 0 || dest_height == 0) return 0;
+  const int64_t stride = ((width * h.biBitCount + 31) / 32) * 4;
+  const bool bottom_up = h.biHeight > 0;
+  auto raster = target_of(*dc);
+  if (!raster) return static_cast<int>(std::abs(src_height));
+  Painter p(*raster, *dc);
+  // The destination corners in device pixels; the picture's first source
+  // row goes to the destination's lower edge for bottom-up pictures.
+  DPoint a = to_device_exact(*dc, POINT{x_dest, y_dest});
+  DPoint b = to_device_exact(*dc, POINT{x_dest + dest_width, y_dest + dest_height});
+  double dw = b.x - a.x, dh = b.y - a.y;
+  if (std::fabs(dw) < 1e-9 || std::fabs(dh) < 1e-9) return 0;
+  int x_from = std::max(p.x0, static_cast<int>(std::ceil(std::min(a.x, b.x))));
+  int x_to = std::min(p.x1, static_cast<int>(std::ceil(std::max(a.x, b.x))));
+  int y_from = std::max(p.y0, static_cast<int>(std::ceil(std::min(a.y, b.y))));
+  int y_to = std::min(p.y1, static_cast<int>(std::ceil(std::max(a.y, b.y))));
+  const auto* base = static_cast<const BYTE*>(bits);
+  const int bytes = h.biBitCount / 8;
+  for (int y = y_from; y < y_to; ++y) {
+    double v = (y + 0.5 - a.y) / dh;  // 0 at the destination's top edge
+    int64_t row = static_cast<int64_t>(std::floor(y_src + (bottom_up ? (1 - v) : v) * src_height));
+    if (row < 0 || row >= height) continue;
+    for (int x = x_from; x < x_to; ++x) {
+      double u = (x + 0.5 - a.x) / dw;
+      int64_t col = static_cast<int64_t>(std::floor(x_src + u * src_width));
+      if (col < 0 || col >= width) continue;
+      const BYTE* px = base + row * stride + col * bytes;
+      p.put(x, y, RGB(px[2], px[1], px[0]));
+    }
+  }
+  return static_cast<int>(std::abs(src_height));
 }

@@ -4,6 +4,8 @@
 // 2^-23.
 #include "lib2d/pick2d.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -612,8 +614,7 @@ void extend_box_by_picture(Box2D* box) {
   }
 }
 
-int core_entities_extents(Box2D* box) {
-  if (IsMode2D() == 2 || !settings2d().show3d) return 0;
+int for_each_core_entity_in_plane(const std::function<bool(const CoreEntityInPlane2D&)>& visit) {
   const Detail* d = current_detail();
   if (!d) return 0;
   // The detail's plane: origin, normal, x axis; y = normal x x-axis.
@@ -621,29 +622,41 @@ int core_entities_extents(Box2D* box) {
   const double* n = d->plane + 3;
   const double* ax = d->plane + 6;
   const double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2], n[0] * ax[1] - n[1] * ax[0]};
-  std::vector<double> points;
+  std::vector<double> points, uv;
   try {
     points.resize(3 * 64);
+    uv.resize(2 * 64);
   } catch (const std::bad_alloc&) {
     return 0;
   }
   for (Obj3D* e = Obj3D_GetFirst(); e; e = Obj3D_GetNext(e)) {
     int kind = 0, count = 0, colour = 0, level = 0, visible = 0;
     if (!Obj3D_GetInfo(e, &kind, &count, &colour, &level, &visible)) continue;
-    if (!visible || GetLevelState(level) <= 0 || count <= 0) continue;
+    if (!visible || level <= 0 || GetLevelState(level) <= 0 || count <= 0) continue;
     try {
       if (points.size() < 3 * static_cast<size_t>(count)) points.resize(3 * static_cast<size_t>(count));
+      if (uv.size() < 2 * static_cast<size_t>(count)) uv.resize(2 * static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
       break;
     }
-    if (!Obj3D_GetData(e, points.data())) continue;
+    if (Obj3D_GetData(e, points.data()) != 1) continue;
     for (int i = 0; i < count; ++i) {
       const double* p = &points[3 * i];
       const double v[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
-      box->add(v[0] * ax[0] + v[1] * ax[1] + v[2] * ax[2], v[0] * ay[0] + v[1] * ay[1] + v[2] * ay[2]);
+      uv[2 * i] = v[0] * ax[0] + v[1] * ax[1] + v[2] * ax[2];
+      uv[2 * i + 1] = v[0] * ay[0] + v[1] * ay[1] + v[2] * ay[2];
     }
+    if (!visit(CoreEntityInPlane2D{kind, colour, count, uv.data()})) break;
   }
   return 1;
+}
+
+int core_entities_extents(Box2D* box) {
+  if (IsMode2D() == 2 || !settings2d().show3d) return 0;
+  return for_each_core_entity_in_plane([box](const CoreEntityInPlane2D& e) {
+    for (int i = 0; i < e.count; ++i) box->add(e.uv[2 * i], e.uv[2 * i + 1]);
+    return true;
+  });
 }
 
 extern "C" int minmax_element(double* x, double* y, double* width, double* height) {

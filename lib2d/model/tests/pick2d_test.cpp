@@ -124,19 +124,12 @@ TEST(PlaneGeometry, DegenerateInputsGiveTheDocumentedFallbacks) {
 
 }  // namespace
 
-#include "model/entity_data.h"
-#include "model/entity_ops.h"
-#include "model/obj3d.h"
+#include "core_point_fixture.h"
 
 namespace {
 
 TEST_F(Pick2D, CoreEntitiesCountInTheDetailsPlaneWhenShown) {
-  zor::shell::set_mode(1);
-  const double plane[9] = {0, 0, 10, 0, 0, 1, 1, 0, 0};
-  std::copy(plane, plane + 9, d_->plane);
-  Obj3D* p = Obj3D_CreatePointInModel(30, 40, 5);
-  ASSERT_NE(p, nullptr);
-  Obj3D_SetFlags(p, kStateVisible);
+  ASSERT_NE(shown_core_point_above(d_, 30, 40, 5), nullptr);
   Box2D box;
   settings2d().show3d = 0;
   EXPECT_EQ(core_entities_extents(&box), 0);

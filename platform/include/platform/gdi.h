@@ -176,6 +176,81 @@ COLORREF GetPixel(HDC hdc, int x, int y);
 BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG count, void* meshes, ULONG mesh_count, ULONG mode);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop);
 
+// ---- Filled figures ---------------------------------------------------------
+// Fill modes of polygons: alternate (even-odd) or winding (non-zero).
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+int SetPolyFillMode(HDC hdc, int mode);  // returns the previous mode, 0 on failure
+int GetPolyFillMode(HDC hdc);
+// The inside (pixel centres within the figure under the fill mode) with
+// the brush, then each closed outline with the pen, both through the mix
+// mode. PolyPolygon fills all its polygons as one figure, so that an
+// island inside an outer polygon stays empty under either mode when it
+// runs the other way, and under the alternate mode always.
+BOOL Polygon(HDC hdc, const POINT* points, int count);
+BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons);
+// The ellipse inscribed in the box, filled and outlined as a polygon.
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+
+// ---- Mapping modes ----------------------------------------------------------
+// Logical coordinates of the output calls become device pixels through
+//   device = (logical − window origin) · viewport extent / window extent
+//            + viewport origin
+// per axis. MM_TEXT keeps the extents at 1 (SetWindowExtEx and
+// SetViewportExtEx are ignored there); MM_ANISOTROPIC takes them as set.
+// The output calls (MoveToEx, LineTo, Polyline, PolyBezier, Rectangle,
+// Polygon, PolyPolygon, Ellipse, StretchDIBits) map; pixel access
+// (SetPixel, GetPixel, FillRect, BitBlt, GradientFill) and paths stay in
+// device pixels.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+int SetMapMode(HDC hdc, int mode);  // previous mode; 0 for a mode other than the two
+int GetMapMode(HDC hdc);
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* previous);
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous);
+// A zero extent is refused (FALSE), as the mapping would divide by it.
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* previous);
+BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* previous);
+
+// ---- Device-independent bitmaps ------------------------------------------------
+constexpr DWORD BI_RGB = 0;
+constexpr UINT DIB_RGB_COLORS = 0;
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // positive: rows from the bottom; negative: from the top
+  WORD biPlanes;
+  WORD biBitCount;  // 24 or 32
+  DWORD biCompression;  // BI_RGB
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+// Stretches the source rectangle of a DIB (pixel rows padded to four
+// bytes, blue-green-red) over the destination rectangle (logical
+// coordinates; a negative width or height mirrors), nearest pixel, with
+// SRCCOPY. The source y counts from the picture's first stored row
+// (bottom row of a bottom-up picture). Returns the rows drawn, 0 on a
+// bad picture or an unsupported format or operation.
+int StretchDIBits(HDC hdc, int x_dest, int y_dest, int dest_width, int dest_height, int x_src, int y_src,
+                  int src_width, int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
 // ---- Paths ----------------------------------------------------------------------
 // Between BeginPath and EndPath the line and curve calls add to the
 // context's path instead of drawing.

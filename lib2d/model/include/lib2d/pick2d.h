@@ -3,6 +3,7 @@
 // the pick aperture, the directions and extents of objects, and the layout
 // of texts that gives them their boxes.
 #include <cstdint>
+#include <functional>
 
 struct Element2D;
 struct Contour2D;
@@ -82,6 +83,16 @@ void dimension_text_extents(Box2D* box, const Text2D* block, double upper, doubl
 void dimension_extents(Box2D* box, const Dimension2D* d);
 void extend_box_by_picture(Box2D* box);
 int core_entities_extents(Box2D* box);
+// The core's shown entities on shown levels, their points given in the
+// detail's plane (u, v pairs); the visitor returns false to stop. 0 when
+// there is no detail or no buffer.
+struct CoreEntityInPlane2D {
+  int kind;  // 1 point, 2 line, 3 polyline, 4 curve (Bezier points)
+  int colour;
+  int count;
+  const double* uv;
+};
+int for_each_core_entity_in_plane(const std::function<bool(const CoreEntityInPlane2D&)>& visit);
 
 // Text layout comes from the font renderer, which registers itself here.
 // Without one no font can be loaded: layout_text returns 0 and picking

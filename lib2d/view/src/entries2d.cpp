@@ -1,0 +1,41 @@
+// The view's entries in the core's entry table.
+#include "lib2d/create2d.h"
+#include "lib2d/draw2d.h"
+#include "lib2d/undo2d.h"
+#include "lib2d/view2d.h"
+#include "shell/command_handlers.h"
+
+extern "C" void Zor2DRegisterViewEntries() {
+  struct Entry {
+    const char* name;
+    void* function;
+  };
+  const Entry entries[] = {
+      {"M_hot_2D", reinterpret_cast<void*>(&M_hot_2D)},
+      {"SetUndoButton2D", reinterpret_cast<void*>(&SetUndoButton2D)},
+      {"PopupEntityEnquiry_2D", reinterpret_cast<void*>(&PopupEntityEnquiry_2D)},
+      {"PopupEntityFlash_2D", reinterpret_cast<void*>(&PopupEntityFlash_2D)},
+      {"PopupEntityCommand_2D", reinterpret_cast<void*>(&PopupEntityCommand_2D)},
+      {"Delete_entity", reinterpret_cast<void*>(&Delete_entity)},
+      {"gr_point", reinterpret_cast<void*>(&gr_point)},
+      {"set_safe_plane2D", reinterpret_cast<void*>(&set_safe_plane2D)},
+      {"ZorDrawReq2D", reinterpret_cast<void*>(&ZorDrawReq2D)},
+      {"ZorDrawLin2D", reinterpret_cast<void*>(&ZorDrawLin2D)},
+      {"ZorDrawLin2DS", reinterpret_cast<void*>(&ZorDrawLin2DS)},
+      {"ZorDrawArc2D", reinterpret_cast<void*>(&ZorDrawArc2D)},
+      {"ZorDrawMrk2D", reinterpret_cast<void*>(&ZorDrawMrk2D)},
+  };
+  for (const Entry& e : entries) ZorRegisterEntry(e.name, e.function);
+}
+
+namespace {
+
+// Registered when the library is loaded, as the library's other entries.
+[[maybe_unused]] const bool g_registered = [] {
+  Zor2DRegisterViewEntries();
+  // Objects made by the creation functions are drawn at once.
+  creation_draw_hooks2d().element = DrawElement2D;
+  return true;
+}();
+
+}  // namespace
