@@ -233,6 +233,19 @@ void set_tab(HWND ctl, const std::string& cls, const plat::ui::DialogAnswer& a, 
   plat::win::notify_parent(ctl, TCN_SELCHANGE);
 }
 
+// The control a person would reach: a child of the dialog, or a child of a
+// visible control parent inside it (the pages of a tab dialog), as the
+// dialog keyboard navigation enters them.
+HWND find_answer_control(HWND dlg, int id) {
+  if (HWND c = GetDlgItem(dlg, id)) return c;
+  std::vector<HWND> children;
+  with(dlg, [&](Window& w) { children = w.children; });
+  for (HWND c : children)
+    if (IsWindowVisible(c) && (GetWindowLongPtrA(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT))
+      if (HWND found = find_answer_control(c, id)) return found;
+  return nullptr;
+}
+
 void set_position(HWND dlg, HWND ctl, const std::string& cls, const plat::ui::DialogAnswer& a, const plat::ui::FieldValue& f) {
   if (is_class(cls, UPDOWN_CLASS)) {
     SendMessageA(ctl, UDM_SETPOS32, 0, f.number);
@@ -254,7 +267,7 @@ namespace plat {
 void apply_dialog_answer(HWND dlg, const ui::DialogAnswer& a) {
   using Kind = ui::FieldValue::Kind;
   for (const auto& f : a.fields) {
-    HWND ctl = GetDlgItem(dlg, f.id);
+    HWND ctl = find_answer_control(dlg, f.id);
     if (!ctl) ui::fail_mismatch("dialog " + a.name + " has no control " + std::to_string(f.id));
     if (!IsWindowEnabled(ctl) || !IsWindowVisible(ctl))
       ui::fail_mismatch(where(a, f.id) + " is " + (IsWindowEnabled(ctl) ? "hidden" : "disabled") + ": a person could not change it");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "file_io.h"
@@ -37,17 +38,36 @@ void TextEditor::message(const char* format, unsigned flags) {
 void TextEditor::clear_file() {
   path_.clear();
   title_.clear();
+  incomplete_ = false;
 }
 
 bool TextEditor::load(const std::string& path) {
   std::string data;
-  if (!read_text_file(path.c_str(), data)) return false;
+  incomplete_ = false;
+  if (!read_text_file(path.c_str(), data)) {
+    // Whatever the text shows now is not the file: saving over it would lose it.
+    incomplete_ = true;
+    return false;
+  }
+  if (data.size() > kTextLimit) {
+    // The editor holds at most its limit; the rest of the file must not be
+    // lost by a save over it.
+    data.resize(kTextLimit);
+    incomplete_ = true;
+    ask_message_box(owner_, "Edit control out of space.", kCaption, kIconStop);
+  }
   text_.swap(data);
   sel_begin_ = sel_end_ = 0;
   return true;
 }
 
-bool TextEditor::write_to(const std::string& path) { return write_text_file(path.c_str(), text_); }
+bool TextEditor::write_to(const std::string& path) {
+  if (incomplete_ && path == path_) {
+    message("File %s was not read whole and is not overwritten", kIconExclamation);
+    return false;
+  }
+  return write_text_file(path.c_str(), text_);
+}
 
 int TextEditor::open(const std::string& path) {
   text_.clear();
@@ -57,11 +77,10 @@ int TextEditor::open(const std::string& path) {
   if (!path.empty()) {
     path_ = path;
     title_ = file_title(path);
-    if (FILE* f = detail::open_native(path.c_str(), "r")) {
-      std::fclose(f);
-    } else if (FILE* created = detail::open_native(path.c_str(), "w")) {
-      std::fclose(created);
-    }
+    // A file that does not exist yet is a new, empty text: it is made by
+    // the first save, never by opening (opening must not leave files behind).
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return 1;
     if (!load(path)) message("File %s cannot be read!", kIconExclamation);
   }
   return 1;
@@ -109,7 +128,7 @@ bool TextEditor::cmd_open() {
 bool TextEditor::cmd_save() {
   if (path_.empty()) return true;  // an untitled text needs Save as
   if (write_to(path_)) changed_ = false;
-  else message("Could not write file %s", kIconExclamation);
+  else if (!incomplete_) message("Could not write file %s", kIconExclamation);
   return true;
 }
 
@@ -117,10 +136,17 @@ bool TextEditor::cmd_save_as() {
   if (!choose_) throw std::logic_error("utils: no file dialog answers the editor's Save as");
   auto chosen = choose_(true);
   if (!chosen) return false;
-  path_ = *chosen;
-  title_ = file_title(*chosen);
-  if (write_to(path_)) changed_ = false;
-  else message("Could not write file %s", kIconExclamation);
+  if (write_to(*chosen)) {
+    // Written whole under the new name: that file is the text now.
+    path_ = *chosen;
+    title_ = file_title(*chosen);
+    incomplete_ = false;
+    changed_ = false;
+  } else if (!(incomplete_ && *chosen == path_)) {
+    path_ = *chosen;
+    title_ = file_title(*chosen);
+    message("Could not write file %s", kIconExclamation);
+  }
   return true;
 }
 

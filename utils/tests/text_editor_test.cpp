@@ -27,18 +27,58 @@ class TextEditorTest : public utils_test::UtilsTest {
   std::deque<std::optional<std::string>> choices_;
 };
 
-TEST_F(TextEditorTest, OpeningAMissingPathCreatesAnEmptyFile) {
+TEST_F(TextEditorTest, OpeningAMissingPathGivesAnEmptyTextWithoutMakingTheFile) {
   auto ed = editor();
   const std::string p = path("new.zsl");
   ed.open(p);
-  EXPECT_TRUE(std::filesystem::exists(p));
+  EXPECT_FALSE(std::filesystem::exists(p));
   EXPECT_EQ(ed.text(), "");
   EXPECT_EQ(ed.caption(), "Editor - new.zsl");
   EXPECT_FALSE(ed.changed());
+  // The first save makes it.
+  ed.set_text("x");
+  ed.cmd_save();
+  EXPECT_EQ(read_file(p), "x");
   ed.open("");
   EXPECT_EQ(ed.caption(), "Editor - (untitled)");
   ed.open(path("no/folder/x.txt"));
-  EXPECT_THAT(fake_ui().boxes, ElementsAre("File x.txt cannot be read!"));
+  EXPECT_FALSE(std::filesystem::exists(path("no")));
+  EXPECT_TRUE(fake_ui().boxes.empty());
+  // A folder is no text file.
+  std::filesystem::create_directories(path("sub.txt"));
+  ed.open(path("sub.txt"));
+  EXPECT_THAT(fake_ui().boxes, ElementsAre("File sub.txt cannot be read!"));
+}
+
+TEST_F(TextEditorTest, AFileNotReadWholeIsNeverOverwritten) {
+  const std::string big(utils::TextEditor::kTextLimit + 10, 'a');
+  write_file(path("big.txt"), big);
+  std::filesystem::create_directories(path("dir.txt"));
+  const struct {
+    const char* name;
+    const char* first_box;
+  } cases[] = {{"big.txt", "Edit control out of space."}, {"dir.txt", "File dir.txt cannot be read!"}};
+  for (const auto& c : cases) {
+    auto ed = editor();
+    fake_ui().boxes.clear();
+    ed.open(path(c.name));
+    EXPECT_TRUE(ed.incomplete()) << c.name;
+    ed.set_text("short");
+    ed.cmd_save();
+    // Save as under the same name is refused as well; another name is fine.
+    choices_.push_back(path(c.name));
+    ed.cmd_save_as();
+    EXPECT_TRUE(ed.changed()) << c.name;
+    ASSERT_EQ(fake_ui().boxes.size(), 3u) << c.name;
+    EXPECT_EQ(fake_ui().boxes[0], c.first_box);
+    EXPECT_NE(fake_ui().boxes[1].find("not read whole"), std::string::npos);
+    choices_.push_back(path(std::string("copy_") + c.name));
+    ed.cmd_save_as();
+    EXPECT_FALSE(ed.changed()) << c.name;
+    EXPECT_FALSE(ed.incomplete()) << c.name;
+  }
+  EXPECT_EQ(read_file(path("big.txt")), big);
+  EXPECT_EQ(read_file(path("copy_big.txt")), "short");
 }
 
 TEST_F(TextEditorTest, SaveWritesTheFileAndUntitledSaveDoesNothing) {

@@ -4,22 +4,27 @@
 
 #include "platform/dialog.h"
 #include "platform/ui_driver.h"
-#include "shell/command_table.h"
-#include "shell/shell_state.h"
+#include "shell/dialog_framework.h"
 
 namespace {
 
 constexpr int kCommentField = 3300;
 constexpr int kCommentLimit = 255;
 
-HWND g_dialog = nullptr;
+// The text the dialog opens with; the window thread creates the dialog.
+char g_initial[kCommentLimit + 1] = "";
+zor::shell::DialogPlace g_place;
 
-INT_PTR comment_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR comment_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
+      g_place.restore(dlg, zor::shell::FirstPlace::LowerRight);
       SendDlgItemMessageA(dlg, kCommentField, EM_LIMITTEXT, kCommentLimit, 0);
-      SetDlgItemTextA(dlg, kCommentField, reinterpret_cast<const char*>(lp));
+      SetDlgItemTextA(dlg, kCommentField, g_initial);
       return TRUE;
+    case WM_DESTROY:
+      g_place.keep(dlg);
+      return FALSE;
     case WM_COMMAND:
       // Enter keeps the dialog open: the text is taken when the command asks.
       return LOWORD(wp) == IDOK ? TRUE : FALSE;
@@ -27,14 +32,7 @@ INT_PTR comment_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-// Headless, the person's edit is the driver's next answer for this dialog.
-void take_driver_edit() {
-  auto pending = plat::ui::pending_answers();
-  if (pending.empty() || pending.front().kind != plat::ui::AnswerKind::Dialog ||
-      pending.front().dialog.name != "SETCOMMENT")
-    return;
-  plat::apply_dialog_answer(g_dialog, plat::ui::take_dialog("SETCOMMENT"));
-}
+ModelessDialog g_dialog{"SETCOMMENT", nullptr, -1, comment_proc, nullptr};
 
 }  // namespace
 
@@ -42,21 +40,20 @@ extern "C" {
 
 void InitCommentDialog(const char* text) {
   EndCommentDialog();
-  char kept[kCommentLimit + 1];
-  std::snprintf(kept, sizeof kept, "%s", text ? text : "");
-  g_dialog = CreateDialogParamA(GetResInstance(), "SETCOMMENT", GethWnd(), comment_proc, reinterpret_cast<LPARAM>(kept));
-  if (g_dialog) take_driver_edit();
+  std::snprintf(g_initial, sizeof g_initial, "%s", text ? text : "");
+  zor::shell::modeless_request(0, &g_dialog);
+  // Headless, the person's edit is the driver's next answer for this dialog.
+  zor::shell::take_queued_answer(g_dialog.window, "SETCOMMENT");
 }
 
 void GetCommentDialog(char* buffer, int size) {
   if (size <= 0) return;
   buffer[0] = '\0';
-  if (g_dialog) GetDlgItemTextA(g_dialog, kCommentField, buffer, size);
+  if (g_dialog.window) GetDlgItemTextA(g_dialog.window, kCommentField, buffer, size);
 }
 
 void EndCommentDialog() {
-  if (g_dialog) DestroyWindow(g_dialog);
-  g_dialog = nullptr;
+  zor::shell::modeless_request(1, &g_dialog);
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "shell/error_window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -8,8 +9,10 @@
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
 #include "shell/command_table.h"
+#include "shell/dialog_framework.h"
 #include "shell/host_entry.h"
 #include "shell/shell_state.h"
+#include "text_extent.h"
 
 namespace zor::shell {
 namespace {
@@ -39,6 +42,39 @@ ErrorWindow& ew() {
 // The descriptor the window thread recognises in the modeless-dialog message.
 int g_descriptor = 0;
 
+DialogPlace g_place;
+
+// The dialog grows or shrinks to its widest line plus ten characters,
+// keeping its height; the text keeps its top-left corner and the OK button
+// is centred.
+int widest_line(const std::string& text) {
+  int widest = 0;
+  for (std::string_view line : split_lines(text)) widest = std::max(widest, tabbed_text_width(line));
+  return widest;
+}
+
+void fit_to_text(HWND dlg, const std::string& text) {
+  const int widest = widest_line(text);
+  RECT r{};
+  GetWindowRect(dlg, &r);
+  const int width = error_dialog_width(text);
+  SetWindowPos(dlg, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+  HWND label = GetDlgItem(dlg, kTextControl);
+  RECT lr{};
+  GetWindowRect(label, &lr);
+  POINT tl{lr.left, lr.top};
+  ScreenToClient(dlg, &tl);
+  MoveWindow(label, tl.x, tl.y, widest, lr.bottom - lr.top, TRUE);
+  if (HWND ok = GetDlgItem(dlg, IDOK)) {
+    RECT client{}, br{};
+    GetClientRect(dlg, &client);
+    GetWindowRect(ok, &br);
+    POINT btl{br.left, br.top};
+    ScreenToClient(dlg, &btl);
+    MoveWindow(ok, (client.right - (br.right - br.left)) / 2, btl.y, br.right - br.left, br.bottom - br.top, TRUE);
+  }
+}
+
 void note(const Texts& t, const char* how) {
   plat::ui::record({plat::ui::ShownKind::Dialog, t.caption, t.text, std::string(kTemplate) + " " + how});
 }
@@ -50,9 +86,14 @@ INT_PTR CALLBACK_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp, bool modal) {
       if (t) {
         SetWindowTextA(dlg, t->caption.c_str());
         SetDlgItemTextA(dlg, kTextControl, t->text.c_str());
+        fit_to_text(dlg, t->text);
       }
+      g_place.restore(dlg);
       return TRUE;
     }
+    case WM_DESTROY:
+      g_place.keep(dlg);
+      return FALSE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
         if (modal)
@@ -72,6 +113,8 @@ INT_PTR modeless_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) { return CALLBAC
 bool on_window_thread(HWND main) { return GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId(); }
 
 }  // namespace
+
+int error_dialog_width(const std::string& text) { return widest_line(text) + 10 * char_width(); }
 
 bool error_window_open() {
   std::lock_guard lock(ew().mutex);

@@ -19,12 +19,14 @@
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
 #include "shell/main_params.h"
+#include "shell/dialog_framework.h"
 #include "shell/error_window.h"
 #include "shell/main_menu.h"
 #include "shell/messages.h"
 #include "shell/shell_services.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
+#include "shell/text_editor_dialog.h"
 #include "shell/toolbar.h"
 #include "shell_windows.h"
 #include "utils/file_utils.h"
@@ -364,8 +366,11 @@ LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int TestUDlgMsg(MSG* msg) {
+  if (!msg) return 0;
+  if (modeless_takes_message(msg)) return 1;
+  if (TextEditorTakesMessage(msg)) return 1;
   HWND err = error_window_handle();
-  return err && msg && IsDialogMessageA(err, msg) ? 1 : 0;
+  return err && IsDialogMessageA(err, msg) ? 1 : 0;
 }
 
 void EndAllProc() {

@@ -121,8 +121,8 @@ INT_PTR list_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-int run(ListDialog& d, const char* name) {
-  if (DialogBoxParamA(GetResInstance(), name, GethWndGW(), list_proc, reinterpret_cast<LPARAM>(&d)) != 1) return -1;
+int run(ListDialog& d, const char* name, HWND owner) {
+  if (DialogBoxParamA(GetResInstance(), name, owner, list_proc, reinterpret_cast<LPARAM>(&d)) != 1) return -1;
   return d.chosen;
 }
 
@@ -133,16 +133,33 @@ using namespace zor::shell;
 
 extern "C" {
 
-int GetListEx(int caption, int column, int n, char** rows, char** details, ListDialogState* state) {
+int GetListEx_pw(HWND owner, int caption, int column, int n, char** rows, char** details, ListDialogState* state) {
   ListDialog d{caption, column, n, rows, details, nullptr, state};
-  int r = run(d, "GETLIST");
+  int r = run(d, "GETLIST", owner);
   return r < 0 ? 0 : r;
 }
 
-int GetListExN(int caption, int column, int n, char** rows, char** details, int* flags, ListDialogState* state) {
+int GetListEx(int caption, int column, int n, char** rows, char** details, ListDialogState* state) {
+  return GetListEx_pw(GethWndGW(), caption, column, n, rows, details, state);
+}
+
+int GetList(int caption, int column, int n, char** rows, ListDialogState* state) {
+  return GetListEx_pw(GethWndGW(), caption, column, n, rows, nullptr, state);
+}
+
+int GetList_pw(HWND owner, int caption, int column, int n, char** rows, ListDialogState* state) {
+  return GetListEx_pw(owner, caption, column, n, rows, nullptr, state);
+}
+
+int GetListExN_pw(HWND owner, int caption, int column, int n, char** rows, char** details, int* flags,
+                  ListDialogState* state) {
   std::fill(flags, flags + n, 0);
   ListDialog d{caption, column, n, rows, details, flags, state};
-  return run(d, "GETLISTN");
+  return run(d, "GETLISTN", owner);
+}
+
+int GetListExN(int caption, int column, int n, char** rows, char** details, int* flags, ListDialogState* state) {
+  return GetListExN_pw(GethWndGW(), caption, column, n, rows, details, flags, state);
 }
 
 }  // extern "C"

@@ -31,11 +31,8 @@ ZOR_WEAK void PlaceEditWindow() {}
 ZOR_WEAK int GetEditWindowWidth() { return 0; }
 ZOR_WEAK void FocusNextPanel(HWND) {}
 ZOR_WEAK void PanelStackMessage(int, int) {}
-ZOR_WEAK void ProgressWindowMessage(int) {}
 ZOR_WEAK void AptEditorCommand(int) {}
-ZOR_WEAK void ModelessDialogMessage(int, void*) {}
 ZOR_WEAK void OpenGLContextMessage() {}
-ZOR_WEAK int MouseAnswerTopDialog(int) { return 0; }
 ZOR_WEAK void SaveWindowState() {}
 ZOR_WEAK void ReadCursorSize() {}
 // No model or detail is kept yet, so nothing can be lost by closing.

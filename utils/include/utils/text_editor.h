@@ -26,8 +26,11 @@ class TextEditor {
   explicit TextEditor(WindowRef owner = nullptr, ChooseFile choose = {});
 
   // Opening on a path (empty: an untitled text). A path that does not exist
-  // is created empty; a file that cannot be read shows "File %s cannot be
-  // read!". Returns 1.
+  // gives an empty text of that name (the file is made by the first save,
+  // not by opening); a file that cannot be read shows "File %s cannot be
+  // read!". A file not read whole (unreadable, or longer than the limit) is
+  // never overwritten by Save: it keeps what the editor could not show.
+  // Returns 1.
   int open(const std::string& path);
 
   // The commands. Each returns false when the user cancelled it; exit()
@@ -56,6 +59,8 @@ class TextEditor {
   const std::string& path() const { return path_; }
   const std::string& title() const { return title_; }
   bool changed() const { return changed_; }
+  // The file was not read whole: Save refuses to write over it.
+  bool incomplete() const { return incomplete_; }
   size_t selection_begin() const { return sel_begin_; }
   size_t selection_end() const { return sel_end_; }
   // "Editor - <title>" or "Editor - (untitled)".
@@ -76,6 +81,7 @@ class TextEditor {
   std::string path_;
   std::string title_;
   bool changed_ = false;
+  bool incomplete_ = false;
   size_t sel_begin_ = 0;
   size_t sel_end_ = 0;
 };

@@ -3,6 +3,8 @@
 // error window) for zor_error_message_nowait, which must not block a
 // thread that holds the display lock. The error window is closed whenever
 // input is handed to a waiting command.
+#include <string>
+
 #include "platform/win_types.h"
 
 extern "C" {
@@ -19,6 +21,9 @@ void CloseErrorWindow();
 namespace zor::shell {
 
 bool error_window_open();
+// The width the error dialog takes for text: its widest line plus ten
+// characters of the main window font.
+int error_dialog_width(const std::string& text);
 // The window thread's side of the modeless-dialog message for the error
 // window: action 0 creates it, 1 destroys it.
 void* error_window_descriptor();
