@@ -1,10 +1,13 @@
 #include "toolpath/toolpath_files.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/paths.h"
 #include "shell/command_handlers.h"
 #include "toolpath/path_records.h"
+#include "utils/file_utils.h"
 
 namespace zor::toolpath {
 
@@ -18,6 +21,18 @@ bool close_checked(std::FILE* file) {
   bool ok = std::ferror(file) == 0;
   if (std::fclose(file) != 0) ok = false;
   return ok;
+}
+
+bool replace_file_with(const char* path, const std::function<bool(std::FILE*)>& write) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* memory = open_memstream(&buffer, &size);
+  if (memory == nullptr) return false;
+  bool ok = write(memory);
+  if (std::fclose(memory) != 0) ok = false;
+  std::string text = ok ? std::string(buffer, size) : std::string();
+  std::free(buffer);
+  return ok && utils::write_text_file(path, text);
 }
 
 }  // namespace zor::toolpath

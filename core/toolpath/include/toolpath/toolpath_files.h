@@ -2,6 +2,7 @@
 // Opening toolpath files by the system's path names, and the entry points
 // of the technology settings (uvpost), which the core does not link.
 #include <cstdio>
+#include <functional>
 
 namespace zor::toolpath {
 
@@ -9,6 +10,10 @@ namespace zor::toolpath {
 std::FILE* open_file(const char* path, const char* mode);
 // Closes the file; false when an earlier write failed or the close did.
 bool close_checked(std::FILE* file);
+// Lets write fill a stream in memory, then replaces the file at path with
+// it, only after a complete write. false when write or the replace failed;
+// the file is then as it was.
+bool replace_file_with(const char* path, const std::function<bool(std::FILE*)>& write);
 
 }  // namespace zor::toolpath
 

@@ -1,0 +1,55 @@
+// Saving an NC program: line ends, trailing blanks and tape parity.
+#include <bit>
+
+#include "shell/messages.h"
+#include "toolpath/nc_program_writer.h"
+#include "toolpath/toolpath_files.h"
+
+namespace zor::toolpath {
+
+void ApplyEvenParity(std::string& text, ParityState& state) {
+  for (char& ch : text) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (byte == '/') {
+      state.slash = !state.slash;
+      continue;
+    }
+    if (state.slash) continue;
+    if (std::popcount(static_cast<unsigned>(byte & 0x7f)) % 2 != 0) ch = static_cast<char>(byte | 0x80);
+  }
+}
+
+std::string WithoutTrailingBlanks(const std::string& text) {
+  size_t end = text.find_last_not_of(" \t\r");
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+int WriteNcProgram(AptProgram& p, std::FILE* file) {
+  ParityState parity;
+  const char* eol = p.lineEnd == 1 ? "\r\n" : "\n";
+  for (const ProgramLine* line = p.first; line != nullptr; line = line->next) {
+    std::string text = WithoutTrailingBlanks(line->text);
+    if (text.empty()) continue;
+    text += eol;
+    if (p.nc.parChk) ApplyEvenParity(text, parity);
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+      zor_error_message(124);
+      return 0;
+    }
+  }
+  return std::fflush(file) == 0 && std::ferror(file) == 0 ? 1 : 0;
+}
+
+int SaveNcProgram(AptProgram& p, const char* path) {
+  bool program_written = false;
+  bool replaced = replace_file_with(path, [&](std::FILE* file) {
+    program_written = WriteNcProgram(p, file) == 1;
+    return program_written;
+  });
+  if (replaced) return 1;
+  // A failed line write has already been reported.
+  if (program_written) zor_error_message(124);
+  return 0;
+}
+
+}  // namespace zor::toolpath
