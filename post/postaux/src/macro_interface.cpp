@@ -311,3 +311,8 @@ extern "C" PostMessageProc InitMacroDopTab(PostMessageProc message) {
   g_message = message ? message : quiet_message;
   return message;
 }
+
+extern "C" void AbandonNcProgram() {
+  AbandonProgram();
+  g_program_created = false;
+}
