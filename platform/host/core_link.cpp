@@ -1,5 +1,7 @@
 #include "core_link.h"
 
+#include "technology_libraries.h"
+
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -39,6 +41,7 @@ CoreState load_core(const std::string& program_folder, CoreLink& core, std::stri
     why = std::string("the library has no ") + kZorMP;
     return CoreState::Broken;
   }
+  load_technology_libraries(program_folder);
   return CoreState::Loaded;
 }
 

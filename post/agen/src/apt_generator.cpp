@@ -131,7 +131,11 @@ bool generate(const std::string& program_path, std::string* apt) {
   ctx.safe_height = s.height_safe;
   ctx.begin_height = s.height_begin;
   int last_tool = -1;
-  *apt = "PARTNO/ " + uvpost::program().title + "\n";
+  // An untitled program is named by its file.
+  const std::string title = uvpost::program().title;
+  std::string name, ext;
+  SplitPath(program_path.c_str(), nullptr, nullptr, &name, &ext);
+  *apt = "PARTNO/ " + (title.empty() ? name + ext : title) + "\n";
   for (const uvpost::ProgOperation& op : uvpost::program().operations) {
     if (!op.flag) continue;
     std::string why;
