@@ -1,4 +1,4 @@
-# Runs the host over make_program_run.zui in a fresh folder holding the
+# Runs the host over samples/make_program.zui in a fresh folder holding the
 # square toolpath part.7 of part.dsw, then checks the files it leaves.
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
