@@ -106,4 +106,35 @@ TEST_F(CompositionTest, MissingScriptMakesNeitherAptNorNc) {
   EXPECT_FALSE(std::filesystem::exists(path("part.m01")));
 }
 
+TEST_F(CompositionTest, SubroutinesTakeToolpathsUpToNumber127) {
+  using plat::ui::DialogAnswer;
+  using plat::ui::FieldValue;
+  const FieldValue first_row{3200, FieldValue::Kind::Select, "", 0, 0};
+  struct Case {
+    const char* toolpath;
+    int added;
+    int16_t number;
+  };
+  for (const Case& c : {Case{"part.128", 0, 0}, Case{"part.127", 1, 127 * 256 + 1}}) {
+    std::filesystem::remove(path("part.128"));
+    std::filesystem::remove(path("part.127"));
+    ClearOperations();
+    plat::ui::reset();
+    write_toolpath(c.toolpath);
+    plat::ui::push_dialog(DialogAnswer{"GETLIST", {first_row}, 1});
+    if (c.added) plat::ui::push_dialog(DialogAnswer{"EDITSTR_BOX", {}, 1});
+    EXPECT_EQ(AddProcOperation(nullptr), c.added) << c.toolpath;
+    if (!c.added) {
+      EXPECT_EQ(CountOperations(), 0);
+      ASSERT_EQ(errors_shown().size(), 1u);
+      EXPECT_NE(errors_shown()[0].title.find("908"), std::string::npos);
+      EXPECT_NE(errors_shown()[0].text.find("128"), std::string::npos);
+    } else {
+      ASSERT_EQ(CountOperations(), 1);
+      EXPECT_EQ(program().operations[0].type, OP_PROC);
+      EXPECT_EQ(program().operations[0].number, c.number);
+    }
+  }
+}
+
 }  // namespace
