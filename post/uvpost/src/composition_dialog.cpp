@@ -134,10 +134,13 @@ void new_program() {
   start_program(path);
 }
 
-void open_program(int preselect) {
+// Reads a saved program chosen by the user; false when the choice was
+// cancelled (the list is then empty). The program's postprocessor becomes
+// the current one.
+bool open_program(int preselect) {
   ClearOperations();
   const int n = ChooseProgramNumber(current_detail_path(), preselect);
-  if (n < 1) return;
+  if (n < 1) return false;
   const std::string path = ProgramPath(current_detail_path(), n);
   ProgFileRead(path.c_str());
   if (!program().current_post.empty()) {
@@ -145,6 +148,7 @@ void open_program(int preselect) {
     store_current_post();
   }
   start_program(path);
+  return true;
 }
 
 void delete_program(HWND dlg) {
@@ -274,11 +278,7 @@ extern "C" int MakeProgAPT(int mode) {
     std::string drive, folder, name, ext;
     SplitPath(c.program_path.c_str(), &drive, &folder, &name, &ext);
     if (!ext.empty() && std::sscanf(ext.c_str(), ".p%d", &last) != 1) last = 1;
-    ClearOperations();
-    const int n = ChooseProgramNumber(current_detail_path(), last);
-    if (n < 1) return 0;
-    c.program_path = ProgramPath(current_detail_path(), n);
-    ProgFileRead(c.program_path.c_str());
+    if (!open_program(last)) return 0;
   } else {
     ClearOperations();
     std::string path;

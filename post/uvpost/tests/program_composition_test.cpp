@@ -137,4 +137,25 @@ TEST_F(CompositionTest, SubroutinesTakeToolpathsUpToNumber127) {
   }
 }
 
+TEST_F(CompositionTest, OpeningWithoutSavedProgramsContinuesWithProgramOne) {
+  using plat::ui::DialogAnswer;
+  plat::ui::push_dialog(DialogAnswer{"MAKEPROG", {}, 2});
+  EXPECT_EQ(MakeProgAPT(1), 1);
+  EXPECT_TRUE(plat::ui::was_shown("У детали нет сохранённых программ"));
+  EXPECT_EQ(composition().program_path, path("part.p01"));
+  EXPECT_EQ(CountOperations(), 0);
+  // A saved program is listed and read.
+  OperationFromToolpath(path("part.7").c_str(), 0, 7, 0, 0, 2, 0, "kept");
+  program().title = "12,first";
+  ASSERT_EQ(ProgFileWrite(path("part.p05").c_str()), 0);
+  ClearOperations();
+  plat::ui::reset();
+  plat::ui::push_dialog(DialogAnswer{"GETLIST", {{3200, plat::ui::FieldValue::Kind::Select, "", 0, 0}}, 1});
+  plat::ui::push_dialog(DialogAnswer{"MAKEPROG", {}, 2});
+  EXPECT_EQ(MakeProgAPT(1), 1);
+  EXPECT_EQ(composition().program_path, path("part.p05"));
+  ASSERT_EQ(CountOperations(), 1);
+  EXPECT_EQ(program().operations[0].name, "kept");
+}
+
 }  // namespace
