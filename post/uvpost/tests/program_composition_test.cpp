@@ -158,4 +158,35 @@ TEST_F(CompositionTest, OpeningWithoutSavedProgramsContinuesWithProgramOne) {
   EXPECT_EQ(program().operations[0].name, "kept");
 }
 
+TEST_F(CompositionTest, AptRewriteReplacesTheAptFileOnlyWhenItWasMadeWhole) {
+  write_toolpath("part.7");
+  composition().program_path = path("part.p01");
+  OperationFromToolpath(path("part.7").c_str(), 0, 7, 0, 0, 2, 0, "line");
+  struct Case {
+    int machine_kind, method, variant;
+    double step;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {kMilling, -1, -1, 0.01, false},  // no rewrite chosen
+      {kMilling, -1, 0, -1.0, false},   // a 2.5D step the rewriter refuses: the APT file stays
+      {kTurning, -1, 0, 0.5, false},    // only milling programs are rewritten
+      {kMilling, -1, 0, 0.5, true},
+  };
+  for (const Case& c : cases) {
+    settings().machine_kind = c.machine_kind;
+    settings().apt_rewrite_choice[0] = c.method;
+    settings().apt_rewrite_choice[1] = c.variant;
+    settings().apt_rewrite_params[0] = c.step;
+    ASSERT_EQ(MakeAptForProgram(nullptr), 1);
+    const std::string apt = slurp(path("part.A01"));
+    // The rewrite opens with its own remarks before the generator's PARTNO/.
+    EXPECT_EQ(apt.rfind("PARTNO/", 0) != 0, c.rewritten) << apt;
+    EXPECT_NE(apt.find("10, 0, -1"), std::string::npos) << apt;
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
+    EXPECT_EQ(files, 4u);  // part.7, part.p01, part.A01, mode.stg: no work file left
+  }
+}
+
 }  // namespace
