@@ -182,7 +182,7 @@ TEST_F(CompositionTest, AptRewriteReplacesTheAptFileOnlyWhenItWasMadeWhole) {
     const std::string apt = slurp(path("part.A01"));
     // The rewrite opens with its own remarks before the generator's PARTNO/.
     EXPECT_EQ(apt.rfind("PARTNO/", 0) != 0, c.rewritten) << apt;
-    EXPECT_NE(apt.find("10, 0, -1"), std::string::npos) << apt;
+    EXPECT_NE(apt.find(c.rewritten ? "GOTO/10,0,-1" : "GOTO/ 10, 0, -1"), std::string::npos) << apt;
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
     EXPECT_EQ(files, 4u);  // part.7, part.p01, part.A01, mode.stg: no work file left
