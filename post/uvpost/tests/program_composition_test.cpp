@@ -189,4 +189,25 @@ TEST_F(CompositionTest, AptRewriteReplacesTheAptFileOnlyWhenItWasMadeWhole) {
   }
 }
 
+TEST_F(CompositionTest, PostprocessorScriptsLieInPostBesideTheProgramFolder) {
+  std::filesystem::create_directories(dir_ / "bin");
+  std::filesystem::create_directories(dir_ / "POST");
+  spit(path("POST/MILL.PSS"), "REM Three axes\n");
+  ZorSetExePath(path("bin/zor").c_str());
+  std::string script;
+  EXPECT_EQ(PostScriptPath(&script, "MILL"), 1);
+  EXPECT_EQ(script, path("POST/MILL.PSS"));
+  EXPECT_EQ(PostScriptPath(&script, "LATHE"), 0);
+  EXPECT_EQ(PostScriptPath(&script, ""), 0);
+  current_post() = "MILL";
+  EXPECT_EQ(std::string(GetCurrentPost()), path("POST/MILL.PSS"));
+  // The choice lists the scripts with the descriptions of their first line.
+  std::string name;
+  plat::ui::push_dialog(plat::ui::DialogAnswer{"GETLIST", {{3200, plat::ui::FieldValue::Kind::Select, "", 0, 0}}, 1});
+  ASSERT_EQ(ChoosePostprocessor(nullptr, &name), 1);
+  EXPECT_EQ(name, "MILL");
+  EXPECT_TRUE(plat::ui::was_shown("Three axes"));
+  ZorSetExePath("");
+}
+
 }  // namespace
