@@ -214,25 +214,13 @@ int post_next(void** args) {
 
 const ZslCallEntry kRows[] = {{"POST_NEXT", "vi", post_next}};
 
-// A name every procedure sees: a constant opened for assignment.
-ZslValue* open_name(const char* name) {
-  switch (VarType(name)) {
-    case ZSL_INTEGER: AddConstant(name, 0); break;
-    case ZSL_STRING: AddConstant(name, static_cast<const char*>(nullptr)); break;
-    default: AddConstant(name, 0.0); break;
-  }
-  ZslValue* v = GetVar(name);
-  if (v) v->type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
-  return v;
-}
-
 void register_names(Names* n) {
   static double scratch_real;
   static int32_t scratch_int;
   static char* scratch_text;
-  auto real = [](const char* s) { ZslValue* v = open_name(s); return v ? &v->v.r : &scratch_real; };
-  auto integer = [](const char* s) { ZslValue* v = open_name(s); return v ? &v->v.i : &scratch_int; };
-  auto text = [](const char* s) { ZslValue* v = open_name(s); return v ? &v->v.s : &scratch_text; };
+  auto real = [](const char* s) { ZslValue* v = AddSharedName(s); return v ? &v->v.r : &scratch_real; };
+  auto integer = [](const char* s) { ZslValue* v = AddSharedName(s); return v ? &v->v.i : &scratch_int; };
+  auto text = [](const char* s) { ZslValue* v = AddSharedName(s); return v ? &v->v.s : &scratch_text; };
   n->word = text("APT_WORD$");
   n->text = text("APT_TEXT$");
   n->line = integer("APT_LINE#");
