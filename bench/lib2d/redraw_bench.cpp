@@ -10,7 +10,7 @@
 #include "lib2d/view2d.h"
 #include "model/levels.h"
 #include "platform/gdi.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 namespace {
 

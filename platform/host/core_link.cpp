@@ -1,5 +1,6 @@
 #include "core_link.h"
 
+
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -13,6 +14,7 @@ namespace {
 constexpr RunLibrary kRunLibraries[] = {
     {"libzor2d.so", "Zor2DRegisterEntries"},
     {"libuvpost.so", "UvpostRegisterEntries"},
+    {"libagen.so", "AgenRegisterEntries"},
 };
 
 std::string dl_error() {

@@ -7,7 +7,7 @@
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/obj3d.h"
-#include "shell/shell_state.h"
+#include "base/shell_state.h"
 
 inline Obj3D* shown_core_point_above(Detail* d, double x, double y, double z) {
   zor::shell::set_mode(1);

@@ -481,6 +481,18 @@ int AddConstant(const char* name, ...) {
   return idx + 1;
 }
 
+ZslValue* AddSharedName(const char* name) {
+  switch (VarType(name)) {
+    case ZSL_INTEGER: AddConstant(name, 0); break;
+    case ZSL_STRING: AddConstant(name, static_cast<const char*>(nullptr)); break;
+    case ZSL_HANDLE: AddConstant(name, static_cast<void*>(nullptr)); break;
+    default: AddConstant(name, 0.0); break;
+  }
+  ZslValue* v = GetVar(name);
+  if (v) v->type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
+  return v;
+}
+
 ZslValue* GetVar(const char* name) {
   if (!name) return nullptr;
   std::string n = name;

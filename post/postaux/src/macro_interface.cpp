@@ -258,21 +258,6 @@ const ZslCallEntry kRows[] = {
     {"NUM_FMT", "vrvsvs", f_num_fmt},
 };
 
-// Defines a name and keeps its record. The names are defined as constants
-// and then opened for assignment: scripts set them like variables, and
-// CALL copies results back into them, while the library reads and writes
-// the same records through the kept pointers.
-ZslValue* register_name(const char* name) {
-  switch (VarType(name)) {
-    case ZSL_INTEGER: AddConstant(name, 0); break;
-    case ZSL_STRING: AddConstant(name, static_cast<const char*>(nullptr)); break;
-    default: AddConstant(name, 0.0); break;
-  }
-  ZslValue* v = GetVar(name);
-  if (v) v->type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
-  return v;
-}
-
 }  // namespace
 
 void post_message(const std::string& text, int code) { g_message(text.c_str(), code); }
@@ -289,9 +274,9 @@ extern "C" PostMessageProc InitMacroDopTab(PostMessageProc message) {
   static double scratch_real;
   static int32_t scratch_int;
   static char* scratch_text;
-  auto real_ptr = [](const char* n) { ZslValue* v = register_name(n); return v ? &v->v.r : &scratch_real; };
-  auto int_ptr = [](const char* n) { ZslValue* v = register_name(n); return v ? &v->v.i : &scratch_int; };
-  auto text_ptr = [](const char* n) { ZslValue* v = register_name(n); return v ? &v->v.s : &scratch_text; };
+  auto real_ptr = [](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.r : &scratch_real; };
+  auto int_ptr = [](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.i : &scratch_int; };
+  auto text_ptr = [](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.s : &scratch_text; };
   for (int i = 0; i < kReals; ++i) g_names.reals[i] = real_ptr(kRealNames[i]);
   g_names.seq = real_ptr("zna_seq");
   for (int i = 0; i < kInts; ++i) g_names.ints[i] = int_ptr(kIntNames[i]);
@@ -310,4 +295,9 @@ extern "C" PostMessageProc InitMacroDopTab(PostMessageProc message) {
   for (int i = 0; i < kTexts; ++i) *g_names.texts[i] = StrReset(*g_names.texts[i], nullptr);
   g_message = message ? message : quiet_message;
   return message;
+}
+
+extern "C" void AbandonNcProgram() {
+  AbandonProgram();
+  g_program_created = false;
 }

@@ -85,6 +85,14 @@ void destroy_program() {
   destroy_kind_arrays();
 }
 
+void AbandonProgram() {
+  if (!g_program) return;
+  WriterState& w = writer();
+  w.failed = true;  // the end signal then removes the work file quietly
+  destroy_program();
+  w.failed = false;
+}
+
 void sync_writer() {
   if (!g_program) return;
   WriterState& w = writer();

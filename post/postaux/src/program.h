@@ -54,6 +54,9 @@ struct WriterState {
 NcProgram* program();                 // null when none exists
 NcProgram& make_program(int ring_size);  // MakeKindArrays: program, kinds, output
 void destroy_program();
+// Drops a program that a stopped run left unfinished: its work file is
+// removed and nothing reaches the NC file.
+void AbandonProgram();
 WriterState& writer();
 void sync_writer();  // copies the program's settings into the writer
 void WriteBlockOut(GFieldPointer* block);

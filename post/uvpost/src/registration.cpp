@@ -2,6 +2,8 @@
 // not link uvpost, and calls these by their export names.
 #include "base/entry_table.h"
 #include "uvpost/machine_dialogs.h"
+#include "uvpost/make_program.h"
+#include "uvpost/postprocessing.h"
 #include "uvpost/rewrite_progress.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
@@ -37,5 +39,9 @@ extern "C" int UvpostRegisterEntries() {
   add("Toolpath_params", &uvpost::Toolpath_params);
   add("S_Params", &uvpost::S_Params);
   add("SetBlock", &uvpost::SetBlock);
+  add("MakeProgAPT", &MakeProgAPT);
+  add("MakeProgAPT_by_toolpath", &MakeProgAPT_by_toolpath);
+  add("GetCurrentPost", &GetCurrentPost);
+  add("DoPostproc", &uvpost::DoPostproc);
   return 1;
 }

@@ -71,6 +71,11 @@ void ErrMes(int code, ...);
 // Defines a constant; the value follows in the type of the name's suffix:
 // int for "#", double for no suffix, pointer for "@", const char* for "$".
 int AddConstant(const char* name, ...);
+// A name that every scope sees and scripts may assign, with the zero value
+// of its type: defined as a constant and opened for assignment. The host
+// reads and writes the value through the record (kept for the whole run);
+// null when the name could not be defined.
+ZslValue* AddSharedName(const char* name);
 // The constant of that name, or the variable of the current scope (created
 // when new). The record keeps its address for the whole run.
 ZslValue* GetVar(const char* name);

@@ -13,4 +13,10 @@ typedef int (*PostMessageProc)(const char* text, int code);
 // the interpreter's call table. Returns its argument.
 PostMessageProc InitMacroDopTab(PostMessageProc message);
 
+// Drops a program that a stopped run left unfinished (its work file is
+// removed; nothing reaches the NC file). A host that converts one file per
+// run calls it before and after each run; without it an unfinished program
+// continues in the next run.
+void AbandonNcProgram();
+
 }  // extern "C"

@@ -1,0 +1,88 @@
+#include <cstring>
+
+#include "agen/agen.h"
+#include "shown_errors.h"
+#include "square_toolpath.h"
+#include "toolpath/program_lines.h"
+#include "uvpost_fixture.h"
+
+namespace {
+
+using namespace uvpost;
+
+class AgenTest : public UvpostTest {
+ protected:
+  // Program 1 of part.det: the square toolpath 7 and the given commands.
+  void make_program(const std::vector<ProgOperation>& extra) {
+    ASSERT_TRUE(agentest::write_square_toolpath(path("part.7")));
+    program().title = "7 square";
+    ProgOperation op;
+    op.name = "square";
+    op.type = OP_2D;
+    op.number = 7;
+    op.params[4] = 250;   // working feed
+    op.params[9] = 1200;  // spindle
+    op.params[17] = 3;    // tool
+    program().operations = {op};
+    for (const ProgOperation& e : extra) program().operations.push_back(e);
+    settings().height_safe = 20;
+    ASSERT_EQ(ModeStgWrite(), 0);
+    ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+  }
+};
+
+ProgOperation text_command(const char* text) {
+  ProgOperation op;
+  op.type = OP_CMD;
+  op.name = "cmd";
+  std::memcpy(op.params.data(), text, std::strlen(text) + 1);
+  return op;
+}
+
+TEST_F(AgenTest, WritesTheStatementsAndReadsBackToTheToolpathsPoints) {
+  ProgOperation stop;
+  stop.type = OP_STOP;
+  make_program({text_command("COOLNT/ MIST"), stop});
+  program().title = "changed by the composition";
+  ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
+  EXPECT_EQ(program().title, "changed by the composition");  // the caller's state is kept
+  const std::string apt = slurp(path("part.A01"));
+  EXPECT_EQ(apt.find("\r"), std::string::npos);
+  EXPECT_EQ(apt.rfind("PARTNO/ 7 square\nREMARK/ square\nTOOLNO/ 3\nSPINDL/ 1200, CLW\nCOOLNT/ OFF\n", 0), 0u) << apt;
+  EXPECT_NE(apt.find("CUTTER/ 10, 0\nRAPID\nGOTO/ 0, 0, 20\nFEDRAT/ 250\nGOTO/ 0, 0, -2\n"), std::string::npos) << apt;
+  EXPECT_NE(apt.find("REMARK/ cmd\nCOOLNT/ MIST\nSTOP\nFINI\n"), std::string::npos) << apt;
+
+  zor::toolpath::AptProgram p;
+  ASSERT_EQ(zor::toolpath::LoadProgramText(p, apt, zor::toolpath::ProgramKind::Apt), 1);
+  ASSERT_EQ(zor::toolpath::InterpretUpTo(p, nullptr), 1);
+  std::vector<zor::toolpath::Point3> points;
+  for (zor::toolpath::PathRun* r = p.firstRun; r; r = r->next)
+    for (const auto& pt : r->entity.points)
+      if (points.empty() || pt.x != points.back().x || pt.y != points.back().y || pt.z != points.back().z)
+        points.push_back(pt);
+  ASSERT_GE(points.size(), std::size(agentest::kSquare));
+  const size_t skip = points.size() - std::size(agentest::kSquare);  // the interpreter's start point
+  for (size_t i = 0; i < std::size(agentest::kSquare); ++i) {
+    const auto& want = agentest::kSquare[i];
+    EXPECT_DOUBLE_EQ(points[skip + i].x, want.x) << i;
+    EXPECT_DOUBLE_EQ(points[skip + i].y, want.y) << i;
+    EXPECT_DOUBLE_EQ(points[skip + i].z, want.z >= 1000 ? 20.0 : want.z) << i;
+  }
+}
+
+TEST_F(AgenTest, AFailureReportsAndLeavesNoAptFile) {
+  make_program({});
+  spit(path("part.A01"), "stale");
+  std::filesystem::remove(path("part.7"));
+  EXPECT_EQ(agen_main(path("part.p01").c_str(), nullptr), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("part.A01")));
+  ASSERT_EQ(errors_shown().size(), 1u);
+  EXPECT_NE(errors_shown()[0].title.find("905"), std::string::npos);
+  // A program file that is not there.
+  plat::ui::reset();
+  EXPECT_EQ(agen_main(path("part.p02").c_str(), nullptr), 0);
+  ASSERT_EQ(errors_shown().size(), 1u);
+  EXPECT_NE(errors_shown()[0].title.find("906"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// One statement of an APT file as the engine hands it to a script: the
+// major word, the text after "/", and the numbers and words among the
+// comma-separated values.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace post {
+
+struct AptStatement {
+  std::string word;  // upper case
+  std::string text;  // after "/", blanks trimmed
+  std::vector<double> numbers;
+  std::vector<std::string> words;  // upper case
+  int line = 0;                    // first line of the statement
+};
+
+// Splits one statement. false when it has no major word or the word holds
+// anything but letters, digits and "_".
+bool ParseAptStatement(const std::string& source, AptStatement* out);
+
+// Reads statements from an APT file: empty lines are skipped and a line
+// ending in "$" continues on the next. LF and CR LF line ends.
+class AptReader {
+ public:
+  explicit AptReader(std::FILE* file) : file_(file) {}
+  // false at the end of the file; text holds the statement and line its
+  // first line number.
+  bool next(std::string* text, int* line);
+  long position() const { return std::ftell(file_); }
+
+ private:
+  bool read_line(std::string* line);
+  std::FILE* file_;
+  int line_ = 0;
+};
+
+}  // namespace post

@@ -1,0 +1,32 @@
+#pragma once
+// Command operations of a program: stop, rotation, origin, APT text and
+// the inclusion of another CAM system's APT file.
+#include <string>
+
+namespace uvpost {
+
+// The values of a new command; they persist from one command to the next.
+struct CommandValues {
+  int kind = 0;  // 0 stop, 1 rotation, 2 origin, 3 APT text, 4 inclusion
+  double a = 0, b = 0, c = 0;
+  int number = 1;  // 0..10000, rotation and origin
+  int stop_kind = 0;
+  int check = 0;
+  std::string text;              // at most 255 characters
+  std::string file = "a.apt ";   // at most 257 characters
+  int dialect = 1;
+};
+CommandValues& command_values();
+
+// "A90 C45 /2/": the angles above 2^-23 in magnitude, then the number when
+// above 0.
+std::string RotationName(double a, double b, double c, int number);
+// The name of an inclusion: its dialect's format with the file name
+// (empty for a dialect outside the table).
+std::string InclusionName(int dialect, const std::string& file);
+
+// Inserts the command of the values at the insertion point under name.
+// Returns 1, or 0 when the command kind is unknown.
+int MakeCommandOperation(const CommandValues& v, const std::string& name);
+
+}  // namespace uvpost

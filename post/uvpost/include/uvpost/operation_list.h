@@ -1,0 +1,75 @@
+#pragma once
+// The operation list of the program being composed, on top of
+// program().operations: the insertion point (program().current, an index;
+// the list's size means "at the end"), the transfer between an operation's
+// block and the technology settings, the conversion of a toolpath into an
+// operation, sorting by tool and the rows the composition list shows.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+#include "uvpost/program_file.h"
+
+namespace uvpost {
+
+using ParamBlock = std::array<double, 50>;
+
+// The values of an operation block that the settings record does not hold
+// (tool, corrections, cycle, reference and command points, delay,
+// reserved values): they follow the insertion point like the settings.
+ParamBlock& operation_values();
+
+// The switch of the parameter dialogs that takes heights and feedrates
+// from the toolpath file (1) when a toolpath becomes an operation.
+int& use_toolpath_technology();
+
+// Block elements by name.
+enum BlockElement {
+  kFeedWork = 4, kSpindle = 9, kCoolant = 10, kToolNumber = 17, kRadiusSide = 18, kRadiusRegister = 19,
+  kLengthMode = 20, kLengthRegister = 21, kCycleCode = 26, kCycleValues = 27, kCommandPoint = 36,
+};
+
+// List primitives.
+int CountOperations();
+int InsertionIndex();  // CountOperations() when the insertion point is none
+// Inserts before the insertion point (which stays on the same operation);
+// returns the new operation.
+ProgOperation& AddOperation(const ParamBlock& params);
+int DeleteOperation(int index);  // 1, or 0 for an index outside the list
+void ClearOperations();
+// The index of a new subroutine; the insertion point goes where it belongs.
+int NextProcIndex();
+
+// Parameter transfer between the settings and blocks.
+ParamBlock SnapshotParams();
+void LoadOperationParams(const ProgOperation& op);
+void StoreOperationParams(ProgOperation& op);
+
+// The comment of a toolpath file (ANSI); false when it cannot be read.
+bool GetToolpathComment(const char* path, std::string* comment);
+// One operation from a toolpath of the kind Toolpath_params reports; false
+// when the kind makes none.
+bool OperationFromToolpath(const char* path, int kind, int number, double h1, double h2, int tool, int comp,
+                           const std::string& name);
+// The composition's additions: 1 added, 0 cancelled or refused.
+int AddToolpathOperation(HWND owner);
+int AddProcOperation(HWND owner);
+
+// Sorting by tool: operations of one tool follow the first of them;
+// subroutines, commands and inclusions keep their place.
+void SortOperationsByTool();
+
+// Rows of the composition list: one per operation and the insertion row.
+struct OperationRow {
+  int number = 0;
+  bool enabled = false;
+  int tool = -1;
+  int kind = 1;  // 1 insertion row, else the type's row kind
+  std::string text;
+};
+std::vector<OperationRow> BuildOperationRows();
+// The row kind of an operation type.
+int RowKind(int type);
+
+}  // namespace uvpost
