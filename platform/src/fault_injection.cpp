@@ -9,6 +9,7 @@ namespace {
 struct State {
   std::atomic<long> countdown{-1};  // passes left before the failure; -1 off
   std::atomic<bool> always{false};
+  std::atomic<long> failures{1};  // failures left of a limited run
   std::atomic<long> injected{0};
 };
 
@@ -23,7 +24,17 @@ void fail_after(Point point, long successes, Repeat repeat) {
   State& s = state(point);
   s.injected = 0;
   s.always = repeat == Repeat::always;
+  s.failures = 1;
   s.countdown = successes < 0 ? -1 : successes;
+}
+
+void fail_times(Point point, long successes, long failures) {
+  if (failures <= 0) {
+    stop(point);
+    return;
+  }
+  fail_after(point, successes);
+  state(point).failures = failures;
 }
 
 void stop(Point point) { state(point).countdown = -1; }
@@ -35,7 +46,17 @@ bool fails(Point point) {
   long left = s.countdown.load();
   while (left >= 0) {
     if (left == 0) {
-      if (s.always || s.countdown.compare_exchange_weak(left, -1)) {
+      if (s.always) {
+        ++s.injected;
+        return true;
+      }
+      // The last failure of the run disarms the point.
+      if (s.failures.load() > 1) {
+        --s.failures;
+        ++s.injected;
+        return true;
+      }
+      if (s.countdown.compare_exchange_weak(left, -1)) {
         ++s.injected;
         return true;
       }

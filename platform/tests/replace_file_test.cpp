@@ -216,3 +216,20 @@ TEST(FaultInjection, OnceFailsOnePassAndAlwaysKeepsFailing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FaultInjection, ALimitedRunFailsThatManyPassesThenStops) {
+  using plat::fault::Point;
+  plat::fault::fail_times(Point::allocation, 1, 2);
+  EXPECT_FALSE(plat::fault::fails(Point::allocation));
+  EXPECT_TRUE(plat::fault::fails(Point::allocation));
+  EXPECT_TRUE(plat::fault::fails(Point::allocation));
+  EXPECT_FALSE(plat::fault::fails(Point::allocation));
+  EXPECT_FALSE(plat::fault::armed(Point::allocation));
+  EXPECT_EQ(plat::fault::injected(Point::allocation), 2);
+  plat::fault::fail_times(Point::allocation, 0, 0);
+  EXPECT_FALSE(plat::fault::fails(Point::allocation));
+}
+
+}  // namespace

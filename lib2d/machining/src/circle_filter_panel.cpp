@@ -12,7 +12,7 @@
 #include "shell/command_thread.h"
 #include "base/dialog_framework.h"
 #include "utils/dialog_fields.h"
-#include "zor2d/machining/cutter_dialogs.h"
+#include "lib2d/machining/cutter_dialogs.h"
 
 namespace zor2d {
 namespace {

@@ -1,4 +1,4 @@
-#include "zor2d/machining/cone_geometry.h"
+#include "lib2d/machining/cone_geometry.h"
 
 #include <algorithm>
 #include <cmath>

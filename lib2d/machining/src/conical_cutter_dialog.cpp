@@ -14,10 +14,10 @@
 #include "base/shell_state.h"
 #include "tool_dialog.h"
 #include "utils/dialog_fields.h"
-#include "zor2d/machining/cone_geometry.h"
-#include "zor2d/machining/cutter_database.h"
-#include "zor2d/machining/cutter_dialogs.h"
-#include "zor2d/machining/cutter_profile.h"
+#include "lib2d/machining/cone_geometry.h"
+#include "lib2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_dialogs.h"
+#include "lib2d/machining/cutter_profile.h"
 
 namespace zor2d {
 namespace {

@@ -1,4 +1,4 @@
-#include "zor2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_database.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "shell/param_dialogs.h"
 #include "base/shell_state.h"
 #include "utils/file_utils.h"
-#include "zor2d/machining/cutter_handover.h"
+#include "lib2d/machining/cutter_handover.h"
 #include "lib2d/machining/record_library.h"
 
 namespace zor2d {

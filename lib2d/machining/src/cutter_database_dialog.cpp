@@ -12,7 +12,7 @@
 #include "shell/param_dialogs.h"
 #include "base/shell_state.h"
 #include "utils/file_utils.h"
-#include "zor2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_database.h"
 
 namespace zor2d {
 namespace {

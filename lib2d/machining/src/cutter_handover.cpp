@@ -1,10 +1,10 @@
-#include "zor2d/machining/cutter_handover.h"
+#include "lib2d/machining/cutter_handover.h"
 
 #include <cstdio>
 #include <system_error>
 
 #include "utils/file_utils.h"
-#include "zor2d/machining/work_folder.h"
+#include "lib2d/machining/work_folder.h"
 
 namespace zor2d {
 

@@ -1,6 +1,6 @@
 // The cutter page's variables, the per-type rules and the exports that move
 // a cutter in and out of the page.
-#include "zor2d/machining/cutter_page.h"
+#include "lib2d/machining/cutter_page.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "cutter_page_rules.h"
 #include "lib2d/settings2d.h"
 #include "shell/command_handlers.h"
-#include "zor2d/machining/cone_geometry.h"
+#include "lib2d/machining/cone_geometry.h"
 
 namespace zor2d {
 namespace {

@@ -11,11 +11,11 @@
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
 #include "utils/dialog_fields.h"
-#include "zor2d/machining/cutter_database.h"
-#include "zor2d/machining/cutter_handover.h"
-#include "zor2d/machining/cutter_page.h"
-#include "zor2d/machining/cutter_profile.h"
-#include "zor2d/machining/engraving_pages.h"
+#include "lib2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_handover.h"
+#include "lib2d/machining/cutter_page.h"
+#include "lib2d/machining/cutter_profile.h"
+#include "lib2d/machining/engraving_pages.h"
 
 namespace zor2d {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Rules of the cutter page shared by its exports and its dialog procedure.
-#include "zor2d/machining/cone_geometry.h"
-#include "zor2d/machining/cutter_page.h"
+#include "lib2d/machining/cone_geometry.h"
+#include "lib2d/machining/cutter_page.h"
 
 namespace zor2d {
 

@@ -1,11 +1,11 @@
-#include "zor2d/machining/cutter_profile.h"
+#include "lib2d/machining/cutter_profile.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/gdi.h"
 #include "platform/window.h"
-#include "zor2d/machining/cone_geometry.h"
+#include "lib2d/machining/cone_geometry.h"
 
 namespace zor2d {
 namespace {

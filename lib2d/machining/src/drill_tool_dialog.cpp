@@ -8,8 +8,8 @@
 #include "base/dialog_framework.h"
 #include "base/shell_state.h"
 #include "tool_dialog.h"
-#include "zor2d/machining/cutter_database.h"
-#include "zor2d/machining/cutter_dialogs.h"
+#include "lib2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_dialogs.h"
 
 namespace zor2d {
 namespace {

@@ -8,9 +8,9 @@
 #include "platform/window.h"
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
-#include "zor2d/machining/cone_geometry.h"
-#include "zor2d/machining/cutter_page.h"
-#include "zor2d/machining/engraving_pages.h"
+#include "lib2d/machining/cone_geometry.h"
+#include "lib2d/machining/cutter_page.h"
+#include "lib2d/machining/engraving_pages.h"
 #include "lib2d/machining/machining_params.h"
 
 namespace zor2d {

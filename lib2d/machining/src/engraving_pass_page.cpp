@@ -5,7 +5,7 @@
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
 #include "utils/dialog_fields.h"
-#include "zor2d/machining/engraving_pages.h"
+#include "lib2d/machining/engraving_pages.h"
 #include "lib2d/machining/machining_params.h"
 
 namespace zor2d {

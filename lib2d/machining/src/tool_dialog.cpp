@@ -1,7 +1,7 @@
 #include "tool_dialog.h"
 
 #include "platform/dialog.h"
-#include "zor2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_database.h"
 
 namespace zor2d {
 

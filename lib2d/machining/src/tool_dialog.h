@@ -6,7 +6,7 @@
 #include "dialog_field_table.h"
 #include "platform/win_types.h"
 #include "base/dialog_framework.h"
-#include "zor2d/machining/cutter_handover.h"
+#include "lib2d/machining/cutter_handover.h"
 
 namespace zor2d {
 

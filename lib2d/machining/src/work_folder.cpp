@@ -1,4 +1,4 @@
-#include "zor2d/machining/work_folder.h"
+#include "lib2d/machining/work_folder.h"
 
 #include <stdlib.h>
 

@@ -6,8 +6,8 @@
 #include "cutter_fixture.h"
 #include "platform/dialog.h"
 #include "base/dialog_framework.h"
-#include "zor2d/machining/cone_geometry.h"
-#include "zor2d/machining/cutter_profile.h"
+#include "lib2d/machining/cone_geometry.h"
+#include "lib2d/machining/cutter_profile.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 
 #include "platform/ui_driver.h"
 #include "base/shell_state.h"
-#include "zor2d/machining/cutter_database.h"
-#include "zor2d/machining/cutter_dialogs.h"
-#include "zor2d/machining/cutter_handover.h"
-#include "zor2d/machining/cutter_page.h"
+#include "lib2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_dialogs.h"
+#include "lib2d/machining/cutter_handover.h"
+#include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/record_library.h"
-#include "zor2d/machining/work_folder.h"
+#include "lib2d/machining/work_folder.h"
 
 namespace cutter_test {
 

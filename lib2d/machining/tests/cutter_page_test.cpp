@@ -8,8 +8,8 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "shell/command_handlers.h"
-#include "zor2d/machining/cone_geometry.h"
-#include "zor2d/machining/engraving_pages.h"
+#include "lib2d/machining/cone_geometry.h"
+#include "lib2d/machining/engraving_pages.h"
 #include "lib2d/machining/machining_params.h"
 
 namespace {

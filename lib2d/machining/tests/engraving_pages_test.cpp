@@ -7,7 +7,7 @@
 #include "lib2d/settings2d.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "zor2d/machining/engraving_pages.h"
+#include "lib2d/machining/engraving_pages.h"
 #include "lib2d/machining/machining_params.h"
 
 namespace {

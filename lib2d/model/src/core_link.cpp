@@ -1,6 +1,9 @@
 #include "lib2d/core_link.h"
 
+#include "lib2d/create2d.h"
 #include "lib2d/crlapr.h"
+#include "lib2d/machining/cutter_page.h"
+#include "lib2d/undo2d.h"
 #include "shell/command_handlers.h"
 
 #include "lib2d/alloc2d.h"
@@ -83,6 +86,9 @@ extern "C" int Zor2DRegisterEntries() {
   ZorRegisterEntry("ReadDetail", reinterpret_cast<void*>(ReadDetail));
   // The core's 3D strategies approximate curves by lines and arcs.
   ZorRegisterEntry("crlapr", reinterpret_cast<void*>(&crlapr));
+  Zor2DRegisterCreationEntries();
+  Zor2DRegisterViewEntries();
+  zor2d::Zor2DRegisterCutterPageEntries();
   return 1;
 }
 

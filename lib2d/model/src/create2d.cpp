@@ -182,13 +182,3 @@ void Zor2DRegisterCreationEntries() {
   ZorRegisterEntry("ZorAddElCont2D", reinterpret_cast<void*>(&ZorAddElCont2D));
   ZorRegisterEntry("create_circle", reinterpret_cast<void*>(&create_circle));
 }
-
-namespace {
-
-// Registered when the library is loaded, as the library's other entries.
-[[maybe_unused]] const bool g_registered = [] {
-  Zor2DRegisterCreationEntries();
-  return true;
-}();
-
-}  // namespace

@@ -1,5 +1,6 @@
 // Creation of objects from coordinates, the current transform, copies
 // through it and rounding.
+#include "platform/fault_injection.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,9 +92,9 @@ TEST_F(CreateTransform, ASplineThatCannotBeMadeLeavesNothingBehind) {
   const double xs[7] = {0, 1, 2, 3, 4, 5, 6}, ys[7] = {0, 1, 0, 1, 0, 1, 0};
   const int64_t blocks = live_blocks2d();
   for (int n = 1; n < 8; ++n) {
-    fail_allocation_after2d(n);
+    plat::fault::fail_after(plat::fault::Point::allocation, n - 1);
     Element2D* e = create_spline_nodraw(7, xs, ys);
-    fail_allocation_after2d(0);
+    plat::fault::stop(plat::fault::Point::allocation);
     if (e) {
       delete_element(e);
       break;

@@ -30,10 +30,9 @@ extern "C" void Zor2DRegisterViewEntries() {
 
 namespace {
 
-// Registered when the library is loaded, as the library's other entries.
-[[maybe_unused]] const bool g_registered = [] {
-  Zor2DRegisterViewEntries();
-  // Objects made by the creation functions are drawn at once.
+// Objects made by the creation functions are drawn at once: wiring inside
+// the library, set when it is loaded.
+[[maybe_unused]] const bool g_draw_hooks = [] {
   creation_draw_hooks2d().element = DrawElement2D;
   return true;
 }();

@@ -1,4 +1,5 @@
 // The 2D undo journal, the view commands of the hot keys and the popup.
+#include "platform/fault_injection.h"
 #include <gtest/gtest.h>
 
 #include "lib2d/undo2d.h"
@@ -130,9 +131,10 @@ TEST_F(UndoJournal, WhenTheJournalCannotGrowTheStepIsReportedAndFreedUnapplied) 
   Undo_beginStep();
   Undo_deleteE(keep);
   Undo_createE(made);
-  fail_allocation_after2d(1);  // the first growth of the step array
+  plat::fault::fail_after(plat::fault::Point::allocation, 0);  // the first growth of the step array
   Undo_closeStep();
-  fail_allocation_after2d(0);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 1);
   EXPECT_TRUE(error_was_shown(201));
   EXPECT_EQ(undo_journal2d().position, 0);
   EXPECT_GT(keep->level, 0) << "the removal did not happen";
@@ -246,10 +248,14 @@ TEST_F(UndoJournal, APopupOnAnObjectHighlightsItAndHidesIt) {
 
 #include "shell/command_handlers.h"
 
+extern "C" int Zor2DRegisterEntries();
+
 namespace {
 
 TEST_F(UndoJournal, TheCoresHotKeysAndUndoButtonReachTheJournalThroughItsEntryTable) {
   zor::shell::set_mode(2);
+  // As the host does right after loading the library.
+  ASSERT_EQ(Zor2DRegisterEntries(), 1);
   ASSERT_NE(zor::shell::find_entry("M_hot_2D"), nullptr);
   ASSERT_NE(zor::shell::find_entry("SetUndoButton2D"), nullptr);
   ASSERT_NE(zor::shell::find_entry("PopupEntityEnquiry_2D"), nullptr);

@@ -14,6 +14,9 @@ enum class Repeat { once, always };
 // Repeat::always every later one fails too, until stop(point). Resets the
 // injected() count of the point.
 void fail_after(Point point, long successes, Repeat repeat = Repeat::once);
+// After `successes` further passes the next `failures` passes fail, then
+// the point is disarmed (0 failures: stop).
+void fail_times(Point point, long successes, long failures);
 void stop(Point point);
 // True while a failure is pending at point.
 bool armed(Point point);

@@ -5,12 +5,7 @@
 
 namespace zor::mesh::test {
 
-void FailNextAllocations(int n) {
-  if (n > 0)
-    plat::fault::fail_after(plat::fault::Point::allocation, 0, n == 1 ? plat::fault::Repeat::once : plat::fault::Repeat::always);
-  else
-    plat::fault::stop(plat::fault::Point::allocation);
-}
+void FailNextAllocations(int n) { plat::fault::fail_times(plat::fault::Point::allocation, 0, n); }
 
 namespace {
 
