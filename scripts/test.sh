@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test.
-# Usage: scripts/test.sh [--sanitize] [build-folder]
+# Usage: scripts/test.sh [--sanitize | --thread] [build-folder]
 #   --sanitize  builds in a folder of its own (default build-asan) with
 #               AddressSanitizer and UndefinedBehaviorSanitizer, without the
 #               benchmarks, and runs the whole suite there; any report fails
 #               the run.
+#   --thread    builds in build-tsan with ThreadSanitizer and runs the
+#               threading tests of the platform and the shell.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sanitize=0
+thread=0
 if [[ "${1:-}" == "--sanitize" ]]; then
   sanitize=1
+  shift
+elif [[ "${1:-}" == "--thread" ]]; then
+  thread=1
   shift
 fi
 jobs="${ZOR_JOBS:-$(nproc)}"
@@ -22,6 +28,12 @@ if ((sanitize)); then
          "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined")
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+elif ((thread)); then
+  build="${1:-$root/build-tsan}"
+  flags="-fsanitize=thread -fno-omit-frame-pointer"
+  extra=(-DZOR_BUILD_BENCH=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
+         "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread")
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 else
   build="${1:-$root/build}"
 fi
@@ -34,6 +46,13 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}"
+if ((thread)); then
+  cmake --build "$build" -j "$jobs" --target platform_tests shell_tests
+  cd "$build"
+  ctest --output-on-failure -j "$jobs" --timeout 600 \
+    -R '^(WindowTest|Sync|CommandThreads|HostEntry|ReplaceFileTest)\.'
+  exit
+fi
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
