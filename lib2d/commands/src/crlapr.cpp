@@ -97,6 +97,7 @@ class LineArcApproximation {
   void end_merges();
   bool end_arcs_absorb_line();
   bool end_line_arc_to_biarc();
+  bool biarc_fits(Vec J, double t_from, double t_to, Vec c1, double r1, Vec c2, double r2, double* tJ) const;
 
   CurveTables c_;
   double tol_, tol8_;
@@ -643,6 +644,18 @@ Vec arc_tangent(Vec centre, Vec at, int sense) {
 // The circle point towards `towards` on the arc side.
 Vec circle_point_towards(Vec centre, double r, Vec towards) { return centre + r * unit(towards - centre); }
 
+// The two arcs of a merged tail meet at J, whose nearest curve parameter
+// tJ splits the curve between them; each must stay within the tolerance of
+// its part.
+bool LineArcApproximation::biarc_fits(Vec J, double t_from, double t_to, Vec c1, double r1, Vec c2, double r2,
+                                      double* tJ) const {
+  distance_to_curve(J, t_from, t_to, tJ);
+  const Deviation d1 = nearest_farthest(c1, t_from, *tJ);
+  const Deviation d2 = nearest_farthest(c2, *tJ, t_to);
+  return std::fabs(d1.near - r1) <= tol_ && std::fabs(d1.far - r1) <= tol_ && std::fabs(d2.near - r2) <= tol_ &&
+         std::fabs(d2.far - r2) <= tol_;
+}
+
 bool LineArcApproximation::end_arcs_absorb_line() {
   const int n = count_;
   if (n < 6 || codes_[n - 5] == 0) return false;
@@ -707,12 +720,7 @@ bool LineArcApproximation::end_arcs_absorb_line() {
   double nr1, nr2;
   if (!make_arc(S, J, len(u), c1, &nc1, &nr1) || !make_arc(J, E, len(w), c2, &nc2, &nr2)) return false;
   double tJ;
-  distance_to_curve(J, params_[n - 6], params_[n - 1], &tJ);
-  const Deviation d1 = nearest_farthest(nc1, params_[n - 6], tJ);
-  const Deviation d2 = nearest_farthest(nc2, tJ, params_[n - 1]);
-  if (std::fabs(d1.near - nr1) > tol_ || std::fabs(d1.far - nr1) > tol_ ||
-      std::fabs(d2.near - nr2) > tol_ || std::fabs(d2.far - nr2) > tol_)
-    return false;
+  if (!biarc_fits(J, params_[n - 6], params_[n - 1], nc1, nr1, nc2, nr2, &tJ)) return false;
   const int code1 = codes_[m1], code2 = codes_[m2];
   rad_[k1] = nr1, cx_[k1] = nc1.x, cy_[k1] = nc1.y;
   rad_[k2] = nr2, cx_[k2] = nc2.x, cy_[k2] = nc2.y;
@@ -755,12 +763,7 @@ bool LineArcApproximation::end_line_arc_to_biarc() {
   const Vec J = J0 - a * N;
   const Vec c2 = J + r2 * N;
   double tJ;
-  distance_to_curve(J, params_[n - 4], params_[n - 1], &tJ);
-  const Deviation d1 = nearest_farthest(c1, params_[n - 4], tJ);
-  const Deviation d2 = nearest_farthest(c2, tJ, params_[n - 1]);
-  if (std::fabs(d1.near - r1) > tol_ || std::fabs(d1.far - r1) > tol_ ||
-      std::fabs(d2.near - r2) > tol_ || std::fabs(d2.far - r2) > tol_)
-    return false;
+  if (!biarc_fits(J, params_[n - 4], params_[n - 1], c1, r1, c2, r2, &tJ)) return false;
   auto middle = [](Vec centre, double r, Vec a0, Vec b0) {
     return centre + r * unit((a0 - centre) + (b0 - centre));
   };
