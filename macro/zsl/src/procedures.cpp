@@ -1,15 +1,25 @@
 // SUB and FUNCTION: declaration while the script is read, calls with
 // their scopes, argument passing, return and EXIT.
+#include <cstddef>
+
 #include "interp.h"
 
 namespace zsl {
 
 namespace {
 
-// Nested FUNCTION evaluations use the thread's stack; past this depth the
-// run stops with "memory exhausted" instead of overflowing it.
+// Nested FUNCTION evaluations use the thread's stack; past this depth, or
+// past this much stack (frames are larger in instrumented builds), the run
+// stops with "memory exhausted" instead of overflowing it.
 constexpr int kMaxFunctionDepth = 1000;
+constexpr std::ptrdiff_t kMaxFunctionStack = 2 << 20;
 int g_function_depth = 0;
+const char* g_stack_base = nullptr;  // the outermost call's frame
+
+bool stack_exhausted() {
+  const char here = 0;
+  return g_stack_base && g_stack_base - &here > kMaxFunctionStack;
+}
 
 Procedure& proc_at(int idx) { return *run().procs[static_cast<size_t>(idx)]; }
 
@@ -252,10 +262,14 @@ Val call_user_function(int idx) {
   // An expression that names a SUB has no result to read.
   if (p.kind != PROC_FUNCTION) fail(kSyntax);
   CallArgs a = read_arguments(p, false);
-  if (g_function_depth >= kMaxFunctionDepth) fail(kNoMemory);
+  const char frame = 0;
+  if (g_function_depth == 0) g_stack_base = &frame;
+  if (g_function_depth >= kMaxFunctionDepth || stack_exhausted()) fail(kNoMemory);
   struct Depth {
     Depth() { ++g_function_depth; }
-    ~Depth() { --g_function_depth; }
+    ~Depth() {
+      if (--g_function_depth == 0) g_stack_base = nullptr;
+    }
   } depth;
   Scope& s = enter(idx, a);
   exec_loop_until(p.end);
