@@ -350,14 +350,39 @@ TEST_F(PassModuleBTest, RefusedStartEntryIsNeverCut) {
   EXPECT_EQ(path_->first->y, 5);
 }
 
-// A tree that admits no entry is a failure of the run, never an empty path
-// reported as done.
-TEST_F(PassModuleBTest, ATreeWithoutAnEntryFailsTheRun) {
+// A tree that cannot take the entry asked for takes the next smaller one; a
+// tree that admits no entry is skipped, never reported as done.
+TEST_F(PassModuleBTest, ATreeWithoutAnEntryFallsBackOrIsSkipped) {
+  struct Case {
+    int mode;
+    double entry;
+    int status;
+    int firstEntryCode;  // 0: no move at all
+  } cases[] = {
+      {16, 8.0, kPassBDone, -5},                   // no arc of 8 in a loop 4 wide: a ramp
+      {16, 16.0, kPassBDone, -2},                  // nor a ramp of 16: a plunge
+      {16 | kPassBNoPlunge, 8.0, kPassBDone, -5},  // the ramp needs no plunge
+      {16 | kPassBNoPlunge, 16.0, kPassBTreesSkipped, 0},
+  };
   clearance_ = MakeRect(0, 0, 20, 10, true);
-  loops_ = MakeRect(3, 3, 17, 7, true, 1);
-  Init(16, 8.0);  // an arc of diameter 8 does not fit into a loop 4 wide
-  EXPECT_EQ(PassModuleBRun(clearance_, loops_, &path_), kPassBNoLink);
-  EXPECT_EQ(path_, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode + c.entry);
+    FreeBCntList(&loops_);
+    PathPointsFree(&path_);
+    loops_ = MakeRect(3, 3, 17, 7, true, 1);
+    Init(c.mode, c.entry);
+    EXPECT_EQ(PassModuleBRun(clearance_, loops_, &path_), c.status);
+    ASSERT_NE(path_, nullptr);
+    if (!c.firstEntryCode) {
+      EXPECT_EQ(path_->first, nullptr);
+      EXPECT_EQ(PassModuleBSkippedCount(), 1);
+      continue;
+    }
+    EXPECT_EQ(PassModuleBSkippedCount(), 0);
+    ASSERT_NE(path_->first, nullptr);
+    ASSERT_NE(path_->first->next, nullptr);
+    EXPECT_EQ(path_->first->next->id, c.firstEntryCode);
+  }
 }
 
 // With the path point filter on, the finished passes are replaced by their
