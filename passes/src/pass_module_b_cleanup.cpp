@@ -69,34 +69,67 @@ std::vector<Piece> CuttingPieces(const BCnt* path, double sag) {
   return out;
 }
 
-// Pieces by the square cells of a grid that their R-neighbourhood touches.
-class PieceGrid {
+// Solves m <= c x + k <= M for x into [lo, hi] (empty: lo > hi).
+void Solve(double c, double k, double m, double M, double* lo, double* hi) {
+  if (std::fabs(c) < 1e-12) {
+    if (k < m || k > M) *lo = 1, *hi = 0;
+    else *lo = -1e300, *hi = 1e300;
+    return;
+  }
+  const double a = (m - k) / c, b = (M - k) / c;
+  *lo = std::min(a, b);
+  *hi = std::max(a, b);
+}
+
+// The x range where the line at height y meets the points within `limit` of
+// a piece. The region is convex, so the range is one interval.
+bool RowSpan(const Piece& s, double y, double limit, double* lo, double* hi) {
+  *lo = 1e300, *hi = -1e300;
+  for (const double* end : {&s.x1, &s.x2}) {
+    const double ex = end[0], ey = end[1];
+    const double q = limit * limit - (y - ey) * (y - ey);
+    if (q < 0) continue;
+    *lo = std::min(*lo, ex - std::sqrt(q));
+    *hi = std::max(*hi, ex + std::sqrt(q));
+  }
+  const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, len2 = dx * dx + dy * dy;
+  if (len2 > 0) {
+    double a0, a1, b0, b1;
+    Solve(dx, (y - s.y1) * dy - s.x1 * dx, 0, len2, &a0, &a1);
+    const double band = limit * std::sqrt(len2);
+    Solve(-dy, (y - s.y1) * dx + s.x1 * dy, -band, band, &b0, &b1);
+    const double l = std::max(a0, b0), h = std::min(a1, b1);
+    if (l <= h) *lo = std::min(*lo, l), *hi = std::max(*hi, h);
+  }
+  return *lo <= *hi;
+}
+
+// The lattice x0 + (i + 1/2) h, y0 + (j + 1/2) h with the points that lie
+// within reach of a cutting move marked.
+class Lattice {
  public:
-  PieceGrid(const std::vector<Piece>& pieces, double x0, double y0, double cell, int nx, int ny,
-            double reach)
-      : pieces_(pieces), x0_(x0), y0_(y0), cell_(cell), nx_(nx), ny_(ny), cells_(nx * ny) {
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      const Piece& s = pieces[i];
-      const int i0 = Col(std::min(s.x1, s.x2) - reach), i1 = Col(std::max(s.x1, s.x2) + reach);
-      const int j0 = Row(std::min(s.y1, s.y2) - reach), j1 = Row(std::max(s.y1, s.y2) + reach);
-      for (int j = j0; j <= j1; ++j)
-        for (int c = i0; c <= i1; ++c) cells_[j * nx_ + c].push_back(static_cast<int>(i));
+  Lattice(double x0, double y0, double h, int cols, int rows)
+      : x0_(x0), y0_(y0), h_(h), cols_(cols), rows_(rows),
+        reached_(static_cast<size_t>(cols) * rows, 0) {}
+  void Mark(const Piece& s, double limit) {
+    const int j0 = std::max(0, static_cast<int>(std::floor((std::min(s.y1, s.y2) - limit - y0_) / h_)));
+    const int j1 = std::min(rows_ - 1, static_cast<int>(std::ceil((std::max(s.y1, s.y2) + limit - y0_) / h_)));
+    for (int j = j0; j <= j1; ++j) {
+      double lo, hi;
+      if (!RowSpan(s, Y(j), limit, &lo, &hi)) continue;
+      const int i0 = std::max(0, static_cast<int>(std::ceil((lo - x0_) / h_ - 0.5)));
+      const int i1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi - x0_) / h_ - 0.5)));
+      for (int i = i0; i <= i1; ++i) reached_[static_cast<size_t>(j) * cols_ + i] = 1;
     }
   }
-  // True when a piece lies within `limit` of the point.
-  bool Within(double x, double y, double limit) const {
-    for (int i : cells_[Row(y) * nx_ + Col(x)])
-      if (PieceDistance(x, y, pieces_[i]) <= limit) return true;
-    return false;
-  }
+  bool Reached(int i, int j) const { return reached_[static_cast<size_t>(j) * cols_ + i] != 0; }
+  double X(int i) const { return x0_ + (i + 0.5) * h_; }
+  double Y(int j) const { return y0_ + (j + 0.5) * h_; }
 
  private:
-  int Col(double x) const { return std::clamp(static_cast<int>((x - x0_) / cell_), 0, nx_ - 1); }
-  int Row(double y) const { return std::clamp(static_cast<int>((y - y0_) / cell_), 0, ny_ - 1); }
-  const std::vector<Piece>& pieces_;
-  double x0_, y0_, cell_;
-  int nx_, ny_;
-  std::vector<std::vector<int>> cells_;
+  double x0_, y0_, h_;
+  int cols_, rows_;
+  std::vector<unsigned char> reached_;
 };
 
 struct Target {
@@ -132,17 +165,15 @@ int FindTargets(const std::vector<Piece>& pieces, double h, double limit,
       y1 = std::max(y1, (r > 0 ? e->cy : e->y) + r);
     }
   if (!(x1 > x0) || !(y1 > y0)) return 0;
-  const double cell = std::max(gPassB.radius, h);
-  const int nx = static_cast<int>((x1 - x0) / cell) + 1, ny = static_cast<int>((y1 - y0) / cell) + 1;
-  const PieceGrid grid(pieces, x0, y0, cell, nx, ny, limit);
   const int cols = static_cast<int>((x1 - x0) / h), rows = static_cast<int>((y1 - y0) / h);
+  if (cols <= 0 || rows <= 0) return 0;
+  Lattice lattice(x0, y0, h, cols, rows);
+  for (const Piece& s : pieces) lattice.Mark(s, limit);
   for (int j = 0; j < rows; ++j) {
     if (ContourEscHit()) return 10;
-    const double y = y0 + (j + 0.5) * h;
-    for (int i = 0; i < cols; ++i) {
-      const double x = x0 + (i + 0.5) * h;
-      if (!grid.Within(x, y, limit) && CentreAllowed(x, y)) out->push_back({x, y, false});
-    }
+    for (int i = 0; i < cols; ++i)
+      if (!lattice.Reached(i, j) && CentreAllowed(lattice.X(i), lattice.Y(j)))
+        out->push_back({lattice.X(i), lattice.Y(j), false});
   }
   return 0;
 }
@@ -161,10 +192,11 @@ int PassBCleanUp() {
   const PathAccumulatorState& acc = GetPathAccumulatorState();
   const double R = gPassB.radius;
   if (!(R > 0) || !acc.path || !acc.path->first) return 0;
-  // Lattice spacing R/10: a position between lattice points lies within
-  // 0.71 h of one, so marking within R - h leaves nothing beyond R uncut.
-  const double h = R / 10;
-  const double limit = R - h;
+  // Lattice spacing R/5: a position between lattice points lies within
+  // h/sqrt(2) of one, so marking within R - h/sqrt(2) leaves nothing beyond R
+  // uncut; a step of 0.4 D leaves nothing farther than 0.8 R to mark.
+  const double h = R / 5;
+  const double limit = R - h * 0.7072;
   const std::vector<Piece> pieces = CuttingPieces(acc.path, 1e-3);
   std::vector<Target> targets;
   if (int st = FindTargets(pieces, h, limit, &targets)) return st;
