@@ -10,7 +10,7 @@
 #include "contour/offset.h"
 #include "passes/pass_module_b.h"
 #include "passes/path_accumulator.h"
-#include "test_util.h"
+#include "path_test_util.h"
 
 namespace {
 
@@ -70,34 +70,26 @@ struct Outcome {
   double uncutShare = 0;      // their share of the pocket's lattice points
 };
 
-class PocketTest : public EngineTest {
+class PocketTest : public PassBTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    SetEngineTolerances(1e-6, 1e-5);
-    SetPathPointFilter(0, 0.0);
-  }
   void TearDown() override {
-    PathPointsFree(&path_);
-    FreeBCntList(&clearance_);
     PassModuleBSetCleanUp(1);
-    EngineTest::TearDown();
+    PassBTest::TearDown();
   }
   // Offsets the clearance contours into layers and pockets them.
   Outcome Run(double D, double step, int mode, double entry, int sense, bool cleanUp) {
     PathPointsFree(&path_);
     const double R = D / 2;
     BCnt* source = nullptr;
-    BCnt* loops = nullptr;
+    FreeBCntList(&loops_);
     CloneBCntList(clearance_, &source);
-    EXPECT_EQ(OffsetContoursAlt(0, 1e-6, 1, 0, 1000, R, step, kPi - 0.001, 0.0, &source, &loops),
+    EXPECT_EQ(OffsetContoursAlt(0, 1e-6, 1, 0, 1000, R, step, kPi - 0.001, 0.0, &source, &loops_),
               0);
     FreeBCntList(&source);
     PassModuleBInit(1, mode, sense, D, 0.0, 2 * D, 0, step, 0, 0, 0, 0, 0.0, entry);
     PassModuleBSetCleanUp(cleanUp ? 1 : 0);
     Outcome o;
-    o.status = PassModuleBRun(clearance_, loops, &path_);
-    FreeBCntList(&loops);
+    o.status = PassModuleBRun(clearance_, loops_, &path_);
     if (!path_) return o;
     for (const BCntElement* e = path_->first; e; e = e->next) ++o.points;
     Check(R, &o);
@@ -146,13 +138,6 @@ class PocketTest : public EngineTest {
     }
     return false;
   }
-  static void Append(BCnt** list, BCnt* c) {
-    BCnt** tail = list;
-    while (*tail) tail = &(*tail)->next;
-    *tail = c;
-  }
-  BCnt* clearance_ = nullptr;
-  BCnt* path_ = nullptr;
 };
 
 BCnt* Polygon(const std::vector<Pt>& pts) { return MakeContour(MakePolyline(pts)); }

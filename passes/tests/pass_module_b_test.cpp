@@ -13,6 +13,7 @@
 #include "passes/pass_module_b.h"
 #include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
+#include "path_test_util.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 
@@ -20,25 +21,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class PassModuleBTest : public EngineTest {
+class PassModuleBTest : public PassBTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    SetEngineTolerances(1e-6, 1e-5);
-    SetPathPointFilter(0, 0.0);
-  }
-  void TearDown() override {
-    PathPointsFree(&path_);
-    FreeBCntList(&clearance_);
-    FreeBCntList(&loops_);
-    EngineTest::TearDown();
-    EXPECT_EQ(ContourLiveBlocks(), liveAtStart_);
-  }
-  static void Append(BCnt** list, BCnt* c) {
-    BCnt** tail = list;
-    while (*tail) tail = &(*tail)->next;
-    *tail = c;
-  }
   // Tool diameter 6, step 4, no allowance.
   void Init(int mode, double entry = 0.0, int sense = 1) {
     PassModuleBInit(1, mode, sense, 6.0, 0.0, 12.0, 0, 4.0, 0, 0, 0, 0, 0.0, entry);
@@ -48,9 +32,6 @@ class PassModuleBTest : public EngineTest {
     for (const BCntElement* e = path_->first; e; e = e->next) v.push_back(e->id);
     return v;
   }
-  BCnt* clearance_ = nullptr;
-  BCnt* loops_ = nullptr;
-  BCnt* path_ = nullptr;
 };
 
 // A pocket 0..20 x 0..10 cleared by one loop at distance 3.
