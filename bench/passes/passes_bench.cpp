@@ -41,8 +41,13 @@ BCnt* Island(double cx, double cy, double r) {
   return Head(first);
 }
 
+// Argument 0: width; argument 1: 1 with the clean-up of the material the
+// layers leave, 0 without; argument 2: step in tenths of a millimetre (the
+// tool diameter is 6: 0.4 D, 0.67 D and 0.8 D).
 void BM_PocketWithIsland(benchmark::State& state) {
-  const double w = static_cast<double>(state.range(0)), h = w / 2, R = 3, step = 4;
+  const double w = static_cast<double>(state.range(0)), h = w / 2, R = 3;
+  const double step = static_cast<double>(state.range(2)) / 10;
+  PassModuleBSetCleanUp(static_cast<int>(state.range(1)));
   BCnt* clearance = Rect(w, h);
   clearance->next = Island(w / 2, h / 2, h / 6);
   BCnt* source = nullptr;
@@ -74,10 +79,14 @@ void BM_PocketWithIsland(benchmark::State& state) {
   }
   state.counters["loops"] = made;
   state.counters["moves"] = moves;
+  PassModuleBSetCleanUp(1);
   FreeBCntList(&loops);
   FreeBCntList(&clearance);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PocketWithIsland)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PocketWithIsland)
+    ->ArgsProduct({{100, 200, 400}, {0, 1}, {24, 40, 48}})
+    ->ArgNames({"width", "cleanup", "step_01mm"})
+    ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include "passes/pass_module_b.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "contour/alloc.h"
@@ -25,6 +26,9 @@ namespace {
 
 constexpr double kAngle = 3.14159;  // the spike rule's straight angle, as written
 constexpr int kProgressMessage = 958;
+// Message 957 until the shell supplies its own text: position and size.
+constexpr const char* kSkippedText =
+    "Pocket area at X %.3f Y %.3f (%.3f mm2) left uncut: no entry fits into it";
 
 PassBLoop* NewLoop(const BCntElement* source, int* status) {
   auto* l = static_cast<PassBLoop*>(ContourCalloc(sizeof(PassBLoop)));
@@ -70,6 +74,7 @@ void PassBFreeLoops() {
   gPassB.groups = nullptr;
   gPassB.clearanceCopies = nullptr;
   gPassB.roots = nullptr;
+  gPassB.skippedRoots = nullptr;
   gPassB.stack = nullptr;
   gPassB.stackCapacity = 0;
   gPassB.stackTop = -1;
@@ -358,10 +363,8 @@ int RunStages(BCnt* clearance, BCnt* loops, BCnt** path) {
   if (gPassB.work.mode & (4 | 8))
     if (int st = PassBStartPoint()) return st;
   if (int st = PassBChainNested()) return st;
-  // A tree that cannot be entered would be left uncut: that is a failure of
-  // the run, not a path that silently leaves material.
-  for (PassBLoop* r = gPassB.roots; r; r = r->nextSibling)
-    if (!r->startLoop || !r->startVertex) return kPassBNoLink;
+  // A tree that takes no entry is left out and named; the rest is cut.
+  if (int st = PassBSkipUnenterable()) return st;
   if (int st = PassBFinishStage()) return st;
   gPassB.stageEnd = 80;
   if (int st = PassBChainSiblingsAll()) return st;
@@ -369,12 +372,40 @@ int RunStages(BCnt* clearance, BCnt* loops, BCnt** path) {
   gPassB.stageEnd = 100;
   if (int st = PassBLinkRemaining()) return st;
   int st = PassBEmit(path);
+  if (!st && !gPassB.cleanUpOff) st = PassBCleanUp();
   if (!st) st = PassBFinishStage();
   if (st) PathPointsFree(path);
+  if (!st && gPassB.skippedCount > 0) st = kPassBTreesSkipped;
   return st;
 }
 
 }  // namespace
+
+int PassBSkipUnenterable() {
+  PassBLoop** link = &gPassB.roots;
+  while (PassBLoop* r = *link) {
+    if (r->startLoop && r->startVertex) {
+      link = &r->nextSibling;
+      continue;
+    }
+    // Out of the chain of roots: no later stage visits the tree; its loops
+    // stay in their groups and are freed with them.
+    *link = r->nextSibling;
+    if (r->nextSibling) r->nextSibling->prevSibling = r->prevSibling;
+    r->prevSibling = nullptr;
+    r->nextSibling = gPassB.skippedRoots;
+    gPassB.skippedRoots = r;
+    const int i = gPassB.skippedCount++;
+    const BCntElement* last = LastElement(r->chain);
+    const PassBSkipped area{r->chain->x, r->chain->y,
+                            std::fabs(PieceSignedArea(r->chain, 0.0, last->cumLength, 0.0))};
+    if (i < kPassBSkippedKept) gPassB.skipped[i] = area;
+    char line[200];
+    if (PassModuleBSkippedText(i, line, sizeof line) > 0) ContourShowStatus(line);
+    ContourErrorMessage(kPassBSkippedMessage);
+  }
+  return 0;
+}
 
 // ---- helpers shared by the stages ----
 
@@ -551,8 +582,31 @@ void PassModuleBGetParams(int* tag, int* mode, int* sense, double* toolDiameter,
   *entrySize = p.entrySize;
 }
 
+void PassModuleBSetCleanUp(int on) { gPassB.cleanUpOff = on ? 0 : 1; }
+
+int PassModuleBSkippedCount() { return gPassB.skippedCount; }
+
+int PassModuleBSkippedArea(int index, double* x, double* y, double* area) {
+  if (index < 0 || index >= gPassB.skippedCount || index >= kPassBSkippedKept) return 0;
+  const PassBSkipped& s = gPassB.skipped[index];
+  *x = s.x;
+  *y = s.y;
+  *area = s.area;
+  return 1;
+}
+
+int PassModuleBSkippedText(int index, char* text, int size) {
+  if (size > 0) text[0] = '\0';
+  double x, y, area;
+  if (!PassModuleBSkippedArea(index, &x, &y, &area)) return 0;
+  const char* format = ContourMessageText(kPassBSkippedMessage);
+  if (!*format) format = kSkippedText;
+  return std::snprintf(text, size > 0 ? static_cast<size_t>(size) : 0, format, x, y, area);
+}
+
 int PassModuleBRun(BCnt* clearance, BCnt* loops, BCnt** path) {
   *path = nullptr;
+  gPassB.skippedCount = 0;
   gPassB.work = gPassB.given;
   if (gPassB.work.entrySize < gEngineTol.tolFar) gPassB.work.mode &= ~(1 | 16);
   EngineToleranceScope callerTolerances;  // restored on every way out
@@ -560,7 +614,7 @@ int PassModuleBRun(BCnt* clearance, BCnt* loops, BCnt** path) {
   GetEngineTolerances(&callerAccuracy, &callerFar);
   gPassB.percent = gPassB.stageEnd = 0;
   gPassB.stackTop = -1;
-  gPassB.groups = gPassB.roots = gPassB.clearanceCopies = nullptr;
+  gPassB.groups = gPassB.roots = gPassB.clearanceCopies = gPassB.skippedRoots = nullptr;
   gPassB.startRoot = gPassB.startLoop = nullptr;
   gPassB.startVertex = nullptr;
   gPassB.clearance = nullptr;

@@ -171,15 +171,13 @@ int PassBEmitLoop(PassBLoop* loop, BCntElement* vertex, bool reversed) {
 
 int PassBEmit(BCnt** path) {
   if (PathPointsBegin(path)) return kPassBPathFailed;
-  const int mode = gPassB.work.mode;
-  const int kind = (mode & 16) ? 2 : (mode & 1) ? 1 : 0;
   std::vector<PassBLoop*> roots;
   for (PassBLoop* r = gPassB.roots; r; r = r->nextSibling) roots.push_back(r);
   bool first = true;
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
     PassBLoop* r = *it;
     if (!r->startLoop || !r->startVertex) continue;
-    if (int st = EmitTree(r, first, kind)) return st;
+    if (int st = EmitTree(r, first, r->entryKind)) return st;
     first = false;
   }
   return 0;

@@ -113,6 +113,42 @@ void StoreStart(PassBLoop* root, PassBLoop* loop, BCntElement* vertex, const Pas
   root->p3x = vertex->x;
   root->p3y = vertex->y;
   root->entrySense = e.sense;
+  root->entryKind = PassBEntryKindOf(gPassB.work.mode);
+}
+
+// Start loops of the roots still without one, with entries of one kind.
+int ChooseStartLoopsOfKind(int kind) {
+  for (PassBLoop* r = gPassB.roots; r; r = r->nextSibling) {
+    if (r->startLoop) continue;
+    PassBEntry e;
+    BCntElement* v = nullptr;
+    if (!r->firstChild) {
+      if (int st = PassBEntryPoint(r, kind, &e, &v)) return st;
+      if (v) StoreStart(r, r, v, e);
+      continue;
+    }
+    PassBLoop** all = nullptr;
+    int n = 0;
+    if (PassBTreeLoops(r, &all, &n)) return 1;
+    for (int i = 0; i < n; ++i) {
+      if (all[i]->group != r->topGroup) continue;
+      int st = PassBLinkLoops(r, all[i], &e, &v);
+      if (st == 1 && v) {
+        StoreStart(r, all[i], v, e);
+        break;
+      }
+      if (st == 2 || st == 10) {
+        ContourFree(all);
+        return st == 2 ? 1 : 10;
+      }
+    }
+    ContourFree(all);
+  }
+  return 0;
+}
+
+int ModeOfKind(int mode, int kind) {
+  return (mode & ~(1 | 16)) | (kind == 2 ? 16 : kind == 1 ? 1 : 0);
 }
 
 }  // namespace
@@ -462,34 +498,20 @@ int PassBEntryPoint(PassBLoop* loop, int kind, PassBEntry* out, BCntElement** ve
   return 0;
 }
 
+int PassBEntryKindOf(int mode) { return (mode & 16) ? 2 : (mode & 1) ? 1 : 0; }
+
+// Every tree first tries the entry the mode asks for; a tree that cannot take
+// it tries the next smaller one: arc, ramp, then a plunge unless the mode
+// forbids plunging. Each attempt only visits the trees still without entry.
 int PassBChooseStartLoops() {
-  const int mode = gPassB.work.mode;
-  const int kind = (mode & 16) ? 2 : (mode & 1) ? 1 : 0;
-  for (PassBLoop* r = gPassB.roots; r; r = r->nextSibling) {
-    if (r->startLoop) continue;
-    PassBEntry e;
-    BCntElement* v = nullptr;
-    if (!r->firstChild) {
-      if (int st = PassBEntryPoint(r, kind, &e, &v)) return st;
-      if (v) StoreStart(r, r, v, e);
-      continue;
-    }
-    PassBLoop** all = nullptr;
-    int n = 0;
-    if (PassBTreeLoops(r, &all, &n)) return 1;
-    for (int i = 0; i < n; ++i) {
-      if (all[i]->group != r->topGroup) continue;
-      int st = PassBLinkLoops(r, all[i], &e, &v);
-      if (st == 1 && v) {
-        StoreStart(r, all[i], v, e);
-        break;
-      }
-      if (st == 2 || st == 10) {
-        ContourFree(all);
-        return st == 2 ? 1 : 10;
-      }
-    }
-    ContourFree(all);
+  const int given = gPassB.work.mode;
+  const int firstKind = PassBEntryKindOf(given);
+  const int lastKind = (given & kPassBNoPlunge) && firstKind > 0 ? 1 : 0;
+  int st = 0;
+  for (int kind = firstKind; kind >= lastKind && !st; --kind) {
+    gPassB.work.mode = ModeOfKind(given, kind);
+    st = ChooseStartLoopsOfKind(kind);
   }
-  return 0;
+  gPassB.work.mode = given;
+  return st;
 }

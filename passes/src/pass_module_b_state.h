@@ -13,6 +13,7 @@ struct PassBLoop {
   BCntElement* startVertex;    // root: vertex of the start loop where the entry arrives
   double p1x, p1y, p2x, p2y, p3x, p3y;  // root: entry points
   int entrySense;      // root: sense of an arc entry
+  int entryKind;       // root: 0 plunge, 1 ramp, 2 arc (the entry it could take)
   int island;          // attached as an island or nested in a loop of its own group
   int orientation;     // ContourOrientation of the contour; -1 for 0
   int linkState;       // 0 free, 1 adopted by a sibling, 2 on a start chain, 3..5 transient
@@ -39,6 +40,13 @@ struct PassBEntry {
   int sense = 1;
 };
 
+// An area left uncut because no entry fits into its tree.
+struct PassBSkipped {
+  double x, y;   // a point of the area (the tree's first vertex)
+  double area;   // mm^2 enclosed by the tree's outer loop
+};
+inline constexpr int kPassBSkippedKept = 32;  // areas kept for the caller; more are counted
+
 struct PassBState {
   PassBParams given{};
   PassBParams work{};
@@ -47,6 +55,7 @@ struct PassBState {
   PassBLoop* clearanceCopies = nullptr;
   PassBLoop* groups = nullptr;   // groups by nextInGroup; a group's loops from its firstChild
   PassBLoop* roots = nullptr;    // chain of roots by nextSibling
+  PassBLoop* skippedRoots = nullptr;  // roots no entry fits into, by nextSibling
   double percent = 0.0;
   double stageEnd = 0.0;
   int stackCapacity = 0;
@@ -57,6 +66,9 @@ struct PassBState {
   BCntElement* startVertex = nullptr;
   int filterOn = 0;
   double filterDistance = 0.0;
+  int cleanUpOff = 0;            // 1: no clean-up of the material the layers left
+  int skippedCount = 0;
+  PassBSkipped skipped[kPassBSkippedKept]{};
 };
 
 extern PassBState& gPassB;
@@ -111,6 +123,14 @@ int PassBChainSiblings(PassBLoop* loop);
 int PassBLinkRemaining();
 int PassBLinkPoint(double ax, double ay, BCntElement** vertex, PassBLoop* loop, double nx,
                    double ny, double npos, BCntElement* nelement, double dist, bool test);
+
+// Entry kind of a mode: 2 arc (bit 16), 1 ramp (bit 1), else 0 plunge.
+int PassBEntryKindOf(int mode);
+// Trees no entry fits into: recorded, reported, and left out of the path.
+int PassBSkipUnenterable();
+
+// Clean-up: cutting moves through the material the layers left.
+int PassBCleanUp();
 
 // Emission.
 int PassBEmit(BCnt** path);

@@ -13,6 +13,7 @@
 #include "passes/pass_module_b.h"
 #include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
+#include "path_test_util.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 
@@ -20,25 +21,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class PassModuleBTest : public EngineTest {
+class PassModuleBTest : public PassBTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    SetEngineTolerances(1e-6, 1e-5);
-    SetPathPointFilter(0, 0.0);
-  }
-  void TearDown() override {
-    PathPointsFree(&path_);
-    FreeBCntList(&clearance_);
-    FreeBCntList(&loops_);
-    EngineTest::TearDown();
-    EXPECT_EQ(ContourLiveBlocks(), liveAtStart_);
-  }
-  static void Append(BCnt** list, BCnt* c) {
-    BCnt** tail = list;
-    while (*tail) tail = &(*tail)->next;
-    *tail = c;
-  }
   // Tool diameter 6, step 4, no allowance.
   void Init(int mode, double entry = 0.0, int sense = 1) {
     PassModuleBInit(1, mode, sense, 6.0, 0.0, 12.0, 0, 4.0, 0, 0, 0, 0, 0.0, entry);
@@ -48,9 +32,6 @@ class PassModuleBTest : public EngineTest {
     for (const BCntElement* e = path_->first; e; e = e->next) v.push_back(e->id);
     return v;
   }
-  BCnt* clearance_ = nullptr;
-  BCnt* loops_ = nullptr;
-  BCnt* path_ = nullptr;
 };
 
 // A pocket 0..20 x 0..10 cleared by one loop at distance 3.
@@ -350,14 +331,39 @@ TEST_F(PassModuleBTest, RefusedStartEntryIsNeverCut) {
   EXPECT_EQ(path_->first->y, 5);
 }
 
-// A tree that admits no entry is a failure of the run, never an empty path
-// reported as done.
-TEST_F(PassModuleBTest, ATreeWithoutAnEntryFailsTheRun) {
+// A tree that cannot take the entry asked for takes the next smaller one; a
+// tree that admits no entry is skipped, never reported as done.
+TEST_F(PassModuleBTest, ATreeWithoutAnEntryFallsBackOrIsSkipped) {
+  struct Case {
+    int mode;
+    double entry;
+    int status;
+    int firstEntryCode;  // 0: no move at all
+  } cases[] = {
+      {16, 8.0, kPassBDone, -5},                   // no arc of 8 in a loop 4 wide: a ramp
+      {16, 16.0, kPassBDone, -2},                  // nor a ramp of 16: a plunge
+      {16 | kPassBNoPlunge, 8.0, kPassBDone, -5},  // the ramp needs no plunge
+      {16 | kPassBNoPlunge, 16.0, kPassBTreesSkipped, 0},
+  };
   clearance_ = MakeRect(0, 0, 20, 10, true);
-  loops_ = MakeRect(3, 3, 17, 7, true, 1);
-  Init(16, 8.0);  // an arc of diameter 8 does not fit into a loop 4 wide
-  EXPECT_EQ(PassModuleBRun(clearance_, loops_, &path_), kPassBNoLink);
-  EXPECT_EQ(path_, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode + c.entry);
+    FreeBCntList(&loops_);
+    PathPointsFree(&path_);
+    loops_ = MakeRect(3, 3, 17, 7, true, 1);
+    Init(c.mode, c.entry);
+    EXPECT_EQ(PassModuleBRun(clearance_, loops_, &path_), c.status);
+    ASSERT_NE(path_, nullptr);
+    if (!c.firstEntryCode) {
+      EXPECT_EQ(path_->first, nullptr);
+      EXPECT_EQ(PassModuleBSkippedCount(), 1);
+      continue;
+    }
+    EXPECT_EQ(PassModuleBSkippedCount(), 0);
+    ASSERT_NE(path_->first, nullptr);
+    ASSERT_NE(path_->first->next, nullptr);
+    EXPECT_EQ(path_->first->next->id, c.firstEntryCode);
+  }
 }
 
 // With the path point filter on, the finished passes are replaced by their
