@@ -8,6 +8,7 @@
 #include "contour/cross_list.h"
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
+#include "contour/regions.h"
 #include "contour/tolerances.h"
 #include "passes/passes.h"
 #include "passes/path_accumulator.h"
@@ -210,6 +211,29 @@ TEST_F(PassCTest, OpenContourStartGetsNoLeadOut) {
     ASSERT_EQ(build(contours_, LastElement(contours_->first), 0, &in), 0);
     EXPECT_EQ(in, nullptr);
   }
+}
+
+BCntElement* Chain(std::vector<std::pair<int, std::pair<double, double>>> pts);
+
+TEST_F(PassCTest, LimitRegionsTestTheFreeEndOfEveryLead) {
+  // The region is the material the leads must stay in; the contour lies on
+  // its boundary, so only the free end decides.
+  BCntRegion* regions = RegionOf(MakeRect(0, 0, 10, 10, true, 0));
+  Params(0, 2);
+  PassModuleCSetLimits(1, regions);
+  struct {
+    int which;
+    double fx, fy;
+    int collides;
+  } cases[] = {{0, 15, 5, 1}, {0, 5, 5, 0}, {1, 15, 5, 1}, {1, 5, 5, 0}};
+  for (auto& c : cases) {
+    BCntElement* lead = c.which ? Chain({{0, {c.fx, c.fy}}, {0, {10, 5}}})
+                                : Chain({{0, {10, 5}}, {0, {c.fx, c.fy}}});
+    EXPECT_EQ(LeadCollides(lead, c.which), c.collides) << c.which << " " << c.fx;
+    FreeBCntElements(&lead);
+  }
+  PassModuleCSetLimits(0, nullptr);
+  FreeBCntRegions(&regions);
 }
 
 // Lead chains built by hand for the path tests: a lead-in from (20, 0) to
