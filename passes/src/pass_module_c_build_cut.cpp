@@ -124,7 +124,10 @@ int PositionStep(PlaceState& ps, const KindBuilders& kb, double w) {
 // The place function: up to six places near the search point.
 int PlaceLeads(const KindBuilders& kb, PlaceState& ps, double x, double y) {
   const BCnt* k = ps.k;
-  if (!(k->id & 1) || !k->first || !k->first->next) return 0;
+  if (!k->first || !k->first->next) return 0;
+  // Tangent and normal leads are only placed on contours that are cut.
+  if (!(k->id & 1) && (kb.corner == TangentLeadsAtCorner || kb.corner == NormalLeadsAtCorner))
+    return 0;
   const double ta = gEngineTol.tolAccuracy;
   double d, nx, ny, w;
   BCntElement* a = nullptr;
@@ -205,10 +208,23 @@ int PassCBuildCut(int type, double x, double y, const BCnt* contour, BCntElement
   if (type > 1) c.cutFlags &= ~(1 | 16);
   SetLeadKinds(type);
   static const KindBuilders kTangent{TangentLeadsAtCorner, TangentPosition};
+  static const KindBuilders kArc{ArcLeadsAtCorner, ArcLeadsAtPosition};
+  static const KindBuilders kInclined{InclinedLeadsAtCorner, InclinedLeadsAtPosition};
   static const KindBuilders kNormal{NormalLeadsAtCorner, NormalLeadsAtPosition};
-  int st = TryKind(type, 2, kTangent, kLeadTangent, x, y, contour, leadIn, inPos, leadOut, outPos);
-  if (st == 0)
-    st = TryKind(type, 1, kNormal, kLeadNormal, x, y, contour, leadIn, inPos, leadOut, outPos);
+  struct {
+    int k;
+    const KindBuilders* builders;
+    int bit;
+  } const order[] = {{2, &kTangent, kLeadTangent},
+                     {3, &kArc, kLeadArc},
+                     {4, &kInclined, kLeadInclined},
+                     {1, &kNormal, kLeadNormal}};
+  int st = 0;
+  for (const auto& kind : order) {
+    if (st) break;
+    st = TryKind(type, kind.k, *kind.builders, kind.bit, x, y, contour, leadIn, inPos, leadOut,
+                 outPos);
+  }
   const bool noneIn = !*leadIn && (c.inKinds & kLeadNone);
   const bool noneOut = !*leadOut && (c.outKinds & kLeadNone);
   if (st == 0 && (noneIn || noneOut)) {

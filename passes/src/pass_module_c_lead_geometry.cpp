@@ -48,7 +48,7 @@ struct LeadBuilder {
 };
 
 // The mark points on a lead-in leg from its outer end S (just added) to E.
-void InLegMarks(LeadBuilder& b, Pt s, Pt e, double len, int legClass) {
+void InLegMarks(LeadBuilder& b, Pt s, Pt e, double len, int legClass, bool arcLead = false) {
   const PassModuleCState& c = gPassC;
   if (b.failed) return;
   const double d = std::hypot(e.x - s.x, e.y - s.y);
@@ -62,7 +62,8 @@ void InLegMarks(LeadBuilder& b, Pt s, Pt e, double len, int legClass) {
     }
   } else {
     if (m & 8) b.cur->id = 1;
-    if (m & 1) b.Add(0, legClass, Along(s, len - 0.1, u));
+    // An arc lead's leg also takes the second correction point.
+    if (m & (arcLead ? 3 : 1)) b.Add(0, legClass, Along(s, len - 0.1, u));
   }
 }
 
@@ -146,7 +147,205 @@ bool CornerDirection(const BCnt* k, const BCntElement* e, int which, double* the
   return true;
 }
 
+// The arc lead: legs before the arc start A, then the arc to P.
+struct ArcGeometry {
+  Pt p, a, c, q, r, x;
+  int s;
+  double radius;
+};
+
+int BuildArcLeadIn(const ArcGeometry& g, int loopMark, BCntElement** chain) {
+  const PassModuleCState& st = gPassC;
+  LeadBuilder b;
+  if (st.inLegs & 8) b.Add(loopMark, 8, g.x);
+  const bool radial = st.inLegs & 2, tangent = st.inLegs & 4;
+  if (radial && tangent) {
+    b.Add(0, 3, g.r);
+    InLegMarks(b, g.r, g.q, st.inLen2, 3, true);
+    b.Add(0, 2, g.q);
+  } else if (radial || tangent) {
+    b.Add(0, 2, g.q);
+    InLegMarks(b, g.q, g.a, st.inLen, 2, true);
+  }
+  b.Add(0, 1, g.a);
+  BCntElement* arcStart = b.cur;
+  if (!b.failed && AddBCntElement(&b.cur, 0, 0, g.s, g.p.x, g.p.y, 0, g.c.x, g.c.y, g.radius, 0,
+                                  0, 0, 0) != 0) {
+    b.failed = true;
+    FreeBCntElements(&b.head);
+  }
+  if (!b.failed && (st.inMarks & 8)) {
+    bool marked = false;
+    for (const BCntElement* e = b.head; e; e = e->next) marked |= e->id == 1;
+    if (!marked) arcStart->id = 1;
+  }
+  return b.Finish(chain);
+}
+
+int BuildArcLeadOut(Pt p, Pt bEnd, Pt c, double radius, int s, bool leg, Pt q,
+                    BCntElement** chain) {
+  const PassModuleCState& st = gPassC;
+  LeadBuilder b;
+  b.Add((st.outMarks & 2) && !leg ? 1 : 0, 0, p);
+  if (!b.failed && AddBCntElement(&b.cur, 0, 1, s, bEnd.x, bEnd.y, 0, c.x, c.y, radius, 0, 0, 0,
+                                  0) != 0) {
+    b.failed = true;
+    FreeBCntElements(&b.head);
+  }
+  if (leg) {
+    OutLegMarks(b, bEnd, q, 1);
+    b.Add(0, 2, q);
+  }
+  return b.Finish(chain);
+}
+
+// Arc lead-in ending at P, the contour leaving P in direction t.
+int ArcLeadIn(const BCnt* k, Pt p, double t, BCntElement** chain) {
+  const PassModuleCState& st = gPassC;
+  if (st.radius <= 0.01 || st.angl <= 0.01) return 0;
+  const int s = LeadSide(k);
+  ArcGeometry g{};
+  g.p = p;
+  g.s = s;
+  g.radius = st.radius;
+  g.c = Along(p, st.radius, Dir(t + s * kPi / 2));
+  const double phi = t + s * kPi / 2 - s * st.angl - kPi;
+  const double psi = phi - s * kPi / 2;
+  g.a = Along(g.c, st.radius, Dir(phi));
+  const bool radial = st.inLegs & 2, tangent = st.inLegs & 4;
+  if (radial && tangent) {
+    g.q = Along(g.a, st.inLen, Dir(psi));
+    g.r = Along(g.q, -st.inLen2, Dir(phi));
+    g.x = Along(g.r, -st.minlength, Dir(psi));
+  } else if (radial) {
+    g.q = Along(g.a, -st.inLen, Dir(phi));
+    g.x = Along(g.q, -st.minlength, Dir(psi));
+  } else if (tangent) {
+    g.q = Along(g.a, st.inLen, Dir(psi));
+    g.x = Along(g.q, -st.minlength, Dir(phi));
+  } else {
+    g.x = Along(g.a, -st.minlength, Dir(phi));
+  }
+  return BuildArcLeadIn(g, 8 * s, chain);
+}
+
+// Arc lead-out starting at P, the contour arriving in direction t.
+int ArcLeadOut(const BCnt* k, Pt p, double t, BCntElement** chain) {
+  const PassModuleCState& st = gPassC;
+  if (st.radiusRet <= 0.01 || st.lengthRetAngl <= 0.01) return 0;
+  const int s = LeadSide(k);
+  const Pt c = Along(p, st.radiusRet, Dir(t + s * kPi / 2));
+  const double phi = t + s * kPi / 2 + s * st.lengthRetAngl - kPi;
+  const Pt bEnd = Along(c, st.radiusRet, Dir(phi));
+  Pt q = bEnd;
+  bool leg = false;
+  if (st.outLegs & 4) {
+    q = Along(bEnd, st.outLen, Dir(phi + s * kPi / 2));
+    leg = true;
+  } else if (st.outLegs & 2) {
+    q = Along(bEnd, -st.outLen, Dir(phi));
+    leg = true;
+  }
+  return BuildArcLeadOut(p, bEnd, c, st.radiusRet, s, leg, q, chain);
+}
+
+// Inclined lead-in ending at P; `position` moves the loop point to the
+// other side of the leg.
+int InclinedLeadIn(const BCnt* k, Pt p, double t, bool position, BCntElement** chain) {
+  const PassModuleCState& st = gPassC;
+  const int s = LeadSide(k);
+  const double psi = t + kPi - s * st.angInclinApp;
+  const Pt q = Along(p, st.inLen, Dir(psi));
+  const Pt r = Along(q, st.inLen2, Dir(psi - s * kPi / 2));
+  const bool twoLegs = (st.inLegs & 1) && st.inLen2 > 0.01;
+  const Pt x = twoLegs ? Along(r, -st.minlength, Dir(psi))
+                       : Along(q, st.minlength, Dir(psi + (position ? -1 : 1) * s * kPi / 2));
+  return BuildLineLead(0, p, q, r, x, 8 * s, chain);
+}
+
+int InclinedLeadOut(const BCnt* k, Pt p, double t, BCntElement** chain) {
+  const PassModuleCState& st = gPassC;
+  const int s = LeadSide(k);
+  const double psi = t + s * st.angInclinRet;
+  const Pt q = Along(p, st.outLen, Dir(psi));
+  const Pt r = Along(q, st.outLen2, Dir(psi + s * kPi / 2));
+  return BuildLineLead(1, p, q, r, r, 0, chain);
+}
+
+// The contour point at a position and the direction of travel there, from
+// the normal towards the lead side. False where the normal does not exist.
+bool PositionFrame(const BCnt* k, double position, Pt* p, double* t) {
+  const int s = LeadSide(k);
+  Pt n;
+  PointAtLength(k->first, position, &p->x, &p->y, nullptr);
+  PointAtLengthEx(k->first, position, 1, s * kPi / 2, &n.x, &n.y);
+  if (n.x > 1e9) return false;
+  *t = std::atan2(n.y - p->y, n.x - p->x) - s * kPi / 2;
+  return true;
+}
+
+using SideBuilder = int (*)(const BCnt*, Pt, double, BCntElement**);
+
+// Both leads at a position: the lead-out only after the lead-in succeeded.
+int LeadsAtPosition(const BCnt* k, double position, SideBuilder in, SideBuilder out,
+                    BCntElement** leadIn, BCntElement** leadOut) {
+  if (leadIn) *leadIn = nullptr;
+  if (leadOut) *leadOut = nullptr;
+  Pt p;
+  double t;
+  if (!PositionFrame(k, position, &p, &t)) return 0;
+  if (leadIn) {
+    if (in(k, p, t, leadIn) != 0) return 1;
+    if (!*leadIn) return 0;
+  }
+  if (leadOut && out(k, p, t, leadOut) != 0) {
+    if (leadIn) FreeBCntElements(leadIn);
+    return 1;
+  }
+  return 0;
+}
+
+int InclinedInAtPosition(const BCnt* k, Pt p, double t, BCntElement** chain) {
+  return InclinedLeadIn(k, p, t, true, chain);
+}
+
+// Arc and inclined corner leads need a contour that is cut.
+int CornerLead(const BCnt* k, const BCntElement* e, int which, SideBuilder in, SideBuilder out,
+               BCntElement** chain) {
+  *chain = nullptr;
+  double t;
+  if (!(k->id & 1) || !CornerDirection(k, e, which, &t)) return 0;
+  return which == 0 ? in(k, Pt{e->x, e->y}, t, chain) : out(k, Pt{e->x, e->y}, t, chain);
+}
+
+int InclinedInAtCorner(const BCnt* k, Pt p, double t, BCntElement** chain) {
+  return InclinedLeadIn(k, p, t, false, chain);
+}
+
 }  // namespace
+
+int ArcLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
+                     BCntElement** chain) {
+  return CornerLead(contour, element, which, ArcLeadIn, ArcLeadOut, chain);
+}
+
+int InclinedLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
+                          BCntElement** chain) {
+  // At an open contour's first point there is no direction of arrival, so
+  // no inclined lead-out either (CornerDirection refuses it).
+  return CornerLead(contour, element, which, InclinedInAtCorner, InclinedLeadOut, chain);
+}
+
+int ArcLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                       BCntElement** leadOut) {
+  return LeadsAtPosition(contour, position, ArcLeadIn, ArcLeadOut, leadIn, leadOut);
+}
+
+int InclinedLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                            BCntElement** leadOut) {
+  return LeadsAtPosition(contour, position, InclinedInAtPosition, InclinedLeadOut, leadIn,
+                         leadOut);
+}
 
 int NormalLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
                         BCntElement** chain) {

@@ -181,6 +181,42 @@ TEST_F(PassCTest, NormalCornerLeadGeometry) {
   }
 }
 
+TEST_F(PassCTest, ArcAndInclinedCornerLeadGeometry) {
+  contours_ = MakeRect(0, 0, 10, 10, true, 1);
+  const BCntElement* corner = contours_->first->next;  // (10, 0); leaves upward
+  Params(0, 8 | 16);
+  SelectLeadKind(4, 3);
+  BCntElement* in = nullptr;
+  ASSERT_EQ(ArcLeadsAtCorner(contours_, corner, 0, &in), 0);
+  ASSERT_NE(in, nullptr);
+  const BCntElement* p = LastElement(in);
+  EXPECT_EQ(p->arcDir, -1);  // turning into the contour's direction from the right
+  EXPECT_NEAR(p->cx, 13, 1e-9);
+  EXPECT_NEAR(p->cy, 0, 1e-9);
+  EXPECT_NEAR(p->prev->x, 13, 1e-9);
+  EXPECT_NEAR(p->prev->y, -3, 1e-9);
+  FreeBCntElements(&in);
+  BCntElement* out = nullptr;
+  ASSERT_EQ(ArcLeadsAtCorner(contours_, corner, 1, &out), 0);  // arrives going +x
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(out->next, nullptr);
+  EXPECT_EQ(out->next->arcDir, -1);
+  EXPECT_NEAR(out->next->x, 13, 1e-9);
+  EXPECT_NEAR(out->next->y, -3, 1e-9);
+  FreeBCntElements(&out);
+  // Inclined at 45 degrees: back along the leaving direction, to the right.
+  SelectLeadKind(4, 4);
+  ASSERT_EQ(InclinedLeadsAtCorner(contours_, corner, 0, &in), 0);
+  ASSERT_NE(in, nullptr);
+  EXPECT_NEAR(in->x, 10 + 5 * std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(in->y, -5 * std::sqrt(0.5), 1e-9);
+  FreeBCntElements(&in);
+  // Neither kind is built on a contour that is not cut.
+  contours_->id = 0;
+  ASSERT_EQ(ArcLeadsAtCorner(contours_, corner, 0, &in), 0);
+  EXPECT_EQ(in, nullptr);
+}
+
 TEST_F(PassCTest, FreeEndWithinMinRetreatIsRejected) {
   contours_ = MakeRect(0, 0, 10, 10, true, 1);
   struct {
@@ -201,7 +237,8 @@ TEST_F(PassCTest, FreeEndWithinMinRetreatIsRejected) {
 
 TEST_F(PassCTest, OpenContourStartGetsNoLeadOut) {
   contours_ = MakeContour(MakePolyline({{0, 0}, {10, 0}, {10, 10}}), 1);
-  for (auto build : {NormalLeadsAtCorner, TangentLeadsAtCorner}) {
+  for (auto build : {NormalLeadsAtCorner, TangentLeadsAtCorner, ArcLeadsAtCorner,
+                     InclinedLeadsAtCorner}) {
     Params(0, 6);
     SelectLeadKind(4, 1);
     BCntElement* out = nullptr;
@@ -450,6 +487,7 @@ struct GeometryCase {
   const char* name;
   std::vector<BCnt*> (*make)();
   bool billet;
+  int kinds;
 };
 
 std::vector<BCnt*> SquareInBillet() { return {MakeRect(10, 10, 20, 20, true, 1)}; }
@@ -463,14 +501,17 @@ std::vector<BCnt*> SquareWithHole() {
 }
 
 TEST_F(PassCTest, PlacedLeadsKeepClearOfOtherContours) {
-  const GeometryCase cases[] = {{"square in billet", SquareInBillet, true},
-                                {"two close squares", TwoCloseSquares, false},
-                                {"square with round hole", SquareWithHole, false}};
+  const GeometryCase cases[] = {{"square in billet", SquareInBillet, true, 6},
+                                {"two close squares", TwoCloseSquares, false, 6},
+                                {"square with round hole", SquareWithHole, false, 6},
+                                {"square in billet, all kinds", SquareInBillet, true, 30},
+                                {"two close squares, all kinds", TwoCloseSquares, false, 30},
+                                {"square with hole, all kinds", SquareWithHole, false, 30}};
   for (const GeometryCase& gc : cases) {
     SCOPED_TRACE(gc.name);
     for (BCnt* c : gc.make()) AddContour(c, &contours_);
     if (gc.billet) obstacles_ = MakeRect(0, 0, 30, 30, true, 0);
-    Params(2, 2 | 4, 0, 1.0, 0.0, Lengths{4, 4, 4});
+    Params(2, gc.kinds, 0, 1.0, 0.0, Lengths{4, 4, 4});
     ASSERT_EQ(PassModuleCRun(contours_, 0, 0, obstacles_, nullptr, &path_), 0);
     std::vector<BCnt*> all;
     for (BCnt* c = contours_; c; c = c->next) all.push_back(c);

@@ -87,6 +87,16 @@ int NormalLeadsAtCorner(const BCnt* contour, const BCntElement* element, int whi
                         BCntElement** chain);
 int TangentLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
                          BCntElement** chain);
+int ArcLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
+                     BCntElement** chain);
+int InclinedLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
+                          BCntElement** chain);
+// Position builders: both leads at the contour point of an arc-length
+// position (a null output is not built).
+int ArcLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                       BCntElement** leadOut);
+int InclinedLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                            BCntElement** leadOut);
 int NormalLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
                           BCntElement** leadOut);
 int PointLeads(const BCnt* contour, double x, double y, BCntElement** leadIn, double* inPos,
