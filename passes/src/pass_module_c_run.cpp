@@ -1,4 +1,4 @@
-// Pass module C: the run. Plans a lead-in and a lead-out for every closed
+// Pass module C: the run. Plans a lead-in and a lead-out for every
 // contour of a list (kept in the contour's head) and, when asked, writes
 // the cuts into the path.
 #include "contour/chain_edit.h"
@@ -43,17 +43,42 @@ int SwapPierceAndSwitch(BCntElement* in) {
   return 0;
 }
 
+int Accept(BCnt* c, BCntElement* in, BCntElement* out) {
+  if (SwapPierceAndSwitch(in)) {
+    DropLeads(&in, &out);
+    return 1;
+  }
+  SetLeads(c, in, out);
+  return 0;
+}
+
+// Both leads of an open contour, the lead-out after the lead-in.
+int OpenLeads(int type, BCnt* c, BCntElement** in, BCntElement** out) {
+  double inPos, outPos;
+  if (int st = PassCOpenLeads(type, c, in, &inPos, out, &outPos)) return st;
+  if (!*in || !*out || outPos < inPos + gEngineTol.tolFar) DropLeads(in, out);
+  return 0;
+}
+
+int PlanOpenContour(BCnt* c) {
+  BCntElement* in = nullptr;
+  BCntElement* out = nullptr;
+  if (int st = OpenLeads(4, c, &in, &out)) return st;
+  if (!in) return 0;
+  if (!(gPassC.cutFlags & (1 | 16))) return Accept(c, in, out);
+  // With pierce marks the cut is planned again with them (the first plan
+  // took them off); a contour whose plan with them gives nothing is skipped.
+  DropLeads(&in, &out);
+  if (int st = OpenLeads(0, c, &in, &out)) return st;
+  return in ? Accept(c, in, out) : 0;
+}
+
 int PlanContour(BCnt* c, BCnt* neighbour) {
   PassModuleCState& s = gPassC;
   BCntElement* in = nullptr;
   BCntElement* out = nullptr;
   double inPos = 0, outPos = 0;
-  if (!c->closed) {
-    // Open contours are cut by the cutting operation, which plans their
-    // leads from both ends; here they get none.
-    s.warnings |= 1;
-    return 0;
-  }
+  if (!c->closed) return PlanOpenContour(c);
   if (!(s.cutFlags & 2)) {
     s.warnings |= 1;
     return 0;
@@ -64,12 +89,7 @@ int PlanContour(BCnt* c, BCnt* neighbour) {
     s.warnings |= s.startpoint ? 3 : 1;
     return 0;
   }
-  if (SwapPierceAndSwitch(in)) {
-    DropLeads(&in, &out);
-    return 1;
-  }
-  SetLeads(c, in, out);
-  return 0;
+  return Accept(c, in, out);
 }
 
 int PlanPasses(BCnt* contours, int firstOnly, int n) {

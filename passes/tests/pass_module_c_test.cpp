@@ -273,6 +273,40 @@ TEST_F(PassCTest, LimitRegionsTestTheFreeEndOfEveryLead) {
   FreeBCntRegions(&regions);
 }
 
+TEST_F(PassCTest, OpenContourLeadsSitAsCloseToTheEndsAsTheyFit) {
+  contours_ = MakeContour(MakePolyline({{0, 0}, {10, 0}, {10, 10}}), 1);
+  struct {
+    bool blocked;
+    double inPos, inX;
+  } cases[] = {{false, 0, 0}, {true, 2, 2}};
+  for (auto& c : cases) {
+    FreeBCntList(&obstacles_);
+    if (c.blocked) obstacles_ = MakeRect(-2, -4, 2, -2, true, 0);
+    Params(0, 2);
+    ASSERT_EQ(PassModuleCSetContours(contours_, obstacles_), 0);
+    BCntElement* in = nullptr;
+    BCntElement* out = nullptr;
+    double inPos = -1, outPos = -1;
+    ASSERT_EQ(PassCOpenLeads(4, contours_, &in, &inPos, &out, &outPos), 0);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NEAR(inPos, c.inPos, 1e-3);
+    EXPECT_NEAR(in->x, c.inX, 1e-3);
+    EXPECT_NEAR(in->y, -5, 1e-9);
+    EXPECT_NEAR(outPos, 20, 1e-9);
+    EXPECT_NEAR(LastElement(out)->x, 15, 1e-9);
+    FreeBCntElements(&in);
+    FreeBCntElements(&out);
+  }
+  // The run cuts it from the lead-in to the lead-out.
+  ASSERT_EQ(PassModuleCRun(contours_, 0, 1, obstacles_, nullptr, &path_), 0);
+  ASSERT_NE(path_, nullptr);
+  EXPECT_EQ(path_->first->id, -1);
+  EXPECT_NEAR(path_->first->x, 2, 1e-3);
+  EXPECT_NEAR(LastElement(path_->first)->x, 15, 1e-9);
+  EXPECT_NEAR(LastElement(path_->first)->y, 10, 1e-9);
+}
+
 // Lead chains built by hand for the path tests: a lead-in from (20, 0) to
 // the square's corner (10, 0) and a lead-out from there to (20, 5).
 BCntElement* Chain(std::vector<std::pair<int, std::pair<double, double>>> pts) {

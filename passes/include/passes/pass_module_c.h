@@ -114,6 +114,11 @@ int PassCFindCutStart(int type, const BCnt* contour, const BCnt* reference,
                       BCntElement** leadIn, double* inPos, BCntElement** leadOut,
                       double* outPos);
 
+// Leads of an open contour as close to its two ends as they fit; without a
+// lead-in none, without a lead-out the lead-in alone. 0, 1 failure, 10 Esc.
+int PassCOpenLeads(int type, const BCnt* contour, BCntElement** leadIn, double* inPos,
+                   BCntElement** leadOut, double* outPos);
+
 // Plans a lead-in and a lead-out for every contour (kept in the head's
 // owner link and tag word) and, with emit, writes the cuts into `path`.
 // 0, 1 failure, 10 Esc, 5 path failure; on failure the path is freed.
