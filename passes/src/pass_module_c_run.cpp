@@ -79,11 +79,14 @@ int PlanContour(BCnt* c, BCnt* neighbour) {
   BCntElement* out = nullptr;
   double inPos = 0, outPos = 0;
   if (!c->closed) return PlanOpenContour(c);
-  if (!(s.cutFlags & 2)) {
-    s.warnings |= 1;
-    return 0;
+  if (int st = PassCAddEntry(c, &inPos, &in, &outPos, &out)) return st;
+  if (!in || !out) {
+    if (!(s.cutFlags & 2)) {
+      s.warnings |= 1;
+      return 0;
+    }
+    if (int st = PassCFindCutStart(0, c, neighbour, &in, &inPos, &out, &outPos)) return st;
   }
-  if (int st = PassCFindCutStart(0, c, neighbour, &in, &inPos, &out, &outPos)) return st;
   if (!in || !out) {
     DropLeads(&in, &out);
     s.warnings |= s.startpoint ? 3 : 1;

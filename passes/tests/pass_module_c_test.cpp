@@ -307,6 +307,69 @@ TEST_F(PassCTest, OpenContourLeadsSitAsCloseToTheEndsAsTheyFit) {
   EXPECT_NEAR(LastElement(path_->first)->y, 10, 1e-9);
 }
 
+TEST_F(PassCTest, EntryElementsPutTheStartPointInFrontOfTheLeadIn) {
+  contours_ = MakeRect(0, 0, 10, 10, true, 1);
+  struct {
+    int cutFlags;
+    double ax, ay;
+    std::vector<int> marks;  // of the lead-in's first elements; empty: no leads
+  } cases[] = {
+      {1, 20, -5, {3, 0}},     // pierce marks: the second point pierces, then A
+      {0, 20, -5, {0}},        // plain start point
+      {16, 20, 0, {-8, 0}},    // pierce loop about A
+      {16, 15.5, 0, {}},       // A too close to the lead-in's free end for a loop
+  };
+  for (auto& c : cases) {
+    Params(c.cutFlags, 2, 0, 1.0, 2.0);
+    ASSERT_EQ(PassModuleCSetContours(contours_, nullptr), 0);
+    BCntElement* in = nullptr;
+    BCntElement* out = nullptr;
+    double ip, op;
+    ASSERT_EQ(MakeEntryElements(0, contours_, nullptr, c.ax, c.ay, 21, -5, &in, &ip, &out, &op),
+              0);
+    SCOPED_TRACE(testing::Message() << c.cutFlags << " " << c.ax);
+    if (c.marks.empty()) {
+      EXPECT_EQ(in, nullptr);
+      EXPECT_EQ(out, nullptr);
+      continue;
+    }
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    std::vector<int> marks;
+    for (const BCntElement* e = in; e && marks.size() < c.marks.size(); e = e->next)
+      marks.push_back(e->id);
+    EXPECT_EQ(marks, c.marks);
+    if (c.cutFlags == 1) EXPECT_EQ(in->next->x, 20);
+    if (c.cutFlags == 16) {
+      // Both loop points lie on the circle of diameter minlength about A.
+      EXPECT_NEAR(std::hypot(in->x - 20, in->y), 1.0, 1e-9);
+      EXPECT_NEAR(std::hypot(in->next->x - 20, in->next->y), 1.0, 1e-9);
+    }
+    FreeBCntElements(&in);
+    FreeBCntElements(&out);
+  }
+}
+
+TEST_F(PassCTest, StartPointsFartherThanHandcuttingAreNeverUsed) {
+  contours_ = MakeRect(0, 0, 10, 10, true, 1);
+  BCntElement* starts = nullptr;
+  ASSERT_EQ(AddBCntElement(&starts, 0, 0, 0, 20, -5, 0, 0, 0, 0, 21, -5, 0, 0), 0);
+  for (double handcutting : {5.0, 20.0}) {
+    PassCSetParams(0, 8 | 1, 0, handcutting, 0, starts, 0, 2, 5, 5, 5, 5, 5, 5, 45, 3, 90, 3,
+                   90, 1, 0, 2, 2);
+    ASSERT_EQ(PassModuleCSetContours(contours_, nullptr), 0);
+    BCntElement* in = nullptr;
+    BCntElement* out = nullptr;
+    double ip, op;
+    ASSERT_EQ(PassCAddEntry(contours_, &ip, &in, &op, &out), 0);
+    EXPECT_EQ(in != nullptr, handcutting > 12);
+    EXPECT_EQ(out != nullptr, handcutting > 12);
+    FreeBCntElements(&in);
+    FreeBCntElements(&out);
+  }
+  FreeBCntElements(&starts);
+}
+
 // Lead chains built by hand for the path tests: a lead-in from (20, 0) to
 // the square's corner (10, 0) and a lead-out from there to (20, 5).
 BCntElement* Chain(std::vector<std::pair<int, std::pair<double, double>>> pts) {

@@ -119,6 +119,18 @@ int PassCFindCutStart(int type, const BCnt* contour, const BCnt* reference,
 int PassCOpenLeads(int type, const BCnt* contour, BCntElement** leadIn, double* inPos,
                    BCntElement** leadOut, double* outPos);
 
+// Leads of a contour for a given start point A (B: a second point, the
+// pierce point with pierce marks), with A put in front of the lead-in.
+// 0 (both leads or neither), 1 failure, 10 Esc.
+int MakeEntryElements(int type, const BCnt* contour, const BCntElement* start, double ax,
+                      double ay, double bx, double by, BCntElement** leadIn, double* inPos,
+                      BCntElement** leadOut, double* outPos);
+// The best of the module's start points for a contour (nearest within
+// `handcutting`). A start point element keeps its second point in param
+// and paramIn. 0, 1 failure, 10 Esc.
+int PassCAddEntry(const BCnt* contour, double* inPos, BCntElement** leadIn, double* outPos,
+                  BCntElement** leadOut);
+
 // Plans a lead-in and a lead-out for every contour (kept in the head's
 // owner link and tag word) and, with emit, writes the cuts into `path`.
 // 0, 1 failure, 10 Esc, 5 path failure; on failure the path is freed.
