@@ -339,7 +339,9 @@ TEST_F(PassCTest, EntryElementsPutTheStartPointInFrontOfTheLeadIn) {
     for (const BCntElement* e = in; e && marks.size() < c.marks.size(); e = e->next)
       marks.push_back(e->id);
     EXPECT_EQ(marks, c.marks);
-    if (c.cutFlags == 1) EXPECT_EQ(in->next->x, 20);
+    if (c.cutFlags == 1) {
+      EXPECT_EQ(in->next->x, 20);
+    }
     if (c.cutFlags == 16) {
       // Both loop points lie on the circle of diameter minlength about A.
       EXPECT_NEAR(std::hypot(in->x - 20, in->y), 1.0, 1e-9);
@@ -623,7 +625,9 @@ TEST_F(PassCTest, PlacedLeadsKeepClearOfOtherContours) {
       EXPECT_LT(PointContourDistance(out->x, out->y, c->first), 1e-6);
       for (BCntElement* lead : {in, out}) {
         for (const BCntElement* e = lead; e; e = e->next)
-          if (e->kind == 1) EXPECT_GE(PointContourDistance(e->x, e->y, c->first), 1.0 - 1e-9);
+          if (e->kind == 1) {
+            EXPECT_GE(PointContourDistance(e->x, e->y, c->first), 1.0 - 1e-9);
+          }
         for (BCnt* other : all) {
           if (other == c) continue;
           CrossNode* list = nullptr;
