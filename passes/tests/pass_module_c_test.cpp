@@ -582,6 +582,34 @@ TEST_F(PassCTest, RunRestoresTolerancesOnFailureAndEsc) {
   SetContourHostHooks(nullptr);
 }
 
+TEST_F(PassCTest, BlockedStartPointWarnsAndTheSearchGoesOn) {
+  // Every lead at the square's first point (0, 0) runs into the block.
+  AddContour(MakeRect(0, 0, 10, 10, true, 1), &contours_);
+  obstacles_ = MakeRect(-1, -4, 1, -2, true, 0);
+  PassCSetParams(0, 2, 0, 0, 1, nullptr, 0, 2, 5, 5, 5, 5, 5, 5, 45, 3, 90, 3, 90, 1, 0, 2, 2);
+  ASSERT_EQ(PassModuleCSetContours(contours_, obstacles_), 0);
+  BCntElement* in = nullptr;
+  BCntElement* out = nullptr;
+  double ip, op;
+  ASSERT_EQ(PassCFindCutStart(0, contours_, nullptr, &in, &ip, &out, &op), 0);
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(GetPassModuleCState().warnings, 2);
+  EXPECT_EQ(GetPassModuleCState().startPointInUse, 0);
+  EXPECT_GT(std::hypot(LastElement(in)->x, LastElement(in)->y), 1.0);
+  FreeBCntElements(&in);
+  FreeBCntElements(&out);
+}
+
+TEST_F(PassCTest, FirstOnlyStopsAfterTheFirstContourWithLeads) {
+  AddContour(MakeRect(0, 0, 10, 10, true, 1), &contours_);
+  AddContour(MakeRect(30, 0, 40, 10, true, 1), &contours_);
+  Params(2, 2);
+  ASSERT_EQ(PassModuleCRun(contours_, 1, 0, nullptr, nullptr, &path_), 0);
+  EXPECT_NE(contours_->owner, nullptr);
+  EXPECT_EQ(contours_->next->owner, nullptr);
+}
+
 struct GeometryCase {
   const char* name;
   std::vector<BCnt*> (*make)();
