@@ -5,6 +5,7 @@
 // to the one context; ResetPassModules puts it back as it was at load.
 #include "pass_module_b_state.h"
 #include "passes/path_accumulator.h"
+#include "passes/pass_module_c.h"
 
 // The accumulator's state at load: no path, the filter on, no header values.
 constexpr PathAccumulatorState MakeStartPathState() {
@@ -21,6 +22,7 @@ constexpr PathAccumulatorState MakeStartPathState() {
 struct PassesContext {
   PathAccumulatorState path = MakeStartPathState();
   PassBState passB{};
+  PassModuleCState passC{};
 };
 
 // Constant-initialised, so the modules' bindings to it hold before any

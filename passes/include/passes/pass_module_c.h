@@ -1,0 +1,143 @@
+#pragma once
+// Pass module C: cutting along contours. Every contour that is cut is
+// entered over a lead-in and left over a lead-out: short element chains
+// from a free point onto the contour and away again, carrying the pierce
+// point, the cutter-correction switch points and an optional pierce loop.
+// The module places the leads clear of the other contours, searches the
+// start of a cut where no lead fits at first, and writes each planned cut
+// into the path accumulator as coded moves.
+//
+// A contour's role word (its head's id): bit 1 the contour is cut, bit 2
+// the leads lie left of the direction of travel (else right), bit 4 leads
+// on the right (corner arcs), bit 8 the free ends lie inside the contour.
+//
+// Lead chain elements: id is the mark (0 plain, 1 correction switch point,
+// 3 pierce point, +-8 pierce loop point), kind the leg class (0 contour
+// point, 1 leg next to the contour, 2 outer leg, 3 outermost leg, 8 loop).
+#include "contour/records.h"
+
+// Lead kind bits (appRetKinds, inKinds, outKinds).
+inline constexpr int kLeadNone = 1;
+inline constexpr int kLeadNormal = 2;
+inline constexpr int kLeadTangent = 4;
+inline constexpr int kLeadArc = 8;
+inline constexpr int kLeadInclined = 16;
+
+// Results of the module's operations.
+inline constexpr int kPassCDone = 0;
+inline constexpr int kPassCFailed = 1;
+inline constexpr int kPassCPathFailed = 5;
+inline constexpr int kPassCCancelled = 10;
+
+struct PassModuleCState {
+  // Parameters (PassCSetParams).
+  double shift;
+  int cutFlags;  // 1 pierce marks, 2 start search, 4/8 given start points, 16 pierce loop
+  double minlength;
+  double handcutting;
+  int startpoint;
+  BCntElement* startPoints;
+  int jumps;
+  int appRetKinds;
+  double lengthAppTang, lengthRetTang, lengthAppNorm, lengthRetNorm;
+  double lengthInclin, lengthRetInclin, angInclinApp, angInclinRet;
+  double radius, angl, radiusRet, lengthRetAngl;
+  double minRetreat;
+  int correctMode;
+  double length_on, length_off;
+  int right_left;
+  int warnings;         // bit 1 a contour got no leads; bit 2 ... while startpoint was set
+  int startPointInUse;
+  double bridgeRefA[2], bridgeRefB[2];
+  double arch_thickness;
+  // Derived lead state (SetLeadKinds, SelectLeadKind).
+  int cutType;
+  int inKinds, outKinds, inMarks, outMarks, inLegs, outLegs;
+  double inLen, inLen2, outLen, outLen2;
+  double lastInPoint[2], lastOutPoint[2];
+  // Obstacles and limits.
+  BCnt* moduleContours;
+  BCntRegion* limitRegions;
+  int limitOn;
+  int running;  // one run at a time
+};
+
+// The module's state (read-only view for callers and tests).
+const PassModuleCState& GetPassModuleCState();
+
+void PassCSetParams(double shift, int cutFlags, double minlength, double handcutting,
+                    int startpoint, BCntElement* startPoints, int jumps, int appRetKinds,
+                    double lengthAppTang, double lengthRetTang, double lengthAppNorm,
+                    double lengthRetNorm, double lengthInclin, double lengthRetInclin,
+                    double inclinationDeg, double radius, double anglDeg, double radiusRet,
+                    double lengthRetAnglDeg, double minRetreat, int correctMode,
+                    double length_on, double length_off);
+int PassModuleCSetContours(const BCnt* listA, const BCnt* listB);
+void PassModuleCFree();
+void PassModuleCSetLimits(int on, BCntRegion* regions);
+
+// Derived lead state.
+void SetLeadKinds(int type);
+void SelectLeadKind(int type, int k);
+void SetLeadLengths(int k);
+
+// Corner builders: which 0 a lead-in ending at the element's end point,
+// 1 a lead-out starting there. 0 (the chain may be empty), 1 out of memory.
+int NormalLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
+                        BCntElement** chain);
+int TangentLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
+                         BCntElement** chain);
+int ArcLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
+                     BCntElement** chain);
+int InclinedLeadsAtCorner(const BCnt* contour, const BCntElement* element, int which,
+                          BCntElement** chain);
+// Position builders: both leads at the contour point of an arc-length
+// position (a null output is not built).
+int ArcLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                       BCntElement** leadOut);
+int InclinedLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                            BCntElement** leadOut);
+int NormalLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                          BCntElement** leadOut);
+int PointLeads(const BCnt* contour, double x, double y, BCntElement** leadIn, double* inPos,
+               BCntElement** leadOut, double* outPos);
+
+// Placing and testing leads.
+int PassCBuildCut(int type, double x, double y, const BCnt* contour, BCntElement** leadIn,
+                  double* inPos, BCntElement** leadOut, double* outPos);
+int AcceptLead(const BCnt* contour, BCntElement* chain);
+int LeadCollides(BCntElement* chain, int which);
+int SegmentClear(double x0, double y0, double x1, double y1);
+
+// Searching the start of a cut of a closed contour; reference may be null.
+int PassCFindCutStart(int type, const BCnt* contour, const BCnt* reference,
+                      BCntElement** leadIn, double* inPos, BCntElement** leadOut,
+                      double* outPos);
+
+// Leads of an open contour as close to its two ends as they fit; without a
+// lead-in none, without a lead-out the lead-in alone. 0, 1 failure, 10 Esc.
+int PassCOpenLeads(int type, const BCnt* contour, BCntElement** leadIn, double* inPos,
+                   BCntElement** leadOut, double* outPos);
+
+// Leads of a contour for a given start point A (B: a second point, the
+// pierce point with pierce marks), with A put in front of the lead-in.
+// 0 (both leads or neither), 1 failure, 10 Esc.
+int MakeEntryElements(int type, const BCnt* contour, const BCntElement* start, double ax,
+                      double ay, double bx, double by, BCntElement** leadIn, double* inPos,
+                      BCntElement** leadOut, double* outPos);
+// The best of the module's start points for a contour (nearest within
+// `handcutting`). A start point element keeps its second point in param
+// and paramIn. 0, 1 failure, 10 Esc.
+int PassCAddEntry(const BCnt* contour, double* inPos, BCntElement** leadIn, double* outPos,
+                  BCntElement** leadOut);
+
+// Plans a lead-in and a lead-out for every contour (kept in the head's
+// owner link and tag word) and, with emit, writes the cuts into `path`.
+// 0, 1 failure, 10 Esc, 5 path failure; on failure the path is freed.
+int PassModuleCRun(BCnt* contours, int firstOnly, int emit, const BCnt* obstacles,
+                   BCntRegion* regions, BCnt** path);
+
+// Writes one planned cut into the path; `first` set begins the path.
+// 0, or 5 when a move cannot be added (the path is freed).
+int PathFromContour(const BCnt* contour, int* first, const BCntElement* leadIn, double inPos,
+                    const BCntElement* leadOut, double outPos, BCnt** path);

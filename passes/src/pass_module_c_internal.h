@@ -1,0 +1,28 @@
+#pragma once
+// Pass module C's shared internals: its state bound to the passes context,
+// and the small geometry and chain helpers its stages share.
+#include <cmath>
+
+#include "passes/pass_module_c.h"
+#include "passes_context.h"
+
+extern PassModuleCState& gPassC;
+
+inline constexpr double kPi = 3.141592653589793;
+
+// The lead side of a contour: +1 left of the direction of travel, -1 right.
+inline int LeadSide(const BCnt* contour) { return (contour->id & 2) ? 1 : -1; }
+
+// Appends a point element with mark `mark` and leg class `legClass`.
+int AddLeadPoint(BCntElement** cursor, int mark, int legClass, double x, double y);
+
+// Finishes a lead chain: normalizes it (a single point stays as it is) and
+// fixes the element cursor after dropped points.
+void FinishLeadChain(BCntElement* chain);
+
+// Frees a lead and its placeholder-free pointer.
+inline void DropLead(BCntElement** lead) { FreeBCntElements(lead); }
+inline void DropLeads(BCntElement** a, BCntElement** b) {
+  FreeBCntElements(a);
+  FreeBCntElements(b);
+}
