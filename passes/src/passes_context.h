@@ -3,6 +3,7 @@
 // path, cursor and header values, and the working state of pass module B.
 // The modules keep their short names for their part (gPath, gPassB), bound
 // to the one context; ResetPassModules puts it back as it was at load.
+#include "pass_module_a_state.h"
 #include "pass_module_b_state.h"
 #include "passes/path_accumulator.h"
 
@@ -21,6 +22,7 @@ constexpr PathAccumulatorState MakeStartPathState() {
 struct PassesContext {
   PathAccumulatorState path = MakeStartPathState();
   PassBState passB{};
+  PassAState passA{};
 };
 
 // Constant-initialised, so the modules' bindings to it hold before any

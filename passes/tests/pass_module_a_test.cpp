@@ -1,0 +1,272 @@
+// Pass module A (zigzag pocketing): parameters, hatch lines, both
+// generators, the contour stretches, tolerances and the geometry of whole
+// pockets.
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "../src/pass_module_a_state.h"
+#include "contour/offset.h"
+#include "contour/point_relations.h"
+#include "passes/pass_module_a.h"
+#include "passes/passes.h"
+#include "passes/path_accumulator.h"
+#include "contour/host_hooks.h"
+#include "test_util.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double Tolerance005() { return 0.05; }
+
+class PassModuleATest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ResetPassModules();
+    SetPassModuleATolerance(Tolerance005);
+    SetEngineTolerances(1e-6, 1e-5);
+    SetPathPointFilter(0, 0.0);
+  }
+  void TearDown() override {
+    PathPointsFree(&path_);
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+    EngineTest::TearDown();
+    EXPECT_EQ(ContourLiveBlocks(), liveAtStart_);
+  }
+  static void Append(BCnt** list, BCnt* c) {
+    BCnt** tail = list;
+    while (*tail) tail = &(*tail)->next;
+    *tail = c;
+  }
+  // Flags, entry flags, direction; tool D 6 unless given.
+  static void Init(int flags, int entry, int dir, double step, double angle = 0,
+                   double d = 6.0, double ex = 0, double ey = 0) {
+    PassModuleAInit(static_cast<unsigned char>(flags), entry, dir, d, 0, 2 * d, 0, angle, ex,
+                    ey, 0, 0, step, 0.0, d);
+  }
+  std::vector<int> Codes() const {
+    std::vector<int> v;
+    for (const BCntElement* e = path_ ? path_->first : nullptr; e; e = e->next) v.push_back(e->id);
+    return v;
+  }
+  // The v of every line that starts a cut (a -1/-2 or link point) in a path
+  // of straight passes at angle 0.
+  std::set<long> CutRows() const {
+    std::set<long> rows;
+    for (const BCntElement* e = path_->first; e; e = e->next)
+      if (e->id == 0 && e->prev && std::fabs(e->prev->y - e->y) < 1e-9)
+        rows.insert(std::lround(e->y * 1000));
+    return rows;
+  }
+  BCnt* limit_ = nullptr;
+  BCnt* pocket_ = nullptr;
+  BCnt* path_ = nullptr;
+};
+
+TEST_F(PassModuleATest, ParametersRaiseTheStepAndReturnTheAllowance) {
+  struct Case {
+    double step, expected;
+  } cases[] = {{0.1, 0.15}, {0.149, 0.15}, {0.15, 0.15}, {2.0, 2.0}};
+  for (const Case& c : cases) {
+    PassModuleAInit(1 | 4 | 16 | 32 | 128, 6, -1, 8.0, 1.0, 16.0, 3, 30.0, 1, 2, 3, 4, c.step,
+                    0.5, 8.0);
+    int flags, entry, dir, pos;
+    double d, r, l, angle, ex, ey, sx, sy, step, allowance, ed;
+    PassModuleAGetParams(&flags, &entry, &dir, &d, &r, &l, &pos, &angle, &ex, &ey, &sx, &sy,
+                         &step, &allowance, &ed);
+    EXPECT_NEAR(step, c.expected, 1e-12) << c.step;
+    EXPECT_EQ(flags, 1 | 4 | 16 | 32);
+    EXPECT_EQ(entry, 6);
+    EXPECT_EQ(dir, -1);
+    EXPECT_DOUBLE_EQ(allowance, 0.5);
+    EXPECT_EQ(pos, 3);
+    EXPECT_DOUBLE_EQ(sx, 3);
+    EXPECT_DOUBLE_EQ(ed, 8.0);
+  }
+}
+
+TEST_F(PassModuleATest, PlainGeneratorLaysTheLinesByDirection) {
+  struct Case {
+    int dir;
+    std::set<long> rows;
+  } cases[] = {{0, {1000, 11000, 21000, 31000, 41000}},
+               {1, {5000, 15000, 25000, 35000, 45000}},
+               {-1, {5000, 15000, 25000, 35000, 45000}}};
+  for (const Case& c : cases) {
+    pocket_ = MakeRect(0, 0, 100, 50, true);
+    Init(16, 2, c.dir, 10.0, 0.0, 2.0);
+    ASSERT_EQ(PassModuleARun(nullptr, pocket_, nullptr, &path_), kPassADone) << c.dir;
+    const std::vector<int> codes = Codes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[0], -1);
+    EXPECT_EQ(codes[1], -2);
+    // Zigzag: the passes alternate their sense along the lines.
+    std::set<long> rows;
+    for (const BCntElement* e = path_->first; e; e = e->next)
+      if (e->id == 0 && e->prev && std::fabs(e->prev->y - e->y) < 1e-9 &&
+          std::fabs(e->prev->x - e->x) > 50 && e->y > 0 && e->y < 50)
+        rows.insert(std::lround(e->y * 1000));
+    EXPECT_EQ(rows, c.rows) << c.dir;
+    PathPointsFree(&path_);
+    FreeBCntList(&pocket_);
+  }
+}
+
+TEST_F(PassModuleATest, ZigzagAlternatesTheSense) {
+  pocket_ = MakeRect(0, 0, 100, 50, true);
+  Init(16, 2, 0, 10.0, 0.0, 2.0);
+  ASSERT_EQ(PassModuleARun(nullptr, pocket_, nullptr, &path_), kPassADone);
+  std::vector<double> dx;
+  for (const BCntElement* e = path_->first; e; e = e->next)
+    if (e->id == 0 && e->prev && std::fabs(e->prev->x - e->x) > 50) dx.push_back(e->x - e->prev->x);
+  ASSERT_EQ(dx.size(), 5u);
+  for (size_t i = 1; i < dx.size(); ++i) EXPECT_LT(dx[i] * dx[i - 1], 0);
+}
+
+// Which generator a run takes: the plain one lays its first line at
+// step x 0.1 (1.0 here), the linked one at 0.1.
+TEST_F(PassModuleATest, GeneratorChoice) {
+  struct Case {
+    int flags, entry;
+    bool plain;
+  } cases[] = {{16, 2, true}, {16, 3, false}, {16, 7, false}, {16, 18, false},
+               {16, 22, false}, {0, 2, false}};
+  for (const Case& c : cases) {
+    pocket_ = MakeRect(0, 0, 100, 50, true);
+    Init(c.flags, c.entry, 0, 10.0, 0.0, 2.0, 50, 25);
+    ASSERT_EQ(PassModuleARun(nullptr, pocket_, nullptr, &path_), kPassADone) << c.entry;
+    double minY = 1e9;
+    for (const BCntElement* e = path_->first; e; e = e->next)
+      if (e->id == 0 && e->prev && std::fabs(e->prev->y - e->y) < 1e-9) minY = std::fmin(minY, e->y);
+    if (c.entry & 4) {
+      // Lines through the entry point at y = 25: 5, 15, ...
+      EXPECT_NEAR(std::fmod(minY, 10.0), 5.0, 1e-6) << c.entry;
+    } else {
+      EXPECT_NEAR(minY, c.plain ? 1.0 : 0.1, 1e-6) << c.flags << " " << c.entry;
+    }
+    PathPointsFree(&path_);
+    FreeBCntList(&pocket_);
+  }
+}
+
+TEST_F(PassModuleATest, APocketNoLineCrossesGivesFour) {
+  // A pocket lower than the edge offset: the only line passes above it.
+  for (int flags : {16, 0}) {
+    pocket_ = MakeRect(0, 0, 100, 0.05, true);
+    Init(flags, 2, 0, 10.0, 0.0, 2.0);
+    EXPECT_EQ(PassModuleARun(nullptr, pocket_, nullptr, &path_), kPassANoLines) << flags;
+    EXPECT_EQ(path_, nullptr);
+    FreeBCntList(&pocket_);
+  }
+}
+
+// A hatch line through a vertex: one crossing where the contour passes
+// the line, none where it only touches.
+TEST_F(PassModuleATest, LineThroughAVertex) {
+  // Diamond with vertices at v = 0, 10, 20; the line at v = 10 passes
+  // through the side vertices (crossing), the plain line at 0 + 1 misses
+  // the bottom vertex.
+  BCntElement* chain = MakeChain(10, 0, {L(20, 10), L(10, 20), L(0, 10), L(10, 0)});
+  pocket_ = MakeContour(chain);
+  Init(16, 2, 0, 9.0, 0.0, 0.2);
+  gPassA.p.cosine = 1;
+  gPassA.p.sine = 0;
+  ASSERT_EQ(CloneBCntList(pocket_, &gPassA.pocketSet), 0);
+  for (BCntElement* e = gPassA.pocketSet->first; e; e = e->next) {
+    e->param = e->x;
+    e->paramIn = e->y;
+  }
+  PassAHatchSpec spec{10.0, 0.0, 0.0, 0.1, 0, 0, 0, 100};
+  ASSERT_EQ(PassAHatchLines(spec), 0);
+  // Lines at v = 0 (touching the bottom vertex) and v = 10 (through the
+  // side vertices).
+  ASSERT_EQ(gPassA.lines.size(), 2u);
+  EXPECT_TRUE(gPassA.lines[0].empty());
+  ASSERT_EQ(gPassA.lines[1].size(), 1u);
+  const PassASegment& s = gPassA.segments[gPassA.lines[1][0]];
+  EXPECT_NEAR(s.end[0].x, 0.0, 1e-5);
+  EXPECT_NEAR(s.end[1].x, 20.0, 1e-5);
+  FreeModuleASets();
+}
+
+TEST_F(PassModuleATest, EmitPiece) {
+  BCnt* rect = MakeRect(0, 0, 100, 50, true);  // length 300 from (0, 0)
+  struct Case {
+    double a, b, px, py;
+    std::vector<std::pair<double, double>> points;
+  } cases[] = {
+      {10, 10 + 1e-6, 10, 0, {{10, 0}}},
+      {10, 60, 60, 0, {{10, 0}, {60, 0}}},
+      {60, 160, 90, 50, {{60, 0}, {100, 0}, {100, 50}, {90, 50}}},
+      {160, 60, 60, 0, {{90, 50}, {100, 50}, {100, 0}, {60, 0}}},
+      // Longer than half: through the start.
+      {10, 250, 0, 50, {{10, 0}, {0, 0}, {0, 50}}},
+      {250, 10, 10, 0, {{0, 50}, {0, 0}, {10, 0}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(PathPointsBegin(&path_), 0);
+    double sx, sy;
+    BCntElement* at = nullptr;
+    PointAtLength(rect->first, c.a, &sx, &sy, &at);
+    ASSERT_EQ(PathAddM1(sx, sy), 0);
+    ASSERT_EQ(PassAEmitPiece(rect->first, c.a, c.b, c.px, c.py), 0);
+    std::vector<std::pair<double, double>> got;
+    for (const BCntElement* e = path_->first; e; e = e->next) got.push_back({e->x, e->y});
+    EXPECT_EQ(got, c.points) << c.a << " " << c.b;
+    PathPointsFree(&path_);
+  }
+  FreeBCntList(&rect);
+}
+
+TEST_F(PassModuleATest, CallerListsAndTolerancesAreKept) {
+  pocket_ = MakeRect(0, 0, 100, 50, true);
+  Append(&pocket_, MakeCircle(50, 25, 8, -1));
+  limit_ = MakeRect(-3, -3, 103, 53, true);
+  BCnt* before = nullptr;
+  ASSERT_EQ(CloneBCntList(pocket_, &before), 0);
+  struct Case {
+    int flags, entry, dir;
+    bool esc;
+  } cases[] = {{16, 2, 1, false}, {0, 3, -1, false}, {0, 18, 1, false}, {16, 2, 0, true},
+               {0, 2, -1, true}};
+  for (const Case& c : cases) {
+    SetEngineTolerances(2e-6, 3e-5);
+    double acc0, far0;
+    GetEngineTolerances(&acc0, &far0);
+    ContourHostHooks hooks{};
+    if (c.esc) hooks.escHit = [] { return 1; };
+    SetContourHostHooks(&hooks);
+    Init(c.flags, c.entry, c.dir, 4.0);
+    const int st = PassModuleARun(limit_, pocket_, nullptr, &path_);
+    SetContourHostHooks(nullptr);
+    EXPECT_EQ(st, c.esc ? kPassACancelled : kPassADone);
+    if (c.esc) EXPECT_EQ(path_, nullptr);
+    double acc, far;
+    GetEngineTolerances(&acc, &far);
+    EXPECT_EQ(acc, acc0);
+    EXPECT_EQ(far, far0);
+    const BCnt* a = pocket_;
+    const BCnt* b = before;
+    for (; a && b; a = a->next, b = b->next) {
+      const BCntElement* x = a->first;
+      const BCntElement* y = b->first;
+      for (; x && y; x = x->next, y = y->next) {
+        EXPECT_EQ(x->x, y->x);
+        EXPECT_EQ(x->y, y->y);
+        EXPECT_EQ(x->z, y->z);
+        EXPECT_EQ(x->param, y->param);
+        EXPECT_EQ(x->arcDir, y->arcDir);
+      }
+      EXPECT_EQ(x, y);
+      EXPECT_EQ(a->owner, b->owner);
+    }
+    EXPECT_EQ(a, b);
+    PathPointsFree(&path_);
+  }
+  FreeBCntList(&before);
+}
+
+}  // namespace
