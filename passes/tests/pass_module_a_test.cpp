@@ -12,6 +12,9 @@
 #include "passes/passes.h"
 #include "passes/path_accumulator.h"
 #include "contour/host_hooks.h"
+#include "contour/area.h"
+#include "contour/contour_distance.h"
+#include "path_cut_pieces.h"
 #include "test_util.h"
 
 namespace {
@@ -267,6 +270,103 @@ TEST_F(PassModuleATest, CallerListsAndTolerancesAreKept) {
     PathPointsFree(&path_);
   }
   FreeBCntList(&before);
+}
+
+}  // namespace
+
+namespace {
+
+struct Pocket {
+  const char* name;
+  std::vector<Pt> outer;                  // counter-clockwise
+  std::vector<std::vector<Pt>> squares;   // square islands, clockwise
+  std::vector<double> circle;             // round island: cx, cy, r (none when empty)
+  std::vector<Pt> convexCorners;          // of the outer contour
+};
+
+BCnt* Polygon(const std::vector<Pt>& pts) {
+  std::vector<Pt> closed = pts;
+  closed.push_back(pts.front());
+  return MakeContour(MakePolyline(closed));
+}
+
+class PassModuleAGeometryTest : public PassModuleATest {
+ protected:
+  // Limit contours: the pocket; pocket contours: its offset by R.
+  void Build(const Pocket& p, double R) {
+    BCnt* source = Polygon(p.outer);
+    for (const auto& sq : p.squares) Append(&source, Polygon(sq));
+    if (!p.circle.empty()) Append(&source, MakeCircle(p.circle[0], p.circle[1], p.circle[2], -1));
+    ASSERT_EQ(CloneBCntList(source, &limit_), 0);
+    ASSERT_EQ(OffsetContoursAlt(0, 1e-6, 1, 0, 0, R, R, kPi - 0.001, 0.0, &source, &pocket_),
+              kOffsetDone);
+    FreeBCntList(&source);
+  }
+  bool InPocket(double x, double y) const {
+    if (!PointInContour(x, y, limit_->first)) return false;
+    for (const BCnt* c = limit_->next; c; c = c->next)
+      if (PointInContour(x, y, c->first)) return false;
+    return true;
+  }
+};
+
+TEST_F(PassModuleAGeometryTest, CutsStayInsideAndClearThePocket) {
+  const double R = 3, step = 4;
+  const std::vector<Pocket> pockets = {
+      {"rectangle", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, {}, {},
+       {{0, 0}, {100, 0}, {100, 50}, {0, 50}}},
+      {"islands", {{0, 0}, {100, 0}, {100, 50}, {0, 50}},
+       {{{70, 20}, {70, 30}, {80, 30}, {80, 20}}}, {35, 25, 8},
+       {{0, 0}, {100, 0}, {100, 50}, {0, 50}}},
+      {"L", {{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 50}, {0, 50}}, {}, {},
+       {{0, 0}, {60, 0}, {60, 20}, {20, 50}, {0, 50}}},
+  };
+  struct Run {
+    int flags, entry, dir;
+  };
+  const Run runs[] = {{16, 2, 1}, {0, 2, 1}, {16, 2, 0}, {0, 2, -1}};
+  for (const Pocket& p : pockets)
+    for (double angle : {0.0, 30.0, 90.0})
+      for (const Run& r : runs) {
+        SCOPED_TRACE(testing::Message() << p.name << " angle " << angle << " flags " << r.flags
+                                        << " dir " << r.dir);
+        Build(p, R);
+        Init(r.flags, r.entry, r.dir, step, angle, 2 * R);
+        ASSERT_EQ(PassModuleARun(limit_, pocket_, nullptr, &path_), kPassADone);
+        ASSERT_NE(path_, nullptr);
+        const std::vector<Seg> cuts = CuttingPieces(path_);
+        for (const Seg& s : cuts)
+          for (int i = 0; i <= 4; ++i) {
+            const double x = s.x1 + (s.x2 - s.x1) * i / 4, y = s.y1 + (s.y2 - s.y1) * i / 4;
+            double d = 0;
+            ASSERT_EQ(PointContoursDistance(x, y, 0, limit_, &d), 0);
+            ASSERT_TRUE(InPocket(x, y)) << x << " " << y;
+            ASSERT_GE(d, R - 1e-3) << x << " " << y;
+          }
+        if (r.dir != 0) {
+          int uncovered = 0, checked = 0;
+          for (double x = 0.5; x < 100; x += 1.5)
+            for (double y = 0.5; y < 50; y += 1.5) {
+              if (!InPocket(x, y)) continue;
+              bool corner = false;
+              for (const Pt& c : p.convexCorners)
+                corner = corner || (std::fabs(x - c.x) < R && std::fabs(y - c.y) < R);
+              if (corner) continue;
+              ++checked;
+              bool covered = false;
+              for (const Seg& s : cuts)
+                if (PointSegDistance(x, y, s) <= R + 1e-6) {
+                  covered = true;
+                  break;
+                }
+              if (!covered && ++uncovered <= 5) ADD_FAILURE() << "uncovered " << x << " " << y;
+            }
+          EXPECT_GT(checked, 300);
+        }
+        PathPointsFree(&path_);
+        FreeBCntList(&limit_);
+        FreeBCntList(&pocket_);
+      }
 }
 
 }  // namespace
