@@ -162,6 +162,11 @@ TEST_F(PassModuleATest, APocketNoLineCrossesGivesFour) {
     Init(flags, 2, 0, 10.0, 0.0, 2.0);
     EXPECT_EQ(PassModuleARun(nullptr, pocket_, nullptr, &path_), kPassANoLines) << flags;
     EXPECT_EQ(path_, nullptr);
+    // The caller's tolerances are back after the failure too.
+    double acc, far;
+    GetEngineTolerances(&acc, &far);
+    EXPECT_EQ(acc, 1e-6);
+    EXPECT_EQ(far, 1e-5);
     FreeBCntList(&pocket_);
   }
 }
@@ -192,6 +197,39 @@ TEST_F(PassModuleATest, LineThroughAVertex) {
   const PassASegment& s = gPassA.segments[gPassA.lines[1][0]];
   EXPECT_NEAR(s.end[0].x, 0.0, 1e-5);
   EXPECT_NEAR(s.end[1].x, 20.0, 1e-5);
+  FreeModuleASets();
+}
+
+// Lines through the entry point; short stretches dropped, tiny gaps
+// joined.
+TEST_F(PassModuleATest, HatchLinesFromTheScanOfEachLine) {
+  // A comb: two teeth 0..30 and 30.05..60 joined below a gap of 0.05 at
+  // the top, and a sliver 70..70.5 beside them.
+  BCntElement* chain = MakeChain(0, 0, {L(100, 0), L(100, 10), L(70.5, 10), L(70.5, 20),
+                                        L(70, 20), L(70, 10), L(60, 10), L(60, 20),
+                                        L(30.05, 20), L(30.05, 15), L(30, 15), L(30, 20),
+                                        L(0, 20), L(0, 0)});
+  pocket_ = MakeContour(chain);
+  Init(16, 6, 0, 4.0, 0.0, 0.2, 50, 17.3);
+  gPassA.p.cosine = 1;
+  gPassA.p.sine = 0;
+  ASSERT_EQ(CloneBCntList(pocket_, &gPassA.pocketSet), 0);
+  for (BCntElement* e = gPassA.pocketSet->first; e; e = e->next) {
+    e->param = e->x;
+    e->paramIn = e->y;
+  }
+  // Edge offset 1: the sliver (0.5 wide) goes, the gap (0.05) closes.
+  PassAHatchSpec spec{4.0, 1.0, 0.0, 0.1, 1, 0, 0, 100};
+  ASSERT_EQ(PassAHatchLines(spec), 0);
+  bool throughEntry = false;
+  for (const PassASegment& s : gPassA.segments) {
+    throughEntry = throughEntry || std::fabs(s.v - 17.3) < 1e-12;
+    if (s.v > 15) {
+      EXPECT_NEAR(s.end[0].x, 0.0, 1e-9) << s.v;
+      EXPECT_NEAR(s.end[1].x, 60.0, 1e-9) << s.v;
+    }
+  }
+  EXPECT_TRUE(throughEntry);
   FreeModuleASets();
 }
 
