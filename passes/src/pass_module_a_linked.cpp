@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "contour/contour_distance.h"
+#include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "pass_module_a_state.h"
 #include "passes/path_accumulator.h"
@@ -137,6 +139,52 @@ int FollowChain() {
   }
 }
 
+// The tangent from the helix circle of radius entryDiameter / 2 about P
+// to the segment end E: T where the tool leaves the circle, Q opposite.
+// 1 possible, 0 not, or the distance search's status negated.
+int HelixTangent(double px, double py, const PassAEnd& e, double* tx, double* ty, double* qx,
+                 double* qy, int* sense) {
+  const double R = gPassA.p.entryDiameter * 0.5;
+  *sense = gPassA.p.direction < 0 ? -1 : 1;
+  const double dx = px - e.x, dy = py - e.y, d = std::hypot(dx, dy);
+  if (std::fabs(d - R) < gEngineTol.tolFar) {
+    *tx = e.x;
+    *ty = e.y;
+    *qx = e.x + 2 * dx;
+    *qy = e.y + 2 * dy;
+    return 1;
+  }
+  if (d < R) return 0;
+  const double wx = dx / d, wy = dy / d, nx = -wy, ny = wx, a = R * R / d;
+  const double h = R * R - a * a < 1.1920928955078125e-7 ? 0.0 : std::sqrt(R * R - a * a);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    *tx = px - a * wx + *sense * h * nx;
+    *ty = py - a * wy + *sense * h * ny;
+    *qx = px + a * wx - *sense * h * nx;
+    *qy = py + a * wy - *sense * h * ny;
+    const int clear = PassASegmentClear(e.x, e.y, *tx, *ty);
+    if (clear < 0) return clear;
+    if (clear) return 1;
+    *sense = -*sense;
+  }
+  return 0;
+}
+
+// The centre of a helix beside end E, inside the pocket: at entryDiameter
+// / 2 across the contour. 1 when its circle keeps the clearance.
+int HelixBeside(const PassAEnd& e, double* cx, double* cy) {
+  const int sense = gPassA.p.direction < 0 ? -1 : 1;
+  double x = 0, y = 0;
+  PointAtLengthEx(e.contour->first, e.pos, gPassA.p.entryDiameter, sense * 1.5707963267948966,
+                  &x, &y);
+  *cx = (e.x + x) * 0.5;
+  *cy = (e.y + y) * 0.5;
+  if (!gPassA.limitSet) return 1;
+  double d = 0;
+  if (int st = PointContoursDistance(*cx, *cy, 0, gPassA.limitSet, &d)) return -st;
+  return d > gPassA.p.entryDiameter * 0.5 + gPassA.p.effectiveRadius - gEngineTol.tolFar;
+}
+
 // Entry moves at end `end` of segment s, by the entry kind.
 int Enter(int s, int end, bool first) {
   const PassAParams& p = gPassA.p;
@@ -150,7 +198,22 @@ int Enter(int s, int end, bool first) {
     return r;
   };
   const bool given = first && (p.entryFlags & 4);
-  if ((p.entryFlags & 1) && !(p.entryFlags & 16)) {
+  if (p.entryFlags & 16) {
+    double cx = p.entryX, cy = p.entryY;
+    int ok = given ? 1 : HelixBeside(e, &cx, &cy);
+    double tx, ty, qx, qy;
+    int sense = 1;
+    if (ok == 1) ok = HelixTangent(cx, cy, e, &tx, &ty, &qx, &qy, &sense);
+    if (ok < 0) return -ok;
+    if (ok == 1) {
+      const double mx = (tx + qx) * 0.5, my = (ty + qy) * 0.5;
+      st = start(qx, qy) || PathAddArc(mx, my, std::hypot(qx - mx, qy - my), 0.0, sense) ||
+           PathAddXY(tx, ty, 1);
+    } else {
+      // No room for the helix: a plunge at the segment end.
+      st = start(e.x, e.y) || PathAddM2();
+    }
+  } else if (p.entryFlags & 1) {
     // Ramp: down along the segment (or from the second point).
     const double rx = given ? p.secondX : other.x, ry = given ? p.secondY : other.y;
     const double ex = given ? p.entryX : e.x, ey = given ? p.entryY : e.y;
@@ -195,9 +258,68 @@ int FirstChainEnd(int* end) {
   return -1;
 }
 
+// Makes segment s a chain of its own; the part of its chain after it
+// becomes a further chain.
+void Detach(int s) {
+  std::vector<PassASegment>& segs = gPassA.segments;
+  int top = 0;
+  for (const PassASegment& t : segs) top = std::max(top, std::abs(t.chain));
+  const int chain = segs[s].chain, at = std::abs(segs[s].order);
+  for (PassASegment& t : segs) {
+    if (t.chain != chain || &t == &segs[s]) continue;
+    const int o = std::abs(t.order);
+    if (o > at) {
+      t.chain = top + 2;
+      t.order = (t.order < 0 ? -1 : 1) * (o - at);
+    } else if (o == at - 1) {
+      t.order = -o;
+    }
+  }
+  segs[s].chain = top + 1;
+  segs[s].order = -1;
+}
+
+// Whether the entry kind fits at end `end` of segment s.
+int EntryFits(int s, int end) {
+  const PassAParams& p = gPassA.p;
+  const PassASegment& seg = gPassA.segments[s];
+  if (p.entryFlags & 16) {
+    double cx, cy, tx, ty, qx, qy;
+    int sense;
+    int ok = HelixBeside(seg.end[end], &cx, &cy);
+    if (ok == 1) ok = HelixTangent(cx, cy, seg.end[end], &tx, &ty, &qx, &qy, &sense);
+    return ok;
+  }
+  if (p.entryFlags & 1)
+    return std::hypot(seg.end[1].x - seg.end[0].x, seg.end[1].y - seg.end[0].y) >
+           p.entryDiameter - gEngineTol.tolFar;
+  return 1;
+}
+
+// The start: at a given entry point the nearest end a clear move reaches;
+// with a ramp or helix the first end where it fits (its segment then
+// becomes a chain of its own); else the first chain end. -2 with the
+// status in `end` when a distance search failed.
 int StartSegment(int* end) {
   const PassAParams& p = gPassA.p;
-  if (!(p.entryFlags & (4 | 8))) return FirstChainEnd(end);
+  if (!(p.entryFlags & (4 | 8))) {
+    if (!(p.entryFlags & (1 | 16))) return FirstChainEnd(end);
+    for (size_t t = 0; t < gPassA.segments.size(); ++t)
+      for (int e = 0; e < 2; ++e) {
+        if (OneWay() && e != OneWayEnd()) continue;
+        const int ok = EntryFits(static_cast<int>(t), e);
+        if (ok < 0) {
+          *end = -ok;  // the distance search failed: its status
+          return -2;
+        }
+        if (ok == 1) {
+          if (!ChainEnd(gPassA.segments[t])) Detach(static_cast<int>(t));
+          *end = e;
+          return static_cast<int>(t);
+        }
+      }
+    return FirstChainEnd(end);
+  }
   double best = 1e10;
   int start = -1;
   for (size_t t = 0; t < gPassA.segments.size(); ++t) {
@@ -233,6 +355,7 @@ int ContourPasses() {
 int EmitChains() {
   int end = 0;
   const int start = StartSegment(&end);
+  if (start == -2) return end;
   if (start < 0) return kPassANoLines;
   if (gPassA.p.bit8) {
     gPassA.curX = gPassA.segments[start].end[end].x;

@@ -233,6 +233,27 @@ TEST_F(PassModuleATest, HatchLinesFromTheScanOfEachLine) {
   FreeModuleASets();
 }
 
+// The entry kinds of the contour-linked generator: plunge, ramp (two
+// ramp points) and helix (an arc from the opposite point of the circle).
+TEST_F(PassModuleATest, EntryKinds) {
+  struct Case {
+    int entry;
+    std::vector<int> start;
+  } cases[] = {{2, {-1, -2, 0}}, {3, {-1, -5, -5, 0}}, {18, {-1, kPathArcCode, 0}}};
+  for (const Case& c : cases) {
+    limit_ = MakeRect(0, 0, 100, 50, true);
+    pocket_ = MakeRect(3, 3, 97, 47, true);
+    Init(0, c.entry, 1, 4.0, 0.0, 6.0);
+    ASSERT_EQ(PassModuleARun(limit_, pocket_, nullptr, &path_), kPassADone) << c.entry;
+    std::vector<int> codes = Codes();
+    codes.resize(c.start.size());
+    EXPECT_EQ(codes, c.start) << c.entry;
+    PathPointsFree(&path_);
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+  }
+}
+
 TEST_F(PassModuleATest, EmitPiece) {
   BCnt* rect = MakeRect(0, 0, 100, 50, true);  // length 300 from (0, 0)
   struct Case {
@@ -362,7 +383,7 @@ TEST_F(PassModuleAGeometryTest, CutsStayInsideAndClearThePocket) {
   struct Run {
     int flags, entry, dir;
   };
-  const Run runs[] = {{16, 2, 1}, {0, 2, 1}, {16, 2, 0}, {0, 2, -1}};
+  const Run runs[] = {{16, 2, 1}, {0, 2, 1}, {16, 2, 0}, {0, 2, -1}, {0, 18, 1}, {0, 3, -1}};
   for (const Pocket& p : pockets)
     for (double angle : {0.0, 30.0, 90.0})
       for (const Run& r : runs) {
