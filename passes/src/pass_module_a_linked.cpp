@@ -229,8 +229,9 @@ int Enter(int s, int end, bool first) {
 
 bool ChainEnd(const PassASegment& s) { return s.chain > 0 && (s.order == 1 || s.order < 0); }
 
-// The nearest uncut chain end that a clear straight move reaches.
-int NextDirect(int* end) {
+// The uncut chain end nearest to (x, y) that a clear straight move
+// reaches; -1 for none.
+int NearestClearChainEnd(double x, double y, int* end) {
   double best = 1e10;
   int next = -1;
   for (size_t t = 0; t < gPassA.segments.size(); ++t) {
@@ -238,9 +239,9 @@ int NextDirect(int* end) {
     if (!ChainEnd(seg)) continue;
     for (int e = 0; e < 2; ++e) {
       if (OneWay() && e != OneWayEnd()) continue;
-      const double d = std::hypot(seg.end[e].x - gPassA.curX, seg.end[e].y - gPassA.curY);
+      const double d = std::hypot(seg.end[e].x - x, seg.end[e].y - y);
       if (d >= best) continue;
-      if (PassASegmentClear(gPassA.curX, gPassA.curY, seg.end[e].x, seg.end[e].y) != 1) continue;
+      if (PassASegmentClear(x, y, seg.end[e].x, seg.end[e].y) != 1) continue;
       best = d;
       next = static_cast<int>(t);
       *end = e;
@@ -320,21 +321,7 @@ int StartSegment(int* end) {
       }
     return FirstChainEnd(end);
   }
-  double best = 1e10;
-  int start = -1;
-  for (size_t t = 0; t < gPassA.segments.size(); ++t) {
-    const PassASegment& seg = gPassA.segments[t];
-    if (!ChainEnd(seg)) continue;
-    for (int e = 0; e < 2; ++e) {
-      if (OneWay() && e != OneWayEnd()) continue;
-      const double d = std::hypot(seg.end[e].x - p.entryX, seg.end[e].y - p.entryY);
-      if (d >= best) continue;
-      if (PassASegmentClear(p.entryX, p.entryY, seg.end[e].x, seg.end[e].y) != 1) continue;
-      best = d;
-      start = static_cast<int>(t);
-      *end = e;
-    }
-  }
+  const int start = NearestClearChainEnd(p.entryX, p.entryY, end);
   return start >= 0 ? start : FirstChainEnd(end);
 }
 
@@ -365,7 +352,7 @@ int EmitChains() {
   if (int st = Enter(start, end, true)) return st;
   for (;;) {
     if (int st = FollowChain()) return st;
-    int next = NextDirect(&end);
+    int next = NearestClearChainEnd(gPassA.curX, gPassA.curY, &end);
     if (next >= 0) {
       if (int st = LinkTo(next, end)) return st;
       if (int st = Cut(next, end)) return st;

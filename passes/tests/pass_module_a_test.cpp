@@ -39,6 +39,17 @@ class PassModuleATest : public EngineTest {
     EngineTest::TearDown();
     EXPECT_EQ(ContourLiveBlocks(), liveAtStart_);
   }
+  // The pocket as the run's pocket set, in a hatch frame of angle 0.
+  bool LoadUnrotated() {
+    gPassA.p.cosine = 1;
+    gPassA.p.sine = 0;
+    if (CloneBCntList(pocket_, &gPassA.pocketSet)) return false;
+    for (BCntElement* e = gPassA.pocketSet->first; e; e = e->next) {
+      e->param = e->x;
+      e->paramIn = e->y;
+    }
+    return true;
+  }
   static void Append(BCnt** list, BCnt* c) {
     BCnt** tail = list;
     while (*tail) tail = &(*tail)->next;
@@ -180,13 +191,7 @@ TEST_F(PassModuleATest, LineThroughAVertex) {
   BCntElement* chain = MakeChain(10, 0, {L(20, 10), L(10, 20), L(0, 10), L(10, 0)});
   pocket_ = MakeContour(chain);
   Init(16, 2, 0, 9.0, 0.0, 0.2);
-  gPassA.p.cosine = 1;
-  gPassA.p.sine = 0;
-  ASSERT_EQ(CloneBCntList(pocket_, &gPassA.pocketSet), 0);
-  for (BCntElement* e = gPassA.pocketSet->first; e; e = e->next) {
-    e->param = e->x;
-    e->paramIn = e->y;
-  }
+  ASSERT_TRUE(LoadUnrotated());
   PassAHatchSpec spec{10.0, 0.0, 0.0, 0.1, 0, 0, 0, 100};
   ASSERT_EQ(PassAHatchLines(spec), 0);
   // Lines at v = 0 (touching the bottom vertex) and v = 10 (through the
@@ -211,13 +216,7 @@ TEST_F(PassModuleATest, HatchLinesFromTheScanOfEachLine) {
                                         L(0, 20), L(0, 0)});
   pocket_ = MakeContour(chain);
   Init(16, 6, 0, 4.0, 0.0, 0.2, 50, 17.3);
-  gPassA.p.cosine = 1;
-  gPassA.p.sine = 0;
-  ASSERT_EQ(CloneBCntList(pocket_, &gPassA.pocketSet), 0);
-  for (BCntElement* e = gPassA.pocketSet->first; e; e = e->next) {
-    e->param = e->x;
-    e->paramIn = e->y;
-  }
+  ASSERT_TRUE(LoadUnrotated());
   // Edge offset 1: the sliver (0.5 wide) goes, the gap (0.05) closes.
   PassAHatchSpec spec{4.0, 1.0, 0.0, 0.1, 1, 0, 0, 100};
   ASSERT_EQ(PassAHatchLines(spec), 0);
