@@ -411,13 +411,7 @@ TEST_F(PassModuleAGeometryTest, CutsStayInsideAndClearThePocket) {
                 corner = corner || (std::fabs(x - c.x) < R && std::fabs(y - c.y) < R);
               if (corner) continue;
               ++checked;
-              bool covered = false;
-              for (const Seg& s : cuts)
-                if (PointSegDistance(x, y, s) <= R + 1e-6) {
-                  covered = true;
-                  break;
-                }
-              if (!covered && ++uncovered <= 5) ADD_FAILURE() << "uncovered " << x << " " << y;
+              if (!WithinReach(x, y, cuts, R) && ++uncovered <= 5) ADD_FAILURE() << "uncovered " << x << " " << y;
             }
           EXPECT_GT(checked, 300);
         }

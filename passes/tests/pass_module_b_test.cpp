@@ -254,13 +254,7 @@ TEST_F(PassModuleBTest, RectangleWithARoundIslandIsClearedAndTheIslandKept) {
       const bool cornerX = x < R || x > 100 - R, cornerY = y < R || y > 50 - R;
       if (cornerX && cornerY) continue;
       ++checked;
-      bool covered = false;
-      for (const Seg& s : cuts)
-        if (PointSegDistance(x, y, s) <= R + 1e-6) {
-          covered = true;
-          break;
-        }
-      if (!covered) {
+      if (!WithinReach(x, y, cuts, R)) {
         ++uncovered;
         ADD_FAILURE() << "uncovered " << x << " " << y;
         if (uncovered > 10) return;

@@ -49,3 +49,10 @@ inline double PointSegDistance(double x, double y, const Seg& s) {
   t = std::fmax(0, std::fmin(1, t));
   return std::hypot(x - s.x1 - t * dx, y - s.y1 - t * dy);
 }
+
+// Whether (x, y) lies within the tool radius of a cutting move.
+inline bool WithinReach(double x, double y, const std::vector<Seg>& cuts, double radius) {
+  for (const Seg& s : cuts)
+    if (PointSegDistance(x, y, s) <= radius + 1e-6) return true;
+  return false;
+}
