@@ -97,13 +97,6 @@ int Cut(int s, int from) {
   return st;
 }
 
-int EndFor(const PassASegment& s, double x, double y) {
-  if (OneWay()) return OneWayEnd();
-  return std::hypot(s.end[1].x - x, s.end[1].y - y) < std::hypot(s.end[0].x - x, s.end[0].y - y)
-             ? 1
-             : 0;
-}
-
 // The move from where the tool stands to end F of segment t: a link move
 // with flag 16, else along the contour unless the straight move is clear.
 int LinkTo(int t, int f) {

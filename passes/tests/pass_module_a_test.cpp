@@ -304,7 +304,9 @@ TEST_F(PassModuleATest, CallerListsAndTolerancesAreKept) {
     const int st = PassModuleARun(limit_, pocket_, nullptr, &path_);
     SetContourHostHooks(nullptr);
     EXPECT_EQ(st, c.esc ? kPassACancelled : kPassADone);
-    if (c.esc) EXPECT_EQ(path_, nullptr);
+    if (c.esc) {
+      EXPECT_EQ(path_, nullptr);
+    }
     double acc, far;
     GetEngineTolerances(&acc, &far);
     EXPECT_EQ(acc, acc0);
