@@ -129,15 +129,29 @@ TEST_F(PassModuleATest, PlainGeneratorLaysTheLinesByDirection) {
   }
 }
 
-TEST_F(PassModuleATest, ZigzagAlternatesTheSense) {
-  pocket_ = MakeRect(0, 0, 100, 50, true);
-  Init(16, 2, 0, 10.0, 0.0, 2.0);
-  ASSERT_EQ(PassModuleARun(nullptr, pocket_, nullptr, &path_), kPassADone);
-  std::vector<double> dx;
-  for (const BCntElement* e = path_->first; e; e = e->next)
-    if (e->id == 0 && e->prev && std::fabs(e->prev->x - e->x) > 50) dx.push_back(e->x - e->prev->x);
-  ASSERT_EQ(dx.size(), 5u);
-  for (size_t i = 1; i < dx.size(); ++i) EXPECT_LT(dx[i] * dx[i - 1], 0);
+// Zigzag passes alternate their sense; one-way hatching (flag 1) cuts
+// every pass the same way, climb (flag 4) the other way.
+TEST_F(PassModuleATest, SenseOfThePasses) {
+  struct Case {
+    int flags, gen;
+    int sense;  // 0 alternating
+  } cases[] = {{0, 16, 0}, {1, 16, 1}, {1 | 4, 16, -1}, {0, 0, 0}, {1, 0, 1}, {1 | 4, 0, -1}};
+  for (const Case& c : cases) {
+    pocket_ = MakeRect(0, 0, 100, 50, true);
+    Init(c.flags | c.gen, 2, 0, 10.0, 0.0, 2.0);
+    ASSERT_EQ(PassModuleARun(nullptr, pocket_, nullptr, &path_), kPassADone);
+    std::vector<double> dx;
+    for (const BCntElement* e = path_->first; e; e = e->next)
+      if (e->id == 0 && e->prev && std::fabs(e->prev->x - e->x) > 50)
+        dx.push_back(e->x - e->prev->x);
+    ASSERT_EQ(dx.size(), 5u) << c.flags << " " << c.gen;
+    for (size_t i = 0; i < dx.size(); ++i) {
+      if (c.sense == 0 && i > 0) EXPECT_LT(dx[i] * dx[i - 1], 0) << c.flags << " " << c.gen;
+      if (c.sense != 0) EXPECT_GT(dx[i] * c.sense, 0) << c.flags << " " << c.gen;
+    }
+    PathPointsFree(&path_);
+    FreeBCntList(&pocket_);
+  }
 }
 
 // Which generator a run takes: the plain one lays its first line at
