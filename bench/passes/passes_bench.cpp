@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "contour/engine.h"
+#include "passes/pass_module_a.h"
 #include "passes/pass_module_b.h"
 #include "passes/path_accumulator.h"
 
@@ -90,3 +91,46 @@ BENCHMARK(BM_PocketWithIsland)
     ->ArgsProduct({{100, 200, 400}, {0, 1}, {24, 40, 48}})
     ->ArgNames({"width", "cleanup", "step_01mm"})
     ->Unit(benchmark::kMillisecond);
+// Zigzag pocketing of a 100 x 50 rectangle with three round islands, tool
+// D 6, step 2, by the plain (arg 1) and the contour-linked (arg 0) hatch
+// generator. The pocket contours are offset once; the module works on
+// copies of its own, so every round runs on the same lists.
+namespace {
+
+void BM_ZigzagPocket(benchmark::State& state) {
+  const double R = 3, step = 2;
+  const bool plain = state.range(0) != 0;
+  BCnt* limit = Rect(100, 50);
+  BCnt* islands[3] = {Island(25, 25, 6), Island(50, 25, 6), Island(75, 25, 6)};
+  limit->next = islands[0];
+  islands[0]->next = islands[1];
+  islands[1]->next = islands[2];
+  BCnt* source = nullptr;
+  BCnt* pocket = nullptr;
+  CloneBCntList(limit, &source);
+  if (OffsetContoursAlt(0, 1e-6, 1, 0, 0, R, R, kPi - 0.001, 0.0, &source, &pocket) != 0)
+    state.SkipWithError("offset failed");
+  FreeBCntList(&source);
+  SetPathPointFilter(0, 0.0);
+  int points = 0;
+  for (auto _ : state) {
+    BCnt* path = nullptr;
+    PassModuleAInit(plain ? 16 : 0, 2, 1, 2 * R, 0.0, 4 * R, 0, 0.0, 0, 0, 0, 0, step, 0.0,
+                    2 * R);
+    if (PassModuleARun(limit, pocket, nullptr, &path) != kPassADone)
+      state.SkipWithError("pocketing failed");
+    state.PauseTiming();
+    points = 0;
+    if (path)
+      for (const BCntElement* e = path->first; e; e = e->next) ++points;
+    PathPointsFree(&path);
+    state.ResumeTiming();
+  }
+  state.counters["points"] = points;
+  FreeBCntList(&pocket);
+  FreeBCntList(&limit);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ZigzagPocket)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // path, cursor and header values, and the working state of pass module B.
 // The modules keep their short names for their part (gPath, gPassB), bound
 // to the one context; ResetPassModules puts it back as it was at load.
+#include "pass_module_a_state.h"
 #include "pass_module_b_state.h"
 #include "passes/path_accumulator.h"
 #include "passes/pass_module_c.h"
@@ -23,6 +24,7 @@ struct PassesContext {
   PathAccumulatorState path = MakeStartPathState();
   PassBState passB{};
   PassModuleCState passC{};
+  PassAState passA{};
 };
 
 // Constant-initialised, so the modules' bindings to it hold before any

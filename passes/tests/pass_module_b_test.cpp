@@ -14,6 +14,7 @@
 #include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
 #include "path_test_util.h"
+#include "path_cut_pieces.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 
@@ -199,50 +200,6 @@ TEST_F(PassModuleBTest, TolerancesAreRestoredOnEveryWayOut) {
 
 // ---- a whole pocket ----
 
-struct Seg {
-  double x1, y1, x2, y2;
-  bool chord;  // a piece of a sampled arc: only its ends lie on the path
-};
-
-// The cutting moves of a path as short straight pieces (arcs sampled).
-std::vector<Seg> CuttingPieces(const BCnt* path) {
-  std::vector<Seg> out;
-  for (const BCntElement* e = path->first; e; e = e->next) {
-    const BCntElement* p = e->prev;
-    if (!p || e->id != 0) continue;
-    if (p->id == kPathArcCode || e->arcDir != 0) {
-      const double cx = p->id == kPathArcCode ? p->cx : e->cx;
-      const double cy = p->id == kPathArcCode ? p->cy : e->cy;
-      const int dir = p->id == kPathArcCode ? p->kind : e->arcDir;
-      const double r = std::hypot(p->x - cx, p->y - cy);
-      double a0 = std::atan2(p->y - cy, p->x - cx), a1 = std::atan2(e->y - cy, e->x - cx);
-      double sweep = a1 - a0;
-      if (dir > 0 && sweep <= 0) sweep += 2 * kPi;
-      if (dir < 0 && sweep >= 0) sweep -= 2 * kPi;
-      const int n = 64;
-      double px = p->x, py = p->y;
-      for (int i = 1; i <= n; ++i) {
-        double a = a0 + sweep * i / n;
-        double qx = cx + r * std::cos(a), qy = cy + r * std::sin(a);
-        out.push_back({px, py, qx, qy, true});
-        px = qx;
-        py = qy;
-      }
-    } else {
-      out.push_back({p->x, p->y, e->x, e->y, false});
-    }
-  }
-  return out;
-}
-
-double PointSegDistance(double x, double y, const Seg& s) {
-  const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
-  const double l2 = dx * dx + dy * dy;
-  double t = l2 > 0 ? ((x - s.x1) * dx + (y - s.y1) * dy) / l2 : 0;
-  t = std::fmax(0, std::fmin(1, t));
-  return std::hypot(x - s.x1 - t * dx, y - s.y1 - t * dy);
-}
-
 TEST_F(PassModuleBTest, RectangleWithARoundIslandIsClearedAndTheIslandKept) {
   const double R = 3, step = 4, icx = 50, icy = 25, ir = 8;
   BCnt* source = MakeRect(0, 0, 100, 50, true);
@@ -278,13 +235,7 @@ TEST_F(PassModuleBTest, RectangleWithARoundIslandIsClearedAndTheIslandKept) {
       const bool cornerX = x < R || x > 100 - R, cornerY = y < R || y > 50 - R;
       if (cornerX && cornerY) continue;
       ++checked;
-      bool covered = false;
-      for (const Seg& s : cuts)
-        if (PointSegDistance(x, y, s) <= R + 1e-6) {
-          covered = true;
-          break;
-        }
-      if (!covered) {
+      if (!WithinReach(x, y, cuts, R)) {
         ++uncovered;
         ADD_FAILURE() << "uncovered " << x << " " << y;
         if (uncovered > 10) return;

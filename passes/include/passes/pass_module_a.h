@@ -1,0 +1,55 @@
+#pragma once
+// Pass module A: zigzag pocketing. The area bounded by the pocket contours
+// (the tool-centre contours: an outer contour with islands) is cleared by
+// straight passes parallel to the hatch angle, one step apart. Two
+// generators: the plain one cuts the hatch lines line by line and numbers
+// them into passes; the contour-linked one joins the segments of the lines
+// by moves along the contours, keeping the clearance from the limit
+// contours, enters at a chosen kind and closes with a pass around the
+// contours. The moves go into a new path of the path accumulator.
+//
+// Flags: 1 one-way hatching, 2 emission variant B, 4 enter at the larger
+// end (climb), 8 contour passes first, 16 plain generator, 32 hatching
+// restrictions, 128 skip the union of pocket and extra contours.
+// Entry flags: 4 an entry point is given; 1 ramp, 16 helix (both select
+// the contour-linked generator); 8 the entry is derived from the first
+// segment. Direction: 1, -1 (hatch direction and contours reversed) or 0
+// (the generator chooses the sense of each pass, no contour pass).
+#include "contour/records.h"
+
+// Results of PassModuleARun.
+inline constexpr int kPassADone = 0;
+inline constexpr int kPassAFailed = 1;        // out of memory or a failed distance search
+inline constexpr int kPassANothing = 2;       // the union gave nothing; inconsistent start pass
+inline constexpr int kPassANoLines = 4;       // no hatch line crosses the pocket
+inline constexpr int kPassANoPath = 5;        // the path could not be started or a contour pass failed
+inline constexpr int kPassAPathFailed = 7;    // the path accumulator ran out of memory
+inline constexpr int kPassACancelled = 10;
+
+void PassModuleAInit(unsigned char flags, int entryFlags, int direction, double toolDiameter,
+                     double cornerRadius, double toolLength, int toolPosition, double angle,
+                     double entryX, double entryY, double secondX, double secondY, double step,
+                     double allowance, double entryDiameter);
+void PassModuleAGetParams(int* flags, int* entryFlags, int* direction, double* toolDiameter,
+                          double* cornerRadius, double* toolLength, int* toolPosition,
+                          double* angle, double* entryX, double* entryY, double* secondX,
+                          double* secondY, double* step, double* allowance,
+                          double* entryDiameter);
+// Runs the module on copies of the three sets (limit, pocket, extra; each
+// may be null); `path` receives the new path, which the caller frees with
+// PathPointsFree. The engine tolerances in force before the run are
+// restored on every way out.
+int PassModuleARun(const BCnt* limit, const BCnt* pocket, const BCnt* extra, BCnt** path);
+// Frees the working copies of a run that the 2D library keeps.
+void FreeModuleASets();
+
+// The global working tolerance the step is measured against (three times
+// it is the smallest step). The host installs the shell's tolerance here;
+// without a source 0.01 holds.
+void SetPassModuleATolerance(double (*source)());
+
+// Cuts the stretch of `chain` from arc-length position a to b, ending at
+// (px, py), into the current path: nothing below 5 x 2^-22; on a closed
+// contour a stretch longer than half the contour goes the other way round
+// through the contour's start.
+int PassAEmitPiece(const BCntElement* chain, double a, double b, double px, double py);

@@ -1,0 +1,85 @@
+#pragma once
+// The working records and state of pass module A, shared by its stages:
+// the run, the hatch lines, the plain walk and the contour-linked walk.
+#include <vector>
+
+#include "contour/records.h"
+#include "passes/pass_module_a.h"
+
+// One end of a hatch segment: where the hatch line crosses a contour.
+struct PassAEnd {
+  int kind = 1;            // 1 the segment may be entered here, -1 not
+  double u = 0;            // position along the hatch line
+  double x = 0, y = 0;     // the point in world coordinates
+  BCnt* contour = nullptr;
+  double pos = 0;          // arc-length position along the contour
+  int onExtra = 0;         // lies on a stretch of an extra contour
+  int rank = 0;            // order among the segment ends on its contour, from 1
+};
+
+// The inside part of a hatch line between two crossings; end 0 has the
+// smaller position along the line.
+struct PassASegment {
+  PassAEnd end[2];
+  double v = 0;
+  int line = 0;            // 1 for the first line
+  int index = 0;           // within its line
+  int state = 0;           // plain walk: 0 free, 1 emitted
+  int pass = 0;            // plain walk: pass number
+  int chain = 0;           // linked walk: chain number, negative once cut
+  int order = 0;           // linked walk: place in the chain, negative for its last
+};
+
+struct PassAParams {
+  int notBit1 = 1, bit2 = 0, bit4 = 0, bit8 = 0, bit16 = 0, bit32 = 0, bit128 = 0;
+  int entryFlags = 0;
+  int direction = 0;
+  double diameter = 0, cornerRadius = 0, toolLength = 0;
+  int toolPosition = 0;
+  double angle = 0, entryX = 0, entryY = 0, secondX = 0, secondY = 0;
+  double step = 0, effectiveRadius = 0, entryDiameter = 0;
+  double sine = 0, cosine = 1;
+};
+
+struct PassAState {
+  PassAParams p{};
+  double (*toleranceSource)() = nullptr;
+  int filterOn = 1;
+  double filterDistance = 0;
+  double progressStart = 0, progressEnd = 0;
+  BCnt* limitSet = nullptr;
+  BCnt* pocketSet = nullptr;
+  BCnt* extraSet = nullptr;
+  std::vector<PassASegment> segments;    // line by line, along each line by position
+  std::vector<std::vector<int>> lines;   // the segments of each line (index = line - 1)
+  int firstMove = 1;
+  int curSeg = -1, curEnd = 0;           // where the tool stands
+  double curX = 0, curY = 0;
+};
+
+extern PassAState& gPassA;
+
+// Hatch lines laid across the pocket and extra contours (which carry the
+// rotated points of the hatch frame); fills gPassA.segments and lines.
+struct PassAHatchSpec {
+  double step;
+  double edgeOffset;
+  double dropGap;          // stretches up to this long are dropped too (filter)
+  double lastLineGap;      // distance of the extra last line below the top
+  int align;               // lay one line through the entry point
+  int oneWayKinds;         // 0 both ends enterable; 1 the low end not; 2 the high end not
+  double percentFrom, percentTo;
+};
+int PassAHatchLines(const PassAHatchSpec& spec);
+void HatchFrameExtents(const BCntElement* chain, double* minU, double* minV, double* maxU,
+                       double* maxV);
+
+int PassAPlainHatch(int flags, BCnt** path);
+int PassALinkedHatch(BCnt** path);
+
+// Straight move kept clear of the limit contours: 1 clear, 0 not, or the
+// status of the distance search (negated).
+int PassASegmentClear(double x1, double y1, double x2, double y2);
+// One pass around a closed contour from its point nearest to (x, y); the
+// move to it is a link move (plunge when `plunge`) unless within tolFar.
+int PassAEmitContourFrom(BCnt* contour, double x, double y, int plunge);
