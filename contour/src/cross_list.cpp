@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -201,18 +202,42 @@ double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, dou
   return ArcLengthBetween(sx, sy, cx, cy, e);
 }
 
-bool IsDuplicate(const CrossNode* list, void* a, void* b, double pa, double pb, bool swapped) {
-  const double ta = T().tolAccuracy;
-  for (const CrossNode* n = list; n; n = n->next) {
-    if (n->refA == a && n->refB == b && std::fabs(n->posA - pa) < ta &&
-        std::fabs(n->posB - pb) < ta)
-      return true;
-    if (swapped && n->refA == b && n->refB == a && std::fabs(n->posA - pb) < ta &&
-        std::fabs(n->posB - pa) < ta)
-      return true;
+// The crossings already in a list, found by their positions: a crossing
+// repeats one of them when both its positions (on the same two references,
+// or swapped with `swapped`) lie within the accuracy. Buckets of the
+// accuracy's width keep each test to the few crossings near its position.
+class CrossingIndex {
+ public:
+  explicit CrossingIndex(const CrossNode* list) : width_(T().tolAccuracy) {
+    for (const CrossNode* n = list; n; n = n->next) Add(n->refA, n->refB, n->posA, n->posB);
   }
-  return false;
-}
+  void Add(void* a, void* b, double pa, double pb) {
+    buckets_[Key(pa)].push_back({a, b, pa, pb});
+  }
+  bool Has(void* a, void* b, double pa, double pb, bool swapped) const {
+    return Find(a, b, pa, pb) || (swapped && Find(b, a, pb, pa));
+  }
+
+ private:
+  struct Entry {
+    void *a, *b;
+    double pa, pb;
+  };
+  long long Key(double p) const { return static_cast<long long>(std::floor(p / width_)); }
+  bool Find(void* a, void* b, double pa, double pb) const {
+    const long long k = Key(pa);
+    for (long long j = k - 1; j <= k + 1; ++j) {
+      auto it = buckets_.find(j);
+      if (it == buckets_.end()) continue;
+      for (const Entry& e : it->second)
+        if (e.a == a && e.b == b && std::fabs(e.pa - pa) < width_ && std::fabs(e.pb - pb) < width_)
+          return true;
+    }
+    return false;
+  }
+  double width_;
+  std::unordered_map<long long, std::vector<Entry>> buckets_;
+};
 
 // Pops the levels a search pushed, on every way out.
 struct TwoLevels {
@@ -248,6 +273,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   if (!same) BuildBoxes(b, Bown);
   const ChainInfo& B = same ? A : Bown;
   const std::vector<std::vector<int>> partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
+  CrossingIndex found(*list);
   int handled = 0;
   for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
     const Box& boxA = A.boxes[ia];
@@ -280,7 +306,8 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
                 if (B.closed && posB > B.length - ta) posB = 0;
                 if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
                   continue;
-                if (IsDuplicate(*list, a, b, posA, posB, same)) continue;
+                if (found.Has(a, b, posA, posB, same)) continue;
+                found.Add(a, b, posA, posB);
                 if (AddCrossNode(&tail, -1, cx, cy, posA, a, -1, cx, cy, posB, b)) {
                   FreeCrossNodeList(list);
                   return 1;
@@ -370,6 +397,7 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   const std::vector<std::vector<int>> partners =
       OverlappingBoxes(boxesA, sameGroup ? boxesA : boxesB, ta, sameGroup);
   const int n = static_cast<int>(itemsA.size());
+  CrossingIndex found(*list);
   int status = 0;
   for (int index = 0; index < n && !status; ++index) {
     const PieceItem* pa = itemsA[index];
@@ -415,7 +443,8 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
             if (sameContour &&
                 (std::fabs(posA - posB) < ta || std::fabs(std::fabs(posA - posB) - lenA) < ta))
               continue;
-            if (IsDuplicate(*list, ga->contour, gb->contour, posA, posB, true)) continue;
+            if (found.Has(ga->contour, gb->contour, posA, posB, true)) continue;
+            found.Add(ga->contour, gb->contour, posA, posB);
             if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
                              gb->contour)) {
               status = 1;
