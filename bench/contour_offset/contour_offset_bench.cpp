@@ -69,6 +69,56 @@ void BM_InwardLayers(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 
+// A counter-clockwise rectangle 200 x 120 with corners of radius 30 drawn as
+// polylines (a flattened outline): n vertices, nearly all on the corners.
+BCnt* RoundedRectangle(int n) {
+  const double w = 200, h = 120, r = 30;
+  const int per = n / 4 > 2 ? n / 4 - 1 : 2;  // chords per corner
+  const double cx[4] = {w - r, w - r, r, r}, cy[4] = {r, h - r, h - r, r};
+  BCntElement* cur = nullptr;
+  BCntElement* first = nullptr;
+  int id = 0;
+  for (int c = 0; c < 4; ++c) {
+    for (int i = 0; i <= per; ++i) {
+      double a = kPi / 2 * (c - 1 + static_cast<double>(i) / per);
+      AddBCntElement(&cur, id++, first ? 1 : 0, 0, cx[c] + r * std::cos(a),
+                     cy[c] + r * std::sin(a), 0, 0, 0, 0, 0, 0, 0, 0);
+      if (!first) first = cur;
+    }
+  }
+  AddBCntElement(&cur, id, 1, 0, first->x, first->y, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCnt* head = nullptr;
+  AddBCnt(&head, 0, first, nullptr, 0);
+  UpdateBCnt(head);
+  return head;
+}
+
+// One inward offset of the rounded rectangle by range(1) / 10: at 30 the
+// corner arcs shrink to points, at 29.9 they stay arcs.
+void BM_RoundedRectangleInward(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const double d = state.range(1) / 10.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BCnt* src = RoundedRectangle(n);
+    BCnt* out = nullptr;
+    state.ResumeTiming();
+    int st = OffsetContoursAlt(0, 1e-4, 1, 0, 0, d, 0.0, kPi - 0.001, 0.0, &src, &out);
+    if (st) state.SkipWithError("offset failed");
+    state.PauseTiming();
+    FreeBCntList(&out);
+    FreeBCntList(&src);
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_InwardLayers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+// At 30 and 1,000 vertices the piece classification still takes minutes,
+// so the degenerate distance runs at the smaller sizes only.
+BENCHMARK(BM_RoundedRectangleInward)
+    ->ArgsProduct({{200, 400}, {299, 300}})
+    ->Args({1000, 299})
+    ->Args({3000, 299})
+    ->Unit(benchmark::kMillisecond);

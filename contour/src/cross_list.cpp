@@ -1,6 +1,8 @@
 #include "contour/cross_list.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -128,6 +130,51 @@ bool Overlap(const Box& a, const Box& b, double w) {
          b.ymin - w <= a.ymax;
 }
 
+// For every box of `a`, the boxes of `b` it overlaps (widened by w), in
+// ascending order, found by one sweep over the boxes sorted by their left
+// edge rather than by trying every pair. With `same` (a and b one list) a
+// box is paired only with itself and the boxes after it. Walking the
+// partners in this order visits exactly the pairs, in exactly the order, of
+// the plain double loop over the two lists.
+std::vector<std::vector<int>> OverlappingBoxes(const std::vector<Box>& a,
+                                               const std::vector<Box>& b, double w, bool same) {
+  std::vector<std::vector<int>> partners(a.size());
+  struct Entry {
+    double xmin;
+    int side, index;
+  };
+  std::vector<Entry> order;
+  order.reserve(a.size() + (same ? 0 : b.size()));
+  for (size_t i = 0; i < a.size(); ++i) order.push_back({a[i].xmin, 0, static_cast<int>(i)});
+  if (!same)
+    for (size_t j = 0; j < b.size(); ++j) order.push_back({b[j].xmin, 1, static_cast<int>(j)});
+  std::sort(order.begin(), order.end(), [](const Entry& u, const Entry& v) {
+    return u.xmin < v.xmin || (u.xmin == v.xmin && (u.side < v.side || (u.side == v.side && u.index < v.index)));
+  });
+  const std::vector<Box>* lists[2] = {&a, same ? &a : &b};
+  std::vector<int> active[2];
+  for (const Entry& en : order) {
+    const Box& box = (*lists[en.side])[en.index];
+    // The other side's active boxes, those already left behind dropped.
+    std::vector<int>& other = active[same ? 0 : 1 - en.side];
+    size_t keep = 0;
+    for (int j : other) {
+      const Box& o = (*lists[same ? 0 : 1 - en.side])[j];
+      if (o.xmax + w < box.xmin) continue;
+      other[keep++] = j;
+      if (!Overlap(box, o, w)) continue;
+      if (same) partners[std::min(j, en.index)].push_back(std::max(j, en.index));
+      else if (en.side == 0) partners[en.index].push_back(j);
+      else partners[j].push_back(en.index);
+    }
+    other.resize(keep);
+    if (same) partners[en.index].push_back(en.index);
+    active[same ? 0 : en.side].push_back(en.index);
+  }
+  for (auto& p : partners) std::sort(p.begin(), p.end());
+  return partners;
+}
+
 // Crosses the segment sa->ea (element e) with sb->eb (element f); up to two points.
 int CrossSegments(double sax, double say, const BCntElement* e, double sbx, double sby,
                   const BCntElement* f, double pts[4]) {
@@ -155,18 +202,42 @@ double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, dou
   return ArcLengthBetween(sx, sy, cx, cy, e);
 }
 
-bool IsDuplicate(const CrossNode* list, void* a, void* b, double pa, double pb, bool swapped) {
-  const double ta = T().tolAccuracy;
-  for (const CrossNode* n = list; n; n = n->next) {
-    if (n->refA == a && n->refB == b && std::fabs(n->posA - pa) < ta &&
-        std::fabs(n->posB - pb) < ta)
-      return true;
-    if (swapped && n->refA == b && n->refB == a && std::fabs(n->posA - pb) < ta &&
-        std::fabs(n->posB - pa) < ta)
-      return true;
+// The crossings already in a list, found by their positions: a crossing
+// repeats one of them when both its positions (on the same two references,
+// or swapped with `swapped`) lie within the accuracy. Buckets of the
+// accuracy's width keep each test to the few crossings near its position.
+class CrossingIndex {
+ public:
+  explicit CrossingIndex(const CrossNode* list) : width_(T().tolAccuracy) {
+    for (const CrossNode* n = list; n; n = n->next) Add(n->refA, n->refB, n->posA, n->posB);
   }
-  return false;
-}
+  void Add(void* a, void* b, double pa, double pb) {
+    buckets_[Key(pa)].push_back({a, b, pa, pb});
+  }
+  bool Has(void* a, void* b, double pa, double pb, bool swapped) const {
+    return Find(a, b, pa, pb) || (swapped && Find(b, a, pb, pa));
+  }
+
+ private:
+  struct Entry {
+    void *a, *b;
+    double pa, pb;
+  };
+  long long Key(double p) const { return static_cast<long long>(std::floor(p / width_)); }
+  bool Find(void* a, void* b, double pa, double pb) const {
+    const long long k = Key(pa);
+    for (long long j = k - 1; j <= k + 1; ++j) {
+      auto it = buckets_.find(j);
+      if (it == buckets_.end()) continue;
+      for (const Entry& e : it->second)
+        if (e.a == a && e.b == b && std::fabs(e.pa - pa) < width_ && std::fabs(e.pb - pb) < width_)
+          return true;
+    }
+    return false;
+  }
+  double width_;
+  std::unordered_map<long long, std::vector<Entry>> buckets_;
+};
 
 // Pops the levels a search pushed, on every way out.
 struct TwoLevels {
@@ -201,6 +272,8 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   const bool same = a == b;
   if (!same) BuildBoxes(b, Bown);
   const ChainInfo& B = same ? A : Bown;
+  const std::vector<std::vector<int>> partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
+  CrossingIndex found(*list);
   int handled = 0;
   for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
     const Box& boxA = A.boxes[ia];
@@ -212,11 +285,10 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
           FreeCrossNodeList(list);
           return r;
         }
-        for (size_t ib = same ? ia : 0; ib < B.boxes.size(); ++ib) {
+        for (int ib : partners[ia]) {
           const Box& boxB = B.boxes[ib];
-          if (!Overlap(boxA, boxB, ta)) continue;
           BCntElement* f = boxB.start->next;
-          if (same && ib == ia) {
+          if (same && ib == static_cast<int>(ia)) {
             if (e == boxB.last) continue;
             f = e->next;
           }
@@ -234,7 +306,8 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
                 if (B.closed && posB > B.length - ta) posB = 0;
                 if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
                   continue;
-                if (IsDuplicate(*list, a, b, posA, posB, same)) continue;
+                if (found.Has(a, b, posA, posB, same)) continue;
+                found.Add(a, b, posA, posB);
                 if (AddCrossNode(&tail, -1, cx, cy, posA, a, -1, cx, cy, posB, b)) {
                   FreeCrossNodeList(list);
                   return 1;
@@ -307,18 +380,33 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   bool closedA, closedB;
   totals(ga, &lenA, &closedA);
   totals(gb, &lenB, &closedB);
-  int n = 0;
-  for (const PieceItem* it = ga->items; it; it = it->next) ++n;
   const bool sameGroup = ga == gb;
   const bool sameContour = ga->contour == gb->contour;
-  int index = 0, status = 0;
-  for (const PieceItem* pa = ga->items; pa && !status; pa = pa->next, ++index) {
+  std::vector<const PieceItem*> itemsA, itemsB;
+  std::vector<Box> boxesA, boxesB;
+  for (const PieceItem* it = ga->items; it; it = it->next) {
+    itemsA.push_back(it);
+    boxesA.push_back(ItemBox(it));
+  }
+  if (!sameGroup)
+    for (const PieceItem* it = gb->items; it; it = it->next) {
+      itemsB.push_back(it);
+      boxesB.push_back(ItemBox(it));
+    }
+  const std::vector<const PieceItem*>& listB = sameGroup ? itemsA : itemsB;
+  const std::vector<std::vector<int>> partners =
+      OverlappingBoxes(boxesA, sameGroup ? boxesA : boxesB, ta, sameGroup);
+  const int n = static_cast<int>(itemsA.size());
+  CrossingIndex found(*list);
+  int status = 0;
+  for (int index = 0; index < n && !status; ++index) {
+    const PieceItem* pa = itemsA[index];
     if (int r = ProgressStep(959, 3, index, n, 0)) {
       status = r;
       break;
     }
-    for (const PieceItem* pb = sameGroup ? pa : gb->items; pb && !status; pb = pb->next) {
-      if (!Overlap(ItemBox(pa), ItemBox(pb), ta)) continue;
+    for (size_t k = 0; k < partners[index].size() && !status; ++k) {
+      const PieceItem* pb = listB[partners[index][k]];
       ForItemSegments(pa, [&](const BCntElement* e, double sax, double say, double eax,
                               double eay, double endA) {
         bool seenE = false;
@@ -355,7 +443,8 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
             if (sameContour &&
                 (std::fabs(posA - posB) < ta || std::fabs(std::fabs(posA - posB) - lenA) < ta))
               continue;
-            if (IsDuplicate(*list, ga->contour, gb->contour, posA, posB, true)) continue;
+            if (found.Has(ga->contour, gb->contour, posA, posB, true)) continue;
+            found.Add(ga->contour, gb->contour, posA, posB);
             if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
                              gb->contour)) {
               status = 1;

@@ -196,7 +196,9 @@ int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count) {
 // further layer a step on (mode 0 offsets the previous layer, mode 1 the
 // source again). A later layer that comes closer to the source than its
 // distance is removed, since it would cut into material already taken.
-// The first layer must give a result; a later failure ends the layers.
+// The first layer must give a result. A later layer that leaves no contour
+// ends the layers; any other failure of a later layer fails the whole run,
+// since a pocket missing its inner layers is not a finished pocket.
 int OffsetSuccessiveLayers(int extraLayers, double distance, double step, RunCleanup& run,
                            BCnt** result) {
   auto& S = gOffsetII;
@@ -258,8 +260,10 @@ int OffsetSuccessiveLayers(int extraLayers, double distance, double step, RunCle
     if (i == 0) {
       if (status) return status;
       if (!S.layerContours) return kOffsetNoResult;
-    } else if (status) {
+    } else if (status == kOffsetNothingToDo || status == kOffsetNoResult) {
       return 0;
+    } else if (status) {
+      return status;
     }
     for (BCnt* c = S.layerContours; c; c = c->next) c->id = layer;
     BCnt* made = S.layerContours;

@@ -5,6 +5,7 @@
 // result contours, keeping their links back to the source.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -87,6 +88,23 @@ int NumberPieceEnds(Graph& g) {
     (start ? StartNode(p) : EndNode(p)) = cross ? node : -node;
     done[2 * i + (start ? 0 : 1)] = 1;
   };
+  // The ends in a grid of cells tolFar wide: the ends within tolFar of a
+  // point lie in its cell and the eight around it.
+  std::vector<std::pair<double, double>> ends(2 * n);
+  std::unordered_map<unsigned long long, std::vector<size_t>> grid;
+  const double width = tf > 0 ? tf : 1e-9;
+  auto cell = [&](double v) { return static_cast<long long>(std::floor(v / width)); };
+  auto key = [](long long gx, long long gy) {
+    return (static_cast<unsigned long long>(gx) << 32) ^ static_cast<unsigned long long>(gy);
+  };
+  try {
+    for (size_t k = 0; k < 2 * n; ++k) {
+      endPoint(k / 2, k % 2 == 0, &ends[k].first, &ends[k].second);
+      grid[key(cell(ends[k].first), cell(ends[k].second))].push_back(k);
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
   int node = 0;
   for (size_t i = 0; i < n; ++i) {
     if (ContourEscHit()) return 10;
@@ -102,12 +120,16 @@ int NumberPieceEnds(Graph& g) {
         endPoint(i, false, &ex, &ey);
         if (Dist(x, y, ex, ey) < tf) setNode(i, false, node);
       }
-      for (size_t j = i + 1; j < n; ++j)
-        for (int f = 0; f < 2; ++f) {
-          if (done[2 * j + f]) continue;
-          double qx, qy;
-          endPoint(j, f == 0, &qx, &qy);
-          if (Dist(x, y, qx, qy) < tf) setNode(j, f == 0, node);
+      const long long cx = cell(x), cy = cell(y);
+      for (long long gx = cx - 1; gx <= cx + 1; ++gx)
+        for (long long gy = cy - 1; gy <= cy + 1; ++gy) {
+          auto found = grid.find(key(gx, gy));
+          if (found == grid.end()) continue;
+          for (size_t k : found->second) {
+            const size_t j = k / 2;
+            if (j <= i || done[k]) continue;
+            if (Dist(x, y, ends[k].first, ends[k].second) < tf) setNode(j, k % 2 == 0, node);
+          }
         }
     }
   }

@@ -1,5 +1,6 @@
 // Measures of piece lists: nearest points, points at positions, signed
 // areas, and the length, area and orientation of outlines made of groups.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -125,27 +126,29 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
   *pos = 1e10;
   *px = 1e10;
   *py = 1e10;
-  for (PieceItem* it = items; it; it = it->next) it->visited = 0;
-  for (;;) {
-    PieceItem* pick = nullptr;
-    double bestGap = 0;
-    for (PieceItem* it = items; it; it = it->next) {
-      if (it->visited) continue;
-      if (!InBox(it, x, y, *dist, false)) {
-        it->visited = 1;
-        continue;
-      }
-      if (InBox(it, x, y, ta, true)) {
-        pick = it;
-        break;
-      }
-      double g = Gap(it, x, y);
-      if (!pick || g < bestGap) {
-        pick = it;
-        bestGap = g;
-      }
-    }
-    if (!pick) return;
+  // The items are visited nearest box first: those whose box holds the
+  // point, in list order, then the rest by their gap to the point (ties in
+  // list order). The order is fixed by the point alone, so it is sorted once
+  // rather than searched again after every item; an item whose box lies
+  // farther than the nearest distance found so far is passed over, and once
+  // the gap itself exceeds it no later item can come nearer.
+  struct Candidate {
+    double gap;  // -1 for a box that holds the point
+    size_t index;
+    PieceItem* item;
+  };
+  std::vector<Candidate> order;
+  for (PieceItem* it = items; it; it = it->next) {
+    it->visited = 0;
+    order.push_back({InBox(it, x, y, ta, true) ? -1.0 : Gap(it, x, y), order.size(), it});
+  }
+  std::sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) {
+    return a.gap < b.gap || (a.gap == b.gap && a.index < b.index);
+  });
+  for (const Candidate& c : order) {
+    if (c.gap > *dist) return;
+    if (!InBox(c.item, x, y, *dist, false)) continue;
+    PieceItem* pick = c.item;
     pick->visited = 1;
     double sx = pick->startX, sy = pick->startY;
     for (BCntElement* e = pick->firstElement; e; e = e->next) {

@@ -1,6 +1,8 @@
 #include "contour/stretches.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "contour/alloc.h"
 #include "contour/primitives.h"
@@ -198,23 +200,37 @@ int ContourToLevelItems(BCnt* c, CrossNode* x, PieceGroup** list) {
   CrossNode* sc = nullptr;
   int ss = 0;
   BCntElement* cur = c->first;
+  // The contour's crossings along it, sorted once: each piece ends at the
+  // first crossing past its start (on equal positions, the first in the
+  // list), found by a binary search rather than a walk over the list.
+  struct Stop {
+    double pos;
+    size_t seq;
+    CrossNode* node;
+    int side;
+  };
+  std::vector<Stop> stops;
+  for (CrossNode* n = x; n; n = n->next)
+    for (int side = 0; side < 2; ++side)
+      if (SideRef(n, side) == c) stops.push_back({SidePos(n, side), stops.size(), n, side});
+  std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+    return a.pos < b.pos || (a.pos == b.pos && a.seq < b.seq);
+  });
   double best;
   do {
     best = L;
     CrossNode* bc = nullptr;
     int bs = 0;
     double bx = lastE->x, by = lastE->y;
-    for (CrossNode* n = x; n; n = n->next)
-      for (int side = 0; side < 2; ++side) {
-        double p = SidePos(n, side);
-        if (SideRef(n, side) == c && s + ta < p && p < best) {
-          best = p;
-          bc = n;
-          bs = side;
-          bx = side ? n->xB : n->xA;
-          by = side ? n->yB : n->yA;
-        }
-      }
+    auto next = std::upper_bound(stops.begin(), stops.end(), s + ta,
+                                 [](double v, const Stop& st) { return v < st.pos; });
+    if (next != stops.end() && next->pos < best) {
+      best = next->pos;
+      bc = next->node;
+      bs = next->side;
+      bx = bs ? bc->xB : bc->xA;
+      by = bs ? bc->yB : bc->yA;
+    }
     PieceGroup* g = NewGroup(c);
     if (!g) {
       FreePieceGroups(list);

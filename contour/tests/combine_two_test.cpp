@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -163,3 +166,97 @@ TEST_F(CombineTwoTest, EscReturnsTenAndOutOfMemoryFreesEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seeded random simple polygon: star-shaped about (cx, cy), n vertices at
+// sorted angles and radii between r0 and r1, counter-clockwise (or clockwise
+// for an island).
+BCnt* RandomStar(std::mt19937& rng, double cx, double cy, double r0, double r1, int n,
+                 bool ccw) {
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<double> angles;
+  for (int i = 0; i < n; ++i) angles.push_back(2 * M_PI * u(rng));
+  std::sort(angles.begin(), angles.end());
+  if (!ccw) std::reverse(angles.begin(), angles.end());
+  std::vector<Pt> pts;
+  for (double a : angles) {
+    double r = r0 + (r1 - r0) * u(rng);
+    pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  pts.push_back(pts.front());
+  return MakeContour(MakePolyline(pts));
+}
+
+bool InRegions(const BCntRegion* r, double x, double y) {
+  for (; r; r = r->next) {
+    if (!PointInContour(x, y, r->outer->first)) continue;
+    bool inHole = false;
+    for (const BCnt* h = r->islands; h; h = h->next) inHole |= PointInContour(x, y, h->first) != 0;
+    if (!inHole) return true;
+  }
+  return false;
+}
+
+double NearestEdge(const BCntRegion* r, double x, double y) {
+  double d = 1e300;
+  for (; r; r = r->next) {
+    d = std::fmin(d, PointContourDistance(x, y, r->outer->first));
+    for (const BCnt* h = r->islands; h; h = h->next)
+      d = std::fmin(d, PointContourDistance(x, y, h->first));
+  }
+  return d;
+}
+
+}  // namespace
+
+// Union, intersection and difference of random polygons with islands (250
+// vertices on each contour): their areas add up by inclusion and exclusion,
+// and every grid point away from the edges lies in a result exactly when the
+// operation's truth table says so.
+TEST_F(CombineTwoTest, RandomPolygonsWithIslandsAgreeWithInclusionExclusion) {
+  std::mt19937 rng(2026);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    auto make = [&](double cx, double cy) {
+      BCntRegion* r = nullptr;
+      AddBCntRegion(&r, 1, RandomStar(rng, cx, cy, 60, 100, 250, true),
+                    RandomStar(rng, cx + 5, cy - 5, 10, 30, 250, false), nullptr, nullptr);
+      return r;
+    };
+    const double bx = 30 + 20 * run, by = 20 - 10 * run;
+    double area[3];
+    BCntRegion* kept[3] = {};
+    for (int op : {0, 1, 2}) {
+      std::mt19937 again = rng;  // the same two polygons for every operation
+      BCntRegion* a = make(0, 0);
+      BCntRegion* b = make(bx, by);
+      rng = again;
+      CombineNode* res = nullptr;
+      ASSERT_EQ(BooleanBCntSets(a, b, op, &res), 0);
+      ASSERT_EQ(CombineResultToRegions(res, &kept[op]), 0);
+      area[op] = RegionListArea(kept[op]);
+      FreeCombineResult(&res);
+      if (op == 2) {
+        double aa = RegionListArea(a), ab = RegionListArea(b);
+        EXPECT_NEAR(area[1] + area[0], aa + ab, 1e-6 * (aa + ab));
+        EXPECT_NEAR(area[2], aa - area[0], 1e-6 * (aa + ab));
+        EXPECT_GT(area[0], 0);
+        for (int gx = -100; gx <= 140; gx += 4)
+          for (int gy = -130; gy <= 120; gy += 4) {
+            double x = gx + 0.013, y = gy + 0.029;
+            if (NearestEdge(a, x, y) < 1e-3 || NearestEdge(b, x, y) < 1e-3) continue;
+            bool ia = InRegions(a, x, y), ib = InRegions(b, x, y);
+            EXPECT_EQ(InRegions(kept[0], x, y), ia && ib) << x << " " << y;
+            EXPECT_EQ(InRegions(kept[1], x, y), ia || ib) << x << " " << y;
+            EXPECT_EQ(InRegions(kept[2], x, y), ia && !ib) << x << " " << y;
+          }
+      }
+      FreeBCntRegions(&a);
+      FreeBCntRegions(&b);
+    }
+    for (BCntRegion*& r : kept) FreeBCntRegions(&r);
+    BCntRegion* skip = make(0, 0);  // move the generator on: fresh polygons next run
+    FreeBCntRegions(&skip);
+  }
+}

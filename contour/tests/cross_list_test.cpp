@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "test_util.h"
@@ -180,3 +182,78 @@ TEST_F(CrossListTest, LongChainsUseTheBoxTables) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Found {
+  double x, y, posA, posB;
+};
+
+// Every pair of elements tried in chain order (the first element's, then the
+// second's): the crossings a search over all pairs finds, in its order.
+std::vector<Found> AllPairsCrossings(const BCnt* a, const BCnt* b) {
+  const bool same = a == b;
+  const double ta = 1e-6;  // the tests' accuracy
+  const double lenA = a->last->cumLength, lenB = b->last->cumLength;
+  std::vector<Found> out;
+  for (const BCntElement* e = a->first->next; e; e = e->next) {
+    for (const BCntElement* f = same ? e->next : b->first->next; f; f = f->next) {
+      const BCntElement *p = e->prev, *q = f->prev;
+      double x1, y1, x2, y2;
+      int k = CrossLines(p->x, p->y, e->x, e->y, q->x, q->y, f->x, f->y, &x1, &y1, &x2, &y2);
+      for (int i = 0; i < (k <= 0 ? 0 : k == 1 ? 1 : 2); ++i) {
+        double cx = i ? x2 : x1, cy = i ? y2 : y1;
+        double posA = p->cumLength + std::hypot(cx - p->x, cy - p->y);
+        double posB = q->cumLength + std::hypot(cx - q->x, cy - q->y);
+        if (posA > lenA - ta) posA = 0;
+        if (posB > lenB - ta) posB = 0;
+        if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - lenA) < ta)) continue;
+        bool dup = false;
+        for (const Found& o : out)
+          dup = dup || (std::fabs(o.posA - posA) < ta && std::fabs(o.posB - posB) < ta) ||
+                (same && std::fabs(o.posA - posB) < ta && std::fabs(o.posB - posA) < ta);
+        if (!dup) out.push_back({cx, cy, posA, posB});
+      }
+    }
+  }
+  return out;
+}
+
+BCnt* RandomClosedPolyline(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<double> u(0, 100);
+  std::vector<Pt> pts;
+  for (int i = 0; i < n; ++i) pts.push_back({u(rng), u(rng)});
+  pts.push_back(pts.front());
+  return MakeContour(MakePolyline(pts));
+}
+
+}  // namespace
+
+// The box index finds the same crossings, in the same order, as trying every
+// pair of elements, for chains crossing themselves and each other often.
+TEST_F(CrossListTest, IndexedSearchMatchesEveryPair) {
+  std::mt19937 rng(26);
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    BCnt* a = RandomClosedPolyline(rng, 120 + 40 * run);
+    BCnt* b = RandomClosedPolyline(rng, 90 + 30 * run);
+    for (BCnt* other : {a, b}) {
+      std::vector<Found> want = AllPairsCrossings(a, other);
+      CrossNode* x = nullptr;
+      ASSERT_EQ(CrossElementChains(a->first, other->first, &x), 0);
+      size_t i = 0;
+      for (CrossNode* c = x; c; c = c->next, ++i) {
+        ASSERT_LT(i, want.size());
+        EXPECT_NEAR(c->xA, want[i].x, 1e-9);
+        EXPECT_NEAR(c->yA, want[i].y, 1e-9);
+        EXPECT_NEAR(c->posA, want[i].posA, 1e-9);
+        EXPECT_NEAR(c->posB, want[i].posB, 1e-9);
+      }
+      EXPECT_EQ(i, want.size());
+      EXPECT_GT(want.size(), 100u);
+      FreeCrossNodeList(&x);
+    }
+    FreeBCntList(&a);
+    FreeBCntList(&b);
+  }
+}

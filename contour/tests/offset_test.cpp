@@ -608,6 +608,86 @@ TEST_F(OffsetTest, EscCancelsWithTheInputKept) {
   EXPECT_EQ(ContourOrientation(source_->first), 1);
 }
 
+// A failure in a later layer (here Esc on the third layer's progress step)
+// fails the whole run; only "no contour left" ends the layers early.
+TEST_F(OffsetTest, LaterLayerFailureFailsTheRun) {
+  static int calls;
+  static int stopAt;
+  ContourHostHooks hooks{};
+  hooks.escHit = [] { return ++calls >= stopAt ? 1 : 0; };
+  SetContourHostHooks(&hooks);
+  // a clean run counts the Esc checks; then Esc comes at each later check
+  calls = 0;
+  stopAt = 1 << 30;
+  source_ = MakeRect(0, 0, 40, 40, true);
+  ASSERT_EQ(Run(1, 1.0, 1.0, 4, kPi - 0.001, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 5);
+  FreeBCntList(&result_);
+  const int checks = calls;
+  ASSERT_GT(checks, 5);
+  for (stopAt = checks / 2; stopAt <= checks; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    calls = 0;
+    // Esc inside a stage may come back as that stage's failure
+    int st = Run(1, 1.0, 1.0, 4, kPi - 0.001, 0.0);
+    EXPECT_TRUE(st == kOffsetCancelled || st == kOffsetFailed) << st;
+    EXPECT_EQ(result_, nullptr);
+    ASSERT_EQ(CountContours(source_), 1);
+    EXPECT_EQ(ContourOrientation(source_->first), 1);
+    EXPECT_NEAR(Area(source_), 1600, 1e-9);
+  }
+}
+
+// A pocket 200 x 120 drawn with 10,002 vertices and a round island of 2,500,
+// cleared by a tool of diameter 6 at step 2.4: either all 20 layers, each at
+// its distance from the drawing, or a failure with nothing returned and the
+// drawing kept -- never a pocket short of its inner layers reported as done.
+TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerOrFails) {
+  std::vector<Pt> outer;
+  const int perSide[4] = {3126, 1875, 3126, 1875};
+  const Pt corner[5] = {{0, 0}, {200, 0}, {200, 120}, {0, 120}, {0, 0}};
+  for (int s = 0; s < 4; ++s)
+    for (int i = 0; i < perSide[s]; ++i) {
+      double f = static_cast<double>(i) / perSide[s];
+      outer.push_back({corner[s].x + f * (corner[s + 1].x - corner[s].x),
+                       corner[s].y + f * (corner[s + 1].y - corner[s].y)});
+    }
+  outer.push_back(outer.front());
+  std::vector<Pt> island;
+  for (int i = 0; i <= 2500; ++i) {
+    double a = -2 * kPi * (i % 2500) / 2500;  // clockwise
+    island.push_back({60 + 10 * std::cos(a), 60 + 10 * std::sin(a)});
+  }
+  source_ = MakeContour(MakePolyline(outer));
+  source_->next = MakeContour(MakePolyline(island));
+  const int st = Run(1, 3.0, 2.4, 19, kPi - 0.001, 0.0);
+  if (st != kOffsetDone) {
+    EXPECT_TRUE(st == kOffsetFailed || st == kOffsetTooMany) << st;
+    EXPECT_EQ(result_, nullptr);
+    ASSERT_EQ(CountContours(source_), 2);
+    EXPECT_NEAR(Area(source_), 24000, 1e-6);
+    EXPECT_EQ(ContourOrientation(source_->first), 1);
+    EXPECT_EQ(ContourOrientation(source_->next->first), -1);
+    return;
+  }
+  int layer = 0;
+  for (BCnt* c = result_; c; c = c->next) {
+    ASSERT_GE(c->id, layer);
+    ASSERT_LE(c->id, layer + 1);
+    layer = c->id;
+    const double want = 3.0 + 2.4 * (layer - 1);
+    int k = 0;
+    for (const BCntElement* e = c->first; e; e = e->next) {
+      if (k++ % 101) continue;  // a sample of the points suffices
+      double d = 1e300;
+      for (const BCnt* s = source_; s; s = s->next)
+        d = std::fmin(d, PointContourDistance(e->x, e->y, s->first));
+      ASSERT_NEAR(d, want, 1e-4) << "layer " << layer;
+    }
+  }
+  EXPECT_EQ(layer, 20);
+}
+
 TEST_F(OffsetTest, KeepReversedLeavesBothReversed) {
   source_ = MakeRect(0, 0, 10, 10, true);
   ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0, 0, /*keepReversed=*/1), kOffsetDone);
