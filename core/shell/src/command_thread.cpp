@@ -55,9 +55,12 @@ struct Framework {
   int running = 0;
 };
 
+// Lives as long as the process: a detached command thread that ends while
+// the process exits still signals its condition variable, which must not
+// have been destroyed under it.
 Framework& fw() {
-  static Framework f;
-  return f;
+  static Framework* f = new Framework;
+  return *f;
 }
 
 // The kind of command the calling thread runs. PointWait waits on the event
@@ -121,10 +124,10 @@ void thread_started() {
 }
 
 void thread_ended() {
-  {
-    std::lock_guard lock(fw().idle_mutex);
-    --fw().running;
-  }
+  // Notified under the lock, so that a waiter that sees the count reach 0
+  // is ordered after this thread's last use of the framework.
+  std::lock_guard lock(fw().idle_mutex);
+  --fw().running;
   fw().idle_cv.notify_all();
 }
 
