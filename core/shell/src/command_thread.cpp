@@ -166,9 +166,11 @@ void run_ordinary(unsigned id) {
   request_cursor(1);
   EnableUndo(0);
   EnableRedo(0);
+  // The old status is cleared before the command shows as computing, so an
+  // Esc given once it computes is never overwritten by the clearing.
+  hand_over(kInputEnd, false);
   f.accepting = 0;
   UpdateCommandButtons(id, 1, 0);
-  hand_over(kInputEnd, false);
   dispatch_guarded(id);
   UpdateCommandButtons(id, 0, 0);
   f.accepting = 1;
