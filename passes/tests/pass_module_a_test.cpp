@@ -14,7 +14,7 @@
 #include "contour/host_hooks.h"
 #include "contour/area.h"
 #include "contour/contour_distance.h"
-#include "path_cut_pieces.h"
+#include "cutting_moves.h"
 #include "test_util.h"
 
 namespace {

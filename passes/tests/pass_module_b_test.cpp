@@ -14,7 +14,7 @@
 #include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
 #include "path_test_util.h"
-#include "path_cut_pieces.h"
+#include "cutting_moves.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 
