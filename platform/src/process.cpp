@@ -81,13 +81,14 @@ std::vector<std::string> split_command_line(std::string_view line) {
 
 }  // namespace plat
 
-BOOL CreateProcessA(const char* application, char* command_line, void*, void*, BOOL, DWORD, void*, const char* current_folder,
-                    STARTUPINFOA*, PROCESS_INFORMATION* info) {
-  std::vector<std::string> args = plat::split_command_line(command_line ? command_line : "");
-  std::string program = application && *application ? application : (args.empty() ? std::string{} : args.front());
-  if (program.empty()) return FALSE;
+namespace plat {
+
+BOOL start_process(std::vector<std::string> args, const char* current_folder, PROCESS_INFORMATION* info,
+                   const std::string& program) {
   if (args.empty()) args.push_back(program);
-  fs::path file = plat::find_program(program);
+  const std::string name = program.empty() ? args.front() : program;
+  if (name.empty()) return FALSE;
+  fs::path file = find_program(name);
   if (file.empty()) return FALSE;
 
   std::vector<char*> argv;
@@ -97,7 +98,7 @@ BOOL CreateProcessA(const char* application, char* command_line, void*, void*, B
   posix_spawn_file_actions_init(&actions);
   std::string folder;
   if (current_folder && *current_folder) {
-    folder = plat::resolve_path(current_folder).string();
+    folder = resolve_path(current_folder).string();
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   }
   pid_t pid = 0;
@@ -106,7 +107,7 @@ BOOL CreateProcessA(const char* application, char* command_line, void*, void*, B
   if (rc != 0) return FALSE;
 
   // The handle is a waiter for the program's end that gives its exit code.
-  HANDLE process = plat::start_thread([pid]() -> DWORD {
+  HANDLE process = start_thread([pid]() -> DWORD {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -123,6 +124,17 @@ BOOL CreateProcessA(const char* application, char* command_line, void*, void*, B
     CloseHandle(process);
   }
   return TRUE;
+}
+
+}  // namespace plat
+
+BOOL CreateProcessA(const char* application, char* command_line, void*, void*, BOOL, DWORD, void*, const char* current_folder,
+                    STARTUPINFOA*, PROCESS_INFORMATION* info) {
+  std::vector<std::string> args = plat::split_command_line(command_line ? command_line : "");
+  std::string program = application && *application ? application : (args.empty() ? std::string{} : args.front());
+  if (program.empty()) return FALSE;
+  if (args.empty()) args.push_back(program);
+  return plat::start_process(std::move(args), current_folder, info, program);
 }
 
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exit_code) { return GetExitCodeThread(process, exit_code); }

@@ -54,4 +54,11 @@ namespace plat {
 // Splits a Windows command line into its arguments.
 std::vector<std::string> split_command_line(std::string_view command_line);
 
+// Starts a program with an argument vector, each argument handed over as
+// given (no command line to split, no shell). The file is program, found as
+// CreateProcessA finds it, or args[0] when program is empty; args[0] is the
+// program's own name for itself. FALSE when it cannot be found or started.
+BOOL start_process(std::vector<std::string> args, const char* current_folder, PROCESS_INFORMATION* info,
+                   const std::string& program = {});
+
 }  // namespace plat

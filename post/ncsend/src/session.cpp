@@ -49,8 +49,8 @@ void Session::set_title(const std::string& title) {
 }
 
 void Session::open_mailslots(int port) {
-  percent_.Open(percent_mailslot_name(port));
-  confirm_.Create(confirm_mailslot_name(port), 256);
+  percent_.Open(zvcnc::percent_mailslot_name(port));
+  confirm_.Create(zvcnc::confirm_mailslot_name(port), 256);
 }
 
 void Session::close_mailslots() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mailslot.h"
+#include "zvcnccom/mailslot.h"
 
 namespace ncsend {
 
@@ -51,8 +51,8 @@ class Session {
   std::FILE* err_;
   Limits limits_;
   std::string title_;
-  MailslotWriter percent_;
-  MailslotReader confirm_;
+  zvcnc::MailslotWriter percent_;
+  zvcnc::MailslotReader confirm_;
 };
 
 // Formats like printf into a string.

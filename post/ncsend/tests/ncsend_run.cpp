@@ -40,7 +40,7 @@ SenderRig::SenderRig() {
   set_limit("STALL_MS", "3000");
   set_limit("REPLY_WAIT_MS", "3000");
   set_limit("NAK_RETRIES", "3");
-  if (!percent_.Create(ncsend::percent_mailslot_name(2))) throw std::runtime_error("percent mailslot not created");
+  if (!percent_.Create(zvcnc::percent_mailslot_name(2))) throw std::runtime_error("percent mailslot not created");
 }
 
 SenderRig::~SenderRig() {
@@ -133,7 +133,7 @@ bool SenderRig::wait_progress(const std::string& text, int ms) {
 
 bool SenderRig::confirm(const std::string& answer, int ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!confirm_.IsOpen() && !confirm_.Open(ncsend::confirm_mailslot_name(2))) {
+  while (!confirm_.IsOpen() && !confirm_.Open(zvcnc::confirm_mailslot_name(2))) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mailslot.h"
+#include "zvcnccom/mailslot.h"
 #include "pty_pair.h"
 
 namespace ncsend_test {
@@ -46,8 +46,8 @@ class SenderRig {
   std::string folder_;
   zortest::PtyPair pty_;
   std::vector<std::unique_ptr<zortest::ScopedEnv>> env_;
-  ncsend::MailslotReader percent_;
-  ncsend::MailslotWriter confirm_;
+  zvcnc::MailslotReader percent_;
+  zvcnc::MailslotWriter confirm_;
   std::vector<std::string> progress_;
   size_t progress_seen_ = 0;
   pid_t pid_ = -1;

@@ -1,4 +1,4 @@
-#include "mailslot.h"
+#include "zvcnccom/mailslot.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 
 #include "zvcnccom/port_devices.h"
 
-namespace ncsend {
+namespace zvcnc {
 namespace fs = std::filesystem;
 namespace {
 
@@ -163,4 +163,4 @@ void MailslotWriter::Close() {
   fd_ = -1;
 }
 
-}  // namespace ncsend
+}  // namespace zvcnc

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ncsend {
+namespace zvcnc {
 
 std::string mailslot_folder();
 // Path of a mailslot name ("\\.\mailslot\..." or a plain relative name).
@@ -61,4 +61,4 @@ class MailslotWriter {
   int fd_ = -1;
 };
 
-}  // namespace ncsend
+}  // namespace zvcnc
