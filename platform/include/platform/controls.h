@@ -296,6 +296,7 @@ constexpr DWORD LVS_EX_CHECKBOXES = 0x4;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
 constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
 constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
 constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 struct LVITEMA {
   UINT mask;
@@ -328,6 +329,11 @@ struct NMLISTVIEW {
   UINT uChanged;
   POINT ptAction;
   LPARAM lParam;
+};
+struct NMLVKEYDOWN {
+  NMHDR hdr;
+  WORD wVKey;
+  UINT flags;
 };
 struct NMITEMACTIVATE {
   NMHDR hdr;

@@ -205,19 +205,27 @@ int PostScriptPath(std::string* path, const std::string& name) {
   return !name.empty() && exists(*path);
 }
 
-int ChoosePostprocessor(HWND owner, std::string* name) {
+std::vector<std::filesystem::path> ListPostScripts() {
   std::string probe;
   PostScriptPath(&probe, "x");
   const std::filesystem::path folder = std::filesystem::path(probe).parent_path();
-  std::vector<std::string> lines;
+  std::vector<std::filesystem::path> scripts;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(fs(folder.string()), ec)) {
-    std::string file = e.path().filename().string();
     std::string ext = e.path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ext != ".PSS") continue;
+    if (ext == ".PSS") scripts.push_back(e.path());
+  }
+  std::sort(scripts.begin(), scripts.end());
+  return scripts;
+}
+
+int ChoosePostprocessor(HWND owner, std::string* name) {
+  std::vector<std::string> lines;
+  for (const auto& script : ListPostScripts()) {
+    std::string file = script.filename().string();
     std::string description = "  ";
-    std::ifstream in(e.path());
+    std::ifstream in(script);
     std::string first;
     if (in && std::getline(in, first)) {
       if (!first.empty() && first.back() == '\r') first.pop_back();

@@ -1,6 +1,7 @@
 // uvpost's exports reach the core through its entry table: the core does
 // not link uvpost, and calls these by their export names.
 #include "base/entry_table.h"
+#include "uvpost/dnc_sending.h"
 #include "uvpost/machine_dialogs.h"
 #include "uvpost/make_program.h"
 #include "uvpost/postprocessing.h"
@@ -18,6 +19,9 @@ RewriteProgress& rewrite_progress() {
 }  // namespace uvpost
 
 namespace {
+
+// The command table calls its entries with the command's sub-code.
+int dnc_send_command(int) { return DncSend(); }
 
 template <class Fn>
 void add(const char* name, Fn* fn) {
@@ -43,5 +47,6 @@ extern "C" int UvpostRegisterEntries() {
   add("MakeProgAPT_by_toolpath", &MakeProgAPT_by_toolpath);
   add("GetCurrentPost", &GetCurrentPost);
   add("DoPostproc", &uvpost::DoPostproc);
+  add("DncSend", &dnc_send_command);
   return 1;
 }

@@ -3,7 +3,9 @@
 // through the APT generator, and postprocessing it; converting a single
 // toolpath into APT; the current postprocessor.
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -36,6 +38,8 @@ void store_current_post();
 // The script of a postprocessor: the folder POST beside the program folder,
 // the name, the extension "PSS". 1 when the script exists.
 int PostScriptPath(std::string* path, const std::string& name);
+// The postprocessor scripts (extension "PSS") of the POST folder, by name.
+std::vector<std::filesystem::path> ListPostScripts();
 // The list of scripts; 1 with name set to the choice.
 int ChoosePostprocessor(HWND owner, std::string* name);
 
