@@ -797,6 +797,48 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       });
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return data(hwnd, [](ControlData& c) -> LRESULT { return c.ex_style; });
     case LVM_ENSUREVISIBLE: return TRUE;
+    case LVM_SETHOTITEM:
+      return data(hwnd, [&](ControlData& c) -> LRESULT { return std::exchange(c.hot, index); });
+    case LVM_GETHOTITEM: return data(hwnd, [](ControlData& c) -> LRESULT { return c.hot; });
+    case LVM_SUBITEMHITTEST: {
+      auto* hit = reinterpret_cast<LVHITTESTINFO*>(lp);
+      if (!hit) return -1;
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        hit->iItem = hit->iSubItem = -1;
+        hit->flags = LVHT_NOWHERE;
+        const int y = hit->pt.y - kListViewHeaderHeight;
+        const int row = y >= 0 ? y / kListViewRowHeight : -1;
+        if (row < 0 || row >= static_cast<int>(c.rows.size())) return -1;
+        int left = 0;
+        for (size_t k = 0; k < c.columns.size(); ++k) {
+          if (hit->pt.x >= left && hit->pt.x < left + c.columns[k].width) {
+            hit->iItem = row;
+            hit->iSubItem = static_cast<int>(k);
+            hit->flags = LVHT_ONITEMLABEL;
+            return row;
+          }
+          left += c.columns[k].width;
+        }
+        return -1;
+      });
+    }
+    case LVM_GETSUBITEMRECT: {
+      auto* rc = reinterpret_cast<RECT*>(lp);
+      if (!rc) return FALSE;
+      return data(hwnd, [&](ControlData& c) -> LRESULT {
+        const int sub = rc->top;
+        if (index < 0 || index >= static_cast<int>(c.rows.size()) || sub < 0 ||
+            sub >= static_cast<int>(c.columns.size()))
+          return FALSE;
+        int left = 0;
+        for (int k = 0; k < sub; ++k) left += c.columns[k].width;
+        rc->left = left;
+        rc->right = left + c.columns[sub].width;
+        rc->top = kListViewHeaderHeight + index * kListViewRowHeight;
+        rc->bottom = rc->top + kListViewRowHeight;
+        return TRUE;
+      });
+    }
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
 }

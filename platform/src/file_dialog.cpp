@@ -36,3 +36,16 @@ BOOL run(OPENFILENAMEA* ofn, bool save) {
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) { return run(ofn, false); }
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return run(ofn, true); }
+
+BOOL BrowseForFolderA(HWND, const char* title, const char*, char* folder, DWORD size) {
+  if (!folder || size == 0) return FALSE;
+  const std::string shown = title ? title : "";
+  auto answer = plat::ui::take_file(shown, false);
+  if (!answer) return FALSE;
+  if (!std::filesystem::is_directory(plat::resolve_path(*answer)))
+    plat::ui::fail_mismatch("folder browser \"" + shown + "\" needs an existing folder; " + *answer + " is none");
+  if (answer->size() + 1 > size)
+    plat::ui::fail_mismatch("folder browser \"" + shown + "\": the folder " + *answer + " does not fit the caller's buffer");
+  plat::copy_bounded(*answer, folder, static_cast<int>(size));
+  return TRUE;
+}

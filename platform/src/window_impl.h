@@ -94,6 +94,7 @@ struct ControlData {
   std::vector<ListViewItem> rows;          // list view
   std::vector<ListViewColumn> columns;
   DWORD ex_style = 0;
+  int hot = -1;  // list view: the hot item
 };
 
 struct Window {

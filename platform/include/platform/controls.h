@@ -277,6 +277,28 @@ constexpr UINT LVM_SETITEMTEXTA = LVM_FIRST + 46;
 constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
+constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;
+constexpr UINT LVM_SUBITEMHITTEST = LVM_FIRST + 57;
+constexpr UINT LVM_SETHOTITEM = LVM_FIRST + 60;
+constexpr UINT LVM_GETHOTITEM = LVM_FIRST + 61;
+constexpr UINT LVHT_NOWHERE = 0x1;
+constexpr UINT LVHT_ONITEMICON = 0x2;
+constexpr UINT LVHT_ONITEMLABEL = 0x4;
+constexpr UINT LVHT_ONITEMSTATEICON = 0x8;
+constexpr UINT LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
+constexpr UINT LVIR_BOUNDS = 0;
+// Headless report views lay their rows out with fixed heights (in pixels,
+// in the control's client area), so that hit tests and cell rectangles
+// agree with each other.
+constexpr int kListViewHeaderHeight = 20;
+constexpr int kListViewRowHeight = 16;
+struct LVHITTESTINFO {
+  POINT pt;
+  UINT flags;
+  int iItem;
+  int iSubItem;
+  int iGroup;
+};
 constexpr UINT LVIF_TEXT = 0x1;
 constexpr UINT LVIF_IMAGE = 0x2;
 constexpr UINT LVIF_PARAM = 0x4;
@@ -297,6 +319,30 @@ constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
 constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
 constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
+// Custom drawing of list views (NM_CUSTOMDRAW with NMLVCUSTOMDRAW).
+constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
+constexpr DWORD CDDS_PREPAINT = 0x1;
+constexpr DWORD CDDS_ITEM = 0x10000;
+constexpr DWORD CDDS_SUBITEM = 0x20000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x0;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage;
+  HDC hdc;
+  RECT rc;
+  DWORD_PTR dwItemSpec;
+  UINT uItemState;
+  LPARAM lItemlParam;
+};
+struct NMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iSubItem;
+};
 constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 struct LVITEMA {
   UINT mask;

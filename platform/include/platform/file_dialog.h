@@ -41,3 +41,8 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 inline BOOL GetOpenFileName(OPENFILENAMEA* ofn) { return GetOpenFileNameA(ofn); }
 inline BOOL GetSaveFileName(OPENFILENAMEA* ofn) { return GetSaveFileNameA(ofn); }
+
+// The system's folder browser, titled, starting at initial; the UI driver
+// answers with a folder (a path that is no folder is a mismatch) or a
+// cancel. TRUE with the folder in folder (size bytes).
+BOOL BrowseForFolderA(HWND owner, const char* title, const char* initial, char* folder, DWORD size);
