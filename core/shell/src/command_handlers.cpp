@@ -2,6 +2,7 @@
 
 #include "command_context.h"
 #include "platform/window.h"
+#include "model/levels.h"
 #include "recent_files.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
@@ -31,7 +32,6 @@ using namespace zor::shell;
 
 ZOR_TABLE_HANDLER(PopupEntityCommand_3D)
 ZOR_TABLE_HANDLER(M3D_Import)
-ZOR_TABLE_HANDLER(LevelCommand)
 ZOR_TABLE_HANDLER(M3D_Points)
 ZOR_TABLE_HANDLER(M3D_Lines)
 ZOR_TABLE_HANDLER(M3D_Curves)
@@ -58,6 +58,10 @@ ZOR_TABLE_HANDLER(Start2DOnly)
 ZOR_TABLE_HANDLER(MenuStubHandler)
 
 extern "C" {
+
+// The level commands: 2503 moves (mode 3), 40577 copies (mode 4) a picked
+// group to a chosen level.
+int LevelCommand(int mode) { return MoveEntitiesToLevel(mode); }
 
 int HotKeyCommand(int code) { return IsMode2D() == 0 ? M_hot_3D(code) : call_entry("M_hot_2D", code); }
 
