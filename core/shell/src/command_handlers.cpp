@@ -30,7 +30,6 @@ using namespace zor::shell;
 #define ZOR_TABLE_HANDLER(name) \
   extern "C" int name(int sub_code) { return call_entry(#name, sub_code); }
 
-ZOR_TABLE_HANDLER(PopupEntityCommand_3D)
 ZOR_TABLE_HANDLER(M3D_Import)
 ZOR_TABLE_HANDLER(M3D_Points)
 ZOR_TABLE_HANDLER(M3D_Lines)

@@ -54,13 +54,6 @@ void OpenGLContextMessage() { call_if_registered("OpenGLContextMessage"); }
 void SaveWindowState() { call_if_registered("SaveWindowState"); }
 void ReadCursorSize() { call_if_registered("ReadCursorSize"); }
 void ShadingOn() { call_if_registered("ShadingOn"); }
-// 0: nothing under the cursor was picked.
-int PopupPick3D(int x, int y, int* message, int flags[9]) {
-  if (auto f = entry<int(int, int, int*, int*)>("PopupPick3D")) return f(x, y, message, flags);
-  if (message) *message = 0;
-  return 0;
-}
-void PopupCancel3D() { call_if_registered("PopupCancel3D"); }
 
 // The mouse bindings are read from the registry; the popup binding loses
 // its left-button bit, so the left button can never open the popup menu.
