@@ -30,25 +30,6 @@ using zor::shell::entry;
 // the answer "none" (no button added, no width, nothing picked).
 extern "C" {
 
-int AddPanelButton(const char* panel, unsigned id, int strip, int image) {
-  auto f = entry<int(const char*, unsigned, int, int)>("AddPanelButton");
-  return f ? f(panel, id, strip, image) : 0;
-}
-// The fixed buttons of the main panels come first; the table's own last.
-void InitPanelButtons() {
-  call_if_registered("InitPanelButtons");
-  RegisterTableButtons();
-}
-void RestoreSidePanels(int mode) { call_if_registered("RestoreSidePanels", mode); }
-void SaveAndClosePanels(int free_buttons) { call_if_registered("SaveAndClosePanels", free_buttons); }
-void LayoutSidePanels() { call_if_registered("LayoutSidePanels"); }
-void PlaceEditWindow() { call_if_registered("PlaceEditWindow"); }
-int GetEditWindowWidth() {
-  auto f = entry<int()>("GetEditWindowWidth");
-  return f ? f() : 0;
-}
-void FocusNextPanel(HWND window) { call_if_registered("FocusNextPanel", window); }
-void PanelStackMessage(int action, int side) { call_if_registered("PanelStackMessage", action, side); }
 void AptEditorCommand(int action) { call_if_registered("AptEditorCommand", action); }
 void OpenGLContextMessage() { call_if_registered("OpenGLContextMessage"); }
 void SaveWindowState() { call_if_registered("SaveWindowState"); }
