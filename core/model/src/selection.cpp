@@ -166,6 +166,20 @@ void SetPickColorMask(int mask) {
 }
 int GetPickColorMask() { return pick_state().colour_mask; }
 
+int GlChooseHit(const GlHit* hits, int count) {
+  if (!hits || count <= 1) return 0;
+  constexpr unsigned kPointName = 0x10000000, kCurveName = 0x20000000;
+  auto nearest = [&](unsigned kind) {
+    int best = -1;
+    for (int i = 0; i < count; ++i)
+      if ((kind == 0 || (hits[i].name & kind)) && (best < 0 || hits[i].min_depth < hits[best].min_depth)) best = i;
+    return best;
+  };
+  for (unsigned kind : {kPointName, kCurveName, 0u})
+    if (const int i = nearest(kind); i >= 0) return i;
+  return 0;
+}
+
 int ElemTypeToMask(int bits) {
   static constexpr int kMasks[5] = {kTypePoint, kTypeLine | kTypePolyline | kTypeChain, kTypeSpline, kTypeSurface,
                                     kTypeShell};

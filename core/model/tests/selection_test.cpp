@@ -144,6 +144,22 @@ TEST_F(SelectionTest, SnapsTakeEndsAndVerticesWithHalvesAsThePartSays) {
   EXPECT_NEAR(y, 100, 1e-9);
 }
 
+TEST(GlHits, PointsBeatCurvesAndCurvesBeatTheRest) {
+  constexpr unsigned kPoint = 0x10000000, kCurve = 0x20000000;
+  const struct {
+    std::vector<GlHit> hits;
+    int chosen;
+  } cases[] = {
+      {{{1, 5, 9, 7}}, 0},
+      {{{1, 5, 9, 7}, {1, 9, 9, kCurve | 8}, {1, 7, 9, kPoint | 9}}, 2},
+      {{{1, 1, 9, 7}, {1, 9, 9, kCurve | 8}, {1, 4, 9, kCurve | 3}}, 2},
+      {{{1, 6, 9, 7}, {1, 3, 9, 8}, {1, 3, 9, 9}}, 1},
+      {{{1, 6, 9, kPoint | 1}, {1, 6, 9, kPoint | 2}}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GlChooseHit(c.hits.data(), static_cast<int>(c.hits.size())), c.chosen) << c.hits.size();
+}
+
 TEST_F(SelectionTest, ViewPointsGoIntoTheViewsPlaneAtTheWorkDepth) {
   const struct {
     int view;

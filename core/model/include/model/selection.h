@@ -24,6 +24,20 @@ int GetPickColorMask();
 int ElemTypeToMask(int elementTypeBits);
 void SetPickElemType(int elementTypeBits);
 
+// ---- Shaded display ----
+// One hit of the OpenGL selection: {number of names, minimum depth,
+// maximum depth, name}; the name is the entity id, with 0x10000000 for a
+// point and 0x20000000 for a curve, line, polyline or point chain.
+struct GlHit {
+  unsigned names;
+  unsigned min_depth;
+  unsigned max_depth;
+  unsigned name;
+};
+// The hit a pick takes: the nearest point, else the nearest curve, else the
+// nearest of all; the earlier hit on a tie. 0 for a single hit.
+int GlChooseHit(const GlHit* hits, int count);
+
 // ---- Selections ----
 enum PickType { kPickSingle = 1, kPickWindow = 2, kPickLine = 3, kPickAll = 4 };
 // Collects the pickable entities of the element types and colours into
