@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "entity_internal.h"
 #include "model/model_services.h"
 
 using namespace zor::model;
@@ -12,14 +13,6 @@ constexpr int kPropertyLevel = 0;
 constexpr int kPropertyColour = 1;
 constexpr double kDefaultTolerance = 0.05;
 constexpr double kSmallestTolerance = 2.220446049250313e-16;
-
-int category_of(uint32_t type) {
-  if (type & kTypePoint) return kCatPoint;
-  if (type & kTypeLine) return kCatLine;
-  if (type & kTypeSpline) return kCatSpline;
-  if (type & (kTypeSurface | kTypeShell)) return kCatSurface;
-  return kCatPolyline;
-}
 
 bool has_twin(const Obj3D* e) { return (e->type & kTypeHasTwin) && e->twin; }
 

@@ -8,19 +8,8 @@
 namespace zor::model::test {
 namespace {
 
-// The 200 × 200 window shows [0, 200]² of the XY view: the device point
-// (x, y) lies over the view point (x, 200 − y).
-class SelectionTest : public DisplayTest {
+class SelectionTest : public PickWindowTest {
  protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    open_window(200, 200);
-    SetView(0);
-    gks_set_window(0, 200, 0, 200);
-  }
-  static void draw(std::initializer_list<Obj3D*> entities) {
-    for (Obj3D* e : entities) ASSERT_EQ(zor_display_entity(e), 1);
-  }
   static std::vector<Obj3D*> entities(EntListNode* list) {
     std::vector<Obj3D*> out;
     for (; list; list = list->next) out.push_back(list->entity);

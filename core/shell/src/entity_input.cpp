@@ -71,6 +71,24 @@ int two_clicks(int band, double* x1, double* y1, double* x2, double* y2) {
   return 1;
 }
 
+// Clicks until one finds an entity of the types (and, when asked, the user
+// accepts it); any other input ends.
+int pick_one(int prompt, int type_mask, PickResult* result, bool confirm) {
+  PickModeScope mode(1);
+  SetPickEntMask(type_mask);
+  for (;;) {
+    show_prompt(prompt);
+    double x = 0, y = 0;
+    const int status = WaitPoint(&x, &y);
+    clear_prompt();
+    if (status != 1) return status;
+    if (!PickEntityAtAnyColour(x, y, type_mask, result)) continue;
+    if (!confirm || IsShadingOn()) return 1;
+    const int answer = ConfirmPickedEntity(result);
+    if (answer != 0) return answer;
+  }
+}
+
 }  // namespace
 
 int obj_pick_level() { return state().level; }
@@ -85,33 +103,10 @@ using namespace zor::shell;
 
 extern "C" {
 
-int PickEntity(int prompt, int typeMask, PickResult* result) {
-  PickModeScope mode(1);
-  SetPickEntMask(typeMask);
-  for (;;) {
-    show_prompt(prompt);
-    double x = 0, y = 0;
-    const int status = WaitPoint(&x, &y);
-    clear_prompt();
-    if (status != 1) return status;
-    if (!PickEntityAtAnyColour(x, y, typeMask, result)) continue;
-    if (IsShadingOn()) return 1;
-    const int answer = ConfirmPickedEntity(result);
-    if (answer != 0) return answer;
-  }
-}
+int PickEntity(int prompt, int typeMask, PickResult* result) { return pick_one(prompt, typeMask, result, true); }
 
 int PickEntityNoConfirm(int prompt, int typeMask, PickResult* result) {
-  PickModeScope mode(1);
-  SetPickEntMask(typeMask);
-  for (;;) {
-    show_prompt(prompt);
-    double x = 0, y = 0;
-    const int status = WaitPoint(&x, &y);
-    clear_prompt();
-    if (status != 1) return status;
-    if (PickEntityAtAnyColour(x, y, typeMask, result)) return 1;
-  }
+  return pick_one(prompt, typeMask, result, false);
 }
 
 int PickEntityWithDialog(int prompt, PickResult* result) { return PickEntityMaskWithDialog(prompt, 65535, result); }

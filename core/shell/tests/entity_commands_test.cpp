@@ -14,6 +14,7 @@
 #include "shell/command_thread.h"
 #include "shell/entity_commands.h"
 #include "shell/entity_input.h"
+#include "input_fixture.h"
 #include "shown_errors.h"
 
 namespace {
@@ -21,22 +22,17 @@ namespace {
 using plat::ui::DialogAnswer;
 using plat::ui::FieldValue;
 
-class EntityCommands : public ::testing::Test {
+class EntityCommands : public InputTest {
  protected:
   void SetUp() override {
-    plat::ui::reset();
-    zor::shell::init_command_locks();
-    zor::shell::create_input_events();
-    zor::shell::set_input_wait_limit(2000);
-    zor::shell::reset_entity_input();
+    InputTest::SetUp();
     ClearModel();
     InitLevel();
     zor::model::reset_services_store();
   }
   void TearDown() override {
     ClearModel();
-    zor::shell::reset_entity_input();
-    zor::shell::end_command_framework(2000);
+    InputTest::TearDown();
   }
   static DialogAnswer edit(const char* text, int button = 1) {
     return DialogAnswer{"EDITSTR_BOX", {{1003, FieldValue::Kind::Text, text, 0}}, button};

@@ -8,6 +8,7 @@
 #include "shell/command_thread.h"
 #include "shell/entity_input.h"
 #include "shell/object_pick_dialog.h"
+#include "input_fixture.h"
 #include "shown_errors.h"
 #include "base/shell_state.h"
 
@@ -16,19 +17,8 @@ namespace {
 using plat::ui::DialogAnswer;
 using plat::ui::FieldValue;
 
-class EntityInput : public ::testing::Test {
+class EntityInput : public InputTest {
  protected:
-  void SetUp() override {
-    plat::ui::reset();
-    zor::shell::init_command_locks();
-    zor::shell::create_input_events();
-    zor::shell::set_input_wait_limit(2000);
-    zor::shell::reset_entity_input();
-  }
-  void TearDown() override {
-    zor::shell::reset_entity_input();
-    zor::shell::end_command_framework(2000);
-  }
   static DialogAnswer typed(const char* text) {
     return DialogAnswer{"GETPNTDLG", {{3062, FieldValue::Kind::Text, text, 0}}, 1};
   }
@@ -90,7 +80,9 @@ TEST_F(EntityInput, OffsetsByTypeAndTheImpossibleAngle) {
     EXPECT_NEAR(dy, c.dy, 1e-12);
     auto err = last_error_shown();
     EXPECT_EQ(err.has_value(), !c.ok);
-    if (err) EXPECT_EQ(err->title, "Ошибка 104");
+    if (err) {
+      EXPECT_EQ(err->title, "Ошибка 104");
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "shell/command_thread.h"
 #include "shell/mode_switch.h"
 #include "shell/side_panels.h"
+#include "input_fixture.h"
 #include "shown_errors.h"
 #include "base/entry_table.h"
 #include "base/shell_state.h"
@@ -39,13 +40,10 @@ struct Library2D {
   }
 };
 
-class ModeSwitch : public ::testing::Test {
+class ModeSwitch : public InputTest {
  protected:
   void SetUp() override {
-    plat::ui::reset();
-    zor::shell::init_command_locks();
-    zor::shell::create_input_events();
-    zor::shell::set_input_wait_limit(2000);
+    InputTest::SetUp();
     zor::shell::reset_mode_switch();
     zor::shell::reset_side_panels();
     zor::shell::set_mode(0);
@@ -64,7 +62,7 @@ class ModeSwitch : public ::testing::Test {
     zor::shell::set_mode(0);
     ClearModel();
     zor::shell::reset_side_panels();
-    zor::shell::end_command_framework(2000);
+    InputTest::TearDown();
   }
   // The list's rows: the pick line, then the planes oldest first.
   static void choose_row(int row) {
