@@ -36,6 +36,7 @@ struct Framework {
   std::map<HWND, std::string> names;
   std::vector<ModelessDialog*> table;  // touched by the window thread only
   std::atomic<int> handed{0};
+  std::atomic<bool> handed_set{false};
 };
 
 Framework& fw() {
@@ -158,7 +159,14 @@ void reset_open_dialogs() {
 
 void hand_dialog_status(int status) {
   fw().handed = status;
+  fw().handed_set = true;
   SetRetStat(status);
+}
+
+bool take_handed_status(int* status) {
+  if (!fw().handed_set.exchange(false)) return false;
+  if (status) *status = fw().handed;
+  return true;
 }
 
 bool take_queued_answer(HWND dialog, const char* name) {

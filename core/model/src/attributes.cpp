@@ -2,6 +2,7 @@
 // its type. A colour setting 0..11 is fixed; 12 cycles through 0..11.
 #include "model/model_services.h"
 #include "model/obj3d.h"
+#include "entity_internal.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ int advance(AttributeCategory& c, bool store) {
 int next_colour(int category) {
   ensure_defaults();
   return advance(g_categories[category], true);
-}
-
-int category_of(uint32_t type) {
-  if (type & kTypePoint) return kCatPoint;
-  if (type & kTypeLine) return kCatLine;
-  if (type & kTypeSpline) return kCatSpline;
-  if (type & (kTypeSurface | kTypeShell)) return kCatSurface;
-  return kCatPolyline;
 }
 
 bool valid(int category) { return category >= 0 && category < kCatCount; }
@@ -104,7 +97,7 @@ void WriteAttributeSettings() {
 void Obj3D_SetType(Obj3D* entity, uint32_t type) {
   if (!entity) return;
   entity->type = type;
-  int category = category_of(type);
+  int category = zor::model::category_of(type);
   entity->colour = next_colour(category);
   entity->style = g_categories[category].style;
 }

@@ -11,7 +11,7 @@ using namespace zor::model;
 namespace {
 
 constexpr int kPromptDelete = 461;
-constexpr uint32_t kAnyClass = 0xFFFF;
+constexpr int kAnyClass = 0xFFFF;
 constexpr int kGrowGroups = 256;
 constexpr int kStatusPicked = 1;
 constexpr int kStatusTakeBack = -5;
@@ -60,7 +60,7 @@ extern "C" int DeleteEntitiesCommand() {
     EntListNode* group = nullptr;
     int status = 0;
     if (person().select_group)
-      status = person().select_group(kPromptDelete, kAnyClass, &group);
+      status = person().select_group(kPromptDelete, kAnyClass, kAnyClass, &group);
     else
       unanswered("pick of the entities to delete");
     if (status == kStatusPicked) {

@@ -20,6 +20,14 @@ int chain_append_point(Obj3D* chain, const Point3d& point);
 // Property 3 of a 2D object: its kind (5 text, 6 dimension).
 inline constexpr int kProperty2DKind = 3;
 inline bool twin_stays_in_detail(int kind) { return kind == 5 || kind == 6; }
+// The attribute category of a type word (the colour a new entity gets).
+inline int category_of(uint32_t type) {
+  if (type & kTypePoint) return kCatPoint;
+  if (type & kTypeLine) return kCatLine;
+  if (type & kTypeSpline) return kCatSpline;
+  if (type & (kTypeSurface | kTypeShell)) return kCatSurface;
+  return kCatPolyline;
+}
 // The detail of the plane that holds an entity's twin (null when none).
 void* twin_detail(const Obj3D* e);
 

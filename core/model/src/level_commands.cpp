@@ -15,7 +15,7 @@ constexpr int kPromptPickGroup = 470;
 constexpr int kMessageChooseLevel = 407;
 constexpr int kModeMove = 3;
 constexpr int kModeCopy = 4;
-constexpr uint32_t kAnyType = 0xFFFF;
+constexpr int kAnyType = 0xFFFF;
 
 // Runs the dialog through the person; what it closed with (0 when it was
 // left open).
@@ -82,7 +82,7 @@ int MoveEntitiesToLevel(int mode) {
   if (!is_mode_2d()) {
     GroupGuard picked;
     if (person().select_group)
-      person().select_group(kPromptPickGroup, kAnyType, &picked.group);
+      person().select_group(kPromptPickGroup, kAnyType, kAnyType, &picked.group);
     else
       unanswered("pick of a group of entities");
     if (!picked.group) return 0;

@@ -173,6 +173,8 @@ void CreateBasePlanes() {
   SetModelChanged(0);
 }
 
+void ShowDocumentCaption() { show_caption(); }
+
 void ShowModelCaption(const char* text) {
   if (HWND w = GethWnd()) SetWindowTextA(w, text ? text : "");
 }

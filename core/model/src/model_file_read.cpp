@@ -22,6 +22,7 @@
 #include "model/spline_surface.h"
 #include "entity_internal.h"
 #include "model_file_internal.h"
+#include "model/work_planes.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -434,21 +435,6 @@ void read_shell(Obj3D* e, int depth) {
   }
 }
 
-bool same_frame(const double* a, const double* b) {
-  for (int i = 0; i < 3; ++i)
-    if (std::fabs(a[i] - b[i]) > 2.220446049250313e-16) return false;
-  return true;
-}
-
-Obj3D* find_plane(const char* name, const double o[3], const double x[3], const double y[3]) {
-  for (Obj3D* e = model_list().head; e; e = e->next)
-    if (PlaneData* p = PlaneOf(e))
-      if (!std::strcmp(p->name, name) && same_frame(p->origin, o) && same_frame(p->x_axis, x) &&
-          same_frame(p->y_axis, y))
-        return e;
-  return nullptr;
-}
-
 // True when the plane record goes on with 2D records; a model written
 // without drawings goes on with the next entity (or ends). The file is left
 // where it was.
@@ -472,7 +458,7 @@ Obj3D* read_plane(bool* merged) {
   read_point(o);
   read_point(x);
   read_point(y);
-  Obj3D* e = find_plane(name, o, x, y);
+  Obj3D* e = FindWorkPlane(name, o, x, y);
   *merged = e != nullptr;
   if (!e) {
     e = Obj3D_CreatePlane();

@@ -14,6 +14,8 @@
 #include "model/entity_data.h"
 #include "model/gdi_layer.h"
 #include "model/views.h"
+#include "model/work_planes.h"
+#include "model/selection.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -185,17 +187,12 @@ int build_surface_display(Obj3D* surface) {
 }
 void drop_surface_cache(const void* surface_data) { surface_cache_forget(surface_data); }
 
-int add_work_plane(Obj3D*) { return 1; }
-void remove_work_plane(Obj3D*) {}
+int add_work_plane(Obj3D* plane) { return AddWorkPlane(plane); }
+void remove_work_plane(Obj3D* plane) { RemoveWorkPlane(plane); }
 
 
 void deselect_group(EntListNode** group) {
-  for (EntListNode* n = *group; n; n = n->next) {
-    if (!n->entity) continue;
-    n->entity->state &= ~(kStateSelected | kStateHighlighted);
-    display_entity(n->entity);
-  }
-  EntList_Free(group);
+  DeselectEntList(group);
   redraw_view();
 }
 

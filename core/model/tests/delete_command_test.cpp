@@ -15,9 +15,10 @@ struct Picks {
   static inline std::deque<std::pair<int, std::vector<Obj3D*>>> script;
   static void install() {
     PersonEntries hooks;
-    hooks.select_group = [](int prompt, uint32_t mask, EntListNode** group) {
+    hooks.select_group = [](int prompt, int mask, int elements, EntListNode** group) {
       EXPECT_EQ(prompt, 461);
-      EXPECT_EQ(mask, 0xFFFFu);
+      EXPECT_EQ(mask, 0xFFFF);
+      EXPECT_EQ(elements, 0xFFFF);
       if (script.empty()) return 0;
       auto [status, entities] = script.front();
       script.pop_front();

@@ -22,6 +22,21 @@ class DisplayTest : public ::testing::Test {
   HWND window_ = nullptr;
 };
 
+// A 200 × 200 window showing [0, 200]² of the XY view, so the device point
+// (x, y) lies over the view point (x, 200 − y).
+class PickWindowTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    open_window(200, 200);
+    SetView(0);
+    gks_set_window(0, 200, 0, 200);
+  }
+  static void draw(std::initializer_list<Obj3D*> entities) {
+    for (Obj3D* e : entities) ASSERT_EQ(zor_display_entity(e), 1);
+  }
+};
+
 // A surface entity whose display lines are nu lines of np points (first
 // family, along x) and nv lines of np points (second family, along y) over
 // [0, size]², at height z.

@@ -357,7 +357,7 @@ TEST_F(LevelDialogTest, PickedEntitiesAreMovedOrCopiedToTheChosenLevel) {
   picked[0] = a;
   picked[1] = b;
   PersonEntries hooks = person();
-  hooks.select_group = [](int prompt, uint32_t, EntListNode** group) {
+  hooks.select_group = [](int prompt, int, int, EntListNode** group) {
     EXPECT_EQ(prompt, 470);
     for (Obj3D* e : picked) EntList_Prepend(group, e);
     return 1;

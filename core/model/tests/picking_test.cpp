@@ -6,23 +6,12 @@
 namespace zor::model::test {
 namespace {
 
-// The 200 × 200 window shows [0, 200]² of the XY view, so the device point
-// (x, y) lies over the view point (x, 200 − y).
-class PickingTest : public DisplayTest {
+class PickingTest : public PickWindowTest {
  protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    open_window(200, 200);
-    SetView(0);
-    gks_set_window(0, 200, 0, 200);
-  }
   Obj3D* line(double y) {
     Obj3D* e = make_polyline({{10, y, 0}, {190, y, 0}});
     Obj3D_SetType(e, kTypeLine);
     return e;
-  }
-  static void draw(std::initializer_list<Obj3D*> entities) {
-    for (Obj3D* e : entities) ASSERT_EQ(zor_display_entity(e), 1);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "command_context.h"
 #include "platform/window.h"
+#include "model/levels.h"
 #include "recent_files.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
@@ -29,9 +30,7 @@ using namespace zor::shell;
 #define ZOR_TABLE_HANDLER(name) \
   extern "C" int name(int sub_code) { return call_entry(#name, sub_code); }
 
-ZOR_TABLE_HANDLER(PopupEntityCommand_3D)
 ZOR_TABLE_HANDLER(M3D_Import)
-ZOR_TABLE_HANDLER(LevelCommand)
 ZOR_TABLE_HANDLER(M3D_Points)
 ZOR_TABLE_HANDLER(M3D_Lines)
 ZOR_TABLE_HANDLER(M3D_Curves)
@@ -52,12 +51,13 @@ ZOR_TABLE_HANDLER(M3D_Macros)
 ZOR_TABLE_HANDLER(PathMenu)
 ZOR_TABLE_HANDLER(M3D_MlTrans)
 ZOR_TABLE_HANDLER(RunPostTool)
-ZOR_TABLE_HANDLER(M3D_Planes)
-ZOR_TABLE_HANDLER(Leave2DCommand)
-ZOR_TABLE_HANDLER(Start2DOnly)
 ZOR_TABLE_HANDLER(MenuStubHandler)
 
 extern "C" {
+
+// The level commands: 2503 moves (mode 3), 40577 copies (mode 4) a picked
+// group to a chosen level.
+int LevelCommand(int mode) { return MoveEntitiesToLevel(mode); }
 
 int HotKeyCommand(int code) { return IsMode2D() == 0 ? M_hot_3D(code) : call_entry("M_hot_2D", code); }
 

@@ -151,6 +151,8 @@ void InitGetObjDialog(int pick_type, int pick_mask, int elem_types, int elem_mas
   take_queued_answer(d.window, d.name);
 }
 
+HWND GetObjDialogWindow() { return open_dialog().window; }
+
 int GetObjPickType() {
   std::lock_guard lock(O().mutex);
   return O().pick_type;

@@ -165,6 +165,8 @@ int GetPntDType() {
   return pd().offset_type;
 }
 
+HWND GetPntDialogWindow() { return g_dialog.window; }
+
 int GetPntPickMode() {
   std::lock_guard lock(pd().mutex);
   return pd().pick_mode;

@@ -27,9 +27,6 @@ void RequestCursor(int shape) {
 }
 
 void SetCursorShape(int shape) { g_cursor = shape < 0 || shape > 4 ? 0 : shape; }
-// The side panels' buttons are reached through the core's entry table.
-void MarkPanelButton(int id) { call_if_registered("MarkPanelButton", id); }
-void ClearPendingPanelButton() { call_if_registered("ClearPendingPanelButton"); }
 
 void UpdateUndoButtons() {
   if (IsMode2D() == 0) {

@@ -86,6 +86,10 @@ void reset_open_dialogs();
 // A button of a modeless dialog answers the waiting command: the status is
 // handed over and kept for the driver's headless answer.
 void hand_dialog_status(int status);
+// The status a modeless dialog's button handed over since the last call;
+// false when none was. A dialog answered by the driver as it opens hands
+// its status before the command waits, so the command takes it here.
+bool take_handed_status(int* status);
 // Waits for the answer of an open modeless dialog: the driver's answer for
 // template name when one is queued (its button's status), else the next
 // input of the waiting command.

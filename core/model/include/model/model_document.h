@@ -13,6 +13,8 @@ int OpenRecentModel(const char* path);
 int OpenStartupModel(int sub_code);
 int SaveModelAfterCrash();
 void ShowModelCaption(const char* text);
+// The caption of the open model: its file name and its title.
+void ShowDocumentCaption();
 // The planes "XY", "XZ" and "YZ" of a new model, committed.
 void CreateBasePlanes();
 

@@ -116,10 +116,10 @@ struct PersonEntries {
   // A confirmation with one alternative under the title message: 1 yes,
   // 0 no, -1 cancel.
   int (*confirm)(int title_message) = nullptr;
-  // Picks a group of entities with the prompt and type mask into *group
-  // (nodes at the head); returns the input status (1 picked, -5 take back,
-  // anything else ends).
-  int (*select_group)(int prompt, uint32_t type_mask, EntListNode** group) = nullptr;
+  // Picks a group of entities with the prompt, the pick types offered and
+  // the element classes (0xFFFF all) into *group (nodes at the head);
+  // returns the input status (1 picked, -5 take back, anything else ends).
+  int (*select_group)(int prompt, int pick_mask, int element_mask, EntListNode** group) = nullptr;
 };
 // Registers every field under its name (a null field removes the entry);
 // returns the previous view.

@@ -3,12 +3,16 @@
 // modes): the kind of pick, the element types and the colours that picking
 // accepts, beside the graphic window while a command waits for picks.
 
+#include "platform/win_types.h"
+
 extern "C" {
 
 // Pick type 1..4 with its mask (bit i enables type i + 1), element types
 // and the mask of those the user may change, colour mask (bit i: colour
 // button i), and whether the Enter button is disabled.
 void InitGetObjDialog(int pick_type, int pick_mask, int elem_types, int elem_mask, int colour_mask, int enter_disabled);
+// The open dialog's window, or null.
+HWND GetObjDialogWindow();
 int GetObjPickType();
 int GetObjPickMask();
 int GetObjElemType();

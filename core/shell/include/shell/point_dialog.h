@@ -2,6 +2,8 @@
 // The point companion "GETPNTDLG": while a command waits for points the
 // user may type coordinates and offsets beside the graphic window.
 
+#include "platform/win_types.h"
+
 extern "C" {
 
 // Point type 0..2 and offset type 0..4, each with the mask of the types the
@@ -19,6 +21,8 @@ void SetGetPntXYZ(int count, double x, double y, double z);
 void EndGetPntDialog();
 // The pick mode the dialog asks for: 1 when the point type is not 0.
 int GetPntPickMode();
+// The open dialog's window, or null.
+HWND GetPntDialogWindow();
 
 }  // extern "C"
 

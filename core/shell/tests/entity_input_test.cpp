@@ -1,0 +1,126 @@
+// Point and object input through the UI driver: typed coordinates, offsets
+// and the nesting of the object pick dialog.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/ui_driver.h"
+#include "shell/command_thread.h"
+#include "shell/entity_input.h"
+#include "shell/object_pick_dialog.h"
+#include "input_fixture.h"
+#include "shown_errors.h"
+#include "base/shell_state.h"
+
+namespace {
+
+using plat::ui::DialogAnswer;
+using plat::ui::FieldValue;
+
+class EntityInput : public InputTest {
+ protected:
+  static DialogAnswer typed(const char* text) {
+    return DialogAnswer{"GETPNTDLG", {{3062, FieldValue::Kind::Text, text, 0}}, 1};
+  }
+};
+
+TEST_F(EntityInput, TypedCoordinatesNeedThreeNumbersForA3DPoint) {
+  const struct {
+    bool want_z;
+    const char* typed;
+    int status;
+    double x, y, z;
+    int error;  // 0 none
+  } cases[] = {
+      {true, "10,20", -1, 0, 0, 0, 758},
+      {false, "10,20", 1, 10, 20, 0, 0},
+      {true, "1,2,3", 1, 1, 2, 3, 0},
+      {false, "1,2,3", 1, 1, 2, 0, 0},  // a 2D point takes x and y
+      {false, "7", -1, 0, 0, 0, 758},
+  };
+  for (const auto& c : cases) {
+    plat::ui::reset();
+    plat::ui::push_dialog(typed(c.typed));
+    if (c.error) plat::ui::push_input({-1, false, 0, 0, 27});  // Esc after the message
+    int ptype = 0, dtype = 0;
+    double x = 0, y = 0, z = 0;
+    EXPECT_EQ(GetPointWithDialog(&ptype, 7, &dtype, 31, 144, &x, &y, c.want_z ? &z : nullptr), c.status) << c.typed;
+    if (c.error) {
+      auto err = last_error_shown();
+      ASSERT_TRUE(err) << c.typed;
+      EXPECT_EQ(err->title, "Ошибка 758") << c.typed;
+      // The count + 1 names the value that is missing.
+      EXPECT_NE(err->text.find(std::to_string(c.typed == std::string("7") ? 2 : 3)), std::string::npos) << err->text;
+    } else {
+      EXPECT_TRUE(errors_shown().empty()) << c.typed;
+      EXPECT_DOUBLE_EQ(x, c.x);
+      EXPECT_DOUBLE_EQ(y, c.y);
+      EXPECT_DOUBLE_EQ(z, c.z);
+    }
+    EXPECT_EQ(plat::ui::pending(), 0u) << c.typed;
+  }
+}
+
+TEST_F(EntityInput, OffsetsByTypeAndTheImpossibleAngle) {
+  const struct {
+    int type;
+    double d1, d2;
+    bool ok;
+    double dx, dy;
+  } cases[] = {
+      {0, 5, 45, true, 0, 0},   {1, 5, -2, true, 5, -2},   {2, 2, 90, true, 0, 2},
+      {3, 5, 45, true, 5, 5},   {3, 5, 90, false, 0, 0},   {4, 5, 45, true, 5, 5},
+      {4, 5, 0, false, 0, 0},   {9, 5, 45, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    plat::ui::reset();
+    double dx = -1, dy = -1;
+    EXPECT_EQ(zor::shell::point_offset(c.type, c.d1, c.d2, &dx, &dy), c.ok) << c.type << " " << c.d2;
+    EXPECT_NEAR(dx, c.dx, 1e-12);
+    EXPECT_NEAR(dy, c.dy, 1e-12);
+    auto err = last_error_shown();
+    EXPECT_EQ(err.has_value(), !c.ok);
+    if (err) {
+      EXPECT_EQ(err->title, "Ошибка 104");
+    }
+  }
+}
+
+TEST_F(EntityInput, ATypedPointTakesTheDialogOffset) {
+  plat::ui::push_dialog(DialogAnswer{"GETPNTDLG",
+                                     {{3056, FieldValue::Kind::Check, "", 1},
+                                      {3060, FieldValue::Kind::Text, "5", 0},
+                                      {3061, FieldValue::Kind::Text, "45", 0},
+                                      {3062, FieldValue::Kind::Text, "1,1,1", 0}},
+                                     1});
+  int ptype = 0, dtype = 0;
+  double x = 0, y = 0, z = 0;
+  ASSERT_EQ(GetPointWithDialog(&ptype, 7, &dtype, 31, 144, &x, &y, &z), 1);
+  EXPECT_EQ(dtype, 3);
+  EXPECT_NEAR(x, 6, 1e-12);
+  EXPECT_NEAR(y, 6, 1e-12);
+  EXPECT_NEAR(z, 1, 1e-12);
+}
+
+TEST_F(EntityInput, AThirdPushOfTheObjectPickDialogIsRefused) {
+  EXPECT_EQ(PushObjPickDialog(1, 15, 31, 31, 0xFFF, 1), 1);
+  EXPECT_EQ(PushObjPickDialog(2, 15, 1, 31, 0xFFF, 0), 1);
+  EXPECT_EQ(GetObjPickType(), 2);
+  EXPECT_EQ(PushObjPickDialog(3, 15, 1, 31, 0xFFF, 0), 0);
+  auto err = last_error_shown();
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->title, "Ошибка 741");
+  EXPECT_EQ(zor::shell::obj_pick_level(), 2);
+  // The second level's settings give way to the first's again.
+  EXPECT_EQ(PopObjPickDialog(), 1);
+  EXPECT_EQ(GetObjPickType(), 1);
+  EXPECT_EQ(GetObjElemType(), 31);
+  EXPECT_EQ(IsEnterEnabled(), 0);
+  EXPECT_EQ(PopObjPickDialog(), 1);
+  EXPECT_EQ(PopObjPickDialog(), 0);
+  err = last_error_shown();
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->title, "Ошибка 742");
+}
+
+}  // namespace
