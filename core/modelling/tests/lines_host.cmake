@@ -1,4 +1,4 @@
-# Runs the host on the lines script and checks the saved model: two lines,
+# Runs the host on the lines script and checks the saved model: three lines,
 # one polyline of three points, no point entities.
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}")
@@ -25,6 +25,6 @@ foreach(l IN LISTS lines)
     math(EXPR n_point "${n_point} + 1")
   endif()
 endforeach()
-if(NOT n_line EQUAL 2 OR NOT n_poly EQUAL 1 OR NOT n_point EQUAL 0)
-  message(FATAL_ERROR "saved ${n_line} lines, ${n_poly} polylines, ${n_point} points; expected 2, 1, 0")
+if(NOT n_line EQUAL 3 OR NOT n_poly EQUAL 1 OR NOT n_point EQUAL 0)
+  message(FATAL_ERROR "saved ${n_line} lines, ${n_poly} polylines, ${n_point} points; expected 3, 1, 0")
 endif()
