@@ -49,6 +49,15 @@ constexpr double kEps = 1.1920928955078125e-7;
 
 Point3d point_of(Obj3D* e) { return PointOf(e)->point; }
 
+// Commits the entity in an undo step of its own; without a step (no
+// memory) it stays pending and is freed with the command, so that nothing
+// enters the model that undo cannot take back.
+bool commit_in_new_step(Obj3D* e) {
+  if (!Undo_NewStep()) return false;
+  Undo_CommitEntity(e, 0);
+  return true;
+}
+
 // ---- Lines through point pairs ----
 
 // The entities of the input in the order point, point, line, ...; grows by
@@ -66,29 +75,32 @@ struct PairEntities {
   }
 };
 
-// A point given: its marker, and the line when it completes a pair. False
-// ends the input.
-bool add_pair_point(PairEntities& es, const double p[3]) {
+enum class PairStep { Going, Ended, NoMemory };
+
+// A point given: its marker, and the line when it completes a pair. An
+// entity that cannot be made ends the input; an array that cannot grow
+// ends it without a result.
+PairStep add_pair_point(PairEntities& es, const double p[3]) {
   SetModelChanged(1);
   Obj3D* point = Obj3D_CreatePoint(p[0], p[1], p[2]);
-  if (!point) return false;
+  if (!point) return PairStep::Ended;
   if (!es.push(point)) {
     Obj3D_Delete(point);
     error_message(kErrNoMemory);
-    return false;
+    return PairStep::NoMemory;
   }
   zor_display_entity(point);
-  if (es.n % 3 != 2) return true;
+  if (es.n % 3 != 2) return PairStep::Going;
   const Point3d from = point_of(es.items[es.n - 2]);
   Obj3D* line = Obj3D_CreateLine(&from.x, p);
-  if (!line) return false;
+  if (!line) return PairStep::Ended;
   if (!es.push(line)) {
     Obj3D_Delete(line);
     error_message(kErrNoMemory);
-    return false;
+    return PairStep::NoMemory;
   }
   zor_display_entity(line);
-  return true;
+  return PairStep::Going;
 }
 
 void take_back_pair_point(PairEntities& es) {
@@ -118,9 +130,10 @@ int offer_lines(Point3d p, const std::vector<Point3d>& dirs, double length) {
   for (EntListNode* n = list; n; n = n->next)
     if (n->entity != chosen) Obj3D_Delete(n->entity);
   EntList_Free(&list);
-  if (chosen) Undo_CommitEntity(chosen, 1);
+  const bool committed = chosen && commit_in_new_step(chosen);
+  if (chosen && !committed) Obj3D_Delete(chosen);
   RedrawView();
-  return chosen ? 1 : 0;
+  return committed ? 1 : 0;
 }
 
 // The entity parameter of a nearest-point parameter: span units of a
@@ -203,21 +216,23 @@ extern "C" {
 
 int LinesThroughPointPairs() {
   PairEntities es;
-  for (;;) {
+  PairStep step = PairStep::Going;
+  while (step == PairStep::Going) {
     enable_undo(es.n > 0);
     double p[3];
     const int status = request_point(kPromptPoint, p);
-    if (status == kStatusPoint) {
-      if (!add_pair_point(es, p)) break;
-    } else if (status == kStatusTakeBack) {
+    if (status == kStatusPoint)
+      step = add_pair_point(es, p);
+    else if (status == kStatusTakeBack)
       take_back_pair_point(es);
-    } else {
-      break;
-    }
+    else
+      step = PairStep::Ended;
   }
   enable_undo(0);
+  if (step == PairStep::NoMemory) return 0;
   // Every line is undone by itself.
-  for (int i = 2; i < es.n; i += 3) Undo_CommitEntity(es.items[i], 1);
+  for (int i = 2; i < es.n; i += 3)
+    if (!commit_in_new_step(es.items[i])) break;
   return 0;
 }
 
@@ -262,7 +277,7 @@ int PolylineThroughPoints() {
   if (status != kStatusEsc && ChainOf(chain)->count >= 2) {
     if (Obj3D* poly = Obj3D_ChainToPolyline(chain)) {
       Obj3D_UpdateExtent(poly);
-      Undo_CommitEntity(poly, 1);
+      if (!commit_in_new_step(poly)) Obj3D_Delete(poly);
     }
   }
   Obj3D_Delete(chain);
@@ -360,7 +375,10 @@ int PolylineThroughPointSet() {
   Obj3D_Delete(chain);
   if (!poly) return 0;
   Obj3D_UpdateExtent(poly);
-  Undo_CommitEntity(poly, 1);
+  if (!commit_in_new_step(poly)) {
+    Obj3D_Delete(poly);
+    return 0;
+  }
   return 1;
 }
 
@@ -392,7 +410,10 @@ int ParallelLineAtDistance() {
     if (k->entity != chosen) Obj3D_Delete(k->entity);
   EntList_Free(&list);
   if (!chosen) return 0;
-  Undo_CommitEntity(chosen, 1);
+  if (!commit_in_new_step(chosen)) {
+    Obj3D_Delete(chosen);
+    return 0;
+  }
   return 1;
 }
 
@@ -404,7 +425,11 @@ int ShowEscState() {
 int RevolvedSurfaceAxes() {
   EntListNode* group = nullptr;
   if (select_group(kPromptSelectRevolved, kSelSurfaces | kSelShells, &group) != kStatusPoint) return 0;
-  Undo_NewStep();
+  // Without a step of their own the axes would join an older command's.
+  if (!Undo_NewStep()) {
+    deselect_group(&group);
+    return 1;
+  }
   auto axis_of = [](Obj3D* surface) {
     const SurfaceData* s = SurfaceOf(surface);
     if (!s || s->kind != kSurfRevolution) return;
@@ -429,7 +454,10 @@ int RevolvedSurfaceAxes() {
 int SplinesToPolylines() {
   EntListNode* group = nullptr;
   if (select_group(kPromptPickSpline, kSelSplines, &group) != kStatusPoint) return 0;
-  Undo_NewStep();
+  if (!Undo_NewStep()) {
+    deselect_group(&group);
+    return 1;
+  }
   for (EntListNode* n = group; n; n = n->next) {
     const CurveRecord* c = n->entity && n->entity->type == kTypeSpline ? CurveOf(n->entity) : nullptr;
     if (!c) continue;

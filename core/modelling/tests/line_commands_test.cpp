@@ -11,6 +11,7 @@
 #include "model/curve_eval.h"
 #include "model/undo.h"
 #include "modelling/panel_handlers.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -66,6 +67,28 @@ TEST_F(LineCommands, PairLinesRunBetweenTheirPointsAndUndoOneAtATime) {
   // The markers go with the command's other pending entities.
   DeletePendingEntities();
   EXPECT_EQ(zor::model::test::list_size(pending_list()), 0);
+}
+
+// Memory running out at any allocation of the input ends it cleanly:
+// whatever was committed is a complete line in an undo step of its own.
+TEST_F(LineCommands, NoMemoryEndsTheInputCleanly) {
+  bool saw_no_memory = false;
+  for (long k = 0; k < 40; ++k) {
+    zor::model::test::reset_model();
+    plat::ui::reset();
+    zor::model::clear_errors();
+    click(10, 10), click(50, 10), click(10, 90), click(50, 90), input(-1);
+    plat::fault::fail_after(plat::fault::Point::allocation, k, plat::fault::Repeat::always);
+    EXPECT_EQ(LinesThroughPointPairs(), 0);
+    plat::fault::stop(plat::fault::Point::allocation);
+    saw_no_memory |= zor::model::last_error() == 201;
+    const auto lines = of_type(model_list(), kTypeLine);
+    EXPECT_LE(lines.size(), 2u) << k;
+    EXPECT_GE(Undo_Current(), static_cast<int>(lines.size())) << k;
+    for (Obj3D* line : lines) EXPECT_EQ(CurveOf(line)->count, 2) << k;
+  }
+  EXPECT_TRUE(saw_no_memory);
+  plat::ui::reset();
 }
 
 // Command 2307: a point within the tolerance of the last is ignored, take
