@@ -230,12 +230,7 @@ bool is_closed(Obj3D* surface, Obj3D* curve) {
   Obj3D_CurvePointAt(curve, 0, p0);
   Obj3D_CurvePointAt(curve, 1, p1);
   const SurfaceData* s = SurfaceOf(surface);
-  auto at = [&](const double* p) {
-    Point3d x{0, 0, 0};
-    GeomQuery(s, std::clamp(p[0], 0.0, s->u_range), std::clamp(p[1], 0.0, s->v_range), &x.x, nullptr, nullptr,
-              nullptr, nullptr, nullptr);
-    return x;
-  };
+  auto at = [&](const double* p) { return uv_surface_point(s, p[0], p[1]); };
   return len(at(p0) - at(p1)) < global_tolerance() && std::hypot(p0[0] - p1[0], p0[1] - p1[1]) < kOpenGap;
 }
 

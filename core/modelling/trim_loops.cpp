@@ -32,18 +32,10 @@ double foot_param(double ax, double ay, double bx, double by) {
   return ee > 0 ? -(ex * ax + ey * ay) / ee : -1;
 }
 
-Point3d surface_point(const SurfaceData* s, double u, double v) {
-  Point3d p{0, 0, 0};
-  u = std::clamp(u, 0.0, s->u_range);
-  v = std::clamp(v, 0.0, s->v_range);
-  GeomQuery(s, u, v, &p.x, nullptr, nullptr, nullptr, nullptr, nullptr);
-  return p;
-}
-
 // Outside in the plane: on the loop when a foot on an edge lies within the
 // tolerance of the point in space.
 bool near_in_space(const SurfaceData* s, double u, double v, const Point3d* pts, int n, double tol) {
-  const Point3d x = surface_point(s, u, v);
+  const Point3d x = uv_surface_point(s, u, v);
   double px = pts[n - 1].x - u, py = pts[n - 1].y - v;
   for (int i = 0; i < n; ++i) {
     const double dx = pts[i].x - u, dy = pts[i].y - v;
@@ -51,7 +43,7 @@ bool near_in_space(const SurfaceData* s, double u, double v, const Point3d* pts,
     if (std::fabs(ex) >= kEps || std::fabs(ey) >= kEps) {
       const double t = foot_param(px, py, dx, dy);
       if (t >= 0 && t <= 1) {
-        const Point3d y = surface_point(s, u + px + t * ex, v + py + t * ey);
+        const Point3d y = uv_surface_point(s, u + px + t * ex, v + py + t * ey);
         if (vec3_dot(x - y, x - y) <= tol * tol) return true;
       }
     }
@@ -61,6 +53,13 @@ bool near_in_space(const SurfaceData* s, double u, double v, const Point3d* pts,
 }
 
 }  // namespace
+
+Point3d uv_surface_point(const SurfaceData* s, double u, double v) {
+  Point3d p{0, 0, 0};
+  GeomQuery(s, std::clamp(u, 0.0, s->u_range), std::clamp(v, 0.0, s->v_range), &p.x, nullptr, nullptr, nullptr,
+            nullptr, nullptr);
+  return p;
+}
 
 int classify_uv(const SurfaceData* s, double u, double v, const Point3d* pts, int n, double tol) {
   if (!pts || n < 1) return -1;

@@ -17,12 +17,7 @@ constexpr double kEps = 1.1920928955078125e-7;
 
 using Piece = std::vector<Point3d>;
 
-Point3d at(const SurfaceData* s, double u, double v) {
-  Point3d p{0, 0, 0};
-  GeomQuery(s, std::clamp(u, 0.0, s->u_range), std::clamp(v, 0.0, s->v_range), &p.x, nullptr, nullptr, nullptr,
-            nullptr, nullptr);
-  return p;
-}
+Point3d at(const SurfaceData* s, double u, double v) { return uv_surface_point(s, u, v); }
 
 // Crossings of the line v = const with every loop segment, the closing one
 // included; a vertex on the line counts for each segment that has it at

@@ -64,6 +64,9 @@ int classify_uv(const SurfaceData* s, double u, double v, const Point3d* points,
 // The inside test against a loop list that need not be the surface's own
 // (s, when given, for the 3D closeness).
 int inside_loops(double u, double v, const EntListNode* loops, const SurfaceData* s);
+// The surface's point at (u, v) moved into its parameter rectangle: loop
+// points and feet may stand a rounding error outside it.
+Point3d uv_surface_point(const SurfaceData* s, double u, double v);
 // The points of a loop entity (polyline), or none.
 const CurveRecord* loop_record(const Obj3D* loop);
 
