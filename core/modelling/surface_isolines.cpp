@@ -6,6 +6,7 @@
 #include "model/eval_services.h"
 #include "model/model_services.h"
 #include "model/surface_eval.h"
+#include "modelling/trimmed_isolines.h"
 
 namespace zor::modelling {
 
@@ -46,28 +47,16 @@ extern "C" {
 int BuildSurfaceIsoLines(Obj3D* surface) {
   SurfaceData* s = SurfaceOf(surface);
   if (!s) return 0;
+  // A trimmed surface shows its iso-lines cut to the kept region.
+  if (surface->type & kTypeTrimmed) return BuildTrimmedIsoLines(surface);
   const modelling::IsoLineCounts c = modelling::iso_line_counts();
   const long total = static_cast<long>(c.u_lines) * c.u_points + static_cast<long>(c.v_lines) * c.v_points;
   auto* points = static_cast<Point3d*>(model::model_malloc(sizeof(Point3d) * total));
-  // A trimmed surface keeps its display as one polyline per line, the form
-  // its trimming wireframe takes; until the lines are cut by the loops it
-  // shows the whole grid.
-  const bool trimmed = surface->type & kTypeTrimmed;
-  const int lines = c.u_lines + c.v_lines;
-  int32_t* starts = trimmed ? static_cast<int32_t*>(model::model_malloc(sizeof(int32_t) * (lines + 1))) : nullptr;
-  if (!points || (trimmed && !starts)) {
-    model::model_free(points);
-    model::model_free(starts);
+  if (!points) {
     model::error_message(modelling::kErrNoMemory);
     return 0;
   }
   modelling::sample_grid(s, c, points);
-  if (starts) {
-    int k = 0;
-    starts[0] = 0;
-    for (int i = 0; i < c.u_lines; ++i, ++k) starts[k + 1] = starts[k] + c.u_points;
-    for (int i = 0; i < c.v_lines; ++i, ++k) starts[k + 1] = starts[k] + c.v_points;
-  }
   model::DisplayLock lock;
   s->pts_per_vline = c.u_points;
   s->pts_per_uline = c.v_points;
@@ -75,11 +64,6 @@ int BuildSurfaceIsoLines(Obj3D* surface) {
   s->uline_count = c.v_lines;
   model::model_free(s->display);
   s->display = points;
-  if (trimmed) {
-    model::model_free(s->trim_starts);
-    s->trim_starts = starts;
-    s->trim_count = lines;
-  }
   return 1;
 }
 

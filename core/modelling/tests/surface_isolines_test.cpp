@@ -58,15 +58,20 @@ TEST_F(IsoLines, CountsBelowTwoAreRaisedAndTrimmedSurfacesGetLineStarts) {
   param_set_int("Sys/Main/NV_Lines", 2);
   param_set_int("Sys/Main/NV_Points", 3);
   Obj3D* e = make_nurbs_sheet();
-  e->type |= kTypeTrimmed;
   ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
   const SurfaceData* s = SurfaceOf(e);
   EXPECT_EQ(s->vline_count, 2);
   EXPECT_EQ(s->pts_per_vline, 2);
-  ASSERT_TRUE(s->trim_starts);
-  EXPECT_EQ(s->trim_count, 4);
   EXPECT_EQ(SurfaceDisplayCount(e), 2 * 2 + 2 * 3);
   for (int i = 0; i < SurfaceDisplayCount(e); ++i) EXPECT_TRUE(std::isfinite(s->display[i].z));
+  // A trimmed surface shows only its interior lines cut by its loops: with
+  // two lines of each family and no loops there are none.
+  e->type |= kTypeTrimmed;
+  ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
+  ASSERT_TRUE(s->trim_starts);
+  EXPECT_EQ(s->trim_count, 0);
+  EXPECT_EQ(SurfaceDisplayCount(e), 0);
+  EXPECT_EQ(s->vline_count, 2);
 }
 
 TEST_F(IsoLines, NoMemoryKeepsTheOldPoints) {

@@ -1,0 +1,57 @@
+#pragma once
+// What the modelling commands ask of the person: a point in the work plane,
+// one picked entity (confirmed or taken as it is), one of several
+// candidates, a selected group and a parameter dialog. Each call blocks the
+// command's worker thread until the input is given and answers with the
+// input status (1 point or Enter, 0 right button, -1 Esc, -2 cancelled,
+// -5 take back).
+#include <cstdint>
+
+#include "model/ent_list.h"
+#include "model/obj3d.h"
+#include "model/picking.h"
+
+namespace zor::modelling {
+
+enum InputStatus : int {
+  kStatusPoint = 1,
+  kStatusEnd = 0,
+  kStatusEsc = -1,
+  kStatusCancelled = -2,
+  kStatusTyped = -4,
+  kStatusTakeBack = -5,
+};
+
+// Asks for a point with the prompt: a click is mapped into the work plane
+// of the work view (the current view when the work view is the arbitrary
+// one; a click in the arbitrary view itself shows error 303 and asks
+// again); coordinates typed in the point dialog count as a point. 1 with p
+// filled, else the status.
+int request_point(int prompt, double p[3]);
+
+// Picks one shown entity of the type mask with the prompt. With confirm
+// set (and shading off) the entity is highlighted and alternative 74 asks
+// to accept it or pick again. 1 with the result filled, else the status.
+int pick_entity(int prompt, uint32_t type_mask, PickResult* result, bool confirm = true);
+
+// Shows the listed entities one at a time and asks alternative 74 about
+// each: the accepted one, or null when the answer is negative. Rejected
+// candidates are erased; the list is not changed.
+Obj3D* choose_entity_alternative(EntListNode* list);
+
+// Selector bits of a group selection: entity types that may be selected.
+enum Selector : int { kSelPoints = 1, kSelLines = 2, kSelSplines = 4, kSelSurfaces = 8, kSelShells = 16 };
+uint32_t selector_types(int selector);
+// Lets the person select a group of the selector's types; 1 with a
+// non-empty list, else 0 or negative (the list empty).
+int select_group(int prompt, int selector, EntListNode** list);
+
+// The parameter dialog of a template message with one double field (the
+// value shown first); 1 when confirmed (the value written back).
+int edit_double(int template_message, double* value);
+
+// A point marker: a point entity on the pending list that cannot be
+// picked, drawn at once (freed with the command's other pending entities).
+Obj3D* create_marker_point(const double p[3]);
+
+}  // namespace zor::modelling

@@ -1,0 +1,13 @@
+#pragma once
+// The nearest point of an entity to a point in space.
+#include "model/obj3d.h"
+
+extern "C" {
+
+// 1 with the nearest point, by type: a point entity its point; a line or
+// polyline by its segments, t = segment index + fraction; a spline t in
+// span units; a surface its foot point and (u, v) in (t, t2); a shell the
+// foot on its nearest surface. Other types: 0, outputs 0.
+int NearestPointOnEntity(const double p[3], Obj3D* entity, double out[3], double* t, double* t2);
+
+}  // extern "C"

@@ -1,0 +1,133 @@
+#include "modelling/panel_handlers.h"
+
+#include <cstddef>
+
+#include "base/entry_table.h"
+#include "model/model_services.h"
+#include "modelling/line_commands.h"
+
+namespace {
+
+constexpr int kErrBadArgument = 703;
+
+// An operation: a function built into the core, or the name of one that
+// a later part registers in the entry table (with the argument it takes,
+// for the operations that take one).
+struct Operation {
+  int (*run)() = nullptr;
+  const char* name = nullptr;
+  int argument = -1;
+};
+
+int call(const Operation& op) {
+  if (op.run) return op.run();
+  if (op.argument >= 0) return zor::shell::call_entry(op.name, op.argument);
+  if (auto f = zor::shell::entry<int()>(op.name)) return f();
+  return zor::shell::command_unavailable(op.name);
+}
+
+enum class Repeat { NonZero, One, Never };
+
+bool repeats(Repeat rule, int result) {
+  return rule == Repeat::NonZero ? result != 0 : rule == Repeat::One ? result == 1 : false;
+}
+
+// Runs operation k (from 1) of the table by the rule; an argument outside
+// the table does nothing.
+template <size_t N>
+int run_table(const Operation (&table)[N], int k, Repeat rule) {
+  if (k < 1 || k > static_cast<int>(N)) return 0;
+  int result;
+  do {
+    result = call(table[k - 1]);
+  } while (repeats(rule, result));
+  return result;
+}
+
+Operation named(const char* name) { return {nullptr, name, -1}; }
+Operation named(const char* name, int argument) { return {nullptr, name, argument}; }
+
+}  // namespace
+
+extern "C" {
+
+int M3D_Lines(int k) {
+  static const Operation table[] = {
+      {LinesThroughPointPairs}, {PolylineThroughPoints}, {LineNormalFromPoint},
+      {LineAlongTangent},       {PolylineThroughPointSet}, {ParallelLineAtDistance},
+      {ShowEscState},           {RevolvedSurfaceAxes},   {SplinesToPolylines},
+  };
+  return run_table(table, k, Repeat::NonZero);
+}
+
+int M3D_Curves(int k) {
+  static const Operation table[] = {
+      named("SplineThroughPoints"),    named("ProjectCurveCommand", 0),   named("ProjectCurveCommand", 1),
+      named("PlanarSectionCommand"),   named("IntersectSurfacesCommand"), named("WrapCurvesOnSurface"),
+      named("DevelopCurve"),           named("OffsetCurves"),             named("CurveToPointChain"),
+      named("ApproximateCurves"),      named("SplineThroughPointSet"),    named("UVLineCommand"),
+      named("ExpressionCurve"),        named("ProjectCurvesAlongView"),   named("SectionsThroughLines"),
+      named("ProjectCurveFitted"),     named("SurfaceBoundaryCurves"),    named("OutlineCurves"),
+  };
+  return run_table(table, k, Repeat::NonZero);
+}
+
+int M3D_Arcs(int k) {
+  static const Operation table[] = {named("CirclesOrArcsThroughPoints", 0)};
+  return run_table(table, k, Repeat::NonZero);
+}
+
+int M3D_Circles(int k) {
+  static const Operation table[] = {named("CirclesOrArcsThroughPoints", 1), named("CircleCentreRadius")};
+  return run_table(table, k, Repeat::NonZero);
+}
+
+int M3D_GeomObj(int k) {
+  static const Operation table[] = {named("GeomObj_TranslationSurfaces"), named("GeomObj_SweepSurfaces"),
+                                    named("GeomObj_ThreeCurveSurface"), named("GeomObj_SweptPatchSurfaces")};
+  return run_table(table, k, Repeat::One);
+}
+
+int M3D_Measure(int k) {
+  static const Operation table[] = {named("MeasurePoint"),         named("EntityEnquiryCommand"),
+                                    named("MeasureModelExtent"),   named("MeasurePointToEntity"),
+                                    named("MeasureLineAngles"),    named("MeasureVolumeToPlane"),
+                                    named("MeasureTwoPoints"),     named("MeasureVolume")};
+  return run_table(table, k, Repeat::One);
+}
+
+int M3D_Shell(int k) {
+  // Cases 1 and 11 trim by a curve and go on while the trim says so; the
+  // other cases run their operation once (those that loop do so inside).
+  static const Operation table[] = {
+      named("TrimByCurveCommand", 1), named("SplitSurfaceByCurve"),   named("UntrimSurfaceCommand"),
+      named("ShellFromPickedSurfaces"), named("ShellFromSelection"), named("RemoveSurfaceFromShell"),
+      named("ExplodeShell"),           named("ReverseSurfacesInShell"), named("EditShellOrientation"),
+      named("ReverseShell"),           named("TrimByCurveCommand", 0),
+  };
+  if (k < 1 || k > 11) {
+    zor::model::error_message(kErrBadArgument);
+    return 0;
+  }
+  const Repeat rule = k == 1 || k == 11 ? Repeat::NonZero : Repeat::Never;
+  return run_table(table, k, rule);
+}
+
+int M3D_MillBnd(int k) {
+  static const Operation table[] = {named("FilletCommand", 0),  named("FilletCommand", 2),
+                                    named("FilletCommand", 5),  named("SlopeBoundary"),
+                                    named("BoundaryFromCurveOnSurface", 0), named("SurfaceEdgeBoundary"),
+                                    named("OutlineCurves")};
+  if (k < 1 || k > 7) {
+    zor::model::error_message(kErrBadArgument);
+    return 0;
+  }
+  return run_table(table, k, Repeat::Never);
+}
+
+int M3D_MezUtil(int) {
+  static const Operation table[] = {named("MeasurePointTable")};
+  return run_table(table, 1, Repeat::Never);
+}
+
+}  // extern "C"

@@ -1,0 +1,30 @@
+# Runs the host on the lines script and checks the saved model: three lines,
+# one polyline of three points, no point entities.
+file(REMOVE_RECURSE "${WORKDIR}")
+file(MAKE_DIRECTORY "${WORKDIR}")
+execute_process(
+  COMMAND "${ZOR}" --headless --timeout 60 --script "${SCRIPT}"
+  WORKING_DIRECTORY "${WORKDIR}"
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "zor ended with ${rc}")
+endif()
+if(NOT EXISTS "${WORKDIR}/lines_saved.dsw")
+  message(FATAL_ERROR "the model was not saved")
+endif()
+file(STRINGS "${WORKDIR}/lines_saved.dsw" lines)
+set(n_line 0)
+set(n_poly 0)
+set(n_point 0)
+foreach(l IN LISTS lines)
+  if(l MATCHES "^ +8 +[0-9]+ +LINE$")
+    math(EXPR n_line "${n_line} + 1")
+  elseif(l MATCHES "^ +16 +[0-9]+ +")
+    math(EXPR n_poly "${n_poly} + 1")
+  elseif(l MATCHES "^ +1 +[0-9]+ +[A-Z]+$")
+    math(EXPR n_point "${n_point} + 1")
+  endif()
+endforeach()
+if(NOT n_line EQUAL 3 OR NOT n_poly EQUAL 1 OR NOT n_point EQUAL 0)
+  message(FATAL_ERROR "saved ${n_line} lines, ${n_poly} polylines, ${n_point} points; expected 3, 1, 0")
+endif()

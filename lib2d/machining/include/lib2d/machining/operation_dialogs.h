@@ -1,0 +1,42 @@
+#pragma once
+// Small dialogs of the 2D machining operations: the joining mode of an
+// appended toolpath ("PROHOD"), the lathe contour finishing ("LATHECONT")
+// and roughing ("LATHEROUGH") settings, the toolpath viewer's drawing
+// settings ("TPDRAW"), the lathe drilling tool and strategy ("LTH_DRILL",
+// with picks of its heights and start point) and the move-kind panel of
+// the engraving at picked points ("GR2_TR"). Each keeps its own copy while
+// it is open and hands it back only on OK; a refused field keeps the
+// dialog open on it.
+#include "lib2d/machining/drill_tool.h"
+
+namespace zor2d {
+
+struct LatheDrillStrategy {
+  int AppRet = 0;
+  int L_Cicle = 0;
+  double H_Out = 0, H_Safe = 0, H_Depth = 0, H_Begin = 0, X_Begin = 0, Y_Begin = 0;
+};
+
+}  // namespace zor2d
+
+extern "C" {
+
+int ProhodDialog(int* mode);
+int LatheContourDialog(int* flag1202, int* choice4, int* choice2, double* value1203);
+int LatheRoughDialog(double* v1, double* v2, int* r3, int* r4, int* r5, int* r6, int* r7, double* v8, double* v9,
+                     double* v10, int* r11, double* v12, int* c13);
+// value2 is shown and read with its sign inverted.
+int ToolpathDrawDialog(double* value1, double* value2, int* s1147, int* s1148, int* s1149, int* s1150);
+// The picks of the heights and the start point go through the entries
+// "PickCoordinateX" (int(int prompt, double* x)) and "PickCoordinateXY"
+// (int(int prompt, double* x, double* y)), 1 when a point was picked.
+int LatheDrillDialog(zor2d::DrillTool* tool, zor2d::LatheDrillStrategy* strategy);
+
+// The move-kind panel: 0 air, 1 rapid, 2 work. The kind is read by the
+// command thread while the panel's clicks change it.
+void OpenMoveKindPanel(const int* kind);
+void CloseMoveKindPanel();
+int SetMoveKind(int kind);
+int GetMoveKind(int* kind);
+
+}  // extern "C"

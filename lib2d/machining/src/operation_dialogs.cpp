@@ -1,0 +1,249 @@
+// The joining mode, lathe contour, lathe roughing and toolpath drawing
+// dialogs.
+#include "lib2d/machining/operation_dialogs.h"
+
+#include "base/dialog_framework.h"
+#include "base/resources.h"
+#include "dialog_field_table.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+#include "base/shell_state.h"
+#include "utils/dialog_fields.h"
+
+namespace zor2d {
+namespace {
+
+// A radio group of a dialog and the copy it shows.
+struct Group {
+  const int* ids;
+  int n;
+  int* value;
+};
+
+void show_groups(HWND dlg, const Group* g, int n) {
+  for (int i = 0; i < n; ++i) CheckRadioGroup(dlg, g[i].ids, g[i].n, *g[i].value);
+}
+bool click_groups(HWND dlg, int id, const Group* g, int n) {
+  for (int i = 0; i < n; ++i)
+    if (SetRadioGroupValue(dlg, id, g[i].ids, g[i].n, g[i].value)) return true;
+  return false;
+}
+
+// The common frame of these dialogs: the copy shown on opening, radio
+// clicks into the copy, OK after the fields were read, the place kept.
+struct SmallDialog {
+  zor::shell::DialogPlace place;
+  void (*show)(HWND) = nullptr;
+  bool (*read)(HWND) = nullptr;
+  void (*click)(HWND, int) = nullptr;
+};
+
+SmallDialog*& open_small() {
+  static SmallDialog* d = nullptr;
+  return d;
+}
+
+INT_PTR small_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  SmallDialog* d = open_small();
+  switch (msg) {
+    case WM_INITDIALOG:
+      ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
+      d->place.restore(dlg);
+      d->show(dlg);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK) {
+        if (d->read(dlg)) EndDialog(dlg, 1);
+      } else if (LOWORD(wp) == IDCANCEL) {
+        EndDialog(dlg, 0);
+      } else if (HIWORD(wp) == BN_CLICKED && d->click) {
+        d->click(dlg, LOWORD(wp));
+      }
+      return TRUE;
+    case WM_DESTROY:
+      d->place.keep(dlg);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+int run_small(SmallDialog& d, const char* name) {
+  open_small() = &d;
+  const INT_PTR r = ZorDialogBox(GetResInstance2D(), name, GethWndGW(), small_proc);
+  open_small() = nullptr;
+  return r == 1 ? 1 : 0;
+}
+
+// ---- PROHOD ----
+struct Prohod {
+  int mode = 0;  // 0-based
+  SmallDialog d;
+};
+Prohod& prohod() {
+  static Prohod p;
+  return p;
+}
+constexpr int kProhodModes[3] = {165, 166, 167};
+
+// ---- LATHECONT ----
+struct LatheCont {
+  int flag = 0, choice4 = 0, choice2 = 0;
+  double value = 0;
+  SmallDialog d;
+};
+LatheCont& lathe_cont() {
+  static LatheCont c;
+  return c;
+}
+constexpr int kCont4[4] = {1193, 1194, 1195, 1196};
+constexpr int kCont2[2] = {1229, 1230};
+
+// ---- LATHEROUGH ----
+struct LatheRough {
+  double v1 = 0, v2 = 0, v8 = 0, v9 = 0, v10 = 0, v12 = 0;
+  int r3 = 0, r4 = 0, r5 = 0, r6 = 0, r7 = 0, r11 = 0, c13 = 0;
+  SmallDialog d;
+};
+LatheRough& lathe_rough() {
+  static LatheRough r;
+  return r;
+}
+constexpr int kRough3[4] = {1178, 1181, 1182, 1183};
+constexpr int kRough4[2] = {1192, 1191};
+constexpr int kRough5[4] = {1186, 1187, 1188, 1189};
+constexpr int kRough6[4] = {1193, 1194, 1195, 1196};
+constexpr int kRough7[4] = {1197, 1200, 1201, 1198};
+constexpr int kRough11[2] = {1229, 1230};
+
+Group rough_groups[6];
+void rough_init_groups() {
+  LatheRough& r = lathe_rough();
+  rough_groups[0] = {kRough3, 4, &r.r3};
+  rough_groups[1] = {kRough4, 2, &r.r4};
+  rough_groups[2] = {kRough5, 4, &r.r5};
+  rough_groups[3] = {kRough6, 4, &r.r6};
+  rough_groups[4] = {kRough7, 4, &r.r7};
+  rough_groups[5] = {kRough11, 2, &r.r11};
+}
+
+// ---- TPDRAW ----
+struct ToolpathDraw {
+  double value1 = 0, shown2 = 0;
+  int s[4] = {};
+  SmallDialog d;
+};
+ToolpathDraw& tp_draw() {
+  static ToolpathDraw t;
+  return t;
+}
+
+}  // namespace
+}  // namespace zor2d
+
+using namespace zor2d;
+
+extern "C" {
+
+int ProhodDialog(int* mode) {
+  Prohod& p = prohod();
+  p.mode = *mode >= 1 && *mode <= 3 ? *mode - 1 : 0;
+  p.d.show = [](HWND dlg) { CheckRadioGroup(dlg, kProhodModes, 3, prohod().mode); };
+  p.d.read = [](HWND) { return true; };
+  p.d.click = [](HWND dlg, int id) { SetRadioGroupValue(dlg, id, kProhodModes, 3, &prohod().mode); };
+  if (!run_small(p.d, "PROHOD")) return 0;
+  *mode = p.mode + 1;
+  return 1;
+}
+
+int LatheContourDialog(int* flag1202, int* choice4, int* choice2, double* value1203) {
+  LatheCont& c = lathe_cont();
+  c.flag = *flag1202, c.choice4 = *choice4, c.choice2 = *choice2, c.value = *value1203;
+  c.d.show = [](HWND dlg) {
+    LatheCont& c = lathe_cont();
+    CheckDlgButton(dlg, 1202, c.flag ? 1 : 0);
+    CheckRadioGroup(dlg, kCont4, 4, c.choice4);
+    CheckRadioGroup(dlg, kCont2, 2, c.choice2);
+    SetDlgItemDoubleText(dlg, 1203, c.value);
+    EnableWindow(GetDlgItem(dlg, 1203), c.choice2 == 1 ? TRUE : FALSE);
+  };
+  c.d.read = [](HWND dlg) {
+    LatheCont& c = lathe_cont();
+    if (c.choice2 == 1 && !ReadField(dlg, RealField(1203, &c.value, 0, kFloatMax))) return false;
+    c.flag = IsDlgButtonChecked(dlg, 1202) ? 1 : 0;
+    return true;
+  };
+  c.d.click = [](HWND dlg, int id) {
+    LatheCont& c = lathe_cont();
+    if (SetRadioGroupValue(dlg, id, kCont2, 2, &c.choice2))
+      EnableWindow(GetDlgItem(dlg, 1203), c.choice2 == 1 ? TRUE : FALSE);
+    else
+      SetRadioGroupValue(dlg, id, kCont4, 4, &c.choice4);
+  };
+  if (!run_small(c.d, "LATHECONT")) return 0;
+  *flag1202 = c.flag, *choice4 = c.choice4, *choice2 = c.choice2, *value1203 = c.value;
+  return 1;
+}
+
+int LatheRoughDialog(double* v1, double* v2, int* r3, int* r4, int* r5, int* r6, int* r7, double* v8, double* v9,
+                     double* v10, int* r11, double* v12, int* c13) {
+  LatheRough& r = lathe_rough();
+  r.v1 = *v1, r.v2 = *v2, r.r3 = *r3, r.r4 = *r4, r.r5 = *r5, r.r6 = *r6, r.r7 = *r7, r.v8 = *v8, r.v9 = *v9;
+  r.v10 = *v10, r.r11 = *r11, r.v12 = *v12, r.c13 = *c13;
+  rough_init_groups();
+  r.d.show = [](HWND dlg) {
+    LatheRough& r = lathe_rough();
+    const FieldSpec f[] = {RealField(1199, &r.v1, -180, 180), RealField(1180, &r.v2, 0, kFloatMax),
+                           RealField(1184, &r.v9, 0, kFloatMax), RealField(1190, &r.v10, 0, kFloatMax),
+                           RealField(1202, &r.v12, 0, kFloatMax), RealField(1179, &r.v8, -180, 180)};
+    ShowFields(dlg, f);
+    show_groups(dlg, rough_groups, 6);
+    CheckDlgButton(dlg, 1222, r.c13 ? 1 : 0);
+    EnableWindow(GetDlgItem(dlg, 1202), r.r11 == 1 ? TRUE : FALSE);
+  };
+  r.d.read = [](HWND dlg) {
+    LatheRough& r = lathe_rough();
+    const FieldSpec f[] = {RealField(1199, &r.v1, -180, 180), RealField(1180, &r.v2, 0, kFloatMax),
+                           RealField(1184, &r.v9, 0, kFloatMax), RealField(1190, &r.v10, 0, kFloatMax)};
+    if (!ReadFields(dlg, f)) return false;
+    if (r.r11 == 1 && !ReadField(dlg, RealField(1202, &r.v12, 0, kFloatMax))) return false;
+    if (!ReadField(dlg, RealField(1179, &r.v8, -180, 180))) return false;
+    r.c13 = IsDlgButtonChecked(dlg, 1222) ? 1 : 0;
+    return true;
+  };
+  r.d.click = [](HWND dlg, int id) {
+    if (click_groups(dlg, id, rough_groups, 6))
+      EnableWindow(GetDlgItem(dlg, 1202), lathe_rough().r11 == 1 ? TRUE : FALSE);
+  };
+  if (!run_small(r.d, "LATHEROUGH")) return 0;
+  *v1 = r.v1, *v2 = r.v2, *r3 = r.r3, *r4 = r.r4, *r5 = r.r5, *r6 = r.r6, *r7 = r.r7, *v8 = r.v8, *v9 = r.v9;
+  *v10 = r.v10, *r11 = r.r11, *v12 = r.v12, *c13 = r.c13;
+  return 1;
+}
+
+int ToolpathDrawDialog(double* value1, double* value2, int* s1147, int* s1148, int* s1149, int* s1150) {
+  ToolpathDraw& t = tp_draw();
+  t.value1 = *value1, t.shown2 = -*value2;
+  int* switches[4] = {s1147, s1148, s1149, s1150};
+  for (int i = 0; i < 4; ++i) t.s[i] = *switches[i];
+  t.d.show = [](HWND dlg) {
+    ToolpathDraw& t = tp_draw();
+    SetDlgItemDoubleText(dlg, 1227, t.value1);
+    SetDlgItemDoubleText(dlg, 1228, t.shown2);
+    for (int i = 0; i < 4; ++i) CheckDlgButton(dlg, 1147 + i, t.s[i] ? 1 : 0);
+  };
+  t.d.read = [](HWND dlg) {
+    ToolpathDraw& t = tp_draw();
+    const FieldSpec f[] = {RealField(1227, &t.value1, 0, kFloatMax), RealField(1228, &t.shown2, -kFloatMax, kFloatMax)};
+    if (!ReadFields(dlg, f)) return false;
+    for (int i = 0; i < 4; ++i) t.s[i] = IsDlgButtonChecked(dlg, 1147 + i) ? 1 : 0;
+    return true;
+  };
+  t.d.click = nullptr;
+  if (!run_small(t.d, "TPDRAW")) return 0;
+  *value1 = t.value1;
+  *value2 = -t.shown2;
+  for (int i = 0; i < 4; ++i) *switches[i] = t.s[i];
+  return 1;
+}
+
+}  // extern "C"
