@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
@@ -30,7 +31,7 @@ void add(plat::res::DialogTemplate& t, const RrcControl& c, ControlKind kind, co
   ct.kind = kind;
   ct.class_name = cls;
   ct.style = style & ~(WS_CHILD | WS_VISIBLE);
-  ct.text = title ? c.caption : std::string();
+  ct.text = title ? plat::cp1251_to_utf8(c.caption) : std::string();
   ct.box = to_units(c);
   t.controls.push_back(std::move(ct));
 }
@@ -43,7 +44,7 @@ struct Session {
 void put_values(HWND dlg, Session& s) {
   RrcDialog& d = *s.dialog;
   for (const RrcEdit& e : d.edits) {
-    if (e.value) SetDlgItemTextA(dlg, e.number, e.value->c_str());
+    if (e.value) SetDlgItemTextA(dlg, e.number, plat::cp1251_to_utf8(*e.value).c_str());
     EnableWindow(GetDlgItem(dlg, e.number), e.enabled);
   }
   for (const RrcControl& b : d.push_buttons) EnableWindow(GetDlgItem(dlg, b.number), b.enabled);
@@ -53,7 +54,10 @@ void put_values(HWND dlg, Session& s) {
       if (c.state == 1) CheckDlgButton(dlg, c.number, BST_CHECKED);
     }
   for (const RrcDropList& l : d.drop_lists) {
-    for (const std::string& item : l.items) SendDlgItemMessageA(dlg, l.number, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    for (const std::string& item : l.items) {
+      const std::string shown = plat::cp1251_to_utf8(item);
+      SendDlgItemMessageA(dlg, l.number, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    }
     SendDlgItemMessageA(dlg, l.number, CB_SETCURSEL, WPARAM(l.selected), 0);
   }
   s.pictures_pending = !d.pictures.empty();
@@ -61,9 +65,11 @@ void put_values(HWND dlg, Session& s) {
 
 void read_back(HWND dlg, RrcDialog& d) {
   for (RrcEdit& e : d.edits) {
-    char buf[256] = {};
-    GetDlgItemTextA(dlg, e.number, buf, sizeof buf);
-    e.value = std::string(buf);
+    const int n = GetWindowTextLengthA(GetDlgItem(dlg, e.number));
+    std::string buf(size_t(n) + 1, '\0');
+    GetDlgItemTextA(dlg, e.number, buf.data(), n + 1);
+    buf.resize(std::strlen(buf.c_str()));
+    e.value = plat::utf8_to_cp1251(buf);
   }
   for (auto* list : {&d.radios, &d.checks})
     for (RrcStateControl& c : *list) c.state = IsDlgButtonChecked(dlg, c.number) == BST_CHECKED ? 1 : 0;
@@ -139,7 +145,7 @@ plat::res::DialogTemplate build_template(const RrcDialog& d) {
   plat::res::DialogTemplate t;
   t.library = kLibrary;
   t.name = d.header.name;
-  t.caption = d.header.caption;
+  t.caption = plat::cp1251_to_utf8(d.header.caption);
   t.style = kDialogStyle;
   const RECT size = to_units(d.header);
   t.width = size.right;
