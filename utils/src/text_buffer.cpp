@@ -81,8 +81,9 @@ void TextBuffer::apply(long pos, long remove, std::string_view insert) {
   fold_.erase(at, at + drop);
   fold_.insert(fold_.begin() + line + 1, size_t(lines_added), level);
   lines_valid_ = false;
+  // Positions after the change move with the text; one at an insertion stays.
   auto shift = [&](long p) {
-    if (p >= pos + remove) return p - remove + long(insert.size());
+    if (p > pos + remove || (remove > 0 && p == pos + remove)) return p - remove + long(insert.size());
     if (p > pos) return pos;
     return p;
   };
