@@ -26,21 +26,26 @@ void error_box(HWND owner, const char* text, UINT icon = MB_ICONHAND, const char
   MessageBoxA(owner, text, caption, MB_OK | icon);
 }
 
-// The file the user chooses, with ".rcc" appended when the name has no
-// extension; empty when the choice is cancelled.
-std::string choose_script(bool save, const char* title, const char* filter = kFilter) {
+// The file the user chooses in an open or save dialog; empty when the
+// choice is cancelled.
+std::string choose_file(HWND owner, bool save, const char* title, const char* filter) {
   char path[1024] = {};
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = designer().main;
+  ofn.hwndOwner = owner;
   ofn.lpstrFilter = filter;
   ofn.lpstrFile = path;
   ofn.nMaxFile = sizeof path;
   ofn.lpstrTitle = title;
   ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
   if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn))) return {};
-  std::string chosen = path;
-  if (filter == kFilter && fs::path(chosen).extension().empty()) chosen += ".rcc";
+  return path;
+}
+
+// A dialog script the user chooses, with ".rcc" appended when the name has no extension.
+std::string choose_script(bool save, const char* title) {
+  std::string chosen = choose_file(designer().main, save, title, kFilter);
+  if (!chosen.empty() && fs::path(chosen).extension().empty()) chosen += ".rcc";
   return chosen;
 }
 
@@ -83,16 +88,8 @@ std::string field(HWND dlg, int id) {
 }
 
 void browse(HWND dlg, int target, bool save, const char* title, const char* filter) {
-  char path[1024] = {};
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = dlg;
-  ofn.lpstrFilter = filter;
-  ofn.lpstrFile = path;
-  ofn.nMaxFile = sizeof path;
-  ofn.lpstrTitle = title;
-  ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-  if (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) SetDlgItemTextA(dlg, target, path);
+  const std::string path = choose_file(dlg, save, title, filter);
+  if (!path.empty()) SetDlgItemTextA(dlg, target, path.c_str());
 }
 
 bool accept_compile_fields(HWND dlg) {

@@ -11,20 +11,12 @@ namespace {
 
 using namespace utils::edit_msg;
 
-std::string text_range(const Component& sci, long begin, long end) {
-  if (end <= begin) return {};
-  std::string s(size_t(end - begin) + 1, '\0');
-  utils::EditTextRange r{begin, end, s.data()};
-  sci(kGetTextRange, 0, &r);
-  s.resize(size_t(end - begin));
-  return s;
-}
 
 std::string caret_line(const Component& sci, long* caret_in_line) {
   const int line = int(sci(kLineFromPosition, WPARAM(sci(kGetCurrentPos))));
   const long start = sci(kPositionFromLine, WPARAM(line));
   *caret_in_line = sci(kGetCurrentPos) - start;
-  return text_range(sci, start, sci(kGetLineEndPosition, WPARAM(line)));
+  return sci.text(start, sci(kGetLineEndPosition, WPARAM(line)));
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -71,7 +63,7 @@ void CompleteWord(const Component& sci, const ApiWordList& api) {
   const std::string line = caret_line(sci, &caret);
   const std::string prefix = word_before(line, size_t(caret));
   if (prefix.empty()) return;
-  const std::vector<std::string> words = CollectCompletions(prefix, api, text_range(sci, 0, sci(kGetLength)));
+  const std::vector<std::string> words = CollectCompletions(prefix, api, sci.text(0, sci(kGetLength)));
   if (words.empty()) return;
   std::string list;
   for (const std::string& w : words) list += (list.empty() ? "" : " ") + w;
@@ -84,7 +76,7 @@ void ShowCallTip(const Component& sci, const ApiWordList& api, long p) {
   if (p >= 2 && (sci(kGetStyleAt, WPARAM(p - 2)) & 31) == kComment) return;
   const int line = int(sci(kLineFromPosition, WPARAM(p)));
   const long start = sci(kPositionFromLine, WPARAM(line));
-  const std::string s = text_range(sci, start, p);
+  const std::string s = sci.text(start, p);
   size_t i = s.size() > 0 ? s.size() - 1 : 0;  // the "("
   while (i > 0 && is_blank(s[i - 1])) --i;
   const std::string name = word_before(s, i);
@@ -100,7 +92,7 @@ void AutoIndent(const Component& sci) {
   const int line = int(sci(kLineFromPosition, WPARAM(caret)));
   if (line == 0 || sci(kLineLength, WPARAM(line)) > 2) return;
   const long prev = sci(kPositionFromLine, WPARAM(line - 1));
-  const std::string p = text_range(sci, prev, std::min(prev + 999, sci(kGetLineEndPosition, WPARAM(line - 1))));
+  const std::string p = sci.text(prev, std::min(prev + 999, sci(kGetLineEndPosition, WPARAM(line - 1))));
   size_t n = 0;
   while (n < p.size() && is_blank(p[n])) ++n;
   if (n == 0) return;
@@ -124,7 +116,7 @@ void UnindentLines(const Component& sci) {
   sci(kBeginUndoAction);
   for (int l = first; l <= last; ++l) {
     const long at = sci(kPositionFromLine, WPARAM(l));
-    const std::string c = text_range(sci, at, at + 1);
+    const std::string c = sci.text(at, at + 1);
     if (c == "\t" || c == " ") {
       sci(kSetSel, WPARAM(at), at + 1);
       sci(kReplaceSel, 0, "");
@@ -159,7 +151,7 @@ void ConvertTabs(const Component& sci, TabOptions o) {
   sci(kSetTabWidth, WPARAM(2 * o.width));
   const long begin = o.whole_text ? 0 : sci(kGetSelectionStart);
   const long end = o.whole_text ? sci(kGetLength) : sci(kGetSelectionEnd);
-  const std::string converted = ConvertTabsText(text_range(sci, begin, end), o);
+  const std::string converted = ConvertTabsText(sci.text(begin, end), o);
   sci(kBeginUndoAction);
   sci(kSetSel, WPARAM(begin), end);
   sci(kReplaceSel, 0, converted.c_str());

@@ -56,14 +56,6 @@ void add_text(std::string_view text) {
   }
 }
 
-std::string whole_text() {
-  const long n = editor().sci(kGetLength);
-  std::string s(size_t(n) + 1, '\0');
-  utils::EditTextRange r{0, n, s.data()};
-  editor().sci(kGetTextRange, 0, &r);
-  s.resize(size_t(n));
-  return s;
-}
 
 const char* filter_for(int type) {
   if (type == 1) return "Post processor *.pss\0*.pss\0All files *.*\0*.*\0";
@@ -81,7 +73,7 @@ bool ends_with_ci(const std::string& s, const char* tail) {
 bool write_file(const std::string& path) {
   Editor& e = editor();
   std::string out;
-  for (char c : whole_text()) {
+  for (char c : editor().sci.text()) {
     if (c == '\n') out += '\r';
     out += c;
   }

@@ -31,20 +31,12 @@ bool match_at(const Pattern& p, const std::string& subject, size_t offset, size_
   return true;
 }
 
-std::string text_range(const Component& sci, long begin, long end) {
-  if (end <= begin) return {};
-  std::string s(size_t(end - begin) + 1, '\0');
-  utils::EditTextRange r{begin, end, s.data()};
-  sci(kGetTextRange, 0, &r);
-  s.resize(size_t(end - begin));
-  return s;
-}
 
 bool find_regex(const Component& sci, SearchState& st) {
   const long sel_start = sci(kGetSelectionStart), sel_end = sci(kGetSelectionEnd);
   const long begin = st.up ? 0 : sel_end;
   const long end = st.up ? sel_start : sci(kGetLength);
-  const std::string subject = text_range(sci, begin, end);
+  const std::string subject = sci.text(begin, end);
   int error = 0;
   PCRE2_SIZE error_at = 0;
   Pattern p;

@@ -70,11 +70,7 @@ bool run_step(const plat::ui::Step& s, std::string* failure) {
     GetWindowTextA(e.main, buf, sizeof buf);
     if (arg != buf) return *failure = "the title is \"" + std::string(buf) + "\", not \"" + arg + "\"", false;
   } else if (s.verb == "content") {
-    const long n = e.sci(utils::edit_msg::kGetLength);
-    std::string text(size_t(n) + 1, '\0');
-    utils::EditTextRange r{0, n, text.data()};
-    e.sci(utils::edit_msg::kGetTextRange, 0, &r);
-    text.resize(size_t(n));
+    const std::string text = e.sci.text();
     if (text != arg) return *failure = "the document holds \"" + text + "\", not \"" + arg + "\"", false;
   } else if (s.verb == "close") {
     SendMessageA(e.main, WM_CLOSE, 0, 0);

@@ -58,10 +58,7 @@ void UpdateFolding(const Component& sci, ScriptScanner& scanner, const ApiWordLi
   start = std::max(start, 0L);
   end = std::min(end, long(sci(kGetLength)));
   if (end < start) end = start;
-  std::string text(size_t(end - start) + 1, '\0');
-  utils::EditTextRange range{start, end, text.data()};
-  sci(kGetTextRange, 0, &range);
-  text.resize(size_t(end - start));
+  const std::string text = sci.text(start, end);
   scanner.set_range(text);
   sci(kStartStyling, WPARAM(start), 255);
   int line = int(sci(kLineFromPosition, WPARAM(start)));
