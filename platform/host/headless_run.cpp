@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/program_script.h"
 #include "platform/report_sink.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
@@ -139,46 +140,6 @@ void fail_on_unexpected_reports() {
   g_run->status = kFailed;
 }
 
-// The text of a file from its first line that starts with from (all of it
-// when from is empty); false when the file cannot be read or has no such line.
-bool file_text_from(const std::string& path, const std::string& from, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  if (from.empty()) return true;
-  size_t at = 0;
-  while (at < text.size()) {
-    if (text.compare(at, from.size(), from) == 0) {
-      text.erase(0, at);
-      return true;
-    }
-    const size_t end = text.find('\n', at);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return false;
-}
-
-// A "same" step: both files hold the same bytes (from the first line that
-// starts with from, when given).
-bool same_files(const std::string& a, const std::string& b, const std::string& from, std::string& why) {
-  std::string ta, tb;
-  for (const auto* f : {&a, &b}) {
-    if (!file_text_from(*f, from, f == &a ? ta : tb)) {
-      why = *f + (from.empty() ? ": cannot be read" : ": no line starting with \"" + from + "\"");
-      return false;
-    }
-  }
-  if (ta == tb) return true;
-  size_t i = 0;
-  while (i < ta.size() && i < tb.size() && ta[i] == tb[i]) ++i;
-  const size_t line = 1 + static_cast<size_t>(std::count(ta.begin(), ta.begin() + static_cast<long>(i), '\n'));
-  why = "they differ at line " + std::to_string(line) + (from.empty() ? "" : " after \"" + from + "\"");
-  return false;
-}
-
 void post_next_step() { PostMessageA(nullptr, kNextStep, 0, 0); }
 
 void run_next_step() {
@@ -229,7 +190,7 @@ void run_next_step() {
     }
   } else if (s.verb == "same") {
     std::string why;
-    if (!same_files(s.args[0], s.args[1], s.args.size() > 2 ? s.args[2] : std::string(), why)) {
+    if (!ui::same_files(s.args[0], s.args[1], s.args.size() > 2 ? s.args[2] : std::string(), &why)) {
       say(21, s.origin.c_str(), s.args[0].c_str(), s.args[1].c_str(), why.c_str());
       return close_main_window(kFailed);
     }

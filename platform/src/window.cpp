@@ -930,3 +930,13 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
   ShowWindow(hwnd, static_cast<int>(placement->showCmd));
   return TRUE;
 }
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN: return 1280;
+    case SM_CYSCREEN: return 1024;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    default: return 0;
+  }
+}
