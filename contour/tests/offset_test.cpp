@@ -688,6 +688,41 @@ TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerOrFails) {
   EXPECT_EQ(layer, 20);
 }
 
+// A rectangle 200 x 120 whose corners of radius 30 are flattened to chords,
+// offset inward by exactly the radius: each corner's chord offsets turn
+// back on themselves within far less than the accuracy, and the clean-up
+// must drop them there rather than hand thousands of mutual crossings to
+// the piece graph. The result is the inner rectangle, whatever the count.
+TEST_F(OffsetTest, FlattenedCornersOffsetByTheirRadiusGiveTheInnerRectangle) {
+  for (int n : {600, 4000, 10000}) {
+    SCOPED_TRACE(n);
+    const double r = 30;
+    const int per = n / 4 - 1;  // chords per corner
+    const Pt centre[4] = {{170, 30}, {170, 90}, {30, 90}, {30, 30}};
+    std::vector<Pt> pts;
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i <= per; ++i) {
+        double a = kPi / 2 * (c - 1 + static_cast<double>(i) / per);
+        pts.push_back({centre[c].x + r * std::cos(a), centre[c].y + r * std::sin(a)});
+      }
+    pts.push_back(pts.front());
+    source_ = MakeContour(MakePolyline(pts));
+    ASSERT_EQ(OffsetContoursAlt(0, 1e-4, 1, 0, 0, r, 0.0, kPi - 0.001, 0.0, &source_, &result_),
+              kOffsetDone);
+    ASSERT_EQ(CountContours(result_), 1);
+    int elements = 0;
+    for (const BCntElement* e = result_->first; e; e = e->next) ++elements;
+    EXPECT_LT(elements, 20);
+    EXPECT_NEAR(result_->xmin, 30, 1e-4);
+    EXPECT_NEAR(result_->xmax, 170, 1e-4);
+    EXPECT_NEAR(result_->ymin, 30, 1e-4);
+    EXPECT_NEAR(result_->ymax, 90, 1e-4);
+    EXPECT_NEAR(std::fabs(Area(result_)), 140 * 60, 0.01);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
 TEST_F(OffsetTest, KeepReversedLeavesBothReversed) {
   source_ = MakeRect(0, 0, 10, 10, true);
   ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0, 0, /*keepReversed=*/1), kOffsetDone);
