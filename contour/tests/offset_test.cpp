@@ -639,10 +639,11 @@ TEST_F(OffsetTest, LaterLayerFailureFailsTheRun) {
 }
 
 // A pocket 200 x 120 drawn with 10,002 vertices and a round island of 2,500,
-// cleared by a tool of diameter 6 at step 2.4: either all 20 layers, each at
-// its distance from the drawing, or a failure with nothing returned and the
-// drawing kept -- never a pocket short of its inner layers reported as done.
-TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerOrFails) {
+// cleared by a tool of diameter 6 at step 2.4: all 20 layers, each at its
+// distance from the drawing. The island's offsets carry thousands of short
+// join arcs; were they made lines, every layer would double them until a
+// layer failed.
+TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerAtItsDistance) {
   std::vector<Pt> outer;
   const int perSide[4] = {3126, 1875, 3126, 1875};
   const Pt corner[5] = {{0, 0}, {200, 0}, {200, 120}, {0, 120}, {0, 0}};
@@ -660,16 +661,11 @@ TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerOrFails) {
   }
   source_ = MakeContour(MakePolyline(outer));
   source_->next = MakeContour(MakePolyline(island));
-  const int st = Run(1, 3.0, 2.4, 19, kPi - 0.001, 0.0);
-  if (st != kOffsetDone) {
-    EXPECT_TRUE(st == kOffsetFailed || st == kOffsetTooMany) << st;
-    EXPECT_EQ(result_, nullptr);
-    ASSERT_EQ(CountContours(source_), 2);
-    EXPECT_NEAR(Area(source_), 24000, 1e-6);
-    EXPECT_EQ(ContourOrientation(source_->first), 1);
-    EXPECT_EQ(ContourOrientation(source_->next->first), -1);
-    return;
-  }
+  ASSERT_EQ(Run(1, 3.0, 2.4, 19, kPi - 0.001, 0.0), kOffsetDone);
+  int elements = 0;
+  for (BCnt* c = result_; c; c = c->next)
+    for (const BCntElement* e = c->first; e; e = e->next) ++elements;
+  EXPECT_LT(elements, 100000);
   int layer = 0;
   for (BCnt* c = result_; c; c = c->next) {
     ASSERT_GE(c->id, layer);
