@@ -115,10 +115,8 @@ void BM_RoundedRectangleInward(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_InwardLayers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-// At 30 and 1,000 vertices the piece classification still takes minutes,
-// so the degenerate distance runs at the smaller sizes only.
+// The degenerate distance against its neighbour 0.1 below, from 200 to
+// 10,000 vertices.
 BENCHMARK(BM_RoundedRectangleInward)
-    ->ArgsProduct({{200, 400}, {299, 300}})
-    ->Args({1000, 299})
-    ->Args({3000, 299})
+    ->ArgsProduct({{200, 1000, 3000, 10000}, {299, 300}})
     ->Unit(benchmark::kMillisecond);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
@@ -28,28 +31,46 @@ void KillPiece(BCnt* p) {
   p->id = kDead;
 }
 
-BCnt* Predecessor(BCnt* list, const BCnt* p) {
-  for (BCnt* q = list; q; q = q->next)
-    if (q->next == p) return q;
-  return nullptr;
-}
-
-BCnt* Last(BCnt* list) {
-  while (list && list->next) list = list->next;
-  return list;
-}
+// The pieces of the list in order, so that a pass steps to a piece's
+// predecessor without walking the list from its head. The passes kill
+// pieces but never unlink them, so the order holds until the assembly.
+struct PieceOrder {
+  std::vector<BCnt*> pieces;
+  std::unordered_map<const BCnt*, size_t> at;
+  int Build(BCnt* list) {
+    try {
+      for (BCnt* p = list; p; p = p->next) {
+        at.emplace(p, pieces.size());
+        pieces.push_back(p);
+      }
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    return 0;
+  }
+  BCnt* Step(const BCnt* p, bool forward) const {
+    const size_t i = at.at(p);
+    if (forward) return i + 1 < pieces.size() ? pieces[i + 1] : nullptr;
+    return i > 0 ? pieces[i - 1] : nullptr;
+  }
+  BCnt* End(bool forward) const {
+    if (pieces.empty()) return nullptr;
+    return forward ? pieces.front() : pieces.back();
+  }
+};
 
 // The next (or previous) live piece; 0 when the search came back to `start`.
-int FindLivePiece(BCnt* start, BCnt* list, bool forward, int wrap, bool* wrapped, BCnt** found) {
+int FindLivePiece(const PieceOrder& order, BCnt* start, bool forward, int wrap, bool* wrapped,
+                  BCnt** found) {
   *found = nullptr;
   BCnt* c = start;
   for (long guard = 0;; ++guard) {
     if (guard > 10000000) return 0;
-    BCnt* n = forward ? c->next : Predecessor(list, c);
+    BCnt* n = order.Step(c, forward);
     if (!n) {
       if (!wrap || *wrapped) return 1;
       *wrapped = true;
-      n = forward ? list : Last(list);
+      n = order.End(forward);
     }
     if (n == start) {
       if (forward && Live(n) && SpansOf(n)) {
@@ -105,6 +126,7 @@ void TrimSpansStart(KeptSpans* k, double J) {
 
 struct PassState {
   BCnt** list;
+  PieceOrder order;
   bool metNoCrossing = false;
   int deaths = 0;
   long guard = 0;
@@ -166,7 +188,7 @@ int CrossingPass(PassState& st) {
       continue;
     }
     BCnt* n;
-    if (!FindLivePiece(p, *st.list, true, wrap, &wrapped, &n)) return 3;
+    if (!FindLivePiece(st.order, p, true, wrap, &wrapped, &n)) return 3;
     if (!n) break;
     if (!(p->id & 2) && !(n->id & 1)) {
       p = visitNext;
@@ -192,7 +214,7 @@ int CrossingPass(PassState& st) {
       KillPiece(p);
       bool w2 = false;
       BCnt* q;
-      if (!FindLivePiece(p, *st.list, false, wrap, &w2, &q)) return 3;
+      if (!FindLivePiece(st.order, p, false, wrap, &w2, &q)) return 3;
       before = q;
       if (q) {
         q->id |= 2;
@@ -216,7 +238,7 @@ int CrossingPass(PassState& st) {
       }
       bool w3 = false;
       BCnt* q;
-      if (!FindLivePiece(n, *st.list, true, wrap, &w3, &q)) return 3;
+      if (!FindLivePiece(st.order, n, true, wrap, &w3, &q)) return 3;
       if (q) q->id |= 1;
     } else {
       TrimSpansStart(kn, J);
@@ -239,7 +261,7 @@ int DistancePass(PassState& st, SpanBuffer* buffer) {
       continue;
     }
     BCnt* n;
-    if (!FindLivePiece(p, *st.list, true, wrap, &wrapped, &n)) return 3;
+    if (!FindLivePiece(st.order, p, true, wrap, &wrapped, &n)) return 3;
     if (!n) break;
     if (!(p->id & 8) && !(n->id & 4)) {
       p = visitNext;
@@ -255,7 +277,7 @@ int DistancePass(PassState& st, SpanBuffer* buffer) {
       KillPiece(p);
       bool w = false;
       BCnt* q;
-      if (!FindLivePiece(p, *st.list, false, wrap, &w, &q)) return 3;
+      if (!FindLivePiece(st.order, p, false, wrap, &w, &q)) return 3;
       if (q) {
         q->id |= 2;
         ++st.deaths;
@@ -265,7 +287,7 @@ int DistancePass(PassState& st, SpanBuffer* buffer) {
       KillPiece(n);
       bool w = false;
       BCnt* q;
-      if (!FindLivePiece(n, *st.list, true, wrap, &w, &q)) return 3;
+      if (!FindLivePiece(st.order, n, true, wrap, &w, &q)) return 3;
       if (q) {
         q->id |= 1;
         ++st.deaths;
@@ -514,6 +536,7 @@ int OffsetIICleanup(BCnt** list) {
   }
   PassState st;
   st.list = list;
+  if (!status) status = st.order.Build(*list);
   for (int round = 0; !status; ++round) {
     if (round > 100000) {
       status = 1;

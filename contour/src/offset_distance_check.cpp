@@ -215,6 +215,27 @@ int ApplySpanBuffer(BCnt* X, int side, SpanBuffer* b, int* result) {
     *result = 0;
     return 0;
   }
+  // A stretch the check cut down below the accuracy is no part of the
+  // result: left standing, such slivers of a corner whose offset inverts at
+  // exactly its radius cross each other by the thousand.
+  const double sliver = 3 * gOffsetII.accuracy;
+  for (int j = 0; j + 1 < b->count;) {
+    bool kept = false;
+    for (int i = 0; i + 1 < K->count && !kept; i += 2)
+      kept = std::fabs(b->positions[j] - K->positions[i]) < ta &&
+             std::fabs(b->positions[j + 1] - K->positions[i + 1]) < ta;
+    if (!kept && b->positions[j + 1] - b->positions[j] < sliver) {
+      std::memmove(b->positions + j, b->positions + j + 2, sizeof(double) * (b->count - j - 2));
+      b->count -= 2;
+    } else {
+      j += 2;
+    }
+  }
+  if (b->count < 2) {
+    FreeSpansOf(X);
+    *result = 2;
+    return 0;
+  }
   const double small = 0.1 * gOffsetII.layerDistance;
   if (side == 1 && b->positions[0] < ta && b->positions[1] < small) {
     std::memmove(b->positions, b->positions + 2, sizeof(double) * (b->count - 2));

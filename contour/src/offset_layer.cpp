@@ -23,13 +23,17 @@ void AppendList(BCnt** list, BCnt* more) {
 }
 
 // Arcs too flat to keep become lines; the others are refitted, and a nearly
-// half-circle arc gets a vertex at its middle.
+// half-circle arc gets a vertex at its middle. A short arc that still turns
+// (a corner join of the layer before, on a polygon of thousands of vertices)
+// stays an arc although its height is small: as a line it would leave two
+// corners, each of which the next layer joins by a further arc, so the
+// contour would double with every layer.
 int PrepareArcs(BCnt* c) {
   for (BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
     if (!e->arcDir) continue;
     BCntElement* p = e->prev;
     double h = ArcHeight(p->x, p->y, e);
-    if (h < 1e-5) {
+    if (h < 1e-5 && h < 1e-6 * Dist(p->x, p->y, e->x, e->y)) {
       e->arcDir = 0;
       e->kind = 1;
       continue;

@@ -639,10 +639,11 @@ TEST_F(OffsetTest, LaterLayerFailureFailsTheRun) {
 }
 
 // A pocket 200 x 120 drawn with 10,002 vertices and a round island of 2,500,
-// cleared by a tool of diameter 6 at step 2.4: either all 20 layers, each at
-// its distance from the drawing, or a failure with nothing returned and the
-// drawing kept -- never a pocket short of its inner layers reported as done.
-TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerOrFails) {
+// cleared by a tool of diameter 6 at step 2.4: all 20 layers, each at its
+// distance from the drawing. The island's offsets carry thousands of short
+// join arcs; were they made lines, every layer would double them until a
+// layer failed.
+TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerAtItsDistance) {
   std::vector<Pt> outer;
   const int perSide[4] = {3126, 1875, 3126, 1875};
   const Pt corner[5] = {{0, 0}, {200, 0}, {200, 120}, {0, 120}, {0, 0}};
@@ -660,16 +661,11 @@ TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerOrFails) {
   }
   source_ = MakeContour(MakePolyline(outer));
   source_->next = MakeContour(MakePolyline(island));
-  const int st = Run(1, 3.0, 2.4, 19, kPi - 0.001, 0.0);
-  if (st != kOffsetDone) {
-    EXPECT_TRUE(st == kOffsetFailed || st == kOffsetTooMany) << st;
-    EXPECT_EQ(result_, nullptr);
-    ASSERT_EQ(CountContours(source_), 2);
-    EXPECT_NEAR(Area(source_), 24000, 1e-6);
-    EXPECT_EQ(ContourOrientation(source_->first), 1);
-    EXPECT_EQ(ContourOrientation(source_->next->first), -1);
-    return;
-  }
+  ASSERT_EQ(Run(1, 3.0, 2.4, 19, kPi - 0.001, 0.0), kOffsetDone);
+  int elements = 0;
+  for (BCnt* c = result_; c; c = c->next)
+    for (const BCntElement* e = c->first; e; e = e->next) ++elements;
+  EXPECT_LT(elements, 100000);
   int layer = 0;
   for (BCnt* c = result_; c; c = c->next) {
     ASSERT_GE(c->id, layer);
@@ -686,6 +682,41 @@ TEST_F(OffsetTest, LongPolylinePocketGivesEveryLayerOrFails) {
     }
   }
   EXPECT_EQ(layer, 20);
+}
+
+// A rectangle 200 x 120 whose corners of radius 30 are flattened to chords,
+// offset inward by exactly the radius: each corner's chord offsets turn
+// back on themselves within far less than the accuracy, and the clean-up
+// must drop them there rather than hand thousands of mutual crossings to
+// the piece graph. The result is the inner rectangle, whatever the count.
+TEST_F(OffsetTest, FlattenedCornersOffsetByTheirRadiusGiveTheInnerRectangle) {
+  for (int n : {600, 4000, 10000}) {
+    SCOPED_TRACE(n);
+    const double r = 30;
+    const int per = n / 4 - 1;  // chords per corner
+    const Pt centre[4] = {{170, 30}, {170, 90}, {30, 90}, {30, 30}};
+    std::vector<Pt> pts;
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i <= per; ++i) {
+        double a = kPi / 2 * (c - 1 + static_cast<double>(i) / per);
+        pts.push_back({centre[c].x + r * std::cos(a), centre[c].y + r * std::sin(a)});
+      }
+    pts.push_back(pts.front());
+    source_ = MakeContour(MakePolyline(pts));
+    ASSERT_EQ(OffsetContoursAlt(0, 1e-4, 1, 0, 0, r, 0.0, kPi - 0.001, 0.0, &source_, &result_),
+              kOffsetDone);
+    ASSERT_EQ(CountContours(result_), 1);
+    int elements = 0;
+    for (const BCntElement* e = result_->first; e; e = e->next) ++elements;
+    EXPECT_LT(elements, 20);
+    EXPECT_NEAR(result_->xmin, 30, 1e-4);
+    EXPECT_NEAR(result_->xmax, 170, 1e-4);
+    EXPECT_NEAR(result_->ymin, 30, 1e-4);
+    EXPECT_NEAR(result_->ymax, 90, 1e-4);
+    EXPECT_NEAR(std::fabs(Area(result_)), 140 * 60, 0.01);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
 }
 
 TEST_F(OffsetTest, KeepReversedLeavesBothReversed) {
