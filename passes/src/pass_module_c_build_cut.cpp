@@ -153,13 +153,6 @@ int PlaceLeads(const KindBuilders& kb, PlaceState& ps, double x, double y) {
   return 0;
 }
 
-int TangentPosition(const BCnt*, double, BCntElement** in, BCntElement** out) {
-  // Tangent leads at a position exist only on arcs; lines give none.
-  if (in) *in = nullptr;
-  if (out) *out = nullptr;
-  return 0;
-}
-
 // Tries one kind for the sides still open and tests what it finds against
 // the other contours. 0 go on, 1 failure, 10 Esc.
 int TryKind(int type, int k, const KindBuilders& kb, int bit, double x, double y,
@@ -207,7 +200,7 @@ int PassCBuildCut(int type, double x, double y, const BCnt* contour, BCntElement
   const int savedFlags = c.cutFlags;
   if (type > 1) c.cutFlags &= ~(1 | 16);
   SetLeadKinds(type);
-  static const KindBuilders kTangent{TangentLeadsAtCorner, TangentPosition};
+  static const KindBuilders kTangent{TangentLeadsAtCorner, TangentLeadsAtPosition};
   static const KindBuilders kArc{ArcLeadsAtCorner, ArcLeadsAtPosition};
   static const KindBuilders kInclined{InclinedLeadsAtCorner, InclinedLeadsAtPosition};
   static const KindBuilders kNormal{NormalLeadsAtCorner, NormalLeadsAtPosition};

@@ -99,6 +99,10 @@ int InclinedLeadsAtPosition(const BCnt* contour, double position, BCntElement** 
                             BCntElement** leadOut);
 int NormalLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
                           BCntElement** leadOut);
+// Tangent leads exist at a position only on an arc (on a closed contour one
+// that turns away from the lead side).
+int TangentLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                           BCntElement** leadOut);
 int PointLeads(const BCnt* contour, double x, double y, BCntElement** leadIn, double* inPos,
                BCntElement** leadOut, double* outPos);
 
@@ -108,6 +112,10 @@ int PassCBuildCut(int type, double x, double y, const BCnt* contour, BCntElement
 int AcceptLead(const BCnt* contour, BCntElement* chain);
 int LeadCollides(BCntElement* chain, int which);
 int SegmentClear(double x0, double y0, double x1, double y1);
+// The leg from (x0, y0) to the pierce point (*px, *py); when clear the
+// pierce point takes its (possibly sideways-moved) place.
+// 0 clear, 1 collides, 2 failure, 10 Esc.
+int StartSegmentClear(double x0, double y0, double* px, double* py);
 
 // Searching the start of a cut of a closed contour; reference may be null.
 int PassCFindCutStart(int type, const BCnt* contour, const BCnt* reference,
