@@ -26,3 +26,8 @@ inline void DropLeads(BCntElement** a, BCntElement** b) {
   FreeBCntElements(a);
   FreeBCntElements(b);
 }
+
+// The leads of a bridge cut (the types other than 0, 2 and 4), with the
+// derived lead state set for the type. 0, 1 failure, 10 Esc.
+int BuildBridgeCut(int type, double x, double y, const BCnt* contour, BCntElement** leadIn,
+                   double* inPos, BCntElement** leadOut, double* outPos);

@@ -109,6 +109,32 @@ int PointLeads(const BCnt* contour, double x, double y, BCntElement** leadIn, do
 // Placing and testing leads.
 int PassCBuildCut(int type, double x, double y, const BCnt* contour, BCntElement** leadIn,
                   double* inPos, BCntElement** leadOut, double* outPos);
+// The place functions of the kinds: fill the missing leads near (x, y),
+// the corners next to the point first. A null lead pointer is a side not
+// wanted; a lead already present is a side done. 0, 1 failure, 10 Esc.
+int PlaceTangentLeads(const BCnt* contour, double x, double y, double* inPos,
+                      BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+int PlaceArcLeads(const BCnt* contour, double x, double y, double* inPos, BCntElement** leadIn,
+                  double* outPos, BCntElement** leadOut);
+int PlaceNormalLeads(const BCnt* contour, double x, double y, double* inPos,
+                     BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+int PlaceInclinedLeads(const BCnt* contour, double x, double y, double* inPos,
+                       BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+// Bridges: a gap of `width` across the reference segment (bridgeRefA to
+// bridgeRefB), or along the contour without one, left uncut about the
+// contour point nearest to (x, y). BridgeGap gives single contour points
+// (lead-in after the gap, lead-out before it); the others leads of their
+// kind (the kind selected). 0, 1 out of memory.
+int BridgeGap(const BCnt* contour, double x, double y, double width, double* inPos,
+              BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+int NormalLeadsWithBridge(const BCnt* contour, double x, double y, double width,
+                          double* inPos, BCntElement** leadIn, double* outPos,
+                          BCntElement** leadOut);
+int ArcLeadsWithBridge(const BCnt* contour, double x, double y, double width, double* inPos,
+                       BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+int InclinedLeadsWithBridge(const BCnt* contour, double x, double y, double width,
+                            double* inPos, BCntElement** leadIn, double* outPos,
+                            BCntElement** leadOut);
 int AcceptLead(const BCnt* contour, BCntElement* chain);
 int LeadCollides(BCntElement* chain, int which);
 int SegmentClear(double x0, double y0, double x1, double y1);
