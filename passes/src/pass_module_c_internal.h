@@ -2,6 +2,7 @@
 // Pass module C's shared internals: its state bound to the passes context,
 // and the small geometry and chain helpers its stages share.
 #include <cmath>
+#include <initializer_list>
 
 #include "passes/pass_module_c.h"
 #include "passes_context.h"
@@ -31,3 +32,21 @@ inline void DropLeads(BCntElement** a, BCntElement** b) {
 // derived lead state set for the type. 0, 1 failure, 10 Esc.
 int BuildBridgeCut(int type, double x, double y, const BCnt* contour, BCntElement** leadIn,
                    double* inPos, BCntElement** leadOut, double* outPos);
+
+// A point put in front of a lead-in.
+struct LeadPoint {
+  int mark, legClass;
+  double x, y;
+};
+// Puts the points in front of the lead-in, in the order given, and
+// finishes the chain. 0, 1 out of memory (the lead-in unchanged).
+int PrependLeadPoints(BCntElement** leadIn, std::initializer_list<LeadPoint> points);
+
+// The point nearest to (x, y) on the outer contours and islands of all
+// regions (*dist 1e10 when there is none), polling Esc after each contour.
+// 0, 10 Esc.
+int NearestRegionBoundary(double x, double y, BCntRegion* regions, double* nx, double* ny,
+                          double* dist);
+
+// The core's global tolerance as the module sees it.
+double PassCGlobalTolerance();

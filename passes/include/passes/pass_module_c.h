@@ -50,6 +50,11 @@ struct PassModuleCState {
   int startPointInUse;
   double bridgeRefA[2], bridgeRefB[2];
   double arch_thickness;
+  // The prepared contours' regions (set by the cutting operation) and
+  // whether parts are cut from outside (their outer contours then are not
+  // the first place to look for a cut start).
+  BCntRegion* regions;
+  int fromOutside;
   // Derived lead state (SetLeadKinds, SelectLeadKind).
   int cutType;
   int inKinds, outKinds, inMarks, outMarks, inLegs, outLegs;
@@ -60,6 +65,8 @@ struct PassModuleCState {
   BCntRegion* limitRegions;
   int limitOn;
   int running;  // one run at a time
+  // The core's global tolerance (null: its value at start, 0.05).
+  double (*toleranceSource)();
 };
 
 // The module's state (read-only view for callers and tests).
@@ -75,6 +82,8 @@ void PassCSetParams(double shift, int cutFlags, double minlength, double handcut
 int PassModuleCSetContours(const BCnt* listA, const BCnt* listB);
 void PassModuleCFree();
 void PassModuleCSetLimits(int on, BCntRegion* regions);
+// Where the module reads the core's global tolerance (the host sets it).
+void SetPassModuleCTolerance(double (*source)());
 
 // Derived lead state.
 void SetLeadKinds(int type);
@@ -147,6 +156,12 @@ int StartSegmentClear(double x0, double y0, double* px, double* py);
 int PassCFindCutStart(int type, const BCnt* contour, const BCnt* reference,
                       BCntElement** leadIn, double* inPos, BCntElement** leadOut,
                       double* outPos);
+
+// Leads whose lead-in begins on the boundary of the region (of `regions`)
+// its free end lies in. 0 (both leads or neither), 1 failure, 10 Esc.
+int PassCLeadsFromRegion(const BCnt* contour, double x, double y, BCntRegion* regions,
+                         BCntElement** leadIn, double* inPos, BCntElement** leadOut,
+                         double* outPos);
 
 // Leads of an open contour as close to its two ends as they fit; without a
 // lead-in none, without a lead-out the lead-in alone. 0, 1 failure, 10 Esc.
