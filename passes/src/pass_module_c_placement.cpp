@@ -237,7 +237,8 @@ double Mid(double a, double b) { return (a + b) / 2; }
 
 // Step 4 of the acceptance: the legs away from the contour must be clear.
 // A pierce point at the lead's start is tested from the point after it and
-// may move sideways; on the outermost leg the moved point is kept.
+// may move sideways; on the outermost leg of a two-leg lead the moved
+// point is kept.
 int LegsClear(BCntElement* chain, const LegPoints& lp, double p1x, double p1y) {
   const bool pierce = chain->id == 3 && chain->next;
   const BCntElement* after = pierce ? chain->next : nullptr;
@@ -250,10 +251,12 @@ int LegsClear(BCntElement* chain, const LegPoints& lp, double p1x, double p1y) {
       if (int st = SegmentClear(fx, fy, after->x, after->y)) return st;
       double px = chain->x, py = chain->y;
       if (int st = StartSegmentClear(after->x, after->y, &px, &py)) return st;
+      // The pierce point itself takes the moved place: the leg to it is
+      // what was tested.
       const double far = gEngineTol.tolFar;
       if (std::fabs(px - chain->x) > far || std::fabs(py - chain->y) > far) {
-        lp.p3->x = px;
-        lp.p3->y = py;
+        chain->x = px;
+        chain->y = py;
       }
     }
   }

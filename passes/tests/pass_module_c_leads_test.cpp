@@ -148,3 +148,34 @@ TEST_F(PassCTest, LimitRegionBoundariesBlockByTheirSideCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PassCTest, AcceptingATwoLegLeadMovesItsPiercePointPastAContour) {
+  // Two-leg lead-in onto the square's right edge: pierce at (25, 5) on the
+  // outermost leg, then (15, 5), the outer leg's end (12, 5) and the leg
+  // next to the contour. A block sits on the pierce leg.
+  contours_ = MakeRect(0, 0, 10, 10, true, 1);
+  obstacles_ = MakeRect(19, 4, 21, 6, true, 0);
+  Params(0, kLeadNormal);
+  ASSERT_EQ(PassModuleCSetContours(contours_, obstacles_), 0);
+  BCntElement* in = nullptr;
+  BCntElement* cur = nullptr;
+  const struct {
+    int mark, legClass;
+    double x, y;
+  } pts[] = {{3, 3, 25, 5}, {0, 3, 15, 5}, {0, 2, 13, 5}, {0, 1, 12, 5}, {0, 0, 10, 5}};
+  for (auto& p : pts) {
+    ASSERT_EQ(AddLeadPoint(&cur, p.mark, p.legClass, p.x, p.y), 0);
+    if (!in) in = cur;
+  }
+  FinishLeadChain(in);
+  EXPECT_EQ(AcceptLead(contours_, in), 1);
+  EXPECT_NEAR(in->x, 15, 1e-9);
+  EXPECT_NEAR(in->y, -5, 1e-9);
+  EXPECT_NEAR(in->next->x, 15, 1e-9);  // the point after the pierce stays
+  EXPECT_NEAR(in->next->y, 5, 1e-9);
+  FreeBCntElements(&in);
+}
+
+}  // namespace
