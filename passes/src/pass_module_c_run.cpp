@@ -65,6 +65,10 @@ struct RunPlan {
   BCntRegion* regions = nullptr;
   CombineNode* nodes = nullptr;
   const BCnt* obstacles = nullptr;
+  // Where the last accepted cut ended (its lead-out's free end): the next
+  // contour is started near it to keep the moves between cuts short.
+  bool haveLast = false;
+  double lx = 0, ly = 0;
 };
 
 // Both leads of an open contour, the lead-out after the lead-in.
@@ -120,26 +124,38 @@ int ChoosePierceState(const RunPlan& plan, double px, double py, PierceChoice* p
   return 0;
 }
 
-// States 0 and 1: the nearest clear start point to P.
-int SearchStartPoints(double px, double py, PierceChoice* pc) {
+// A candidate entry point N for state 0 or 1: taken when nearer than the
+// best so far and reachable from P. 1 taken, 0 not, else -(run status).
+int TryEntryPoint(double px, double py, double x, double y, double* best, PierceChoice* pc) {
+  const double d = std::hypot(x - px, y - py);
+  if (d >= *best) return 0;
+  const int st = RunSegmentClear(px, py, x, y);
+  if (st > 0) return -st;
+  if (st < 0) return 0;
+  pc->state = 1;
+  pc->nx = x;
+  pc->ny = y;
+  *best = d;
+  pc->insertNow = d < 3 * gPassC.minlength;
+  return 1;
+}
+
+// States 0 and 1: the end of the last cut, then the nearest clear start
+// point to P.
+int SearchStartPoints(const RunPlan& plan, double px, double py, PierceChoice* pc) {
   const PassModuleCState& s = gPassC;
   double best = 1e10;
+  if (plan.haveLast) {
+    const int st = TryEntryPoint(px, py, plan.lx, plan.ly, &best, pc);
+    if (st < 0) return -st;
+    if (pc->insertNow) return 0;
+  }
   for (const BCntElement* e = s.startPoints; e; e = e->next)
     for (int second = 0; second < ((s.cutFlags & 16) ? 1 : 2); ++second) {
       const double x = second ? e->param : e->x, y = second ? e->paramIn : e->y;
-      const double d = std::hypot(x - px, y - py);
-      if (d >= best) continue;
-      const int st = RunSegmentClear(px, py, x, y);
-      if (st > 0) return st;
-      if (st < 0) continue;
-      pc->state = 1;
-      pc->nx = x;
-      pc->ny = y;
-      best = d;
-      if (d < 3 * s.minlength) {
-        pc->insertNow = true;
-        return 0;
-      }
+      const int st = TryEntryPoint(px, py, x, y, &best, pc);
+      if (st < 0) return -st;
+      if (pc->insertNow) return 0;
     }
   return 0;
 }
@@ -161,7 +177,7 @@ int PlanOpenContour(const RunPlan& plan, BCnt* c) {
   if (!(gPassC.cutFlags & (1 | 16))) return Accept(c, in, out);
   PierceChoice pc;
   int st = ChoosePierceState(plan, in->x, in->y, &pc);
-  if (!st && pc.state == 0) st = SearchStartPoints(in->x, in->y, &pc);
+  if (!st && pc.state == 0) st = SearchStartPoints(plan, in->x, in->y, &pc);
   if (st) {
     DropLeads(&in, &out);
     return st;
@@ -224,7 +240,11 @@ int PlanContour(const RunPlan& plan, BCnt* c, BCnt* neighbour) {
   BCntElement* out = nullptr;
   double inPos = 0, outPos = 0;
   if (!c->closed) return PlanOpenContour(plan, c);
-  if (plan.regions && (s.cutFlags & (1 | 16)))
+  if (plan.haveLast)
+    if (int st = MakeEntryElements(4, c, nullptr, plan.lx, plan.ly, plan.lx, plan.ly, &in, &inPos,
+                                   &out, &outPos))
+      return st;
+  if (!in && plan.regions && (s.cutFlags & (1 | 16)))
     if (int st = LeadsFromRegions(plan, c, &in, &out)) return st;
   if (!in || !out) {
     DropLeads(&in, &out);
@@ -245,7 +265,7 @@ int PlanContour(const RunPlan& plan, BCnt* c, BCnt* neighbour) {
   return Accept(c, in, out);
 }
 
-int PlanPasses(const RunPlan& plan, BCnt* contours, int firstOnly, int n) {
+int PlanPasses(RunPlan& plan, BCnt* contours, int firstOnly, int n) {
   PassModuleCState& s = gPassC;
   int maskA = s.appRetKinds, maskB = s.appRetKinds, passes = 1;
   SetLeadKinds(4);
@@ -265,6 +285,13 @@ int PlanPasses(const RunPlan& plan, BCnt* contours, int firstOnly, int n) {
       BCnt* neighbour = c->next ? c->next : prev;
       if (ProgressStep(959, 3, ++count, n, 0)) return 10;
       if (int st = PlanContour(plan, c, neighbour)) return st;
+      if (const BCntElement* out = LeadOutOf(c)) {
+        const BCntElement* end = out;
+        while (end->next) end = end->next;
+        plan.haveLast = true;
+        plan.lx = end->x;
+        plan.ly = end->y;
+      }
       if (firstOnly && LeadInOf(c)) break;
     }
   }

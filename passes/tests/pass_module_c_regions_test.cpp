@@ -143,3 +143,24 @@ TEST_F(PassCTest, AnOpenContourIsEnteredByItsPierceState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PassCTest, TheNextCutStartsNearTheEndOfTheLastOne) {
+  // Three squares in a row: the first is left towards the second, and the
+  // second is entered from the side where the first cut ended, not from
+  // the side of its own neighbour.
+  AddContour(MakeRect(0, 0, 10, 10, true, 1), &contours_);
+  AddContour(MakeRect(30, 0, 40, 10, true, 1), &contours_);
+  AddContour(MakeRect(60, 0, 70, 10, true, 1), &contours_);
+  Params(2, kLeadNormal);
+  ASSERT_EQ(PassModuleCRun(contours_, 0, 0, nullptr, nullptr, &path_), 0);
+  auto* firstOut = reinterpret_cast<BCntElement*>(contours_->tag);
+  auto* secondIn = static_cast<BCntElement*>(contours_->next->owner);
+  ASSERT_NE(firstOut, nullptr);
+  ASSERT_NE(secondIn, nullptr);
+  EXPECT_NEAR(LastElement(firstOut)->x, 15, 1e-9);
+  EXPECT_NEAR(LastElement(secondIn)->x, 30, 1e-9);
+}
+
+}  // namespace
