@@ -50,3 +50,8 @@ int NearestRegionBoundary(double x, double y, BCntRegion* regions, double* nx, d
 
 // The core's global tolerance as the module sees it.
 double PassCGlobalTolerance();
+
+// The lead kind masks of the planning passes (the enabled kinds, then
+// with the no-lead kind for the contours the first pass left); the number
+// of passes, 1 or 2. Sets the derived lead state for the chaining type.
+int KindPassMasks(int masks[2]);

@@ -15,6 +15,20 @@
 #include "pass_module_c_internal.h"
 #include "passes/path_accumulator.h"
 
+int KindPassMasks(int masks[2]) {
+  const PassModuleCState& s = gPassC;
+  masks[0] = masks[1] = s.appRetKinds;
+  SetLeadKinds(4);
+  // Where some enabled kinds are too short to be in force, a second pass
+  // gives the contours that got no lead the no-lead kind.
+  if (!((s.appRetKinds - s.inKinds >= 2 || s.appRetKinds - s.outKinds >= 2) && !s.startpoint &&
+        s.correctMode == 0))
+    return 1;
+  if (!(s.appRetKinds & 1)) masks[0] |= 1, masks[1] |= 1;
+  if (s.inKinds >= 2 && s.outKinds >= 2) masks[0] &= ~1;
+  return 2;
+}
+
 namespace {
 
 // A planned contour holds its lead-in in the owner link and its lead-out
@@ -267,16 +281,10 @@ int PlanContour(const RunPlan& plan, BCnt* c, BCnt* neighbour) {
 
 int PlanPasses(RunPlan& plan, BCnt* contours, int firstOnly, int n) {
   PassModuleCState& s = gPassC;
-  int maskA = s.appRetKinds, maskB = s.appRetKinds, passes = 1;
-  SetLeadKinds(4);
-  if ((s.appRetKinds - s.inKinds >= 2 || s.appRetKinds - s.outKinds >= 2) && !s.startpoint &&
-      s.correctMode == 0) {
-    passes = 2;
-    if (!(s.appRetKinds & 1)) maskA |= 1, maskB |= 1;
-    if (s.inKinds >= 2 && s.outKinds >= 2) maskA &= ~1;
-  }
+  int masks[2];
+  const int passes = KindPassMasks(masks);
   for (int pass = 0; pass < passes; ++pass) {
-    s.appRetKinds = pass == 0 ? maskA : maskB;
+    s.appRetKinds = masks[pass];
     int count = 0;
     BCnt* prev = nullptr;
     for (BCnt* c = contours; c; prev = c, c = c->next) {

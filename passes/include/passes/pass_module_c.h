@@ -55,6 +55,13 @@ struct PassModuleCState {
   // the first place to look for a cut start).
   BCntRegion* regions;
   int fromOutside;
+  // The cutting operation's order and bridges.
+  BCnt* inputContours;
+  int nestMode;     // 1: inner contours before those around them; 2: also stay in a part
+  int oder;         // order mode 0..4
+  double cutDistance;
+  int use_arch;
+  const BCntElement* archSegments;
   // Derived lead state (SetLeadKinds, SelectLeadKind).
   int cutType;
   int inKinds, outKinds, inMarks, outMarks, inLegs, outLegs;
