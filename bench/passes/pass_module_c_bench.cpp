@@ -5,6 +5,7 @@
 
 #include "contour/engine.h"
 #include "passes/pass_module_c.h"
+#include "passes/pass_module_c_cut.h"
 #include "passes/path_accumulator.h"
 
 namespace {
@@ -53,5 +54,31 @@ void BM_PassModuleCRun200Squares(benchmark::State& state) {
   FreeBCntList(&sheet);
 }
 BENCHMARK(BM_PassModuleCRun200Squares)->Unit(benchmark::kMillisecond);
+
+// The whole cutting operation on the same 200 parts: kerf offset, lead
+// sides, cut order in rows, leads and the path.
+void BM_PassModuleCCut200Parts(benchmark::State& state) {
+  BCnt* sheet = Sheet();
+  ModuleCCutParams p;
+  p.shift = 0.5;
+  p.cutFlags = 2;
+  p.oder = 3;
+  p.nestMode = 1;
+  p.appRetKinds = 2 | 4;
+  p.lengthAppNorm = p.lengthRetNorm = p.lengthAppTang = p.lengthRetTang = 5;
+  p.minRetreat = 1;
+  for (auto _ : state) {
+    BCnt* path = nullptr;
+    int st = PassModuleCCut(sheet, p, &path);
+    if (st) state.SkipWithError("cut failed");
+    int moves = 0;
+    for (const BCntElement* e = path ? path->first : nullptr; e; e = e->next) ++moves;
+    state.counters["moves"] = moves;
+    state.counters["warnings"] = GetPassModuleCState().warnings;
+    PathPointsFree(&path);
+  }
+  FreeBCntList(&sheet);
+}
+BENCHMARK(BM_PassModuleCCut200Parts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
