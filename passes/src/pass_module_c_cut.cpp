@@ -3,6 +3,8 @@
 // into one toolpath.
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "contour/area.h"
 #include "contour/chain_edit.h"
@@ -56,6 +58,7 @@ struct CutRun {
   BCntRegion* regions = nullptr;
   ModuleCItem* items = nullptr;
   BCntElement* startPoints = nullptr;
+  int linked = 0;  // items at the head of the list cut along jump links
   EngineToleranceScope tolerances;
   CutRun() { gPassC.running = 1; }
   ~CutRun() {
@@ -358,6 +361,42 @@ int Prepare(BCnt* contours, const ModuleCCutParams& p, CutRun& run) {
   return CloneModuleContours();
 }
 
+// Items of the regions still cut, in cut order and with their leads.
+int PlanPlainCuts(ModuleCItem** items) {
+  if (int st = PlanItemOrder(items)) return st;
+  const bool bridges = gPassC.use_arch && gPassC.jumps != 1;
+  return bridges ? PassCBridgeItemLeads(items) : PassCItemLeads(items);
+}
+
+// Step 10. Linked parts are cut in one run along their links; the parts
+// no link reaches are cut after them as usual.
+int PlanCuts(CutRun& run) {
+  const PassModuleCState& s = gPassC;
+  int regionCount = 0;
+  for (const BCntRegion* r = s.regions; r; r = r->next) ++regionCount;
+  if (s.jumps != 1 || regionCount < 2 || !s.archSegments) return PlanPlainCuts(&run.items);
+  ModuleCJump* jumps = nullptr;
+  if (PassCCollectJumps(s.archSegments, &jumps)) return 1;
+  if (!jumps) return PlanPlainCuts(&run.items);
+  if (int st = PassCPlanJumps(&jumps, &run.items)) return st;
+  // The contours cut along the links are left out of the plain plan.
+  std::vector<std::pair<BCnt*, int>> roles;
+  for (ModuleCItem* it = run.items; it; it = it->next)
+    if (it->contour->id) {
+      roles.emplace_back(it->contour, it->contour->id);
+      it->contour->id = 0;
+    }
+  run.linked = 0;
+  for (ModuleCItem* it = run.items; it; it = it->next) ++run.linked;
+  ModuleCItem* rest = nullptr;
+  const int st = PlanPlainCuts(&rest);
+  for (auto& [c, role] : roles) c->id = role;
+  ModuleCItem** end = &run.items;
+  while (*end) end = &(*end)->next;
+  *end = rest;
+  return st;
+}
+
 }  // namespace
 
 void SetPassModuleCReportHook(void (*report)(int, const char*)) { gReport = report; }
@@ -385,13 +424,27 @@ void ShowModuleCWarnings() {
   if (gReport) gReport(kMessageInformation, text);
 }
 
+namespace {
+
+// Writes the items; after the first `linked` ones (cut in one run along
+// their links) the others are reached by rapid moves.
+int EmitItems(const ModuleCItem* items, int linked, BCnt** path) {
+  PassModuleCState& s = gPassC;
+  const int jumps = s.jumps;
+  int first = 1, st = 0, k = 0;
+  for (const ModuleCItem* it = items; it && !st; it = it->next, ++k) {
+    if (k == linked && jumps == 1) s.jumps = 0;
+    st = PathFromContour(it->contour, &first, it->leadIn, it->inPos, it->leadOut, it->outPos,
+                         path);
+  }
+  s.jumps = jumps;
+  return st;
+}
+
+}  // namespace
+
 int EmitModuleCItems(const ModuleCItem* items, BCnt** path) {
-  int first = 1;
-  for (const ModuleCItem* it = items; it; it = it->next)
-    if (int st = PathFromContour(it->contour, &first, it->leadIn, it->inPos, it->leadOut,
-                                 it->outPos, path))
-      return st;
-  return 0;
+  return EmitItems(items, 1 << 30, path);
 }
 
 int PassModuleCCut(BCnt* contours, const ModuleCCutParams& p, BCnt** path) {
@@ -406,13 +459,9 @@ int PassModuleCCut(BCnt* contours, const ModuleCCutParams& p, BCnt** path) {
     const double g = PassCGlobalTolerance();
     SetEngineTolerances(0.3 * g, 0.9 * g);
     st = Prepare(contours, p, run);
-    if (st == 0) st = PlanItemOrder(&run.items);
-    if (st == 0) {
-      const bool bridges = gPassC.use_arch && gPassC.jumps != 1;
-      st = bridges ? PassCBridgeItemLeads(&run.items) : PassCItemLeads(&run.items);
-    }
+    if (st == 0) st = PlanCuts(run);
     // The path can only fail to grow for want of memory.
-    if (st == 0 && run.items && EmitModuleCItems(run.items, path)) st = kPassCFailed;
+    if (st == 0 && run.items && EmitItems(run.items, run.linked, path)) st = kPassCFailed;
     if (st < 0) st = 0;
   }
   if (st) PathPointsFree(path);

@@ -3,6 +3,7 @@
 // and the small geometry and chain helpers its stages share.
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "passes/pass_module_c.h"
 #include "passes_context.h"
@@ -55,3 +56,10 @@ double PassCGlobalTolerance();
 // with the no-lead kind for the contours the first pass left); the number
 // of passes, 1 or 2. Sets the derived lead state for the chaining type.
 int KindPassMasks(int masks[2]);
+
+// Ranks entries by position (1 first): with `right_left` 0 the larger
+// position first, else the smaller; of two equal positions the later entry
+// first; `tol` > 0 leaves positions closer than it unranked against each other.
+std::vector<int> RankByPosition(const std::vector<double>& pos, double tol);
+// Rotates ranks so that rank s becomes 1.
+void RotateRanks(std::vector<int>& rank, int s);

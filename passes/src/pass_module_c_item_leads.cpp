@@ -102,6 +102,26 @@ int KeepItemsWithLeads(ModuleCItem** items) {
 
 }  // namespace
 
+// Ranks entries by position: with `right_left` 0 the larger position
+// first, else the smaller; `tol` > 0 leaves nearly equal positions alone.
+std::vector<int> RankByPosition(const std::vector<double>& pos, double tol) {
+  std::vector<int> rank(pos.size(), 1);
+  const bool largerFirst = gPassC.right_left == 0;
+  for (size_t a = 0; a < pos.size(); ++a)
+    for (size_t b = a + 1; b < pos.size(); ++b) {
+      if (tol > 0 && std::fabs(pos[a] - pos[b]) < tol) continue;
+      if (pos[a] == pos[b]) ++rank[a];
+      else if ((pos[a] > pos[b]) == largerFirst) ++rank[b];
+      else ++rank[a];
+    }
+  return rank;
+}
+
+void RotateRanks(std::vector<int>& rank, int s) {
+  const int m = static_cast<int>(rank.size());
+  for (int& r : rank) r = r >= s ? r - s + 1 : r - s + 1 + m;
+}
+
 int PassCItemLeads(ModuleCItem** items) {
   PassModuleCState& s = gPassC;
   for (ModuleCItem* it = *items; it; it = it->next) DropLeads(&it->leadIn, &it->leadOut);
@@ -134,26 +154,6 @@ int PassCItemLeads(ModuleCItem** items) {
 }
 
 namespace {
-
-// Ranks entries by position: with `right_left` 0 the larger position
-// first, else the smaller; `tol` > 0 leaves nearly equal positions alone.
-std::vector<int> RankByPosition(const std::vector<double>& pos, double tol) {
-  std::vector<int> rank(pos.size(), 1);
-  const bool largerFirst = gPassC.right_left == 0;
-  for (size_t a = 0; a < pos.size(); ++a)
-    for (size_t b = a + 1; b < pos.size(); ++b) {
-      if (tol > 0 && std::fabs(pos[a] - pos[b]) < tol) continue;
-      if (pos[a] == pos[b]) ++rank[a];
-      else if ((pos[a] > pos[b]) == largerFirst) ++rank[b];
-      else ++rank[a];
-    }
-  return rank;
-}
-
-void RotateRanks(std::vector<int>& rank, int s) {
-  const int m = static_cast<int>(rank.size());
-  for (int& r : rank) r = r >= s ? r - s + 1 : r - s + 1 + m;
-}
 
 struct Leads {
   BCntElement* in = nullptr;

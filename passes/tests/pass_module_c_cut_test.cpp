@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "contour/chain_edit.h"
@@ -170,6 +172,87 @@ TEST_F(PassCCutTest, FailuresAndEscLeaveTheInputAndTolerancesAsTheyWere) {
   EXPECT_EQ(gErrors, std::vector<int>{702});
   same();
   FreeBCntList(&before);
+}
+
+}  // namespace
+
+namespace {
+
+// Given segments from (x0, y0) to (x1, y1): the end point in param/paramIn.
+BCntElement* Segments(std::vector<std::array<double, 4>> segs) {
+  BCntElement* head = nullptr;
+  BCntElement* cur = nullptr;
+  for (auto& s : segs) {
+    EXPECT_EQ(AddBCntElement(&cur, 0, 0, 0, s[0], s[1], 0, 0, 0, 0, s[2], s[3], 0, 0), 0);
+    if (!head) head = cur;
+  }
+  return head;
+}
+
+TEST_F(PassCCutTest, JumpSegmentsLinkEachPairOfPartsOnce) {
+  BCntRegion* regions = nullptr;
+  BCntRegion* r = nullptr;
+  for (double x : {0.0, 20.0, 40.0}) {
+    ASSERT_EQ(AddBCntRegion(&r, 1, MakeRect(x, 0, x + 10, 10, true, 1), nullptr, nullptr, nullptr),
+              0);
+    if (!regions) regions = r;
+  }
+  gPassC.regions = regions;
+  BCntElement* segs = Segments({{5, 5, 25, 5}, {5, 6, 25, 6}, {25, 5, 45, 5}, {60, 0, 70, 0}});
+  ModuleCJump* jumps = nullptr;
+  ASSERT_EQ(PassCCollectJumps(segs, &jumps), 0);
+  ASSERT_NE(jumps, nullptr);
+  ASSERT_NE(jumps->next, nullptr);
+  EXPECT_EQ(jumps->next->next, nullptr);
+  EXPECT_EQ(jumps->contourA, regions->outer);
+  EXPECT_EQ(jumps->contourB, regions->next->outer);
+  EXPECT_NEAR(jumps->ax, 10, 1e-9);
+  EXPECT_NEAR(jumps->bx, 20, 1e-9);
+  EXPECT_EQ(jumps->next->contourA, regions->next->outer);
+  FreeModuleCJumps(&jumps);
+  FreeBCntElements(&segs);
+  gPassC.regions = nullptr;
+  FreeBCntRegions(&regions);
+}
+
+TEST_F(PassCCutTest, LinkedPartsAreCutInOneRunAndTheOthersAfterThem) {
+  for (double x : {0.0, 20.0, 40.0, 70.0}) AddContour(MakeRect(x, 0, x + 10, 10, true, 0), &contours_);
+  BCntElement* segs = Segments({{5, 5, 25, 5}, {25, 5, 45, 5}});
+  p_.jumps = 1;
+  p_.archSegments = segs;
+  p_.lengthAppNorm = p_.lengthRetNorm = 1;
+  ASSERT_EQ(PassModuleCCut(contours_, p_, &path_), 0);
+  ASSERT_NE(path_, nullptr);
+  const std::vector<int> codes = Codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), -1), 1);
+  // The middle part is entered and left twice: on the way out to the last
+  // part and on the way back.
+  int atMiddleLeft = 0;
+  for (const BCntElement* e = path_->first; e; e = e->next)
+    atMiddleLeft += std::fabs(e->x - 19) < 1e-6 && std::fabs(e->y - 5) < 1e-6 && e->id == 0;
+  EXPECT_EQ(atMiddleLeft, 2);
+  // The linked parts follow one another by cut moves; only the part no
+  // link reaches is reached by a rapid move.
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), -4), 1);
+  for (const BCnt* c = contours_; c; c = c->next) {
+    bool reached = false;
+    for (const BCntElement* e = path_->first; e && !reached; e = e->next)
+      reached = PointContourDistance(e->x, e->y, c->first) < 1e-6;
+    EXPECT_TRUE(reached) << c->first->x;
+  }
+  FreeBCntElements(&segs);
+}
+
+TEST_F(PassCCutTest, AJumpSetWithoutLeadsIsLeftOutWithAWarning) {
+  for (double x : {0.0, 20.0}) AddContour(MakeRect(x, 0, x + 10, 10, true, 0), &contours_);
+  BCntElement* segs = Segments({{5, 5, 25, 5}});
+  p_.jumps = 1;
+  p_.archSegments = segs;
+  p_.cutFlags = 0;  // no start search and no start points: no leads at all
+  ASSERT_EQ(PassModuleCCut(contours_, p_, &path_), 0);
+  EXPECT_EQ(path_, nullptr);
+  EXPECT_EQ(GetPassModuleCState().warnings & 1, 1);
+  FreeBCntElements(&segs);
 }
 
 }  // namespace

@@ -61,6 +61,53 @@ void SetPassModuleCReportHook(void (*report)(int message, const char* text));
 // order, separated by a carriage return, at most `size` - 1 characters.
 void ModuleCWarningText(int warnings, char* buffer, int size);
 
+// Jump mode: given segments link neighbouring parts so that they are cut
+// in one run along a tree of links.
+struct ModuleCJump {
+  BCntElement* segment;  // start point; end point in param and paramIn
+  BCnt* contourA;
+  BCnt* contourB;
+  double ax, ay, posA;  // where the segment meets A
+  double bx, by, posB;
+  int visited;
+  ModuleCJump* next;
+};
+
+struct ModuleCJumpLink {
+  ModuleCJump* jump;
+  BCnt* contour;
+  double pos;        // of the jump on this contour
+  double parentPos;  // of the jump on the parent's contour
+  int work;
+  ModuleCJumpLink* parent;
+  ModuleCJumpLink* firstChild;
+  ModuleCJumpLink* nextSibling;
+  ModuleCJumpLink* next;  // in the link list
+};
+
+// The jumps of the given segments between the regions' outer contours
+// (one per pair of contours). 0, 1 out of memory (the list freed).
+int PassCCollectJumps(const BCntElement* segments, ModuleCJump** jumps);
+// The tree of the jumps reachable from `start` (the root on its contour B,
+// or A with `endFlag`); the other jumps are dropped. 0, 1 (links freed).
+int PassCLinkJumps(ModuleCJump** jumps, ModuleCJump* start, int endFlag,
+                   ModuleCJumpLink** links);
+int AddJumpLink(ModuleCJumpLink** links, ModuleCJumpLink* parent, ModuleCJump* jump,
+                BCnt* contour);
+// The contour the linked cut starts on, with its leads. 0, 1, 10.
+int PassCPlanOrder(ModuleCJump* jumps, ModuleCJump** start, int* endFlag, double* inPos,
+                   BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+// The items of a jump set in cut order (the jumps freed). A set whose
+// start gets no leads is dropped with warnings bit 1. 0, 1, 10.
+int PassCPlanJumps(ModuleCJump** jumps, ModuleCItem** items);
+// The walk over the link tree: each contour cut from where its jump
+// arrives, the parent's cut split at every jump. 0, 1, 2 a contour got no
+// leads, 3 a parent has no item, 10.
+int PassCCollectItems(ModuleCJumpLink* links, double inPos, BCntElement** leadIn, double outPos,
+                      BCntElement** leadOut, ModuleCItem** items);
+void FreeModuleCJumps(ModuleCJump** jumps);
+void FreeJumpLinks(ModuleCJumpLink** links);
+
 // The parameters of the cutting operation (angles in degrees).
 struct ModuleCCutParams {
   double shift = 0;
