@@ -91,13 +91,14 @@ TEST_F(PassCCutTest, TheKerfOffsetKeepsTheCutOutsidePartsAndInsideHoles) {
   AddContour(MakeRect(0, 0, 20, 20, true, 0), &contours_);
   AddContour(MakeRect(5, 5, 15, 15, false, 0), &contours_);
   struct {
-    int correctMode;
+    int correctMode, clearance;
     double distance;  // of the cut from the part's outline
-  } cases[] = {{0, 1.0}, {4, 0.0}, {7, 0.0}};
+  } cases[] = {{0, 0, 1.0}, {0, 1, 1.0}, {4, 0, 0.0}, {7, 0, 0.0}};
   for (auto& c : cases) {
-    SCOPED_TRACE(c.correctMode);
+    SCOPED_TRACE(testing::Message() << c.correctMode << " " << c.clearance);
     p_.shift = 1;
     p_.correctMode = c.correctMode;
+    p_.clearance = c.clearance;
     ASSERT_EQ(PassModuleCCut(contours_, p_, &path_), 0);
     ASSERT_NE(path_, nullptr);
     int onKerf = 0, inOuter = 0, inHole = 0;
