@@ -257,3 +257,23 @@ TEST_F(PassCCutTest, AJumpSetWithoutLeadsIsLeftOutWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PassCCutTest, OnlyStartPointsOnTheSideThePartsAreCutFromAreUsed) {
+  // Cut from outside: the start point inside the part (nearer to it) is
+  // dropped, the one outside starts the cut.
+  AddContour(MakeRect(0, 0, 20, 20, true, 0), &contours_);
+  BCntElement* starts = Segments({{1, 10, 1, 10}, {-5, 10, -5, 10}});
+  p_.cutFlags = 4 | 2;
+  p_.startPoints = starts;
+  p_.handcutting = 20;
+  ASSERT_EQ(PassModuleCCut(contours_, p_, &path_), 0);
+  ASSERT_NE(path_, nullptr);
+  EXPECT_EQ(path_->first->id, -1);
+  EXPECT_NEAR(path_->first->x, -5, 1e-9);
+  EXPECT_NEAR(path_->first->y, 10, 1e-9);
+  FreeBCntElements(&starts);
+}
+
+}  // namespace
