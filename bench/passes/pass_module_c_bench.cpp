@@ -35,6 +35,15 @@ BCnt* Sheet() {
   return list;
 }
 
+// The moves of a path and the run's warnings as counters; frees the path.
+void CountAndFree(benchmark::State& state, BCnt** path) {
+  int moves = 0;
+  for (const BCntElement* e = *path ? (*path)->first : nullptr; e; e = e->next) ++moves;
+  state.counters["moves"] = moves;
+  state.counters["warnings"] = GetPassModuleCState().warnings;
+  PathPointsFree(path);
+}
+
 void BM_PassModuleCRun200Squares(benchmark::State& state) {
   SetEngineTolerances(1e-6, 1e-5);
   PassCSetParams(0.0, 2, 0.0, 0.0, 0, nullptr, 0, 2 | 4, 5, 5, 5, 5, 5, 5, 45, 3, 90, 3, 90,
@@ -45,11 +54,7 @@ void BM_PassModuleCRun200Squares(benchmark::State& state) {
     int st = PassModuleCRun(sheet, 0, 1, nullptr, nullptr, &path);
     if (st) state.SkipWithError("run failed");
     benchmark::DoNotOptimize(path);
-    int moves = 0;
-    for (const BCntElement* e = path ? path->first : nullptr; e; e = e->next) ++moves;
-    state.counters["moves"] = moves;
-    state.counters["warnings"] = GetPassModuleCState().warnings;
-    PathPointsFree(&path);
+    CountAndFree(state, &path);
   }
   FreeBCntList(&sheet);
 }
@@ -71,11 +76,7 @@ void BM_PassModuleCCut200Parts(benchmark::State& state) {
     BCnt* path = nullptr;
     int st = PassModuleCCut(sheet, p, &path);
     if (st) state.SkipWithError("cut failed");
-    int moves = 0;
-    for (const BCntElement* e = path ? path->first : nullptr; e; e = e->next) ++moves;
-    state.counters["moves"] = moves;
-    state.counters["warnings"] = GetPassModuleCState().warnings;
-    PathPointsFree(&path);
+    CountAndFree(state, &path);
   }
   FreeBCntList(&sheet);
 }

@@ -63,3 +63,20 @@ int KindPassMasks(int masks[2]);
 std::vector<int> RankByPosition(const std::vector<double>& pos, double tol);
 // Rotates ranks so that rank s becomes 1.
 void RotateRanks(std::vector<int>& rank, int s);
+
+struct ModuleCItem;
+
+// A lead-in and a lead-out with their positions, built together.
+struct LeadPair {
+  BCntElement* in = nullptr;
+  BCntElement* out = nullptr;
+  double inPos = 0, outPos = 0;
+  bool Both() const { return in && out; }
+  void Drop() { DropLeads(&in, &out); }
+};
+
+// Splits the cut of contour c (its last item) at new leads: that piece now
+// ends at the new lead-out, and a new item runs from the new lead-in to
+// where the piece ended. The leads are taken over. 0, 1 out of memory,
+// 3 when c has no item.
+int SplitLastItem(ModuleCItem** items, BCnt* c, LeadPair* leads);

@@ -43,20 +43,6 @@ ModuleCItem* Neighbour(ModuleCItem* items, int k, int max) {
 
 void MarkNoLeads() { gPassC.warnings |= gPassC.startpoint ? 3 : 1; }
 
-// The two progress levels of a lead step, popped on every way out.
-struct ProgressLevels {
-  ProgressLevels() {
-    ProgressPush();
-    ProgressPush();
-  }
-  ~ProgressLevels() {
-    ProgressPop();
-    ProgressPop();
-  }
-  ProgressLevels(const ProgressLevels&) = delete;
-  ProgressLevels& operator=(const ProgressLevels&) = delete;
-};
-
 // Leads of one item: a given start point, or near the end of the cut
 // before it, or the cut start search towards its neighbour.
 int LeadsOfItem(ModuleCItem* it, ModuleCItem* reference) {
@@ -132,7 +118,7 @@ int PassCItemLeads(ModuleCItem** items) {
   const int n = CountItems(*items) * passes;
   int st = 0;
   {
-    ProgressLevels levels;
+    ProgressScope outer, inner;  // the lead step's two levels
     st = ProgressStepAt(1, 1010, 0, 0, 0, 0) ? 10 : 0;
     int count = 0;
     for (int pass = 0; pass < passes && !st; ++pass) {
@@ -155,13 +141,7 @@ int PassCItemLeads(ModuleCItem** items) {
 
 namespace {
 
-struct Leads {
-  BCntElement* in = nullptr;
-  BCntElement* out = nullptr;
-  double inPos = 0, outPos = 0;
-  bool Both() const { return in && out; }
-  void Drop() { DropLeads(&in, &out); }
-};
+using Leads = LeadPair;
 
 // The leads of a bridge from the given start points near it (the nearest
 // within `handcutting`). 0, 1, 10.
@@ -239,31 +219,6 @@ int ChooseFirstBridge(BCnt* c, const BCnt* r, const std::vector<BCntElement*>& b
   return 0;
 }
 
-// The last item of the list that cuts contour c.
-ModuleCItem* LastItemOf(ModuleCItem* items, const BCnt* c) {
-  ModuleCItem* last = nullptr;
-  for (ModuleCItem* it = items; it; it = it->next)
-    if (it->contour == c) last = it;
-  return last;
-}
-
-// The cut of c is split at a further bridge: the piece before it ends at
-// the bridge's lead-out, a new piece runs from its lead-in to where the
-// piece before it ended.
-int SplitAtBridge(ModuleCItem** items, BCnt* c, Leads* l) {
-  ModuleCItem* last = LastItemOf(*items, c);
-  if (!last) {
-    l->Drop();
-    return 0;
-  }
-  BCntElement* oldOut = last->leadOut;
-  const double oldPos = last->outPos;
-  last->leadOut = l->out;
-  last->outPos = l->outPos;
-  l->out = nullptr;
-  return AddModuleCItem(items, 0, 0, c, l->inPos, &l->in, oldPos, &oldOut);
-}
-
 int WholeContourItem(ModuleCItem** items, BCnt* c, const BCnt* r) {
   PassModuleCState& s = gPassC;
   Leads l;
@@ -315,7 +270,7 @@ int BridgePieces(ModuleCItem** items, const std::vector<BCntElement*>& bridges, 
       else if (s.cutFlags & 2)
         st = PassCBuildCut(1, bridges[i]->x, bridges[i]->y, c, &l.in, &l.inPos, &l.out,
                            &l.outPos);
-      if (!st && l.Both()) st = SplitAtBridge(items, c, &l);
+      if (!st && l.Both() && SplitLastItem(items, c, &l) == 1) st = 1;
       l.Drop();
       if (st) return st;
     }
@@ -323,6 +278,22 @@ int BridgePieces(ModuleCItem** items, const std::vector<BCntElement*>& bridges, 
 }
 
 }  // namespace
+
+int SplitLastItem(ModuleCItem** items, BCnt* c, LeadPair* leads) {
+  ModuleCItem* last = nullptr;
+  for (ModuleCItem* it = *items; it; it = it->next)
+    if (it->contour == c) last = it;
+  if (!last) {
+    leads->Drop();
+    return 3;
+  }
+  BCntElement* oldOut = last->leadOut;
+  const double oldPos = last->outPos;
+  last->leadOut = leads->out;
+  last->outPos = leads->outPos;
+  leads->out = nullptr;
+  return AddModuleCItem(items, 0, 0, c, leads->inPos, &leads->in, oldPos, &oldOut);
+}
 
 int PassCBridgeCuts(ModuleCItem** items, BCntElement** bridges, BCnt* contour,
                     const BCnt* reference) {
@@ -363,7 +334,7 @@ int PassCBridgeItemLeads(ModuleCItem** items) {
   const int count = CountItems(*items);
   int st = 0;
   {
-    ProgressLevels levels;
+    ProgressScope outer, inner;  // the lead step's two levels
     st = ProgressStepAt(1, 1010, 0, 0, 0, 0) ? 10 : 0;
     const BCnt* previous = nullptr;
     bool toggle = true;

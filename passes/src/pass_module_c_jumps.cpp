@@ -184,13 +184,7 @@ int PassCLinkJumps(ModuleCJump** jumps, ModuleCJump* start, int endFlag,
 
 namespace {
 
-struct Leads {
-  BCntElement* in = nullptr;
-  BCntElement* out = nullptr;
-  double inPos = 0, outPos = 0;
-  bool Both() const { return in && out; }
-  void Drop() { DropLeads(&in, &out); }
-};
+using Leads = LeadPair;
 
 std::vector<BCnt*> JumpContours(ModuleCJump* jumps) {
   std::vector<BCnt*> u;
@@ -343,13 +337,6 @@ int PassCPlanOrder(ModuleCJump* jumps, ModuleCJump** start, int* endFlag, double
 
 namespace {
 
-ModuleCItem* LastItemOf(ModuleCItem* items, const BCnt* c) {
-  ModuleCItem* last = nullptr;
-  for (ModuleCItem* it = items; it; it = it->next)
-    if (it->contour == c) last = it;
-  return last;
-}
-
 std::vector<ModuleCJumpLink*> Children(ModuleCJumpLink* p) {
   std::vector<ModuleCJumpLink*> v;
   for (ModuleCJumpLink* c = p->firstChild; c; c = c->nextSibling) v.push_back(c);
@@ -426,23 +413,12 @@ int Walk(ModuleCJumpLink* root, int type, int n, ModuleCItem** items) {
     if (!r) break;
     if (type == 5) SetBridgeReference(p->jump);
     if (int st = LeadsAt(type, r->contour, p->parentPos, &l)) return st;
-    ModuleCItem* last = LastItemOf(*items, r->contour);
-    if (!last) {
-      l.Drop();
-      return 3;
-    }
     if (ProgressStep(959, 3, ++count, n, 0)) {
       l.Drop();
       return 10;
     }
-    // The parent's cut is split here: it now ends at the new lead-out, and
-    // a new piece runs from the new lead-in to where it ended before.
-    BCntElement* oldOut = last->leadOut;
-    const double oldPos = last->outPos;
-    last->leadOut = l.out;
-    last->outPos = l.outPos;
-    l.out = nullptr;
-    if (AddModuleCItem(items, 0, 0, r->contour, l.inPos, &l.in, oldPos, &oldOut)) return 1;
+    // The parent's cut is split where the jump leaves it.
+    if (int st = SplitLastItem(items, r->contour, &l)) return st;
     p = r;
   }
   return 0;

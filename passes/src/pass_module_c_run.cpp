@@ -254,7 +254,9 @@ int PlanContour(const RunPlan& plan, BCnt* c, BCnt* neighbour) {
   BCntElement* out = nullptr;
   double inPos = 0, outPos = 0;
   if (!c->closed) return PlanOpenContour(plan, c);
-  if (plan.haveLast)
+  // A closed contour starts near the end of the last cut, unless its
+  // leads must carry pierce marks (the chaining leads carry none).
+  if (plan.haveLast && !(s.cutFlags & (1 | 16)))
     if (int st = MakeEntryElements(4, c, nullptr, plan.lx, plan.ly, plan.lx, plan.ly, &in, &inPos,
                                    &out, &outPos))
       return st;
