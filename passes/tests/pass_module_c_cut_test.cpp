@@ -277,3 +277,23 @@ TEST_F(PassCCutTest, OnlyStartPointsOnTheSideThePartsAreCutFromAreUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PassCCutTest, TheBilletIsNotCut) {
+  AddContour(MakeRect(0, 0, 100, 100, true, 0), &contours_);
+  AddContour(MakeRect(40, 40, 60, 60, true, 0), &contours_);
+  for (int billet : {0, 1}) {
+    SCOPED_TRACE(billet);
+    p_.contbillet = billet;
+    ASSERT_EQ(PassModuleCCut(contours_, p_, &path_), 0);
+    ASSERT_NE(path_, nullptr);
+    bool sheetCut = false;
+    for (const BCntElement* e = path_->first; e; e = e->next)
+      sheetCut |= PointContourDistance(e->x, e->y, contours_->first) < 1e-6;
+    EXPECT_EQ(sheetCut, billet == 0);
+    PathPointsFree(&path_);
+  }
+}
+
+}  // namespace

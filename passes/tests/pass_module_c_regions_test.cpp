@@ -163,4 +163,16 @@ TEST_F(PassCTest, TheNextCutStartsNearTheEndOfTheLastOne) {
   EXPECT_NEAR(LastElement(secondIn)->x, 30, 1e-9);
 }
 
+TEST_F(PassCTest, PierceMarksAreKeptOnEveryContour) {
+  AddContour(MakeRect(0, 0, 10, 10, true, 1), &contours_);
+  AddContour(MakeRect(30, 0, 40, 10, true, 1), &contours_);
+  ShortLeads(1 | 2);
+  ASSERT_EQ(PassModuleCRun(contours_, 0, 0, nullptr, nullptr, &path_), 0);
+  for (BCnt* c = contours_; c; c = c->next) {
+    auto* in = static_cast<BCntElement*>(c->owner);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->id, 3);
+  }
+}
+
 }  // namespace
