@@ -5,6 +5,7 @@
 
 #include "contour/engine.h"
 #include "passes/pass_module_c.h"
+#include "passes/pass_module_c_cut.h"
 #include "passes/path_accumulator.h"
 
 namespace {
@@ -34,6 +35,15 @@ BCnt* Sheet() {
   return list;
 }
 
+// The moves of a path and the run's warnings as counters; frees the path.
+void CountAndFree(benchmark::State& state, BCnt** path) {
+  int moves = 0;
+  for (const BCntElement* e = *path ? (*path)->first : nullptr; e; e = e->next) ++moves;
+  state.counters["moves"] = moves;
+  state.counters["warnings"] = GetPassModuleCState().warnings;
+  PathPointsFree(path);
+}
+
 void BM_PassModuleCRun200Squares(benchmark::State& state) {
   SetEngineTolerances(1e-6, 1e-5);
   PassCSetParams(0.0, 2, 0.0, 0.0, 0, nullptr, 0, 2 | 4, 5, 5, 5, 5, 5, 5, 45, 3, 90, 3, 90,
@@ -44,14 +54,32 @@ void BM_PassModuleCRun200Squares(benchmark::State& state) {
     int st = PassModuleCRun(sheet, 0, 1, nullptr, nullptr, &path);
     if (st) state.SkipWithError("run failed");
     benchmark::DoNotOptimize(path);
-    int moves = 0;
-    for (const BCntElement* e = path ? path->first : nullptr; e; e = e->next) ++moves;
-    state.counters["moves"] = moves;
-    state.counters["warnings"] = GetPassModuleCState().warnings;
-    PathPointsFree(&path);
+    CountAndFree(state, &path);
   }
   FreeBCntList(&sheet);
 }
 BENCHMARK(BM_PassModuleCRun200Squares)->Unit(benchmark::kMillisecond);
+
+// The whole cutting operation on the same 200 parts: kerf offset, lead
+// sides, cut order in rows, leads and the path.
+void BM_PassModuleCCut200Parts(benchmark::State& state) {
+  BCnt* sheet = Sheet();
+  ModuleCCutParams p;
+  p.shift = 0.5;
+  p.cutFlags = 2;
+  p.oder = 3;
+  p.nestMode = 1;
+  p.appRetKinds = 2 | 4;
+  p.lengthAppNorm = p.lengthRetNorm = p.lengthAppTang = p.lengthRetTang = 5;
+  p.minRetreat = 1;
+  for (auto _ : state) {
+    BCnt* path = nullptr;
+    int st = PassModuleCCut(sheet, p, &path);
+    if (st) state.SkipWithError("cut failed");
+    CountAndFree(state, &path);
+  }
+  FreeBCntList(&sheet);
+}
+BENCHMARK(BM_PassModuleCCut200Parts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -153,13 +153,6 @@ int PlaceLeads(const KindBuilders& kb, PlaceState& ps, double x, double y) {
   return 0;
 }
 
-int TangentPosition(const BCnt*, double, BCntElement** in, BCntElement** out) {
-  // Tangent leads at a position exist only on arcs; lines give none.
-  if (in) *in = nullptr;
-  if (out) *out = nullptr;
-  return 0;
-}
-
 // Tries one kind for the sides still open and tests what it finds against
 // the other contours. 0 go on, 1 failure, 10 Esc.
 int TryKind(int type, int k, const KindBuilders& kb, int bit, double x, double y,
@@ -193,24 +186,68 @@ int TryKind(int type, int k, const KindBuilders& kb, int bit, double x, double y
   return st > 1 ? (st == 10 ? 10 : 1) : 0;
 }
 
+const KindBuilders kTangent{TangentLeadsAtCorner, TangentLeadsAtPosition};
+const KindBuilders kArc{ArcLeadsAtCorner, ArcLeadsAtPosition};
+const KindBuilders kInclined{InclinedLeadsAtCorner, InclinedLeadsAtPosition};
+const KindBuilders kNormal{NormalLeadsAtCorner, NormalLeadsAtPosition};
+
+// The place function of one kind: fills the wanted sides (a null pointer
+// is a side not wanted, a lead already present a side done).
+int PlaceKind(const KindBuilders& kb, const BCnt* contour, double x, double y, double* inPos,
+              BCntElement** leadIn, double* outPos, BCntElement** leadOut) {
+  PlaceState ps{contour, leadIn && !*leadIn, leadOut && !*leadOut};
+  if (!ps.needIn && !ps.needOut) return 0;
+  int st = PlaceLeads(kb, ps, x, y);
+  if (st == 0 && ps.in) {
+    *leadIn = ps.in;
+    *inPos = ps.inPos;
+    ps.in = nullptr;
+  }
+  if (st == 0 && ps.out) {
+    *leadOut = ps.out;
+    *outPos = ps.outPos;
+    ps.out = nullptr;
+  }
+  DropLeads(&ps.in, &ps.out);
+  return st;
+}
+
 }  // namespace
+
+int PlaceTangentLeads(const BCnt* contour, double x, double y, double* inPos,
+                      BCntElement** leadIn, double* outPos, BCntElement** leadOut) {
+  return PlaceKind(kTangent, contour, x, y, inPos, leadIn, outPos, leadOut);
+}
+int PlaceArcLeads(const BCnt* contour, double x, double y, double* inPos, BCntElement** leadIn,
+                  double* outPos, BCntElement** leadOut) {
+  return PlaceKind(kArc, contour, x, y, inPos, leadIn, outPos, leadOut);
+}
+int PlaceNormalLeads(const BCnt* contour, double x, double y, double* inPos,
+                     BCntElement** leadIn, double* outPos, BCntElement** leadOut) {
+  return PlaceKind(kNormal, contour, x, y, inPos, leadIn, outPos, leadOut);
+}
+int PlaceInclinedLeads(const BCnt* contour, double x, double y, double* inPos,
+                       BCntElement** leadIn, double* outPos, BCntElement** leadOut) {
+  return PlaceKind(kInclined, contour, x, y, inPos, leadIn, outPos, leadOut);
+}
 
 int PassCBuildCut(int type, double x, double y, const BCnt* contour, BCntElement** leadIn,
                   double* inPos, BCntElement** leadOut, double* outPos) {
   *leadIn = *leadOut = nullptr;
   *inPos = *outPos = 0;
   if (!contour || !contour->first) return 0;
-  // Bridge cuts (types other than 0, 2, 4) are placed by the cutting
-  // operation's own lead steps, not here.
-  if (type != 0 && type != 2 && type != 4) return 0;
   PassModuleCState& c = gPassC;
   const int savedFlags = c.cutFlags;
   if (type > 1) c.cutFlags &= ~(1 | 16);
   SetLeadKinds(type);
-  static const KindBuilders kTangent{TangentLeadsAtCorner, TangentPosition};
-  static const KindBuilders kArc{ArcLeadsAtCorner, ArcLeadsAtPosition};
-  static const KindBuilders kInclined{InclinedLeadsAtCorner, InclinedLeadsAtPosition};
-  static const KindBuilders kNormal{NormalLeadsAtCorner, NormalLeadsAtPosition};
+  if (type != 0 && type != 2 && type != 4) {
+    // Every other type leaves a bridge that holds the part.
+    int st = BuildBridgeCut(type, x, y, contour, leadIn, inPos, leadOut, outPos);
+    c.cutFlags = savedFlags;
+    SetLeadKinds(type);
+    if (st) DropLeads(leadIn, leadOut);
+    return st;
+  }
   struct {
     int k;
     const KindBuilders* builders;

@@ -32,6 +32,19 @@ void ClosestApproach(const BCnt* k, const BCnt* r, double* x, double* y) {
   for (const BCnt* on : order) NearestPointOnContour(*x, *y, on->first, &d, x, y, &pos, nullptr);
 }
 
+// The centroid is worth a try where the lead side faces the region's
+// material: an outer contour cut from inside, an island cut from outside
+// (the first region that holds the contour decides).
+bool CentroidFirst(const BCnt* k) {
+  const PassModuleCState& c = gPassC;
+  for (const BCntRegion* r = c.regions; r; r = r->next) {
+    if (r->outer == k) return c.fromOutside == 0;
+    for (const BCnt* h = r->islands; h; h = h->next)
+      if (h == k) return c.fromOutside == 1;
+  }
+  return false;
+}
+
 int SearchCandidates(Search& s, const BCnt* reference) {
   PassModuleCState& c = gPassC;
   const BCnt* k = s.k;
@@ -54,6 +67,8 @@ int SearchCandidates(Search& s, const BCnt* reference) {
     }
     if (int st = s.Try(rx, ry)) return st;
   }
+  if (CentroidFirst(k))
+    if (int st = s.Try(cx, cy)) return st;
   if (ProgressStepAt(1, 1008, 0, 0, 0, 0)) return 10;
   double xa = k->xmin, xb = k->xmax, ya = k->ymin, yb = k->ymax;
   if (reference) {

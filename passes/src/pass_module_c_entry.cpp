@@ -1,8 +1,6 @@
 // Pass module C: leads from a given start point (a pierce point chosen by
 // the user or one of the module's start points), with the point put in
 // front of the lead-in as a pierce mark or a pierce loop.
-#include <initializer_list>
-
 #include "contour/chain_edit.h"
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
@@ -10,12 +8,34 @@
 
 namespace {
 
-// Puts the points in front of the lead-in, in the order given.
-int Prepend(BCntElement** in, std::initializer_list<BCntElement> points) {
+// The pierce loop: P1 and P2 on the circle of diameter minlength about A,
+// P2 where a tangent from the lead-in's free end F touches it. False when
+// the circle does not fit.
+bool LoopPoints(const BCnt* k, const BCntElement* f, double ax, double ay, LeadPoint* p1,
+                LeadPoint* p2) {
+  const PassModuleCState& c = gPassC;
+  const double far = gEngineTol.tolFar, ta = gEngineTol.tolAccuracy;
+  const double a = std::hypot(ax - f->x, ay - f->y);
+  if (c.minlength < far || a < c.minlength * 0.5 + far) return false;
+  const double ux = (ax - f->x) / a, uy = (ay - f->y) / a, vx = uy, vy = -ux;
+  const double o = c.minlength * c.minlength * 0.25, w = o / a;
+  if (o - w * w < ta) return false;
+  const double h = std::sqrt(o - w * w);
+  const int role = std::abs(k->id);
+  const double sign = (role == 1 || role == 3) ? -1 : 1;
+  *p1 = {role == 1 || role == 3 ? -8 : 8, 8, f->x + (a + w) * ux + sign * h * vx,
+         f->y + (a + w) * uy + sign * h * vy};
+  *p2 = {0, 0, f->x + (a - w) * ux - sign * h * vx, f->y + (a - w) * uy - sign * h * vy};
+  return true;
+}
+
+}  // namespace
+
+int PrependLeadPoints(BCntElement** in, std::initializer_list<LeadPoint> points) {
   BCntElement* head = nullptr;
   BCntElement* cur = nullptr;
-  for (const BCntElement& p : points) {
-    if (AddLeadPoint(&cur, p.id, p.kind, p.x, p.y)) {
+  for (const LeadPoint& p : points) {
+    if (AddLeadPoint(&cur, p.mark, p.legClass, p.x, p.y)) {
       FreeBCntElements(&head);
       return 1;
     }
@@ -27,38 +47,6 @@ int Prepend(BCntElement** in, std::initializer_list<BCntElement> points) {
   FinishLeadChain(*in);
   return 0;
 }
-
-BCntElement Point(int mark, int kind, double x, double y) {
-  BCntElement e{};
-  e.id = mark;
-  e.kind = kind;
-  e.x = x;
-  e.y = y;
-  return e;
-}
-
-// The pierce loop: P1 and P2 on the circle of diameter minlength about A,
-// P2 where a tangent from the lead-in's free end F touches it. False when
-// the circle does not fit.
-bool LoopPoints(const BCnt* k, const BCntElement* f, double ax, double ay, BCntElement* p1,
-                BCntElement* p2) {
-  const PassModuleCState& c = gPassC;
-  const double far = gEngineTol.tolFar, ta = gEngineTol.tolAccuracy;
-  const double a = std::hypot(ax - f->x, ay - f->y);
-  if (c.minlength < far || a < c.minlength * 0.5 + far) return false;
-  const double ux = (ax - f->x) / a, uy = (ay - f->y) / a, vx = uy, vy = -ux;
-  const double o = c.minlength * c.minlength * 0.25, w = o / a;
-  if (o - w * w < ta) return false;
-  const double h = std::sqrt(o - w * w);
-  const int role = std::abs(k->id);
-  const double sign = (role == 1 || role == 3) ? -1 : 1;
-  *p1 = Point(role == 1 || role == 3 ? -8 : 8, 8, f->x + (a + w) * ux + sign * h * vx,
-              f->y + (a + w) * uy + sign * h * vy);
-  *p2 = Point(0, 0, f->x + (a - w) * ux - sign * h * vx, f->y + (a - w) * uy - sign * h * vy);
-  return true;
-}
-
-}  // namespace
 
 int MakeEntryElements(int type, const BCnt* k, const BCntElement* start, double ax, double ay,
                       double bx, double by, BCntElement** leadIn, double* inPos,
@@ -81,13 +69,13 @@ int MakeEntryElements(int type, const BCnt* k, const BCntElement* start, double 
   if (type < 4) {
     int st;
     if (c.cutFlags & 16) {
-      BCntElement p1, p2;
+      LeadPoint p1, p2;
       if (!LoopPoints(k, *leadIn, ax, ay, &p1, &p2)) return none();
-      st = Prepend(leadIn, {p1, p2});
+      st = PrependLeadPoints(leadIn, {p1, p2});
     } else if (c.cutFlags & 1) {
-      st = Prepend(leadIn, {Point(3, 0, bx, by), Point(0, 0, ax, ay)});
+      st = PrependLeadPoints(leadIn, {{3, 0, bx, by}, {0, 0, ax, ay}});
     } else {
-      st = Prepend(leadIn, {Point(0, 0, ax, ay)});
+      st = PrependLeadPoints(leadIn, {{0, 0, ax, ay}});
     }
     if (!st) st = LeadCollides(*leadIn, 1);
     if (st == 1) return none();
@@ -101,7 +89,7 @@ int MakeEntryElements(int type, const BCnt* k, const BCntElement* start, double 
   const BCntElement* p = LastElement(*leadIn);
   if (c.jumps == 0 && std::hypot(ax - f->x, ay - f->y) > std::hypot(p->x - f->x, p->y - f->y))
     return 0;
-  if (Prepend(leadIn, {Point(0, 0, ax, ay)})) {
+  if (PrependLeadPoints(leadIn, {{0, 0, ax, ay}})) {
     DropLeads(leadIn, leadOut);
     return 1;
   }

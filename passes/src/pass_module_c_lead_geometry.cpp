@@ -384,6 +384,40 @@ int TangentLeadsAtCorner(const BCnt* contour, const BCntElement* element, int wh
   return BuildLineLead(1, p, q, r, r, 0, chain);
 }
 
+int TangentLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                           BCntElement** leadOut) {
+  if (leadIn) *leadIn = nullptr;
+  if (leadOut) *leadOut = nullptr;
+  // A tangent lead runs along the contour's own direction, which only
+  // leaves the contour where the contour bends away from the lead side: on
+  // an arc. On a line it would lie on the contour itself.
+  Pt p;
+  BCntElement* e = nullptr;
+  PointAtLength(contour->first, position, &p.x, &p.y, &e);
+  if (!e || !e->prev || e->arcDir == 0) return 0;
+  const int s = LeadSide(contour);
+  if (contour->closed && !((e->arcDir > 0 && s == -1) || (e->arcDir < 0 && s == 1))) return 0;
+  const PassModuleCState& c = gPassC;
+  const double rho = std::atan2(p.y - e->cy, p.x - e->cx);
+  const double sigma = e->arcDir > 0 ? -kPi / 2 : kPi / 2;
+  if (leadIn) {
+    const Pt q = Along(p, c.inLen, Dir(rho + sigma));
+    const Pt r = Along(q, c.inLen2, Dir(rho));
+    const bool twoLegs = (c.inLegs & 1) && c.inLen2 > 0.01;
+    const Pt x = twoLegs ? Along(r, c.minlength, Dir(rho + sigma)) : Along(q, -c.minlength, Dir(rho));
+    if (BuildLineLead(0, p, q, r, x, sigma > 0 ? 8 : -8, leadIn) != 0) return 1;
+  }
+  if (leadOut) {
+    const Pt q = Along(p, c.outLen, Dir(rho - sigma));
+    const Pt r = Along(q, c.outLen2, Dir(rho));
+    if (BuildLineLead(1, p, q, r, r, 0, leadOut) != 0) {
+      if (leadIn) FreeBCntElements(leadIn);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int NormalLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
                           BCntElement** leadOut) {
   if (leadIn) *leadIn = nullptr;

@@ -16,18 +16,12 @@ struct OneSideKind {
   Builder position;
 };
 
-int TangentNone(const BCnt*, double, BCntElement** in, BCntElement** out) {
-  if (in) *in = nullptr;
-  if (out) *out = nullptr;
-  return 0;
-}
-
 // One lead at position `w` (which 1 lead-in, 0 lead-out). 0 found or not,
 // 1 failure, 10 Esc.
 int OneSideAt(int type, int which, const BCnt* k, double w, BCntElement** lead) {
   const PassModuleCState& c = gPassC;
   const int kinds = which ? c.inKinds : c.outKinds;
-  static const OneSideKind order[] = {{kLeadTangent, 2, TangentNone},
+  static const OneSideKind order[] = {{kLeadTangent, 2, TangentLeadsAtPosition},
                                       {kLeadArc, 3, ArcLeadsAtPosition},
                                       {kLeadInclined, 4, InclinedLeadsAtPosition},
                                       {kLeadNormal, 1, NormalLeadsAtPosition}};

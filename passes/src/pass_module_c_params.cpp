@@ -79,3 +79,9 @@ void PassModuleCSetLimits(int on, BCntRegion* regions) {
   gPassC.limitOn = on;
   gPassC.limitRegions = regions;
 }
+
+void SetPassModuleCTolerance(double (*source)()) { gPassC.toleranceSource = source; }
+
+double PassCGlobalTolerance() {
+  return gPassC.toleranceSource ? gPassC.toleranceSource() : 0.05;
+}

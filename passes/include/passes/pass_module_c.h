@@ -50,6 +50,18 @@ struct PassModuleCState {
   int startPointInUse;
   double bridgeRefA[2], bridgeRefB[2];
   double arch_thickness;
+  // The prepared contours' regions (set by the cutting operation) and
+  // whether parts are cut from outside (their outer contours then are not
+  // the first place to look for a cut start).
+  BCntRegion* regions;
+  int fromOutside;
+  // The cutting operation's order and bridges.
+  BCnt* inputContours;
+  int nestMode;     // 1: inner contours before those around them; 2: also stay in a part
+  int oder;         // order mode 0..4
+  double cutDistance;
+  int use_arch;
+  const BCntElement* archSegments;
   // Derived lead state (SetLeadKinds, SelectLeadKind).
   int cutType;
   int inKinds, outKinds, inMarks, outMarks, inLegs, outLegs;
@@ -60,6 +72,8 @@ struct PassModuleCState {
   BCntRegion* limitRegions;
   int limitOn;
   int running;  // one run at a time
+  // The core's global tolerance (null: its value at start, 0.05).
+  double (*toleranceSource)();
 };
 
 // The module's state (read-only view for callers and tests).
@@ -75,6 +89,8 @@ void PassCSetParams(double shift, int cutFlags, double minlength, double handcut
 int PassModuleCSetContours(const BCnt* listA, const BCnt* listB);
 void PassModuleCFree();
 void PassModuleCSetLimits(int on, BCntRegion* regions);
+// Where the module reads the core's global tolerance (the host sets it).
+void SetPassModuleCTolerance(double (*source)());
 
 // Derived lead state.
 void SetLeadKinds(int type);
@@ -99,20 +115,60 @@ int InclinedLeadsAtPosition(const BCnt* contour, double position, BCntElement** 
                             BCntElement** leadOut);
 int NormalLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
                           BCntElement** leadOut);
+// Tangent leads exist at a position only on an arc (on a closed contour one
+// that turns away from the lead side).
+int TangentLeadsAtPosition(const BCnt* contour, double position, BCntElement** leadIn,
+                           BCntElement** leadOut);
 int PointLeads(const BCnt* contour, double x, double y, BCntElement** leadIn, double* inPos,
                BCntElement** leadOut, double* outPos);
 
 // Placing and testing leads.
 int PassCBuildCut(int type, double x, double y, const BCnt* contour, BCntElement** leadIn,
                   double* inPos, BCntElement** leadOut, double* outPos);
+// The place functions of the kinds: fill the missing leads near (x, y),
+// the corners next to the point first. A null lead pointer is a side not
+// wanted; a lead already present is a side done. 0, 1 failure, 10 Esc.
+int PlaceTangentLeads(const BCnt* contour, double x, double y, double* inPos,
+                      BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+int PlaceArcLeads(const BCnt* contour, double x, double y, double* inPos, BCntElement** leadIn,
+                  double* outPos, BCntElement** leadOut);
+int PlaceNormalLeads(const BCnt* contour, double x, double y, double* inPos,
+                     BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+int PlaceInclinedLeads(const BCnt* contour, double x, double y, double* inPos,
+                       BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+// Bridges: a gap of `width` across the reference segment (bridgeRefA to
+// bridgeRefB), or along the contour without one, left uncut about the
+// contour point nearest to (x, y). BridgeGap gives single contour points
+// (lead-in after the gap, lead-out before it); the others leads of their
+// kind (the kind selected). 0, 1 out of memory.
+int BridgeGap(const BCnt* contour, double x, double y, double width, double* inPos,
+              BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+int NormalLeadsWithBridge(const BCnt* contour, double x, double y, double width,
+                          double* inPos, BCntElement** leadIn, double* outPos,
+                          BCntElement** leadOut);
+int ArcLeadsWithBridge(const BCnt* contour, double x, double y, double width, double* inPos,
+                       BCntElement** leadIn, double* outPos, BCntElement** leadOut);
+int InclinedLeadsWithBridge(const BCnt* contour, double x, double y, double width,
+                            double* inPos, BCntElement** leadIn, double* outPos,
+                            BCntElement** leadOut);
 int AcceptLead(const BCnt* contour, BCntElement* chain);
 int LeadCollides(BCntElement* chain, int which);
 int SegmentClear(double x0, double y0, double x1, double y1);
+// The leg from (x0, y0) to the pierce point (*px, *py); when clear the
+// pierce point takes its (possibly sideways-moved) place.
+// 0 clear, 1 collides, 2 failure, 10 Esc.
+int StartSegmentClear(double x0, double y0, double* px, double* py);
 
 // Searching the start of a cut of a closed contour; reference may be null.
 int PassCFindCutStart(int type, const BCnt* contour, const BCnt* reference,
                       BCntElement** leadIn, double* inPos, BCntElement** leadOut,
                       double* outPos);
+
+// Leads whose lead-in begins on the boundary of the region (of `regions`)
+// its free end lies in. 0 (both leads or neither), 1 failure, 10 Esc.
+int PassCLeadsFromRegion(const BCnt* contour, double x, double y, BCntRegion* regions,
+                         BCntElement** leadIn, double* inPos, BCntElement** leadOut,
+                         double* outPos);
 
 // Leads of an open contour as close to its two ends as they fit; without a
 // lead-in none, without a lead-out the lead-in alone. 0, 1 failure, 10 Esc.
