@@ -41,6 +41,19 @@ struct PassAParams {
   double sine = 0, cosine = 1;
 };
 
+// One planned step of a route of the contour-linked walk (emission
+// variant A): a chain to cut, the transition to it, or an entry move.
+struct PassARouteItem {
+  int fromSeg = -1, toSeg = -1;
+  int fromChain = 0, toChain = 0;  // fromChain 0: an entry item
+  int fromBound = 0, toBound = 0;  // chain items: the lines beyond the chain's ends
+  int fromEnd = 0, toEnd = 0;
+  int kind = 0;                    // transitions: 1 along a contour, 2 from the other end, 3 across
+  double cost = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // kind 3: where it leaves and reaches the lines
+  bool extended = false;
+};
+
 struct PassAState {
   PassAParams p{};
   double (*toleranceSource)() = nullptr;
@@ -55,9 +68,19 @@ struct PassAState {
   int firstMove = 1;
   int curSeg = -1, curEnd = 0;           // where the tool stands
   double curX = 0, curY = 0;
+  // Contour-linked walk: the working entry flags and point (the run may
+  // derive or move them), the start fixed by the entry and the route.
+  int entryFlags = 0;
+  double entryX = 0, entryY = 0;
+  int startSeg = -1, startEnd = 0;
+  double progressIncrement = 0;
+  std::vector<PassARouteItem> route;
 };
 
 extern PassAState& gPassA;
+
+// The core's global working tolerance (0.01 until the host installs it).
+double PassAGlobalTolerance();
 
 // Hatch lines laid across the pocket and extra contours (which carry the
 // rotated points of the hatch frame); fills gPassA.segments and lines.
@@ -83,3 +106,47 @@ int PassASegmentClear(double x1, double y1, double x2, double y2);
 // One pass around a closed contour from its point nearest to (x, y); the
 // move to it is a link move (plunge when `plunge`) unless within tolFar.
 int PassAEmitContourFrom(BCnt* contour, double x, double y, int plunge);
+
+// ---- The contour-linked walk, shared by its stages ----
+bool PassAOneWay();
+// Restriction of the next-chain searches under one-way hatching with bit
+// 32: 1 only ends 0 may be reached, 2 only ends 1, 0 any.
+int PassARestriction();
+// Whether end b lies next to end a among the segment ends on a's contour
+// (closed contours wrap around).
+bool PassAIsNeighbour(const PassAEnd& a, const PassAEnd& b);
+bool PassAPending(const BCnt* c);
+void PassAClearPending(BCnt* c);
+bool PassAChainEnd(const PassASegment& s);  // order 1 or negative
+// The last point of the path: where the tool stands.
+void PassAToolAt(double* x, double* y);
+// The run's progress step after every cut segment; 10 on Esc.
+int PassAReportProgress();
+
+int PassAPrepareSegments();
+// 1 possible, 0 not, or the distance search's status negated.
+int PassAHelixTangent(double px, double py, const PassAEnd& e, double* tx, double* ty,
+                      double* qx, double* qy, int* sense);
+int PassAEntryAtEnd(int seg, int end, double* x, double* y, int* sense);
+
+int PassACutSegment(int seg, int from);
+int PassAEntryMoves(int seg, int end);
+int PassAFollowChain();
+int PassALinkTo(int seg, int end);
+int PassALinkNextLine(int seg, int end);
+int PassALinkAround(double ax, double ay, double bx, double by);
+// Chooses the next chain and reaches and cuts its first segment; `found`
+// false when no chain is left to reach from here.
+int PassAReachNext(bool* found);
+int PassAStartOnExtra(int* notFound);
+int PassAStartNewChain(int* notFound);
+
+int PassAContourPassAtEnd();
+int PassAEmitAlongContour();
+int PassAEmitContourPieces(int flags);
+int PassAEmitContourPasses();
+
+int PassAPlanRoute();
+int PassARunRoute();
+int PassALinkedEmitA();
+int PassALinkedEmitB();

@@ -146,8 +146,12 @@ TEST_F(PassModuleATest, SenseOfThePasses) {
         dx.push_back(e->x - e->prev->x);
     ASSERT_EQ(dx.size(), 5u) << c.flags << " " << c.gen;
     for (size_t i = 0; i < dx.size(); ++i) {
-      if (c.sense == 0 && i > 0) EXPECT_LT(dx[i] * dx[i - 1], 0) << c.flags << " " << c.gen;
-      if (c.sense != 0) EXPECT_GT(dx[i] * c.sense, 0) << c.flags << " " << c.gen;
+      if (c.sense == 0 && i > 0) {
+        EXPECT_LT(dx[i] * dx[i - 1], 0) << c.flags << " " << c.gen;
+      }
+      if (c.sense != 0) {
+        EXPECT_GT(dx[i] * c.sense, 0) << c.flags << " " << c.gen;
+      }
     }
     PathPointsFree(&path_);
     FreeBCntList(&pocket_);
@@ -398,7 +402,13 @@ TEST_F(PassModuleAGeometryTest, CutsStayInsideAndClearThePocket) {
   struct Run {
     int flags, entry, dir;
   };
-  const Run runs[] = {{16, 2, 1}, {0, 2, 1}, {16, 2, 0}, {0, 2, -1}, {0, 18, 1}, {0, 3, -1}};
+  // Plain and linked (routes, flag 2 the simpler emission), one way with
+  // and without restrictions (flags 1, 4, 32), contour passes first (8),
+  // the entry kinds.
+  const Run runs[] = {{16, 2, 1},       {0, 2, 1},  {16, 2, 0},     {0, 2, -1},
+                      {0, 18, 1},       {0, 3, -1}, {2, 2, 1},      {2, 18, -1},
+                      {1 | 32, 2, 1},   {2 | 1 | 4 | 32, 2, -1},    {8, 2, 1},
+                      {2 | 8, 3, 1},    {1, 2, 0},  {16 | 1, 2, 1}};
   for (const Pocket& p : pockets)
     for (double angle : {0.0, 30.0, 90.0})
       for (const Run& r : runs) {
