@@ -305,6 +305,11 @@ int PassAEmitPiece(const BCntElement* chain, double a, double b, double px, doub
   return EmitAlong(chain, a, b, px, py);
 }
 
+int PassAEmitStretch(const BCntElement* chain, double a, double b, double px, double py) {
+  if (!chain || !chain->next || std::fabs(a - b) < kShortest) return 0;
+  return EmitAlong(chain, a, b, px, py);
+}
+
 int PassAEmitContourFrom(BCnt* contour, double x, double y, int plunge) {
   BCntElement* copy = nullptr;
   if (CopyBCntElements(contour->first, &copy)) return 1;

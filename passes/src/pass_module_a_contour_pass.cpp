@@ -56,21 +56,23 @@ std::vector<Stretch> PocketStretches(const BCnt* c) {
 
 // Cuts the pocket stretches of a contour with mixed side codes. Unless
 // `forward` (or the contour starts on an open side) the stretch at the
-// contour's start is cut first, backward to the start.
+// contour's start is cut first, backward to the start. A stretch is cut
+// along itself even when it is longer than the rest of the contour: the
+// short way round would run along the open side instead.
 int EmitPieces(const BCnt* c, bool forward) {
   const std::vector<Stretch> stretches = PocketStretches(c);
   size_t k = 0;
   if (!forward && c->first->next && CodeOf(c->first->next) != 3 && !stretches.empty()) {
     const Stretch& s = stretches[0];
     if (int st = Failed(PathAddM4(s.to->x, s.to->y))) return st;
-    if (int st = PassAEmitPiece(c->first, s.to->cumLength, s.from->cumLength, s.from->x, s.from->y))
+    if (int st = PassAEmitStretch(c->first, s.to->cumLength, s.from->cumLength, s.from->x, s.from->y))
       return st;
     k = 1;
   }
   for (; k < stretches.size(); ++k) {
     const Stretch& s = stretches[k];
     if (int st = Failed(PathAddM4(s.from->x, s.from->y))) return st;
-    if (int st = PassAEmitPiece(c->first, s.from->cumLength, s.to->cumLength, s.to->x, s.to->y))
+    if (int st = PassAEmitStretch(c->first, s.from->cumLength, s.to->cumLength, s.to->x, s.to->y))
       return st;
   }
   return 0;

@@ -103,6 +103,9 @@ int PassALinkedHatch(BCnt** path);
 // Straight move kept clear of the limit contours: 1 clear, 0 not, or the
 // status of the distance search (negated).
 int PassASegmentClear(double x1, double y1, double x2, double y2);
+// PassAEmitPiece without the short way round: the stretch from a to b
+// along the chain itself (forward when a < b).
+int PassAEmitStretch(const BCntElement* chain, double a, double b, double px, double py);
 // One pass around a closed contour from its point nearest to (x, y); the
 // move to it is a link move (plunge when `plunge`) unless within tolFar.
 int PassAEmitContourFrom(BCnt* contour, double x, double y, int plunge);

@@ -350,6 +350,109 @@ TEST_F(PassModuleATest, CallerListsAndTolerancesAreKept) {
   FreeBCntList(&before);
 }
 
+// An open pocket contour closed by an open extra contour: the union makes
+// one closed contour, the hatch lines run across the open side, the walk
+// comes in from the open side without a plunge and the contour pass runs
+// only along the pocket stretch.
+TEST_F(PassModuleATest, OpenContoursAreClosedByTheExtraContours) {
+  struct Case {
+    int flags;
+  } cases[] = {{0}, {2}, {1 | 32}};
+  for (const Case& c : cases) {
+    pocket_ = MakeContour(MakePolyline({{0, 40}, {0, 0}, {100, 0}, {100, 40}}));
+    BCnt* extra = MakeContour(MakePolyline({{100, 40}, {100, 50}, {0, 50}, {0, 40}}));
+    Init(c.flags, 2, 1, 4.0, 0.0, 2.0);
+    ASSERT_EQ(PassModuleARun(nullptr, pocket_, extra, &path_), kPassADone) << c.flags;
+    const std::vector<int> codes = Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[0], -1);
+    EXPECT_NE(codes[1], -2) << c.flags;
+    double top = 0, bottom = 0;
+    for (const Seg& s : CuttingPieces(path_)) {
+      const double len = std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+      if (std::fabs(s.y1 - 50) < 1e-6 && std::fabs(s.y2 - 50) < 1e-6) top += len;
+      if (std::fabs(s.y1) < 1e-6 && std::fabs(s.y2) < 1e-6) bottom += len;
+      EXPECT_LE(std::fmax(s.y1, s.y2), 50 + 1e-6);
+    }
+    EXPECT_EQ(top, 0.0) << c.flags;          // never along the open side
+    EXPECT_GE(bottom, 100.0 - 1e-6) << c.flags;  // the pocket stretch is cut
+    std::set<long> rows = CutRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GT(*rows.rbegin(), 45000) << c.flags;  // lines reach across the open side
+    PathPointsFree(&path_);
+    FreeBCntList(&pocket_);
+    FreeBCntList(&extra);
+  }
+}
+
+class PassModuleALinkTest : public PassModuleATest {
+ protected:
+  // A pocket with a round island, its limit contours R = 3 outside.
+  void Build() {
+    limit_ = MakeRect(0, 0, 100, 50, true);
+    Append(&limit_, MakeCircle(50, 25, 8, -1));
+    pocket_ = MakeRect(3, 3, 97, 47, true);
+    Append(&pocket_, MakeCircle(50, 25, 11, -1));
+  }
+  bool OnPocketRect(const Seg& s) const {
+    auto on = [](double a, double b, double v) {
+      return std::fabs(a - v) < 1e-6 && std::fabs(b - v) < 1e-6;
+    };
+    return on(s.x1, s.x2, 3) || on(s.x1, s.x2, 97) || on(s.y1, s.y2, 3) || on(s.y1, s.y2, 47);
+  }
+};
+
+// With flag 16 every move between chains is a link move: without contour
+// passes (direction 0) all cutting moves run along the hatch lines.
+TEST_F(PassModuleALinkTest, Flag16LinksInsteadOfCuttingAlongTheContour) {
+  struct Case {
+    int flags;
+    bool onlyAlongLines;
+  } cases[] = {{16, true}, {16 | 2, true}, {0, false}, {2, false}};
+  for (const Case& c : cases) {
+    Build();
+    Init(c.flags, 3, 0, 4.0, 0.0, 6.0);
+    ASSERT_EQ(PassModuleARun(limit_, pocket_, nullptr, &path_), kPassADone) << c.flags;
+    int across = 0;
+    for (const Seg& s : CuttingPieces(path_))
+      if (std::fabs(s.y2 - s.y1) > 1e-9) ++across;
+    EXPECT_EQ(across == 0, c.onlyAlongLines) << c.flags << " " << across;
+    PathPointsFree(&path_);
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+  }
+}
+
+// With flag 8 the contour passes are cut before the first hatch pass;
+// without it they follow the passes that touch them.
+TEST_F(PassModuleALinkTest, Flag8CutsTheContourPassesFirst) {
+  struct Case {
+    int flags;
+    bool first;
+  } cases[] = {{8, true}, {8 | 2, true}, {0, false}, {2, false}};
+  const double perimeter = 2 * (94 + 44);
+  for (const Case& c : cases) {
+    Build();
+    Init(c.flags, 2, 1, 4.0, 0.0, 6.0);
+    ASSERT_EQ(PassModuleARun(limit_, pocket_, nullptr, &path_), kPassADone) << c.flags;
+    double before = 0, total = 0;
+    bool hatched = false;
+    for (const Seg& s : CuttingPieces(path_)) {
+      const bool hatch = std::fabs(s.y2 - s.y1) < 1e-9 && s.y1 > 3.5 && s.y1 < 46.5 &&
+                         std::fabs(s.x2 - s.x1) > 1.0;
+      hatched = hatched || hatch;
+      if (!OnPocketRect(s)) continue;
+      total += std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+      if (!hatched) before += std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+    }
+    EXPECT_GE(total, perimeter - 1e-6) << c.flags;
+    EXPECT_EQ(before >= perimeter - 1e-6, c.first) << c.flags << " " << before;
+    PathPointsFree(&path_);
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+  }
+}
+
 }  // namespace
 
 namespace {
