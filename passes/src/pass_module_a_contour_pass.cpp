@@ -248,6 +248,8 @@ int EnterAndCut(BCnt* c) {
 
 }  // namespace
 
+bool PassAHasOpenSides(const BCnt* c) { return CodesOf(c) != Codes::kPocket; }
+
 int PassAContourPassAtEnd() {
   PassASegment& s = gPassA.segments[gPassA.curSeg];
   s.chain = -std::abs(s.chain);

@@ -11,6 +11,7 @@ struct PassAEnd {
   int kind = 1;            // 1 the segment may be entered here, -1 not
   double u = 0;            // position along the hatch line
   double x = 0, y = 0;     // the point in world coordinates
+  double z = 0;            // given by callers that lay their own rows
   BCnt* contour = nullptr;
   double pos = 0;          // arc-length position along the contour
   int onExtra = 0;         // lies on a stretch of an extra contour
@@ -26,6 +27,8 @@ struct PassASegment {
   int index = 0;           // within its line
   int state = 0;           // plain walk: 0 free, 1 emitted
   int pass = 0;            // plain walk: pass number
+  int passStart = 0;       // plain walk: the pass number when the segment starts its pass
+  std::vector<PassAEnd> inner;  // further crossings lying on the segment, along it
   int chain = 0;           // linked walk: chain number, negative once cut
   int order = 0;           // linked walk: place in the chain, negative for its last
 };
@@ -65,6 +68,11 @@ struct PassAState {
   BCnt* extraSet = nullptr;
   std::vector<PassASegment> segments;    // line by line, along each line by position
   std::vector<std::vector<int>> lines;   // the segments of each line (index = line - 1)
+  // The hatch rows as a caller lays them: segments shorter than the
+  // tolerance and (with entryCheck) segments without an entry end are
+  // dropped; skipped tells whether the last one offered was.
+  double hatchTolerance = 0, joinDistance = 0;
+  int entryCheck = 0, skipped = 0, passCount = 0, lineOpen = 0;
   int firstMove = 1;
   int curSeg = -1, curEnd = 0;           // where the tool stands
   double curX = 0, curY = 0;
@@ -144,6 +152,8 @@ int PassAReachNext(bool* found);
 int PassAStartOnExtra(int* notFound);
 int PassAStartNewChain(int* notFound);
 
+// Whether a contour has stretches of extra contours (side code 3).
+bool PassAHasOpenSides(const BCnt* c);
 int PassAContourPassAtEnd();
 int PassAEmitAlongContour();
 int PassAEmitContourPieces(int flags);

@@ -1,6 +1,7 @@
 // Pass module A (zigzag pocketing): parameters, hatch lines, both
 // generators, the contour stretches, tolerances and the geometry of whole
 // pockets.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -383,6 +384,81 @@ TEST_F(PassModuleATest, OpenContoursAreClosedByTheExtraContours) {
     FreeBCntList(&pocket_);
     FreeBCntList(&extra);
   }
+}
+
+// Hatch rows laid by the caller: five rows of one segment each make one
+// pass; the walk goes straight into a 2D or 3D path.
+class PassModuleARowsTest : public PassModuleATest {
+ protected:
+  // Rows at y = 0 .. 4, x from 0 to 10; row 3 has a crossing at x = 4.
+  static void LayRows() {
+    PassAHatchBegin(1e-5, 1, 0.7);
+    for (int row = 0; row < 5; ++row) {
+      PassAHatchNewLine(0, 0);
+      const double y = row;
+      PassAHatchAddSegment(0, 1, 0.0, 0, y, 2.0, nullptr, 1, 10.0, 10, y, 2.0, nullptr);
+      if (row == 2) PassAHatchAddCrossing(4.0, 4, y, 2.0, nullptr);
+    }
+    PassAHatchCloseLine(0, 0);
+  }
+  // The y of each segment entry (a link or the first move) in order.
+  std::vector<double> EntryRows(int firstCode, int linkCode) const {
+    std::vector<double> rows;
+    for (const BCntElement* e = path_->first; e; e = e->next)
+      if (e->id == firstCode || e->id == linkCode) rows.push_back(e->y);
+    return rows;
+  }
+};
+
+TEST_F(PassModuleARowsTest, TheWalkStartsAtTheFirstRowOrSplitsItsPassAtTheStart) {
+  struct Case {
+    int mode;
+    double x, y;
+    std::vector<double> rows;
+  } cases[] = {
+      {2, 0, 0, {0, 1, 2, 3, 4}},
+      // Start in the middle of the pass: the pass splits, the part above
+      // comes first, then the part below from its nearer end.
+      {2 | 1, 0, 2.2, {2, 3, 4, 1, 0}},
+      {2 | 1, 0, 3.8, {4, 3, 2, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    LayRows();
+    ASSERT_EQ(PassABuildPath(c.mode, 0, c.x, c.y, 0, &path_), 0) << c.y;
+    ASSERT_NE(path_, nullptr);
+    EXPECT_EQ(EntryRows(-1, -4), c.rows) << c.y;
+    PathPointsFree(&path_);
+    PassAHatchFree();
+  }
+}
+
+TEST_F(PassModuleARowsTest, DirectPathsIn2DAnd3D) {
+  LayRows();
+  ASSERT_EQ(PassABuildPath(2, 0, 0, 0, 0, &path_), 0);
+  std::vector<int> codes = Codes();
+  // Row by row, zigzag: entry, (crossing), exit.
+  const std::vector<int> flat = {-1, 0, -4, 0, -4, 0, 0, -4, 0, -4, 0};
+  EXPECT_EQ(codes, flat);
+  // The crossing on row 2 lies between its ends in the walking order.
+  std::vector<double> xs;
+  for (const BCntElement* e = path_->first; e; e = e->next)
+    if (e->y == 2.0) xs.push_back(e->x);
+  EXPECT_EQ(xs, (std::vector<double>{0, 4, 10}));
+  PathPointsFree(&path_);
+  ASSERT_EQ(PassABuildPath(2, 1, 0, 0, 0, &path_), 0);
+  codes = Codes();
+  ASSERT_GE(codes.size(), 4u);
+  EXPECT_EQ(codes[0], -6);
+  EXPECT_EQ(codes[1], -7);
+  EXPECT_EQ(path_->first->z, 2.0);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), -9), 4);
+  PathPointsFree(&path_);
+  PassAHatchFree();
+  // No rows: no walk, no path.
+  PassAHatchBegin(1e-5, 1, 0.7);
+  EXPECT_EQ(PassABuildPath(2, 0, 0, 0, 0, &path_), 0);
+  EXPECT_EQ(path_, nullptr);
+  PassAHatchFree();
 }
 
 class PassModuleALinkTest : public PassModuleATest {
