@@ -16,6 +16,7 @@
 #include "contour/area.h"
 #include "contour/contour_distance.h"
 #include "cutting_moves.h"
+#include "platform/fault_injection.h"
 #include "test_util.h"
 
 namespace {
@@ -459,6 +460,49 @@ TEST_F(PassModuleARowsTest, DirectPathsIn2DAnd3D) {
   EXPECT_EQ(PassABuildPath(2, 0, 0, 0, 0, &path_), 0);
   EXPECT_EQ(path_, nullptr);
   PassAHatchFree();
+}
+
+// Out of memory at any allocation of a run: a failure status, no path,
+// nothing left behind and the caller's lists unchanged.
+TEST_F(PassModuleATest, OutOfMemoryAnywhereFreesEverything) {
+  struct Case {
+    int flags, entry, dir;
+    bool open;
+  } cases[] = {{16 | 1, 2, 1, false}, {0, 18, 1, false}, {2 | 8, 3, -1, false}, {0, 2, 1, true},
+               {16 | 1, 2, 1, true}};
+  for (const Case& c : cases) {
+    BCnt* extra = nullptr;
+    if (c.open) {
+      pocket_ = MakeContour(MakePolyline({{0, 40}, {0, 0}, {100, 0}, {100, 40}}));
+      extra = MakeContour(MakePolyline({{100, 40}, {100, 50}, {0, 50}, {0, 40}}));
+    } else {
+      limit_ = MakeRect(0, 0, 100, 50, true);
+      Append(&limit_, MakeCircle(50, 25, 8, -1));
+      pocket_ = MakeRect(3, 3, 97, 47, true);
+      Append(&pocket_, MakeCircle(50, 25, 11, -1));
+    }
+    const long live = ContourLiveBlocks();
+    bool done = false;
+    for (long n = 0; n < 20000 && !done; n += 5) {
+      Init(c.flags, c.entry, c.dir, 8.0, 30.0, 6.0);
+      plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
+      const int st = PassModuleARun(limit_, pocket_, extra, &path_);
+      plat::fault::stop(plat::fault::Point::allocation);
+      done = plat::fault::injected(plat::fault::Point::allocation) == 0;
+      if (done) {
+        EXPECT_EQ(st, kPassADone) << c.flags;
+      } else {
+        EXPECT_NE(st, kPassADone) << c.flags << " " << n;
+        EXPECT_EQ(path_, nullptr) << c.flags << " " << n;
+      }
+      PathPointsFree(&path_);
+      ASSERT_EQ(ContourLiveBlocks(), live) << c.flags << " " << n;
+    }
+    EXPECT_TRUE(done) << c.flags;
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+    FreeBCntList(&extra);
+  }
 }
 
 class PassModuleALinkTest : public PassModuleATest {
