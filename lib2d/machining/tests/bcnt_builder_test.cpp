@@ -152,6 +152,37 @@ TEST_F(BCntBuilderTest, AReversedPickLeavesTheDrawingAlone) {
   FreeBCntList(&list);
 }
 
+// The stretch between two points: from and to on one vertex of a closed
+// contour give the whole contour once around, closed; a point not on the
+// contour builds nothing.
+TEST_F(BCntBuilderTest, StretchBetweenTwoPoints) {
+  Contour2D* c = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  DetailPoint* corner = c->first->element->end;  // (10, 0)
+  ASSERT_EQ(zor2d::BuildBCntBetweenPoints(c, corner, corner, 1, 0), 1);
+  BCnt* list = zor2d::TakeBCntBuilderList();
+  auto els = Elements(list);
+  ASSERT_EQ(els.size(), 5u);
+  EXPECT_EQ(els[0]->x, 10.0);
+  EXPECT_EQ(els[0]->y, 0.0);
+  EXPECT_EQ(els[2]->x, 0.0);
+  EXPECT_EQ(els[2]->y, 10.0);
+  EXPECT_EQ(els[4]->x, 10.0);
+  EXPECT_EQ(list->closed, 1);
+  FreeBCntList(&list);
+  DetailPoint* far = c->first->next->next->element->end;  // (0, 10)
+  ASSERT_EQ(zor2d::BuildBCntBetweenPoints(c, corner, far, -1, 0), 1);
+  list = zor2d::TakeBCntBuilderList();
+  els = Elements(list);
+  ASSERT_EQ(els.size(), 3u);  // from (0, 10) on to (10, 0)
+  EXPECT_EQ(els[0]->y, 10.0);
+  EXPECT_EQ(els[2]->x, 10.0);
+  EXPECT_EQ(list->closed, 0);
+  FreeBCntList(&list);
+  DetailPoint elsewhere{0, 0, 55, 55, nullptr, nullptr};
+  EXPECT_EQ(zor2d::BuildBCntBetweenPoints(c, &elsewhere, corner, 1, 0), 0);
+  EXPECT_EQ(zor2d::TakeBCntBuilderList(), nullptr);
+}
+
 // Drawing contours -> machining contours (exact) -> drawing contours: the
 // same geometry.
 TEST_F(BCntBuilderTest, RoundTripKeepsTheGeometry) {
