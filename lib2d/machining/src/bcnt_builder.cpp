@@ -12,6 +12,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/crlapr.h"
 #include "lib2d/detail.h"
+#include "lib2d/exchange/primitive_output.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
@@ -360,6 +361,13 @@ void BuildBCnts(const ObjectList2D* list, int exact, int closedOnly) {
   for (const ObjectList2D* node = list; node; node = node->next) {
     const ObjectRef2D* ref = node->ref;
     if (!ref || !ref->object) continue;
+    if (ref->kind == kKindText) {
+      // Each stroke of the text becomes a contour of its own.
+      SetPrimitiveOutput(kPrimContourBuilder);
+      OutputTextStrokes(static_cast<const Text2D*>(ref->object));
+      SetPrimitiveOutput(kPrimNone);
+      continue;
+    }
     const bool reversed = ref->selected == -1;
     const DetailPoint* start = nullptr;
     const DetailPoint* end = nullptr;
