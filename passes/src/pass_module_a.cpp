@@ -200,6 +200,8 @@ int EmitAlong(const BCntElement* chain, double a, double b, double px, double py
 
 void SetPassModuleATolerance(double (*source)()) { gPassA.toleranceSource = source; }
 
+void SetPassModuleAMarksBySet(int on) { gPassA.marksBySet = on ? 1 : 0; }
+
 double PassAGlobalTolerance() {
   return gPassA.toleranceSource ? gPassA.toleranceSource() : 0.01;
 }

@@ -28,6 +28,9 @@ int CodeOf(const BCntElement* e) {
 enum class Codes { kPocket, kExtra, kMixed };
 
 Codes CodesOf(const BCnt* c) {
+  // Marked by set, a pocket contour's pass runs whole, whatever the side
+  // codes of its elements.
+  if (gPassA.marksBySet) return Codes::kPocket;
   bool pocket = false, extra = false;
   for (const BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next)
     (CodeOf(e) == 3 ? extra : pocket) = true;

@@ -60,6 +60,7 @@ struct PassARouteItem {
 struct PassAState {
   PassAParams p{};
   double (*toleranceSource)() = nullptr;
+  int marksBySet = 0;
   int filterOn = 1;
   double filterDistance = 0;
   double progressStart = 0, progressEnd = 0;

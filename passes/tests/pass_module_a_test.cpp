@@ -505,6 +505,35 @@ TEST_F(PassModuleATest, OutOfMemoryAnywhereFreesEverything) {
   }
 }
 
+// Marked by set (the 2D library's way): after the union no crossing lies
+// on an extra contour, so the walk starts with a plunge, and the pass
+// along the united contour runs whole, over the open side too.
+TEST_F(PassModuleATest, MarkedBySetTheContourPassRunsWhole) {
+  struct Case {
+    int bySet;
+    bool plunge, alongOpenSide;
+  } cases[] = {{0, false, false}, {1, true, true}};
+  for (const Case& c : cases) {
+    SetPassModuleAMarksBySet(c.bySet);
+    pocket_ = MakeContour(MakePolyline({{0, 40}, {0, 0}, {100, 0}, {100, 40}}));
+    BCnt* extra = MakeContour(MakePolyline({{100, 40}, {100, 50}, {0, 50}, {0, 40}}));
+    Init(0, 2, 1, 4.0, 0.0, 2.0);
+    const int st = PassModuleARun(nullptr, pocket_, extra, &path_);
+    SetPassModuleAMarksBySet(0);
+    ASSERT_EQ(st, kPassADone) << c.bySet;
+    const std::vector<int> codes = Codes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[1] == -2, c.plunge) << c.bySet;
+    double top = 0;
+    for (const Seg& s : CuttingPieces(path_))
+      if (std::fabs(s.y1 - 50) < 1e-6 && std::fabs(s.y2 - 50) < 1e-6) top += std::fabs(s.x2 - s.x1);
+    EXPECT_EQ(top > 99, c.alongOpenSide) << c.bySet << " " << top;
+    PathPointsFree(&path_);
+    FreeBCntList(&pocket_);
+    FreeBCntList(&extra);
+  }
+}
+
 class PassModuleALinkTest : public PassModuleATest {
  protected:
   // A pocket with a round island, its limit contours R = 3 outside.

@@ -48,6 +48,12 @@ void FreeModuleASets();
 // without a source 0.01 holds.
 void SetPassModuleATolerance(double (*source)());
 
+// The 2D library's way (when on): a hatch crossing is marked by the set
+// of the contour it crosses (an end on an extra contour is an open side),
+// not by side codes, and the pass along a pocket contour runs whole,
+// whatever side codes its elements carry. Kept until changed.
+void SetPassModuleAMarksBySet(int on);
+
 // Cuts the stretch of `chain` from arc-length position a to b, ending at
 // (px, py), into the current path: nothing below 5 x 2^-22; on a closed
 // contour a stretch longer than half the contour goes the other way round
