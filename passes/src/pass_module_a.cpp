@@ -9,6 +9,7 @@
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/clone.h"
+#include "contour/combine.h"
 #include "contour/contour_distance.h"
 #include "contour/point_relations.h"
 #include "contour/progress.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr double kDegree = 0.01745329237161969;
 constexpr double kShortest = 1.1920928955078125e-6;  // 5 x 2^-22
 
-double GlobalTolerance() { return gPassA.toleranceSource ? gPassA.toleranceSource() : 0.01; }
-
 void FreeWork() {
   FreeBCntList(&gPassA.limitSet);
   FreeBCntList(&gPassA.pocketSet);
@@ -35,16 +34,60 @@ void FreeWork() {
   gPassA.lines.clear();
 }
 
-// Without open contours the union is only the side codes: 1 on the pocket
-// contours, 3 on the extra ones.
-int UnitePocketAndExtra() {
-  for (BCnt* c = gPassA.pocketSet; c; c = c->next) {
-    c->id = 0;
-    for (BCntElement* e = c->first; e; e = e->next) e->codeIn = e->codeOut = 1;
+void MarkSideCodes(BCnt* list, int code, bool owners) {
+  for (BCnt* c = list; c; c = c->next) {
+    if (owners) c->owner = c;
+    for (BCntElement* e = c->first; e; e = e->next) {
+      e->codeIn = e->codeOut = code;
+      if (owners) e->linkIn = e->linkOut = c;
+    }
   }
-  for (BCnt* c = gPassA.extraSet; c; c = c->next) {
+}
+
+// The pocket and extra contours become one set of closed contours whose
+// stretches remember where they came from: side code 1 on the pocket
+// contours, 3 on the extra ones. Without open contours the sets stay as
+// they are and only get the codes; with open ones the union closes them.
+int UnitePocketAndExtra() {
+  int open = 0;
+  for (BCnt* set : {gPassA.pocketSet, gPassA.extraSet})
+    for (BCnt* c = set; c; c = c->next) {
+      c->id = 0;
+      if (!c->closed) ++open;
+    }
+  if (!open) {
+    MarkSideCodes(gPassA.extraSet, 3, false);
+    MarkSideCodes(gPassA.pocketSet, 1, false);
+    return 0;
+  }
+  MarkSideCodes(gPassA.pocketSet, 1, true);
+  MarkSideCodes(gPassA.extraSet, 3, true);
+  BCnt* tail = gPassA.pocketSet;
+  while (tail && tail->next) tail = tail->next;
+  BCnt* all = gPassA.pocketSet ? gPassA.pocketSet : gPassA.extraSet;
+  if (tail) tail->next = gPassA.extraSet;
+  CombineNode* result = nullptr;
+  int st = UniteBCntSet(nullptr, 0, gPassA.p.step * 0.1, all, &result);
+  if (tail) tail->next = nullptr;
+  if (st) {
+    FreeCombineResult(&result);
+    return st;
+  }
+  if (!result) return kPassANothing;
+  BCnt* united = nullptr;
+  st = CombineResultToContours(result, &united);
+  FreeCombineResult(&result);
+  if (st) {
+    FreeBCntList(&united);
+    return st;
+  }
+  FreeBCntList(&gPassA.pocketSet);
+  FreeBCntList(&gPassA.extraSet);
+  gPassA.pocketSet = united;
+  for (BCnt* c = united; c; c = c->next) {
     c->id = 0;
-    for (BCntElement* e = c->first; e; e = e->next) e->codeIn = e->codeOut = 3;
+    MeasureElements(c->first);
+    UpdateBCnt(c);
   }
   return 0;
 }
@@ -157,6 +200,12 @@ int EmitAlong(const BCntElement* chain, double a, double b, double px, double py
 
 void SetPassModuleATolerance(double (*source)()) { gPassA.toleranceSource = source; }
 
+void SetPassModuleAMarksBySet(int on) { gPassA.marksBySet = on ? 1 : 0; }
+
+double PassAGlobalTolerance() {
+  return gPassA.toleranceSource ? gPassA.toleranceSource() : 0.01;
+}
+
 void PassModuleAInit(unsigned char flags, int entryFlags, int direction, double toolDiameter,
                      double cornerRadius, double toolLength, int toolPosition, double angle,
                      double entryX, double entryY, double secondX, double secondY, double step,
@@ -180,7 +229,7 @@ void PassModuleAInit(unsigned char flags, int entryFlags, int direction, double 
   p.entryY = entryY;
   p.secondX = secondX;
   p.secondY = secondY;
-  const double least = 3.0 * GlobalTolerance();
+  const double least = 3.0 * PassAGlobalTolerance();
   p.step = step < least ? least : step;
   p.effectiveRadius = toolDiameter * 0.5 + allowance;
   p.entryDiameter = entryDiameter;
@@ -255,6 +304,11 @@ int PassAEmitPiece(const BCntElement* chain, double a, double b, double px, doub
     if (int st = EmitAlong(chain, a, 0.0, chain->x, chain->y)) return st;
     return EmitAlong(chain, len, b, px, py);
   }
+  return EmitAlong(chain, a, b, px, py);
+}
+
+int PassAEmitStretch(const BCntElement* chain, double a, double b, double px, double py) {
+  if (!chain || !chain->next || std::fabs(a - b) < kShortest) return 0;
   return EmitAlong(chain, a, b, px, py);
 }
 

@@ -110,7 +110,9 @@ int CutLine(const PassAHatchSpec& spec, double v, int lineNumber) {
       for (const BCntElement* e = h->first ? h->first->next : nullptr; e; e = e->next) {
         us.clear();
         ElementCrossings(e, v, &us);
-        for (double u : us) recs.push_back({u, h, e, SideCode(e) == 3 ? 1 : 0});
+        // The 2D library's instance marks a crossing by the set it crossed.
+        const int onExtra = gPassA.marksBySet ? set : (SideCode(e) == 3 ? 1 : 0);
+        for (double u : us) recs.push_back({u, h, e, onExtra});
       }
   BubbleSort(&recs);
   DropPairs(&recs, spec.edgeOffset, spec.dropGap);

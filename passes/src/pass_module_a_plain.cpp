@@ -1,8 +1,8 @@
 // Pass module A: the plain hatch generator. The segments of neighbouring
 // lines that overlap one to one are numbered into passes; the walk cuts a
-// pass line after line, then moves to the nearest pass left, and the walk
-// is written as moves with a pass around each pocket contour when the
-// passes run one way.
+// pass line after line, then moves to a neighbouring or the nearest pass
+// left, and the walk is written as moves with a pass around each pocket
+// contour when the passes run one way.
 #include <cmath>
 #include <vector>
 
@@ -14,47 +14,75 @@ namespace {
 
 struct WalkPoint {
   int kind;          // 0 the first point, 3 the entry of a later segment, 2 a cutting point
-  double x, y;
+  double x, y, z;
   BCnt* contour;
 };
 
-struct Walk {
-  int mode;          // 1 an entry point, 4 one way, 8 enter at the high end
-  double joinDistance;
-  std::vector<WalkPoint> points;
-  double x, y;
+struct PassEntry {
+  int firstLine = 0, lastLine = 0;
+  int firstSeg = -1, lastSeg = -1;
+  int startNumber = 0;
+  int visited = 0;
 };
 
-bool Overlaps(const PassASegment& s, const PassASegment& t, double widen) {
-  const double lo = s.end[0].u - widen, hi = s.end[1].u + widen;
-  return (t.end[0].u < lo && lo < t.end[1].u) || (t.end[0].u < hi && hi < t.end[1].u) ||
-         (lo <= t.end[0].u && t.end[0].u <= hi) || (lo <= t.end[1].u && t.end[1].u <= hi);
+// Build modes: 1 an entry point was given, 2 entry ends by their kinds,
+// 4 one way, 8 enter at the high end.
+struct Walk {
+  int mode = 0;
+  int output = 0;    // 0 points, 1 a 2D path, 2 a 3D path
+  BCnt** path = nullptr;
+  std::vector<WalkPoint> points;
+  std::vector<PassEntry> table;
+  int line = 0, pass = -1, seg = -1;
+  double x = 0, y = 0, z = 0;  // where the walk stands
+};
+
+PassASegment& Seg(int s) { return gPassA.segments[s]; }
+
+double Dist3(const PassAEnd& e, const Walk& w) {
+  return std::sqrt((e.x - w.x) * (e.x - w.x) + (e.y - w.y) * (e.y - w.y) + (e.z - w.z) * (e.z - w.z));
 }
 
-// Segments of line `line` (1-based) that overlap segment s.
-std::vector<int> OverlapsOnLine(int s, int line, double widen) {
-  std::vector<int> out;
-  if (line < 1 || line > static_cast<int>(gPassA.lines.size())) return out;
-  for (int t : gPassA.lines[line - 1])
-    if (Overlaps(gPassA.segments[s], gPassA.segments[t], widen)) out.push_back(t);
-  return out;
+// The free segment of line `line` that the widened segment s overlaps
+// first in the line's order; `count` of them.
+int Overlap(int s, int line, int* count) {
+  *count = 0;
+  if (line < 1 || line > static_cast<int>(gPassA.lines.size())) return -1;
+  const double widen = gPassA.joinDistance + gPassA.hatchTolerance;
+  const double lo = Seg(s).end[0].u - widen, hi = Seg(s).end[1].u + widen;
+  int chosen = -1;
+  for (int t : gPassA.lines[line - 1]) {
+    const PassASegment& T = Seg(t);
+    if (T.state != 0) continue;
+    const double a = T.end[0].u, b = T.end[1].u;
+    if ((a < lo && lo < b) || (a < hi && hi < b) || (lo <= a && a <= hi) || (lo <= b && b <= hi)) {
+      if (chosen < 0) chosen = t;
+      ++*count;
+    }
+  }
+  return chosen;
 }
 
-void NumberSegments(double widen) {
+void NumberSegments() {
+  if (gPassA.lines.empty() || gPassA.passCount) return;
+  for (PassASegment& s : gPassA.segments) s.state = s.pass = s.passStart = 0;
   int counter = 0;
   for (size_t l = 0; l < gPassA.lines.size(); ++l)
     for (int s : gPassA.lines[l]) {
-      PassASegment& seg = gPassA.segments[s];
-      const std::vector<int> below = OverlapsOnLine(s, static_cast<int>(l), widen);
-      if (below.size() == 1 &&
-          OverlapsOnLine(below[0], static_cast<int>(l) + 1, widen).size() == 1) {
-        seg.pass = gPassA.segments[below[0]].pass;
+      int below = 0, above = 0;
+      const int c = l > 0 ? Overlap(s, static_cast<int>(l), &below) : -1;
+      if (c >= 0 && below == 1) Overlap(c, static_cast<int>(l) + 1, &above);
+      if (c >= 0 && below == 1 && above == 1) {
+        Seg(s).pass = Seg(c).pass;
       } else {
-        seg.pass = ++counter;
+        Seg(s).pass = Seg(s).passStart = ++counter;
       }
     }
+  gPassA.passCount = counter;
 }
 
+// Continuing the walk, a segment without an entry end may be entered at
+// either end.
 bool Allowed(const PassASegment& s, int end) {
   if (s.end[0].kind != 1 && s.end[1].kind != 1) return true;
   return s.end[end].kind == 1;
@@ -64,98 +92,180 @@ int EntryEnd(const Walk& w, const PassASegment& s) {
   const bool a0 = Allowed(s, 0), a1 = Allowed(s, 1);
   if (a0 && a1) {
     if (w.mode & 4) return (w.mode & 8) ? 1 : 0;
-    const double d0 = std::hypot(s.end[0].x - w.x, s.end[0].y - w.y);
-    const double d1 = std::hypot(s.end[1].x - w.x, s.end[1].y - w.y);
-    return d1 <= d0 ? 1 : 0;
+    return Dist3(s.end[1], w) <= Dist3(s.end[0], w) ? 1 : 0;
   }
   return a0 ? 0 : 1;
 }
 
-void Append(Walk* w, int s, int end) {
-  PassASegment& seg = gPassA.segments[s];
-  const PassAEnd& in = seg.end[end];
-  const PassAEnd& out = seg.end[1 - end];
-  w->points.push_back({w->points.empty() ? 0 : 3, in.x, in.y, in.contour});
-  w->points.push_back({2, out.x, out.y, out.contour});
-  seg.state = 1;
-  w->x = out.x;
-  w->y = out.y;
+int Emit(Walk* w, int kind, const PassAEnd& p) {
+  if (w->output == 0) {
+    w->points.push_back({w->points.empty() ? 0 : kind, p.x, p.y, p.z, p.contour});
+    return 0;
+  }
+  const bool flat = w->output == 1;
+  if (!*w->path) {
+    if (PathPointsBegin(w->path)) return kPassAFailed;
+    return (flat ? PathAddM1(p.x, p.y) : PathAddM6(p.x, p.y, p.z) || PathAddM7(p.z)) ? kPathOutOfMemory : 0;
+  }
+  if (kind == 3) return (flat ? PathAddM4(p.x, p.y) : PathAddM9(p.x, p.y, p.z)) ? kPathOutOfMemory : 0;
+  return (flat ? PathAddXY(p.x, p.y, 1) : PathAddXYZ(p.x, p.y, p.z, 1)) ? kPathOutOfMemory : 0;
 }
 
-// The start: the allowed end nearest to the entry point, else the first
-// allowed end of the first line.
-int ChooseStart(const Walk& w, int* end) {
-  double best = 1e10;
-  int start = -1;
-  for (size_t s = 0; s < gPassA.segments.size(); ++s) {
-    const PassASegment& seg = gPassA.segments[s];
-    if (seg.end[0].kind != 1 && seg.end[1].kind != 1) continue;
-    for (int e = 0; e < 2; ++e) {
-      if (seg.end[e].kind != 1) continue;
-      if ((w.mode & 4) && seg.end[0].kind == 1 && seg.end[1].kind == 1 &&
-          e != ((w.mode & 8) ? 1 : 0))
-        continue;
-      if (!(w.mode & 1)) {
-        *end = e;
-        return static_cast<int>(s);
-      }
-      const double d = std::hypot(seg.end[e].x - w.x, seg.end[e].y - w.y);
-      if (d < best) {
-        best = d;
-        start = static_cast<int>(s);
-        *end = e;
-      }
+// The segment's points from its entry end: the entry, the crossings on
+// it, the other end; the segment is emitted and the walk stands at its
+// exit.
+int Append(Walk* w, int s, int end) {
+  PassASegment& seg = Seg(s);
+  if (int st = Emit(w, 3, seg.end[end])) return st;
+  const int n = static_cast<int>(seg.inner.size());
+  for (int i = 0; i < n; ++i)
+    if (int st = Emit(w, 2, seg.inner[end == 0 ? i : n - 1 - i])) return st;
+  const PassAEnd& out = seg.end[1 - end];
+  if (int st = Emit(w, 2, out)) return st;
+  seg.state = 1;
+  w->seg = s;
+  w->x = out.x;
+  w->y = out.y;
+  w->z = out.z;
+  return 0;
+}
+
+// The segment of the current pass on the neighbouring line: after (side
+// bit 1) or before (bit 2), the line after winning.
+int NextInPass(Walk* w, int* side, int* end) {
+  int found = -1, went = 0;
+  for (int bit : {2, 1}) {
+    if (!(*side & bit)) continue;
+    int count = 0;
+    const int t = Overlap(w->seg, w->line + (bit == 1 ? 1 : -1), &count);
+    if (count == 1 && Seg(t).pass == Seg(w->seg).pass) {
+      found = t;
+      went = bit;
     }
   }
+  if (found < 0) return -1;
+  *side = went;
+  w->line += went == 1 ? 1 : -1;
+  *end = EntryEnd(*w, Seg(found));
+  return found;
+}
+
+bool OpensPass(const Walk& w, int t) {
+  const PassEntry& e = w.table[Seg(t).pass];
+  return !e.visited && (e.firstSeg == t || e.lastSeg == t);
+}
+
+// The next pass: one that begins or ends beside the current segment,
+// else the one with the end nearest to where the walk stands.
+int NextPass(Walk* w, int* side, int* end) {
+  w->table[w->pass].visited = 1;
+  int cand = -1;
+  for (int dl : {-1, 1}) {
+    int count = 0;
+    const int t = Overlap(w->seg, w->line + dl, &count);
+    if (t >= 0 && OpensPass(*w, t)) cand = t;
+  }
+  if (cand < 0) {
+    double best = 0;
+    for (const PassEntry& e : w->table) {
+      if (e.visited || e.firstSeg < 0 || !e.firstLine) continue;
+      for (int s : {e.firstSeg, e.lastSeg})
+        for (int k = 0; k < 2; ++k)
+          if (cand < 0 || Dist3(Seg(s).end[k], *w) < best) {
+            best = Dist3(Seg(s).end[k], *w);
+            cand = s;
+          }
+    }
+  }
+  if (cand < 0) return -1;
+  w->pass = Seg(cand).pass;
+  const PassEntry& e = w->table[w->pass];
+  *side = e.firstSeg == cand ? 1 : 2;
+  w->line = e.firstSeg == cand ? e.firstLine : e.lastLine;
+  *end = EntryEnd(*w, Seg(cand));
+  return cand;
+}
+
+// A start in the middle of its pass splits the pass into the start
+// segment, the part below and the part above. 2 when a part has no
+// segment next to the start.
+int SplitAtStart(Walk* w, int start) {
+  const int P = Seg(start).pass;
+  const PassEntry old = w->table[P];
+  if (old.firstLine == w->line || old.lastLine == w->line) return 0;
+  int count = 0;
+  const int below = Overlap(start, w->line - 1, &count);
+  const bool belowOk = count == 1 && Seg(below).pass == P;
+  const int above = Overlap(start, w->line + 1, &count);
+  if (!belowOk || count != 1 || Seg(above).pass != P) return kPassANothing;
+  const int n1 = gPassA.passCount + 1, n2 = gPassA.passCount + 2;
+  w->table[n1] = {old.firstLine, w->line - 1, old.firstSeg, below, old.startNumber, 0};
+  w->table[n2] = {w->line + 1, old.lastLine, above, old.lastSeg, old.startNumber, 0};
+  w->table[P] = {w->line, w->line, start, start, old.startNumber, 0};
+  for (size_t s = 0; s < gPassA.segments.size(); ++s)
+    if (Seg(s).pass == P && static_cast<int>(s) != start)
+      Seg(s).pass = static_cast<int>(s) < start ? n1 : n2;
+  return 0;
+}
+
+// Fills the pass table and takes the start: the allowed end nearest to
+// the entry point, else the first allowed end met.
+int ChooseStart(Walk* w, int* startEnd) {
+  w->table.assign(gPassA.passCount + 4, PassEntry{});
+  w->pass = -1;
+  double best = 1e10;
+  int start = -1;
+  for (size_t l = 0; l < gPassA.lines.size(); ++l)
+    for (int s : gPassA.lines[l]) {
+      const PassASegment& seg = Seg(s);
+      PassEntry& e = w->table[seg.pass];
+      if (e.firstSeg < 0) {
+        e.firstLine = static_cast<int>(l) + 1;
+        e.firstSeg = s;
+        e.startNumber = seg.passStart;
+      }
+      e.lastLine = static_cast<int>(l) + 1;
+      e.lastSeg = s;
+      if (seg.end[0].kind != 1 && seg.end[1].kind != 1) continue;
+      bool counted[2] = {seg.end[0].kind == 1, seg.end[1].kind == 1};
+      if ((w->mode & 4) && counted[0] && counted[1]) counted[(w->mode & 8) ? 0 : 1] = false;
+      if (!(w->mode & 1)) {
+        if (start < 0) {
+          start = s;
+          *startEnd = counted[0] ? 0 : 1;
+        }
+        continue;
+      }
+      for (int k = 0; k < 2; ++k)
+        if (counted[k] && Dist3(seg.end[k], *w) < best) {
+          best = Dist3(seg.end[k], *w);
+          start = s;
+          *startEnd = k;
+        }
+    }
+  if (start < 0) return -1;
+  w->line = Seg(start).line;
+  w->pass = Seg(start).pass;
   return start;
 }
 
-// The free segment of the same pass on the line after, else before.
-int NextInPass(const Walk& w, int cur) {
-  const int line = gPassA.segments[cur].line;
-  for (int l : {line + 1, line - 1}) {
-    const std::vector<int> found = OverlapsOnLine(cur, l, w.joinDistance);
-    if (found.size() == 1 && gPassA.segments[found[0]].state == 0 &&
-        gPassA.segments[found[0]].pass == gPassA.segments[cur].pass)
-      return found[0];
-  }
-  return -1;
-}
-
-// The next pass: a free segment overlapping the current one on a
-// neighbouring line, else the free segment with the nearest allowed end.
-int NextPass(const Walk& w, int cur) {
-  const int line = gPassA.segments[cur].line;
-  for (int l : {line + 1, line - 1})
-    for (int t : OverlapsOnLine(cur, l, w.joinDistance))
-      if (gPassA.segments[t].state == 0) return t;
-  double best = 1e10;
-  int next = -1;
-  for (size_t s = 0; s < gPassA.segments.size(); ++s) {
-    const PassASegment& seg = gPassA.segments[s];
-    if (seg.state) continue;
-    for (int e = 0; e < 2; ++e) {
-      if (!Allowed(seg, e)) continue;
-      const double d = std::hypot(seg.end[e].x - w.x, seg.end[e].y - w.y);
-      if (d < best) {
-        best = d;
-        next = static_cast<int>(s);
-      }
-    }
-  }
-  return next;
-}
-
-void BuildWalk(Walk* w) {
-  NumberSegments(w->joinDistance + gEngineTol.tolFar);
+// The walk over all passes from the start, into points or a direct path.
+int BuildWalk(Walk* w) {
+  if (gPassA.lines.empty()) return 0;
+  NumberSegments();
+  for (PassASegment& s : gPassA.segments) s.state = 0;
   int end = 0;
-  int cur = ChooseStart(*w, &end);
-  if (cur < 0) return;
-  Append(w, cur, end);
-  while (cur >= 0) {
-    for (int n; (n = NextInPass(*w, cur)) >= 0; cur = n) Append(w, n, EntryEnd(*w, gPassA.segments[n]));
-    cur = NextPass(*w, cur);
-    if (cur >= 0) Append(w, cur, EntryEnd(*w, gPassA.segments[cur]));
+  const int start = ChooseStart(w, &end);
+  if (start < 0) return 0;
+  if (int st = SplitAtStart(w, start)) return st;
+  if (int st = Append(w, start, end)) return st;
+  int side = 3;
+  for (;;) {
+    for (int t; (t = NextInPass(w, &side, &end)) >= 0;)
+      if (int st = Append(w, t, end)) return st;
+    const int t = NextPass(w, &side, &end);
+    if (t < 0) return 0;
+    if (int st = Append(w, t, end)) return st;
   }
 }
 
@@ -178,6 +288,7 @@ void MarkContourPasses(int flags, std::vector<WalkPoint>* pts) {
   };
   if (!oneWay) {
     for (WalkPoint& p : *pts) p.contour = nullptr;
+    for (BCnt* c = gPassA.pocketSet; c; c = c->next) PassAClearPending(c);
     return;
   }
   if (flags & 8) {
@@ -190,29 +301,50 @@ void MarkContourPasses(int flags, std::vector<WalkPoint>* pts) {
       it->contour = nullptr;
 }
 
+// The walk as moves; one way (flag 2), each pocket contour gets its pass
+// where the walk reaches it; a contour with open sides is cut only along
+// its pocket stretches, before or after the walk.
 int EmitWalk(int flags, const std::vector<WalkPoint>& pts, BCnt** path) {
   if (pts.empty()) return kPassANoLines;
   if (PathPointsBegin(path)) return kPassANoPath;
   gPassA.firstMove = 0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const WalkPoint& p = pts[i];
-    int st = 0;
+  const int piecesFlags = ((flags & 1) ? 1 : 0) + ((flags & 32) ? 32 : 0);
+  if ((flags & 2) && (flags & 8)) {
+    if (PassAEmitContourPieces(piecesFlags)) return kPassANoPath;
+  }
+  for (const WalkPoint& p : pts) {
+    int failed = 0;
     if (p.kind == 0)
-      st = PathAddM1(p.x, p.y) || PathAddM2();
+      failed = PathAddM1(p.x, p.y) || PathAddM2();
     else if (p.kind == 3)
-      st = PathAddM4(p.x, p.y);
+      failed = PathAddM4(p.x, p.y);
     else
-      st = PathAddXY(p.x, p.y, 1);
-    if (st) return kPathOutOfMemory;
-    if (p.contour) {
+      failed = PathAddXY(p.x, p.y, 1);
+    if (failed) return kPathOutOfMemory;
+    if (p.contour && PassAPending(p.contour) && !PassAHasOpenSides(p.contour)) {
       if (int cst = PassAEmitContourFrom(p.contour, p.x, p.y, 0)) return cst;
       if (PathAddM4(p.x, p.y)) return kPathOutOfMemory;
     }
   }
+  if ((flags & 2) && PassAEmitContourPieces(piecesFlags)) return kPassANoPath;
   return 0;
 }
 
 }  // namespace
+
+int PassABuildPath(int mode, int threeD, double x, double y, double z, BCnt** path) {
+  *path = nullptr;
+  Walk w;
+  w.mode = mode;
+  w.output = threeD ? 2 : 1;
+  w.path = path;
+  w.x = x;
+  w.y = y;
+  w.z = z;
+  const int st = BuildWalk(&w);
+  if (st) PathPointsFree(path);
+  return st;
+}
 
 int PassAPlainHatch(int flags, BCnt** path) {
   *path = nullptr;
@@ -226,15 +358,19 @@ int PassAPlainHatch(int flags, BCnt** path) {
   spec.oneWayKinds = (flags & 1) ? ((flags & 4) ? 2 : 1) : 0;
   spec.percentFrom = 30;
   spec.percentTo = 100;
+  PassAHatchBegin(gEngineTol.tolFar, 1, p.step * 0.7);
   if (int st = PassAHatchLines(spec)) return st;
-  Walk w{};
-  w.mode = ((flags & 16) ? 1 : 0) | ((flags & 1) ? 4 : 0) | ((flags & 4) ? 8 : 0);
-  w.joinDistance = p.step * 0.7;
+  Walk w;
+  w.mode = 2 | ((flags & 16) ? 1 : 0) | ((flags & 1) ? 4 : 0) | ((flags & 4) ? 8 : 0);
   w.x = p.entryX;
   w.y = p.entryY;
-  BuildWalk(&w);
-  MarkContourPasses(flags, &w.points);
-  const int st = EmitWalk(flags, w.points, path);
+  int st = BuildWalk(&w);
+  for (BCnt* c = gPassA.pocketSet; c; c = c->next) c->owner = reinterpret_cast<void*>(1);
+  if (st == 0) {
+    MarkContourPasses(flags, &w.points);
+    st = EmitWalk(flags, w.points, path);
+  }
+  PassAHatchFree();
   if (st) PathPointsFree(path);
   return st;
 }

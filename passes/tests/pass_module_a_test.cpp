@@ -1,6 +1,7 @@
 // Pass module A (zigzag pocketing): parameters, hatch lines, both
 // generators, the contour stretches, tolerances and the geometry of whole
 // pockets.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "contour/area.h"
 #include "contour/contour_distance.h"
 #include "cutting_moves.h"
+#include "platform/fault_injection.h"
 #include "test_util.h"
 
 namespace {
@@ -146,8 +148,12 @@ TEST_F(PassModuleATest, SenseOfThePasses) {
         dx.push_back(e->x - e->prev->x);
     ASSERT_EQ(dx.size(), 5u) << c.flags << " " << c.gen;
     for (size_t i = 0; i < dx.size(); ++i) {
-      if (c.sense == 0 && i > 0) EXPECT_LT(dx[i] * dx[i - 1], 0) << c.flags << " " << c.gen;
-      if (c.sense != 0) EXPECT_GT(dx[i] * c.sense, 0) << c.flags << " " << c.gen;
+      if (c.sense == 0 && i > 0) {
+        EXPECT_LT(dx[i] * dx[i - 1], 0) << c.flags << " " << c.gen;
+      }
+      if (c.sense != 0) {
+        EXPECT_GT(dx[i] * c.sense, 0) << c.flags << " " << c.gen;
+      }
     }
     PathPointsFree(&path_);
     FreeBCntList(&pocket_);
@@ -346,6 +352,256 @@ TEST_F(PassModuleATest, CallerListsAndTolerancesAreKept) {
   FreeBCntList(&before);
 }
 
+// An open pocket contour closed by an open extra contour: the union makes
+// one closed contour, the hatch lines run across the open side, the walk
+// comes in from the open side without a plunge and the contour pass runs
+// only along the pocket stretch.
+TEST_F(PassModuleATest, OpenContoursAreClosedByTheExtraContours) {
+  struct Case {
+    int flags;
+  } cases[] = {{0}, {2}, {1 | 32}};
+  for (const Case& c : cases) {
+    pocket_ = MakeContour(MakePolyline({{0, 40}, {0, 0}, {100, 0}, {100, 40}}));
+    BCnt* extra = MakeContour(MakePolyline({{100, 40}, {100, 50}, {0, 50}, {0, 40}}));
+    Init(c.flags, 2, 1, 4.0, 0.0, 2.0);
+    ASSERT_EQ(PassModuleARun(nullptr, pocket_, extra, &path_), kPassADone) << c.flags;
+    const std::vector<int> codes = Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[0], -1);
+    EXPECT_NE(codes[1], -2) << c.flags;
+    double top = 0, bottom = 0;
+    for (const Seg& s : CuttingPieces(path_)) {
+      const double len = std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+      if (std::fabs(s.y1 - 50) < 1e-6 && std::fabs(s.y2 - 50) < 1e-6) top += len;
+      if (std::fabs(s.y1) < 1e-6 && std::fabs(s.y2) < 1e-6) bottom += len;
+      EXPECT_LE(std::fmax(s.y1, s.y2), 50 + 1e-6);
+    }
+    EXPECT_EQ(top, 0.0) << c.flags;          // never along the open side
+    EXPECT_GE(bottom, 100.0 - 1e-6) << c.flags;  // the pocket stretch is cut
+    std::set<long> rows = CutRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GT(*rows.rbegin(), 45000) << c.flags;  // lines reach across the open side
+    PathPointsFree(&path_);
+    FreeBCntList(&pocket_);
+    FreeBCntList(&extra);
+  }
+}
+
+// Hatch rows laid by the caller: five rows of one segment each make one
+// pass; the walk goes straight into a 2D or 3D path.
+class PassModuleARowsTest : public PassModuleATest {
+ protected:
+  // Rows at y = 0 .. 4, x from 0 to 10; row 3 has a crossing at x = 4.
+  static void LayRows() {
+    PassAHatchBegin(1e-5, 1, 0.7);
+    for (int row = 0; row < 5; ++row) {
+      PassAHatchNewLine(0, 0);
+      const double y = row;
+      PassAHatchAddSegment(0, 1, 0.0, 0, y, 2.0, nullptr, 1, 10.0, 10, y, 2.0, nullptr);
+      if (row == 2) PassAHatchAddCrossing(4.0, 4, y, 2.0, nullptr);
+    }
+    PassAHatchCloseLine(0, 0);
+  }
+  // The y of each segment entry (a link or the first move) in order.
+  std::vector<double> EntryRows(int firstCode, int linkCode) const {
+    std::vector<double> rows;
+    for (const BCntElement* e = path_->first; e; e = e->next)
+      if (e->id == firstCode || e->id == linkCode) rows.push_back(e->y);
+    return rows;
+  }
+};
+
+TEST_F(PassModuleARowsTest, TheWalkStartsAtTheFirstRowOrSplitsItsPassAtTheStart) {
+  struct Case {
+    int mode;
+    double x, y;
+    std::vector<double> rows;
+  } cases[] = {
+      {2, 0, 0, {0, 1, 2, 3, 4}},
+      // Start in the middle of the pass: the pass splits, the part above
+      // comes first, then the part below from its nearer end.
+      {2 | 1, 0, 2.2, {2, 3, 4, 1, 0}},
+      {2 | 1, 0, 3.8, {4, 3, 2, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    LayRows();
+    ASSERT_EQ(PassABuildPath(c.mode, 0, c.x, c.y, 0, &path_), 0) << c.y;
+    ASSERT_NE(path_, nullptr);
+    EXPECT_EQ(EntryRows(-1, -4), c.rows) << c.y;
+    PathPointsFree(&path_);
+    PassAHatchFree();
+  }
+}
+
+TEST_F(PassModuleARowsTest, DirectPathsIn2DAnd3D) {
+  LayRows();
+  ASSERT_EQ(PassABuildPath(2, 0, 0, 0, 0, &path_), 0);
+  std::vector<int> codes = Codes();
+  // Row by row, zigzag: entry, (crossing), exit.
+  const std::vector<int> flat = {-1, 0, -4, 0, -4, 0, 0, -4, 0, -4, 0};
+  EXPECT_EQ(codes, flat);
+  // The crossing on row 2 lies between its ends in the walking order.
+  std::vector<double> xs;
+  for (const BCntElement* e = path_->first; e; e = e->next)
+    if (e->y == 2.0) xs.push_back(e->x);
+  EXPECT_EQ(xs, (std::vector<double>{0, 4, 10}));
+  PathPointsFree(&path_);
+  ASSERT_EQ(PassABuildPath(2, 1, 0, 0, 0, &path_), 0);
+  codes = Codes();
+  ASSERT_GE(codes.size(), 4u);
+  EXPECT_EQ(codes[0], -6);
+  EXPECT_EQ(codes[1], -7);
+  EXPECT_EQ(path_->first->z, 2.0);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), -9), 4);
+  PathPointsFree(&path_);
+  PassAHatchFree();
+  // No rows: no walk, no path.
+  PassAHatchBegin(1e-5, 1, 0.7);
+  EXPECT_EQ(PassABuildPath(2, 0, 0, 0, 0, &path_), 0);
+  EXPECT_EQ(path_, nullptr);
+  PassAHatchFree();
+}
+
+// Out of memory at any allocation of a run: a failure status, no path,
+// nothing left behind and the caller's lists unchanged.
+TEST_F(PassModuleATest, OutOfMemoryAnywhereFreesEverything) {
+  struct Case {
+    int flags, entry, dir;
+    bool open;
+  } cases[] = {{16 | 1, 2, 1, false}, {0, 18, 1, false}, {2 | 8, 3, -1, false}, {0, 2, 1, true},
+               {16 | 1, 2, 1, true}};
+  for (const Case& c : cases) {
+    BCnt* extra = nullptr;
+    if (c.open) {
+      pocket_ = MakeContour(MakePolyline({{0, 40}, {0, 0}, {100, 0}, {100, 40}}));
+      extra = MakeContour(MakePolyline({{100, 40}, {100, 50}, {0, 50}, {0, 40}}));
+    } else {
+      limit_ = MakeRect(0, 0, 100, 50, true);
+      Append(&limit_, MakeCircle(50, 25, 8, -1));
+      pocket_ = MakeRect(3, 3, 97, 47, true);
+      Append(&pocket_, MakeCircle(50, 25, 11, -1));
+    }
+    const long live = ContourLiveBlocks();
+    bool done = false;
+    for (long n = 0; n < 20000 && !done; n += 5) {
+      Init(c.flags, c.entry, c.dir, 8.0, 30.0, 6.0);
+      plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
+      const int st = PassModuleARun(limit_, pocket_, extra, &path_);
+      plat::fault::stop(plat::fault::Point::allocation);
+      done = plat::fault::injected(plat::fault::Point::allocation) == 0;
+      if (done) {
+        EXPECT_EQ(st, kPassADone) << c.flags;
+      } else {
+        EXPECT_NE(st, kPassADone) << c.flags << " " << n;
+        EXPECT_EQ(path_, nullptr) << c.flags << " " << n;
+      }
+      PathPointsFree(&path_);
+      ASSERT_EQ(ContourLiveBlocks(), live) << c.flags << " " << n;
+    }
+    EXPECT_TRUE(done) << c.flags;
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+    FreeBCntList(&extra);
+  }
+}
+
+// Marked by set (the 2D library's way): after the union no crossing lies
+// on an extra contour, so the walk starts with a plunge, and the pass
+// along the united contour runs whole, over the open side too.
+TEST_F(PassModuleATest, MarkedBySetTheContourPassRunsWhole) {
+  struct Case {
+    int bySet;
+    bool plunge, alongOpenSide;
+  } cases[] = {{0, false, false}, {1, true, true}};
+  for (const Case& c : cases) {
+    SetPassModuleAMarksBySet(c.bySet);
+    pocket_ = MakeContour(MakePolyline({{0, 40}, {0, 0}, {100, 0}, {100, 40}}));
+    BCnt* extra = MakeContour(MakePolyline({{100, 40}, {100, 50}, {0, 50}, {0, 40}}));
+    Init(0, 2, 1, 4.0, 0.0, 2.0);
+    const int st = PassModuleARun(nullptr, pocket_, extra, &path_);
+    SetPassModuleAMarksBySet(0);
+    ASSERT_EQ(st, kPassADone) << c.bySet;
+    const std::vector<int> codes = Codes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[1] == -2, c.plunge) << c.bySet;
+    double top = 0;
+    for (const Seg& s : CuttingPieces(path_))
+      if (std::fabs(s.y1 - 50) < 1e-6 && std::fabs(s.y2 - 50) < 1e-6) top += std::fabs(s.x2 - s.x1);
+    EXPECT_EQ(top > 99, c.alongOpenSide) << c.bySet << " " << top;
+    PathPointsFree(&path_);
+    FreeBCntList(&pocket_);
+    FreeBCntList(&extra);
+  }
+}
+
+class PassModuleALinkTest : public PassModuleATest {
+ protected:
+  // A pocket with a round island, its limit contours R = 3 outside.
+  void Build() {
+    limit_ = MakeRect(0, 0, 100, 50, true);
+    Append(&limit_, MakeCircle(50, 25, 8, -1));
+    pocket_ = MakeRect(3, 3, 97, 47, true);
+    Append(&pocket_, MakeCircle(50, 25, 11, -1));
+  }
+  bool OnPocketRect(const Seg& s) const {
+    auto on = [](double a, double b, double v) {
+      return std::fabs(a - v) < 1e-6 && std::fabs(b - v) < 1e-6;
+    };
+    return on(s.x1, s.x2, 3) || on(s.x1, s.x2, 97) || on(s.y1, s.y2, 3) || on(s.y1, s.y2, 47);
+  }
+};
+
+// With flag 16 every move between chains is a link move: without contour
+// passes (direction 0) all cutting moves run along the hatch lines.
+TEST_F(PassModuleALinkTest, Flag16LinksInsteadOfCuttingAlongTheContour) {
+  struct Case {
+    int flags;
+    bool onlyAlongLines;
+  } cases[] = {{16, true}, {16 | 2, true}, {0, false}, {2, false}};
+  for (const Case& c : cases) {
+    Build();
+    Init(c.flags, 3, 0, 4.0, 0.0, 6.0);
+    ASSERT_EQ(PassModuleARun(limit_, pocket_, nullptr, &path_), kPassADone) << c.flags;
+    int across = 0;
+    for (const Seg& s : CuttingPieces(path_))
+      if (std::fabs(s.y2 - s.y1) > 1e-9) ++across;
+    EXPECT_EQ(across == 0, c.onlyAlongLines) << c.flags << " " << across;
+    PathPointsFree(&path_);
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+  }
+}
+
+// With flag 8 the contour passes are cut before the first hatch pass;
+// without it they follow the passes that touch them.
+TEST_F(PassModuleALinkTest, Flag8CutsTheContourPassesFirst) {
+  struct Case {
+    int flags;
+    bool first;
+  } cases[] = {{8, true}, {8 | 2, true}, {0, false}, {2, false}};
+  const double perimeter = 2 * (94 + 44);
+  for (const Case& c : cases) {
+    Build();
+    Init(c.flags, 2, 1, 4.0, 0.0, 6.0);
+    ASSERT_EQ(PassModuleARun(limit_, pocket_, nullptr, &path_), kPassADone) << c.flags;
+    double before = 0, total = 0;
+    bool hatched = false;
+    for (const Seg& s : CuttingPieces(path_)) {
+      const bool hatch = std::fabs(s.y2 - s.y1) < 1e-9 && s.y1 > 3.5 && s.y1 < 46.5 &&
+                         std::fabs(s.x2 - s.x1) > 1.0;
+      hatched = hatched || hatch;
+      if (!OnPocketRect(s)) continue;
+      total += std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+      if (!hatched) before += std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+    }
+    EXPECT_GE(total, perimeter - 1e-6) << c.flags;
+    EXPECT_EQ(before >= perimeter - 1e-6, c.first) << c.flags << " " << before;
+    PathPointsFree(&path_);
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -398,7 +654,13 @@ TEST_F(PassModuleAGeometryTest, CutsStayInsideAndClearThePocket) {
   struct Run {
     int flags, entry, dir;
   };
-  const Run runs[] = {{16, 2, 1}, {0, 2, 1}, {16, 2, 0}, {0, 2, -1}, {0, 18, 1}, {0, 3, -1}};
+  // Plain and linked (routes, flag 2 the simpler emission), one way with
+  // and without restrictions (flags 1, 4, 32), contour passes first (8),
+  // the entry kinds.
+  const Run runs[] = {{16, 2, 1},       {0, 2, 1},  {16, 2, 0},     {0, 2, -1},
+                      {0, 18, 1},       {0, 3, -1}, {2, 2, 1},      {2, 18, -1},
+                      {1 | 32, 2, 1},   {2 | 1 | 4 | 32, 2, -1},    {8, 2, 1},
+                      {2 | 8, 3, 1},    {1, 2, 0},  {16 | 1, 2, 1}};
   for (const Pocket& p : pockets)
     for (double angle : {0.0, 30.0, 90.0})
       for (const Run& r : runs) {

@@ -48,8 +48,39 @@ void FreeModuleASets();
 // without a source 0.01 holds.
 void SetPassModuleATolerance(double (*source)());
 
+// The 2D library's way (when on): a hatch crossing is marked by the set
+// of the contour it crosses (an end on an extra contour is an open side),
+// not by side codes, and the pass along a pocket contour runs whole,
+// whatever side codes its elements carry. Kept until changed.
+void SetPassModuleAMarksBySet(int on);
+
 // Cuts the stretch of `chain` from arc-length position a to b, ending at
 // (px, py), into the current path: nothing below 5 x 2^-22; on a closed
 // contour a stretch longer than half the contour goes the other way round
 // through the contour's start.
 int PassAEmitPiece(const BCntElement* chain, double a, double b, double px, double py);
+
+// Hatch rows laid by the caller (the 2D library cuts its own hatch lines):
+// one context per module, begun with the tolerance below which a segment
+// is dropped, whether a segment needs an entry end (kind 1) and the
+// widening used when segments of neighbouring rows are compared. Lines
+// are started one after the other; a line's segments are given with the
+// kind (1 may be entered, -1 not), position along the line, point and
+// contour of each end, and the crossings that lie on the last segment
+// after it. The sort flags order a line's segments and the last
+// segment's crossings by position. All return 0.
+int PassAHatchBegin(double tolerance, int entryCheck, double joinDistance);
+int PassAHatchNewLine(int sort, int sortLast);
+int PassAHatchCloseLine(int sort, int sortLast);
+int PassAHatchAddSegment(int sort, int kind0, double pos0, double x0, double y0, double z0,
+                         BCnt* contour0, int kind1, double pos1, double x1, double y1, double z1,
+                         BCnt* contour1);
+int PassAHatchAddCrossing(double pos, double x, double y, double z, BCnt* contour);
+int PassAHatchAddCrossingKind(int kind, double pos, double x, double y, double z, BCnt* contour);
+void PassAHatchFree();
+// Walks the rows' passes from the start point (build mode: 1 start at the
+// entry end nearest to (x, y), else at the first; 2 entry ends by kind; 4
+// one way; 8 at the high end) straight into a new path: 2D moves, or 3D
+// ones with `threeD`. 0, 1 out of memory, 2 a start pass that cannot be
+// split, 7 the path accumulator failed; an empty walk leaves no path.
+int PassABuildPath(int mode, int threeD, double x, double y, double z, BCnt** path);
