@@ -17,6 +17,15 @@ void zoom_out() {
   ZoomToRect(w.x1 - dx, w.x2 + dx, w.y1 - dy, w.y2 + dy);
 }
 
+// The calculator table of the 2D library over the 3D mode's own value and
+// expression, which it keeps between calls.
+int calculator_table() {
+  static double value = 0;
+  static char text[256] = "";
+  if (auto f = zor::shell::entry<int(double*, char*)>("Zor_calc_tab")) return f(&value, text);
+  return zor::shell::command_unavailable("Zor_calc_tab");
+}
+
 }  // namespace
 
 extern "C" int M_hot_3D(int code) {
@@ -34,7 +43,8 @@ extern "C" int M_hot_3D(int code) {
       return 1;
     case 21: return Undo_Undo();
     case 23: return Undo_Redo();
-    case 6: case 7: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 22:
+    case 22: return calculator_table();
+    case 6: case 7: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
       return zor::shell::command_unavailable("M_hot_3D");
     default: return 0;
   }
