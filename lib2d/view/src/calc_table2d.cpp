@@ -20,7 +20,7 @@ namespace {
 constexpr int kText = 1252, kValue = 1253, kList = 1256;
 constexpr int kDelete = 3, kEdit = 4, kEvaluate = 5;
 constexpr int kValName = 1258, kValValue = 1259;
-constexpr int kTitles = 627, kBadName = 627, kBadValue = 617, kCannotEvaluate = 1100, kOutOfMemory = 201;
+constexpr int kTitles = 627, kBadName = 627, kBadValue = 617, kCannotEvaluate = 1100;
 constexpr int kExtraRows = 64;
 
 struct Row {
@@ -162,7 +162,7 @@ void edit_row(HWND dlg) {
   const bool empty_row = r + 1 == static_cast<int>(t.rows.size());
   if (empty_row) {
     if (t.rows.size() >= t.capacity) {
-      zor_error_message(kOutOfMemory);  // the table holds the variables and 64 more
+      zor_error_message(kCannotEvaluate);  // the table holds the variables and 64 more
       return;
     }
     SetCalcVariable(t.edit_name.c_str(), 0);

@@ -445,7 +445,12 @@ void ElementMidPoint2D(const Element2D* e, double* x, double* y, double* t) {
       *t = a;
       break;
     }
-    default: break;  // a circle has no representative point
+    case kElemCircle:
+      // The point at angle 0, so that a reference to a circle (or to a
+      // contour that begins with one) carries a point of its own.
+      *x = e->start->x + e->geom.radius, *y = e->start->y, *t = 0;
+      break;
+    default: break;
   }
 }
 

@@ -357,6 +357,36 @@ TEST_F(SelectionTest, GridSnapKeepsToTheSensitivity) {
   zor_set_grid_param(10, 10, 0.5, 0);
 }
 
+TEST_F(SelectionTest, RepresentativePointsOfElements) {
+  struct Case {
+    Element2D* e;
+    double x, y;
+  };
+  const double xs[7] = {0, 1, 2, 3, 4, 5, 6}, ys[7] = {0, 1, 1, 0, -1, -1, 0};
+  const Case cases[] = {{marker(3, 4), 3, 4},
+                        {line(0, 0, 10, 20), 5, 10},
+                        {arc(0, 0, 5, 5, 10, 0, 5, 0, 5), 5, 5},
+                        {circle(10, 10, 2), 12, 10},
+                        {create_spline_nodraw(7, xs, ys), 4.5, -0.75}};
+  for (const Case& k : cases) {
+    double x = -99, y = -99, t = -99;
+    ElementMidPoint2D(k.e, &x, &y, &t);
+    EXPECT_NEAR(x, k.x, 1e-9) << k.e->type;
+    EXPECT_NEAR(y, k.y, 1e-9) << k.e->type;
+    EXPECT_EQ(t, k.e->type == kElemSpline ? 1.5 : 0) << k.e->type;
+  }
+}
+
+TEST_F(SelectionTest, TheColourBarGivesTheCommonColourForAll) {
+  const int colours[7] = {1, 2, 3, 4, 5, 6, 7};
+  OpenEntityColourBar(colours);
+  int out[7] = {};
+  ReadEntityColourBar(out);
+  for (int c : out) EXPECT_EQ(c, 12) << "one colour for all is set at first";
+  CloseEntityColourBar(out);
+  reset_base_point_bars2d();
+}
+
 // ---- Reference-point selector ----
 
 TEST_F(SelectionTest, BasePointOfARotatedRectangle) {

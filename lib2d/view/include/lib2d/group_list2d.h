@@ -57,7 +57,7 @@ int SplineCrossesLine2D(double x1, double y1, double x2, double y2, const Elemen
 // lies on both); splines by their Bezier segments.
 void ElementCrossings2D(const Element2D* a, const Element2D* b, const std::function<void(double, double)>& visit);
 
-// A representative point of an element (a circle gets none); the
-// parameter is the spline's, else 0.
+// A representative point of an element (a circle its point at angle 0);
+// the parameter is the spline's, else 0.
 void ElementMidPoint2D(const Element2D* e, double* x, double* y, double* t);
 void SplinePointAt2D(const SplineData2D& s, double parameter, double* x, double* y);
