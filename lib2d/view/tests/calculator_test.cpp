@@ -70,12 +70,17 @@ TEST_F(Calculator, SeventyNineCharactersPassEightyFail) {
   EXPECT_EQ(EvalCalcExpression(e80.c_str(), &v), 0);
 }
 
-TEST_F(Calculator, DeepNestingIsRefusedWithMessage1100) {
+TEST_F(Calculator, DeepNestingIsRefusedAndTheTableSays1100) {
   std::string deep(25, '(');
   deep += "1" + std::string(25, ')');
   double v = 0;
+  EXPECT_EQ(EvalCalcExpression(deep.c_str(), &v), 0) << "beyond the 19 pending operators";
   plat::ui::reset();
-  EXPECT_EQ(EvalCalcExpression(deep.c_str(), &v), 0);
+  plat::ui::push_dialog({"CALC", {{1252, plat::ui::FieldValue::Kind::Text, deep}}, 5});
+  plat::ui::push_dialog({"CALC", {}, 2});
+  double value = 0;
+  char text[256] = "";
+  EXPECT_EQ(Zor_calc_tab(&value, text), 0);
   EXPECT_TRUE(error_was_shown(1100));
 }
 
