@@ -176,3 +176,49 @@ TEST_F(Calculator, HelpTableNumbersItsTopics) {
 }
 
 }  // namespace
+
+namespace {
+
+using CalcTable = SelectionTest;
+
+TEST_F(CalcTable, BadValueTextsAndNamesAreRefused) {
+  using plat::ui::FieldValue;
+  ClearCalcVariables();
+  SetCalcVariable("k", 2);
+  struct Case {
+    const char* name;
+    const char* value;
+    int message;        // 0: none
+    const char* first;  // the first variable's name afterwards
+    double k_value;
+  };
+  const Case cases[] = {
+      {"m", "1.5.2", 617, "m", 2},  // the row takes the new name, the value is refused
+      {"1x", "3", 627, "m", 2},     // a name must begin with a Latin letter
+      {"q", "m", 0, "m", 2},        // a value text naming a variable changes nothing
+      {"m", "7", 0, "m", 7},
+  };
+  for (const Case& k : cases) {
+    plat::ui::reset();
+    plat::ui::push_dialog({"CALC", {{1256, FieldValue::Kind::Select, "", 0}}, 4});
+    plat::ui::push_dialog({"CALCVAL", {{1258, FieldValue::Kind::Text, k.name}, {1259, FieldValue::Kind::Text, k.value}}, 1});
+    plat::ui::push_dialog({"CALC", {}, 1});
+    double value = 0;
+    char text[256] = "";
+    EXPECT_EQ(Zor_calc_tab(&value, text), 1);
+    if (k.message) EXPECT_TRUE(error_was_shown(k.message)) << k.name << " " << k.value;
+    else EXPECT_TRUE(error_numbers_shown().empty()) << k.name << " " << k.value;
+    EXPECT_STREQ(CalcVariableName(0), k.first) << k.name << " " << k.value;
+    EXPECT_EQ(CalcVariableValue(0), k.k_value) << k.name << " " << k.value;
+  }
+  // Deleting the row removes the variable; the empty last row deletes nothing.
+  plat::ui::push_dialog({"CALC", {{1256, FieldValue::Kind::Select, "", 0}}, 3});
+  plat::ui::push_dialog({"CALC", {{1256, FieldValue::Kind::Select, "", 0}}, 3});
+  plat::ui::push_dialog({"CALC", {}, 1});
+  double value = 0;
+  char text[256] = "";
+  EXPECT_EQ(Zor_calc_tab(&value, text), 1);
+  EXPECT_EQ(CalcVariableCount(), 0);
+}
+
+}  // namespace

@@ -419,3 +419,38 @@ TEST_F(SelectionTest, BasePointOfARotatedRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionTest, TextsAndDimensionsByTheirBoxes) {
+  Text2D block{};
+  block.kind = kKindText;
+  block.x = 100, block.y = 100, block.height = 5, block.width = 5, block.layout = 1, block.arc_r = -1;
+  block.string = dup_text2d("ABCD", 4);
+  Text2D* t = new_text(&block);
+  t->laid_length = 40, t->high_extent = 10;  // the box (100, 100)-(140, 110)
+  struct Case {
+    const char* what;
+    Window2DBox w;
+    int inside;
+  };
+  const Case cases[] = {{"window inside the box", {110, 120, 102, 104}, 1},
+                        {"window over an edge", {130, 150, 90, 105}, 1},
+                        {"window beside it", {150, 160, 100, 110}, 0},
+                        {"window around it", {90, 150, 90, 120}, 1}};
+  for (const Case& k : cases) EXPECT_EQ(TextInWindow2D(k.w, t), k.inside) << k.what;
+  EXPECT_EQ(TextCrossesFence2D(90, 105, 150, 105, t), 1);
+  EXPECT_EQ(TextCrossesFence2D(90, 120, 150, 120, t), 0);
+  EXPECT_EQ(TextCrossesFence2D(110, 105, 111, 105, t), 1) << "an end inside the box";
+
+  Point2D g[5] = {{0, 0}, {40, 0}, {0, 20}, {40, 20}, {20, 20}};
+  const int32_t style[3] = {};
+  Dimension2D* aligned = new_dimension(kDimAligned, g, style);
+  Dimension2D* other = new_dimension(5, g, style);
+  const Window2DBox near_p1p3{-2, 2, 5, 10};
+  EXPECT_EQ(DimensionInWindow2D(near_p1p3, aligned), 1) << "the extension line P1-P3";
+  EXPECT_EQ(DimensionInWindow2D(near_p1p3, other), 0) << "kind 5 only by its text";
+  EXPECT_EQ(DimensionCrossesFence2D(-5, 10, 5, 10, aligned), 1);
+}
+
+}  // namespace
