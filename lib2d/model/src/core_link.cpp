@@ -3,6 +3,7 @@
 #include "lib2d/create2d.h"
 #include "lib2d/crlapr.h"
 #include "lib2d/machining/cutter_page.h"
+#include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/undo2d.h"
 #include "shell/command_handlers.h"
 
@@ -89,6 +90,7 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterCreationEntries();
   Zor2DRegisterViewEntries();
   zor2d::Zor2DRegisterCutterPageEntries();
+  Zor2DRegisterToolpathEntries();
   return 1;
 }
 
