@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -234,6 +236,36 @@ TEST_F(ToolpathTest, ShowAllToolpathGivesEachFileItsPen) {
   ShowAllToolpath(1, bad);
   EXPECT_TRUE(pens.empty()) << "a path without a number shows nothing";
   EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A small toolpath over a detail: rapids, cuts, an arc, a full circle and
+// a marker point, drawn into the view's raster, equals the golden picture
+// (ZOR_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(ToolpathTest, PictureOfAToolpathOverADetail) {
+  line(20, 20, 180, 20);
+  line(180, 20, 180, 130);
+  line(180, 130, 20, 130);
+  line(20, 130, 20, 20);
+  RedrawDetail();
+  const std::string records = point(10, 10, 2) + point(30, 30, 2) + point(170, 30, 1) + point(170, 120, 1) +
+                              point(150, 100, 1, -1) + point(130, 120, 1) + point(30, 120, 1) + point(30, 30, 1) +
+                              "750\r\n" + point(100, 75, 2) + "1020\r\n1020 20 100 75 1\r\n" + point(120, 75, 1) +
+                              point(100, 140, 2);
+  spit(path("picture.1"), text_toolpath(records));
+  int status = 0, tool = 0;
+  ASSERT_EQ(DrawToolpathFile(path("picture.1").c_str(), 1, &status, &tool), 1);
+  const std::filesystem::path golden = std::filesystem::path(ZOR_MACHINING_TEST_DIR) / "data" / "toolpath_picture.png";
+  const char* update = std::getenv("ZOR_UPDATE_GOLDEN");
+  if (update && *update == '1') ASSERT_TRUE(plat::gdi::write_png(image(), golden));
+  plat::gdi::Image expected;
+  std::string error;
+  ASSERT_TRUE(plat::gdi::read_png(golden, expected, &error)) << error;
+  EXPECT_TRUE(image() == expected) << "the drawing differs from " << golden;
+  if (!(image() == expected)) plat::gdi::write_png(image(), path("toolpath_picture_actual.png"));
 }
 
 }  // namespace
