@@ -90,6 +90,7 @@ struct State {
   bool test_flag = false;
   double test_value = 1.1111;
   std::string result;
+  ExpressionVariables variables = nullptr;
 };
 State g;
 
@@ -327,6 +328,20 @@ int EvalExpression(const char* text, double* value) {
       blank_after = false;
       continue;
     }
+    // A name of the caller's variables comes before the function names.
+    if (g.variables && expect_value && (std::isalpha(static_cast<unsigned char>(c)) || c == '$')) {
+      int n = 0;
+      while (std::isalnum(static_cast<unsigned char>(text[pos + n])) || text[pos + n] == '$') ++n;
+      double v;
+      if (g.variables(text + pos, n, &v)) {
+        if (!push_value(v)) return 0;
+        pos += n;
+        expect_value = false;
+        value_read = true;
+        blank_after = false;
+        continue;
+      }
+    }
     if (const Function* f = function_at(text + pos)) {
       if (!expect_value) return 0;
       pos += static_cast<int>(std::strlen(f->name));
@@ -432,6 +447,21 @@ const char* EvalExpressionList(char* text) {
     }
   }
   return g.result.c_str();
+}
+
+const char* ParseExpressionNumber(const char* text, double* value) {
+  if (!text || !value) return nullptr;
+  int pos = 0;
+  double v;
+  if (!read_number(text, pos, &v)) return nullptr;
+  *value = v;
+  return text + pos;
+}
+
+ExpressionVariables SetExpressionVariables(ExpressionVariables lookup) {
+  const ExpressionVariables previous = g.variables;
+  g.variables = lookup;
+  return previous;
 }
 
 void SetTestCurveOption(int flag) { g.test_flag = flag != 0; }

@@ -65,8 +65,12 @@ int work_depth() {
   return 1;
 }
 
+// The calculator table of the 2D library over the 3D mode's own value and
+// expression, which it keeps between calls.
 int calculator_table() {
-  if (auto f = zor::shell::entry<int()>("Zor_calc_tab")) return f();
+  static double value = 0;
+  static char text[256] = "";
+  if (auto f = zor::shell::entry<int(double*, char*)>("Zor_calc_tab")) return f(&value, text);
   return zor::shell::command_unavailable("Zor_calc_tab");
 }
 

@@ -4,6 +4,7 @@
 #include "lib2d/crlapr.h"
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/pass_module_setup.h"
+#include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/undo2d.h"
 #include "shell/command_handlers.h"
 
@@ -91,6 +92,7 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterViewEntries();
   zor2d::Zor2DRegisterCutterPageEntries();
   zor2d::Zor2DSetUpPassModules();
+  Zor2DRegisterToolpathEntries();
   return 1;
 }
 

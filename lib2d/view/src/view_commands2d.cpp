@@ -34,13 +34,7 @@ Window2D current_window() {
   return Window2D{v.xmin, v.ymin, v.width, v.height};
 }
 
-// Sets the world window, which the detail keeps as its own.
-void set_window(const Window2D& w) {
-  SetWorldBounds2D(w.x0, w.y0, w.width, w.height);
-  if (Detail* d = current_detail()) {
-    d->window[0] = w.x0, d->window[1] = w.y0, d->window[2] = w.width, d->window[3] = w.height;
-  }
-}
+void set_window(const Window2D& w) { SetDetailWindow2D(w.x0, w.y0, w.width, w.height); }
 
 void save_previous() {
   H().previous = current_window();
@@ -54,6 +48,14 @@ void show(const Window2D& w) {
 }
 
 }  // namespace
+
+// Sets the world window, which the detail keeps as its own.
+void SetDetailWindow2D(double x0, double y0, double width, double height) {
+  SetWorldBounds2D(x0, y0, width, height);
+  if (Detail* d = current_detail()) {
+    d->window[0] = x0, d->window[1] = y0, d->window[2] = width, d->window[3] = height;
+  }
+}
 
 void SetExtraExtents2D(double xmin, double ymin, double xmax, double ymax) {
   Box2D& b = H().extra;

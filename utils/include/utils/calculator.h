@@ -20,6 +20,17 @@ const char* EvalExpressionList(char* text);
 // the text there is no valid expression.
 int EvalExpression(const char* text, double* value);
 
+// Reads one number (sign, digits, exponent, degrees-minutes-seconds,
+// radians) at the start of text: the position after it, or null when it is
+// malformed. A sign without digits reads as 0 and consumes nothing.
+const char* ParseExpressionNumber(const char* text, double* value);
+
+// Names the evaluator takes as values where a value is expected, before
+// the function names: the lookup gets the name's text and length and gives
+// 1 with its value, or 0. Returns the previous lookup (null: none).
+using ExpressionVariables = int (*)(const char* name, int length, double* value);
+ExpressionVariables SetExpressionVariables(ExpressionVariables lookup);
+
 // 1: the letter t (or T) stands for the test value; 0: it does not.
 void SetTestCurveOption(int flag);
 // Sets the test value t.

@@ -70,6 +70,8 @@ void ShowHiddenObjects2D();
 void InvertVisibility2D();
 
 // ---- The view commands of the hot keys ----
+// The world window, which the detail keeps as its own.
+void SetDetailWindow2D(double x0, double y0, double width, double height);
 void SetExtraExtents2D(double xmin, double ymin, double xmax, double ymax);
 void ForgetPreviousView2D();
 int AutoScale2D();

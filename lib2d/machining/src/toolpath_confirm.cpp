@@ -1,0 +1,432 @@
+#include "lib2d/machining/toolpath_confirm.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib2d/core_link.h"
+#include "lib2d/machining/binary_toolpath.h"
+#include "lib2d/machining/toolpath_display.h"
+#include "lib2d/undo2d.h"
+#include "lib2d/view2d.h"
+#include "base/comment_dialog.h"
+#include "base/entry_table.h"
+#include "base/input_wait.h"
+#include "platform/codepage.h"
+#include "shell/command_handlers.h"
+#include "shell/param_dialogs.h"
+#include "toolpath/toolpath_store.h"
+
+namespace zor2d {
+namespace {
+
+constexpr int kAsk260 = 260, kAsk261 = 261, kAsk272 = 272;
+constexpr int kEsc = 702, kNotDrawn = 804, kCannotOpen = 106, kCannotDraw = 103;
+constexpr int kCommentPrompt = 68, kAptDelete = 525;
+constexpr int kTextComment = 38;    // characters of a text toolpath's comment
+constexpr int kComment = 39;        // characters a comment holds
+constexpr int kBinaryComment = 79;  // bytes of the binary header's comment
+
+char g_current[260] = "";
+
+void clear_shown() { SetShownToolpath2D(nullptr, 0); }
+
+void not_drawn(int status) {
+  clear_shown();
+  RedrawDetail();
+  zor_error_message(status == -1 ? kEsc : kNotDrawn);
+}
+
+bool exists(const char* path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// Line 1 of a text file: its bytes up to the line end, and the line end's
+// offset; false when there is none to read.
+bool first_line(std::FILE* f, std::string* line) {
+  line->clear();
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) {
+    if (c == '\n' || c == '\r') return true;
+    line->push_back(static_cast<char>(c));
+  }
+  return !line->empty();
+}
+
+}  // namespace
+
+// The text after the 'C' of line 1 replaced in place by text, cut or
+// padded with blanks to at most width characters and never beyond the
+// line's own end, which stays as the file has it.
+bool WriteTextToolpathComment(const char* path, const char* comment_ansi, int width) {
+  std::FILE* f = std::fopen(path, "r+b");
+  if (!f) return false;
+  std::string line;
+  bool ok = first_line(f, &line) && !line.empty() && line[0] == 'C';
+  if (ok) {
+    char oem[256] = {};
+    CharToOemBuffA(comment_ansi, oem, static_cast<unsigned long>(std::strlen(comment_ansi)));
+    const int room = std::min(width, static_cast<int>(line.size()) - 1);
+    std::string text(oem, std::min<size_t>(std::strlen(oem), static_cast<size_t>(room)));
+    text.resize(static_cast<size_t>(room), ' ');
+    ok = std::fseek(f, 1, SEEK_SET) == 0 && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+namespace {
+
+bool rewrite_binary_comment(const char* path, const char* comment) {
+  char text[kBinaryComment + 1] = {};
+  std::snprintf(text, sizeof text, "%-69.39s", comment);
+  return WriteBinaryToolpathHeader(path, kBinaryComment, text) == kBinaryOk;
+}
+
+int first_byte(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return -1;
+  const int c = std::fgetc(f);
+  std::fclose(f);
+  return c;
+}
+
+// Draws "path.tmp" and asks question 261 until an answer decides; the
+// comment comes from the dialog or the caller.
+void confirm_work_file(const char* given_comment) {
+  const int number = ToolpathNumberOfPath(g_current);
+  char comment[kComment + 1] = "";
+  if (given_comment) std::snprintf(comment, sizeof comment, "%s", given_comment);
+  int answer;
+  for (;;) {
+    int status = 0, tool = 0;
+    if (DrawToolpathFile(kWorkToolpath, number, &status, &tool) == 0) {
+      not_drawn(status);
+      return;
+    }
+    SetShownToolpath2D(kWorkToolpath, number);
+    if (!given_comment) InitCommentDialog("");
+    answer = AskToolpathAlternative(kAsk261, kWorkToolpath, number);
+    if (!given_comment) {
+      char buf[256] = "";
+      GetCommentDialog(buf, sizeof buf);
+      std::snprintf(comment, sizeof comment, "%s", buf);
+      EndCommentDialog();
+    }
+    clear_shown();
+    if (answer == 1 || answer == 0 || answer == -1 || answer == -2) break;
+  }
+  // Only an accept stores: a refusal, Esc or another command's start
+  // throws the toolpath away and leaves any file of the target name alone.
+  if (answer != 1) {
+    std::remove(kWorkToolpath);
+    RedrawDetail();
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::remove(g_current, ec);
+  std::filesystem::rename(kWorkToolpath, g_current, ec);
+  const int first = ec ? -1 : first_byte(g_current);
+  if (first < 0) zor_error_message(kCannotOpen);
+  else if (first == 'C') WriteTextToolpathComment(g_current, comment, kTextComment);
+  else if (first == 1) rewrite_binary_comment(g_current, comment);
+  RedrawDetail();
+}
+
+int confirm_shown(int question, const char* path, int number, bool shifted, double dx, double dy) {
+  int status = 0, tool = 0;
+  const int drawn = shifted ? DrawToolpathFileSub(path, number, &status, &tool, dx, dy)
+                            : DrawToolpathFile(path, number, &status, &tool);
+  if (drawn == 0) {
+    not_drawn(shifted ? 0 : status);
+    return 0;
+  }
+  const int message = BuildToolpathQuestion(question);
+  if (shifted) SetShownToolpathSub2D(path, number, dx, dy);
+  else SetShownToolpath2D(path, number);
+  const int answer = zor_get_alternative_u(message, 0, 1, 1);
+  DrawingActive() = 0;
+  clear_shown();
+  SetExtraExtents2D(0, 0, -1, -1);
+  RedrawDetail();
+  return answer;
+}
+
+int prefrace(char* path, int* status, int* tool_int, bool shifted, double dx, double dy) {
+  for (;;) {
+    const int number = zor_get_toolpath_number(path);
+    if (number <= 0) return 0;
+    const int drawn = shifted ? DrawToolpathFileSub(path, number, status, tool_int, dx, dy)
+                              : DrawToolpathFile(path, number, status, tool_int);
+    if (drawn == 0) {
+      not_drawn(shifted ? 0 : *status);
+      return 0;
+    }
+    if (drawn == -1) {
+      if (auto a = apt_toolpath_drawer().draw) a(path);
+      return number;
+    }
+    const int answer = AskToolpathAlternative(kAsk260, path, number);
+    clear_shown();
+    RedrawDetail();
+    if (answer == 1) return number;
+    if (answer <= 0) return 0;
+  }
+}
+
+// The redraws of the 2D window draw shown toolpaths through here.
+void draw_for_redraw(const char* path, int number, int pen, double dx, double dy) {
+  const int saved = toolpath_display_options().pen;
+  SetToolpathPen(pen);
+  int status = 0, tool = 0;
+  if (dx != 0 || dy != 0) DrawToolpathFileSub(path, number, &status, &tool, dx, dy);
+  else DrawToolpathFile(path, number, &status, &tool);
+  SetToolpathPen(saved);
+}
+
+// Exchanges the trace option for a value kept between calls, on every way out.
+struct TraceScope {
+  int* kept;
+  int previous;
+  explicit TraceScope(int* k) : kept(k), previous(ExchangeTraceOption(*k)) {}
+  ~TraceScope() { *kept = ExchangeTraceOption(previous); }
+};
+
+}  // namespace
+
+char* CurrentToolpathFile() { return g_current; }
+
+int InitPathName2D(char* buffer) {
+  const int n = zor_init_path_name(buffer);
+  return n;
+}
+
+int ToolpathNumberOfPath(const char* path) {
+  if (!path) return 0;
+  const char* dot = std::strrchr(path, '.');
+  int n = 0;
+  if (!dot || std::sscanf(dot + 1, "%3d", &n) != 1) return 0;
+  return n;
+}
+
+void TrimTrailingBlanks(char* text) {
+  for (size_t n = std::strlen(text); n > 0 && text[n - 1] == ' '; --n) text[n - 1] = 0;
+}
+
+void BeginToolpathRun2D() { std::remove(kWorkToolpath); }
+
+void FinishToolpathRun2D(int result) {
+  if (result == 1 && exists(kWorkToolpath)) ConfirmSaveToolpath();
+  else std::remove(kWorkToolpath);
+}
+
+void ConfirmSaveToolpath() { confirm_work_file(nullptr); }
+void SaveToolpathWithComment(const char* comment) { confirm_work_file(comment ? comment : ""); }
+
+int AskToolpathAlternative(int question, const char* path, int number) {
+  const int message = BuildToolpathQuestion(question);
+  SetShownToolpath2D(path, number);
+  const int answer = zor_get_alternative_u(message, 0, 1, 1);
+  DrawingActive() = 0;
+  SetShownToolpath2D(nullptr, 0);
+  SetExtraExtents2D(0, 0, -1, -1);
+  return answer;
+}
+
+int BuildToolpathQuestion(int question) {
+  const ShownToolpathSummary& s = shown_toolpath_summary();
+  switch (s.form) {
+    case 1001: return zor_make_message_tmp(708, s.number, s.tool_int, s.a, s.b, s.moves);
+    case 1002: return zor_make_message_tmp(707, s.number, s.tool_int, s.a, s.moves);
+    case 1003: return zor_make_message_tmp(709, s.number, s.tool_int, s.moves);
+    case -1: return zor_make_message_tmp(question, s.number, s.tool_int, s.a, s.b, s.moves);
+    case 17: case 16: case -16:
+      return zor_make_message_tmp(502, s.number, s.tool_int, s.extra1, s.extra2, s.b, s.moves);
+    default: return 0;
+  }
+}
+
+void DeleteToolpaths() {
+  char path[260];
+  for (;;) {
+    const int number = zor_get_toolpath_number(path);
+    if (number <= 0) return;
+    int status = 0, tool = 0;
+    const int drawn = DrawToolpathFile(path, number, &status, &tool);
+    if (drawn == 0) {
+      clear_shown();
+      zor_error_message(kCannotDraw);
+      std::remove(path);
+      return;
+    }
+    if (drawn == -1) {
+      if (auto a = apt_toolpath_drawer().draw) a(path);
+      const int r = zor_message_wait(kAptDelete, path);
+      if (r == 1) std::remove(path);
+      if (r < 0) return;
+      continue;
+    }
+    const int answer = AskToolpathAlternative(kAsk272, path, number);
+    clear_shown();
+    RedrawDetail();
+    if (answer == 1) std::remove(path);
+    if (answer < 0) return;
+  }
+}
+
+void EditToolpathComment() {
+  char path[260];
+  int status = 0, tool = 0;
+  while (Prefrace(path, &status, &tool) > 0) {
+    const int first = first_byte(path);
+    if (first < 0) {
+      zor_error_message(kCannotOpen);
+      return;
+    }
+    char text[256] = "";
+    if (first == 'C') {
+      std::FILE* f = std::fopen(path, "rb");
+      std::string line;
+      const bool ok = f && first_line(f, &line);
+      if (f) std::fclose(f);
+      if (!ok) continue;
+      const std::string oem = line.substr(1, std::min<size_t>(line.size() - 1, kTextComment + 1));
+      OemToCharBuffA(oem.c_str(), text, static_cast<unsigned long>(oem.size()));
+      text[oem.size()] = 0;
+      TrimTrailingBlanks(text);
+      if (zor_edit_params(0, kCommentPrompt, text) >= 1) WriteTextToolpathComment(path, text, kComment);
+    } else if (first == 1) {
+      if (OpenBinaryToolpath(path) != kBinaryOk) continue;
+      int length = kBinaryComment;
+      ReadBinaryComment(&length, text);
+      CloseBinaryReader();
+      text[length] = 0;
+      TrimTrailingBlanks(text);
+      if (zor_edit_params(0, kCommentPrompt, text) == 1) {
+        char out[kBinaryComment + 1] = {};
+        std::snprintf(out, sizeof out, "%.69s", text);
+        WriteBinaryToolpathHeader(path, kBinaryComment, out);
+      }
+    }
+  }
+}
+
+void ShowSeveralToolpaths() {
+  static int kept_trace = 1;
+  TraceScope trace(&kept_trace);
+  if (!EditToolpathDisplayOptions()) return;
+  DynamicDisplay() = 1;
+  int count = 0;
+  char** chosen = zor_get_toolpath_n(&count);
+  std::vector<int> numbers;
+  for (int i = 0; i < count && chosen; ++i)
+    if (exists(chosen[i])) {
+      const int n = ToolpathNumberOfPath(chosen[i]);
+      if (numbers.size() < 15) numbers.push_back(n);
+      else numbers.back() = n;
+    }
+  if (chosen) zor_free_toolpath_n(count, chosen);
+  if (!numbers.empty()) {
+    SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      SetToolpathPen(15 - static_cast<int>(i));
+      const std::string path = DetailToolpathPath2D(DetailPath2D(), numbers[i]);
+      int status = 0, tool = 0;
+      if (DrawToolpathFile(path.c_str(), numbers[i], &status, &tool) == 0) {
+        zor_error_message(status == -1 ? kEsc : kNotDrawn);
+        break;
+      }
+    }
+    AskToolpathAlternative(kAsk260, nullptr, 0);
+    SetShownToolpathList2D(nullptr, 0);
+    RedrawDetail();
+  }
+  SetToolpathPen(15);
+  DynamicDisplay() = 0;
+}
+
+}  // namespace zor2d
+
+using namespace zor2d;
+
+extern "C" {
+
+int Prefrace(char* path, int* status, int* tool_int) { return prefrace(path, status, tool_int, false, 0, 0); }
+
+int Sub_Prefrace(char* path, int* status, int* tool_int, double dx, double dy) {
+  return prefrace(path, status, tool_int, true, dx, dy);
+}
+
+int Confirm_toolpathUp(int question, const char* path, int number) {
+  return confirm_shown(question, path, number, false, 0, 0);
+}
+
+int Confirm_sub(int question, const char* path, int number, double dx, double dy) {
+  return confirm_shown(question, path, number, true, dx, dy);
+}
+
+int ShowAllToolpath(int count, char** paths) {
+  static int kept_trace = 1;
+  TraceScope trace(&kept_trace);
+  if (!EditToolpathDisplayOptions()) return 0;
+  DynamicDisplay() = 1;
+  std::vector<int> numbers;
+  for (int i = 0; i < count; ++i) {
+    const int n = ToolpathNumberOfPath(paths[i]);
+    if (n <= 0) {
+      DynamicDisplay() = 0;
+      return toolpath_display_options().show_trace;
+    }
+    numbers.push_back(n);
+  }
+  SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
+  for (int i = 0; i < count; ++i) {
+    SetToolpathPen(15 - i);
+    int status = 0, tool = 0;
+    if (DrawToolpathFile(paths[i], numbers[static_cast<size_t>(i)], &status, &tool) == 0)
+      zor_error_message(status == -1 ? kEsc : kNotDrawn);
+  }
+  AskToolpathAlternative(kAsk260, nullptr, 0);
+  SetShownToolpathList2D(nullptr, 0);
+  RedrawDetail();
+  SetToolpathPen(15);
+  DynamicDisplay() = 0;
+  return toolpath_display_options().show_trace;
+}
+
+int Dispatch_Operation(OperationRequest* request) {
+  if (!request) return 0;
+  if (request->sub_command == 8) {
+    DynamicDisplay() = 0;
+    const char* path = request->toolpath_name;
+    const int number = ToolpathNumberOfPath(path);
+    int status = 0, tool = 0;
+    if (!path || DrawToolpathFile(path, number, &status, &tool) == 0) {
+      RedrawDetail();
+      zor_error_message(status == -1 ? kEsc : kNotDrawn);
+      return 0;
+    }
+    AskToolpathAlternative(kAsk260, path, number);
+    RedrawDetail();
+    return 1;
+  }
+  const char* back_end = request->kind == 0 ? "Engraving3d_Operation" : request->kind == 2 ? "MillContEqw_Operation" : nullptr;
+  if (!back_end) return 1;
+  using Operation = int (*)(OperationRequest*);
+  if (auto f = reinterpret_cast<Operation>(zor::shell::find_entry(back_end))) return f(request) == 0 ? 0 : 1;
+  return zor::shell::command_unavailable(back_end) ? 1 : 0;
+}
+
+void Zor2DRegisterToolpathEntries() {
+  ZorRegisterEntry("Prefrace", reinterpret_cast<void*>(&Prefrace));
+  ZorRegisterEntry("Sub_Prefrace", reinterpret_cast<void*>(&Sub_Prefrace));
+  ZorRegisterEntry("Confirm_toolpathUp", reinterpret_cast<void*>(&Confirm_toolpathUp));
+  ZorRegisterEntry("Confirm_sub", reinterpret_cast<void*>(&Confirm_sub));
+  ZorRegisterEntry("ShowAllToolpath", reinterpret_cast<void*>(&ShowAllToolpath));
+  ZorRegisterEntry("Dispatch_Operation", reinterpret_cast<void*>(&Dispatch_Operation));
+  toolpath_drawer2d().draw = draw_for_redraw;
+}
+
+}  // extern "C"

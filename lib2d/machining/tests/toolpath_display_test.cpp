@@ -1,0 +1,271 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../view/tests/selection_fixture.h"
+#include "lib2d/machining/binary_toolpath.h"
+#include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/machining/toolpath_display.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
+
+namespace {
+
+using namespace zor2d;
+
+// A detail's folder as the current folder, the model "part.mdl" in it
+// (the toolpath store lists part.1 ... beside it).
+class ToolpathTest : public SelectionTest {
+ protected:
+  void SetUp() override {
+    SelectionTest::SetUp();
+    char cwd[4096];
+    old_cwd_ = getcwd(cwd, sizeof cwd) ? cwd : "";
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    model_ = path("part.mdl");
+    ZorSetPath(model_.c_str());
+    std::snprintf(CurrentToolpathFile(), 260, "%s", path("part.7").c_str());
+    toolpath_display_options() = ToolpathDisplayOptions{};
+    binary_toolpath_drawer() = BinaryToolpathDrawer{};
+    DynamicDisplay() = 0;
+  }
+  void TearDown() override {
+    binary_toolpath_drawer() = BinaryToolpathDrawer{};
+    if (!old_cwd_.empty()) EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    SelectionTest::TearDown();
+  }
+  // A text toolpath: comment line, tool line, then records.
+  static std::string text_toolpath(const std::string& records, const std::string& eol = "\r\n") {
+    return "C" + std::string(39, ' ') + eol + "6 0 20 3" + eol + records;
+  }
+  static std::string point(double x, double y, int f, int code = 0) {
+    return std::to_string(code) + "\r\n" + std::to_string(x) + " " + std::to_string(y) + " 0 " + std::to_string(f) + "\r\n";
+  }
+  static bool is_file(const std::string& p) { return std::ifstream(p).good(); }
+
+  std::string old_cwd_, model_;
+};
+
+TEST_F(ToolpathTest, AnswersToTheQuestionDecideWhatIsStored) {
+  struct Case {
+    const char* what;
+    std::vector<int> answers;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"Esc", {-1}, false},
+      {"right button", {0}, false},
+      {"another command started", {-2}, false},
+      {"typed coordinates, then yes", {-4, 1}, true},
+      {"take back, then yes", {-5, 1}, true},
+      {"yes", {1}, true},
+  };
+  const std::string work = text_toolpath(point(10, 10, 2) + point(60, 10, 1));
+  for (const Case& k : cases) {
+    spit(path("part.7"), "old");
+    spit("path.tmp", work);
+    for (int a : k.answers) push_status(a);
+    SaveToolpathWithComment("mill");
+    EXPECT_FALSE(is_file("path.tmp")) << k.what;
+    const std::string target = slurp(path("part.7"));
+    if (k.stored) EXPECT_EQ(target.substr(0, 5), "Cmill") << k.what;
+    else EXPECT_EQ(target, "old") << k.what;
+    EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
+  }
+}
+
+TEST_F(ToolpathTest, CommentsKeep38CharactersInTextAnd39InBinaryForm) {
+  const std::string comment = "123456789012345678901234567890123456789";  // 39
+  spit("path.tmp", text_toolpath(point(10, 10, 2) + point(60, 10, 1)));
+  push_status(1);
+  SaveToolpathWithComment(comment.c_str());
+  const std::string text = slurp(path("part.7"));
+  EXPECT_EQ(text.substr(0, 41), "C" + comment.substr(0, 38) + " \r") << "38 characters, the 39th and the line end kept";
+
+  // The binary form's drawing stands in; the binary header takes 39.
+  binary_toolpath_drawer().draw = [](const char* p, int, int*, int*, double, double) {
+    std::ifstream in(p, std::ios::binary);
+    return in.get() == 1 ? 1 : 0;
+  };
+  ASSERT_EQ(CreateBinaryToolpath("path.tmp", 3, 0), kBinaryOk);
+  ASSERT_EQ(CloseBinaryToolpath(), 0);
+  push_status(1);
+  SaveToolpathWithComment(comment.c_str());
+  ASSERT_EQ(OpenBinaryToolpath(path("part.7").c_str()), kBinaryOk);
+  char buffer[80] = {};
+  int length = 79;
+  ReadBinaryComment(&length, buffer);
+  CloseBinaryReader();
+  EXPECT_EQ(std::string(buffer, 39), comment);
+  EXPECT_EQ(buffer[39], ' ');
+}
+
+TEST_F(ToolpathTest, EditingACommentKeepsTheRestOfTheFile) {
+  struct Case {
+    const char* what;
+    std::string line1, rest;
+  };
+  const Case cases[] = {
+      {"CR LF, 39 blanks", "C" + std::string(39, ' ') + "\r\n", "6 0 20 3\r\n0\r\n1 2 0 1\r\n"},
+      {"LF, 38 blanks", "C" + std::string(38, ' ') + "\n", "6 0 20 3\n0\n1 2 0 1\n"},
+  };
+  for (const Case& k : cases) {
+    spit(path("t.1"), k.line1 + k.rest);
+    EXPECT_TRUE(WriteTextToolpathComment(path("t.1").c_str(), "a new comment that is longer than the line allows", 39));
+    const std::string after = slurp(path("t.1"));
+    ASSERT_EQ(after.size(), (k.line1 + k.rest).size()) << k.what;
+    EXPECT_EQ(after.substr(0, 14), "Ca new comment") << k.what;
+    const size_t end = k.line1.find_first_of("\r\n");
+    EXPECT_EQ(after.substr(end), k.line1.substr(end) + k.rest) << k.what << ": the line end and what follows stay";
+  }
+  spit(path("t.2"), "no comment line\n");
+  EXPECT_FALSE(WriteTextToolpathComment(path("t.2").c_str(), "x", 38));
+  EXPECT_EQ(slurp(path("t.2")), "no comment line\n");
+}
+
+TEST_F(ToolpathTest, WhatCannotBeDrawn) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int result;
+  };
+  const Case cases[] = {
+      {"no point records", text_toolpath("1005\r\n1005 1\r\n"), 0},
+      {"no tool line", "C" + std::string(39, ' ') + "\r\n", 0},
+      {"APT form", "REMARK/part\nGOTO/1,2,3\n", -1},
+      {"a line", text_toolpath(point(10, 10, 2) + point(60, 10, 1)), 1},
+  };
+  for (const Case& k : cases) {
+    spit(path("f.1"), k.bytes);
+    int status = 7, tool = 0;
+    EXPECT_EQ(DrawToolpathFile(path("f.1").c_str(), 1, &status, &tool), k.result) << k.what;
+  }
+  int status = 0, tool = 0;
+  EXPECT_EQ(DrawToolpathFile("", 1, &status, &tool), 0);
+  EXPECT_EQ(DrawToolpathFile(path("missing.1").c_str(), 1, &status, &tool), 0);
+  EXPECT_EQ(DrawToolpathFileSub(path("f.1").c_str(), 1, &status, &tool, 5, 5), 1);
+}
+
+TEST_F(ToolpathTest, FeedClassesAndRecordsDrawInTheirColours) {
+  const int expected[9] = {12, 13, 14, 15, 13, 10, 14, 0, 0};
+  for (int f = 0; f < 9; ++f) EXPECT_EQ(FeedColour(f), expected[f]) << f;
+  // One horizontal move per feed class 0..6 (classes 7 and 8 draw black).
+  std::string records = point(10, 10, 2);
+  for (int f = 0; f < 7; ++f) records += point(10, 20 + 15 * f, 2) + point(190, 20 + 15 * f, f);
+  records += "1020\r\n1020 8 150 140 1\r\n" + point(142, 140, 1);  // a full circle
+  records += point(30, 140, 1) + "750\r\n";                        // a marker point there
+  spit(path("c.1"), text_toolpath(records));
+  toolpath_display_options().show_direction = 0;
+  int status = 0, tool = 0;
+  ASSERT_EQ(DrawToolpathFile(path("c.1").c_str(), 1, &status, &tool), 1);
+  const plat::gdi::Image img = image();
+  auto at = [&](double x, double y) { return img.at(static_cast<int>(x), static_cast<int>(150 - y)); };
+  for (int f = 0; f < 7; ++f)
+    EXPECT_EQ(at(100, 20 + 15 * f), PaletteColour2D(expected[f])) << "feed class " << f;
+  EXPECT_EQ(at(150, 148), PaletteColour2D(12)) << "the full circle";
+  EXPECT_EQ(at(30, 140), PaletteColour2D(14)) << "the marker point";
+  EXPECT_EQ(at(13, 10), PaletteColour2D(15)) << "the tool outline at the first point";
+  const ShownToolpathSummary& s = shown_toolpath_summary();
+  EXPECT_EQ(s.form, -1);
+  EXPECT_EQ(s.tool_int, 3);
+  EXPECT_EQ(s.a, 6);
+}
+
+TEST_F(ToolpathTest, PunchQuestionsNameTheirPunch) {
+  const std::string punch = "C" + std::string(39, ' ') + "\r\n0\r\n4 6 8 5 0 0\r\n" + point(50, 50, 1) +
+                            point(80, 50, 1) + "999\r\n";
+  spit(path("p.1"), punch);
+  int status = 0, tool = 0;
+  ASSERT_EQ(DrawToolpathFile(path("p.1").c_str(), 9, &status, &tool), 1);
+  EXPECT_EQ(shown_toolpath_summary().form, 1001);
+  const int message = BuildToolpathQuestion(261);
+  EXPECT_LT(message, 0) << "a prepared message";
+  char expected[256];
+  std::snprintf(expected, sizeof expected, get_message(708), 9, 4, 8.0, 5.0, 3);
+  EXPECT_STREQ(get_message(message), expected);
+}
+
+TEST_F(ToolpathTest, EntryPoints) {
+  // Prefrace on an APT toolpath: its number, no question.
+  spit(path("part.1"), "REMARK/part\nGOTO/1,2,3\n");
+  plat::ui::push_dialog({"GETLIST", {{3200, plat::ui::FieldValue::Kind::Select, "", 0}}, 1});
+  char chosen[260] = "";
+  int status = 0, tool = 0;
+  EXPECT_EQ(Prefrace(chosen, &status, &tool), 1);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  // Dispatch_Operation kind 1 sub-command 3: 1 and nothing done.
+  OperationRequest request{};
+  request.kind = 1, request.sub_command = 3;
+  EXPECT_EQ(Dispatch_Operation(&request), 1);
+  EXPECT_TRUE(error_numbers_shown().empty());
+  // Confirm_toolpathUp: the answer, and the file is shown no more.
+  spit(path("part.2"), text_toolpath(point(10, 10, 2) + point(60, 10, 1)));
+  push_status(1);
+  EXPECT_EQ(Confirm_toolpathUp(260, path("part.2").c_str(), 2), 1);
+  EXPECT_TRUE(view2d().toolpath_path.empty());
+  EXPECT_EQ(Confirm_toolpathUp(260, path("none.3").c_str(), 3), 0);
+  EXPECT_TRUE(error_was_shown(804));
+}
+
+TEST_F(ToolpathTest, ShowAllToolpathGivesEachFileItsPen) {
+  static std::vector<int> pens;
+  pens.clear();
+  binary_toolpath_drawer().draw = [](const char*, int, int*, int*, double, double) {
+    pens.push_back(toolpath_display_options().pen);
+    return 1;
+  };
+  std::vector<std::string> names = {path("part.1"), path("part.2"), path("part.3")};
+  std::vector<char*> paths;
+  for (auto& n : names) paths.push_back(n.data());
+  plat::ui::push_dialog({"TPDRAW", {}, 1});
+  push_status(1);
+  EXPECT_EQ(ShowAllToolpath(3, paths.data()), 1);
+  EXPECT_EQ(pens, (std::vector<int>{15, 14, 13}));
+  EXPECT_EQ(DynamicDisplay().load(), 0);
+  plat::ui::push_dialog({"TPDRAW", {}, 2});
+  EXPECT_EQ(ShowAllToolpath(3, paths.data()), 0) << "the options cancelled";
+  std::string odd = path("part.x");
+  char* bad[1] = {odd.data()};
+  pens.clear();
+  plat::ui::push_dialog({"TPDRAW", {}, 1});
+  ShowAllToolpath(1, bad);
+  EXPECT_TRUE(pens.empty()) << "a path without a number shows nothing";
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A small toolpath over a detail: rapids, cuts, an arc, a full circle and
+// a marker point, drawn into the view's raster, equals the golden picture
+// (ZOR_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(ToolpathTest, PictureOfAToolpathOverADetail) {
+  line(20, 20, 180, 20);
+  line(180, 20, 180, 130);
+  line(180, 130, 20, 130);
+  line(20, 130, 20, 20);
+  RedrawDetail();
+  const std::string records = point(10, 10, 2) + point(30, 30, 2) + point(170, 30, 1) + point(170, 120, 1) +
+                              point(150, 100, 1, -1) + point(130, 120, 1) + point(30, 120, 1) + point(30, 30, 1) +
+                              "750\r\n" + point(100, 75, 2) + "1020\r\n1020 20 100 75 1\r\n" + point(120, 75, 1) +
+                              point(100, 140, 2);
+  spit(path("picture.1"), text_toolpath(records));
+  int status = 0, tool = 0;
+  ASSERT_EQ(DrawToolpathFile(path("picture.1").c_str(), 1, &status, &tool), 1);
+  const std::filesystem::path golden = std::filesystem::path(ZOR_MACHINING_TEST_DIR) / "data" / "toolpath_picture.png";
+  const char* update = std::getenv("ZOR_UPDATE_GOLDEN");
+  if (update && *update == '1') ASSERT_TRUE(plat::gdi::write_png(image(), golden));
+  plat::gdi::Image expected;
+  std::string error;
+  ASSERT_TRUE(plat::gdi::read_png(golden, expected, &error)) << error;
+  EXPECT_TRUE(image() == expected) << "the drawing differs from " << golden;
+  if (!(image() == expected)) plat::gdi::write_png(image(), path("toolpath_picture_actual.png"));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// Collecting objects from one gesture (a click, a window, a line, all, or
+// a point with its aperture) into a list of references filtered by kind,
+// colour and level, and the window and crossing tests behind it.
+#include <functional>
+
+#include "lib2d/detail.h"
+#include "lib2d/undo2d.h"
+
+// Modes: 1 one object under the cursor, 2 window (pixels), -2 window of
+// elements only (drawing units), 3 line (pixels), 4 all, 5 elements near a
+// point (pixels), -5 the same in drawing units. Kind flags in seven bits:
+// 1 points and circles, 2 lines, 4 arcs, 8 splines, 16 contours, 32 texts,
+// 64 dimensions. 1, or 0 in mode 1 when nothing was hit.
+extern "C" int make_group_list(int mode, int kinds, int colour_mask, double x1, double y1, double x2, double y2,
+                               ObjectList2D** list);
+int PickFlagsFromKinds2D(int kinds);
+// The mode and kinds of the last make_group_list.
+void SetSelectionMode2D(int mode, int kinds);
+void GetSelectionMode2D(int* mode, int* kinds);
+
+// The height filter of the machining parameters: contours qualify only
+// with a primitive record of kind 1 whose height z lies in the range
+// (range on) or near the height, within the 2D tolerance.
+struct HeightFilter2D {
+  int on = 0;
+  double height = 0;
+  double low = 0, high = 0;
+  int range = 0;
+};
+HeightFilter2D& height_filter2d();
+bool ContourPassesHeightFilter2D(const Contour2D* c);
+
+// A window is xmin, xmax, ymin, ymax; a segment x1, y1, x2, y2.
+struct Window2DBox {
+  double xmin, xmax, ymin, ymax;
+};
+int ElementInWindow2D(const Window2DBox& w, const Element2D* e);
+int ContourInWindow2D(const Window2DBox& w, const Contour2D* c);
+int TextInWindow2D(const Window2DBox& w, const Text2D* t);
+int DimensionInWindow2D(const Window2DBox& w, const Dimension2D* d);
+int ElementCrossesFence2D(double x1, double y1, double x2, double y2, const Element2D* e);
+Element2D* ContourMemberCrossingFence2D(double x1, double y1, double x2, double y2, const Contour2D* c);
+int TextCrossesFence2D(double x1, double y1, double x2, double y2, const Text2D* t);
+int DimensionCrossesFence2D(double x1, double y1, double x2, double y2, const Dimension2D* d);
+int LineInWindow2D(const Window2DBox& w, double x1, double y1, double x2, double y2);
+int ArcInWindow2D(const Window2DBox& w, double sx, double sy, double mx, double my, double ex, double ey, double cx,
+                  double cy, double r);
+int LinesCross2D(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2);
+int ArcCrossesLine2D(double x1, double y1, double x2, double y2, double sx, double sy, double mx, double my, double ex,
+                     double ey, double cx, double cy, double r);
+int CircleCrossesLine2D(double x1, double y1, double x2, double y2, double cx, double cy, double r);
+int SplineCrossesLine2D(double x1, double y1, double x2, double y2, const Element2D* spline);
+
+// Every crossing point of two lines, arcs, circles or splines, as their
+// full lines and circles for lines and arcs (the caller tests that a point
+// lies on both); splines by their Bezier segments.
+void ElementCrossings2D(const Element2D* a, const Element2D* b, const std::function<void(double, double)>& visit);
+
+// A representative point of an element (a circle its point at angle 0);
+// the parameter is the spline's, else 0.
+void ElementMidPoint2D(const Element2D* e, double* x, double* y, double* t);
+void SplinePointAt2D(const SplineData2D& s, double parameter, double* x, double* y);

@@ -1,0 +1,346 @@
+// Selection lists: the states of picked objects, their direction marks,
+// merging a new pick into a list, freeing a selection, and the loop that
+// collects picks from the user's gestures.
+#include <cmath>
+
+#include "lib2d/core_link.h"
+#include "lib2d/draw2d.h"
+#include "lib2d/group_list2d.h"
+#include "lib2d/pick2d.h"
+#include "lib2d/select2d.h"
+#include "lib2d/view2d.h"
+#include "base/command_queries.h"
+#include "base/input_wait.h"
+#include "object_ops2d.h"
+#include "shell/object_pick_dialog.h"
+
+namespace {
+
+constexpr int kMarkColour = 14;
+constexpr int kDefaultPrompt = 466;
+constexpr int kSecondCornerPrompt = 467;
+constexpr int kDirectionQuestion = 76;
+constexpr int kTakeBack = -5;
+
+struct Selection2D {
+  int mark_mode = 0;
+  int member_picking = 1;
+  ObjectList2D* current = nullptr;
+};
+
+Selection2D& S() {
+  static Selection2D s;
+  return s;
+}
+
+bool has_direction(int32_t kind) { return kind == kKindElement || kind == kKindContour; }
+
+// The unit tangent at the reference's picked point, for a contour along
+// the member hit and the member's direction in its contour.
+bool mark_direction(const ObjectRef2D* r, double* dx, double* dy) {
+  auto* e = static_cast<Element2D*>(r->sub_object ? r->sub_object : r->object);
+  if (!e || e->kind != kKindElement) return false;
+  set_nearest_point(r->x, r->y, r->t);
+  double s = 0, c = 0;
+  element_direction(e, &s, &c);
+  if (r->kind == kKindContour) {
+    int dir = 1;
+    contour_member_direction(static_cast<Contour2D*>(r->object), e, &dir);
+    if (dir < 0) s = -s, c = -c;
+  }
+  *dx = c, *dy = s;
+  return s != 0 || c != 0;
+}
+
+// One mark at the point (x, y) of the reference, forward (sign 1) or
+// backward (-1), in a drawing colour.
+void draw_mark(const ObjectRef2D* r, double x, double y, int sign, int colour) {
+  double dx, dy;
+  if (!mark_direction(r, &dx, &dy)) return;
+  if (S().mark_mode == 1) DrawArrowMark2D(colour, x, y, dx, dy, sign);
+  else if (S().mark_mode == 2) DrawTickMark2D(colour, x, y, sign * dx, sign * dy);
+}
+
+// Unlinks m from the list.
+void unlink(ObjectList2D** list, ObjectList2D* m) {
+  for (ObjectList2D** p = list; *p; p = &(*p)->next)
+    if (*p == m) {
+      *p = m->next;
+      m->next = nullptr;
+      return;
+    }
+}
+
+void free_one(ObjectList2D* n) {
+  ObjectList2D* single = n;
+  single->next = nullptr;
+  ObjectList2D* keep = S().current;
+  Undo_freeStep(&single);  // also forgets the current selection
+  S().current = keep;
+}
+
+}  // namespace
+
+extern "C" int SetReverseSelection2D(int mode) {
+  S().mark_mode = mode < 0 || mode > 2 ? 0 : mode;
+  return S().mark_mode;
+}
+int ReverseSelectionMode2D() { return S().mark_mode; }
+void SetMemberPicking2D(int on) { S().member_picking = on ? 1 : 0; }
+int MemberPicking2D() { return S().member_picking; }
+void SetCurrentSelection2D(ObjectList2D* list) { S().current = list; }
+ObjectList2D* CurrentSelection2D() { return S().current; }
+void reset_selection_state2d() { S() = Selection2D{}; }
+
+void DrawArrowMark2D(int colour, double x, double y, double dx, double dy, int sign) {
+  const double len = 0.03 * view2d().width;
+  if (sign < 0) dx = -dx, dy = -dy;
+  // The tip at the point, the shaft behind it, two barbs at 25 degrees.
+  const double bx = x - dx * len, by = y - dy * len;
+  DrawLine2D(colour, bx, by, x, y);
+  const double c = std::cos(0.436), s = std::sin(0.436), b = 0.4 * len;
+  DrawLine2D(colour, x, y, x - b * (dx * c - dy * s), y - b * (dy * c + dx * s));
+  DrawLine2D(colour, x, y, x - b * (dx * c + dy * s), y - b * (dy * c - dx * s));
+}
+
+void DrawTickMark2D(int colour, double x, double y, double dx, double dy) {
+  const double len = 0.02 * view2d().width;
+  // A tick across the direction, leaning forward.
+  DrawLine2D(colour, x, y, x + len * (dx - dy), y + len * (dy + dx));
+}
+
+extern "C" int inverse_entity_state(ObjectList2D* node) {
+  if (!node || !node->ref || !node->ref->object) return 0;
+  ObjectRef2D* r = node->ref;
+  const ObjectFields2D f = object_fields2d(r->kind, r->object);
+  if (!f.selected) return 0;
+  erase_object2d(r->kind, r->object, false);
+  int s = *f.selected;
+  if (has_direction(r->kind)) {
+    s = s == 0 ? 1 : s == 1 ? -1 : 0;
+    if (S().mark_mode == 0 && s == -1) s = 0;
+  } else {
+    s = s == 0 ? 1 : 0;
+  }
+  {
+    DisplayLock2D lock;
+    *f.selected = s;
+  }
+  r->selected = s;
+  return s;
+}
+
+void DrawSelectionMark2D(ObjectList2D* node) {
+  if (!node || !node->ref || !node->ref->object) return;
+  ObjectRef2D* r = node->ref;
+  draw_object2d(r->kind, r->object);
+  if (!has_direction(r->kind) || S().mark_mode == 0) return;
+  const int state = *object_fields2d(r->kind, r->object).selected;
+  // The mark point is kept in the node's saved colour slot pair: x, y of
+  // the last mark live in the reference's picked point while drawn.
+  if (state == 1) {
+    draw_mark(r, r->x, r->y, 1, kMarkColour);
+  } else if (state == -1) {
+    draw_mark(r, r->x, r->y, 1, 0);
+    draw_mark(r, r->x, r->y, -1, kMarkColour);
+  } else {
+    draw_mark(r, r->x, r->y, -1, 0);
+  }
+}
+
+void RedrawSelectionMarks2D() {
+  if (S().mark_mode == 0) return;
+  for (ObjectList2D* n = S().current; n; n = n->next) {
+    ObjectRef2D* r = n->ref;
+    if (!r || !r->object || !has_direction(r->kind)) continue;
+    const int state = *object_fields2d(r->kind, r->object).selected;
+    if (state) draw_mark(r, r->x, r->y, state, kMarkColour);
+  }
+}
+
+extern "C" int UpdateSelectedGroup(ObjectList2D** list, ObjectList2D* added) {
+  int count = 0;
+  for (ObjectList2D* n = added; n;) {
+    ObjectList2D* next = n->next;
+    n->next = nullptr;
+    const int s = inverse_entity_state(n);
+    ObjectList2D* m = *list;
+    while (m && !(m->ref && n->ref && m->ref->object == n->ref->object)) m = m->next;
+    if (!m) {
+      n->next = *list;
+      *list = n;
+      DrawSelectionMark2D(n);
+      ++count;
+    } else {
+      DrawSelectionMark2D(m);
+      if (s != 0) {
+        m->ref->selected = -1;
+      } else {
+        unlink(list, m);
+        free_one(m);
+        --count;
+      }
+      free_one(n);
+    }
+    n = next;
+  }
+  SetCurrentSelection2D(*list);
+  return count;
+}
+
+void FreeSelection2D(ObjectList2D** list) {
+  if (!list) return;
+  RedrawSelectionMarks2D();
+  {
+    DisplayLock2D lock;
+    for (ObjectList2D* n = *list; n; n = n->next) {
+      ObjectRef2D* r = n->ref;
+      if (!r || !r->object) continue;
+      const ObjectFields2D f = object_fields2d(r->kind, r->object);
+      if (!f.selected) continue;
+      if (has_direction(r->kind) && *f.selected != 0) draw_mark(r, r->x, r->y, *f.selected, 0);
+      erase_object2d(r->kind, r->object, false);
+      *f.selected = 0;
+      draw_object2d(r->kind, r->object);
+    }
+  }
+  Undo_freeStep(list);
+  S().current = nullptr;
+}
+
+ObjectList2D* ListAllObjects2D(Detail* d) {
+  ObjectList2D* list = nullptr;
+  if (!d) return nullptr;
+  auto add = [&](int32_t kind, void* object) {
+    ObjectList2D* n = Undo_newRecord(list);
+    if (!n) return false;
+    n->ref->kind = kind;
+    n->ref->object = object;
+    list = n;
+    return true;
+  };
+  for (Contour2D* c = d->first_contour; c; c = c->next)
+    if (!add(kKindContour, c)) return list;
+  for (Element2D* e = d->first_element; e; e = e->next)
+    if (e->contour_count == 0 && !add(kKindElement, e)) return list;
+  for (Text2D* t = d->first_text; t; t = t->next)
+    if (!add(kKindText, t)) return list;
+  for (Dimension2D* m = d->first_dimension; m; m = m->next)
+    if (!add(kKindDimension, m)) return list;
+  return list;
+}
+
+int ListContours2D(ObjectList2D** list) {
+  Detail* d = current_detail();
+  if (!d) return 1;
+  for (Contour2D* c = d->first_contour; c; c = c->next) {
+    if (!c->first || !c->first->element) continue;
+    ObjectList2D* n = Undo_newRecord(*list);
+    if (!n) break;
+    n->ref->kind = kKindContour;
+    n->ref->object = c;
+    n->ref->sub_object = c->first->element;
+    ElementMidPoint2D(c->first->element, &n->ref->x, &n->ref->y, &n->ref->t);
+    *list = n;
+  }
+  return 1;
+}
+
+int AskContourDirection2D(Contour2D* c, Element2D* member, int* sign) {
+  ObjectRef2D r{kKindContour, c, member, 0, 0, 0, 0};
+  ElementMidPoint2D(member, &r.x, &r.y, &r.t);
+  const int saved = S().mark_mode;
+  S().mark_mode = 1;
+  int arrow = 1, s = 1;
+  for (bool first = true;; first = false) {
+    draw_mark(&r, r.x, r.y, arrow, kMarkColour);
+    const int answer = zor_get_alternative_u(kDirectionQuestion, 0, 1, 1);
+    draw_mark(&r, r.x, r.y, arrow, 0);
+    if (answer < 0) {
+      S().mark_mode = saved;
+      return 0;
+    }
+    if (answer >= 1) {
+      int dir = 1;
+      contour_member_direction(c, member, &dir);
+      if (sign) *sign = dir == 0 ? 1 : (first ? -1 : s);
+      S().mark_mode = saved;
+      return 1;
+    }
+    arrow = -arrow;
+    s = first ? 1 : -s;
+  }
+}
+
+int CountObjects2D(ObjectList2D** list) {
+  int n = 0;
+  for (ObjectList2D* p = list ? *list : nullptr; p; p = p->next) ++n;
+  return n;
+}
+
+// ---- Collecting picks ----
+
+namespace {
+
+// Kind flags packed into seven bits: 64 becomes 32, 128 becomes 64.
+int pack_kinds(int kinds) { return (kinds & 0x1F) | (kinds & 64 ? 32 : 0) | (kinds & 128 ? 64 : 0); }
+
+int colour_mask_now() {
+  int elements = 0, colours = 0xFFFF;
+  GetObjPickFilters(&elements, &colours);
+  return colours & 0xFFFF;
+}
+
+}  // namespace
+
+// A click takes the object under it; a click on empty space opens a window
+// whose second corner is the next click; with the pick type of the pick
+// companion the gestures are window (2), line (3) and all (4). The right
+// button ends, Esc cancels, take-back asks the caller to undo.
+int CollectPickedObjects2D(int prompt, int pick_types, int kinds7, ObjectList2D** list) {
+  *list = nullptr;
+  int count = 0;
+  for (;;) {
+    zor_message(prompt);
+    int x = 0, y = 0, status = 0;
+    PointWait(&x, &y, &status);
+    if (status == kTakeBack) {
+      FreeSelection2D(list);
+      return kTakeBack;
+    }
+    if (status < 0) {
+      FreeSelection2D(list);
+      return status;
+    }
+    if (status == 0) return count > 0 ? count : 0;
+    int type = GetObjPickType();
+    if (type < 1 || type > 4 || !(pick_types >> (type - 1) & 1)) type = 1;
+    ObjectList2D* added = nullptr;
+    const int colours = colour_mask_now();
+    if (type == 4) {
+      make_group_list(4, kinds7, colours, 0, 0, 0, 0, &added);
+    } else if (type == 1 && make_group_list(1, kinds7, colours, x, y, 0, 0, &added)) {
+      // the object under the click
+    } else {
+      zor_message(kSecondCornerPrompt);
+      int x2 = 0, y2 = 0, s2 = 0;
+      PointWait(&x2, &y2, &s2);
+      if (s2 != 1) continue;
+      make_group_list(type == 3 ? 3 : 2, kinds7, colours, x, y, x2, y2, &added);
+    }
+    count += UpdateSelectedGroup(list, added);
+  }
+}
+
+int SelectObjects2D(int prompt, int kinds, ObjectList2D** list) {
+  SetMemberPicking2D(0);
+  const int r = CollectPickedObjects2D(prompt ? prompt : kDefaultPrompt, 15, pack_kinds(kinds), list);
+  SetMemberPicking2D(1);
+  return r;
+}
+
+int SelectObjectsWithMembers2D(int prompt, int kinds, ObjectList2D** list) {
+  SetMemberPicking2D(1);
+  return CollectPickedObjects2D(prompt ? prompt : kDefaultPrompt, 15, pack_kinds(kinds), list);
+}
+
