@@ -100,16 +100,6 @@ Obj3D* choose_entity_alternative(EntListNode* list) {
   }
 }
 
-uint32_t selector_types(int selector) {
-  uint32_t types = 0;
-  if (selector & kSelPoints) types |= kTypePoint;
-  if (selector & kSelLines) types |= kTypeLine | kTypePolyline | kTypeChain;
-  if (selector & kSelSplines) types |= kTypeSpline;
-  if (selector & kSelSurfaces) types |= kTypeSurface;
-  if (selector & kSelShells) types |= kTypeShell;
-  return types;
-}
-
 int select_group(int prompt, int selector, EntListNode** list) {
   *list = nullptr;
   const auto& person = model::person();
@@ -117,7 +107,10 @@ int select_group(int prompt, int selector, EntListNode** list) {
     model::unanswered("selection of a group of entities");
     return kStatusCancelled;
   }
-  const int status = person.select_group(prompt, selector_types(selector), list);
+  // The selector's bits are the pick dialog's element classes (points,
+  // lines, splines, surfaces, shells); every pick type is offered.
+  constexpr int kAllPickTypes = 0xFFFF;
+  const int status = person.select_group(prompt, kAllPickTypes, selector, list);
   if (status == kStatusPoint && *list) return kStatusPoint;
   EntList_Free(list);
   return status == kStatusPoint ? kStatusEnd : status;

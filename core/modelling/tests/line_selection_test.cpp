@@ -9,6 +9,7 @@
 #include "model/model_services.h"
 #include "model/undo.h"
 #include "modelling/line_commands.h"
+#include "modelling/modelling_input.h"
 #include "modelling/panel_handlers.h"
 
 namespace {
@@ -16,13 +17,14 @@ namespace {
 using modelling_test::CommandTest;
 using zor::model::model_list;
 using zor::model::pending_list;
+using namespace zor::modelling;
 
 // The group the stand-in selection answers with (nothing: cancelled).
 std::vector<Obj3D*> g_selection;
-uint32_t g_asked_types = 0;
+int g_asked_types = 0;  // the element classes asked for
 
-int select_stand_in(int, uint32_t types, EntListNode** group) {
-  g_asked_types = types;
+int select_stand_in(int, int, int element_mask, EntListNode** group) {
+  g_asked_types = element_mask;
   if (g_selection.empty()) return -1;
   for (Obj3D* e : g_selection) EntList_Prepend(group, e);
   return 1;
@@ -69,7 +71,7 @@ TEST_F(LineSelection, SplinesBecomePolylinesInOneStep) {
   Obj3D_Commit(line);
   g_selection = {spline, line};
   EXPECT_EQ(SplinesToPolylines(), 1);
-  EXPECT_EQ(g_asked_types, static_cast<uint32_t>(kTypeSpline));
+  EXPECT_EQ(g_asked_types, kSelSplines);
   auto polys = of_type(model_list(), kTypePolyline);
   ASSERT_EQ(polys.size(), 1u);
   EXPECT_GT(CurveOf(polys[0])->count, 4);
@@ -95,7 +97,7 @@ TEST_F(LineSelection, AxesOfRevolvedSurfaces) {
   SurfaceOf(revolved)->h.revolution.axis_dir[2] = 2;
   g_selection = {ruled, revolved};
   EXPECT_EQ(RevolvedSurfaceAxes(), 1);
-  EXPECT_EQ(g_asked_types, static_cast<uint32_t>(kTypeSurface | kTypeShell));
+  EXPECT_EQ(g_asked_types, kSelSurfaces | kSelShells);
   auto lines = of_type(model_list(), kTypeLine);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_DOUBLE_EQ(end_of(lines[0], 0).x, 7);
@@ -124,7 +126,7 @@ TEST_F(LineSelection, PolylineThroughAPointSet) {
   EXPECT_DOUBLE_EQ(c->points[1].x, 60);
   EXPECT_DOUBLE_EQ(c->points[2].x, 100);
   EXPECT_DOUBLE_EQ(c->points[3].y, 100);
-  EXPECT_EQ(g_asked_types, static_cast<uint32_t>(kTypePoint));
+  EXPECT_EQ(g_asked_types, kSelPoints);
   EXPECT_TRUE(of_type(pending_list(), kTypeChain).empty());
 
   // Fewer than two points: error 504.

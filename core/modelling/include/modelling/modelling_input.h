@@ -41,7 +41,6 @@ Obj3D* choose_entity_alternative(EntListNode* list);
 
 // Selector bits of a group selection: entity types that may be selected.
 enum Selector : int { kSelPoints = 1, kSelLines = 2, kSelSplines = 4, kSelSurfaces = 8, kSelShells = 16 };
-uint32_t selector_types(int selector);
 // Lets the person select a group of the selector's types; 1 with a
 // non-empty list, else 0 or negative (the list empty).
 int select_group(int prompt, int selector, EntListNode** list);
