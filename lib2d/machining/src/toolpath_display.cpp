@@ -3,6 +3,7 @@
 // and the redraw thread never share the reader's current file or the
 // drawing state, which lives in one record per call.
 #include "lib2d/machining/toolpath_display.h"
+#include "lib2d/machining/operation_dialogs.h"
 
 #include <chrono>
 #include <cmath>
@@ -542,52 +543,21 @@ void ScaleStepDelay() { O().step_wait = static_cast<int32_t>(O().step_delay * O(
 // ---- The display options dialog ----
 
 namespace zor2d {
-namespace {
 
-constexpr int kDelayField = 1227, kSectionField = 1228;
-constexpr int kChecks[4] = {1147, 1148, 1149, 1150};
-
-int32_t* check_value(int i) {
-  ToolpathDisplayOptions& o = O();
-  int32_t* v[4] = {&o.show_rapids, &o.show_compensation, &o.show_trace, &o.show_direction};
-  return v[i];
-}
-
-INT_PTR options_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  static zor::shell::DialogPlace place;
-  switch (msg) {
-    case WM_INITDIALOG:
-      ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
-      place.restore(dlg);
-      SetDlgItemIntText(dlg, kDelayField, O().step_delay);
-      SetDlgItemDoubleText(dlg, kSectionField, -O().section_level);
-      for (int i = 0; i < 4; ++i) CheckDlgButton(dlg, kChecks[i], *check_value(i) ? 1 : 0);
-      return TRUE;
-    case WM_DESTROY: place.keep(dlg); return FALSE;
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        double delay = 0, section = 0;
-        if (!GetDlgItemDoubleRange(dlg, kDelayField, &delay, 0, 3.4028234663852886e38)) return TRUE;
-        if (!GetDlgItemDoubleExpr(dlg, kSectionField, &section)) return TRUE;
-        O().step_delay = O().step_wait = static_cast<int32_t>(delay);
-        O().section_level = -section;
-        for (int i = 0; i < 4; ++i) *check_value(i) = IsDlgButtonChecked(dlg, kChecks[i]) == 1 ? 1 : 0;
-        EndDialog(dlg, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
-  }
-  return FALSE;
-}
-
-}  // namespace
-
+// The options through the one TPDRAW dialog of the operation dialogs.
 int EditToolpathDisplayOptions() {
-  return ZorDialogBox(GetResInstance2D(), "TPDRAW", GethWndGW(), options_proc) == IDOK ? 1 : 0;
+  ToolpathDisplayOptions& o = O();
+  double delay = o.step_delay;
+  double section = o.section_level;
+  int shown[4] = {o.show_rapids, o.show_compensation, o.show_trace, o.show_direction};
+  if (!ToolpathDrawDialog(&delay, &section, &shown[0], &shown[1], &shown[2], &shown[3])) return 0;
+  o.step_delay = o.step_wait = static_cast<int32_t>(delay);
+  o.section_level = section;
+  o.show_rapids = shown[0];
+  o.show_compensation = shown[1];
+  o.show_trace = shown[2];
+  o.show_direction = shown[3];
+  return 1;
 }
 
 }  // namespace zor2d

@@ -2,11 +2,13 @@
 // utility library over the table's named variables, and the syntax check
 // of the value texts the table takes.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "lib2d/param2d.h"
+#include "lib2d/machining/calc_variables.h"
 #include "base/messages.h"
 #include "utils/calculator.h"
 
@@ -14,14 +16,6 @@ namespace {
 
 constexpr int kCannotEvaluate = 1100;
 
-struct Variable2D {
-  std::string name;
-  double value;
-};
-std::vector<Variable2D>& vars() {
-  static std::vector<Variable2D> v;
-  return v;
-}
 
 // The degree sign: the byte of the Windows code page, or its UTF-8 form.
 int degree_sign(const char* p) {
@@ -32,11 +26,13 @@ int degree_sign(const char* p) {
 }
 
 int lookup_variable(const char* name, int length, double* value) {
-  for (const Variable2D& v : vars())
-    if (static_cast<int>(v.name.size()) == length && std::strncmp(v.name.c_str(), name, static_cast<size_t>(length)) == 0) {
-      *value = v.value;
+  for (int i = 1, n = CountCalcVariables(); i <= n; ++i) {
+    const CalcVariable* v = GetCalcVariableAt(i);
+    if (static_cast<int>(std::strlen(v->name)) == length && std::strncmp(v->name, name, static_cast<size_t>(length)) == 0) {
+      *value = v->value;
       return 1;
     }
+  }
   return 0;
 }
 
@@ -44,31 +40,30 @@ int lookup_variable(const char* name, int length, double* value) {
 
 // ---- Variables ----
 
-int CalcVariableCount() { return static_cast<int>(vars().size()); }
-const char* CalcVariableName(int i) { return i >= 0 && i < CalcVariableCount() ? vars()[i].name.c_str() : ""; }
-double CalcVariableValue(int i) { return i >= 0 && i < CalcVariableCount() ? vars()[i].value : 0; }
-int FindCalcVariable(const char* name) {
+// The variables are the 2D library's one list of calculator variables;
+// the table addresses them by index from 0.
+int CalcVariableCount() { return CountCalcVariables(); }
+const char* CalcVariableName(int i) {
+  const CalcVariable* v = GetCalcVariableAt(i + 1);
+  return v ? v->name : "";
+}
+double CalcVariableValue(int i) { return GetCalcVariableValueAt(i + 1); }
+int CalcVariableIndex(const char* name) {
   for (int i = 0; i < CalcVariableCount(); ++i)
-    if (vars()[i].name == name) return i;
+    if (std::strcmp(CalcVariableName(i), name) == 0) return i;
   return -1;
 }
-int SetCalcVariable(const char* name, double value) {
+int SetCalcVariableValue(const char* name, double value) {
   if (!name || !*name) return -1;
-  const int i = FindCalcVariable(name);
-  if (i >= 0) {
-    vars()[i].value = value;
-    return i;
-  }
-  vars().push_back({std::string(name).substr(0, 30), value});
-  return CalcVariableCount() - 1;
+  char kept[31] = {};
+  std::snprintf(kept, sizeof kept, "%s", name);
+  return SetCalcVariable(kept, value) ? CalcVariableIndex(kept) : -1;
 }
-void RenameCalcVariable(int i, const char* name) {
-  if (i >= 0 && i < CalcVariableCount()) vars()[i].name = std::string(name).substr(0, 31);
+void RenameCalcVariableAt(int i, const char* name) {
+  if (CalcVariable* v = GetCalcVariableAt(i + 1)) std::snprintf(v->name, sizeof v->name, "%s", name);
 }
-void RemoveCalcVariable(int i) {
-  if (i >= 0 && i < CalcVariableCount()) vars().erase(vars().begin() + i);
-}
-void ClearCalcVariables() { vars().clear(); }
+void RemoveCalcVariableAt(int i) { RemoveCalcVariable(GetCalcVariableAt(i + 1)); }
+void ClearCalcVariables() { FreeCalcVariables(); }
 
 // ---- Numbers ----
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib2d/param2d.h"
+#include "lib2d/machining/calc_variables.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kText = 1252, kValue = 1253, kList = 1256;
 constexpr int kDelete = 3, kEdit = 4, kEvaluate = 5;
-constexpr int kValName = 1258, kValValue = 1259;
 constexpr int kTitles = 627, kBadName = 627, kBadValue = 617, kCannotEvaluate = 1100;
 constexpr int kExtraRows = 64;
 
@@ -33,10 +33,9 @@ struct CalcTable2D {
   std::vector<Row> rows;  // the variables, then one empty row
   size_t capacity = 0;
   int row = 0, column = 0;
-  zor::shell::DialogPlace place, value_place;
+  zor::shell::DialogPlace place;
   // The variable dialog's fields.
   std::string edit_name, edit_value;
-  int edit_focus = 0;
 };
 
 CalcTable2D& T() {
@@ -111,36 +110,6 @@ bool read_fields(HWND dlg) {
   return true;
 }
 
-INT_PTR value_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  CalcTable2D& t = T();
-  switch (msg) {
-    case WM_INITDIALOG:
-      ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
-      t.value_place.restore(dlg);
-      SetDlgItemTextA(dlg, kValName, t.edit_name.c_str());
-      SetDlgItemTextA(dlg, kValValue, t.edit_value.c_str());
-      SetFocus(GetDlgItem(dlg, t.edit_focus == 0 ? kValName : kValValue));
-      return FALSE;
-    case WM_DESTROY: t.value_place.keep(dlg); return FALSE;
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        char b[256];
-        GetDlgItemTextA(dlg, kValName, b, sizeof b);
-        t.edit_name = b;
-        GetDlgItemTextA(dlg, kValValue, b, sizeof b);
-        t.edit_value = b;
-        EndDialog(dlg, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
-  }
-  return FALSE;
-}
-
 bool latin(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void edit_row(HWND dlg) {
@@ -150,26 +119,29 @@ void edit_row(HWND dlg) {
     MessageBeep(0);
     return;
   }
-  t.edit_name = t.rows[r].name;
-  t.edit_value = t.rows[r].value;
-  t.edit_focus = t.column;
-  if (ZorDialogBox(GetResInstance2D(), "CALCVAL", dlg, value_proc) != IDOK) return;
+  char name[50] = {};
+  char value[50] = {};
+  std::snprintf(name, sizeof name, "%s", t.rows[r].name.c_str());
+  std::snprintf(value, sizeof value, "%s", t.rows[r].value.c_str());
+  if (EditCalcVariableText(dlg, name, value, t.column != 0) != 1) return;
+  t.edit_name = name;
+  t.edit_value = value;
   if (t.edit_name.empty() || !latin(t.edit_name[0])) {
     zor_error_message(kBadName);
     return;
   }
-  if (FindCalcVariable(t.edit_value.c_str()) >= 0) return;
+  if (CalcVariableIndex(t.edit_value.c_str()) >= 0) return;
   const bool empty_row = r + 1 == static_cast<int>(t.rows.size());
   if (empty_row) {
     if (t.rows.size() >= t.capacity) {
       zor_error_message(kCannotEvaluate);  // the table holds the variables and 64 more
       return;
     }
-    SetCalcVariable(t.edit_name.c_str(), 0);
+    SetCalcVariableValue(t.edit_name.c_str(), 0);
     t.rows.back().name = t.edit_name;
     t.rows.push_back(Row{});
   } else {
-    RenameCalcVariable(FindCalcVariable(t.rows[r].name.c_str()), t.edit_name.c_str());
+    RenameCalcVariableAt(CalcVariableIndex(t.rows[r].name.c_str()), t.edit_name.c_str());
     t.rows[r].name = t.edit_name.substr(0, 31);
   }
   if (!CheckCalcNumberText(t.edit_value.c_str())) {
@@ -180,7 +152,7 @@ void edit_row(HWND dlg) {
   t.rows[r].value = t.edit_value;
   double v = 0;
   ParseCalcNumber(t.edit_value.c_str(), &v);
-  SetCalcVariable(t.rows[r].name.c_str(), v);
+  SetCalcVariableValue(t.rows[r].name.c_str(), v);
   t.row = r;
   fill_list(dlg);
   SetFocus(list_of(dlg));
@@ -193,9 +165,9 @@ void delete_row(HWND dlg) {
     MessageBeep(0);
     return;
   }
-  const int k = FindCalcVariable(t.rows[r].name.c_str());
+  const int k = CalcVariableIndex(t.rows[r].name.c_str());
   if (k < 0 || r + 1 == static_cast<int>(t.rows.size())) return;
-  RemoveCalcVariable(k);
+  RemoveCalcVariableAt(k);
   t.rows.erase(t.rows.begin() + r);
   fill_list(dlg);
 }

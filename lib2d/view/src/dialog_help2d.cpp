@@ -35,7 +35,7 @@ const std::vector<HelpEntry2D>& entries() {
       {"CORRECTL", 5, {}}, {"TCOM", 22, {}}, {"CONGRAVE", 14, {}}, {"PROHOD", 4, {}}, {"INSTRFRSF", 9, {}},
       {"ZAG2D", 6, {}}, {"DOCUMENT", 4, {}}, {"EDMPARAMS", 14, {}}, {"LATHEDRILL", 6, {}}, {"APTSETTINGS", 33, {}},
       {"APTPARAMS", 35, {}}, {"PAROBR", 4, {}}, {"TRANSAPT", 14, {}}, {"PRRUB", 1, {}}, {"PUANSIN1", 19, {}},
-      {"EPROPERTY1", 3, {}}, {"CALC", 5, {1252, 1253, 5, 3, 4}}, {"CALCVAL", 3, {1258, 1259, 1}}, {"UCLON", 3, {}},
+      {"EPROPERTY1", 3, {}}, {"CALC", 5, {1252, 1253, 5, 3, 4}}, {"CALCVAL", 3, {1350, 1351, 1}}, {"UCLON", 3, {}},
       {"RASKLAD", 10, {}}, {"EPROPERTYC", 5, {}}, {"EPROPERTYDIM", 6, {}}, {"EPROPERTYTXT", 6, {}},
       {"STRATEG", 37, {}}, {"EQW", 9, {}}, {"R_KORR", 13, {}}, {"R_OBREZ", 7, {}}, {"R_PER_VR", 13, {}},
       {"R_PO", 16, {}}, {"R_SEQ", 15, {}}, {"MAKEPROG", 24, {}}, {"_EPS", 7, {}}, {"_OPOR", 18, {}},

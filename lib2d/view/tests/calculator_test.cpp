@@ -86,13 +86,13 @@ TEST_F(Calculator, DeepNestingIsRefusedAndTheTableSays1100) {
 
 TEST_F(Calculator, VariablesComeBeforeFunctionNames) {
   ClearCalcVariables();
-  SetCalcVariable("a1", 4);
+  SetCalcVariableValue("a1", 4);
   double v = 0;
   EXPECT_EQ(EvalCalcExpression("a1*2", &v), 5);
   EXPECT_EQ(v, 8);
   EXPECT_EQ(EvalCalcExpression("-a1", &v), 4);
   EXPECT_EQ(v, -4);
-  SetCalcVariable("sin", 1);
+  SetCalcVariableValue("sin", 1);
   EXPECT_EQ(EvalCalcExpression("sin(30)", &v), 0) << "the variable is taken; a parenthesis cannot follow it";
   ClearCalcVariables();
 }
@@ -135,11 +135,11 @@ TEST_F(Calculator, TheTableEvaluatesAndOkHandsTheValuesBack) {
 
 TEST_F(Calculator, TheTableAddsAVariableThroughItsDialog) {
   ClearCalcVariables();
-  SetCalcVariable("k", 2);
+  SetCalcVariableValue("k", 2);
   // Row 1 is the empty row after "k".
   plat::ui::push_dialog({"CALC", {{1256, plat::ui::FieldValue::Kind::Select, "", 1}}, 4});
   plat::ui::push_dialog({"CALCVAL",
-                         {{1258, plat::ui::FieldValue::Kind::Text, "w"}, {1259, plat::ui::FieldValue::Kind::Text, "1.5"}},
+                         {{1350, plat::ui::FieldValue::Kind::Text, "w"}, {1351, plat::ui::FieldValue::Kind::Text, "1.5"}},
                          1});
   plat::ui::push_dialog({"CALC", {{1252, plat::ui::FieldValue::Kind::Text, "w*k"}}, 5});
   plat::ui::push_dialog({"CALC", {}, 1});
@@ -147,7 +147,7 @@ TEST_F(Calculator, TheTableAddsAVariableThroughItsDialog) {
   char text[256] = "";
   EXPECT_EQ(Zor_calc_tab(&value, text), 1);
   EXPECT_EQ(CalcVariableCount(), 2);
-  EXPECT_EQ(FindCalcVariable("w"), 1);
+  EXPECT_EQ(CalcVariableIndex("w"), 1);
   EXPECT_EQ(CalcVariableValue(1), 1.5);
   EXPECT_EQ(value, 3);
   ClearCalcVariables();
@@ -184,7 +184,7 @@ using CalcTable = SelectionTest;
 TEST_F(CalcTable, BadValueTextsAndNamesAreRefused) {
   using plat::ui::FieldValue;
   ClearCalcVariables();
-  SetCalcVariable("k", 2);
+  SetCalcVariableValue("k", 2);
   struct Case {
     const char* name;
     const char* value;
@@ -201,7 +201,7 @@ TEST_F(CalcTable, BadValueTextsAndNamesAreRefused) {
   for (const Case& k : cases) {
     plat::ui::reset();
     plat::ui::push_dialog({"CALC", {{1256, FieldValue::Kind::Select, "", 0}}, 4});
-    plat::ui::push_dialog({"CALCVAL", {{1258, FieldValue::Kind::Text, k.name}, {1259, FieldValue::Kind::Text, k.value}}, 1});
+    plat::ui::push_dialog({"CALCVAL", {{1350, FieldValue::Kind::Text, k.name}, {1351, FieldValue::Kind::Text, k.value}}, 1});
     plat::ui::push_dialog({"CALC", {}, 1});
     double value = 0;
     char text[256] = "";

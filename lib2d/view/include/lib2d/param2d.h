@@ -40,11 +40,11 @@ int CalcVariableCount();
 const char* CalcVariableName(int index);
 double CalcVariableValue(int index);
 // The index of the variable of that exact name, or -1.
-int FindCalcVariable(const char* name);
+int CalcVariableIndex(const char* name);
 // A new variable (or the value of an existing one); its index, -1 when refused.
-int SetCalcVariable(const char* name, double value);
-void RenameCalcVariable(int index, const char* name);
-void RemoveCalcVariable(int index);
+int SetCalcVariableValue(const char* name, double value);
+void RenameCalcVariableAt(int index, const char* name);
+void RemoveCalcVariableAt(int index);
 void ClearCalcVariables();
 
 // ---- Calculator ----
