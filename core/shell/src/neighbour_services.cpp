@@ -21,13 +21,10 @@ void set_popup_binding(int code) { g_popup_binding = code & ~1; }
 }  // namespace zor::shell
 
 using zor::shell::call_if_registered;
-using zor::shell::entry;
 
-// The side panels, the docked edit window, the progress and modeless
-// windows, the OpenGL context and the shaded display are reached through
-// the core's entry table; a service nobody registered has nothing to lay
-// out, show or save, so its call does nothing, and a question to it gets
-// the answer "none" (no button added, no width, nothing picked).
+// The APT editor, the OpenGL context and the shaded display are reached
+// through the core's entry table; a service nobody registered has nothing
+// to show or save, so its call does nothing.
 extern "C" {
 
 void AptEditorCommand(int action) { call_if_registered("AptEditorCommand", action); }
