@@ -4,6 +4,7 @@
 
 #include "registry_values.h"
 #include "shell/command_table.h"
+#include "shell/redraw_thread.h"
 #include "base/entry_table.h"
 
 namespace zor::shell {
@@ -33,10 +34,7 @@ void SaveWindowState() { call_if_registered("SaveWindowState"); }
 void ReadCursorSize() { call_if_registered("ReadCursorSize"); }
 void ShadingOn() { call_if_registered("ShadingOn"); }
 
-// The mouse bindings are read from the registry; the popup binding loses
-// its left-button bit, so the left button can never open the popup menu.
-void RegisterCtlClasses() {
-  if (auto v = zor::shell::read_registry_int(nullptr, "CTLPOPMENU")) zor::shell::set_popup_binding(*v);
-}
+// The mouse bindings are read from the registry at start-up.
+void RegisterCtlClasses() { LoadMouseBindings(); }
 
 }  // extern "C"
