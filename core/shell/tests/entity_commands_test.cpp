@@ -27,6 +27,7 @@ class EntityCommands : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
+    SetView(0);  // the grid follows only outside the arbitrary view
     ClearModel();
     InitLevel();
     zor::model::reset_services_store();
