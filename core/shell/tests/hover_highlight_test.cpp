@@ -6,6 +6,7 @@
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/selection.h"
+#include "shell/entity_commands.h"
 #include "shell/hover_highlight.h"
 #include "base/entry_table.h"
 
@@ -74,6 +75,27 @@ TEST_F(HoverHighlight, TheEntityUnderTheCursorComesFromTheSelection) {
   EXPECT_EQ(GlEntityAt(4, 4), points[1]);
   hits({});
   EXPECT_EQ(GlEntityAt(4, 4), nullptr);
+}
+
+TEST_F(HoverHighlight, ThePopupHidesTheEntityUnderTheCursorAndForgetsIt) {
+  SetShadingOn(1);
+  points[1]->state |= kStateVisible;
+  hits({{3, kPoint | static_cast<unsigned>(points[1]->id)}});
+  int message = 0, flags[9] = {};
+  EXPECT_EQ(PopupPick3D(4, 4, &message, flags), 1);
+  EXPECT_EQ(message, 902);
+  EXPECT_EQ(zor::shell::popup_entity(), points[1]);
+  EXPECT_TRUE(points[1]->state & kStateHighlighted);
+  EXPECT_EQ(PopupEntityCommand_3D(1), 1);
+  EXPECT_FALSE(points[1]->state & (kStateVisible | kStateHighlighted));
+  EXPECT_EQ(zor::shell::popup_entity(), nullptr);
+  EXPECT_EQ(GetModelChanged(), 1);
+  // Cancelled: the highlight goes, the entity stays as it was.
+  EXPECT_EQ(PopupPick3D(4, 4, &message, flags), 1);
+  PopupCancel3D();
+  EXPECT_FALSE(points[1]->state & kStateHighlighted);
+  EXPECT_EQ(zor::shell::popup_entity(), nullptr);
+  SetShadingOn(0);
 }
 
 }  // namespace
