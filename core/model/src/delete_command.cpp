@@ -32,6 +32,8 @@ void take_group_out(EntListNode** group) {
       display_entity(e);
       EntList_Remove(group, e);
     } else if (e) {
+      // Undo brings it back as it was before the pick, not selected.
+      Obj3D_SetFlags(e, kStateClearBits | kStateSelected | kStateSelColour);
       Obj3D_Unlink(e);
       erase_entity(e);
       SetModelChanged(1);

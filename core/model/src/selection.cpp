@@ -26,6 +26,7 @@ struct PickState {
   int type_mask = 223;
   int colour_mask = kAllBits;
   Obj3D* marker = nullptr;  // the point input's current marker
+  zor::model::PickModeListener listener = nullptr;
 };
 
 PickState& pick_state() {
@@ -146,12 +147,20 @@ Obj3D* marker_point(double x, double y, double z, int colour) {
 
 }  // namespace
 
+namespace zor::model {
+void set_pick_mode_listener(PickModeListener listener) {
+  DisplayLock lock;
+  pick_state().listener = listener;
+}
+}  // namespace zor::model
+
 extern "C" {
 
 int SetPickMode(int mode) {
   DisplayLock lock;
   const int old = pick_state().mode;
   pick_state().mode = mode;
+  if (pick_state().listener && old != mode) pick_state().listener(old, mode);
   return old;
 }
 int GetPickMode() { return pick_state().mode; }

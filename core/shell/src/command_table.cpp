@@ -11,6 +11,7 @@
 #include "command_context.h"
 #include "command_rows.h"
 #include "neighbour_services.h"
+#include "shell/side_panels.h"
 #include "registry_values.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"

@@ -120,7 +120,7 @@ int PickEntityByDialog(int prompt, int* elementTypes, int typeMask, int* colourM
   take_handed_status(nullptr);
   if (!PushObjPickDialog(1, 1, *elementTypes, typeMask, *colourMask, 1)) return -1;
   int status = 0;
-  bool early = take_handed_status(&status);
+  bool early = take_companion_status(&status);
   for (;;) {
     show_prompt(prompt);
     int px = 0, py = 0;

@@ -10,6 +10,7 @@
 #include "model/views.h"
 #include "shell/core_param_dialogs.h"
 #include "shell/entity_commands.h"
+#include "shell/hover_highlight.h"
 
 using namespace zor::model;
 
@@ -85,8 +86,7 @@ extern "C" {
 
 int PopupPick3D(int x, int y, int* menuMessage, int itemFlags[9]) {
   PickResult r;
-  // The screen images answer in shaded display too, until it has a pick of its own.
-  Obj3D* e = PickEntityAtAnyColour(x, y, kDrawable, &r) ? r.entity : nullptr;
+  Obj3D* e = IsShadingOn() ? GlEntityAt(x, y) : (PickEntityAtAnyColour(x, y, kDrawable, &r) ? r.entity : nullptr);
   if (!e) {
     g_popup = nullptr;
     if (menuMessage) *menuMessage = kMenuEmpty;

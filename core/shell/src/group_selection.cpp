@@ -50,7 +50,7 @@ Pick next_pick(int prompt, bool* early, int early_status) {
     p.status = early_status;
     return p;
   }
-  if (take_queued_answer(GetObjDialogWindow(), "GETOBJDLG") && take_handed_status(&p.status)) return p;
+  if (take_queued_answer(GetObjDialogWindow(), "GETOBJDLG") && take_companion_status(&p.status)) return p;
   show_prompt(prompt);
   switch (GetObjPickType()) {
     case kPickWindow: p.status = GetWindowRect2Points(&p.x1, &p.y1, &p.x2, &p.y2); break;
@@ -90,7 +90,7 @@ struct DialogScope {
     take_handed_status(nullptr);
     PushObjPickDialog(m.start_type(), pick_mask_for_display(pick_mask), m.elem_types, elem_mask, m.colour_mask,
                       enter_disabled ? 1 : 0);
-    early = take_handed_status(&early_status);
+    early = take_companion_status(&early_status);
   }
   ~DialogScope() {
     PopObjPickDialog();

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "neighbour_services.h"
+#include "shell/entity_commands.h"
+#include "shell/side_panels.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -357,6 +359,7 @@ LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int TestUDlgMsg(MSG* msg) {
   if (!msg) return 0;
   if (modeless_takes_message(msg)) return 1;
+  if (RoutePanelMessage(msg)) return 1;
   if (TextEditorTakesMessage(msg)) return 1;
   HWND err = error_window_handle();
   return err && IsDialogMessageA(err, msg) ? 1 : 0;

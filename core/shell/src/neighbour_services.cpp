@@ -4,6 +4,7 @@
 
 #include "registry_values.h"
 #include "shell/command_table.h"
+#include "shell/redraw_thread.h"
 #include "base/entry_table.h"
 
 namespace zor::shell {
@@ -21,13 +22,10 @@ void set_popup_binding(int code) { g_popup_binding = code & ~1; }
 }  // namespace zor::shell
 
 using zor::shell::call_if_registered;
-using zor::shell::entry;
 
-// The side panels, the docked edit window, the progress and modeless
-// windows, the OpenGL context and the shaded display are reached through
-// the core's entry table; a service nobody registered has nothing to lay
-// out, show or save, so its call does nothing, and a question to it gets
-// the answer "none" (no button added, no width, nothing picked).
+// The APT editor, the OpenGL context and the shaded display are reached
+// through the core's entry table; a service nobody registered has nothing
+// to show or save, so its call does nothing.
 extern "C" {
 
 void AptEditorCommand(int action) { call_if_registered("AptEditorCommand", action); }
@@ -36,10 +34,7 @@ void SaveWindowState() { call_if_registered("SaveWindowState"); }
 void ReadCursorSize() { call_if_registered("ReadCursorSize"); }
 void ShadingOn() { call_if_registered("ShadingOn"); }
 
-// The mouse bindings are read from the registry; the popup binding loses
-// its left-button bit, so the left button can never open the popup menu.
-void RegisterCtlClasses() {
-  if (auto v = zor::shell::read_registry_int(nullptr, "CTLPOPMENU")) zor::shell::set_popup_binding(*v);
-}
+// The mouse bindings are read from the registry at start-up.
+void RegisterCtlClasses() { LoadMouseBindings(); }
 
 }  // extern "C"

@@ -1,8 +1,9 @@
 #pragma once
 // Services of the other parts of the core that the window entry calls:
-// the redraw thread, side panels, views, drawing layer, dialogs, levels,
-// model document. Those of parts not in the core are reached through the
-// core's entry table (neighbour_services.cpp).
+// the redraw thread, views, drawing layer, dialogs, levels, model
+// document (the side panels are in shell/side_panels.h). Those of parts
+// not in the core are reached through the core's entry table
+// (neighbour_services.cpp).
 #include "platform/win_types.h"
 
 extern "C" {
@@ -18,17 +19,6 @@ void ViewFitWindow();
 void view_default();
 void gks_init_pens();
 void gks_free_pens();
-
-// Side panels and the docked edit window.
-void InitPanelButtons();
-int AddPanelButton(const char* panel, unsigned id, int strip, int image);
-void RestoreSidePanels(int mode);
-void SaveAndClosePanels(int free_buttons);
-void LayoutSidePanels();
-void PlaceEditWindow();
-int GetEditWindowWidth();
-void FocusNextPanel(HWND window);
-void PanelStackMessage(int action, int side);
 
 // Private messages of the main window.
 void ProgressWindowMessage(int action);
@@ -47,8 +37,6 @@ void RegisterCtlClasses();
 void ShadingOn();
 void ClearModelChanged();
 int SaveModelAfterCrash();
-int PopupPick3D(int x, int y, int* message, int flags[9]);
-void PopupCancel3D();
 
 }  // extern "C"
 

@@ -110,9 +110,15 @@ bool point_offset(int type, double d1, double d2, double* dx, double* dy) {
   return false;
 }
 
+bool take_companion_status(int* status) {
+  if (!take_handed_status(status)) return false;
+  SetRetStat(0);
+  return true;
+}
+
 int wait_companion_input(HWND dialog, const char* name, int* x, int* y) {
   int status = 0;
-  if (dialog && take_queued_answer(dialog, name) && take_handed_status(&status)) return status;
+  if (dialog && take_queued_answer(dialog, name) && take_companion_status(&status)) return status;
   PointWait(x, y, &status);
   return status;
 }
@@ -150,7 +156,7 @@ int GetPointWithDialog(int* pointType, int pointMask, int* distanceType, int dis
   take_handed_status(nullptr);
   InitGetPntDialog(*pointType, pointMask, *distanceType, distanceMask, want_z ? "X,Y,Z:" : "X,Y:");
   int status = 0;
-  bool early = take_handed_status(&status);
+  bool early = take_companion_status(&status);
   double p[3] = {0, 0, 0};
   for (;;) {
     int px = 0, py = 0;

@@ -1,5 +1,6 @@
 // The redraw thread, the mouse bindings and view dragging.
 #include "shell/redraw_thread.h"
+#include "neighbour_services.h"
 
 #include <atomic>
 #include <cmath>
@@ -262,6 +263,13 @@ void ReadMouseBindings() {
   if (auto v = read_registry_int(nullptr, "CTLMOV")) b.pan = *v;
   if (auto v = read_registry_int(nullptr, "CTLSCL")) b.zoom = *v;
   set_mouse_bindings(b);
+}
+
+// The popup binding loses its left-button bit, so the left button can
+// never open the popup menu.
+void LoadMouseBindings() {
+  ReadMouseBindings();
+  if (auto v = read_registry_int(nullptr, "CTLPOPMENU")) set_popup_binding(*v);
 }
 
 int MouseAction(int buttons, int x, int y, const RECT* rect) {

@@ -9,6 +9,7 @@
 #include "model/entity_settings.h"
 #include "model/levels.h"
 #include "model/model_services.h"
+#include "model/undo.h"
 #include "model/views.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
@@ -26,6 +27,7 @@ class EntityCommands : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
+    SetView(0);  // the grid follows only outside the arbitrary view
     ClearModel();
     InitLevel();
     zor::model::reset_services_store();
@@ -84,27 +86,73 @@ TEST_F(EntityCommands, EveryHotKeyReachesItsAction) {
   Obj3D* point = Obj3D_CreatePoint(1, 2, 3);
   Obj3D_Commit(point);
   auto visible = [&] { return (point->state & kStateVisible) != 0; };
+  auto window = [] {
+    ViewWindow w{};
+    GetViewRecord(&w, GetCurrentView());
+    return w;
+  };
+  auto esc = [] { plat::ui::push_input({-1, false, 0, 0, 27}); };
+  auto none = [] {};
+  ViewWindow before_zoom{}, before_back{};
+  double grid_dx = 0, grid_dy = 0, grid_s = 0;
+  int grid_on = 0;
+  double matrix[9] = {};
   const struct {
     int code;
     std::function<void()> answers;
     std::function<bool()> done;
   } cases[] = {
-      {1, [] {}, [] { return GetCurrentView() == 0; }},
-      {2, [] {}, [] { return GetCurrentView() == 1; }},
-      {3, [] {}, [] { return GetCurrentView() == 2; }},
-      {4, [] {}, [] { return GetCurrentView() == 3; }},
-      {6, [] {}, visible},
-      {16, [] {}, [&] { return !visible(); }},
-      {16, [] {}, visible},
-      {7, [] { plat::ui::push_input({-1, false, 0, 0, 27}); }, [] { return plat::ui::was_shown("Укажите два угла"); }},
-      {12, [] { plat::ui::push_input({-1, false, 0, 0, 27}); }, [] { return plat::ui::pending() == 0; }},
-      {13, [] { plat::ui::push_input({-1, false, 0, 0, 27}); }, [] { return plat::ui::was_shown("Укажите объект"); }},
+      {1, none, [] { return GetCurrentView() == 0; }},
+      {5, [&] { GetGridParams(&grid_dx, &grid_dy, &grid_s, &grid_on); },
+       [&] {
+         int on = 0;
+         GetGridParams(&grid_dx, &grid_dy, &grid_s, &on);
+         return on != grid_on;
+       }},
+      {5, none, [&] {
+         int on = 0;
+         GetGridParams(&grid_dx, &grid_dy, &grid_s, &on);
+         return on == grid_on;
+       }},
+      {10, [&] {
+         SetViewWindow(0, 190, 0, 170, 0);
+         before_zoom = window();
+       },
+       [&] { return window().x2 - window().x1 > 1.5 * (before_zoom.x2 - before_zoom.x1); }},
+      {8, [&] { before_back = window(); }, [&] { return window().x2 - window().x1 < before_back.x2 - before_back.x1; }},
+      {9, none, [&] { return window().x2 - window().x1 > before_zoom.x2 - before_zoom.x1; }},
+      {11, none, [] { return plat::ui::pending() == 0; }},
+      {2, none, [] { return GetCurrentView() == 1; }},
+      {3, none, [] { return GetCurrentView() == 2; }},
+      {20, [&] { view_identity(); }, [&] {
+         view_get_matrix(matrix);
+         return matrix[0] != 1.0;
+       }},
+      {4, none, [] { return GetCurrentView() == 3; }},
+      {6, [&] { point->state &= ~kStateVisible; }, visible},
+      {16, none, [&] { return !visible(); }},
+      {16, none, visible},
+      {7, esc, [] { return plat::ui::was_shown("Укажите два угла"); }},
+      {12, esc, [] { return plat::ui::was_shown("Укажите объект"); }},
+      {13, esc, [] { return plat::ui::was_shown("Укажите объект"); }},
       {14, [] { plat::ui::push_dialog(DialogAnswer{"EDITSTR_BOX", {{1003, FieldValue::Kind::Text, "-7.5", 0}}, 1}); },
        [] { return GetWorkDepth() == -7.5; }},
-      {17, [] { plat::ui::push_input({-1, false, 0, 0, 27}); }, [] { return plat::ui::was_shown("SETCOLOR"); }},
+      {15, [] { plat::ui::push_dialog(DialogAnswer{"PARAMDLG", {}, 2}); }, [] { return plat::ui::pending() == 0; }},
+      {17, esc, [] { return plat::ui::was_shown("SETCOLOR"); }},
       {18, [] { plat::ui::push_dialog(DialogAnswer{"LEVELS", {}, 2}); }, [] { return plat::ui::pending() == 0; }},
-      {19, [] { plat::ui::push_input({-1, false, 0, 0, 27}); }, [] { return plat::ui::was_shown("Укажите удаляемые"); }},
-      {22, [] {}, [] { return last_error_shown() && last_error_shown()->title == "Ошибка 996"; }},
+      {19, [] {
+         plat::ui::push_input({1, true, 5000, 5000, 0});  // nothing there
+         plat::ui::push_input({-1, false, 0, 0, 27});
+       },
+       [] { return plat::ui::was_shown("Укажите удаляемые"); }},
+      {21, [&] {
+         Undo_NewStep();
+         Obj3D_Unlink(point);
+         Undo_RemoveEntity(point);
+       },
+       [&] { return EntityList_FindById(Obj3D_GetFirst(), point->id) == point; }},
+      {23, none, [&] { return EntityList_FindById(Obj3D_GetFirst(), point->id) == nullptr; }},
+      {22, none, [] { return last_error_shown() && last_error_shown()->title == "Ошибка 996"; }},
   };
   for (const auto& c : cases) {
     plat::ui::reset();
@@ -113,24 +161,7 @@ TEST_F(EntityCommands, EveryHotKeyReachesItsAction) {
     EXPECT_TRUE(c.done()) << "hot key " << c.code;
     EXPECT_EQ(plat::ui::pending(), 0u) << "hot key " << c.code;
   }
-  // The grid and the window zoom-out: state that the code changes.
-  SetView(0);
-  double dx = 0, dy = 0, s = 0;
-  int on = 0;
-  GetGridParams(&dx, &dy, &s, &on);
-  M_hot_3D(5);
-  int now = 0;
-  GetGridParams(&dx, &dy, &s, &now);
-  EXPECT_NE(now, on);
-  M_hot_3D(5);
-  SetView(0);
-  SetViewWindow(0, 190, 0, 170, 0);
-  ViewWindow before{};
-  GetViewRecord(&before, 0);
-  M_hot_3D(10);
-  ViewWindow after{};
-  GetViewRecord(&after, 0);
-  EXPECT_NEAR((after.x2 - after.x1) / (before.x2 - before.x1), 2.0, 0.5);
+  Undo_Undo();
   EXPECT_EQ(M_hot_3D(0), 0);
   EXPECT_EQ(M_hot_3D(24), 0);
 }

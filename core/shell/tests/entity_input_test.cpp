@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "platform/ui_driver.h"
+#include "base/command_queries.h"
+#include "model/entity_data.h"
+#include "model/entity_ops.h"
 #include "shell/command_thread.h"
 #include "shell/entity_input.h"
 #include "shell/object_pick_dialog.h"
@@ -100,6 +103,9 @@ TEST_F(EntityInput, ATypedPointTakesTheDialogOffset) {
   EXPECT_NEAR(x, 6, 1e-12);
   EXPECT_NEAR(y, 6, 1e-12);
   EXPECT_NEAR(z, 1, 1e-12);
+  // The dialog's answer is not left behind as a pending Esc for a command
+  // that computes next.
+  EXPECT_EQ(zor_esc_hit(), 0);
 }
 
 TEST_F(EntityInput, AThirdPushOfTheObjectPickDialogIsRefused) {
@@ -121,6 +127,39 @@ TEST_F(EntityInput, AThirdPushOfTheObjectPickDialogIsRefused) {
   err = last_error_shown();
   ASSERT_TRUE(err);
   EXPECT_EQ(err->title, "Ошибка 742");
+}
+
+TEST_F(EntityInput, AGroupOfAllIsConfirmedOrFreed) {
+  ClearModel();
+  Obj3D* shown = Obj3D_CreatePoint(1, 2, 3);
+  Obj3D* hidden = Obj3D_CreatePoint(4, 5, 6);
+  Obj3D_Commit(shown);
+  Obj3D_Commit(hidden);
+  shown->state |= kStateVisible;
+  const DialogAnswer all{"GETOBJDLG", {}, 3037};
+  const plat::ui::InputAnswer yes{1, false, 0, 0, 13}, no{0, false, 0, 0, 0}, esc{-1, false, 0, 0, 27};
+  // "All" asked and confirmed: the shown point alone.
+  plat::ui::push_dialog(all);
+  plat::ui::push_input(yes);  // select all
+  plat::ui::push_input(yes);  // accept the selection
+  EntListNode* list = nullptr;
+  EXPECT_EQ(SelectEntityGroup(470, 0xFFFF, 0xFFFF, &list), 1);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->entity, shown);
+  EXPECT_EQ(list->next, nullptr);
+  DeselectGroup3D(list);
+  // Refused, then Esc: nothing is left selected.
+  list = nullptr;
+  plat::ui::push_dialog(all);
+  plat::ui::push_input(yes);
+  plat::ui::push_input(no);
+  plat::ui::push_input(esc);
+  EXPECT_EQ(SelectEntityGroup(470, 0xFFFF, 0xFFFF, &list), -1);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_FALSE(shown->state & (kStateSelected | kStateSelColour));
+  EXPECT_EQ(zor::shell::obj_pick_level(), 0);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  ClearModel();
 }
 
 }  // namespace

@@ -13,37 +13,6 @@
 #include "toolpath/toolpath_files.h"
 #include "toolpath/toolpath_store.h"
 
-using zor::shell::call_if_registered;
-using zor::shell::entry;
-
-// The toolpath display is reached through the core's entry table. Without
-// it no tool symbol is needed and nothing is drawn: the moves are counted,
-// so that the question still tells how many there are.
-extern "C" {
-
-int BuildToolSymbol(double D, double R, double L, double taper) {
-  auto f = entry<int(double, double, double, double)>("BuildToolSymbol");
-  return f ? f(D, R, L, taper) : 1;
-}
-void FreeToolSymbol() { call_if_registered("FreeToolSymbol"); }
-void SetPathDisplayActive(int on) { call_if_registered("SetPathDisplayActive", on); }
-void ClearPathDisplay() { call_if_registered("ClearPathDisplay"); }
-int DrawToolpath3DFile(std::FILE* file, int* moves) {
-  if (auto f = entry<int(std::FILE*, int*)>("DrawToolpath3DFile")) return f(file, moves);
-  int feed;
-  double p[3], a[3];
-  *moves = 0;
-  for (;;) {
-    if (zor_esc_hit()) return -1;
-    int t = ReadPathPoint(file, &feed, p, a);
-    if (t == kRecordEnd) break;
-    if (t <= 1) ++*moves;
-  }
-  return 1;
-}
-
-}  // extern "C"
-
 namespace zor::toolpath {
 namespace {
 int g_nesting = 0;

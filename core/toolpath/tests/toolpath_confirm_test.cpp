@@ -26,8 +26,9 @@ TEST_F(ToolpathConfirm, AnswerOfTheUserIsTheResult) {
     plat::ui::push_input(a);
     EXPECT_EQ(ConfirmToolpath3D(file("body.7").c_str(), 261), status);
   }
-  // The prompt names the toolpath, the tool and the moves drawn.
-  EXPECT_TRUE(plat::ui::was_shown("Траектория 7: инструмент 4, D=10 R=2, перемещений 2"));
+  // The prompt names the toolpath, the tool and the moves drawn: the first
+  // point is where the tool starts, the second ends the one move.
+  EXPECT_TRUE(plat::ui::was_shown("Траектория 7: инструмент 4, D=10 R=2, перемещений 1"));
   EXPECT_EQ(confirm_nesting(), 0);
   EXPECT_TRUE(plat::ui::errors().empty());
 }

@@ -76,3 +76,10 @@ int SnapToCurveOrSurface(double* x, double* y, double* z);
 void ViewPointToModel(double* x, double* y, double* z, int useDepth);
 
 }  // extern "C"
+
+namespace zor::model {
+// Told of every change of the pick mode (old, new), under the display
+// lock: the shaded display's hover highlight starts and ends with a pick.
+using PickModeListener = void (*)(int old_mode, int new_mode);
+void set_pick_mode_listener(PickModeListener listener);
+}  // namespace zor::model

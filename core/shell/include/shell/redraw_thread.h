@@ -26,6 +26,10 @@ void StartRedrawThread();
 void StopRedrawThread();
 // Reads "CTLROT", "CTLMOV", "CTLSCL" (start-up and the settings dialog).
 void ReadMouseBindings();
+// The four bindings from the registry: those three and "CTLPOPMENU"
+// (stored with the left-button bit cleared); a missing value keeps the
+// binding (defaults 9, 17, 25 and 20).
+void LoadMouseBindings();
 
 }  // extern "C"
 
