@@ -190,8 +190,15 @@ double EngineOffset(const std::vector<Outline>& shapes, int layers, double d, do
   BCnt* out = nullptr;
   // The outer contour runs counter-clockwise: offset to its inside.
   int st = OffsetContoursAlt(0, 1e-4, 1, 0, layers - 1, d, s, kPi - 0.001, 0.0, &src, &out);
+  // Each layer's area: a contour inside an odd number of the layer's other
+  // contours is a hole, whichever way it runs.
   double area = st ? -1 : 0;
-  for (const BCnt* c = out; c; c = c->next) area += SignedArea(c);
+  for (const BCnt* c = out; c; c = c->next) {
+    int depth = 0;
+    for (const BCnt* o = out; o; o = o->next)
+      if (o != c && o->id == c->id && PointInContour(c->first->x, c->first->y, o->first)) ++depth;
+    area += (depth % 2 ? -1 : 1) * std::fabs(SignedArea(c));
+  }
   FreeBCntList(&out);
   FreeBCntList(&src);
   return area;
