@@ -11,6 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
+  libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
 )
 
 missing=()

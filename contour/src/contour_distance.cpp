@@ -426,6 +426,14 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
         ForPieceSegments(p, [&](const Seg& b) {
           if (withPositions && b.endPos - b.startPos < ta) return true;
+          // Every point of a segment lies within its length of its start:
+          // a pair whose starts lie farther apart than the nearest distance
+          // so far and both lengths cannot come nearer.
+          const double reach = res.best + (a.endPos - a.startPos) + (b.endPos - b.startPos);
+          if (a.endPos >= a.startPos && b.endPos >= b.startPos && reach < kFar) {
+            const double dx = b.sx - a.sx, dy = b.sy - a.sy;
+            if (dx * dx + dy * dy > reach * reach) return true;
+          }
           double pa, pb;
           double d = SegDistance(a, b, &pa, &pb);
           if (d < res.best) {

@@ -3,6 +3,7 @@
 // and the pieces that meet at a node (which finds the pieces that run along
 // another). Also the approach walk of one piece along another and the
 // corner fan test.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -261,37 +262,108 @@ int SplitClosedPieces(Graph& g, int m, double progressStart, double progressEnd,
   return 0;
 }
 
+// The boxes of the pieces, for the searches of the pieces that come within
+// a distance of a point: sorted by their left edges, with the widest few
+// kept apart so that the window of the sort stays narrow.
+class PieceBoxes {
+ public:
+  explicit PieceBoxes(const std::vector<PieceGroup*>& pieces) {
+    box_.resize(pieces.size());
+    std::vector<double> widths;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      Box& b = box_[i];
+      b = {1e300, 1e300, -1e300, -1e300};
+      for (const PieceItem* it = pieces[i]->items; it; it = it->next) {
+        b.x0 = std::fmin(b.x0, it->xmin);
+        b.y0 = std::fmin(b.y0, it->ymin);
+        b.x1 = std::fmax(b.x1, it->xmax);
+        b.y1 = std::fmax(b.y1, it->ymax);
+      }
+      widths.push_back(b.x1 - b.x0);
+    }
+    if (widths.empty()) return;
+    std::vector<double> sorted = widths;
+    const size_t q = sorted.size() * 9 / 10;
+    std::nth_element(sorted.begin(), sorted.begin() + q, sorted.end());
+    window_ = sorted[q];
+    for (size_t i = 0; i < box_.size(); ++i) {
+      if (widths[i] > window_) wide_.push_back(i);
+      else byLeft_.push_back(i);
+    }
+    std::sort(byLeft_.begin(), byLeft_.end(), [this](size_t a, size_t b) {
+      return box_[a].x0 < box_[b].x0 || (box_[a].x0 == box_[b].x0 && a < b);
+    });
+  }
+  // The pieces whose boxes come nearer to (x, y) than r, in graph order.
+  void Near(double x, double y, double r, std::vector<size_t>* out) const {
+    out->clear();
+    auto near = [&](size_t i) {
+      const Box& b = box_[i];
+      const double dx = std::fmax(0.0, std::fmax(b.x0 - x, x - b.x1));
+      const double dy = std::fmax(0.0, std::fmax(b.y0 - y, y - b.y1));
+      return std::hypot(dx, dy) < r;
+    };
+    auto from = std::lower_bound(byLeft_.begin(), byLeft_.end(), x - r - window_,
+                                 [this](size_t i, double v) { return box_[i].x0 < v; });
+    for (auto it = from; it != byLeft_.end() && box_[*it].x0 <= x + r; ++it)
+      if (near(*it)) out->push_back(*it);
+    for (size_t i : wide_)
+      if (near(i)) out->push_back(i);
+    std::sort(out->begin(), out->end());
+  }
+
+ private:
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> box_;
+  std::vector<size_t> byLeft_, wide_;
+  double window_ = 0;
+};
+
 // Phase 3: the source point of every piece end is tested against the other
 // pieces: a piece that comes nearer to it than its offset distance cuts
-// into the material the source keeps and is discarded.
+// into the material the source keeps and is discarded. Only a piece nearer
+// than that distance can be discarded, so only the pieces whose boxes come
+// that near are measured.
 int TestPieceEnds(Graph& g, double progressEnd, double& progress) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   const size_t count = g.pieces.size();
   double step = 1.4 * (progressEnd - progress) / (2.0 * count + 1);
-  for (size_t i = 0; i < count; ++i) {
-    PieceGroup* w = g.pieces[i];
-    for (int e = 0; e < 2; ++e) {
-      if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
-      const double pos = e == 0 ? StartPos(w) : EndPos(w);
-      const CrossNode* cross = e == 0 ? w->startCross : w->endCross;
-      if (e == 1 && w->next && w->next->contour == w->contour &&
-          std::fabs(StartPos(w->next) - pos) < ta)
-        continue;
-      double sx, sy, h;
-      if (!SourcePointAt(w->contour, pos, &sx, &sy, &h)) continue;
-      for (PieceGroup* k : g.pieces) {
-        if (k == w || StateOf(k) == kDiscarded) continue;
-        if (k->contour == w->contour &&
-            (std::fabs(StartPos(k) - pos) < ta || std::fabs(EndPos(k) - pos) < ta))
+  std::vector<size_t> near;
+  try {
+    const PieceBoxes boxes(g.pieces);
+    for (size_t i = 0; i < count; ++i) {
+      PieceGroup* w = g.pieces[i];
+      for (int e = 0; e < 2; ++e) {
+        if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
+        const double pos = e == 0 ? StartPos(w) : EndPos(w);
+        const CrossNode* cross = e == 0 ? w->startCross : w->endCross;
+        if (e == 1 && w->next && w->next->contour == w->contour &&
+            std::fabs(StartPos(w->next) - pos) < ta)
           continue;
-        double delta, q;
-        PieceNearest(k, sx, sy, &delta, &q);
-        if (cross && ((cross == k->startCross && std::fabs(q - StartPos(k)) < tf) ||
-                      (cross == k->endCross && std::fabs(q - EndPos(k)) < tf)))
-          continue;
-        if (TooNearSourcePoint(k, delta, q, h)) StateOf(k) = kDiscarded;
+        double sx, sy, h;
+        if (!SourcePointAt(w->contour, pos, &sx, &sy, &h)) continue;
+        const double reach = (gOffsetII.distanceMode == 0 ? gOffsetII.layerDistance : h) - tf;
+        if (!(reach > 0)) continue;
+        boxes.Near(sx, sy, reach + ta, &near);
+        for (size_t ki : near) {
+          PieceGroup* k = g.pieces[ki];
+          if (k == w || StateOf(k) == kDiscarded) continue;
+          if (k->contour == w->contour &&
+              (std::fabs(StartPos(k) - pos) < ta || std::fabs(EndPos(k) - pos) < ta))
+            continue;
+          double delta, q;
+          PieceNearest(k, sx, sy, &delta, &q);
+          if (cross && ((cross == k->startCross && std::fabs(q - StartPos(k)) < tf) ||
+                        (cross == k->endCross && std::fabs(q - EndPos(k)) < tf)))
+            continue;
+          if (TooNearSourcePoint(k, delta, q, h)) StateOf(k) = kDiscarded;
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
+    return 1;
   }
   return 0;
 }

@@ -215,9 +215,10 @@ int ApplySpanBuffer(BCnt* X, int side, SpanBuffer* b, int* result) {
     *result = 0;
     return 0;
   }
-  // A stretch the check cut down below the accuracy is no part of the
-  // result: left standing, such slivers of a corner whose offset inverts at
-  // exactly its radius cross each other by the thousand.
+  // A stretch the check cut down below three accuracies (the gap the span
+  // assembly bridges by a line) is no part of the result: left standing,
+  // such slivers of a corner whose offset inverts at exactly its radius
+  // cross each other by the thousand.
   const double sliver = 3 * gOffsetII.accuracy;
   for (int j = 0; j + 1 < b->count;) {
     bool kept = false;

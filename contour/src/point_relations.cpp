@@ -330,7 +330,11 @@ int CountRayCrossings(double x, double y, const BCntElement* chain, bool stopOnT
   while (lastNode->next) lastNode = lastNode->next;
   *left = *right = 0;
   double Px = chain->x, Py = chain->y, Ppos = 0.0;
+  // The first element at or after the piece's start: the pieces follow the
+  // chain, so the scan goes on from where the last piece began.
+  const BCntElement* from = chain->next;
   for (MonotoneNode* N = nodes; N; N = N->next) {
+    while (from && from->cumLength < Ppos) from = from->next;
     double t = y;
     while (std::fabs(N->y - t) < tt || std::fabs(Py - t) < tt) t += tn;
     if (std::fmin(Py, N->y) <= t && t <= std::fmax(Py, N->y) && N->direction != 0) {
@@ -338,7 +342,7 @@ int CountRayCrossings(double x, double y, const BCntElement* chain, bool stopOnT
       double Sx = Px, Sy = Py;
       bool found = false;
       double xc = 0.0;
-      for (const BCntElement* e = chain->next; e && !found; e = e->next) {
+      for (const BCntElement* e = from; e && !found; e = e->next) {
         if (e->cumLength < Ppos) continue;
         bool atNode = !(e->cumLength < N->position);
         double Ex = atNode ? N->x : e->x, Ey = atNode ? N->y : e->y;

@@ -2,12 +2,15 @@
 // orientation, containment pairs, and the peeling that keeps clockwise outer
 // contours, their counter-clockwise islands and the outer contours inside
 // islands.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <new>
 #include <vector>
 
 #include "combine_internal.h"
 #include "contour/alloc.h"
+#include "contour/chain_ops.h"
 #include "contour/point_relations.h"
 #include "trace.h"
 #include "geom_util.h"
@@ -19,11 +22,13 @@ namespace {
 
 constexpr int kDropped = -1, kKept = -2, kFinished = -3;
 
-struct Entry {
-  CombineNode* a;
-  CombineNode* b;
-  int r;
+// A containment pair: `outer` holds `inner`, in the order of the node list.
+struct Containment {
+  CombineNode* outer;
+  CombineNode* inner;
 };
+
+bool Usable(const CombineNode* n) { return n->orientation != 0 && n->chain && n->chain->next; }
 
 // Step 1: the orientation of every result contour; contours without one
 // (no area, no length) cannot nest and are freed here. 1 out of memory.
@@ -46,95 +51,126 @@ int OrientResultNodes(CombineNode** result) {
   return 0;
 }
 
-// Step 2: the containment pair table. For every ordered pair of usable
-// contours, a point of the first is traced along the second: a shared
-// stretch marks the pair as touching (-1 for the lower pair, -2 for its
-// reverse), else the point's side tells which contains which (2 / 1).
-// The lowest point of all is the trace's reference height.
-int BuildContainmentTable(const std::vector<CombineNode*>& nodes, std::vector<Entry>& table) {
+// The unordered pairs (i < j) of usable nodes whose traces can find
+// anything: their boxes come within `margin` of each other (a sweep over the
+// boxes sorted by their left edge), or one of them is too short to trace
+// (a short trace counts as touching whatever the other contour).
+std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineNode*>& nodes,
+                                                      double margin, double minLength) {
+  struct Box {
+    double x0, y0, x1, y1;
+    size_t index;
+  };
+  std::vector<Box> boxes;
+  std::vector<size_t> shortOnes;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!Usable(nodes[i])) continue;
+    Box b{0, 0, 0, 0, i};
+    ElementsExtents(nodes[i]->chain, &b.x0, &b.y0, &b.x1, &b.y1);
+    boxes.push_back(b);
+    if (ChainLength(nodes[i]->chain) < minLength) shortOnes.push_back(i);
+  }
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+    return a.x0 < b.x0 || (a.x0 == b.x0 && a.index < b.index);
+  });
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t k = 0; k < boxes.size(); ++k)
+    for (size_t m = k + 1; m < boxes.size() && boxes[m].x0 <= boxes[k].x1 + margin; ++m) {
+      const Box &a = boxes[k], &b = boxes[m];
+      if (a.y0 > b.y1 + margin || b.y0 > a.y1 + margin) continue;
+      pairs.push_back({std::min(a.index, b.index), std::max(a.index, b.index)});
+    }
+  for (size_t s : shortOnes)
+    for (const Box& b : boxes)
+      if (b.index != s) pairs.push_back({std::min(b.index, s), std::max(b.index, s)});
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}
+
+// Step 2: the containment pairs. For every pair of usable contours, a point
+// of the later one in the list is traced along the earlier: a shared
+// stretch marks the pair as touching, which drops the earlier contour (and
+// the later one too when their orientations differ); else the point's side
+// tells whether the earlier contour holds the later. Contours whose boxes
+// lie apart can neither touch nor hold each other and are not traced. The
+// lowest point of all is the trace's reference height.
+int FindContainment(const std::vector<CombineNode*>& nodes, std::vector<Containment>& holds) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   double yref = 1e10;
   for (CombineNode* n : nodes)
     for (PieceGroup* g = n->groups; g; g = g->next) yref = std::fmin(yref, LowestY(g));
-  auto usable = [](const CombineNode* n) {
-    return n->orientation != 0 && n->chain && n->chain->next;
-  };
-  const size_t count = nodes.size();
-  table.reserve(count * (count - 1));
-  std::vector<long> index(count * count, -1);
-  for (size_t i = 0; i < count; ++i)
-    for (size_t j = 0; j < count; ++j)
-      if (i != j && usable(nodes[i]) && usable(nodes[j])) {
-        index[i * count + j] = static_cast<long>(table.size());
-        table.push_back({nodes[i], nodes[j], 0});
-      }
-  auto pos = [&](CombineNode* n) {
-    for (size_t i = 0; i < count; ++i)
-      if (nodes[i] == n) return i;
-    return count;
-  };
-  const int lastIndex = static_cast<int>(table.size()) - 1;
-  for (int e = lastIndex; e >= 0; --e) {
-    if (int r = ProgressStep(959, 3, lastIndex - e, lastIndex, 0)) return r;
-    Entry& en = table[e];
-    if (en.r != 0) continue;
-    const size_t ia = pos(en.a), ib = pos(en.b);
-    Entry& rev = table[index[ib * count + ia]];
+  const std::vector<std::pair<size_t, size_t>> pairs = CandidatePairs(nodes, tf + ta, tf);
+  std::vector<std::pair<size_t, size_t>> touching, inside;
+  const int last = static_cast<int>(pairs.size()) - 1;
+  // Each pair is traced from its later contour first, and from the earlier
+  // one only when that found neither touching nor holding.
+  auto trace = [&](size_t from, size_t along, int* flag, bool* in) {
+    const CombineNode* a = nodes[from];
+    const CombineNode* b = nodes[along];
     double x = 0, y = 0;
-    int flag = 0;
-    if (int r = TraceAlongContour(en.a->chain, 0, ChainLength(en.a->chain), en.b->chain, 3, ta,
-                                  tf, yref, &x, &y, &flag))
+    *flag = 0;
+    *in = false;
+    if (int r = TraceAlongContour(a->chain, 0, ChainLength(a->chain), b->chain, 3, ta, tf, yref,
+                                  &x, &y, flag))
       return r;
+    *in = *flag == 0 && PointInContour(x, y, b->chain);
+    return 0;
+  };
+  for (int k = last; k >= 0; --k) {
+    if (int r = ProgressStep(959, 3, last - k, last, 0)) return r;
+    const size_t i = pairs[static_cast<size_t>(k)].first, j = pairs[static_cast<size_t>(k)].second;
+    int flag;
+    bool in;
+    if (int r = trace(j, i, &flag, &in)) return r;
     if (flag != 0) {
-      const bool lower = e < index[ib * count + ia];
-      en.r = lower ? -1 : -2;
-      rev.r = lower ? -2 : -1;
-    } else if (PointInContour(x, y, en.b->chain)) {
-      en.r = 2;
-      rev.r = 1;
+      touching.push_back({i, j});
+      continue;
     }
+    if (in) {
+      inside.push_back({i, j});  // i holds j
+      continue;
+    }
+    if (int r = trace(i, j, &flag, &in)) return r;
+    if (flag != 0) touching.push_back({i, j});
+    else if (in) inside.push_back({j, i});  // j holds i
   }
-  for (Entry& en : table)
-    if (en.r == -1) {
-      if (en.a->orientation == en.b->orientation) {
-        en.a->state = kDropped;
-      } else {
-        en.a->state = kDropped;
-        en.b->state = kDropped;
-      }
-    }
+  for (const auto& [i, j] : touching) {
+    nodes[i]->state = kDropped;
+    if (nodes[i]->orientation != nodes[j]->orientation) nodes[j]->state = kDropped;
+  }
+  std::sort(inside.begin(), inside.end());
+  for (const auto& [i, j] : inside) holds.push_back({nodes[i], nodes[j]});
   return 0;
 }
 
-// Step 3: peeling the nesting from the outside in. Touching pairs drop
+// Step 3: peeling the nesting from the outside in. Touching pairs dropped
 // their duplicate; the top level keeps clockwise outer contours; then each
 // kept contour takes its direct children, dropping same-orientation
 // children (or itself, by the parity rule) since a contour inside one of
-// the same orientation adds no material boundary.
-void PeelNesting(int parity, const std::vector<CombineNode*>& nodes, std::vector<Entry>& table) {
+// the same orientation adds no material boundary. A contour's state counts
+// the live contours that hold it.
+void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
+                 const std::vector<Containment>& holds) {
   auto live = [](const CombineNode* n) { return n->state != kDropped && n->state != kFinished; };
   bool top = true;
-  std::vector<Entry> kept, previous;
+  std::vector<CombineNode*> alive, previous;
   for (;;) {
-    previous.swap(kept);
-    kept.clear();
-    for (const Entry& en : table)
-      if (en.r >= 0 && live(en.a) && live(en.b)) kept.push_back(en);
-    for (Entry& en : kept) {
-      if (en.a->state != kKept) en.a->state = 0;
-      if (en.b->state != kKept) en.b->state = 0;
-    }
-    table.swap(kept);
-    kept = table;
-    if (kept.empty()) {
-      for (const Entry& en : previous)
-        for (CombineNode* n : {en.a, en.b})
-          if (n->state >= 0 && n->orientation < 0) n->state = kFinished;
+    previous.swap(alive);
+    alive.clear();
+    for (CombineNode* n : nodes)
+      if (Usable(n) && live(n)) alive.push_back(n);
+    if (alive.size() < 2) {
+      for (CombineNode* n : previous)
+        if (n->state >= 0 && n->orientation < 0) n->state = kFinished;
       break;
     }
-    for (const Entry& en : kept)
-      if (en.r == 1 && en.b->state >= 0 && (en.a->state == kKept || en.a->state >= 0))
-        ++en.b->state;
+    for (CombineNode* n : alive)
+      if (n->state != kKept) n->state = 0;
+    for (const Containment& h : holds)
+      if (live(h.outer) && live(h.inner) && h.inner->state >= 0 &&
+          (h.outer->state == kKept || h.outer->state >= 0))
+        ++h.inner->state;
     if (top) {
       bool dropped = false;
       for (CombineNode* n : nodes)
@@ -162,8 +198,8 @@ void PeelNesting(int parity, const std::vector<CombineNode*>& nodes, std::vector
         if (n->state >= 0 && (!sel || n->state < sel->state)) sel = n;
     if (!sel) break;
     std::vector<CombineNode*> children;
-    for (const Entry& en : kept)
-      if (en.a == sel && en.r == 1 && en.b->state == 1) children.push_back(en.b);
+    for (const Containment& h : holds)
+      if (h.outer == sel && live(h.inner) && h.inner->state == 1) children.push_back(h.inner);
     if (children.empty()) {
       sel->state = kFinished;
       continue;
@@ -223,7 +259,7 @@ void SelectResultNodes(int dropMode, CombineNode** result) {
 int NestResultNodes(int parity, int dropMode, CombineNode** result) {
   if (OrientResultNodes(result)) return 1;
   std::vector<CombineNode*> nodes;
-  std::vector<Entry> table;
+  std::vector<Containment> holds;
   try {
     for (CombineNode* n = *result; n; n = n->next) nodes.push_back(n);
     if (nodes.empty()) return 0;
@@ -236,8 +272,8 @@ int NestResultNodes(int parity, int dropMode, CombineNode** result) {
     levels.Push(3);
     if (int r = ProgressStepAt(2, 950, 0, 0, 0, 0)) return r;
     if (int r = ProgressStepAt(1, 1013, 0, 0, 0, 0)) return r;
-    if (int r = BuildContainmentTable(nodes, table)) return r;
-    PeelNesting(parity, nodes, table);
+    if (int r = FindContainment(nodes, holds)) return r;
+    PeelNesting(parity, nodes, holds);
   } catch (const std::bad_alloc&) {
     return 1;
   }

@@ -208,20 +208,16 @@ double NearestEdge(const BCntRegion* r, double x, double y) {
   return d;
 }
 
-}  // namespace
-
-// Union, intersection and difference of random polygons with islands (250
-// vertices on each contour): their areas add up by inclusion and exclusion,
-// and every grid point away from the edges lies in a result exactly when the
-// operation's truth table says so.
-TEST_F(CombineTwoTest, RandomPolygonsWithIslandsAgreeWithInclusionExclusion) {
+// `runs` cases of two seeded random polygons with islands, `vertices` on
+// each contour, combined by each operation and checked against each other.
+void CheckRandomPolygonsWithIslands(int vertices, int runs) {
   std::mt19937 rng(2026);
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < runs; ++run) {
     SCOPED_TRACE(run);
     auto make = [&](double cx, double cy) {
       BCntRegion* r = nullptr;
-      AddBCntRegion(&r, 1, RandomStar(rng, cx, cy, 60, 100, 250, true),
-                    RandomStar(rng, cx + 5, cy - 5, 10, 30, 250, false), nullptr, nullptr);
+      AddBCntRegion(&r, 1, RandomStar(rng, cx, cy, 60, 100, vertices, true),
+                    RandomStar(rng, cx + 5, cy - 5, 10, 30, vertices, false), nullptr, nullptr);
       return r;
     };
     const double bx = 30 + 20 * run, by = 20 - 10 * run;
@@ -258,5 +254,21 @@ TEST_F(CombineTwoTest, RandomPolygonsWithIslandsAgreeWithInclusionExclusion) {
     for (BCntRegion*& r : kept) FreeBCntRegions(&r);
     BCntRegion* skip = make(0, 0);  // move the generator on: fresh polygons next run
     FreeBCntRegions(&skip);
+  }
+}
+
+}  // namespace
+
+// Union, intersection and difference of random polygons with islands (250
+// vertices on each contour in three cases, 1,000 in one): their areas add up
+// by inclusion and exclusion, and every grid point away from the edges lies
+// in a result exactly when the operation's truth table says so.
+TEST_F(CombineTwoTest, RandomPolygonsWithIslandsAgreeWithInclusionExclusion) {
+  struct Case {
+    int vertices, runs;
+  };
+  for (Case c : {Case{250, 3}, Case{1000, 1}}) {
+    SCOPED_TRACE(c.vertices);
+    CheckRandomPolygonsWithIslands(c.vertices, c.runs);
   }
 }

@@ -638,6 +638,30 @@ TEST_F(OffsetTest, LaterLayerFailureFailsTheRun) {
   }
 }
 
+// A clockwise 2,500-gon (an island) offset outward in layers: the first
+// layer's corner joins are arcs of a thousandth of a radian, and every
+// further layer keeps them arcs -- the contour does not grow from layer to
+// layer.
+TEST_F(OffsetTest, ShortJoinArcsStayArcsFromLayerToLayer) {
+  std::vector<Pt> island;
+  for (int i = 0; i <= 2500; ++i) {
+    double a = -2 * kPi * (i % 2500) / 2500;
+    island.push_back({10 * std::cos(a), 10 * std::sin(a)});
+  }
+  source_ = MakeContour(MakePolyline(island));
+  ASSERT_EQ(Run(1, 3.0, 2.4, 3, kPi - 0.001, 0.0), kOffsetDone);
+  int layers = 0;
+  for (BCnt* c = result_; c; c = c->next) {
+    ++layers;
+    int elements = 0;
+    for (const BCntElement* e = c->first; e; e = e->next) ++elements;
+    EXPECT_LE(elements, 5001) << "layer " << c->id;
+    const double want = 3.0 + 2.4 * (c->id - 1);
+    EXPECT_NEAR(PointContourDistance(c->first->x, c->first->y, source_->first), want, 1e-4);
+  }
+  EXPECT_EQ(layers, 4);
+}
+
 // A pocket 200 x 120 drawn with 10,002 vertices and a round island of 2,500,
 // cleared by a tool of diameter 6 at step 2.4: all 20 layers, each at its
 // distance from the drawing. The island's offsets carry thousands of short

@@ -1,0 +1,400 @@
+// The contour engine side by side with Clipper 6.4 in one process, on the
+// same inputs: union and difference of an n-gon circle of radius 100 with an
+// eight-point star, or with a second circle shifted by (37, 23), drawn as
+// lines (Clipper gets the same vertices) or as arcs (Clipper gets the arcs
+// flattened to chords within 0.001); five inward offset layers of an ellipse
+// and of a rectangle with rounded corners drawn as n vertices; and the
+// pocket 200 x 120 with a round island (10,002 + 2,500 vertices, tool 6,
+// step 2.4, 20 layers). Each case is timed for both; at the end a table
+// gives the times, their ratio (engine / Clipper) and the area agreement
+// |a - b| / b of the results.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clipper.hpp"
+#include "contour/engine.h"
+#include "contour/offset.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kScale = 1e6;  // Clipper works on integers: micrometres of a millimetre drawing
+constexpr double kChord = 1e-3;  // chord tolerance of arcs handed to Clipper
+
+struct Pt {
+  double x, y;
+};
+
+// An element of a drawing: a line to (x, y), or an arc to it about (cx, cy)
+// (dir 1 counter-clockwise, -1 clockwise).
+struct Seg {
+  double x, y;
+  int dir = 0;
+  double cx = 0, cy = 0;
+};
+using Outline = std::vector<Seg>;  // first entry: the start point
+
+Outline Polygon(const std::vector<Pt>& pts) {
+  Outline o;
+  for (const Pt& p : pts) o.push_back({p.x, p.y});
+  o.push_back({pts.front().x, pts.front().y});
+  return o;
+}
+
+// ---- shapes -------------------------------------------------------------
+
+std::vector<Pt> CirclePoints(int n, double r, double cx = 0, double cy = 0) {
+  std::vector<Pt> p;
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * kPi * i / n;
+    p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return p;
+}
+
+// An eight-point star (radii 140 and 60) with n vertices along its edges.
+std::vector<Pt> StarPoints(int n) {
+  const int edges = 16, per = n / edges > 0 ? n / edges : 1;
+  std::vector<Pt> p;
+  for (int k = 0; k < edges; ++k) {
+    auto corner = [](int k, double* x, double* y) {
+      double a = kPi * k / 8 + 0.1, r = k % 2 ? 60.0 : 140.0;
+      *x = r * std::cos(a);
+      *y = r * std::sin(a);
+    };
+    double ax, ay, bx, by;
+    corner(k, &ax, &ay);
+    corner(k + 1, &bx, &by);
+    for (int j = 0; j < per; ++j) {
+      double t = static_cast<double>(j) / per;
+      p.push_back({ax + t * (bx - ax), ay + t * (by - ay)});
+    }
+  }
+  return p;
+}
+
+// A circle of n arcs.
+Outline ArcCircle(int n, double r, double cx, double cy) {
+  Outline o{{cx + r, cy}};
+  for (int i = 1; i <= n; ++i) {
+    double a = 2 * kPi * i / n;
+    o.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 1, cx, cy});
+  }
+  return o;
+}
+
+// The star with every second step of its edges a shallow arc.
+Outline ArcStar(int n) {
+  std::vector<Pt> p = StarPoints(n);
+  p.push_back(p.front());
+  Outline o{{p[0].x, p[0].y}};
+  for (size_t i = 1; i < p.size(); ++i) {
+    if (i % 2) {
+      o.push_back({p[i].x, p[i].y});
+      continue;
+    }
+    const Pt a = p[i - 1], b = p[i];
+    double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2, dx = b.x - a.x, dy = b.y - a.y;
+    double c = std::hypot(dx, dy);
+    o.push_back({b.x, b.y, 1, mx - dy / c * 2 * c, my + dx / c * 2 * c});
+  }
+  return o;
+}
+
+std::vector<Pt> EllipsePoints(int n, double a, double b) {
+  std::vector<Pt> p;
+  for (int i = 0; i < n; ++i) {
+    double t = 2 * kPi * i / n;
+    p.push_back({a * std::cos(t), b * std::sin(t)});
+  }
+  return p;
+}
+
+// A rectangle 200 x 120 with corners of radius 30 flattened to n vertices.
+std::vector<Pt> RoundedRectanglePoints(int n) {
+  const double r = 30;
+  const int per = n / 4 > 2 ? n / 4 - 1 : 2;
+  const Pt c[4] = {{170, 30}, {170, 90}, {30, 90}, {30, 30}};
+  std::vector<Pt> p;
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i <= per; ++i) {
+      double a = kPi / 2 * (k - 1 + static_cast<double>(i) / per);
+      p.push_back({c[k].x + r * std::cos(a), c[k].y + r * std::sin(a)});
+    }
+  return p;
+}
+
+// ---- the engine ---------------------------------------------------------
+
+BCnt* EngineContour(const Outline& o) {
+  BCntElement* cur = nullptr;
+  BCntElement* first = nullptr;
+  int id = 0;
+  for (const Seg& s : o) {
+    const double r = s.dir ? std::hypot(s.x - s.cx, s.y - s.cy) : 0;
+    AddBCntElement(&cur, id++, first ? (s.dir ? 2 : 1) : 0, s.dir, s.x, s.y, 0, s.cx, s.cy, r, 0,
+                   0, 0, 0);
+    if (!first) first = cur;
+  }
+  BCnt* h = nullptr;
+  AddBCnt(&h, 0, first, nullptr, 0);
+  UpdateBCnt(h);
+  return h;
+}
+
+double SignedArea(const BCnt* c) {
+  double a, cx, cy, ix, iy;
+  ContourAreaCentroid(c, &a, &cx, &cy, &iy, &ix);
+  return a;
+}
+
+// The area of a combination of two outlines (op 1 union, 2 difference).
+double EngineCombine(const Outline& a, const Outline& b, int op) {
+  BCntRegion* ra = nullptr;
+  BCntRegion* rb = nullptr;
+  AddBCntRegion(&ra, 1, EngineContour(a), nullptr, nullptr, nullptr);
+  AddBCntRegion(&rb, 1, EngineContour(b), nullptr, nullptr, nullptr);
+  CombineNode* res = nullptr;
+  BCntRegion* out = nullptr;
+  double area = -1;
+  if (BooleanBCntSets(ra, rb, op, &res) == 0 && CombineResultToRegions(res, &out) == 0) {
+    area = 0;
+    for (const BCntRegion* r = out; r; r = r->next) {
+      area += std::fabs(SignedArea(r->outer));
+      for (const BCnt* h = r->islands; h; h = h->next) area -= std::fabs(SignedArea(h));
+    }
+  }
+  FreeBCntRegions(&out);
+  FreeCombineResult(&res);
+  FreeBCntRegions(&ra);
+  FreeBCntRegions(&rb);
+  return area;
+}
+
+// The summed area of `layers` inward offset layers at distance d, step s.
+double EngineOffset(const std::vector<Outline>& shapes, int layers, double d, double s) {
+  BCnt* src = nullptr;
+  for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+    BCnt* c = EngineContour(*it);
+    c->next = src;
+    src = c;
+  }
+  BCnt* out = nullptr;
+  // The outer contour runs counter-clockwise: offset to its inside.
+  int st = OffsetContoursAlt(0, 1e-4, 1, 0, layers - 1, d, s, kPi - 0.001, 0.0, &src, &out);
+  // Each layer's area: a contour inside an odd number of the layer's other
+  // contours is a hole, whichever way it runs.
+  double area = st ? -1 : 0;
+  for (const BCnt* c = out; c; c = c->next) {
+    int depth = 0;
+    for (const BCnt* o = out; o; o = o->next)
+      if (o != c && o->id == c->id && PointInContour(c->first->x, c->first->y, o->first)) ++depth;
+    area += (depth % 2 ? -1 : 1) * std::fabs(SignedArea(c));
+  }
+  FreeBCntList(&out);
+  FreeBCntList(&src);
+  return area;
+}
+
+// ---- Clipper ------------------------------------------------------------
+
+ClipperLib::Path ClipperPath(const Outline& o) {
+  ClipperLib::Path p;
+  auto put = [&](double x, double y) {
+    p.push_back({static_cast<ClipperLib::cInt>(std::llround(x * kScale)),
+                 static_cast<ClipperLib::cInt>(std::llround(y * kScale))});
+  };
+  for (size_t i = 0; i + 1 < o.size(); ++i) {  // the closing point is implied
+    const Seg& s = o[i + 1];
+    if (i == 0) put(o[0].x, o[0].y);
+    if (!s.dir) {
+      if (i + 2 < o.size()) put(s.x, s.y);
+      continue;
+    }
+    const double r = std::hypot(s.x - s.cx, s.y - s.cy);
+    double a0 = std::atan2(o[i].y - s.cy, o[i].x - s.cx), a1 = std::atan2(s.y - s.cy, s.x - s.cx);
+    double sweep = a1 - a0;
+    if (s.dir > 0 && sweep <= 0) sweep += 2 * kPi;
+    if (s.dir < 0 && sweep >= 0) sweep -= 2 * kPi;
+    const double step = 2 * std::acos(std::fmax(-1.0, 1 - kChord / r));
+    const int k = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
+    for (int j = 1; j <= k; ++j) {
+      if (j == k && i + 2 == o.size()) break;
+      double a = a0 + sweep * j / k;
+      put(s.cx + r * std::cos(a), s.cy + r * std::sin(a));
+    }
+  }
+  return p;
+}
+
+double ClipperArea(const ClipperLib::Paths& paths) {
+  double a = 0;
+  for (const auto& p : paths) a += ClipperLib::Area(p);
+  return a / (kScale * kScale);
+}
+
+double ClipperCombine(const Outline& a, const Outline& b, int op) {
+  ClipperLib::Clipper c;
+  c.AddPath(ClipperPath(a), ClipperLib::ptSubject, true);
+  c.AddPath(ClipperPath(b), ClipperLib::ptClip, true);
+  ClipperLib::Paths out;
+  c.Execute(op == 1 ? ClipperLib::ctUnion : ClipperLib::ctDifference, out,
+            ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return ClipperArea(out);
+}
+
+double ClipperOffsetLayers(const std::vector<Outline>& shapes, int layers, double d, double s) {
+  ClipperLib::ClipperOffset co(2.0, 1e-4 * kScale);
+  for (const Outline& o : shapes)
+    co.AddPath(ClipperPath(o), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  double area = 0;
+  for (int k = 0; k < layers; ++k) {
+    ClipperLib::Paths out;
+    co.Execute(out, -(d + k * s) * kScale);
+    area += ClipperArea(out);
+  }
+  return area;
+}
+
+// ---- cases and the table ------------------------------------------------
+
+struct Row {
+  double engine = 0, clipper = 0;  // seconds per run
+  double engineArea = 0, clipperArea = 0;
+};
+std::map<std::string, Row>& Table() {
+  static std::map<std::string, Row> t;
+  return t;
+}
+
+// Times `run` over the benchmark's iterations and files the mean and the
+// area it gave under `key`.
+void Measure(benchmark::State& state, const std::string& key, bool engine,
+             const std::function<double()>& run) {
+  double total = 0, area = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    area = run();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++runs;
+    if (area < 0) state.SkipWithError("the operation failed");
+  }
+  Row& row = Table()[key];
+  (engine ? row.engine : row.clipper) = runs ? total / runs : 0;
+  (engine ? row.engineArea : row.clipperArea) = area;
+  state.counters["area"] = area;
+}
+
+std::string Key(const char* name, int n) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s n=%d", name, n);
+  return buf;
+}
+
+struct Pair {
+  Outline a, b;
+};
+Pair Shapes(int kind, int n) {
+  switch (kind) {
+    case 0: return {Polygon(CirclePoints(n, 100)), Polygon(StarPoints(n))};
+    case 1: return {Polygon(CirclePoints(n, 100)), Polygon(CirclePoints(n, 100, 37, 23))};
+    case 2: return {ArcCircle(n, 100, 0, 0), ArcStar(n)};
+    default: return {ArcCircle(n, 100, 0, 0), ArcCircle(n, 100, 37, 23)};
+  }
+}
+const char* kShapeNames[4] = {"lines circle+star", "lines circle+circle", "arcs circle+star",
+                              "arcs circle+circle"};
+
+// range(0): n; range(1): shapes; range(2): op (1 union, 2 difference);
+// range(3): 1 engine, 0 Clipper.
+void BM_Combine(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), kind = static_cast<int>(state.range(1));
+  const int op = static_cast<int>(state.range(2));
+  const bool engine = state.range(3) != 0;
+  const Pair p = Shapes(kind, n);
+  std::string name = std::string(kShapeNames[kind]) + (op == 1 ? " union" : " difference");
+  SetEngineTolerances(1e-6, 0);
+  Measure(state, Key(name.c_str(), n), engine, [&] {
+    return engine ? EngineCombine(p.a, p.b, op) : ClipperCombine(p.a, p.b, op);
+  });
+}
+
+// range(0): n; range(1): 0 ellipse, 1 rounded rectangle; range(2): 1 engine.
+void BM_OffsetLayers(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), kind = static_cast<int>(state.range(1));
+  const bool engine = state.range(2) != 0;
+  const std::vector<Outline> shapes{
+      Polygon(kind == 0 ? EllipsePoints(n, 100, 60) : RoundedRectanglePoints(n))};
+  Measure(state, Key(kind == 0 ? "ellipse 5 layers" : "rounded rectangle 5 layers", n), engine,
+          [&] {
+            return engine ? EngineOffset(shapes, 5, 2.0, 2.0)
+                          : ClipperOffsetLayers(shapes, 5, 2.0, 2.0);
+          });
+}
+
+// The pocket 200 x 120 drawn with 10,002 vertices and a round island of
+// 2,500, tool 6 at step 2.4: 20 layers. range(0): 1 engine.
+void BM_Pocket(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  std::vector<Pt> outer;
+  const int perSide[4] = {3126, 1875, 3126, 1875};
+  const Pt corner[5] = {{0, 0}, {200, 0}, {200, 120}, {0, 120}, {0, 0}};
+  for (int s = 0; s < 4; ++s)
+    for (int i = 0; i < perSide[s]; ++i) {
+      double f = static_cast<double>(i) / perSide[s];
+      outer.push_back({corner[s].x + f * (corner[s + 1].x - corner[s].x),
+                       corner[s].y + f * (corner[s + 1].y - corner[s].y)});
+    }
+  std::vector<Pt> island = CirclePoints(2500, 10, 60, 60);
+  std::reverse(island.begin(), island.end());  // clockwise
+  const std::vector<Outline> shapes{Polygon(outer), Polygon(island)};
+  Measure(state, "pocket 10,002 + 2,500, 20 layers", engine, [&] {
+    return engine ? EngineOffset(shapes, 20, 3.0, 2.4) : ClipperOffsetLayers(shapes, 20, 3.0, 2.4);
+  });
+}
+
+void PrintTable() {
+  std::printf("\n%-46s %12s %12s %9s %12s\n", "case", "engine ms", "Clipper ms", "ratio",
+              "area |a-b|/b");
+  for (const auto& [key, r] : Table()) {
+    double ratio = r.clipper > 0 ? r.engine / r.clipper : 0;
+    double agree = r.clipperArea != 0 ? std::fabs(r.engineArea - r.clipperArea) /
+                                            std::fabs(r.clipperArea)
+                                      : 0;
+    std::printf("%-46s %12.3f %12.3f %9.2f %12.2e\n", key.c_str(), r.engine * 1e3,
+                r.clipper * 1e3, ratio, agree);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Combine)
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2, 3}, {1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Combine)
+    ->ArgsProduct({{100000}, {0, 1, 2, 3}, {1, 2}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetLayers)
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetLayers)->ArgsProduct({{100000}, {0, 1}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pocket)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintTable();
+  return 0;
+}
