@@ -4,7 +4,9 @@
 #include "lib2d/machining/pass_module_setup.h"
 
 #include "base/shell_state.h"
+#include "lib2d/machining/text_toolpath.h"
 #include "passes/pass_module_a.h"
+#include "passes/path_tmp_writer.h"
 
 namespace zor2d {
 namespace {
@@ -18,5 +20,13 @@ double CoreTolerance() {
 }  // namespace
 
 void Zor2DSetUpPassModules() { SetPassModuleATolerance(CoreTolerance); }
+
+int WritePathTempFile2D(const char* fileName, BCnt* path, double clearance, double startX,
+                        double startY, double startZ, int startCode, double value6,
+                        double value7) {
+  return WritePathFileWithHeader(fileName ? fileName : kPathTempFileName, path,
+                                 WritePathTempHeader, clearance, startX, startY, startZ,
+                                 startCode, value6, value7);
+}
 
 }  // namespace zor2d

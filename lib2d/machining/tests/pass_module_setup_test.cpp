@@ -2,8 +2,15 @@
 // against the user's working tolerance.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "base/shell_state.h"
 #include "lib2d/core_link.h"
+#include "lib2d/machining/pass_module_setup.h"
 #include "passes/pass_module_a.h"
 
 namespace {
@@ -29,6 +36,26 @@ TEST(PassModuleSetup, TheStepFollowsTheUsersTolerance) {
     EXPECT_NEAR(StepAfterInit(c.step), c.expected, 1e-12) << c.tolerance << " " << c.step;
   }
   ZorSetTolerance(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The 2D work file carries the header records after its start line, also
+// without moves.
+TEST(PassModuleSetup, TheWorkFileCarriesTheHeaderRecords) {
+  const std::string name = ::testing::TempDir() + "zor2d_path_header.tmp";
+  ASSERT_EQ(zor2d::WritePathTempFile2D(name.c_str(), nullptr, 0, 1, 2, 3, 0, 0, 0), 0);
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[0].substr(0, 1), "C");
+  EXPECT_NE(lines[1].find("1.0000000e+00"), std::string::npos);
+  const char* heads[] = {"1000", "1000 ", "1001", "1001 ", "1002", "1002 ", "1003 ", "1003 "};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[2 + i].substr(0, std::strlen(heads[i])), heads[i]) << i;
+  std::remove(name.c_str());
 }
 
 }  // namespace
