@@ -231,6 +231,45 @@ void BCntBuilderAddElementAlways(const BCntElement& t) {
   ExtendBox(e->x, e->y);
 }
 
+void BCntBuilderAddElement3D(const BCntElement& t) {
+  BCntBuilder& b = B();
+  if (b.last &&
+      std::fabs(t.z - b.last->z) + std::fabs(t.y - b.last->y) + std::fabs(t.x - b.last->x) < kZero)
+    return;
+  BCntElement* e = Link(t);
+  if (!e) return;
+  e->id = b.elementCounter++;
+  e->linkIn = e->linkOut = nullptr;
+  ExtendBox(e->x, e->y);
+}
+
+void BCntBuilderAppendElement(const BCntElement& t) { Link(t); }
+
+void BCntBuilderPushElement(const BCntElement& t) {
+  BCntElement* e = Link(t);
+  if (!e) return;
+  e->id = B().elementCounter++;
+  e->linkIn = e->linkOut = nullptr;
+  e->segLink1 = e->segLink2 = nullptr;
+}
+
+BCntElement* InsertBCntElement(BCntElement* prev, BCntElement* next, const BCntElement& t) {
+  auto* e = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
+  if (!e) {
+    on_alloc_failure();
+    return nullptr;
+  }
+  std::memcpy(e, &t, sizeof(BCntElement));
+  e->id = B().elementCounter++;
+  e->linkIn = e->linkOut = nullptr;
+  e->segLink1 = e->segLink2 = nullptr;
+  e->prev = prev;
+  e->next = next;
+  if (prev) prev->next = e;
+  if (next) next->prev = e;
+  return e;
+}
+
 void BCntBuilderAddLine(double x, double y) {
   BCntBuilder& b = B();
   if (!b.chordLimitOn || !b.last || b.chordLimit <= 0) {
@@ -461,6 +500,27 @@ void FreeBCntBuilder() {
   BCnt* list = B().head;
   DetachBCntBuilder();
   FreeBCntList(&list);
+}
+
+void DiscardBCntBuilderPool() {
+  BCntElement* chain = B().first;
+  FreeBCntElementChain(chain);
+  if (BCnt* c = B().current) c->first = c->last = nullptr;
+  DetachBCntBuilder();
+}
+
+void FreeBCntElementChain(BCntElement* first) {
+  for (BCntElement* e = first; e;) {
+    BCntElement* next = e->next;
+    ContourFree(e);
+    e = next;
+  }
+}
+
+int CountBCntElements(const BCntElement* first) {
+  int n = 0;
+  for (const BCntElement* e = first; e; e = e->next) ++n;
+  return n;
 }
 
 void DetachBCntBuilder() {

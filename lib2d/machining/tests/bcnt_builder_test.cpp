@@ -183,6 +183,35 @@ TEST_F(BCntBuilderTest, StretchBetweenTwoPoints) {
   EXPECT_EQ(zor2d::TakeBCntBuilderList(), nullptr);
 }
 
+// The plain adders: 3D coincidence, unchanged copies, inserted elements,
+// and the pool discarded.
+TEST_F(BCntBuilderTest, PlainAdders) {
+  zor2d::BCntBuilderNewContour();
+  BCntElement t{};
+  t.kind = 1;
+  t.id = 77;
+  t.x = 1;
+  zor2d::BCntBuilderAddElement3D(t);
+  zor2d::BCntBuilderAddElement3D(t);  // the same point: skipped
+  t.z = 1;
+  zor2d::BCntBuilderAddElement3D(t);  // another height: kept
+  t.x = 2;
+  zor2d::BCntBuilderAppendElement(t);
+  zor2d::BCntBuilderPushElement(t);
+  BCnt* c = zor2d::bcnt_builder().current;
+  auto els = Elements(c);
+  ASSERT_EQ(els.size(), 4u);
+  EXPECT_EQ(els[2]->id, 77);  // appended unchanged
+  EXPECT_NE(els[3]->id, 77);
+  BCntElement* mid = zor2d::InsertBCntElement(const_cast<BCntElement*>(els[0]), const_cast<BCntElement*>(els[1]), t);
+  ASSERT_NE(mid, nullptr);
+  EXPECT_EQ(zor2d::CountBCntElements(c->first), 5);
+  EXPECT_EQ(els[1]->prev, mid);
+  zor2d::DiscardBCntBuilderPool();
+  EXPECT_EQ(zor2d::bcnt_builder().head, nullptr);
+  FreeBCntList(&c);  // the head alone is left
+}
+
 // Drawing contours -> machining contours (exact) -> drawing contours: the
 // same geometry.
 TEST_F(BCntBuilderTest, RoundTripKeepsTheGeometry) {

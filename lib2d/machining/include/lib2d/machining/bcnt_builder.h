@@ -64,6 +64,17 @@ void BCntBuilderNewContour();
 // one (0.1 x the 2D tolerance approximated, 2^-23 exact).
 void BCntBuilderAddElement(const BCntElement& element);
 void BCntBuilderAddElementAlways(const BCntElement& element);
+// Appends unless x, y and z all lie within 2^-23 of the last point; keeps
+// the template's length and links, no bucket.
+void BCntBuilderAddElement3D(const BCntElement& element);
+// Appends an unchanged copy (id and links kept), no test, no extents.
+void BCntBuilderAppendElement(const BCntElement& element);
+// Appends a copy with a new id and no links, no test, no extents.
+void BCntBuilderPushElement(const BCntElement& element);
+// A copy with a new id linked between `prev` and `next` (either may be
+// null), outside the current contour's bookkeeping; null when out of
+// memory.
+BCntElement* InsertBCntElement(BCntElement* prev, BCntElement* next, const BCntElement& element);
 void BCntBuilderAddLine(double x, double y);
 // An arc from the last point through (mx, my) to (ex, ey).
 void BCntBuilderAddSegment(double mx, double my, double ex, double ey, double cx, double cy,
@@ -85,6 +96,11 @@ int BuildBCntBetweenPoints(const Contour2D* contour, const DetailPoint* from,
 BCntElement* BuildPointMarkerChain();
 
 void FreeBCntBuilder();
+// Frees the element chain from the builder's first element and forgets
+// the list.
+void DiscardBCntBuilderPool();
+void FreeBCntElementChain(BCntElement* first);
+int CountBCntElements(const BCntElement* first);
 void DetachBCntBuilder();
 void FreeBuilderSegmentList();
 void FreeBuilderPointList();
@@ -96,5 +112,9 @@ void ToggleOwnerOrientation(BCntElement* first);
 Contour2D* BCntToEntity(const BCntElement* first);
 // BCntToEntity for every head, stored in its owner; the number of heads.
 int BCntsToEntities(BCnt* list);
+// The same lines and arcs as free elements, without a contour and
+// without drawing.
+void BCntToFreeElements(const BCntElement* first);
+void BCntsToFreeElements(const BCnt* list);
 
 }  // namespace zor2d
