@@ -3,6 +3,7 @@
 // through it.
 #include "lib2d/machining/bcnt_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -147,7 +148,7 @@ void Finish(const DetailPoint* end, bool closed) {
 std::vector<const Element2D*> Members(const Contour2D* c, bool reversed) {
   std::vector<const Element2D*> out;
   for (const ContourLink* l = c->first; l; l = l->next) out.push_back(l->element);
-  if (reversed) out.assign(out.rbegin(), out.rend());
+  if (reversed) std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -372,16 +373,28 @@ void AddApproximated(const double* x, const double* y, double t0, double t1) {
 
 }  // namespace
 
+void GetSplineBezierPoints(const SplineData2D& s, double* x, double* y, int reversed) {
+  const int n = s.node_count;
+  const SplineNode2D* node = s.nodes;
+  for (int i = 0; i < n && node; ++i, node = node->next) {
+    // Reversed, node i lands at n - 1 - i with its controls exchanged.
+    const int k = reversed ? n - 1 - i : i;
+    x[3 * k] = node->x, y[3 * k] = node->y;
+    x[3 * k + 1] = reversed ? node->in_x : node->out_x;
+    y[3 * k + 1] = reversed ? node->in_y : node->out_y;
+    if (reversed) {
+      if (k > 0) x[3 * (k - 1) + 2] = node->out_x, y[3 * (k - 1) + 2] = node->out_y;
+    } else if (node->next) {
+      x[3 * k + 2] = node->next->in_x, y[3 * k + 2] = node->next->in_y;
+    }
+  }
+}
+
 void BCntBuilderAddSpline(const SplineData2D& s, int reversed) {
   if (s.node_count < 2) return;
   const int n = s.node_count;
   std::vector<double> x(3 * n), y(3 * n);
-  const SplineNode2D* node = s.nodes;
-  for (int i = 0; i < n && node; ++i, node = node->next) {
-    x[3 * i] = node->x, y[3 * i] = node->y;
-    x[3 * i + 1] = node->out_x, y[3 * i + 1] = node->out_y;
-    if (node->next) x[3 * i + 2] = node->next->in_x, y[3 * i + 2] = node->next->in_y;
-  }
+  GetSplineBezierPoints(s, x.data(), y.data(), 0);
   // crlapr walks a reversed range itself.
   const double t0 = reversed ? s.last_param : s.first_param;
   const double t1 = reversed ? s.first_param : s.last_param;

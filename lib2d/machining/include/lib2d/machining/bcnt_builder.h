@@ -55,6 +55,11 @@ struct BCntBuilder {
 
 BCntBuilder& bcnt_builder();
 
+// The Bezier control points of a spline's node list, three values a node
+// in each array (room for 3 x node count), in reverse order when
+// `reversed`.
+void GetSplineBezierPoints(const SplineData2D& spline, double* x, double* y, int reversed);
+
 // Takes the built list away (the caller frees it with FreeBCntList) and
 // resets the builder, so that it names no record the caller may free.
 BCnt* TakeBCntBuilderList();
