@@ -543,25 +543,25 @@ void DetachBCntBuilder() {
   b.elementCounter = b.contourCounter = 0;
 }
 
-void FreeBuilderSegmentList() {
-  BCntBuilder& b = B();
-  for (BCntArcRecord* r = b.arcs; r;) {
-    BCntArcRecord* next = r->next;
+namespace {
+
+template <class Record>
+void FreeRecords(Record** head, Record** tail) {
+  for (Record* r = *head; r;) {
+    Record* next = r->next;
     std::free(r);
     r = next;
   }
-  b.arcs = b.arcsTail = nullptr;
+  *head = *tail = nullptr;
 }
 
+}  // namespace
+
+void FreeBuilderSegmentList() { FreeRecords(&B().arcs, &B().arcsTail); }
+
 void FreeBuilderPointList() {
-  BCntBuilder& b = B();
-  for (BCntPointBucket* r = b.buckets; r;) {
-    BCntPointBucket* next = r->next;
-    std::free(r);
-    r = next;
-  }
-  b.buckets = b.bucketsTail = nullptr;
-  b.countdown = 0;
+  FreeRecords(&B().buckets, &B().bucketsTail);
+  B().countdown = 0;
 }
 
 void ToggleOwnerOrientation(BCntElement* first) {
