@@ -189,6 +189,13 @@ BCnt* TakeBCntBuilderList() {
   return list;
 }
 
+void set_bcnt_exact_join(int exact) { B().exact = exact; }
+
+void set_max_chord_length(int on, double length) {
+  B().chordLimitOn = on && length > 0 ? 1 : 0;
+  B().chordLimit = length;
+}
+
 void BCntBuilderNewContour() {
   BCntBuilder& b = B();
   auto* h = static_cast<BCnt*>(ContourCalloc(sizeof(BCnt)));

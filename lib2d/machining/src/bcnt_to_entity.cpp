@@ -5,6 +5,7 @@
 #include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/machining/bcnt_builder.h"
+#include "lib2d/settings2d.h"
 #include "lib2d/view2d.h"
 
 namespace zor2d {
@@ -61,6 +62,15 @@ int BCntsToEntities(BCnt* list) {
   int n = 0;
   for (BCnt* h = list; h; h = h->next, ++n) h->owner = BCntToEntity(h->first);
   return n;
+}
+
+int all_BCnts_to_2D(BCnt* list) {
+  struct ToleranceScope {
+    double saved = get_Zor_epsilon_2d();
+    ToleranceScope() { set_Zor_epsilon_2d(1.1920928955078125e-7); }
+    ~ToleranceScope() { set_Zor_epsilon_2d(saved); }
+  } scope;
+  return BCntsToEntities(list);
 }
 
 }  // namespace zor2d

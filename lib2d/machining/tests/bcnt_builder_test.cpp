@@ -106,8 +106,7 @@ TEST_F(BCntBuilderTest, CoincidentPointsAndTheChordLimit) {
     EXPECT_EQ(Elements(list).size(), c.elements) << c.exact;
     FreeBCntList(&list);
   }
-  zor2d::bcnt_builder().chordLimitOn = 1;
-  zor2d::bcnt_builder().chordLimit = 1.0;
+  zor2d::set_max_chord_length(1, 1.0);
   zor2d::BuildBCnts(Picks({{kKindElement, create_line_nodraw(0, 0, 2.5, 0)}}), 0, 0);
   BCnt* list = zor2d::TakeBCntBuilderList();
   const auto els = Elements(list);
@@ -291,6 +290,35 @@ TEST_F(BCntBuilderTest, RoundTripOfRandomContours) {
     }
     FreeBCntList(&list);
   }
+}
+
+// Back to the drawing at the finest tolerance: a piece shorter than the
+// 2D tolerance stays; the tolerance is as before afterwards.
+TEST_F(BCntBuilderTest, AllBackToTheDrawingKeepsShortPieces) {
+  zor2d::set_bcnt_exact_join(1);
+  zor2d::BCntBuilderNewContour();
+  for (double x : {0.0, 10.0, 10.005}) {
+    BCntElement t{};
+    t.kind = 1;
+    t.x = x;
+    zor2d::BCntBuilderAddElement(t);
+  }
+  BCnt* list = zor2d::TakeBCntBuilderList();
+  const double tol = get_Zor_epsilon_2d();
+  struct Case {
+    bool all;
+    int members;
+  } cases[] = {{false, 1}, {true, 2}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.all ? zor2d::all_BCnts_to_2D(list) : zor2d::BCntsToEntities(list), 1);
+    auto* back = static_cast<Contour2D*>(list->owner);
+    ASSERT_NE(back, nullptr);
+    int n = 0;
+    for (ContourLink* l = back->first; l; l = l->next) ++n;
+    EXPECT_EQ(n, c.members) << c.all;
+    EXPECT_EQ(get_Zor_epsilon_2d(), tol);
+  }
+  FreeBCntList(&list);
 }
 
 // Drawing contours -> machining contours (exact) -> drawing contours: the

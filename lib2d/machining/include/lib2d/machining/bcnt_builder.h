@@ -64,6 +64,12 @@ void GetSplineBezierPoints(const SplineData2D& spline, double* x, double* y, int
 // resets the builder, so that it names no record the caller may free.
 BCnt* TakeBCntBuilderList();
 
+// The builder's mode for the builds that follow: exact arcs (nonzero) or
+// chords; and the chord limit, on (nonzero flag) with the given length or
+// off.
+void set_bcnt_exact_join(int exact);
+void set_max_chord_length(int on, double length);
+
 void BCntBuilderNewContour();
 // Appends a copy of the template unless its point coincides with the last
 // one (0.1 x the 2D tolerance approximated, 2^-23 exact).
@@ -117,6 +123,9 @@ void ToggleOwnerOrientation(BCntElement* first);
 Contour2D* BCntToEntity(const BCntElement* first);
 // BCntToEntity for every head, stored in its owner; the number of heads.
 int BCntsToEntities(BCnt* list);
+// BCntsToEntities with the 2D tolerance at 2^-23 for the conversion, so
+// that no piece is refused as too short; the tolerance is restored.
+int all_BCnts_to_2D(BCnt* list);
 // The same lines and arcs as free elements, without a contour and
 // without drawing.
 void BCntToFreeElements(const BCntElement* first);
