@@ -653,6 +653,7 @@ TEST_F(PassModuleAGeometryTest, CutsStayInsideAndClearThePocket) {
   };
   struct Run {
     int flags, entry, dir;
+    double ex = 0, ey = 0;  // the entry point, when entry flag 4 gives one
   };
   // Plain and linked (routes, flag 2 the simpler emission), one way with
   // and without restrictions (flags 1, 4, 32), contour passes first (8),
@@ -660,14 +661,15 @@ TEST_F(PassModuleAGeometryTest, CutsStayInsideAndClearThePocket) {
   const Run runs[] = {{16, 2, 1},       {0, 2, 1},  {16, 2, 0},     {0, 2, -1},
                       {0, 18, 1},       {0, 3, -1}, {2, 2, 1},      {2, 18, -1},
                       {1 | 32, 2, 1},   {2 | 1 | 4 | 32, 2, -1},    {8, 2, 1},
-                      {2 | 8, 3, 1},    {1, 2, 0},  {16 | 1, 2, 1}};
+                      {2 | 8, 3, 1},    {1, 2, 0},  {16 | 1, 2, 1},
+                      {16, 6, 1, 40, 10}, {0, 6, 1, 40, 10},        {2, 22, -1, 40, 10}};
   for (const Pocket& p : pockets)
     for (double angle : {0.0, 30.0, 90.0})
       for (const Run& r : runs) {
         SCOPED_TRACE(testing::Message() << p.name << " angle " << angle << " flags " << r.flags
                                         << " dir " << r.dir);
         Build(p, R);
-        Init(r.flags, r.entry, r.dir, step, angle, 2 * R);
+        Init(r.flags, r.entry, r.dir, step, angle, 2 * R, r.ex, r.ey);
         ASSERT_EQ(PassModuleARun(limit_, pocket_, nullptr, &path_), kPassADone);
         ASSERT_NE(path_, nullptr);
         const std::vector<Seg> cuts = CuttingPieces(path_);

@@ -8,6 +8,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/geometry2d.h"
+#include "lib2d/exchange/text_anchor.h"
 #include "lib2d/machining/bcnt_builder.h"
 
 namespace zor2d {
@@ -120,6 +121,10 @@ void OutputTextStrokes(const Text2D* text) {
   s.colour = text->colour;
   s.noPathOpen = 1;
   double x = text->x, y = text->y;
+  {
+    DisplayLock2D lock;
+    TextAnchorPoint(text, &x, &y);
+  }
   s.closingSize = text->height;
   const double a = text->angle * kDegree, slant = text->slant * kDegree;
   const double width[2] = {text->width * std::cos(a), text->width * std::sin(a)};

@@ -3,6 +3,7 @@
 // through it.
 #include "lib2d/machining/bcnt_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -147,7 +148,7 @@ void Finish(const DetailPoint* end, bool closed) {
 std::vector<const Element2D*> Members(const Contour2D* c, bool reversed) {
   std::vector<const Element2D*> out;
   for (const ContourLink* l = c->first; l; l = l->next) out.push_back(l->element);
-  if (reversed) out.assign(out.rbegin(), out.rend());
+  if (reversed) std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -186,6 +187,13 @@ BCnt* TakeBCntBuilderList() {
   BCnt* list = B().head;
   DetachBCntBuilder();
   return list;
+}
+
+void set_bcnt_exact_join(int exact) { B().exact = exact; }
+
+void set_max_chord_length(int on, double length) {
+  B().chordLimitOn = on && length > 0 ? 1 : 0;
+  B().chordLimit = length;
 }
 
 void BCntBuilderNewContour() {
@@ -229,6 +237,45 @@ void BCntBuilderAddElementAlways(const BCntElement& t) {
   e->segLink1 = nullptr;
   e->segLink2 = BucketPoint(e->x, e->y);
   ExtendBox(e->x, e->y);
+}
+
+void BCntBuilderAddElement3D(const BCntElement& t) {
+  BCntBuilder& b = B();
+  if (b.last &&
+      std::fabs(t.z - b.last->z) + std::fabs(t.y - b.last->y) + std::fabs(t.x - b.last->x) < kZero)
+    return;
+  BCntElement* e = Link(t);
+  if (!e) return;
+  e->id = b.elementCounter++;
+  e->linkIn = e->linkOut = nullptr;
+  ExtendBox(e->x, e->y);
+}
+
+void BCntBuilderAppendElement(const BCntElement& t) { Link(t); }
+
+void BCntBuilderPushElement(const BCntElement& t) {
+  BCntElement* e = Link(t);
+  if (!e) return;
+  e->id = B().elementCounter++;
+  e->linkIn = e->linkOut = nullptr;
+  e->segLink1 = e->segLink2 = nullptr;
+}
+
+BCntElement* InsertBCntElement(BCntElement* prev, BCntElement* next, const BCntElement& t) {
+  auto* e = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
+  if (!e) {
+    on_alloc_failure();
+    return nullptr;
+  }
+  std::memcpy(e, &t, sizeof(BCntElement));
+  e->id = B().elementCounter++;
+  e->linkIn = e->linkOut = nullptr;
+  e->segLink1 = e->segLink2 = nullptr;
+  e->prev = prev;
+  e->next = next;
+  if (prev) prev->next = e;
+  if (next) next->prev = e;
+  return e;
 }
 
 void BCntBuilderAddLine(double x, double y) {
@@ -333,16 +380,28 @@ void AddApproximated(const double* x, const double* y, double t0, double t1) {
 
 }  // namespace
 
+void GetSplineBezierPoints(const SplineData2D& s, double* x, double* y, int reversed) {
+  const int n = s.node_count;
+  const SplineNode2D* node = s.nodes;
+  for (int i = 0; i < n && node; ++i, node = node->next) {
+    // Reversed, node i lands at n - 1 - i with its controls exchanged.
+    const int k = reversed ? n - 1 - i : i;
+    x[3 * k] = node->x, y[3 * k] = node->y;
+    x[3 * k + 1] = reversed ? node->in_x : node->out_x;
+    y[3 * k + 1] = reversed ? node->in_y : node->out_y;
+    if (reversed) {
+      if (k > 0) x[3 * (k - 1) + 2] = node->out_x, y[3 * (k - 1) + 2] = node->out_y;
+    } else if (node->next) {
+      x[3 * k + 2] = node->next->in_x, y[3 * k + 2] = node->next->in_y;
+    }
+  }
+}
+
 void BCntBuilderAddSpline(const SplineData2D& s, int reversed) {
   if (s.node_count < 2) return;
   const int n = s.node_count;
   std::vector<double> x(3 * n), y(3 * n);
-  const SplineNode2D* node = s.nodes;
-  for (int i = 0; i < n && node; ++i, node = node->next) {
-    x[3 * i] = node->x, y[3 * i] = node->y;
-    x[3 * i + 1] = node->out_x, y[3 * i + 1] = node->out_y;
-    if (node->next) x[3 * i + 2] = node->next->in_x, y[3 * i + 2] = node->next->in_y;
-  }
+  GetSplineBezierPoints(s, x.data(), y.data(), 0);
   // crlapr walks a reversed range itself.
   const double t0 = reversed ? s.last_param : s.first_param;
   const double t1 = reversed ? s.first_param : s.last_param;
@@ -463,6 +522,27 @@ void FreeBCntBuilder() {
   FreeBCntList(&list);
 }
 
+void DiscardBCntBuilderPool() {
+  BCntElement* chain = B().first;
+  FreeBCntElementChain(chain);
+  if (BCnt* c = B().current) c->first = c->last = nullptr;
+  DetachBCntBuilder();
+}
+
+void FreeBCntElementChain(BCntElement* first) {
+  for (BCntElement* e = first; e;) {
+    BCntElement* next = e->next;
+    ContourFree(e);
+    e = next;
+  }
+}
+
+int CountBCntElements(const BCntElement* first) {
+  int n = 0;
+  for (const BCntElement* e = first; e; e = e->next) ++n;
+  return n;
+}
+
 void DetachBCntBuilder() {
   BCntBuilder& b = B();
   b.head = b.current = nullptr;
@@ -470,25 +550,25 @@ void DetachBCntBuilder() {
   b.elementCounter = b.contourCounter = 0;
 }
 
-void FreeBuilderSegmentList() {
-  BCntBuilder& b = B();
-  for (BCntArcRecord* r = b.arcs; r;) {
-    BCntArcRecord* next = r->next;
+namespace {
+
+template <class Record>
+void FreeRecords(Record** head, Record** tail) {
+  for (Record* r = *head; r;) {
+    Record* next = r->next;
     std::free(r);
     r = next;
   }
-  b.arcs = b.arcsTail = nullptr;
+  *head = *tail = nullptr;
 }
 
+}  // namespace
+
+void FreeBuilderSegmentList() { FreeRecords(&B().arcs, &B().arcsTail); }
+
 void FreeBuilderPointList() {
-  BCntBuilder& b = B();
-  for (BCntPointBucket* r = b.buckets; r;) {
-    BCntPointBucket* next = r->next;
-    std::free(r);
-    r = next;
-  }
-  b.buckets = b.bucketsTail = nullptr;
-  b.countdown = 0;
+  FreeRecords(&B().buckets, &B().bucketsTail);
+  B().countdown = 0;
 }
 
 void ToggleOwnerOrientation(BCntElement* first) {

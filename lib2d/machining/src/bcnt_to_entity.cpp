@@ -5,9 +5,25 @@
 #include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/machining/bcnt_builder.h"
+#include "lib2d/settings2d.h"
 #include "lib2d/view2d.h"
 
 namespace zor2d {
+namespace {
+
+// The drawing element from the previous point to the element's point: an
+// arc through its middle, else a line; null when the creators refuse it
+// (shorter than the tolerance).
+Element2D* MakeElement(double px, double py, const BCntElement* e) {
+  if (std::abs(e->arcDir) == 1) {
+    double mx = 0, my = 0;
+    ArcMidpoint(px, py, e, &mx, &my);
+    return create_arc_nodraw(px, py, mx, my, e->x, e->y, e->cx, e->cy, e->radius);
+  }
+  return create_line_nodraw(px, py, e->x, e->y);
+}
+
+}  // namespace
 
 Contour2D* BCntToEntity(const BCntElement* first) {
   if (!first) return nullptr;
@@ -15,17 +31,8 @@ Contour2D* BCntToEntity(const BCntElement* first) {
   if (!c) return nullptr;
   double px = first->x, py = first->y;
   for (const BCntElement* e = first->next; e; e = e->next) {
-    Element2D* made = nullptr;
-    if (std::abs(e->arcDir) == 1) {
-      double mx = 0, my = 0;
-      ArcMidpoint(px, py, e, &mx, &my);
-      made = create_arc_nodraw(px, py, mx, my, e->x, e->y, e->cx, e->cy, e->radius);
-    } else {
-      made = create_line_nodraw(px, py, e->x, e->y);
-    }
-    // Pieces the creators refuse (shorter than the tolerance) or that do
-    // not join are left out.
-    if (made) add_contour_element(c, made);
+    // Pieces that do not join are left out.
+    if (Element2D* made = MakeElement(px, py, e)) add_contour_element(c, made);
     px = e->x;
     py = e->y;
   }
@@ -37,10 +44,33 @@ Contour2D* BCntToEntity(const BCntElement* first) {
   return c;
 }
 
+void BCntToFreeElements(const BCntElement* first) {
+  if (!first) return;
+  double px = first->x, py = first->y;
+  for (const BCntElement* e = first->next; e; e = e->next) {
+    MakeElement(px, py, e);
+    px = e->x;
+    py = e->y;
+  }
+}
+
+void BCntsToFreeElements(const BCnt* list) {
+  for (const BCnt* h = list; h; h = h->next) BCntToFreeElements(h->first);
+}
+
 int BCntsToEntities(BCnt* list) {
   int n = 0;
   for (BCnt* h = list; h; h = h->next, ++n) h->owner = BCntToEntity(h->first);
   return n;
+}
+
+int all_BCnts_to_2D(BCnt* list) {
+  struct ToleranceScope {
+    double saved = get_Zor_epsilon_2d();
+    ToleranceScope() { set_Zor_epsilon_2d(1.1920928955078125e-7); }
+    ~ToleranceScope() { set_Zor_epsilon_2d(saved); }
+  } scope;
+  return BCntsToEntities(list);
 }
 
 }  // namespace zor2d

@@ -4,7 +4,11 @@
 #include "lib2d/machining/pass_module_setup.h"
 
 #include "base/shell_state.h"
+#include "lib2d/settings2d.h"
+#include "passes/passes.h"
+#include "lib2d/machining/text_toolpath.h"
 #include "passes/pass_module_a.h"
+#include "passes/path_tmp_writer.h"
 
 namespace zor2d {
 namespace {
@@ -15,8 +19,46 @@ double CoreTolerance() {
   return t;
 }
 
+double Tolerance2D() { return get_Zor_epsilon_2d(); }
+
+struct Instance2D {
+  PassesInstance* instance = nullptr;
+  int depth = 0;
+  bool configured = false;
+};
+
+Instance2D& Own() {
+  static Instance2D own;
+  return own;
+}
+
 }  // namespace
 
+PassModules2DScope::PassModules2DScope() {
+  Instance2D& own = Own();
+  if (own.depth++ > 0) return;
+  if (!own.instance) own.instance = NewPassesInstance();
+  SwapPassesInstance(own.instance);
+  if (own.instance && !own.configured) {
+    SetPassModuleATolerance(Tolerance2D);
+    SetPassModuleAMarksBySet(1);
+    own.configured = true;
+  }
+}
+
+PassModules2DScope::~PassModules2DScope() {
+  Instance2D& own = Own();
+  if (--own.depth == 0) SwapPassesInstance(own.instance);
+}
+
 void Zor2DSetUpPassModules() { SetPassModuleATolerance(CoreTolerance); }
+
+int WritePathTempFile2D(const char* fileName, BCnt* path, double clearance, double startX,
+                        double startY, double startZ, int startCode, double value6,
+                        double value7) {
+  return WritePathFileWithHeader(fileName ? fileName : kPathTempFileName, path,
+                                 WritePathTempHeader, clearance, startX, startY, startZ,
+                                 startCode, value6, value7);
+}
 
 }  // namespace zor2d

@@ -1,11 +1,13 @@
 // Machining contours built from the drawing and back.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "contour/records.h"
 #include "detail_fixture.h"
 #include "lib2d/create2d.h"
+#include "lib2d/geometry2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/undo2d.h"
 
@@ -104,8 +106,7 @@ TEST_F(BCntBuilderTest, CoincidentPointsAndTheChordLimit) {
     EXPECT_EQ(Elements(list).size(), c.elements) << c.exact;
     FreeBCntList(&list);
   }
-  zor2d::bcnt_builder().chordLimitOn = 1;
-  zor2d::bcnt_builder().chordLimit = 1.0;
+  zor2d::set_max_chord_length(1, 1.0);
   zor2d::BuildBCnts(Picks({{kKindElement, create_line_nodraw(0, 0, 2.5, 0)}}), 0, 0);
   BCnt* list = zor2d::TakeBCntBuilderList();
   const auto els = Elements(list);
@@ -145,6 +146,8 @@ TEST_F(BCntBuilderTest, AReversedPickLeavesTheDrawingAlone) {
   ASSERT_EQ(els.size(), 3u);
   EXPECT_EQ(els[0]->x, 10.0);
   EXPECT_EQ(els[0]->y, 10.0);
+  EXPECT_EQ(els[1]->x, 10.0);
+  EXPECT_EQ(els[1]->y, 0.0);
   EXPECT_EQ(els[2]->x, 0.0);
   EXPECT_EQ(els[2]->y, 0.0);
   EXPECT_EQ(c->start, start);
@@ -181,6 +184,141 @@ TEST_F(BCntBuilderTest, StretchBetweenTwoPoints) {
   DetailPoint elsewhere{0, 0, 55, 55, nullptr, nullptr};
   EXPECT_EQ(zor2d::BuildBCntBetweenPoints(c, &elsewhere, corner, 1, 0), 0);
   EXPECT_EQ(zor2d::TakeBCntBuilderList(), nullptr);
+}
+
+// The plain adders: 3D coincidence, unchanged copies, inserted elements,
+// and the pool discarded.
+TEST_F(BCntBuilderTest, PlainAdders) {
+  zor2d::BCntBuilderNewContour();
+  BCntElement t{};
+  t.kind = 1;
+  t.id = 77;
+  t.x = 1;
+  zor2d::BCntBuilderAddElement3D(t);
+  zor2d::BCntBuilderAddElement3D(t);  // the same point: skipped
+  t.z = 1;
+  zor2d::BCntBuilderAddElement3D(t);  // another height: kept
+  t.x = 2;
+  zor2d::BCntBuilderAppendElement(t);
+  zor2d::BCntBuilderPushElement(t);
+  BCnt* c = zor2d::bcnt_builder().current;
+  auto els = Elements(c);
+  ASSERT_EQ(els.size(), 4u);
+  EXPECT_EQ(els[2]->id, 77);  // appended unchanged
+  EXPECT_NE(els[3]->id, 77);
+  BCntElement* mid = zor2d::InsertBCntElement(const_cast<BCntElement*>(els[0]), const_cast<BCntElement*>(els[1]), t);
+  ASSERT_NE(mid, nullptr);
+  EXPECT_EQ(zor2d::CountBCntElements(c->first), 5);
+  EXPECT_EQ(els[1]->prev, mid);
+  zor2d::DiscardBCntBuilderPool();
+  EXPECT_EQ(zor2d::bcnt_builder().head, nullptr);
+  FreeBCntList(&c);  // the head alone is left
+}
+
+TEST_F(BCntBuilderTest, SplineBezierPointsForwardAndReversed) {
+  SplineNode2D n[3] = {};
+  n[0] = {&n[1], 0, 0, -1, 0, 1, 0};
+  n[1] = {&n[2], 10, 0, 9, 1, 11, 1};
+  n[2] = {nullptr, 20, 0, 19, 0, 21, 0};
+  const SplineData2D s{0, 2, 3, n};
+  double x[9], y[9];
+  zor2d::GetSplineBezierPoints(s, x, y, 0);
+  EXPECT_EQ(std::vector<double>(x, x + 7), (std::vector<double>{0, 1, 9, 10, 11, 19, 20}));
+  zor2d::GetSplineBezierPoints(s, x, y, 1);
+  EXPECT_EQ(std::vector<double>(x, x + 7), (std::vector<double>{20, 19, 11, 10, 9, 1, 0}));
+}
+
+// Property: seeded random polygons with arcs, picked as drawn or reversed,
+// come back as the same geometry, and the drawing keeps its direction.
+TEST_F(BCntBuilderTest, RoundTripOfRandomContours) {
+  std::mt19937 rng(4711);
+  std::uniform_real_distribution<double> jitter(0.7, 1.3);
+  for (int round = 0; round < 20; ++round) {
+    const int n = 3 + round % 6;
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < n; ++i) {
+      const double a = 6.283185307179586 * i / n, r = 50 * jitter(rng);
+      pts.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+    }
+    Contour2D* c = new_contour();
+    for (int i = 0; i < n; ++i) {
+      const auto [x1, y1] = pts[i];
+      const auto [x2, y2] = pts[(i + 1) % n];
+      Element2D* e = nullptr;
+      if (i % 2 == 1) {
+        // An arc bulging outwards through a point off the chord's middle.
+        const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2, len = std::hypot(x2 - x1, y2 - y1);
+        const double ox = (y2 - y1) / len * len * 0.2, oy = -(x2 - x1) / len * len * 0.2;
+        double cx, cy, r;
+        int dir, collinear;
+        dug(x1, y1, mx + ox, my + oy, x2, y2, &cx, &cy, &r, &dir, &collinear);
+        e = create_arc_nodraw(x1, y1, mx + ox, my + oy, x2, y2, cx, cy, r);
+      } else {
+        e = create_line_nodraw(x1, y1, x2, y2);
+      }
+      ASSERT_NE(e, nullptr);
+      ASSERT_EQ(add_contour_element(c, e), 1) << round << " " << i;
+    }
+    std::vector<const Element2D*> before;
+    for (ContourLink* l = c->first; l; l = l->next) before.push_back(l->element);
+    DetailPoint* start = c->start;
+    const int selected = round % 2 ? -1 : 0;
+    zor2d::BuildBCnts(Picks({{kKindContour, c}}, selected), 1, 0);
+    BCnt* list = zor2d::TakeBCntBuilderList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(c->start, start) << round;
+    std::vector<const Element2D*> after;
+    for (ContourLink* l = c->first; l; l = l->next) after.push_back(l->element);
+    EXPECT_EQ(after, before) << round;
+    ASSERT_EQ(zor2d::BCntsToEntities(list), 1);
+    auto* back = static_cast<Contour2D*>(list->owner);
+    ASSERT_NE(back, nullptr);
+    std::vector<const Element2D*> got;
+    for (ContourLink* l = back->first; l; l = l->next) got.push_back(l->element);
+    ASSERT_EQ(got.size(), before.size()) << round;
+    const double tol = get_Zor_epsilon_2d();
+    for (size_t i = 0; i < got.size(); ++i) {
+      const Element2D* want = selected ? before[before.size() - 1 - i] : before[i];
+      EXPECT_EQ(got[i]->type, want->type) << round << " " << i;
+      // The members are the same pieces, run in the pick's sense.
+      const DetailPoint* ws = selected ? want->end : want->start;
+      EXPECT_NEAR(std::hypot(got[i]->start->x - ws->x, got[i]->start->y - ws->y), 0, tol) << round << " " << i;
+      if (want->type == kElemArc) {
+        EXPECT_NEAR(got[i]->geom.arc.r, want->geom.arc.r, tol) << round << " " << i;
+        EXPECT_NEAR(got[i]->geom.arc.cx, want->geom.arc.cx, tol) << round << " " << i;
+      }
+    }
+    FreeBCntList(&list);
+  }
+}
+
+// Back to the drawing at the finest tolerance: a piece shorter than the
+// 2D tolerance stays; the tolerance is as before afterwards.
+TEST_F(BCntBuilderTest, AllBackToTheDrawingKeepsShortPieces) {
+  zor2d::set_bcnt_exact_join(1);
+  zor2d::BCntBuilderNewContour();
+  for (double x : {0.0, 10.0, 10.005}) {
+    BCntElement t{};
+    t.kind = 1;
+    t.x = x;
+    zor2d::BCntBuilderAddElement(t);
+  }
+  BCnt* list = zor2d::TakeBCntBuilderList();
+  const double tol = get_Zor_epsilon_2d();
+  struct Case {
+    bool all;
+    int members;
+  } cases[] = {{false, 1}, {true, 2}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.all ? zor2d::all_BCnts_to_2D(list) : zor2d::BCntsToEntities(list), 1);
+    auto* back = static_cast<Contour2D*>(list->owner);
+    ASSERT_NE(back, nullptr);
+    int n = 0;
+    for (ContourLink* l = back->first; l; l = l->next) ++n;
+    EXPECT_EQ(n, c.members) << c.all;
+    EXPECT_EQ(get_Zor_epsilon_2d(), tol);
+  }
+  FreeBCntList(&list);
 }
 
 // Drawing contours -> machining contours (exact) -> drawing contours: the

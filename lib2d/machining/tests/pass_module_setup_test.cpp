@@ -2,8 +2,16 @@
 // against the user's working tolerance.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "base/shell_state.h"
 #include "lib2d/core_link.h"
+#include "lib2d/machining/pass_module_setup.h"
+#include "lib2d/settings2d.h"
 #include "passes/pass_module_a.h"
 
 namespace {
@@ -29,6 +37,58 @@ TEST(PassModuleSetup, TheStepFollowsTheUsersTolerance) {
     EXPECT_NEAR(StepAfterInit(c.step), c.expected, 1e-12) << c.tolerance << " " << c.step;
   }
   ZorSetTolerance(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The 2D work file carries the header records after its start line, also
+// without moves.
+TEST(PassModuleSetup, TheWorkFileCarriesTheHeaderRecords) {
+  const std::string name = ::testing::TempDir() + "zor2d_path_header.tmp";
+  ASSERT_EQ(zor2d::WritePathTempFile2D(name.c_str(), nullptr, 0, 1, 2, 3, 0, 0, 0), 0);
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[0].substr(0, 1), "C");
+  EXPECT_NE(lines[1].find("1.0000000e+00"), std::string::npos);
+  const char* heads[] = {"1000", "1000 ", "1001", "1001 ", "1002", "1002 ", "1003 ", "1003 "};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[2 + i].substr(0, std::strlen(heads[i])), heads[i]) << i;
+  std::remove(name.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The 2D library's instance: its own parameters, the 2D tolerance; the
+// core's instance is as it was after the scope.
+TEST(PassModuleSetup, TheTwoDInstanceKeepsItsOwnState) {
+  ASSERT_EQ(Zor2DRegisterEntries(), 1);
+  double saved = 0;
+  ZorGetTolerance(&saved);
+  const double saved2d = get_Zor_epsilon_2d();
+  ZorSetTolerance(0.001);
+  set_Zor_epsilon_2d(0.2);
+  EXPECT_NEAR(StepAfterInit(2.0), 2.0, 1e-12);
+  {
+    zor2d::PassModules2DScope scope;
+    EXPECT_NEAR(StepAfterInit(0.1), 0.6, 1e-12);  // three times the 2D tolerance
+    {
+      zor2d::PassModules2DScope nested;
+      EXPECT_NEAR(StepAfterInit(5.0), 5.0, 1e-12);
+    }
+  }
+  int flags, entry, dir, pos;
+  double d, r, l, angle, ex, ey, sx, sy, step, allowance, ed;
+  PassModuleAGetParams(&flags, &entry, &dir, &d, &r, &l, &pos, &angle, &ex, &ey, &sx, &sy, &step,
+                       &allowance, &ed);
+  EXPECT_NEAR(step, 2.0, 1e-12);
+  EXPECT_NEAR(StepAfterInit(0.1), 0.1, 1e-12);  // the core's tolerance again
+  ZorSetTolerance(saved);
+  set_Zor_epsilon_2d(saved2d);
 }
 
 }  // namespace

@@ -12,3 +12,13 @@
 // values, pass module B's working state) and the engine's module state back
 // as they were at load.
 void ResetPassModules();
+
+// A library that keeps its own instance of the pass modules (the path
+// accumulator and modules A, B and C with their settings) holds one of
+// these and swaps it in for as long as it drives the modules, and out
+// again; a new instance is as the modules are at load.
+struct PassesInstance;
+PassesInstance* NewPassesInstance();
+void FreePassesInstance(PassesInstance* instance);
+// Exchanges the modules' current state with the instance's.
+void SwapPassesInstance(PassesInstance* instance);

@@ -9,6 +9,8 @@
 //
 // Result: 0 written (also for a null path: no file is made), 5 when the file
 // cannot be created or written.
+#include <cstdio>
+
 #include "contour/records.h"
 
 inline constexpr int kPathWriteFailed = 5;
@@ -21,3 +23,9 @@ int WritePathTempFile(BCnt* path, double clearance, double startX, double startY
 // The same into a file of the caller's choice.
 int WritePathFile(const char* fileName, BCnt* path, double clearance, double startX,
                   double startY, double startZ, int startCode, double value6, double value7);
+// The same with header records written by `header` right after the start
+// line (a non-zero result fails the write); written also for a null path,
+// as a file without moves.
+int WritePathFileWithHeader(const char* fileName, BCnt* path, int (*header)(std::FILE*),
+                            double clearance, double startX, double startY, double startZ,
+                            int startCode, double value6, double value7);

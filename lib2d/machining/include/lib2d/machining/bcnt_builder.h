@@ -55,15 +55,37 @@ struct BCntBuilder {
 
 BCntBuilder& bcnt_builder();
 
+// The Bezier control points of a spline's node list, three values a node
+// in each array (room for 3 x node count), in reverse order when
+// `reversed`.
+void GetSplineBezierPoints(const SplineData2D& spline, double* x, double* y, int reversed);
+
 // Takes the built list away (the caller frees it with FreeBCntList) and
 // resets the builder, so that it names no record the caller may free.
 BCnt* TakeBCntBuilderList();
+
+// The builder's mode for the builds that follow: exact arcs (nonzero) or
+// chords; and the chord limit, on (nonzero flag) with the given length or
+// off.
+void set_bcnt_exact_join(int exact);
+void set_max_chord_length(int on, double length);
 
 void BCntBuilderNewContour();
 // Appends a copy of the template unless its point coincides with the last
 // one (0.1 x the 2D tolerance approximated, 2^-23 exact).
 void BCntBuilderAddElement(const BCntElement& element);
 void BCntBuilderAddElementAlways(const BCntElement& element);
+// Appends unless x, y and z all lie within 2^-23 of the last point; keeps
+// the template's length and links, no bucket.
+void BCntBuilderAddElement3D(const BCntElement& element);
+// Appends an unchanged copy (id and links kept), no test, no extents.
+void BCntBuilderAppendElement(const BCntElement& element);
+// Appends a copy with a new id and no links, no test, no extents.
+void BCntBuilderPushElement(const BCntElement& element);
+// A copy with a new id linked between `prev` and `next` (either may be
+// null), outside the current contour's bookkeeping; null when out of
+// memory.
+BCntElement* InsertBCntElement(BCntElement* prev, BCntElement* next, const BCntElement& element);
 void BCntBuilderAddLine(double x, double y);
 // An arc from the last point through (mx, my) to (ex, ey).
 void BCntBuilderAddSegment(double mx, double my, double ex, double ey, double cx, double cy,
@@ -85,6 +107,11 @@ int BuildBCntBetweenPoints(const Contour2D* contour, const DetailPoint* from,
 BCntElement* BuildPointMarkerChain();
 
 void FreeBCntBuilder();
+// Frees the element chain from the builder's first element and forgets
+// the list.
+void DiscardBCntBuilderPool();
+void FreeBCntElementChain(BCntElement* first);
+int CountBCntElements(const BCntElement* first);
 void DetachBCntBuilder();
 void FreeBuilderSegmentList();
 void FreeBuilderPointList();
@@ -96,5 +123,12 @@ void ToggleOwnerOrientation(BCntElement* first);
 Contour2D* BCntToEntity(const BCntElement* first);
 // BCntToEntity for every head, stored in its owner; the number of heads.
 int BCntsToEntities(BCnt* list);
+// BCntsToEntities with the 2D tolerance at 2^-23 for the conversion, so
+// that no piece is refused as too short; the tolerance is restored.
+int all_BCnts_to_2D(BCnt* list);
+// The same lines and arcs as free elements, without a contour and
+// without drawing.
+void BCntToFreeElements(const BCntElement* first);
+void BCntsToFreeElements(const BCnt* list);
 
 }  // namespace zor2d
