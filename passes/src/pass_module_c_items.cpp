@@ -134,8 +134,8 @@ void MakeBands(ModuleCItem* items, bool byX) {
     ModuleCItem* open = nullptr;
     for (ModuleCItem* it = items; it; it = it->next) {
       const double c = byX ? it->cx : it->cy;
-      if ((byX ? it->xBand : it->yBand) == 0 && c < 1e10 && (!open || c < (byX ? open->cx : open->cy)))
-        open = it;
+      const bool free = (byX ? it->xBand : it->yBand) == 0;
+      if (free && c < 1e10 && (!open || c < (byX ? open->cx : open->cy))) open = it;
     }
     if (!open) return;
     const double c = byX ? open->cx : open->cy;

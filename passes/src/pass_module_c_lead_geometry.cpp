@@ -404,7 +404,8 @@ int TangentLeadsAtPosition(const BCnt* contour, double position, BCntElement** l
     const Pt q = Along(p, c.inLen, Dir(rho + sigma));
     const Pt r = Along(q, c.inLen2, Dir(rho));
     const bool twoLegs = (c.inLegs & 1) && c.inLen2 > 0.01;
-    const Pt x = twoLegs ? Along(r, c.minlength, Dir(rho + sigma)) : Along(q, -c.minlength, Dir(rho));
+    const Pt x =
+        twoLegs ? Along(r, c.minlength, Dir(rho + sigma)) : Along(q, -c.minlength, Dir(rho));
     if (BuildLineLead(0, p, q, r, x, sigma > 0 ? 8 : -8, leadIn) != 0) return 1;
   }
   if (leadOut) {

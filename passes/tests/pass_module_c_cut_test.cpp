@@ -217,7 +217,8 @@ TEST_F(PassCCutTest, JumpSegmentsLinkEachPairOfPartsOnce) {
 }
 
 TEST_F(PassCCutTest, LinkedPartsAreCutInOneRunAndTheOthersAfterThem) {
-  for (double x : {0.0, 20.0, 40.0, 70.0}) AddContour(MakeRect(x, 0, x + 10, 10, true, 0), &contours_);
+  for (double x : {0.0, 20.0, 40.0, 70.0})
+    AddContour(MakeRect(x, 0, x + 10, 10, true, 0), &contours_);
   BCntElement* segs = Segments({{5, 5, 25, 5}, {25, 5, 45, 5}});
   p_.jumps = 1;
   p_.archSegments = segs;

@@ -127,3 +127,40 @@ TEST_F(PassCOrderTest, ThreeBridgePointsGiveThreeItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PassCOrderTest, TheNextCutKeepsTheSmallestDistanceFromTheLastOne) {
+  // Three squares in a row, 10 apart; the layout cuts them left to right.
+  std::vector<BCnt*> row;
+  for (double x : {0.0, 20.0, 40.0}) row.push_back(Region(MakeRect(x, 0, x + 10, 10, true, 1)));
+  struct {
+    double cutDistance;
+    std::vector<int> orders;
+  } cases[] = {{0, {1, 2, 3}}, {5, {1, 2, 3}}, {15, {1, 3, 2}}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.cutDistance);
+    FreeModuleCItems(&items_);
+    Params(2, kLeadNormal);
+    gPassC.oder = 3;
+    gPassC.cutDistance = c.cutDistance;
+    gPassC.regions = regions_;
+    ASSERT_EQ(PlanItemOrder(&items_), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(OrderOf(row[i]), c.orders[i]) << i;
+  }
+}
+
+TEST_F(PassCOrderTest, CoincidingCentresAreSeparatedIntoTheirOwnBands) {
+  BCnt* a = Region(MakeRect(0, 0, 10, 10, true, 1));
+  BCnt* b = Region(MakeRect(0, 0, 10, 10, true, 1));
+  ASSERT_EQ(Plan(3), 0);
+  const ModuleCItem* ia = items_->contour == a ? items_ : items_->next;
+  const ModuleCItem* ib = ia == items_ ? items_->next : items_;
+  ASSERT_EQ(ib->contour, b);
+  EXPECT_EQ(ib->yBand, ia->yBand + 1);  // the later one moves one band up
+  EXPECT_EQ(ia->xBand, ib->xBand);
+  EXPECT_EQ(OrderOf(b), 1);  // rows from the top
+  EXPECT_EQ(OrderOf(a), 2);
+}
+
+}  // namespace
