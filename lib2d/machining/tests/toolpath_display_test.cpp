@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../view/tests/selection_fixture.h"
@@ -266,6 +267,58 @@ TEST_F(ToolpathTest, PictureOfAToolpathOverADetail) {
   ASSERT_TRUE(plat::gdi::read_png(golden, expected, &error)) << error;
   EXPECT_TRUE(image() == expected) << "the drawing differs from " << golden;
   if (!(image() == expected)) plat::gdi::write_png(image(), path("toolpath_picture_actual.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolpathTest, TheCommentOfAChosenToolpathIsEdited) {
+  const std::string rest = "6 0 20 3\r\n" + point(10, 10, 2) + point(60, 10, 1);
+  spit(path("part.1"), "C" + std::string(39, ' ') + "\r\n" + rest);
+  using FV = plat::ui::FieldValue;
+  plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+  push_status(1);  // question 260: this one
+  plat::ui::push_dialog({"EDITSTR_BOX", {{1003, FV::Kind::Text, "edited"}}, 1});
+  plat::ui::push_dialog({"GETLIST", {}, 2});  // nothing more
+  EditToolpathComment();
+  EXPECT_EQ(slurp(path("part.1")), "Cedited" + std::string(33, ' ') + "\r\n" + rest);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+TEST_F(ToolpathTest, OnlyARunThatWroteItsToolpathIsConfirmed) {
+  spit("path.tmp", "stale");
+  BeginToolpathRun2D();
+  EXPECT_FALSE(is_file("path.tmp")) << "a stale work file goes before the run";
+  FinishToolpathRun2D(0);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  spit("path.tmp", text_toolpath(point(10, 10, 2) + point(60, 10, 1)));
+  FinishToolpathRun2D(0);
+  EXPECT_FALSE(is_file("path.tmp")) << "a failed run's file is not kept for a later confirmation";
+  EXPECT_FALSE(is_file(path("part.7")));
+  spit("path.tmp", text_toolpath(point(10, 10, 2) + point(60, 10, 1)));
+  push_status(1);
+  FinishToolpathRun2D(1);
+  EXPECT_TRUE(is_file(path("part.7")));
+}
+
+TEST_F(ToolpathTest, TwoThreadsDrawingAtOnceDoNotShareAFile) {
+  std::string records = point(10, 10, 2);
+  for (int i = 0; i < 200; ++i) records += point(20 + (i % 10) * 15, 20 + (i / 10) * 5, 1);
+  spit(path("t.1"), text_toolpath(records));
+  spit(path("t.2"), text_toolpath(point(5, 5, 2) + point(100, 100, 1)));
+  std::atomic<int> failures{0};
+  auto draw = [&](const std::string& p) {
+    for (int k = 0; k < 20; ++k) {
+      int status = 0, tool = 0;
+      if (DrawToolpathFile(p.c_str(), 1, &status, &tool) != 1) ++failures;
+    }
+  };
+  std::thread a(draw, path("t.1")), b(draw, path("t.2"));
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(DrawingActive().load(), 0);
 }
 
 }  // namespace
