@@ -14,6 +14,7 @@
 #include "lib2d/machining/toolpath_display.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "shell/command_handlers.h"
 
 namespace {
 
@@ -319,6 +320,30 @@ TEST_F(ToolpathTest, TwoThreadsDrawingAtOnceDoNotShareAFile) {
   b.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(DrawingActive().load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int fake_params(const char*, int*, double*, double*, double*, double*, double*, double*, double*, int*, int*,
+                double* time, int*, int) {
+  *time = 12.5;
+  return 1;
+}
+
+TEST_F(ToolpathTest, TheMachiningTimeOfAChosenToolpathIsShown) {
+  spit(path("part.1"), text_toolpath(point(10, 10, 2) + point(60, 10, 1)));
+  ZorRegisterEntry("Toolpath_params", reinterpret_cast<void*>(&fake_params));
+  using FV = plat::ui::FieldValue;
+  plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+  push_status(1);
+  plat::ui::push_message_box(1);
+  plat::ui::push_dialog({"GETLIST", {}, 2});
+  ShowToolpathTime();
+  EXPECT_TRUE(plat::ui::was_shown("Time - 12.5"));
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  ZorRegisterEntry("Toolpath_params", nullptr);
 }
 
 }  // namespace
