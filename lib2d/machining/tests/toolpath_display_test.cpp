@@ -347,3 +347,20 @@ TEST_F(ToolpathTest, TheMachiningTimeOfAChosenToolpathIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolpathTest, RapidsCanBeLeftOut) {
+  spit(path("r.1"), text_toolpath(point(10, 10, 2) + point(10, 50, 6) + point(190, 50, 6) + point(190, 100, 1)));
+  toolpath_display_options().show_direction = 0;
+  toolpath_display_options().show_rapids = 0;
+  int status = 0, tool = 0;
+  ASSERT_EQ(DrawToolpathFile(path("r.1").c_str(), 1, &status, &tool), 1);
+  EXPECT_EQ(image().at(100, 100), 0u) << "the rapid along y = 50 is not drawn";
+  EXPECT_EQ(image().at(190, 75), PaletteColour2D(13)) << "the cut is";
+  toolpath_display_options().show_rapids = 1;
+  ASSERT_EQ(DrawToolpathFile(path("r.1").c_str(), 1, &status, &tool), 1);
+  EXPECT_EQ(image().at(100, 100), PaletteColour2D(14));
+}
+
+}  // namespace
