@@ -364,3 +364,42 @@ TEST_F(ToolpathTest, RapidsCanBeLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolpathTest, CompensationShowsTheToolBesideThePath) {
+  // D = 6: R = 3. Moves along y = 40 to the right; 705 puts the tool on
+  // the left (+y), 800 back on the path.
+  spit(path("k.1"), text_toolpath(point(20, 40, 2) + "705\r\n" + point(60, 40, 1) + point(100, 40, 1) +
+                                  point(140, 40, 1) + "800\r\n" + point(180, 40, 1)));
+  ToolpathDisplayOptions& o = toolpath_display_options();
+  o.show_direction = 0, o.show_trace = 0, o.step_wait = 0;
+  DynamicDisplay() = 1;
+  int status = 0, tool = 0;
+  ASSERT_EQ(DrawToolpathFile(path("k.1").c_str(), 1, &status, &tool), 1);
+  DynamicDisplay() = 0;
+  const plat::gdi::Image img = image();
+  const COLORREF outline = PaletteColour2D(15);
+  auto outline_near = [&](double x, double y) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (img.at(static_cast<int>(x) + dx, static_cast<int>(150 - y) + dy) == outline) return true;
+    return false;
+  };
+  struct Case {
+    const char* what;
+    double x, y;
+    bool outline;
+  };
+  const Case cases[] = {
+      {"first move: at its end moved back by R", 57, 43, true},
+      {"second move: offset to the left", 100, 46, true},
+      {"third move: offset to the left", 140, 46, true},
+      {"not on the path meanwhile", 100, 37, false},
+      {"after 800 on the path again", 180, 43, true},
+      {"and not beside it", 180, 47, false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(outline_near(k.x, k.y), k.outline) << k.what;
+}
+
+}  // namespace
