@@ -94,6 +94,9 @@ double CutterDepthAtDistance(double r) {
 void ResetProfileStepper() { S() = Stepper{}; }
 
 void SetProfileStepper(double x, double y, double r, int start) { S() = Stepper{x, y, r, start}; }
+void SetProfileStepperStart(int start) { S().start = start; }
+int ProfileStepperStart() { return S().start; }
+void GetProfileStepper(double* x, double* y, double* r) { *x = S().x, *y = S().y, *r = S().r; }
 
 int NextProfileBreakPoint(double x, double y, double r, double* ox, double* oy, double* orr) {
   const CutterGeometry& g = cutter_geometry();

@@ -313,6 +313,26 @@ void EditToolpathComment() {
   }
 }
 
+// The machining time of chosen toolpaths, as the technology library of
+// uvpost reckons it.
+void ShowToolpathTime() {
+  using Params = int (*)(const char*, int*, double*, double*, double*, double*, double*, double*, double*, int*, int*,
+                         double*, int*, int);
+  char path[260];
+  int status = 0, tool = 0;
+  while (Prefrace(path, &status, &tool) > 0) {
+    auto f = reinterpret_cast<Params>(zor::shell::find_entry("Toolpath_params"));
+    if (!f) {
+      zor::shell::command_unavailable("Toolpath_params");
+      return;
+    }
+    int kind = 0, number = 0, moves = 0, cycle = 0;
+    double value = 0, height = 0, t1 = 0, t2 = 0, t3 = 0, t6 = 0, t7 = 0, time = 0;
+    if (f(path, &kind, &value, &height, &t1, &t2, &t3, &t6, &t7, &number, &moves, &time, &cycle, 0))
+      gprintf("Time - %lg", time);
+  }
+}
+
 void ShowSeveralToolpaths() {
   static int kept_trace = 1;
   TraceScope trace(&kept_trace);

@@ -22,11 +22,6 @@
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "base/command_queries.h"
-#include "base/dialog_framework.h"
-#include "base/resources.h"
-#include "platform/dialog.h"
-#include "platform/window.h"
-#include "utils/dialog_fields.h"
 
 namespace zor2d {
 namespace {
@@ -540,24 +535,3 @@ void ScaleStepDelay() { O().step_wait = static_cast<int32_t>(O().step_delay * O(
 
 }  // namespace zor2d
 
-// ---- The display options dialog ----
-
-namespace zor2d {
-
-// The options through the one TPDRAW dialog of the operation dialogs.
-int EditToolpathDisplayOptions() {
-  ToolpathDisplayOptions& o = O();
-  double delay = o.step_delay;
-  double section = o.section_level;
-  int shown[4] = {o.show_rapids, o.show_compensation, o.show_trace, o.show_direction};
-  if (!ToolpathDrawDialog(&delay, &section, &shown[0], &shown[1], &shown[2], &shown[3])) return 0;
-  o.step_delay = o.step_wait = static_cast<int32_t>(delay);
-  o.section_level = section;
-  o.show_rapids = shown[0];
-  o.show_compensation = shown[1];
-  o.show_trace = shown[2];
-  o.show_direction = shown[3];
-  return 1;
-}
-
-}  // namespace zor2d

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../view/tests/selection_fixture.h"
@@ -13,6 +14,7 @@
 #include "lib2d/machining/toolpath_display.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "shell/command_handlers.h"
 
 namespace {
 
@@ -266,6 +268,138 @@ TEST_F(ToolpathTest, PictureOfAToolpathOverADetail) {
   ASSERT_TRUE(plat::gdi::read_png(golden, expected, &error)) << error;
   EXPECT_TRUE(image() == expected) << "the drawing differs from " << golden;
   if (!(image() == expected)) plat::gdi::write_png(image(), path("toolpath_picture_actual.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolpathTest, TheCommentOfAChosenToolpathIsEdited) {
+  const std::string rest = "6 0 20 3\r\n" + point(10, 10, 2) + point(60, 10, 1);
+  spit(path("part.1"), "C" + std::string(39, ' ') + "\r\n" + rest);
+  using FV = plat::ui::FieldValue;
+  plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+  push_status(1);  // question 260: this one
+  plat::ui::push_dialog({"EDITSTR_BOX", {{1003, FV::Kind::Text, "edited"}}, 1});
+  plat::ui::push_dialog({"GETLIST", {}, 2});  // nothing more
+  EditToolpathComment();
+  EXPECT_EQ(slurp(path("part.1")), "Cedited" + std::string(33, ' ') + "\r\n" + rest);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+TEST_F(ToolpathTest, OnlyARunThatWroteItsToolpathIsConfirmed) {
+  spit("path.tmp", "stale");
+  BeginToolpathRun2D();
+  EXPECT_FALSE(is_file("path.tmp")) << "a stale work file goes before the run";
+  FinishToolpathRun2D(0);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  spit("path.tmp", text_toolpath(point(10, 10, 2) + point(60, 10, 1)));
+  FinishToolpathRun2D(0);
+  EXPECT_FALSE(is_file("path.tmp")) << "a failed run's file is not kept for a later confirmation";
+  EXPECT_FALSE(is_file(path("part.7")));
+  spit("path.tmp", text_toolpath(point(10, 10, 2) + point(60, 10, 1)));
+  push_status(1);
+  FinishToolpathRun2D(1);
+  EXPECT_TRUE(is_file(path("part.7")));
+}
+
+TEST_F(ToolpathTest, TwoThreadsDrawingAtOnceDoNotShareAFile) {
+  std::string records = point(10, 10, 2);
+  for (int i = 0; i < 200; ++i) records += point(20 + (i % 10) * 15, 20 + (i / 10) * 5, 1);
+  spit(path("t.1"), text_toolpath(records));
+  spit(path("t.2"), text_toolpath(point(5, 5, 2) + point(100, 100, 1)));
+  std::atomic<int> failures{0};
+  auto draw = [&](const std::string& p) {
+    for (int k = 0; k < 20; ++k) {
+      int status = 0, tool = 0;
+      if (DrawToolpathFile(p.c_str(), 1, &status, &tool) != 1) ++failures;
+    }
+  };
+  std::thread a(draw, path("t.1")), b(draw, path("t.2"));
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(DrawingActive().load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int fake_params(const char*, int*, double*, double*, double*, double*, double*, double*, double*, int*, int*,
+                double* time, int*, int) {
+  *time = 12.5;
+  return 1;
+}
+
+TEST_F(ToolpathTest, TheMachiningTimeOfAChosenToolpathIsShown) {
+  spit(path("part.1"), text_toolpath(point(10, 10, 2) + point(60, 10, 1)));
+  ZorRegisterEntry("Toolpath_params", reinterpret_cast<void*>(&fake_params));
+  using FV = plat::ui::FieldValue;
+  plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+  push_status(1);
+  plat::ui::push_message_box(1);
+  plat::ui::push_dialog({"GETLIST", {}, 2});
+  ShowToolpathTime();
+  EXPECT_TRUE(plat::ui::was_shown("Time - 12.5"));
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  ZorRegisterEntry("Toolpath_params", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolpathTest, RapidsCanBeLeftOut) {
+  spit(path("r.1"), text_toolpath(point(10, 10, 2) + point(10, 50, 6) + point(190, 50, 6) + point(190, 100, 1)));
+  toolpath_display_options().show_direction = 0;
+  toolpath_display_options().show_rapids = 0;
+  int status = 0, tool = 0;
+  ASSERT_EQ(DrawToolpathFile(path("r.1").c_str(), 1, &status, &tool), 1);
+  EXPECT_EQ(image().at(100, 100), 0u) << "the rapid along y = 50 is not drawn";
+  EXPECT_EQ(image().at(190, 75), PaletteColour2D(13)) << "the cut is";
+  toolpath_display_options().show_rapids = 1;
+  ASSERT_EQ(DrawToolpathFile(path("r.1").c_str(), 1, &status, &tool), 1);
+  EXPECT_EQ(image().at(100, 100), PaletteColour2D(14));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolpathTest, CompensationShowsTheToolBesideThePath) {
+  // D = 6: R = 3. Moves along y = 40 to the right; 705 puts the tool on
+  // the left (+y), 800 back on the path.
+  spit(path("k.1"), text_toolpath(point(20, 40, 2) + "705\r\n" + point(60, 40, 1) + point(100, 40, 1) +
+                                  point(140, 40, 1) + "800\r\n" + point(180, 40, 1)));
+  ToolpathDisplayOptions& o = toolpath_display_options();
+  o.show_direction = 0, o.show_trace = 0, o.step_wait = 0;
+  DynamicDisplay() = 1;
+  int status = 0, tool = 0;
+  ASSERT_EQ(DrawToolpathFile(path("k.1").c_str(), 1, &status, &tool), 1);
+  DynamicDisplay() = 0;
+  const plat::gdi::Image img = image();
+  const COLORREF outline = PaletteColour2D(15);
+  auto outline_near = [&](double x, double y) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (img.at(static_cast<int>(x) + dx, static_cast<int>(150 - y) + dy) == outline) return true;
+    return false;
+  };
+  struct Case {
+    const char* what;
+    double x, y;
+    bool outline;
+  };
+  const Case cases[] = {
+      {"first move: at its end moved back by R", 57, 43, true},
+      {"second move: offset to the left", 100, 46, true},
+      {"third move: offset to the left", 140, 46, true},
+      {"not on the path meanwhile", 100, 37, false},
+      {"after 800 on the path again", 180, 43, true},
+      {"and not beside it", 180, 47, false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(outline_near(k.x, k.y), k.outline) << k.what;
 }
 
 }  // namespace

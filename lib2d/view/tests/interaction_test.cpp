@@ -198,3 +198,34 @@ TEST_F(Interaction, PreviewsDrawWhatThePointsMake) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Interaction, TheTestEntryMakesLinesBetweenPickedPoints) {
+  const int before = count_elements();
+  push_click(10, 10);
+  push_click(100, 50);
+  push_status(-1);
+  EXPECT_EQ(MainMenu2D(2), 1);
+  EXPECT_EQ(count_elements(), before + 1);
+  Element2D* e = last_element();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->type, kElemLine);
+  EXPECT_EQ(e->end->x, 100);
+  EXPECT_EQ(TempPointCount2D(), 0) << "the points go with the command";
+}
+
+TEST_F(Interaction, PickPointSnapsToTheGridAndStartPointsHaveNoHeight) {
+  zor_set_grid_param(10, 10, 0.5, 1);
+  push_click(12, 38);
+  double x = 0, y = 0, z = 5;
+  EXPECT_EQ(set_start_point2D(&x, &y, &z), 1);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 40);
+  EXPECT_EQ(z, 0);
+  push_status(-1);
+  EXPECT_EQ(pick_point(0, &x, &y), -1);
+  zor_set_grid_param(10, 10, 0.5, 0);
+}
+
+}  // namespace

@@ -146,3 +146,27 @@ TEST_F(TempPoints, HighlightShapeAndChoosingAPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TempPoints, APathPreviewDrawsToolImprintsWhereAsked) {
+  static int imprints = 0;
+  imprints = 0;
+  tool_shape_drawer2d().draw = [](int, int, double, double, double, double, double) { ++imprints; };
+  AddTempPointDir2D(10, 10, 0, 0);
+  AddTempPointDir2D(50, 10, 2, 0);  // an imprint
+  AddTempPointDir2D(90, 10, 0, 0);  // a dashed segment
+  DrawTempPath2D(15, 1, 3);
+  EXPECT_EQ(imprints, 1);
+  imprints = 0;
+  DrawTempPath2D(15, 0, 3);
+  EXPECT_EQ(imprints, 3) << "mode 0: every point";
+  imprints = 0;
+  RedrawHighlights2D();
+  EXPECT_EQ(imprints, 3) << "the redraw draws the remembered preview again";
+  tool_shape_drawer2d() = ToolShapeDrawer2D{};
+  reset_temp_previews2d();
+  EndCommand2D();
+}
+
+}  // namespace

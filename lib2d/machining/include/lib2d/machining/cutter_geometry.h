@@ -28,6 +28,9 @@ double CutterDepthAtDistance(double r);
 // a start.
 void ResetProfileStepper();
 void SetProfileStepper(double x, double y, double r, int start);
+void SetProfileStepperStart(int start);
+int ProfileStepperStart();
+void GetProfileStepper(double* x, double* y, double* r);
 // Between the stepper's last point and the target (x, y) at distance r:
 // 1 with an intermediate point on the corner radius (more follow), 0 with
 // the target itself.

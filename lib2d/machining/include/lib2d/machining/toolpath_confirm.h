@@ -41,6 +41,7 @@ int BuildToolpathQuestion(int question);
 void DeleteToolpaths();
 void EditToolpathComment();
 void ShowSeveralToolpaths();
+void ShowToolpathTime();
 
 // The record outside programs fill for Dispatch_Operation; its layout is
 // fixed.
