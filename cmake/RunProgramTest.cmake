@@ -1,6 +1,6 @@
 # Runs one of the system's programs in a fresh folder:
 # cmake -DPROGRAM=... -DDIR=... -DFILES="a;b" -DARGS="x;y" -DEXPECT_STATUS=n
-# -DOUTPUT=regex [-DBEFORE="command;args"] -P RunProgramTest.cmake. The files
+# -DOUTPUT=regex [-DBEFORE="command;args"] [-DINPUT=file] -P RunProgramTest.cmake. The files
 # are copied into the folder first, then BEFORE is run there; fails unless the program exits with EXPECT_STATUS and its
 # output (stdout and stderr) matches OUTPUT when one is given.
 file(REMOVE_RECURSE ${DIR})
@@ -17,7 +17,7 @@ endif()
 execute_process(
   COMMAND ${PROGRAM} ${ARGS}
   WORKING_DIRECTORY ${DIR}
-  INPUT_FILE /dev/null
+  INPUT_FILE ${INPUT}
   RESULT_VARIABLE _status
   OUTPUT_VARIABLE _out
   ERROR_VARIABLE _out)

@@ -87,18 +87,23 @@ function(zor_add_benchmark)
 endfunction()
 
 # zor_add_program_test(NAME name PROGRAM target SCRIPT file.zui [FILES file ...]
-#                      [ARGS arg ...] [EXPECT_STATUS n] [OUTPUT regex] [BEFORE command arg ...])
+#                      [ARGS arg ...] [EXPECT_STATUS n] [OUTPUT regex] [BEFORE command arg ...]
+#                      [INPUT file])
 # A UI-driver script run by one of the system's separate programs:
 # PROGRAM --script file.zui ARGS..., with the settings in memory, in a fresh
 # folder build/tests/programs/NAME holding copies of FILES. Passes when the
 # program exits with EXPECT_STATUS (0) and, when given, its output matches
 # OUTPUT. A test with no SCRIPT runs PROGRAM ARGS... alone. BEFORE is a
 # command run first in the folder (a file the program reads is made by it).
+# INPUT is the program's standard input (none by default).
 function(zor_add_program_test)
   if(NOT ZOR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(P "" "NAME;PROGRAM;SCRIPT;EXPECT_STATUS;OUTPUT" "FILES;ARGS;BEFORE" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;PROGRAM;SCRIPT;EXPECT_STATUS;OUTPUT;INPUT" "FILES;ARGS;BEFORE" ${ARGN})
+  if(NOT P_INPUT)
+    set(P_INPUT /dev/null)
+  endif()
   if(NOT DEFINED P_EXPECT_STATUS)
     set(P_EXPECT_STATUS 0)
   endif()
@@ -109,7 +114,7 @@ function(zor_add_program_test)
   add_test(NAME ${P_NAME}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${P_PROGRAM}> -DDIR=${CMAKE_BINARY_DIR}/tests/programs/${P_NAME}
             "-DFILES=${P_FILES}" "-DARGS=${_args}" -DEXPECT_STATUS=${P_EXPECT_STATUS} "-DOUTPUT=${P_OUTPUT}"
-            "-DBEFORE=${P_BEFORE}"
+            "-DBEFORE=${P_BEFORE}" -DINPUT=${P_INPUT}
             -P ${PROJECT_SOURCE_DIR}/cmake/RunProgramTest.cmake)
   set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
 endfunction()

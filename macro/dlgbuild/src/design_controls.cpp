@@ -91,7 +91,8 @@ void control_menu(DesignControl& c) {
   } else if (chosen == 1) {
     designer().state.ids.remove(c.symbol);
     DestroyWindow(c.window);
-    c.window = nullptr;  // dropped from the list at the next save
+    if (c.tooltip) DestroyWindow(c.tooltip);
+    c.window = c.tooltip = nullptr;  // dropped from the list at the next save
   }
 }
 
@@ -193,6 +194,20 @@ INT_PTR surface_dialog_proc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
 
 }  // namespace
 
+void set_tool_tip(HWND& tooltip, HWND owner, HWND tool, const std::string& text) {
+  if (!tooltip) tooltip = CreateWindowExA(0, TOOLTIPS_CLASS, "", 0, 0, 0, 0, 0, owner, nullptr, nullptr, nullptr);
+  if (!tooltip) return;
+  TOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(tool);
+  SendMessageA(tooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  ti.lpszText = const_cast<char*>(text.c_str());
+  SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageA(tooltip, TTM_ACTIVATE, TRUE, 0);
+}
+
 DesignControl* control_of(HWND window) {
   if (!window) return nullptr;
   for (auto& list : designer().design.lists)
@@ -218,6 +233,8 @@ void create_control_window(DesignControl& c) {
   // The control's own mouse handling goes in front of its class's.
   const LONG_PTR old = SetWindowLongPtrA(c.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(control_proc));
   SetWindowLongPtrA(c.window, GWLP_USERDATA, old);
+  c.tooltip = nullptr;
+  set_tool_tip(c.tooltip, d.surface, c.window, c.symbol);
   if (c.kind != Kind::StaticText && c.kind != Kind::GroupBox) EnableWindow(c.window, c.enabled);
   set_button_state(c);
 }
@@ -271,6 +288,7 @@ bool apply_properties(DesignControl& c) {
   c.grid = d.state.grid;
   place(c, snap(RECT{pd.p.x, pd.p.y, pd.p.x + pd.p.dx, pd.p.y + pd.p.dy}, c.grid));
   SetWindowTextA(c.window, c.caption.c_str());
+  set_tool_tip(c.tooltip, d.surface, c.window, c.symbol);
   switch (c.kind) {
     case Kind::PushButton:
       c.enabled = pd.p.enabled;

@@ -78,6 +78,7 @@ struct DesignControl {
   bool is_new = true;
   int grid = 0;
   HWND window = nullptr;  // null once the control has been deleted
+  HWND tooltip = nullptr;  // shows the symbolic identifier
 };
 
 // A new control of the kind with its default caption, identifier and

@@ -48,6 +48,8 @@ DesignControl* control_of(HWND window);
 DesignControl* control_named(const std::string& symbol);
 // The child window of a control, made from its fields.
 void create_control_window(DesignControl& c);
+// (Re)sets the tool tip of tool, owned by owner, to text.
+void set_tool_tip(HWND& tooltip, HWND owner, HWND tool, const std::string& text);
 // Opens the control-properties dialog; false when it was cancelled.
 bool apply_properties(DesignControl& c);
 // The dialog-properties dialog of the design.

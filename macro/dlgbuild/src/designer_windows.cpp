@@ -131,6 +131,7 @@ void make_drawn_control() {
   create_control_window(c);
   if (!apply_properties(c)) {
     DestroyWindow(c.window);
+    if (c.tooltip) DestroyWindow(c.tooltip);
     return;
   }
   d.design.lists[int(*kind)].push_back(c);
@@ -260,10 +261,13 @@ bool create_designer_windows(HINSTANCE instance) {
   new_design_surface();
   d.toolbox = CreateWindowExA(0, kToolboxClass, "", WS_CHILD | WS_VISIBLE, 0, 0, kToolboxWidth, 428, d.main, nullptr,
                               instance, nullptr);
-  for (const ToolButton& b : kToolButtons)
-    CreateWindowExA(0, "button", b.tip, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, b.box.left, b.box.top,
-                    b.box.right - b.box.left, b.box.bottom - b.box.top, d.toolbox,
-                    reinterpret_cast<HMENU>(static_cast<intptr_t>(b.id)), instance, nullptr);
+  HWND tips = nullptr;
+  for (const ToolButton& b : kToolButtons) {
+    HWND button = CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, b.box.left, b.box.top,
+                                  b.box.right - b.box.left, b.box.bottom - b.box.top, d.toolbox,
+                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(b.id)), instance, nullptr);
+    set_tool_tip(tips, d.toolbox, button, b.tip);
+  }
   layout_toolbox();
   set_grid(32778);
   ShowWindow(d.main, SW_SHOWNORMAL);

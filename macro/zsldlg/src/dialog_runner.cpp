@@ -90,6 +90,9 @@ void draw_pictures(HWND dlg, Session& s) {
     header.resize(std::max(header.size(), sizeof(BITMAPINFO)));
     BITMAPINFO bmi;
     std::memcpy(&bmi, header.data(), sizeof bmi);
+    // The sizes the checks were made with: the low 16 bits, rows from the bottom.
+    bmi.bmiHeader.biWidth = info->width;
+    bmi.bmiHeader.biHeight = info->height;
     const int w = p.width > 0 ? p.width : info->width;
     const int h = p.height > 0 ? p.height : info->height;
     StretchDIBits(dc, p.x, p.y, w, h, 0, 0, info->width, info->height, p.bitmap.data() + info->pixel_bits, &bmi,

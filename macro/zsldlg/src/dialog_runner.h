@@ -1,7 +1,8 @@
 #pragma once
 // Shows a held script dialog modally: builds its template at run time,
 // puts the held values into the controls, and on a push button reads the
-// user's entries back into the held dialog.
+// user's entries back into the held dialog. The held texts are Windows-1251,
+// as scripts have them; the controls show them as UTF-8.
 #include <string>
 
 #include "platform/resources.h"
