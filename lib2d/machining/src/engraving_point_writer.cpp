@@ -46,12 +46,12 @@ Trace& T() {
 double tol() { return get_Zor_epsilon_2d(); }
 
 int append_point(double x, double y, double z, int site, int obstacle) {
-  return BCntBuilderAddElement3D(0, x, y, z, 0, 0, 0, 0, site, obstacle);
+  return PassPointsAddElement3D(0, x, y, z, 0, 0, 0, 0, site, obstacle);
 }
 
 }  // namespace
 
-int BCntBuilderNewContour() {
+int PassPointsNewContour() {
   auto* c = static_cast<BCnt*>(ContourCalloc(sizeof(BCnt)));
   if (!c) return 1;
   Builder& b = B();
@@ -61,10 +61,10 @@ int BCntBuilderNewContour() {
   return 0;
 }
 
-int BCntBuilderAddElement3D(int kind, double x, double y, double z, double cx, double cy, double r, int arc_mark,
+int PassPointsAddElement3D(int kind, double x, double y, double z, double cx, double cy, double r, int arc_mark,
                             int site, int obstacle) {
   Builder& b = B();
-  if (!b.last && BCntBuilderNewContour()) return 1;
+  if (!b.last && PassPointsNewContour()) return 1;
   BCnt* c = b.last;
   if (BCntElement* l = c->last)
     if (std::fabs(l->x - x) < kE && std::fabs(l->y - y) < kE && std::fabs(l->z - z) < kE) return 0;
@@ -137,7 +137,7 @@ int StartCellContourIfApart(double x, double y) {
   Writer& w = W();
   if (const BCntElement* e = BuilderLastElement()) w.bx = e->x, w.by = e->y;
   int started = 0;
-  if (std::fabs(x - w.bx) + std::fabs(y - w.by) > tol() && w.join) started = BCntBuilderNewContour() == 0 ? 1 : 0;
+  if (std::fabs(x - w.bx) + std::fabs(y - w.by) > tol() && w.join) started = PassPointsNewContour() == 0 ? 1 : 0;
   w.pending_start = 0;
   return started;
 }
@@ -150,7 +150,7 @@ void AddCellPoint(double x, double y, double r, int site, int obstacle) {
   if (!B().last) w.new_pending = 1;
   if (w.new_pending) {
     if (z0 >= kE) return;
-    BCntBuilderNewContour();
+    PassPointsNewContour();
     w.lx = x, w.ly = y, w.lz = z0, w.lr = r;
     SetProfileStepper(x, y, r, ProfileStepperStart());
     w.new_pending = 0, w.first_point = 0;
@@ -196,7 +196,7 @@ void AddCellArc(double x_end, double y_end, double r, double cx, double cy, doub
                 int obstacle) {
   Writer& w = W();
   if (w.new_pending) {
-    BCntBuilderNewContour();
+    PassPointsNewContour();
     return;
   }
   const BCntElement* last = BuilderLastElement();
@@ -212,9 +212,9 @@ void AddCellArc(double x_end, double y_end, double r, double cx, double cy, doub
   const double z = CutterDepthAtDistance(r);
   if (std::hypot(x_end - bx, y_end - by) > t) {
     const int mark = (y_end - by) * (x_mid - bx) - (x_end - bx) * (y_mid - by) > 0 ? 1 : -1;
-    BCntBuilderAddElement3D(2, x_end, y_end, z, cx, cy, r, mark, site, obstacle);
+    PassPointsAddElement3D(2, x_end, y_end, z, cx, cy, r, mark, site, obstacle);
   } else {
-    BCntBuilderAddElement3D(0, x_end, y_end, z, 0, 0, 0, 0, site, obstacle);
+    PassPointsAddElement3D(0, x_end, y_end, z, 0, 0, 0, 0, site, obstacle);
   }
 }
 
