@@ -179,11 +179,6 @@ EqwRun& eqw_run() {
   return r;
 }
 
-void write_rows(const std::vector<ParamRow>& rows) {
-  std::vector<ZdpParam> params;
-  for (const ParamRow& r : rows) params.push_back({r.key.c_str(), r.type, r.address});
-  ZDP_UpdateIni(params.data(), static_cast<int>(params.size()));
-}
 
 }  // namespace
 
@@ -209,8 +204,8 @@ int EqwContourMillDialog(HWND owner, MillContEqwParams* strategy, Freza5Record* 
     GetTabParamsParobrc();
   };
   s.write_defaults = [] {
-    write_rows(Freza5Table(kMillContCentCutterKeys, eqw_run().cutter));
-    write_rows(MillContEqwStrategyTable(eqw_run().strategy));
+    ParamRowsUpdateIni(Freza5Table(kMillContCentCutterKeys, eqw_run().cutter));
+    ParamRowsUpdateIni(MillContEqwStrategyTable(eqw_run().strategy));
   };
   const int r = RunOperationTabDialog(s, state, owner);
   eqw_run() = {};

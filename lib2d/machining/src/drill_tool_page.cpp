@@ -269,11 +269,6 @@ DrillRun& drill_run() {
   return r;
 }
 
-void write_rows(const std::vector<ParamRow>& rows) {
-  std::vector<ZdpParam> params;
-  for (const ParamRow& r : rows) params.push_back({r.key.c_str(), r.type, r.address});
-  ZDP_UpdateIni(params.data(), static_cast<int>(params.size()));
-}
 
 }  // namespace
 
@@ -299,8 +294,8 @@ int DrillingDialog(DrillTool* tool, DrillStrategy* strategy) {
     GetTabParamsParobrc();
   };
   s.write_defaults = [] {
-    write_rows(DrillToolTable(drill_run().tool));
-    write_rows(DrillStrategyTable(drill_run().strategy));
+    ParamRowsUpdateIni(DrillToolTable(drill_run().tool));
+    ParamRowsUpdateIni(DrillStrategyTable(drill_run().strategy));
   };
   const int r = RunOperationTabDialog(s, state, GethWndGW());
   drill_run() = {};

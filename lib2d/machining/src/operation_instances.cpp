@@ -30,12 +30,7 @@ T& strategy() {
   return *static_cast<T*>(run().strategy);
 }
 
-void write_rows(const std::vector<ParamRow>& rows) {
-  std::vector<ZdpParam> params;
-  for (const ParamRow& r : rows) params.push_back({r.key.c_str(), r.type, r.address});
-  ZDP_UpdateIni(params.data(), static_cast<int>(params.size()));
-}
-void write_cutter() { write_rows(Freza5Table(run().cutter_keys, run().cutter)); }
+void write_cutter() { ParamRowsUpdateIni(Freza5Table(run().cutter_keys, run().cutter)); }
 
 const OperationPage kCutter{CreateDlgGr3Freza5, TabSaveDlgGr3Freza5};
 const OperationPage kProcessing{CreateDlgParobrc, TabSaveDlgParobrc};
@@ -76,7 +71,7 @@ int CentreContourMillDialog(CentreContourStrategy* p, Freza5Record* cutter) {
       },
       [] {
         write_cutter();
-        write_rows(CentreContourTable(&strategy<CentreContourStrategy>()));
+        ParamRowsUpdateIni(CentreContourTable(&strategy<CentreContourStrategy>()));
       },
       state);
 }
@@ -98,7 +93,7 @@ int Engraving2DDialog(Engraving2dStrategy* p, Freza5Record* cutter) {
       },
       [] {
         write_cutter();
-        write_rows(Engraving2dTable(&strategy<Engraving2dStrategy>()));
+        ParamRowsUpdateIni(Engraving2dTable(&strategy<Engraving2dStrategy>()));
       },
       state);
 }
@@ -120,7 +115,7 @@ int MarkingDialog(MarkingStrategy* p, Freza5Record* cutter) {
       },
       [] {
         write_cutter();
-        write_rows(MarkingTable(&strategy<MarkingStrategy>()));
+        ParamRowsUpdateIni(MarkingTable(&strategy<MarkingStrategy>()));
       },
       state);
 }
@@ -146,7 +141,7 @@ int SpiderEngravingDialog(SpiderHeights* heights, SpiderFeeds* feeds, Freza5Reco
   };
   s.write_defaults = [] {
     write_cutter();
-    write_rows(SpiderTable(&strategy<SpiderHeights>(), static_cast<SpiderFeeds*>(run().second)));
+    ParamRowsUpdateIni(SpiderTable(&strategy<SpiderHeights>(), static_cast<SpiderFeeds*>(run().second)));
   };
   const int r = RunOperationTabDialog(s, state, GethWndGW());
   run() = {};
@@ -183,7 +178,7 @@ int Engraving3DDialog(Engraving3dParams* p, Freza5Record* cutter) {
   };
   s.write_defaults = [] {
     write_cutter();
-    write_rows(Engraving3dStrategyTable(&strategy<Engraving3dParams>()));
+    ParamRowsUpdateIni(Engraving3dStrategyTable(&strategy<Engraving3dParams>()));
   };
   const int r = RunOperationTabDialog(s, state, GethWndGW());
   run() = {};

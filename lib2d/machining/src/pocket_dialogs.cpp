@@ -31,12 +31,6 @@ PocketRun& run() {
   return r;
 }
 
-// Writes the rows into the parameter file of the program folder.
-void write_rows(const std::vector<ParamRow>& rows) {
-  std::vector<ZdpParam> params;
-  for (const ParamRow& r : rows) params.push_back({r.key.c_str(), r.type, r.address});
-  ZDP_UpdateIni(params.data(), static_cast<int>(params.size()));
-}
 
 void load_eqw() {
   PocketEqwParams& p = *run().eqw;
@@ -55,8 +49,8 @@ void store_eqw() {
   GetTabParamsParobrc();
 }
 void defaults_eqw() {
-  write_rows(Freza5Table("Sys/2D/PocketEqw/Freza5/", run().cutter));
-  write_rows(PocketEqwTable(run().eqw));
+  ParamRowsUpdateIni(Freza5Table("Sys/2D/PocketEqw/Freza5/", run().cutter));
+  ParamRowsUpdateIni(PocketEqwTable(run().eqw));
 }
 
 void load_shading() {
@@ -76,8 +70,8 @@ void store_shading() {
   GetTabParamsParobrc();
 }
 void defaults_shading() {
-  write_rows(Freza5Table("Sys/2D/PocketShading/Freza5/", run().cutter));
-  write_rows(PocketShadingTable(run().shading));
+  ParamRowsUpdateIni(Freza5Table("Sys/2D/PocketShading/Freza5/", run().cutter));
+  ParamRowsUpdateIni(PocketShadingTable(run().shading));
 }
 
 const OperationPage kEqwPages[] = {{CreateDlgGr3Freza5, TabSaveDlgGr3Freza5},
