@@ -33,4 +33,9 @@ int ParamRowsUpdateLocalIni(const char* path, const std::vector<ParamRow>& rows)
   return ZDP_UpdateLocalIni(path, t.data(), static_cast<int>(t.size()));
 }
 
+int ParamRowsUpdateIni(const std::vector<ParamRow>& rows) {
+  std::vector<ZdpParam> t = ToZdp(rows);
+  return ZDP_UpdateIni(t.data(), static_cast<int>(t.size()));
+}
+
 }  // namespace zor2d

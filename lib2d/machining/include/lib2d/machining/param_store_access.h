@@ -27,5 +27,7 @@ int ParamRowsGet(const std::vector<ParamRow>& rows);
 int ParamRowsSet(const std::vector<ParamRow>& rows);
 // Writes every row into the given parameter file; 1 or 0.
 int ParamRowsUpdateLocalIni(const char* path, const std::vector<ParamRow>& rows);
+// The same into the parameter file of the program folder.
+int ParamRowsUpdateIni(const std::vector<ParamRow>& rows);
 
 }  // namespace zor2d

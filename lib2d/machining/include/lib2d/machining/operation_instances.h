@@ -1,0 +1,17 @@
+#pragma once
+// The tabbed parameter dialogs of the 2D operations built from the pages
+// the system holds: each loads its pages from the operation's records,
+// stores them back after OK, and writes its cutter and strategy tables on
+// "save as defaults". 1 after OK, 0 after Cancel.
+#include "lib2d/machining/machining_params.h"
+#include "lib2d/machining/strategy_pages.h"
+
+namespace zor2d {
+
+int CentreContourMillDialog(CentreContourStrategy* strategy, Freza5Record* cutter);
+int Engraving2DDialog(Engraving2dStrategy* strategy, Freza5Record* cutter);
+int MarkingDialog(MarkingStrategy* strategy, Freza5Record* cutter);
+int SpiderEngravingDialog(SpiderHeights* heights, SpiderFeeds* feeds, Freza5Record* cutter);
+int Engraving3DDialog(Engraving3dParams* strategy, Freza5Record* cutter);
+
+}  // namespace zor2d

@@ -1,0 +1,77 @@
+// The tabbed parameter dialogs of the operations: every page shown and
+// read gives back the records as they came.
+#include "lib2d/machining/operation_instances.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cutter_fixture.h"
+#include "lib2d/machining/cutter_page.h"
+
+namespace {
+
+using namespace cutter_test;
+using namespace zor2d;
+
+FieldValue tab(int page) { return {1359, FieldValue::Kind::Tab, "", page}; }
+
+std::vector<std::string> values_of(const std::vector<ParamRow>& rows) {
+  std::vector<std::string> out;
+  for (const ParamRow& r : rows)
+    out.push_back(r.key + "=" +
+                  (r.type == kParamInt ? std::to_string(*static_cast<int*>(r.address))
+                                       : std::to_string(*static_cast<double*>(r.address))));
+  return out;
+}
+
+class OperationInstances : public CutterFolders {};
+
+TEST_F(OperationInstances, EveryPageShownAndReadKeepsTheRecords) {
+  Freza5Record cutter = DefaultFreza5Record(CutterDefaults::Milling);
+  CentreContourStrategy centre;
+  centre.EntryType = 1;
+  Engraving2dStrategy engraving;
+  engraving.AddType = 2;
+  MarkingStrategy marking;
+  marking.Num = 12;
+  SpiderHeights heights;
+  heights.Depth = 2, heights.Sloy = 1;
+  SpiderFeeds feeds;
+  feeds.OptFdr = feeds.OptPath = 1;
+  Engraving3dParams e3 = DefaultEngraving3dParams();
+  struct Case {
+    const char* name;
+    int pages;
+    std::function<int()> open;
+    std::function<std::vector<std::string>()> values;
+  } cases[] = {
+      {"centre", 3, [&] { return CentreContourMillDialog(&centre, &cutter); },
+       [&] { return values_of(CentreContourTable(&centre)); }},
+      {"engraving 2D", 3, [&] { return Engraving2DDialog(&engraving, &cutter); },
+       [&] { return values_of(Engraving2dTable(&engraving)); }},
+      {"marking", 3, [&] { return MarkingDialog(&marking, &cutter); }, [&] { return values_of(MarkingTable(&marking)); }},
+      {"spider", 3, [&] { return SpiderEngravingDialog(&heights, &feeds, &cutter); },
+       [&] { return values_of(SpiderTable(&heights, &feeds)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = c.values();
+    const auto cutter_before = values_of(Freza5Table("k/", &cutter));
+    std::vector<FieldValue> tabs;
+    for (int i = 1; i < c.pages; ++i) tabs.push_back(tab(i));
+    answer("GR3_TAB", IDOK, tabs);
+    ASSERT_EQ(c.open(), 1);
+    EXPECT_EQ(c.values(), before);
+    EXPECT_EQ(values_of(Freza5Table("k/", &cutter)), cutter_before);
+    answer("GR3_TAB", IDCANCEL);
+    EXPECT_EQ(c.open(), 0);
+  }
+  // The 3D engraving reopens on its last page.
+  answer("GR3_TAB", IDOK, {tab(3)});
+  ASSERT_EQ(Engraving3DDialog(&e3, &cutter), 1);
+  answer("GR3_TAB", IDCANCEL, {check(1077, 1)});
+  EXPECT_EQ(Engraving3DDialog(&e3, &cutter), 0);
+}
+
+}  // namespace
