@@ -1,4 +1,5 @@
 #include "neighbour_services.h"
+#include "model/opengl_display.h"
 
 #include <atomic>
 
@@ -50,10 +51,9 @@ int GetEditWindowWidth() {
 void FocusNextPanel(HWND window) { call_if_registered("FocusNextPanel", window); }
 void PanelStackMessage(int action, int side) { call_if_registered("PanelStackMessage", action, side); }
 void AptEditorCommand(int action) { call_if_registered("AptEditorCommand", action); }
-void OpenGLContextMessage() { call_if_registered("OpenGLContextMessage"); }
+void OpenGLContextMessage() { CreateGLContext(); }
 void SaveWindowState() { call_if_registered("SaveWindowState"); }
 void ReadCursorSize() { call_if_registered("ReadCursorSize"); }
-void ShadingOn() { call_if_registered("ShadingOn"); }
 // 0: nothing under the cursor was picked.
 int PopupPick3D(int x, int y, int* message, int flags[9]) {
   if (auto f = entry<int(int, int, int*, int*)>("PopupPick3D")) return f(x, y, message, flags);

@@ -44,7 +44,6 @@ int ConfirmCloseDocument();
 void InitLevel();
 void CreateBasePlanes();
 void RegisterCtlClasses();
-void ShadingOn();
 void ClearModelChanged();
 int SaveModelAfterCrash();
 int PopupPick3D(int x, int y, int* message, int flags[9]);
