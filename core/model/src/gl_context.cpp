@@ -9,6 +9,7 @@
 
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "base/window_messages.h"
 #include "gl_internal.h"
 #include "model/axis_marker.h"
 #include "model/curve_tessellate.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kErrOpenGL = 630;
 constexpr int kErrNoMemory = 201;
 constexpr int kMsgTriangulating = 155;
-constexpr UINT kMsgOpenGL = 0x0400 + 1306;  // private message 1306 of the main window
 constexpr const char kSubkey[] = "\\OpenGL";
 constexpr const char kAccuracy[] = "Sys/Shade/Accur";
 constexpr double kDefaultAccuracy = 0.1;
@@ -196,7 +196,7 @@ int InitGLState() {
   // The window thread owns the context's creation.
   HWND main = GethWnd();
   if (main && GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId())
-    SendMessageA(main, kMsgOpenGL, 0, 0);
+    SendMessageA(main, zor::shell::kMsgOpenGL, 0, 0);
   else
     CreateGLContext();
   if (!s.context) return 0;
