@@ -157,7 +157,10 @@ int FacetSplitter::Finish() {
 
 int FacetSplitter::Emit(const std::vector<Corner>& piece) {
   const int n = static_cast<int>(piece.size());
-  if (nf_.count >= nf_.capacity && GrowObjectVector(&nf_.facets, &nf_.capacity, nf_.capacity + 1000)) return 1;
+  // The list grows by half its size (at least 1000 slots), so that
+  // splitting a large mesh copies the vector a few times, not thousands.
+  if (nf_.count >= nf_.capacity && GrowObjectVector(&nf_.facets, &nf_.capacity, nf_.capacity + std::max(1000, nf_.capacity / 2)))
+    return 1;
   IntTripleArray*& slot = nf_.facets[nf_.count];
   if (!slot) {
     slot = MeshNew<IntTripleArray>(n);
