@@ -19,6 +19,7 @@
 #include "model/opengl_display.h"
 #include "model/views.h"
 #include "platform/opengl.h"
+#include "platform/report_sink.h"
 #include "platform/sync.h"
 #include "platform/window.h"
 
@@ -361,29 +362,28 @@ void line_strip(const double* points, int n) {
   glPopClientAttrib();
 }
 
-void polygon_arrays(int on) {
-  if (on) {
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-  } else {
+namespace {
+// Enables the vertex array (and the normal array) inside a pushed client
+// state, or pops it.
+void client_arrays(int on, bool normals) {
+  if (!on) {
     glPopClientAttrib();
+    return;
   }
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  if (normals) glEnableClientState(GL_NORMAL_ARRAY);
 }
+}  // namespace
+
+void polygon_arrays(int on) { client_arrays(on, false); }
 
 void polygon(const double* points, int n) {
   glVertexPointer(3, GL_DOUBLE, 24, points);
   glDrawArrays(GL_POLYGON, 0, n);
 }
 
-void shaded_arrays(int on) {
-  if (on) {
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-  } else {
-    glPopClientAttrib();
-  }
-}
+void shaded_arrays(int on) { client_arrays(on, true); }
 
 void shaded_polygon(const double* points, const double* normals, int n) {
   glVertexPointer(3, GL_DOUBLE, 24, points);
@@ -477,18 +477,20 @@ void swap() {
   SwapBuffers(S().dc);
 }
 
+// A display list that is unexpectedly there or missing is an anomaly of
+// the bookkeeping, not the person's business: it is logged, not shown.
 void new_list(int n) {
-  if (glIsList(static_cast<GLuint>(n))) gprintf("List exists: %d", n);
+  if (glIsList(static_cast<GLuint>(n))) plat::report(0, "List exists: " + std::to_string(n));
   glNewList(static_cast<GLuint>(n), GL_COMPILE);
 }
 
 void call_list(int n) {
-  if (!glIsList(static_cast<GLuint>(n))) gprintf("CALL: NO List: %d", n);
+  if (!glIsList(static_cast<GLuint>(n))) plat::report(0, "CALL: NO List: " + std::to_string(n));
   glCallList(static_cast<GLuint>(n));
 }
 
 void delete_list(int n) {
-  if (!glIsList(static_cast<GLuint>(n))) gprintf("DEL: NO List: %d", n);
+  if (!glIsList(static_cast<GLuint>(n))) plat::report(0, "DEL: NO List: " + std::to_string(n));
   glDeleteLists(static_cast<GLuint>(n), 1);
 }
 

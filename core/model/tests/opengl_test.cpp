@@ -15,6 +15,7 @@
 #include "model/entity_extent.h"
 #include "model/opengl_display.h"
 #include "platform/gdi.h"
+#include "platform/report_sink.h"
 #include "platform/ui_driver.h"
 
 namespace zor::model::test {
@@ -107,6 +108,21 @@ TEST_F(OpenGLTest, ShadingSwitchesOnOnceAndKeepsItsModeInTheRegistry) {
   ASSERT_TRUE(registry_read_int("SHADEMODE", nullptr, &mode));
   EXPECT_EQ(mode, 0);
   EXPECT_EQ(ShadingOff(), 0);
+}
+
+TEST_F(OpenGLTest, AMissingDisplayListIsLoggedNotShown) {
+  ASSERT_EQ(ShadingOn(), 1);
+  Obj3D* e = Obj3D_CreatePoint(1, 2, 3);
+  e->state |= kStateGlList;
+  plat::take_reports();
+  MakeGLCurrent(1);
+  DeleteEntityDisplayList(e);
+  MakeGLCurrent(0);
+  EXPECT_FALSE(e->state & kStateGlList);
+  const auto reports = plat::take_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].text, "DEL: NO List: " + std::to_string(e->id));
+  EXPECT_FALSE(plat::ui::last_shown(plat::ui::ShownKind::MessageBox).has_value());
 }
 
 TEST_F(OpenGLTest, ChoosingAHitPrefersPointsThenCurvesAndKeepsTheFirstOfEqualOnes) {

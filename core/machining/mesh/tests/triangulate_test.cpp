@@ -327,3 +327,40 @@ TEST_F(TriangulateTest, ReversedShellMemberIsTurnedOverWithItsFacetsKept) {
 
 }  // namespace
 }  // namespace zor::mesh
+
+namespace zor::mesh {
+namespace {
+
+// Every corner reaches the drawing with a unit normal, whichever normals
+// the mesh was made with.
+TEST_F(TriangulateTest, DisplayWalkGivesUnitNormalsToEveryCorner) {
+  Entity sheet(test::MakeFoldedSheet(0.3));
+  for (int mode : {0, 1, 2, 3}) {
+    EntMeshes m;
+    ASSERT_EQ(m.TriangulateEntities(0, List({sheet.get()}), 1, mode, 0, 0.05, 0.05, 0), 0);
+    int polygons = 0;
+    bool unit = true;
+    struct Seen {
+      int* polygons;
+      bool* unit;
+    } seen{&polygons, &unit};
+    ASSERT_EQ(model::walk_mesh(
+                  &m,
+                  [](void* target, int n, const double*, const double* normals) {
+                    auto* s = static_cast<Seen*>(target);
+                    ++*s->polygons;
+                    for (int k = 0; k < n; ++k) {
+                      const double* v = normals + 3 * k;
+                      if (std::fabs(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) - 1) > 1e-5) *s->unit = false;
+                    }
+                    return 1;
+                  },
+                  &seen),
+              1);
+    EXPECT_EQ(polygons, m.Meshes[0]->FacetCount) << mode;
+    EXPECT_TRUE(unit) << "mode " << mode;
+  }
+}
+
+}  // namespace
+}  // namespace zor::mesh
