@@ -166,3 +166,10 @@ std::string GetErrorText(DWORD code) {
     default: return "Unknown error " + std::to_string(code) + ".";
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's off-screen renderer keeps the framebuffers it makes for each
+// buffer a context is made current on until the process ends; that is its
+// own bookkeeping, not a leak of the system's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+#endif
