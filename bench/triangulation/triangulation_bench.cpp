@@ -13,6 +13,7 @@
 #include "model/ent_list.h"
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
+#include "model/eval_services.h"
 #include "model/gdi_layer.h"
 #include "model/obj3d.h"
 #include "model/opengl_display.h"
@@ -80,6 +81,10 @@ void BM_DrawShadedNurbs200(benchmark::State& state) {
   e->state |= kStateVisible;
   e->level = 1;
   Obj3D_GetMesh(e, 0.01);
+  int polygons = 0;
+  zor::model::walk_mesh(
+      e->mesh, [](void* n, int, const double*, const double*) { return ++*static_cast<int*>(n), 1; }, &polygons);
+  state.counters["polygons"] = polygons;
   SetView(3);
   ZoomToRect(-10, 210, -10, 210);
   ShadingOn();
