@@ -143,6 +143,11 @@ void compute_scene_radius() {
 
 const GlSettings& gl_settings() { return S().settings; }
 
+void set_gl_line_options(int line_width, int partial_draw) {
+  S().settings.line_width = line_width > 0 ? line_width : 1;
+  S().settings.partial_draw = partial_draw ? 1 : 0;
+}
+
 void read_gl_settings() {
   ReadGLSettings(&S().settings.use_lists, &S().settings.blend_curves, &S().settings.surface_type);
 }

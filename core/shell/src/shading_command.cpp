@@ -26,6 +26,8 @@ void parameters() {
   ReadGLSettings(&use_lists, &blend, &type);
   int line_width = zor::model::gl_settings().line_width;
   if (!ShadeParamsDialog(&type, &use_lists, &line_width, &blend)) return;
+  // The dialog's display switch is the partial drawing.
+  zor::model::set_gl_line_options(line_width, GetShadeDisplaySwitch());
   WriteGLSettings(use_lists, blend, type);
   RedrawView();
 }

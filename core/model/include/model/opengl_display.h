@@ -75,6 +75,9 @@ struct GlSettings {
   int line_width = 1;
 };
 const GlSettings& gl_settings();
+// The line width and the partial drawing, written with the next
+// WriteGLSettings.
+void set_gl_line_options(int line_width, int partial_draw);
 void read_gl_settings();
 // Tests: forget the shading state (context deleted, shading off).
 void reset_shading_for_tests();
