@@ -455,6 +455,12 @@ HDC GetDC(HWND hwnd) {
   return static_cast<HDC>(add_object(dc));
 }
 
+HWND WindowFromDC(HDC hdc) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  return dc ? dc->window : nullptr;
+}
+
 int ReleaseDC(HWND, HDC hdc) {
   std::lock_guard lk(state().mutex);
   auto dc = get_dc(hdc);

@@ -3,15 +3,12 @@
 // entry table (display_neighbours.cpp).
 #include "model/curve_eval.h"
 #include "model/entity_extent.h"
+#include "model/opengl_display.h"
 
 struct Obj3D;
 
 extern "C" {
 
-// Shaded display: one entity, the whole scene, the repaint from lists.
-int DrawEntityGL(Obj3D* e);
-void RedrawGL();
-void RedrawGLKeepCurves();
 // The displayed direction arrows and the toolpath playback's marks.
 void DrawDirectionArrows();
 void RedrawPlaybackTool();

@@ -57,6 +57,14 @@ int stock_block_box(double min[3], double max[3], int in_view) {
 }
 
 void set_mesh_builder(MeshBuilder builder) { g_mesh_builder = builder; }
+namespace {
+std::atomic<MeshWalker> g_mesh_walker{nullptr};
+}  // namespace
+void set_mesh_walker(MeshWalker walker) { g_mesh_walker = walker; }
+int walk_mesh(const void* mesh, MeshPolygonSink sink, void* target) {
+  const MeshWalker w = g_mesh_walker;
+  return w && mesh ? w(mesh, sink, target) : 0;
+}
 MeshBuilder mesh_builder() { return g_mesh_builder.load(); }
 
 }  // namespace zor::model

@@ -16,6 +16,7 @@
 #include "model/views.h"
 #include "model/work_planes.h"
 #include "model/selection.h"
+#include "model/opengl_display.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -124,7 +125,15 @@ void erase_image(int id) {
   gks_erase_image(id);
 }
 void delete_display_list(Obj3D* e) {
-  if (e) e->state &= ~kStateGlList;
+  if (!e || !(e->state & kStateGlList)) return;
+  if (!IsShadingOn()) {
+    e->state &= ~kStateGlList;
+    return;
+  }
+  DisplayLock lock;
+  MakeGLCurrent(1);
+  DeleteEntityDisplayList(e);
+  MakeGLCurrent(0);
 }
 void redraw_view() { RedrawView(); }
 void regenerate_view() { RegenerateView(); }
@@ -157,14 +166,22 @@ void draw_view_polyline(const double* xy, int n, int opengl) {
 }
 namespace {
 std::atomic<double> g_progress_position{0.0};
+std::atomic<const ProgressCalls*> g_progress_calls{nullptr};
 }  // namespace
-void init_progress(int) { g_progress_position = 0.0; }
+void set_progress_calls(const ProgressCalls* calls) { g_progress_calls = calls; }
+void init_progress(int message) {
+  g_progress_position = 0.0;
+  if (const ProgressCalls* c = g_progress_calls.load(); c && c->open) c->open(message);
+}
 int progress(double fraction) {
   const double f = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
   if (f > g_progress_position) g_progress_position = f;
+  if (const ProgressCalls* c = g_progress_calls.load(); c && c->report) return c->report(fraction);
   return 0;
 }
-void close_progress() {}
+void close_progress() {
+  if (const ProgressCalls* c = g_progress_calls.load(); c && c->close) c->close();
+}
 double progress_position() { return g_progress_position; }
 
 // The entity's box comes from the evaluation layer (sampled curve points,

@@ -21,6 +21,10 @@
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
 #include "model/main_params.h"
+#include "model/model_services.h"
+#include "model/obj3d.h"
+#include "model/opengl_display.h"
+#include "shell/progress_bar.h"
 #include "base/error_window.h"
 #include "base/dialog_framework.h"
 #include "shell/main_menu.h"
@@ -143,7 +147,12 @@ LRESULT graphic_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- Start-up ------------------------------------------------------------------
 
+// The model's long computations show the shell's progress bar once the
+// main window runs.
+const zor::model::ProgressCalls kProgressBar{InitProgressBar, ProgressBar, EndProgressBar};
+
 void init_core() {
+  zor::model::set_progress_calls(&kProgressBar);
   // The parameter file of the program folder fills the store; a missing
   // file is no error, the built-in values stay.
   if (std::FILE* f = std::fopen(utils::param_file_path().c_str(), "r")) {
@@ -161,7 +170,7 @@ void init_core() {
   TempWriteTest();
   if (read_registry_int(nullptr, "SHADEMODE").value_or(0) != 0) {
     ShadingOn();
-    set_shading_on(true);
+    set_shading_on(IsShadingOn() != 0);
   }
   SetShadingButtons();
   ClearModelChanged();

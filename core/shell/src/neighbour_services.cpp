@@ -1,4 +1,5 @@
 #include "neighbour_services.h"
+#include "model/opengl_display.h"
 
 #include <atomic>
 
@@ -29,10 +30,9 @@ using zor::shell::call_if_registered;
 extern "C" {
 
 void AptEditorCommand(int action) { call_if_registered("AptEditorCommand", action); }
-void OpenGLContextMessage() { call_if_registered("OpenGLContextMessage"); }
+void OpenGLContextMessage() { CreateGLContext(); }
 void SaveWindowState() { call_if_registered("SaveWindowState"); }
 void ReadCursorSize() { call_if_registered("ReadCursorSize"); }
-void ShadingOn() { call_if_registered("ShadingOn"); }
 
 // The mouse bindings are read from the registry at start-up.
 void RegisterCtlClasses() { LoadMouseBindings(); }

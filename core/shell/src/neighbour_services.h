@@ -34,7 +34,6 @@ int ConfirmCloseDocument();
 void InitLevel();
 void CreateBasePlanes();
 void RegisterCtlClasses();
-void ShadingOn();
 void ClearModelChanged();
 int SaveModelAfterCrash();
 

@@ -124,6 +124,8 @@ struct BITMAP {
 // The context of a window's client area (null window: a context that draws
 // nowhere, good as the model of compatible contexts).
 HDC GetDC(HWND hwnd);
+// The window a device context draws on (null for memory and screen contexts).
+HWND WindowFromDC(HDC hdc);
 int ReleaseDC(HWND hwnd, HDC hdc);
 // A memory context, holding a 1 × 1 bitmap until another is selected.
 HDC CreateCompatibleDC(HDC hdc);

@@ -58,10 +58,10 @@ IntTripleArray* MeshCutter::Named(int code) const {
   return k >= 0 && k < nf_.count ? nf_.facets[k] : nullptr;
 }
 
-void MeshCutter::RelinkFacetNeighbours(int k) {
-  const IntTripleArray& F = *nf_.facets[k];
+void RelinkNewFacet(const NewFacetList& nf, int k, int B, const std::function<IntTripleArray*(int)>& named) {
+  const IntTripleArray& F = *nf.facets[k];
   for (int e = 0; e < F.count; ++e) {
-    IntTripleArray* G = Named(F.b[e]);
+    IntTripleArray* G = named(F.b[e]);
     const int ge = F.c[e];
     if (!G || ge < 0 || ge >= G->count) continue;
     G->b[ge] = FacetCode(B, k);
@@ -69,9 +69,9 @@ void MeshCutter::RelinkFacetNeighbours(int k) {
   }
 }
 
-void MeshCutter::FinishFacetCodes() {
-  for (int k = 0; k < nf_.count; ++k) {
-    IntTripleArray& F = *nf_.facets[k];
+void FinishNewFacetCodes(NewFacetList& nf, int B) {
+  for (int k = 0; k < nf.count; ++k) {
+    IntTripleArray& F = *nf.facets[k];
     for (int e = 0; e < F.count; ++e) {
       // An old facet still named was dropped: the edge now lies on the loop.
       if (F.b[e] <= -10 - B)
@@ -81,6 +81,12 @@ void MeshCutter::FinishFacetCodes() {
     }
   }
 }
+
+void MeshCutter::RelinkFacetNeighbours(int k) {
+  RelinkNewFacet(nf_, k, B, [this](int code) { return Named(code); });
+}
+
+void MeshCutter::FinishFacetCodes() { FinishNewFacetCodes(nf_, B); }
 
 void MeshCutter::CopyFacetVertices(int f, int first, int last, Piece& piece) const {
   const IntTripleArray& F = *m_.Facets[f];

@@ -273,6 +273,15 @@ int MeshCutter::CutFacet(int f) {
     allAboveV = allAboveV && cp[k].v >= box.VMax;
   }
   if (allBelowU || allAboveU || allBelowV || allAboveV) return H == 1 ? EmitCopy(f) : 0;
+  // A facet whose whole border lies on the loop (the single cell of an
+  // untrimmed surface) is the loop's own area: kept by an outer loop.
+  bool onLoop = true;
+  for (int k = 0; k < n && onLoop; ++k) {
+    const Point2 &p = cp[k], &q = cp[(k + 1) % n];
+    onLoop = loop_.PointInClosedLoop(p.u, p.v, m_.UvNearTol) == -1 &&
+             loop_.PointInClosedLoop(0.5 * (p.u + q.u), 0.5 * (p.v + q.v), m_.UvNearTol) == -1;
+  }
+  if (onLoop) return H == 0 ? EmitCopy(f) : 0;
   bool anyCrossing = false, onlyOverlaps = true;
   for (int k = 0; k < n && !anyCrossing; ++k)
     for (int s = 0; s < LoopSegments() && !anyCrossing; ++s) {

@@ -4,6 +4,7 @@
 // tie the two together while the cut runs. Codes >= 0 name facets of the
 // old list, codes <= -10 - B facets of the new list (B = LoopCount, the
 // cutting loop included), -1 .. -B the loop an edge lies on.
+#include <functional>
 #include <vector>
 
 #include "mesh/surface_mesh.h"
@@ -24,6 +25,13 @@ struct NewFacetList {
 };
 
 inline int FacetCode(int B, int k) { return -10 - B - k; }
+
+// Writes the code of new facet k and the edge numbers into the facets its
+// edges name (named gives the facet of a code, null for none).
+void RelinkNewFacet(const NewFacetList& nf, int k, int B, const std::function<IntTripleArray*(int)>& named);
+// Turns new-facet codes into plain indexes; an old facet still named was
+// dropped, so its edge lies on loop B.
+void FinishNewFacetCodes(NewFacetList& nf, int B);
 
 class MeshCutter {
  public:

@@ -50,5 +50,14 @@ int stock_block_box(double min[3], double max[3], int in_view);
 using MeshBuilder = void* (*)(EntListNode* list, double grid_step, double accuracy);
 void set_mesh_builder(MeshBuilder builder);
 MeshBuilder mesh_builder();
+// Visits the polygons of a mesh object: n corners as x, y, z triples with a
+// unit normal per corner (never missing: a mesh without vertex normals
+// gives its facet normals). The sink returns 1 to go on; the walk returns
+// 0 when the sink stopped it, else 1.
+using MeshPolygonSink = int (*)(void* target, int n, const double* xyz, const double* normals);
+using MeshWalker = int (*)(const void* mesh, MeshPolygonSink sink, void* target);
+void set_mesh_walker(MeshWalker walker);
+// Walks the mesh through the registered walker (0 without one).
+int walk_mesh(const void* mesh, MeshPolygonSink sink, void* target);
 
 }  // namespace zor::model

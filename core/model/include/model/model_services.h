@@ -83,6 +83,14 @@ int progress(double fraction);   // nonzero: the user cancelled
 void close_progress();
 // Where the bar stands (0 .. 1): it only moves forward while it is open.
 double progress_position();
+// The bar the three calls above show: the shell's progress window once the
+// main window runs (tests put a recorder here); none: only the position.
+struct ProgressCalls {
+  void (*open)(int message);
+  int (*report)(double fraction);  // nonzero: the user cancelled
+  void (*close)();
+};
+void set_progress_calls(const ProgressCalls* calls);
 
 // ---- Surfaces and shells ----
 // Frees a surface's or shell's display mesh through the deleter the mesh

@@ -2,6 +2,7 @@
 // The triangulated model of a list of entities: one SurfaceMesh per surface,
 // the running facet offsets and the merged box.
 #include "mesh/surface_mesh.h"
+#include "model/ent_list.h"
 
 namespace zor::mesh {
 
@@ -25,6 +26,25 @@ class EntMeshes {
   int AppendSurfaceMesh(Obj3D* entity, int facetNormalsOn, int vertexNormalsOn, double mergeAccuracy,
                         double chordAccuracy, double maxEdgeLength);
 
+  // Triangulates the surfaces and shells of a list (shells member by
+  // member) into new meshes appended here: kernelMode 1 convex facets, 2
+  // or 3 triangles; mode 0 facet normals, 1 vertex normals, 2 both. 0 (also
+  // when surfaces failed: see FailedSurfaces), -1 cancelled, 1 out of
+  // memory; after -1 and 1 the model is empty and the message shown.
+  int TriangulateEntities(int showProgress, EntListNode* entities, int kernelMode, int mode, int keepParams,
+                          double mergeAccuracy, double chordAccuracy, double maxEdgeLength);
+  // Mesh i cut by one more trimming loop (a too small loop is skipped).
+  int AddTrimLoop(int i, SampledCurve* loop);
+  // Mesh i split by the facet kernel of kernelMode.
+  int SplitMeshFacets(int i, int kernelMode);
+  // The model's box takes in mesh i's.
+  void ExtendModelBox(int i);
+  int EvaluateMeshPoints(int i);
+  void FlipMeshAt(int i);
+  // The empty model (the failure path of the triangulation, no message
+  // number).
+  void EntMeshesClear();
+
   // Deletes every mesh and frees FacetOffsets (all null afterwards).
   void ReleaseMeshes();
   // ReleaseMeshes, then the empty state: FacetOffsets = {0}, points zero.
@@ -37,6 +57,11 @@ class EntMeshes {
   MeshPoint BoxMin{0.0, 0.0, 0.0};
   MeshPoint BoxMax{0.0, 0.0, 0.0};
   MeshPoint SparePoint{0.0, 0.0, 0.0};
+  // Surfaces the last triangulation left empty because a stage failed on
+  // them, and the last such stage code: a caller that needs the whole model
+  // (machining, volumes) checks these rather than trusting result 0.
+  int FailedSurfaces = 0;
+  int LastFailure = 0;
 };
 
 // Matrices are 16 doubles, column-major: x' = M0 x + M4 y + M8 z + M12.

@@ -134,6 +134,28 @@ class SurfaceMesh : public SurfaceParamGrid {
   // and edge.
   int FindFacetLinkFault(int* facet, int* edge) const;
 
+  // The facet kernels: every facet split into convex polygons (mode 1), or
+  // into triangles (modes 2 and 3). 0; 1 out of memory; -1 Esc; 2 no
+  // surface normal for a facet. On failure the mesh is to be discarded.
+  int MakeFacetsConvex(int mode);
+  int TriangulateFacets(int mode);
+
+  // The stages of the triangulation around the kernels: 0, or 1 when out
+  // of memory.
+  // Keeps only the vertices facets use, in order of first use; the extra
+  // vertices become ordinary ones.
+  int CompactVertices();
+  // 3D points of the vertices, the extra vertices and the loop points.
+  int EvaluateVertices();
+  int EvaluateExtraVertices();
+  int EvaluateLoopPoints();
+  // BoxMin/BoxMax become the box of the facets (+-1e30 without facets).
+  int ComputeMeshBox();
+  // One unit normal per facet (the surface normal for degenerate facets).
+  int ComputeFacetNormals();
+  // Turns the mesh over: Reversed toggles, normals negated, facets kept.
+  void FlipSurfaceMesh();
+
   int Index = -1;
   int LoopCount = 0;
   int LoopCapacity = 0;

@@ -1,0 +1,161 @@
+#include "mesh/volume.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mesh_test_support.h"
+#include "model/ent_list.h"
+#include "model/entity_ops.h"
+#include "model/model_services.h"
+#include "platform/ui_driver.h"
+#include "surface_fixtures.h"
+
+namespace zor::mesh {
+namespace {
+
+struct Ten {
+  double v[10] = {};
+};
+
+int Calculate(double step, const char* file, Ten& r) {
+  return VolumeCalculation(step, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5], &r.v[6], &r.v[7], &r.v[8],
+                           &r.v[9], file);
+}
+
+// A work file of triangle records.
+class WorkFile {
+ public:
+  explicit WorkFile(const std::vector<std::array<double, 9>>& triangles) {
+    path_ = testing::TempDir() + "volume_work.bin";
+    std::FILE* f = std::fopen(path_.c_str(), "wb");
+    for (const auto& t : triangles) std::fwrite(t.data(), sizeof(double), 9, f);
+    std::fclose(f);
+  }
+  ~WorkFile() { std::remove(path_.c_str()); }
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+// The unit square at height z as two triangles sharing the diagonal.
+void Square(std::vector<std::array<double, 9>>& t, double z) {
+  t.push_back({0, 0, z, 1, 0, z, 1, 1, z});
+  t.push_back({0, 0, z, 1, 1, z, 0, 1, z});
+}
+
+class VolumeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::ui::reset(); }
+  void TearDown() override {
+    model::set_person_entries(saved_);
+    plat::ui::reset();
+  }
+  model::PersonEntries saved_ = model::person();
+};
+
+TEST_F(VolumeTest, GridFollowsTheStepAndThePartsExtent) {
+  struct Case {
+    double step, width, depth;
+    int cells;
+  };
+  for (const Case& c : {Case{0.25, 1, 1, 4}, Case{0.0001, 1, 1, 1000}, Case{1.0, 1, 1, 2}, Case{0.25, 2, 1, 8},
+                        Case{0.1, 0.5, 3, 30}, Case{0, 1, 1, 1000}})
+    EXPECT_EQ(VolumeGridCells(c.step, c.width, c.depth), c.cells) << c.step << " " << c.width << " " << c.depth;
+}
+
+TEST_F(VolumeTest, StretchesBetweenCrossingsAndDownToTheFloor) {
+  struct Case {
+    const char* what;
+    std::vector<double> heights;
+    double v, sz;
+  };
+  const std::vector<Case> cases = {
+      {"faces at 1 and 3", {1, 3}, 2, 4},
+      {"one face at 2 closes at z = 0", {2}, 2, 2},
+      {"four faces", {0, 1, 2, 3}, 2, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::array<double, 9>> t;
+    for (double z : c.heights) Square(t, z);
+    WorkFile f(t);
+    for (double step : {0.25, 0.1, 1.0}) {
+      Ten r;
+      ASSERT_EQ(Calculate(step, f.path(), r), 1);
+      EXPECT_NEAR(r.v[0], c.v, 1e-12) << c.what << " step " << step;
+      EXPECT_NEAR(r.v[3], c.sz, 1e-12) << c.what << " step " << step;
+      EXPECT_NEAR(r.v[1], c.v * 0.5, 1e-12) << c.what;  // centroid x = 0.5
+    }
+  }
+}
+
+TEST_F(VolumeTest, UnopenableWorkFileSaysWhere) {
+  Ten r;
+  r.v[0] = 7;
+  EXPECT_EQ(Calculate(0.25, "/nonexistent-folder/VOL123", r), 0);
+  EXPECT_EQ(r.v[0], 0.0);
+  EXPECT_TRUE(plat::ui::was_shown(" при вычислении объема"));
+}
+
+TEST_F(VolumeTest, FlatPartHasNoVolume) {
+  WorkFile f({{0, 0, 0, 1, 0, 0, 1, 0, 1}});  // a vertical triangle only
+  Ten r;
+  EXPECT_EQ(Calculate(0.25, f.path(), r), 1);
+  EXPECT_EQ(r.v[0], 0.0);
+}
+
+// The plane through three corners: (u, v) -> o + u a + v b.
+Obj3D* Face(Point3d o, Point3d a, Point3d b) {
+  Obj3D* e = Obj3D_CreateSurface();
+  SurfaceData* s = SurfaceOf(e);
+  s->kind = kSurfRuled;
+  s->u_range = s->v_range = 1;
+  const auto line = [](Point3d p, Point3d d) {
+    CurveRecord* r = model::new_curve_record(4);
+    for (int i = 0; i < 4; ++i) r->points[i] = Point3d{p.x + d.x * i / 3, p.y + d.y * i / 3, p.z + d.z * i / 3};
+    return r;
+  };
+  s->h.ruled.first = line(o, a);
+  s->h.ruled.second = line(Point3d{o.x + b.x, o.y + b.y, o.z + b.z}, a);
+  return e;
+}
+
+std::vector<Obj3D*> g_faces;
+
+TEST_F(VolumeTest, ClosedUnitCubeHasVolumeOne) {
+  const Point3d X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+  g_faces = {Face({0, 0, 0}, X, Y), Face({0, 0, 1}, X, Y), Face({0, 0, 0}, X, Z),
+             Face({0, 1, 0}, X, Z), Face({0, 0, 0}, Y, Z), Face({1, 0, 0}, Y, Z)};
+  model::PersonEntries entries = saved_;
+  entries.select_group = [](int, uint32_t, EntListNode** group) {
+    for (Obj3D* e : g_faces) EntList_Prepend(group, e);
+    return 1;
+  };
+  model::set_person_entries(entries);
+  Ten r;
+  ASSERT_EQ(CalcVolume(0.05, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5], &r.v[6], &r.v[7], &r.v[8], &r.v[9]),
+            1);
+  const double tol = 1e-9;
+  EXPECT_NEAR(r.v[0], 1.0, tol);
+  for (int k : {1, 2, 3}) EXPECT_NEAR(r.v[k], 0.5, 0.01) << k;   // first moments: centroid (0.5, 0.5, 0.5)
+  EXPECT_NEAR(r.v[9], 1.0 / 3, tol);                                // Szz
+  EXPECT_NEAR(r.v[5], 0.25, 0.01);                                  // Sxy
+  for (Obj3D* e : g_faces) Obj3D_Delete(e);
+  g_faces.clear();
+}
+
+TEST_F(VolumeTest, NothingChosenGivesNoVolume) {
+  model::PersonEntries entries = saved_;
+  entries.select_group = [](int, uint32_t, EntListNode**) { return -1; };
+  model::set_person_entries(entries);
+  Ten r;
+  EXPECT_EQ(CalcVolume(0.1, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5], &r.v[6], &r.v[7], &r.v[8], &r.v[9]),
+            0);
+}
+
+}  // namespace
+}  // namespace zor::mesh
