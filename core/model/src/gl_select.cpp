@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/entry_table.h"
 #include "base/shell_calls.h"
 #include "base/shell_state.h"
 #include "gl_internal.h"
@@ -177,3 +178,11 @@ int GlChooseHit(const unsigned* hits, int n) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The shell's hover highlight and popup pick find the selection pass here.
+[[maybe_unused]] const bool g_gl_select_registered =
+    (ZorRegisterEntry("GlSelect", reinterpret_cast<void*>(&GlSelect)), true);
+
+}  // namespace
