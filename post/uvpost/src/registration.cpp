@@ -4,7 +4,9 @@
 #include "uvpost/machine_dialogs.h"
 #include "uvpost/make_program.h"
 #include "uvpost/postprocessing.h"
+#include "uvpost/program_settings_dialogs.h"
 #include "uvpost/rewrite_progress.h"
+#include "uvpost/technology_dialogs.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
 
@@ -43,5 +45,7 @@ extern "C" int UvpostRegisterEntries() {
   add("MakeProgAPT_by_toolpath", &MakeProgAPT_by_toolpath);
   add("GetCurrentPost", &GetCurrentPost);
   add("DoPostproc", &uvpost::DoPostproc);
+  add("APT_Params", &uvpost::APT_Params);
+  add("APT_Settings", &uvpost::APT_Settings);
   return 1;
 }
