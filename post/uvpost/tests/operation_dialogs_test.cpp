@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "dialog_answers.h"
@@ -39,8 +40,11 @@ TEST_F(OperationDialogs, RegisterOutsideItsRangeKeepsTheDialogOnTheField) {
     EXPECT_EQ(RadiusCorrectionDialog(nullptr, &reg, &side), 1) << c.typed;
     EXPECT_EQ(reg, c.stored) << c.typed;
     EXPECT_EQ(side, 0) << c.typed;
-    if (c.message) EXPECT_NE(errors_shown().at(0).title.find(c.message), std::string::npos) << c.typed;
-    else EXPECT_TRUE(errors_shown().empty());
+    if (c.message) {
+      EXPECT_NE(errors_shown().at(0).title.find(c.message), std::string::npos) << c.typed;
+    } else {
+      EXPECT_TRUE(errors_shown().empty());
+    }
   }
   int reg = 3, mode = 1;
   answer("CORRECTL", {text(1128, "9"), check(1127, 1)}, 2);
@@ -148,6 +152,33 @@ TEST_F(OperationDialogs, CommandDialogEditsTheKindsFields) {
   EXPECT_EQ(operation_values()[kCommandPoint + 2], 3);
   EXPECT_EQ(InclusionFilterMessage(6), 776);
   EXPECT_EQ(InclusionFilterMessage(3), 751);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace uvpost;
+using namespace uvpost_test;
+
+// Controls that the enabling rules switch off cannot be reached by a person:
+// the driver refuses an answer for them.
+TEST_F(OperationDialogs, DisabledControlsCannotBeAnswered) {
+  const struct {
+    const char* dialog;
+    FieldValue field;
+    std::function<int()> open;
+  } cases[] = {
+      {"TCOM", check(1267, 1), [] { CommandValues v; v.kind = 1; return CommandDialog(nullptr, &v, true); }},
+      {"TCOM", text(1263, "X"), [] { CommandValues v; v.kind = 1; return CommandDialog(nullptr, &v, false); }},
+      {"CORRECT", text(1124, "3"), [] { int a = 0, b = 0, c = 0, d = 0; return CorrectionDialog(nullptr, 1, &a, &b, &c, &d); }},
+      {"DRILL", check(1101, 1), [] { int i = 0, l = 98; return DrillCycleDialogForCalls(nullptr, &i, &l); }},
+  };
+  for (const auto& c : cases) {
+    plat::ui::reset();
+    answer(c.dialog, {c.field});
+    EXPECT_THROW(c.open(), plat::ui::AnswerMismatch) << c.dialog << " " << c.field.id;
+  }
 }
 
 }  // namespace

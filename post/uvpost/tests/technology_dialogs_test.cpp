@@ -53,7 +53,9 @@ TEST_F(TechnologyDialogs, FeedAndOptionalHeightFieldsKeepTheirMarkers) {
     if (c.message) answer("APTPARAMS", {}, 2);
     EXPECT_EQ(APT_Params(nullptr, 0), c.message ? 0 : 1) << c.typed;
     EXPECT_EQ(settings().height_work, c.message ? 0 : c.stored) << c.typed;
-    if (c.message) EXPECT_NE(errors_shown().at(0).title.find("766"), std::string::npos);
+    if (c.message) {
+      EXPECT_NE(errors_shown().at(0).title.find("766"), std::string::npos);
+    }
   }
 }
 
@@ -128,6 +130,30 @@ TEST_F(TechnologyDialogs, TheDialogFollowsTheMachiningKind) {
   answer("APTPARAMS", {}, 2);
   EXPECT_EQ(TechnologyDialogOfKind(nullptr, 0), 0);
   EXPECT_TRUE(plat::ui::errors().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace uvpost;
+using namespace uvpost_test;
+
+TEST_F(TechnologyDialogs, ProgramWideVariantLocksTheOperationValues) {
+  for (int id : {3078, 1259, 3082, 3299}) {
+    plat::ui::reset();
+    answer("APTPARAMS", {text(id, "3")});
+    EXPECT_THROW(APT_Params(nullptr, 0), plat::ui::AnswerMismatch) << id;
+  }
+  // The operation variant opens them; the extra value only with its switch.
+  settings().apply_program_point = 0;
+  operation_values()[kRadiusSide] = 0;
+  answer("APTPARAMS", {text(3078, "3"), text(1259, "4"), text(3299, "7"), check(1361, 1), text(3050, "2")});
+  EXPECT_EQ(APT_Params(nullptr, 1), 1);
+  EXPECT_EQ(operation_values()[kToolNumber], 3);
+  EXPECT_EQ(operation_values()[kRadiusRegister], 4);
+  EXPECT_EQ(settings().operation_point[0], 7);
+  EXPECT_EQ(settings().mill_params_2, 2);
 }
 
 }  // namespace
