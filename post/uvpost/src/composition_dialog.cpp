@@ -15,6 +15,8 @@
 #include "uvpost/make_program.h"
 #include "uvpost/operation_list.h"
 #include "uvpost/program_file.h"
+#include "uvpost/program_settings_dialogs.h"
+#include "uvpost/technology_dialogs.h"
 #include "uvpost/technology_settings.h"
 
 namespace uvpost {
@@ -229,6 +231,9 @@ void on_command(HWND dlg, int id) {
       new_program();
       break;
     case 3208: delete_program(dlg); break;
+    case 3189: APT_Settings(dlg); break;
+    case 3190: TechnologyDialogOfKind(dlg, 0); break;
+    case kRewriteButton: AptRewriteDialog(dlg); break;
     default: return;
   }
   refresh(dlg);

@@ -66,25 +66,6 @@ void enable_origin(HWND dlg, int mode) {
   for (int id : kOriginFields) EnableWindow(GetDlgItem(dlg, id), mode == 2);
 }
 
-// The combo box's items from a message, one per carriage-return piece.
-void fill_combo_from_message(HWND dlg, int combo, int index, int message) {
-  const char* text = get_message(message);
-  if (!text || !*text) {
-    zor_error_message(message);
-    return;
-  }
-  std::string all = text;
-  size_t start = 0;
-  for (;;) {
-    const size_t cr = all.find('\r', start);
-    const std::string item = all.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
-    SendDlgItemMessageA(dlg, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    if (cr == std::string::npos) break;
-    start = cr + 1;
-  }
-  SendDlgItemMessageA(dlg, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
 bool read_block(HWND dlg, BlockValues* v) {
   BlockValues n = *v;
   for (int k = 0; k < 3; ++k)
@@ -112,7 +93,7 @@ INT_PTR block_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       }
       CheckDlgButton(dlg, 1211, v->shown ? BST_CHECKED : BST_UNCHECKED);
       CheckRadioGroup(dlg, kModeRadios, 3, v->mode);
-      fill_combo_from_message(dlg, 1210, v->kind, 850);
+      FillComboFromMessage(dlg, 1210, v->kind, 850);
       enable_origin(dlg, v->mode);
       return TRUE;
     case WM_COMMAND: {
@@ -146,6 +127,25 @@ int& block_kind_index() {
 }
 
 }  // namespace
+
+// The combo box's items from a message, one per carriage-return piece.
+void FillComboFromMessage(HWND dlg, int combo, int index, int message) {
+  const char* text = get_message(message);
+  if (!text || !*text) {
+    zor_error_message(message);
+    return;
+  }
+  std::string all = text;
+  size_t start = 0;
+  for (;;) {
+    const size_t cr = all.find('\r', start);
+    const std::string item = all.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
+    SendDlgItemMessageA(dlg, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    if (cr == std::string::npos) break;
+    start = cr + 1;
+  }
+  SendDlgItemMessageA(dlg, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
 
 int MachineDialog(HWND owner, double* dx, double* dy, int* draw, int* base) {
   MachineValues v{*dx, *dy, *draw, *base};

@@ -5,7 +5,9 @@
 #include "uvpost/machine_dialogs.h"
 #include "uvpost/make_program.h"
 #include "uvpost/postprocessing.h"
+#include "uvpost/program_settings_dialogs.h"
 #include "uvpost/rewrite_progress.h"
+#include "uvpost/technology_dialogs.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
 
@@ -48,5 +50,7 @@ extern "C" int UvpostRegisterEntries() {
   add("GetCurrentPost", &GetCurrentPost);
   add("DoPostproc", &uvpost::DoPostproc);
   add("DncSend", &dnc_send_command);
+  add("APT_Params", &uvpost::APT_Params);
+  add("APT_Settings", &uvpost::APT_Settings);
   return 1;
 }

@@ -54,6 +54,10 @@ struct TechnologySettings {
   // Kept in memory only: the APTSETTINGS value stored in the program file
   // as 2000 - value.
   double aptsettings_value = 2000.0;
+  // The two heights of a 4-axis (wire EDM) toolpath; the lower one may be
+  // not given (-100000.0).
+  double edm_upper_height = 10.0;
+  double edm_lower_height = 0;
 };
 
 // The one record of the process and the detail file whose folder holds
