@@ -1,7 +1,8 @@
 // The APT menu: making a machining program (new or saved) through the
-// technology library's composition; its other items belong to the APT
-// editor and the postprocessor tools.
+// technology library's composition; items 3 and 4 open an APT or an NC
+// program in the program editor.
 #include "shell/command_handlers.h"
+#include "shell/apt_editor.h"
 
 using namespace zor::shell;
 
@@ -11,5 +12,6 @@ extern "C" int AptMenu(int sub_code) {
     if (auto make = reinterpret_cast<MakeProgFn>(find_entry("MakeProgAPT"))) return make(sub_code == 1 ? 0 : 1);
     return command_unavailable("MakeProgAPT");
   }
-  return command_unavailable("AptMenu");
+  if (sub_code == 3 || sub_code == 4) return AptEditorOpen(sub_code - 3);
+  return 0;
 }

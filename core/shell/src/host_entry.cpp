@@ -9,6 +9,7 @@
 #include <string>
 
 #include "neighbour_services.h"
+#include "shell/apt_editor.h"
 #include "shell/entity_commands.h"
 #include "shell/side_panels.h"
 #include "platform/controls.h"
@@ -370,6 +371,7 @@ int TestUDlgMsg(MSG* msg) {
   if (modeless_takes_message(msg)) return 1;
   if (RoutePanelMessage(msg)) return 1;
   if (TextEditorTakesMessage(msg)) return 1;
+  if (AptEditorIsDialogMessage(msg)) return 1;
   HWND err = error_window_handle();
   return err && IsDialogMessageA(err, msg) ? 1 : 0;
 }

@@ -24,12 +24,11 @@ void set_popup_binding(int code) { g_popup_binding = code & ~1; }
 
 using zor::shell::call_if_registered;
 
-// The APT editor, the OpenGL context and the shaded display are reached
+// The OpenGL context and the shaded display are reached
 // through the core's entry table; a service nobody registered has nothing
 // to show or save, so its call does nothing.
 extern "C" {
 
-void AptEditorCommand(int action) { call_if_registered("AptEditorCommand", action); }
 void OpenGLContextMessage() { CreateGLContext(); }
 void SaveWindowState() { call_if_registered("SaveWindowState"); }
 void ReadCursorSize() { call_if_registered("ReadCursorSize"); }

@@ -180,7 +180,7 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   const struct {
     unsigned id;
     const char* handler;
-  } cases[] = {{2323, "M3D_Srfs"}, {40071, "M2D_Points"}, {40310, "DncSend"}, {40021, "Path3DMenu"}};
+  } cases[] = {{2323, "M3D_Srfs"}, {40071, "M2D_Points"}, {40310, "DncSend"}, {40021, "MillCntOnSrf1"}};
   for (const auto& c : cases) {
     plat::ui::reset();
     EXPECT_EQ(DispatchCommand(c.id), 1);

@@ -33,7 +33,7 @@ int WriteNcProgram(AptProgram& p, std::FILE* file) {
     text += eol;
     if (p.nc.parChk) ApplyEvenParity(text, parity);
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-      zor_error_message(124);
+      zor_error_message(kErrNcWrite);
       return 0;
     }
   }
@@ -48,7 +48,7 @@ int SaveNcProgram(AptProgram& p, const char* path) {
   });
   if (replaced) return 1;
   // A failed line write has already been reported.
-  if (program_written) zor_error_message(124);
+  if (program_written) zor_error_message(kErrNcWrite);
   return 0;
 }
 

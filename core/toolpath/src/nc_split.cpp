@@ -151,7 +151,7 @@ bool is_sharp_corner(const AptProgram& p, const ProgramLine* line) {
 
 bool write_part_file(const char* fileName, const std::string& bytes) {
   if (utils::write_text_file(fileName, bytes)) return true;
-  zor_error_message(124);
+  zor_error_message(kErrNcWrite);
   return false;
 }
 

@@ -3,7 +3,9 @@
 #include "toolpath/toolpath_display.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <numbers>
 
 #include "model/gdi_layer.h"
@@ -11,6 +13,7 @@
 #include "model/views.h"
 #include "toolpath/path_records.h"
 #include "base/command_queries.h"
+#include "base/input_wait.h"
 #include "base/entry_table.h"
 #include "base/shell_calls.h"
 #include "base/messages.h"
@@ -25,6 +28,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kSymbolPen = 15;
 constexpr int kPathLineStyle = 0;
 constexpr int kErrNoMemory = 201;
+constexpr int kMsgPaused = 78;
+constexpr int kXorPen = 24;
+constexpr int kCopyPen = 13;
 
 struct PathSegment {
   double p[3];
@@ -42,6 +48,8 @@ struct ToolSymbol {
 
 struct Display {
   bool active = false;
+  bool dynamic = false;
+  double speed = 0.5;
   PathSegment* head = nullptr;
   PathSegment* tail = nullptr;
   PathSegment* start_mark = nullptr;
@@ -53,6 +61,10 @@ struct Display {
   double previous[3] = {0, 0, 0};
   double pending[3] = {0, 0, 0};
   bool arc_pending = false;
+  // Playback.
+  long long clock_ref = 0;
+  bool just_redrawn = false;
+  PlaybackClock clock;
 };
 
 Display& D() {
@@ -61,6 +73,25 @@ Display& D() {
 }
 
 double length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+long long now_ms() {
+  if (D().clock.now) return D().clock.now();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void wait_until_ms(long long time) {
+  if (D().clock.wait_until) return D().clock.wait_until(time);
+  const long long left = time - now_ms();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
+}
+
+// The playback panel's request (0 none, 1 speed changed, 2 pause, 3 go
+// on) with the speed; the panel belongs to the shell.
+int playback_event(double* speed) {
+  if (auto get = zor::shell::entry<int(double*)>("DinPathGetParams")) return get(speed);
+  return 0;
+}
 
 void extend_box(const double p[3]) {
   Display& d = D();
@@ -123,6 +154,86 @@ void draw_chord(const double a[3], const double b[3], int feed, bool arrow) {
   const double head[10] = {mx + s * dy, my - s * dx, mx + t * dx, my + t * dy, mx - s * dy, my + s * dx,
                            mx + s * dy, my - s * dx, mx + s * dy, my - s * dx};
   draw_view_polyline(head, 5, 0);
+}
+
+// A paused playback asks whether to go on; a refusal ends it as Esc does.
+void answer_pause() {
+  if (zor_get_alternative_u(kMsgPaused) < 1) {
+    SetRetStat(-1);
+    return;
+  }
+  double speed = D().speed;
+  if (playback_event(&speed) != 3) {
+    if (auto resume = zor::shell::entry<void()>("DinPathContinuePlay")) resume();
+    playback_event(&speed);
+  }
+}
+
+bool outside_view(const double p[3]) {
+  double w[4], u = 0, v = 0;
+  view_window(current_view(), w);
+  ModelToView2(p[0], p[1], p[2], &u, &v);
+  return u < w[0] || u > w[1] || v < w[2] || v > w[3];
+}
+
+// One move played: the tool travels in steps of h = r v^5, one step per
+// millisecond; late steps are dropped and steps outside the view neither
+// drawn nor waited for. The panel's speed change or resume restarts the move.
+void play_move(const double from[3], const double to[3], const double* axis_from, const double* axis_to, int feed) {
+  Display& d = D();
+  const double up[3] = {0, 0, 1};
+  const double* a0 = axis_from ? axis_from : up;
+  const double* a1 = axis_to ? axis_to : up;
+  const double dir[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  const double len = length(dir);
+  const double r = d.symbol.radius;
+  double h = 0, step = 0;
+  int n = 1;
+  auto plan = [&] {
+    h = r * std::max(std::pow(d.speed, 5.0), kZero);
+    n = len > h ? std::max(1, static_cast<int>(std::ceil(len / h))) : 1;
+    if (std::fabs(r) <= kZero) n = 2;
+    step = len / n;
+  };
+  plan();
+  double previous[3] = {from[0], from[1], from[2]};
+  for (int i = 1; i <= n; ++i) {
+    double speed = d.speed;
+    const int event = playback_event(&speed);
+    if (event != 0) {
+      if (event == 2) answer_pause();
+      if (event == 1 || event == 3 || event == 2) {
+        d.speed = std::clamp(speed, 0.0, 1.0);
+        plan();
+        d.clock_ref = now_ms();
+        i = 0;
+        continue;
+      }
+    }
+    if (zor_esc_hit()) return;
+    const double f = len > 0 ? i * step / len : 1.0;
+    const double p[3] = {from[0] + f * dir[0], from[1] + f * dir[1], from[2] + f * dir[2]};
+    const long long due = static_cast<long long>(i * step / h);
+    if (outside_view(p)) {
+      d.clock_ref = now_ms() - due;
+      continue;
+    }
+    if (now_ms() > d.clock_ref + due) continue;
+    wait_until_ms(d.clock_ref + due);
+    const double t = static_cast<double>(i) / n;
+    double axis[3] = {(1 - t) * a0[0] + t * a1[0], (1 - t) * a0[1] + t * a1[1], (1 - t) * a0[2] + t * a1[2]};
+    const double al = length(axis);
+    if (al > kZero)
+      for (double& c : axis) c /= al;
+    {
+      DisplayLock lock;
+      std::copy(p, p + 3, d.last_pos);
+      std::copy(axis, axis + 3, d.last_axis);
+      DrawToolSymbol(p, axis, 1, previous, p, feed);
+    }
+    std::copy(p, p + 3, previous);
+  }
+  d.clock_ref += static_cast<long long>(len / h);
 }
 
 void draw_arc_or_line(const double from[3], const double* middle, const double to[3], const double axis_from[3],
@@ -213,6 +324,10 @@ int BuildToolSymbol(double Dm, double R, double L, double taper) {
 void FreeToolSymbol() { D().symbol = ToolSymbol{}; }
 
 void SetPathDisplayActive(int on) { D().active = on != 0; }
+void SetPathDisplayDynamic(int on) { D().dynamic = on != 0; }
+int GetPathDisplayDynamic() { return D().dynamic ? 1 : 0; }
+double GetPlaybackSpeed() { return D().speed; }
+void SetPlaybackSpeed(double speed) { D().speed = std::isfinite(speed) ? std::clamp(speed, 0.0, 1.0) : 0.0; }
 
 int ClearPathDisplay() {
   DisplayLock lock;
@@ -297,8 +412,12 @@ int ArcThrough3Points(const double p1[3], const double p2[3], const double p3[3]
   return 1;
 }
 
-void DrawLineMove(const double from[3], const double to[3], const double*, const double*, int feed) {
-  draw_chord(from, to, feed, true);
+void DrawLineMove(const double from[3], const double to[3], const double* axis_from, const double* axis_to,
+                  int feed) {
+  if (D().dynamic && D().symbol.ready)
+    play_move(from, to, axis_from, axis_to, feed);
+  else
+    draw_chord(from, to, feed, true);
   extend_box(to);
 }
 
@@ -358,11 +477,28 @@ void DrawArcMove(const double from[3], const double middle[3], const double to[3
   }
 }
 
-void DrawToolSymbol(const double position[3], const double axis[3], int, const double*, const double*, int) {
-  ToolSymbol& s = D().symbol;
+void DrawToolSymbol(const double position[3], const double axis[3], int spin, const double* from, const double* to,
+                    int feed) {
+  Display& d = D();
+  ToolSymbol& s = d.symbol;
   if (!s.ready) return;
   DisplayLock lock;
+  if (spin) {
+    // The tool turns a little at every step of a playback.
+    const double c = std::cos(-2 * kPi / 42), sn = std::sin(-2 * kPi / 42);
+    for (int i = 0; i < 68; ++i) {
+      const double x = s.model[0][i], y = s.model[1][i];
+      s.model[0][i] = c * x - sn * y;
+      s.model[1][i] = sn * x + c * y;
+    }
+  }
   if (length(axis) < kZero) return;
+  if (d.dynamic) set_operation(kXorPen);
+  if (spin) {
+    if (!d.just_redrawn && s.placed_valid) draw_symbol_placed();
+    if (from && to) draw_chord(from, to, feed, false);
+  }
+  d.just_redrawn = false;
   for (int i = 0; i < kToolSymbolPoints; ++i) {
     const double v[3] = {s.model[0][i], s.model[1][i], s.model[2][i]};
     double t[3];
@@ -371,6 +507,7 @@ void DrawToolSymbol(const double position[3], const double axis[3], int, const d
   }
   s.placed_valid = true;
   draw_symbol_placed();
+  if (d.dynamic) set_operation(kCopyPen);
 }
 
 int DrawToolpath3DFile(std::FILE* file, int* moves) {
@@ -386,6 +523,8 @@ int DrawToolpath3DFile(std::FILE* file, int* moves) {
   } while (type != 0 && type != 1);
   extend_box(p);
   if (!AddPathSegment(p, feed)) return -1;
+  d.clock_ref = now_ms();
+  d.just_redrawn = true;
   double previous[3] = {p[0], p[1], p[2]}, previous_axis[3] = {axis[0], axis[1], axis[2]}, middle[3];
   bool arc_pending = false;
   int count = 0;
@@ -413,7 +552,7 @@ int DrawToolpath3DFile(std::FILE* file, int* moves) {
   *moves = count;
   std::copy(previous, previous + 3, d.last_pos);
   std::copy(previous_axis, previous_axis + 3, d.last_axis);
-  DrawToolSymbol(d.last_pos, d.last_axis, 0, nullptr, nullptr, 0);
+  if (!d.dynamic) DrawToolSymbol(d.last_pos, d.last_axis, 0, nullptr, nullptr, 0);
   EndPathFrame();
   return 1;
 }
@@ -422,6 +561,12 @@ void RedrawPathDisplay() {
   Display& d = D();
   PathSegment* first = d.start_mark ? d.start_mark : d.head;
   if (!first) return;
+  // The walk draws every move at once, also during a playback.
+  struct DynamicOff {
+    bool saved = D().dynamic;
+    DynamicOff() { D().dynamic = false; }
+    ~DynamicOff() { D().dynamic = saved; }
+  } off;
   const double up[3] = {0, 0, 1};
   const double* previous = first->p;
   const double* middle = nullptr;
@@ -458,9 +603,19 @@ void DrawNewPathPoint(const double point[3], int mode, int record_type) {
 
 namespace zor::toolpath {
 
+void set_playback_clock(PlaybackClock clock) { D().clock = clock; }
+
+void last_tool_position(double position[3], double axis[3]) {
+  DisplayLock lock;
+  std::copy(D().last_pos, D().last_pos + 3, position);
+  std::copy(D().last_axis, D().last_axis + 3, axis);
+}
+
 void redraw_playback_tool() {
   Display& d = D();
-  if (!d.active || !d.head || zor::base::pending_view_requests() > 1) return;
+  if (!d.active) return;
+  d.just_redrawn = true;
+  if (!d.head || zor::base::pending_view_requests() > 1) return;
   RedrawPathDisplay();
   DisplayLock lock;
   if (length(d.last_axis) >= kZero) DrawToolSymbol(d.last_pos, d.last_axis, 0, nullptr, nullptr, 0);

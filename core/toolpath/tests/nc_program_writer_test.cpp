@@ -54,12 +54,12 @@ TEST_F(ProgramTest, SavingKeepsTheDetectedLineEndAndAppliesParity) {
   EXPECT_EQ(again.lineCount, 5);
 }
 
-TEST_F(ProgramTest, SaveFailureKeepsTheOldFileAndReports124) {
+TEST_F(ProgramTest, SaveFailureKeepsTheOldFileAndReportsTheWriteError) {
   load_nc(kProgram);
   EXPECT_EQ(SaveNcProgram(p_, file("no/such/folder/x.nc").c_str()), 0);
   auto last = last_error_shown();
   ASSERT_TRUE(last.has_value());
-  EXPECT_NE(last->title.find("124"), std::string::npos);
+  EXPECT_EQ(last->title, "Ошибка 801");
 }
 
 struct NameCase {
@@ -156,7 +156,7 @@ TEST_F(SplitTest, AFailedPartWriteFailsTheSplit) {
   EXPECT_EQ(SplitNcProgram(p_, program_path().c_str(), settings_), 0);
   auto last = last_error_shown();
   ASSERT_TRUE(last.has_value());
-  EXPECT_NE(last->title.find("124"), std::string::npos);
+  EXPECT_EQ(last->title, "Ошибка 801");
 }
 
 TEST_F(SplitTest, TemplatesFillVariablesAndExpressions) {

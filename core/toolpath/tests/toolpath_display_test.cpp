@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "toolpath/path_records.h"
 #include "toolpath/toolpath_display.h"
@@ -97,6 +98,57 @@ TEST_F(ToolpathDrawing, AnArcPointAndAFeedSevenMoveCountAsMoves) {
   EXPECT_NEAR(hi[1], 10, 0.01);  // the arc passes its top, drawn in 2-degree chords
   SetPathDisplayActive(0);
   ClearPathDisplay();
+}
+
+// A clock that jumps to every time the playback waits for.
+long long g_now = 0;
+std::vector<long long> g_waits;
+long long fake_now() { return g_now; }
+void fake_wait(long long time) {
+  g_waits.push_back(time);
+  if (time > g_now) g_now = time;
+}
+
+TEST_F(ToolpathDrawing, PlaybackWalksTheToolToTheLastPointOnItsClock) {
+  // Three moves of 10, 10 and 5 with a cutter of radius 5.
+  put(file("body.5"), "Cp\n10 0 30 4 50\n0\n0 0 0 5\n0\n10 0 0 4\n0\n10 10 0 4\n0\n10 10 5 4\n");
+  const struct {
+    double speed;
+    size_t steps;  // steps of h = 5 v^5 waited for
+  } cases[] = {{1.0, 2 + 2 + 1}, {0.5, 64 + 64 + 32}};
+  for (const auto& c : cases) {
+    g_now = 1000;
+    g_waits.clear();
+    set_playback_clock({fake_now, fake_wait});
+    SetPlaybackSpeed(c.speed);
+    std::FILE* f = std::fopen(file("body.5").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    double D = 0, R = 0, L = 0, height = 0, taper = 0;
+    int code = 0, moves = -1;
+    ASSERT_NE(ReadPathHeaderBasic(f, &D, &R, &L, &code, &height, &taper), kRecordEnd);
+    ASSERT_EQ(BuildToolSymbol(D, R, L, taper), 1);
+    ClearPathDisplay();
+    SetPathDisplayActive(1);
+    SetPathDisplayDynamic(1);
+    EXPECT_EQ(DrawToolpath3DFile(f, &moves), 1);
+    SetPathDisplayDynamic(0);
+    std::fclose(f);
+    EXPECT_EQ(moves, 3);
+    double at[3], axis[3];
+    last_tool_position(at, axis);
+    EXPECT_NEAR(at[0], 10, 1e-9);
+    EXPECT_NEAR(at[1], 10, 1e-9);
+    EXPECT_NEAR(at[2], 5, 1e-9);
+    EXPECT_NEAR(axis[2], 1, 1e-12);
+    // One step a millisecond: every wait is one later than the one before.
+    EXPECT_EQ(g_waits.size(), c.steps) << c.speed;
+    for (size_t i = 1; i < g_waits.size(); ++i) EXPECT_EQ(g_waits[i], g_waits[i - 1] + 1) << i;
+    SetPathDisplayActive(0);
+    ClearPathDisplay();
+    FreeToolSymbol();
+  }
+  set_playback_clock({});
+  SetPlaybackSpeed(0.5);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 namespace zor::toolpath {
 
+// A program or part file that could not be written completely: the write
+// error, not the statistics box that shares no number with it.
+inline constexpr int kErrNcWrite = 801;
+
 // Even parity on bit 7, outside "/" sections. The slash state carries over
 // from line to line.
 struct ParityState {
@@ -21,7 +25,7 @@ std::string WithoutTrailingBlanks(const std::string& text);
 
 // Writes every non-empty line (trailing blanks removed) with the program's
 // line end, with parity when the settings ask for it. 1 written; 0 on a
-// write error (message 124) or a failed flush.
+// write error (error kErrNcWrite) or a failed flush.
 int WriteNcProgram(AptProgram& p, std::FILE* file);
 // The same into path, replacing the file only after a complete write.
 int SaveNcProgram(AptProgram& p, const char* path);

@@ -12,6 +12,13 @@ extern "C" {
 int BuildToolSymbol(double D, double R, double L, double taper);
 void FreeToolSymbol();
 void SetPathDisplayActive(int on);
+// During a playback the moves are played at the playback speed with the
+// tool symbol travelling along them.
+void SetPathDisplayDynamic(int on);
+int GetPathDisplayDynamic();
+// The playback speed, 0..1 (0.5 at start), kept between playbacks.
+double GetPlaybackSpeed();
+void SetPlaybackSpeed(double speed);
 // Frees the display list and puts the last tool position and axis back to
 // the origin; 1.
 int ClearPathDisplay();
@@ -45,6 +52,16 @@ void DrawNewPathPoint(const double point[3], int mode, int record_type);
 
 namespace zor::toolpath {
 inline constexpr int kToolSymbolPoints = 85;
+// The clock of the playback in milliseconds and the wait until a time of
+// it; tests put a clock of their own in place of the process clock (null
+// functions bring the process clock back).
+struct PlaybackClock {
+  long long (*now)() = nullptr;
+  void (*wait_until)(long long time) = nullptr;
+};
+void set_playback_clock(PlaybackClock clock);
+// The last tool position and axis (the origin when there is no tool).
+void last_tool_position(double position[3], double axis[3]);
 // The pen of a move's feed code 0..6, -1 for a move that is not drawn.
 int feed_pen(int feed);
 // The symbol's points in the tool's own frame (tip at the origin, axis +Z).
