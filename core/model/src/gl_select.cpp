@@ -170,7 +170,7 @@ unsigned* GlSelect(int x, int y, int* hits) {
 }
 
 // The GL selection buffer of one name a hit, read as hit records.
-int GlChooseHit(const unsigned* hits, int n) {
+int GlChooseHitInBuffer(const unsigned* hits, int n) {
   if (!hits || n <= 1) return 0;
   std::vector<GlHit> records(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) records[i] = GlHit{hits[4 * i], hits[4 * i + 1], hits[4 * i + 2], hits[4 * i + 3]};

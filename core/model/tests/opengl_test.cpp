@@ -141,7 +141,7 @@ TEST_F(OpenGLTest, ChoosingAHitPrefersPointsThenCurvesAndKeepsTheFirstOfEqualOne
       {"tie keeps the first", {1, 30, 40, kCurve | 8, 1, 30, 35, kCurve | 9}, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(GlChooseHit(c.hits.data(), static_cast<int>(c.hits.size() / 4)), c.chosen) << c.what;
+    EXPECT_EQ(GlChooseHitInBuffer(c.hits.data(), static_cast<int>(c.hits.size() / 4)), c.chosen) << c.what;
 }
 
 TEST_F(OpenGLTest, LoopPointsAreCornersOrCrossingsOfTheNearestLoop) {
@@ -226,7 +226,7 @@ TEST_F(ShadedModelTest, SelectionAtTheSphereNamesIt) {
   const unsigned* h = GlSelect(static_cast<int>(u), static_cast<int>(v), &hits);
   ASSERT_NE(h, nullptr);
   ASSERT_GE(hits, 1);
-  EXPECT_EQ(h[4 * GlChooseHit(h, hits) + 3], static_cast<unsigned>(sphere_->id));
+  EXPECT_EQ(h[4 * GlChooseHitInBuffer(h, hits) + 3], static_cast<unsigned>(sphere_->id));
   // Far from both: nothing.
   h = GlSelect(2, 2, &hits);
   EXPECT_EQ(hits, 0);

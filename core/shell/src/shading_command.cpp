@@ -18,7 +18,9 @@ namespace {
 constexpr int kErrShadingOff = 705;
 constexpr int kMsgTriangulating = 155;
 constexpr int kPromptPickGroup = 470;
-constexpr uint32_t kAnyType = 65535;
+// Every pick type and every element class is offered.
+constexpr int kAllPickTypes = 0xFFFF;
+constexpr int kAllElementClasses = 0xFFFF;
 constexpr int kInputPicked = 1;
 
 void parameters() {
@@ -41,7 +43,7 @@ void retriangulate() {
   int status = 0;
   for (;;) {
     const auto select = zor::model::person().select_group;
-    status = select ? select(kPromptPickGroup, kAnyType, &group) : 0;
+    status = select ? select(kPromptPickGroup, kAllPickTypes, kAllElementClasses, &group) : 0;
     if (!select) zor::model::unanswered("SelectGroup3D");
     if (status == kInputPicked && !ShadeTolPanelRead(&tolerance)) continue;
     break;

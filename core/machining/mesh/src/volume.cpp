@@ -30,7 +30,9 @@ namespace {
 constexpr int kErrNoFile = 120;
 constexpr int kErrNoMemory = 201;
 constexpr int kPromptPickGroup = 470;
-constexpr uint32_t kAnyType = 65535;
+// Every pick type and every element class is offered.
+constexpr int kAllPickTypes = 0xFFFF;
+constexpr int kAllElementClasses = 0xFFFF;
 constexpr const char kWhere[] = " при вычислении объема";
 constexpr const char kSystemError[] = "Системая ошибка при вычислении объема";
 
@@ -224,7 +226,7 @@ int CalcVolume(double step, double* v, double* sx, double* sy, double* sz, doubl
     zor::model::unanswered("SelectGroup3D");
     return 0;
   }
-  if (select(kPromptPickGroup, kAnyType, &chosen.list) < 1 || !chosen.list) return 0;
+  if (select(kPromptPickGroup, kAllPickTypes, kAllElementClasses, &chosen.list) < 1 || !chosen.list) return 0;
   EntMeshes meshes;
   const double tolerance = zor::model::global_tolerance();
   if (meshes.TriangulateEntities(1, chosen.list, 3, 2, 1, tolerance, tolerance, 0) != 0) return 0;

@@ -131,7 +131,7 @@ TEST_F(VolumeTest, ClosedUnitCubeHasVolumeOne) {
   g_faces = {Face({0, 0, 0}, X, Y), Face({0, 0, 1}, X, Y), Face({0, 0, 0}, X, Z),
              Face({0, 1, 0}, X, Z), Face({0, 0, 0}, Y, Z), Face({1, 0, 0}, Y, Z)};
   model::PersonEntries entries = saved_;
-  entries.select_group = [](int, uint32_t, EntListNode** group) {
+  entries.select_group = [](int, int, int, EntListNode** group) {
     for (Obj3D* e : g_faces) EntList_Prepend(group, e);
     return 1;
   };
@@ -150,7 +150,7 @@ TEST_F(VolumeTest, ClosedUnitCubeHasVolumeOne) {
 
 TEST_F(VolumeTest, NothingChosenGivesNoVolume) {
   model::PersonEntries entries = saved_;
-  entries.select_group = [](int, uint32_t, EntListNode**) { return -1; };
+  entries.select_group = [](int, int, int, EntListNode**) { return -1; };
   model::set_person_entries(entries);
   Ten r;
   EXPECT_EQ(CalcVolume(0.1, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5], &r.v[6], &r.v[7], &r.v[8], &r.v[9]),

@@ -51,7 +51,7 @@ int IsShadedSurfaces();
 int GlPickEntities(int x, int y);
 // The hit chosen among n records: the nearest point, else the nearest
 // curve, else the nearest of all; ties keep the earlier.
-int GlChooseHit(const unsigned* hits, int n);
+int GlChooseHitInBuffer(const unsigned* hits, int n);
 
 // ---- Characteristic points of trimming loops ----
 int SnapToLoopPoint(Obj3D* e, const double point[3], double result[3]);
