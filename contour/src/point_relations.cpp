@@ -14,6 +14,11 @@ using namespace cgeom;
 
 void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
                    BCntElement** element) {
+  PointAtLengthFrom(chain, nullptr, s, x, y, element);
+}
+
+void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                       double* y, BCntElement** element) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) {
     *x = *y = kFar;
@@ -26,16 +31,20 @@ void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
     if (element) *element = chain->next;
     return;
   }
-  const BCntElement* last = chain;
-  while (last->next) last = last->next;
-  if (s > last->cumLength - ta) {
+  const double below = s - ta;
+  const BCntElement* e =
+      FirstNotBefore(chain, hint, [below](const BCntElement* q) { return below > q->cumLength; });
+  // A position within tolAccuracy of the end is the end point. Whether it is
+  // shows at the first element at least s + ta along, or at the last one,
+  // which lies a few elements on at most.
+  const BCntElement* last = e;
+  while (last->next && s > last->cumLength - ta) last = last->next;
+  if (!last->next && s > last->cumLength - ta) {
     *x = last->x;
     *y = last->y;
     if (element) *element = const_cast<BCntElement*>(last);
     return;
   }
-  const BCntElement* e = chain->next;
-  while (e->next && s - ta > e->cumLength) e = e->next;
   const BCntElement* p = e->prev ? e->prev : chain;
   double seg = e->cumLength - p->cumLength;
   if (std::fabs(seg) > ta && std::fabs(e->cumLength - s) > ta) {
