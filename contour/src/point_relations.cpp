@@ -137,6 +137,13 @@ void NearestPointOnContour(double x, double y, const BCntElement* chain, double*
   if (element) *element = nullptr;
   if (!chain) return;
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    // A line whose box lies farther than the nearest distance so far (by
+    // more than rounding) cannot come nearer: its projection is not needed.
+    if (e->arcDir == 0 && *dist < kFar) {
+      const double gx = std::fmax(std::fmin(p->x, e->x) - x, x - std::fmax(p->x, e->x));
+      const double gy = std::fmax(std::fmin(p->y, e->y) - y, y - std::fmax(p->y, e->y));
+      if (std::fmax(gx, gy) > *dist * (1 + 1e-12) + 1e-12) continue;
+    }
     double nx, ny, d;
     SegmentNearest(x, y, p->x, p->y, e, &nx, &ny, &d);
     d = std::fabs(d);
