@@ -1,5 +1,6 @@
 #include "contour/point_relations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -140,9 +141,10 @@ void NearestPointOnContour(double x, double y, const BCntElement* chain, double*
     // A line whose box lies farther than the nearest distance so far (by
     // more than rounding) cannot come nearer: its projection is not needed.
     if (e->arcDir == 0 && *dist < kFar) {
-      const double gx = std::fmax(std::fmin(p->x, e->x) - x, x - std::fmax(p->x, e->x));
-      const double gy = std::fmax(std::fmin(p->y, e->y) - y, y - std::fmax(p->y, e->y));
-      if (std::fmax(gx, gy) > *dist * (1 + 1e-12) + 1e-12) continue;
+      const bool xs = p->x < e->x, ys = p->y < e->y;
+      const double gx = std::max((xs ? p->x : e->x) - x, x - (xs ? e->x : p->x));
+      const double gy = std::max((ys ? p->y : e->y) - y, y - (ys ? e->y : p->y));
+      if (std::max(gx, gy) > *dist * (1 + 1e-12) + 1e-12) continue;
     }
     double nx, ny, d;
     SegmentNearest(x, y, p->x, p->y, e, &nx, &ny, &d);
