@@ -132,19 +132,34 @@ double LengthToEnd(double nx, double ny, const BCntElement* e) {
 
 void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,
                            double* px, double* py, double* pos, BCntElement** element) {
+  NearestPointOnContourFrom(x, y, chain, nullptr, dist, px, py, pos, element);
+}
+
+void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
+                               const BCntElement* hint, double* dist, double* px, double* py,
+                               double* pos, BCntElement** element) {
   *dist = kFar;
   *pos = kFar;
   *px = *py = 0.0;
   if (element) *element = nullptr;
   if (!chain) return;
+  // The hint's distance bounds the search: no line farther than it can be
+  // the answer. The answer is still the first nearest segment in chain order.
+  double bound = kFar;
+  if (hint && hint != chain && hint->prev) {
+    double nx, ny, d;
+    SegmentNearest(x, y, hint->prev->x, hint->prev->y, hint, &nx, &ny, &d);
+    bound = std::fabs(d);
+  }
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     // A line whose box lies farther than the nearest distance so far (by
     // more than rounding) cannot come nearer: its projection is not needed.
-    if (e->arcDir == 0 && *dist < kFar) {
+    const double reach = std::min(*dist, bound);
+    if (e->arcDir == 0 && reach < kFar) {
       const bool xs = p->x < e->x, ys = p->y < e->y;
       const double gx = std::max((xs ? p->x : e->x) - x, x - (xs ? e->x : p->x));
       const double gy = std::max((ys ? p->y : e->y) - y, y - (ys ? e->y : p->y));
-      if (std::max(gx, gy) > *dist * (1 + 1e-12) + 1e-12) continue;
+      if (std::max(gx, gy) > reach * (1 + 1e-12) + 1e-12) continue;
     }
     double nx, ny, d;
     SegmentNearest(x, y, p->x, p->y, e, &nx, &ny, &d);

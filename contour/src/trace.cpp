@@ -73,7 +73,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
     for (double t = iv.start + iv.step; t < iv.end + T().tolAccuracy;) {
       BCntElement* at = nullptr;
       PointAtLengthFrom(a, atPrev, t, &px, &py, &at);
-      NearestPointOnContour(px, py, b, &dist, &nx, &ny, &tB, &el);
+      NearestPointOnContourFrom(px, py, b, el, &dist, &nx, &ny, &tB, &el);
       if (dist > tol) {
         *flag = 0;
         *x = px;

@@ -89,4 +89,28 @@ TEST_F(PositionSearchTest, EveryStartingElementFindsTheSameAnswer) {
   FreeBCntElements(&chain);
 }
 
+TEST_F(PositionSearchTest, NearestPointBoundedByAnyElementIsTheNearestPoint) {
+  // Points inside, outside and on a chain of lines and arcs, equally near
+  // two segments among them: the first nearest segment in chain order wins.
+  BCntElement* chain = MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), L(0, 4), L(0, 2), L(0, 0)});
+  const Pt points[] = {{2, 2}, {2, -1}, {7, 2}, {5, 5}, {-1, 3}, {2, 0}, {0, 2}, {6.5, 2.1}};
+  for (const Pt& q : points) {
+    double d0, x0, y0, p0;
+    BCntElement* e0 = nullptr;
+    NearestPointOnContour(q.x, q.y, chain, &d0, &x0, &y0, &p0, &e0);
+    for (const BCntElement* h = chain; h; h = h->next) {
+      SCOPED_TRACE(testing::Message() << q.x << ", " << q.y << " hint at " << h->cumLength);
+      double d, x, y, p;
+      BCntElement* e = nullptr;
+      NearestPointOnContourFrom(q.x, q.y, chain, h, &d, &x, &y, &p, &e);
+      EXPECT_EQ(e, e0);
+      EXPECT_EQ(d, d0);
+      EXPECT_EQ(x, x0);
+      EXPECT_EQ(y, y0);
+      EXPECT_EQ(p, p0);
+    }
+  }
+  FreeBCntElements(&chain);
+}
+
 }  // namespace

@@ -24,6 +24,11 @@ void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, dou
                      double* y);
 void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,
                            double* px, double* py, double* pos, BCntElement** element);
+// The same, the search bounded by the distance to `hint`, an element of the
+// chain (null: none); the answer does not depend on the hint.
+void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
+                               const BCntElement* hint, double* dist, double* px, double* py,
+                               double* pos, BCntElement** element);
 void NearestPointInRange(double x, double y, const BCntElement* chain, double s1, double s2,
                          double* dist, double* px, double* py, double* pos,
                          BCntElement** element);
