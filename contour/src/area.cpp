@@ -26,13 +26,18 @@ double ArcPartTerm(double ax, double ay, double bx, double by, int dir, double r
   return t;
 }
 
-double ForwardTerm(const BCntElement* chain, double a, double b, double yref) {
+double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, double b,
+                   double yref) {
   const double ta = T().tolAccuracy;
   double qx, qy, bx, by;
-  PointAtLength(chain, a, &qx, &qy, nullptr);
-  PointAtLength(chain, b, &bx, &by, nullptr);
+  BCntElement* at = nullptr;
+  PointAtLengthFrom(chain, hint, a, &qx, &qy, &at);
+  PointAtLengthFrom(chain, at, b, &bx, &by, nullptr);
   double sum = 0.0;
-  for (const BCntElement* e = chain->next; e; e = e->next) {
+  const double from = a + ta;
+  const BCntElement* start =
+      FirstNotBefore(chain, at, [from](const BCntElement* e) { return e->cumLength < from; });
+  for (const BCntElement* e = start; e; e = e->next) {
     if (e->cumLength < a + ta) continue;
     bool end = e->cumLength > b - ta;
     double ex = end ? bx : e->x, ey = end ? by : e->y;
@@ -72,16 +77,30 @@ double ForwardTerm(const BCntElement* chain, double a, double b, double yref) {
 }  // namespace
 
 double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yref) {
+  return PieceSignedAreaFrom(chain, nullptr, s1, s2, yref);
+}
+
+double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, double s1,
+                           double s2, double yref) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 0.0;
-  const BCntElement* last = chain;
-  while (last->next) last = last->next;
-  double L = last->cumLength;
   double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
-  if (lo > L || hi < ta) return 0.0;
-  if (s2 < s1 && Dist(chain->x, chain->y, last->x, last->y) < ta)
-    return ForwardTerm(chain, 0.0, L, yref) - ForwardTerm(chain, s2, s1, yref);
-  return ForwardTerm(chain, lo, hi, yref);
+  if (hi < ta) return 0.0;
+  if (s2 < s1) {
+    // Backwards over a closed chain: the whole chain less the forward piece.
+    const BCntElement* last = chain;
+    while (last->next) last = last->next;
+    double L = last->cumLength;
+    if (lo > L) return 0.0;
+    if (Dist(chain->x, chain->y, last->x, last->y) < ta)
+      return ForwardTerm(chain, nullptr, 0.0, L, yref) - ForwardTerm(chain, hint, s2, s1, yref);
+    return ForwardTerm(chain, hint, lo, hi, yref);
+  }
+  // lo beyond the end shows at the first element not below lo, or the last.
+  const BCntElement* q =
+      FirstNotBefore(chain, hint, [lo](const BCntElement* e) { return lo > e->cumLength; });
+  if (lo > q->cumLength) return 0.0;
+  return ForwardTerm(chain, hint, lo, hi, yref);
 }
 
 namespace {

@@ -66,10 +66,12 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
   *xmin = *ymin = kFar;
   *xmax = *ymax = -kFar;
   for (const BCntElement* e = chain; e; e = e->next) {
-    *xmin = std::fmin(*xmin, e->x);
-    *xmax = std::fmax(*xmax, e->x);
-    *ymin = std::fmin(*ymin, e->y);
-    *ymax = std::fmax(*ymax, e->y);
+    // Plain comparisons: the same bounds as fmin/fmax for coordinates, without
+    // a library call per element.
+    if (e->x < *xmin) *xmin = e->x;
+    if (e->x > *xmax) *xmax = e->x;
+    if (e->y < *ymin) *ymin = e->y;
+    if (e->y > *ymax) *ymax = e->y;
     if (e->arcDir != 0 && e->prev) {
       const BCntElement* p = e->prev;
       double r = e->radius;

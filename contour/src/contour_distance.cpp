@@ -491,23 +491,22 @@ int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double 
   return status;
 }
 
-int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
-                        const BCnt* filter, BCnt** nearest, double* ownPos, double* otherPos,
-                        double* dist) {
-  if (!contour || !groups) {
-    *dist = kFar;
-    return 0;
-  }
+namespace {
+
+// The stretch search of a contour's stretch p1..p2 against piece groups,
+// starting from `res` (its best distance bounds what is looked at). `empty`
+// tells a stretch too short to measure.
+int PieceStretchSearch(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
+                       const BCnt* filter, double limit, StretchResult& res, bool* empty) {
   PieceGroup* own = nullptr;
+  *empty = false;
   if (ContourPieceToGroup(contour, p1, p2, &own)) return 1;
   if (!own) {
-    *dist = kFar;
+    *empty = true;
     return 0;
   }
   QueryLevels levels;
   int status = levels.Start(963);
-  const double limit = *dist;
-  StretchResult res;
   if (!status) {
     try {
       std::vector<Target> targets = GroupTargets(groups);
@@ -518,11 +517,44 @@ int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* g
     }
   }
   FreePieceGroups(&own);
-  if (status) return status;
+  return status;
+}
+
+}  // namespace
+
+int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
+                        const BCnt* filter, BCnt** nearest, double* ownPos, double* otherPos,
+                        double* dist) {
+  if (!contour || !groups) {
+    *dist = kFar;
+    return 0;
+  }
+  StretchResult res;
+  bool empty = false;
+  if (int status = PieceStretchSearch(contour, p1, p2, groups, mode, filter, *dist, res, &empty))
+    return status;
   *dist = res.best;
+  if (empty) return 0;
   if (nearest) *nearest = const_cast<BCnt*>(res.contour);
   if (ownPos) *ownPos = res.own;
   if (otherPos) *otherPos = res.other;
+  return 0;
+}
+
+int PiecePiecesNearer(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
+                      const BCnt* filter, double limit, bool* nearer) {
+  *nearer = false;
+  if (!contour || !groups) return 0;
+  // Only whether some distance falls below the limit counts: the search
+  // starts as if a distance just above it had been found, so boxes and
+  // segment pairs that cannot come below it are passed over at once. The
+  // margin covers the rounding of a box gap against a computed distance.
+  StretchResult res;
+  res.best = limit + 1e-9 * (1.0 + std::fabs(limit));
+  bool empty = false;
+  if (int status = PieceStretchSearch(contour, p1, p2, groups, mode, filter, limit, res, &empty))
+    return status;
+  *nearer = res.best < limit;
   return 0;
 }
 

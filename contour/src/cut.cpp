@@ -21,18 +21,26 @@ double Lerp(double a, double b, double t) { return a + t * (b - a); }
 }  // namespace
 
 int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement** out) {
+  return CutElementsPieceFrom(chain, nullptr, s1, s2, out);
+}
+
+int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
+                         BCntElement** out) {
   const double ta = T().tolAccuracy;
   *out = nullptr;
   if (!chain || !chain->next) return 0;
   double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
-  double total = ChainLength(chain);
-  if (hi > total) hi = total;
   if (lo < 0) lo = 0;
+  // hi beyond the chain's length shows at the first element not below hi, or
+  // the last one; either way it is cut back to the length.
+  const BCntElement* reach =
+      FirstNotBefore(chain, hint, [hi](const BCntElement* e) { return hi > e->cumLength; });
+  if (hi > reach->cumLength) hi = reach->cumLength;
   if (hi - lo < ta) return 0;
 
   double ax, ay;
   BCntElement* E;
-  PointAtLength(chain, lo, &ax, &ay, &E);
+  PointAtLengthFrom(chain, hint, lo, &ax, &ay, &E);
   BCntElement* head = nullptr;
   BCntElement* cur = nullptr;
   if (AddBCntElement(&cur, E->id, E->kind, 0, ax, ay, E->z, 0, 0, 0, E->param, E->paramIn,
@@ -59,7 +67,10 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
     cur->paramIn = cur->paramOut = P->paramOut + t * (E->paramIn - P->paramOut);
   }
 
-  for (const BCntElement* e = chain->next; e; e = e->next) {
+  const double from = lo + ta;
+  const BCntElement* start =
+      FirstNotBefore(chain, E, [from](const BCntElement* e) { return e->cumLength <= from; });
+  for (const BCntElement* e = start; e; e = e->next) {
     if (e->cumLength <= lo + ta) continue;
     if (e->cumLength <= hi - ta) {
       if (AddBCntElement(&cur, e->id, e->kind, e->arcDir, e->x, e->y, e->z, e->cx, e->cy,
@@ -71,7 +82,7 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
       continue;
     }
     double bx, by;
-    PointAtLength(chain, hi, &bx, &by, nullptr);
+    PointAtLengthFrom(chain, e, hi, &bx, &by, nullptr);
     if (AddBCntElement(&cur, e->id, e->kind, e->arcDir, bx, by, e->z, e->cx, e->cy, e->radius,
                        e->param, e->paramIn, e->paramOut, 0)) {
       FreeBCntElements(&head);

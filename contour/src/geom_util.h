@@ -2,6 +2,7 @@
 // Small vector helpers shared by the engine's sources (not installed).
 #include <cmath>
 
+#include "contour/records.h"
 #include "contour/tolerances.h"
 
 namespace cgeom {
@@ -13,5 +14,23 @@ inline double Dist(double ax, double ay, double bx, double by) { return std::hyp
 inline const EngineTolerances& T() { return gEngineTol; }
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kFar = 1e10;
+
+// The first element after the chain's start point for which `before(e)` is
+// false, or the last element when it holds for all. `before` must hold on a
+// leading run of the chain only, as every test "position below v" does since
+// positions grow along a chain; so the search steps back from `hint` (an
+// element of the chain, or null for its start) to the end of that run and on
+// from there, and finds what a walk from the start finds in the steps between
+// the hint and the answer.
+template <class Before>
+BCntElement* FirstNotBefore(const BCntElement* chain, const BCntElement* hint, Before before) {
+  BCntElement* e = chain->next;
+  if (hint && hint != chain) {
+    e = const_cast<BCntElement*>(hint);
+    while (e != chain->next && !before(e->prev)) e = e->prev;
+  }
+  while (e->next && before(e)) e = e->next;
+  return e;
+}
 
 }  // namespace cgeom

@@ -49,10 +49,9 @@ struct SourceIndex {
   // True when some point of the stretch s0..s1 of c lies nearer than `limit`.
   bool StretchNearer(const BCnt* c, double s0, double s1, double limit) const {
     if (!groups || limit <= 0 || s1 - s0 < T().tolAccuracy) return false;
-    double d = limit, own, other;
-    BCnt* nearest = nullptr;
-    if (PiecePiecesDistance(c, s0, s1, groups, 0, nullptr, &nearest, &own, &other, &d)) return false;
-    return d < limit;
+    bool nearer = false;
+    if (PiecePiecesNearer(c, s0, s1, groups, 0, nullptr, limit, &nearer)) return false;
+    return nearer;
   }
   // True when (x, y) lies nearer than `limit` to a source.
   bool Nearer(double x, double y, double limit) const {

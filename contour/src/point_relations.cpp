@@ -1,5 +1,6 @@
 #include "contour/point_relations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,11 @@ using namespace cgeom;
 
 void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
                    BCntElement** element) {
+  PointAtLengthFrom(chain, nullptr, s, x, y, element);
+}
+
+void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                       double* y, BCntElement** element) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) {
     *x = *y = kFar;
@@ -26,16 +32,20 @@ void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
     if (element) *element = chain->next;
     return;
   }
-  const BCntElement* last = chain;
-  while (last->next) last = last->next;
-  if (s > last->cumLength - ta) {
+  const double below = s - ta;
+  const BCntElement* e =
+      FirstNotBefore(chain, hint, [below](const BCntElement* q) { return below > q->cumLength; });
+  // A position within tolAccuracy of the end is the end point. Whether it is
+  // shows at the first element at least s + ta along, or at the last one,
+  // which lies a few elements on at most.
+  const BCntElement* last = e;
+  while (last->next && s > last->cumLength - ta) last = last->next;
+  if (!last->next && s > last->cumLength - ta) {
     *x = last->x;
     *y = last->y;
     if (element) *element = const_cast<BCntElement*>(last);
     return;
   }
-  const BCntElement* e = chain->next;
-  while (e->next && s - ta > e->cumLength) e = e->next;
   const BCntElement* p = e->prev ? e->prev : chain;
   double seg = e->cumLength - p->cumLength;
   if (std::fabs(seg) > ta && std::fabs(e->cumLength - s) > ta) {
@@ -122,12 +132,35 @@ double LengthToEnd(double nx, double ny, const BCntElement* e) {
 
 void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,
                            double* px, double* py, double* pos, BCntElement** element) {
+  NearestPointOnContourFrom(x, y, chain, nullptr, dist, px, py, pos, element);
+}
+
+void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
+                               const BCntElement* hint, double* dist, double* px, double* py,
+                               double* pos, BCntElement** element) {
   *dist = kFar;
   *pos = kFar;
   *px = *py = 0.0;
   if (element) *element = nullptr;
   if (!chain) return;
+  // The hint's distance bounds the search: no line farther than it can be
+  // the answer. The answer is still the first nearest segment in chain order.
+  double bound = kFar;
+  if (hint && hint != chain && hint->prev) {
+    double nx, ny, d;
+    SegmentNearest(x, y, hint->prev->x, hint->prev->y, hint, &nx, &ny, &d);
+    bound = std::fabs(d);
+  }
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    // A line whose box lies farther than the nearest distance so far (by
+    // more than rounding) cannot come nearer: its projection is not needed.
+    const double reach = std::min(*dist, bound);
+    if (e->arcDir == 0 && reach < kFar) {
+      const bool xs = p->x < e->x, ys = p->y < e->y;
+      const double gx = std::max((xs ? p->x : e->x) - x, x - (xs ? e->x : p->x));
+      const double gy = std::max((ys ? p->y : e->y) - y, y - (ys ? e->y : p->y));
+      if (std::max(gx, gy) > reach * (1 + 1e-12) + 1e-12) continue;
+    }
     double nx, ny, d;
     SegmentNearest(x, y, p->x, p->y, e, &nx, &ny, &d);
     d = std::fabs(d);

@@ -1,6 +1,7 @@
 // Conversion of combination results into element chains of their own,
 // contour lists and region lists.
 #include <cmath>
+#include <vector>
 
 #include "combine_internal.h"
 #include "contour/alloc.h"
@@ -15,15 +16,23 @@ using namespace combine_detail;
 
 namespace {
 
-void Join(BCntElement** head, BCntElement* more) {
+// Appends `more` after `*tail`, the last element of the chain at `*head`
+// (null with an empty chain), and moves the tail to its end: appending many
+// pieces walks each piece once, not the chain built so far.
+void JoinAtTail(BCntElement** head, BCntElement** tail, BCntElement* more) {
   if (!more) return;
   if (!*head) {
     *head = more;
-    return;
+  } else {
+    (*tail)->next = more;
+    more->prev = *tail;
   }
-  BCntElement* last = LastElement(*head);
-  last->next = more;
-  more->prev = last;
+  *tail = LastElement(more);
+}
+
+void Join(BCntElement** head, BCntElement* more) {
+  BCntElement* tail = *head ? LastElement(*head) : nullptr;
+  JoinAtTail(head, &tail, more);
 }
 
 // The closing element: a straight segment back to the first point.
@@ -46,10 +55,12 @@ int AppendClosing(BCntElement* chain, bool copyLinks) {
 
 int GroupChain(const PieceGroup* g, bool linked, BCntElement** out) {
   *out = nullptr;
+  BCntElement* tail = nullptr;
   for (const PieceItem* it = g->items; it; it = it->next) {
     BCntElement* piece = nullptr;
     if (g->contour) {
-      if (CutBCntPiece(g->contour, it->startPos, it->endPos, &piece)) {
+      if (CutElementsPieceFrom(g->contour->first, it->firstElement, it->startPos, it->endPos,
+                               &piece)) {
         FreeBCntElements(out);
         return 1;
       }
@@ -66,7 +77,7 @@ int GroupChain(const PieceGroup* g, bool linked, BCntElement** out) {
         return 1;
       }
     }
-    Join(out, piece);
+    JoinAtTail(out, &tail, piece);
   }
   if (*out) NormalizeElements(*out);
   if (linked)
@@ -196,31 +207,28 @@ int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElemen
 int BuildCombineNodeChain(CombineNode* node) {
   FreeBCntElements(&node->chain);
   BCntElement* chain = nullptr;
+  BCntElement* tail = nullptr;
+  std::vector<const PieceItem*> backwards;
+  auto append = [&](const BCntElement* src, const PieceItem* it, double from, double to) {
+    BCntElement* p = nullptr;
+    if (CutElementsPieceFrom(src, it->firstElement, from, to, &p)) {
+      FreeBCntElements(&chain);
+      return false;
+    }
+    JoinAtTail(&chain, &tail, p);
+    return true;
+  };
   for (PieceGroup* g = node->groups; g; g = g->next) {
     if (!g->contour || !g->items) continue;
     const BCntElement* src = g->contour->first;
     if (g->direction >= 0) {
-      for (const PieceItem* it = g->items; it; it = it->next) {
-        BCntElement* p = nullptr;
-        if (CutElementsPiece(src, it->startPos, it->endPos, &p)) {
-          FreeBCntElements(&chain);
-          return 1;
-        }
-        Join(&chain, p);
-      }
+      for (const PieceItem* it = g->items; it; it = it->next)
+        if (!append(src, it, it->startPos, it->endPos)) return 1;
     } else {
-      int n = 0;
-      for (const PieceItem* it = g->items; it; it = it->next) ++n;
-      for (int k = n - 1; k >= 0; --k) {
-        const PieceItem* it = g->items;
-        for (int i = 0; i < k; ++i) it = it->next;
-        BCntElement* p = nullptr;
-        if (CutElementsPiece(src, it->endPos, it->startPos, &p)) {
-          FreeBCntElements(&chain);
-          return 1;
-        }
-        Join(&chain, p);
-      }
+      backwards.clear();
+      for (const PieceItem* it = g->items; it; it = it->next) backwards.push_back(it);
+      for (auto it = backwards.rbegin(); it != backwards.rend(); ++it)
+        if (!append(src, *it, (*it)->endPos, (*it)->startPos)) return 1;
     }
   }
   if (chain && node->orientation != 0) {

@@ -88,7 +88,7 @@ void OutlineLengthArea(PieceGroup* const* g, int n, bool close, double* length, 
     for (const PieceItem* it = g[i]->items; it; it = it->next) {
       if (it != g[i]->items && Dist(cx, cy, it->startX, it->startY) > ta)
         a += g[i]->direction * Trapezoid(cx, cy, it->startX, it->startY, yref);
-      double t = chain ? PieceSignedArea(chain, it->startPos, it->endPos, yref)
+      double t = chain ? PieceSignedAreaFrom(chain, it->firstElement, it->startPos, it->endPos, yref)
                        : Trapezoid(it->startX, it->startY, it->endX, it->endY, yref);
       a += g[i]->direction * t;
       cx = it->endX;

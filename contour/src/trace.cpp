@@ -67,9 +67,13 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
     stack.pop_back();
     ++*flag;
     double prev = iv.start, prevB = lastTB;
+    // Samples run forward along A: each position is searched from the
+    // element of the one before.
+    BCntElement* atPrev = nullptr;
     for (double t = iv.start + iv.step; t < iv.end + T().tolAccuracy;) {
-      PointAtLength(a, t, &px, &py, nullptr);
-      NearestPointOnContour(px, py, b, &dist, &nx, &ny, &tB, &el);
+      BCntElement* at = nullptr;
+      PointAtLengthFrom(a, atPrev, t, &px, &py, &at);
+      NearestPointOnContourFrom(px, py, b, el, &dist, &nx, &ny, &tB, &el);
       if (dist > tol) {
         *flag = 0;
         *x = px;
@@ -77,7 +81,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
         return 0;
       }
       if (ContourEscHit()) return 10;
-      double aA = PieceSignedArea(a, prev, t, yref);
+      double aA = PieceSignedAreaFrom(a, atPrev, prev, t, yref);
       double aB = AreaOnB(b, closedB, LB, prevB, tB, aA, yref);
       double span = t - prev, dev = std::fabs(std::fabs(aA) - std::fabs(aB));
       if (span * tol < dev && span > 2 * minStep) {
@@ -93,6 +97,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
       prev = t;
       prevB = tB;
       lastTB = tB;
+      atPrev = at;
       t += iv.step;
     }
   }

@@ -88,6 +88,21 @@ TEST_F(DistanceTest, StretchQueries) {
   EXPECT_EQ(nearest, other);
   EXPECT_GE(ownPos, 10 - 1e-9);
   EXPECT_LE(ownPos, 20 + 1e-9);
+  // The decision alone, on both sides of the nearest distance 2 and with a
+  // stretch too short to measure.
+  const struct { double from, to, limit; bool nearer; } decisions[] = {
+      {10, 20, 1.9, false}, {10, 20, 2 - 1e-6, false}, {10, 20, 2 + 1e-6, true},
+      {10, 20, 50, true},   {5, 5 + 1e-7, 50, false},
+  };
+  for (const auto& c : decisions) {
+    bool nearer = !c.nearer;
+    ASSERT_EQ(PiecePiecesNearer(own, c.from, c.to, g, 1, other, c.limit, &nearer), 0);
+    EXPECT_EQ(nearer, c.nearer) << c.limit;
+    double dd = c.limit;
+    ASSERT_EQ(PiecePiecesDistance(own, c.from, c.to, g, 1, other, nullptr, nullptr, nullptr, &dd),
+              0);
+    EXPECT_EQ(dd < c.limit, c.nearer) << c.limit;
+  }
   nearest = reinterpret_cast<BCnt*>(0x10);
   ASSERT_EQ(PiecePiecesDistance(own, 5, 5 + 1e-7, g, 1, other, &nearest, &ownPos, &otherPos, &d),
             0);

@@ -5,6 +5,10 @@
 #include "contour/records.h"
 
 double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yref);
+// The same, its positions searched from `hint`, an element of the chain near s1
+// (null: its start); the answer does not depend on the hint.
+double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, double s1,
+                           double s2, double yref);
 void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
                          double* ix);
 // 1 counter-clockwise, -1 clockwise, 0 degenerate. Refreshes `prev` and

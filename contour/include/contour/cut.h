@@ -6,6 +6,10 @@
 // The piece from s1 to s2 (reversed when s1 > s2); null when shorter than
 // tolAccuracy. 0 done, 1 out of memory.
 int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement** out);
+// The same, its positions searched from `hint`, an element of the chain near
+// the piece (null: its start); the piece does not depend on the hint.
+int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
+                         BCntElement** out);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
 // For a closed chain: the piece outside the two positions, over the start
 // point, running from s1 to s2. Null for an open chain.

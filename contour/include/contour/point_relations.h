@@ -16,10 +16,19 @@ double ArcContourDistance(double sx, double sy, double ex, double ey, const BCnt
                           const BCntElement* chain);
 void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
                    BCntElement** element);
+// The same, searched from `hint`, an element of the chain near the position
+// (null: its start); the answer does not depend on the hint, only the time.
+void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                       double* y, BCntElement** element);
 void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,
                      double* y);
 void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,
                            double* px, double* py, double* pos, BCntElement** element);
+// The same, the search bounded by the distance to `hint`, an element of the
+// chain (null: none); the answer does not depend on the hint.
+void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
+                               const BCntElement* hint, double* dist, double* px, double* py,
+                               double* pos, BCntElement** element);
 void NearestPointInRange(double x, double y, const BCntElement* chain, double s1, double s2,
                          double* dist, double* px, double* py, double* pos,
                          BCntElement** element);

@@ -1,0 +1,116 @@
+// Searching positions along a chain from a nearby element gives what a
+// search from the chain's start gives, whatever element it starts from.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "contour/area.h"
+#include "contour/cut.h"
+#include "contour/point_relations.h"
+#include "test_util.h"
+
+namespace {
+
+using PositionSearchTest = EngineTest;
+
+// The point at a position found by walking the chain from its start.
+void WalkedPointAtLength(const BCntElement* chain, double s, double* x, double* y,
+                         const BCntElement** element) {
+  const double ta = gEngineTol.tolAccuracy;
+  const BCntElement* last = chain;
+  while (last->next) last = last->next;
+  if (s < ta) {
+    *x = chain->x, *y = chain->y, *element = chain->next;
+    return;
+  }
+  if (s > last->cumLength - ta) {
+    *x = last->x, *y = last->y, *element = last;
+    return;
+  }
+  const BCntElement* e = chain->next;
+  while (e->next && s - ta > e->cumLength) e = e->next;
+  *element = e;
+  double rx, ry;
+  BCntElement* at = nullptr;
+  PointAtLengthFrom(chain, e, s, &rx, &ry, &at);  // interpolation of the found element
+  *x = rx, *y = ry;
+}
+
+std::vector<double> Coordinates(const BCntElement* chain) {
+  std::vector<double> v;
+  for (const BCntElement* e = chain; e; e = e->next) {
+    v.push_back(e->x);
+    v.push_back(e->y);
+    v.push_back(e->cumLength);
+  }
+  return v;
+}
+
+TEST_F(PositionSearchTest, EveryStartingElementFindsTheSameAnswer) {
+  const double ta = gEngineTol.tolAccuracy;
+  // Lines, arcs, a repeated point (an element of length 0) and two points
+  // closer than the accuracy, near the end as well as inside.
+  BCntElement* chain = MakeChain(0, 0, {L(1, 0), L(1, 0), A(2, 1, 1, 1, 1), L(2, 1 + ta / 4),
+                                        L(2, 3), A(0, 3, 1, 3, 1), L(0, 0), L(ta / 4, 0)});
+  std::vector<const BCntElement*> hints{nullptr};
+  std::vector<double> positions{-1, 0, ta / 2, 2 * ta};
+  for (const BCntElement* e = chain; e; e = e->next) {
+    hints.push_back(e);
+    for (double d : {-2 * ta, -ta, -ta / 2, 0.0, ta / 2, ta, 2 * ta, 0.3})
+      positions.push_back(e->cumLength + d);
+  }
+  const double total = ChainLength(chain);
+  positions.push_back(total + 5);
+  for (double s : positions) {
+    double wx, wy;
+    const BCntElement* we;
+    WalkedPointAtLength(chain, s, &wx, &wy, &we);
+    for (const BCntElement* h : hints) {
+      SCOPED_TRACE(testing::Message() << "s " << s << " hint at " << (h ? h->cumLength : -1));
+      double x, y;
+      BCntElement* e = nullptr;
+      PointAtLengthFrom(chain, h, s, &x, &y, &e);
+      EXPECT_EQ(e, we);
+      EXPECT_EQ(x, wx);
+      EXPECT_EQ(y, wy);
+      for (double t : {s + 0.7, s - 0.4, total + 1}) {
+        EXPECT_EQ(PieceSignedAreaFrom(chain, h, s, t, -1.0), PieceSignedArea(chain, s, t, -1.0));
+        BCntElement* a = nullptr;
+        BCntElement* b = nullptr;
+        ASSERT_EQ(CutElementsPieceFrom(chain, h, s, t, &a), 0);
+        ASSERT_EQ(CutElementsPiece(chain, s, t, &b), 0);
+        EXPECT_EQ(Coordinates(a), Coordinates(b));
+        FreeBCntElements(&a);
+        FreeBCntElements(&b);
+      }
+    }
+  }
+  FreeBCntElements(&chain);
+}
+
+TEST_F(PositionSearchTest, NearestPointBoundedByAnyElementIsTheNearestPoint) {
+  // Points inside, outside and on a chain of lines and arcs, equally near
+  // two segments among them: the first nearest segment in chain order wins.
+  BCntElement* chain = MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), L(0, 4), L(0, 2), L(0, 0)});
+  const Pt points[] = {{2, 2}, {2, -1}, {7, 2}, {5, 5}, {-1, 3}, {2, 0}, {0, 2}, {6.5, 2.1}};
+  for (const Pt& q : points) {
+    double d0, x0, y0, p0;
+    BCntElement* e0 = nullptr;
+    NearestPointOnContour(q.x, q.y, chain, &d0, &x0, &y0, &p0, &e0);
+    for (const BCntElement* h = chain; h; h = h->next) {
+      SCOPED_TRACE(testing::Message() << q.x << ", " << q.y << " hint at " << h->cumLength);
+      double d, x, y, p;
+      BCntElement* e = nullptr;
+      NearestPointOnContourFrom(q.x, q.y, chain, h, &d, &x, &y, &p, &e);
+      EXPECT_EQ(e, e0);
+      EXPECT_EQ(d, d0);
+      EXPECT_EQ(x, x0);
+      EXPECT_EQ(y, y0);
+      EXPECT_EQ(p, p0);
+    }
+  }
+  FreeBCntElements(&chain);
+}
+
+}  // namespace
