@@ -31,11 +31,18 @@ int CountItems(const ModuleCItem* items) {
   return n;
 }
 
+// The item that follows the one of order k: of the smallest order above k,
+// the first in list order.
+ModuleCItem* Follower(ModuleCItem* items, int k, int max) {
+  for (int j = k + 1; j <= max; ++j)
+    if (ModuleCItem* it = ItemOfOrder(items, j)) return it;
+  return nullptr;
+}
+
 // The neighbour of the item of order k: the next one by order, else the
 // one before.
 ModuleCItem* Neighbour(ModuleCItem* items, int k, int max) {
-  for (int j = k + 1; j <= max; ++j)
-    if (ModuleCItem* it = ItemOfOrder(items, j)) return it;
+  if (ModuleCItem* it = Follower(items, k, max)) return it;
   for (int j = k - 1; j >= 1; --j)
     if (ModuleCItem* it = ItemOfOrder(items, j)) return it;
   return nullptr;
@@ -86,6 +93,53 @@ int KeepItemsWithLeads(ModuleCItem** items) {
   return 0;
 }
 
+// The lead step of the single pass: each order once (the first item of
+// it in list order), leads at a given start point, else (with cutFlags
+// bit 2) from the cut start search towards the item that follows, or the
+// contour cut last. The items become a new list of those that got leads.
+int ItemLeadsOnce(ModuleCItem** items) {
+  PassModuleCState& s = gPassC;
+  ModuleCItem* made = nullptr;
+  const int max = MaxOrder(*items);
+  const int count = CountItems(*items);
+  int st = 0;
+  {
+    ProgressScope outer, inner;  // the lead step's two levels
+    st = ProgressStepAt(1, 1010, 0, 0, 0, 0) ? 10 : 0;
+    const BCnt* last = nullptr;
+    int done = 0;
+    for (int n = 0; n <= max && !st; ++n) {
+      ModuleCItem* it = ItemOfOrder(*items, n);
+      if (!it) continue;
+      if (ProgressStep(959, 3, ++done, count, 0)) {
+        st = 10;
+        break;
+      }
+      const ModuleCItem* follower = Follower(*items, n, max);
+      const BCnt* neighbour = follower ? follower->contour : last;
+      LeadPair l;
+      st = PassCAddEntry(it->contour, &l.inPos, &l.in, &l.outPos, &l.out);
+      if (!st && !l.Both()) {
+        l.Drop();
+        if (!(s.cutFlags & 2)) {
+          s.warnings |= 1;  // not searched: the contour is not the last one cut
+          continue;
+        }
+        st = PassCFindCutStart(0, it->contour, neighbour, &l.in, &l.inPos, &l.out, &l.outPos);
+        if (!st && !l.Both()) MarkNoLeads();
+      }
+      if (!st && l.Both())
+        st = AddModuleCItem(&made, 0, 0, it->contour, l.inPos, &l.in, l.outPos, &l.out);
+      l.Drop();
+      if (!st) last = it->contour;
+    }
+  }
+  FreeModuleCItems(items);
+  if (st) FreeModuleCItems(&made);
+  *items = made;
+  return st;
+}
+
 }  // namespace
 
 // Ranks entries by position: with `right_left` 0 the larger position
@@ -110,6 +164,7 @@ void RotateRanks(std::vector<int>& rank, int s) {
 
 int PassCItemLeads(ModuleCItem** items) {
   PassModuleCState& s = gPassC;
+  if (s.singleLeadPass) return ItemLeadsOnce(items);
   for (ModuleCItem* it = *items; it; it = it->next) DropLeads(&it->leadIn, &it->leadOut);
   const int kinds = s.appRetKinds;
   int masks[2];
