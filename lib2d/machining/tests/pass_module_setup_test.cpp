@@ -65,15 +65,26 @@ TEST(PassModuleSetup, TheWorkFileCarriesTheHeaderRecords) {
 
 namespace {
 
+// The core's tolerance 0.001 and the 2D tolerance 0.2 for a test; both put
+// back after it.
+struct TwoTolerances {
+  double saved = 0, saved2d = get_Zor_epsilon_2d();
+  TwoTolerances() {
+    ZorGetTolerance(&saved);
+    ZorSetTolerance(0.001);
+    set_Zor_epsilon_2d(0.2);
+  }
+  ~TwoTolerances() {
+    ZorSetTolerance(saved);
+    set_Zor_epsilon_2d(saved2d);
+  }
+};
+
 // The 2D library's instance: its own parameters, the 2D tolerance; the
 // core's instance is as it was after the scope.
 TEST(PassModuleSetup, TheTwoDInstanceKeepsItsOwnState) {
   ASSERT_EQ(Zor2DRegisterEntries(), 1);
-  double saved = 0;
-  ZorGetTolerance(&saved);
-  const double saved2d = get_Zor_epsilon_2d();
-  ZorSetTolerance(0.001);
-  set_Zor_epsilon_2d(0.2);
+  TwoTolerances tolerances;
   EXPECT_NEAR(StepAfterInit(2.0), 2.0, 1e-12);
   {
     zor2d::PassModules2DScope scope;
@@ -89,8 +100,6 @@ TEST(PassModuleSetup, TheTwoDInstanceKeepsItsOwnState) {
                        &allowance, &ed);
   EXPECT_NEAR(step, 2.0, 1e-12);
   EXPECT_NEAR(StepAfterInit(0.1), 0.1, 1e-12);  // the core's tolerance again
-  ZorSetTolerance(saved);
-  set_Zor_epsilon_2d(saved2d);
 }
 
 }  // namespace
@@ -101,11 +110,7 @@ namespace {
 // own entry check and single lead pass.
 TEST(PassModuleSetup, ModuleCReadsTheToleranceOfItsInstance) {
   ASSERT_EQ(Zor2DRegisterEntries(), 1);
-  double saved = 0;
-  ZorGetTolerance(&saved);
-  const double saved2d = get_Zor_epsilon_2d();
-  ZorSetTolerance(0.001);
-  set_Zor_epsilon_2d(0.2);
+  TwoTolerances tolerances;
   struct Case {
     const char* name;
     bool twoD;
@@ -129,8 +134,6 @@ TEST(PassModuleSetup, ModuleCReadsTheToleranceOfItsInstance) {
     EXPECT_EQ(s.ownContoursOnly, c.options);
     EXPECT_EQ(s.singleLeadPass, c.options);
   }
-  ZorSetTolerance(saved);
-  set_Zor_epsilon_2d(saved2d);
 }
 
 }  // namespace
