@@ -41,6 +41,13 @@ TEST_F(PassCTest, TheEntryCheckOnOwnContoursMovesOnlyAPierceLeg) {
       {"one near contour: the leg turns by +90 degrees",
        {{3, {40, 5}}, {0, {30, 5}}, {0, {10, 5}}}, 1, {MakeRect(34, 4, 36, 6, true, 0)}, 0, 30,
        15},
+      // Three contours 5 from (15, 5), met in the order B, A, the square: the
+      // square, met last, displaces B as the nearest (ties go to the later
+      // one after the first two), so the line runs from B's (15, 10) to the
+      // square's (10, 5).
+      {"equal distances: the contour met later is the nearer", pierceIn, 1,
+       {MakeRect(20, 4, 22, 6, true, 0), MakeRect(14, 10, 16, 12, true, 0)}, 0,
+       15 + 10 / std::sqrt(2.0), 5 - 10 / std::sqrt(2.0)},
       {"a crossing on the second leg", pierceIn, 1, {MakeRect(12, 4, 13, 6, true, 0)}, 1, 25, 5},
   };
   for (const EntryCase& c : cases) {
