@@ -31,11 +31,18 @@ int CountItems(const ModuleCItem* items) {
   return n;
 }
 
+// The item that follows the one of order k: of the smallest order above k,
+// the first in list order.
+ModuleCItem* Follower(ModuleCItem* items, int k, int max) {
+  for (int j = k + 1; j <= max; ++j)
+    if (ModuleCItem* it = ItemOfOrder(items, j)) return it;
+  return nullptr;
+}
+
 // The neighbour of the item of order k: the next one by order, else the
 // one before.
 ModuleCItem* Neighbour(ModuleCItem* items, int k, int max) {
-  for (int j = k + 1; j <= max; ++j)
-    if (ModuleCItem* it = ItemOfOrder(items, j)) return it;
+  if (ModuleCItem* it = Follower(items, k, max)) return it;
   for (int j = k - 1; j >= 1; --j)
     if (ModuleCItem* it = ItemOfOrder(items, j)) return it;
   return nullptr;
@@ -86,6 +93,61 @@ int KeepItemsWithLeads(ModuleCItem** items) {
   return 0;
 }
 
+// Goes once through the items by order (of each order the first item in
+// list order) under the lead step's two progress levels; `step` (item, its
+// order, the largest order, the new list) appends the item's cuts to the
+// new list, which then replaces the old one. 0, or the first failing
+// status (the new list is then dropped as well).
+template <typename Step>
+int RemakeItemsByOrder(ModuleCItem** items, Step step) {
+  ModuleCItem* made = nullptr;
+  const int max = MaxOrder(*items);
+  const int count = CountItems(*items);
+  int st = 0;
+  {
+    ProgressScope outer, inner;
+    st = ProgressStepAt(1, 1010, 0, 0, 0, 0) ? 10 : 0;
+    int done = 0;
+    for (int k = 0; k <= max && !st; ++k) {
+      ModuleCItem* p = ItemOfOrder(*items, k);
+      if (!p) continue;
+      st = ProgressStep(959, 3, ++done, count, 0) ? 10 : step(p, k, max, &made);
+    }
+  }
+  FreeModuleCItems(items);
+  if (st) FreeModuleCItems(&made);
+  *items = made;
+  return st;
+}
+
+// The lead step of the single pass: leads at a given start point, else
+// (with cutFlags bit 2) from the cut start search towards the item that
+// follows, or the contour cut last.
+int ItemLeadsOnce(ModuleCItem** items) {
+  PassModuleCState& s = gPassC;
+  const BCnt* last = nullptr;
+  return RemakeItemsByOrder(items, [&](ModuleCItem* it, int k, int max, ModuleCItem** made) {
+    const ModuleCItem* follower = Follower(*items, k, max);
+    const BCnt* neighbour = follower ? follower->contour : last;
+    LeadPair l;
+    int st = PassCAddEntry(it->contour, &l.inPos, &l.in, &l.outPos, &l.out);
+    if (!st && !l.Both()) {
+      l.Drop();
+      if (!(s.cutFlags & 2)) {
+        s.warnings |= 1;  // not searched: the contour is not the last one cut
+        return 0;
+      }
+      st = PassCFindCutStart(0, it->contour, neighbour, &l.in, &l.inPos, &l.out, &l.outPos);
+      if (!st && !l.Both()) MarkNoLeads();
+    }
+    if (!st && l.Both())
+      st = AddModuleCItem(made, 0, 0, it->contour, l.inPos, &l.in, l.outPos, &l.out);
+    l.Drop();
+    if (!st) last = it->contour;
+    return st;
+  });
+}
+
 }  // namespace
 
 // Ranks entries by position: with `right_left` 0 the larger position
@@ -110,6 +172,7 @@ void RotateRanks(std::vector<int>& rank, int s) {
 
 int PassCItemLeads(ModuleCItem** items) {
   PassModuleCState& s = gPassC;
+  if (s.singleLeadPass) return ItemLeadsOnce(items);
   for (ModuleCItem* it = *items; it; it = it->next) DropLeads(&it->leadIn, &it->leadOut);
   const int kinds = s.appRetKinds;
   int masks[2];
@@ -329,35 +392,17 @@ int BridgePointsOn(const BCnt* c, BCntElement** out) {
 }  // namespace
 
 int PassCBridgeItemLeads(ModuleCItem** items) {
-  ModuleCItem* made = nullptr;
-  const int max = MaxOrder(*items);
-  const int count = CountItems(*items);
-  int st = 0;
-  {
-    ProgressScope outer, inner;  // the lead step's two levels
-    st = ProgressStepAt(1, 1010, 0, 0, 0, 0) ? 10 : 0;
-    const BCnt* previous = nullptr;
-    bool toggle = true;
-    int done = 0;
-    for (int k = 0; k <= max && !st; ++k) {
-      ModuleCItem* p = ItemOfOrder(*items, k);
-      if (!p) continue;
-      if (ProgressStep(959, 3, ++done, count, 0)) {
-        st = 10;
-        break;
-      }
-      const ModuleCItem* next = toggle ? Neighbour(*items, k, max) : nullptr;
-      const BCnt* reference = next && next->order > k ? next->contour : previous;
-      toggle = !toggle;
-      BCntElement* bridges = nullptr;
-      st = BridgePointsOn(p->contour, &bridges);
-      if (!st && bridges) st = PassCBridgeCuts(&made, &bridges, p->contour, reference);
-      else if (!st) st = WholeContourItem(&made, p->contour, reference);
-      previous = p->contour;
-    }
-  }
-  FreeModuleCItems(items);
-  if (st) FreeModuleCItems(&made);
-  *items = made;
-  return st;
+  const BCnt* previous = nullptr;
+  bool toggle = true;
+  return RemakeItemsByOrder(items, [&](ModuleCItem* p, int k, int max, ModuleCItem** made) {
+    const ModuleCItem* next = toggle ? Neighbour(*items, k, max) : nullptr;
+    const BCnt* reference = next && next->order > k ? next->contour : previous;
+    toggle = !toggle;
+    BCntElement* bridges = nullptr;
+    int st = BridgePointsOn(p->contour, &bridges);
+    if (!st && bridges) st = PassCBridgeCuts(made, &bridges, p->contour, reference);
+    else if (!st) st = WholeContourItem(made, p->contour, reference);
+    previous = p->contour;
+    return st;
+  });
 }

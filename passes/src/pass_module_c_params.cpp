@@ -82,6 +82,10 @@ void PassModuleCSetLimits(int on, BCntRegion* regions) {
 
 void SetPassModuleCTolerance(double (*source)()) { gPassC.toleranceSource = source; }
 
+void SetPassModuleCOwnContoursOnly(int on) { gPassC.ownContoursOnly = on ? 1 : 0; }
+
+void SetPassModuleCSingleLeadPass(int on) { gPassC.singleLeadPass = on ? 1 : 0; }
+
 double PassCGlobalTolerance() {
   return gPassC.toleranceSource ? gPassC.toleranceSource() : 0.05;
 }

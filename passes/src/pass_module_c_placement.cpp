@@ -37,36 +37,57 @@ struct Nearest {
   double d = 1e10, x = 0, y = 0;
 };
 
+// The nearest and the second nearest contour points kept so far. With
+// `tiesWin` a later point at the same distance displaces the one kept.
+struct NearestPair {
+  Nearest first, second;
+  int kept = 0;
+  void Keep(const Nearest& n, bool tiesWin) {
+    const bool later = tiesWin && ++kept > 2;
+    if (later ? n.d <= first.d : n.d < first.d) {
+      second = first;
+      first = n;
+    } else if (later ? n.d <= second.d : n.d < second.d) {
+      second = n;
+    }
+  }
+};
+
 // The pierce point of a lead whose first leg runs into other contours may
 // move sideways by the leg's length, to where the moved leg keeps tolFar
 // from every contour of the module. 0 moved (the crossings are dropped),
 // 1 collision.
 int MovePierceAside(BCntElement* chain, const CrossNode* crossings) {
   if (chain->id != 3 || !chain->next) return 1;
+  const bool ownOnly = gPassC.ownContoursOnly;
   const double far = gEngineTol.tolFar;
   const BCntElement* e2 = chain->next;
-  const double d = std::hypot(e2->x - chain->x, e2->y - chain->y);
+  const double d = ownOnly ? e2->cumLength : std::hypot(e2->x - chain->x, e2->y - chain->y);
   if (d < far) return 1;
   for (const CrossNode* n = crossings; n; n = n->next)
     if (n->posA > d - far) return 1;
-  Nearest first, second;
+  NearestPair near;
   for (const BCnt* h = gPassC.moduleContours; h; h = h->next) {
     Nearest n;
     double pos;
     NearestPointOnContour(e2->x, e2->y, h->first, &n.d, &n.x, &n.y, &pos, nullptr);
-    if (n.d > far + d) continue;
-    if (n.d < first.d) {
-      second = first;
-      first = n;
-    } else if (n.d < second.d) {
-      second = n;
-    }
+    if (ownOnly ? n.d >= far + d : n.d > far + d) continue;
+    near.Keep(n, ownOnly);
   }
-  // Two contours: the leg turns to run along the gap between them; one:
-  // it turns square to where it ran.
+  // Two contours: the leg turns to run along the gap between them (square
+  // to the line from the second nearest point to the nearest with the own
+  // contours only); one: it turns square to where it ran.
+  const Nearest& first = near.first;
+  const Nearest& second = near.second;
   double dx = chain->x - e2->x, dy = chain->y - e2->y;
-  if (second.d < 1e10) dx = second.x - first.x, dy = second.y - first.y;
-  const double len = std::hypot(dx, dy);
+  double len = ownOnly ? d : std::hypot(dx, dy);
+  if (second.d < 1e10) {
+    dx = second.x - first.x, dy = second.y - first.y;
+    if (ownOnly) dx = -dx, dy = -dy;
+    len = std::hypot(dx, dy);
+  } else if (ownOnly && first.d >= 1e10) {
+    return 1;
+  }
   if (len < far) return 1;
   const double nx = -dy / len, ny = dx / len;
   for (double sign : {1.0, -1.0}) {
@@ -159,9 +180,9 @@ int OutsideLimits(BCntElement* chain, int which, double meetPos) {
 
 }  // namespace
 
-int LeadCollides(BCntElement* chain, int which) {
+int CutPassByBoundaries(BCntElement* chain, int atEnd) {
   if (!chain) return 0;
-  const double meetPos = which ? ChainLength(chain) : 0.0;
+  const double meetPos = atEnd ? ChainLength(chain) : 0.0;
   for (BCnt* h = gPassC.moduleContours; h; h = h->next) {
     CrossNode* list = nullptr;
     if (int st = CrossingsBeyondMeetingEnd(chain, h->first, meetPos, false, &list)) return st;
@@ -170,7 +191,13 @@ int LeadCollides(BCntElement* chain, int which) {
     FreeCrossNodeList(&list);
     if (st) return st;
   }
-  return OutsideLimits(chain, which, meetPos);
+  return 0;
+}
+
+int LeadCollides(BCntElement* chain, int which) {
+  if (int st = CutPassByBoundaries(chain, which)) return st;
+  if (!chain || gPassC.ownContoursOnly) return 0;
+  return OutsideLimits(chain, which, which ? ChainLength(chain) : 0.0);
 }
 
 int SegmentClear(double x0, double y0, double x1, double y1) {

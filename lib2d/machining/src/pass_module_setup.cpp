@@ -8,6 +8,7 @@
 #include "passes/passes.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "passes/pass_module_a.h"
+#include "passes/pass_module_c.h"
 #include "passes/path_tmp_writer.h"
 
 namespace zor2d {
@@ -42,6 +43,11 @@ PassModules2DScope::PassModules2DScope() {
   if (own.instance && !own.configured) {
     SetPassModuleATolerance(Tolerance2D);
     SetPassModuleAMarksBySet(1);
+    // The 2D machining has no limit contours: module C checks entries
+    // against its own contours and plans the leads in one pass by order.
+    SetPassModuleCTolerance(Tolerance2D);
+    SetPassModuleCOwnContoursOnly(1);
+    SetPassModuleCSingleLeadPass(1);
     own.configured = true;
   }
 }
@@ -51,7 +57,10 @@ PassModules2DScope::~PassModules2DScope() {
   if (--own.depth == 0) SwapPassesInstance(own.instance);
 }
 
-void Zor2DSetUpPassModules() { SetPassModuleATolerance(CoreTolerance); }
+void Zor2DSetUpPassModules() {
+  SetPassModuleATolerance(CoreTolerance);
+  SetPassModuleCTolerance(CoreTolerance);
+}
 
 int WritePathTempFile2D(const char* fileName, BCnt* path, double clearance, double startX,
                         double startY, double startZ, int startCode, double value6,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "lib2d/machining/pass_module_setup.h"
 #include "lib2d/settings2d.h"
 #include "passes/pass_module_a.h"
+#include "passes/pass_module_c.h"
 
 namespace {
 
@@ -63,15 +65,26 @@ TEST(PassModuleSetup, TheWorkFileCarriesTheHeaderRecords) {
 
 namespace {
 
+// The core's tolerance 0.001 and the 2D tolerance 0.2 for a test; both put
+// back after it.
+struct TwoTolerances {
+  double saved = 0, saved2d = get_Zor_epsilon_2d();
+  TwoTolerances() {
+    ZorGetTolerance(&saved);
+    ZorSetTolerance(0.001);
+    set_Zor_epsilon_2d(0.2);
+  }
+  ~TwoTolerances() {
+    ZorSetTolerance(saved);
+    set_Zor_epsilon_2d(saved2d);
+  }
+};
+
 // The 2D library's instance: its own parameters, the 2D tolerance; the
 // core's instance is as it was after the scope.
 TEST(PassModuleSetup, TheTwoDInstanceKeepsItsOwnState) {
   ASSERT_EQ(Zor2DRegisterEntries(), 1);
-  double saved = 0;
-  ZorGetTolerance(&saved);
-  const double saved2d = get_Zor_epsilon_2d();
-  ZorSetTolerance(0.001);
-  set_Zor_epsilon_2d(0.2);
+  TwoTolerances tolerances;
   EXPECT_NEAR(StepAfterInit(2.0), 2.0, 1e-12);
   {
     zor2d::PassModules2DScope scope;
@@ -87,8 +100,40 @@ TEST(PassModuleSetup, TheTwoDInstanceKeepsItsOwnState) {
                        &allowance, &ed);
   EXPECT_NEAR(step, 2.0, 1e-12);
   EXPECT_NEAR(StepAfterInit(0.1), 0.1, 1e-12);  // the core's tolerance again
-  ZorSetTolerance(saved);
-  set_Zor_epsilon_2d(saved2d);
+}
+
+}  // namespace
+
+namespace {
+
+// Module C of each instance: the tolerance it reads and the 2D instance's
+// own entry check and single lead pass.
+TEST(PassModuleSetup, ModuleCReadsTheToleranceOfItsInstance) {
+  ASSERT_EQ(Zor2DRegisterEntries(), 1);
+  TwoTolerances tolerances;
+  struct Case {
+    const char* name;
+    bool twoD;
+    double tolerance;
+    int options;
+  } cases[] = {{"the core's instance", false, 0.001, 0},
+               {"the 2D instance", true, 0.2, 1},
+               {"the core's instance after the 2D one", false, 0.001, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<zor2d::PassModules2DScope> scope;
+    if (c.twoD) scope.emplace();
+    const PassModuleCState& s = GetPassModuleCState();
+    ASSERT_NE(s.toleranceSource, nullptr);
+    EXPECT_NEAR(s.toleranceSource(), c.tolerance, 1e-15);
+    set_Zor_epsilon_2d(0.3);  // read at the time of the test
+    ZorSetTolerance(0.002);
+    EXPECT_NEAR(s.toleranceSource(), c.twoD ? 0.3 : 0.002, 1e-15);
+    set_Zor_epsilon_2d(0.2);
+    ZorSetTolerance(0.001);
+    EXPECT_EQ(s.ownContoursOnly, c.options);
+    EXPECT_EQ(s.singleLeadPass, c.options);
+  }
 }
 
 }  // namespace

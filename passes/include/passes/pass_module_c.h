@@ -74,6 +74,13 @@ struct PassModuleCState {
   int running;  // one run at a time
   // The core's global tolerance (null: its value at start, 0.05).
   double (*toleranceSource)();
+  // Instance options (kept by PassCSetParams). ownContoursOnly: the entry
+  // check tests the module's contour list alone, never limit regions, and
+  // turns a pierce leg square to the line from the second nearest contour
+  // to the nearest, the left side first. singleLeadPass: the lead step goes
+  // once through the items by order, each searched near the next one.
+  int ownContoursOnly;
+  int singleLeadPass;
 };
 
 // The module's state (read-only view for callers and tests).
@@ -91,6 +98,9 @@ void PassModuleCFree();
 void PassModuleCSetLimits(int on, BCntRegion* regions);
 // Where the module reads the core's global tolerance (the host sets it).
 void SetPassModuleCTolerance(double (*source)());
+// The instance options above (nonzero on).
+void SetPassModuleCOwnContoursOnly(int on);
+void SetPassModuleCSingleLeadPass(int on);
 
 // Derived lead state.
 void SetLeadKinds(int type);
@@ -153,6 +163,12 @@ int InclinedLeadsWithBridge(const BCnt* contour, double x, double y, double widt
                             BCntElement** leadOut);
 int AcceptLead(const BCnt* contour, BCntElement* chain);
 int LeadCollides(BCntElement* chain, int which);
+// The entry check against the module's contour list: atEnd 1 for a chain
+// that ends on its contour (a lead-in), 0 for one that starts there. A
+// chain that starts with a pierce point (mark 3) may have that point moved
+// sideways, keeping the first leg's length. 0 clear, 1 crosses a contour,
+// 2 failure, 10 Esc.
+int CutPassByBoundaries(BCntElement* chain, int atEnd);
 int SegmentClear(double x0, double y0, double x1, double y1);
 // The leg from (x0, y0) to the pierce point (*px, *py); when clear the
 // pierce point takes its (possibly sideways-moved) place.
