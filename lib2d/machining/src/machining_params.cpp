@@ -199,6 +199,11 @@ const std::vector<RowDefault>& CutterRows(CutterDefaults set) {
       {"Diametr", 10.0}, {"Radius", 0},   {"Length", 10.0}, {"Konus", 0}, {"Min_diametr", 10.0},
       {"Length_max", 10.0}, {"Numteeth", 1}, {"Position", 1}, {"Type", 0}, {"Uidentificator", 0},
       {"Name", 0, "default"}};
+  // The cone engraving keeps only these seven fields of its cutter.
+  static const std::vector<RowDefault> cone = {
+      {"Diametr", 6.0}, {"Length_max", 20.0}, {"Numteeth", 1}, {"Position", 1}, {"Type", 2},
+      {"Uidentificator", 0}, {"Name", 0, "default"}};
+  if (set == CutterDefaults::ConeEngraving) return cone;
   return set == CutterDefaults::Engraving3d ? engraving : milling;
 }
 
@@ -250,6 +255,10 @@ std::vector<ParamRow> MillContEqwStrategyTable(MillContEqwParams* p) {
 std::vector<ParamRow> Freza5Table(const char* key_prefix, Freza5Record* r) {
   // Both default sets name the same rows in the same order.
   return Table(key_prefix, r, Freza5Fields(), CutterRows(CutterDefaults::Milling));
+}
+
+std::vector<ParamRow> ConeCutterTable(Freza5Record* r) {
+  return Table(kConeCutterKeys, r, Freza5Fields(), CutterRows(CutterDefaults::ConeEngraving));
 }
 
 int LoadEngraving3dParams(Engraving3dParams* strategy, Freza5Record* cutter) {

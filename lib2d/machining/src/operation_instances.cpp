@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/shell_state.h"
+#include "lib2d/machining/contour_pages.h"
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/engraving_pages.h"
 #include "lib2d/machining/operation_tab_dialog.h"
@@ -12,7 +13,8 @@
 namespace zor2d {
 namespace {
 
-constexpr int kThreeTabs = 626, kSpiderTabs = 634, kEngraving3dTabs = 863;
+constexpr int kThreeTabs = 626, kSpiderTabs = 634, kEngraving3dTabs = 863, kPocketTabs = 631;
+constexpr int kConeCaption = 1026;
 
 // The records of the dialog that is open.
 struct Run {
@@ -179,6 +181,35 @@ int Engraving3DDialog(Engraving3dParams* p, Freza5Record* cutter) {
   s.write_defaults = [] {
     write_cutter();
     ParamRowsUpdateIni(Engraving3dStrategyTable(&strategy<Engraving3dParams>()));
+  };
+  const int r = RunOperationTabDialog(s, state, GethWndGW());
+  run() = {};
+  return r;
+}
+
+int ConeEngravingDialog(ConeEngravingStrategy* p, Freza5Record* cutter) {
+  // Reopens on the page that was shown last; the first two names of the
+  // pocketing tabs ("tool", "strategy") name its two pages.
+  static OperationTabState state;
+  run() = {cutter, p, nullptr, kConeCutterKeys};
+  const OperationPage pages[] = {{CreateDlgCongrFreza5, TabSaveDlgGr3Freza5}, {CreateDlgCongrStr, TabSaveDlgCongrStr}};
+  OperationTabSpec s;
+  s.caption = kConeCaption;
+  s.tab_names = kPocketTabs;
+  s.page_count = 2;
+  s.pages = pages;
+  s.start_at_first = false;
+  s.load = [] {
+    SetTabParamsGr3Freza5(run().cutter);
+    SetTabParamsCongrStr(strategy<ConeEngravingStrategy>());
+  };
+  s.store = [] {
+    GetTabParamsGr3Freza5(run().cutter);
+    GetTabParamsCongrStr(&strategy<ConeEngravingStrategy>());
+  };
+  s.write_defaults = [] {
+    ParamRowsUpdateIni(ConeCutterTable(run().cutter));
+    ParamRowsUpdateIni(ConeEngravingTable(&strategy<ConeEngravingStrategy>()));
   };
   const int r = RunOperationTabDialog(s, state, GethWndGW());
   run() = {};

@@ -40,6 +40,8 @@ TEST_F(OperationInstances, EveryPageShownAndReadKeepsTheRecords) {
   SpiderFeeds feeds;
   feeds.OptFdr = feeds.OptPath = 1;
   Engraving3dParams e3 = DefaultEngraving3dParams();
+  ConeEngravingStrategy cone;
+  cone.RType = 1, cone.Filling = 0.4;
   struct Case {
     const char* name;
     int pages;
@@ -53,6 +55,8 @@ TEST_F(OperationInstances, EveryPageShownAndReadKeepsTheRecords) {
       {"marking", 3, [&] { return MarkingDialog(&marking, &cutter); }, [&] { return values_of(MarkingTable(&marking)); }},
       {"spider", 3, [&] { return SpiderEngravingDialog(&heights, &feeds, &cutter); },
        [&] { return values_of(SpiderTable(&heights, &feeds)); }},
+      {"cone", 2, [&] { return ConeEngravingDialog(&cone, &cutter); },
+       [&] { return values_of(ConeEngravingTable(&cone)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +76,29 @@ TEST_F(OperationInstances, EveryPageShownAndReadKeepsTheRecords) {
   ASSERT_EQ(Engraving3DDialog(&e3, &cutter), 1);
   answer("GR3_TAB", IDCANCEL, {check(1077, 1)});
   EXPECT_EQ(Engraving3DDialog(&e3, &cutter), 0);
+}
+
+TEST_F(OperationInstances, ConeEngravingKeepsSevenCutterRowsAndItsLastPage) {
+  Freza5Record cutter = DefaultFreza5Record(CutterDefaults::ConeEngraving);
+  const auto rows = ConeCutterTable(&cutter);
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[0].key, "Sys/2D/Congrave/FrezaSf/Diametr");
+  EXPECT_EQ(rows[6].key, "Sys/2D/Congrave/FrezaSf/Name");
+  EXPECT_EQ(cutter.Diametr, 6.0);
+  EXPECT_EQ(cutter.Length_max, 20.0);
+  EXPECT_EQ(cutter.Type, 2);
+  EXPECT_STREQ(cutter.Name, "default");
+  ConeEngravingStrategy cone;
+  // The strategy page's check refuses a filling above 1: OK stays open.
+  answer("GR3_TAB", IDOK, {tab(1), check(1256, 1), text(1249, "2")});
+  answer("GR3_TAB", IDOK, {text(1249, "0.5")});
+  ASSERT_EQ(ConeEngravingDialog(&cone, &cutter), 1);
+  EXPECT_EQ(cone.RType, 1);
+  EXPECT_EQ(cone.Filling, 0.5);
+  // Reopens on the strategy page: its fields answer without a tab change.
+  answer("GR3_TAB", IDOK, {text(1251, "0.3")});
+  ASSERT_EQ(ConeEngravingDialog(&cone, &cutter), 1);
+  EXPECT_EQ(cone.Step, 0.3);
 }
 
 }  // namespace

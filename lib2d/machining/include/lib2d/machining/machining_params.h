@@ -67,10 +67,12 @@ inline constexpr const char* kEngraving3dKeys = "Sys/2D/Engraving3d/";
 inline constexpr const char* kEngraving3dCutterKeys = "Sys/2D/Engraving3d/Freza5/";
 inline constexpr const char* kMillContEqwKeys = "Sys/2D/MillContEqw/Strateg/";
 inline constexpr const char* kMillContCentCutterKeys = "Sys/2D/MillContCent/Freza5/";
+inline constexpr const char* kConeCutterKeys = "Sys/2D/Congrave/FrezaSf/";
 
 // Which default set a cutter table starts from: the engraving cutter, or
-// the milling cutter that contour milling and the other commands share.
-enum class CutterDefaults { Engraving3d, Milling };
+// the milling cutter that contour milling and the other commands share, or
+// the ball cutter of the cone engraving (seven fields; the others stay 0).
+enum class CutterDefaults { Engraving3d, Milling, ConeEngraving };
 
 Engraving3dParams DefaultEngraving3dParams();
 MillContEqwParams DefaultMillContEqwParams();
@@ -80,6 +82,9 @@ Freza5Record DefaultFreza5Record(CutterDefaults set);
 std::vector<ParamRow> Engraving3dStrategyTable(Engraving3dParams* p);
 std::vector<ParamRow> MillContEqwStrategyTable(MillContEqwParams* p);
 std::vector<ParamRow> Freza5Table(const char* key_prefix, Freza5Record* r);
+// The cone engraving's cutter: Diametr, Length_max, Numteeth, Position, Type,
+// Uidentificator and Name under kConeCutterKeys.
+std::vector<ParamRow> ConeCutterTable(Freza5Record* r);
 
 // Reading and writing the tables through the parameter store.
 int LoadEngraving3dParams(Engraving3dParams* strategy, Freza5Record* cutter);

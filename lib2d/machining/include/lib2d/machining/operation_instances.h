@@ -3,6 +3,7 @@
 // the system holds: each loads its pages from the operation's records,
 // stores them back after OK, and writes its cutter and strategy tables on
 // "save as defaults". 1 after OK, 0 after Cancel.
+#include "lib2d/machining/contour_pages.h"
 #include "lib2d/machining/machining_params.h"
 #include "lib2d/machining/strategy_pages.h"
 
@@ -13,5 +14,8 @@ int Engraving2DDialog(Engraving2dStrategy* strategy, Freza5Record* cutter);
 int MarkingDialog(MarkingStrategy* strategy, Freza5Record* cutter);
 int SpiderEngravingDialog(SpiderHeights* heights, SpiderFeeds* feeds, Freza5Record* cutter);
 int Engraving3DDialog(Engraving3dParams* strategy, Freza5Record* cutter);
+// The cone engraving's cutter ("CONGR_INSTR", the seven rows of
+// ConeCutterTable) and strategy; reopens on its last page.
+int ConeEngravingDialog(ConeEngravingStrategy* strategy, Freza5Record* cutter);
 
 }  // namespace zor2d
