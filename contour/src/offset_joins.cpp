@@ -24,6 +24,7 @@ enum : int {
   kRawCollapsed = -1,  // offset radius below the accuracy
   kRawInverted = -2,   // offset radius negative
   kRawJoinArc = 2,
+  kRawCap = 3,         // end cap of an open contour
 };
 
 struct RawElement {
@@ -273,6 +274,7 @@ int EmitContour(OffsetIRun& run, const BCnt* source, int id, const std::vector<R
       return 1;
     }
     cur->codeIn = e.code;
+    cur->pointFlag = e.status == kRawCap ? kOffsetCapFlag : 0;
   }
   if (closed) {  // the joins leave the end within the accuracy of the start
     cur->x = first->x;
@@ -368,6 +370,21 @@ int OffsetJoinedContour(OffsetIRun& run, BCnt* source, int bothSides, double sha
     }
   }
   if (raw.empty() || (closed && raw.size() < 2)) return 3;
+  if (!closed && run.params.mode != 0) {
+    // Half circles about the open ends; the finish of the level removes them.
+    const BCntElement* p = source->first;
+    const BCntElement* q = source->last;
+    RawElement cap = EndArc(run.distance, p->x, p->y, 2 * p->x - raw.front().sx,
+                            2 * p->y - raw.front().sy, raw.front().st - kPi, raw.front().code);
+    cap.status = kRawCap;
+    raw.insert(raw.begin(), cap);
+    dropBefore.insert(dropBefore.begin(), 0);
+    cap = EndArc(run.distance, q->x, q->y, raw.back().ex, raw.back().ey, raw.back().et,
+                 raw.back().code);
+    cap.status = kRawCap;
+    raw.push_back(cap);
+    dropBefore.push_back(0);
+  }
   std::vector<RawElement> joined;
   JoinAll(run, raw, dropBefore, closed, joined, &sharp);
   return EmitContour(run, source, bothSides ? -run.level : run.level, joined, closed, sharp,

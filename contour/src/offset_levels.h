@@ -6,6 +6,9 @@
 #include "contour/records.h"
 #include "engine_context.h"
 
+// Marks (in `pointFlag`) the end caps of open contours during a level.
+inline constexpr int kOffsetCapFlag = 3;
+
 // The state of one run, handed to every step.
 struct OffsetIRun {
   OffsetParams params{};

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "contour/alloc.h"
 #include "contour/area.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
@@ -254,10 +255,35 @@ int ResolveOffsetLevel(OffsetIRun& run) {
   return made ? 0 : kOffsetNoResult;
 }
 
+namespace {
+
+// Removes the end caps of an open contour: 1 when nothing is left.
+int RemoveCaps(BCnt* c) {
+  if (!c->first) return 1;
+  while (c->first->next && c->first->next->pointFlag == kOffsetCapFlag) {
+    BCntElement* start = c->first;
+    c->first = start->next;
+    c->first->prev = nullptr;
+    ContourFree(start);
+  }
+  BCntElement* last = LastElement(c->first);
+  while (last->prev && last->pointFlag == kOffsetCapFlag) {
+    BCntElement* prev = last->prev;
+    prev->next = nullptr;
+    ContourFree(last);
+    last = prev;
+  }
+  c->last = last;
+  for (BCntElement* e = c->first; e; e = e->next) e->pointFlag = 0;
+  return c->first->next ? 0 : 1;
+}
+
+}  // namespace
+
 int FinishOffsetLevel(OffsetIRun& run) {
   for (BCnt** link = &run.result; *link;) {
     BCnt* c = *link;
-    bool keep = c->first && c->first->next && !UpdateBCnt(c);
+    bool keep = c->first && (c->closed || !RemoveCaps(c)) && c->first->next && !UpdateBCnt(c);
     if (keep && c->closed) {
       // Start at the element made from the newest source element.
       const BCntElement* best = nullptr;
@@ -279,6 +305,7 @@ int FinishOffsetLevel(OffsetIRun& run) {
       FreeBCnt(c);
       continue;
     }
+    for (BCntElement* e = c->first; e; e = e->next) e->pointFlag = 0;
     c->first->kind = 0;
     c->first->arcDir = 0;
     link = &c->next;

@@ -245,6 +245,62 @@ TEST_F(OffsetLevelsTest, EscAndOutOfMemoryKeepTheInput) {
   EXPECT_GT(failures, 10);
 }
 
+// Open contours are offset to their left; the half circles about their
+// ends only cut off what comes too near and are not part of the result.
+TEST_F(OffsetLevelsTest, OpenContoursOffsetToOneSide) {
+  struct Case {
+    std::vector<Pt> pts;
+    int mode;
+    double d;
+    int contours;
+    double length;  // total; < 0: not checked
+  };
+  const Case cases[] = {
+      {{{0, 0}, {10, 0}}, 1, 1, 1, 10},
+      {{{0, 0}, {10, 0}}, 0, 1, 1, 10},
+      {{{0, 10}, {0, 0}, {10, 0}, {10, 10}}, 1, 1, 1, 26},
+      {{{0, 10}, {0, 0}, {10, 0}, {10, 10}}, 2, 6, 0, 0},  // the U is too narrow
+      // a step up: the offset of the short riser is cut out as a loop
+      {{{0, 0}, {10, 0}, {10, 1}, {20, 1}}, 1, 3, 1,
+       10 - std::sqrt(5.0) + 3 * (std::atan2(2.0, -std::sqrt(5.0)) - kPi / 2) + 10},
+      {{{0, 0}, {10, 0}, {5, 5}, {5, -5}}, 1, 0.7, -1, -1},  // crosses itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "points " << c.pts.size() << " mode " << c.mode << " d "
+                                    << c.d);
+    source_ = MakeContour(MakePolyline(c.pts));
+    BCnt* copy = nullptr;
+    ASSERT_EQ(CloneBCntList(source_, &copy), 0);
+    const int st = Run(c.d, 0.0, c.mode, 0, 179.9, 0.0);
+    if (c.contours == 0) {
+      EXPECT_EQ(st, kOffsetNoResult);
+    } else {
+      ASSERT_EQ(st, kOffsetDone);
+    }
+    if (c.contours > 0) {
+      EXPECT_EQ(CountContours(result_), c.contours);
+    }
+    double total = 0;
+    for (BCnt* r = result_; r; r = r->next) total += r->last->cumLength;
+    if (c.length >= 0) {
+      EXPECT_NEAR(total, c.length, 1e-6);
+    }
+    if (c.contours == 1 && c.pts.size() == 2) {
+      EXPECT_EQ(result_->closed, 0);
+      EXPECT_NEAR(result_->first->x, 0, 1e-9);
+      EXPECT_NEAR(result_->first->y, 1, 1e-9);
+    }
+    double lo, hi;
+    DistanceRange(result_, copy, &lo, &hi);
+    if (result_) {
+      EXPECT_GE(lo, c.d - 1e-5);
+    }
+    FreeBCntList(&copy);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
 // Source shapes of the cross-check, as the caller gives them (the offset
 // lies to their left: inside a counter-clockwise outline, outside a
 // clockwise island).
