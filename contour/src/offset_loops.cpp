@@ -137,6 +137,50 @@ void AppendChain(BCntElement** first, BCntElement* more) {
   rest->prev = last;
 }
 
+// Direction of travel along stretch s just after its start (atStart) or
+// just before its end.
+double StretchDirection(const Stretch& s, bool atStart) {
+  const double L = s.contour->last->cumLength;
+  const double len = s.s1 <= s.s2 ? s.s2 - s.s1 : L - s.s1 + s.s2;
+  const double h = std::fmin(1e-3, len * 0.25);
+  double a = atStart ? s.s1 : s.s2 - h, b = atStart ? s.s1 + h : s.s2;
+  if (s.contour->closed) {
+    if (a < 0) a += L;
+    if (b > L) b -= L;
+  }
+  double ax, ay, bx, by;
+  PointAtLength(s.contour->first, a, &ax, &ay, nullptr);
+  PointAtLength(s.contour->first, b, &bx, &by, nullptr);
+  return std::atan2(by - ay, bx - ax);
+}
+
+// The valid stretch that continues stretch k. Where several start at its
+// end (crossing spikes of sharp corners), the one turning farthest to the
+// right keeps the region swept by the offset on the left: the outer one.
+size_t NextStretch(const std::vector<Stretch>& st, size_t k, double tol) {
+  const Stretch& last = st[k];
+  size_t best = st.size();
+  double bestTurn = 0, in = 0;
+  for (size_t j = 0; j < st.size(); ++j) {
+    if (st[j].state != 0 || Dist(st[j].sx, st[j].sy, last.ex, last.ey) >= tol) continue;
+    if (best == st.size()) {
+      best = j;
+      continue;
+    }
+    if (bestTurn == 0) {
+      in = StretchDirection(last, false);
+      bestTurn = std::remainder(StretchDirection(st[best], true) - in, 2 * M_PI);
+      if (bestTurn == 0) bestTurn = -1e-300;
+    }
+    const double turn = std::remainder(StretchDirection(st[j], true) - in, 2 * M_PI);
+    if (turn < bestTurn) {
+      best = j;
+      bestTurn = turn;
+    }
+  }
+  return best;
+}
+
 // Joins the valid stretches end to end into new contours (closed, or open
 // from the start to the end of an open contour). A chain that neither
 // closes nor reaches an open end is dropped, its stretches with it.
@@ -158,12 +202,7 @@ int AssembleStretches(OffsetIRun& run, std::vector<Stretch>& st, double tol, BCn
         complete = head.openStart;
         break;
       }
-      size_t next = st.size();
-      for (size_t j = 0; j < st.size(); ++j)
-        if (st[j].state == 0 && Dist(st[j].sx, st[j].sy, last.ex, last.ey) < tol) {
-          next = j;
-          break;
-        }
+      const size_t next = NextStretch(st, chain.back(), tol);
       if (next == st.size()) break;
       st[next].state = 2;
       chain.push_back(next);

@@ -57,6 +57,30 @@ void DistanceRange(const BCnt* results, const BCnt* source, double* lo, double* 
   }
 }
 
+// A closed contour through the points whose edges are shallow arcs
+// bulging to either side, one in two.
+BCnt* ArcPolygon(const std::vector<Pt>& pts, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, pts[0].x, pts[0].y, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* first = cur;
+  const size_t n = pts.size();
+  for (size_t i = 1; i <= n; ++i) {
+    const Pt s = pts[i - 1], e = pts[i % n];
+    const double cl = std::hypot(e.x - s.x, e.y - s.y);
+    if (i % 2 == 0 && cl > 0.5) {
+      const double h = (u(rng) < 0.5 ? 1 : -1) * cl * (0.8 + 2 * u(rng));
+      const double cx = 0.5 * (s.x + e.x) - h * (e.y - s.y) / cl;
+      const double cy = 0.5 * (s.y + e.y) + h * (e.x - s.x) / cl;
+      AddBCntElement(&cur, 0, 2, h > 0 ? 1 : -1, e.x, e.y, 0, cx, cy,
+                     std::hypot(e.x - cx, e.y - cy), 0, 0, 0, 0);
+    } else {
+      AddBCntElement(&cur, 0, 1, 0, e.x, e.y, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+  }
+  return MakeContour(first);
+}
+
 class OffsetLevelsTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -375,8 +399,9 @@ TEST_F(OffsetLevelsTest, RandomPolygonsKeepTheDistance) {
   std::mt19937 rng(381205);
   std::uniform_real_distribution<double> u(0, 1);
   int made = 0;
-  for (int trial = 0; trial < 120; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     const bool convex = trial % 2 == 0;
+    const bool arcs = trial % 3 == 0;  // some edges bulge as arcs
     const int n = 3 + trial % 17;
     std::vector<double> ang(n);
     for (double& a : ang) a = u(rng) * 2 * kPi;
@@ -392,7 +417,8 @@ TEST_F(OffsetLevelsTest, RandomPolygonsKeepTheDistance) {
       if (std::hypot(pts[i].x - pts[(i + 1) % n].x, pts[i].y - pts[(i + 1) % n].y) < 0.05)
         tooClose = true;
     if (tooClose) continue;
-    source_ = Polygon(pts, trial % 4 < 2);
+    if (!(trial % 4 < 2)) std::reverse(pts.begin(), pts.end());
+    source_ = arcs ? ArcPolygon(pts, rng) : Polygon(pts, true);
     // Counter-clockwise outlines are offset inward (a few random triangles
     // do not wind around the origin).
     const bool inward = ContourOrientation(source_->first) == 1;
@@ -424,7 +450,7 @@ TEST_F(OffsetLevelsTest, RandomPolygonsKeepTheDistance) {
     FreeBCntList(&result_);
     FreeBCntList(&source_);
   }
-  EXPECT_GT(made, 60);
+  EXPECT_GT(made, 150);
 }
 
 }  // namespace
