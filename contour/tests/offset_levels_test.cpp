@@ -166,6 +166,34 @@ TEST_F(OffsetLevelsTest, LevelsGetIdsOneTwoThree) {
   }
 }
 
+// Later levels offset the level before by the step; a zero step copies it,
+// and a level with nothing left ends the run with the levels made so far.
+TEST_F(OffsetLevelsTest, LevelSteps) {
+  struct Case {
+    double d, step;
+    int levels;
+    std::vector<double> areas;
+  };
+  const Case cases[] = {
+      {1, 0, 1, {64, 64}},
+      {1, 2, 5, {64, 16}},
+      {0.5, 1, 1, {81, 49}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.d << " " << c.step << " " << c.levels);
+    source_ = MakeRect(0, 0, 10, 10, true);
+    ASSERT_EQ(Run(c.d, c.step, 1, c.levels, 0.1, 0.0), kOffsetDone);
+    ASSERT_EQ(CountContours(result_), static_cast<int>(c.areas.size()));
+    int i = 0;
+    for (BCnt* r = result_; r; r = r->next, ++i) {
+      EXPECT_EQ(r->id, i + 1);
+      EXPECT_NEAR(AbsArea(r), c.areas[i], 1e-6);
+    }
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
 TEST_F(OffsetLevelsTest, PassesAndBothSides) {
   struct Case {
     int mode;
