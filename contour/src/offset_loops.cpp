@@ -15,8 +15,10 @@
 #include "contour/contour_distance.h"
 #include "contour/cross_list.h"
 #include "contour/cut.h"
+#include "contour/element_distance.h"
 #include "contour/offset.h"
 #include "contour/point_relations.h"
+#include "contour/primitives.h"
 #include "contour/progress.h"
 #include "contour/tolerances.h"
 #include "offset_levels.h"
@@ -28,6 +30,8 @@ struct Stretch {
   BCnt* contour;
   double s1, s2;      // positions; s2 < s1 runs over the start of a closed contour
   double sx, sy, ex, ey;
+  const BCntElement* e1;  // element holding s1 (going forward)
+  const BCntElement* e2;  // element holding s2 (coming from before)
   bool openStart;     // starts at the start of an open contour
   bool openEnd;       // ends at the end of an open contour
   int state;          // 0 valid, 1 too near, 2 used or dropped
@@ -72,54 +76,221 @@ std::vector<double> CutPositions(const BCnt* c, const CrossNode* crossings, doub
   return kept;
 }
 
-// Distance of a stretch from the level's input below the limit: 1 too near,
-// 0 keeps it, else the query's failure status (2 or 10).
-int TooNear(const OffsetIRun& run, const Stretch& s, double limit) {
-  auto near = [&](double a, double b) -> int {
-    if (b - a <= 0) return 0;
-    double d = limit;
-    int st = PieceContoursDistance(s.contour, 0, a, b, run.input, &d);
-    if (st) return st == 10 ? 10 : 2;
-    return d < limit ? 1 : 0;
+// The elements of the level's input sorted into square cells, so that the
+// distance of a stretch is measured only against the elements near it.
+class InputGrid {
+ public:
+  explicit InputGrid(const BCnt* input) {
+    double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
+    size_t n = 0;
+    for (const BCnt* c = input; c; c = c->next)
+      for (const BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
+        Box b = BoxOf(e->prev->x, e->prev->y, e);
+        xmin = std::fmin(xmin, b.x0);
+        ymin = std::fmin(ymin, b.y0);
+        xmax = std::fmax(xmax, b.x1);
+        ymax = std::fmax(ymax, b.y1);
+        elements_.push_back(e);
+        ++n;
+      }
+    if (!n) return;
+    x0_ = xmin;
+    y0_ = ymin;
+    cell_ = std::fmax(std::sqrt((xmax - xmin) * (ymax - ymin) / n), 1e-6);
+    cell_ = std::fmax(cell_, std::fmax(xmax - xmin, ymax - ymin) / 4096);
+    nx_ = static_cast<int>((xmax - xmin) / cell_) + 1;
+    ny_ = static_cast<int>((ymax - ymin) / cell_) + 1;
+    cells_.assign(static_cast<size_t>(nx_) * ny_, {});
+    for (size_t i = 0; i < elements_.size(); ++i) {
+      const BCntElement* e = elements_[i];
+      ForCells(BoxOf(e->prev->x, e->prev->y, e), 0, [&](std::vector<int>& c) { c.push_back(int(i)); });
+    }
+    stamp_.assign(elements_.size(), 0);
+  }
+
+  // Smallest distance below `limit` from the element (start sx, sy) to the
+  // input, or `limit` when there is none.
+  double Distance(double sx, double sy, const BCntElement* e, double limit) {
+    if (cells_.empty()) return limit;
+    ++visit_;
+    double best = limit;
+    ForCells(BoxOf(sx, sy, e), limit, [&](std::vector<int>& c) {
+      for (int i : c) {
+        if (stamp_[i] == visit_) continue;
+        stamp_[i] = visit_;
+        const BCntElement* t = elements_[i];
+        double d = limit;
+        if (!e->arcDir && !t->arcDir)
+          LinesDistance(sx, sy, e->x, e->y, t->prev->x, t->prev->y, t->x, t->y, &d);
+        else if (!e->arcDir)
+          LineArcDistance(sx, sy, e->x, e->y, t->prev->x, t->prev->y, t, &d);
+        else if (!t->arcDir)
+          LineArcDistance(t->prev->x, t->prev->y, t->x, t->y, sx, sy, e, &d);
+        else
+          ArcsDistance(sx, sy, e, t->prev->x, t->prev->y, t, &d);
+        best = std::fmin(best, d);
+      }
+    });
+    return best;
+  }
+
+ private:
+  struct Box {
+    double x0, y0, x1, y1;
   };
-  if (s.s1 <= s.s2) return near(s.s1, s.s2);
-  int st = near(s.s1, s.contour->last->cumLength);
-  return st ? st : near(0, s.s2);
+  static Box BoxOf(double sx, double sy, const BCntElement* e) {
+    if (e->arcDir)  // the whole circle: enough to find every near element
+      return {e->cx - e->radius, e->cy - e->radius, e->cx + e->radius, e->cy + e->radius};
+    return {std::fmin(sx, e->x), std::fmin(sy, e->y), std::fmax(sx, e->x), std::fmax(sy, e->y)};
+  }
+  template <typename Fn>
+  void ForCells(const Box& b, double grow, Fn fn) {
+    auto clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    const int i0 = clamp(static_cast<int>(std::floor((b.x0 - grow - x0_) / cell_)), nx_ - 1);
+    const int i1 = clamp(static_cast<int>(std::floor((b.x1 + grow - x0_) / cell_)), nx_ - 1);
+    const int j0 = clamp(static_cast<int>(std::floor((b.y0 - grow - y0_) / cell_)), ny_ - 1);
+    const int j1 = clamp(static_cast<int>(std::floor((b.y1 + grow - y0_) / cell_)), ny_ - 1);
+    if (b.x1 + grow < x0_ || b.y1 + grow < y0_ || b.x0 - grow > x0_ + nx_ * cell_ ||
+        b.y0 - grow > y0_ + ny_ * cell_)
+      return;
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) fn(cells_[static_cast<size_t>(j) * nx_ + i]);
+  }
+
+  std::vector<const BCntElement*> elements_;
+  std::vector<std::vector<int>> cells_;
+  std::vector<int> stamp_;
+  int visit_ = 0;
+  double x0_ = 0, y0_ = 0, cell_ = 1;
+  int nx_ = 0, ny_ = 0;
+};
+
+// Whether the stretch comes nearer than `limit` to the level's input: 1 too
+// near, 0 keeps it, 2 out of memory.
+int TooNear(InputGrid& grid, const Stretch& s, double limit);
+
+// Point at position s on element e (s within its range).
+void PointOnElement(const BCntElement* e, double s, double* x, double* y) {
+  const BCntElement* p = e->prev;
+  const double seg = e->cumLength - p->cumLength, along = s - p->cumLength;
+  if (along <= 0 || seg <= 0) {
+    *x = p->x;
+    *y = p->y;
+  } else if (along >= seg) {
+    *x = e->x;
+    *y = e->y;
+  } else if (!e->arcDir) {
+    *x = p->x + (e->x - p->x) * along / seg;
+    *y = p->y + (e->y - p->y) * along / seg;
+  } else {
+    PointAlongArc(p->x, p->y, e, along, x, y);
+  }
 }
 
-// Cuts every contour into its stretches.
+// Cuts every contour into its stretches, walking each contour once.
 void CutStretches(OffsetIRun& run, const CrossNode* crossings, double merge,
                   std::vector<Stretch>& out) {
   for (BCnt* c = run.result; c; c = c->next) {
     const double L = c->last->cumLength;
     std::vector<double> pos = CutPositions(c, crossings, merge);
-    auto add = [&](double a, double b, bool os, bool oe) {
-      Stretch s{c, a, b, 0, 0, 0, 0, os, oe, 0};
-      PointAtLength(c->first, a, &s.sx, &s.sy, nullptr);
-      PointAtLength(c->first, b, &s.ex, &s.ey, nullptr);
-      out.push_back(s);
+    if (c->closed && pos.size() == 1) pos.clear();  // touches itself once: whole
+    const bool startCut = c->closed && !pos.empty() && pos.front() == 0;
+    if (startCut) pos.erase(pos.begin());
+    // Each position's point, the element holding it going forward (after)
+    // and coming from before (before).
+    struct At {
+      double s, x, y;
+      const BCntElement* after;
+      const BCntElement* before;
     };
-    if (pos.empty()) {
-      add(0, L, !c->closed, !c->closed);
+    std::vector<At> at;
+    at.push_back({0, c->first->x, c->first->y, c->first->next, c->first->next});
+    const BCntElement* e = c->first->next;
+    for (double p : pos) {
+      while (e->next && e->cumLength < p) e = e->next;
+      At a{p, 0, 0, e, e};
+      PointOnElement(e, p, &a.x, &a.y);
+      if (e->cumLength <= p && e->next) a.after = e->next;
+      at.push_back(a);
+    }
+    at.push_back({L, c->last->x, c->last->y, c->last, c->last});
+    auto add = [&](const At& a, const At& b, bool os, bool oe) {
+      out.push_back({c, a.s, b.s, a.x, a.y, b.x, b.y, a.after, b.before, os, oe, 0});
+    };
+    const size_t n = at.size();
+    if (!c->closed || startCut || pos.empty()) {
+      for (size_t i = 0; i + 1 < n; ++i) add(at[i], at[i + 1], !c->closed && i == 0,
+                                             !c->closed && i + 2 == n);
       continue;
     }
-    if (!c->closed) {
-      add(0, pos.front(), true, false);
-      for (size_t i = 0; i + 1 < pos.size(); ++i) add(pos[i], pos[i + 1], false, false);
-      add(pos.back(), L, false, true);
-      continue;
-    }
-    for (size_t i = 0; i + 1 < pos.size(); ++i) add(pos[i], pos[i + 1], false, false);
-    add(pos.back(), pos.front(), false, false);  // over the start point
+    for (size_t i = 1; i + 2 < n; ++i) add(at[i], at[i + 1], false, false);
+    add(at[n - 2], at[1], false, false);  // over the start point
   }
+}
+
+// Calls fn(sx, sy, e, ex, ey) for every element of the stretch, from its
+// start point (sx, sy) to (ex, ey) on element e (the end of e, or the
+// stretch's end on its last element).
+template <typename Fn>
+void ForStretchElements(const Stretch& s, Fn fn) {
+  const BCnt* c = s.contour;
+  double px = s.sx, py = s.sy;
+  const BCntElement* e = s.e1;
+  bool wrapped = s.s1 <= s.s2;
+  for (;;) {
+    if (e == s.e2 && wrapped) {
+      fn(px, py, e, s.ex, s.ey);
+      return;
+    }
+    fn(px, py, e, e->x, e->y);
+    px = e->x;
+    py = e->y;
+    e = e->next;
+    if (!e) {
+      if (wrapped) return;
+      wrapped = true;
+      e = c->first->next;
+    }
+  }
+}
+
+// The stretch's piece of element e from (sx, sy) to (ex, ey).
+BCntElement PartOf(const BCntElement* e, double ex, double ey) {
+  BCntElement part = *e;
+  part.x = ex;
+  part.y = ey;
+  part.prev = part.next = nullptr;
+  return part;
 }
 
 // The elements of a stretch as a new chain.
 int StretchElements(const Stretch& s, BCntElement** out) {
   *out = nullptr;
-  if (s.s1 <= s.s2) return CutBCntPiece(s.contour, s.s1, s.s2, out);
-  if (s.s2 <= 0 && s.s1 <= 0) return CutBCntPiece(s.contour, 0, s.contour->last->cumLength, out);
-  return CutClosedBCntPiece(s.contour, s.s1, s.s2, out);
+  BCntElement* cur = nullptr;
+  if (AddBCntElement(&cur, s.e1->id, 0, 0, s.sx, s.sy, 0, 0, 0, 0, 0, 0, 0, 0)) return 1;
+  *out = cur;
+  int st = 0;
+  ForStretchElements(s, [&](double px, double py, const BCntElement* e, double ex, double ey) {
+    if (st || std::hypot(ex - px, ey - py) < 1e-12) return;
+    if (AddBCntElement(&cur, e->id, e->kind, e->arcDir, ex, ey, 0, e->cx, e->cy, e->radius, 0, 0,
+                       0, 0)) {
+      st = 1;
+      return;
+    }
+    CopyElementWords(cur, e);
+  });
+  if (st) FreeBCntElements(out);
+  return st;
+}
+
+int TooNear(InputGrid& grid, const Stretch& s, double limit) {
+  int near = 0;
+  ForStretchElements(s, [&](double px, double py, const BCntElement* e, double ex, double ey) {
+    if (near) return;
+    BCntElement part = PartOf(e, ex, ey);
+    near = grid.Distance(px, py, &part, limit) < limit;
+  });
+  return near;
 }
 
 // Appends chain `more` (its start point dropped) to the chain ending at *tail.
@@ -268,6 +439,7 @@ int ResolveOffsetLevel(OffsetIRun& run) {
   FreeCrossNodeList(&crossings);
 
   const double limit = run.distance - run.accuracy;
+  InputGrid grid(run.input);
   run.progress = 50;
   const double share = 50.0 / std::max<size_t>(1, stretches.size());
   for (Stretch& s : stretches) {
@@ -276,7 +448,7 @@ int ResolveOffsetLevel(OffsetIRun& run) {
       s.state = 1;
       continue;
     }
-    int near = TooNear(run, s, limit);
+    int near = TooNear(grid, s, limit);
     if (near == 2) return kOffsetFailed;
     if (near == 10) return kOffsetCancelled;
     s.state = near;
