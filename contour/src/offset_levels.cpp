@@ -21,26 +21,6 @@ namespace {
 constexpr double kMinAccuracy = 1.1920928955078125e-6;
 constexpr long kMaxElements = 10000000;
 
-// Puts the caller's engine tolerances back on every way out.
-class ToleranceGuard {
- public:
-  ToleranceGuard() { GetEngineTolerances(&accuracy_, &far_); }
-  ~ToleranceGuard() { SetEngineTolerances(accuracy_, far_); }
-  ToleranceGuard(const ToleranceGuard&) = delete;
-  ToleranceGuard& operator=(const ToleranceGuard&) = delete;
-
- private:
-  double accuracy_ = 0, far_ = 0;
-};
-
-class ProgressLevelGuard {
- public:
-  ProgressLevelGuard() { ProgressPush(); }
-  ~ProgressLevelGuard() { ProgressPop(); }
-  ProgressLevelGuard(const ProgressLevelGuard&) = delete;
-  ProgressLevelGuard& operator=(const ProgressLevelGuard&) = delete;
-};
-
 void SetFineTolerances() { SetEngineTolerances(kEngineEps, 5 * kEngineEps); }
 
 void ReverseContour(BCnt* c) {
@@ -101,7 +81,7 @@ int PrepareInput(const OffsetIRun& run, BCnt** list, long* numbered) {
 
 // One level (or pass) with its progress level around it.
 int RunLevel(OffsetIRun& run, int level) {
-  ProgressLevelGuard inner;
+  ProgressScope inner;
   return OffsetLevel(run, level);
 }
 
@@ -144,7 +124,7 @@ int RunLevels(OffsetIRun& run) {
       if (st) return st;
     }
     if (run.distance >= kEngineEps) {
-      ProgressLevelGuard outer;
+      ProgressScope outer;
       if (int answer = ProgressStep(959, 3, k + 1, p.levels + 1, 0.0)) return answer;
       st = RunLevel(run, k + 1);
     } else {
@@ -178,10 +158,10 @@ int OffsetContoursLevels(int keepReversed, double accuracy, BCnt** contours, BCn
   *result = nullptr;
   int mode = std::abs(run.params.mode);
   if (mode > 6) return kOffsetUnknownMode;  // a mode that makes nothing is no success
-  ToleranceGuard tolerances;
+  EngineToleranceScope tolerances;  // the caller's tolerances come back on every way out
   run.accuracy = accuracy >= kMinAccuracy ? accuracy : kMinAccuracy;
   run.far = 3 * run.accuracy;
-  ProgressLevelGuard progress;
+  ProgressScope progress;
   if (int answer = ProgressStep(StartMessage(mode), 0, 0, 0, 0.0)) return answer;
   if (mode == 6) mode = 4;
   run.params.mode = mode;
