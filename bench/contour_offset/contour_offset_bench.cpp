@@ -1,5 +1,6 @@
 // Inward offsets in layers of closed star contours with arcs, 100 to 10,000
-// elements: how the piece-based offset grows with the contour's size.
+// elements: how the piece-based and the level-by-level offsets grow with the
+// contour's size.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -114,7 +115,35 @@ void BM_RoundedRectangleInward(benchmark::State& state) {
 
 }  // namespace
 
+// The same layers made level by level (SetOffsetAlgorithm(0)).
+void BM_InwardLevels(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  int made = 0;
+  SetOffsetParams(2.0, 4.0, 1, 4, 179.9, 0.0);
+  SetOffsetAlgorithm(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    BCnt* src = Star(n);
+    BCnt* out = nullptr;
+    state.ResumeTiming();
+    int st = OffsetContours(0, 1e-4, &src, &out);
+    if (st) state.SkipWithError("offset failed");
+    made = 0;
+    for (BCnt* c = out; c; c = c->next) ++made;
+    state.PauseTiming();
+    FreeBCntList(&out);
+    FreeBCntList(&src);
+    state.ResumeTiming();
+  }
+  SetOffsetAlgorithm(1);
+  state.counters["contours"] = made;
+  state.SetComplexityN(n);
+}
+
 BENCHMARK(BM_InwardLayers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+// 10,000 elements are left out: the crossing search of a level grows with
+// the square of the loops the teeth make.
+BENCHMARK(BM_InwardLevels)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
 // The degenerate distance against its neighbour 0.1 below, from 200 to
 // 10,000 vertices.
 BENCHMARK(BM_RoundedRectangleInward)

@@ -4,6 +4,7 @@
 
 #include "contour/offset.h"
 #include "engine_context.h"
+#include "offset_levels.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ void SetOffsetOption(int value) { gOption = value; }
 int OffsetContours(int keepReversed, double accuracy, BCnt** contours, BCnt** result) {
   gParams = gSaved;
   if (result) *result = nullptr;
-  if (!gAlgorithm) return kOffsetUnavailable;  // the level-by-level offset is not built here
+  if (!contours || !result) return kOffsetNothingToDo;
+  if (!gAlgorithm) return OffsetContoursLevels(keepReversed, accuracy, contours, result);
   return OffsetContoursAlt(keepReversed, accuracy, gParams.mode, gParams.cornerFlags,
                            gParams.levels, gParams.distance, gParams.step, gParams.cornerAngleMin,
                            gParams.cornerAngleMax, contours, result);

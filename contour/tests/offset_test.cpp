@@ -786,7 +786,9 @@ TEST_F(OffsetTest, StoredParametersAndTheForwardingEntry) {
   EXPECT_EQ(CountContours(result_), 4);
   FreeBCntList(&result_);
   SetOffsetAlgorithm(0);
-  EXPECT_EQ(OffsetContours(0, 1e-6, &source_, &result_), kOffsetUnavailable);
+  // The level-by-level offset makes the same four levels.
+  ASSERT_EQ(OffsetContours(0, 1e-6, &source_, &result_), kOffsetDone);
+  EXPECT_EQ(CountContours(result_), 4);
   EXPECT_NE(source_, nullptr);
   SetOffsetAlgorithm(1);
 }
