@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 
 #include "base/dialog_framework.h"
 #include "base/entry_table.h"
@@ -20,6 +19,7 @@
 #include "shell/file_dialogs.h"
 #include "toolpath/toolpath_confirm.h"
 #include "toolpath/toolpath_store.h"
+#include "utils/dialog_fields.h"
 #include "utils/file_utils.h"
 #include "utils/program_runner.h"
 #include "utils/registry.h"
@@ -58,11 +58,11 @@ struct DialogOutcome {
   int kind = 0;
 };
 
+// The lines of a numbered message, separated by carriage returns.
 std::vector<std::string> message_lines(int id) {
   std::vector<std::string> lines;
-  std::stringstream in(get_message(id));
-  std::string line;
-  while (std::getline(in, line, '\r')) lines.push_back(line);
+  char line[256];
+  for (int n = 1; GetMessageLine(id, n, line, sizeof line); ++n) lines.emplace_back(line);
   return lines;
 }
 
