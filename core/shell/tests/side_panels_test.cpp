@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "platform/program_script.h"
 #include "platform/registry.h"
 #include "shell/command_table.h"
+#include "shell/command_thread.h"
 #include "shell/side_panels.h"
 #include "base/shell_state.h"
 
@@ -95,6 +97,16 @@ TEST_F(SidePanels, ACommandButtonIsCheckedWhileItsCommandRuns) {
   MarkPanelButton(0);
   EXPECT_EQ(zor::shell::checked_panel_button(1, 1), 0u);
   EXPECT_EQ(zor::shell::checked_panel_button(1, 0), PanelCommandId("MN_POINTS"));
+  // The button started the command in a thread of its own; it marks the
+  // panel buttons through messages this thread answers, and must end before
+  // the command table it reads goes away.
+  zor::shell::give_input(kInputEsc);
+  bool idle = false;
+  for (int i = 0; i < 2000 && !idle; ++i) {
+    plat::ui::pump_messages();
+    idle = zor::shell::wait_commands_idle(10);
+  }
+  EXPECT_TRUE(idle);
 }
 
 TEST_F(SidePanels, TheDockedEditWindowNarrowsTheGraphicWindow) {
