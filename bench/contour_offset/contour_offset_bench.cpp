@@ -141,9 +141,7 @@ void BM_InwardLevels(benchmark::State& state) {
 }
 
 BENCHMARK(BM_InwardLayers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-// 10,000 elements are left out: the crossing search of a level grows with
-// the square of the loops the teeth make.
-BENCHMARK(BM_InwardLevels)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_InwardLevels)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 // The degenerate distance against its neighbour 0.1 below, from 200 to
 // 10,000 vertices.
 BENCHMARK(BM_RoundedRectangleInward)

@@ -6,6 +6,7 @@
 // that keep it are joined end to end into the level's contours.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -35,6 +36,8 @@ struct Stretch {
   bool openStart;     // starts at the start of an open contour
   bool openEnd;       // ends at the end of an open contour
   int state;          // 0 valid, 1 too near, 2 used or dropped
+  int startJ = -1;    // junctions (points shared by stretch ends) at both ends
+  int endJ = -1;
 };
 
 double Dist(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
@@ -103,21 +106,29 @@ class InputGrid {
     cells_.assign(static_cast<size_t>(nx_) * ny_, {});
     for (size_t i = 0; i < elements_.size(); ++i) {
       const BCntElement* e = elements_[i];
-      ForCells(BoxOf(e->prev->x, e->prev->y, e), 0, [&](std::vector<int>& c) { c.push_back(int(i)); });
+      boxes_.push_back(BoxOf(e->prev->x, e->prev->y, e));
+      ForCells(boxes_.back(), 0, [&](std::vector<int>& c) { c.push_back(int(i)); });
     }
     stamp_.assign(elements_.size(), 0);
   }
 
-  // Smallest distance below `limit` from the element (start sx, sy) to the
-  // input, or `limit` when there is none.
-  double Distance(double sx, double sy, const BCntElement* e, double limit) {
-    if (cells_.empty()) return limit;
+  // Whether the element (start sx, sy) comes nearer than `limit` to the
+  // input. Candidates whose extents lie farther away are passed over
+  // without measuring; the first near one ends the search.
+  bool Near(double sx, double sy, const BCntElement* e, double limit) {
+    if (cells_.empty()) return false;
     ++visit_;
-    double best = limit;
-    ForCells(BoxOf(sx, sy, e), limit, [&](std::vector<int>& c) {
+    const Box qb = BoxOf(sx, sy, e);
+    bool near = false;
+    ForCells(qb, limit, [&](std::vector<int>& c) {
       for (int i : c) {
+        if (near) return;
         if (stamp_[i] == visit_) continue;
         stamp_[i] = visit_;
+        const Box& tb = boxes_[i];
+        if (tb.x0 - qb.x1 >= limit || qb.x0 - tb.x1 >= limit || tb.y0 - qb.y1 >= limit ||
+            qb.y0 - tb.y1 >= limit)
+          continue;
         const BCntElement* t = elements_[i];
         double d = limit;
         if (!e->arcDir && !t->arcDir)
@@ -128,20 +139,58 @@ class InputGrid {
           LineArcDistance(t->prev->x, t->prev->y, t->x, t->y, sx, sy, e, &d);
         else
           ArcsDistance(sx, sy, e, t->prev->x, t->prev->y, t, &d);
-        best = std::fmin(best, d);
+        near = d < limit;
       }
     });
-    return best;
+    return near;
+  }
+
+  // Whether the point comes nearer than `limit` to the input.
+  bool PointNear(double x, double y, double limit) {
+    if (cells_.empty()) return false;
+    ++visit_;
+    const Box qb{x, y, x, y};
+    bool near = false;
+    ForCells(qb, limit, [&](std::vector<int>& c) {
+      for (int i : c) {
+        if (near) return;
+        if (stamp_[i] == visit_) continue;
+        stamp_[i] = visit_;
+        const Box& tb = boxes_[i];
+        if (tb.x0 - x >= limit || x - tb.x1 >= limit || tb.y0 - y >= limit || y - tb.y1 >= limit)
+          continue;
+        const BCntElement* t = elements_[i];
+        double d = limit;
+        if (!t->arcDir)
+          PointLineDistance(x, y, t->prev->x, t->prev->y, t->x, t->y, &d);
+        else
+          PointArcElementDistance(x, y, t->prev->x, t->prev->y, t, &d);
+        near = d < limit;
+      }
+    });
+    return near;
   }
 
  private:
   struct Box {
     double x0, y0, x1, y1;
   };
+  // The element's extents: its end points and, for an arc, the points of
+  // its circle farthest along each axis that lie on the arc.
   static Box BoxOf(double sx, double sy, const BCntElement* e) {
-    if (e->arcDir)  // the whole circle: enough to find every near element
-      return {e->cx - e->radius, e->cy - e->radius, e->cx + e->radius, e->cy + e->radius};
-    return {std::fmin(sx, e->x), std::fmin(sy, e->y), std::fmax(sx, e->x), std::fmax(sy, e->y)};
+    Box b{std::fmin(sx, e->x), std::fmin(sy, e->y), std::fmax(sx, e->x), std::fmax(sy, e->y)};
+    if (!e->arcDir) return b;
+    const double r = e->radius;
+    const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
+    const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
+    for (int k = 0; k < 4; ++k) {
+      if (!PointWithinArc(sx, sy, e, px[k], py[k])) continue;
+      b.x0 = std::fmin(b.x0, px[k]);
+      b.y0 = std::fmin(b.y0, py[k]);
+      b.x1 = std::fmax(b.x1, px[k]);
+      b.y1 = std::fmax(b.y1, py[k]);
+    }
+    return b;
   }
   template <typename Fn>
   void ForCells(const Box& b, double grow, Fn fn) {
@@ -158,6 +207,7 @@ class InputGrid {
   }
 
   std::vector<const BCntElement*> elements_;
+  std::vector<Box> boxes_;
   std::vector<std::vector<int>> cells_;
   std::vector<int> stamp_;
   int visit_ = 0;
@@ -185,6 +235,21 @@ void PointOnElement(const BCntElement* e, double s, double* x, double* y) {
   } else {
     PointAlongArc(p->x, p->y, e, along, x, y);
   }
+}
+
+// The point at position s of contour c, found by walking from element e
+// (which holds a position near s); closed contours wrap over their start.
+void PointAtPosition(const BCnt* c, const BCntElement* e, double s, double* x, double* y) {
+  const double L = c->last->cumLength;
+  if (c->closed) {
+    if (s < 0) s += L;
+    if (s > L) s -= L;
+  }
+  s = std::clamp(s, 0.0, L);
+  while (e->prev && e->prev->cumLength > s) e = e->prev->prev ? e->prev : c->last;
+  while (e->cumLength < s && e->next) e = e->next;
+  if (!e->prev) e = e->next;
+  PointOnElement(e, s, x, y);
 }
 
 // Cuts every contour into its stretches, walking each contour once.
@@ -284,11 +349,17 @@ int StretchElements(const Stretch& s, BCntElement** out) {
 }
 
 int TooNear(InputGrid& grid, const Stretch& s, double limit) {
+  // The middle point first: most stretches that come too near show it there.
+  const double L = s.contour->last->cumLength;
+  const double len = s.s1 <= s.s2 ? s.s2 - s.s1 : L - s.s1 + s.s2;
+  double mx, my;
+  PointAtPosition(s.contour, s.e1, s.s1 + 0.5 * len, &mx, &my);
+  if (grid.PointNear(mx, my, limit)) return 1;
   int near = 0;
   ForStretchElements(s, [&](double px, double py, const BCntElement* e, double ex, double ey) {
     if (near) return;
     BCntElement part = PartOf(e, ex, ey);
-    near = grid.Distance(px, py, &part, limit) < limit;
+    near = grid.Near(px, py, &part, limit);
   });
   return near;
 }
@@ -309,31 +380,65 @@ void AppendChain(BCntElement** first, BCntElement* more) {
 }
 
 // Direction of travel along stretch s just after its start (atStart) or
-// just before its end.
+// just before its end, from the elements that hold its ends.
 double StretchDirection(const Stretch& s, bool atStart) {
   const double L = s.contour->last->cumLength;
   const double len = s.s1 <= s.s2 ? s.s2 - s.s1 : L - s.s1 + s.s2;
   const double h = std::fmin(1e-3, len * 0.25);
-  double a = atStart ? s.s1 : s.s2 - h, b = atStart ? s.s1 + h : s.s2;
-  if (s.contour->closed) {
-    if (a < 0) a += L;
-    if (b > L) b -= L;
-  }
   double ax, ay, bx, by;
-  PointAtLength(s.contour->first, a, &ax, &ay, nullptr);
-  PointAtLength(s.contour->first, b, &bx, &by, nullptr);
+  if (atStart) {
+    ax = s.sx;
+    ay = s.sy;
+    PointAtPosition(s.contour, s.e1, s.s1 + h, &bx, &by);
+  } else {
+    PointAtPosition(s.contour, s.e2, s.s2 - h, &ax, &ay);
+    bx = s.ex;
+    by = s.ey;
+  }
   return std::atan2(by - ay, bx - ax);
+}
+
+// Gives every stretch end a junction: ends within `tol` of each other share
+// one. Returns the number of junctions.
+int NumberJunctions(std::vector<Stretch>& st, double tol) {
+  struct Point {
+    double x, y;
+  };
+  std::vector<Point> points;
+  std::unordered_map<long long, std::vector<int>> cells;
+  auto key = [](long long i, long long j) { return (i << 32) ^ (j & 0xffffffffLL); };
+  auto junction = [&](double x, double y) {
+    const long long ci = static_cast<long long>(std::floor(x / tol));
+    const long long cj = static_cast<long long>(std::floor(y / tol));
+    for (long long i = ci - 1; i <= ci + 1; ++i)
+      for (long long j = cj - 1; j <= cj + 1; ++j) {
+        auto it = cells.find(key(i, j));
+        if (it == cells.end()) continue;
+        for (int k : it->second)
+          if (Dist(points[k].x, points[k].y, x, y) < tol) return k;
+      }
+    points.push_back({x, y});
+    const int k = static_cast<int>(points.size()) - 1;
+    cells[key(ci, cj)].push_back(k);
+    return k;
+  };
+  for (Stretch& s : st) {
+    s.startJ = junction(s.sx, s.sy);
+    s.endJ = junction(s.ex, s.ey);
+  }
+  return static_cast<int>(points.size());
 }
 
 // The valid stretch that continues stretch k. Where several start at its
 // end (crossing spikes of sharp corners), the one turning farthest to the
 // right keeps the region swept by the offset on the left: the outer one.
-size_t NextStretch(const std::vector<Stretch>& st, size_t k, double tol) {
+size_t NextStretch(const std::vector<Stretch>& st, const std::vector<std::vector<size_t>>& from,
+                   size_t k) {
   const Stretch& last = st[k];
   size_t best = st.size();
   double bestTurn = 0, in = 0;
-  for (size_t j = 0; j < st.size(); ++j) {
-    if (st[j].state != 0 || Dist(st[j].sx, st[j].sy, last.ex, last.ey) >= tol) continue;
+  for (size_t j : from[last.endJ]) {
+    if (st[j].state != 0) continue;
     if (best == st.size()) {
       best = j;
       continue;
@@ -352,20 +457,77 @@ size_t NextStretch(const std::vector<Stretch>& st, size_t k, double tol) {
   return best;
 }
 
+// Makes a contour of the chained stretches and appends it after *tail;
+// closed chains that enclose too little are dropped.
+int EmitChain(OffsetIRun& run, const std::vector<Stretch>& st, const size_t* chain, size_t n,
+              double tol, BCnt** out, BCnt** tail) {
+  BCntElement* first = nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    BCntElement* piece = nullptr;
+    if (StretchElements(st[chain[i]], &piece)) {
+      FreeBCntElements(&first);
+      return kOffsetFailed;
+    }
+    if (piece) AppendChain(&first, piece);
+  }
+  if (!first || !first->next) {
+    FreeBCntElements(&first);
+    return 0;
+  }
+  BCntElement* last = LastElement(first);
+  const Stretch& h = st[chain[0]];
+  if (!h.openStart && Dist(last->x, last->y, first->x, first->y) < tol) {
+    last->x = first->x;
+    last->y = first->y;
+  }
+  BCnt* c = nullptr;
+  if (AddBCnt(&c, run.level, first, last, 0)) {
+    FreeBCntElements(&first);
+    return kOffsetFailed;
+  }
+  c->owner = h.contour->owner;
+  if (UpdateBCnt(c)) {
+    FreeBCnt(c);
+    return 0;
+  }
+  const double L = c->last->cumLength;
+  if (c->closed) {
+    double xmin, ymin, xmax, ymax;
+    ElementsExtents(c->first, &xmin, &ymin, &xmax, &ymax);
+    if (L <= tol || std::fabs(PieceSignedArea(c->first, 0, L, ymin)) < run.far * L) {
+      FreeBCnt(c);
+      return 0;
+    }
+  }
+  if (*tail)
+    (*tail)->next = c;
+  else
+    *out = c;
+  *tail = c;
+  return 0;
+}
+
 // Joins the valid stretches end to end into new contours (closed, or open
-// from the start to the end of an open contour). A chain that neither
-// closes nor reaches an open end is dropped, its stretches with it.
+// from the start to the end of an open contour). Where a chain comes back
+// to a junction it passed before, the loop from there is a contour of its
+// own, so that no result touches itself. A chain that neither closes nor
+// reaches an open end is dropped, its stretches marked used with it.
 int AssembleStretches(OffsetIRun& run, std::vector<Stretch>& st, double tol, BCnt** out) {
+  const int junctions = NumberJunctions(st, tol);
+  std::vector<std::vector<size_t>> from(junctions);
+  for (size_t i = 0; i < st.size(); ++i) from[st[i].startJ].push_back(i);
+  std::vector<int> passed(junctions, -1);  // index in the chain of the stretch leaving it
   BCnt* tail = nullptr;
   for (size_t i = 0; i < st.size(); ++i) {
     if (st[i].state != 0) continue;
     std::vector<size_t> chain{i};
     st[i].state = 2;
+    passed[st[i].startJ] = 0;
     bool complete = false;
     for (;;) {
       const Stretch& last = st[chain.back()];
       const Stretch& head = st[chain.front()];
-      if (Dist(last.ex, last.ey, head.sx, head.sy) < tol && !head.openStart) {
+      if (last.endJ == head.startJ && !head.openStart) {
         complete = true;
         break;
       }
@@ -373,55 +535,23 @@ int AssembleStretches(OffsetIRun& run, std::vector<Stretch>& st, double tol, BCn
         complete = head.openStart;
         break;
       }
-      const size_t next = NextStretch(st, chain.back(), tol);
-      if (next == st.size()) break;
-      st[next].state = 2;
-      chain.push_back(next);
-    }
-    if (!complete) continue;
-    BCntElement* first = nullptr;
-    for (size_t k : chain) {
-      BCntElement* piece = nullptr;
-      if (StretchElements(st[k], &piece)) {
-        FreeBCntElements(&first);
-        return kOffsetFailed;
-      }
-      if (piece) AppendChain(&first, piece);
-    }
-    if (!first || !first->next) {
-      FreeBCntElements(&first);
-      continue;
-    }
-    BCntElement* last = LastElement(first);
-    const Stretch& h = st[chain.front()];
-    if (!h.openStart && Dist(last->x, last->y, first->x, first->y) < tol) {
-      last->x = first->x;
-      last->y = first->y;
-    }
-    BCnt* c = nullptr;
-    if (AddBCnt(&c, run.level, first, last, 0)) {
-      FreeBCntElements(&first);
-      return kOffsetFailed;
-    }
-    c->owner = h.contour->owner;
-    if (UpdateBCnt(c)) {
-      FreeBCnt(c);
-      continue;
-    }
-    const double L = c->last->cumLength;
-    if (c->closed) {
-      double xmin, ymin, xmax, ymax;
-      ElementsExtents(c->first, &xmin, &ymin, &xmax, &ymax);
-      if (L <= tol || std::fabs(PieceSignedArea(c->first, 0, L, ymin)) < run.far * L) {
-        FreeBCnt(c);
+      const int k = passed[last.endJ];
+      if (k > 0) {
+        if (int r = EmitChain(run, st, chain.data() + k, chain.size() - k, tol, out, &tail))
+          return r;
+        for (size_t m = k; m < chain.size(); ++m) passed[st[chain[m]].startJ] = -1;
+        chain.resize(k);
         continue;
       }
+      const size_t next = NextStretch(st, from, chain.back());
+      if (next == st.size()) break;
+      st[next].state = 2;
+      passed[st[next].startJ] = static_cast<int>(chain.size());
+      chain.push_back(next);
     }
-    if (tail)
-      tail->next = c;
-    else
-      *out = c;
-    tail = c;
+    for (size_t m : chain) passed[st[m].startJ] = -1;
+    if (!complete) continue;
+    if (int r = EmitChain(run, st, chain.data(), chain.size(), tol, out, &tail)) return r;
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "contour/element_distance.h"
 #include "contour/offset.h"
 #include "platform/fault_injection.h"
 #include "test_util.h"
@@ -79,6 +80,37 @@ BCnt* ArcPolygon(const std::vector<Pt>& pts, std::mt19937& rng) {
     }
   }
   return MakeContour(first);
+}
+
+// Smallest distance between two elements (each with its start point).
+double ElementsDistance(const BCntElement* a, const BCntElement* b) {
+  const BCntElement* pa = a->prev;
+  const BCntElement* pb = b->prev;
+  double d = 1e10;
+  if (!a->arcDir && !b->arcDir)
+    LinesDistance(pa->x, pa->y, a->x, a->y, pb->x, pb->y, b->x, b->y, &d);
+  else if (!a->arcDir)
+    LineArcDistance(pa->x, pa->y, a->x, a->y, pb->x, pb->y, b, &d);
+  else if (!b->arcDir)
+    LineArcDistance(pb->x, pb->y, b->x, b->y, pa->x, pa->y, a, &d);
+  else
+    ArcsDistance(pa->x, pa->y, a, pb->x, pb->y, b, &d);
+  return d;
+}
+
+// Whether two elements of one result that do not follow each other come
+// within `tol` of each other: a result that touches or crosses itself.
+bool TouchesItself(const BCnt* r, double tol) {
+  std::vector<const BCntElement*> els;
+  for (const BCntElement* e = r->first ? r->first->next : nullptr; e; e = e->next)
+    els.push_back(e);
+  const size_t n = els.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 2; j < n; ++j) {
+      if (r->closed && i == 0 && j + 1 == n) continue;  // they meet at the start point
+      if (ElementsDistance(els[i], els[j]) < tol) return true;
+    }
+  return false;
 }
 
 class OffsetLevelsTest : public EngineTest {
@@ -479,6 +511,73 @@ TEST_F(OffsetLevelsTest, RandomPolygonsKeepTheDistance) {
     FreeBCntList(&source_);
   }
   EXPECT_GT(made, 150);
+}
+
+// The same random polygons under many seeds with round, sharp and
+// chamfered corners: no result point comes nearer to the source than the
+// distance (nor, with round corners, farther), and no result touches or
+// crosses itself or another.
+TEST_F(OffsetLevelsTest, RandomPolygonsUnderEveryJoin) {
+  struct Joins {
+    double a, b;
+    bool round;
+  };
+  const Joins joins[] = {{179.9, 0, true}, {0.1, 0, false}, {60, 120, false}};
+  int made = 0, trials = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed * 7919u);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int trial = 0; trial < 200; ++trial) {
+      const bool convex = trial % 5 == 0;
+      const bool arcs = trial % 3 == 0;
+      const int n = 3 + static_cast<int>(u(rng) * 24);
+      std::vector<double> ang(n);
+      for (double& a : ang) a = u(rng) * 2 * kPi;
+      std::sort(ang.begin(), ang.end());
+      std::vector<Pt> pts;
+      const double rx = 4 + 6 * u(rng), ry = 4 + 6 * u(rng);
+      for (double a : ang) {
+        const double r = convex ? 1.0 : 0.3 + 0.7 * u(rng);
+        pts.push_back({r * rx * std::cos(a), r * ry * std::sin(a)});
+      }
+      bool tooClose = false;
+      for (int i = 0; i < n; ++i)
+        if (std::hypot(pts[i].x - pts[(i + 1) % n].x, pts[i].y - pts[(i + 1) % n].y) < 0.05)
+          tooClose = true;
+      const bool reverse = u(rng) < 0.5;
+      const double d = 0.1 + 2.4 * u(rng);
+      const Joins& j = joins[trial % 3];
+      if (tooClose) continue;
+      if (reverse) std::reverse(pts.begin(), pts.end());
+      source_ = arcs ? ArcPolygon(pts, rng) : Polygon(pts, true);
+      if (!SelfCrossingFree(source_)) {
+        FreeBCntList(&source_);
+        continue;
+      }
+      ++trials;
+      BCnt* copy = nullptr;
+      ASSERT_EQ(CloneBCntList(source_, &copy), 0);
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " trial " << trial << " d " << d
+                                      << " joins " << j.a << "/" << j.b);
+      const int st = Run(d, 0.0, 1, 0, j.a, j.b);
+      EXPECT_TRUE(st == kOffsetDone || st == kOffsetNoResult) << st;
+      if (result_) ++made;
+      double lo, hi;
+      DistanceRange(result_, copy, &lo, &hi);
+      if (result_) {
+        EXPECT_GE(lo, d - 1e-5);
+        if (j.round) {
+          EXPECT_LE(hi, d + 1e-5);
+        }
+      }
+      for (BCnt* r = result_; r; r = r->next) EXPECT_EQ(r->closed, 1);
+      for (BCnt* r = result_; r; r = r->next) EXPECT_FALSE(TouchesItself(r, 1e-7));
+      FreeBCntList(&copy);
+      FreeBCntList(&result_);
+      FreeBCntList(&source_);
+    }
+  }
+  EXPECT_GT(made, trials / 2);
 }
 
 }  // namespace
