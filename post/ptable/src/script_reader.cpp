@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "ptable/table_post_script.h"
+#include "text_lines.h"
 
 namespace ptable {
 namespace {
@@ -68,7 +69,7 @@ Key text_at(const char* k, std::array<std::string, 4> S::*m, int i) {
   return custom_text(k, [m, i](S& s, std::string v) { (s.*m)[i] = std::move(v); }, kPageTextChars);
 }
 
-bool starts(const std::string& v, const char* prefix) { return v.rfind(prefix, 0) == 0; }
+bool starts(std::string_view v, std::string_view prefix) { return v.substr(0, prefix.size()) == prefix; }
 
 const std::vector<Key>& keys() {
   static const std::vector<Key> table = [] {
@@ -308,18 +309,10 @@ std::string file_stem(const std::string& path) {
   return name;
 }
 
-// The text's lines, without their line ends (CR LF or LF), as UTF-8.
+// The text's lines as UTF-8.
 std::vector<std::string> script_lines(std::string_view text) {
   std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    if (end > at && text[end - 1] == '\r') --end;
-    lines.push_back(plat::cp1251_to_utf8(text.substr(at, end - at)));
-    at = next;
-  }
+  for (std::string_view l : text_lines(text)) lines.push_back(plat::cp1251_to_utf8(l));
   return lines;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "ptable/table_post_script.h"
+#include "text_lines.h"
 
 namespace ptable {
 namespace {
@@ -27,15 +28,9 @@ class ScriptOut {
   void either(int flag, const char* set, const char* clear) { line(flag ? set : clear); }
   // Every line of a library file, unchanged, each with the script's line end.
   void copy(const std::string& bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-      size_t end = bytes.find('\n', at);
-      const size_t next = end == std::string::npos ? bytes.size() : end + 1;
-      if (end == std::string::npos) end = bytes.size();
-      if (end > at && bytes[end - 1] == '\r') --end;
-      out_.append(bytes, at, end - at);
+    for (std::string_view l : text_lines(bytes)) {
+      out_ += l;
       out_ += "\r\n";
-      at = next;
     }
   }
   std::string take() { return std::move(out_); }
