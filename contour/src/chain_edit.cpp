@@ -122,7 +122,7 @@ int NormalizeElements(BCntElement* chain) {
   BCntElement* anchor = chain;
   BCntElement* e = chain->next;
   while (e) {
-    if (Dist(e->x, e->y, anchor->x, anchor->y) <= ta) {
+    if (DistAtMost(e->x, e->y, anchor->x, anchor->y, ta)) {
       e = e->next;
       continue;
     }

@@ -153,6 +153,54 @@ Box EdgeBox(double sx, double sy, const BCntElement* e) {
 
 Box ItemBox(const PieceItem* p) { return {p->xmin, p->ymin, p->xmax, p->ymax}; }
 
+// A cheap stand-in for a segment: its chord and how far its points may
+// leave the chord (0 for a line, the sagitta of an arc of at most a half
+// turn); false for a longer arc.
+struct Chord {
+  double ax, ay, bx, by, sag;
+};
+
+bool ChordOf(const Seg& s, Chord* c) {
+  *c = {s.sx, s.sy, s.el.x, s.el.y, 0.0};
+  if (s.el.arcDir == 0) return true;
+  const double r = std::fabs(s.el.radius);
+  const double px = s.sx - s.el.cx, py = s.sy - s.el.cy, qx = s.el.x - s.el.cx, qy = s.el.y - s.el.cy;
+  if ((px * qy - py * qx) * (s.el.arcDir > 0 ? 1 : -1) <= 1e-9 * r * r) return false;
+  const double dx = s.el.x - s.sx, dy = s.el.y - s.sy;
+  const double half2 = (dx * dx + dy * dy) / 4;
+  c->sag = half2 / (r + std::sqrt(std::fmax(0.0, r * r - half2))) + 1e-12 * (1 + r);
+  return true;
+}
+
+double PointSegment2(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay, L2 = dx * dx + dy * dy;
+  double t = L2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / L2 : 0.0;
+  t = std::fmin(1.0, std::fmax(0.0, t));
+  const double ex = ax + t * dx - x, ey = ay + t * dy - y;
+  return ex * ex + ey * ey;
+}
+
+// True when the two segments lie farther apart than `best` by more than any
+// rounding of a measured distance, so that their distance is not needed:
+// chords that do not cross lie apart by the least distance from an end of
+// one to the other, less what the arcs leave their chords.
+bool SegsApart(const Chord& p, const Seg& b, double best) {
+  Chord q;
+  if (!ChordOf(b, &q)) return false;
+  auto side = [](double ox, double oy, double ux, double uy, double x, double y) {
+    return (ux - ox) * (y - oy) - (uy - oy) * (x - ox);
+  };
+  const double s1 = side(p.ax, p.ay, p.bx, p.by, q.ax, q.ay), s2 = side(p.ax, p.ay, p.bx, p.by, q.bx, q.by);
+  const double s3 = side(q.ax, q.ay, q.bx, q.by, p.ax, p.ay), s4 = side(q.ax, q.ay, q.bx, q.by, p.bx, p.by);
+  if (!(s1 * s2 > 0 || s3 * s4 > 0)) return false;  // the chords may cross (or a value is NaN)
+  const double d2 = std::fmin(std::fmin(PointSegment2(q.ax, q.ay, p.ax, p.ay, p.bx, p.by),
+                                        PointSegment2(q.bx, q.by, p.ax, p.ay, p.bx, p.by)),
+                              std::fmin(PointSegment2(p.ax, p.ay, q.ax, q.ay, q.bx, q.by),
+                                        PointSegment2(p.bx, p.by, q.ax, q.ay, q.bx, q.by)));
+  const double reach = best * (1 + 1e-9) + 1e-9 + p.sag + q.sag;
+  return d2 > reach * reach;  // false for any NaN
+}
+
 // The three progress levels of a query, popped on every way out.
 class QueryLevels {
  public:
@@ -424,6 +472,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       ForPieceSegments(o, [&](const Seg& a) {
         if (withPositions && a.endPos - a.startPos < ta) return true;
         if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
+        Chord chord;
+        const bool chorded = ChordOf(a, &chord);
         ForPieceSegments(p, [&](const Seg& b) {
           if (withPositions && b.endPos - b.startPos < ta) return true;
           // Every point of a segment lies within its length of its start:
@@ -434,6 +484,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
             const double dx = b.sx - a.sx, dy = b.sy - a.sy;
             if (dx * dx + dy * dy > reach * reach) return true;
           }
+          // Nor can a pair whose chords keep apart by more than that.
+          if (chorded && res.best < kFar && SegsApart(chord, b, res.best)) return true;
           double pa, pb;
           double d = SegDistance(a, b, &pa, &pb);
           if (d < res.best) {

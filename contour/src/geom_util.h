@@ -11,6 +11,13 @@ inline double Cross(double ax, double ay, double bx, double by) { return ax * by
 inline double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
 inline double Len(double x, double y) { return std::hypot(x, y); }
 inline double Dist(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
+// Dist(a, b) <= tol, without the root where one coordinate settles it: the
+// distance is never below either coordinate difference.
+inline bool DistAtMost(double ax, double ay, double bx, double by, double tol) {
+  const double dx = bx - ax, dy = by - ay;
+  if (std::fabs(dx) > tol || std::fabs(dy) > tol) return false;
+  return std::hypot(dx, dy) <= tol;
+}
 inline const EngineTolerances& T() { return gEngineTol; }
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kFar = 1e10;

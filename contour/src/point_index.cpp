@@ -69,6 +69,11 @@ std::pair<const int*, const int*> HeightBuckets::At(double y) const {
   return {items_.data() + start_[b], items_.data() + start_[b + 1]};
 }
 
+std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) const {
+  if (count_ == 0 || !(hi >= y0_ && lo <= y1_)) return {nullptr, nullptr};
+  return {items_.data() + start_[Bucket(lo)], items_.data() + start_[Bucket(hi) + 1]};
+}
+
 int ContourPointIndex::Build(const BCntElement* chain) {
   chain_ = chain;
   walk_ = rays_ = false;
@@ -91,16 +96,25 @@ int ContourPointIndex::Build(const BCntElement* chain) {
     // The ray's height lies at most `rise` above the point's (RayHeight).
     const double rise = 8 * tt_ + 8 * tn_;
     std::vector<double> lo(n - 1), hi(n - 1);
+    boxes_.resize(4 * static_cast<size_t>(n - 1));
     for (int i = 1; i < n; ++i) {
       const BCntElement* p = elements_[i - 1];
       const BCntElement* e = elements_[i];
       double a = std::min(p->y, e->y), b = std::max(p->y, e->y);
-      if (e->arcDir != 0) {
+      double l = std::min(p->x, e->x), r = std::max(p->x, e->x);
+      if (e->arcDir != 0) {  // the arc's whole circle
         a = std::min(a, e->cy - std::fabs(e->radius));
         b = std::max(b, e->cy + std::fabs(e->radius));
+        l = std::min(l, e->cx - std::fabs(e->radius));
+        r = std::max(r, e->cx + std::fabs(e->radius));
       }
       lo[i - 1] = a;
       hi[i - 1] = b;
+      double* box = &boxes_[4 * static_cast<size_t>(i - 1)];
+      box[0] = l;
+      box[1] = r;
+      box[2] = a;
+      box[3] = b;
     }
     MonotoneNode* nodes = nullptr;
     if (MonotonePieces(chain, &nodes) == 0 && nodes && nodes->next) {
@@ -156,6 +170,20 @@ int ContourPointIndex::Classify(double x, double y) const {
   for (const int* i = b; i != e; ++i)
     if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) return 0;
   return rays_ ? CrossingsAt(x, y) : -1;
+}
+
+bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
+  if (!chain_ || walk_ || elements_.size() < 2) return false;
+  // Twice the tolerance and a margin for rounding: a distance measured
+  // within tol of an element lies well inside its widened box.
+  const double reach = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
+  const auto [b, e] = elementRows_.Over(y - reach, y + reach);
+  for (const int* i = b; i != e; ++i) {
+    const double* box = &boxes_[4 * static_cast<size_t>(*i)];
+    if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
+      return false;
+  }
+  return std::isfinite(x) && std::isfinite(y);
 }
 
 // The ray count of ClassifyPointContour over the pieces and elements filed
@@ -260,4 +288,10 @@ int RegionPointIndex::FindRegionOfPoint(double x, double y, BCntRegion** region,
     if (c > 0) return 1;
   }
   return -1;
+}
+
+const ContourPointIndex* RegionPointIndex::Of(const BCnt* contour) const {
+  for (size_t k = 0; k < owners_.size(); ++k)
+    if (owners_[k] == contour) return &contours_[k];
+  return nullptr;
 }

@@ -15,6 +15,8 @@ class HeightBuckets {
  public:
   void Build(const std::vector<double>& lo, const std::vector<double>& hi);  // may throw bad_alloc
   std::pair<const int*, const int*> At(double y) const;
+  // The same for every height from lo to hi (a range may come more than once).
+  std::pair<const int*, const int*> Over(double lo, double hi) const;
 
  private:
   int Bucket(double y) const;
@@ -31,6 +33,10 @@ class ContourPointIndex {
   int Build(const BCntElement* chain);
   // ClassifyPointContour(x, y, chain): 1 inside, 0 on, -1 outside.
   int Classify(double x, double y) const;
+  // True when every element of the chain keeps well over `tol` from (x, y),
+  // so that a nearest-point search finds nothing within tol; false when one
+  // may come near.
+  bool FarFrom(double x, double y, double tol) const;
 
  private:
   struct Piece {
@@ -46,6 +52,7 @@ class ContourPointIndex {
   double ta_ = 0, tt_ = 0, tn_ = 0;
   double xmin_ = 0, ymin_ = 0, xmax_ = 0, ymax_ = 0;
   std::vector<const BCntElement*> elements_;
+  std::vector<double> boxes_;  // element i + 1: x from, x to, y from, y to
   std::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;
@@ -58,6 +65,8 @@ class RegionPointIndex {
   int Build(BCntRegion* list);
   // FindRegionOfPoint(x, y, list, region, contour).
   int FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour) const;
+  // The index of a contour of the regions; null for any other.
+  const ContourPointIndex* Of(const BCnt* contour) const;
 
  private:
   struct Filed {

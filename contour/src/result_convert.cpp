@@ -89,6 +89,7 @@ int GroupChain(const PieceGroup* g, bool linked, BCntElement** out) {
 template <typename Next>
 int JoinGroups(Next next, bool linked, int close, BCntElement** out) {
   *out = nullptr;
+  BCntElement* tail = nullptr;
   for (int i = 0;; ++i) {
     const PieceGroup* g = next(i);
     if (!g) break;
@@ -101,8 +102,8 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out) {
       ReverseElements(&c);
       NormalizeElements(c);
     }
-    if (linked && *out && c) LastElement(*out)->linkOut = c->linkIn;
-    Join(out, c);
+    if (linked && *out && c) tail->linkOut = c->linkIn;
+    JoinAtTail(out, &tail, c);
   }
   if (!*out) return 0;
   if (close) {
@@ -158,6 +159,7 @@ int GroupToLinkedElementChain(const PieceGroup* g, int close, BCntElement** out)
 
 int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement** out) {
   *out = nullptr;
+  BCntElement* tail = nullptr;
   for (int i = 0; i < n; ++i) {
     BCntElement* c = nullptr;
     if (GroupChain(groups[i], false, &c)) {
@@ -168,7 +170,7 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
       ReverseElements(&c);
       NormalizeElements(c);
     }
-    Join(out, c);
+    JoinAtTail(out, &tail, c);
   }
   if (!*out) return 0;
   if (close && AppendClosing(*out, true)) {

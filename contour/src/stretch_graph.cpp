@@ -121,8 +121,8 @@ int SplitGroupAtCrossing(PieceGroup** ref, int s, CrossNode* c, int s2, CrossNod
   const double s0 = g->items->startPos, s1 = LastItem(g)->endPos;
   PieceGroup* first = nullptr;
   PieceGroup* second = nullptr;
-  if (ContourPieceToGroup(g->contour, s0, p, &first)) return 1;
-  if (ContourPieceToGroup(g->contour, p, s1, &second)) {
+  if (ContourPieceToGroupFrom(g->contour, g->items->firstElement, s0, p, &first)) return 1;
+  if (ContourPieceToGroupFrom(g->contour, g->items->firstElement, p, s1, &second)) {
     FreePieceGroups(&first);
     return 1;
   }
@@ -336,8 +336,17 @@ int ClassifyGroup(PieceGroup* g, const RegionPointIndex& regions, double d1, dou
       BCnt* k = s[pick].on;
       double x = 0, y = 0;
       int flag = 0;
-      if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag))
-        return r;
+      // The trace ends at its first point where that keeps off k: the index
+      // tells so without a search over all of k.
+      const ContourPointIndex* along = regions.Of(k);
+      bool off = false;
+      if (along && q - p >= d2) {
+        PointAtLength(chain, p, &x, &y, nullptr);
+        off = along->FarFrom(x, y, d1);
+      }
+      if (!off)
+        if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag))
+          return r;
       if (flag != 0) {
         s[pick].done = true;
         continue;

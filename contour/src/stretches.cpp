@@ -96,6 +96,11 @@ void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, d
 }  // namespace
 
 int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** out) {
+  return ContourPieceToGroupFrom(contour, nullptr, a, b, out);
+}
+
+int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                            PieceGroup** out) {
   *out = nullptr;
   if (!contour || !contour->first || !contour->first->next) return 0;
   const double ta = T().tolAccuracy, tt = T().tolThird;
@@ -112,9 +117,16 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
   PieceItem* cur = nullptr;
   int count = 0;
   double px = 0, py = 0;  // running point
-  for (BCntElement* e = contour->first; e; e = e->next) {
+  // The first element not before the start: positions grow along the chain.
+  auto before = [s1, tt](const BCntElement* e) { return e->cumLength < s1 - tt; };
+  BCntElement* start = contour->first;
+  if (before(start)) {
+    start = FirstNotBefore(contour->first, hint, before);
+    if (before(start)) start = nullptr;
+  }
+  for (BCntElement* e = start; e; e = e->next) {
     if (!cur) {
-      if (e->cumLength < s1 - tt) continue;
+      if (before(e)) continue;
       double sx, sy;
       if (std::fabs(e->cumLength - s1) < tt || e == contour->first || !e->prev) {
         sx = e->x;

@@ -157,3 +157,82 @@ TEST_F(DistanceTest, LimitZeroFindsTheSmallest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A closed ring of `n` steps about (0, 0), radius r, every third step a
+// bulging arc (a short one, or with `wide` nearly a half turn).
+BCnt* Ring(int n, double r, double phase, bool wide) {
+  BCntElement* cur = nullptr;
+  BCntElement* first = nullptr;
+  double px = 0, py = 0;
+  for (int i = 0; i <= n; ++i) {
+    const double a = 2 * 3.14159265358979323846 * (i % n) / n + phase;
+    const double rr = r + 0.3 * std::sin(7.0 * a);
+    const double x = rr * std::cos(a), y = rr * std::sin(a);
+    if (i == 0) {
+      AddBCntElement(&cur, 0, 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
+      first = cur;
+    } else if (i % 3 == 0) {
+      const double mx = (px + x) / 2, my = (py + y) / 2, dx = x - px, dy = y - py;
+      const double k = wide ? 0.05 : 1.2;  // the centre's offset from the chord, in chords
+      const double ox = mx - dy * k, oy = my + dx * k;
+      AddBCntElement(&cur, i, 2, 1, x, y, 0, ox, oy, std::hypot(x - ox, y - oy), 0, 0, 0, 0);
+    } else {
+      AddBCntElement(&cur, i, 1, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+    px = x;
+    py = y;
+  }
+  return MakeContour(first);
+}
+
+// The smallest distance of every element pair, measured one by one.
+double BruteDistance(const BCnt* a, const BCnt* b) {
+  double best = 1e10;
+  for (const BCntElement* p = a->first; p->next; p = p->next)
+    for (const BCntElement* q = b->first; q->next; q = q->next) {
+      const BCntElement* e = p->next;
+      const BCntElement* f = q->next;
+      double d = 1e10, s = 0, t = 0;
+      if (!e->arcDir && !f->arcDir)
+        LinesDistanceAt(p->x, p->y, e->x, e->y, q->x, q->y, f->x, f->y, &s, &t, &d);
+      else if (!e->arcDir)
+        LineArcDistanceAt(p->x, p->y, e->x, e->y, q->x, q->y, f, &s, &t, &d);
+      else if (!f->arcDir)
+        LineArcDistanceAt(q->x, q->y, f->x, f->y, p->x, p->y, e, &t, &s, &d);
+      else
+        ArcsDistanceAt(p->x, p->y, e, q->x, q->y, f, &s, &t, &d);
+      best = std::fmin(best, d);
+    }
+  return best;
+}
+
+// Passing over segment pairs that cannot come nearer leaves the smallest
+// distance as measuring every pair gives it, for rings of lines and arcs at
+// many gaps; and nothing is called nearer than it.
+TEST_F(DistanceTest, StretchDistanceIsTheSmallestOfAllPairs) {
+  for (bool wide : {false, true})
+    for (double gap : {0.05, 0.7, 3.0}) {
+      BCnt* own = Ring(90, 10, 0, wide);
+      BCnt* other = Ring(70, 10 + gap, 0.013, wide);
+      PieceGroup* g = nullptr;
+      ASSERT_EQ(ContourPieceToGroup(other, 0, other->last->cumLength, &g), 0);
+      const double want = BruteDistance(own, other);
+      double d = 0;
+      ASSERT_EQ(PiecePiecesDistance(own, 0, own->last->cumLength, g, 1, other, nullptr, nullptr,
+                                    nullptr, &d),
+                0);
+      EXPECT_EQ(d, want) << wide << " " << gap;
+      bool nearer = true;
+      ASSERT_EQ(PiecePiecesNearer(own, 0, own->last->cumLength, g, 1, other, want * (1 - 1e-7),
+                                  &nearer),
+                0);
+      EXPECT_FALSE(nearer) << wide << " " << gap;
+      FreePieceGroups(&g);
+      FreeBCntList(&own);
+      FreeBCntList(&other);
+    }
+}
+
+}  // namespace

@@ -116,6 +116,35 @@ TEST_F(PointIndexTest, ClassifiesAsTheWalkOverTheChain) {
     }
 }
 
+// A point the index calls far from the chain has no nearest point within
+// the tolerance; points off the chain are mostly called far.
+TEST_F(PointIndexTest, FarPointsHaveNoNearPointWithinTheTolerance) {
+  const double tol = 1e-3;
+  for (bool arcs : {false, true}) {
+    BCntElement* chain = Star(200, arcs, 0, 0);
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    int far = 0;
+    std::vector<Pt> probes = Probes(chain);
+    for (const BCntElement* e = chain; e; e = e->next)
+      for (double d : {0.5 * tol, 0.99 * tol, 1.01 * tol, 3 * tol}) {
+        probes.push_back({e->x + d, e->y});
+        probes.push_back({e->x, e->y - d});
+      }
+    for (const Pt& q : probes) {
+      double dist, nx, ny, pos;
+      BCntElement* el;
+      NearestPointOnContour(q.x, q.y, chain, &dist, &nx, &ny, &pos, &el);
+      if (index.FarFrom(q.x, q.y, tol)) {
+        ++far;
+        EXPECT_GT(dist, tol) << q.x << " " << q.y;
+      }
+    }
+    EXPECT_GT(far, arcs ? 100 : 3000) << arcs;  // an arc is boxed with its whole circle
+    FreeBCntElements(&chain);
+  }
+}
+
 TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
   BCnt* island = MakeContour(Star(50, true, 0, 0));
   ReverseElements(&island->first);

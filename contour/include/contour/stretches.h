@@ -53,6 +53,10 @@ void FreePieceGroups(PieceGroup** list);
 // at most 49 elements. Null (and 0) for a null or one-element contour or
 // positions closer than tolAccuracy. 1 when out of memory.
 int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** out);
+// The same, its start searched for from `hint`, an element of the contour's
+// chain near it (null: from the chain's start).
+int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                            PieceGroup** out);
 inline int ContourRangeToPieceGroup(const BCnt* contour, double a, double b, PieceGroup** out) {
   return ContourPieceToGroup(contour, a, b, out);
 }
