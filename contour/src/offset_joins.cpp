@@ -9,9 +9,11 @@
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/crossings.h"
+#include "contour/element_distance.h"
 #include "contour/offset.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
+#include "contour/tolerances.h"
 #include "offset_levels.h"
 
 namespace {
@@ -34,6 +36,7 @@ struct RawElement {
   int arcDir;
   int status;
   int id;                 // source element id
+  int prevId;             // id of the source element before it
   double vx, vy;          // source vertex at the element's end
   int code;               // side code of the source element
 };
@@ -96,6 +99,7 @@ RawElement OffsetElement(const BCntElement* e, double D, double accuracy) {
   const BCntElement* p = e->prev;
   RawElement o{};
   o.id = e->id;
+  o.prevId = p->id;
   o.vx = e->x;
   o.vy = e->y;
   o.code = e->codeIn;
@@ -136,10 +140,89 @@ RawElement OffsetElement(const BCntElement* e, double D, double accuracy) {
   return o;
 }
 
-// Joins q to b where the two overlap (or where an element between them was
-// dropped): both are cut back to their crossing nearest to q's end; without
-// a crossing a line bridges the gap.
-void TrimJoin(RawElement& q, RawElement& b, std::vector<RawElement>& inserted) {
+// Foot of point (px, py) on raw element e and its distance.
+void ProjectOnRaw(const RawElement& e, double px, double py, double* x, double* y, double* d) {
+  if (!e.arcDir) {
+    ProjectPointOnLine(px, py, e.sx, e.sy, e.ex, e.ey, x, y, d);
+    return;
+  }
+  BCntElement arc = ArcOf(e);
+  ProjectPointOnArc(px, py, e.sx, e.sy, &arc, x, y, d);
+}
+
+// Where no element was dropped between q and b and they do not cross: an
+// arc of radius D bridges the gap, or a line where that arc would run
+// nearly all round.
+RawElement BridgeArc(double D, const RawElement& q, const RawElement& b) {
+  BCntElement arc{};
+  arc.x = b.sx;
+  arc.y = b.sy;
+  arc.cx = 0.5 * (q.ex + b.sx);
+  arc.cy = 0.5 * (q.ey + b.sy);
+  arc.radius = D;
+  arc.arcDir = 1;
+  RefitArcCentre(q.ex, q.ey, &arc);
+  const double chord = std::atan2(b.sy - q.ey, b.sx - q.ex);
+  RawElement r = LineBetween(q, q.ex, q.ey, b.sx, b.sy, chord, chord);
+  if (ArcLengthBetween(q.ex, q.ey, b.sx, b.sy, &arc) > 6.27 * D) return r;
+  r.arcDir = arc.arcDir;
+  r.cx = arc.cx;
+  r.cy = arc.cy;
+  r.r = arc.radius;
+  double tx, ty;
+  ArcTangentAt(q.ex, q.ey, &arc, &tx, &ty);
+  r.st = std::atan2(ty, tx);
+  ArcTangentAt(b.sx, b.sy, &arc, &tx, &ty);
+  r.et = std::atan2(ty, tx);
+  return r;
+}
+
+// Where elements between q and b were dropped and the two do not cross:
+// each end is brought onto the other element where it lies on it, else the
+// nearer foot is joined by a short line.
+void ProjectJoin(RawElement& q, RawElement& b, std::vector<RawElement>& inserted) {
+  double tolAcc, tolFar;
+  GetEngineTolerances(&tolAcc, &tolFar);
+  double p1x, p1y, d1, p2x, p2y, d2;
+  ProjectOnRaw(b, q.ex, q.ey, &p1x, &p1y, &d1);
+  ProjectOnRaw(q, b.sx, b.sy, &p2x, &p2y, &d2);
+  if (d1 < tolAcc) {
+    const bool atEnd = Dist(p1x, p1y, b.ex, b.ey) < tolAcc;
+    q.ex = b.sx = atEnd ? b.ex : p1x;
+    q.ey = b.sy = atEnd ? b.ey : p1y;
+    return;
+  }
+  if (d2 < tolAcc) {
+    const bool atStart = Dist(p2x, p2y, q.sx, q.sy) < tolAcc;
+    q.ex = b.sx = atStart ? q.sx : p2x;
+    q.ey = b.sy = atStart ? q.sy : p2y;
+    return;
+  }
+  const bool inside1 = Dist(p1x, p1y, b.sx, b.sy) > tolAcc && Dist(p1x, p1y, b.ex, b.ey) > tolAcc;
+  const bool inside2 = Dist(p2x, p2y, q.sx, q.sy) > tolAcc && Dist(p2x, p2y, q.ex, q.ey) > tolAcc;
+  if ((inside2 && (d2 <= d1 || !inside1)) || d1 >= d2) {
+    q.ex = p2x;
+    q.ey = p2y;
+    RawElement l = LineBetween(b, p2x, p2y, b.sx, b.sy, q.et, b.st);
+    l.id = b.prevId;
+    inserted.push_back(l);
+    return;
+  }
+  b.sx = p1x;
+  b.sy = p1y;
+  inserted.push_back(LineBetween(q, q.ex, q.ey, p1x, p1y, q.et, b.st));
+}
+
+// Joins q to b where the two overlap (or where elements between them were
+// dropped: `afterDrop`): both are cut back to their crossing nearest to q's
+// end; without a crossing the gap is bridged (or projected after a drop).
+void TrimJoin(double D, bool afterDrop, RawElement& q, RawElement& b,
+              std::vector<RawElement>& inserted) {
+  double tolAcc, tolFar;
+  GetEngineTolerances(&tolAcc, &tolFar);
+  if (Dist(q.ex, q.ey, b.sx, b.sy) < tolAcc || Dist(b.sx, b.sy, b.ex, b.ey) < tolAcc ||
+      Dist(q.sx, q.sy, q.ex, q.ey) < tolAcc)
+    return;
   double x1, y1, x2, y2;
   int n = CrossRaw(q, b, &x1, &y1, &x2, &y2);
   if (n >= 3) {
@@ -157,8 +240,10 @@ void TrimJoin(RawElement& q, RawElement& b, std::vector<RawElement>& inserted) {
     q.ey = b.sy = y1;
     return;
   }
-  double a = std::atan2(b.sy - q.ey, b.sx - q.ex);
-  inserted.push_back(LineBetween(q, q.ex, q.ey, b.sx, b.sy, a, a));
+  if (afterDrop)
+    ProjectJoin(q, b, inserted);
+  else
+    inserted.push_back(BridgeArc(D, q, b));
 }
 
 // Joins the convex corner from q to b whose inside angle beta is at least
@@ -201,7 +286,7 @@ void JoinPair(const OffsetIRun& run, RawElement& q, RawElement& b, bool afterDro
   if (Dist(q.ex, q.ey, b.sx, b.sy) < run.accuracy) return;
   const double turn = FoldTurn(b.st - q.et);
   if (afterDrop || turn >= kPi + 1e-7) {
-    TrimJoin(q, b, inserted);
+    TrimJoin(run.distance, afterDrop, q, b, inserted);
     return;
   }
   const double beta = kPi - turn;
@@ -237,6 +322,60 @@ void RawOffsets(const OffsetIRun& run, const BCnt* source, std::vector<RawElemen
   if (dropped && !dropBefore.empty()) dropBefore[0] = 1;  // wraps over the start when closed
 }
 
+// Cuts out the stretch around an inverted arc (an arc whose offset radius
+// turned negative) between the nearest good elements e and g on either
+// side: the two are trimmed to their crossing nearest to e's end and every
+// element between them goes. Without a crossing nothing changes.
+bool CutInvertedStretch(std::vector<RawElement>& els, size_t e, size_t g) {
+  RawElement& a = els[e];
+  RawElement& b = els[g];
+  double x1, y1, x2, y2;
+  const int n = CrossRaw(a, b, &x1, &y1, &x2, &y2);
+  if (n == 0) return false;
+  if (n >= 3) {
+    a.ex = b.sx;
+    a.ey = b.sy;
+    a.et = b.st;
+  } else {
+    if (n == 2 && Dist(x2, y2, a.ex, a.ey) < Dist(x1, y1, a.ex, a.ey)) {
+      x1 = x2;
+      y1 = y2;
+    }
+    a.ex = b.sx = x1;
+    a.ey = b.sy = y1;
+  }
+  if (e < g) {
+    els.erase(els.begin() + static_cast<long>(e) + 1, els.begin() + static_cast<long>(g));
+  } else {  // over the start of a closed contour: g becomes the first, e the last
+    els.erase(els.begin() + static_cast<long>(e) + 1, els.end());
+    els.erase(els.begin(), els.begin() + static_cast<long>(g));
+  }
+  return true;
+}
+
+// Each inverted arc of the joined chain is cut out between its nearest
+// good neighbours (normal elements or caps); closed chains wrap around.
+void CutInvertedStretches(std::vector<RawElement>& els, bool closed) {
+  auto good = [&](size_t i) { return els[i].status == kRawNormal || els[i].status == kRawCap; };
+  for (size_t guard = 0, d = 0; d < els.size() && guard < 3 * els.size() + 3; ++guard, ++d) {
+    if (els[d].status != kRawInverted) continue;
+    const size_t n = els.size();
+    size_t e = n, g = n;
+    for (size_t k = 1; k < n && e == n; ++k) {
+      if (!closed && k > d) break;
+      const size_t i = (d + n - k) % n;
+      if (good(i)) e = i;
+    }
+    for (size_t k = 1; k < n && g == n; ++k) {
+      if (!closed && d + k >= n) break;
+      const size_t i = (d + k) % n;
+      if (good(i)) g = i;
+    }
+    if (e == n || g == n || e == g) continue;
+    if (CutInvertedStretch(els, e, g)) d = e < g ? e : 0;
+  }
+}
+
 // Joins the raw elements in order (over the end when closed) into `joined`.
 void JoinAll(const OffsetIRun& run, std::vector<RawElement>& raw,
              const std::vector<char>& dropBefore, bool closed, std::vector<RawElement>& joined,
@@ -252,6 +391,7 @@ void JoinAll(const OffsetIRun& run, std::vector<RawElement>& raw,
     joined.push_back(raw[i]);
     for (const RawElement& x : after[i]) joined.push_back(x);
   }
+  CutInvertedStretches(joined, closed);
 }
 
 // Writes the joined elements as a chain under a new head appended to the
@@ -319,6 +459,25 @@ RawElement EndArc(double D, double px, double py, double sx, double sy, double t
   return a;
 }
 
+// Where an open contour's end comes back near its start, the two caps
+// cross. When the crossing lies more than a quarter turn along the end cap,
+// the end cap stops just short of it and the start cap starts there.
+void CrossCaps(const OffsetIRun& run, RawElement& startCap, RawElement& endCap) {
+  double x1, y1, x2, y2;
+  const int n = CrossRaw(endCap, startCap, &x1, &y1, &x2, &y2);
+  if (n != 1 && n != 2) return;
+  const double x = n == 2 ? x2 : x1, y = n == 2 ? y2 : y1;
+  BCntElement arc = ArcOf(endCap);
+  const double h = ArcLengthBetween(endCap.sx, endCap.sy, x, y, &arc);
+  const double D = run.distance;
+  if (!(h > kPi * D * 0.5 && h > 3 * run.accuracy)) return;
+  PointAlongArc(endCap.sx, endCap.sy, &arc, h - 2 * run.accuracy, &endCap.ex, &endCap.ey);
+  endCap.et = std::atan2(endCap.ey - endCap.cy, endCap.ex - endCap.cx) + kPi / 2;
+  startCap.sx = x;
+  startCap.sy = y;
+  startCap.st = std::atan2(y - startCap.cy, x - startCap.cx) + kPi / 2;
+}
+
 }  // namespace
 
 int OffsetJoinedContour(OffsetIRun& run, BCnt* source, int bothSides, double share, int n,
@@ -384,6 +543,7 @@ int OffsetJoinedContour(OffsetIRun& run, BCnt* source, int bothSides, double sha
     cap.status = kRawCap;
     raw.push_back(cap);
     dropBefore.push_back(0);
+    CrossCaps(run, raw.front(), raw.back());
   }
   std::vector<RawElement> joined;
   JoinAll(run, raw, dropBefore, closed, joined, &sharp);

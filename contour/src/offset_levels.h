@@ -8,6 +8,9 @@
 
 // Marks (in `pointFlag`) the end caps of open contours during a level.
 inline constexpr int kOffsetCapFlag = 3;
+// The part of a cap between a crossing with another contour and the offset
+// side: it stays in the result.
+inline constexpr int kOffsetKeptCapFlag = 4;
 
 // The state of one run, handed to every step.
 struct OffsetIRun {

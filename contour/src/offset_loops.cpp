@@ -343,6 +343,10 @@ int StretchElements(const Stretch& s, BCntElement** out) {
       return;
     }
     CopyElementWords(cur, e);
+    // A cap part cut off by a crossing on its way to the offset side stays.
+    if (cur->pointFlag == kOffsetCapFlag &&
+        ((e == s.contour->first->next && !s.openStart) || (e == s.contour->last && !s.openEnd)))
+      cur->pointFlag = kOffsetKeptCapFlag;
   });
   if (st) FreeBCntElements(out);
   return st;
@@ -517,8 +521,16 @@ int AssembleStretches(OffsetIRun& run, std::vector<Stretch>& st, double tol, BCn
   std::vector<std::vector<size_t>> from(junctions);
   for (size_t i = 0; i < st.size(); ++i) from[st[i].startJ].push_back(i);
   std::vector<int> passed(junctions, -1);  // index in the chain of the stretch leaving it
+  // Chains from the starts of open contours first, so that no chain begins
+  // in the middle of one that runs from an open start to an open end.
+  std::vector<size_t> order;
+  order.reserve(st.size());
+  for (size_t i = 0; i < st.size(); ++i)
+    if (st[i].openStart) order.push_back(i);
+  for (size_t i = 0; i < st.size(); ++i)
+    if (!st[i].openStart) order.push_back(i);
   BCnt* tail = nullptr;
-  for (size_t i = 0; i < st.size(); ++i) {
+  for (size_t i : order) {
     if (st[i].state != 0) continue;
     std::vector<size_t> chain{i};
     st[i].state = 2;
@@ -565,6 +577,10 @@ int ResolveOffsetLevel(OffsetIRun& run) {
   double tolAcc, tolFar;
   GetEngineTolerances(&tolAcc, &tolFar);
   std::vector<Stretch> stretches;
+  size_t crossingCount = 0;
+  for (const CrossNode* x = crossings; x; x = x->next) ++crossingCount;
+  for (const BCnt* c = run.result; c; c = c->next) crossingCount += 2;
+  stretches.reserve(2 * crossingCount);
   CutStretches(run, crossings, tolFar, stretches);
   FreeCrossNodeList(&crossings);
 

@@ -385,6 +385,41 @@ TEST_F(OffsetLevelsTest, OpenContoursOffsetToOneSide) {
   }
 }
 
+// Where another contour's offset crosses a cap, the part of the cap between
+// the crossing and the offset side stays; the rest of the caps goes.
+TEST_F(OffsetLevelsTest, CrossedCapKeepsItsPartToTheOffsetSide) {
+  source_ = MakeContour(MakePolyline({{0, 0}, {10, 0}}));
+  source_->next = MakeContour(MakePolyline({{11.5, -5}, {11.5, 5}}));
+  ASSERT_EQ(Run(1.0, 0.0, 1, 0, 179.9, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 2);
+  const double h = std::sqrt(0.75);
+  const BCnt* along = result_->last->cumLength > 10 ? result_ : result_->next;
+  const BCnt* rest = along == result_ ? result_->next : result_;
+  // Along the first line, round its cap to the crossing, up the second.
+  EXPECT_NEAR(along->last->cumLength, 10 + kPi / 6 + 5 - h, 1e-6);
+  EXPECT_NEAR(along->first->x, 0, 1e-9);
+  EXPECT_NEAR(along->first->y, 1, 1e-9);
+  EXPECT_NEAR(along->last->x, 10.5, 1e-9);
+  EXPECT_NEAR(along->last->y, 5, 1e-9);
+  // Below the first line's end only the second line's offset is left.
+  EXPECT_NEAR(rest->last->cumLength, 5 - h, 1e-6);
+  EXPECT_EQ(rest->first->next->next, nullptr);
+}
+
+// Arcs whose offset radius turns negative are cut out between their
+// neighbours: a square with corners rounded by 0.5, offset inward by 1,
+// has sharp corners.
+TEST_F(OffsetLevelsTest, InvertedCornerArcsAreCutOut) {
+  const double r = 0.5;
+  source_ = MakeContour(MakeChain(r, 0, {L(10 - r, 0), A(10, r, 10 - r, r, 1), L(10, 10 - r),
+                                         A(10 - r, 10, 10 - r, 10 - r, 1), L(r, 10),
+                                         A(0, 10 - r, r, 10 - r, 1), L(0, r), A(r, 0, r, r, 1)}));
+  ASSERT_EQ(Run(1.0, 0.0, 1, 0, 179.9, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  EXPECT_NEAR(AbsArea(result_), 64, 1e-6);
+  EXPECT_EQ(CountElements(result_->first), 5);
+}
+
 // Source shapes of the cross-check, as the caller gives them (the offset
 // lies to their left: inside a counter-clockwise outline, outside a
 // clockwise island).
