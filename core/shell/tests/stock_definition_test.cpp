@@ -179,6 +179,40 @@ TEST_F(StockDefinition, OutlinesWithoutAPickGiveTheCircleThroughTheCorners) {
   }
 }
 
+TEST_F(StockDefinition, OutlineFaceIsTheCurvesBoxTrimmedByIt) {
+  const double a[3] = {0, 0, 2}, b[3] = {10, 0, 2}, c[3] = {10, 10, 2};
+  Obj3D* circle = zor::toolpath::circle_through_points(a, b, c);
+  ASSERT_NE(circle, nullptr);
+  Obj3D* face = OutlineFace(circle);
+  ASSERT_NE(face, nullptr);
+  EXPECT_TRUE(face->type & kTypeTrimmed);
+  const double r = std::sqrt(50.0);
+  EXPECT_NEAR(face->ext_min[0], 5 - r, 0.05);
+  EXPECT_NEAR(face->ext_max[1], 5 + r, 0.05);
+  EXPECT_NEAR(face->ext_min[2], 2, 1e-9);
+  EXPECT_NEAR(face->ext_max[2], 2, 1e-9);
+  Obj3D_Delete(face);
+  // A curve without area in x or y bounds no face.
+  const double p[3] = {0, 0, 0}, q[3] = {0, 5, 0};
+  Obj3D* line = zor::toolpath::stock_outline_of(Obj3D_CreateLine(p, q), zor::toolpath::kOutlineClosingTolerance);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(OutlineFace(line), nullptr);
+}
+
+TEST_F(StockDefinition, ShadedOutlinePreviewIsDeletedWhenTheStockIsAccepted) {
+  SetShadingOn(1);
+  answer({input(0), panel(IDOK)});
+  double min[3] = {0, 0, 0}, max[3] = {10, 10, 5};
+  EntListNode* list = DefineStockBlock(min, max, 1);
+  SetShadingOn(0);
+  ASSERT_NE(list, nullptr);
+  // Only the outline stays: walls and faces of the preview are gone.
+  int pending = 0;
+  for (Obj3D* e = zor::model::pending_list().head; e; e = e->next) ++pending;
+  EXPECT_EQ(pending, 1);
+  FreeStockEntities(&list);
+}
+
 TEST_F(StockDefinition, AnObjectPickCancelledByEscGivesNothing) {
   answer({input(-1)});
   double min[3] = {0, 0, 0}, max[3] = {1, 1, 1};

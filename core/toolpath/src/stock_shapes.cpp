@@ -134,11 +134,18 @@ int outline_orientation(const Obj3D* curve) {
 
 Obj3D* stock_outline_of(Obj3D* curve, double closing_tolerance) {
   if (!curve) return nullptr;
+  // A curve lying on a surface holds parameters: the outline is its
+  // model-space copy.
+  Obj3D* in_space = curve->type & kTypeOnSurface ? Obj3D_SurfaceCurveTo3D(curve) : nullptr;
+  if (in_space) curve = in_space;
   Obj3D* spline = nullptr;
-  if (curve->type & kTypeSpline)
+  if (curve->type & kTypeOnSurface)
+    spline = nullptr;
+  else if (curve->type & kTypeSpline)
     spline = Obj3D_Copy(curve);
   else if (curve->type & (kTypeLine | kTypePolyline | kTypeChain))
     spline = Obj3D_PolylineToSpline(curve);
+  Obj3D_Delete(in_space);
   if (spline && !(spline->type & kTypeSpline)) Obj3D_SetType(spline, kTypeSpline);
   CurveRecord* c = CurveOf(spline);
   if (!c || c->count < 4) {

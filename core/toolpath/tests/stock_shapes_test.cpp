@@ -166,6 +166,35 @@ TEST_F(StockShapes, PreviewDrawsTheTwelveEdgesAndIsShownForTheExtents) {
   EXPECT_EQ(StockBlockExtent(a, b, 0), 0);
 }
 
+TEST_F(StockShapes, ShadedPreviewAddsTheSixFacesMarkedForShading) {
+  SetShadingOn(1);
+  const double min[3] = {0, 0, 0}, max[3] = {1, 2, 3};
+  EntListNode* list = BuildStockPreview(min, max);
+  SetShadingOn(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(EntList_Count(list), 7);
+  int faces = 0;
+  for (EntListNode* n = list; n; n = n->next) {
+    Obj3D* e = n->entity;
+    EXPECT_EQ(e->colour, 6);
+    EXPECT_TRUE(e->state & kStateMarker);
+    EXPECT_TRUE(e->state & kStateVisible);
+    if (!SurfaceOf(e)) continue;
+    ++faces;
+    // Each face lies on the box, flat in one coordinate.
+    int flat = 0;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(e->ext_min[i], min[i] - 1e-9);
+      EXPECT_LE(e->ext_max[i], max[i] + 1e-9);
+      flat += e->ext_max[i] - e->ext_min[i] < 1e-9 ? 1 : 0;
+    }
+    EXPECT_EQ(flat, 1);
+  }
+  EXPECT_EQ(faces, 6);
+  FreeStockEntities(&list);
+  EXPECT_EQ(zor::model::pending_list().head, nullptr);
+}
+
 TEST_F(StockShapes, RuledFaceIsPutAtTheHeadOfTheList) {
   EntListNode* list = nullptr;
   const double a1[3] = {0, 0, 0}, a2[3] = {4, 0, 0}, b1[3] = {0, 2, 0}, b2[3] = {4, 2, 0};
