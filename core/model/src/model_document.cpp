@@ -32,6 +32,13 @@ ModelHeader default_header() {
   for (auto& w : h.windows) w[0] = 0, w[1] = 120, w[2] = 0, w[3] = 120;
   h.base_plane = 0;
   h.iso[0][0] = h.iso[1][1] = h.iso[2][2] = 1.0;
+  // The milling settings of a new model: step, accuracy, hatch angle,
+  // allowance, a strategy value, polygon accuracy; hatch type 1; the stock
+  // box sized automatically.
+  const double stock_reals[6] = {1.0, 0.5, 90.0, 0.0, 0.5, 1.0};
+  for (int i = 0; i < 6; ++i) h.stock_reals[i] = stock_reals[i];
+  h.stock_ints[2] = 1;
+  h.stock_mode = 1;
   return h;
 }
 

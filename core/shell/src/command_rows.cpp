@@ -5,6 +5,7 @@
 #include <map>
 
 #include "shell/command_handlers.h"
+#include "shell/stock_definition.h"
 
 namespace zor::shell {
 namespace {
@@ -73,6 +74,7 @@ const std::vector<Group>& groups() {
       {Path3DMenu, 4,
        {{40021, 40022, 1}, {40024, 40025, 4}, {40484, 40486, 6}, {40522, 40524, 9}, one(40531, 12), one(40568, 13),
         one(40622, 14)}},
+      {StockBlockCommand, 4, {{40628, 40630, 0}}},
       {Path5xMenu, 4,
        {one(40571, 2), one(40572, 1), {40573, 40576, 3}, {40593, 40596, 7}, {40623, 40626, 12}, one(40627, 11)}},
       {entry_thunk<"DncSend">, kMachining, {one(40310, 1)}},

@@ -46,13 +46,13 @@ TEST_F(CommandTable, HoldsEveryRowOnceAndSortsById) {
   auto sorted = rows();
   EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.id < b.id; }));
   EXPECT_EQ(sorted.front().id, 101u);
-  EXPECT_EQ(sorted.back().id, 40627u);
+  EXPECT_EQ(sorted.back().id, 40630u);
   for (unsigned id : ids) {
     const CommandEntry* e = zor::shell::find_command(id);
     ASSERT_NE(e, nullptr) << id;
     EXPECT_EQ(e->id, id);
   }
-  for (unsigned id : {0u, 1u, 100u, 102u, 2000u, 2100u, 3065u, 40628u, 65535u, 0xFFFFFFFFu})
+  for (unsigned id : {0u, 1u, 100u, 102u, 2000u, 2100u, 3065u, 40631u, 65535u, 0xFFFFFFFFu})
     EXPECT_EQ(zor::shell::find_command(id), nullptr) << id;
 }
 

@@ -65,7 +65,7 @@ void InitModuleMask();
 
 namespace zor::shell {
 
-inline constexpr size_t kCommandRows = 559;
+inline constexpr size_t kCommandRows = 562;
 inline constexpr size_t kPanelRows = 35;
 
 // The row of id after sorting, or null.
