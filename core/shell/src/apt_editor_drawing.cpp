@@ -8,6 +8,7 @@
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/entity_settings.h"
+#include "model/levels.h"
 #include "model/selection.h"
 #include "model/views.h"
 #include "platform/controls.h"
@@ -29,6 +30,15 @@ constexpr int kProgressLines = 500;
 constexpr int kMarkerColour = 14;
 constexpr double kSamePoint = 1.0 / (1 << 23);
 
+// The drawing is the editor's, not the model's: making and deleting its
+// entities leaves the model's changed flag as it was.
+struct KeepModelChangedFlag {
+  int was = GetModelChanged();
+  ~KeepModelChangedFlag() {
+    if (!was) ClearModelChanged();
+  }
+};
+
 bool same_points(const std::vector<Point3>& a, const std::vector<Point3>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Point3& p, const Point3& q) {
            return p.x == q.x && p.y == q.y && p.z == q.z;
@@ -45,6 +55,8 @@ Obj3D* make_entity(const std::vector<Point3>& points, EntityForm form, int colou
   if (!entity) return nullptr;
   if (form == EntityForm::Curve) Obj3D_SetType(entity, kTypeSpline);
   Obj3D_SetColour(entity, colour);
+  // Shown on the working level, which is on, like the entities being made.
+  entity->level = GetWorkingLevel();
   zor_display_entity(entity);
   return entity;
 }
@@ -172,6 +184,7 @@ void go_to_segment(Editor& e, const ShownRun& shown, double t) {
   const Point3 a = pts[static_cast<size_t>(segment)], b = pts[static_cast<size_t>(segment) + 1];
   const ProgramLine* line = move_line(e.program, shown.run->firstLine, a, b);
   if (!line) return;
+  KeepModelChangedFlag keep;
   const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
   Obj3D* temp = Obj3D_CreateLine(pa, pb);
   if (!temp) return;
@@ -252,6 +265,7 @@ void follow_caret(int target) {
 
 void refresh_drawing() {
   Editor& e = editor();
+  KeepModelChangedFlag keep;
   sync_entities(e);
   mark_last_move(e);
   RedrawView();
@@ -260,6 +274,7 @@ void refresh_drawing() {
 
 void clear_drawing() {
   Editor& e = editor();
+  KeepModelChangedFlag keep;
   for (ShownRun& s : e.drawn) delete_entity(s.entity);
   e.drawn.clear();
   delete_entity(e.marker);
