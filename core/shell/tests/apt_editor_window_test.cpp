@@ -292,5 +292,34 @@ TEST_F(AptEditorWindow, APickedMoveTakesTheCaretToItsLine) {
   expect_in_step();
 }
 
+TEST_F(AptEditorWindow, APickedArcTakesTheCaretToItsLine) {
+  // The arc from (60, 100) to (140, 100) about (100, 100) passes the view
+  // point (100, 140) or (100, 60): the pixel (100, 60) or (100, 140). A miss
+  // asks again; a hit takes the next click as the confirmation.
+  edit("FROM/20,100,0\nGOTO/60,100,0\nARCSLP/XY,CLW,140,100,0,100,100,40\nGOTO/180,100,0\n", [] {
+    menu(40257);
+    menu(40255);
+    plat::ui::push_input({1, true, 100, 60, 0});
+    plat::ui::push_input({1, true, 100, 140, 0});
+    plat::ui::push_input({1, false, 0, 0, 0});
+  });
+  EXPECT_EQ(apt_editor_shown_line(), 2);
+  expect_in_step();
+}
+
+TEST_F(AptEditorWindow, FindNextGoesToTheHitAndSaysWhenThereIsNone) {
+  edit(kApt, [] {
+    menu(40252);
+    plat::ui::push_dialog(DialogAnswer{"APTFIND", {{kFindTextControl, FieldValue::Kind::Text, "180,180", 0}}, 1});
+  });
+  EXPECT_EQ(apt_editor_shown_line(), 2);
+  EXPECT_EQ(apt_editor_text().selection_end() - apt_editor_text().selection_start(), 7);
+  plat::ui::push_dialog(DialogAnswer{"APTFIND", {{kFindTextControl, FieldValue::Kind::Text, "NOPE", 0}}, 1});
+  leave(false);
+  apt_editor_command_loop();
+  EXPECT_TRUE(plat::ui::was_shown("Текст \"NOPE\" не найден"));
+  EXPECT_EQ(apt_editor_shown_line(), 2);
+}
+
 }  // namespace
 }  // namespace zor::shell
