@@ -13,8 +13,6 @@
 namespace zor::shell {
 namespace {
 
-constexpr unsigned kFirstRecent = 40321;
-constexpr unsigned kNoRecentFiles = 40331;
 // The hidden test items of the 3D menu and where they come back.
 struct HiddenItem {
   unsigned id;
@@ -60,29 +58,8 @@ void prune(HMENU menu) {
   }
 }
 
-// The recent-files submenu: third item from the end of the first pop-up.
-HMENU recent_menu() {
-  HMENU bar = GetMainMenu();
-  HMENU first = bar ? GetSubMenu(bar, 0) : nullptr;
-  if (!first) return nullptr;
-  const int n = GetMenuItemCount(first);
-  return n >= 3 ? GetSubMenu(first, n - 3) : nullptr;
-}
-
 // The items "&1 path" ... replace the placeholder once the list has entries.
-void fill_recent() {
-  HMENU sub = recent_menu();
-  if (!sub) return;
-  for (unsigned id = kFirstRecent; id < kFirstRecent + kRecentFiles; ++id) DeleteMenu(sub, id, MF_BYCOMMAND);
-  if (recent_file_count() == 0) return;
-  DeleteMenu(sub, kNoRecentFiles, MF_BYCOMMAND);
-  for (int i = 1; i <= recent_file_count(); ++i)
-    if (auto p = recent_file(i)) {
-      char text[300];
-      std::snprintf(text, sizeof text, "&%-1d %s", i, p->c_str());
-      AppendMenuA(sub, MF_STRING, kFirstRecent + static_cast<unsigned>(i - 1), text);
-    }
-}
+void fill_recent() { recent_files().fill_menu(GetMainMenu()); }
 
 }  // namespace
 }  // namespace zor::shell

@@ -118,6 +118,8 @@ int ProgressBar(double fraction) {
     }
   }
   if (show) SendDlgItemMessageA(bar, kBar, PBM_SETPOS, static_cast<WPARAM>(std::trunc(fraction * kRange)), 0);
+  // Headless, the person may press the bar's Cancel while it shows.
+  take_queued_answer(bar, "ZORPBAR");
   std::lock_guard lock(p.mutex);
   return p.cancelled ? 1 : 0;
 }

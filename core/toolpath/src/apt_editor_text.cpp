@@ -48,7 +48,8 @@ void ClearBit7(std::string& text) {
   for (char& ch : text) ch = static_cast<char>(static_cast<unsigned char>(ch) & 0x7f);
 }
 
-size_t RecognizeText(AptProgram& p, std::string_view text, bool detect, ProgramKind kind) {
+size_t RecognizeText(AptProgram& p, std::string_view text, bool detect, ProgramKind kind,
+                     const RecognizeProgress& progress) {
   if (detect && text.find('\n') == std::string_view::npos) return 0;
   const int line_end = detect ? DetectLineEnd(text) : p.lineEnd;
   ResetProgram(p);
@@ -56,7 +57,16 @@ size_t RecognizeText(AptProgram& p, std::string_view text, bool detect, ProgramK
   p.lineEnd = line_end;
   size_t longest = 0;
   int number = 0;
+  const double whole = static_cast<double>(text.size());
+  double reported = 0.0;
   for (;;) {
+    if (progress) {
+      const double done = whole > 0.0 ? 1.0 - static_cast<double>(text.size()) / whole : 1.0;
+      if (done - reported > 0.01) {
+        reported = done;
+        if (progress(done)) return 0;
+      }
+    }
     const size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

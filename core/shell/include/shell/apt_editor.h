@@ -5,7 +5,9 @@
 // and its find and replace dialogs are made and destroyed by the main
 // window on message 1288 (0 create, 1 destroy, 2 find, 3 replace).
 #include <string>
+#include <vector>
 
+#include "model/obj3d.h"
 #include "platform/win_types.h"
 #include "toolpath/apt_editor_text.h"
 
@@ -22,6 +24,10 @@ int AptEditorIsDialogMessage(MSG* message);
 
 }  // extern "C"
 
+namespace utils {
+class TextBuffer;
+}
+
 namespace zor::shell {
 
 // Control ids of the editor window and of its find and replace dialogs.
@@ -35,8 +41,9 @@ inline constexpr int kReplaceTextControl = 1153;
 // the window is gone again); the command loop; the window destroyed.
 bool apt_editor_begin(int kind, const char* path);
 void apt_editor_end();
-// The editor's menu commands (save 40243, save as 40244, close 40245,
-// find 40252, find next 40253, replace 40254, statistics 40377); 1 done.
+// The editor's menu commands (40241..40257, 40309, 40311, recent programs
+// 40321..40329, 40377, exports 40519, 40520, 40552, 40553; 40554..40559
+// go to the main window); 1 done. Ignored while the command thread works.
 int apt_editor_menu(int id);
 // The open editor's windows and state (null while it is closed).
 HWND apt_editor_window();
@@ -49,5 +56,14 @@ std::string apt_editor_status();
 int apt_editor_replace(long begin, long end, const std::string& text);
 // The program as the editor holds it.
 const zor::toolpath::AptProgram* apt_editor_program();
+// The text, the line the drawing is interpreted up to (-1 none), the
+// marker of the last move and the entities of the drawn runs.
+const utils::TextBuffer& apt_editor_text();
+int apt_editor_shown_line();
+const Obj3D* apt_editor_marker();
+std::vector<Obj3D*> apt_editor_drawn_entities();
+// The command loop of an open editor (AptEditorLoad runs it between begin
+// and end): until the editor is closed.
+void apt_editor_command_loop();
 
 }  // namespace zor::shell

@@ -4,6 +4,7 @@
 // the recognition of the text into program lines, saving, the status line,
 // the statistics box and the find record.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,11 @@ void ClearBit7(std::string& text);
 // replaced). With detect, a text without a line feed gives 0 and the line
 // end is taken from the text. The result is the length of the longest line
 // that ends in a line feed (0 also when all of them are empty); 0 when
-// memory runs out.
-size_t RecognizeText(AptProgram& p, std::string_view text, bool detect, ProgramKind kind);
+// memory runs out. progress, when given, is told the fraction of the text
+// done each time it grew by more than 0.01; its true cancels (result 0).
+using RecognizeProgress = std::function<bool(double)>;
+size_t RecognizeText(AptProgram& p, std::string_view text, bool detect, ProgramKind kind,
+                     const RecognizeProgress& progress = {});
 
 // Saves an APT program: the kept zero bytes, the text, the zero bytes; the
 // file is replaced only after a complete write. 1 written, 0 after error 801.
