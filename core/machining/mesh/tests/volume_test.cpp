@@ -158,16 +158,32 @@ Obj3D* Face(Point3d o, Point3d a, Point3d b) {
 
 std::vector<Obj3D*> g_faces;
 
-TEST_F(VolumeTest, ClosedUnitCubeHasVolumeOne) {
-  const Point3d X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
-  g_faces = {Face({0, 0, 0}, X, Y), Face({0, 0, 1}, X, Y), Face({0, 0, 0}, X, Z),
-             Face({0, 1, 0}, X, Z), Face({0, 0, 0}, Y, Z), Face({1, 0, 0}, Y, Z)};
-  model::PersonEntries entries = saved_;
-  entries.select_group = [](int, int, int, EntListNode** group) {
-    for (Obj3D* e : g_faces) EntList_Prepend(group, e);
-    return 1;
-  };
-  model::set_person_entries(entries);
+// The six faces of the unit cube, which the group pick chooses.
+class UnitCubeTest : public VolumeTest {
+ protected:
+  void SetUp() override {
+    VolumeTest::SetUp();
+    const Point3d X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+    g_faces = {Face({0, 0, 0}, X, Y), Face({0, 0, 1}, X, Y), Face({0, 0, 0}, X, Z),
+               Face({0, 1, 0}, X, Z), Face({0, 0, 0}, Y, Z), Face({1, 0, 0}, Y, Z)};
+    choose([](int, int, int, EntListNode** group) {
+      for (Obj3D* e : g_faces) EntList_Prepend(group, e);
+      return 1;
+    });
+  }
+  void TearDown() override {
+    for (Obj3D* e : g_faces) Obj3D_Delete(e);
+    g_faces.clear();
+    VolumeTest::TearDown();
+  }
+  void choose(int (*select_group)(int, int, int, EntListNode**)) {
+    model::PersonEntries entries = saved_;
+    entries.select_group = select_group;
+    model::set_person_entries(entries);
+  }
+};
+
+TEST_F(UnitCubeTest, ClosedUnitCubeHasVolumeOne) {
   Ten r;
   ASSERT_EQ(CalcVolume(0.05, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5], &r.v[6], &r.v[7], &r.v[8], &r.v[9]),
             1);
@@ -176,14 +192,10 @@ TEST_F(VolumeTest, ClosedUnitCubeHasVolumeOne) {
   for (int k : {1, 2, 3}) EXPECT_NEAR(r.v[k], 0.5, 0.01) << k;   // first moments: centroid (0.5, 0.5, 0.5)
   EXPECT_NEAR(r.v[9], 1.0 / 3, tol);                                // Szz
   EXPECT_NEAR(r.v[5], 0.25, 0.01);                                  // Sxy
-  for (Obj3D* e : g_faces) Obj3D_Delete(e);
-  g_faces.clear();
 }
 
-TEST_F(VolumeTest, NothingChosenGivesNoVolume) {
-  model::PersonEntries entries = saved_;
-  entries.select_group = [](int, int, int, EntListNode**) { return -1; };
-  model::set_person_entries(entries);
+TEST_F(UnitCubeTest, NothingChosenGivesNoVolume) {
+  choose([](int, int, int, EntListNode**) { return -1; });
   Ten r;
   EXPECT_EQ(CalcVolume(0.1, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5], &r.v[6], &r.v[7], &r.v[8], &r.v[9]),
             0);
@@ -202,43 +214,41 @@ int RecordTable(int message, ...) {
   return 1;
 }
 
-TEST_F(VolumeTest, MeasuringShowsTheVolumeAndMomentsRoundedToTheTolerance) {
-  const Point3d X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
-  g_faces = {Face({0, 0, 0}, X, Y), Face({0, 0, 1}, X, Y), Face({0, 0, 0}, X, Z),
-             Face({0, 1, 0}, X, Z), Face({0, 0, 0}, Y, Z), Face({1, 0, 0}, Y, Z)};
-  model::PersonEntries entries = saved_;
-  entries.select_group = [](int, int, int, EntListNode** group) {
-    for (Obj3D* e : g_faces) EntList_Prepend(group, e);
-    return 1;
-  };
-  model::set_person_entries(entries);
-  void* kept_table = zor::shell::find_entry("zor_show_table");
-  ZorRegisterEntry("zor_show_table", reinterpret_cast<void*>(&RecordTable));
-  double kept_param = 0;
-  const int had_param = model::param_get_double("Sys/Main/Tolerance", &kept_param);
-  model::param_set_double("Sys/Main/Tolerance", 0.05);
-  {
-    model::ToleranceScope tolerance(0.05);
+// The measuring command over the cube at the tolerance 0.05, its table recorded.
+class MeasureVolumeTest : public UnitCubeTest {
+ protected:
+  void SetUp() override {
+    UnitCubeTest::SetUp();
+    kept_table_ = zor::shell::find_entry("zor_show_table");
+    ZorRegisterEntry("zor_show_table", reinterpret_cast<void*>(&RecordTable));
+    had_param_ = model::param_get_double("Sys/Main/Tolerance", &kept_param_);
+    model::param_set_double("Sys/Main/Tolerance", 0.05);
     g_table_message = 0;
-    EXPECT_EQ(MeasureVolume(), 0);
   }
+  void TearDown() override {
+    if (had_param_) model::param_set_double("Sys/Main/Tolerance", kept_param_);
+    ZorRegisterEntry("zor_show_table", kept_table_);
+    UnitCubeTest::TearDown();
+  }
+  void* kept_table_ = nullptr;
+  double kept_param_ = 0;
+  int had_param_ = 0;
+  model::ToleranceScope tolerance_{0.05};
+};
+
+TEST_F(MeasureVolumeTest, ShowsTheVolumeAndMomentsRoundedToTheTolerance) {
+  EXPECT_EQ(MeasureVolume(), 0);
   ASSERT_EQ(g_table_message, 446);
   ASSERT_EQ(g_table.size(), 10u);
-  // V, the first moments (centroid at the middle), Sxy and the like, Sxx and the like.
+  // V, the first moments (centroid at the middle), Sxx, Sxy, Sxz, Syy, Syz, Szz.
   const double expected[10] = {1, 0.5, 0.5, 0.5, 0.35, 0.25, 0.25, 0.35, 0.25, 0.35};
   for (int k = 0; k < 10; ++k) EXPECT_NEAR(g_table[k], expected[k], 1e-9) << k;
+}
 
-  // Nothing chosen: no table.
-  entries.select_group = [](int, int, int, EntListNode**) { return -1; };
-  model::set_person_entries(entries);
-  g_table_message = 0;
+TEST_F(MeasureVolumeTest, NothingChosenShowsNoTable) {
+  choose([](int, int, int, EntListNode**) { return -1; });
   EXPECT_EQ(MeasureVolume(), 0);
   EXPECT_EQ(g_table_message, 0);
-
-  if (had_param) model::param_set_double("Sys/Main/Tolerance", kept_param);
-  ZorRegisterEntry("zor_show_table", kept_table);
-  for (Obj3D* e : g_faces) Obj3D_Delete(e);
-  g_faces.clear();
 }
 
 }  // namespace
