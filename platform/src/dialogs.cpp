@@ -307,15 +307,22 @@ std::vector<std::pair<int, std::string>> dialog_fields(HWND dlg) {
   for (HWND c : children) {
     std::string cls, text;
     int id = 0;
-    DWORD style = 0;
+    DWORD style = 0, ex_style = 0;
     ControlData d;
     with(c, [&](Window& w) {
       cls = w.class_name;
       text = w.text;
       id = w.id;
       style = w.style;
+      ex_style = w.ex_style;
       d = w.ctl;
     });
+    // The controls inside a control parent (a tab page, a table of cells)
+    // are the dialog's as a person sees them.
+    if (ex_style & WS_EX_CONTROLPARENT) {
+      const auto inner = dialog_fields(c);
+      out.insert(out.end(), inner.begin(), inner.end());
+    }
     std::string v;
     if (is_class(cls, WC_BUTTON)) {
       DWORD t = style & BS_TYPEMASK;

@@ -4,6 +4,7 @@
 // and the choice among the hit records.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "base/entry_table.h"
@@ -27,6 +28,9 @@ constexpr unsigned kCurveName = 0x20000000u;
 struct Selection {
   std::vector<GLuint> buffer;
   int rect[4] = {0, 0, 0, 0};
+  // The pick masks (type, colour, shown) apply; off only while the faces
+  // of shells are drawn as surfaces of their own.
+  bool masks_on = true;
 };
 Selection& Sel() {
   static Selection s;
@@ -42,7 +46,25 @@ unsigned name_of(const Obj3D* e) {
 
 bool overlaps(const int a[4], const int b[4]) { return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]; }
 
+// The rubber band the shell keeps for the graphic window: mode 1 while a
+// rectangle is dragged from the anchor (x, y).
+struct Band {
+  int mode = 0, x = 0, y = 0;
+};
+Band rubber_band() {
+  Band b;
+  if (auto get = zor::shell::entry<void(int*, int*, int*)>("GetRCursor")) get(&b.mode, &b.x, &b.y);
+  return b;
+}
+
+bool eligible(const Obj3D* e) {
+  if (!Sel().masks_on) return true;
+  return Obj3D_IsShown(e) && (e->type & 0xFFFF & static_cast<uint32_t>(GetPickEntMask())) != 0 &&
+         colour_in_pick_mask(e->colour, GetPickColorMask());
+}
+
 void pick_draw(Obj3D* e) {
+  if (!eligible(e)) return;
   int box[4];
   EntityScreenBox(e, &box[0], &box[1], &box[2], &box[3]);
   if (!overlaps(box, Sel().rect)) return;
@@ -54,8 +76,13 @@ void pick_draw(Obj3D* e) {
     DrawSurfacePickPolygons(e, accuracy, Sel().rect);
   } else if (IsShadedSurfaces() && t == kTypeShell) {
     if (const ShellData* sh = ShellOf(e))
-      for (int k = 0; k < sh->count; ++k)
-        if (!DrawSurfacePickPolygons(sh->members[k], accuracy, Sel().rect)) break;
+      for (int k = 0; k < sh->count; ++k) {
+        Obj3D* face = sh->members[k];
+        if (!face) continue;
+        EntityScreenBox(face, &box[0], &box[1], &box[2], &box[3]);
+        if (!overlaps(box, Sel().rect)) continue;
+        if (!DrawSurfacePickPolygons(face, accuracy, Sel().rect)) break;
+      }
   } else if (t == kTypeSpline) {
     DrawCurveGLPlain(e);
   } else if (e->state & kStateGlList) {
@@ -66,6 +93,12 @@ void pick_draw(Obj3D* e) {
 }
 
 }  // namespace
+
+PickArea pick_area(int x, int y) {
+  const Band band = rubber_band();
+  if (band.mode != 1) return {x, y, 4, 4};
+  return {(x + band.x) / 2, (y + band.y) / 2, std::max(1, std::abs(x - band.x)), std::max(1, std::abs(y - band.y))};
+}
 
 }  // namespace zor::model
 
@@ -80,10 +113,11 @@ void GlPickProjection(int x, int y, const double window[4], double radius, int r
   glLoadIdentity();
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
-  const int w = 4, h = 4;
-  rect[0] = x - w / 2, rect[1] = y - h / 2, rect[2] = x + w / 2, rect[3] = y + h / 2;
-  // The pick matrix: the w x h pixels round (x, H - y) fill the clip space.
-  const double cx = x, cy = viewport[3] - y;
+  const PickArea area = pick_area(x, y);
+  const int w = area.width, h = area.height;
+  rect[0] = area.cx - w / 2, rect[1] = area.cy - h / 2, rect[2] = area.cx + w / 2, rect[3] = area.cy + h / 2;
+  // The pick matrix: the w x h pixels round (cx, H - cy) fill the clip space.
+  const double cx = area.cx, cy = viewport[3] - area.cy;
   glTranslated((viewport[2] - 2 * (cx - viewport[0])) / w, (viewport[3] - 2 * (cy - viewport[1])) / h, 0);
   glScaled(static_cast<double>(viewport[2]) / w, static_cast<double>(viewport[3]) / h, 1);
   glOrtho(window[0], window[1], window[2], window[3], -radius, radius);
@@ -126,14 +160,31 @@ int GlPickEntities(int x, int y) {
   view_window(current_view(), window);
   GlPickProjection(x, y, window, scene_radius(), Sel().rect);
   int result = 1;
-  gl::for_each_entity([&](Obj3D* e) {
+  // A newer redraw or cursor request makes this pick useless: stop.
+  const auto draw = [&](Obj3D* e) {
     if (!result) return;
     if (zor::base::pending_view_requests() > 1) {
       result = 0;
       return;
     }
-    if (Obj3D_IsShown(e)) pick_draw(e);
-  });
+    pick_draw(e);
+  };
+  gl::for_each_entity(draw);
+  // Picking one surface: the faces of shells count as surfaces of their own.
+  const int types = GetPickEntMask();
+  if (result && GetPickMode() == 1 && (types & kTypeSurface) && !(types & kTypeShell) && rubber_band().mode != 1) {
+    struct MasksOff {
+      MasksOff() { Sel().masks_on = false; }
+      ~MasksOff() { Sel().masks_on = true; }
+    } masks_off;
+    const int colours = GetPickColorMask();
+    gl::for_each_entity([&](Obj3D* e) {
+      const ShellData* sh = ShellOf(e);
+      if (!sh || !Obj3D_IsShown(e) || !colour_in_pick_mask(e->colour, colours)) return;
+      for (int k = 0; k < sh->count; ++k)
+        if (sh->members[k]) draw(sh->members[k]);
+    });
+  }
   glFlush();
   glFinish();
   return result;
@@ -142,8 +193,13 @@ int GlPickEntities(int x, int y) {
 unsigned* GlSelect(int x, int y, int* hits) {
   Selection& s = Sel();
   MakeGLCurrent(1);
+  // One hit record for each entity, and for each face of a shell, which the
+  // pick of one surface names on its own.
   int count = 0;
-  gl::for_each_entity([&](Obj3D*) { ++count; });
+  gl::for_each_entity([&](Obj3D* e) {
+    ++count;
+    if (const ShellData* sh = ShellOf(e)) count += sh->count;
+  });
   const std::size_t words = static_cast<std::size_t>(std::max(1, count)) * 4;
   try {
     if (s.buffer.size() < words) s.buffer.assign(words, 0);

@@ -38,7 +38,7 @@ uint32_t selection_bit() { return GetSelectionColorMode() > 0 ? kStateSelColour 
 
 bool accepted(const Obj3D* e, int type_mask, int colour_mask) {
   if (!e || !(e->type & static_cast<uint32_t>(type_mask) & kTypeBits)) return false;
-  if (!(colour_mask & (1 << (((e->colour % 32) + 32) % 32)))) return false;
+  if (!zor::model::colour_in_pick_mask(e->colour, colour_mask)) return false;
   return (e->state & kStatePickable) != 0;
 }
 
@@ -151,6 +151,9 @@ namespace zor::model {
 void set_pick_mode_listener(PickModeListener listener) {
   DisplayLock lock;
   pick_state().listener = listener;
+}
+bool colour_in_pick_mask(int colour, int mask) {
+  return (static_cast<unsigned>(mask) & (1u << (((colour % 32) + 32) % 32))) != 0;
 }
 }  // namespace zor::model
 

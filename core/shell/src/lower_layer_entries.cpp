@@ -1,14 +1,20 @@
-// The shell's dialogs that the layers below it call at run time: they
-// cannot include the shell, so they find these in the entry table.
+// What of the shell the layers below it call at run time (its dialogs, the
+// table display and the rubber band): they cannot include the shell, so
+// they find these in the entry table.
 #include "base/entry_table.h"
 #include "shell/param_dialogs.h"
 #include "shell/point_dialog.h"
+#include "shell/rubber_band.h"
+#include "shell/table_dialog.h"
 
 namespace {
 
 [[maybe_unused]] const bool g_registered = [] {
   ZorRegisterEntry("zor_edit_params", reinterpret_cast<void*>(&zor_edit_params));
   ZorRegisterEntry("GetPnt_XYZ", reinterpret_cast<void*>(&GetPnt_XYZ));
+  // The OpenGL pick takes the rectangle a rubber band drags.
+  ZorRegisterEntry("GetRCursor", reinterpret_cast<void*>(&GetRCursor));
+  ZorRegisterEntry("zor_show_table", reinterpret_cast<void*>(&zor_show_table));
   return true;
 }();
 

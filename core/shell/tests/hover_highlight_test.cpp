@@ -16,7 +16,10 @@ constexpr unsigned kPoint = 0x10000000;
 
 std::vector<unsigned> g_buffer;
 int g_count = 0;
+int g_types_seen = 0, g_colours_seen = 0;  // the pick masks the selection ran with
 const unsigned* select_stub(int, int, int* hits) {
+  g_types_seen = GetPickEntMask();
+  g_colours_seen = GetPickColorMask();
   *hits = g_count;
   return g_buffer.data();
 }
@@ -75,6 +78,16 @@ TEST_F(HoverHighlight, TheEntityUnderTheCursorComesFromTheSelection) {
   EXPECT_EQ(GlEntityAt(4, 4), points[1]);
   hits({});
   EXPECT_EQ(GlEntityAt(4, 4), nullptr);
+  // Any type and colour is found; the pick's own masks come back afterwards.
+  SetPickEntMask(4);
+  SetPickColorMask(1 << 3);
+  GlEntityAt(4, 4);
+  EXPECT_EQ(g_types_seen, 65535);
+  EXPECT_EQ(g_colours_seen, 65535);
+  EXPECT_EQ(GetPickEntMask(), 4);
+  EXPECT_EQ(GetPickColorMask(), 1 << 3);
+  SetPickEntMask(223);
+  SetPickColorMask(65535);
 }
 
 TEST_F(HoverHighlight, ThePopupHidesTheEntityUnderTheCursorAndForgetsIt) {

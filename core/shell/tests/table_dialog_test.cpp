@@ -19,6 +19,8 @@ TEST(TableDialog, CaptionRowsAndWideCells) {
   auto shown = plat::ui::last_shown(plat::ui::ShownKind::Dialog);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->title, "SHOWMES");
+  // The cells are what the table shows.
+  EXPECT_NE(shown->text.find("\"Tool\" 0=\"Length\""), std::string::npos) << shown->text;
   plat::ui::push_dialog({"SHOWMES", {}, IDCANCEL});
   EXPECT_EQ(ZorShowBox(nullptr, "no caption"), 0);
 

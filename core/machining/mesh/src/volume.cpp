@@ -50,6 +50,15 @@ struct Grid {
 
 double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
+// Twice the signed area of (p, q, (x, y)), computed from the same end point
+// whichever way the edge runs: the two triangles sharing an edge get values
+// of exactly opposite sign, so a point on the edge is never lost between
+// them by rounding.
+double edge_side(const MeshPoint& p, const MeshPoint& q, double x, double y) {
+  if (p.x < q.x || (p.x == q.x && p.y < q.y)) return cross(q.x - p.x, q.y - p.y, x - p.x, y - p.y);
+  return -cross(p.x - q.x, p.y - q.y, x - q.x, y - q.y);
+}
+
 // An edge from (x0, y0) to (x1, y1) of a counter-clockwise triangle owns
 // the points on it when it is a top or a left edge.
 bool owns(double x0, double y0, double x1, double y1) {
@@ -74,9 +83,7 @@ void add_triangle(Grid& g, MeshPoint A, MeshPoint B, MeshPoint C) {
   for (int j = j0; j <= j1; ++j)
     for (int i = i0; i <= i1; ++i) {
       const double x = g.x0 + (i + 0.5) * g.dx, y = g.y0 + (j + 0.5) * g.dy;
-      const double wa = cross(C.x - B.x, C.y - B.y, x - B.x, y - B.y);
-      const double wb = cross(A.x - C.x, A.y - C.y, x - C.x, y - C.y);
-      const double wc = cross(B.x - A.x, B.y - A.y, x - A.x, y - A.y);
+      const double wa = edge_side(B, C, x, y), wb = edge_side(C, A, x, y), wc = edge_side(A, B, x, y);
       if (wa < 0 || wb < 0 || wc < 0) continue;
       if ((wa == 0 && !ownA) || (wb == 0 && !ownB) || (wc == 0 && !ownC)) continue;
       g.heights[static_cast<std::size_t>(j) * static_cast<std::size_t>(g.n) + static_cast<std::size_t>(i)].push_back(

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/entry_table.h"
 #include "mesh_test_support.h"
 #include "model/ent_list.h"
 #include "model/entity_ops.h"
+#include "model/eval_services.h"
 #include "model/model_services.h"
 #include "platform/ui_driver.h"
 #include "surface_fixtures.h"
@@ -93,6 +96,35 @@ TEST_F(VolumeTest, StretchesBetweenCrossingsAndDownToTheFloor) {
   }
 }
 
+TEST_F(VolumeTest, LinesThroughASharedEdgeCrossOneOfItsTriangles) {
+  // Squares away from the origin, cut along either diagonal: many lines
+  // pass through the diagonal, and each must cross exactly one triangle of
+  // every square whatever the rounding.
+  struct Case {
+    double x0, y0, size, step;
+    bool other_diagonal;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 2, 0.01, false}, {1, 0, 2, 0.01, true}, {-3.7, 12.1, 0.3, 0.001, false}, {0.1, 0.2, 0.7, 0.0023, true}};
+  for (const Case& c : cases) {
+    std::vector<std::array<double, 9>> t;
+    const double a = c.x0, b = c.y0, e = c.x0 + c.size, f = c.y0 + c.size;
+    for (double z : {0.0, 2.0}) {
+      if (c.other_diagonal) {
+        t.push_back({a, b, z, e, b, z, a, f, z});
+        t.push_back({e, b, z, e, f, z, a, f, z});
+      } else {
+        t.push_back({a, b, z, e, b, z, e, f, z});
+        t.push_back({a, b, z, e, f, z, a, f, z});
+      }
+    }
+    WorkFile w(t);
+    Ten r;
+    ASSERT_EQ(Calculate(c.step, w.path(), r), 1);
+    EXPECT_NEAR(r.v[0], 2 * c.size * c.size, 1e-9) << c.x0 << " " << c.y0 << " " << c.size;
+  }
+}
+
 TEST_F(VolumeTest, UnopenableWorkFileSaysWhere) {
   Ten r;
   r.v[0] = 7;
@@ -126,16 +158,32 @@ Obj3D* Face(Point3d o, Point3d a, Point3d b) {
 
 std::vector<Obj3D*> g_faces;
 
-TEST_F(VolumeTest, ClosedUnitCubeHasVolumeOne) {
-  const Point3d X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
-  g_faces = {Face({0, 0, 0}, X, Y), Face({0, 0, 1}, X, Y), Face({0, 0, 0}, X, Z),
-             Face({0, 1, 0}, X, Z), Face({0, 0, 0}, Y, Z), Face({1, 0, 0}, Y, Z)};
-  model::PersonEntries entries = saved_;
-  entries.select_group = [](int, int, int, EntListNode** group) {
-    for (Obj3D* e : g_faces) EntList_Prepend(group, e);
-    return 1;
-  };
-  model::set_person_entries(entries);
+// The six faces of the unit cube, which the group pick chooses.
+class UnitCubeTest : public VolumeTest {
+ protected:
+  void SetUp() override {
+    VolumeTest::SetUp();
+    const Point3d X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+    g_faces = {Face({0, 0, 0}, X, Y), Face({0, 0, 1}, X, Y), Face({0, 0, 0}, X, Z),
+               Face({0, 1, 0}, X, Z), Face({0, 0, 0}, Y, Z), Face({1, 0, 0}, Y, Z)};
+    choose([](int, int, int, EntListNode** group) {
+      for (Obj3D* e : g_faces) EntList_Prepend(group, e);
+      return 1;
+    });
+  }
+  void TearDown() override {
+    for (Obj3D* e : g_faces) Obj3D_Delete(e);
+    g_faces.clear();
+    VolumeTest::TearDown();
+  }
+  void choose(int (*select_group)(int, int, int, EntListNode**)) {
+    model::PersonEntries entries = saved_;
+    entries.select_group = select_group;
+    model::set_person_entries(entries);
+  }
+};
+
+TEST_F(UnitCubeTest, ClosedUnitCubeHasVolumeOne) {
   Ten r;
   ASSERT_EQ(CalcVolume(0.05, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5], &r.v[6], &r.v[7], &r.v[8], &r.v[9]),
             1);
@@ -144,17 +192,63 @@ TEST_F(VolumeTest, ClosedUnitCubeHasVolumeOne) {
   for (int k : {1, 2, 3}) EXPECT_NEAR(r.v[k], 0.5, 0.01) << k;   // first moments: centroid (0.5, 0.5, 0.5)
   EXPECT_NEAR(r.v[9], 1.0 / 3, tol);                                // Szz
   EXPECT_NEAR(r.v[5], 0.25, 0.01);                                  // Sxy
-  for (Obj3D* e : g_faces) Obj3D_Delete(e);
-  g_faces.clear();
 }
 
-TEST_F(VolumeTest, NothingChosenGivesNoVolume) {
-  model::PersonEntries entries = saved_;
-  entries.select_group = [](int, int, int, EntListNode**) { return -1; };
-  model::set_person_entries(entries);
+TEST_F(UnitCubeTest, NothingChosenGivesNoVolume) {
+  choose([](int, int, int, EntListNode**) { return -1; });
   Ten r;
   EXPECT_EQ(CalcVolume(0.1, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5], &r.v[6], &r.v[7], &r.v[8], &r.v[9]),
             0);
+}
+
+// The table display as the shell offers it: the message and its ten values.
+int g_table_message = 0;
+std::vector<double> g_table;
+int RecordTable(int message, ...) {
+  va_list args;
+  va_start(args, message);
+  g_table_message = message;
+  g_table.clear();
+  for (int i = 0; i < 10; ++i) g_table.push_back(va_arg(args, double));
+  va_end(args);
+  return 1;
+}
+
+// The measuring command over the cube at the tolerance 0.05, its table recorded.
+class MeasureVolumeTest : public UnitCubeTest {
+ protected:
+  void SetUp() override {
+    UnitCubeTest::SetUp();
+    kept_table_ = zor::shell::find_entry("zor_show_table");
+    ZorRegisterEntry("zor_show_table", reinterpret_cast<void*>(&RecordTable));
+    had_param_ = model::param_get_double("Sys/Main/Tolerance", &kept_param_);
+    model::param_set_double("Sys/Main/Tolerance", 0.05);
+    g_table_message = 0;
+  }
+  void TearDown() override {
+    if (had_param_) model::param_set_double("Sys/Main/Tolerance", kept_param_);
+    ZorRegisterEntry("zor_show_table", kept_table_);
+    UnitCubeTest::TearDown();
+  }
+  void* kept_table_ = nullptr;
+  double kept_param_ = 0;
+  int had_param_ = 0;
+  model::ToleranceScope tolerance_{0.05};
+};
+
+TEST_F(MeasureVolumeTest, ShowsTheVolumeAndMomentsRoundedToTheTolerance) {
+  EXPECT_EQ(MeasureVolume(), 0);
+  ASSERT_EQ(g_table_message, 446);
+  ASSERT_EQ(g_table.size(), 10u);
+  // V, the first moments (centroid at the middle), Sxx, Sxy, Sxz, Syy, Syz, Szz.
+  const double expected[10] = {1, 0.5, 0.5, 0.5, 0.35, 0.25, 0.25, 0.35, 0.25, 0.35};
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(g_table[k], expected[k], 1e-9) << k;
+}
+
+TEST_F(MeasureVolumeTest, NothingChosenShowsNoTable) {
+  choose([](int, int, int, EntListNode**) { return -1; });
+  EXPECT_EQ(MeasureVolume(), 0);
+  EXPECT_EQ(g_table_message, 0);
 }
 
 }  // namespace

@@ -79,6 +79,14 @@ const GlSettings& gl_settings();
 // WriteGLSettings.
 void set_gl_line_options(int line_width, int partial_draw);
 void read_gl_settings();
+// The pixels the OpenGL pick looks at round the device point (x, y): 4 x 4
+// centred on it, or while the rubber band drags a rectangle, the rectangle
+// between its anchor and (x, y), at least 1 pixel each way, centred on
+// their integer midpoint.
+struct PickArea {
+  int cx = 0, cy = 0, width = 4, height = 4;
+};
+PickArea pick_area(int x, int y);
 // Tests: forget the shading state (context deleted, shading off).
 void reset_shading_for_tests();
 }  // namespace zor::model

@@ -82,4 +82,6 @@ namespace zor::model {
 // lock: the shaded display's hover highlight starts and ends with a pick.
 using PickModeListener = void (*)(int old_mode, int new_mode);
 void set_pick_mode_listener(PickModeListener listener);
+// True when the colour mask has the bit of the colour index (modulo 32).
+bool colour_in_pick_mask(int colour, int mask);
 }  // namespace zor::model

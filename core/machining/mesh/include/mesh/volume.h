@@ -21,6 +21,9 @@ int CalcVolume(double step, double* v, double* sx, double* sy, double* sz, doubl
 // 1 done, 0 failed (results 0).
 int VolumeCalculation(double step, double* v, double* sx, double* sy, double* sz, double* sxx, double* sxy,
                       double* sxz, double* syy, double* syz, double* szz, const char* work_file);
+// The measuring command: CalcVolume at the working tolerance, the ten
+// values rounded to it and shown in table 446. Always 0 (nothing to repeat).
+int MeasureVolume();
 
 }  // extern "C"
 
