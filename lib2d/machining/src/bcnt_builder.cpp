@@ -93,6 +93,7 @@ BCntElement* Link(const BCntElement& tmpl) {
     b.last->next = e;
   }
   b.last = e;
+  b.current->last = e;
   return e;
 }
 
@@ -239,16 +240,17 @@ void BCntBuilderAddElementAlways(const BCntElement& t) {
   ExtendBox(e->x, e->y);
 }
 
-void BCntBuilderAddElement3D(const BCntElement& t) {
+int BCntBuilderAddElement3D(const BCntElement& t) {
   BCntBuilder& b = B();
   if (b.last &&
       std::fabs(t.z - b.last->z) + std::fabs(t.y - b.last->y) + std::fabs(t.x - b.last->x) < kZero)
-    return;
+    return 0;
   BCntElement* e = Link(t);
-  if (!e) return;
+  if (!e) return 1;
   e->id = b.elementCounter++;
   e->linkIn = e->linkOut = nullptr;
   ExtendBox(e->x, e->y);
+  return 0;
 }
 
 void BCntBuilderAppendElement(const BCntElement& t) { Link(t); }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "contour/alloc.h"
 #include "contour/records.h"
+#include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/cutter_geometry.h"
 #include "lib2d/machining/machining_params.h"
 #include "lib2d/settings2d.h"
@@ -13,15 +13,6 @@ namespace {
 
 constexpr double kE = 1.1920928955078125e-07;
 constexpr double kFar = 3.4028234663852886e38;
-
-struct Builder {
-  BCnt* first = nullptr;
-  BCnt* last = nullptr;
-};
-Builder& B() {
-  static Builder b;
-  return b;
-}
 
 struct Writer {
   double lx = 0, ly = 0, lz = 0, lr = 0;  // the last written point
@@ -51,51 +42,25 @@ int append_point(double x, double y, double z, int site, int obstacle) {
 
 }  // namespace
 
+// The passes are machining contours of the one contour builder.
 int PassPointsNewContour() {
-  auto* c = static_cast<BCnt*>(ContourCalloc(sizeof(BCnt)));
-  if (!c) return 1;
-  Builder& b = B();
-  if (b.last) b.last->next = c;
-  else b.first = c;
-  b.last = c;
-  return 0;
+  BCntBuilderNewContour();
+  return bcnt_builder().current ? 0 : 1;
 }
 
 int PassPointsAddElement3D(int kind, double x, double y, double z, double cx, double cy, double r, int arc_mark,
                             int site, int obstacle) {
-  Builder& b = B();
-  if (!b.last && PassPointsNewContour()) return 1;
-  BCnt* c = b.last;
-  if (BCntElement* l = c->last)
-    if (std::fabs(l->x - x) < kE && std::fabs(l->y - y) < kE && std::fabs(l->z - z) < kE) return 0;
-  auto* e = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
-  if (!e) return 1;
-  e->kind = c->first ? kind : 0;
-  e->x = x, e->y = y, e->z = z, e->cx = cx, e->cy = cy, e->radius = r, e->arcDir = kind == 2 ? arc_mark : 0;
-  e->codeIn = site, e->codeOut = obstacle;
-  e->prev = c->last;
-  if (c->last) c->last->next = e;
-  else c->first = e;
-  c->last = e;
-  return 0;
+  if (!bcnt_builder().current && PassPointsNewContour()) return 1;
+  BCntElement t{};
+  t.kind = bcnt_builder().first ? kind : 0;
+  t.x = x, t.y = y, t.z = z, t.cx = cx, t.cy = cy, t.radius = r, t.arcDir = kind == 2 ? arc_mark : 0;
+  t.codeIn = site, t.codeOut = obstacle;
+  return BCntBuilderAddElement3D(t);
 }
 
-BCnt* BuilderBCnts() { return B().first; }
-BCntElement* BuilderLastElement() { return B().last ? B().last->last : nullptr; }
-
-void FreeBuilderBCnts() {
-  for (BCnt* c = B().first; c;) {
-    for (BCntElement* e = c->first; e;) {
-      BCntElement* n = e->next;
-      ContourFree(e);
-      e = n;
-    }
-    BCnt* n = c->next;
-    ContourFree(c);
-    c = n;
-  }
-  B() = Builder{};
-}
+BCnt* BuilderBCnts() { return bcnt_builder().head; }
+BCntElement* BuilderLastElement() { return bcnt_builder().last; }
+void FreeBuilderBCnts() { FreeBCntBuilder(); }
 
 PassToolGeometry& pass_tool_geometry() {
   static PassToolGeometry g;
@@ -147,7 +112,7 @@ void AddCellPoint(double x, double y, double r, int site, int obstacle) {
   const CutterGeometry& g = cutter_geometry();
   const double t = tol();
   const double z0 = CutterDepthAtDistance(r);
-  if (!B().last) w.new_pending = 1;
+  if (!bcnt_builder().current) w.new_pending = 1;
   if (w.new_pending) {
     if (z0 >= kE) return;
     PassPointsNewContour();

@@ -5,7 +5,6 @@
 #include "lib2d/mode2d.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>

@@ -99,4 +99,12 @@ TEST_F(ModeEntries, PureModeReadsItsDefaultDetailOnlyOnTheFirstEntry) {
   End_2D(nullptr);
 }
 
+TEST_F(ModeEntries, APlaneWithoutADetailEntersAndLeavesEmpty) {
+  zor::shell::set_mode(1);
+  ASSERT_EQ(Begin_2D(nullptr, nullptr), 1);
+  EXPECT_EQ(current_detail(), nullptr);
+  End_2D(nullptr);
+  EXPECT_FALSE(mode2d_state().active);
+}
+
 }  // namespace

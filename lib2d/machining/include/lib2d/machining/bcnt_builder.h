@@ -75,9 +75,10 @@ void BCntBuilderNewContour();
 // one (0.1 x the 2D tolerance approximated, 2^-23 exact).
 void BCntBuilderAddElement(const BCntElement& element);
 void BCntBuilderAddElementAlways(const BCntElement& element);
-// Appends unless x, y and z all lie within 2^-23 of the last point; keeps
-// the template's length and links, no bucket.
-void BCntBuilderAddElement3D(const BCntElement& element);
+// Appends unless x, y and z together lie within 2^-23 of the last point;
+// keeps the template's length and links, no bucket. 0 appended or
+// skipped, 1 out of memory.
+int BCntBuilderAddElement3D(const BCntElement& element);
 // Appends an unchanged copy (id and links kept), no test, no extents.
 void BCntBuilderAppendElement(const BCntElement& element);
 // Appends a copy with a new id and no links, no test, no extents.

@@ -12,12 +12,14 @@ struct BCntElement;
 
 namespace zor2d {
 
-// ---- The pass points builder: the engraving passes as machining contours ----
-// A new empty contour at the end of the list; 0 done, 1 out of memory.
+// ---- The engraving passes as machining contours of the contour builder ----
+// A new empty contour at the end of the builder's list; 0 done, 1 out of
+// memory.
 int PassPointsNewContour();
 // Appends an element (kind 0 point, 2 arc) to the last contour, unless it
-// repeats the last point within 2^-23 in x, y and z; the two side codes
-// carry the cell's site and obstacle ids. 0 done (or skipped), 1 no memory.
+// repeats the last point within 2^-23 (x, y and z together); the two side
+// codes carry the cell's site and obstacle ids. 0 done (or skipped), 1 no
+// memory.
 int PassPointsAddElement3D(int kind, double x, double y, double z, double cx, double cy, double r, int arc_mark,
                             int site, int obstacle);
 BCnt* BuilderBCnts();
