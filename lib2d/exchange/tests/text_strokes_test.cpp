@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "contour/records.h"
 #include "lib2d/detail.h"
+#include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/exchange/path_text.h"
 #include "lib2d/exchange/primitive_output.h"
 #include "lib2d/exchange/spline_spans.h"
@@ -206,6 +208,43 @@ TEST(SplineSpans, CutAtTheSplinesParameters) {
     EXPECT_NEAR(pieces[i][3], want[i][1], 1e-12) << i;
     EXPECT_NEAR(pieces[i][1], want[i][0] + (want[i][1] - want[i][0]) / 3, 1e-12) << i;
   }
+}
+
+// A text in a real face reaches the contour builder as one contour per
+// outline: "O" gives its outer and its inner loop, each closed exactly on
+// its start, within the glyph's box (one height high).
+TEST(TextStrokesInAFont, LettersBecomeClosedMachiningContours) {
+  Text2D t{};
+  char o[] = "Oi";
+  t.kind = kKindText;
+  t.layout = 1;
+  t.font = get_font("DejaVu Sans", 1);
+  t.height = 10;
+  t.width = 10;
+  t.arc_r = -1;
+  t.x = 100, t.y = 20;
+  t.string = o;
+  zor2d::FreeBCntBuilder();
+  zor2d::SetPrimitiveOutput(zor2d::kPrimContourBuilder);
+  zor2d::OutputTextStrokes(&t);
+  zor2d::SetPrimitiveOutput(zor2d::kPrimNone);
+  BCnt* list = zor2d::TakeBCntBuilderList();
+  int contours = 0;
+  for (BCnt* h = list; h; h = h->next, ++contours) {
+    EXPECT_EQ(h->closed, 1) << contours;
+    const BCntElement* last = h->first;
+    int elements = 1;
+    for (; last->next; last = last->next) ++elements;
+    EXPECT_GT(elements, 3) << contours;
+    EXPECT_EQ(last->x, h->first->x) << contours;
+    EXPECT_EQ(last->y, h->first->y) << contours;
+    EXPECT_GE(h->xmin, 100) << contours;
+    EXPECT_LE(h->xmax, 120) << contours;
+    EXPECT_GE(h->ymin, 20 - 0.5) << contours;  // the overshoot of round letters
+    EXPECT_LE(h->ymax, 20 + 12) << contours;  // the dot of the i stands above the capital height
+  }
+  EXPECT_EQ(contours, 4) << "two loops of the O, the stem and the dot of the i";
+  FreeBCntList(&list);
 }
 
 }  // namespace
