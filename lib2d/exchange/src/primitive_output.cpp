@@ -8,6 +8,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/exchange/path_text.h"
+#include "lib2d/exchange/plot_writer.h"
 #include "lib2d/exchange/postscript_paths.h"
 #include "lib2d/exchange/text_anchor.h"
 #include "lib2d/geometry2d.h"
@@ -45,8 +46,9 @@ void Pen(double x, double y) {
   S().penY = y;
 }
 
-// The PostScript target writes only while its stream is set.
+// The PostScript and plotter targets write only while their streams are set.
 std::FILE* PostScript() { return S().target == kPrimPostScript ? S().postscript : nullptr; }
+std::FILE* Plotter() { return S().target == kPrimPlot ? S().plotter : nullptr; }
 bool PathText() { return S().target == kPrimPathText; }
 
 // A stroke of the contour builder closes when it ends within 1 % of the
@@ -190,6 +192,10 @@ void PrimMoveTo(double x, double y) {
     PsMoveTo(f, x, y);
   } else if (PathText()) {
     PathTextMove(x, y);
+  } else if (std::FILE* f = Plotter()) {
+    if (!s.noPathOpen) PlotPenUp(f, s.penX, s.penY);
+    PlotPenUp(f, x, y);
+    PlotPenDown(f, x, y);
   }
   Pen(x, y);
   s.startX = x;
@@ -204,6 +210,8 @@ void PrimLineTo(double x, double y) {
     PsLineTo(f, x, y);
   else if (PathText())
     PathTextLine(x, y);
+  else if (std::FILE* f = Plotter())
+    PlotLineTo(f, x, y);
   Pen(x, y);
 }
 
@@ -220,6 +228,8 @@ void PrimArcTo(double xm, double ym, double xe, double ye) {
     PsArcCurves(f, S().penX, S().penY, xm, ym, xe, ye);
   } else if (PathText()) {
     PathTextArc(xm, ym, xe, ye);
+  } else if (std::FILE* f = Plotter()) {
+    PlotArc(f, S().penX, S().penY, xm, ym, xe, ye);
   }
   Pen(xe, ye);
 }
@@ -232,6 +242,8 @@ void PrimSplineTo(SplineData2D* spline, double xe, double ye) {
       PsSplineCurves(f, spline);
     else if (PathText())
       PathTextSpline(spline);
+    else if (std::FILE* f = Plotter())
+      PlotSpline(f, *spline);
   }
   Pen(xe, ye);
 }
@@ -243,6 +255,8 @@ void PrimBezierTo(const double xs[4], const double ys[4]) {
     PsCurveTo(f, xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
   else if (PathText())
     PathTextBezier(xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
+  else if (std::FILE* f = Plotter())
+    PlotBezier(f, xs, ys);
   Pen(xs[3], ys[3]);
 }
 
@@ -251,6 +265,8 @@ void PrimEndPath() {
     ClosingTest();
   else if (std::FILE* f = PostScript(); f && !S().noPathOpen)
     PsStroke(f);
+  else if (std::FILE* g = Plotter(); g && !S().noPathOpen)
+    PlotPenUp(g, S().penX, S().penY);
 }
 
 void OutputTextStrokes(const Text2D* text) {
