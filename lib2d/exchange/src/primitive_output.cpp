@@ -7,6 +7,7 @@
 
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
+#include "lib2d/exchange/core_objects.h"
 #include "lib2d/exchange/path_text.h"
 #include "lib2d/exchange/plot_writer.h"
 #include "lib2d/exchange/postscript_paths.h"
@@ -50,6 +51,12 @@ void Pen(double x, double y) {
 std::FILE* PostScript() { return S().target == kPrimPostScript ? S().postscript : nullptr; }
 std::FILE* Plotter() { return S().target == kPrimPlot ? S().plotter : nullptr; }
 bool PathText() { return S().target == kPrimPathText; }
+// Each segment to the core starts at the end of the one before: that point goes once.
+bool CoreObjects() {
+  if (S().target != kPrimCoreObjects) return false;
+  CoreConvDropLast();
+  return true;
+}
 
 // A stroke of the contour builder closes when it ends within 1 % of the
 // text's height of its start.
@@ -192,6 +199,9 @@ void PrimMoveTo(double x, double y) {
     PsMoveTo(f, x, y);
   } else if (PathText()) {
     PathTextMove(x, y);
+  } else if (s.target == kPrimCoreObjects) {
+    if (!s.noPathOpen) CoreConvEndPath();
+    CoreConvBeginPath();
   } else if (std::FILE* f = Plotter()) {
     if (!s.noPathOpen) PlotPenUp(f, s.penX, s.penY);
     PlotPenUp(f, x, y);
@@ -212,6 +222,8 @@ void PrimLineTo(double x, double y) {
     PathTextLine(x, y);
   else if (std::FILE* f = Plotter())
     PlotLineTo(f, x, y);
+  else if (CoreObjects())
+    CoreConvLine(S().penX, S().penY, x, y);
   Pen(x, y);
 }
 
@@ -230,6 +242,8 @@ void PrimArcTo(double xm, double ym, double xe, double ye) {
     PathTextArc(xm, ym, xe, ye);
   } else if (std::FILE* f = Plotter()) {
     PlotArc(f, S().penX, S().penY, xm, ym, xe, ye);
+  } else if (CoreObjects()) {
+    CoreConvArc(S().penX, S().penY, xm, ym, xe, ye);
   }
   Pen(xe, ye);
 }
@@ -244,6 +258,8 @@ void PrimSplineTo(SplineData2D* spline, double xe, double ye) {
       PathTextSpline(spline);
     else if (std::FILE* f = Plotter())
       PlotSpline(f, *spline);
+    else if (CoreObjects())
+      CoreConvSpline(spline);
   }
   Pen(xe, ye);
 }
@@ -257,6 +273,8 @@ void PrimBezierTo(const double xs[4], const double ys[4]) {
     PathTextBezier(xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
   else if (std::FILE* f = Plotter())
     PlotBezier(f, xs, ys);
+  else if (CoreObjects())
+    CoreConvBezier(xs, ys);
   Pen(xs[3], ys[3]);
 }
 
@@ -267,6 +285,8 @@ void PrimEndPath() {
     PsStroke(f);
   else if (std::FILE* g = Plotter(); g && !S().noPathOpen)
     PlotPenUp(g, S().penX, S().penY);
+  else if (S().target == kPrimCoreObjects && !S().noPathOpen)
+    CoreConvEndPath();
 }
 
 void OutputTextStrokes(const Text2D* text) {
