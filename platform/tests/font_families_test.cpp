@@ -13,3 +13,10 @@ TEST(FontFamilies, TrueTypeFamiliesOnceAndSorted) {
   EXPECT_EQ(std::adjacent_find(families.begin(), families.end()), families.end());
   EXPECT_EQ(plat::truetype_font_families(), families) << "the same answer every time";
 }
+
+TEST(FontFamilies, FileOfAFamilyByItsNameInAnyCase) {
+  const std::string file = plat::truetype_font_file("dejavu sans");
+  ASSERT_FALSE(file.empty());
+  EXPECT_NE(file.find("DejaVuSans.ttf"), std::string::npos) << file;  // the regular style
+  EXPECT_TRUE(plat::truetype_font_file("No Such Family 42").empty());
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "lib2d/bezier_numerics.h"
 #include "lib2d/geometry2d.h"
@@ -843,4 +844,30 @@ extern "C" int crlapr(const double* x, const double* y, double* t0, double* t1,
   }
   *count = join_collinear_lines(px, py, codes, *count, tol);
   return 1;
+}
+
+int approximate_lines_arcs(const double* x, const double* y, double t0, double t1, double tolerance,
+                           const LineArcSink& sink) {
+  constexpr double kZero = 1.1920928955078125e-7;  // 2^-23
+  std::vector<double> px(kCrlaprCapacity + 1), py(kCrlaprCapacity + 1), rad(kCrlaprCapacity + 1),
+      cx(kCrlaprCapacity + 1), cy(kCrlaprCapacity + 1);
+  std::vector<int> codes(kCrlaprCapacity + 1);
+  int pieces = 0;
+  while (std::fabs(t0 - t1) > kZero) {
+    int count = 0;
+    if (crlapr(x, y, &t0, &t1, &tolerance, px.data(), py.data(), codes.data(), &count, rad.data(), cx.data(),
+               cy.data()) <= 0)
+      break;
+    int arc = 0;
+    for (int i = 1; i < count; ++i, ++pieces) {
+      if (codes[i] < 0 && i + 1 < count) {
+        sink.arc(px[i], py[i], px[i + 1], py[i + 1], cx[arc], cy[arc], rad[arc], sink.user);
+        ++arc;
+        ++i;
+      } else {
+        sink.line(px[i], py[i], sink.user);
+      }
+    }
+  }
+  return pieces;
 }

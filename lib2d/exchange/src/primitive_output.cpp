@@ -3,19 +3,26 @@
 #include "lib2d/exchange/primitive_output.h"
 
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
-#include "lib2d/geometry2d.h"
+#include "lib2d/exchange/core_objects.h"
+#include "lib2d/exchange/path_text.h"
+#include "lib2d/exchange/plot_writer.h"
+#include "lib2d/exchange/postscript_paths.h"
 #include "lib2d/exchange/text_anchor.h"
+#include "lib2d/geometry2d.h"
 #include "lib2d/machining/bcnt_builder.h"
+#include "lib2d/text_fonts.h"
+#include "lib2d/tolerance_text.h"
 
 namespace zor2d {
 namespace {
 
 constexpr double kDegree = 0.017453292519943;
 constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kSmallestFactor = 0.01;
 
 struct PrimitiveState {
   int target = 0;
@@ -40,6 +47,17 @@ void Pen(double x, double y) {
   S().penY = y;
 }
 
+// The PostScript and plotter targets write only while their streams are set.
+std::FILE* PostScript() { return S().target == kPrimPostScript ? S().postscript : nullptr; }
+std::FILE* Plotter() { return S().target == kPrimPlot ? S().plotter : nullptr; }
+bool PathText() { return S().target == kPrimPathText; }
+// Each segment to the core starts at the end of the one before: that point goes once.
+bool CoreObjects() {
+  if (S().target != kPrimCoreObjects) return false;
+  CoreConvDropLast();
+  return true;
+}
+
 // A stroke of the contour builder closes when it ends within 1 % of the
 // text's height of its start.
 void ClosingTest() {
@@ -54,6 +72,105 @@ void ClosingTest() {
     b.current->closed = 0;
   }
 }
+
+// The strokes of a character in the text's own font.
+void FontRenderer(const Text2D* text, const char* c, const double w[2], const double h[2], double* x,
+                  double* y, int draw) {
+  static const TextStrokeSink sink{PrimMoveTo, PrimLineTo, PrimArcTo, PrimBezierTo};
+  if (draw)
+    render_text_strokes(text->font, c, w, h, x, y, sink);
+  else
+    char_advance(text->font, c, w, h, x, y);
+}
+
+// The sizes and directions a string is laid out with; a deviation text
+// scales them by its factor.
+struct TextRun {
+  const Text2D* text;
+  TextStrokeRenderer render;
+  double width, height, spacing, angle, slant;
+
+  TextRun(const Text2D* t, TextStrokeRenderer r)
+      : text(t),
+        render(r),
+        width(t->width),
+        height(t->height),
+        spacing(t->width < 0 ? -t->spacing1 : t->spacing1),
+        angle(t->angle * kDegree),
+        slant(t->slant * kDegree) {}
+
+  void scale(double f) {
+    width *= f;
+    height *= f;
+    spacing *= f;
+  }
+  // Width and height vectors of a character whose baseline runs along `dir`.
+  void vectors(double dir, double w[2], double h[2]) const {
+    w[0] = width * std::cos(dir);
+    w[1] = width * std::sin(dir);
+    h[0] = height * std::cos(dir - slant + kHalfPi);
+    h[1] = height * std::sin(dir - slant + kHalfPi);
+  }
+  bool along_arc() const { return std::abs(text->layout) == 2 && text->arc_r > 0; }
+
+  void straight(const char* s, double* x, double* y) const {
+    double w[2], h[2];
+    vectors(angle, w, h);
+    for (const char* c = s; *c; ++c) {
+      render(text, c, w, h, x, y, 1);
+      *x += spacing * std::cos(angle);
+      *y += spacing * std::sin(angle);
+    }
+  }
+
+  // Each character's baseline is the chord of its own length on the
+  // circle; the next one starts on the circle where that chord ends.
+  void on_arc(const char* s, double* x, double* y) const {
+    const double cx = text->arc_cx, cy = text->arc_cy, R = text->arc_r;
+    const double d = width > 0 ? -1.0 : 1.0;
+    double theta = std::atan2(*y - cy, *x - cx) - kHalfPi;
+    double w[2], h[2];
+    for (const char* c = s; *c; ++c) {
+      const double sx = *x, sy = *y;
+      double ex = sx, ey = sy;
+      vectors(theta, w, h);
+      render(text, c, w, h, &ex, &ey, 0);
+      const double base = theta + d * (std::hypot(ex - sx, ey - sy) / 2) / R;
+      vectors(base, w, h);
+      render(text, c, w, h, x, y, 1);
+      *x += spacing * std::cos(base);
+      *y += spacing * std::sin(base);
+      theta += d * std::hypot(*x - sx, *y - sy) / R;
+      *x = cx - R * std::sin(theta);
+      *y = cy + R * std::cos(theta);
+    }
+  }
+
+  void string(const char* s, double* x, double* y) const {
+    if (along_arc())
+      on_arc(s, x, y);
+    else
+      straight(s, x, y);
+  }
+};
+
+// Starts a text at the target: its level and colour, no path open yet.
+// The renderer to use, or null when the text's font cannot be had.
+TextStrokeRenderer BeginText(const Text2D* text) {
+  PrimitiveState& s = S();
+  s.level = text->level;
+  s.colour = text->colour;
+  s.noPathOpen = 1;
+  if (s.renderer) return s.renderer;
+  return ReadZkfFont(text->font) ? FontRenderer : nullptr;
+}
+
+void EndText(const Text2D* text, TextStrokeRenderer r) {
+  if (r == FontRenderer) release_font(text->font);
+  if (!S().noPathOpen) PrimEndPath();
+}
+
+bool TargetKnown() { return S().target >= 0 && S().target <= 6; }
 
 }  // namespace
 
@@ -75,6 +192,20 @@ void PrimMoveTo(double x, double y) {
     first.x = x;
     first.y = y;
     BCntBuilderAddElement(first);
+  } else if (std::FILE* f = PostScript()) {
+    if (!s.noPathOpen) PsStroke(f);
+    PsNewPath(f);
+    PsSetColour(f, s.colour);
+    PsMoveTo(f, x, y);
+  } else if (PathText()) {
+    PathTextMove(x, y);
+  } else if (s.target == kPrimCoreObjects) {
+    if (!s.noPathOpen) CoreConvEndPath();
+    CoreConvBeginPath();
+  } else if (std::FILE* f = Plotter()) {
+    if (!s.noPathOpen) PlotPenUp(f, s.penX, s.penY);
+    PlotPenUp(f, x, y);
+    PlotPenDown(f, x, y);
   }
   Pen(x, y);
   s.startX = x;
@@ -83,7 +214,16 @@ void PrimMoveTo(double x, double y) {
 }
 
 void PrimLineTo(double x, double y) {
-  if (S().target == kPrimContourBuilder) BCntBuilderAddLine(x, y);
+  if (S().target == kPrimContourBuilder)
+    BCntBuilderAddLine(x, y);
+  else if (std::FILE* f = PostScript())
+    PsLineTo(f, x, y);
+  else if (PathText())
+    PathTextLine(x, y);
+  else if (std::FILE* f = Plotter())
+    PlotLineTo(f, x, y);
+  else if (CoreObjects())
+    CoreConvLine(S().penX, S().penY, x, y);
   Pen(x, y);
 }
 
@@ -96,52 +236,97 @@ void PrimArcTo(double xm, double ym, double xe, double ye) {
       BCntBuilderAddLine(xe, ye);
     else
       BCntBuilderAddSegment(xm, ym, xe, ye, cx, cy, r);
+  } else if (std::FILE* f = PostScript()) {
+    PsArcCurves(f, S().penX, S().penY, xm, ym, xe, ye);
+  } else if (PathText()) {
+    PathTextArc(xm, ym, xe, ye);
+  } else if (std::FILE* f = Plotter()) {
+    PlotArc(f, S().penX, S().penY, xm, ym, xe, ye);
+  } else if (CoreObjects()) {
+    CoreConvArc(S().penX, S().penY, xm, ym, xe, ye);
   }
   Pen(xe, ye);
 }
 
 void PrimSplineTo(SplineData2D* spline, double xe, double ye) {
-  if (S().target == kPrimContourBuilder && spline) BCntBuilderAddSpline(*spline, 0);
+  if (spline) {
+    if (S().target == kPrimContourBuilder)
+      BCntBuilderAddSpline(*spline, 0);
+    else if (std::FILE* f = PostScript())
+      PsSplineCurves(f, spline);
+    else if (PathText())
+      PathTextSpline(spline);
+    else if (std::FILE* f = Plotter())
+      PlotSpline(f, *spline);
+    else if (CoreObjects())
+      CoreConvSpline(spline);
+  }
   Pen(xe, ye);
 }
 
 void PrimBezierTo(const double xs[4], const double ys[4]) {
-  if (S().target == kPrimContourBuilder) BCntBuilderAddBezierSpan(xs, ys);
+  if (S().target == kPrimContourBuilder)
+    BCntBuilderAddBezierSpan(xs, ys);
+  else if (std::FILE* f = PostScript())
+    PsCurveTo(f, xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
+  else if (PathText())
+    PathTextBezier(xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
+  else if (std::FILE* f = Plotter())
+    PlotBezier(f, xs, ys);
+  else if (CoreObjects())
+    CoreConvBezier(xs, ys);
   Pen(xs[3], ys[3]);
 }
 
 void PrimEndPath() {
-  if (S().target == kPrimContourBuilder) ClosingTest();
+  if (S().target == kPrimContourBuilder)
+    ClosingTest();
+  else if (std::FILE* f = PostScript(); f && !S().noPathOpen)
+    PsStroke(f);
+  else if (std::FILE* g = Plotter(); g && !S().noPathOpen)
+    PlotPenUp(g, S().penX, S().penY);
+  else if (S().target == kPrimCoreObjects && !S().noPathOpen)
+    CoreConvEndPath();
 }
 
 void OutputTextStrokes(const Text2D* text) {
   PrimitiveState& s = S();
-  if (!text || s.target < 0 || s.target > 6 || !text->string || !*text->string) return;
-  s.level = text->level;
-  s.colour = text->colour;
-  s.noPathOpen = 1;
+  if (!text || !TargetKnown() || !text->string || !*text->string) return;
+  const TextStrokeRenderer render = BeginText(text);
   double x = text->x, y = text->y;
   {
     DisplayLock2D lock;
     TextAnchorPoint(text, &x, &y);
   }
   s.closingSize = text->height;
-  const double a = text->angle * kDegree, slant = text->slant * kDegree;
-  const double width[2] = {text->width * std::cos(a), text->width * std::sin(a)};
-  const double height[2] = {text->height * std::cos(a - slant + kHalfPi),
-                            text->height * std::sin(a - slant + kHalfPi)};
-  if (!s.renderer) return;
-  const double spacing = text->width < 0 ? -text->spacing1 : text->spacing1;
+  if (!render) return;
   {
     DisplayLock2D lock;
-    const int n = static_cast<int>(std::strlen(text->string));
-    for (int i = 0; i < n; ++i) {
-      s.renderer(text, i, width, height, &x, &y);
-      x += spacing * std::cos(a);
-      y += spacing * std::sin(a);
-    }
+    TextRun(text, render).string(text->string, &x, &y);
   }
-  if (!s.noPathOpen) PrimEndPath();
+  EndText(text, render);
+}
+
+void OutputDimensionTextStrokes(const Text2D* text, double upper, double lower) {
+  if (!text || !TargetKnown()) return;
+  const TextStrokeRenderer render = BeginText(text);
+  if (!render) return;
+  double x = text->x, y = text->y;
+  TextAnchorPoint(text, &x, &y);
+  TextRun run(text, render);
+  double w[2], raise[2];
+  run.vectors(run.angle, w, raise);
+  if (text->string && *text->string) run.string(text->string, &x, &y);
+  // The deviations follow the number, each from where the number ended;
+  // their size factors accumulate.
+  char part[64];
+  for (int i = 0;; ++i) {
+    double factor = 1, px = x, py = y;
+    if (format_tolerance_text(i, upper, lower, raise[0], raise[1], &factor, &px, &py, part) < 0) break;
+    run.scale(factor < kSmallestFactor ? 1.0 : factor);
+    run.string(part, &px, &py);
+  }
+  EndText(text, render);
 }
 
 }  // namespace zor2d

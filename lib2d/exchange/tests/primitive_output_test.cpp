@@ -15,9 +15,14 @@ double gGap = 0;  // how far each character's outline ends from its start
 
 // A square outline per character, ending `gGap` (in heights) short of its
 // start, then a loose tick.
-void SquareRenderer(const Text2D* text, int, const double w[2], const double h[2], double* x,
-                    double* y) {
+void SquareRenderer(const Text2D* text, const char*, const double w[2], const double h[2], double* x,
+                    double* y, int draw) {
   const double x0 = *x, y0 = *y;
+  if (!draw) {
+    *x = x0 + w[0];
+    *y = y0 + w[1];
+    return;
+  }
   zor2d::PrimMoveTo(x0, y0);
   zor2d::PrimLineTo(x0 + w[0], y0 + w[1]);
   zor2d::PrimLineTo(x0 + w[0] + h[0], y0 + w[1] + h[1]);

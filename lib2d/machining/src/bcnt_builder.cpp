@@ -358,26 +358,12 @@ namespace {
 // Runs crlapr over the control tables from t0 to t1 and adds its lines
 // and arcs.
 void AddApproximated(const double* x, const double* y, double t0, double t1) {
-  std::vector<double> px(kCrlaprCapacity + 1), py(kCrlaprCapacity + 1), rad(kCrlaprCapacity + 1),
-      cx(kCrlaprCapacity + 1), cy(kCrlaprCapacity + 1);
-  std::vector<int> codes(kCrlaprCapacity + 1);
-  const double tol = Tol();
-  while (std::fabs(t0 - t1) > kZero) {
-    int count = 0;
-    if (crlapr(x, y, &t0, &t1, &tol, px.data(), py.data(), codes.data(), &count, rad.data(), cx.data(),
-               cy.data()) <= 0)
-      break;
-    int arc = 0;
-    for (int i = 1; i < count; ++i) {
-      if (codes[i] < 0 && i + 1 < count) {
-        BCntBuilderAddSegment(px[i], py[i], px[i + 1], py[i + 1], cx[arc], cy[arc], rad[arc]);
-        ++arc;
-        ++i;
-      } else {
-        BCntBuilderAddLine(px[i], py[i]);
-      }
-    }
-  }
+  const LineArcSink sink{[](double px, double py, void*) { BCntBuilderAddLine(px, py); },
+                         [](double xm, double ym, double xe, double ye, double cx, double cy, double r, void*) {
+                           BCntBuilderAddSegment(xm, ym, xe, ye, cx, cy, r);
+                         },
+                         nullptr};
+  approximate_lines_arcs(x, y, t0, t1, Tol(), sink);
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ int RunOperationTabDialog(const OperationTabSpec& spec, OperationTabState& state
   OpenTabDialog& d = open_dialog();
   const OpenTabDialog outer = d;
   d = {&spec, &state};
-  const INT_PTR r = ZorDialogBox(GetResInstance2D(), spec.template_name, owner, frame_proc);
+  const HINSTANCE resources = spec.resources ? spec.resources() : GetResInstance2D();
+  const INT_PTR r = ZorDialogBox(resources, spec.template_name, owner, frame_proc);
   d = outer;
   if (r == 1 && spec.store) spec.store();
   if (spec.start_at_first) state.current = saved;

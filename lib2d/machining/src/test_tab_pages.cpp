@@ -1,6 +1,8 @@
 #include "lib2d/machining/test_tab_pages.h"
 
 #include "base/resources.h"
+#include "base/shell_state.h"
+#include "lib2d/machining/operation_tab_dialog.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "utils/dialog_fields.h"
@@ -42,5 +44,51 @@ void SetTab1Value(double value) { values().real = value; }
 double GetTab1Value() { return values().real; }
 void SetTab2Value(int value) { values().integer = value; }
 int GetTab2Value() { return values().integer; }
+
+namespace {
+
+constexpr int kTabControl = 3312;
+constexpr int kTabTitles = 400;
+
+// What the test dialog keeps between its openings.
+struct TabTest {
+  double real = 7.0;
+  int integer = 2;
+  OperationTabState state;
+};
+TabTest& tab_test() {
+  static TabTest t;
+  return t;
+}
+
+void hand_to_pages() {
+  SetTab1Value(tab_test().real);
+  SetTab2Value(tab_test().integer);
+}
+
+void take_from_pages() {
+  tab_test().real = GetTab1Value();
+  tab_test().integer = GetTab2Value();
+}
+
+}  // namespace
+
+int TabTestDialog() {
+  static const OperationPage pages[] = {{CreateDlgTab1, TabSaveDlgTab1}, {CreateDlgTab2, TabSaveDlgTab2}};
+  OperationTabSpec spec;
+  spec.template_name = "TABTEST";
+  spec.tab_control = kTabControl;
+  spec.tab_names = kTabTitles;
+  spec.page_count = 2;
+  spec.pages = pages;
+  spec.start_at_first = false;
+  spec.load = hand_to_pages;
+  spec.store = take_from_pages;
+  spec.resources = GetResInstance;
+  return RunOperationTabDialog(spec, tab_test().state, GethWndGW());
+}
+
+double TabTestReal() { return tab_test().real; }
+int TabTestInteger() { return tab_test().integer; }
 
 }  // namespace zor2d

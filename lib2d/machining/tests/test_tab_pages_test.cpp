@@ -37,4 +37,22 @@ TEST_F(TestTabPages, ValuesShownAndReadAsExpressions) {
   DestroyWindow(two);
 }
 
+// The test dialog starts with 7 and 2; a field that is no number keeps the
+// dialog open on its page; the values are taken on OK only, and the dialog
+// reopens on the page last shown.
+TEST_F(TestTabPages, TabTestDialogKeepsItsValuesAndItsPage) {
+  const FieldValue to_second{3312, FieldValue::Kind::Tab, "", 1};
+  EXPECT_EQ(zor2d::TabTestReal(), 7.0);
+  EXPECT_EQ(zor2d::TabTestInteger(), 2);
+  answer("TABTEST", IDOK, {text(3313, "abc")});
+  answer("TABTEST", IDOK, {text(3313, "2*4"), to_second, text(3314, "5")});
+  EXPECT_EQ(zor2d::TabTestDialog(), 1);
+  EXPECT_EQ(zor2d::TabTestReal(), 8.0);
+  EXPECT_EQ(zor2d::TabTestInteger(), 5);
+  answer("TABTEST", IDCANCEL, {text(3314, "9")});
+  EXPECT_EQ(zor2d::TabTestDialog(), 0);
+  EXPECT_EQ(zor2d::TabTestInteger(), 5);
+  EXPECT_EQ(zor2d::TabTestReal(), 8.0);
+}
+
 }  // namespace

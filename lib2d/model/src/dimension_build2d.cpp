@@ -26,14 +26,6 @@ int& orientation() {
 
 double text_height() { return settings2d().dim_text_height; }
 
-// The 2D tolerance as ten drafting tolerances for the length of a scope,
-// so that rounding to a tenth of it rounds to the drafting tolerance.
-struct DraftingTolerance {
-  double saved = get_Zor_epsilon_2d();
-  DraftingTolerance() { set_Zor_epsilon_2d(10 * settings2d().draft_tolerance); }
-  ~DraftingTolerance() { set_Zor_epsilon_2d(saved); }
-};
-
 double distance(Point2D a, Point2D b) { return Hypot2D(b.x - a.x, b.y - a.y); }
 
 Point2D foot(Point2D a, Point2D b, Point2D p) {
@@ -162,7 +154,7 @@ int dimension_orientation() { return orientation(); }
 void format_dimension_value(char* out, int size, const char* format, double value) {
   double rounded;
   {
-    DraftingTolerance scope;
+    DraftingToleranceScope2D scope;
     rounded = round_to_tolerance(value);
   }
   if (std::strchr(format, '%') != std::strrchr(format, '%')) std::snprintf(out, size, format, kDiameterSign, rounded);
@@ -172,7 +164,7 @@ void format_dimension_value(char* out, int size, const char* format, double valu
 void format_angle_value(char* out, int size, double degrees) {
   double d, m, s;
   {
-    DraftingTolerance scope;
+    DraftingToleranceScope2D scope;
     split_degrees(degrees, &d, &m, &s);
   }
   int n = std::snprintf(out, size, "%lg%c", d, kDegreeSign);

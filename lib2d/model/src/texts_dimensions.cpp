@@ -3,6 +3,7 @@
 
 #include "lib2d/alloc2d.h"
 #include "lib2d/core_link.h"
+#include "lib2d/text_fonts.h"
 #include "list2d.h"
 #include "model_state.h"
 
@@ -162,6 +163,7 @@ void free_font_list(FontEntry* first) {
   if (m.fonts == first) m.fonts = nullptr;
   while (first) {
     FontEntry* next = first->next;
+    unload_font(first);
     std::free(first);
     first = next;
   }

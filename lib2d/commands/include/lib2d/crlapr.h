@@ -21,3 +21,17 @@ inline constexpr int kCrlaprCapacity = 1000;
 extern "C" int crlapr(const double* x, const double* y, double* t0, double* t1,
                       const double* tolerance, double* px, double* py, int* codes, int* count,
                       double* radius, double* cx, double* cy);
+
+// Where a whole approximation goes, piece by piece from the curve point at
+// t0: lines to a point, arcs through a middle point to an end point with
+// the arc's centre and radius.
+struct LineArcSink {
+  void (*line)(double x, double y, void* user);
+  void (*arc)(double xm, double ym, double xe, double ye, double cx, double cy, double r, void* user);
+  void* user;
+};
+// Runs crlapr over the control tables from t0 to t1 until the range is
+// done (or Esc), handing each line and arc to the sink. Returns the number
+// of pieces handed over.
+int approximate_lines_arcs(const double* x, const double* y, double t0, double t1, double tolerance,
+                           const LineArcSink& sink);

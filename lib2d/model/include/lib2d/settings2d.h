@@ -47,6 +47,16 @@ Settings2D& settings2d();
 
 double get_Zor_epsilon_2d();
 void set_Zor_epsilon_2d(double tolerance);
+
+// The 2D tolerance as ten drafting tolerances for the length of a scope,
+// so that rounding to a tenth of it rounds to the drafting tolerance.
+struct DraftingToleranceScope2D {
+  double saved = get_Zor_epsilon_2d();
+  DraftingToleranceScope2D() { set_Zor_epsilon_2d(10 * settings2d().draft_tolerance); }
+  ~DraftingToleranceScope2D() { set_Zor_epsilon_2d(saved); }
+  DraftingToleranceScope2D(const DraftingToleranceScope2D&) = delete;
+  DraftingToleranceScope2D& operator=(const DraftingToleranceScope2D&) = delete;
+};
 // Returns the grid-on flag.
 int GetGrid2D(double* step_x, double* step_y, double* snap);
 void zor_set_grid_param(double step_x, double step_y, double snap, int32_t on);

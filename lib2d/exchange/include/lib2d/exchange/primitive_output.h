@@ -34,15 +34,19 @@ void PrimSplineTo(SplineData2D* spline, double xe, double ye);
 void PrimBezierTo(const double xs[4], const double ys[4]);
 void PrimEndPath();
 
-// Renders one character of a text as primitives, from the running
-// position along the width and height vectors, and advances the position
-// by the character's width; installed by the font layer. Null: texts
-// give no primitives (as with a font that cannot be loaded).
-using TextStrokeRenderer = void (*)(const Text2D* text, int index, const double width[2],
-                                    const double height[2], double* x, double* y);
+// Renders one character of a text (the one at `character`) from the
+// running position along the width and height vectors and advances the
+// position by the character's width; with draw 0 it only advances. Tests
+// install their own; null (the default) takes the text's font.
+using TextStrokeRenderer = void (*)(const Text2D* text, const char* character, const double width[2],
+                                    const double height[2], double* x, double* y, int draw);
 void SetTextStrokeRenderer(TextStrokeRenderer renderer);
-// The strokes of one text at the current target; a stroke of the contour
-// builder closes when it returns to its start within 1 % of the height.
+// The strokes of one text at the current target, straight or along its
+// arc; a stroke of the contour builder closes when it returns to its start
+// within 1 % of the height.
 void OutputTextStrokes(const Text2D* text);
+// The strokes of a dimension's text and of its deviation texts (`upper`
+// and `lower`, smaller beside the number).
+void OutputDimensionTextStrokes(const Text2D* text, double upper, double lower);
 
 }  // namespace zor2d

@@ -28,6 +28,7 @@ struct OperationTabSpec {
   void (*load)() = nullptr;
   void (*store)() = nullptr;
   void (*write_defaults)() = nullptr;  // writes the tables into the parameter file
+  HINSTANCE (*resources)() = nullptr;  // the library holding the frame; null: the 2D one
 };
 
 // What an instance keeps between its openings.

@@ -16,4 +16,12 @@ double GetTab1Value();
 void SetTab2Value(int value);
 int GetTab2Value();
 
+// The tab test dialog "TABTEST" of the macro functions: a real and an
+// integer, one page each, kept (with the page last shown) for the life of
+// the process; a page whose field is no number keeps its tab and OK.
+// 1 after OK, 0 after Cancel.
+int TabTestDialog();
+double TabTestReal();
+int TabTestInteger();
+
 }  // namespace zor2d
