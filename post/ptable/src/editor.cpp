@@ -32,7 +32,7 @@ void browse(HWND dlg) {
   TablePostSettings& s = table_post_settings();
   char file[260];
   std::snprintf(file, sizeof file, "%s", script_path(s.script_name).c_str());
-  char title[] = "";
+  char title[260] = "";  // the dialog gives the chosen file's name back in it
   if (!ZorFileOpenDlg(file, title, 1, 1, kScriptFilter)) return;
   std::string name;
   SplitPath(file, nullptr, nullptr, &name, nullptr);

@@ -256,6 +256,12 @@ TEST_F(PtableTest, LinesThatShareOrSplitAreWrittenAsOne) {
   // The template follows the closing line; the shared file the check line.
   EXPECT_NE(text.find("\nEND_PAR#=TRUE# ' -\n' template\nCALL MAIN\n"), std::string::npos);
   EXPECT_NE(text.find("\nPTABLE# = TRUE#      ' Табличный постпроцессор \nDIM X(10)\n \n"), std::string::npos);
+  // Library lines keep their bytes and take the script's line ends, the
+  // last one too.
+  write_file(lib("shablon.pss"), "A\r\n\r\n\xC0\xFF B");
+  ASSERT_EQ(TablePostWriter("lines", "shablon"), 1);
+  const std::string bytes = read_file(post("lines.pss"));
+  EXPECT_EQ(bytes.substr(bytes.size() - 31), "END_PAR#=TRUE# ' -\r\nA\r\n\r\n\xC0\xFF B\r\n");
 }
 
 // Saving and reading again leaves the comment and the largest radius as
@@ -287,7 +293,8 @@ TEST_F(PtableTest, ScriptsThatAreNotTablePostprocessorsAreRefusedAndLeftAlone) {
   const struct {
     const char* text;
     int kind;
-  } cases[] = {{"REM x\nDIM A\n", 0},
+  } cases[] = {{"", 0},
+               {"REM x\nDIM A\n", 0},
                {"PTABLE# = TRUE#\nDIM A\n", 0},  // the first line is never the check line
                {"REM x\n' PTABLE# = TRUE#\n", 0},
                {"REM x\nPTABLE# = TRUE#\nPTABLE# = FALSE#\n", 0},
