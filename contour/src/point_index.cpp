@@ -102,11 +102,15 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       const BCntElement* e = elements_[i];
       double a = std::min(p->y, e->y), b = std::max(p->y, e->y);
       double l = std::min(p->x, e->x), r = std::max(p->x, e->x);
-      if (e->arcDir != 0) {  // the arc's whole circle
-        a = std::min(a, e->cy - std::fabs(e->radius));
-        b = std::max(b, e->cy + std::fabs(e->radius));
-        l = std::min(l, e->cx - std::fabs(e->radius));
-        r = std::max(r, e->cx + std::fabs(e->radius));
+      if (e->arcDir != 0) {
+        // An arc of at most a half turn keeps within its sagitta of its
+        // chord; a longer one within its circle.
+        const double sag = ArcSagitta(p->x, p->y, e);
+        const double rad = std::fabs(e->radius);
+        a = sag >= 0 ? a - sag : std::min(a, e->cy - rad);
+        b = sag >= 0 ? b + sag : std::max(b, e->cy + rad);
+        l = sag >= 0 ? l - sag : std::min(l, e->cx - rad);
+        r = sag >= 0 ? r + sag : std::max(r, e->cx + rad);
       }
       lo[i - 1] = a;
       hi[i - 1] = b;
