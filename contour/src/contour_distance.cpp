@@ -163,13 +163,8 @@ struct Chord {
 bool ChordOf(const Seg& s, Chord* c) {
   *c = {s.sx, s.sy, s.el.x, s.el.y, 0.0};
   if (s.el.arcDir == 0) return true;
-  const double r = std::fabs(s.el.radius);
-  const double px = s.sx - s.el.cx, py = s.sy - s.el.cy, qx = s.el.x - s.el.cx, qy = s.el.y - s.el.cy;
-  if ((px * qy - py * qx) * (s.el.arcDir > 0 ? 1 : -1) <= 1e-9 * r * r) return false;
-  const double dx = s.el.x - s.sx, dy = s.el.y - s.sy;
-  const double half2 = (dx * dx + dy * dy) / 4;
-  c->sag = half2 / (r + std::sqrt(std::fmax(0.0, r * r - half2))) + 1e-12 * (1 + r);
-  return true;
+  c->sag = ArcSagitta(s.sx, s.sy, &s.el);
+  return c->sag >= 0;
 }
 
 double PointSegment2(double x, double y, double ax, double ay, double bx, double by) {

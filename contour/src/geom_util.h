@@ -19,6 +19,18 @@ inline bool DistAtMost(double ax, double ay, double bx, double by, double tol) {
   return std::hypot(dx, dy) <= tol;
 }
 inline const EngineTolerances& T() { return gEngineTol; }
+
+// How far the points of the arc e from (sx, sy) may leave its chord: its
+// sagitta, with a margin for rounding, for an arc of at most a half turn;
+// -1 for a longer one (or an undefined arc).
+inline double ArcSagitta(double sx, double sy, const BCntElement* e) {
+  const double r = std::fabs(e->radius);
+  const double px = sx - e->cx, py = sy - e->cy, qx = e->x - e->cx, qy = e->y - e->cy;
+  if (!((px * qy - py * qx) * (e->arcDir > 0 ? 1 : -1) > 1e-9 * r * r)) return -1;
+  const double dx = e->x - sx, dy = e->y - sy;
+  const double half2 = (dx * dx + dy * dy) / 4;
+  return half2 / (r + std::sqrt(std::fmax(0.0, r * r - half2))) + 1e-12 * (1 + r);
+}
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kFar = 1e10;
 

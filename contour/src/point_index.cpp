@@ -102,11 +102,15 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       const BCntElement* e = elements_[i];
       double a = std::min(p->y, e->y), b = std::max(p->y, e->y);
       double l = std::min(p->x, e->x), r = std::max(p->x, e->x);
-      if (e->arcDir != 0) {  // the arc's whole circle
-        a = std::min(a, e->cy - std::fabs(e->radius));
-        b = std::max(b, e->cy + std::fabs(e->radius));
-        l = std::min(l, e->cx - std::fabs(e->radius));
-        r = std::max(r, e->cx + std::fabs(e->radius));
+      if (e->arcDir != 0) {
+        // An arc of at most a half turn keeps within its sagitta of its
+        // chord; a longer one within its circle.
+        const double sag = ArcSagitta(p->x, p->y, e);
+        const double rad = std::fabs(e->radius);
+        a = sag >= 0 ? a - sag : std::min(a, e->cy - rad);
+        b = sag >= 0 ? b + sag : std::max(b, e->cy + rad);
+        l = sag >= 0 ? l - sag : std::min(l, e->cx - rad);
+        r = sag >= 0 ? r + sag : std::max(r, e->cx + rad);
       }
       lo[i - 1] = a;
       hi[i - 1] = b;
@@ -184,6 +188,34 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
       return false;
   }
   return std::isfinite(x) && std::isfinite(y);
+}
+
+void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, double* py,
+                                double* pos, BCntElement** element) const {
+  auto walk = [&] { NearestPointOnContourFrom(x, y, chain_, nullptr, dist, px, py, pos, element); };
+  if (!chain_ || walk_ || elements_.size() < 2) return walk();
+  // A distance some element reaches bounds the search: an element nearer
+  // than it, or as near, lies within it of the point, and so does its box.
+  double bound = kFar;
+  const auto [b, e] = elementRows_.At(y);
+  for (const int* i = b; i != e; ++i)
+    bound = std::fmin(bound, ElementDistance(x, y, elements_[*i], elements_[*i + 1]));
+  if (!(bound < kFar)) return walk();
+  const double reach = bound * (1 + 1e-9) + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
+  const auto [ob, oe] = elementRows_.Over(y - reach, y + reach);
+  near_.clear();
+  for (const int* i = ob; i != oe; ++i) {
+    const double* box = &boxes_[4 * static_cast<size_t>(*i)];
+    if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
+      near_.push_back(*i);
+  }
+  std::sort(near_.begin(), near_.end());
+  near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
+  *dist = kFar;
+  *pos = kFar;
+  *px = *py = 0.0;
+  if (element) *element = nullptr;
+  for (int i : near_) NearerOnElement(x, y, elements_[i], elements_[i + 1], dist, px, py, pos, element);
 }
 
 // The ray count of ClassifyPointContour over the pieces and elements filed

@@ -37,6 +37,10 @@ class ContourPointIndex {
   // so that a nearest-point search finds nothing within tol; false when one
   // may come near.
   bool FarFrom(double x, double y, double tol) const;
+  // NearestPointOnContour(x, y, chain, ...): the first nearest element in
+  // chain order, found among the elements the index puts near the point.
+  void Nearest(double x, double y, double* dist, double* px, double* py, double* pos,
+               BCntElement** element) const;
 
  private:
   struct Piece {
@@ -56,6 +60,7 @@ class ContourPointIndex {
   std::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;
+  mutable std::vector<int> near_;  // scratch of Nearest
 };
 
 class RegionPointIndex {

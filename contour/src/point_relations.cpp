@@ -162,16 +162,27 @@ void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
       const double gy = std::max((ys ? p->y : e->y) - y, y - (ys ? e->y : p->y));
       if (std::max(gx, gy) > reach * (1 + 1e-12) + 1e-12) continue;
     }
-    double nx, ny, d;
-    SegmentNearest(x, y, p->x, p->y, e, &nx, &ny, &d);
-    d = std::fabs(d);
-    if (d < *dist) {
-      *dist = d;
-      *px = nx;
-      *py = ny;
-      if (element) *element = const_cast<BCntElement*>(e);
-      *pos = e->cumLength - LengthToEnd(nx, ny, e);
-    }
+    NearerOnElement(x, y, p, e, dist, px, py, pos, element);
+  }
+}
+
+double ElementDistance(double x, double y, const BCntElement* p, const BCntElement* e) {
+  double nx, ny, d;
+  SegmentNearest(x, y, p->x, p->y, e, &nx, &ny, &d);
+  return std::fabs(d);
+}
+
+void NearerOnElement(double x, double y, const BCntElement* p, const BCntElement* e, double* dist,
+                     double* px, double* py, double* pos, BCntElement** element) {
+  double nx, ny, d;
+  SegmentNearest(x, y, p->x, p->y, e, &nx, &ny, &d);
+  d = std::fabs(d);
+  if (d < *dist) {
+    *dist = d;
+    *px = nx;
+    *py = ny;
+    if (element) *element = const_cast<BCntElement*>(e);
+    *pos = e->cumLength - LengthToEnd(nx, ny, e);
   }
 }
 

@@ -14,3 +14,11 @@ double RayHeight(double y, double py, double ny, double tt, double tn);
 // (the part of e a monotone piece covers): true with its x in *xc.
 bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntElement* e, double t,
                         double tt, double tn, double* xc);
+
+// The distance from (x, y) to the element e that runs from p's point.
+double ElementDistance(double x, double y, const BCntElement* p, const BCntElement* e);
+
+// One step of the nearest-point search: the nearest point of element e
+// (from p's point) replaces the answer so far when strictly nearer.
+void NearerOnElement(double x, double y, const BCntElement* p, const BCntElement* e, double* dist,
+                     double* px, double* py, double* pos, BCntElement** element);

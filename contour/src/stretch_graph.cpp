@@ -345,7 +345,7 @@ int ClassifyGroup(PieceGroup* g, const RegionPointIndex& regions, double d1, dou
         off = along->FarFrom(x, y, d1);
       }
       if (!off)
-        if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag))
+        if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag, along))
           return r;
       if (flag != 0) {
         s[pick].done = true;

@@ -7,6 +7,7 @@
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
 #include "geom_util.h"
+#include "point_index.h"
 
 using namespace cgeom;
 
@@ -33,7 +34,7 @@ double AreaOnB(const BCntElement* b, bool closedB, double L, double p, double q,
 
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
-                      int* flag) {
+                      int* flag, const ContourPointIndex* bIndex) {
   double L = to - from;
   if (L < minStep) {
     *flag = -1 - *flag;
@@ -44,7 +45,10 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   double px, py, dist, nx, ny, tB;
   BCntElement* el;
   PointAtLength(a, from, &px, &py, nullptr);
-  NearestPointOnContour(px, py, b, &dist, &nx, &ny, &tB, &el);
+  if (bIndex)
+    bIndex->Nearest(px, py, &dist, &nx, &ny, &tB, &el);
+  else
+    NearestPointOnContour(px, py, b, &dist, &nx, &ny, &tB, &el);
   if (dist > tol) {
     *flag = 0;
     *x = px;
@@ -73,7 +77,10 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
     for (double t = iv.start + iv.step; t < iv.end + T().tolAccuracy;) {
       BCntElement* at = nullptr;
       PointAtLengthFrom(a, atPrev, t, &px, &py, &at);
-      NearestPointOnContourFrom(px, py, b, el, &dist, &nx, &ny, &tB, &el);
+      if (bIndex)
+        bIndex->Nearest(px, py, &dist, &nx, &ny, &tB, &el);
+      else
+        NearestPointOnContourFrom(px, py, b, el, &dist, &nx, &ny, &tB, &el);
       if (dist > tol) {
         *flag = 0;
         *x = px;

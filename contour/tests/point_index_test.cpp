@@ -145,6 +145,32 @@ TEST_F(PointIndexTest, FarPointsHaveNoNearPointWithinTheTolerance) {
   }
 }
 
+// The nearest point found through the index is the walk's, element and
+// position alike, for points near and far.
+TEST_F(PointIndexTest, NearestPointAsTheWalkFindsIt) {
+  for (bool arcs : {false, true}) {
+    BCntElement* chain = Star(300, arcs, 0, 0);
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    std::vector<Pt> probes = Probes(chain);
+    probes.push_back({200, 3});
+    probes.push_back({-3, -90});
+    for (const Pt& q : probes) {
+      double d1, x1, y1, p1, d2, x2, y2, p2;
+      BCntElement* e1;
+      BCntElement* e2;
+      NearestPointOnContour(q.x, q.y, chain, &d1, &x1, &y1, &p1, &e1);
+      index.Nearest(q.x, q.y, &d2, &x2, &y2, &p2, &e2);
+      ASSERT_EQ(e2, e1) << q.x << " " << q.y;
+      EXPECT_EQ(d2, d1);
+      EXPECT_EQ(x2, x1);
+      EXPECT_EQ(y2, y1);
+      EXPECT_EQ(p2, p1);
+    }
+    FreeBCntElements(&chain);
+  }
+}
+
 TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
   BCnt* island = MakeContour(Star(50, true, 0, 0));
   ReverseElements(&island->first);
