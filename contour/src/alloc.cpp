@@ -1,16 +1,124 @@
 #include "contour/alloc.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fault_injection.h"
 
+// Blocks of up to kPooledMax bytes come from free lists per 16-byte size
+// class, carved out of large chunks the engine keeps for its lifetime: an
+// operation on long contours builds and drops hundreds of thousands of small
+// records, and taking each from the C heap costs far more than the geometry
+// (fresh pages on every call once the heap has been trimmed). Like the rest
+// of the engine's state the pool serves one thread at a time.
+//
+// Under AddressSanitizer every block goes to the C heap, so that the
+// sanitizer still sees each record's lifetime.
+#if defined(__SANITIZE_ADDRESS__)
+#define CONTOUR_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CONTOUR_POOL 0
+#endif
+#endif
+#ifndef CONTOUR_POOL
+#define CONTOUR_POOL 1
+#endif
+
 namespace {
+
 long gLive = 0;
+
+#if CONTOUR_POOL
+
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kHeader = 16;  // the block's size class; keeps the block 16-aligned
+constexpr int kClasses = 32;
+constexpr std::size_t kPooledMax = kClasses * kGrain;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr int kHeapClass = -1;  // a block taken from the C heap directly
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Chunk {
+  Chunk* next;  // every chunk stays reachable from the pool
+};
+
+struct Pool {
+  FreeBlock* free[kClasses];
+  char* cursor;
+  std::size_t left;
+  Chunk* chunks;
+};
+// Constant-initialised and never torn down: records freed by other
+// libraries' exit code still find their pool.
+Pool gPool{};
+
+int& ClassOf(void* block) { return *reinterpret_cast<int*>(static_cast<char*>(block) - kHeader); }
+
+void* Carve(int cls) {
+  const std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
+  if (gPool.left < bytes) {
+    auto* chunk = static_cast<Chunk*>(std::malloc(kChunkBytes));
+    if (!chunk) return nullptr;
+    chunk->next = gPool.chunks;
+    gPool.chunks = chunk;
+    gPool.cursor = reinterpret_cast<char*>(chunk) + kHeader;
+    gPool.left = kChunkBytes - kHeader;
+  }
+  void* block = gPool.cursor + kHeader;
+  gPool.cursor += bytes;
+  gPool.left -= bytes;
+  return block;
+}
+
+void* Allocate(std::size_t size) {
+  if (size == 0) size = 1;
+  if (size > kPooledMax) {
+    auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
+    if (!raw) return nullptr;
+    *reinterpret_cast<int*>(raw) = kHeapClass;
+    return raw + kHeader;
+  }
+  const int cls = static_cast<int>((size - 1) / kGrain);
+  void* block;
+  if (FreeBlock* f = gPool.free[cls]) {
+    gPool.free[cls] = f->next;
+    block = f;
+  } else {
+    block = Carve(cls);
+    if (!block) return nullptr;
+  }
+  ClassOf(block) = cls;
+  std::memset(block, 0, size);
+  return block;
+}
+
+void Release(void* p) {
+  const int cls = ClassOf(p);
+  if (cls == kHeapClass) {
+    std::free(static_cast<char*>(p) - kHeader);
+    return;
+  }
+  auto* f = static_cast<FreeBlock*>(p);
+  f->next = gPool.free[cls];
+  gPool.free[cls] = f;
+}
+
+#else
+
+void* Allocate(std::size_t size) { return std::calloc(1, size); }
+void Release(void* p) { std::free(p); }
+
+#endif
+
 }  // namespace
 
 void* ContourCalloc(std::size_t size) {
   if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
-  void* p = std::calloc(1, size);
+  void* p = Allocate(size);
   if (p) ++gLive;
   return p;
 }
@@ -18,7 +126,7 @@ void* ContourCalloc(std::size_t size) {
 void ContourFree(void* p) {
   if (!p) return;
   --gLive;
-  std::free(p);
+  Release(p);
 }
 
 long ContourLiveBlocks() { return gLive; }

@@ -10,6 +10,7 @@
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "point_tests.h"
 
 using namespace cgeom;
 
@@ -325,23 +326,58 @@ int PointOnContour(double x, double y, const BCntElement* chain) {
   const double ta = T().tolAccuracy;
   if (!chain) return 0;
   if (!chain->next) return Dist(x, y, chain->x, chain->y) < ta ? 1 : 0;
-  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    if (e->arcDir != 0) {
-      if (std::fabs(Dist(x, y, e->cx, e->cy) - e->radius) < ta && PointWithinArc(p->x, p->y, e, x, y))
-        return 1;
-      continue;
-    }
-    if (x < std::fmin(p->x, e->x) - ta || x > std::fmax(p->x, e->x) + ta ||
-        y < std::fmin(p->y, e->y) - ta || y > std::fmax(p->y, e->y) + ta)
-      continue;
-    double L = Dist(p->x, p->y, e->x, e->y);
-    if (L >= ta) {
-      if (std::fabs((y - p->y) * (e->x - p->x) - (e->y - p->y) * (x - p->x)) / L < ta) return 1;
-    } else if (Dist(x, y, e->x, e->y) < ta) {
-      return 1;
-    }
-  }
+  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next)
+    if (PointOnElement(x, y, p, e, ta)) return 1;
   return 0;
+}
+
+bool PointOnElement(double x, double y, const BCntElement* p, const BCntElement* e, double ta) {
+  if (e->arcDir != 0)
+    return std::fabs(Dist(x, y, e->cx, e->cy) - e->radius) < ta && PointWithinArc(p->x, p->y, e, x, y);
+  if (x < std::fmin(p->x, e->x) - ta || x > std::fmax(p->x, e->x) + ta ||
+      y < std::fmin(p->y, e->y) - ta || y > std::fmax(p->y, e->y) + ta)
+    return false;
+  double L = Dist(p->x, p->y, e->x, e->y);
+  if (L >= ta) return std::fabs((y - p->y) * (e->x - p->x) - (e->y - p->y) * (x - p->x)) / L < ta;
+  return Dist(x, y, e->x, e->y) < ta;
+}
+
+double RayHeight(double y, double py, double ny, double tt, double tn) {
+  double t = y;
+  while (std::fabs(ny - t) < tt || std::fabs(py - t) < tt) t += tn;
+  return t;
+}
+
+bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntElement* e, double t,
+                        double tt, double tn, double* xc) {
+  if (std::fabs(Sy - t) < tt) {
+    *xc = Sx;
+    return true;
+  }
+  if (std::fabs(Ey - t) < tt) {
+    *xc = Ex;
+    return true;
+  }
+  if (e->arcDir == 0) {
+    if (std::fabs(Sy - Ey) >= tn && std::fmin(Sy, Ey) <= t && t <= std::fmax(Sy, Ey)) {
+      *xc = Ex + (Sx - Ex) * (t - Ey) / (Sy - Ey);
+      return true;
+    }
+    return false;
+  }
+  if (!(e->cy - e->radius < t && t < e->cy + e->radius)) return false;
+  double h2 = e->radius * e->radius - (e->cy - t) * (e->cy - t);
+  if (h2 < -tn * tn) return false;
+  double h = h2 < tn * tn ? 0.0 : std::sqrt(h2);
+  if (PointWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx - h, t)) {
+    *xc = e->cx - h;
+    return true;
+  }
+  if (PointWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx + h, t)) {
+    *xc = e->cx + h;
+    return true;
+  }
+  return false;
 }
 
 namespace {
@@ -368,8 +404,7 @@ int CountRayCrossings(double x, double y, const BCntElement* chain, bool stopOnT
   const BCntElement* from = chain->next;
   for (MonotoneNode* N = nodes; N; N = N->next) {
     while (from && from->cumLength < Ppos) from = from->next;
-    double t = y;
-    while (std::fabs(N->y - t) < tt || std::fabs(Py - t) < tt) t += tn;
+    const double t = RayHeight(y, Py, N->y, tt, tn);
     if (std::fmin(Py, N->y) <= t && t <= std::fmax(Py, N->y) && N->direction != 0) {
       if (N == nodes && lastNode->direction == N->direction) lastNode->direction = 0;
       double Sx = Px, Sy = Py;
@@ -379,30 +414,7 @@ int CountRayCrossings(double x, double y, const BCntElement* chain, bool stopOnT
         if (e->cumLength < Ppos) continue;
         bool atNode = !(e->cumLength < N->position);
         double Ex = atNode ? N->x : e->x, Ey = atNode ? N->y : e->y;
-        if (std::fabs(Sy - t) < tt) {
-          xc = Sx;
-          found = true;
-        } else if (std::fabs(Ey - t) < tt) {
-          xc = Ex;
-          found = true;
-        } else if (e->arcDir == 0) {
-          if (std::fabs(Sy - Ey) >= tn && std::fmin(Sy, Ey) <= t && t <= std::fmax(Sy, Ey)) {
-            xc = Ex + (Sx - Ex) * (t - Ey) / (Sy - Ey);
-            found = true;
-          }
-        } else if (e->cy - e->radius < t && t < e->cy + e->radius) {
-          double h2 = e->radius * e->radius - (e->cy - t) * (e->cy - t);
-          if (h2 >= -tn * tn) {
-            double h = h2 < tn * tn ? 0.0 : std::sqrt(h2);
-            if (PointWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx - h, t)) {
-              xc = e->cx - h;
-              found = true;
-            } else if (PointWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx + h, t)) {
-              xc = e->cx + h;
-              found = true;
-            }
-          }
-        }
+        found = ElementMeetsHeight(Sx, Sy, Ex, Ey, e, t, tt, tn, &xc);
         if (atNode) break;
         Sx = Ex;
         Sy = Ey;

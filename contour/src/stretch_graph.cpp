@@ -11,6 +11,7 @@
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
 #include "contour/regions.h"
+#include "point_index.h"
 #include "trace.h"
 #include "geom_util.h"
 
@@ -270,8 +271,12 @@ int CrossPieceSets(PieceGroup** a, PieceGroup** b, CrossNode** crossings) {
   return 0;
 }
 
-int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, double d2,
-                                int* place) {
+namespace {
+
+// The classification of ClassifyPieceGroupByRegions, its points placed
+// through an index of the regions.
+int ClassifyGroup(PieceGroup* g, const RegionPointIndex& regions, double d1, double d2,
+                  int* place) {
   *place = 0;
   if (!g || !g->items) return 0;
   struct Sample {
@@ -281,7 +286,7 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
   };
   const PieceItem* last = LastItem(g);
   BCnt* on = nullptr;
-  int c = FindRegionOfPoint(g->items->startX, g->items->startY, regions, nullptr, &on);
+  int c = regions.FindRegionOfPoint(g->items->startX, g->items->startY, nullptr, &on);
   if (c != 0) {
     *place = c;
     return 0;
@@ -290,7 +295,7 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
   try {
     s.push_back({g->items->startPos, on, false});
     on = nullptr;
-    c = FindRegionOfPoint(last->endX, last->endY, regions, nullptr, &on);
+    c = regions.FindRegionOfPoint(last->endX, last->endY, nullptr, &on);
     if (c != 0) {
       *place = c;
       return 0;
@@ -303,7 +308,7 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
       double x, y;
       PointAtLength(chain, pos, &x, &y, nullptr);
       BCnt* b = nullptr;
-      int cc = FindRegionOfPoint(x, y, regions, nullptr, &b);
+      int cc = regions.FindRegionOfPoint(x, y, nullptr, &b);
       if (cc != 0) {
         *place = cc;
         return true;
@@ -338,7 +343,7 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
         continue;
       }
       BCnt* b = nullptr;
-      int cc = FindRegionOfPoint(x, y, regions, nullptr, &b);
+      int cc = regions.FindRegionOfPoint(x, y, nullptr, &b);
       if (cc != 0) {
         *place = cc;
         return 0;
@@ -358,17 +363,30 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
   }
 }
 
+}  // namespace
+
+int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, double d2,
+                                int* place) {
+  *place = 0;
+  if (!g || !g->items) return 0;
+  RegionPointIndex index;
+  if (index.Build(regions)) return 1;
+  return ClassifyGroup(g, index, d1, d2, place);
+}
+
 int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups) {
   ProgressLevels levels;
   levels.Push(2);
   if (int r = ProgressStepAt(1, 998, 0, 0, 0, 0)) return r;
+  RegionPointIndex index;
+  if (*groups && index.Build(regions)) return 1;
   const int n = CountGroups(*groups);
   const double tf = T().tolFar;
   int k = 0;
   return DropGroups(groups, [&](PieceGroup* g, bool* drop) {
     if (int r = ProgressStep(960, 5, 0, 0, k++ * 100.0 / n)) return r;
     int place = 0;
-    if (int r = ClassifyPieceGroupByRegions(g, regions, tf, 3 * tf, &place)) return r;
+    if (int r = ClassifyGroup(g, index, tf, 3 * tf, &place)) return r;
     *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);
     return 0;
   });

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "contour/alloc.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 
@@ -105,6 +111,30 @@ TEST_F(RecordsTest, AddBCntLinksAfterTheCursorAndRemoveUnlinks) {
   BCnt stranger{};
   EXPECT_EQ(RemoveBCnt(&stranger, &list), nullptr);
   FreeBCntList(&list);
+}
+
+
+// Blocks come back zero-filled whatever their previous owner left in them,
+// small ones and large ones alike, and keep their own storage.
+TEST_F(RecordsTest, ReusedBlocksComeBackZeroFilledAndApart) {
+  for (std::size_t size : {std::size_t{1}, sizeof(BCntElement), std::size_t{512}, std::size_t{4000}}) {
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 3; ++i) {
+      auto* b = static_cast<unsigned char*>(ContourCalloc(size));
+      ASSERT_NE(b, nullptr);
+      std::memset(b, 0xA5, size);
+      blocks.push_back(b);
+    }
+    EXPECT_GE(std::abs(blocks[1] - blocks[0]), static_cast<std::ptrdiff_t>(size)) << size;
+    for (unsigned char* b : blocks) ContourFree(b);
+    for (int i = 0; i < 3; ++i) {
+      auto* b = static_cast<unsigned char*>(ContourCalloc(size));
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(std::count(b, b + size, 0), static_cast<std::ptrdiff_t>(size)) << size;
+      blocks[i] = b;
+    }
+    for (unsigned char* b : blocks) ContourFree(b);
+  }
 }
 
 }  // namespace

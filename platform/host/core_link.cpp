@@ -15,6 +15,7 @@ constexpr RunLibrary kRunLibraries[] = {
     {"libzor2d.so", "Zor2DRegisterEntries"},
     {"libuvpost.so", "UvpostRegisterEntries"},
     {"libagen.so", "AgenRegisterEntries"},
+    {"libptable.so", "PtableRegisterEntries"},
 };
 
 std::string dl_error() {

@@ -267,10 +267,7 @@ int Path5xMenu(int menu_case) {
 int RunPostTool(int item) {
   if (item == 1) return RunProgram(0, "postzor.exe", std::vector<std::string>{}) ? 1 : command_unavailable("postzor");
   if (item == 2) {
-    if (auto editor = entry<void()>("POSTPAR_infc_new")) {
-      editor();
-      return 1;
-    }
+    if (auto editor = entry<int()>("POSTPAR_infc_new")) return editor();
     return command_unavailable("POSTPAR_infc_new");
   }
   return 0;

@@ -150,9 +150,16 @@ int SpiderEngravingDialog(SpiderHeights* heights, SpiderFeeds* feeds, Freza5Reco
   return r;
 }
 
-int Engraving3DDialog(Engraving3dParams* p, Freza5Record* cutter) {
-  // Reopens on the page that was shown last.
+namespace {
+
+// Both openings of the 3D engraving share one instance: the page it was
+// last closed on.
+OperationTabState& engraving3d_state() {
   static OperationTabState state;
+  return state;
+}
+
+int run_engraving3d(HWND owner, bool start_at_first, Engraving3dParams* p, Freza5Record* cutter) {
   run() = {cutter, p, nullptr, kEngraving3dCutterKeys};
   const OperationPage pages[] = {kCutter, {CreatePassPage, ReadPassPage}, {CreateMillPage, ReadMillPage},
                                  {CreateDlgGr3Rev, TabSaveDlgGr3Rev}};
@@ -161,7 +168,7 @@ int Engraving3DDialog(Engraving3dParams* p, Freza5Record* cutter) {
   s.tab_names = kEngraving3dTabs;
   s.page_count = 4;
   s.pages = pages;
-  s.start_at_first = false;
+  s.start_at_first = start_at_first;
   s.load = [] {
     Engraving3dParams& e = strategy<Engraving3dParams>();
     SetTabParamsGr3Freza5(run().cutter);
@@ -182,9 +189,19 @@ int Engraving3DDialog(Engraving3dParams* p, Freza5Record* cutter) {
     write_cutter();
     ParamRowsUpdateIni(Engraving3dStrategyTable(&strategy<Engraving3dParams>()));
   };
-  const int r = RunOperationTabDialog(s, state, GethWndGW());
+  const int r = RunOperationTabDialog(s, engraving3d_state(), owner ? owner : GethWndGW());
   run() = {};
   return r;
+}
+
+}  // namespace
+
+int Engraving3DDialog(HWND owner, Engraving3dParams* p, Freza5Record* cutter) {
+  return run_engraving3d(owner, false, p, cutter);
+}
+
+int Engraving3DDialogOnFirstPage(Engraving3dParams* p, Freza5Record* cutter) {
+  return run_engraving3d(nullptr, true, p, cutter);
 }
 
 int ConeEngravingDialog(ConeEngravingStrategy* p, Freza5Record* cutter) {

@@ -73,9 +73,31 @@ TEST_F(OperationInstances, EveryPageShownAndReadKeepsTheRecords) {
   }
   // The 3D engraving reopens on its last page.
   answer("GR3_TAB", IDOK, {tab(3)});
-  ASSERT_EQ(Engraving3DDialog(&e3, &cutter), 1);
+  ASSERT_EQ(Engraving3DDialog(nullptr, &e3, &cutter), 1);
   answer("GR3_TAB", IDCANCEL, {check(1077, 1)});
-  EXPECT_EQ(Engraving3DDialog(&e3, &cutter), 0);
+  EXPECT_EQ(Engraving3DDialog(nullptr, &e3, &cutter), 0);
+}
+
+TEST_F(OperationInstances, Engraving3DWithoutOwnerOpensOnTheCutterPageAndKeepsTheRememberedPage) {
+  Freza5Record cutter = DefaultFreza5Record(CutterDefaults::Milling);
+  Engraving3dParams e3 = DefaultEngraving3dParams();
+  // Closed on the finishing page (the fourth).
+  answer("GR3_TAB", IDOK, {tab(3)});
+  ASSERT_EQ(Engraving3DDialog(nullptr, &e3, &cutter), 1);
+  // The opening without an owner starts on the cutter page, whose field
+  // answers without a tab change, and stores it on OK.
+  answer("GR3_TAB", IDOK, {text(1056, "31.5")});
+  ASSERT_EQ(Engraving3DDialogOnFirstPage(&e3, &cutter), 1);
+  EXPECT_EQ(cutter.Length, 31.5);
+  // Cancel there stores nothing.
+  answer("GR3_TAB", IDCANCEL, {text(1056, "12")});
+  EXPECT_EQ(Engraving3DDialogOnFirstPage(&e3, &cutter), 0);
+  EXPECT_EQ(cutter.Length, 31.5);
+  // The remembered page is still the finishing page: its fields answer.
+  answer("GR3_TAB", IDOK, {check(1077, 1), text(1067, "0.25")});
+  ASSERT_EQ(Engraving3DDialog(GethWndGW(), &e3, &cutter), 1);
+  EXPECT_EQ(e3.Finishing, 1);
+  EXPECT_EQ(e3.DP, 0.25);
 }
 
 TEST_F(OperationInstances, ConeEngravingKeepsSevenCutterRowsAndItsLastPage) {

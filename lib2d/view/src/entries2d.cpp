@@ -1,6 +1,7 @@
 // The view's entries in the core's entry table.
 #include "lib2d/create2d.h"
 #include "lib2d/draw2d.h"
+#include "lib2d/mode2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
@@ -28,6 +29,7 @@ extern "C" void Zor2DRegisterViewEntries() {
   };
   for (const Entry& e : entries) ZorRegisterEntry(e.name, e.function);
   Zor2DRegisterSelectionEntries();
+  Zor2DRegisterModeEntries();
 }
 
 namespace {

@@ -28,7 +28,6 @@ constexpr int kColourLists[7] = {1030, 1031, 1034, 1032, 1035, 1036, 1033};  // 
 constexpr int kCodePages[2] = {1120, 1121};
 constexpr int kShow3D = 1222;
 constexpr int kSaveButton = 3;
-constexpr int kNoMenuText = 762;
 
 const char* const kKeys[11] = {"Sys/2D/Zor2dparam/Epsi",        "Sys/2D/Zor2dparam/DraftEpsi",
                                "Sys/2D/Zor2dparam/GridDx",      "Sys/2D/Zor2dparam/GridDy",
@@ -182,18 +181,6 @@ EdmStrategy2D& edm2d_strategy() {
 EdmStrategy2D& edm4d_strategy() {
   static EdmStrategy2D s;
   return s;
-}
-
-void FillComboFromMessage(HWND dialog, int control, int index, int message) {
-  char line[256];
-  if (!GetMessageLine(message, 1, line, sizeof line)) {
-    zor_error_message(kNoMenuText, message);
-    return;
-  }
-  HWND combo = GetDlgItem(dialog, control);
-  for (int n = 1; GetMessageLine(message, n, line, sizeof line); ++n)
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 extern "C" int GetParam2dfromIni() {

@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "selection_fixture.h"
 #include "shell/context_help.h"
+#include "utils/dialog_fields.h"
 #include "utils/param_store.h"
 
 namespace {
@@ -92,6 +93,7 @@ TEST_F(Interaction, ComboFromMessageLines) {
   EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1030), CB_GETCOUNT, 0, 0), 2);
   FillComboFromMessage(dlg, 1031, 0, 9999);
   EXPECT_TRUE(error_was_shown(762));
+  EXPECT_TRUE(plat::ui::was_shown("9999")) << "the error names the missing message";
   EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1031), CB_GETCOUNT, 0, 0), 0);
   DestroyWindow(dlg);
 }

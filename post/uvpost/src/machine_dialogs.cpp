@@ -128,25 +128,6 @@ int& block_kind_index() {
 
 }  // namespace
 
-// The combo box's items from a message, one per carriage-return piece.
-void FillComboFromMessage(HWND dlg, int combo, int index, int message) {
-  const char* text = get_message(message);
-  if (!text || !*text) {
-    zor_error_message(message);
-    return;
-  }
-  std::string all = text;
-  size_t start = 0;
-  for (;;) {
-    const size_t cr = all.find('\r', start);
-    const std::string item = all.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
-    SendDlgItemMessageA(dlg, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    if (cr == std::string::npos) break;
-    start = cr + 1;
-  }
-  SendDlgItemMessageA(dlg, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
 int MachineDialog(HWND owner, double* dx, double* dy, int* draw, int* base) {
   MachineValues v{*dx, *dy, *draw, *base};
   const INT_PTR r = DialogBoxParamA(GetResInstance(), "DNCSTANOK", owner, machine_proc, reinterpret_cast<LPARAM>(&v));

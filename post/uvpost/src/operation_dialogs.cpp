@@ -11,6 +11,7 @@
 #include "uvpost/make_program.h"
 #include "uvpost/operation_list.h"
 #include "uvpost/technology_settings.h"
+#include "utils/dialog_fields.h"
 
 namespace uvpost {
 namespace {

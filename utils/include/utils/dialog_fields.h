@@ -43,6 +43,10 @@ int FindInArray(int value, const int* array, int n, int* index);
 // Line number line (from 1) of message id, lines separated by carriage
 // returns; cut to size - 1 bytes. 0 when the text has fewer lines.
 int GetMessageLine(int id, int line, char* buffer, int size);
+// The lines of message id as the items of combo box control (each cut to
+// 255 bytes), item index selected; a message without text shows error 762
+// naming it and adds nothing.
+void FillComboFromMessage(utils::WindowRef dlg, int control, int index, int message);
 // value 12 takes the next index (after 11 back to 0); any other value is
 // stored as it is.
 void SetOrCycleIndex(int* index, int value);

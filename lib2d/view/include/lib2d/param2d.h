@@ -53,7 +53,6 @@ int EvalCalcExpression(const char* text, double* value);
 const char* ParseCalcNumber(const char* text, double* value);
 int CheckCalcNumberText(const char* text);
 extern "C" const char* calculator_v(char* text);
-void FillComboFromMessage(HWND dialog, int control, int index, int message);
 
 // ---- Context help ----
 extern "C" int ShowHelpPic2d(const HELPINFO* info);

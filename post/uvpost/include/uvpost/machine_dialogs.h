@@ -17,8 +17,4 @@ int StockBlockDialog(HWND owner, double origin[3], int* shown, int* origin_mode,
 int S_Params(HWND parent);
 int SetBlock(HWND parent);
 
-// Fills a combo box with the carriage-return pieces of a message and
-// selects the item at index; a missing message is reported by number.
-void FillComboFromMessage(HWND dlg, int combo, int index, int message);
-
 }  // namespace uvpost

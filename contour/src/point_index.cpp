@@ -1,0 +1,263 @@
+#include "point_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "contour/chain_ops.h"
+#include "contour/point_relations.h"
+#include "geom_util.h"
+#include "point_tests.h"
+
+using namespace cgeom;
+
+void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<double>& hi) {
+  const int n = static_cast<int>(lo.size());
+  start_.clear();
+  items_.clear();
+  count_ = 0;
+  y0_ = 0;
+  y1_ = -1;
+  scale_ = 0;
+  if (n == 0) return;
+  bool finite = true;
+  y0_ = lo[0];
+  y1_ = hi[0];
+  for (int i = 0; i < n; ++i) {
+    finite = finite && std::isfinite(lo[i]) && std::isfinite(hi[i]) && lo[i] <= hi[i];
+    y0_ = std::min(y0_, lo[i]);
+    y1_ = std::max(y1_, hi[i]);
+  }
+  if (!finite) {  // one bucket that holds everything, for any height
+    y0_ = -HUGE_VAL;
+    y1_ = HUGE_VAL;
+  }
+  // One bucket per range while tall ranges do not file each range in more
+  // than a few buckets on average; fewer, wider buckets where they would.
+  count_ = finite && y1_ > y0_ ? n : 1;
+  long long filed = 0;
+  for (int round = 0; round < 8; ++round) {
+    scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
+    filed = 0;
+    for (int i = 0; i < n; ++i) filed += Bucket(hi[i]) - Bucket(lo[i]) + 1;
+    if (count_ == 1 || filed <= 4LL * n + 16) break;
+    count_ = std::max(1, static_cast<int>(count_ * (4.0 * n / static_cast<double>(filed))));
+  }
+  start_.assign(count_ + 1, 0);
+  for (int i = 0; i < n; ++i)
+    for (int b = Bucket(lo[i]), e = Bucket(hi[i]); b <= e; ++b) ++start_[b + 1];
+  for (int b = 0; b < count_; ++b) start_[b + 1] += start_[b];
+  items_.resize(static_cast<size_t>(start_[count_]));
+  std::vector<int> fill(start_.begin(), start_.end() - 1);
+  for (int i = 0; i < n; ++i)
+    for (int b = Bucket(lo[i]), e = Bucket(hi[i]); b <= e; ++b) items_[fill[b]++] = i;
+}
+
+int HeightBuckets::Bucket(double y) const {
+  if (count_ <= 1) return 0;
+  // Rounding keeps this monotone in y, so a range's buckets hold every
+  // height it covers.
+  const double f = (y - y0_) * scale_;
+  if (!(f > 0)) return 0;
+  if (f >= count_ - 1) return count_ - 1;
+  return static_cast<int>(f);
+}
+
+std::pair<const int*, const int*> HeightBuckets::At(double y) const {
+  if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
+  const int b = Bucket(y);
+  return {items_.data() + start_[b], items_.data() + start_[b + 1]};
+}
+
+int ContourPointIndex::Build(const BCntElement* chain) {
+  chain_ = chain;
+  walk_ = rays_ = false;
+  elements_.clear();
+  pieces_.clear();
+  if (!chain) return 0;
+  ta_ = T().tolAccuracy;
+  tt_ = T().tolThird;
+  tn_ = T().tolNinth;
+  ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
+  try {
+    for (const BCntElement* e = chain; e; e = e->next) {
+      // The walk over a monotone piece takes elements in order of their
+      // positions; where they fall, only the walk itself answers alike.
+      if (elements_.size() > 1 && !(e->cumLength >= e->prev->cumLength)) walk_ = true;
+      elements_.push_back(e);
+    }
+    if (walk_ || elements_.size() < 2) return 0;
+    const int n = static_cast<int>(elements_.size());
+    // The ray's height lies at most `rise` above the point's (RayHeight).
+    const double rise = 8 * tt_ + 8 * tn_;
+    std::vector<double> lo(n - 1), hi(n - 1);
+    for (int i = 1; i < n; ++i) {
+      const BCntElement* p = elements_[i - 1];
+      const BCntElement* e = elements_[i];
+      double a = std::min(p->y, e->y), b = std::max(p->y, e->y);
+      if (e->arcDir != 0) {
+        a = std::min(a, e->cy - std::fabs(e->radius));
+        b = std::max(b, e->cy + std::fabs(e->radius));
+      }
+      lo[i - 1] = a;
+      hi[i - 1] = b;
+    }
+    MonotoneNode* nodes = nullptr;
+    if (MonotonePieces(chain, &nodes) == 0 && nodes && nodes->next) {
+      rays_ = true;
+      double px = chain->x, py = chain->y, ppos = 0.0;
+      int from = 1;
+      for (const MonotoneNode* N = nodes; N; N = N->next) {
+        while (from < n && elements_[from]->cumLength < ppos) ++from;
+        Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false};
+        if (from < n) {
+          piece.from = from;
+          int end = from;
+          while (end < n && elements_[end]->cumLength < N->position) ++end;
+          piece.endAtNode = end < n;
+          piece.end = end < n ? end : n - 1;
+          // The piece's end nodes are where it takes up and leaves its
+          // first and last element.
+          lo[from - 1] = std::min(lo[from - 1], py);
+          hi[from - 1] = std::max(hi[from - 1], py);
+          lo[piece.end - 1] = std::min(lo[piece.end - 1], N->y);
+          hi[piece.end - 1] = std::max(hi[piece.end - 1], N->y);
+        }
+        pieces_.push_back(piece);
+        px = N->x;
+        py = N->y;
+        ppos = N->position;
+      }
+    }
+    FreeMonotoneNodes(&nodes);
+    for (int i = 0; i < n - 1; ++i) {
+      lo[i] -= ta_ + tt_ + rise;
+      hi[i] += ta_ + tt_;
+    }
+    elementRows_.Build(lo, hi);
+    std::vector<double> plo(pieces_.size()), phi(pieces_.size());
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+      plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
+      phi[k] = std::max(pieces_[k].py, pieces_[k].ny);
+    }
+    pieceRows_.Build(plo, phi);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+int ContourPointIndex::Classify(double x, double y) const {
+  if (!chain_) return -1;
+  if (walk_) return ClassifyPointContour(x, y, chain_);
+  if (x < xmin_ - ta_ || x > xmax_ + ta_ || y < ymin_ - ta_ || y > ymax_ + ta_) return -1;
+  if (elements_.size() < 2) return Dist(x, y, chain_->x, chain_->y) < ta_ ? 0 : -1;
+  auto [b, e] = elementRows_.At(y);
+  for (const int* i = b; i != e; ++i)
+    if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) return 0;
+  return rays_ ? CrossingsAt(x, y) : -1;
+}
+
+// The ray count of ClassifyPointContour over the pieces and elements filed
+// near the point's height, taken in the chain's order.
+int ContourPointIndex::CrossingsAt(double x, double y) const {
+  const auto [eb, ee] = elementRows_.At(y);
+  const auto [pb, pe] = pieceRows_.At(y);
+  const int last = static_cast<int>(pieces_.size()) - 1;
+  bool lastOff = false;  // the last piece continues the first one
+  int left = 0, right = 0;
+  for (const int* k = pb; k != pe; ++k) {
+    const Piece& P = pieces_[*k];
+    const int direction = *k == last && lastOff ? 0 : P.direction;
+    const double t = RayHeight(y, P.py, P.ny, tt_, tn_);
+    if (!(std::fmin(P.py, P.ny) <= t && t <= std::fmax(P.py, P.ny) && direction != 0)) continue;
+    if (*k == 0 && pieces_[last].direction == P.direction) lastOff = true;
+    if (P.from < 0) continue;
+    bool found = false;
+    double xc = 0;
+    for (const int* i = std::lower_bound(eb, ee, P.from - 1); i != ee && *i + 1 <= P.end; ++i) {
+      const int at = *i + 1;
+      const BCntElement* el = elements_[at];
+      const double sx = at == P.from ? P.px : elements_[at - 1]->x;
+      const double sy = at == P.from ? P.py : elements_[at - 1]->y;
+      const bool atNode = at == P.end && P.endAtNode;
+      if (ElementMeetsHeight(sx, sy, atNode ? P.nx : el->x, atNode ? P.ny : el->y, el, t, tt_, tn_,
+                             &xc)) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) continue;
+    if (std::fabs(x - xc) < tt_) return 0;
+    if (xc <= x)
+      ++left;
+    else
+      ++right;
+  }
+  return left > 0 && right > 0 && (left & 1) ? 1 : -1;
+}
+
+int RegionPointIndex::Build(BCntRegion* list) {
+  regions_.clear();
+  contours_.clear();
+  owners_.clear();
+  try {
+    auto file = [&](BCnt* c) {
+      contours_.emplace_back();
+      owners_.push_back(c);
+      return contours_.back().Build(c->first);
+    };
+    for (BCntRegion* r = list; r; r = r->next) {
+      Filed f{r, -1, 0, 0};
+      if (r->outer && r->outer->first) {
+        f.outer = static_cast<int>(contours_.size());
+        if (file(r->outer)) return 1;
+        f.islands = static_cast<int>(contours_.size());
+        for (BCnt* is = r->islands; is; is = is->next) {
+          if (!is->first) continue;
+          if (file(is)) return 1;
+          ++f.islandCount;
+        }
+      }
+      regions_.push_back(f);
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+// ClassifyPointRegion on the filed contours.
+int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** contour) const {
+  if (f.outer < 0) return -1;
+  const int c = contours_[f.outer].Classify(x, y);
+  if (c == 0) {
+    *contour = owners_[f.outer];
+    return 0;
+  }
+  if (c < 0) return -1;
+  for (int k = f.islands; k < f.islands + f.islandCount; ++k) {
+    const int ci = contours_[k].Classify(x, y);
+    if (ci == 0) {
+      *contour = owners_[k];
+      return 0;
+    }
+    if (ci > 0) return -1;
+  }
+  return 1;
+}
+
+int RegionPointIndex::FindRegionOfPoint(double x, double y, BCntRegion** region,
+                                        BCnt** contour) const {
+  for (const Filed& f : regions_) {
+    BCnt* on = nullptr;
+    const int c = ClassifyRegion(f, x, y, &on);
+    if (c == 0) {
+      if (region) *region = f.region;
+      if (contour) *contour = on;
+      return 0;
+    }
+    if (c > 0) return 1;
+  }
+  return -1;
+}
