@@ -115,15 +115,43 @@ void BM_RoundedRectangleInward(benchmark::State& state) {
 
 }  // namespace
 
-// The same layers made level by level (SetOffsetAlgorithm(0)).
-void BM_InwardLevels(benchmark::State& state) {
+// A counter-clockwise gear of `n` lines: n / 4 square teeth 5 high, about
+// 2.4 apart, on a circle that grows with n (radius 95 at 1000 lines), so
+// that the work per tooth stays the same; every corner is nearly square.
+BCnt* Gear(int n) {
+  const int teeth = n / 4;
+  const double inner = 0.095 * n, outer = inner + 5;
+  BCntElement* cur = nullptr;
+  BCntElement* first = nullptr;
+  auto add = [&](double r, double a) {
+    AddBCntElement(&cur, 0, first ? 1 : 0, 0, r * std::cos(a), r * std::sin(a), 0, 0, 0, 0, 0, 0,
+                   0, 0);
+    if (!first) first = cur;
+  };
+  for (int t = 0; t < teeth; ++t) {
+    const double a0 = 2 * kPi * t / teeth, a1 = 2 * kPi * (t + 0.5) / teeth;
+    add(inner, a0);
+    add(outer, a0);
+    add(outer, a1);
+    add(inner, a1);
+  }
+  add(inner, 0);
+  BCnt* h = nullptr;
+  AddBCnt(&h, 0, first, nullptr, 0);
+  UpdateBCnt(h);
+  return h;
+}
+
+// The same layers made level by level (SetOffsetAlgorithm(0)), with the
+// corner joins the two angle limits choose.
+void InwardLevels(benchmark::State& state, BCnt* (*shape)(int), double angleA, double angleB) {
   const int n = static_cast<int>(state.range(0));
   int made = 0;
-  SetOffsetParams(2.0, 4.0, 1, 4, 179.9, 0.0);
+  SetOffsetParams(2.0, 4.0, 1, 4, angleA, angleB);
   SetOffsetAlgorithm(0);
   for (auto _ : state) {
     state.PauseTiming();
-    BCnt* src = Star(n);
+    BCnt* src = shape(n);
     BCnt* out = nullptr;
     state.ResumeTiming();
     int st = OffsetContours(0, 1e-4, &src, &out);
@@ -140,8 +168,17 @@ void BM_InwardLevels(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 
+// The star with round corners (sharp ones would reach from every valley of
+// the star far across its inside).
+void BM_InwardLevels(benchmark::State& state) { InwardLevels(state, Star, 179.9, 0.0); }
+// The gear with sharp corners, and with chamfers between 60 and 120 degrees.
+void BM_GearLevelsSharp(benchmark::State& state) { InwardLevels(state, Gear, 0.1, 0.0); }
+void BM_GearLevelsChamfered(benchmark::State& state) { InwardLevels(state, Gear, 60.0, 120.0); }
+
 BENCHMARK(BM_InwardLayers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_InwardLevels)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_GearLevelsSharp)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GearLevelsChamfered)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The degenerate distance against its neighbour 0.1 below, from 200 to
 // 10,000 vertices.
 BENCHMARK(BM_RoundedRectangleInward)

@@ -150,33 +150,6 @@ void ProjectOnRaw(const RawElement& e, double px, double py, double* x, double* 
   ProjectPointOnArc(px, py, e.sx, e.sy, &arc, x, y, d);
 }
 
-// Where no element was dropped between q and b and they do not cross: an
-// arc of radius D bridges the gap, or a line where that arc would run
-// nearly all round.
-RawElement BridgeArc(double D, const RawElement& q, const RawElement& b) {
-  BCntElement arc{};
-  arc.x = b.sx;
-  arc.y = b.sy;
-  arc.cx = 0.5 * (q.ex + b.sx);
-  arc.cy = 0.5 * (q.ey + b.sy);
-  arc.radius = D;
-  arc.arcDir = 1;
-  RefitArcCentre(q.ex, q.ey, &arc);
-  const double chord = std::atan2(b.sy - q.ey, b.sx - q.ex);
-  RawElement r = LineBetween(q, q.ex, q.ey, b.sx, b.sy, chord, chord);
-  if (ArcLengthBetween(q.ex, q.ey, b.sx, b.sy, &arc) > 6.27 * D) return r;
-  r.arcDir = arc.arcDir;
-  r.cx = arc.cx;
-  r.cy = arc.cy;
-  r.r = arc.radius;
-  double tx, ty;
-  ArcTangentAt(q.ex, q.ey, &arc, &tx, &ty);
-  r.st = std::atan2(ty, tx);
-  ArcTangentAt(b.sx, b.sy, &arc, &tx, &ty);
-  r.et = std::atan2(ty, tx);
-  return r;
-}
-
 // Where elements between q and b were dropped and the two do not cross:
 // each end is brought onto the other element where it lies on it, else the
 // nearer foot is joined by a short line.
@@ -216,7 +189,7 @@ void ProjectJoin(RawElement& q, RawElement& b, std::vector<RawElement>& inserted
 // Joins q to b where the two overlap (or where elements between them were
 // dropped: `afterDrop`): both are cut back to their crossing nearest to q's
 // end; without a crossing the gap is bridged (or projected after a drop).
-void TrimJoin(double D, bool afterDrop, RawElement& q, RawElement& b,
+void TrimJoin(bool afterDrop, RawElement& q, RawElement& b,
               std::vector<RawElement>& inserted) {
   double tolAcc, tolFar;
   GetEngineTolerances(&tolAcc, &tolFar);
@@ -240,10 +213,16 @@ void TrimJoin(double D, bool afterDrop, RawElement& q, RawElement& b,
     q.ey = b.sy = y1;
     return;
   }
-  if (afterDrop)
+  if (afterDrop) {
     ProjectJoin(q, b, inserted);
-  else
-    inserted.push_back(BridgeArc(D, q, b));
+    return;
+  }
+  // A straight bridge: an arc of the distance across the gap can run round
+  // the far side of a thin spike and leave a loop outside the source that
+  // keeps the distance, while the line stays near the corner and is cut
+  // away with the overlap.
+  const double a = std::atan2(b.sy - q.ey, b.sx - q.ex);
+  inserted.push_back(LineBetween(q, q.ex, q.ey, b.sx, b.sy, a, a));
 }
 
 // Joins the convex corner from q to b whose inside angle beta is at least
@@ -286,7 +265,7 @@ void JoinPair(const OffsetIRun& run, RawElement& q, RawElement& b, bool afterDro
   if (Dist(q.ex, q.ey, b.sx, b.sy) < run.accuracy) return;
   const double turn = FoldTurn(b.st - q.et);
   if (afterDrop || turn >= kPi + 1e-7) {
-    TrimJoin(run.distance, afterDrop, q, b, inserted);
+    TrimJoin(afterDrop, q, b, inserted);
     return;
   }
   const double beta = kPi - turn;
@@ -382,6 +361,7 @@ void JoinAll(const OffsetIRun& run, std::vector<RawElement>& raw,
              bool* sharp) {
   const size_t n = raw.size();
   std::vector<std::vector<RawElement>> after(n);
+  joined.reserve(joined.size() + 3 * n);
   for (size_t i = 0; i < n; ++i) {
     if (i + 1 == n && !closed) break;
     size_t j = (i + 1) % n;

@@ -638,6 +638,10 @@ int RemoveCaps(BCnt* c) {
 }  // namespace
 
 int FinishOffsetLevel(OffsetIRun& run) {
+  // Results too near to the run's input are dropped.
+  const bool checkInputs =
+      run.params.mode >= 1 && run.params.mode <= 3 && run.validityRadius > 0;
+  InputGrid inputs(checkInputs ? run.runInputs : nullptr);
   for (BCnt** link = &run.result; *link;) {
     BCnt* c = *link;
     bool keep = c->first && (c->closed || !RemoveCaps(c)) && c->first->next && !UpdateBCnt(c);
@@ -649,11 +653,9 @@ int FinishOffsetLevel(OffsetIRun& run) {
       if (best && best->prev != c->first) RestartAtLength(best->prev->cumLength, &c->first);
       keep = !UpdateBCnt(c);
     }
-    if (keep && run.params.mode >= 1 && run.params.mode <= 3 && run.validityRadius > 0) {
+    if (keep && checkInputs) {
       SetEngineTolerances(run.accuracy, run.far);
-      double d = run.validityRadius;
-      int st = PointContoursDistance(c->first->x, c->first->y, 0, run.runInputs, &d);
-      keep = st == 0 && d >= run.validityRadius;
+      keep = !inputs.PointNear(c->first->x, c->first->y, run.validityRadius);
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
     }
     if (!keep) {

@@ -406,6 +406,68 @@ TEST_F(OffsetLevelsTest, CrossedCapKeepsItsPartToTheOffsetSide) {
   EXPECT_EQ(rest->first->next->next, nullptr);
 }
 
+// Where the offset of one contour pinches, its loops become contours of
+// their own; where the offsets of two contours overlap, the outer stretches
+// join into one contour.
+TEST_F(OffsetLevelsTest, PinchedAndOverlappingOffsets) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Pt>> outlines;  // counter-clockwise unless reversed below
+    bool ccw;
+    double d;
+    double angleA;
+    std::vector<double> areas;  // absolute, largest first
+  };
+  const Case cases[] = {
+      // two 10 x 10 squares joined by a neck 2 wide: inward by 1.5 the
+      // neck closes and two 7 x 7 squares remain
+      {"dumbbell",
+       {{{0, 0}, {10, 0}, {10, 4}, {14, 4}, {14, 0}, {24, 0}, {24, 10}, {14, 10}, {14, 6},
+         {10, 6}, {10, 10}, {0, 10}}},
+       true, 1.5, 0.1, {49, 49}},
+      // two clockwise squares 1 apart, outward by 1 with sharp corners: one
+      // outline around both
+      {"two squares",
+       {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{5, 0}, {9, 0}, {9, 4}, {5, 4}}},
+       false, 1.0, 0.1, {11 * 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt** tail = &source_;
+    for (const auto& pts : c.outlines) {
+      *tail = Polygon(pts, c.ccw);
+      tail = &(*tail)->next;
+    }
+    ASSERT_EQ(Run(c.d, 0.0, 1, 0, c.angleA, 0.0), kOffsetDone);
+    std::vector<double> areas;
+    for (BCnt* r = result_; r; r = r->next) {
+      areas.push_back(AbsArea(r));
+      EXPECT_EQ(r->closed, 1);
+      EXPECT_FALSE(TouchesItself(r, 1e-7));
+    }
+    std::sort(areas.rbegin(), areas.rend());
+    ASSERT_EQ(areas.size(), c.areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 1e-6);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
+// The inward offsets of the two sides of a thin tooth do not cross within
+// the sides; bridging that gap must not leave a loop outside the source.
+TEST_F(OffsetLevelsTest, ThinTeethLeaveNothingOutside) {
+  std::vector<Pt> pts;
+  for (int i = 0; i < 400; ++i) {
+    const double a = 2 * kPi * i / 400, r = i % 2 ? 80 : 100;
+    pts.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  source_ = Polygon(pts, true);
+  ASSERT_EQ(Run(2.0, 0.0, 1, 0, 179.9, 0.0), kOffsetDone);
+  ASSERT_EQ(CountContours(result_), 1);
+  EXPECT_EQ(ContourOrientation(result_->first), 1);
+  EXPECT_LT(result_->xmax, 80);
+}
+
 // Arcs whose offset radius turns negative are cut out between their
 // neighbours: a square with corners rounded by 0.5, offset inward by 1,
 // has sharp corners.
