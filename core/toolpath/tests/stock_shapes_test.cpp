@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "model/curve_eval.h"
@@ -225,16 +227,24 @@ TEST_F(StockShapes, TheRecordAndTheBoxAreKeptInTheModelHeader) {
   EXPECT_EQ(h.stock_ints[7], 1);
   EXPECT_EQ(h.stock_mode, 0);
   EXPECT_EQ(h.stock_box[5], 6);
-  // A new model starts with the initial record and an automatic box.
+  // A new model starts with the initial record and an automatic box: its
+  // lines are those of the record and box as they start.
+  auto lines = [] {
+    std::FILE* f = std::tmpfile();
+    WriteStockBlockLine(f);
+    WriteStockBoxLine(f);
+    std::rewind(f);
+    std::string all;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) all += static_cast<char>(ch);
+    std::fclose(f);
+    return all;
+  };
   zor::model::reset_model_header();
-  GetStockBlock(&b);
-  EXPECT_EQ(b.step, 1.0);
-  EXPECT_EQ(b.hatch_angle, 90.0);
-  EXPECT_EQ(b.hatch_type, 1);
-  EXPECT_EQ(b.polygon_accuracy, 1.0);
-  StockBox fresh;
-  GetStoredStockBox(&fresh);
-  EXPECT_EQ(fresh.auto_size, 1);
+  const std::string fresh = lines();
+  SetStockBlock(StockBlock{});
+  const StockBox initial;
+  SetStoredStockBox(&initial);
+  EXPECT_EQ(fresh, lines());
 }
 
 }  // namespace
