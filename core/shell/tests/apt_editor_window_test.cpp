@@ -307,6 +307,15 @@ TEST_F(AptEditorWindow, APickedArcTakesTheCaretToItsLine) {
   expect_in_step();
 }
 
+TEST_F(AptEditorWindow, TheWholeProgramGoesToTheModelAndTheDrawingStaysAtTheCaret) {
+  edit(kApt, [] { menu(40257), menu(40256), menu(40552); });
+  int committed = 0;
+  for (Obj3D* e = zor::model::model_list().head; e; e = e->next) ++committed;
+  EXPECT_EQ(committed, 1);  // the square as one polyline
+  EXPECT_EQ(apt_editor_shown_line(), 0);
+  expect_in_step();
+}
+
 TEST_F(AptEditorWindow, FindNextGoesToTheHitAndSaysWhenThereIsNone) {
   edit(kApt, [] {
     menu(40252);
