@@ -603,14 +603,14 @@ int AptEditorLoad(int kind, const char* path) {
 
 int AptEditorOpen(int kind) {
   char file[kPathSize] = "";
-  // The dialog starts in the model's folder with the model's name.
-  if (const char* model = ZorGetPath(); model && *model) {
-    std::string base = model;
-    const size_t dot = base.find_last_of('.');
-    const size_t slash = base.find_last_of("\\/");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-    std::snprintf(file, sizeof file, "%s", base.c_str());
-  }
+  // The dialog starts in the model's folder with the model's name ("*"
+  // for a model without one), without an extension.
+  std::string base = ZorGetPath() ? ZorGetPath() : "";
+  const size_t slash = base.find_last_of("\\/");
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+  if (base.empty() || base.size() == slash + 1) base += "*";
+  std::snprintf(file, sizeof file, "%s", base.c_str());
   if (!file_dialog(GethWnd(), file, nullptr, false, true, filters(kind))) return 0;
   return AptEditorLoad(kind, file);
 }

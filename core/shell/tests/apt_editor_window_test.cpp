@@ -307,6 +307,29 @@ TEST_F(AptEditorWindow, APickedArcTakesTheCaretToItsLine) {
   expect_in_step();
 }
 
+TEST_F(AptEditorWindow, TheWholeProgramGoesToTheModelAndTheDrawingStaysAtTheCaret) {
+  edit(kApt, [] { menu(40257), menu(40256), menu(40552); });
+  int committed = 0;
+  for (Obj3D* e = zor::model::model_list().head; e; e = e->next) ++committed;
+  EXPECT_EQ(committed, 1);  // the square as one polyline
+  EXPECT_EQ(apt_editor_shown_line(), 0);
+  expect_in_step();
+}
+
+TEST_F(AptEditorWindow, AnNcProgramIsSplitIntoPartsAndSavedWithTheLineBeingTyped) {
+  edit("G0X10Y10Z0\nG1X50Y10F100\nX50Y50\n", [] {
+    menu(40311);
+    plat::ui::push_dialog(DialogAnswer{"MSHDIV", {}, IDOK});
+    menu(40257);
+    plat::ui::push_text("X10Y50");
+    menu(40243);
+  }, false, 1);
+  // The name template starts as the program's name, the extension "m%".
+  EXPECT_EQ(get(file("part.m00")), "G0X10Y10Z0\nG1X50Y10F100\nX50Y50\n");
+  // The shown line was read again before the NC writer wrote the lines.
+  EXPECT_EQ(get(file("part.m1")), "G0X10Y10Z0\nG1X50Y10F100\nX50Y50\nX10Y50\n");
+}
+
 TEST_F(AptEditorWindow, FindNextGoesToTheHitAndSaysWhenThereIsNone) {
   edit(kApt, [] {
     menu(40252);

@@ -9,6 +9,7 @@
 #include "model/entity_data.h"
 #include "model/obj3d.h"
 #include "base/messages.h"
+#include "toolpath/nc_program_writer.h"
 #include "toolpath/toolpath_files.h"
 
 namespace zor::toolpath {
@@ -92,7 +93,7 @@ int write_apt_file(AptProgram& p, PathRun* run, const char* path) {
     return std::ferror(file) == 0;
   });
   if (written) return 1;
-  zor_error_message(124);
+  zor_error_message(kErrNcWrite);
   return 0;
 }
 

@@ -120,13 +120,15 @@ TEST_F(ProgramTest, ExportToAFileIsOnlyForNcProgramsAndNeedsARange) {
   EXPECT_FALSE(std::filesystem::exists(file("x.apt")));
 }
 
-TEST_F(ProgramTest, FailedExportWriteLeavesTheOldFileAndReports124) {
+// The write error has its own number, apart from the statistics box 124.
+TEST_F(ProgramTest, FailedExportWriteLeavesTheOldFileAndReportsTheWriteError) {
   load_nc(kNcProgram);
   std::string out = file("missing/prog.apt");
   EXPECT_EQ(ExportSelection(p_, -2, 0, 0, out.c_str()), 0);
   auto last = last_error_shown();
   ASSERT_TRUE(last.has_value());
-  EXPECT_NE(last->title.find("124"), std::string::npos);
+  EXPECT_NE(last->title.find("801"), std::string::npos);
+  EXPECT_EQ(last->title.find("124"), std::string::npos);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ PathRun* WriteAptToolpath(const AptProgram& p, std::FILE* file, PathRun* run, do
 // whole program for a negative mode: mode ±1 into the model, ±2 into the
 // APT file at path (NC programs only). The drawing is rebuilt up to
 // endLine. 1 done; 0 when nothing was exported (empty range, an APT program
-// for ±2, a file that cannot be written: message 124).
+// for ±2, a file that cannot be written: write error 801).
 int ExportSelection(AptProgram& p, int mode, int startLine, int endLine, const char* path);
 
 }  // namespace zor::toolpath
