@@ -9,6 +9,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/exchange/core_objects.h"
 #include "lib2d/exchange/metafile_writer.h"
+#include "lib2d/exchange/model_text.h"
 #include "lib2d/exchange/path_text.h"
 #include "lib2d/exchange/plot_writer.h"
 #include "lib2d/exchange/postscript_paths.h"
@@ -54,10 +55,16 @@ std::FILE* Plotter() { return S().target == kPrimPlot ? S().plotter : nullptr; }
 // The metafile gets no moves: each of its lines carries its own.
 std::FILE* Metafile() { return S().target == kPrimPlot ? S().metafile : nullptr; }
 bool PathText() { return S().target == kPrimPathText; }
-// Each segment to the core starts at the end of the one before: that point goes once.
+// Each segment to the core or to the model text starts at the end of the
+// one before: that point goes once.
 bool CoreObjects() {
   if (S().target != kPrimCoreObjects) return false;
   CoreConvDropLast();
+  return true;
+}
+bool ModelText() {
+  if (S().target != kPrimModelText) return false;
+  ModelTextDropLast();
   return true;
 }
 
@@ -205,6 +212,9 @@ void PrimMoveTo(double x, double y) {
   } else if (s.target == kPrimCoreObjects) {
     if (!s.noPathOpen) CoreConvEndPath();
     CoreConvBeginPath();
+  } else if (s.target == kPrimModelText) {
+    if (!s.noPathOpen) ModelTextEndPath();
+    ModelTextBeginPath(s.level, s.colour);
   } else if (std::FILE* f = Plotter()) {
     if (!s.noPathOpen) PlotPenUp(f, s.penX, s.penY);
     PlotPenUp(f, x, y);
@@ -226,8 +236,11 @@ void PrimLineTo(double x, double y) {
   else if (S().target == kPrimPlot) {
     if (std::FILE* f = Plotter()) PlotLineTo(f, x, y);
     if (std::FILE* m = Metafile()) WmfLine(m, S().penX, S().penY, x, y);
-  } else if (CoreObjects())
+  } else if (CoreObjects()) {
     CoreConvLine(S().penX, S().penY, x, y);
+  } else if (ModelText()) {
+    ModelTextLine(S().penX, S().penY, x, y);
+  }
   Pen(x, y);
 }
 
@@ -249,6 +262,8 @@ void PrimArcTo(double xm, double ym, double xe, double ye) {
     if (std::FILE* m = Metafile()) WmfArcThroughPoints(m, S().penX, S().penY, xm, ym, xe, ye);
   } else if (CoreObjects()) {
     CoreConvArc(S().penX, S().penY, xm, ym, xe, ye);
+  } else if (ModelText()) {
+    ModelTextArc(S().penX, S().penY, xm, ym, xe, ye);
   }
   Pen(xe, ye);
 }
@@ -264,8 +279,11 @@ void PrimSplineTo(SplineData2D* spline, double xe, double ye) {
     else if (S().target == kPrimPlot) {
       if (std::FILE* f = Plotter()) PlotSpline(f, *spline);
       if (std::FILE* m = Metafile()) MetafileSpline(m, *spline);
-    } else if (CoreObjects())
+    } else if (CoreObjects()) {
       CoreConvSpline(spline);
+    } else if (ModelText()) {
+      ModelTextSpline(spline);
+    }
   }
   Pen(xe, ye);
 }
@@ -280,8 +298,11 @@ void PrimBezierTo(const double xs[4], const double ys[4]) {
   else if (S().target == kPrimPlot) {
     if (std::FILE* f = Plotter()) PlotBezier(f, xs, ys);
     if (std::FILE* m = Metafile()) MetafileBezier(m, xs, ys);
-  } else if (CoreObjects())
+  } else if (CoreObjects()) {
     CoreConvBezier(xs, ys);
+  } else if (ModelText()) {
+    ModelTextBezier(xs, ys);
+  }
   Pen(xs[3], ys[3]);
 }
 
@@ -294,6 +315,8 @@ void PrimEndPath() {
     PlotPenUp(g, S().penX, S().penY);
   else if (S().target == kPrimCoreObjects && !S().noPathOpen)
     CoreConvEndPath();
+  else if (S().target == kPrimModelText && !S().noPathOpen)
+    ModelTextEndPath();
 }
 
 void OutputTextStrokes(const Text2D* text) {
