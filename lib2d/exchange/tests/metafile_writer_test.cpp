@@ -9,6 +9,7 @@
 
 #include "lib2d/detail.h"
 #include "lib2d/exchange/primitive_output.h"
+#include "stroke_text.h"
 
 namespace {
 
@@ -97,14 +98,9 @@ void Tick(const Text2D*, const char*, const double w[2], const double*, double* 
 TEST_F(MetafileTest, PlotTargetWritesLinesWithTheirOwnMoves) {
   ASSERT_EQ(zor2d::WMF_Init(f, 0, 100, 0, 100, 0, 0.2, 0.1), 1);
   zor2d::SetTextStrokeRenderer(Tick);
-  Text2D t{};
   char s[] = "A";
-  t.kind = kKindText;
-  t.layout = 1;
-  t.height = 5;
-  t.width = 4;
+  Text2D t = stroke_test::StraightText(s);
   t.x = 10, t.y = 10;
-  t.string = s;
   zor2d::SetMetafileOutputStream(f);
   zor2d::SetPrimitiveOutput(zor2d::kPrimPlot);
   zor2d::OutputTextStrokes(&t);

@@ -11,6 +11,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/primitive_output.h"
+#include "stroke_text.h"
 
 namespace {
 
@@ -44,15 +45,10 @@ TEST(ModelText, StrokesAsCurveEntitiesWithJointsOnce) {
   ASSERT_NE(f, nullptr);
   zor2d::ModelTextSetStream(f);
   zor2d::SetTextStrokeRenderer(Corner);
-  Text2D t{};
   char s[] = "A";
-  t.kind = kKindText;
-  t.layout = 1;
-  t.height = 5;
-  t.width = 4;
+  Text2D t = stroke_test::StraightText(s);
   t.level = 3;
   t.colour = 6;
-  t.string = s;
   zor2d::SetPrimitiveOutput(zor2d::kPrimModelText);
   zor2d::OutputTextStrokes(&t);
   zor2d::SetPrimitiveOutput(zor2d::kPrimNone);
