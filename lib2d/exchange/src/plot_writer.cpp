@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
-#include "lib2d/bezier_numerics.h"
-#include "lib2d/crlapr.h"
 #include "lib2d/detail.h"
-#include "lib2d/machining/bcnt_builder.h"
-#include "lib2d/geometry2d.h"
-#include "lib2d/settings2d.h"
-#include "lib2d/view2d.h"
+#include "lib2d/exchange/curve_pieces.h"
+#include "lib2d/exchange/view_arc_chords.h"
 
 namespace zor2d {
 namespace {
 
 constexpr double kTiny = 1.1920929e-7;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPlotSize = 10000;
 constexpr double kSamePosition = 0.01;
 
@@ -47,20 +41,6 @@ double Rounded(double v) {
 int Move(std::FILE* f, const char* op, double x, double y) {
   return ok(f, std::fprintf(f, "  %s%7.2f,%7.2f\n", op, x, y));
 }
-
-// One pixel of the current 2D view in drawing units.
-double PixelSize() {
-  const View2D& v = view2d();
-  return v.pixel_width > 0 ? v.width / v.pixel_width : v.width / 1000;
-}
-
-// The approximation of a curve as it is written: each piece starts where
-// the one before ended.
-struct BezierPlot {
-  std::FILE* f;
-  double x, y;
-  int ok = 1;
-};
 
 }  // namespace
 
@@ -116,32 +96,17 @@ int PlotLineTo(std::FILE* f, double x, double y) {
 }
 
 int PlotArc(std::FILE* f, double ax, double ay, double mx, double my, double ex, double ey) {
-  double cx = 0, cy = 0, r = 0;
-  int dir = 0, collinear = 0;
-  dug(ax, ay, mx, my, ex, ey, &cx, &cy, &r, &dir, &collinear);
-  if (r < kTiny) return 1;
-  const double cr = (mx - ax) * (ey - ay) - (ex - ax) * (my - ay);
-  if (std::fabs(cr) < kTiny) return PlotLineTo(f, ex, ey);
-  const double v = std::sqrt(PixelSize() / r);
-  if (v > 1.5) return PlotLineTo(f, mx, my) & PlotLineTo(f, ex, ey);
-  const double phiE = std::atan2(ey - cy, ex - cx);
-  double phi = std::atan2(ay - cy, ax - cx);
-  const double c = 1 - v * v / 2;
-  const double step = cr > 0 ? v : -v;
-  if (cr > 0 && phi > phiE) phi -= kTwoPi;
-  if (cr <= 0 && phi < phiE) phi += kTwoPi;
-  // The running point turns step by step by (c, ±v) in place of cos and sin.
-  double px = ax, py = ay;
-  int written = 1;
-  for (;;) {
-    phi += step;
-    if (cr > 0 ? phi >= phiE : phi <= phiE) break;
-    const double dx = px - cx, dy = py - cy;
-    px = cx + c * dx - step * dy;
-    py = cy + c * dy + step * dx;
-    written &= PlotLineTo(f, px, py);
-  }
-  return written & PlotLineTo(f, ex, ey);
+  struct Chords {
+    std::FILE* f;
+    int ok = 1;
+  } chords{f};
+  ViewArcChords(ax, ay, mx, my, ex, ey,
+                [](double x, double y, void* u) {
+                  auto* c = static_cast<Chords*>(u);
+                  c->ok &= PlotLineTo(c->f, x, y);
+                },
+                &chords);
+  return chords.ok;
 }
 
 int PlotLinePiece(std::FILE* f, double ax, double ay, double bx, double by) {
@@ -152,50 +117,23 @@ int PlotLinePiece(std::FILE* f, double ax, double ay, double bx, double by) {
 
 namespace {
 
-// The control tables from t0 to t1 as lines and arcs, from the curve point
-// (x0, y0) at t0, and a last line to (x1, y1).
-int PlotApproximated(std::FILE* f, const double* xs, const double* ys, double t0, double t1, double x0,
-                     double y0, double x1, double y1) {
-  BezierPlot plot{f, x0, y0};
-  const LineArcSink sink{
-      [](double x, double y, void* u) {
-        auto* b = static_cast<BezierPlot*>(u);
-        b->ok &= PlotLineTo(b->f, x, y);
-        b->x = x, b->y = y;
-      },
-      [](double xm, double ym, double xe, double ye, double, double, double, void* u) {
-        auto* b = static_cast<BezierPlot*>(u);
-        b->ok &= PlotArc(b->f, b->x, b->y, xm, ym, xe, ye);
-        b->x = xe, b->y = ye;
-      },
-      &plot};
-  approximate_lines_arcs(xs, ys, t0, t1, get_Zor_epsilon_2d(), sink);
-  return plot.ok & PlotLineTo(f, x1, y1);
+// A line piece is a "PA" to each end; the first is left out when the pen is there.
+int LinePiece(std::FILE* f, double x1, double y1, double x2, double y2) {
+  return PlotLineTo(f, x1, y1) & PlotLineTo(f, x2, y2);
 }
-
-// The point of a control table at parameter t (span trunc(t)).
-void TablePoint(const double* xs, const double* ys, int spans, double t, double* x, double* y) {
-  const int k = std::clamp(static_cast<int>(std::floor(t)), 0, std::max(spans - 1, 0));
-  const double u = t - k;
-  *x = bezier_value(u, xs[3 * k], xs[3 * k + 1], xs[3 * k + 2], xs[3 * k + 3]);
-  *y = bezier_value(u, ys[3 * k], ys[3 * k + 1], ys[3 * k + 2], ys[3 * k + 3]);
-}
+const CurvePieceWriter kPieces{LinePiece, PlotArc};
 
 }  // namespace
 
 int PlotBezier(std::FILE* f, const double xs[4], const double ys[4]) {
-  return PlotApproximated(f, xs, ys, 0, 1, xs[0], ys[0], xs[3], ys[3]);
+  return WriteBezierPieces(f, xs, ys, kPieces) & PlotLineTo(f, xs[3], ys[3]);
 }
 
 int PlotSpline(std::FILE* f, const SplineData2D& spline) {
-  const int n = spline.node_count;
-  if (n < 2 || !spline.nodes) return 1;
-  std::vector<double> xs(3 * n), ys(3 * n);
-  GetSplineBezierPoints(spline, xs.data(), ys.data(), 0);
-  double x0, y0, x1, y1;
-  TablePoint(xs.data(), ys.data(), n - 1, spline.first_param, &x0, &y0);
-  TablePoint(xs.data(), ys.data(), n - 1, spline.last_param, &x1, &y1);
-  return PlotApproximated(f, xs.data(), ys.data(), spline.first_param, spline.last_param, x0, y0, x1, y1);
+  double ex = 0, ey = 0;
+  const int written = WriteSplinePieces(f, spline, kPieces, &ex, &ey);
+  if (spline.node_count < 2 || !spline.nodes) return written;
+  return written & PlotLineTo(f, ex, ey);
 }
 
 }  // namespace zor2d

@@ -8,6 +8,8 @@
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/exchange/core_objects.h"
+#include "lib2d/exchange/metafile_writer.h"
+#include "lib2d/exchange/model_text.h"
 #include "lib2d/exchange/path_text.h"
 #include "lib2d/exchange/plot_writer.h"
 #include "lib2d/exchange/postscript_paths.h"
@@ -50,11 +52,19 @@ void Pen(double x, double y) {
 // The PostScript and plotter targets write only while their streams are set.
 std::FILE* PostScript() { return S().target == kPrimPostScript ? S().postscript : nullptr; }
 std::FILE* Plotter() { return S().target == kPrimPlot ? S().plotter : nullptr; }
+// The metafile gets no moves: each of its lines carries its own.
+std::FILE* Metafile() { return S().target == kPrimPlot ? S().metafile : nullptr; }
 bool PathText() { return S().target == kPrimPathText; }
-// Each segment to the core starts at the end of the one before: that point goes once.
+// Each segment to the core or to the model text starts at the end of the
+// one before: that point goes once.
 bool CoreObjects() {
   if (S().target != kPrimCoreObjects) return false;
   CoreConvDropLast();
+  return true;
+}
+bool ModelText() {
+  if (S().target != kPrimModelText) return false;
+  ModelTextDropLast();
   return true;
 }
 
@@ -202,6 +212,9 @@ void PrimMoveTo(double x, double y) {
   } else if (s.target == kPrimCoreObjects) {
     if (!s.noPathOpen) CoreConvEndPath();
     CoreConvBeginPath();
+  } else if (s.target == kPrimModelText) {
+    if (!s.noPathOpen) ModelTextEndPath();
+    ModelTextBeginPath(s.level, s.colour);
   } else if (std::FILE* f = Plotter()) {
     if (!s.noPathOpen) PlotPenUp(f, s.penX, s.penY);
     PlotPenUp(f, x, y);
@@ -220,10 +233,14 @@ void PrimLineTo(double x, double y) {
     PsLineTo(f, x, y);
   else if (PathText())
     PathTextLine(x, y);
-  else if (std::FILE* f = Plotter())
-    PlotLineTo(f, x, y);
-  else if (CoreObjects())
+  else if (S().target == kPrimPlot) {
+    if (std::FILE* f = Plotter()) PlotLineTo(f, x, y);
+    if (std::FILE* m = Metafile()) WmfLine(m, S().penX, S().penY, x, y);
+  } else if (CoreObjects()) {
     CoreConvLine(S().penX, S().penY, x, y);
+  } else if (ModelText()) {
+    ModelTextLine(S().penX, S().penY, x, y);
+  }
   Pen(x, y);
 }
 
@@ -240,10 +257,13 @@ void PrimArcTo(double xm, double ym, double xe, double ye) {
     PsArcCurves(f, S().penX, S().penY, xm, ym, xe, ye);
   } else if (PathText()) {
     PathTextArc(xm, ym, xe, ye);
-  } else if (std::FILE* f = Plotter()) {
-    PlotArc(f, S().penX, S().penY, xm, ym, xe, ye);
+  } else if (S().target == kPrimPlot) {
+    if (std::FILE* f = Plotter()) PlotArc(f, S().penX, S().penY, xm, ym, xe, ye);
+    if (std::FILE* m = Metafile()) WmfArcThroughPoints(m, S().penX, S().penY, xm, ym, xe, ye);
   } else if (CoreObjects()) {
     CoreConvArc(S().penX, S().penY, xm, ym, xe, ye);
+  } else if (ModelText()) {
+    ModelTextArc(S().penX, S().penY, xm, ym, xe, ye);
   }
   Pen(xe, ye);
 }
@@ -256,10 +276,14 @@ void PrimSplineTo(SplineData2D* spline, double xe, double ye) {
       PsSplineCurves(f, spline);
     else if (PathText())
       PathTextSpline(spline);
-    else if (std::FILE* f = Plotter())
-      PlotSpline(f, *spline);
-    else if (CoreObjects())
+    else if (S().target == kPrimPlot) {
+      if (std::FILE* f = Plotter()) PlotSpline(f, *spline);
+      if (std::FILE* m = Metafile()) MetafileSpline(m, *spline);
+    } else if (CoreObjects()) {
       CoreConvSpline(spline);
+    } else if (ModelText()) {
+      ModelTextSpline(spline);
+    }
   }
   Pen(xe, ye);
 }
@@ -271,10 +295,14 @@ void PrimBezierTo(const double xs[4], const double ys[4]) {
     PsCurveTo(f, xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
   else if (PathText())
     PathTextBezier(xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
-  else if (std::FILE* f = Plotter())
-    PlotBezier(f, xs, ys);
-  else if (CoreObjects())
+  else if (S().target == kPrimPlot) {
+    if (std::FILE* f = Plotter()) PlotBezier(f, xs, ys);
+    if (std::FILE* m = Metafile()) MetafileBezier(m, xs, ys);
+  } else if (CoreObjects()) {
     CoreConvBezier(xs, ys);
+  } else if (ModelText()) {
+    ModelTextBezier(xs, ys);
+  }
   Pen(xs[3], ys[3]);
 }
 
@@ -287,6 +315,8 @@ void PrimEndPath() {
     PlotPenUp(g, S().penX, S().penY);
   else if (S().target == kPrimCoreObjects && !S().noPathOpen)
     CoreConvEndPath();
+  else if (S().target == kPrimModelText && !S().noPathOpen)
+    ModelTextEndPath();
 }
 
 void OutputTextStrokes(const Text2D* text) {

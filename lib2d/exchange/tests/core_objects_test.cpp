@@ -12,6 +12,7 @@
 #include "model/entity_data.h"
 #include "model/obj3d.h"
 #include "model/work_planes.h"
+#include "stroke_text.h"
 
 namespace {
 
@@ -55,13 +56,8 @@ TEST(CoreObjects, TextStrokesBecomeCurveTwinsInThePlane) {
   const double origin[3] = {0, 0, 5}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
   Obj3D_SetPlaneFrame(plane, origin, x, y);
   Obj3D_Commit(plane);
-  Text2D t{};
   char s[] = "AB";
-  t.kind = kKindText;
-  t.layout = 1;
-  t.height = 5;
-  t.width = 4;
-  t.string = s;
+  Text2D t = stroke_test::StraightText(s);
   zor2d::ConvertTextToCore(&t, plane);
   EXPECT_EQ(zor2d::GetPrimitiveOutput(), zor2d::kPrimNone);
   std::vector<Obj3D*> twins;

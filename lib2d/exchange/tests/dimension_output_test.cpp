@@ -12,6 +12,7 @@
 #include "lib2d/exchange/path_text.h"
 #include "lib2d/exchange/primitive_output.h"
 #include "lib2d/tolerance_text.h"
+#include "stroke_text.h"
 
 namespace {
 
@@ -131,19 +132,10 @@ TEST(DimensionOutput, AngularArcRunsThroughItsMiddle) {
   EXPECT_NEAR(r.arc_mid[1], 20 / std::sqrt(2.0), 1e-12);
 }
 
-void Tick(const Text2D*, const char*, const double w[2], const double*, double* x, double* y, int draw) {
-  if (draw) {
-    zor2d::PrimMoveTo(*x, *y);
-    zor2d::PrimLineTo(*x + w[0], *y + w[1]);
-  }
-  *x += w[0];
-  *y += w[1];
-}
-
 // In the path text the text's strokes come first, then each piece as a
 // move and a line; the target is left at 0.
 TEST(DimensionOutput, PathTextOfADimension) {
-  zor2d::SetTextStrokeRenderer(Tick);
+  zor2d::SetTextStrokeRenderer(stroke_test::Baseline);
   Dimension2D d = MakeDimension(8, {{0, 0}, {40, 0}, {0, 10}, {40, 10}, {20, 12}});
   d.text.width = 2;
   d.text.x = 20, d.text.y = 12;

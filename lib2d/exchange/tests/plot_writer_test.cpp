@@ -11,6 +11,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/exchange/primitive_output.h"
 #include "lib2d/view2d.h"
+#include "stroke_text.h"
 
 namespace {
 
@@ -94,28 +95,14 @@ TEST_F(PlotFile, ArcsAsChords) {
   reset_view2d();
 }
 
-void Tick(const Text2D*, const char*, const double w[2], const double*, double* x, double* y, int draw) {
-  if (draw) {
-    zor2d::PrimMoveTo(*x, *y);
-    zor2d::PrimLineTo(*x + w[0], *y + w[1]);
-  }
-  *x += w[0];
-  *y += w[1];
-}
-
 // Target 2: each stroke a pen-up move, a pen-down and its lines; the pen
 // goes up at the end of the stroke. Without a plotter stream nothing is
 // written.
 TEST_F(PlotFile, PlotterTargetOfTheTextStrokes) {
   ASSERT_EQ(zor2d::PlotBegin(f, 0, 100, 0, 100, 0, 0.3, 0.1), 1);
-  zor2d::SetTextStrokeRenderer(Tick);
-  Text2D t{};
+  zor2d::SetTextStrokeRenderer(stroke_test::Baseline);
   char s[] = "AB";
-  t.kind = kKindText;
-  t.layout = 1;
-  t.height = 5;
-  t.width = 4;
-  t.string = s;
+  Text2D t = stroke_test::StraightText(s);
   zor2d::SetPrimitiveOutput(zor2d::kPrimPlot);
   zor2d::OutputTextStrokes(&t);
   zor2d::SetPlotterOutputStream(f);
