@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "../../model/tests/display_fixture.h"
+#include "../../toolpath/tests/toolpath_fixture.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -53,15 +52,8 @@ class AptEditorWindow : public zor::model::test::PickWindowTest {
     PickWindowTest::TearDown();
   }
   std::string file(const std::string& name) const { return (folder_ / name).string(); }
-  static void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static void put(const std::string& path, const std::string& bytes) { zor::toolpath::test::put_file(path, bytes); }
+  static std::string get(const std::string& path) { return zor::toolpath::test::get_file(path); }
   // Opens the program and runs the editor's loop over the answers queued
   // by answers, then Esc (and "no" to keeping a changed text); the editor
   // stays open for the checks.

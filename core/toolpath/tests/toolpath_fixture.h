@@ -13,6 +13,17 @@
 
 namespace zor::toolpath::test {
 
+// A file's bytes written or read whole.
+inline void put_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+inline std::string get_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 class ToolpathFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,15 +39,8 @@ class ToolpathFolder : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string file(const std::string& name) const { return (folder_ / name).string(); }
-  static void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static void put(const std::string& path, const std::string& bytes) { put_file(path, bytes); }
+  static std::string get(const std::string& path) { return get_file(path); }
   // Numbers of the errors shown so far, from their titles.
   static std::vector<int> error_numbers() {
     std::vector<int> out;
