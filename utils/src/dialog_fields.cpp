@@ -9,6 +9,7 @@
 #include <string>
 
 #include "utils/calculator.h"
+#include "utils/param_store.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ std::string upper_trimmed(std::string s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-std::string format_limit(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
+// A limit shown in the message and put back into the field must read back
+// as itself: 999999.9 written as "1e+06" would be refused again for ever.
+std::string format_limit(double v) { return utils::format_table_real(v); }
+
+void show_limit(utils::WindowRef dlg, int id, double v) { utils::set_item_text(dlg, id, format_limit(v).c_str()); }
 
 }  // namespace
 
@@ -134,7 +135,7 @@ int GetDlgItemIntRange(utils::WindowRef dlg, int id, int* out, int min, int max)
 }
 
 int GetDlgItemDoubleRange(utils::WindowRef dlg, int id, double* out, double min, double max) {
-  return read_in_range(dlg, id, out, min, max, GetDlgItemDoubleExpr, SetDlgItemDoubleText);
+  return read_in_range(dlg, id, out, min, max, GetDlgItemDoubleExpr, show_limit);
 }
 
 int GetDlgItemFeed(utils::WindowRef dlg, int id, double* out) {

@@ -88,6 +88,15 @@ TEST_F(DialogFieldsTest, RangesClampShowTheLimitAndRefuse) {
   EXPECT_EQ(d, 1.0);
   EXPECT_EQ(shown(31), "1");
   EXPECT_THAT(message_ids(), ElementsAre(767));
+  // A limit of seven digits comes back whole, so the field it is put into
+  // is accepted on the next reading.
+  fake_ui().messages.clear();
+  type(31, "2e6");
+  EXPECT_EQ(GetDlgItemDoubleRange(dlg_, 31, &d, 0.0, 999999.9), 0);
+  EXPECT_THAT(fake_ui().messages, ElementsAre(ShownMessage{767, "999999.9"}));
+  EXPECT_EQ(shown(31), "999999.9");
+  EXPECT_EQ(GetDlgItemDoubleRange(dlg_, 31, &d, 0.0, 999999.9), 1);
+  EXPECT_EQ(d, 999999.9);
 }
 
 TEST_F(DialogFieldsTest, FeedAndDashMarkers) {

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "ptable/table_post_script.h"
 #include "text_lines.h"
+#include "utils/param_store.h"
 
 namespace ptable {
 namespace {
@@ -521,14 +522,7 @@ void write_cycles(ScriptOut& o, const TablePostSettings& s) {
 // Six significant digits when they give the value back, else as many as
 // it takes: 999999.9 must not come back as 1e+06, which the movements page
 // then refuses as too large.
-std::string script_real(double v) {
-  char buf[64];
-  for (int digits = 6; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    if (std::strtod(buf, nullptr) == v) break;
-  }
-  return buf;
-}
+std::string script_real(double v) { return utils::format_table_real(v); }
 
 std::string generate_script(const TablePostSettings& s, const std::string* shared, const std::string* templ) {
   ScriptOut o;
