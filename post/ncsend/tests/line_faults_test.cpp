@@ -166,13 +166,16 @@ TEST(FaultyPlainLine, MachineHoldingTheLineForeverFailsTheTransmission) {
 
 TEST(FaultyPlainLine, MachineHangingUpFailsTheTransmission) {
   SenderRig rig;
-  // The first chunk goes out; the machine holds the last one and goes away.
-  rig.start({"-COM2", "-115200", "-N", "-S1", rig.write_file("p.nc", program(2500))});
+  // Whole chunks go out until the machine's XOFF reaches the sender (on a
+  // busy machine the sender may write a few before it does); the machine
+  // holds the rest and goes away.
+  rig.start({"-COM2", "-115200", "-N", "-S1", rig.write_file("p.nc", program(40000))});
   std::string got = rig.line().receive_bytes(1, 3000);
   ASSERT_FALSE(got.empty());
   rig.line().send("\x13");
   got += rig.line().drain(300);
-  EXPECT_EQ(got.size(), 2000u);
+  EXPECT_EQ(got.size() % 2000, 0u);
+  EXPECT_LT(got.size(), 40000u);
   rig.line().hang_up();
   rig.line().close_slave();
   EXPECT_EQ(rig.wait(5000), 1);
