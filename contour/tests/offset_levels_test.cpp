@@ -58,6 +58,25 @@ void DistanceRange(const BCnt* results, const BCnt* source, double* lo, double* 
   }
 }
 
+// Vertices of a random outline that winds once around the origin: n angles
+// at random radii between rmin and 1 of a random ellipse (all on it when
+// convex). Empty when two neighbours come closer than 0.05.
+std::vector<Pt> RandomStarOutline(std::mt19937& rng, int n, bool convex, double rmin) {
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<double> ang(n);
+  for (double& a : ang) a = u(rng) * 2 * kPi;
+  std::sort(ang.begin(), ang.end());
+  std::vector<Pt> pts;
+  const double rx = 4 + 6 * u(rng), ry = 4 + 6 * u(rng);
+  for (double a : ang) {
+    const double r = convex ? 1.0 : rmin + (1 - rmin) * u(rng);
+    pts.push_back({r * rx * std::cos(a), r * ry * std::sin(a)});
+  }
+  for (int i = 0; i < n; ++i)
+    if (std::hypot(pts[i].x - pts[(i + 1) % n].x, pts[i].y - pts[(i + 1) % n].y) < 0.05) return {};
+  return pts;
+}
+
 // A closed contour through the points whose edges are shallow arcs
 // bulging to either side, one in two.
 BCnt* ArcPolygon(const std::vector<Pt>& pts, std::mt19937& rng) {
@@ -560,20 +579,8 @@ TEST_F(OffsetLevelsTest, RandomPolygonsKeepTheDistance) {
     const bool convex = trial % 2 == 0;
     const bool arcs = trial % 3 == 0;  // some edges bulge as arcs
     const int n = 3 + trial % 17;
-    std::vector<double> ang(n);
-    for (double& a : ang) a = u(rng) * 2 * kPi;
-    std::sort(ang.begin(), ang.end());
-    std::vector<Pt> pts;
-    const double rx = 4 + 6 * u(rng), ry = 4 + 6 * u(rng);
-    for (double a : ang) {
-      const double r = convex ? 1.0 : 0.4 + 0.6 * u(rng);
-      pts.push_back({r * rx * std::cos(a), r * ry * std::sin(a)});
-    }
-    bool tooClose = false;
-    for (int i = 0; i < n; ++i)
-      if (std::hypot(pts[i].x - pts[(i + 1) % n].x, pts[i].y - pts[(i + 1) % n].y) < 0.05)
-        tooClose = true;
-    if (tooClose) continue;
+    std::vector<Pt> pts = RandomStarOutline(rng, n, convex, 0.4);
+    if (pts.empty()) continue;
     if (!(trial % 4 < 2)) std::reverse(pts.begin(), pts.end());
     source_ = arcs ? ArcPolygon(pts, rng) : Polygon(pts, true);
     // Counter-clockwise outlines are offset inward (a few random triangles
@@ -628,19 +635,8 @@ TEST_F(OffsetLevelsTest, RandomPolygonsUnderEveryJoin) {
       const bool convex = trial % 5 == 0;
       const bool arcs = trial % 3 == 0;
       const int n = 3 + static_cast<int>(u(rng) * 24);
-      std::vector<double> ang(n);
-      for (double& a : ang) a = u(rng) * 2 * kPi;
-      std::sort(ang.begin(), ang.end());
-      std::vector<Pt> pts;
-      const double rx = 4 + 6 * u(rng), ry = 4 + 6 * u(rng);
-      for (double a : ang) {
-        const double r = convex ? 1.0 : 0.3 + 0.7 * u(rng);
-        pts.push_back({r * rx * std::cos(a), r * ry * std::sin(a)});
-      }
-      bool tooClose = false;
-      for (int i = 0; i < n; ++i)
-        if (std::hypot(pts[i].x - pts[(i + 1) % n].x, pts[i].y - pts[(i + 1) % n].y) < 0.05)
-          tooClose = true;
+      std::vector<Pt> pts = RandomStarOutline(rng, n, convex, 0.3);
+      const bool tooClose = pts.empty();
       const bool reverse = u(rng) < 0.5;
       const double d = 0.1 + 2.4 * u(rng);
       const Joins& j = joins[trial % 3];
