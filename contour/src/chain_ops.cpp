@@ -15,9 +15,9 @@ double MeasureElements(BCntElement* chain) {
   chain->cumLength = 0.0;
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    if (Dist(p->x, p->y, e->x, e->y) > T().tolAccuracy)
-      sum += e->arcDir == 0 ? Dist(p->x, p->y, e->x, e->y)
-                            : ArcLengthBetween(p->x, p->y, e->x, e->y, e);
+    const double chord = Dist(p->x, p->y, e->x, e->y);
+    if (chord > T().tolAccuracy)
+      sum += e->arcDir == 0 ? chord : ArcLengthBetween(p->x, p->y, e->x, e->y, e);
     e->cumLength = sum;
     e->prev = p;
   }
