@@ -171,7 +171,8 @@ bool ChordOf(const Seg& s, Chord* c) {
 double PointSegment2(double x, double y, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay, L2 = dx * dx + dy * dy;
   double t = L2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / L2 : 0.0;
-  t = std::fmin(1.0, std::fmax(0.0, t));
+  t = t > 0 ? t : 0.0;  // as fmax(0, t), a NaN included
+  t = t < 1 ? t : 1.0;
   const double ex = ax + t * dx - x, ey = ay + t * dy - y;
   return ex * ex + ey * ey;
 }
