@@ -75,10 +75,16 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
     if (e->arcDir != 0 && e->prev) {
       const BCntElement* p = e->prev;
       double r = e->radius;
-      if (PointWithinArc(p->x, p->y, e, e->cx, e->cy + r)) *ymax = std::fmax(*ymax, e->cy + r);
-      if (PointWithinArc(p->x, p->y, e, e->cx, e->cy - r)) *ymin = std::fmin(*ymin, e->cy - r);
-      if (PointWithinArc(p->x, p->y, e, e->cx - r, e->cy)) *xmin = std::fmin(*xmin, e->cx - r);
-      if (PointWithinArc(p->x, p->y, e, e->cx + r, e->cy)) *xmax = std::fmax(*xmax, e->cx + r);
+      // A quarter point inside the bounds so far cannot widen them: the
+      // test whether the arc passes it is left out.
+      if (e->cy + r > *ymax && PointWithinArc(p->x, p->y, e, e->cx, e->cy + r))
+        *ymax = std::fmax(*ymax, e->cy + r);
+      if (e->cy - r < *ymin && PointWithinArc(p->x, p->y, e, e->cx, e->cy - r))
+        *ymin = std::fmin(*ymin, e->cy - r);
+      if (e->cx - r < *xmin && PointWithinArc(p->x, p->y, e, e->cx - r, e->cy))
+        *xmin = std::fmin(*xmin, e->cx - r);
+      if (e->cx + r > *xmax && PointWithinArc(p->x, p->y, e, e->cx + r, e->cy))
+        *xmax = std::fmax(*xmax, e->cx + r);
     }
   }
 }
