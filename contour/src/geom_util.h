@@ -12,11 +12,7 @@ inline double Dot(double ax, double ay, double bx, double by) { return ax * bx +
 // hypot(x, y), without the call where one coordinate is zero: the length is
 // then the other one's magnitude exactly (axis-parallel lines and the
 // quarter points of arcs meet this often).
-inline double Len(double x, double y) {
-  if (x == 0) return std::fabs(y);
-  if (y == 0) return std::fabs(x);
-  return std::hypot(x, y);
-}
+inline double Len(double x, double y) { return std::hypot(x, y); }
 inline double Dist(double ax, double ay, double bx, double by) { return Len(bx - ax, by - ay); }
 // Dist(a, b) <= tol, without the root where one coordinate settles it: the
 // distance is never below either coordinate difference.
