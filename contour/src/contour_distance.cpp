@@ -11,6 +11,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
+#include "box_runs.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -200,71 +201,26 @@ bool SegsApart(const Chord& p, const Seg& b, double best) {
 
 // A box around every point of the segment: its chord's box widened by the
 // arc's sagitta, or by the whole circle for an arc of more than a half turn.
-Box SegBox(const Seg& s) {
-  Box b{std::fmin(s.sx, s.el.x), std::fmin(s.sy, s.el.y), std::fmax(s.sx, s.el.x),
-        std::fmax(s.sy, s.el.y)};
+RunBox SegBox(const Seg& s) {
+  RunBox b{std::fmin(s.sx, s.el.x), std::fmin(s.sy, s.el.y), std::fmax(s.sx, s.el.x),
+           std::fmax(s.sy, s.el.y)};
   if (s.el.arcDir == 0) return b;
   const double sag = ArcSagitta(s.sx, s.sy, &s.el);
   if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};
   const double r = std::fabs(s.el.radius);
-  return {std::fmin(b.xmin, s.el.cx - r), std::fmin(b.ymin, s.el.cy - r),
-          std::fmax(b.xmax, s.el.cx + r), std::fmax(b.ymax, s.el.cy + r)};
+  b.Widen({s.el.cx - r, s.el.cy - r, s.el.cx + r, s.el.cy + r});
+  return b;
 }
 
-// True when the boxes lie farther apart than `best` by more than any
-// rounding of a measured distance (false for any NaN), as in SegsApart.
-bool BoxesApart(const Box& p, const Box& q, double best) {
-  const double reach = best * (1 + 1e-9) + 1e-9;
-  return p.xmin - q.xmax > reach || q.xmin - p.xmax > reach || p.ymin - q.ymax > reach ||
-         q.ymin - p.ymax > reach;
+// The segments of a target piece in order, with their boxes.
+void GatherSegments(const PieceItem* p, BoxRuns<Seg>* segments) {
+  segments->Clear();
+  ForPieceSegments(p, [&](const Seg& s) {
+    segments->Add(s, SegBox(s));
+    return true;
+  });
+  segments->Close();
 }
-
-// The segments of a target piece, in order, with their boxes and the boxes
-// of runs of them, so that an own segment passes over the runs and segments
-// that lie farther from it than the nearest distance so far.
-class PieceSegments {
- public:
-  void Build(const PieceItem* p) {
-    segs_.clear();
-    boxes_.clear();
-    runs_.clear();
-    ForPieceSegments(p, [&](const Seg& s) {
-      segs_.push_back(s);
-      boxes_.push_back(SegBox(s));
-      return true;
-    });
-    for (size_t i = 0; i < segs_.size(); i += kRun) {
-      Run r{boxes_[i], i, std::min(segs_.size(), i + kRun)};
-      for (size_t j = i + 1; j < r.end; ++j) {
-        r.box.xmin = std::fmin(r.box.xmin, boxes_[j].xmin);
-        r.box.ymin = std::fmin(r.box.ymin, boxes_[j].ymin);
-        r.box.xmax = std::fmax(r.box.xmax, boxes_[j].xmax);
-        r.box.ymax = std::fmax(r.box.ymax, boxes_[j].ymax);
-      }
-      runs_.push_back(r);
-    }
-  }
-  // Calls fn(seg) in order for the segments whose boxes may come within
-  // best() of `box` (best read afresh, it only shrinks), until fn is false.
-  template <typename Best, typename Fn>
-  void ForNear(const Box& box, Best best, Fn fn) const {
-    for (const Run& r : runs_) {
-      if (BoxesApart(box, r.box, best())) continue;
-      for (size_t i = r.begin; i < r.end; ++i)
-        if (!BoxesApart(box, boxes_[i], best()) && !fn(segs_[i])) return;
-    }
-  }
-
- private:
-  static constexpr size_t kRun = 16;
-  struct Run {
-    Box box;
-    size_t begin, end;
-  };
-  std::vector<Seg> segs_;
-  std::vector<Box> boxes_;
-  std::vector<Run> runs_;
-};
 
 // The three progress levels of a query, popped on every way out.
 class QueryLevels {
@@ -523,7 +479,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   int nOwn = 0;
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
-  PieceSegments segments;
+  BoxRuns<Seg> segments;
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     reset();
     const Box ob = ItemBox(o);
@@ -535,13 +491,19 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         if (res.best < limit) return 0;
         break;  // on with the next own piece
       }
-      segments.Build(p);
+      GatherSegments(p, &segments);
       ForPieceSegments(o, [&](const Seg& a) {
         if (withPositions && a.endPos - a.startPos < ta) return true;
         if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
         Chord chord;
         const bool chorded = ChordOf(a, &chord);
-        segments.ForNear(SegBox(a), [&] { return res.best; }, [&](const Seg& b) {
+        // Boxes farther apart than the nearest distance so far by more than
+        // any rounding of a measured distance (as in SegsApart) hold no
+        // nearer pair.
+        auto apart = [&](const RunBox& u, const RunBox& v) {
+          return RunBoxesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
+        };
+        segments.ForNear(SegBox(a), apart, [&](const Seg& b) {
           if (withPositions && b.endPos - b.startPos < ta) return true;
           // Every point of a segment lies within its length of its start:
           // a pair whose starts lie farther apart than the nearest distance

@@ -12,6 +12,7 @@
 #include "offset_stages.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
+#include "box_runs.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -262,23 +263,13 @@ int ApplySpanBuffer(BCnt* X, int side, SpanBuffer* b, int* result) {
   return 0;
 }
 
-struct Box {
-  double xmin, ymin, xmax, ymax;
-  void Widen(const Box& o) {
-    xmin = std::fmin(xmin, o.xmin);
-    ymin = std::fmin(ymin, o.ymin);
-    xmax = std::fmax(xmax, o.xmax);
-    ymax = std::fmax(ymax, o.ymax);
-  }
-};
-
 // A box around every point of the element p (from its predecessor's point):
 // its chord's box widened by the arc's sagitta, or by the whole circle for
 // an arc of more than a half turn.
-Box ElementBox(const BCntElement* p) {
+RunBox ElementBox(const BCntElement* p) {
   const BCntElement* A = p->prev;
-  Box b{std::fmin(A->x, p->x), std::fmin(A->y, p->y), std::fmax(A->x, p->x),
-        std::fmax(A->y, p->y)};
+  RunBox b{std::fmin(A->x, p->x), std::fmin(A->y, p->y), std::fmax(A->x, p->x),
+           std::fmax(A->y, p->y)};
   if (p->arcDir == 0) return b;
   const double sag = ArcSagitta(A->x, A->y, p);
   if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};
@@ -287,52 +278,12 @@ Box ElementBox(const BCntElement* p) {
   return b;
 }
 
-// True when the boxes lie more than `reach` apart (false for any NaN).
-bool Apart(const Box& a, const Box& b, double reach) {
-  return a.xmin - b.xmax > reach || b.xmin - a.xmax > reach || a.ymin - b.ymax > reach ||
-         b.ymin - a.ymax > reach;
+// The elements of a piece in order, with their boxes.
+void GatherElements(const BCnt* X, BoxRuns<const BCntElement*>* elements) {
+  elements->Clear();
+  for (const BCntElement* p = X->first->next; p; p = p->next) elements->Add(p, ElementBox(p));
+  elements->Close();
 }
-
-// The elements of a piece with their boxes and the boxes of runs of them, so
-// that a source vertex and element pass over the piece elements out of
-// reach of its disc and band.
-class PieceElements {
- public:
-  void Build(const BCnt* X) {
-    elems_.clear();
-    boxes_.clear();
-    runs_.clear();
-    for (const BCntElement* p = X->first->next; p; p = p->next) {
-      elems_.push_back(p);
-      boxes_.push_back(ElementBox(p));
-    }
-    for (size_t i = 0; i < elems_.size(); i += kRun) {
-      Run r{boxes_[i], i, std::min(elems_.size(), i + kRun)};
-      for (size_t j = i + 1; j < r.end; ++j) r.box.Widen(boxes_[j]);
-      runs_.push_back(r);
-    }
-  }
-  // Calls fn(p) in order for the elements whose boxes come within `reach`
-  // of `box` (all of them with a negative reach) until fn is false.
-  template <typename Fn>
-  void ForNear(const Box& box, double reach, Fn fn) const {
-    for (const Run& r : runs_) {
-      if (reach >= 0 && Apart(box, r.box, reach)) continue;
-      for (size_t i = r.begin; i < r.end; ++i)
-        if (!(reach >= 0 && Apart(box, boxes_[i], reach)) && !fn(elems_[i])) return;
-    }
-  }
-
- private:
-  static constexpr size_t kRun = 16;
-  struct Run {
-    Box box;
-    size_t begin, end;
-  };
-  std::vector<const BCntElement*> elems_;
-  std::vector<Box> boxes_;
-  std::vector<Run> runs_;
-};
 
 // How far from a source vertex and its element the disc and band tests can
 // reach: the offset distance with a margin for every tolerance the tests
@@ -362,7 +313,7 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
   if (!S || !S->first || !S->first->next) return 0;
   const BCntElement* sLast = S->last ? S->last : LastElement(S->first);
   bool adjacent = P->next == N || (N == list && !P->next);
-  PieceElements elements;
+  BoxRuns<const BCntElement*> elements;
   bool nBeforeP = true;
   for (BCnt* q = P; q; q = q->next)
     if (q == N) nBeforeP = false;
@@ -416,15 +367,18 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
     }
     bool empty = false;
     int status = 0;
-    elements.Build(X);
+    GatherElements(X, &elements);
     const double reach = SourceReach();
+    auto apart = [reach](const RunBox& u, const RunBox& v) {
+      return reach >= 0 && RunBoxesApart(u, v, reach);
+    };
     for (int r = 0; r < nruns && !empty; ++r) {
       for (const BCntElement* e = runs[r][0]; e && !empty; e = e->next) {
         if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
         const bool band = e != runs[r][0];
-        Box reachOf{e->x, e->y, e->x, e->y};
+        RunBox reachOf{e->x, e->y, e->x, e->y};
         if (band && e->prev) reachOf.Widen(ElementBox(e));
-        elements.ForNear(reachOf, reach, [&](const BCntElement* p) {
+        elements.ForNear(reachOf, apart, [&](const BCntElement* p) {
           int kind, flag;
           double x1, x2;
           if (p->arcDir) ArcVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
