@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "geom_util.h"
+
 struct RunBox {
   double xmin, ymin, xmax, ymax;
   void Widen(const RunBox& o) {
@@ -20,6 +22,22 @@ struct RunBox {
 inline bool RunBoxesApart(const RunBox& a, const RunBox& b, double reach) {
   return a.xmin - b.xmax > reach || b.xmin - a.xmax > reach || a.ymin - b.ymax > reach ||
          b.ymin - a.ymax > reach;
+}
+
+// A box around every point of the stretch of e from (sx, sy) to (ex, ey):
+// its chord's box widened by the arc's sagitta, or by the whole circle for
+// an arc of more than a half turn.
+inline RunBox StretchBox(double sx, double sy, const BCntElement* e, double ex, double ey) {
+  RunBox b{std::fmin(sx, ex), std::fmin(sy, ey), std::fmax(sx, ex), std::fmax(sy, ey)};
+  if (e->arcDir == 0) return b;
+  BCntElement end = *e;
+  end.x = ex;
+  end.y = ey;
+  const double sag = cgeom::ArcSagitta(sx, sy, &end);
+  if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};
+  const double r = std::fabs(e->radius);
+  b.Widen({e->cx - r, e->cy - r, e->cx + r, e->cy + r});
+  return b;
 }
 
 template <typename Item>

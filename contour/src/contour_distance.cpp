@@ -199,18 +199,7 @@ bool SegsApart(const Chord& p, const Seg& b, double best) {
   return d2 > reach * reach;  // false for any NaN
 }
 
-// A box around every point of the segment: its chord's box widened by the
-// arc's sagitta, or by the whole circle for an arc of more than a half turn.
-RunBox SegBox(const Seg& s) {
-  RunBox b{std::fmin(s.sx, s.el.x), std::fmin(s.sy, s.el.y), std::fmax(s.sx, s.el.x),
-           std::fmax(s.sy, s.el.y)};
-  if (s.el.arcDir == 0) return b;
-  const double sag = ArcSagitta(s.sx, s.sy, &s.el);
-  if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};
-  const double r = std::fabs(s.el.radius);
-  b.Widen({s.el.cx - r, s.el.cy - r, s.el.cx + r, s.el.cy + r});
-  return b;
-}
+RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
 
 // The segments of a target piece in order, with their boxes.
 void GatherSegments(const PieceItem* p, BoxRuns<Seg>* segments) {

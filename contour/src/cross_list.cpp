@@ -12,6 +12,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
+#include "box_runs.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -358,30 +359,6 @@ int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list) {
 
 namespace {
 
-// A box around every point of the stretch of e from (sx, sy) to (ex, ey):
-// its chord's box widened by the arc's sagitta, or by the whole circle for
-// an arc of more than a half turn.
-Box StretchBox(double sx, double sy, const BCntElement* e, double ex, double ey) {
-  Box b{std::fmin(sx, ex), std::fmin(sy, ey), std::fmax(sx, ex), std::fmax(sy, ey), nullptr,
-        nullptr};
-  if (e->arcDir == 0) return b;
-  BCntElement end = *e;
-  end.x = ex;
-  end.y = ey;
-  const double sag = ArcSagitta(sx, sy, &end);
-  if (sag >= 0) {
-    b.xmin -= sag;
-    b.ymin -= sag;
-    b.xmax += sag;
-    b.ymax += sag;
-    return b;
-  }
-  const double r = std::fabs(e->radius);
-  WidenBox(b, e->cx - r, e->cy - r);
-  WidenBox(b, e->cx + r, e->cy + r);
-  return b;
-}
-
 Box ItemBox(const PieceItem* it) { return {it->xmin, it->ymin, it->xmax, it->ymax, nullptr, nullptr}; }
 
 // Calls fn(e, sx, sy, ex, ey, endPos) for every non-empty segment of an item.
@@ -453,7 +430,7 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       ForItemSegments(pa, [&](const BCntElement* e, double sax, double say, double eax,
                               double eay, double endA) {
         bool seenE = false;
-        const Box boxE = StretchBox(sax, say, e, eax, eay);
+        const RunBox boxE = StretchBox(sax, say, e, eax, eay);
         return ForItemSegments(pb, [&](const BCntElement* f, double sbx, double sby, double ebx,
                                        double eby, double endB) {
           if (pa == pb && !seenE) {  // one piece with itself: each pair once
@@ -466,7 +443,7 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
           }
           // Two stretches that cross come within a few ninths of the
           // accuracy of each other; twice the accuracy keeps every such pair.
-          if (!Overlap(boxE, StretchBox(sbx, sby, f, ebx, eby), 2 * ta)) return true;
+          if (RunBoxesApart(boxE, StretchBox(sbx, sby, f, ebx, eby), 2 * ta)) return true;
           BCntElement ea = *e, fb = *f;
           ea.x = eax;
           ea.y = eay;

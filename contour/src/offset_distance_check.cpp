@@ -263,20 +263,8 @@ int ApplySpanBuffer(BCnt* X, int side, SpanBuffer* b, int* result) {
   return 0;
 }
 
-// A box around every point of the element p (from its predecessor's point):
-// its chord's box widened by the arc's sagitta, or by the whole circle for
-// an arc of more than a half turn.
-RunBox ElementBox(const BCntElement* p) {
-  const BCntElement* A = p->prev;
-  RunBox b{std::fmin(A->x, p->x), std::fmin(A->y, p->y), std::fmax(A->x, p->x),
-           std::fmax(A->y, p->y)};
-  if (p->arcDir == 0) return b;
-  const double sag = ArcSagitta(A->x, A->y, p);
-  if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};
-  const double r = std::fabs(p->radius);
-  b.Widen({p->cx - r, p->cy - r, p->cx + r, p->cy + r});
-  return b;
-}
+// A box around every point of the element p (from its predecessor's point).
+RunBox ElementBox(const BCntElement* p) { return StretchBox(p->prev->x, p->prev->y, p, p->x, p->y); }
 
 // The elements of a piece in order, with their boxes.
 void GatherElements(const BCnt* X, BoxRuns<const BCntElement*>* elements) {
