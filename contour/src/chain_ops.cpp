@@ -15,9 +15,9 @@ double MeasureElements(BCntElement* chain) {
   chain->cumLength = 0.0;
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    if (Dist(p->x, p->y, e->x, e->y) > T().tolAccuracy)
-      sum += e->arcDir == 0 ? Dist(p->x, p->y, e->x, e->y)
-                            : ArcLengthBetween(p->x, p->y, e->x, e->y, e);
+    const double chord = Dist(p->x, p->y, e->x, e->y);
+    if (chord > T().tolAccuracy)
+      sum += e->arcDir == 0 ? chord : ArcLengthBetween(p->x, p->y, e->x, e->y, e);
     e->cumLength = sum;
     e->prev = p;
   }
@@ -75,10 +75,16 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
     if (e->arcDir != 0 && e->prev) {
       const BCntElement* p = e->prev;
       double r = e->radius;
-      if (PointWithinArc(p->x, p->y, e, e->cx, e->cy + r)) *ymax = std::fmax(*ymax, e->cy + r);
-      if (PointWithinArc(p->x, p->y, e, e->cx, e->cy - r)) *ymin = std::fmin(*ymin, e->cy - r);
-      if (PointWithinArc(p->x, p->y, e, e->cx - r, e->cy)) *xmin = std::fmin(*xmin, e->cx - r);
-      if (PointWithinArc(p->x, p->y, e, e->cx + r, e->cy)) *xmax = std::fmax(*xmax, e->cx + r);
+      // A quarter point inside the bounds so far cannot widen them: the
+      // test whether the arc passes it is left out.
+      if (e->cy + r > *ymax && PointWithinArc(p->x, p->y, e, e->cx, e->cy + r))
+        *ymax = std::fmax(*ymax, e->cy + r);
+      if (e->cy - r < *ymin && PointWithinArc(p->x, p->y, e, e->cx, e->cy - r))
+        *ymin = std::fmin(*ymin, e->cy - r);
+      if (e->cx - r < *xmin && PointWithinArc(p->x, p->y, e, e->cx - r, e->cy))
+        *xmin = std::fmin(*xmin, e->cx - r);
+      if (e->cx + r > *xmax && PointWithinArc(p->x, p->y, e, e->cx + r, e->cy))
+        *xmax = std::fmax(*xmax, e->cx + r);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "contour/contour_distance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
+#include "box_runs.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -170,7 +172,8 @@ bool ChordOf(const Seg& s, Chord* c) {
 double PointSegment2(double x, double y, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay, L2 = dx * dx + dy * dy;
   double t = L2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / L2 : 0.0;
-  t = std::fmin(1.0, std::fmax(0.0, t));
+  t = t > 0 ? t : 0.0;  // as fmax(0, t), a NaN included
+  t = t < 1 ? t : 1.0;
   const double ex = ax + t * dx - x, ey = ay + t * dy - y;
   return ex * ex + ey * ey;
 }
@@ -194,6 +197,18 @@ bool SegsApart(const Chord& p, const Seg& b, double best) {
                                         PointSegment2(p.bx, p.by, q.ax, q.ay, q.bx, q.by)));
   const double reach = best * (1 + 1e-9) + 1e-9 + p.sag + q.sag;
   return d2 > reach * reach;  // false for any NaN
+}
+
+RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
+
+// The segments of a target piece in order, with their boxes.
+void GatherSegments(const PieceItem* p, BoxRuns<Seg>* segments) {
+  segments->Clear();
+  ForPieceSegments(p, [&](const Seg& s) {
+    segments->Add(s, SegBox(s));
+    return true;
+  });
+  segments->Close();
 }
 
 // The three progress levels of a query, popped on every way out.
@@ -453,6 +468,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   int nOwn = 0;
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
+  BoxRuns<Seg> segments;
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     reset();
     const Box ob = ItemBox(o);
@@ -464,12 +480,19 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         if (res.best < limit) return 0;
         break;  // on with the next own piece
       }
+      GatherSegments(p, &segments);
       ForPieceSegments(o, [&](const Seg& a) {
         if (withPositions && a.endPos - a.startPos < ta) return true;
         if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
         Chord chord;
         const bool chorded = ChordOf(a, &chord);
-        ForPieceSegments(p, [&](const Seg& b) {
+        // Boxes farther apart than the nearest distance so far by more than
+        // any rounding of a measured distance (as in SegsApart) hold no
+        // nearer pair.
+        auto apart = [&](const RunBox& u, const RunBox& v) {
+          return RunBoxesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
+        };
+        segments.ForNear(SegBox(a), apart, [&](const Seg& b) {
           if (withPositions && b.endPos - b.startPos < ta) return true;
           // Every point of a segment lies within its length of its start:
           // a pair whose starts lie farther apart than the nearest distance

@@ -12,6 +12,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
+#include "box_runs.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -72,6 +73,7 @@ struct Box {
   double xmin, ymin, xmax, ymax;
   BCntElement* start;  // the box starts at this element's point
   BCntElement* last;   // and covers the elements after it up to this one
+  int startIndex = 0;  // the start element's place in its chain
 };
 
 void WidenBox(Box& b, double x, double y) {
@@ -95,6 +97,10 @@ struct ChainInfo {
   double length = 0;
   bool closed = false;
   std::vector<Box> boxes;
+  // The box of each element (by its place in the chain; the first, a bare
+  // start point, has none of its own), so that of two overlapping boxes only
+  // the element pairs that come near each other are crossed.
+  std::vector<Box> elements;
 };
 
 constexpr int kBoxElements = 50;
@@ -109,15 +115,21 @@ void BuildBoxes(BCntElement* first, ChainInfo& info) {
   info.length = last->cumLength;
   info.closed = Dist(first->x, first->y, last->x, last->y) < T().tolAccuracy;
   info.boxes.reserve(info.count / kBoxElements + 2);
+  info.elements.resize(info.count);
   BCntElement* start = first;
+  int index = 0;
   while (start && start->next) {
-    Box b{start->x, start->y, start->x, start->y, start, start};
+    Box b{start->x, start->y, start->x, start->y, start, start, index};
     BCntElement* e = start;
     for (int k = 0; k < kBoxElements && e->next; ++k) {
       BCntElement* p = e;
       e = e->next;
-      WidenBox(b, e->x, e->y);
-      WidenByArc(b, p->x, p->y, e);
+      Box& own = info.elements[++index];
+      own = Box{p->x, p->y, p->x, p->y, p, e, index - 1};
+      WidenBox(own, e->x, e->y);
+      WidenByArc(own, p->x, p->y, e);
+      WidenBox(b, own.xmin, own.ymin);
+      WidenBox(b, own.xmax, own.ymax);
     }
     b.last = e;
     info.boxes.push_back(b);
@@ -273,13 +285,18 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   if (!same) BuildBoxes(b, Bown);
   const ChainInfo& B = same ? A : Bown;
   const std::vector<std::vector<int>> partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
+  // Two elements that cross come within a few ninths of the accuracy of
+  // each other; twice the accuracy keeps every such pair.
+  const double near = 2 * ta;
   CrossingIndex found(*list);
   int handled = 0;
   for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
     const Box& boxA = A.boxes[ia];
+    int ie = boxA.startIndex;
     for (BCntElement* e = boxA.start->next; e; e = e->next) {
       BCntElement* p = e->prev;
       bool lastOfBox = e == boxA.last;
+      const Box& ownE = A.elements[++ie];
       if (std::fabs(e->cumLength - p->cumLength) >= tn) {
         if (int r = ProgressStep(959, 3, handled++, A.count, 0)) {
           FreeCrossNodeList(list);
@@ -287,15 +304,18 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
         }
         for (int ib : partners[ia]) {
           const Box& boxB = B.boxes[ib];
+          if (!Overlap(ownE, boxB, near)) continue;
           BCntElement* f = boxB.start->next;
+          int jf = boxB.startIndex + 1;
           if (same && ib == static_cast<int>(ia)) {
             if (e == boxB.last) continue;
             f = e->next;
+            jf = ie + 1;
           }
-          for (; f; f = f->next) {
+          for (; f; f = f->next, ++jf) {
             BCntElement* q = f->prev;
             bool lastF = f == boxB.last;
-            if (std::fabs(f->cumLength - q->cumLength) >= tn) {
+            if (std::fabs(f->cumLength - q->cumLength) >= tn && Overlap(ownE, B.elements[jf], near)) {
               double pts[4];
               int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
               for (int i = 0; i < k; ++i) {
@@ -410,6 +430,7 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       ForItemSegments(pa, [&](const BCntElement* e, double sax, double say, double eax,
                               double eay, double endA) {
         bool seenE = false;
+        const RunBox boxE = StretchBox(sax, say, e, eax, eay);
         return ForItemSegments(pb, [&](const BCntElement* f, double sbx, double sby, double ebx,
                                        double eby, double endB) {
           if (pa == pb && !seenE) {  // one piece with itself: each pair once
@@ -420,6 +441,9 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
             status = 10;
             return false;
           }
+          // Two stretches that cross come within a few ninths of the
+          // accuracy of each other; twice the accuracy keeps every such pair.
+          if (RunBoxesApart(boxE, StretchBox(sbx, sby, f, ebx, eby), 2 * ta)) return true;
           BCntElement ea = *e, fb = *f;
           ea.x = eax;
           ea.y = eay;

@@ -9,8 +9,11 @@ namespace cgeom {
 
 inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 inline double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+// hypot(x, y), without the call where one coordinate is zero: the length is
+// then the other one's magnitude exactly (axis-parallel lines and the
+// quarter points of arcs meet this often).
 inline double Len(double x, double y) { return std::hypot(x, y); }
-inline double Dist(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
+inline double Dist(double ax, double ay, double bx, double by) { return Len(bx - ax, by - ay); }
 // Dist(a, b) <= tol, without the root where one coordinate settles it: the
 // distance is never below either coordinate difference.
 inline bool DistAtMost(double ax, double ay, double bx, double by, double tol) {

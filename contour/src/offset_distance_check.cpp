@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "contour/crossings.h"
 #include "contour/element_distance.h"
 #include "offset_stages.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
+#include "box_runs.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -261,6 +263,26 @@ int ApplySpanBuffer(BCnt* X, int side, SpanBuffer* b, int* result) {
   return 0;
 }
 
+// A box around every point of the element p (from its predecessor's point).
+RunBox ElementBox(const BCntElement* p) { return StretchBox(p->prev->x, p->prev->y, p, p->x, p->y); }
+
+// The elements of a piece in order, with their boxes.
+void GatherElements(const BCnt* X, BoxRuns<const BCntElement*>* elements) {
+  elements->Clear();
+  for (const BCntElement* p = X->first->next; p; p = p->next) elements->Add(p, ElementBox(p));
+  elements->Close();
+}
+
+// How far from a source vertex and its element the disc and band tests can
+// reach: the offset distance with a margin for every tolerance the tests
+// allow; negative where no bound holds (bands of varying distance reach
+// along their lines beyond their ends).
+double SourceReach() {
+  if (gOffsetII.distanceMode) return -1;
+  const double h = std::fabs(gOffsetII.layerDistance);
+  return h * (1 + 1e-6) + 1e-6 + 10 * T().tolAccuracy;
+}
+
 const BCntElement* ElementAt(const BCnt* S, double pos) {
   double x, y;
   BCntElement* e = nullptr;
@@ -279,6 +301,7 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
   if (!S || !S->first || !S->first->next) return 0;
   const BCntElement* sLast = S->last ? S->last : LastElement(S->first);
   bool adjacent = P->next == N || (N == list && !P->next);
+  BoxRuns<const BCntElement*> elements;
   bool nBeforeP = true;
   for (BCnt* q = P; q; q = q->next)
     if (q == N) nBeforeP = false;
@@ -331,23 +354,35 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
       nruns = 2;
     }
     bool empty = false;
+    int status = 0;
+    GatherElements(X, &elements);
+    const double reach = SourceReach();
+    auto apart = [reach](const RunBox& u, const RunBox& v) {
+      return reach >= 0 && RunBoxesApart(u, v, reach);
+    };
     for (int r = 0; r < nruns && !empty; ++r) {
       for (const BCntElement* e = runs[r][0]; e && !empty; e = e->next) {
         if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
-        for (const BCntElement* p = X->first->next; p; p = p->next) {
+        const bool band = e != runs[r][0];
+        RunBox reachOf{e->x, e->y, e->x, e->y};
+        if (band && e->prev) reachOf.Widen(ElementBox(e));
+        elements.ForNear(reachOf, apart, [&](const BCntElement* p) {
           int kind, flag;
           double x1, x2;
           if (p->arcDir) ArcVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
           else LineVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
-          if (int st = SubtractSpans(kind, x1, flag, x2, p->prev->cumLength, p->cumLength, buffer))
-            return st;
-          if (e != runs[r][0])
-            if (int st = ElementBandTest(e, p, buffer)) return st;
+          if ((status = SubtractSpans(kind, x1, flag, x2, p->prev->cumLength, p->cumLength,
+                                      buffer)))
+            return false;
+          if (band)
+            if ((status = ElementBandTest(e, p, buffer))) return false;
           if (buffer->count == 0) {
             empty = true;
-            break;
+            return false;
           }
-        }
+          return true;
+        });
+        if (status) return status;
         if (e == runs[r][1]) break;
       }
     }

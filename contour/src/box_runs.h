@@ -1,0 +1,86 @@
+#pragma once
+// Items in order with a box around each, and the boxes of runs of
+// consecutive items, so that a query near a few items passes over whole runs
+// out of its reach yet visits the rest in their order (not installed).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geom_util.h"
+
+struct RunBox {
+  double xmin, ymin, xmax, ymax;
+  void Widen(const RunBox& o) {
+    xmin = std::fmin(xmin, o.xmin);
+    ymin = std::fmin(ymin, o.ymin);
+    xmax = std::fmax(xmax, o.xmax);
+    ymax = std::fmax(ymax, o.ymax);
+  }
+};
+
+// True when the boxes lie more than `reach` apart (false for any NaN).
+inline bool RunBoxesApart(const RunBox& a, const RunBox& b, double reach) {
+  return a.xmin - b.xmax > reach || b.xmin - a.xmax > reach || a.ymin - b.ymax > reach ||
+         b.ymin - a.ymax > reach;
+}
+
+// A box around every point of the stretch of e from (sx, sy) to (ex, ey):
+// its chord's box widened by the arc's sagitta, or by the whole circle for
+// an arc of more than a half turn.
+inline RunBox StretchBox(double sx, double sy, const BCntElement* e, double ex, double ey) {
+  RunBox b{std::fmin(sx, ex), std::fmin(sy, ey), std::fmax(sx, ex), std::fmax(sy, ey)};
+  if (e->arcDir == 0) return b;
+  BCntElement end = *e;
+  end.x = ex;
+  end.y = ey;
+  const double sag = cgeom::ArcSagitta(sx, sy, &end);
+  if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};
+  const double r = std::fabs(e->radius);
+  b.Widen({e->cx - r, e->cy - r, e->cx + r, e->cy + r});
+  return b;
+}
+
+template <typename Item>
+class BoxRuns {
+ public:
+  void Clear() {
+    items_.clear();
+    boxes_.clear();
+    runs_.clear();
+  }
+  void Add(const Item& item, const RunBox& box) {
+    items_.push_back(item);
+    boxes_.push_back(box);
+  }
+  // Gathers the runs' boxes once all items are added.
+  void Close() {
+    runs_.clear();
+    for (size_t i = 0; i < items_.size(); i += kRun) {
+      Run r{boxes_[i], i, std::min(items_.size(), i + kRun)};
+      for (size_t j = i + 1; j < r.end; ++j) r.box.Widen(boxes_[j]);
+      runs_.push_back(r);
+    }
+  }
+  // Calls fn(item) in order for the items whose boxes come within apart's
+  // reach of `box`: apart(a, b) tells two boxes out of reach (read afresh at
+  // each box, so a shrinking reach takes effect at once). Stops when fn is
+  // false.
+  template <typename Apart, typename Fn>
+  void ForNear(const RunBox& box, Apart apart, Fn fn) const {
+    for (const Run& r : runs_) {
+      if (apart(box, r.box)) continue;
+      for (size_t i = r.begin; i < r.end; ++i)
+        if (!apart(box, boxes_[i]) && !fn(items_[i])) return;
+    }
+  }
+
+ private:
+  static constexpr size_t kRun = 16;
+  struct Run {
+    RunBox box;
+    size_t begin, end;
+  };
+  std::vector<Item> items_;
+  std::vector<RunBox> boxes_;
+  std::vector<Run> runs_;
+};
