@@ -1,4 +1,4 @@
-#include "lib2d/exchange/curve_pieces.h"
+#include "lib2d/exchange/curve_segments.h"
 
 #include <algorithm>
 #include <cmath>

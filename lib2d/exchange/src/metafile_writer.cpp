@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "lib2d/exchange/curve_pieces.h"
+#include "lib2d/exchange/curve_segments.h"
 #include "lib2d/exchange/view_arc_chords.h"
 
 namespace zor2d {

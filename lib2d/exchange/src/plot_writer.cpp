@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lib2d/detail.h"
-#include "lib2d/exchange/curve_pieces.h"
+#include "lib2d/exchange/curve_segments.h"
 #include "lib2d/exchange/view_arc_chords.h"
 
 namespace zor2d {
