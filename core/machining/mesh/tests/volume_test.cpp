@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -33,7 +35,8 @@ int Calculate(double step, const char* file, Ten& r) {
 class WorkFile {
  public:
   explicit WorkFile(const std::vector<std::array<double, 9>>& triangles) {
-    path_ = testing::TempDir() + "volume_work.bin";
+    // One file per test process: ctest runs the cases side by side.
+    path_ = testing::TempDir() + "volume_work_" + std::to_string(::getpid()) + ".bin";
     std::FILE* f = std::fopen(path_.c_str(), "wb");
     for (const auto& t : triangles) std::fwrite(t.data(), sizeof(double), 9, f);
     std::fclose(f);
