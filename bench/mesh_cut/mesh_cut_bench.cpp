@@ -11,6 +11,7 @@
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/spline_surface.h"
+#include "../wavy_surface.h"
 
 namespace {
 
@@ -20,24 +21,8 @@ using zor::mesh::SampledCurve;
 using zor::mesh::SurfaceMesh;
 
 Obj3D* MakeSurface(int patches, const std::vector<double>& outer) {
-  const int count = patches + 3;
-  std::vector<double> knots(4, 0.0);
-  for (int i = 1; i < patches; ++i) knots.push_back(i);
-  for (int i = 0; i < 4; ++i) knots.push_back(patches);
-  std::vector<double> points, weights;
-  for (int i = 0; i < count; ++i)
-    for (int j = 0; j < count; ++j) {
-      const double x = patches * i / (count - 1.0), y = patches * j / (count - 1.0);
-      points.insert(points.end(), {x, y, 2.0 * std::sin(0.7 * x) * std::cos(0.5 * y)});
-      weights.push_back(1.0 + 0.2 * ((i + j) % 2));
-    }
-  Obj3D* e = Obj3D_CreateSurface();
+  Obj3D* e = MakeWavySurface(patches);
   SurfaceData* s = SurfaceOf(e);
-  s->kind = kSurfSpline;
-  s->u_range = s->v_range = 1;
-  s->h.spline.surface = zor::model::make_spline_surface(points.data(), weights.data(), knots.data(), 3, count,
-                                                        knots.data(), 3, count);
-  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = patches;
   EntList_Prepend(&s->curves, Obj3D_PolylineFromPoints(outer.data(), static_cast<int>(outer.size() / 3)));
   return e;
 }

@@ -20,28 +20,12 @@
 #include "model/spline_surface.h"
 #include "model/views.h"
 #include "platform/window.h"
+#include "../wavy_surface.h"
 
 namespace {
 
 Obj3D* MakeSurface(int patches) {
-  const int count = patches + 3;
-  std::vector<double> knots(4, 0.0);
-  for (int i = 1; i < patches; ++i) knots.push_back(i);
-  for (int i = 0; i < 4; ++i) knots.push_back(patches);
-  std::vector<double> points, weights;
-  for (int i = 0; i < count; ++i)
-    for (int j = 0; j < count; ++j) {
-      const double x = patches * i / (count - 1.0), y = patches * j / (count - 1.0);
-      points.insert(points.end(), {x, y, 2.0 * std::sin(0.7 * x) * std::cos(0.5 * y)});
-      weights.push_back(1.0 + 0.2 * ((i + j) % 2));
-    }
-  Obj3D* e = Obj3D_CreateSurface();
-  SurfaceData* s = SurfaceOf(e);
-  s->kind = kSurfSpline;
-  s->u_range = s->v_range = 1;
-  s->h.spline.surface = zor::model::make_spline_surface(points.data(), weights.data(), knots.data(), 3, count,
-                                                        knots.data(), 3, count);
-  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = patches;
+  Obj3D* e = MakeWavySurface(patches);
   e->ext_min[0] = e->ext_min[1] = 0, e->ext_min[2] = -2;
   e->ext_max[0] = e->ext_max[1] = patches, e->ext_max[2] = 2;
   return e;
