@@ -17,6 +17,7 @@
 #include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/machining/cutter_handover.h"
 #include "lib2d/machining/cutter_page.h"
+#include "lib2d/machining/param_store_access.h"
 #include "lib2d/machining/record_library.h"
 #include "lib2d/machining/work_folder.h"
 
@@ -104,5 +105,20 @@ class CutterFolders : public ::testing::Test {
 
   std::filesystem::path root_;
 };
+
+// Choosing a page of a tabbed dialog through its tab control.
+inline FieldValue tab(int page, int control = 1359) {
+  return {control, FieldValue::Kind::Tab, "", page};
+}
+
+// The values of a table's rows as texts, for comparing two records.
+inline std::vector<std::string> values_of(const std::vector<zor2d::ParamRow>& rows) {
+  std::vector<std::string> out;
+  for (const zor2d::ParamRow& r : rows)
+    out.push_back(r.key + "=" +
+                  (r.type == zor2d::kParamInt ? std::to_string(*static_cast<int*>(r.address))
+                                       : std::to_string(*static_cast<double*>(r.address))));
+  return out;
+}
 
 }  // namespace cutter_test

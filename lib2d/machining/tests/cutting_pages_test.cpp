@@ -16,7 +16,7 @@ namespace {
 using namespace cutter_test;
 using namespace zor2d;
 
-FieldValue tab(int page) { return {1388, FieldValue::Kind::Tab, "", page}; }
+FieldValue cutting_tab(int page) { return tab(page, 1388); }
 
 std::string value_of(CuttingParams* p, const std::string& key) {
   for (const ParamRow& r : CuttingTable(p))
@@ -124,7 +124,7 @@ TEST_F(CuttingPages, ARefusedFieldKeepsThePage) {
 
   // In the dialog OK does not close on it.
   CuttingParams p;
-  answer("REZKA", IDOK, {tab(0), text(1394, "-3")});
+  answer("REZKA", IDOK, {cutting_tab(0), text(1394, "-3")});
   answer("REZKA", IDCANCEL);
   EXPECT_EQ(CuttingDialog(&p), 0);
   CuttingParams now = store_now(), defaults;
@@ -163,7 +163,7 @@ TEST_F(CuttingPages, EveryPageReachesTheStore) {
     CuttingParams defaults;
     ASSERT_EQ(ParamRowsSet(CuttingTable(&defaults)), 1);
     CuttingParams p;
-    answer("REZKA", IDOK, {tab(c.page), c.field});
+    answer("REZKA", IDOK, {cutting_tab(c.page), c.field});
     ASSERT_EQ(CuttingDialog(&p), 1);
     EXPECT_EQ(value_of(&p, c.key), c.value);
     CuttingParams s = store_now();
@@ -179,13 +179,13 @@ TEST_F(CuttingPages, StoredValuesComeBackThroughEveryPage) {
   in.cutting.cutvertslop = 1, in.cutting.minlength = 0.75;
   ASSERT_EQ(ParamRowsSet(CuttingTable(&in)), 1);
   CuttingParams p;
-  answer("REZKA", IDOK, {tab(0), tab(1), tab(2), tab(3)});
+  answer("REZKA", IDOK, {cutting_tab(0), cutting_tab(1), cutting_tab(2), cutting_tab(3)});
   ASSERT_EQ(CuttingDialog(&p), 1);
   EXPECT_EQ(values_of(&p), values_of(&in));
   CuttingParams s = store_now();
   EXPECT_EQ(values_of(&s), values_of(&in));
   // Save as defaults keeps the dialog open; Cancel then leaves the store.
-  answer("REZKA", 3, {tab(3), text(1411, "9")});
+  answer("REZKA", 3, {cutting_tab(3), text(1411, "9")});
   answer("REZKA", IDCANCEL);
   EXPECT_EQ(CuttingDialog(&p), 0);
   s = store_now();

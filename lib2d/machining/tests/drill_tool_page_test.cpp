@@ -14,8 +14,6 @@ namespace {
 using namespace cutter_test;
 using namespace zor2d;
 
-FieldValue tab(int page) { return {1359, FieldValue::Kind::Tab, "", page}; }
-
 class DrillPageTest : public CutterFolders {
  protected:
   void SetUp() override {

@@ -14,17 +14,6 @@ namespace {
 using namespace cutter_test;
 using namespace zor2d;
 
-FieldValue tab(int page) { return {1359, FieldValue::Kind::Tab, "", page}; }
-
-std::vector<std::string> values_of(const std::vector<ParamRow>& rows) {
-  std::vector<std::string> out;
-  for (const ParamRow& r : rows)
-    out.push_back(r.key + "=" +
-                  (r.type == kParamInt ? std::to_string(*static_cast<int*>(r.address))
-                                       : std::to_string(*static_cast<double*>(r.address))));
-  return out;
-}
-
 class OperationInstances : public CutterFolders {};
 
 TEST_F(OperationInstances, EveryPageShownAndReadKeepsTheRecords) {

@@ -34,8 +34,6 @@ OperationTabSpec spec(bool start_at_first) {
   return s;
 }
 
-FieldValue tab(int page) { return {1359, FieldValue::Kind::Tab, "", page}; }
-
 class OperationTabs : public CutterFolders {
  protected:
   void SetUp() override {
