@@ -51,7 +51,8 @@ ModeSwitch& ms() {
   return m;
 }
 
-using Begin2D = void(void* detail, Obj3D* plane);
+// The 2D library's entries, called through the types it defines them with.
+using Begin2D = int(void* detail, Obj3D* plane);
 using End2D = void(Obj3D* plane);
 
 // The plane's twins leave the model: the 2D library shows their objects.
@@ -192,6 +193,9 @@ int Start2DOnly(int) {
 
 int RunWith3DModel(int kind) {
   Obj3D* plane = ms().plane;
+  // In the 3D mode no plane is held by the 2D library: the editor opens
+  // over the model as it is, and the 2D library is left alone.
+  if (IsMode2D() == 0 || !plane) return call_entry("AptEditorOpen", kind);
   auto begin = entry<Begin2D>("Begin_2D");
   auto end = entry<End2D>("End_2D");
   if (!begin || !end) return command_unavailable(begin ? "End_2D" : "Begin_2D");

@@ -2,6 +2,8 @@
 // entries stood in for.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "model/entity_data.h"
@@ -25,10 +27,11 @@ struct Library2D {
   static inline int begins = 0, ends = 0;
   static inline void* detail = nullptr;
   static inline Obj3D* plane = nullptr;
-  static void begin(void* d, Obj3D* p) {
+  static int begin(void* d, Obj3D* p) {
     ++begins;
     detail = d;
     plane = p;
+    return 1;
   }
   static void* empty_detail() {
     static int detail;
@@ -99,6 +102,81 @@ TEST_F(ModeSwitch, EnteringAndLeavingAnEmptyPlaneChangesOnlyTheChangedFlag) {
   EXPECT_STREQ(PlaneOf(zor::shell::current_2d_plane())->name, "YZ");
   EXPECT_EQ(Leave2DCommand(0), 1);
   EXPECT_EQ(zor::shell::shading_rebuilds(), 1);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+// The plane's 3D twins leave the model on entry (the 2D library shows
+// their objects); twins of other planes stay.
+TEST_F(ModeSwitch, EnteringTakesOnlyThePlanesTwinsOutOfTheModel) {
+  Obj3D* xy = FindWorkPlane("XY", std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{1, 0, 0}.data(),
+                            std::array<double, 3>{0, 1, 0}.data());
+  ASSERT_NE(xy, nullptr);
+  Obj3D* yz = nullptr;
+  for (WorkPlaneNode* n = WorkPlaneList(); n; n = n->next)
+    if (std::string(PlaneOf(n->plane)->name) == "YZ") yz = n->plane;
+  ASSERT_NE(yz, nullptr);
+  static int object2d;
+  const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+  auto twin_on = [&](Obj3D* plane) {
+    Obj3D* line = Obj3D_CreateLine(a, b);
+    line->type |= kTypeHasTwin;
+    line->twin_plane = plane;
+    line->twin = &object2d;
+    Obj3D_Commit(line);
+    return line->id;
+  };
+  const int on_xy = twin_on(xy), on_yz = twin_on(yz);
+  choose_row(1);
+  ASSERT_EQ(Toggle2DMode(), 1);
+  EXPECT_EQ(EntityList_FindById(Obj3D_GetFirst(), on_xy), nullptr);
+  Obj3D* kept = EntityList_FindById(Obj3D_GetFirst(), on_yz);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->twin_plane, yz);
+  EXPECT_EQ(Leave2DCommand(0), 1);
+  kept->type &= ~kTypeHasTwin;
+  kept->twin = nullptr;
+}
+
+// The program editor opened from the 2D mode works over the 3D model: the
+// plane goes back to the 3D model for it and to the 2D library after it,
+// in the mode the switch was made from.
+TEST_F(ModeSwitch, TheProgramEditorRunsOverThe3DModelAndThe2DModeComesBack) {
+  static int opened_kind = -1, mode_while_open = -1;
+  ZorRegisterEntry("AptEditorOpen", reinterpret_cast<void*>(+[](int kind) {
+                     opened_kind = kind;
+                     mode_while_open = IsMode2D();
+                     return 1;
+                   }));
+  const struct {
+    int sub_code, kind;
+  } cases[] = {{15, 0}, {16, 1}};
+  choose_row(1);
+  ASSERT_EQ(Toggle2DMode(), 1);
+  Obj3D* plane = zor::shell::current_2d_plane();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sub_code);
+    opened_kind = mode_while_open = -1;
+    const int begins = Library2D::begins, ends = Library2D::ends;
+    EXPECT_EQ(M3D_Planes(c.sub_code), 1);
+    EXPECT_EQ(opened_kind, c.kind);
+    EXPECT_EQ(mode_while_open, 0);
+    EXPECT_EQ(IsMode2D(), 1);
+    EXPECT_EQ(Library2D::ends, ends + 1);
+    EXPECT_EQ(Library2D::begins, begins + 1);
+    EXPECT_EQ(Library2D::plane, plane);
+    EXPECT_EQ(zor::shell::current_2d_plane(), plane);
+  }
+  EXPECT_EQ(Leave2DCommand(0), 1);
+  EXPECT_EQ(IsMode2D(), 0);
+  // In the 3D mode the editor opens alone: the 2D library is not called.
+  const int begins = Library2D::begins, ends = Library2D::ends;
+  opened_kind = -1;
+  EXPECT_EQ(M3D_Planes(16), 1);
+  EXPECT_EQ(opened_kind, 1);
+  EXPECT_EQ(IsMode2D(), 0);
+  EXPECT_EQ(Library2D::begins, begins);
+  EXPECT_EQ(Library2D::ends, ends);
+  ZorRegisterEntry("AptEditorOpen", nullptr);
   EXPECT_EQ(plat::ui::pending(), 0u);
 }
 
