@@ -117,12 +117,15 @@ TEST_F(LineCommands, RepetitionRules) {
     ++calls;
     return r;
   };
+  // Operations that take their row's argument.
+  auto next_of = +[](int) { return results[calls++]; };
   struct Case {
     int (*handler)(int);
     int arg;
     const char* entry;
     std::vector<int> results;
     int calls;
+    bool takes_argument = false;
   } cases[] = {
       {M3D_Measure, 1, "MeasurePoint", {1, 1, 2, 1}, 3},
       {M3D_Measure, 7, "MeasureTwoPoints", {-1, 1}, 1},
@@ -132,12 +135,14 @@ TEST_F(LineCommands, RepetitionRules) {
       {M3D_MezUtil, 1, "MeasurePointTable", {1, 1}, 1},
       {M3D_MillBnd, 4, "SlopeBoundary", {1, 1}, 1},
       {M3D_Shell, 3, "UntrimSurfaceCommand", {1, 1}, 1},
+      {M3D_Arcs, 1, "CirclesOrArcsThroughPoints", {-1, -2, 0, 1}, 3, true},
+      {M3D_Shell, 11, "TrimByCurveCommand", {-1, 1, 0, 1}, 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     results = c.results;
     calls = 0;
-    ZorRegisterEntry(c.entry, reinterpret_cast<void*>(next));
+    ZorRegisterEntry(c.entry, c.takes_argument ? reinterpret_cast<void*>(next_of) : reinterpret_cast<void*>(next));
     EXPECT_EQ(c.handler(c.arg), c.results[c.calls - 1]);
     EXPECT_EQ(calls, c.calls);
     ZorRegisterEntry(c.entry, nullptr);

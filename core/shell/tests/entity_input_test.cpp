@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/ui_driver.h"
 #include "base/command_queries.h"
@@ -28,6 +29,8 @@ class EntityInput : public InputTest {
 };
 
 TEST_F(EntityInput, TypedCoordinatesNeedThreeNumbersForA3DPoint) {
+  // A text longer than the field's buffer is cut, never overrun.
+  static const std::string too_long = "1,2,3," + std::string(600, '9');
   const struct {
     bool want_z;
     const char* typed;
@@ -40,6 +43,7 @@ TEST_F(EntityInput, TypedCoordinatesNeedThreeNumbersForA3DPoint) {
       {true, "1,2,3", 1, 1, 2, 3, 0},
       {false, "1,2,3", 1, 1, 2, 0, 0},  // a 2D point takes x and y
       {false, "7", -1, 0, 0, 0, 758},
+      {true, too_long.c_str(), 1, 1, 2, 3, 0},
   };
   for (const auto& c : cases) {
     plat::ui::reset();
