@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "base/entry_table.h"
@@ -190,6 +191,49 @@ TEST_F(LineCommands, ParallelLineAtDistanceOffersTheMinusSideFirst) {
   EXPECT_DOUBLE_EQ(last(lines[1]).x, 180);
   EXPECT_DOUBLE_EQ(zor::modelling::line_settings().parallel_distance, 5);
   EXPECT_TRUE(of_type(pending_list(), kTypeLine).empty()) << "the refused candidate is freed";
+}
+
+}  // namespace
+
+namespace {
+
+// Distance 0, and a line along the work view's normal (no side to offset
+// to): both candidates lie on the picked line, and the one taken is a copy
+// of it.
+TEST_F(LineCommands, ParallelLinesWithoutASideCoincideWithThePickedLine) {
+  // The line along y is seen in the XY view while the work view is XZ.
+  const struct {
+    const char* name;
+    Point3d a, b;
+    const char* distance;
+    int work_view;
+  } cases[] = {
+      {"distance 0", {20, 100, 0}, {180, 100, 0}, "0", 0},
+      {"along the work view's normal", {100, 20, 0}, {100, 180, 0}, "5", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWorkView(c.work_view);
+    Undo_Free();
+    ClearModel();
+    Obj3D* line = Obj3D_CreateLine(&c.a.x, &c.b.x);
+    Obj3D_Commit(line);
+    zor_display_entity(line);
+    click(100, 100), input(1);
+    plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, c.distance}}, 1});
+    input(1), input(-1);
+    EXPECT_EQ(M3D_Lines(6), 0);
+    auto lines = of_type(model_list(), kTypeLine);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(first(lines[1]).x, c.a.x);
+    EXPECT_DOUBLE_EQ(first(lines[1]).y, c.a.y);
+    EXPECT_DOUBLE_EQ(first(lines[1]).z, c.a.z);
+    EXPECT_DOUBLE_EQ(last(lines[1]).x, c.b.x);
+    EXPECT_DOUBLE_EQ(last(lines[1]).y, c.b.y);
+    EXPECT_DOUBLE_EQ(last(lines[1]).z, c.b.z);
+    EXPECT_EQ(plat::ui::pending(), 0u);
+  }
+  SetWorkView(0);
 }
 
 }  // namespace

@@ -173,6 +173,31 @@ TEST_F(TrimLoops, OpenCurvesCutAlongThemselves) {
   EXPECT_EQ(loops_of(sheet).size(), 1u);
 }
 
+// An open curve with both ends on the edge v = 0 (run by the outer loop
+// from (1,0) to (0,0)): when its end lies before its start along that edge
+// the loop is the curve and the edge piece between them (the bump is kept);
+// the other way round the loop goes round the rest of the sheet.
+TEST_F(TrimLoops, AnOpenCurveWithBothEndsOnOneEdge) {
+  const struct {
+    double from, to;
+    bool bump_kept;
+    int loop_points;
+  } cases[] = {{0.3, 0.7, true, 4}, {0.7, 0.3, false, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    Obj3D* sheet = flat_sheet();
+    ASSERT_EQ(TrimSurfaceByCurve(sheet, uv_polyline({{c.from, 0, 0}, {0.5, 0.4, 0}, {c.to, 0, 0}}), 0.5, 0), 1);
+    const auto loops = loops_of(sheet);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(CurveOf(loops[0])->count, c.loop_points);
+    EXPECT_EQ(LoopOrientation(loops[0]), 1);
+    const SurfaceData* s = SurfaceOf(sheet);
+    EXPECT_EQ(IsUVInsideTrim(0.5, 0.1, s), c.bump_kept ? 1 : 0);
+    EXPECT_EQ(IsUVInsideTrim(0.5, 0.8, s), c.bump_kept ? 0 : 1);
+    EXPECT_EQ(IsUVInsideTrim(0.1, 0.1, s), c.bump_kept ? 0 : 1);
+  }
+}
+
 // Ends that meet in space but lie 0.1 or more apart in the parameter plane
 // make an open curve.
 TEST_F(TrimLoops, EndsApartInTheParameterPlaneAreOpen) {

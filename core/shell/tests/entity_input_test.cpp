@@ -9,6 +9,7 @@
 #include "base/command_queries.h"
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
+#include "model/views.h"
 #include "shell/command_thread.h"
 #include "shell/entity_input.h"
 #include "shell/object_pick_dialog.h"
@@ -91,6 +92,28 @@ TEST_F(EntityInput, OffsetsByTypeAndTheImpossibleAngle) {
       EXPECT_EQ(err->title, "Ошибка 104");
     }
   }
+}
+
+// Grid step 10, sensitivity 0.2: values near a grid line go onto it, the
+// others stay; with the grid off nothing moves.
+TEST_F(EntityInput, TheGridSnapTakesValuesNearItsLines) {
+  double dx = 0, dy = 0, sens = 0;
+  int on = 0;
+  GetGridParams(&dx, &dy, &sens, &on);
+  const struct {
+    int grid_on;
+    double x, y, snapped_x, snapped_y;
+  } cases[] = {
+      {1, 21, 29, 20, 30}, {1, 25, -21, 25, -20}, {1, 31.9, 38.1, 30, 40}, {1, 32.5, 37.5, 32.5, 37.5}, {0, 21, 29, 21, 29},
+  };
+  for (const auto& c : cases) {
+    SetGridParams(10, 10, 0.2, c.grid_on);
+    double x = c.x, y = c.y;
+    SnapToGrid(&x, &y);
+    EXPECT_DOUBLE_EQ(x, c.snapped_x) << c.x;
+    EXPECT_DOUBLE_EQ(y, c.snapped_y) << c.y;
+  }
+  SetGridParams(dx, dy, sens, on);
 }
 
 TEST_F(EntityInput, ATypedPointTakesTheDialogOffset) {
