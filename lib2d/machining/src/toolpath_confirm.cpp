@@ -9,6 +9,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/toolpath_display.h"
+#include "lib2d/machining/toolpath_group.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "base/comment_dialog.h"
@@ -340,21 +341,22 @@ void ShowSeveralToolpaths() {
   DynamicDisplay() = 1;
   int count = 0;
   char** chosen = zor_get_toolpath_n(&count);
+  // At most 15 are shown (pens 15 down to 1): further ones replace the last.
+  std::vector<std::string> paths;
   std::vector<int> numbers;
   for (int i = 0; i < count && chosen; ++i)
     if (exists(chosen[i])) {
-      const int n = ToolpathNumberOfPath(chosen[i]);
-      if (numbers.size() < 15) numbers.push_back(n);
-      else numbers.back() = n;
+      if (paths.size() == 15) paths.pop_back(), numbers.pop_back();
+      paths.emplace_back(chosen[i]);
+      numbers.push_back(ToolpathNumberOfPath(chosen[i]));
     }
   if (chosen) zor_free_toolpath_n(count, chosen);
   if (!numbers.empty()) {
     SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
-    for (size_t i = 0; i < numbers.size(); ++i) {
+    for (size_t i = 0; i < paths.size(); ++i) {
       SetToolpathPen(15 - static_cast<int>(i));
-      const std::string path = DetailToolpathPath2D(DetailPath2D(), numbers[i]);
       int status = 0, tool = 0;
-      if (DrawToolpathFile(path.c_str(), numbers[i], &status, &tool) == 0) {
+      if (DrawToolpathFile(paths[i].c_str(), numbers[i], &status, &tool) == 0) {
         zor_error_message(status == -1 ? kEsc : kNotDrawn);
         break;
       }
@@ -446,6 +448,7 @@ void Zor2DRegisterToolpathEntries() {
   ZorRegisterEntry("Confirm_sub", reinterpret_cast<void*>(&Confirm_sub));
   ZorRegisterEntry("ShowAllToolpath", reinterpret_cast<void*>(&ShowAllToolpath));
   ZorRegisterEntry("Dispatch_Operation", reinterpret_cast<void*>(&Dispatch_Operation));
+  ZorRegisterEntry("M2D_Path", reinterpret_cast<void*>(&M2D_Path));
   toolpath_drawer2d().draw = draw_for_redraw;
 }
 

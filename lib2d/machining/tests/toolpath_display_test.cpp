@@ -12,6 +12,7 @@
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/machining/toolpath_display.h"
+#include "lib2d/machining/toolpath_group.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "shell/command_handlers.h"
@@ -400,6 +401,55 @@ TEST_F(ToolpathTest, CompensationShowsTheToolBesideThePath) {
       {"and not beside it", 180, 47, false},
   };
   for (const Case& k : cases) EXPECT_EQ(outline_near(k.x, k.y), k.outline) << k.what;
+}
+
+}  // namespace
+
+namespace {
+
+// The Toolpaths menu: deleting asks question 272 per chosen toolpath;
+// joining needs its command; showing several draws the chosen files even
+// when the view names its detail elsewhere.
+TEST_F(ToolpathTest, TheToolpathsMenu) {
+  using FV = plat::ui::FieldValue;
+  const std::string moves = text_toolpath(point(10, 10, 2) + point(60, 10, 1));
+  struct Case {
+    const char* what;
+    int answer;
+    bool kept, asked_again;
+  };
+  const Case cases[] = {
+      {"yes deletes", 1, false, true}, {"right button keeps", 0, true, true}, {"Esc keeps and ends", -1, true, false}};
+  for (const Case& k : cases) {
+    spit(path("part.1"), moves);
+    spit(path("part.2"), moves);
+    plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+    push_status(k.answer);
+    if (k.asked_again) plat::ui::push_dialog({"GETLIST", {}, 2});
+    M2D_Path(3);
+    EXPECT_EQ(is_file(path("part.1")), k.kept) << k.what;
+    EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
+  }
+
+  M2D_Path(2);
+  EXPECT_TRUE(error_was_shown(996)) << "the command is unavailable: no joining command in this build";
+
+  static std::vector<std::string> drawn;
+  drawn.clear();
+  binary_toolpath_drawer().draw = [](const char* p, int, int*, int*, double, double) {
+    drawn.emplace_back(p);
+    return 1;
+  };
+  spit(path("part.1"), std::string(1, '\1'));
+  spit(path("part.2"), std::string(1, '\1'));
+  SetDetailPath2D("/elsewhere/other.det");
+  plat::ui::push_dialog({"TPDRAW", {}, 1});
+  plat::ui::push_dialog({"GETLISTN", {{3200, FV::Kind::CheckRow, "", 1, 0}, {3200, FV::Kind::CheckRow, "", 1, 1}}, 1});
+  push_status(1);
+  M2D_Path(5);
+  EXPECT_EQ(drawn, (std::vector<std::string>{path("part.1"), path("part.2")}));
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  SetDetailPath2D(nullptr);
 }
 
 }  // namespace
