@@ -8,6 +8,7 @@
 
 #include "lib2d/core_link.h"
 #include "lib2d/machining/binary_toolpath.h"
+#include "lib2d/machining/operation_dialogs.h"
 #include "lib2d/machining/toolpath_display.h"
 #include "lib2d/machining/toolpath_group.h"
 #include "lib2d/undo2d.h"
@@ -16,6 +17,7 @@
 #include "base/entry_table.h"
 #include "base/input_wait.h"
 #include "platform/codepage.h"
+#include "platform/replace_file.h"
 #include "shell/command_handlers.h"
 #include "shell/param_dialogs.h"
 #include "toolpath/toolpath_store.h"
@@ -312,6 +314,79 @@ void EditToolpathComment() {
       }
     }
   }
+}
+
+namespace {
+
+// A text toolpath split at its first two line ends.
+struct TextToolpathHead {
+  std::string comment_line, tool_line, eol, rest;
+};
+
+bool split_head(const std::string& bytes, TextToolpathHead* h) {
+  const size_t end1 = bytes.find_first_of("\r\n");
+  if (end1 == std::string::npos) return false;
+  const size_t eol_len = bytes.compare(end1, 2, "\r\n") == 0 ? 2 : 1;
+  h->comment_line = bytes.substr(0, end1);
+  h->eol = bytes.substr(end1, eol_len);
+  const size_t start2 = end1 + eol_len;
+  const size_t end2 = bytes.find_first_of("\r\n", start2);
+  h->tool_line = bytes.substr(start2, end2 == std::string::npos ? std::string::npos : end2 - start2);
+  if (end2 == std::string::npos) return !h->tool_line.empty();
+  const size_t after2 = end2 + (bytes.compare(end2, 2, "\r\n") == 0 ? 2 : 1);
+  h->rest = bytes.substr(after2);
+  return true;
+}
+
+std::string read_bytes(const char* path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The tool line and the comment of one text toolpath edited in the
+// PROHODPAR dialog; false when the user cancelled.
+bool edit_toolpath_head(const char* path) {
+  TextToolpathHead h;
+  if (!split_head(read_bytes(path), &h) || h.comment_line.empty() || h.comment_line[0] != 'C') return true;
+  double n[7] = {};
+  int tool_int = 0;
+  const int items = std::sscanf(h.tool_line.c_str(), "%lg%lg%lg%d%lg%lg%lg", &n[0], &n[1], &n[2], &tool_int, &n[4],
+                                &n[5], &n[6]);
+  const int long_form = items != 4 ? 1 : 0;
+  const std::string oem = h.comment_line.substr(1, kTextComment);
+  char comment[kToolpathStartComment] = "";
+  OemToCharBuffA(oem.c_str(), comment, static_cast<unsigned long>(oem.size()));
+  comment[oem.size()] = 0;
+  TrimTrailingBlanks(comment);
+  if (!ToolpathStartDialog(long_form, &tool_int, &n[5], &n[1], &n[6], &n[0], &n[4], &n[2], comment)) return false;
+  char oem_out[kToolpathStartComment] = "";
+  CharToOemBuffA(comment, oem_out, static_cast<unsigned long>(std::strlen(comment)));
+  char line1[kComment + 2];
+  std::snprintf(line1, sizeof line1, "C%-39.39s", oem_out);
+  char line2[256];
+  if (long_form)
+    std::snprintf(line2, sizeof line2, "%lg %lg %lg %d %lg %lg %lg", n[0], n[1], n[2], tool_int, n[4], n[5], n[6]);
+  else
+    std::snprintf(line2, sizeof line2, "%lg %lg %lg %d", n[0], n[1], n[2], tool_int);
+  const std::string bytes = line1 + h.eol + line2 + h.eol + h.rest;
+  if (!plat::replace_file(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }))
+    zor_error_message(kCannotOpen);
+  return true;
+}
+
+}  // namespace
+
+// The tool line of chosen text toolpaths; other forms are passed over.
+void EditToolpathStart() {
+  char path[260];
+  int status = 0, tool = 0;
+  while (Prefrace(path, &status, &tool) > 0)
+    if (first_byte(path) == 'C' && !edit_toolpath_head(path)) return;
 }
 
 // The machining time of chosen toolpaths, as the technology library of

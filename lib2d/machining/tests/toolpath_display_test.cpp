@@ -453,3 +453,52 @@ TEST_F(ToolpathTest, TheToolpathsMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool line of a chosen text toolpath edited in PROHODPAR: the short
+// form edits four values, the long form seven; a refused value takes its
+// limit and ends the reading; Cancel leaves the file alone; the file keeps
+// its line ends and every line after the tool line.
+TEST_F(ToolpathTest, TheToolLineOfAChosenToolpathIsEdited) {
+  using FV = plat::ui::FieldValue;
+  const std::string moves = "0\r\n1 2 0 1\r\n";
+  struct Case {
+    const char* what;
+    std::string eol, tool_line;
+    std::vector<FV> fields;
+    int button;
+    std::string comment_line, expected_tool_line;
+  };
+  const std::string blank39(39, ' ');
+  const Case cases[] = {
+      {"short form", "\r\n", "6 0 20 3", {{1027, FV::Kind::Text, "8"}, {1059, FV::Kind::Text, "finish"}}, 1,
+       "Cfinish" + std::string(33, ' '), "8 0 20 3"},
+      {"long form, line feeds", "\n", "6 1 20 3 30 2 50", {{1438, FV::Kind::Text, "35"}, {1054, FV::Kind::Text, "60"}}, 1,
+       "C" + blank39, "6 1 20 3 35 2 60"},
+      {"a number above its range", "\r\n", "6 1 20 3 30 2 50",
+       {{1058, FV::Kind::Text, "2000"}, {1438, FV::Kind::Text, "99"}, {1059, FV::Kind::Text, "not taken"}}, 1,
+       "C" + blank39, "6 1 20 1000 30 2 50"},
+      {"cancelled", "\r\n", "6 0 20 3", {{1027, FV::Kind::Text, "8"}}, 2, "C" + blank39, "6 0 20 3"},
+  };
+  for (const Case& k : cases) {
+    const std::string rest = k.what == std::string("long form, line feeds") ? "0\n1 2 0 1\n" : moves;
+    spit(path("part.1"), "C" + blank39 + k.eol + k.tool_line + k.eol + rest);
+    plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+    push_status(1);  // question 260: this one
+    plat::ui::push_dialog({"PROHODPAR", k.fields, k.button});
+    if (k.button == 1) plat::ui::push_dialog({"GETLIST", {}, 2});
+    EditToolpathStart();
+    EXPECT_EQ(slurp(path("part.1")), k.comment_line + k.eol + k.expected_tool_line + k.eol + rest) << k.what;
+    EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
+  }
+  EXPECT_TRUE(plat::ui::was_shown("1000")) << "the range message names the limit";
+  // A toolpath in another form is passed over.
+  spit(path("part.1"), "REMARK/part\nGOTO/1,2,3\n");
+  plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+  plat::ui::push_dialog({"GETLIST", {}, 2});
+  EditToolpathStart();
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+}  // namespace
