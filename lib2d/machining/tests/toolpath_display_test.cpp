@@ -502,3 +502,45 @@ TEST_F(ToolpathTest, TheToolLineOfAChosenToolpathIsEdited) {
 }
 
 }  // namespace
+
+namespace {
+
+// Punch toolpaths: every block draws in its own pen, one below the one
+// before; a rectangular punch with rounded corners or turned is drawn by
+// its outline and questioned as a shaped punch.
+TEST_F(ToolpathTest, PunchBlocksAndTheirPunchShapes) {
+  auto block = [](const std::string& punch_line, double x, double y) {
+    return "C" + std::string(39, ' ') + "\r\n0\r\n" + punch_line + "\r\n" + point(x, y, 1) + "999\r\n";
+  };
+  struct Probe {
+    double x, y;
+    int pen;  // -1: nothing drawn
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    int form;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"two blocks step the pen down", block("1 6 8 6 0 0", 50, 50) + block("2 5 10 10 0 0", 120, 50), 1002,
+       {{50, 50, 15}, {52, 51, 15}, {120, 50, 14}, {122, 50, 14}}},
+      {"turned by 45 degrees", block("3 6 20 4 0 45", 100, 75), 1003, {{100, 75, 15}, {106, 81, 15}, {108, 75, -1}}},
+      {"rounded corners", block("4 6 20 10 5 0", 100, 75), 1003, {{107, 75, 15}, {100, 78, 15}, {109, 79, -1}}},
+      {"square corners", block("5 6 20 10 0 0", 100, 75), 1001, {{108, 78, 15}}},
+  };
+  for (const Case& k : cases) {
+    canvas(200, 150, 0, 0, 200, 150);  // a black window again
+    spit(path("p.1"), k.file);
+    int status = 0, tool = 0;
+    ASSERT_EQ(DrawToolpathFile(path("p.1").c_str(), 1, &status, &tool), 1) << k.what;
+    EXPECT_EQ(shown_toolpath_summary().form, k.form) << k.what;
+    EXPECT_EQ(toolpath_display_options().pen, 15) << k.what << ": the pen is given back";
+    const plat::gdi::Image img = image();
+    for (const Probe& p : k.probes)
+      EXPECT_EQ(img.at(static_cast<int>(p.x), static_cast<int>(150 - p.y)), p.pen < 0 ? 0u : PaletteColour2D(p.pen))
+          << k.what << " at " << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
