@@ -409,39 +409,76 @@ void ShowToolpathTime() {
   }
 }
 
-void ShowSeveralToolpaths() {
-  static int kept_trace = 1;
-  TraceScope trace(&kept_trace);
-  if (!EditToolpathDisplayOptions()) return;
-  DynamicDisplay() = 1;
+namespace {
+
+// Several toolpaths shown together: the list redraws show, each drawn in
+// its pen (15, 14, ...); a toolpath that cannot be drawn is reported and,
+// when stop is set, ends the drawing. Then question 260.
+int show_toolpath_list(const std::vector<std::string>& paths, std::vector<int>& numbers, bool stop) {
+  SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SetToolpathPen(15 - static_cast<int>(i));
+    int status = 0, tool = 0;
+    if (DrawToolpathFile(paths[i].c_str(), numbers[i], &status, &tool) == 0) {
+      zor_error_message(status == -1 ? kEsc : kNotDrawn);
+      if (stop) break;
+    }
+  }
+  const int answer = AskToolpathAlternative(kAsk260, nullptr, 0);
+  SetShownToolpathList2D(nullptr, 0);
+  RedrawDetail();
+  return answer;
+}
+
+// The display options and the dynamic display of several toolpaths, with
+// the trace option kept between calls, all put back on every way out.
+struct SeveralToolpathsScope {
+  TraceScope trace;
+  explicit SeveralToolpathsScope(int* kept_trace) : trace(kept_trace) {}
+  ~SeveralToolpathsScope() {
+    SetToolpathPen(15);
+    DynamicDisplay() = 0;
+  }
+};
+
+// The user's further choice added to the list (at most 15: later ones
+// replace the last); false when nothing was chosen.
+bool choose_toolpaths(std::vector<std::string>* paths, std::vector<int>* numbers) {
   int count = 0;
   char** chosen = zor_get_toolpath_n(&count);
-  // At most 15 are shown (pens 15 down to 1): further ones replace the last.
-  std::vector<std::string> paths;
-  std::vector<int> numbers;
+  bool any = false;
   for (int i = 0; i < count && chosen; ++i)
     if (exists(chosen[i])) {
-      if (paths.size() == 15) paths.pop_back(), numbers.pop_back();
-      paths.emplace_back(chosen[i]);
-      numbers.push_back(ToolpathNumberOfPath(chosen[i]));
+      if (paths->size() == 15) paths->pop_back(), numbers->pop_back();
+      paths->emplace_back(chosen[i]);
+      numbers->push_back(ToolpathNumberOfPath(chosen[i]));
+      any = true;
     }
   if (chosen) zor_free_toolpath_n(count, chosen);
-  if (!numbers.empty()) {
-    SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
-    for (size_t i = 0; i < paths.size(); ++i) {
-      SetToolpathPen(15 - static_cast<int>(i));
-      int status = 0, tool = 0;
-      if (DrawToolpathFile(paths[i].c_str(), numbers[i], &status, &tool) == 0) {
-        zor_error_message(status == -1 ? kEsc : kNotDrawn);
-        break;
-      }
+  return any;
+}
+
+}  // namespace
+
+// A positive answer with fewer than 14 toolpaths shown lets the user add
+// more; 0, a full list or no further choice goes back to the options and
+// starts over with an empty list; a negative answer ends.
+void ShowSeveralToolpaths() {
+  static int kept_trace = 1;
+  SeveralToolpathsScope scope(&kept_trace);
+  if (!EditToolpathDisplayOptions()) return;
+  DynamicDisplay() = 1;
+  std::vector<std::string> paths;
+  std::vector<int> numbers;
+  for (;;) {
+    if (choose_toolpaths(&paths, &numbers)) {
+      const int answer = show_toolpath_list(paths, numbers, true);
+      if (answer < 0) return;
+      if (answer > 0 && numbers.size() < 14) continue;
     }
-    AskToolpathAlternative(kAsk260, nullptr, 0);
-    SetShownToolpathList2D(nullptr, 0);
-    RedrawDetail();
+    if (!EditToolpathDisplayOptions()) return;
+    paths.clear(), numbers.clear();
   }
-  SetToolpathPen(15);
-  DynamicDisplay() = 0;
 }
 
 }  // namespace zor2d
@@ -466,30 +503,18 @@ int Confirm_sub(int question, const char* path, int number, double dx, double dy
 
 int ShowAllToolpath(int count, char** paths) {
   static int kept_trace = 1;
-  TraceScope trace(&kept_trace);
+  SeveralToolpathsScope scope(&kept_trace);
   if (!EditToolpathDisplayOptions()) return 0;
   DynamicDisplay() = 1;
+  std::vector<std::string> given;
   std::vector<int> numbers;
   for (int i = 0; i < count; ++i) {
     const int n = ToolpathNumberOfPath(paths[i]);
-    if (n <= 0) {
-      DynamicDisplay() = 0;
-      return toolpath_display_options().show_trace;
-    }
+    if (n <= 0) return toolpath_display_options().show_trace;
+    given.emplace_back(paths[i]);
     numbers.push_back(n);
   }
-  SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
-  for (int i = 0; i < count; ++i) {
-    SetToolpathPen(15 - i);
-    int status = 0, tool = 0;
-    if (DrawToolpathFile(paths[i], numbers[static_cast<size_t>(i)], &status, &tool) == 0)
-      zor_error_message(status == -1 ? kEsc : kNotDrawn);
-  }
-  AskToolpathAlternative(kAsk260, nullptr, 0);
-  SetShownToolpathList2D(nullptr, 0);
-  RedrawDetail();
-  SetToolpathPen(15);
-  DynamicDisplay() = 0;
+  show_toolpath_list(given, numbers, false);
   return toolpath_display_options().show_trace;
 }
 

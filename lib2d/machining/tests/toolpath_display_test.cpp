@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -435,20 +436,46 @@ TEST_F(ToolpathTest, TheToolpathsMenu) {
   EXPECT_TRUE(error_was_shown(996)) << "the command is unavailable: no joining command in this build";
 
   static std::vector<std::string> drawn;
-  drawn.clear();
   binary_toolpath_drawer().draw = [](const char* p, int, int*, int*, double, double) {
     drawn.emplace_back(p);
     return 1;
   };
-  spit(path("part.1"), std::string(1, '\1'));
-  spit(path("part.2"), std::string(1, '\1'));
+  for (const char* n : {"part.1", "part.2", "part.3"}) spit(path(n), std::string(1, '\1'));
   SetDetailPath2D("/elsewhere/other.det");
-  plat::ui::push_dialog({"TPDRAW", {}, 1});
-  plat::ui::push_dialog({"GETLISTN", {{3200, FV::Kind::CheckRow, "", 1, 0}, {3200, FV::Kind::CheckRow, "", 1, 1}}, 1});
-  push_status(1);
-  M2D_Path(5);
-  EXPECT_EQ(drawn, (std::vector<std::string>{path("part.1"), path("part.2")}));
-  EXPECT_EQ(plat::ui::pending(), 0u);
+  // Showing several: the answer decides whether more are added, the
+  // options come again or the command ends.
+  using Step = std::function<void()>;
+  const Step options = [] { plat::ui::push_dialog({"TPDRAW", {}, 1}); };
+  const Step no_options = [] { plat::ui::push_dialog({"TPDRAW", {}, 2}); };
+  auto rows = [](std::vector<int> r) {
+    return Step([r] {
+      std::vector<FV> f;
+      for (int i : r) f.push_back({3200, FV::Kind::CheckRow, "", 1, i});
+      plat::ui::push_dialog({"GETLISTN", f, r.empty() ? 2 : 1});
+    });
+  };
+  auto answer = [this](int a) { return Step([this, a] { push_status(a); }); };
+  struct Show {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<int> drawn;
+  };
+  const Show shows[] = {
+      {"Esc ends", {options, rows({0, 1}), answer(-1)}, {1, 2}},
+      {"yes adds to the list", {options, rows({0, 1}), answer(1), rows({2}), answer(-1)}, {1, 2, 1, 2, 3}},
+      {"no starts over", {options, rows({0, 1}), answer(0), options, rows({0}), answer(-1)}, {1, 2, 1}},
+      {"yes, then nothing more: the options again", {options, rows({1}), answer(1), rows({}), no_options}, {2}},
+  };
+  for (const Show& k : shows) {
+    drawn.clear();
+    for (const Step& step : k.steps) step();
+    M2D_Path(5);
+    std::vector<std::string> expected;
+    for (int n : k.drawn) expected.push_back(path("part." + std::to_string(n)));
+    EXPECT_EQ(drawn, expected) << k.what;
+    EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
+    EXPECT_EQ(DynamicDisplay().load(), 0) << k.what;
+  }
   SetDetailPath2D(nullptr);
 }
 
