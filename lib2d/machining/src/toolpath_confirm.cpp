@@ -279,43 +279,6 @@ void DeleteToolpaths() {
   }
 }
 
-void EditToolpathComment() {
-  char path[260];
-  int status = 0, tool = 0;
-  while (Prefrace(path, &status, &tool) > 0) {
-    const int first = first_byte(path);
-    if (first < 0) {
-      zor_error_message(kCannotOpen);
-      return;
-    }
-    char text[256] = "";
-    if (first == 'C') {
-      std::FILE* f = std::fopen(path, "rb");
-      std::string line;
-      const bool ok = f && first_line(f, &line);
-      if (f) std::fclose(f);
-      if (!ok) continue;
-      const std::string oem = line.substr(1, std::min<size_t>(line.size() - 1, kTextComment + 1));
-      OemToCharBuffA(oem.c_str(), text, static_cast<unsigned long>(oem.size()));
-      text[oem.size()] = 0;
-      TrimTrailingBlanks(text);
-      if (zor_edit_params(0, kCommentPrompt, text) >= 1) WriteTextToolpathComment(path, text, kComment);
-    } else if (first == 1) {
-      if (OpenBinaryToolpath(path) != kBinaryOk) continue;
-      int length = kBinaryComment;
-      ReadBinaryComment(&length, text);
-      CloseBinaryReader();
-      text[length] = 0;
-      TrimTrailingBlanks(text);
-      if (zor_edit_params(0, kCommentPrompt, text) == 1) {
-        char out[kBinaryComment + 1] = {};
-        std::snprintf(out, sizeof out, "%.69s", text);
-        WriteBinaryToolpathHeader(path, kBinaryComment, out);
-      }
-    }
-  }
-}
-
 namespace {
 
 // A text toolpath split at its first two line ends.
@@ -348,6 +311,68 @@ std::string read_bytes(const char* path) {
   return bytes;
 }
 
+// The file replaced whole by bytes (error 106 when it cannot be).
+void replace_bytes(const char* path, const std::string& bytes) {
+  if (!plat::replace_file(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }))
+    zor_error_message(kCannotOpen);
+}
+
+// The remark of an APT toolpath (line 1, "REMARK/...") edited; the file
+// is replaced whole, every further line kept.
+void edit_apt_remark(const char* path) {
+  const std::string bytes = read_bytes(path);
+  const size_t end1 = std::min(bytes.find_first_of("\r\n"), bytes.size());
+  if (bytes.compare(0, 6, "REMARK") != 0) return;
+  const size_t slash = bytes.find('/');
+  char text[256] = "";
+  if (slash < end1) std::snprintf(text, sizeof text, "%s", bytes.substr(slash + 1, end1 - slash - 1).c_str());
+  if (zor_edit_params(0, kCommentPrompt, text) < 1) return;
+  replace_bytes(path, "REMARK/" + std::string(text) + bytes.substr(end1));
+}
+
+}  // namespace
+
+void EditToolpathComment() {
+  char path[260];
+  int status = 0, tool = 0;
+  while (Prefrace(path, &status, &tool) > 0) {
+    const int first = first_byte(path);
+    if (first < 0) {
+      zor_error_message(kCannotOpen);
+      return;
+    }
+    char text[256] = "";
+    if (first == 'C') {
+      std::FILE* f = std::fopen(path, "rb");
+      std::string line;
+      const bool ok = f && first_line(f, &line);
+      if (f) std::fclose(f);
+      if (!ok) continue;
+      const std::string oem = line.substr(1, std::min<size_t>(line.size() - 1, kTextComment + 1));
+      OemToCharBuffA(oem.c_str(), text, static_cast<unsigned long>(oem.size()));
+      text[oem.size()] = 0;
+      TrimTrailingBlanks(text);
+      if (zor_edit_params(0, kCommentPrompt, text) >= 1) WriteTextToolpathComment(path, text, kComment);
+    } else if (first == 'R') {
+      edit_apt_remark(path);
+    } else if (first == 1) {
+      if (OpenBinaryToolpath(path) != kBinaryOk) continue;
+      int length = kBinaryComment;
+      ReadBinaryComment(&length, text);
+      CloseBinaryReader();
+      text[length] = 0;
+      TrimTrailingBlanks(text);
+      if (zor_edit_params(0, kCommentPrompt, text) == 1) {
+        char out[kBinaryComment + 1] = {};
+        std::snprintf(out, sizeof out, "%.69s", text);
+        WriteBinaryToolpathHeader(path, kBinaryComment, out);
+      }
+    }
+  }
+}
+
+namespace {
+
 // The tool line and the comment of one text toolpath edited in the
 // PROHODPAR dialog; false when the user cancelled.
 bool edit_toolpath_head(const char* path) {
@@ -373,9 +398,7 @@ bool edit_toolpath_head(const char* path) {
     std::snprintf(line2, sizeof line2, "%lg %lg %lg %d %lg %lg %lg", n[0], n[1], n[2], tool_int, n[4], n[5], n[6]);
   else
     std::snprintf(line2, sizeof line2, "%lg %lg %lg %d", n[0], n[1], n[2], tool_int);
-  const std::string bytes = line1 + h.eol + line2 + h.eol + h.rest;
-  if (!plat::replace_file(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }))
-    zor_error_message(kCannotOpen);
+  replace_bytes(path, line1 + h.eol + line2 + h.eol + h.rest);
   return true;
 }
 

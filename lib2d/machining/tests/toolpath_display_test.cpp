@@ -287,6 +287,17 @@ TEST_F(ToolpathTest, TheCommentOfAChosenToolpathIsEdited) {
   EditToolpathComment();
   EXPECT_EQ(slurp(path("part.1")), "Cedited" + std::string(33, ' ') + "\r\n" + rest);
   EXPECT_EQ(plat::ui::pending(), 0u);
+  // An APT toolpath: its remark, no question; a work file of a command
+  // under way is left alone.
+  spit(path("part.1"), "REMARK/old part\r\nGOTO/1,2,3\r\n");
+  spit("path.tmp", "work");
+  plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+  plat::ui::push_dialog({"EDITSTR_BOX", {{1003, FV::Kind::Text, "new part"}}, 1});
+  plat::ui::push_dialog({"GETLIST", {}, 2});
+  EditToolpathComment();
+  EXPECT_EQ(slurp(path("part.1")), "REMARK/new part\r\nGOTO/1,2,3\r\n");
+  EXPECT_EQ(slurp("path.tmp"), "work");
+  EXPECT_EQ(plat::ui::pending(), 0u);
 }
 
 TEST_F(ToolpathTest, OnlyARunThatWroteItsToolpathIsConfirmed) {
