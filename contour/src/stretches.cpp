@@ -94,7 +94,7 @@ void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, d
     // whether the arc passes it is left out.
     if (px[k] >= it->xmin && px[k] <= it->xmax && py[k] >= it->ymin && py[k] <= it->ymax)
       continue;
-    if (PointWithinArcBetween(sx, sy, ex, ey, e, px[k], py[k])) Widen(it, px[k], py[k]);
+    if (PointOnCircleWithinArcBetween(sx, sy, ex, ey, e, px[k], py[k])) Widen(it, px[k], py[k]);
   }
 }
 
