@@ -1,13 +1,28 @@
 // The contour engine side by side with Clipper 6.4 in one process, on the
-// same inputs: union and difference of an n-gon circle of radius 100 with an
-// eight-point star, or with a second circle shifted by (37, 23), drawn as
-// lines (Clipper gets the same vertices) or as arcs (Clipper gets the arcs
-// flattened to chords within 0.001); five inward offset layers of an ellipse
-// and of a rectangle with rounded corners drawn as n vertices; and the
-// pocket 200 x 120 with a round island (10,002 + 2,500 vertices, tool 6,
-// step 2.4, 20 layers). Each case is timed for both; at the end a table
-// gives the times, their ratio (engine / Clipper) and the area agreement
-// |a - b| / b of the results.
+// same inputs: union and difference of a circle of radius 100 with an
+// eight-point star, or with a second circle shifted by (37, 23), drawn three
+// ways:
+// - "lines": n-gons; Clipper gets the same vertices;
+// - "4+16 arcs" / "4+4 arcs": the same shapes drawn exactly, each circle as
+//   four quarter arcs and each of the star's 16 edges as one shallow arc
+//   (bulging outward); Clipper gets them flattened to n vertices per contour,
+//   as many as it gets in the lines rows, while the engine's input stays the
+//   same at every n. This is where exact arcs pay: a polygon library needs
+//   many vertices for what the engine holds in a few elements;
+// - "n arcs": a circle of n arcs, and the star with every second step of its
+//   edges a shallow arc; Clipper gets the arcs flattened to chords within
+//   0.001, so both get about as many elements: these rows measure the
+//   engine's cost per arc element;
+// five inward offset layers of an ellipse and of a rectangle with rounded
+// corners drawn as n vertices; and the pocket 200 x 120 with a round island
+// (10,002 + 2,500 vertices, tool 6, step 2.4, 20 layers). Each case is timed
+// for both; at the end a table gives the times, their ratio (engine /
+// Clipper), the area agreement |a - b| / b of the results and, for the rows
+// drawn with exact arcs, each result's area against the exact area.
+//
+// `contour_clipper_bench --dump FILE` runs each engine combination once and
+// writes every result vertex at full precision, so that a change to the
+// engine can be checked to leave its results byte for byte the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clipper.hpp"
@@ -107,6 +123,119 @@ Outline ArcStar(int n) {
     o.push_back({b.x, b.y, 1, mx - dy / c * 2 * c, my + dx / c * 2 * c});
   }
   return o;
+}
+
+// The star with each of its 16 edges one shallow arc bulging outward (the
+// centre twice the chord's length inside: sagitta about 6 % of the chord).
+Outline ExactArcStar() {
+  auto corner = [](int k) {
+    double a = kPi * k / 8 + 0.1, r = k % 2 ? 60.0 : 140.0;
+    return Pt{r * std::cos(a), r * std::sin(a)};
+  };
+  Outline o{{corner(0).x, corner(0).y}};
+  for (int k = 0; k < 16; ++k) {
+    const Pt a = corner(k), b = corner(k + 1);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    o.push_back({b.x, b.y, 1, (a.x + b.x) / 2 - 2 * dy, (a.y + b.y) / 2 + 2 * dx});
+  }
+  return o;
+}
+
+// An arc of an outline: centre, radius, start angle and signed sweep.
+struct ArcPiece {
+  double cx, cy, r, a0, sweep;
+  Pt At(double f) const {
+    const double a = a0 + f * sweep;
+    return {cx + r * std::cos(a), cy + r * std::sin(a)};
+  }
+};
+
+std::vector<ArcPiece> Arcs(const Outline& o) {
+  std::vector<ArcPiece> arcs;
+  for (size_t i = 1; i < o.size(); ++i) {
+    const Seg& s = o[i];
+    const double a0 = std::atan2(o[i - 1].y - s.cy, o[i - 1].x - s.cx);
+    double sweep = std::atan2(s.y - s.cy, s.x - s.cx) - a0;
+    if (s.dir > 0 && sweep <= 0) sweep += 2 * kPi;
+    if (s.dir < 0 && sweep >= 0) sweep -= 2 * kPi;
+    arcs.push_back({s.cx, s.cy, std::hypot(s.x - s.cx, s.y - s.cy), a0, sweep});
+  }
+  return arcs;
+}
+
+// An outline of arcs flattened to `chords` equal chords per arc.
+Outline Flattened(const Outline& o, int chords) {
+  Outline f{{o[0].x, o[0].y}};
+  for (const ArcPiece& arc : Arcs(o))
+    for (int j = 1; j <= chords; ++j) {
+      const Pt p = arc.At(static_cast<double>(j) / chords);
+      f.push_back({p.x, p.y});
+    }
+  f.back() = {o[0].x, o[0].y};
+  return f;
+}
+
+// Where along `arc` (0..1) the angle `a` lies, or -1 outside it.
+double FractionAt(const ArcPiece& arc, double a) {
+  double u = arc.sweep > 0 ? a - arc.a0 : arc.a0 - a;
+  u = std::fmod(u, 2 * kPi);
+  if (u < 0) u += 2 * kPi;
+  return u <= std::fabs(arc.sweep) ? u / std::fabs(arc.sweep) : -1;
+}
+
+// Fractions along `p` where it crosses `q`.
+void Crossings(const ArcPiece& p, const ArcPiece& q, std::vector<double>* out) {
+  const double dx = q.cx - p.cx, dy = q.cy - p.cy, d = std::hypot(dx, dy);
+  if (d == 0 || d > p.r + q.r || d < std::fabs(p.r - q.r)) return;
+  const double a = (d * d + p.r * p.r - q.r * q.r) / (2 * d);
+  const double h = std::sqrt(std::fmax(0.0, p.r * p.r - a * a));
+  for (int side : {-1, 1}) {
+    const double x = p.cx + (a * dx - side * h * dy) / d, y = p.cy + (a * dy + side * h * dx) / d;
+    const double fp = FractionAt(p, std::atan2(y - p.cy, x - p.cx));
+    if (fp >= 0 && FractionAt(q, std::atan2(y - q.cy, x - q.cx)) >= 0) out->push_back(fp);
+  }
+}
+
+// Whether (x, y) lies inside the closed outline of arcs: crossings of the
+// ray to +x.
+bool InsideArcs(const std::vector<ArcPiece>& arcs, double x, double y) {
+  bool inside = false;
+  for (const ArcPiece& arc : arcs) {
+    const double s = (y - arc.cy) / arc.r;
+    if (s <= -1 || s >= 1) continue;
+    for (double a : {std::asin(s), kPi - std::asin(s)})
+      if (arc.cx + arc.r * std::cos(a) > x && FractionAt(arc, a) >= 0) inside = !inside;
+  }
+  return inside;
+}
+
+// The exact area of the union (op 1) or difference (op 2) of two
+// counter-clockwise outlines of arcs: the boundary integral over the pieces
+// of each outline that bound the result, split where the outlines cross.
+double ExactArea(const Outline& a, const Outline& b, int op) {
+  const std::vector<ArcPiece> arcs[2] = {Arcs(a), Arcs(b)};
+  double twice = 0;
+  for (int side = 0; side < 2; ++side) {
+    // The union keeps what lies outside the other outline; the difference
+    // keeps A outside B and B inside A, run backwards.
+    const bool keepInside = op == 2 && side == 1;
+    const double sign = keepInside ? -1 : 1;
+    for (const ArcPiece& p : arcs[side]) {
+      std::vector<double> f{0, 1};
+      for (const ArcPiece& q : arcs[1 - side]) Crossings(p, q, &f);
+      std::sort(f.begin(), f.end());
+      for (size_t k = 0; k + 1 < f.size(); ++k) {
+        if (f[k + 1] - f[k] < 1e-12) continue;
+        const Pt m = p.At((f[k] + f[k + 1]) / 2);
+        if (InsideArcs(arcs[1 - side], m.x, m.y) != keepInside) continue;
+        const Pt s = p.At(f[k]), e = p.At(f[k + 1]);
+        // x dy - y dx along the arc
+        twice += sign * (p.cx * (e.y - s.y) - p.cy * (e.x - s.x) +
+                         p.r * p.r * p.sweep * (f[k + 1] - f[k]));
+      }
+    }
+  }
+  return twice / 2;
 }
 
 std::vector<Pt> EllipsePoints(int n, double a, double b) {
@@ -269,6 +398,7 @@ double ClipperOffsetLayers(const std::vector<Outline>& shapes, int layers, doubl
 struct Row {
   double engine = 0, clipper = 0;  // seconds per run
   double engineArea = 0, clipperArea = 0;
+  double exactArea = 0;  // of the shapes drawn with exact arcs; 0 unknown
 };
 std::map<std::string, Row>& Table() {
   static std::map<std::string, Row> t;
@@ -300,19 +430,33 @@ std::string Key(const char* name, int n) {
   return buf;
 }
 
+// The engine's and Clipper's inputs of a case (Clipper's the same as the
+// engine's where `ca` is empty).
 struct Pair {
   Outline a, b;
+  Outline ca, cb;
 };
+Pair Same(Outline a, Outline b) { return {std::move(a), std::move(b), {}, {}}; }
+// Exact arcs for the engine, flattened for Clipper.
+Pair FlattenedForClipper(Outline a, int chordsA, Outline b, int chordsB) {
+  Outline ca = Flattened(a, chordsA), cb = Flattened(b, chordsB);
+  return {std::move(a), std::move(b), std::move(ca), std::move(cb)};
+}
 Pair Shapes(int kind, int n) {
   switch (kind) {
-    case 0: return {Polygon(CirclePoints(n, 100)), Polygon(StarPoints(n))};
-    case 1: return {Polygon(CirclePoints(n, 100)), Polygon(CirclePoints(n, 100, 37, 23))};
-    case 2: return {ArcCircle(n, 100, 0, 0), ArcStar(n)};
-    default: return {ArcCircle(n, 100, 0, 0), ArcCircle(n, 100, 37, 23)};
+    case 0: return Same(Polygon(CirclePoints(n, 100)), Polygon(StarPoints(n)));
+    case 1: return Same(Polygon(CirclePoints(n, 100)), Polygon(CirclePoints(n, 100, 37, 23)));
+    case 2: return FlattenedForClipper(ArcCircle(4, 100, 0, 0), n / 4, ExactArcStar(), n / 16);
+    case 3:
+      return FlattenedForClipper(ArcCircle(4, 100, 0, 0), n / 4, ArcCircle(4, 100, 37, 23), n / 4);
+    case 4: return Same(ArcCircle(n, 100, 0, 0), ArcStar(n));
+    default: return Same(ArcCircle(n, 100, 0, 0), ArcCircle(n, 100, 37, 23));
   }
 }
-const char* kShapeNames[4] = {"lines circle+star", "lines circle+circle", "arcs circle+star",
-                              "arcs circle+circle"};
+constexpr int kShapeKinds = 6;
+const char* kShapeNames[kShapeKinds] = {
+    "lines circle+star",      "lines circle+circle",   "4+16 arcs circle+star",
+    "4+4 arcs circle+circle", "n arcs circle+star",     "n arcs circle+circle"};
 
 // range(0): n; range(1): shapes; range(2): op (1 union, 2 difference);
 // range(3): 1 engine, 0 Clipper.
@@ -321,11 +465,15 @@ void BM_Combine(benchmark::State& state) {
   const int op = static_cast<int>(state.range(2));
   const bool engine = state.range(3) != 0;
   const Pair p = Shapes(kind, n);
+  const Outline& ca = p.ca.empty() ? p.a : p.ca;
+  const Outline& cb = p.cb.empty() ? p.b : p.cb;
   std::string name = std::string(kShapeNames[kind]) + (op == 1 ? " union" : " difference");
   SetEngineTolerances(1e-6, 0);
-  Measure(state, Key(name.c_str(), n), engine, [&] {
-    return engine ? EngineCombine(p.a, p.b, op) : ClipperCombine(p.a, p.b, op);
+  const std::string key = Key(name.c_str(), n);
+  Measure(state, key, engine, [&] {
+    return engine ? EngineCombine(p.a, p.b, op) : ClipperCombine(ca, cb, op);
   });
+  if (!p.ca.empty()) Table()[key].exactArea = ExactArea(p.a, p.b, op);
 }
 
 // range(0): n; range(1): 0 ellipse, 1 rounded rectangle; range(2): 1 engine.
@@ -362,26 +510,72 @@ void BM_Pocket(benchmark::State& state) {
   });
 }
 
+double Agreement(double a, double b) { return b != 0 ? std::fabs(a - b) / std::fabs(b) : 0; }
+
 void PrintTable() {
-  std::printf("\n%-46s %12s %12s %9s %12s\n", "case", "engine ms", "Clipper ms", "ratio",
-              "area |a-b|/b");
+  std::printf("\n%-46s %12s %12s %9s %12s %12s %12s\n", "case", "engine ms", "Clipper ms",
+              "ratio", "area |a-b|/b", "engine/exact", "Clipper/exact");
   for (const auto& [key, r] : Table()) {
     double ratio = r.clipper > 0 ? r.engine / r.clipper : 0;
-    double agree = r.clipperArea != 0 ? std::fabs(r.engineArea - r.clipperArea) /
-                                            std::fabs(r.clipperArea)
-                                      : 0;
-    std::printf("%-46s %12.3f %12.3f %9.2f %12.2e\n", key.c_str(), r.engine * 1e3,
-                r.clipper * 1e3, ratio, agree);
+    std::printf("%-46s %12.3f %12.3f %9.3g %12.2e", key.c_str(), r.engine * 1e3, r.clipper * 1e3,
+                ratio, Agreement(r.engineArea, r.clipperArea));
+    if (r.exactArea != 0)
+      std::printf(" %12.2e %12.2e", Agreement(r.engineArea, r.exactArea),
+                  Agreement(r.clipperArea, r.exactArea));
+    std::printf("\n");
   }
+}
+
+// Writes every vertex of a contour at full precision.
+void DumpContour(std::FILE* f, const BCnt* c) {
+  for (const BCntElement* e = c->first; e; e = e->next)
+    std::fprintf(f, "%d %d %a %a %a %a %a\n", e->kind, e->arcDir, e->x, e->y, e->cx, e->cy,
+                 e->radius);
+  std::fprintf(f, "end\n");
+}
+
+// Runs every engine combination once (n = 10^2..10^5) and writes the
+// result regions to `path`.
+int DumpCombinations(const char* path) {
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+  }
+  SetEngineTolerances(1e-6, 0);
+  for (int n : {100, 1000, 10000, 100000})
+    for (int kind = 0; kind < kShapeKinds; ++kind)
+      for (int op : {1, 2}) {
+        const Pair p = Shapes(kind, n);
+        std::fprintf(f, "case %s op %d n %d\n", kShapeNames[kind], op, n);
+        BCntRegion* ra = nullptr;
+        BCntRegion* rb = nullptr;
+        AddBCntRegion(&ra, 1, EngineContour(p.a), nullptr, nullptr, nullptr);
+        AddBCntRegion(&rb, 1, EngineContour(p.b), nullptr, nullptr, nullptr);
+        CombineNode* res = nullptr;
+        BCntRegion* out = nullptr;
+        const int st = BooleanBCntSets(ra, rb, op, &res);
+        std::fprintf(f, "status %d %d\n", st, st ? -1 : CombineResultToRegions(res, &out));
+        for (const BCntRegion* r = out; r; r = r->next) {
+          std::fprintf(f, "region\n");
+          DumpContour(f, r->outer);
+          for (const BCnt* h = r->islands; h; h = h->next) DumpContour(f, h);
+        }
+        FreeBCntRegions(&out);
+        FreeCombineResult(&res);
+        FreeBCntRegions(&ra);
+        FreeBCntRegions(&rb);
+      }
+  return std::fclose(f) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 BENCHMARK(BM_Combine)
-    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2, 3}, {1, 2}, {1, 0}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2, 3, 4, 5}, {1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Combine)
-    ->ArgsProduct({{100000}, {0, 1, 2, 3}, {1, 2}, {1, 0}})
+    ->ArgsProduct({{100000}, {0, 1, 2, 3, 4, 5}, {1, 2}, {1, 0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetLayers)
@@ -391,6 +585,7 @@ BENCHMARK(BM_OffsetLayers)->ArgsProduct({{100000}, {0, 1}, {1, 0}})->Iterations(
 BENCHMARK(BM_Pocket)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--dump") return DumpCombinations(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -30,10 +30,7 @@ inline bool RunBoxesApart(const RunBox& a, const RunBox& b, double reach) {
 inline RunBox StretchBox(double sx, double sy, const BCntElement* e, double ex, double ey) {
   RunBox b{std::fmin(sx, ex), std::fmin(sy, ey), std::fmax(sx, ex), std::fmax(sy, ey)};
   if (e->arcDir == 0) return b;
-  BCntElement end = *e;
-  end.x = ex;
-  end.y = ey;
-  const double sag = cgeom::ArcSagitta(sx, sy, &end);
+  const double sag = cgeom::ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir);
   if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};
   const double r = std::fabs(e->radius);
   b.Widen({e->cx - r, e->cy - r, e->cx + r, e->cy + r});

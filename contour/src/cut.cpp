@@ -193,7 +193,7 @@ void PieceExtents(const BCntElement* chain, double s1, double s2, double* xmin, 
       const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
       const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
       for (int k = 0; k < 4; ++k)
-        if (PointWithinArcBetween(sx, sy, ex, ey, e, px[k], py[k])) widen(px[k], py[k]);
+        if (PointOnCircleWithinArcBetween(sx, sy, ex, ey, e, px[k], py[k])) widen(px[k], py[k]);
     }
     sx = ex;
     sy = ey;

@@ -25,14 +25,19 @@ inline const EngineTolerances& T() { return gEngineTol; }
 
 // How far the points of the arc e from (sx, sy) may leave its chord: its
 // sagitta, with a margin for rounding, for an arc of at most a half turn;
-// -1 for a longer one (or an undefined arc).
-inline double ArcSagitta(double sx, double sy, const BCntElement* e) {
-  const double r = std::fabs(e->radius);
-  const double px = sx - e->cx, py = sy - e->cy, qx = e->x - e->cx, qy = e->y - e->cy;
-  if (!((px * qy - py * qx) * (e->arcDir > 0 ? 1 : -1) > 1e-9 * r * r)) return -1;
-  const double dx = e->x - sx, dy = e->y - sy;
+// -1 for a longer one (or an undefined arc). ArcSagittaTo: the same for the
+// stretch of the arc's circle from (sx, sy) to (ex, ey).
+inline double ArcSagittaTo(double sx, double sy, double ex, double ey, double cx, double cy,
+                           double radius, int arcDir) {
+  const double r = std::fabs(radius);
+  const double px = sx - cx, py = sy - cy, qx = ex - cx, qy = ey - cy;
+  if (!((px * qy - py * qx) * (arcDir > 0 ? 1 : -1) > 1e-9 * r * r)) return -1;
+  const double dx = ex - sx, dy = ey - sy;
   const double half2 = (dx * dx + dy * dy) / 4;
   return half2 / (r + std::sqrt(std::fmax(0.0, r * r - half2))) + 1e-12 * (1 + r);
+}
+inline double ArcSagitta(double sx, double sy, const BCntElement* e) {
+  return ArcSagittaTo(sx, sy, e->x, e->y, e->cx, e->cy, e->radius, e->arcDir);
 }
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kFar = 1e10;

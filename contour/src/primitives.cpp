@@ -132,6 +132,20 @@ int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCnt
   return PointWithinCircleArc(sx, sy, ex, ey, e->arcDir, e->radius, e->cx, e->cy, px, py);
 }
 
+int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
+                                  const BCntElement* e, double px, double py) {
+  // On the circle the point is not moved to it, so the answer is the side of
+  // the chord's line it lies on once it lies more than tolNinth off that
+  // line: |C| / L > 2 tolNinth settles that far beyond any rounding.
+  const double tn = T().tolNinth;
+  const double dx = ex - sx, dy = ey - sy, L2 = dx * dx + dy * dy;
+  if (L2 > 4 * tn * tn && e->radius >= tn) {
+    const double C = Cross(dx, dy, px - sx, py - sy);
+    if (C * C > 4 * tn * tn * L2) return e->arcDir * C < 0 ? 1 : 0;
+  }
+  return PointWithinArcBetween(sx, sy, ex, ey, e, px, py);
+}
+
 int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py) {
   return PointWithinArcBetween(sx, sy, e->x, e->y, e, px, py);
 }

@@ -1,7 +1,9 @@
 // Piece graphs: input contours cut at their crossings, coincident crossings
 // merged, doubled pieces dropped, pieces filtered by regions and open ends
 // bridged.
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "combine_internal.h"
@@ -153,6 +155,138 @@ int SplitGroupAtCrossing(PieceGroup** ref, int s, CrossNode* c, int s2, CrossNod
   return 0;
 }
 
+namespace {
+
+// Splits of groups at crossings with the pieces built once at the end. A
+// split rebuilds both halves of a group from the contour, so that splitting
+// a long group at many crossings one by one would rebuild its elements again
+// and again. Here a split only files the ranges the two halves would be
+// built from and the positions their pieces would start and end at (the
+// end found by building the last few elements); Build then builds each
+// group's pieces once, from the range its last split gave it: the pieces
+// are those the splits one by one leave.
+class DeferredSplits {
+ public:
+  ~DeferredSplits() { FreePieceGroups(&probe_); }
+  bool HasItems(const PieceGroup* g) const { return ranges_.count(g) || g->items; }
+  double StartOf(const PieceGroup* g) const {
+    auto it = ranges_.find(g);
+    return it != ranges_.end() ? it->second.start : g->items->startPos;
+  }
+  double EndOf(const PieceGroup* g) const {
+    auto it = ranges_.find(g);
+    return it != ranges_.end() ? it->second.end : LastItem(g)->endPos;
+  }
+
+  // SplitGroupAtCrossing(g, side, c, 0, null), its pieces left unbuilt. 1
+  // when out of memory (may throw bad_alloc).
+  int Split(PieceGroup* g, int side, CrossNode* c) {
+    const double ta = T().tolAccuracy;
+    const BCnt* contour = g->contour;
+    if (!contour || !contour->first || !contour->first->next || !c) return 0;
+    Range r = RangeOf(g);
+    const double p = side ? c->posB : c->posA;
+    // Either half shorter than the accuracy would build no group: no split.
+    if (std::fabs(r.from - p) < ta || std::fabs(p - r.to) < ta) return 0;
+    Range first{r.from, p, Start(r.from, p), 0};
+    Range second{p, r.to, Start(p, r.to), 0};
+    if (EndAt(contour, first.from, first.to, &first.end)) return 1;
+    if (EndAt(contour, second.from, second.to, &second.end)) return 1;
+    auto* h = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
+    if (!h) return 1;
+    h->contour = g->contour;
+    h->flags = g->flags;
+    h->tag = g->tag;
+    h->direction = g->direction;
+    h->contourOwner = g->contourOwner;
+    h->next = g->next;
+    h->endCross = g->endCross;
+    h->endSide = g->endSide;
+    h->startCross = c;
+    h->startSide = side;
+    g->next = h;
+    g->endCross = c;
+    g->endSide = side;
+    FreePieceItems(&g->items);
+    ranges_[g] = first;
+    ranges_[h] = second;
+    return 0;
+  }
+
+  // Builds the pieces of every group split: 0, or 1 when out of memory.
+  int Build() {
+    for (auto& [group, r] : ranges_) {
+      auto* g = const_cast<PieceGroup*>(group);
+      const Chain& chain = ChainOf(g->contour);
+      PieceGroup* built = nullptr;
+      if (ContourPieceToGroupFrom(g->contour, chain.Near(r.from), r.from, r.to, &built,
+                                  chain.elements.back()))
+        return 1;
+      if (built) {
+        g->items = built->items;
+        built->items = nullptr;
+        FreePieceGroups(&built);
+      }
+    }
+    ranges_.clear();
+    return 0;
+  }
+
+ private:
+  // The range a group's pieces are built from, and where they start and end.
+  struct Range {
+    double from, to;
+    double start, end;
+  };
+  // A contour's elements in chain order, to find an element near a
+  // position without a walk along the chain.
+  struct Chain {
+    std::vector<const BCntElement*> elements;
+    const BCntElement* Near(double s) const {
+      auto it = std::lower_bound(elements.begin(), elements.end(), s,
+                                 [](const BCntElement* e, double v) { return e->cumLength < v; });
+      return it == elements.end() ? elements.back() : *it;
+    }
+  };
+
+  static double Start(double a, double b) { return std::fmax(std::fmin(a, b), 0.0); }
+
+  Range RangeOf(const PieceGroup* g) const {
+    auto it = ranges_.find(g);
+    if (it != ranges_.end()) return it->second;
+    const double from = g->items->startPos, to = LastItem(g)->endPos;
+    return {from, to, from, to};
+  }
+
+  const Chain& ChainOf(const BCnt* contour) {
+    Chain& chain = chains_[contour];
+    if (chain.elements.empty())
+      for (const BCntElement* e = contour->first; e; e = e->next) chain.elements.push_back(e);
+    return chain;
+  }
+
+  // Where the pieces built from `from` to `to` end: the builder ends them at
+  // the first element past to - tolAccuracy, which a build of the range's
+  // last two accuracies finds as well.
+  int EndAt(const BCnt* contour, double from, double to, double* end) {
+    const double ta = T().tolAccuracy;
+    const Chain& chain = ChainOf(contour);
+    const double probeFrom = std::fmax(from, to - 2 * ta);
+    FreePieceGroups(&probe_);
+    if (ContourPieceToGroupFrom(contour, chain.Near(probeFrom), probeFrom, to, &probe_,
+                                chain.elements.back()))
+      return 1;
+    *end = probe_ && probe_->items ? LastItem(probe_)->endPos : to;
+    return 0;
+  }
+
+  std::unordered_map<const PieceGroup*, Range> ranges_;
+  std::unordered_map<const BCnt*, Chain> chains_;
+  PieceGroup* probe_ = nullptr;
+};
+
+}  // namespace
+
 int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
   if (!z || !*groups) return 0;
   const double ta = T().tolAccuracy, tt = T().tolThird;
@@ -172,23 +306,27 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
       if (!g->endCross && Dist(c->xA, c->yA, last->endX, last->endY) < ta) g->endCross = c;
     }
   }
-  k = 0;
-  for (CrossNode* c = z; c; c = c->next, ++k) {
-    if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
-    for (int side = 0; side < 2; ++side) {
-      const void* ref = side ? c->refB : c->refA;
-      const double p = side ? c->posB : c->posA;
-      for (PieceGroup* g = *groups; g; g = g->next) {
-        if (g->contour != ref || !g->items) continue;
-        if (g->items->startPos + tt <= p && p <= LastItem(g)->endPos - tt) {
-          PieceGroup* at = g;
-          if (SplitGroupAtCrossing(&at, side, c, 0, nullptr)) return 1;
-          break;
+  try {
+    DeferredSplits splits;
+    k = 0;
+    for (CrossNode* c = z; c; c = c->next, ++k) {
+      if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
+      for (int side = 0; side < 2; ++side) {
+        const void* ref = side ? c->refB : c->refA;
+        const double p = side ? c->posB : c->posA;
+        for (PieceGroup* g = *groups; g; g = g->next) {
+          if (g->contour != ref || !splits.HasItems(g)) continue;
+          if (splits.StartOf(g) + tt <= p && p <= splits.EndOf(g) - tt) {
+            if (splits.Split(g, side, c)) return 1;
+            break;
+          }
         }
       }
     }
+    return splits.Build();
+  } catch (const std::bad_alloc&) {
+    return 1;
   }
-  return 0;
 }
 
 int MergeCrossingsDropDoubled(CrossNode** crossings, PieceGroup** groups) {
@@ -304,9 +442,12 @@ int ClassifyGroup(PieceGroup* g, const RegionPointIndex& regions, double d1, dou
     const double yref = LowestY(g);
     const BCntElement* chain = g->contour ? g->contour->first : nullptr;
     if (!chain) return 0;
+    // Positions along the chain are searched from the group's own first
+    // element rather than from the chain's start.
+    const BCntElement* hint = g->items->firstElement;
     auto classifyAt = [&](double pos, size_t after) -> bool {
       double x, y;
-      PointAtLength(chain, pos, &x, &y, nullptr);
+      PointAtLengthFrom(chain, hint, pos, &x, &y, nullptr);
       BCnt* b = nullptr;
       int cc = regions.FindRegionOfPoint(x, y, nullptr, &b);
       if (cc != 0) {
@@ -341,11 +482,12 @@ int ClassifyGroup(PieceGroup* g, const RegionPointIndex& regions, double d1, dou
       const ContourPointIndex* along = regions.Of(k);
       bool off = false;
       if (along && q - p >= d2) {
-        PointAtLength(chain, p, &x, &y, nullptr);
+        PointAtLengthFrom(chain, hint, p, &x, &y, nullptr);
         off = along->FarFrom(x, y, d1);
       }
       if (!off)
-        if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag, along))
+        if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag, along,
+                                      hint))
           return r;
       if (flag != 0) {
         s[pick].done = true;

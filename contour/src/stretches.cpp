@@ -94,7 +94,7 @@ void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, d
     // whether the arc passes it is left out.
     if (px[k] >= it->xmin && px[k] <= it->xmax && py[k] >= it->ymin && py[k] <= it->ymax)
       continue;
-    if (PointWithinArcBetween(sx, sy, ex, ey, e, px[k], py[k])) Widen(it, px[k], py[k]);
+    if (PointOnCircleWithinArcBetween(sx, sy, ex, ey, e, px[k], py[k])) Widen(it, px[k], py[k]);
   }
 }
 
@@ -105,12 +105,12 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
 }
 
 int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
-                            PieceGroup** out) {
+                            PieceGroup** out, const BCntElement* chainEnd) {
   *out = nullptr;
   if (!contour || !contour->first || !contour->first->next) return 0;
   const double ta = T().tolAccuracy, tt = T().tolThird;
   if (std::fabs(a - b) < ta) return 0;
-  const BCntElement* last = contour->first;
+  const BCntElement* last = chainEnd ? chainEnd : contour->first;
   while (last->next) last = last->next;
   double L = last->cumLength;
   double s1 = std::fmax(std::fmin(a, b), 0.0), s2 = std::fmin(std::fmax(a, b), L);

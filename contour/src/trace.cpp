@@ -34,7 +34,7 @@ double AreaOnB(const BCntElement* b, bool closedB, double L, double p, double q,
 
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
-                      int* flag, const ContourPointIndex* bIndex) {
+                      int* flag, const ContourPointIndex* bIndex, const BCntElement* aHint) {
   double L = to - from;
   if (L < minStep) {
     *flag = -1 - *flag;
@@ -43,8 +43,18 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   if (samples < 1) samples = 1;
   const double d = L / samples;
   double px, py, dist, nx, ny, tB;
-  BCntElement* el;
-  PointAtLength(a, from, &px, &py, nullptr);
+  BCntElement* el = nullptr;
+  BCntElement* atFrom = nullptr;
+  PointAtLengthFrom(a, aHint, from, &px, &py, &atFrom);
+  // A point the index shows to keep well off B ends the trace: its nearest
+  // point on B is not needed.
+  const auto farFromB = [&](double qx, double qy) { return bIndex && bIndex->FarFrom(qx, qy, tol); };
+  if (farFromB(px, py)) {
+    *flag = 0;
+    *x = px;
+    *y = py;
+    return 0;
+  }
   if (bIndex)
     bIndex->Nearest(px, py, &dist, &nx, &ny, &tB, &el);
   else
@@ -73,10 +83,16 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
     double prev = iv.start, prevB = lastTB;
     // Samples run forward along A: each position is searched from the
     // element of the one before.
-    BCntElement* atPrev = nullptr;
+    BCntElement* atPrev = aHint ? atFrom : nullptr;
     for (double t = iv.start + iv.step; t < iv.end + T().tolAccuracy;) {
       BCntElement* at = nullptr;
       PointAtLengthFrom(a, atPrev, t, &px, &py, &at);
+      if (farFromB(px, py)) {
+        *flag = 0;
+        *x = px;
+        *y = py;
+        return 0;
+      }
       if (bIndex)
         bIndex->Nearest(px, py, &dist, &nx, &ny, &tB, &el);
       else

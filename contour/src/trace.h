@@ -7,8 +7,11 @@
 // lies farther than `tol` from B; negative when the stretch is shorter than
 // `minStep`; positive (the intervals sampled) when the stretch runs along B.
 // Result 0, 1 out of memory, 10 Esc.
-// `bIndex`, when given, is an index of B that answers its nearest points.
+// `bIndex`, when given, is an index of B that answers its nearest points;
+// `aHint`, an element of A at or before `from`, where the search for
+// positions along A starts.
 class ContourPointIndex;
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
-                      int* flag, const ContourPointIndex* bIndex = nullptr);
+                      int* flag, const ContourPointIndex* bIndex = nullptr,
+                      const BCntElement* aHint = nullptr);

@@ -67,6 +67,35 @@ TEST_F(PrimitivesTest, SweepAndOnArcTests) {
   EXPECT_EQ(PointWithinCircleArc(1, 0, 0, 1, 1, 1, 0, 0, kS, kS), 1);
 }
 
+// The quarter-point test gives PointWithinArcBetween's answer for points on
+// the circle: arcs of every size and direction, short to near-full sweeps and
+// stretches whose ends lie within the accuracy of a quarter point.
+TEST_F(PrimitivesTest, PointOnCircleWithinArcMatchesTheGeneralTest) {
+  const double tn = gEngineTol.tolNinth;
+  int checked = 0;
+  for (double r : {1e-3, 0.7, 100.0, 3e4})
+    for (int dir : {1, -1})
+      for (double a0 = -3.1; a0 < 3.2; a0 += 0.37)
+        for (double sweep : {1e-9, 1e-4, 0.3, kPi / 2, 2.0, kPi, 5.9, 2 * kPi - 1e-7})
+          for (double nudge : {0.0, 0.3 * tn / r, -2.5 * tn / r}) {
+            const double cx = 3.5, cy = -1.25, a1 = a0 + dir * sweep;
+            const double sx = cx + r * std::cos(a0), sy = cy + r * std::sin(a0);
+            BCntElement e = Arc(cx + r * std::cos(a1), cy + r * std::sin(a1), cx, cy, r, dir);
+            const double px[6] = {cx, cx, cx - r, cx + r, cx + r * std::cos(a0 + nudge),
+                                  cx + r * std::cos(a1 + nudge)};
+            const double py[6] = {cy + r, cy - r, cy, cy, cy + r * std::sin(a0 + nudge),
+                                  cy + r * std::sin(a1 + nudge)};
+            for (int k = 0; k < 6; ++k) {
+              ASSERT_EQ(PointOnCircleWithinArcBetween(sx, sy, e.x, e.y, &e, px[k], py[k]),
+                        PointWithinArcBetween(sx, sy, e.x, e.y, &e, px[k], py[k]))
+                  << "r " << r << " dir " << dir << " a0 " << a0 << " sweep " << sweep << " k "
+                  << k;
+              ++checked;
+            }
+          }
+  EXPECT_GT(checked, 5000);
+}
+
 TEST_F(PrimitivesTest, LocatePointOnLineElement) {
   BCntElement line{};
   line.x = 10;

@@ -49,9 +49,10 @@ void RankEnds() {
 // 1 when t's ends lie next to s's ends on the same contours, 2 when they
 // do so crosswise, else 0.
 int Adjacent(const PassASegment& s, const PassASegment& t) {
-  if (PassAIsNeighbour(s.end[0], t.end[0]) && PassAIsNeighbour(s.end[1], t.end[1])) return 1;
-  if (PassAIsNeighbour(s.end[0], t.end[1]) && PassAIsNeighbour(s.end[1], t.end[0])) return 2;
-  return 0;
+  const BCnt* contours[2];
+  int lower[2], upper[2];
+  PassANeighbourRanks(s, contours, lower, upper);
+  return PassAAdjacent(t, contours, lower, upper);
 }
 
 // Chains: every segment without one opens a chain, which takes in the
@@ -172,14 +173,39 @@ int PassARestriction() {
   return gPassA.p.bit4 ? 2 : 1;
 }
 
+int PassANeighbours(const PassAEnd& e, int* lower, int* upper) {
+  const int n = e.contour ? e.contour->id : 0;
+  *lower = e.rank - 1;
+  *upper = e.rank + 1;
+  if (e.contour && e.contour->closed && n > 1) {
+    if (*lower == 0) *lower = n;
+    if (*upper == n + 1) *upper = 1;
+  }
+  return n;
+}
+
+void PassANeighbourRanks(const PassASegment& s, const BCnt* contours[2], int lower[2],
+                         int upper[2]) {
+  for (int e = 0; e < 2; ++e) {
+    contours[e] = s.end[e].contour;
+    PassANeighbours(s.end[e], &lower[e], &upper[e]);
+  }
+}
+
+int PassAAdjacent(const PassASegment& t, const BCnt* const contours[2], const int lower[2],
+                  const int upper[2]) {
+  auto at = [&](const PassAEnd& e, int i) {
+    return contours[i] && e.contour == contours[i] && (e.rank == lower[i] || e.rank == upper[i]);
+  };
+  if (at(t.end[0], 0) && at(t.end[1], 1)) return 1;
+  if (at(t.end[1], 0) && at(t.end[0], 1)) return 2;
+  return 0;
+}
+
 bool PassAIsNeighbour(const PassAEnd& a, const PassAEnd& b) {
   if (!a.contour || a.contour != b.contour) return false;
-  const int n = a.contour->id;
-  int lower = a.rank - 1, upper = a.rank + 1;
-  if (a.contour->closed && n > 1) {
-    if (lower == 0) lower = n;
-    if (upper == n + 1) upper = 1;
-  }
+  int lower, upper;
+  PassANeighbours(a, &lower, &upper);
   return b.rank == lower || b.rank == upper;
 }
 

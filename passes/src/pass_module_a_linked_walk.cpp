@@ -266,17 +266,26 @@ int PassALinkTo(int seg, int end) {
   if (clear) return CutMove(F.x, F.y);
   const PassAEnd& at = CurEnd();
   if (at.contour != F.contour) return LinkMove(F.x, F.y);
-  return PassAEmitPiece(at.contour->first, at.pos, F.pos, F.x, F.y);
+  return PassAEmitPieceAt(F.pos, F.x, F.y);
 }
 
 int PassALinkNextLine(int seg, int end) {
   const PassAEnd& F = Seg(seg).end[end];
   if (std::abs(Seg(gPassA.curSeg).line - Seg(seg).line) != 1) return LinkMove(F.x, F.y);
+  return PassALinkToPoint(F.x, F.y);
+}
+
+int PassALinkToPoint(double x, double y) {
   double tx, ty;
   PassAToolAt(&tx, &ty);
-  const int clear = PassASegmentClear(tx, ty, F.x, F.y);
+  const int clear = PassASegmentClear(tx, ty, x, y);
   if (clear < 0) return -clear;
-  return clear ? CutMove(F.x, F.y) : LinkMove(F.x, F.y);
+  return clear ? CutMove(x, y) : LinkMove(x, y);
+}
+
+int PassAEmitPieceAt(double endPos, double x, double y) {
+  const PassAEnd& at = CurEnd();
+  return PassAEmitPiece(at.contour->first, at.pos, endPos, x, y);
 }
 
 int PassALinkAround(double ax, double ay, double bx, double by) {

@@ -127,6 +127,17 @@ int PassARestriction();
 // Whether end b lies next to end a among the segment ends on a's contour
 // (closed contours wrap around).
 bool PassAIsNeighbour(const PassAEnd& a, const PassAEnd& b);
+// The ranks next to end e's on its contour (lower, upper; wrapping round a
+// closed contour with more than one end); the number of ends on it.
+int PassANeighbours(const PassAEnd& e, int* lower, int* upper);
+// The contours and neighbour ranks of both ends of a segment.
+void PassANeighbourRanks(const PassASegment& s, const BCnt* contours[2], int lower[2],
+                         int upper[2]);
+// 1 when t's end 0 lies on the first contour at a neighbour rank of the
+// first pair and end 1 likewise on the second; 2 with t's ends swapped;
+// else 0.
+int PassAAdjacent(const PassASegment& t, const BCnt* const contours[2], const int lower[2],
+                  const int upper[2]);
 bool PassAPending(const BCnt* c);
 void PassAClearPending(BCnt* c);
 bool PassAChainEnd(const PassASegment& s);  // order 1 or negative
@@ -147,6 +158,12 @@ int PassAFollowChain();
 int PassALinkTo(int seg, int end);
 int PassALinkNextLine(int seg, int end);
 int PassALinkAround(double ax, double ay, double bx, double by);
+// A straight cutting move to (x, y) when it keeps the clearance, else a
+// link move.
+int PassALinkToPoint(double x, double y);
+// Cuts the current end's contour from the current end's position to
+// `endPos`, ending at (x, y).
+int PassAEmitPieceAt(double endPos, double x, double y);
 // Chooses the next chain and reaches and cuts its first segment; `found`
 // false when no chain is left to reach from here.
 int PassAReachNext(bool* found);

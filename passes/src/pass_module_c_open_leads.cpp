@@ -87,6 +87,20 @@ int FindEndLead(int type, int which, const BCnt* k, const std::vector<double>& p
 
 }  // namespace
 
+int PassCOneSideLead(int type, int which, double x, double y, const BCnt* k,
+                     BCntElement** leadIn, double* inPos, BCntElement** leadOut, double* outPos) {
+  *leadIn = *leadOut = nullptr;
+  *inPos = *outPos = 0;
+  if (!k || !k->first || !k->first->next) return 0;
+  double d, px, py, pos;
+  NearestPointOnContour(x, y, k->first, &d, &px, &py, &pos, nullptr);
+  BCntElement* lead = nullptr;
+  if (int st = OneSideAt(type, which, k, pos, &lead)) return st;
+  *(which ? leadIn : leadOut) = lead;
+  *(which ? inPos : outPos) = pos;
+  return 0;
+}
+
 int PassCOpenLeads(int type, const BCnt* k, BCntElement** leadIn, double* inPos,
                    BCntElement** leadOut, double* outPos) {
   *leadIn = *leadOut = nullptr;

@@ -14,6 +14,7 @@
 #include "passes/path_accumulator.h"
 #include "contour/host_hooks.h"
 #include "contour/area.h"
+#include "contour/chain_ops.h"
 #include "contour/contour_distance.h"
 #include "cutting_moves.h"
 #include "platform/fault_injection.h"
@@ -596,6 +597,128 @@ TEST_F(PassModuleALinkTest, Flag8CutsTheContourPassesFirst) {
     }
     EXPECT_GE(total, perimeter - 1e-6) << c.flags;
     EXPECT_EQ(before >= perimeter - 1e-6, c.first) << c.flags << " " << before;
+    PathPointsFree(&path_);
+    FreeBCntList(&limit_);
+    FreeBCntList(&pocket_);
+  }
+}
+
+// End neighbours: ranks wrap round a closed contour with more than one
+// end, never round an open one; a segment is adjacent straight or
+// crosswise.
+TEST_F(PassModuleATest, EndNeighboursAndAdjacentSegments) {
+  BCnt* closed = MakeRect(0, 0, 10, 10, true);
+  BCnt* open = MakeContour(MakePolyline({{0, 0}, {10, 0}, {10, 10}}));
+  closed->id = 4;  // ends on the contour
+  open->id = 4;
+  auto end = [](BCnt* c, int rank) {
+    PassAEnd e;
+    e.contour = c;
+    e.rank = rank;
+    return e;
+  };
+  struct NeighbourCase {
+    BCnt* contour;
+    int rank, lower, upper;
+  } neighbours[] = {{closed, 1, 4, 2}, {closed, 4, 3, 1}, {closed, 2, 1, 3},
+                    {open, 1, 0, 2},   {open, 4, 3, 5}};
+  for (const NeighbourCase& c : neighbours) {
+    int lower = -1, upper = -1;
+    EXPECT_EQ(PassANeighbours(end(c.contour, c.rank), &lower, &upper), 4);
+    EXPECT_EQ(lower, c.lower) << c.rank;
+    EXPECT_EQ(upper, c.upper) << c.rank;
+  }
+  PassASegment s;
+  s.end[0] = end(closed, 1);
+  s.end[1] = end(open, 2);
+  const BCnt* contours[2];
+  int lower[2], upper[2];
+  PassANeighbourRanks(s, contours, lower, upper);
+  EXPECT_EQ(contours[0], closed);
+  EXPECT_EQ(contours[1], open);
+  struct AdjacentCase {
+    PassAEnd a, b;
+    int expected;
+  } adjacent[] = {{end(closed, 2), end(open, 3), 1}, {end(closed, 4), end(open, 1), 1},
+                  {end(open, 3), end(closed, 2), 2}, {end(closed, 3), end(open, 3), 0},
+                  {end(open, 2), end(open, 3), 0}};
+  for (const AdjacentCase& c : adjacent) {
+    PassASegment t;
+    t.end[0] = c.a;
+    t.end[1] = c.b;
+    EXPECT_EQ(PassAAdjacent(t, contours, lower, upper), c.expected)
+        << c.a.rank << " " << c.b.rank;
+  }
+  FreeBCntList(&closed);
+  FreeBCntList(&open);
+}
+
+// A move to a point cuts straight where it keeps the clearance from the
+// limit contours and links where it does not; a piece from the current
+// end runs along that end's contour.
+TEST_F(PassModuleALinkTest, MovesToAPointAndPiecesFromTheCurrentEnd) {
+  Build();
+  Init(0, 2, 1, 4.0, 0.0, 6.0);
+  ASSERT_EQ(CloneBCntList(limit_, &gPassA.limitSet), 0);
+  ASSERT_EQ(CloneBCntList(pocket_, &gPassA.pocketSet), 0);
+  gPassA.p.effectiveRadius = 3;
+  struct Case {
+    double fromX, fromY, x, y;
+    int code;  // 0 a cutting move, -4 a link
+  } cases[] = {{20, 10, 20, 40, 0},    // beside the island
+               {20, 40, 80, 40, 0},    // 7 above the island
+               {20, 25, 80, 25, -4},   // through the island
+               {5, 25, 1, 25, -4}};    // into the outer wall
+  for (const Case& c : cases) {
+    ASSERT_EQ(PathPointsBegin(&path_), 0);
+    ASSERT_EQ(PathAddM1(c.fromX, c.fromY), 0);
+    ASSERT_EQ(PassALinkToPoint(c.x, c.y), 0);
+    const BCntElement* last = LastElement(path_->first);
+    EXPECT_EQ(last->id, c.code) << c.x << " " << c.y;
+    EXPECT_EQ(last->x, c.x);
+    EXPECT_EQ(last->y, c.y);
+    PathPointsFree(&path_);
+  }
+  PassASegment s;
+  s.end[0].contour = gPassA.pocketSet;  // the rectangle 3..97 x 3..47 from (3, 3)
+  s.end[0].pos = 10;
+  s.end[0].x = 13;
+  s.end[0].y = 3;
+  gPassA.segments.assign(1, s);
+  gPassA.curSeg = 0;
+  gPassA.curEnd = 0;
+  ASSERT_EQ(PathPointsBegin(&path_), 0);
+  ASSERT_EQ(PathAddM1(13, 3), 0);
+  ASSERT_EQ(PassAEmitPieceAt(100, 97, 9), 0);
+  const BCntElement* last = LastElement(path_->first);
+  EXPECT_EQ(last->prev->x, 97);
+  EXPECT_EQ(last->prev->y, 3);
+  EXPECT_NEAR(last->x, 97, 1e-9);
+  EXPECT_NEAR(last->y, 9, 1e-9);
+  FreeModuleASets();
+}
+
+// Direction 0 leaves the contours uncut: without a contour pass the
+// cutting moves along the pocket contour stay well below its length.
+TEST_F(PassModuleALinkTest, OnlyARunWithADirectionCutsTheContourPass) {
+  struct Case {
+    int flags, dir;
+    bool pass;
+  } cases[] = {{16, 0, false}, {0, 0, false}, {2, 0, false}, {16, 1, true}, {0, 1, true},
+               {0, -1, true}};
+  const double perimeter = 2 * (94 + 44);
+  for (const Case& c : cases) {
+    Build();
+    Init(c.flags, 2, c.dir, 4.0, 0.0, 6.0);
+    ASSERT_EQ(PassModuleARun(limit_, pocket_, nullptr, &path_), kPassADone) << c.flags;
+    double along = 0;
+    for (const Seg& s : CuttingPieces(path_))
+      if (OnPocketRect(s)) along += std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+    if (c.pass) {
+      EXPECT_GE(along, perimeter - 1e-6) << c.flags << " " << c.dir;
+    } else {
+      EXPECT_LT(along, perimeter / 2) << c.flags << " " << c.dir;
+    }
     PathPointsFree(&path_);
     FreeBCntList(&limit_);
     FreeBCntList(&pocket_);

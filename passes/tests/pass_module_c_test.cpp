@@ -240,6 +240,49 @@ TEST_F(PassCTest, OpenContourLeadsSitAsCloseToTheEndsAsTheyFit) {
   EXPECT_NEAR(LastElement(path_->first)->y, 10, 1e-9);
 }
 
+// The lead of one side at the point nearest to the given one: the other
+// side stays empty, a blocked kind gives way to the next in force, and
+// no lead at all is built without a collision test.
+TEST_F(PassCTest, OneSideLeadKeepsOnlyTheRequestedSide) {
+  contours_ = MakeRect(0, 0, 10, 10, true, 1);  // leads outside, on the right
+  struct {
+    int which, kinds;
+    bool blocked;
+    bool lead;
+    int elements;  // of the lead found
+  } cases[] = {
+      {1, kLeadNormal, false, true, 2},
+      {0, kLeadNormal, false, true, 2},
+      {1, kLeadNormal, true, false, 0},
+      {0, kLeadNormal, true, false, 0},
+      {1, kLeadNormal | kLeadNone, true, true, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "which " << c.which << " kinds " << c.kinds << " blocked " << c.blocked);
+    FreeBCntList(&obstacles_);
+    if (c.blocked) obstacles_ = MakeRect(4, -7, 6, -2, true, 0);  // across the normal at (5, 0)
+    Params(0, c.kinds);
+    ASSERT_EQ(PassModuleCSetContours(contours_, obstacles_), 0);
+    SetLeadKinds(0);
+    BCntElement* in = nullptr;
+    BCntElement* out = nullptr;
+    double ip = -1, op = -1;
+    ASSERT_EQ(PassCOneSideLead(0, c.which, 5, -3, contours_, &in, &ip, &out, &op), 0);
+    BCntElement* got = c.which ? in : out;
+    EXPECT_EQ(c.which ? out : in, nullptr);
+    EXPECT_EQ(got != nullptr, c.lead);
+    if (got) {
+      EXPECT_EQ(c.which ? ip : op, 5.0);
+      EXPECT_EQ(CountElements(got), c.elements);
+      const BCntElement* onContour = c.which ? LastElement(got) : got;
+      EXPECT_NEAR(onContour->x, 5, 1e-9);
+      EXPECT_NEAR(onContour->y, 0, 1e-9);
+    }
+    FreeBCntElements(&in);
+    FreeBCntElements(&out);
+  }
+}
+
 TEST_F(PassCTest, EntryElementsPutTheStartPointInFrontOfTheLeadIn) {
   contours_ = MakeRect(0, 0, 10, 10, true, 1);
   struct {

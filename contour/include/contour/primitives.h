@@ -24,6 +24,11 @@ void PointAlongArc(double px, double py, const BCntElement* e, double length, do
 int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py);
 int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                           double px, double py);
+// PointWithinArcBetween for a point that lies on the arc's circle within
+// tolNinth (a quarter point of the circle, say): the same answer, without
+// the roots where the point lies clearly to one side of the chord's line.
+int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
+                                  const BCntElement* e, double px, double py);
 int PointWithinCircleArc(double sx, double sy, double ex, double ey, int direction,
                          double radius, double cx, double cy, double px, double py);
 int PointOnArc(double sx, double sy, const BCntElement* e, double px, double py);

@@ -54,9 +54,10 @@ void FreePieceGroups(PieceGroup** list);
 // positions closer than tolAccuracy. 1 when out of memory.
 int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** out);
 // The same, its start searched for from `hint`, an element of the contour's
-// chain near it (null: from the chain's start).
+// chain near it (null: from the chain's start); `chainEnd`, when given, the
+// chain's last element, which the caller already knows.
 int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
-                            PieceGroup** out);
+                            PieceGroup** out, const BCntElement* chainEnd = nullptr);
 inline int ContourRangeToPieceGroup(const BCnt* contour, double a, double b, PieceGroup** out) {
   return ContourPieceToGroup(contour, a, b, out);
 }

@@ -16,18 +16,30 @@ void ShowFields(HWND dlg, const FieldSpec* f, int n) {
   }
 }
 
-bool ReadField(HWND dlg, const FieldSpec& f) {
+namespace {
+
+bool read_field(HWND dlg, const FieldSpec& f, bool take_limit) {
   if (f.real) {
     double v = *f.real;
-    if (!GetDlgItemDoubleRange(dlg, f.id, &v, f.min, f.max)) return false;
-    *f.real = v;
-  } else {
-    int v = *f.integer;
-    if (!GetDlgItemIntRange(dlg, f.id, &v, static_cast<int>(f.min), static_cast<int>(f.max))) return false;
-    *f.integer = v;
+    const bool ok = GetDlgItemDoubleRange(dlg, f.id, &v, f.min, f.max) != 0;
+    if (ok || take_limit) *f.real = v;
+    return ok;
   }
+  int v = *f.integer;
+  const bool ok = GetDlgItemIntRange(dlg, f.id, &v, static_cast<int>(f.min), static_cast<int>(f.max)) != 0;
+  if (ok || take_limit) *f.integer = v;
+  return ok;
+}
+
+}  // namespace
+
+bool ReadFieldsTakingLimits(HWND dlg, const FieldSpec* f, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!read_field(dlg, f[i], true)) return false;
   return true;
 }
+
+bool ReadField(HWND dlg, const FieldSpec& f) { return read_field(dlg, f, false); }
 
 bool ReadFields(HWND dlg, const FieldSpec* f, int n) {
   for (int i = 0; i < n; ++i)

@@ -23,6 +23,9 @@ void ShowFields(HWND dlg, const FieldSpec* fields, int n);
 // it keep their values. true when every field was read.
 bool ReadFields(HWND dlg, const FieldSpec* fields, int n);
 bool ReadField(HWND dlg, const FieldSpec& field);
+// The same, except that the refused field takes the limit it now shows
+// (its old value after a text that is no number).
+bool ReadFieldsTakingLimits(HWND dlg, const FieldSpec* fields, int n);
 // The text field id into buffer (size bytes, cut to size - 1).
 void ReadName(HWND dlg, int id, char* buffer, int size);
 

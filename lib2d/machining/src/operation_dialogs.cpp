@@ -2,6 +2,8 @@
 // dialogs.
 #include "lib2d/machining/operation_dialogs.h"
 
+#include <cstdio>
+
 #include "base/dialog_framework.h"
 #include "base/resources.h"
 #include "dialog_field_table.h"
@@ -137,6 +139,36 @@ ToolpathDraw& tp_draw() {
   return t;
 }
 
+// ---- PROHODPAR ----
+// The tool line of a text toolpath: three numbers, an integer and, in its
+// long form, three more numbers; the comment of the toolpath.
+struct ToolpathStart {
+  int long_form = 0;
+  int tool_int = 0;
+  double n[7] = {};  // n[0..2] and n[4..6]; n[3] is unused
+  char comment[kToolpathStartComment] = "";
+  SmallDialog d;
+};
+ToolpathStart& tp_start() {
+  static ToolpathStart t;
+  return t;
+}
+constexpr int kLongFormFields[3] = {1438, 1055, 1054};
+
+// The fields in the order they are read; the last three only in the long
+// form, where the line holds them.
+int start_fields(FieldSpec (&f)[7]) {
+  ToolpathStart& t = tp_start();
+  f[0] = RealField(1027, &t.n[0], 0, kFloatMax);
+  f[1] = RealField(1053, &t.n[1], 0, kFloatMax);
+  f[2] = RealField(1057, &t.n[2], 0, kFloatMax);
+  f[3] = IntField(1058, &t.tool_int, 0, 1000);
+  f[4] = RealField(1438, &t.n[4], 0, kFloatMax);
+  f[5] = RealField(1055, &t.n[5], 0, kFloatMax);
+  f[6] = RealField(1054, &t.n[6], 0, kFloatMax);
+  return t.long_form ? 7 : 4;
+}
+
 }  // namespace
 }  // namespace zor2d
 
@@ -243,6 +275,40 @@ int ToolpathDrawDialog(double* value1, double* value2, int* s1147, int* s1148, i
   *value1 = t.value1;
   *value2 = -t.shown2;
   for (int i = 0; i < 4; ++i) *switches[i] = t.s[i];
+  return 1;
+}
+
+int ToolpathStartDialog(int long_form, int* tool_int, double* n6, double* n2, double* n7, double* n1, double* n5,
+                        double* n3, char* comment) {
+  ToolpathStart& t = tp_start();
+  double* given[7] = {n1, n2, n3, nullptr, n5, n6, n7};
+  t.long_form = long_form ? 1 : 0;
+  t.tool_int = *tool_int;
+  for (int i = 0; i < 7; ++i) t.n[i] = given[i] ? *given[i] : 0;
+  std::snprintf(t.comment, sizeof t.comment, "%s", comment ? comment : "");
+  t.d.show = [](HWND dlg) {
+    ToolpathStart& t = tp_start();
+    FieldSpec f[7];
+    start_fields(f);
+    ShowFields(dlg, f);
+    CreateUpDown(dlg, 1058, 1364, t.tool_int, 0, 1000);
+    SetDlgItemTextA(dlg, 1059, t.comment);
+    for (int id : kLongFormFields) EnableWindow(GetDlgItem(dlg, id), t.long_form ? TRUE : FALSE);
+  };
+  // A refused field holds its limit and ends the reading; the dialog
+  // closes with what was read up to it.
+  t.d.read = [](HWND dlg) {
+    ToolpathStart& t = tp_start();
+    FieldSpec f[7];
+    if (ReadFieldsTakingLimits(dlg, f, start_fields(f))) ReadName(dlg, 1059, t.comment, sizeof t.comment);
+    return true;
+  };
+  t.d.click = nullptr;
+  if (!run_small(t.d, "PROHODPAR")) return 0;
+  *tool_int = t.tool_int;
+  for (int i = 0; i < 7; ++i)
+    if (given[i]) *given[i] = t.n[i];
+  if (comment) std::snprintf(comment, kToolpathStartComment, "%s", t.comment);
   return 1;
 }
 

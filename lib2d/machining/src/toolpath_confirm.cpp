@@ -8,13 +8,16 @@
 
 #include "lib2d/core_link.h"
 #include "lib2d/machining/binary_toolpath.h"
+#include "lib2d/machining/operation_dialogs.h"
 #include "lib2d/machining/toolpath_display.h"
+#include "lib2d/machining/toolpath_group.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "base/comment_dialog.h"
 #include "base/entry_table.h"
 #include "base/input_wait.h"
 #include "platform/codepage.h"
+#include "platform/replace_file.h"
 #include "shell/command_handlers.h"
 #include "shell/param_dialogs.h"
 #include "toolpath/toolpath_store.h"
@@ -276,6 +279,59 @@ void DeleteToolpaths() {
   }
 }
 
+namespace {
+
+// A text toolpath split at its first two line ends.
+struct TextToolpathHead {
+  std::string comment_line, tool_line, eol, rest;
+};
+
+bool split_head(const std::string& bytes, TextToolpathHead* h) {
+  const size_t end1 = bytes.find_first_of("\r\n");
+  if (end1 == std::string::npos) return false;
+  const size_t eol_len = bytes.compare(end1, 2, "\r\n") == 0 ? 2 : 1;
+  h->comment_line = bytes.substr(0, end1);
+  h->eol = bytes.substr(end1, eol_len);
+  const size_t start2 = end1 + eol_len;
+  const size_t end2 = bytes.find_first_of("\r\n", start2);
+  h->tool_line = bytes.substr(start2, end2 == std::string::npos ? std::string::npos : end2 - start2);
+  if (end2 == std::string::npos) return !h->tool_line.empty();
+  const size_t after2 = end2 + (bytes.compare(end2, 2, "\r\n") == 0 ? 2 : 1);
+  h->rest = bytes.substr(after2);
+  return true;
+}
+
+std::string read_bytes(const char* path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The file replaced whole by bytes (error 106 when it cannot be).
+void replace_bytes(const char* path, const std::string& bytes) {
+  if (!plat::replace_file(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }))
+    zor_error_message(kCannotOpen);
+}
+
+// The remark of an APT toolpath (line 1, "REMARK/...") edited; the file
+// is replaced whole, every further line kept.
+void edit_apt_remark(const char* path) {
+  const std::string bytes = read_bytes(path);
+  const size_t end1 = std::min(bytes.find_first_of("\r\n"), bytes.size());
+  if (bytes.compare(0, 6, "REMARK") != 0) return;
+  const size_t slash = bytes.find('/');
+  char text[256] = "";
+  if (slash < end1) std::snprintf(text, sizeof text, "%s", bytes.substr(slash + 1, end1 - slash - 1).c_str());
+  if (zor_edit_params(0, kCommentPrompt, text) < 1) return;
+  replace_bytes(path, "REMARK/" + std::string(text) + bytes.substr(end1));
+}
+
+}  // namespace
+
 void EditToolpathComment() {
   char path[260];
   int status = 0, tool = 0;
@@ -297,6 +353,8 @@ void EditToolpathComment() {
       text[oem.size()] = 0;
       TrimTrailingBlanks(text);
       if (zor_edit_params(0, kCommentPrompt, text) >= 1) WriteTextToolpathComment(path, text, kComment);
+    } else if (first == 'R') {
+      edit_apt_remark(path);
     } else if (first == 1) {
       if (OpenBinaryToolpath(path) != kBinaryOk) continue;
       int length = kBinaryComment;
@@ -311,6 +369,47 @@ void EditToolpathComment() {
       }
     }
   }
+}
+
+namespace {
+
+// The tool line and the comment of one text toolpath edited in the
+// PROHODPAR dialog; false when the user cancelled.
+bool edit_toolpath_head(const char* path) {
+  TextToolpathHead h;
+  if (!split_head(read_bytes(path), &h) || h.comment_line.empty() || h.comment_line[0] != 'C') return true;
+  double n[7] = {};
+  int tool_int = 0;
+  const int items = std::sscanf(h.tool_line.c_str(), "%lg%lg%lg%d%lg%lg%lg", &n[0], &n[1], &n[2], &tool_int, &n[4],
+                                &n[5], &n[6]);
+  const int long_form = items != 4 ? 1 : 0;
+  const std::string oem = h.comment_line.substr(1, kTextComment);
+  char comment[kToolpathStartComment] = "";
+  OemToCharBuffA(oem.c_str(), comment, static_cast<unsigned long>(oem.size()));
+  comment[oem.size()] = 0;
+  TrimTrailingBlanks(comment);
+  if (!ToolpathStartDialog(long_form, &tool_int, &n[5], &n[1], &n[6], &n[0], &n[4], &n[2], comment)) return false;
+  char oem_out[kToolpathStartComment] = "";
+  CharToOemBuffA(comment, oem_out, static_cast<unsigned long>(std::strlen(comment)));
+  char line1[kComment + 2];
+  std::snprintf(line1, sizeof line1, "C%-39.39s", oem_out);
+  char line2[256];
+  if (long_form)
+    std::snprintf(line2, sizeof line2, "%lg %lg %lg %d %lg %lg %lg", n[0], n[1], n[2], tool_int, n[4], n[5], n[6]);
+  else
+    std::snprintf(line2, sizeof line2, "%lg %lg %lg %d", n[0], n[1], n[2], tool_int);
+  replace_bytes(path, line1 + h.eol + line2 + h.eol + h.rest);
+  return true;
+}
+
+}  // namespace
+
+// The tool line of chosen text toolpaths; other forms are passed over.
+void EditToolpathStart() {
+  char path[260];
+  int status = 0, tool = 0;
+  while (Prefrace(path, &status, &tool) > 0)
+    if (first_byte(path) == 'C' && !edit_toolpath_head(path)) return;
 }
 
 // The machining time of chosen toolpaths, as the technology library of
@@ -333,38 +432,76 @@ void ShowToolpathTime() {
   }
 }
 
-void ShowSeveralToolpaths() {
-  static int kept_trace = 1;
-  TraceScope trace(&kept_trace);
-  if (!EditToolpathDisplayOptions()) return;
-  DynamicDisplay() = 1;
+namespace {
+
+// Several toolpaths shown together: the list redraws show, each drawn in
+// its pen (15, 14, ...); a toolpath that cannot be drawn is reported and,
+// when stop is set, ends the drawing. Then question 260.
+int show_toolpath_list(const std::vector<std::string>& paths, std::vector<int>& numbers, bool stop) {
+  SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SetToolpathPen(15 - static_cast<int>(i));
+    int status = 0, tool = 0;
+    if (DrawToolpathFile(paths[i].c_str(), numbers[i], &status, &tool) == 0) {
+      zor_error_message(status == -1 ? kEsc : kNotDrawn);
+      if (stop) break;
+    }
+  }
+  const int answer = AskToolpathAlternative(kAsk260, nullptr, 0);
+  SetShownToolpathList2D(nullptr, 0);
+  RedrawDetail();
+  return answer;
+}
+
+// The display options and the dynamic display of several toolpaths, with
+// the trace option kept between calls, all put back on every way out.
+struct SeveralToolpathsScope {
+  TraceScope trace;
+  explicit SeveralToolpathsScope(int* kept_trace) : trace(kept_trace) {}
+  ~SeveralToolpathsScope() {
+    SetToolpathPen(15);
+    DynamicDisplay() = 0;
+  }
+};
+
+// The user's further choice added to the list (at most 15: later ones
+// replace the last); false when nothing was chosen.
+bool choose_toolpaths(std::vector<std::string>* paths, std::vector<int>* numbers) {
   int count = 0;
   char** chosen = zor_get_toolpath_n(&count);
-  std::vector<int> numbers;
+  bool any = false;
   for (int i = 0; i < count && chosen; ++i)
     if (exists(chosen[i])) {
-      const int n = ToolpathNumberOfPath(chosen[i]);
-      if (numbers.size() < 15) numbers.push_back(n);
-      else numbers.back() = n;
+      if (paths->size() == 15) paths->pop_back(), numbers->pop_back();
+      paths->emplace_back(chosen[i]);
+      numbers->push_back(ToolpathNumberOfPath(chosen[i]));
+      any = true;
     }
   if (chosen) zor_free_toolpath_n(count, chosen);
-  if (!numbers.empty()) {
-    SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
-    for (size_t i = 0; i < numbers.size(); ++i) {
-      SetToolpathPen(15 - static_cast<int>(i));
-      const std::string path = DetailToolpathPath2D(DetailPath2D(), numbers[i]);
-      int status = 0, tool = 0;
-      if (DrawToolpathFile(path.c_str(), numbers[i], &status, &tool) == 0) {
-        zor_error_message(status == -1 ? kEsc : kNotDrawn);
-        break;
-      }
+  return any;
+}
+
+}  // namespace
+
+// A positive answer with fewer than 14 toolpaths shown lets the user add
+// more; 0, a full list or no further choice goes back to the options and
+// starts over with an empty list; a negative answer ends.
+void ShowSeveralToolpaths() {
+  static int kept_trace = 1;
+  SeveralToolpathsScope scope(&kept_trace);
+  if (!EditToolpathDisplayOptions()) return;
+  DynamicDisplay() = 1;
+  std::vector<std::string> paths;
+  std::vector<int> numbers;
+  for (;;) {
+    if (choose_toolpaths(&paths, &numbers)) {
+      const int answer = show_toolpath_list(paths, numbers, true);
+      if (answer < 0) return;
+      if (answer > 0 && numbers.size() < 14) continue;
     }
-    AskToolpathAlternative(kAsk260, nullptr, 0);
-    SetShownToolpathList2D(nullptr, 0);
-    RedrawDetail();
+    if (!EditToolpathDisplayOptions()) return;
+    paths.clear(), numbers.clear();
   }
-  SetToolpathPen(15);
-  DynamicDisplay() = 0;
 }
 
 }  // namespace zor2d
@@ -389,30 +526,18 @@ int Confirm_sub(int question, const char* path, int number, double dx, double dy
 
 int ShowAllToolpath(int count, char** paths) {
   static int kept_trace = 1;
-  TraceScope trace(&kept_trace);
+  SeveralToolpathsScope scope(&kept_trace);
   if (!EditToolpathDisplayOptions()) return 0;
   DynamicDisplay() = 1;
+  std::vector<std::string> given;
   std::vector<int> numbers;
   for (int i = 0; i < count; ++i) {
     const int n = ToolpathNumberOfPath(paths[i]);
-    if (n <= 0) {
-      DynamicDisplay() = 0;
-      return toolpath_display_options().show_trace;
-    }
+    if (n <= 0) return toolpath_display_options().show_trace;
+    given.emplace_back(paths[i]);
     numbers.push_back(n);
   }
-  SetShownToolpathList2D(numbers.data(), static_cast<int>(numbers.size()));
-  for (int i = 0; i < count; ++i) {
-    SetToolpathPen(15 - i);
-    int status = 0, tool = 0;
-    if (DrawToolpathFile(paths[i], numbers[static_cast<size_t>(i)], &status, &tool) == 0)
-      zor_error_message(status == -1 ? kEsc : kNotDrawn);
-  }
-  AskToolpathAlternative(kAsk260, nullptr, 0);
-  SetShownToolpathList2D(nullptr, 0);
-  RedrawDetail();
-  SetToolpathPen(15);
-  DynamicDisplay() = 0;
+  show_toolpath_list(given, numbers, false);
   return toolpath_display_options().show_trace;
 }
 
@@ -446,6 +571,7 @@ void Zor2DRegisterToolpathEntries() {
   ZorRegisterEntry("Confirm_sub", reinterpret_cast<void*>(&Confirm_sub));
   ZorRegisterEntry("ShowAllToolpath", reinterpret_cast<void*>(&ShowAllToolpath));
   ZorRegisterEntry("Dispatch_Operation", reinterpret_cast<void*>(&Dispatch_Operation));
+  ZorRegisterEntry("M2D_Path", reinterpret_cast<void*>(&M2D_Path));
   toolpath_drawer2d().draw = draw_for_redraw;
 }
 

@@ -5,11 +5,13 @@
 #include "lib2d/machining/toolpath_display.h"
 #include "lib2d/machining/operation_dialogs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "lib2d/core_link.h"
 #include "lib2d/draw2d.h"
@@ -310,7 +312,11 @@ int finish(Drawing& d, int number, int tool_int, int moves_plus_one, int result)
   return result;
 }
 
-int punch_blocks(Drawing& d, int number, int* status, int* tool_int, int kind, double w, double h);
+struct PunchLine {
+  int kind;
+  double w, h, third, angle;
+};
+int punch_blocks(Drawing& d, int number, int* status, int* tool_int, PunchLine punch);
 
 // The text form from its first point on.
 int draw_moves(Drawing& d, int number, int* status, int tool_int) {
@@ -429,7 +435,7 @@ int draw_file(const char* path, int number, int* status, int* tool_int, double d
     shown_toolpath_summary().moves = 1;
     return 1;
   }
-  if (st == kStartPunchForm) return punch_blocks(d, number, status, tool_int, static_cast<int>(konus), D, R);
+  if (st == kStartPunchForm) return punch_blocks(d, number, status, tool_int, {static_cast<int>(konus), D, R, L, tip});
   if (st != kStartRead) {
     CloseTextToolpath();
     DrawingActive() = 0;
@@ -443,46 +449,96 @@ int draw_file(const char* path, int number, int* status, int* tool_int, double d
   return draw_moves(d, number, status, k);
 }
 
-// Punch blocks: hits of a round, rectangular or shaped punch at every
-// point; a tool line starting the next block, an APT form or an end.
-int punch_blocks(Drawing& d, int number, int* status, int* tool_int, int kind, double w, double h) {
+// The outline of a rectangular punch with rounded corners or turned by an
+// angle (degrees), centred at the origin: corners of radius at most half
+// of each side, each corner arc as a run of short lines.
+std::vector<PunchElement2D> rounded_rectangle(double w, double h, double rc, double angle) {
+  rc = std::max(0.0, std::min({rc, w / 2, h / 2}));
+  const double cx[4] = {w / 2 - rc, -w / 2 + rc, -w / 2 + rc, w / 2 - rc};
+  const double cy[4] = {h / 2 - rc, h / 2 - rc, -h / 2 + rc, -h / 2 + rc};
+  const int steps = rc > kE ? 8 : 0;
+  const double turn = angle * 0.017453292519943295, c = std::cos(turn), sn = std::sin(turn);
+  std::vector<PunchElement2D> nodes;
+  for (int corner = 0; corner < 4; ++corner)
+    for (int i = 0; i <= steps; ++i) {
+      const double a = (corner + static_cast<double>(i) / std::max(steps, 1)) * 1.5707963267948966;
+      const double x = cx[corner] + rc * std::cos(a), y = cy[corner] + rc * std::sin(a);
+      nodes.push_back(PunchElement2D{nodes.empty() ? 0 : 1, x * c - y * sn, x * sn + y * c, 0, 0, 0, 0});
+    }
+  nodes.push_back(nodes.front());
+  nodes.back().kind = 1;
+  return nodes;
+}
+
+// One punch block: the hits of its punch at every point up to 999. false
+// when the block's shaped punch has no outline.
+bool punch_block(Drawing& d, int* status, PunchLine punch, int* hits, bool* ended) {
   ShownToolpathSummary& s = shown_toolpath_summary();
-  s.form = kind == 5 ? 1002 : kind == 6 ? 1001 : 1003;
-  s.a = w, s.b = h;
-  const int pen = O().pen;
-  PathElementChain chain;
+  s.form = punch.kind == 5 ? 1002 : punch.kind == 6 ? 1001 : 1003;
+  s.a = punch.w, s.b = punch.h;
+  *status = 0;
   std::vector<PunchElement2D> nodes;
   PunchShape2D shape;
-  if (kind == 7) {
-    if (!ReadPunchShapeBlock(&chain)) {
+  int kind = punch.kind;
+  // A rectangular punch with rounded corners or turned is drawn as a shaped
+  // one (the shifted drawing keeps it rectangular).
+  if (kind == 6 && !d.shifted && (punch.third > get_Zor_epsilon_2d() || std::fabs(punch.angle) >= kE)) {
+    nodes = rounded_rectangle(punch.w, punch.h, punch.third, punch.angle);
+    kind = 7, s.form = 1003;
+  } else if (kind == 7) {
+    PathElementChain chain;
+    if (!ReadPunchShapeBlock(&chain)) return false;
+    ReadPunchShapeOrigin(&shape.ref_x, &shape.ref_y);
+    for (const PathElement& e : chain) nodes.push_back(PunchElement2D{e.kind, e.x, e.y, e.arc_mark, e.cx, e.cy, e.radius});
+  }
+  shape.nodes = nodes.data(), shape.count = static_cast<int>(nodes.size());
+  double x = 0, y = 0, z = 0;
+  int f = 0, code = 0, st = 0;
+  for (;;) {
+    if (zor_esc_hit() || DrawingActive() == 0) return *ended = true;
+    ReadToolpathRecord(&x, &y, &z, &f, &code, &st);
+    if (st) return *ended = true;
+    if (code == 999) return true;
+    if (code < 0) d.arc_waiting = true, d.ax = x + d.dx, d.ay = y + d.dy;
+    if (code != 0) continue;
+    if (f > 1) *status = 1;
+    x += d.dx, y += d.dy;
+    d.box.add(x - punch.w / 2, y - punch.h / 2);
+    d.box.add(x + punch.w / 2, y + punch.h / 2);
+    ++*hits;
+    if (dynamic()) wait_step(d);
+    DrawPunchShape2D(O().pen, kind, x, y, punch.w, punch.h, kind == 7 ? &shape : nullptr);
+    d.arc_waiting = false, d.lx = x, d.ly = y;
+  }
+}
+
+// Punch blocks: each block's hits in its pen; after each block the pen
+// steps down (not below 1) and the next block's header is read.
+int punch_blocks(Drawing& d, int number, int* status, int* tool_int, PunchLine punch) {
+  const int pen = O().pen;
+  int hits = 0;
+  for (;;) {
+    bool ended = false;
+    if (!punch_block(d, status, punch, &hits, &ended)) {
+      O().pen = pen;
       CloseTextToolpath();
       DrawingActive() = 0;
       return 0;
     }
-    double ox = 0, oy = 0;
-    ReadPunchShapeOrigin(&ox, &oy);
-    for (const PathElement& e : chain) nodes.push_back(PunchElement2D{e.kind, e.x, e.y, e.arc_mark, e.cx, e.cy, e.radius});
-    shape.nodes = nodes.data(), shape.count = static_cast<int>(nodes.size()), shape.ref_x = ox, shape.ref_y = oy;
+    if (ended) break;
+    if (O().pen > 1) --O().pen;
+    double D = 0, R = 0, L = 0, konus = 0, tip = 0, H = 0;
+    int k = 0, st = 0;
+    ReadToolpathStart(&D, &R, &L, &konus, &tip, &k, &H, &st);
+    if (st != kStartPunchForm) break;
+    *tool_int = k;
+    punch = {static_cast<int>(konus), D, R, L, tip};
   }
-  int hits = 0;
-  double x = 0, y = 0, z = 0;
-  int f = 0, code = 0, st = 0;
-  for (;;) {
-    if (zor_esc_hit() || DrawingActive() == 0) break;
-    ReadToolpathRecord(&x, &y, &z, &f, &code, &st);
-    if (st || code == 999) break;
-    if (code != 0) continue;
-    if (f > 1) *status = 1;
-    x += d.dx, y += d.dy;
-    d.box.add(x - w / 2, y - h / 2);
-    d.box.add(x + w / 2, y + h / 2);
-    ++hits;
-    if (dynamic()) wait_step(d);
-    DrawPunchShape2D(pen, kind, x, y, w, h, kind == 7 ? &shape : nullptr);
-  }
-  const ShownToolpathSummary keep = s;
+  O().pen = pen;
+  const ShownToolpathSummary keep = shown_toolpath_summary();
   finish(d, number, *tool_int, hits + 1, 1);
-  s.form = keep.form, s.a = w, s.b = h;
+  ShownToolpathSummary& s = shown_toolpath_summary();
+  s.form = keep.form, s.a = keep.a, s.b = keep.b;
   return 1;
 }
 

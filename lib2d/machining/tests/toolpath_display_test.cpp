@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/machining/toolpath_display.h"
+#include "lib2d/machining/toolpath_group.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "shell/command_handlers.h"
@@ -285,6 +287,17 @@ TEST_F(ToolpathTest, TheCommentOfAChosenToolpathIsEdited) {
   EditToolpathComment();
   EXPECT_EQ(slurp(path("part.1")), "Cedited" + std::string(33, ' ') + "\r\n" + rest);
   EXPECT_EQ(plat::ui::pending(), 0u);
+  // An APT toolpath: its remark, no question; a work file of a command
+  // under way is left alone.
+  spit(path("part.1"), "REMARK/old part\r\nGOTO/1,2,3\r\n");
+  spit("path.tmp", "work");
+  plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+  plat::ui::push_dialog({"EDITSTR_BOX", {{1003, FV::Kind::Text, "new part"}}, 1});
+  plat::ui::push_dialog({"GETLIST", {}, 2});
+  EditToolpathComment();
+  EXPECT_EQ(slurp(path("part.1")), "REMARK/new part\r\nGOTO/1,2,3\r\n");
+  EXPECT_EQ(slurp("path.tmp"), "work");
+  EXPECT_EQ(plat::ui::pending(), 0u);
 }
 
 TEST_F(ToolpathTest, OnlyARunThatWroteItsToolpathIsConfirmed) {
@@ -400,6 +413,172 @@ TEST_F(ToolpathTest, CompensationShowsTheToolBesideThePath) {
       {"and not beside it", 180, 47, false},
   };
   for (const Case& k : cases) EXPECT_EQ(outline_near(k.x, k.y), k.outline) << k.what;
+}
+
+}  // namespace
+
+namespace {
+
+// The Toolpaths menu: deleting asks question 272 per chosen toolpath;
+// joining needs its command; showing several draws the chosen files even
+// when the view names its detail elsewhere.
+TEST_F(ToolpathTest, TheToolpathsMenu) {
+  using FV = plat::ui::FieldValue;
+  const std::string moves = text_toolpath(point(10, 10, 2) + point(60, 10, 1));
+  struct Case {
+    const char* what;
+    int answer;
+    bool kept, asked_again;
+  };
+  const Case cases[] = {
+      {"yes deletes", 1, false, true}, {"right button keeps", 0, true, true}, {"Esc keeps and ends", -1, true, false}};
+  for (const Case& k : cases) {
+    spit(path("part.1"), moves);
+    spit(path("part.2"), moves);
+    plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+    push_status(k.answer);
+    if (k.asked_again) plat::ui::push_dialog({"GETLIST", {}, 2});
+    M2D_Path(3);
+    EXPECT_EQ(is_file(path("part.1")), k.kept) << k.what;
+    EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
+  }
+
+  M2D_Path(2);
+  EXPECT_TRUE(error_was_shown(996)) << "the command is unavailable: no joining command in this build";
+
+  static std::vector<std::string> drawn;
+  binary_toolpath_drawer().draw = [](const char* p, int, int*, int*, double, double) {
+    drawn.emplace_back(p);
+    return 1;
+  };
+  for (const char* n : {"part.1", "part.2", "part.3"}) spit(path(n), std::string(1, '\1'));
+  SetDetailPath2D("/elsewhere/other.det");
+  // Showing several: the answer decides whether more are added, the
+  // options come again or the command ends.
+  using Step = std::function<void()>;
+  const Step options = [] { plat::ui::push_dialog({"TPDRAW", {}, 1}); };
+  const Step no_options = [] { plat::ui::push_dialog({"TPDRAW", {}, 2}); };
+  auto rows = [](std::vector<int> r) {
+    return Step([r] {
+      std::vector<FV> f;
+      for (int i : r) f.push_back({3200, FV::Kind::CheckRow, "", 1, i});
+      plat::ui::push_dialog({"GETLISTN", f, r.empty() ? 2 : 1});
+    });
+  };
+  auto answer = [this](int a) { return Step([this, a] { push_status(a); }); };
+  struct Show {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<int> drawn;
+  };
+  const Show shows[] = {
+      {"Esc ends", {options, rows({0, 1}), answer(-1)}, {1, 2}},
+      {"yes adds to the list", {options, rows({0, 1}), answer(1), rows({2}), answer(-1)}, {1, 2, 1, 2, 3}},
+      {"no starts over", {options, rows({0, 1}), answer(0), options, rows({0}), answer(-1)}, {1, 2, 1}},
+      {"yes, then nothing more: the options again", {options, rows({1}), answer(1), rows({}), no_options}, {2}},
+  };
+  for (const Show& k : shows) {
+    drawn.clear();
+    for (const Step& step : k.steps) step();
+    M2D_Path(5);
+    std::vector<std::string> expected;
+    for (int n : k.drawn) expected.push_back(path("part." + std::to_string(n)));
+    EXPECT_EQ(drawn, expected) << k.what;
+    EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
+    EXPECT_EQ(DynamicDisplay().load(), 0) << k.what;
+  }
+  SetDetailPath2D(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The tool line of a chosen text toolpath edited in PROHODPAR: the short
+// form edits four values, the long form seven; a refused value takes its
+// limit and ends the reading; Cancel leaves the file alone; the file keeps
+// its line ends and every line after the tool line.
+TEST_F(ToolpathTest, TheToolLineOfAChosenToolpathIsEdited) {
+  using FV = plat::ui::FieldValue;
+  const std::string moves = "0\r\n1 2 0 1\r\n";
+  struct Case {
+    const char* what;
+    std::string eol, tool_line;
+    std::vector<FV> fields;
+    int button;
+    std::string comment_line, expected_tool_line;
+  };
+  const std::string blank39(39, ' ');
+  const Case cases[] = {
+      {"short form", "\r\n", "6 0 20 3", {{1027, FV::Kind::Text, "8"}, {1059, FV::Kind::Text, "finish"}}, 1,
+       "Cfinish" + std::string(33, ' '), "8 0 20 3"},
+      {"long form, line feeds", "\n", "6 1 20 3 30 2 50", {{1438, FV::Kind::Text, "35"}, {1054, FV::Kind::Text, "60"}}, 1,
+       "C" + blank39, "6 1 20 3 35 2 60"},
+      {"a number above its range", "\r\n", "6 1 20 3 30 2 50",
+       {{1058, FV::Kind::Text, "2000"}, {1438, FV::Kind::Text, "99"}, {1059, FV::Kind::Text, "not taken"}}, 1,
+       "C" + blank39, "6 1 20 1000 30 2 50"},
+      {"cancelled", "\r\n", "6 0 20 3", {{1027, FV::Kind::Text, "8"}}, 2, "C" + blank39, "6 0 20 3"},
+  };
+  for (const Case& k : cases) {
+    const std::string rest = k.what == std::string("long form, line feeds") ? "0\n1 2 0 1\n" : moves;
+    spit(path("part.1"), "C" + blank39 + k.eol + k.tool_line + k.eol + rest);
+    plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+    push_status(1);  // question 260: this one
+    plat::ui::push_dialog({"PROHODPAR", k.fields, k.button});
+    if (k.button == 1) plat::ui::push_dialog({"GETLIST", {}, 2});
+    EditToolpathStart();
+    EXPECT_EQ(slurp(path("part.1")), k.comment_line + k.eol + k.expected_tool_line + k.eol + rest) << k.what;
+    EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
+  }
+  EXPECT_TRUE(plat::ui::was_shown("1000")) << "the range message names the limit";
+  // A toolpath in another form is passed over.
+  spit(path("part.1"), "REMARK/part\nGOTO/1,2,3\n");
+  plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
+  plat::ui::push_dialog({"GETLIST", {}, 2});
+  EditToolpathStart();
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Punch toolpaths: every block draws in its own pen, one below the one
+// before; a rectangular punch with rounded corners or turned is drawn by
+// its outline and questioned as a shaped punch.
+TEST_F(ToolpathTest, PunchBlocksAndTheirPunchShapes) {
+  auto block = [](const std::string& punch_line, double x, double y) {
+    return "C" + std::string(39, ' ') + "\r\n0\r\n" + punch_line + "\r\n" + point(x, y, 1) + "999\r\n";
+  };
+  struct Probe {
+    double x, y;
+    int pen;  // -1: nothing drawn
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    int form;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"two blocks step the pen down", block("1 6 8 6 0 0", 50, 50) + block("2 5 10 10 0 0", 120, 50), 1002,
+       {{50, 50, 15}, {52, 51, 15}, {120, 50, 14}, {122, 50, 14}}},
+      {"turned by 45 degrees", block("3 6 20 4 0 45", 100, 75), 1003, {{100, 75, 15}, {106, 81, 15}, {108, 75, -1}}},
+      {"rounded corners", block("4 6 20 10 5 0", 100, 75), 1003, {{107, 75, 15}, {100, 78, 15}, {109, 79, -1}}},
+      {"square corners", block("5 6 20 10 0 0", 100, 75), 1001, {{108, 78, 15}}},
+  };
+  for (const Case& k : cases) {
+    canvas(200, 150, 0, 0, 200, 150);  // a black window again
+    spit(path("p.1"), k.file);
+    int status = 0, tool = 0;
+    ASSERT_EQ(DrawToolpathFile(path("p.1").c_str(), 1, &status, &tool), 1) << k.what;
+    EXPECT_EQ(shown_toolpath_summary().form, k.form) << k.what;
+    EXPECT_EQ(toolpath_display_options().pen, 15) << k.what << ": the pen is given back";
+    const plat::gdi::Image img = image();
+    for (const Probe& p : k.probes)
+      EXPECT_EQ(img.at(static_cast<int>(p.x), static_cast<int>(150 - p.y)), p.pen < 0 ? 0u : PaletteColour2D(p.pen))
+          << k.what << " at " << p.x << "," << p.y;
+  }
 }
 
 }  // namespace

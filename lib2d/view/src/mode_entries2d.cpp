@@ -119,6 +119,9 @@ extern "C" void InitPath2D() {
   const size_t last_slash = path.find_last_of("/\\");
   if (dot != std::string::npos && (last_slash == std::string::npos || dot > last_slash)) path.resize(dot);
   s.default_detail = path + ".det";
+  // Shown toolpaths are named after the detail (<detail>.<n>), as the
+  // core's toolpath store names them after the model.
+  SetDetailPath2D(s.default_detail.c_str());
 }
 
 extern "C" int Begin_2D(void* detail, Obj3D* plane) {

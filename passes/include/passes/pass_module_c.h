@@ -186,6 +186,13 @@ int PassCLeadsFromRegion(const BCnt* contour, double x, double y, BCntRegion* re
                          BCntElement** leadIn, double* inPos, BCntElement** leadOut,
                          double* outPos);
 
+// The lead of one side only (which: 1 lead-in, 0 lead-out) at the contour
+// point nearest to (x, y): the first kind in force for that side (tangent,
+// tangential arc, inclined, normal, then no lead) that collides with
+// nothing. 0 (the lead or none), 1 failure, 10 Esc.
+int PassCOneSideLead(int type, int which, double x, double y, const BCnt* contour,
+                     BCntElement** leadIn, double* inPos, BCntElement** leadOut, double* outPos);
+
 // Leads of an open contour as close to its two ends as they fit; without a
 // lead-in none, without a lead-out the lead-in alone. 0, 1 failure, 10 Esc.
 int PassCOpenLeads(int type, const BCnt* contour, BCntElement** leadIn, double* inPos,

@@ -94,6 +94,25 @@ TEST_F(PaneTest, RuleAndFolderChangesKeepOrDropTheChecks) {
   EXPECT_EQ(rows()[0].texts[3], "z.m03");
 }
 
+// Dropped files: the first one's folder becomes the APT folder and only
+// dropped files listed there are checked; files that have no row (another
+// folder, another extension) change nothing.
+TEST_F(PaneTest, DroppedFilesCheckOnlyTheirListedRows) {
+  write(dir / "work" / "w.A01", "FINI\n");
+  write(dir / "nc" / "y.A01", "FINI\n");
+  write(dir / "nc" / "z.A03", "FINI\n");
+  write(dir / "nc" / "x.txt", "x");
+  open();
+  pane().DropFiles({});
+  EXPECT_EQ(pane().apt_folder(), fs::current_path().string());
+  pane().DropFiles({path("nc/z.A03"), path("nc/x.txt"), path("work/w.A01"), path("nc/gone.A01")});
+  EXPECT_EQ(pane().apt_folder(), path("nc"));
+  ASSERT_EQ(rows().size(), 2u);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(pane().isMarked(i), pane().entries()[i].apt_name == "z.A03") << pane().entries()[i].apt_name;
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kRunButton)));
+}
+
 TEST_F(PaneTest, RenamingInPlaceTakesEnterAndDropsEsc) {
   write(dir / "work" / "a.A01", "FINI\n");
   open();

@@ -176,6 +176,100 @@ TEST_F(ManagerTest, GroupsChooseTheScriptsAndTheEditorWritesThem) {
   EXPECT_EQ(manager().catalog.group_names.size(), 2u);
 }
 
+// The editor's buttons act on a valid selection only: with no group there
+// is nothing to delete or fill, an empty group has no member to take out.
+TEST_F(ManagerTest, TheGroupEditorOffersOnlyWhatItsSelectionAllows) {
+  const struct {
+    const char* groups_ini;  // null: no groups.ini
+    int button;
+    bool enabled;
+  } cases[] = {
+      {nullptr, 3287, false},
+      {nullptr, 3283, false},
+      {nullptr, 3284, false},
+      {"[groupNames]\r\nG=0\r\n", 3284, false},
+      {"[groupNames]\r\nG=0\r\n", 3283, true},
+      {"[groupNames]\r\nG=0\r\n[groups]\r\nlathe.pss=0\r\n", 3284, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.groups_ini ? c.groups_ini : "no groups.ini") << " button " << c.button);
+    scripts();
+    fs::remove(dir / "post" / "groups.ini");
+    if (c.groups_ini) write(dir / "post" / "groups.ini", c.groups_ini);
+    ResetManager();
+    manager().program_file = path("bin/postzor");
+    open();
+    plat::ui::push_dialog(DialogAnswer{"GROUPS_EDITOR", {}, c.button});
+    if (c.enabled) {
+      plat::ui::push_dialog(DialogAnswer{"GROUPS_EDITOR", {}, IDCANCEL});
+      press(kGroupButton);
+      EXPECT_EQ(plat::ui::pending(), 0u);
+    } else {
+      EXPECT_THROW(press(kGroupButton), plat::ui::AnswerMismatch);
+    }
+    plat::ui::reset();
+    DestroyWindow(dialog);
+    dialog = nullptr;
+  }
+}
+
+// A program name emptied by hand names no file: that row is not converted,
+// the others are.
+TEST_F(ManagerTest, AnEmptyProgramNameIsNotConverted) {
+  scripts();
+  apt_files(2);
+  open();
+  fake_engine();
+  manager().pane.StartRename(0, 3);
+  ASSERT_NE(manager().pane.rename_field(), nullptr);
+  SetWindowTextA(manager().pane.rename_field(), "");
+  SendMessageA(manager().pane.rename_field(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(manager().pane.entries()[0].program_name, "");
+  manager().pane.CheckAll();
+  press(kRunButton);
+  WaitForBatch();
+  EXPECT_EQ(converted, (std::vector<std::string>{"f1.A01"}));
+  EXPECT_FALSE(ConvertSingleFile(0));
+}
+
+// While a batch runs the list and the groups stay as the worker reads them:
+// renaming, rule changes, the group editor and a second run wait.
+TEST_F(ManagerTest, EditingWaitsWhileABatchRuns) {
+  scripts();
+  apt_files(2);
+  open();
+  std::atomic<bool> inside{false}, release{false};
+  manager().convert = [&](const char*, const char* nc, const char*) {
+    inside = true;
+    while (!release) Sleep(1);
+    write(nc, "N10 M30\n");
+    return 0;
+  };
+  manager().pane.CheckAll();
+  press(kRunButton);
+  // The worker talks to the window while it starts a file: pump meanwhile.
+  while (!inside) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(1);
+  }
+  manager().pane.StartRename(0, 3);
+  EXPECT_EQ(manager().pane.rename_field(), nullptr);
+  SendDlgItemMessageA(dialog, kRuleChoice, CB_SETCURSEL, 2, 0);
+  manager().pane.ChangeRule(dialog, kRuleChoice);
+  EXPECT_EQ(manager().pane.rule(), 1);
+  EXPECT_FALSE(manager().pane.SetAptFolder(dialog, kAptFolderField, path("nc")));
+  plat::ui::push_dialog(DialogAnswer{"GROUPS_EDITOR", {}, IDCANCEL});
+  press(kGroupButton);
+  EXPECT_EQ(plat::ui::pending(), 1u) << "the group editor did not open";
+  plat::ui::reset();
+  EXPECT_FALSE(ConvertSingleFile(1));
+  release = true;
+  WaitForBatch();
+  EXPECT_TRUE(fs::exists(dir / "work" / "f0.msh"));
+  EXPECT_TRUE(fs::exists(dir / "work" / "f1.msh"));
+}
+
 TEST_F(ManagerTest, ClosingSavesTheChoiceAndARestartRestoresIt) {
   scripts();
   write(dir / "post" / "groups.ini", "[groupNames]\r\nG=0\r\n[groups]\r\nlathe.pss=0\r\nmill.pss=0\r\n");

@@ -100,8 +100,11 @@ TEST_F(DncTest, NoValidPortStartsNothing) {
   plat::ui::push_dialog(dnc(IDCANCEL));
   EXPECT_EQ(DncSend(), 1);
   EXPECT_TRUE(started.empty());
-  EXPECT_EQ(errors_shown().size(), 2u) << "one for sending, one for deleting the port";
-  EXPECT_TRUE(error_shown("порт"));
+  ASSERT_EQ(errors_shown().size(), 2u) << "one for sending, one for deleting the port";
+  for (const auto& e : errors_shown()) {
+    EXPECT_EQ(e.title, "Ошибка 117");
+    EXPECT_EQ(e.text, "Не выбран порт станка");
+  }
 }
 
 TEST_F(DncTest, AnEmptyQueueSendsNothingAndASecondFileIsNotAsked) {
@@ -154,6 +157,8 @@ TEST_F(DncTest, AStaleNcFileIsNeverSentInPlaceOfAFailedPostprocessing) {
   EXPECT_TRUE(started.empty());
   EXPECT_EQ(slurp(nc), "N10 OLD\r\n");
   EXPECT_TRUE(error_shown("part.msh"));
+  ASSERT_TRUE(last_error_shown());
+  EXPECT_EQ(last_error_shown()->title, "Ошибка 16");
 }
 
 TEST_F(DncTest, ARunnerThatCannotStartIsReported) {
@@ -166,6 +171,8 @@ TEST_F(DncTest, ARunnerThatCannotStartIsReported) {
   plat::ui::push_dialog(dnc(IDCANCEL));
   EXPECT_EQ(DncSend(), 1);
   EXPECT_TRUE(error_shown("dncrun"));
+  ASSERT_TRUE(last_error_shown());
+  EXPECT_EQ(last_error_shown()->title, "Ошибка 110");
 }
 
 }  // namespace

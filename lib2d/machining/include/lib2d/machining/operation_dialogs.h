@@ -11,6 +11,8 @@
 
 namespace zor2d {
 
+inline constexpr int kToolpathStartComment = 256;
+
 struct LatheDrillStrategy {
   int AppRet = 0;
   int L_Cicle = 0;
@@ -25,6 +27,12 @@ int ProhodDialog(int* mode);
 int LatheContourDialog(int* flag1202, int* choice4, int* choice2, double* value1203);
 int LatheRoughDialog(double* v1, double* v2, int* r3, int* r4, int* r5, int* r6, int* r7, double* v8, double* v9,
                      double* v10, int* r11, double* v12, int* c13);
+// The tool line of a text toolpath ("PROHODPAR"): the integer (4th item)
+// and the 6th, 2nd, 7th, 1st, 5th and 3rd numbers, and the comment (a
+// buffer of kToolpathStartComment bytes). The 5th to 7th numbers are
+// edited only in the long form, where the line holds them.
+int ToolpathStartDialog(int long_form, int* tool_int, double* n6, double* n2, double* n7, double* n1, double* n5,
+                        double* n3, char* comment);
 // value2 is shown and read with its sign inverted.
 int ToolpathDrawDialog(double* value1, double* value2, int* s1147, int* s1148, int* s1149, int* s1150);
 // The picks of the heights and the start point go through the entries

@@ -42,6 +42,8 @@ void DeleteToolpaths();
 void EditToolpathComment();
 void ShowSeveralToolpaths();
 void ShowToolpathTime();
+// The tool line and comment of chosen text toolpaths (no menu binds it).
+void EditToolpathStart();
 
 // The record outside programs fill for Dispatch_Operation; its layout is
 // fixed.
