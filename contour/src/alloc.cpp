@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "platform/fault_injection.h"
 
 // Blocks of up to kPooledMax bytes come from free lists per 16-byte size
@@ -35,7 +37,7 @@ constexpr std::size_t kGrain = 16;
 constexpr std::size_t kHeader = 16;  // the block's size class; keeps the block 16-aligned
 constexpr int kClasses = 32;
 constexpr std::size_t kPooledMax = kClasses * kGrain;
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 21;
 constexpr int kHeapClass = -1;  // a block taken from the C heap directly
 
 struct FreeBlock {
@@ -58,10 +60,22 @@ Pool gPool{};
 
 int& ClassOf(void* block) { return *reinterpret_cast<int*>(static_cast<char*>(block) - kHeader); }
 
+// A chunk of kChunkBytes aligned to its size. Where the system backs such
+// chunks with huge pages, first touching a chunk costs one page fault rather
+// than hundreds: long contours fill many chunks in one call.
+Chunk* NewChunk() {
+  void* p = nullptr;
+  if (posix_memalign(&p, kChunkBytes, kChunkBytes) != 0) return nullptr;
+#if defined(MADV_HUGEPAGE)
+  madvise(p, kChunkBytes, MADV_HUGEPAGE);
+#endif
+  return static_cast<Chunk*>(p);
+}
+
 void* Carve(int cls) {
   const std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
   if (gPool.left < bytes) {
-    auto* chunk = static_cast<Chunk*>(std::malloc(kChunkBytes));
+    auto* chunk = NewChunk();
     if (!chunk) return nullptr;
     chunk->next = gPool.chunks;
     gPool.chunks = chunk;

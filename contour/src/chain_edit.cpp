@@ -177,6 +177,33 @@ int UpdateBCnt(BCnt* head) {
   return 0;
 }
 
+namespace {
+
+// True when NormalizeElements would leave the chain as it stands and only
+// measure it again: lines only, no point within the accuracy of the one
+// before, and a last point within the accuracy of the first already on it.
+bool NormalizedLineChain(const BCntElement* chain) {
+  const double ta = T().tolAccuracy;
+  if (!chain || !chain->next) return false;
+  const BCntElement* last = chain;
+  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    if (e->arcDir != 0 || DistAtMost(e->x, e->y, p->x, p->y, ta)) return false;
+    last = e;
+  }
+  if (Dist(chain->x, chain->y, last->x, last->y) < ta)
+    return last != chain->next && last->x == chain->x && last->y == chain->y &&
+           last->codeOut == chain->codeOut && chain->codeIn == last->codeIn;
+  return true;
+}
+
+}  // namespace
+
+int UpdateMeasuredBCnt(BCnt* head) {
+  if (!head || !head->first || !NormalizedLineChain(head->first)) return UpdateBCnt(head);
+  ApplyClosedAndExtents(head);
+  return 0;
+}
+
 int UpdateBCntClearArcMarks(BCnt* head) {
   if (!head || !head->first || !head->first->next) return 1;
   if (ClearStrayArcMarks(head->first)) return 1;

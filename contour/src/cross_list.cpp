@@ -419,39 +419,58 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   const int n = static_cast<int>(itemsA.size());
   CrossingIndex found(*list);
   int status = 0;
+  // The segments of a piece with their boxes, gathered once per piece pair
+  // rather than once for every segment of the other piece.
+  struct Segment {
+    const BCntElement* e;
+    double sx, sy, ex, ey, end;
+    RunBox box;
+  };
+  auto gather = [](const PieceItem* it, std::vector<Segment>& out) {
+    out.clear();
+    ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
+                            double end) {
+      out.push_back({e, sx, sy, ex, ey, end, StretchBox(sx, sy, e, ex, ey)});
+      return true;
+    });
+  };
+  std::vector<Segment> segsA, segsB;
   for (int index = 0; index < n && !status; ++index) {
     const PieceItem* pa = itemsA[index];
     if (int r = ProgressStep(959, 3, index, n, 0)) {
       status = r;
       break;
     }
+    if (!partners[index].empty()) gather(pa, segsA);
     for (size_t k = 0; k < partners[index].size() && !status; ++k) {
       const PieceItem* pb = listB[partners[index][k]];
-      ForItemSegments(pa, [&](const BCntElement* e, double sax, double say, double eax,
-                              double eay, double endA) {
+      gather(pb, segsB);
+      for (const Segment& sa : segsA) {
+        const BCntElement* e = sa.e;
+        const double sax = sa.sx, say = sa.sy, eax = sa.ex, eay = sa.ey, endA = sa.end;
         bool seenE = false;
-        const RunBox boxE = StretchBox(sax, say, e, eax, eay);
-        return ForItemSegments(pb, [&](const BCntElement* f, double sbx, double sby, double ebx,
-                                       double eby, double endB) {
+        for (const Segment& sb : segsB) {
+          const BCntElement* f = sb.e;
           if (pa == pb && !seenE) {  // one piece with itself: each pair once
             seenE = f == e;
-            return true;
+            continue;
           }
           if (ContourEscHit()) {
             status = 10;
-            return false;
+            break;
           }
           // Two stretches that cross come within a few ninths of the
           // accuracy of each other; twice the accuracy keeps every such pair.
-          if (RunBoxesApart(boxE, StretchBox(sbx, sby, f, ebx, eby), 2 * ta)) return true;
+          if (RunBoxesApart(sa.box, sb.box, 2 * ta)) continue;
+          const double sbx = sb.sx, sby = sb.sy, ebx = sb.ex, eby = sb.ey, endB = sb.end;
           BCntElement ea = *e, fb = *f;
           ea.x = eax;
           ea.y = eay;
           fb.x = ebx;
           fb.y = eby;
           double pts[4];
-          int k = CrossSegments(sax, say, &ea, sbx, sby, &fb, pts);
-          for (int i = 0; i < k; ++i) {
+          int k2 = CrossSegments(sax, say, &ea, sbx, sby, &fb, pts);
+          for (int i = 0; i < k2; ++i) {
             double cx = pts[2 * i], cy = pts[2 * i + 1];
             double toEndA = Dist(cx, cy, eax, eay) < ta ? 0.0
                             : ea.arcDir ? ArcLengthBetween(cx, cy, eax, eay, &ea)
@@ -472,13 +491,14 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
             if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
                              gb->contour)) {
               status = 1;
-              return false;
+              break;
             }
             if (!*list) *list = tail;
           }
-          return true;
-        });
-      });
+          if (status) break;
+        }
+        if (status) break;
+      }
     }
   }
   if (status) FreeCrossNodeList(list);

@@ -11,6 +11,16 @@
 
 using namespace cgeom;
 
+inline int HeightBuckets::Bucket(double y) const {
+  if (count_ <= 1) return 0;
+  // Rounding keeps this monotone in y, so a range's buckets hold every
+  // height it covers.
+  const double f = (y - y0_) * scale_;
+  if (!(f > 0)) return 0;
+  if (f >= count_ - 1) return count_ - 1;
+  return static_cast<int>(f);
+}
+
 void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<double>& hi) {
   const int n = static_cast<int>(lo.size());
   start_.clear();
@@ -36,31 +46,38 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   // than a few buckets on average; fewer, wider buckets where they would.
   count_ = finite && y1_ > y0_ ? n : 1;
   long long filed = 0;
+  // Each range's first and last bucket, kept from the last round.
+  std::vector<int> first(n), last(n);
   for (int round = 0; round < 8; ++round) {
     scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
     filed = 0;
-    for (int i = 0; i < n; ++i) filed += Bucket(hi[i]) - Bucket(lo[i]) + 1;
+    for (int i = 0; i < n; ++i) {
+      first[i] = Bucket(lo[i]);
+      last[i] = Bucket(hi[i]);
+      filed += last[i] - first[i] + 1;
+    }
     if (count_ == 1 || filed <= 4LL * n + 16) break;
     count_ = std::max(1, static_cast<int>(count_ * (4.0 * n / static_cast<double>(filed))));
   }
+  if (!(count_ == 1 || filed <= 4LL * n + 16)) {
+    // The rounds ran out: the last count, with the scale of the round before.
+    for (int i = 0; i < n; ++i) {
+      first[i] = Bucket(lo[i]);
+      last[i] = Bucket(hi[i]);
+    }
+  }
   start_.assign(count_ + 1, 0);
   for (int i = 0; i < n; ++i)
-    for (int b = Bucket(lo[i]), e = Bucket(hi[i]); b <= e; ++b) ++start_[b + 1];
+    for (int b = first[i]; b <= last[i]; ++b) ++start_[b + 1];
   for (int b = 0; b < count_; ++b) start_[b + 1] += start_[b];
   items_.resize(static_cast<size_t>(start_[count_]));
-  std::vector<int> fill(start_.begin(), start_.end() - 1);
-  for (int i = 0; i < n; ++i)
-    for (int b = Bucket(lo[i]), e = Bucket(hi[i]); b <= e; ++b) items_[fill[b]++] = i;
-}
-
-int HeightBuckets::Bucket(double y) const {
-  if (count_ <= 1) return 0;
-  // Rounding keeps this monotone in y, so a range's buckets hold every
-  // height it covers.
-  const double f = (y - y0_) * scale_;
-  if (!(f > 0)) return 0;
-  if (f >= count_ - 1) return count_ - 1;
-  return static_cast<int>(f);
+  std::vector<int>& fill = last;  // reused: the next free place of each bucket
+  fill.assign(start_.begin(), start_.end() - 1);
+  for (int i = 0; i < n; ++i) {
+    const int b0 = first[i];
+    const int b1 = Bucket(hi[i]);
+    for (int b = b0; b <= b1; ++b) items_[fill[b]++] = i;
+  }
 }
 
 std::pair<const int*, const int*> HeightBuckets::At(double y) const {

@@ -41,6 +41,8 @@ class ContourPointIndex {
   // chain order, found among the elements the index puts near the point.
   void Nearest(double x, double y, double* dist, double* px, double* py, double* pos,
                BCntElement** element) const;
+  // The chain's last element; null for an empty chain.
+  const BCntElement* LastElement() const { return elements_.empty() ? nullptr : elements_.back(); }
 
  private:
   struct Piece {

@@ -294,7 +294,8 @@ int NodeContour(CombineNode* n, bool linked, BCnt** out) {
     FreeBCntElements(&chain);
     return 1;
   }
-  if (UpdateBCnt(h) || !h->closed) {
+  // The chain was measured as it was joined.
+  if (UpdateMeasuredBCnt(h) || !h->closed) {
     FreeBCnt(h);
     return 0;
   }

@@ -142,12 +142,19 @@ int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
   Measure(*cycle, &len, &area, &o);
   int k = CycleKeepSide(m, o);
   ClearMarks(groups, kGroupTried | kGroupOnPath);
+  // The cycle's chain, built when a piece first has to be traced along it:
+  // most cycles have no other piece leaving them.
   BCntElement* t = nullptr;
+  bool built = false;
   struct ChainGuard {
     BCntElement** c;
     ~ChainGuard() { FreeBCntElements(c); }
   } guard{&t};
-  if (CycleToElementChain(cycle->data(), static_cast<int>(cycle->size()), 1, &t)) return 1;
+  auto cycleChain = [&]() -> int {
+    if (built) return 0;
+    built = true;
+    return CycleToElementChain(cycle->data(), static_cast<int>(cycle->size()), 1, &t);
+  };
   bool first = true;
   try {
     PieceCycle path, n;
@@ -162,6 +169,7 @@ int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
           if (p == c || Has(p, kGroupTried) || Has(p, kGroupOnPath) ||
               p->startCross != c->endCross || IsLoop(p) || !p->items)
             continue;
+          if (cycleChain()) return 1;
           if (t && p->contour) {
             double x = 0, y = 0;
             int flag = 0;
@@ -234,8 +242,7 @@ int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
             }
             cycle->swap(n);
             FreeBCntElements(&t);
-            if (CycleToElementChain(cycle->data(), static_cast<int>(cycle->size()), 1, &t))
-              return 1;
+            built = false;
             adopted = true;
           }
         }

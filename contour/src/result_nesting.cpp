@@ -31,8 +31,8 @@ struct Containment {
 bool Usable(const CombineNode* n) { return n->orientation != 0 && n->chain && n->chain->next; }
 
 // Step 1: the orientation of every result contour; contours without one
-// (no area, no length) cannot nest and are freed here. 1 out of memory.
-int OrientResultNodes(CombineNode** result) {
+// (no area, no length) cannot nest and are freed here.
+void OrientResultNodes(CombineNode** result) {
   for (CombineNode** link = result; *link;) {
     CombineNode* n = *link;
     double len, area;
@@ -44,11 +44,9 @@ int OrientResultNodes(CombineNode** result) {
       FreeCombineResult(&n);
       continue;
     }
-    if (BuildCombineNodeChain(n)) return 1;
     n->state = 0;
     link = &n->next;
   }
-  return 0;
 }
 
 // The unordered pairs (i < j) of usable nodes whose traces can find
@@ -257,7 +255,7 @@ void SelectResultNodes(int dropMode, CombineNode** result) {
 }  // namespace
 
 int NestResultNodes(int parity, int dropMode, CombineNode** result) {
-  if (OrientResultNodes(result)) return 1;
+  OrientResultNodes(result);
   std::vector<CombineNode*> nodes;
   std::vector<Containment> holds;
   try {
@@ -268,12 +266,18 @@ int NestResultNodes(int parity, int dropMode, CombineNode** result) {
       nodes[0]->parent = nullptr;
       return 0;
     }
+    // The contours' own chains, which the containment tests trace (a single
+    // contour needs none), kept for the nesting only.
+    for (CombineNode* n : nodes)
+      if (BuildCombineNodeChain(n)) return 1;
     ProgressLevels levels;
     levels.Push(3);
     if (int r = ProgressStepAt(2, 950, 0, 0, 0, 0)) return r;
     if (int r = ProgressStepAt(1, 1013, 0, 0, 0, 0)) return r;
     if (int r = FindContainment(nodes, holds)) return r;
     PeelNesting(parity, nodes, holds);
+    // Their memory serves the result's conversion.
+    for (CombineNode* n : nodes) FreeBCntElements(&n->chain);
   } catch (const std::bad_alloc&) {
     return 1;
   }

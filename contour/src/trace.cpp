@@ -65,7 +65,8 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
     *y = py;
     return 0;
   }
-  const BCntElement* lastB = b;
+  const BCntElement* lastB = bIndex ? bIndex->LastElement() : nullptr;
+  if (!lastB) lastB = b;
   while (lastB && lastB->next) lastB = lastB->next;
   const bool closedB = lastB && Dist(b->x, b->y, lastB->x, lastB->y) < T().tolFar;
   const double LB = lastB ? lastB->cumLength : 0.0;

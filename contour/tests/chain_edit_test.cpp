@@ -85,6 +85,39 @@ TEST_F(ChainEditTest, NormalizeClosesDropsAndRejects) {
   FreeBCntList(&gap);
 }
 
+// A contour already measured is updated as UpdateBCnt would, whether its
+// chain is left as it stands (lines, normalized) or still needs normalizing.
+TEST_F(ChainEditTest, UpdateOfMeasuredContourMatchesFullUpdate) {
+  using Make = BCntElement* (*)();
+  const Make cases[] = {
+      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); },        // as it stands
+      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); },  // a doubled point
+      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {1e-7, 0}}); },     // closing off by 1e-7
+      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}}); },                        // open
+      [] { return MakePolyline({{0, 0}, {1e-7, 0}}); },                             // rejected
+      [] { return MakeChain(1, 0, {A(-1, 0, 0, 0, 1), A(1, 0, 0, 0, 1)}); },        // arcs
+  };
+  for (Make make : cases) {
+    BCnt* full = nullptr;
+    BCnt* measured = nullptr;
+    AddBCnt(&full, 0, make(), nullptr, 0);
+    AddBCnt(&measured, 0, make(), nullptr, 0);
+    ASSERT_EQ(UpdateMeasuredBCnt(measured), UpdateBCnt(full));
+    EXPECT_EQ(measured->closed, full->closed);
+    EXPECT_EQ(measured->xmax, full->xmax);
+    EXPECT_EQ(measured->ymax, full->ymax);
+    ASSERT_EQ(CountElements(measured->first), CountElements(full->first));
+    for (const BCntElement *a = measured->first, *b = full->first; a; a = a->next, b = b->next) {
+      EXPECT_EQ(a->x, b->x);
+      EXPECT_EQ(a->y, b->y);
+      EXPECT_EQ(a->cx, b->cx);
+      EXPECT_EQ(a->cumLength, b->cumLength);
+    }
+    FreeBCntList(&full);
+    FreeBCntList(&measured);
+  }
+}
+
 TEST_F(ChainEditTest, KindsAndArcMarks) {
   BCntElement* c = MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(-1, -2)});
   c->next->next->arcDir = 1;  // a stray mark on a line

@@ -20,6 +20,10 @@ int NormalizeElements(BCntElement* chain);
 int ClearStrayArcMarks(BCntElement* chain);
 void SetElementKinds(BCntElement* chain);
 int UpdateBCnt(BCnt* head);
+// UpdateBCnt of a contour whose chain holds its current lengths (measured
+// since it last changed): a chain of lines that normalizing would leave as
+// it stands is not measured again.
+int UpdateMeasuredBCnt(BCnt* head);
 int UpdateBCntClearArcMarks(BCnt* head);
 // The same operation under the name the pass modules use.
 inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }

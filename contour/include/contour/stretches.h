@@ -34,7 +34,7 @@ struct PieceGroup {
 
 struct CombineNode {
   PieceGroup* groups;
-  BCntElement* chain;
+  BCntElement* chain;         // the contour's own chain while the results are nested
   int state;
   int orientation;
   int role;                   // 0 outer contour, 1 island
