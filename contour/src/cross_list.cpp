@@ -378,6 +378,36 @@ bool ForItemSegments(const PieceItem* it, Fn fn) {
   return true;
 }
 
+// A non-empty segment of an item with the box around its points.
+struct ItemSegment {
+  const BCntElement* e;
+  double sx, sy, ex, ey, endPos;
+  RunBox box;
+};
+
+// The segments of the items of a group, gathered once each on first use:
+// every item meets several partners.
+class ItemSegments {
+ public:
+  explicit ItemSegments(size_t items) : segments_(items), done_(items, false) {}
+  const std::vector<ItemSegment>& Of(size_t index, const PieceItem* it) {
+    std::vector<ItemSegment>& v = segments_[index];
+    if (!done_[index]) {
+      done_[index] = true;
+      ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
+                              double endPos) {
+        v.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
+        return true;
+      });
+    }
+    return v;
+  }
+
+ private:
+  std::vector<std::vector<ItemSegment>> segments_;
+  std::vector<bool> done_;
+};
+
 }  // namespace
 
 int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
@@ -418,6 +448,8 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       OverlappingBoxes(boxesA, sameGroup ? boxesA : boxesB, ta, sameGroup);
   const int n = static_cast<int>(itemsA.size());
   CrossingIndex found(*list);
+  ItemSegments segmentsA(itemsA.size()), segmentsOwnB(itemsB.size());
+  ItemSegments& segmentsB = sameGroup ? segmentsA : segmentsOwnB;
   int status = 0;
   for (int index = 0; index < n && !status; ++index) {
     const PieceItem* pa = itemsA[index];
@@ -427,39 +459,39 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
     }
     for (size_t k = 0; k < partners[index].size() && !status; ++k) {
       const PieceItem* pb = listB[partners[index][k]];
-      ForItemSegments(pa, [&](const BCntElement* e, double sax, double say, double eax,
-                              double eay, double endA) {
+      const std::vector<ItemSegment>& segsA = segmentsA.Of(index, pa);
+      const std::vector<ItemSegment>& segsB = segmentsB.Of(partners[index][k], pb);
+      for (const ItemSegment& sa : segsA) {
+        if (status) break;
         bool seenE = false;
-        const RunBox boxE = StretchBox(sax, say, e, eax, eay);
-        return ForItemSegments(pb, [&](const BCntElement* f, double sbx, double sby, double ebx,
-                                       double eby, double endB) {
+        for (const ItemSegment& sb : segsB) {
           if (pa == pb && !seenE) {  // one piece with itself: each pair once
-            seenE = f == e;
-            return true;
+            seenE = sb.e == sa.e;
+            continue;
           }
           if (ContourEscHit()) {
             status = 10;
-            return false;
+            break;
           }
           // Two stretches that cross come within a few ninths of the
           // accuracy of each other; twice the accuracy keeps every such pair.
-          if (RunBoxesApart(boxE, StretchBox(sbx, sby, f, ebx, eby), 2 * ta)) return true;
-          BCntElement ea = *e, fb = *f;
-          ea.x = eax;
-          ea.y = eay;
-          fb.x = ebx;
-          fb.y = eby;
+          if (RunBoxesApart(sa.box, sb.box, 2 * ta)) continue;
+          BCntElement ea = *sa.e, fb = *sb.e;
+          ea.x = sa.ex;
+          ea.y = sa.ey;
+          fb.x = sb.ex;
+          fb.y = sb.ey;
           double pts[4];
-          int k = CrossSegments(sax, say, &ea, sbx, sby, &fb, pts);
+          int k = CrossSegments(sa.sx, sa.sy, &ea, sb.sx, sb.sy, &fb, pts);
           for (int i = 0; i < k; ++i) {
             double cx = pts[2 * i], cy = pts[2 * i + 1];
-            double toEndA = Dist(cx, cy, eax, eay) < ta ? 0.0
-                            : ea.arcDir ? ArcLengthBetween(cx, cy, eax, eay, &ea)
-                                        : Dist(cx, cy, eax, eay);
-            double toEndB = Dist(cx, cy, ebx, eby) < ta ? 0.0
-                            : fb.arcDir ? ArcLengthBetween(cx, cy, ebx, eby, &fb)
-                                        : Dist(cx, cy, ebx, eby);
-            double posA = endA - toEndA, posB = endB - toEndB;
+            double toEndA = Dist(cx, cy, sa.ex, sa.ey) < ta ? 0.0
+                            : ea.arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, &ea)
+                                        : Dist(cx, cy, sa.ex, sa.ey);
+            double toEndB = Dist(cx, cy, sb.ex, sb.ey) < ta ? 0.0
+                            : fb.arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, &fb)
+                                        : Dist(cx, cy, sb.ex, sb.ey);
+            double posA = sa.endPos - toEndA, posB = sb.endPos - toEndB;
             if (posA < pa->startPos - ta || posA > pa->endPos + ta) continue;
             if (posB < pb->startPos - ta || posB > pb->endPos + ta) continue;
             if (closedA && posA > lenA - ta) posA = 0;
@@ -472,13 +504,13 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
             if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
                              gb->contour)) {
               status = 1;
-              return false;
+              break;
             }
             if (!*list) *list = tail;
           }
-          return true;
-        });
-      });
+          if (status) break;
+        }
+      }
     }
   }
   if (status) FreeCrossNodeList(list);
