@@ -77,10 +77,10 @@ struct Box {
 };
 
 void WidenBox(Box& b, double x, double y) {
-  b.xmin = std::fmin(b.xmin, x);
-  b.ymin = std::fmin(b.ymin, y);
-  b.xmax = std::fmax(b.xmax, x);
-  b.ymax = std::fmax(b.ymax, y);
+  b.xmin = Min(b.xmin, x);
+  b.ymin = Min(b.ymin, y);
+  b.xmax = Max(b.xmax, x);
+  b.ymax = Max(b.ymax, y);
 }
 
 void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
@@ -463,15 +463,15 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       const std::vector<ItemSegment>& segsB = segmentsB.Of(partners[index][k], pb);
       for (const ItemSegment& sa : segsA) {
         if (status) break;
+        if (ContourEscHit()) {
+          status = 10;
+          break;
+        }
         bool seenE = false;
         for (const ItemSegment& sb : segsB) {
           if (pa == pb && !seenE) {  // one piece with itself: each pair once
             seenE = sb.e == sa.e;
             continue;
-          }
-          if (ContourEscHit()) {
-            status = 10;
-            break;
           }
           // Two stretches that cross come within a few ninths of the
           // accuracy of each other; twice the accuracy keeps every such pair.
