@@ -89,7 +89,8 @@ void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
   for (int k = 0; k < 4; ++k)
-    if (PointWithinArc(sx, sy, e, px[k], py[k])) WidenBox(b, px[k], py[k]);
+    if (PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, px[k], py[k]))
+      WidenBox(b, px[k], py[k]);
 }
 
 struct ChainInfo {
