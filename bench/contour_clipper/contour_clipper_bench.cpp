@@ -20,9 +20,10 @@
 // Clipper), the area agreement |a - b| / b of the results and, for the rows
 // drawn with exact arcs, each result's area against the exact area.
 //
-// `contour_clipper_bench --dump FILE` runs each engine combination once and
-// writes every result vertex at full precision, so that a change to the
-// engine can be checked to leave its results byte for byte the same.
+// `contour_clipper_bench --dump FILE` runs each engine combination and
+// offset once and writes every result vertex at full precision, so that a
+// change to the engine can be checked to leave its results byte for byte
+// the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -534,8 +535,8 @@ void DumpContour(std::FILE* f, const BCnt* c) {
   std::fprintf(f, "end\n");
 }
 
-// Runs every engine combination once (n = 10^2..10^5) and writes the
-// result regions to `path`.
+// Runs every engine combination once (n = 10^2..10^5) and the offset rows'
+// layers (n = 10^2..10^4) and writes the results to `path`.
 int DumpCombinations(const char* path) {
   std::FILE* f = std::fopen(path, "w");
   if (!f) {
@@ -566,6 +567,27 @@ int DumpCombinations(const char* path) {
         FreeBCntRegions(&ra);
         FreeBCntRegions(&rb);
       }
+  // The offset layers of the offset rows.
+  for (int n : {100, 1000, 10000})
+    for (int kind : {0, 1}) {
+      const std::vector<Outline> shapes{
+          Polygon(kind == 0 ? EllipsePoints(n, 100, 60) : RoundedRectanglePoints(n))};
+      BCnt* src = nullptr;
+      for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+        BCnt* c = EngineContour(*it);
+        c->next = src;
+        src = c;
+      }
+      BCnt* out = nullptr;
+      const int st = OffsetContoursAlt(0, 1e-4, 1, 0, 4, 2.0, 2.0, kPi - 0.001, 0.0, &src, &out);
+      std::fprintf(f, "offset %d n %d status %d\n", kind, n, st);
+      for (const BCnt* c = out; c; c = c->next) {
+        std::fprintf(f, "layer %d\n", c->id);
+        DumpContour(f, c);
+      }
+      FreeBCntList(&out);
+      FreeBCntList(&src);
+    }
   return std::fclose(f) == 0 ? 0 : 1;
 }
 

@@ -11,10 +11,10 @@
 struct RunBox {
   double xmin, ymin, xmax, ymax;
   void Widen(const RunBox& o) {
-    xmin = std::fmin(xmin, o.xmin);
-    ymin = std::fmin(ymin, o.ymin);
-    xmax = std::fmax(xmax, o.xmax);
-    ymax = std::fmax(ymax, o.ymax);
+    xmin = cgeom::Min(xmin, o.xmin);
+    ymin = cgeom::Min(ymin, o.ymin);
+    xmax = cgeom::Max(xmax, o.xmax);
+    ymax = cgeom::Max(ymax, o.ymax);
   }
 };
 
@@ -28,7 +28,7 @@ inline bool RunBoxesApart(const RunBox& a, const RunBox& b, double reach) {
 // its chord's box widened by the arc's sagitta, or by the whole circle for
 // an arc of more than a half turn.
 inline RunBox StretchBox(double sx, double sy, const BCntElement* e, double ex, double ey) {
-  RunBox b{std::fmin(sx, ex), std::fmin(sy, ey), std::fmax(sx, ex), std::fmax(sy, ey)};
+  RunBox b{cgeom::Min(sx, ex), cgeom::Min(sy, ey), cgeom::Max(sx, ex), cgeom::Max(sy, ey)};
   if (e->arcDir == 0) return b;
   const double sag = cgeom::ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir);
   if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};

@@ -77,13 +77,16 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
       double r = e->radius;
       // A quarter point inside the bounds so far cannot widen them: the
       // test whether the arc passes it is left out.
-      if (e->cy + r > *ymax && PointWithinArc(p->x, p->y, e, e->cx, e->cy + r))
+      auto passes = [&](double qx, double qy) {
+        return PointOnCircleWithinArcBetween(p->x, p->y, e->x, e->y, e, qx, qy) != 0;
+      };
+      if (e->cy + r > *ymax && passes(e->cx, e->cy + r))
         *ymax = std::fmax(*ymax, e->cy + r);
-      if (e->cy - r < *ymin && PointWithinArc(p->x, p->y, e, e->cx, e->cy - r))
+      if (e->cy - r < *ymin && passes(e->cx, e->cy - r))
         *ymin = std::fmin(*ymin, e->cy - r);
-      if (e->cx - r < *xmin && PointWithinArc(p->x, p->y, e, e->cx - r, e->cy))
+      if (e->cx - r < *xmin && passes(e->cx - r, e->cy))
         *xmin = std::fmin(*xmin, e->cx - r);
-      if (e->cx + r > *xmax && PointWithinArc(p->x, p->y, e, e->cx + r, e->cy))
+      if (e->cx + r > *xmax && passes(e->cx + r, e->cy))
         *xmax = std::fmax(*xmax, e->cx + r);
     }
   }

@@ -77,10 +77,10 @@ struct Box {
 };
 
 void WidenBox(Box& b, double x, double y) {
-  b.xmin = std::fmin(b.xmin, x);
-  b.ymin = std::fmin(b.ymin, y);
-  b.xmax = std::fmax(b.xmax, x);
-  b.ymax = std::fmax(b.ymax, y);
+  b.xmin = Min(b.xmin, x);
+  b.ymin = Min(b.ymin, y);
+  b.xmax = Max(b.xmax, x);
+  b.ymax = Max(b.ymax, y);
 }
 
 void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
@@ -89,7 +89,8 @@ void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
   for (int k = 0; k < 4; ++k)
-    if (PointWithinArc(sx, sy, e, px[k], py[k])) WidenBox(b, px[k], py[k]);
+    if (PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, px[k], py[k]))
+      WidenBox(b, px[k], py[k]);
 }
 
 struct ChainInfo {
@@ -378,6 +379,36 @@ bool ForItemSegments(const PieceItem* it, Fn fn) {
   return true;
 }
 
+// A non-empty segment of an item with the box around its points.
+struct ItemSegment {
+  const BCntElement* e;
+  double sx, sy, ex, ey, endPos;
+  RunBox box;
+};
+
+// The segments of the items of a group, gathered once each on first use:
+// every item meets several partners.
+class ItemSegments {
+ public:
+  explicit ItemSegments(size_t items) : segments_(items), done_(items, false) {}
+  const std::vector<ItemSegment>& Of(size_t index, const PieceItem* it) {
+    std::vector<ItemSegment>& v = segments_[index];
+    if (!done_[index]) {
+      done_[index] = true;
+      ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
+                              double endPos) {
+        v.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
+        return true;
+      });
+    }
+    return v;
+  }
+
+ private:
+  std::vector<std::vector<ItemSegment>> segments_;
+  std::vector<bool> done_;
+};
+
 }  // namespace
 
 int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
@@ -418,67 +449,50 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       OverlappingBoxes(boxesA, sameGroup ? boxesA : boxesB, ta, sameGroup);
   const int n = static_cast<int>(itemsA.size());
   CrossingIndex found(*list);
+  ItemSegments segmentsA(itemsA.size()), segmentsOwnB(itemsB.size());
+  ItemSegments& segmentsB = sameGroup ? segmentsA : segmentsOwnB;
   int status = 0;
-  // The segments of a piece with their boxes, gathered once per piece pair
-  // rather than once for every segment of the other piece.
-  struct Segment {
-    const BCntElement* e;
-    double sx, sy, ex, ey, end;
-    RunBox box;
-  };
-  auto gather = [](const PieceItem* it, std::vector<Segment>& out) {
-    out.clear();
-    ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
-                            double end) {
-      out.push_back({e, sx, sy, ex, ey, end, StretchBox(sx, sy, e, ex, ey)});
-      return true;
-    });
-  };
-  std::vector<Segment> segsA, segsB;
   for (int index = 0; index < n && !status; ++index) {
     const PieceItem* pa = itemsA[index];
     if (int r = ProgressStep(959, 3, index, n, 0)) {
       status = r;
       break;
     }
-    if (!partners[index].empty()) gather(pa, segsA);
     for (size_t k = 0; k < partners[index].size() && !status; ++k) {
       const PieceItem* pb = listB[partners[index][k]];
-      gather(pb, segsB);
-      for (const Segment& sa : segsA) {
-        const BCntElement* e = sa.e;
-        const double sax = sa.sx, say = sa.sy, eax = sa.ex, eay = sa.ey, endA = sa.end;
+      const std::vector<ItemSegment>& segsA = segmentsA.Of(index, pa);
+      const std::vector<ItemSegment>& segsB = segmentsB.Of(partners[index][k], pb);
+      for (const ItemSegment& sa : segsA) {
+        if (status) break;
+        if (ContourEscHit()) {
+          status = 10;
+          break;
+        }
         bool seenE = false;
-        for (const Segment& sb : segsB) {
-          const BCntElement* f = sb.e;
+        for (const ItemSegment& sb : segsB) {
           if (pa == pb && !seenE) {  // one piece with itself: each pair once
-            seenE = f == e;
+            seenE = sb.e == sa.e;
             continue;
-          }
-          if (ContourEscHit()) {
-            status = 10;
-            break;
           }
           // Two stretches that cross come within a few ninths of the
           // accuracy of each other; twice the accuracy keeps every such pair.
           if (RunBoxesApart(sa.box, sb.box, 2 * ta)) continue;
-          const double sbx = sb.sx, sby = sb.sy, ebx = sb.ex, eby = sb.ey, endB = sb.end;
-          BCntElement ea = *e, fb = *f;
-          ea.x = eax;
-          ea.y = eay;
-          fb.x = ebx;
-          fb.y = eby;
+          BCntElement ea = *sa.e, fb = *sb.e;
+          ea.x = sa.ex;
+          ea.y = sa.ey;
+          fb.x = sb.ex;
+          fb.y = sb.ey;
           double pts[4];
-          int k2 = CrossSegments(sax, say, &ea, sbx, sby, &fb, pts);
-          for (int i = 0; i < k2; ++i) {
+          int k = CrossSegments(sa.sx, sa.sy, &ea, sb.sx, sb.sy, &fb, pts);
+          for (int i = 0; i < k; ++i) {
             double cx = pts[2 * i], cy = pts[2 * i + 1];
-            double toEndA = Dist(cx, cy, eax, eay) < ta ? 0.0
-                            : ea.arcDir ? ArcLengthBetween(cx, cy, eax, eay, &ea)
-                                        : Dist(cx, cy, eax, eay);
-            double toEndB = Dist(cx, cy, ebx, eby) < ta ? 0.0
-                            : fb.arcDir ? ArcLengthBetween(cx, cy, ebx, eby, &fb)
-                                        : Dist(cx, cy, ebx, eby);
-            double posA = endA - toEndA, posB = endB - toEndB;
+            double toEndA = Dist(cx, cy, sa.ex, sa.ey) < ta ? 0.0
+                            : ea.arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, &ea)
+                                        : Dist(cx, cy, sa.ex, sa.ey);
+            double toEndB = Dist(cx, cy, sb.ex, sb.ey) < ta ? 0.0
+                            : fb.arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, &fb)
+                                        : Dist(cx, cy, sb.ex, sb.ey);
+            double posA = sa.endPos - toEndA, posB = sb.endPos - toEndB;
             if (posA < pa->startPos - ta || posA > pa->endPos + ta) continue;
             if (posB < pb->startPos - ta || posB > pb->endPos + ta) continue;
             if (closedA && posA > lenA - ta) posA = 0;
@@ -497,7 +511,6 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
           }
           if (status) break;
         }
-        if (status) break;
       }
     }
   }

@@ -149,8 +149,11 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
   *y1 = X1y;
   *x2 = X2x;
   *y2 = X2y;
-  bool k1 = -tn <= t1 && t1 <= L + tn && PointWithinArc(sx, sy, arc, X1x, X1y);
-  bool k2 = -tn <= t2 && t2 <= L + tn && PointWithinArc(sx, sy, arc, X2x, X2y);
+  // Both points lie on the circle now.
+  bool k1 = -tn <= t1 && t1 <= L + tn &&
+            PointOnCircleWithinArcBetween(sx, sy, arc->x, arc->y, arc, X1x, X1y);
+  bool k2 = -tn <= t2 && t2 <= L + tn &&
+            PointOnCircleWithinArcBetween(sx, sy, arc->x, arc->y, arc, X2x, X2y);
   if (k1 && k2) return 2;  // t1 < t2: the point nearer A is first
   if (k1) return 1;
   if (k2) {
@@ -260,8 +263,12 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
     double X1x = c1x + a * ux - h * uy, X1y = c1y + a * uy + h * ux;
     double X2x = c1x + a * ux + h * uy, X2y = c1y + a * uy - h * ux;
     *x1 = X1x; *y1 = X1y; *x2 = X2x; *y2 = X2y;
-    bool k1 = PointWithinArc(s2x, s2y, arc2, X1x, X1y) && PointWithinArc(s1x, s1y, arc1, X1x, X1y);
-    bool k2 = PointWithinArc(s2x, s2y, arc2, X2x, X2y) && PointWithinArc(s1x, s1y, arc1, X2x, X2y);
+    // The circles cross at an angle: both points lie on both circles.
+    auto within = [](double sx, double sy, const BCntElement* arc, double px, double py) {
+      return PointOnCircleWithinArcBetween(sx, sy, arc->x, arc->y, arc, px, py) != 0;
+    };
+    bool k1 = within(s2x, s2y, arc2, X1x, X1y) && within(s1x, s1y, arc1, X1x, X1y);
+    bool k2 = within(s2x, s2y, arc2, X2x, X2y) && within(s1x, s1y, arc1, X2x, X2y);
     if (!k2) return k1 ? 1 : 0;
     if (!k1) {
       *x1 = X2x;

@@ -60,7 +60,7 @@ namespace {
 void ArcNearest(double px, double py, double sx, double sy, const BCntElement* e, double* qx,
                 double* qy, double* along, double* dist) {
   const double r = e->radius;
-  *along = 0.0;
+  if (along) *along = 0.0;
   double d = Dist(px, py, e->cx, e->cy);
   *dist = std::fabs(d - r);
   if (d < T().tolNinth) {
@@ -69,10 +69,11 @@ void ArcNearest(double px, double py, double sx, double sy, const BCntElement* e
     return;
   }
   double x = e->cx + (px - e->cx) * r / d, y = e->cy + (py - e->cy) * r / d;
-  if (std::fabs(Dist(x, y, e->cx, e->cy) - r) < T().tolNinth && PointWithinArc(sx, sy, e, x, y)) {
+  if (std::fabs(Dist(x, y, e->cx, e->cy) - r) < T().tolNinth &&
+      PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, x, y)) {
     *qx = x;
     *qy = y;
-    *along = ArcLengthBetween(sx, sy, x, y, e);
+    if (along) *along = ArcLengthBetween(sx, sy, x, y, e);
     return;
   }
   *qx = sx;
@@ -83,7 +84,7 @@ void ArcNearest(double px, double py, double sx, double sy, const BCntElement* e
     *dist = de;
     *qx = e->x;
     *qy = e->y;
-    *along = ArcLengthBetween(sx, sy, e->x, e->y, e);
+    if (along) *along = ArcLengthBetween(sx, sy, e->x, e->y, e);
   }
 }
 
@@ -103,8 +104,7 @@ void PointArcElementDistance(double px, double py, double sx, double sy, const B
 
 void ProjectPointOnArc(double px, double py, double sx, double sy, const BCntElement* e,
                        double* x, double* y, double* dist) {
-  double along;
-  ArcNearest(px, py, sx, sy, e, x, y, &along, dist);
+  ArcNearest(px, py, sx, sy, e, x, y, nullptr, dist);
 }
 
 int CircleSegmentCrossings(double px, double py, double ax, double ay, double bx, double by,
@@ -180,9 +180,11 @@ int CircleElementCrossings(double px, double py, double sx, double sy, const BCn
     double nx = -uy, ny = ux;
     double q1x = cx + a * ux + h * nx, q1y = cy + a * uy + h * ny;
     double q2x = cx + a * ux - h * nx, q2y = cy + a * uy - h * ny;
-    bool k1 = PointWithinArc(sx, sy, e, q1x, q1y), k2 = PointWithinArc(sx, sy, e, q2x, q2y);
+    // Both points lie on the arc's circle.
+    bool k1 = PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, q1x, q1y),
+         k2 = PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, q2x, q2y);
     if (k1 && k2) {
-      if (PointWithinArcBetween(q2x, q2y, e->x, e->y, e, q1x, q1y)) {
+      if (PointOnCircleWithinArcBetween(q2x, q2y, e->x, e->y, e, q1x, q1y)) {
         *x1 = q2x; *y1 = q2y; *x2 = q1x; *y2 = q1y;
       } else {
         *x1 = q1x; *y1 = q1y; *x2 = q2x; *y2 = q2y;
@@ -206,8 +208,10 @@ int CircleElementCrossings(double px, double py, double sx, double sy, const BCn
     }
   };
   consider(e->x, e->y);
-  if (PointWithinArc(sx, sy, e, cx + r * ux, cy + r * uy)) consider(cx + r * ux, cy + r * uy);
-  if (PointWithinArc(sx, sy, e, cx - r * ux, cy - r * uy)) consider(cx - r * ux, cy - r * uy);
+  if (PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, cx + r * ux, cy + r * uy))
+    consider(cx + r * ux, cy + r * uy);
+  if (PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, cx - r * ux, cy - r * uy))
+    consider(cx - r * ux, cy - r * uy);
   *x1 = bx;
   *y1 = by;
   *radius = bd;

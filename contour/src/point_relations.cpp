@@ -380,11 +380,12 @@ bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntEl
   double h2 = e->radius * e->radius - (e->cy - t) * (e->cy - t);
   if (h2 < -tn * tn) return false;
   double h = h2 < tn * tn ? 0.0 : std::sqrt(h2);
-  if (PointWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx - h, t)) {
+  // Both points lie on the arc's circle.
+  if (PointOnCircleWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx - h, t)) {
     *xc = e->cx - h;
     return true;
   }
-  if (PointWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx + h, t)) {
+  if (PointOnCircleWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx + h, t)) {
     *xc = e->cx + h;
     return true;
   }

@@ -75,10 +75,10 @@ void PointOnSegment(const BCntElement* e, double s, double* x, double* y) {
 }
 
 void Widen(PieceItem* it, double x, double y) {
-  it->xmin = std::fmin(it->xmin, x);
-  it->ymin = std::fmin(it->ymin, y);
-  it->xmax = std::fmax(it->xmax, x);
-  it->ymax = std::fmax(it->ymax, y);
+  it->xmin = Min(it->xmin, x);
+  it->ymin = Min(it->ymin, y);
+  it->xmax = Max(it->xmax, x);
+  it->ymax = Max(it->ymax, y);
 }
 
 // Widens the box by the stretch of e from (sx, sy) to (ex, ey).

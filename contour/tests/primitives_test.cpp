@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "geom_util.h"
 #include "test_util.h"
 
 namespace {
@@ -94,6 +96,22 @@ TEST_F(PrimitivesTest, PointOnCircleWithinArcMatchesTheGeneralTest) {
             }
           }
   EXPECT_GT(checked, 5000);
+}
+
+// The engine's inline minimum and maximum answer as the library's do, bit for
+// bit: signed zeros, equal values and NaNs on either side.
+TEST(EngineMinMax, AnswersAsTheLibrary) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double v[] = {-0.0, 0.0, 1.5, -2.25, 1e300, -1e-300, nan};
+  auto same = [](double a, double b) {
+    if (std::isnan(a)) return std::isnan(b);
+    return !std::isnan(b) && std::signbit(a) == std::signbit(b) && a == b;
+  };
+  for (double x : v)
+    for (double y : v) {
+      EXPECT_TRUE(same(cgeom::Min(x, y), std::fmin(x, y))) << x << " " << y;
+      EXPECT_TRUE(same(cgeom::Max(x, y), std::fmax(x, y))) << x << " " << y;
+    }
 }
 
 TEST_F(PrimitivesTest, LocatePointOnLineElement) {
