@@ -530,7 +530,7 @@ TEST_F(ToolpathTest, TheToolLineOfAChosenToolpathIsEdited) {
     EXPECT_EQ(slurp(path("part.1")), k.comment_line + k.eol + k.expected_tool_line + k.eol + rest) << k.what;
     EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
   }
-  EXPECT_TRUE(plat::ui::was_shown("1000")) << "the range message names the limit";
+  EXPECT_TRUE(plat::ui::was_shown("Значение больше допустимого: 1000")) << "the range message names the limit";
   // A toolpath in another form is passed over.
   spit(path("part.1"), "REMARK/part\nGOTO/1,2,3\n");
   plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
