@@ -84,7 +84,8 @@ TEST_F(PassCTest, ArcKindsAreDroppedByTheirArcLengths) {
     PassCSetParams(0.0, 0, 0.0, 0.0, 0, nullptr, 0, kLeadArc | kLeadNormal, 5, 5, 5, 5, 5, 5, 45.0,
                    c.radius, c.anglDeg, c.radiusRet, c.retAnglDeg, 1.0, 0, 2.0, 2.0);
     SetLeadKinds(4);
-    SCOPED_TRACE(testing::Message() << c.radius << " " << c.anglDeg << " " << c.radiusRet << " " << c.retAnglDeg);
+    SCOPED_TRACE(testing::Message() << c.radius << " " << c.anglDeg << " " << c.radiusRet << " "
+                                    << c.retAnglDeg);
     EXPECT_EQ(gPassC.inKinds, c.inKinds);
     EXPECT_EQ(gPassC.outKinds, c.outKinds);
   }
