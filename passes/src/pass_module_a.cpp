@@ -267,6 +267,7 @@ void PassModuleAGetParams(int* flags, int* entryFlags, int* direction, double* t
 int PassModuleARun(const BCnt* limit, const BCnt* pocket, const BCnt* extra, BCnt** path) {
   *path = nullptr;
   EngineToleranceScope callerTolerances(3.5762786865234375e-7, 5.9604644775390625e-7);
+  PassAHatchAttach(nullptr);  // a caller's rows stay as they were laid
   FreeWork();
   gPassA.firstMove = 1;
   gPassA.curSeg = -1;

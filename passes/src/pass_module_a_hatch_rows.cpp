@@ -3,6 +3,7 @@
 // the other, each with its inside segments and the further crossings that
 // lie on them; the plain walk then orders them into passes.
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,18 @@ void SortWithTolerance(std::vector<T>* items, Pos pos) {
 
 void SortInner(PassASegment* s) {
   SortWithTolerance(&s->inner, [](const PassAEnd& e) { return e.u; });
+}
+
+// Exchanges the current rows with those kept in `c`.
+void SwapRows(PassAHatchContext* c) {
+  std::swap(gPassA.segments, c->segments);
+  std::swap(gPassA.lines, c->lines);
+  std::swap(gPassA.hatchTolerance, c->hatchTolerance);
+  std::swap(gPassA.joinDistance, c->joinDistance);
+  std::swap(gPassA.entryCheck, c->entryCheck);
+  std::swap(gPassA.skipped, c->skipped);
+  std::swap(gPassA.passCount, c->passCount);
+  std::swap(gPassA.lineOpen, c->lineOpen);
 }
 
 PassAEnd End(int kind, double pos, double x, double y, double z, BCnt* contour) {
@@ -122,4 +135,37 @@ void PassAHatchFree() {
   gPassA.segments.clear();
   gPassA.lines.clear();
   gPassA.passCount = 0;
+}
+
+void PassAHatchAttach(PassAHatchContext* context) {
+  PassAHatchCloseLine(0, 0);
+  PassAHatchContext* current = gPassA.attached ? gPassA.attached : &gPassA.ownRows;
+  PassAHatchContext* next = context ? context : &gPassA.ownRows;
+  if (next != current) {
+    SwapRows(current);  // the current rows go back to their context
+    SwapRows(next);
+    *next = PassAHatchContext{};
+    gPassA.attached = context;
+  }
+  // The cursors stand at the end of the rows: the last line takes more.
+  gPassA.lineOpen = gPassA.lines.empty() ? 0 : 1;
+  gPassA.skipped = 0;
+}
+
+int PassAHatchBegin(double tolerance, int entryCheck, double joinDistance,
+                    PassAHatchContext** context) {
+  *context = new (std::nothrow) PassAHatchContext();
+  if (!*context) return 1;
+  PassAHatchAttach(*context);
+  return PassAHatchBegin(tolerance, entryCheck, joinDistance);
+}
+
+void PassAHatchFree(PassAHatchContext** context) {
+  if (!context || !*context) return;
+  if (gPassA.attached == *context) {
+    PassAHatchFree();
+    PassAHatchAttach(nullptr);
+  }
+  delete *context;
+  *context = nullptr;
 }

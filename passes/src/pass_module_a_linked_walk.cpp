@@ -93,7 +93,7 @@ std::vector<int> UncutChainEnds() {
 // Next chain reached along a contour from the end of a cut chain: the
 // shortest way, counting the straight way to that end and the way along
 // the contour from it.
-bool NextByContour(EndRef* found, EndRef* via) {
+bool PassANextByContour(EndRef* found, EndRef* via) {
   const int r = PassARestriction();
   const bool oneWay = PassAOneWay(), bit4 = gPassA.p.bit4;
   auto allowed = [&](int i, int j) {
@@ -126,7 +126,7 @@ bool NextByContour(EndRef* found, EndRef* via) {
 
 // The uncut chain end nearest to the tool that lies on an open side (a
 // stretch of an extra contour).
-bool NextOnExtra(EndRef* found) {
+bool PassANextOnExtra(EndRef* found) {
   const int r = PassARestriction();
   double best = 0;
   bool any = false;
@@ -144,7 +144,7 @@ bool NextOnExtra(EndRef* found) {
 
 // The uncut chain end nearest to the tool that a clear straight move
 // reaches. 0, or the failed distance search's status.
-int NextDirect(EndRef* found, bool* any) {
+int PassANextDirect(EndRef* found, bool* any) {
   *any = false;
   const bool oneWay = PassAOneWay(), bit4 = gPassA.p.bit4;
   struct Candidate {
@@ -333,16 +333,16 @@ int PassALinkAround(double ax, double ay, double bx, double by) {
 int PassAReachNext(bool* found) {
   *found = true;
   EndRef t{}, via{};
-  if (NextByContour(&t, &via)) {
+  if (PassANextByContour(&t, &via)) {
     if (int st = PassALinkNextLine(via.seg, via.end)) return st;
     gPassA.curSeg = via.seg;
     gPassA.curEnd = via.end;
     if (int st = PassALinkTo(t.seg, t.end)) return st;
-  } else if (NextOnExtra(&t)) {
+  } else if (PassANextOnExtra(&t)) {
     if (int st = PassALinkNextLine(t.seg, t.end)) return st;
   } else {
     bool any = false;
-    if (int st = NextDirect(&t, &any)) return st;
+    if (int st = PassANextDirect(&t, &any)) return st;
     if (!any) {
       *found = false;
       return 0;

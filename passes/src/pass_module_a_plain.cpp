@@ -45,7 +45,7 @@ double Dist3(const PassAEnd& e, const Walk& w) {
 
 // The free segment of line `line` that the widened segment s overlaps
 // first in the line's order; `count` of them.
-int Overlap(int s, int line, int* count) {
+int PassAOverlaps(int s, int line, int* count) {
   *count = 0;
   if (line < 1 || line > static_cast<int>(gPassA.lines.size())) return -1;
   const double widen = gPassA.joinDistance + gPassA.hatchTolerance;
@@ -63,15 +63,15 @@ int Overlap(int s, int line, int* count) {
   return chosen;
 }
 
-void NumberSegments() {
+void PassANumberSegments() {
   if (gPassA.lines.empty() || gPassA.passCount) return;
   for (PassASegment& s : gPassA.segments) s.state = s.pass = s.passStart = 0;
   int counter = 0;
   for (size_t l = 0; l < gPassA.lines.size(); ++l)
     for (int s : gPassA.lines[l]) {
       int below = 0, above = 0;
-      const int c = l > 0 ? Overlap(s, static_cast<int>(l), &below) : -1;
-      if (c >= 0 && below == 1) Overlap(c, static_cast<int>(l) + 1, &above);
+      const int c = l > 0 ? PassAOverlaps(s, static_cast<int>(l), &below) : -1;
+      if (c >= 0 && below == 1) PassAOverlaps(c, static_cast<int>(l) + 1, &above);
       if (c >= 0 && below == 1 && above == 1) {
         Seg(s).pass = Seg(c).pass;
       } else {
@@ -114,7 +114,7 @@ int Emit(Walk* w, int kind, const PassAEnd& p) {
 // The segment's points from its entry end: the entry, the crossings on
 // it, the other end; the segment is emitted and the walk stands at its
 // exit.
-int Append(Walk* w, int s, int end) {
+int PassAAppendSegment(Walk* w, int s, int end) {
   PassASegment& seg = Seg(s);
   if (int st = Emit(w, 3, seg.end[end])) return st;
   const int n = static_cast<int>(seg.inner.size());
@@ -132,12 +132,12 @@ int Append(Walk* w, int s, int end) {
 
 // The segment of the current pass on the neighbouring line: after (side
 // bit 1) or before (bit 2), the line after winning.
-int NextInPass(Walk* w, int* side, int* end) {
+int PassANextInPass(Walk* w, int* side, int* end) {
   int found = -1, went = 0;
   for (int bit : {2, 1}) {
     if (!(*side & bit)) continue;
     int count = 0;
-    const int t = Overlap(w->seg, w->line + (bit == 1 ? 1 : -1), &count);
+    const int t = PassAOverlaps(w->seg, w->line + (bit == 1 ? 1 : -1), &count);
     if (count == 1 && Seg(t).pass == Seg(w->seg).pass) {
       found = t;
       went = bit;
@@ -157,12 +157,12 @@ bool OpensPass(const Walk& w, int t) {
 
 // The next pass: one that begins or ends beside the current segment,
 // else the one with the end nearest to where the walk stands.
-int NextPass(Walk* w, int* side, int* end) {
+int PassANextPass(Walk* w, int* side, int* end) {
   w->table[w->pass].visited = 1;
   int cand = -1;
   for (int dl : {-1, 1}) {
     int count = 0;
-    const int t = Overlap(w->seg, w->line + dl, &count);
+    const int t = PassAOverlaps(w->seg, w->line + dl, &count);
     if (t >= 0 && OpensPass(*w, t)) cand = t;
   }
   if (cand < 0) {
@@ -194,9 +194,9 @@ int SplitAtStart(Walk* w, int start) {
   const PassEntry old = w->table[P];
   if (old.firstLine == w->line || old.lastLine == w->line) return 0;
   int count = 0;
-  const int below = Overlap(start, w->line - 1, &count);
+  const int below = PassAOverlaps(start, w->line - 1, &count);
   const bool belowOk = count == 1 && Seg(below).pass == P;
-  const int above = Overlap(start, w->line + 1, &count);
+  const int above = PassAOverlaps(start, w->line + 1, &count);
   if (!belowOk || count != 1 || Seg(above).pass != P) return kPassANothing;
   const int n1 = gPassA.passCount + 1, n2 = gPassA.passCount + 2;
   w->table[n1] = {old.firstLine, w->line - 1, old.firstSeg, below, old.startNumber, 0};
@@ -210,7 +210,7 @@ int SplitAtStart(Walk* w, int start) {
 
 // Fills the pass table and takes the start: the allowed end nearest to
 // the entry point, else the first allowed end met.
-int ChooseStart(Walk* w, int* startEnd) {
+int PassAChooseStart(Walk* w, int* startEnd) {
   w->table.assign(gPassA.passCount + 4, PassEntry{});
   w->pass = -1;
   double best = 1e10;
@@ -250,22 +250,22 @@ int ChooseStart(Walk* w, int* startEnd) {
 }
 
 // The walk over all passes from the start, into points or a direct path.
-int BuildWalk(Walk* w) {
+int PassABuildPasses(Walk* w) {
   if (gPassA.lines.empty()) return 0;
-  NumberSegments();
+  PassANumberSegments();
   for (PassASegment& s : gPassA.segments) s.state = 0;
   int end = 0;
-  const int start = ChooseStart(w, &end);
+  const int start = PassAChooseStart(w, &end);
   if (start < 0) return 0;
   if (int st = SplitAtStart(w, start)) return st;
-  if (int st = Append(w, start, end)) return st;
+  if (int st = PassAAppendSegment(w, start, end)) return st;
   int side = 3;
   for (;;) {
-    for (int t; (t = NextInPass(w, &side, &end)) >= 0;)
-      if (int st = Append(w, t, end)) return st;
-    const int t = NextPass(w, &side, &end);
+    for (int t; (t = PassANextInPass(w, &side, &end)) >= 0;)
+      if (int st = PassAAppendSegment(w, t, end)) return st;
+    const int t = PassANextPass(w, &side, &end);
     if (t < 0) return 0;
-    if (int st = Append(w, t, end)) return st;
+    if (int st = PassAAppendSegment(w, t, end)) return st;
   }
 }
 
@@ -304,7 +304,7 @@ void MarkContourPasses(int flags, std::vector<WalkPoint>* pts) {
 // The walk as moves; one way (flag 2), each pocket contour gets its pass
 // where the walk reaches it; a contour with open sides is cut only along
 // its pocket stretches, before or after the walk.
-int EmitWalk(int flags, const std::vector<WalkPoint>& pts, BCnt** path) {
+int PassAEmitPasses(int flags, const std::vector<WalkPoint>& pts, BCnt** path) {
   if (pts.empty()) return kPassANoLines;
   if (PathPointsBegin(path)) return kPassANoPath;
   gPassA.firstMove = 0;
@@ -341,7 +341,7 @@ int PassABuildPath(int mode, int threeD, double x, double y, double z, BCnt** pa
   w.x = x;
   w.y = y;
   w.z = z;
-  const int st = BuildWalk(&w);
+  const int st = PassABuildPasses(&w);
   if (st) PathPointsFree(path);
   return st;
 }
@@ -364,11 +364,11 @@ int PassAPlainHatch(int flags, BCnt** path) {
   w.mode = 2 | ((flags & 16) ? 1 : 0) | ((flags & 1) ? 4 : 0) | ((flags & 4) ? 8 : 0);
   w.x = p.entryX;
   w.y = p.entryY;
-  int st = BuildWalk(&w);
+  int st = PassABuildPasses(&w);
   for (BCnt* c = gPassA.pocketSet; c; c = c->next) c->owner = reinterpret_cast<void*>(1);
   if (st == 0) {
     MarkContourPasses(flags, &w.points);
-    st = EmitWalk(flags, w.points, path);
+    st = PassAEmitPasses(flags, w.points, path);
   }
   PassAHatchFree();
   if (st) PathPointsFree(path);

@@ -108,7 +108,7 @@ bool Transition(int sideSeg, int sideEnd, int t, PassARouteItem* item) {
 
 // Transitions to the chains beyond one side of chain item `at`, each
 // followed by its chain item, cheapest first.
-std::vector<PassARouteItem> PlanRouteSide(const PassARouteItem& at, int side) {
+std::vector<PassARouteItem> PassAPlanRouteSide(const PassARouteItem& at, int side) {
   const int sideSeg = side ? at.toSeg : at.fromSeg;
   const int sideEnd = side ? at.toEnd : at.fromEnd;
   const int bound = side ? at.toBound : at.fromBound;
@@ -228,7 +228,7 @@ int PassAPlanRoute() {
   entry.toChain = chain;
   gPassA.route.push_back(entry);
   gPassA.route.push_back(ChainItem(S, gPassA.curEnd, gPassA.curEnd, 1));
-  std::vector<PassARouteItem> before = PlanRouteSide(gPassA.route[1], 0);
+  std::vector<PassARouteItem> before = PassAPlanRouteSide(gPassA.route[1], 0);
   gPassA.route.insert(gPassA.route.begin() + 1, before.begin(), before.end());
   // Every chain item is extended beyond its far end once, the new ones too.
   for (bool grown = true; grown;) {
@@ -238,7 +238,7 @@ int PassAPlanRoute() {
       if (!IsChainItem(it) || it.extended) continue;
       it.extended = true;
       const PassARouteItem copy = it;
-      std::vector<PassARouteItem> after = PlanRouteSide(copy, 1);
+      std::vector<PassARouteItem> after = PassAPlanRouteSide(copy, 1);
       gPassA.route.insert(gPassA.route.begin() + static_cast<long>(i) + 1, after.begin(), after.end());
       grown = true;
       break;

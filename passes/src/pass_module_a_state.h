@@ -33,6 +33,14 @@ struct PassASegment {
   int order = 0;           // linked walk: place in the chain, negative for its last
 };
 
+// A set of hatch rows kept aside while another set is current.
+struct PassAHatchContext {
+  std::vector<PassASegment> segments;
+  std::vector<std::vector<int>> lines;
+  double hatchTolerance = 0, joinDistance = 0;
+  int entryCheck = 0, skipped = 0, passCount = 0, lineOpen = 0;
+};
+
 struct PassAParams {
   int notBit1 = 1, bit2 = 0, bit4 = 0, bit8 = 0, bit16 = 0, bit32 = 0, bit128 = 0;
   int entryFlags = 0;
@@ -74,6 +82,10 @@ struct PassAState {
   // dropped; skipped tells whether the last one offered was.
   double hatchTolerance = 0, joinDistance = 0;
   int entryCheck = 0, skipped = 0, passCount = 0, lineOpen = 0;
+  // The context whose rows the fields above hold (null: the module's own;
+  // those wait in ownRows while a caller's context is current).
+  PassAHatchContext* attached = nullptr;
+  PassAHatchContext ownRows;
   int firstMove = 1;
   int curSeg = -1, curEnd = 0;           // where the tool stands
   double curX = 0, curY = 0;

@@ -463,6 +463,51 @@ TEST_F(PassModuleARowsTest, DirectPathsIn2DAnd3D) {
   PassAHatchFree();
 }
 
+// Rows in contexts of their own: each keeps what was laid while it was
+// current, takes more on its last line when attached again and is walked
+// on its own; a module run leaves them as they were.
+TEST_F(PassModuleARowsTest, HatchContextsKeepTheirOwnRows) {
+  PassAHatchContext* a = nullptr;
+  PassAHatchContext* b = nullptr;
+  ASSERT_EQ(PassAHatchBegin(1e-5, 1, 0.7, &a), 0);
+  LayRows();  // five rows, y = 0 .. 4
+  ASSERT_EQ(PassAHatchBegin(1e-5, 1, 0.7, &b), 0);
+  EXPECT_TRUE(gPassA.lines.empty());
+  PassAHatchNewLine(0, 0);
+  PassAHatchAddSegment(0, 1, 0.0, 0, 7, 0, nullptr, 1, 10.0, 10, 7, 0, nullptr);
+  PassAHatchAttach(a);
+  ASSERT_EQ(gPassA.lines.size(), 5u);
+  // The last line takes a second segment beyond the first.
+  PassAHatchAddSegment(0, 1, 20.0, 20, 4, 2.0, nullptr, 1, 30.0, 30, 4, 2.0, nullptr);
+  EXPECT_EQ(gPassA.lines.size(), 5u);
+  EXPECT_EQ(gPassA.lines.back().size(), 2u);
+
+  pocket_ = MakeRect(0, 0, 100, 50, true);
+  Init(16, 2, 0, 10.0, 0.0, 2.0);
+  ASSERT_EQ(PassModuleARun(nullptr, pocket_, nullptr, &path_), kPassADone);
+  PathPointsFree(&path_);
+
+  struct Case {
+    PassAHatchContext* context;
+    std::vector<double> rows;
+  } cases[] = {{a, {0, 1, 2, 3, 4, 4}}, {b, {7}}};
+  for (const Case& c : cases) {
+    PassAHatchAttach(c.context);
+    ASSERT_EQ(PassABuildPath(2, 0, 0, 0, 0, &path_), 0);
+    ASSERT_NE(path_, nullptr);
+    std::vector<double> rows = EntryRows(-1, -4);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, c.rows);
+    PathPointsFree(&path_);
+  }
+  PassAHatchFree(&a);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(gPassA.attached, b);
+  PassAHatchFree(&b);
+  EXPECT_EQ(gPassA.attached, nullptr);
+  EXPECT_TRUE(gPassA.lines.empty());
+}
+
 // Out of memory at any allocation of a run: a failure status, no path,
 // nothing left behind and the caller's lists unchanged.
 TEST_F(PassModuleATest, OutOfMemoryAnywhereFreesEverything) {

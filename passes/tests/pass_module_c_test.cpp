@@ -66,6 +66,31 @@ TEST_F(PassCTest, SetLeadKindsTable) {
   EXPECT_EQ(gPassC.outKinds, 0);
 }
 
+// The tangential arc is dropped by its arc length (angle x radius below
+// minRetreat); a short lead-out arc goes only while the lead-in arc stays.
+TEST_F(PassCTest, ArcKindsAreDroppedByTheirArcLengths) {
+  const struct {
+    double radius, anglDeg, radiusRet, retAnglDeg;
+    int inKinds, outKinds;
+  } cases[] = {
+      {3, 90, 3, 90, kLeadArc | kLeadNormal, kLeadArc | kLeadNormal},
+      {0.5, 90, 3, 90, kLeadNormal, kLeadArc | kLeadNormal},
+      {3, 90, 0.5, 90, kLeadArc | kLeadNormal, kLeadNormal},
+      {0.5, 90, 0.5, 90, kLeadNormal, kLeadArc | kLeadNormal},
+      {6, 10, 6, 10, kLeadArc | kLeadNormal, kLeadArc | kLeadNormal},
+      {6, 10, 6, 5, kLeadArc | kLeadNormal, kLeadNormal},
+  };
+  for (const auto& c : cases) {
+    PassCSetParams(0.0, 0, 0.0, 0.0, 0, nullptr, 0, kLeadArc | kLeadNormal, 5, 5, 5, 5, 5, 5, 45.0,
+                   c.radius, c.anglDeg, c.radiusRet, c.retAnglDeg, 1.0, 0, 2.0, 2.0);
+    SetLeadKinds(4);
+    SCOPED_TRACE(testing::Message() << c.radius << " " << c.anglDeg << " " << c.radiusRet << " "
+                                    << c.retAnglDeg);
+    EXPECT_EQ(gPassC.inKinds, c.inKinds);
+    EXPECT_EQ(gPassC.outKinds, c.outKinds);
+  }
+}
+
 TEST_F(PassCTest, PierceLoopAddsTheLoopLegAndTheLongestLengths) {
   Lengths l;
   l.norm = 4;
@@ -109,6 +134,31 @@ TEST_F(PassCTest, NormalCornerLeadGeometry) {
     EXPECT_NEAR(in->next->x, c.qx, 1e-12);
     EXPECT_NEAR(in->next->y, c.qy, 1e-12);
     EXPECT_EQ(in->next->kind, 1);
+    EXPECT_EQ(LastElement(in)->x, 10);
+    EXPECT_EQ(LastElement(in)->y, 0);
+    FreeBCntElements(&in);
+  }
+}
+
+// A tangent lead-in under correction mode 1 has a second leg as long as
+// the switch-on length needs, sideways from the first; 0.01 or less builds
+// it with one leg.
+TEST_F(PassCTest, ShortSecondLegsGiveOneLegTangentLeads) {
+  contours_ = MakeRect(0, 0, 10, 10, true, 1);
+  const BCntElement* corner = contours_->first->next;  // (10, 0); contour leaves upward
+  const struct {
+    double lengthOn, freeX;
+  } cases[] = {{2.0, 12.0}, {0.02, 10.02}, {0.01, 10.0}, {0.005, 10.0}};
+  for (const auto& c : cases) {
+    PassCSetParams(0.0, 0, 0.0, 0.0, 0, nullptr, 0, kLeadTangent, 5, 5, 5, 5, 5, 5, 45.0, 3.0,
+                   90.0, 3.0, 90.0, 1.0, 1, c.lengthOn, 2.0);
+    SetLeadKinds(4);
+    SelectLeadKind(4, 2);
+    BCntElement* in = nullptr;
+    ASSERT_EQ(TangentLeadsAtCorner(contours_, corner, 0, &in), 0);
+    ASSERT_NE(in, nullptr);
+    EXPECT_NEAR(in->x, c.freeX, 1e-9) << c.lengthOn;
+    EXPECT_NEAR(in->y, -5, 1e-9) << c.lengthOn;
     EXPECT_EQ(LastElement(in)->x, 10);
     EXPECT_EQ(LastElement(in)->y, 0);
     FreeBCntElements(&in);
@@ -520,6 +570,41 @@ TEST_F(PassCTest, RunLeavesPlannedLeadsInTheHeads) {
   }
   EXPECT_EQ(path_, nullptr);
   EXPECT_EQ(GetPassModuleCState().moduleContours, nullptr);
+}
+
+// Lead words a contour carries when a run starts (the caller's, never
+// freed by the run) are cleared and the contour planned anew: the run
+// gives the path of a fresh one and leaves the caller's chains alone.
+TEST_F(PassCTest, LeadWordsFromBeforeTheRunArePlannedAnew) {
+  AddContour(MakeRect(0, 0, 10, 10, true, 1), &contours_);
+  AddContour(MakeRect(30, 0, 40, 10, true, 1), &contours_);
+  Params(2, 2);
+  ASSERT_EQ(PassModuleCRun(contours_, 0, 1, nullptr, nullptr, &path_), 0);
+  std::vector<std::pair<double, double>> fresh;
+  for (const BCntElement* e = path_->first; e; e = e->next) fresh.push_back({e->x, e->y});
+  const std::vector<int> freshCodes = Codes();
+  PathPointsFree(&path_);
+  BCntElement* stale[2][2];
+  for (auto& leads : stale) {
+    leads[0] = Chain({{0, {50, 50}}, {0, {60, 50}}});
+    leads[1] = Chain({{0, {60, 50}}, {0, {70, 50}}});
+  }
+  int i = 0;
+  for (BCnt* c = contours_; c; c = c->next, ++i) {
+    c->owner = stale[i][0];
+    c->tag = reinterpret_cast<std::intptr_t>(stale[i][1]);
+  }
+  ASSERT_EQ(PassModuleCRun(contours_, 0, 1, nullptr, nullptr, &path_), 0);
+  ASSERT_NE(path_, nullptr);
+  std::vector<std::pair<double, double>> again;
+  for (const BCntElement* e = path_->first; e; e = e->next) again.push_back({e->x, e->y});
+  EXPECT_EQ(again, fresh);
+  EXPECT_EQ(Codes(), freshCodes);
+  for (auto& leads : stale) {
+    EXPECT_EQ(leads[0]->x, 50);  // untouched
+    FreeBCntElements(&leads[0]);
+    FreeBCntElements(&leads[1]);
+  }
 }
 
 TEST_F(PassCTest, RunRestoresTolerancesOnFailureAndEsc) {

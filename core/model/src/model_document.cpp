@@ -11,9 +11,11 @@
 #include "model/model_services.h"
 #include "model/model_document.h"
 #include "model/undo.h"
+#include "platform/codepage.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "base/entry_table.h"
 #include "base/shell_calls.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
@@ -92,7 +94,9 @@ bool model_dialog(std::string& path, bool save) {
 void show_caption() {
   std::string name, ext;
   SplitPath(ZorGetPath(), nullptr, nullptr, &name, &ext);
-  ShowModelCaption((name + ext + (*model_title() ? std::string(" - ") + model_title() : std::string())).c_str());
+  // The title is kept in the program's code page; the caption is UTF-8.
+  const std::string title = plat::cp1251_to_utf8(model_title());
+  ShowModelCaption((name + ext + (title.empty() ? std::string() : " - " + title)).c_str());
 }
 
 // Writes the model to the model path (a model still named "UNTITLED" asks
@@ -225,7 +229,15 @@ int M3D_File(int sub_code) {
       if (HWND w = GethWnd()) PostMessageA(w, WM_CLOSE, 0, 0);
       return 1;
     }
-    case 6: case 7: case 8: case 10: case 11: case 12: case 13: case 14: case 15:
+    case 12: {
+      // The title's dialog belongs to the shell.
+      auto edit = zor::shell::entry<int()>("EditModelTitle");
+      if (!edit) return zor::base::command_unavailable("EditModelTitle");
+      const int r = edit();
+      if (r == 1) show_caption();
+      return r;
+    }
+    case 6: case 7: case 8: case 10: case 11: case 13: case 14: case 15:
       return zor::base::command_unavailable("M3D_File");
     default:
       return 0;

@@ -2,6 +2,7 @@
 // table display and the rubber band): they cannot include the shell, so
 // they find these in the entry table.
 #include "base/entry_table.h"
+#include "shell/mode_switch.h"
 #include "shell/param_dialogs.h"
 #include "shell/point_dialog.h"
 #include "shell/rubber_band.h"
@@ -15,6 +16,8 @@ namespace {
   // The OpenGL pick takes the rectangle a rubber band drags.
   ZorRegisterEntry("GetRCursor", reinterpret_cast<void*>(&GetRCursor));
   ZorRegisterEntry("zor_show_table", reinterpret_cast<void*>(&zor_show_table));
+  // The file menu's model title.
+  ZorRegisterEntry("EditModelTitle", reinterpret_cast<void*>(&EditModelTitle));
   return true;
 }();
 

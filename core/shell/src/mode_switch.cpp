@@ -24,6 +24,7 @@
 #include "base/list_dialogs.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "platform/codepage.h"
 
 using namespace zor::model;
 
@@ -35,6 +36,7 @@ constexpr int kPickOnScreen = 625;
 constexpr int kListCaption = 415;
 constexpr int kListColumn = 416;
 constexpr int kTitleDialog = 68;
+constexpr size_t kTitleLength = 255;
 constexpr int kPromptAny = 9;
 constexpr int kTwinPickMask = 0x4005B;
 constexpr int kErrNoMemory = 201;
@@ -252,10 +254,14 @@ Obj3D* ChoosePlane() {
 const char* GetModelTitle() { return model_title(); }
 
 int EditModelTitle() {
+  // The model keeps its title in the program's code page, as its file
+  // holds it; the dialog shows and gives back UTF-8.
   char buffer[kMessageSize];
-  std::snprintf(buffer, sizeof buffer, "%s", model_title());
+  std::snprintf(buffer, sizeof buffer, "%s", plat::cp1251_to_utf8(model_title()).c_str());
   if (zor_edit_params(0, kTitleDialog, buffer) != 1) return 0;
-  set_model_title(buffer);
+  std::string title = plat::utf8_to_cp1251(buffer);
+  if (title.size() > kTitleLength) title.resize(kTitleLength);
+  set_model_title(title.c_str());
   SetModelChanged(1);
   return 1;
 }

@@ -10,7 +10,9 @@
 #include "model/entity_ops.h"
 #include "model/levels.h"
 #include "model/model_document.h"
+#include "model/model_file.h"
 #include "model/work_planes.h"
+#include "platform/codepage.h"
 #include "platform/ui_driver.h"
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
@@ -190,6 +192,40 @@ TEST_F(ModeSwitch, NoChoiceOrNoLibraryLeavesThe3DMode) {
   EXPECT_EQ(IsMode2D(), 0);
   ASSERT_TRUE(last_error_shown());
   EXPECT_EQ(last_error_shown()->title, "Ошибка 996");
+}
+
+// The file menu's model title (sub-code 12) edits the title in its
+// dialog: OK stores it, cut to 255 characters, and marks the model changed;
+// Cancel keeps the old one.
+TEST_F(ModeSwitch, TheFileMenuEditsTheModelTitle) {
+  const std::string long_title(300, 'x');
+  std::string cyrillic;
+  for (int i = 0; i < 120; ++i) cyrillic += "ж";
+  const struct {
+    const char* typed;
+    int button, result;
+    std::string title;
+    int changed;
+  } cases[] = {
+      {"Корпус 7", IDOK, 1, "Корпус 7", 1},
+      {"Крышка", IDCANCEL, 0, "Старое", 0},
+      {long_title.c_str(), IDOK, 1, long_title.substr(0, 255), 1},
+      // Two bytes a letter in the dialog, one in the title.
+      {cyrillic.c_str(), IDOK, 1, cyrillic, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    // The title is kept in the program's code page (as the model file has it).
+    zor::model::set_model_title(plat::utf8_to_cp1251("Старое").c_str());
+    ClearModelChanged();
+    plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, c.typed, 0}}, c.button});
+    EXPECT_EQ(M3D_File(12), c.result);
+    EXPECT_EQ(plat::cp1251_to_utf8(GetModelTitle()), c.title);
+    EXPECT_EQ(GetModelChanged(), c.changed);
+    EXPECT_EQ(plat::ui::pending(), 0u);
+  }
+  EXPECT_EQ(std::string(GetModelTitle()).size(), 120u);
+  zor::model::set_model_title("");
 }
 
 TEST_F(ModeSwitch, TheTwoDOnlyModeStartsOnANewPlaneXY) {

@@ -46,7 +46,7 @@ CutterPageState initial_state() {
 void copy_name(char* to, const char* from) {
   // Zero-filled, so that the whole field is as a fresh record's.
   std::memset(to, 0, kCutterNameSize);
-  std::strncpy(to, from, kCutterNameSize - 1);
+  std::memcpy(to, from, strnlen(from, kCutterNameSize - 1));
 }
 
 }  // namespace

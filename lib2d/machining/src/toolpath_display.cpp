@@ -470,6 +470,26 @@ std::vector<PunchElement2D> rounded_rectangle(double w, double h, double rc, dou
   return nodes;
 }
 
+// The direction of a nibbling move ending at (x, y): along the arc through
+// the waiting middle point, or along the line from the last hit when the
+// feed index is 2 or more. The hits between its ends are the punching
+// commands' own drawing.
+void nibbling_direction(const Drawing& d, double x, double y, int f) {
+  if (d.arc_waiting) {
+    double cx, cy, r;
+    int dir = 0, collinear = 0;
+    dug(d.lx, d.ly, d.ax, d.ay, x, y, &cx, &cy, &r, &dir, &collinear);
+    if (!collinear && r > kE) {
+      direction_mark(O().pen, d.ax, d.ay, -(d.ay - cy) / r * dir, (d.ax - cx) / r * dir, r * 0.5, 0);
+      return;
+    }
+  } else if (f < 2) {
+    return;
+  }
+  const double len = std::hypot(x - d.lx, y - d.ly);
+  if (len > kE) direction_mark(O().pen, (d.lx + x) / 2, (d.ly + y) / 2, (x - d.lx) / len, (y - d.ly) / len, len, 0);
+}
+
 // One punch block: the hits of its punch at every point up to 999. false
 // when the block's shaped punch has no outline.
 bool punch_block(Drawing& d, int* status, PunchLine punch, int* hits, bool* ended) {
@@ -493,7 +513,8 @@ bool punch_block(Drawing& d, int* status, PunchLine punch, int* hits, bool* ende
   }
   shape.nodes = nodes.data(), shape.count = static_cast<int>(nodes.size());
   double x = 0, y = 0, z = 0;
-  int f = 0, code = 0, st = 0;
+  int f = 0, code = 0, st = 0, block_hits = 0;
+  d.arc_waiting = false;
   for (;;) {
     if (zor_esc_hit() || DrawingActive() == 0) return *ended = true;
     ReadToolpathRecord(&x, &y, &z, &f, &code, &st);
@@ -508,6 +529,7 @@ bool punch_block(Drawing& d, int* status, PunchLine punch, int* hits, bool* ende
     ++*hits;
     if (dynamic()) wait_step(d);
     DrawPunchShape2D(O().pen, kind, x, y, punch.w, punch.h, kind == 7 ? &shape : nullptr);
+    if (++block_hits > 1 && O().show_direction && !d.shifted) nibbling_direction(d, x, y, f);
     d.arc_waiting = false, d.lx = x, d.ly = y;
   }
 }

@@ -530,7 +530,7 @@ TEST_F(ToolpathTest, TheToolLineOfAChosenToolpathIsEdited) {
     EXPECT_EQ(slurp(path("part.1")), k.comment_line + k.eol + k.expected_tool_line + k.eol + rest) << k.what;
     EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
   }
-  EXPECT_TRUE(plat::ui::was_shown("1000")) << "the range message names the limit";
+  EXPECT_TRUE(plat::ui::was_shown("Значение больше допустимого: 1000")) << "the range message names the limit";
   // A toolpath in another form is passed over.
   spit(path("part.1"), "REMARK/part\nGOTO/1,2,3\n");
   plat::ui::push_dialog({"GETLIST", {{3200, FV::Kind::Select, "", 0}}, 1});
@@ -567,6 +567,32 @@ TEST_F(ToolpathTest, PunchBlocksAndTheirPunchShapes) {
       {"rounded corners", block("4 6 20 10 5 0", 100, 75), 1003, {{107, 75, 15}, {100, 78, 15}, {109, 79, -1}}},
       {"square corners", block("5 6 20 10 0 0", 100, 75), 1001, {{108, 78, 15}}},
   };
+  auto marked_near = [this](int x, int y) {
+    const plat::gdi::Image img = image();
+    for (int dx = -4; dx <= 4; ++dx)
+      for (int dy = -4; dy <= 4; ++dy)
+        if (img.at(x + dx, 150 - y + dy) != 0u) return true;
+    return false;
+  };
+  // The direction of a nibbling move: a line of feed index 2 or more, or
+  // an arc through a middle point; a single hit moved to has none.
+  const struct {
+    const char* what;
+    std::string records;
+    int mx, my;
+    bool marked;
+  } nibbling[] = {
+      {"nibbling line", point(30, 75, 1) + point(170, 75, 2), 100, 75, true},
+      {"hit to hit", point(30, 75, 1) + point(170, 75, 1), 100, 75, false},
+      {"nibbling arc", point(30, 75, 1) + point(100, 135, 1, -1) + point(170, 75, 1), 100, 135, true},
+  };
+  for (const auto& k : nibbling) {
+    canvas(200, 150, 0, 0, 200, 150);
+    spit(path("n.1"), "C" + std::string(39, ' ') + "\r\n0\r\n1 5 4 4 0 0\r\n" + k.records + "999\r\n");
+    int status = 0, tool = 0;
+    ASSERT_EQ(DrawToolpathFile(path("n.1").c_str(), 1, &status, &tool), 1) << k.what;
+    EXPECT_EQ(marked_near(k.mx, k.my), k.marked) << k.what;
+  }
   for (const Case& k : cases) {
     canvas(200, 150, 0, 0, 200, 150);  // a black window again
     spit(path("p.1"), k.file);

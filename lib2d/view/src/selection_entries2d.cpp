@@ -8,7 +8,9 @@
 #include "lib2d/temp_points2d.h"
 #include "lib2d/temp_previews2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/core_link.h"
 #include "shell/command_handlers.h"
+#include "shell/entity_input.h"
 
 namespace {
 
@@ -27,6 +29,14 @@ int construction_extents(double* xmin, double* ymin, double* xmax, double* ymax)
   return 1;
 }
 void created(Element2D* e) { Undo_createE(e); }
+// A rectangle of the window by two clicks, the prompt in the status bar.
+int window_rect(int prompt, int* x1, int* y1, int* x2, int* y2) {
+  zor_message(prompt);
+  double a = 0, b = 0, c = 0, d = 0;
+  const int status = GetWindowRect2Points(&a, &b, &c, &d);
+  if (status == 1) *x1 = static_cast<int>(a), *y1 = static_cast<int>(b), *x2 = static_cast<int>(c), *y2 = static_cast<int>(d);
+  return status;
+}
 
 }  // namespace
 
@@ -36,6 +46,7 @@ void WireSelection2D() {
   h.pick_objects = SelectObjects2D;
   h.set_current_selection = SetCurrentSelection2D;
   h.param_dialog = param_dialog;
+  h.window_rect = window_rect;
   h.construction_extents = construction_extents;
   RedrawHooks2D& r = redraw_hooks2d();
   r.highlights = RedrawHighlights2D;

@@ -61,7 +61,7 @@ void SetPassModuleAMarksBySet(int on);
 int PassAEmitPiece(const BCntElement* chain, double a, double b, double px, double py);
 
 // Hatch rows laid by the caller (the 2D library cuts its own hatch lines):
-// one context per module, begun with the tolerance below which a segment
+// the current context's rows, begun with the tolerance below which a segment
 // is dropped, whether a segment needs an entry end (kind 1) and the
 // widening used when segments of neighbouring rows are compared. Lines
 // are started one after the other; a line's segments are given with the
@@ -78,6 +78,17 @@ int PassAHatchAddSegment(int sort, int kind0, double pos0, double x0, double y0,
 int PassAHatchAddCrossing(double pos, double x, double y, double z, BCnt* contour);
 int PassAHatchAddCrossingKind(int kind, double pos, double x, double y, double z, BCnt* contour);
 void PassAHatchFree();
+// Several sets of rows side by side: each context holds the rows laid
+// while it was current. Begin with a context makes a new one, current and
+// empty (1 when out of memory); Attach makes a context current again (null:
+// the module's own rows, which a run of the module also takes), its last
+// line open for more segments; Free with a context frees its rows and it,
+// and clears the pointer. The caller owns the contexts it made.
+struct PassAHatchContext;
+int PassAHatchBegin(double tolerance, int entryCheck, double joinDistance,
+                    PassAHatchContext** context);
+void PassAHatchAttach(PassAHatchContext* context);
+void PassAHatchFree(PassAHatchContext** context);
 // Walks the rows' passes from the start point (build mode: 1 start at the
 // entry end nearest to (x, y), else at the first; 2 entry ends by kind; 4
 // one way; 8 at the high end) straight into a new path: 2D moves, or 3D

@@ -1,8 +1,7 @@
 #pragma once
 // Services of neighbouring parts of the shell and of the 3D model that the
-// command framework calls. Those not yet part of the core stand in with
-// the least behaviour (no effect) and are replaced, at link time, by their
-// own definitions when they land.
+// command framework calls: cursors, the pressed panel button, the Undo and
+// Redo buttons and the pending entities of a command.
 extern "C" {
 
 // Asks the window thread for a cursor shape (posted message 1284):
