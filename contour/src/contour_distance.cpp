@@ -199,6 +199,70 @@ bool SegsApart(const Chord& p, const Seg& b, double best) {
   return d2 > reach * reach;  // false for any NaN
 }
 
+// An arc of less than a half turn as its circle and the directions of its
+// ends from the centre; false for a longer arc, a line, or an arc whose ends
+// leave its circle by more than rounding.
+struct ArcSector {
+  double cx, cy, r;
+  double u0x, u0y, u1x, u1y;  // unit directions of the start and the end
+  int dir;
+};
+
+bool SectorOf(const Seg& s, ArcSector* a) {
+  if (s.el.arcDir == 0) return false;
+  const double cx = s.el.cx, cy = s.el.cy, r = std::fabs(s.el.radius);
+  const double ax = s.sx - cx, ay = s.sy - cy, bx = s.el.x - cx, by = s.el.y - cy;
+  const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+  const double slack = 1e-12 * (1 + r);
+  if (!(std::fabs(la - r) <= slack && std::fabs(lb - r) <= slack && la > 0 && lb > 0)) return false;
+  *a = {cx, cy, r, ax / la, ay / la, bx / lb, by / lb, s.el.arcDir > 0 ? 1 : -1};
+  // The turn from start to end in the arc's own sense must lie below a half.
+  return a->dir * (a->u0x * a->u1y - a->u0y * a->u1x) > 0;
+}
+
+// The greatest projection of the vector (vx, vy) on a direction of the
+// sector: its length when its direction lies in the sector (or next to its
+// edge), else its projection on the nearer end direction.
+double SectorReach(const ArcSector& a, double vx, double vy) {
+  const double len = std::sqrt(vx * vx + vy * vy);
+  const double tol = 1e-12 * len;
+  const double c0 = a.dir * (a.u0x * vy - a.u0y * vx), c1 = a.dir * (vx * a.u1y - vy * a.u1x);
+  if (c0 >= -tol && c1 >= -tol) return len;
+  return std::fmax(vx * a.u0x + vy * a.u0y, vx * a.u1x + vy * a.u1y);
+}
+
+// True when the arc `a` and the segment `b` lie farther apart than `reach`:
+// all of b outside the circle by more than that, or inside it, or (for P on
+// the arc and Q on b, |P - Q|^2 = r^2 - 2 r u.(Q - C) + |Q - C|^2 with u the
+// direction of P) b turned away from the arc's directions so that the least
+// such value exceeds reach^2.
+bool ArcSegmentApart(const ArcSector& a, const Seg& b, double reach) {
+  const double reach2 = reach * reach;
+  if (b.el.arcDir == 0) {
+    const double dmin2 = PointSegment2(a.cx, a.cy, b.sx, b.sy, b.el.x, b.el.y);
+    const double sx = b.sx - a.cx, sy = b.sy - a.cy, ex = b.el.x - a.cx, ey = b.el.y - a.cy;
+    const double dmax2 = std::fmax(sx * sx + sy * sy, ex * ex + ey * ey);
+    const double dmin = std::sqrt(dmin2), dmax = std::sqrt(dmax2);
+    if (dmin - a.r > reach || a.r - dmax > reach) return true;
+    const double m = std::fmax(SectorReach(a, sx, sy), SectorReach(a, ex, ey));
+    return a.r * a.r - 2 * a.r * m + dmin2 > reach2;  // false for any NaN
+  }
+  // An arc b: its whole circle outside or inside the arc's circle.
+  const double dx = b.el.cx - a.cx, dy = b.el.cy - a.cy;
+  const double dc = std::sqrt(dx * dx + dy * dy), rb = std::fabs(b.el.radius);
+  return dc - rb - a.r > reach || a.r - (dc + rb) > reach || rb - (dc + a.r) > reach;
+}
+
+// True when the two segments, one of them an arc of less than a half turn,
+// lie farther apart than `best` by more than any rounding of a measured
+// distance (as in SegsApart).
+bool ArcPairApart(const Seg& a, const Seg& b, double best) {
+  const double reach = best * (1 + 1e-9) + 1e-9;
+  ArcSector s;
+  if (SectorOf(a, &s) && ArcSegmentApart(s, b, reach)) return true;
+  return SectorOf(b, &s) && ArcSegmentApart(s, a, reach);
+}
+
 RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
 
 // The segments of a target piece in order, with their boxes.
@@ -504,6 +568,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           }
           // Nor can a pair whose chords keep apart by more than that.
           if (chorded && res.best < kFar && SegsApart(chord, b, res.best)) return true;
+          // Nor a pair with an arc whose circle and directions keep it apart.
+          if (res.best < kFar && ArcPairApart(a, b, res.best)) return true;
           double pa, pb;
           double d = SegDistance(a, b, &pa, &pb);
           if (d < res.best) {
