@@ -160,10 +160,12 @@ Box ItemBox(const PieceItem* p) { return {p->xmin, p->ymin, p->xmax, p->ymax}; }
 // turn); false for a longer arc.
 struct Chord {
   double ax, ay, bx, by, sag;
+  double len2;  // the chord's length squared
 };
 
 bool ChordOf(const Seg& s, Chord* c) {
-  *c = {s.sx, s.sy, s.el.x, s.el.y, 0.0};
+  const double dx = s.el.x - s.sx, dy = s.el.y - s.sy;
+  *c = {s.sx, s.sy, s.el.x, s.el.y, 0.0, dx * dx + dy * dy};
   if (s.el.arcDir == 0) return true;
   c->sag = ArcSagitta(s.sx, s.sy, &s.el);
   return c->sag >= 0;
@@ -181,22 +183,25 @@ double PointSegment2(double x, double y, double ax, double ay, double bx, double
 // True when the two segments lie farther apart than `best` by more than any
 // rounding of a measured distance, so that their distance is not needed:
 // chords that do not cross lie apart by the least distance from an end of
-// one to the other, less what the arcs leave their chords.
-bool SegsApart(const Chord& p, const Seg& b, double best) {
-  Chord q;
-  if (!ChordOf(b, &q)) return false;
+// one to the other, less what the arcs leave their chords. A chord wholly on
+// one side of the other's line and farther from it than that answers first.
+bool SegsApart(const Chord& p, const Chord& q, double best) {
   auto side = [](double ox, double oy, double ux, double uy, double x, double y) {
     return (ux - ox) * (y - oy) - (uy - oy) * (x - ox);
   };
+  const double reach = best * (1 + 1e-9) + 1e-9 + p.sag + q.sag;
+  const double reach2 = reach * reach;
+  // side() is the distance from the line times the chord's length.
   const double s1 = side(p.ax, p.ay, p.bx, p.by, q.ax, q.ay), s2 = side(p.ax, p.ay, p.bx, p.by, q.bx, q.by);
+  if (s1 * s2 > 0 && std::fmin(s1 * s1, s2 * s2) > reach2 * p.len2) return true;
   const double s3 = side(q.ax, q.ay, q.bx, q.by, p.ax, p.ay), s4 = side(q.ax, q.ay, q.bx, q.by, p.bx, p.by);
+  if (s3 * s4 > 0 && std::fmin(s3 * s3, s4 * s4) > reach2 * q.len2) return true;
   if (!(s1 * s2 > 0 || s3 * s4 > 0)) return false;  // the chords may cross (or a value is NaN)
   const double d2 = std::fmin(std::fmin(PointSegment2(q.ax, q.ay, p.ax, p.ay, p.bx, p.by),
                                         PointSegment2(q.bx, q.by, p.ax, p.ay, p.bx, p.by)),
                               std::fmin(PointSegment2(p.ax, p.ay, q.ax, q.ay, q.bx, q.by),
                                         PointSegment2(p.bx, p.by, q.ax, q.ay, q.bx, q.by)));
-  const double reach = best * (1 + 1e-9) + 1e-9 + p.sag + q.sag;
-  return d2 > reach * reach;  // false for any NaN
+  return d2 > reach2;  // false for any NaN
 }
 
 // An arc of less than a half turn as its circle and the directions of its
@@ -265,11 +270,28 @@ bool ArcPairApart(const Seg& a, const Seg& b, double best) {
 
 RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
 
+// A segment with its chord (when it has one) and its box, measured once.
+struct MeasuredSeg {
+  Seg seg;
+  Chord chord;
+  bool chorded;
+  RunBox box;
+};
+
+MeasuredSeg Measured(const Seg& s) {
+  MeasuredSeg m;
+  m.seg = s;
+  m.chorded = ChordOf(s, &m.chord);
+  m.box = SegBox(s);
+  return m;
+}
+
 // The segments of a target piece in order, with their boxes.
-void GatherSegments(const PieceItem* p, BoxRuns<Seg>* segments) {
+void GatherSegments(const PieceItem* p, BoxRuns<MeasuredSeg>* segments) {
   segments->Clear();
   ForPieceSegments(p, [&](const Seg& s) {
-    segments->Add(s, SegBox(s));
+    MeasuredSeg m = Measured(s);
+    segments->Add(m, m.box);
     return true;
   });
   segments->Close();
@@ -532,10 +554,16 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   int nOwn = 0;
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
-  BoxRuns<Seg> segments;
+  BoxRuns<MeasuredSeg> segments;
+  std::vector<MeasuredSeg> ownSegs;
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     reset();
     const Box ob = ItemBox(o);
+    ownSegs.clear();
+    ForPieceSegments(o, [&](const Seg& a) {
+      ownSegs.push_back(Measured(a));
+      return true;
+    });
     for (;;) {
       if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
       const PieceGroup* g = nullptr;
@@ -545,18 +573,18 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         break;  // on with the next own piece
       }
       GatherSegments(p, &segments);
-      ForPieceSegments(o, [&](const Seg& a) {
-        if (withPositions && a.endPos - a.startPos < ta) return true;
-        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
-        Chord chord;
-        const bool chorded = ChordOf(a, &chord);
+      for (const MeasuredSeg& ma : ownSegs) {
+        const Seg& a = ma.seg;
+        if (withPositions && a.endPos - a.startPos < ta) continue;
+        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) break;
         // Boxes farther apart than the nearest distance so far by more than
         // any rounding of a measured distance (as in SegsApart) hold no
         // nearer pair.
         auto apart = [&](const RunBox& u, const RunBox& v) {
           return RunBoxesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
         };
-        segments.ForNear(SegBox(a), apart, [&](const Seg& b) {
+        segments.ForNear(ma.box, apart, [&](const MeasuredSeg& mb) {
+          const Seg& b = mb.seg;
           if (withPositions && b.endPos - b.startPos < ta) return true;
           // Every point of a segment lies within its length of its start:
           // a pair whose starts lie farther apart than the nearest distance
@@ -567,7 +595,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
             if (dx * dx + dy * dy > reach * reach) return true;
           }
           // Nor can a pair whose chords keep apart by more than that.
-          if (chorded && res.best < kFar && SegsApart(chord, b, res.best)) return true;
+          if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
+            return true;
           // Nor a pair with an arc whose circle and directions keep it apart.
           if (res.best < kFar && ArcPairApart(a, b, res.best)) return true;
           double pa, pb;
@@ -580,8 +609,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           }
           return !(res.best < limit);
         });
-        return !(res.best < limit);
-      });
+        if (res.best < limit) break;
+      }
       if (status) return status;
       if (res.best < limit) return 0;
     }
