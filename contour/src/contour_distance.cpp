@@ -13,8 +13,10 @@
 #include "contour/progress.h"
 #include "box_runs.h"
 #include "geom_util.h"
+#include "segment_bounds.h"
 
 using namespace cgeom;
+using segment_bounds::Chord;
 
 namespace {
 
@@ -155,117 +157,20 @@ Box EdgeBox(double sx, double sy, const BCntElement* e) {
 
 Box ItemBox(const PieceItem* p) { return {p->xmin, p->ymin, p->xmax, p->ymax}; }
 
-// A cheap stand-in for a segment: its chord and how far its points may
-// leave the chord (0 for a line, the sagitta of an arc of at most a half
-// turn); false for a longer arc.
-struct Chord {
-  double ax, ay, bx, by, sag;
-  double len2;  // the chord's length squared
-};
-
-bool ChordOf(const Seg& s, Chord* c) {
-  const double dx = s.el.x - s.sx, dy = s.el.y - s.sy;
-  *c = {s.sx, s.sy, s.el.x, s.el.y, 0.0, dx * dx + dy * dy};
-  if (s.el.arcDir == 0) return true;
-  c->sag = ArcSagitta(s.sx, s.sy, &s.el);
-  return c->sag >= 0;
-}
-
-double PointSegment2(double x, double y, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay, L2 = dx * dx + dy * dy;
-  double t = L2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / L2 : 0.0;
-  t = t > 0 ? t : 0.0;  // as fmax(0, t), a NaN included
-  t = t < 1 ? t : 1.0;
-  const double ex = ax + t * dx - x, ey = ay + t * dy - y;
-  return ex * ex + ey * ey;
-}
+bool ChordOf(const Seg& s, Chord* c) { return segment_bounds::ChordOf(s.sx, s.sy, &s.el, c); }
 
 // True when the two segments lie farther apart than `best` by more than any
-// rounding of a measured distance, so that their distance is not needed:
-// chords that do not cross lie apart by the least distance from an end of
-// one to the other, less what the arcs leave their chords. A chord wholly on
-// one side of the other's line and farther from it than that answers first.
+// rounding of a measured distance, so that their distance is not needed.
 bool SegsApart(const Chord& p, const Chord& q, double best) {
-  auto side = [](double ox, double oy, double ux, double uy, double x, double y) {
-    return (ux - ox) * (y - oy) - (uy - oy) * (x - ox);
-  };
-  const double reach = best * (1 + 1e-9) + 1e-9 + p.sag + q.sag;
-  const double reach2 = reach * reach;
-  // side() is the distance from the line times the chord's length.
-  const double s1 = side(p.ax, p.ay, p.bx, p.by, q.ax, q.ay), s2 = side(p.ax, p.ay, p.bx, p.by, q.bx, q.by);
-  if (s1 * s2 > 0 && std::fmin(s1 * s1, s2 * s2) > reach2 * p.len2) return true;
-  const double s3 = side(q.ax, q.ay, q.bx, q.by, p.ax, p.ay), s4 = side(q.ax, q.ay, q.bx, q.by, p.bx, p.by);
-  if (s3 * s4 > 0 && std::fmin(s3 * s3, s4 * s4) > reach2 * q.len2) return true;
-  if (!(s1 * s2 > 0 || s3 * s4 > 0)) return false;  // the chords may cross (or a value is NaN)
-  const double d2 = std::fmin(std::fmin(PointSegment2(q.ax, q.ay, p.ax, p.ay, p.bx, p.by),
-                                        PointSegment2(q.bx, q.by, p.ax, p.ay, p.bx, p.by)),
-                              std::fmin(PointSegment2(p.ax, p.ay, q.ax, q.ay, q.bx, q.by),
-                                        PointSegment2(p.bx, p.by, q.ax, q.ay, q.bx, q.by)));
-  return d2 > reach2;  // false for any NaN
-}
-
-// An arc of less than a half turn as its circle and the directions of its
-// ends from the centre; false for a longer arc, a line, or an arc whose ends
-// leave its circle by more than rounding.
-struct ArcSector {
-  double cx, cy, r;
-  double u0x, u0y, u1x, u1y;  // unit directions of the start and the end
-  int dir;
-};
-
-bool SectorOf(const Seg& s, ArcSector* a) {
-  if (s.el.arcDir == 0) return false;
-  const double cx = s.el.cx, cy = s.el.cy, r = std::fabs(s.el.radius);
-  const double ax = s.sx - cx, ay = s.sy - cy, bx = s.el.x - cx, by = s.el.y - cy;
-  const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
-  const double slack = 1e-12 * (1 + r);
-  if (!(std::fabs(la - r) <= slack && std::fabs(lb - r) <= slack && la > 0 && lb > 0)) return false;
-  *a = {cx, cy, r, ax / la, ay / la, bx / lb, by / lb, s.el.arcDir > 0 ? 1 : -1};
-  // The turn from start to end in the arc's own sense must lie below a half.
-  return a->dir * (a->u0x * a->u1y - a->u0y * a->u1x) > 0;
-}
-
-// The greatest projection of the vector (vx, vy) on a direction of the
-// sector: its length when its direction lies in the sector (or next to its
-// edge), else its projection on the nearer end direction.
-double SectorReach(const ArcSector& a, double vx, double vy) {
-  const double len = std::sqrt(vx * vx + vy * vy);
-  const double tol = 1e-12 * len;
-  const double c0 = a.dir * (a.u0x * vy - a.u0y * vx), c1 = a.dir * (vx * a.u1y - vy * a.u1x);
-  if (c0 >= -tol && c1 >= -tol) return len;
-  return std::fmax(vx * a.u0x + vy * a.u0y, vx * a.u1x + vy * a.u1y);
-}
-
-// True when the arc `a` and the segment `b` lie farther apart than `reach`:
-// all of b outside the circle by more than that, or inside it, or (for P on
-// the arc and Q on b, |P - Q|^2 = r^2 - 2 r u.(Q - C) + |Q - C|^2 with u the
-// direction of P) b turned away from the arc's directions so that the least
-// such value exceeds reach^2.
-bool ArcSegmentApart(const ArcSector& a, const Seg& b, double reach) {
-  const double reach2 = reach * reach;
-  if (b.el.arcDir == 0) {
-    const double dmin2 = PointSegment2(a.cx, a.cy, b.sx, b.sy, b.el.x, b.el.y);
-    const double sx = b.sx - a.cx, sy = b.sy - a.cy, ex = b.el.x - a.cx, ey = b.el.y - a.cy;
-    const double dmax2 = std::fmax(sx * sx + sy * sy, ex * ex + ey * ey);
-    const double dmin = std::sqrt(dmin2), dmax = std::sqrt(dmax2);
-    if (dmin - a.r > reach || a.r - dmax > reach) return true;
-    const double m = std::fmax(SectorReach(a, sx, sy), SectorReach(a, ex, ey));
-    return a.r * a.r - 2 * a.r * m + dmin2 > reach2;  // false for any NaN
-  }
-  // An arc b: its whole circle outside or inside the arc's circle.
-  const double dx = b.el.cx - a.cx, dy = b.el.cy - a.cy;
-  const double dc = std::sqrt(dx * dx + dy * dy), rb = std::fabs(b.el.radius);
-  return dc - rb - a.r > reach || a.r - (dc + rb) > reach || rb - (dc + a.r) > reach;
+  return segment_bounds::ChordsApart(p, q, best * (1 + 1e-9) + 1e-9);
 }
 
 // True when the two segments, one of them an arc of less than a half turn,
 // lie farther apart than `best` by more than any rounding of a measured
 // distance (as in SegsApart).
 bool ArcPairApart(const Seg& a, const Seg& b, double best) {
-  const double reach = best * (1 + 1e-9) + 1e-9;
-  ArcSector s;
-  if (SectorOf(a, &s) && ArcSegmentApart(s, b, reach)) return true;
-  return SectorOf(b, &s) && ArcSegmentApart(s, a, reach);
+  return segment_bounds::ArcPairApart(a.sx, a.sy, &a.el, b.sx, b.sy, &b.el,
+                                      best * (1 + 1e-9) + 1e-9);
 }
 
 RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
