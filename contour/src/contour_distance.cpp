@@ -488,7 +488,20 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         auto apart = [&](const RunBox& u, const RunBox& v) {
           return RunBoxesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
         };
+        const Chord& pc = ma.chord;
+        const double ux = pc.bx - pc.ax, uy = pc.by - pc.ay;
         segments.ForNear(ma.box, apart, [&](const MeasuredSeg& mb) {
+          // First and cheapest: a target chord wholly beyond the line of
+          // this chord by more than the nearest distance so far and both
+          // sagittas (the first test of SegsApart, without its call).
+          if (ma.chorded && mb.chorded && res.best < kFar) {
+            const Chord& qc = mb.chord;
+            const double s1 = ux * (qc.ay - pc.ay) - uy * (qc.ax - pc.ax);
+            const double s2 = ux * (qc.by - pc.ay) - uy * (qc.bx - pc.ax);
+            const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
+            const double r = res.best * (1 + 1e-9) + 1e-9 + pc.sag + qc.sag;
+            if (s1 * s2 > 0 && m2 > r * r * pc.len2) return true;
+          }
           const Seg& b = mb.seg;
           if (withPositions && b.endPos - b.startPos < ta) return true;
           // Every point of a segment lies within its length of its start:
