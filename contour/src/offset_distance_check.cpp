@@ -361,6 +361,7 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
     auto apart = [reach](const RunBox& u, const RunBox& v) {
       return reach >= 0 && RunBoxesApart(u, v, reach);
     };
+    BCntElement vertex{};  // a source vertex as a line of no length
     for (int r = 0; r < nruns && !empty; ++r) {
       for (const BCntElement* e = runs[r][0]; e && !empty; e = e->next) {
         if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
@@ -368,10 +369,11 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
         RunBox reachOf{e->x, e->y, e->x, e->y};
         if (band && e->prev) reachOf.Widen(ElementBox(e));
         // The source element (or, without its band, its vertex) as a chord.
-        BCntElement vertex{};
-        vertex.x = e->x;
-        vertex.y = e->y;
         const bool withElement = band && e->prev;
+        if (!withElement) {
+          vertex.x = e->x;
+          vertex.y = e->y;
+        }
         const BCntElement* se = withElement ? e : &vertex;
         const double sx = withElement ? e->prev->x : e->x, sy = withElement ? e->prev->y : e->y;
         segment_bounds::Chord sourceChord;
