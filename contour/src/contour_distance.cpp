@@ -13,8 +13,10 @@
 #include "contour/progress.h"
 #include "box_runs.h"
 #include "geom_util.h"
+#include "segment_bounds.h"
 
 using namespace cgeom;
+using segment_bounds::Chord;
 
 namespace {
 
@@ -155,57 +157,46 @@ Box EdgeBox(double sx, double sy, const BCntElement* e) {
 
 Box ItemBox(const PieceItem* p) { return {p->xmin, p->ymin, p->xmax, p->ymax}; }
 
-// A cheap stand-in for a segment: its chord and how far its points may
-// leave the chord (0 for a line, the sagitta of an arc of at most a half
-// turn); false for a longer arc.
-struct Chord {
-  double ax, ay, bx, by, sag;
-};
-
-bool ChordOf(const Seg& s, Chord* c) {
-  *c = {s.sx, s.sy, s.el.x, s.el.y, 0.0};
-  if (s.el.arcDir == 0) return true;
-  c->sag = ArcSagitta(s.sx, s.sy, &s.el);
-  return c->sag >= 0;
-}
-
-double PointSegment2(double x, double y, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay, L2 = dx * dx + dy * dy;
-  double t = L2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / L2 : 0.0;
-  t = t > 0 ? t : 0.0;  // as fmax(0, t), a NaN included
-  t = t < 1 ? t : 1.0;
-  const double ex = ax + t * dx - x, ey = ay + t * dy - y;
-  return ex * ex + ey * ey;
-}
+bool ChordOf(const Seg& s, Chord* c) { return segment_bounds::ChordOf(s.sx, s.sy, &s.el, c); }
 
 // True when the two segments lie farther apart than `best` by more than any
-// rounding of a measured distance, so that their distance is not needed:
-// chords that do not cross lie apart by the least distance from an end of
-// one to the other, less what the arcs leave their chords.
-bool SegsApart(const Chord& p, const Seg& b, double best) {
-  Chord q;
-  if (!ChordOf(b, &q)) return false;
-  auto side = [](double ox, double oy, double ux, double uy, double x, double y) {
-    return (ux - ox) * (y - oy) - (uy - oy) * (x - ox);
-  };
-  const double s1 = side(p.ax, p.ay, p.bx, p.by, q.ax, q.ay), s2 = side(p.ax, p.ay, p.bx, p.by, q.bx, q.by);
-  const double s3 = side(q.ax, q.ay, q.bx, q.by, p.ax, p.ay), s4 = side(q.ax, q.ay, q.bx, q.by, p.bx, p.by);
-  if (!(s1 * s2 > 0 || s3 * s4 > 0)) return false;  // the chords may cross (or a value is NaN)
-  const double d2 = std::fmin(std::fmin(PointSegment2(q.ax, q.ay, p.ax, p.ay, p.bx, p.by),
-                                        PointSegment2(q.bx, q.by, p.ax, p.ay, p.bx, p.by)),
-                              std::fmin(PointSegment2(p.ax, p.ay, q.ax, q.ay, q.bx, q.by),
-                                        PointSegment2(p.bx, p.by, q.ax, q.ay, q.bx, q.by)));
-  const double reach = best * (1 + 1e-9) + 1e-9 + p.sag + q.sag;
-  return d2 > reach * reach;  // false for any NaN
+// rounding of a measured distance, so that their distance is not needed.
+bool SegsApart(const Chord& p, const Chord& q, double best) {
+  return segment_bounds::ChordsApart(p, q, best * (1 + 1e-9) + 1e-9);
+}
+
+// True when the two segments, one of them an arc of less than a half turn,
+// lie farther apart than `best` by more than any rounding of a measured
+// distance (as in SegsApart).
+bool ArcPairApart(const Seg& a, const Seg& b, double best) {
+  return segment_bounds::ArcPairApart(a.sx, a.sy, &a.el, b.sx, b.sy, &b.el,
+                                      best * (1 + 1e-9) + 1e-9);
 }
 
 RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
 
+// A segment with its chord (when it has one) and its box, measured once.
+struct MeasuredSeg {
+  Seg seg;
+  Chord chord;
+  bool chorded;
+  RunBox box;
+};
+
+MeasuredSeg Measured(const Seg& s) {
+  MeasuredSeg m;
+  m.seg = s;
+  m.chorded = ChordOf(s, &m.chord);
+  m.box = SegBox(s);
+  return m;
+}
+
 // The segments of a target piece in order, with their boxes.
-void GatherSegments(const PieceItem* p, BoxRuns<Seg>* segments) {
+void GatherSegments(const PieceItem* p, BoxRuns<MeasuredSeg>* segments) {
   segments->Clear();
   ForPieceSegments(p, [&](const Seg& s) {
-    segments->Add(s, SegBox(s));
+    MeasuredSeg m = Measured(s);
+    segments->Add(m, m.box);
     return true;
   });
   segments->Close();
@@ -468,10 +459,16 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   int nOwn = 0;
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
-  BoxRuns<Seg> segments;
+  BoxRuns<MeasuredSeg> segments;
+  std::vector<MeasuredSeg> ownSegs;
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     reset();
     const Box ob = ItemBox(o);
+    ownSegs.clear();
+    ForPieceSegments(o, [&](const Seg& a) {
+      ownSegs.push_back(Measured(a));
+      return true;
+    });
     for (;;) {
       if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
       const PieceGroup* g = nullptr;
@@ -481,18 +478,31 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         break;  // on with the next own piece
       }
       GatherSegments(p, &segments);
-      ForPieceSegments(o, [&](const Seg& a) {
-        if (withPositions && a.endPos - a.startPos < ta) return true;
-        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
-        Chord chord;
-        const bool chorded = ChordOf(a, &chord);
+      for (const MeasuredSeg& ma : ownSegs) {
+        const Seg& a = ma.seg;
+        if (withPositions && a.endPos - a.startPos < ta) continue;
+        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) break;
         // Boxes farther apart than the nearest distance so far by more than
         // any rounding of a measured distance (as in SegsApart) hold no
         // nearer pair.
         auto apart = [&](const RunBox& u, const RunBox& v) {
           return RunBoxesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
         };
-        segments.ForNear(SegBox(a), apart, [&](const Seg& b) {
+        const Chord& pc = ma.chord;
+        const double ux = pc.bx - pc.ax, uy = pc.by - pc.ay;
+        segments.ForNear(ma.box, apart, [&](const MeasuredSeg& mb) {
+          // First and cheapest: a target chord wholly beyond the line of
+          // this chord by more than the nearest distance so far and both
+          // sagittas (the first test of SegsApart, without its call).
+          if (ma.chorded && mb.chorded && res.best < kFar) {
+            const Chord& qc = mb.chord;
+            const double s1 = ux * (qc.ay - pc.ay) - uy * (qc.ax - pc.ax);
+            const double s2 = ux * (qc.by - pc.ay) - uy * (qc.bx - pc.ax);
+            const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
+            const double r = res.best * (1 + 1e-9) + 1e-9 + pc.sag + qc.sag;
+            if (s1 * s2 > 0 && m2 > r * r * pc.len2) return true;
+          }
+          const Seg& b = mb.seg;
           if (withPositions && b.endPos - b.startPos < ta) return true;
           // Every point of a segment lies within its length of its start:
           // a pair whose starts lie farther apart than the nearest distance
@@ -503,7 +513,10 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
             if (dx * dx + dy * dy > reach * reach) return true;
           }
           // Nor can a pair whose chords keep apart by more than that.
-          if (chorded && res.best < kFar && SegsApart(chord, b, res.best)) return true;
+          if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
+            return true;
+          // Nor a pair with an arc whose circle and directions keep it apart.
+          if (res.best < kFar && ArcPairApart(a, b, res.best)) return true;
           double pa, pb;
           double d = SegDistance(a, b, &pa, &pb);
           if (d < res.best) {
@@ -514,8 +527,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           }
           return !(res.best < limit);
         });
-        return !(res.best < limit);
-      });
+        if (res.best < limit) break;
+      }
       if (status) return status;
       if (res.best < limit) return 0;
     }

@@ -13,6 +13,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "box_runs.h"
+#include "segment_bounds.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -360,13 +361,34 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
     auto apart = [reach](const RunBox& u, const RunBox& v) {
       return reach >= 0 && RunBoxesApart(u, v, reach);
     };
+    BCntElement vertex{};  // a source vertex as a line of no length
     for (int r = 0; r < nruns && !empty; ++r) {
       for (const BCntElement* e = runs[r][0]; e && !empty; e = e->next) {
         if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
         const bool band = e != runs[r][0];
         RunBox reachOf{e->x, e->y, e->x, e->y};
         if (band && e->prev) reachOf.Widen(ElementBox(e));
+        // The source element (or, without its band, its vertex) as a chord.
+        const bool withElement = band && e->prev;
+        if (!withElement) {
+          vertex.x = e->x;
+          vertex.y = e->y;
+        }
+        const BCntElement* se = withElement ? e : &vertex;
+        const double sx = withElement ? e->prev->x : e->x, sy = withElement ? e->prev->y : e->y;
+        segment_bounds::Chord sourceChord;
+        const bool chorded = reach >= 0 && segment_bounds::ChordOf(sx, sy, se, &sourceChord);
         elements.ForNear(reachOf, apart, [&](const BCntElement* p) {
+          // A piece element beyond the tests' reach of the source element
+          // and its vertex loses nothing to them.
+          if (reach >= 0) {
+            segment_bounds::Chord pc;
+            if (chorded && segment_bounds::ChordOf(p->prev->x, p->prev->y, p, &pc) &&
+                segment_bounds::ChordsApart(sourceChord, pc, reach))
+              return true;
+            if (segment_bounds::ArcPairApart(sx, sy, se, p->prev->x, p->prev->y, p, reach))
+              return true;
+          }
           int kind, flag;
           double x1, x2;
           if (p->arcDir) ArcVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);

@@ -236,3 +236,72 @@ TEST_F(DistanceTest, StretchDistanceIsTheSmallestOfAllPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outline at distance d outside a counter-clockwise n-gon of radius r:
+// each edge moved out by d, and an arc of radius d about each vertex
+// between them (the n-gon itself for d = 0).
+BCnt* RoundedPolygon(int n, double r, double d) {
+  const double kTurn = 2 * 3.14159265358979323846;
+  auto vertex = [&](int i, double* x, double* y) {
+    *x = r * std::cos(kTurn * (i % n) / n);
+    *y = r * std::sin(kTurn * (i % n) / n);
+  };
+  auto normal = [&](int i, double* nx, double* ny) {  // outward normal of edge i -> i + 1
+    const double a = kTurn * (i + 0.5) / n;
+    *nx = std::cos(a);
+    *ny = std::sin(a);
+  };
+  BCntElement* cur = nullptr;
+  BCntElement* first = nullptr;
+  double vx, vy, nx, ny;
+  vertex(0, &vx, &vy);
+  normal(n - 1, &nx, &ny);
+  double px, py;
+  normal(0, &px, &py);
+  AddBCntElement(&cur, 0, 0, 0, vx + d * px, vy + d * py, 0, 0, 0, 0, 0, 0, 0, 0);
+  first = cur;
+  for (int i = 0; i < n; ++i) {
+    double wx, wy, mx, my;
+    vertex(i + 1, &wx, &wy);
+    normal(i, &nx, &ny);
+    normal(i + 1, &mx, &my);
+    AddBCntElement(&cur, 2 * i + 1, 1, 0, wx + d * nx, wy + d * ny, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (d > 0)
+      AddBCntElement(&cur, 2 * i + 2, 2, 1, wx + d * mx, wy + d * my, 0, wx, wy, d, 0, 0, 0, 0);
+  }
+  return MakeContour(first);
+}
+
+// An offset lies exactly at its distance from its source, along lines and
+// around arcs alike: the stretch distance is that of all pairs measured one
+// by one, nothing lies nearer than it, and a limit just above it is met.
+TEST_F(DistanceTest, OffsetLiesAtItsDistance) {
+  struct Case {
+    double inner, outer;
+  } cases[] = {{0, 3}, {3, 5.4}, {0.5, 48.6}, {46.2, 48.6}};
+  for (const Case& c : cases) {
+    BCnt* own = RoundedPolygon(120, 10, c.outer);
+    BCnt* other = RoundedPolygon(120, 10, c.inner);
+    PieceGroup* g = nullptr;
+    ASSERT_EQ(ContourPieceToGroup(other, 0, other->last->cumLength, &g), 0);
+    const double want = BruteDistance(own, other);
+    EXPECT_NEAR(want, c.outer - c.inner, 1e-9);
+    double d = 0;
+    ASSERT_EQ(PiecePiecesDistance(own, 0, own->last->cumLength, g, 1, other, nullptr, nullptr,
+                                  nullptr, &d),
+              0);
+    EXPECT_EQ(d, want) << c.inner << " " << c.outer;
+    for (double f : {1 - 1e-7, 1 + 1e-7}) {
+      bool nearer = f < 1;
+      ASSERT_EQ(PiecePiecesNearer(own, 0, own->last->cumLength, g, 1, other, want * f, &nearer), 0);
+      EXPECT_EQ(nearer, f > 1) << c.inner << " " << c.outer << " " << f;
+    }
+    FreePieceGroups(&g);
+    FreeBCntList(&own);
+    FreeBCntList(&other);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// Cheap proofs that two segments (lines, or arcs of less than a half turn)
+// lie farther apart than a given reach, so that a search or a test can pass
+// over them without measuring (not installed). Every test here only answers
+// true when the exact distance exceeds the reach; the caller puts any
+// rounding margin into the reach.
+#include <cmath>
+
+#include "contour/records.h"
+#include "geom_util.h"
+
+namespace segment_bounds {
+
+// A segment's chord and how far its points may leave it (0 for a line, the
+// sagitta of an arc of at most a half turn).
+struct Chord {
+  double ax, ay, bx, by, sag;
+  double len2;  // the chord's length squared
+};
+
+// The chord of e from (sx, sy); false for an arc of more than a half turn.
+inline bool ChordOf(double sx, double sy, const BCntElement* e, Chord* c) {
+  const double dx = e->x - sx, dy = e->y - sy;
+  *c = {sx, sy, e->x, e->y, 0.0, dx * dx + dy * dy};
+  if (e->arcDir == 0) return true;
+  c->sag = cgeom::ArcSagitta(sx, sy, e);
+  return c->sag >= 0;
+}
+
+// The squared distance from (x, y) to the segment a-b.
+inline double PointSegment2(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay, L2 = dx * dx + dy * dy;
+  double t = L2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / L2 : 0.0;
+  t = t > 0 ? t : 0.0;  // as fmax(0, t), a NaN included
+  t = t < 1 ? t : 1.0;
+  const double ex = ax + t * dx - x, ey = ay + t * dy - y;
+  return ex * ex + ey * ey;
+}
+
+// True when the segments of the two chords lie farther apart than `reach`:
+// a chord wholly on one side of the other's line and farther from it, or
+// chords that do not cross and whose least end-to-chord distance exceeds it,
+// each less what the arcs leave their chords.
+inline bool ChordsApart(const Chord& p, const Chord& q, double reach) {
+  auto side = [](double ox, double oy, double ux, double uy, double x, double y) {
+    return (ux - ox) * (y - oy) - (uy - oy) * (x - ox);
+  };
+  auto least = [](double u, double v) { return u < v ? u : v; };  // no library call
+  reach += p.sag + q.sag;
+  const double reach2 = reach * reach;
+  // side() is the distance from the line times the chord's length.
+  const double s1 = side(p.ax, p.ay, p.bx, p.by, q.ax, q.ay), s2 = side(p.ax, p.ay, p.bx, p.by, q.bx, q.by);
+  if (s1 * s2 > 0 && least(s1 * s1, s2 * s2) > reach2 * p.len2) return true;
+  const double s3 = side(q.ax, q.ay, q.bx, q.by, p.ax, p.ay), s4 = side(q.ax, q.ay, q.bx, q.by, p.bx, p.by);
+  if (s3 * s4 > 0 && least(s3 * s3, s4 * s4) > reach2 * q.len2) return true;
+  if (!(s1 * s2 > 0 || s3 * s4 > 0)) return false;  // the chords may cross (or a value is NaN)
+  const double d2 = least(least(PointSegment2(q.ax, q.ay, p.ax, p.ay, p.bx, p.by),
+                                PointSegment2(q.bx, q.by, p.ax, p.ay, p.bx, p.by)),
+                          least(PointSegment2(p.ax, p.ay, q.ax, q.ay, q.bx, q.by),
+                                PointSegment2(p.bx, p.by, q.ax, q.ay, q.bx, q.by)));
+  return d2 > reach2;  // false for any NaN
+}
+
+// An arc of less than a half turn as its circle and the directions of its
+// ends from the centre.
+struct ArcSector {
+  double cx, cy, r;
+  double u0x, u0y, u1x, u1y;  // unit directions of the start and the end
+  int dir;
+};
+
+// The sector of e from (sx, sy); false for a line, a longer arc, or an arc
+// whose ends leave its circle by more than rounding.
+inline bool SectorOf(double sx, double sy, const BCntElement* e, ArcSector* a) {
+  if (e->arcDir == 0) return false;
+  const double cx = e->cx, cy = e->cy, r = std::fabs(e->radius);
+  const double ax = sx - cx, ay = sy - cy, bx = e->x - cx, by = e->y - cy;
+  const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+  const double slack = 1e-12 * (1 + r);
+  if (!(std::fabs(la - r) <= slack && std::fabs(lb - r) <= slack && la > 0 && lb > 0)) return false;
+  *a = {cx, cy, r, ax / la, ay / la, bx / lb, by / lb, e->arcDir > 0 ? 1 : -1};
+  // The turn from start to end in the arc's own sense must lie below a half.
+  return a->dir * (a->u0x * a->u1y - a->u0y * a->u1x) > 0;
+}
+
+// The greatest projection of the vector (vx, vy) on a direction of the
+// sector: its length when its direction lies in the sector (or next to its
+// edge), else its projection on the nearer end direction.
+inline double SectorReach(const ArcSector& a, double vx, double vy) {
+  const double len = std::sqrt(vx * vx + vy * vy);
+  const double tol = 1e-12 * len;
+  const double c0 = a.dir * (a.u0x * vy - a.u0y * vx), c1 = a.dir * (vx * a.u1y - vy * a.u1x);
+  if (c0 >= -tol && c1 >= -tol) return len;
+  const double p0 = vx * a.u0x + vy * a.u0y, p1 = vx * a.u1x + vy * a.u1y;
+  return p0 > p1 ? p0 : p1;
+}
+
+// True when the arc `a` and the element e from (sx, sy) lie farther apart
+// than `reach`: all of e outside the circle by more than that, or inside it,
+// or (for P on the arc and Q on a line e, |P - Q|^2 = r^2 - 2 r u.(Q - C) +
+// |Q - C|^2 with u the direction of P) e turned away from the arc's
+// directions so that the least such value exceeds reach^2.
+inline bool ArcSegmentApart(const ArcSector& a, double sx, double sy, const BCntElement* e,
+                            double reach) {
+  if (e->arcDir == 0) {
+    const double dmin2 = PointSegment2(a.cx, a.cy, sx, sy, e->x, e->y);
+    const double px = sx - a.cx, py = sy - a.cy, qx = e->x - a.cx, qy = e->y - a.cy;
+    const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
+    const double dmin = std::sqrt(dmin2), dmax = std::sqrt(p2 > q2 ? p2 : q2);
+    if (dmin - a.r > reach || a.r - dmax > reach) return true;
+    const double m0 = SectorReach(a, px, py), m1 = SectorReach(a, qx, qy);
+    const double m = m0 > m1 ? m0 : m1;
+    return a.r * a.r - 2 * a.r * m + dmin2 > reach * reach;  // false for any NaN
+  }
+  // An arc e: its whole circle outside or inside the arc's circle.
+  const double dx = e->cx - a.cx, dy = e->cy - a.cy;
+  const double dc = std::sqrt(dx * dx + dy * dy), rb = std::fabs(e->radius);
+  return dc - rb - a.r > reach || a.r - (dc + rb) > reach || rb - (dc + a.r) > reach;
+}
+
+// True when the elements e from (sx, sy) and f from (tx, ty), one of them an
+// arc of less than a half turn, lie farther apart than `reach` by their
+// circles and directions.
+inline bool ArcPairApart(double sx, double sy, const BCntElement* e, double tx, double ty,
+                         const BCntElement* f, double reach) {
+  ArcSector s;
+  if (SectorOf(sx, sy, e, &s) && ArcSegmentApart(s, tx, ty, f, reach)) return true;
+  return SectorOf(tx, ty, f, &s) && ArcSegmentApart(s, sx, sy, e, reach);
+}
+
+}  // namespace segment_bounds
