@@ -409,9 +409,10 @@ int ChooseFileToSend(int kind) {
   char path[zor::shell::kPathSize] = {};
   if (kind == kDncToolpath) {
     if (IsMode2D()) {
-      auto prefrace = zor::shell::entry<int(char*)>("Prefrace");
+      auto prefrace = zor::shell::entry<int(char*, int*, int*)>("Prefrace");
       if (!prefrace) return zor::shell::command_unavailable("Prefrace");
-      if (prefrace(path) < 1) return 0;
+      int status = 0, tool = 0;
+      if (prefrace(path, &status, &tool) < 1) return 0;
     } else {
       if (zor_get_toolpath_number(path) < 1) return 0;
       if (ConfirmToolpath3D(path, 0) < 1) return 0;

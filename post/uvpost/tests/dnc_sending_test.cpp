@@ -1,8 +1,10 @@
 #include "uvpost/dnc_sending.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
+#include "base/entry_table.h"
 #include "base/shell_state.h"
 #include "platform/registry.h"
 #include "shown_errors.h"
@@ -176,3 +178,33 @@ TEST_F(DncTest, ARunnerThatCannotStartIsReported) {
 }
 
 }  // namespace
+
+// The 2D library's toolpath choice fills a status and a tool number beside the
+// path; the queue must hand it all three.
+struct PrefraceCall {
+  bool got_outputs = false;
+};
+PrefraceCall g_prefrace_call;
+
+extern "C" int PrefraceStandIn(char* path, int* status, int* tool_int) {
+  g_prefrace_call.got_outputs = status && tool_int;
+  if (!g_prefrace_call.got_outputs) return 0;
+  *status = 1;
+  *tool_int = 6;
+  std::snprintf(path, zor::shell::kPathSize, "%s", "/work/part.3");
+  return 3;
+}
+
+TEST_F(DncTest, AToolpathOfThe2DModeIsChosenThroughTheFullToolpathChoice) {
+  g_prefrace_call = {};
+  ZorRegisterEntry("Prefrace", reinterpret_cast<void*>(&PrefraceStandIn));
+  zor::shell::set_mode(1);
+  const int queued = ChooseFileToSend(kDncToolpath);
+  zor::shell::set_mode(0);
+  ZorRegisterEntry("Prefrace", nullptr);
+  EXPECT_TRUE(g_prefrace_call.got_outputs);
+  ASSERT_EQ(queued, 1);
+  EXPECT_EQ(dnc_state().queue.entries[0].kind, kDncToolpath);
+  EXPECT_EQ(dnc_state().queue.entries[0].path, "/work/part.3");
+  EXPECT_EQ(dnc_state().queue.entries[0].name, "part.3");
+}
