@@ -50,7 +50,12 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
                  double qx, double qy, int& d) {
   const double ta = T().tolAccuracy;
   if (e->arcDir == 0) {
-    if (Dist(px, py, qx, qy) < T().tolThird || std::fabs(qy - py) < T().tolNinth) return true;
+    // The distance is never below either coordinate difference: the root is
+    // taken only where both are small.
+    const double tt = T().tolThird;
+    if ((std::fabs(qx - px) < tt && std::fabs(qy - py) < tt && Dist(px, py, qx, qy) < tt) ||
+        std::fabs(qy - py) < T().tolNinth)
+      return true;
     int dir = qy > py ? 1 : 2;
     if (d != 0 && d != dir) {
       if (!nodes.Add(px, py, s, d)) return false;

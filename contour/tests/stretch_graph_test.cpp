@@ -1,10 +1,17 @@
 #include <cmath>
+#include <vector>
 
 #include "test_util.h"
 
 namespace {
 
 using PieceGraphTest = EngineTest;
+
+const PieceItem* LastOf(const PieceGroup* g) {
+  const PieceItem* it = g->items;
+  while (it->next) it = it->next;
+  return it;
+}
 
 int CountItems(const PieceGroup* g) {
   int n = 0;
@@ -39,6 +46,81 @@ TEST_F(PieceGraphTest, ContourCutAtCrossings) {
   FreePieceGroups(&g);
   FreeCrossNodeList(&x);
   FreeBCntList(&sq);
+}
+
+// Splitting groups at a list of crossings leaves the groups that splitting
+// them one crossing at a time leaves: the same pieces, positions, boxes and
+// crossings, also for crossings within the accuracy of each other or of a
+// group's end, in any order along the contours.
+TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
+  std::vector<Pt> pts;
+  for (int i = 0; i <= 700; ++i) {
+    const double a = 2 * 3.14159265358979323846 * i / 700;
+    pts.push_back({50 * std::cos(a), 30 * std::sin(a)});
+  }
+  pts.back() = pts.front();
+  BCnt* c = MakeContour(MakePolyline(pts));
+  BCnt* d = MakeContour(MakePolyline({{0, 0}, {80, 0}, {80, 5}}));
+  const double L = c->last->cumLength, ta = 1e-6;
+  const double posC[] = {0.37 * L, 0.9 * L, 0.37 * L + 0.5 * ta, 0.1 * L, 0.9 * L + 2 * ta,
+                         0.5 * L,  ta / 2,  L - ta / 2,          0.6 * L, 0.25 * L};
+  const double posD[] = {40, 10, 40 + 0.2 * ta, 70, 84, 1e-7, 20, 60, 30, 50};
+  CrossNode* x = nullptr;
+  CrossNode* tail = nullptr;
+  for (int k = 0; k < 10; ++k) {
+    // Points away from every group end, which would take them as their ends.
+    AddCrossNode(&tail, -1, 1e3, 1e3, posC[k], c, -1, 1e3, 1e3, posD[k], k % 3 ? d : c);
+    if (!x) x = tail;
+  }
+  auto groups = [&] {
+    PieceGroup* g = nullptr;
+    ContourToLevelItems(c, nullptr, &g);
+    ContourToLevelItems(d, nullptr, &g);
+    return g;
+  };
+  PieceGroup* all = groups();
+  ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
+  PieceGroup* one = groups();
+  for (CrossNode* n = x; n; n = n->next)
+    for (int side = 0; side < 2; ++side) {
+      const void* ref = side ? n->refB : n->refA;
+      const double p = side ? n->posB : n->posA;
+      for (PieceGroup* g = one; g; g = g->next) {
+        if (g->contour != ref || !g->items) continue;
+        if (g->items->startPos + ta / 3 <= p && p <= LastOf(g)->endPos - ta / 3) {
+          ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
+          break;
+        }
+      }
+    }
+  int count = 0;
+  for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->contour, b->contour);
+    EXPECT_EQ(a->startCross, b->startCross);
+    EXPECT_EQ(a->endCross, b->endCross);
+    EXPECT_EQ(a->startSide, b->startSide);
+    EXPECT_EQ(a->endSide, b->endSide);
+    const PieceItem* i = a->items;
+    const PieceItem* j = b->items;
+    for (; i || j; i = i->next, j = j->next) {
+      ASSERT_TRUE(i && j);
+      EXPECT_EQ(i->firstElement, j->firstElement);
+      EXPECT_EQ(i->lastElement, j->lastElement);
+      EXPECT_EQ(i->startPos, j->startPos);
+      EXPECT_EQ(i->endPos, j->endPos);
+      EXPECT_EQ(i->startX, j->startX);
+      EXPECT_EQ(i->endY, j->endY);
+      EXPECT_EQ(i->xmin, j->xmin);
+      EXPECT_EQ(i->ymax, j->ymax);
+    }
+  }
+  EXPECT_GT(count, 12);
+  FreePieceGroups(&all);
+  FreePieceGroups(&one);
+  FreeCrossNodeList(&x);
+  FreeBCntList(&c);
+  FreeBCntList(&d);
 }
 
 TEST_F(PieceGraphTest, LongChainsSplitIntoJoinedItemsAndArcBoxesReachTheTop) {
