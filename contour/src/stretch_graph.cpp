@@ -20,10 +20,12 @@ using namespace combine_detail;
 
 namespace {
 
-// One closed contour's pieces with its own crossing at its start.
+// One closed contour's pieces with its own crossing at its start; `updated`:
+// the caller has just brought k up to date (a second pass would change
+// nothing: its elements already lie apart, its arcs on their circles).
 int ContourPieces(BCnt* k, bool takeClosed, PieceGroup** groups, CrossNode** crossings,
-                  CrossNode** ctail) {
-  if (UpdateBCnt(k)) return 0;
+                  CrossNode** ctail, bool updated = false) {
+  if (!updated && UpdateBCnt(k)) return 0;
   BCntElement* last = k->last ? k->last : LastElement(k->first);
   const double L = last->cumLength;
   PieceGroup* before = *groups;
@@ -93,7 +95,7 @@ int RegionsToPieceGroups(BCntRegion* regions, PieceGroup** groups, CrossNode** c
   };
   for (BCntRegion* r = regions; r; r = r->next) {
     if (!r->outer || UpdateBCnt(r->outer)) continue;
-    if (ContourPieces(r->outer, true, &g, &c, &ct)) return fail(1);
+    if (ContourPieces(r->outer, true, &g, &c, &ct, true)) return fail(1);
     for (BCnt* is = r->islands; is; is = is->next)
       if (ContourPieces(is, true, &g, &c, &ct)) return fail(1);
   }
