@@ -309,14 +309,20 @@ double EngineCombine(const Outline& a, const Outline& b, int op) {
   return area;
 }
 
-// The summed area of `layers` inward offset layers at distance d, step s.
-double EngineOffset(const std::vector<Outline>& shapes, int layers, double d, double s) {
-  BCnt* src = nullptr;
+// The engine's contour list of the outlines, in their order.
+BCnt* EngineContours(const std::vector<Outline>& shapes) {
+  BCnt* list = nullptr;
   for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
     BCnt* c = EngineContour(*it);
-    c->next = src;
-    src = c;
+    c->next = list;
+    list = c;
   }
+  return list;
+}
+
+// The summed area of `layers` inward offset layers at distance d, step s.
+double EngineOffset(const std::vector<Outline>& shapes, int layers, double d, double s) {
+  BCnt* src = EngineContours(shapes);
   BCnt* out = nullptr;
   // The outer contour runs counter-clockwise: offset to its inside.
   int st = OffsetContoursAlt(0, 1e-4, 1, 0, layers - 1, d, s, kPi - 0.001, 0.0, &src, &out);
@@ -572,12 +578,7 @@ int DumpCombinations(const char* path) {
     for (int kind : {0, 1}) {
       const std::vector<Outline> shapes{
           Polygon(kind == 0 ? EllipsePoints(n, 100, 60) : RoundedRectanglePoints(n))};
-      BCnt* src = nullptr;
-      for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
-        BCnt* c = EngineContour(*it);
-        c->next = src;
-        src = c;
-      }
+      BCnt* src = EngineContours(shapes);
       BCnt* out = nullptr;
       const int st = OffsetContoursAlt(0, 1e-4, 1, 0, 4, 2.0, 2.0, kPi - 0.001, 0.0, &src, &out);
       std::fprintf(f, "offset %d n %d status %d\n", kind, n, st);

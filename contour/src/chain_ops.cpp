@@ -77,9 +77,8 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
       double r = e->radius;
       // A quarter point inside the bounds so far cannot widen them: the
       // test whether the arc passes it is left out.
-      auto passes = [&](double qx, double qy) {
-        return PointOnCircleWithinArcBetween(p->x, p->y, e->x, e->y, e, qx, qy) != 0;
-      };
+      const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
+      auto passes = [&](double qx, double qy) { return stretch.Within(qx, qy) != 0; };
       if (e->cy + r > *ymax && passes(e->cx, e->cy + r))
         *ymax = std::fmax(*ymax, e->cy + r);
       if (e->cy - r < *ymin && passes(e->cx, e->cy - r))

@@ -88,9 +88,9 @@ void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
   const double r = e->radius;
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
+  const ArcStretchTest stretch(sx, sy, e->x, e->y, e);
   for (int k = 0; k < 4; ++k)
-    if (PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, px[k], py[k]))
-      WidenBox(b, px[k], py[k]);
+    if (stretch.Within(px[k], py[k])) WidenBox(b, px[k], py[k]);
 }
 
 struct ChainInfo {

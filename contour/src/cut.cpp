@@ -192,8 +192,9 @@ void PieceExtents(const BCntElement* chain, double s1, double s2, double* xmin, 
       const double r = e->radius;
       const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
       const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
+      const ArcStretchTest stretch(sx, sy, ex, ey, e);
       for (int k = 0; k < 4; ++k)
-        if (PointOnCircleWithinArcBetween(sx, sy, ex, ey, e, px[k], py[k])) widen(px[k], py[k]);
+        if (stretch.Within(px[k], py[k])) widen(px[k], py[k]);
     }
     sx = ex;
     sy = ey;

@@ -23,7 +23,8 @@ inline bool DistAtMost(double ax, double ay, double bx, double by, double tol) {
 }
 // std::fmin and std::fmax without the library call, with the library's
 // answers: the smaller (larger) value, the second one where the two compare
-// equal (as with -0.0 and 0.0), the number where one is a NaN.
+// equal (as the x86-64 library does with -0.0 and 0.0), the number where one
+// is a NaN.
 inline double Min(double x, double y) { return x < y ? x : (y == y ? y : x); }
 inline double Max(double x, double y) { return x > y ? x : (y == y ? y : x); }
 inline const EngineTolerances& T() { return gEngineTol; }

@@ -134,16 +134,21 @@ int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCnt
 
 int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
                                   const BCntElement* e, double px, double py) {
-  // On the circle the point is not moved to it, so the answer is the side of
-  // the chord's line it lies on once it lies more than tolNinth off that
-  // line: |C| / L > 2 tolNinth settles that far beyond any rounding.
-  const double tn = T().tolNinth;
-  const double dx = ex - sx, dy = ey - sy, L2 = dx * dx + dy * dy;
-  if (L2 > 4 * tn * tn && e->radius >= tn) {
-    const double C = Cross(dx, dy, px - sx, py - sy);
-    if (C * C > 4 * tn * tn * L2) return e->arcDir * C < 0 ? 1 : 0;
-  }
-  return PointWithinArcBetween(sx, sy, ex, ey, e, px, py);
+  return ArcStretchTest(sx, sy, ex, ey, e).Within(px, py);
+}
+
+// On the circle the point is not moved to it, so the answer is the side of
+// the chord's line it lies on once it lies more than tolNinth off that line:
+// |cross| / chord > 2 tolNinth settles that far beyond any rounding.
+ArcStretchTest::ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e)
+    : sx_(sx), sy_(sy), ex_(ex), ey_(ey), dx_(ex - sx), dy_(ey - sy), e_(e), dir_(e->arcDir) {
+  const double tn = T().tolNinth, L2 = dx_ * dx_ + dy_ * dy_;
+  band_ = 4 * tn * tn * L2;
+  sure_ = L2 > 4 * tn * tn && e->radius >= tn;
+}
+
+int ArcStretchTest::Slow(double px, double py) const {
+  return PointWithinArcBetween(sx_, sy_, ex_, ey_, e_, px, py);
 }
 
 int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py) {

@@ -89,12 +89,13 @@ void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, d
   const double r = e->radius;
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
+  const ArcStretchTest stretch(sx, sy, ex, ey, e);
   for (int k = 0; k < 4; ++k) {
     // A quarter point inside the box so far cannot widen it: the test
     // whether the arc passes it is left out.
     if (px[k] >= it->xmin && px[k] <= it->xmax && py[k] >= it->ymin && py[k] <= it->ymax)
       continue;
-    if (PointOnCircleWithinArcBetween(sx, sy, ex, ey, e, px[k], py[k])) Widen(it, px[k], py[k]);
+    if (stretch.Within(px[k], py[k])) Widen(it, px[k], py[k]);
   }
 }
 

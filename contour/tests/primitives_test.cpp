@@ -98,15 +98,14 @@ TEST_F(PrimitivesTest, PointOnCircleWithinArcMatchesTheGeneralTest) {
   EXPECT_GT(checked, 5000);
 }
 
-// The engine's inline minimum and maximum answer as the library's do, bit for
-// bit: signed zeros, equal values and NaNs on either side.
+// The engine's inline minimum and maximum give the library's values: equal
+// values, NaNs on either side, and zeros of either sign (which zero comes
+// out where -0.0 meets 0.0 differs between builds of the library call, and
+// no comparison tells them apart).
 TEST(EngineMinMax, AnswersAsTheLibrary) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double v[] = {-0.0, 0.0, 1.5, -2.25, 1e300, -1e-300, nan};
-  auto same = [](double a, double b) {
-    if (std::isnan(a)) return std::isnan(b);
-    return !std::isnan(b) && std::signbit(a) == std::signbit(b) && a == b;
-  };
+  auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
   for (double x : v)
     for (double y : v) {
       EXPECT_TRUE(same(cgeom::Min(x, y), std::fmin(x, y))) << x << " " << y;

@@ -29,6 +29,27 @@ int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCnt
 // the roots where the point lies clearly to one side of the chord's line.
 int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
                                   const BCntElement* e, double px, double py);
+// The same test for several points against one stretch of an arc, its
+// chord measured once.
+class ArcStretchTest {
+ public:
+  ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e);
+  int Within(double px, double py) const {
+    if (sure_) {
+      // More than 2 tolNinth off the chord's line: the side says it.
+      const double c = dx_ * (py - sy_) - dy_ * (px - sx_);
+      if (c * c > band_) return dir_ * c < 0 ? 1 : 0;
+    }
+    return Slow(px, py);
+  }
+
+ private:
+  int Slow(double px, double py) const;
+  double sx_, sy_, ex_, ey_, dx_, dy_, band_;
+  const BCntElement* e_;
+  int dir_;
+  bool sure_;
+};
 int PointWithinCircleArc(double sx, double sy, double ex, double ey, int direction,
                          double radius, double cx, double cy, double px, double py);
 int PointOnArc(double sx, double sy, const BCntElement* e, double px, double py);
