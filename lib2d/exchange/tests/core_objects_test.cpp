@@ -31,7 +31,7 @@ void Tick(const Text2D*, const char*, const double w[2], const double*, double* 
 // segment adds three (its start is the end before), a segment too short to
 // draw adds none.
 TEST(CoreObjects, ChainsOfBezierPointsJoinedOnce) {
-  zor2d::BeginCoreConversion(nullptr);
+  zor2d::begin_core_conversion(nullptr);
   zor2d::CoreConvBeginPath();
   zor2d::CoreConvDropLast();
   zor2d::CoreConvLine(0, 0, 10, 0);
@@ -44,7 +44,7 @@ TEST(CoreObjects, ChainsOfBezierPointsJoinedOnce) {
   EXPECT_EQ(zor2d::CoreConvCount(), 4 + 18);
   zor2d::CoreConvBeginPath();
   EXPECT_EQ(zor2d::CoreConvCount(), 0);
-  zor2d::EndCoreConversion();
+  zor2d::end_core_conversion();
 }
 
 // Each stroke of a text becomes one curve twin of the text, lying in the

@@ -11,6 +11,7 @@
 #include "lib2d/alloc2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
+#include "lib2d/exchange/core_objects.h"
 #include "model/entity_data.h"
 #include "base/entry_table.h"
 
@@ -64,17 +65,29 @@ extern "C" int ReadDetail(void* detail, Obj3D* plane) {
   auto* d = static_cast<Detail*>(detail);
   if (!read_detail_embedded(d)) return 0;
   d->from_model_file = 1;
-  // Origin, normal and x axis of the plane in 3D.
-  if (const PlaneData* p = PlaneOf(plane)) {
-    const double* x = p->x_axis;
-    const double* y = p->y_axis;
-    const double n[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    for (int k = 0; k < 3; ++k) {
-      d->plane[k] = p->origin[k];
-      d->plane[3 + k] = n[k];
-      d->plane[6 + k] = x[k];
-    }
+  // Origin, normal and x axis of the plane in 3D; the drawing read becomes
+  // the twins of its objects on the plane.
+  zor2d::take_core_plane_frame(plane, d);
+  zor2d::convert_detail_to_core(d, plane);
+  return 1;
+}
+
+// The core deletes the 2D twin of an entity it deletes. A contour member
+// goes with its contour only; texts and dimensions are deleted as such.
+extern "C" int DeleteObject2D(void* detail, void* object) {
+  if (!detail || !object) return 0;
+  Detail* was = current_detail();
+  set_current_detail(static_cast<Detail*>(detail));
+  switch (*static_cast<const int32_t*>(object)) {
+    case kKindElement:
+      if (static_cast<Element2D*>(object)->contour_count == 0) delete_element(static_cast<Element2D*>(object));
+      break;
+    case kKindContour: delete_contour(static_cast<Contour2D*>(object)); break;
+    case kKindText: delete_text(static_cast<Text2D*>(object)); break;
+    case kKindDimension: delete_dimension(static_cast<Dimension2D*>(object)); break;
+    default: break;
   }
+  set_current_detail(was);
   return 1;
 }
 
@@ -86,6 +99,8 @@ extern "C" int Zor2DRegisterEntries() {
   ZorRegisterEntry("DeleteDetail", reinterpret_cast<void*>(DeleteDetail));
   ZorRegisterEntry("WriteDetail", reinterpret_cast<void*>(WriteDetail));
   ZorRegisterEntry("ReadDetail", reinterpret_cast<void*>(ReadDetail));
+  ZorRegisterEntry("DeleteObject2D", reinterpret_cast<void*>(DeleteObject2D));
+  ZorRegisterEntry("Create_2D_Object", reinterpret_cast<void*>(&Create_2D_Object));
   // The core's 3D strategies approximate curves by lines and arcs.
   ZorRegisterEntry("crlapr", reinterpret_cast<void*>(&crlapr));
   Zor2DRegisterCreationEntries();

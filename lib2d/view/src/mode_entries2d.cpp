@@ -17,6 +17,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/engine_tolerance.h"
+#include "lib2d/exchange/core_objects.h"
 #include "lib2d/param2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
@@ -39,20 +40,6 @@ constexpr int kPure2D = 2;
 Mode2DState& state() {
   static Mode2DState s;
   return s;
-}
-
-// Origin, normal and x axis of the plane as the core keeps it; a plane the
-// core does not know lies flat.
-void take_plane_position(Obj3D* plane, Detail* d) {
-  double origin[3] = {0, 0, 0}, normal[3] = {0, 0, 1}, x_axis[3] = {1, 0, 0};
-  if (plane) GetPlanePosition_2D(plane, origin, normal, x_axis);
-  set_plane_frame(normal[0], normal[1], normal[2], x_axis[0], x_axis[1], x_axis[2], origin[0], origin[1], origin[2]);
-  if (!d) return;
-  for (int k = 0; k < 3; ++k) {
-    d->plane[k] = origin[k];
-    d->plane[3 + k] = normal[k];
-    d->plane[6 + k] = x_axis[k];
-  }
 }
 
 bool window_holds_area(const double w[4]) { return std::fabs(w[2]) > kTiny && std::fabs(w[3]) > kTiny; }
@@ -130,7 +117,7 @@ extern "C" int Begin_2D(void* detail, Obj3D* plane) {
   {
     zor::model::DisplayLock lock;
     set_current_detail(d);
-    if (!pure) take_plane_position(plane, d);
+    if (!pure) zor2d::take_core_plane_frame(plane, d);
   }
   InitPath2D();
   zor::shell::call_if_registered("Read_UP_param", state().default_detail.c_str());
@@ -164,7 +151,9 @@ extern "C" void End_2D(Obj3D* plane) {
   Undo_freeJournal();
   Detail* d = current_detail();
   if (d) purge_deleted_entities(d);
-  take_plane_position(plane, nullptr);
+  // The drawing goes back to the model as the twins of its objects.
+  zor2d::take_core_plane_frame(plane, nullptr);
+  if (d) zor2d::convert_detail_to_core(d, plane);
   zor::model::DisplayLock lock;
   keep_view_window(d);
   ResetDrawTools2D();

@@ -36,6 +36,9 @@ void DeleteDetail(void* detail);
 // sets the detail's plane position from the plane entity's frame.
 int WriteDetail(void* detail);
 int ReadDetail(void* detail, Obj3D* plane);
+// Deletes the object by its kind (a contour member stays); 0 for a null
+// detail or object.
+int DeleteObject2D(void* detail, void* object);
 
 // Registers the library's entries with the core; 1 done. The host calls it
 // once after loading the library (see the host's load table).

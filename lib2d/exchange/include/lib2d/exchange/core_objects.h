@@ -7,14 +7,46 @@ struct Obj3D;
 struct SplineData2D;
 struct Text2D;
 struct Dimension2D;
+struct Element2D;
+struct Contour2D;
+struct Detail;
 
 namespace zor2d {
 
-// The conversion runs between these two, on one plane entity; `object` is
-// the 2D object whose twins the curves become.
-void BeginCoreConversion(Obj3D* plane);
-void EndCoreConversion();
+// The three core entries that make a twin entity; tests put recorders in
+// their place.
+struct CoreTwinSink {
+  Obj3D* (*point)(double x, double y, double z, void* object, Obj3D* plane);
+  Obj3D* (*line)(const double p1[3], const double p2[3], void* object, Obj3D* plane);
+  Obj3D* (*spline)(const double* points, int n, void* object, Obj3D* plane);
+};
+// Null puts the core's own entries back.
+void set_core_twin_sink(const CoreTwinSink* sink);
+
+// The plane frame (and, with a detail, its nine plane numbers) from the
+// core's plane entity; a plane the core does not know lies flat.
+void take_core_plane_frame(Obj3D* plane, Detail* d);
+
+// The conversion runs between these two, on one plane entity, through the
+// plane frame current at the begin; `object` is the 2D object whose twins
+// the curves become.
+void begin_core_conversion(Obj3D* plane);
+void end_core_conversion();
 void SetCoreConversionObject(void* object);
+
+// Appends the spline's Bezier points (start, then two controls and the end
+// of every span within its parameter range) to the pending chain at the
+// given height above the plane; backward appends them in reverse order.
+void append_spline_points(const SplineData2D* spline, double height, bool backward);
+
+// Twins of the drawing: a marker a point, a free line a line, a free arc,
+// a circle (two half circles from (cx + r, cy)) and a free spline one
+// spline each; contour members are left to their contour, which becomes
+// one spline in its running direction at its height. Deleted objects have
+// none. The detail's texts and dimension texts become their strokes.
+void convert_element_to_core(Element2D* element, Obj3D* plane);
+void convert_contour_to_core(Contour2D* contour, Obj3D* plane);
+void convert_detail_to_core(Detail* detail, Obj3D* plane);
 
 // The receivers of the core-objects target of the primitive output.
 void CoreConvBeginPath();
@@ -33,3 +65,11 @@ void ConvertTextToCore(Text2D* text, Obj3D* plane);
 void ConvertDimensionTextToCore(Dimension2D* d, Obj3D* plane);
 
 }  // namespace zor2d
+
+// The core's n 3D points on the plane as 2D objects of the detail with
+// their twins: type 1 a marker per point, 2 a line from the first to the
+// last point, 3 a contour of lines through them, 4 a Bezier spline of a
+// control polygon of 3k + 1 points (a contour of one member when it can
+// be); the height of a contour is that of the last point. Degenerate input
+// makes nothing. Always 1.
+extern "C" int Create_2D_Object(void* detail, Obj3D* plane, int n, const double* points, int type);
