@@ -48,29 +48,26 @@ struct PieceOrder {
     }
     return 0;
   }
-  BCnt* Step(const BCnt* p, bool forward) const {
-    const size_t i = at.at(p);
-    if (forward) return i + 1 < pieces.size() ? pieces[i + 1] : nullptr;
-    return i > 0 ? pieces[i - 1] : nullptr;
-  }
-  BCnt* End(bool forward) const {
-    if (pieces.empty()) return nullptr;
-    return forward ? pieces.front() : pieces.back();
-  }
 };
 
 // The next (or previous) live piece; 0 when the search came back to `start`.
 int FindLivePiece(const PieceOrder& order, BCnt* start, bool forward, int wrap, bool* wrapped,
                   BCnt** found) {
   *found = nullptr;
-  BCnt* c = start;
+  // The walk goes by position in the order: the start is looked up once.
+  const std::vector<BCnt*>& all = order.pieces;
+  size_t i = order.at.at(start);
   for (long guard = 0;; ++guard) {
     if (guard > 10000000) return 0;
-    BCnt* n = order.Step(c, forward);
-    if (!n) {
+    BCnt* n;
+    if (forward ? i + 1 < all.size() : i > 0) {
+      i = forward ? i + 1 : i - 1;
+      n = all[i];
+    } else {
       if (!wrap || *wrapped) return 1;
       *wrapped = true;
-      n = order.End(forward);
+      i = forward ? 0 : all.size() - 1;
+      n = all[i];
     }
     if (n == start) {
       if (forward && Live(n) && SpansOf(n)) {
@@ -83,7 +80,6 @@ int FindLivePiece(const PieceOrder& order, BCnt* start, bool forward, int wrap, 
       *found = n;
       return 1;
     }
-    c = n;
   }
 }
 
