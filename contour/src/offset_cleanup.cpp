@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -36,54 +35,47 @@ void KillPiece(BCnt* p) {
 // pieces but never unlink them, so the order holds until the assembly.
 struct PieceOrder {
   std::vector<BCnt*> pieces;
-  std::unordered_map<const BCnt*, size_t> at;
   int Build(BCnt* list) {
     try {
-      for (BCnt* p = list; p; p = p->next) {
-        at.emplace(p, pieces.size());
-        pieces.push_back(p);
-      }
+      for (BCnt* p = list; p; p = p->next) pieces.push_back(p);
     } catch (const std::bad_alloc&) {
       return 1;
     }
     return 0;
   }
-  BCnt* Step(const BCnt* p, bool forward) const {
-    const size_t i = at.at(p);
-    if (forward) return i + 1 < pieces.size() ? pieces[i + 1] : nullptr;
-    return i > 0 ? pieces[i - 1] : nullptr;
-  }
-  BCnt* End(bool forward) const {
-    if (pieces.empty()) return nullptr;
-    return forward ? pieces.front() : pieces.back();
-  }
 };
 
-// The next (or previous) live piece; 0 when the search came back to `start`.
-int FindLivePiece(const PieceOrder& order, BCnt* start, bool forward, int wrap, bool* wrapped,
-                  BCnt** found) {
+// The next (or previous) live piece from the one at position `startAt` of
+// the order, and its position; 0 when the search came back to the start.
+int FindLivePiece(const PieceOrder& order, size_t startAt, bool forward, int wrap, bool* wrapped,
+                  BCnt** found, size_t* foundAt) {
   *found = nullptr;
-  BCnt* c = start;
+  const std::vector<BCnt*>& all = order.pieces;
+  const BCnt* start = all[startAt];
+  size_t i = startAt;
   for (long guard = 0;; ++guard) {
     if (guard > 10000000) return 0;
-    BCnt* n = order.Step(c, forward);
-    if (!n) {
+    if (forward ? i + 1 < all.size() : i > 0) {
+      i = forward ? i + 1 : i - 1;
+    } else {
       if (!wrap || *wrapped) return 1;
       *wrapped = true;
-      n = order.End(forward);
+      i = forward ? 0 : all.size() - 1;
     }
+    BCnt* n = all[i];
     if (n == start) {
       if (forward && Live(n) && SpansOf(n)) {
         *found = n;
+        *foundAt = i;
         return 1;
       }
       return 0;
     }
     if (Live(n) && (!forward || SpansOf(n))) {
       *found = n;
+      *foundAt = i;
       return 1;
     }
-    c = n;
   }
 }
 
@@ -180,18 +172,23 @@ int CrossingPass(PassState& st) {
   const int wrap = gOffsetII.cycleFlags;
   bool wrapped = false;
   BCnt* p = *st.list;
+  size_t pAt = 0;  // p's position in the order
   while (p) {
     if (++st.guard > 50000000) return 1;
     BCnt* visitNext = p->next;
+    size_t visitNextAt = pAt + 1;
     if (!Live(p) || !SpansOf(p)) {
       p = visitNext;
+      pAt = visitNextAt;
       continue;
     }
     BCnt* n;
-    if (!FindLivePiece(st.order, p, true, wrap, &wrapped, &n)) return 3;
+    size_t nAt = 0;
+    if (!FindLivePiece(st.order, pAt, true, wrap, &wrapped, &n, &nAt)) return 3;
     if (!n) break;
     if (!(p->id & 2) && !(n->id & 1)) {
       p = visitNext;
+      pAt = visitNextAt;
       continue;
     }
     KeptSpans* kp = SpansOf(p);
@@ -206,19 +203,26 @@ int CrossingPass(PassState& st) {
       n->id = (n->id & ~1) | 4;
       st.metNoCrossing = true;
       p = visitNext;
+      pAt = visitNextAt;
       continue;
     }
     double u = f + posA;
     BCnt* before = p;
+    size_t beforeAt = pAt;
     if (u < f + ta) {
       KillPiece(p);
       bool w2 = false;
       BCnt* q;
-      if (!FindLivePiece(st.order, p, false, wrap, &w2, &q)) return 3;
+      size_t qAt = 0;
+      if (!FindLivePiece(st.order, pAt, false, wrap, &w2, &q, &qAt)) return 3;
       before = q;
+      beforeAt = qAt;
       if (q) {
         q->id |= 2;
-        if (!w2) visitNext = q;
+        if (!w2) {
+          visitNext = q;
+          visitNextAt = qAt;
+        }
       }
     } else {
       TrimSpansEnd(kp, u);
@@ -227,6 +231,7 @@ int CrossingPass(PassState& st) {
     }
     if (!Live(n) || !SpansOf(n)) {
       p = visitNext;
+      pAt = visitNextAt;
       continue;
     }
     double J = (p == n ? f : f2) + posB;
@@ -235,10 +240,12 @@ int CrossingPass(PassState& st) {
       if (before) {
         before->id |= 2;
         visitNext = before;
+        visitNextAt = beforeAt;
       }
       bool w3 = false;
       BCnt* q;
-      if (!FindLivePiece(st.order, n, true, wrap, &w3, &q)) return 3;
+      size_t qAt = 0;
+      if (!FindLivePiece(st.order, nAt, true, wrap, &w3, &q, &qAt)) return 3;
       if (q) q->id |= 1;
     } else {
       TrimSpansStart(kn, J);
@@ -246,6 +253,7 @@ int CrossingPass(PassState& st) {
       if (kn->count < 2) KillPiece(n);
     }
     p = visitNext;
+    pAt = visitNextAt;
   }
   return 0;
 }
@@ -253,18 +261,23 @@ int CrossingPass(PassState& st) {
 int DistancePass(PassState& st, SpanBuffer* buffer) {
   const int wrap = gOffsetII.cycleFlags;
   bool wrapped = false;
+  size_t pAt = 0;  // p's position in the order
   for (BCnt* p = *st.list; p;) {
     if (++st.guard > 50000000) return 1;
     BCnt* visitNext = p->next;
+    const size_t visitNextAt = pAt + 1;
     if (!Live(p)) {
       p = visitNext;
+      pAt = visitNextAt;
       continue;
     }
     BCnt* n;
-    if (!FindLivePiece(st.order, p, true, wrap, &wrapped, &n)) return 3;
+    size_t nAt = 0;
+    if (!FindLivePiece(st.order, pAt, true, wrap, &wrapped, &n, &nAt)) return 3;
     if (!n) break;
     if (!(p->id & 8) && !(n->id & 4)) {
       p = visitNext;
+      pAt = visitNextAt;
       continue;
     }
     p->id &= ~(8 | 2);
@@ -277,7 +290,8 @@ int DistancePass(PassState& st, SpanBuffer* buffer) {
       KillPiece(p);
       bool w = false;
       BCnt* q;
-      if (!FindLivePiece(st.order, p, false, wrap, &w, &q)) return 3;
+      size_t qAt = 0;
+      if (!FindLivePiece(st.order, pAt, false, wrap, &w, &q, &qAt)) return 3;
       if (q) {
         q->id |= 2;
         ++st.deaths;
@@ -287,13 +301,15 @@ int DistancePass(PassState& st, SpanBuffer* buffer) {
       KillPiece(n);
       bool w = false;
       BCnt* q;
-      if (!FindLivePiece(st.order, n, true, wrap, &w, &q)) return 3;
+      size_t qAt = 0;
+      if (!FindLivePiece(st.order, nAt, true, wrap, &w, &q, &qAt)) return 3;
       if (q) {
         q->id |= 1;
         ++st.deaths;
       }
     }
     p = visitNext;
+    pAt = visitNextAt;
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // Driver of the piece-based offset: mode decoding, preparation of the
 // caller's contours, working copies, the layer loop and the passes.
 #include <cmath>
+#include <cstddef>
 
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
@@ -56,8 +57,10 @@ int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
   if (!w) return 0;
   w->tag = reinterpret_cast<std::intptr_t>(c);
   w->next = nullptr;
-  MeasureElements(w->first);
-  for (BCntElement* e = w->first; e; e = e->next) {
+  // Cloning measured the copy; a copy that would not normalize is dropped
+  // below whatever its positions say.
+  std::size_t count = 0;
+  for (BCntElement* e = w->first; e; e = e->next, ++count) {
     e->linkIn = e->linkOut = c;
     e->paramIn = e->paramOut = e->cumLength;
   }
@@ -66,7 +69,10 @@ int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
     FreeBCnt(w);
     return 1;
   }
-  if (UpdateBCnt(w)) {
+  // Without a spike removed the copy still holds its lengths.
+  std::size_t kept = 0;
+  for (const BCntElement* e = w->first; e; e = e->next) ++kept;
+  if ((kept == count ? UpdateMeasuredBCnt(w) : UpdateBCnt(w)) != 0) {
     FreeBCnt(w);
     return 0;
   }

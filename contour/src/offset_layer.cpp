@@ -1,6 +1,7 @@
 // One layer (or pass) of the piece-based offset: preparation of the working
 // contours, the pieces of each, their resolution and the layer finish.
 #include <cmath>
+#include <vector>
 
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
@@ -27,8 +28,10 @@ void AppendList(BCnt** list, BCnt* more) {
 // (a corner join of the layer before, on a polygon of thousands of vertices)
 // stays an arc although its height is small: as a line it would leave two
 // corners, each of which the next layer joins by a further arc, so the
-// contour would double with every layer.
-int PrepareArcs(BCnt* c) {
+// contour would double with every layer. `changed` tells whether any
+// element moved, turned or was added.
+int PrepareArcs(BCnt* c, bool* changed) {
+  *changed = false;
   for (BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
     if (!e->arcDir) continue;
     BCntElement* p = e->prev;
@@ -36,15 +39,27 @@ int PrepareArcs(BCnt* c) {
     if (h < 1e-5 && h < 1e-6 * Dist(p->x, p->y, e->x, e->y)) {
       e->arcDir = 0;
       e->kind = 1;
+      *changed = true;
       continue;
     }
+    const double cx = e->cx, cy = e->cy, r = e->radius;
+    const int dir = e->arcDir;
     RefitArcCentre(p->x, p->y, e);
+    if (e->cx != cx || e->cy != cy || e->radius != r || e->arcDir != dir) *changed = true;
     if (h > 0.99 * e->radius && h < 1.01 * e->radius) {
+      *changed = true;
       MeasureElements(c->first);
       if (SplitAtLength(0.5 * (p->cumLength + e->cumLength), c->first) == 1) return 1;
     }
   }
   return 0;
+}
+
+// True when no point of the chain lies within `tol` of the one before.
+bool PointsApart(const BCntElement* chain, double tol) {
+  for (const BCntElement *p = chain, *e = chain ? chain->next : nullptr; e; p = e, e = e->next)
+    if (DistAtMost(e->x, e->y, p->x, p->y, tol)) return false;
+  return true;
 }
 
 void DropOpen(BCnt** list) {
@@ -81,16 +96,28 @@ int OffsetIILayer(int n) {
   };
   if (S.cleanupMode != 2) {
     SetEngineTolerances(S.accuracy, 5 * S.accuracy);
+    std::vector<bool> normalized;
     for (BCnt* c = S.workingContours; c; c = c->next) {
       if (S.distanceMode) MergeElements(c->first);
-      if (UpdateBCnt(c) == 0) ++k;
+      normalized.push_back(UpdateBCnt(c) == 0);
+      if (normalized.back()) ++k;
     }
+    // A contour just normalized at the coarser accuracy has no two points
+    // within the finer one and its closing point already set: unless the
+    // arcs' preparation changed it, normalizing it again would leave it as
+    // it stands, and only its closed flag and extents are taken anew.
+    const bool coarser = S.accuracy >= kEngineEps;
     SetEngineTolerances(kEngineEps, 5 * kEngineEps);
-    for (BCnt* c = S.workingContours; c; c = c->next) {
+    size_t i = 0;
+    for (BCnt* c = S.workingContours; c; c = c->next, ++i) {
       if (S.distanceMode == 0)
         for (BCntElement* e = c->first; e; e = e->next) e->param = S.layerDistance;
-      if (PrepareArcs(c)) return finish(1);
-      UpdateBCnt(c);
+      bool changed;
+      if (PrepareArcs(c, &changed)) return finish(1);
+      if (changed || !coarser || !normalized[i] || !PointsApart(c->first, S.accuracy))
+        UpdateBCnt(c);
+      else
+        ApplyClosedAndExtents(c);
     }
     if (k == 0) return finish(2);
     if (S.cleanupMode == 0) {
