@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "model/levels.h"
 #include "model/model_services.h"
+#include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/ui_driver.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr int kCommentTemplate = 68;
 constexpr int kWorkingOffTitle = 733;
 constexpr int kCommentSize = 256;
+constexpr int kErrNotInCodePage = 930;
 
 // Remembered between the dialogs of a run.
 int g_current_level = 1;
@@ -59,7 +62,7 @@ void LevelDialog::set_row_cells(Row& row) const {
   row.cells[2] = states_[row.level] ? "X" : "";
   std::snprintf(text, sizeof text, "%-d", counts_[row.level]);
   row.cells[3] = text;
-  row.cells[4] = comments_[row.level] ? *comments_[row.level] : "";
+  row.cells[4] = comments_[row.level] ? plat::cp1251_to_utf8(*comments_[row.level]) : "";
 }
 
 // One row per level 1..N; with the used-only flag empty levels are left out
@@ -103,19 +106,27 @@ void LevelDialog::switch_selected() {
   set_row_cells(*row_of(*selected_));
 }
 
+// The table keeps comments in the program's code page, as the model file
+// holds them; the person sees and types UTF-8. A text with a character the
+// code pages lack is refused, the old comment kept.
 void LevelDialog::edit_comment() {
   if (!selected_) return beep();
-  char buffer[kCommentSize] = {};
-  if (comments_[*selected_]) std::snprintf(buffer, sizeof buffer, "%s", comments_[*selected_]->c_str());
+  std::string typed = comments_[*selected_] ? plat::cp1251_to_utf8(*comments_[*selected_]) : "";
   if (person().edit_text) {
+    char buffer[kCommentSize] = {};
+    std::snprintf(buffer, sizeof buffer, "%s", typed.c_str());
     if (person().edit_text(kCommentTemplate, buffer, kCommentSize) != 1) return;
+    buffer[kCommentSize - 1] = 0;
+    typed = buffer;
   } else {
     std::optional<std::string> text = plat::ui::take_text("level comment");
     if (!text) return;
-    std::snprintf(buffer, sizeof buffer, "%s", text->c_str());
+    typed = std::move(*text);
   }
-  buffer[kCommentSize - 1] = 0;
-  comments_[*selected_] = std::string(buffer);
+  std::optional<std::string> comment = plat::typed_to_cp1251(typed);
+  if (!comment) return error_message(kErrNotInCodePage);
+  if (comment->size() > static_cast<size_t>(kLevelCommentLength)) comment->resize(kLevelCommentLength);
+  comments_[*selected_] = std::move(*comment);
   set_row_cells(*row_of(*selected_));
 }
 

@@ -255,8 +255,14 @@ bool write_levels() {
   };
   for (int k = 1; k <= max; ++k) n += kept(k) ? 1 : 0;
   if (!out(":LEVELS\n") || !out("%5d %5d %5d\n", n, working, max)) return false;
-  for (int k = 1; k <= max; ++k)
-    if (kept(k) && !out("%5d %5d %s\n", k, GetLevelState(k), to_oem(GetLevelComment(k)).c_str())) return false;
+  for (int k = 1; k <= max; ++k) {
+    if (!kept(k)) continue;
+    // Cut to what the reader's line holds, so a long comment cannot spill
+    // into the next level's line.
+    std::string comment = to_oem(GetLevelComment(k));
+    if (comment.size() > static_cast<size_t>(kLevelCommentLength)) comment.resize(kLevelCommentLength);
+    if (!out("%5d %5d %s\n", k, GetLevelState(k), comment.c_str())) return false;
+  }
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "model/ent_list.h"
+#include "model/level_dialog.h"
+#include "model/levels.h"
 #include "model/entity_extent.h"
 #include "model/model_document.h"
 #include "model/model_file.h"
@@ -20,6 +22,7 @@
 #include "platform/codepage.h"
 #include "base/shell_state.h"
 #include "platform/fault_injection.h"
+#include "platform/ui_driver.h"
 
 namespace zor::model::test {
 namespace {
@@ -411,6 +414,68 @@ TEST_F(ModelFileTest, FuzzedModelFilesAreReadSafely) {
   // Only the ids of living entities are held: nothing was lost.
   EXPECT_EQ(Obj3D_LiveIdCount(), 0);
   EXPECT_GT(runs, 50);
+}
+
+// A level comment typed in the level table (UTF-8) is kept in the program's
+// code page, written to the file in its OEM code page and shown the same
+// after reading; a character either code page lacks refuses the text and
+// keeps the old comment rather than saving a '?'.
+TEST_F(ModelFileTest, TypedLevelCommentsRoundTripInTheCodePage) {
+  using plat::ui::DialogAnswer;
+  using plat::ui::FieldValue;
+  std::string long_text;
+  for (int i = 0; i < 300; ++i) long_text += "ж";
+  const struct {
+    std::string typed, kept;
+    int error;
+  } cases[] = {
+      {"Контур детали", "Контур детали", 0},
+      {"Чертёж №5 Ёж", "Чертёж №5 Ёж", 0},
+      // In Windows-1251 but not in the file's OEM code page.
+      {"Чертёж «Ёж»", "Старый", 930},
+      {"plain ASCII ?", "plain ASCII ?", 0},
+      // Cut to what a level line of the file holds (one byte a letter there).
+      {long_text, long_text.substr(0, kLevelCommentLength * 2), 0},
+      {"Деталь 中", "Старый", 930},
+      {"Слой \xF0\x9F\x98\x80", "Старый", 930},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    empty();
+    clear_errors();
+    SetLevelComment(3, plat::utf8_to_cp1251("Старый").c_str());
+    FieldValue activate;
+    activate.id = LevelDialog::kList;
+    activate.kind = FieldValue::Kind::Activate;
+    activate.number = 2;  // the row of level 3
+    plat::ui::push_dialog(DialogAnswer{"LEVELS", {activate}, 0});
+    plat::ui::push_text(c.typed);
+    plat::ui::push_dialog(DialogAnswer{"LEVELS", {}, LevelDialog::kOk});
+    EXPECT_EQ(LevelTable(), 1);
+    EXPECT_EQ(plat::ui::pending(), 0u);
+    EXPECT_EQ(last_error(), c.error);
+    ASSERT_NE(GetLevelComment(3), nullptr);
+    EXPECT_EQ(plat::cp1251_to_utf8(GetLevelComment(3)), c.kept);
+
+    const std::string file = path("levels.dsw");
+    ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+    EXPECT_NE(read_all(file).find("    3     0 " + plat::utf8_to_cp866(c.kept) + "\n"), std::string::npos);
+    empty();
+    ASSERT_EQ(LoadModel3D(file.c_str(), 0), 1);
+    ASSERT_NE(GetLevelComment(3), nullptr);
+    EXPECT_EQ(plat::cp1251_to_utf8(GetLevelComment(3)), c.kept);
+  }
+  // A longer comment set another way is cut on writing; the next level's
+  // line stays its own.
+  empty();
+  SetLevelComment(5, std::string(255, 'x').c_str());
+  SetLevelComment(6, "next");
+  const std::string file = path("long.dsw");
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  empty();
+  ASSERT_EQ(LoadModel3D(file.c_str(), 0), 1);
+  EXPECT_EQ(std::string(GetLevelComment(5)), std::string(kLevelCommentLength, 'x'));
+  EXPECT_STREQ(GetLevelComment(6), "next");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "shell/entity_input.h"
 #include "shell/param_dialogs.h"
 #include "shell/table_dialog.h"
+#include "platform/codepage.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "base/text_extent.h"
@@ -43,7 +44,8 @@ std::string table(int message, ...) {
 
 std::string plane_name(const Obj3D* e) {
   const PlaneData* p = (e->type & kTypeHasTwin) ? PlaneOf(e->twin_plane) : nullptr;
-  return p ? std::string(p->name, strnlen(p->name, sizeof p->name)) : std::string();
+  // Kept in the program's code page; the table is UTF-8.
+  return p ? plat::cp1251_to_utf8(std::string_view(p->name, strnlen(p->name, sizeof p->name))) : std::string();
 }
 
 int twin_kind(const Obj3D* e) {

@@ -4,6 +4,7 @@
 #include "shell/mode_switch.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ constexpr size_t kTitleLength = 255;
 constexpr int kPromptAny = 9;
 constexpr int kTwinPickMask = 0x4005B;
 constexpr int kErrNoMemory = 201;
+constexpr int kErrNotInCodePage = 930;
 
 struct ModeSwitch {
   Obj3D* plane = nullptr;
@@ -93,7 +95,9 @@ void hand_plane_over(Obj3D* plane) {
 
 void show_2d_caption(const Obj3D* plane) {
   const PlaneData* p = PlaneOf(const_cast<Obj3D*>(plane));
-  ShowModelCaption(get_message(zor_make_message_tmp(kCaption2D, p ? p->name : "")));
+  // Plane names are kept in the program's code page; the caption is UTF-8.
+  const std::string name = p ? plat::cp1251_to_utf8(p->name) : std::string();
+  ShowModelCaption(get_message(zor_make_message_tmp(kCaption2D, name.c_str())));
 }
 
 void enter_2d(Obj3D* plane) {
@@ -234,7 +238,8 @@ Obj3D* ChoosePlane() {
     texts.emplace_back(get_message(kPickOnScreen));
     for (Obj3D* p : planes) {
       char line[kMessageSize];
-      std::snprintf(line, sizeof line, " %-.250s", PlaneOf(p) ? PlaneOf(p)->name : "");
+      const std::string name = PlaneOf(p) ? plat::cp1251_to_utf8(PlaneOf(p)->name) : std::string();
+      std::snprintf(line, sizeof line, " %-.250s", name.c_str());
       texts.emplace_back(line);
     }
   } catch (const std::bad_alloc&) {
@@ -255,13 +260,18 @@ const char* GetModelTitle() { return model_title(); }
 
 int EditModelTitle() {
   // The model keeps its title in the program's code page, as its file
-  // holds it; the dialog shows and gives back UTF-8.
+  // holds it; the dialog shows and gives back UTF-8. A title the file
+  // cannot hold is refused and the old one kept.
   char buffer[kMessageSize];
   std::snprintf(buffer, sizeof buffer, "%s", plat::cp1251_to_utf8(model_title()).c_str());
   if (zor_edit_params(0, kTitleDialog, buffer) != 1) return 0;
-  std::string title = plat::utf8_to_cp1251(buffer);
-  if (title.size() > kTitleLength) title.resize(kTitleLength);
-  set_model_title(title.c_str());
+  std::optional<std::string> title = plat::typed_to_cp1251(buffer);
+  if (!title) {
+    zor_error_message(kErrNotInCodePage);
+    return 0;
+  }
+  if (title->size() > kTitleLength) title->resize(kTitleLength);
+  set_model_title(title->c_str());
   SetModelChanged(1);
   return 1;
 }

@@ -107,6 +107,19 @@ TEST_F(ModeSwitch, EnteringAndLeavingAnEmptyPlaneChangesOnlyTheChangedFlag) {
   EXPECT_EQ(plat::ui::pending(), 0u);
 }
 
+// Plane names are kept in the program's code page (as the model file has
+// them); the plane list shows them in UTF-8, so a person picks one by name.
+TEST_F(ModeSwitch, ThePlaneListShowsCyrillicNames) {
+  for (WorkPlaneNode* n = WorkPlaneList(); n; n = n->next)
+    if (std::string(PlaneOf(n->plane)->name) == "YZ")
+      std::snprintf(PlaneOf(n->plane)->name, sizeof PlaneOf(n->plane)->name, "%s", plat::utf8_to_cp1251("Бок").c_str());
+  plat::ui::push_dialog({"GETLIST", {{3200, plat::ui::FieldValue::Kind::SelectText, " Бок", 0}}, IDOK});
+  ASSERT_EQ(Toggle2DMode(), 1);
+  EXPECT_EQ(plat::cp1251_to_utf8(PlaneOf(zor::shell::current_2d_plane())->name), "Бок");
+  EXPECT_EQ(Leave2DCommand(0), 1);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
 // The plane's 3D twins leave the model on entry (the 2D library shows
 // their objects); twins of other planes stay.
 TEST_F(ModeSwitch, EnteringTakesOnlyThePlanesTwinsOutOfTheModel) {
@@ -211,6 +224,9 @@ TEST_F(ModeSwitch, TheFileMenuEditsTheModelTitle) {
       {"Крышка", IDCANCEL, 0, "Старое", 0},
       {long_title.c_str(), IDOK, 1, long_title.substr(0, 255), 1},
       // Two bytes a letter in the dialog, one in the title.
+      // A character the model file cannot hold: refused, the old title kept.
+      {"Корпус 中", IDOK, 0, "Старое", 0},
+      {"Корпус «7»", IDOK, 0, "Старое", 0},
       {cyrillic.c_str(), IDOK, 1, cyrillic, 1},
   };
   for (const auto& c : cases) {
@@ -225,6 +241,8 @@ TEST_F(ModeSwitch, TheFileMenuEditsTheModelTitle) {
     EXPECT_EQ(plat::ui::pending(), 0u);
   }
   EXPECT_EQ(std::string(GetModelTitle()).size(), 120u);
+  ASSERT_TRUE(last_error_shown());
+  EXPECT_EQ(last_error_shown()->title, "Ошибка 930");
   zor::model::set_model_title("");
 }
 

@@ -10,6 +10,10 @@ struct LevelEntry {
   int count;       // entities at the last count
 };
 
+// The longest level comment: its line in the model file ("%5d %5d " and
+// the comment) must fit the reader's 255 characters.
+constexpr int kLevelCommentLength = 242;
+
 int InitLevel();
 int AddLevel(int level, int state, const char* comment);
 int GetLevelState(int level);
