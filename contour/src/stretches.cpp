@@ -353,14 +353,7 @@ int SplitPieceGroup(PieceGroup* g, double s, PieceGroup** out) {
     FreePieceGroups(&second);
     return 0;
   }
-  second->flags = g->flags;
-  second->tag = g->tag;
-  second->direction = g->direction;
-  second->contourOwner = g->contourOwner;
-  second->endCross = g->endCross;
-  second->endSide = g->endSide;
-  second->next = g->next;
-  g->next = second;
+  LinkGroupTail(g, second);
   g->endCross = nullptr;
   g->endSide = 0;
   FreePieceItems(&g->items);

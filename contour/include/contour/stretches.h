@@ -32,6 +32,19 @@ struct PieceGroup {
   PieceGroup* next;
 };
 
+// Links `tail` after `g` as the second part of a split group: the tail takes
+// the group's working words, its source and its end crossing.
+inline void LinkGroupTail(PieceGroup* g, PieceGroup* tail) {
+  tail->flags = g->flags;
+  tail->tag = g->tag;
+  tail->direction = g->direction;
+  tail->contourOwner = g->contourOwner;
+  tail->next = g->next;
+  tail->endCross = g->endCross;
+  tail->endSide = g->endSide;
+  g->next = tail;
+}
+
 struct CombineNode {
   PieceGroup* groups;
   BCntElement* chain;         // the contour's own chain while the results are nested
