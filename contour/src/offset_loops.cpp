@@ -116,9 +116,40 @@ class InputGrid {
   // input. Candidates whose extents lie farther away are passed over
   // without measuring; the first near one ends the search.
   bool Near(double sx, double sy, const BCntElement* e, double limit) {
+    return AnyNearer(BoxOf(sx, sy, e), limit, [&](const BCntElement* t) {
+      double d = limit;
+      if (!e->arcDir && !t->arcDir)
+        LinesDistance(sx, sy, e->x, e->y, t->prev->x, t->prev->y, t->x, t->y, &d);
+      else if (!e->arcDir)
+        LineArcDistance(sx, sy, e->x, e->y, t->prev->x, t->prev->y, t, &d);
+      else if (!t->arcDir)
+        LineArcDistance(t->prev->x, t->prev->y, t->x, t->y, sx, sy, e, &d);
+      else
+        ArcsDistance(sx, sy, e, t->prev->x, t->prev->y, t, &d);
+      return d;
+    });
+  }
+
+  // Whether the point comes nearer than `limit` to the input.
+  bool PointNear(double x, double y, double limit) {
+    return AnyNearer({x, y, x, y}, limit, [&](const BCntElement* t) {
+      double d = limit;
+      if (!t->arcDir)
+        PointLineDistance(x, y, t->prev->x, t->prev->y, t->x, t->y, &d);
+      else
+        PointArcElementDistance(x, y, t->prev->x, t->prev->y, t, &d);
+      return d;
+    });
+  }
+
+ private:
+  struct Box;
+  // Whether any input element whose extents come within `limit` of the
+  // query box measures nearer than `limit`; each element is measured once.
+  template <class Measure>
+  bool AnyNearer(const Box& qb, double limit, Measure measure) {
     if (cells_.empty()) return false;
     ++visit_;
-    const Box qb = BoxOf(sx, sy, e);
     bool near = false;
     ForCells(qb, limit, [&](std::vector<int>& c) {
       for (int i : c) {
@@ -129,49 +160,12 @@ class InputGrid {
         if (tb.x0 - qb.x1 >= limit || qb.x0 - tb.x1 >= limit || tb.y0 - qb.y1 >= limit ||
             qb.y0 - tb.y1 >= limit)
           continue;
-        const BCntElement* t = elements_[i];
-        double d = limit;
-        if (!e->arcDir && !t->arcDir)
-          LinesDistance(sx, sy, e->x, e->y, t->prev->x, t->prev->y, t->x, t->y, &d);
-        else if (!e->arcDir)
-          LineArcDistance(sx, sy, e->x, e->y, t->prev->x, t->prev->y, t, &d);
-        else if (!t->arcDir)
-          LineArcDistance(t->prev->x, t->prev->y, t->x, t->y, sx, sy, e, &d);
-        else
-          ArcsDistance(sx, sy, e, t->prev->x, t->prev->y, t, &d);
-        near = d < limit;
+        near = measure(elements_[i]) < limit;
       }
     });
     return near;
   }
 
-  // Whether the point comes nearer than `limit` to the input.
-  bool PointNear(double x, double y, double limit) {
-    if (cells_.empty()) return false;
-    ++visit_;
-    const Box qb{x, y, x, y};
-    bool near = false;
-    ForCells(qb, limit, [&](std::vector<int>& c) {
-      for (int i : c) {
-        if (near) return;
-        if (stamp_[i] == visit_) continue;
-        stamp_[i] = visit_;
-        const Box& tb = boxes_[i];
-        if (tb.x0 - x >= limit || x - tb.x1 >= limit || tb.y0 - y >= limit || y - tb.y1 >= limit)
-          continue;
-        const BCntElement* t = elements_[i];
-        double d = limit;
-        if (!t->arcDir)
-          PointLineDistance(x, y, t->prev->x, t->prev->y, t->x, t->y, &d);
-        else
-          PointArcElementDistance(x, y, t->prev->x, t->prev->y, t, &d);
-        near = d < limit;
-      }
-    });
-    return near;
-  }
-
- private:
   struct Box {
     double x0, y0, x1, y1;
   };
