@@ -413,9 +413,13 @@ std::map<std::string, Row>& Table() {
 }
 
 // Times `run` over the benchmark's iterations and files the mean and the
-// area it gave under `key`.
+// area it gave under `key`. A case timed only once (the largest ones) is run
+// once untimed first, for both libraries: the first run of a size in a
+// process pays for the pages its allocator maps, which is not the cost of
+// the operation.
 void Measure(benchmark::State& state, const std::string& key, bool engine,
              const std::function<double()>& run) {
+  if (state.max_iterations == 1) run();
   double total = 0, area = 0;
   int64_t runs = 0;
   for (auto _ : state) {
@@ -497,9 +501,8 @@ void BM_OffsetLayers(benchmark::State& state) {
 }
 
 // The pocket 200 x 120 drawn with 10,002 vertices and a round island of
-// 2,500, tool 6 at step 2.4: 20 layers. range(0): 1 engine.
-void BM_Pocket(benchmark::State& state) {
-  const bool engine = state.range(0) != 0;
+// 2,500 (clockwise), cut with tool 6 at step 2.4: 20 layers.
+std::vector<Outline> PocketShapes() {
   std::vector<Pt> outer;
   const int perSide[4] = {3126, 1875, 3126, 1875};
   const Pt corner[5] = {{0, 0}, {200, 0}, {200, 120}, {0, 120}, {0, 0}};
@@ -510,8 +513,14 @@ void BM_Pocket(benchmark::State& state) {
                        corner[s].y + f * (corner[s + 1].y - corner[s].y)});
     }
   std::vector<Pt> island = CirclePoints(2500, 10, 60, 60);
-  std::reverse(island.begin(), island.end());  // clockwise
-  const std::vector<Outline> shapes{Polygon(outer), Polygon(island)};
+  std::reverse(island.begin(), island.end());
+  return {Polygon(outer), Polygon(island)};
+}
+
+// range(0): 1 engine.
+void BM_Pocket(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  const std::vector<Outline> shapes = PocketShapes();
   Measure(state, "pocket 10,002 + 2,500, 20 layers", engine, [&] {
     return engine ? EngineOffset(shapes, 20, 3.0, 2.4) : ClipperOffsetLayers(shapes, 20, 3.0, 2.4);
   });
@@ -589,6 +598,19 @@ int DumpCombinations(const char* path) {
       FreeBCntList(&out);
       FreeBCntList(&src);
     }
+  // The pocket's layers and status.
+  {
+    BCnt* src = EngineContours(PocketShapes());
+    BCnt* out = nullptr;
+    const int st = OffsetContoursAlt(0, 1e-4, 1, 0, 19, 3.0, 2.4, kPi - 0.001, 0.0, &src, &out);
+    std::fprintf(f, "pocket status %d\n", st);
+    for (const BCnt* c = out; c; c = c->next) {
+      std::fprintf(f, "layer %d\n", c->id);
+      DumpContour(f, c);
+    }
+    FreeBCntList(&out);
+    FreeBCntList(&src);
+  }
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
