@@ -74,6 +74,7 @@ struct Box {
   BCntElement* start;  // the box starts at this element's point
   BCntElement* last;   // and covers the elements after it up to this one
   int startIndex = 0;  // the start element's place in its chain
+  int lastIndex = 0;   // and the last element's
 };
 
 void WidenBox(Box& b, double x, double y) {
@@ -93,6 +94,48 @@ void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
     if (stretch.Within(px[k], py[k])) WidenBox(b, px[k], py[k]);
 }
 
+// How far, from each element on, the edges of the element boxes keep moving
+// one way: the last place up to which the left edges never decrease, the
+// right edges never increase, and the same for the bottom and top edges. An
+// element whose box lies beyond reach on the side the edges move to has every
+// element up to that place beyond reach too, so a scan passes over them all
+// at once. Computed from the boxes themselves (not from the elements'
+// directions), so the rule holds exactly as the overlap test reads them.
+struct MonotoneEnds {
+  struct Ends {
+    int xminUp, xmaxDown, yminUp, ymaxDown;
+  };
+  std::vector<Ends> ends;
+
+  // Chains this short gain nothing from passing over stretches.
+  static constexpr int kShort = 8;
+
+  void Build(const std::vector<Box>& elements) {
+    const int n = static_cast<int>(elements.size());
+    if (n <= kShort) return;
+    ends.assign(n, Ends{n - 1, n - 1, n - 1, n - 1});
+    for (int j = n - 2; j >= 1; --j) {
+      const Box &b = elements[j], &c = elements[j + 1];
+      const Ends& on = ends[j + 1];
+      ends[j] = {c.xmin >= b.xmin ? on.xminUp : j, c.xmax <= b.xmax ? on.xmaxDown : j,
+                 c.ymin >= b.ymin ? on.yminUp : j, c.ymax <= b.ymax ? on.ymaxDown : j};
+    }
+  }
+
+  // The last place from j on whose box, like j's, fails the overlap test with
+  // `a` widened by w (j itself when j's box overlaps or no edge run helps).
+  int LastApart(const Box& a, const Box& b, int j, double w) const {
+    if (ends.empty()) return j;
+    const Ends& on = ends[j];
+    int last = j;
+    if (b.xmin - w > a.xmax) last = std::max(last, on.xminUp);
+    if (a.xmin - w > b.xmax) last = std::max(last, on.xmaxDown);
+    if (b.ymin - w > a.ymax) last = std::max(last, on.yminUp);
+    if (a.ymin - w > b.ymax) last = std::max(last, on.ymaxDown);
+    return last;
+  }
+};
+
 struct ChainInfo {
   int count = 0;
   double length = 0;
@@ -102,6 +145,7 @@ struct ChainInfo {
   // start point, has none of its own), so that of two overlapping boxes only
   // the element pairs that come near each other are crossed.
   std::vector<Box> elements;
+  MonotoneEnds runs;
 };
 
 constexpr int kBoxElements = 50;
@@ -129,13 +173,17 @@ void BuildBoxes(BCntElement* first, ChainInfo& info) {
       own = Box{p->x, p->y, p->x, p->y, p, e, index - 1};
       WidenBox(own, e->x, e->y);
       WidenByArc(own, p->x, p->y, e);
-      WidenBox(b, own.xmin, own.ymin);
-      WidenBox(b, own.xmax, own.ymax);
+      b.xmin = Min(b.xmin, own.xmin);
+      b.ymin = Min(b.ymin, own.ymin);
+      b.xmax = Max(b.xmax, own.xmax);
+      b.ymax = Max(b.ymax, own.ymax);
     }
     b.last = e;
+    b.lastIndex = index;
     info.boxes.push_back(b);
     start = e;
   }
+  info.runs.Build(info.elements);
 }
 
 bool Overlap(const Box& a, const Box& b, double w) {
@@ -152,6 +200,16 @@ bool Overlap(const Box& a, const Box& b, double w) {
 std::vector<std::vector<int>> OverlappingBoxes(const std::vector<Box>& a,
                                                const std::vector<Box>& b, double w, bool same) {
   std::vector<std::vector<int>> partners(a.size());
+  if (a.size() == 1 && (same || b.size() == 1)) {
+    // One box a side, as the sweep pairs them: the one with the lower left
+    // edge (a's on a tie) is left behind when its right edge falls short.
+    const bool aFirst = same || !(b[0].xmin < a[0].xmin);
+    const Box& early = aFirst ? a[0] : b[0];
+    const Box& late = aFirst ? (same ? a[0] : b[0]) : a[0];
+    if (same || (!(early.xmax + w < late.xmin) && Overlap(late, early, w)))
+      partners[0].push_back(0);
+    return partners;
+  }
   struct Entry {
     double xmin;
     int side, index;
@@ -218,14 +276,23 @@ double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, dou
 // The crossings already in a list, found by their positions: a crossing
 // repeats one of them when both its positions (on the same two references,
 // or swapped with `swapped`) lie within the accuracy. Buckets of the
-// accuracy's width keep each test to the few crossings near its position.
+// accuracy's width keep each test to the few crossings near its position;
+// the first few crossings, all most searches find, are simply kept in a row
+// and tried against the same buckets.
 class CrossingIndex {
  public:
   explicit CrossingIndex(const CrossNode* list) : width_(T().tolAccuracy) {
     for (const CrossNode* n = list; n; n = n->next) Add(n->refA, n->refB, n->posA, n->posB);
   }
   void Add(void* a, void* b, double pa, double pb) {
-    buckets_[Key(pa)].push_back({a, b, pa, pb});
+    const Entry e{a, b, pa, pb, Key(pa)};
+    if (few_ < kFew) {
+      first_[few_++] = e;
+      return;
+    }
+    if (buckets_.empty())
+      for (const Entry& f : first_) buckets_[f.key].push_back(f);
+    buckets_[e.key].push_back(e);
   }
   bool Has(void* a, void* b, double pa, double pb, bool swapped) const {
     return Find(a, b, pa, pb) || (swapped && Find(b, a, pb, pa));
@@ -235,20 +302,32 @@ class CrossingIndex {
   struct Entry {
     void *a, *b;
     double pa, pb;
+    long long key;
   };
+  static constexpr int kFew = 8;
   long long Key(double p) const { return static_cast<long long>(std::floor(p / width_)); }
+  bool Matches(const Entry& e, void* a, void* b, double pa, double pb) const {
+    return e.a == a && e.b == b && std::fabs(e.pa - pa) < width_ && std::fabs(e.pb - pb) < width_;
+  }
   bool Find(void* a, void* b, double pa, double pb) const {
     const long long k = Key(pa);
+    if (buckets_.empty()) {
+      for (int i = 0; i < few_; ++i)
+        if (first_[i].key >= k - 1 && first_[i].key <= k + 1 && Matches(first_[i], a, b, pa, pb))
+          return true;
+      return false;
+    }
     for (long long j = k - 1; j <= k + 1; ++j) {
       auto it = buckets_.find(j);
       if (it == buckets_.end()) continue;
       for (const Entry& e : it->second)
-        if (e.a == a && e.b == b && std::fabs(e.pa - pa) < width_ && std::fabs(e.pb - pb) < width_)
-          return true;
+        if (Matches(e, a, b, pa, pb)) return true;
     }
     return false;
   }
   double width_;
+  Entry first_[kFew];
+  int few_ = 0;
   std::unordered_map<long long, std::vector<Entry>> buckets_;
 };
 
@@ -306,19 +385,25 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
         for (int ib : partners[ia]) {
           const Box& boxB = B.boxes[ib];
           if (!Overlap(ownE, boxB, near)) continue;
-          BCntElement* f = boxB.start->next;
           int jf = boxB.startIndex + 1;
           if (same && ib == static_cast<int>(ia)) {
             if (e == boxB.last) continue;
-            f = e->next;
             jf = ie + 1;
           }
-          for (; f; f = f->next, ++jf) {
-            BCntElement* q = f->prev;
-            bool lastF = f == boxB.last;
-            if (std::fabs(f->cumLength - q->cumLength) >= tn && Overlap(ownE, B.elements[jf], near)) {
+          for (; jf <= boxB.lastIndex; ++jf) {
+            const Box& ownF = B.elements[jf];
+            if (!Overlap(ownE, ownF, near)) {
+              jf = B.runs.LastApart(ownE, ownF, jf, near);
+              continue;
+            }
+            BCntElement* f = ownF.last;
+            BCntElement* q = ownF.start;
+            if (std::fabs(f->cumLength - q->cumLength) >= tn) {
               double pts[4];
               int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
+              // A touching comes as two equal points: the second would
+              // measure the same positions and be dropped as a repeat.
+              if (k == 2 && pts[2] == pts[0] && pts[3] == pts[1]) k = 1;
               for (int i = 0; i < k; ++i) {
                 double cx = pts[2 * i], cy = pts[2 * i + 1];
                 double posA = p->cumLength + AlongFromStart(p->x, p->y, e, cx, cy);
@@ -336,7 +421,6 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
                 if (!*list) *list = tail;
               }
             }
-            if (lastF) break;
           }
         }
       }

@@ -79,6 +79,35 @@ int FindLivePiece(const PieceOrder& order, size_t startAt, bool forward, int wra
   }
 }
 
+// The first place from `from` on that a pass must look at: a piece that is
+// itself pending (`ownFlag`) or whose next live piece with spans is
+// (`nextFlag`), or one whose turn it cannot settle here (the last such
+// piece, whose successor the pass finds by wrapping; a second piece waiting
+// for the same successor). Every piece passed over is one the pass would
+// step past without a change, so it lands where a piece-by-piece walk would.
+// `needsSpans` when the pass looks only at pieces with spans.
+size_t NextToExamine(const PieceOrder& order, size_t from, int ownFlag, int nextFlag,
+                     bool needsSpans) {
+  const std::vector<BCnt*>& all = order.pieces;
+  // FindLivePiece gives up after this many steps; the walk does it then.
+  if (all.size() >= 10000000) return from;
+  size_t waiting = all.size();  // a piece whose successor decides its turn
+  for (size_t i = from; i < all.size(); ++i) {
+    const BCnt* q = all[i];
+    if (!Live(q)) continue;
+    const bool spans = SpansOf(q) != nullptr;
+    if (spans && waiting < all.size()) {
+      if (q->id & nextFlag) return waiting;
+      waiting = all.size();
+    }
+    if (needsSpans && !spans) continue;
+    if (waiting < all.size()) return waiting;  // a second piece waits for the same
+    if (q->id & ownFlag) return i;
+    waiting = i;
+  }
+  return waiting;
+}
+
 int AnyJunctionPending(const BCnt* list) {
   for (const BCnt* p = list; p; p = p->next)
     if (Live(p) && (p->id & 3)) return 1;
@@ -123,6 +152,19 @@ struct PassState {
   int deaths = 0;
   long guard = 0;
 };
+
+// Moves p (at pAt) on to the next piece the pass must look at, counting the
+// steps passed over against the pass's guard: false when it runs out; p null
+// at the end of the list.
+bool SkipQuietPieces(PassState& st, int ownFlag, int nextFlag, bool needsSpans, BCnt** p,
+                     size_t* pAt) {
+  const size_t at = NextToExamine(st.order, *pAt, ownFlag, nextFlag, needsSpans);
+  st.guard += at - *pAt;
+  if (st.guard > 50000000) return false;
+  *pAt = at;
+  *p = at < st.order.pieces.size() ? st.order.pieces[at] : nullptr;
+  return true;
+}
 
 // Crosses the kept stretch of `p` with that of `n`; for p == n its end with
 // its own start. Returns the status; `cross` the crossing (posA on p's
@@ -174,6 +216,8 @@ int CrossingPass(PassState& st) {
   BCnt* p = *st.list;
   size_t pAt = 0;  // p's position in the order
   while (p) {
+    if (!SkipQuietPieces(st, 2, 1, true, &p, &pAt)) return 1;
+    if (!p) break;
     if (++st.guard > 50000000) return 1;
     BCnt* visitNext = p->next;
     size_t visitNextAt = pAt + 1;
@@ -258,11 +302,13 @@ int CrossingPass(PassState& st) {
   return 0;
 }
 
-int DistancePass(PassState& st, SpanBuffer* buffer) {
+int DistancePass(PassState& st, JunctionSource* source, SpanBuffer* buffer) {
   const int wrap = gOffsetII.cycleFlags;
   bool wrapped = false;
   size_t pAt = 0;  // p's position in the order
   for (BCnt* p = *st.list; p;) {
+    if (!SkipQuietPieces(st, 8, 4, false, &p, &pAt)) return 1;
+    if (!p) break;
     if (++st.guard > 50000000) return 1;
     BCnt* visitNext = p->next;
     const size_t visitNextAt = pAt + 1;
@@ -283,7 +329,8 @@ int DistancePass(PassState& st, SpanBuffer* buffer) {
     p->id &= ~(8 | 2);
     n->id &= ~(4 | 1);
     int rp = 0, rn = 0;
-    if (int r = CheckJunctionDistance(*st.list, p, n, buffer, &rp, &rn)) return r;
+    if (int r = CheckJunctionDistance(*st.list, p, n, nAt < pAt, source, buffer, &rp, &rn))
+      return r;
     if (SpansOf(p)) SpansOf(p)->nextPartner = n;
     if (SpansOf(n)) SpansOf(n)->previousPartner = p;
     if (rp >= 2) {
@@ -455,17 +502,30 @@ int AssembleKeptSpansOf(BCnt** list) {
 
 }  // namespace
 
+namespace {
+
+// A list's first eight positions share its block: nearly every piece keeps
+// one or two spans, and the clean-up starts one list per piece.
+constexpr int kInlinePositions = 8;
+double* InlinePositions(KeptSpans* k) { return reinterpret_cast<double*>(k + 1); }
+
+}  // namespace
+
 int SpanListInsert(KeptSpans** list, int index, double position) {
   if (!*list) {
-    *list = static_cast<KeptSpans*>(std::calloc(1, sizeof(KeptSpans)));
+    static_assert(sizeof(KeptSpans) % alignof(double) == 0, "positions follow the record");
+    *list = static_cast<KeptSpans*>(
+        std::calloc(1, sizeof(KeptSpans) + kInlinePositions * sizeof(double)));
     if (!*list) return 1;
+    (*list)->positions = InlinePositions(*list);
+    (*list)->capacity = kInlinePositions;
   }
   KeptSpans* k = *list;
   if (k->count > k->capacity - 2) {
     auto* grown = static_cast<double*>(std::calloc(k->capacity + 8, sizeof(double)));
     if (!grown) return 1;
     if (k->count) std::memcpy(grown, k->positions, sizeof(double) * k->count);
-    std::free(k->positions);
+    if (k->positions != InlinePositions(k)) std::free(k->positions);
     k->positions = grown;
     k->capacity += 8;
   }
@@ -480,7 +540,7 @@ int SpanListInsert(KeptSpans** list, int index, double position) {
 
 void SpanListFree(KeptSpans** list) {
   if (!list || !*list) return;
-  std::free((*list)->positions);
+  if ((*list)->positions != InlinePositions(*list)) std::free((*list)->positions);
   std::free(*list);
   *list = nullptr;
 }
@@ -534,6 +594,7 @@ int OffsetIICleanup(BCnt** list) {
   const double ta = T().tolAccuracy;
   int status = TrimEndCaps(list);
   SpanBuffer buffer{};
+  JunctionSource source;
   if (!status) {
     buffer.positions = static_cast<double*>(std::calloc(100, sizeof(double)));
     buffer.capacity = 100;
@@ -563,7 +624,7 @@ int OffsetIICleanup(BCnt** list) {
     if ((status = CrossingPass(st))) break;
     if (!st.metNoCrossing || gOffsetII.cleanupMode == 2) break;
     st.deaths = 0;
-    if ((status = DistancePass(st, &buffer))) break;
+    if ((status = DistancePass(st, &source, &buffer))) break;
     if (st.deaths == 0) break;
   }
   if (!status) status = AssembleKeptSpansOf(list);

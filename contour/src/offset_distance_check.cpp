@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "contour/crossings.h"
@@ -267,11 +268,27 @@ int ApplySpanBuffer(BCnt* X, int side, SpanBuffer* b, int* result) {
 // A box around every point of the element p (from its predecessor's point).
 RunBox ElementBox(const BCntElement* p) { return StretchBox(p->prev->x, p->prev->y, p, p->x, p->y); }
 
-// The elements of a piece in order, with their boxes.
-void GatherElements(const BCnt* X, BoxRuns<const BCntElement*>* elements) {
+// The elements of a piece in order, with their boxes; false when it has none.
+bool Finite(const RunBox& b) {
+  return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) &&
+         std::isfinite(b.ymax);
+}
+
+// The elements of a piece in order, with their boxes; false when it has none
+// or a box is not finite (no bound then holds for the piece as a whole).
+bool GatherElements(const BCnt* X, BoxRuns<const BCntElement*>* elements, RunBox* bounds) {
   elements->Clear();
-  for (const BCntElement* p = X->first->next; p; p = p->next) elements->Add(p, ElementBox(p));
+  bool any = false, finite = true;
+  for (const BCntElement* p = X->first->next; p; p = p->next) {
+    const RunBox box = ElementBox(p);
+    elements->Add(p, box);
+    finite = finite && Finite(box);
+    if (any) bounds->Widen(box);
+    else *bounds = box;
+    any = true;
+  }
   elements->Close();
+  return any && finite;
 }
 
 // How far from a source vertex and its element the disc and band tests can
@@ -284,28 +301,86 @@ double SourceReach() {
   return h * (1 + 1e-6) + 1e-6 + 10 * T().tolAccuracy;
 }
 
-const BCntElement* ElementAt(const BCnt* S, double pos) {
-  double x, y;
-  BCntElement* e = nullptr;
-  PointAtLength(S->first, pos, &x, &y, &e);
-  return e ? e : S->first;
+// Gathers the elements of S and their boxes, unless they are gathered.
+int IndexSource(const BCnt* S, JunctionSource* js) {
+  if (js->source == S) return 0;
+  js->source = nullptr;
+  js->elements.clear();
+  js->boxes.clear();
+  js->runBoxes.clear();
+  js->ascending = js->finite = true;
+  try {
+    for (const BCntElement* e = S->first; e; e = e->next) {
+      js->elements.push_back(e);
+      js->boxes.push_back(e->prev ? ElementBox(e) : RunBox{e->x, e->y, e->x, e->y});
+      if (e->prev && !(e->cumLength >= e->prev->cumLength)) js->ascending = false;
+      if (!Finite(js->boxes.back())) js->finite = false;
+    }
+    const size_t n = js->elements.size();
+    for (size_t i = 0; i < n; i += JunctionSource::kRun) {
+      RunBox b = js->boxes[i];
+      for (size_t j = i + 1; j < std::min(n, i + JunctionSource::kRun); ++j) b.Widen(js->boxes[j]);
+      js->runBoxes.push_back(b);
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  js->source = S;
+  return 0;
+}
+
+// The place in S of the element at position `pos`: the one PointAtLength
+// names, found by halving where the lengths along never decrease.
+size_t ElementAt(const JunctionSource& js, double pos) {
+  const double ta = T().tolAccuracy;
+  const std::vector<const BCntElement*>& all = js.elements;
+  const size_t n = all.size();
+  if (pos < ta) return 1;
+  const double below = pos - ta;
+  size_t e = 1;
+  if (js.ascending) {
+    size_t lo = 1, hi = n - 1;  // the first not before lies in [lo, hi]
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (below > all[mid]->cumLength) lo = mid + 1;
+      else hi = mid;
+    }
+    e = lo;
+  } else {
+    while (e + 1 < n && below > all[e]->cumLength) ++e;
+  }
+  size_t last = e;
+  while (last + 1 < n && pos > all[last]->cumLength - ta) ++last;
+  if (last + 1 == n && pos > all[last]->cumLength - ta) return last;
+  return e;
+}
+
+// The place of `e` in S, searched from `from` on (the whole list otherwise).
+size_t PlaceOf(const JunctionSource& js, const BCntElement* e, size_t from) {
+  const std::vector<const BCntElement*>& all = js.elements;
+  for (size_t i = from; i < all.size(); ++i)
+    if (all[i] == e) return i;
+  for (size_t i = 0; i < from && i < all.size(); ++i)
+    if (all[i] == e) return i;
+  return all.size();
 }
 
 }  // namespace
 
-int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int* resultP,
-                          int* resultN) {
+int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionSource* js,
+                          SpanBuffer* buffer, int* resultP, int* resultN) {
   *resultP = *resultN = 0;
   if (!P || !N || P == N) return 0;
   const double ta = T().tolAccuracy, tf = T().tolFar;
   BCnt* S = static_cast<BCnt*>(P->owner);
   if (!S || !S->first || !S->first->next) return 0;
-  const BCntElement* sLast = S->last ? S->last : LastElement(S->first);
+  if (IndexSource(S, js)) return 1;
+  const std::vector<const BCntElement*>& all = js->elements;
+  const size_t count = all.size();
+  const BCntElement* sLast = S->last ? S->last : all.back();
+  const size_t sLastAt = sLast == all.back() ? count - 1 : PlaceOf(*js, sLast, 0);
   bool adjacent = P->next == N || (N == list && !P->next);
   BoxRuns<const BCntElement*> elements;
-  bool nBeforeP = true;
-  for (BCnt* q = P; q; q = q->next)
-    if (q == N) nBeforeP = false;
   for (int which = 0; which < 2; ++which) {
     BCnt* X = which == 0 ? N : P;
     int* result = which == 0 ? resultN : resultP;
@@ -315,27 +390,26 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
     }
     int side = adjacent ? (which == 0 ? 1 : 2) : 0;
     if (which == 1 && SpansOf(P)->nextPartner == N) continue;
-    const BCntElement* A;
-    const BCntElement* B;
+    size_t A, B;
     bool reversed;
     if (which == 0) {
       double pa = P->first->paramOut;
-      A = ElementAt(S, pa);
-      if (std::fabs(A->cumLength - pa) > tf && A->prev) A = A->prev;
+      A = ElementAt(*js, pa);
+      if (std::fabs(all[A]->cumLength - pa) > tf && all[A]->prev) --A;
       if (BCnt* Q = SpansOf(N)->previousPartner) {
-        B = ElementAt(S, Q->first->paramIn);
-        reversed = B->cumLength - ta <= A->cumLength;
+        B = ElementAt(*js, Q->first->paramIn);
+        reversed = all[B]->cumLength - ta <= all[A]->cumLength;
       } else {
-        B = ElementAt(S, N->first->paramIn);
+        B = ElementAt(*js, N->first->paramIn);
         reversed = nBeforeP;
       }
     } else {
-      B = ElementAt(S, LastElement(N->first)->paramIn);
+      B = ElementAt(*js, LastElement(N->first)->paramIn);
       if (BCnt* Q = SpansOf(P)->nextPartner) {
-        A = ElementAt(S, Q->first->paramOut);
-        reversed = B->cumLength - ta <= A->cumLength;
+        A = ElementAt(*js, Q->first->paramOut);
+        reversed = all[B]->cumLength - ta <= all[A]->cumLength;
       } else {
-        A = ElementAt(S, LastElement(P->first)->paramIn);
+        A = ElementAt(*js, LastElement(P->first)->paramIn);
         reversed = nBeforeP;
       }
     }
@@ -344,30 +418,43 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
     buffer->positions[0] = 0;
     buffer->positions[1] = L;
     double d = gOffsetII.layerDistance - 1.7 * ta;
-    // The runs of source elements to scan.
-    const BCntElement* runs[2][2] = {{A, B}, {nullptr, nullptr}};
+    // The runs of source elements to scan: from the first place to the
+    // second, or on to the end of the source when the second lies before.
+    size_t runs[2][2] = {{A, B}, {0, 0}};
     int nruns = 1;
     if (reversed) {
-      runs[0][0] = S->first;
+      runs[0][0] = 0;
       runs[0][1] = A;
       runs[1][0] = B;
-      runs[1][1] = sLast;
+      runs[1][1] = sLastAt;
       nruns = 2;
     }
     bool empty = false;
     int status = 0;
-    GatherElements(X, &elements);
+    RunBox reachOfX{};
+    const bool bounded = GatherElements(X, &elements, &reachOfX) && js->finite;
     const double reach = SourceReach();
     auto apart = [reach](const RunBox& u, const RunBox& v) {
       return reach >= 0 && RunBoxesApart(u, v, reach);
     };
     BCntElement vertex{};  // a source vertex as a line of no length
     for (int r = 0; r < nruns && !empty; ++r) {
-      for (const BCntElement* e = runs[r][0]; e && !empty; e = e->next) {
+      const size_t first = runs[r][0];
+      const size_t last = std::min(runs[r][1] >= first ? runs[r][1] : count - 1, count - 1);
+      for (size_t i = first; i <= last && !empty; ++i) {
+        // A source element whose box (or a whole run of them) lies beyond
+        // reach of the piece's box measures nothing: pass over it.
+        if (bounded && i % JunctionSource::kRun == 0 && i + JunctionSource::kRun - 1 <= last &&
+            apart(js->runBoxes[i / JunctionSource::kRun], reachOfX)) {
+          i += JunctionSource::kRun - 1;
+          continue;
+        }
+        if (bounded && apart(js->boxes[i], reachOfX)) continue;
+        const BCntElement* e = all[i];
         if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
-        const bool band = e != runs[r][0];
+        const bool band = i != first;
         RunBox reachOf{e->x, e->y, e->x, e->y};
-        if (band && e->prev) reachOf.Widen(ElementBox(e));
+        if (band && e->prev) reachOf.Widen(js->boxes[i]);
         // The source element (or, without its band, its vertex) as a chord.
         const bool withElement = band && e->prev;
         if (!withElement) {
@@ -405,7 +492,6 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int*
           return true;
         });
         if (status) return status;
-        if (e == runs[r][1]) break;
       }
     }
     if (int st = ApplySpanBuffer(X, side, buffer, result)) return st;

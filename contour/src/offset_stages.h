@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contour/records.h"
+#include "box_runs.h"
 
 struct PieceGroup;
 
@@ -126,8 +127,23 @@ void LineVertexDiscTest(double vx, double vy, double r, const BCntElement* p, in
                         double* x1, int* flag, double* x2);
 void ArcVertexDiscTest(double vx, double vy, double r, const BCntElement* p, int* kind,
                        double* x1, int* flag, double* x2);
-int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, SpanBuffer* buffer, int* resultP,
-                          int* resultN);
+// The elements of the source contour of a clean-up in order, with a box
+// around each and around runs of them, gathered once for all its junction
+// checks: a check passes over the runs that lie beyond reach of the piece it
+// measures, and finds the element at a position without walking the contour.
+struct JunctionSource {
+  const BCnt* source = nullptr;
+  std::vector<const BCntElement*> elements;
+  std::vector<RunBox> boxes;     // each element's (the first element's point)
+  std::vector<RunBox> runBoxes;  // of each run of kRun elements
+  bool ascending = true;      // the lengths along never decrease
+  bool finite = true;         // every box is finite
+  static constexpr size_t kRun = 16;
+};
+// Cuts out of the kept spans of P and N what comes too near the source at
+// their junction; `nBeforeP` when N lies before P in the piece list.
+int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionSource* source,
+                          SpanBuffer* buffer, int* resultP, int* resultN);
 
 // Resolution of a layer's pieces and contours, and the layer finish.
 // The piece graph of the resolution, on a group list the caller keeps. A

@@ -193,20 +193,36 @@ struct Found {
 // second's): the crossings a search over all pairs finds, in its order.
 std::vector<Found> AllPairsCrossings(const BCnt* a, const BCnt* b) {
   const bool same = a == b;
-  const double ta = 1e-6;  // the tests' accuracy
+  const double ta = 1e-6, tn = ta / 9;  // the tests' accuracy
   const double lenA = a->last->cumLength, lenB = b->last->cumLength;
+  const bool closedA = std::hypot(a->first->x - a->last->x, a->first->y - a->last->y) < ta;
+  const bool closedB = std::hypot(b->first->x - b->last->x, b->first->y - b->last->y) < ta;
+  auto along = [ta](const BCntElement* q, const BCntElement* e, double x, double y) {
+    const double d = std::hypot(x - q->x, y - q->y);
+    return e->arcDir == 0 ? d : d < ta ? 0.0 : ArcLengthBetween(q->x, q->y, x, y, e);
+  };
   std::vector<Found> out;
   for (const BCntElement* e = a->first->next; e; e = e->next) {
+    if (e->cumLength - e->prev->cumLength < tn) continue;
     for (const BCntElement* f = same ? e->next : b->first->next; f; f = f->next) {
       const BCntElement *p = e->prev, *q = f->prev;
-      double x1, y1, x2, y2;
-      int k = CrossLines(p->x, p->y, e->x, e->y, q->x, q->y, f->x, f->y, &x1, &y1, &x2, &y2);
+      if (f->cumLength - q->cumLength < tn) continue;
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      int k;
+      if (!e->arcDir && !f->arcDir)
+        k = CrossLines(p->x, p->y, e->x, e->y, q->x, q->y, f->x, f->y, &x1, &y1, &x2, &y2);
+      else if (!e->arcDir)
+        k = CrossLineArc(p->x, p->y, e->x, e->y, q->x, q->y, f, &x1, &y1, &x2, &y2);
+      else if (!f->arcDir)
+        k = CrossLineArc(q->x, q->y, f->x, f->y, p->x, p->y, e, &x1, &y1, &x2, &y2);
+      else
+        k = CrossArcArc(p->x, p->y, e, q->x, q->y, f, &x1, &y1, &x2, &y2);
       for (int i = 0; i < (k <= 0 ? 0 : k == 1 ? 1 : 2); ++i) {
         double cx = i ? x2 : x1, cy = i ? y2 : y1;
-        double posA = p->cumLength + std::hypot(cx - p->x, cy - p->y);
-        double posB = q->cumLength + std::hypot(cx - q->x, cy - q->y);
-        if (posA > lenA - ta) posA = 0;
-        if (posB > lenB - ta) posB = 0;
+        double posA = p->cumLength + along(p, e, cx, cy);
+        double posB = q->cumLength + along(q, f, cx, cy);
+        if (closedA && posA > lenA - ta) posA = 0;
+        if (closedB && posB > lenB - ta) posB = 0;
         if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - lenA) < ta)) continue;
         bool dup = false;
         for (const Found& o : out)
@@ -217,6 +233,28 @@ std::vector<Found> AllPairsCrossings(const BCnt* a, const BCnt* b) {
     }
   }
   return out;
+}
+
+// Crosses a with b and expects exactly the crossings, in the order, of
+// trying every pair; returns how many there were.
+size_t ExpectEveryPairCrossings(BCnt* a, BCnt* b) {
+  std::vector<Found> want = AllPairsCrossings(a, b);
+  CrossNode* x = nullptr;
+  EXPECT_EQ(CrossElementChains(a->first, b->first, &x), 0);
+  size_t i = 0;
+  for (CrossNode* c = x; c; c = c->next, ++i) {
+    if (i >= want.size()) {
+      ADD_FAILURE() << "an extra crossing at " << c->xA << " " << c->yA;
+      break;
+    }
+    EXPECT_NEAR(c->xA, want[i].x, 1e-9) << i;
+    EXPECT_NEAR(c->yA, want[i].y, 1e-9) << i;
+    EXPECT_NEAR(c->posA, want[i].posA, 1e-9) << i;
+    EXPECT_NEAR(c->posB, want[i].posB, 1e-9) << i;
+  }
+  EXPECT_EQ(i, want.size());
+  FreeCrossNodeList(&x);
+  return want.size();
 }
 
 BCnt* RandomClosedPolyline(std::mt19937& rng, int n) {
@@ -237,22 +275,98 @@ TEST_F(CrossListTest, IndexedSearchMatchesEveryPair) {
     SCOPED_TRACE(run);
     BCnt* a = RandomClosedPolyline(rng, 120 + 40 * run);
     BCnt* b = RandomClosedPolyline(rng, 90 + 30 * run);
-    for (BCnt* other : {a, b}) {
-      std::vector<Found> want = AllPairsCrossings(a, other);
-      CrossNode* x = nullptr;
-      ASSERT_EQ(CrossElementChains(a->first, other->first, &x), 0);
-      size_t i = 0;
-      for (CrossNode* c = x; c; c = c->next, ++i) {
-        ASSERT_LT(i, want.size());
-        EXPECT_NEAR(c->xA, want[i].x, 1e-9);
-        EXPECT_NEAR(c->yA, want[i].y, 1e-9);
-        EXPECT_NEAR(c->posA, want[i].posA, 1e-9);
-        EXPECT_NEAR(c->posB, want[i].posB, 1e-9);
-      }
-      EXPECT_EQ(i, want.size());
-      EXPECT_GT(want.size(), 100u);
-      FreeCrossNodeList(&x);
-    }
+    for (BCnt* other : {a, b}) EXPECT_GT(ExpectEveryPairCrossings(a, other), 100u);
+    FreeBCntList(&a);
+    FreeBCntList(&b);
+  }
+}
+
+namespace {
+
+// Steps of a staircase from (x, y): n times one to the right and one up,
+// each step cut into `pieces` elements. Every edge of the element boxes
+// moves one way along it, so the search passes over whole stretches of it.
+void AddStairs(std::vector<Step>& steps, double x, double y, int n, int pieces) {
+  for (int i = 0; i < n; ++i) {
+    for (int k = 1; k <= pieces; ++k) steps.push_back(L(x + i + double(k) / pieces, y + i));
+    for (int k = 1; k <= pieces; ++k) steps.push_back(L(x + i + 1, y + i + double(k) / pieces));
+  }
+}
+
+// A straight run from (x0, y) to (x1, y) in n elements.
+void AddRun(std::vector<Step>& steps, double x0, double x1, double y, int n) {
+  for (int k = 1; k <= n; ++k) steps.push_back(L(x0 + (x1 - x0) * k / n, y));
+}
+
+struct StretchCase {
+  const char* name;
+  BCnt* (*make)();
+  size_t crossings;  // at least
+};
+
+// The staircase climbs to (120, 120); the way back touches its vertex
+// (60, 60) end to end, then runs down over its riser at x = 60.
+BCnt* StairsTouchedAndOverlapped() {
+  std::vector<Step> s;
+  AddStairs(s, 0, 0, 120, 3);
+  s.push_back(L(120, 60));
+  AddRun(s, 120, 60, 60, 40);
+  s.push_back(L(60, -10));
+  s.push_back(L(0, -10));
+  s.push_back(L(0, 0));
+  return MakeContour(MakeChain(0, 0, s));
+}
+
+// A long run along y = 0 whose middle element, the chord (40, 0)-(60, 0),
+// an arc on the way back crosses twice.
+BCnt* ArcCrossingAChordTwice() {
+  std::vector<Step> s;
+  AddRun(s, 0, 40, 0, 200);
+  s.push_back(L(60, 0));
+  AddRun(s, 60, 100, 0, 200);
+  s.push_back(L(100, 5));
+  AddRun(s, 100, 60, 5, 100);
+  s.push_back(A(40, 5, 50, 10, -1));  // through (50, -1.18): x = 45 and 55 on y = 0
+  AddRun(s, 40, 0, 5, 100);
+  s.push_back(L(0, 0));
+  return MakeContour(MakeChain(0, 0, s));
+}
+
+// A long run along y = 0 and the way back along it over its middle third
+// (collinear overlap), after a detour that touches the run's end point.
+BCnt* RunOverlappedBackwards() {
+  std::vector<Step> s;
+  AddRun(s, 0, 90, 0, 300);
+  s.push_back(L(90, 10));
+  s.push_back(L(95, 10));
+  s.push_back(L(90, 0));  // touches the run's last point
+  s.push_back(L(95, -5));
+  s.push_back(L(60, 0));
+  AddRun(s, 60, 30, 0, 50);
+  s.push_back(L(30, -20));
+  s.push_back(L(0, -20));
+  s.push_back(L(0, 0));
+  return MakeContour(MakeChain(0, 0, s));
+}
+
+}  // namespace
+
+// Long stretches whose boxes move one way let the search pass over them at
+// once; the crossings it finds there (ends touching, collinear overlaps, an
+// arc crossing one chord twice) are still every one that trying every pair
+// finds, in the same order, within a chain and between two chains.
+TEST_F(CrossListTest, StretchesPassedOverKeepEveryCrossing) {
+  const StretchCase cases[] = {
+      {"stairs touched and overlapped", StairsTouchedAndOverlapped, 2},
+      {"arc crossing a chord twice", ArcCrossingAChordTwice, 2},
+      {"run overlapped backwards", RunOverlappedBackwards, 3},
+  };
+  for (const StretchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* a = c.make();
+    BCnt* b = c.make();
+    EXPECT_GE(ExpectEveryPairCrossings(a, a), c.crossings);
+    EXPECT_GE(ExpectEveryPairCrossings(a, b), c.crossings);
     FreeBCntList(&a);
     FreeBCntList(&b);
   }

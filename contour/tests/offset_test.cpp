@@ -905,4 +905,60 @@ TEST_F(OffsetTest, RandomInwardOffsetsKeepTheirDistanceAndDoNotCrossThemselves) 
   EXPECT_GT(made, runs / 2);
 }
 
+// The junction check measures a piece against every source element between
+// the sources of its junction, and passes over those beyond reach: a piece
+// near the middle of a long straight source (a hundred elements, most of
+// them far) loses exactly the stretch that comes within the distance, the
+// stretch scanned in one run or, with N before P, in two.
+TEST_F(OffsetTest, JunctionCheckReachesEverySourceElementBetween) {
+  PieceStage(1.0, 0, 0, 0);
+  std::vector<Pt> line;
+  for (int i = 0; i <= 100; ++i) line.push_back({double(i), 0});
+  source_ = MakeContour(MakePolyline(line));
+  struct Case {
+    const char* what;
+    double pStart, pEnd, nStart, nEnd;  // source positions of the piece ends
+    bool nBeforeP;
+  } cases[] = {
+      {"one run from P to N", 0, 0, 100, 100, false},
+      {"N before P: to P's source, and on from N's", 90, 90, 10, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // P climbs from y = 0.5 to y = 3 over x = 60..80: within the distance
+    // of the source up to y = 1, a fifth of its length.
+    BCnt* P = MakeContour(MakePolyline({{60, 0.5}, {70, 1.75}, {80, 3}}));
+    BCnt* N = MakeContour(MakePolyline({{85, 2}, {95, 2}}));
+    BCnt* pieces[2] = {P, N};
+    for (BCnt* X : pieces) {
+      X->owner = source_;
+      KeptSpans* k = nullptr;
+      ASSERT_EQ(SpanListInsert(&k, 0, 0.0), 0);
+      ASSERT_EQ(SpanListInsert(&k, 1, X->last->cumLength), 0);
+      SetSpans(X, k);
+    }
+    P->first->paramOut = c.pStart;
+    P->last->paramIn = c.pEnd;
+    N->first->paramIn = c.nStart;
+    N->last->paramIn = c.nEnd;
+    SpanBuffer buffer{static_cast<double*>(std::calloc(100, sizeof(double))), 0, 100};
+    JunctionSource index;
+    int rp = -1, rn = -1;
+    ASSERT_EQ(CheckJunctionDistance(P, P, N, c.nBeforeP, &index, &buffer, &rp, &rn), 0);
+    EXPECT_EQ(rn, 0);  // N keeps its distance
+    ASSERT_EQ(rp, 1);
+    const KeptSpans* k = SpansOf(P);
+    ASSERT_EQ(k->count, 2);
+    EXPECT_NEAR(k->positions[0], 0.2 * P->last->cumLength, 1e-4);
+    EXPECT_NEAR(k->positions[1], P->last->cumLength, 1e-9);
+    std::free(buffer.positions);
+    for (BCnt* X : pieces) {
+      FreeSpansOf(X);
+      FreeBCnt(X);
+    }
+  }
+  gOffsetII = OffsetIIState{};
+}
+
+
 }  // namespace

@@ -6,6 +6,10 @@
 #include <cmath>
 
 BCntElement* MakeChain(double x0, double y0, std::initializer_list<Step> steps) {
+  return MakeChain(x0, y0, std::vector<Step>(steps));
+}
+
+BCntElement* MakeChain(double x0, double y0, const std::vector<Step>& steps) {
   BCntElement* first = nullptr;
   BCntElement* cur = nullptr;
   AddBCntElement(&cur, 0, 0, 0, x0, y0, 0, 0, 0, 0, 0, 0, 0, 0);

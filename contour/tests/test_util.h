@@ -23,6 +23,7 @@ inline Step A(double x, double y, double cx, double cy, int dir) { return {x, y,
 
 // Builds a measured chain starting at (x0, y0).
 BCntElement* MakeChain(double x0, double y0, std::initializer_list<Step> steps);
+BCntElement* MakeChain(double x0, double y0, const std::vector<Step>& steps);
 BCntElement* MakePolyline(const std::vector<Pt>& pts);
 // A head over the chain, updated (UpdateBCnt).
 BCnt* MakeContour(BCntElement* chain, int id = 0);
