@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -110,7 +111,7 @@ struct MonotoneEnds {
   // Chains this short gain nothing from passing over stretches.
   static constexpr int kShort = 8;
 
-  void Build(const std::vector<Box>& elements) {
+  void Build(std::span<const Box> elements) {
     const int n = static_cast<int>(elements.size());
     if (n <= kShort) return;
     ends.assign(n, Ends{n - 1, n - 1, n - 1, n - 1});
@@ -140,11 +141,12 @@ struct ChainInfo {
   int count = 0;
   double length = 0;
   bool closed = false;
-  std::vector<Box> boxes;
-  // The box of each element (by its place in the chain; the first, a bare
-  // start point, has none of its own), so that of two overlapping boxes only
-  // the element pairs that come near each other are crossed.
-  std::vector<Box> elements;
+  // The boxes of runs of elements, and the box of each element (by its
+  // place in the chain; the first, a bare start point, has none of its own),
+  // so that of two overlapping boxes only the element pairs that come near
+  // each other are crossed; both views of one block.
+  std::vector<Box> store;
+  std::span<Box> boxes, elements;
   MonotoneEnds runs;
 };
 
@@ -159,8 +161,11 @@ void BuildBoxes(BCntElement* first, ChainInfo& info) {
   }
   info.length = last->cumLength;
   info.closed = Dist(first->x, first->y, last->x, last->y) < T().tolAccuracy;
-  info.boxes.reserve(info.count / kBoxElements + 2);
-  info.elements.resize(info.count);
+  const int chunks = (info.count - 1 + kBoxElements - 1) / kBoxElements;
+  info.store.resize(info.count + chunks);
+  info.elements = std::span<Box>(info.store.data(), info.count);
+  info.boxes = std::span<Box>(info.store.data() + info.count, chunks);
+  int chunk = 0;
   BCntElement* start = first;
   int index = 0;
   while (start && start->next) {
@@ -180,7 +185,7 @@ void BuildBoxes(BCntElement* first, ChainInfo& info) {
     }
     b.last = e;
     b.lastIndex = index;
-    info.boxes.push_back(b);
+    info.boxes[chunk++] = b;
     start = e;
   }
   info.runs.Build(info.elements);
@@ -197,8 +202,8 @@ bool Overlap(const Box& a, const Box& b, double w) {
 // box is paired only with itself and the boxes after it. Walking the
 // partners in this order visits exactly the pairs, in exactly the order, of
 // the plain double loop over the two lists.
-std::vector<std::vector<int>> OverlappingBoxes(const std::vector<Box>& a,
-                                               const std::vector<Box>& b, double w, bool same) {
+std::vector<std::vector<int>> OverlappingBoxes(std::span<const Box> a, std::span<const Box> b,
+                                               double w, bool same) {
   std::vector<std::vector<int>> partners(a.size());
   if (a.size() == 1 && (same || b.size() == 1)) {
     // One box a side, as the sweep pairs them: the one with the lower left
@@ -222,15 +227,15 @@ std::vector<std::vector<int>> OverlappingBoxes(const std::vector<Box>& a,
   std::sort(order.begin(), order.end(), [](const Entry& u, const Entry& v) {
     return u.xmin < v.xmin || (u.xmin == v.xmin && (u.side < v.side || (u.side == v.side && u.index < v.index)));
   });
-  const std::vector<Box>* lists[2] = {&a, same ? &a : &b};
+  const std::span<const Box> lists[2] = {a, same ? a : b};
   std::vector<int> active[2];
   for (const Entry& en : order) {
-    const Box& box = (*lists[en.side])[en.index];
+    const Box& box = lists[en.side][en.index];
     // The other side's active boxes, those already left behind dropped.
     std::vector<int>& other = active[same ? 0 : 1 - en.side];
     size_t keep = 0;
     for (int j : other) {
-      const Box& o = (*lists[same ? 0 : 1 - en.side])[j];
+      const Box& o = lists[same ? 0 : 1 - en.side][j];
       if (o.xmax + w < box.xmin) continue;
       other[keep++] = j;
       if (!Overlap(box, o, w)) continue;
