@@ -2,7 +2,10 @@
 // consecutive pieces are cut back to their crossings, pieces that come too
 // near the source at a junction without a crossing are shortened or dropped,
 // and the kept spans are joined into the offset contours of the source.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,13 +38,33 @@ void KillPiece(BCnt* p) {
 // pieces but never unlink them, so the order holds until the assembly.
 struct PieceOrder {
   std::vector<BCnt*> pieces;
+  // The places that may hold a live piece with a pending flag or without
+  // spans (more may be marked): a pass steps over the others a word at a
+  // time. Whatever sets a flag or may free spans marks the place.
+  std::vector<std::uint64_t> marked;
+
   int Build(BCnt* list) {
     try {
       for (BCnt* p = list; p; p = p->next) pieces.push_back(p);
+      marked.assign((pieces.size() + 63) / 64, ~std::uint64_t{0});
     } catch (const std::bad_alloc&) {
       return 1;
     }
     return 0;
+  }
+  void Mark(size_t i) { marked[i >> 6] |= std::uint64_t{1} << (i & 63); }
+  void Unmark(size_t i) { marked[i >> 6] &= ~(std::uint64_t{1} << (i & 63)); }
+  bool Marked(size_t i) const { return marked[i >> 6] >> (i & 63) & 1; }
+  // The first marked place from i on; the number of pieces when none is.
+  size_t NextMarked(size_t i) const {
+    size_t w = i >> 6;
+    if (w >= marked.size()) return pieces.size();
+    std::uint64_t bits = marked[w] & (~std::uint64_t{0} << (i & 63));
+    while (!bits) {
+      if (++w == marked.size()) return pieces.size();
+      bits = marked[w];
+    }
+    return std::min(pieces.size(), (w << 6) + static_cast<size_t>(std::countr_zero(bits)));
   }
 };
 
@@ -86,16 +109,32 @@ int FindLivePiece(const PieceOrder& order, size_t startAt, bool forward, int wra
 // for the same successor). Every piece passed over is one the pass would
 // step past without a change, so it lands where a piece-by-piece walk would.
 // `needsSpans` when the pass looks only at pieces with spans.
-size_t NextToExamine(const PieceOrder& order, size_t from, int ownFlag, int nextFlag,
+size_t NextToExamine(PieceOrder& order, size_t from, int ownFlag, int nextFlag,
                      bool needsSpans) {
   const std::vector<BCnt*>& all = order.pieces;
   // FindLivePiece gives up after this many steps; the walk does it then.
   if (all.size() >= 10000000) return from;
   size_t waiting = all.size();  // a piece whose successor decides its turn
   for (size_t i = from; i < all.size(); ++i) {
+    if (!order.Marked(i)) {
+      // Unmarked places hold dead pieces and quiet live ones with spans,
+      // which only take the turn to wait: the last of them keeps it.
+      const size_t m = order.NextMarked(i);
+      for (size_t j = m; j > i; --j)
+        if (Live(all[j - 1])) {
+          waiting = j - 1;
+          break;
+        }
+      i = m - 1;
+      continue;
+    }
     const BCnt* q = all[i];
-    if (!Live(q)) continue;
+    if (!Live(q)) {
+      order.Unmark(i);
+      continue;
+    }
     const bool spans = SpansOf(q) != nullptr;
+    if (spans && !(q->id & 15)) order.Unmark(i);
     if (spans && waiting < all.size()) {
       if (q->id & nextFlag) return waiting;
       waiting = all.size();
@@ -245,6 +284,8 @@ int CrossingPass(PassState& st) {
     if (!found) {
       p->id = (p->id & ~2) | 8;
       n->id = (n->id & ~1) | 4;
+      st.order.Mark(pAt);
+      st.order.Mark(nAt);
       st.metNoCrossing = true;
       p = visitNext;
       pAt = visitNextAt;
@@ -263,6 +304,7 @@ int CrossingPass(PassState& st) {
       beforeAt = qAt;
       if (q) {
         q->id |= 2;
+        st.order.Mark(qAt);
         if (!w2) {
           visitNext = q;
           visitNextAt = qAt;
@@ -283,6 +325,7 @@ int CrossingPass(PassState& st) {
       KillPiece(n);
       if (before) {
         before->id |= 2;
+        st.order.Mark(beforeAt);
         visitNext = before;
         visitNextAt = beforeAt;
       }
@@ -290,7 +333,10 @@ int CrossingPass(PassState& st) {
       BCnt* q;
       size_t qAt = 0;
       if (!FindLivePiece(st.order, nAt, true, wrap, &w3, &q, &qAt)) return 3;
-      if (q) q->id |= 1;
+      if (q) {
+        q->id |= 1;
+        st.order.Mark(qAt);
+      }
     } else {
       TrimSpansStart(kn, J);
       n->id &= ~1;
@@ -331,6 +377,9 @@ int DistancePass(PassState& st, JunctionSource* source, SpanBuffer* buffer) {
     int rp = 0, rn = 0;
     if (int r = CheckJunctionDistance(*st.list, p, n, nAt < pAt, source, buffer, &rp, &rn))
       return r;
+    // The check may have freed the spans of either piece.
+    st.order.Mark(pAt);
+    st.order.Mark(nAt);
     if (SpansOf(p)) SpansOf(p)->nextPartner = n;
     if (SpansOf(n)) SpansOf(n)->previousPartner = p;
     if (rp >= 2) {
@@ -341,6 +390,7 @@ int DistancePass(PassState& st, JunctionSource* source, SpanBuffer* buffer) {
       if (!FindLivePiece(st.order, pAt, false, wrap, &w, &q, &qAt)) return 3;
       if (q) {
         q->id |= 2;
+        st.order.Mark(qAt);
         ++st.deaths;
       }
     }
@@ -352,6 +402,7 @@ int DistancePass(PassState& st, JunctionSource* source, SpanBuffer* buffer) {
       if (!FindLivePiece(st.order, nAt, true, wrap, &w, &q, &qAt)) return 3;
       if (q) {
         q->id |= 1;
+        st.order.Mark(qAt);
         ++st.deaths;
       }
     }
