@@ -196,25 +196,44 @@ bool Overlap(const Box& a, const Box& b, double w) {
          b.ymin - w <= a.ymax;
 }
 
+// The partners of each box of a list among the boxes of another.
+class BoxPartners {
+ public:
+  std::span<const int> operator[](size_t i) const {
+    if (lists_.empty()) return {&lone_, lonePaired_ ? size_t{1} : size_t{0}};
+    return lists_[i];
+  }
+
+ private:
+  friend BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
+                                      bool same);
+  // One box a side (most searches between two short pieces): its partner,
+  // if any, held here rather than in lists.
+  int lone_ = 0;
+  bool lonePaired_ = false;
+  std::vector<std::vector<int>> lists_;
+};
+
 // For every box of `a`, the boxes of `b` it overlaps (widened by w), in
 // ascending order, found by one sweep over the boxes sorted by their left
 // edge rather than by trying every pair. With `same` (a and b one list) a
 // box is paired only with itself and the boxes after it. Walking the
 // partners in this order visits exactly the pairs, in exactly the order, of
 // the plain double loop over the two lists.
-std::vector<std::vector<int>> OverlappingBoxes(std::span<const Box> a, std::span<const Box> b,
-                                               double w, bool same) {
-  std::vector<std::vector<int>> partners(a.size());
+BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
+                             bool same) {
+  BoxPartners result;
   if (a.size() == 1 && (same || b.size() == 1)) {
     // One box a side, as the sweep pairs them: the one with the lower left
     // edge (a's on a tie) is left behind when its right edge falls short.
     const bool aFirst = same || !(b[0].xmin < a[0].xmin);
     const Box& early = aFirst ? a[0] : b[0];
     const Box& late = aFirst ? (same ? a[0] : b[0]) : a[0];
-    if (same || (!(early.xmax + w < late.xmin) && Overlap(late, early, w)))
-      partners[0].push_back(0);
-    return partners;
+    result.lonePaired_ = same || (!(early.xmax + w < late.xmin) && Overlap(late, early, w));
+    return result;
   }
+  std::vector<std::vector<int>>& partners = result.lists_;
+  partners.resize(a.size());
   struct Entry {
     double xmin;
     int side, index;
@@ -248,7 +267,7 @@ std::vector<std::vector<int>> OverlappingBoxes(std::span<const Box> a, std::span
     active[same ? 0 : en.side].push_back(en.index);
   }
   for (auto& p : partners) std::sort(p.begin(), p.end());
-  return partners;
+  return result;
 }
 
 // Crosses the segment sa->ea (element e) with sb->eb (element f); up to two points.
@@ -369,7 +388,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   const bool same = a == b;
   if (!same) BuildBoxes(b, Bown);
   const ChainInfo& B = same ? A : Bown;
-  const std::vector<std::vector<int>> partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
+  const BoxPartners partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
   // Two elements that cross come within a few ninths of the accuracy of
   // each other; twice the accuracy keeps every such pair.
   const double near = 2 * ta;
@@ -534,7 +553,7 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       boxesB.push_back(ItemBox(it));
     }
   const std::vector<const PieceItem*>& listB = sameGroup ? itemsA : itemsB;
-  const std::vector<std::vector<int>> partners =
+  const BoxPartners partners =
       OverlappingBoxes(boxesA, sameGroup ? boxesA : boxesB, ta, sameGroup);
   const int n = static_cast<int>(itemsA.size());
   CrossingIndex found(*list);
