@@ -268,7 +268,7 @@ int ApplySpanBuffer(BCnt* X, int side, SpanBuffer* b, int* result) {
 // A box around every point of the element p (from its predecessor's point).
 RunBox ElementBox(const BCntElement* p) { return StretchBox(p->prev->x, p->prev->y, p, p->x, p->y); }
 
-// The elements of a piece in order, with their boxes; false when it has none.
+// False for a box with an infinite or NaN edge, which no bound covers.
 bool Finite(const RunBox& b) {
   return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) &&
          std::isfinite(b.ymax);
