@@ -1,5 +1,6 @@
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -271,6 +272,12 @@ std::pair<BCnt*, BCnt*> RandomOverlappingShapes(std::mt19937& rng) {
   return {a, RandomShape(rng, dx, dy)};
 }
 
+// The regions of two random overlapping shapes.
+std::pair<BCntRegion*, BCntRegion*> RandomOverlappingRegions(std::mt19937& rng) {
+  auto [a, b] = RandomOverlappingShapes(rng);
+  return {RegionOf(a), RegionOf(b)};
+}
+
 // The cycle search keeps a cycle's length and area for the nesting only
 // where they are its node's own: measuring the node again gives them bit
 // for bit (random shapes of lines and arcs, all four operations).
@@ -279,9 +286,7 @@ TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
   int measured = 0;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    auto [a, b] = RandomOverlappingShapes(rng);
-    ra_ = RegionOf(a);
-    rb_ = RegionOf(b);
+    std::tie(ra_, rb_) = RandomOverlappingRegions(rng);
     // The four operations, then the union of both contours as one set in
     // either cycle mode, whose first cycles are refined into others.
     for (int op = 0; op < 6; ++op) {
@@ -318,6 +323,46 @@ TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
     FreeBCntRegions(&rb_);
   }
   EXPECT_GT(measured, 40);
+}
+
+// Filtering the groups of a piece graph keeps what classifying each group
+// on its own keeps: what the filter carries from one group to the next
+// (placed points, scratch) changes no answer. All four filter modes.
+TEST_F(SetCombineTest, FilterKeepsWhatEachGroupsOwnClassificationKeeps) {
+  std::mt19937 rng(99);
+  const double tf = gEngineTol.tolFar;
+  int kept = 0, dropped = 0;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    std::tie(ra_, rb_) = RandomOverlappingRegions(rng);
+    for (int mode = 0; mode < 4; ++mode) {
+      PieceGroup* ga = nullptr;
+      PieceGroup* gb = nullptr;
+      CrossNode* x = nullptr;
+      ASSERT_EQ(RegionsToPieceGroups(ra_, &ga, &x), 0);
+      ASSERT_EQ(RegionsToPieceGroups(rb_, &gb, &x), 0);
+      ASSERT_EQ(CrossPieceSets(&ga, &gb, &x), 0);
+      std::vector<const PieceGroup*> want, got;
+      int all = 0;
+      for (PieceGroup* g = gb; g; g = g->next, ++all) {
+        int place = 0;
+        ASSERT_EQ(ClassifyPieceGroupByRegions(g, ra_, tf, 3 * tf, &place), 0);
+        if (!(place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0))) want.push_back(g);
+      }
+      ASSERT_EQ(FilterPieceGroupsByRegions(ra_, mode, &gb), 0);
+      for (const PieceGroup* g = gb; g; g = g->next) got.push_back(g);
+      EXPECT_EQ(got, want) << mode;
+      kept += static_cast<int>(got.size());
+      dropped += all - static_cast<int>(got.size());
+      FreePieceGroups(&ga);
+      FreePieceGroups(&gb);
+      FreeCrossNodeList(&x);
+    }
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  EXPECT_GT(kept, 40);  // the filter reaches both answers
+  EXPECT_GT(dropped, 40);
 }
 
 // The regions of a combination, element by element.
