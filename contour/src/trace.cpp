@@ -83,20 +83,21 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   // A point the index shows to keep well off B ends the trace: its nearest
   // point on B is not needed.
   const auto farFromB = [&](double qx, double qy) { return bIndex && bIndex->FarFrom(qx, qy, tol); };
-  if (farFromB(px, py)) {
-    *flag = 0;
-    *x = px;
-    *y = py;
-    return 0;
-  }
   // The start's position along B serves only the area test of a sample
-  // that lies near B too: where the index shows the start near B, it is
-  // found when that test first needs it.
+  // that lies near B too: where the index shows the start near B (and so
+  // not far from it), it is found when that test first needs it. A trace
+  // mostly starts on B: that is asked first.
   const double sx = px, sy = py;
   bool startPlaced = true;
   if (bIndex && bIndex->NearTo(px, py, tol)) {
     startPlaced = false;
   } else {
+    if (farFromB(px, py)) {
+      *flag = 0;
+      *x = px;
+      *y = py;
+      return 0;
+    }
     if (bIndex)
       bIndex->Nearest(px, py, &dist, &nx, &ny, &tB, &el);
     else
