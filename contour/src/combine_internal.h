@@ -3,6 +3,20 @@
 #include "contour/combine.h"
 #include "contour/progress.h"
 
+#include <vector>
+
+// OrientRegions, adding each contour it turns (and so updates) to `turned`
+// (memory running out there only leaves a contour off the list).
+void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* turned);
+// RegionsToPieceGroups for contours of which those in `fresh` have just been
+// updated and are not updated again.
+int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& fresh,
+                              PieceGroup** groups, CrossNode** crossings);
+// PrepareBooleanSets, the same for the contours in `fresh`.
+int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
+                            const std::vector<const BCnt*>& fresh, PieceGroup** groups,
+                            CrossNode** crossings);
+
 namespace combine_detail {
 
 // Pushes progress levels and pops exactly those on every way out.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "contour/chain_ops.h"
+#include "contour/element_distance.h"
 #include "contour/point_relations.h"
 #include "geom_util.h"
 #include "point_tests.h"
@@ -102,6 +103,9 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   tn_ = T().tolNinth;
   ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
   try {
+    size_t count = 0;
+    for (const BCntElement* e = chain; e; e = e->next) ++count;
+    elements_.reserve(count);
     for (const BCntElement* e = chain; e; e = e->next) {
       // The walk over a monotone piece takes elements in order of their
       // positions; where they fall, only the walk itself answers alike.
@@ -140,6 +144,9 @@ int ContourPointIndex::Build(const BCntElement* chain) {
     MonotoneNode* nodes = nullptr;
     if (MonotonePieces(chain, &nodes) == 0 && nodes && nodes->next) {
       rays_ = true;
+      size_t pieces = 0;
+      for (const MonotoneNode* N = nodes; N; N = N->next) ++pieces;
+      pieces_.reserve(pieces);
       double px = chain->x, py = chain->y, ppos = 0.0;
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
@@ -193,18 +200,54 @@ int ContourPointIndex::Classify(double x, double y) const {
   return rays_ ? CrossingsAt(x, y) : -1;
 }
 
+namespace {
+
+// A distance that the nearest-point search (NearerOnElement) cannot measure
+// below for the element from (sx, sy): for a line the very distance it
+// measures; for an arc the least of the three it may measure, to the circle
+// and to either end, each worked out as it works them out. Cheaper than the
+// search, which places the nearest point and its position as well.
+double MeasuredDistanceFloor(double x, double y, double sx, double sy, const BCntElement* e) {
+  double d;
+  if (e->arcDir == 0) {
+    double nx, ny;
+    ProjectPointOnLine(x, y, sx, sy, e->x, e->y, &nx, &ny, &d);
+    return d;
+  }
+  d = std::fabs(Dist(x, y, e->cx, e->cy) - e->radius);
+  return std::fmin(d, std::fmin(Dist(sx, sy, x, y), Dist(e->x, e->y, x, y)));
+}
+
+}  // namespace
+
 bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   if (!chain_ || walk_ || elements_.size() < 2) return false;
   // Twice the tolerance and a margin for rounding: a distance measured
-  // within tol of an element lies well inside its widened box.
+  // within tol of an element lies well inside its widened box. An arc's box
+  // holds much that lies far from the arc, and a slanted line's much that
+  // lies far from the line: an element whose box comes within reach is
+  // near only when its measured distance can come within reach too.
   const double reach = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   const auto [b, e] = elementRows_.Over(y - reach, y + reach);
   for (const int* i = b; i != e; ++i) {
     const double* box = &boxes_[4 * static_cast<size_t>(*i)];
-    if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
-      return false;
+    if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
+        y <= box[3] + reach) {
+      const BCntElement* p = elements_[*i];
+      if (!(MeasuredDistanceFloor(x, y, p->x, p->y, elements_[*i + 1]) > reach)) return false;
+    }
   }
   return std::isfinite(x) && std::isfinite(y);
+}
+
+bool ContourPointIndex::NearTo(double x, double y, double tol) const {
+  if (!chain_ || walk_ || elements_.size() < 2) return false;
+  // Nearest bounds its search by the least distance of these elements and
+  // measures each alike, so that it finds one at most as far.
+  const auto [b, e] = elementRows_.At(y);
+  for (const int* i = b; i != e; ++i)
+    if (ElementDistance(x, y, elements_[*i], elements_[*i + 1]) <= tol) return true;
+  return false;
 }
 
 void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, double* py,

@@ -37,6 +37,10 @@ class ContourPointIndex {
   // so that a nearest-point search finds nothing within tol; false when one
   // may come near.
   bool FarFrom(double x, double y, double tol) const;
+  // True when an element measures within `tol` of (x, y), so that the
+  // nearest-point search finds a distance within tol too; false when none
+  // of those the index puts at the point's height does.
+  bool NearTo(double x, double y, double tol) const;
   // NearestPointOnContour(x, y, chain, ...): the first nearest element in
   // chain order, found among the elements the index puts near the point.
   void Nearest(double x, double y, double* dist, double* px, double* py, double* pos,

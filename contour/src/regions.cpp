@@ -1,6 +1,8 @@
 #include "contour/regions.h"
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "contour/alloc.h"
 #include "contour/area.h"
@@ -10,6 +12,7 @@
 #include "contour/host_hooks.h"
 #include "contour/nesting.h"
 #include "contour/point_relations.h"
+#include "combine_internal.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -385,7 +388,12 @@ int FindRegionOfPoint(double x, double y, BCntRegion* list, BCntRegion** region,
   return -1;
 }
 
-void OrientRegionsBy(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour)) {
+namespace {
+
+// The orientation rule over the contours target() gives; `turned`, when
+// given, collects those turned.
+void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
+            std::vector<const BCnt*>* turned) {
   for (BCntRegion* r = list; r; r = r->next) {
     bool positive = mode >= 1;
     if (r->level < 0) {
@@ -401,11 +409,27 @@ void OrientRegionsBy(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour))
       if (o != want) {
         ReverseElements(&c->first);
         UpdateBCnt(c);
+        if (turned) {
+          try {
+            turned->push_back(c);
+          } catch (const std::bad_alloc&) {
+          }
+        }
       }
     };
     orient(r->outer, false);
     for (BCnt* is = r->islands; is; is = is->next) orient(is, true);
   }
+}
+
+}  // namespace
+
+void OrientRegionsBy(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour)) {
+  Orient(mode, list, target, nullptr);
+}
+
+void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* turned) {
+  Orient(mode, list, [](BCnt* c) { return c; }, turned);
 }
 
 void OrientRegions(int mode, BCntRegion* list) {

@@ -136,10 +136,15 @@ int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle) {
 }
 
 int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
-  const double ta = T().tolAccuracy, tf = T().tolFar;
   double len, area;
-  int o;
-  Measure(*cycle, &len, &area, &o);
+  GroupArrayLengthArea(cycle->data(), static_cast<int>(cycle->size()), &len, &area);
+  return RefineMeasuredCycle(groups, m, cycle, &len, &area);
+}
+
+int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* length,
+                        double* area) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  int o = OrientationOfLengthArea(*length, *area);
   int k = CycleKeepSide(m, o);
   ClearMarks(groups, kGroupTried | kGroupOnPath);
   // The cycle's chain, built when a piece first has to be traced along it:
@@ -241,6 +246,8 @@ int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
               continue;
             }
             cycle->swap(n);
+            *length = lenN;
+            *area = areaN;
             FreeBCntElements(&t);
             built = false;
             adopted = true;
@@ -256,7 +263,13 @@ int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
   }
 }
 
-int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result) {
+namespace {
+
+// Moves the cycle's groups into a new node at the end of the result: 1 out
+// of memory; *dropped tells whether a bridge group was freed on the way.
+int MoveCycleToNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result,
+                    CombineNode** node, bool* dropped) {
+  *dropped = false;
   CombineNode* tail = *result;
   while (tail && tail->next) tail = tail->next;
   if (AddCombineNode(&tail, nullptr)) return 1;
@@ -266,6 +279,7 @@ int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode
     UnlinkPieceGroup(g, groups);
     if (Has(g, kGroupBridge)) {
       FreePieceGroups(&g);
+      *dropped = true;
       continue;
     }
     if (gt)
@@ -275,6 +289,30 @@ int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode
     gt = g;
   }
   tail->orientation = 1;
+  *node = tail;
+  return 0;
+}
+
+}  // namespace
+
+int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result) {
+  CombineNode* node = nullptr;
+  bool dropped = false;
+  return MoveCycleToNode(groups, cycle, result, &node, &dropped);
+}
+
+int MeasuredCycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, double length,
+                               double area, CombineNode** result) {
+  // Decided before the move, which unlinks the groups from one another.
+  const bool own = OutlineClosesOnItself(cycle.data(), static_cast<int>(cycle.size()));
+  CombineNode* node = nullptr;
+  bool dropped = false;
+  if (MoveCycleToNode(groups, cycle, result, &node, &dropped)) return 1;
+  if (own && !dropped) {
+    node->measured = 1;
+    node->length = length;
+    node->area = area;
+  }
   return 0;
 }
 
@@ -340,10 +378,10 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
     ClearMarks(*groups, kGroupTried | kGroupOnPath);
     const int left = CountGroups(*groups);
     if (int r = ProgressStep(960, 5, 0, 0, n ? (n - left) * 100.0 / n : 100.0)) return fail(r);
+    double len = 0, area = 0;
     for (;;) {
       if (int r = FindPieceCycle(*groups, &cycle)) return fail(r);
       if (cycle.empty()) return 0;
-      double len, area;
       int o;
       Measure(cycle, &len, &area, &o);
       if (!Degenerate(len, area)) break;
@@ -352,7 +390,7 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
       for (PieceGroup* g : cycle)
         if (!bridged || Has(g, kGroupBridge)) FreeGroup(g, groups);
     }
-    if (int r = RefineCycle(*groups, m, &cycle)) return fail(r);
-    if (CycleToCombineNode(groups, cycle, result)) return fail(1);
+    if (int r = RefineMeasuredCycle(*groups, m, &cycle, &len, &area)) return fail(r);
+    if (MeasuredCycleToCombineNode(groups, cycle, len, area, result)) return fail(1);
   }
 }

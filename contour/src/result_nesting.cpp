@@ -35,8 +35,10 @@ bool Usable(const CombineNode* n) { return n->orientation != 0 && n->chain && n-
 void OrientResultNodes(CombineNode** result) {
   for (CombineNode** link = result; *link;) {
     CombineNode* n = *link;
-    double len, area;
-    NodeLengthArea(n, &len, &area);
+    double len = n->length, area = n->area;
+    if (!n->measured) NodeLengthArea(n, &len, &area);
+    // Later steps may change the node's groups: the measure serves once.
+    n->measured = 0;
     n->orientation = OrientationOfLengthArea(len, area);
     if (n->orientation == 0) {
       *link = n->next;

@@ -250,6 +250,17 @@ double PieceListSignedArea(const PieceItem* items, double s0, double s1, double 
   return PieceSignedArea(chain, a, b, yref);
 }
 
+bool OutlineClosesOnItself(PieceGroup* const* g, int n) {
+  int first = 0, last = n - 1;
+  while (first < n && !(g[first] && g[first]->items)) ++first;
+  while (last > first && !(g[last] && g[last]->items)) --last;
+  if (first >= n) return true;
+  double sx, sy, ex, ey, fx, fy;
+  GroupEnds(g[first], &fx, &fy, &ex, &ey);
+  GroupEnds(g[last], &sx, &sy, &ex, &ey);
+  return !(Dist(ex, ey, fx, fy) > T().tolAccuracy);
+}
+
 void GroupArrayLengthArea(PieceGroup* const* groups, int n, double* length, double* area) {
   OutlineLengthArea(groups, n, false, length, area);
 }

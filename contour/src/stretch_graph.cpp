@@ -2,6 +2,8 @@
 // merged, doubled pieces dropped, pieces filtered by regions and open ends
 // bridged.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +88,15 @@ int ContoursToPieceGroups(BCnt* list, PieceGroup** groups, CrossNode** crossings
 }
 
 int RegionsToPieceGroups(BCntRegion* regions, PieceGroup** groups, CrossNode** crossings) {
+  return RegionsToPieceGroupsFresh(regions, {}, groups, crossings);
+}
+
+int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& fresh,
+                              PieceGroup** groups, CrossNode** crossings) {
+  // A contour just updated only needs its closure and extents set again.
+  const auto isFresh = [&](const BCnt* k) {
+    return std::find(fresh.begin(), fresh.end(), k) != fresh.end();
+  };
   PieceGroup* g = nullptr;
   CrossNode* c = nullptr;
   CrossNode* ct = nullptr;
@@ -95,10 +106,11 @@ int RegionsToPieceGroups(BCntRegion* regions, PieceGroup** groups, CrossNode** c
     return r;
   };
   for (BCntRegion* r = regions; r; r = r->next) {
-    if (!r->outer || UpdateBCnt(r->outer)) continue;
+    if (!r->outer || (isFresh(r->outer) ? UpdateMeasuredBCnt(r->outer) : UpdateBCnt(r->outer)))
+      continue;
     if (ContourPieces(r->outer, true, &g, &c, &ct, true)) return fail(1);
     for (BCnt* is = r->islands; is; is = is->next)
-      if (ContourPieces(is, true, &g, &c, &ct)) return fail(1);
+      if (ContourPieces(is, true, &g, &c, &ct, isFresh(is))) return fail(1);
   }
   CrossNode* z = nullptr;
   for (PieceGroup* a = g; a; a = a->next)
@@ -398,29 +410,71 @@ int CrossPieceSets(PieceGroup** a, PieceGroup** b, CrossNode** crossings) {
 
 namespace {
 
+// A position along a group where its point was placed: the contour it lies
+// on, and whether the stretch to the next sample is settled.
+struct Sample {
+  double pos;
+  BCnt* on;
+  bool done;
+};
+
+// Points placed in the regions through their index, the last few answers
+// kept: the groups cut from one contour meet end to start at the same
+// point, which a classification of one group after the other places twice.
+class PointPlacer {
+ public:
+  explicit PointPlacer(const RegionPointIndex& index) : index_(index) {}
+  // FindRegionOfPoint(x, y, nullptr, contour).
+  int Place(double x, double y, BCnt** contour) {
+    const auto bx = std::bit_cast<std::uint64_t>(x), by = std::bit_cast<std::uint64_t>(y);
+    for (int k = 0; k < used_; ++k)
+      if (const Placed& p = kept_[k]; p.x == bx && p.y == by) {
+        if (p.c == 0) *contour = p.on;
+        return p.c;
+      }
+    BCnt* on = nullptr;
+    const int c = index_.FindRegionOfPoint(x, y, nullptr, &on);
+    kept_[next_] = {bx, by, c, on};
+    next_ = (next_ + 1) % kKept;
+    if (used_ < kKept) ++used_;
+    if (c == 0) *contour = on;
+    return c;
+  }
+  const ContourPointIndex* Of(const BCnt* contour) const { return index_.Of(contour); }
+
+ private:
+  // A point is the same only bit for bit: the answer for -0 may differ
+  // from that for +0.
+  struct Placed {
+    std::uint64_t x, y;
+    int c;
+    BCnt* on;
+  };
+  static constexpr int kKept = 4;
+  const RegionPointIndex& index_;
+  Placed kept_[kKept];
+  int used_ = 0, next_ = 0;
+};
+
 // The classification of ClassifyPieceGroupByRegions, its points placed
-// through an index of the regions.
-int ClassifyGroup(PieceGroup* g, const RegionPointIndex& regions, double d1, double d2,
-                  int* place) {
+// through an index of the regions; the placer and `s` (scratch) serve a
+// caller classifying many groups from one to the next.
+int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int* place,
+                  std::vector<Sample>& s) {
   *place = 0;
   if (!g || !g->items) return 0;
-  struct Sample {
-    double pos;
-    BCnt* on;
-    bool done;
-  };
   const PieceItem* last = LastItem(g);
   BCnt* on = nullptr;
-  int c = regions.FindRegionOfPoint(g->items->startX, g->items->startY, nullptr, &on);
+  int c = regions.Place(g->items->startX, g->items->startY, &on);
   if (c != 0) {
     *place = c;
     return 0;
   }
-  std::vector<Sample> s;
+  s.clear();
   try {
     s.push_back({g->items->startPos, on, false});
     on = nullptr;
-    c = regions.FindRegionOfPoint(last->endX, last->endY, nullptr, &on);
+    c = regions.Place(last->endX, last->endY, &on);
     if (c != 0) {
       *place = c;
       return 0;
@@ -436,7 +490,7 @@ int ClassifyGroup(PieceGroup* g, const RegionPointIndex& regions, double d1, dou
       double x, y;
       PointAtLengthFrom(chain, hint, pos, &x, &y, nullptr);
       BCnt* b = nullptr;
-      int cc = regions.FindRegionOfPoint(x, y, nullptr, &b);
+      int cc = regions.Place(x, y, &b);
       if (cc != 0) {
         *place = cc;
         return true;
@@ -466,22 +520,15 @@ int ClassifyGroup(PieceGroup* g, const RegionPointIndex& regions, double d1, dou
       int flag = 0;
       // The trace ends at its first point where that keeps off k: the index
       // tells so without a search over all of k.
-      const ContourPointIndex* along = regions.Of(k);
-      bool off = false;
-      if (along && q - p >= d2) {
-        PointAtLengthFrom(chain, hint, p, &x, &y, nullptr);
-        off = along->FarFrom(x, y, d1);
-      }
-      if (!off)
-        if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag, along,
-                                      hint))
-          return r;
+      if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag,
+                                    regions.Of(k), hint))
+        return r;
       if (flag != 0) {
         s[pick].done = true;
         continue;
       }
       BCnt* b = nullptr;
-      int cc = regions.FindRegionOfPoint(x, y, nullptr, &b);
+      int cc = regions.Place(x, y, &b);
       if (cc != 0) {
         *place = cc;
         return 0;
@@ -509,7 +556,9 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
   if (!g || !g->items) return 0;
   RegionPointIndex index;
   if (index.Build(regions)) return 1;
-  return ClassifyGroup(g, index, d1, d2, place);
+  PointPlacer placer(index);
+  std::vector<Sample> samples;
+  return ClassifyGroup(g, placer, d1, d2, place, samples);
 }
 
 int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups) {
@@ -521,10 +570,12 @@ int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** group
   const int n = CountGroups(*groups);
   const double tf = T().tolFar;
   int k = 0;
+  PointPlacer placer(index);
+  std::vector<Sample> samples;
   return DropGroups(groups, [&](PieceGroup* g, bool* drop) {
     if (int r = ProgressStep(960, 5, 0, 0, k++ * 100.0 / n)) return r;
     int place = 0;
-    if (int r = ClassifyGroup(g, index, tf, 3 * tf, &place)) return r;
+    if (int r = ClassifyGroup(g, placer, tf, 3 * tf, &place, samples)) return r;
     *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);
     return 0;
   });
@@ -715,6 +766,12 @@ int PrepareCombineSets(BCnt* contours, BCntRegion* regions, int filterMode, doub
 
 int PrepareBooleanSets(BCntRegion* a, BCntRegion* b, int op, PieceGroup** groups,
                        CrossNode** crossings) {
+  return PrepareBooleanSetsFresh(a, b, op, {}, groups, crossings);
+}
+
+int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
+                            const std::vector<const BCnt*>& fresh, PieceGroup** groups,
+                            CrossNode** crossings) {
   *groups = nullptr;
   *crossings = nullptr;
   PieceGroup* ga = nullptr;
@@ -726,8 +783,8 @@ int PrepareBooleanSets(BCntRegion* a, BCntRegion* b, int op, PieceGroup** groups
     FreeCrossNodeList(&x);
     return r;
   };
-  if (int r = RegionsToPieceGroups(a, &ga, &x)) return fail(r);
-  if (int r = RegionsToPieceGroups(b, &gb, &x)) return fail(r);
+  if (int r = RegionsToPieceGroupsFresh(a, fresh, &ga, &x)) return fail(r);
+  if (int r = RegionsToPieceGroupsFresh(b, fresh, &gb, &x)) return fail(r);
   if (int r = CrossPieceSets(&ga, &gb, &x)) return fail(r);
   if (int r = FilterPieceGroupsByRegions(a, op == 1 ? 0 : 1, &gb)) return fail(r);
   if (int r = FilterPieceGroupsByRegions(b, op == 0 ? 1 : 0, &ga)) return fail(r);

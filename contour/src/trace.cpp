@@ -17,6 +17,40 @@ struct Interval {
   double start, end, step;
 };
 
+// The intervals still to trace, last in first out: the few a trace needs
+// live in place, more go to the heap.
+class IntervalStack {
+ public:
+  // False when memory ran out.
+  bool Push(const Interval& iv) {
+    if (n_ < kInPlace) {
+      inPlace_[n_++] = iv;
+      return true;
+    }
+    try {
+      more_.push_back(iv);
+    } catch (...) {
+      return false;
+    }
+    ++n_;
+    return true;
+  }
+  Interval Pop() {
+    --n_;
+    if (n_ < kInPlace) return inPlace_[n_];
+    const Interval iv = more_.back();
+    more_.pop_back();
+    return iv;
+  }
+  bool Empty() const { return n_ == 0; }
+
+ private:
+  static constexpr size_t kInPlace = 16;
+  Interval inPlace_[kInPlace];
+  std::vector<Interval> more_;
+  size_t n_ = 0;
+};
+
 // The signed area of B between two positions; for a closed B the shorter or
 // the longer way round, whichever comes nearer to |aA|.
 double AreaOnB(const BCntElement* b, bool closedB, double L, double p, double q, double aA,
@@ -49,37 +83,49 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   // A point the index shows to keep well off B ends the trace: its nearest
   // point on B is not needed.
   const auto farFromB = [&](double qx, double qy) { return bIndex && bIndex->FarFrom(qx, qy, tol); };
-  if (farFromB(px, py)) {
-    *flag = 0;
-    *x = px;
-    *y = py;
-    return 0;
+  // The start's position along B serves only the area test of a sample
+  // that lies near B too: where the index shows the start near B (and so
+  // not far from it), it is found when that test first needs it. A trace
+  // mostly starts on B: that is asked first.
+  const double sx = px, sy = py;
+  bool startPlaced = true;
+  if (bIndex && bIndex->NearTo(px, py, tol)) {
+    startPlaced = false;
+  } else {
+    if (farFromB(px, py)) {
+      *flag = 0;
+      *x = px;
+      *y = py;
+      return 0;
+    }
+    if (bIndex)
+      bIndex->Nearest(px, py, &dist, &nx, &ny, &tB, &el);
+    else
+      NearestPointOnContour(px, py, b, &dist, &nx, &ny, &tB, &el);
+    if (dist > tol) {
+      *flag = 0;
+      *x = px;
+      *y = py;
+      return 0;
+    }
   }
-  if (bIndex)
-    bIndex->Nearest(px, py, &dist, &nx, &ny, &tB, &el);
-  else
-    NearestPointOnContour(px, py, b, &dist, &nx, &ny, &tB, &el);
-  if (dist > tol) {
-    *flag = 0;
-    *x = px;
-    *y = py;
-    return 0;
-  }
+  const auto startOnB = [&] {
+    double d0, x0, y0, t0;
+    BCntElement* e0;
+    bIndex->Nearest(sx, sy, &d0, &x0, &y0, &t0, &e0);
+    startPlaced = true;
+    return t0;
+  };
   const BCntElement* lastB = bIndex ? bIndex->LastElement() : nullptr;
   if (!lastB) lastB = b;
   while (lastB && lastB->next) lastB = lastB->next;
   const bool closedB = lastB && Dist(b->x, b->y, lastB->x, lastB->y) < T().tolFar;
   const double LB = lastB ? lastB->cumLength : 0.0;
-  std::vector<Interval> stack;
-  try {
-    stack.push_back({from, to, d});
-  } catch (...) {
-    return 1;
-  }
-  double lastTB = tB;
-  while (!stack.empty()) {
-    Interval iv = stack.back();
-    stack.pop_back();
+  IntervalStack stack;
+  if (!stack.Push({from, to, d})) return 1;
+  double lastTB = startPlaced ? tB : 0.0;
+  while (!stack.Empty()) {
+    const Interval iv = stack.Pop();
     ++*flag;
     double prev = iv.start, prevB = lastTB;
     // Samples run forward along A: each position is searched from the
@@ -105,16 +151,13 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
         return 0;
       }
       if (ContourEscHit()) return 10;
+      // Until the start is placed, every interval begins at it.
+      if (!startPlaced) prevB = startOnB();
       double aA = PieceSignedAreaFrom(a, atPrev, prev, t, yref);
       double aB = AreaOnB(b, closedB, LB, prevB, tB, aA, yref);
       double span = t - prev, dev = std::fabs(std::fabs(aA) - std::fabs(aB));
       if (span * tol < dev && span > 2 * minStep) {
-        try {
-          stack.push_back({t, iv.end, d});
-          stack.push_back({prev, t, span / samples});
-        } catch (...) {
-          return 1;
-        }
+        if (!stack.Push({t, iv.end, d}) || !stack.Push({prev, t, span / samples})) return 1;
         lastTB = prevB;
         break;
       }

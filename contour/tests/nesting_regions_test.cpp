@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "point_index.h"
 #include "test_util.h"
 #include "trace.h"
 
@@ -192,6 +193,62 @@ TEST_F(NestingTest, RegionListOperations) {
   FreeBCntRegions(&removed);
   FreeBCntRegions(&sr);
   FreeBCntRegions(&regions);
+}
+
+// A trace through an index of B ends where the walk over B ends, with the
+// same point and count: on stretches that run along B all the way, part of
+// the way (where the start's place on B enters the area test), cross it or
+// keep off it; lines and arcs.
+TEST_F(NestingTest, TraceThroughAnIndexAnswersAsTheWalk) {
+  struct Case {
+    BCnt* a;
+    BCnt* b;
+  };
+  const Case cases[] = {
+      {MakeRect(0, 0, 2, 2), MakeContour(MakePolyline({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}))},
+      {MakeRect(0, 0, 2, 2), MakeRect(1, 1, 3, 3)},
+      {MakeRect(0, 0, 4, 2), MakeRect(0, 0, 2, 2)},
+      {MakeRect(0, 0, 2, 2), MakeRect(0, 0, 2, 2.3)},
+      {MakeCircle(0, 0, 10, 1), MakeCircle(0, 0, 10, 1)},
+      {MakeCircle(0, 0, 10, 1), MakeCircle(3, 0, 10, 1)},
+      {MakeCircle(0, 0, 10, 1), MakeRect(-20, -20, 20, 20)},
+      // Half of the circle runs along the other's arc, then leaves it.
+      {MakeCircle(0, 0, 10, 1),
+       MakeContour(MakeChain(10, 0, {A(-10, 0, 0, 0, 1), L(-10, -12), L(10, -12), L(10, 0)}))},
+  };
+  int along = 0, off = 0;
+  for (const Case& c : cases) {
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(c.b->first), 0);
+    const double len = c.a->last->cumLength;
+    for (auto [s, e] : {std::pair{0.0, len}, {0.0, len / 3}, {len / 4, 3 * len / 4},
+                        {len / 2, len}, {0.1, 0.1 + 1e-7}})
+      for (double tol : {1e-6, 1e-3}) {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        int f1 = 0, f2 = 0;
+        ASSERT_EQ(TraceAlongContour(c.a->first, s, e, c.b->first, 3, tol, 3 * tol, -30, &x1,
+                                    &y1, &f1),
+                  0);
+        ASSERT_EQ(TraceAlongContour(c.a->first, s, e, c.b->first, 3, tol, 3 * tol, -30, &x2,
+                                    &y2, &f2, &index, c.a->first),
+                  0);
+        EXPECT_EQ(f2, f1) << s << " " << e;
+        if (f1 == 0) {
+          EXPECT_EQ(x2, x1) << s << " " << e;
+          EXPECT_EQ(y2, y1) << s << " " << e;
+        }
+        along += f1 > 0;
+        off += f1 == 0;
+      }
+  }
+  EXPECT_GT(along, 8);  // the table reaches both answers
+  EXPECT_GT(off, 8);
+  for (const Case& c : cases) {
+    BCnt* a = c.a;
+    BCnt* b = c.b;
+    FreeBCntList(&a);
+    FreeBCntList(&b);
+  }
 }
 
 TEST_F(NestingTest, TraceTellsCoincidentFromCrossing) {

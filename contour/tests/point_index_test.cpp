@@ -145,6 +145,69 @@ TEST_F(PointIndexTest, FarPointsHaveNoNearPointWithinTheTolerance) {
   }
 }
 
+// Points a few tolerances off the middle of every element, and for arcs
+// points on their circles beyond their ends: a point the index calls far
+// has no nearest point within the tolerance and one it calls near has one,
+// and the index tells the arc from the rest of its circle.
+TEST_F(PointIndexTest, NearAndFarAgreeWithTheNearestPoint) {
+  const double tol = 1e-3;
+  for (bool arcs : {false, true}) {
+    BCntElement* chain = Star(200, arcs, 0, 0);
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    struct Probe {
+      Pt q;
+      double off;  // in tolerances from the element's middle; 0 elsewhere
+    };
+    std::vector<Probe> probes;
+    for (const Pt& q : Probes(chain)) probes.push_back({q, 0});
+    for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+      double mx = (p->x + e->x) / 2, my = (p->y + e->y) / 2;
+      double ux = -(e->y - p->y), uy = e->x - p->x;
+      if (e->arcDir) {
+        // The arc's middle lies on its circle towards the chord's middle.
+        ux = mx - e->cx;
+        uy = my - e->cy;
+        const double r = e->radius, k = r / std::hypot(ux, uy);
+        mx = e->cx + ux * k;
+        my = e->cy + uy * k;
+        const double a0 = std::atan2(p->y - e->cy, p->x - e->cx);
+        const double a1 = std::atan2(e->y - e->cy, e->x - e->cx);
+        for (double a : {a0 - 0.05 * e->arcDir, a1 + 0.05 * e->arcDir})
+          probes.push_back({{e->cx + r * std::cos(a), e->cy + r * std::sin(a)}, 0});
+      }
+      const double len = std::hypot(ux, uy);
+      for (double off : {0.5, 0.99, 1.01, 1.9, 2.1, 4.0})
+        for (int side : {-1, 1})
+          probes.push_back(
+              {{mx + side * off * tol * ux / len, my + side * off * tol * uy / len}, off});
+    }
+    int near = 0, far = 0;
+    for (const Probe& pr : probes) {
+      const Pt q = pr.q;
+      double dist, nx, ny, pos, d2, pos2;
+      BCntElement* el;
+      NearestPointOnContour(q.x, q.y, chain, &dist, &nx, &ny, &pos, &el);
+      index.Nearest(q.x, q.y, &d2, &nx, &ny, &pos2, &el);
+      const bool isFar = index.FarFrom(q.x, q.y, tol), isNear = index.NearTo(q.x, q.y, tol);
+      EXPECT_FALSE(isFar && isNear) << q.x << " " << q.y;
+      if (isFar) EXPECT_GT(dist, tol) << q.x << " " << q.y;
+      if (isNear) {
+        EXPECT_LE(dist, tol) << q.x << " " << q.y;
+        EXPECT_LE(d2, tol) << q.x << " " << q.y;
+      }
+      // Well off an element's middle is far from the chain, just off it near.
+      if (pr.off == 4.0) EXPECT_TRUE(isFar) << arcs << " " << q.x << " " << q.y;
+      if (pr.off == 0.5) EXPECT_TRUE(isNear) << arcs << " " << q.x << " " << q.y;
+      near += isNear;
+      far += isFar;
+    }
+    EXPECT_GT(near, 1000);
+    EXPECT_GT(far, 3000);
+    FreeBCntElements(&chain);
+  }
+}
+
 // The nearest point found through the index is the walk's, element and
 // position alike, for points near and far.
 TEST_F(PointIndexTest, NearestPointAsTheWalkFindsIt) {

@@ -1,5 +1,8 @@
 #include <cmath>
 #include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -259,6 +262,175 @@ TEST_F(SetCombineTest, RandomShapesKeepTheAreaIdentity) {
     FreeBCntRegions(&ra_);
     FreeBCntRegions(&rb_);
   }
+}
+
+// Two random shapes, the second shifted from the first by up to 0.9 each way.
+std::pair<BCnt*, BCnt*> RandomOverlappingShapes(std::mt19937& rng) {
+  std::uniform_real_distribution<double> off(-0.9, 0.9);
+  BCnt* a = RandomShape(rng, 0, 0);
+  const double dx = off(rng), dy = off(rng);
+  return {a, RandomShape(rng, dx, dy)};
+}
+
+// The regions of two random overlapping shapes.
+std::pair<BCntRegion*, BCntRegion*> RandomOverlappingRegions(std::mt19937& rng) {
+  auto [a, b] = RandomOverlappingShapes(rng);
+  return {RegionOf(a), RegionOf(b)};
+}
+
+// The cycle search keeps a cycle's length and area for the nesting only
+// where they are its node's own: measuring the node again gives them bit
+// for bit (random shapes of lines and arcs, all four operations).
+TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
+  std::mt19937 rng(726);
+  int measured = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::tie(ra_, rb_) = RandomOverlappingRegions(rng);
+    // The four operations, then the union of both contours as one set in
+    // either cycle mode, whose first cycles are refined into others.
+    for (int op = 0; op < 6; ++op) {
+      PieceGroup* g = nullptr;
+      CrossNode* c = nullptr;
+      BCnt* set = nullptr;
+      if (op < 4) {
+        OrientRegions(0, ra_);
+        OrientRegions(op >= 2 ? 1 : 0, rb_);
+        ASSERT_EQ(PrepareBooleanSets(ra_, rb_, op, &g, &c), 0);
+      } else {
+        ASSERT_EQ(CloneBCnt(ra_->outer, &set), 0);
+        ASSERT_EQ(CloneBCnt(rb_->outer, &set->next), 0);
+        BCnt* bridges = nullptr;
+        ASSERT_EQ(PrepareUniteSet(set, nullptr, 0.0, &bridges, &g, &c), 0);
+        FreeBCntList(&bridges);
+      }
+      CombineNode* res = nullptr;
+      ASSERT_EQ(BuildResultCycles(&g, op < 4 ? 3 : op - 2, &c, &res), 0);
+      for (CombineNode* n = res; n; n = n->next) {
+        if (!n->measured) continue;
+        ++measured;
+        double len, area;
+        NodeLengthArea(n, &len, &area);
+        EXPECT_EQ(len, n->length);
+        EXPECT_EQ(area, n->area);
+      }
+      FreeCombineResult(&res);
+      FreePieceGroups(&g);
+      FreeCrossNodeList(&c);
+      FreeBCntList(&set);
+    }
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  EXPECT_GT(measured, 40);
+}
+
+// Filtering the groups of a piece graph keeps what classifying each group
+// on its own keeps: what the filter carries from one group to the next
+// (placed points, scratch) changes no answer. All four filter modes.
+TEST_F(SetCombineTest, FilterKeepsWhatEachGroupsOwnClassificationKeeps) {
+  std::mt19937 rng(99);
+  const double tf = gEngineTol.tolFar;
+  int kept = 0, dropped = 0;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    std::tie(ra_, rb_) = RandomOverlappingRegions(rng);
+    for (int mode = 0; mode < 4; ++mode) {
+      PieceGroup* ga = nullptr;
+      PieceGroup* gb = nullptr;
+      CrossNode* x = nullptr;
+      ASSERT_EQ(RegionsToPieceGroups(ra_, &ga, &x), 0);
+      ASSERT_EQ(RegionsToPieceGroups(rb_, &gb, &x), 0);
+      ASSERT_EQ(CrossPieceSets(&ga, &gb, &x), 0);
+      std::vector<const PieceGroup*> want, got;
+      int all = 0;
+      for (PieceGroup* g = gb; g; g = g->next, ++all) {
+        int place = 0;
+        ASSERT_EQ(ClassifyPieceGroupByRegions(g, ra_, tf, 3 * tf, &place), 0);
+        if (!(place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0))) want.push_back(g);
+      }
+      ASSERT_EQ(FilterPieceGroupsByRegions(ra_, mode, &gb), 0);
+      for (const PieceGroup* g = gb; g; g = g->next) got.push_back(g);
+      EXPECT_EQ(got, want) << mode;
+      kept += static_cast<int>(got.size());
+      dropped += all - static_cast<int>(got.size());
+      FreePieceGroups(&ga);
+      FreePieceGroups(&gb);
+      FreeCrossNodeList(&x);
+    }
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  EXPECT_GT(kept, 40);  // the filter reaches both answers
+  EXPECT_GT(dropped, 40);
+}
+
+// The regions of a combination, element by element.
+std::vector<double> RegionNumbers(const BCntRegion* list) {
+  std::vector<double> v;
+  auto add = [&](const BCnt* c) {
+    for (const BCntElement* e = c->first; e; e = e->next)
+      v.insert(v.end(), {e->x, e->y, e->cx, e->cy, e->radius, e->cumLength,
+                         static_cast<double>(e->arcDir)});
+    v.push_back(1e300);
+  };
+  for (const BCntRegion* r = list; r; r = r->next) {
+    add(r->outer);
+    for (const BCnt* is = r->islands; is; is = is->next) add(is);
+  }
+  return v;
+}
+
+// A boolean operation gives bit for bit what its steps give one after the
+// other through the general entry points, which update every contour when
+// they cut it into pieces: also for contours it turns round and islands,
+// lines and arcs, all four operations.
+TEST_F(SetCombineTest, BooleanAsItsStepsOneAfterTheOther) {
+  std::mt19937 rng(2026);
+  int compared = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    auto [a, b] = RandomOverlappingShapes(rng);
+    if (round % 3 == 1) {  // clockwise inputs
+      ReverseElements(&b->first);
+      UpdateBCnt(b);
+    }
+    BCnt* island = round % 3 == 2 ? MakeRect(-0.2, -0.2, 0.2, 0.2, false) : nullptr;
+    ra_ = RegionOf(a, island);
+    rb_ = RegionOf(b);
+    for (int op = 0; op < 4; ++op) {
+      BCntRegion* ca = nullptr;
+      BCntRegion* cb = nullptr;
+      ASSERT_EQ(CloneRegionList(ra_, &ca), 0);
+      ASSERT_EQ(CloneRegionList(rb_, &cb), 0);
+      CombineNode* res = nullptr;
+      ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
+      BCntRegion* got = nullptr;
+      ASSERT_EQ(CombineResultToRegions(res, &got), 0);
+      FreeCombineResult(&res);
+      OrientRegions(0, ca);
+      OrientRegions(op >= 2 ? 1 : 0, cb);
+      PieceGroup* g = nullptr;
+      CrossNode* c = nullptr;
+      ASSERT_EQ(PrepareBooleanSets(ca, cb, op, &g, &c), 0);
+      ASSERT_EQ(BuildResultCycles(&g, 3, &c, &res), 0);
+      ASSERT_EQ(NestResultNodes(op, 1, &res), 0);
+      BCntRegion* want = nullptr;
+      ASSERT_EQ(CombineResultToRegions(res, &want), 0);
+      EXPECT_EQ(RegionNumbers(got), RegionNumbers(want)) << op;
+      compared += want != nullptr;
+      FreeCombineResult(&res);
+      FreePieceGroups(&g);
+      FreeCrossNodeList(&c);
+      FreeBCntRegions(&got);
+      FreeBCntRegions(&want);
+      FreeBCntRegions(&ca);
+      FreeBCntRegions(&cb);
+    }
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  EXPECT_GT(compared, 30);
 }
 
 TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {

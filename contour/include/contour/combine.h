@@ -57,6 +57,10 @@ void PointAtPiecePosition(const PieceItem* items, double s, double* x, double* y
 double PieceListSignedArea(const PieceItem* items, double s0, double s1, double yref);
 void GroupArrayLengthArea(PieceGroup* const* groups, int n, double* length, double* area);
 void NodeLengthArea(const CombineNode* node, double* length, double* area);
+// True when the outline's last group ends within tolAccuracy of where its
+// first starts, so that closing it adds nothing: NodeLengthArea of a node of
+// these groups gives what GroupArrayLengthArea gives for them.
+bool OutlineClosesOnItself(PieceGroup* const* groups, int n);
 int OrientationOfLengthArea(double length, double area);
 int GroupArrayOrientation(PieceGroup* const* groups, int n);
 int NodeOrientation(const CombineNode* node);
@@ -105,7 +109,15 @@ int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle);
 // cut it, 0 those leaving to its outside.
 int CycleKeepSide(int mode, int orientation);
 int RefineCycle(PieceGroup* groups, int mode, PieceCycle* cycle);
+// The same for a cycle whose GroupArrayLengthArea the caller has: `*length`
+// and `*area` hold it on entry and the refined cycle's on return.
+int RefineMeasuredCycle(PieceGroup* groups, int mode, PieceCycle* cycle, double* length,
+                        double* area);
 int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result);
+// The same, the node keeping the cycle's length and area for its nesting
+// when they are its own (no bridge dropped, the outline closes on itself).
+int MeasuredCycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, double length,
+                               double area, CombineNode** result);
 // Parity 0 / 1 / other; drop mode 1 frees dropped nodes, else role -1.
 int NestResultNodes(int parity, int dropMode, CombineNode** result);
 

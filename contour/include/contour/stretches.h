@@ -53,6 +53,11 @@ struct CombineNode {
   int role;                   // 0 outer contour, 1 island
   CombineNode* parent;
   CombineNode* next;
+  // The closed outline's length and area as the cycle search measured them
+  // (when `measured`): the nesting's first step takes them rather than
+  // measuring every piece again.
+  int measured;
+  double length, area;
 };
 
 // Appends a piece after the cursor (a new list with a null cursor); the two
