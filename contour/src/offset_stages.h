@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contour/records.h"
+#include "contour/tolerances.h"
 
 struct PieceGroup;
 
@@ -32,6 +33,13 @@ struct OffsetIIState {
   BCnt* workingContours;
   BCnt* layerContours;
   BCnt* sourceContours;
+  // The tolerances OffsetIIFinishLayer leaves the layer's contours measured
+  // under (its last update; the relinking after it changes no point).
+  EngineTolerances layerMeasured;
+  // The tolerances the working contours were measured under, known while
+  // they stand as BuildWorking or OffsetIIPromoteLayer made them.
+  EngineTolerances workingMeasured;
+  bool workingMeasuredKnown;
 };
 extern OffsetIIState& gOffsetII;
 

@@ -3,6 +3,7 @@
 // segment from a start point S (passed separately) to its own point E.
 // None allocates or keeps state; all compare against the engine tolerances.
 #include "contour/records.h"
+#include "contour/tolerances.h"
 
 // Circle record of TurnMatchesDirection: centre, a spare value, direction.
 struct TurnCircle {
@@ -33,7 +34,16 @@ int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
 // chord measured once.
 class ArcStretchTest {
  public:
-  ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e);
+  // On the circle the point is not moved to it, so the answer is the side of
+  // the chord's line it lies on once it lies more than tolNinth off that
+  // line: |cross| / chord > 2 tolNinth settles that far beyond any rounding.
+  // Inline: it is built once per arc where extents are taken.
+  ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e)
+      : sx_(sx), sy_(sy), ex_(ex), ey_(ey), dx_(ex - sx), dy_(ey - sy), e_(e), dir_(e->arcDir) {
+    const double tn = gEngineTol.tolNinth, L2 = dx_ * dx_ + dy_ * dy_;
+    band_ = 4 * tn * tn * L2;
+    sure_ = L2 > 4 * tn * tn && e->radius >= tn;
+  }
   int Within(double px, double py) const {
     if (sure_) {
       // More than 2 tolNinth off the chord's line: the side says it.
@@ -63,6 +73,9 @@ void PointWithinArcThrough(double ax, double ay, double bx, double by, double cx
 int TurnMatchesDirection(double x1, double y1, double x2, double y2, const TurnCircle* circle);
 void SetArcFromCentre(double sx, double sy, double cx, double cy, double ex, double ey,
                       BCntElement* e);
+// Whether RefitArcCentre(sx, sy, e) leaves e as it stands: both ends lie on
+// its circle within tolTiny, or the chord is too short to fit a centre to.
+bool ArcCentreFits(double sx, double sy, const BCntElement* e);
 void RefitArcCentre(double sx, double sy, BCntElement* e);
 void RefitArcRadius(int keepEnd, double sx, double sy, BCntElement* e);
 
