@@ -8,6 +8,19 @@
 
 using namespace cgeom;
 
+namespace {
+
+// The length of the arc e from p, whose chord `chord` is measured already:
+// the root is not taken twice. Kept out of the measuring loop, which then
+// holds no differences over the root's call for the lines.
+[[gnu::noinline]] double ArcLengthOverChord(const BCntElement* p, const BCntElement* e,
+                                            double chord) {
+  return CircleArcLengthOfChord(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy,
+                                e->radius, e->arcDir);
+}
+
+}  // namespace
+
 double MeasureElements(BCntElement* chain) {
   if (!chain) return 0.0;
   chain->prev = nullptr;
@@ -16,12 +29,8 @@ double MeasureElements(BCntElement* chain) {
   const double ta = T().tolAccuracy;
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    // An arc's length starts from the same chord: it is measured once.
-    const double dx = e->x - p->x, dy = e->y - p->y, chord = Len(dx, dy);
-    if (chord > ta)
-      sum += e->arcDir == 0 ? chord
-                            : CircleArcLengthOfChord(p->x, p->y, dx, dy, chord, e->cx, e->cy,
-                                                     e->radius, e->arcDir);
+    const double chord = Dist(p->x, p->y, e->x, e->y);
+    if (chord > ta) sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
     e->cumLength = sum;
     e->prev = p;
   }
@@ -67,16 +76,15 @@ void ReverseElements(BCntElement** chain) {
 
 void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
                      double* ymax) {
-  // The bounds are kept in locals (the outputs might alias the elements, so
-  // the compiler would store them at every step) and written at the end.
-  double x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
+  *xmin = *ymin = kFar;
+  *xmax = *ymax = -kFar;
   for (const BCntElement* e = chain; e; e = e->next) {
     // Plain comparisons: the same bounds as fmin/fmax for coordinates, without
     // a library call per element.
-    if (e->x < x0) x0 = e->x;
-    if (e->x > x1) x1 = e->x;
-    if (e->y < y0) y0 = e->y;
-    if (e->y > y1) y1 = e->y;
+    if (e->x < *xmin) *xmin = e->x;
+    if (e->x > *xmax) *xmax = e->x;
+    if (e->y < *ymin) *ymin = e->y;
+    if (e->y > *ymax) *ymax = e->y;
     if (e->arcDir != 0 && e->prev) {
       const BCntElement* p = e->prev;
       double r = e->radius;
@@ -84,16 +92,16 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
       // test whether the arc passes it is left out.
       const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
       auto passes = [&](double qx, double qy) { return stretch.Within(qx, qy) != 0; };
-      if (e->cy + r > y1 && passes(e->cx, e->cy + r)) y1 = std::fmax(y1, e->cy + r);
-      if (e->cy - r < y0 && passes(e->cx, e->cy - r)) y0 = std::fmin(y0, e->cy - r);
-      if (e->cx - r < x0 && passes(e->cx - r, e->cy)) x0 = std::fmin(x0, e->cx - r);
-      if (e->cx + r > x1 && passes(e->cx + r, e->cy)) x1 = std::fmax(x1, e->cx + r);
+      if (e->cy + r > *ymax && passes(e->cx, e->cy + r))
+        *ymax = std::fmax(*ymax, e->cy + r);
+      if (e->cy - r < *ymin && passes(e->cx, e->cy - r))
+        *ymin = std::fmin(*ymin, e->cy - r);
+      if (e->cx - r < *xmin && passes(e->cx - r, e->cy))
+        *xmin = std::fmin(*xmin, e->cx - r);
+      if (e->cx + r > *xmax && passes(e->cx + r, e->cy))
+        *xmax = std::fmax(*xmax, e->cx + r);
     }
   }
-  *xmin = x0;
-  *ymin = y0;
-  *xmax = x1;
-  *ymax = y1;
 }
 
 void ContourListExtents(const BCnt* list, double* xmin, double* ymin, double* xmax,

@@ -3,7 +3,6 @@
 // segment from a start point S (passed separately) to its own point E.
 // None allocates or keeps state; all compare against the engine tolerances.
 #include "contour/records.h"
-#include "contour/tolerances.h"
 
 // Circle record of TurnMatchesDirection: centre, a spare value, direction.
 struct TurnCircle {
@@ -34,16 +33,7 @@ int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
 // chord measured once.
 class ArcStretchTest {
  public:
-  // On the circle the point is not moved to it, so the answer is the side of
-  // the chord's line it lies on once it lies more than tolNinth off that
-  // line: |cross| / chord > 2 tolNinth settles that far beyond any rounding.
-  // Inline: it is built once per arc where extents are taken.
-  ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e)
-      : sx_(sx), sy_(sy), ex_(ex), ey_(ey), dx_(ex - sx), dy_(ey - sy), e_(e), dir_(e->arcDir) {
-    const double tn = gEngineTol.tolNinth, L2 = dx_ * dx_ + dy_ * dy_;
-    band_ = 4 * tn * tn * L2;
-    sure_ = L2 > 4 * tn * tn && e->radius >= tn;
-  }
+  ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e);
   int Within(double px, double py) const {
     if (sure_) {
       // More than 2 tolNinth off the chord's line: the side says it.
