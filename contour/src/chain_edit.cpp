@@ -199,9 +199,9 @@ bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& meas
   const double ta = now.tolAccuracy;
   // Points further apart than both accuracies have every chord counted by
   // either measure, and no chord reaches the shortcuts for short arcs.
-  const double apart = std::fmax(ta, measured.tolAccuracy);
-  const double tnLo = std::fmin(now.tolNinth, measured.tolNinth);
-  const double tnHi = std::fmax(now.tolNinth, measured.tolNinth);
+  const double apart = Max(ta, measured.tolAccuracy);
+  const double tnLo = Min(now.tolNinth, measured.tolNinth);
+  const double tnHi = Max(now.tolNinth, measured.tolNinth);
   if (!chain || !chain->next || chain->prev || chain->cumLength != 0.0) return false;
   const BCntElement* last = chain;
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
