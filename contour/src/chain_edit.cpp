@@ -14,7 +14,7 @@ using namespace cgeom;
 void ApplyClosedAndExtents(BCnt* head) {
   BCntElement* last = LastElement(head->first);
   head->last = last;
-  head->closed = last && Dist(head->first->x, head->first->y, last->x, last->y) < T().tolFar;
+  head->closed = last && DistBelow(head->first->x, head->first->y, last->x, last->y, T().tolFar);
   ElementsExtents(head->first, &head->xmin, &head->ymin, &head->xmax, &head->ymax);
 }
 
@@ -112,7 +112,7 @@ int NormalizeElements(BCntElement* chain) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 1;
   BCntElement* last = LastElement(chain);
-  if (Dist(chain->x, chain->y, last->x, last->y) < ta) {
+  if (DistBelow(chain->x, chain->y, last->x, last->y, ta)) {
     if (last == chain->next) return 1;
     last->x = chain->x;
     last->y = chain->y;
@@ -179,30 +179,55 @@ int UpdateBCnt(BCnt* head) {
 
 namespace {
 
-// True when NormalizeElements would leave the chain as it stands and only
-// measure it again: lines only, no point within the accuracy of the one
-// before, and a last point within the accuracy of the first already on it.
-bool NormalizedLineChain(const BCntElement* chain) {
-  const double ta = T().tolAccuracy;
-  if (!chain || !chain->next) return false;
+// Whether an arc over the chord (dx, dy), longer than both accuracies, is
+// measured alike under two ninths tnLo <= tnHi: its length is a half circle
+// where r^2 - L^2 / 4 falls below the ninth, so the two agree unless that
+// value lies between them. It is tested without the root: dx^2 + dy^2 and
+// the square of the rounded chord differ by a few units in the last place,
+// far within the margin of 1e-14 of the terms.
+bool ArcMeasuredAlike(double dx, double dy, double r, double tnLo, double tnHi) {
+  if (tnLo == tnHi) return true;
+  const double rr = r * r, h = 0.25 * (dx * dx + dy * dy);
+  const double margin = 1e-14 * (rr + h + tnHi);
+  return rr - h > tnHi + margin || rr - h < tnLo - margin;
+}
+
+}  // namespace
+
+bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& measured) {
+  const EngineTolerances& now = T();
+  const double ta = now.tolAccuracy;
+  // Points further apart than both accuracies have every chord counted by
+  // either measure, and no chord reaches the shortcuts for short arcs.
+  const double apart = Max(ta, measured.tolAccuracy);
+  const double tnLo = Min(now.tolNinth, measured.tolNinth);
+  const double tnHi = Max(now.tolNinth, measured.tolNinth);
+  if (!chain || !chain->next || chain->prev || chain->cumLength != 0.0) return false;
   const BCntElement* last = chain;
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    if (e->arcDir != 0 || DistAtMost(e->x, e->y, p->x, p->y, ta)) return false;
+    if (e->prev != p || DistAtMost(e->x, e->y, p->x, p->y, apart)) return false;
+    if (e->arcDir != 0 &&
+        (!ArcCentreFits(p->x, p->y, e) ||
+         !ArcMeasuredAlike(e->x - p->x, e->y - p->y, e->radius, tnLo, tnHi)))
+      return false;
     last = e;
   }
-  if (Dist(chain->x, chain->y, last->x, last->y) < ta)
+  if (DistBelow(chain->x, chain->y, last->x, last->y, ta))
     return last != chain->next && last->x == chain->x && last->y == chain->y &&
            last->codeOut == chain->codeOut && chain->codeIn == last->codeIn;
   return true;
 }
 
-}  // namespace
+bool NormalizedAsItStands(const BCntElement* chain) { return NormalizedAsItStands(chain, T()); }
 
-int UpdateMeasuredBCnt(BCnt* head) {
-  if (!head || !head->first || !NormalizedLineChain(head->first)) return UpdateBCnt(head);
+int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured) {
+  if (!head || !head->first || !NormalizedAsItStands(head->first, measured))
+    return UpdateBCnt(head);
   ApplyClosedAndExtents(head);
   return 0;
 }
+
+int UpdateMeasuredBCnt(BCnt* head) { return UpdateMeasuredBCnt(head, T()); }
 
 int UpdateBCntClearArcMarks(BCnt* head) {
   if (!head || !head->first || !head->first->next) return 1;

@@ -8,16 +8,29 @@
 
 using namespace cgeom;
 
+namespace {
+
+// The length of the arc e from p, whose chord `chord` is measured already:
+// the root is not taken twice. Kept out of the measuring loop, which then
+// holds no differences over the root's call for the lines.
+[[gnu::noinline]] double ArcLengthOverChord(const BCntElement* p, const BCntElement* e,
+                                            double chord) {
+  return CircleArcLengthOfChord(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy,
+                                e->radius, e->arcDir);
+}
+
+}  // namespace
+
 double MeasureElements(BCntElement* chain) {
   if (!chain) return 0.0;
   chain->prev = nullptr;
   if (!chain->next) return 0.0;
   chain->cumLength = 0.0;
+  const double ta = T().tolAccuracy;
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     const double chord = Dist(p->x, p->y, e->x, e->y);
-    if (chord > T().tolAccuracy)
-      sum += e->arcDir == 0 ? chord : ArcLengthBetween(p->x, p->y, e->x, e->y, e);
+    if (chord > ta) sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
     e->cumLength = sum;
     e->prev = p;
   }

@@ -16,9 +16,10 @@ void CopyHeadFields(const BCnt* s, BCnt* h) {
   h->sourceLink2 = s->sourceLink2;
 }
 
-}  // namespace
-
-int CloneBCnt(const BCnt* source, BCnt** out) {
+// CloneBCnt's work. `measured`: the source's chain holds its current lengths
+// (see UpdateMeasuredBCnt), so a copy that normalizing would leave as it
+// stands already holds the lengths it would be given.
+int CloneOne(const BCnt* source, bool measured, BCnt** out) {
   *out = nullptr;
   if (!source) return 0;
   BCnt* h = nullptr;
@@ -28,10 +29,18 @@ int CloneBCnt(const BCnt* source, BCnt** out) {
     return 1;
   }
   CopyHeadFields(source, h);
-  if (h->first && NormalizeElements(h->first) == 0) ApplyClosedAndExtents(h);
+  if (h->first &&
+      ((measured && NormalizedAsItStands(h->first)) || NormalizeElements(h->first) == 0))
+    ApplyClosedAndExtents(h);
   *out = h;
   return 0;
 }
+
+}  // namespace
+
+int CloneBCnt(const BCnt* source, BCnt** out) { return CloneOne(source, false, out); }
+
+int CloneMeasuredBCnt(const BCnt* source, BCnt** out) { return CloneOne(source, true, out); }
 
 int CloneBCntList(const BCnt* source, BCnt** out) {
   *out = nullptr;

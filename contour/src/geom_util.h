@@ -21,6 +21,15 @@ inline bool DistAtMost(double ax, double ay, double bx, double by, double tol) {
   if (std::fabs(dx) > tol || std::fabs(dy) > tol) return false;
   return std::hypot(dx, dy) <= tol;
 }
+// Dist(a, b) < tol, without the root where the coordinates settle it: the
+// distance is never below either coordinate difference, and is 0 for the
+// same point (the closing point of a closed chain).
+inline bool DistBelow(double ax, double ay, double bx, double by, double tol) {
+  const double dx = bx - ax, dy = by - ay;
+  if (std::fabs(dx) >= tol || std::fabs(dy) >= tol) return false;
+  if (dx == 0 && dy == 0) return 0 < tol;
+  return std::hypot(dx, dy) < tol;
+}
 // std::fmin and std::fmax without the library call, with the library's
 // answers: the smaller (larger) value, the second one where the two compare
 // equal (as the x86-64 library does with -0.0 and 0.0), the number where one
@@ -47,6 +56,21 @@ inline double ArcSagitta(double sx, double sy, const BCntElement* e) {
 }
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kFar = 1e10;
+
+// The length along the circle about (cx, cy) of radius r, turning `direction`,
+// from (x1, y1) over the chord (dx, dy) of length L = Len(dx, dy): the body of
+// CircleArcLength for a caller that has measured the chord already, so the
+// root is not taken twice.
+inline double CircleArcLengthOfChord(double x1, double y1, double dx, double dy, double L,
+                                     double cx, double cy, double r, int direction) {
+  if (L < T().tolNinth) return 0.0;
+  if (L < T().tolAccuracy) return L;
+  if (r * r - L * L * 0.25 < T().tolNinth) return kPi * r;
+  double th = 2.0 * std::asin(std::fabs(L * 0.5 / r));
+  double side = Cross(dx, dy, cx - x1, cy - y1) / L * direction;
+  if (side < 0) th = 2.0 * kPi - th;
+  return th * r;
+}
 
 // The first element after the chain's start point for which `before(e)` is
 // false, or the last element when it holds for all. `before` must hold on a

@@ -48,12 +48,13 @@ void ReverseContour(BCnt* c) {
   UpdateBCnt(c);
 }
 
-// A working copy of `c` whose elements link back to `c` at their own
-// positions; spikes are removed when asked.
+// A working copy of `c` (just updated under the tolerances in force) whose
+// elements link back to `c` at their own positions; spikes are removed when
+// asked.
 int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
   *out = nullptr;
   BCnt* w = nullptr;
-  if (CloneBCnt(c, &w)) return 1;
+  if (CloneMeasuredBCnt(c, &w)) return 1;
   if (!w) return 0;
   w->tag = reinterpret_cast<std::intptr_t>(c);
   w->next = nullptr;
@@ -81,12 +82,14 @@ int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
 }
 
 // Rebuilds the working list from `list` (front insertion); contours that
-// cannot be used are unlinked from `list` and freed.
-int BuildWorking(BCnt** list, bool removeSpikes) {
+// cannot be used are unlinked from `list` and freed. `measured`: the
+// tolerances the contours were last updated under, where that is known.
+int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measured = nullptr) {
   FreeBCntList(&gOffsetII.workingContours);
+  gOffsetII.workingMeasuredKnown = false;
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
-    if (UpdateBCnt(c)) {
+    if (measured ? UpdateMeasuredBCnt(c, *measured) : UpdateBCnt(c)) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     } else {
@@ -99,6 +102,9 @@ int BuildWorking(BCnt** list, bool removeSpikes) {
     }
     c = n;
   }
+  // Each copy was updated (or measured with its spikes removed) under these.
+  gOffsetII.workingMeasured = T();
+  gOffsetII.workingMeasuredKnown = true;
   return 0;
 }
 
@@ -276,7 +282,7 @@ int OffsetSuccessiveLayers(int extraLayers, double distance, double step, RunCle
     S.layerContours = nullptr;
     // In layer mode 0 the next layer offsets this one.
     const bool next = S.layerMode == 0 && S.distanceMode != 2 && i < extraLayers;
-    int r = next ? BuildWorking(&made, true) : 0;
+    int r = next ? BuildWorking(&made, true, &S.layerMeasured) : 0;
     AppendList(result, made);
     if (r) return kOffsetFailed;
     if (next && !S.workingContours) return 0;
@@ -319,10 +325,12 @@ void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
     for (BCnt* c = *result; c; c = c->next) ReverseContour(c);
     for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
   }
+  // Turned back, each result was updated under the tolerances before these.
+  const EngineTolerances reversedUnder = T();
   SetEngineTolerances(S.accuracy, 3 * S.accuracy);
   for (BCnt* c = *result; c;) {
     BCnt* n = c->next;
-    if (UpdateBCnt(c)) {
+    if (keepReversed ? UpdateBCnt(c) : UpdateMeasuredBCnt(c, reversedUnder)) {
       RemoveBCnt(c, result);
       FreeBCnt(c);
     } else {

@@ -167,6 +167,9 @@ void OffsetIIRelinkSources(BCnt* contour) {
 
 int OffsetIIFinishLayer(int n) {
   BCnt*& layer = gOffsetII.layerContours;
+  // Each contour the first walk keeps was last changed before an update
+  // under these tolerances.
+  const EngineTolerances updatedUnder = T();
   BCntElement* circle = nullptr;
   BCntElement* cur = nullptr;
   for (int i = 0; i < 3; ++i)
@@ -230,9 +233,10 @@ int OffsetIIFinishLayer(int n) {
   }
   FreeBCntElements(&circle);
   EngineToleranceScope scope(gOffsetII.accuracy, 3 * gOffsetII.accuracy);
+  gOffsetII.layerMeasured = T();
   for (BCnt* c = layer; c;) {
     BCnt* next = c->next;
-    if (UpdateBCnt(c)) {
+    if (UpdateMeasuredBCnt(c, updatedUnder)) {
       RemoveBCnt(c, &layer);
       FreeBCnt(c);
     } else {

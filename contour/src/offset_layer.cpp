@@ -94,12 +94,17 @@ int OffsetIILayer(int n) {
     FreeCrossNodeList(&crossings);
     return st;
   };
+  // Working contours as they were made hold lengths measured under known
+  // tolerances; the first update below may keep them.
+  const bool measured = S.workingMeasuredKnown && S.distanceMode == 0;
+  S.workingMeasuredKnown = false;
   if (S.cleanupMode != 2) {
     SetEngineTolerances(S.accuracy, 5 * S.accuracy);
     std::vector<bool> normalized;
     for (BCnt* c = S.workingContours; c; c = c->next) {
       if (S.distanceMode) MergeElements(c->first);
-      normalized.push_back(UpdateBCnt(c) == 0);
+      normalized.push_back(
+          (measured ? UpdateMeasuredBCnt(c, S.workingMeasured) : UpdateBCnt(c)) == 0);
       if (normalized.back()) ++k;
     }
     // A contour just normalized at the coarser accuracy has no two points
@@ -151,9 +156,14 @@ int OffsetIILayer(int n) {
   const double shareBase = (S.cleanupMode != 0 || k <= 1) ? 100.0 : 50.0;
   const double share = shareBase / (k > 0 ? k : 1);
   double progress = 0;
+  // The filter of the full clean-up, or the update of the minimal one, has
+  // just normalized every working contour under these tolerances, and none
+  // has changed since: one that would stand as it is keeps its lengths. (The
+  // clean-up per contour may keep lengths measured at the coarser accuracy.)
+  const EngineTolerances normalizedUnder = T();
   for (BCnt* c = S.workingContours; c; c = c->next) {
     if (!c->first || !c->first->next) continue;
-    if (UpdateBCnt(c)) continue;
+    if (S.cleanupMode == 1 ? UpdateBCnt(c) : UpdateMeasuredBCnt(c, normalizedUnder)) continue;
     const BCntElement* l = c->last;
     bool closed = c->closed &&
                   (S.distanceMode == 0 || std::fabs(c->first->param - l->param) < T().tolAccuracy);
@@ -227,5 +237,7 @@ BCnt* OffsetIIPromoteLayer() {
   FreeBCntList(&S.workingContours);
   S.workingContours = S.layerContours;
   S.layerContours = nullptr;
+  S.workingMeasured = T();
+  S.workingMeasuredKnown = true;
   return S.workingContours;
 }

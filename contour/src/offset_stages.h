@@ -12,6 +12,7 @@
 
 #include "contour/records.h"
 #include "box_runs.h"
+#include "contour/tolerances.h"
 
 struct PieceGroup;
 
@@ -33,6 +34,13 @@ struct OffsetIIState {
   BCnt* workingContours;
   BCnt* layerContours;
   BCnt* sourceContours;
+  // The tolerances OffsetIIFinishLayer leaves the layer's contours measured
+  // under (its last update; the relinking after it changes no point).
+  EngineTolerances layerMeasured;
+  // The tolerances the working contours were measured under, known while
+  // they stand as BuildWorking or OffsetIIPromoteLayer made them.
+  EngineTolerances workingMeasured;
+  bool workingMeasuredKnown;
 };
 extern OffsetIIState& gOffsetII;
 

@@ -74,16 +74,8 @@ double ArcHeight(double sx, double sy, const BCntElement* e) {
 
 double CircleArcLength(double x1, double y1, double x2, double y2, double cx, double cy,
                        double radius, int direction) {
-  double dx = x2 - x1, dy = y2 - y1;
-  double L = Len(dx, dy);
-  if (L < T().tolNinth) return 0.0;
-  if (L < T().tolAccuracy) return L;
-  double r = radius;
-  if (r * r - L * L * 0.25 < T().tolNinth) return kPi * r;
-  double th = 2.0 * std::asin(std::fabs(L * 0.5 / r));
-  double side = Cross(dx, dy, cx - x1, cy - y1) / L * direction;
-  if (side < 0) th = 2.0 * kPi - th;
-  return th * r;
+  const double dx = x2 - x1, dy = y2 - y1;
+  return CircleArcLengthOfChord(x1, y1, dx, dy, Len(dx, dy), cx, cy, radius, direction);
 }
 
 double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntElement* e) {
@@ -243,18 +235,26 @@ bool SurelyOnCircle(double x, double y, double cx, double cy, double r) {
   return std::fabs(d2 - r * r) < 0.5 * T().tolTiny * r - 1e-15 * (d2 + r * r);
 }
 
-}  // namespace
-
-void RefitArcCentre(double sx, double sy, BCntElement* e) {
-  double r = e->radius;
+// ArcCentreFits, open to inlining in the refit.
+bool CentreFits(double sx, double sy, const BCntElement* e) {
+  const double r = e->radius;
   // The common case, both ends on the circle, needs no roots.
   if (r > 0 && SurelyOnCircle(sx, sy, e->cx, e->cy, r) &&
       SurelyOnCircle(e->x, e->y, e->cx, e->cy, r))
-    return;
+    return true;
   double d1 = Dist(sx, sy, e->cx, e->cy), d2 = Dist(e->x, e->y, e->cx, e->cy);
-  double L = Dist(sx, sy, e->x, e->y);
-  if ((std::fabs(d1 - r) < T().tolTiny && std::fabs(d2 - r) < T().tolTiny) || L < T().tolNinth)
-    return;
+  return (std::fabs(d1 - r) < T().tolTiny && std::fabs(d2 - r) < T().tolTiny) ||
+         Dist(sx, sy, e->x, e->y) < T().tolNinth;
+}
+
+}  // namespace
+
+bool ArcCentreFits(double sx, double sy, const BCntElement* e) { return CentreFits(sx, sy, e); }
+
+void RefitArcCentre(double sx, double sy, BCntElement* e) {
+  if (CentreFits(sx, sy, e)) return;
+  const double r = e->radius;
+  const double L = Dist(sx, sy, e->x, e->y);
   double h2 = r * r - L * L / 4;
   double h = h2 > 0 ? std::sqrt(h2) : 0.0;
   if (h < T().tolNinth) {

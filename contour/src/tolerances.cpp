@@ -6,18 +6,24 @@
 
 EngineTolerances& gEngineTol = gContourEngine.tolerances;
 
-double SetEngineTolerances(double accuracy, double far) {
+EngineTolerances EngineTolerancesFor(double accuracy, double far) {
+  EngineTolerances t;
   double a = std::fabs(accuracy);
   if (a < kEngineEps) a = kEngineEps;
-  gEngineTol.tolNinth = a * (1.0 / 9.0);
-  gEngineTol.tolTiny = kEngineEps;
-  gEngineTol.tolThird = a * (1.0 / 3.0);
-  gEngineTol.tolAccuracy = a;
-  double t = gEngineTol.tolNinth * 0.3;
-  if (t < kEngineEps) gEngineTol.tolTiny = t;
+  t.tolNinth = a * (1.0 / 9.0);
+  t.tolTiny = kEngineEps;
+  t.tolThird = a * (1.0 / 3.0);
+  t.tolAccuracy = a;
+  double n = t.tolNinth * 0.3;
+  if (n < kEngineEps) t.tolTiny = n;
   double f = std::fabs(far);
-  gEngineTol.tolFar = a >= f ? 3.0 * a : f;
-  return a;
+  t.tolFar = a >= f ? 3.0 * a : f;
+  return t;
+}
+
+double SetEngineTolerances(double accuracy, double far) {
+  gEngineTol = EngineTolerancesFor(accuracy, far);
+  return gEngineTol.tolAccuracy;
 }
 
 void GetEngineTolerances(double* accuracy, double* far) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "test_util.h"
 
@@ -85,36 +87,138 @@ TEST_F(ChainEditTest, NormalizeClosesDropsAndRejects) {
   FreeBCntList(&gap);
 }
 
-// A contour already measured is updated as UpdateBCnt would, whether its
-// chain is left as it stands (lines, normalized) or still needs normalizing.
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// A contour already measured is updated as UpdateBCnt would, bit for bit,
+// whether its chain is left as it stands (and so not measured again) or
+// still needs normalizing. Points on arcs come from cos and sin, so they lie
+// on their circles only up to rounding; a centre may be off by rounding too
+// (0.1 + 0.2), or off by more than tolTiny (3.3e-8 here), which the refit
+// corrects.
 TEST_F(ChainEditTest, UpdateOfMeasuredContourMatchesFullUpdate) {
   using Make = BCntElement* (*)();
-  const Make cases[] = {
-      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); },        // as it stands
-      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); },  // a doubled point
-      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {1e-7, 0}}); },     // closing off by 1e-7
-      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}}); },                        // open
-      [] { return MakePolyline({{0, 0}, {1e-7, 0}}); },                             // rejected
-      [] { return MakeChain(1, 0, {A(-1, 0, 0, 0, 1), A(1, 0, 0, 0, 1)}); },        // arcs
+  struct Case {
+    const char* what;
+    Make make;
+    bool asItStands;
   };
-  for (Make make : cases) {
+  const Case cases[] = {
+      {"lines as they stand",
+       [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); }, true},
+      {"a doubled point",
+       [] { return MakePolyline({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); }, false},
+      {"closing off by 1e-7",
+       [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {1e-7, 0}}); }, false},
+      {"open lines", [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}}); }, true},
+      {"too short", [] { return MakePolyline({{0, 0}, {1e-7, 0}}); }, false},
+      {"two half circles", [] { return MakeChain(1, 0, {A(-1, 0, 0, 0, 1), A(1, 0, 0, 0, 1)}); },
+       true},
+      {"arcs and lines on rounded points",
+       [] {
+         const double r = 5;
+         auto x = [&](double a) { return 1 + r * std::cos(a); };
+         auto y = [&](double a) { return 2 + r * std::sin(a); };
+         return MakeChain(x(0.3), y(0.3),
+                          {A(x(1.9), y(1.9), 1, 2, 1), L(x(2.5), y(2.5)),
+                           A(x(4.1), y(4.1), 1, 2, 1), A(x(0.3), y(0.3), 1, 2, 1)});
+       },
+       true},
+      {"a centre off by rounding",
+       [] {
+         const double c = 0.1 + 0.2;
+         return MakeChain(0.3 + std::cos(0.2), std::sin(0.2),
+                          {A(0.3 + std::cos(2.0), std::sin(2.0), c, 0, 1), L(-3, -3),
+                           L(0.3 + std::cos(0.2), std::sin(0.2))});
+       },
+       true},
+      {"an end off its circle by 2e-8",
+       [] {
+         return MakeChain(1 + 2e-8, 0, {A(0, 1, 0, 0, 1), A(-1, 0, 0, 0, 1), L(1 + 2e-8, 0)});
+       },
+       true},
+      {"an arc the refit moves",
+       [] { return MakeChain(1 + 1e-6, 0, {A(0, 1, 0, 0, 1), L(0, 3), L(1 + 1e-6, 0)}); },
+       false},
+      {"an arc beside a doubled point",
+       [] { return MakeChain(1, 0, {A(0, 1, 0, 0, 1), L(0, 1 + 1e-7), L(1, 0)}); }, false},
+      {"clockwise arcs, open",
+       [] {
+         return MakeChain(0, 1, {A(std::cos(-0.7), std::sin(-0.7), 0, 0, -1),
+                                 A(std::cos(-2.9), std::sin(-2.9), 0, 0, -1)});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     BCnt* full = nullptr;
     BCnt* measured = nullptr;
-    AddBCnt(&full, 0, make(), nullptr, 0);
-    AddBCnt(&measured, 0, make(), nullptr, 0);
+    AddBCnt(&full, 0, c.make(), nullptr, 0);
+    AddBCnt(&measured, 0, c.make(), nullptr, 0);
+    EXPECT_EQ(NormalizedAsItStands(measured->first), c.asItStands);
     ASSERT_EQ(UpdateMeasuredBCnt(measured), UpdateBCnt(full));
     EXPECT_EQ(measured->closed, full->closed);
-    EXPECT_EQ(measured->xmax, full->xmax);
-    EXPECT_EQ(measured->ymax, full->ymax);
+    EXPECT_EQ(measured->last == nullptr, full->last == nullptr);
+    for (auto f : {&BCnt::xmin, &BCnt::ymin, &BCnt::xmax, &BCnt::ymax})
+      EXPECT_EQ(Bits(measured->*f), Bits(full->*f));
     ASSERT_EQ(CountElements(measured->first), CountElements(full->first));
     for (const BCntElement *a = measured->first, *b = full->first; a; a = a->next, b = b->next) {
-      EXPECT_EQ(a->x, b->x);
-      EXPECT_EQ(a->y, b->y);
-      EXPECT_EQ(a->cx, b->cx);
-      EXPECT_EQ(a->cumLength, b->cumLength);
+      for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::cx, &BCntElement::cy,
+                     &BCntElement::radius, &BCntElement::cumLength})
+        EXPECT_EQ(Bits(a->*f), Bits(b->*f));
+      EXPECT_EQ(a->arcDir, b->arcDir);
+      EXPECT_EQ(a->prev == nullptr, b->prev == nullptr);
     }
     FreeBCntList(&full);
     FreeBCntList(&measured);
+  }
+}
+
+// The unit circle's arc above the chord at height y, closed by the chord.
+BCntElement* ChordAcross(double y) {
+  const double x = std::sqrt(1 - y * y);
+  return MakeChain(x, y, {A(-x, y, 0, 0, 1), L(x, y)});
+}
+
+// A contour measured under other tolerances keeps its lengths only where
+// measuring anew gives the same bits: points further apart than both
+// accuracies, and no arc so near a half circle that one ninth takes it for
+// one (r^2 - L^2 / 4 = 1e-6 lies between the ninths 1.1e-7 and 1.1e-5).
+TEST_F(ChainEditTest, UpdateOfContourMeasuredUnderOtherTolerances) {
+  using Make = BCntElement* (*)();
+  struct Case {
+    const char* what;
+    Make make;
+    bool asItStands;  // measured at 1e-4, normalized at 1e-6 or the other way
+  };
+  const Case cases[] = {
+      {"lines", [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); }, true},
+      {"a point 5e-5 from the one before",
+       [] { return MakePolyline({{0, 0}, {3, 0}, {3, 5e-5}, {3, 2}, {0, 0}}); }, false},
+      {"quarter arcs",
+       [] { return MakeChain(1, 0, {A(0, 1, 0, 0, 1), A(-1, 0, 0, 0, 1), L(1, 0)}); }, true},
+      {"an arc nearly a half circle", [] { return ChordAcross(1e-3); }, false},
+      {"an arc just short of a half circle", [] { return ChordAcross(0.1); }, true},
+  };
+  const double orders[2][2] = {{1e-4, 1e-6}, {1e-6, 1e-4}};
+  for (const auto& order : orders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(order[0]);
+      SetEngineTolerances(order[0], 0);
+      const EngineTolerances measuredUnder = gEngineTol;
+      BCnt* measured = nullptr;
+      AddBCnt(&measured, 0, c.make(), nullptr, 0);
+      SetEngineTolerances(order[1], 0);
+      BCnt* full = nullptr;
+      AddBCnt(&full, 0, c.make(), nullptr, 0);
+      EXPECT_EQ(NormalizedAsItStands(measured->first, measuredUnder), c.asItStands);
+      ASSERT_EQ(UpdateMeasuredBCnt(measured, measuredUnder), UpdateBCnt(full));
+      ASSERT_EQ(CountElements(measured->first), CountElements(full->first));
+      for (const BCntElement *a = measured->first, *b = full->first; a; a = a->next, b = b->next)
+        EXPECT_EQ(Bits(a->cumLength), Bits(b->cumLength));
+      FreeBCntList(&full);
+      FreeBCntList(&measured);
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "test_util.h"
 
@@ -13,6 +15,26 @@ TEST_F(ChainOpsTest, MeasureSkipsCoincidentPoints) {
   BCntElement* c = MakePolyline({{0, 0}, {3, 4}, {3, 4 + 1e-7}, {3, 10}});
   EXPECT_NEAR(MeasureElements(c), 11, 1e-6);
   EXPECT_EQ(c->next->next->cumLength, c->next->cumLength);
+  FreeBCntElements(&c);
+}
+
+// An arc is measured from the chord taken for the skip test: the lengths are
+// those of ArcLengthBetween to the bit, for arcs of both turns, one of more
+// than a half turn, one nearly a half turn, and one too short to count.
+TEST_F(ChainOpsTest, MeasureGivesTheArcLengthsBitForBit) {
+  const double y = std::sqrt(1 - 1e-12);
+  BCntElement* c = MakeChain(1, 0, {A(std::cos(0.4), std::sin(0.4), 0, 0, 1),
+                                    A(std::cos(0.4), -std::sin(0.4), 0, 0, 1),
+                                    A(-1, 0, 0, 0, -1), A(1e-6, y, 0, 0, -1),
+                                    A(1e-6 + 4e-7, y, 0, 0, 1), L(3, 3),
+                                    A(3 + 2 * std::cos(2.0), 3 + 2 * std::sin(2.0), 3, 1, -1)});
+  MeasureElements(c);
+  double sum = 0;
+  for (const BCntElement *p = c, *e = c->next; e; p = e, e = e->next) {
+    const double chord = std::hypot(e->x - p->x, e->y - p->y);
+    if (chord > 1e-6) sum += e->arcDir ? ArcLengthBetween(p->x, p->y, e->x, e->y, e) : chord;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(e->cumLength), std::bit_cast<std::uint64_t>(sum));
+  }
   FreeBCntElements(&c);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -36,6 +38,41 @@ TEST_F(CloneCutTest, CloneKeepsHeadFieldsAndUpdates) {
   FreeBCntList(&c);
   FreeBCntList(&lone);
   FreeBCntList(&sq);
+}
+
+// A clone of a measured contour is the clone normalized anew, bit for bit,
+// whether its chain stands as it is (copied with its lengths) or not.
+TEST_F(CloneCutTest, CloneOfMeasuredContourMatchesFullClone) {
+  const double c = 0.1 + 0.2;  // a centre off by rounding
+  BCntElement* chains[] = {
+      MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}),
+      MakeChain(c + std::cos(0.2), std::sin(0.2),
+                {A(c + std::cos(2.0), std::sin(2.0), c, 0, 1), L(-3, -3),
+                 L(c + std::cos(0.2), std::sin(0.2))}),
+      MakePolyline({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {0, 0}}),  // a doubled point
+      MakeChain(1 + 1e-6, 0, {A(0, 1, 0, 0, 1), L(0, 3), L(1 + 1e-6, 0)}),  // refitted
+  };
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (BCntElement* chain : chains) {
+    BCnt* src = nullptr;
+    AddBCnt(&src, 7, chain, nullptr, 0);
+    BCnt *full = nullptr, *kept = nullptr;
+    ASSERT_EQ(CloneBCnt(src, &full), 0);
+    ASSERT_EQ(CloneMeasuredBCnt(src, &kept), 0);
+    EXPECT_EQ(kept->closed, full->closed);
+    EXPECT_EQ(kept->id, 7);
+    for (auto f : {&BCnt::xmin, &BCnt::ymin, &BCnt::xmax, &BCnt::ymax})
+      EXPECT_EQ(bits(kept->*f), bits(full->*f));
+    ASSERT_EQ(CountElements(kept->first), CountElements(full->first));
+    EXPECT_EQ(LastElement(kept->first), kept->last);
+    for (const BCntElement *a = kept->first, *b = full->first; a; a = a->next, b = b->next)
+      for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::cx, &BCntElement::cy,
+                     &BCntElement::radius, &BCntElement::cumLength})
+        EXPECT_EQ(bits(a->*f), bits(b->*f));
+    FreeBCntList(&full);
+    FreeBCntList(&kept);
+    FreeBCntList(&src);
+  }
 }
 
 TEST_F(CloneCutTest, CloneListDropsDegenerateAndKeepsTheRest) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "geom_util.h"
@@ -113,6 +114,23 @@ TEST(EngineMinMax, AnswersAsTheLibrary) {
     }
 }
 
+// The root-free distance test decides as Dist(a, b) < tol does: the same
+// point, either sign of zero, differences at and around the tolerance, a
+// diagonal just inside and just outside, NaNs, infinities.
+TEST(EngineDistBelow, DecidesAsTheDistance) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double t = 1e-6;
+  const double v[] = {0.0, -0.0, t, -t, std::nextafter(t, 0.0), 0.7 * t, 0.71 * t, 2 * t,
+                      -0.70710678 * t, nan, inf, -inf, 1e300};
+  for (double dx : v)
+    for (double dy : v)
+      for (double tol : {t, 0.0, nan})
+        EXPECT_EQ(cgeom::DistBelow(1.0, -2.0, 1.0 + dx, -2.0 + dy, tol),
+                  cgeom::Dist(1.0, -2.0, 1.0 + dx, -2.0 + dy) < tol)
+            << dx << " " << dy << " " << tol;
+}
+
 TEST_F(PrimitivesTest, LocatePointOnLineElement) {
   BCntElement line{};
   line.x = 10;
@@ -161,6 +179,37 @@ TEST_F(PrimitivesTest, RefitsAndArcFromCentre) {
   EXPECT_EQ(inside, 1);
   PointWithinArcThrough(1, 0, 0, 1, -1, 0, 0, -1, &inside);
   EXPECT_EQ(inside, 0);
+}
+
+// An arc whose centre fits its ends is left bit for bit by the refit; one
+// that does not fit has its centre moved. Ends off the circle by rounding
+// fit without a root, ends off by less than tolTiny (3.3e-8 here) fit by
+// their distances, and a chord below tolNinth fits whatever the centre.
+TEST_F(PrimitivesTest, RefitLeavesExactlyTheArcsWhoseCentreFits) {
+  const double c3 = 0.1 + 0.2;  // 0.3 off by rounding
+  struct Case {
+    double sx, sy;
+    BCntElement e;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1, 0, Arc(0, 1, 0, 0, 1, 1), true},
+      {c3 + 2 * std::cos(0.3), 2 * std::sin(0.3), Arc(0.3 + 2 * std::cos(1.9), 2 * std::sin(1.9), c3, 0, 2, 1), true},
+      {1 + 2e-8, 0, Arc(0, 1, 0, 0, 1, 1), true},
+      {1, 0, Arc(0, -1 - 2e-8, 0, 0, 1, -1), true},
+      {1, 0, Arc(1 + 5e-8, 5e-8, 7, 3, 2, 1), true},
+      {1 + 1e-6, 0, Arc(0, 1, 0, 0, 1, 1), false},
+      {1, 0, Arc(0, 1.001, 0, 0, 1, 1), false},
+      {0, 0, Arc(4, 0, 0, 0, 1, 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sx);
+    EXPECT_EQ(ArcCentreFits(c.sx, c.sy, &c.e), c.fits);
+    BCntElement e = c.e;
+    RefitArcCentre(c.sx, c.sy, &e);
+    const bool same = std::memcmp(&e, &c.e, sizeof e) == 0;
+    EXPECT_EQ(same, c.fits);
+  }
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ TEST(EngineTolerancesTest, SetFollowsTheFormulas) {
     // The two spellings of the middle pair name the same values.
     EXPECT_EQ(gEngineTol.tolFine, gEngineTol.tolNinth);
     EXPECT_EQ(gEngineTol.tolNear, gEngineTol.tolThird);
+    // The values for an accuracy, asked for without setting them, are the
+    // very ones set.
+    const EngineTolerances f = EngineTolerancesFor(c.accuracy, c.far);
+    EXPECT_EQ(f.tolTiny, gEngineTol.tolTiny);
+    EXPECT_EQ(f.tolNinth, gEngineTol.tolNinth);
+    EXPECT_EQ(f.tolThird, gEngineTol.tolThird);
+    EXPECT_EQ(f.tolAccuracy, gEngineTol.tolAccuracy);
+    EXPECT_EQ(f.tolFar, gEngineTol.tolFar);
   }
 }
 

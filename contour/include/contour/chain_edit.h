@@ -5,6 +5,7 @@
 // the engine's common finishing steps; a result of 1 from either marks the
 // chain degenerate and the caller drops it.
 #include "contour/records.h"
+#include "contour/tolerances.h"
 
 int SplitElementsAtLength(double s, BCntElement* chain, BCntElement** vertex);
 int SplitAtLength(double s, BCntElement* chain);
@@ -20,10 +21,21 @@ int NormalizeElements(BCntElement* chain);
 int ClearStrayArcMarks(BCntElement* chain);
 void SetElementKinds(BCntElement* chain);
 int UpdateBCnt(BCnt* head);
+// True when NormalizeElements(chain) would change nothing but the lengths:
+// no point lies within tolAccuracy of the one before, a last point within
+// tolAccuracy of the first lies on it already, every arc's centre fits its
+// ends (RefitArcCentre leaves it), and the start and back links are those
+// MeasureElements sets. A chain measured since it last changed, under the
+// tolerances in force, then holds the very lengths normalizing would give
+// it. With `measured`, the tolerances it was measured under: true only
+// where measuring under either gives the same lengths as well.
+bool NormalizedAsItStands(const BCntElement* chain);
+bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& measured);
 // UpdateBCnt of a contour whose chain holds its current lengths (measured
-// since it last changed): a chain of lines that normalizing would leave as
-// it stands is not measured again.
+// since it last changed, under the tolerances in force or `measured`): a
+// chain that normalizing would leave as it stands is not measured again.
 int UpdateMeasuredBCnt(BCnt* head);
+int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured);
 int UpdateBCntClearArcMarks(BCnt* head);
 // The same operation under the name the pass modules use.
 inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }

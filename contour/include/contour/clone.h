@@ -5,4 +5,8 @@
 #include "contour/records.h"
 
 int CloneBCnt(const BCnt* source, BCnt** out);
+// CloneBCnt of a contour whose chain holds its current lengths (measured
+// since it last changed, under the tolerances in force): a chain that
+// normalizing would leave as it stands is copied with them, not measured.
+int CloneMeasuredBCnt(const BCnt* source, BCnt** out);
 int CloneBCntList(const BCnt* source, BCnt** out);

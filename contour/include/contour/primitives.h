@@ -63,6 +63,9 @@ void PointWithinArcThrough(double ax, double ay, double bx, double by, double cx
 int TurnMatchesDirection(double x1, double y1, double x2, double y2, const TurnCircle* circle);
 void SetArcFromCentre(double sx, double sy, double cx, double cy, double ex, double ey,
                       BCntElement* e);
+// Whether RefitArcCentre(sx, sy, e) leaves e as it stands: both ends lie on
+// its circle within tolTiny, or the chord is too short to fit a centre to.
+bool ArcCentreFits(double sx, double sy, const BCntElement* e);
 void RefitArcCentre(double sx, double sy, BCntElement* e);
 void RefitArcRadius(int keepEnd, double sx, double sy, BCntElement* e);
 

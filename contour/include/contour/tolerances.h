@@ -21,6 +21,8 @@ extern EngineTolerances& gEngineTol;
 // 2^-23, the engine's floor for the accuracy and its bound for tolTiny.
 inline constexpr double kEngineEps = 1.1920928955078125e-7;
 
+// The tolerances SetEngineTolerances(accuracy, far) puts in force.
+EngineTolerances EngineTolerancesFor(double accuracy, double far);
 double SetEngineTolerances(double accuracy, double far);
 void GetEngineTolerances(double* accuracy, double* far);
 void GetAllEngineTolerances(double* tiny, double* ninth, double* third, double* accuracy,
