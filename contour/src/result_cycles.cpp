@@ -137,10 +137,14 @@ int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle) {
 }
 
 int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
-  const double ta = T().tolAccuracy, tf = T().tolFar;
   double len, area;
   int o;
   Measure(*cycle, &len, &area, &o);
+  return RefineMeasuredCycle(groups, m, cycle, o);
+}
+
+int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, int o) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
   int k = CycleKeepSide(m, o);
   ClearMarks(groups, kGroupTried | kGroupOnPath);
   // The cycle's chain, built when a piece first has to be traced along it:
@@ -321,6 +325,8 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
   if (int r = ProgressStepAt(2, 968, 0, 0, 0, 0)) return fail(r);
   if (int r = ProgressStepAt(1, 1014, 0, 0, 0, 0)) return fail(r);
   PieceCycle cycle;
+  double len = 0, area = 0;
+  int o = 0;
   for (;;) {
     while (*groups && *crossings && PrunePass(groups, crossings)) {
     }
@@ -331,8 +337,6 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
     for (;;) {
       if (int r = FindPieceCycle(*groups, &cycle)) return fail(r);
       if (cycle.empty()) return 0;
-      double len, area;
-      int o;
       Measure(cycle, &len, &area, &o);
       if (!Degenerate(len, area)) break;
       bool bridged = false;
@@ -340,7 +344,8 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
       for (PieceGroup* g : cycle)
         if (!bridged || Has(g, kGroupBridge)) FreeGroup(g, groups);
     }
-    if (int r = RefineCycle(*groups, m, &cycle)) return fail(r);
+    // The cycle as found and measured: its refinement need not measure it again.
+    if (int r = RefineMeasuredCycle(*groups, m, &cycle, o)) return fail(r);
     if (CycleToCombineNode(groups, cycle, result)) return fail(1);
   }
 }

@@ -105,6 +105,9 @@ int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle);
 // cut it, 0 those leaving to its outside.
 int CycleKeepSide(int mode, int orientation);
 int RefineCycle(PieceGroup* groups, int mode, PieceCycle* cycle);
+// The same for a cycle whose orientation (OrientationOfLengthArea) the
+// caller has just measured.
+int RefineMeasuredCycle(PieceGroup* groups, int mode, PieceCycle* cycle, int orientation);
 int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result);
 // Parity 0 / 1 / other; drop mode 1 frees dropped nodes, else role -1.
 int NestResultNodes(int parity, int dropMode, CombineNode** result);
