@@ -616,8 +616,9 @@ void DumpCombination(std::FILE* f, int kind, int n, int op) {
   FreeBCntRegions(&rb);
 }
 
-// Runs every engine combination once (n = 10^2..10^5) and the offset rows'
-// layers (n = 10^2..10^4) and writes the results to `path`.
+// Runs every engine combination once (n = 10^2..10^5; the many-crossing
+// shapes, written last, at 10^2..10^4) and the offset rows' layers (n =
+// 10^2..10^4) and writes the results to `path`.
 int DumpCombinations(const char* path) {
   std::FILE* f = std::fopen(path, "w");
   if (!f) {
