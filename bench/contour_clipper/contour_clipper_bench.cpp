@@ -13,6 +13,11 @@
 //   edges a shallow arc; Clipper gets the arcs flattened to chords within
 //   0.001, so both get about as many elements: these rows measure the
 //   engine's cost per arc element;
+// - "lines circle+n-crossing star": the n-gon circle with a star of n / 2
+//   points whose every edge crosses it, so that the two meet at n crossings:
+//   this row measures the cost per crossing;
+// - "lines zigzag bands": two bands side by side whose zigzag edges cross
+//   each other n - 3 times, on edges that each climb only a short step;
 // five inward offset layers of an ellipse and of a rectangle with rounded
 // corners drawn as n vertices; and the pocket 200 x 120 with a round island
 // (10,002 + 2,500 vertices, tool 6, step 2.4, 20 layers). Each case is timed
@@ -95,6 +100,38 @@ std::vector<Pt> StarPoints(int n) {
       p.push_back({ax + t * (bx - ax), ay + t * (by - ay)});
     }
   }
+  return p;
+}
+
+// A star of n / 2 points about the origin, its tips at radius 110 and its
+// notches at 90, turned a little off the circle's vertices: each of its n
+// edges crosses the circle of radius 100 once, so that the two meet at n
+// crossings.
+std::vector<Pt> CrossingStarPoints(int n) {
+  const int points = std::max(n / 2, 4);
+  std::vector<Pt> p;
+  for (int k = 0; k < 2 * points; ++k) {
+    const double a = kPi * k / points + 0.3 * kPi / points, r = k % 2 ? 90.0 : 110.0;
+    p.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return p;
+}
+
+// A band about 20 wide left (side -1) or right (side 1) of a zigzag of n - 2
+// vertices up the y axis, its corners at x = -1 and 1 a step of 0.1 apart;
+// the two sides' zigzags run in opposite phase, so that each edge of one
+// crosses an edge of the other: n - 3 crossings on edges that climb only a
+// step each.
+std::vector<Pt> ZigzagBandPoints(int n, int side) {
+  const int corners = std::max(n - 2, 3);
+  std::vector<Pt> p;
+  for (int k = 0; k < corners; ++k) p.push_back({(k % 2 ? 1.0 : -1.0) * side, 0.1 * k});
+  // The two bands' tops and bottoms at different heights: no edges overlap.
+  const double top = 0.1 * (corners - 1), out = side < 0 ? 1 : 2;
+  p.push_back({20.0 * side, top + out});
+  p.push_back({20.0 * side, -out});
+  // Counter-clockwise, as the other shapes run.
+  if (side > 0) std::reverse(p.begin(), p.end());
   return p;
 }
 
@@ -461,13 +498,18 @@ Pair Shapes(int kind, int n) {
     case 3:
       return FlattenedForClipper(ArcCircle(4, 100, 0, 0), n / 4, ArcCircle(4, 100, 37, 23), n / 4);
     case 4: return Same(ArcCircle(n, 100, 0, 0), ArcStar(n));
-    default: return Same(ArcCircle(n, 100, 0, 0), ArcCircle(n, 100, 37, 23));
+    case 5: return Same(ArcCircle(n, 100, 0, 0), ArcCircle(n, 100, 37, 23));
+    case 6: return Same(Polygon(CirclePoints(n, 100)), Polygon(CrossingStarPoints(n)));
+    default: return Same(Polygon(ZigzagBandPoints(n, -1)), Polygon(ZigzagBandPoints(n, 1)));
   }
 }
-constexpr int kShapeKinds = 6;
+constexpr int kShapeKinds = 8;
 const char* kShapeNames[kShapeKinds] = {
     "lines circle+star",      "lines circle+circle",   "4+16 arcs circle+star",
-    "4+4 arcs circle+circle", "n arcs circle+star",     "n arcs circle+circle"};
+    "4+4 arcs circle+circle", "n arcs circle+star",     "n arcs circle+circle",
+    "lines circle+n-crossing star", "lines zigzag bands"};
+// The shapes of the dump's first part; those after it are appended at its end.
+constexpr int kFirstDumpKinds = 6;
 
 // range(0): n; range(1): shapes; range(2): op (1 union, 2 difference);
 // range(3): 1 engine, 0 Clipper.
@@ -550,8 +592,33 @@ void DumpContour(std::FILE* f, const BCnt* c) {
   std::fprintf(f, "end\n");
 }
 
-// Runs every engine combination once (n = 10^2..10^5) and the offset rows'
-// layers (n = 10^2..10^4) and writes the results to `path`.
+// Runs the engine's combination `op` of the shapes `kind` at n once and
+// writes its status and result.
+void DumpCombination(std::FILE* f, int kind, int n, int op) {
+  const Pair p = Shapes(kind, n);
+  std::fprintf(f, "case %s op %d n %d\n", kShapeNames[kind], op, n);
+  BCntRegion* ra = nullptr;
+  BCntRegion* rb = nullptr;
+  AddBCntRegion(&ra, 1, EngineContour(p.a), nullptr, nullptr, nullptr);
+  AddBCntRegion(&rb, 1, EngineContour(p.b), nullptr, nullptr, nullptr);
+  CombineNode* res = nullptr;
+  BCntRegion* out = nullptr;
+  const int st = BooleanBCntSets(ra, rb, op, &res);
+  std::fprintf(f, "status %d %d\n", st, st ? -1 : CombineResultToRegions(res, &out));
+  for (const BCntRegion* r = out; r; r = r->next) {
+    std::fprintf(f, "region\n");
+    DumpContour(f, r->outer);
+    for (const BCnt* h = r->islands; h; h = h->next) DumpContour(f, h);
+  }
+  FreeBCntRegions(&out);
+  FreeCombineResult(&res);
+  FreeBCntRegions(&ra);
+  FreeBCntRegions(&rb);
+}
+
+// Runs every engine combination once (n = 10^2..10^5; the many-crossing
+// shapes, written last, at 10^2..10^4) and the offset rows' layers (n =
+// 10^2..10^4) and writes the results to `path`.
 int DumpCombinations(const char* path) {
   std::FILE* f = std::fopen(path, "w");
   if (!f) {
@@ -560,28 +627,8 @@ int DumpCombinations(const char* path) {
   }
   SetEngineTolerances(1e-6, 0);
   for (int n : {100, 1000, 10000, 100000})
-    for (int kind = 0; kind < kShapeKinds; ++kind)
-      for (int op : {1, 2}) {
-        const Pair p = Shapes(kind, n);
-        std::fprintf(f, "case %s op %d n %d\n", kShapeNames[kind], op, n);
-        BCntRegion* ra = nullptr;
-        BCntRegion* rb = nullptr;
-        AddBCntRegion(&ra, 1, EngineContour(p.a), nullptr, nullptr, nullptr);
-        AddBCntRegion(&rb, 1, EngineContour(p.b), nullptr, nullptr, nullptr);
-        CombineNode* res = nullptr;
-        BCntRegion* out = nullptr;
-        const int st = BooleanBCntSets(ra, rb, op, &res);
-        std::fprintf(f, "status %d %d\n", st, st ? -1 : CombineResultToRegions(res, &out));
-        for (const BCntRegion* r = out; r; r = r->next) {
-          std::fprintf(f, "region\n");
-          DumpContour(f, r->outer);
-          for (const BCnt* h = r->islands; h; h = h->next) DumpContour(f, h);
-        }
-        FreeBCntRegions(&out);
-        FreeCombineResult(&res);
-        FreeBCntRegions(&ra);
-        FreeBCntRegions(&rb);
-      }
+    for (int kind = 0; kind < kFirstDumpKinds; ++kind)
+      for (int op : {1, 2}) DumpCombination(f, kind, n, op);
   // The offset layers of the offset rows.
   for (int n : {100, 1000, 10000})
     for (int kind : {0, 1}) {
@@ -611,13 +658,18 @@ int DumpCombinations(const char* path) {
     FreeBCntList(&out);
     FreeBCntList(&src);
   }
+  // The shapes added since: at the end, so that what comes before stays
+  // comparable with dumps written before them.
+  for (int kind = kFirstDumpKinds; kind < kShapeKinds; ++kind)
+    for (int n : {100, 1000, 10000})
+      for (int op : {1, 2}) DumpCombination(f, kind, n, op);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 BENCHMARK(BM_Combine)
-    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2, 3, 4, 5}, {1, 2}, {1, 0}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Combine)
     ->ArgsProduct({{100000}, {0, 1, 2, 3, 4, 5}, {1, 2}, {1, 0}})

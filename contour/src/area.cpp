@@ -43,6 +43,11 @@ double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, 
     double ex = end ? bx : e->x, ey = end ? by : e->y;
     if (e->arcDir == 0 || e->radius <= ta) {
       sum += (ex - qx) * ((qy + ey) / 2 - yref);
+    } else if (ArcReachesBothNoSooner(qx, qy, ex, ey, e, e->cx - e->radius, e->cy,
+                                      e->cx + e->radius, e->cy)) {
+      // Neither the leftmost nor the rightmost point of the circle cuts
+      // the part: one monotone piece.
+      sum += ArcPartTerm(qx, qy, ex, ey, e->arcDir, e->radius, yref);
     } else {
       // Cut at the leftmost and rightmost points of the circle that lie on
       // the part, so that every sub-arc is monotone in x.

@@ -38,6 +38,31 @@ inline double Min(double x, double y) { return x < y ? x : (y == y ? y : x); }
 inline double Max(double x, double y) { return x > y ? x : (y == y ? y : x); }
 inline const EngineTolerances& T() { return gEngineTol; }
 
+// Whether ArcLengthBetween surely gives both points (ax, ay) and (bx, by) of
+// the circle of e, measured from (qx, qy) along e's direction, a length no
+// shorter than it gives the end (ex, ey), so that a caller comparing those
+// lengths needs none of them. It holds where the end lies less than half a
+// turn on (the side test far from its sign change), the chord to it is
+// neither shorter than the accuracy nor near the diameter, and the chords to
+// both points are clearly longer: a longer chord gives a longer arc on
+// either side, and the far side one of at least half a turn. Where rounding
+// could tell otherwise the answer is false.
+inline bool ArcReachesBothNoSooner(double qx, double qy, double ex, double ey,
+                                   const BCntElement* e, double ax, double ay, double bx,
+                                   double by) {
+  const double ta = T().tolAccuracy, r = e->radius;
+  const double dx = ex - qx, dy = ey - qy, cx = e->cx - qx, cy = e->cy - qy;
+  const double dd = dx * dx + dy * dy;
+  if (!(dd >= 4 * ta * ta) || !(r * r - 0.25 * dd > T().tolNinth + 1e-9 * r * r)) return false;
+  const double p = dx * cy, q = dy * cx, side = (p - q) * (e->arcDir > 0 ? 1 : -1);
+  if (!(side > 1e-9 * (std::fabs(p) + std::fabs(q)))) return false;
+  auto farther = [&](double px, double py) {
+    const double fx = px - qx, fy = py - qy;
+    return fx * fx + fy * fy > dd * (1 + 1e-9);
+  };
+  return farther(ax, ay) && farther(bx, by);
+}
+
 // How far the points of the arc e from (sx, sy) may leave its chord: its
 // sagitta, with a margin for rounding, for an arc of at most a half turn;
 // -1 for a longer one (or an undefined arc). ArcSagittaTo: the same for the

@@ -89,7 +89,13 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
     double l = ArcLengthBetween(px, py, x, y, &arc);
     return l > 2 * kPi * r - ta ? 0.0 : l;
   };
-  double lLow = lenTo(arc.cx, arc.cy - r), lHigh = lenTo(arc.cx, arc.cy + r);
+  // Arcs that pass neither the lowest nor the highest point of their
+  // circle (most of them, on chains of many short arcs) need no lengths to
+  // those points.
+  const bool past = ArcReachesBothNoSooner(px, py, qx, qy, &arc, arc.cx, arc.cy - r, arc.cx,
+                                           arc.cy + r);
+  const double lLow = past ? L : lenTo(arc.cx, arc.cy - r);
+  const double lHigh = past ? L : lenTo(arc.cx, arc.cy + r);
   bool useLow = lLow > ta && lLow < L - ta, useHigh = lHigh > ta && lHigh < L - ta;
   struct Cand { double l, x, y; int dir; } c[2];
   int n = 0;

@@ -9,6 +9,7 @@
 #include "contour/cross_list.h"
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
+#include "crossing_grid.h"
 #include "trace.h"
 #include "geom_util.h"
 
@@ -318,20 +319,7 @@ int MeasuredCycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, dou
 
 int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, CombineNode** result) {
   *result = nullptr;
-  const double ta = T().tolAccuracy;
-  for (CrossNode* c = *crossings; c; c = c->next)
-    for (CrossNode* d = c->next; d; d = d->next)
-      if (Dist(c->xA, c->yA, d->xA, d->yA) <= ta)
-        for (PieceGroup* g = *groups; g; g = g->next) {
-          if (g->startCross == d) {
-            g->startCross = c;
-            g->startSide = 0;
-          }
-          if (g->endCross == d) {
-            g->endCross = c;
-            g->endSide = 0;
-          }
-        }
+  if (PointGroupsAtFirstCoincident(*groups, *crossings)) return 1;
   for (CrossNode* c = *crossings; c; c = c->next) c->kindA = 0;
   for (PieceGroup* g = *groups; g; g = g->next) {
     if (g->startCross) ++g->startCross->kindA;
@@ -371,6 +359,8 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
   if (int r = ProgressStepAt(2, 968, 0, 0, 0, 0)) return fail(r);
   if (int r = ProgressStepAt(1, 1014, 0, 0, 0, 0)) return fail(r);
   PieceCycle cycle;
+  double len = 0, area = 0;
+  int o = 0;
   for (;;) {
     while (*groups && *crossings && PrunePass(groups, crossings)) {
     }

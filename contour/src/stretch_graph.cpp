@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
 #include "contour/regions.h"
+#include "crossing_grid.h"
 #include "point_index.h"
 #include "trace.h"
 #include "geom_util.h"
@@ -286,6 +290,77 @@ class DeferredSplits {
 
 }  // namespace
 
+namespace {
+
+// The groups of each contour by the positions a crossing must fall between
+// to split them (StartOf + tolThird to EndOf - tolThird), to find the group
+// a crossing splits by a binary search. The walk over the list splits the
+// first group in list order whose span holds the position; while the spans
+// of each contour's groups are apart, that is the one group whose span holds
+// it. `Apart` turns false once two spans meet, and the caller walks the
+// list from then on.
+class SpansAlong {
+ public:
+  SpansAlong(PieceGroup* groups, const DeferredSplits& splits) : splits_(splits) {
+    for (PieceGroup* g = groups; g && apart_; g = g->next)
+      if (splits.HasItems(g)) File(g);
+  }
+  bool Apart() const { return apart_; }
+
+  // The group whose span holds position p of contour ref, or null; *lo its
+  // span's low end.
+  PieceGroup* Holding(const void* ref, double p, double* lo) const {
+    if (!(p == p)) return nullptr;
+    auto it = spans_.upper_bound({Address(ref), p});
+    if (it == spans_.begin()) return nullptr;
+    --it;
+    if (it->first.first != Address(ref) || !(p <= it->second.hi)) return nullptr;
+    *lo = it->first.second;
+    return it->second.group;
+  }
+
+  // Refiles g, whose span started at lo, and files the group its split
+  // linked after it.
+  void Resplit(PieceGroup* g, double lo, PieceGroup* after) {
+    spans_.erase({Address(g->contour), lo});
+    File(g);
+    if (apart_) File(after);
+  }
+
+ private:
+  struct Span {
+    double hi;
+    PieceGroup* group;
+  };
+  using Key = std::pair<uintptr_t, double>;  // contour, low end
+  static uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+  void File(PieceGroup* g) {
+    const double tt = T().tolThird;
+    const double lo = splits_.StartOf(g) + tt, hi = splits_.EndOf(g) - tt;
+    if (!(lo <= hi)) return;  // holds no position
+    const Key key{Address(g->contour), lo};
+    auto [it, added] = spans_.emplace(key, Span{hi, g});
+    if (!added) {
+      apart_ = false;
+      return;
+    }
+    if (it != spans_.begin()) {
+      auto before = std::prev(it);
+      if (before->first.first == key.first && !(before->second.hi < lo)) apart_ = false;
+    }
+    auto after = std::next(it);
+    if (after != spans_.end() && after->first.first == key.first && !(hi < after->first.second))
+      apart_ = false;
+  }
+
+  const DeferredSplits& splits_;
+  std::map<Key, Span> spans_;
+  bool apart_ = true;
+};
+
+}  // namespace
+
 int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
   if (!z || !*groups) return 0;
   const double ta = T().tolAccuracy, tt = T().tolThird;
@@ -294,25 +369,41 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
   const int ng = CountGroups(*groups);
   int nz = 0;
   for (CrossNode* c = z; c; c = c->next) ++nz;
-  int k = 0;
-  for (PieceGroup* g = *groups; g; g = g->next, ++k) {
-    if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
-    if (!g->items) continue;
-    const PieceItem* last = LastItem(g);
-    for (CrossNode* c = z; c && (!g->startCross || !g->endCross); c = c->next) {
-      if (!g->startCross && Dist(c->xA, c->yA, g->items->startX, g->items->startY) < ta)
-        g->startCross = c;
-      if (!g->endCross && Dist(c->xA, c->yA, last->endX, last->endY) < ta) g->endCross = c;
-    }
-  }
   try {
+    // A group's open end takes the first crossing within the accuracy of it.
+    const CrossingGrid near(z, ta);
+    int k = 0;
+    for (PieceGroup* g = *groups; g; g = g->next, ++k) {
+      if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
+      if (!g->items) continue;
+      const PieceItem* first = g->items;
+      const PieceItem* last = LastItem(g);
+      if (!g->startCross)
+        g->startCross = near.First(first->startX, first->startY, [&](const CrossNode* c) {
+          return Dist(c->xA, c->yA, first->startX, first->startY) < ta;
+        });
+      if (!g->endCross)
+        g->endCross = near.First(last->endX, last->endY, [&](const CrossNode* c) {
+          return Dist(c->xA, c->yA, last->endX, last->endY) < ta;
+        });
+    }
     DeferredSplits splits;
+    SpansAlong spans(*groups, splits);
     k = 0;
     for (CrossNode* c = z; c; c = c->next, ++k) {
       if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
       for (int side = 0; side < 2; ++side) {
         const void* ref = side ? c->refB : c->refA;
         const double p = side ? c->posB : c->posA;
+        if (spans.Apart()) {
+          double lo = 0;
+          PieceGroup* g = spans.Holding(ref, p, &lo);
+          if (!g) continue;
+          PieceGroup* after = g->next;
+          if (splits.Split(g, side, c)) return 1;
+          if (g->next != after) spans.Resplit(g, lo, g->next);
+          continue;
+        }
         for (PieceGroup* g = *groups; g; g = g->next) {
           if (g->contour != ref || !splits.HasItems(g)) continue;
           if (splits.StartOf(g) + tt <= p && p <= splits.EndOf(g) - tt) {
@@ -328,37 +419,103 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
   }
 }
 
-int MergeCrossingsDropDoubled(CrossNode** crossings, PieceGroup** groups) {
-  if (!*crossings || !*groups) return 0;
-  const double ta = T().tolAccuracy, tf = T().tolFar;
-  ProgressLevels levels;
-  levels.Push();
-  int nc = 0;
-  for (CrossNode* c = *crossings; c; c = c->next) ++nc;
+namespace {
+
+// Merges each crossing with the later ones within the accuracy of it, taking
+// them in list order: a node merged away takes part in no later merge, and
+// the groups at it move to the node it merged into. The nodes are unlinked
+// one by one as the walk over all pairs unlinked them, so that the list ends
+// as that left it.
+int MergeCoincidentCrossings(CrossNode** crossings, PieceGroup* groups) {
+  const double ta = T().tolAccuracy;
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  // Everything allocated before the list changes.
+  const CrossingGrid grid(*crossings, ta);
+  const size_t n = grid.size();
+  std::vector<CrossNode*> into(n, nullptr);  // a merged node: the node it merged into
+  std::vector<size_t> before(n), after(n), near;
+  near.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    before[i] = i ? i - 1 : kNone;
+    after[i] = i + 1 < n ? i + 1 : kNone;
+  }
+  auto unlink = [&](size_t j) {
+    CrossNode* d = grid.node(j);
+    CrossNode** link = before[j] == kNone ? crossings : &grid.node(before[j])->next;
+    *link = d->next;
+    if (d->next) d->next->prev = d->prev;
+    d->next = nullptr;
+    if (before[j] != kNone) after[before[j]] = after[j];
+    if (after[j] != kNone) before[after[j]] = before[j];
+  };
+  // Points the groups at merged nodes at the nodes they merged into and
+  // frees the merged ones.
+  auto finish = [&](int r) {
+    auto moved = [&](CrossNode* c) {
+      const size_t i = c ? grid.IndexOf(c) : n;
+      return i < n && into[i] ? into[i] : c;
+    };
+    for (PieceGroup* g = groups; g; g = g->next) {
+      g->startCross = moved(g->startCross);
+      g->endCross = moved(g->endCross);
+    }
+    for (size_t i = 0; i < n; ++i)
+      if (into[i]) ContourFree(grid.node(i));
+    return r;
+  };
   int k = 0;
-  for (CrossNode* c = *crossings; c; c = c->next, ++k) {
-    if (int r = ProgressStep(960, 5, 0, 0, k * 20.0 / nc)) return r;
-    for (CrossNode* d = c->next; d;) {
-      CrossNode* dn = d->next;
+  for (size_t i = 0; i < n; ++i) {
+    if (into[i]) continue;
+    if (int r = ProgressStep(960, 5, 0, 0, k++ * 20.0 / static_cast<int>(n))) return finish(r);
+    CrossNode* c = grid.node(i);
+    near.clear();
+    grid.ForNear(c->xA, c->yA, [&](size_t j) {
+      if (j > i && !into[j]) near.push_back(j);
+    });
+    std::sort(near.begin(), near.end());
+    for (size_t j : near) {
+      const CrossNode* d = grid.node(j);
       if (Dist(c->xA, c->yA, d->xA, d->yA) <= ta) {
-        for (PieceGroup* g = *groups; g; g = g->next) {
-          if (g->startCross == d) g->startCross = c;
-          if (g->endCross == d) g->endCross = c;
-        }
-        RemoveCrossNode(d, crossings);
-        ContourFree(d);
+        into[j] = c;
+        unlink(j);
       }
-      d = dn;
     }
   }
-  for (PieceGroup* g = *groups; g; g = g->next) g->flags = 0;
-  const int ng = CountGroups(*groups);
-  k = 0;
-  for (PieceGroup* g = *groups; g; g = g->next, ++k) {
-    if (int r = ProgressStep(960, 5, 0, 0, 20 + k * 60.0 / ng)) return r;
+  return finish(0);
+}
+
+// Marks (flags) both groups of each pair that runs from one crossing to
+// another and back enclosing next to nothing: a doubled stretch.
+int MarkDoubledGroups(PieceGroup* groups) {
+  const double tf = T().tolFar;
+  std::vector<PieceGroup*> list;
+  for (PieceGroup* g = groups; g; g = g->next) list.push_back(g);
+  // The groups by their crossings, to find those running back along a
+  // group without a walk over all later ones.
+  auto address = [](const CrossNode* c) { return reinterpret_cast<uintptr_t>(c); };
+  struct Ends {
+    uintptr_t from, to;
+    size_t index;
+    bool operator<(const Ends& o) const {
+      return from != o.from ? from < o.from : to != o.to ? to < o.to : index < o.index;
+    }
+  };
+  std::vector<Ends> byEnds;
+  byEnds.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    byEnds.push_back({address(list[i]->startCross), address(list[i]->endCross), i});
+  std::sort(byEnds.begin(), byEnds.end());
+  for (PieceGroup* g : list) g->flags = 0;
+  const int ng = static_cast<int>(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (int r = ProgressStep(960, 5, 0, 0, 20 + static_cast<int>(i) * 60.0 / ng)) return r;
+    PieceGroup* g = list[i];
     if (!g->startCross || !g->endCross || g->startCross == g->endCross) continue;
-    for (PieceGroup* h = g->next; h; h = h->next) {
-      if (h->startCross != g->endCross || h->endCross != g->startCross) continue;
+    // The groups after g from g's end back to its start.
+    const Ends key{address(g->endCross), address(g->startCross), i + 1};
+    for (auto it = std::lower_bound(byEnds.begin(), byEnds.end(), key);
+         it != byEnds.end() && it->from == key.from && it->to == key.to; ++it) {
+      PieceGroup* h = list[it->index];
       PieceGroup* pair[2] = {g, h};
       double len, area;
       GroupArrayLengthArea(pair, 2, &len, &area);
@@ -367,6 +524,21 @@ int MergeCrossingsDropDoubled(CrossNode** crossings, PieceGroup** groups) {
         ++h->flags;
       }
     }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int MergeCrossingsDropDoubled(CrossNode** crossings, PieceGroup** groups) {
+  if (!*crossings || !*groups) return 0;
+  ProgressLevels levels;
+  levels.Push();
+  try {
+    if (int r = MergeCoincidentCrossings(crossings, *groups)) return r;
+    if (int r = MarkDoubledGroups(*groups)) return r;
+  } catch (const std::bad_alloc&) {
+    return 1;
   }
   return DropGroups(groups, [](PieceGroup* g, bool* drop) {
     *drop = g->flags != 0;

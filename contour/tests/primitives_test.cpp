@@ -212,4 +212,37 @@ TEST_F(PrimitivesTest, RefitLeavesExactlyTheArcsWhoseCentreFits) {
   }
 }
 
+// Where the chords settle it, the lengths along an arc to two points of its
+// circle compare no shorter than the length to its end, as ArcLengthBetween
+// gives them: so those lengths need not be taken. Arcs of every size and
+// direction, from short ones far from the points to ones that pass them,
+// end near them, or turn half the circle.
+TEST_F(PrimitivesTest, ChordsSettleWhetherAnArcReachesTwoPointsFirst) {
+  int settled = 0, passing = 0;
+  for (int dir : {1, -1})
+    for (double r : {1e-5, 0.5, 100.0, 3e4})
+      for (int i = 0; i < 72; ++i)
+        for (double sweep : {1e-9, 1e-4, 0.01, 0.7, 1.5, kPi - 1e-10, kPi, 3.0, 6.0}) {
+          const double cx = 3, cy = -2, a0 = 2 * kPi * i / 72 + 0.013;
+          const double a1 = a0 + dir * sweep;
+          const double qx = cx + r * std::cos(a0), qy = cy + r * std::sin(a0);
+          BCntElement e = Arc(cx + r * std::cos(a1), cy + r * std::sin(a1), cx, cy, r, dir);
+          for (int pair = 0; pair < 2; ++pair) {
+            const double ax = pair ? cx : cx - r, ay = pair ? cy - r : cy;
+            const double bx = pair ? cx : cx + r, by = pair ? cy + r : cy;
+            const double lE = ArcLengthBetween(qx, qy, e.x, e.y, &e);
+            const double lA = ArcLengthBetween(qx, qy, ax, ay, &e);
+            const double lB = ArcLengthBetween(qx, qy, bx, by, &e);
+            if (lA < lE || lB < lE) ++passing;
+            if (!cgeom::ArcReachesBothNoSooner(qx, qy, e.x, e.y, &e, ax, ay, bx, by)) continue;
+            ++settled;
+            EXPECT_FALSE(lA < lE) << r << " " << i << " " << sweep;
+            EXPECT_FALSE(lB < lE) << r << " " << i << " " << sweep;
+          }
+        }
+  // Both kinds occur, and most short arcs are settled by their chords.
+  EXPECT_GT(passing, 500);
+  EXPECT_GT(settled, 2000);
+}
+
 }  // namespace

@@ -72,52 +72,66 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
     AddCrossNode(&tail, -1, 1e3, 1e3, posC[k], c, -1, 1e3, 1e3, posD[k], k % 3 ? d : c);
     if (!x) x = tail;
   }
-  auto groups = [&] {
-    PieceGroup* g = nullptr;
-    ContourToLevelItems(c, nullptr, &g);
-    ContourToLevelItems(d, nullptr, &g);
-    return g;
-  };
-  PieceGroup* all = groups();
-  ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
-  PieceGroup* one = groups();
-  for (CrossNode* n = x; n; n = n->next)
-    for (int side = 0; side < 2; ++side) {
-      const void* ref = side ? n->refB : n->refA;
-      const double p = side ? n->posB : n->posA;
-      for (PieceGroup* g = one; g; g = g->next) {
-        if (g->contour != ref || !g->items) continue;
-        if (g->items->startPos + ta / 3 <= p && p <= LastOf(g)->endPos - ta / 3) {
-          ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
-          break;
+  // Each contour's pieces once; then the ellipse's twice more, whole and in
+  // part, last in the list: groups whose spans overlap, where the first in
+  // the list takes the split.
+  for (bool twice : {false, true}) {
+    SCOPED_TRACE(twice);
+    auto groups = [&] {
+      PieceGroup* g = nullptr;
+      ContourToLevelItems(c, nullptr, &g);
+      ContourToLevelItems(d, nullptr, &g);
+      if (twice) {
+        ContourToLevelItems(c, nullptr, &g);
+        PieceGroup* part = nullptr;
+        ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &part);
+        PieceGroup* tail = g;
+        while (tail->next) tail = tail->next;
+        tail->next = part;
+      }
+      return g;
+    };
+    PieceGroup* all = groups();
+    ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
+    PieceGroup* one = groups();
+    for (CrossNode* n = x; n; n = n->next)
+      for (int side = 0; side < 2; ++side) {
+        const void* ref = side ? n->refB : n->refA;
+        const double p = side ? n->posB : n->posA;
+        for (PieceGroup* g = one; g; g = g->next) {
+          if (g->contour != ref || !g->items) continue;
+          if (g->items->startPos + ta / 3 <= p && p <= LastOf(g)->endPos - ta / 3) {
+            ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
+            break;
+          }
         }
       }
-    }
-  int count = 0;
-  for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->contour, b->contour);
-    EXPECT_EQ(a->startCross, b->startCross);
-    EXPECT_EQ(a->endCross, b->endCross);
-    EXPECT_EQ(a->startSide, b->startSide);
-    EXPECT_EQ(a->endSide, b->endSide);
-    const PieceItem* i = a->items;
-    const PieceItem* j = b->items;
-    for (; i || j; i = i->next, j = j->next) {
-      ASSERT_TRUE(i && j);
-      EXPECT_EQ(i->firstElement, j->firstElement);
-      EXPECT_EQ(i->lastElement, j->lastElement);
-      EXPECT_EQ(i->startPos, j->startPos);
-      EXPECT_EQ(i->endPos, j->endPos);
-      EXPECT_EQ(i->startX, j->startX);
-      EXPECT_EQ(i->endY, j->endY);
-      EXPECT_EQ(i->xmin, j->xmin);
-      EXPECT_EQ(i->ymax, j->ymax);
-    }
+    int count = 0;
+    for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->contour, b->contour);
+      EXPECT_EQ(a->startCross, b->startCross);
+      EXPECT_EQ(a->endCross, b->endCross);
+      EXPECT_EQ(a->startSide, b->startSide);
+      EXPECT_EQ(a->endSide, b->endSide);
+      const PieceItem* i = a->items;
+      const PieceItem* j = b->items;
+      for (; i || j; i = i->next, j = j->next) {
+        ASSERT_TRUE(i && j);
+        EXPECT_EQ(i->firstElement, j->firstElement);
+        EXPECT_EQ(i->lastElement, j->lastElement);
+        EXPECT_EQ(i->startPos, j->startPos);
+        EXPECT_EQ(i->endPos, j->endPos);
+        EXPECT_EQ(i->startX, j->startX);
+        EXPECT_EQ(i->endY, j->endY);
+        EXPECT_EQ(i->xmin, j->xmin);
+        EXPECT_EQ(i->ymax, j->ymax);
+      }
   }
   EXPECT_GT(count, 12);
   FreePieceGroups(&all);
   FreePieceGroups(&one);
+  }
   FreeCrossNodeList(&x);
   FreeBCntList(&c);
   FreeBCntList(&d);

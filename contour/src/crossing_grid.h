@@ -1,0 +1,74 @@
+#pragma once
+// Crossings filed by where they lie, so that those within a short distance of
+// a point are found among the few filed in its cell and the eight around it
+// rather than by a walk over the whole list: merging the crossings of a
+// drawing with thousands of them pair by pair would take millions of
+// distance tests.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "contour/stretches.h"
+
+class CrossingGrid {
+ public:
+  // Files the nodes of `list` (side A's point), numbered in list order from
+  // 0, for searches up to `reach` (> 0) from a point.
+  CrossingGrid(CrossNode* list, double reach);
+
+  size_t size() const { return nodes_.size(); }
+  CrossNode* node(size_t i) const { return nodes_[i]; }
+  // A node's number, or size() for one not filed.
+  size_t IndexOf(const CrossNode* n) const;
+
+  // Calls fn(i) for each node i that may lie within reach of (x, y), in no
+  // set order; every node within reach is among them. Nodes far out or at
+  // a non-finite point are offered to every search, and a search from such
+  // a point is offered every node.
+  template <typename Fn>
+  void ForNear(double x, double y, Fn fn) const {
+    int64_t kx, ky;
+    if (!CellOf(x, y, &kx, &ky)) {
+      for (size_t i = 0; i < nodes_.size(); ++i) fn(i);
+      return;
+    }
+    for (uint32_t i : loose_) fn(static_cast<size_t>(i));
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto [from, to] = Cell(kx + dx, ky + dy);
+        for (size_t k = from; k < to; ++k) fn(static_cast<size_t>(filed_[k].index));
+      }
+  }
+
+  // The lowest-numbered node that may lie within reach of (x, y) and for
+  // which accept(node) holds, or null.
+  template <typename Accept>
+  CrossNode* First(double x, double y, Accept accept) const {
+    size_t best = nodes_.size();
+    ForNear(x, y, [&](size_t i) {
+      if (i < best && accept(nodes_[i])) best = i;
+    });
+    return best < nodes_.size() ? nodes_[best] : nullptr;
+  }
+
+ private:
+  struct Filed {
+    int64_t kx, ky;
+    uint32_t index;
+  };
+  bool CellOf(double x, double y, int64_t* kx, int64_t* ky) const;
+  // The range of filed_ in cell (kx, ky).
+  std::pair<size_t, size_t> Cell(int64_t kx, int64_t ky) const;
+
+  double cell_;
+  std::vector<CrossNode*> nodes_;
+  std::vector<Filed> filed_;      // sorted by cell, then number
+  std::vector<uint32_t> loose_;   // far out or not finite
+  std::vector<std::pair<const CrossNode*, uint32_t>> byAddress_;  // sorted by address
+};
+
+// Points the crossings of the groups at the first node of `crossings` within
+// tolAccuracy of them (side 0 where that changes the node): of nodes that
+// coincide, the groups keep the one listed first. 0, or 1 when out of
+// memory (the groups unchanged).
+int PointGroupsAtFirstCoincident(PieceGroup* groups, CrossNode* crossings);
