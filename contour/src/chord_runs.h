@@ -9,8 +9,8 @@
 // a fixed distance (an offset beside its source): across a slanting or
 // curving stretch the boxes come nearer than the stretches do. A capsule
 // follows the run's direction, so one test sets aside a whole run that keeps
-// beyond a segment's line or ends, and only the few segments right beside
-// the segment are measured one by one.
+// beyond the line of a segment (or of a run of them), and only the few
+// segments right beside it are measured one by one.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -114,33 +114,33 @@ class ChordRuns {
     const List& l = lists_[list];
     return l.any && !Away(l.whole, box, chord, apart, chordApart);
   }
-  // The runs of 16 of the list within reach (as in Reaches) of a segment or
-  // a run with `box` and `chord`, in order, into `near`.
+  // The runs of 4 of the list within reach (as in Reaches) of a run with
+  // `box` and `chord`, in order, into `near`: what each of the run's
+  // segments may come near.
   template <typename Apart, typename ChordApart>
   void NearRuns(size_t list, const RunBox& box, const segment_bounds::Chord* chord, Apart apart,
                 ChordApart chordApart, std::vector<size_t>* near) const {
     near->clear();
     const List& l = lists_[list];
-    for (size_t oi = l.outerBegin; oi < l.outerEnd; ++oi)
-      if (!Away(outer_[oi], box, chord, apart, chordApart)) near->push_back(oi);
+    for (size_t oi = l.outerBegin; oi < l.outerEnd; ++oi) {
+      const Run& o = outer_[oi];
+      if (Away(o, box, chord, apart, chordApart)) continue;
+      for (size_t ri = o.innerBegin; ri < o.innerEnd; ++ri)
+        if (!Away(inner_[ri], box, chord, apart, chordApart)) near->push_back(ri);
+    }
   }
   // Calls fn(item) in order for the segments of the runs `near` (from
-  // NearRuns for a run that holds the segment) whose runs of 4 and boxes are
-  // within reach of a segment with `box` and `chord`. The predicates are read
-  // afresh at each run and box, so that a shrinking reach takes effect at
-  // once. Stops when fn is false.
-  template <typename Apart, typename ChordApart, typename Fn>
-  void ForNear(const std::vector<size_t>& near, const RunBox& box,
-               const segment_bounds::Chord* chord, Apart apart, ChordApart chordApart,
-               Fn fn) const {
-    for (size_t oi : near) {
-      const Run& o = outer_[oi];
-      for (size_t ri = o.innerBegin; ri < o.innerEnd; ++ri) {
-        const Run& r = inner_[ri];
-        if (Away(r, box, chord, apart, chordApart)) continue;
-        for (size_t i = r.begin; i < r.end; ++i)
-          if (!apart(box, items_[i].box) && !fn(items_[i])) return;
-      }
+  // NearRuns for a run that holds the segment with `box`) whose boxes come
+  // within reach of `box`: the capsules were tested against the run. The
+  // predicate is read afresh at each box, so that a shrinking reach takes
+  // effect at once. Stops when fn is false.
+  template <typename Apart, typename Fn>
+  void ForNear(const std::vector<size_t>& near, const RunBox& box, Apart apart, Fn fn) const {
+    for (size_t ri : near) {
+      const Run& r = inner_[ri];
+      if (apart(box, r.box)) continue;
+      for (size_t i = r.begin; i < r.end; ++i)
+        if (!apart(box, items_[i].box) && !fn(items_[i])) return;
     }
   }
 
