@@ -130,15 +130,17 @@ class ChordRuns {
     }
   }
   // Calls fn(item) in order for the segments of the runs `near` (from
-  // NearRuns for a run that holds the segment with `box`) whose boxes come
-  // within reach of `box`: the capsules were tested against the run. The
-  // predicate is read afresh at each box, so that a shrinking reach takes
-  // effect at once. Stops when fn is false.
-  template <typename Apart, typename Fn>
-  void ForNear(const std::vector<size_t>& near, const RunBox& box, Apart apart, Fn fn) const {
+  // NearRuns for a run that holds the segment with `box` and `chord`) whose
+  // runs and boxes are within reach of the segment (as in Reaches). The
+  // predicates are read afresh at each run and box, so that a shrinking
+  // reach takes effect at once. Stops when fn is false.
+  template <typename Apart, typename ChordApart, typename Fn>
+  void ForNear(const std::vector<size_t>& near, const RunBox& box,
+               const segment_bounds::Chord* chord, Apart apart, ChordApart chordApart,
+               Fn fn) const {
     for (size_t ri : near) {
       const Run& r = inner_[ri];
-      if (apart(box, r.box)) continue;
+      if (Away(r, box, chord, apart, chordApart)) continue;
       for (size_t i = r.begin; i < r.end; ++i)
         if (!apart(box, items_[i].box) && !fn(items_[i])) return;
     }

@@ -568,7 +568,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         for (size_t i = first; i < end; ++i) {
           const MeasuredSeg& ma = ownSegs.At(i);
           if (withPositions && ma.seg.endPos - ma.seg.startPos < ta) continue;
-          gathered.ForNear(near, ma.box, apart, [&](const MeasuredSeg& mb) {
+          const Chord* chord = ma.chorded ? &ma.chord : nullptr;
+          gathered.ForNear(near, ma.box, chord, apart, chordApart, [&](const MeasuredSeg& mb) {
             return MeasurePair(ma, mb, withPositions, limit, g, res);
           });
           if (res.best < limit) return false;

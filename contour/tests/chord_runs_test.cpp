@@ -173,8 +173,8 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
 
 // The search over runs as the stretch search makes it: a run of 4 own
 // segments first chooses the target runs within reach, then each own
-// segment visits the target segments of those whose boxes come within
-// reach. Every pair nearer than the reach is visited, whatever
+// segment visits the target segments of those whose capsules and boxes
+// come within reach. Every pair nearer than the reach is visited, whatever
 // the shapes; and pairs beside each other at about the reach (an offset and
 // its source) are mostly set aside.
 TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
@@ -227,10 +227,11 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
       target.NearRuns(list, box, chord, apart, chordApart, &near);
       for (size_t i = first; i < end; ++i) {
         const TestSeg& a = own.At(i);
-        target.ForNear(near, a.box, apart, [&](const TestSeg& b) {
-          visited.insert({a.id, b.id});
-          return true;
-        });
+        target.ForNear(near, a.box, a.chorded ? &a.chord : nullptr, apart, chordApart,
+                       [&](const TestSeg& b) {
+                         visited.insert({a.id, b.id});
+                         return true;
+                       });
       }
       return true;
     });
