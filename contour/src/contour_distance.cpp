@@ -185,13 +185,6 @@ bool SegsApart(const Chord& p, const Chord& q, double best) {
   return segment_bounds::ChordsApart(p, q, best * (1 + 1e-9) + 1e-9);
 }
 
-// True when the two segments, one of them an arc of less than a half turn,
-// lie farther apart than `best` by more than any rounding of a measured
-// distance (as in SegsApart).
-bool ArcPairApart(const Seg& a, const Seg& b, double best) {
-  return segment_bounds::ArcPairApart(a.sx, a.sy, &a.el, b.sx, b.sy, &b.el,
-                                      best * (1 + 1e-9) + 1e-9);
-}
 
 RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
 
@@ -204,7 +197,21 @@ struct MeasuredSeg {
   Chord chord;
   bool chorded;
   RunBox box;
+  segment_bounds::ArcSector sector;
+  bool sectored;  // an arc of less than a half turn with its sector
 };
+
+// True when the two segments, one of them an arc of less than a half turn,
+// lie farther apart than `best` by more than any rounding of a measured
+// distance (as in SegsApart): segment_bounds::ArcPairApart with the sectors
+// found once.
+bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
+  const double reach = best * (1 + 1e-9) + 1e-9;
+  return (a.sectored &&
+          segment_bounds::ArcSegmentApart(a.sector, b.seg.sx, b.seg.sy, &b.seg.el, reach)) ||
+         (b.sectored &&
+          segment_bounds::ArcSegmentApart(b.sector, a.seg.sx, a.seg.sy, &a.seg.el, reach));
+}
 
 // The segments of a piece in order, measured, as a new list of `store`.
 size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store) {
@@ -214,6 +221,7 @@ size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store) {
     FillSeg(e, sx, sy, ex, ey, startPos, endPos, &m.seg);
     m.chorded = ChordOf(m.seg, &m.chord);
     m.box = SegBox(m.seg);
+    m.sectored = segment_bounds::SectorOf(sx, sy, &m.seg.el, &m.sector);
     return true;
   });
   return store->Close();
@@ -504,7 +512,7 @@ inline bool MeasurePair(const MeasuredSeg& ma, const MeasuredSeg& mb, bool withP
   // this test sees at once and the chords never do), nor a pair whose chords
   // keep apart by more than that.
   const bool arc = a.el.arcDir != 0 || b.el.arcDir != 0;
-  if (arc && res.best < kFar && ArcPairApart(a, b, res.best)) return true;
+  if (arc && res.best < kFar && ArcPairApart(ma, mb, res.best)) return true;
   if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
     return true;
   double pa, pb;
