@@ -537,11 +537,24 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   int nOwn = 0;
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
-  // Each target piece's segments, gathered when it is first chosen and kept
-  // for the own pieces after it.
-  constexpr size_t kNotGathered = ~size_t{0};
+  // Each target piece's segments, gathered when it is chosen and kept for the
+  // next own pieces (which mostly choose the same ones). Only the last few
+  // are kept: a search that held all it had gathered would take and give
+  // back so much memory that the system's page faults cost more than the
+  // gathering saves.
+  constexpr size_t kNotGathered = ~size_t{0}, kKept = 4;
   ChordRuns<MeasuredSeg> gathered, ownSegs;
-  std::vector<size_t> listOf(targets.size(), kNotGathered), near;
+  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept;
+  auto listFor = [&](size_t index, const PieceItem* p) {
+    if (listOf[index] != kNotGathered) return listOf[index];
+    if (kept.size() == kKept) {
+      for (size_t k : kept) listOf[k] = kNotGathered;
+      kept.clear();
+      gathered.Clear();
+    }
+    kept.push_back(index);
+    return listOf[index] = GatherSegments(p, &gathered);
+  };
   // Boxes farther apart than the nearest distance so far by more than any
   // rounding of a measured distance (as in SegsApart) hold no nearer pair;
   // nor do runs whose capsules keep that far from a chord.
@@ -566,8 +579,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         if (res.best < limit) return 0;
         break;  // on with the next own piece
       }
-      if (listOf[index] == kNotGathered) listOf[index] = GatherSegments(p, &gathered);
-      const size_t list = listOf[index];
+      const size_t list = listFor(index, p);
       ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
                                    size_t end) {
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
