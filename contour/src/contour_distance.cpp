@@ -12,6 +12,7 @@
 #include "contour/primitives.h"
 #include "contour/progress.h"
 #include "box_runs.h"
+#include "chord_runs.h"
 #include "geom_util.h"
 #include "segment_bounds.h"
 
@@ -60,9 +61,10 @@ struct Target {
   const PieceGroup* group;
 };
 
-// Nearest-box selection over the pieces not yet visited.
+// Nearest-box selection over the pieces not yet visited; `index` (when
+// given) receives the chosen target's place in `targets`.
 PieceItem* SelectNearest(std::vector<Target>& targets, BoxForm f, const Box& q, double best,
-                         const PieceGroup** group) {
+                         const PieceGroup** group, size_t* index = nullptr) {
   double sweepMin = kFar;
   Target* cand = nullptr;
   for (Target& t : targets) {
@@ -84,6 +86,7 @@ PieceItem* SelectNearest(std::vector<Target>& targets, BoxForm f, const Box& q, 
   if (!cand) return nullptr;
   cand->item->visited = 1;
   if (group) *group = cand->group;
+  if (index) *index = static_cast<size_t>(cand - targets.data());
   return cand->item;
 }
 
@@ -94,34 +97,51 @@ struct Seg {
   double startPos, endPos;
 };
 
+// The segments of a piece in order: fn(e, sx, sy, ex, ey, startPos, endPos)
+// for element e's stretch from (sx, sy) to (ex, ey), nothing copied.
 template <typename Fn>
-bool ForPieceSegments(const PieceItem* it, Fn fn) {
+bool ForPieceStretches(const PieceItem* it, Fn fn) {
   double sx = it->startX, sy = it->startY;
   double sp = it->startPos;
   for (const BCntElement* e = it->firstElement; e; e = e->next) {
-    bool last = e == it->lastElement;
-    Seg s;
-    s.el = *e;
-    if (last) {
-      s.el.x = it->endX;
-      s.el.y = it->endY;
-    }
-    s.sx = sx;
-    s.sy = sy;
-    s.startPos = e == it->firstElement ? it->startPos : sp;
-    s.endPos = last ? it->endPos : e->cumLength;
+    const bool last = e == it->lastElement;
+    const double ex = last ? it->endX : e->x, ey = last ? it->endY : e->y;
+    const double startPos = e == it->firstElement ? it->startPos : sp;
+    const double endPos = last ? it->endPos : e->cumLength;
     if (e == it->firstElement && e->prev == nullptr && !last) {
       // A piece that begins at a contour's start point: the first element
       // holds only that point.
-    } else if (!fn(s)) {
+    } else if (!fn(e, sx, sy, ex, ey, startPos, endPos)) {
       return false;
     }
-    sx = s.el.x;
-    sy = s.el.y;
-    sp = s.endPos;
+    sx = ex;
+    sy = ey;
+    sp = endPos;
     if (last) break;
   }
   return true;
+}
+
+// The segment of e from (sx, sy) to (ex, ey) into s.
+void FillSeg(const BCntElement* e, double sx, double sy, double ex, double ey, double startPos,
+             double endPos, Seg* s) {
+  s->el = *e;
+  s->el.x = ex;
+  s->el.y = ey;
+  s->sx = sx;
+  s->sy = sy;
+  s->startPos = startPos;
+  s->endPos = endPos;
+}
+
+template <typename Fn>
+bool ForPieceSegments(const PieceItem* it, Fn fn) {
+  Seg s;
+  return ForPieceStretches(it, [&](const BCntElement* e, double sx, double sy, double ex,
+                                   double ey, double startPos, double endPos) {
+    FillSeg(e, sx, sy, ex, ey, startPos, endPos, &s);
+    return fn(s);
+  });
 }
 
 // Distance between two segments with the positions of the nearest points
@@ -165,41 +185,46 @@ bool SegsApart(const Chord& p, const Chord& q, double best) {
   return segment_bounds::ChordsApart(p, q, best * (1 + 1e-9) + 1e-9);
 }
 
-// True when the two segments, one of them an arc of less than a half turn,
-// lie farther apart than `best` by more than any rounding of a measured
-// distance (as in SegsApart).
-bool ArcPairApart(const Seg& a, const Seg& b, double best) {
-  return segment_bounds::ArcPairApart(a.sx, a.sy, &a.el, b.sx, b.sy, &b.el,
-                                      best * (1 + 1e-9) + 1e-9);
-}
 
 RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
 
 // A segment with its chord (when it has one) and its box, measured once.
 struct MeasuredSeg {
+  // Left unset: a store appends one and fills it in at once (a cleared
+  // record of this size costs as much as the measuring).
+  MeasuredSeg() {}
   Seg seg;
   Chord chord;
   bool chorded;
   RunBox box;
+  segment_bounds::ArcSector sector;
+  bool sectored;  // an arc of less than a half turn with its sector
 };
 
-MeasuredSeg Measured(const Seg& s) {
-  MeasuredSeg m;
-  m.seg = s;
-  m.chorded = ChordOf(s, &m.chord);
-  m.box = SegBox(s);
-  return m;
+// True when the two segments, one of them an arc of less than a half turn,
+// lie farther apart than `best` by more than any rounding of a measured
+// distance (as in SegsApart): segment_bounds::ArcPairApart with the sectors
+// found once.
+bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
+  const double reach = best * (1 + 1e-9) + 1e-9;
+  return (a.sectored &&
+          segment_bounds::ArcSegmentApart(a.sector, b.seg.sx, b.seg.sy, &b.seg.el, reach)) ||
+         (b.sectored &&
+          segment_bounds::ArcSegmentApart(b.sector, a.seg.sx, a.seg.sy, &a.seg.el, reach));
 }
 
-// The segments of a target piece in order, with their boxes.
-void GatherSegments(const PieceItem* p, BoxRuns<MeasuredSeg>* segments) {
-  segments->Clear();
-  ForPieceSegments(p, [&](const Seg& s) {
-    MeasuredSeg m = Measured(s);
-    segments->Add(m, m.box);
+// The segments of a piece in order, measured, as a new list of `store`.
+size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store) {
+  ForPieceStretches(p, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
+                           double startPos, double endPos) {
+    MeasuredSeg& m = store->Append();
+    FillSeg(e, sx, sy, ex, ey, startPos, endPos, &m.seg);
+    m.chorded = ChordOf(m.seg, &m.chord);
+    m.box = SegBox(m.seg);
+    m.sectored = segment_bounds::SectorOf(sx, sy, &m.seg.el, &m.sector);
     return true;
   });
-  segments->Close();
+  return store->Close();
 }
 
 // The three progress levels of a query, popped on every way out.
@@ -452,6 +477,59 @@ struct StretchResult {
   const BCnt* contour = nullptr;
 };
 
+// Measures the pair of an own segment and a target segment (of group g)
+// unless a bound shows it farther apart than the nearest distance so far;
+// false once that distance lies below `limit`.
+inline bool MeasurePair(const MeasuredSeg& ma, const MeasuredSeg& mb, bool withPositions,
+                        double limit, const PieceGroup* g, StretchResult& res) {
+  const double ta = T().tolAccuracy;
+  const Seg& a = ma.seg;
+  const Seg& b = mb.seg;
+  // First and cheapest: a target chord wholly beyond the line of this chord
+  // by more than the nearest distance so far and both sagittas (the first
+  // test of SegsApart, without its call).
+  if (ma.chorded && mb.chorded && res.best < kFar) {
+    const Chord& pc = ma.chord;
+    const Chord& qc = mb.chord;
+    const double ux = pc.bx - pc.ax, uy = pc.by - pc.ay;
+    const double s1 = ux * (qc.ay - pc.ay) - uy * (qc.ax - pc.ax);
+    const double s2 = ux * (qc.by - pc.ay) - uy * (qc.bx - pc.ax);
+    const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
+    const double r = res.best * (1 + 1e-9) + 1e-9 + pc.sag + qc.sag;
+    if (s1 * s2 > 0 && m2 > r * r * pc.len2) return true;
+  }
+  if (withPositions && b.endPos - b.startPos < ta) return true;
+  // Every point of a segment lies within its length of its start: a pair
+  // whose starts lie farther apart than the nearest distance so far and both
+  // lengths cannot come nearer.
+  const double reach = res.best + (a.endPos - a.startPos) + (b.endPos - b.startPos);
+  if (a.endPos >= a.startPos && b.endPos >= b.startPos && reach < kFar) {
+    const double dx = b.sx - a.sx, dy = b.sy - a.sy;
+    if (dx * dx + dy * dy > reach * reach) return true;
+  }
+  // Nor can a pair with an arc whose circle and directions keep it apart
+  // (first: an offset arc beside its source arc shares its centre, which
+  // this test sees at once and the chords never do), nor a pair whose chords
+  // keep apart by more than that.
+  const bool arc = a.el.arcDir != 0 || b.el.arcDir != 0;
+  if (arc && res.best < kFar && ArcPairApart(ma, mb, res.best)) return true;
+  if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
+    return true;
+  double pa, pb;
+  double d = SegDistance(a, b, &pa, &pb);
+  if (d < res.best) {
+    res.best = d;
+    res.own = a.startPos + pa;
+    res.other = b.startPos + pb;
+    res.contour = g ? g->contour : nullptr;
+  }
+  return !(res.best < limit);
+}
+
+// Each own piece's segments and each target piece's, measured once, in runs
+// whose boxes and capsules set aside at once what lies out of reach: a run
+// of own segments out of reach of a target piece, or of a run of it, is not
+// looked at segment by segment.
 template <typename Reset>
 int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, double limit,
                   bool withPositions, StretchResult& res) {
@@ -459,76 +537,65 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   int nOwn = 0;
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
-  BoxRuns<MeasuredSeg> segments;
-  std::vector<MeasuredSeg> ownSegs;
+  // Each target piece's segments, gathered when it is chosen and kept for the
+  // next own pieces (which mostly choose the same ones). Only the last few
+  // are kept: a search that held all it had gathered would take and give
+  // back so much memory that the system's page faults cost more than the
+  // gathering saves.
+  constexpr size_t kNotGathered = ~size_t{0}, kKept = 4;
+  ChordRuns<MeasuredSeg> gathered, ownSegs;
+  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept;
+  auto listFor = [&](size_t index, const PieceItem* p) {
+    if (listOf[index] != kNotGathered) return listOf[index];
+    if (kept.size() == kKept) {
+      for (size_t k : kept) listOf[k] = kNotGathered;
+      kept.clear();
+      gathered.Clear();
+    }
+    kept.push_back(index);
+    return listOf[index] = GatherSegments(p, &gathered);
+  };
+  // Boxes farther apart than the nearest distance so far by more than any
+  // rounding of a measured distance (as in SegsApart) hold no nearer pair;
+  // nor do runs whose capsules keep that far from a chord.
+  auto apart = [&](const RunBox& u, const RunBox& v) {
+    return RunBoxesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
+  };
+  auto chordApart = [&](const Chord& u, const Chord& v) {
+    return res.best < kFar &&
+           segment_bounds::ChordLinesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
+  };
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     reset();
     const Box ob = ItemBox(o);
-    ownSegs.clear();
-    ForPieceSegments(o, [&](const Seg& a) {
-      ownSegs.push_back(Measured(a));
-      return true;
-    });
+    ownSegs.Clear();
+    const size_t ownList = GatherSegments(o, &ownSegs);
     for (;;) {
       if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
       const PieceGroup* g = nullptr;
-      PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, res.best, &g);
+      size_t index = 0;
+      PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, res.best, &g, &index);
       if (!p) {
         if (res.best < limit) return 0;
         break;  // on with the next own piece
       }
-      GatherSegments(p, &segments);
-      for (const MeasuredSeg& ma : ownSegs) {
-        const Seg& a = ma.seg;
-        if (withPositions && a.endPos - a.startPos < ta) continue;
-        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) break;
-        // Boxes farther apart than the nearest distance so far by more than
-        // any rounding of a measured distance (as in SegsApart) hold no
-        // nearer pair.
-        auto apart = [&](const RunBox& u, const RunBox& v) {
-          return RunBoxesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
-        };
-        const Chord& pc = ma.chord;
-        const double ux = pc.bx - pc.ax, uy = pc.by - pc.ay;
-        segments.ForNear(ma.box, apart, [&](const MeasuredSeg& mb) {
-          // First and cheapest: a target chord wholly beyond the line of
-          // this chord by more than the nearest distance so far and both
-          // sagittas (the first test of SegsApart, without its call).
-          if (ma.chorded && mb.chorded && res.best < kFar) {
-            const Chord& qc = mb.chord;
-            const double s1 = ux * (qc.ay - pc.ay) - uy * (qc.ax - pc.ax);
-            const double s2 = ux * (qc.by - pc.ay) - uy * (qc.bx - pc.ax);
-            const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
-            const double r = res.best * (1 + 1e-9) + 1e-9 + pc.sag + qc.sag;
-            if (s1 * s2 > 0 && m2 > r * r * pc.len2) return true;
-          }
-          const Seg& b = mb.seg;
-          if (withPositions && b.endPos - b.startPos < ta) return true;
-          // Every point of a segment lies within its length of its start:
-          // a pair whose starts lie farther apart than the nearest distance
-          // so far and both lengths cannot come nearer.
-          const double reach = res.best + (a.endPos - a.startPos) + (b.endPos - b.startPos);
-          if (a.endPos >= a.startPos && b.endPos >= b.startPos && reach < kFar) {
-            const double dx = b.sx - a.sx, dy = b.sy - a.sy;
-            if (dx * dx + dy * dy > reach * reach) return true;
-          }
-          // Nor can a pair whose chords keep apart by more than that.
-          if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
-            return true;
-          // Nor a pair with an arc whose circle and directions keep it apart.
-          if (res.best < kFar && ArcPairApart(a, b, res.best)) return true;
-          double pa, pb;
-          double d = SegDistance(a, b, &pa, &pb);
-          if (d < res.best) {
-            res.best = d;
-            res.own = a.startPos + pa;
-            res.other = b.startPos + pb;
-            res.contour = g ? g->contour : nullptr;
-          }
-          return !(res.best < limit);
-        });
-        if (res.best < limit) break;
-      }
+      const size_t list = listFor(index, p);
+      ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
+                                   size_t end) {
+        if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
+        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
+        gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
+        for (size_t i = first; i < end; ++i) {
+          const MeasuredSeg& ma = ownSegs.At(i);
+          if (withPositions && ma.seg.endPos - ma.seg.startPos < ta) continue;
+          const Chord* chord = ma.chorded ? &ma.chord : nullptr;
+          gathered.ForNear(near, ma.box, chord, apart, chordApart, [&](const MeasuredSeg& mb) {
+            return MeasurePair(ma, mb, withPositions, limit, g, res);
+          });
+          if (res.best < limit) return false;
+        }
+        return true;
+      });
       if (status) return status;
       if (res.best < limit) return 0;
     }

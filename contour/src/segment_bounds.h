@@ -37,22 +37,38 @@ inline double PointSegment2(double x, double y, double ax, double ay, double bx,
   return ex * ex + ey * ey;
 }
 
+// True when the chord q lies wholly on one side of p's line and farther from
+// it than sqrt(reach2); *s1 and *s2 are q's ends' sides, each the distance
+// from the line times p's length.
+inline bool BeyondLine(const Chord& p, const Chord& q, double reach2, double* s1, double* s2) {
+  auto side = [](double ox, double oy, double ux, double uy, double x, double y) {
+    return (ux - ox) * (y - oy) - (uy - oy) * (x - ox);
+  };
+  const double a = side(p.ax, p.ay, p.bx, p.by, q.ax, q.ay);
+  const double b = side(p.ax, p.ay, p.bx, p.by, q.bx, q.by);
+  *s1 = a;
+  *s2 = b;
+  return a * b > 0 && (a * a < b * b ? a * a : b * b) > reach2 * p.len2;  // no library call
+}
+
+// True when one chord lies wholly beyond the other's line by more than
+// `reach`, less what the arcs leave their chords.
+inline bool ChordLinesApart(const Chord& p, const Chord& q, double reach) {
+  reach += p.sag + q.sag;
+  double s1, s2;
+  return BeyondLine(p, q, reach * reach, &s1, &s2) || BeyondLine(q, p, reach * reach, &s1, &s2);
+}
+
 // True when the segments of the two chords lie farther apart than `reach`:
 // a chord wholly on one side of the other's line and farther from it, or
 // chords that do not cross and whose least end-to-chord distance exceeds it,
 // each less what the arcs leave their chords.
 inline bool ChordsApart(const Chord& p, const Chord& q, double reach) {
-  auto side = [](double ox, double oy, double ux, double uy, double x, double y) {
-    return (ux - ox) * (y - oy) - (uy - oy) * (x - ox);
-  };
   auto least = [](double u, double v) { return u < v ? u : v; };  // no library call
   reach += p.sag + q.sag;
   const double reach2 = reach * reach;
-  // side() is the distance from the line times the chord's length.
-  const double s1 = side(p.ax, p.ay, p.bx, p.by, q.ax, q.ay), s2 = side(p.ax, p.ay, p.bx, p.by, q.bx, q.by);
-  if (s1 * s2 > 0 && least(s1 * s1, s2 * s2) > reach2 * p.len2) return true;
-  const double s3 = side(q.ax, q.ay, q.bx, q.by, p.ax, p.ay), s4 = side(q.ax, q.ay, q.bx, q.by, p.bx, p.by);
-  if (s3 * s4 > 0 && least(s3 * s3, s4 * s4) > reach2 * q.len2) return true;
+  double s1, s2, s3, s4;
+  if (BeyondLine(p, q, reach2, &s1, &s2) || BeyondLine(q, p, reach2, &s3, &s4)) return true;
   if (!(s1 * s2 > 0 || s3 * s4 > 0)) return false;  // the chords may cross (or a value is NaN)
   const double d2 = least(least(PointSegment2(q.ax, q.ay, p.ax, p.ay, p.bx, p.by),
                                 PointSegment2(q.bx, q.by, p.ax, p.ay, p.bx, p.by)),

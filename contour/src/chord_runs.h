@@ -1,0 +1,190 @@
+#pragma once
+// Lists of segments in order, each segment with a box and (when it has one) a
+// chord, gathered in runs of 4 and runs of 16 consecutive segments, with the
+// box and the capsule of each run and of each whole list: the chord from the
+// first start to the last end and how far any point leaves that chord (not
+// installed).
+//
+// A box alone cannot part a stretch from a stretch that runs alongside it at
+// a fixed distance (an offset beside its source): across a slanting or
+// curving stretch the boxes come nearer than the stretches do. A capsule
+// follows the run's direction, so one test sets aside a whole run that keeps
+// beyond the line of a segment (or of a run of them), and only the few
+// segments right beside it are measured one by one.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "box_runs.h"
+#include "segment_bounds.h"
+
+// A run's capsule: every point of the run lies within chord.sag of the chord
+// segment from (chord.ax, chord.ay) to (chord.bx, chord.by), which is all the
+// bounds of segment_bounds ask of a chord, so that they hold for the whole
+// run.
+struct RunCapsule {
+  segment_bounds::Chord chord;
+  bool valid;  // false when a segment of the run has no chord
+};
+
+// The capsule of consecutive parts first..last (each one's end the next
+// one's start): segments, or runs of them; chordOf(part) gives a part's
+// chord, or null when it has none. A part lies within its sag of its chord
+// and so, the distance to a segment being convex along a segment, within the
+// farther of its chord's ends' distances plus its sag of the run's chord. The
+// thickness is widened by far more than the rounding of its own
+// computation.
+template <typename Part, typename ChordOfPart>
+RunCapsule CapsuleOf(const Part* first, const Part* last, ChordOfPart chordOf) {
+  RunCapsule c{};
+  const segment_bounds::Chord* head = chordOf(*first);
+  const segment_bounds::Chord* tail = chordOf(*last);
+  if (!head || !tail) return c;  // not valid
+  const double ax = head->ax, ay = head->ay, bx = tail->bx, by = tail->by;
+  double far2 = 0, sag = 0;
+  for (const Part* s = first; s <= last; ++s) {
+    const segment_bounds::Chord* k = chordOf(*s);
+    if (!k) return c;
+    far2 = std::max(far2, std::max(segment_bounds::PointSegment2(k->ax, k->ay, ax, ay, bx, by),
+                                   segment_bounds::PointSegment2(k->bx, k->by, ax, ay, bx, by)));
+    sag = std::max(sag, k->sag);
+  }
+  const double thick = std::sqrt(far2) + sag;
+  const double dx = bx - ax, dy = by - ay;
+  c.chord = {ax, ay, bx, by, thick * (1 + 1e-9) + 1e-12 * (1 + std::fabs(ax) + std::fabs(ay)),
+             dx * dx + dy * dy};
+  c.valid = std::isfinite(c.chord.sag) && std::isfinite(c.chord.len2);
+  return c;
+}
+
+// Item: a segment with `box` (RunBox), `chord` (segment_bounds::Chord) and
+// `chorded` (false for an arc of more than a half turn).
+template <typename Item>
+class ChordRuns {
+ public:
+  // A new segment at the end of the open list, to be filled in at once.
+  Item& Append() { return items_.emplace_back(); }
+  // Closes the open list (gathering its runs) and returns its number; an
+  // empty list reaches nothing.
+  size_t Close() {
+    List l{{}, outer_.size(), outer_.size(), false};
+    const size_t end = items_.size();
+    if (listBegin_ < end) {
+      // The runs of 4 from the segments, those of 16 and the whole list from
+      // the runs of 4.
+      const size_t innerFirst = inner_.size();
+      for (size_t i = listBegin_; i < end; i += kInner)
+        inner_.push_back(ItemsRun(i, std::min(end, i + kInner)));
+      for (size_t k = innerFirst; k < inner_.size(); k += kOuter / kInner)
+        outer_.push_back(RunsRun(inner_, k, std::min(inner_.size(), k + kOuter / kInner)));
+      l.whole = RunsRun(inner_, innerFirst, inner_.size());
+      l.outerEnd = outer_.size();
+      l.any = true;
+    }
+    listBegin_ = end;
+    lists_.push_back(l);
+    return lists_.size() - 1;
+  }
+  void Clear() {
+    items_.clear();
+    inner_.clear();
+    outer_.clear();
+    lists_.clear();
+    listBegin_ = 0;
+  }
+  const Item& At(size_t i) const { return items_[i]; }
+  // Calls fn(box, capsule chord or null, begin, end) for the runs of 4 of the
+  // list in order, [begin, end) their segments for At; stops when fn is
+  // false.
+  template <typename Fn>
+  void ForRuns(size_t list, Fn fn) const {
+    const List& l = lists_[list];
+    if (!l.any) return;
+    for (size_t r = l.whole.innerBegin; r < l.whole.innerEnd; ++r) {
+      const Run& run = inner_[r];
+      if (!fn(run.box, ChordOfRun(run), run.begin, run.end)) return;
+    }
+  }
+  // True when some segment of the list may come within reach of a segment
+  // (or a run) with `box` and `chord` (null when it has none): apart(box,
+  // box) and chordApart(chord, capsule) tell what lies out of reach.
+  template <typename Apart, typename ChordApart>
+  bool Reaches(size_t list, const RunBox& box, const segment_bounds::Chord* chord, Apart apart,
+               ChordApart chordApart) const {
+    const List& l = lists_[list];
+    return l.any && !Away(l.whole, box, chord, apart, chordApart);
+  }
+  // The runs of 4 of the list within reach (as in Reaches) of a run with
+  // `box` and `chord`, in order, into `near`: what each of the run's
+  // segments may come near.
+  template <typename Apart, typename ChordApart>
+  void NearRuns(size_t list, const RunBox& box, const segment_bounds::Chord* chord, Apart apart,
+                ChordApart chordApart, std::vector<size_t>* near) const {
+    near->clear();
+    const List& l = lists_[list];
+    for (size_t oi = l.outerBegin; oi < l.outerEnd; ++oi) {
+      const Run& o = outer_[oi];
+      if (Away(o, box, chord, apart, chordApart)) continue;
+      for (size_t ri = o.innerBegin; ri < o.innerEnd; ++ri)
+        if (!Away(inner_[ri], box, chord, apart, chordApart)) near->push_back(ri);
+    }
+  }
+  // Calls fn(item) in order for the segments of the runs `near` (from
+  // NearRuns for a run that holds the segment with `box` and `chord`) whose
+  // runs and boxes are within reach of the segment (as in Reaches). The
+  // predicates are read afresh at each run and box, so that a shrinking
+  // reach takes effect at once. Stops when fn is false.
+  template <typename Apart, typename ChordApart, typename Fn>
+  void ForNear(const std::vector<size_t>& near, const RunBox& box,
+               const segment_bounds::Chord* chord, Apart apart, ChordApart chordApart,
+               Fn fn) const {
+    for (size_t ri : near) {
+      const Run& r = inner_[ri];
+      if (Away(r, box, chord, apart, chordApart)) continue;
+      for (size_t i = r.begin; i < r.end; ++i)
+        if (!apart(box, items_[i].box) && !fn(items_[i])) return;
+    }
+  }
+
+ private:
+  static constexpr size_t kInner = 4, kOuter = 16;
+  struct Run {
+    RunBox box;
+    RunCapsule capsule;
+    size_t begin, end;            // its segments
+    size_t innerBegin, innerEnd;  // the runs of 4 in a longer run
+  };
+  struct List {
+    Run whole;
+    size_t outerBegin, outerEnd;
+    bool any;
+  };
+  static const segment_bounds::Chord* ChordOfItem(const Item& i) {
+    return i.chorded ? &i.chord : nullptr;
+  }
+  static const segment_bounds::Chord* ChordOfRun(const Run& r) {
+    return r.capsule.valid ? &r.capsule.chord : nullptr;
+  }
+  Run ItemsRun(size_t begin, size_t end) const {
+    Run r{items_[begin].box, CapsuleOf(&items_[begin], &items_[end - 1], ChordOfItem), begin, end,
+          0, 0};
+    for (size_t j = begin + 1; j < end; ++j) r.box.Widen(items_[j].box);
+    return r;
+  }
+  // The run of the runs first..end-1 of `runs`.
+  static Run RunsRun(const std::vector<Run>& runs, size_t first, size_t end) {
+    Run r{runs[first].box, CapsuleOf(&runs[first], &runs[end - 1], ChordOfRun),
+          runs[first].begin, runs[end - 1].end, first, end};
+    for (size_t j = first + 1; j < end; ++j) r.box.Widen(runs[j].box);
+    return r;
+  }
+  template <typename Apart, typename ChordApart>
+  static bool Away(const Run& r, const RunBox& box, const segment_bounds::Chord* chord,
+                   Apart& apart, ChordApart& chordApart) {
+    return apart(box, r.box) || (chord && r.capsule.valid && chordApart(*chord, r.capsule.chord));
+  }
+  std::vector<Item> items_;
+  std::vector<Run> inner_, outer_;
+  std::vector<List> lists_;
+  size_t listBegin_ = 0;
+};

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "chord_runs.h"
+#include "contour/records.h"
+
+namespace {
+
+using segment_bounds::Chord;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Pt {
+  double x, y;
+};
+
+// A segment as the runs hold it, with its number and its ends.
+struct TestSeg {
+  TestSeg() {}
+  int id;
+  Pt a, b;
+  BCntElement el;  // the element from a: a line or an arc
+  RunBox box;
+  Chord chord;
+  bool chorded;
+};
+
+TestSeg LineSeg(int id, Pt a, Pt b) {
+  TestSeg s;
+  s.id = id;
+  s.a = a;
+  s.b = b;
+  s.el = BCntElement{};
+  s.el.x = b.x;
+  s.el.y = b.y;
+  s.chorded = segment_bounds::ChordOf(a.x, a.y, &s.el, &s.chord);
+  s.box = StretchBox(a.x, a.y, &s.el, b.x, b.y);
+  return s;
+}
+
+// The arc about (cx, cy) from angle t0 to t1 (counter-clockwise when t1 > t0).
+TestSeg ArcSeg(int id, double cx, double cy, double r, double t0, double t1) {
+  TestSeg s = LineSeg(id, {cx + r * std::cos(t0), cy + r * std::sin(t0)},
+                      {cx + r * std::cos(t1), cy + r * std::sin(t1)});
+  s.el.arcDir = t1 > t0 ? 1 : -1;
+  s.el.cx = cx;
+  s.el.cy = cy;
+  s.el.radius = r;
+  s.chorded = segment_bounds::ChordOf(s.a.x, s.a.y, &s.el, &s.chord);
+  s.box = StretchBox(s.a.x, s.a.y, &s.el, s.b.x, s.b.y);
+  return s;
+}
+
+// Points along the segment, its ends included.
+std::vector<Pt> Samples(const TestSeg& s, int n = 64) {
+  std::vector<Pt> v;
+  for (int i = 0; i <= n; ++i) {
+    const double f = double(i) / n;
+    if (s.el.arcDir == 0) {
+      v.push_back({s.a.x + f * (s.b.x - s.a.x), s.a.y + f * (s.b.y - s.a.y)});
+    } else {
+      const double r = s.el.radius, cx = s.el.cx, cy = s.el.cy;
+      double t0 = std::atan2(s.a.y - cy, s.a.x - cx), t1 = std::atan2(s.b.y - cy, s.b.x - cx);
+      if (s.el.arcDir > 0 && t1 < t0) t1 += 2 * kPi;
+      if (s.el.arcDir < 0 && t1 > t0) t1 -= 2 * kPi;
+      const double t = t0 + f * (t1 - t0);
+      v.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+    }
+  }
+  return v;
+}
+
+double PointSegDist(Pt p, Pt a, Pt b) {
+  return std::sqrt(segment_bounds::PointSegment2(p.x, p.y, a.x, a.y, b.x, b.y));
+}
+
+// The distance of two line segments (0 when they cross).
+double LinesDist(const TestSeg& p, const TestSeg& q) {
+  auto side = [](Pt o, Pt u, Pt x) { return (u.x - o.x) * (x.y - o.y) - (u.y - o.y) * (x.x - o.x); };
+  if (side(p.a, p.b, q.a) * side(p.a, p.b, q.b) < 0 && side(q.a, q.b, p.a) * side(q.a, q.b, p.b) < 0)
+    return 0;
+  return std::fmin(std::fmin(PointSegDist(q.a, p.a, p.b), PointSegDist(q.b, p.a, p.b)),
+                   std::fmin(PointSegDist(p.a, q.a, q.b), PointSegDist(p.b, q.a, q.b)));
+}
+
+// A polyline through the points as one list of `runs`.
+size_t AddPolyline(ChordRuns<TestSeg>* runs, const std::vector<Pt>& pts, int firstId = 0) {
+  for (size_t i = 0; i + 1 < pts.size(); ++i)
+    runs->Append() = LineSeg(firstId + int(i), pts[i], pts[i + 1]);
+  return runs->Close();
+}
+
+std::vector<Pt> CirclePts(double cx, double cy, double r, int n, double from = 0,
+                          double turn = 2 * kPi) {
+  std::vector<Pt> v;
+  for (int i = 0; i <= n; ++i) {
+    const double t = from + turn * i / n;
+    v.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+  }
+  return v;
+}
+
+// Every point of every segment of a run lies within the capsule's thickness
+// of its chord, for runs of 1 to 50 segments (lines and arcs, straight,
+// bending and zigzagging).
+TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
+  struct Case {
+    const char* name;
+    std::vector<TestSeg> segs;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"straight", {}};
+    for (int i = 0; i < 5; ++i) c.segs.push_back(LineSeg(i, {double(i), 0}, {double(i + 1), 0}));
+    cases.push_back(c);
+  }
+  {
+    Case c{"zigzag", {}};
+    for (int i = 0; i < 9; ++i)
+      c.segs.push_back(LineSeg(i, {double(i), i % 2 ? 1.0 : 0.0}, {double(i + 1), i % 2 ? 0.0 : 1.0}));
+    cases.push_back(c);
+  }
+  {
+    Case c{"quarter circle", {}};
+    std::vector<Pt> pts = CirclePts(3, -2, 10, 50, 0.3, kPi / 2);
+    for (size_t i = 0; i + 1 < pts.size(); ++i) c.segs.push_back(LineSeg(int(i), pts[i], pts[i + 1]));
+    cases.push_back(c);
+  }
+  {
+    Case c{"hook back", {}};  // turns back on itself: the chord is short
+    std::vector<Pt> pts = {{0, 0}, {5, 0}, {5, 1}, {0.5, 1}};
+    for (size_t i = 0; i + 1 < pts.size(); ++i) c.segs.push_back(LineSeg(int(i), pts[i], pts[i + 1]));
+    cases.push_back(c);
+  }
+  {
+    Case c{"arcs and lines", {}};
+    c.segs.push_back(LineSeg(0, {-3, 0}, {-2, 0}));
+    c.segs.push_back(ArcSeg(1, 0, 0, 2, kPi, 0.2));  // clockwise over the top
+    c.segs.push_back(ArcSeg(2, 0, 0, 2, 0.2, -1.4));
+    c.segs.push_back(LineSeg(3, c.segs[2].b, {4, -3}));
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t first = 0; first < c.segs.size(); ++first)
+      for (size_t last = first; last < c.segs.size(); ++last) {
+        RunCapsule cap = CapsuleOf(&c.segs[first], &c.segs[last], [](const TestSeg& s) {
+          return s.chorded ? &s.chord : nullptr;
+        });
+        ASSERT_TRUE(cap.valid);
+        const Pt a{cap.chord.ax, cap.chord.ay}, b{cap.chord.bx, cap.chord.by};
+        double worst = 0, sag = 0;
+        for (size_t k = first; k <= last; ++k) {
+          sag = std::fmax(sag, c.segs[k].chord.sag);
+          for (Pt p : Samples(c.segs[k])) worst = std::fmax(worst, PointSegDist(p, a, b));
+        }
+        EXPECT_LE(worst, cap.chord.sag) << first << ".." << last;
+        // Not much thicker than the run (exact for lines): a bound that
+        // always fails is no use.
+        EXPECT_LE(cap.chord.sag, worst + sag + 1e-6 + 1e-3 * worst) << first << ".." << last;
+      }
+  }
+  // An arc of more than a half turn has no chord: neither has its run.
+  std::vector<TestSeg> big = {LineSeg(0, {0, 0}, {1, 0}), ArcSeg(1, 1, 1, 1, -kPi / 2, 1.5 * kPi - 0.1)};
+  EXPECT_FALSE(big[1].chorded);
+  EXPECT_FALSE(CapsuleOf(&big[0], &big[1], [](const TestSeg& s) {
+                 return s.chorded ? &s.chord : nullptr;
+               }).valid);
+}
+
+// The search over runs as the stretch search makes it: a run of 4 own
+// segments first chooses the target runs within reach, then each own
+// segment visits the target segments of those whose capsules and boxes
+// come within reach. Every pair nearer than the reach is visited, whatever
+// the shapes; and pairs beside each other at about the reach (an offset and
+// its source) are mostly set aside.
+TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
+  struct Case {
+    const char* name;
+    std::vector<Pt> own, target;
+    double reach;   // or, when 0, `factor` times the least distance of the two
+    double factor;
+    bool prunes;    // most pairs set aside
+  };
+  const double d = 2.4;
+  std::vector<Pt> spike = CirclePts(0, 0, 10, 200);
+  spike[57] = {spike[57].x * 1.25, spike[57].y * 1.25};  // reaches out towards the offset
+  std::vector<Pt> corner = {{0, 0}, {0, 30}, {0, 60}, {30, 60}, {60, 60}};
+  std::vector<Case> cases = {
+      {"offset outside a circle", CirclePts(0, 0, 10 + d, 200), CirclePts(0, 0, 10, 200), 0,
+       1 - 1e-7, true},
+      {"offset inside a circle", CirclePts(0, 0, 10 - d, 200), CirclePts(0, 0, 10, 200), 0,
+       1 - 1e-7, true},
+      {"offset turned by half a segment", CirclePts(0, 0, 10 + d, 200, kPi / 200),
+       CirclePts(0, 0, 10, 200), 0, 1 - 1e-7, true},
+      {"reach just past the offset", CirclePts(0, 0, 10 + d, 200), CirclePts(0, 0, 10, 200), 0,
+       1 + 1e-6, false},
+      {"source with a spike", CirclePts(0, 0, 10 + d, 200), spike, d * (1 - 1e-7), 0, false},
+      {"offset inside a corner",
+       {{d, 0}, {d, 20}, {d, 40}, {d, 60 - d}, {30, 60 - d}, {60, 60 - d}}, corner, 0, 1 + 1e-9,
+       false},
+      {"crossing", {{-20, -20}, {-5, -5}, {5, 5}, {20, 20}}, CirclePts(0, 0, 10, 200), 0.1, 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChordRuns<TestSeg> own, target;
+    const size_t ownList = AddPolyline(&own, c.own);
+    const size_t list = AddPolyline(&target, c.target);
+    auto targetSeg = [&](size_t j) { return LineSeg(int(j), c.target[j], c.target[j + 1]); };
+    double least = 1e300;
+    for (size_t i = 0; i + 1 < c.own.size(); ++i)
+      for (size_t j = 0; j + 1 < c.target.size(); ++j)
+        least = std::fmin(least, LinesDist(own.At(i), targetSeg(j)));
+    const double reach = c.reach > 0 ? c.reach : c.factor * least;
+    auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
+    auto chordApart = [&](const Chord& u, const Chord& v) {
+      return segment_bounds::ChordLinesApart(u, v, reach);
+    };
+    std::set<std::pair<int, int>> visited;
+    std::vector<size_t> near;
+    own.ForRuns(ownList, [&](const RunBox& box, const Chord* chord, size_t first, size_t end) {
+      if (!target.Reaches(list, box, chord, apart, chordApart)) return true;
+      target.NearRuns(list, box, chord, apart, chordApart, &near);
+      for (size_t i = first; i < end; ++i) {
+        const TestSeg& a = own.At(i);
+        target.ForNear(near, a.box, a.chorded ? &a.chord : nullptr, apart, chordApart,
+                       [&](const TestSeg& b) {
+                         visited.insert({a.id, b.id});
+                         return true;
+                       });
+      }
+      return true;
+    });
+    int nearer = 0, total = 0;
+    for (size_t i = 0; i + 1 < c.own.size(); ++i)
+      for (size_t j = 0; j + 1 < c.target.size(); ++j) {
+        ++total;
+        if (LinesDist(own.At(i), targetSeg(j)) < reach) {
+          ++nearer;
+          EXPECT_TRUE(visited.count({int(i), int(j)})) << i << " " << j;
+        }
+      }
+    if (c.prunes) {
+      EXPECT_EQ(nearer, 0);
+      EXPECT_LT(visited.size() * 10, size_t(total)) << visited.size() << " of " << total;
+    } else {
+      EXPECT_GT(nearer, 0);
+    }
+  }
+}
+
+}  // namespace
