@@ -359,8 +359,6 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
   if (int r = ProgressStepAt(2, 968, 0, 0, 0, 0)) return fail(r);
   if (int r = ProgressStepAt(1, 1014, 0, 0, 0, 0)) return fail(r);
   PieceCycle cycle;
-  double len = 0, area = 0;
-  int o = 0;
   for (;;) {
     while (*groups && *crossings && PrunePass(groups, crossings)) {
     }
