@@ -25,6 +25,11 @@ bool UsableArc(const BCntElement* e) {
   return e && e->arcDir != 0 && e->radius > T().tolFar;
 }
 
+// The tag of a piece whose chain the segment offset has just normalized and
+// measured: until the pieces are updated nothing changes it, so the update
+// need not measure it again (the tag is cleared then).
+constexpr std::intptr_t kMeasuredPiece = 1;
+
 // Appends a piece holding `chain` behind the cursor with the junction test
 // against the last point of the piece before it.
 int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* source,
@@ -37,7 +42,7 @@ int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* so
     return 0;
   }
   if (before && lastPoint && *lastPoint &&
-      Dist(chain->x, chain->y, (*lastPoint)->x, (*lastPoint)->y) < T().tolAccuracy) {
+      DistBelow(chain->x, chain->y, (*lastPoint)->x, (*lastPoint)->y, T().tolAccuracy)) {
     before->id &= ~2;
     (*cursor)->id &= ~1;
   }
@@ -69,20 +74,29 @@ void OffsetIICornerAdvance() {
   K.prevSrcY = K.srcEndY;
 }
 
-int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
-                    int mode, BCnt* owner, BCntElement** chain) {
-  const auto& S = gOffsetII;
+namespace {
+
+// What the offset of one segment leaves besides the corner state: the arc
+// it lies on and whether it vanished or turned inside out.
+struct SegmentOffset {
+  int m = 0;
+  double C[2] = {0, 0};
+  double R = 0;
+  bool vanished = false, inverted = false;
+};
+
+// The offset of the segment from -> to into the corner state: its start and
+// end points, tangents and source directions.
+SegmentOffset OffsetSegment(const BCntElement* from, const BCntElement* to,
+                            const BCntElement* arc, int mode) {
   auto& K = gOffsetIICorner;
   const double ta = T().tolAccuracy, tf = T().tolFar, tn = T().tolFine;
-  if (chain) *chain = nullptr;
   double dA = VertexDistance(from), dB = VertexDistance(to);
   if (mode == 2) {
     dA = std::fmax(dA - 1.7 * ta, tf);
     dB = std::fmax(dB - 1.7 * ta, tf);
   }
-  bool vanished = false, inverted = false;
-  int m = 0;
-  double C[2] = {0, 0}, R = 0;
+  SegmentOffset g;
   if (!arc || arc->arcDir == 0) {
     double L = Dist(from->x, from->y, to->x, to->y);
     double ux = 1, uy = 0;
@@ -106,19 +120,22 @@ int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntEl
     K.startTanX = K.endTanX = vx;
     K.startTanY = K.endTanY = vy;
   } else {
-    m = arc == from ? -arc->arcDir : arc->arcDir;
-    C[0] = arc->cx;
-    C[1] = arc->cy;
-    R = m * dA + arc->radius;
-    if (R < -ta) inverted = true;
-    else if (R < ta) vanished = true;
+    g.m = arc == from ? -arc->arcDir : arc->arcDir;
+    g.C[0] = arc->cx;
+    g.C[1] = arc->cy;
+    g.R = g.m * dA + arc->radius;
+    const int m = g.m;
+    const double* C = g.C;
+    const double R = g.R;
+    if (R < -ta) g.inverted = true;
+    else if (R < ta) g.vanished = true;
     double rho0 = Dist(from->x, from->y, C[0], C[1]);
     if (rho0 < tn) {
       K.startX = C[0];
       K.startY = C[1];
       K.startTanX = K.srcStartX = 1;
       K.startTanY = K.srcStartY = 0;
-      vanished = true;
+      g.vanished = true;
     } else {
       double e0x = (from->x - C[0]) / rho0, e0y = (from->y - C[1]) / rho0;
       K.startX = from->x + (R - rho0) * e0x;
@@ -138,8 +155,20 @@ int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntEl
       K.endTanY = K.srcEndY = m > 0 ? e1x : -e1x;
     }
   }
-  if (mode != 0 || !chain) return 0;
-  if (vanished || (inverted && S.cleanupMode != 2)) return 0;
+  return g;
+}
+
+// The chain of a segment's offset, made from the corner state its offset
+// left: null when the offset vanished or turned inside out.
+int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElement* to,
+                 BCnt* owner, BCntElement** chain) {
+  const auto& S = gOffsetII;
+  const auto& K = gOffsetIICorner;
+  *chain = nullptr;
+  const int m = g.m;
+  const double* C = g.C;
+  const double R = g.R;
+  if (g.vanished || (g.inverted && S.cleanupMode != 2)) return 0;
   BCntElement* cur = nullptr;
   if (AddBCntElement(&cur, from->id, from->kind, 0, K.startX, K.startY, from->z, 0, 0, 0, 0,
                      from->cumLength, from->cumLength, 0))
@@ -159,10 +188,20 @@ int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntEl
   return 0;
 }
 
+}  // namespace
+
+int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
+                    int mode, BCnt* owner, BCntElement** chain) {
+  if (chain) *chain = nullptr;
+  const SegmentOffset g = OffsetSegment(from, to, arc, mode);
+  if (mode != 0 || !chain) return 0;
+  return SegmentChain(g, from, to, owner, chain);
+}
+
 int OffsetIICornerClass(const BCntElement* corner) {
   const auto& K = gOffsetIICorner;
   const double ta = T().tolAccuracy;
-  if (Dist(K.prevEndX, K.prevEndY, K.startX, K.startY) < ta) return 0;
+  if (DistBelow(K.prevEndX, K.prevEndY, K.startX, K.startY, ta)) return 0;
   double k = Cross(K.prevTanX, K.prevTanY, K.startTanX, K.startTanY);
   if (k > ta) return 1;
   if (std::fabs(k) < 0.01 && Dot(K.prevTanX, K.prevTanY, K.startTanX, K.startTanY) > 0.1) {
@@ -276,17 +315,24 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
     if (side == 1 && a == source->first && closed) holder = lastEl;  // wrapped segment
     return UsableArc(holder) ? holder : nullptr;
   };
+  // The corner test offsets the segment after the corner into the corner
+  // state, and nothing changes that state before the segment's own turn:
+  // its offset is taken from there, not made again.
+  SegmentOffset ahead;
+  bool haveAhead = false;
   int guard = 0;
   while (cur) {
     if (++guard > 20000000) return fail(1);
     BCntElement* chain = nullptr;
-    if (OffsetIIElement(prev, cur, arcOf(prev, cur), 0, source, &chain)) return fail(1);
+    const SegmentOffset seg = haveAhead ? ahead : OffsetSegment(prev, cur, arcOf(prev, cur), 0);
+    if (SegmentChain(seg, prev, cur, source, &chain)) return fail(1);
     OffsetIICornerAdvance();
     if (chain) {
       if (AddPiece(list, &cursor, chain, 3, source, &lastPoint)) {
         FreeBCntElements(&chain);
         return fail(1);
       }
+      cursor->tag = kMeasuredPiece;
       lastPoint = LastElement(chain);
     }
     const BCntElement* next = step(cur);
@@ -295,7 +341,8 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
       next = side == 0 ? source->first->next : lastEl->prev;
       if (!next) return 0;
     }
-    OffsetIIElement(cur, next, arcOf(cur, next), 1, source, nullptr);
+    ahead = OffsetSegment(cur, next, arcOf(cur, next), 1);
+    haveAhead = true;
     int cls = OffsetIICornerClass(cur);
     BCntElement* join = nullptr;
     int r = 0;
@@ -350,7 +397,7 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
     cur = step(cur);
   }
   if (closed && *list && (*list)->first && lastPoint &&
-      Dist((*list)->first->x, (*list)->first->y, lastPoint->x, lastPoint->y) < ta) {
+      DistBelow((*list)->first->x, (*list)->first->y, lastPoint->x, lastPoint->y, ta)) {
     cursor->id &= ~2;
     (*list)->id &= ~1;
   }
@@ -393,7 +440,7 @@ int EndPass(BCnt* source, BCnt** list, bool head) {
     flags = 3;
     if (cursor && cursor->first) {
       const BCntElement* l = LastElement(cursor->first);
-      if (Dist(chain->x, chain->y, l->x, l->y) < ta) {
+      if (DistBelow(chain->x, chain->y, l->x, l->y, ta)) {
         cursor->id &= ~2;
         flags = 2;
       }
@@ -412,7 +459,9 @@ int EndPass(BCnt* source, BCnt** list, bool head) {
 void UpdatePieces(BCnt** list, BCnt* from) {
   for (BCnt* p = from; p;) {
     BCnt* n = p->next;
-    if (UpdateBCnt(p)) {
+    const bool measured = p->tag == kMeasuredPiece;
+    p->tag = 0;
+    if (measured ? UpdateMeasuredBCnt(p) : UpdateBCnt(p)) {
       RemoveBCnt(p, list);
       FreeBCnt(p);
     }

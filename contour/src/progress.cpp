@@ -53,6 +53,61 @@ int ShowLine(const char* line) {
 }
 #pragma GCC diagnostic pop
 
+// Joins the level texts from the outermost inwards and shows the line. Kept
+// out of line: its buffers make a large frame that the many steps between
+// two lines should not pay for.
+[[gnu::noinline]] void ShowComposedLine() {
+  char line[128];
+  std::memset(line, 0, sizeof line);
+  size_t len = 0;
+  for (int i = 0; i <= gTop && i < kProgressLevels; ++i) {
+    char part[256];
+    int n = FormatLevel(part, sizeof part, gLevels[i]);
+    if (n > 0) {
+      size_t take = std::strlen(part);
+      if (len + take > 127) take = 127 - len;
+      std::memcpy(line + len, part, take);
+      len += take;
+    }
+    if (len >= 127 || gLevels[i].renewed) break;
+  }
+  ShowLine(line);
+  for (int i = 0; i <= gTop && i < kProgressLevels; ++i) gLevels[i].renewed = 0;
+}
+
+// A line at most once a second, none while suppressed or with no level.
+inline void ComposeIfDue() {
+  if (gSuppress != 0 || gTop < 0) return;
+  long long t = NowSeconds();
+  if (std::llabs(t - gLastShown) < 1) return;
+  gLastShown = t;
+  ShowComposedLine();
+}
+
+// One step at the level `depth` below the top: the level notes what it
+// reports and whether that renews it, then the line is shown when due.
+inline int StepAt(int depth, int message, int kind, int a, int b, double value) {
+  if (ContourEscHit()) return 10;
+  int i = gTop - depth;
+  if (i >= 0 && i < kProgressLevels && gTop < kProgressLevels) {
+    ProgressLevel& lv = gLevels[i];
+    if (kind != lv.kind || message != lv.message) lv.renewed = 1;
+    if (!lv.renewed) {
+      if ((kind == 1 || kind == 2) && a != lv.a) lv.renewed = 1;
+      if ((kind == 3 || kind == 4) && (a != lv.a || b != lv.b)) lv.renewed = 1;
+      // A kind-5 level is marked when its value has not moved.
+      if (kind == 5 && !(std::fabs(lv.value - value) >= kEngineEps)) lv.renewed = 1;
+    }
+    lv.message = message;
+    lv.kind = kind;
+    lv.a = a;
+    lv.b = b;
+    lv.value = value;
+  }
+  ComposeIfDue();
+  return 0;
+}
+
 }  // namespace
 
 void ProgressPush() {
@@ -72,53 +127,14 @@ void ProgressPop() {
 }
 
 int ProgressStepAt(int depth, int message, int kind, int a, int b, double value) {
-  if (ContourEscHit()) return 10;
-  int i = gTop - depth;
-  if (i >= 0 && i < kProgressLevels && gTop < kProgressLevels) {
-    ProgressLevel& lv = gLevels[i];
-    if (kind != lv.kind || message != lv.message) lv.renewed = 1;
-    if (!lv.renewed) {
-      if ((kind == 1 || kind == 2) && a != lv.a) lv.renewed = 1;
-      if ((kind == 3 || kind == 4) && (a != lv.a || b != lv.b)) lv.renewed = 1;
-      // A kind-5 level is marked when its value has not moved.
-      if (kind == 5 && !(std::fabs(lv.value - value) >= kEngineEps)) lv.renewed = 1;
-    }
-    lv.message = message;
-    lv.kind = kind;
-    lv.a = a;
-    lv.b = b;
-    lv.value = value;
-  }
-  ComposeProgressText();
-  return 0;
+  return StepAt(depth, message, kind, a, b, value);
 }
 
 int ProgressStep(int message, int kind, int a, int b, double value) {
-  return ProgressStepAt(0, message, kind, a, b, value);
+  return StepAt(0, message, kind, a, b, value);
 }
 
-void ComposeProgressText() {
-  if (gSuppress != 0 || gTop < 0) return;
-  long long t = NowSeconds();
-  if (std::llabs(t - gLastShown) < 1) return;
-  gLastShown = t;
-  char line[128];
-  std::memset(line, 0, sizeof line);
-  size_t len = 0;
-  for (int i = 0; i <= gTop && i < kProgressLevels; ++i) {
-    char part[256];
-    int n = FormatLevel(part, sizeof part, gLevels[i]);
-    if (n > 0) {
-      size_t take = std::strlen(part);
-      if (len + take > 127) take = 127 - len;
-      std::memcpy(line + len, part, take);
-      len += take;
-    }
-    if (len >= 127 || gLevels[i].renewed) break;
-  }
-  ShowLine(line);
-  for (int i = 0; i <= gTop && i < kProgressLevels; ++i) gLevels[i].renewed = 0;
-}
+void ComposeProgressText() { ComposeIfDue(); }
 
 void SuppressProgressText() { ++gSuppress; }
 

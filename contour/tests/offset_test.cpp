@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "contour/chain_edit.h"
+#include "contour/clone.h"
 #include "contour/offset.h"
 #include "offset_stages.h"
 #include "test_util.h"
@@ -290,6 +292,32 @@ TEST_F(OffsetTest, PiecesOfAClosedSquare) {
   ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
   ASSERT_EQ(CountContours(list), 4);
   for (BCnt* p = list; p; p = p->next) EXPECT_EQ(p->id, 3);
+  FreeBCntList(&list);
+}
+
+// The piece of each segment holds the lengths its making measured: normalizing
+// it again, as a full update would, leaves it as it stands, arcs included,
+// so the pieces' update takes it over.
+TEST_F(OffsetTest, SegmentPiecesKeepTheirMeasure) {
+  source_ = MakeContour(
+      MakeChain(0, 0, {L(10, 0), A(10, 10, 10, 5, 1), L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)}));
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* list = nullptr;
+  ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+  int segments = 0;
+  for (BCnt* p = list; p; p = p->next) {
+    if (p->first->codeIn != 1) continue;  // a corner join
+    ++segments;
+    SCOPED_TRACE(segments);
+    EXPECT_TRUE(NormalizedAsItStands(p->first));
+    BCnt* full = nullptr;
+    ASSERT_EQ(CloneBCnt(p, &full), 0);
+    EXPECT_EQ(UpdateMeasuredBCnt(p), 0);
+    ExpectSameContour(full, p);
+    FreeBCntList(&full);
+  }
+  EXPECT_EQ(segments, 5);
   FreeBCntList(&list);
 }
 

@@ -114,9 +114,9 @@ TEST(EngineMinMax, AnswersAsTheLibrary) {
     }
 }
 
-// The root-free distance test decides as Dist(a, b) < tol does: the same
-// point, either sign of zero, differences at and around the tolerance, a
-// diagonal just inside and just outside, NaNs, infinities.
+// The root-free distance tests decide as Dist(a, b) < tol and <= tol do: the
+// same point, either sign of zero, differences at and around the tolerance,
+// a diagonal just inside and just outside, NaNs, infinities.
 TEST(EngineDistBelow, DecidesAsTheDistance) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -125,10 +125,13 @@ TEST(EngineDistBelow, DecidesAsTheDistance) {
                       -0.70710678 * t, nan, inf, -inf, 1e300};
   for (double dx : v)
     for (double dy : v)
-      for (double tol : {t, 0.0, nan})
-        EXPECT_EQ(cgeom::DistBelow(1.0, -2.0, 1.0 + dx, -2.0 + dy, tol),
-                  cgeom::Dist(1.0, -2.0, 1.0 + dx, -2.0 + dy) < tol)
+      for (double tol : {t, 0.0, nan}) {
+        const double d = cgeom::Dist(1.0, -2.0, 1.0 + dx, -2.0 + dy);
+        EXPECT_EQ(cgeom::DistBelow(1.0, -2.0, 1.0 + dx, -2.0 + dy, tol), d < tol)
             << dx << " " << dy << " " << tol;
+        EXPECT_EQ(cgeom::DistAtMost(1.0, -2.0, 1.0 + dx, -2.0 + dy, tol), d <= tol)
+            << dx << " " << dy << " " << tol;
+      }
 }
 
 TEST_F(PrimitivesTest, LocatePointOnLineElement) {

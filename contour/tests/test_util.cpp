@@ -120,3 +120,30 @@ void EngineTest::TearDown() {
   SetContourHostHooks(nullptr);
   SetProgressClock(nullptr);
 }
+
+void ExpectSameContour(const BCnt* a, const BCnt* b) {
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->closed, b->closed);
+  EXPECT_EQ(a->xmin, b->xmin);
+  EXPECT_EQ(a->ymin, b->ymin);
+  EXPECT_EQ(a->xmax, b->xmax);
+  EXPECT_EQ(a->ymax, b->ymax);
+  EXPECT_EQ(a->tag, b->tag);
+  EXPECT_EQ(a->last == nullptr, b->last == nullptr);
+  const BCntElement *p = a->first, *q = b->first;
+  for (; p && q; p = p->next, q = q->next) {
+    EXPECT_EQ(p->x, q->x);
+    EXPECT_EQ(p->y, q->y);
+    EXPECT_EQ(p->arcDir, q->arcDir);
+    EXPECT_EQ(p->cx, q->cx);
+    EXPECT_EQ(p->cy, q->cy);
+    EXPECT_EQ(p->radius, q->radius);
+    EXPECT_EQ(p->cumLength, q->cumLength);
+    EXPECT_EQ(p->codeIn, q->codeIn);
+    EXPECT_EQ(p->codeOut, q->codeOut);
+    EXPECT_EQ(p->prev == nullptr, q->prev == nullptr);
+  }
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(q, nullptr);
+}

@@ -44,6 +44,9 @@ int CountRegions(const BCntRegion* r);
 bool SelfCrossingFree(BCnt* c);
 // A level-1 region of the outer contour and islands (taken over).
 BCntRegion* RegionOf(BCnt* outer, BCnt* islands = nullptr);
+// Expects two contours alike bit for bit: head measures and, element by
+// element, points, arcs, lengths and side codes.
+void ExpectSameContour(const BCnt* a, const BCnt* b);
 
 // Resets tolerances and hooks before every test.
 class EngineTest : public ::testing::Test {
