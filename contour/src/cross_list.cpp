@@ -290,6 +290,22 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
   return code <= 0 ? 0 : code == 1 ? 1 : 2;
 }
 
+// Whether crossing a segment e (from p) with the arc f that follows it in the
+// same chain could report nothing but their join, which the search drops as
+// a chain meeting itself where it stands: a line running on tangent into the
+// arc (the usual offset corner). Every point reported then lies within a
+// quarter of the accuracy of the join, so its position on e is within that
+// of e's end and on f it is f's start (nearer than the accuracy), the two
+// positions less than the accuracy apart. The join is kept further than
+// twice the accuracy from the chain's end so neither position wraps to the
+// start of a closed chain. Conservative: any other case is crossed in full.
+bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElement* f,
+                      double chainLength) {
+  const double ta = T().tolAccuracy;
+  if (e->arcDir != 0 || f->arcDir == 0 || chainLength - e->cumLength < 2 * ta) return false;
+  return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta);
+}
+
 // Length along the segment from its start (sx, sy) to c.
 double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, double cy) {
   if (e->arcDir == 0) return Dist(sx, sy, cx, cy);
@@ -423,6 +439,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
             BCntElement* f = ownF.last;
             BCntElement* q = ownF.start;
             if (std::fabs(f->cumLength - q->cumLength) >= tn) {
+              if (same && q == e && JoinOnlyCrossing(p, e, f, A.length)) continue;
               double pts[4];
               int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
               // A touching comes as two equal points: the second would
