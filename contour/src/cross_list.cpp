@@ -296,16 +296,20 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
 // same chain could report nothing but their join, which the search drops as
 // a chain meeting itself where it stands: a line running on tangent into the
 // arc (the usual offset corner). Every point reported then lies within a
-// quarter of the accuracy of the join, so its position on e is within that
-// of e's end and on f it is f's start (nearer than the accuracy), the two
-// positions less than the accuracy apart. The join is kept further than
-// twice the accuracy from the chain's end so neither position wraps to the
-// start of a closed chain. Conservative: any other case is crossed in full.
+// quarter of the accuracy of the join, so its position on e (p's position
+// and the distance from p) is within that of p's position and e's length,
+// taken within another quarter of e's end position; on f it is f's start
+// (nearer than the accuracy): the two positions less than the accuracy
+// apart. The join is kept further than twice the accuracy from the chain's
+// end so neither position wraps to the start of a closed chain.
+// Conservative: any other case is crossed in full.
 bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElement* f,
                       double chainLength) {
   const double ta = T().tolAccuracy;
   if (e->arcDir != 0 || f->arcDir == 0 || chainLength - e->cumLength < 2 * ta) return false;
-  return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta);
+  double length;
+  return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length) &&
+         std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
 }
 
 // Length along the segment from its start (sx, sy) to c.

@@ -178,12 +178,13 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
 }
 
 bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
-                            const BCntElement* arc, double within) {
+                            const BCntElement* arc, double within, double* length) {
   // The steps of CrossLineArc up to its choice of case, with the same
   // expressions, so every value below is the one it computes.
   const double tn = T().tolNinth, tt = T().tolThird;
   const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
   const double L = Dist(ax, ay, bx, by);
+  if (length) *length = L;
   if (L <= tn) return false;
   const double ux = (bx - ax) / L, uy = (by - ay) / L;
   const double c = Cross(ux, uy, ccx - ax, ccy - ay), t = Dot(ux, uy, ccx - ax, ccy - ay);

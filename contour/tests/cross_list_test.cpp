@@ -433,4 +433,11 @@ TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
     FreeCrossNodeList(&x);
     FreeBCntList(&a);
   }
+  // Lengths that no longer match the points (every position from the end of
+  // the first line on moved by ten accuracies): the join of that line and
+  // its arc then reads as a crossing, and the search must still report it.
+  BCnt* moved = MakeContour(Stadium());
+  for (BCntElement* e = moved->first->next; e; e = e->next) e->cumLength += 1e-5;
+  EXPECT_GE(ExpectEveryPairCrossings(moved, moved), 1u);
+  FreeBCntList(&moved);
 }

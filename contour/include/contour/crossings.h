@@ -17,5 +17,6 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
 // when CrossLineArc(a, b, b, arc) reports no point, or only points within
 // `within` of b. Conservative: false whenever it cannot tell cheaply (the
 // line cuts the circle twice, or the segment is shorter than the ninth).
+// `length`, if given, receives the segment's length.
 bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
-                            const BCntElement* arc, double within);
+                            const BCntElement* arc, double within, double* length = nullptr);
