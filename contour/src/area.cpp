@@ -194,15 +194,17 @@ int ContourOrientation(BCntElement* chain) {
   return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
 }
 
-void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
-                    double minRatio) {
+namespace {
+
+void Filter(BCnt** list, double minOpen, double minClosed, double minArea, double minRatio,
+            bool measured) {
   if (!list) return;
   BCnt** link = list;
   while (*link) {
     BCnt* h = *link;
-    bool drop = !h->first || NormalizeElements(h->first) != 0;
+    bool drop = false;
+    if (!measured || !h->first || !NormalizedAsItStands(h->first)) drop = UpdateBCnt(h) != 0;
     if (!drop) {
-      ApplyClosedAndExtents(h);
       double L = h->last->cumLength;
       if (!h->closed) {
         drop = L < minOpen;
@@ -223,4 +225,16 @@ void FilterContours(BCnt** list, double minOpen, double minClosed, double minAre
       link = &h->next;
     }
   }
+}
+
+}  // namespace
+
+void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
+                    double minRatio) {
+  Filter(list, minOpen, minClosed, minArea, minRatio, false);
+}
+
+void FilterMeasuredContours(BCnt** list, double minOpen, double minClosed, double minArea,
+                            double minRatio) {
+  Filter(list, minOpen, minClosed, minArea, minRatio, true);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -74,8 +75,8 @@ struct Box {
   double xmin, ymin, xmax, ymax;
   BCntElement* start;  // the box starts at this element's point
   BCntElement* last;   // and covers the elements after it up to this one
-  int startIndex = 0;  // the start element's place in its chain
-  int lastIndex = 0;   // and the last element's
+  int startIndex;      // the start element's place in its chain
+  int lastIndex;       // and the last element's
 };
 
 void WidenBox(Box& b, double x, double y) {
@@ -144,8 +145,9 @@ struct ChainInfo {
   // The boxes of runs of elements, and the box of each element (by its
   // place in the chain; the first, a bare start point, has none of its own),
   // so that of two overlapping boxes only the element pairs that come near
-  // each other are crossed; both views of one block.
-  std::vector<Box> store;
+  // each other are crossed; both views of one block, left unset where it is
+  // never read (the first element's place).
+  std::unique_ptr<Box[]> store;
   std::span<Box> boxes, elements;
   MonotoneEnds runs;
 };
@@ -162,20 +164,20 @@ void BuildBoxes(BCntElement* first, ChainInfo& info) {
   info.length = last->cumLength;
   info.closed = Dist(first->x, first->y, last->x, last->y) < T().tolAccuracy;
   const int chunks = (info.count - 1 + kBoxElements - 1) / kBoxElements;
-  info.store.resize(info.count + chunks);
-  info.elements = std::span<Box>(info.store.data(), info.count);
-  info.boxes = std::span<Box>(info.store.data() + info.count, chunks);
+  info.store = std::make_unique_for_overwrite<Box[]>(info.count + chunks);
+  info.elements = std::span<Box>(info.store.get(), info.count);
+  info.boxes = std::span<Box>(info.store.get() + info.count, chunks);
   int chunk = 0;
   BCntElement* start = first;
   int index = 0;
   while (start && start->next) {
-    Box b{start->x, start->y, start->x, start->y, start, start, index};
+    Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
     BCntElement* e = start;
     for (int k = 0; k < kBoxElements && e->next; ++k) {
       BCntElement* p = e;
       e = e->next;
       Box& own = info.elements[++index];
-      own = Box{p->x, p->y, p->x, p->y, p, e, index - 1};
+      own = Box{p->x, p->y, p->x, p->y, p, e, index - 1, 0};
       WidenBox(own, e->x, e->y);
       WidenByArc(own, p->x, p->y, e);
       b.xmin = Min(b.xmin, own.xmin);
@@ -288,6 +290,26 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
   pts[2] = x2;
   pts[3] = y2;
   return code <= 0 ? 0 : code == 1 ? 1 : 2;
+}
+
+// Whether crossing a segment e (from p) with the arc f that follows it in the
+// same chain could report nothing but their join, which the search drops as
+// a chain meeting itself where it stands: a line running on tangent into the
+// arc (the usual offset corner). Every point reported then lies within a
+// quarter of the accuracy of the join, so its position on e (p's position
+// and the distance from p) is within that of p's position and e's length,
+// taken within another quarter of e's end position; on f it is f's start
+// (nearer than the accuracy): the two positions less than the accuracy
+// apart. The join is kept further than twice the accuracy from the chain's
+// end so neither position wraps to the start of a closed chain.
+// Conservative: any other case is crossed in full.
+bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElement* f,
+                      double chainLength) {
+  const double ta = T().tolAccuracy;
+  if (e->arcDir != 0 || f->arcDir == 0 || chainLength - e->cumLength < 2 * ta) return false;
+  double length;
+  return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length) &&
+         std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
 }
 
 // Length along the segment from its start (sx, sy) to c.
@@ -423,6 +445,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
             BCntElement* f = ownF.last;
             BCntElement* q = ownF.start;
             if (std::fabs(f->cumLength - q->cumLength) >= tn) {
+              if (same && q == e && JoinOnlyCrossing(p, e, f, A.length)) continue;
               double pts[4];
               int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
               // A touching comes as two equal points: the second would
@@ -468,7 +491,9 @@ int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list) {
 
 namespace {
 
-Box ItemBox(const PieceItem* it) { return {it->xmin, it->ymin, it->xmax, it->ymax, nullptr, nullptr}; }
+Box ItemBox(const PieceItem* it) {
+  return {it->xmin, it->ymin, it->xmax, it->ymax, nullptr, nullptr, 0, 0};
+}
 
 // Calls fn(e, sx, sy, ex, ey, endPos) for every non-empty segment of an item.
 template <typename Fn>

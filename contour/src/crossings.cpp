@@ -83,6 +83,22 @@ bool OnArc(double px, double py, double sx, double sy, const BCntElement* arc) {
          std::fabs(Dist(px, py, arc->cx, arc->cy) - arc->radius) < T().tolThird;
 }
 
+// The point where a line touching the circle meets it: the foot of the
+// centre on the line, moved onto the circle when it lies within a fifth of
+// the third of it.
+void TouchingFoot(double ax, double ay, double ux, double uy, double t, const BCntElement* arc,
+                  double* x, double* y) {
+  const double tt = T().tolThird, ccx = arc->cx, ccy = arc->cy, r = arc->radius;
+  double fx = ax + t * ux, fy = ay + t * uy;
+  double dF = Dist(fx, fy, ccx, ccy);
+  if (std::fabs(dF - r) < 0.2 * tt && r > 0) {
+    fx = fx + (fx - ccx) * (r - dF) / r;
+    fy = fy + (fy - ccy) * (r - dF) / r;
+  }
+  *x = fx;
+  *y = fy;
+}
+
 void Both(double px, double py, double* x1, double* y1, double* x2, double* y2) {
   *x1 = *x2 = px;
   *y1 = *y2 = py;
@@ -121,12 +137,8 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
     return 0;
   };
   if (r - std::fabs(c) <= tt) {
-    double fx = ax + t * ux, fy = ay + t * uy;
-    double dF = Dist(fx, fy, ccx, ccy);
-    if (std::fabs(dF - r) < 0.2 * tt && r > 0) {
-      fx = fx + (fx - ccx) * (r - dF) / r;
-      fy = fy + (fy - ccy) * (r - dF) / r;
-    }
+    double fx, fy;
+    TouchingFoot(ax, ay, ux, uy, t, arc, &fx, &fy);
     Both(fx, fy, x1, y1, x2, y2);
     if (-tt < t && t < L + tt && PointWithinArc(sx, sy, arc, fx, fy)) return 2;
     // Touching outside the segment or the sweep: an end point on the other.
@@ -163,6 +175,35 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
   }
   return FirstEndOnOther({{ax, ay, false}, {bx, by, false}, {sx, sy, true}, {arc->x, arc->y, true}},
                          tt);
+}
+
+bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
+                            const BCntElement* arc, double within, double* length) {
+  // The steps of CrossLineArc up to its choice of case, with the same
+  // expressions, so every value below is the one it computes.
+  const double tn = T().tolNinth, tt = T().tolThird;
+  const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
+  const double L = Dist(ax, ay, bx, by);
+  if (length) *length = L;
+  if (L <= tn) return false;
+  const double ux = (bx - ax) / L, uy = (by - ay) / L;
+  const double c = Cross(ux, uy, ccx - ax, ccy - ay), t = Dot(ux, uy, ccx - ax, ccy - ay);
+  if (std::fabs(c) > r + tt) return true;  // no point at all
+  // The line cuts the circle at two points: either may be a second crossing.
+  if (r - std::fabs(c) > tt) return false;
+  // The line touches the circle: the crossing reported is the touching
+  // point, or else the first end point lying on the other element, which is
+  // the join itself (the arc's start on the segment) when it lies there. The
+  // touching point is the foot of the centre moved onto the circle by at
+  // most a fifth of the third times dF / r, below a quarter of the third for
+  // r >= tt: a foot nearer than `within` less that quarter (with a margin for
+  // rounding the squares) keeps it within, without a root. Arcs smaller than
+  // the third are left to the full crossing.
+  const double reach = within - 0.25 * tt;
+  if (reach <= 0 || r < tt) return false;
+  const double dx = ax + t * ux - bx, dy = ay + t * uy - by;
+  return dx * dx + dy * dy < 0.98 * reach * reach &&
+         OnSegment(bx, by, ax, ay, ux, uy, L, T().tolAccuracy, tt);
 }
 
 namespace {

@@ -163,14 +163,16 @@ int SplitOne(BCnt* c, CrossNode* x, NewContours& out) {
 
 }  // namespace
 
-int RemoveContourLoops(BCnt** list) {
+namespace {
+
+int RemoveLoops(BCnt** list, const EngineTolerances* measured) {
   if (!list) return 0;
   ProgressTextSuppressed quiet;
   const double ta = T().tolAccuracy;
   BCnt** link = list;
   while (*link) {
     BCnt* c = *link;
-    if (UpdateBCnt(c)) {
+    if (measured ? UpdateMeasuredBCnt(c, *measured) : UpdateBCnt(c)) {
       link = &c->next;
       continue;
     }
@@ -205,6 +207,14 @@ int RemoveContourLoops(BCnt** list) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int RemoveContourLoops(BCnt** list) { return RemoveLoops(list, nullptr); }
+
+int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured) {
+  return RemoveLoops(list, &measured);
 }
 
 int RemoveLoopsKeepLargest(BCnt* c) {

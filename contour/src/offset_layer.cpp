@@ -112,34 +112,40 @@ int OffsetIILayer(int n) {
     // arcs' preparation changed it, normalizing it again would leave it as
     // it stands, and only its closed flag and extents are taken anew.
     const bool coarser = S.accuracy >= kEngineEps;
+    const EngineTolerances atAccuracy = T();
     SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+    // The tolerances each contour's lengths were last measured under.
+    std::vector<EngineTolerances> measuredUnder;
     size_t i = 0;
     for (BCnt* c = S.workingContours; c; c = c->next, ++i) {
       if (S.distanceMode == 0)
         for (BCntElement* e = c->first; e; e = e->next) e->param = S.layerDistance;
       bool changed;
       if (PrepareArcs(c, &changed)) return finish(1);
-      if (changed || !coarser || !normalized[i] || !PointsApart(c->first, S.accuracy))
+      if (changed || !coarser || !normalized[i] || !PointsApart(c->first, S.accuracy)) {
         UpdateBCnt(c);
-      else
+        measuredUnder.push_back(T());
+      } else {
         ApplyClosedAndExtents(c);
+        measuredUnder.push_back(atAccuracy);
+      }
     }
     if (k == 0) return finish(2);
     if (S.cleanupMode == 0) {
       BCnt* all = S.workingContours;
       S.workingContours = nullptr;
-      while (all) {
+      for (size_t at = 0; all; ++at) {
         BCnt* c = all;
         all = all->next;
         c->next = nullptr;
         BCnt* one = c;
-        if (int r = RemoveContourLoops(&one)) {
+        if (int r = RemoveMeasuredContourLoops(&one, measuredUnder[at])) {
           FreeBCntList(&one);
           FreeBCntList(&all);
           return finish(r);
         }
         const double a = S.accuracy;
-        FilterContours(&one, 2 * a, 2 * a, a * a, a);
+        FilterMeasuredContours(&one, 2 * a, 2 * a, a * a, a);
         // The loop pieces keep the source words of the contour they came from.
         AppendList(&one, S.workingContours);
         S.workingContours = one;

@@ -371,3 +371,73 @@ TEST_F(CrossListTest, StretchesPassedOverKeepEveryCrossing) {
     FreeBCntList(&b);
   }
 }
+
+namespace {
+
+struct NeighbourCase {
+  const char* name;
+  BCntElement* (*make)();
+  size_t crossings;
+  double x, y;  // the first crossing's point, when there is one
+};
+
+// A stadium: lines running on tangent into the half circles at both ends.
+BCntElement* Stadium() {
+  return MakeChain(0, 0, {L(10, 0), A(10, 4, 10, 2, 1), L(0, 4), A(0, 0, 0, 2, 1)});
+}
+
+// A line that cuts back through the half circle following it: it meets the
+// arc at their join and again at the arc's top, (0, 1).
+BCntElement* LineCuttingItsArc() {
+  return MakeChain(-0.5, 1.5, {L(1, 0), A(-1, 0, 0, 0, 1), L(-1, -2)});
+}
+
+// Nearly tangent: the line runs into the arc a hundredth of a radian off
+// the tangent, so it cuts the circle just before the join too, at the angle
+// -0.02, which the arc (nearly a full turn) reaches again near its end.
+BCntElement* LineNearlyTangentIntoItsArc() {
+  const double a = 0.01;
+  return MakeChain(1 - 3 * std::sin(a), -3 * std::cos(a),
+                   {L(1, 0), A(std::cos(a), -std::sin(a), 0, 0, 1), L(2, -1)});
+}
+
+// Tangent joins throughout, and a last line crossing the first one.
+BCntElement* TangentJoinsAndALaterCrossing() {
+  return MakeChain(0, 0, {L(10, 0), A(10, 4, 10, 2, 1), L(2, 4), L(5, -3)});
+}
+
+}  // namespace
+
+// A segment and the arc that follows it need crossing only where they may
+// meet away from their join: tangent joins report nothing, a line that cuts
+// back through its arc keeps that crossing, and every case matches trying
+// every pair.
+TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
+  const NeighbourCase cases[] = {
+      {"stadium", Stadium, 0, 0, 0},
+      {"line cutting its arc", LineCuttingItsArc, 1, 0, 1},
+      {"nearly tangent", LineNearlyTangentIntoItsArc, 1, std::cos(0.02), -std::sin(0.02)},
+      {"tangent joins and a later crossing", TangentJoinsAndALaterCrossing, 1, 26.0 / 7, 0},
+  };
+  for (const NeighbourCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* a = MakeContour(c.make());
+    EXPECT_EQ(ExpectEveryPairCrossings(a, a), c.crossings);
+    CrossNode* x = nullptr;
+    ASSERT_EQ(CrossElementChains(a->first, a->first, &x), 0);
+    ASSERT_EQ(x != nullptr, c.crossings > 0);
+    if (x) {
+      EXPECT_NEAR(x->xA, c.x, 1e-9);
+      EXPECT_NEAR(x->yA, c.y, 1e-9);
+    }
+    FreeCrossNodeList(&x);
+    FreeBCntList(&a);
+  }
+  // Lengths that no longer match the points (every position from the end of
+  // the first line on moved by ten accuracies): the join of that line and
+  // its arc then reads as a crossing, and the search must still report it.
+  BCnt* moved = MakeContour(Stadium());
+  for (BCntElement* e = moved->first->next; e; e = e->next) e->cumLength += 1e-5;
+  EXPECT_GE(ExpectEveryPairCrossings(moved, moved), 1u);
+  FreeBCntList(&moved);
+}

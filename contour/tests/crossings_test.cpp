@@ -119,3 +119,60 @@ TEST_F(CrossingsTest, ArcPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+struct JoinCase {
+  const char* name;
+  double ax, ay;      // the segment runs from here to the arc's start (1, 0)
+  double ex, ey;      // the arc's end
+  double cx, cy;      // its centre
+  bool joinOnly;
+};
+
+}  // namespace
+
+// A segment meets the arc that starts at its end only there when the line
+// runs on tangent into it; whenever the line may cut the circle a second
+// time, or touches it away from the join, the answer is no.
+TEST_F(CrossingsTest, LineMeetsArcOnlyAtJoin) {
+  const double tt = gEngineTol.tolThird;
+  const JoinCase cases[] = {
+      {"tangent join", 1, -3, -1, 0, 0, 0, true},
+      {"line cutting back through the arc", -0.5, 1.5, -1, 0, 0, 0, false},
+      {"line into the arc at an angle", 0, -3, -1, 0, 0, 0, false},
+      {"nearly tangent, cutting twice", 1 - 3 * std::sin(0.01), -3 * std::cos(0.01), -1, 0, 0, 0,
+       false},
+      {"segment shorter than the ninth", 1, -1e-8, -1, 0, 0, 0, false},
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement arc = Arc(c.ex, c.ey, c.cx, c.cy, 1);
+    EXPECT_EQ(LineMeetsArcOnlyAtJoin(c.ax, c.ay, 1, 0, &arc, 0.25 * gEngineTol.tolAccuracy),
+              c.joinOnly);
+    if (!c.joinOnly) continue;
+    // What the crossing reports then lies within the bound of the join.
+    double x1 = 9, y1 = 9, x2 = 9, y2 = 9;
+    int k = CrossLineArc(c.ax, c.ay, 1, 0, 1, 0, &arc, &x1, &y1, &x2, &y2);
+    if (k >= 1) {
+      EXPECT_LT(std::hypot(x1 - 1, y1), 0.25 * gEngineTol.tolAccuracy);
+    }
+    if (k >= 2) {
+      EXPECT_LT(std::hypot(x2 - 1, y2), 0.25 * gEngineTol.tolAccuracy);
+    }
+  }
+  // A line touching a circle far from where the segment ends: the touching
+  // point lies on the segment and the arc, so it is reported and the answer
+  // is no. The segment runs along y = 1 over the top of the unit circle to
+  // (3, 1), where an arc about (0, 0) through the top would have to start;
+  // the arc's radius is taken from its end, so the element is built by hand.
+  BCntElement over = Arc(-1, 0, 0, 0, 1);
+  over.radius = 1;
+  EXPECT_FALSE(LineMeetsArcOnlyAtJoin(-3, 1, 3, 1, &over, 0.25 * gEngineTol.tolAccuracy));
+  // A circle out of reach of the line: nothing is reported at all.
+  BCntElement away = Arc(1, 10, 0, 9, 1);
+  EXPECT_TRUE(LineMeetsArcOnlyAtJoin(-3, 1, 3, 1, &away, 0.25 * gEngineTol.tolAccuracy));
+  // An arc smaller than the third is always crossed in full.
+  BCntElement tiny = Arc(1 - tt, 0.5 * tt, 1 - 0.5 * tt, 0, 1);
+  EXPECT_FALSE(LineMeetsArcOnlyAtJoin(1, -3, 1, 0, &tiny, 0.25 * gEngineTol.tolAccuracy));
+}

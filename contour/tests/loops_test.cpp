@@ -139,3 +139,77 @@ TEST_F(LoopsTest, TouchingPointMakesNoLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MeasuredCase {
+  const char* name;
+  BCnt* (*make)();
+  double measuredAccuracy;  // the accuracy the lengths are taken as measured under
+};
+
+BCnt* EightWithNearPoints() {
+  // Two points 5e-5 apart on the first diagonal: kept at the tests'
+  // accuracy, merged at a coarser one.
+  return MakeContour(
+      MakePolyline({{-1, -1}, {0.5, 0.5}, {0.5 + 5e-5, 0.5 + 5e-5}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}));
+}
+
+BCnt* StadiumOfArcs() {
+  return MakeContour(MakeChain(0, 0, {L(10, 0), A(10, 4, 10, 2, 1), L(0, 4), A(0, 0, 0, 2, 1)}));
+}
+
+BCnt* LoopedArcs() {
+  // A line cutting back through the arc after it: one loop.
+  return MakeContour(MakeChain(-0.5, 1.5, {L(1, 0), A(-1, 0, 0, 0, 1), L(-0.5, 1.5)}));
+}
+
+void ExpectSameContours(const BCnt* a, const BCnt* b) {
+  ASSERT_EQ(CountContours(a), CountContours(b));
+  for (; a && b; a = a->next, b = b->next) {
+    EXPECT_EQ(a->closed, b->closed);
+    EXPECT_EQ(a->xmin, b->xmin);
+    EXPECT_EQ(a->ymax, b->ymax);
+    const BCntElement* e = a->first;
+    const BCntElement* f = b->first;
+    for (; e && f; e = e->next, f = f->next) {
+      EXPECT_EQ(e->x, f->x);
+      EXPECT_EQ(e->y, f->y);
+      EXPECT_EQ(e->cumLength, f->cumLength);
+      EXPECT_EQ(e->arcDir, f->arcDir);
+    }
+    EXPECT_EQ(e == nullptr, f == nullptr);
+  }
+}
+
+}  // namespace
+
+// Contours taken as measured (under the accuracy in force or a coarser one)
+// lose their loops and pass the filter exactly as when every one is
+// normalized afresh: a contour the coarser normalizing would change is
+// normalized again, not taken as it stands.
+TEST_F(LoopsTest, MeasuredContoursLoseTheirLoopsAlike) {
+  const MeasuredCase cases[] = {
+      {"eight, as measured", EightWithNearPoints, 1e-6},
+      {"eight, points nearer than the coarser accuracy", EightWithNearPoints, 1e-4},
+      {"stadium", StadiumOfArcs, 1e-6},
+      {"stadium, coarser", StadiumOfArcs, 1e-4},
+      {"looped arcs", LoopedArcs, 1e-6},
+  };
+  for (const MeasuredCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* plain = c.make();
+    BCnt* measured = c.make();
+    ASSERT_EQ(RemoveContourLoops(&plain), 0);
+    ASSERT_EQ(RemoveMeasuredContourLoops(
+                  &measured, EngineTolerancesFor(c.measuredAccuracy, 5 * c.measuredAccuracy)),
+              0);
+    ExpectSameContours(plain, measured);
+    FilterContours(&plain, 1e-3, 1e-3, 1e-6, 1e-3);
+    FilterMeasuredContours(&measured, 1e-3, 1e-3, 1e-6, 1e-3);
+    EXPECT_GE(CountContours(plain), 1);
+    ExpectSameContours(plain, measured);
+    FreeBCntList(&plain);
+    FreeBCntList(&measured);
+  }
+}

@@ -16,3 +16,9 @@ void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy,
 int ContourOrientation(BCntElement* chain);
 void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
                     double minRatio);
+// FilterContours for contours each standing as the last UpdateBCnt (or
+// UpdateMeasuredBCnt) under the tolerances in force left it: one that
+// normalizing would leave as it stands keeps its lengths, closed flag and
+// extents.
+void FilterMeasuredContours(BCnt** list, double minOpen, double minClosed, double minArea,
+                            double minRatio);

@@ -12,3 +12,11 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
                  const BCntElement* arc, double* x1, double* y1, double* x2, double* y2);
 int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, double s2y,
                 const BCntElement* arc2, double* x1, double* y1, double* x2, double* y2);
+
+// Whether the segment a->b and an arc starting at b meet only at b: true
+// when CrossLineArc(a, b, b, arc) reports no point, or only points within
+// `within` of b. Conservative: false whenever it cannot tell cheaply (the
+// line cuts the circle twice, or the segment is shorter than the ninth).
+// `length`, if given, receives the segment's length.
+bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
+                            const BCntElement* arc, double within, double* length = nullptr);

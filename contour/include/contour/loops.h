@@ -2,11 +2,17 @@
 // Splitting self-crossing contours into crossing-free ones, and restarting
 // closed contours at a position while keeping a crossing list valid.
 #include "contour/records.h"
+#include "contour/tolerances.h"
 
 // Every self-crossing contour of the list is replaced by its simple loops and
 // the traces across its crossings (new contours at the front of the list).
 // 0, 1 out of memory, 10 Esc.
 int RemoveContourLoops(BCnt** list);
+// RemoveContourLoops for contours each standing as last measured under
+// `measured` (nothing changed them since): one that normalizing would leave
+// as it stands keeps its lengths. The contours it leaves or makes stand as
+// updated under the tolerances in force (see FilterMeasuredContours).
+int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured);
 // Keeps the piece enclosing the largest area: 0 (done or nothing to do),
 // 1 out of memory, 2 no piece with an area.
 int RemoveLoopsKeepLargest(BCnt* contour);
