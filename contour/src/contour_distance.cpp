@@ -64,27 +64,42 @@ struct Target {
 };
 
 // Nearest-box selection over the pieces not yet visited; `index` (when
-// given) receives the chosen target's place in `targets`.
+// given) receives the chosen target's place in `targets`. `live` (when
+// given) lists in order the places of all targets not yet visited (every
+// place, at first): only those are looked at, and those found visited or
+// marked so are dropped from it, so that repeated selections for one box
+// need not pass over every target again.
 PieceItem* SelectNearest(std::vector<Target>& targets, BoxForm f, const Box& q, double best,
-                         const PieceGroup** group, size_t* index = nullptr) {
+                         const PieceGroup** group, size_t* index = nullptr,
+                         std::vector<size_t>* live = nullptr) {
   double sweepMin = kFar;
   Target* cand = nullptr;
-  for (Target& t : targets) {
+  const size_t n = live ? live->size() : targets.size();
+  size_t kept = 0;  // places kept in `live`
+  for (size_t r = 0; r < n; ++r) {
+    const size_t i = live ? (*live)[r] : r;
+    Target& t = targets[i];
     if (t.item->visited) continue;
     double d = BoxDistance(f, q, t.item);
     if (d < T().tolAccuracy) {
       cand = &t;
+      if (live) {  // the places not looked at stay
+        std::copy(live->begin() + r + 1, live->begin() + n, live->begin() + kept);
+        kept += n - r - 1;
+      }
       break;
     }
     if (d > best) {
       t.item->visited = 1;
       continue;
     }
+    if (live) (*live)[kept++] = i;
     if (d < sweepMin) {
       sweepMin = d;
       cand = &t;
     }
   }
+  if (live) live->resize(kept);
   if (!cand) return nullptr;
   cand->item->visited = 1;
   if (group) *group = cand->group;
@@ -596,7 +611,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   // the gathering saves.
   constexpr size_t kNotGathered = ~size_t{0}, kKept = 16;
   ChordRuns<MeasuredSeg> gathered, ownSegs;
-  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept;
+  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept, live;
   auto listFor = [&](size_t index, const PieceItem* p) {
     if (listOf[index] != kNotGathered) return listOf[index];
     if (kept.size() == kKept) {
@@ -619,6 +634,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   };
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     reset();
+    live.resize(targets.size());
+    for (size_t i = 0; i < live.size(); ++i) live[i] = i;
     const Box ob = ItemBox(o);
     ownSegs.Clear();
     const size_t ownList = GatherSegments(o, &ownSegs);
@@ -626,7 +643,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
       const PieceGroup* g = nullptr;
       size_t index = 0;
-      PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, res.best, &g, &index);
+      PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, res.best, &g, &index, &live);
       if (!p) {
         if (res.best < limit) return 0;
         break;  // on with the next own piece
