@@ -606,15 +606,16 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   int status = 0, sweep = 0;
   // Each target piece's segments, gathered when it is chosen and kept for the
   // next own pieces (which mostly choose the same ones). Only the last
-  // sixteen are kept: a search that held all it had gathered would take and
-  // give back so much memory that the system's page faults cost more than
-  // the gathering saves.
-  constexpr size_t kNotGathered = ~size_t{0}, kKept = 16;
+  // sixteen are kept, and no more than some 400 segments: a search that held
+  // more would take and give back memory in blocks so large that the system
+  // maps them afresh for each search, and its page faults would cost more
+  // than the gathering saves.
+  constexpr size_t kNotGathered = ~size_t{0}, kKept = 16, kKeptSegments = 400;
   ChordRuns<MeasuredSeg> gathered, ownSegs;
   std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept, live;
   auto listFor = [&](size_t index, const PieceItem* p) {
     if (listOf[index] != kNotGathered) return listOf[index];
-    if (kept.size() == kKept) {
+    if (kept.size() == kKept || gathered.Size() > kKeptSegments) {
       for (size_t k : kept) listOf[k] = kNotGathered;
       kept.clear();
       gathered.Clear();
