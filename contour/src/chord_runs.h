@@ -93,6 +93,8 @@ class ChordRuns {
     listBegin_ = 0;
   }
   const Item& At(size_t i) const { return items_[i]; }
+  // The number of segments in all lists.
+  size_t Size() const { return items_.size(); }
   // Calls fn(box, capsule chord or null, begin, end) for the runs of 4 of the
   // list in order, [begin, end) their segments for At; stops when fn is
   // false.

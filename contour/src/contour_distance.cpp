@@ -1,7 +1,9 @@
 #include "contour/contour_distance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -62,27 +64,42 @@ struct Target {
 };
 
 // Nearest-box selection over the pieces not yet visited; `index` (when
-// given) receives the chosen target's place in `targets`.
+// given) receives the chosen target's place in `targets`. `live` (when
+// given) lists in order the places of all targets not yet visited (every
+// place, at first): only those are looked at, and those found visited or
+// marked so are dropped from it, so that repeated selections for one box
+// need not pass over every target again.
 PieceItem* SelectNearest(std::vector<Target>& targets, BoxForm f, const Box& q, double best,
-                         const PieceGroup** group, size_t* index = nullptr) {
+                         const PieceGroup** group, size_t* index = nullptr,
+                         std::vector<size_t>* live = nullptr) {
   double sweepMin = kFar;
   Target* cand = nullptr;
-  for (Target& t : targets) {
+  const size_t n = live ? live->size() : targets.size();
+  size_t kept = 0;  // places kept in `live`
+  for (size_t r = 0; r < n; ++r) {
+    const size_t i = live ? (*live)[r] : r;
+    Target& t = targets[i];
     if (t.item->visited) continue;
     double d = BoxDistance(f, q, t.item);
     if (d < T().tolAccuracy) {
       cand = &t;
+      if (live) {  // the places not looked at stay
+        std::copy(live->begin() + r + 1, live->begin() + n, live->begin() + kept);
+        kept += n - r - 1;
+      }
       break;
     }
     if (d > best) {
       t.item->visited = 1;
       continue;
     }
+    if (live) (*live)[kept++] = i;
     if (d < sweepMin) {
       sweepMin = d;
       cand = &t;
     }
   }
+  if (live) live->resize(kept);
   if (!cand) return nullptr;
   cand->item->visited = 1;
   if (group) *group = cand->group;
@@ -144,22 +161,33 @@ bool ForPieceSegments(const PieceItem* it, Fn fn) {
   });
 }
 
-// Distance between two segments with the positions of the nearest points
-// measured from each segment's start.
-double SegDistance(const Seg& a, const Seg& b, double* pa, double* pb) {
+// Distance between the segment from (asx, asy) along ae and the one from
+// (bsx, bsy) along be with the positions of the nearest points measured from
+// each segment's start. elementOfA() and elementOfB() give the elements
+// (with their end points) and are called only for arcs: a line is its ends.
+template <typename ElementOfA, typename ElementOfB>
+double PairDistance(double asx, double asy, double aex, double aey, int aDir,
+                    ElementOfA elementOfA, double bsx, double bsy, double bex, double bey,
+                    int bDir, ElementOfB elementOfB, double* pa, double* pb) {
   double d = kFar, p1 = 0, p2 = 0;
-  if (a.el.arcDir == 0 && b.el.arcDir == 0) {
-    LinesDistanceAt(a.sx, a.sy, a.el.x, a.el.y, b.sx, b.sy, b.el.x, b.el.y, &p1, &p2, &d);
-  } else if (a.el.arcDir == 0) {
-    LineArcDistanceAt(a.sx, a.sy, a.el.x, a.el.y, b.sx, b.sy, &b.el, &p1, &p2, &d);
-  } else if (b.el.arcDir == 0) {
-    LineArcDistanceAt(b.sx, b.sy, b.el.x, b.el.y, a.sx, a.sy, &a.el, &p2, &p1, &d);
+  if (aDir == 0 && bDir == 0) {
+    LinesDistanceAt(asx, asy, aex, aey, bsx, bsy, bex, bey, &p1, &p2, &d);
+  } else if (aDir == 0) {
+    LineArcDistanceAt(asx, asy, aex, aey, bsx, bsy, elementOfB(), &p1, &p2, &d);
+  } else if (bDir == 0) {
+    LineArcDistanceAt(bsx, bsy, bex, bey, asx, asy, elementOfA(), &p2, &p1, &d);
   } else {
-    ArcsDistanceAt(a.sx, a.sy, &a.el, b.sx, b.sy, &b.el, &p1, &p2, &d);
+    ArcsDistanceAt(asx, asy, elementOfA(), bsx, bsy, elementOfB(), &p1, &p2, &d);
   }
   if (pa) *pa = p1;
   if (pb) *pb = p2;
   return d;
+}
+
+double SegDistance(const Seg& a, const Seg& b, double* pa, double* pb) {
+  return PairDistance(
+      a.sx, a.sy, a.el.x, a.el.y, a.el.arcDir, [&] { return &a.el; }, b.sx, b.sy, b.el.x,
+      b.el.y, b.el.arcDir, [&] { return &b.el; }, pa, pb);
 }
 
 // Box of the segment from (sx, sy) along e.
@@ -177,8 +205,6 @@ Box EdgeBox(double sx, double sy, const BCntElement* e) {
 
 Box ItemBox(const PieceItem* p) { return {p->xmin, p->ymin, p->xmax, p->ymax}; }
 
-bool ChordOf(const Seg& s, Chord* c) { return segment_bounds::ChordOf(s.sx, s.sy, &s.el, c); }
-
 // True when the two segments lie farther apart than `best` by more than any
 // rounding of a measured distance, so that their distance is not needed.
 bool SegsApart(const Chord& p, const Chord& q, double best) {
@@ -186,20 +212,55 @@ bool SegsApart(const Chord& p, const Chord& q, double best) {
 }
 
 
-RunBox SegBox(const Seg& s) { return StretchBox(s.sx, s.sy, &s.el, s.el.x, s.el.y); }
+// Equal to the last bit (a zero's sign included), so that a copy made
+// whenever values differ holds exactly what the element would.
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Element e, or when the segment along it ends at (ex, ey) short of e's own
+// end point, a copy of it in *copy that ends there.
+const BCntElement* EndedElement(const BCntElement* e, double ex, double ey, BCntElement* copy) {
+  if (SameBits(ex, e->x) && SameBits(ey, e->y)) return e;
+  *copy = *e;
+  copy->x = ex;
+  copy->y = ey;
+  return copy;
+}
 
 // A segment with its chord (when it has one) and its box, measured once.
+// Only its geometry is kept (the chord's ends are the segment's ends even
+// when it has no chord): the element is read back from the contour, or
+// copied with its end point where the segment ends short of it, only where
+// an arc's distance needs it. A small record lets more pieces be kept
+// measured without the memory's cost outgrowing the measuring saved.
 struct MeasuredSeg {
   // Left unset: a store appends one and fills it in at once (a cleared
-  // record of this size costs as much as the measuring).
+  // record costs as much as the measuring).
   MeasuredSeg() {}
-  Seg seg;
+  const BCntElement* el;  // the element the segment runs along
   Chord chord;
-  bool chorded;
   RunBox box;
   segment_bounds::ArcSector sector;
+  double startPos, endPos;
+  int arcDir;
+  bool chorded;
   bool sectored;  // an arc of less than a half turn with its sector
+  double sx() const { return chord.ax; }
+  double sy() const { return chord.ay; }
+  double ex() const { return chord.bx; }
+  double ey() const { return chord.by; }
+  // The element with the segment's end point, copied into *copy if need be.
+  const BCntElement* Element(BCntElement* copy) const { return EndedElement(el, ex(), ey(), copy); }
 };
+
+// The distance of two measured segments, as SegDistance.
+double MeasuredDistance(const MeasuredSeg& a, const MeasuredSeg& b, double* pa, double* pb) {
+  BCntElement ca, cb;
+  return PairDistance(
+      a.sx(), a.sy(), a.ex(), a.ey(), a.arcDir, [&] { return a.Element(&ca); }, b.sx(), b.sy(),
+      b.ex(), b.ey(), b.arcDir, [&] { return b.Element(&cb); }, pa, pb);
+}
 
 // True when the two segments, one of them an arc of less than a half turn,
 // lie farther apart than `best` by more than any rounding of a measured
@@ -207,10 +268,11 @@ struct MeasuredSeg {
 // found once.
 bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
   const double reach = best * (1 + 1e-9) + 1e-9;
-  return (a.sectored &&
-          segment_bounds::ArcSegmentApart(a.sector, b.seg.sx, b.seg.sy, &b.seg.el, reach)) ||
-         (b.sectored &&
-          segment_bounds::ArcSegmentApart(b.sector, a.seg.sx, a.seg.sy, &a.seg.el, reach));
+  auto apart = [reach](const segment_bounds::ArcSector& s, const MeasuredSeg& m) {
+    return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), m.arcDir, m.el->cx,
+                                           m.el->cy, m.el->radius, reach);
+  };
+  return (a.sectored && apart(a.sector, b)) || (b.sectored && apart(b.sector, a));
 }
 
 // The segments of a piece in order, measured, as a new list of `store`.
@@ -218,10 +280,15 @@ size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store) {
   ForPieceStretches(p, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                            double startPos, double endPos) {
     MeasuredSeg& m = store->Append();
-    FillSeg(e, sx, sy, ex, ey, startPos, endPos, &m.seg);
-    m.chorded = ChordOf(m.seg, &m.chord);
-    m.box = SegBox(m.seg);
-    m.sectored = segment_bounds::SectorOf(sx, sy, &m.seg.el, &m.sector);
+    BCntElement copy;
+    const BCntElement* ended = EndedElement(e, ex, ey, &copy);
+    m.el = e;
+    m.startPos = startPos;
+    m.endPos = endPos;
+    m.arcDir = e->arcDir;
+    m.chorded = segment_bounds::ChordOf(sx, sy, ended, &m.chord);
+    m.box = StretchBox(sx, sy, ended, ex, ey);
+    m.sectored = segment_bounds::SectorOf(sx, sy, ended, &m.sector);
     return true;
   });
   return store->Close();
@@ -483,8 +550,8 @@ struct StretchResult {
 inline bool MeasurePair(const MeasuredSeg& ma, const MeasuredSeg& mb, bool withPositions,
                         double limit, const PieceGroup* g, StretchResult& res) {
   const double ta = T().tolAccuracy;
-  const Seg& a = ma.seg;
-  const Seg& b = mb.seg;
+  const MeasuredSeg& a = ma;
+  const MeasuredSeg& b = mb;
   // First and cheapest: a target chord wholly beyond the line of this chord
   // by more than the nearest distance so far and both sagittas (the first
   // test of SegsApart, without its call).
@@ -504,19 +571,19 @@ inline bool MeasurePair(const MeasuredSeg& ma, const MeasuredSeg& mb, bool withP
   // lengths cannot come nearer.
   const double reach = res.best + (a.endPos - a.startPos) + (b.endPos - b.startPos);
   if (a.endPos >= a.startPos && b.endPos >= b.startPos && reach < kFar) {
-    const double dx = b.sx - a.sx, dy = b.sy - a.sy;
+    const double dx = b.sx() - a.sx(), dy = b.sy() - a.sy();
     if (dx * dx + dy * dy > reach * reach) return true;
   }
   // Nor can a pair with an arc whose circle and directions keep it apart
   // (first: an offset arc beside its source arc shares its centre, which
   // this test sees at once and the chords never do), nor a pair whose chords
   // keep apart by more than that.
-  const bool arc = a.el.arcDir != 0 || b.el.arcDir != 0;
+  const bool arc = a.arcDir != 0 || b.arcDir != 0;
   if (arc && res.best < kFar && ArcPairApart(ma, mb, res.best)) return true;
   if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
     return true;
   double pa, pb;
-  double d = SegDistance(a, b, &pa, &pb);
+  double d = MeasuredDistance(a, b, &pa, &pb);
   if (d < res.best) {
     res.best = d;
     res.own = a.startPos + pa;
@@ -538,16 +605,17 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
   // Each target piece's segments, gathered when it is chosen and kept for the
-  // next own pieces (which mostly choose the same ones). Only the last few
-  // are kept: a search that held all it had gathered would take and give
-  // back so much memory that the system's page faults cost more than the
-  // gathering saves.
-  constexpr size_t kNotGathered = ~size_t{0}, kKept = 4;
+  // next own pieces (which mostly choose the same ones). Only the last
+  // sixteen are kept, and no more than some 400 segments: a search that held
+  // more would take and give back memory in blocks so large that the system
+  // maps them afresh for each search, and its page faults would cost more
+  // than the gathering saves.
+  constexpr size_t kNotGathered = ~size_t{0}, kKept = 16, kKeptSegments = 400;
   ChordRuns<MeasuredSeg> gathered, ownSegs;
-  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept;
+  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept, live;
   auto listFor = [&](size_t index, const PieceItem* p) {
     if (listOf[index] != kNotGathered) return listOf[index];
-    if (kept.size() == kKept) {
+    if (kept.size() == kKept || gathered.Size() > kKeptSegments) {
       for (size_t k : kept) listOf[k] = kNotGathered;
       kept.clear();
       gathered.Clear();
@@ -567,6 +635,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   };
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     reset();
+    live.resize(targets.size());
+    for (size_t i = 0; i < live.size(); ++i) live[i] = i;
     const Box ob = ItemBox(o);
     ownSegs.Clear();
     const size_t ownList = GatherSegments(o, &ownSegs);
@@ -574,7 +644,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
       const PieceGroup* g = nullptr;
       size_t index = 0;
-      PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, res.best, &g, &index);
+      PieceItem* p = SelectNearest(targets, BoxForm::Stretch, ob, res.best, &g, &index, &live);
       if (!p) {
         if (res.best < limit) return 0;
         break;  // on with the next own piece
@@ -587,7 +657,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
         for (size_t i = first; i < end; ++i) {
           const MeasuredSeg& ma = ownSegs.At(i);
-          if (withPositions && ma.seg.endPos - ma.seg.startPos < ta) continue;
+          if (withPositions && ma.endPos - ma.startPos < ta) continue;
           const Chord* chord = ma.chorded ? &ma.chord : nullptr;
           gathered.ForNear(near, ma.box, chord, apart, chordApart, [&](const MeasuredSeg& mb) {
             return MeasurePair(ma, mb, withPositions, limit, g, res);

@@ -111,16 +111,18 @@ inline double SectorReach(const ArcSector& a, double vx, double vy) {
   return p0 > p1 ? p0 : p1;
 }
 
-// True when the arc `a` and the element e from (sx, sy) lie farther apart
-// than `reach`: all of e outside the circle by more than that, or inside it,
-// or (for P on the arc and Q on a line e, |P - Q|^2 = r^2 - 2 r u.(Q - C) +
-// |Q - C|^2 with u the direction of P) e turned away from the arc's
-// directions so that the least such value exceeds reach^2.
-inline bool ArcSegmentApart(const ArcSector& a, double sx, double sy, const BCntElement* e,
-                            double reach) {
-  if (e->arcDir == 0) {
-    const double dmin2 = PointSegment2(a.cx, a.cy, sx, sy, e->x, e->y);
-    const double px = sx - a.cx, py = sy - a.cy, qx = e->x - a.cx, qy = e->y - a.cy;
+// True when the arc `a` and the segment from (sx, sy) to (ex, ey) (a line
+// when arcDir is 0, else an arc of centre (ecx, ecy) and radius eradius)
+// lie farther apart than `reach`: all of the segment outside the circle by
+// more than that, or inside it, or (for P on the arc and Q on a line, |P -
+// Q|^2 = r^2 - 2 r u.(Q - C) + |Q - C|^2 with u the direction of P) the line
+// turned away from the arc's directions so that the least such value
+// exceeds reach^2.
+inline bool ArcSegmentApart(const ArcSector& a, double sx, double sy, double ex, double ey,
+                            int arcDir, double ecx, double ecy, double eradius, double reach) {
+  if (arcDir == 0) {
+    const double dmin2 = PointSegment2(a.cx, a.cy, sx, sy, ex, ey);
+    const double px = sx - a.cx, py = sy - a.cy, qx = ex - a.cx, qy = ey - a.cy;
     const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
     const double dmin = std::sqrt(dmin2), dmax = std::sqrt(p2 > q2 ? p2 : q2);
     if (dmin - a.r > reach || a.r - dmax > reach) return true;
@@ -128,10 +130,16 @@ inline bool ArcSegmentApart(const ArcSector& a, double sx, double sy, const BCnt
     const double m = m0 > m1 ? m0 : m1;
     return a.r * a.r - 2 * a.r * m + dmin2 > reach * reach;  // false for any NaN
   }
-  // An arc e: its whole circle outside or inside the arc's circle.
-  const double dx = e->cx - a.cx, dy = e->cy - a.cy;
-  const double dc = std::sqrt(dx * dx + dy * dy), rb = std::fabs(e->radius);
+  // An arc: its whole circle outside or inside the arc's circle.
+  const double dx = ecx - a.cx, dy = ecy - a.cy;
+  const double dc = std::sqrt(dx * dx + dy * dy), rb = std::fabs(eradius);
   return dc - rb - a.r > reach || a.r - (dc + rb) > reach || rb - (dc + a.r) > reach;
+}
+
+// The same for the element e from (sx, sy).
+inline bool ArcSegmentApart(const ArcSector& a, double sx, double sy, const BCntElement* e,
+                            double reach) {
+  return ArcSegmentApart(a, sx, sy, e->x, e->y, e->arcDir, e->cx, e->cy, e->radius, reach);
 }
 
 // True when the elements e from (sx, sy) and f from (tx, ty), one of them an

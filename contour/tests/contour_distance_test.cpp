@@ -305,3 +305,53 @@ TEST_F(DistanceTest, OffsetLiesAtItsDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stretch that ends partway along an arc is measured along that part
+// only, whether it is the own stretch or a target piece: a square just above
+// a circle's top lies far from the circle's first eighth (from (10, 0) to
+// its 45-degree point), though the circle's first half arc passes close
+// below it.
+TEST_F(DistanceTest, StretchEndingWithinAnArcEndsThere) {
+  BCnt* circle = MakeCircle(0, 0, 10, 1);
+  BCnt* square = MakeRect(-1, 10.5, 1, 12);
+  const double eighth = circle->last->cumLength / 8;
+  const double h = 10 / std::sqrt(2.0);
+  const double want = std::hypot(h - 1, 10.5 - h);  // the eighth's end to the square's corner
+  // The circle's eighth as the own stretch, against the square.
+  PieceGroup* squareGroup = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(square, 0, square->last->cumLength, &squareGroup), 0);
+  double d = 0;
+  ASSERT_EQ(PiecePiecesDistance(circle, 0, eighth, squareGroup, 1, square, nullptr, nullptr,
+                                nullptr, &d),
+            0);
+  EXPECT_NEAR(d, want, 1e-9);
+  d = 0;
+  ASSERT_EQ(PieceContoursDistance(circle, 0, 0, eighth, square, &d), 0);
+  EXPECT_NEAR(d, want, 1e-9);
+  // The square as the own stretch, against the circle's eighth as the
+  // target piece.
+  PieceGroup* eighthGroup = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(circle, 0, eighth, &eighthGroup), 0);
+  double ownPos = -1, otherPos = -1;
+  d = 0;
+  ASSERT_EQ(PiecePiecesDistance(square, 0, square->last->cumLength, eighthGroup, 1, circle,
+                                nullptr, &ownPos, &otherPos, &d),
+            0);
+  EXPECT_NEAR(d, want, 1e-9);
+  EXPECT_NEAR(otherPos, eighth, 1e-6);
+  for (double f : {1 - 1e-6, 1 + 1e-6}) {
+    bool nearer = f < 1;
+    ASSERT_EQ(PiecePiecesNearer(square, 0, square->last->cumLength, eighthGroup, 1, circle,
+                                want * f, &nearer),
+              0);
+    EXPECT_EQ(nearer, f > 1) << f;
+  }
+  FreePieceGroups(&squareGroup);
+  FreePieceGroups(&eighthGroup);
+  FreeBCntList(&circle);
+  FreeBCntList(&square);
+}
+
+}  // namespace
