@@ -456,7 +456,9 @@ TEST_F(SetCombineTest, BooleanOfContourInBothSetsAsItsSteps) {
       CombineNode* res = nullptr;
       const int r = BooleanBCntSets(ra, rb, op, &res);
       BCntRegion* got = nullptr;
-      if (r == 0) ASSERT_EQ(CombineResultToRegions(res, &got), 0);
+      if (r == 0) {
+        ASSERT_EQ(CombineResultToRegions(res, &got), 0);
+      }
       FreeCombineResult(&res);
       OrientRegions(0, ca);
       OrientRegions(op >= 2 ? 1 : 0, cb);
@@ -467,7 +469,9 @@ TEST_F(SetCombineTest, BooleanOfContourInBothSetsAsItsSteps) {
       if (want == 0) want = NestResultNodes(op, 1, &res);
       ASSERT_EQ(r, want);
       BCntRegion* expected = nullptr;
-      if (want == 0) ASSERT_EQ(CombineResultToRegions(res, &expected), 0);
+      if (want == 0) {
+        ASSERT_EQ(CombineResultToRegions(res, &expected), 0);
+      }
       EXPECT_EQ(RegionNumbers(got), RegionNumbers(expected));
       FreeCombineResult(&res);
       FreePieceGroups(&g);
