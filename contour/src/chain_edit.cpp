@@ -192,9 +192,8 @@ bool ArcMeasuredAlike(double dx, double dy, double r, double tnLo, double tnHi) 
   return rr - h > tnHi + margin || rr - h < tnLo - margin;
 }
 
-}  // namespace
-
-bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& measured) {
+// NormalizedAsItStands but for the lengths, which may be stale.
+bool StandsNormalized(const BCntElement* chain, const EngineTolerances& measured) {
   const EngineTolerances& now = T();
   const double ta = now.tolAccuracy;
   // Points further apart than both accuracies have every chord counted by
@@ -202,7 +201,7 @@ bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& meas
   const double apart = Max(ta, measured.tolAccuracy);
   const double tnLo = Min(now.tolNinth, measured.tolNinth);
   const double tnHi = Max(now.tolNinth, measured.tolNinth);
-  if (!chain || !chain->next || chain->prev || chain->cumLength != 0.0) return false;
+  if (!chain || !chain->next || chain->prev) return false;
   const BCntElement* last = chain;
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     if (e->prev != p || DistAtMost(e->x, e->y, p->x, p->y, apart)) return false;
@@ -218,7 +217,26 @@ bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& meas
   return true;
 }
 
+}  // namespace
+
+bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& measured) {
+  return chain && chain->cumLength == 0.0 && StandsNormalized(chain, measured);
+}
+
 bool NormalizedAsItStands(const BCntElement* chain) { return NormalizedAsItStands(chain, T()); }
+
+bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }
+
+int NormalizeElementsLeavingLengths(BCntElement* chain) {
+  return NormalizingOnlyMeasures(chain) ? 0 : NormalizeElements(chain);
+}
+
+int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {
+  *onlyMeasured = NormalizingOnlyMeasures(chain);
+  if (!*onlyMeasured) return NormalizeElements(chain);
+  MeasureElements(chain);
+  return 0;
+}
 
 int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured) {
   if (!head || !head->first || !NormalizedAsItStands(head->first, measured))

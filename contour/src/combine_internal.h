@@ -5,16 +5,18 @@
 
 #include <vector>
 
-// OrientRegions, adding each contour it turns (and so updates) to `turned`
-// (memory running out there only leaves a contour off the list).
-void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* turned);
-// RegionsToPieceGroups for contours of which those in `fresh` have just been
-// updated and are not updated again.
-int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& fresh,
+// OrientRegions, adding to `settled` each contour it leaves settled: its
+// chain normalized as it stands and measured, its head updated (memory
+// running out there only leaves a contour off the list), and taking off
+// those it leaves otherwise.
+void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* settled);
+// RegionsToPieceGroups for contours of which those in `settled` are not
+// updated again.
+int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& settled,
                               PieceGroup** groups, CrossNode** crossings);
-// PrepareBooleanSets, the same for the contours in `fresh`.
+// PrepareBooleanSets, the same for the contours in `settled`.
 int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
-                            const std::vector<const BCnt*>& fresh, PieceGroup** groups,
+                            const std::vector<const BCnt*>& settled, PieceGroup** groups,
                             CrossNode** crossings);
 
 namespace combine_detail {

@@ -24,8 +24,12 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
   return CutElementsPieceFrom(chain, nullptr, s1, s2, out);
 }
 
-int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
-                         BCntElement** out) {
+namespace {
+
+// CutElementsPieceFrom's work; `normalize` normalizes the piece (or leaves
+// its lengths, see CutElementsPieceLeavingLengths).
+int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
+             int (*normalize)(BCntElement*), BCntElement** out) {
   const double ta = T().tolAccuracy;
   *out = nullptr;
   if (!chain || !chain->next) return 0;
@@ -102,13 +106,25 @@ int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, doub
     }
     break;
   }
-  NormalizeElements(head);
+  normalize(head);
   if (s2 < s1) {
     ReverseElements(&head);
-    NormalizeElements(head);
+    normalize(head);
   }
   *out = head;
   return 0;
+}
+
+}  // namespace
+
+int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
+                         BCntElement** out) {
+  return CutPiece(chain, hint, s1, s2, NormalizeElements, out);
+}
+
+int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
+                                   double s2, BCntElement** out) {
+  return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {

@@ -1,5 +1,6 @@
 #include "contour/regions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -390,10 +391,24 @@ int FindRegionOfPoint(double x, double y, BCntRegion* list, BCntRegion** region,
 
 namespace {
 
-// The orientation rule over the contours target() gives; `turned`, when
-// given, collects those turned.
+// Notes a contour as settled, or no longer settled (see OrientRegionsNoting).
+void NoteSettled(std::vector<const BCnt*>* settled, const BCnt* c, bool is) {
+  auto at = std::find(settled->begin(), settled->end(), c);
+  if (!is) {
+    if (at != settled->end()) settled->erase(at);
+    return;
+  }
+  if (at != settled->end()) return;
+  try {
+    settled->push_back(c);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// The orientation rule over the contours target() gives; `settled`, when
+// given, collects those left normalized, measured and updated.
 void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
-            std::vector<const BCnt*>* turned) {
+            std::vector<const BCnt*>* settled) {
   for (BCntRegion* r = list; r; r = r->next) {
     bool positive = mode >= 1;
     if (r->level < 0) {
@@ -408,13 +423,19 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
       int want = (positive != island) ? 1 : -1;
       if (o != want) {
         ReverseElements(&c->first);
-        UpdateBCnt(c);
-        if (turned) {
-          try {
-            turned->push_back(c);
-          } catch (const std::bad_alloc&) {
-          }
+        bool onlyMeasured = false;
+        if (!settled) {
+          UpdateBCnt(c);
+        } else if (NormalizeElementsNoting(c->first, &onlyMeasured) == 0) {
+          ApplyClosedAndExtents(c);
         }
+        if (settled) NoteSettled(settled, c, onlyMeasured);
+      } else if (settled) {
+        // The orientation measured the chain: where normalizing would only
+        // measure it, updating it only sets its closure and extents.
+        const bool stands = NormalizedAsItStands(c->first);
+        if (stands) ApplyClosedAndExtents(c);
+        NoteSettled(settled, c, stands);
       }
     };
     orient(r->outer, false);
@@ -428,8 +449,8 @@ void OrientRegionsBy(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour))
   Orient(mode, list, target, nullptr);
 }
 
-void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* turned) {
-  Orient(mode, list, [](BCnt* c) { return c; }, turned);
+void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* settled) {
+  Orient(mode, list, [](BCnt* c) { return c; }, settled);
 }
 
 void OrientRegions(int mode, BCntRegion* list) {

@@ -53,14 +53,16 @@ int AppendClosing(BCntElement* chain, bool copyLinks) {
   return 0;
 }
 
-int GroupChain(const PieceGroup* g, bool linked, BCntElement** out) {
+// The chain of a group's pieces. `measured` false: for a chain normalized
+// again before its lengths are read, which may keep stale lengths.
+int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** out) {
   *out = nullptr;
+  const auto cut = measured ? CutElementsPieceFrom : CutElementsPieceLeavingLengths;
   BCntElement* tail = nullptr;
   for (const PieceItem* it = g->items; it; it = it->next) {
     BCntElement* piece = nullptr;
     if (g->contour) {
-      if (CutElementsPieceFrom(g->contour->first, it->firstElement, it->startPos, it->endPos,
-                               &piece)) {
+      if (cut(g->contour->first, it->firstElement, it->startPos, it->endPos, &piece)) {
         FreeBCntElements(out);
         return 1;
       }
@@ -79,28 +81,31 @@ int GroupChain(const PieceGroup* g, bool linked, BCntElement** out) {
     }
     JoinAtTail(out, &tail, piece);
   }
-  if (*out) NormalizeElements(*out);
+  if (*out) (measured ? NormalizeElements : NormalizeElementsLeavingLengths)(*out);
   if (linked)
     for (BCntElement* e = *out; e; e = e->next) e->linkIn = e->linkOut = g->contour;
   return 0;
 }
 
-// Joins the chains of groups; `next(i)` gives the i-th group or null.
+// Joins the chains of groups; `next(i)` gives the i-th group or null. The
+// group chains are measured once, when joined; `onlyMeasured` notes that
+// the joined chain's normalizing only measured it.
 template <typename Next>
-int JoinGroups(Next next, bool linked, int close, BCntElement** out) {
+int JoinGroups(Next next, bool linked, int close, BCntElement** out, bool* onlyMeasured) {
   *out = nullptr;
+  *onlyMeasured = false;
   BCntElement* tail = nullptr;
   for (int i = 0;; ++i) {
     const PieceGroup* g = next(i);
     if (!g) break;
     BCntElement* c = nullptr;
-    if (GroupChain(g, linked, &c)) {
+    if (GroupChain(g, linked, false, &c)) {
       FreeBCntElements(out);
       return 1;
     }
     if (c && g->direction < 0) {
       ReverseElements(&c);
-      NormalizeElements(c);
+      NormalizeElementsLeavingLengths(c);
     }
     if (linked && *out && c) tail->linkOut = c->linkIn;
     JoinAtTail(out, &tail, c);
@@ -129,7 +134,7 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out) {
     first->linkIn = formerIn;
     prevLast->pointLink = first->pointLink;
   }
-  NormalizeElements(*out);
+  NormalizeElementsNoting(*out, onlyMeasured);
   return 0;
 }
 
@@ -138,7 +143,8 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out) {
 namespace {
 
 int OneGroupChain(const PieceGroup* g, bool linked, int close, BCntElement** out) {
-  if (GroupChain(g, linked, out)) return 1;
+  // A closed chain is normalized again once closed.
+  if (GroupChain(g, linked, !close, out)) return 1;
   if (close && *out && AppendClosing(*out, true)) {
     FreeBCntElements(out);
     return 1;
@@ -162,13 +168,13 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
   BCntElement* tail = nullptr;
   for (int i = 0; i < n; ++i) {
     BCntElement* c = nullptr;
-    if (GroupChain(groups[i], false, &c)) {
+    if (GroupChain(groups[i], false, false, &c)) {
       FreeBCntElements(out);
       return 1;
     }
     if (c && groups[i]->direction < 0) {
       ReverseElements(&c);
-      NormalizeElements(c);
+      NormalizeElementsLeavingLengths(c);
     }
     JoinAtTail(out, &tail, c);
   }
@@ -183,7 +189,8 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
 
 namespace {
 
-int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out) {
+int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out,
+                bool* onlyMeasured) {
   const PieceGroup* g = first;
   int at = 0;
   auto nth = [&](int i) {
@@ -193,17 +200,19 @@ int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** o
     }
     return g;
   };
-  return JoinGroups(nth, linked, close, out);
+  return JoinGroups(nth, linked, close, out, onlyMeasured);
 }
 
 }  // namespace
 
 int GroupListToElementChain(const PieceGroup* first, int close, BCntElement** out) {
-  return ListToChain(first, false, close, out);
+  bool onlyMeasured;
+  return ListToChain(first, false, close, out, &onlyMeasured);
 }
 
 int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElement** out) {
-  return ListToChain(first, true, close, out);
+  bool onlyMeasured;
+  return ListToChain(first, true, close, out, &onlyMeasured);
 }
 
 int BuildCombineNodeChain(CombineNode* node) {
@@ -213,7 +222,7 @@ int BuildCombineNodeChain(CombineNode* node) {
   std::vector<const PieceItem*> backwards;
   auto append = [&](const BCntElement* src, const PieceItem* it, double from, double to) {
     BCntElement* p = nullptr;
-    if (CutElementsPieceFrom(src, it->firstElement, from, to, &p)) {
+    if (CutElementsPieceLeavingLengths(src, it->firstElement, from, to, &p)) {
       FreeBCntElements(&chain);
       return false;
     }
@@ -285,17 +294,23 @@ namespace {
 int NodeContour(CombineNode* n, bool linked, BCnt** out) {
   *out = nullptr;
   BCntElement* chain = nullptr;
-  int r = linked ? GroupListToLinkedElementChain(n->groups, 1, &chain)
-                 : GroupListToElementChain(n->groups, 1, &chain);
-  if (r) return 1;
+  bool onlyMeasured;
+  if (ListToChain(n->groups, linked, 1, &chain, &onlyMeasured)) return 1;
   if (!chain) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, 0, chain, nullptr, 0)) {
     FreeBCntElements(&chain);
     return 1;
   }
-  // The chain was measured as it was joined.
-  if (UpdateMeasuredBCnt(h) || !h->closed) {
+  // The chain was measured as it was joined; one its normalizing only
+  // measured is normalized as it stands.
+  if (onlyMeasured)
+    ApplyClosedAndExtents(h);
+  else if (UpdateMeasuredBCnt(h)) {
+    FreeBCnt(h);
+    return 0;
+  }
+  if (!h->closed) {
     FreeBCnt(h);
     return 0;
   }

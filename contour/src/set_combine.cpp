@@ -50,15 +50,15 @@ int CombineBCntSets(BCntRegion* regions, int mode, double t, BCnt* contours,
 
 int BooleanBCntSets(BCntRegion* a, BCntRegion* b, int op, CombineNode** result) {
   *result = nullptr;
-  // The contours turned here are updated: cutting them into pieces need
-  // not update them again.
-  std::vector<const BCnt*> turned;
-  OrientRegionsNoting(0, a, &turned);
-  OrientRegionsNoting(op >= 2 ? 1 : 0, b, &turned);
+  // Orienting measures every contour and updates those it turns: cutting
+  // the settled ones into pieces need not update them again.
+  std::vector<const BCnt*> settled;
+  OrientRegionsNoting(0, a, &settled);
+  OrientRegionsNoting(op >= 2 ? 1 : 0, b, &settled);
   PieceGroup* g = nullptr;
   CrossNode* c = nullptr;
   BCnt* bridges = nullptr;
-  int r = PrepareBooleanSetsFresh(a, b, op, turned, &g, &c);
+  int r = PrepareBooleanSetsFresh(a, b, op, settled, &g, &c);
   return Finish(r, &g, &c, &bridges, 3, op, false, result);
 }
 

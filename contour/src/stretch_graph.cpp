@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -28,11 +29,16 @@ using namespace combine_detail;
 
 namespace {
 
-// One closed contour's pieces with its own crossing at its start;
-// `measured` when the caller has just updated the contour.
+// How ContourPieces updates a contour first: in full, as one the caller has
+// just updated (UpdateMeasuredBCnt), or not at all for a settled one.
+enum class Update { Full, Measured, None };
+
+// One closed contour's pieces with its own crossing at its start.
 int ContourPieces(BCnt* k, bool takeClosed, PieceGroup** groups, CrossNode** crossings,
-                  CrossNode** ctail, bool measured = false) {
-  if (measured ? UpdateMeasuredBCnt(k) : UpdateBCnt(k)) return 0;
+                  CrossNode** ctail, Update update = Update::Full) {
+  if (update == Update::Full ? UpdateBCnt(k)
+                             : update == Update::Measured && UpdateMeasuredBCnt(k))
+    return 0;
   BCntElement* last = k->last ? k->last : LastElement(k->first);
   const double L = last->cumLength;
   PieceGroup* before = *groups;
@@ -95,11 +101,11 @@ int RegionsToPieceGroups(BCntRegion* regions, PieceGroup** groups, CrossNode** c
   return RegionsToPieceGroupsFresh(regions, {}, groups, crossings);
 }
 
-int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& fresh,
+int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& settled,
                               PieceGroup** groups, CrossNode** crossings) {
-  // A contour just updated only needs its closure and extents set again.
-  const auto isFresh = [&](const BCnt* k) {
-    return std::find(fresh.begin(), fresh.end(), k) != fresh.end();
+  // A settled contour is not updated again.
+  const auto isSettled = [&](const BCnt* k) {
+    return std::find(settled.begin(), settled.end(), k) != settled.end();
   };
   PieceGroup* g = nullptr;
   CrossNode* c = nullptr;
@@ -110,11 +116,15 @@ int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*
     return r;
   };
   for (BCntRegion* r = regions; r; r = r->next) {
-    if (!r->outer || (isFresh(r->outer) ? UpdateMeasuredBCnt(r->outer) : UpdateBCnt(r->outer)))
-      continue;
-    if (ContourPieces(r->outer, true, &g, &c, &ct, true)) return fail(1);
+    if (!r->outer) continue;
+    const bool outerSettled = isSettled(r->outer);
+    if (!outerSettled && UpdateBCnt(r->outer)) continue;
+    if (ContourPieces(r->outer, true, &g, &c, &ct,
+                      outerSettled ? Update::None : Update::Measured))
+      return fail(1);
     for (BCnt* is = r->islands; is; is = is->next)
-      if (ContourPieces(is, true, &g, &c, &ct, isFresh(is))) return fail(1);
+      if (ContourPieces(is, true, &g, &c, &ct, isSettled(is) ? Update::None : Update::Full))
+        return fail(1);
   }
   CrossNode* z = nullptr;
   for (PieceGroup* a = g; a; a = a->next)
@@ -936,13 +946,26 @@ int PrepareCombineSets(BCnt* contours, BCntRegion* regions, int filterMode, doub
   return PrepareWithRegions(contours, regions, filterMode, true, t, bridges, groups, crossings);
 }
 
+namespace {
+
+bool InRegions(const BCnt* k, const BCntRegion* list) {
+  for (const BCntRegion* r = list; r; r = r->next) {
+    if (r->outer == k) return true;
+    for (const BCnt* is = r->islands; is; is = is->next)
+      if (is == k) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int PrepareBooleanSets(BCntRegion* a, BCntRegion* b, int op, PieceGroup** groups,
                        CrossNode** crossings) {
   return PrepareBooleanSetsFresh(a, b, op, {}, groups, crossings);
 }
 
 int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
-                            const std::vector<const BCnt*>& fresh, PieceGroup** groups,
+                            const std::vector<const BCnt*>& settled, PieceGroup** groups,
                             CrossNode** crossings) {
   *groups = nullptr;
   *crossings = nullptr;
@@ -955,8 +978,17 @@ int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
     FreeCrossNodeList(&x);
     return r;
   };
-  if (int r = RegionsToPieceGroupsFresh(a, fresh, &ga, &x)) return fail(r);
-  if (int r = RegionsToPieceGroupsFresh(b, fresh, &gb, &x)) return fail(r);
+  // A contour in both sets is cut for the first one before the second: it is
+  // not taken as settled there.
+  std::vector<const BCnt*> settledB;
+  try {
+    for (const BCnt* k : settled)
+      if (!InRegions(k, a)) settledB.push_back(k);
+  } catch (const std::bad_alloc&) {
+    settledB.clear();
+  }
+  if (int r = RegionsToPieceGroupsFresh(a, settled, &ga, &x)) return fail(r);
+  if (int r = RegionsToPieceGroupsFresh(b, settledB, &gb, &x)) return fail(r);
   if (int r = CrossPieceSets(&ga, &gb, &x)) return fail(r);
   if (int r = FilterPieceGroupsByRegions(a, op == 1 ? 0 : 1, &gb)) return fail(r);
   if (int r = FilterPieceGroupsByRegions(b, op == 0 ? 1 : 0, &ga)) return fail(r);

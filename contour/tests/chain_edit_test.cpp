@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "test_util.h"
 
@@ -95,14 +96,15 @@ std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 // on their circles only up to rounding; a centre may be off by rounding too
 // (0.1 + 0.2), or off by more than tolTiny (3.3e-8 here), which the refit
 // corrects.
-TEST_F(ChainEditTest, UpdateOfMeasuredContourMatchesFullUpdate) {
-  using Make = BCntElement* (*)();
-  struct Case {
-    const char* what;
-    Make make;
-    bool asItStands;
-  };
-  const Case cases[] = {
+// Chains that normalizing leaves as they stand, or not.
+struct MeasuringCase {
+  const char* what;
+  BCntElement* (*make)();
+  bool asItStands;
+};
+
+std::span<const MeasuringCase> MeasuringCases() {
+  static const MeasuringCase cases[] = {
       {"lines as they stand",
        [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); }, true},
       {"a doubled point",
@@ -148,7 +150,11 @@ TEST_F(ChainEditTest, UpdateOfMeasuredContourMatchesFullUpdate) {
        },
        true},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST_F(ChainEditTest, UpdateOfMeasuredContourMatchesFullUpdate) {
+  for (const MeasuringCase& c : MeasuringCases()) {
     SCOPED_TRACE(c.what);
     BCnt* full = nullptr;
     BCnt* measured = nullptr;
@@ -170,6 +176,49 @@ TEST_F(ChainEditTest, UpdateOfMeasuredContourMatchesFullUpdate) {
     }
     FreeBCntList(&full);
     FreeBCntList(&measured);
+  }
+}
+
+// Every element field the engine keeps for a point, compared bit for bit.
+void ExpectSameChains(const BCntElement* a, const BCntElement* b) {
+  ASSERT_EQ(CountElements(a), CountElements(b));
+  for (; a; a = a->next, b = b->next) {
+    for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::cx, &BCntElement::cy,
+                   &BCntElement::radius, &BCntElement::cumLength})
+      EXPECT_EQ(Bits(a->*f), Bits(b->*f));
+    EXPECT_EQ(a->arcDir, b->arcDir);
+    EXPECT_EQ(a->codeIn, b->codeIn);
+    EXPECT_EQ(a->codeOut, b->codeOut);
+    EXPECT_EQ(a->prev == nullptr, b->prev == nullptr);
+  }
+}
+
+// A chain left with stale lengths, then measured, and a chain normalized
+// with the lengths noted, match the full normalization bit for bit.
+TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
+  auto spoil = [](BCntElement* chain) {
+    for (BCntElement* e = chain; e; e = e->next) e->cumLength = 7.5;
+    return chain;
+  };
+  for (const MeasuringCase& c : MeasuringCases()) {
+    SCOPED_TRACE(c.what);
+    BCntElement* full = spoil(c.make());
+    BCntElement* left = spoil(c.make());
+    BCntElement* noted = spoil(c.make());
+    EXPECT_EQ(NormalizingOnlyMeasures(left), c.asItStands);
+    const int r = NormalizeElements(full);
+    EXPECT_EQ(NormalizeElementsLeavingLengths(left), r);
+    if (c.asItStands) EXPECT_EQ(left->next->cumLength, 7.5);  // left as it was
+    if (r == 0) MeasureElements(left);  // as normalizing again would
+    ExpectSameChains(left, full);
+    bool onlyMeasured = !c.asItStands;
+    EXPECT_EQ(NormalizeElementsNoting(noted, &onlyMeasured), r);
+    EXPECT_EQ(onlyMeasured, c.asItStands);
+    if (onlyMeasured) EXPECT_TRUE(NormalizedAsItStands(noted));
+    ExpectSameChains(noted, full);
+    FreeBCntElements(&full);
+    FreeBCntElements(&left);
+    FreeBCntElements(&noted);
   }
 }
 

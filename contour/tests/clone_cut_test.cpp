@@ -153,6 +153,41 @@ TEST_F(CloneCutTest, CutPiecesRunFromFirstToSecondPosition) {
   FreeBCntList(&c);
 }
 
+// A piece cut leaving its lengths, once measured, is the measured cut bit
+// for bit: forward and reversed, inside lines and arcs, from vertices and
+// near them.
+TEST_F(CloneCutTest, PieceLeavingLengthsIsTheMeasuredPieceOnceMeasured) {
+  BCnt* c = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  const double L = c->last->cumLength;
+  const double cuts[][2] = {{1, 2 + kPi / 2},  {2 + kPi / 2, 1}, {0, L},     {L, 0},
+                            {2, 3},            {2.5, 2.5 + 1e-9}, {0.3, 0.3 + 1e-8},
+                            {2 + 1e-7, 5 + kPi}, {5 + kPi, 2 + 1e-7}, {4.1, L - 0.2}};
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut[0]);
+    SCOPED_TRACE(cut[1]);
+    BCntElement *measured = nullptr, *left = nullptr;
+    ASSERT_EQ(CutElementsPieceFrom(c->first, nullptr, cut[0], cut[1], &measured), 0);
+    ASSERT_EQ(CutElementsPieceLeavingLengths(c->first, nullptr, cut[0], cut[1], &left), 0);
+    ASSERT_EQ(measured == nullptr, left == nullptr);
+    if (left) NormalizeElements(left);
+    ASSERT_EQ(CountElements(left), CountElements(measured));
+    for (BCntElement *p = left, *q = measured; p; p = p->next, q = q->next) {
+      for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::cx, &BCntElement::cy,
+                     &BCntElement::radius, &BCntElement::cumLength, &BCntElement::param,
+                     &BCntElement::paramIn, &BCntElement::paramOut})
+        EXPECT_EQ(bits(p->*f), bits(q->*f));
+      EXPECT_EQ(p->arcDir, q->arcDir);
+      EXPECT_EQ(p->linkIn, q->linkIn);
+      EXPECT_EQ(p->linkOut, q->linkOut);
+    }
+    FreeBCntElements(&measured);
+    FreeBCntElements(&left);
+  }
+  FreeBCntList(&c);
+}
+
 TEST_F(CloneCutTest, ClosedPieceRunsOverTheStart) {
   BCnt* sq = MakeRect(0, 0, 2, 2);
   BCntElement* p = nullptr;

@@ -433,6 +433,57 @@ TEST_F(SetCombineTest, BooleanAsItsStepsOneAfterTheOther) {
   EXPECT_GT(compared, 30);
 }
 
+// A contour in both sets (the same record twice) gives what the steps give
+// one after the other: orienting the second set may turn it back, and cutting
+// it for the first set comes before the second.
+TEST_F(SetCombineTest, BooleanOfContourInBothSetsAsItsSteps) {
+  for (int dir : {1, -1}) {
+    for (int op = 0; op < 4; ++op) {
+      SCOPED_TRACE(dir);
+      SCOPED_TRACE(op);
+      auto sharing = [dir](BCntRegion** a, BCntRegion** b) {
+        *a = RegionOf(MakeCircle(0, 0, 1, dir), MakeRect(-0.2, -0.2, 0.2, 0.2, dir < 0));
+        *b = RegionOf((*a)->outer);
+      };
+      auto unshare = [](BCntRegion** a, BCntRegion** b) {
+        (*b)->outer = nullptr;
+        FreeBCntRegions(b);
+        FreeBCntRegions(a);
+      };
+      BCntRegion *ra, *rb, *ca, *cb;
+      sharing(&ra, &rb);
+      sharing(&ca, &cb);
+      CombineNode* res = nullptr;
+      const int r = BooleanBCntSets(ra, rb, op, &res);
+      BCntRegion* got = nullptr;
+      if (r == 0) {
+        ASSERT_EQ(CombineResultToRegions(res, &got), 0);
+      }
+      FreeCombineResult(&res);
+      OrientRegions(0, ca);
+      OrientRegions(op >= 2 ? 1 : 0, cb);
+      PieceGroup* g = nullptr;
+      CrossNode* c = nullptr;
+      int want = PrepareBooleanSets(ca, cb, op, &g, &c);
+      if (want == 0) want = BuildResultCycles(&g, 3, &c, &res);
+      if (want == 0) want = NestResultNodes(op, 1, &res);
+      ASSERT_EQ(r, want);
+      BCntRegion* expected = nullptr;
+      if (want == 0) {
+        ASSERT_EQ(CombineResultToRegions(res, &expected), 0);
+      }
+      EXPECT_EQ(RegionNumbers(got), RegionNumbers(expected));
+      FreeCombineResult(&res);
+      FreePieceGroups(&g);
+      FreeCrossNodeList(&c);
+      FreeBCntRegions(&got);
+      FreeBCntRegions(&expected);
+      unshare(&ra, &rb);
+      unshare(&ca, &cb);
+    }
+  }
+}
+
 TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {
   const long live = ContourLiveBlocks();
   SetContourHostHooks(nullptr);

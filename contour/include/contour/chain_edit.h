@@ -31,6 +31,15 @@ int UpdateBCnt(BCnt* head);
 // where measuring under either gives the same lengths as well.
 bool NormalizedAsItStands(const BCntElement* chain);
 bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& measured);
+// True when NormalizeElements(chain) would change nothing but the lengths,
+// whatever lengths the chain holds now (NormalizedAsItStands without them).
+bool NormalizingOnlyMeasures(const BCntElement* chain);
+// NormalizeElements (the same result) for a chain normalized again before
+// its lengths are read: one it would only measure keeps its stale lengths.
+int NormalizeElementsLeavingLengths(BCntElement* chain);
+// NormalizeElements, setting `onlyMeasured` when it changed nothing but the
+// lengths: the chain is then NormalizedAsItStands.
+int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured);
 // UpdateBCnt of a contour whose chain holds its current lengths (measured
 // since it last changed, under the tolerances in force or `measured`): a
 // chain that normalizing would leave as it stands is not measured again.

@@ -10,6 +10,10 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
 // the piece (null: its start); the piece does not depend on the hint.
 int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
                          BCntElement** out);
+// CutElementsPieceFrom for a piece normalized again before its lengths are
+// read: it may keep stale lengths (see NormalizeElementsLeavingLengths).
+int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
+                                   double s2, BCntElement** out);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
 // For a closed chain: the piece outside the two positions, over the start
 // point, running from s1 to s2. Null for an open chain.
