@@ -92,11 +92,114 @@ std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) cons
   return {items_.data() + start_[Bucket(lo)], items_.data() + start_[Bucket(hi) + 1]};
 }
 
+// Calls fn(first cell, last cell) for the runs of cells, one per column,
+// that hold every point within the margin of the item.
+template <typename Fn>
+void ElementGrid::ForCells(const double* s, bool line, Fn fn) const {
+  const double m = margin_;
+  if (!line) {
+    const int r0 = Row(s[2] - m), r1 = Row(s[3] + m);
+    for (int c = Col(s[0] - m); c <= Col(s[1] + m); ++c) fn(r0 * cols_ + c, r1 * cols_ + c);
+    return;
+  }
+  const double xa = std::fmin(s[0], s[2]), xb = std::fmax(s[0], s[2]);
+  const double ya = std::fmin(s[1], s[3]), yb = std::fmax(s[1], s[3]);
+  const double dx = s[2] - s[0], dy = s[3] - s[1];
+  // The heights worked out at a column's sides may be off by the rounding
+  // of the position along the line, which a steep line magnifies.
+  const double slack =
+      1e-15 * ((std::fabs(xa) + std::fabs(xb) + 1) * std::fabs(dy) / std::fmax(std::fabs(dx), 1e-300) +
+               std::fabs(ya) + std::fabs(yb) + 1);
+  const int c0 = Col(xa - m), c1 = Col(xb + m);
+  for (int c = c0; c <= c1; ++c) {
+    double lo = ya, hi = yb;
+    if (c0 < c1 && dx != 0 && std::isfinite(slack)) {
+      // The part of the line over the column, widened by the margin.
+      const double a = c == 0 ? xa : std::fmax(xa, x0_ + c / sx_ - m);
+      const double b = c == cols_ - 1 ? xb : std::fmin(xb, x0_ + (c + 1) / sx_ + m);
+      if (a <= b) {
+        const double fa = std::clamp((a - s[0]) / dx, 0.0, 1.0);
+        const double fb = std::clamp((b - s[0]) / dx, 0.0, 1.0);
+        const double yA = s[1] + fa * dy, yB = s[1] + fb * dy;
+        lo = std::fmax(ya, std::fmin(yA, yB) - slack);
+        hi = std::fmin(yb, std::fmax(yA, yB) + slack);
+      }
+    }
+    fn(Row(lo - m) * cols_ + c, Row(hi + m) * cols_ + c);
+  }
+}
+
+bool ElementGrid::Build(const std::vector<double>& segments, const std::vector<bool>& line,
+                        double margin) {
+  cols_ = rows_ = 0;
+  start_.clear();
+  items_.clear();
+  const int n = static_cast<int>(line.size());
+  if (n == 0 || !std::isfinite(margin)) return false;
+  margin_ = margin;
+  x0_ = y0_ = HUGE_VAL;
+  x1_ = y1_ = -HUGE_VAL;
+  for (int i = 0; i < n; ++i) {
+    const double* s = &segments[4 * static_cast<size_t>(i)];
+    for (int k = 0; k < 4; ++k)
+      if (!std::isfinite(s[k])) return false;
+    const bool l = line[i];
+    x0_ = std::fmin(x0_, std::fmin(s[0], l ? s[2] : s[1]));
+    x1_ = std::fmax(x1_, std::fmax(s[0], l ? s[2] : s[1]));
+    y0_ = std::fmin(y0_, std::fmin(l ? s[1] : s[2], s[3]));
+    y1_ = std::fmax(y1_, std::fmax(l ? s[1] : s[2], s[3]));
+  }
+  x0_ -= margin;
+  y0_ -= margin;
+  x1_ += margin;
+  y1_ += margin;
+  const double w = x1_ - x0_, h = y1_ - y0_;
+  if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return false;
+  // About one cell per item, square where the extent allows; coarser while
+  // the items would be filed in too many cells.
+  int cols = std::clamp(static_cast<int>(std::sqrt(n * w / h)), 1, n);
+  int rows = std::clamp(n / cols, 1, n);
+  long long filed = 0;
+  for (int round = 0;; ++round) {
+    cols_ = cols;
+    rows_ = rows;
+    sx_ = cols / w;
+    sy_ = rows / h;
+    filed = 0;
+    for (int i = 0; i < n; ++i)
+      ForCells(&segments[4 * static_cast<size_t>(i)], line[i],
+               [&](int a, int b) { filed += (b - a) / cols_ + 1; });
+    if (filed <= 16LL * n + 64 || (cols == 1 && rows == 1) || round == 8) break;
+    cols = std::max(1, cols / 2);
+    rows = std::max(1, rows / 2);
+  }
+  start_.assign(static_cast<size_t>(cols_) * rows_ + 1, 0);
+  for (int i = 0; i < n; ++i)
+    ForCells(&segments[4 * static_cast<size_t>(i)], line[i], [&](int a, int b) {
+      for (int c = a; c <= b; c += cols_) ++start_[c + 1];
+    });
+  for (size_t c = 0; c + 1 < start_.size(); ++c) start_[c + 1] += start_[c];
+  items_.resize(static_cast<size_t>(start_.back()));
+  std::vector<int> fill(start_.begin(), start_.end() - 1);
+  for (int i = 0; i < n; ++i)
+    ForCells(&segments[4 * static_cast<size_t>(i)], line[i], [&](int a, int b) {
+      for (int c = a; c <= b; c += cols_) items_[fill[c]++] = i;
+    });
+  return true;
+}
+
+std::pair<const int*, const int*> ElementGrid::At(double x, double y) const {
+  if (cols_ == 0 || !(x >= x0_ && x <= x1_ && y >= y0_ && y <= y1_)) return {nullptr, nullptr};
+  const int cell = Row(y) * cols_ + Col(x);
+  return {items_.data() + start_[cell], items_.data() + start_[cell + 1]};
+}
+
 int ContourPointIndex::Build(const BCntElement* chain) {
   chain_ = chain;
   walk_ = rays_ = false;
   elements_.clear();
   pieces_.clear();
+  grid_ = ElementGrid();
   if (!chain) return 0;
   ta_ = T().tolAccuracy;
   tt_ = T().tolThird;
@@ -177,6 +280,29 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       hi[i] += ta_ + tt_;
     }
     elementRows_.Build(lo, hi);
+    {
+      // Lines as they run, anything else by its box; the margin holds every
+      // point that lies on an element within the accuracy.
+      std::vector<double> segs(4 * static_cast<size_t>(n - 1));
+      std::vector<bool> line(n - 1);
+      double scale = 1;
+      for (int i = 1; i < n; ++i) {
+        const BCntElement* p = elements_[i - 1];
+        const BCntElement* e = elements_[i];
+        double* s = &segs[4 * static_cast<size_t>(i - 1)];
+        line[i - 1] = e->arcDir == 0;
+        if (e->arcDir == 0) {
+          s[0] = p->x;
+          s[1] = p->y;
+          s[2] = e->x;
+          s[3] = e->y;
+        } else {
+          std::copy_n(&boxes_[4 * static_cast<size_t>(i - 1)], 4, s);
+        }
+        for (int k = 0; k < 4; ++k) scale = std::fmax(scale, std::fabs(s[k]));
+      }
+      grid_.Build(segs, line, 4 * (ta_ + tt_) + 1e-9 * scale);
+    }
     std::vector<double> plo(pieces_.size()), phi(pieces_.size());
     for (size_t k = 0; k < pieces_.size(); ++k) {
       plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
@@ -194,13 +320,18 @@ int ContourPointIndex::Classify(double x, double y) const {
   if (walk_) return ClassifyPointContour(x, y, chain_);
   if (x < xmin_ - ta_ || x > xmax_ + ta_ || y < ymin_ - ta_ || y > ymax_ + ta_) return -1;
   if (elements_.size() < 2) return Dist(x, y, chain_->x, chain_->y) < ta_ ? 0 : -1;
-  auto [b, e] = elementRows_.At(y);
+  // Any element the point lies on comes within the grid's margin of it.
+  auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
   for (const int* i = b; i != e; ++i)
     if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) return 0;
   return rays_ ? CrossingsAt(x, y) : -1;
 }
 
 namespace {
+
+// The most grid cells a search over a square visits before it takes the
+// elements at the square's heights instead.
+constexpr int kSquareCells = 64;
 
 // A distance that the nearest-point search (NearerOnElement) cannot measure
 // below for the element from (sx, sy): for a line the very distance it
@@ -228,23 +359,29 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   // lies far from the line: an element whose box comes within reach is
   // near only when its measured distance can come within reach too.
   const double reach = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
-  const auto [b, e] = elementRows_.Over(y - reach, y + reach);
-  for (const int* i = b; i != e; ++i) {
-    const double* box = &boxes_[4 * static_cast<size_t>(*i)];
-    if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
+  bool near = false;
+  const auto test = [&](int i) {
+    const double* box = &boxes_[4 * static_cast<size_t>(i)];
+    if (!near && x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
         y <= box[3] + reach) {
-      const BCntElement* p = elements_[*i];
-      if (!(MeasuredDistanceFloor(x, y, p->x, p->y, elements_[*i + 1]) > reach)) return false;
+      const BCntElement* p = elements_[i];
+      near = !(MeasuredDistanceFloor(x, y, p->x, p->y, elements_[i + 1]) > reach);
     }
+  };
+  // An element that comes within reach has a point in the square about the
+  // point, and so is filed in a cell the square covers.
+  if (!grid_.ForSquare(x, y, reach, kSquareCells, test)) {
+    const auto [b, e] = elementRows_.Over(y - reach, y + reach);
+    for (const int* i = b; i != e && !near; ++i) test(*i);
   }
-  return std::isfinite(x) && std::isfinite(y);
+  return !near && std::isfinite(x) && std::isfinite(y);
 }
 
 bool ContourPointIndex::NearTo(double x, double y, double tol) const {
   if (!chain_ || walk_ || elements_.size() < 2) return false;
   // Nearest bounds its search by the least distance of these elements and
   // measures each alike, so that it finds one at most as far.
-  const auto [b, e] = elementRows_.At(y);
+  const auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
   for (const int* i = b; i != e; ++i)
     if (ElementDistance(x, y, elements_[*i], elements_[*i + 1]) <= tol) return true;
   return false;
@@ -257,17 +394,30 @@ void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, do
   // A distance some element reaches bounds the search: an element nearer
   // than it, or as near, lies within it of the point, and so does its box.
   double bound = kFar;
-  const auto [b, e] = elementRows_.At(y);
-  for (const int* i = b; i != e; ++i)
-    bound = std::fmin(bound, ElementDistance(x, y, elements_[*i], elements_[*i + 1]));
+  const auto nearer = [&](const int* b, const int* e) {
+    for (const int* i = b; i != e; ++i)
+      bound = std::fmin(bound, ElementDistance(x, y, elements_[*i], elements_[*i + 1]));
+  };
+  {
+    const auto [b, e] = grid_.At(x, y);
+    nearer(b, e);
+  }
+  if (!(bound < kFar)) {
+    const auto [b, e] = elementRows_.At(y);
+    nearer(b, e);
+  }
   if (!(bound < kFar)) return walk();
   const double reach = bound * (1 + 1e-9) + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
-  const auto [ob, oe] = elementRows_.Over(y - reach, y + reach);
   near_.clear();
-  for (const int* i = ob; i != oe; ++i) {
-    const double* box = &boxes_[4 * static_cast<size_t>(*i)];
+  const auto collect = [&](int i) {
+    const double* box = &boxes_[4 * static_cast<size_t>(i)];
     if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
-      near_.push_back(*i);
+      near_.push_back(i);
+  };
+  // Every element within reach has a point in the square about the point.
+  if (!grid_.ForSquare(x, y, reach, kSquareCells, collect)) {
+    const auto [ob, oe] = elementRows_.Over(y - reach, y + reach);
+    for (const int* i = ob; i != oe; ++i) collect(*i);
   }
   std::sort(near_.begin(), near_.end());
   near_.erase(std::unique(near_.begin(), near_.end()), near_.end());

@@ -26,6 +26,56 @@ class HeightBuckets {
   std::vector<int> items_;
 };
 
+// Elements filed in the cells of a grid over their extent by where they
+// run: a line only in the cells along it (each widened by a margin), so a
+// long slanted or steep line is not met by points anywhere in its box. For
+// a point, the elements that may come within the margin of it lie in its
+// cell; for a square, those that may come into it lie in the cells it
+// covers.
+class ElementGrid {
+ public:
+  // `segments` holds, per item, x0, y0, x1, y1 of a line, or the box (x
+  // from, x to, y from, y to) of anything else when `line` is false. False
+  // (and nothing filed) when a coordinate is not finite.
+  bool Build(const std::vector<double>& segments, const std::vector<bool>& line, double margin);
+  bool Empty() const { return cols_ == 0; }
+  // The items that may come within the margin of (x, y): unsorted, each
+  // once.
+  std::pair<const int*, const int*> At(double x, double y) const;
+  // Calls fn(item) for every item that may come into the square of half side
+  // r about (x, y), some more than once; false, calling nothing, when the
+  // square covers more than `maxCells` cells.
+  template <typename Fn>
+  bool ForSquare(double x, double y, double r, int maxCells, Fn fn) const {
+    if (cols_ == 0 || !(r >= 0)) return false;
+    if (!(x + r >= x0_ && x - r <= x1_ && y + r >= y0_ && y - r <= y1_)) return true;
+    const int c0 = Col(x - r), c1 = Col(x + r), r0 = Row(y - r), r1 = Row(y + r);
+    if (static_cast<long long>(c1 - c0 + 1) * (r1 - r0 + 1) > maxCells) return false;
+    for (int row = r0; row <= r1; ++row)
+      for (int col = c0; col <= c1; ++col) {
+        const int cell = row * cols_ + col;
+        for (int k = start_[cell]; k < start_[cell + 1]; ++k) fn(items_[k]);
+      }
+    return true;
+  }
+
+ private:
+  // Rounding keeps these monotone, clamped to the grid.
+  int Col(double x) const { return Clamp((x - x0_) * sx_, cols_); }
+  int Row(double y) const { return Clamp((y - y0_) * sy_, rows_); }
+  static int Clamp(double f, int count) {
+    if (!(f > 0)) return 0;
+    if (f >= count - 1) return count - 1;
+    return static_cast<int>(f);
+  }
+  template <typename Fn>
+  void ForCells(const double* s, bool line, Fn fn) const;
+  double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, sx_ = 0, sy_ = 0, margin_ = 0;
+  int cols_ = 0, rows_ = 0;
+  std::vector<int> start_;  // the items of cell c: items_[start_[c] .. start_[c + 1])
+  std::vector<int> items_;
+};
+
 class ContourPointIndex {
  public:
   // Files the chain, which must stay unchanged while the index is used:
@@ -66,6 +116,7 @@ class ContourPointIndex {
   std::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;
+  ElementGrid grid_;  // item i: element i + 1
   mutable std::vector<int> near_;  // scratch of Nearest
 };
 
