@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <tuple>
 
 #include "contour/chain_ops.h"
 #include "contour/element_distance.h"
@@ -200,6 +201,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   elements_.clear();
   pieces_.clear();
   grid_ = ElementGrid();
+  bands_ = 0;
   if (!chain) return 0;
   ta_ = T().tolAccuracy;
   tt_ = T().tolThird;
@@ -309,6 +311,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       phi[k] = std::max(pieces_[k].py, pieces_[k].ny);
     }
     pieceRows_.Build(plo, phi);
+    if (rays_) BuildBands();
   } catch (const std::bad_alloc&) {
     return 1;
   }
@@ -428,23 +431,159 @@ void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, do
   for (int i : near_) NearerOnElement(x, y, elements_[i], elements_[i + 1], dist, px, py, pos, element);
 }
 
+void ContourPointIndex::BuildBands() {
+  bands_ = 0;
+  const int count = static_cast<int>(pieces_.size()), last = count - 1;
+  const double rise = 8 * tt_ + 8 * tn_;
+  by0_ = HUGE_VAL;
+  by1_ = -HUGE_VAL;
+  for (const Piece& P : pieces_) {
+    by0_ = std::fmin(by0_, std::fmin(P.py, P.ny) - rise);
+    by1_ = std::fmax(by1_, std::fmax(P.py, P.ny));
+  }
+  if (!(std::isfinite(by0_) && std::isfinite(by1_) && by1_ > by0_)) return;
+  // Pieces that may run through bands: lines only, counted by their own
+  // direction (not the first or last piece, whose counts depend on each
+  // other), ending at their end node.
+  std::vector<char> lines(count, 0);
+  for (int k = 1; k < last; ++k) {
+    const Piece& P = pieces_[k];
+    bool ok = P.direction != 0 && P.from >= 0 && P.endAtNode;
+    for (int at = P.from; ok && at <= P.end; ++at) ok = elements_[at]->arcDir == 0;
+    lines[k] = ok;
+  }
+  const double eps = 1e-9 * (1 + std::fabs(by0_) + std::fabs(by1_));
+  double h = 0;
+  // The bands piece k runs through, first and last (empty when first > last).
+  const auto through = [&](int k, int* first, int* lastBand) {
+    *first = 1;
+    *lastBand = 0;
+    if (!lines[k]) return;
+    const Piece& P = pieces_[k];
+    const double lo = std::fmin(P.py, P.ny) + tt_ + 2 * eps, hi = std::fmax(P.py, P.ny) - tt_ - 2 * eps;
+    int a = std::max(0, static_cast<int>(std::ceil((lo - by0_) / h)));
+    int b = std::min(bands_ - 1, static_cast<int>(std::floor((hi - by0_) / h)) - 1);
+    // A band's heights, widened for rounding, keep tt from both ends.
+    while (a <= b && by0_ + a * h - eps < lo) ++a;
+    while (a <= b && by0_ + (b + 1) * h + eps > hi) --b;
+    *first = a;
+    *lastBand = b;
+  };
+  // The bands a piece may be counted in.
+  const auto spans = [&](int k, int* first, int* lastBand) {
+    const Piece& P = pieces_[k];
+    *first = Band(std::fmin(P.py, P.ny) - rise);
+    *lastBand = Band(std::fmax(P.py, P.ny));
+  };
+  // About a band per piece, fewer while the pieces would be filed too often.
+  long long filed = 0;
+  for (bands_ = std::max(1, count);; bands_ = std::max(1, bands_ / 2)) {
+    h = (by1_ - by0_) / bands_;
+    bscale_ = bands_ / (by1_ - by0_);
+    filed = 0;
+    for (int k = 0; k < count; ++k) {
+      if (pieces_[k].direction == 0) continue;
+      int a, b;
+      spans(k, &a, &b);
+      filed += b - a + 1;
+    }
+    if (filed <= 24LL * count + 64 || bands_ == 1) break;
+  }
+  throughStart_.assign(bands_ + 1, 0);
+  localStart_.assign(bands_ + 1, 0);
+  for (int k = 0; k < count; ++k) {
+    if (pieces_[k].direction == 0) continue;
+    int a, b, ta, tb;
+    spans(k, &a, &b);
+    through(k, &ta, &tb);
+    for (int j = a; j <= b; ++j) ++(j >= ta && j <= tb ? throughStart_ : localStart_)[j + 1];
+  }
+  for (int j = 0; j < bands_; ++j) {
+    throughStart_[j + 1] += throughStart_[j];
+    localStart_[j + 1] += localStart_[j];
+  }
+  through_.assign(static_cast<size_t>(throughStart_[bands_]), Through{HUGE_VAL, -HUGE_VAL, 0, 0});
+  local_.resize(static_cast<size_t>(localStart_[bands_]));
+  std::vector<int> tfill(throughStart_.begin(), throughStart_.end() - 1);
+  std::vector<int> lfill(localStart_.begin(), localStart_.end() - 1);
+  for (int k = 0; k < count; ++k) {
+    const Piece& P = pieces_[k];
+    if (P.direction == 0) continue;
+    int a, b, ta, tb;
+    spans(k, &a, &b);
+    through(k, &ta, &tb);
+    for (int j = a; j <= b; ++j)
+      if (j < ta || j > tb) local_[lfill[j]++] = k;
+    if (ta > tb) continue;
+    for (int j = ta; j <= tb; ++j) through_[tfill[j]++].piece = k;
+    // Where the ray meets the piece at a height of band j: on a line of the
+    // piece within tt of that height, which the line's part between the
+    // band's heights widened by tt holds.
+    for (int at = P.from; at <= P.end; ++at) {
+      const BCntElement* el = elements_[at];
+      const double sx = at == P.from ? P.px : elements_[at - 1]->x;
+      const double sy = at == P.from ? P.py : elements_[at - 1]->y;
+      const double ex = at == P.end ? P.nx : el->x, ey = at == P.end ? P.ny : el->y;
+      const double ylo = std::fmin(sy, ey), yhi = std::fmax(sy, ey), dx = ex - sx, dy = ey - sy;
+      const double slack =
+          1e-15 * ((std::fabs(ylo) + std::fabs(yhi) + 1) * std::fabs(dx) /
+                       std::fmax(std::fabs(dy), 1e-300) +
+                   std::fabs(sx) + std::fabs(ex) + 1);
+      const int j0 = std::max(ta, Band(ylo - tt_ - 2 * eps) - 1);
+      const int j1 = std::min(tb, Band(yhi + tt_ + 2 * eps) + 1);
+      for (int j = j0; j <= j1; ++j) {
+        const double lo = std::fmax(ylo, by0_ + j * h - eps - tt_ - eps);
+        const double hi = std::fmin(yhi, by0_ + (j + 1) * h + eps + tt_ + eps);
+        if (lo > hi) continue;
+        double xa = std::fmin(sx, ex), xb = std::fmax(sx, ex);
+        if (dy != 0 && std::isfinite(slack)) {
+          const double fa = std::clamp((lo - sy) / dy, 0.0, 1.0);
+          const double fb = std::clamp((hi - sy) / dy, 0.0, 1.0);
+          const double x0 = sx + fa * dx, x1 = sx + fb * dx;
+          xa = std::fmax(xa, std::fmin(x0, x1) - slack);
+          xb = std::fmin(xb, std::fmax(x0, x1) + slack);
+        }
+        Through& e = through_[tfill[j] - 1];
+        e.from = std::fmin(e.from, xa);
+        e.to = std::fmax(e.to, xb);
+      }
+    }
+  }
+  for (int j = 0; j < bands_; ++j) {
+    Through* b = through_.data() + throughStart_[j];
+    Through* e = through_.data() + throughStart_[j + 1];
+    double upTo = -HUGE_VAL;
+    for (Through* t = b; t != e; ++t) {
+      // Margins for the rounding of the crossing worked out on the line.
+      const double m = 1e-9 * (1 + std::fabs(t->from) + std::fabs(t->to));
+      if (!(t->from <= t->to)) {
+        t->from = -HUGE_VAL;
+        t->to = HUGE_VAL;
+      }
+      t->from -= m;
+      t->to += m;
+    }
+    std::sort(b, e, [](const Through& p, const Through& q) { return p.from < q.from; });
+    for (Through* t = b; t != e; ++t) t->upTo = upTo = std::fmax(upTo, t->to);
+  }
+}
+
 // The ray count of ClassifyPointContour over the pieces and elements filed
-// near the point's height, taken in the chain's order.
+// near the point's height. A piece's count does not depend on the others'
+// but for the first and the last, which are taken in the chain's order.
 int ContourPointIndex::CrossingsAt(double x, double y) const {
   const auto [eb, ee] = elementRows_.At(y);
-  const auto [pb, pe] = pieceRows_.At(y);
   const int last = static_cast<int>(pieces_.size()) - 1;
   bool lastOff = false;  // the last piece continues the first one
   int left = 0, right = 0;
-  for (const int* k = pb; k != pe; ++k) {
-    const Piece& P = pieces_[*k];
-    const int direction = *k == last && lastOff ? 0 : P.direction;
+  // 0 when the ray does not count piece k; 1 when it does but meets none of
+  // its elements; 2 when it meets one at *xc.
+  const auto meet = [&](int k, int direction, double* xc) {
+    const Piece& P = pieces_[k];
     const double t = RayHeight(y, P.py, P.ny, tt_, tn_);
-    if (!(std::fmin(P.py, P.ny) <= t && t <= std::fmax(P.py, P.ny) && direction != 0)) continue;
-    if (*k == 0 && pieces_[last].direction == P.direction) lastOff = true;
-    if (P.from < 0) continue;
-    bool found = false;
-    double xc = 0;
+    if (!(std::fmin(P.py, P.ny) <= t && t <= std::fmax(P.py, P.ny) && direction != 0)) return 0;
+    if (k == 0 && pieces_[last].direction == P.direction) lastOff = true;
+    if (P.from < 0) return 1;
     for (const int* i = std::lower_bound(eb, ee, P.from - 1); i != ee && *i + 1 <= P.end; ++i) {
       const int at = *i + 1;
       const BCntElement* el = elements_[at];
@@ -452,17 +591,46 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
       const double sy = at == P.from ? P.py : elements_[at - 1]->y;
       const bool atNode = at == P.end && P.endAtNode;
       if (ElementMeetsHeight(sx, sy, atNode ? P.nx : el->x, atNode ? P.ny : el->y, el, t, tt_, tn_,
-                             &xc)) {
-        found = true;
-        break;
-      }
+                             xc))
+        return 2;
     }
-    if (!found) continue;
-    if (std::fabs(x - xc) < tt_) return 0;
-    if (xc <= x)
-      ++left;
-    else
-      ++right;
+    return 1;
+  };
+  // False when the crossing lies on the point.
+  const auto tally = [&](double xc) {
+    if (std::fabs(x - xc) < tt_) return false;
+    ++(xc <= x ? left : right);
+    return true;
+  };
+  const int *pb, *pe;
+  if (bands_ > 0) {
+    if (!(y >= by0_ && y <= by1_)) return -1;
+    const int j = Band(y);
+    // The pieces through the band that cross it wholly left of x, by more
+    // than tt, come first; those from its right wholly right of x last.
+    const Through* b = through_.data() + throughStart_[j];
+    const Through* e = through_.data() + throughStart_[j + 1];
+    const Through* i0 = std::partition_point(b, e, [&](const Through& t) { return t.upTo < x - tt_; });
+    const Through* i1 = std::partition_point(i0, e, [&](const Through& t) { return t.from <= x + tt_; });
+    left += static_cast<int>(i0 - b);
+    right += static_cast<int>(e - i1);
+    for (const Through* t = i0; t != i1; ++t) {
+      if (t->to < x - tt_) {
+        ++left;
+        continue;
+      }
+      double xc = 0;
+      if (meet(t->piece, pieces_[t->piece].direction, &xc) == 2 && !tally(xc)) return 0;
+    }
+    pb = local_.data() + localStart_[j];
+    pe = local_.data() + localStart_[j + 1];
+  } else {
+    std::tie(pb, pe) = pieceRows_.At(y);
+  }
+  for (const int* k = pb; k != pe; ++k) {
+    const int direction = *k == last && lastOff ? 0 : pieces_[*k].direction;
+    double xc = 0;
+    if (meet(*k, direction, &xc) == 2 && !tally(xc)) return 0;
   }
   return left > 0 && right > 0 && (left & 1) ? 1 : -1;
 }

@@ -26,6 +26,13 @@ class HeightBuckets {
   std::vector<int> items_;
 };
 
+// floor(f) within 0 .. count - 1; monotone in f.
+inline int FloorWithin(double f, int count) {
+  if (!(f > 0)) return 0;
+  if (f >= count - 1) return count - 1;
+  return static_cast<int>(f);
+}
+
 // Elements filed in the cells of a grid over their extent by where they
 // run: a line only in the cells along it (each widened by a margin), so a
 // long slanted or steep line is not met by points anywhere in its box. For
@@ -61,13 +68,8 @@ class ElementGrid {
 
  private:
   // Rounding keeps these monotone, clamped to the grid.
-  int Col(double x) const { return Clamp((x - x0_) * sx_, cols_); }
-  int Row(double y) const { return Clamp((y - y0_) * sy_, rows_); }
-  static int Clamp(double f, int count) {
-    if (!(f > 0)) return 0;
-    if (f >= count - 1) return count - 1;
-    return static_cast<int>(f);
-  }
+  int Col(double x) const { return FloorWithin((x - x0_) * sx_, cols_); }
+  int Row(double y) const { return FloorWithin((y - y0_) * sy_, rows_); }
   template <typename Fn>
   void ForCells(const double* s, bool line, Fn fn) const;
   double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, sx_ = 0, sy_ = 0, margin_ = 0;
@@ -106,6 +108,17 @@ class ContourPointIndex {
     bool endAtNode;         // the element `end` reaches the end node
   };
   int CrossingsAt(double x, double y) const;
+  // Files the pieces by bands of height for CrossingsAt (rays_ only).
+  void BuildBands();
+  int Band(double y) const { return FloorWithin((y - by0_) * bscale_, bands_); }
+  // A piece of lines that runs through the whole of a band, its ends well
+  // above and below it: at every height of the band the ray counts it, and
+  // crosses it within x from .. to (margins for rounding included). `upTo`
+  // is the largest `to` of the band's entries up to this one.
+  struct Through {
+    double from, to, upTo;
+    int piece;
+  };
   const BCntElement* chain_ = nullptr;
   bool walk_ = false;  // positions fall somewhere along the chain: classify by the walk
   bool rays_ = false;  // the chain has two monotone pieces or more
@@ -116,6 +129,14 @@ class ContourPointIndex {
   std::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;
+  // Bands of equal height over the pieces' heights: for band b, the pieces
+  // through it by `from` (through_[throughStart_[b] ..]) and, in chain
+  // order, every other piece the ray may count there (local_[localStart_[b]
+  // ..]). No bands: the pieces of pieceRows_.
+  int bands_ = 0;
+  double by0_ = 0, by1_ = 0, bscale_ = 0;
+  std::vector<int> throughStart_, localStart_, local_;
+  std::vector<Through> through_;
   ElementGrid grid_;  // item i: element i + 1
   mutable std::vector<int> near_;  // scratch of Nearest
 };

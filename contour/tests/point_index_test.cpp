@@ -377,8 +377,12 @@ TEST_F(PointIndexTest, AnswersAsTheWalksOnTallThinShapes) {
       on += want == 0;
       outside += want < 0;
       const double d1 = ExpectNearestAsTheWalk(index, chain, q);
-      if (index.FarFrom(q.x, q.y, tol)) EXPECT_GT(d1, tol) << q.x << " " << q.y;
-      if (index.NearTo(q.x, q.y, tol)) EXPECT_LE(d1, tol) << q.x << " " << q.y;
+      if (index.FarFrom(q.x, q.y, tol)) {
+        EXPECT_GT(d1, tol) << q.x << " " << q.y;
+      }
+      if (index.NearTo(q.x, q.y, tol)) {
+        EXPECT_LE(d1, tol) << q.x << " " << q.y;
+      }
     }
     EXPECT_GT(inside, 500);  // the probes reach all three answers
     EXPECT_GT(on, 500);
