@@ -195,6 +195,14 @@ std::pair<const int*, const int*> ElementGrid::At(double x, double y) const {
   return {items_.data() + start_[cell], items_.data() + start_[cell + 1]};
 }
 
+namespace {
+
+// The elements or pieces a height bucket holds on average above which a
+// point's search among them costs more than filing them further.
+constexpr double kCrowded = 8;
+
+}  // namespace
+
 int ContourPointIndex::Build(const BCntElement* chain) {
   chain_ = chain;
   walk_ = rays_ = false;
@@ -282,7 +290,8 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       hi[i] += ta_ + tt_;
     }
     elementRows_.Build(lo, hi);
-    {
+    // Where the height buckets hold few elements each they serve as well.
+    if (elementRows_.Crowding() > kCrowded) {
       // Lines as they run, anything else by its box; the margin holds every
       // point that lies on an element within the accuracy.
       std::vector<double> segs(4 * static_cast<size_t>(n - 1));
@@ -311,7 +320,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       phi[k] = std::max(pieces_[k].py, pieces_[k].ny);
     }
     pieceRows_.Build(plo, phi);
-    if (rays_) BuildBands();
+    if (rays_ && pieceRows_.Crowding() > kCrowded) BuildBands();
   } catch (const std::bad_alloc&) {
     return 1;
   }
