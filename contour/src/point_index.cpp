@@ -158,7 +158,7 @@ bool ElementGrid::Build(const std::vector<double>& segments, const std::vector<b
   if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return false;
   // About one cell per item, square where the extent allows; coarser while
   // the items would be filed in too many cells.
-  int cols = std::clamp(static_cast<int>(std::sqrt(n * w / h)), 1, n);
+  int cols = static_cast<int>(std::clamp(std::sqrt(n * w / h), 1.0, static_cast<double>(n)));
   int rows = std::clamp(n / cols, 1, n);
   long long filed = 0;
   for (int round = 0;; ++round) {
