@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <tuple>
 
 #include "contour/chain_ops.h"
 #include "contour/element_distance.h"
@@ -92,11 +93,123 @@ std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) cons
   return {items_.data() + start_[Bucket(lo)], items_.data() + start_[Bucket(hi) + 1]};
 }
 
+// Calls fn(first cell, last cell) for the runs of cells, one per column,
+// that hold every point within the margin of the item.
+template <typename Fn>
+void ElementGrid::ForCells(const double* s, bool line, Fn fn) const {
+  const double m = margin_;
+  if (!line) {
+    const int r0 = Row(s[2] - m), r1 = Row(s[3] + m);
+    for (int c = Col(s[0] - m); c <= Col(s[1] + m); ++c) fn(r0 * cols_ + c, r1 * cols_ + c);
+    return;
+  }
+  const double xa = std::fmin(s[0], s[2]), xb = std::fmax(s[0], s[2]);
+  const double ya = std::fmin(s[1], s[3]), yb = std::fmax(s[1], s[3]);
+  const double dx = s[2] - s[0], dy = s[3] - s[1];
+  // The heights worked out at a column's sides may be off by the rounding
+  // of the position along the line, which a steep line magnifies.
+  const double slack =
+      1e-15 * ((std::fabs(xa) + std::fabs(xb) + 1) * std::fabs(dy) / std::fmax(std::fabs(dx), 1e-300) +
+               std::fabs(ya) + std::fabs(yb) + 1);
+  const int c0 = Col(xa - m), c1 = Col(xb + m);
+  for (int c = c0; c <= c1; ++c) {
+    double lo = ya, hi = yb;
+    if (c0 < c1 && dx != 0 && std::isfinite(slack)) {
+      // The part of the line over the column, widened by the margin.
+      const double a = c == 0 ? xa : std::fmax(xa, x0_ + c / sx_ - m);
+      const double b = c == cols_ - 1 ? xb : std::fmin(xb, x0_ + (c + 1) / sx_ + m);
+      if (a <= b) {
+        const double fa = std::clamp((a - s[0]) / dx, 0.0, 1.0);
+        const double fb = std::clamp((b - s[0]) / dx, 0.0, 1.0);
+        const double yA = s[1] + fa * dy, yB = s[1] + fb * dy;
+        lo = std::fmax(ya, std::fmin(yA, yB) - slack);
+        hi = std::fmin(yb, std::fmax(yA, yB) + slack);
+      }
+    }
+    fn(Row(lo - m) * cols_ + c, Row(hi + m) * cols_ + c);
+  }
+}
+
+bool ElementGrid::Build(const std::vector<double>& segments, const std::vector<bool>& line,
+                        double margin) {
+  cols_ = rows_ = 0;
+  start_.clear();
+  items_.clear();
+  const int n = static_cast<int>(line.size());
+  if (n == 0 || !std::isfinite(margin)) return false;
+  margin_ = margin;
+  x0_ = y0_ = HUGE_VAL;
+  x1_ = y1_ = -HUGE_VAL;
+  for (int i = 0; i < n; ++i) {
+    const double* s = &segments[4 * static_cast<size_t>(i)];
+    for (int k = 0; k < 4; ++k)
+      if (!std::isfinite(s[k])) return false;
+    const bool l = line[i];
+    x0_ = std::fmin(x0_, std::fmin(s[0], l ? s[2] : s[1]));
+    x1_ = std::fmax(x1_, std::fmax(s[0], l ? s[2] : s[1]));
+    y0_ = std::fmin(y0_, std::fmin(l ? s[1] : s[2], s[3]));
+    y1_ = std::fmax(y1_, std::fmax(l ? s[1] : s[2], s[3]));
+  }
+  x0_ -= margin;
+  y0_ -= margin;
+  x1_ += margin;
+  y1_ += margin;
+  const double w = x1_ - x0_, h = y1_ - y0_;
+  if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return false;
+  // About one cell per item, square where the extent allows; coarser while
+  // the items would be filed in too many cells.
+  int cols = static_cast<int>(std::clamp(std::sqrt(n * w / h), 1.0, static_cast<double>(n)));
+  int rows = std::clamp(n / cols, 1, n);
+  long long filed = 0;
+  for (int round = 0;; ++round) {
+    cols_ = cols;
+    rows_ = rows;
+    sx_ = cols / w;
+    sy_ = rows / h;
+    filed = 0;
+    for (int i = 0; i < n; ++i)
+      ForCells(&segments[4 * static_cast<size_t>(i)], line[i],
+               [&](int a, int b) { filed += (b - a) / cols_ + 1; });
+    if (filed <= 16LL * n + 64 || (cols == 1 && rows == 1) || round == 8) break;
+    cols = std::max(1, cols / 2);
+    rows = std::max(1, rows / 2);
+  }
+  start_.assign(static_cast<size_t>(cols_) * rows_ + 1, 0);
+  for (int i = 0; i < n; ++i)
+    ForCells(&segments[4 * static_cast<size_t>(i)], line[i], [&](int a, int b) {
+      for (int c = a; c <= b; c += cols_) ++start_[c + 1];
+    });
+  for (size_t c = 0; c + 1 < start_.size(); ++c) start_[c + 1] += start_[c];
+  items_.resize(static_cast<size_t>(start_.back()));
+  std::vector<int> fill(start_.begin(), start_.end() - 1);
+  for (int i = 0; i < n; ++i)
+    ForCells(&segments[4 * static_cast<size_t>(i)], line[i], [&](int a, int b) {
+      for (int c = a; c <= b; c += cols_) items_[fill[c]++] = i;
+    });
+  return true;
+}
+
+std::pair<const int*, const int*> ElementGrid::At(double x, double y) const {
+  if (cols_ == 0 || !(x >= x0_ && x <= x1_ && y >= y0_ && y <= y1_)) return {nullptr, nullptr};
+  const int cell = Row(y) * cols_ + Col(x);
+  return {items_.data() + start_[cell], items_.data() + start_[cell + 1]};
+}
+
+namespace {
+
+// The elements or pieces a height bucket holds on average above which a
+// point's search among them costs more than filing them further.
+constexpr double kCrowded = 8;
+
+}  // namespace
+
 int ContourPointIndex::Build(const BCntElement* chain) {
   chain_ = chain;
   walk_ = rays_ = false;
   elements_.clear();
   pieces_.clear();
+  grid_ = ElementGrid();
+  bands_ = 0;
   if (!chain) return 0;
   ta_ = T().tolAccuracy;
   tt_ = T().tolThird;
@@ -177,12 +290,37 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       hi[i] += ta_ + tt_;
     }
     elementRows_.Build(lo, hi);
+    // Where the height buckets hold few elements each they serve as well.
+    if (elementRows_.Crowding() > kCrowded) {
+      // Lines as they run, anything else by its box; the margin holds every
+      // point that lies on an element within the accuracy.
+      std::vector<double> segs(4 * static_cast<size_t>(n - 1));
+      std::vector<bool> line(n - 1);
+      double scale = 1;
+      for (int i = 1; i < n; ++i) {
+        const BCntElement* p = elements_[i - 1];
+        const BCntElement* e = elements_[i];
+        double* s = &segs[4 * static_cast<size_t>(i - 1)];
+        line[i - 1] = e->arcDir == 0;
+        if (e->arcDir == 0) {
+          s[0] = p->x;
+          s[1] = p->y;
+          s[2] = e->x;
+          s[3] = e->y;
+        } else {
+          std::copy_n(&boxes_[4 * static_cast<size_t>(i - 1)], 4, s);
+        }
+        for (int k = 0; k < 4; ++k) scale = std::fmax(scale, std::fabs(s[k]));
+      }
+      grid_.Build(segs, line, 4 * (ta_ + tt_) + 1e-9 * scale);
+    }
     std::vector<double> plo(pieces_.size()), phi(pieces_.size());
     for (size_t k = 0; k < pieces_.size(); ++k) {
       plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
       phi[k] = std::max(pieces_[k].py, pieces_[k].ny);
     }
     pieceRows_.Build(plo, phi);
+    if (rays_ && pieceRows_.Crowding() > kCrowded) BuildBands();
   } catch (const std::bad_alloc&) {
     return 1;
   }
@@ -194,13 +332,18 @@ int ContourPointIndex::Classify(double x, double y) const {
   if (walk_) return ClassifyPointContour(x, y, chain_);
   if (x < xmin_ - ta_ || x > xmax_ + ta_ || y < ymin_ - ta_ || y > ymax_ + ta_) return -1;
   if (elements_.size() < 2) return Dist(x, y, chain_->x, chain_->y) < ta_ ? 0 : -1;
-  auto [b, e] = elementRows_.At(y);
+  // Any element the point lies on comes within the grid's margin of it.
+  auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
   for (const int* i = b; i != e; ++i)
     if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) return 0;
   return rays_ ? CrossingsAt(x, y) : -1;
 }
 
 namespace {
+
+// The most grid cells a search over a square visits before it takes the
+// elements at the square's heights instead.
+constexpr int kSquareCells = 64;
 
 // A distance that the nearest-point search (NearerOnElement) cannot measure
 // below for the element from (sx, sy): for a line the very distance it
@@ -228,23 +371,29 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   // lies far from the line: an element whose box comes within reach is
   // near only when its measured distance can come within reach too.
   const double reach = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
-  const auto [b, e] = elementRows_.Over(y - reach, y + reach);
-  for (const int* i = b; i != e; ++i) {
-    const double* box = &boxes_[4 * static_cast<size_t>(*i)];
-    if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
+  bool near = false;
+  const auto test = [&](int i) {
+    const double* box = &boxes_[4 * static_cast<size_t>(i)];
+    if (!near && x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
         y <= box[3] + reach) {
-      const BCntElement* p = elements_[*i];
-      if (!(MeasuredDistanceFloor(x, y, p->x, p->y, elements_[*i + 1]) > reach)) return false;
+      const BCntElement* p = elements_[i];
+      near = !(MeasuredDistanceFloor(x, y, p->x, p->y, elements_[i + 1]) > reach);
     }
+  };
+  // An element that comes within reach has a point in the square about the
+  // point, and so is filed in a cell the square covers.
+  if (!grid_.ForSquare(x, y, reach, kSquareCells, test)) {
+    const auto [b, e] = elementRows_.Over(y - reach, y + reach);
+    for (const int* i = b; i != e && !near; ++i) test(*i);
   }
-  return std::isfinite(x) && std::isfinite(y);
+  return !near && std::isfinite(x) && std::isfinite(y);
 }
 
 bool ContourPointIndex::NearTo(double x, double y, double tol) const {
   if (!chain_ || walk_ || elements_.size() < 2) return false;
   // Nearest bounds its search by the least distance of these elements and
   // measures each alike, so that it finds one at most as far.
-  const auto [b, e] = elementRows_.At(y);
+  const auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
   for (const int* i = b; i != e; ++i)
     if (ElementDistance(x, y, elements_[*i], elements_[*i + 1]) <= tol) return true;
   return false;
@@ -257,17 +406,30 @@ void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, do
   // A distance some element reaches bounds the search: an element nearer
   // than it, or as near, lies within it of the point, and so does its box.
   double bound = kFar;
-  const auto [b, e] = elementRows_.At(y);
-  for (const int* i = b; i != e; ++i)
-    bound = std::fmin(bound, ElementDistance(x, y, elements_[*i], elements_[*i + 1]));
+  const auto nearer = [&](const int* b, const int* e) {
+    for (const int* i = b; i != e; ++i)
+      bound = std::fmin(bound, ElementDistance(x, y, elements_[*i], elements_[*i + 1]));
+  };
+  {
+    const auto [b, e] = grid_.At(x, y);
+    nearer(b, e);
+  }
+  if (!(bound < kFar)) {
+    const auto [b, e] = elementRows_.At(y);
+    nearer(b, e);
+  }
   if (!(bound < kFar)) return walk();
   const double reach = bound * (1 + 1e-9) + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
-  const auto [ob, oe] = elementRows_.Over(y - reach, y + reach);
   near_.clear();
-  for (const int* i = ob; i != oe; ++i) {
-    const double* box = &boxes_[4 * static_cast<size_t>(*i)];
+  const auto collect = [&](int i) {
+    const double* box = &boxes_[4 * static_cast<size_t>(i)];
     if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
-      near_.push_back(*i);
+      near_.push_back(i);
+  };
+  // Every element within reach has a point in the square about the point.
+  if (!grid_.ForSquare(x, y, reach, kSquareCells, collect)) {
+    const auto [ob, oe] = elementRows_.Over(y - reach, y + reach);
+    for (const int* i = ob; i != oe; ++i) collect(*i);
   }
   std::sort(near_.begin(), near_.end());
   near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
@@ -278,23 +440,159 @@ void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, do
   for (int i : near_) NearerOnElement(x, y, elements_[i], elements_[i + 1], dist, px, py, pos, element);
 }
 
+void ContourPointIndex::BuildBands() {
+  bands_ = 0;
+  const int count = static_cast<int>(pieces_.size()), last = count - 1;
+  const double rise = 8 * tt_ + 8 * tn_;
+  by0_ = HUGE_VAL;
+  by1_ = -HUGE_VAL;
+  for (const Piece& P : pieces_) {
+    by0_ = std::fmin(by0_, std::fmin(P.py, P.ny) - rise);
+    by1_ = std::fmax(by1_, std::fmax(P.py, P.ny));
+  }
+  if (!(std::isfinite(by0_) && std::isfinite(by1_) && by1_ > by0_)) return;
+  // Pieces that may run through bands: lines only, counted by their own
+  // direction (not the first or last piece, whose counts depend on each
+  // other), ending at their end node.
+  std::vector<char> lines(count, 0);
+  for (int k = 1; k < last; ++k) {
+    const Piece& P = pieces_[k];
+    bool ok = P.direction != 0 && P.from >= 0 && P.endAtNode;
+    for (int at = P.from; ok && at <= P.end; ++at) ok = elements_[at]->arcDir == 0;
+    lines[k] = ok;
+  }
+  const double eps = 1e-9 * (1 + std::fabs(by0_) + std::fabs(by1_));
+  double h = 0;
+  // The bands piece k runs through, first and last (empty when first > last).
+  const auto through = [&](int k, int* first, int* lastBand) {
+    *first = 1;
+    *lastBand = 0;
+    if (!lines[k]) return;
+    const Piece& P = pieces_[k];
+    const double lo = std::fmin(P.py, P.ny) + tt_ + 2 * eps, hi = std::fmax(P.py, P.ny) - tt_ - 2 * eps;
+    int a = std::max(0, static_cast<int>(std::ceil((lo - by0_) / h)));
+    int b = std::min(bands_ - 1, static_cast<int>(std::floor((hi - by0_) / h)) - 1);
+    // A band's heights, widened for rounding, keep tt from both ends.
+    while (a <= b && by0_ + a * h - eps < lo) ++a;
+    while (a <= b && by0_ + (b + 1) * h + eps > hi) --b;
+    *first = a;
+    *lastBand = b;
+  };
+  // The bands a piece may be counted in.
+  const auto spans = [&](int k, int* first, int* lastBand) {
+    const Piece& P = pieces_[k];
+    *first = Band(std::fmin(P.py, P.ny) - rise);
+    *lastBand = Band(std::fmax(P.py, P.ny));
+  };
+  // About a band per piece, fewer while the pieces would be filed too often.
+  long long filed = 0;
+  for (bands_ = std::max(1, count);; bands_ = std::max(1, bands_ / 2)) {
+    h = (by1_ - by0_) / bands_;
+    bscale_ = bands_ / (by1_ - by0_);
+    filed = 0;
+    for (int k = 0; k < count; ++k) {
+      if (pieces_[k].direction == 0) continue;
+      int a, b;
+      spans(k, &a, &b);
+      filed += b - a + 1;
+    }
+    if (filed <= 24LL * count + 64 || bands_ == 1) break;
+  }
+  throughStart_.assign(bands_ + 1, 0);
+  localStart_.assign(bands_ + 1, 0);
+  for (int k = 0; k < count; ++k) {
+    if (pieces_[k].direction == 0) continue;
+    int a, b, ta, tb;
+    spans(k, &a, &b);
+    through(k, &ta, &tb);
+    for (int j = a; j <= b; ++j) ++(j >= ta && j <= tb ? throughStart_ : localStart_)[j + 1];
+  }
+  for (int j = 0; j < bands_; ++j) {
+    throughStart_[j + 1] += throughStart_[j];
+    localStart_[j + 1] += localStart_[j];
+  }
+  through_.assign(static_cast<size_t>(throughStart_[bands_]), Through{HUGE_VAL, -HUGE_VAL, 0, 0});
+  local_.resize(static_cast<size_t>(localStart_[bands_]));
+  std::vector<int> tfill(throughStart_.begin(), throughStart_.end() - 1);
+  std::vector<int> lfill(localStart_.begin(), localStart_.end() - 1);
+  for (int k = 0; k < count; ++k) {
+    const Piece& P = pieces_[k];
+    if (P.direction == 0) continue;
+    int a, b, ta, tb;
+    spans(k, &a, &b);
+    through(k, &ta, &tb);
+    for (int j = a; j <= b; ++j)
+      if (j < ta || j > tb) local_[lfill[j]++] = k;
+    if (ta > tb) continue;
+    for (int j = ta; j <= tb; ++j) through_[tfill[j]++].piece = k;
+    // Where the ray meets the piece at a height of band j: on a line of the
+    // piece within tt of that height, which the line's part between the
+    // band's heights widened by tt holds.
+    for (int at = P.from; at <= P.end; ++at) {
+      const BCntElement* el = elements_[at];
+      const double sx = at == P.from ? P.px : elements_[at - 1]->x;
+      const double sy = at == P.from ? P.py : elements_[at - 1]->y;
+      const double ex = at == P.end ? P.nx : el->x, ey = at == P.end ? P.ny : el->y;
+      const double ylo = std::fmin(sy, ey), yhi = std::fmax(sy, ey), dx = ex - sx, dy = ey - sy;
+      const double slack =
+          1e-15 * ((std::fabs(ylo) + std::fabs(yhi) + 1) * std::fabs(dx) /
+                       std::fmax(std::fabs(dy), 1e-300) +
+                   std::fabs(sx) + std::fabs(ex) + 1);
+      const int j0 = std::max(ta, Band(ylo - tt_ - 2 * eps) - 1);
+      const int j1 = std::min(tb, Band(yhi + tt_ + 2 * eps) + 1);
+      for (int j = j0; j <= j1; ++j) {
+        const double lo = std::fmax(ylo, by0_ + j * h - eps - tt_ - eps);
+        const double hi = std::fmin(yhi, by0_ + (j + 1) * h + eps + tt_ + eps);
+        if (lo > hi) continue;
+        double xa = std::fmin(sx, ex), xb = std::fmax(sx, ex);
+        if (dy != 0 && std::isfinite(slack)) {
+          const double fa = std::clamp((lo - sy) / dy, 0.0, 1.0);
+          const double fb = std::clamp((hi - sy) / dy, 0.0, 1.0);
+          const double x0 = sx + fa * dx, x1 = sx + fb * dx;
+          xa = std::fmax(xa, std::fmin(x0, x1) - slack);
+          xb = std::fmin(xb, std::fmax(x0, x1) + slack);
+        }
+        Through& e = through_[tfill[j] - 1];
+        e.from = std::fmin(e.from, xa);
+        e.to = std::fmax(e.to, xb);
+      }
+    }
+  }
+  for (int j = 0; j < bands_; ++j) {
+    Through* b = through_.data() + throughStart_[j];
+    Through* e = through_.data() + throughStart_[j + 1];
+    double upTo = -HUGE_VAL;
+    for (Through* t = b; t != e; ++t) {
+      // Margins for the rounding of the crossing worked out on the line.
+      const double m = 1e-9 * (1 + std::fabs(t->from) + std::fabs(t->to));
+      if (!(t->from <= t->to)) {
+        t->from = -HUGE_VAL;
+        t->to = HUGE_VAL;
+      }
+      t->from -= m;
+      t->to += m;
+    }
+    std::sort(b, e, [](const Through& p, const Through& q) { return p.from < q.from; });
+    for (Through* t = b; t != e; ++t) t->upTo = upTo = std::fmax(upTo, t->to);
+  }
+}
+
 // The ray count of ClassifyPointContour over the pieces and elements filed
-// near the point's height, taken in the chain's order.
+// near the point's height. A piece's count does not depend on the others'
+// but for the first and the last, which are taken in the chain's order.
 int ContourPointIndex::CrossingsAt(double x, double y) const {
   const auto [eb, ee] = elementRows_.At(y);
-  const auto [pb, pe] = pieceRows_.At(y);
   const int last = static_cast<int>(pieces_.size()) - 1;
   bool lastOff = false;  // the last piece continues the first one
   int left = 0, right = 0;
-  for (const int* k = pb; k != pe; ++k) {
-    const Piece& P = pieces_[*k];
-    const int direction = *k == last && lastOff ? 0 : P.direction;
+  // 0 when the ray does not count piece k; 1 when it does but meets none of
+  // its elements; 2 when it meets one at *xc.
+  const auto meet = [&](int k, int direction, double* xc) {
+    const Piece& P = pieces_[k];
     const double t = RayHeight(y, P.py, P.ny, tt_, tn_);
-    if (!(std::fmin(P.py, P.ny) <= t && t <= std::fmax(P.py, P.ny) && direction != 0)) continue;
-    if (*k == 0 && pieces_[last].direction == P.direction) lastOff = true;
-    if (P.from < 0) continue;
-    bool found = false;
-    double xc = 0;
+    if (!(std::fmin(P.py, P.ny) <= t && t <= std::fmax(P.py, P.ny) && direction != 0)) return 0;
+    if (k == 0 && pieces_[last].direction == P.direction) lastOff = true;
+    if (P.from < 0) return 1;
     for (const int* i = std::lower_bound(eb, ee, P.from - 1); i != ee && *i + 1 <= P.end; ++i) {
       const int at = *i + 1;
       const BCntElement* el = elements_[at];
@@ -302,17 +600,46 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
       const double sy = at == P.from ? P.py : elements_[at - 1]->y;
       const bool atNode = at == P.end && P.endAtNode;
       if (ElementMeetsHeight(sx, sy, atNode ? P.nx : el->x, atNode ? P.ny : el->y, el, t, tt_, tn_,
-                             &xc)) {
-        found = true;
-        break;
-      }
+                             xc))
+        return 2;
     }
-    if (!found) continue;
-    if (std::fabs(x - xc) < tt_) return 0;
-    if (xc <= x)
-      ++left;
-    else
-      ++right;
+    return 1;
+  };
+  // False when the crossing lies on the point.
+  const auto tally = [&](double xc) {
+    if (std::fabs(x - xc) < tt_) return false;
+    ++(xc <= x ? left : right);
+    return true;
+  };
+  const int *pb, *pe;
+  if (bands_ > 0) {
+    if (!(y >= by0_ && y <= by1_)) return -1;
+    const int j = Band(y);
+    // The pieces through the band that cross it wholly left of x, by more
+    // than tt, come first; those from its right wholly right of x last.
+    const Through* b = through_.data() + throughStart_[j];
+    const Through* e = through_.data() + throughStart_[j + 1];
+    const Through* i0 = std::partition_point(b, e, [&](const Through& t) { return t.upTo < x - tt_; });
+    const Through* i1 = std::partition_point(i0, e, [&](const Through& t) { return t.from <= x + tt_; });
+    left += static_cast<int>(i0 - b);
+    right += static_cast<int>(e - i1);
+    for (const Through* t = i0; t != i1; ++t) {
+      if (t->to < x - tt_) {
+        ++left;
+        continue;
+      }
+      double xc = 0;
+      if (meet(t->piece, pieces_[t->piece].direction, &xc) == 2 && !tally(xc)) return 0;
+    }
+    pb = local_.data() + localStart_[j];
+    pe = local_.data() + localStart_[j + 1];
+  } else {
+    std::tie(pb, pe) = pieceRows_.At(y);
+  }
+  for (const int* k = pb; k != pe; ++k) {
+    const int direction = *k == last && lastOff ? 0 : pieces_[*k].direction;
+    double xc = 0;
+    if (meet(*k, direction, &xc) == 2 && !tally(xc)) return 0;
   }
   return left > 0 && right > 0 && (left & 1) ? 1 : -1;
 }

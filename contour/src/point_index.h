@@ -17,12 +17,66 @@ class HeightBuckets {
   std::pair<const int*, const int*> At(double y) const;
   // The same for every height from lo to hi (a range may come more than once).
   std::pair<const int*, const int*> Over(double lo, double hi) const;
+  // The ranges a bucket holds on average.
+  double Crowding() const { return count_ ? static_cast<double>(items_.size()) / count_ : 0.0; }
 
  private:
   int Bucket(double y) const;
   double y0_ = 0, y1_ = -1, scale_ = 0;
   int count_ = 0;
   std::vector<int> start_;  // the ranges of bucket b: items_[start_[b] .. start_[b + 1])
+  std::vector<int> items_;
+};
+
+// floor(f) within 0 .. count - 1; monotone in f.
+inline int FloorWithin(double f, int count) {
+  if (!(f > 0)) return 0;
+  if (f >= count - 1) return count - 1;
+  return static_cast<int>(f);
+}
+
+// Elements filed in the cells of a grid over their extent by where they
+// run: a line only in the cells along it (each widened by a margin), so a
+// long slanted or steep line is not met by points anywhere in its box. For
+// a point, the elements that may come within the margin of it lie in its
+// cell; for a square, those that may come into it lie in the cells it
+// covers.
+class ElementGrid {
+ public:
+  // `segments` holds, per item, x0, y0, x1, y1 of a line, or the box (x
+  // from, x to, y from, y to) of anything else when `line` is false. False
+  // (and nothing filed) when a coordinate is not finite.
+  bool Build(const std::vector<double>& segments, const std::vector<bool>& line, double margin);
+  bool Empty() const { return cols_ == 0; }
+  // The items that may come within the margin of (x, y): unsorted, each
+  // once.
+  std::pair<const int*, const int*> At(double x, double y) const;
+  // Calls fn(item) for every item that may come into the square of half side
+  // r about (x, y), some more than once; false, calling nothing, when the
+  // square covers more than `maxCells` cells.
+  template <typename Fn>
+  bool ForSquare(double x, double y, double r, int maxCells, Fn fn) const {
+    if (cols_ == 0 || !(r >= 0)) return false;
+    if (!(x + r >= x0_ && x - r <= x1_ && y + r >= y0_ && y - r <= y1_)) return true;
+    const int c0 = Col(x - r), c1 = Col(x + r), r0 = Row(y - r), r1 = Row(y + r);
+    if (static_cast<long long>(c1 - c0 + 1) * (r1 - r0 + 1) > maxCells) return false;
+    for (int row = r0; row <= r1; ++row)
+      for (int col = c0; col <= c1; ++col) {
+        const int cell = row * cols_ + col;
+        for (int k = start_[cell]; k < start_[cell + 1]; ++k) fn(items_[k]);
+      }
+    return true;
+  }
+
+ private:
+  // Rounding keeps these monotone, clamped to the grid.
+  int Col(double x) const { return FloorWithin((x - x0_) * sx_, cols_); }
+  int Row(double y) const { return FloorWithin((y - y0_) * sy_, rows_); }
+  template <typename Fn>
+  void ForCells(const double* s, bool line, Fn fn) const;
+  double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, sx_ = 0, sy_ = 0, margin_ = 0;
+  int cols_ = 0, rows_ = 0;
+  std::vector<int> start_;  // the items of cell c: items_[start_[c] .. start_[c + 1])
   std::vector<int> items_;
 };
 
@@ -56,6 +110,17 @@ class ContourPointIndex {
     bool endAtNode;         // the element `end` reaches the end node
   };
   int CrossingsAt(double x, double y) const;
+  // Files the pieces by bands of height for CrossingsAt (rays_ only).
+  void BuildBands();
+  int Band(double y) const { return FloorWithin((y - by0_) * bscale_, bands_); }
+  // A piece of lines that runs through the whole of a band, its ends well
+  // above and below it: at every height of the band the ray counts it, and
+  // crosses it within x from .. to (margins for rounding included). `upTo`
+  // is the largest `to` of the band's entries up to this one.
+  struct Through {
+    double from, to, upTo;
+    int piece;
+  };
   const BCntElement* chain_ = nullptr;
   bool walk_ = false;  // positions fall somewhere along the chain: classify by the walk
   bool rays_ = false;  // the chain has two monotone pieces or more
@@ -66,6 +131,15 @@ class ContourPointIndex {
   std::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;
+  // Bands of equal height over the pieces' heights: for band b, the pieces
+  // through it by `from` (through_[throughStart_[b] ..]) and, in chain
+  // order, every other piece the ray may count there (local_[localStart_[b]
+  // ..]). No bands: the pieces of pieceRows_.
+  int bands_ = 0;
+  double by0_ = 0, by1_ = 0, bscale_ = 0;
+  std::vector<int> throughStart_, localStart_, local_;
+  std::vector<Through> through_;
+  ElementGrid grid_;  // item i: element i + 1
   mutable std::vector<int> near_;  // scratch of Nearest
 };
 

@@ -71,6 +71,22 @@ std::vector<Pt> Probes(const BCntElement* chain) {
   return p;
 }
 
+// The index's nearest point to q is the walk's, element and position
+// alike; returns the distance.
+double ExpectNearestAsTheWalk(const ContourPointIndex& index, const BCntElement* chain, Pt q) {
+  double d1, x1, y1, p1, d2, x2, y2, p2;
+  BCntElement* e1;
+  BCntElement* e2;
+  NearestPointOnContour(q.x, q.y, chain, &d1, &x1, &y1, &p1, &e1);
+  index.Nearest(q.x, q.y, &d2, &x2, &y2, &p2, &e2);
+  EXPECT_EQ(e2, e1) << q.x << " " << q.y;
+  EXPECT_EQ(d2, d1);
+  EXPECT_EQ(x2, x1);
+  EXPECT_EQ(y2, y1);
+  EXPECT_EQ(p2, p1);
+  return d1;
+}
+
 // Every range that holds a height is among those given for it, in order;
 // also for tall ranges that thin the buckets out.
 TEST(HeightBucketsTest, GivesEveryRangeThatHoldsTheHeight) {
@@ -218,18 +234,159 @@ TEST_F(PointIndexTest, NearestPointAsTheWalkFindsIt) {
     std::vector<Pt> probes = Probes(chain);
     probes.push_back({200, 3});
     probes.push_back({-3, -90});
-    for (const Pt& q : probes) {
-      double d1, x1, y1, p1, d2, x2, y2, p2;
-      BCntElement* e1;
-      BCntElement* e2;
-      NearestPointOnContour(q.x, q.y, chain, &d1, &x1, &y1, &p1, &e1);
-      index.Nearest(q.x, q.y, &d2, &x2, &y2, &p2, &e2);
-      ASSERT_EQ(e2, e1) << q.x << " " << q.y;
-      EXPECT_EQ(d2, d1);
-      EXPECT_EQ(x2, x1);
-      EXPECT_EQ(y2, y1);
-      EXPECT_EQ(p2, p1);
+    for (const Pt& q : probes) ExpectNearestAsTheWalk(index, chain, q);
+    FreeBCntElements(&chain);
+  }
+}
+
+// Shapes whose rays at most heights cross many elements, or whose elements
+// span many heights: spikes that stand nearly upright, a comb of tall thin
+// teeth with flat tops, and a rim of arcs around thin spikes.
+struct TallShape {
+  const char* name;
+  BCntElement* (*make)();
+};
+
+// A star of 2k points between radii 90 and 110 (closed).
+BCntElement* SpikeStar(int k) {
+  std::vector<Pt> p;
+  for (int i = 0; i <= 2 * k; ++i) {
+    const double a = kPi * (i % (2 * k)) / k + 0.3 * kPi / k, r = i % 2 ? 90.0 : 110.0;
+    p.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return MakePolyline(p);
+}
+
+// Teeth 0.02 wide and 40 tall, 0.05 apart, their tops and the gaps flat.
+BCntElement* Comb() {
+  std::vector<Pt> p{{0, -10}};
+  for (int i = 0; i < 200; ++i) {
+    const double x = 0.05 * i;
+    p.push_back({x, 0});
+    p.push_back({x + 0.001, 40});
+    p.push_back({x + 0.021, 40});
+    p.push_back({x + 0.02, 0});
+  }
+  p.push_back({10, 0});
+  p.push_back({10, -10});
+  p.push_back({0, -10});
+  return MakePolyline(p);
+}
+
+// Thin spikes up from a base whose sides and bottom are arcs.
+BCntElement* ArcRimSpikes() {
+  std::vector<Step> s;
+  for (int i = 0; i < 60; ++i) {
+    const double x = -30 + i;
+    s.push_back(L(x + 0.45, 60 - (i % 7)));
+    s.push_back(L(x + 0.5, 0));
+    s.push_back(L(x + 1, 0));
+  }
+  s.push_back(A(30, -20, 30, -10, -1));
+  s.push_back(A(-30, -20, 0, -20, -1));
+  s.push_back(A(-30, 0, -30, -10, -1));
+  return MakeChain(-30, 0, s);
+}
+
+const TallShape kTallShapes[] = {
+    {"spike star", [] { return SpikeStar(400); }},
+    {"comb", Comb},
+    {"arc rim spikes", ArcRimSpikes},
+};
+
+// Points of a circle through the shape, the vertices, points on and just
+// off every element, and points at the vertices' heights.
+std::vector<Pt> TallProbes(const BCntElement* chain) {
+  std::vector<Pt> p = Probes(chain);
+  double xmin, ymin, xmax, ymax;
+  ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);
+  const double cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
+  const double rx = (xmax - xmin) * 0.46, ry = (ymax - ymin) * 0.46;
+  for (int i = 0; i < 3000; ++i) {
+    const double a = 2 * kPi * i / 3000;
+    p.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+  }
+  const double ta = gEngineTol.tolAccuracy;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> ux(xmin, xmax);
+  for (const BCntElement *q = chain, *e = chain->next; e; q = e, e = e->next) {
+    for (double f : {0.25, 0.5, 0.999}) {
+      const double x = q->x + f * (e->x - q->x), y = q->y + f * (e->y - q->y);
+      for (double d : {0.0, ta / 2, 2 * ta}) {
+        p.push_back({x + d, y});
+        p.push_back({x - d, y - d});
+      }
     }
+    p.push_back({ux(rng), e->y});
+  }
+  return p;
+}
+
+// Every item that comes within the margin of a point is among those the
+// grid gives for it, lines steep, flat and slanted.
+TEST(ElementGridTest, GivesEveryItemWithinTheMarginOfAPoint) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-50, 50), t(0, 1);
+  std::vector<double> segs;
+  std::vector<bool> line;
+  for (int i = 0; i < 400; ++i) {
+    const double x = u(rng), y = u(rng);
+    const int shape = i % 4;
+    const double dx = shape == 0 ? 1e-7 : shape == 1 ? 30 : u(rng) / 2, dy = shape == 1 ? 0 : u(rng);
+    segs.insert(segs.end(), {x, y, x + dx, y + dy});
+    line.push_back(shape != 3);
+    if (shape == 3) {  // a box
+      segs.resize(segs.size() - 4);
+      segs.insert(segs.end(), {x, x + std::fabs(dx), y, y + std::fabs(dy)});
+    }
+  }
+  const double margin = 0.01;
+  ElementGrid grid;
+  ASSERT_TRUE(grid.Build(segs, line, margin));
+  for (int i = 0; i < 400; ++i) {
+    const double* s = &segs[4 * i];
+    for (int k = 0; k < 20; ++k) {
+      // A point of the item, moved by up to the margin.
+      const double f = t(rng), a = 2 * kPi * t(rng), d = margin * t(rng);
+      const double x = line[i] ? s[0] + f * (s[2] - s[0]) : s[0] + f * (s[1] - s[0]);
+      const double y = line[i] ? s[1] + f * (s[3] - s[1]) : s[2] + t(rng) * (s[3] - s[2]);
+      const double qx = x + d * std::cos(a), qy = y + d * std::sin(a);
+      auto [b, e] = grid.At(qx, qy);
+      EXPECT_NE(std::find(b, e, i), e) << i << " " << qx << " " << qy;
+      bool seen = false;
+      EXPECT_TRUE(grid.ForSquare(x + 0.3, y - 0.2, 0.4, 1 << 20, [&](int j) { seen |= j == i; }));
+      EXPECT_TRUE(seen) << i;
+    }
+  }
+}
+
+// On shapes with tall and thin parts the index answers as the walks over
+// the chain do: the classification, the nearest point, far and near.
+TEST_F(PointIndexTest, AnswersAsTheWalksOnTallThinShapes) {
+  const double tol = 1e-3;
+  for (const TallShape& shape : kTallShapes) {
+    SCOPED_TRACE(shape.name);
+    BCntElement* chain = shape.make();
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    int inside = 0, on = 0, outside = 0;
+    for (const Pt& q : TallProbes(chain)) {
+      const int want = ClassifyPointContour(q.x, q.y, chain);
+      ASSERT_EQ(index.Classify(q.x, q.y), want) << q.x << " " << q.y;
+      inside += want > 0;
+      on += want == 0;
+      outside += want < 0;
+      const double d1 = ExpectNearestAsTheWalk(index, chain, q);
+      if (index.FarFrom(q.x, q.y, tol)) {
+        EXPECT_GT(d1, tol) << q.x << " " << q.y;
+      }
+      if (index.NearTo(q.x, q.y, tol)) {
+        EXPECT_LE(d1, tol) << q.x << " " << q.y;
+      }
+    }
+    EXPECT_GT(inside, 500);  // the probes reach all three answers
+    EXPECT_GT(on, 500);
+    EXPECT_GT(outside, 500);
     FreeBCntElements(&chain);
   }
 }
