@@ -3,6 +3,8 @@
 // cycle's pieces into a result node.
 #include <cmath>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "combine_internal.h"
 #include "contour/alloc.h"
@@ -18,19 +20,163 @@ using namespace combine_detail;
 
 namespace {
 
+constexpr int kMarks = kGroupTried | kGroupOnPath;
+
 bool IsLoop(const PieceGroup* g) { return g->startCross && g->startCross == g->endCross; }
 bool Has(const PieceGroup* g, int bit) { return (g->flags & bit) != 0; }
-void Set(PieceGroup* g, int bit) { g->flags |= bit; }
 void Clear(PieceGroup* g, int bit) { g->flags &= ~bit; }
 
-void ClearMarks(PieceGroup* groups, int bits) {
-  for (PieceGroup* g = groups; g; g = g->next) Clear(g, bits);
-}
+// The live groups of a piece list with, for every crossing, the groups that
+// start and that end there in list order, and the groups carrying search
+// marks: a cycle's search, its removal and the pruning after it cost in
+// proportion to the groups they touch rather than to the whole list, and
+// find the same groups in the same order as scans of the list.
+class PieceGraph {
+ public:
+  explicit PieceGraph(PieceGroup** groups) : head_(groups) {
+    int prev = -1;
+    for (PieceGroup* g = *groups; g; g = g->next) {
+      const int i = static_cast<int>(nodes_.size());
+      nodes_.push_back({g, prev, -1, true});
+      if (prev >= 0) nodes_[static_cast<size_t>(prev)].next = i;
+      prev = i;
+      index_.emplace(g, i);
+      ends_[g->startCross].starts.push_back(i);
+      ends_[g->endCross].ends.push_back(i);
+      if (g->flags & kMarks) marked_.push_back(i);
+    }
+    live_ = static_cast<int>(nodes_.size());
+  }
 
-void FreeGroup(PieceGroup* g, PieceGroup** groups) {
-  UnlinkPieceGroup(g, groups);
-  FreePieceGroups(&g);
-}
+  PieceGroup* First() const { return *head_; }
+  int Live() const { return live_; }
+  PieceGroup* Group(int i) const { return nodes_[static_cast<size_t>(i)].group; }
+  // The live groups starting at `c`, in list order.
+  const std::vector<int>& StartsAt(const CrossNode* c) const {
+    auto it = ends_.find(c);
+    return it == ends_.end() ? none_ : it->second.starts;
+  }
+
+  void Mark(PieceGroup* g, int bit) {
+    if (!(g->flags & kMarks)) marked_.push_back(index_.at(g));
+    g->flags |= bit;
+  }
+  // Clears `bits` on every live group of the list.
+  void ClearMarks(int bits) {
+    size_t keep = 0;
+    for (int i : marked_) {
+      const Node& n = nodes_[static_cast<size_t>(i)];
+      if (!n.live) continue;
+      n.group->flags &= ~bits;
+      if (n.group->flags & kMarks) marked_[keep++] = i;
+    }
+    marked_.resize(keep);
+  }
+
+  // Takes `g` out of the list and the index; each crossing it met counts one
+  // group end fewer.
+  void Unlink(PieceGroup* g) {
+    const int i = index_.at(g);
+    Node& n = nodes_[static_cast<size_t>(i)];
+    if (n.prev >= 0) {
+      Node& p = nodes_[static_cast<size_t>(n.prev)];
+      p.group->next = g->next;
+      p.next = n.next;
+    } else {
+      *head_ = g->next;
+    }
+    if (n.next >= 0) nodes_[static_cast<size_t>(n.next)].prev = n.prev;
+    g->next = nullptr;
+    n.live = false;
+    --live_;
+    Drop(ends_[g->startCross].starts, i);
+    Drop(ends_[g->endCross].ends, i);
+    LoseEnd(g->startCross);
+    LoseEnd(g->endCross);
+  }
+  void Free(PieceGroup* g) {
+    Unlink(g);
+    FreePieceGroups(&g);
+  }
+
+  // Frees the groups lacking a crossing, counts the group ends at every
+  // crossing of the list (in kindA) and queues those met by fewer than two;
+  // from then on removals keep the counts.
+  void CountEnds(CrossNode* crossings) {
+    for (PieceGroup* g = *head_; g;) {
+      PieceGroup* next = g->next;
+      if (!g->startCross || !g->endCross) Free(g);
+      g = next;
+    }
+    CrossNode* prev = nullptr;
+    for (CrossNode* c = crossings; c; prev = c, c = c->next) {
+      c->prev = prev;
+      const Ends& e = ends_[c];
+      c->kindA = static_cast<int>(e.starts.size() + e.ends.size());
+      if (c->kindA < 2) pending_.push_back(c);
+    }
+    counting_ = true;
+  }
+
+  // Frees, until none is left, the crossings met by fewer than two group
+  // ends with the group ending there: the dead ends, whichever order they go
+  // in, leave the same groups and crossings.
+  void Prune(CrossNode** crossings) {
+    while (!pending_.empty()) {
+      CrossNode* c = pending_.back();
+      pending_.pop_back();
+      auto it = ends_.find(c);
+      if (it == ends_.end() || it->second.gone) continue;
+      if (c->kindA >= 2) continue;
+      if (c->kindA == 1) {
+        const Ends& e = it->second;
+        Free(Group(e.starts.empty() ? e.ends.front() : e.starts.front()));
+      }
+      it->second.gone = true;
+      if (c->prev)
+        c->prev->next = c->next;
+      else
+        *crossings = c->next;
+      if (c->next) c->next->prev = c->prev;
+      ContourFree(c);
+    }
+  }
+
+ private:
+  struct Node {
+    PieceGroup* group;
+    int prev, next;  // live neighbours in the list
+    bool live;
+  };
+  struct Ends {
+    std::vector<int> starts, ends;
+    bool gone = false;  // the crossing was freed
+  };
+
+  static void Drop(std::vector<int>& v, int i) {
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (*it == i) {
+        v.erase(it);
+        return;
+      }
+  }
+  void LoseEnd(CrossNode* c) {
+    if (!c) return;
+    auto it = ends_.find(c);
+    if (it == ends_.end() || it->second.gone || !counting_) return;
+    if (--c->kindA < 2) pending_.push_back(c);
+  }
+
+  PieceGroup** head_;
+  std::vector<Node> nodes_;
+  std::unordered_map<const PieceGroup*, int> index_;
+  std::unordered_map<const CrossNode*, Ends> ends_;
+  std::vector<int> marked_;
+  std::vector<CrossNode*> pending_;
+  int live_ = 0;
+  bool counting_ = false;
+  static inline const std::vector<int> none_{};
+};
 
 void Measure(const PieceCycle& c, double* len, double* area, int* o) {
   GroupArrayLengthArea(c.data(), static_cast<int>(c.size()), len, area);
@@ -42,79 +188,39 @@ bool Degenerate(double len, double area) {
   return std::fabs(len) < 1.2 * tf || std::fabs(area / len) < tf;
 }
 
-// One pruning pass; true when it changed something.
-bool PrunePass(PieceGroup** groups, CrossNode** crossings) {
-  bool changed = false;
-  for (CrossNode* c = *crossings; c; c = c->next) c->kindA = 0;
-  for (PieceGroup** link = groups; *link;) {
-    PieceGroup* g = *link;
-    if (!g->startCross || !g->endCross) {
-      *link = g->next;
-      g->next = nullptr;
-      FreePieceGroups(&g);
-      changed = true;
-      continue;
-    }
-    ++g->startCross->kindA;
-    ++g->endCross->kindA;
-    link = &g->next;
-  }
-  for (CrossNode* c = *crossings; c;) {
-    CrossNode* next = c->next;
-    if (c->kindA < 2) {
-      if (c->kindA == 1)
-        for (PieceGroup* g = *groups; g; g = g->next)
-          if (g->startCross == c || g->endCross == c) {
-            if (g->startCross == c && g->endCross && g->endCross != c) --g->endCross->kindA;
-            if (g->endCross == c && g->startCross && g->startCross != c) --g->startCross->kindA;
-            FreeGroup(g, groups);
-            break;
-          }
-      RemoveCrossNode(c, crossings);
-      ContourFree(c);
-      changed = true;
-    }
-    c = next;
-  }
-  return changed;
-}
-
-}  // namespace
-
-int CycleKeepSide(int m, int o) {
-  if (m == 3) return 0;
-  if (m == 0) return 1;
-  if (o == -1) return (m & 1) ? 0 : 1;
-  return (m & 2) ? 0 : 1;
-}
-
-int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle) {
+int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
   cycle->clear();
-  ClearMarks(groups, kGroupTried);
+  graph.ClearMarks(kGroupTried);
   try {
     PieceCycle path;
-    for (PieceGroup* g0 = groups; g0; g0 = g0->next) {
+    for (PieceGroup* g0 = graph.First(); g0; g0 = g0->next) {
       if (Has(g0, kGroupBridge) || Has(g0, kGroupTried)) continue;
       if (ContourEscHit()) return 10;
       path.assign(1, g0);
-      Set(g0, kGroupTried);
+      graph.Mark(g0, kGroupTried);
       if (IsLoop(g0)) {
         *cycle = path;
         return 0;
       }
       while (!path.empty()) {
         if (ContourEscHit()) return 10;
-        CrossNode* at = path.back()->endCross;
+        // The first untried group leaving the path's end, bridges last.
+        const std::vector<int>& leaving = graph.StartsAt(path.back()->endCross);
         PieceGroup* next = nullptr;
-        for (PieceGroup* h = groups; h && !next; h = h->next)
-          if (!Has(h, kGroupBridge) && !Has(h, kGroupTried) && h->startCross == at) next = h;
-        for (PieceGroup* h = groups; h && !next; h = h->next)
-          if (!Has(h, kGroupTried) && h->startCross == at) next = h;
+        for (int i : leaving) {
+          PieceGroup* h = graph.Group(i);
+          if (!Has(h, kGroupBridge) && !Has(h, kGroupTried)) {
+            next = h;
+            break;
+          }
+        }
+        for (size_t k = 0; k < leaving.size() && !next; ++k)
+          if (!Has(graph.Group(leaving[k]), kGroupTried)) next = graph.Group(leaving[k]);
         if (!next) {
           path.pop_back();
           continue;
         }
-        Set(next, kGroupTried);
+        graph.Mark(next, kGroupTried);
         if (IsLoop(next)) {
           cycle->assign(1, next);
           return 0;
@@ -122,7 +228,7 @@ int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle) {
         path.push_back(next);
         for (size_t j = 0; j + 1 < path.size(); ++j)
           if (path[j]->startCross == next->endCross) {
-            for (size_t i = 0; i < j; ++i) Clear(path[i], kGroupTried | kGroupOnPath);
+            for (size_t i = 0; i < j; ++i) Clear(path[i], kMarks);
             cycle->assign(path.begin() + static_cast<long>(j), path.end());
             return 0;
           }
@@ -136,18 +242,11 @@ int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle) {
   return 0;
 }
 
-int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
-  double len, area;
-  GroupArrayLengthArea(cycle->data(), static_cast<int>(cycle->size()), &len, &area);
-  return RefineMeasuredCycle(groups, m, cycle, &len, &area);
-}
-
-int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* length,
-                        double* area) {
+int RefineCycleIn(PieceGraph& graph, int m, PieceCycle* cycle, double* length, double* area) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   int o = OrientationOfLengthArea(*length, *area);
   int k = CycleKeepSide(m, o);
-  ClearMarks(groups, kGroupTried | kGroupOnPath);
+  graph.ClearMarks(kMarks);
   // The cycle's chain, built when a piece first has to be traced along it:
   // most cycles have no other piece leaving them.
   BCntElement* t = nullptr;
@@ -165,15 +264,16 @@ int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* le
   try {
     PieceCycle path, n;
     for (;;) {
-      for (PieceGroup* g : *cycle) Set(g, kGroupTried);
-      ClearMarks(groups, kGroupOnPath);
+      for (PieceGroup* g : *cycle) graph.Mark(g, kGroupTried);
+      graph.ClearMarks(kGroupOnPath);
       int outcome = 0;
       bool adopted = false;
       for (size_t i = 0; i < cycle->size() && !adopted; ++i) {
         PieceGroup* c = (*cycle)[i];
-        for (PieceGroup* p = groups; p && !adopted; p = p->next) {
-          if (p == c || Has(p, kGroupTried) || Has(p, kGroupOnPath) ||
-              p->startCross != c->endCross || IsLoop(p) || !p->items)
+        const std::vector<int>& leaving = graph.StartsAt(c->endCross);
+        for (size_t li = 0; li < leaving.size() && !adopted; ++li) {
+          PieceGroup* p = graph.Group(leaving[li]);
+          if (p == c || Has(p, kGroupTried) || Has(p, kGroupOnPath) || IsLoop(p) || !p->items)
             continue;
           if (cycleChain()) return 1;
           if (t && p->contour) {
@@ -184,12 +284,12 @@ int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* le
                                           3, ta, 4 * tf, LowestY(p), &x, &y, &flag))
               return r;
             if (flag == 0 && PointInContour(x, y, t) != k) {
-              Set(p, kGroupTried);
+              graph.Mark(p, kGroupTried);
               continue;
             }
           }
           path.assign(1, p);
-          Set(p, kGroupTried);
+          graph.Mark(p, kGroupTried);
           while (!path.empty() && !adopted) {
             if (ContourEscHit()) return 10;
             PieceGroup* lastG = path.back();
@@ -201,16 +301,18 @@ int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* le
               }
             if (j == cycle->size()) {
               PieceGroup* next = nullptr;
-              for (PieceGroup* h = groups; h && !next; h = h->next) {
-                if (Has(h, kGroupTried) || Has(h, kGroupOnPath) ||
-                    h->startCross != lastG->endCross || IsLoop(h))
-                  continue;
+              for (int hi : graph.StartsAt(lastG->endCross)) {
+                PieceGroup* h = graph.Group(hi);
+                if (Has(h, kGroupTried) || Has(h, kGroupOnPath) || IsLoop(h)) continue;
                 bool back = false;
                 for (PieceGroup* pg : path) back = back || h->endCross == pg->startCross;
-                if (!back) next = h;
+                if (!back) {
+                  next = h;
+                  break;
+                }
               }
               if (next) {
-                Set(next, kGroupOnPath);
+                graph.Mark(next, kGroupOnPath);
                 path.push_back(next);
               } else {
                 path.pop_back();
@@ -264,20 +366,18 @@ int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* le
   }
 }
 
-namespace {
-
-// Moves the cycle's groups into a new node at the end of the result: 1 out
-// of memory; *dropped tells whether a bridge group was freed on the way.
-int MoveCycleToNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result,
-                    CombineNode** node, bool* dropped) {
+// Moves the cycle's groups into a new node after `*tail` (the result's last
+// node, null for an empty result): 1 out of memory; *dropped tells whether
+// a bridge group was freed on the way.
+template <typename UnlinkFn>
+int MoveCycleToNode(const PieceCycle& cycle, UnlinkFn unlink, CombineNode** result,
+                    CombineNode** tail, bool* dropped) {
   *dropped = false;
-  CombineNode* tail = *result;
-  while (tail && tail->next) tail = tail->next;
-  if (AddCombineNode(&tail, nullptr)) return 1;
-  if (!*result) *result = tail;
+  if (AddCombineNode(tail, nullptr)) return 1;
+  if (!*result) *result = *tail;
   PieceGroup* gt = nullptr;
   for (PieceGroup* g : cycle) {
-    UnlinkPieceGroup(g, groups);
+    unlink(g);
     if (Has(g, kGroupBridge)) {
       FreePieceGroups(&g);
       *dropped = true;
@@ -286,35 +386,83 @@ int MoveCycleToNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** 
     if (gt)
       gt->next = g;
     else
-      tail->groups = g;
+      (*tail)->groups = g;
     gt = g;
   }
-  tail->orientation = 1;
-  *node = tail;
+  (*tail)->orientation = 1;
+  return 0;
+}
+
+CombineNode* LastNode(CombineNode* result) {
+  while (result && result->next) result = result->next;
+  return result;
+}
+
+// The move of a measured cycle: the node keeps the cycle's length and area
+// for its nesting when they are its own (no bridge dropped, the outline
+// closes on itself).
+template <typename UnlinkFn>
+int MoveMeasuredCycle(const PieceCycle& cycle, UnlinkFn unlink, double length, double area,
+                      CombineNode** result, CombineNode** tail) {
+  // Decided before the move, which unlinks the groups from one another.
+  const bool own = OutlineClosesOnItself(cycle.data(), static_cast<int>(cycle.size()));
+  bool dropped = false;
+  if (MoveCycleToNode(cycle, unlink, result, tail, &dropped)) return 1;
+  if (own && !dropped) {
+    (*tail)->measured = 1;
+    (*tail)->length = length;
+    (*tail)->area = area;
+  }
   return 0;
 }
 
 }  // namespace
 
+int CycleKeepSide(int m, int o) {
+  if (m == 3) return 0;
+  if (m == 0) return 1;
+  if (o == -1) return (m & 1) ? 0 : 1;
+  return (m & 2) ? 0 : 1;
+}
+
+int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle) {
+  try {
+    PieceGraph graph(&groups);
+    return FindCycle(graph, cycle);
+  } catch (const std::bad_alloc&) {
+    cycle->clear();
+    return 1;
+  }
+}
+
+int RefineCycle(PieceGroup* groups, int m, PieceCycle* cycle) {
+  double len, area;
+  GroupArrayLengthArea(cycle->data(), static_cast<int>(cycle->size()), &len, &area);
+  return RefineMeasuredCycle(groups, m, cycle, &len, &area);
+}
+
+int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* length,
+                        double* area) {
+  try {
+    PieceGraph graph(&groups);
+    return RefineCycleIn(graph, m, cycle, length, area);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
+
 int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result) {
-  CombineNode* node = nullptr;
+  CombineNode* tail = LastNode(*result);
   bool dropped = false;
-  return MoveCycleToNode(groups, cycle, result, &node, &dropped);
+  return MoveCycleToNode(
+      cycle, [&](PieceGroup* g) { UnlinkPieceGroup(g, groups); }, result, &tail, &dropped);
 }
 
 int MeasuredCycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, double length,
                                double area, CombineNode** result) {
-  // Decided before the move, which unlinks the groups from one another.
-  const bool own = OutlineClosesOnItself(cycle.data(), static_cast<int>(cycle.size()));
-  CombineNode* node = nullptr;
-  bool dropped = false;
-  if (MoveCycleToNode(groups, cycle, result, &node, &dropped)) return 1;
-  if (own && !dropped) {
-    node->measured = 1;
-    node->length = length;
-    node->area = area;
-  }
-  return 0;
+  CombineNode* tail = LastNode(*result);
+  return MoveMeasuredCycle(
+      cycle, [&](PieceGroup* g) { UnlinkPieceGroup(g, groups); }, length, area, result, &tail);
 }
 
 int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, CombineNode** result) {
@@ -353,34 +501,39 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
     if (!*result) *result = tail;
     tail->orientation = 1;
   }
-  const int n = CountGroups(*groups);
-  ProgressLevels levels;
-  levels.Push(3);
-  if (int r = ProgressStepAt(2, 968, 0, 0, 0, 0)) return fail(r);
-  if (int r = ProgressStepAt(1, 1014, 0, 0, 0, 0)) return fail(r);
-  PieceCycle cycle;
-  double len = 0, area = 0;
-  int o = 0;
-  for (;;) {
-    while (*groups && *crossings && PrunePass(groups, crossings)) {
-    }
+  try {
+    PieceGraph graph(groups);
+    auto unlink = [&](PieceGroup* g) { graph.Unlink(g); };
+    const int n = graph.Live();
+    ProgressLevels levels;
+    levels.Push(3);
+    if (int r = ProgressStepAt(2, 968, 0, 0, 0, 0)) return fail(r);
+    if (int r = ProgressStepAt(1, 1014, 0, 0, 0, 0)) return fail(r);
     if (!*groups || !*crossings) return 0;
-    ClearMarks(*groups, kGroupTried | kGroupOnPath);
-    const int left = CountGroups(*groups);
-    if (int r = ProgressStep(960, 5, 0, 0, n ? (n - left) * 100.0 / n : 100.0)) return fail(r);
-    double len = 0, area = 0;
+    graph.CountEnds(*crossings);
+    PieceCycle cycle;
     for (;;) {
-      if (int r = FindPieceCycle(*groups, &cycle)) return fail(r);
-      if (cycle.empty()) return 0;
-      int o;
-      Measure(cycle, &len, &area, &o);
-      if (!Degenerate(len, area)) break;
-      bool bridged = false;
-      for (PieceGroup* g : cycle) bridged = bridged || Has(g, kGroupBridge);
-      for (PieceGroup* g : cycle)
-        if (!bridged || Has(g, kGroupBridge)) FreeGroup(g, groups);
+      graph.Prune(crossings);
+      if (!*groups || !*crossings) return 0;
+      graph.ClearMarks(kMarks);
+      const int left = graph.Live();
+      if (int r = ProgressStep(960, 5, 0, 0, n ? (n - left) * 100.0 / n : 100.0)) return fail(r);
+      double len = 0, area = 0;
+      for (;;) {
+        if (int r = FindCycle(graph, &cycle)) return fail(r);
+        if (cycle.empty()) return 0;
+        int o;
+        Measure(cycle, &len, &area, &o);
+        if (!Degenerate(len, area)) break;
+        bool bridged = false;
+        for (PieceGroup* g : cycle) bridged = bridged || Has(g, kGroupBridge);
+        for (PieceGroup* g : cycle)
+          if (!bridged || Has(g, kGroupBridge)) graph.Free(g);
+      }
+      if (int r = RefineCycleIn(graph, m, &cycle, &len, &area)) return fail(r);
+      if (MoveMeasuredCycle(cycle, unlink, len, area, result, &tail)) return fail(1);
     }
-    if (int r = RefineMeasuredCycle(*groups, m, &cycle, &len, &area)) return fail(r);
-    if (MeasuredCycleToCombineNode(groups, cycle, len, area, result)) return fail(1);
+  } catch (const std::bad_alloc&) {
+    return fail(1);
   }
 }
