@@ -1,9 +1,9 @@
 // Closed cycles of a piece graph: pruning of dead ends, the depth-first
 // cycle search, the refinement towards the kept side and the move of a
 // cycle's pieces into a result node.
+#include <algorithm>
 #include <cmath>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "combine_internal.h"
@@ -30,35 +30,102 @@ void Clear(PieceGroup* g, int bit) { g->flags &= ~bit; }
 // start and that end there in list order, and the groups carrying search
 // marks: a cycle's search, its removal and the pruning after it cost in
 // proportion to the groups they touch rather than to the whole list, and
-// find the same groups in the same order as scans of the list.
+// find the same groups in the same order as scans of the list. Flat arrays
+// (groups and crossings found by binary search) keep its set-up cheap for
+// the small lists of most calls.
 class PieceGraph {
  public:
+  // The live groups among some of a crossing's, in list order.
+  class Live {
+   public:
+    struct Iter {
+      const PieceGraph* graph;
+      const int* at;
+      const int* end;
+      void Skip() {
+        while (at != end && !graph->nodes_[static_cast<size_t>(*at)].live) ++at;
+      }
+      int operator*() const { return *at; }
+      Iter& operator++() {
+        ++at;
+        Skip();
+        return *this;
+      }
+      bool operator!=(const Iter& o) const { return at != o.at; }
+    };
+    Iter begin() const {
+      Iter it{graph_, b_, e_};
+      it.Skip();
+      return it;
+    }
+    Iter end() const { return {graph_, e_, e_}; }
+    const PieceGraph* graph_;
+    const int* b_;
+    const int* e_;
+  };
+
   explicit PieceGraph(PieceGroup** groups) : head_(groups) {
+    const size_t count = static_cast<size_t>(CountGroups(*groups));
+    nodes_.reserve(count);
+    byAddress_.reserve(count);
+    crosses_.reserve(2 * count);
     int prev = -1;
     for (PieceGroup* g = *groups; g; g = g->next) {
       const int i = static_cast<int>(nodes_.size());
       nodes_.push_back({g, prev, -1, true});
       if (prev >= 0) nodes_[static_cast<size_t>(prev)].next = i;
       prev = i;
-      index_.emplace(g, i);
-      ends_[g->startCross].starts.push_back(i);
-      ends_[g->endCross].ends.push_back(i);
+      byAddress_.push_back({g, i});
+      crosses_.push_back(g->startCross);
+      crosses_.push_back(g->endCross);
       if (g->flags & kMarks) marked_.push_back(i);
     }
     live_ = static_cast<int>(nodes_.size());
+    std::sort(byAddress_.begin(), byAddress_.end());
+    std::sort(crosses_.begin(), crosses_.end());
+    crosses_.erase(std::unique(crosses_.begin(), crosses_.end()), crosses_.end());
+    // Per crossing, the groups starting there and those ending there, each
+    // run in list order.
+    const size_t nc = crosses_.size();
+    startAt_.assign(nc + 1, 0);
+    endAt_.assign(nc + 1, 0);
+    for (const Node& n : nodes_) {
+      ++startAt_[CrossId(n.group->startCross) + 1];
+      ++endAt_[CrossId(n.group->endCross) + 1];
+    }
+    for (size_t c = 0; c < nc; ++c) {
+      startAt_[c + 1] += startAt_[c];
+      endAt_[c + 1] += endAt_[c];
+    }
+    // Filled from the back, each run's start counts down to its place.
+    starts_.resize(count);
+    ends_.resize(count);
+    for (size_t i = count; i-- > 0;) {
+      const PieceGroup* g = nodes_[i].group;
+      starts_[static_cast<size_t>(--startAt_[CrossId(g->startCross) + 1])] = static_cast<int>(i);
+      ends_[static_cast<size_t>(--endAt_[CrossId(g->endCross) + 1])] = static_cast<int>(i);
+    }
+    // Entry c + 1 now holds run c's start: shift them down by one.
+    for (size_t c = 0; c < nc; ++c) {
+      startAt_[c] = startAt_[c + 1];
+      endAt_[c] = endAt_[c + 1];
+    }
+    startAt_[nc] = endAt_[nc] = static_cast<int>(count);
+    gone_.assign(nc, 0);
   }
 
   PieceGroup* First() const { return *head_; }
-  int Live() const { return live_; }
+  int LiveCount() const { return live_; }
   PieceGroup* Group(int i) const { return nodes_[static_cast<size_t>(i)].group; }
   // The live groups starting at `c`, in list order.
-  const std::vector<int>& StartsAt(const CrossNode* c) const {
-    auto it = ends_.find(c);
-    return it == ends_.end() ? none_ : it->second.starts;
+  Live StartsAt(const CrossNode* c) const {
+    const size_t id = CrossId(c);
+    if (id == crosses_.size() || crosses_[id] != c) return {this, nullptr, nullptr};
+    return StartsOf(id);
   }
 
   void Mark(PieceGroup* g, int bit) {
-    if (!(g->flags & kMarks)) marked_.push_back(index_.at(g));
+    if (!(g->flags & kMarks)) marked_.push_back(Index(g));
     g->flags |= bit;
   }
   // Clears `bits` on every live group of the list.
@@ -73,11 +140,10 @@ class PieceGraph {
     marked_.resize(keep);
   }
 
-  // Takes `g` out of the list and the index; each crossing it met counts one
-  // group end fewer.
+  // Takes `g` out of the list; each crossing it met counts one group end
+  // fewer.
   void Unlink(PieceGroup* g) {
-    const int i = index_.at(g);
-    Node& n = nodes_[static_cast<size_t>(i)];
+    Node& n = nodes_[static_cast<size_t>(Index(g))];
     if (n.prev >= 0) {
       Node& p = nodes_[static_cast<size_t>(n.prev)];
       p.group->next = g->next;
@@ -89,8 +155,6 @@ class PieceGraph {
     g->next = nullptr;
     n.live = false;
     --live_;
-    Drop(ends_[g->startCross].starts, i);
-    Drop(ends_[g->endCross].ends, i);
     LoseEnd(g->startCross);
     LoseEnd(g->endCross);
   }
@@ -108,11 +172,19 @@ class PieceGraph {
       if (!g->startCross || !g->endCross) Free(g);
       g = next;
     }
+    // Each crossing is queued once here and at most once per group end
+    // after: removals never allocate, so a move never stops half way.
+    size_t queued = 2 * nodes_.size();
+    for (CrossNode* c = crossings; c; c = c->next) ++queued;
+    pending_.reserve(queued);
     CrossNode* prev = nullptr;
     for (CrossNode* c = crossings; c; prev = c, c = c->next) {
       c->prev = prev;
-      const Ends& e = ends_[c];
-      c->kindA = static_cast<int>(e.starts.size() + e.ends.size());
+      c->kindA = 0;
+      const size_t id = CrossId(c);
+      if (id < crosses_.size() && crosses_[id] == c)
+        for (const Live& run : {StartsOf(id), EndsOf(id)})
+          for (auto it = run.begin(); it != run.end(); ++it) ++c->kindA;
       if (c->kindA < 2) pending_.push_back(c);
     }
     counting_ = true;
@@ -125,14 +197,14 @@ class PieceGraph {
     while (!pending_.empty()) {
       CrossNode* c = pending_.back();
       pending_.pop_back();
-      auto it = ends_.find(c);
-      if (it == ends_.end() || it->second.gone) continue;
-      if (c->kindA >= 2) continue;
-      if (c->kindA == 1) {
-        const Ends& e = it->second;
-        Free(Group(e.starts.empty() ? e.ends.front() : e.starts.front()));
+      const size_t id = CrossId(c);
+      const bool known = id < crosses_.size() && crosses_[id] == c;
+      if ((known && gone_[id]) || c->kindA >= 2) continue;
+      if (known && c->kindA == 1) {
+        const Live starts = StartsOf(id), ends = EndsOf(id);
+        Free(Group(starts.begin() != starts.end() ? *starts.begin() : *ends.begin()));
       }
-      it->second.gone = true;
+      if (known) gone_[id] = 1;
       if (c->prev)
         c->prev->next = c->next;
       else
@@ -148,34 +220,41 @@ class PieceGraph {
     int prev, next;  // live neighbours in the list
     bool live;
   };
-  struct Ends {
-    std::vector<int> starts, ends;
-    bool gone = false;  // the crossing was freed
-  };
 
-  static void Drop(std::vector<int>& v, int i) {
-    for (auto it = v.begin(); it != v.end(); ++it)
-      if (*it == i) {
-        v.erase(it);
-        return;
-      }
+  int Index(const PieceGroup* g) const {
+    auto it = std::lower_bound(byAddress_.begin(), byAddress_.end(),
+                               std::pair<const PieceGroup*, int>{g, -1});
+    return it->second;
+  }
+  // The crossing's place among the groups' crossings (their count when
+  // none of them).
+  size_t CrossId(const CrossNode* c) const {
+    return static_cast<size_t>(std::lower_bound(crosses_.begin(), crosses_.end(), c) -
+                               crosses_.begin());
+  }
+  Live StartsOf(size_t id) const {
+    return {this, starts_.data() + startAt_[id], starts_.data() + startAt_[id + 1]};
+  }
+  Live EndsOf(size_t id) const {
+    return {this, ends_.data() + endAt_[id], ends_.data() + endAt_[id + 1]};
   }
   void LoseEnd(CrossNode* c) {
-    if (!c) return;
-    auto it = ends_.find(c);
-    if (it == ends_.end() || it->second.gone || !counting_) return;
+    if (!c || !counting_) return;
+    const size_t id = CrossId(c);
+    if (gone_[id]) return;
     if (--c->kindA < 2) pending_.push_back(c);
   }
 
   PieceGroup** head_;
   std::vector<Node> nodes_;
-  std::unordered_map<const PieceGroup*, int> index_;
-  std::unordered_map<const CrossNode*, Ends> ends_;
+  std::vector<std::pair<const PieceGroup*, int>> byAddress_;
+  std::vector<const CrossNode*> crosses_;  // sorted by address
+  std::vector<int> startAt_, endAt_, starts_, ends_;
+  std::vector<char> gone_;
   std::vector<int> marked_;
   std::vector<CrossNode*> pending_;
   int live_ = 0;
   bool counting_ = false;
-  static inline const std::vector<int> none_{};
 };
 
 void Measure(const PieceCycle& c, double* len, double* area, int* o) {
@@ -205,7 +284,7 @@ int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
       while (!path.empty()) {
         if (ContourEscHit()) return 10;
         // The first untried group leaving the path's end, bridges last.
-        const std::vector<int>& leaving = graph.StartsAt(path.back()->endCross);
+        const PieceGraph::Live leaving = graph.StartsAt(path.back()->endCross);
         PieceGroup* next = nullptr;
         for (int i : leaving) {
           PieceGroup* h = graph.Group(i);
@@ -214,8 +293,12 @@ int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
             break;
           }
         }
-        for (size_t k = 0; k < leaving.size() && !next; ++k)
-          if (!Has(graph.Group(leaving[k]), kGroupTried)) next = graph.Group(leaving[k]);
+        if (!next)
+          for (int i : leaving)
+            if (!Has(graph.Group(i), kGroupTried)) {
+              next = graph.Group(i);
+              break;
+            }
         if (!next) {
           path.pop_back();
           continue;
@@ -270,9 +353,9 @@ int RefineCycleIn(PieceGraph& graph, int m, PieceCycle* cycle, double* length, d
       bool adopted = false;
       for (size_t i = 0; i < cycle->size() && !adopted; ++i) {
         PieceGroup* c = (*cycle)[i];
-        const std::vector<int>& leaving = graph.StartsAt(c->endCross);
-        for (size_t li = 0; li < leaving.size() && !adopted; ++li) {
-          PieceGroup* p = graph.Group(leaving[li]);
+        for (int li : graph.StartsAt(c->endCross)) {
+          if (adopted) break;
+          PieceGroup* p = graph.Group(li);
           if (p == c || Has(p, kGroupTried) || Has(p, kGroupOnPath) || IsLoop(p) || !p->items)
             continue;
           if (cycleChain()) return 1;
@@ -504,7 +587,7 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
   try {
     PieceGraph graph(groups);
     auto unlink = [&](PieceGroup* g) { graph.Unlink(g); };
-    const int n = graph.Live();
+    const int n = graph.LiveCount();
     ProgressLevels levels;
     levels.Push(3);
     if (int r = ProgressStepAt(2, 968, 0, 0, 0, 0)) return fail(r);
@@ -516,7 +599,7 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
       graph.Prune(crossings);
       if (!*groups || !*crossings) return 0;
       graph.ClearMarks(kMarks);
-      const int left = graph.Live();
+      const int left = graph.LiveCount();
       if (int r = ProgressStep(960, 5, 0, 0, n ? (n - left) * 100.0 / n : 100.0)) return fail(r);
       double len = 0, area = 0;
       for (;;) {
