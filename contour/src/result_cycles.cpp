@@ -72,7 +72,7 @@ class PieceGraph {
     int prev = -1;
     for (PieceGroup* g = *groups; g; g = g->next) {
       const int i = static_cast<int>(nodes_.size());
-      nodes_.push_back({g, prev, -1, true});
+      nodes_.push_back({g, prev, -1, 0, 0, true});
       if (prev >= 0) nodes_[static_cast<size_t>(prev)].next = i;
       prev = i;
       byAddress_.push_back({g, i});
@@ -89,9 +89,11 @@ class PieceGraph {
     const size_t nc = crosses_.size();
     startAt_.assign(nc + 1, 0);
     endAt_.assign(nc + 1, 0);
-    for (const Node& n : nodes_) {
-      ++startAt_[CrossId(n.group->startCross) + 1];
-      ++endAt_[CrossId(n.group->endCross) + 1];
+    for (Node& n : nodes_) {
+      n.startId = CrossId(n.group->startCross);
+      n.endId = CrossId(n.group->endCross);
+      ++startAt_[n.startId + 1];
+      ++endAt_[n.endId + 1];
     }
     for (size_t c = 0; c < nc; ++c) {
       startAt_[c + 1] += startAt_[c];
@@ -101,9 +103,9 @@ class PieceGraph {
     starts_.resize(count);
     ends_.resize(count);
     for (size_t i = count; i-- > 0;) {
-      const PieceGroup* g = nodes_[i].group;
-      starts_[static_cast<size_t>(--startAt_[CrossId(g->startCross) + 1])] = static_cast<int>(i);
-      ends_[static_cast<size_t>(--endAt_[CrossId(g->endCross) + 1])] = static_cast<int>(i);
+      const Node& n = nodes_[i];
+      starts_[static_cast<size_t>(--startAt_[n.startId + 1])] = static_cast<int>(i);
+      ends_[static_cast<size_t>(--endAt_[n.endId + 1])] = static_cast<int>(i);
     }
     // Entry c + 1 now holds run c's start: shift them down by one.
     for (size_t c = 0; c < nc; ++c) {
@@ -155,8 +157,8 @@ class PieceGraph {
     g->next = nullptr;
     n.live = false;
     --live_;
-    LoseEnd(g->startCross);
-    LoseEnd(g->endCross);
+    LoseEnd(g->startCross, n.startId);
+    LoseEnd(g->endCross, n.endId);
   }
   void Free(PieceGroup* g) {
     Unlink(g);
@@ -217,7 +219,8 @@ class PieceGraph {
  private:
   struct Node {
     PieceGroup* group;
-    int prev, next;  // live neighbours in the list
+    int prev, next;          // live neighbours in the list
+    size_t startId, endId;  // its crossings' places
     bool live;
   };
 
@@ -238,10 +241,8 @@ class PieceGraph {
   Live EndsOf(size_t id) const {
     return {this, ends_.data() + endAt_[id], ends_.data() + endAt_[id + 1]};
   }
-  void LoseEnd(CrossNode* c) {
-    if (!c || !counting_) return;
-    const size_t id = CrossId(c);
-    if (gone_[id]) return;
+  void LoseEnd(CrossNode* c, size_t id) {
+    if (!c || !counting_ || gone_[id]) return;
     if (--c->kindA < 2) pending_.push_back(c);
   }
 
