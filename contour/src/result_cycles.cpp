@@ -114,7 +114,11 @@ class PieceGraph {
     }
     startAt_[nc] = endAt_[nc] = static_cast<int>(count);
     gone_.assign(nc, 0);
+    pathAt_.assign(nc, -1);
   }
+  // The place on the search's path of the group starting at `c`, -1 for
+  // none: a path meets each crossing at most once before it closes.
+  int& PathAt(const CrossNode* c) { return pathAt_[CrossId(c)]; }
 
   PieceGroup* First() const { return *head_; }
   int LiveCount() const { return live_; }
@@ -252,6 +256,7 @@ class PieceGraph {
   std::vector<const CrossNode*> crosses_;  // sorted by address
   std::vector<int> startAt_, endAt_, starts_, ends_;
   std::vector<char> gone_;
+  std::vector<int> pathAt_;
   std::vector<int> marked_;
   std::vector<CrossNode*> pending_;
   int live_ = 0;
@@ -273,6 +278,9 @@ int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
   graph.ClearMarks(kGroupTried);
   try {
     PieceCycle path;
+    auto leave = [&]() {
+      for (PieceGroup* g : path) graph.PathAt(g->startCross) = -1;
+    };
     for (PieceGroup* g0 = graph.First(); g0; g0 = g0->next) {
       if (Has(g0, kGroupBridge) || Has(g0, kGroupTried)) continue;
       if (ContourEscHit()) return 10;
@@ -282,6 +290,7 @@ int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
         *cycle = path;
         return 0;
       }
+      graph.PathAt(g0->startCross) = 0;
       while (!path.empty()) {
         if (ContourEscHit()) return 10;
         // The first untried group leaving the path's end, bridges last.
@@ -301,21 +310,26 @@ int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
               break;
             }
         if (!next) {
+          graph.PathAt(path.back()->startCross) = -1;
           path.pop_back();
           continue;
         }
         graph.Mark(next, kGroupTried);
         if (IsLoop(next)) {
+          leave();
           cycle->assign(1, next);
           return 0;
         }
+        graph.PathAt(next->startCross) = static_cast<int>(path.size());
         path.push_back(next);
-        for (size_t j = 0; j + 1 < path.size(); ++j)
-          if (path[j]->startCross == next->endCross) {
-            for (size_t i = 0; i < j; ++i) Clear(path[i], kMarks);
-            cycle->assign(path.begin() + static_cast<long>(j), path.end());
-            return 0;
-          }
+        const int at = graph.PathAt(next->endCross);
+        if (at >= 0 && static_cast<size_t>(at) + 1 < path.size()) {
+          const size_t j = static_cast<size_t>(at);
+          leave();
+          for (size_t i = 0; i < j; ++i) Clear(path[i], kMarks);
+          cycle->assign(path.begin() + static_cast<long>(j), path.end());
+          return 0;
+        }
       }
     }
   } catch (const std::bad_alloc&) {
