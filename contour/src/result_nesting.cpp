@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 #include <new>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "combine_internal.h"
@@ -69,6 +71,28 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
     ElementsExtents(nodes[i]->chain, &b.x0, &b.y0, &b.x1, &b.y1);
     boxes.push_back(b);
     if (ChainLength(nodes[i]->chain) < minLength) shortOnes.push_back(i);
+  }
+  // The sweep runs along the axis on which the boxes overlap least (contours
+  // stacked one above the other all overlap in x); the pairs are the same.
+  double sumX = 0, sumY = 0;
+  for (const Box& b : boxes) {
+    sumX += b.x1 - b.x0;
+    sumY += b.y1 - b.y0;
+  }
+  if (!boxes.empty()) {
+    double lx = boxes[0].x0, hx = boxes[0].x1, ly = boxes[0].y0, hy = boxes[0].y1;
+    for (const Box& b : boxes) {
+      lx = std::fmin(lx, b.x0);
+      hx = std::fmax(hx, b.x1);
+      ly = std::fmin(ly, b.y0);
+      hy = std::fmax(hy, b.y1);
+    }
+    // Overlap along an axis: the boxes' summed extent over the span.
+    if (sumY * (hx - lx) < sumX * (hy - ly))
+      for (Box& b : boxes) {
+        std::swap(b.x0, b.y0);
+        std::swap(b.x1, b.y1);
+      }
   }
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
     return a.x0 < b.x0 || (a.x0 == b.x0 && a.index < b.index);
@@ -153,75 +177,124 @@ int FindContainment(const std::vector<CombineNode*>& nodes, std::vector<Containm
 void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
                  const std::vector<Containment>& holds) {
   auto live = [](const CombineNode* n) { return n->state != kDropped && n->state != kFinished; };
-  bool top = true;
-  std::vector<CombineNode*> alive, previous;
+  // A pass costs the contours it changes, not all of them: the holders'
+  // counts follow the contours that stop being live, only the contours
+  // changed (or whose holders changed) are counted anew, and ordered sets
+  // give the first contour free or kept and the one with fewest holders.
+  const size_t count = nodes.size();
+  std::unordered_map<const CombineNode*, size_t> at;
+  for (size_t i = 0; i < count; ++i) at.emplace(nodes[i], i);
+  std::vector<std::vector<size_t>> held(count);
+  std::vector<int> holders(count, 0);
+  for (const Containment& h : holds) {
+    held[at.at(h.outer)].push_back(at.at(h.inner));
+    ++holders[at.at(h.inner)];
+  }
+  std::set<size_t> freeOrKept;
+  std::set<std::pair<int, size_t>> byHolders;
+  std::vector<size_t> touched, recount;
+  std::vector<char> open(count, 1);
+  size_t openUsable = 0;
+  auto file = [&](size_t i) {
+    const int st = nodes[i]->state;
+    if (st == 0 || st == kKept) freeOrKept.insert(i);
+    if (st >= 0) byHolders.insert({st, i});
+  };
+  auto setState = [&](size_t i, int st) {
+    CombineNode* n = nodes[i];
+    if (n->state == 0 || n->state == kKept) freeOrKept.erase(i);
+    if (n->state >= 0) byHolders.erase({n->state, i});
+    n->state = st;
+    file(i);
+    touched.push_back(i);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    file(i);
+    touched.push_back(i);
+    if (Usable(nodes[i])) ++openUsable;
+  }
+  bool top = true, firstPass = true;
   for (;;) {
-    previous.swap(alive);
-    alive.clear();
-    for (CombineNode* n : nodes)
-      if (Usable(n) && live(n)) alive.push_back(n);
-    if (alive.size() < 2) {
-      for (CombineNode* n : previous)
-        if (n->state >= 0 && n->orientation < 0) n->state = kFinished;
+    recount.clear();
+    for (size_t i : touched) {
+      recount.push_back(i);
+      if (!open[i] || live(nodes[i])) continue;
+      open[i] = 0;
+      if (Usable(nodes[i])) --openUsable;
+      for (size_t inner : held[i]) {
+        --holders[inner];
+        recount.push_back(inner);
+      }
+    }
+    touched.clear();
+    if (openUsable < 2) {
+      // The contours live in the previous pass and still undecided.
+      if (!firstPass)
+        for (size_t i = 0; i < count; ++i) {
+          CombineNode* n = nodes[i];
+          if (open[i] && Usable(n) && n->state >= 0 && n->orientation < 0) n->state = kFinished;
+        }
       break;
     }
-    for (CombineNode* n : alive)
-      if (n->state != kKept) n->state = 0;
-    for (const Containment& h : holds)
-      if (live(h.outer) && live(h.inner) && h.inner->state >= 0 &&
-          (h.outer->state == kKept || h.outer->state >= 0))
-        ++h.inner->state;
+    firstPass = false;
+    for (size_t i : recount) {
+      CombineNode* n = nodes[i];
+      if (open[i] && Usable(n) && n->state != kKept && n->state != holders[i])
+        setState(i, holders[i]);
+    }
     if (top) {
       bool dropped = false;
-      for (CombineNode* n : nodes)
-        if (n->state == 0) {
-          if (n->orientation < 0) {
-            n->state = kKept;
-            n->role = 0;
-            n->parent = nullptr;
-          } else {
-            n->state = kDropped;
-            dropped = true;
-          }
+      std::vector<size_t> free;
+      for (size_t i : freeOrKept)
+        if (nodes[i]->state == 0) free.push_back(i);
+      for (size_t i : free) {
+        CombineNode* n = nodes[i];
+        if (n->orientation < 0) {
+          setState(i, kKept);
+          n->role = 0;
+          n->parent = nullptr;
+        } else {
+          setState(i, kDropped);
+          dropped = true;
         }
+      }
       if (!dropped) top = false;
       continue;
     }
-    CombineNode* sel = nullptr;
-    for (CombineNode* n : nodes)
-      if (n->state == 0 || n->state == kKept) {
-        sel = n;
-        break;
-      }
-    if (!sel)
-      for (CombineNode* n : nodes)
-        if (n->state >= 0 && (!sel || n->state < sel->state)) sel = n;
-    if (!sel) break;
-    std::vector<CombineNode*> children;
-    for (const Containment& h : holds)
-      if (h.outer == sel && live(h.inner) && h.inner->state == 1) children.push_back(h.inner);
+    size_t selAt;
+    if (!freeOrKept.empty())
+      selAt = *freeOrKept.begin();
+    else if (!byHolders.empty())
+      selAt = byHolders.begin()->second;
+    else
+      break;
+    CombineNode* sel = nodes[selAt];
+    std::vector<size_t> children;
+    for (size_t c : held[selAt])
+      if (live(nodes[c]) && nodes[c]->state == 1) children.push_back(c);
     if (children.empty()) {
-      sel->state = kFinished;
+      setState(selAt, kFinished);
       continue;
     }
     bool same = false;
-    for (CombineNode* c : children) same = same || c->orientation == sel->orientation;
+    for (size_t c : children) same = same || nodes[c]->orientation == sel->orientation;
     if (same) {
       if ((parity == 0 && sel->orientation < 0) || (parity == 1 && sel->orientation > 0)) {
-        sel->state = kDropped;
+        setState(selAt, kDropped);
         if (!sel->parent) top = true;
       } else {
-        sel->state = kKept;
-        for (CombineNode* c : children)
-          if (c->orientation == sel->orientation && c->state == 1) c->state = kDropped;
+        setState(selAt, kKept);
+        for (size_t c : children)
+          if (nodes[c]->orientation == sel->orientation && nodes[c]->state == 1)
+            setState(c, kDropped);
       }
       continue;
     }
-    sel->state = kFinished;
-    for (CombineNode* c : children) {
-      c->state = kKept;
-      c->parent = sel;
-      c->role = c->orientation < 0 ? 0 : 1;
+    setState(selAt, kFinished);
+    for (size_t c : children) {
+      setState(c, kKept);
+      nodes[c]->parent = sel;
+      nodes[c]->role = nodes[c]->orientation < 0 ? 0 : 1;
     }
   }
 }

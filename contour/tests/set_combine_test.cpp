@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "crossing_grid.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 
@@ -323,6 +324,266 @@ TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
     FreeBCntRegions(&rb_);
   }
   EXPECT_GT(measured, 40);
+}
+
+// The dead ends of a piece graph pruned as one pass over all groups and crossings at a time.
+bool PruneByPasses(PieceGroup** groups, CrossNode** crossings) {
+  bool changed = false;
+  for (CrossNode* c = *crossings; c; c = c->next) c->kindA = 0;
+  for (PieceGroup** link = groups; *link;) {
+    PieceGroup* g = *link;
+    if (!g->startCross || !g->endCross) {
+      *link = g->next;
+      g->next = nullptr;
+      FreePieceGroups(&g);
+      changed = true;
+      continue;
+    }
+    ++g->startCross->kindA;
+    ++g->endCross->kindA;
+    link = &g->next;
+  }
+  for (CrossNode* c = *crossings; c;) {
+    CrossNode* next = c->next;
+    if (c->kindA < 2) {
+      if (c->kindA == 1)
+        for (PieceGroup* g = *groups; g; g = g->next)
+          if (g->startCross == c || g->endCross == c) {
+            CrossNode* other = g->startCross == c ? g->endCross : g->startCross;
+            if (other != c) --other->kindA;
+            UnlinkPieceGroup(g, groups);
+            FreePieceGroups(&g);
+            break;
+          }
+      RemoveCrossNode(c, crossings);
+      ContourFree(c);
+      changed = true;
+    }
+    c = next;
+  }
+  return changed;
+}
+
+// The depth-first cycle search by scans of the whole list for the group
+// leaving each crossing (untried non-bridges first, then untried bridges).
+void FindCycleByScans(PieceGroup* groups, PieceCycle* cycle) {
+  cycle->clear();
+  auto tried = [](const PieceGroup* h) { return (h->flags & kGroupTried) != 0; };
+  auto bridge = [](const PieceGroup* h) { return (h->flags & kGroupBridge) != 0; };
+  for (PieceGroup* h = groups; h; h = h->next) h->flags &= ~kGroupTried;
+  PieceCycle path;
+  for (PieceGroup* g0 = groups; g0; g0 = g0->next) {
+    if (bridge(g0) || tried(g0)) continue;
+    path.assign(1, g0);
+    g0->flags |= kGroupTried;
+    if (g0->startCross && g0->startCross == g0->endCross) {
+      *cycle = path;
+      return;
+    }
+    while (!path.empty()) {
+      CrossNode* at = path.back()->endCross;
+      PieceGroup* next = nullptr;
+      for (PieceGroup* h = groups; h && !next; h = h->next)
+        if (!bridge(h) && !tried(h) && h->startCross == at) next = h;
+      for (PieceGroup* h = groups; h && !next; h = h->next)
+        if (!tried(h) && h->startCross == at) next = h;
+      if (!next) {
+        path.pop_back();
+        continue;
+      }
+      next->flags |= kGroupTried;
+      if (next->startCross && next->startCross == next->endCross) {
+        cycle->assign(1, next);
+        return;
+      }
+      path.push_back(next);
+      for (size_t j = 0; j + 1 < path.size(); ++j)
+        if (path[j]->startCross == next->endCross) {
+          cycle->assign(path.begin() + static_cast<long>(j), path.end());
+          return;
+        }
+    }
+  }
+}
+
+// The result's groups as numbers: per node its measure, then per group its
+// direction and its items' positions.
+std::vector<double> CycleNumbers(const CombineNode* res) {
+  std::vector<double> v;
+  for (const CombineNode* n = res; n; n = n->next) {
+    v.insert(v.end(), {-1.0, double(n->measured), n->length, n->area});
+    for (const PieceGroup* g = n->groups; g; g = g->next) {
+      v.push_back(g->direction);
+      for (const PieceItem* it = g->items; it; it = it->next)
+        v.insert(v.end(), {it->startPos, it->endPos, it->startX, it->startY});
+    }
+  }
+  return v;
+}
+
+// BuildResultCycles finds the cycles, in the same order and with the same
+// groups, that searching the whole list afresh for each finds: overlapping
+// shapes, squares touching along an edge or at a corner, a square inside
+// another, a region with an island, all four operations and the union of a
+// contour set in both cycle modes.
+TEST_F(SetCombineTest, IndexedCycleSearchMatchesWholeListSearch) {
+  std::mt19937 rng(2611);
+  std::vector<std::pair<BCntRegion*, BCntRegion*>> shapes;
+  for (int round = 0; round < 12; ++round) shapes.push_back(RandomOverlappingRegions(rng));
+  shapes.push_back({RegionOf(MakeRect(0, 0, 1, 1)), RegionOf(MakeRect(1, 0, 2, 1))});
+  shapes.push_back({RegionOf(MakeRect(0, 0, 1, 1)), RegionOf(MakeRect(1, 1, 2, 2))});
+  shapes.push_back({RegionOf(MakeRect(0, 0, 10, 10)), RegionOf(MakeRect(4, 4, 6, 6))});
+  shapes.push_back({RegionOf(MakeRect(0, 0, 10, 10), MakeRect(3, 3, 7, 7, false)),
+                    RegionOf(MakeRect(5, -1, 6, 11))});
+  shapes.push_back({RegionOf(MakeRect(0, 0, 10, 10), MakeRect(3, 3, 7, 7, false)),
+                    RegionOf(MakeRect(4, 4, 6, 6))});
+  int cycles = 0;
+  for (size_t k = 0; k < shapes.size(); ++k) {
+    SCOPED_TRACE(k);
+    for (int op = 0; op < 6; ++op) {
+      SCOPED_TRACE(op);
+      const int mode = op < 4 ? 3 : op - 2;
+      std::vector<double> got, want;
+      for (int way = 0; way < 2; ++way) {
+        BCntRegion* a = nullptr;
+        BCntRegion* b = nullptr;
+        ASSERT_EQ(CloneRegionList(shapes[k].first, &a), 0);
+        ASSERT_EQ(CloneRegionList(shapes[k].second, &b), 0);
+        PieceGroup* g = nullptr;
+        CrossNode* c = nullptr;
+        BCnt* set = nullptr;
+        BCnt* bridges = nullptr;
+        if (op < 4) {
+          OrientRegions(0, a);
+          OrientRegions(op >= 2 ? 1 : 0, b);
+          ASSERT_EQ(PrepareBooleanSets(a, b, op, &g, &c), 0);
+        } else {
+          ASSERT_EQ(CloneBCnt(a->outer, &set), 0);
+          ASSERT_EQ(CloneBCnt(b->outer, &set->next), 0);
+          ASSERT_EQ(PrepareUniteSet(set, b, 0.0, &bridges, &g, &c), 0);
+        }
+        CombineNode* res = nullptr;
+        if (way == 0) {
+          ASSERT_EQ(BuildResultCycles(&g, mode, &c, &res), 0);
+        } else {
+          // The cycle search one call at a time over the whole group list:
+          // loops first, dead ends pruned by passes over every group and
+          // crossing until none changes, then each cycle found, refined and
+          // moved on its own. BuildResultCycles keeps an index, marks and
+          // counts from one cycle to the next instead.
+          ASSERT_EQ(PointGroupsAtFirstCoincident(g, c), 0);
+          CombineNode* tail = nullptr;
+          for (PieceGroup** link = &g; *link;) {
+            PieceGroup* lg = *link;
+            if (!lg->startCross || lg->startCross != lg->endCross) {
+              link = &lg->next;
+              continue;
+            }
+            *link = lg->next;
+            lg->next = nullptr;
+            ASSERT_EQ(AddCombineNode(&tail, lg), 0);
+            if (!res) res = tail;
+            tail->orientation = 1;
+          }
+          PieceCycle cycle;
+          for (;;) {
+            while (g && c && PruneByPasses(&g, &c)) {
+            }
+            if (!g || !c) break;
+            FindCycleByScans(g, &cycle);
+            PieceCycle indexed;
+            ASSERT_EQ(FindPieceCycle(g, &indexed), 0);
+            EXPECT_EQ(indexed, cycle);
+            if (cycle.empty()) break;
+            double len, area;
+            GroupArrayLengthArea(cycle.data(), static_cast<int>(cycle.size()), &len, &area);
+            const double tf = gEngineTol.tolFar;
+            if (std::fabs(len) < 1.2 * tf || std::fabs(area / len) < tf) {
+              bool bridged = false;
+              for (PieceGroup* cg : cycle) bridged = bridged || (cg->flags & kGroupBridge);
+              for (PieceGroup* cg : cycle)
+                if (!bridged || (cg->flags & kGroupBridge)) {
+                  UnlinkPieceGroup(cg, &g);
+                  FreePieceGroups(&cg);
+                }
+              continue;
+            }
+            ASSERT_EQ(RefineMeasuredCycle(g, mode, &cycle, &len, &area), 0);
+            ASSERT_EQ(MeasuredCycleToCombineNode(&g, cycle, len, area, &res), 0);
+          }
+        }
+        (way == 0 ? got : want) = CycleNumbers(res);
+        for (const CombineNode* n = res; n; n = n->next) cycles += way;
+        FreeCombineResult(&res);
+        FreePieceGroups(&g);
+        FreeCrossNodeList(&c);
+        FreeBCntList(&set);
+        FreeBCntList(&bridges);
+        FreeBCntRegions(&a);
+        FreeBCntRegions(&b);
+      }
+      EXPECT_EQ(got, want);
+    }
+  }
+  for (auto& [a, b] : shapes) {
+    FreeBCntRegions(&a);
+    FreeBCntRegions(&b);
+  }
+  EXPECT_GT(cycles, 60);
+}
+
+// Many result contours stacked one above the other and nested several deep
+// (rings inside the holes of rings, in a column and side by side): every
+// ring comes out as an outer contour with its own island, whatever the
+// column's layout, under union and difference with a far square.
+TEST_F(SetCombineTest, StackedNestedRingsKeepTheirIslands) {
+  struct Layout {
+    int columns, rows, depth;
+  };
+  const Layout layouts[] = {{1, 12, 1}, {1, 6, 3}, {3, 1, 3}, {2, 5, 2}, {6, 2, 1}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.columns * 100 + l.rows * 10 + l.depth);
+    BCntRegion* rings = nullptr;
+    BCntRegion** link = &rings;
+    for (int c = 0; c < l.columns; ++c)
+      for (int r = 0; r < l.rows; ++r)
+        for (int d = 0; d < l.depth; ++d) {
+          const double x = c * 30.0 + 2 * d, y = r * 30.0 + 2 * d, w = 20.0 - 4 * d;
+          *link = RegionOf(MakeRect(x, y, x + w, y + w),
+                           MakeRect(x + 0.5, y + 0.5, x + w - 0.5, y + w - 0.5, false));
+          link = &(*link)->next;
+        }
+    const int count = l.columns * l.rows * l.depth;
+    for (int op : {1, 2}) {
+      SCOPED_TRACE(op);
+      FreeBCntRegions(&ra_);
+      FreeBCntRegions(&rb_);
+      ASSERT_EQ(CloneRegionList(rings, &ra_), 0);
+      rb_ = RegionOf(MakeRect(-100, -100, -90, -90));
+      CombineNode* res = nullptr;
+      ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
+      BCntRegion* out = nullptr;
+      ASSERT_EQ(CombineResultToRegions(res, &out), 0);
+      FreeCombineResult(&res);
+      EXPECT_EQ(CountRegions(out), count + (op == 1 ? 1 : 0));
+      int withIsland = 0;
+      for (const BCntRegion* r = out; r; r = r->next) {
+        if (!r->islands) continue;
+        ++withIsland;
+        EXPECT_EQ(CountContours(r->islands), 1);
+        EXPECT_GT(r->islands->xmin, r->outer->xmin);
+        EXPECT_LT(r->islands->xmax, r->outer->xmax);
+        EXPECT_GT(r->islands->ymin, r->outer->ymin);
+        EXPECT_LT(r->islands->ymax, r->outer->ymax);
+        // Its own island: a ring of width w leaves w^2 - (w - 1)^2.
+        EXPECT_NEAR(AbsArea(r->outer) - AbsArea(r->islands), 2 * std::sqrt(AbsArea(r->outer)) - 1,
+                    1e-9);
+      }
+      EXPECT_EQ(withIsland, count);
+      FreeBCntRegions(&out);
+    }
+    FreeBCntRegions(&rings);
+  }
 }
 
 // Filtering the groups of a piece graph keeps what classifying each group
