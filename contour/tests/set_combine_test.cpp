@@ -279,6 +279,21 @@ std::pair<BCntRegion*, BCntRegion*> RandomOverlappingRegions(std::mt19937& rng) 
   return {RegionOf(a), RegionOf(b)};
 }
 
+// The piece groups and crossings of operation `op` on two regions: the four
+// set operations (0..3), or the union of both outer contours as one contour
+// set (4, 5), bridged within `uniteRegions`; `set` and `bridges` then hold
+// what the caller frees.
+int PrepareOperation(int op, BCntRegion* a, BCntRegion* b, BCntRegion* uniteRegions, BCnt** set,
+                     BCnt** bridges, PieceGroup** g, CrossNode** c) {
+  if (op < 4) {
+    OrientRegions(0, a);
+    OrientRegions(op >= 2 ? 1 : 0, b);
+    return PrepareBooleanSets(a, b, op, g, c);
+  }
+  if (CloneBCnt(a->outer, set) || CloneBCnt(b->outer, &(*set)->next)) return 1;
+  return PrepareUniteSet(*set, uniteRegions, 0.0, bridges, g, c);
+}
+
 // The cycle search keeps a cycle's length and area for the nesting only
 // where they are its node's own: measuring the node again gives them bit
 // for bit (random shapes of lines and arcs, all four operations).
@@ -294,17 +309,9 @@ TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
       PieceGroup* g = nullptr;
       CrossNode* c = nullptr;
       BCnt* set = nullptr;
-      if (op < 4) {
-        OrientRegions(0, ra_);
-        OrientRegions(op >= 2 ? 1 : 0, rb_);
-        ASSERT_EQ(PrepareBooleanSets(ra_, rb_, op, &g, &c), 0);
-      } else {
-        ASSERT_EQ(CloneBCnt(ra_->outer, &set), 0);
-        ASSERT_EQ(CloneBCnt(rb_->outer, &set->next), 0);
-        BCnt* bridges = nullptr;
-        ASSERT_EQ(PrepareUniteSet(set, nullptr, 0.0, &bridges, &g, &c), 0);
-        FreeBCntList(&bridges);
-      }
+      BCnt* bridges = nullptr;
+      ASSERT_EQ(PrepareOperation(op, ra_, rb_, nullptr, &set, &bridges, &g, &c), 0);
+      FreeBCntList(&bridges);
       CombineNode* res = nullptr;
       ASSERT_EQ(BuildResultCycles(&g, op < 4 ? 3 : op - 2, &c, &res), 0);
       for (CombineNode* n = res; n; n = n->next) {
@@ -453,15 +460,7 @@ TEST_F(SetCombineTest, IndexedCycleSearchMatchesWholeListSearch) {
         CrossNode* c = nullptr;
         BCnt* set = nullptr;
         BCnt* bridges = nullptr;
-        if (op < 4) {
-          OrientRegions(0, a);
-          OrientRegions(op >= 2 ? 1 : 0, b);
-          ASSERT_EQ(PrepareBooleanSets(a, b, op, &g, &c), 0);
-        } else {
-          ASSERT_EQ(CloneBCnt(a->outer, &set), 0);
-          ASSERT_EQ(CloneBCnt(b->outer, &set->next), 0);
-          ASSERT_EQ(PrepareUniteSet(set, b, 0.0, &bridges, &g, &c), 0);
-        }
+        ASSERT_EQ(PrepareOperation(op, a, b, b, &set, &bridges, &g, &c), 0);
         CombineNode* res = nullptr;
         if (way == 0) {
           ASSERT_EQ(BuildResultCycles(&g, mode, &c, &res), 0);
