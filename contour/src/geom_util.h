@@ -9,9 +9,8 @@ namespace cgeom {
 
 inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 inline double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
-// hypot(x, y), without the call where one coordinate is zero: the length is
-// then the other one's magnitude exactly (axis-parallel lines and the
-// quarter points of arcs meet this often).
+// The length of (x, y); callers that only compare it with a tolerance use
+// DistBelow / DistAtMost, which skip the root where a coordinate settles it.
 inline double Len(double x, double y) { return std::hypot(x, y); }
 inline double Dist(double ax, double ay, double bx, double by) { return Len(bx - ax, by - ay); }
 // Dist(a, b) <= tol, without the root where one coordinate settles it: the
