@@ -292,24 +292,47 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
   return code <= 0 ? 0 : code == 1 ? 1 : 2;
 }
 
-// Whether crossing a segment e (from p) with the arc f that follows it in the
-// same chain could report nothing but their join, which the search drops as
-// a chain meeting itself where it stands: a line running on tangent into the
-// arc (the usual offset corner). Every point reported then lies within a
-// quarter of the accuracy of the join, so its position on e (p's position
-// and the distance from p) is within that of p's position and e's length,
-// taken within another quarter of e's end position; on f it is f's start
-// (nearer than the accuracy): the two positions less than the accuracy
-// apart. The join is kept further than twice the accuracy from the chain's
-// end so neither position wraps to the start of a closed chain.
-// Conservative: any other case is crossed in full.
+// Whether crossing an element e (from p) with the next one, f, in the same
+// chain could report nothing but their join, which the search drops as a
+// chain meeting itself where it stands: a line running on tangent into an
+// arc, or an arc into a line (the usual offset corners). Every point
+// reported then lies within a quarter of the accuracy of the join, and both
+// its positions within less than the accuracy of e's end position. The join
+// is kept further than twice the accuracy from the chain's end so neither
+// position wraps to the start of a closed chain. Conservative: any other
+// case is crossed in full.
+//
+// A line e: a point's position on e (p's position and the distance from p)
+// is within a quarter of the accuracy of p's position and e's length, taken
+// within another quarter of e's end position; on f it is f's start (nearer
+// than the accuracy).
+//
+// An arc e: on f a point lies within a quarter of the accuracy past e's end
+// position. On e it is p's position and the arc length over the chord from
+// p, which (the chord at least twice the accuracy, at most the radius, the
+// centre clearly on the chord's minor side and near the circle, the
+// root's argument clear of its tolerance) moves by at most 1.21 times the
+// chord's change, a quarter of the accuracy: within 0.31 of the accuracy of
+// the arc's own length over its chord, taken within a quarter of e's end
+// position. So the two lie less than 0.81 accuracies apart.
 bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElement* f,
                       double chainLength) {
   const double ta = T().tolAccuracy;
-  if (e->arcDir != 0 || f->arcDir == 0 || chainLength - e->cumLength < 2 * ta) return false;
+  if ((e->arcDir == 0) == (f->arcDir == 0) || chainLength - e->cumLength < 2 * ta) return false;
   double length;
-  return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length) &&
-         std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
+  if (e->arcDir == 0)
+    return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length) &&
+           std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
+  const double r = e->radius, chord = Dist(p->x, p->y, e->x, e->y);
+  if (!(chord >= 2 * ta && chord <= r)) return false;
+  const double reach = chord + ta;
+  if (!(r * r - 0.25 * reach * reach > 2 * T().tolNinth)) return false;
+  const double ox = e->cx - p->x, oy = e->cy - p->y;
+  if (!(ox * ox + oy * oy <= 2.25 * r * r)) return false;
+  if (!(Cross(e->x - p->x, e->y - p->y, ox, oy) / chord * e->arcDir > 0.5 * r)) return false;
+  length = ArcLengthBetween(p->x, p->y, e->x, e->y, e);
+  return std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta &&
+         ArcMeetsLineOnlyAtJoin(p->x, p->y, e, f->x, f->y, 0.25 * ta);
 }
 
 // Length along the segment from its start (sx, sy) to c.

@@ -206,6 +206,31 @@ bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
          OnSegment(bx, by, ax, ay, ux, uy, L, T().tolAccuracy, tt);
 }
 
+bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
+                            double within) {
+  // The steps of CrossLineArc(join, b, s, arc) up to its choice of case,
+  // with the same expressions, so every value below is the one it computes.
+  const double tn = T().tolNinth, tt = T().tolThird;
+  const double ax = arc->x, ay = arc->y;
+  const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
+  const double L = Dist(ax, ay, bx, by);
+  if (L <= tn) return false;
+  const double ux = (bx - ax) / L, uy = (by - ay) / L;
+  const double c = Cross(ux, uy, ccx - ax, ccy - ay), t = Dot(ux, uy, ccx - ax, ccy - ay);
+  if (std::fabs(c) > r + tt) return true;  // no point at all
+  if (r - std::fabs(c) > tt) return false;
+  // The line touches the circle: the crossing reported is the touching
+  // point, or else the first end point lying on the other element: the
+  // arc's start when it lies on the segment, otherwise the join (the
+  // segment's own start). The touching point is bounded as in
+  // LineMeetsArcOnlyAtJoin.
+  if (OnSegment(sx, sy, ax, ay, ux, uy, L, T().tolAccuracy, tt)) return false;
+  const double reach = within - 0.25 * tt;
+  if (reach <= 0 || r < tt) return false;
+  const double dx = ax + t * ux - ax, dy = ay + t * uy - ay;
+  return dx * dx + dy * dy < 0.98 * reach * reach;
+}
+
 namespace {
 
 // Overlap of two arcs on one circle; (ps, pe) are arc 2's ends taken in

@@ -406,18 +406,47 @@ BCntElement* TangentJoinsAndALaterCrossing() {
   return MakeChain(0, 0, {L(10, 0), A(10, 4, 10, 2, 1), L(2, 4), L(5, -3)});
 }
 
+// An octagon with rounded corners: lines running on tangent into arcs of an
+// eighth of a turn and out of them again.
+BCntElement* RoundedOctagon() {
+  std::vector<Step> s;
+  const double r = 2, eighth = std::atan(1.0);
+  double x = 0, y = 0, heading = 0;
+  for (int k = 0; k < 8; ++k) {
+    x += 5 * std::cos(heading);
+    y += 5 * std::sin(heading);
+    s.push_back(L(x, y));
+    const double cx = x - r * std::sin(heading), cy = y + r * std::cos(heading);
+    heading += eighth;
+    x = cx + r * std::sin(heading);
+    y = cy - r * std::cos(heading);
+    s.push_back(A(x, y, cx, cy, 1));
+  }
+  return MakeChain(0, 0, s);
+}
+
+// An arc of an eighth of a turn about (0, 0) from (1, 0), and a line out of
+// it that cuts back through it at the angle 0.3.
+BCntElement* ArcCutByItsLine() {
+  const double ex = std::cos(std::atan(1.0)), ey = std::sin(std::atan(1.0));
+  const double hx = std::cos(0.3), hy = std::sin(0.3);
+  return MakeChain(1, 0, {A(ex, ey, 0, 0, 1), L(ex + 1.5 * (hx - ex), ey + 1.5 * (hy - ey))});
+}
+
 }  // namespace
 
-// A segment and the arc that follows it need crossing only where they may
-// meet away from their join: tangent joins report nothing, a line that cuts
-// back through its arc keeps that crossing, and every case matches trying
-// every pair.
+// A segment and the arc that follows it, or an arc and the segment that
+// follows it, need crossing only where they may meet away from their join:
+// tangent joins report nothing, a line that cuts back through its arc keeps
+// that crossing, and every case matches trying every pair.
 TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
   const NeighbourCase cases[] = {
       {"stadium", Stadium, 0, 0, 0},
       {"line cutting its arc", LineCuttingItsArc, 1, 0, 1},
       {"nearly tangent", LineNearlyTangentIntoItsArc, 1, std::cos(0.02), -std::sin(0.02)},
       {"tangent joins and a later crossing", TangentJoinsAndALaterCrossing, 1, 26.0 / 7, 0},
+      {"rounded octagon", RoundedOctagon, 0, 0, 0},
+      {"arc cut by its line", ArcCutByItsLine, 1, std::cos(0.3), std::sin(0.3)},
   };
   for (const NeighbourCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -440,4 +469,10 @@ TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
   for (BCntElement* e = moved->first->next; e; e = e->next) e->cumLength += 1e-5;
   EXPECT_GE(ExpectEveryPairCrossings(moved, moved), 1u);
   FreeBCntList(&moved);
+  // The same from the end of an arc on: the join of that arc and the line
+  // out of it reads as a crossing.
+  BCnt* movedArc = MakeContour(RoundedOctagon());
+  for (BCntElement* e = movedArc->first->next->next; e; e = e->next) e->cumLength += 1e-5;
+  EXPECT_GE(ExpectEveryPairCrossings(movedArc, movedArc), 1u);
+  FreeBCntList(&movedArc);
 }

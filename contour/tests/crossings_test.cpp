@@ -176,3 +176,37 @@ TEST_F(CrossingsTest, LineMeetsArcOnlyAtJoin) {
   BCntElement tiny = Arc(1 - tt, 0.5 * tt, 1 - 0.5 * tt, 0, 1);
   EXPECT_FALSE(LineMeetsArcOnlyAtJoin(1, -3, 1, 0, &tiny, 0.25 * gEngineTol.tolAccuracy));
 }
+
+// An arc meets the segment that starts at its end only there when the line
+// leaves it on tangent; a line that cuts back through the arc, or leaves it
+// at an angle (cutting the circle a second time), is crossed in full. The
+// arc runs from (1, 0) a quarter turn about (0, 0) to (0, 1), where the
+// segment starts.
+TEST_F(CrossingsTest, ArcMeetsLineOnlyAtJoin) {
+  const double within = 0.25 * gEngineTol.tolAccuracy;
+  const struct {
+    const char* name;
+    double bx, by;  // the segment's end
+    bool joinOnly;
+  } cases[] = {
+      {"tangent join", -3, 1, true},
+      {"line cutting back through the arc", 1.5, -0.3, false},
+      {"line leaving at an angle", -1, 2, false},
+      {"segment shorter than the ninth", -1e-8, 1, false},
+  };
+  BCntElement arc = Arc(0, 1, 0, 0, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ArcMeetsLineOnlyAtJoin(1, 0, &arc, c.bx, c.by, within), c.joinOnly);
+    if (!c.joinOnly) continue;
+    // What the crossing reports then lies within the bound of the join.
+    double x1 = 9, y1 = 9, x2 = 9, y2 = 9;
+    int k = CrossLineArc(0, 1, c.bx, c.by, 1, 0, &arc, &x1, &y1, &x2, &y2);
+    if (k >= 1) {
+      EXPECT_LT(std::hypot(x1, y1 - 1), within);
+    }
+    if (k >= 2) {
+      EXPECT_LT(std::hypot(x2, y2 - 1), within);
+    }
+  }
+}

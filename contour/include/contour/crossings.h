@@ -20,3 +20,10 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
 // `length`, if given, receives the segment's length.
 bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
                             const BCntElement* arc, double within, double* length = nullptr);
+// Whether an arc from s and the segment from its end to b meet only at that
+// join: true when CrossLineArc(join, b, s, arc) reports no point, or only
+// points within `within` of the join. Conservative like
+// LineMeetsArcOnlyAtJoin, and false too when the arc's start lies on the
+// segment.
+bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
+                            double within);
