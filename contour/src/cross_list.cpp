@@ -150,9 +150,20 @@ struct ChainInfo {
   std::unique_ptr<Box[]> store;
   std::span<Box> boxes, elements;
   MonotoneEnds runs;
+  // The block of a short chain (most searches cross two short pieces),
+  // which then needs no allocation.
+  static constexpr int kOwn = 12;
+  Box own[kOwn];
+
+  Box* Block(int size) {
+    if (size <= kOwn) return own;
+    store = std::make_unique_for_overwrite<Box[]>(size);
+    return store.get();
+  }
 };
 
 constexpr int kBoxElements = 50;
+constexpr int kStepElements = 32;
 
 void BuildBoxes(BCntElement* first, ChainInfo& info) {
   BCntElement* last = first;
@@ -164,9 +175,9 @@ void BuildBoxes(BCntElement* first, ChainInfo& info) {
   info.length = last->cumLength;
   info.closed = Dist(first->x, first->y, last->x, last->y) < T().tolAccuracy;
   const int chunks = (info.count - 1 + kBoxElements - 1) / kBoxElements;
-  info.store = std::make_unique_for_overwrite<Box[]>(info.count + chunks);
-  info.elements = std::span<Box>(info.store.get(), info.count);
-  info.boxes = std::span<Box>(info.store.get() + info.count, chunks);
+  Box* block = info.Block(info.count + chunks);
+  info.elements = std::span<Box>(block, info.count);
+  info.boxes = std::span<Box>(block + info.count, chunks);
   int chunk = 0;
   BCntElement* start = first;
   int index = 0;
@@ -447,10 +458,13 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
       bool lastOfBox = e == boxA.last;
       const Box& ownE = A.elements[++ie];
       if (std::fabs(e->cumLength - p->cumLength) >= tn) {
-        if (int r = ProgressStep(959, 3, handled++, A.count, 0)) {
-          FreeCrossNodeList(list);
-          return r;
-        }
+        // A step (and a look for the escape key) every few elements: one
+        // per element cost a tenth of the search of a long chain.
+        if (handled++ % kStepElements == 0)
+          if (int r = ProgressStep(959, 3, handled - 1, A.count, 0)) {
+            FreeCrossNodeList(list);
+            return r;
+          }
         for (int ib : partners[ia]) {
           const Box& boxB = B.boxes[ib];
           if (!Overlap(ownE, boxB, near)) continue;
