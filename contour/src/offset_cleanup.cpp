@@ -592,9 +592,53 @@ int SpanListInsert(KeptSpans** list, int index, double position) {
 void SpanListFree(KeptSpans** list) {
   if (!list || !*list) return;
   if ((*list)->positions != InlinePositions(*list)) std::free((*list)->positions);
-  std::free(*list);
+  if (!(*list)->pooled) std::free(*list);
   *list = nullptr;
 }
+
+namespace {
+
+// The first span lists of the pieces, each the whole piece, in one block
+// (a list and its inline positions a slot): the clean-up starts one list per
+// piece, and most keep theirs to the end. Dead and shorter pieces are
+// killed. Returns 1 when the block cannot be had.
+class FirstSpans {
+ public:
+  FirstSpans() = default;
+  FirstSpans(const FirstSpans&) = delete;
+  FirstSpans& operator=(const FirstSpans&) = delete;
+  ~FirstSpans() { std::free(block_); }
+
+  int Start(BCnt* list) {
+    const double ta = T().tolAccuracy;
+    size_t n = 0;
+    for (BCnt* p = list; p; p = p->next) ++n;
+    constexpr size_t kSlot = sizeof(KeptSpans) + kInlinePositions * sizeof(double);
+    block_ = n ? static_cast<unsigned char*>(std::calloc(n, kSlot)) : nullptr;
+    if (n && !block_) return 1;
+    unsigned char* slot = block_;
+    for (BCnt* p = list; p; p = p->next, slot += kSlot) {
+      if (p->last && PieceLength(p) >= ta && Live(p)) {
+        auto* k = reinterpret_cast<KeptSpans*>(slot);
+        k->positions = InlinePositions(k);
+        k->capacity = kInlinePositions;
+        k->pooled = true;
+        k->positions[0] = 0.0;
+        k->positions[1] = PieceLength(p);
+        k->count = 2;
+        SetSpans(p, k);
+      } else {
+        KillPiece(p);
+      }
+    }
+    return 0;
+  }
+
+ private:
+  unsigned char* block_ = nullptr;
+};
+
+}  // namespace
 
 int TrimEndCaps(BCnt** list) {
   const double tf = T().tolFar;
@@ -642,7 +686,6 @@ int TrimEndCaps(BCnt** list) {
 }
 
 int OffsetIICleanup(BCnt** list) {
-  const double ta = T().tolAccuracy;
   int status = TrimEndCaps(list);
   SpanBuffer buffer{};
   JunctionSource source;
@@ -651,17 +694,9 @@ int OffsetIICleanup(BCnt** list) {
     buffer.capacity = 100;
     if (!buffer.positions) status = 1;
   }
-  if (!status) {
-    for (BCnt* p = *list; p && !status; p = p->next) {
-      if (p->last && PieceLength(p) >= ta && Live(p)) {
-        KeptSpans* k = nullptr;
-        if (SpanListInsert(&k, 0, 0.0) || SpanListInsert(&k, 1, PieceLength(p))) status = 1;
-        SetSpans(p, k);
-      } else {
-        KillPiece(p);
-      }
-    }
-  }
+  // Outlives every list of the pieces: all are freed below.
+  FirstSpans first;
+  if (!status) status = first.Start(*list);
   PassState st;
   st.list = list;
   if (!status) status = st.order.Build(*list);

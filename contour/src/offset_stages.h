@@ -102,6 +102,9 @@ struct KeptSpans {
   int capacity;
   BCnt* previousPartner;
   BCnt* nextPartner;
+  // The record lies in a block of many (the clean-up's first lists), which
+  // its owner frees: freeing the list frees only positions it grew.
+  bool pooled;
 };
 int SpanListInsert(KeptSpans** list, int index, double position);
 void SpanListFree(KeptSpans** list);
