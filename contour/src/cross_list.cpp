@@ -305,8 +305,9 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
 
 // Whether crossing an element e (from p) with the next one, f, in the same
 // chain could report nothing but their join, which the search drops as a
-// chain meeting itself where it stands: a line running on tangent into an
-// arc, or an arc into a line (the usual offset corners). Every point
+// chain meeting itself where it stands: two lines at a corner, a line running
+// on tangent into an arc, or an arc into a line (the usual offset corners).
+// Every point
 // reported then lies within a quarter of the accuracy of the join, and both
 // its positions within less than the accuracy of e's end position. The join
 // is kept further than twice the accuracy from the chain's end so neither
@@ -315,8 +316,9 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
 //
 // A line e: a point's position on e (p's position and the distance from p)
 // is within a quarter of the accuracy of p's position and e's length, taken
-// within another quarter of e's end position; on f it is f's start (nearer
-// than the accuracy).
+// within another quarter of e's end position; on an arc f it is f's start
+// (nearer than the accuracy), on a line f within a quarter of the accuracy
+// past it.
 //
 // An arc e: on f a point lies within a quarter of the accuracy past e's end
 // position. On e it is p's position and the arc length over the chord from
@@ -329,8 +331,11 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
 bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElement* f,
                       double chainLength) {
   const double ta = T().tolAccuracy;
-  if ((e->arcDir == 0) == (f->arcDir == 0) || chainLength - e->cumLength < 2 * ta) return false;
+  if ((e->arcDir != 0 && f->arcDir != 0) || chainLength - e->cumLength < 2 * ta) return false;
   double length;
+  if (e->arcDir == 0 && f->arcDir == 0)
+    return LinesMeetOnlyAtJoin(p->x, p->y, e->x, e->y, f->x, f->y, 0.25 * ta, &length) &&
+           std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
   if (e->arcDir == 0)
     return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length) &&
            std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;

@@ -206,6 +206,31 @@ bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
          OnSegment(bx, by, ax, ay, ux, uy, L, T().tolAccuracy, tt);
 }
 
+bool LinesMeetOnlyAtJoin(double ax, double ay, double bx, double by, double cx, double cy,
+                         double within, double* length) {
+  // The steps of CrossLines(a, b, b, c) up to its choice of case, with the
+  // same expressions, so every value below is the one it computes.
+  const double tn = T().tolNinth;
+  const double L1 = Dist(ax, ay, bx, by);
+  *length = L1;
+  if (L1 < tn) return false;
+  // The second segment is no shorter than the ninth: its length is at least
+  // its larger coordinate difference.
+  if (!(std::fmax(std::fabs(cx - bx), std::fabs(cy - by)) >= tn)) return false;
+  const double ux = (bx - ax) / L1, uy = (by - ay) / L1;
+  const double tC = Dot(ux, uy, bx - ax, by - ay), sC = Cross(ux, uy, bx - ax, by - ay);
+  const double tD = Dot(ux, uy, cx - ax, cy - ay), sD = Cross(ux, uy, cx - ax, cy - ay);
+  if (std::fmin(sC, sD) > tn || std::fmax(sC, sD) < -tn || std::fmax(tC, tD) < -tn ||
+      std::fmin(tC, tD) > L1 - tn)
+    return true;  // no point at all
+  // Nearly one line: the second may run back over the first.
+  if (!(std::fabs(sC - sD) >= tn)) return false;
+  const double t = tC - sC * (tC - tD) / (sC - sD);
+  if (!(-tn < t && t < L1 + tn)) return true;
+  const double dx = ax + t * ux - bx, dy = ay + t * uy - by;
+  return dx * dx + dy * dy < 0.98 * within * within;
+}
+
 bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
                             double within) {
   // The steps of CrossLineArc(join, b, s, arc) up to its choice of case,

@@ -406,6 +406,10 @@ BCntElement* TangentJoinsAndALaterCrossing() {
   return MakeChain(0, 0, {L(10, 0), A(10, 4, 10, 2, 1), L(2, 4), L(5, -3)});
 }
 
+// A line running back over half the one before it: the two overlap from
+// (5, 0) to their join.
+BCntElement* LineFoldingBack() { return MakeChain(0, 0, {L(10, 0), L(5, 0)}); }
+
 // An octagon with rounded corners: lines running on tangent into arcs of an
 // eighth of a turn and out of them again.
 BCntElement* RoundedOctagon() {
@@ -435,10 +439,10 @@ BCntElement* ArcCutByItsLine() {
 
 }  // namespace
 
-// A segment and the arc that follows it, or an arc and the segment that
-// follows it, need crossing only where they may meet away from their join:
-// tangent joins report nothing, a line that cuts back through its arc keeps
-// that crossing, and every case matches trying every pair.
+// Two neighbouring elements (lines or a line and an arc) need crossing only
+// where they may meet away from their join: corners and tangent joins report
+// nothing, a line that cuts back through its arc or runs back over the line
+// before it keeps that crossing, and every case matches trying every pair.
 TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
   const NeighbourCase cases[] = {
       {"stadium", Stadium, 0, 0, 0},
@@ -447,6 +451,7 @@ TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
       {"tangent joins and a later crossing", TangentJoinsAndALaterCrossing, 1, 26.0 / 7, 0},
       {"rounded octagon", RoundedOctagon, 0, 0, 0},
       {"arc cut by its line", ArcCutByItsLine, 1, std::cos(0.3), std::sin(0.3)},
+      {"line folding back", LineFoldingBack, 1, 5, 0},
   };
   for (const NeighbourCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -475,4 +480,9 @@ TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
   for (BCntElement* e = movedArc->first->next->next; e; e = e->next) e->cumLength += 1e-5;
   EXPECT_GE(ExpectEveryPairCrossings(movedArc, movedArc), 1u);
   FreeBCntList(&movedArc);
+  // And from the first corner of a triangle on: the corner reads as one.
+  BCnt* movedCorner = MakeContour(MakePolyline({{0, 0}, {4, 0}, {1, 3}, {0, 0}}));
+  for (BCntElement* e = movedCorner->first->next; e; e = e->next) e->cumLength += 1e-5;
+  EXPECT_GE(ExpectEveryPairCrossings(movedCorner, movedCorner), 1u);
+  FreeBCntList(&movedCorner);
 }

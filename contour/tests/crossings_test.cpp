@@ -177,6 +177,37 @@ TEST_F(CrossingsTest, LineMeetsArcOnlyAtJoin) {
   EXPECT_FALSE(LineMeetsArcOnlyAtJoin(1, -3, 1, 0, &tiny, 0.25 * gEngineTol.tolAccuracy));
 }
 
+// Two segments joined end to start meet only there unless the second runs
+// back along the first; too short a segment is always crossed in full.
+TEST_F(CrossingsTest, LinesMeetOnlyAtJoin) {
+  const double within = 0.25 * gEngineTol.tolAccuracy;
+  const struct {
+    const char* name;
+    double cx, cy;  // the second segment runs from (1, 0) to here
+    bool joinOnly;
+  } cases[] = {
+      {"right angle", 1, 2, true},
+      {"running straight on", 3, 0, true},
+      {"turning back at an acute angle", -1, 0.5, true},
+      {"running back along the first", 0.5, 0, false},
+      {"second shorter than the ninth", 1 + 1e-8, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double length = 0;
+    EXPECT_EQ(LinesMeetOnlyAtJoin(-1, 0, 1, 0, c.cx, c.cy, within, &length), c.joinOnly);
+    EXPECT_EQ(length, 2);
+    if (!c.joinOnly) continue;
+    // What the crossing reports then lies within the bound of the join.
+    double x1 = 9, y1 = 9, x2 = 9, y2 = 9;
+    int k = CrossLines(-1, 0, 1, 0, 1, 0, c.cx, c.cy, &x1, &y1, &x2, &y2);
+    EXPECT_LE(k, 1);
+    if (k == 1) {
+      EXPECT_LT(std::hypot(x1 - 1, y1), within);
+    }
+  }
+}
+
 // An arc meets the segment that starts at its end only there when the line
 // leaves it on tangent; a line that cuts back through the arc, or leaves it
 // at an angle (cutting the circle a second time), is crossed in full. The

@@ -20,6 +20,13 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
 // `length`, if given, receives the segment's length.
 bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
                             const BCntElement* arc, double within, double* length = nullptr);
+// Whether the segments a->b and b->c meet only at b: true when
+// CrossLines(a, b, b, c) reports no point, or only one within `within` of b.
+// Conservative: false whenever it cannot tell cheaply (the two nearly on one
+// line, or a segment shorter than the ninth). `length` receives the first
+// segment's length.
+bool LinesMeetOnlyAtJoin(double ax, double ay, double bx, double by, double cx, double cy,
+                         double within, double* length);
 // Whether an arc from s and the segment from its end to b meet only at that
 // join: true when CrossLineArc(join, b, s, arc) reports no point, or only
 // points within `within` of the join. Conservative like
