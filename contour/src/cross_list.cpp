@@ -346,7 +346,9 @@ bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElem
   const double ox = e->cx - p->x, oy = e->cy - p->y;
   if (!(ox * ox + oy * oy <= 2.25 * r * r)) return false;
   if (!(Cross(e->x - p->x, e->y - p->y, ox, oy) / chord * e->arcDir > 0.5 * r)) return false;
-  length = ArcLengthBetween(p->x, p->y, e->x, e->y, e);
+  // ArcLengthBetween(p, e's end, e), from the chord already measured.
+  length = CircleArcLengthOfChord(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy, r,
+                                  e->arcDir);
   return std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta &&
          ArcMeetsLineOnlyAtJoin(p->x, p->y, e, f->x, f->y, 0.25 * ta);
 }
