@@ -614,13 +614,16 @@ class FirstSpans {
     size_t n = 0;
     for (BCnt* p = list; p; p = p->next) ++n;
     constexpr size_t kSlot = sizeof(KeptSpans) + kInlinePositions * sizeof(double);
-    block_ = n ? static_cast<unsigned char*>(std::calloc(n, kSlot)) : nullptr;
+    // Slots are set in full as they are used: clearing the whole block
+    // would cost more than the lists.
+    block_ = n ? static_cast<unsigned char*>(std::malloc(n * kSlot)) : nullptr;
     if (n && !block_) return 1;
     unsigned char* slot = block_;
     for (BCnt* p = list; p; p = p->next, slot += kSlot) {
       if (p->last && PieceLength(p) >= ta && Live(p)) {
-        auto* k = reinterpret_cast<KeptSpans*>(slot);
+        auto* k = new (slot) KeptSpans{};
         k->positions = InlinePositions(k);
+        std::fill_n(k->positions, kInlinePositions, 0.0);
         k->capacity = kInlinePositions;
         k->pooled = true;
         k->positions[0] = 0.0;
