@@ -216,12 +216,15 @@ bool LinesMeetOnlyAtJoin(double ax, double ay, double bx, double by, double cx, 
   if (L1 < tn) return false;
   // The second segment is no shorter than the ninth: its length is at least
   // its larger coordinate difference.
-  if (!(std::fmax(std::fabs(cx - bx), std::fabs(cy - by)) >= tn)) return false;
+  if (!(std::fabs(cx - bx) >= tn || std::fabs(cy - by) >= tn)) return false;
   const double ux = (bx - ax) / L1, uy = (by - ay) / L1;
   const double tC = Dot(ux, uy, bx - ax, by - ay), sC = Cross(ux, uy, bx - ax, by - ay);
   const double tD = Dot(ux, uy, cx - ax, cy - ay), sD = Cross(ux, uy, cx - ax, cy - ay);
-  if (std::fmin(sC, sD) > tn || std::fmax(sC, sD) < -tn || std::fmax(tC, tD) < -tn ||
-      std::fmin(tC, tD) > L1 - tn)
+  // Without a NaN, the tests of the least and greatest of two values
+  // (fmin, fmax there) read as tests of both.
+  if (!(sC == sC && sD == sD && tC == tC && tD == tD)) return false;
+  if ((sC > tn && sD > tn) || (sC < -tn && sD < -tn) || (tC < -tn && tD < -tn) ||
+      (tC > L1 - tn && tD > L1 - tn))
     return true;  // no point at all
   // Nearly one line: the second may run back over the first.
   if (!(std::fabs(sC - sD) >= tn)) return false;
