@@ -15,6 +15,7 @@
 #include "contour/primitives.h"
 #include "contour/progress.h"
 #include "box_runs.h"
+#include "box_tree.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -519,34 +520,66 @@ struct ItemSegment {
   RunBox box;
 };
 
-// The segments of the items of a group, gathered once each on first use:
-// every item meets several partners.
+// The segments of an item and a tree of their boxes.
+struct FiledSegments {
+  std::vector<ItemSegment> segments;
+  std::vector<RunBox> boxes;
+  BoxTree tree;
+};
+
+// The segments of the items of a group, gathered and filed once each on
+// first use: every item meets several partners. May throw bad_alloc.
 class ItemSegments {
  public:
-  explicit ItemSegments(size_t items) : segments_(items), done_(items, false) {}
-  const std::vector<ItemSegment>& Of(size_t index, const PieceItem* it) {
-    std::vector<ItemSegment>& v = segments_[index];
-    if (!done_[index]) {
-      done_[index] = true;
+  explicit ItemSegments(size_t items) : filed_(items) {}
+  const FiledSegments& Of(size_t index, const PieceItem* it) {
+    std::unique_ptr<FiledSegments>& f = filed_[index];
+    if (!f) {
+      f = std::make_unique<FiledSegments>();
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
-        v.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
+        f->segments.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
+        f->boxes.push_back(f->segments.back().box);
         return true;
       });
+      f->tree.Build(f->boxes);
     }
-    return v;
+    return *f;
   }
 
  private:
-  std::vector<std::vector<ItemSegment>> segments_;
-  std::vector<bool> done_;
+  std::vector<std::unique_ptr<FiledSegments>> filed_;
 };
+
+// Whether CrossLines(a -> b, c -> d) finds nothing for certain, told
+// without its square roots and divisions: c and d lie clearly on one side
+// of the line through a and b, or both clearly before a or beyond b along
+// it, by `tn` and a margin far above any rounding. Both segments must be at
+// least `tn` long (CrossLines takes shorter ones as points). Near the
+// limits it says no and CrossLines decides: many segments of one contour
+// meet the box of a long one of another and few of them cross it.
+bool LinesClearlyApart(double ax, double ay, double bx, double by, double cx, double cy,
+                       double dx, double dy, double tn) {
+  const double ux = bx - ax, uy = by - ay;
+  const double m = std::fabs(ux) + std::fabs(uy);  // at least the length of a -> b
+  const double ecx = cx - ax, ecy = cy - ay, edx = dx - ax, edy = dy - ay;
+  const double slack =
+      1e-9 * (1 + m + std::fabs(ecx) + std::fabs(ecy) + std::fabs(edx) + std::fabs(edy));
+  const double lim = (tn + slack) * m;
+  // The sides and the positions along a -> b, each times its length.
+  const double sC = ux * ecy - uy * ecx, sD = ux * edy - uy * edx;
+  if ((sC > lim && sD > lim) || (sC < -lim && sD < -lim)) return true;
+  const double tC = ux * ecx + uy * ecy, tD = ux * edx + uy * edy;
+  if (tC < -lim && tD < -lim) return true;
+  const double beyond = (ux * ux + uy * uy) * (1 + 1e-9) + slack * m;
+  return tC > beyond && tD > beyond;
+}
 
 }  // namespace
 
 int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   if (!ga || !gb || !ga->items || !gb->items) return 0;
-  const double ta = T().tolAccuracy;
+  const double ta = T().tolAccuracy, tn = T().tolNinth;
   CrossNode* tail = *list;
   while (tail && tail->next) tail = tail->next;
   TwoLevels levels;
@@ -593,58 +626,81 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
     }
     for (size_t k = 0; k < partners[index].size() && !status; ++k) {
       const PieceItem* pb = listB[partners[index][k]];
-      const std::vector<ItemSegment>& segsA = segmentsA.Of(index, pa);
-      const std::vector<ItemSegment>& segsB = segmentsB.Of(partners[index][k], pb);
-      for (const ItemSegment& sa : segsA) {
-        if (status) break;
-        if (ContourEscHit()) {
-          status = 10;
-          break;
-        }
-        bool seenE = false;
-        for (const ItemSegment& sb : segsB) {
-          if (pa == pb && !seenE) {  // one piece with itself: each pair once
-            seenE = sb.e == sa.e;
+      const FiledSegments& filedA = segmentsA.Of(index, pa);
+      const FiledSegments& filedB = segmentsB.Of(partners[index][k], pb);
+      const std::vector<ItemSegment>& segsA = filedA.segments;
+      const std::vector<ItemSegment>& segsB = filedB.segments;
+      // Two stretches that cross come within a few ninths of the accuracy of
+      // each other; twice the accuracy keeps every such pair.
+      const double reach = 2 * ta;
+      // The pair of segments i, j of the two items: false to stop.
+      auto cross = [&](const ItemSegment& sa, const ItemSegment& sb) {
+        if (sa.e->arcDir == 0 && sb.e->arcDir == 0 &&
+            LinesClearlyApart(sa.sx, sa.sy, sa.ex, sa.ey, sb.sx, sb.sy, sb.ex, sb.ey, tn))
+          return true;
+        BCntElement ea = *sa.e, fb = *sb.e;
+        ea.x = sa.ex;
+        ea.y = sa.ey;
+        fb.x = sb.ex;
+        fb.y = sb.ey;
+        double pts[4];
+        int k = CrossSegments(sa.sx, sa.sy, &ea, sb.sx, sb.sy, &fb, pts);
+        for (int i = 0; i < k; ++i) {
+          double cx = pts[2 * i], cy = pts[2 * i + 1];
+          double toEndA = Dist(cx, cy, sa.ex, sa.ey) < ta ? 0.0
+                          : ea.arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, &ea)
+                                      : Dist(cx, cy, sa.ex, sa.ey);
+          double toEndB = Dist(cx, cy, sb.ex, sb.ey) < ta ? 0.0
+                          : fb.arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, &fb)
+                                      : Dist(cx, cy, sb.ex, sb.ey);
+          double posA = sa.endPos - toEndA, posB = sb.endPos - toEndB;
+          if (posA < pa->startPos - ta || posA > pa->endPos + ta) continue;
+          if (posB < pb->startPos - ta || posB > pb->endPos + ta) continue;
+          if (closedA && posA > lenA - ta) posA = 0;
+          if (closedB && posB > lenB - ta) posB = 0;
+          if (sameContour &&
+              (std::fabs(posA - posB) < ta || std::fabs(std::fabs(posA - posB) - lenA) < ta))
             continue;
+          if (found.Has(ga->contour, gb->contour, posA, posB, true)) continue;
+          found.Add(ga->contour, gb->contour, posA, posB);
+          if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
+                           gb->contour)) {
+            status = 1;
+            return false;
           }
-          // Two stretches that cross come within a few ninths of the
-          // accuracy of each other; twice the accuracy keeps every such pair.
-          if (RunBoxesApart(sa.box, sb.box, 2 * ta)) continue;
-          BCntElement ea = *sa.e, fb = *sb.e;
-          ea.x = sa.ex;
-          ea.y = sa.ey;
-          fb.x = sb.ex;
-          fb.y = sb.ey;
-          double pts[4];
-          int k = CrossSegments(sa.sx, sa.sy, &ea, sb.sx, sb.sy, &fb, pts);
-          for (int i = 0; i < k; ++i) {
-            double cx = pts[2 * i], cy = pts[2 * i + 1];
-            double toEndA = Dist(cx, cy, sa.ex, sa.ey) < ta ? 0.0
-                            : ea.arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, &ea)
-                                        : Dist(cx, cy, sa.ex, sa.ey);
-            double toEndB = Dist(cx, cy, sb.ex, sb.ey) < ta ? 0.0
-                            : fb.arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, &fb)
-                                        : Dist(cx, cy, sb.ex, sb.ey);
-            double posA = sa.endPos - toEndA, posB = sb.endPos - toEndB;
-            if (posA < pa->startPos - ta || posA > pa->endPos + ta) continue;
-            if (posB < pb->startPos - ta || posB > pb->endPos + ta) continue;
-            if (closedA && posA > lenA - ta) posA = 0;
-            if (closedB && posB > lenB - ta) posB = 0;
-            if (sameContour &&
-                (std::fabs(posA - posB) < ta || std::fabs(std::fabs(posA - posB) - lenA) < ta))
+          if (!*list) *list = tail;
+        }
+        return true;
+      };
+      if (pa == pb) {  // one piece with itself: each pair once
+        for (const ItemSegment& sa : segsA) {
+          if (ContourEscHit()) {
+            status = 10;
+            break;
+          }
+          bool seenE = false;
+          for (const ItemSegment& sb : segsB) {
+            if (!seenE) {
+              seenE = sb.e == sa.e;
               continue;
-            if (found.Has(ga->contour, gb->contour, posA, posB, true)) continue;
-            found.Add(ga->contour, gb->contour, posA, posB);
-            if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
-                             gb->contour)) {
-              status = 1;
-              break;
             }
-            if (!*list) *list = tail;
+            if (!RunBoxesApart(sa.box, sb.box, reach) && !cross(sa, sb)) break;
           }
           if (status) break;
         }
+        continue;
       }
+      // Only the segments of either item near the other's are taken, each
+      // in its order: a long item meets many short partners.
+      filedA.tree.ForNear(filedB.tree.Hull(), reach, [&](size_t i) {
+        if (ContourEscHit()) {
+          status = 10;
+          return false;
+        }
+        const ItemSegment& sa = segsA[i];
+        filedB.tree.ForNear(sa.box, reach, [&](size_t j) { return cross(sa, segsB[j]); });
+        return status == 0;
+      });
     }
   }
   if (status) FreeCrossNodeList(list);
