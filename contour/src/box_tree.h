@@ -10,26 +10,42 @@
 
 #include "box_runs.h"
 
+inline const RunBox& BoxOf(const RunBox& b) { return b; }
+
+// Item i has the box BoxOf(items[i]) (found by argument-dependent lookup for
+// other item types).
+template <typename Item = RunBox>
 class BoxTree {
  public:
-  // Files the boxes, item i the box boxes[i]; may throw bad_alloc.
-  void Build(const std::vector<RunBox>& boxes) {
-    boxes_ = &boxes;
+  // Files the items, which must stay unchanged while the tree is used; may
+  // throw bad_alloc.
+  void Build(const std::vector<Item>& items) {
+    items_ = &items;
     nodes_.clear();
-    if (!boxes.empty()) BuildRange(0, boxes.size());
+    // A short list is searched item by item, as a run is: its tree would
+    // cost more to build than it saves.
+    if (items.size() > kShort) {
+      BuildRange(0, items.size());
+      hull_ = nodes_[0].box;
+    } else {
+      hull_ = RunHull(0, items.size());
+    }
   }
   // Calls fn(i), in ascending order, for every item whose box does not lie
   // more than `reach` from `box` (RunBoxesApart); stops when fn is false.
   // False when it stopped.
   template <typename Fn>
   bool ForNear(const RunBox& box, double reach, Fn fn) const {
-    return nodes_.empty() || Visit(0, box, reach, fn);
+    if (nodes_.empty()) return !items_ || ScanRun(0, items_->size(), box, reach, fn);
+    return Visit(0, box, reach, fn);
   }
+  // Whether the items are searched one by one, without a tree.
+  bool Short() const { return nodes_.empty(); }
   // The box around all items (NaNs when an item's box has one).
-  RunBox Hull() const { return nodes_.empty() ? RunBox{1, 1, 0, 0} : nodes_[0].box; }
+  RunBox Hull() const { return hull_; }
 
  private:
-  static constexpr size_t kRun = 8;
+  static constexpr size_t kRun = 8, kShort = 32;
   // The box of a range with an item whose box has a NaN coordinate: widening
   // passes over NaNs, so the range's box would not hold that item's, and
   // a box of NaNs is apart from none.
@@ -43,16 +59,22 @@ class BoxTree {
   static bool HasNaN(const RunBox& b) {
     return std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax);
   }
+  // The box around items begin .. end - 1; {1, 1, 0, 0} around none.
+  RunBox RunHull(size_t begin, size_t end) const {
+    if (begin == end) return {1, 1, 0, 0};
+    RunBox b = BoxOf((*items_)[begin]);
+    bool nan = HasNaN(b);
+    for (size_t i = begin + 1; i < end; ++i) {
+      b.Widen(BoxOf((*items_)[i]));
+      nan = nan || HasNaN(BoxOf((*items_)[i]));
+    }
+    return nan ? kUnknown : b;
+  }
   int BuildRange(size_t begin, size_t end) {
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({(*boxes_)[begin], begin, end});
+    nodes_.push_back({BoxOf((*items_)[begin]), begin, end});
     if (end - begin <= kRun) {
-      bool nan = HasNaN(nodes_[at].box);
-      for (size_t i = begin + 1; i < end; ++i) {
-        nodes_[at].box.Widen((*boxes_)[i]);
-        nan = nan || HasNaN((*boxes_)[i]);
-      }
-      if (nan) nodes_[at].box = kUnknown;
+      nodes_[at].box = RunHull(begin, end);
       return at;
     }
     const size_t mid = begin + (end - begin) / 2;
@@ -71,13 +93,16 @@ class BoxTree {
     const Node& n = nodes_[at];
     // A box apart from the range's box is apart from each item's inside it.
     if (RunBoxesApart(box, n.box, reach)) return true;
-    if (n.left < 0) {
-      for (size_t i = n.begin; i < n.end; ++i)
-        if (!RunBoxesApart(box, (*boxes_)[i], reach) && !fn(i)) return false;
-      return true;
-    }
+    if (n.left < 0) return ScanRun(n.begin, n.end, box, reach, fn);
     return Visit(n.left, box, reach, fn) && Visit(n.right, box, reach, fn);
   }
-  const std::vector<RunBox>* boxes_ = nullptr;
-  std::vector<Node> nodes_;
+  template <typename Fn>
+  bool ScanRun(size_t begin, size_t end, const RunBox& box, double reach, Fn& fn) const {
+    for (size_t i = begin; i < end; ++i)
+      if (!RunBoxesApart(box, BoxOf((*items_)[i]), reach) && !fn(i)) return false;
+    return true;
+  }
+  const std::vector<Item>* items_ = nullptr;
+  std::vector<Node> nodes_;  // none for a short list
+  RunBox hull_{1, 1, 0, 0};
 };

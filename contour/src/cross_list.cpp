@@ -521,35 +521,37 @@ struct ItemSegment {
   RunBox box;
 };
 
+const RunBox& BoxOf(const ItemSegment& s) { return s.box; }
+
 // The segments of an item and a tree of their boxes.
 struct FiledSegments {
   std::vector<ItemSegment> segments;
-  std::vector<RunBox> boxes;
-  BoxTree tree;
+  BoxTree<ItemSegment> tree;
 };
 
 // The segments of the items of a group, gathered and filed once each on
 // first use: every item meets several partners. May throw bad_alloc.
 class ItemSegments {
  public:
-  explicit ItemSegments(size_t items) : filed_(items) {}
+  // Every item's entry in place from the start: those handed out stay put.
+  explicit ItemSegments(size_t items) : filed_(items), done_(items, false) {}
   const FiledSegments& Of(size_t index, const PieceItem* it) {
-    std::unique_ptr<FiledSegments>& f = filed_[index];
-    if (!f) {
-      f = std::make_unique<FiledSegments>();
+    FiledSegments& f = filed_[index];
+    if (!done_[index]) {
+      done_[index] = true;
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
-        f->segments.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
-        f->boxes.push_back(f->segments.back().box);
+        f.segments.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
         return true;
       });
-      f->tree.Build(f->boxes);
+      f.tree.Build(f.segments);
     }
-    return *f;
+    return f;
   }
 
  private:
-  std::vector<std::unique_ptr<FiledSegments>> filed_;
+  std::vector<FiledSegments> filed_;
+  std::vector<bool> done_;
 };
 
 
@@ -612,7 +614,8 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       // each other; twice the accuracy keeps every such pair.
       const double reach = 2 * ta;
       // The pair of segments i, j of the two items: false to stop.
-      auto cross = [&](const ItemSegment& sa, const ItemSegment& sb) {
+      auto cross = [&](const ItemSegment& sa, const ItemSegment& sb)
+                       __attribute__((always_inline)) {
         if (sa.e->arcDir == 0 && sb.e->arcDir == 0 &&
             LinesClearlyApart(sa.sx, sa.sy, sa.ex, sa.ey, sb.sx, sb.sy, sb.ex, sb.ey, tn))
           return true;
@@ -650,13 +653,15 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
         }
         return true;
       };
-      if (pa == pb) {  // one piece with itself: each pair once
+      // One piece with itself (each pair once), or two short ones: every
+      // pair of their segments.
+      if (pa == pb || (filedA.tree.Short() && filedB.tree.Short())) {
         for (const ItemSegment& sa : segsA) {
           if (ContourEscHit()) {
             status = 10;
             break;
           }
-          bool seenE = false;
+          bool seenE = pa != pb;
           for (const ItemSegment& sb : segsB) {
             if (!seenE) {
               seenE = sb.e == sa.e;

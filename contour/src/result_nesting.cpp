@@ -4,6 +4,7 @@
 // islands.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <new>
 #include <set>
@@ -146,11 +147,13 @@ int FindContainment(const std::vector<CombineNode*>& nodes, std::vector<Containm
   const std::vector<std::pair<size_t, size_t>> pairs = CandidatePairs(nodes, tf + ta, tf, ta);
   std::vector<std::pair<size_t, size_t>> touching, inside;
   const int last = static_cast<int>(pairs.size()) - 1;
-  // A contour traced along is filed once, on first use: its index ends a
-  // trace at the first sample that keeps well off it, where a plain trace
+  // A long contour traced along is filed once, on first use: its index ends
+  // a trace at the first sample that keeps well off it, where a plain trace
   // would search all of it for every sample (many small contours around one
-  // large one meet it in many pairs).
-  std::vector<ContourPointIndex> indexes(nodes.size());
+  // large one meet it in many pairs). A short one is searched as cheaply
+  // as its index would be; both traces end alike.
+  constexpr int kFiledFrom = 32;  // elements
+  std::vector<std::unique_ptr<ContourPointIndex>> indexes(nodes.size());
   std::vector<char> filed(nodes.size(), 0);
   // Each pair is traced from its later contour first, and from the earlier
   // one only when that found neither touching nor holding.
@@ -161,11 +164,16 @@ int FindContainment(const std::vector<CombineNode*>& nodes, std::vector<Containm
     *flag = 0;
     *in = false;
     if (!filed[along]) {
-      if (indexes[along].Build(b->chain)) return 1;
       filed[along] = 1;
+      int count = 0;
+      for (const BCntElement* e = b->chain; e && count <= kFiledFrom; e = e->next) ++count;
+      if (count > kFiledFrom) {
+        indexes[along] = std::make_unique<ContourPointIndex>();
+        if (indexes[along]->Build(b->chain)) return 1;
+      }
     }
     if (int r = TraceAlongContour(a->chain, 0, ChainLength(a->chain), b->chain, 3, ta, tf, yref,
-                                  &x, &y, flag, &indexes[along]))
+                                  &x, &y, flag, indexes[along].get()))
       return r;
     *in = *flag == 0 && PointInContour(x, y, b->chain);
     return 0;

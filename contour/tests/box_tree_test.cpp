@@ -58,7 +58,7 @@ TEST(BoxTreeTest, FindsWhatTheScanFindsInItsOrder) {
   std::uniform_real_distribution<double> u(-70, 70), w(0, 1);
   int found = 0;
   for (const std::vector<RunBox>& boxes : BoxLists()) {
-    BoxTree tree;
+    BoxTree<> tree;
     tree.Build(boxes);
     std::vector<RunBox> queries;
     for (const RunBox& b : boxes) queries.push_back(b);
