@@ -27,6 +27,19 @@ class SetCombineTest : public EngineTest {
     FreeCombineResult(&res);
     return out;
   }
+  // op on a copy of `list` and a square far from it, converted to regions.
+  BCntRegion* WithFarSquare(const BCntRegion* list, int op) {
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+    BCntRegion* out = nullptr;
+    EXPECT_EQ(CloneRegionList(list, &ra_), 0);
+    rb_ = RegionOf(MakeRect(-100, -100, -90, -90));
+    CombineNode* res = nullptr;
+    EXPECT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
+    EXPECT_EQ(CombineResultToRegions(res, &out), 0);
+    FreeCombineResult(&res);
+    return out;
+  }
   void TearDown() override {
     FreeBCntRegions(&ra_);
     FreeBCntRegions(&rb_);
@@ -556,15 +569,7 @@ TEST_F(SetCombineTest, StackedNestedRingsKeepTheirIslands) {
     const int count = l.columns * l.rows * l.depth;
     for (int op : {1, 2}) {
       SCOPED_TRACE(op);
-      FreeBCntRegions(&ra_);
-      FreeBCntRegions(&rb_);
-      ASSERT_EQ(CloneRegionList(rings, &ra_), 0);
-      rb_ = RegionOf(MakeRect(-100, -100, -90, -90));
-      CombineNode* res = nullptr;
-      ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
-      BCntRegion* out = nullptr;
-      ASSERT_EQ(CombineResultToRegions(res, &out), 0);
-      FreeCombineResult(&res);
+      BCntRegion* out = WithFarSquare(rings, op);
       EXPECT_EQ(CountRegions(out), count + (op == 1 ? 1 : 0));
       int withIsland = 0;
       for (const BCntRegion* r = out; r; r = r->next) {
@@ -638,15 +643,7 @@ TEST_F(SetCombineTest, ThinSliversSideBySideLieInTheHolesThatHoldThem) {
     }
     for (int op : {1, 2}) {
       SCOPED_TRACE(op);
-      FreeBCntRegions(&ra_);
-      FreeBCntRegions(&rb_);
-      ASSERT_EQ(CloneRegionList(frame, &ra_), 0);
-      rb_ = RegionOf(MakeRect(-100, -100, -90, -90));
-      CombineNode* res = nullptr;
-      ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
-      BCntRegion* out = nullptr;
-      ASSERT_EQ(CombineResultToRegions(res, &out), 0);
-      FreeCombineResult(&res);
+      BCntRegion* out = WithFarSquare(frame, op);
       const int ringCount = l.ring ? l.holes : 0;
       const int sliverCount = l.slivers * (l.holes + 1);
       EXPECT_EQ(CountRegions(out), 1 + ringCount + sliverCount + (op == 1 ? 1 : 0));
