@@ -17,11 +17,14 @@ inline bool LinesClearlyApart(double ax, double ay, double bx, double by, double
   const double slack =
       1e-9 * (1 + m + std::fabs(ecx) + std::fabs(ecy) + std::fabs(edx) + std::fabs(edy));
   const double lim = (tn + slack) * m;
-  // The sides and the positions along a -> b, each times its length.
-  const double sC = ux * ecy - uy * ecx, sD = ux * edy - uy * edx;
-  if ((sC > lim && sD > lim) || (sC < -lim && sD < -lim)) return true;
+  // The positions along a -> b and the sides, each times its length. The
+  // positions first: a short segment of a dense contour that meets the box
+  // of a long one mostly lies away from it, with both its ends before or
+  // beyond the short one along the short one's line.
   const double tC = ux * ecx + uy * ecy, tD = ux * edx + uy * edy;
   if (tC < -lim && tD < -lim) return true;
   const double beyond = (ux * ux + uy * uy) * (1 + 1e-9) + slack * m;
-  return tC > beyond && tD > beyond;
+  if (tC > beyond && tD > beyond) return true;
+  const double sC = ux * ecy - uy * ecx, sD = ux * edy - uy * edx;
+  return (sC > lim && sD > lim) || (sC < -lim && sD < -lim);
 }
