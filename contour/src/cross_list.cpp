@@ -554,6 +554,43 @@ class ItemSegments {
   std::vector<bool> done_;
 };
 
+// Calls cross(sa, sb) for the pairs of segments of two items whose boxes
+// come within reach: sa in a's order, and for each its partners in b's
+// order (one piece with itself: each pair once). Two short items are taken
+// pair by pair; otherwise only the segments near the other item are
+// visited, through the trees: a long item meets many short partners. Esc
+// is polled at each segment of a taken. 0, 10 on Esc, or 1 when cross
+// stopped the search (memory ran out).
+template <typename Cross>
+int ForNearSegmentPairs(const FiledSegments& a, const FiledSegments& b, bool samePiece,
+                        double reach, Cross cross) {
+  if (samePiece || (a.tree.Short() && b.tree.Short())) {
+    for (const ItemSegment& sa : a.segments) {
+      if (ContourEscHit()) return 10;
+      bool seenE = !samePiece;
+      for (const ItemSegment& sb : b.segments) {
+        if (!seenE) {
+          seenE = sb.e == sa.e;
+          continue;
+        }
+        if (!RunBoxesApart(sa.box, sb.box, reach) && !cross(sa, sb)) return 1;
+      }
+    }
+    return 0;
+  }
+  int status = 0;
+  a.tree.ForNear(b.tree.Hull(), reach, [&](size_t i) {
+    if (ContourEscHit()) {
+      status = 10;
+      return false;
+    }
+    const ItemSegment& sa = a.segments[i];
+    if (!b.tree.ForNear(sa.box, reach, [&](size_t j) { return cross(sa, b.segments[j]); }))
+      status = 1;
+    return status == 0;
+  });
+  return status;
+}
 
 }  // namespace
 
@@ -608,12 +645,11 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       const PieceItem* pb = listB[partners[index][k]];
       const FiledSegments& filedA = segmentsA.Of(index, pa);
       const FiledSegments& filedB = segmentsB.Of(partners[index][k], pb);
-      const std::vector<ItemSegment>& segsA = filedA.segments;
-      const std::vector<ItemSegment>& segsB = filedB.segments;
       // Two stretches that cross come within a few ninths of the accuracy of
       // each other; twice the accuracy keeps every such pair.
       const double reach = 2 * ta;
-      // The pair of segments i, j of the two items: false to stop.
+      // Crosses two segments of the items and adds what it finds: false when
+      // memory ran out.
       auto cross = [&](const ItemSegment& sa, const ItemSegment& sb)
                        __attribute__((always_inline)) {
         if (sa.e->arcDir == 0 && sb.e->arcDir == 0 &&
@@ -644,46 +680,13 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
             continue;
           if (found.Has(ga->contour, gb->contour, posA, posB, true)) continue;
           found.Add(ga->contour, gb->contour, posA, posB);
-          if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
-                           gb->contour)) {
-            status = 1;
+          if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB, gb->contour))
             return false;
-          }
           if (!*list) *list = tail;
         }
         return true;
       };
-      // One piece with itself (each pair once), or two short ones: every
-      // pair of their segments.
-      if (pa == pb || (filedA.tree.Short() && filedB.tree.Short())) {
-        for (const ItemSegment& sa : segsA) {
-          if (ContourEscHit()) {
-            status = 10;
-            break;
-          }
-          bool seenE = pa != pb;
-          for (const ItemSegment& sb : segsB) {
-            if (!seenE) {
-              seenE = sb.e == sa.e;
-              continue;
-            }
-            if (!RunBoxesApart(sa.box, sb.box, reach) && !cross(sa, sb)) break;
-          }
-          if (status) break;
-        }
-        continue;
-      }
-      // Only the segments of either item near the other's are taken, each
-      // in its order: a long item meets many short partners.
-      filedA.tree.ForNear(filedB.tree.Hull(), reach, [&](size_t i) {
-        if (ContourEscHit()) {
-          status = 10;
-          return false;
-        }
-        const ItemSegment& sa = segsA[i];
-        filedB.tree.ForNear(sa.box, reach, [&](size_t j) { return cross(sa, segsB[j]); });
-        return status == 0;
-      });
+      status = ForNearSegmentPairs(filedA, filedB, pa == pb, reach, cross);
     }
   }
   if (status) FreeCrossNodeList(list);
