@@ -15,6 +15,8 @@
 #include "contour/primitives.h"
 #include "contour/progress.h"
 #include "box_runs.h"
+#include "box_tree.h"
+#include "lines_apart.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -563,34 +565,82 @@ struct ItemSegment {
   RunBox box;
 };
 
-// The segments of the items of a group, gathered once each on first use:
-// every item meets several partners.
+const RunBox& BoxOf(const ItemSegment& s) { return s.box; }
+
+// The segments of an item and a tree of their boxes.
+struct FiledSegments {
+  std::vector<ItemSegment> segments;
+  BoxTree<ItemSegment> tree;
+};
+
+// The segments of the items of a group, gathered and filed once each on
+// first use: every item meets several partners. May throw bad_alloc.
 class ItemSegments {
  public:
-  explicit ItemSegments(size_t items) : segments_(items), done_(items, false) {}
-  const std::vector<ItemSegment>& Of(size_t index, const PieceItem* it) {
-    std::vector<ItemSegment>& v = segments_[index];
+  // Every item's entry in place from the start: those handed out stay put.
+  explicit ItemSegments(size_t items) : filed_(items), done_(items, false) {}
+  const FiledSegments& Of(size_t index, const PieceItem* it) {
+    FiledSegments& f = filed_[index];
     if (!done_[index]) {
       done_[index] = true;
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
-        v.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
+        f.segments.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
         return true;
       });
+      f.tree.Build(f.segments);
     }
-    return v;
+    return f;
   }
 
  private:
-  std::vector<std::vector<ItemSegment>> segments_;
+  std::vector<FiledSegments> filed_;
   std::vector<bool> done_;
 };
+
+// Calls cross(sa, sb) for the pairs of segments of two items whose boxes
+// come within reach: sa in a's order, and for each its partners in b's
+// order (one piece with itself: each pair once). Two short items are taken
+// pair by pair; otherwise only the segments near the other item are
+// visited, through the trees: a long item meets many short partners. Esc
+// is polled at each segment of a taken. 0, 10 on Esc, or 1 when cross
+// stopped the search (memory ran out).
+template <typename Cross>
+int ForNearSegmentPairs(const FiledSegments& a, const FiledSegments& b, bool samePiece,
+                        double reach, Cross cross) {
+  if (samePiece || (a.tree.Short() && b.tree.Short())) {
+    for (const ItemSegment& sa : a.segments) {
+      if (ContourEscHit()) return 10;
+      bool seenE = !samePiece;
+      for (const ItemSegment& sb : b.segments) {
+        if (!seenE) {
+          seenE = sb.e == sa.e;
+          continue;
+        }
+        if (!RunBoxesApart(sa.box, sb.box, reach) && !cross(sa, sb)) return 1;
+      }
+    }
+    return 0;
+  }
+  int status = 0;
+  a.tree.ForNear(b.tree.Hull(), reach, [&](size_t i) {
+    if (ContourEscHit()) {
+      status = 10;
+      return false;
+    }
+    const ItemSegment& sa = a.segments[i];
+    if (!b.tree.ForNear(sa.box, reach, [&](size_t j) { return cross(sa, b.segments[j]); }))
+      status = 1;
+    return status == 0;
+  });
+  return status;
+}
 
 }  // namespace
 
 int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   if (!ga || !gb || !ga->items || !gb->items) return 0;
-  const double ta = T().tolAccuracy;
+  const double ta = T().tolAccuracy, tn = T().tolNinth;
   CrossNode* tail = *list;
   while (tail && tail->next) tail = tail->next;
   TwoLevels levels;
@@ -637,58 +687,50 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
     }
     for (size_t k = 0; k < partners[index].size() && !status; ++k) {
       const PieceItem* pb = listB[partners[index][k]];
-      const std::vector<ItemSegment>& segsA = segmentsA.Of(index, pa);
-      const std::vector<ItemSegment>& segsB = segmentsB.Of(partners[index][k], pb);
-      for (const ItemSegment& sa : segsA) {
-        if (status) break;
-        if (ContourEscHit()) {
-          status = 10;
-          break;
-        }
-        bool seenE = false;
-        for (const ItemSegment& sb : segsB) {
-          if (pa == pb && !seenE) {  // one piece with itself: each pair once
-            seenE = sb.e == sa.e;
+      const FiledSegments& filedA = segmentsA.Of(index, pa);
+      const FiledSegments& filedB = segmentsB.Of(partners[index][k], pb);
+      // Two stretches that cross come within a few ninths of the accuracy of
+      // each other; twice the accuracy keeps every such pair.
+      const double reach = 2 * ta;
+      // Crosses two segments of the items and adds what it finds: false when
+      // memory ran out.
+      auto cross = [&](const ItemSegment& sa, const ItemSegment& sb)
+                       __attribute__((always_inline)) {
+        if (sa.e->arcDir == 0 && sb.e->arcDir == 0 &&
+            LinesClearlyApart(sa.sx, sa.sy, sa.ex, sa.ey, sb.sx, sb.sy, sb.ex, sb.ey, tn))
+          return true;
+        BCntElement ea = *sa.e, fb = *sb.e;
+        ea.x = sa.ex;
+        ea.y = sa.ey;
+        fb.x = sb.ex;
+        fb.y = sb.ey;
+        double pts[4];
+        int k = CrossSegments(sa.sx, sa.sy, &ea, sb.sx, sb.sy, &fb, pts);
+        for (int i = 0; i < k; ++i) {
+          double cx = pts[2 * i], cy = pts[2 * i + 1];
+          double toEndA = Dist(cx, cy, sa.ex, sa.ey) < ta ? 0.0
+                          : ea.arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, &ea)
+                                      : Dist(cx, cy, sa.ex, sa.ey);
+          double toEndB = Dist(cx, cy, sb.ex, sb.ey) < ta ? 0.0
+                          : fb.arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, &fb)
+                                      : Dist(cx, cy, sb.ex, sb.ey);
+          double posA = sa.endPos - toEndA, posB = sb.endPos - toEndB;
+          if (posA < pa->startPos - ta || posA > pa->endPos + ta) continue;
+          if (posB < pb->startPos - ta || posB > pb->endPos + ta) continue;
+          if (closedA && posA > lenA - ta) posA = 0;
+          if (closedB && posB > lenB - ta) posB = 0;
+          if (sameContour &&
+              (std::fabs(posA - posB) < ta || std::fabs(std::fabs(posA - posB) - lenA) < ta))
             continue;
-          }
-          // Two stretches that cross come within a few ninths of the
-          // accuracy of each other; twice the accuracy keeps every such pair.
-          if (RunBoxesApart(sa.box, sb.box, 2 * ta)) continue;
-          BCntElement ea = *sa.e, fb = *sb.e;
-          ea.x = sa.ex;
-          ea.y = sa.ey;
-          fb.x = sb.ex;
-          fb.y = sb.ey;
-          double pts[4];
-          int k = CrossSegments(sa.sx, sa.sy, &ea, sb.sx, sb.sy, &fb, pts);
-          for (int i = 0; i < k; ++i) {
-            double cx = pts[2 * i], cy = pts[2 * i + 1];
-            double toEndA = Dist(cx, cy, sa.ex, sa.ey) < ta ? 0.0
-                            : ea.arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, &ea)
-                                        : Dist(cx, cy, sa.ex, sa.ey);
-            double toEndB = Dist(cx, cy, sb.ex, sb.ey) < ta ? 0.0
-                            : fb.arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, &fb)
-                                        : Dist(cx, cy, sb.ex, sb.ey);
-            double posA = sa.endPos - toEndA, posB = sb.endPos - toEndB;
-            if (posA < pa->startPos - ta || posA > pa->endPos + ta) continue;
-            if (posB < pb->startPos - ta || posB > pb->endPos + ta) continue;
-            if (closedA && posA > lenA - ta) posA = 0;
-            if (closedB && posB > lenB - ta) posB = 0;
-            if (sameContour &&
-                (std::fabs(posA - posB) < ta || std::fabs(std::fabs(posA - posB) - lenA) < ta))
-              continue;
-            if (found.Has(ga->contour, gb->contour, posA, posB, true)) continue;
-            found.Add(ga->contour, gb->contour, posA, posB);
-            if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB,
-                             gb->contour)) {
-              status = 1;
-              break;
-            }
-            if (!*list) *list = tail;
-          }
-          if (status) break;
+          if (found.Has(ga->contour, gb->contour, posA, posB, true)) continue;
+          found.Add(ga->contour, gb->contour, posA, posB);
+          if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB, gb->contour))
+            return false;
+          if (!*list) *list = tail;
         }
-      }
+        return true;
+      };
+      status = ForNearSegmentPairs(filedA, filedB, pa == pb, reach, cross);
     }
   }
   if (status) FreeCrossNodeList(list);

@@ -49,16 +49,15 @@ bool CrossingGrid::CellOf(double x, double y, int64_t* kx, int64_t* ky) const {
   return true;
 }
 
-std::pair<size_t, size_t> CrossingGrid::Cell(int64_t kx, int64_t ky) const {
+std::pair<size_t, size_t> CrossingGrid::Cells(int64_t kx, int64_t ky0, int64_t ky1) const {
   auto before = [](const Filed& f, std::pair<int64_t, int64_t> k) {
     return f.kx != k.first ? f.kx < k.first : f.ky < k.second;
   };
   auto after = [](std::pair<int64_t, int64_t> k, const Filed& f) {
     return k.first != f.kx ? k.first < f.kx : k.second < f.ky;
   };
-  const std::pair<int64_t, int64_t> key{kx, ky};
-  auto from = std::lower_bound(filed_.begin(), filed_.end(), key, before);
-  auto to = std::upper_bound(from, filed_.end(), key, after);
+  auto from = std::lower_bound(filed_.begin(), filed_.end(), std::pair{kx, ky0}, before);
+  auto to = std::upper_bound(from, filed_.end(), std::pair{kx, ky1}, after);
   return {static_cast<size_t>(from - filed_.begin()), static_cast<size_t>(to - filed_.begin())};
 }
 

@@ -33,11 +33,11 @@ class CrossingGrid {
       return;
     }
     for (uint32_t i : loose_) fn(static_cast<size_t>(i));
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto [from, to] = Cell(kx + dx, ky + dy);
-        for (size_t k = from; k < to; ++k) fn(static_cast<size_t>(filed_[k].index));
-      }
+    // The three cells of a column lie next to each other in the filing.
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+      auto [from, to] = Cells(kx + dx, ky - 1, ky + 1);
+      for (size_t k = from; k < to; ++k) fn(static_cast<size_t>(filed_[k].index));
+    }
   }
 
   // The lowest-numbered node that may lie within reach of (x, y) and for
@@ -57,8 +57,8 @@ class CrossingGrid {
     uint32_t index;
   };
   bool CellOf(double x, double y, int64_t* kx, int64_t* ky) const;
-  // The range of filed_ in cell (kx, ky).
-  std::pair<size_t, size_t> Cell(int64_t kx, int64_t ky) const;
+  // The range of filed_ in cells (kx, ky0) to (kx, ky1).
+  std::pair<size_t, size_t> Cells(int64_t kx, int64_t ky0, int64_t ky1) const;
 
   double cell_;
   std::vector<CrossNode*> nodes_;

@@ -1,6 +1,10 @@
 // Conversion of combination results into element chains of their own,
 // contour lists and region lists.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "combine_internal.h"
@@ -320,6 +324,43 @@ int NodeContour(CombineNode* n, bool linked, BCnt** out) {
   return 0;
 }
 
+// The nodes of a result that have a parent, filed by it in list order: a
+// region's islands, and the outer contours inside those, are taken from
+// their holder's entries, not found by a walk over the whole result for
+// each holder (a result of many islands in one region met every node once
+// per island).
+class NodesByParent {
+ public:
+  explicit NodesByParent(CombineNode* result) {  // may throw bad_alloc
+    size_t index = 0;
+    for (CombineNode* n = result; n; n = n->next, ++index)
+      if (n->parent) filed_.push_back({n->parent, index, n});
+    std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) {
+      return std::less<const void*>()(a.parent, b.parent) ||
+             (a.parent == b.parent && a.index < b.index);
+    });
+  }
+  // Calls fn(node) for every node whose parent is `parent`, in list order.
+  template <typename Fn>
+  int ForEachOf(const void* parent, Fn fn) const {
+    auto at = std::lower_bound(filed_.begin(), filed_.end(), parent,
+                               [](const Filed& f, const void* p) {
+                                 return std::less<const void*>()(f.parent, p);
+                               });
+    for (; at != filed_.end() && at->parent == parent; ++at)
+      if (int r = fn(at->node)) return r;
+    return 0;
+  }
+
+ private:
+  struct Filed {
+    const void* parent;
+    size_t index;
+    CombineNode* node;
+  };
+  std::vector<Filed> filed_;
+};
+
 int ResultToRegions(CombineNode* result, bool linked, BCntRegion** out) {
   *out = nullptr;
   for (CombineNode* n = result; n; n = n->next) n->state = 0;
@@ -342,45 +383,57 @@ int ResultToRegions(CombineNode* result, bool linked, BCntRegion** out) {
     if (!*out) *out = r;
     tail = r;
   }
+  std::optional<NodesByParent> filed;
+  try {
+    filed.emplace(result);
+  } catch (const std::bad_alloc&) {
+    return fail();
+  }
+  const NodesByParent& byParent = *filed;
   BCntRegion* levelStart = *out;
   while (levelStart) {
     bool islandAdded = false;
     for (BCntRegion* r = levelStart; r; r = r->next) {
       BCnt* itail = r->islands;
       while (itail && itail->next) itail = itail->next;
-      for (CombineNode* n = result; n; n = n->next) {
-        if (n->state || n->parent != r->outer->owner) continue;
+      const int r2 = byParent.ForEachOf(r->outer->owner, [&](CombineNode* n) {
+        if (n->state) return 0;
         n->state = 1;
         BCnt* c = nullptr;
-        if (NodeContour(n, linked, &c)) return fail();
-        if (!c) continue;
+        if (NodeContour(n, linked, &c)) return 1;
+        if (!c) return 0;
         if (itail)
           itail->next = c;
         else
           r->islands = c;
         itail = c;
         islandAdded = true;
-      }
+        return 0;
+      });
+      if (r2) return fail();
     }
     if (!islandAdded) break;
     BCntRegion* lastOld = tail;
     BCntRegion* firstNew = nullptr;
     for (BCntRegion* r = levelStart; r; r = r->next) {
-      for (BCnt* is = r->islands; is; is = is->next)
-        for (CombineNode* n = result; n; n = n->next) {
-          if (n->state || n->parent != is->owner) continue;
+      for (BCnt* is = r->islands; is; is = is->next) {
+        const int r3 = byParent.ForEachOf(is->owner, [&](CombineNode* n) {
+          if (n->state) return 0;
           n->state = 1;
           BCnt* c = nullptr;
-          if (NodeContour(n, linked, &c)) return fail();
-          if (!c) continue;
+          if (NodeContour(n, linked, &c)) return 1;
+          if (!c) return 0;
           BCntRegion* nr = tail;
           if (AddBCntRegion(&nr, 1, c, nullptr, r, is)) {
             FreeBCnt(c);
-            return fail();
+            return 1;
           }
           tail = nr;
           if (!firstNew) firstNew = nr;
-        }
+          return 0;
+        });
+        if (r3) return fail();
+      }
       if (r == lastOld) break;
     }
     levelStart = firstNew;

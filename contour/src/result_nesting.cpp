@@ -4,6 +4,7 @@
 // islands.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <new>
 #include <set>
@@ -16,6 +17,7 @@
 #include "contour/point_relations.h"
 #include "trace.h"
 #include "geom_util.h"
+#include "point_index.h"
 
 using namespace cgeom;
 using namespace combine_detail;
@@ -53,21 +55,37 @@ void OrientResultNodes(CombineNode** result) {
   }
 }
 
+// A box about a contour, and the contour's start, where its trace begins.
+struct NodeBox {
+  double x0, y0, x1, y1;
+  double sx, sy;
+  size_t index;
+};
+
+// Whether a trace of `a` along `b` within `tol` can find anything: a start
+// outside b's box by clearly more than tol keeps farther than tol from b, so
+// the trace ends at once at that start, which lies outside b's box and so
+// outside b (a contour long enough to trace).
+bool StartReaches(const NodeBox& a, const NodeBox& b, double tol) {
+  const double m = 2 * tol + 1e-9 * (1 + std::fabs(a.sx) + std::fabs(a.sy));
+  return a.sx >= b.x0 - m && a.sx <= b.x1 + m && a.sy >= b.y0 - m && a.sy <= b.y1 + m;
+}
+
 // The unordered pairs (i < j) of usable nodes whose traces can find
 // anything: their boxes come within `margin` of each other (a sweep over the
-// boxes sorted by their left edge), or one of them is too short to trace
-// (a short trace counts as touching whatever the other contour).
+// boxes sorted by their left edge) and the start of one lies near the box
+// of the other (many thin contours side by side overlap in their boxes
+// only), or one of them is too short to trace (a short trace counts as
+// touching whatever the other contour). `tol` is the traces' tolerance.
 std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineNode*>& nodes,
-                                                      double margin, double minLength) {
-  struct Box {
-    double x0, y0, x1, y1;
-    size_t index;
-  };
+                                                      double margin, double minLength,
+                                                      double tol) {
+  using Box = NodeBox;
   std::vector<Box> boxes;
   std::vector<size_t> shortOnes;
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (!Usable(nodes[i])) continue;
-    Box b{0, 0, 0, 0, i};
+    Box b{0, 0, 0, 0, nodes[i]->chain->x, nodes[i]->chain->y, i};
     ElementsExtents(nodes[i]->chain, &b.x0, &b.y0, &b.x1, &b.y1);
     boxes.push_back(b);
     if (ChainLength(nodes[i]->chain) < minLength) shortOnes.push_back(i);
@@ -92,6 +110,7 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
       for (Box& b : boxes) {
         std::swap(b.x0, b.y0);
         std::swap(b.x1, b.y1);
+        std::swap(b.sx, b.sy);
       }
   }
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
@@ -102,6 +121,7 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
     for (size_t m = k + 1; m < boxes.size() && boxes[m].x0 <= boxes[k].x1 + margin; ++m) {
       const Box &a = boxes[k], &b = boxes[m];
       if (a.y0 > b.y1 + margin || b.y0 > a.y1 + margin) continue;
+      if (!StartReaches(a, b, tol) && !StartReaches(b, a, tol)) continue;
       pairs.push_back({std::min(a.index, b.index), std::max(a.index, b.index)});
     }
   for (size_t s : shortOnes)
@@ -124,9 +144,17 @@ int FindContainment(const std::vector<CombineNode*>& nodes, std::vector<Containm
   double yref = 1e10;
   for (CombineNode* n : nodes)
     for (PieceGroup* g = n->groups; g; g = g->next) yref = std::fmin(yref, LowestY(g));
-  const std::vector<std::pair<size_t, size_t>> pairs = CandidatePairs(nodes, tf + ta, tf);
+  const std::vector<std::pair<size_t, size_t>> pairs = CandidatePairs(nodes, tf + ta, tf, ta);
   std::vector<std::pair<size_t, size_t>> touching, inside;
   const int last = static_cast<int>(pairs.size()) - 1;
+  // A long contour traced along is filed once, on first use: its index ends
+  // a trace at the first sample that keeps well off it, where a plain trace
+  // would search all of it for every sample (many small contours around one
+  // large one meet it in many pairs). A short one is searched as cheaply
+  // as its index would be; both traces end alike.
+  constexpr int kFiledFrom = 32;  // elements
+  std::vector<std::unique_ptr<ContourPointIndex>> indexes(nodes.size());
+  std::vector<char> filed(nodes.size(), 0);
   // Each pair is traced from its later contour first, and from the earlier
   // one only when that found neither touching nor holding.
   auto trace = [&](size_t from, size_t along, int* flag, bool* in) {
@@ -135,8 +163,17 @@ int FindContainment(const std::vector<CombineNode*>& nodes, std::vector<Containm
     double x = 0, y = 0;
     *flag = 0;
     *in = false;
+    if (!filed[along]) {
+      filed[along] = 1;
+      int count = 0;
+      for (const BCntElement* e = b->chain; e && count <= kFiledFrom; e = e->next) ++count;
+      if (count > kFiledFrom) {
+        indexes[along] = std::make_unique<ContourPointIndex>();
+        if (indexes[along]->Build(b->chain)) return 1;
+      }
+    }
     if (int r = TraceAlongContour(a->chain, 0, ChainLength(a->chain), b->chain, 3, ta, tf, yref,
-                                  &x, &y, flag))
+                                  &x, &y, flag, indexes[along].get()))
       return r;
     *in = *flag == 0 && PointInContour(x, y, b->chain);
     return 0;

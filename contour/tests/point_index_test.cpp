@@ -8,9 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "contour/chain_ops.h"
 #include "contour/point_relations.h"
 #include "contour/regions.h"
 #include "point_index.h"
+#include "trace.h"
 #include "test_util.h"
 
 namespace {
@@ -389,6 +391,54 @@ TEST_F(PointIndexTest, AnswersAsTheWalksOnTallThinShapes) {
     EXPECT_GT(outside, 500);
     FreeBCntElements(&chain);
   }
+}
+
+// A trace along a chain through its index ends where the plain trace ends,
+// bit for bit, with the same flag: traces that run along the chain (the
+// chain itself, copies shifted within and beyond the tolerance), that leave
+// it at once or after a while, and that never come near it.
+TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
+  const double ta = gEngineTol.tolAccuracy, tf = gEngineTol.tolFar;
+  int along = 0, off = 0;
+  for (bool arcs : {false, true})
+    for (int n : {37, 400}) {
+      SCOPED_TRACE(n * 10 + arcs);
+      BCntElement* b = Star(n, arcs, 0, 0);
+      ContourPointIndex index;
+      ASSERT_EQ(index.Build(b), 0);
+      std::vector<BCntElement*> traced;
+      for (double shift : {0.0, 0.3 * ta, 3 * ta, 0.5, 50.0})
+        traced.push_back(Star(n, arcs, shift, shift / 2));
+      traced.push_back(Star(n / 2 + 3, !arcs, 0, 0));  // crossing b many times
+      BCnt* inside = MakeRect(-5, -5, 5, 5);
+      BCnt* across = MakeRect(20, -3, 60, 3);
+      traced.push_back(inside->first);
+      traced.push_back(across->first);
+      double yref = 0;
+      for (const BCntElement* e = b; e; e = e->next) yref = std::fmin(yref, e->y);
+      for (const BCntElement* a : traced) {
+        const double len = ChainLength(a);
+        for (auto [from, to] : {std::pair{0.0, len}, {len / 3, len / 2}, {0.0, tf / 2}}) {
+          double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+          int f1 = 0, f2 = 0;
+          ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x1, &y1, &f1), 0);
+          ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x2, &y2, &f2, &index), 0);
+          EXPECT_EQ(f2, f1) << from << " " << to;
+          if (f1 == 0) {
+            EXPECT_EQ(x2, x1);
+            EXPECT_EQ(y2, y1);
+          }
+          along += f1 > 0;
+          off += f1 == 0;
+        }
+      }
+      for (size_t k = 0; k + 2 < traced.size(); ++k) FreeBCntElements(&traced[k]);
+      FreeBCntList(&inside);
+      FreeBCntList(&across);
+      FreeBCntElements(&b);
+    }
+  EXPECT_GT(along, 8);  // both ends of a trace come up
+  EXPECT_GT(off, 20);
 }
 
 TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <tuple>
@@ -22,6 +23,19 @@ class SetCombineTest : public EngineTest {
     int r = BooleanBCntSets(ra_, rb_, op, &res);
     if (rc) *rc = r;
     BCntRegion* out = nullptr;
+    EXPECT_EQ(CombineResultToRegions(res, &out), 0);
+    FreeCombineResult(&res);
+    return out;
+  }
+  // op on a copy of `list` and a square far from it, converted to regions.
+  BCntRegion* WithFarSquare(const BCntRegion* list, int op) {
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+    BCntRegion* out = nullptr;
+    EXPECT_EQ(CloneRegionList(list, &ra_), 0);
+    rb_ = RegionOf(MakeRect(-100, -100, -90, -90));
+    CombineNode* res = nullptr;
+    EXPECT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
     EXPECT_EQ(CombineResultToRegions(res, &out), 0);
     FreeCombineResult(&res);
     return out;
@@ -555,15 +569,7 @@ TEST_F(SetCombineTest, StackedNestedRingsKeepTheirIslands) {
     const int count = l.columns * l.rows * l.depth;
     for (int op : {1, 2}) {
       SCOPED_TRACE(op);
-      FreeBCntRegions(&ra_);
-      FreeBCntRegions(&rb_);
-      ASSERT_EQ(CloneRegionList(rings, &ra_), 0);
-      rb_ = RegionOf(MakeRect(-100, -100, -90, -90));
-      CombineNode* res = nullptr;
-      ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
-      BCntRegion* out = nullptr;
-      ASSERT_EQ(CombineResultToRegions(res, &out), 0);
-      FreeCombineResult(&res);
+      BCntRegion* out = WithFarSquare(rings, op);
       EXPECT_EQ(CountRegions(out), count + (op == 1 ? 1 : 0));
       int withIsland = 0;
       for (const BCntRegion* r = out; r; r = r->next) {
@@ -582,6 +588,101 @@ TEST_F(SetCombineTest, StackedNestedRingsKeepTheirIslands) {
       FreeBCntRegions(&out);
     }
     FreeBCntRegions(&rings);
+  }
+}
+
+// Thin slanted slivers side by side, their boxes overlapping many of their
+// neighbours', in the holes of a frame with many holes (and in rings inside
+// those holes) and outside it: the nesting passes over the pairs of
+// contours that can neither hold nor touch each other, yet every sliver
+// lies in the hole that holds it, and every hole of the frame stays its
+// island, for every layout and both operations.
+TEST_F(SetCombineTest, ThinSliversSideBySideLieInTheHolesThatHoldThem) {
+  struct Layout {
+    int holes, slivers;
+    double slant;  // how far a sliver's top runs right of its foot
+    bool ring;     // each hole holds a ring, the slivers in the ring's hole
+  };
+  const Layout layouts[] = {{1, 12, 6.0, false}, {4, 5, -3.0, false}, {3, 8, 0.0, true},
+                            {6, 3, 8.0, true},   {1, 1, 2.0, false}};
+  // A sliver 0.1 wide and 8 high with its foot at (x, y).
+  auto sliver = [](double x, double y, double slant) {
+    return MakeContour(MakePolyline(
+        {{x, y}, {x + 0.1, y}, {x + 0.1 + slant, y + 8}, {x + slant, y + 8}, {x, y}}));
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.holes * 1000 + l.slivers * 10 + l.ring);
+    // The frame: holes 20 wide side by side, each with its slivers.
+    const double width = 30.0 * l.holes + 10;
+    BCnt* holes = nullptr;
+    BCnt** link = &holes;
+    BCntRegion* in = nullptr;
+    BCntRegion** tail = &in;
+    for (int h = 0; h < l.holes; ++h) {
+      const double x0 = 10 + 30.0 * h;
+      *link = MakeRect(x0, 10, x0 + 20, 30, false);
+      link = &(*link)->next;
+      if (l.ring) {
+        *tail = RegionOf(MakeRect(x0 + 1, 11, x0 + 19, 29), MakeRect(x0 + 2, 12, x0 + 18, 28, false));
+        tail = &(*tail)->next;
+      }
+      for (int k = 0; k < l.slivers; ++k) {
+        const double foot = x0 + 10 - std::max(l.slant, 0.0) / 2 + (k - l.slivers / 2) * 0.4;
+        *tail = RegionOf(sliver(foot, 16, l.slant));
+        tail = &(*tail)->next;
+      }
+    }
+    BCntRegion* frame = RegionOf(MakeRect(0, 0, width, 40), holes);
+    frame->next = in;
+    // Slivers outside the frame, side by side too.
+    tail = &frame;
+    while (*tail) tail = &(*tail)->next;
+    for (int k = 0; k < l.slivers; ++k) {
+      *tail = RegionOf(sliver(10 + k * 0.4, 50, l.slant));
+      tail = &(*tail)->next;
+    }
+    for (int op : {1, 2}) {
+      SCOPED_TRACE(op);
+      BCntRegion* out = WithFarSquare(frame, op);
+      const int ringCount = l.ring ? l.holes : 0;
+      const int sliverCount = l.slivers * (l.holes + 1);
+      EXPECT_EQ(CountRegions(out), 1 + ringCount + sliverCount + (op == 1 ? 1 : 0));
+      int inHoles = 0, inRings = 0, outside = 0;
+      for (const BCntRegion* r = out; r; r = r->next) {
+        const double cx = (r->outer->xmin + r->outer->xmax) / 2;
+        const double cy = (r->outer->ymin + r->outer->ymax) / 2;
+        if (r->outer->ymax < 0) continue;  // the far square
+        if (r->outer->xmin == 0 && r->outer->ymin == 0) {  // the frame
+          EXPECT_EQ(CountContours(r->islands), l.holes);
+          EXPECT_EQ(r->enclosing, nullptr);
+          continue;
+        }
+        if (r->outer->xmax - r->outer->xmin > 15) {  // a ring
+          ++inRings;
+          ASSERT_NE(r->enclosing, nullptr);
+          EXPECT_EQ(CountContours(r->islands), 1);
+          EXPECT_TRUE(r->hole->xmin < cx && cx < r->hole->xmax);
+          continue;
+        }
+        EXPECT_EQ(r->islands, nullptr);
+        if (cy > 40) {
+          ++outside;
+          EXPECT_EQ(r->enclosing, nullptr);
+          continue;
+        }
+        // A sliver in a hole: of the frame, or of the ring there.
+        ++inHoles;
+        ASSERT_NE(r->enclosing, nullptr);
+        ASSERT_NE(r->hole, nullptr);
+        EXPECT_TRUE(r->hole->xmin < cx && cx < r->hole->xmax) << cx;
+        EXPECT_EQ(r->enclosing->outer->xmin == 0, !l.ring) << cx;
+      }
+      EXPECT_EQ(inRings, ringCount);
+      EXPECT_EQ(inHoles, l.slivers * l.holes);
+      EXPECT_EQ(outside, l.slivers);
+      FreeBCntRegions(&out);
+    }
+    FreeBCntRegions(&frame);
   }
 }
 
