@@ -572,27 +572,38 @@ struct StretchResult {
   const BCnt* contour = nullptr;
 };
 
-// Measures the pair of an own segment and a target segment (of group g)
-// unless a bound shows it farther apart than the nearest distance so far;
-// false once that distance lies below `limit`.
-inline bool MeasurePair(const MeasuredSeg& ma, const MeasuredSeg& mb, bool withPositions,
-                        double limit, const PieceGroup* g, StretchResult& res) {
-  const double ta = T().tolAccuracy;
+// The line of an own segment's chord, taken once for all the target
+// segments it is measured against.
+struct OwnLine {
+  explicit OwnLine(const MeasuredSeg& m)
+      : ax(m.chord.ax), ay(m.chord.ay), ux(m.chord.bx - m.chord.ax), uy(m.chord.by - m.chord.ay),
+        sag(m.chord.sag), len2(m.chord.len2), chorded(m.chorded) {}
+  // True when the target chord lies wholly beyond this line by more than
+  // `best` (with the margin of SegsApart) and both sagittas: the first test
+  // of SegsApart, without its call.
+  bool Beyond(const Chord& qc, double best) const {
+    const double s1 = ux * (qc.ay - ay) - uy * (qc.ax - ax);
+    const double s2 = ux * (qc.by - ay) - uy * (qc.bx - ax);
+    const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
+    const double r = best * (1 + 1e-9) + 1e-9 + sag + qc.sag;
+    return s1 * s2 > 0 && m2 > r * r * len2;
+  }
+  double ax, ay, ux, uy, sag, len2;
+  bool chorded;
+};
+
+// Measures the pair of an own segment (with its line) and a target segment
+// (of group g) unless a bound shows it farther apart than the nearest
+// distance so far; false once that distance lies below `limit`. `ta` is the
+// accuracy tolerance.
+inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const MeasuredSeg& mb,
+                        bool withPositions, double limit, double ta, const PieceGroup* g,
+                        StretchResult& res) {
   const MeasuredSeg& a = ma;
   const MeasuredSeg& b = mb;
-  // First and cheapest: a target chord wholly beyond the line of this chord
-  // by more than the nearest distance so far and both sagittas (the first
-  // test of SegsApart, without its call).
-  if (ma.chorded && mb.chorded && res.best < kFar) {
-    const Chord& pc = ma.chord;
-    const Chord& qc = mb.chord;
-    const double ux = pc.bx - pc.ax, uy = pc.by - pc.ay;
-    const double s1 = ux * (qc.ay - pc.ay) - uy * (qc.ax - pc.ax);
-    const double s2 = ux * (qc.by - pc.ay) - uy * (qc.bx - pc.ax);
-    const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
-    const double r = res.best * (1 + 1e-9) + 1e-9 + pc.sag + qc.sag;
-    if (s1 * s2 > 0 && m2 > r * r * pc.len2) return true;
-  }
+  // First and cheapest: a target chord wholly beyond the line of this chord.
+  if (line.chorded && mb.chorded && res.best < kFar && line.Beyond(mb.chord, res.best))
+    return true;
   if (withPositions && b.endPos - b.startPos < ta) return true;
   // Every point of a segment lies within its length of its start: a pair
   // whose starts lie farther apart than the nearest distance so far and both
@@ -697,8 +708,9 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           const MeasuredSeg& ma = ownSegs.At(i);
           if (withPositions && ma.endPos - ma.startPos < ta) continue;
           const Chord* chord = ma.chorded ? &ma.chord : nullptr;
+          const OwnLine line(ma);
           gathered.ForNear(near, ma.box, chord, apart, chordApart, [&](const MeasuredSeg& mb) {
-            return MeasurePair(ma, mb, withPositions, limit, g, res);
+            return MeasurePair(ma, line, mb, withPositions, limit, ta, g, res);
           });
           if (res.best < limit) return false;
         }
