@@ -24,17 +24,26 @@ inline bool RunBoxesApart(const RunBox& a, const RunBox& b, double reach) {
          b.ymin - a.ymax > reach;
 }
 
-// A box around every point of the stretch of e from (sx, sy) to (ex, ey):
-// its chord's box widened by the arc's sagitta, or by the whole circle for
-// an arc of more than a half turn.
-inline RunBox StretchBox(double sx, double sy, const BCntElement* e, double ex, double ey) {
+// The box StretchBox gives for an arc e whose sagitta over the stretch
+// (cgeom::ArcSagittaTo's value, negative for more than a half turn) is
+// measured already.
+inline RunBox StretchArcBox(double sx, double sy, const BCntElement* e, double ex, double ey,
+                            double sag) {
   RunBox b{cgeom::Min(sx, ex), cgeom::Min(sy, ey), cgeom::Max(sx, ex), cgeom::Max(sy, ey)};
-  if (e->arcDir == 0) return b;
-  const double sag = cgeom::ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir);
   if (sag >= 0) return {b.xmin - sag, b.ymin - sag, b.xmax + sag, b.ymax + sag};
   const double r = std::fabs(e->radius);
   b.Widen({e->cx - r, e->cy - r, e->cx + r, e->cy + r});
   return b;
+}
+
+// A box around every point of the stretch of e from (sx, sy) to (ex, ey):
+// its chord's box widened by the arc's sagitta, or by the whole circle for
+// an arc of more than a half turn.
+inline RunBox StretchBox(double sx, double sy, const BCntElement* e, double ex, double ey) {
+  if (e->arcDir == 0)
+    return {cgeom::Min(sx, ex), cgeom::Min(sy, ey), cgeom::Max(sx, ex), cgeom::Max(sy, ey)};
+  return StretchArcBox(sx, sy, e, ex, ey,
+                       cgeom::ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir));
 }
 
 template <typename Item>

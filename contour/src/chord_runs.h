@@ -42,12 +42,17 @@ RunCapsule CapsuleOf(const Part* first, const Part* last, ChordOfPart chordOf) {
   if (!head || !tail) return c;  // not valid
   const double ax = head->ax, ay = head->ay, bx = tail->bx, by = tail->by;
   double far2 = 0, sag = 0;
+  // A part's start is mostly the end before it, measured already: only a
+  // start that differs is measured again.
+  const segment_bounds::Chord* before = nullptr;
   for (const Part* s = first; s <= last; ++s) {
     const segment_bounds::Chord* k = chordOf(*s);
     if (!k) return c;
-    far2 = std::max(far2, std::max(segment_bounds::PointSegment2(k->ax, k->ay, ax, ay, bx, by),
-                                   segment_bounds::PointSegment2(k->bx, k->by, ax, ay, bx, by)));
+    if (!before || k->ax != before->bx || k->ay != before->by)
+      far2 = std::max(far2, segment_bounds::PointSegment2(k->ax, k->ay, ax, ay, bx, by));
+    far2 = std::max(far2, segment_bounds::PointSegment2(k->bx, k->by, ax, ay, bx, by));
     sag = std::max(sag, k->sag);
+    before = k;
   }
   const double thick = std::sqrt(far2) + sag;
   const double dx = bx - ax, dy = by - ay;

@@ -43,7 +43,7 @@ double Gap(BoxForm f, double q0, double q1, double p0, double p1) {
       if ((p0 - ta < q0 && q0 < p1 + ta) || (p0 - ta < q1 && q1 < p1 + ta) ||
           (q0 - ta < p0 && p0 < q1 + ta) || (q0 - ta < p1 && p1 < q1 + ta))
         return 0.0;
-      return std::fmin(std::fabs(p0 - q1), std::fabs(q0 - p1));
+      return Min(std::fabs(p0 - q1), std::fabs(q0 - p1));  // as fmin, without its call
     case BoxForm::Element:
     default:
       if (p0 - ta <= q1 && p1 + ta >= q0) return 0.0;
@@ -105,6 +105,31 @@ PieceItem* SelectNearest(std::vector<Target>& targets, BoxForm f, const Box& q, 
   if (group) *group = cand->group;
   if (index) *index = static_cast<size_t>(cand - targets.data());
   return cand->item;
+}
+
+// Targets are passed over in blocks of this many consecutive ones.
+constexpr size_t kBlock = 8;
+
+// The places of the targets SelectNearest (in the stretch form) may look at
+// for the box q with the distance `best` so far, in order, into `live`: all
+// but those of the blocks (of kBlock targets, whose boxes `blocks` holds)
+// that lie farther from q along x or y than best, by a margin beyond any
+// rounding and the box tolerance. Each such target lies farther than best
+// and is marked visited, as the selection would mark it.
+void LiveTargets(std::vector<Target>& targets, const std::vector<Box>& blocks, const Box& q,
+                 double best, std::vector<size_t>* live) {
+  const double reach = best * (1 + 1e-9) + 1e-9 + 2 * T().tolAccuracy;
+  live->clear();
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const Box& b = blocks[k];
+    const size_t first = k * kBlock, end = std::min(targets.size(), first + kBlock);
+    if (b.xmin - q.xmax > reach || q.xmin - b.xmax > reach || b.ymin - q.ymax > reach ||
+        q.ymin - b.ymax > reach) {
+      for (size_t i = first; i < end; ++i) targets[i].item->visited = 1;
+      continue;
+    }
+    for (size_t i = first; i < end; ++i) live->push_back(i);
+  }
 }
 
 // One segment of a piece: element e from (sx, sy) to (ex, ey), positions.
@@ -287,7 +312,10 @@ size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store) {
     m.endPos = endPos;
     m.arcDir = e->arcDir;
     m.chorded = segment_bounds::ChordOf(sx, sy, ended, &m.chord);
-    m.box = StretchBox(sx, sy, ended, ex, ey);
+    // An arc's chord holds its sagitta over the segment (its end point is
+    // the segment's): the box is widened by it without measuring it again.
+    m.box = e->arcDir == 0 ? StretchBox(sx, sy, ended, ex, ey)
+                           : StretchArcBox(sx, sy, ended, ex, ey, m.chord.sag);
     m.sectored = segment_bounds::SectorOf(sx, sy, ended, &m.sector);
     return true;
   });
@@ -544,27 +572,38 @@ struct StretchResult {
   const BCnt* contour = nullptr;
 };
 
-// Measures the pair of an own segment and a target segment (of group g)
-// unless a bound shows it farther apart than the nearest distance so far;
-// false once that distance lies below `limit`.
-inline bool MeasurePair(const MeasuredSeg& ma, const MeasuredSeg& mb, bool withPositions,
-                        double limit, const PieceGroup* g, StretchResult& res) {
-  const double ta = T().tolAccuracy;
+// The line of an own segment's chord, taken once for all the target
+// segments it is measured against.
+struct OwnLine {
+  explicit OwnLine(const MeasuredSeg& m)
+      : ax(m.chord.ax), ay(m.chord.ay), ux(m.chord.bx - m.chord.ax), uy(m.chord.by - m.chord.ay),
+        sag(m.chord.sag), len2(m.chord.len2), chorded(m.chorded) {}
+  // True when the target chord lies wholly beyond this line by more than
+  // `best` (with the margin of SegsApart) and both sagittas: the first test
+  // of SegsApart, without its call.
+  bool Beyond(const Chord& qc, double best) const {
+    const double s1 = ux * (qc.ay - ay) - uy * (qc.ax - ax);
+    const double s2 = ux * (qc.by - ay) - uy * (qc.bx - ax);
+    const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
+    const double r = best * (1 + 1e-9) + 1e-9 + sag + qc.sag;
+    return s1 * s2 > 0 && m2 > r * r * len2;
+  }
+  double ax, ay, ux, uy, sag, len2;
+  bool chorded;
+};
+
+// Measures the pair of an own segment (with its line) and a target segment
+// (of group g) unless a bound shows it farther apart than the nearest
+// distance so far; false once that distance lies below `limit`. `ta` is the
+// accuracy tolerance.
+inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const MeasuredSeg& mb,
+                        bool withPositions, double limit, double ta, const PieceGroup* g,
+                        StretchResult& res) {
   const MeasuredSeg& a = ma;
   const MeasuredSeg& b = mb;
-  // First and cheapest: a target chord wholly beyond the line of this chord
-  // by more than the nearest distance so far and both sagittas (the first
-  // test of SegsApart, without its call).
-  if (ma.chorded && mb.chorded && res.best < kFar) {
-    const Chord& pc = ma.chord;
-    const Chord& qc = mb.chord;
-    const double ux = pc.bx - pc.ax, uy = pc.by - pc.ay;
-    const double s1 = ux * (qc.ay - pc.ay) - uy * (qc.ax - pc.ax);
-    const double s2 = ux * (qc.by - pc.ay) - uy * (qc.bx - pc.ax);
-    const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
-    const double r = res.best * (1 + 1e-9) + 1e-9 + pc.sag + qc.sag;
-    if (s1 * s2 > 0 && m2 > r * r * pc.len2) return true;
-  }
+  // First and cheapest: a target chord wholly beyond the line of this chord.
+  if (line.chorded && mb.chorded && res.best < kFar && line.Beyond(mb.chord, res.best))
+    return true;
   if (withPositions && b.endPos - b.startPos < ta) return true;
   // Every point of a segment lies within its length of its start: a pair
   // whose starts lie farther apart than the nearest distance so far and both
@@ -633,11 +672,21 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
     return res.best < kFar &&
            segment_bounds::ChordLinesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
   };
+  // The boxes of blocks of consecutive targets: a block far beyond the
+  // nearest distance so far holds no target the selection would look at.
+  std::vector<Box> blocks;
+  for (size_t i = 0; i < targets.size(); i += kBlock) {
+    Box b = ItemBox(targets[i].item);
+    for (size_t j = i + 1; j < std::min(targets.size(), i + kBlock); ++j) {
+      const Box t = ItemBox(targets[j].item);
+      b = {Min(b.xmin, t.xmin), Min(b.ymin, t.ymin), Max(b.xmax, t.xmax), Max(b.ymax, t.ymax)};
+    }
+    blocks.push_back(b);
+  }
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     reset();
-    live.resize(targets.size());
-    for (size_t i = 0; i < live.size(); ++i) live[i] = i;
     const Box ob = ItemBox(o);
+    LiveTargets(targets, blocks, ob, res.best, &live);
     ownSegs.Clear();
     const size_t ownList = GatherSegments(o, &ownSegs);
     for (;;) {
@@ -659,8 +708,9 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           const MeasuredSeg& ma = ownSegs.At(i);
           if (withPositions && ma.endPos - ma.startPos < ta) continue;
           const Chord* chord = ma.chorded ? &ma.chord : nullptr;
+          const OwnLine line(ma);
           gathered.ForNear(near, ma.box, chord, apart, chordApart, [&](const MeasuredSeg& mb) {
-            return MeasurePair(ma, mb, withPositions, limit, g, res);
+            return MeasurePair(ma, line, mb, withPositions, limit, ta, g, res);
           });
           if (res.best < limit) return false;
         }

@@ -475,10 +475,9 @@ int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, P
   double spos, h;
   MapPieceToSource(nearest, bestPos, &src, &spos, &h);
   if (!src || !src->first) return 0;
-  double x, y, d, nx, ny, pos;
+  double x, y;
   PointAtLength(src->first, spos, &x, &y, nullptr);
-  NearestPointOnContour(x, y, c->first, &d, &nx, &ny, &pos, nullptr);
-  *tooNear = h - T().tolFar > d;
+  *tooNear = NearestPointNearer(x, y, c->first, h - T().tolFar);
   return 0;
 }
 

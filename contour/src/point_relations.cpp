@@ -9,6 +9,7 @@
 #include "contour/crossings.h"
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
+#include "box_runs.h"
 #include "geom_util.h"
 #include "point_tests.h"
 
@@ -164,6 +165,26 @@ void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
     }
     NearerOnElement(x, y, p, e, dist, px, py, pos, element);
   }
+}
+
+bool NearestPointNearer(double x, double y, const BCntElement* chain, double limit) {
+  if (limit > kFar) return true;  // the search answers kFar at most
+  if (!chain) return false;
+  // An element is measured at a point of it, or for an arc at the point of
+  // its circle nearest (x, y) when that lies within tolNinth of the arc's
+  // side of its chord and off its chord's ends by no more, or (from within
+  // tolNinth of its centre) as its radius: no nearer than the arc's box
+  // widened by four times that.
+  const double widen = 4 * T().tolNinth, reach = limit * (1 + 1e-12) + 1e-12;
+  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    const RunBox b = StretchBox(p->x, p->y, e, e->x, e->y);
+    const double w = e->arcDir == 0 ? 0.0 : widen;
+    const double gap = std::max(std::max(b.xmin - w - x, x - b.xmax - w),
+                                std::max(b.ymin - w - y, y - b.ymax - w));
+    if (gap > reach) continue;
+    if (ElementDistance(x, y, p, e) < limit) return true;
+  }
+  return false;
 }
 
 double ElementDistance(double x, double y, const BCntElement* p, const BCntElement* e) {

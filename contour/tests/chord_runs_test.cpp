@@ -105,7 +105,7 @@ std::vector<Pt> CirclePts(double cx, double cy, double r, int n, double from = 0
 
 // Every point of every segment of a run lies within the capsule's thickness
 // of its chord, for runs of 1 to 50 segments (lines and arcs, straight,
-// bending and zigzagging).
+// bending and zigzagging, joined or not).
 TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
   struct Case {
     const char* name;
@@ -133,6 +133,15 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
     Case c{"hook back", {}};  // turns back on itself: the chord is short
     std::vector<Pt> pts = {{0, 0}, {5, 0}, {5, 1}, {0.5, 1}};
     for (size_t i = 0; i + 1 < pts.size(); ++i) c.segs.push_back(LineSeg(int(i), pts[i], pts[i + 1]));
+    cases.push_back(c);
+  }
+  {
+    // Parts whose starts leave the end before them: each start counts.
+    Case c{"gaps between parts", {}};
+    c.segs.push_back(LineSeg(0, {0, 0}, {1, 0}));
+    c.segs.push_back(LineSeg(1, {1, 4}, {2, 0}));
+    c.segs.push_back(LineSeg(2, {2, -3}, {3, 0}));
+    c.segs.push_back(LineSeg(3, {3, 0}, {4, 0}));
     cases.push_back(c);
   }
   {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "test_util.h"
 
@@ -352,6 +353,56 @@ TEST_F(DistanceTest, StretchEndingWithinAnArcEndsThere) {
   FreePieceGroups(&eighthGroup);
   FreeBCntList(&circle);
   FreeBCntList(&square);
+}
+
+}  // namespace
+
+namespace {
+
+// Many target pieces in a row, passed over in blocks: a line along x and
+// forty unit squares above it, all at height 1.5 but the last, which comes
+// down to 1. The own pieces from the left find 1.5 first; the last square,
+// beyond a block of those, still answers for the piece below it.
+TEST_F(DistanceTest, NearestTargetFarAlongTheRowIsFound) {
+  std::vector<Pt> line;
+  for (int i = 0; i <= 500; ++i) line.push_back({0.2 * i, 0});
+  BCnt* own = MakeContour(MakePolyline(line));
+  BCnt* squares = nullptr;
+  PieceGroup* groups = nullptr;
+  PieceGroup* tail = nullptr;
+  for (int i = 39; i >= 0; --i) {
+    const double y = i == 39 ? 1.0 : 1.5;
+    BCnt* sq = MakeRect(2.5 * i, y, 2.5 * i + 1, y + 1);
+    sq->next = squares;
+    squares = sq;
+  }
+  for (BCnt* sq = squares; sq; sq = sq->next) {
+    PieceGroup* g = nullptr;
+    ASSERT_EQ(ContourPieceToGroup(sq, 0, sq->last->cumLength, &g), 0);
+    if (tail) tail->next = g;
+    else groups = g;
+    tail = g;
+  }
+  double want = 1e10;
+  for (BCnt* sq = squares; sq; sq = sq->next) want = std::fmin(want, BruteDistance(own, sq));
+  ASSERT_EQ(want, 1.0);
+  double d = 0, ownPos = 0, otherPos = 0;
+  BCnt* nearest = nullptr;
+  ASSERT_EQ(PiecePiecesDistance(own, 0, own->last->cumLength, groups, 0, nullptr, &nearest,
+                                &ownPos, &otherPos, &d),
+            0);
+  EXPECT_EQ(d, want);
+  EXPECT_EQ(nearest, tail->contour);
+  for (double f : {1 - 1e-7, 1 + 1e-7}) {
+    bool nearer = f < 1;
+    ASSERT_EQ(PiecePiecesNearer(own, 0, own->last->cumLength, groups, 0, nullptr, want * f,
+                                &nearer),
+              0);
+    EXPECT_EQ(nearer, f > 1) << f;
+  }
+  FreePieceGroups(&groups);
+  FreeBCntList(&squares);
+  FreeBCntList(&own);
 }
 
 }  // namespace

@@ -115,6 +115,92 @@ TEST_F(PointRelationsTest, NearestPoints) {
   FreeBCntList(&sq);
 }
 
+// A closed chain about (0, 0) of `n` steps: lines, short arcs bulging out,
+// arcs of nearly a half turn, and one arc of more than a half turn.
+BCntElement* MixedRing(int n) {
+  BCntElement* cur = nullptr;
+  BCntElement* first = nullptr;
+  double px = 0, py = 0;
+  for (int i = 0; i <= n; ++i) {
+    const double a = 2 * 3.14159265358979323846 * (i % n) / n;
+    const double r = 10 + 0.5 * std::sin(5.0 * a);
+    const double x = r * std::cos(a), y = r * std::sin(a);
+    if (i == 0) {
+      AddBCntElement(&cur, 0, 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
+      first = cur;
+    } else if (i % 3 != 0) {
+      AddBCntElement(&cur, i, 1, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
+    } else {
+      // The centre off the chord's middle, in chords: inside for a short
+      // arc, nearly on the chord for one of almost a half turn, outside
+      // (the long way round) once.
+      const double k = i == 3 ? -0.4 : i % 2 ? 1.5 : 0.02;
+      const double mx = (px + x) / 2, my = (py + y) / 2, dx = x - px, dy = y - py;
+      const double cx = mx - dy * k, cy = my + dx * k;
+      AddBCntElement(&cur, i, 2, 1, x, y, 0, cx, cy, std::hypot(x - cx, y - cy), 0, 0, 0, 0);
+    }
+    px = x;
+    py = y;
+  }
+  return first;
+}
+
+// Whether the nearest distance lies below a limit answers as the nearest
+// point search's distance compares with it, for points all about a chain
+// of lines and arcs and limits at, just below and just above that distance.
+TEST_F(PointRelationsTest, NearerAnswersAsTheNearestPointSearch) {
+  BCntElement* ring = MixedRing(48);
+  int nearer = 0, total = 0;
+  for (double x = -14; x <= 14; x += 0.7)
+    for (double y = -14; y <= 14; y += 0.9) {
+      double d, px, py, pos;
+      BCntElement* e;
+      NearestPointOnContour(x, y, ring, &d, &px, &py, &pos, &e);
+      for (double limit : {d * (1 - 1e-9), d, d * (1 + 1e-9), d + 0.5, d * 0.5}) {
+        const bool want = d < limit;
+        EXPECT_EQ(NearestPointNearer(x, y, ring, limit), want) << x << " " << y << " " << limit;
+        nearer += want;
+        ++total;
+      }
+    }
+  EXPECT_GT(nearer, total / 4);
+  EXPECT_LT(nearer, total * 3 / 4);
+  // No chain, or a chain of one point, lies nearer than the search's far
+  // answer; every chain lies below a limit beyond it; none below NaN.
+  BCntElement* lone = MakePolyline({{1, 1}});
+  for (const BCntElement* chain : {static_cast<const BCntElement*>(nullptr),
+                                   static_cast<const BCntElement*>(lone)}) {
+    EXPECT_FALSE(NearestPointNearer(3, 1, chain, 1e9));
+    EXPECT_TRUE(NearestPointNearer(3, 1, chain, 2e10));
+  }
+  EXPECT_FALSE(NearestPointNearer(3, 1, ring, std::nan("")));
+  FreeBCntElements(&lone);
+  FreeBCntElements(&ring);
+}
+
+// The search measures an arc at its circle's point nearest the query when
+// that lies past the arc's end by less than tolNinth: a point just above
+// the end of a short arc, whose box lies farther than that distance, is
+// still found nearer.
+TEST_F(PointRelationsTest, NearerMeasuresAnArcJustPastItsEnd) {
+  const double tn = gEngineTol.tolNinth;
+  const double half = 50 * tn;  // half the arc's turn (about (0, 0), radius 1)
+  const double past = 0.9 * tn, lift = past / 4;
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, -std::sin(half), std::cos(half), 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* arc = cur;
+  AddBCntElement(&cur, 1, 2, -1, std::sin(half), std::cos(half), 0, 0, 0, 1, 0, 0, 0, 0);
+  // Past the clockwise arc's end on its circle, lifted off the circle.
+  const double x = (1 + lift) * std::sin(half + past), y = (1 + lift) * std::cos(half + past);
+  double d, px, py, pos;
+  BCntElement* e;
+  NearestPointOnContour(x, y, arc, &d, &px, &py, &pos, &e);
+  ASSERT_NEAR(d, lift, 1e-3 * lift);
+  EXPECT_TRUE(NearestPointNearer(x, y, arc, 2 * lift));
+  EXPECT_FALSE(NearestPointNearer(x, y, arc, lift * (1 - 1e-3)));
+  FreeBCntElements(&arc);
+}
+
 TEST_F(PointRelationsTest, DistancesAndLineCrossings) {
   BCnt* sq = MakeRect(0, 0, 2, 2);
   EXPECT_DOUBLE_EQ(PointContourDistance(1, 3, sq->first), 1);

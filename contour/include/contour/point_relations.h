@@ -29,6 +29,9 @@ void NearestPointOnContour(double x, double y, const BCntElement* chain, double*
 void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
                                const BCntElement* hint, double* dist, double* px, double* py,
                                double* pos, BCntElement** element);
+// Whether the distance NearestPointOnContour measures from (x, y) lies below
+// `limit`, without measuring the elements whose boxes keep farther.
+bool NearestPointNearer(double x, double y, const BCntElement* chain, double limit);
 void NearestPointInRange(double x, double y, const BCntElement* chain, double s1, double s2,
                          double* dist, double* px, double* py, double* pos,
                          BCntElement** element);
