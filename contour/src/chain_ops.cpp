@@ -126,14 +126,20 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
   // reaches the bound they give, so that most arcs need no test of their
   // quarter points at all. Equal values are the same bits, but for zeros.
   double x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
-  const BCntElement* firstArc = nullptr;
-  for (const BCntElement* e = chain; e; e = e->next) {
+  auto add = [&](const BCntElement* e) {
     if (e->x < x0) x0 = e->x;
     if (e->x > x1) x1 = e->x;
     if (e->y < y0) y0 = e->y;
     if (e->y > y1) y1 = e->y;
-    if (!firstArc && e->arcDir != 0 && e->prev) firstArc = e;
+  };
+  // The points up to the first arc, then the rest without looking for one.
+  const BCntElement* firstArc = chain;
+  for (; firstArc; firstArc = firstArc->next) {
+    add(firstArc);
+    if (firstArc->arcDir != 0 && firstArc->prev) break;
   }
+  if (firstArc)
+    for (const BCntElement* e = firstArc->next; e; e = e->next) add(e);
   for (const BCntElement* e = firstArc; e; e = e->next) {
     if (e->arcDir == 0 || !e->prev) continue;
     const double r = e->radius, cx = e->cx, cy = e->cy;
