@@ -317,11 +317,7 @@ BCnt* EngineContour(const Outline& o) {
   return h;
 }
 
-double SignedArea(const BCnt* c) {
-  double a, cx, cy, ix, iy;
-  ContourAreaCentroid(c, &a, &cx, &cy, &iy, &ix);
-  return a;
-}
+double SignedArea(const BCnt* c) { return ContourArea(c); }
 
 // The area of a combination of two outlines (op 1 union, 2 difference).
 double EngineCombine(const Outline& a, const Outline& b, int op) {

@@ -110,12 +110,29 @@ double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, do
 
 namespace {
 
-struct Moments {
-  double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+// The area term alone of Moments, each step the same arithmetic.
+struct AreaMoment {
+  double s0 = 0;
 
   void Line(double a1, double b1, double a2, double b2) {
-    double da = a2 - a1, db = b2 - b1;
+    double da = a2 - a1;
     s0 += da * (b1 + b2) / 2;
+  }
+
+  void Arc(double ac, double bc, double r, double t1, double t2) {
+    auto S1 = [](double t) { return -std::cos(t); };
+    auto S2 = [](double t) { return t / 2 - std::sin(2 * t) / 4; };
+    double is1 = S1(t2) - S1(t1), is2 = S2(t2) - S2(t1);
+    s0 += -r * bc * is1 - r * r * is2;
+  }
+};
+
+struct Moments : AreaMoment {
+  double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+
+  void Line(double a1, double b1, double a2, double b2) {
+    AreaMoment::Line(a1, b1, a2, b2);
+    double da = a2 - a1, db = b2 - b1;
     s1 += da * (b1 * b1 + b1 * b2 + b2 * b2) / 6;
     s2 += db * (a1 * a1 + a1 * a2 + a2 * a2) / 6;
     s3 += da * (b1 * b1 * b1 + b1 * b1 * b2 + b1 * b2 * b2 + b2 * b2 * b2) / 12;
@@ -125,6 +142,7 @@ struct Moments {
   // Exact integrals over the arc a = ac + r cos t, b = bc + r sin t for t
   // from t1 to t2.
   void Arc(double ac, double bc, double r, double t1, double t2) {
+    AreaMoment::Arc(ac, bc, r, t1, t2);
     auto S1 = [](double t) { return -std::cos(t); };
     auto S2 = [](double t) { return t / 2 - std::sin(2 * t) / 4; };
     auto S3 = [](double t) { double c = std::cos(t); return -c + c * c * c / 3; };
@@ -137,7 +155,6 @@ struct Moments {
            is4 = S4(t2) - S4(t1);
     double ic1 = C1(t2) - C1(t1), ic2 = C2(t2) - C2(t1), ic3 = C3(t2) - C3(t1),
            ic4 = C4(t2) - C4(t1);
-    s0 += -r * bc * is1 - r * r * is2;
     s1 += -(r / 2) * (bc * bc * is1 + 2 * bc * r * is2 + r * r * is3);
     s3 += -(r / 3) * (bc * bc * bc * is1 + 3 * bc * bc * r * is2 + 3 * bc * r * r * is3 +
                       r * r * r * is4);
@@ -147,16 +164,14 @@ struct Moments {
   }
 };
 
-}  // namespace
-
-void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
-                         double* ix) {
-  *area = *cx = *cy = *iy = *ix = 0.0;
-  if (!head || !head->first || !head->first->next) return;
+// The moments of a contour's chain with more than one element, taken about
+// its lower left extents.
+template <class M>
+M ChainMoments(const BCnt* head) {
   const double ta = T().tolAccuracy;
   const double x0 = head->xmin, y0 = head->ymin;
   const BCntElement* last = head->last ? head->last : LastElement(head->first);
-  Moments m;
+  M m;
   double pa = last->x - x0, pb = last->y - y0;
   for (const BCntElement* e = head->first; e; e = e->next) {
     double a = e->x - x0, b = e->y - y0;
@@ -175,12 +190,31 @@ void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy,
     pa = a;
     pb = b;
   }
+  return m;
+}
+
+}  // namespace
+
+void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
+                         double* ix) {
+  *area = *cx = *cy = *iy = *ix = 0.0;
+  if (!head || !head->first || !head->first->next) return;
+  const double ta = T().tolAccuracy;
+  const Moments m = ChainMoments<Moments>(head);
   if (std::fabs(m.s0) < ta * ta) return;
+  const double x0 = head->xmin, y0 = head->ymin;
   *area = std::fabs(m.s0);
   *cx = std::fabs(m.s2 / m.s0) + x0;
   *cy = std::fabs(m.s1 / m.s0) + y0;
   *iy = std::fabs(m.s4) - std::fabs(m.s2 * m.s2 / m.s0);
   *ix = std::fabs(m.s3) - std::fabs(m.s1 * m.s1 / m.s0);
+}
+
+double ContourArea(const BCnt* head) {
+  if (!head || !head->first || !head->first->next) return 0.0;
+  const double ta = T().tolAccuracy;
+  const double s0 = ChainMoments<AreaMoment>(head).s0;
+  return std::fabs(s0) < ta * ta ? 0.0 : std::fabs(s0);
 }
 
 int ContourOrientation(BCntElement* chain) {

@@ -11,12 +11,18 @@
 
 using namespace cgeom;
 
-void ApplyClosedAndExtents(BCnt* head) {
-  BCntElement* last = LastElement(head->first);
+namespace {
+
+// ApplyClosedAndExtents for a chain whose last element the caller knows.
+void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
   head->last = last;
   head->closed = last && DistBelow(head->first->x, head->first->y, last->x, last->y, T().tolFar);
   ElementsExtents(head->first, &head->xmin, &head->ymin, &head->xmax, &head->ymax);
 }
+
+}  // namespace
+
+void ApplyClosedAndExtents(BCnt* head) { ApplyClosedAndExtentsTo(head, LastElement(head->first)); }
 
 int SplitElementsAtLength(double s, BCntElement* chain, BCntElement** vertex) {
   const double ta = T().tolAccuracy;
@@ -108,7 +114,11 @@ int RestartAtNearestPoint(double x, double y, BCntElement** chain) {
   return RestartAtLength(pos, chain);
 }
 
-int NormalizeElements(BCntElement* chain) {
+namespace {
+
+// NormalizeElements, leaving the chain's last element in `lastOut` when it
+// succeeds.
+int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 1;
   BCntElement* last = LastElement(chain);
@@ -154,7 +164,15 @@ int NormalizeElements(BCntElement* chain) {
   for (BCntElement *p = chain, *el = chain->next; el; p = el, el = el->next)
     if (el->arcDir != 0) RefitArcCentre(p->x, p->y, el);
   MeasureElements(chain);
+  *lastOut = anchor;
   return 0;
+}
+
+}  // namespace
+
+int NormalizeElements(BCntElement* chain) {
+  BCntElement* last;
+  return NormalizeElementsTo(chain, &last);
 }
 
 int ClearStrayArcMarks(BCntElement* chain) {
@@ -172,8 +190,9 @@ void SetElementKinds(BCntElement* chain) {
 }
 
 int UpdateBCnt(BCnt* head) {
-  if (!head || !head->first || NormalizeElements(head->first)) return 1;
-  ApplyClosedAndExtents(head);
+  BCntElement* last;
+  if (!head || !head->first || NormalizeElementsTo(head->first, &last)) return 1;
+  ApplyClosedAndExtentsTo(head, last);
   return 0;
 }
 
@@ -192,8 +211,10 @@ bool ArcMeasuredAlike(double dx, double dy, double r, double tnLo, double tnHi) 
   return rr - h > tnHi + margin || rr - h < tnLo - margin;
 }
 
-// NormalizedAsItStands but for the lengths, which may be stale.
-bool StandsNormalized(const BCntElement* chain, const EngineTolerances& measured) {
+// NormalizedAsItStands but for the lengths, which may be stale; where it
+// holds, `lastOut` is the chain's last element.
+bool StandsNormalized(const BCntElement* chain, const EngineTolerances& measured,
+                      const BCntElement** lastOut) {
   const EngineTolerances& now = T();
   const double ta = now.tolAccuracy;
   // Points further apart than both accuracies have every chord counted by
@@ -206,15 +227,21 @@ bool StandsNormalized(const BCntElement* chain, const EngineTolerances& measured
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     if (e->prev != p || DistAtMost(e->x, e->y, p->x, p->y, apart)) return false;
     if (e->arcDir != 0 &&
-        (!ArcCentreFits(p->x, p->y, e) ||
+        (!CentreFits(p->x, p->y, e) ||
          !ArcMeasuredAlike(e->x - p->x, e->y - p->y, e->radius, tnLo, tnHi)))
       return false;
     last = e;
   }
+  *lastOut = last;
   if (DistBelow(chain->x, chain->y, last->x, last->y, ta))
     return last != chain->next && last->x == chain->x && last->y == chain->y &&
            last->codeOut == chain->codeOut && chain->codeIn == last->codeIn;
   return true;
+}
+
+bool StandsNormalized(const BCntElement* chain, const EngineTolerances& measured) {
+  const BCntElement* last;
+  return StandsNormalized(chain, measured, &last);
 }
 
 }  // namespace
@@ -239,9 +266,12 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {
 }
 
 int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured) {
-  if (!head || !head->first || !NormalizedAsItStands(head->first, measured))
+  const BCntElement* last;
+  if (!head || !head->first || head->first->cumLength != 0.0 ||
+      !StandsNormalized(head->first, measured, &last))
     return UpdateBCnt(head);
-  ApplyClosedAndExtents(head);
+  // `last` is an element of head's own chain.
+  ApplyClosedAndExtentsTo(head, const_cast<BCntElement*>(last));
   return 0;
 }
 

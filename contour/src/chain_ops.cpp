@@ -74,34 +74,92 @@ void ReverseElements(BCntElement** chain) {
   *chain = oldLast;
 }
 
-void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
-                     double* ymax) {
-  *xmin = *ymin = kFar;
-  *xmax = *ymax = -kFar;
+namespace {
+
+// Bounds widened by each point given, in turn.
+struct Bounds {
+  double x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
+  void Add(const BCntElement* e) {
+    if (e->x < x0) x0 = e->x;
+    if (e->x > x1) x1 = e->x;
+    if (e->y < y0) y0 = e->y;
+    if (e->y > y1) y1 = e->y;
+  }
+  void Out(double* xmin, double* ymin, double* xmax, double* ymax) const {
+    *xmin = x0;
+    *ymin = y0;
+    *xmax = x1;
+    *ymax = y1;
+  }
+};
+
+// The extents in one walk: each point, then each quarter point of its arc
+// that lies beyond the bounds so far and that the arc passes, widens them.
+void ExtentsInOrder(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                    double* ymax) {
+  Bounds b;
   for (const BCntElement* e = chain; e; e = e->next) {
-    // Plain comparisons: the same bounds as fmin/fmax for coordinates, without
-    // a library call per element.
-    if (e->x < *xmin) *xmin = e->x;
-    if (e->x > *xmax) *xmax = e->x;
-    if (e->y < *ymin) *ymin = e->y;
-    if (e->y > *ymax) *ymax = e->y;
+    b.Add(e);
     if (e->arcDir != 0 && e->prev) {
+      const double r = e->radius, cx = e->cx, cy = e->cy;
+      // The quarter point test is built only for an arc that might widen them.
+      const bool top = cy + r > b.y1, bottom = cy - r < b.y0, left = cx - r < b.x0,
+                 right = cx + r > b.x1;
+      if (!(top || bottom || left || right)) continue;
       const BCntElement* p = e->prev;
-      double r = e->radius;
-      // A quarter point inside the bounds so far cannot widen them: the
-      // test whether the arc passes it is left out.
       const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
-      auto passes = [&](double qx, double qy) { return stretch.Within(qx, qy) != 0; };
-      if (e->cy + r > *ymax && passes(e->cx, e->cy + r))
-        *ymax = std::fmax(*ymax, e->cy + r);
-      if (e->cy - r < *ymin && passes(e->cx, e->cy - r))
-        *ymin = std::fmin(*ymin, e->cy - r);
-      if (e->cx - r < *xmin && passes(e->cx - r, e->cy))
-        *xmin = std::fmin(*xmin, e->cx - r);
-      if (e->cx + r > *xmax && passes(e->cx + r, e->cy))
-        *xmax = std::fmax(*xmax, e->cx + r);
+      if (top && stretch.Within(cx, cy + r)) b.y1 = cy + r;
+      if (bottom && stretch.Within(cx, cy - r)) b.y0 = cy - r;
+      if (left && stretch.Within(cx - r, cy)) b.x0 = cx - r;
+      if (right && stretch.Within(cx + r, cy)) b.x1 = cx + r;
     }
   }
+  b.Out(xmin, ymin, xmax, ymax);
+}
+
+// One bound widened by a quarter point q the arc passes, after all points:
+// false when q equals the bound but for the sign of zero, where the walk in
+// order would keep whichever of the two came first.
+bool Widen(double q, double* bound, bool above) {
+  if (above ? q > *bound : q < *bound) {
+    *bound = q;
+    return true;
+  }
+  return std::signbit(q) == std::signbit(*bound);
+}
+
+}  // namespace
+
+void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                     double* ymax) {
+  // Every bound is the first value in the walk of ExtentsInOrder that reaches
+  // it. The points alone go first; a quarter point then only counts where it
+  // reaches the bound they give, so that most arcs need no test of their
+  // quarter points at all. Equal values are the same bits, but for zeros.
+  Bounds b;
+  // The points up to the first arc, then the rest without looking for one.
+  const BCntElement* firstArc = chain;
+  for (; firstArc; firstArc = firstArc->next) {
+    b.Add(firstArc);
+    if (firstArc->arcDir != 0 && firstArc->prev) break;
+  }
+  if (firstArc)
+    for (const BCntElement* e = firstArc->next; e; e = e->next) b.Add(e);
+  for (const BCntElement* e = firstArc; e; e = e->next) {
+    if (e->arcDir == 0 || !e->prev) continue;
+    const double r = e->radius, cx = e->cx, cy = e->cy;
+    const bool top = cy + r >= b.y1, bottom = cy - r <= b.y0, left = cx - r <= b.x0,
+               right = cx + r >= b.x1;
+    if (!(top || bottom || left || right)) continue;
+    const BCntElement* p = e->prev;
+    const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
+    if ((top && stretch.Within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
+        (bottom && stretch.Within(cx, cy - r) && !Widen(cy - r, &b.y0, false)) ||
+        (left && stretch.Within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
+        (right && stretch.Within(cx + r, cy) && !Widen(cx + r, &b.x1, true)))
+      return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
+  }
+  b.Out(xmin, ymin, xmax, ymax);
 }
 
 void ContourListExtents(const BCnt* list, double* xmin, double* ymin, double* xmax,

@@ -37,6 +37,26 @@ inline double Min(double x, double y) { return x < y ? x : (y == y ? y : x); }
 inline double Max(double x, double y) { return x > y ? x : (y == y ? y : x); }
 inline const EngineTolerances& T() { return gEngineTol; }
 
+// Whether (x, y) lies certainly within tolTiny of the circle about (cx, cy)
+// of radius r >= 0 without a root: |d^2 - r^2| = |d - r| (d + r) with d + r
+// >= r, and half the band leaves room for the rounding of the squares.
+inline bool SurelyOnCircle(double x, double y, double cx, double cy, double r) {
+  const double dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+  return std::fabs(d2 - r * r) < 0.5 * T().tolTiny * r - 1e-15 * (d2 + r * r);
+}
+
+// ArcCentreFits, open to inlining in the refit and the normalization test.
+inline bool CentreFits(double sx, double sy, const BCntElement* e) {
+  const double r = e->radius;
+  // The common case, both ends on the circle, needs no roots.
+  if (r > 0 && SurelyOnCircle(sx, sy, e->cx, e->cy, r) &&
+      SurelyOnCircle(e->x, e->y, e->cx, e->cy, r))
+    return true;
+  double d1 = Dist(sx, sy, e->cx, e->cy), d2 = Dist(e->x, e->y, e->cx, e->cy);
+  return (std::fabs(d1 - r) < T().tolTiny && std::fabs(d2 - r) < T().tolTiny) ||
+         Dist(sx, sy, e->x, e->y) < T().tolNinth;
+}
+
 // Whether ArcLengthBetween surely gives both points (ax, ay) and (bx, by) of
 // the circle of e, measured from (qx, qy) along e's direction, a length no
 // shorter than it gives the end (ex, ey), so that a caller comparing those

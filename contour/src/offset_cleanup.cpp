@@ -465,7 +465,9 @@ int AssembleKeptSpansOf(BCnt** list) {
       double a = k->positions[i], b = k->positions[i + 1];
       if (a > b - tf) continue;
       BCntElement* C = nullptr;
-      if (CutBCntPiece(p, a, b, &C)) return fail(1);
+      // The contours assembled here are updated below before any of their
+      // lengths is read: a span keeps whatever lengths the cut leaves it.
+      if (CutElementsPieceLeavingLengths(p->first, nullptr, a, b, &C)) return fail(1);
       if (!C) continue;
       BCntElement* E = LastElement(C);
       if (a > tf) C->codeOut |= 1;

@@ -180,9 +180,11 @@ int OffsetIIFinishLayer(int n) {
     } else if (!circle) {
       circle = cur;
     }
+  // Every contour of the layer was updated under these tolerances when it
+  // was made (the clean-up or the resolutions), and has not changed since.
   for (BCnt* c = layer; c;) {
     BCnt* next = c->next;
-    bool drop = UpdateBCnt(c) != 0;
+    bool drop = UpdateMeasuredBCnt(c) != 0;
     if (!drop && c->closed) {
       const BCntElement* s = StableStart(c);
       if (s != c->first && s != c->last) {

@@ -62,10 +62,12 @@ bool PointsApart(const BCntElement* chain, double tol) {
   return true;
 }
 
+// Every contour of a list the resolution of pieces has just left was updated
+// there under the tolerances in force, and has not changed since.
 void DropOpen(BCnt** list) {
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
-    if (UpdateBCnt(c) || !c->closed) {
+    if (UpdateMeasuredBCnt(c) || !c->closed) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     }

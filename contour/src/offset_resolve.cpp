@@ -600,7 +600,9 @@ int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if (!*list) return 0;
-  for (BCnt* c = *list; c; c = c->next) UpdateBCnt(c);
+  // The layer's clean-up has just updated every contour of the list under
+  // these tolerances, and nothing has changed one since.
+  for (BCnt* c = *list; c; c = c->next) UpdateMeasuredBCnt(c);
   void* owner = (*list)->owner;
   CrossNode* x = nullptr;
   if (int r = CrossAll(*list, false, &x)) {

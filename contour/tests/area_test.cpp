@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "test_util.h"
 
@@ -43,6 +44,32 @@ TEST_F(AreaTest, CircleOfTwoHalfArcs) {
     EXPECT_NEAR(ix, kPi * r * r * r * r / 4, 1e-9);
     FreeBCntList(&c);
   }
+}
+
+// The area alone is the area of the full moments to the bit: contours of
+// lines and of arcs both ways, a sliver below the area tolerance, a point.
+TEST_F(AreaTest, AreaAloneIsTheAreaOfTheMoments) {
+  std::vector<BCnt*> cases = {
+      MakeRect(0.1, 0.3, 7.7, 2.9, true), MakeRect(-3, -1, 0.5, 0.25, false),
+      MakeCircle(3.3, -1.7, 2.9, 1), MakeCircle(-0.4, 5, 0.6, -1),
+      MakeContour(MakeChain(0, 0, {L(10, 0), A(10, 10, 10, 5, 1), L(3, 10), A(0, 7, 3, 7, 1),
+                                   L(0, 0)})),
+      MakeContour(MakeChain(0, 0, {L(4, 0), L(2, 1e-13), L(0, 0)})),
+      MakeContour(MakePolyline({{1, 1}}))};
+  std::vector<Pt> ellipse;
+  for (int k = 0; k <= 37; ++k)
+    ellipse.push_back({7.3 * std::cos(k * 2 * kPi / 37) + 1.9, 3.1 * std::sin(k * 2 * kPi / 37)});
+  ellipse.back() = ellipse.front();
+  cases.push_back(MakeContour(MakePolyline(ellipse)));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    double a, cx, cy, iy, ix;
+    ContourAreaCentroid(cases[i], &a, &cx, &cy, &iy, &ix);
+    EXPECT_EQ(ContourArea(cases[i]), a);
+    EXPECT_EQ(std::signbit(ContourArea(cases[i])), std::signbit(a));
+    FreeBCntList(&cases[i]);
+  }
+  EXPECT_EQ(ContourArea(nullptr), 0);
 }
 
 TEST_F(AreaTest, PiecesOverTheStartAndDegenerateChains) {

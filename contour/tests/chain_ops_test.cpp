@@ -89,6 +89,41 @@ TEST_F(ChainOpsTest, ExtentsCoverArcBulges) {
   FreeBCntList(&circle);
 }
 
+// The extents are those of a walk along the chain that widens them by each
+// point and then by each quarter point its arc passes: the first value to
+// reach a bound sets it. Quarter points are looked at after all points, so
+// the order matters only for a zero reached by +0 and -0: here the bottom of
+// the arc (+0) comes before the point at -0 and keeps the bound, while the
+// arc's top, left and right are not on it or within the points' bounds.
+TEST_F(ChainOpsTest, ExtentsTakeTheFirstValueToReachABound) {
+  struct Case {
+    double endY;      // the y of the point after the arc
+    double ymin;      // the lowest bound
+    bool signBit;     // its sign bit
+  };
+  const Case cases[] = {{-0.0, 0.0, false}, {0.0, 0.0, false}, {-1.0, -1.0, true},
+                        {2.0, 0.0, false}};
+  for (const Case& k : cases) {
+    BCntElement* c = MakeChain(-5, 5, {A(5, 5, 0, 5, 1), L(10, k.endY), L(-5, 5)});
+    double a, b, x, d;
+    ElementsExtents(c, &a, &b, &x, &d);
+    EXPECT_EQ(b, k.ymin) << k.endY;
+    EXPECT_EQ(std::signbit(b), k.signBit) << k.endY;
+    EXPECT_EQ(a, -5) << k.endY;
+    EXPECT_EQ(x, 10) << k.endY;
+    EXPECT_EQ(d, 5) << k.endY;
+    FreeBCntElements(&c);
+  }
+  // A point at -0 before the arc keeps the bound against the arc's +0.
+  BCntElement* c = MakeChain(-5, -0.0, {L(-5, 5), A(5, 5, 0, 5, 1), L(-5, -0.0)});
+  double a, b, x, d;
+  ElementsExtents(c, &a, &b, &x, &d);
+  EXPECT_EQ(b, 0.0);
+  EXPECT_TRUE(std::signbit(b));
+  EXPECT_EQ(x, 5);
+  FreeBCntElements(&c);
+}
+
 TEST_F(ChainOpsTest, FrameMovesAreInverse) {
   BCntElement* c = MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(3, 4)});
   double s = std::sin(0.3), co = std::cos(0.3);

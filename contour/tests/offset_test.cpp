@@ -321,6 +321,58 @@ TEST_F(OffsetTest, SegmentPiecesKeepTheirMeasure) {
   FreeBCntList(&list);
 }
 
+// The clean-up of a contour's pieces, and the resolution after it, leave
+// every contour updated: a fresh update of a copy changes nothing, lengths
+// and extents included. The layer relies on it to keep their lengths.
+TEST_F(OffsetTest, CleanedAndResolvedContoursHoldTheirUpdate) {
+  auto expectUpdated = [](BCnt* list) {
+    int n = 0;
+    for (BCnt* c = list; c; c = c->next, ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_TRUE(NormalizedAsItStands(c->first));
+      BCnt* fresh = nullptr;
+      EXPECT_EQ(CloneBCnt(c, &fresh), 0);
+      if (!fresh) continue;
+      fresh->next = nullptr;
+      EXPECT_EQ(UpdateBCnt(fresh), 0);
+      ExpectSameContour(fresh, c);
+      FreeBCntList(&fresh);
+    }
+    return n;
+  };
+  // A notched outline with arcs: its inner offset crosses itself at the notch.
+  source_ = MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3),
+                                         L(8, 10), L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)}));
+  for (double d : {1.0, 1.8}) {
+    SCOPED_TRACE(d);
+    PieceStage(d, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    BCnt* first = nullptr;
+    BCnt* second = nullptr;
+    ASSERT_EQ(OffsetIIContour(source_, &first, &second), 0);
+    EXPECT_GE(expectUpdated(first), 1);
+    expectUpdated(second);
+    ASSERT_EQ(OffsetIIResolvePieces(0, 100, &first), 0);
+    EXPECT_GE(expectUpdated(first), 1);
+    FreeBCntList(&first);
+    FreeBCntList(&second);
+  }
+  // Two crossing contours of one source: the resolution makes new ones.
+  FreeBCntList(&source_);
+  source_ = MakeRect(-10, -10, 30, 30, false);
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* list = MakeRect(0, 0, 10, 10, false);
+  list->next = MakeRect(5, 5, 15, 15, false);
+  for (BCnt* c = list; c; c = c->next) {
+    c->owner = source_;
+    for (BCntElement* e = c->first; e; e = e->next) e->linkIn = e->linkOut = source_;
+  }
+  ASSERT_EQ(OffsetIIResolvePieces(0, 100, &list), 0);
+  EXPECT_GE(expectUpdated(list), 1);
+  FreeBCntList(&list);
+}
+
 // A second-layer contour that folds back towards the contour two layers
 // back is dropped.
 TEST_F(OffsetTest, GrandSourceCheck) {

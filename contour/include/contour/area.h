@@ -11,6 +11,9 @@ double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, do
                            double s2, double yref);
 void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
                          double* ix);
+// The area ContourAreaCentroid gives, to the bit, without the moments it
+// takes besides.
+double ContourArea(const BCnt* head);
 // 1 counter-clockwise, -1 clockwise, 0 degenerate. Refreshes `prev` and
 // `cumLength` of the chain.
 int ContourOrientation(BCntElement* chain);
