@@ -188,6 +188,94 @@ TEST_F(CloneCutTest, PieceLeavingLengthsIsTheMeasuredPieceOnceMeasured) {
   FreeBCntList(&c);
 }
 
+// Every value two elements hold, bit for bit; their links aside.
+void ExpectSameElement(const BCntElement* p, const BCntElement* q) {
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::z, &BCntElement::cx,
+                 &BCntElement::cy, &BCntElement::radius, &BCntElement::cumLength,
+                 &BCntElement::param, &BCntElement::paramIn, &BCntElement::paramOut})
+    EXPECT_EQ(bits(p->*f), bits(q->*f));
+  for (auto f : {&BCntElement::id, &BCntElement::kind, &BCntElement::arcDir,
+                 &BCntElement::pointFlag, &BCntElement::codeIn, &BCntElement::codeOut})
+    EXPECT_EQ(p->*f, q->*f);
+  for (auto f : {&BCntElement::linkIn, &BCntElement::linkOut, &BCntElement::segLink1,
+                 &BCntElement::segLink2})
+    EXPECT_EQ(p->*f, q->*f);
+  EXPECT_EQ(p->pointLink, q->pointLink);
+}
+
+// A piece taken out of a contour is the piece cut from it, value for value,
+// built without a single allocation; the contour is left empty and no
+// record is lost. The elements carry distinct words, so that a value taken
+// from the wrong element shows; two points lie apart by less than the
+// accuracy in each coordinate but not in distance, where a cut's start takes
+// the values of the segment's start.
+TEST_F(CloneCutTest, TakenPieceIsTheCutPieceWithoutACopy) {
+  double ta;
+  GetEngineTolerances(&ta, nullptr);
+  auto make = [&] {
+    BCnt* c = MakeContour(MakeChain(0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(2 - 0.8 * ta, 2 + 0.8 * ta),
+                                           L(0, 2), A(0, 0, 0, 1, 1)}));
+    int n = 0;
+    for (BCntElement* e = c->first; e; e = e->next, ++n) {
+      e->id = 10 + n;
+      e->kind = n ? 1 + n % 2 : 0;
+      e->z = 0.5 * n;
+      e->param = 1 + n;
+      e->paramIn = 100 + n;
+      e->paramOut = 200 + n;
+      e->pointFlag = n;
+      e->pointLink = 300 + n;
+      e->codeIn = 400 + n;
+      e->codeOut = 500 + n;
+      e->linkIn = reinterpret_cast<void*>(std::intptr_t{0x1000 + 16 * n});
+      e->linkOut = reinterpret_cast<void*>(std::intptr_t{0x2000 + 16 * n});
+      e->segLink1 = reinterpret_cast<void*>(std::intptr_t{0x3000 + 16 * n});
+      e->segLink2 = reinterpret_cast<void*>(std::intptr_t{0x4000 + 16 * n});
+    }
+    return c;
+  };
+  BCnt* probe = make();
+  const double len = probe->last->cumLength;
+  ASSERT_EQ(CountElements(probe->first), 6);
+  FreeBCntList(&probe);
+  const double near = 2 + kPi;  // the vertex with a point within the accuracy after it
+  const double cuts[][2] = {
+      {0, len},       {len, 0},         {-3, len + 5},     {1, 2 + kPi / 2}, {2 + kPi / 2, 1},
+      {2, 3},         {near, len},      {near + ta, 7},    {7, near + 0.6 * ta},
+      {near + 1.5 * ta, len - 1},       {0.3, 0.3 + 1e-8}, {2.5, 2.5 + 1e-9}, {len - 0.2, len},
+      {4.1, len - 0.2}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut[0]);
+    SCOPED_TRACE(cut[1]);
+    const long before = ContourLiveBlocks();
+    BCnt* c = make();
+    const int records = CountElements(c->first);
+    BCntElement *copied = nullptr, *taken = nullptr;
+    ASSERT_EQ(CutBCntPiece(c, cut[0], cut[1], &copied), 0);
+    const long withCopy = ContourLiveBlocks();
+    plat::fault::fail_after(plat::fault::Point::allocation, 0, plat::fault::Repeat::always);
+    const int r = TakeBCntPiece(c, cut[0], cut[1], &taken);
+    plat::fault::stop(plat::fault::Point::allocation);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(plat::fault::injected(plat::fault::Point::allocation), 0);
+    EXPECT_EQ(c->first, nullptr);
+    EXPECT_EQ(c->last, nullptr);
+    // The records the piece does not hold are freed.
+    EXPECT_EQ(ContourLiveBlocks(), withCopy - records + CountElements(taken));
+    ASSERT_EQ(copied == nullptr, taken == nullptr);
+    ASSERT_EQ(CountElements(taken), CountElements(copied));
+    for (BCntElement *p = taken, *q = copied; p; p = p->next, q = q->next) {
+      ExpectSameElement(p, q);
+      EXPECT_EQ(p->prev == nullptr, q->prev == nullptr);
+    }
+    FreeBCntElements(&copied);
+    FreeBCntElements(&taken);
+    FreeBCntList(&c);
+    EXPECT_EQ(ContourLiveBlocks(), before);
+  }
+}
+
 TEST_F(CloneCutTest, ClosedPieceRunsOverTheStart) {
   BCnt* sq = MakeRect(0, 0, 2, 2);
   BCntElement* p = nullptr;
