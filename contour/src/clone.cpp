@@ -19,8 +19,9 @@ void CopyHeadFields(const BCnt* s, BCnt* h) {
 // CloneBCnt's work. `measured`: the source's chain holds its current lengths
 // (see UpdateMeasuredBCnt), so a copy that normalizing would leave as it
 // stands already holds the lengths it would be given.
-int CloneOne(const BCnt* source, bool measured, BCnt** out) {
+int CloneOne(const BCnt* source, bool measured, BCnt** out, bool* asItStood = nullptr) {
   *out = nullptr;
+  if (asItStood) *asItStood = false;
   if (!source) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, source->id, nullptr, nullptr, 0)) return 1;
@@ -29,9 +30,9 @@ int CloneOne(const BCnt* source, bool measured, BCnt** out) {
     return 1;
   }
   CopyHeadFields(source, h);
-  if (h->first &&
-      ((measured && NormalizedAsItStands(h->first)) || NormalizeElements(h->first) == 0))
-    ApplyClosedAndExtents(h);
+  const bool stood = h->first && measured && NormalizedAsItStands(h->first);
+  if (stood || (h->first && NormalizeElements(h->first) == 0)) ApplyClosedAndExtents(h);
+  if (asItStood) *asItStood = stood;
   *out = h;
   return 0;
 }
@@ -41,6 +42,10 @@ int CloneOne(const BCnt* source, bool measured, BCnt** out) {
 int CloneBCnt(const BCnt* source, BCnt** out) { return CloneOne(source, false, out); }
 
 int CloneMeasuredBCnt(const BCnt* source, BCnt** out) { return CloneOne(source, true, out); }
+
+int CloneMeasuredBCnt(const BCnt* source, BCnt** out, bool* asItStood) {
+  return CloneOne(source, true, out, asItStood);
+}
 
 int CloneBCntList(const BCnt* source, BCnt** out) {
   *out = nullptr;

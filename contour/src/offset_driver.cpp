@@ -54,7 +54,8 @@ void ReverseContour(BCnt* c) {
 int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
   *out = nullptr;
   BCnt* w = nullptr;
-  if (CloneMeasuredBCnt(c, &w)) return 1;
+  bool stood = false;
+  if (CloneMeasuredBCnt(c, &w, &stood)) return 1;
   if (!w) return 0;
   w->tag = reinterpret_cast<std::intptr_t>(c);
   w->next = nullptr;
@@ -66,13 +67,18 @@ int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
     e->paramIn = e->paramOut = e->cumLength;
   }
   const double a = gOffsetII.accuracy;
-  if (removeSpikes && RemoveContourSpikes(w, 0.7 * kPi, a, 10 * a, a, a)) {
+  if (removeSpikes && RemoveContourSpikes(w, 0.7 * kPi, a, 10 * a, a, a, stood)) {
     FreeBCnt(w);
     return 1;
   }
-  // Without a spike removed the copy still holds its lengths.
+  // Without a spike removed the copy still holds its lengths; one that
+  // stood normalized as cloned is as the update would leave it.
   std::size_t kept = 0;
   for (const BCntElement* e = w->first; e; e = e->next) ++kept;
+  if (kept == count && stood) {
+    *out = w;
+    return 0;
+  }
   if ((kept == count ? UpdateMeasuredBCnt(w) : UpdateBCnt(w)) != 0) {
     FreeBCnt(w);
     return 0;
@@ -390,7 +396,7 @@ int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance) {
 }
 
 int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double length,
-                        double d1, double d2) {
+                        double d1, double d2, bool measured) {
   (void)tolerance;
   (void)d1;
   (void)d2;
@@ -400,7 +406,7 @@ int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double le
   // joined by a line.
   for (int pass = 0; pass < 1000; ++pass) {
     bool removed = false;
-    MeasureElements(contour->first);
+    if (pass > 0 || !measured) MeasureElements(contour->first);
     for (BCntElement* b = contour->first->next; b && b->next; b = b->next) {
       BCntElement* a = b->prev;
       BCntElement* c = b->next;

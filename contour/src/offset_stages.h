@@ -197,6 +197,7 @@ int OffsetIILayer(int layerNumber);
 BCnt* OffsetIIPromoteLayer();
 int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance);
 // Removes narrow spikes: vertices where the contour turns back by more than
-// `angle` next to an element shorter than `length`.
+// `angle` next to an element shorter than `length`. `measured`: the chain
+// already holds its current lengths.
 int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double length,
-                        double d1, double d2);
+                        double d1, double d2, bool measured = false);

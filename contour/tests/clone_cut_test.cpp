@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -41,7 +42,8 @@ TEST_F(CloneCutTest, CloneKeepsHeadFieldsAndUpdates) {
 }
 
 // A clone of a measured contour is the clone normalized anew, bit for bit,
-// whether its chain stands as it is (copied with its lengths) or not.
+// whether its chain stands as it is (copied with its lengths) or not; the
+// clone tells which, and one that stood is as an update leaves it.
 TEST_F(CloneCutTest, CloneOfMeasuredContourMatchesFullClone) {
   const double c = 0.1 + 0.2;  // a centre off by rounding
   BCntElement* chains[] = {
@@ -52,13 +54,33 @@ TEST_F(CloneCutTest, CloneOfMeasuredContourMatchesFullClone) {
       MakePolyline({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {0, 0}}),  // a doubled point
       MakeChain(1 + 1e-6, 0, {A(0, 1, 0, 0, 1), L(0, 3), L(1 + 1e-6, 0)}),  // refitted
   };
+  const bool stands[] = {true, true, false, false};
   auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-  for (BCntElement* chain : chains) {
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
     BCnt* src = nullptr;
-    AddBCnt(&src, 7, chain, nullptr, 0);
+    AddBCnt(&src, 7, chains[i], nullptr, 0);
     BCnt *full = nullptr, *kept = nullptr;
     ASSERT_EQ(CloneBCnt(src, &full), 0);
-    ASSERT_EQ(CloneMeasuredBCnt(src, &kept), 0);
+    bool stood = !stands[i];
+    ASSERT_EQ(CloneMeasuredBCnt(src, &kept, &stood), 0);
+    EXPECT_EQ(stood, stands[i]);
+    if (stood) {
+      BCnt before = *kept;
+      const std::vector<double> lengths = [&] {
+        std::vector<double> v;
+        for (const BCntElement* e = kept->first; e; e = e->next) v.push_back(e->cumLength);
+        return v;
+      }();
+      ASSERT_EQ(UpdateMeasuredBCnt(kept), 0);
+      EXPECT_EQ(kept->last, before.last);
+      EXPECT_EQ(kept->closed, before.closed);
+      for (auto f : {&BCnt::xmin, &BCnt::ymin, &BCnt::xmax, &BCnt::ymax})
+        EXPECT_EQ(bits(kept->*f), bits(before.*f));
+      std::size_t k = 0;
+      for (const BCntElement* e = kept->first; e; e = e->next, ++k)
+        EXPECT_EQ(bits(e->cumLength), bits(lengths[k]));
+    }
     EXPECT_EQ(kept->closed, full->closed);
     EXPECT_EQ(kept->id, 7);
     for (auto f : {&BCnt::xmin, &BCnt::ymin, &BCnt::xmax, &BCnt::ymax})

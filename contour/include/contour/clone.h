@@ -9,4 +9,7 @@ int CloneBCnt(const BCnt* source, BCnt** out);
 // since it last changed, under the tolerances in force): a chain that
 // normalizing would leave as it stands is copied with them, not measured.
 int CloneMeasuredBCnt(const BCnt* source, BCnt** out);
+// The same; `asItStood` tells whether the copy was kept as it stood, its
+// lengths and head fields then those UpdateMeasuredBCnt gives it.
+int CloneMeasuredBCnt(const BCnt* source, BCnt** out, bool* asItStood);
 int CloneBCntList(const BCnt* source, BCnt** out);
