@@ -16,12 +16,10 @@ void CopyHeadFields(const BCnt* s, BCnt* h) {
   h->sourceLink2 = s->sourceLink2;
 }
 
-// CloneBCnt's work. `measured`: the source's chain holds its current lengths
-// (see UpdateMeasuredBCnt), so a copy that normalizing would leave as it
-// stands already holds the lengths it would be given.
-int CloneOne(const BCnt* source, bool measured, BCnt** out, bool* asItStood = nullptr) {
+// A new head with a copy of the source's chain and the source's words
+// (its measures are left to the caller). Null for a null source.
+int CopyWithWords(const BCnt* source, BCnt** out) {
   *out = nullptr;
-  if (asItStood) *asItStood = false;
   if (!source) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, source->id, nullptr, nullptr, 0)) return 1;
@@ -30,10 +28,21 @@ int CloneOne(const BCnt* source, bool measured, BCnt** out, bool* asItStood = nu
     return 1;
   }
   CopyHeadFields(source, h);
+  *out = h;
+  return 0;
+}
+
+// CloneBCnt's work. `measured`: the source's chain holds its current lengths
+// (see UpdateMeasuredBCnt), so a copy that normalizing would leave as it
+// stands already holds the lengths it would be given.
+int CloneOne(const BCnt* source, bool measured, BCnt** out, bool* asItStood = nullptr) {
+  if (asItStood) *asItStood = false;
+  if (CopyWithWords(source, out)) return 1;
+  BCnt* h = *out;
+  if (!h) return 0;
   const bool stood = h->first && measured && NormalizedAsItStands(h->first);
   if (stood || (h->first && NormalizeElements(h->first) == 0)) ApplyClosedAndExtents(h);
   if (asItStood) *asItStood = stood;
-  *out = h;
   return 0;
 }
 
@@ -45,6 +54,19 @@ int CloneMeasuredBCnt(const BCnt* source, BCnt** out) { return CloneOne(source, 
 
 int CloneMeasuredBCnt(const BCnt* source, BCnt** out, bool* asItStood) {
   return CloneOne(source, true, out, asItStood);
+}
+
+int CloneStandingBCnt(const BCnt* source, BCnt** out) {
+  if (CopyWithWords(source, out)) return 1;
+  BCnt* h = *out;
+  if (!h) return 0;
+  h->last = LastElement(h->first);
+  h->closed = source->closed;
+  h->xmin = source->xmin;
+  h->xmax = source->xmax;
+  h->ymin = source->ymin;
+  h->ymax = source->ymax;
+  return 0;
 }
 
 int CloneBCntList(const BCnt* source, BCnt** out) {

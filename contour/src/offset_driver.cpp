@@ -50,12 +50,12 @@ void ReverseContour(BCnt* c) {
 
 // A working copy of `c` (just updated under the tolerances in force) whose
 // elements link back to `c` at their own positions; spikes are removed when
-// asked.
-int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
+// asked. `standing`: the update found `c` normalized as it stood.
+int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out) {
   *out = nullptr;
   BCnt* w = nullptr;
-  bool stood = false;
-  if (CloneMeasuredBCnt(c, &w, &stood)) return 1;
+  bool stood = standing;
+  if (standing ? CloneStandingBCnt(c, &w) : CloneMeasuredBCnt(c, &w, &stood)) return 1;
   if (!w) return 0;
   w->tag = reinterpret_cast<std::intptr_t>(c);
   w->next = nullptr;
@@ -95,12 +95,15 @@ int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measure
   gOffsetII.workingMeasuredKnown = false;
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
-    if (measured ? UpdateMeasuredBCnt(c, *measured) : UpdateBCnt(c)) {
+    // UpdateMeasuredBCnt, noting whether the contour stood as it is.
+    const bool standing = measured && c->first && NormalizedAsItStands(c->first, *measured);
+    if (standing) ApplyClosedAndExtents(c);
+    if (!standing && UpdateBCnt(c)) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     } else {
       BCnt* w;
-      if (MakeWorkingCopy(c, removeSpikes, &w)) return 1;
+      if (MakeWorkingCopy(c, standing, removeSpikes, &w)) return 1;
       if (w) {
         w->next = gOffsetII.workingContours;
         gOffsetII.workingContours = w;
