@@ -66,6 +66,9 @@ int OffsetIIDecodeMode(int mode, int* cleanupMode, int* distanceMode, int* layer
                        int* message);
 
 // Pieces of one source contour.
+// Normalizes a chain of one segment; true when it then stands normalized
+// as it is (NormalizedAsItStands), told without walking it again.
+bool OffsetIINormalizeSegment(BCntElement* chain);
 int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
                     int mode, BCnt* owner, BCntElement** chain);
 int OffsetIICornerClass(const BCntElement* corner);

@@ -321,6 +321,40 @@ TEST_F(OffsetTest, SegmentPiecesKeepTheirMeasure) {
   FreeBCntList(&list);
 }
 
+// A segment's chain stands normalized after its normalization exactly when
+// the normalization keeps both points and an arc's centre fits its ends:
+// the pieces' update relies on it not to walk the piece again.
+TEST_F(OffsetTest, NormalizedSegmentTellsWhetherItStands) {
+  double ta;
+  GetEngineTolerances(&ta, nullptr);
+  struct Case {
+    BCntElement* chain;
+    int stands;  // 1 yes, 0 no, -1 either, as long as it is told right
+  };
+  const Case cases[] = {
+      {MakeChain(0, 0, {L(3, 1)}), 1},
+      {MakeChain(1, 1, {L(1 + 0.8 * ta, 1 - 0.8 * ta)}), 1},  // apart, each coordinate within
+      {MakeChain(1, 1, {L(1 + 0.5 * ta, 1)}), 0},              // within the accuracy
+      {MakeChain(2, 2, {L(2, 2)}), 0},                         // closing on itself
+      {MakeChain(0, 0, {A(2, 0, 1, 0, 1)}), 1},
+      {MakeChain(0, 0, {A(2, 0, 1, 1e-7, 1)}), -1},  // a centre the normalization refits
+      {MakeChain(0, 0, {A(1, 1, 1 + 1e-9, 0, -1)}), -1},
+      {MakeChain(0, 0, {A(0.3 * ta, 0, 0.15 * ta, 0, 1)}), 0},
+      {MakeChain(0, 0, {A(1, 0.3, 0.5 + 3e7, 1e8, 1)}), -1},  // a centre far out
+      {MakeChain(0.1, 0.7, {A(1.3, 0.2, 4e11, 3e11, -1)}), -1},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    BCntElement* chain = c.chain;
+    chain->cumLength = 0.25;  // stale, as a piece's never is once measured
+    const bool stands = OffsetIINormalizeSegment(chain);
+    EXPECT_EQ(stands, NormalizedAsItStands(chain));
+    if (c.stands >= 0) EXPECT_EQ(stands, c.stands == 1);
+    FreeBCntElements(&chain);
+  }
+}
+
 // A second-layer contour that folds back towards the contour two layers
 // back is dropped.
 TEST_F(OffsetTest, GrandSourceCheck) {
