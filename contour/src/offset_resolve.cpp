@@ -716,9 +716,6 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   BCnt*& layer = gOffsetII.layerContours;
   BCnt* side = nullptr;
-  SourceIndex all;
-  for (const BCnt* w = gOffsetII.workingContours; w; w = w->next)
-    if (all.Add(w)) return 1;
   // Contours that take part in no crossing are kept when their first point
   // lies clear of the other working contours and no part of them comes too
   // near the source of another result contour.
