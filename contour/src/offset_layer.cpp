@@ -174,15 +174,18 @@ int OffsetIILayer(int n) {
     bool closed = c->closed &&
                   (S.distanceMode == 0 || std::fabs(c->first->param - l->param) < T().tolAccuracy);
     S.cycleFlags = (closed ? 1 : 0) | (S.layerMode == 1 ? 2 : 0);
-    status = OffsetIIContour(c, &first, &second);
+    EngineTolerances cleaned[2] = {T(), T()};
+    status = OffsetIIContour(c, &first, &second, cleaned);
     if (status == 3) {
       status = 0;
       continue;
     }
     if (status) return finish(status);
     if (S.cleanupMode == 0) {
-      if ((status = OffsetIIResolvePieces(progress, share, &first))) return finish(status);
-      if ((status = OffsetIIResolvePieces(progress, share, &second))) return finish(status);
+      if ((status = OffsetIIResolvePieces(progress, share, &first, &cleaned[0])))
+        return finish(status);
+      if ((status = OffsetIIResolvePieces(progress, share, &second, &cleaned[1])))
+        return finish(status);
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
       // A closed source has closed offsets only: an open chain left by the
       // resolution is a fragment, not a result.

@@ -494,7 +494,8 @@ void UpdatePieces(BCnt** list, BCnt* from) {
 int OffsetIIHeadPass(BCnt* source, BCnt** list) { return EndPass(source, list, true); }
 int OffsetIITailPass(BCnt* source, BCnt** list) { return EndPass(source, list, false); }
 
-int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList) {
+int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList,
+                    EngineTolerances* cleanedUnder) {
   *firstList = *secondList = nullptr;
   if (!source->first || !source->first->next) return 0;
   auto fail = [&](int r) {
@@ -516,11 +517,16 @@ int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList) {
       UpdatePieces(firstList, tail ? tail->next : *firstList);
     }
   }
+  int i = 0;
   for (BCnt** l : {firstList, secondList}) {
-    if (!*l) continue;
-    for (BCnt* p = *l; p; p = p->next)
-      for (BCntElement* e = p->first; e; e = e->next) e->codeOut = 0;
-    if (int r = OffsetIICleanup(l)) return fail(r);
+    if (*l) {
+      for (BCnt* p = *l; p; p = p->next)
+        for (BCntElement* e = p->first; e; e = e->next) e->codeOut = 0;
+      if (int r = OffsetIICleanup(l)) return fail(r);
+    }
+    // The clean-up's last step updates every contour it leaves.
+    if (cleanedUnder) cleanedUnder[i] = T();
+    ++i;
   }
   return 0;
 }

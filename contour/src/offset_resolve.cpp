@@ -598,10 +598,14 @@ int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
   });
 }
 
-int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
+int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
+                          const EngineTolerances* measured) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if (!*list) return 0;
-  for (BCnt* c = *list; c; c = c->next) UpdateBCnt(c);
+  for (BCnt* c = *list; c; c = c->next) {
+    if (measured) UpdateMeasuredBCnt(c, *measured);
+    else UpdateBCnt(c);
+  }
   void* owner = (*list)->owner;
   CrossNode* x = nullptr;
   if (int r = CrossAll(*list, false, &x)) {

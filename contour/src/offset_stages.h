@@ -77,7 +77,10 @@ int OffsetIIEndCap(const BCntElement* corner, BCntElement** chain);
 int OffsetIIHeadPass(BCnt* source, BCnt** list);
 int OffsetIITailPass(BCnt* source, BCnt** list);
 int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list);
-int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList);
+// `cleanedUnder`, when given: the tolerances each list's contours were
+// last updated under by the clean-up (two entries, first and second list).
+int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList,
+                    EngineTolerances* cleanedUnder = nullptr);
 
 // Corner joins.
 int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain);
@@ -185,7 +188,10 @@ int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, 
 // 1 in inside when the point lies in the fan between the piece and its
 // source point (a piece made by a corner). 0, or 1 when out of memory.
 int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside);
-int OffsetIIResolvePieces(double progressStart, double share, BCnt** list);
+// `measured`, when known: the tolerances the list's contours were last
+// updated under (see UpdateMeasuredBCnt).
+int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
+                          const EngineTolerances* measured = nullptr);
 int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd);
 int OffsetIICheckLone(const BCnt* contour);
 // 1 keep; 0 when the contour folds back too near the contour two layers back.

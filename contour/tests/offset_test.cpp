@@ -321,6 +321,53 @@ TEST_F(OffsetTest, SegmentPiecesKeepTheirMeasure) {
   FreeBCntList(&list);
 }
 
+// The clean-up leaves every contour as an update under the tolerances it
+// reports leaves it: the resolution may take their measures over. Both
+// sides of an open chain and an inward closed contour that folds.
+TEST_F(OffsetTest, CleanedContoursStandAsTheirUpdateLeftThem) {
+  struct Case {
+    BCntElement* chain;
+    double distance;
+    int layerMode;
+  };
+  const Case cases[] = {
+      {MakeChain(0, 0, {L(10, 0), A(10, 10, 10, 5, 1), L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)}),
+       2.0, 0},
+      {MakePolyline({{0, 0}, {8, 0}, {8, 1}, {1, 1}, {1, 6}, {0, 6}, {0, 0}}), 0.4, 0},
+      {MakeChain(0, 0, {L(6, 0), A(6, 4, 6, 2, 1), L(2, 4)}), 0.7, 1},
+  };
+  int at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(at++);
+    source_ = MakeContour(c.chain);
+    PieceStage(c.distance, 0, 0, 0, c.layerMode);
+    gOffsetII.cycleFlags = (source_->closed ? 1 : 0) | (c.layerMode == 1 ? 2 : 0);
+    BCnt* lists[2] = {nullptr, nullptr};
+    EngineTolerances cleaned[2];
+    ASSERT_EQ(OffsetIIContour(source_, &lists[0], &lists[1], cleaned), 0);
+    int contours = 0;
+    for (int side = 0; side < 2; ++side) {
+      for (BCnt* r = lists[side]; r; r = r->next, ++contours) {
+        BCnt *full = nullptr, *kept = nullptr;
+        for (BCnt** copy : {&full, &kept}) {
+          ASSERT_EQ(AddBCnt(copy, r->id, nullptr, nullptr, 0), 0);
+          ASSERT_EQ(CopyBCntElements(r->first, &(*copy)->first), 0);
+        }
+        EXPECT_EQ(UpdateBCnt(full), 0);
+        EXPECT_EQ(UpdateMeasuredBCnt(kept, cleaned[side]), 0);
+        EXPECT_TRUE(NormalizedAsItStands(r->first, cleaned[side]));
+        ExpectSameContour(kept, full);
+        ExpectSameContour(r, full);
+        FreeBCnt(full);
+        FreeBCnt(kept);
+      }
+      FreeBCntList(&lists[side]);
+    }
+    EXPECT_GT(contours, 0);
+    FreeBCntList(&source_);
+  }
+}
+
 // A segment's chain stands normalized after its normalization exactly when
 // the normalization keeps both points and an arc's centre fits its ends:
 // the pieces' update relies on it not to walk the piece again.
