@@ -62,10 +62,13 @@ bool PointsApart(const BCntElement* chain, double tol) {
   return true;
 }
 
+// Each contour the piece resolution leaves was updated under the
+// tolerances in force (the resolution's own) and has not changed since: the
+// update takes over the lengths of one that stands normalized.
 void DropOpen(BCnt** list) {
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
-    if (UpdateBCnt(c) || !c->closed) {
+    if (UpdateMeasuredBCnt(c) || !c->closed) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     }

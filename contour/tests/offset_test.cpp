@@ -321,10 +321,30 @@ TEST_F(OffsetTest, SegmentPiecesKeepTheirMeasure) {
   FreeBCntList(&list);
 }
 
+// Expects each contour of the list as an update under `m` leaves it, its
+// lengths included: an update that takes them over changes nothing.
+void ExpectUpdatedUnder(BCnt* list, const EngineTolerances& m) {
+  for (BCnt* r = list; r; r = r->next) {
+    BCnt *full = nullptr, *kept = nullptr;
+    for (BCnt** copy : {&full, &kept}) {
+      ASSERT_EQ(AddBCnt(copy, r->id, nullptr, nullptr, 0), 0);
+      ASSERT_EQ(CopyBCntElements(r->first, &(*copy)->first), 0);
+    }
+    EXPECT_EQ(UpdateBCnt(full), 0);
+    EXPECT_EQ(UpdateMeasuredBCnt(kept, m), 0);
+    EXPECT_TRUE(NormalizedAsItStands(r->first, m));
+    ExpectSameContour(kept, full);
+    ExpectSameContour(r, full);
+    FreeBCnt(full);
+    FreeBCnt(kept);
+  }
+}
+
 // The clean-up leaves every contour as an update under the tolerances it
-// reports leaves it: the resolution may take their measures over. Both
-// sides of an open chain and an inward closed contour that folds.
-TEST_F(OffsetTest, CleanedContoursStandAsTheirUpdateLeftThem) {
+// reports leaves it, and so does the piece resolution under its own: each
+// next step may take their measures over. Both sides of an open chain,
+// and closed contours whose offsets fold.
+TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
   struct Case {
     BCntElement* chain;
     double distance;
@@ -334,7 +354,16 @@ TEST_F(OffsetTest, CleanedContoursStandAsTheirUpdateLeftThem) {
       {MakeChain(0, 0, {L(10, 0), A(10, 10, 10, 5, 1), L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)}),
        2.0, 0},
       {MakePolyline({{0, 0}, {8, 0}, {8, 1}, {1, 1}, {1, 6}, {0, 6}, {0, 0}}), 0.4, 0},
+      {MakePolyline({{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}),
+       0.7, 0},
       {MakeChain(0, 0, {L(6, 0), A(6, 4, 6, 2, 1), L(2, 4)}), 0.7, 1},
+      // Two rooms joined by a corridor narrower than twice the distance.
+      {MakePolyline({{0, 0}, {4, 0}, {4, 1.5}, {6, 1.5}, {6, 0}, {10, 0}, {10, 4}, {6, 4},
+                     {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}, {0, 0}}),
+       0.7, 0},
+      {MakePolyline({{0, 0}, {0, 4}, {4, 4}, {4, 2.5}, {6, 2.5}, {6, 4}, {10, 4}, {10, 0},
+                     {6, 0}, {6, 1.5}, {4, 1.5}, {4, 0}, {0, 0}}),
+       0.7, 0},
   };
   int at = 0;
   for (const Case& c : cases) {
@@ -345,25 +374,13 @@ TEST_F(OffsetTest, CleanedContoursStandAsTheirUpdateLeftThem) {
     BCnt* lists[2] = {nullptr, nullptr};
     EngineTolerances cleaned[2];
     ASSERT_EQ(OffsetIIContour(source_, &lists[0], &lists[1], cleaned), 0);
-    int contours = 0;
+    EXPECT_NE(lists[0], nullptr);
     for (int side = 0; side < 2; ++side) {
-      for (BCnt* r = lists[side]; r; r = r->next, ++contours) {
-        BCnt *full = nullptr, *kept = nullptr;
-        for (BCnt** copy : {&full, &kept}) {
-          ASSERT_EQ(AddBCnt(copy, r->id, nullptr, nullptr, 0), 0);
-          ASSERT_EQ(CopyBCntElements(r->first, &(*copy)->first), 0);
-        }
-        EXPECT_EQ(UpdateBCnt(full), 0);
-        EXPECT_EQ(UpdateMeasuredBCnt(kept, cleaned[side]), 0);
-        EXPECT_TRUE(NormalizedAsItStands(r->first, cleaned[side]));
-        ExpectSameContour(kept, full);
-        ExpectSameContour(r, full);
-        FreeBCnt(full);
-        FreeBCnt(kept);
-      }
+      ExpectUpdatedUnder(lists[side], cleaned[side]);
+      ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[side], &cleaned[side]), 0);
+      ExpectUpdatedUnder(lists[side], EngineTolerances(gEngineTol));
       FreeBCntList(&lists[side]);
     }
-    EXPECT_GT(contours, 0);
     FreeBCntList(&source_);
   }
 }
