@@ -165,7 +165,7 @@ void OffsetIIRelinkSources(BCnt* contour) {
   }
 }
 
-int OffsetIIFinishLayer(int n) {
+int OffsetIIFinishLayer(int n, bool updated) {
   BCnt*& layer = gOffsetII.layerContours;
   // Each contour the first walk keeps was last changed before an update
   // under these tolerances.
@@ -182,7 +182,7 @@ int OffsetIIFinishLayer(int n) {
     }
   for (BCnt* c = layer; c;) {
     BCnt* next = c->next;
-    bool drop = UpdateBCnt(c) != 0;
+    bool drop = (updated ? UpdateMeasuredBCnt(c) : UpdateBCnt(c)) != 0;
     if (!drop && c->closed) {
       const BCntElement* s = StableStart(c);
       if (s != c->first && s != c->last) {

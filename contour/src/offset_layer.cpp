@@ -230,7 +230,10 @@ int OffsetIILayer(int n) {
       if ((status = ProgressStep(960, 5, 0, 0, 100))) return finish(status);
     }
   }
-  if (OffsetIIFinishLayer(n)) return finish(3);
+  // Whichever step made them, the clean-up, the resolution of the pieces or
+  // of the contours, or dropping the open ones, updated the layer's contours
+  // last, under these tolerances.
+  if (OffsetIIFinishLayer(n, true)) return finish(3);
   return finish(0);
 }
 

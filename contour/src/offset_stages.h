@@ -196,7 +196,9 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
 int OffsetIICheckLone(const BCnt* contour);
 // 1 keep; 0 when the contour folds back too near the contour two layers back.
 int OffsetIICheckGrandSource(const BCnt* contour);
-int OffsetIIFinishLayer(int layerNumber);
+// `updated`: every layer contour was last updated under the tolerances in
+// force and has not changed since (see UpdateMeasuredBCnt).
+int OffsetIIFinishLayer(int layerNumber, bool updated = false);
 void OffsetIIRelinkSources(BCnt* contour);
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance);

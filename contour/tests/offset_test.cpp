@@ -340,9 +340,31 @@ void ExpectUpdatedUnder(BCnt* list, const EngineTolerances& m) {
   }
 }
 
+// A copy of the list as it stands, not normalized nor measured.
+BCnt* CopyAsItStands(const BCnt* list) {
+  BCnt* out = nullptr;
+  BCnt* tail = nullptr;
+  for (const BCnt* c = list; c; c = c->next) {
+    BCnt* h = tail;
+    EXPECT_EQ(AddBCnt(&h, c->id, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(CopyBCntElements(c->first, &h->first), 0);
+    h->last = c->last ? LastElement(h->first) : nullptr;
+    h->closed = c->closed;
+    h->owner = c->owner;
+    h->xmin = c->xmin;
+    h->xmax = c->xmax;
+    h->ymin = c->ymin;
+    h->ymax = c->ymax;
+    if (!out) out = h;
+    tail = h;
+  }
+  return out;
+}
+
 // The clean-up leaves every contour as an update under the tolerances it
 // reports leaves it, and so does the piece resolution under its own: each
-// next step may take their measures over. Both sides of an open chain,
+// next step may take their measures over, and the layer's finish told so
+// gives what it gives when it measures anew. Both sides of an open chain,
 // and closed contours whose offsets fold.
 TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
   struct Case {
@@ -379,6 +401,20 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
       ExpectUpdatedUnder(lists[side], cleaned[side]);
       ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[side], &cleaned[side]), 0);
       ExpectUpdatedUnder(lists[side], EngineTolerances(gEngineTol));
+      for (int n : {1, 2}) {
+        BCnt* finished[2];
+        for (int told = 0; told < 2; ++told) {
+          gOffsetII.layerContours = CopyAsItStands(lists[side]);
+          EXPECT_EQ(OffsetIIFinishLayer(n, told == 1), 0);
+          finished[told] = gOffsetII.layerContours;
+          gOffsetII.layerContours = nullptr;
+        }
+        ASSERT_EQ(CountContours(finished[0]), CountContours(finished[1]));
+        for (BCnt *a = finished[0], *b = finished[1]; a; a = a->next, b = b->next)
+          ExpectSameContour(b, a);
+        FreeBCntList(&finished[0]);
+        FreeBCntList(&finished[1]);
+      }
       FreeBCntList(&lists[side]);
     }
     FreeBCntList(&source_);
