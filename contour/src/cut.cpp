@@ -29,7 +29,7 @@ namespace {
 
 // An end of a cut piece: the values of the chain element `base` at the
 // point (x, y), with the values interpolated on the segment when the point
-// lies inside it. All of it is read before a take rewrites the chain.
+// lies inside it.
 struct CutEnd {
   const BCntElement* base;
   double x, y;
@@ -45,17 +45,16 @@ struct CutEnd {
 // normalized.
 struct CutPlan {
   CutEnd first;
-  const BCntElement* firstAt;  // element whose record a take reuses for `first`
   const BCntElement* from;     // first element that may lie inside
   double above;                // inside: from `from` on, longer than this
   const BCntElement* end;      // element the last one stands for; null: none
   CutEnd last;
 };
 
-// Writes a cut end into `dst` (which may be its base); `start` for the
-// piece's first element, which holds only a point.
+// Writes a cut end into `dst`; `start` for the piece's first element, which
+// holds only a point.
 void Apply(const CutEnd& c, bool start, BCntElement* dst) {
-  if (dst != c.base) *dst = *c.base;
+  *dst = *c.base;
   dst->prev = dst->next = nullptr;
   dst->x = c.x;
   dst->y = c.y;
@@ -97,7 +96,6 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, double s1, doubl
   f.x = ax;
   f.y = ay;
   f.interpolated = false;
-  plan->firstAt = E->prev;
   if (E->prev && Differs(ax, ay, E->x, E->y)) {
     // Inside the segment the point takes the words of the segment's start.
     const BCntElement* P = E->prev;
@@ -179,63 +177,15 @@ int CopyPlanned(const CutPlan& plan, BCntElement** out) {
   return 0;
 }
 
-// The planned piece in the chain's own records, when the one the first
-// element reuses lies before `from`; those left over are freed. False,
-// and the chain untouched, otherwise.
-bool TakePlanned(const CutPlan& plan, BCntElement* chain, BCntElement** out) {
-  auto* head = const_cast<BCntElement*>(plan.firstAt);
-  if (!head) return false;
-  const BCntElement* f = head->next;
-  while (f && f != plan.from) f = f->next;
-  if (f != plan.from) return false;
-  BCntElement* rest = head->next;
-  if (head->prev) {
-    head->prev->next = nullptr;
-    FreeBCntElements(&chain);
-  }
-  Apply(plan.first, true, head);
-  BCntElement* cur = head;
-  bool inside = false;
-  while (rest != plan.end) {
-    BCntElement* n = rest->next;
-    inside = inside || rest == plan.from;
-    if (inside && rest->cumLength > plan.above) {
-      rest->cumLength = 0;
-      Link(rest, &cur);
-    } else {
-      ContourFree(rest);
-    }
-    rest = n;
-  }
-  if (rest) {
-    BCntElement* after = rest->next;
-    Apply(plan.last, false, rest);
-    Link(rest, &cur);
-    FreeBCntElements(&after);
-  }
-  *out = head;
-  return true;
-}
-
 // CutElementsPieceFrom's work; `normalize` normalizes the piece (or leaves
-// its lengths, see CutElementsPieceLeavingLengths). With `taken` the piece
-// is built from the chain's own records where it can be, and the chain
-// (`*taken`) is consumed either way.
+// its lengths, see CutElementsPieceLeavingLengths).
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
-             int (*normalize)(BCntElement*), BCntElement** taken, BCntElement** out) {
+             int (*normalize)(BCntElement*), BCntElement** out) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
-  if (PlanCut(chain, hint, s1, s2, &plan)) {
-    const bool took = taken && TakePlanned(plan, *taken, &head);
-    if (took) *taken = nullptr;
-    else if (CopyPlanned(plan, &head)) {
-      if (taken) FreeBCntElements(taken);
-      return 1;
-    }
-  }
-  if (taken) FreeBCntElements(taken);  // what the piece did not take
-  if (!head) return 0;
+  if (!PlanCut(chain, hint, s1, s2, &plan)) return 0;
+  if (CopyPlanned(plan, &head)) return 1;
   normalize(head);
   if (s2 < s1) {
     ReverseElements(&head);
@@ -249,25 +199,17 @@ int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, doubl
 
 int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
                          BCntElement** out) {
-  return CutPiece(chain, hint, s1, s2, NormalizeElements, nullptr, out);
+  return CutPiece(chain, hint, s1, s2, NormalizeElements, out);
 }
 
 int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
                                    double s2, BCntElement** out) {
-  return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, nullptr, out);
+  return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {
   *out = nullptr;
   return head ? CutElementsPiece(head->first, s1, s2, out) : 0;
-}
-
-int TakeBCntPiece(BCnt* head, double s1, double s2, BCntElement** out) {
-  *out = nullptr;
-  if (!head) return 0;
-  BCntElement* chain = head->first;
-  head->first = head->last = nullptr;
-  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, &chain, out);
 }
 
 int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement** out) {

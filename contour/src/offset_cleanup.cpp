@@ -464,20 +464,20 @@ int AssembleKeptSpansOf(BCnt** list) {
     for (int i = 0; i + 1 < k->count; i += 2) {
       double a = k->positions[i], b = k->positions[i + 1];
       if (a > b - tf) continue;
+      // A copy even of a whole piece: fresh records lie together in memory,
+      // and every later pass over the assembled contour walks them (built of
+      // the pieces' own records, the pocket benchmark ran 10% slower).
+      BCntElement* C = nullptr;
+      if (CutBCntPiece(p, a, b, &C)) return fail(1);
+      if (!C) continue;
+      BCntElement* E = LastElement(C);
+      if (a > tf) C->codeOut |= 1;
+      if (b < L - tf) E->codeOut |= 1;
       BCnt* sa;
       BCnt* sb;
       double pa, pb, dd;
       MapPieceToSource(p, a, &sa, &pa, &dd);
       MapPieceToSource(p, b, &sb, &pb, &dd);
-      // Nothing reads the piece after its last span: that span takes its
-      // elements rather than copying them.
-      const bool lastSpan = i + 3 >= k->count;
-      BCntElement* C = nullptr;
-      if (lastSpan ? TakeBCntPiece(p, a, b, &C) : CutBCntPiece(p, a, b, &C)) return fail(1);
-      if (!C) continue;
-      BCntElement* E = LastElement(C);
-      if (a > tf) C->codeOut |= 1;
-      if (b < L - tf) E->codeOut |= 1;
       SetSourceWords(C, sa, pa);
       SetSourceWords(E, sb, pb);
       bool start = !out;

@@ -15,11 +15,6 @@ int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, doub
 int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
                                    double s2, BCntElement** out);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
-// The piece CutBCntPiece makes, built from the head's own element records:
-// for a caller done with the head, it saves the copy. The head is left
-// without elements (first and last null); records outside the piece are
-// freed. 0 done, 1 out of memory (the elements freed all the same).
-int TakeBCntPiece(BCnt* head, double s1, double s2, BCntElement** out);
 // For a closed chain: the piece outside the two positions, over the start
 // point, running from s1 to s2. Null for an open chain.
 int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement** out);
