@@ -16,10 +16,9 @@ void CopyHeadFields(const BCnt* s, BCnt* h) {
   h->sourceLink2 = s->sourceLink2;
 }
 
-// CloneBCnt's work. `measured`: the source's chain holds its current lengths
-// (see UpdateMeasuredBCnt), so a copy that normalizing would leave as it
-// stands already holds the lengths it would be given.
-int CloneOne(const BCnt* source, bool measured, BCnt** out) {
+// A new head with a copy of the source's chain and the source's words
+// (its measures are left to the caller). Null for a null source.
+int CopyWithWords(const BCnt* source, BCnt** out) {
   *out = nullptr;
   if (!source) return 0;
   BCnt* h = nullptr;
@@ -29,10 +28,21 @@ int CloneOne(const BCnt* source, bool measured, BCnt** out) {
     return 1;
   }
   CopyHeadFields(source, h);
-  if (h->first &&
-      ((measured && NormalizedAsItStands(h->first)) || NormalizeElements(h->first) == 0))
-    ApplyClosedAndExtents(h);
   *out = h;
+  return 0;
+}
+
+// CloneBCnt's work. `measured`: the source's chain holds its current lengths
+// (see UpdateMeasuredBCnt), so a copy that normalizing would leave as it
+// stands already holds the lengths it would be given.
+int CloneOne(const BCnt* source, bool measured, BCnt** out, bool* asItStood = nullptr) {
+  if (asItStood) *asItStood = false;
+  if (CopyWithWords(source, out)) return 1;
+  BCnt* h = *out;
+  if (!h) return 0;
+  const bool stood = h->first && measured && NormalizedAsItStands(h->first);
+  if (stood || (h->first && NormalizeElements(h->first) == 0)) ApplyClosedAndExtents(h);
+  if (asItStood) *asItStood = stood;
   return 0;
 }
 
@@ -41,6 +51,23 @@ int CloneOne(const BCnt* source, bool measured, BCnt** out) {
 int CloneBCnt(const BCnt* source, BCnt** out) { return CloneOne(source, false, out); }
 
 int CloneMeasuredBCnt(const BCnt* source, BCnt** out) { return CloneOne(source, true, out); }
+
+int CloneMeasuredBCnt(const BCnt* source, BCnt** out, bool* asItStood) {
+  return CloneOne(source, true, out, asItStood);
+}
+
+int CloneStandingBCnt(const BCnt* source, BCnt** out) {
+  if (CopyWithWords(source, out)) return 1;
+  BCnt* h = *out;
+  if (!h) return 0;
+  h->last = LastElement(h->first);
+  h->closed = source->closed;
+  h->xmin = source->xmin;
+  h->xmax = source->xmax;
+  h->ymin = source->ymin;
+  h->ymax = source->ymax;
+  return 0;
+}
 
 int CloneBCntList(const BCnt* source, BCnt** out) {
   *out = nullptr;

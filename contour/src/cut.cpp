@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "contour/alloc.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
@@ -26,13 +27,58 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
 
 namespace {
 
-// CutElementsPieceFrom's work; `normalize` normalizes the piece (or leaves
-// its lengths, see CutElementsPieceLeavingLengths).
-int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
-             int (*normalize)(BCntElement*), BCntElement** out) {
+// An end of a cut piece: the values of the chain element `base` at the
+// point (x, y), with the values interpolated on the segment when the point
+// lies inside it.
+struct CutEnd {
+  const BCntElement* base;
+  double x, y;
+  bool interpolated;
+  double z, param, paramIn, paramOut;
+  void* linkIn;
+  void* linkOut;
+};
+
+// What a cut keeps of a chain: its first element (the point at the lower
+// position), the chain's elements strictly inside and its last element (the
+// point at the upper position), each as the piece holds it before it is
+// normalized.
+struct CutPlan {
+  CutEnd first;
+  const BCntElement* from;     // first element that may lie inside
+  double above;                // inside: from `from` on, longer than this
+  const BCntElement* end;      // element the last one stands for; null: none
+  CutEnd last;
+};
+
+// Writes a cut end into `dst`; `start` for the piece's first element, which
+// holds only a point.
+void Apply(const CutEnd& c, bool start, BCntElement* dst) {
+  *dst = *c.base;
+  dst->prev = dst->next = nullptr;
+  dst->x = c.x;
+  dst->y = c.y;
+  dst->cumLength = 0;
+  if (start) {
+    dst->arcDir = 0;
+    dst->cx = dst->cy = dst->radius = 0;
+  }
+  if (c.interpolated) {
+    dst->z = c.z;
+    dst->param = c.param;
+    dst->paramIn = c.paramIn;
+    dst->paramOut = c.paramOut;
+    dst->linkIn = c.linkIn;
+    dst->linkOut = c.linkOut;
+  }
+}
+
+// False when the piece is shorter than tolAccuracy (or the chain has no
+// segment): the cut keeps nothing.
+bool PlanCut(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
+             CutPlan* plan) {
   const double ta = T().tolAccuracy;
-  *out = nullptr;
-  if (!chain || !chain->next) return 0;
+  if (!chain || !chain->next) return false;
   double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
   if (lo < 0) lo = 0;
   // hi beyond the chain's length shows at the first element not below hi, or
@@ -40,72 +86,106 @@ int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, doubl
   const BCntElement* reach =
       FirstNotBefore(chain, hint, [hi](const BCntElement* e) { return hi > e->cumLength; });
   if (hi > reach->cumLength) hi = reach->cumLength;
-  if (hi - lo < ta) return 0;
+  if (hi - lo < ta) return false;
 
   double ax, ay;
   BCntElement* E;
   PointAtLengthFrom(chain, hint, lo, &ax, &ay, &E);
-  BCntElement* head = nullptr;
-  BCntElement* cur = nullptr;
-  if (AddBCntElement(&cur, E->id, E->kind, 0, ax, ay, E->z, 0, 0, 0, E->param, E->paramIn,
-                     E->paramOut, 0))
-    return 1;
-  head = cur;
-  CopyElementWords(cur, E);
+  CutEnd& f = plan->first;
+  f.base = E;
+  f.x = ax;
+  f.y = ay;
+  f.interpolated = false;
   if (E->prev && Differs(ax, ay, E->x, E->y)) {
+    // Inside the segment the point takes the words of the segment's start.
     const BCntElement* P = E->prev;
     double seg = E->cumLength - P->cumLength;
     double t = seg != 0 ? (lo - P->cumLength) / seg : 0.0;
-    cur->id = P->id;
-    cur->kind = P->kind;
-    cur->pointFlag = P->pointFlag;
-    cur->pointLink = P->pointLink;
-    cur->codeIn = P->codeIn;
-    cur->codeOut = P->codeOut;
-    cur->segLink1 = P->segLink1;
-    cur->segLink2 = P->segLink2;
-    cur->linkIn = P->linkOut;
-    cur->linkOut = E->linkIn;
-    cur->param = Lerp(P->param, E->param, t);
-    cur->z = Lerp(P->z, E->z, t);
-    cur->paramIn = cur->paramOut = P->paramOut + t * (E->paramIn - P->paramOut);
+    f.base = P;
+    f.interpolated = true;
+    f.linkIn = P->linkOut;
+    f.linkOut = E->linkIn;
+    f.param = Lerp(P->param, E->param, t);
+    f.z = Lerp(P->z, E->z, t);
+    f.paramIn = f.paramOut = P->paramOut + t * (E->paramIn - P->paramOut);
   }
 
   const double from = lo + ta;
-  const BCntElement* start =
+  plan->above = from;
+  plan->from =
       FirstNotBefore(chain, E, [from](const BCntElement* e) { return e->cumLength <= from; });
-  for (const BCntElement* e = start; e; e = e->next) {
-    if (e->cumLength <= lo + ta) continue;
-    if (e->cumLength <= hi - ta) {
-      if (AddBCntElement(&cur, e->id, e->kind, e->arcDir, e->x, e->y, e->z, e->cx, e->cy,
-                         e->radius, e->param, e->paramIn, e->paramOut, 0)) {
-        FreeBCntElements(&head);
-        return 1;
-      }
-      CopyElementWords(cur, e);
-      continue;
-    }
-    double bx, by;
-    PointAtLengthFrom(chain, e, hi, &bx, &by, nullptr);
-    if (AddBCntElement(&cur, e->id, e->kind, e->arcDir, bx, by, e->z, e->cx, e->cy, e->radius,
-                       e->param, e->paramIn, e->paramOut, 0)) {
-      FreeBCntElements(&head);
-      return 1;
-    }
-    CopyElementWords(cur, e);
-    if (Differs(bx, by, e->x, e->y) && e->prev) {
+  plan->end = nullptr;
+  for (const BCntElement* e = plan->from; e; e = e->next) {
+    if (e->cumLength <= from || e->cumLength <= hi - ta) continue;
+    CutEnd& l = plan->last;
+    l.base = e;
+    PointAtLengthFrom(chain, e, hi, &l.x, &l.y, nullptr);
+    l.interpolated = Differs(l.x, l.y, e->x, e->y) && e->prev;
+    if (l.interpolated) {
       const BCntElement* P = e->prev;
       double seg = e->cumLength - P->cumLength;
       double t = seg != 0 ? (hi - P->cumLength) / seg : 0.0;
-      cur->param = Lerp(P->param, e->param, t);
-      cur->paramIn = Lerp(P->paramIn, e->paramIn, t);
-      cur->paramOut = Lerp(P->paramOut, e->paramOut, t);
-      cur->z = Lerp(P->z, e->z, t);
-      cur->linkIn = P->linkOut;
-      cur->linkOut = e->linkIn;
+      l.param = Lerp(P->param, e->param, t);
+      l.paramIn = Lerp(P->paramIn, e->paramIn, t);
+      l.paramOut = Lerp(P->paramOut, e->paramOut, t);
+      l.z = Lerp(P->z, e->z, t);
+      l.linkIn = P->linkOut;
+      l.linkOut = e->linkIn;
     }
+    plan->end = e;
     break;
   }
+  return true;
+}
+
+void Link(BCntElement* e, BCntElement** cursor) {
+  e->prev = *cursor;
+  e->next = nullptr;
+  if (*cursor) (*cursor)->next = e;
+  *cursor = e;
+}
+
+BCntElement* NewElement() { return static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement))); }
+
+// The planned piece in new elements; the chain is left as it is.
+int CopyPlanned(const CutPlan& plan, BCntElement** out) {
+  BCntElement* head = NewElement();
+  if (!head) return 1;
+  Apply(plan.first, true, head);
+  BCntElement* cur = head;
+  for (const BCntElement* e = plan.from; e != plan.end; e = e->next) {
+    if (e->cumLength <= plan.above) continue;
+    BCntElement* n = NewElement();
+    if (!n) {
+      FreeBCntElements(&head);
+      return 1;
+    }
+    *n = *e;
+    n->cumLength = 0;
+    Link(n, &cur);
+  }
+  if (plan.end) {
+    BCntElement* n = NewElement();
+    if (!n) {
+      FreeBCntElements(&head);
+      return 1;
+    }
+    Apply(plan.last, false, n);
+    Link(n, &cur);
+  }
+  *out = head;
+  return 0;
+}
+
+// CutElementsPieceFrom's work; `normalize` normalizes the piece (or leaves
+// its lengths, see CutElementsPieceLeavingLengths).
+int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
+             int (*normalize)(BCntElement*), BCntElement** out) {
+  *out = nullptr;
+  CutPlan plan;
+  BCntElement* head = nullptr;
+  if (!PlanCut(chain, hint, s1, s2, &plan)) return 0;
+  if (CopyPlanned(plan, &head)) return 1;
   normalize(head);
   if (s2 < s1) {
     ReverseElements(&head);

@@ -464,6 +464,9 @@ int AssembleKeptSpansOf(BCnt** list) {
     for (int i = 0; i + 1 < k->count; i += 2) {
       double a = k->positions[i], b = k->positions[i + 1];
       if (a > b - tf) continue;
+      // A copy even of a whole piece: fresh records lie together in memory,
+      // and every later pass over the assembled contour walks them (built of
+      // the pieces' own records, the pocket benchmark ran 10% slower).
       BCntElement* C = nullptr;
       // The contours assembled here are updated below before any of their
       // lengths is read: a span keeps whatever lengths the cut leaves it.

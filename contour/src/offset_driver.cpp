@@ -50,11 +50,12 @@ void ReverseContour(BCnt* c) {
 
 // A working copy of `c` (just updated under the tolerances in force) whose
 // elements link back to `c` at their own positions; spikes are removed when
-// asked.
-int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
+// asked. `standing`: the update found `c` normalized as it stood.
+int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out) {
   *out = nullptr;
   BCnt* w = nullptr;
-  if (CloneMeasuredBCnt(c, &w)) return 1;
+  bool stood = standing;
+  if (standing ? CloneStandingBCnt(c, &w) : CloneMeasuredBCnt(c, &w, &stood)) return 1;
   if (!w) return 0;
   w->tag = reinterpret_cast<std::intptr_t>(c);
   w->next = nullptr;
@@ -66,13 +67,18 @@ int MakeWorkingCopy(BCnt* c, bool removeSpikes, BCnt** out) {
     e->paramIn = e->paramOut = e->cumLength;
   }
   const double a = gOffsetII.accuracy;
-  if (removeSpikes && RemoveContourSpikes(w, 0.7 * kPi, a, 10 * a, a, a)) {
+  if (removeSpikes && RemoveContourSpikes(w, 0.7 * kPi, a, 10 * a, a, a, stood)) {
     FreeBCnt(w);
     return 1;
   }
-  // Without a spike removed the copy still holds its lengths.
+  // Without a spike removed the copy still holds its lengths; one that
+  // stood normalized as cloned is as the update would leave it.
   std::size_t kept = 0;
   for (const BCntElement* e = w->first; e; e = e->next) ++kept;
+  if (kept == count && stood) {
+    *out = w;
+    return 0;
+  }
   if ((kept == count ? UpdateMeasuredBCnt(w) : UpdateBCnt(w)) != 0) {
     FreeBCnt(w);
     return 0;
@@ -89,12 +95,15 @@ int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measure
   gOffsetII.workingMeasuredKnown = false;
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
-    if (measured ? UpdateMeasuredBCnt(c, *measured) : UpdateBCnt(c)) {
+    // UpdateMeasuredBCnt, noting whether the contour stood as it is.
+    const bool standing = measured && c->first && NormalizedAsItStands(c->first, *measured);
+    if (standing) ApplyClosedAndExtents(c);
+    if (!standing && UpdateBCnt(c)) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     } else {
       BCnt* w;
-      if (MakeWorkingCopy(c, removeSpikes, &w)) return 1;
+      if (MakeWorkingCopy(c, standing, removeSpikes, &w)) return 1;
       if (w) {
         w->next = gOffsetII.workingContours;
         gOffsetII.workingContours = w;
@@ -390,7 +399,7 @@ int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance) {
 }
 
 int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double length,
-                        double d1, double d2) {
+                        double d1, double d2, bool measured) {
   (void)tolerance;
   (void)d1;
   (void)d2;
@@ -400,7 +409,7 @@ int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double le
   // joined by a line.
   for (int pass = 0; pass < 1000; ++pass) {
     bool removed = false;
-    MeasureElements(contour->first);
+    if (pass > 0 || !measured) MeasureElements(contour->first);
     for (BCntElement* b = contour->first->next; b && b->next; b = b->next) {
       BCntElement* a = b->prev;
       BCntElement* c = b->next;

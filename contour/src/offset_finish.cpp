@@ -165,7 +165,7 @@ void OffsetIIRelinkSources(BCnt* contour) {
   }
 }
 
-int OffsetIIFinishLayer(int n) {
+int OffsetIIFinishLayer(int n, bool updated) {
   BCnt*& layer = gOffsetII.layerContours;
   // Each contour the first walk keeps was last changed before an update
   // under these tolerances.
@@ -180,11 +180,12 @@ int OffsetIIFinishLayer(int n) {
     } else if (!circle) {
       circle = cur;
     }
-  // Every contour of the layer was updated under these tolerances when it
-  // was made (the clean-up or the resolutions), and has not changed since.
+  // Told `updated`, every contour of the layer was updated under these
+  // tolerances when it was made (the clean-up or the resolutions), and has
+  // not changed since.
   for (BCnt* c = layer; c;) {
     BCnt* next = c->next;
-    bool drop = UpdateMeasuredBCnt(c) != 0;
+    bool drop = (updated ? UpdateMeasuredBCnt(c) : UpdateBCnt(c)) != 0;
     if (!drop && c->closed) {
       const BCntElement* s = StableStart(c);
       if (s != c->first && s != c->last) {

@@ -62,8 +62,9 @@ bool PointsApart(const BCntElement* chain, double tol) {
   return true;
 }
 
-// Every contour of a list the resolution of pieces has just left was updated
-// there under the tolerances in force, and has not changed since.
+// Each contour the piece resolution leaves was updated under the
+// tolerances in force (the resolution's own) and has not changed since: the
+// update takes over the lengths of one that stands normalized.
 void DropOpen(BCnt** list) {
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
@@ -176,15 +177,18 @@ int OffsetIILayer(int n) {
     bool closed = c->closed &&
                   (S.distanceMode == 0 || std::fabs(c->first->param - l->param) < T().tolAccuracy);
     S.cycleFlags = (closed ? 1 : 0) | (S.layerMode == 1 ? 2 : 0);
-    status = OffsetIIContour(c, &first, &second);
+    EngineTolerances cleaned[2] = {T(), T()};
+    status = OffsetIIContour(c, &first, &second, cleaned);
     if (status == 3) {
       status = 0;
       continue;
     }
     if (status) return finish(status);
     if (S.cleanupMode == 0) {
-      if ((status = OffsetIIResolvePieces(progress, share, &first))) return finish(status);
-      if ((status = OffsetIIResolvePieces(progress, share, &second))) return finish(status);
+      if ((status = OffsetIIResolvePieces(progress, share, &first, &cleaned[0])))
+        return finish(status);
+      if ((status = OffsetIIResolvePieces(progress, share, &second, &cleaned[1])))
+        return finish(status);
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
       // A closed source has closed offsets only: an open chain left by the
       // resolution is a fragment, not a result.
@@ -226,7 +230,10 @@ int OffsetIILayer(int n) {
       if ((status = ProgressStep(960, 5, 0, 0, 100))) return finish(status);
     }
   }
-  if (OffsetIIFinishLayer(n)) return finish(3);
+  // Whichever step made them, the clean-up, the resolution of the pieces or
+  // of the contours, or dropping the open ones, updated the layer's contours
+  // last, under these tolerances.
+  if (OffsetIIFinishLayer(n, true)) return finish(3);
   return finish(0);
 }
 

@@ -29,6 +29,11 @@ bool UsableArc(const BCntElement* e) {
 // measured: until the pieces are updated nothing changes it, so the update
 // need not measure it again (the tag is cleared then).
 constexpr std::intptr_t kMeasuredPiece = 1;
+// The tag of such a piece that is one segment its normalization kept: two
+// points further apart than the accuracy, not closing, measured, an arc on
+// a centre that fits its ends. It stands normalized as it is, so the update
+// only takes its closed flag and extents.
+constexpr std::intptr_t kStandingPiece = 2;
 
 // Appends a piece holding `chain` behind the cursor with the junction test
 // against the last point of the piece before it.
@@ -159,12 +164,14 @@ SegmentOffset OffsetSegment(const BCntElement* from, const BCntElement* to,
 }
 
 // The chain of a segment's offset, made from the corner state its offset
-// left: null when the offset vanished or turned inside out.
+// left: null when the offset vanished or turned inside out. `standing`: the
+// chain is a segment its normalization kept, standing normalized.
 int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElement* to,
-                 BCnt* owner, BCntElement** chain) {
+                 BCnt* owner, BCntElement** chain, bool* standing = nullptr) {
   const auto& S = gOffsetII;
   const auto& K = gOffsetIICorner;
   *chain = nullptr;
+  if (standing) *standing = false;
   const int m = g.m;
   const double* C = g.C;
   const double R = g.R;
@@ -183,12 +190,22 @@ int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElem
     e->codeIn = 1;
     e->linkIn = e->linkOut = owner;
   }
-  NormalizeElements(first);
+  const bool stands = OffsetIINormalizeSegment(first);
+  if (standing) *standing = stands;
   *chain = first;
   return 0;
 }
 
 }  // namespace
+
+bool OffsetIINormalizeSegment(BCntElement* chain) {
+  // Normalizing kept both points only when they lie further apart than the
+  // accuracy and do not close the chain; it measured them, and an arc stands
+  // once its centre fits its ends.
+  if (NormalizeElements(chain) != 0) return false;
+  const BCntElement* e = chain->next;
+  return e->arcDir == 0 || ArcCentreFits(chain->x, chain->y, e);
+}
 
 int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
                     int mode, BCnt* owner, BCntElement** chain) {
@@ -324,15 +341,16 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
   while (cur) {
     if (++guard > 20000000) return fail(1);
     BCntElement* chain = nullptr;
+    bool standing = false;
     const SegmentOffset seg = haveAhead ? ahead : OffsetSegment(prev, cur, arcOf(prev, cur), 0);
-    if (SegmentChain(seg, prev, cur, source, &chain)) return fail(1);
+    if (SegmentChain(seg, prev, cur, source, &chain, &standing)) return fail(1);
     OffsetIICornerAdvance();
     if (chain) {
       if (AddPiece(list, &cursor, chain, 3, source, &lastPoint)) {
         FreeBCntElements(&chain);
         return fail(1);
       }
-      cursor->tag = kMeasuredPiece;
+      cursor->tag = standing ? kStandingPiece : kMeasuredPiece;
       lastPoint = LastElement(chain);
     }
     const BCntElement* next = step(cur);
@@ -459,9 +477,11 @@ int EndPass(BCnt* source, BCnt** list, bool head) {
 void UpdatePieces(BCnt** list, BCnt* from) {
   for (BCnt* p = from; p;) {
     BCnt* n = p->next;
-    const bool measured = p->tag == kMeasuredPiece;
+    const std::intptr_t made = p->tag;
     p->tag = 0;
-    if (measured ? UpdateMeasuredBCnt(p) : UpdateBCnt(p)) {
+    if (made == kStandingPiece) {
+      ApplyClosedAndExtents(p);
+    } else if (made == kMeasuredPiece ? UpdateMeasuredBCnt(p) : UpdateBCnt(p)) {
       RemoveBCnt(p, list);
       FreeBCnt(p);
     }
@@ -474,7 +494,8 @@ void UpdatePieces(BCnt** list, BCnt* from) {
 int OffsetIIHeadPass(BCnt* source, BCnt** list) { return EndPass(source, list, true); }
 int OffsetIITailPass(BCnt* source, BCnt** list) { return EndPass(source, list, false); }
 
-int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList) {
+int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList,
+                    EngineTolerances* cleanedUnder) {
   *firstList = *secondList = nullptr;
   if (!source->first || !source->first->next) return 0;
   auto fail = [&](int r) {
@@ -496,11 +517,16 @@ int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList) {
       UpdatePieces(firstList, tail ? tail->next : *firstList);
     }
   }
+  int i = 0;
   for (BCnt** l : {firstList, secondList}) {
-    if (!*l) continue;
-    for (BCnt* p = *l; p; p = p->next)
-      for (BCntElement* e = p->first; e; e = e->next) e->codeOut = 0;
-    if (int r = OffsetIICleanup(l)) return fail(r);
+    if (*l) {
+      for (BCnt* p = *l; p; p = p->next)
+        for (BCntElement* e = p->first; e; e = e->next) e->codeOut = 0;
+      if (int r = OffsetIICleanup(l)) return fail(r);
+    }
+    // The clean-up's last step updates every contour it leaves.
+    if (cleanedUnder) cleanedUnder[i] = T();
+    ++i;
   }
   return 0;
 }

@@ -597,12 +597,16 @@ int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
   });
 }
 
-int OffsetIIResolvePieces(double progressStart, double share, BCnt** list) {
+int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
+                          const EngineTolerances* measured) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if (!*list) return 0;
-  // The layer's clean-up has just updated every contour of the list under
-  // these tolerances, and nothing has changed one since.
-  for (BCnt* c = *list; c; c = c->next) UpdateMeasuredBCnt(c);
+  // Given `measured`, the layer's clean-up has just updated every contour of
+  // the list under those tolerances, and nothing has changed one since.
+  for (BCnt* c = *list; c; c = c->next) {
+    if (measured) UpdateMeasuredBCnt(c, *measured);
+    else UpdateBCnt(c);
+  }
   void* owner = (*list)->owner;
   CrossNode* x = nullptr;
   if (int r = CrossAll(*list, false, &x)) {
@@ -717,9 +721,6 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   BCnt*& layer = gOffsetII.layerContours;
   BCnt* side = nullptr;
-  SourceIndex all;
-  for (const BCnt* w = gOffsetII.workingContours; w; w = w->next)
-    if (all.Add(w)) return 1;
   // Contours that take part in no crossing are kept when their first point
   // lies clear of the other working contours and no part of them comes too
   // near the source of another result contour.

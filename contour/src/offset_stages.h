@@ -66,6 +66,9 @@ int OffsetIIDecodeMode(int mode, int* cleanupMode, int* distanceMode, int* layer
                        int* message);
 
 // Pieces of one source contour.
+// Normalizes a chain of one segment; true when it then stands normalized
+// as it is (NormalizedAsItStands), told without walking it again.
+bool OffsetIINormalizeSegment(BCntElement* chain);
 int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
                     int mode, BCnt* owner, BCntElement** chain);
 int OffsetIICornerClass(const BCntElement* corner);
@@ -74,7 +77,10 @@ int OffsetIIEndCap(const BCntElement* corner, BCntElement** chain);
 int OffsetIIHeadPass(BCnt* source, BCnt** list);
 int OffsetIITailPass(BCnt* source, BCnt** list);
 int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list);
-int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList);
+// `cleanedUnder`, when given: the tolerances each list's contours were
+// last updated under by the clean-up (two entries, first and second list).
+int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList,
+                    EngineTolerances* cleanedUnder = nullptr);
 
 // Corner joins.
 int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain);
@@ -185,12 +191,17 @@ int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, 
 // 1 in inside when the point lies in the fan between the piece and its
 // source point (a piece made by a corner). 0, or 1 when out of memory.
 int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside);
-int OffsetIIResolvePieces(double progressStart, double share, BCnt** list);
+// `measured`, when known: the tolerances the list's contours were last
+// updated under (see UpdateMeasuredBCnt).
+int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
+                          const EngineTolerances* measured = nullptr);
 int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd);
 int OffsetIICheckLone(const BCnt* contour);
 // 1 keep; 0 when the contour folds back too near the contour two layers back.
 int OffsetIICheckGrandSource(const BCnt* contour);
-int OffsetIIFinishLayer(int layerNumber);
+// `updated`: every layer contour was last updated under the tolerances in
+// force and has not changed since (see UpdateMeasuredBCnt).
+int OffsetIIFinishLayer(int layerNumber, bool updated = false);
 void OffsetIIRelinkSources(BCnt* contour);
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance);
@@ -200,6 +211,7 @@ int OffsetIILayer(int layerNumber);
 BCnt* OffsetIIPromoteLayer();
 int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance);
 // Removes narrow spikes: vertices where the contour turns back by more than
-// `angle` next to an element shorter than `length`.
+// `angle` next to an element shorter than `length`. `measured`: the chain
+// already holds its current lengths.
 int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double length,
-                        double d1, double d2);
+                        double d1, double d2, bool measured = false);

@@ -49,13 +49,16 @@ int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x,
 
 namespace {
 
-// Appends a full copy of src after the cursor; the copy's links are its own.
+// Appends a full copy of src after the cursor (the last element of its
+// chain); the copy's links are its own.
 int AppendCopy(BCntElement** cursor, const BCntElement* src) {
-  if (AddBCntElement(cursor, src->id, src->kind, src->arcDir, src->x, src->y, src->z, src->cx,
-                     src->cy, src->radius, src->param, src->paramIn, src->paramOut,
-                     src->cumLength))
-    return 1;
-  CopyElementWords(*cursor, src);
+  auto* e = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
+  if (!e) return 1;
+  *e = *src;
+  e->prev = *cursor;
+  e->next = nullptr;
+  if (*cursor) (*cursor)->next = e;
+  *cursor = e;
   return 0;
 }
 

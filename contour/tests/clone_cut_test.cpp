@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -11,6 +12,32 @@ namespace {
 
 using CloneCutTest = EngineTest;
 constexpr double kPi = 3.14159265358979323846;
+
+// Every value two elements hold, bit for bit; their links aside.
+void ExpectSameElement(const BCntElement* p, const BCntElement* q) {
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::z, &BCntElement::cx,
+                 &BCntElement::cy, &BCntElement::radius, &BCntElement::cumLength,
+                 &BCntElement::param, &BCntElement::paramIn, &BCntElement::paramOut})
+    EXPECT_EQ(bits(p->*f), bits(q->*f));
+  for (auto f : {&BCntElement::id, &BCntElement::kind, &BCntElement::arcDir,
+                 &BCntElement::pointFlag, &BCntElement::codeIn, &BCntElement::codeOut})
+    EXPECT_EQ(p->*f, q->*f);
+  for (auto f : {&BCntElement::linkIn, &BCntElement::linkOut, &BCntElement::segLink1,
+                 &BCntElement::segLink2})
+    EXPECT_EQ(p->*f, q->*f);
+  EXPECT_EQ(p->pointLink, q->pointLink);
+}
+
+// ExpectSameContour, with every value the elements hold and the last link.
+void ExpectSameCopy(const BCnt* a, const BCnt* b) {
+  ExpectSameContour(a, b);
+  EXPECT_EQ(a->id, b->id);
+  EXPECT_EQ(LastElement(a->first), a->last);
+  ASSERT_EQ(CountElements(a->first), CountElements(b->first));
+  for (const BCntElement *p = a->first, *q = b->first; p; p = p->next, q = q->next)
+    ExpectSameElement(p, q);
+}
 
 TEST_F(CloneCutTest, CloneKeepsHeadFieldsAndUpdates) {
   BCnt* sq = MakeRect(0, 0, 2, 2, true, 7);
@@ -41,7 +68,8 @@ TEST_F(CloneCutTest, CloneKeepsHeadFieldsAndUpdates) {
 }
 
 // A clone of a measured contour is the clone normalized anew, bit for bit,
-// whether its chain stands as it is (copied with its lengths) or not.
+// whether its chain stands as it is (copied with its lengths) or not; the
+// clone tells which, and one that stood is as an update leaves it.
 TEST_F(CloneCutTest, CloneOfMeasuredContourMatchesFullClone) {
   const double c = 0.1 + 0.2;  // a centre off by rounding
   BCntElement* chains[] = {
@@ -52,23 +80,29 @@ TEST_F(CloneCutTest, CloneOfMeasuredContourMatchesFullClone) {
       MakePolyline({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {0, 0}}),  // a doubled point
       MakeChain(1 + 1e-6, 0, {A(0, 1, 0, 0, 1), L(0, 3), L(1 + 1e-6, 0)}),  // refitted
   };
-  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-  for (BCntElement* chain : chains) {
+  const bool stands[] = {true, true, false, false};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
     BCnt* src = nullptr;
-    AddBCnt(&src, 7, chain, nullptr, 0);
+    AddBCnt(&src, 7, chains[i], nullptr, 0);
     BCnt *full = nullptr, *kept = nullptr;
     ASSERT_EQ(CloneBCnt(src, &full), 0);
-    ASSERT_EQ(CloneMeasuredBCnt(src, &kept), 0);
-    EXPECT_EQ(kept->closed, full->closed);
+    bool stood = !stands[i];
+    ASSERT_EQ(CloneMeasuredBCnt(src, &kept, &stood), 0);
+    EXPECT_EQ(stood, stands[i]);
     EXPECT_EQ(kept->id, 7);
-    for (auto f : {&BCnt::xmin, &BCnt::ymin, &BCnt::xmax, &BCnt::ymax})
-      EXPECT_EQ(bits(kept->*f), bits(full->*f));
-    ASSERT_EQ(CountElements(kept->first), CountElements(full->first));
-    EXPECT_EQ(LastElement(kept->first), kept->last);
-    for (const BCntElement *a = kept->first, *b = full->first; a; a = a->next, b = b->next)
-      for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::cx, &BCntElement::cy,
-                     &BCntElement::radius, &BCntElement::cumLength})
-        EXPECT_EQ(bits(a->*f), bits(b->*f));
+    ExpectSameCopy(kept, full);
+    if (stood) {
+      // As the update leaves the contour, a copy taken as it stands is the
+      // same copy, and the update leaves it as it is.
+      ASSERT_EQ(UpdateMeasuredBCnt(src), 0);
+      BCnt* standing = nullptr;
+      ASSERT_EQ(CloneStandingBCnt(src, &standing), 0);
+      ExpectSameCopy(standing, kept);
+      ASSERT_EQ(UpdateMeasuredBCnt(standing), 0);
+      ExpectSameCopy(standing, kept);
+      FreeBCntList(&standing);
+    }
     FreeBCntList(&full);
     FreeBCntList(&kept);
     FreeBCntList(&src);

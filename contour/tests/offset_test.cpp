@@ -373,6 +373,140 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursHoldTheirUpdate) {
   FreeBCntList(&list);
 }
 
+// Expects each contour of the list as an update under `m` leaves it, its
+// lengths included: an update that takes them over changes nothing.
+void ExpectUpdatedUnder(BCnt* list, const EngineTolerances& m) {
+  for (BCnt* r = list; r; r = r->next) {
+    BCnt *full = nullptr, *kept = nullptr;
+    for (BCnt** copy : {&full, &kept}) {
+      ASSERT_EQ(AddBCnt(copy, r->id, nullptr, nullptr, 0), 0);
+      ASSERT_EQ(CopyBCntElements(r->first, &(*copy)->first), 0);
+    }
+    EXPECT_EQ(UpdateBCnt(full), 0);
+    EXPECT_EQ(UpdateMeasuredBCnt(kept, m), 0);
+    EXPECT_TRUE(NormalizedAsItStands(r->first, m));
+    ExpectSameContour(kept, full);
+    ExpectSameContour(r, full);
+    FreeBCnt(full);
+    FreeBCnt(kept);
+  }
+}
+
+// A copy of the list as it stands, not normalized nor measured.
+BCnt* CopyAsItStands(const BCnt* list) {
+  BCnt* out = nullptr;
+  BCnt* tail = nullptr;
+  for (const BCnt* c = list; c; c = c->next) {
+    BCnt* h = tail;
+    EXPECT_EQ(AddBCnt(&h, c->id, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(CopyBCntElements(c->first, &h->first), 0);
+    h->last = c->last ? LastElement(h->first) : nullptr;
+    h->closed = c->closed;
+    h->owner = c->owner;
+    h->xmin = c->xmin;
+    h->xmax = c->xmax;
+    h->ymin = c->ymin;
+    h->ymax = c->ymax;
+    if (!out) out = h;
+    tail = h;
+  }
+  return out;
+}
+
+// The clean-up leaves every contour as an update under the tolerances it
+// reports leaves it, and so does the piece resolution under its own: each
+// next step may take their measures over, and the layer's finish told so
+// gives what it gives when it measures anew. Both sides of an open chain,
+// and closed contours whose offsets fold.
+TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
+  struct Case {
+    BCntElement* chain;
+    double distance;
+    int layerMode;
+  };
+  const Case cases[] = {
+      {MakeChain(0, 0, {L(10, 0), A(10, 10, 10, 5, 1), L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)}),
+       2.0, 0},
+      {MakePolyline({{0, 0}, {8, 0}, {8, 1}, {1, 1}, {1, 6}, {0, 6}, {0, 0}}), 0.4, 0},
+      {MakePolyline({{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}),
+       0.7, 0},
+      {MakeChain(0, 0, {L(6, 0), A(6, 4, 6, 2, 1), L(2, 4)}), 0.7, 1},
+      // Two rooms joined by a corridor narrower than twice the distance.
+      {MakePolyline({{0, 0}, {4, 0}, {4, 1.5}, {6, 1.5}, {6, 0}, {10, 0}, {10, 4}, {6, 4},
+                     {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}, {0, 0}}),
+       0.7, 0},
+      {MakePolyline({{0, 0}, {0, 4}, {4, 4}, {4, 2.5}, {6, 2.5}, {6, 4}, {10, 4}, {10, 0},
+                     {6, 0}, {6, 1.5}, {4, 1.5}, {4, 0}, {0, 0}}),
+       0.7, 0},
+  };
+  int at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(at++);
+    source_ = MakeContour(c.chain);
+    PieceStage(c.distance, 0, 0, 0, c.layerMode);
+    gOffsetII.cycleFlags = (source_->closed ? 1 : 0) | (c.layerMode == 1 ? 2 : 0);
+    BCnt* lists[2] = {nullptr, nullptr};
+    EngineTolerances cleaned[2];
+    ASSERT_EQ(OffsetIIContour(source_, &lists[0], &lists[1], cleaned), 0);
+    EXPECT_NE(lists[0], nullptr);
+    for (int side = 0; side < 2; ++side) {
+      ExpectUpdatedUnder(lists[side], cleaned[side]);
+      ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[side], &cleaned[side]), 0);
+      ExpectUpdatedUnder(lists[side], EngineTolerances(gEngineTol));
+      for (int n : {1, 2}) {
+        BCnt* finished[2];
+        for (int told = 0; told < 2; ++told) {
+          gOffsetII.layerContours = CopyAsItStands(lists[side]);
+          EXPECT_EQ(OffsetIIFinishLayer(n, told == 1), 0);
+          finished[told] = gOffsetII.layerContours;
+          gOffsetII.layerContours = nullptr;
+        }
+        ASSERT_EQ(CountContours(finished[0]), CountContours(finished[1]));
+        for (BCnt *a = finished[0], *b = finished[1]; a; a = a->next, b = b->next)
+          ExpectSameContour(b, a);
+        FreeBCntList(&finished[0]);
+        FreeBCntList(&finished[1]);
+      }
+      FreeBCntList(&lists[side]);
+    }
+    FreeBCntList(&source_);
+  }
+}
+
+// A segment's chain stands normalized after its normalization exactly when
+// the normalization keeps both points and an arc's centre fits its ends:
+// the pieces' update relies on it not to walk the piece again.
+TEST_F(OffsetTest, NormalizedSegmentTellsWhetherItStands) {
+  double ta;
+  GetEngineTolerances(&ta, nullptr);
+  struct Case {
+    BCntElement* chain;
+    int stands;  // 1 yes, 0 no, -1 either, as long as it is told right
+  };
+  const Case cases[] = {
+      {MakeChain(0, 0, {L(3, 1)}), 1},
+      {MakeChain(1, 1, {L(1 + 0.8 * ta, 1 - 0.8 * ta)}), 1},  // apart, each coordinate within
+      {MakeChain(1, 1, {L(1 + 0.5 * ta, 1)}), 0},              // within the accuracy
+      {MakeChain(2, 2, {L(2, 2)}), 0},                         // closing on itself
+      {MakeChain(0, 0, {A(2, 0, 1, 0, 1)}), 1},
+      {MakeChain(0, 0, {A(2, 0, 1, 1e-7, 1)}), -1},  // a centre the normalization refits
+      {MakeChain(0, 0, {A(1, 1, 1 + 1e-9, 0, -1)}), -1},
+      {MakeChain(0, 0, {A(0.3 * ta, 0, 0.15 * ta, 0, 1)}), 0},
+      {MakeChain(0, 0, {A(1, 0.3, 0.5 + 3e7, 1e8, 1)}), -1},  // a centre far out
+      {MakeChain(0.1, 0.7, {A(1.3, 0.2, 4e11, 3e11, -1)}), -1},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    BCntElement* chain = c.chain;
+    chain->cumLength = 0.25;  // stale, as a piece's never is once measured
+    const bool stands = OffsetIINormalizeSegment(chain);
+    EXPECT_EQ(stands, NormalizedAsItStands(chain));
+    if (c.stands >= 0) EXPECT_EQ(stands, c.stands == 1);
+    FreeBCntElements(&chain);
+  }
+}
+
 // A second-layer contour that folds back towards the contour two layers
 // back is dropped.
 TEST_F(OffsetTest, GrandSourceCheck) {
