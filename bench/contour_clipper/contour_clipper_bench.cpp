@@ -480,14 +480,17 @@ long PageFaults() {
 // until a run takes no page fault (a second run may still grow the heap
 // where the first left it fragmented): the untimed runs pay for the pages
 // the case needs, so that the timed runs measure the operation, whatever
-// ran before it.
+// ran before it. A run of more than a second is not run again: what its
+// faults cost is lost in its time.
 void Measure(benchmark::State& state, const std::string& key, bool engine,
              const std::function<double()>& run) {
   malloc_trim(0);
   for (int untimed = 0; untimed < 4; ++untimed) {
     const long faults = PageFaults();
+    const auto t0 = std::chrono::steady_clock::now();
     run();
-    if (PageFaults() == faults) break;
+    if (PageFaults() == faults || std::chrono::steady_clock::now() - t0 > std::chrono::seconds(1))
+      break;
   }
   double total = 0, area = 0;
   int64_t runs = 0;
