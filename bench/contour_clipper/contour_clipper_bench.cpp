@@ -36,10 +36,14 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include "clipper.hpp"
 #include "contour/engine.h"
@@ -445,14 +449,45 @@ std::map<std::string, Row>& Table() {
   return t;
 }
 
+// The allocator set up the same for every row and both libraries. By
+// default glibc maps each block from 128 KiB on by itself and gives the
+// heap's free top back to the system once it passes twice the largest such
+// block freed so far: both thresholds move with whatever ran earlier in the
+// process, and a run that gets its pages back from the system pays a page
+// fault for each 4 KiB it touches again. On this machine a fault costs tens
+// of microseconds, so that the same Clipper union at 10^4 took 10-35 ms
+// (630 faults a run) early in the process and 3 ms late in it. Fixed here:
+// no block mapped by itself, no free memory given back unasked.
+void SteadyAllocator() {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
+
+// The page faults the process has taken so far.
+long PageFaults() {
+  rusage use;
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_minflt + use.ru_majflt;
+}
+
 // Times `run` over the benchmark's iterations and files the mean and the
-// area it gave under `key`. A case timed only once (the largest ones) is run
-// once untimed first, for both libraries: the first run of a size in a
-// process pays for the pages its allocator maps, which is not the cost of
-// the operation.
+// area it gave under `key`. Each case, for both libraries, starts from a
+// heap that has given back what earlier rows left free, and is run untimed
+// until a run takes no page fault (a second run may still grow the heap
+// where the first left it fragmented): the untimed runs pay for the pages
+// the case needs, so that the timed runs measure the operation, whatever
+// ran before it. A run of more than a second is not run again: what its
+// faults cost is lost in its time.
 void Measure(benchmark::State& state, const std::string& key, bool engine,
              const std::function<double()>& run) {
-  if (state.max_iterations == 1) run();
+  malloc_trim(0);
+  for (int untimed = 0; untimed < 4; ++untimed) {
+    const long faults = PageFaults();
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    if (PageFaults() == faults || std::chrono::steady_clock::now() - t0 > std::chrono::seconds(1))
+      break;
+  }
   double total = 0, area = 0;
   int64_t runs = 0;
   for (auto _ : state) {
@@ -679,6 +714,7 @@ BENCHMARK(BM_Pocket)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--dump") return DumpCombinations(argv[2]);
+  SteadyAllocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

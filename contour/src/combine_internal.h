@@ -14,6 +14,9 @@ void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* s
 // updated again.
 int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& settled,
                               PieceGroup** groups, CrossNode** crossings);
+// ContourToLevelItems for a contour whose last element the caller holds.
+int ContourToLevelItemsEndingAt(BCnt* contour, BCntElement* last, CrossNode* crossings,
+                                PieceGroup** groups);
 // PrepareBooleanSets, the same for the contours in `settled`.
 int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
                             const std::vector<const BCnt*>& settled, PieceGroup** groups,

@@ -34,20 +34,16 @@ void JoinAtTail(BCntElement** head, BCntElement** tail, BCntElement* more) {
   *tail = LastElement(more);
 }
 
-void Join(BCntElement** head, BCntElement* more) {
-  BCntElement* tail = *head ? LastElement(*head) : nullptr;
-  JoinAtTail(head, &tail, more);
-}
-
-// The closing element: a straight segment back to the first point.
-int AppendClosing(BCntElement* chain, bool copyLinks) {
+// The closing element: a straight segment from `*last`, the chain's last
+// element, back to the first point; `*last` moves to it when it is added.
+int AppendClosingAt(BCntElement* chain, BCntElement** last, bool copyLinks) {
   BCntElement* first = chain;
-  BCntElement* last = LastElement(chain);
-  if (Dist(first->x, first->y, last->x, last->y) <= T().tolAccuracy) return 0;
-  BCntElement* cur = last;
+  if (Dist(first->x, first->y, (*last)->x, (*last)->y) <= T().tolAccuracy) return 0;
+  BCntElement* cur = *last;
   if (AddBCntElement(&cur, 0, 0, 0, first->x, first->y, first->z, 0, 0, 0, first->param,
                      first->paramIn, first->paramOut, 0))
     return 1;
+  *last = cur;
   if (copyLinks) {
     cur->pointFlag = first->pointFlag;
     cur->linkIn = first->linkIn;
@@ -55,6 +51,11 @@ int AppendClosing(BCntElement* chain, bool copyLinks) {
     cur->pointLink = first->pointLink;
   }
   return 0;
+}
+
+int AppendClosing(BCntElement* chain, bool copyLinks) {
+  BCntElement* last = LastElement(chain);
+  return AppendClosingAt(chain, &last, copyLinks);
 }
 
 // The chain of a group's pieces. `measured` false: for a chain normalized
@@ -116,12 +117,14 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, bool* onlyM
   }
   if (!*out) return 0;
   if (close) {
-    BCntElement* prevLast = LastElement(*out);
-    if (AppendClosing(*out, true)) {
+    // The tail the joining kept: a result of 10^5 elements is not walked
+    // again to find its end.
+    BCntElement* prevLast = tail;
+    BCntElement* closing = tail;
+    if (AppendClosingAt(*out, &closing, true)) {
       FreeBCntElements(out);
       return 1;
     }
-    BCntElement* closing = LastElement(*out);
     if (closing != prevLast) {
       if (!linked) {
         closing->pointFlag = prevLast->pointFlag;
@@ -183,7 +186,7 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
     JoinAtTail(out, &tail, c);
   }
   if (!*out) return 0;
-  if (close && AppendClosing(*out, true)) {
+  if (close && AppendClosingAt(*out, &tail, true)) {
     FreeBCntElements(out);
     return 1;
   }
@@ -247,14 +250,13 @@ int BuildCombineNodeChain(CombineNode* node) {
     }
   }
   if (chain && node->orientation != 0) {
-    BCntElement* last = LastElement(chain);
-    if (Dist(chain->x, chain->y, last->x, last->y) > T().tolAccuracy) {
+    if (Dist(chain->x, chain->y, tail->x, tail->y) > T().tolAccuracy) {
       BCntElement* copy = nullptr;
       if (CopyBCntElementRange(chain, chain, &copy)) {
         FreeBCntElements(&chain);
         return 1;
       }
-      Join(&chain, copy);
+      JoinAtTail(&chain, &tail, copy);
     }
   }
   if (chain) NormalizeElements(chain);

@@ -43,7 +43,9 @@ int ContourPieces(BCnt* k, bool takeClosed, PieceGroup** groups, CrossNode** cro
   const double L = last->cumLength;
   PieceGroup* before = *groups;
   while (before && before->next) before = before->next;
-  if (ContourToLevelItems(k, nullptr, groups)) return 1;
+  // The last element found above: a contour of 10^5 elements is not walked
+  // again to its end.
+  if (ContourToLevelItemsEndingAt(k, last, nullptr, groups)) return 1;
   if (!(takeClosed || k->closed)) return 0;
   PieceGroup* g = before ? before->next : *groups;
   while (g && g->contour != k) g = g->next;

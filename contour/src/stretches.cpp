@@ -208,8 +208,12 @@ PieceGroup* NewGroup(BCnt* contour) {
 
 int ContourToLevelItems(BCnt* c, CrossNode* x, PieceGroup** list) {
   if (!c || !c->first || !c->first->next) return 0;
+  return ContourToLevelItemsEndingAt(c, LastElement(c->first), x, list);
+}
+
+int ContourToLevelItemsEndingAt(BCnt* c, BCntElement* lastE, CrossNode* x, PieceGroup** list) {
+  if (!c || !c->first || !c->first->next) return 0;
   const double ta = T().tolAccuracy;
-  BCntElement* lastE = LastElement(c->first);
   const double L = lastE->cumLength;
   if (!(L - ta > 0)) return 0;
   PieceGroup* tail = *list;
