@@ -45,14 +45,15 @@ struct FreeBlock {
 };
 
 struct Chunk {
-  Chunk* next;  // every chunk stays reachable from the pool
+  Chunk* next;  // the chunk taken up after this one: every chunk stays reachable
 };
 
 struct Pool {
   FreeBlock* free[kClasses];
   char* cursor;
   std::size_t left;
-  Chunk* chunks;
+  Chunk* chunks;   // the first chunk
+  Chunk* current;  // the chunk being carved; null before the first
 };
 // Constant-initialised and never torn down: records freed by other
 // libraries' exit code still find their pool.
@@ -75,10 +76,14 @@ Chunk* NewChunk() {
 void* Carve(int cls) {
   const std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
   if (gPool.left < bytes) {
-    auto* chunk = NewChunk();
-    if (!chunk) return nullptr;
-    chunk->next = gPool.chunks;
-    gPool.chunks = chunk;
+    Chunk* chunk = gPool.current ? gPool.current->next : gPool.chunks;
+    if (!chunk) {
+      chunk = NewChunk();
+      if (!chunk) return nullptr;
+      chunk->next = nullptr;
+      (gPool.current ? gPool.current->next : gPool.chunks) = chunk;
+    }
+    gPool.current = chunk;
     gPool.cursor = reinterpret_cast<char*>(chunk) + kHeader;
     gPool.left = kChunkBytes - kHeader;
   }
@@ -121,10 +126,22 @@ void Release(void* p) {
   gPool.free[cls] = f;
 }
 
+// With every block free, carving starts again at the first chunk: the free
+// lists hold blocks in the order earlier operations dropped them, scattered
+// over all chunks, and a chain built from them would jump between pages at
+// every element.
+void Rewind() {
+  for (FreeBlock*& f : gPool.free) f = nullptr;
+  gPool.current = nullptr;
+  gPool.cursor = nullptr;
+  gPool.left = 0;
+}
+
 #else
 
 void* Allocate(std::size_t size) { return std::calloc(1, size); }
 void Release(void* p) { std::free(p); }
+void Rewind() {}
 
 #endif
 
@@ -141,6 +158,7 @@ void ContourFree(void* p) {
   if (!p) return;
   --gLive;
   Release(p);
+  if (gLive == 0) Rewind();
 }
 
 long ContourLiveBlocks() { return gLive; }
