@@ -742,12 +742,14 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
     *source = static_cast<BCnt*>(f->linkOut);
     *sourcePos = f->paramIn;
   } else {
-    const BCntElement* l = LastElement(const_cast<BCntElement*>(f));
-    *source = static_cast<BCnt*>(l->linkIn);
-    *sourcePos = l->paramOut;
-    for (const BCntElement* s = f; s->next; s = s->next) {
+    // One walk: the last element (whose source a point at an element's end
+    // takes, and whose words one beyond the piece takes) is found on the
+    // way, mostly where the walk stops anyway.
+    const BCntElement* s = f;
+    for (; s->next; s = s->next) {
       const BCntElement* n = s->next;
       if (std::fabs(n->cumLength - x) < ta) {
+        *source = static_cast<BCnt*>(LastElement(const_cast<BCntElement*>(n))->linkIn);
         *sourcePos = n->paramIn;
         break;
       }
@@ -758,6 +760,10 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
                               : s->paramOut + (n->paramIn - s->paramOut) * (x - s->cumLength) / seg;
         break;
       }
+    }
+    if (!s->next) {
+      *source = static_cast<BCnt*>(s->linkIn);
+      *sourcePos = s->paramOut;
     }
   }
   *distance = OffsetDistanceAt(*source, *sourcePos);
