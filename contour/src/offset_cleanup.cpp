@@ -147,10 +147,13 @@ size_t NextToExamine(PieceOrder& order, size_t from, int ownFlag, int nextFlag,
   return waiting;
 }
 
-int AnyJunctionPending(const BCnt* list) {
-  for (const BCnt* p = list; p; p = p->next)
-    if (Live(p) && (p->id & 3)) return 1;
-  return 0;
+// Whether a live piece has a junction pending; only marked places can hold
+// one, so the others are passed over a word at a time.
+bool AnyJunctionPending(const PieceOrder& order) {
+  const std::vector<BCnt*>& all = order.pieces;
+  for (size_t i = order.NextMarked(0); i < all.size(); i = order.NextMarked(i + 1))
+    if (Live(all[i]) && (all[i]->id & 3)) return true;
+  return false;
 }
 
 // Keeps the spans below u.
@@ -713,7 +716,7 @@ int OffsetIICleanup(BCnt** list) {
       status = 1;
       break;
     }
-    if (!AnyJunctionPending(*list)) break;
+    if (!AnyJunctionPending(st.order)) break;
     st.metNoCrossing = false;
     if ((status = CrossingPass(st))) break;
     if (!st.metNoCrossing || gOffsetII.cleanupMode == 2) break;
