@@ -330,8 +330,15 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
 // chord's change, a quarter of the accuracy: within 0.31 of the accuracy of
 // the arc's own length over its chord, taken within a quarter of e's end
 // position. So the two lie less than 0.81 accuracies apart.
+//
+// `line` carries the length of a line measured by the test of the arc before
+// it, so the test of the line with the arc after it reads it again.
+struct LineLength {
+  const BCntElement* element = nullptr;  // the line (its chord from its predecessor)
+  double length = 0;
+};
 bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElement* f,
-                      double chainLength) {
+                      double chainLength, LineLength* line) {
   const double ta = T().tolAccuracy;
   if ((e->arcDir != 0 && f->arcDir != 0) || chainLength - e->cumLength < 2 * ta) return false;
   double length;
@@ -339,7 +346,8 @@ bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElem
     return LinesMeetOnlyAtJoin(p->x, p->y, e->x, e->y, f->x, f->y, 0.25 * ta, &length) &&
            std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
   if (e->arcDir == 0)
-    return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length) &&
+    return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length,
+                                  line->element == e ? line->length : -1) &&
            std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
   const double r = e->radius, chord = Dist(p->x, p->y, e->x, e->y);
   if (!(chord >= 2 * ta && chord <= r)) return false;
@@ -351,8 +359,11 @@ bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElem
   // ArcLengthBetween(p, e's end, e), from the chord already measured.
   length = CircleArcLengthOfChord(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy, r,
                                   e->arcDir);
-  return std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta &&
-         ArcMeetsLineOnlyAtJoin(p->x, p->y, e, f->x, f->y, 0.25 * ta);
+  if (!(std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta)) return false;
+  double fLength = -1;
+  const bool only = ArcMeetsLineOnlyAtJoin(p->x, p->y, e, f->x, f->y, 0.25 * ta, &fLength);
+  if (fLength >= 0) *line = {f, fLength};
+  return only;
 }
 
 // Length along the segment from its start (sx, sy) to c.
@@ -458,6 +469,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   // each other; twice the accuracy keeps every such pair.
   const double near = 2 * ta;
   CrossingIndex found(*list);
+  LineLength line;
   int handled = 0;
   for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
     const Box& boxA = A.boxes[ia];
@@ -491,7 +503,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
             BCntElement* f = ownF.last;
             BCntElement* q = ownF.start;
             if (std::fabs(f->cumLength - q->cumLength) >= tn) {
-              if (same && q == e && JoinOnlyCrossing(p, e, f, A.length)) continue;
+              if (same && q == e && JoinOnlyCrossing(p, e, f, A.length, &line)) continue;
               double pts[4];
               int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
               // A touching comes as two equal points: the second would

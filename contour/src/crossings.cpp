@@ -178,12 +178,13 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
 }
 
 bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
-                            const BCntElement* arc, double within, double* length) {
+                            const BCntElement* arc, double within, double* length,
+                            double measured) {
   // The steps of CrossLineArc up to its choice of case, with the same
   // expressions, so every value below is the one it computes.
   const double tn = T().tolNinth, tt = T().tolThird;
   const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
-  const double L = Dist(ax, ay, bx, by);
+  const double L = measured >= 0 ? measured : Dist(ax, ay, bx, by);
   if (length) *length = L;
   if (L <= tn) return false;
   const double ux = (bx - ax) / L, uy = (by - ay) / L;
@@ -235,13 +236,14 @@ bool LinesMeetOnlyAtJoin(double ax, double ay, double bx, double by, double cx, 
 }
 
 bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
-                            double within) {
+                            double within, double* length) {
   // The steps of CrossLineArc(join, b, s, arc) up to its choice of case,
   // with the same expressions, so every value below is the one it computes.
   const double tn = T().tolNinth, tt = T().tolThird;
   const double ax = arc->x, ay = arc->y;
   const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
   const double L = Dist(ax, ay, bx, by);
+  if (length) *length = L;
   if (L <= tn) return false;
   const double ux = (bx - ax) / L, uy = (by - ay) / L;
   const double c = Cross(ux, uy, ccx - ax, ccy - ay), t = Dot(ux, uy, ccx - ax, ccy - ay);

@@ -75,13 +75,35 @@ double ArcScale(const BCntElement* p) {
   const double G = ArcLengthBetween(A->x, A->y, p->x, p->y, p);
   return G > T().tolAccuracy && Lp > 0 ? G / Lp : 1.0;
 }
-double ArcPosition(const BCntElement* p, double x, double y) {
+// The scale of one arc piece element, measured when first asked for: a band
+// test reads it for every point it places on the arc.
+class ArcScaleOf {
+ public:
+  explicit ArcScaleOf(const BCntElement* p) : p_(p) {}
+  const BCntElement* element() const { return p_; }
+  double operator()() {
+    if (!known_) {
+      value_ = ArcScale(p_);
+      known_ = true;
+    }
+    return value_;
+  }
+
+ private:
+  const BCntElement* p_;
+  double value_ = 1.0;
+  bool known_ = false;
+};
+
+double ArcPosition(ArcScaleOf& scale, double x, double y) {
+  const BCntElement* p = scale.element();
   const BCntElement* A = p->prev;
-  return ArcLengthBetween(A->x, A->y, x, y, p) / ArcScale(p);
+  return ArcLengthBetween(A->x, A->y, x, y, p) / scale();
 }
-void ArcPoint(const BCntElement* p, double t, double* x, double* y) {
+void ArcPoint(ArcScaleOf& scale, double t, double* x, double* y) {
+  const BCntElement* p = scale.element();
   const BCntElement* A = p->prev;
-  PointAlongArc(A->x, A->y, p, t * ArcScale(p), x, y);
+  PointAlongArc(A->x, A->y, p, t * scale(), x, y);
 }
 
 // A crossing inside the stretch (strictly away from its ends).
@@ -245,7 +267,8 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
 }
 
 // One stage of the straight-source band over an arc piece element.
-void LineArcStage(const LineSide& s, const BCntElement* p, const Stretches& in, Stretches* out) {
+void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Stretches* out) {
+  const BCntElement* p = scale.element();
   const double ta = T().tolAccuracy, tf = T().tolFar;
   const double r = p->radius, L = s.L, hA = s.hA, hB = s.hB;
   double cx, cy;
@@ -274,7 +297,7 @@ void LineArcStage(const LineSide& s, const BCntElement* p, const Stretches& in, 
     auto add = [&](double fx, double fy) {
       double x, y;
       s.f.From(fx, fy, &x, &y);
-      double t = ArcPosition(p, x, y);
+      double t = ArcPosition(scale, x, y);
       if (WithinStretch(t, t0, t1)) pts.Add(t, 0);
     };
     if (std::fabs(cx) < r - ta) {
@@ -297,7 +320,7 @@ void LineArcStage(const LineSide& s, const BCntElement* p, const Stretches& in, 
       double a = pts.pos[i], b = pts.pos[i + 1];
       if (b - a < tf) continue;
       double mx, my, fx, fy;
-      ArcPoint(p, 0.5 * (a + b), &mx, &my);
+      ArcPoint(scale, 0.5 * (a + b), &mx, &my);
       s.f.To(mx, my, &fx, &fy);
       if (s.Inside(fx, fy, -ta)) out->Add(a, b);
     }
@@ -309,11 +332,12 @@ int LineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer,
   const double Lp = p->cumLength - p->prev->cumLength;
   const bool tilted = Tilted(P, S);
   Stretches cur, next;
+  ArcScaleOf scale(p);
   cur.Add(0, Lp);
   for (int stage = 0; stage < 2; ++stage) {
     LineSide side;
     if (MakeLineSide(stage == 0 ? P : S, stage == 0 ? S : P, tilted, &side)) return 0;
-    if (arcPiece) LineArcStage(side, p, cur, &next);
+    if (arcPiece) LineArcStage(side, scale, cur, &next);
     else LineLineStage(side, p, cur, &next);
     if (next.n == 0) return 0;
     cur = next;
@@ -425,6 +449,7 @@ int ArcArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffe
   const BCntElement* A = p->prev;
   const double Lp = p->cumLength - A->cumLength;
   const double d = ArcBandDistance(S), R = S->radius;
+  ArcScaleOf scale(p);
   // Returns false when a stretch has no split point at all.
   auto classify = [&](double rho, double t0, double t1, Stretches* inside,
                       Stretches* outside) {
@@ -432,7 +457,7 @@ int ArcArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffe
     Splits pts;
     auto nearInside = [&](double t) {
       double x = A->x, y = A->y;
-      if (t >= tf) ArcPoint(p, t, &x, &y);
+      if (t >= tf) ArcPoint(scale, t, &x, &y);
       return PointWithinArc(o.e1x, o.e1y, &o.arc, x, y) &&
              Dist(x, y, S->cx, S->cy) < rho - ta;
     };
@@ -442,7 +467,7 @@ int ArcArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffe
     auto addCrossings = [&](int k, const double* x, const double* y) {
       int m = k == 1 ? 1 : (k == 2 || k == 3 ? 2 : 0);
       for (int i = 0; i < m; ++i) {
-        double t = ArcPosition(p, x[i], y[i]);
+        double t = ArcPosition(scale, x[i], y[i]);
         if (WithinStretch(t, t0, t1)) pts.Add(t, 0);
       }
     };
@@ -462,7 +487,7 @@ int ArcArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffe
       double a = pts.pos[i], b = pts.pos[i + 1];
       if (b - a < tf) continue;
       double mx, my;
-      ArcPoint(p, 0.5 * (a + b), &mx, &my);
+      ArcPoint(scale, 0.5 * (a + b), &mx, &my);
       bool in = PointWithinArc(o.e1x, o.e1y, &o.arc, mx, my) &&
                 Dist(mx, my, S->cx, S->cy) < rho;
       (in ? inside : outside)->Add(a, b);

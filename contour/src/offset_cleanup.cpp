@@ -147,10 +147,13 @@ size_t NextToExamine(PieceOrder& order, size_t from, int ownFlag, int nextFlag,
   return waiting;
 }
 
-int AnyJunctionPending(const BCnt* list) {
-  for (const BCnt* p = list; p; p = p->next)
-    if (Live(p) && (p->id & 3)) return 1;
-  return 0;
+// Whether a live piece has a junction pending; only marked places can hold
+// one, so the others are passed over a word at a time.
+bool AnyJunctionPending(const PieceOrder& order) {
+  const std::vector<BCnt*>& all = order.pieces;
+  for (size_t i = order.NextMarked(0); i < all.size(); i = order.NextMarked(i + 1))
+    if (Live(all[i]) && (all[i]->id & 3)) return true;
+  return false;
 }
 
 // Keeps the spans below u.
@@ -713,7 +716,7 @@ int OffsetIICleanup(BCnt** list) {
       status = 1;
       break;
     }
-    if (!AnyJunctionPending(*list)) break;
+    if (!AnyJunctionPending(st.order)) break;
     st.metNoCrossing = false;
     if ((status = CrossingPass(st))) break;
     if (!st.metNoCrossing || gOffsetII.cleanupMode == 2) break;
@@ -742,12 +745,14 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
     *source = static_cast<BCnt*>(f->linkOut);
     *sourcePos = f->paramIn;
   } else {
-    const BCntElement* l = LastElement(const_cast<BCntElement*>(f));
-    *source = static_cast<BCnt*>(l->linkIn);
-    *sourcePos = l->paramOut;
-    for (const BCntElement* s = f; s->next; s = s->next) {
+    // One walk: the last element (whose source a point at an element's end
+    // takes, and whose words one beyond the piece takes) is found on the
+    // way, mostly where the walk stops anyway.
+    const BCntElement* s = f;
+    for (; s->next; s = s->next) {
       const BCntElement* n = s->next;
       if (std::fabs(n->cumLength - x) < ta) {
+        *source = static_cast<BCnt*>(LastElement(const_cast<BCntElement*>(n))->linkIn);
         *sourcePos = n->paramIn;
         break;
       }
@@ -758,6 +763,10 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
                               : s->paramOut + (n->paramIn - s->paramOut) * (x - s->cumLength) / seg;
         break;
       }
+    }
+    if (!s->next) {
+      *source = static_cast<BCnt*>(s->linkIn);
+      *sourcePos = s->paramOut;
     }
   }
   *distance = OffsetDistanceAt(*source, *sourcePos);

@@ -148,8 +148,18 @@ TEST_F(CrossingsTest, LineMeetsArcOnlyAtJoin) {
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(c.name);
     BCntElement arc = Arc(c.ex, c.ey, c.cx, c.cy, 1);
-    EXPECT_EQ(LineMeetsArcOnlyAtJoin(c.ax, c.ay, 1, 0, &arc, 0.25 * gEngineTol.tolAccuracy),
+    double length = -1;
+    EXPECT_EQ(LineMeetsArcOnlyAtJoin(c.ax, c.ay, 1, 0, &arc, 0.25 * gEngineTol.tolAccuracy,
+                                     &length),
               c.joinOnly);
+    EXPECT_EQ(length, std::hypot(1 - c.ax, 0 - c.ay));
+    // The length measured already gives the same answer; a length below the
+    // ninth, read in its place, is crossed in full.
+    EXPECT_EQ(LineMeetsArcOnlyAtJoin(c.ax, c.ay, 1, 0, &arc, 0.25 * gEngineTol.tolAccuracy,
+                                     nullptr, length),
+              c.joinOnly);
+    EXPECT_FALSE(LineMeetsArcOnlyAtJoin(c.ax, c.ay, 1, 0, &arc, 0.25 * gEngineTol.tolAccuracy,
+                                        nullptr, 0.0));
     if (!c.joinOnly) continue;
     // What the crossing reports then lies within the bound of the join.
     double x1 = 9, y1 = 9, x2 = 9, y2 = 9;
@@ -228,7 +238,11 @@ TEST_F(CrossingsTest, ArcMeetsLineOnlyAtJoin) {
   BCntElement arc = Arc(0, 1, 0, 0, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ArcMeetsLineOnlyAtJoin(1, 0, &arc, c.bx, c.by, within), c.joinOnly);
+    double length = -1;
+    EXPECT_EQ(ArcMeetsLineOnlyAtJoin(1, 0, &arc, c.bx, c.by, within, &length), c.joinOnly);
+    // The segment's length, as the test of the segment with what follows
+    // it measures it.
+    EXPECT_EQ(length, std::hypot(c.bx - 0, c.by - 1));
     if (!c.joinOnly) continue;
     // What the crossing reports then lies within the bound of the join.
     double x1 = 9, y1 = 9, x2 = 9, y2 = 9;

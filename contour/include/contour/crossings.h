@@ -17,9 +17,11 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
 // when CrossLineArc(a, b, b, arc) reports no point, or only points within
 // `within` of b. Conservative: false whenever it cannot tell cheaply (the
 // line cuts the circle twice, or the segment is shorter than the ninth).
-// `length`, if given, receives the segment's length.
+// `length`, if given, receives the segment's length; `measured`, when not
+// negative, is that length as Dist(a, b) measured it already.
 bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
-                            const BCntElement* arc, double within, double* length = nullptr);
+                            const BCntElement* arc, double within, double* length = nullptr,
+                            double measured = -1);
 // Whether the segments a->b and b->c meet only at b: true when
 // CrossLines(a, b, b, c) reports no point, or only one within `within` of b.
 // Conservative: false whenever it cannot tell cheaply (the two nearly on one
@@ -31,6 +33,8 @@ bool LinesMeetOnlyAtJoin(double ax, double ay, double bx, double by, double cx, 
 // join: true when CrossLineArc(join, b, s, arc) reports no point, or only
 // points within `within` of the join. Conservative like
 // LineMeetsArcOnlyAtJoin, and false too when the arc's start lies on the
-// segment.
+// segment. `length`, if given, receives the segment's length (as
+// Dist(join, b)) once the test has measured it, and is left as it is when
+// the test ends before.
 bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
-                            double within);
+                            double within, double* length = nullptr);
