@@ -222,6 +222,54 @@ TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
   }
 }
 
+// A chain of two elements normalized without the walk matches the full
+// normalization bit for bit, and tells whether the arc's centre fits as
+// ArcCentreFits does afterwards.
+TEST_F(ChainEditTest, NormalizingTwoElementsMatchesFullNormalizing) {
+  struct Case {
+    const char* what;
+    BCntElement* (*make)();
+  };
+  const Case cases[] = {
+      {"a line", [] { return MakePolyline({{0, 0}, {3, 4}}); }},
+      {"a line within the accuracy", [] { return MakePolyline({{0, 0}, {1e-7, 0}}); }},
+      {"a line at exactly the accuracy", [] { return MakePolyline({{0, 0}, {1e-6, 0}}); }},
+      {"a closing point", [] { return MakePolyline({{2, 1}, {2, 1}}); }},
+      {"an arc on rounded points",
+       [] {
+         return MakeChain(std::cos(0.3), std::sin(0.3), {A(std::cos(2.1), std::sin(2.1), 0, 0, 1)});
+       }},
+      {"a centre off by rounding",
+       [] {
+         return MakeChain(0.3 + std::cos(0.2), std::sin(0.2),
+                          {A(0.3 + std::cos(2.0), std::sin(2.0), 0.1 + 0.2, 0, 1)});
+       }},
+      {"an arc the refit moves", [] { return MakeChain(1 + 1e-6, 0, {A(0, 1, 0, 0, 1)}); }},
+      {"a clockwise arc the refit moves",
+       [] { return MakeChain(0, 1, {A(1 + 1e-6, 0, 0, 0, -1)}); }},
+      {"a half circle", [] { return MakeChain(1, 0, {A(-1, 0, 0, 0, 1)}); }},
+      {"an arc whose radius is off", [] { return MakeChain(1, 0, {A(-1, 0, 0, 0.5, 1)}); }},
+  };
+  for (const double accuracy : {1e-6, 1e-3}) {
+    SetEngineTolerances(accuracy, 3 * accuracy);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      BCntElement* full = c.make();
+      BCntElement* two = c.make();
+      for (BCntElement* chain : {full, two})
+        for (BCntElement* e = chain; e; e = e->next) e->cumLength = 7.5;
+      const int r = NormalizeElements(full);
+      bool fits = false;
+      ASSERT_EQ(NormalizeTwoElements(two, &fits), r);
+      ExpectSameChains(two, full);
+      if (r == 0)
+        EXPECT_EQ(fits, full->next->arcDir == 0 || ArcCentreFits(full->x, full->y, full->next));
+      FreeBCntElements(&full);
+      FreeBCntElements(&two);
+    }
+  }
+}
+
 // The unit circle's arc above the chord at height y, closed by the chord.
 BCntElement* ChordAcross(double y) {
   const double x = std::sqrt(1 - y * y);
