@@ -93,7 +93,8 @@ void* Carve(int cls) {
   return block;
 }
 
-void* Allocate(std::size_t size) {
+// A block of at least `size` bytes; pooled blocks come as they were left.
+void* Take(std::size_t size) {
   if (size == 0) size = 1;
   if (size > kPooledMax) {
     auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
@@ -111,7 +112,12 @@ void* Allocate(std::size_t size) {
     if (!block) return nullptr;
   }
   ClassOf(block) = cls;
-  std::memset(block, 0, size);
+  return block;
+}
+
+void* Allocate(std::size_t size) {
+  void* block = Take(size);
+  if (block) std::memset(block, 0, size);
   return block;
 }
 
@@ -139,6 +145,7 @@ void Rewind() {
 
 #else
 
+void* Take(std::size_t size) { return std::malloc(size ? size : 1); }
 void* Allocate(std::size_t size) { return std::calloc(1, size); }
 void Release(void* p) { std::free(p); }
 void Rewind() {}
@@ -151,6 +158,16 @@ void* ContourCalloc(std::size_t size) {
   if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
   void* p = Allocate(size);
   if (p) ++gLive;
+  return p;
+}
+
+void* ContourDup(const void* source, std::size_t size) {
+  if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
+  // Every byte is copied over, so the block is not cleared first.
+  void* p = Take(size);
+  if (!p) return nullptr;
+  ++gLive;
+  std::memcpy(p, source, size);
   return p;
 }
 

@@ -175,6 +175,26 @@ int NormalizeElements(BCntElement* chain) {
   return NormalizeElementsTo(chain, &last);
 }
 
+int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
+  // The walk's steps for two points: a closing end or a second point within
+  // the accuracy leaves nothing, and neither test changes the chain.
+  BCntElement* e = chain->next;
+  const double ta = T().tolAccuracy;
+  if (DistBelow(chain->x, chain->y, e->x, e->y, ta) ||
+      DistAtMost(e->x, e->y, chain->x, chain->y, ta))
+    return 1;
+  // A centre that fits is left as it is (RefitArcCentre's own test), so it
+  // needs no second look.
+  bool fits = true;
+  if (e->arcDir != 0 && !CentreFits(chain->x, chain->y, e)) {
+    RefitArcCentre(chain->x, chain->y, e);
+    fits = CentreFits(chain->x, chain->y, e);
+  }
+  MeasureElements(chain);
+  if (centreFits) *centreFits = fits;
+  return 0;
+}
+
 int ClearStrayArcMarks(BCntElement* chain) {
   if (!chain || !chain->next) return 1;
   chain->kind = 0;

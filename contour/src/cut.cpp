@@ -155,12 +155,11 @@ int CopyPlanned(const CutPlan& plan, BCntElement** out) {
   BCntElement* cur = head;
   for (const BCntElement* e = plan.from; e != plan.end; e = e->next) {
     if (e->cumLength <= plan.above) continue;
-    BCntElement* n = NewElement();
+    auto* n = static_cast<BCntElement*>(ContourDup(e, sizeof(BCntElement)));
     if (!n) {
       FreeBCntElements(&head);
       return 1;
     }
-    *n = *e;
     n->cumLength = 0;
     Link(n, &cur);
   }

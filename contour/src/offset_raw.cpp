@@ -202,9 +202,8 @@ bool OffsetIINormalizeSegment(BCntElement* chain) {
   // Normalizing kept both points only when they lie further apart than the
   // accuracy and do not close the chain; it measured them, and an arc stands
   // once its centre fits its ends.
-  if (NormalizeElements(chain) != 0) return false;
-  const BCntElement* e = chain->next;
-  return e->arcDir == 0 || ArcCentreFits(chain->x, chain->y, e);
+  bool fits;
+  return NormalizeTwoElements(chain, &fits) == 0 && fits;
 }
 
 int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,

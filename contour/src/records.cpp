@@ -52,9 +52,8 @@ namespace {
 // Appends a full copy of src after the cursor (the last element of its
 // chain); the copy's links are its own.
 int AppendCopy(BCntElement** cursor, const BCntElement* src) {
-  auto* e = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
+  auto* e = static_cast<BCntElement*>(ContourDup(src, sizeof(BCntElement)));
   if (!e) return 1;
-  *e = *src;
   e->prev = *cursor;
   e->next = nullptr;
   if (*cursor) (*cursor)->next = e;

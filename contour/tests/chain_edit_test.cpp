@@ -222,6 +222,54 @@ TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
   }
 }
 
+// A chain of two elements, normalized without the walk, matches the walk
+// bit for bit: the walk runs over the same segment behind a doubled start
+// point, which it drops. Both tell a degenerate segment alike, the short
+// path leaving it untouched; the short path also tells whether the arc's
+// centre fits as ArcCentreFits does afterwards.
+TEST_F(ChainEditTest, NormalizingTwoElementsMatchesTheWalk) {
+  struct Case {
+    const char* what;
+    double x0, y0;
+    Step to;
+  };
+  const double c3 = std::cos(0.3), s3 = std::sin(0.3);
+  const Case cases[] = {
+      {"a line", 0, 0, L(3, 4)},
+      {"a line within the accuracy", 0, 0, L(1e-7, 0)},
+      {"a line at exactly the accuracy", 0, 0, L(1e-6, 0)},
+      {"a closing point", 2, 1, L(2, 1)},
+      {"an arc on rounded points", c3, s3, A(std::cos(2.1), std::sin(2.1), 0, 0, 1)},
+      {"a centre off by rounding", 0.3 + std::cos(0.2), std::sin(0.2),
+       A(0.3 + std::cos(2.0), std::sin(2.0), 0.1 + 0.2, 0, 1)},
+      {"an arc the refit moves", 1 + 1e-6, 0, A(0, 1, 0, 0, 1)},
+      {"a clockwise arc the refit moves", 0, 1, A(1 + 1e-6, 0, 0, 0, -1)},
+      {"a half circle", 1, 0, A(-1, 0, 0, 0, 1)},
+      {"an arc off its centre by 1e-5", 1, 0, A(0, 1 + 1e-5, 0, 0, 1)},
+  };
+  for (const double accuracy : {1e-6, 1e-3}) {
+    SetEngineTolerances(accuracy, 3 * accuracy);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      BCntElement* walked = MakeChain(c.x0, c.y0, {L(c.x0, c.y0), c.to});
+      BCntElement* two = MakeChain(c.x0, c.y0, {c.to});
+      BCntElement* normalized = MakeChain(c.x0, c.y0, {c.to});
+      BCntElement* untouched = MakeChain(c.x0, c.y0, {c.to});
+      for (BCntElement* chain : {walked, two, normalized, untouched})
+        for (BCntElement* e = chain; e; e = e->next) e->cumLength = 7.5;
+      const int r = NormalizeElements(walked);
+      bool fits = false;
+      ASSERT_EQ(NormalizeTwoElements(two, &fits), r);
+      ASSERT_EQ(NormalizeElements(normalized), r);
+      ExpectSameChains(two, r == 0 ? walked : untouched);
+      ExpectSameChains(normalized, two);
+      if (r == 0)
+        EXPECT_EQ(fits, two->next->arcDir == 0 || ArcCentreFits(two->x, two->y, two->next));
+      for (BCntElement* chain : {walked, two, normalized, untouched}) FreeBCntElements(&chain);
+    }
+  }
+}
+
 // The unit circle's arc above the chord at height y, closed by the chord.
 BCntElement* ChordAcross(double y) {
   const double x = std::sqrt(1 - y * y);

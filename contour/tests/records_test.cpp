@@ -82,6 +82,31 @@ TEST_F(RecordsTest, FailedCopyFreesThePartAndLeavesOutNull) {
   FreeBCntElements(&c);
 }
 
+// A duplicated record holds the source's bytes and nothing of the block's
+// last use, counts as a live block, and fails like any allocation.
+TEST_F(RecordsTest, DuplicateCopiesEveryByteOfTheRecord) {
+  BCntElement* c = MakePolyline({{0, 0}, {1, 2}});
+  c->next->linkIn = c;
+  c->next->codeOut = -3;
+  void* used = ContourCalloc(sizeof(BCntElement));
+  ASSERT_NE(used, nullptr);
+  std::memset(used, 0xab, sizeof(BCntElement));
+  ContourFree(used);
+  const long live = ContourLiveBlocks();
+  auto* d = static_cast<BCntElement*>(ContourDup(c->next, sizeof(BCntElement)));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(ContourLiveBlocks(), live + 1);
+  EXPECT_EQ(std::memcmp(d, c->next, sizeof(BCntElement)), 0);
+  ContourFree(d);
+  {
+    plat::fault::Injection fail(plat::fault::Point::allocation, 0);
+    EXPECT_EQ(ContourDup(c, sizeof(BCntElement)), nullptr);
+    EXPECT_EQ(fail.injected(), 1);
+  }
+  EXPECT_EQ(ContourLiveBlocks(), live);
+  FreeBCntElements(&c);
+}
+
 TEST_F(RecordsTest, ReleaseFunctionsAcceptNull) {
   BCnt* list = nullptr;
   FreeBCntList(&list);

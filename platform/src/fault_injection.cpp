@@ -18,7 +18,13 @@ State g_points[kPoints];
 
 State& state(Point point) { return g_points[static_cast<std::size_t>(point)]; }
 
+unsigned bit(Point point) { return 1u << static_cast<unsigned>(point); }
+
 }  // namespace
+
+namespace detail {
+std::atomic<unsigned> g_armed_points{0};
+}  // namespace detail
 
 void fail_after(Point point, long successes, Repeat repeat) {
   State& s = state(point);
@@ -26,6 +32,8 @@ void fail_after(Point point, long successes, Repeat repeat) {
   s.always = repeat == Repeat::always;
   s.failures = 1;
   s.countdown = successes < 0 ? -1 : successes;
+  // Set after the countdown, so that a pass that sees the bit finds the point armed.
+  detail::g_armed_points.fetch_or(bit(point));
 }
 
 void fail_times(Point point, long successes, long failures) {
@@ -37,11 +45,14 @@ void fail_times(Point point, long successes, long failures) {
   state(point).failures = failures;
 }
 
-void stop(Point point) { state(point).countdown = -1; }
+void stop(Point point) {
+  state(point).countdown = -1;
+  detail::g_armed_points.fetch_and(~bit(point));
+}
 
 bool armed(Point point) { return state(point).countdown.load() >= 0; }
 
-bool fails(Point point) {
+bool detail::fails_armed(Point point) {
   State& s = state(point);
   long left = s.countdown.load();
   while (left >= 0) {

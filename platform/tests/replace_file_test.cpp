@@ -233,3 +233,25 @@ TEST(FaultInjection, ALimitedRunFailsThatManyPassesThenStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points are armed and stopped one by one: stopping one leaves another armed,
+// and a point that was never armed never fails while another is.
+TEST(FaultInjection, StoppingOnePointLeavesAnotherArmed) {
+  using plat::fault::Point;
+  plat::fault::Injection write(Point::file_write, 1, plat::fault::Repeat::always);
+  {
+    plat::fault::Injection alloc(Point::allocation, 0);
+    EXPECT_FALSE(plat::fault::fails(Point::file_close));
+    EXPECT_TRUE(plat::fault::fails(Point::allocation));
+  }
+  EXPECT_FALSE(plat::fault::armed(Point::allocation));
+  EXPECT_FALSE(plat::fault::fails(Point::allocation));
+  EXPECT_TRUE(plat::fault::armed(Point::file_write));
+  EXPECT_FALSE(plat::fault::fails(Point::file_write));
+  EXPECT_TRUE(plat::fault::fails(Point::file_write));
+  EXPECT_EQ(write.injected(), 1);
+}
+
+}  // namespace

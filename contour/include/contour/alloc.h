@@ -1,10 +1,14 @@
 #pragma once
-// The engine's record allocation. Every record is one zero-filled block.
+// The engine's record allocation. Every record is one zero-filled block, or
+// a copy of a whole record.
 // Tests make allocations fail through plat::fault (Point::allocation) to
 // check that failing operations free what they built and leave their out
 // references null.
 #include <cstddef>
 
 void* ContourCalloc(std::size_t size);
+// A block holding a copy of the `size` bytes at source (a whole record);
+// it counts as one allocation like ContourCalloc.
+void* ContourDup(const void* source, std::size_t size);
 void ContourFree(void* p);
 long ContourLiveBlocks();  // blocks allocated through ContourCalloc and not freed

@@ -18,6 +18,11 @@ int SplitChainAtLengths(double s1, double s2, BCntElement* chain, BCntElement** 
 int RestartAtLength(double s, BCntElement** chain);
 int RestartAtNearestPoint(double x, double y, BCntElement** chain);
 int NormalizeElements(BCntElement* chain);
+// NormalizeElements for a chain of exactly two elements, without the walk
+// over a chain of any length; `centreFits` (may be null) tells whether an
+// arc's centre fits its ends afterwards (always for a line), as
+// ArcCentreFits would.
+int NormalizeTwoElements(BCntElement* chain, bool* centreFits);
 int ClearStrayArcMarks(BCntElement* chain);
 void SetElementKinds(BCntElement* chain);
 int UpdateBCnt(BCnt* head);

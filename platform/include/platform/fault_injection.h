@@ -5,6 +5,8 @@
 // file replacement asks at each of its steps. Every sweep over these points
 // checks injected() afterwards, so that a sweep that never reached a point
 // cannot pass unnoticed.
+#include <atomic>
+
 namespace plat::fault {
 
 enum class Point { allocation, file_open, file_write, file_flush, file_close, file_rename };
@@ -20,8 +22,19 @@ void fail_times(Point point, long successes, long failures);
 void stop(Point point);
 // True while a failure is pending at point.
 bool armed(Point point);
+namespace detail {
+// One bit per point, set by fail_after and cleared by stop: while no bit is
+// set, fails() is a single load, cheap enough for every allocation. A bit
+// left set after a one-shot failure disarmed its point only sends fails()
+// the long way, which then answers false.
+extern std::atomic<unsigned> g_armed_points;
+bool fails_armed(Point point);
+}  // namespace detail
+
 // Asked at the point itself: true when this pass is to fail (and counted).
-bool fails(Point point);
+inline bool fails(Point point) {
+  return detail::g_armed_points.load(std::memory_order_relaxed) != 0 && detail::fails_armed(point);
+}
 // Failures injected at point since its last fail_after.
 long injected(Point point);
 
