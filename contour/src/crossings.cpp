@@ -177,21 +177,45 @@ int CrossLineArc(double ax, double ay, double bx, double by, double sx, double s
                          tt);
 }
 
+namespace {
+
+// The steps of CrossLineArc for the segment a-b against the arc's circle up
+// to its choice of case, with the same expressions, so every value is the
+// one it computes. `measured` is the segment's length when known (>= 0).
+struct LineOnCircle {
+  enum Case { kTiny, kApart, kCuts, kTouches } kind;
+  double L, ux, uy, t;
+};
+
+LineOnCircle LineAgainstCircle(double ax, double ay, double bx, double by, const BCntElement* arc,
+                               double measured, double* length) {
+  const double tn = T().tolNinth, tt = T().tolThird;
+  const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
+  LineOnCircle o{LineOnCircle::kTiny, measured >= 0 ? measured : Dist(ax, ay, bx, by), 0, 0, 0};
+  if (length) *length = o.L;
+  if (o.L <= tn) return o;
+  o.ux = (bx - ax) / o.L;
+  o.uy = (by - ay) / o.L;
+  const double c = Cross(o.ux, o.uy, ccx - ax, ccy - ay);
+  o.t = Dot(o.ux, o.uy, ccx - ax, ccy - ay);
+  if (std::fabs(c) > r + tt) o.kind = LineOnCircle::kApart;  // no point at all
+  else if (r - std::fabs(c) > tt) o.kind = LineOnCircle::kCuts;  // two points
+  else o.kind = LineOnCircle::kTouches;
+  return o;
+}
+
+}  // namespace
+
 bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
                             const BCntElement* arc, double within, double* length,
                             double measured) {
-  // The steps of CrossLineArc up to its choice of case, with the same
-  // expressions, so every value below is the one it computes.
-  const double tn = T().tolNinth, tt = T().tolThird;
-  const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
-  const double L = measured >= 0 ? measured : Dist(ax, ay, bx, by);
-  if (length) *length = L;
-  if (L <= tn) return false;
-  const double ux = (bx - ax) / L, uy = (by - ay) / L;
-  const double c = Cross(ux, uy, ccx - ax, ccy - ay), t = Dot(ux, uy, ccx - ax, ccy - ay);
-  if (std::fabs(c) > r + tt) return true;  // no point at all
-  // The line cuts the circle at two points: either may be a second crossing.
-  if (r - std::fabs(c) > tt) return false;
+  const double tt = T().tolThird, r = arc->radius;
+  const LineOnCircle o = LineAgainstCircle(ax, ay, bx, by, arc, measured, length);
+  if (o.kind == LineOnCircle::kApart) return true;
+  // A tiny segment, or a line cutting the circle at two points: either point
+  // may be a second crossing.
+  if (o.kind != LineOnCircle::kTouches) return false;
+  const double L = o.L, ux = o.ux, uy = o.uy, t = o.t;
   // The line touches the circle: the crossing reported is the touching
   // point, or else the first end point lying on the other element, which is
   // the join itself (the arc's start on the segment) when it lies there. The
@@ -237,18 +261,14 @@ bool LinesMeetOnlyAtJoin(double ax, double ay, double bx, double by, double cx, 
 
 bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
                             double within, double* length) {
-  // The steps of CrossLineArc(join, b, s, arc) up to its choice of case,
-  // with the same expressions, so every value below is the one it computes.
-  const double tn = T().tolNinth, tt = T().tolThird;
+  // CrossLineArc(join, b, s, arc) runs the steps of LineAgainstCircle on
+  // the segment from the join.
+  const double tt = T().tolThird, r = arc->radius;
   const double ax = arc->x, ay = arc->y;
-  const double ccx = arc->cx, ccy = arc->cy, r = arc->radius;
-  const double L = Dist(ax, ay, bx, by);
-  if (length) *length = L;
-  if (L <= tn) return false;
-  const double ux = (bx - ax) / L, uy = (by - ay) / L;
-  const double c = Cross(ux, uy, ccx - ax, ccy - ay), t = Dot(ux, uy, ccx - ax, ccy - ay);
-  if (std::fabs(c) > r + tt) return true;  // no point at all
-  if (r - std::fabs(c) > tt) return false;
+  const LineOnCircle o = LineAgainstCircle(ax, ay, bx, by, arc, -1, length);
+  if (o.kind == LineOnCircle::kApart) return true;
+  if (o.kind != LineOnCircle::kTouches) return false;
+  const double L = o.L, ux = o.ux, uy = o.uy, t = o.t;
   // The line touches the circle: the crossing reported is the touching
   // point, or else the first end point lying on the other element: the
   // arc's start when it lies on the segment, otherwise the join (the

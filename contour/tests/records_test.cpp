@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -161,5 +163,26 @@ TEST_F(RecordsTest, ReusedBlocksComeBackZeroFilledAndApart) {
     for (unsigned char* b : blocks) ContourFree(b);
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Once every block is free, records of a chain built next lie one after
+// the other again, whatever order the last operation freed its records in:
+// walking a long chain then moves through memory in one direction.
+TEST(RecordPoolTest, AllFreedStartsAgainInOrder) {
+  if (ContourLiveBlocks() != 0) GTEST_SKIP() << "blocks of another test are still live";
+  constexpr int kCount = 20000;  // more than one chunk of 192-byte records
+  std::vector<void*> blocks(kCount);
+  for (void*& p : blocks) ASSERT_NE(p = ContourCalloc(192), nullptr);
+  std::shuffle(blocks.begin(), blocks.end(), std::mt19937(7));
+  for (void* p : blocks) ContourFree(p);
+  ASSERT_EQ(ContourLiveBlocks(), 0);
+  for (void*& p : blocks) ASSERT_NE(p = ContourCalloc(192), nullptr);
+  int backwards = 0;
+  for (int i = 1; i < kCount; ++i)
+    if (reinterpret_cast<std::uintptr_t>(blocks[i]) < reinterpret_cast<std::uintptr_t>(blocks[i - 1])) ++backwards;
+  EXPECT_LE(backwards, 2);  // at most a step into the next chunk
+  for (void* p : blocks) ContourFree(p);
+}
+#endif
 
 }  // namespace
