@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "contour/alloc.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
@@ -51,11 +50,9 @@ struct CutPlan {
   CutEnd last;
 };
 
-// Writes a cut end into `dst`; `start` for the piece's first element, which
-// holds only a point.
+// Makes `dst`, a copy of the end's base element, the cut end; `start` for
+// the piece's first element, which holds only a point.
 void Apply(const CutEnd& c, bool start, BCntElement* dst) {
-  *dst = *c.base;
-  dst->prev = dst->next = nullptr;
   dst->x = c.x;
   dst->y = c.y;
   dst->cumLength = 0;
@@ -138,39 +135,26 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, double s1, doubl
   return true;
 }
 
-void Link(BCntElement* e, BCntElement** cursor) {
-  e->prev = *cursor;
-  e->next = nullptr;
-  if (*cursor) (*cursor)->next = e;
-  *cursor = e;
-}
-
-BCntElement* NewElement() { return static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement))); }
-
 // The planned piece in new elements; the chain is left as it is.
 int CopyPlanned(const CutPlan& plan, BCntElement** out) {
-  BCntElement* head = NewElement();
-  if (!head) return 1;
+  BCntElement* cur = nullptr;
+  if (AppendElementCopy(&cur, plan.first.base)) return 1;
+  BCntElement* head = cur;
   Apply(plan.first, true, head);
-  BCntElement* cur = head;
   for (const BCntElement* e = plan.from; e != plan.end; e = e->next) {
     if (e->cumLength <= plan.above) continue;
-    auto* n = static_cast<BCntElement*>(ContourDup(e, sizeof(BCntElement)));
-    if (!n) {
+    if (AppendElementCopy(&cur, e)) {
       FreeBCntElements(&head);
       return 1;
     }
-    n->cumLength = 0;
-    Link(n, &cur);
+    cur->cumLength = 0;
   }
   if (plan.end) {
-    BCntElement* n = NewElement();
-    if (!n) {
+    if (AppendElementCopy(&cur, plan.last.base)) {
       FreeBCntElements(&head);
       return 1;
     }
-    Apply(plan.last, false, n);
-    Link(n, &cur);
+    Apply(plan.last, false, cur);
   }
   *out = head;
   return 0;

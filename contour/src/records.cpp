@@ -47,11 +47,7 @@ int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x,
   return 0;
 }
 
-namespace {
-
-// Appends a full copy of src after the cursor (the last element of its
-// chain); the copy's links are its own.
-int AppendCopy(BCntElement** cursor, const BCntElement* src) {
+int AppendElementCopy(BCntElement** cursor, const BCntElement* src) {
   auto* e = static_cast<BCntElement*>(ContourDup(src, sizeof(BCntElement)));
   if (!e) return 1;
   e->prev = *cursor;
@@ -60,8 +56,6 @@ int AppendCopy(BCntElement** cursor, const BCntElement* src) {
   *cursor = e;
   return 0;
 }
-
-}  // namespace
 
 void CopyElementWords(BCntElement* dst, const BCntElement* src) {
   dst->pointFlag = src->pointFlag;
@@ -79,7 +73,7 @@ int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCnt
   BCntElement* head = nullptr;
   BCntElement* cur = nullptr;
   for (const BCntElement* s = first; s; s = s->next) {
-    if (AppendCopy(&cur, s)) {
+    if (AppendElementCopy(&cur, s)) {
       FreeBCntElements(&head);
       return 1;
     }

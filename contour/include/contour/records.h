@@ -96,6 +96,9 @@ int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* last, int cl
 int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x, double y,
                    double z, double cx, double cy, double radius, double param,
                    double paramIn, double paramOut, double cumLength);
+// Appends a byte-for-byte copy of src after the cursor, the last element of
+// its chain (or null to start a chain); the copy's links are its own.
+int AppendElementCopy(BCntElement** cursor, const BCntElement* src);
 int CopyBCntElements(const BCntElement* source, BCntElement** out);
 int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out);
 void FreeBCntList(BCnt** list);
