@@ -70,9 +70,12 @@ class ChordRuns {
   // A new segment at the end of the open list, to be filled in at once.
   Item& Append() { return items_.emplace_back(); }
   // Closes the open list (gathering its runs) and returns its number; an
-  // empty list reaches nothing.
-  size_t Close() {
-    List l{{}, outer_.size(), outer_.size(), false};
+  // empty list reaches nothing. A list closed with `runsOnly` gathers only
+  // its runs of 4, all ForRuns looks at: for a list that is only walked,
+  // never searched, the longer runs would be gathered for nothing (Reaches
+  // and NearRuns still answer for it, run by run).
+  size_t Close(bool runsOnly = false) {
+    List l{{}, outer_.size(), outer_.size(), false, runsOnly};
     const size_t end = items_.size();
     if (listBegin_ < end) {
       // The runs of 4 from the segments, those of 16 and the whole list from
@@ -80,16 +83,25 @@ class ChordRuns {
       const size_t innerFirst = inner_.size();
       for (size_t i = listBegin_; i < end; i += kInner)
         inner_.push_back(ItemsRun(i, std::min(end, i + kInner)));
-      for (size_t k = innerFirst; k < inner_.size(); k += kOuter / kInner)
-        outer_.push_back(RunsRun(inner_, k, std::min(inner_.size(), k + kOuter / kInner)));
-      l.whole = RunsRun(inner_, innerFirst, inner_.size());
-      l.outerEnd = outer_.size();
+      if (runsOnly) {
+        l.whole.begin = listBegin_;
+        l.whole.end = end;
+        l.whole.innerBegin = innerFirst;
+        l.whole.innerEnd = inner_.size();
+      } else {
+        for (size_t k = innerFirst; k < inner_.size(); k += kOuter / kInner)
+          outer_.push_back(RunsRun(inner_, k, std::min(inner_.size(), k + kOuter / kInner)));
+        l.whole = RunsRun(inner_, innerFirst, inner_.size());
+        l.outerEnd = outer_.size();
+      }
       l.any = true;
     }
     listBegin_ = end;
     lists_.push_back(l);
     return lists_.size() - 1;
   }
+  // Room for n segments in all, taken at once.
+  void Reserve(size_t n) { items_.reserve(n); }
   void Clear() {
     items_.clear();
     inner_.clear();
@@ -119,7 +131,7 @@ class ChordRuns {
   bool Reaches(size_t list, const RunBox& box, const segment_bounds::Chord* chord, Apart apart,
                ChordApart chordApart) const {
     const List& l = lists_[list];
-    return l.any && !Away(l.whole, box, chord, apart, chordApart);
+    return l.any && (l.runsOnly || !Away(l.whole, box, chord, apart, chordApart));
   }
   // The runs of 4 of the list within reach (as in Reaches) of a run with
   // `box` and `chord`, in order, into `near`: what each of the run's
@@ -129,6 +141,11 @@ class ChordRuns {
                 ChordApart chordApart, std::vector<size_t>* near) const {
     near->clear();
     const List& l = lists_[list];
+    if (l.runsOnly) {
+      for (size_t ri = l.whole.innerBegin; ri < l.whole.innerEnd; ++ri)
+        if (!Away(inner_[ri], box, chord, apart, chordApart)) near->push_back(ri);
+      return;
+    }
     for (size_t oi = l.outerBegin; oi < l.outerEnd; ++oi) {
       const Run& o = outer_[oi];
       if (Away(o, box, chord, apart, chordApart)) continue;
@@ -162,9 +179,10 @@ class ChordRuns {
     size_t innerBegin, innerEnd;  // the runs of 4 in a longer run
   };
   struct List {
-    Run whole;
+    Run whole;  // only its segments and runs of 4 for a list of runs only
     size_t outerBegin, outerEnd;
     bool any;
+    bool runsOnly;
   };
   static const segment_bounds::Chord* ChordOfItem(const Item& i) {
     return i.chorded ? &i.chord : nullptr;

@@ -300,8 +300,9 @@ bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
   return (a.sectored && apart(a.sector, b)) || (b.sectored && apart(b.sector, a));
 }
 
-// The segments of a piece in order, measured, as a new list of `store`.
-size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store) {
+// The segments of a piece in order, measured, as a new list of `store`
+// (closed with `runsOnly`, see ChordRuns::Close).
+size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store, bool runsOnly = false) {
   ForPieceStretches(p, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                            double startPos, double endPos) {
     MeasuredSeg& m = store->Append();
@@ -319,7 +320,7 @@ size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store) {
     m.sectored = segment_bounds::SectorOf(sx, sy, ended, &m.sector);
     return true;
   });
-  return store->Close();
+  return store->Close(runsOnly);
 }
 
 // The three progress levels of a query, popped on every way out.
@@ -644,13 +645,16 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
   // Each target piece's segments, gathered when it is chosen and kept for the
-  // next own pieces (which mostly choose the same ones). Only the last
-  // sixteen are kept, and no more than some 400 segments: a search that held
-  // more would take and give back memory in blocks so large that the system
-  // maps them afresh for each search, and its page faults would cost more
-  // than the gathering saves.
-  constexpr size_t kNotGathered = ~size_t{0}, kKept = 16, kKeptSegments = 400;
+  // next own pieces (which mostly choose the same ones). Only the last 64
+  // are kept, and no more than some 650 segments, taken at once in one block
+  // (a piece holds at most 49): a search that held more would take and give
+  // back blocks so large that the system maps them afresh for each search,
+  // and its page faults would cost more than the gathering saves.
+  constexpr size_t kNotGathered = ~size_t{0}, kKept = 64, kKeptSegments = 650,
+                   kRoom = kKeptSegments + 50;
+  static_assert(kRoom * sizeof(MeasuredSeg) < 128 * 1024, "kept segments in a small block");
   ChordRuns<MeasuredSeg> gathered, ownSegs;
+  gathered.Reserve(kRoom);
   std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept, live;
   auto listFor = [&](size_t index, const PieceItem* p) {
     if (listOf[index] != kNotGathered) return listOf[index];
@@ -688,7 +692,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
     const Box ob = ItemBox(o);
     LiveTargets(targets, blocks, ob, res.best, &live);
     ownSegs.Clear();
-    const size_t ownList = GatherSegments(o, &ownSegs);
+    const size_t ownList = GatherSegments(o, &ownSegs, true);  // walked, never searched
     for (;;) {
       if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
       const PieceGroup* g = nullptr;

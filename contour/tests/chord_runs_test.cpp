@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "chord_runs.h"
@@ -86,11 +87,13 @@ double LinesDist(const TestSeg& p, const TestSeg& q) {
                    std::fmin(PointSegDist(p.a, q.a, q.b), PointSegDist(p.b, q.a, q.b)));
 }
 
-// A polyline through the points as one list of `runs`.
-size_t AddPolyline(ChordRuns<TestSeg>* runs, const std::vector<Pt>& pts, int firstId = 0) {
+// A polyline through the points as one list of `runs` (closed with
+// `runsOnly`, see ChordRuns::Close).
+size_t AddPolyline(ChordRuns<TestSeg>* runs, const std::vector<Pt>& pts, int firstId = 0,
+                   bool runsOnly = false) {
   for (size_t i = 0; i + 1 < pts.size(); ++i)
     runs->Append() = LineSeg(firstId + int(i), pts[i], pts[i + 1]);
-  return runs->Close();
+  return runs->Close(runsOnly);
 }
 
 std::vector<Pt> CirclePts(double cx, double cy, double r, int n, double from = 0,
@@ -185,7 +188,8 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
 // segment visits the target segments of those whose capsules and boxes
 // come within reach. Every pair nearer than the reach is visited, whatever
 // the shapes; and pairs beside each other at about the reach (an offset and
-// its source) are mostly set aside.
+// its source) are mostly set aside. The same holds for lists closed with
+// their runs of 4 only.
 TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
   struct Case {
     const char* name;
@@ -214,50 +218,52 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
       {"crossing", {{-20, -20}, {-5, -5}, {5, 5}, {20, 20}}, CirclePts(0, 0, 10, 200), 0.1, 0,
        false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ChordRuns<TestSeg> own, target;
-    const size_t ownList = AddPolyline(&own, c.own);
-    const size_t list = AddPolyline(&target, c.target);
-    auto targetSeg = [&](size_t j) { return LineSeg(int(j), c.target[j], c.target[j + 1]); };
-    double least = 1e300;
-    for (size_t i = 0; i + 1 < c.own.size(); ++i)
-      for (size_t j = 0; j + 1 < c.target.size(); ++j)
-        least = std::fmin(least, LinesDist(own.At(i), targetSeg(j)));
-    const double reach = c.reach > 0 ? c.reach : c.factor * least;
-    auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
-    auto chordApart = [&](const Chord& u, const Chord& v) {
-      return segment_bounds::ChordLinesApart(u, v, reach);
-    };
-    std::set<std::pair<int, int>> visited;
-    std::vector<size_t> near;
-    own.ForRuns(ownList, [&](const RunBox& box, const Chord* chord, size_t first, size_t end) {
-      if (!target.Reaches(list, box, chord, apart, chordApart)) return true;
-      target.NearRuns(list, box, chord, apart, chordApart, &near);
-      for (size_t i = first; i < end; ++i) {
-        const TestSeg& a = own.At(i);
-        target.ForNear(near, a.box, a.chorded ? &a.chord : nullptr, apart, chordApart,
-                       [&](const TestSeg& b) {
-                         visited.insert({a.id, b.id});
-                         return true;
-                       });
-      }
-      return true;
-    });
-    int nearer = 0, total = 0;
-    for (size_t i = 0; i + 1 < c.own.size(); ++i)
-      for (size_t j = 0; j + 1 < c.target.size(); ++j) {
-        ++total;
-        if (LinesDist(own.At(i), targetSeg(j)) < reach) {
-          ++nearer;
-          EXPECT_TRUE(visited.count({int(i), int(j)})) << i << " " << j;
+  for (bool runsOnly : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + std::string(runsOnly ? ", runs only" : ""));
+      ChordRuns<TestSeg> own, target;
+      const size_t ownList = AddPolyline(&own, c.own, 0, runsOnly);
+      const size_t list = AddPolyline(&target, c.target, 0, runsOnly);
+      auto targetSeg = [&](size_t j) { return LineSeg(int(j), c.target[j], c.target[j + 1]); };
+      double least = 1e300;
+      for (size_t i = 0; i + 1 < c.own.size(); ++i)
+        for (size_t j = 0; j + 1 < c.target.size(); ++j)
+          least = std::fmin(least, LinesDist(own.At(i), targetSeg(j)));
+      const double reach = c.reach > 0 ? c.reach : c.factor * least;
+      auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
+      auto chordApart = [&](const Chord& u, const Chord& v) {
+        return segment_bounds::ChordLinesApart(u, v, reach);
+      };
+      std::set<std::pair<int, int>> visited;
+      std::vector<size_t> near;
+      own.ForRuns(ownList, [&](const RunBox& box, const Chord* chord, size_t first, size_t end) {
+        if (!target.Reaches(list, box, chord, apart, chordApart)) return true;
+        target.NearRuns(list, box, chord, apart, chordApart, &near);
+        for (size_t i = first; i < end; ++i) {
+          const TestSeg& a = own.At(i);
+          target.ForNear(near, a.box, a.chorded ? &a.chord : nullptr, apart, chordApart,
+                         [&](const TestSeg& b) {
+                           visited.insert({a.id, b.id});
+                           return true;
+                         });
         }
+        return true;
+      });
+      int nearer = 0, total = 0;
+      for (size_t i = 0; i + 1 < c.own.size(); ++i)
+        for (size_t j = 0; j + 1 < c.target.size(); ++j) {
+          ++total;
+          if (LinesDist(own.At(i), targetSeg(j)) < reach) {
+            ++nearer;
+            EXPECT_TRUE(visited.count({int(i), int(j)})) << i << " " << j;
+          }
+        }
+      if (c.prunes) {
+        EXPECT_EQ(nearer, 0);
+        EXPECT_LT(visited.size() * 10, size_t(total)) << visited.size() << " of " << total;
+      } else {
+        EXPECT_GT(nearer, 0);
       }
-    if (c.prunes) {
-      EXPECT_EQ(nearer, 0);
-      EXPECT_LT(visited.size() * 10, size_t(total)) << visited.size() << " of " << total;
-    } else {
-      EXPECT_GT(nearer, 0);
     }
   }
 }
