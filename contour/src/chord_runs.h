@@ -155,9 +155,10 @@ class ChordRuns {
   }
   // Calls fn(item) in order for the segments of the runs `near` (from
   // NearRuns for a run that holds the segment with `box` and `chord`) whose
-  // runs and boxes are within reach of the segment (as in Reaches). The
-  // predicates are read afresh at each run and box, so that a shrinking
-  // reach takes effect at once. Stops when fn is false.
+  // runs are within reach of the segment (as in Reaches): fn tests each
+  // segment itself, in the order cheapest for its own shapes. The
+  // predicates are read afresh at each run, so that a shrinking reach takes
+  // effect at once. Stops when fn is false.
   template <typename Apart, typename ChordApart, typename Fn>
   void ForNear(const std::vector<size_t>& near, const RunBox& box,
                const segment_bounds::Chord* chord, Apart apart, ChordApart chordApart,
@@ -166,7 +167,7 @@ class ChordRuns {
       const Run& r = inner_[ri];
       if (Away(r, box, chord, apart, chordApart)) continue;
       for (size_t i = r.begin; i < r.end; ++i)
-        if (!apart(box, items_[i].box) && !fn(items_[i])) return;
+        if (!fn(items_[i])) return;
     }
   }
 

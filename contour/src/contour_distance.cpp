@@ -230,10 +230,14 @@ Box EdgeBox(double sx, double sy, const BCntElement* e) {
 
 Box ItemBox(const PieceItem* p) { return {p->xmin, p->ymin, p->xmax, p->ymax}; }
 
+// The reach of a bound for the nearest distance so far `best`: beyond any
+// rounding of a measured distance.
+double ReachOf(double best) { return best * (1 + 1e-9) + 1e-9; }
+
 // True when the two segments lie farther apart than `best` by more than any
 // rounding of a measured distance, so that their distance is not needed.
 bool SegsApart(const Chord& p, const Chord& q, double best) {
-  return segment_bounds::ChordsApart(p, q, best * (1 + 1e-9) + 1e-9);
+  return segment_bounds::ChordsApart(p, q, ReachOf(best));
 }
 
 
@@ -292,7 +296,7 @@ double MeasuredDistance(const MeasuredSeg& a, const MeasuredSeg& b, double* pa, 
 // distance (as in SegsApart): segment_bounds::ArcPairApart with the sectors
 // found once.
 bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
-  const double reach = best * (1 + 1e-9) + 1e-9;
+  const double reach = ReachOf(best);
   auto apart = [reach](const segment_bounds::ArcSector& s, const MeasuredSeg& m) {
     return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), m.arcDir, m.el->cx,
                                            m.el->cy, m.el->radius, reach);
@@ -573,24 +577,37 @@ struct StretchResult {
   const BCnt* contour = nullptr;
 };
 
-// The line of an own segment's chord, taken once for all the target
-// segments it is measured against.
+// An own segment's chord line and the reach of the bounds, taken once for
+// all the target segments (and runs of them) it is measured against, with
+// the nearest distance so far `best` at that time: a distance that shrinks
+// meanwhile only leaves a little more to measure.
 struct OwnLine {
-  explicit OwnLine(const MeasuredSeg& m)
+  OwnLine(const MeasuredSeg& m, double best)
       : ax(m.chord.ax), ay(m.chord.ay), ux(m.chord.bx - m.chord.ax), uy(m.chord.by - m.chord.ay),
-        sag(m.chord.sag), len2(m.chord.len2), chorded(m.chorded) {}
-  // True when the target chord lies wholly beyond this line by more than
-  // `best` (with the margin of SegsApart) and both sagittas: the first test
-  // of SegsApart, without its call.
-  bool Beyond(const Chord& qc, double best) const {
-    const double s1 = ux * (qc.ay - ay) - uy * (qc.ax - ax);
-    const double s2 = ux * (qc.by - ay) - uy * (qc.bx - ax);
+        len2(m.chord.len2), reach(ReachOf(best)), reachSag(reach + m.chord.sag),
+        lined(m.chorded && best < kFar) {}
+  // True when the chord q lies wholly beyond this line by more than the
+  // reach and both sagittas: the first test of SegsApart (and of
+  // segment_bounds::ChordLinesApart), without its call.
+  bool Beyond(const Chord& q) const {
+    const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
+    const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
     const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
-    const double r = best * (1 + 1e-9) + 1e-9 + sag + qc.sag;
+    const double r = reachSag + q.sag;
     return s1 * s2 > 0 && m2 > r * r * len2;
   }
-  double ax, ay, ux, uy, sag, len2;
-  bool chorded;
+  // As segment_bounds::ChordLinesApart of this chord `own` and q at the
+  // reach: q beyond this line, or this chord beyond q's line.
+  bool LinesApart(const Chord& own, const Chord& q) const {
+    if (Beyond(q)) return true;
+    const double r = reachSag + q.sag;
+    double s1, s2;
+    return segment_bounds::BeyondLine(q, own, r * r, &s1, &s2);
+  }
+  double ax, ay, ux, uy, len2;
+  double reach;     // ReachOf(best)
+  double reachSag;  // the reach and this chord's sagitta
+  bool lined;       // a chord, and a distance found to bound with
 };
 
 // Measures the pair of an own segment (with its line) and a target segment
@@ -602,9 +619,10 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
                         StretchResult& res) {
   const MeasuredSeg& a = ma;
   const MeasuredSeg& b = mb;
-  // First and cheapest: a target chord wholly beyond the line of this chord.
-  if (line.chorded && mb.chorded && res.best < kFar && line.Beyond(mb.chord, res.best))
-    return true;
+  // First: a target chord wholly beyond the line of this chord, which sets
+  // aside most of a source beside its offset; then boxes out of reach.
+  if (line.lined && mb.chorded && line.Beyond(mb.chord)) return true;
+  if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
   if (withPositions && b.endPos - b.startPos < ta) return true;
   // Every point of a segment lies within its length of its start: a pair
   // whose starts lie farther apart than the nearest distance so far and both
@@ -668,13 +686,14 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   };
   // Boxes farther apart than the nearest distance so far by more than any
   // rounding of a measured distance (as in SegsApart) hold no nearer pair;
-  // nor do runs whose capsules keep that far from a chord.
-  auto apart = [&](const RunBox& u, const RunBox& v) {
-    return RunBoxesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
-  };
+  // nor do runs whose capsules keep that far from a chord. The reach is
+  // taken afresh for each run of own segments (a distance that shrinks
+  // meanwhile only leaves a little more to look at).
+  double reach = ReachOf(res.best);
+  bool bounded = res.best < kFar;
+  auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
   auto chordApart = [&](const Chord& u, const Chord& v) {
-    return res.best < kFar &&
-           segment_bounds::ChordLinesApart(u, v, res.best * (1 + 1e-9) + 1e-9);
+    return bounded && segment_bounds::ChordLinesApart(u, v, reach);
   };
   // The boxes of blocks of consecutive targets: a block far beyond the
   // nearest distance so far holds no target the selection would look at.
@@ -705,6 +724,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       const size_t list = listFor(index, p);
       ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
                                    size_t end) {
+        reach = ReachOf(res.best);
+        bounded = res.best < kFar;
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
         if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
         gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
@@ -712,10 +733,17 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           const MeasuredSeg& ma = ownSegs.At(i);
           if (withPositions && ma.endPos - ma.startPos < ta) continue;
           const Chord* chord = ma.chorded ? &ma.chord : nullptr;
-          const OwnLine line(ma);
-          gathered.ForNear(near, ma.box, chord, apart, chordApart, [&](const MeasuredSeg& mb) {
-            return MeasurePair(ma, line, mb, withPositions, limit, ta, g, res);
-          });
+          const OwnLine line(ma, res.best);
+          auto segApart = [&](const RunBox& u, const RunBox& v) {
+            return RunBoxesApart(u, v, line.reach);
+          };
+          auto segChordApart = [&](const Chord& u, const Chord& v) {
+            return line.lined && line.LinesApart(u, v);
+          };
+          gathered.ForNear(near, ma.box, chord, segApart, segChordApart,
+                           [&](const MeasuredSeg& mb) {
+                             return MeasurePair(ma, line, mb, withPositions, limit, ta, g, res);
+                           });
           if (res.best < limit) return false;
         }
         return true;
