@@ -596,14 +596,6 @@ struct OwnLine {
     const double r = reachSag + q.sag;
     return s1 * s2 > 0 && m2 > r * r * len2;
   }
-  // As segment_bounds::ChordLinesApart of this chord `own` and q at the
-  // reach: q beyond this line, or this chord beyond q's line.
-  bool LinesApart(const Chord& own, const Chord& q) const {
-    if (Beyond(q)) return true;
-    const double r = reachSag + q.sag;
-    double s1, s2;
-    return segment_bounds::BeyondLine(q, own, r * r, &s1, &s2);
-  }
   double ax, ay, ux, uy, len2;
   double reach;     // ReachOf(best)
   double reachSag;  // the reach and this chord's sagitta
@@ -620,10 +612,11 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   const MeasuredSeg& a = ma;
   const MeasuredSeg& b = mb;
   // First: a target chord wholly beyond the line of this chord, which sets
-  // aside most of a source beside its offset; then boxes out of reach.
+  // aside most of a source beside its offset; then (cheapest first) a
+  // segment too short to count and boxes out of reach.
   if (line.lined && mb.chorded && line.Beyond(mb.chord)) return true;
-  if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
   if (withPositions && b.endPos - b.startPos < ta) return true;
+  if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
   // Every point of a segment lies within its length of its start: a pair
   // whose starts lie farther apart than the nearest distance so far and both
   // lengths cannot come nearer.
@@ -737,8 +730,11 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           auto segApart = [&](const RunBox& u, const RunBox& v) {
             return RunBoxesApart(u, v, line.reach);
           };
-          auto segChordApart = [&](const Chord& u, const Chord& v) {
-            return line.lined && line.LinesApart(u, v);
+          // A target run is set aside when its capsule lies beyond the line
+          // of this chord (the other way round, this short chord beyond the
+          // line of a run beside it, hardly ever holds where this does not).
+          auto segChordApart = [&](const Chord&, const Chord& v) {
+            return line.lined && line.Beyond(v);
           };
           gathered.ForNear(near, ma.box, chord, segApart, segChordApart,
                            [&](const MeasuredSeg& mb) {
