@@ -305,10 +305,15 @@ bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
 }
 
 // The segments of a piece in order, measured, as a new list of `store`
-// (closed with `runsOnly`, see ChordRuns::Close).
-size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store, bool runsOnly = false) {
+// (closed with `runsOnly`, see ChordRuns::Close); without those shorter than
+// `shortest` (when above 0), which a search passes over: left in, a point
+// (an arc of no turn where an offset runs straight on) would leave its run
+// with no chord, and every segment beside it to be tested one by one.
+size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store, bool runsOnly = false,
+                      double shortest = 0) {
   ForPieceStretches(p, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                            double startPos, double endPos) {
+    if (endPos - startPos < shortest) return true;
     MeasuredSeg& m = store->Append();
     BCntElement copy;
     const BCntElement* ended = EndedElement(e, ex, ey, &copy);
@@ -661,6 +666,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   // (a piece holds at most 49): a search that held more would take and give
   // back blocks so large that the system maps them afresh for each search,
   // and its page faults would cost more than the gathering saves.
+  // With positions, a segment shorter than the accuracy is never measured.
+  const double shortest = withPositions ? ta : 0;
   constexpr size_t kNotGathered = ~size_t{0}, kKept = 64, kKeptSegments = 650,
                    kRoom = kKeptSegments + 50;
   static_assert(kRoom * sizeof(MeasuredSeg) < 128 * 1024, "kept segments in a small block");
@@ -675,7 +682,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       gathered.Clear();
     }
     kept.push_back(index);
-    return listOf[index] = GatherSegments(p, &gathered);
+    return listOf[index] = GatherSegments(p, &gathered, false, shortest);
   };
   // Boxes farther apart than the nearest distance so far by more than any
   // rounding of a measured distance (as in SegsApart) hold no nearer pair;
@@ -704,7 +711,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
     const Box ob = ItemBox(o);
     LiveTargets(targets, blocks, ob, res.best, &live);
     ownSegs.Clear();
-    const size_t ownList = GatherSegments(o, &ownSegs, true);  // walked, never searched
+    const size_t ownList = GatherSegments(o, &ownSegs, true, shortest);  // walked, never searched
     for (;;) {
       if ((status = ProgressStep(966, 3, sweep, nOwn, 0))) return status;
       const PieceGroup* g = nullptr;

@@ -309,6 +309,71 @@ TEST_F(DistanceTest, OffsetLiesAtItsDistance) {
 
 namespace {
 
+// A row along y = 0 from x = 0 to 40 in steps of 1, with a vertex pushed up
+// to (17.5, 0.5), and its offset at y = 2.4 as an offset is built: a line
+// for each step and, where the row runs straight on, an arc of no turn about
+// its vertex (a point).
+BCnt* PushedRow() {
+  std::vector<Pt> pts;
+  for (int i = 0; i <= 40; ++i) {
+    pts.push_back({double(i), 0});
+    if (i == 17) pts.push_back({17.5, 0.5});
+  }
+  return MakeContour(MakePolyline(pts));
+}
+BCnt* RowOffset(double d) {
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, 0, d, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* first = cur;
+  for (int i = 1; i <= 40; ++i) {
+    AddBCntElement(&cur, 2 * i - 1, 1, 0, i, d, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (i < 40) AddBCntElement(&cur, 2 * i, 2, 1, i, d, 0, i, 0, d, 0, 0, 0, 0);
+  }
+  // Measured only: normalizing would drop the points.
+  BCnt* h = nullptr;
+  AddBCnt(&h, 0, first, nullptr, 0);
+  MeasureElements(first);
+  ApplyClosedAndExtents(h);
+  return h;
+}
+
+// Points where an offset runs straight on (shorter than the accuracy) are
+// passed over by a stretch search, but never a segment beside one: the
+// nearest pair, the offset's step from 17 to 18 (just after a point) and
+// the pushed vertex, is found whichever is the own stretch, and limits just
+// below and above its distance are told apart.
+TEST_F(DistanceTest, PointsWhereAnOffsetRunsStraightOnLeaveTheirNeighbours) {
+  const double d = 2.4, want = d - 0.5;
+  BCnt* row = PushedRow();
+  BCnt* offset = RowOffset(d);
+  for (bool offsetOwn : {true, false}) {
+    BCnt* own = offsetOwn ? offset : row;
+    BCnt* other = offsetOwn ? row : offset;
+    PieceGroup* g = nullptr;
+    ASSERT_EQ(ContourPieceToGroup(other, 0, other->last->cumLength, &g), 0);
+    double dist = 0, ownPos = 0, otherPos = 0;
+    BCnt* nearest = nullptr;
+    ASSERT_EQ(PiecePiecesDistance(own, 0, own->last->cumLength, g, 1, other, &nearest, &ownPos,
+                                  &otherPos, &dist),
+              0);
+    EXPECT_NEAR(dist, want, 1e-12) << offsetOwn;
+    EXPECT_NEAR(offsetOwn ? ownPos : otherPos, 17.5, 1e-9) << offsetOwn;
+    for (double f : {1 - 1e-7, 1 + 1e-7}) {
+      bool nearer = f < 1;
+      ASSERT_EQ(PiecePiecesNearer(own, 0, own->last->cumLength, g, 1, other, want * f, &nearer),
+                0);
+      EXPECT_EQ(nearer, f > 1) << offsetOwn << " " << f;
+    }
+    FreePieceGroups(&g);
+  }
+  FreeBCntList(&row);
+  FreeBCntList(&offset);
+}
+
+}  // namespace
+
+namespace {
+
 // A stretch that ends partway along an arc is measured along that part
 // only, whether it is the own stretch or a target piece: a square just above
 // a circle's top lies far from the circle's first eighth (from (10, 0) to
