@@ -609,18 +609,15 @@ struct OwnLine {
 
 // Measures the pair of an own segment (with its line) and a target segment
 // (of group g) unless a bound shows it farther apart than the nearest
-// distance so far; false once that distance lies below `limit`. `ta` is the
-// accuracy tolerance.
+// distance so far; false once that distance lies below `limit`.
 inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const MeasuredSeg& mb,
-                        bool withPositions, double limit, double ta, const PieceGroup* g,
-                        StretchResult& res) {
+                        double limit, const PieceGroup* g, StretchResult& res) {
   const MeasuredSeg& a = ma;
   const MeasuredSeg& b = mb;
   // First: a target chord wholly beyond the line of this chord, which sets
-  // aside most of a source beside its offset; then (cheapest first) a
-  // segment too short to count and boxes out of reach.
+  // aside most of a source beside its offset; then boxes out of reach. (A
+  // segment too short to count was never gathered.)
   if (line.lined && mb.chorded && line.Beyond(mb.chord)) return true;
-  if (withPositions && b.endPos - b.startPos < ta) return true;
   if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
   // Every point of a segment lies within its length of its start: a pair
   // whose starts lie farther apart than the nearest distance so far and both
@@ -731,7 +728,6 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
         for (size_t i = first; i < end; ++i) {
           const MeasuredSeg& ma = ownSegs.At(i);
-          if (withPositions && ma.endPos - ma.startPos < ta) continue;
           const Chord* chord = ma.chorded ? &ma.chord : nullptr;
           const OwnLine line(ma, res.best);
           auto segApart = [&](const RunBox& u, const RunBox& v) {
@@ -745,7 +741,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           };
           gathered.ForNear(near, ma.box, chord, segApart, segChordApart,
                            [&](const MeasuredSeg& mb) {
-                             return MeasurePair(ma, line, mb, withPositions, limit, ta, g, res);
+                             return MeasurePair(ma, line, mb, limit, g, res);
                            });
           if (res.best < limit) return false;
         }
