@@ -176,7 +176,9 @@ constexpr int kBoxElements = 50;
 constexpr int kStepElements = 32;
 
 // Counts the chain, takes its length and closure, and sets out its block.
-void StartChain(BCntElement* first, ChainInfo& info) {
+// (Inlined, as are FillRun and FillChain: most searches cross two short
+// pieces, whose boxes cost little more than the calls.)
+__attribute__((always_inline)) inline void StartChain(BCntElement* first, ChainInfo& info) {
   BCntElement* last = first;
   info.count = 1;
   while (last->next) {
@@ -193,7 +195,8 @@ void StartChain(BCntElement* first, ChainInfo& info) {
 
 // The boxes of the elements of the run from `start` (at place `index`, moved
 // on to the run's last place) and the box of the run.
-Box FillRun(BCntElement* start, int& index, ChainInfo& info) {
+__attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index,
+                                                  ChainInfo& info) {
   Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
@@ -237,7 +240,7 @@ Box CoverRun(BCntElement* start, int& index) {
 }
 
 // Boxes every run of a started chain in full.
-void FillChain(BCntElement* first, ChainInfo& info) {
+__attribute__((always_inline)) inline void FillChain(BCntElement* first, ChainInfo& info) {
   int chunk = 0, index = 0;
   for (BCntElement* start = first; start && start->next; ++chunk) {
     const Box& b = info.boxes[chunk] = FillRun(start, index, info);
