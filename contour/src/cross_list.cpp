@@ -118,7 +118,15 @@ struct MonotoneEnds {
     const int n = static_cast<int>(elements.size());
     if (n <= kShort) return;
     ends.assign(n, Ends{n - 1, n - 1, n - 1, n - 1});
-    for (int j = n - 2; j >= 1; --j) {
+    BuildRange(elements, 1, n - 1);
+  }
+
+  // The places of one run only, [lo, hi], each taken no further than hi: a
+  // scan of the run stops at hi anyway, so it lands where the places of the
+  // whole chain take it. Needs a chain longer than kShort and `ends` sized.
+  void BuildRange(std::span<const Box> elements, int lo, int hi) {
+    ends[hi] = Ends{hi, hi, hi, hi};
+    for (int j = hi - 1; j >= lo; --j) {
       const Box &b = elements[j], &c = elements[j + 1];
       const Ends& on = ends[j + 1];
       ends[j] = {c.xmin >= b.xmin ? on.xminUp : j, c.xmax <= b.xmax ? on.xmaxDown : j,
@@ -167,7 +175,10 @@ struct ChainInfo {
 constexpr int kBoxElements = 50;
 constexpr int kStepElements = 32;
 
-void BuildBoxes(BCntElement* first, ChainInfo& info) {
+// Counts the chain, takes its length and closure, and sets out its block.
+// (Inlined, as are FillRun and FillChain: most searches cross two short
+// pieces, whose boxes cost little more than the calls.)
+__attribute__((always_inline)) inline void StartChain(BCntElement* first, ChainInfo& info) {
   BCntElement* last = first;
   info.count = 1;
   while (last->next) {
@@ -180,35 +191,118 @@ void BuildBoxes(BCntElement* first, ChainInfo& info) {
   Box* block = info.Block(info.count + chunks);
   info.elements = std::span<Box>(block, info.count);
   info.boxes = std::span<Box>(block + info.count, chunks);
-  int chunk = 0;
-  BCntElement* start = first;
-  int index = 0;
-  while (start && start->next) {
-    Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
-    BCntElement* e = start;
-    for (int k = 0; k < kBoxElements && e->next; ++k) {
-      BCntElement* p = e;
-      e = e->next;
-      Box& own = info.elements[++index];
-      own = Box{p->x, p->y, p->x, p->y, p, e, index - 1, 0};
-      WidenBox(own, e->x, e->y);
-      WidenByArc(own, p->x, p->y, e);
-      b.xmin = Min(b.xmin, own.xmin);
-      b.ymin = Min(b.ymin, own.ymin);
-      b.xmax = Max(b.xmax, own.xmax);
-      b.ymax = Max(b.ymax, own.ymax);
+}
+
+// The boxes of the elements of the run from `start` (at place `index`, moved
+// on to the run's last place) and the box of the run.
+__attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index,
+                                                  ChainInfo& info) {
+  Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
+  BCntElement* e = start;
+  for (int k = 0; k < kBoxElements && e->next; ++k) {
+    BCntElement* p = e;
+    e = e->next;
+    Box& own = info.elements[++index];
+    own = Box{p->x, p->y, p->x, p->y, p, e, index - 1, 0};
+    WidenBox(own, e->x, e->y);
+    WidenByArc(own, p->x, p->y, e);
+    b.xmin = Min(b.xmin, own.xmin);
+    b.ymin = Min(b.ymin, own.ymin);
+    b.xmax = Max(b.xmax, own.xmax);
+    b.ymax = Max(b.ymax, own.ymax);
+  }
+  b.last = e;
+  b.lastIndex = index;
+  return b;
+}
+
+// A box around the run FillRun would box from `start`, cheaper to take: its
+// points and, for each arc, its centre and the corners of its circle's box,
+// every value the run's box is taken from among them (Min and Max pass over
+// a NaN, so each edge lies at or beyond the run's own).
+Box CoverRun(BCntElement* start, int& index) {
+  Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
+  BCntElement* e = start;
+  for (int k = 0; k < kBoxElements && e->next; ++k) {
+    e = e->next;
+    ++index;
+    WidenBox(b, e->x, e->y);
+    if (e->arcDir != 0) {
+      const double r = e->radius;
+      WidenBox(b, e->cx - r, e->cy - r);
+      WidenBox(b, e->cx, e->cy);
+      WidenBox(b, e->cx + r, e->cy + r);
     }
-    b.last = e;
-    b.lastIndex = index;
-    info.boxes[chunk++] = b;
-    start = e;
+  }
+  b.last = e;
+  b.lastIndex = index;
+  return b;
+}
+
+// Boxes every run of a started chain in full.
+__attribute__((always_inline)) inline void FillChain(BCntElement* first, ChainInfo& info) {
+  int chunk = 0, index = 0;
+  for (BCntElement* start = first; start && start->next; ++chunk) {
+    const Box& b = info.boxes[chunk] = FillRun(start, index, info);
+    start = b.last;
   }
   info.runs.Build(info.elements);
+}
+
+void BuildBoxes(BCntElement* first, ChainInfo& info) {
+  StartChain(first, info);
+  FillChain(first, info);
 }
 
 bool Overlap(const Box& a, const Box& b, double w) {
   return a.xmin - w <= b.xmax && b.xmin - w <= a.xmax && a.ymin - w <= b.ymax &&
          b.ymin - w <= a.ymax;
+}
+
+// Whether some element box of a boxed chain comes within w of `box`.
+bool NearSomeElement(const ChainInfo& chain, const Box& box, double w) {
+  for (const Box& run : chain.boxes) {
+    if (!Overlap(run, box, w)) continue;
+    for (int j = run.startIndex + 1; j <= run.lastIndex; ++j)
+      if (Overlap(chain.elements[j], box, w)) return true;
+  }
+  return false;
+}
+
+// Chains crossed with one at most this long may leave runs unboxed.
+constexpr int kNearElements = 64;
+
+// BuildBoxes for a chain crossed with `other` (boxed in full, at most
+// kNearElements long), whose elements the search tries against the runs
+// paired with theirs at reach `near`. A run whose cover comes within that
+// reach of no element of `other` has the cover for its box and its elements
+// go unboxed: paired or not, every element of `other` fails its box test
+// against the cover as against the run's own box (which lies within it), so
+// the search reads none of its element boxes and tries none of its pairs.
+// The other runs are boxed in full, each with its edge runs
+// (MonotoneEnds::BuildRange): the element pairs tried and their order are
+// those of the chain boxed in full, and a long chain crossed with a short one
+// near a small part of it costs that part only.
+void BuildBoxesNear(BCntElement* first, const ChainInfo& other, double near, ChainInfo& info) {
+  StartChain(first, info);
+  if (info.boxes.size() <= 1 || info.count <= MonotoneEnds::kShort ||
+      other.count > kNearElements) {
+    FillChain(first, info);
+    return;
+  }
+  info.runs.ends.resize(info.count);
+  int chunk = 0, index = 0;
+  for (BCntElement* start = first; start && start->next; ++chunk) {
+    const int at = index;
+    Box cover = CoverRun(start, index);
+    if (NearSomeElement(other, cover, near)) {
+      index = at;
+      cover = FillRun(start, index, info);
+      info.runs.BuildRange(info.elements, at + 1, index);
+    }
+    info.boxes[chunk] = cover;
+    start = cover.last;
+  }
 }
 
 // The partners of each box of a list among the boxes of another.
@@ -462,12 +556,12 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   ChainInfo A, Bown;
   BuildBoxes(a, A);
   const bool same = a == b;
-  if (!same) BuildBoxes(b, Bown);
-  const ChainInfo& B = same ? A : Bown;
-  const BoxPartners partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
   // Two elements that cross come within a few ninths of the accuracy of
   // each other; twice the accuracy keeps every such pair.
   const double near = 2 * ta;
+  if (!same) BuildBoxesNear(b, A, near, Bown);
+  const ChainInfo& B = same ? A : Bown;
+  const BoxPartners partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
   CrossingIndex found(*list);
   LineLength line;
   int handled = 0;

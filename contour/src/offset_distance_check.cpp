@@ -274,14 +274,50 @@ bool Finite(const RunBox& b) {
          std::isfinite(b.ymax);
 }
 
-// The elements of a piece in order, with their boxes; false when it has none
-// or a box is not finite (no bound then holds for the piece as a whole).
-bool GatherElements(const BCnt* X, BoxRuns<const BCntElement*>* elements, RunBox* bounds) {
+// An element (from its predecessor's point) and what the bounds of the check
+// read of it, each taken once: a piece element meets many source elements.
+class BoundedElement {
+ public:
+  explicit BoundedElement(const BCntElement* e) : e_(e) {}
+  const BCntElement* element() const { return e_; }
+  // The chord and whether it is one (segment_bounds::ChordOf).
+  bool Chord(const segment_bounds::Chord** chord) {
+    if (!chordTaken_) {
+      chordTaken_ = true;
+      chorded_ = segment_bounds::ChordOf(e_->prev->x, e_->prev->y, e_, &chord_);
+    }
+    *chord = &chord_;
+    return chorded_;
+  }
+  // The sector and whether it is one (segment_bounds::SectorOf).
+  bool Sector(const segment_bounds::ArcSector** sector) {
+    if (!sectorTaken_) {
+      sectorTaken_ = true;
+      sectored_ = segment_bounds::SectorOf(e_->prev->x, e_->prev->y, e_, &sector_);
+    }
+    *sector = &sector_;
+    return sectored_;
+  }
+
+ private:
+  const BCntElement* e_;
+  segment_bounds::Chord chord_{};
+  segment_bounds::ArcSector sector_{};
+  bool chordTaken_ = false, chorded_ = false, sectorTaken_ = false, sectored_ = false;
+};
+
+// The elements of a piece in order (by their places in `pieceElements`), with
+// their boxes; false when it has none or a box is not finite (no bound then
+// holds for the piece as a whole). May throw bad_alloc.
+bool GatherElements(const BCnt* X, BoxRuns<size_t>* elements,
+                    std::vector<BoundedElement>* pieceElements, RunBox* bounds) {
   elements->Clear();
+  pieceElements->clear();
   bool any = false, finite = true;
   for (const BCntElement* p = X->first->next; p; p = p->next) {
     const RunBox box = ElementBox(p);
-    elements->Add(p, box);
+    elements->Add(pieceElements->size(), box);
+    pieceElements->emplace_back(p);
     finite = finite && Finite(box);
     if (any) bounds->Widen(box);
     else *bounds = box;
@@ -380,7 +416,8 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
   const BCntElement* sLast = S->last ? S->last : all.back();
   const size_t sLastAt = sLast == all.back() ? count - 1 : PlaceOf(*js, sLast, 0);
   bool adjacent = P->next == N || (N == list && !P->next);
-  BoxRuns<const BCntElement*> elements;
+  BoxRuns<size_t> elements;
+  std::vector<BoundedElement> pieceElements;
   for (int which = 0; which < 2; ++which) {
     BCnt* X = which == 0 ? N : P;
     int* result = which == 0 ? resultN : resultP;
@@ -432,7 +469,13 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
     bool empty = false;
     int status = 0;
     RunBox reachOfX{};
-    const bool bounded = GatherElements(X, &elements, &reachOfX) && js->finite;
+    bool gathered;
+    try {
+      gathered = GatherElements(X, &elements, &pieceElements, &reachOfX);
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    const bool bounded = gathered && js->finite;
     const double reach = SourceReach();
     auto apart = [reach](const RunBox& u, const RunBox& v) {
       return reach >= 0 && RunBoxesApart(u, v, reach);
@@ -465,15 +508,27 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
         const double sx = withElement ? e->prev->x : e->x, sy = withElement ? e->prev->y : e->y;
         segment_bounds::Chord sourceChord;
         const bool chorded = reach >= 0 && segment_bounds::ChordOf(sx, sy, se, &sourceChord);
-        elements.ForNear(reachOf, apart, [&](const BCntElement* p) {
+        // Taken on the first piece element that reads it.
+        int sourceSectored = -1;
+        segment_bounds::ArcSector sourceSector;
+        elements.ForNear(reachOf, apart, [&](size_t at) {
+          BoundedElement& pe = pieceElements[at];
+          const BCntElement* p = pe.element();
           // A piece element beyond the tests' reach of the source element
-          // and its vertex loses nothing to them.
+          // and its vertex loses nothing to them (as ChordsApart and then
+          // segment_bounds::ArcPairApart find, each chord and sector taken
+          // once).
           if (reach >= 0) {
-            segment_bounds::Chord pc;
-            if (chorded && segment_bounds::ChordOf(p->prev->x, p->prev->y, p, &pc) &&
-                segment_bounds::ChordsApart(sourceChord, pc, reach))
+            const segment_bounds::Chord* pc;
+            if (chorded && pe.Chord(&pc) && segment_bounds::ChordsApart(sourceChord, *pc, reach))
               return true;
-            if (segment_bounds::ArcPairApart(sx, sy, se, p->prev->x, p->prev->y, p, reach))
+            if (sourceSectored < 0)
+              sourceSectored = segment_bounds::SectorOf(sx, sy, se, &sourceSector) ? 1 : 0;
+            if (sourceSectored &&
+                segment_bounds::ArcSegmentApart(sourceSector, p->prev->x, p->prev->y, p, reach))
+              return true;
+            const segment_bounds::ArcSector* ps;
+            if (pe.Sector(&ps) && segment_bounds::ArcSegmentApart(*ps, sx, sy, se, reach))
               return true;
           }
           int kind, flag;

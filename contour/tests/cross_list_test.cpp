@@ -374,6 +374,43 @@ TEST_F(CrossListTest, StretchesPassedOverKeepEveryCrossing) {
 
 namespace {
 
+// A long open chain: a run along y = 0 from (0, 0) to (100, 0) in 300
+// elements (boxed in runs of 50, the first ending at x = 50/3), on to
+// (200, 0), down to (200, -30) and a quarter turn about (250, 20) to
+// (300, -30) reaching down to y = -50.7.
+BCnt* RunAndDeepArc() {
+  std::vector<Step> s;
+  AddRun(s, 0, 100, 0, 300);
+  s.push_back(L(200, 0));
+  s.push_back(L(200, -30));
+  s.push_back(A(300, -30, 250, 20, 1));
+  return MakeContour(MakeChain(0, 0, s));
+}
+
+// A short chain crossing the run where its first box ends, then, come round
+// from below, the arc three times about its lowest point, where no point of
+// the arc's run comes near.
+BCnt* ShortZigzagUnderTheArc() {
+  return MakeContour(MakePolyline(
+      {{16.5, 2}, {16.8, -2}, {16.8, -100}, {249, -100}, {249, -45}, {250, -56}, {251, -45}}));
+}
+
+}  // namespace
+
+// A long chain crossed with a short one boxes only its runs near the short
+// one's elements (by a box around each run taking its arcs' whole circles):
+// every crossing, in order, is still the one trying every pair finds, at a
+// run's end and on an arc whose ends lie far off.
+TEST_F(CrossListTest, LongChainBoxedNearAShortOneKeepsEveryCrossing) {
+  BCnt* shortChain = ShortZigzagUnderTheArc();
+  BCnt* longChain = RunAndDeepArc();
+  EXPECT_EQ(ExpectEveryPairCrossings(shortChain, longChain), 4u);
+  FreeBCntList(&shortChain);
+  FreeBCntList(&longChain);
+}
+
+namespace {
+
 struct NeighbourCase {
   const char* name;
   BCntElement* (*make)();
