@@ -1,6 +1,8 @@
 // One layer (or pass) of the piece-based offset: preparation of the working
 // contours, the pieces of each, their resolution and the layer finish.
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "contour/chain_edit.h"
@@ -64,11 +66,13 @@ bool PointsApart(const BCntElement* chain, double tol) {
 
 // Each contour the piece resolution leaves was updated under the
 // tolerances in force (the resolution's own) and has not changed since: the
-// update takes over the lengths of one that stands normalized.
-void DropOpen(BCnt** list) {
+// update takes over the lengths of one that stands normalized. `standing`:
+// the resolution found each standing under these tolerances, so another
+// update would only take the closed flag and extents it already holds.
+void DropOpen(BCnt** list, bool standing) {
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
-    if (UpdateMeasuredBCnt(c) || !c->closed) {
+    if ((!standing && UpdateMeasuredBCnt(c)) || !c->closed) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     }
@@ -77,6 +81,17 @@ void DropOpen(BCnt** list) {
 }
 
 }  // namespace
+
+int OffsetIIUpdateMeasured(BCnt* c, const EngineTolerances& measured, bool* stood) {
+  *stood = c->first && NormalizedAsItStands(c->first, measured);
+  if (!*stood) return UpdateBCnt(c);
+  ApplyClosedAndExtents(c);
+  return 0;
+}
+
+bool OffsetIISameTolerances(const EngineTolerances& a, const EngineTolerances& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 int OffsetIILayer(int n) {
   auto& S = gOffsetII;
@@ -162,6 +177,10 @@ int OffsetIILayer(int n) {
       if (UpdateBCnt(c) == 0) ++k;
     }
   }
+  // Whether every contour of the layer stands as the resolution of its
+  // pieces left it, under the tolerances the loop below leaves in force.
+  bool layerStanding = true;
+  std::optional<EngineTolerances> standingUnder;
   const double shareBase = (S.cleanupMode != 0 || k <= 1) ? 100.0 : 50.0;
   const double share = shareBase / (k > 0 ? k : 1);
   double progress = 0;
@@ -185,17 +204,28 @@ int OffsetIILayer(int n) {
     }
     if (status) return finish(status);
     if (S.cleanupMode == 0) {
-      if ((status = OffsetIIResolvePieces(progress, share, &first, &cleaned[0])))
+      bool stood[2];
+      EngineTolerances resolvedUnder[2];
+      if ((status = OffsetIIResolvePieces(progress, share, &first, &cleaned[0], &stood[0])))
         return finish(status);
-      if ((status = OffsetIIResolvePieces(progress, share, &second, &cleaned[1])))
+      resolvedUnder[0] = T();
+      if ((status = OffsetIIResolvePieces(progress, share, &second, &cleaned[1], &stood[1])))
         return finish(status);
+      resolvedUnder[1] = T();
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+      for (int side = 0; side < 2; ++side)
+        stood[side] = stood[side] && OffsetIISameTolerances(resolvedUnder[side], T());
       // A closed source has closed offsets only: an open chain left by the
       // resolution is a fragment, not a result.
       if (S.cycleFlags & 1) {
-        DropOpen(&first);
-        DropOpen(&second);
+        DropOpen(&first, stood[0]);
+        DropOpen(&second, stood[1]);
       }
+      layerStanding = layerStanding && stood[0] && stood[1] &&
+                      (!standingUnder.has_value() || OffsetIISameTolerances(*standingUnder, T()));
+      standingUnder = T();
+    } else {
+      layerStanding = false;
     }
     progress += share;
     if ((status = ProgressStep(960, 5, 0, 0, progress))) return finish(status);
@@ -226,14 +256,21 @@ int OffsetIILayer(int n) {
         }
       }
       if ((status = ProgressStep(960, 5, 0, 0, progress))) return finish(status);
-      if ((status = OffsetIIResolveContours(crossings, progress, 100))) return finish(status);
+      bool unchanged = false;
+      if ((status = OffsetIIResolveContours(crossings, progress, 100, &unchanged)))
+        return finish(status);
+      layerStanding = layerStanding && unchanged;
       if ((status = ProgressStep(960, 5, 0, 0, 100))) return finish(status);
     }
   }
   // Whichever step made them, the clean-up, the resolution of the pieces or
   // of the contours, or dropping the open ones, updated the layer's contours
   // last, under these tolerances.
-  if (OffsetIIFinishLayer(n, true)) return finish(3);
+  // The resolution of the pieces found them standing under the tolerances
+  // of the loop; the resolution of the contours may have kept them as they
+  // were.
+  layerStanding = layerStanding && standingUnder && OffsetIISameTolerances(*standingUnder, T());
+  if (OffsetIIFinishLayer(n, true, layerStanding)) return finish(3);
   return finish(0);
 }
 

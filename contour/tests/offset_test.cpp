@@ -9,6 +9,7 @@
 
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
+#include "contour/cross_list.h"
 #include "contour/offset.h"
 #include "offset_stages.h"
 #include "test_util.h"
@@ -368,7 +369,12 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursHoldTheirUpdate) {
     c->owner = source_;
     for (BCntElement* e = c->first; e; e = e->next) e->linkIn = e->linkOut = source_;
   }
-  ASSERT_EQ(OffsetIIResolvePieces(0, 100, &list), 0);
+  // Told the tolerances in force, it still does not take the new contours
+  // for standing ones.
+  const EngineTolerances now = gEngineTol;
+  bool stood = true;
+  ASSERT_EQ(OffsetIIResolvePieces(0, 100, &list, &now, &stood), 0);
+  EXPECT_FALSE(stood);
   EXPECT_GE(expectUpdated(list), 1);
   FreeBCntList(&list);
 }
@@ -439,7 +445,7 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
                      {6, 0}, {6, 1.5}, {4, 1.5}, {4, 0}, {0, 0}}),
        0.7, 0},
   };
-  int at = 0;
+  int at = 0, standing = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(at++);
     source_ = MakeContour(c.chain);
@@ -451,24 +457,94 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
     EXPECT_NE(lists[0], nullptr);
     for (int side = 0; side < 2; ++side) {
       ExpectUpdatedUnder(lists[side], cleaned[side]);
-      ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[side], &cleaned[side]), 0);
+      // Told tolerances other than those in force, it cannot know what an
+      // update under these would find.
+      BCnt* coarse = CopyAsItStands(lists[side]);
+      const EngineTolerances other = EngineTolerancesFor(1e-4, 5e-4);
+      bool stood = true;
+      ASSERT_EQ(OffsetIIResolvePieces(0, 0, &coarse, &other, &stood), 0);
+      EXPECT_FALSE(stood && coarse);
+      FreeBCntList(&coarse);
+      stood = false;
+      ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[side], &cleaned[side], &stood), 0);
       ExpectUpdatedUnder(lists[side], EngineTolerances(gEngineTol));
+      if (stood && lists[side]) ++standing;
+      // The finish measuring anew, taking the measures over, and told they
+      // stand: all three give the same layer.
       for (int n : {1, 2}) {
-        BCnt* finished[2];
-        for (int told = 0; told < 2; ++told) {
+        BCnt* finished[3];
+        for (int told = 0; told < 3; ++told) {
           gOffsetII.layerContours = CopyAsItStands(lists[side]);
-          EXPECT_EQ(OffsetIIFinishLayer(n, told == 1), 0);
+          EXPECT_EQ(OffsetIIFinishLayer(n, told >= 1, told == 2 && stood), 0);
           finished[told] = gOffsetII.layerContours;
           gOffsetII.layerContours = nullptr;
         }
-        ASSERT_EQ(CountContours(finished[0]), CountContours(finished[1]));
-        for (BCnt *a = finished[0], *b = finished[1]; a; a = a->next, b = b->next)
-          ExpectSameContour(b, a);
-        FreeBCntList(&finished[0]);
-        FreeBCntList(&finished[1]);
+        for (int told = 1; told < 3; ++told) {
+          ASSERT_EQ(CountContours(finished[0]), CountContours(finished[told]));
+          for (BCnt *a = finished[0], *b = finished[told]; a; a = a->next, b = b->next)
+            ExpectSameContour(b, a);
+        }
+        for (BCnt*& f : finished) FreeBCntList(&f);
       }
       FreeBCntList(&lists[side]);
     }
+    FreeBCntList(&source_);
+  }
+  EXPECT_GE(standing, 4);
+}
+
+// The resolution of a layer's contours tells when every contour it leaves
+// is one it was given, as it was: the layer's finish then takes them as
+// their last update left them. Apart, the offsets of two squares stay; where
+// each runs nearer the other's square than the distance, they are resolved
+// into new contours.
+TEST_F(OffsetTest, ContourResolutionTellsWhetherItKeptTheContours) {
+  struct Case {
+    double gap;
+    bool kept;
+  } cases[] = {{10, true}, {4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    PieceStage(3.0, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    source_ = MakeRect(0, 0, 10, 10, true);
+    source_->next = MakeRect(10 + c.gap, 0, 20 + c.gap, 10, true);
+    BCnt* layer = nullptr;
+    BCnt* tail = nullptr;
+    for (BCnt* s = source_; s; s = s->next) {
+      UpdateBCnt(s);
+      BCnt* k = MakeRect(s->xmin - 3, -3, s->xmax + 3, 13, true);
+      k->owner = s;
+      for (BCntElement* e = k->first; e; e = e->next) {
+        e->linkIn = e->linkOut = s;
+        e->paramIn = e->paramOut = 0;
+      }
+      UpdateBCnt(k);
+      (tail ? tail->next : layer) = k;
+      tail = k;
+    }
+    gOffsetII.sourceContours = gOffsetII.workingContours = source_;
+    BCnt* before = CopyAsItStands(layer);
+    const BCnt* given[2] = {layer, layer->next};
+    CrossNode* x = nullptr;
+    ASSERT_EQ(CrossBCnts(layer, layer->next, &x), 0);
+    EXPECT_EQ(x != nullptr, !c.kept);
+    gOffsetII.layerContours = layer;
+    bool unchanged = !c.kept;
+    ASSERT_EQ(OffsetIIResolveContours(x, 0, 100, &unchanged), 0);
+    FreeCrossNodeList(&x);
+    EXPECT_EQ(unchanged, c.kept);
+    ASSERT_NE(gOffsetII.layerContours, nullptr);
+    if (unchanged) {
+      ASSERT_EQ(CountContours(gOffsetII.layerContours), 2);
+      for (const BCnt* k = gOffsetII.layerContours; k; k = k->next) {
+        EXPECT_TRUE(k == given[0] || k == given[1]);
+        ExpectSameContour(k, k == given[0] ? before : before->next);
+      }
+    }
+    FreeBCntList(&before);
+    FreeBCntList(&gOffsetII.layerContours);
+    gOffsetII.sourceContours = gOffsetII.workingContours = nullptr;
     FreeBCntList(&source_);
   }
 }
