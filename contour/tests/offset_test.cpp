@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -320,6 +321,52 @@ TEST_F(OffsetTest, SegmentPiecesKeepTheirMeasure) {
   }
   EXPECT_EQ(segments, 5);
   FreeBCntList(&list);
+}
+
+// The clean-up reads the pieces' chains only, never their extents (the
+// pieces' update leaves those of a standing segment unset): pieces whose
+// extents are no numbers clean up into the very contours of measured ones.
+TEST_F(OffsetTest, CleanUpReadsNoPieceExtents) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<Pt> outline;  // empty: the notched outline with arcs
+    double distance;
+  };
+  const Case cases[] = {
+      {{}, 1.0},
+      {{}, 1.8},
+      {{{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}, 0.7},
+  };
+  int at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(at++);
+    source_ = MakeContour(
+        c.outline.empty()
+            ? MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3), L(8, 10),
+                               L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)})
+            : MakePolyline(c.outline));
+    BCnt* cleaned[2] = {nullptr, nullptr};
+    for (int poisoned = 0; poisoned < 2; ++poisoned) {
+      PieceStage(c.distance, 0, 0, 0);
+      gOffsetII.cycleFlags = 1;
+      BCnt* list = nullptr;
+      ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+      for (BCnt* p = list; p; p = p->next) {
+        p->tag = 0;
+        ASSERT_EQ(UpdateBCnt(p), 0);
+        if (poisoned) p->xmin = p->ymin = p->xmax = p->ymax = nan;
+      }
+      ASSERT_EQ(OffsetIICleanup(&list), 0);
+      cleaned[poisoned] = list;
+    }
+    EXPECT_GE(CountContours(cleaned[0]), 1);
+    ASSERT_EQ(CountContours(cleaned[0]), CountContours(cleaned[1]));
+    for (BCnt *a = cleaned[0], *b = cleaned[1]; a; a = a->next, b = b->next)
+      ExpectSameContour(b, a);
+    FreeBCntList(&cleaned[0]);
+    FreeBCntList(&cleaned[1]);
+    FreeBCntList(&source_);
+  }
 }
 
 // The clean-up of a contour's pieces, and the resolution after it, leave
