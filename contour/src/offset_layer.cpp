@@ -118,11 +118,15 @@ int OffsetIILayer(int n) {
   S.workingMeasuredKnown = false;
   if (S.cleanupMode != 2) {
     SetEngineTolerances(S.accuracy, 5 * S.accuracy);
+    // Whether each contour normalizes at this accuracy. One that stands as
+    // it is keeps its closed flag and extents for now: the walk after the
+    // arcs' preparation below takes them anew for every contour, and nothing
+    // reads them before.
     std::vector<bool> normalized;
     for (BCnt* c = S.workingContours; c; c = c->next) {
       if (S.distanceMode) MergeElements(c->first);
-      normalized.push_back(
-          (measured ? UpdateMeasuredBCnt(c, S.workingMeasured) : UpdateBCnt(c)) == 0);
+      const bool stands = measured && c->first && NormalizedAsItStands(c->first, S.workingMeasured);
+      normalized.push_back(stands || UpdateBCnt(c) == 0);
       if (normalized.back()) ++k;
     }
     // A contour just normalized at the coarser accuracy has no two points
