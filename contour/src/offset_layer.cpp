@@ -25,6 +25,28 @@ void AppendList(BCnt** list, BCnt* more) {
   *l = more;
 }
 
+// Whether the height ArcHeight gives the arc from p to e surely lies above a
+// millionth of its chord c (so the arc is not flat) and outside 0.99..1.01
+// of its radius r (not a half circle), told without the midpoint and its
+// roots. With both ends on the
+// circle the height is r - sqrt(r^2 - c^2/4) (at least c^2/8r) or, the long
+// way round, r + sqrt(r^2 - c^2/4); for 8e-5 r <= c <= 1.9 r that is at
+// least 1e-5 c and below 0.69 r or above 1.31 r. Ends off the circle by at
+// most 1e-7 c move the height by a few of those (a few 1e-7 r the long
+// way round): far inside every margin. The bounds exclude the shortcuts ArcHeight and the
+// midpoint take for tiny chords and radii, and any NaN fails them.
+bool HeightSurelyBetween(const BCntElement* p, const BCntElement* e) {
+  const EngineTolerances& t = T();
+  const double r = e->radius, r2 = r * r;
+  const double dx = e->x - p->x, dy = e->y - p->y, c2 = dx * dx + dy * dy;
+  const double shortest = 2 * std::fmax(std::fmax(t.tolNinth, t.tolTiny), t.tolThird);
+  if (!(r >= shortest && c2 >= shortest * shortest && c2 >= 6.4e-9 * r2 && c2 <= 3.61 * r2))
+    return false;
+  const double c = std::sqrt(c2), off = 1e-7 * c * r;
+  const double sx = p->x - e->cx, sy = p->y - e->cy, ex = e->x - e->cx, ey = e->y - e->cy;
+  return std::fabs(sx * sx + sy * sy - r2) <= off && std::fabs(ex * ex + ey * ey - r2) <= off;
+}
+
 // Arcs too flat to keep become lines; the others are refitted, and a nearly
 // half-circle arc gets a vertex at its middle. A short arc that still turns
 // (a corner join of the layer before, on a polygon of thousands of vertices)
@@ -37,8 +59,11 @@ int PrepareArcs(BCnt* c, bool* changed) {
   for (BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
     if (!e->arcDir) continue;
     BCntElement* p = e->prev;
-    double h = ArcHeight(p->x, p->y, e);
-    if (h < 1e-5 && h < 1e-6 * Dist(p->x, p->y, e->x, e->y)) {
+    // Most arcs are neither flat nor near half circles, and that shows
+    // without their height: they are refitted only.
+    const bool plain = HeightSurelyBetween(p, e);
+    const double h = plain ? 0.0 : ArcHeight(p->x, p->y, e);
+    if (!plain && h < 1e-5 && h < 1e-6 * Dist(p->x, p->y, e->x, e->y)) {
       e->arcDir = 0;
       e->kind = 1;
       *changed = true;
@@ -48,7 +73,7 @@ int PrepareArcs(BCnt* c, bool* changed) {
     const int dir = e->arcDir;
     RefitArcCentre(p->x, p->y, e);
     if (e->cx != cx || e->cy != cy || e->radius != r || e->arcDir != dir) *changed = true;
-    if (h > 0.99 * e->radius && h < 1.01 * e->radius) {
+    if (!plain && h > 0.99 * e->radius && h < 1.01 * e->radius) {
       *changed = true;
       MeasureElements(c->first);
       if (SplitAtLength(0.5 * (p->cumLength + e->cumLength), c->first) == 1) return 1;

@@ -369,6 +369,47 @@ TEST_F(OffsetTest, CleanUpReadsNoPieceExtents) {
   }
 }
 
+// A layer makes lines of its working contours' flat arcs and splits arcs
+// near half circles, the short flat ones among them, whether or not their
+// height has to be measured to tell; every other arc stays one.
+TEST_F(OffsetTest, LayerFlattensFlatArcsAndSplitsHalfCircles) {
+  struct Case {
+    const char* name;
+    Step arc;      // from (10, 0)
+    int arcsLeft;  // arcs of the working contour after the layer
+    int points;
+  };
+  const double far = 1e7;  // radius of the flat arcs
+  const Case cases[] = {
+      {"flat", A(10, 10, 10 - std::sqrt(far * far - 25), 5, 1), 0, 6},
+      // chord 0.05 on a radius of 1e4: a height below a millionth of it
+      {"short flat", A(10, 0.05, 10 - std::sqrt(1e8 - 0.025 * 0.025), 0.025, 1), 0, 6},
+      {"half circle", A(10, 10, 10, 5, 1), 2, 7},
+      {"quarter", A(15, 5, 10, 5, 1), 1, 6},
+      // chord 1e-3 on a radius of 10: flat to the eye, not by its height
+      {"short", A(10, 1e-3, 10 - std::sqrt(100 - 0.25e-6), 0.5e-3, 1), 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PieceStage(0.5, 0, 0, 0);
+    gOffsetII.cleanupMode = 1;
+    const double ey = c.arc.y;
+    source_ = MakeContour(MakeChain(0, 0, {L(10, 0), c.arc, L(c.arc.x > 10 ? 15 : 10, 20),
+                                           L(0, std::max(20.0, ey)), L(0, 0)}));
+    ASSERT_EQ(UpdateBCnt(source_), 0);
+    gOffsetII.workingContours = source_;
+    source_ = nullptr;
+    EXPECT_EQ(OffsetIILayer(1), 0);
+    int arcs = 0, elements = 0;
+    for (const BCntElement* e = gOffsetII.workingContours->first; e; e = e->next, ++elements)
+      arcs += e->arcDir != 0;
+    EXPECT_EQ(arcs, c.arcsLeft);
+    EXPECT_EQ(elements, c.points);
+    FreeBCntList(&gOffsetII.layerContours);
+    FreeBCntList(&gOffsetII.workingContours);
+  }
+}
+
 // The clean-up of a contour's pieces, and the resolution after it, leave
 // every contour updated: a fresh update of a copy changes nothing, lengths
 // and extents included. The layer relies on it to keep their lengths.
