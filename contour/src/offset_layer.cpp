@@ -28,19 +28,22 @@ void AppendList(BCnt** list, BCnt* more) {
 // Whether the height ArcHeight gives the arc from p to e surely lies above a
 // millionth of its chord c (so the arc is not flat) and outside 0.99..1.01
 // of its radius r (not a half circle), told without the midpoint and its
-// roots. With both ends on the
-// circle the height is r - sqrt(r^2 - c^2/4) (at least c^2/8r) or, the long
-// way round, r + sqrt(r^2 - c^2/4); for 8e-5 r <= c <= 1.9 r that is at
-// least 1e-5 c and below 0.69 r or above 1.31 r. Ends off the circle by at
-// most 1e-7 c move the height by a few of those (a few 1e-7 r the long
-// way round): far inside every margin. The bounds exclude the shortcuts ArcHeight and the
-// midpoint take for tiny chords and radii, and any NaN fails them.
+// roots. With both ends on the circle the height is r - sqrt(r^2 - c^2/4)
+// (at least c^2/8r) or, the long way round, r + sqrt(r^2 - c^2/4); for
+// 8e-5 r <= c <= 1.9 r that is at least 1e-5 c and below 0.69 r or above
+// 1.31 r. Ends off the circle by at most 1e-7 c move the height by a few of
+// those (a few 1e-7 r the long way round), and the rounding of coordinates
+// of size X by some 1e-16 X, which a chord above 1e-8 X keeps as small:
+// far inside every margin. The bounds exclude the shortcuts ArcHeight and
+// the midpoint take for tiny chords and radii, and any NaN fails them.
 bool HeightSurelyBetween(const BCntElement* p, const BCntElement* e) {
   const EngineTolerances& t = T();
   const double r = e->radius, r2 = r * r;
   const double dx = e->x - p->x, dy = e->y - p->y, c2 = dx * dx + dy * dy;
   const double shortest = 2 * std::fmax(std::fmax(t.tolNinth, t.tolTiny), t.tolThird);
-  if (!(r >= shortest && c2 >= shortest * shortest && c2 >= 6.4e-9 * r2 && c2 <= 3.61 * r2))
+  const double rounding = 1e-8 * (std::fabs(e->cx) + std::fabs(e->cy) + r);
+  if (!(r >= shortest && c2 >= shortest * shortest && c2 >= rounding * rounding &&
+        c2 >= 6.4e-9 * r2 && c2 <= 3.61 * r2))
     return false;
   const double c = std::sqrt(c2), off = 1e-7 * c * r;
   const double sx = p->x - e->cx, sy = p->y - e->cy, ex = e->x - e->cx, ey = e->y - e->cy;
