@@ -95,10 +95,8 @@ int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measure
   gOffsetII.workingMeasuredKnown = false;
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
-    // UpdateMeasuredBCnt, noting whether the contour stood as it is.
-    const bool standing = measured && c->first && NormalizedAsItStands(c->first, *measured);
-    if (standing) ApplyClosedAndExtents(c);
-    if (!standing && UpdateBCnt(c)) {
+    bool standing = false;
+    if (measured ? OffsetIIUpdateMeasured(c, *measured, &standing) : UpdateBCnt(c)) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     } else {

@@ -165,7 +165,7 @@ void OffsetIIRelinkSources(BCnt* contour) {
   }
 }
 
-int OffsetIIFinishLayer(int n, bool updated) {
+int OffsetIIFinishLayer(int n, bool updated, bool standing) {
   BCnt*& layer = gOffsetII.layerContours;
   // Each contour the first walk keeps was last changed before an update
   // under these tolerances.
@@ -185,7 +185,7 @@ int OffsetIIFinishLayer(int n, bool updated) {
   // not changed since.
   for (BCnt* c = layer; c;) {
     BCnt* next = c->next;
-    bool drop = (updated ? UpdateMeasuredBCnt(c) : UpdateBCnt(c)) != 0;
+    bool drop = updated ? !standing && UpdateMeasuredBCnt(c) != 0 : UpdateBCnt(c) != 0;
     if (!drop && c->closed) {
       const BCntElement* s = StableStart(c);
       if (s != c->first && s != c->last) {

@@ -1,6 +1,8 @@
 // One layer (or pass) of the piece-based offset: preparation of the working
 // contours, the pieces of each, their resolution and the layer finish.
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "contour/chain_edit.h"
@@ -23,6 +25,31 @@ void AppendList(BCnt** list, BCnt* more) {
   *l = more;
 }
 
+// Whether the height ArcHeight gives the arc from p to e surely lies above a
+// millionth of its chord c (so the arc is not flat) and outside 0.99..1.01
+// of its radius r (not a half circle), told without the midpoint and its
+// roots. With both ends on the circle the height is r - sqrt(r^2 - c^2/4)
+// (at least c^2/8r) or, the long way round, r + sqrt(r^2 - c^2/4); for
+// 8e-5 r <= c <= 1.9 r that is at least 1e-5 c and below 0.69 r or above
+// 1.31 r. Ends off the circle by at most 1e-7 c move the height by a few of
+// those (a few 1e-7 r the long way round), and the rounding of coordinates
+// of size X by some 1e-16 X, which a chord above 1e-8 X keeps as small:
+// far inside every margin. The bounds exclude the shortcuts ArcHeight and
+// the midpoint take for tiny chords and radii, and any NaN fails them.
+bool HeightSurelyBetween(const BCntElement* p, const BCntElement* e) {
+  const EngineTolerances& t = T();
+  const double r = e->radius, r2 = r * r;
+  const double dx = e->x - p->x, dy = e->y - p->y, c2 = dx * dx + dy * dy;
+  const double shortest = 2 * std::fmax(std::fmax(t.tolNinth, t.tolTiny), t.tolThird);
+  const double rounding = 1e-8 * (std::fabs(e->cx) + std::fabs(e->cy) + r);
+  if (!(r >= shortest && c2 >= shortest * shortest && c2 >= rounding * rounding &&
+        c2 >= 6.4e-9 * r2 && c2 <= 3.61 * r2))
+    return false;
+  const double c = std::sqrt(c2), off = 1e-7 * c * r;
+  const double sx = p->x - e->cx, sy = p->y - e->cy, ex = e->x - e->cx, ey = e->y - e->cy;
+  return std::fabs(sx * sx + sy * sy - r2) <= off && std::fabs(ex * ex + ey * ey - r2) <= off;
+}
+
 // Arcs too flat to keep become lines; the others are refitted, and a nearly
 // half-circle arc gets a vertex at its middle. A short arc that still turns
 // (a corner join of the layer before, on a polygon of thousands of vertices)
@@ -35,8 +62,11 @@ int PrepareArcs(BCnt* c, bool* changed) {
   for (BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
     if (!e->arcDir) continue;
     BCntElement* p = e->prev;
-    double h = ArcHeight(p->x, p->y, e);
-    if (h < 1e-5 && h < 1e-6 * Dist(p->x, p->y, e->x, e->y)) {
+    // Most arcs are neither flat nor near half circles, and that shows
+    // without their height: they are refitted only.
+    const bool plain = HeightSurelyBetween(p, e);
+    const double h = plain ? 0.0 : ArcHeight(p->x, p->y, e);
+    if (!plain && h < 1e-5 && h < 1e-6 * Dist(p->x, p->y, e->x, e->y)) {
       e->arcDir = 0;
       e->kind = 1;
       *changed = true;
@@ -46,7 +76,7 @@ int PrepareArcs(BCnt* c, bool* changed) {
     const int dir = e->arcDir;
     RefitArcCentre(p->x, p->y, e);
     if (e->cx != cx || e->cy != cy || e->radius != r || e->arcDir != dir) *changed = true;
-    if (h > 0.99 * e->radius && h < 1.01 * e->radius) {
+    if (!plain && h > 0.99 * e->radius && h < 1.01 * e->radius) {
       *changed = true;
       MeasureElements(c->first);
       if (SplitAtLength(0.5 * (p->cumLength + e->cumLength), c->first) == 1) return 1;
@@ -64,11 +94,13 @@ bool PointsApart(const BCntElement* chain, double tol) {
 
 // Each contour the piece resolution leaves was updated under the
 // tolerances in force (the resolution's own) and has not changed since: the
-// update takes over the lengths of one that stands normalized.
-void DropOpen(BCnt** list) {
+// update takes over the lengths of one that stands normalized. `standing`:
+// the resolution found each standing under these tolerances, so another
+// update would only take the closed flag and extents it already holds.
+void DropOpen(BCnt** list, bool standing) {
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
-    if (UpdateMeasuredBCnt(c) || !c->closed) {
+    if ((!standing && UpdateMeasuredBCnt(c)) || !c->closed) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     }
@@ -77,6 +109,17 @@ void DropOpen(BCnt** list) {
 }
 
 }  // namespace
+
+int OffsetIIUpdateMeasured(BCnt* c, const EngineTolerances& measured, bool* stood) {
+  *stood = c->first && NormalizedAsItStands(c->first, measured);
+  if (!*stood) return UpdateBCnt(c);
+  ApplyClosedAndExtents(c);
+  return 0;
+}
+
+bool OffsetIISameTolerances(const EngineTolerances& a, const EngineTolerances& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 int OffsetIILayer(int n) {
   auto& S = gOffsetII;
@@ -103,11 +146,15 @@ int OffsetIILayer(int n) {
   S.workingMeasuredKnown = false;
   if (S.cleanupMode != 2) {
     SetEngineTolerances(S.accuracy, 5 * S.accuracy);
+    // Whether each contour normalizes at this accuracy. One that stands as
+    // it is keeps its closed flag and extents for now: the walk after the
+    // arcs' preparation below takes them anew for every contour, and nothing
+    // reads them before.
     std::vector<bool> normalized;
     for (BCnt* c = S.workingContours; c; c = c->next) {
       if (S.distanceMode) MergeElements(c->first);
-      normalized.push_back(
-          (measured ? UpdateMeasuredBCnt(c, S.workingMeasured) : UpdateBCnt(c)) == 0);
+      const bool stands = measured && c->first && NormalizedAsItStands(c->first, S.workingMeasured);
+      normalized.push_back(stands || UpdateBCnt(c) == 0);
       if (normalized.back()) ++k;
     }
     // A contour just normalized at the coarser accuracy has no two points
@@ -162,6 +209,10 @@ int OffsetIILayer(int n) {
       if (UpdateBCnt(c) == 0) ++k;
     }
   }
+  // Whether every contour of the layer stands as the resolution of its
+  // pieces left it, under the tolerances the loop below leaves in force.
+  bool layerStanding = true;
+  std::optional<EngineTolerances> standingUnder;
   const double shareBase = (S.cleanupMode != 0 || k <= 1) ? 100.0 : 50.0;
   const double share = shareBase / (k > 0 ? k : 1);
   double progress = 0;
@@ -185,17 +236,28 @@ int OffsetIILayer(int n) {
     }
     if (status) return finish(status);
     if (S.cleanupMode == 0) {
-      if ((status = OffsetIIResolvePieces(progress, share, &first, &cleaned[0])))
+      bool stood[2];
+      EngineTolerances resolvedUnder[2];
+      if ((status = OffsetIIResolvePieces(progress, share, &first, &cleaned[0], &stood[0])))
         return finish(status);
-      if ((status = OffsetIIResolvePieces(progress, share, &second, &cleaned[1])))
+      resolvedUnder[0] = T();
+      if ((status = OffsetIIResolvePieces(progress, share, &second, &cleaned[1], &stood[1])))
         return finish(status);
+      resolvedUnder[1] = T();
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+      for (int side = 0; side < 2; ++side)
+        stood[side] = stood[side] && OffsetIISameTolerances(resolvedUnder[side], T());
       // A closed source has closed offsets only: an open chain left by the
       // resolution is a fragment, not a result.
       if (S.cycleFlags & 1) {
-        DropOpen(&first);
-        DropOpen(&second);
+        DropOpen(&first, stood[0]);
+        DropOpen(&second, stood[1]);
       }
+      layerStanding = layerStanding && stood[0] && stood[1] &&
+                      (!standingUnder.has_value() || OffsetIISameTolerances(*standingUnder, T()));
+      standingUnder = T();
+    } else {
+      layerStanding = false;
     }
     progress += share;
     if ((status = ProgressStep(960, 5, 0, 0, progress))) return finish(status);
@@ -226,14 +288,21 @@ int OffsetIILayer(int n) {
         }
       }
       if ((status = ProgressStep(960, 5, 0, 0, progress))) return finish(status);
-      if ((status = OffsetIIResolveContours(crossings, progress, 100))) return finish(status);
+      bool unchanged = false;
+      if ((status = OffsetIIResolveContours(crossings, progress, 100, &unchanged)))
+        return finish(status);
+      layerStanding = layerStanding && unchanged;
       if ((status = ProgressStep(960, 5, 0, 0, 100))) return finish(status);
     }
   }
   // Whichever step made them, the clean-up, the resolution of the pieces or
   // of the contours, or dropping the open ones, updated the layer's contours
   // last, under these tolerances.
-  if (OffsetIIFinishLayer(n, true)) return finish(3);
+  // The resolution of the pieces found them standing under the tolerances
+  // of the loop; the resolution of the contours may have kept them as they
+  // were.
+  layerStanding = layerStanding && standingUnder && OffsetIISameTolerances(*standingUnder, T());
+  if (OffsetIIFinishLayer(n, true, layerStanding)) return finish(3);
   return finish(0);
 }
 

@@ -32,7 +32,9 @@ constexpr std::intptr_t kMeasuredPiece = 1;
 // The tag of such a piece that is one segment its normalization kept: two
 // points further apart than the accuracy, not closing, measured, an arc on
 // a centre that fits its ends. It stands normalized as it is, so the update
-// only takes its closed flag and extents.
+// only takes its last element and closed flag: the clean-up reads the
+// pieces' chains, never their extents, and the contours it assembles are
+// measured afresh.
 constexpr std::intptr_t kStandingPiece = 2;
 
 // Appends a piece holding `chain` behind the cursor with the junction test
@@ -479,7 +481,9 @@ void UpdatePieces(BCnt** list, BCnt* from) {
     const std::intptr_t made = p->tag;
     p->tag = 0;
     if (made == kStandingPiece) {
-      ApplyClosedAndExtents(p);
+      BCntElement* last = LastElement(p->first);
+      p->last = last;
+      p->closed = DistBelow(p->first->x, p->first->y, last->x, last->y, T().tolFar);
     } else if (made == kMeasuredPiece ? UpdateMeasuredBCnt(p) : UpdateBCnt(p)) {
       RemoveBCnt(p, list);
       FreeBCnt(p);

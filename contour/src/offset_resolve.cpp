@@ -598,15 +598,24 @@ int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
 }
 
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
-                          const EngineTolerances* measured) {
+                          const EngineTolerances* measured, bool* standing) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+  bool dummy;
+  bool& stands = standing ? *standing : dummy;
+  stands = true;
   if (!*list) return 0;
   // Given `measured`, the layer's clean-up has just updated every contour of
-  // the list under those tolerances, and nothing has changed one since.
+  // the list under those tolerances, and nothing has changed one since. Where
+  // those are the tolerances in force, a contour found standing stands as an
+  // update under them leaves it.
+  stands = measured && OffsetIISameTolerances(*measured, T());
   for (BCnt* c = *list; c; c = c->next) {
-    if (measured) UpdateMeasuredBCnt(c, *measured);
+    bool stood = false;
+    if (measured) OffsetIIUpdateMeasured(c, *measured, &stood);
     else UpdateBCnt(c);
+    stands = stands && stood;
   }
+  const EngineTolerances updatedUnder = T();
   void* owner = (*list)->owner;
   CrossNode* x = nullptr;
   if (int r = CrossAll(*list, false, &x)) {
@@ -622,6 +631,8 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
     // Open pieces of a closed source are left-overs, and so is a closed one
     // that runs nearer to the source than the offset distance. (The pieces of
     // an open source, a spiral among them, stay as they are.)
+    // Crossing and the distance tests read the contours only.
+    stands = stands && OffsetIISameTolerances(updatedUnder, T());
     if (!gOffsetII.cycleFlags) return 0;
     for (BCnt* c = *list; c;) {
       BCnt* n = c->next;
@@ -631,8 +642,10 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
       }
       c = n;
     }
+    stands = stands && OffsetIISameTolerances(updatedUnder, T());
     return 0;
   }
+  stands = false;
   Graph g;
   int r = BuildGraph(*list, x, g);
   FreeCrossNodeList(&x);
@@ -717,8 +730,10 @@ int OffsetIICheckGrandSource(const BCnt* contour) {
              : 0;
 }
 
-int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd) {
+int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd,
+                            bool* unchanged) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+  if (unchanged) *unchanged = false;
   BCnt*& layer = gOffsetII.layerContours;
   BCnt* side = nullptr;
   // Contours that take part in no crossing are kept when their first point
@@ -754,8 +769,10 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       return r;
     }
   }
+  // The tests so far only read the contours and drop some.
   if (!layer) {
     layer = side;
+    if (unchanged) *unchanged = true;
     return 0;
   }
   Graph g;
@@ -799,6 +816,8 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
     c = n;
   }
   int r = 0;
+  // Without a discarded piece every contour stays as it came.
+  const bool kept = !layer;
   if (layer) {
     if (!(r = Propagate(g))) r = ExtractCycles(g, false, nullptr, &side);
   }
@@ -808,5 +827,6 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
     return r;
   }
   layer = side;
+  if (unchanged) *unchanged = kept;
   return 0;
 }

@@ -192,19 +192,33 @@ int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, 
 // source point (a piece made by a corner). 0, or 1 when out of memory.
 int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside);
 // `measured`, when known: the tolerances the list's contours were last
-// updated under (see UpdateMeasuredBCnt).
+// updated under (see UpdateMeasuredBCnt). `standing`, when given, tells
+// whether every contour it leaves stands as an update under the tolerances
+// in force on return would leave it: normalized, with its closed flag and
+// extents taken under those tolerances, unchanged since.
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
-                          const EngineTolerances* measured = nullptr);
-int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd);
+                          const EngineTolerances* measured = nullptr, bool* standing = nullptr);
+// `unchanged`, when given, tells whether every contour the layer holds on
+// return is one it held before, as it was (others dropped).
+int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd,
+                            bool* unchanged = nullptr);
 int OffsetIICheckLone(const BCnt* contour);
 // 1 keep; 0 when the contour folds back too near the contour two layers back.
 int OffsetIICheckGrandSource(const BCnt* contour);
 // `updated`: every layer contour was last updated under the tolerances in
-// force and has not changed since (see UpdateMeasuredBCnt).
-int OffsetIIFinishLayer(int layerNumber, bool updated = false);
+// force and has not changed since (see UpdateMeasuredBCnt). `standing`
+// besides: that update found each standing as it was, so it holds its
+// closed flag and extents under these tolerances and needs no update.
+int OffsetIIFinishLayer(int layerNumber, bool updated = false, bool standing = false);
 void OffsetIIRelinkSources(BCnt* contour);
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance);
+
+// UpdateMeasuredBCnt(c, measured), telling whether `c` stood normalized as
+// it was, so that only its closed flag and extents were taken anew.
+int OffsetIIUpdateMeasured(BCnt* c, const EngineTolerances& measured, bool* stood);
+// Whether two sets of tolerances are the same, bit for bit.
+bool OffsetIISameTolerances(const EngineTolerances& a, const EngineTolerances& b);
 
 // Layer steps of the driver.
 int OffsetIILayer(int layerNumber);

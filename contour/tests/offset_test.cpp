@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
+#include "contour/cross_list.h"
 #include "contour/offset.h"
 #include "offset_stages.h"
 #include "test_util.h"
@@ -321,6 +323,93 @@ TEST_F(OffsetTest, SegmentPiecesKeepTheirMeasure) {
   FreeBCntList(&list);
 }
 
+// The clean-up reads the pieces' chains only, never their extents (the
+// pieces' update leaves those of a standing segment unset): pieces whose
+// extents are no numbers clean up into the very contours of measured ones.
+TEST_F(OffsetTest, CleanUpReadsNoPieceExtents) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<Pt> outline;  // empty: the notched outline with arcs
+    double distance;
+  };
+  const Case cases[] = {
+      {{}, 1.0},
+      {{}, 1.8},
+      {{{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}, 0.7},
+  };
+  int at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(at++);
+    source_ = MakeContour(
+        c.outline.empty()
+            ? MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3), L(8, 10),
+                               L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)})
+            : MakePolyline(c.outline));
+    BCnt* cleaned[2] = {nullptr, nullptr};
+    for (int poisoned = 0; poisoned < 2; ++poisoned) {
+      PieceStage(c.distance, 0, 0, 0);
+      gOffsetII.cycleFlags = 1;
+      BCnt* list = nullptr;
+      ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+      for (BCnt* p = list; p; p = p->next) {
+        p->tag = 0;
+        ASSERT_EQ(UpdateBCnt(p), 0);
+        if (poisoned) p->xmin = p->ymin = p->xmax = p->ymax = nan;
+      }
+      ASSERT_EQ(OffsetIICleanup(&list), 0);
+      cleaned[poisoned] = list;
+    }
+    EXPECT_GE(CountContours(cleaned[0]), 1);
+    ASSERT_EQ(CountContours(cleaned[0]), CountContours(cleaned[1]));
+    for (BCnt *a = cleaned[0], *b = cleaned[1]; a; a = a->next, b = b->next)
+      ExpectSameContour(b, a);
+    FreeBCntList(&cleaned[0]);
+    FreeBCntList(&cleaned[1]);
+    FreeBCntList(&source_);
+  }
+}
+
+// A layer makes lines of its working contours' flat arcs and splits arcs
+// near half circles, the short flat ones among them, whether or not their
+// height has to be measured to tell; every other arc stays one.
+TEST_F(OffsetTest, LayerFlattensFlatArcsAndSplitsHalfCircles) {
+  struct Case {
+    const char* name;
+    Step arc;      // from (10, 0)
+    int arcsLeft;  // arcs of the working contour after the layer
+    int points;
+  };
+  const double far = 1e7;  // radius of the flat arcs
+  const Case cases[] = {
+      {"flat", A(10, 10, 10 - std::sqrt(far * far - 25), 5, 1), 0, 6},
+      // chord 0.05 on a radius of 1e4: a height below a millionth of it
+      {"short flat", A(10, 0.05, 10 - std::sqrt(1e8 - 0.025 * 0.025), 0.025, 1), 0, 6},
+      {"half circle", A(10, 10, 10, 5, 1), 2, 7},
+      {"quarter", A(15, 5, 10, 5, 1), 1, 6},
+      // chord 1e-3 on a radius of 10: flat to the eye, not by its height
+      {"short", A(10, 1e-3, 10 - std::sqrt(100 - 0.25e-6), 0.5e-3, 1), 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PieceStage(0.5, 0, 0, 0);
+    gOffsetII.cleanupMode = 1;
+    const double ey = c.arc.y;
+    source_ = MakeContour(MakeChain(0, 0, {L(10, 0), c.arc, L(c.arc.x > 10 ? 15 : 10, 20),
+                                           L(0, std::max(20.0, ey)), L(0, 0)}));
+    ASSERT_EQ(UpdateBCnt(source_), 0);
+    gOffsetII.workingContours = source_;
+    source_ = nullptr;
+    EXPECT_EQ(OffsetIILayer(1), 0);
+    int arcs = 0, elements = 0;
+    for (const BCntElement* e = gOffsetII.workingContours->first; e; e = e->next, ++elements)
+      arcs += e->arcDir != 0;
+    EXPECT_EQ(arcs, c.arcsLeft);
+    EXPECT_EQ(elements, c.points);
+    FreeBCntList(&gOffsetII.layerContours);
+    FreeBCntList(&gOffsetII.workingContours);
+  }
+}
+
 // The clean-up of a contour's pieces, and the resolution after it, leave
 // every contour updated: a fresh update of a copy changes nothing, lengths
 // and extents included. The layer relies on it to keep their lengths.
@@ -368,7 +457,12 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursHoldTheirUpdate) {
     c->owner = source_;
     for (BCntElement* e = c->first; e; e = e->next) e->linkIn = e->linkOut = source_;
   }
-  ASSERT_EQ(OffsetIIResolvePieces(0, 100, &list), 0);
+  // Told the tolerances in force, it still does not take the new contours
+  // for standing ones.
+  const EngineTolerances now = gEngineTol;
+  bool stood = true;
+  ASSERT_EQ(OffsetIIResolvePieces(0, 100, &list, &now, &stood), 0);
+  EXPECT_FALSE(stood);
   EXPECT_GE(expectUpdated(list), 1);
   FreeBCntList(&list);
 }
@@ -439,7 +533,7 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
                      {6, 0}, {6, 1.5}, {4, 1.5}, {4, 0}, {0, 0}}),
        0.7, 0},
   };
-  int at = 0;
+  int at = 0, standing = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(at++);
     source_ = MakeContour(c.chain);
@@ -451,24 +545,94 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
     EXPECT_NE(lists[0], nullptr);
     for (int side = 0; side < 2; ++side) {
       ExpectUpdatedUnder(lists[side], cleaned[side]);
-      ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[side], &cleaned[side]), 0);
+      // Told tolerances other than those in force, it cannot know what an
+      // update under these would find.
+      BCnt* coarse = CopyAsItStands(lists[side]);
+      const EngineTolerances other = EngineTolerancesFor(1e-4, 5e-4);
+      bool stood = true;
+      ASSERT_EQ(OffsetIIResolvePieces(0, 0, &coarse, &other, &stood), 0);
+      EXPECT_FALSE(stood && coarse);
+      FreeBCntList(&coarse);
+      stood = false;
+      ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[side], &cleaned[side], &stood), 0);
       ExpectUpdatedUnder(lists[side], EngineTolerances(gEngineTol));
+      if (stood && lists[side]) ++standing;
+      // The finish measuring anew, taking the measures over, and told they
+      // stand: all three give the same layer.
       for (int n : {1, 2}) {
-        BCnt* finished[2];
-        for (int told = 0; told < 2; ++told) {
+        BCnt* finished[3];
+        for (int told = 0; told < 3; ++told) {
           gOffsetII.layerContours = CopyAsItStands(lists[side]);
-          EXPECT_EQ(OffsetIIFinishLayer(n, told == 1), 0);
+          EXPECT_EQ(OffsetIIFinishLayer(n, told >= 1, told == 2 && stood), 0);
           finished[told] = gOffsetII.layerContours;
           gOffsetII.layerContours = nullptr;
         }
-        ASSERT_EQ(CountContours(finished[0]), CountContours(finished[1]));
-        for (BCnt *a = finished[0], *b = finished[1]; a; a = a->next, b = b->next)
-          ExpectSameContour(b, a);
-        FreeBCntList(&finished[0]);
-        FreeBCntList(&finished[1]);
+        for (int told = 1; told < 3; ++told) {
+          ASSERT_EQ(CountContours(finished[0]), CountContours(finished[told]));
+          for (BCnt *a = finished[0], *b = finished[told]; a; a = a->next, b = b->next)
+            ExpectSameContour(b, a);
+        }
+        for (BCnt*& f : finished) FreeBCntList(&f);
       }
       FreeBCntList(&lists[side]);
     }
+    FreeBCntList(&source_);
+  }
+  EXPECT_GE(standing, 4);
+}
+
+// The resolution of a layer's contours tells when every contour it leaves
+// is one it was given, as it was: the layer's finish then takes them as
+// their last update left them. Apart, the offsets of two squares stay; where
+// each runs nearer the other's square than the distance, they are resolved
+// into new contours.
+TEST_F(OffsetTest, ContourResolutionTellsWhetherItKeptTheContours) {
+  struct Case {
+    double gap;
+    bool kept;
+  } cases[] = {{10, true}, {4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    PieceStage(3.0, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    source_ = MakeRect(0, 0, 10, 10, true);
+    source_->next = MakeRect(10 + c.gap, 0, 20 + c.gap, 10, true);
+    BCnt* layer = nullptr;
+    BCnt* tail = nullptr;
+    for (BCnt* s = source_; s; s = s->next) {
+      UpdateBCnt(s);
+      BCnt* k = MakeRect(s->xmin - 3, -3, s->xmax + 3, 13, true);
+      k->owner = s;
+      for (BCntElement* e = k->first; e; e = e->next) {
+        e->linkIn = e->linkOut = s;
+        e->paramIn = e->paramOut = 0;
+      }
+      UpdateBCnt(k);
+      (tail ? tail->next : layer) = k;
+      tail = k;
+    }
+    gOffsetII.sourceContours = gOffsetII.workingContours = source_;
+    BCnt* before = CopyAsItStands(layer);
+    const BCnt* given[2] = {layer, layer->next};
+    CrossNode* x = nullptr;
+    ASSERT_EQ(CrossBCnts(layer, layer->next, &x), 0);
+    EXPECT_EQ(x != nullptr, !c.kept);
+    gOffsetII.layerContours = layer;
+    bool unchanged = !c.kept;
+    ASSERT_EQ(OffsetIIResolveContours(x, 0, 100, &unchanged), 0);
+    FreeCrossNodeList(&x);
+    EXPECT_EQ(unchanged, c.kept);
+    ASSERT_NE(gOffsetII.layerContours, nullptr);
+    if (unchanged) {
+      ASSERT_EQ(CountContours(gOffsetII.layerContours), 2);
+      for (const BCnt* k = gOffsetII.layerContours; k; k = k->next) {
+        EXPECT_TRUE(k == given[0] || k == given[1]);
+        ExpectSameContour(k, k == given[0] ? before : before->next);
+      }
+    }
+    FreeBCntList(&before);
+    FreeBCntList(&gOffsetII.layerContours);
+    gOffsetII.sourceContours = gOffsetII.workingContours = nullptr;
     FreeBCntList(&source_);
   }
 }
