@@ -8,6 +8,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 
 using namespace cgeom;
 
@@ -121,17 +122,20 @@ namespace {
 int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 1;
-  BCntElement* last = LastElement(chain);
-  if (DistBelow(chain->x, chain->y, last->x, last->y, ta)) {
-    if (last == chain->next) return 1;
-    last->x = chain->x;
-    last->y = chain->y;
-    last->codeOut = chain->codeOut;
-    chain->codeIn = last->codeIn;
-  }
+  // A last point within the accuracy of the first is set onto it when the
+  // walk reaches it: no step before moves a point, and only the first
+  // element's outgoing code, which it takes over, may change on the way.
+  const int firstCodeOut = chain->codeOut;
   BCntElement* anchor = chain;
   BCntElement* e = chain->next;
   while (e) {
+    if (!e->next && DistBelow(chain->x, chain->y, e->x, e->y, ta)) {
+      if (e == chain->next) return 1;
+      e->x = chain->x;
+      e->y = chain->y;
+      e->codeOut = firstCodeOut;
+      chain->codeIn = e->codeIn;
+    }
     if (DistAtMost(e->x, e->y, anchor->x, anchor->y, ta)) {
       e = e->next;
       continue;
@@ -161,9 +165,7 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut) {
     anchor->next = nullptr;
     FreeBCntElements(&d);
   }
-  for (BCntElement *p = chain, *el = chain->next; el; p = el, el = el->next)
-    if (el->arcDir != 0) RefitArcCentre(p->x, p->y, el);
-  MeasureElements(chain);
+  RefitAndMeasureElements(chain);
   *lastOut = anchor;
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 
 using namespace cgeom;
 
@@ -21,7 +22,12 @@ namespace {
 
 }  // namespace
 
-double MeasureElements(BCntElement* chain) {
+namespace {
+
+// The measuring walk, with `before(p, e)` run on each element ahead of its
+// chord.
+template <class Before>
+double MeasureElementsWith(BCntElement* chain, Before&& before) {
   if (!chain) return 0.0;
   chain->prev = nullptr;
   if (!chain->next) return 0.0;
@@ -29,12 +35,28 @@ double MeasureElements(BCntElement* chain) {
   const double ta = T().tolAccuracy;
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    before(p, e);
     const double chord = Dist(p->x, p->y, e->x, e->y);
     if (chord > ta) sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
     e->cumLength = sum;
     e->prev = p;
   }
   return sum;
+}
+
+}  // namespace
+
+double MeasureElements(BCntElement* chain) {
+  return MeasureElementsWith(chain, [](const BCntElement*, const BCntElement*) {});
+}
+
+double RefitAndMeasureElements(BCntElement* chain) {
+  // An arc's refit reads its start and changes only its own centre and
+  // radius, which no element before it reads: refitting each just before
+  // its chord is measured leaves what refitting all first would.
+  return MeasureElementsWith(chain, [](const BCntElement* p, BCntElement* e) {
+    if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+  });
 }
 
 void ReverseElements(BCntElement** chain) {

@@ -88,6 +88,24 @@ TEST_F(ChainEditTest, NormalizeClosesDropsAndRejects) {
   FreeBCntList(&gap);
 }
 
+// The closing point takes over the first element's outgoing code as it
+// stood before the walk, even where dropping a doubled point after the first
+// changes that code on the way.
+TEST_F(ChainEditTest, ClosingPointKeepsTheFirstCodeAsItStood) {
+  BCntElement* c = MakePolyline({{0, 0}, {1e-8, 0}, {1, 0}, {1, 1}, {1e-7, 0}});
+  c->codeOut = 7;
+  c->next->next->codeIn = 5;  // the first point kept after the doubled one
+  BCntElement* last = LastElement(c);
+  last->codeIn = 3;
+  ASSERT_EQ(NormalizeElements(c), 0);
+  EXPECT_EQ(CountElements(c), 4);
+  EXPECT_EQ(c->codeOut, 5);
+  EXPECT_EQ(last->x, 0);
+  EXPECT_EQ(last->codeOut, 7);
+  EXPECT_EQ(c->codeIn, 3);
+  FreeBCntElements(&c);
+}
+
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // A contour already measured is updated as UpdateBCnt would, bit for bit,
