@@ -115,14 +115,16 @@ TEST(EngineMinMax, AnswersAsTheLibrary) {
 }
 
 // The root-free distance tests decide as Dist(a, b) < tol and <= tol do: the
-// same point, either sign of zero, differences at and around the tolerance,
-// a diagonal just inside and just outside, NaNs, infinities.
+// same point, either sign of zero, differences at and around the tolerance
+// and around half of it, a diagonal just inside and just outside, NaNs,
+// infinities.
 TEST(EngineDistBelow, DecidesAsTheDistance) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const double t = 1e-6;
-  const double v[] = {0.0, -0.0, t, -t, std::nextafter(t, 0.0), 0.7 * t, 0.71 * t, 2 * t,
-                      -0.70710678 * t, nan, inf, -inf, 1e300};
+  const double v[] = {0.0, -0.0, t, -t, std::nextafter(t, 0.0), 0.5 * t,
+                      std::nextafter(0.5 * t, t), 0.7 * t, 0.71 * t, 2 * t, -0.70710678 * t,
+                      nan, inf, -inf, 1e300};
   for (double dx : v)
     for (double dy : v)
       for (double tol : {t, 0.0, nan}) {
