@@ -35,8 +35,9 @@ int PrepareArcs(BCnt* c, bool* changed) {
   for (BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
     if (!e->arcDir) continue;
     BCntElement* p = e->prev;
-    double h = ArcHeight(p->x, p->y, e);
-    if (h < 1e-5 && h < 1e-6 * Dist(p->x, p->y, e->x, e->y)) {
+    double chord;
+    const double h = ArcHeightOverChord(p->x, p->y, e, &chord);
+    if (h < 1e-5 && h < 1e-6 * chord) {
       e->arcDir = 0;
       e->kind = 1;
       *changed = true;

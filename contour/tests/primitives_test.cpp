@@ -43,6 +43,14 @@ TEST_F(PrimitivesTest, ArcHeightAndTangent) {
   BCntElement q = Arc(0, 1, 0, 0, 1, 1), big = Arc(0, 1, 0, 0, 1, -1);
   EXPECT_NEAR(ArcHeight(1, 0, &q), 1 - kS, 1e-12);
   EXPECT_NEAR(ArcHeight(1, 0, &big), 1 + kS, 1e-12);
+  // The chord the height was measured over is handed out as Dist gives it,
+  // also where the height is left at 0 (a radius below the third).
+  BCntElement tiny = Arc(0.3, 0.1, 0.2, 0.05, 1e-9, 1);
+  for (const BCntElement* e : {&q, &big, &tiny}) {
+    double chord = -1;
+    EXPECT_EQ(ArcHeightOverChord(1, 0, e, &chord), ArcHeight(1, 0, e));
+    EXPECT_EQ(chord, cgeom::Dist(1, 0, e->x, e->y));
+  }
   double tx, ty;
   ArcTangentAt(1, 0, &q, &tx, &ty);
   EXPECT_NEAR(tx, 0, 1e-15);
