@@ -9,6 +9,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 
 using namespace cgeom;
 
@@ -217,15 +218,33 @@ double ContourArea(const BCnt* head) {
   return std::fabs(s0) < ta * ta ? 0.0 : std::fabs(s0);
 }
 
+namespace {
+
+// The orientation of a chain measured to length L, with those extents.
+int OrientationOf(const BCntElement* chain, double L, double xmin, double ymin, double xmax,
+                  double ymax) {
+  if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
+      std::fabs(xmax - xmin) < T().tolAccuracy)
+    return 0;
+  return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
+}
+
+}  // namespace
+
 int ContourOrientation(BCntElement* chain) {
   if (!chain) return 0;
   double L = MeasureElements(chain);
   double xmin, ymin, xmax, ymax;
   ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);
-  if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
-      std::fabs(xmax - xmin) < T().tolAccuracy)
-    return 0;
-  return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
+  return OrientationOf(chain, L, xmin, ymin, xmax, ymax);
+}
+
+int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
+  f->chords.clear();
+  if (!chain) return 0;
+  double L = MeasureElementsKeepingChords(chain, &f->chords);
+  ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
+  return OrientationOf(chain, L, f->xmin, f->ymin, f->xmax, f->ymax);
 }
 
 namespace {

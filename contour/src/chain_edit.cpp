@@ -14,10 +14,15 @@ using namespace cgeom;
 
 namespace {
 
-// ApplyClosedAndExtents for a chain whose last element the caller knows.
-void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
+// The last element and closed flag of a chain ending at `last`.
+void SetLastAndClosed(BCnt* head, BCntElement* last) {
   head->last = last;
   head->closed = last && DistBelow(head->first->x, head->first->y, last->x, last->y, T().tolFar);
+}
+
+// ApplyClosedAndExtents for a chain whose last element the caller knows.
+void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
+  SetLastAndClosed(head, last);
   ElementsExtents(head->first, &head->xmin, &head->ymin, &head->xmax, &head->ymax);
 }
 
@@ -285,6 +290,27 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {
   if (!*onlyMeasured) return NormalizeElements(chain);
   MeasureElements(chain);
   return 0;
+}
+
+int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
+                            bool* onlyMeasured) {
+  *onlyMeasured = NormalizingOnlyMeasures(chain);
+  if (!*onlyMeasured) return NormalizeElements(chain);
+  MeasureReversedElements(chain, facts.chords);
+  return 0;
+}
+
+bool NormalizedAsItStandsTo(const BCntElement* chain, const BCntElement** last) {
+  return chain && chain->cumLength == 0.0 &&
+         StandsNormalized(chain, T(), last);
+}
+
+void ApplyClosedKnowingExtents(BCnt* head, BCntElement* last, const OrientationFacts& facts) {
+  SetLastAndClosed(head, last);
+  head->xmin = facts.xmin;
+  head->ymin = facts.ymin;
+  head->xmax = facts.xmax;
+  head->ymax = facts.ymax;
 }
 
 int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured) {

@@ -1,7 +1,9 @@
 #include "contour/chain_ops.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "contour/primitives.h"
 #include "geom_util.h"
@@ -25,9 +27,9 @@ namespace {
 namespace {
 
 // The measuring walk, with `before(p, e)` run on each element ahead of its
-// chord.
-template <class Before>
-double MeasureElementsWith(BCntElement* chain, Before&& before) {
+// chord, which `chordOf(p, e)` gives.
+template <class Before, class ChordOf>
+double MeasureElementsWith(BCntElement* chain, Before&& before, ChordOf&& chordOf) {
   if (!chain) return 0.0;
   chain->prev = nullptr;
   if (!chain->next) return 0.0;
@@ -36,7 +38,7 @@ double MeasureElementsWith(BCntElement* chain, Before&& before) {
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     before(p, e);
-    const double chord = Dist(p->x, p->y, e->x, e->y);
+    const double chord = chordOf(p, e);
     if (chord > ta) sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
     e->cumLength = sum;
     e->prev = p;
@@ -44,10 +46,40 @@ double MeasureElementsWith(BCntElement* chain, Before&& before) {
   return sum;
 }
 
+double ChordOf(const BCntElement* p, const BCntElement* e) { return Dist(p->x, p->y, e->x, e->y); }
+
+template <class Before>
+double MeasureElementsWith(BCntElement* chain, Before&& before) {
+  return MeasureElementsWith(chain, before, ChordOf);
+}
+
+void NoStep(const BCntElement*, const BCntElement*) {}
+
 }  // namespace
 
-double MeasureElements(BCntElement* chain) {
-  return MeasureElementsWith(chain, [](const BCntElement*, const BCntElement*) {});
+double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
+
+double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords) {
+  chords->clear();
+  try {
+    return MeasureElementsWith(chain, NoStep, [chords](const BCntElement* p, const BCntElement* e) {
+      const double chord = ChordOf(p, e);
+      chords->push_back(chord);
+      return chord;
+    });
+  } catch (const std::bad_alloc&) {
+    chords->clear();
+    return MeasureElements(chain);
+  }
+}
+
+double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords) {
+  // The chord between two points does not depend on which comes first: the
+  // differences only change sign, and the root takes their magnitudes.
+  size_t k = chords.size();
+  return MeasureElementsWith(chain, NoStep, [&](const BCntElement* p, const BCntElement* e) {
+    return k > 0 ? chords[--k] : ChordOf(p, e);
+  });
 }
 
 double RefitAndMeasureElements(BCntElement* chain) {
