@@ -241,8 +241,9 @@ int ContourOrientation(BCntElement* chain) {
 
 int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
   f->chords.clear();
+  f->anyArc = true;
   if (!chain) return 0;
-  double L = MeasureElementsKeepingChords(chain, &f->chords);
+  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc);
   ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
   return OrientationOf(chain, L, f->xmin, f->ymin, f->xmax, f->ymax);
 }

@@ -59,16 +59,20 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
 
-double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords) {
+double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
+                                    bool* anyArc) {
   chords->clear();
+  *anyArc = false;
   try {
-    return MeasureElementsWith(chain, NoStep, [chords](const BCntElement* p, const BCntElement* e) {
+    return MeasureElementsWith(chain, NoStep, [=](const BCntElement* p, const BCntElement* e) {
       const double chord = ChordOf(p, e);
       chords->push_back(chord);
+      if (e->arcDir != 0) *anyArc = true;
       return chord;
     });
   } catch (const std::bad_alloc&) {
     chords->clear();
+    *anyArc = true;  // not known for the elements after
     return MeasureElements(chain);
   }
 }

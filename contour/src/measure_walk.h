@@ -10,8 +10,10 @@
 double RefitAndMeasureElements(BCntElement* chain);
 
 // MeasureElements, keeping the chord of each element from the one before,
-// in chain order (none kept where memory runs out).
-double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords);
+// in chain order (none kept where memory runs out), and noting whether any
+// element is an arc.
+double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
+                                    bool* anyArc);
 // MeasureElements for a chain reversed (ReverseElements) since `chords`
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords);
@@ -21,6 +23,14 @@ double MeasureReversedElements(BCntElement* chain, const std::vector<double>& ch
 struct OrientationFacts {
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   std::vector<double> chords;
+  bool anyArc = false;
+  // Whether the extents hold for the chain turned round as well: the
+  // smallest and largest of its points, met in the other order, are the
+  // same bits unless one is a zero, which either sign may give; the quarter
+  // points of arcs are tested anew.
+  bool HoldReversed() const {
+    return !anyArc && xmin != 0 && ymin != 0 && xmax != 0 && ymax != 0;
+  }
 };
 // ContourOrientation, leaving its facts.
 int ContourOrientationNoting(BCntElement* chain, OrientationFacts* facts);

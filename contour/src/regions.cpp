@@ -427,12 +427,16 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
       if (o == 0) return;
       int want = (positive != island) ? 1 : -1;
       if (o != want) {
+        BCntElement* turnedLast = c->first;
         ReverseElements(&c->first);
         bool onlyMeasured = false;
         if (!settled) {
           UpdateBCnt(c);
         } else if (NormalizeReversedNoting(c->first, facts, &onlyMeasured) == 0) {
-          ApplyClosedAndExtents(c);
+          if (onlyMeasured && facts.HoldReversed())
+            ApplyClosedKnowingExtents(c, turnedLast, facts);
+          else
+            ApplyClosedAndExtents(c);
         }
         if (settled) NoteSettled(settled, c, onlyMeasured);
       } else if (settled) {
