@@ -123,8 +123,8 @@ int RestartAtNearestPoint(double x, double y, BCntElement** chain) {
 namespace {
 
 // NormalizeElements, leaving the chain's last element in `lastOut` when it
-// succeeds.
-int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut) {
+// succeeds; without `measure`, the chain keeps whatever lengths it holds.
+int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure = true) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 1;
   // A last point within the accuracy of the first is set onto it when the
@@ -170,7 +170,8 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut) {
     anchor->next = nullptr;
     FreeBCntElements(&d);
   }
-  RefitAndMeasureElements(chain);
+  if (measure) RefitAndMeasureElements(chain);
+  else RefitElements(chain);
   *lastOut = anchor;
   return 0;
 }
@@ -282,7 +283,9 @@ bool NormalizedAsItStands(const BCntElement* chain) { return NormalizedAsItStand
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }
 
 int NormalizeElementsLeavingLengths(BCntElement* chain) {
-  return NormalizingOnlyMeasures(chain) ? 0 : NormalizeElements(chain);
+  if (NormalizingOnlyMeasures(chain)) return 0;
+  BCntElement* last;
+  return NormalizeElementsTo(chain, &last, false);
 }
 
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {

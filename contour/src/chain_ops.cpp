@@ -59,6 +59,15 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
 
+void RefitElements(BCntElement* chain) {
+  if (!chain) return;
+  chain->prev = nullptr;
+  for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+    e->prev = p;
+  }
+}
+
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
                                     bool* anyArc) {
   chords->clear();

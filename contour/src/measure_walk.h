@@ -9,6 +9,10 @@
 // measured as MeasureElements does, in one walk; the chain's length.
 double RefitAndMeasureElements(BCntElement* chain);
 
+// RefitAndMeasureElements but for the lengths: each arc refitted and the
+// back links set, the lengths left as they are.
+void RefitElements(BCntElement* chain);
+
 // MeasureElements, keeping the chord of each element from the one before,
 // in chain order (none kept where memory runs out), and noting whether any
 // element is an arc.

@@ -226,7 +226,11 @@ TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
     EXPECT_EQ(NormalizingOnlyMeasures(left), c.asItStands);
     const int r = NormalizeElements(full);
     EXPECT_EQ(NormalizeElementsLeavingLengths(left), r);
-    if (c.asItStands) EXPECT_EQ(left->next->cumLength, 7.5);  // left as it was
+    // Left as they were, also where normalizing changed the chain: only the
+    // normalizing after measures it.
+    if (r == 0) EXPECT_EQ(left->next->cumLength, 7.5);
+    if (r == 0)  // the back links the test of a normalized chain reads
+      for (const BCntElement* e = left; e->next; e = e->next) EXPECT_EQ(e->next->prev, e);
     if (r == 0) MeasureElements(left);  // as normalizing again would
     ExpectSameChains(left, full);
     bool onlyMeasured = !c.asItStands;
