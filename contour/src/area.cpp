@@ -30,10 +30,9 @@ double ArcPartTerm(double ax, double ay, double bx, double by, int dir, double r
 double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, double b,
                    double yref) {
   const double ta = T().tolAccuracy;
-  double qx, qy, bx, by;
+  double qx, qy, bx = 0, by = 0;
   BCntElement* at = nullptr;
   PointAtLengthFrom(chain, hint, a, &qx, &qy, &at);
-  PointAtLengthFrom(chain, at, b, &bx, &by, nullptr);
   double sum = 0.0;
   const double from = a + ta;
   const BCntElement* start =
@@ -41,6 +40,10 @@ double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, 
   for (const BCntElement* e = start; e; e = e->next) {
     if (e->cumLength < a + ta) continue;
     bool end = e->cumLength > b - ta;
+    // The end point is searched from where the walk reaches it, not by a
+    // walk of its own from the start (the point does not depend on where
+    // the search starts).
+    if (end) PointAtLengthFrom(chain, e, b, &bx, &by, nullptr);
     double ex = end ? bx : e->x, ey = end ? by : e->y;
     if (e->arcDir == 0 || e->radius <= ta) {
       sum += (ex - qx) * ((qy + ey) / 2 - yref);
