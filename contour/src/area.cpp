@@ -9,6 +9,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 
 using namespace cgeom;
 
@@ -29,10 +30,9 @@ double ArcPartTerm(double ax, double ay, double bx, double by, int dir, double r
 double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, double b,
                    double yref) {
   const double ta = T().tolAccuracy;
-  double qx, qy, bx, by;
+  double qx, qy, bx = 0, by = 0;
   BCntElement* at = nullptr;
   PointAtLengthFrom(chain, hint, a, &qx, &qy, &at);
-  PointAtLengthFrom(chain, at, b, &bx, &by, nullptr);
   double sum = 0.0;
   const double from = a + ta;
   const BCntElement* start =
@@ -40,6 +40,10 @@ double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, 
   for (const BCntElement* e = start; e; e = e->next) {
     if (e->cumLength < a + ta) continue;
     bool end = e->cumLength > b - ta;
+    // The end point is searched from where the walk reaches it, not by a
+    // walk of its own from the start (the point does not depend on where
+    // the search starts).
+    if (end) PointAtLengthFrom(chain, e, b, &bx, &by, nullptr);
     double ex = end ? bx : e->x, ey = end ? by : e->y;
     if (e->arcDir == 0 || e->radius <= ta) {
       sum += (ex - qx) * ((qy + ey) / 2 - yref);
@@ -217,15 +221,34 @@ double ContourArea(const BCnt* head) {
   return std::fabs(s0) < ta * ta ? 0.0 : std::fabs(s0);
 }
 
+namespace {
+
+// The orientation of a chain measured to length L, with those extents.
+int OrientationOf(const BCntElement* chain, double L, double xmin, double ymin, double xmax,
+                  double ymax) {
+  if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
+      std::fabs(xmax - xmin) < T().tolAccuracy)
+    return 0;
+  return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
+}
+
+}  // namespace
+
 int ContourOrientation(BCntElement* chain) {
   if (!chain) return 0;
   double L = MeasureElements(chain);
   double xmin, ymin, xmax, ymax;
   ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);
-  if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
-      std::fabs(xmax - xmin) < T().tolAccuracy)
-    return 0;
-  return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
+  return OrientationOf(chain, L, xmin, ymin, xmax, ymax);
+}
+
+int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
+  f->chords.clear();
+  f->anyArc = true;
+  if (!chain) return 0;
+  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc);
+  ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
+  return OrientationOf(chain, L, f->xmin, f->ymin, f->xmax, f->ymax);
 }
 
 namespace {

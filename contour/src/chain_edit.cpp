@@ -8,15 +8,21 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 
 using namespace cgeom;
 
 namespace {
 
-// ApplyClosedAndExtents for a chain whose last element the caller knows.
-void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
+// The last element and closed flag of a chain ending at `last`.
+void SetLastAndClosed(BCnt* head, BCntElement* last) {
   head->last = last;
   head->closed = last && DistBelow(head->first->x, head->first->y, last->x, last->y, T().tolFar);
+}
+
+// ApplyClosedAndExtents for a chain whose last element the caller knows.
+void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
+  SetLastAndClosed(head, last);
   ElementsExtents(head->first, &head->xmin, &head->ymin, &head->xmax, &head->ymax);
 }
 
@@ -117,21 +123,24 @@ int RestartAtNearestPoint(double x, double y, BCntElement** chain) {
 namespace {
 
 // NormalizeElements, leaving the chain's last element in `lastOut` when it
-// succeeds.
-int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut) {
+// succeeds; without `measure`, the chain keeps whatever lengths it holds.
+int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure = true) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 1;
-  BCntElement* last = LastElement(chain);
-  if (DistBelow(chain->x, chain->y, last->x, last->y, ta)) {
-    if (last == chain->next) return 1;
-    last->x = chain->x;
-    last->y = chain->y;
-    last->codeOut = chain->codeOut;
-    chain->codeIn = last->codeIn;
-  }
+  // A last point within the accuracy of the first is set onto it when the
+  // walk reaches it: no step before moves a point, and only the first
+  // element's outgoing code, which it takes over, may change on the way.
+  const int firstCodeOut = chain->codeOut;
   BCntElement* anchor = chain;
   BCntElement* e = chain->next;
   while (e) {
+    if (!e->next && DistBelow(chain->x, chain->y, e->x, e->y, ta)) {
+      if (e == chain->next) return 1;
+      e->x = chain->x;
+      e->y = chain->y;
+      e->codeOut = firstCodeOut;
+      chain->codeIn = e->codeIn;
+    }
     if (DistAtMost(e->x, e->y, anchor->x, anchor->y, ta)) {
       e = e->next;
       continue;
@@ -161,9 +170,8 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut) {
     anchor->next = nullptr;
     FreeBCntElements(&d);
   }
-  for (BCntElement *p = chain, *el = chain->next; el; p = el, el = el->next)
-    if (el->arcDir != 0) RefitArcCentre(p->x, p->y, el);
-  MeasureElements(chain);
+  if (measure) RefitAndMeasureElements(chain);
+  else RefitElements(chain);
   *lastOut = anchor;
   return 0;
 }
@@ -275,7 +283,9 @@ bool NormalizedAsItStands(const BCntElement* chain) { return NormalizedAsItStand
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }
 
 int NormalizeElementsLeavingLengths(BCntElement* chain) {
-  return NormalizingOnlyMeasures(chain) ? 0 : NormalizeElements(chain);
+  if (NormalizingOnlyMeasures(chain)) return 0;
+  BCntElement* last;
+  return NormalizeElementsTo(chain, &last, false);
 }
 
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {
@@ -283,6 +293,27 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {
   if (!*onlyMeasured) return NormalizeElements(chain);
   MeasureElements(chain);
   return 0;
+}
+
+int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
+                            bool* onlyMeasured) {
+  *onlyMeasured = NormalizingOnlyMeasures(chain);
+  if (!*onlyMeasured) return NormalizeElements(chain);
+  MeasureReversedElements(chain, facts.chords);
+  return 0;
+}
+
+bool NormalizedAsItStandsTo(const BCntElement* chain, const BCntElement** last) {
+  return chain && chain->cumLength == 0.0 &&
+         StandsNormalized(chain, T(), last);
+}
+
+void ApplyClosedKnowingExtents(BCnt* head, BCntElement* last, const OrientationFacts& facts) {
+  SetLastAndClosed(head, last);
+  head->xmin = facts.xmin;
+  head->ymin = facts.ymin;
+  head->xmax = facts.xmax;
+  head->ymax = facts.ymax;
 }
 
 int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured) {

@@ -1,10 +1,13 @@
 #include "contour/chain_ops.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 
 using namespace cgeom;
 
@@ -21,7 +24,12 @@ namespace {
 
 }  // namespace
 
-double MeasureElements(BCntElement* chain) {
+namespace {
+
+// The measuring walk, with `before(p, e)` run on each element ahead of its
+// chord, which `chordOf(p, e)` gives.
+template <class Before, class ChordOf>
+double MeasureElementsWith(BCntElement* chain, Before&& before, ChordOf&& chordOf) {
   if (!chain) return 0.0;
   chain->prev = nullptr;
   if (!chain->next) return 0.0;
@@ -29,12 +37,71 @@ double MeasureElements(BCntElement* chain) {
   const double ta = T().tolAccuracy;
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    const double chord = Dist(p->x, p->y, e->x, e->y);
+    before(p, e);
+    const double chord = chordOf(p, e);
     if (chord > ta) sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
     e->cumLength = sum;
     e->prev = p;
   }
   return sum;
+}
+
+double ChordOf(const BCntElement* p, const BCntElement* e) { return Dist(p->x, p->y, e->x, e->y); }
+
+template <class Before>
+double MeasureElementsWith(BCntElement* chain, Before&& before) {
+  return MeasureElementsWith(chain, before, ChordOf);
+}
+
+void NoStep(const BCntElement*, const BCntElement*) {}
+
+}  // namespace
+
+double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
+
+void RefitElements(BCntElement* chain) {
+  if (!chain) return;
+  chain->prev = nullptr;
+  for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+    e->prev = p;
+  }
+}
+
+double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
+                                    bool* anyArc) {
+  chords->clear();
+  *anyArc = false;
+  try {
+    return MeasureElementsWith(chain, NoStep, [=](const BCntElement* p, const BCntElement* e) {
+      const double chord = ChordOf(p, e);
+      chords->push_back(chord);
+      if (e->arcDir != 0) *anyArc = true;
+      return chord;
+    });
+  } catch (const std::bad_alloc&) {
+    chords->clear();
+    *anyArc = true;  // not known for the elements after
+    return MeasureElements(chain);
+  }
+}
+
+double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords) {
+  // The chord between two points does not depend on which comes first: the
+  // differences only change sign, and the root takes their magnitudes.
+  size_t k = chords.size();
+  return MeasureElementsWith(chain, NoStep, [&](const BCntElement* p, const BCntElement* e) {
+    return k > 0 ? chords[--k] : ChordOf(p, e);
+  });
+}
+
+double RefitAndMeasureElements(BCntElement* chain) {
+  // An arc's refit reads its start and changes only its own centre and
+  // radius, which no element before it reads: refitting each just before
+  // its chord is measured leaves what refitting all first would.
+  return MeasureElementsWith(chain, [](const BCntElement* p, BCntElement* e) {
+    if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+  });
 }
 
 void ReverseElements(BCntElement** chain) {

@@ -13,11 +13,20 @@ inline double Dot(double ax, double ay, double bx, double by) { return ax * bx +
 // DistBelow / DistAtMost, which skip the root where a coordinate settles it.
 inline double Len(double x, double y) { return std::hypot(x, y); }
 inline double Dist(double ax, double ay, double bx, double by) { return Len(bx - ax, by - ay); }
-// Dist(a, b) <= tol, without the root where one coordinate settles it: the
+// Within half the tolerance in both coordinates, two points lie at most 0.71
+// of it apart: the rounded root could not reach the tolerance, and the
+// distance tests below need none (points that meet up to rounding, such as
+// the ends of consecutive offset pieces).
+inline bool WithinHalf(double fx, double fy, double tol) {
+  return fx <= 0.5 * tol && fy <= 0.5 * tol;
+}
+// Dist(a, b) <= tol, without the root where the coordinates settle it: the
 // distance is never below either coordinate difference.
 inline bool DistAtMost(double ax, double ay, double bx, double by, double tol) {
   const double dx = bx - ax, dy = by - ay;
-  if (std::fabs(dx) > tol || std::fabs(dy) > tol) return false;
+  const double fx = std::fabs(dx), fy = std::fabs(dy);
+  if (fx > tol || fy > tol) return false;
+  if (WithinHalf(fx, fy, tol)) return true;
   return std::hypot(dx, dy) <= tol;
 }
 // Dist(a, b) < tol, without the root where the coordinates settle it: the
@@ -25,8 +34,10 @@ inline bool DistAtMost(double ax, double ay, double bx, double by, double tol) {
 // same point (the closing point of a closed chain).
 inline bool DistBelow(double ax, double ay, double bx, double by, double tol) {
   const double dx = bx - ax, dy = by - ay;
-  if (std::fabs(dx) >= tol || std::fabs(dy) >= tol) return false;
+  const double fx = std::fabs(dx), fy = std::fabs(dy);
+  if (fx >= tol || fy >= tol) return false;
   if (dx == 0 && dy == 0) return 0 < tol;
+  if (WithinHalf(fx, fy, tol)) return true;
   return std::hypot(dx, dy) < tol;
 }
 // std::fmin and std::fmax without the library call, with the library's

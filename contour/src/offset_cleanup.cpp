@@ -487,8 +487,9 @@ int AssembleKeptSpansOf(BCnt** list) {
       SetSourceWords(E, sb, pb);
       bool start = !out;
       if (!start) {
-        double gap = Dist(D->x, D->y, C->x, C->y);
-        bool merge = gap <= ta;
+        // Spans meet up to rounding as a rule: the gap is measured only
+        // where they do not.
+        bool merge = DistAtMost(D->x, D->y, C->x, C->y, ta);
         if (!merge && S.cleanupMode == 2) {
           if (BridgeArc(D, C, sb, pa)) {
             FreeBCntElements(&C);
@@ -504,7 +505,7 @@ int AssembleKeptSpansOf(BCnt** list) {
           if (rest) rest->prev = D;
           if (E == C) E = D;
           ContourFree(C);
-        } else if (gap < 3 * S.accuracy) {
+        } else if (Dist(D->x, D->y, C->x, C->y) < 3 * S.accuracy) {
           D->paramOut = C->paramIn;
           D->next = C;
           C->prev = D;

@@ -65,8 +65,9 @@ int PrepareArcs(BCnt* c, bool* changed) {
     // Most arcs are neither flat nor near half circles, and that shows
     // without their height: they are refitted only.
     const bool plain = HeightSurelyBetween(p, e);
-    const double h = plain ? 0.0 : ArcHeight(p->x, p->y, e);
-    if (!plain && h < 1e-5 && h < 1e-6 * Dist(p->x, p->y, e->x, e->y)) {
+    double chord = 0;
+    const double h = plain ? 0.0 : ArcHeightOverChord(p->x, p->y, e, &chord);
+    if (!plain && h < 1e-5 && h < 1e-6 * chord) {
       e->arcDir = 0;
       e->kind = 1;
       *changed = true;

@@ -64,12 +64,17 @@ void ArcMidpoint(double sx, double sy, const BCntElement* e, double* mx, double*
   ArcMidpointBetween(sx, sy, e->x, e->y, e, mx, my);
 }
 
-double ArcHeight(double sx, double sy, const BCntElement* e) {
-  double L = Dist(sx, sy, e->x, e->y);
+double ArcHeightOverChord(double sx, double sy, const BCntElement* e, double* chord) {
+  const double L = *chord = Dist(sx, sy, e->x, e->y);
   if (L < T().tolNinth || e->radius < T().tolThird) return 0.0;
   double mx, my;
   ArcMidpointBetween(sx, sy, e->x, e->y, e, &mx, &my);
   return std::fabs(Cross(e->x - sx, e->y - sy, mx - sx, my - sy)) / L;
+}
+
+double ArcHeight(double sx, double sy, const BCntElement* e) {
+  double chord;
+  return ArcHeightOverChord(sx, sy, e, &chord);
 }
 
 double CircleArcLength(double x1, double y1, double x2, double y2, double cx, double cy,

@@ -15,6 +15,7 @@
 #include "contour/point_relations.h"
 #include "combine_internal.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 
 using namespace cgeom;
 
@@ -409,6 +410,7 @@ void NoteSettled(std::vector<const BCnt*>* settled, const BCnt* c, bool is) {
 // given, collects those left normalized, measured and updated.
 void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
             std::vector<const BCnt*>* settled) {
+  OrientationFacts facts;
   for (BCntRegion* r = list; r; r = r->next) {
     bool positive = mode >= 1;
     if (r->level < 0) {
@@ -418,23 +420,31 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
     auto orient = [&](BCnt* c, bool island) {
       c = c ? target(c) : nullptr;
       if (!c || !c->first) return;
-      int o = ContourOrientation(c->first);
+      // The orientation measures the chain and takes its extents: a chain
+      // turned round is measured again over the same chords, and one left
+      // as it stands keeps those extents.
+      int o = ContourOrientationNoting(c->first, &facts);
       if (o == 0) return;
       int want = (positive != island) ? 1 : -1;
       if (o != want) {
+        BCntElement* turnedLast = c->first;
         ReverseElements(&c->first);
         bool onlyMeasured = false;
         if (!settled) {
           UpdateBCnt(c);
-        } else if (NormalizeElementsNoting(c->first, &onlyMeasured) == 0) {
-          ApplyClosedAndExtents(c);
+        } else if (NormalizeReversedNoting(c->first, facts, &onlyMeasured) == 0) {
+          if (onlyMeasured && facts.HoldReversed())
+            ApplyClosedKnowingExtents(c, turnedLast, facts);
+          else
+            ApplyClosedAndExtents(c);
         }
         if (settled) NoteSettled(settled, c, onlyMeasured);
       } else if (settled) {
-        // The orientation measured the chain: where normalizing would only
-        // measure it, updating it only sets its closure and extents.
-        const bool stands = NormalizedAsItStands(c->first);
-        if (stands) ApplyClosedAndExtents(c);
+        // Where normalizing would only measure the chain, updating it only
+        // sets its closure.
+        const BCntElement* last;
+        const bool stands = NormalizedAsItStandsTo(c->first, &last);
+        if (stands) ApplyClosedKnowingExtents(c, const_cast<BCntElement*>(last), facts);
         NoteSettled(settled, c, stands);
       }
     };

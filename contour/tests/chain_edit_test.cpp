@@ -88,6 +88,24 @@ TEST_F(ChainEditTest, NormalizeClosesDropsAndRejects) {
   FreeBCntList(&gap);
 }
 
+// The closing point takes over the first element's outgoing code as it
+// stood before the walk, even where dropping a doubled point after the first
+// changes that code on the way.
+TEST_F(ChainEditTest, ClosingPointKeepsTheFirstCodeAsItStood) {
+  BCntElement* c = MakePolyline({{0, 0}, {1e-8, 0}, {1, 0}, {1, 1}, {1e-7, 0}});
+  c->codeOut = 7;
+  c->next->next->codeIn = 5;  // the first point kept after the doubled one
+  BCntElement* last = LastElement(c);
+  last->codeIn = 3;
+  ASSERT_EQ(NormalizeElements(c), 0);
+  EXPECT_EQ(CountElements(c), 4);
+  EXPECT_EQ(c->codeOut, 5);
+  EXPECT_EQ(last->x, 0);
+  EXPECT_EQ(last->codeOut, 7);
+  EXPECT_EQ(c->codeIn, 3);
+  FreeBCntElements(&c);
+}
+
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // A contour already measured is updated as UpdateBCnt would, bit for bit,
@@ -208,7 +226,11 @@ TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
     EXPECT_EQ(NormalizingOnlyMeasures(left), c.asItStands);
     const int r = NormalizeElements(full);
     EXPECT_EQ(NormalizeElementsLeavingLengths(left), r);
-    if (c.asItStands) EXPECT_EQ(left->next->cumLength, 7.5);  // left as it was
+    // Left as they were, also where normalizing changed the chain: only the
+    // normalizing after measures it.
+    if (r == 0) EXPECT_EQ(left->next->cumLength, 7.5);
+    if (r == 0)  // the back links the test of a normalized chain reads
+      for (const BCntElement* e = left; e->next; e = e->next) EXPECT_EQ(e->next->prev, e);
     if (r == 0) MeasureElements(left);  // as normalizing again would
     ExpectSameChains(left, full);
     bool onlyMeasured = !c.asItStands;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "measure_walk.h"
 #include "test_util.h"
 
 namespace {
@@ -122,6 +123,40 @@ TEST_F(ChainOpsTest, ExtentsTakeTheFirstValueToReachABound) {
   EXPECT_TRUE(std::signbit(b));
   EXPECT_EQ(x, 5);
   FreeBCntElements(&c);
+}
+
+// A chain turned round after its orientation is measured over the chords
+// the orientation kept, read from the far end: the lengths are those of
+// measuring it afresh, bit for bit, for lines and arcs of unequal chords and
+// a chord too short to count. The orientation and extents are those of
+// ContourOrientation and ElementsExtents.
+TEST_F(ChainOpsTest, ReversedChainIsMeasuredOverTheKeptChords) {
+  auto make = [] {
+    return MakeChain(1, 0, {A(std::cos(0.4), std::sin(0.4), 0, 0, 1), L(0.2, 3.7),
+                            L(0.2 + 4e-7, 3.7), L(-2.5, 1.1),
+                            A(-1.0, -0.3, -1.75, 0.4, -1), L(1, 0)});
+  };
+  BCntElement* a = make();
+  BCntElement* b = make();
+  OrientationFacts facts;
+  const int o = ContourOrientationNoting(a, &facts);
+  EXPECT_EQ(o, ContourOrientation(b));
+  EXPECT_EQ(facts.chords.size(), 6u);
+  double x0, y0, x1, y1;
+  ElementsExtents(b, &x0, &y0, &x1, &y1);
+  EXPECT_EQ(facts.xmin, x0);
+  EXPECT_EQ(facts.ymin, y0);
+  EXPECT_EQ(facts.xmax, x1);
+  EXPECT_EQ(facts.ymax, y1);
+  ReverseElements(&a);
+  ReverseElements(&b);
+  const double La = MeasureReversedElements(a, facts.chords);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(La), std::bit_cast<std::uint64_t>(MeasureElements(b)));
+  for (const BCntElement *p = a, *q = b; p && q; p = p->next, q = q->next)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p->cumLength),
+              std::bit_cast<std::uint64_t>(q->cumLength));
+  FreeBCntElements(&a);
+  FreeBCntElements(&b);
 }
 
 TEST_F(ChainOpsTest, FrameMovesAreInverse) {

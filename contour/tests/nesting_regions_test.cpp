@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "combine_internal.h"
 #include "point_index.h"
 #include "test_util.h"
 #include "trace.h"
@@ -288,6 +294,63 @@ TEST_F(NestingTest, ExtractOwnerGroupOrients) {
   EXPECT_EQ(ContourOrientation(island->first), 1);
   FreeBCntList(&got);
   FreeBCntList(&list);
+}
+
+// The orientation settles each contour as measuring, normalizing and taking
+// its extents afresh would, bit for bit: an outer circle left as it stands
+// (its extents those the orientation took), islands of lines turned round
+// and a circle turned round (measured over the chords the orientation kept;
+// the extents kept for lines unless a bound is a zero, met as -0 first once
+// turned round).
+TEST_F(NestingTest, OrientingSettlesContoursAsAFreshUpdate) {
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  auto make = [] {
+    BCnt* outer = MakeCircle(0.5, -2, 1.5, 1);
+    BCnt* island = MakeRect(0.2, -2.4, 0.6, -2.1, true);
+    island->next = MakeContour(
+        MakePolyline({{0.5, -2.4}, {1, -2.4}, {1, -1.3}, {0.0, -1.3}, {-0.0, -1.8}, {0.5, -2.4}}));
+    island->next->next = MakeCircle(0.3, -1.1, 0.1 + 0.2, 1);
+    BCntRegion* r = nullptr;
+    AddBCntRegion(&r, 1, outer, island, nullptr, nullptr);
+    return r;
+  };
+  BCntRegion* got = make();
+  BCntRegion* want = make();
+  std::vector<const BCnt*> settled;
+  OrientRegionsNoting(1, got, &settled);
+  EXPECT_EQ(settled.size(), 4u);
+  const BCnt* gotC[] = {got->outer, got->islands, got->islands->next, got->islands->next->next};
+  BCnt* wantC[] = {want->outer, want->islands, want->islands->next, want->islands->next->next};
+  const int turn[] = {1, -1, -1, -1};
+  for (int i = 0; i < 4; ++i) {
+    BCnt* c = wantC[i];
+    if (ContourOrientation(c->first) != turn[i]) {
+      ReverseElements(&c->first);
+      bool onlyMeasured;
+      ASSERT_EQ(NormalizeElementsNoting(c->first, &onlyMeasured), 0);
+      EXPECT_TRUE(onlyMeasured);
+    } else {
+      EXPECT_TRUE(NormalizedAsItStands(c->first));
+    }
+    ApplyClosedAndExtents(c);
+    if (i == 2) EXPECT_TRUE(std::signbit(c->xmin));  // turned round, -0 comes first
+    const BCnt* g = gotC[i];
+    EXPECT_EQ(g->closed, c->closed) << i;
+    EXPECT_EQ(bits(g->xmin), bits(c->xmin)) << i;
+    EXPECT_EQ(bits(g->ymin), bits(c->ymin)) << i;
+    EXPECT_EQ(bits(g->xmax), bits(c->xmax)) << i;
+    EXPECT_EQ(bits(g->ymax), bits(c->ymax)) << i;
+    const BCntElement* p = g->first;
+    const BCntElement* q = c->first;
+    for (; p && q; p = p->next, q = q->next) {
+      EXPECT_EQ(bits(p->x), bits(q->x)) << i;
+      EXPECT_EQ(bits(p->cumLength), bits(q->cumLength)) << i;
+      EXPECT_EQ(p == g->last, q == c->last) << i;
+    }
+    EXPECT_EQ(p, q);
+  }
+  FreeBCntRegions(&got);
+  FreeBCntRegions(&want);
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ TEST_F(PrimitivesTest, ArcHeightAndTangent) {
   BCntElement q = Arc(0, 1, 0, 0, 1, 1), big = Arc(0, 1, 0, 0, 1, -1);
   EXPECT_NEAR(ArcHeight(1, 0, &q), 1 - kS, 1e-12);
   EXPECT_NEAR(ArcHeight(1, 0, &big), 1 + kS, 1e-12);
+  // The chord the height was measured over is handed out as Dist gives it,
+  // also where the height is left at 0 (a radius below the third).
+  BCntElement tiny = Arc(0.3, 0.1, 0.2, 0.05, 1e-9, 1);
+  for (const BCntElement* e : {&q, &big, &tiny}) {
+    double chord = -1;
+    EXPECT_EQ(ArcHeightOverChord(1, 0, e, &chord), ArcHeight(1, 0, e));
+    EXPECT_EQ(chord, cgeom::Dist(1, 0, e->x, e->y));
+  }
   double tx, ty;
   ArcTangentAt(1, 0, &q, &tx, &ty);
   EXPECT_NEAR(tx, 0, 1e-15);
@@ -115,14 +123,16 @@ TEST(EngineMinMax, AnswersAsTheLibrary) {
 }
 
 // The root-free distance tests decide as Dist(a, b) < tol and <= tol do: the
-// same point, either sign of zero, differences at and around the tolerance,
-// a diagonal just inside and just outside, NaNs, infinities.
+// same point, either sign of zero, differences at and around the tolerance
+// and around half of it, a diagonal just inside and just outside, NaNs,
+// infinities.
 TEST(EngineDistBelow, DecidesAsTheDistance) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const double t = 1e-6;
-  const double v[] = {0.0, -0.0, t, -t, std::nextafter(t, 0.0), 0.7 * t, 0.71 * t, 2 * t,
-                      -0.70710678 * t, nan, inf, -inf, 1e300};
+  const double v[] = {0.0, -0.0, t, -t, std::nextafter(t, 0.0), 0.5 * t,
+                      std::nextafter(0.5 * t, t), 0.7 * t, 0.71 * t, 2 * t, -0.70710678 * t,
+                      nan, inf, -inf, 1e300};
   for (double dx : v)
     for (double dy : v)
       for (double tol : {t, 0.0, nan}) {

@@ -39,8 +39,9 @@ bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& meas
 // True when NormalizeElements(chain) would change nothing but the lengths,
 // whatever lengths the chain holds now (NormalizedAsItStands without them).
 bool NormalizingOnlyMeasures(const BCntElement* chain);
-// NormalizeElements (the same result) for a chain normalized again before
-// its lengths are read: one it would only measure keeps its stale lengths.
+// NormalizeElements but for the lengths, for a chain normalized again before
+// its lengths are read: they are left as they are (stale), and only that
+// later normalizing measures the chain.
 int NormalizeElementsLeavingLengths(BCntElement* chain);
 // NormalizeElements, setting `onlyMeasured` when it changed nothing but the
 // lengths: the chain is then NormalizedAsItStands.

@@ -16,6 +16,8 @@ void ArcMidpoint(double sx, double sy, const BCntElement* e, double* mx, double*
 void ArcMidpointBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                         double* mx, double* my);
 double ArcHeight(double sx, double sy, const BCntElement* e);
+// ArcHeight, leaving the chord's length it measured in `chord`.
+double ArcHeightOverChord(double sx, double sy, const BCntElement* e, double* chord);
 double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntElement* e);
 double CircleArcLength(double x1, double y1, double x2, double y2, double cx, double cy,
                        double radius, int direction);
