@@ -218,14 +218,19 @@ double ContourArea(const BCnt* head) {
 }
 
 int ContourOrientation(BCntElement* chain) {
+  double xmin, ymin, xmax, ymax;
+  return ContourOrientation(chain, &xmin, &ymin, &xmax, &ymax);
+}
+
+int ContourOrientation(BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                       double* ymax) {
   if (!chain) return 0;
   double L = MeasureElements(chain);
-  double xmin, ymin, xmax, ymax;
-  ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);
-  if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
-      std::fabs(xmax - xmin) < T().tolAccuracy)
+  ElementsExtents(chain, xmin, ymin, xmax, ymax);
+  if (L < T().tolFar || std::fabs(*ymax - *ymin) < T().tolAccuracy ||
+      std::fabs(*xmax - *xmin) < T().tolAccuracy)
     return 0;
-  return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
+  return PieceSignedArea(chain, 0.0, L, *ymin) > 0 ? -1 : 1;
 }
 
 namespace {

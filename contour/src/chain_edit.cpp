@@ -11,16 +11,15 @@
 
 using namespace cgeom;
 
-namespace {
-
-// ApplyClosedAndExtents for a chain whose last element the caller knows.
-void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
+void ApplyClosedTo(BCnt* head, BCntElement* last) {
   head->last = last;
   head->closed = last && DistBelow(head->first->x, head->first->y, last->x, last->y, T().tolFar);
-  ElementsExtents(head->first, &head->xmin, &head->ymin, &head->xmax, &head->ymax);
 }
 
-}  // namespace
+void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
+  ApplyClosedTo(head, last);
+  ElementsExtents(head->first, &head->xmin, &head->ymin, &head->xmax, &head->ymax);
+}
 
 void ApplyClosedAndExtents(BCnt* head) { ApplyClosedAndExtentsTo(head, LastElement(head->first)); }
 
@@ -271,6 +270,10 @@ bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& meas
 }
 
 bool NormalizedAsItStands(const BCntElement* chain) { return NormalizedAsItStands(chain, T()); }
+
+bool NormalizedAsItStands(const BCntElement* chain, const BCntElement** last) {
+  return chain && chain->cumLength == 0.0 && StandsNormalized(chain, T(), last);
+}
 
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }
 

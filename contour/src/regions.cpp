@@ -418,23 +418,38 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
     auto orient = [&](BCnt* c, bool island) {
       c = c ? target(c) : nullptr;
       if (!c || !c->first) return;
-      int o = ContourOrientation(c->first);
+      double xmin, ymin, xmax, ymax;
+      int o = ContourOrientation(c->first, &xmin, &ymin, &xmax, &ymax);
       if (o == 0) return;
       int want = (positive != island) ? 1 : -1;
       if (o != want) {
+        // Turning the chain makes its first element its last.
+        BCntElement* formerFirst = c->first;
         ReverseElements(&c->first);
         bool onlyMeasured = false;
         if (!settled) {
           UpdateBCnt(c);
         } else if (NormalizeElementsNoting(c->first, &onlyMeasured) == 0) {
-          ApplyClosedAndExtents(c);
+          // A chain only measured keeps its elements: its last is known.
+          if (onlyMeasured)
+            ApplyClosedAndExtentsTo(c, formerFirst);
+          else
+            ApplyClosedAndExtents(c);
         }
         if (settled) NoteSettled(settled, c, onlyMeasured);
       } else if (settled) {
-        // The orientation measured the chain: where normalizing would only
-        // measure it, updating it only sets its closure and extents.
-        const bool stands = NormalizedAsItStands(c->first);
-        if (stands) ApplyClosedAndExtents(c);
+        // The orientation measured the chain and took its extents: where
+        // normalizing would only measure it, updating it only sets its
+        // closure and those extents.
+        const BCntElement* last = nullptr;
+        const bool stands = NormalizedAsItStands(c->first, &last);
+        if (stands) {
+          ApplyClosedTo(c, const_cast<BCntElement*>(last));
+          c->xmin = xmin;
+          c->ymin = ymin;
+          c->xmax = xmax;
+          c->ymax = ymax;
+        }
         NoteSettled(settled, c, stands);
       }
     };

@@ -17,6 +17,10 @@ double ContourArea(const BCnt* head);
 // 1 counter-clockwise, -1 clockwise, 0 degenerate. Refreshes `prev` and
 // `cumLength` of the chain.
 int ContourOrientation(BCntElement* chain);
+// The same, leaving the chain's extents (ElementsExtents) where it is not
+// degenerate.
+int ContourOrientation(BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                       double* ymax);
 void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
                     double minRatio);
 // FilterContours for contours each standing as the last UpdateBCnt (or
