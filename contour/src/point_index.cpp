@@ -223,13 +223,26 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   ta_ = T().tolAccuracy;
   tt_ = T().tolThird;
   tn_ = T().tolNinth;
-  ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
+  // The walk that counts the elements takes the extents of a chain of lines
+  // as ElementsExtents takes them (the points' bounds, each the first value
+  // in chain order that reaches it); a chain with arcs is left to it.
+  size_t count = 0;
+  bool arcs = false;
+  xmin_ = ymin_ = kFar;
+  xmax_ = ymax_ = -kFar;
+  for (const BCntElement* e = chain; e; e = e->next) {
+    ++count;
+    if (e->x < xmin_) xmin_ = e->x;
+    if (e->x > xmax_) xmax_ = e->x;
+    if (e->y < ymin_) ymin_ = e->y;
+    if (e->y > ymax_) ymax_ = e->y;
+    arcs = arcs || (e->arcDir != 0 && e->prev);
+  }
+  if (arcs) ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
   try {
     // One walk files the elements with their boxes and positions: a long
     // chain's records are read once here rather than once for each.
     // Element i (i >= 1) has range and box i - 1.
-    size_t count = 0;
-    for (const BCntElement* e = chain; e; e = e->next) ++count;
     elements_.reserve(count);
     std::vector<double> lo, hi, cum;
     lo.reserve(count);
