@@ -212,6 +212,25 @@ constexpr double kCrowded = 8;
 
 }  // namespace
 
+void ContourPointIndex::ElementBox(const BCntElement* p, const BCntElement* e, double box[4]) {
+  double a = std::min(p->y, e->y), b = std::max(p->y, e->y);
+  double l = std::min(p->x, e->x), r = std::max(p->x, e->x);
+  if (e->arcDir != 0) {
+    // An arc of at most a half turn keeps within its sagitta of its
+    // chord; a longer one within its circle.
+    const double sag = ArcSagitta(p->x, p->y, e);
+    const double rad = std::fabs(e->radius);
+    a = sag >= 0 ? a - sag : std::min(a, e->cy - rad);
+    b = sag >= 0 ? b + sag : std::max(b, e->cy + rad);
+    l = sag >= 0 ? l - sag : std::min(l, e->cx - rad);
+    r = sag >= 0 ? r + sag : std::max(r, e->cx + rad);
+  }
+  box[0] = l;
+  box[1] = r;
+  box[2] = a;
+  box[3] = b;
+}
+
 int ContourPointIndex::Build(const BCntElement* chain) {
   chain_ = chain;
   walk_ = rays_ = false;
@@ -240,16 +259,14 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   }
   if (arcs) ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
   try {
-    // One walk files the elements with their boxes and positions: a long
+    // One walk files the elements with their heights and positions: a long
     // chain's records are read once here rather than once for each.
-    // Element i (i >= 1) has range and box i - 1.
+    // Element i (i >= 1) has range i - 1.
     elements_.reserve(count);
     std::vector<double> lo, hi, cum;
     lo.reserve(count);
     hi.reserve(count);
     cum.reserve(count);
-    boxes_.clear();
-    boxes_.reserve(4 * count);
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       // The walk over a monotone piece takes elements in order of their
@@ -258,21 +275,10 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       elements_.push_back(e);
       cum.push_back(e->cumLength);
       if (!p) continue;
-      double a = std::min(p->y, e->y), b = std::max(p->y, e->y);
-      double l = std::min(p->x, e->x), r = std::max(p->x, e->x);
-      if (e->arcDir != 0) {
-        // An arc of at most a half turn keeps within its sagitta of its
-        // chord; a longer one within its circle.
-        const double sag = ArcSagitta(p->x, p->y, e);
-        const double rad = std::fabs(e->radius);
-        a = sag >= 0 ? a - sag : std::min(a, e->cy - rad);
-        b = sag >= 0 ? b + sag : std::max(b, e->cy + rad);
-        l = sag >= 0 ? l - sag : std::min(l, e->cx - rad);
-        r = sag >= 0 ? r + sag : std::max(r, e->cx + rad);
-      }
-      lo.push_back(a);
-      hi.push_back(b);
-      for (double v : {l, r, a, b}) boxes_.push_back(v);
+      double box[4];
+      ElementBox(p, e, box);
+      lo.push_back(box[2]);
+      hi.push_back(box[3]);
     }
     if (walk_ || elements_.size() < 2) return 0;
     const int n = static_cast<int>(elements_.size());
@@ -332,7 +338,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
           s[2] = e->x;
           s[3] = e->y;
         } else {
-          std::copy_n(&boxes_[4 * static_cast<size_t>(i - 1)], 4, s);
+          ElementBox(p, e, s);
         }
         for (int k = 0; k < 4; ++k) scale = std::fmax(scale, std::fabs(s[k]));
       }
@@ -397,7 +403,8 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   const double reach = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   bool near = false;
   const auto test = [&](int i) {
-    const double* box = &boxes_[4 * static_cast<size_t>(i)];
+    double box[4];
+    Box(i, box);
     if (!near && x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
         y <= box[3] + reach) {
       const BCntElement* p = elements_[i];
@@ -446,7 +453,8 @@ void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, do
   const double reach = bound * (1 + 1e-9) + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   near_.clear();
   const auto collect = [&](int i) {
-    const double* box = &boxes_[4 * static_cast<size_t>(i)];
+    double box[4];
+    Box(i, box);
     if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
       near_.push_back(i);
   };
