@@ -1,5 +1,6 @@
 #include "contour/alloc.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,9 +74,22 @@ Chunk* NewChunk() {
   return static_cast<Chunk*>(p);
 }
 
+// Bytes of a cache line. A block longer than two lines starts on a line and
+// takes whole lines: the fields a walk along a chain reads lie in the first
+// 64 bytes of an element record, so that the walk touches one line per
+// element rather than the two a block astride a line boundary would take.
+constexpr std::size_t kLine = 64;
+
+// The padding that puts the block after the cursor on a line.
+std::size_t PadToLine(const char* cursor) {
+  return (kLine - (reinterpret_cast<std::uintptr_t>(cursor) + kHeader) % kLine) % kLine;
+}
+
 void* Carve(int cls) {
-  const std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
-  if (gPool.left < bytes) {
+  std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
+  const bool lined = bytes > 2 * kLine;
+  if (lined) bytes = (bytes + kLine - 1) / kLine * kLine;
+  if (gPool.left < bytes + (lined ? PadToLine(gPool.cursor) : 0)) {
     Chunk* chunk = gPool.current ? gPool.current->next : gPool.chunks;
     if (!chunk) {
       chunk = NewChunk();
@@ -87,9 +101,10 @@ void* Carve(int cls) {
     gPool.cursor = reinterpret_cast<char*>(chunk) + kHeader;
     gPool.left = kChunkBytes - kHeader;
   }
-  void* block = gPool.cursor + kHeader;
-  gPool.cursor += bytes;
-  gPool.left -= bytes;
+  const std::size_t pad = lined ? PadToLine(gPool.cursor) : 0;
+  void* block = gPool.cursor + pad + kHeader;
+  gPool.cursor += pad + bytes;
+  gPool.left -= pad + bytes;
   return block;
 }
 

@@ -12,21 +12,15 @@
 
 using namespace cgeom;
 
-namespace {
-
-// The last element and closed flag of a chain ending at `last`.
-void SetLastAndClosed(BCnt* head, BCntElement* last) {
+void ApplyClosedTo(BCnt* head, BCntElement* last) {
   head->last = last;
   head->closed = last && DistBelow(head->first->x, head->first->y, last->x, last->y, T().tolFar);
 }
 
-// ApplyClosedAndExtents for a chain whose last element the caller knows.
 void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
-  SetLastAndClosed(head, last);
+  ApplyClosedTo(head, last);
   ElementsExtents(head->first, &head->xmin, &head->ymin, &head->xmax, &head->ymax);
 }
-
-}  // namespace
 
 void ApplyClosedAndExtents(BCnt* head) { ApplyClosedAndExtentsTo(head, LastElement(head->first)); }
 
@@ -280,6 +274,10 @@ bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& meas
 
 bool NormalizedAsItStands(const BCntElement* chain) { return NormalizedAsItStands(chain, T()); }
 
+bool NormalizedAsItStands(const BCntElement* chain, const BCntElement** last) {
+  return chain && chain->cumLength == 0.0 && StandsNormalized(chain, T(), last);
+}
+
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }
 
 int NormalizeElementsLeavingLengths(BCntElement* chain) {
@@ -303,13 +301,8 @@ int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
   return 0;
 }
 
-bool NormalizedAsItStandsTo(const BCntElement* chain, const BCntElement** last) {
-  return chain && chain->cumLength == 0.0 &&
-         StandsNormalized(chain, T(), last);
-}
-
 void ApplyClosedKnowingExtents(BCnt* head, BCntElement* last, const OrientationFacts& facts) {
-  SetLastAndClosed(head, last);
+  ApplyClosedTo(head, last);
   head->xmin = facts.xmin;
   head->ymin = facts.ymin;
   head->xmax = facts.xmax;

@@ -43,9 +43,6 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* facts);
 // `facts`, which it measures without its chords' roots.
 int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
                             bool* onlyMeasured);
-// NormalizedAsItStands, leaving the chain's last element in `last` where it
-// holds.
-bool NormalizedAsItStandsTo(const BCntElement* chain, const BCntElement** last);
 // ApplyClosedAndExtents for a chain ending at `last`, whose extents the
 // orientation's facts hold: nothing changed it since.
 void ApplyClosedKnowingExtents(BCnt* head, BCntElement* last, const OrientationFacts& facts);

@@ -68,10 +68,19 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
       last[i] = Bucket(hi[i]);
     }
   }
+  // Each bucket holds the ranges that cover it: their count is the running
+  // sum of the ranges begun less those ended, so that counting takes a step
+  // per range and per bucket rather than one per filing.
   start_.assign(count_ + 1, 0);
-  for (int i = 0; i < n; ++i)
-    for (int b = first[i]; b <= last[i]; ++b) ++start_[b + 1];
-  for (int b = 0; b < count_; ++b) start_[b + 1] += start_[b];
+  for (int i = 0; i < n; ++i) {
+    ++start_[first[i]];
+    --start_[last[i] + 1];
+  }
+  for (int b = 0, cover = 0, filedBefore = 0; b <= count_; ++b) {
+    cover += b < count_ ? start_[b] : 0;
+    start_[b] = filedBefore;
+    filedBefore += cover;
+  }
   items_.resize(static_cast<size_t>(start_[count_]));
   std::vector<int>& fill = last;  // reused: the next free place of each bucket
   fill.assign(start_.begin(), start_.end() - 1);
@@ -203,6 +212,25 @@ constexpr double kCrowded = 8;
 
 }  // namespace
 
+void ContourPointIndex::ElementBox(const BCntElement* p, const BCntElement* e, double box[4]) {
+  double a = std::min(p->y, e->y), b = std::max(p->y, e->y);
+  double l = std::min(p->x, e->x), r = std::max(p->x, e->x);
+  if (e->arcDir != 0) {
+    // An arc of at most a half turn keeps within its sagitta of its
+    // chord; a longer one within its circle.
+    const double sag = ArcSagitta(p->x, p->y, e);
+    const double rad = std::fabs(e->radius);
+    a = sag >= 0 ? a - sag : std::min(a, e->cy - rad);
+    b = sag >= 0 ? b + sag : std::max(b, e->cy + rad);
+    l = sag >= 0 ? l - sag : std::min(l, e->cx - rad);
+    r = sag >= 0 ? r + sag : std::max(r, e->cx + rad);
+  }
+  box[0] = l;
+  box[1] = r;
+  box[2] = a;
+  box[3] = b;
+}
+
 int ContourPointIndex::Build(const BCntElement* chain) {
   chain_ = chain;
   walk_ = rays_ = false;
@@ -214,46 +242,48 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   ta_ = T().tolAccuracy;
   tt_ = T().tolThird;
   tn_ = T().tolNinth;
-  ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
+  // The walk that counts the elements takes the extents of a chain of lines
+  // as ElementsExtents takes them (the points' bounds, each the first value
+  // in chain order that reaches it); a chain with arcs is left to it.
+  size_t count = 0;
+  bool arcs = false;
+  xmin_ = ymin_ = kFar;
+  xmax_ = ymax_ = -kFar;
+  for (const BCntElement* e = chain; e; e = e->next) {
+    ++count;
+    if (e->x < xmin_) xmin_ = e->x;
+    if (e->x > xmax_) xmax_ = e->x;
+    if (e->y < ymin_) ymin_ = e->y;
+    if (e->y > ymax_) ymax_ = e->y;
+    arcs = arcs || (e->arcDir != 0 && e->prev);
+  }
+  if (arcs) ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
   try {
-    size_t count = 0;
-    for (const BCntElement* e = chain; e; e = e->next) ++count;
+    // One walk files the elements with their heights and positions: a long
+    // chain's records are read once here rather than once for each.
+    // Element i (i >= 1) has range i - 1.
     elements_.reserve(count);
-    for (const BCntElement* e = chain; e; e = e->next) {
+    std::vector<double> lo, hi, cum;
+    lo.reserve(count);
+    hi.reserve(count);
+    cum.reserve(count);
+    const BCntElement* p = nullptr;
+    for (const BCntElement* e = chain; e; p = e, e = e->next) {
       // The walk over a monotone piece takes elements in order of their
       // positions; where they fall, only the walk itself answers alike.
       if (elements_.size() > 1 && !(e->cumLength >= e->prev->cumLength)) walk_ = true;
       elements_.push_back(e);
+      cum.push_back(e->cumLength);
+      if (!p) continue;
+      double box[4];
+      ElementBox(p, e, box);
+      lo.push_back(box[2]);
+      hi.push_back(box[3]);
     }
     if (walk_ || elements_.size() < 2) return 0;
     const int n = static_cast<int>(elements_.size());
     // The ray's height lies at most `rise` above the point's (RayHeight).
     const double rise = 8 * tt_ + 8 * tn_;
-    std::vector<double> lo(n - 1), hi(n - 1);
-    boxes_.resize(4 * static_cast<size_t>(n - 1));
-    for (int i = 1; i < n; ++i) {
-      const BCntElement* p = elements_[i - 1];
-      const BCntElement* e = elements_[i];
-      double a = std::min(p->y, e->y), b = std::max(p->y, e->y);
-      double l = std::min(p->x, e->x), r = std::max(p->x, e->x);
-      if (e->arcDir != 0) {
-        // An arc of at most a half turn keeps within its sagitta of its
-        // chord; a longer one within its circle.
-        const double sag = ArcSagitta(p->x, p->y, e);
-        const double rad = std::fabs(e->radius);
-        a = sag >= 0 ? a - sag : std::min(a, e->cy - rad);
-        b = sag >= 0 ? b + sag : std::max(b, e->cy + rad);
-        l = sag >= 0 ? l - sag : std::min(l, e->cx - rad);
-        r = sag >= 0 ? r + sag : std::max(r, e->cx + rad);
-      }
-      lo[i - 1] = a;
-      hi[i - 1] = b;
-      double* box = &boxes_[4 * static_cast<size_t>(i - 1)];
-      box[0] = l;
-      box[1] = r;
-      box[2] = a;
-      box[3] = b;
-    }
     MonotoneNode* nodes = nullptr;
     if (MonotonePieces(chain, &nodes) == 0 && nodes && nodes->next) {
       rays_ = true;
@@ -263,12 +293,12 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       double px = chain->x, py = chain->y, ppos = 0.0;
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
-        while (from < n && elements_[from]->cumLength < ppos) ++from;
+        while (from < n && cum[from] < ppos) ++from;
         Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false};
         if (from < n) {
           piece.from = from;
           int end = from;
-          while (end < n && elements_[end]->cumLength < N->position) ++end;
+          while (end < n && cum[end] < N->position) ++end;
           piece.endAtNode = end < n;
           piece.end = end < n ? end : n - 1;
           // The piece's end nodes are where it takes up and leaves its
@@ -308,7 +338,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
           s[2] = e->x;
           s[3] = e->y;
         } else {
-          std::copy_n(&boxes_[4 * static_cast<size_t>(i - 1)], 4, s);
+          ElementBox(p, e, s);
         }
         for (int k = 0; k < 4; ++k) scale = std::fmax(scale, std::fabs(s[k]));
       }
@@ -373,7 +403,8 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   const double reach = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   bool near = false;
   const auto test = [&](int i) {
-    const double* box = &boxes_[4 * static_cast<size_t>(i)];
+    double box[4];
+    Box(i, box);
     if (!near && x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
         y <= box[3] + reach) {
       const BCntElement* p = elements_[i];
@@ -422,7 +453,8 @@ void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, do
   const double reach = bound * (1 + 1e-9) + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   near_.clear();
   const auto collect = [&](int i) {
-    const double* box = &boxes_[4 * static_cast<size_t>(i)];
+    double box[4];
+    Box(i, box);
     if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
       near_.push_back(i);
   };

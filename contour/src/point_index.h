@@ -109,6 +109,11 @@ class ContourPointIndex {
     int from, end;          // its elements; from -1 when none is left
     bool endAtNode;         // the element `end` reaches the end node
   };
+  // The box of element e, from p's point: x from, x to, y from, y to.
+  static void ElementBox(const BCntElement* p, const BCntElement* e, double box[4]);
+  // The box of element i + 1, worked out when asked rather than kept: a
+  // search asks for few.
+  void Box(int i, double box[4]) const { ElementBox(elements_[i], elements_[i + 1], box); }
   int CrossingsAt(double x, double y) const;
   // Files the pieces by bands of height for CrossingsAt (rays_ only).
   void BuildBands();
@@ -127,7 +132,6 @@ class ContourPointIndex {
   double ta_ = 0, tt_ = 0, tn_ = 0;
   double xmin_ = 0, ymin_ = 0, xmax_ = 0, ymax_ = 0;
   std::vector<const BCntElement*> elements_;
-  std::vector<double> boxes_;  // element i + 1: x from, x to, y from, y to
   std::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;

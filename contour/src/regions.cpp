@@ -443,7 +443,7 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
         // Where normalizing would only measure the chain, updating it only
         // sets its closure.
         const BCntElement* last;
-        const bool stands = NormalizedAsItStandsTo(c->first, &last);
+        const bool stands = NormalizedAsItStands(c->first, &last);
         if (stands) ApplyClosedKnowingExtents(c, const_cast<BCntElement*>(last), facts);
         NoteSettled(settled, c, stands);
       }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -164,7 +165,39 @@ TEST_F(RecordsTest, ReusedBlocksComeBackZeroFilledAndApart) {
   }
 }
 
+// A walk along a chain reads the links, the point, the length and the kind
+// of each element: they lie in the record's first 64 bytes.
+TEST(RecordLayoutTest, WalkedFieldsShareTheFirstLine) {
+  const std::size_t walked[] = {
+      offsetof(BCntElement, prev) + sizeof(BCntElement*),
+      offsetof(BCntElement, next) + sizeof(BCntElement*),
+      offsetof(BCntElement, x) + sizeof(double),
+      offsetof(BCntElement, y) + sizeof(double),
+      offsetof(BCntElement, cumLength) + sizeof(double),
+      offsetof(BCntElement, kind) + sizeof(int),
+      offsetof(BCntElement, arcDir) + sizeof(int)};
+  for (std::size_t end : walked) EXPECT_LE(end, 64u);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
+// Element records start on a 64-byte line whatever smaller blocks were
+// carved between them, so that their first line holds the fields a walk
+// reads.
+TEST(RecordPoolTest, ElementRecordsStartOnALine) {
+  std::vector<void*> blocks;
+  for (std::size_t small : {std::size_t{8}, std::size_t{24}, std::size_t{40}, std::size_t{56}})
+    for (int i = 0; i < 3; ++i) {
+      void* s = ContourCalloc(small);
+      void* e = ContourCalloc(sizeof(BCntElement));
+      ASSERT_NE(s, nullptr);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 64, 0u) << small << " " << i;
+      blocks.push_back(s);
+      blocks.push_back(e);
+    }
+  for (void* p : blocks) ContourFree(p);
+}
+
 // Once every block is free, records of a chain built next lie one after
 // the other again, whatever order the last operation freed its records in:
 // walking a long chain then moves through memory in one direction.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "combine_internal.h"
 #include "crossing_grid.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -877,6 +878,43 @@ TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {
   FreeBCntRegions(&ra_);
   FreeBCntRegions(&rb_);
   EXPECT_EQ(ContourLiveBlocks(), live);
+}
+
+// A contour orienting leaves settled holds the head updating it would give:
+// its last element, closure and extents, whether it was turned or not.
+TEST_F(SetCombineTest, OrientingLeavesSettledHeadsUpdated) {
+  struct Case {
+    BCnt* contour;
+    int mode;
+  };
+  const Case cases[] = {{MakeRect(0, 0, 4, 3, true), 0},   {MakeRect(0, 0, 4, 3, true), 1},
+                        {MakeRect(-2, 1, 5, 6, false), 0}, {MakeRect(-2, 1, 5, 6, false), 1},
+                        {MakeCircle(1, 2, 3, 1), 0},       {MakeCircle(1, 2, 3, 1), 1}};
+  int settledCount = 0;
+  for (const Case& c : cases) {
+    BCnt* k = c.contour;
+    k->last = nullptr;  // stale head fields: orienting must set them
+    k->closed = 0;
+    k->xmin = k->ymin = k->xmax = k->ymax = 1e9;
+    BCntRegion* r = RegionOf(k);
+    std::vector<const BCnt*> settled;
+    OrientRegionsNoting(c.mode, r, &settled);
+    if (std::find(settled.begin(), settled.end(), k) != settled.end()) {
+      ++settledCount;
+      BCnt* updated = nullptr;
+      ASSERT_EQ(CloneBCnt(k, &updated), 0);
+      ASSERT_EQ(UpdateBCnt(updated), 0);
+      EXPECT_EQ(k->last, LastElement(k->first)) << c.mode;
+      EXPECT_EQ(k->closed, updated->closed) << c.mode;
+      EXPECT_EQ(k->xmin, updated->xmin) << c.mode;
+      EXPECT_EQ(k->ymin, updated->ymin) << c.mode;
+      EXPECT_EQ(k->xmax, updated->xmax) << c.mode;
+      EXPECT_EQ(k->ymax, updated->ymax) << c.mode;
+      FreeBCntList(&updated);
+    }
+    FreeBCntRegions(&r);
+  }
+  EXPECT_EQ(settledCount, 6);  // turned and left alike
 }
 
 TEST_F(SetCombineTest, OrientRegionOwnersTurnsTheOwningContours) {

@@ -36,6 +36,9 @@ int UpdateBCnt(BCnt* head);
 // where measuring under either gives the same lengths as well.
 bool NormalizedAsItStands(const BCntElement* chain);
 bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& measured);
+// NormalizedAsItStands under the tolerances in force, leaving the chain's
+// last element in `last` where it holds.
+bool NormalizedAsItStands(const BCntElement* chain, const BCntElement** last);
 // True when NormalizeElements(chain) would change nothing but the lengths,
 // whatever lengths the chain holds now (NormalizedAsItStands without them).
 bool NormalizingOnlyMeasures(const BCntElement* chain);
@@ -64,3 +67,7 @@ void DropElementsBetween(BCntElement* a, BCntElement* b);
 // The closed-and-extents rule: `last` by walking the chain, `closed` when the
 // last point lies strictly within tolFar of the first, extents of the chain.
 void ApplyClosedAndExtents(BCnt* head);
+// The same for a chain whose last element the caller knows; ApplyClosedTo
+// sets `last` and `closed` only, for a caller that holds the extents too.
+void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last);
+void ApplyClosedTo(BCnt* head, BCntElement* last);

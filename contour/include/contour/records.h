@@ -14,11 +14,18 @@
 #include <cstdint>
 
 struct BCntElement {
-  int id;             // element id; the move code in path lists
+  // The fields a walk along the chain reads come first, within 64 bytes.
   BCntElement* prev;
   BCntElement* next;
+  double x, y;        // the point: end of the segment that leads here
+  double cumLength;   // arc length from the chain's start to this point
+  int id;             // element id; the move code in path lists
   int kind;           // 0 start point, 1 line, 2 arc (other codes in path lists)
-  double x, y, z;     // the point: end of the segment that leads here
+  int arcDir;         // 0 line, +1 counter-clockwise arc, -1 clockwise arc
+  int pointFlag;
+  int codeIn;         // side code of the incoming segment
+  int codeOut;        // side code of the outgoing segment
+  double z;
   double cx, cy;      // arc centre
   double radius;      // arc radius
   // Three values attached to the point. The 2D library keeps the element's
@@ -26,14 +33,9 @@ struct BCntElement {
   double param;
   double paramIn;     // value on the incoming side of the point
   double paramOut;    // value on the outgoing side of the point
-  int arcDir;         // 0 line, +1 counter-clockwise arc, -1 clockwise arc
-  double cumLength;   // arc length from the chain's start to this point
-  int pointFlag;
   void* linkIn;       // link of the incoming segment (never followed here)
   void* linkOut;      // link of the outgoing segment
   std::intptr_t pointLink;
-  int codeIn;         // side code of the incoming segment
-  int codeOut;        // side code of the outgoing segment
   // Two links attached to the segment that leads here; they travel with the
   // arc data. The 2D library keeps its arc record link in `segLink1` and its
   // point bucket link (the box record of a run of points) in `segLink2`.
