@@ -128,6 +128,16 @@ bool Widen(double q, double* bound, bool above) {
   return std::signbit(q) == std::signbit(*bound);
 }
 
+// Whether the quarter point q could change a bound the points give: it lies
+// beyond it, or equals it but for the sign of zero. A quarter point equal to
+// the bound bit for bit (the arc ends there, as circles drawn in quarters
+// do) leaves it as it is whether the arc passes it or not, so its test,
+// slow so near the arc's end, is not made.
+bool Reaches(double q, double bound, bool above) {
+  if (q == bound) return std::signbit(q) != std::signbit(bound);
+  return above ? q > bound : q < bound;
+}
+
 }  // namespace
 
 void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
@@ -148,8 +158,8 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
   for (const BCntElement* e = firstArc; e; e = e->next) {
     if (e->arcDir == 0 || !e->prev) continue;
     const double r = e->radius, cx = e->cx, cy = e->cy;
-    const bool top = cy + r >= b.y1, bottom = cy - r <= b.y0, left = cx - r <= b.x0,
-               right = cx + r >= b.x1;
+    const bool top = Reaches(cy + r, b.y1, true), bottom = Reaches(cy - r, b.y0, false),
+               left = Reaches(cx - r, b.x0, false), right = Reaches(cx + r, b.x1, true);
     if (!(top || bottom || left || right)) continue;
     const BCntElement* p = e->prev;
     const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
