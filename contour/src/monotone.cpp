@@ -70,8 +70,18 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
   BCntElement arc = *e;
   arc.x = qx;
   arc.y = qy;
-  double L = ArcLengthBetween(px, py, qx, qy, &arc);
-  if (L < ta || L > 2 * kPi * r - ta) return true;
+  // Arcs that pass neither the lowest nor the highest point of their
+  // circle (most of them, on chains of many short arcs) need no lengths to
+  // those points, nor their own: it lies surely between the accuracy and a
+  // full turn less it, the chord being at least twice the accuracy and the
+  // arc less than half a turn.
+  const bool past = ArcReachesBothNoSooner(px, py, qx, qy, &arc, arc.cx, arc.cy - r, arc.cx,
+                                           arc.cy + r);
+  double L = 0;
+  if (!past) {
+    L = ArcLengthBetween(px, py, qx, qy, &arc);
+    if (L < ta || L > 2 * kPi * r - ta) return true;
+  }
   double tx, ty;
   ArcTangentAt(px, py, &arc, &tx, &ty);
   int start;
@@ -89,11 +99,6 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
     double l = ArcLengthBetween(px, py, x, y, &arc);
     return l > 2 * kPi * r - ta ? 0.0 : l;
   };
-  // Arcs that pass neither the lowest nor the highest point of their
-  // circle (most of them, on chains of many short arcs) need no lengths to
-  // those points.
-  const bool past = ArcReachesBothNoSooner(px, py, qx, qy, &arc, arc.cx, arc.cy - r, arc.cx,
-                                           arc.cy + r);
   const double lLow = past ? L : lenTo(arc.cx, arc.cy - r);
   const double lHigh = past ? L : lenTo(arc.cx, arc.cy + r);
   bool useLow = lLow > ta && lLow < L - ta, useHigh = lHigh > ta && lHigh < L - ta;
