@@ -217,6 +217,65 @@ double ContourArea(const BCnt* head) {
   return std::fabs(s0) < ta * ta ? 0.0 : std::fabs(s0);
 }
 
+namespace {
+
+// The sign PieceSignedArea(chain, 0, L, yref) surely has, told without
+// working it out: 1 above zero, -1 at or below, 0 when unsure. The area is
+// the sum of each element's trapezoid under its chord less, for an arc, its
+// direction times the area between chord and arc; that area lies between
+// the triangle and the rectangle over the chord up to the arc's height (for
+// an arc of more than half a turn, the circle less those of the other side;
+// near a half turn the bounds of either side hold). Where both bounds of the
+// sum lie clearly on one side of zero, beyond the rounding of the area's own
+// terms and the accuracy its arcs' ends keep to their circles, so does the
+// area worked out. Unsure: an arc whose chord is close to the accuracy
+// (below it the area leaves out the arc's part) or longer than its
+// diameter, an arc end off its circle, a start or end within the accuracy
+// of the next element (the area passes over those), a value not finite.
+int SureAreaSign(const BCntElement* chain, double L, double yref) {
+  const double ta = T().tolAccuracy;
+  const BCntElement* last = chain->next;
+  if (!(last && last->cumLength >= ta)) return 0;
+  double lo = 0, hi = 0, scale = std::fabs(yref), off = 0;
+  int count = 0;
+  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    last = e;
+    ++count;
+    const double dx = e->x - p->x;
+    const double t = dx * ((p->y + e->y) / 2 - yref);
+    lo += t;
+    hi += t;
+    scale = std::fmax(scale, std::fmax(std::fabs(e->x), std::fabs(e->y)));
+    if (e->arcDir == 0 || e->radius <= ta) continue;
+    const double r = e->radius, dy = e->y - p->y;
+    const double c = std::sqrt(dx * dx + dy * dy);
+    if (!(std::fabs(c - ta) > 1e-6 * ta) || !(c <= 2 * r * (1 + 1e-9))) return 0;
+    if (c < ta) continue;
+    const double ox = e->cx - p->x, oy = e->cy - p->y, fx = e->cx - e->x, fy = e->cy - e->y;
+    if (!(std::fabs(std::sqrt(ox * ox + oy * oy) - r) <= ta) ||
+        !(std::fabs(std::sqrt(fx * fx + fy * fy) - r) <= ta))
+      return 0;
+    const double sag = r - std::sqrt(std::fmax(0.0, r * r - c * c / 4));
+    double sLo = c * sag / 2, sHi = c * sag;
+    if (Cross(dx, dy, ox, oy) * e->arcDir < 0) {
+      sLo = kPi * r * r - c * sag;
+      sHi = kPi * r * r - c * sag / 2;
+    }
+    lo -= e->arcDir > 0 ? sHi : -sLo;
+    hi -= e->arcDir > 0 ? sLo : -sHi;
+    scale = std::fmax(scale, std::fmax(std::fabs(e->cx), std::fabs(e->cy)) + r);
+    off += 4 * ta * (c + 7 * r);
+  }
+  if (last->prev && !(last->prev->cumLength <= L - ta)) return 0;
+  const double slack = 1e-9 * count * (scale + 1) * (scale + 1) + off;
+  if (!std::isfinite(slack) || !std::isfinite(lo) || !std::isfinite(hi)) return 0;
+  if (lo > slack) return 1;
+  if (hi < -slack) return -1;
+  return 0;
+}
+
+}  // namespace
+
 int ContourOrientation(BCntElement* chain) {
   if (!chain) return 0;
   double L = MeasureElements(chain);
@@ -225,6 +284,7 @@ int ContourOrientation(BCntElement* chain) {
   if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
       std::fabs(xmax - xmin) < T().tolAccuracy)
     return 0;
+  if (const int sure = SureAreaSign(chain, L, ymin)) return sure > 0 ? -1 : 1;
   return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
 }
 
