@@ -238,6 +238,10 @@ int SureAreaSign(const BCntElement* chain, double L, double yref) {
   if (!(last && last->cumLength >= ta)) return 0;
   double lo = 0, hi = 0, scale = std::fabs(yref), off = 0;
   int count = 0;
+  const auto widen = [&scale](double v) {
+    v = std::fabs(v);
+    if (v > scale) scale = v;
+  };
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     last = e;
     ++count;
@@ -245,17 +249,19 @@ int SureAreaSign(const BCntElement* chain, double L, double yref) {
     const double t = dx * ((p->y + e->y) / 2 - yref);
     lo += t;
     hi += t;
-    scale = std::fmax(scale, std::fmax(std::fabs(e->x), std::fabs(e->y)));
+    widen(e->x);
+    widen(e->y);
     if (e->arcDir == 0 || e->radius <= ta) continue;
     const double r = e->radius, dy = e->y - p->y;
-    const double c = std::sqrt(dx * dx + dy * dy);
+    const double c2 = dx * dx + dy * dy, c = std::sqrt(c2);
     if (!(std::fabs(c - ta) > 1e-6 * ta) || !(c <= 2 * r * (1 + 1e-9))) return 0;
     if (c < ta) continue;
+    // Both ends within the accuracy of the circle (r > ta here).
     const double ox = e->cx - p->x, oy = e->cy - p->y, fx = e->cx - e->x, fy = e->cy - e->y;
-    if (!(std::fabs(std::sqrt(ox * ox + oy * oy) - r) <= ta) ||
-        !(std::fabs(std::sqrt(fx * fx + fy * fy) - r) <= ta))
-      return 0;
-    const double sag = r - std::sqrt(std::fmax(0.0, r * r - c * c / 4));
+    const double in = (r - ta) * (r - ta), out = (r + ta) * (r + ta);
+    const double d0 = ox * ox + oy * oy, d1 = fx * fx + fy * fy;
+    if (!(d0 >= in && d0 <= out && d1 >= in && d1 <= out)) return 0;
+    const double sag = r - std::sqrt(r * r - c2 / 4 > 0 ? r * r - c2 / 4 : 0.0);
     double sLo = c * sag / 2, sHi = c * sag;
     if (Cross(dx, dy, ox, oy) * e->arcDir < 0) {
       sLo = kPi * r * r - c * sag;
@@ -263,7 +269,8 @@ int SureAreaSign(const BCntElement* chain, double L, double yref) {
     }
     lo -= e->arcDir > 0 ? sHi : -sLo;
     hi -= e->arcDir > 0 ? sLo : -sHi;
-    scale = std::fmax(scale, std::fmax(std::fabs(e->cx), std::fabs(e->cy)) + r);
+    widen(std::fabs(e->cx) + r);
+    widen(std::fabs(e->cy) + r);
     off += 4 * ta * (c + 7 * r);
   }
   if (last->prev && !(last->prev->cumLength <= L - ta)) return 0;
