@@ -220,40 +220,46 @@ double ContourArea(const BCnt* head) {
 namespace {
 
 // The sign PieceSignedArea(chain, 0, L, yref) surely has, told without
-// working it out: 1 above zero, -1 at or below, 0 when unsure. The area is
-// the sum of each element's trapezoid under its chord less, for an arc, its
-// direction times the area between chord and arc; that area lies between
-// the triangle and the rectangle over the chord up to the arc's height (for
-// an arc of more than half a turn, the circle less those of the other side;
-// near a half turn the bounds of either side hold). Where both bounds of the
-// sum lie clearly on one side of zero, beyond the rounding of the area's own
-// terms and the accuracy its arcs' ends keep to their circles, so does the
-// area worked out. Unsure: an arc whose chord is close to the accuracy
-// (below it the area leaves out the arc's part) or longer than its
-// diameter, an arc end off its circle, a start or end within the accuracy
-// of the next element (the area passes over those), a value not finite.
-int SureAreaSign(const BCntElement* chain, double L, double yref) {
-  const double ta = T().tolAccuracy;
-  const BCntElement* last = chain->next;
-  if (!(last && last->cumLength >= ta)) return 0;
-  double lo = 0, hi = 0, scale = std::fabs(yref), off = 0;
+// working it out and without the chain's lengths: 1 above zero, -1 at or
+// below, 0 when unsure. The area is the sum of each element's trapezoid
+// under its chord less, for an arc, its direction times the area between
+// chord and arc; that area lies between the triangle and the rectangle over
+// the chord up to the arc's height (for an arc of more than half a turn, the
+// circle less those of the other side; near a half turn the bounds of either
+// side hold). Where both bounds of the sum lie clearly on one side of zero,
+// beyond the rounding of the area's own terms and the accuracy its arcs'
+// ends keep to their circles, so does the area worked out. Unsure: an arc
+// whose chord is close to the accuracy (below it the area leaves out the
+// arc's part) or longer than its diameter, an arc end off its circle, a
+// first or last chord not clearly longer than the accuracy (the area passes
+// over elements within it of the start and end), a value not finite.
+// `least`: a length the measure of the chain surely reaches, its chords
+// clearly longer than the accuracy, which it counts in full at least.
+int SureAreaSign(const BCntElement* chain, double yref, double* least) {
+  const double ta = T().tolAccuracy, clear = ta * (1 + 1e-9);
+  *least = 0;
+  double lo = 0, hi = 0, scale = std::fabs(yref), off = 0, most = 0, c = 0;
   int count = 0;
   const auto widen = [&scale](double v) {
     v = std::fabs(v);
     if (v > scale) scale = v;
   };
   for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    last = e;
     ++count;
-    const double dx = e->x - p->x;
+    const double dx = e->x - p->x, dy = e->y - p->y;
     const double t = dx * ((p->y + e->y) / 2 - yref);
     lo += t;
     hi += t;
     widen(e->x);
     widen(e->y);
+    const double c2 = dx * dx + dy * dy;
+    c = std::sqrt(c2);
+    if (count == 1 && !(c >= clear)) return 0;
+    if (c >= clear) *least += c;
+    most += c;
     if (e->arcDir == 0 || e->radius <= ta) continue;
-    const double r = e->radius, dy = e->y - p->y;
-    const double c2 = dx * dx + dy * dy, c = std::sqrt(c2);
+    const double r = e->radius;
+    most += 2 * kPi * r;
     if (!(std::fabs(c - ta) > 1e-6 * ta) || !(c <= 2 * r * (1 + 1e-9))) return 0;
     if (c < ta) continue;
     // Both ends within the accuracy of the circle (r > ta here).
@@ -273,7 +279,10 @@ int SureAreaSign(const BCntElement* chain, double L, double yref) {
     widen(std::fabs(e->cy) + r);
     off += 4 * ta * (c + 7 * r);
   }
-  if (last->prev && !(last->prev->cumLength <= L - ta)) return 0;
+  *least *= 1 - 1e-9;
+  // The last element's length, taken off the measure's sum, clearly exceeds
+  // the accuracy: it ends the area's walk.
+  if (!(c * (1 - 1e-12) >= clear + 1e-12 * most)) return 0;
   const double slack = 1e-9 * count * (scale + 1) * (scale + 1) + off;
   if (!std::isfinite(slack) || !std::isfinite(lo) || !std::isfinite(hi)) return 0;
   if (lo > slack) return 1;
@@ -291,8 +300,40 @@ int ContourOrientation(BCntElement* chain) {
   if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
       std::fabs(xmax - xmin) < T().tolAccuracy)
     return 0;
-  if (const int sure = SureAreaSign(chain, L, ymin)) return sure > 0 ? -1 : 1;
+  double least;
+  if (const int sure = SureAreaSign(chain, ymin, &least)) return sure > 0 ? -1 : 1;
   return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
+}
+
+int ContourOrientationLeavingLengths(BCntElement* chain, bool* measured) {
+  *measured = false;
+  if (!chain) return 0;
+  const double ta = T().tolAccuracy, spread = 2 * ta * (1 + 1e-6);
+  // The links the measure sets, and the box of the points.
+  chain->prev = nullptr;
+  if (chain->next) chain->cumLength = 0.0;
+  int points = 1;
+  double x0 = chain->x, x1 = chain->x, y0 = chain->y, y1 = chain->y;
+  for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    e->prev = p;
+    ++points;
+    x0 = e->x < x0 ? e->x : x0;
+    x1 = e->x > x1 ? e->x : x1;
+    y0 = e->y < y0 ? e->y : y0;
+    y1 = e->y > y1 ? e->y : y1;
+  }
+  const auto measuring = [&] {
+    *measured = true;
+    return ContourOrientation(chain);
+  };
+  if (points < 3 || !(x1 - x0 > spread || y1 - y0 > spread)) return measuring();
+  double xmin, ymin, xmax, ymax;
+  ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);
+  if (std::fabs(ymax - ymin) < ta || std::fabs(xmax - xmin) < ta) return measuring();
+  double least;
+  const int sure = SureAreaSign(chain, ymin, &least);
+  if (!sure || !(least >= T().tolFar)) return measuring();
+  return sure > 0 ? -1 : 1;
 }
 
 namespace {

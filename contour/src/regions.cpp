@@ -418,9 +418,14 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
     auto orient = [&](BCnt* c, bool island) {
       c = c ? target(c) : nullptr;
       if (!c || !c->first) return;
-      int o = ContourOrientation(c->first);
+      // Where the orientation is noted, a chain turned round is measured
+      // again as it is normalized: the orientation need not measure it first.
+      bool measured = true;
+      int o = settled ? ContourOrientationLeavingLengths(c->first, &measured)
+                      : ContourOrientation(c->first);
       if (o == 0) return;
       int want = (positive != island) ? 1 : -1;
+      if (o == want && !measured) MeasureElements(c->first);
       if (o != want) {
         ReverseElements(&c->first);
         bool onlyMeasured = false;

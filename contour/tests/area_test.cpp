@@ -77,7 +77,23 @@ TEST_F(AreaTest, OrientationIsTheSignOfTheArea) {
                           dir));
       }
       BCntElement* chain = MakeChain(pts.front().x, pts.front().y, steps);
+      // Leaving the lengths: the same orientation; lengths untouched unless
+      // measured, then as the measure gives them; the links set either way.
+      for (BCntElement* e = chain->next; e; e = e->next) {
+        e->cumLength = -1;
+        e->prev = nullptr;
+      }
+      bool measured = false;
+      const int left = ContourOrientationLeavingLengths(chain, &measured);
+      for (BCntElement* e = chain->next; e; e = e->next) {
+        EXPECT_TRUE(e->prev && e->prev->next == e);
+        if (!measured) EXPECT_EQ(e->cumLength, -1);
+      }
+      if (!measured) MeasureElements(chain);
+      const double measuredTo = LastElement(chain)->cumLength;
       const int o = ContourOrientation(chain);
+      EXPECT_EQ(left, o) << "shape " << k.shape << " size " << k.size << " run " << run;
+      EXPECT_EQ(LastElement(chain)->cumLength, measuredTo);
       if (o != 0) {
         double xmin, ymin, xmax, ymax;
         ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);

@@ -17,6 +17,12 @@ double ContourArea(const BCnt* head);
 // 1 counter-clockwise, -1 clockwise, 0 degenerate. Refreshes `prev` and
 // `cumLength` of the chain.
 int ContourOrientation(BCntElement* chain);
+// ContourOrientation, the chain's lengths left as they stand where its sign
+// is sure without them, the chain has two segments or more and its points
+// lie more than twice the accuracy apart across or up (so that normalizing
+// it, either way round, measures it all again): *measured tells whether it
+// was measured. Refreshes `prev` either way.
+int ContourOrientationLeavingLengths(BCntElement* chain, bool* measured);
 void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
                     double minRatio);
 // FilterContours for contours each standing as the last UpdateBCnt (or
