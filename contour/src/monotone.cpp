@@ -67,9 +67,8 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
   }
   const double r = e->radius;
   if (r < ta) return true;
-  BCntElement arc = *e;
-  arc.x = qx;
-  arc.y = qy;
+  // Only the circle of e and its turn are read of it from here on.
+  const BCntElement& arc = *e;
   // Arcs that pass neither the lowest nor the highest point of their
   // circle (most of them, on chains of many short arcs) need no lengths to
   // those points, nor their own: it lies surely between the accuracy and a
@@ -82,13 +81,23 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
     L = ArcLengthBetween(px, py, qx, qy, &arc);
     if (L < ta || L > 2 * kPi * r - ta) return true;
   }
-  double tx, ty;
-  ArcTangentAt(px, py, &arc, &tx, &ty);
+  // The way the arc starts: by its tangent's height, which is the start's
+  // offset across from the centre over the radius, turned by the direction.
+  // An offset of at least the accuracy and more than twice kEngineEps of the
+  // offsets' sum keeps that height well clear of kEngineEps: its sign alone
+  // tells.
+  const double ux = px - arc.cx, uy = py - arc.cy;
   int start;
-  if (std::fabs(px - arc.cx) < ta || std::fabs(ty) < kEngineEps)
-    start = py < arc.cy ? 1 : 2;
-  else
-    start = ty >= 0 ? 1 : 2;
+  if (std::fabs(ux) >= ta && std::fabs(ux) > 2 * kEngineEps * (std::fabs(ux) + std::fabs(uy))) {
+    start = (arc.arcDir >= 1 ? ux : -ux) >= 0 ? 1 : 2;
+  } else {
+    double tx, ty;
+    ArcTangentAt(px, py, &arc, &tx, &ty);
+    if (std::fabs(ux) < ta || std::fabs(ty) < kEngineEps)
+      start = py < arc.cy ? 1 : 2;
+    else
+      start = ty >= 0 ? 1 : 2;
+  }
   bool added = false;
   if (d != 0 && d != start) {
     if (!nodes.Add(px, py, s, d)) return false;
