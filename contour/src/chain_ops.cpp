@@ -128,14 +128,13 @@ bool Widen(double q, double* bound, bool above) {
   return std::signbit(q) == std::signbit(*bound);
 }
 
-// Whether the quarter point q could change a bound the points give: it lies
-// beyond it, or equals it but for the sign of zero. A quarter point equal to
-// the bound bit for bit (the arc ends there, as circles drawn in quarters
-// do) leaves it as it is whether the arc passes it or not, so its test,
-// slow so near the arc's end, is not made.
-bool Reaches(double q, double bound, bool above) {
-  if (q == bound) return std::signbit(q) != std::signbit(bound);
-  return above ? q > bound : q < bound;
+// Whether the quarter point q, on or beyond a bound the points give, could
+// change it: it lies beyond it, or equals it but for the sign of zero. A
+// quarter point equal to the bound bit for bit (the arc ends there, as
+// circles drawn in quarters do) leaves it as it is whether the arc passes it
+// or not, so its test, slow so near the arc's end, is not made.
+bool Reaches(double q, double bound) {
+  return q != bound || std::signbit(q) != std::signbit(bound);
 }
 
 }  // namespace
@@ -158,15 +157,19 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
   for (const BCntElement* e = firstArc; e; e = e->next) {
     if (e->arcDir == 0 || !e->prev) continue;
     const double r = e->radius, cx = e->cx, cy = e->cy;
-    const bool top = Reaches(cy + r, b.y1, true), bottom = Reaches(cy - r, b.y0, false),
-               left = Reaches(cx - r, b.x0, false), right = Reaches(cx + r, b.x1, true);
+    const bool top = cy + r >= b.y1, bottom = cy - r <= b.y0, left = cx - r <= b.x0,
+               right = cx + r >= b.x1;
     if (!(top || bottom || left || right)) continue;
     const BCntElement* p = e->prev;
     const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
-    if ((top && stretch.Within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
-        (bottom && stretch.Within(cx, cy - r) && !Widen(cy - r, &b.y0, false)) ||
-        (left && stretch.Within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
-        (right && stretch.Within(cx + r, cy) && !Widen(cx + r, &b.x1, true)))
+    if ((top && Reaches(cy + r, b.y1) && stretch.Within(cx, cy + r) &&
+         !Widen(cy + r, &b.y1, true)) ||
+        (bottom && Reaches(cy - r, b.y0) && stretch.Within(cx, cy - r) &&
+         !Widen(cy - r, &b.y0, false)) ||
+        (left && Reaches(cx - r, b.x0) && stretch.Within(cx - r, cy) &&
+         !Widen(cx - r, &b.x0, false)) ||
+        (right && Reaches(cx + r, b.x1) && stretch.Within(cx + r, cy) &&
+         !Widen(cx + r, &b.x1, true)))
       return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
   }
   b.Out(xmin, ymin, xmax, ymax);
