@@ -1,6 +1,7 @@
 #include "contour/chain_ops.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "contour/primitives.h"
@@ -160,16 +161,20 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
     const bool top = cy + r >= b.y1, bottom = cy - r <= b.y0, left = cx - r <= b.x0,
                right = cx + r >= b.x1;
     if (!(top || bottom || left || right)) continue;
+    // The test of the arc's stretch is built when a point is first tested:
+    // on a circle of many arcs every arc reaches the bounds, each equal to
+    // its quarter points bit for bit.
     const BCntElement* p = e->prev;
-    const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
-    if ((top && Reaches(cy + r, b.y1) && stretch.Within(cx, cy + r) &&
-         !Widen(cy + r, &b.y1, true)) ||
-        (bottom && Reaches(cy - r, b.y0) && stretch.Within(cx, cy - r) &&
+    std::optional<ArcStretchTest> stretch;
+    const auto within = [&](double x, double y) {
+      if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e);
+      return stretch->Within(x, y) != 0;
+    };
+    if ((top && Reaches(cy + r, b.y1) && within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
+        (bottom && Reaches(cy - r, b.y0) && within(cx, cy - r) &&
          !Widen(cy - r, &b.y0, false)) ||
-        (left && Reaches(cx - r, b.x0) && stretch.Within(cx - r, cy) &&
-         !Widen(cx - r, &b.x0, false)) ||
-        (right && Reaches(cx + r, b.x1) && stretch.Within(cx + r, cy) &&
-         !Widen(cx + r, &b.x1, true)))
+        (left && Reaches(cx - r, b.x0) && within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
+        (right && Reaches(cx + r, b.x1) && within(cx + r, cy) && !Widen(cx + r, &b.x1, true)))
       return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
   }
   b.Out(xmin, ymin, xmax, ymax);
