@@ -223,12 +223,79 @@ double ContourArea(const BCnt* head) {
 
 namespace {
 
+// The sign PieceSignedArea(chain, 0, L, yref) surely has, told without
+// working it out and without the chain's lengths: 1 above zero, -1 at or
+// below, 0 when unsure. The area is the sum of each element's trapezoid
+// under its chord less, for an arc, its direction times the area between
+// chord and arc; that area lies between the triangle and the rectangle over
+// the chord up to the arc's height (for an arc of more than half a turn, the
+// circle less those of the other side; near a half turn the bounds of either
+// side hold). Where both bounds of the sum lie clearly on one side of zero,
+// beyond the rounding of the area's own terms and the accuracy its arcs'
+// ends keep to their circles, so does the area worked out. Unsure: an arc
+// whose chord is close to the accuracy (below it the area leaves out the
+// arc's part) or longer than its diameter, an arc end off its circle, a
+// first or last chord not clearly longer than the accuracy (the area passes
+// over elements within it of the start and end), a value not finite.
+int SureAreaSign(const BCntElement* chain, double yref) {
+  const double ta = T().tolAccuracy, clear = ta * (1 + 1e-9);
+  double lo = 0, hi = 0, scale = std::fabs(yref), off = 0, most = 0, c = 0;
+  int count = 0;
+  const auto widen = [&scale](double v) {
+    v = std::fabs(v);
+    if (v > scale) scale = v;
+  };
+  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    ++count;
+    const double dx = e->x - p->x, dy = e->y - p->y;
+    const double t = dx * ((p->y + e->y) / 2 - yref);
+    lo += t;
+    hi += t;
+    widen(e->x);
+    widen(e->y);
+    const double c2 = dx * dx + dy * dy;
+    c = std::sqrt(c2);
+    if (count == 1 && !(c >= clear)) return 0;
+    most += c;
+    if (e->arcDir == 0 || e->radius <= ta) continue;
+    const double r = e->radius;
+    most += 2 * kPi * r;
+    if (!(std::fabs(c - ta) > 1e-6 * ta) || !(c <= 2 * r * (1 + 1e-9))) return 0;
+    if (c < ta) continue;
+    // Both ends within the accuracy of the circle (r > ta here).
+    const double ox = e->cx - p->x, oy = e->cy - p->y, fx = e->cx - e->x, fy = e->cy - e->y;
+    const double in = (r - ta) * (r - ta), out = (r + ta) * (r + ta);
+    const double d0 = ox * ox + oy * oy, d1 = fx * fx + fy * fy;
+    if (!(d0 >= in && d0 <= out && d1 >= in && d1 <= out)) return 0;
+    const double sag = r - std::sqrt(r * r - c2 / 4 > 0 ? r * r - c2 / 4 : 0.0);
+    double sLo = c * sag / 2, sHi = c * sag;
+    if (Cross(dx, dy, ox, oy) * e->arcDir < 0) {
+      sLo = kPi * r * r - c * sag;
+      sHi = kPi * r * r - c * sag / 2;
+    }
+    lo -= e->arcDir > 0 ? sHi : -sLo;
+    hi -= e->arcDir > 0 ? sLo : -sHi;
+    widen(std::fabs(e->cx) + r);
+    widen(std::fabs(e->cy) + r);
+    off += 4 * ta * (c + 7 * r);
+  }
+  // The last element's length, taken off the measure's sum, clearly exceeds
+  // the accuracy: it ends the area's walk.
+  if (!(c * (1 - 1e-12) >= clear + 1e-12 * most)) return 0;
+  const double slack = 1e-9 * count * (scale + 1) * (scale + 1) + off;
+  if (!std::isfinite(slack) || !std::isfinite(lo) || !std::isfinite(hi)) return 0;
+  if (lo > slack) return 1;
+  if (hi < -slack) return -1;
+  return 0;
+}
+
 // The orientation of a chain measured to length L, with those extents.
 int OrientationOf(const BCntElement* chain, double L, double xmin, double ymin, double xmax,
                   double ymax) {
   if (L < T().tolFar || std::fabs(ymax - ymin) < T().tolAccuracy ||
       std::fabs(xmax - xmin) < T().tolAccuracy)
     return 0;
+  if (const int sure = SureAreaSign(chain, ymin)) return sure > 0 ? -1 : 1;
   return PieceSignedArea(chain, 0.0, L, ymin) > 0 ? -1 : 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -195,6 +196,15 @@ bool Widen(double q, double* bound, bool above) {
   return std::signbit(q) == std::signbit(*bound);
 }
 
+// Whether the quarter point q, on or beyond a bound the points give, could
+// change it: it lies beyond it, or equals it but for the sign of zero. A
+// quarter point equal to the bound bit for bit (the arc ends there, as
+// circles drawn in quarters do) leaves it as it is whether the arc passes it
+// or not, so its test, slow so near the arc's end, is not made.
+bool Reaches(double q, double bound) {
+  return q != bound || std::signbit(q) != std::signbit(bound);
+}
+
 }  // namespace
 
 void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
@@ -218,12 +228,20 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
     const bool top = cy + r >= b.y1, bottom = cy - r <= b.y0, left = cx - r <= b.x0,
                right = cx + r >= b.x1;
     if (!(top || bottom || left || right)) continue;
+    // The test of the arc's stretch is built when a point is first tested:
+    // on a circle of many arcs every arc reaches the bounds, each equal to
+    // its quarter points bit for bit.
     const BCntElement* p = e->prev;
-    const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
-    if ((top && stretch.Within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
-        (bottom && stretch.Within(cx, cy - r) && !Widen(cy - r, &b.y0, false)) ||
-        (left && stretch.Within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
-        (right && stretch.Within(cx + r, cy) && !Widen(cx + r, &b.x1, true)))
+    std::optional<ArcStretchTest> stretch;
+    const auto within = [&](double x, double y) {
+      if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e);
+      return stretch->Within(x, y) != 0;
+    };
+    if ((top && Reaches(cy + r, b.y1) && within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
+        (bottom && Reaches(cy - r, b.y0) && within(cx, cy - r) &&
+         !Widen(cy - r, &b.y0, false)) ||
+        (left && Reaches(cx - r, b.x0) && within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
+        (right && Reaches(cx + r, b.x1) && within(cx + r, cy) && !Widen(cx + r, &b.x1, true)))
       return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
   }
   b.Out(xmin, ymin, xmax, ymax);

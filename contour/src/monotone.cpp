@@ -67,18 +67,37 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
   }
   const double r = e->radius;
   if (r < ta) return true;
-  BCntElement arc = *e;
-  arc.x = qx;
-  arc.y = qy;
-  double L = ArcLengthBetween(px, py, qx, qy, &arc);
-  if (L < ta || L > 2 * kPi * r - ta) return true;
-  double tx, ty;
-  ArcTangentAt(px, py, &arc, &tx, &ty);
+  // Only the circle of e and its turn are read of it from here on.
+  const BCntElement& arc = *e;
+  // Arcs that pass neither the lowest nor the highest point of their
+  // circle (most of them, on chains of many short arcs) need no lengths to
+  // those points, nor their own: it lies surely between the accuracy and a
+  // full turn less it, the chord being at least twice the accuracy and the
+  // arc less than half a turn.
+  const bool past = ArcReachesBothNoSooner(px, py, qx, qy, &arc, arc.cx, arc.cy - r, arc.cx,
+                                           arc.cy + r);
+  double L = 0;
+  if (!past) {
+    L = ArcLengthBetween(px, py, qx, qy, &arc);
+    if (L < ta || L > 2 * kPi * r - ta) return true;
+  }
+  // The way the arc starts: by its tangent's height, which is the start's
+  // offset across from the centre over the radius, turned by the direction.
+  // An offset of at least the accuracy and more than twice kEngineEps of the
+  // offsets' sum keeps that height well clear of kEngineEps: its sign alone
+  // tells.
+  const double ux = px - arc.cx, uy = py - arc.cy;
   int start;
-  if (std::fabs(px - arc.cx) < ta || std::fabs(ty) < kEngineEps)
-    start = py < arc.cy ? 1 : 2;
-  else
-    start = ty >= 0 ? 1 : 2;
+  if (std::fabs(ux) >= ta && std::fabs(ux) > 2 * kEngineEps * (std::fabs(ux) + std::fabs(uy))) {
+    start = (arc.arcDir >= 1 ? ux : -ux) >= 0 ? 1 : 2;
+  } else {
+    double tx, ty;
+    ArcTangentAt(px, py, &arc, &tx, &ty);
+    if (std::fabs(ux) < ta || std::fabs(ty) < kEngineEps)
+      start = py < arc.cy ? 1 : 2;
+    else
+      start = ty >= 0 ? 1 : 2;
+  }
   bool added = false;
   if (d != 0 && d != start) {
     if (!nodes.Add(px, py, s, d)) return false;
@@ -89,11 +108,6 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
     double l = ArcLengthBetween(px, py, x, y, &arc);
     return l > 2 * kPi * r - ta ? 0.0 : l;
   };
-  // Arcs that pass neither the lowest nor the highest point of their
-  // circle (most of them, on chains of many short arcs) need no lengths to
-  // those points.
-  const bool past = ArcReachesBothNoSooner(px, py, qx, qy, &arc, arc.cx, arc.cy - r, arc.cx,
-                                           arc.cy + r);
   const double lLow = past ? L : lenTo(arc.cx, arc.cy - r);
   const double lHigh = past ? L : lenTo(arc.cx, arc.cy + r);
   bool useLow = lLow > ta && lLow < L - ta, useHigh = lHigh > ta && lHigh < L - ta;

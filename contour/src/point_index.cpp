@@ -362,10 +362,20 @@ int ContourPointIndex::Classify(double x, double y) const {
   if (walk_) return ClassifyPointContour(x, y, chain_);
   if (x < xmin_ - ta_ || x > xmax_ + ta_ || y < ymin_ - ta_ || y > ymax_ + ta_) return -1;
   if (elements_.size() < 2) return Dist(x, y, chain_->x, chain_->y) < ta_ ? 0 : -1;
-  // Any element the point lies on comes within the grid's margin of it.
+  // Any element the point lies on comes within the grid's margin of it, and
+  // within the accuracy and a little of its box across as well as up: a line
+  // within the accuracy of its ends' box; an arc's point at most the
+  // accuracy off its circle, where it lies on the arc or within tolNinth of
+  // its chord, which its box holds. Those whose box lies farther aside, most
+  // of an element row, are not measured.
+  const double aside = ta_ + tt_ + 1e-9 * (1 + std::fabs(x));
   auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
-  for (const int* i = b; i != e; ++i)
+  for (const int* i = b; i != e; ++i) {
+    double box[4];
+    Box(*i, box);
+    if (x < box[0] - aside || x > box[1] + aside) continue;
     if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) return 0;
+  }
   return rays_ ? CrossingsAt(x, y) : -1;
 }
 

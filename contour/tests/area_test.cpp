@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "test_util.h"
@@ -24,6 +25,68 @@ TEST_F(AreaTest, SquareBothWays) {
     EXPECT_NEAR(iy, 1.0 / 12, 1e-12);
     EXPECT_NEAR(ix, 1.0 / 12, 1e-12);
     FreeBCntList(&sq);
+  }
+}
+
+// The orientation is the sign of the chain's area as PieceSignedArea works
+// it out, whether that sign is sure beforehand or the area is worked out:
+// random closed chains of lines and arcs (of both turns, some of more than
+// half a turn) at several sizes and distances from the origin, slivers of
+// next to no area, figure eights whose halves cancel, and circles of arcs.
+TEST_F(AreaTest, OrientationIsTheSignOfTheArea) {
+  std::mt19937 rng(91);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  struct Case {
+    double size, offset;
+    int shape;  // 0 random, 1 sliver, 2 figure eight, 3 circle of arcs
+  };
+  const Case cases[] = {{1, 0, 0},   {1e-3, 0, 0}, {1e3, 0, 0}, {10, 1e4, 0}, {1, 0, 1},
+                        {1e3, 5, 1}, {1, 0, 2},    {50, 3, 2},  {100, 0, 3}, {1e-2, 7, 3}};
+  for (const Case& k : cases) {
+    for (int run = 0; run < 60; ++run) {
+      std::vector<Pt> pts;
+      const int n = 3 + static_cast<int>((unit(rng) + 1) * 10);
+      for (int i = 0; i < n; ++i) {
+        const double t = 2 * kPi * i / n;
+        double x = unit(rng), y = unit(rng);
+        if (k.shape == 1) y = 1e-9 * y + 1e-3 * x;  // nearly on a line
+        if (k.shape == 2) {  // over a lemniscate: its two loops cancel
+          x = std::sin(t) + 1e-7 * x;
+          y = std::sin(t) * std::cos(t) + 1e-7 * y;
+        }
+        if (k.shape == 3) {
+          x = std::cos(t);
+          y = std::sin(t);
+        }
+        pts.push_back({k.offset + k.size * x, k.offset + k.size * y});
+      }
+      pts.push_back(pts.front());
+      std::vector<Step> steps;
+      for (size_t i = 1; i < pts.size(); ++i) {
+        const Pt a = pts[i - 1], b = pts[i];
+        const bool arc = k.shape == 3 || unit(rng) > 0;
+        if (!arc) {
+          steps.push_back(L(b.x, b.y));
+          continue;
+        }
+        // The centre on the chord's bisector, either side, near or far.
+        const double f = k.shape == 3 ? 0 : 2 * unit(rng);
+        const double cx = (a.x + b.x) / 2 - f * (b.y - a.y), cy = (a.y + b.y) / 2 + f * (b.x - a.x);
+        const int dir = k.shape == 3 ? 1 : (unit(rng) > 0 ? 1 : -1);
+        steps.push_back(A(b.x, b.y, k.shape == 3 ? k.offset : cx, k.shape == 3 ? k.offset : cy,
+                          dir));
+      }
+      BCntElement* chain = MakeChain(pts.front().x, pts.front().y, steps);
+      const int o = ContourOrientation(chain);
+      if (o != 0) {
+        double xmin, ymin, xmax, ymax;
+        ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);
+        const double L = LastElement(chain)->cumLength;
+        EXPECT_EQ(o, PieceSignedArea(chain, 0, L, ymin) > 0 ? -1 : 1)
+            << "shape " << k.shape << " size " << k.size << " run " << run;
+      }
+      FreeBCntElements(&chain);
+    }
   }
 }
 

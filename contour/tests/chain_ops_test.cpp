@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "measure_walk.h"
 #include "test_util.h"
@@ -157,6 +158,60 @@ TEST_F(ChainOpsTest, ReversedChainIsMeasuredOverTheKeptChords) {
               std::bit_cast<std::uint64_t>(q->cumLength));
   FreeBCntElements(&a);
   FreeBCntElements(&b);
+}
+
+// A circle of many arcs turns at its top and bottom only: most arcs pass
+// neither and are walked without measuring, the few that do place the node
+// at the length to it. Arcs of both turns, from a start off the axes, and one
+// arc shorter than the accuracy right at the top, which turns nothing.
+TEST_F(ChainOpsTest, MonotoneNodesOfCirclesOfManyArcs) {
+  struct Case {
+    int arcs, dir;
+    bool tinyAtTop;
+  };
+  const Case cases[] = {{3, 1, false},   {8, 1, false},  {100, 1, false},
+                        {1000, 1, false}, {100, -1, false}, {1000, -1, false},
+                        {100, 1, true}};
+  const double r = 50, a0 = 0.3;
+  for (const Case& k : cases) {
+    std::vector<Step> steps;
+    double last = a0;
+    for (int i = 1; i <= k.arcs; ++i) {
+      const double a = a0 + k.dir * 2 * kPi * i / k.arcs;
+      const double top = kPi / 2;
+      if (k.tinyAtTop && last < top && a > top) {
+        // Up to just short of the top, then over it by less than the accuracy.
+        const double b = top - 2e-7 / r;
+        steps.push_back(A(r * std::cos(b), r * std::sin(b), 0, 0, k.dir));
+        const double c = top + 2e-7 / r;
+        steps.push_back(A(r * std::cos(c), r * std::sin(c), 0, 0, k.dir));
+      }
+      steps.push_back(A(r * std::cos(a), r * std::sin(a), 0, 0, k.dir));
+      last = a;
+    }
+    BCntElement* chain = MakeChain(r * std::cos(a0), r * std::sin(a0), steps);
+    MonotoneNode* n = nullptr;
+    ASSERT_EQ(MonotonePieces(chain, &n), 0);
+    // Counter-clockwise it rises to the top first, clockwise it falls to
+    // the bottom; the last node closes the rise or fall it ends in.
+    const double firstY = k.dir > 0 ? r : -r;
+    const double firstAt = r * (kPi / 2 - k.dir * a0);
+    const int firstDir = k.dir > 0 ? 1 : 2;
+    ASSERT_NE(n, nullptr) << k.arcs;
+    EXPECT_NEAR(n->x, 0, 1e-6) << k.arcs;  // the tiny arc: at its end
+    EXPECT_NEAR(n->y, firstY, 1e-9) << k.arcs;
+    EXPECT_NEAR(n->position, firstAt, 1e-6) << k.arcs;
+    EXPECT_EQ(n->direction, firstDir) << k.arcs;
+    ASSERT_NE(n->next, nullptr) << k.arcs;
+    EXPECT_NEAR(n->next->y, -firstY, 1e-9) << k.arcs;
+    EXPECT_NEAR(n->next->position, firstAt + kPi * r, 1e-6) << k.arcs;
+    EXPECT_EQ(n->next->direction, 3 - firstDir) << k.arcs;
+    ASSERT_NE(n->next->next, nullptr) << k.arcs;
+    EXPECT_EQ(n->next->next->direction, firstDir) << k.arcs;
+    EXPECT_EQ(n->next->next->next, nullptr) << k.arcs;
+    FreeMonotoneNodes(&n);
+    FreeBCntElements(&chain);
+  }
 }
 
 TEST_F(ChainOpsTest, FrameMovesAreInverse) {

@@ -58,8 +58,16 @@ std::vector<Pt> Probes(const BCntElement* chain) {
   const double tt = gEngineTol.tolThird;
   std::mt19937 rng(26);
   std::uniform_real_distribution<double> u(-45, 45);
+  // Points on the chain within the accuracy, but beside the box of the
+  // element they lie on: its ends, and an arc's leftmost and rightmost
+  // points, moved out across.
+  const double ta = gEngineTol.tolAccuracy;
   for (const BCntElement* e = chain; e; e = e->next) {
     p.push_back({e->x, e->y});
+    for (double dx : {0.9 * ta, -0.9 * ta}) p.push_back({e->x + dx, e->y});
+    if (e->arcDir)
+      for (double dx : {e->radius + 0.9 * ta, -e->radius - 0.9 * ta})
+        p.push_back({e->cx + dx, e->cy});
     if (e->prev) p.push_back({(e->x + e->prev->x) / 2, (e->y + e->prev->y) / 2});
     for (double dy : {0.0, tt / 2, -tt / 2, 2 * tt, -2 * tt})
       for (int k = 0; k < 4; ++k) p.push_back({u(rng), e->y + dy});

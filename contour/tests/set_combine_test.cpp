@@ -57,6 +57,35 @@ struct BoolCase {
   double xmin, ymin, xmax, ymax;
 };
 
+// Inputs whose lengths are stale (all zero) combine as measured ones, to
+// the bit: orienting them leaves every contour measured, whether it keeps
+// its turn or is turned round (circles of many arcs each way, every op).
+TEST_F(SetCombineTest, StaleLengthsCombineAsMeasuredOnes) {
+  const auto circle = [](double cx, double cy, int dir, bool stale) {
+    std::vector<Step> steps;
+    for (int i = 1; i <= 40; ++i) {
+      const double a = dir * 2 * 3.14159265358979323846 * i / 40;
+      steps.push_back(A(cx + 10 * std::cos(a), cy + 10 * std::sin(a), cx, cy, dir));
+    }
+    BCnt* c = MakeContour(MakeChain(cx + 10, cy, steps));
+    if (stale)
+      for (BCntElement* e = c->first; e; e = e->next) e->cumLength = 0;
+    return c;
+  };
+  for (int op = 0; op < 4; ++op)
+    for (int da : {1, -1})
+      for (int db : {1, -1}) {
+        double area[2];
+        for (bool stale : {false, true}) {
+          BCntRegion* out = Boolean(circle(0, 0, da, stale), circle(6, 4, db, stale), op);
+          area[stale] = RegionListArea(out);
+          FreeBCntRegions(&out);
+        }
+        EXPECT_GT(area[0], 1) << op << " " << da << " " << db;
+        EXPECT_EQ(area[1], area[0]) << op << " " << da << " " << db;
+      }
+}
+
 TEST_F(SetCombineTest, OverlappingSquares) {
   const BoolCase cases[] = {
       {0, 1.0, 4, 1, 1, 2, 2},  // intersection
