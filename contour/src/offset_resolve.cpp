@@ -611,7 +611,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
   stands = measured && OffsetIISameTolerances(*measured, T());
   for (BCnt* c = *list; c; c = c->next) {
     bool stood = false;
-    if (measured) OffsetIIUpdateMeasured(c, *measured, &stood);
+    if (measured) UpdateMeasuredBCntNoting(c, *measured, &stood);
     else UpdateBCnt(c);
     stands = stands && stood;
   }

@@ -214,9 +214,6 @@ void OffsetIIRelinkSources(BCnt* contour);
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance);
 
-// UpdateMeasuredBCnt(c, measured), telling whether `c` stood normalized as
-// it was, so that only its closed flag and extents were taken anew.
-int OffsetIIUpdateMeasured(BCnt* c, const EngineTolerances& measured, bool* stood);
 // Whether two sets of tolerances are the same, bit for bit.
 bool OffsetIISameTolerances(const EngineTolerances& a, const EngineTolerances& b);
 
