@@ -320,14 +320,20 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
 
 namespace {
 
+// How far the contours given to Filter are known to stand: not at all,
+// as last updated, or as an update under the tolerances in force leaves them.
+enum class Known { Nothing, Measured, Standing };
+
 void Filter(BCnt** list, double minOpen, double minClosed, double minArea, double minRatio,
-            bool measured) {
+            Known known) {
   if (!list) return;
   BCnt** link = list;
   while (*link) {
     BCnt* h = *link;
     bool drop = false;
-    if (!measured || !h->first || !NormalizedAsItStands(h->first)) drop = UpdateBCnt(h) != 0;
+    if (known == Known::Nothing ||
+        (known == Known::Measured && (!h->first || !NormalizedAsItStands(h->first))))
+      drop = UpdateBCnt(h) != 0;
     if (!drop) {
       double L = h->last->cumLength;
       if (!h->closed) {
@@ -355,10 +361,11 @@ void Filter(BCnt** list, double minOpen, double minClosed, double minArea, doubl
 
 void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
                     double minRatio) {
-  Filter(list, minOpen, minClosed, minArea, minRatio, false);
+  Filter(list, minOpen, minClosed, minArea, minRatio, Known::Nothing);
 }
 
 void FilterMeasuredContours(BCnt** list, double minOpen, double minClosed, double minArea,
-                            double minRatio) {
-  Filter(list, minOpen, minClosed, minArea, minRatio, true);
+                            double minRatio, bool standing) {
+  Filter(list, minOpen, minClosed, minArea, minRatio,
+         standing ? Known::Standing : Known::Measured);
 }

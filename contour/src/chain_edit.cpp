@@ -309,14 +309,19 @@ void ApplyClosedKnowingExtents(BCnt* head, BCntElement* last, const OrientationF
   head->ymax = facts.ymax;
 }
 
-int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured) {
+int UpdateMeasuredBCntNoting(BCnt* head, const EngineTolerances& measured, bool* stood) {
   const BCntElement* last;
-  if (!head || !head->first || head->first->cumLength != 0.0 ||
-      !StandsNormalized(head->first, measured, &last))
-    return UpdateBCnt(head);
+  *stood = head && head->first && head->first->cumLength == 0.0 &&
+           StandsNormalized(head->first, measured, &last);
+  if (!*stood) return UpdateBCnt(head);
   // `last` is an element of head's own chain.
   ApplyClosedAndExtentsTo(head, const_cast<BCntElement*>(last));
   return 0;
+}
+
+int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured) {
+  bool stood;
+  return UpdateMeasuredBCntNoting(head, measured, &stood);
 }
 
 int UpdateMeasuredBCnt(BCnt* head) { return UpdateMeasuredBCnt(head, T()); }

@@ -165,23 +165,31 @@ int SplitOne(BCnt* c, CrossNode* x, NewContours& out) {
 
 namespace {
 
-int RemoveLoops(BCnt** list, const EngineTolerances* measured) {
+// `standing`, when given, tells whether every contour left in the list
+// stood normalized as it was measured and crosses itself nowhere.
+int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing) {
+  if (standing) *standing = false;
   if (!list) return 0;
   ProgressTextSuppressed quiet;
   const double ta = T().tolAccuracy;
+  bool allStood = true;
   BCnt** link = list;
   while (*link) {
     BCnt* c = *link;
-    if (measured ? UpdateMeasuredBCnt(c, *measured) : UpdateBCnt(c)) {
+    bool stood = false;
+    if (measured ? UpdateMeasuredBCntNoting(c, *measured, &stood) : UpdateBCnt(c)) {
+      allStood = false;
       link = &c->next;
       continue;
     }
     CrossNode* x = nullptr;
     if (int r = CrossElementChains(c->first, c->first, &x)) return r;
     if (!x) {
+      allStood = allStood && stood;
       link = &c->next;
       continue;
     }
+    allStood = false;
     const double L = c->last->cumLength;
     for (CrossNode* n = x; n; n = n->next) {
       n->refA = n->refB = c;
@@ -206,15 +214,16 @@ int RemoveLoops(BCnt** list, const EngineTolerances* measured) {
       if (atFront) link = &made.tail->next;
     }
   }
+  if (standing) *standing = allStood;
   return 0;
 }
 
 }  // namespace
 
-int RemoveContourLoops(BCnt** list) { return RemoveLoops(list, nullptr); }
+int RemoveContourLoops(BCnt** list) { return RemoveLoops(list, nullptr, nullptr); }
 
-int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured) {
-  return RemoveLoops(list, &measured);
+int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured, bool* standing) {
+  return RemoveLoops(list, &measured, standing);
 }
 
 int RemoveLoopsKeepLargest(BCnt* c) {

@@ -551,7 +551,10 @@ int AssembleKeptSpansOf(BCnt** list) {
       cur->linkOut = f->linkOut;
       cur->codeIn = f->codeIn;
       cur->codeOut = f->codeOut;
-      UpdateBCnt(out);
+      // Even where it fails, the contour is left with the closed flag and
+      // extents its chain gives under these tolerances (see
+      // OffsetIIResolvePieces).
+      if (UpdateBCnt(out)) ApplyClosedAndExtents(out);
     }
   }
   for (BCnt* p = *list; p; p = p->next) FreeSpansOf(p);

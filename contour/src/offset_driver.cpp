@@ -96,7 +96,7 @@ int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measure
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
     bool standing = false;
-    if (measured ? OffsetIIUpdateMeasured(c, *measured, &standing) : UpdateBCnt(c)) {
+    if (measured ? UpdateMeasuredBCntNoting(c, *measured, &standing) : UpdateBCnt(c)) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     } else {

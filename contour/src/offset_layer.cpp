@@ -1,5 +1,6 @@
 // One layer (or pass) of the piece-based offset: preparation of the working
 // contours, the pieces of each, their resolution and the layer finish.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -111,13 +112,6 @@ void DropOpen(BCnt** list, bool standing) {
 
 }  // namespace
 
-int OffsetIIUpdateMeasured(BCnt* c, const EngineTolerances& measured, bool* stood) {
-  *stood = c->first && NormalizedAsItStands(c->first, measured);
-  if (!*stood) return UpdateBCnt(c);
-  ApplyClosedAndExtents(c);
-  return 0;
-}
-
 bool OffsetIISameTolerances(const EngineTolerances& a, const EngineTolerances& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -132,6 +126,10 @@ int OffsetIILayer(int n) {
   CrossNode* crossings = nullptr;
   int k = 0;
   int status = 0;
+  // The working contours the full clean-up left as they stood, under
+  // `cleanedUnder`.
+  std::vector<const BCnt*> standing;
+  EngineTolerances cleanedUnder{};
   auto finish = [&](int st) {
     if (st) {
       FreeBCntList(&S.layerContours);
@@ -177,7 +175,9 @@ int OffsetIILayer(int n) {
         UpdateBCnt(c);
         measuredUnder.push_back(T());
       } else {
-        ApplyClosedAndExtents(c);
+        // The loop removal of the full clean-up updates each contour under
+        // these tolerances before anything reads its closed flag or extents.
+        if (S.cleanupMode != 0) ApplyClosedAndExtents(c);
         measuredUnder.push_back(atAccuracy);
       }
     }
@@ -190,13 +190,18 @@ int OffsetIILayer(int n) {
         all = all->next;
         c->next = nullptr;
         BCnt* one = c;
-        if (int r = RemoveMeasuredContourLoops(&one, measuredUnder[at])) {
+        bool stood;
+        if (int r = RemoveMeasuredContourLoops(&one, measuredUnder[at], &stood)) {
           FreeBCntList(&one);
           FreeBCntList(&all);
           return finish(r);
         }
         const double a = S.accuracy;
-        FilterMeasuredContours(&one, 2 * a, 2 * a, a * a, a);
+        FilterMeasuredContours(&one, 2 * a, 2 * a, a * a, a, stood);
+        // Kept by the filter, such a contour is alive and unchanged until
+        // the walk below, which then needs no update of it.
+        if (stood && one) standing.push_back(one);
+        cleanedUnder = T();
         // The loop pieces keep the source words of the contour they came from.
         AppendList(&one, S.workingContours);
         S.workingContours = one;
@@ -221,10 +226,16 @@ int OffsetIILayer(int n) {
   // just normalized every working contour under these tolerances, and none
   // has changed since: one that would stand as it is keeps its lengths. (The
   // clean-up per contour may keep lengths measured at the coarser accuracy.)
+  // A contour the loop removal found standing under them holds all an update
+  // would give it.
   const EngineTolerances normalizedUnder = T();
   for (BCnt* c = S.workingContours; c; c = c->next) {
     if (!c->first || !c->first->next) continue;
-    if (S.cleanupMode == 1 ? UpdateBCnt(c) : UpdateMeasuredBCnt(c, normalizedUnder)) continue;
+    const bool stands = OffsetIISameTolerances(cleanedUnder, normalizedUnder) &&
+                        std::find(standing.begin(), standing.end(), c) != standing.end();
+    if (!stands &&
+        (S.cleanupMode == 1 ? UpdateBCnt(c) : UpdateMeasuredBCnt(c, normalizedUnder)))
+      continue;
     const BCntElement* l = c->last;
     bool closed = c->closed &&
                   (S.distanceMode == 0 || std::fabs(c->first->param - l->param) < T().tolAccuracy);

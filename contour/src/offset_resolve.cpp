@@ -608,11 +608,20 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
   // the list under those tolerances, and nothing has changed one since. Where
   // those are the tolerances in force, a contour found standing stands as an
   // update under them leaves it.
-  stands = measured && OffsetIISameTolerances(*measured, T());
+  // Updated under those very tolerances, a contour found standing holds
+  // the closed flag and extents an update under them takes as well.
+  const bool updatedUnderThese = measured && OffsetIISameTolerances(*measured, T());
+  stands = updatedUnderThese;
   for (BCnt* c = *list; c; c = c->next) {
     bool stood = false;
-    if (measured) OffsetIIUpdateMeasured(c, *measured, &stood);
-    else UpdateBCnt(c);
+    if (updatedUnderThese) {
+      stood = c->first && NormalizedAsItStands(c->first);
+      if (!stood) UpdateBCnt(c);
+    } else if (measured) {
+      UpdateMeasuredBCntNoting(c, *measured, &stood);
+    } else {
+      UpdateBCnt(c);
+    }
     stands = stands && stood;
   }
   const EngineTolerances updatedUnder = T();

@@ -192,7 +192,8 @@ int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, 
 // source point (a piece made by a corner). 0, or 1 when out of memory.
 int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside);
 // `measured`, when known: the tolerances the list's contours were last
-// updated under (see UpdateMeasuredBCnt). `standing`, when given, tells
+// updated under (see UpdateMeasuredBCnt), their closed flags and extents
+// taken under them too. `standing`, when given, tells
 // whether every contour it leaves stands as an update under the tolerances
 // in force on return would leave it: normalized, with its closed flag and
 // extents taken under those tolerances, unchanged since.
@@ -214,9 +215,6 @@ void OffsetIIRelinkSources(BCnt* contour);
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance);
 
-// UpdateMeasuredBCnt(c, measured), telling whether `c` stood normalized as
-// it was, so that only its closed flag and extents were taken anew.
-int OffsetIIUpdateMeasured(BCnt* c, const EngineTolerances& measured, bool* stood);
 // Whether two sets of tolerances are the same, bit for bit.
 bool OffsetIISameTolerances(const EngineTolerances& a, const EngineTolerances& b);
 

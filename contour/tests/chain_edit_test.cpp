@@ -331,7 +331,11 @@ TEST_F(ChainEditTest, UpdateOfContourMeasuredUnderOtherTolerances) {
       BCnt* full = nullptr;
       AddBCnt(&full, 0, c.make(), nullptr, 0);
       EXPECT_EQ(NormalizedAsItStands(measured->first, measuredUnder), c.asItStands);
-      ASSERT_EQ(UpdateMeasuredBCnt(measured, measuredUnder), UpdateBCnt(full));
+      bool stood = !c.asItStands;
+      ASSERT_EQ(UpdateMeasuredBCntNoting(measured, measuredUnder, &stood), UpdateBCnt(full));
+      EXPECT_EQ(stood, c.asItStands);
+      EXPECT_EQ(measured->closed, full->closed);
+      EXPECT_EQ(Bits(measured->xmax), Bits(full->xmax));
       ASSERT_EQ(CountElements(measured->first), CountElements(full->first));
       for (const BCntElement *a = measured->first, *b = full->first; a; a = a->next, b = b->next)
         EXPECT_EQ(Bits(a->cumLength), Bits(b->cumLength));

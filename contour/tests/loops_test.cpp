@@ -146,6 +146,7 @@ struct MeasuredCase {
   const char* name;
   BCnt* (*make)();
   double measuredAccuracy;  // the accuracy the lengths are taken as measured under
+  bool standing;            // whether the loop removal leaves it as it stood
 };
 
 BCnt* EightWithNearPoints() {
@@ -153,6 +154,10 @@ BCnt* EightWithNearPoints() {
   // accuracy, merged at a coarser one.
   return MakeContour(
       MakePolyline({{-1, -1}, {0.5, 0.5}, {0.5 + 5e-5, 0.5 + 5e-5}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}));
+}
+
+BCnt* SquareWithNearPoints() {
+  return MakeContour(MakePolyline({{0, 0}, {1, 0}, {1 + 5e-5, 5e-5}, {1, 1}, {0, 1}, {0, 0}}));
 }
 
 BCnt* StadiumOfArcs() {
@@ -187,26 +192,33 @@ void ExpectSameContours(const BCnt* a, const BCnt* b) {
 // Contours taken as measured (under the accuracy in force or a coarser one)
 // lose their loops and pass the filter exactly as when every one is
 // normalized afresh: a contour the coarser normalizing would change is
-// normalized again, not taken as it stands.
+// normalized again, not taken as it stands. The loop removal tells the
+// filter when every contour stood as it came (none split, none normalized
+// anew), and the filter then takes each as it stands.
 TEST_F(LoopsTest, MeasuredContoursLoseTheirLoopsAlike) {
   const MeasuredCase cases[] = {
-      {"eight, as measured", EightWithNearPoints, 1e-6},
-      {"eight, points nearer than the coarser accuracy", EightWithNearPoints, 1e-4},
-      {"stadium", StadiumOfArcs, 1e-6},
-      {"stadium, coarser", StadiumOfArcs, 1e-4},
-      {"looped arcs", LoopedArcs, 1e-6},
+      {"eight, as measured", EightWithNearPoints, 1e-6, false},
+      {"eight, points nearer than the coarser accuracy", EightWithNearPoints, 1e-4, false},
+      {"square, as measured", SquareWithNearPoints, 1e-6, true},
+      {"square, points nearer than the coarser accuracy", SquareWithNearPoints, 1e-4, false},
+      {"stadium", StadiumOfArcs, 1e-6, true},
+      {"stadium, coarser", StadiumOfArcs, 1e-4, true},
+      {"looped arcs", LoopedArcs, 1e-6, false},
   };
   for (const MeasuredCase& c : cases) {
     SCOPED_TRACE(c.name);
     BCnt* plain = c.make();
     BCnt* measured = c.make();
     ASSERT_EQ(RemoveContourLoops(&plain), 0);
+    bool standing = !c.standing;
     ASSERT_EQ(RemoveMeasuredContourLoops(
-                  &measured, EngineTolerancesFor(c.measuredAccuracy, 5 * c.measuredAccuracy)),
+                  &measured, EngineTolerancesFor(c.measuredAccuracy, 5 * c.measuredAccuracy),
+                  &standing),
               0);
+    EXPECT_EQ(standing, c.standing);
     ExpectSameContours(plain, measured);
     FilterContours(&plain, 1e-3, 1e-3, 1e-6, 1e-3);
-    FilterMeasuredContours(&measured, 1e-3, 1e-3, 1e-6, 1e-3);
+    FilterMeasuredContours(&measured, 1e-3, 1e-3, 1e-6, 1e-3, standing);
     EXPECT_GE(CountContours(plain), 1);
     ExpectSameContours(plain, measured);
     FreeBCntList(&plain);

@@ -547,11 +547,15 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
       ExpectUpdatedUnder(lists[side], cleaned[side]);
       // Told tolerances other than those in force, it cannot know what an
       // update under these would find.
+      // Nor may it take over the closed flag and extents a contour holds:
+      // they are taken anew, here over poisoned ones.
       BCnt* coarse = CopyAsItStands(lists[side]);
+      for (BCnt* c = coarse; c; c = c->next) c->xmin = c->ymin = c->xmax = c->ymax = std::nan("");
       const EngineTolerances other = EngineTolerancesFor(1e-4, 5e-4);
       bool stood = true;
       ASSERT_EQ(OffsetIIResolvePieces(0, 0, &coarse, &other, &stood), 0);
       EXPECT_FALSE(stood && coarse);
+      ExpectUpdatedUnder(coarse, EngineTolerances(gEngineTol));
       FreeBCntList(&coarse);
       stood = false;
       ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[side], &cleaned[side], &stood), 0);

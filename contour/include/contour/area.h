@@ -22,6 +22,8 @@ void FilterContours(BCnt** list, double minOpen, double minClosed, double minAre
 // FilterContours for contours each standing as the last UpdateBCnt (or
 // UpdateMeasuredBCnt) under the tolerances in force left it: one that
 // normalizing would leave as it stands keeps its lengths, closed flag and
-// extents.
+// extents. `standing`: every contour is known to stand as an update under
+// the tolerances in force leaves it (RemoveMeasuredContourLoops told so), and
+// none is looked at again before it is filtered.
 void FilterMeasuredContours(BCnt** list, double minOpen, double minClosed, double minArea,
-                            double minRatio);
+                            double minRatio, bool standing = false);

@@ -54,6 +54,12 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured);
 // chain that normalizing would leave as it stands is not measured again.
 int UpdateMeasuredBCnt(BCnt* head);
 int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured);
+// UpdateMeasuredBCnt(head, measured), setting `stood` when the chain stood
+// normalized as it was under both sets of tolerances, so that only its
+// closed flag and extents were taken anew: it then stands as an update
+// under the tolerances in force leaves it, and a further update under them
+// would change nothing until the contour changes.
+int UpdateMeasuredBCntNoting(BCnt* head, const EngineTolerances& measured, bool* stood);
 int UpdateBCntClearArcMarks(BCnt* head);
 // The same operation under the name the pass modules use.
 inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }

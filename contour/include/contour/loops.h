@@ -12,7 +12,12 @@ int RemoveContourLoops(BCnt** list);
 // `measured` (nothing changed them since): one that normalizing would leave
 // as it stands keeps its lengths. The contours it leaves or makes stand as
 // updated under the tolerances in force (see FilterMeasuredContours).
-int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured);
+// `standing`, when given, is set when every contour it leaves stood
+// normalized as it was (UpdateMeasuredBCntNoting) and crossed itself
+// nowhere: the list is then as it came, and each contour holds the lengths,
+// closed flag and extents an update under the tolerances in force gives.
+int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
+                               bool* standing = nullptr);
 // Keeps the piece enclosing the largest area: 0 (done or nothing to do),
 // 1 out of memory, 2 no piece with an area.
 int RemoveLoopsKeepLargest(BCnt* contour);
