@@ -794,18 +794,10 @@ int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double 
 
 namespace {
 
-// The stretch search of a contour's stretch p1..p2 against piece groups,
-// starting from `res` (its best distance bounds what is looked at). `empty`
-// tells a stretch too short to measure.
-int PieceStretchSearch(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
-                       const BCnt* filter, double limit, StretchResult& res, bool* empty) {
-  PieceGroup* own = nullptr;
-  *empty = false;
-  if (ContourPieceToGroup(contour, p1, p2, &own)) return 1;
-  if (!own) {
-    *empty = true;
-    return 0;
-  }
+// The stretch search of a contour's stretch, grouped as `own`, against piece
+// groups, starting from `res` (its best distance bounds what is looked at).
+int GroupStretchSearch(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+                       double limit, StretchResult& res) {
   QueryLevels levels;
   int status = levels.Start(963);
   if (!status) {
@@ -817,6 +809,45 @@ int PieceStretchSearch(const BCnt* contour, double p1, double p2, PieceGroup* gr
       status = 1;
     }
   }
+  return status;
+}
+
+// The distance search from a stretch grouped as `own` (null: too short to
+// measure), from `res` on.
+int GroupDistanceSearch(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+                        BCnt** nearest, double* ownPos, double* otherPos, double* dist) {
+  StretchResult res;
+  if (own)
+    if (int status = GroupStretchSearch(own, groups, mode, filter, *dist, res)) return status;
+  *dist = res.best;
+  if (!own) return 0;
+  if (nearest) *nearest = const_cast<BCnt*>(res.contour);
+  if (ownPos) *ownPos = res.own;
+  if (otherPos) *otherPos = res.other;
+  return 0;
+}
+
+// Whether the stretch grouped as `own` (null: too short) comes nearer than
+// `limit`. Only whether some distance falls below the limit counts: the
+// search starts as if a distance just above it had been found, so boxes and
+// segment pairs that cannot come below it are passed over at once. The
+// margin covers the rounding of a box gap against a computed distance.
+int GroupNearerSearch(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+                      double limit, bool* nearer) {
+  StretchResult res;
+  res.best = limit + 1e-9 * (1.0 + std::fabs(limit));
+  if (own)
+    if (int status = GroupStretchSearch(own, groups, mode, filter, limit, res)) return status;
+  *nearer = res.best < limit;
+  return 0;
+}
+
+// Runs `search` on the stretch p1..p2 of the contour, grouped for it.
+template <typename Search>
+int OnStretchGroup(const BCnt* contour, double p1, double p2, Search search) {
+  PieceGroup* own = nullptr;
+  if (ContourPieceToGroup(contour, p1, p2, &own)) return 1;
+  const int status = search(own);
   FreePieceGroups(&own);
   return status;
 }
@@ -830,33 +861,34 @@ int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* g
     *dist = kFar;
     return 0;
   }
-  StretchResult res;
-  bool empty = false;
-  if (int status = PieceStretchSearch(contour, p1, p2, groups, mode, filter, *dist, res, &empty))
-    return status;
-  *dist = res.best;
-  if (empty) return 0;
-  if (nearest) *nearest = const_cast<BCnt*>(res.contour);
-  if (ownPos) *ownPos = res.own;
-  if (otherPos) *otherPos = res.other;
-  return 0;
+  return OnStretchGroup(contour, p1, p2, [&](const PieceGroup* own) {
+    return GroupDistanceSearch(own, groups, mode, filter, nearest, ownPos, otherPos, dist);
+  });
+}
+
+int GroupPiecesDistance(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+                        BCnt** nearest, double* ownPos, double* otherPos, double* dist) {
+  if (!groups) {
+    *dist = kFar;
+    return 0;
+  }
+  return GroupDistanceSearch(own, groups, mode, filter, nearest, ownPos, otherPos, dist);
 }
 
 int PiecePiecesNearer(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
                       const BCnt* filter, double limit, bool* nearer) {
   *nearer = false;
   if (!contour || !groups) return 0;
-  // Only whether some distance falls below the limit counts: the search
-  // starts as if a distance just above it had been found, so boxes and
-  // segment pairs that cannot come below it are passed over at once. The
-  // margin covers the rounding of a box gap against a computed distance.
-  StretchResult res;
-  res.best = limit + 1e-9 * (1.0 + std::fabs(limit));
-  bool empty = false;
-  if (int status = PieceStretchSearch(contour, p1, p2, groups, mode, filter, limit, res, &empty))
-    return status;
-  *nearer = res.best < limit;
-  return 0;
+  return OnStretchGroup(contour, p1, p2, [&](const PieceGroup* own) {
+    return GroupNearerSearch(own, groups, mode, filter, limit, nearer);
+  });
+}
+
+int GroupPiecesNearer(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+                      double limit, bool* nearer) {
+  *nearer = false;
+  if (!groups) return 0;
+  return GroupNearerSearch(own, groups, mode, filter, limit, nearer);
 }
 
 int ContourPiecesDistance(BCnt* contour, CombineNode* nodes) {

@@ -99,11 +99,15 @@ bool PointsApart(const BCntElement* chain, double tol) {
 // update takes over the lengths of one that stands normalized. `standing`:
 // the resolution found each standing under these tolerances, so another
 // update would only take the closed flag and extents it already holds.
-void DropOpen(BCnt** list, bool standing) {
+// The groups kept of a contour the update may change, or of one dropped,
+// are forgotten.
+void DropOpen(BCnt** list, bool standing, OffsetIIWholeGroups& whole) {
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
+    if (!standing) whole.Forget(c);
     if ((!standing && UpdateMeasuredBCnt(c)) || !c->closed) {
       RemoveBCnt(c, list);
+      whole.Forget(c);
       FreeBCnt(c);
     }
     c = n;
@@ -219,6 +223,10 @@ int OffsetIILayer(int n) {
   // pieces left it, under the tolerances the loop below leaves in force.
   bool layerStanding = true;
   std::optional<EngineTolerances> standingUnder;
+  // The groups the tests of the pieces' resolution take of the contours it
+  // keeps whole, for the tests of the contours' resolution: a contour keeps
+  // its group until it changes or goes (see OffsetIIWholeGroups).
+  OffsetIIWholeGroups whole;
   const double shareBase = (S.cleanupMode != 0 || k <= 1) ? 100.0 : 50.0;
   const double share = shareBase / (k > 0 ? k : 1);
   double progress = 0;
@@ -250,10 +258,10 @@ int OffsetIILayer(int n) {
     if (S.cleanupMode == 0) {
       bool stood[2];
       EngineTolerances resolvedUnder[2];
-      if ((status = OffsetIIResolvePieces(progress, share, &first, &cleaned[0], &stood[0])))
+      if ((status = OffsetIIResolvePieces(progress, share, &first, &cleaned[0], &stood[0], &whole)))
         return finish(status);
       resolvedUnder[0] = T();
-      if ((status = OffsetIIResolvePieces(progress, share, &second, &cleaned[1], &stood[1])))
+      if ((status = OffsetIIResolvePieces(progress, share, &second, &cleaned[1], &stood[1], &whole)))
         return finish(status);
       resolvedUnder[1] = T();
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
@@ -262,8 +270,8 @@ int OffsetIILayer(int n) {
       // A closed source has closed offsets only: an open chain left by the
       // resolution is a fragment, not a result.
       if (S.cycleFlags & 1) {
-        DropOpen(&first, stood[0]);
-        DropOpen(&second, stood[1]);
+        DropOpen(&first, stood[0], whole);
+        DropOpen(&second, stood[1], whole);
       }
       layerStanding = layerStanding && stood[0] && stood[1] &&
                       (!standingUnder.has_value() || OffsetIISameTolerances(*standingUnder, T()));
@@ -301,7 +309,7 @@ int OffsetIILayer(int n) {
       }
       if ((status = ProgressStep(960, 5, 0, 0, progress))) return finish(status);
       bool unchanged = false;
-      if ((status = OffsetIIResolveContours(crossings, progress, 100, &unchanged)))
+      if ((status = OffsetIIResolveContours(crossings, progress, 100, &unchanged, &whole)))
         return finish(status);
       layerStanding = layerStanding && unchanged;
       if ((status = ProgressStep(960, 5, 0, 0, 100))) return finish(status);

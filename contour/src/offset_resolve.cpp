@@ -46,11 +46,15 @@ struct SourceIndex {
     tail = g;
     return 0;
   }
-  // True when some point of the stretch s0..s1 of c lies nearer than `limit`.
-  bool StretchNearer(const BCnt* c, double s0, double s1, double limit) const {
-    if (!groups || limit <= 0 || s1 - s0 < T().tolAccuracy) return false;
+  // True when some point of c lies nearer than `limit`; c is taken whole,
+  // through its group in `whole`.
+  bool WholeNearer(const BCnt* c, double limit, OffsetIIWholeGroups& whole) const {
+    const double L = c->last ? c->last->cumLength : 0;
+    if (!groups || limit <= 0 || L < T().tolAccuracy) return false;
+    const PieceGroup* g = nullptr;
     bool nearer = false;
-    if (PiecePiecesNearer(c, s0, s1, groups, 0, nullptr, limit, &nearer)) return false;
+    if (whole.Get(c, &g) || GroupPiecesNearer(g, groups, 0, nullptr, limit, &nearer))
+      return false;
     return nearer;
   }
   // True when (x, y) lies nearer than `limit` to a source.
@@ -154,12 +158,13 @@ int BuildGraph(BCnt* list, CrossNode* crossings, Graph& g) {
   return NumberPieceEnds(g);
 }
 
-// True when a point of the piece comes nearer to the sources than its
+// True when a point of the contour comes nearer to the sources than its
 // offset distance allows.
-bool TooNear(const BCnt* contour, double s0, double s1, const SourceIndex& sources) {
+bool TooNear(const BCnt* contour, const SourceIndex& sources, OffsetIIWholeGroups& whole) {
   const double tf = T().tolFar;
   if (gOffsetII.distanceMode == 0)
-    return sources.StretchNearer(contour, s0, s1, gOffsetII.layerDistance - tf);
+    return sources.WholeNearer(contour, gOffsetII.layerDistance - tf, whole);
+  const double s0 = 0, s1 = contour->last ? contour->last->cumLength : 0;
   const double len = s1 - s0;
   const int samples =
       std::clamp(static_cast<int>(len / std::fmax(gOffsetII.layerDistance, tf)) * 2 + 3, 3, 65);
@@ -451,7 +456,7 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
 // nearest of them decides. Marks the contour when it comes nearer to that
 // contour's source point than the offset distance there.
 int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, PieceGroup* groups,
-                       bool* tooNear) {
+                       OffsetIIWholeGroups& whole, bool* tooNear) {
   *tooNear = false;
   if (!c->first || !c->last) return 0;
   const void* own = c->first->linkIn;
@@ -461,9 +466,10 @@ int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, P
     if (o == c || !o->first || o->first->linkIn == own) continue;
     BCnt* hit = nullptr;
     double ownPos, otherPos, d = 1e10;
-    if (int r = PiecePiecesDistance(c, 0, c->last->cumLength, groups, 1, o, &hit, &ownPos,
-                                    &otherPos, &d))
-      return r;
+    if (!groups) continue;  // nothing to measure: no nearer contour
+    const PieceGroup* cGroup = nullptr;
+    if (whole.Get(c, &cGroup)) return 1;
+    if (int r = GroupPiecesDistance(cGroup, groups, 1, o, &hit, &ownPos, &otherPos, &d)) return r;
     if (hit && d < best) {
       best = d;
       bestPos = otherPos;
@@ -484,16 +490,18 @@ int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, P
 // Tests each contour of `side` against the pieces of `targets` and frees
 // those that come too near; progress from `progress` in steps of `step`.
 int DropSideContoursTooNear(BCnt** side, const std::vector<const BCnt*>& targets,
-                            PieceGroup* groups, double progress, double step) {
+                            PieceGroup* groups, OffsetIIWholeGroups& whole, double progress,
+                            double step) {
   std::vector<BCnt*> drop;
   for (BCnt* c = *side; c; c = c->next) {
     if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
     bool tooNear;
-    if (int r = SideContourTooNear(c, targets, groups, &tooNear)) return r;
+    if (int r = SideContourTooNear(c, targets, groups, whole, &tooNear)) return r;
     if (tooNear) drop.push_back(c);
   }
   for (BCnt* c : drop) {
     RemoveBCnt(c, side);
+    whole.Forget(c);
     FreeBCnt(c);
   }
   return 0;
@@ -567,6 +575,44 @@ int OnCallersGraph(PieceGroup* graph, std::vector<int>* degrees, Step step) {
 
 }  // namespace
 
+OffsetIIWholeGroups::~OffsetIIWholeGroups() { Clear(); }
+
+int OffsetIIWholeGroups::Get(const BCnt* c, const PieceGroup** out) {
+  *out = nullptr;
+  const EngineTolerances& now = T();
+  for (const Entry& e : entries_) {
+    if (e.contour != c || !OffsetIISameTolerances(e.under, now)) continue;
+    *out = e.group;
+    return 0;
+  }
+  Forget(c);  // kept under other tolerances
+  PieceGroup* g = nullptr;
+  if (ContourPieceToGroup(c, 0, c->last ? c->last->cumLength : 0, &g)) return 1;
+  try {
+    entries_.push_back({c, g, now});
+  } catch (const std::bad_alloc&) {
+    FreePieceGroups(&g);
+    return 1;
+  }
+  *out = g;
+  return 0;
+}
+
+void OffsetIIWholeGroups::Forget(const BCnt* c) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].contour != c) continue;
+    FreePieceGroups(&entries_[i].group);
+    entries_[i] = entries_.back();
+    entries_.pop_back();
+    return;
+  }
+}
+
+void OffsetIIWholeGroups::Clear() {
+  for (Entry& e : entries_) FreePieceGroups(&e.group);
+  entries_.clear();
+}
+
 int OffsetIINumberPieceEnds(PieceGroup* graph, std::vector<int>* degrees) {
   return OnCallersGraph(graph, degrees, [](Graph& g) { return NumberPieceEnds(g); });
 }
@@ -598,7 +644,8 @@ int OffsetIIFindCycle(PieceGroup* graph, std::vector<int>* degrees,
 }
 
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
-                          const EngineTolerances* measured, bool* standing) {
+                          const EngineTolerances* measured, bool* standing,
+                          OffsetIIWholeGroups* whole) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   bool dummy;
   bool& stands = standing ? *standing : dummy;
@@ -643,10 +690,13 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
     // Crossing and the distance tests read the contours only.
     stands = stands && OffsetIISameTolerances(updatedUnder, T());
     if (!gOffsetII.cycleFlags) return 0;
+    OffsetIIWholeGroups local;
+    OffsetIIWholeGroups& groups = whole ? *whole : local;
     for (BCnt* c = *list; c;) {
       BCnt* n = c->next;
-      if (!c->closed || TooNear(c, 0, c->last ? c->last->cumLength : 0, own)) {
+      if (!c->closed || TooNear(c, own, groups)) {
         RemoveBCnt(c, list);
+        groups.Forget(c);
         FreeBCnt(c);
       }
       c = n;
@@ -739,8 +789,10 @@ int OffsetIICheckGrandSource(const BCnt* contour) {
              : 0;
 }
 
-int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd,
-                            bool* unchanged) {
+namespace {
+
+int ResolveLayerContours(CrossNode* crossings, double progressStart, double progressEnd,
+                         bool* unchanged, OffsetIIWholeGroups& whole) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if (unchanged) *unchanged = false;
   BCnt*& layer = gOffsetII.layerContours;
@@ -755,8 +807,12 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       crossed = x->contourA == c || x->contourB == c;
     if (!crossed) {
       RemoveBCnt(c, &layer);
-      if (OffsetIICheckLone(c)) FreeBCnt(c);
-      else Append(&side, c);
+      if (OffsetIICheckLone(c)) {
+        whole.Forget(c);
+        FreeBCnt(c);
+      } else {
+        Append(&side, c);
+      }
     }
     c = n;
   }
@@ -771,7 +827,7 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       r = 1;
     }
     const double step = 0.2 * span / (targets.size() + 1);
-    if (!r) r = DropSideContoursTooNear(&side, targets, sideGroups, progressStart, step);
+    if (!r) r = DropSideContoursTooNear(&side, targets, sideGroups, whole, progressStart, step);
     FreePieceGroups(&sideGroups);
     if (r) {
       FreeBCntList(&side);
@@ -799,7 +855,7 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       return 1;
     }
     const double step = 0.3 * (progressEnd - progress) / (targets.size() + 1);
-    if (int r = DropSideContoursTooNear(&side, targets, g.groups, progress, step)) {
+    if (int r = DropSideContoursTooNear(&side, targets, g.groups, whole, progress, step)) {
       FreeBCntList(&side);
       return r;
     }
@@ -819,8 +875,12 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
       RemovePieceGroupsOfContour(c, &g.groups);
       g.Index();
       RemoveBCnt(c, &layer);
-      if (OffsetIICheckGrandSource(c)) Append(&side, c);
-      else FreeBCnt(c);
+      if (OffsetIICheckGrandSource(c)) {
+        Append(&side, c);
+      } else {
+        whole.Forget(c);
+        FreeBCnt(c);
+      }
     }
     c = n;
   }
@@ -830,6 +890,7 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   if (layer) {
     if (!(r = Propagate(g))) r = ExtractCycles(g, false, nullptr, &side);
   }
+  for (const BCnt* c = layer; c; c = c->next) whole.Forget(c);
   FreeBCntList(&layer);
   if (r) {
     FreeBCntList(&side);
@@ -838,4 +899,15 @@ int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double p
   layer = side;
   if (unchanged) *unchanged = kept;
   return 0;
+}
+
+}  // namespace
+
+int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd,
+                            bool* unchanged, OffsetIIWholeGroups* whole) {
+  OffsetIIWholeGroups local;
+  OffsetIIWholeGroups& groups = whole ? *whole : local;
+  const int r = ResolveLayerContours(crossings, progressStart, progressEnd, unchanged, groups);
+  if (r) groups.Clear();
+  return r;
 }

@@ -191,18 +191,55 @@ int OffsetIIPieceApproach(const PieceGroup* s, const PieceGroup* n, double low, 
 // 1 in inside when the point lies in the fan between the piece and its
 // source point (a piece made by a corner). 0, or 1 when out of memory.
 int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside);
+// The groups of a layer's contours taken whole (each from its start to its
+// end, as ContourPieceToGroup builds it under the tolerances in force), for
+// the distance tests of the layer's resolution: the test of a contour that
+// the resolution of its pieces keeps, and those of the contours that cross
+// no other, take each such contour whole, one after the other, and share
+// one group. A group points into its contour's elements and holds their
+// positions and boxes: it is the group a new build would give only while
+// the contour stays as it was, so whoever changes or frees a contour while
+// the groups are kept forgets its group first. One kept under other
+// tolerances is built anew.
+class OffsetIIWholeGroups {
+ public:
+  OffsetIIWholeGroups() = default;
+  OffsetIIWholeGroups(const OffsetIIWholeGroups&) = delete;
+  OffsetIIWholeGroups& operator=(const OffsetIIWholeGroups&) = delete;
+  ~OffsetIIWholeGroups();
+  // The group of `c` whole, null for a contour too short to group: the one
+  // kept, or one built now and kept from now on. 1 when out of memory.
+  int Get(const BCnt* c, const PieceGroup** out);
+  // Before `c` changes or is freed.
+  void Forget(const BCnt* c);
+  // Forgets every group.
+  void Clear();
+
+ private:
+  struct Entry {
+    const BCnt* contour;
+    PieceGroup* group;
+    EngineTolerances under;
+  };
+  std::vector<Entry> entries_;
+};
 // `measured`, when known: the tolerances the list's contours were last
 // updated under (see UpdateMeasuredBCnt), their closed flags and extents
 // taken under them too. `standing`, when given, tells
 // whether every contour it leaves stands as an update under the tolerances
 // in force on return would leave it: normalized, with its closed flag and
 // extents taken under those tolerances, unchanged since.
+// `whole`, when given, keeps the groups the tests took of the contours left
+// in the list (and of no other).
 int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
-                          const EngineTolerances* measured = nullptr, bool* standing = nullptr);
+                          const EngineTolerances* measured = nullptr, bool* standing = nullptr,
+                          OffsetIIWholeGroups* whole = nullptr);
 // `unchanged`, when given, tells whether every contour the layer holds on
-// return is one it held before, as it was (others dropped).
+// return is one it held before, as it was (others dropped). `whole`, when
+// given: groups kept of layer contours, as above; it keeps none of a
+// contour the call frees, and none at all after a failure.
 int OffsetIIResolveContours(CrossNode* crossings, double progressStart, double progressEnd,
-                            bool* unchanged = nullptr);
+                            bool* unchanged = nullptr, OffsetIIWholeGroups* whole = nullptr);
 int OffsetIICheckLone(const BCnt* contour);
 // 1 keep; 0 when the contour folds back too near the contour two layers back.
 int OffsetIICheckGrandSource(const BCnt* contour);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "contour/clone.h"
 #include "contour/cross_list.h"
 #include "contour/offset.h"
+#include "contour/stretches.h"
 #include "offset_stages.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -639,6 +641,59 @@ TEST_F(OffsetTest, ContourResolutionTellsWhetherItKeptTheContours) {
     gOffsetII.sourceContours = gOffsetII.workingContours = nullptr;
     FreeBCntList(&source_);
   }
+}
+
+// Expects the group of `c` whole, built now, alike item by item to `g`.
+void ExpectFreshWholeGroup(const BCnt* c, const PieceGroup* g) {
+  PieceGroup* fresh = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(c, 0, c->last->cumLength, &fresh), 0);
+  ASSERT_EQ(g == nullptr, fresh == nullptr);
+  const PieceItem* a = g ? g->items : nullptr;
+  const PieceItem* b = fresh ? fresh->items : nullptr;
+  for (; a && b; a = a->next, b = b->next) {
+    EXPECT_EQ(a->firstElement, b->firstElement);
+    EXPECT_EQ(a->lastElement, b->lastElement);
+    const double ga[] = {a->startX, a->startY, a->startPos, a->endX, a->endY,
+                         a->endPos, a->xmin,   a->ymin,     a->xmax, a->ymax};
+    const double gb[] = {b->startX, b->startY, b->startPos, b->endX, b->endY,
+                         b->endPos, b->xmin,   b->ymin,     b->xmax, b->ymax};
+    for (size_t i = 0; i < std::size(ga); ++i) EXPECT_EQ(ga[i], gb[i]) << i;
+  }
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(b, nullptr);
+  FreePieceGroups(&fresh);
+}
+
+// A layer contour's whole group is built once and handed to the later tests
+// of the layer, only while it is the group a new build would give: the
+// contour unchanged (whoever changes it forgets the group first) and the
+// same tolerances.
+TEST_F(OffsetTest, WholeGroupsServeOnlyTheContourAsItWasBuilt) {
+  BCnt* c = MakeRect(0, 0, 10, 10, true);
+  OffsetIIWholeGroups whole;
+  const PieceGroup* g = nullptr;
+  ASSERT_EQ(whole.Get(c, &g), 0);
+  ASSERT_NE(g, nullptr);
+  ExpectFreshWholeGroup(c, g);
+  const PieceGroup* again = nullptr;
+  ASSERT_EQ(whole.Get(c, &again), 0);
+  EXPECT_EQ(again, g);
+  {
+    // Coarser than the contour is long: no group at all.
+    EngineToleranceScope coarse(100, 300);
+    ASSERT_EQ(whole.Get(c, &again), 0);
+    EXPECT_EQ(again, nullptr);
+  }
+  ASSERT_EQ(whole.Get(c, &again), 0);
+  ExpectFreshWholeGroup(c, again);
+  // Forgotten before the contour changes: built anew for the changed one.
+  whole.Forget(c);
+  c->first->next->next->x += 5;
+  UpdateBCnt(c);
+  ASSERT_EQ(whole.Get(c, &again), 0);
+  ExpectFreshWholeGroup(c, again);
+  whole.Clear();
+  FreeBCnt(c);
 }
 
 // A segment's chain stands normalized after its normalization exactly when

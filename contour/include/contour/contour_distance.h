@@ -29,6 +29,13 @@ int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* g
 // that limit, without measuring the nearest distance exactly).
 int PiecePiecesNearer(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
                       const BCnt* filter, double limit, bool* nearer);
+// The same searches from a stretch already grouped (as ContourPieceToGroup
+// builds it; null when the stretch is too short to measure), for a caller
+// that measures one stretch against several targets or keeps its group.
+int GroupPiecesDistance(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+                        BCnt** nearest, double* ownPos, double* otherPos, double* dist);
+int GroupPiecesNearer(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+                      double limit, bool* nearer);
 // For every element after the first: `param` the distance, `paramIn` the
 // position of the nearest point on this contour, `paramOut` that on the other
 // contour, `pointLink` the other contour (the group's contour).
