@@ -135,23 +135,41 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, double s1, doubl
   return true;
 }
 
-// The planned piece in new elements; the chain is left as it is.
-int CopyPlanned(const CutPlan& plan, BCntElement** out) {
+// Frees the elements of a piece whose first element, `firstRecord` or not,
+// may be a record of the caller's.
+void FreePiece(BCntElement* head, const BCntElement* firstRecord) {
+  if (head && head == firstRecord) {
+    BCntElement* rest = head->next;
+    FreeBCntElements(&rest);
+    return;
+  }
+  FreeBCntElements(&head);
+}
+
+// The planned piece in new elements; the chain is left as it is. The first
+// element is written into `firstRecord` where one is given.
+int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement** out) {
   BCntElement* cur = nullptr;
-  if (AppendElementCopy(&cur, plan.first.base)) return 1;
+  if (firstRecord) {
+    *firstRecord = *plan.first.base;
+    firstRecord->prev = firstRecord->next = nullptr;
+    cur = firstRecord;
+  } else if (AppendElementCopy(&cur, plan.first.base)) {
+    return 1;
+  }
   BCntElement* head = cur;
   Apply(plan.first, true, head);
   for (const BCntElement* e = plan.from; e != plan.end; e = e->next) {
     if (e->cumLength <= plan.above) continue;
     if (AppendElementCopy(&cur, e)) {
-      FreeBCntElements(&head);
+      FreePiece(head, firstRecord);
       return 1;
     }
     cur->cumLength = 0;
   }
   if (plan.end) {
     if (AppendElementCopy(&cur, plan.last.base)) {
-      FreeBCntElements(&head);
+      FreePiece(head, firstRecord);
       return 1;
     }
     Apply(plan.last, false, cur);
@@ -161,16 +179,18 @@ int CopyPlanned(const CutPlan& plan, BCntElement** out) {
 }
 
 // CutElementsPieceFrom's work; `normalize` normalizes the piece (or leaves
-// its lengths, see CutElementsPieceLeavingLengths).
+// its lengths, see CutElementsPieceLeavingLengths). With `firstRecord` the
+// piece is never reversed (s1 <= s2 is the caller's).
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
-             int (*normalize)(BCntElement*), BCntElement** out) {
+             int (*normalize)(BCntElement*), BCntElement** out,
+             BCntElement* firstRecord = nullptr) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
   if (!PlanCut(chain, hint, s1, s2, &plan)) return 0;
-  if (CopyPlanned(plan, &head)) return 1;
+  if (CopyPlanned(plan, firstRecord, &head)) return 1;
   normalize(head);
-  if (s2 < s1) {
+  if (s2 < s1 && !firstRecord) {
     ReverseElements(&head);
     normalize(head);
   }
@@ -188,6 +208,15 @@ int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, doub
 int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
                                    double s2, BCntElement** out) {
   return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out);
+}
+
+int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, double s1, double s2,
+                                       BCntElement* firstRecord, BCntElement** out) {
+  if (s2 < s1) {
+    *out = nullptr;
+    return 2;
+  }
+  return CutPiece(chain, nullptr, s1, s2, NormalizeElementsLeavingLengths, out, firstRecord);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {

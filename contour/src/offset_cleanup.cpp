@@ -449,6 +449,22 @@ int BridgeArc(BCntElement* D, BCntElement* C, BCnt* srcOfB, double srcPosA) {
   return 0;
 }
 
+// Moves a span's first element, `*first` (the assembly's own record), into
+// a record of its own that heads the span's elements; `*last` follows it
+// where the span is that element alone. On failure the span is freed.
+int KeepFirstRecord(BCntElement** first, BCntElement** last) {
+  BCntElement* rec = nullptr;
+  if (AppendElementCopy(&rec, *first)) {
+    FreeBCntElements(&(*first)->next);
+    return 1;
+  }
+  rec->next = (*first)->next;
+  if (rec->next) rec->next->prev = rec;
+  if (*last == *first) *last = rec;
+  *first = rec;
+  return 0;
+}
+
 int AssembleKeptSpansOf(BCnt** list) {
   const auto& S = gOffsetII;
   const double ta = T().tolAccuracy, tf = T().tolFar;
@@ -460,6 +476,7 @@ int AssembleKeptSpansOf(BCnt** list) {
     FreeBCntList(&out);
     return r;
   };
+  BCntElement firstRecord;
   for (BCnt* p = *list; p; p = p->next) {
     KeptSpans* k = SpansOf(p);
     if (!Live(p) || !k) continue;
@@ -473,7 +490,9 @@ int AssembleKeptSpansOf(BCnt** list) {
       BCntElement* C = nullptr;
       // The contours assembled here are updated below before any of their
       // lengths is read: a span keeps whatever lengths the cut leaves it.
-      if (CutElementsPieceLeavingLengths(p->first, nullptr, a, b, &C)) return fail(1);
+      // Its first element stays in `firstRecord` until it is kept: nearly
+      // every span runs on from the one before, which drops it.
+      if (CutElementsPieceLeavingLengthsInto(p->first, a, b, &firstRecord, &C)) return fail(1);
       if (!C) continue;
       BCntElement* E = LastElement(C);
       if (a > tf) C->codeOut |= 1;
@@ -492,7 +511,7 @@ int AssembleKeptSpansOf(BCnt** list) {
         bool merge = DistAtMost(D->x, D->y, C->x, C->y, ta);
         if (!merge && S.cleanupMode == 2) {
           if (BridgeArc(D, C, sb, pa)) {
-            FreeBCntElements(&C);
+            FreeBCntElements(&C->next);
             return fail(1);
           }
           D = D->next;
@@ -504,8 +523,8 @@ int AssembleKeptSpansOf(BCnt** list) {
           D->next = rest;
           if (rest) rest->prev = D;
           if (E == C) E = D;
-          ContourFree(C);
         } else if (Dist(D->x, D->y, C->x, C->y) < 3 * S.accuracy) {
+          if (KeepFirstRecord(&C, &E)) return fail(1);
           D->paramOut = C->paramIn;
           D->next = C;
           C->prev = D;
@@ -516,6 +535,7 @@ int AssembleKeptSpansOf(BCnt** list) {
         }
       }
       if (start) {
+        if (KeepFirstRecord(&C, &E)) return fail(1);
         if (cursor) cursor->id += 2;
         if (AddBCnt(&cursor, out ? 1 : 0, C, E, 0)) {
           FreeBCntElements(&C);

@@ -222,6 +222,55 @@ TEST_F(CloneCutTest, PieceLeavingLengthsIsTheMeasuredPieceOnceMeasured) {
   FreeBCntList(&c);
 }
 
+// A piece cut into the caller's first record is the piece cut leaving its
+// lengths, bit for bit, with that record at its head in place of an
+// allocated one; a failed allocation keeps no block.
+TEST_F(CloneCutTest, PieceCutIntoACallersFirstRecordIsThePiece) {
+  BCnt* c = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  const double L = c->last->cumLength;
+  const double cuts[][2] = {{1, 2 + kPi / 2}, {0, L},       {2, 3},    {2.5, 2.5 + 1e-9},
+                            {0, 2},           {2 + 1e-7, 5 + kPi}, {4.1, L - 0.2}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut[0]);
+    SCOPED_TRACE(cut[1]);
+    BCntElement* allocated = nullptr;
+    ASSERT_EQ(CutElementsPieceLeavingLengths(c->first, nullptr, cut[0], cut[1], &allocated), 0);
+    const long live = ContourLiveBlocks();
+    BCntElement record{};
+    BCntElement* into = nullptr;
+    ASSERT_EQ(CutElementsPieceLeavingLengthsInto(c->first, cut[0], cut[1], &record, &into), 0);
+    ASSERT_EQ(allocated == nullptr, into == nullptr);
+    if (!into) continue;
+    EXPECT_EQ(into, &record);
+    EXPECT_EQ(record.prev, nullptr);
+    EXPECT_EQ(ContourLiveBlocks() - live, CountElements(allocated) - 1);
+    ASSERT_EQ(CountElements(into), CountElements(allocated));
+    for (BCntElement *p = into, *q = allocated; p; p = p->next, q = q->next) {
+      ExpectSameElement(p, q);
+      if (p->next) EXPECT_EQ(p->next->prev, p);
+    }
+    const long kept = CountElements(allocated);
+    FreeBCntElements(&record.next);
+    FreeBCntElements(&allocated);
+    EXPECT_EQ(ContourLiveBlocks(), live - kept);
+  }
+  // A reversed piece cannot keep the caller's record at its head.
+  BCntElement record{};
+  BCntElement* into = reinterpret_cast<BCntElement*>(0x10);
+  EXPECT_EQ(CutElementsPieceLeavingLengthsInto(c->first, L, 0, &record, &into), 2);
+  EXPECT_EQ(into, nullptr);
+  const long live = ContourLiveBlocks();
+  for (long n = 0; n < 3; ++n) {
+    plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
+    int r = CutElementsPieceLeavingLengthsInto(c->first, 0, L, &record, &into);
+    plat::fault::stop(plat::fault::Point::allocation);
+    EXPECT_EQ(r, 1) << n;
+    EXPECT_EQ(ContourLiveBlocks(), live) << n;
+  }
+  FreeBCntList(&c);
+}
+
 TEST_F(CloneCutTest, ClosedPieceRunsOverTheStart) {
   BCnt* sq = MakeRect(0, 0, 2, 2);
   BCntElement* p = nullptr;

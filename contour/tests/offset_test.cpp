@@ -371,6 +371,57 @@ TEST_F(OffsetTest, CleanUpReadsNoPieceExtents) {
   }
 }
 
+// The clean-up joins spans that meet up to rounding by dropping the later
+// span's first point, links them with a line where they lie a little apart,
+// and starts a new contour where they lie further apart; every element of
+// what it assembles is a block of its own, freed with the contours.
+TEST_F(OffsetTest, CleanUpJoinsLinksOrStartsSpans) {
+  struct Case {
+    const char* name;
+    double gap;    // moves the third piece's start away from the second's end
+    int contours;  // assembled
+    int links;     // lines the assembly made to link spans
+  };
+  const Case cases[] = {{"meet", 0, 1, 0}, {"link", 2e-6, 1, 1}, {"apart", 1e-3, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long live = ContourLiveBlocks();
+    source_ = MakeContour(MakePolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+    PieceStage(1.0, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    BCnt* list = nullptr;
+    ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+    BCnt* third = list && list->next ? list->next->next : nullptr;
+    ASSERT_NE(third, nullptr);
+    // Away from the second piece along the normal of the third's start.
+    const BCntElement* f = third->first;
+    const double dx = f->next->x - f->x, dy = f->next->y - f->y, len = std::hypot(dx, dy);
+    third->first->x -= c.gap * dy / len;
+    third->first->y += c.gap * dx / len;
+    const double mx = third->first->x, my = third->first->y;
+    for (BCnt* p = list; p; p = p->next) {
+      p->tag = 0;
+      ASSERT_EQ(UpdateBCnt(p), 0);
+    }
+    ASSERT_EQ(OffsetIICleanup(&list), 0);
+    EXPECT_EQ(CountContours(list), c.contours);
+    int links = 0;
+    for (BCnt* h = list; h; h = h->next) {
+      EXPECT_EQ(h->first->prev, nullptr);
+      for (BCntElement* e = h->first; e->next; e = e->next) {
+        EXPECT_EQ(e->next->prev, e);
+        // A link: a line from the second piece's end to the moved point.
+        links += e->next->kind == 1 && e->next->arcDir == 0 && e->next->x == mx &&
+                 e->next->y == my && std::hypot(e->x - mx, e->y - my) < 3e-6;
+      }
+    }
+    EXPECT_EQ(links, c.links);
+    FreeBCntList(&list);
+    FreeBCntList(&source_);
+    EXPECT_EQ(ContourLiveBlocks(), live);
+  }
+}
+
 // A layer makes lines of its working contours' flat arcs and splits arcs
 // near half circles, the short flat ones among them, whether or not their
 // height has to be measured to tell; every other arc stays one.

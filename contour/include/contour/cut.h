@@ -14,6 +14,13 @@ int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, doub
 // read: it may keep stale lengths (see NormalizeElementsLeavingLengths).
 int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
                                    double s2, BCntElement** out);
+// CutElementsPieceLeavingLengths for s1 <= s2 (2 otherwise, nothing cut)
+// with the piece's first element written into `firstRecord`, a record of the
+// caller's, which heads the piece where it is not empty: a piece joined on to
+// a chain whose end its first point repeats drops that element, which then
+// costs no allocation.
+int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, double s1, double s2,
+                                       BCntElement* firstRecord, BCntElement** out);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
 // For a closed chain: the piece outside the two positions, over the start
 // point, running from s1 to s2. Null for an open chain.
