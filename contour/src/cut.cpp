@@ -41,13 +41,16 @@ struct CutEnd {
 // What a cut keeps of a chain: its first element (the point at the lower
 // position), the chain's elements strictly inside and its last element (the
 // point at the upper position), each as the piece holds it before it is
-// normalized.
+// normalized. The elements inside and the last one are found as the piece
+// is copied: from `from` on, an element longer than `above` lies inside up
+// to `upTo`; the first one beyond stands for the last element, if any.
 struct CutPlan {
+  const BCntElement* chain;
   CutEnd first;
-  const BCntElement* from;     // first element that may lie inside
-  double above;                // inside: from `from` on, longer than this
-  const BCntElement* end;      // element the last one stands for; null: none
-  CutEnd last;
+  const BCntElement* from;  // first element that may lie inside
+  double above;
+  double upTo;
+  double hi;                // the upper position
 };
 
 // Makes `dst`, a copy of the end's base element, the cut end; `start` for
@@ -71,23 +74,38 @@ void Apply(const CutEnd& c, bool start, BCntElement* dst) {
 }
 
 // False when the piece is shorter than tolAccuracy (or the chain has no
-// segment): the cut keeps nothing.
-bool PlanCut(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
-             CutPlan* plan) {
+// segment): the cut keeps nothing. `tail`, where given, is the chain's last
+// element.
+bool PlanCut(const BCntElement* chain, const BCntElement* hint, const BCntElement* tail,
+             double s1, double s2, CutPlan* plan) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return false;
-  double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
+  double lo = ExactMin(s1, s2), hi = ExactMax(s1, s2);
   if (lo < 0) lo = 0;
   // hi beyond the chain's length shows at the first element not below hi, or
-  // the last one; either way it is cut back to the length.
-  const BCntElement* reach =
-      FirstNotBefore(chain, hint, [hi](const BCntElement* e) { return hi > e->cumLength; });
-  if (hi > reach->cumLength) hi = reach->cumLength;
+  // the last one; either way it is cut back to the length. Up to the last
+  // element's length some element is not below hi, which then stays: no
+  // search needed, as for nearly every span of the offset clean-up, which
+  // keeps its pieces whole.
+  if (!(tail && !tail->next && hi <= tail->cumLength)) {
+    const BCntElement* reach =
+        FirstNotBefore(chain, hint, [hi](const BCntElement* e) { return hi > e->cumLength; });
+    if (hi > reach->cumLength) hi = reach->cumLength;
+  }
   if (hi - lo < ta) return false;
+  plan->chain = chain;
 
   double ax, ay;
   BCntElement* E;
-  PointAtLengthFrom(chain, hint, lo, &ax, &ay, &E);
+  if (lo < ta) {
+    // PointAtLengthFrom's answer near the start, where nearly every cut
+    // starts: the start point, on the first segment.
+    ax = chain->x;
+    ay = chain->y;
+    E = chain->next;
+  } else {
+    PointAtLengthFrom(chain, hint, lo, &ax, &ay, &E);
+  }
   CutEnd& f = plan->first;
   f.base = E;
   f.x = ax;
@@ -111,28 +129,30 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, double s1, doubl
   plan->above = from;
   plan->from =
       FirstNotBefore(chain, E, [from](const BCntElement* e) { return e->cumLength <= from; });
-  plan->end = nullptr;
-  for (const BCntElement* e = plan->from; e; e = e->next) {
-    if (e->cumLength <= from || e->cumLength <= hi - ta) continue;
-    CutEnd& l = plan->last;
-    l.base = e;
-    PointAtLengthFrom(chain, e, hi, &l.x, &l.y, nullptr);
-    l.interpolated = Differs(l.x, l.y, e->x, e->y) && e->prev;
-    if (l.interpolated) {
-      const BCntElement* P = e->prev;
-      double seg = e->cumLength - P->cumLength;
-      double t = seg != 0 ? (hi - P->cumLength) / seg : 0.0;
-      l.param = Lerp(P->param, e->param, t);
-      l.paramIn = Lerp(P->paramIn, e->paramIn, t);
-      l.paramOut = Lerp(P->paramOut, e->paramOut, t);
-      l.z = Lerp(P->z, e->z, t);
-      l.linkIn = P->linkOut;
-      l.linkOut = e->linkIn;
-    }
-    plan->end = e;
-    break;
-  }
+  plan->upTo = hi - ta;
+  plan->hi = hi;
   return true;
+}
+
+// The last element of the planned piece, standing for the chain's element
+// `e`, the first one beyond the inside.
+CutEnd LastEnd(const CutPlan& plan, const BCntElement* e) {
+  CutEnd l;
+  l.base = e;
+  PointAtLengthFrom(plan.chain, e, plan.hi, &l.x, &l.y, nullptr);
+  l.interpolated = Differs(l.x, l.y, e->x, e->y) && e->prev;
+  if (l.interpolated) {
+    const BCntElement* P = e->prev;
+    double seg = e->cumLength - P->cumLength;
+    double t = seg != 0 ? (plan.hi - P->cumLength) / seg : 0.0;
+    l.param = Lerp(P->param, e->param, t);
+    l.paramIn = Lerp(P->paramIn, e->paramIn, t);
+    l.paramOut = Lerp(P->paramOut, e->paramOut, t);
+    l.z = Lerp(P->z, e->z, t);
+    l.linkIn = P->linkOut;
+    l.linkOut = e->linkIn;
+  }
+  return l;
 }
 
 // Frees the elements of a piece whose first element, `firstRecord` or not,
@@ -159,20 +179,19 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement** out
   }
   BCntElement* head = cur;
   Apply(plan.first, true, head);
-  for (const BCntElement* e = plan.from; e != plan.end; e = e->next) {
+  for (const BCntElement* e = plan.from; e; e = e->next) {
     if (e->cumLength <= plan.above) continue;
+    const bool inside = e->cumLength <= plan.upTo;
     if (AppendElementCopy(&cur, e)) {
       FreePiece(head, firstRecord);
       return 1;
     }
-    cur->cumLength = 0;
-  }
-  if (plan.end) {
-    if (AppendElementCopy(&cur, plan.last.base)) {
-      FreePiece(head, firstRecord);
-      return 1;
+    if (inside) {
+      cur->cumLength = 0;
+      continue;
     }
-    Apply(plan.last, false, cur);
+    Apply(LastEnd(plan, e), false, cur);
+    break;
   }
   *out = head;
   return 0;
@@ -183,11 +202,11 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement** out
 // piece is never reversed (s1 <= s2 is the caller's).
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
              int (*normalize)(BCntElement*), BCntElement** out,
-             BCntElement* firstRecord = nullptr) {
+             BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
-  if (!PlanCut(chain, hint, s1, s2, &plan)) return 0;
+  if (!PlanCut(chain, hint, tail, s1, s2, &plan)) return 0;
   if (CopyPlanned(plan, firstRecord, &head)) return 1;
   normalize(head);
   if (s2 < s1 && !firstRecord) {
@@ -210,13 +229,15 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
   return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out);
 }
 
-int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, double s1, double s2,
-                                       BCntElement* firstRecord, BCntElement** out) {
+int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,
+                                       double s1, double s2, BCntElement* firstRecord,
+                                       BCntElement** out) {
   if (s2 < s1) {
     *out = nullptr;
     return 2;
   }
-  return CutPiece(chain, nullptr, s1, s2, NormalizeElementsLeavingLengths, out, firstRecord);
+  return CutPiece(chain, nullptr, s1, s2, NormalizeElementsLeavingLengths, out, firstRecord,
+                  tail);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {
@@ -232,7 +253,7 @@ int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement**
   while (last->next) last = last->next;
   if (Dist(chain->x, chain->y, last->x, last->y) > ta) return 0;
   double L = last->cumLength;
-  double lo = std::fmax(std::fmin(s1, s2), 0.0), hi = std::fmin(std::fmax(s1, s2), L);
+  double lo = ExactMax(ExactMin(s1, s2), 0.0), hi = ExactMin(ExactMax(s1, s2), L);
   BCntElement* a = nullptr;
   BCntElement* b = nullptr;
   if (L - hi > ta && CutElementsPiece(chain, hi, L, &a)) return 1;
@@ -267,7 +288,7 @@ void PieceExtents(const BCntElement* chain, double s1, double s2, double* xmin, 
   *xmin = *ymin = kFar;
   *xmax = *ymax = -kFar;
   if (!chain) return;
-  double lo = std::fmax(std::fmin(s1, s2), 0.0), hi = std::fmax(s1, s2);
+  double lo = ExactMax(ExactMin(s1, s2), 0.0), hi = ExactMax(s1, s2);
   const BCntElement* last = chain;
   while (last->next) last = last->next;
   if (hi < ta) {
@@ -285,10 +306,10 @@ void PieceExtents(const BCntElement* chain, double s1, double s2, double* xmin, 
   *xmin = *xmax = sx;
   *ymin = *ymax = sy;
   auto widen = [&](double x, double y) {
-    *xmin = std::fmin(*xmin, x);
-    *xmax = std::fmax(*xmax, x);
-    *ymin = std::fmin(*ymin, y);
-    *ymax = std::fmax(*ymax, y);
+    *xmin = ExactMin(*xmin, x);
+    *xmax = ExactMax(*xmax, x);
+    *ymin = ExactMin(*ymin, y);
+    *ymax = ExactMax(*ymax, y);
   };
   for (const BCntElement* e = chain; e; e = e->next) {
     if (e->cumLength < lo + ta) continue;

@@ -46,6 +46,17 @@ inline bool DistBelow(double ax, double ay, double bx, double by, double tol) {
 // is a NaN.
 inline double Min(double x, double y) { return x < y ? x : (y == y ? y : x); }
 inline double Max(double x, double y) { return x > y ? x : (y == y ? y : x); }
+// Min and Max with the library's answers for every input, for callers whose
+// every input must decide as the library decides: a NaN on either side goes
+// to the library call (Min and Max make a signaling NaN meeting a number
+// that number, where the library makes it a quiet NaN). Kept apart from Min
+// and Max: the call would keep those out of the loops they are inlined in.
+inline double ExactMin(double x, double y) {
+  return x < y ? x : (y <= x ? y : std::fmin(x, y));
+}
+inline double ExactMax(double x, double y) {
+  return x > y ? x : (y >= x ? y : std::fmax(x, y));
+}
 inline const EngineTolerances& T() { return gEngineTol; }
 
 // Whether (x, y) lies certainly within tolTiny of the circle about (cx, cy)

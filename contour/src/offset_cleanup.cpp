@@ -492,7 +492,7 @@ int AssembleKeptSpansOf(BCnt** list) {
       // lengths is read: a span keeps whatever lengths the cut leaves it.
       // Its first element stays in `firstRecord` until it is kept: nearly
       // every span runs on from the one before, which drops it.
-      if (CutElementsPieceLeavingLengthsInto(p->first, a, b, &firstRecord, &C)) return fail(1);
+      if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C)) return fail(1);
       if (!C) continue;
       BCntElement* E = LastElement(C);
       if (a > tf) C->codeOut |= 1;

@@ -239,7 +239,7 @@ TEST_F(CloneCutTest, PieceCutIntoACallersFirstRecordIsThePiece) {
     const long live = ContourLiveBlocks();
     BCntElement record{};
     BCntElement* into = nullptr;
-    ASSERT_EQ(CutElementsPieceLeavingLengthsInto(c->first, cut[0], cut[1], &record, &into), 0);
+    ASSERT_EQ(CutElementsPieceLeavingLengthsInto(c->first, nullptr, cut[0], cut[1], &record, &into), 0);
     ASSERT_EQ(allocated == nullptr, into == nullptr);
     if (!into) continue;
     EXPECT_EQ(into, &record);
@@ -258,15 +258,46 @@ TEST_F(CloneCutTest, PieceCutIntoACallersFirstRecordIsThePiece) {
   // A reversed piece cannot keep the caller's record at its head.
   BCntElement record{};
   BCntElement* into = reinterpret_cast<BCntElement*>(0x10);
-  EXPECT_EQ(CutElementsPieceLeavingLengthsInto(c->first, L, 0, &record, &into), 2);
+  EXPECT_EQ(CutElementsPieceLeavingLengthsInto(c->first, nullptr, L, 0, &record, &into), 2);
   EXPECT_EQ(into, nullptr);
   const long live = ContourLiveBlocks();
   for (long n = 0; n < 3; ++n) {
     plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
-    int r = CutElementsPieceLeavingLengthsInto(c->first, 0, L, &record, &into);
+    int r = CutElementsPieceLeavingLengthsInto(c->first, nullptr, 0, L, &record, &into);
     plat::fault::stop(plat::fault::Point::allocation);
     EXPECT_EQ(r, 1) << n;
     EXPECT_EQ(ContourLiveBlocks(), live) << n;
+  }
+  FreeBCntList(&c);
+}
+
+// Told the chain's last element, a cut up to its length or short of it
+// spares the search for the end and cuts what it cuts without: beyond the
+// length the upper position is still cut back to it, so a piece within
+// tolAccuracy of the end stays empty; a middle element is no last one.
+TEST_F(CloneCutTest, PieceCutKnowingTheLastElementIsThePiece) {
+  BCnt* c = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  const double L = c->last->cumLength, ta = gEngineTol.tolAccuracy;
+  const double cuts[][2] = {{0, L},          {1, L},      {0, L - 1e-9}, {2, 3},
+                            {L - ta / 2, L + 1}, {1, L + 1e-9}, {L - 3 * ta, L + 2 * ta}};
+  for (const BCntElement* tail : {c->last, c->first->next}) {
+    for (const auto& cut : cuts) {
+      SCOPED_TRACE(cut[0]);
+      SCOPED_TRACE(cut[1]);
+      BCntElement* plain = nullptr;
+      ASSERT_EQ(CutElementsPieceLeavingLengths(c->first, nullptr, cut[0], cut[1], &plain), 0);
+      BCntElement record{};
+      BCntElement* into = nullptr;
+      ASSERT_EQ(CutElementsPieceLeavingLengthsInto(c->first, tail, cut[0], cut[1], &record, &into),
+                0);
+      ASSERT_EQ(plain == nullptr, into == nullptr);
+      if (!into) continue;
+      ASSERT_EQ(CountElements(into), CountElements(plain));
+      for (BCntElement *p = into, *q = plain; p; p = p->next, q = q->next) ExpectSameElement(p, q);
+      FreeBCntElements(&record.next);
+      FreeBCntElements(&plain);
+    }
   }
   FreeBCntList(&c);
 }

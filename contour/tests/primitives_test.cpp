@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -119,6 +120,25 @@ TEST(EngineMinMax, AnswersAsTheLibrary) {
     for (double y : v) {
       EXPECT_TRUE(same(cgeom::Min(x, y), std::fmin(x, y))) << x << " " << y;
       EXPECT_TRUE(same(cgeom::Max(x, y), std::fmax(x, y))) << x << " " << y;
+    }
+}
+
+// The exact minimum and maximum give the library's values bit for bit:
+// equal values, zeros of either sign, quiet and signaling NaNs on either
+// side.
+TEST(EngineMinMax, ExactAnswersAsTheLibraryBitForBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double snan = std::numeric_limits<double>::signaling_NaN();
+  const double v[] = {-0.0, 0.0, 1.5, -2.25, 1e300, -1e-300, nan, -nan, snan};
+  auto bits = [](double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  for (double x : v)
+    for (double y : v) {
+      EXPECT_EQ(bits(cgeom::ExactMin(x, y)), bits(std::fmin(x, y))) << x << " " << y;
+      EXPECT_EQ(bits(cgeom::ExactMax(x, y)), bits(std::fmax(x, y))) << x << " " << y;
     }
 }
 

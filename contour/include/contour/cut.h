@@ -18,9 +18,11 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
 // with the piece's first element written into `firstRecord`, a record of the
 // caller's, which heads the piece where it is not empty: a piece joined on to
 // a chain whose end its first point repeats drops that element, which then
-// costs no allocation.
-int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, double s1, double s2,
-                                       BCntElement* firstRecord, BCntElement** out);
+// costs no allocation. `tail`, the chain's last element where the caller
+// knows it (else null), spares a walk for a piece up to its length.
+int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,
+                                       double s1, double s2, BCntElement* firstRecord,
+                                       BCntElement** out);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
 // For a closed chain: the piece outside the two positions, over the start
 // point, running from s1 to s2. Null for an open chain.
