@@ -186,7 +186,7 @@ __attribute__((always_inline)) inline void StartChain(BCntElement* first, ChainI
     ++info.count;
   }
   info.length = last->cumLength;
-  info.closed = Dist(first->x, first->y, last->x, last->y) < T().tolAccuracy;
+  info.closed = DistBelow(first->x, first->y, last->x, last->y, T().tolAccuracy);
   const int chunks = (info.count - 1 + kBoxElements - 1) / kBoxElements;
   Box* block = info.Block(info.count + chunks);
   info.elements = std::span<Box>(block, info.count);
@@ -247,11 +247,6 @@ __attribute__((always_inline)) inline void FillChain(BCntElement* first, ChainIn
     start = b.last;
   }
   info.runs.Build(info.elements);
-}
-
-void BuildBoxes(BCntElement* first, ChainInfo& info) {
-  StartChain(first, info);
-  FillChain(first, info);
 }
 
 bool Overlap(const Box& a, const Box& b, double w) {
@@ -316,6 +311,8 @@ class BoxPartners {
  private:
   friend BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
                                       bool same);
+  friend BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w,
+                                bool same);
   // One box a side (most searches between two short pieces): its partner,
   // if any, held here rather than in lists.
   int lone_ = 0;
@@ -328,19 +325,10 @@ class BoxPartners {
 // edge rather than by trying every pair. With `same` (a and b one list) a
 // box is paired only with itself and the boxes after it. Walking the
 // partners in this order visits exactly the pairs, in exactly the order, of
-// the plain double loop over the two lists.
-BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
-                             bool same) {
+// the plain double loop over the two lists. (Out of line: most searches
+// have one box a side, paired inline by OverlappingBoxes.)
+BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w, bool same) {
   BoxPartners result;
-  if (a.size() == 1 && (same || b.size() == 1)) {
-    // One box a side, as the sweep pairs them: the one with the lower left
-    // edge (a's on a tie) is left behind when its right edge falls short.
-    const bool aFirst = same || !(b[0].xmin < a[0].xmin);
-    const Box& early = aFirst ? a[0] : b[0];
-    const Box& late = aFirst ? (same ? a[0] : b[0]) : a[0];
-    result.lonePaired_ = same || (!(early.xmax + w < late.xmin) && Overlap(late, early, w));
-    return result;
-  }
   std::vector<std::vector<int>>& partners = result.lists_;
   partners.resize(a.size());
   struct Entry {
@@ -376,6 +364,20 @@ BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, dou
     active[same ? 0 : en.side].push_back(en.index);
   }
   for (auto& p : partners) std::sort(p.begin(), p.end());
+  return result;
+}
+
+// The partners SweepBoxes finds, for any number of boxes.
+inline BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
+                                    bool same) {
+  if (!(a.size() == 1 && (same || b.size() == 1))) return SweepBoxes(a, b, w, same);
+  // One box a side, as the sweep pairs them: the one with the lower left
+  // edge (a's on a tie) is left behind when its right edge falls short.
+  BoxPartners result;
+  const bool aFirst = same || !(b[0].xmin < a[0].xmin);
+  const Box& early = aFirst ? a[0] : b[0];
+  const Box& late = aFirst ? (same ? a[0] : b[0]) : a[0];
+  result.lonePaired_ = same || (!(early.xmax + w < late.xmin) && Overlap(late, early, w));
   return result;
 }
 
@@ -547,14 +549,19 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   if (!a || !b || !a->next || !b->next) return 0;
   CrossNode* tail = *list;
   while (tail && tail->next) tail = tail->next;
+  ChainInfo A, Bown;
+  StartChain(a, A);
+  // A search along a chain of a few elements is over long before a status
+  // line could show it: it pushes no levels and reads the escape key once.
+  // A longer one shows its progress and reads the key every few elements.
+  const bool stepped = A.count > kStepElements;
   TwoLevels levels;
-  if (int r = levels.Start()) {
+  if (int r = stepped ? levels.Start() : ContourEscHit() ? 10 : 0) {
     FreeCrossNodeList(list);
     return r;
   }
+  FillChain(a, A);
   const double ta = T().tolAccuracy, tn = T().tolNinth;
-  ChainInfo A, Bown;
-  BuildBoxes(a, A);
   const bool same = a == b;
   // Two elements that cross come within a few ninths of the accuracy of
   // each other; twice the accuracy keeps every such pair.
@@ -575,7 +582,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
       if (std::fabs(e->cumLength - p->cumLength) >= tn) {
         // A step (and a look for the escape key) every few elements: one
         // per element cost a tenth of the search of a long chain.
-        if (handled++ % kStepElements == 0)
+        if (stepped && handled++ % kStepElements == 0)
           if (int r = ProgressStep(959, 3, handled - 1, A.count, 0)) {
             FreeCrossNodeList(list);
             return r;

@@ -11,8 +11,10 @@ using namespace cgeom;
 int CrossLines(double ax, double ay, double bx, double by, double cx, double cy, double dx,
                double dy, double* x1, double* y1, double* x2, double* y2) {
   const double tn = T().tolNinth;
-  double L1 = Dist(ax, ay, bx, by), L2 = Dist(cx, cy, dx, dy);
-  if (L1 < tn && L2 < tn) {
+  // The second length is read only where a segment is shorter than tn.
+  const double L1 = Dist(ax, ay, bx, by);
+  const bool short2 = DistBelow(cx, cy, dx, dy, tn);
+  if (L1 < tn && short2) {
     if (Dist(ax, ay, cx, cy) < tn) {
       *x1 = ax;
       *y1 = ay;
@@ -20,12 +22,12 @@ int CrossLines(double ax, double ay, double bx, double by, double cx, double cy,
     }
     return 0;
   }
-  if (L1 < tn || L2 < tn) {
+  if (L1 < tn || short2) {
     // The short segment counts as its start point Q on the other one.
     double qx = L1 < tn ? ax : cx, qy = L1 < tn ? ay : cy;
     double p0x = L1 < tn ? cx : ax, p0y = L1 < tn ? cy : ay;
     double px1 = L1 < tn ? dx : bx, py1 = L1 < tn ? dy : by;
-    double L = L1 < tn ? L2 : L1;
+    double L = L1 < tn ? Dist(cx, cy, dx, dy) : L1;
     double vx = (px1 - p0x) / L, vy = (py1 - p0y) / L;
     double c = Cross(vx, vy, qx - p0x, qy - p0y), t = Dot(vx, vy, qx - p0x, qy - p0y);
     if (std::fabs(c) <= tn && -tn <= t && t <= L + tn) {
@@ -38,8 +40,7 @@ int CrossLines(double ax, double ay, double bx, double by, double cx, double cy,
   double ux = (bx - ax) / L1, uy = (by - ay) / L1;
   double tC = Dot(ux, uy, cx - ax, cy - ay), sC = Cross(ux, uy, cx - ax, cy - ay);
   double tD = Dot(ux, uy, dx - ax, dy - ay), sD = Cross(ux, uy, dx - ax, dy - ay);
-  if (std::fmin(sC, sD) > tn || std::fmax(sC, sD) < -tn || std::fmax(tC, tD) < -tn ||
-      std::fmin(tC, tD) > L1 - tn)
+  if (Min(sC, sD) > tn || Max(sC, sD) < -tn || Max(tC, tD) < -tn || Min(tC, tD) > L1 - tn)
     return 0;
   if (std::fabs(sC - sD) >= tn) {
     double t = tC - sC * (tC - tD) / (sC - sD);
@@ -50,14 +51,14 @@ int CrossLines(double ax, double ay, double bx, double by, double cx, double cy,
     }
     return 0;
   }
-  double lo = std::fmin(tC, tD), hi = std::fmax(tC, tD);
+  double lo = Min(tC, tD), hi = Max(tC, tD);
   if (hi - lo < tn) {
     *x1 = cx;
     *y1 = cy;
     return 1;
   }
-  hi = std::fmin(hi, L1);
-  lo = std::fmax(lo, 0.0);
+  hi = Min(hi, L1);
+  lo = Max(lo, 0.0);
   if (std::fabs(lo - hi) < tn) {
     *x1 = ax + lo * ux;
     *y1 = ay + lo * uy;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -68,6 +69,80 @@ TEST_F(CrossListTest, CrossingAtTheStartOfAClosedContourIsAtZero) {
   FreeCrossNodeList(&x);
   FreeBCntElements(&line);
   FreeBCntList(&sq);
+}
+
+// A chain counts as closed when its ends lie nearer than the accuracy: a
+// crossing near its end is then at position 0. Ends off by less than the
+// accuracy in each coordinate yet further apart in all keep it open.
+TEST_F(CrossListTest, ChainClosesWhenItsEndsLieNearerThanTheAccuracy) {
+  const double ta = gEngineTol.tolAccuracy;
+  struct Case {
+    const char* name;
+    double dx, dy;  // the end's offset from the start
+    bool closed;
+  } const cases[] = {
+      {"off along x", 0.9 * ta, 0, true},
+      {"off both ways, nearer", 0.6 * ta, 0.6 * ta, true},
+      {"off both ways, further", 0.8 * ta, 0.8 * ta, false},
+      {"off by the accuracy", ta, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* sq = MakePolyline({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {c.dx, c.dy}});
+    BCntElement* line = MakePolyline({{-1, -1}, {1, 1}});
+    double length = sq->cumLength;
+    for (const BCntElement* e = sq; e; e = e->next) length = e->cumLength;
+    CrossNode* x = nullptr;
+    ASSERT_EQ(CrossElementChains(sq, line, &x), 0);
+    double latest = -1;
+    for (const CrossNode* n = x; n; n = n->next) latest = std::max(latest, n->posA);
+    ASSERT_GE(latest, 0);  // a crossing at the start at least
+    EXPECT_EQ(latest > length - ta, !c.closed);
+    FreeCrossNodeList(&x);
+    FreeBCntElements(&line);
+    FreeBCntElements(&sq);
+  }
+}
+
+// A search along a chain of a few elements pushes no progress levels and
+// reads the escape key once; along a long chain it steps every few elements
+// and stops at the key.
+TEST_F(CrossListTest, ShortSearchesReadTheEscapeKeyOnce) {
+  static int reads = 0, esc = 0;
+  ContourHostHooks h{[] {
+                       ++reads;
+                       return esc;
+                     },
+                     nullptr, nullptr};
+  SetContourHostHooks(&h);
+  BCnt* a = MakeRect(0, 0, 2, 2);
+  BCnt* b = MakeRect(1, 1, 3, 3);
+  CrossNode* x = nullptr;
+  reads = 0;
+  ASSERT_EQ(CrossElementChains(a->first, b->first, &x), 0);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(ProgressTop(), -1);
+  FreeCrossNodeList(&x);
+
+  std::vector<Pt> zig;
+  for (int i = 0; i <= 200; ++i) zig.push_back({double(i), i % 2 ? 1.0 : -1.0});
+  BCntElement* z = MakePolyline(zig);
+  BCntElement* line = MakePolyline({{-1, 0}, {201, 0}});
+  reads = 0;
+  ASSERT_EQ(CrossElementChains(z, line, &x), 0);
+  EXPECT_GE(reads, 200 / 32);
+  EXPECT_EQ(ProgressTop(), -1);
+  FreeCrossNodeList(&x);
+  esc = 1;
+  AddCrossNode(&x, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, nullptr);  // an earlier node
+  EXPECT_EQ(CrossElementChains(z, line, &x), 10);
+  EXPECT_EQ(x, nullptr);
+  EXPECT_EQ(ProgressTop(), -1);
+  esc = 0;
+  FreeBCntElements(&line);
+  FreeBCntElements(&z);
+  FreeBCntList(&a);
+  FreeBCntList(&b);
 }
 
 TEST_F(CrossListTest, ListOperationsAndThinning) {

@@ -51,6 +51,28 @@ TEST_F(CrossingsTest, SegmentPairs) {
   EXPECT_EQ(x1, 4);
 }
 
+// A segment shorter than the ninth counts as its start point; one that is
+// shorter in each coordinate but not in all is crossed as a segment.
+TEST_F(CrossingsTest, ShortSecondSegmentCountsAsItsStart) {
+  const double tn = gEngineTol.tolNinth;
+  struct Case {
+    const char* name;
+    double h;  // half the second segment's extent in each coordinate
+    bool asStart;
+  } const cases[] = {
+      {"shorter than the ninth", 0.3 * tn, true},
+      {"short in each coordinate only", 0.4 * tn, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Across the diagonal (0, 0)-(10, 10), centred on (4, 4).
+    double x1 = -1, y1 = -1, x2, y2;
+    EXPECT_EQ(CrossLines(0, 0, 10, 10, 4 - c.h, 4 + c.h, 4 + c.h, 4 - c.h, &x1, &y1, &x2, &y2), 1);
+    EXPECT_EQ(x1 == 4 - c.h && y1 == 4 + c.h, c.asStart);
+    EXPECT_NEAR(x1, c.asStart ? 4 - c.h : 4, 1e-12);
+  }
+}
+
 TEST_F(CrossingsTest, SegmentAndArc) {
   BCntElement half = Arc(-1, 0, 0, 0, 1);  // upper half from (1, 0)
   double x1, y1, x2, y2;
