@@ -243,33 +243,23 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   ta_ = T().tolAccuracy;
   tt_ = T().tolThird;
   tn_ = T().tolNinth;
-  // The walk that counts the elements takes the extents of a chain of lines
-  // as ElementsExtents takes them (the points' bounds, each the first value
-  // in chain order that reaches it); a chain with arcs is left to it.
-  size_t count = 0;
-  bool arcs = false;
-  xmin_ = ymin_ = kFar;
-  xmax_ = ymax_ = -kFar;
-  for (const BCntElement* e = chain; e; e = e->next) {
-    ++count;
-    if (e->x < xmin_) xmin_ = e->x;
-    if (e->x > xmax_) xmax_ = e->x;
-    if (e->y < ymin_) ymin_ = e->y;
-    if (e->y > ymax_) ymax_ = e->y;
-    arcs = arcs || (e->arcDir != 0 && e->prev);
-  }
-  if (arcs) ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
   try {
-    // One walk files the elements with their heights and positions: a long
-    // chain's records are read once here rather than once for each.
-    // Element i (i >= 1) has range i - 1.
-    elements_.reserve(count);
+    // One walk files the elements with their heights and positions and
+    // takes the extents of a chain of lines as ElementsExtents takes them
+    // (the points' bounds, each the first value in chain order that reaches
+    // it; a chain with arcs is left to it): a long chain's records are read
+    // once here rather than once for each. Element i (i >= 1) has range i - 1.
+    bool arcs = false;
+    xmin_ = ymin_ = kFar;
+    xmax_ = ymax_ = -kFar;
     std::vector<double> lo, hi, cum;
-    lo.reserve(count);
-    hi.reserve(count);
-    cum.reserve(count);
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
+      if (e->x < xmin_) xmin_ = e->x;
+      if (e->x > xmax_) xmax_ = e->x;
+      if (e->y < ymin_) ymin_ = e->y;
+      if (e->y > ymax_) ymax_ = e->y;
+      arcs = arcs || (e->arcDir != 0 && e->prev);
       // The walk over a monotone piece takes elements in order of their
       // positions; where they fall, only the walk itself answers alike.
       if (elements_.size() > 1 && !(e->cumLength >= e->prev->cumLength)) walk_ = true;
@@ -286,6 +276,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       lo.push_back(box[2]);
       hi.push_back(box[3]);
     }
+    if (arcs) ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
     if (walk_ || elements_.size() < 2) return 0;
     const int n = static_cast<int>(elements_.size());
     // The ray's height lies at most `rise` above the point's (RayHeight).
