@@ -110,6 +110,12 @@ void ReverseElements(BCntElement** chain) {
   BCntElement* first = *chain;
   first->prev = nullptr;
   for (BCntElement* e = first; e->next; e = e->next) e->next->prev = e;
+  ReverseMeasuredElements(chain);
+}
+
+void ReverseMeasuredElements(BCntElement** chain) {
+  if (!chain || !*chain || !(*chain)->next) return;
+  BCntElement* first = *chain;
   BCntElement* oldLast = first;
   for (BCntElement* e = first; e;) {
     BCntElement* p = e->prev;

@@ -18,6 +18,9 @@ void RefitElements(BCntElement* chain);
 // element is an arc.
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
                                     bool* anyArc);
+// ReverseElements for a chain whose back links stand, as measuring leaves
+// them: the walk that sets them again is left out.
+void ReverseMeasuredElements(BCntElement** chain);
 // MeasureElements for a chain reversed (ReverseElements) since `chords`
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords);

@@ -33,12 +33,14 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   scale_ = 0;
   if (n == 0) return;
   bool finite = true;
+  double tall = 0;  // the ranges' heights, summed
   y0_ = lo[0];
   y1_ = hi[0];
   for (int i = 0; i < n; ++i) {
     finite = finite && std::isfinite(lo[i]) && std::isfinite(hi[i]) && lo[i] <= hi[i];
     y0_ = std::min(y0_, lo[i]);
     y1_ = std::max(y1_, hi[i]);
+    tall += hi[i] - lo[i];
   }
   if (!finite) {  // one bucket that holds everything, for any height
     y0_ = -HUGE_VAL;
@@ -46,49 +48,48 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   }
   // One bucket per range while tall ranges do not file each range in more
   // than a few buckets on average; fewer, wider buckets where they would.
+  // A range of height h takes at most h / (bucket height) + 2 buckets, so
+  // buckets that the summed heights fill twice over file the ranges about
+  // 4n times at most: mostly the first round settles the count, where
+  // counting from one bucket per range takes a round per halving.
   count_ = finite && y1_ > y0_ ? n : 1;
+  if (count_ > 1 && std::isfinite(tall) && tall > 0)
+    count_ = static_cast<int>(std::clamp(2.0 * n * ((y1_ - y0_) / tall), 1.0, static_cast<double>(n)));
   long long filed = 0;
-  // Each range's first and last bucket, kept from the last round.
+  // Each range's first and last bucket, kept from the last round, which
+  // also counts the buckets' ranges: their count is the running sum of the
+  // ranges begun less those ended, so that counting takes a step per range
+  // and per bucket rather than one per filing.
   std::vector<int> first(n), last(n);
-  for (int round = 0; round < 8; ++round) {
+  const auto fileRound = [&] {
     scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
+    start_.assign(count_ + 1, 0);
     filed = 0;
     for (int i = 0; i < n; ++i) {
-      first[i] = Bucket(lo[i]);
-      last[i] = Bucket(hi[i]);
-      filed += last[i] - first[i] + 1;
+      const int f = Bucket(lo[i]), l = Bucket(hi[i]);
+      first[i] = f;
+      last[i] = l;
+      filed += l - f + 1;
+      ++start_[f];
+      --start_[l + 1];
     }
+  };
+  for (int round = 0; round < 8; ++round) {
+    fileRound();
     if (count_ == 1 || filed <= 4LL * n + 16) break;
     count_ = std::max(1, static_cast<int>(count_ * (4.0 * n / static_cast<double>(filed))));
   }
-  if (!(count_ == 1 || filed <= 4LL * n + 16)) {
-    // The rounds ran out: the last count, with the scale of the round before.
-    for (int i = 0; i < n; ++i) {
-      first[i] = Bucket(lo[i]);
-      last[i] = Bucket(hi[i]);
-    }
-  }
-  // Each bucket holds the ranges that cover it: their count is the running
-  // sum of the ranges begun less those ended, so that counting takes a step
-  // per range and per bucket rather than one per filing.
-  start_.assign(count_ + 1, 0);
-  for (int i = 0; i < n; ++i) {
-    ++start_[first[i]];
-    --start_[last[i] + 1];
-  }
+  // The rounds ran out: the last count.
+  if (!(count_ == 1 || filed <= 4LL * n + 16)) fileRound();
   for (int b = 0, cover = 0, filedBefore = 0; b <= count_; ++b) {
     cover += b < count_ ? start_[b] : 0;
     start_[b] = filedBefore;
     filedBefore += cover;
   }
   items_.resize(static_cast<size_t>(start_[count_]));
-  std::vector<int>& fill = last;  // reused: the next free place of each bucket
-  fill.assign(start_.begin(), start_.end() - 1);
-  for (int i = 0; i < n; ++i) {
-    const int b0 = first[i];
-    const int b1 = Bucket(hi[i]);
-    for (int b = b0; b <= b1; ++b) items_[fill[b]++] = i;
-  }
+  std::vector<int> fill(start_.begin(), start_.end() - 1);  // the next free place of each bucket
+  for (int i = 0; i < n; ++i)
+    for (int b = first[i]; b <= last[i]; ++b) items_[fill[b]++] = i;
 }
 
 std::pair<const int*, const int*> HeightBuckets::At(double y) const {
@@ -242,44 +243,40 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   ta_ = T().tolAccuracy;
   tt_ = T().tolThird;
   tn_ = T().tolNinth;
-  // The walk that counts the elements takes the extents of a chain of lines
-  // as ElementsExtents takes them (the points' bounds, each the first value
-  // in chain order that reaches it); a chain with arcs is left to it.
-  size_t count = 0;
-  bool arcs = false;
-  xmin_ = ymin_ = kFar;
-  xmax_ = ymax_ = -kFar;
-  for (const BCntElement* e = chain; e; e = e->next) {
-    ++count;
-    if (e->x < xmin_) xmin_ = e->x;
-    if (e->x > xmax_) xmax_ = e->x;
-    if (e->y < ymin_) ymin_ = e->y;
-    if (e->y > ymax_) ymax_ = e->y;
-    arcs = arcs || (e->arcDir != 0 && e->prev);
-  }
-  if (arcs) ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
   try {
-    // One walk files the elements with their heights and positions: a long
-    // chain's records are read once here rather than once for each.
-    // Element i (i >= 1) has range i - 1.
-    elements_.reserve(count);
+    // One walk files the elements with their heights and positions and
+    // takes the extents of a chain of lines as ElementsExtents takes them
+    // (the points' bounds, each the first value in chain order that reaches
+    // it; a chain with arcs is left to it): a long chain's records are read
+    // once here rather than once for each. Element i (i >= 1) has range i - 1.
+    bool arcs = false;
+    xmin_ = ymin_ = kFar;
+    xmax_ = ymax_ = -kFar;
     std::vector<double> lo, hi, cum;
-    lo.reserve(count);
-    hi.reserve(count);
-    cum.reserve(count);
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
+      if (e->x < xmin_) xmin_ = e->x;
+      if (e->x > xmax_) xmax_ = e->x;
+      if (e->y < ymin_) ymin_ = e->y;
+      if (e->y > ymax_) ymax_ = e->y;
+      arcs = arcs || (e->arcDir != 0 && e->prev);
       // The walk over a monotone piece takes elements in order of their
       // positions; where they fall, only the walk itself answers alike.
       if (elements_.size() > 1 && !(e->cumLength >= e->prev->cumLength)) walk_ = true;
       elements_.push_back(e);
       cum.push_back(e->cumLength);
       if (!p) continue;
+      if (e->arcDir == 0) {  // a line's heights, as its box takes them
+        lo.push_back(std::min(p->y, e->y));
+        hi.push_back(std::max(p->y, e->y));
+        continue;
+      }
       double box[4];
       ElementBox(p, e, box);
       lo.push_back(box[2]);
       hi.push_back(box[3]);
     }
+    if (arcs) ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
     if (walk_ || elements_.size() < 2) return 0;
     const int n = static_cast<int>(elements_.size());
     // The ray's height lies at most `rise` above the point's (RayHeight).

@@ -17,6 +17,7 @@ class HeightBuckets {
   std::pair<const int*, const int*> At(double y) const;
   // The same for every height from lo to hi (a range may come more than once).
   std::pair<const int*, const int*> Over(double lo, double hi) const;
+  int Count() const { return count_; }
   // The ranges a bucket holds on average.
   double Crowding() const { return count_ ? static_cast<double>(items_.size()) / count_ : 0.0; }
 

@@ -428,7 +428,7 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
       int want = (positive != island) ? 1 : -1;
       if (o != want) {
         BCntElement* turnedLast = c->first;
-        ReverseElements(&c->first);
+        ReverseMeasuredElements(&c->first);
         bool onlyMeasured = false;
         if (!settled) {
           UpdateBCnt(c);

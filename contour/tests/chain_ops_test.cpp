@@ -72,6 +72,40 @@ TEST_F(ChainOpsTest, ReverseTwiceRestoresAndMovesArcData) {
   FreeBCntElements(&l);
 }
 
+// Measuring sets every back link, so a chain measured by its orientation
+// is turned round without setting them first: the points come in the
+// reverse order, the arcs move to the elements that now end them, and the
+// links hold both ways, whatever the back links were before.
+TEST_F(ChainOpsTest, ReversesAMeasuredChainWithoutMendingItsLinks) {
+  BCntElement* c = MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(-1, -2), L(2, -2), L(1, 0)});
+  std::vector<Pt> points;
+  for (BCntElement* e = c; e; e = e->next) {
+    points.push_back({e->x, e->y});
+    e->prev = e;  // links that only measuring mends
+  }
+  OrientationFacts facts;
+  ContourOrientationNoting(c, &facts);
+  BCntElement* r = c;
+  ReverseMeasuredElements(&r);
+  EXPECT_EQ(r->prev, nullptr);
+  size_t k = points.size();
+  for (BCntElement* e = r; e; e = e->next) {
+    ASSERT_GT(k, 0u);
+    --k;
+    EXPECT_EQ(e->x, points[k].x);
+    EXPECT_EQ(e->y, points[k].y);
+    if (e->next) EXPECT_EQ(e->next->prev, e);
+  }
+  EXPECT_EQ(k, 0u);
+  // The arc from (1,0) to (-1,0) now ends at (1,0), turning the other way.
+  BCntElement* last = r;
+  while (last->next) last = last->next;
+  EXPECT_EQ(last->arcDir, -1);
+  EXPECT_EQ(last->kind, 2);
+  EXPECT_EQ(r->kind, 0);
+  FreeBCntElements(&r);
+}
+
 TEST_F(ChainOpsTest, ExtentsCoverArcBulges) {
   BCnt* circle = MakeCircle(0, 0, 2, 1);
   double a, b, c, d;

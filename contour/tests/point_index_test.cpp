@@ -98,19 +98,28 @@ double ExpectNearestAsTheWalk(const ContourPointIndex& index, const BCntElement*
 }
 
 // Every range that holds a height is among those given for it, in order;
-// also for tall ranges that thin the buckets out.
+// also for tall ranges that thin the buckets out. The buckets are as fine
+// as the ranges' heights allow: one per range for short ranges, and for
+// tall ones no coarser than the summed heights need while each range is
+// filed in a few buckets at most.
 TEST(HeightBucketsTest, GivesEveryRangeThatHoldsTheHeight) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(-10, 10);
-  for (double tall : {0.1, 5.0, 20.0}) {
+  for (double tall : {0.01, 0.1, 5.0, 20.0, 200.0}) {
     std::vector<double> lo, hi;
+    double summed = 0;
     for (int i = 0; i < 300; ++i) {
       const double a = u(rng), b = a + tall * (u(rng) + 10) / 20;
       lo.push_back(a);
       hi.push_back(b);
+      summed += b - a;
     }
     HeightBuckets buckets;
     buckets.Build(lo, hi);
+    const double span = *std::max_element(hi.begin(), hi.end()) - *std::min_element(lo.begin(), lo.end());
+    EXPECT_GE(buckets.Count(), std::min(300.0, std::floor(300 * span / summed))) << tall;
+    if (tall <= 0.01) EXPECT_EQ(buckets.Count(), 300);
+    EXPECT_LE(buckets.Crowding() * buckets.Count(), 4 * 300 + 16) << tall;
     for (int q = 0; q < 2000; ++q) {
       const double y = q < 300 ? (q % 2 ? lo[q] : hi[q]) : u(rng) * 1.5;
       auto [b, e] = buckets.At(y);
