@@ -12,25 +12,20 @@
 
 using namespace cgeom;
 
-namespace {
-
-// The length of the arc e from p, whose chord `chord` is measured already:
-// the root is not taken twice. Kept out of the measuring loop, which then
-// holds no differences over the root's call for the lines.
+// Kept out of the measuring loops, which then hold no differences over the
+// root's call for the lines.
 [[gnu::noinline]] double ArcLengthOverChord(const BCntElement* p, const BCntElement* e,
                                             double chord) {
   return CircleArcLengthOfChord(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy,
                                 e->radius, e->arcDir);
 }
 
-}  // namespace
-
 namespace {
 
 // The measuring walk, with `before(p, e)` run on each element ahead of its
 // chord, which `chordOf(p, e)` gives.
-template <class Before, class ChordOf>
-double MeasureElementsWith(BCntElement* chain, Before&& before, ChordOf&& chordOf) {
+template <class Before, class ChordFn>
+double MeasureElementsWith(BCntElement* chain, Before&& before, ChordFn&& chordOf) {
   if (!chain) return 0.0;
   chain->prev = nullptr;
   if (!chain->next) return 0.0;
@@ -39,15 +34,10 @@ double MeasureElementsWith(BCntElement* chain, Before&& before, ChordOf&& chordO
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     before(p, e);
-    const double chord = chordOf(p, e);
-    if (chord > ta) sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
-    e->cumLength = sum;
-    e->prev = p;
+    AddMeasuredStep(p, e, chordOf(p, e), ta, &sum);
   }
   return sum;
 }
-
-double ChordOf(const BCntElement* p, const BCntElement* e) { return Dist(p->x, p->y, e->x, e->y); }
 
 template <class Before>
 double MeasureElementsWith(BCntElement* chain, Before&& before) {
@@ -63,10 +53,7 @@ double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, N
 void RefitElements(BCntElement* chain) {
   if (!chain) return;
   chain->prev = nullptr;
-  for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
-    e->prev = p;
-  }
+  for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) RefitStep(p, e);
 }
 
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
@@ -97,9 +84,6 @@ double MeasureReversedElements(BCntElement* chain, const std::vector<double>& ch
 }
 
 double RefitAndMeasureElements(BCntElement* chain) {
-  // An arc's refit reads its start and changes only its own centre and
-  // radius, which no element before it reads: refitting each just before
-  // its chord is measured leaves what refitting all first would.
   return MeasureElementsWith(chain, [](const BCntElement* p, BCntElement* e) {
     if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
   });

@@ -3,7 +3,44 @@
 // leave for the steps after them (not installed).
 #include <vector>
 
+#include "contour/primitives.h"
 #include "contour/records.h"
+#include "geom_util.h"
+
+// The length of the arc e from p, whose chord `chord` is measured already:
+// the root is not taken twice.
+double ArcLengthOverChord(const BCntElement* p, const BCntElement* e, double chord);
+
+// The chord of e from p, as the measuring walks take it.
+inline double ChordOf(const BCntElement* p, const BCntElement* e) {
+  return cgeom::Dist(p->x, p->y, e->x, e->y);
+}
+
+// One step of the measuring walk: e's length from p, over its chord, added
+// to the running length `*sum` (chords up to `ta` count nothing), which e
+// keeps as its cumLength; e's back link set to p.
+inline void AddMeasuredStep(const BCntElement* p, BCntElement* e, double chord, double ta,
+                            double* sum) {
+  if (chord > ta) *sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
+  e->cumLength = *sum;
+  e->prev = const_cast<BCntElement*>(p);
+}
+
+// One step of RefitAndMeasureElements: e's arc refitted to its ends, then
+// measured from p. An arc's refit reads its start and changes only its own
+// centre and radius, which no element before it reads: a walk may refit and
+// measure each element as soon as neither it nor the one before moves again,
+// and leaves what refitting all first, then measuring, would.
+inline void RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, double* sum) {
+  if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+  AddMeasuredStep(p, e, ChordOf(p, e), ta, sum);
+}
+
+// One step of RefitElements.
+inline void RefitStep(BCntElement* p, BCntElement* e) {
+  if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+  e->prev = p;
+}
 
 // Each arc's centre refitted to its ends (RefitArcCentre), then the chain
 // measured as MeasureElements does, in one walk; the chain's length.

@@ -49,6 +49,10 @@ int NormalizeElementsLeavingLengths(BCntElement* chain);
 // NormalizeElements, setting `onlyMeasured` when it changed nothing but the
 // lengths: the chain is then NormalizedAsItStands.
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured);
+// NormalizeElementsNoting, leaving in `standing` the chain's last element
+// where the chain is known, without a walk of its own, to be
+// NormalizedAsItStands afterwards, and null where that is not known.
+int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, BCntElement** standing);
 // UpdateBCnt of a contour whose chain holds its current lengths (measured
 // since it last changed, under the tolerances in force or `measured`): a
 // chain that normalizing would leave as it stands is not measured again.
