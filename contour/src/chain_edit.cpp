@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
@@ -132,9 +133,11 @@ bool EndsStand(const BCntElement* chain, const BCntElement* last, double ta) {
 // where given, tells whether the chain is then known, without a walk of its
 // own, to stand normalized under the tolerances in force: every kept point
 // lies beyond the accuracy of the one kept before it unless the last one
-// moved; arcs are left to the full test.
+// moved; arcs are left to the full test. `extents`, where given, gathers
+// the points as ElementsExtents would for a chain without arcs, and is
+// cleared where an arc is met.
 int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure = true,
-                        bool* stands = nullptr) {
+                        bool* stands = nullptr, std::optional<Bounds>* extents = nullptr) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 1;
   // A last point within the accuracy of the first is set onto it when the
@@ -145,12 +148,16 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   BCntElement* settled = nullptr;  // the kept element before `anchor`
   double sum = 0.0;
   bool anyArc = false;
+  // The first point never moves.
+  const bool gather = extents != nullptr;
+  if (gather) extents->emplace().Add(chain);
   const auto settle = [&](BCntElement* p, BCntElement* e) {
     if (measure)
       RefitAndMeasureStep(p, e, ta, &sum);
     else
       RefitStep(p, e);
     anyArc = anyArc || e->arcDir != 0;
+    if (gather) (*extents)->Add(e);
   };
   BCntElement* e = chain->next;
   while (e) {
@@ -200,6 +207,7 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   settle(settled, anchor);
   *lastOut = anchor;
   if (stands) *stands = !moved && !anyArc && EndsStand(chain, anchor, ta);
+  if (gather && anyArc) extents->reset();
   return 0;
 }
 
@@ -323,20 +331,34 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {
   return 0;
 }
 
-int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, BCntElement** standing) {
-  *standing = nullptr;
+int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, NormalizedChain* facts) {
+  *facts = NormalizedChain{};
   const BCntElement* last;
   *onlyMeasured = StandsNormalized(chain, T(), &last);
   if (*onlyMeasured) {
     MeasureElements(chain);
-    *standing = const_cast<BCntElement*>(last);  // an element of the chain
+    facts->standing = const_cast<BCntElement*>(last);  // an element of the chain
     return 0;
   }
   BCntElement* end;
   bool stands;
-  if (NormalizeElementsTo(chain, &end, true, &stands)) return 1;
-  if (stands) *standing = end;
+  std::optional<Bounds> extents;
+  if (NormalizeElementsTo(chain, &end, true, &stands, &extents)) return 1;
+  if (stands) facts->standing = end;
+  if (extents) {
+    facts->extentsKnown = true;
+    extents->Out(&facts->xmin, &facts->ymin, &facts->xmax, &facts->ymax);
+  }
   return 0;
+}
+
+void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts) {
+  if (!facts.extentsKnown) return ApplyClosedAndExtentsTo(head, facts.standing);
+  ApplyClosedTo(head, facts.standing);
+  head->xmin = facts.xmin;
+  head->ymin = facts.ymin;
+  head->xmax = facts.xmax;
+  head->ymax = facts.ymax;
 }
 
 int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,

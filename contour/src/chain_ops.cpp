@@ -128,23 +128,6 @@ void ReverseElements(BCntElement** chain) {
 
 namespace {
 
-// Bounds widened by each point given, in turn.
-struct Bounds {
-  double x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
-  void Add(const BCntElement* e) {
-    if (e->x < x0) x0 = e->x;
-    if (e->x > x1) x1 = e->x;
-    if (e->y < y0) y0 = e->y;
-    if (e->y > y1) y1 = e->y;
-  }
-  void Out(double* xmin, double* ymin, double* xmax, double* ymax) const {
-    *xmin = x0;
-    *ymin = y0;
-    *xmax = x1;
-    *ymax = y1;
-  }
-};
-
 // The extents in one walk: each point, then each quarter point of its arc
 // that lies beyond the bounds so far and that the arc passes, widens them.
 void ExtentsInOrder(const BCntElement* chain, double* xmin, double* ymin, double* xmax,

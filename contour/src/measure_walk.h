@@ -26,6 +26,24 @@ inline void AddMeasuredStep(const BCntElement* p, BCntElement* e, double chord, 
   e->prev = const_cast<BCntElement*>(p);
 }
 
+// Bounds widened by each point given, in turn: the extents of a chain
+// without arcs, given its points in chain order (ElementsExtents).
+struct Bounds {
+  double x0 = cgeom::kFar, y0 = cgeom::kFar, x1 = -cgeom::kFar, y1 = -cgeom::kFar;
+  void Add(const BCntElement* e) {
+    if (e->x < x0) x0 = e->x;
+    if (e->x > x1) x1 = e->x;
+    if (e->y < y0) y0 = e->y;
+    if (e->y > y1) y1 = e->y;
+  }
+  void Out(double* xmin, double* ymin, double* xmax, double* ymax) const {
+    *xmin = x0;
+    *ymin = y0;
+    *xmax = x1;
+    *ymax = y1;
+  }
+};
+
 // One step of RefitAndMeasureElements: e's arc refitted to its ends, then
 // measured from p. An arc's refit reads its start and changes only its own
 // centre and radius, which no element before it reads: a walk may refit and

@@ -93,13 +93,12 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
 }
 
 // Joins the chains of groups; `next(i)` gives the i-th group or null. The
-// group chains are measured once, when joined; `standing` is the joined
-// chain's last element where its normalizing left it known to stand
-// normalized (NormalizeElementsNoting), null otherwise.
+// group chains are measured once, when joined; `facts` keeps what the
+// joined chain's normalizing learnt of it (NormalizeElementsNoting).
 template <typename Next>
-int JoinGroups(Next next, bool linked, int close, BCntElement** out, BCntElement** standing) {
+int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedChain* facts) {
   *out = nullptr;
-  *standing = nullptr;
+  *facts = NormalizedChain{};
   BCntElement* tail = nullptr;
   for (int i = 0;; ++i) {
     const PieceGroup* g = next(i);
@@ -143,7 +142,7 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, BCntElement
     prevLast->pointLink = first->pointLink;
   }
   bool onlyMeasured;
-  NormalizeElementsNoting(*out, &onlyMeasured, standing);
+  NormalizeElementsNoting(*out, &onlyMeasured, facts);
   return 0;
 }
 
@@ -199,7 +198,7 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
 namespace {
 
 int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out,
-                BCntElement** standing) {
+                NormalizedChain* facts) {
   const PieceGroup* g = first;
   int at = 0;
   auto nth = [&](int i) {
@@ -209,19 +208,19 @@ int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** o
     }
     return g;
   };
-  return JoinGroups(nth, linked, close, out, standing);
+  return JoinGroups(nth, linked, close, out, facts);
 }
 
 }  // namespace
 
 int GroupListToElementChain(const PieceGroup* first, int close, BCntElement** out) {
-  BCntElement* standing;
-  return ListToChain(first, false, close, out, &standing);
+  NormalizedChain facts;
+  return ListToChain(first, false, close, out, &facts);
 }
 
 int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElement** out) {
-  BCntElement* standing;
-  return ListToChain(first, true, close, out, &standing);
+  NormalizedChain facts;
+  return ListToChain(first, true, close, out, &facts);
 }
 
 int BuildCombineNodeChain(CombineNode* node) {
@@ -302,8 +301,8 @@ namespace {
 int NodeContour(CombineNode* n, bool linked, BCnt** out) {
   *out = nullptr;
   BCntElement* chain = nullptr;
-  BCntElement* standing;
-  if (ListToChain(n->groups, linked, 1, &chain, &standing)) return 1;
+  NormalizedChain facts;
+  if (ListToChain(n->groups, linked, 1, &chain, &facts)) return 1;
   if (!chain) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, 0, chain, nullptr, 0)) {
@@ -311,10 +310,10 @@ int NodeContour(CombineNode* n, bool linked, BCnt** out) {
     return 1;
   }
   // The chain was measured as it was joined; one its normalizing left
-  // standing normalized needs only its closed flag and extents, as the
-  // update would find.
-  if (standing)
-    ApplyClosedAndExtentsTo(h, standing);
+  // standing normalized needs only its closed flag and extents (known from
+  // that walk for lines), as the update would find.
+  if (facts.standing)
+    ApplyClosedAndExtentsFrom(h, facts);
   else if (UpdateMeasuredBCnt(h)) {
     FreeBCnt(h);
     return 0;

@@ -288,8 +288,9 @@ TEST_F(ChainEditTest, NormalizingMeasuresAtTheSettledEnd) {
 }
 
 // Where normalizing tells that a chain stands normalized without a test of
-// its own, it does, and the element it names is the chain's last; the
-// chains match the full normalization bit for bit. Chains of lines whose
+// its own, it does, and the element it names is the chain's last; extents
+// it gathered are those of the chain, bit for bit; the chains match the
+// full normalization bit for bit. Chains of lines whose
 // last kept point stays put are known; a last point moved back within the
 // accuracy of the one before, or a first code changed under the closing
 // point, are not.
@@ -298,6 +299,7 @@ TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
     const char* what;
     BCntElement* (*make)();
     bool known;
+    bool lines = true;
   };
   std::vector<Case> cases = {
       {"an end moved back beside the point before",
@@ -316,7 +318,8 @@ TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
     const bool linesOnly = what.find("arc") == std::string::npos &&
                            what.find("circle") == std::string::npos &&
                            what.find("centre") == std::string::npos;
-    cases.push_back({c.what, c.make, c.asItStands || (linesOnly && what != "too short")});
+    cases.push_back(
+        {c.what, c.make, c.asItStands || (linesOnly && what != "too short"), linesOnly});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -324,13 +327,23 @@ TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
     BCntElement* noted = c.make();
     const int r = NormalizeElements(full);
     bool onlyMeasured = false;
-    BCntElement* standing = nullptr;
-    EXPECT_EQ(NormalizeElementsNoting(noted, &onlyMeasured, &standing), r);
+    NormalizedChain facts;
+    EXPECT_EQ(NormalizeElementsNoting(noted, &onlyMeasured, &facts), r);
     ExpectSameChains(noted, full);
-    EXPECT_EQ(standing != nullptr, c.known);
-    if (standing) {
+    EXPECT_EQ(facts.standing != nullptr, c.known);
+    if (facts.standing) {
       EXPECT_TRUE(NormalizedAsItStands(noted));
-      EXPECT_EQ(standing, LastElement(noted));
+      EXPECT_EQ(facts.standing, LastElement(noted));
+    }
+    // Extents gathered on the walk, for chains of lines it normalized.
+    EXPECT_EQ(facts.extentsKnown, c.lines && r == 0 && !onlyMeasured);
+    if (facts.extentsKnown) {
+      double x0, y0, x1, y1;
+      ElementsExtents(noted, &x0, &y0, &x1, &y1);
+      EXPECT_EQ(Bits(facts.xmin), Bits(x0));
+      EXPECT_EQ(Bits(facts.ymin), Bits(y0));
+      EXPECT_EQ(Bits(facts.xmax), Bits(x1));
+      EXPECT_EQ(Bits(facts.ymax), Bits(y1));
     }
     FreeBCntElements(&full);
     FreeBCntElements(&noted);
