@@ -50,12 +50,6 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
 
-void RefitElements(BCntElement* chain) {
-  if (!chain) return;
-  chain->prev = nullptr;
-  for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) RefitStep(p, e);
-}
-
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
                                     bool* anyArc) {
   chords->clear();
@@ -80,12 +74,6 @@ double MeasureReversedElements(BCntElement* chain, const std::vector<double>& ch
   size_t k = chords.size();
   return MeasureElementsWith(chain, NoStep, [&](const BCntElement* p, const BCntElement* e) {
     return k > 0 ? chords[--k] : ChordOf(p, e);
-  });
-}
-
-double RefitAndMeasureElements(BCntElement* chain) {
-  return MeasureElementsWith(chain, [](const BCntElement* p, BCntElement* e) {
-    if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
   });
 }
 

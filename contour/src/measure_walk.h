@@ -44,8 +44,8 @@ struct Bounds {
   }
 };
 
-// One step of RefitAndMeasureElements: e's arc refitted to its ends, then
-// measured from p. An arc's refit reads its start and changes only its own
+// One step of the normalizing walk: e's arc centre refitted to its ends
+// (RefitArcCentre), then e measured from p. An arc's refit reads its start and changes only its own
 // centre and radius, which no element before it reads: a walk may refit and
 // measure each element as soon as neither it nor the one before moves again,
 // and leaves what refitting all first, then measuring, would.
@@ -54,19 +54,11 @@ inline void RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, doubl
   AddMeasuredStep(p, e, ChordOf(p, e), ta, sum);
 }
 
-// One step of RefitElements.
+// RefitAndMeasureStep but for the length, which e keeps as it is.
 inline void RefitStep(BCntElement* p, BCntElement* e) {
   if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
   e->prev = p;
 }
-
-// Each arc's centre refitted to its ends (RefitArcCentre), then the chain
-// measured as MeasureElements does, in one walk; the chain's length.
-double RefitAndMeasureElements(BCntElement* chain);
-
-// RefitAndMeasureElements but for the lengths: each arc refitted and the
-// back links set, the lengths left as they are.
-void RefitElements(BCntElement* chain);
 
 // MeasureElements, keeping the chord of each element from the one before,
 // in chain order (none kept where memory runs out), and noting whether any
