@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
@@ -116,9 +117,27 @@ int RestartAtNearestPoint(double x, double y, BCntElement** chain) {
 
 namespace {
 
+// Whether the chain's ends stand as normalizing leaves them: a last point
+// within the accuracy of the first lies on it and carries its codes.
+bool EndsStand(const BCntElement* chain, const BCntElement* last, double ta) {
+  if (!DistBelow(chain->x, chain->y, last->x, last->y, ta)) return true;
+  return last != chain->next && last->x == chain->x && last->y == chain->y &&
+         last->codeOut == chain->codeOut && chain->codeIn == last->codeIn;
+}
+
 // NormalizeElements, leaving the chain's last element in `lastOut` when it
 // succeeds; without `measure`, the chain keeps whatever lengths it holds.
-int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure = true) {
+// Each kept element is refitted and measured in the same walk, one element
+// behind: only the last kept point may still move (onto the chain's end),
+// so an element is settled once the walk keeps the one after it. `stands`,
+// where given, tells whether the chain is then known, without a walk of its
+// own, to stand normalized under the tolerances in force: every kept point
+// lies beyond the accuracy of the one kept before it unless the last one
+// moved; arcs are left to the full test. `extents`, where given, gathers
+// the points as ElementsExtents would for a chain without arcs, and is
+// cleared where an arc is met.
+int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure = true,
+                        bool* stands = nullptr, std::optional<Bounds>* extents = nullptr) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 1;
   // A last point within the accuracy of the first is set onto it when the
@@ -126,6 +145,20 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   // element's outgoing code, which it takes over, may change on the way.
   const int firstCodeOut = chain->codeOut;
   BCntElement* anchor = chain;
+  BCntElement* settled = nullptr;  // the kept element before `anchor`
+  double sum = 0.0;
+  bool anyArc = false;
+  // The first point never moves.
+  const bool gather = extents != nullptr;
+  if (gather) extents->emplace().Add(chain);
+  const auto settle = [&](BCntElement* p, BCntElement* e) {
+    if (measure)
+      RefitAndMeasureStep(p, e, ta, &sum);
+    else
+      RefitStep(p, e);
+    anyArc = anyArc || e->arcDir != 0;
+    if (gather) (*extents)->Add(e);
+  };
   BCntElement* e = chain->next;
   while (e) {
     if (!e->next && DistBelow(chain->x, chain->y, e->x, e->y, ta)) {
@@ -150,10 +183,13 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
       anchor->next = e;
       e->prev = anchor;
     }
+    if (settled) settle(settled, anchor);
+    settled = anchor;
     anchor = e;
     e = e->next;
   }
-  if (anchor->next) {
+  const bool moved = anchor->next != nullptr;
+  if (moved) {
     if (anchor == chain) return 1;
     BCntElement* end = LastElement(anchor);
     anchor->x = end->x;
@@ -164,9 +200,14 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
     anchor->next = nullptr;
     FreeBCntElements(&d);
   }
-  if (measure) RefitAndMeasureElements(chain);
-  else RefitElements(chain);
+  // Some point was kept after the first: a chain left with its first alone
+  // failed above.
+  chain->prev = nullptr;
+  if (measure) chain->cumLength = 0.0;
+  settle(settled, anchor);
   *lastOut = anchor;
+  if (stands) *stands = !moved && !anyArc && EndsStand(chain, anchor, ta);
+  if (gather && anyArc) extents->reset();
   return 0;
 }
 
@@ -255,10 +296,7 @@ bool StandsNormalized(const BCntElement* chain, const EngineTolerances& measured
     last = e;
   }
   *lastOut = last;
-  if (DistBelow(chain->x, chain->y, last->x, last->y, ta))
-    return last != chain->next && last->x == chain->x && last->y == chain->y &&
-           last->codeOut == chain->codeOut && chain->codeIn == last->codeIn;
-  return true;
+  return EndsStand(chain, last, ta);
 }
 
 bool StandsNormalized(const BCntElement* chain, const EngineTolerances& measured) {
@@ -291,6 +329,36 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {
   if (!*onlyMeasured) return NormalizeElements(chain);
   MeasureElements(chain);
   return 0;
+}
+
+int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, NormalizedChain* facts) {
+  *facts = NormalizedChain{};
+  const BCntElement* last;
+  *onlyMeasured = StandsNormalized(chain, T(), &last);
+  if (*onlyMeasured) {
+    MeasureElements(chain);
+    facts->standing = const_cast<BCntElement*>(last);  // an element of the chain
+    return 0;
+  }
+  BCntElement* end;
+  bool stands;
+  std::optional<Bounds> extents;
+  if (NormalizeElementsTo(chain, &end, true, &stands, &extents)) return 1;
+  if (stands) facts->standing = end;
+  if (extents) {
+    facts->extentsKnown = true;
+    extents->Out(&facts->xmin, &facts->ymin, &facts->xmax, &facts->ymax);
+  }
+  return 0;
+}
+
+void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts) {
+  if (!facts.extentsKnown) return ApplyClosedAndExtentsTo(head, facts.standing);
+  ApplyClosedTo(head, facts.standing);
+  head->xmin = facts.xmin;
+  head->ymin = facts.ymin;
+  head->xmax = facts.xmax;
+  head->ymax = facts.ymax;
 }
 
 int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,

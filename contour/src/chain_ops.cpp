@@ -12,25 +12,20 @@
 
 using namespace cgeom;
 
-namespace {
-
-// The length of the arc e from p, whose chord `chord` is measured already:
-// the root is not taken twice. Kept out of the measuring loop, which then
-// holds no differences over the root's call for the lines.
+// Kept out of the measuring loops, which then hold no differences over the
+// root's call for the lines.
 [[gnu::noinline]] double ArcLengthOverChord(const BCntElement* p, const BCntElement* e,
                                             double chord) {
   return CircleArcLengthOfChord(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy,
                                 e->radius, e->arcDir);
 }
 
-}  // namespace
-
 namespace {
 
 // The measuring walk, with `before(p, e)` run on each element ahead of its
 // chord, which `chordOf(p, e)` gives.
-template <class Before, class ChordOf>
-double MeasureElementsWith(BCntElement* chain, Before&& before, ChordOf&& chordOf) {
+template <class Before, class ChordFn>
+double MeasureElementsWith(BCntElement* chain, Before&& before, ChordFn&& chordOf) {
   if (!chain) return 0.0;
   chain->prev = nullptr;
   if (!chain->next) return 0.0;
@@ -39,15 +34,10 @@ double MeasureElementsWith(BCntElement* chain, Before&& before, ChordOf&& chordO
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     before(p, e);
-    const double chord = chordOf(p, e);
-    if (chord > ta) sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
-    e->cumLength = sum;
-    e->prev = p;
+    AddMeasuredStep(p, e, chordOf(p, e), ta, &sum);
   }
   return sum;
 }
-
-double ChordOf(const BCntElement* p, const BCntElement* e) { return Dist(p->x, p->y, e->x, e->y); }
 
 template <class Before>
 double MeasureElementsWith(BCntElement* chain, Before&& before) {
@@ -59,15 +49,6 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 }  // namespace
 
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
-
-void RefitElements(BCntElement* chain) {
-  if (!chain) return;
-  chain->prev = nullptr;
-  for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
-    if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
-    e->prev = p;
-  }
-}
 
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
                                     bool* anyArc) {
@@ -93,15 +74,6 @@ double MeasureReversedElements(BCntElement* chain, const std::vector<double>& ch
   size_t k = chords.size();
   return MeasureElementsWith(chain, NoStep, [&](const BCntElement* p, const BCntElement* e) {
     return k > 0 ? chords[--k] : ChordOf(p, e);
-  });
-}
-
-double RefitAndMeasureElements(BCntElement* chain) {
-  // An arc's refit reads its start and changes only its own centre and
-  // radius, which no element before it reads: refitting each just before
-  // its chord is measured leaves what refitting all first would.
-  return MeasureElementsWith(chain, [](const BCntElement* p, BCntElement* e) {
-    if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
   });
 }
 
@@ -149,23 +121,6 @@ void ReverseMeasuredElements(BCntElement** chain) {
 }
 
 namespace {
-
-// Bounds widened by each point given, in turn.
-struct Bounds {
-  double x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
-  void Add(const BCntElement* e) {
-    if (e->x < x0) x0 = e->x;
-    if (e->x > x1) x1 = e->x;
-    if (e->y < y0) y0 = e->y;
-    if (e->y > y1) y1 = e->y;
-  }
-  void Out(double* xmin, double* ymin, double* xmax, double* ymax) const {
-    *xmin = x0;
-    *ymin = y0;
-    *xmax = x1;
-    *ymax = y1;
-  }
-};
 
 // The extents in one walk: each point, then each quarter point of its arc
 // that lies beyond the bounds so far and that the arc passes, widens them.

@@ -3,15 +3,62 @@
 // leave for the steps after them (not installed).
 #include <vector>
 
+#include "contour/primitives.h"
 #include "contour/records.h"
+#include "geom_util.h"
 
-// Each arc's centre refitted to its ends (RefitArcCentre), then the chain
-// measured as MeasureElements does, in one walk; the chain's length.
-double RefitAndMeasureElements(BCntElement* chain);
+// The length of the arc e from p, whose chord `chord` is measured already:
+// the root is not taken twice.
+double ArcLengthOverChord(const BCntElement* p, const BCntElement* e, double chord);
 
-// RefitAndMeasureElements but for the lengths: each arc refitted and the
-// back links set, the lengths left as they are.
-void RefitElements(BCntElement* chain);
+// The chord of e from p, as the measuring walks take it.
+inline double ChordOf(const BCntElement* p, const BCntElement* e) {
+  return cgeom::Dist(p->x, p->y, e->x, e->y);
+}
+
+// One step of the measuring walk: e's length from p, over its chord, added
+// to the running length `*sum` (chords up to `ta` count nothing), which e
+// keeps as its cumLength; e's back link set to p.
+inline void AddMeasuredStep(const BCntElement* p, BCntElement* e, double chord, double ta,
+                            double* sum) {
+  if (chord > ta) *sum += e->arcDir == 0 ? chord : ArcLengthOverChord(p, e, chord);
+  e->cumLength = *sum;
+  e->prev = const_cast<BCntElement*>(p);
+}
+
+// Bounds widened by each point given, in turn: the extents of a chain
+// without arcs, given its points in chain order (ElementsExtents).
+struct Bounds {
+  double x0 = cgeom::kFar, y0 = cgeom::kFar, x1 = -cgeom::kFar, y1 = -cgeom::kFar;
+  void Add(const BCntElement* e) {
+    if (e->x < x0) x0 = e->x;
+    if (e->x > x1) x1 = e->x;
+    if (e->y < y0) y0 = e->y;
+    if (e->y > y1) y1 = e->y;
+  }
+  void Out(double* xmin, double* ymin, double* xmax, double* ymax) const {
+    *xmin = x0;
+    *ymin = y0;
+    *xmax = x1;
+    *ymax = y1;
+  }
+};
+
+// One step of the normalizing walk: e's arc centre refitted to its ends
+// (RefitArcCentre), then e measured from p. An arc's refit reads its start and changes only its own
+// centre and radius, which no element before it reads: a walk may refit and
+// measure each element as soon as neither it nor the one before moves again,
+// and leaves what refitting all first, then measuring, would.
+inline void RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, double* sum) {
+  if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+  AddMeasuredStep(p, e, ChordOf(p, e), ta, sum);
+}
+
+// RefitAndMeasureStep but for the length, which e keeps as it is.
+inline void RefitStep(BCntElement* p, BCntElement* e) {
+  if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+  e->prev = p;
+}
 
 // MeasureElements, keeping the chord of each element from the one before,
 // in chain order (none kept where memory runs out), and noting whether any

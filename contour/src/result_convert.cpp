@@ -93,12 +93,12 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
 }
 
 // Joins the chains of groups; `next(i)` gives the i-th group or null. The
-// group chains are measured once, when joined; `onlyMeasured` notes that
-// the joined chain's normalizing only measured it.
+// group chains are measured once, when joined; `facts` keeps what the
+// joined chain's normalizing learnt of it (NormalizeElementsNoting).
 template <typename Next>
-int JoinGroups(Next next, bool linked, int close, BCntElement** out, bool* onlyMeasured) {
+int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedChain* facts) {
   *out = nullptr;
-  *onlyMeasured = false;
+  *facts = NormalizedChain{};
   BCntElement* tail = nullptr;
   for (int i = 0;; ++i) {
     const PieceGroup* g = next(i);
@@ -141,7 +141,8 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, bool* onlyM
     first->linkIn = formerIn;
     prevLast->pointLink = first->pointLink;
   }
-  NormalizeElementsNoting(*out, onlyMeasured);
+  bool onlyMeasured;
+  NormalizeElementsNoting(*out, &onlyMeasured, facts);
   return 0;
 }
 
@@ -197,7 +198,7 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
 namespace {
 
 int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out,
-                bool* onlyMeasured) {
+                NormalizedChain* facts) {
   const PieceGroup* g = first;
   int at = 0;
   auto nth = [&](int i) {
@@ -207,19 +208,19 @@ int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** o
     }
     return g;
   };
-  return JoinGroups(nth, linked, close, out, onlyMeasured);
+  return JoinGroups(nth, linked, close, out, facts);
 }
 
 }  // namespace
 
 int GroupListToElementChain(const PieceGroup* first, int close, BCntElement** out) {
-  bool onlyMeasured;
-  return ListToChain(first, false, close, out, &onlyMeasured);
+  NormalizedChain facts;
+  return ListToChain(first, false, close, out, &facts);
 }
 
 int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElement** out) {
-  bool onlyMeasured;
-  return ListToChain(first, true, close, out, &onlyMeasured);
+  NormalizedChain facts;
+  return ListToChain(first, true, close, out, &facts);
 }
 
 int BuildCombineNodeChain(CombineNode* node) {
@@ -300,18 +301,19 @@ namespace {
 int NodeContour(CombineNode* n, bool linked, BCnt** out) {
   *out = nullptr;
   BCntElement* chain = nullptr;
-  bool onlyMeasured;
-  if (ListToChain(n->groups, linked, 1, &chain, &onlyMeasured)) return 1;
+  NormalizedChain facts;
+  if (ListToChain(n->groups, linked, 1, &chain, &facts)) return 1;
   if (!chain) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, 0, chain, nullptr, 0)) {
     FreeBCntElements(&chain);
     return 1;
   }
-  // The chain was measured as it was joined; one its normalizing only
-  // measured is normalized as it stands.
-  if (onlyMeasured)
-    ApplyClosedAndExtents(h);
+  // The chain was measured as it was joined; one its normalizing left
+  // standing normalized needs only its closed flag and extents (known from
+  // that walk for lines), as the update would find.
+  if (facts.standing)
+    ApplyClosedAndExtentsFrom(h, facts);
   else if (UpdateMeasuredBCnt(h)) {
     FreeBCnt(h);
     return 0;

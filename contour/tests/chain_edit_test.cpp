@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -240,6 +242,110 @@ TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
     ExpectSameChains(noted, full);
     FreeBCntElements(&full);
     FreeBCntElements(&left);
+    FreeBCntElements(&noted);
+  }
+}
+
+// The chain with its last point set to (x, y), all else as it was.
+BCntElement* MoveEnd(BCntElement* chain, double x, double y) {
+  BCntElement* last = LastElement(chain);
+  last->x = x;
+  last->y = y;
+  return chain;
+}
+
+// Normalizing refits and measures each kept element where its points come
+// to lie: a last point dropped beside the one before moves that one onto the
+// chain's end, and the element is refitted and measured to the moved end,
+// as a chain ending there from the start is.
+TEST_F(ChainEditTest, NormalizingMeasuresAtTheSettledEnd) {
+  struct Case {
+    const char* what;
+    BCntElement* (*make)();
+    BCntElement* (*settled)();
+  };
+  const Case cases[] = {
+      {"an arc whose end moves",
+       [] { return MakeChain(1, 0, {A(0, 1, 0, 0, 1), L(0, 1 + 5e-7)}); },
+       [] { return MoveEnd(MakeChain(1, 0, {A(0, 1, 0, 0, 1)}), 0, 1 + 5e-7); }},
+      {"a line whose end moves",
+       [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {3 + 4e-7, 2 + 5e-7}}); },
+       [] { return MakePolyline({{0, 0}, {3, 0}, {3 + 4e-7, 2 + 5e-7}}); }},
+      {"an arc closing onto the first point",
+       [] { return MakeChain(1, 0, {L(3, 0), L(3, 3), A(1 + 5e-7, 0, 2, 1.5, 1)}); },
+       [] { return MoveEnd(MakeChain(1, 0, {L(3, 0), L(3, 3), A(1 + 5e-7, 0, 2, 1.5, 1)}), 1, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BCntElement* moved = c.make();
+    BCntElement* settled = c.settled();
+    ASSERT_EQ(NormalizeElements(moved), 0);
+    ASSERT_EQ(NormalizeElements(settled), 0);
+    ExpectSameChains(moved, settled);
+    FreeBCntElements(&moved);
+    FreeBCntElements(&settled);
+  }
+}
+
+// Where normalizing tells that a chain stands normalized without a test of
+// its own, it does, and the element it names is the chain's last; extents
+// it gathered are those of the chain, bit for bit; the chains match the
+// full normalization bit for bit. Chains of lines whose
+// last kept point stays put are known; a last point moved back within the
+// accuracy of the one before, or a first code changed under the closing
+// point, are not.
+TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
+  struct Case {
+    const char* what;
+    BCntElement* (*make)();
+    bool known;
+    bool lines = true;
+  };
+  std::vector<Case> cases = {
+      {"an end moved back beside the point before",
+       [] { return MakePolyline({{5, 5}, {0, 0}, {1.2e-6, 0}, {3e-7, 0}}); }, false},
+      {"a first code changed under the closing point",
+       [] {
+         BCntElement* c = MakePolyline({{0, 0}, {1e-8, 0}, {1, 0}, {1, 1}, {1e-7, 0}});
+         c->codeOut = 7;
+         c->next->next->codeIn = 5;
+         return c;
+       },
+       false},
+  };
+  for (const MeasuringCase& c : MeasuringCases()) {
+    const std::string what = c.what;
+    const bool linesOnly = what.find("arc") == std::string::npos &&
+                           what.find("circle") == std::string::npos &&
+                           what.find("centre") == std::string::npos;
+    cases.push_back(
+        {c.what, c.make, c.asItStands || (linesOnly && what != "too short"), linesOnly});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BCntElement* full = c.make();
+    BCntElement* noted = c.make();
+    const int r = NormalizeElements(full);
+    bool onlyMeasured = false;
+    NormalizedChain facts;
+    EXPECT_EQ(NormalizeElementsNoting(noted, &onlyMeasured, &facts), r);
+    ExpectSameChains(noted, full);
+    EXPECT_EQ(facts.standing != nullptr, c.known);
+    if (facts.standing) {
+      EXPECT_TRUE(NormalizedAsItStands(noted));
+      EXPECT_EQ(facts.standing, LastElement(noted));
+    }
+    // Extents gathered on the walk, for chains of lines it normalized.
+    EXPECT_EQ(facts.extentsKnown, c.lines && r == 0 && !onlyMeasured);
+    if (facts.extentsKnown) {
+      double x0, y0, x1, y1;
+      ElementsExtents(noted, &x0, &y0, &x1, &y1);
+      EXPECT_EQ(Bits(facts.xmin), Bits(x0));
+      EXPECT_EQ(Bits(facts.ymin), Bits(y0));
+      EXPECT_EQ(Bits(facts.xmax), Bits(x1));
+      EXPECT_EQ(Bits(facts.ymax), Bits(y1));
+    }
+    FreeBCntElements(&full);
     FreeBCntElements(&noted);
   }
 }

@@ -49,6 +49,20 @@ int NormalizeElementsLeavingLengths(BCntElement* chain);
 // NormalizeElements, setting `onlyMeasured` when it changed nothing but the
 // lengths: the chain is then NormalizedAsItStands.
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured);
+// What normalizing a chain learns of the chain it leaves, without a walk
+// of its own: `standing`, the chain's last element where the chain is known
+// to be NormalizedAsItStands (null where that is not known), and the
+// chain's extents (ElementsExtents) where `extentsKnown`.
+struct NormalizedChain {
+  BCntElement* standing = nullptr;
+  bool extentsKnown = false;
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+// NormalizeElementsNoting, leaving what it learns in `facts`.
+int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, NormalizedChain* facts);
+// UpdateMeasuredBCnt of a contour whose chain `facts` tells stands
+// normalized: its closed flag, and its extents unless they are known.
+void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts);
 // UpdateBCnt of a contour whose chain holds its current lengths (measured
 // since it last changed, under the tolerances in force or `measured`): a
 // chain that normalizing would leave as it stands is not measured again.
