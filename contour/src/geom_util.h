@@ -40,10 +40,10 @@ inline bool DistBelow(double ax, double ay, double bx, double by, double tol) {
   if (WithinHalf(fx, fy, tol)) return true;
   return std::hypot(dx, dy) < tol;
 }
-// std::fmin and std::fmax without the library call, with the library's
-// answers: the smaller (larger) value, the second one where the two compare
-// equal (as the x86-64 library does with -0.0 and 0.0), the number where one
-// is a NaN.
+// std::fmin and std::fmax without the library call: the smaller (larger)
+// value, the number where one is a NaN, and the second one where the two
+// compare equal (the library gives the first: only the sign of a zero can
+// tell them apart, which these callers never read).
 inline double Min(double x, double y) { return x < y ? x : (y == y ? y : x); }
 inline double Max(double x, double y) { return x > y ? x : (y == y ? y : x); }
 // Min and Max with the library's answers for every input, for callers whose
@@ -51,11 +51,13 @@ inline double Max(double x, double y) { return x > y ? x : (y == y ? y : x); }
 // to the library call (Min and Max make a signaling NaN meeting a number
 // that number, where the library makes it a quiet NaN). Kept apart from Min
 // and Max: the call would keep those out of the loops they are inlined in.
+// Where the two compare equal the library gives the first (-0.0 against
+// 0.0 included).
 inline double ExactMin(double x, double y) {
-  return x < y ? x : (y <= x ? y : std::fmin(x, y));
+  return x <= y ? x : (y < x ? y : std::fmin(x, y));
 }
 inline double ExactMax(double x, double y) {
-  return x > y ? x : (y >= x ? y : std::fmax(x, y));
+  return x >= y ? x : (y > x ? y : std::fmax(x, y));
 }
 inline const EngineTolerances& T() { return gEngineTol; }
 

@@ -125,7 +125,9 @@ TEST(EngineMinMax, AnswersAsTheLibrary) {
 
 // The exact minimum and maximum give the library's values bit for bit:
 // equal values, zeros of either sign, quiet and signaling NaNs on either
-// side.
+// side. Both are asked at run time (the values pass through volatile
+// copies): the compiler's own folding of a call on constants picks the other
+// zero where -0.0 meets 0.0, and other NaN bits where two NaNs meet.
 TEST(EngineMinMax, ExactAnswersAsTheLibraryBitForBit) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double snan = std::numeric_limits<double>::signaling_NaN();
@@ -137,8 +139,9 @@ TEST(EngineMinMax, ExactAnswersAsTheLibraryBitForBit) {
   };
   for (double x : v)
     for (double y : v) {
-      EXPECT_EQ(bits(cgeom::ExactMin(x, y)), bits(std::fmin(x, y))) << x << " " << y;
-      EXPECT_EQ(bits(cgeom::ExactMax(x, y)), bits(std::fmax(x, y))) << x << " " << y;
+      volatile double vx = x, vy = y;
+      EXPECT_EQ(bits(cgeom::ExactMin(vx, vy)), bits(std::fmin(vx, vy))) << x << " " << y;
+      EXPECT_EQ(bits(cgeom::ExactMax(vx, vy)), bits(std::fmax(vx, vy))) << x << " " << y;
     }
 }
 
