@@ -40,12 +40,11 @@ inline bool DistBelow(double ax, double ay, double bx, double by, double tol) {
   if (WithinHalf(fx, fy, tol)) return true;
   return std::hypot(dx, dy) < tol;
 }
-// std::fmin and std::fmax without the library call: the smaller (larger)
-// value, the number where one is a NaN, and the second one where the two
-// compare equal (the library gives the first: only the sign of a zero can
-// tell them apart, which these callers never read).
-inline double Min(double x, double y) { return x < y ? x : (y == y ? y : x); }
-inline double Max(double x, double y) { return x > y ? x : (y == y ? y : x); }
+// std::fmin and std::fmax without the library call, with the library's
+// answers: the smaller (larger) value, the first one where the two compare
+// equal (-0.0 against 0.0 included), the number where one is a NaN.
+inline double Min(double x, double y) { return x <= y ? x : (y == y ? y : x); }
+inline double Max(double x, double y) { return x >= y ? x : (y == y ? y : x); }
 // Min and Max with the library's answers for every input, for callers whose
 // every input must decide as the library decides: a NaN on either side goes
 // to the library call (Min and Max make a signaling NaN meeting a number

@@ -108,18 +108,21 @@ TEST_F(PrimitivesTest, PointOnCircleWithinArcMatchesTheGeneralTest) {
   EXPECT_GT(checked, 5000);
 }
 
-// The engine's inline minimum and maximum give the library's values: equal
-// values, NaNs on either side, and zeros of either sign (which zero comes
-// out where -0.0 meets 0.0 differs between builds of the library call, and
-// no comparison tells them apart).
+// The engine's inline minimum and maximum give the library's values, asked
+// at run time (through volatile copies, out of the compiler's folding):
+// equal values, zeros of either sign (the first of two that compare equal),
+// a quiet NaN on either side. Bit for bit where the answer is a number.
 TEST(EngineMinMax, AnswersAsTheLibrary) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double v[] = {-0.0, 0.0, 1.5, -2.25, 1e300, -1e-300, nan};
-  auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+  auto same = [](double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
+  };
   for (double x : v)
     for (double y : v) {
-      EXPECT_TRUE(same(cgeom::Min(x, y), std::fmin(x, y))) << x << " " << y;
-      EXPECT_TRUE(same(cgeom::Max(x, y), std::fmax(x, y))) << x << " " << y;
+      volatile double vx = x, vy = y;
+      EXPECT_TRUE(same(cgeom::Min(vx, vy), std::fmin(vx, vy))) << x << " " << y;
+      EXPECT_TRUE(same(cgeom::Max(vx, vy), std::fmax(vx, vy))) << x << " " << y;
     }
 }
 
