@@ -25,6 +25,21 @@ void ApplyClosedAndExtentsTo(BCnt* head, BCntElement* last) {
 
 void ApplyClosedAndExtents(BCnt* head) { ApplyClosedAndExtentsTo(head, LastElement(head->first)); }
 
+namespace {
+
+// ApplyClosedAndExtentsTo for a chain whose extents a walk over it has
+// already taken.
+void ApplyClosedWithExtents(BCnt* head, BCntElement* last, double xmin, double ymin,
+                            double xmax, double ymax) {
+  ApplyClosedTo(head, last);
+  head->xmin = xmin;
+  head->ymin = ymin;
+  head->xmax = xmax;
+  head->ymax = ymax;
+}
+
+}  // namespace
+
 int SplitElementsAtLength(double s, BCntElement* chain, BCntElement** vertex) {
   const double ta = T().tolAccuracy;
   if (vertex) *vertex = nullptr;
@@ -354,11 +369,7 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, NormalizedCh
 
 void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts) {
   if (!facts.extentsKnown) return ApplyClosedAndExtentsTo(head, facts.standing);
-  ApplyClosedTo(head, facts.standing);
-  head->xmin = facts.xmin;
-  head->ymin = facts.ymin;
-  head->xmax = facts.xmax;
-  head->ymax = facts.ymax;
+  ApplyClosedWithExtents(head, facts.standing, facts.xmin, facts.ymin, facts.xmax, facts.ymax);
 }
 
 int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
@@ -370,11 +381,7 @@ int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
 }
 
 void ApplyClosedKnowingExtents(BCnt* head, BCntElement* last, const OrientationFacts& facts) {
-  ApplyClosedTo(head, last);
-  head->xmin = facts.xmin;
-  head->ymin = facts.ymin;
-  head->xmax = facts.xmax;
-  head->ymax = facts.ymax;
+  ApplyClosedWithExtents(head, last, facts.xmin, facts.ymin, facts.xmax, facts.ymax);
 }
 
 int UpdateMeasuredBCntNoting(BCnt* head, const EngineTolerances& measured, bool* stood) {
