@@ -9,6 +9,7 @@
 #include "contour/element_distance.h"
 #include "contour/point_relations.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 #include "point_tests.h"
 
 using namespace cgeom;
@@ -250,15 +251,11 @@ int ContourPointIndex::Build(const BCntElement* chain) {
     // it; a chain with arcs is left to it): a long chain's records are read
     // once here rather than once for each. Element i (i >= 1) has range i - 1.
     bool arcs = false;
-    xmin_ = ymin_ = kFar;
-    xmax_ = ymax_ = -kFar;
+    Bounds bounds;
     std::vector<double> lo, hi, cum;
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
-      if (e->x < xmin_) xmin_ = e->x;
-      if (e->x > xmax_) xmax_ = e->x;
-      if (e->y < ymin_) ymin_ = e->y;
-      if (e->y > ymax_) ymax_ = e->y;
+      bounds.Add(e);
       arcs = arcs || (e->arcDir != 0 && e->prev);
       // The walk over a monotone piece takes elements in order of their
       // positions; where they fall, only the walk itself answers alike.
@@ -276,7 +273,10 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       lo.push_back(box[2]);
       hi.push_back(box[3]);
     }
-    if (arcs) ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
+    if (arcs)
+      ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
+    else
+      bounds.Out(&xmin_, &ymin_, &xmax_, &ymax_);
     if (walk_ || elements_.size() < 2) return 0;
     const int n = static_cast<int>(elements_.size());
     // The ray's height lies at most `rise` above the point's (RayHeight).
