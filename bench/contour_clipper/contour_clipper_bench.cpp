@@ -21,9 +21,12 @@
 // five inward offset layers of an ellipse and of a rectangle with rounded
 // corners drawn as n vertices; and the pocket 200 x 120 with a round island
 // (10,002 + 2,500 vertices, tool 6, step 2.4, 20 layers). Each case is timed
-// for both; at the end a table gives the times, their ratio (engine /
-// Clipper), the area agreement |a - b| / b of the results and, for the rows
-// drawn with exact arcs, each result's area against the exact area.
+// for both: building the library's input, the operation and freeing what it
+// made; the area of its result is taken with the clock stopped, since that
+// check is no part of either library's work. At the end a table gives the
+// times, their ratio (engine / Clipper), the area agreement |a - b| / b of
+// the results and, for the rows drawn with exact arcs, each result's area
+// against the exact area.
 //
 // `contour_clipper_bench --dump FILE` runs each engine combination and
 // offset once and writes every result vertex at full precision, so that a
@@ -38,6 +41,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,27 +327,52 @@ BCnt* EngineContour(const Outline& o) {
 
 double SignedArea(const BCnt* c) { return ContourArea(c); }
 
-// The area of a combination of two outlines (op 1 union, 2 difference).
-double EngineCombine(const Outline& a, const Outline& b, int op) {
+// What a timed run of a case leaves: its result, whose area is taken with
+// the clock stopped, freed (timed again) when the outcome goes.
+class Outcome {
+ public:
+  virtual ~Outcome() = default;
+  // The result's area; -1 where the operation failed.
+  virtual double Area() const = 0;
+};
+using OutcomePtr = std::unique_ptr<Outcome>;
+
+// The regions of an engine combination, and all it was given.
+class EngineRegions final : public Outcome {
+ public:
   BCntRegion* ra = nullptr;
   BCntRegion* rb = nullptr;
-  AddBCntRegion(&ra, 1, EngineContour(a), nullptr, nullptr, nullptr);
-  AddBCntRegion(&rb, 1, EngineContour(b), nullptr, nullptr, nullptr);
   CombineNode* res = nullptr;
   BCntRegion* out = nullptr;
-  double area = -1;
-  if (BooleanBCntSets(ra, rb, op, &res) == 0 && CombineResultToRegions(res, &out) == 0) {
-    area = 0;
+  bool failed = true;
+  EngineRegions() = default;
+  EngineRegions(const EngineRegions&) = delete;
+  EngineRegions& operator=(const EngineRegions&) = delete;
+  ~EngineRegions() override {
+    FreeBCntRegions(&out);
+    FreeCombineResult(&res);
+    FreeBCntRegions(&ra);
+    FreeBCntRegions(&rb);
+  }
+  double Area() const override {
+    if (failed) return -1;
+    double area = 0;
     for (const BCntRegion* r = out; r; r = r->next) {
       area += std::fabs(SignedArea(r->outer));
       for (const BCnt* h = r->islands; h; h = h->next) area -= std::fabs(SignedArea(h));
     }
+    return area;
   }
-  FreeBCntRegions(&out);
-  FreeCombineResult(&res);
-  FreeBCntRegions(&ra);
-  FreeBCntRegions(&rb);
-  return area;
+};
+
+// The combination of two outlines (op 1 union, 2 difference).
+OutcomePtr EngineCombine(const Outline& a, const Outline& b, int op) {
+  auto o = std::make_unique<EngineRegions>();
+  AddBCntRegion(&o->ra, 1, EngineContour(a), nullptr, nullptr, nullptr);
+  AddBCntRegion(&o->rb, 1, EngineContour(b), nullptr, nullptr, nullptr);
+  o->failed = !(BooleanBCntSets(o->ra, o->rb, op, &o->res) == 0 &&
+                CombineResultToRegions(o->res, &o->out) == 0);
+  return o;
 }
 
 // The engine's contour list of the outlines, in their order.
@@ -357,24 +386,43 @@ BCnt* EngineContours(const std::vector<Outline>& shapes) {
   return list;
 }
 
-// The summed area of `layers` inward offset layers at distance d, step s.
-double EngineOffset(const std::vector<Outline>& shapes, int layers, double d, double s) {
-  BCnt* src = EngineContours(shapes);
+// The offset layers of the engine, and the contours they were made from.
+class EngineLayers final : public Outcome {
+ public:
+  BCnt* src = nullptr;
   BCnt* out = nullptr;
-  // The outer contour runs counter-clockwise: offset to its inside.
-  int st = OffsetContoursAlt(0, 1e-4, 1, 0, layers - 1, d, s, kPi - 0.001, 0.0, &src, &out);
-  // Each layer's area: a contour inside an odd number of the layer's other
-  // contours is a hole, whichever way it runs.
-  double area = st ? -1 : 0;
-  for (const BCnt* c = out; c; c = c->next) {
-    int depth = 0;
-    for (const BCnt* o = out; o; o = o->next)
-      if (o != c && o->id == c->id && PointInContour(c->first->x, c->first->y, o->first)) ++depth;
-    area += (depth % 2 ? -1 : 1) * std::fabs(SignedArea(c));
+  bool failed = true;
+  EngineLayers() = default;
+  EngineLayers(const EngineLayers&) = delete;
+  EngineLayers& operator=(const EngineLayers&) = delete;
+  ~EngineLayers() override {
+    FreeBCntList(&out);
+    FreeBCntList(&src);
   }
-  FreeBCntList(&out);
-  FreeBCntList(&src);
-  return area;
+  // The layers' summed area: a contour inside an odd number of its layer's
+  // other contours is a hole, whichever way it runs.
+  double Area() const override {
+    if (failed) return -1;
+    double area = 0;
+    for (const BCnt* c = out; c; c = c->next) {
+      int depth = 0;
+      for (const BCnt* o = out; o; o = o->next)
+        if (o != c && o->id == c->id && PointInContour(c->first->x, c->first->y, o->first))
+          ++depth;
+      area += (depth % 2 ? -1 : 1) * std::fabs(SignedArea(c));
+    }
+    return area;
+  }
+};
+
+// `layers` inward offset layers at distance d, step s.
+OutcomePtr EngineOffset(const std::vector<Outline>& shapes, int layers, double d, double s) {
+  auto o = std::make_unique<EngineLayers>();
+  o->src = EngineContours(shapes);
+  // The outer contour runs counter-clockwise: offset to its inside.
+  o->failed =
+      OffsetContoursAlt(0, 1e-4, 1, 0, layers - 1, d, s, kPi - 0.001, 0.0, &o->src, &o->out) != 0;
+  return o;
 }
 
 // ---- Clipper ------------------------------------------------------------
@@ -414,27 +462,36 @@ double ClipperArea(const ClipperLib::Paths& paths) {
   return a / (kScale * kScale);
 }
 
-double ClipperCombine(const Outline& a, const Outline& b, int op) {
+// Clipper's results, one set of paths per operation or layer.
+class ClipperPaths final : public Outcome {
+ public:
+  std::vector<ClipperLib::Paths> results;
+  double Area() const override {
+    double area = 0;
+    for (const ClipperLib::Paths& r : results) area += ClipperArea(r);
+    return area;
+  }
+};
+
+OutcomePtr ClipperCombine(const Outline& a, const Outline& b, int op) {
+  auto o = std::make_unique<ClipperPaths>();
   ClipperLib::Clipper c;
   c.AddPath(ClipperPath(a), ClipperLib::ptSubject, true);
   c.AddPath(ClipperPath(b), ClipperLib::ptClip, true);
-  ClipperLib::Paths out;
-  c.Execute(op == 1 ? ClipperLib::ctUnion : ClipperLib::ctDifference, out,
+  c.Execute(op == 1 ? ClipperLib::ctUnion : ClipperLib::ctDifference, o->results.emplace_back(),
             ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  return ClipperArea(out);
+  return o;
 }
 
-double ClipperOffsetLayers(const std::vector<Outline>& shapes, int layers, double d, double s) {
+OutcomePtr ClipperOffsetLayers(const std::vector<Outline>& shapes, int layers, double d,
+                               double s) {
+  auto o = std::make_unique<ClipperPaths>();
   ClipperLib::ClipperOffset co(2.0, 1e-4 * kScale);
-  for (const Outline& o : shapes)
-    co.AddPath(ClipperPath(o), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-  double area = 0;
-  for (int k = 0; k < layers; ++k) {
-    ClipperLib::Paths out;
-    co.Execute(out, -(d + k * s) * kScale);
-    area += ClipperArea(out);
-  }
-  return area;
+  for (const Outline& p : shapes)
+    co.AddPath(ClipperPath(p), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  o->results.resize(static_cast<size_t>(layers));
+  for (int k = 0; k < layers; ++k) co.Execute(o->results[static_cast<size_t>(k)], -(d + k * s) * kScale);
+  return o;
 }
 
 // ---- cases and the table ------------------------------------------------
@@ -479,21 +536,25 @@ long PageFaults() {
 // ran before it. A run of more than a second is not run again: what its
 // faults cost is lost in its time.
 void Measure(benchmark::State& state, const std::string& key, bool engine,
-             const std::function<double()>& run) {
+             const std::function<OutcomePtr()>& run) {
+  using Clock = std::chrono::steady_clock;
   malloc_trim(0);
   for (int untimed = 0; untimed < 4; ++untimed) {
     const long faults = PageFaults();
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     run();
-    if (PageFaults() == faults || std::chrono::steady_clock::now() - t0 > std::chrono::seconds(1))
-      break;
+    if (PageFaults() == faults || Clock::now() - t0 > std::chrono::seconds(1)) break;
   }
   double total = 0, area = 0;
   int64_t runs = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    area = run();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto t0 = Clock::now();
+    OutcomePtr outcome = run();
+    const auto t1 = Clock::now();
+    area = outcome->Area();
+    const auto t2 = Clock::now();
+    outcome.reset();
+    total += std::chrono::duration<double>((t1 - t0) + (Clock::now() - t2)).count();
     ++runs;
     if (area < 0) state.SkipWithError("the operation failed");
   }
