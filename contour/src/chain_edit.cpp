@@ -148,9 +148,10 @@ bool EndsStand(const BCntElement* chain, const BCntElement* last, double ta) {
 // where given, tells whether the chain is then known, without a walk of its
 // own, to stand normalized under the tolerances in force: every kept point
 // lies beyond the accuracy of the one kept before it unless the last one
-// moved; arcs are left to the full test. `extents`, where given, gathers
-// the points as ElementsExtents would for a chain without arcs, and is
-// cleared where an arc is met.
+// moved, and no arc needed its centre refitted (a centre that fitted its
+// ends as it stood still does). `extents`, where given, gathers the points
+// as ElementsExtents would for a chain without arcs, and is cleared where an
+// arc is met.
 int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure = true,
                         bool* stands = nullptr, std::optional<Bounds>* extents = nullptr) {
   const double ta = T().tolAccuracy;
@@ -162,15 +163,12 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   BCntElement* anchor = chain;
   BCntElement* settled = nullptr;  // the kept element before `anchor`
   double sum = 0.0;
-  bool anyArc = false;
+  bool anyArc = false, refitted = false;
   // The first point never moves.
   const bool gather = extents != nullptr;
   if (gather) extents->emplace().Add(chain);
   const auto settle = [&](BCntElement* p, BCntElement* e) {
-    if (measure)
-      RefitAndMeasureStep(p, e, ta, &sum);
-    else
-      RefitStep(p, e);
+    if (measure ? RefitAndMeasureStep(p, e, ta, &sum) : RefitStep(p, e)) refitted = true;
     anyArc = anyArc || e->arcDir != 0;
     if (gather) (*extents)->Add(e);
   };
@@ -221,7 +219,7 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   if (measure) chain->cumLength = 0.0;
   settle(settled, anchor);
   *lastOut = anchor;
-  if (stands) *stands = !moved && !anyArc && EndsStand(chain, anchor, ta);
+  if (stands) *stands = !moved && !refitted && EndsStand(chain, anchor, ta);
   if (gather && anyArc) extents->reset();
   return 0;
 }

@@ -48,16 +48,22 @@ struct Bounds {
 // (RefitArcCentre), then e measured from p. An arc's refit reads its start and changes only its own
 // centre and radius, which no element before it reads: a walk may refit and
 // measure each element as soon as neither it nor the one before moves again,
-// and leaves what refitting all first, then measuring, would.
-inline void RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, double* sum) {
-  if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+// and leaves what refitting all first, then measuring, would. True where e
+// is an arc whose centre did not fit its ends (RefitArcCentre's own test,
+// without which it leaves the centre as it is): only then was it refitted.
+inline bool RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, double* sum) {
+  const bool refit = e->arcDir != 0 && !cgeom::CentreFits(p->x, p->y, e);
+  if (refit) RefitArcCentre(p->x, p->y, e);
   AddMeasuredStep(p, e, ChordOf(p, e), ta, sum);
+  return refit;
 }
 
 // RefitAndMeasureStep but for the length, which e keeps as it is.
-inline void RefitStep(BCntElement* p, BCntElement* e) {
-  if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+inline bool RefitStep(BCntElement* p, BCntElement* e) {
+  const bool refit = e->arcDir != 0 && !cgeom::CentreFits(p->x, p->y, e);
+  if (refit) RefitArcCentre(p->x, p->y, e);
   e->prev = p;
+  return refit;
 }
 
 // MeasureElements, keeping the chord of each element from the one before,

@@ -290,10 +290,10 @@ TEST_F(ChainEditTest, NormalizingMeasuresAtTheSettledEnd) {
 // Where normalizing tells that a chain stands normalized without a test of
 // its own, it does, and the element it names is the chain's last; extents
 // it gathered are those of the chain, bit for bit; the chains match the
-// full normalization bit for bit. Chains of lines whose
-// last kept point stays put are known; a last point moved back within the
-// accuracy of the one before, or a first code changed under the closing
-// point, are not.
+// full normalization bit for bit. Chains whose last kept point stays put
+// and whose arcs all fitted their ends are known; a last point moved back
+// within the accuracy of the one before, a first code changed under the
+// closing point, or an arc the walk refitted, are not.
 TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
   struct Case {
     const char* what;
@@ -318,8 +318,9 @@ TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
     const bool linesOnly = what.find("arc") == std::string::npos &&
                            what.find("circle") == std::string::npos &&
                            what.find("centre") == std::string::npos;
-    cases.push_back(
-        {c.what, c.make, c.asItStands || (linesOnly && what != "too short"), linesOnly});
+    cases.push_back({c.what, c.make,
+                     c.asItStands || (what != "too short" && what != "an arc the refit moves"),
+                     linesOnly});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
