@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "contour/chain_ops.h"
@@ -327,6 +328,53 @@ bool NormalizedAsItStands(const BCntElement* chain) { return NormalizedAsItStand
 
 bool NormalizedAsItStands(const BCntElement* chain, const BCntElement** last) {
   return chain && chain->cumLength == 0.0 && StandsNormalized(chain, T(), last);
+}
+
+namespace {
+
+// Whether StandsNormalized under the tolerances `now` for a chain measured
+// under `measured` holds, but for the test of its ends, wherever it held
+// under `then` for the same chain measured under `measuredThen`: no point
+// is tested against a greater distance, arcs are measured alike between
+// the same two ninths (or one), and centres fit within a tolTiny and
+// tolNinth no smaller.
+bool StandingCarriesOver(const EngineTolerances& then, const EngineTolerances& measuredThen,
+                         const EngineTolerances& now, const EngineTolerances& measured) {
+  const double loThen = Min(then.tolNinth, measuredThen.tolNinth);
+  const double hiThen = Max(then.tolNinth, measuredThen.tolNinth);
+  const double lo = Min(now.tolNinth, measured.tolNinth);
+  const double hi = Max(now.tolNinth, measured.tolNinth);
+  return Max(now.tolAccuracy, measured.tolAccuracy) <=
+             Max(then.tolAccuracy, measuredThen.tolAccuracy) &&
+         (lo == hi || (lo == loThen && hi == hiThen)) && now.tolTiny >= then.tolTiny &&
+         now.tolNinth >= then.tolNinth;
+}
+
+}  // namespace
+
+// Whether the walk of StandsNormalized need not be made: `last` ends the
+// chain and the standing found under `stood` carries over.
+bool CarriesOver(const BCntElement* last, const EngineTolerances& measured,
+                 const StoodUnder& stood) {
+  return last && !last->next && StandingCarriesOver(stood.now, stood.measured, T(), measured);
+}
+
+bool NormalizedAsItStandsSince(const BCntElement* chain, const BCntElement* last,
+                               const EngineTolerances& measured, const StoodUnder& stood) {
+  if (!chain || chain->cumLength != 0.0) return false;
+  if (CarriesOver(last, measured, stood)) return EndsStand(chain, last, T().tolAccuracy);
+  return StandsNormalized(chain, measured);
+}
+
+int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const StoodUnder& since,
+                            bool* stood) {
+  if (!head || !head->first || std::memcmp(&since.now, &T(), sizeof since.now) != 0 ||
+      !CarriesOver(head->last, measured, since))
+    return UpdateMeasuredBCntNoting(head, measured, stood);
+  *stood = NormalizedAsItStandsSince(head->first, head->last, measured, since);
+  // Standing, its closed flag and extents are those taken under these
+  // tolerances when it stood before.
+  return *stood ? 0 : UpdateBCnt(head);
 }
 
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }

@@ -50,9 +50,12 @@ void ReverseContour(BCnt* c) {
 
 // A working copy of `c` (just updated under the tolerances in force) whose
 // elements link back to `c` at their own positions; spikes are removed when
-// asked. `standing`: the update found `c` normalized as it stood.
-int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out) {
+// asked. `standing`: the update found `c` normalized as it stood. `stood`:
+// the copy is `c`'s chain as it stood normalized, measured under the
+// tolerances in force (cloned) or those of the update (standing).
+int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out, bool* stoodAsMade) {
   *out = nullptr;
+  *stoodAsMade = false;
   BCnt* w = nullptr;
   bool stood = standing;
   if (standing ? CloneStandingBCnt(c, &w) : CloneMeasuredBCnt(c, &w, &stood)) return 1;
@@ -77,6 +80,7 @@ int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out) {
   for (const BCntElement* e = w->first; e; e = e->next) ++kept;
   if (kept == count && stood) {
     *out = w;
+    *stoodAsMade = true;
     return 0;
   }
   if ((kept == count ? UpdateMeasuredBCnt(w) : UpdateBCnt(w)) != 0) {
@@ -93,6 +97,7 @@ int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out) {
 int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measured = nullptr) {
   FreeBCntList(&gOffsetII.workingContours);
   gOffsetII.workingMeasuredKnown = false;
+  gOffsetII.workingStood.clear();
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
     bool standing = false;
@@ -101,10 +106,12 @@ int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measure
       FreeBCnt(c);
     } else {
       BCnt* w;
-      if (MakeWorkingCopy(c, standing, removeSpikes, &w)) return 1;
+      bool stood;
+      if (MakeWorkingCopy(c, standing, removeSpikes, &w, &stood)) return 1;
       if (w) {
         w->next = gOffsetII.workingContours;
         gOffsetII.workingContours = w;
+        if (stood) gOffsetII.workingStood.push_back({w, {T(), standing ? *measured : T()}});
       }
     }
     c = n;

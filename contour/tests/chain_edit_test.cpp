@@ -452,6 +452,89 @@ TEST_F(ChainEditTest, UpdateOfContourMeasuredUnderOtherTolerances) {
   }
 }
 
+// A chain found standing under one pair of tolerances (those in force and
+// those it was measured under), unchanged since, is told standing under
+// another pair as the full test tells it, bit for bit in the contour it
+// leaves: without the walk only where every test but that of the ends
+// carries over, and keeping the closed flag and extents only under the
+// very tolerances they were taken under. Ends 5e-5 apart stand at the
+// finest accuracy but not at 1e-4; an arc end 1e-8 off its circle fits at
+// 1e-4 but not at the finest.
+// The tolerances a chain is found standing under, and those it is asked
+// about later.
+struct Carrying {
+  EngineTolerances then, measuredThen, now, measured;
+  bool updatedThen;  // updated under `then` (else under `measuredThen`)
+};
+
+// Checks one chain for one Carrying against the full test; true where the
+// chain stood under the later tolerances too.
+bool CheckCarrying(BCntElement* (*make)(), const Carrying& k) {
+  BCnt* known = nullptr;
+  BCnt* full = nullptr;
+  AddBCnt(&known, 0, make(), nullptr, 0);
+  AddBCnt(&full, 0, make(), nullptr, 0);
+  // The standing test reads no length: the update may be under either.
+  gEngineTol = k.updatedThen ? k.then : k.measuredThen;
+  const int r = UpdateBCnt(known);
+  EXPECT_EQ(UpdateBCnt(full), r);
+  gEngineTol = k.then;
+  bool stood = false, fullStood = false;
+  const bool found = r == 0 && UpdateMeasuredBCntNoting(known, k.measuredThen, &stood) == 0 &&
+                     stood && UpdateMeasuredBCntNoting(full, k.measuredThen, &fullStood) == 0;
+  if (found) {
+    gEngineTol = k.now;
+    const StoodUnder since{k.then, k.measuredThen};
+    const bool told = NormalizedAsItStandsSince(known->first, known->last, k.measured, since);
+    EXPECT_EQ(told, NormalizedAsItStands(full->first, k.measured));
+    EXPECT_EQ(UpdateMeasuredBCntSince(known, k.measured, since, &stood),
+              UpdateMeasuredBCntNoting(full, k.measured, &fullStood));
+    EXPECT_EQ(stood, fullStood);
+    EXPECT_EQ(stood, told);
+    EXPECT_EQ(known->closed, full->closed);
+    EXPECT_EQ(known->last, LastElement(known->first));
+    for (auto f : {&BCnt::xmin, &BCnt::ymin, &BCnt::xmax, &BCnt::ymax})
+      EXPECT_EQ(Bits(known->*f), Bits(full->*f));
+    ExpectSameChains(known->first, full->first);
+  }
+  FreeBCntList(&known);
+  FreeBCntList(&full);
+  return found && stood;
+}
+
+// A chain found standing under one pair of tolerances (those in force and
+// those it was measured under), unchanged since, is told standing under
+// another pair as the full test tells it, bit for bit in the contour it
+// leaves: without the walk only where every test but that of the ends
+// carries over, and keeping the closed flag and extents only under the
+// very tolerances they were taken under. Ends 5e-5 apart stand at the
+// finest accuracy but not at 1e-4; ends 2e-4 apart are closed under a far
+// value of 5e-4 only; an arc end 1e-8 off its circle fits at 1e-4 but not
+// at the finest.
+TEST_F(ChainEditTest, StandingCarriesOverToOtherTolerances) {
+  using Make = BCntElement* (*)();
+  std::vector<Make> makes;
+  for (const MeasuringCase& c : MeasuringCases()) makes.push_back(c.make);
+  makes.push_back([] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {5e-5, 0}}); });
+  makes.push_back([] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {2e-4, 0}}); });
+  makes.push_back([] {
+    return MakeChain(1 + 1e-8, 0, {A(0, 1, 0, 0, 1), L(-1, -1), L(1 + 1e-8, 0)});
+  });
+  const EngineTolerances sets[] = {EngineTolerancesFor(kEngineEps, 5 * kEngineEps),
+                                   EngineTolerancesFor(1e-4, 3e-4), EngineTolerancesFor(1e-4, 5e-4),
+                                   EngineTolerancesFor(1e-6, 0)};
+  std::vector<Carrying> all;
+  for (const auto& a : sets)
+    for (const auto& b : sets)
+      for (const auto& c : sets)
+        for (const auto& d : sets)
+          for (bool u : {false, true}) all.push_back({a, b, c, d, u});
+  int carried = 0;
+  for (Make make : makes)
+    for (const Carrying& k : all) carried += CheckCarrying(make, k);
+  EXPECT_GT(carried, 0);
+}
+
 TEST_F(ChainEditTest, KindsAndArcMarks) {
   BCntElement* c = MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(-1, -2)});
   c->next->next->arcDir = 1;  // a stray mark on a line
