@@ -368,13 +368,32 @@ bool NormalizedAsItStandsSince(const BCntElement* chain, const BCntElement* last
 
 int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const StoodUnder& since,
                             bool* stood) {
-  if (!head || !head->first || std::memcmp(&since.now, &T(), sizeof since.now) != 0 ||
-      !CarriesOver(head->last, measured, since))
+  if (!head || !head->first || !CarriesOver(head->last, measured, since))
     return UpdateMeasuredBCntNoting(head, measured, stood);
   *stood = NormalizedAsItStandsSince(head->first, head->last, measured, since);
-  // Standing, its closed flag and extents are those taken under these
-  // tolerances when it stood before.
-  return *stood ? 0 : UpdateBCnt(head);
+  if (!*stood) return UpdateBCnt(head);
+  // Standing, its closed flag and extents are those taken when it stood
+  // before, under those very tolerances.
+  if (std::memcmp(&since.now, &T(), sizeof since.now) != 0)
+    ApplyClosedAndExtentsTo(head, head->last);
+  return 0;
+}
+
+int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands) {
+  *stands = false;
+  BCntElement* first = head ? head->first : nullptr;
+  // Turned round, a chain stands alike: every test of standing reads an
+  // element's two ends alike and each arc turns with its element, but for
+  // an arc the first element carried, which the last would take over.
+  const bool carries = since && first && first->arcDir == 0 && CarriesOver(head->last, T(), *since);
+  if (head) head->last = first;
+  if (first) ReverseElements(&head->first);
+  if (!carries || !EndsStand(head->first, first, T().tolAccuracy)) return UpdateBCnt(head);
+  // Normalizing it would only measure it.
+  MeasureElements(head->first);
+  ApplyClosedAndExtentsTo(head, first);
+  *stands = true;
+  return 0;
 }
 
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }

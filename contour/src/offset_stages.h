@@ -46,6 +46,9 @@ struct OffsetIIState {
   // Working contours BuildWorking made standing normalized, each with the
   // tolerances it was found so under (known while workingMeasuredKnown).
   std::vector<std::pair<const BCnt*, StoodUnder>> workingStood;
+  // Layer contours BuildWorking found standing, each with the tolerances it
+  // stood under: nothing changes them after, as results of the run.
+  std::vector<std::pair<const BCnt*, StoodUnder>> resultStood;
 };
 extern OffsetIIState& gOffsetII;
 

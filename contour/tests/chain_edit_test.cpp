@@ -452,14 +452,6 @@ TEST_F(ChainEditTest, UpdateOfContourMeasuredUnderOtherTolerances) {
   }
 }
 
-// A chain found standing under one pair of tolerances (those in force and
-// those it was measured under), unchanged since, is told standing under
-// another pair as the full test tells it, bit for bit in the contour it
-// leaves: without the walk only where every test but that of the ends
-// carries over, and keeping the closed flag and extents only under the
-// very tolerances they were taken under. Ends 5e-5 apart stand at the
-// finest accuracy but not at 1e-4; an arc end 1e-8 off its circle fits at
-// 1e-4 but not at the finest.
 // The tolerances a chain is found standing under, and those it is asked
 // about later.
 struct Carrying {
@@ -467,39 +459,87 @@ struct Carrying {
   bool updatedThen;  // updated under `then` (else under `measuredThen`)
 };
 
-// Checks one chain for one Carrying against the full test; true where the
-// chain stood under the later tolerances too.
-bool CheckCarrying(BCntElement* (*make)(), const Carrying& k) {
+// Two copies of a chain, updated alike and tested for standing under k's
+// first pair alike (the standing test reads no length: the update may be
+// under either of the pair). `stood`: the test found them standing.
+struct TwoCopies {
   BCnt* known = nullptr;
   BCnt* full = nullptr;
-  AddBCnt(&known, 0, make(), nullptr, 0);
-  AddBCnt(&full, 0, make(), nullptr, 0);
-  // The standing test reads no length: the update may be under either.
-  gEngineTol = k.updatedThen ? k.then : k.measuredThen;
-  const int r = UpdateBCnt(known);
-  EXPECT_EQ(UpdateBCnt(full), r);
-  gEngineTol = k.then;
-  bool stood = false, fullStood = false;
-  const bool found = r == 0 && UpdateMeasuredBCntNoting(known, k.measuredThen, &stood) == 0 &&
-                     stood && UpdateMeasuredBCntNoting(full, k.measuredThen, &fullStood) == 0;
-  if (found) {
-    gEngineTol = k.now;
-    const StoodUnder since{k.then, k.measuredThen};
-    const bool told = NormalizedAsItStandsSince(known->first, known->last, k.measured, since);
-    EXPECT_EQ(told, NormalizedAsItStands(full->first, k.measured));
-    EXPECT_EQ(UpdateMeasuredBCntSince(known, k.measured, since, &stood),
-              UpdateMeasuredBCntNoting(full, k.measured, &fullStood));
-    EXPECT_EQ(stood, fullStood);
-    EXPECT_EQ(stood, told);
+  int updated = 1;
+  bool stood = false;
+  TwoCopies(BCntElement* (*make)(), const Carrying& k) {
+    AddBCnt(&known, 0, make(), nullptr, 0);
+    AddBCnt(&full, 0, make(), nullptr, 0);
+    gEngineTol = k.updatedThen ? k.then : k.measuredThen;
+    updated = UpdateBCnt(known);
+    EXPECT_EQ(UpdateBCnt(full), updated);
+    gEngineTol = k.then;
+    bool fullStood = false;
+    if (updated == 0) {
+      EXPECT_EQ(UpdateMeasuredBCntNoting(known, k.measuredThen, &stood),
+                UpdateMeasuredBCntNoting(full, k.measuredThen, &fullStood));
+      EXPECT_EQ(stood, fullStood);
+    }
+  }
+  ~TwoCopies() {
+    FreeBCntList(&known);
+    FreeBCntList(&full);
+  }
+  // The head fields and chains of both, bit for bit.
+  void ExpectSame() const {
     EXPECT_EQ(known->closed, full->closed);
     EXPECT_EQ(known->last, LastElement(known->first));
     for (auto f : {&BCnt::xmin, &BCnt::ymin, &BCnt::xmax, &BCnt::ymax})
       EXPECT_EQ(Bits(known->*f), Bits(full->*f));
     ExpectSameChains(known->first, full->first);
   }
-  FreeBCntList(&known);
-  FreeBCntList(&full);
-  return found && stood;
+};
+
+// Checks one chain for one Carrying against the full test; true where the
+// chain stood under the later tolerances too.
+bool CheckCarrying(BCntElement* (*make)(), const Carrying& k) {
+  TwoCopies t(make, k);
+  if (!t.stood) return false;
+  gEngineTol = k.now;
+  const StoodUnder since{k.then, k.measuredThen};
+  const bool told = NormalizedAsItStandsSince(t.known->first, t.known->last, k.measured, since);
+  EXPECT_EQ(told, NormalizedAsItStands(t.full->first, k.measured));
+  bool stood = false, fullStood = false;
+  EXPECT_EQ(UpdateMeasuredBCntSince(t.known, k.measured, since, &stood),
+            UpdateMeasuredBCntNoting(t.full, k.measured, &fullStood));
+  EXPECT_EQ(stood, fullStood);
+  EXPECT_EQ(stood, told);
+  t.ExpectSame();
+  return stood;
+}
+
+// Turns the chain round with UpdateReversedBCnt, after it was found
+// standing under k's first pair, against the full turn and update; true
+// where only measuring was needed. `stray`: an arc is left on the first
+// element, which normalizing passes over.
+bool CheckReversal(BCntElement* (*make)(), const Carrying& k, bool stray) {
+  TwoCopies t(make, k);
+  if (stray) {
+    for (BCnt* h : {t.known, t.full}) {
+      h->first->arcDir = 1;
+      h->first->radius = 0.5;
+    }
+  }
+  gEngineTol = k.now;
+  const StoodUnder since{k.then, k.measuredThen};
+  bool stands = false;
+  const int r = UpdateReversedBCnt(t.known, t.stood ? &since : nullptr, &stands);
+  t.full->last = t.full->first;
+  ReverseElements(&t.full->first);
+  EXPECT_EQ(r, UpdateBCnt(t.full));
+  if (r == 0) t.ExpectSame();
+  if (stands) {
+    EXPECT_FALSE(stray);
+    EXPECT_TRUE(NormalizedAsItStands(t.known->first));
+    gEngineTol = k.then;
+    EXPECT_TRUE(NormalizedAsItStands(t.known->first, k.measuredThen));
+  }
+  return stands;
 }
 
 // A chain found standing under one pair of tolerances (those in force and
@@ -507,10 +547,12 @@ bool CheckCarrying(BCntElement* (*make)(), const Carrying& k) {
 // another pair as the full test tells it, bit for bit in the contour it
 // leaves: without the walk only where every test but that of the ends
 // carries over, and keeping the closed flag and extents only under the
-// very tolerances they were taken under. Ends 5e-5 apart stand at the
-// finest accuracy but not at 1e-4; ends 2e-4 apart are closed under a far
-// value of 5e-4 only; an arc end 1e-8 off its circle fits at 1e-4 but not
-// at the finest.
+// very tolerances they were taken under. Turned round, such a chain is
+// only measured where the same holds, and not where its first element
+// carries a stray arc, which the turn hands to its last. Ends 5e-5 apart
+// stand at the finest accuracy but not at 1e-4; ends 2e-4 apart are closed
+// under a far value of 5e-4 only; an arc end 1e-8 off its circle fits at
+// 1e-4 but not at the finest.
 TEST_F(ChainEditTest, StandingCarriesOverToOtherTolerances) {
   using Make = BCntElement* (*)();
   std::vector<Make> makes;
@@ -529,10 +571,15 @@ TEST_F(ChainEditTest, StandingCarriesOverToOtherTolerances) {
       for (const auto& c : sets)
         for (const auto& d : sets)
           for (bool u : {false, true}) all.push_back({a, b, c, d, u});
-  int carried = 0;
-  for (Make make : makes)
-    for (const Carrying& k : all) carried += CheckCarrying(make, k);
+  int carried = 0, turned = 0;
+  for (Make make : makes) {
+    for (const Carrying& k : all) {
+      carried += CheckCarrying(make, k);
+      for (bool stray : {false, true}) turned += CheckReversal(make, k, stray);
+    }
+  }
   EXPECT_GT(carried, 0);
+  EXPECT_GT(turned, 0);
 }
 
 TEST_F(ChainEditTest, KindsAndArcMarks) {

@@ -87,11 +87,19 @@ int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured);
 // would change nothing until the contour changes.
 int UpdateMeasuredBCntNoting(BCnt* head, const EngineTolerances& measured, bool* stood);
 // UpdateMeasuredBCntNoting for a contour found standing under `since` and
-// unchanged since, its closed flag and extents taken then: under those very
-// tolerances, where the standing carries over (NormalizedAsItStandsSince),
-// only its ends are tested, and one that stands keeps what it holds.
+// unchanged since, its closed flag and extents taken then: where the
+// standing carries over (NormalizedAsItStandsSince) only its ends are
+// tested, and one that stands keeps the closed flag and extents it holds
+// under those very tolerances (elsewhere they are taken anew).
 int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const StoodUnder& since,
                             bool* stood);
+// ReverseElements and UpdateBCnt of head's chain (its last element the
+// former first even where the update fails). `since`, where given: the
+// contour was found standing under it and has not changed since; where
+// that carries over to the tolerances in force, for a chain measured under
+// them, the update only measures the turned chain, which then stands under
+// `since` as well, and `stands` is set.
+int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands);
 int UpdateBCntClearArcMarks(BCnt* head);
 // The same operation under the name the pass modules use.
 inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }
