@@ -247,7 +247,11 @@ int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
     RefitArcCentre(chain->x, chain->y, e);
     fits = CentreFits(chain->x, chain->y, e);
   }
-  MeasureElements(chain);
+  // MeasureElements' walk over its one step.
+  chain->prev = nullptr;
+  chain->cumLength = 0.0;
+  double sum = 0.0;
+  AddMeasuredStep(chain, e, ChordOf(chain, e), ta, &sum);
   if (centreFits) *centreFits = fits;
   return 0;
 }
