@@ -51,9 +51,9 @@ bool ReverseContour(BCnt* c, const StoodUnder* since = nullptr) {
 
 // A working copy of `c` (just updated under the tolerances in force) whose
 // elements link back to `c` at their own positions; spikes are removed when
-// asked. `standing`: the update found `c` normalized as it stood. `stood`:
-// the copy is `c`'s chain as it stood normalized, measured under the
-// tolerances in force (cloned) or those of the update (standing).
+// asked. `standing`: the update found `c` normalized as it stood.
+// `stoodAsMade`: the copy is `c`'s chain as it stood normalized, measured
+// under the tolerances in force (cloned) or those of the update (standing).
 int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out, bool* stoodAsMade) {
   *out = nullptr;
   *stoodAsMade = false;
