@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "contour/chain_ops.h"
@@ -148,9 +149,10 @@ bool EndsStand(const BCntElement* chain, const BCntElement* last, double ta) {
 // where given, tells whether the chain is then known, without a walk of its
 // own, to stand normalized under the tolerances in force: every kept point
 // lies beyond the accuracy of the one kept before it unless the last one
-// moved; arcs are left to the full test. `extents`, where given, gathers
-// the points as ElementsExtents would for a chain without arcs, and is
-// cleared where an arc is met.
+// moved, and no arc needed its centre refitted (a centre that fitted its
+// ends as it stood still does). `extents`, where given, gathers the points
+// as ElementsExtents would for a chain without arcs, and is cleared where an
+// arc is met.
 int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure = true,
                         bool* stands = nullptr, std::optional<Bounds>* extents = nullptr) {
   const double ta = T().tolAccuracy;
@@ -162,15 +164,12 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   BCntElement* anchor = chain;
   BCntElement* settled = nullptr;  // the kept element before `anchor`
   double sum = 0.0;
-  bool anyArc = false;
+  bool anyArc = false, refitted = false;
   // The first point never moves.
   const bool gather = extents != nullptr;
   if (gather) extents->emplace().Add(chain);
   const auto settle = [&](BCntElement* p, BCntElement* e) {
-    if (measure)
-      RefitAndMeasureStep(p, e, ta, &sum);
-    else
-      RefitStep(p, e);
+    if (measure ? RefitAndMeasureStep(p, e, ta, &sum) : RefitStep(p, e)) refitted = true;
     anyArc = anyArc || e->arcDir != 0;
     if (gather) (*extents)->Add(e);
   };
@@ -221,7 +220,7 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   if (measure) chain->cumLength = 0.0;
   settle(settled, anchor);
   *lastOut = anchor;
-  if (stands) *stands = !moved && !anyArc && EndsStand(chain, anchor, ta);
+  if (stands) *stands = !moved && !refitted && EndsStand(chain, anchor, ta);
   if (gather && anyArc) extents->reset();
   return 0;
 }
@@ -248,7 +247,11 @@ int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
     RefitArcCentre(chain->x, chain->y, e);
     fits = CentreFits(chain->x, chain->y, e);
   }
-  MeasureElements(chain);
+  // MeasureElements' walk over its one step.
+  chain->prev = nullptr;
+  chain->cumLength = 0.0;
+  double sum = 0.0;
+  AddMeasuredStep(chain, e, ChordOf(chain, e), ta, &sum);
   if (centreFits) *centreFits = fits;
   return 0;
 }
@@ -329,6 +332,72 @@ bool NormalizedAsItStands(const BCntElement* chain) { return NormalizedAsItStand
 
 bool NormalizedAsItStands(const BCntElement* chain, const BCntElement** last) {
   return chain && chain->cumLength == 0.0 && StandsNormalized(chain, T(), last);
+}
+
+namespace {
+
+// Whether StandsNormalized under the tolerances `now` for a chain measured
+// under `measured` holds, but for the test of its ends, wherever it held
+// under `then` for the same chain measured under `measuredThen`: no point
+// is tested against a greater distance, arcs are measured alike between
+// the same two ninths (or one), and centres fit within a tolTiny and
+// tolNinth no smaller.
+bool StandingCarriesOver(const EngineTolerances& then, const EngineTolerances& measuredThen,
+                         const EngineTolerances& now, const EngineTolerances& measured) {
+  const double loThen = Min(then.tolNinth, measuredThen.tolNinth);
+  const double hiThen = Max(then.tolNinth, measuredThen.tolNinth);
+  const double lo = Min(now.tolNinth, measured.tolNinth);
+  const double hi = Max(now.tolNinth, measured.tolNinth);
+  return Max(now.tolAccuracy, measured.tolAccuracy) <=
+             Max(then.tolAccuracy, measuredThen.tolAccuracy) &&
+         (lo == hi || (lo == loThen && hi == hiThen)) && now.tolTiny >= then.tolTiny &&
+         now.tolNinth >= then.tolNinth;
+}
+
+}  // namespace
+
+// Whether the walk of StandsNormalized need not be made: `last` ends the
+// chain and the standing found under `stood` carries over.
+bool CarriesOver(const BCntElement* last, const EngineTolerances& measured,
+                 const StoodUnder& stood) {
+  return last && !last->next && StandingCarriesOver(stood.now, stood.measured, T(), measured);
+}
+
+bool NormalizedAsItStandsSince(const BCntElement* chain, const BCntElement* last,
+                               const EngineTolerances& measured, const StoodUnder& stood) {
+  if (!chain || chain->cumLength != 0.0) return false;
+  if (CarriesOver(last, measured, stood)) return EndsStand(chain, last, T().tolAccuracy);
+  return StandsNormalized(chain, measured);
+}
+
+int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const StoodUnder& since,
+                            bool* stood) {
+  if (!head || !head->first || !CarriesOver(head->last, measured, since))
+    return UpdateMeasuredBCntNoting(head, measured, stood);
+  *stood = NormalizedAsItStandsSince(head->first, head->last, measured, since);
+  if (!*stood) return UpdateBCnt(head);
+  // Standing, its closed flag and extents are those taken when it stood
+  // before, under those very tolerances.
+  if (std::memcmp(&since.now, &T(), sizeof since.now) != 0)
+    ApplyClosedAndExtentsTo(head, head->last);
+  return 0;
+}
+
+int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands) {
+  *stands = false;
+  BCntElement* first = head ? head->first : nullptr;
+  // Turned round, a chain stands alike: every test of standing reads an
+  // element's two ends alike and each arc turns with its element, but for
+  // an arc the first element carried, which the last would take over.
+  const bool carries = since && first && first->arcDir == 0 && CarriesOver(head->last, T(), *since);
+  if (head) head->last = first;
+  if (first) ReverseElements(&head->first);
+  if (!carries || !EndsStand(head->first, first, T().tolAccuracy)) return UpdateBCnt(head);
+  // Normalizing it would only measure it.
+  MeasureElements(head->first);
+  ApplyClosedAndExtentsTo(head, first);
+  *stands = true;
+  return 0;
 }
 
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }

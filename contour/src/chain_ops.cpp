@@ -181,10 +181,9 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
     b.Add(firstArc);
     if (firstArc->arcDir != 0 && firstArc->prev) break;
   }
-  if (firstArc)
-    for (const BCntElement* e = firstArc->next; e; e = e->next) b.Add(e);
+  if (firstArc) b.AddFrom(firstArc->next);
   for (const BCntElement* e = firstArc; e; e = e->next) {
-    if (e->arcDir == 0 || !e->prev) continue;
+    if (e->arcDir == 0 || !e->prev || !b.CircleReaches(e)) continue;
     const double r = e->radius, cx = e->cx, cy = e->cy;
     const bool top = cy + r >= b.y1, bottom = cy - r <= b.y0, left = cx - r <= b.x0,
                right = cx + r >= b.x1;

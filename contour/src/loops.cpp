@@ -1,6 +1,7 @@
 #include "contour/loops.h"
 
 #include <cmath>
+#include <utility>
 
 #include "contour/alloc.h"
 #include "contour/area.h"
@@ -166,8 +167,10 @@ int SplitOne(BCnt* c, CrossNode* x, NewContours& out) {
 namespace {
 
 // `standing`, when given, tells whether every contour left in the list
-// stood normalized as it was measured and crosses itself nowhere.
-int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing) {
+// stood normalized as it was measured and crosses itself nowhere. `since`:
+// what is known of the list's first contour (UpdateMeasuredBCntSince).
+int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing,
+                const StoodUnder* since = nullptr) {
   if (standing) *standing = false;
   if (!list) return 0;
   ProgressTextSuppressed quiet;
@@ -177,7 +180,11 @@ int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing) {
   while (*link) {
     BCnt* c = *link;
     bool stood = false;
-    if (measured ? UpdateMeasuredBCntNoting(c, *measured, &stood) : UpdateBCnt(c)) {
+    // Only the first contour is the one `since` tells of.
+    const StoodUnder* known = std::exchange(since, nullptr);
+    if (measured ? (known ? UpdateMeasuredBCntSince(c, *measured, *known, &stood)
+                          : UpdateMeasuredBCntNoting(c, *measured, &stood))
+                 : UpdateBCnt(c)) {
       allStood = false;
       link = &c->next;
       continue;
@@ -224,6 +231,11 @@ int RemoveContourLoops(BCnt** list) { return RemoveLoops(list, nullptr, nullptr)
 
 int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured, bool* standing) {
   return RemoveLoops(list, &measured, standing);
+}
+
+int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
+                               const StoodUnder& since, bool* standing) {
+  return RemoveLoops(list, &measured, standing, &since);
 }
 
 int RemoveLoopsKeepLargest(BCnt* c) {

@@ -1,7 +1,11 @@
 #pragma once
 // Measuring walks over element chains beyond MeasureElements, and what they
 // leave for the steps after them (not installed).
+#include <cstddef>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "contour/primitives.h"
 #include "contour/records.h"
@@ -36,6 +40,45 @@ struct Bounds {
     if (e->y < y0) y0 = e->y;
     if (e->y > y1) y1 = e->y;
   }
+  // Whether the circle of the arc e reaches a bound: meets or passes it.
+  bool CircleReaches(const BCntElement* e) const {
+#if defined(__SSE2__)
+    // The four tests at once, each on the same sum as alone (cx, cy adjacent
+    // in the record, as are x0, y0 and x1, y1 here).
+    static_assert(offsetof(BCntElement, cy) == offsetof(BCntElement, cx) + sizeof(double));
+    static_assert(offsetof(Bounds, y0) == offsetof(Bounds, x0) + sizeof(double));
+    static_assert(offsetof(Bounds, y1) == offsetof(Bounds, x1) + sizeof(double));
+    const __m128d c = _mm_loadu_pd(&e->cx), r = _mm_set1_pd(e->radius);
+    const __m128d below = _mm_cmple_pd(_mm_sub_pd(c, r), _mm_loadu_pd(&x0));
+    const __m128d above = _mm_cmpge_pd(_mm_add_pd(c, r), _mm_loadu_pd(&x1));
+    return _mm_movemask_pd(_mm_or_pd(below, above)) != 0;
+#else
+    const double r = e->radius;
+    return e->cy + r >= y1 || e->cy - r <= y0 || e->cx - r <= x0 || e->cx + r >= x1;
+#endif
+  }
+  // Add for e and every element after it.
+  void AddFrom(const BCntElement* e) {
+#if defined(__SSE2__)
+    // Both coordinates of a point at once (y follows x in the record): the
+    // packed minimum and maximum give their first operand where it compares
+    // below (above) the second, and the second otherwise, the very choice
+    // of Add's tests, zeros of either sign and NaNs included.
+    static_assert(offsetof(BCntElement, y) == offsetof(BCntElement, x) + sizeof(double));
+    __m128d lo = _mm_set_pd(y0, x0), hi = _mm_set_pd(y1, x1);
+    for (; e; e = e->next) {
+      const __m128d p = _mm_loadu_pd(&e->x);
+      lo = _mm_min_pd(p, lo);
+      hi = _mm_max_pd(p, hi);
+    }
+    x0 = _mm_cvtsd_f64(lo);
+    y0 = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+    x1 = _mm_cvtsd_f64(hi);
+    y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+#else
+    for (; e; e = e->next) Add(e);
+#endif
+  }
   void Out(double* xmin, double* ymin, double* xmax, double* ymax) const {
     *xmin = x0;
     *ymin = y0;
@@ -48,16 +91,22 @@ struct Bounds {
 // (RefitArcCentre), then e measured from p. An arc's refit reads its start and changes only its own
 // centre and radius, which no element before it reads: a walk may refit and
 // measure each element as soon as neither it nor the one before moves again,
-// and leaves what refitting all first, then measuring, would.
-inline void RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, double* sum) {
-  if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+// and leaves what refitting all first, then measuring, would. True where e
+// is an arc whose centre did not fit its ends (RefitArcCentre's own test,
+// without which it leaves the centre as it is): only then was it refitted.
+inline bool RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, double* sum) {
+  const bool refit = e->arcDir != 0 && !cgeom::CentreFits(p->x, p->y, e);
+  if (refit) RefitArcCentre(p->x, p->y, e);
   AddMeasuredStep(p, e, ChordOf(p, e), ta, sum);
+  return refit;
 }
 
 // RefitAndMeasureStep but for the length, which e keeps as it is.
-inline void RefitStep(BCntElement* p, BCntElement* e) {
-  if (e->arcDir != 0) RefitArcCentre(p->x, p->y, e);
+inline bool RefitStep(BCntElement* p, BCntElement* e) {
+  const bool refit = e->arcDir != 0 && !cgeom::CentreFits(p->x, p->y, e);
+  if (refit) RefitArcCentre(p->x, p->y, e);
   e->prev = p;
+  return refit;
 }
 
 // MeasureElements, keeping the chord of each element from the one before,

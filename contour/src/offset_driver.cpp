@@ -42,17 +42,21 @@ constexpr ModeRow kModes[40] = {
     {-1, -1, -1, 952}, {0, 3, 2, 968}, {1, 3, 1, 953}, {1, 3, 2, 954}, {1, 3, 3, 955},
 };
 
-void ReverseContour(BCnt* c) {
-  c->last = c->first;
-  ReverseElements(&c->first);
-  UpdateBCnt(c);
+// `since`: see UpdateReversedBCnt; true where the update only measured `c`.
+bool ReverseContour(BCnt* c, const StoodUnder* since = nullptr) {
+  bool stands;
+  UpdateReversedBCnt(c, since, &stands);
+  return stands;
 }
 
 // A working copy of `c` (just updated under the tolerances in force) whose
 // elements link back to `c` at their own positions; spikes are removed when
 // asked. `standing`: the update found `c` normalized as it stood.
-int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out) {
+// `stoodAsMade`: the copy is `c`'s chain as it stood normalized, measured
+// under the tolerances in force (cloned) or those of the update (standing).
+int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out, bool* stoodAsMade) {
   *out = nullptr;
+  *stoodAsMade = false;
   BCnt* w = nullptr;
   bool stood = standing;
   if (standing ? CloneStandingBCnt(c, &w) : CloneMeasuredBCnt(c, &w, &stood)) return 1;
@@ -77,6 +81,7 @@ int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out) {
   for (const BCntElement* e = w->first; e; e = e->next) ++kept;
   if (kept == count && stood) {
     *out = w;
+    *stoodAsMade = true;
     return 0;
   }
   if ((kept == count ? UpdateMeasuredBCnt(w) : UpdateBCnt(w)) != 0) {
@@ -93,6 +98,7 @@ int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out) {
 int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measured = nullptr) {
   FreeBCntList(&gOffsetII.workingContours);
   gOffsetII.workingMeasuredKnown = false;
+  gOffsetII.workingStood.clear();
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
     bool standing = false;
@@ -101,10 +107,13 @@ int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measure
       FreeBCnt(c);
     } else {
       BCnt* w;
-      if (MakeWorkingCopy(c, standing, removeSpikes, &w)) return 1;
+      bool stood;
+      if (MakeWorkingCopy(c, standing, removeSpikes, &w, &stood)) return 1;
       if (w) {
         w->next = gOffsetII.workingContours;
         gOffsetII.workingContours = w;
+        if (stood) gOffsetII.workingStood.push_back({w, {T(), standing ? *measured : T()}});
+        if (standing) gOffsetII.resultStood.push_back({c, {T(), *measured}});
       }
     }
     c = n;
@@ -250,6 +259,7 @@ int OffsetSuccessiveLayers(int extraLayers, double distance, double step, RunCle
         return r;
       }
       FreeBCntList(result);
+      S.resultStood.clear();  // of the contours just freed
       *result = copy;
       return 0;
     }
@@ -328,16 +338,35 @@ int OffsetInPasses(double distance, double step, BCnt** result) {
 // contours are dropped.
 void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
   auto& S = gOffsetII;
+  // Where a result stood when BuildWorking updated it, under the tolerances
+  // in force now, its turn only measures it, and it stands so turned: its
+  // update below needs no walk of its own.
+  const auto stoodSince = [&](const BCnt* c) -> const StoodUnder* {
+    for (const auto& [r, under] : S.resultStood)
+      if (r == c && OffsetIISameTolerances(under.now, T())) return &under;
+    return nullptr;
+  };
+  std::vector<const StoodUnder*> turned;
   if (!keepReversed) {
-    for (BCnt* c = *result; c; c = c->next) ReverseContour(c);
+    for (BCnt* c = *result; c; c = c->next) {
+      const StoodUnder* since = stoodSince(c);
+      turned.push_back(ReverseContour(c, since) ? since : nullptr);
+    }
     for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
   }
   // Turned back, each result was updated under the tolerances before these.
   const EngineTolerances reversedUnder = T();
   SetEngineTolerances(S.accuracy, 3 * S.accuracy);
-  for (BCnt* c = *result; c;) {
+  size_t i = 0;
+  for (BCnt* c = *result; c; ++i) {
     BCnt* n = c->next;
-    if (keepReversed ? UpdateBCnt(c) : UpdateMeasuredBCnt(c, reversedUnder)) {
+    const StoodUnder* since = i < turned.size() ? turned[i] : nullptr;
+    bool stood;
+    int dropped;
+    if (keepReversed) dropped = UpdateBCnt(c);
+    else if (since) dropped = UpdateMeasuredBCntSince(c, reversedUnder, *since, &stood);
+    else dropped = UpdateMeasuredBCnt(c, reversedUnder);
+    if (dropped) {
       RemoveBCnt(c, result);
       FreeBCnt(c);
     } else {

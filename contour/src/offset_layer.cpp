@@ -147,6 +147,12 @@ int OffsetIILayer(int n) {
   // tolerances; the first update below may keep them.
   const bool measured = S.workingMeasuredKnown && S.distanceMode == 0;
   S.workingMeasuredKnown = false;
+  // Where BuildWorking found a contour standing, unchanged since.
+  const auto stoodAsMade = [&](const BCnt* c) -> const StoodUnder* {
+    for (const auto& [w, under] : S.workingStood)
+      if (w == c) return &under;
+    return nullptr;
+  };
   if (S.cleanupMode != 2) {
     SetEngineTolerances(S.accuracy, 5 * S.accuracy);
     // Whether each contour normalizes at this accuracy. One that stands as
@@ -154,9 +160,20 @@ int OffsetIILayer(int n) {
     // arcs' preparation below takes them anew for every contour, and nothing
     // reads them before.
     std::vector<bool> normalized;
+    // Whether each stood as it was (no two of its points then lie within
+    // the accuracy, the greater of the two its standing was tested at), and
+    // where BuildWorking found it so, under what: nothing changed it since.
+    std::vector<bool> stoodApart;
+    std::vector<const StoodUnder*> stoodSince;
     for (BCnt* c = S.workingContours; c; c = c->next) {
       if (S.distanceMode) MergeElements(c->first);
-      const bool stands = measured && c->first && NormalizedAsItStands(c->first, S.workingMeasured);
+      const StoodUnder* stood = measured ? stoodAsMade(c) : nullptr;
+      const bool stands =
+          measured && c->first &&
+          (stood ? NormalizedAsItStandsSince(c->first, c->last, S.workingMeasured, *stood)
+                 : NormalizedAsItStands(c->first, S.workingMeasured));
+      stoodApart.push_back(stands);
+      stoodSince.push_back(stands ? stood : nullptr);
       normalized.push_back(stands || UpdateBCnt(c) == 0);
       if (normalized.back()) ++k;
     }
@@ -175,9 +192,11 @@ int OffsetIILayer(int n) {
         for (BCntElement* e = c->first; e; e = e->next) e->param = S.layerDistance;
       bool changed;
       if (PrepareArcs(c, &changed)) return finish(1);
-      if (changed || !coarser || !normalized[i] || !PointsApart(c->first, S.accuracy)) {
+      if (changed || !coarser || !normalized[i] ||
+          !(stoodApart[i] || PointsApart(c->first, S.accuracy))) {
         UpdateBCnt(c);
         measuredUnder.push_back(T());
+        stoodSince[i] = nullptr;
       } else {
         // The loop removal of the full clean-up updates each contour under
         // these tolerances before anything reads its closed flag or extents.
@@ -195,7 +214,10 @@ int OffsetIILayer(int n) {
         c->next = nullptr;
         BCnt* one = c;
         bool stood;
-        if (int r = RemoveMeasuredContourLoops(&one, measuredUnder[at], &stood)) {
+        const EngineTolerances& under = measuredUnder[at];
+        if (int r = stoodSince[at]
+                        ? RemoveMeasuredContourLoops(&one, under, *stoodSince[at], &stood)
+                        : RemoveMeasuredContourLoops(&one, under, &stood)) {
           FreeBCntList(&one);
           FreeBCntList(&all);
           return finish(r);
@@ -343,5 +365,6 @@ BCnt* OffsetIIPromoteLayer() {
   S.layerContours = nullptr;
   S.workingMeasured = T();
   S.workingMeasuredKnown = true;
+  S.workingStood.clear();
   return S.workingContours;
 }

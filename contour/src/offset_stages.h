@@ -8,8 +8,10 @@
 // matching source contours, `codeIn` the side code (1 segment offset, 2
 // corner join or reversal cap, 3 head cap, 4 tail cap), `codeOut` cut marks.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "contour/chain_edit.h"
 #include "contour/records.h"
 #include "box_runs.h"
 #include "contour/tolerances.h"
@@ -41,6 +43,12 @@ struct OffsetIIState {
   // they stand as BuildWorking or OffsetIIPromoteLayer made them.
   EngineTolerances workingMeasured;
   bool workingMeasuredKnown;
+  // Working contours BuildWorking made standing normalized, each with the
+  // tolerances it was found so under (known while workingMeasuredKnown).
+  std::vector<std::pair<const BCnt*, StoodUnder>> workingStood;
+  // Layer contours BuildWorking found standing, each with the tolerances it
+  // stood under: nothing changes them after, as results of the run.
+  std::vector<std::pair<const BCnt*, StoodUnder>> resultStood;
 };
 extern OffsetIIState& gOffsetII;
 

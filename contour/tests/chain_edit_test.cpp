@@ -290,10 +290,10 @@ TEST_F(ChainEditTest, NormalizingMeasuresAtTheSettledEnd) {
 // Where normalizing tells that a chain stands normalized without a test of
 // its own, it does, and the element it names is the chain's last; extents
 // it gathered are those of the chain, bit for bit; the chains match the
-// full normalization bit for bit. Chains of lines whose
-// last kept point stays put are known; a last point moved back within the
-// accuracy of the one before, or a first code changed under the closing
-// point, are not.
+// full normalization bit for bit. Chains whose last kept point stays put
+// and whose arcs all fitted their ends are known; a last point moved back
+// within the accuracy of the one before, a first code changed under the
+// closing point, or an arc the walk refitted, are not.
 TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
   struct Case {
     const char* what;
@@ -318,8 +318,9 @@ TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
     const bool linesOnly = what.find("arc") == std::string::npos &&
                            what.find("circle") == std::string::npos &&
                            what.find("centre") == std::string::npos;
-    cases.push_back(
-        {c.what, c.make, c.asItStands || (linesOnly && what != "too short"), linesOnly});
+    cases.push_back({c.what, c.make,
+                     c.asItStands || (what != "too short" && what != "an arc the refit moves"),
+                     linesOnly});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -449,6 +450,136 @@ TEST_F(ChainEditTest, UpdateOfContourMeasuredUnderOtherTolerances) {
       FreeBCntList(&measured);
     }
   }
+}
+
+// The tolerances a chain is found standing under, and those it is asked
+// about later.
+struct Carrying {
+  EngineTolerances then, measuredThen, now, measured;
+  bool updatedThen;  // updated under `then` (else under `measuredThen`)
+};
+
+// Two copies of a chain, updated alike and tested for standing under k's
+// first pair alike (the standing test reads no length: the update may be
+// under either of the pair). `stood`: the test found them standing.
+struct TwoCopies {
+  BCnt* known = nullptr;
+  BCnt* full = nullptr;
+  int updated = 1;
+  bool stood = false;
+  TwoCopies(BCntElement* (*make)(), const Carrying& k) {
+    AddBCnt(&known, 0, make(), nullptr, 0);
+    AddBCnt(&full, 0, make(), nullptr, 0);
+    gEngineTol = k.updatedThen ? k.then : k.measuredThen;
+    updated = UpdateBCnt(known);
+    EXPECT_EQ(UpdateBCnt(full), updated);
+    gEngineTol = k.then;
+    bool fullStood = false;
+    if (updated == 0) {
+      EXPECT_EQ(UpdateMeasuredBCntNoting(known, k.measuredThen, &stood),
+                UpdateMeasuredBCntNoting(full, k.measuredThen, &fullStood));
+      EXPECT_EQ(stood, fullStood);
+    }
+  }
+  ~TwoCopies() {
+    FreeBCntList(&known);
+    FreeBCntList(&full);
+  }
+  // The head fields and chains of both, bit for bit.
+  void ExpectSame() const {
+    EXPECT_EQ(known->closed, full->closed);
+    EXPECT_EQ(known->last, LastElement(known->first));
+    for (auto f : {&BCnt::xmin, &BCnt::ymin, &BCnt::xmax, &BCnt::ymax})
+      EXPECT_EQ(Bits(known->*f), Bits(full->*f));
+    ExpectSameChains(known->first, full->first);
+  }
+};
+
+// Checks one chain for one Carrying against the full test; true where the
+// chain stood under the later tolerances too.
+bool CheckCarrying(BCntElement* (*make)(), const Carrying& k) {
+  TwoCopies t(make, k);
+  if (!t.stood) return false;
+  gEngineTol = k.now;
+  const StoodUnder since{k.then, k.measuredThen};
+  const bool told = NormalizedAsItStandsSince(t.known->first, t.known->last, k.measured, since);
+  EXPECT_EQ(told, NormalizedAsItStands(t.full->first, k.measured));
+  bool stood = false, fullStood = false;
+  EXPECT_EQ(UpdateMeasuredBCntSince(t.known, k.measured, since, &stood),
+            UpdateMeasuredBCntNoting(t.full, k.measured, &fullStood));
+  EXPECT_EQ(stood, fullStood);
+  EXPECT_EQ(stood, told);
+  t.ExpectSame();
+  return stood;
+}
+
+// Turns the chain round with UpdateReversedBCnt, after it was found
+// standing under k's first pair, against the full turn and update; true
+// where only measuring was needed. `stray`: an arc is left on the first
+// element, which normalizing passes over.
+bool CheckReversal(BCntElement* (*make)(), const Carrying& k, bool stray) {
+  TwoCopies t(make, k);
+  if (stray) {
+    for (BCnt* h : {t.known, t.full}) {
+      h->first->arcDir = 1;
+      h->first->radius = 0.5;
+    }
+  }
+  gEngineTol = k.now;
+  const StoodUnder since{k.then, k.measuredThen};
+  bool stands = false;
+  const int r = UpdateReversedBCnt(t.known, t.stood ? &since : nullptr, &stands);
+  t.full->last = t.full->first;
+  ReverseElements(&t.full->first);
+  EXPECT_EQ(r, UpdateBCnt(t.full));
+  if (r == 0) t.ExpectSame();
+  if (stands) {
+    EXPECT_FALSE(stray);
+    EXPECT_TRUE(NormalizedAsItStands(t.known->first));
+    gEngineTol = k.then;
+    EXPECT_TRUE(NormalizedAsItStands(t.known->first, k.measuredThen));
+  }
+  return stands;
+}
+
+// A chain found standing under one pair of tolerances (those in force and
+// those it was measured under), unchanged since, is told standing under
+// another pair as the full test tells it, bit for bit in the contour it
+// leaves: without the walk only where every test but that of the ends
+// carries over, and keeping the closed flag and extents only under the
+// very tolerances they were taken under. Turned round, such a chain is
+// only measured where the same holds, and not where its first element
+// carries a stray arc, which the turn hands to its last. Ends 5e-5 apart
+// stand at the finest accuracy but not at 1e-4; ends 2e-4 apart are closed
+// under a far value of 5e-4 only; an arc end 1e-8 off its circle fits at
+// 1e-4 but not at the finest.
+TEST_F(ChainEditTest, StandingCarriesOverToOtherTolerances) {
+  using Make = BCntElement* (*)();
+  std::vector<Make> makes;
+  for (const MeasuringCase& c : MeasuringCases()) makes.push_back(c.make);
+  makes.push_back([] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {5e-5, 0}}); });
+  makes.push_back([] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {2e-4, 0}}); });
+  makes.push_back([] {
+    return MakeChain(1 + 1e-8, 0, {A(0, 1, 0, 0, 1), L(-1, -1), L(1 + 1e-8, 0)});
+  });
+  const EngineTolerances sets[] = {EngineTolerancesFor(kEngineEps, 5 * kEngineEps),
+                                   EngineTolerancesFor(1e-4, 3e-4), EngineTolerancesFor(1e-4, 5e-4),
+                                   EngineTolerancesFor(1e-6, 0)};
+  std::vector<Carrying> all;
+  for (const auto& a : sets)
+    for (const auto& b : sets)
+      for (const auto& c : sets)
+        for (const auto& d : sets)
+          for (bool u : {false, true}) all.push_back({a, b, c, d, u});
+  int carried = 0, turned = 0;
+  for (Make make : makes) {
+    for (const Carrying& k : all) {
+      carried += CheckCarrying(make, k);
+      for (bool stray : {false, true}) turned += CheckReversal(make, k, stray);
+    }
+  }
+  EXPECT_GT(carried, 0);
+  EXPECT_GT(turned, 0);
 }
 
 TEST_F(ChainEditTest, KindsAndArcMarks) {

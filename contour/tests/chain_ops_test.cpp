@@ -13,6 +13,8 @@ namespace {
 using ChainOpsTest = EngineTest;
 constexpr double kPi = 3.14159265358979323846;
 
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
 TEST_F(ChainOpsTest, MeasureSkipsCoincidentPoints) {
   BCntElement* c = MakePolyline({{0, 0}, {3, 4}, {3, 4 + 1e-7}, {3, 10}});
   EXPECT_NEAR(MeasureElements(c), 11, 1e-6);
@@ -158,6 +160,46 @@ TEST_F(ChainOpsTest, ExtentsTakeTheFirstValueToReachABound) {
   EXPECT_TRUE(std::signbit(b));
   EXPECT_EQ(x, 5);
   FreeBCntElements(&c);
+}
+
+// Bounds taken over a run of points at once are those its points give one
+// at a time, bit for bit: ties of +0 and -0 keep the first, a NaN never
+// widens a bound it meets first nor is kept past a number. Whether a circle
+// reaches the bounds is told as its four tests one by one tell it.
+TEST_F(ChainOpsTest, BoundsOfARunAreThoseOfItsPointsInTurn) {
+  const double nan = std::nan("");
+  const std::vector<std::vector<double>> runs = {
+      {0.0, -0.0, -0.0, 0.0, 3, 1},
+      {-0.0, 0.0, 0.0, -0.0},
+      {nan, 2, 1, nan, -4, 5},
+      {2, nan, 7, -1, nan, nan},
+      {1e300, -1e300, -1e-300, 1e-300, 5, 5},
+  };
+  for (const std::vector<double>& v : runs) {
+    std::vector<Pt> pts;
+    for (size_t i = 0; i + 1 < v.size(); i += 2) pts.push_back({v[i], v[i + 1]});
+    BCntElement* chain = MakePolyline(pts);
+    for (Bounds start : {Bounds{}, Bounds{0.0, -0.0, -0.0, 0.0}}) {
+      Bounds each = start, run = start;
+      for (const BCntElement* e = chain; e; e = e->next) each.Add(e);
+      run.AddFrom(chain);
+      EXPECT_EQ(Bits(run.x0), Bits(each.x0));
+      EXPECT_EQ(Bits(run.y0), Bits(each.y0));
+      EXPECT_EQ(Bits(run.x1), Bits(each.x1));
+      EXPECT_EQ(Bits(run.y1), Bits(each.y1));
+      for (BCntElement* e = chain; e; e = e->next) {
+        for (double r : {0.5, 2.0, 1e9}) {
+          e->cx = e->x - 1;
+          e->cy = e->y + 0.25;
+          e->radius = r;
+          const bool oneByOne = e->cy + r >= each.y1 || e->cy - r <= each.y0 ||
+                                e->cx - r <= each.x0 || e->cx + r >= each.x1;
+          EXPECT_EQ(each.CircleReaches(e), oneByOne);
+        }
+      }
+    }
+    FreeBCntElements(&chain);
+  }
 }
 
 // A chain turned round after its orientation is measured over the chords

@@ -39,6 +39,18 @@ bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& meas
 // NormalizedAsItStands under the tolerances in force, leaving the chain's
 // last element in `last` where it holds.
 bool NormalizedAsItStands(const BCntElement* chain, const BCntElement** last);
+// The tolerances a walk found a chain NormalizedAsItStands under: those in
+// force then and those it was measured under.
+struct StoodUnder {
+  EngineTolerances now, measured;
+};
+// NormalizedAsItStands(chain, measured) for a chain found so under `stood`
+// and unchanged since, `last` its last element: told without a walk where
+// the tolerances in force leave every test of one known to hold but that of
+// the ends (points no nearer than apart then, arcs measured alike as then,
+// centres fitting within tolerances no finer); elsewhere the walk.
+bool NormalizedAsItStandsSince(const BCntElement* chain, const BCntElement* last,
+                               const EngineTolerances& measured, const StoodUnder& stood);
 // True when NormalizeElements(chain) would change nothing but the lengths,
 // whatever lengths the chain holds now (NormalizedAsItStands without them).
 bool NormalizingOnlyMeasures(const BCntElement* chain);
@@ -74,6 +86,20 @@ int UpdateMeasuredBCnt(BCnt* head, const EngineTolerances& measured);
 // under the tolerances in force leaves it, and a further update under them
 // would change nothing until the contour changes.
 int UpdateMeasuredBCntNoting(BCnt* head, const EngineTolerances& measured, bool* stood);
+// UpdateMeasuredBCntNoting for a contour found standing under `since` and
+// unchanged since, its closed flag and extents taken then: where the
+// standing carries over (NormalizedAsItStandsSince) only its ends are
+// tested, and one that stands keeps the closed flag and extents it holds
+// under those very tolerances (elsewhere they are taken anew).
+int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const StoodUnder& since,
+                            bool* stood);
+// ReverseElements and UpdateBCnt of head's chain (its last element the
+// former first even where the update fails). `since`, where given: the
+// contour was found standing under it and has not changed since; where
+// that carries over to the tolerances in force, for a chain measured under
+// them, the update only measures the turned chain, which then stands under
+// `since` as well, and `stands` is set.
+int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands);
 int UpdateBCntClearArcMarks(BCnt* head);
 // The same operation under the name the pass modules use.
 inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }

@@ -4,6 +4,8 @@
 #include "contour/records.h"
 #include "contour/tolerances.h"
 
+struct StoodUnder;
+
 // Every self-crossing contour of the list is replaced by its simple loops and
 // the traces across its crossings (new contours at the front of the list).
 // 0, 1 out of memory, 10 Esc.
@@ -18,6 +20,11 @@ int RemoveContourLoops(BCnt** list);
 // closed flag and extents an update under the tolerances in force gives.
 int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
                                bool* standing = nullptr);
+// The same for a list of one contour found standing under `since`,
+// unchanged since, its closed flag and extents taken then
+// (UpdateMeasuredBCntSince).
+int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
+                               const StoodUnder& since, bool* standing);
 // Keeps the piece enclosing the largest area: 0 (done or nothing to do),
 // 1 out of memory, 2 no piece with an area.
 int RemoveLoopsKeepLargest(BCnt* contour);
