@@ -282,11 +282,15 @@ class DeferredSplits {
 
   // Where the pieces built from `from` to `to` end: the builder ends them at
   // the first element past to - tolAccuracy, which a build of the range's
-  // last two accuracies finds as well.
+  // last two accuracies finds as well. The end is worked out without the
+  // build where the chain allows.
   int EndAt(const BCnt* contour, double from, double to, double* end) {
     const double ta = T().tolAccuracy;
     const Chain& chain = ChainOf(contour);
     const double probeFrom = std::fmax(from, to - 2 * ta);
+    if (ContourPieceEndFrom(contour, chain.Near(probeFrom), probeFrom, to, chain.elements.back(),
+                            end))
+      return 0;
     FreePieceGroups(&probe_);
     if (ContourPieceToGroupFrom(contour, chain.Near(probeFrom), probeFrom, to, &probe_,
                                 chain.elements.back()))
