@@ -237,6 +237,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   chain_ = chain;
   walk_ = rays_ = false;
   elements_.clear();
+  boxes_.clear();
   pieces_.clear();
   grid_ = ElementGrid();
   bands_ = 0;
@@ -263,12 +264,16 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       elements_.push_back(e);
       cum.push_back(e->cumLength);
       if (!p) continue;
-      if (e->arcDir == 0) {  // a line's heights, as its box takes them
+      if (e->arcDir == 0 && boxes_.empty()) {  // a line's heights, as its box takes them
         lo.push_back(std::min(p->y, e->y));
         hi.push_back(std::max(p->y, e->y));
         continue;
       }
-      double box[4];
+      // From the first arc on, every element's box is kept: the boxes of
+      // the lines before it first.
+      for (size_t i = boxes_.size() / 4 + 1; i + 1 < elements_.size(); ++i)
+        ElementBox(elements_[i - 1], elements_[i], &*boxes_.insert(boxes_.end(), 4, 0.0));
+      double* box = &*boxes_.insert(boxes_.end(), 4, 0.0);
       ElementBox(p, e, box);
       lo.push_back(box[2]);
       hi.push_back(box[3]);

@@ -22,8 +22,9 @@ using PointIndexTest = EngineTest;
 constexpr double kPi = 3.14159265358979323846;
 
 // A star of `n` vertices whose radius alternates, with repeated heights
-// (a flat top and bottom) and, when `arcs`, every second edge a bulge.
-BCntElement* Star(int n, bool arcs, double cx, double cy) {
+// (a flat top and bottom) and, when `arcs`, every second edge from vertex
+// `arcsFrom` on a bulge.
+BCntElement* Star(int n, bool arcs, double cx, double cy, int arcsFrom = 0) {
   BCntElement* cur = nullptr;
   BCntElement* first = nullptr;
   double px = 0, py = 0;
@@ -35,7 +36,7 @@ BCntElement* Star(int n, bool arcs, double cx, double cy) {
     if (i == 0) {
       AddBCntElement(&cur, 0, 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
       first = cur;
-    } else if (arcs && i % 2 == 0) {
+    } else if (arcs && i % 2 == 0 && i >= arcsFrom) {
       const double mx = (px + x) / 2, my = (py + y) / 2, dx = x - px, dy = y - py;
       const double ox = mx - dy * 1.5, oy = my + dx * 1.5;
       AddBCntElement(&cur, i, 2, 1, x, y, 0, ox, oy, std::hypot(x - ox, y - oy), 0, 0, 0, 0);
@@ -133,9 +134,12 @@ TEST(HeightBucketsTest, GivesEveryRangeThatHoldsTheHeight) {
 }
 
 TEST_F(PointIndexTest, ClassifiesAsTheWalkOverTheChain) {
-  for (bool arcs : {false, true})
+  // Arcs from the start, none, and arcs only after a run of lines, whose
+  // boxes the index keeps with the arcs'.
+  for (int arcsFrom : {0, -1, 9})
     for (int n : {8, 37, 400}) {
-      BCntElement* chain = Star(n, arcs, 0, 0);
+      const bool arcs = arcsFrom >= 0;
+      BCntElement* chain = Star(n, arcs, 0, 0, arcsFrom);
       ContourPointIndex index;
       ASSERT_EQ(index.Build(chain), 0);
       int inside = 0, on = 0;
