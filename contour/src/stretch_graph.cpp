@@ -3,11 +3,12 @@
 // bridged.
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory_resource>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -189,6 +190,7 @@ namespace {
 // are those the splits one by one leave.
 class DeferredSplits {
  public:
+  explicit DeferredSplits(std::pmr::memory_resource* pool) : ranges_(pool), chains_(pool) {}
   ~DeferredSplits() { FreePieceGroups(&probe_); }
   bool HasItems(const PieceGroup* g) const { return ranges_.count(g) || g->items; }
   double StartOf(const PieceGroup* g) const {
@@ -299,8 +301,8 @@ class DeferredSplits {
     return 0;
   }
 
-  std::unordered_map<const PieceGroup*, Range> ranges_;
-  std::unordered_map<const BCnt*, Chain> chains_;
+  std::pmr::unordered_map<const PieceGroup*, Range> ranges_;
+  std::pmr::unordered_map<const BCnt*, Chain> chains_;
   PieceGroup* probe_ = nullptr;
 };
 
@@ -317,7 +319,8 @@ namespace {
 // list from then on.
 class SpansAlong {
  public:
-  SpansAlong(PieceGroup* groups, const DeferredSplits& splits) : splits_(splits) {
+  SpansAlong(PieceGroup* groups, const DeferredSplits& splits, std::pmr::memory_resource* pool)
+      : splits_(splits), spans_(pool) {
     for (PieceGroup* g = groups; g && apart_; g = g->next)
       if (splits.HasItems(g)) File(g);
   }
@@ -371,7 +374,7 @@ class SpansAlong {
   }
 
   const DeferredSplits& splits_;
-  std::map<Key, Span> spans_;
+  std::pmr::map<Key, Span> spans_;
   bool apart_ = true;
 };
 
@@ -403,8 +406,12 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
           return Dist(c->xA, c->yA, last->endX, last->endY) < ta;
         });
     }
-    DeferredSplits splits;
-    SpansAlong spans(*groups, splits);
+    // The maps' nodes come from one pool, a call's few from the stack: a
+    // small call pays no allocation for each.
+    alignas(std::max_align_t) std::byte place[8192];
+    std::pmr::monotonic_buffer_resource pool(place, sizeof place);
+    DeferredSplits splits(&pool);
+    SpansAlong spans(*groups, splits, &pool);
     k = 0;
     for (CrossNode* c = z; c; c = c->next, ++k) {
       if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
