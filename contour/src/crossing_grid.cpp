@@ -12,6 +12,9 @@ using namespace cgeom;
 CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   // Cells twice the reach: two points within reach of each other then lie
   // in the same or in neighbouring cells whatever the rounding of x / cell.
+  size_t count = 0;
+  for (CrossNode* n = list; n; n = n->next) ++count;
+  nodes_.reserve(count);
   for (CrossNode* n = list; n; n = n->next) nodes_.push_back(n);
   filed_.reserve(nodes_.size());
   byAddress_.reserve(nodes_.size());

@@ -254,6 +254,13 @@ int ContourPointIndex::Build(const BCntElement* chain) {
     bool arcs = false;
     Bounds bounds;
     std::vector<double> lo, hi, cum;
+    // Room for a short chain from the start: a small call's few elements
+    // take one allocation per list, a long chain's grow from there.
+    constexpr size_t kShort = 32;
+    elements_.reserve(kShort);
+    cum.reserve(kShort);
+    lo.reserve(kShort);
+    hi.reserve(kShort);
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       bounds.Add(e);
@@ -271,6 +278,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       }
       // From the first arc on, every element's box is kept: the boxes of
       // the lines before it first.
+      if (boxes_.empty()) boxes_.reserve(4 * kShort);
       for (size_t i = boxes_.size() / 4 + 1; i + 1 < elements_.size(); ++i)
         ElementBox(elements_[i - 1], elements_[i], &*boxes_.insert(boxes_.end(), 4, 0.0));
       double* box = &*boxes_.insert(boxes_.end(), 4, 0.0);
