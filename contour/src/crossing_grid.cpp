@@ -86,7 +86,7 @@ int PointGroupsAtFirstCoincident(PieceGroup* groups, CrossNode* crossings) {
     if (i == grid.size()) return d;
     if (!first[i])
       first[i] = grid.First(d->xA, d->yA, [&](const CrossNode* c) {
-        return Dist(c->xA, c->yA, d->xA, d->yA) <= ta;
+        return DistAtMost(c->xA, c->yA, d->xA, d->yA, ta);
       });
     return first[i] ? first[i] : d;
   };

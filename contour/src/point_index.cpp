@@ -444,9 +444,21 @@ bool ContourPointIndex::NearTo(double x, double y, double tol) const {
   if (!chain_ || walk_ || elements_.size() < 2) return false;
   // Nearest bounds its search by the least distance of these elements and
   // measures each alike, so that it finds one at most as far.
+  // An element is measured at a point of it, or for an arc at a point of
+  // its circle within tolNinth of the arc or (from within tolNinth of its
+  // centre) as its radius (NearestPointNearer): one whose box, widened by
+  // four times that for an arc, keeps clearly beyond tol of the point
+  // measures beyond tol too, and is not measured.
+  const double reach = tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   const auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
-  for (const int* i = b; i != e; ++i)
-    if (ElementDistance(x, y, elements_[*i], elements_[*i + 1]) <= tol) return true;
+  for (const int* i = b; i != e; ++i) {
+    const BCntElement* el = elements_[*i + 1];
+    const double r = reach + (el->arcDir != 0 ? 4 * tn_ : 0.0);
+    double box[4];
+    Box(*i, box);
+    if (x < box[0] - r || x > box[1] + r || y < box[2] - r || y > box[3] + r) continue;
+    if (ElementDistance(x, y, elements_[*i], el) <= tol) return true;
+  }
   return false;
 }
 

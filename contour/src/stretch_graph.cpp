@@ -399,11 +399,11 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
       const PieceItem* last = LastItem(g);
       if (!g->startCross)
         g->startCross = near.First(first->startX, first->startY, [&](const CrossNode* c) {
-          return Dist(c->xA, c->yA, first->startX, first->startY) < ta;
+          return DistBelow(c->xA, c->yA, first->startX, first->startY, ta);
         });
       if (!g->endCross)
         g->endCross = near.First(last->endX, last->endY, [&](const CrossNode* c) {
-          return Dist(c->xA, c->yA, last->endX, last->endY) < ta;
+          return DistBelow(c->xA, c->yA, last->endX, last->endY, ta);
         });
     }
     // The maps' nodes come from one pool, a call's few from the stack: a
@@ -498,7 +498,7 @@ int MergeCoincidentCrossings(CrossNode** crossings, PieceGroup* groups) {
     std::sort(near.begin(), near.end());
     for (size_t j : near) {
       const CrossNode* d = grid.node(j);
-      if (Dist(c->xA, c->yA, d->xA, d->yA) <= ta) {
+      if (DistAtMost(c->xA, c->yA, d->xA, d->yA, ta)) {
         into[j] = c;
         unlink(j);
       }

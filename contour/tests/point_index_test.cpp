@@ -12,6 +12,7 @@
 #include "contour/point_relations.h"
 #include "contour/regions.h"
 #include "point_index.h"
+#include "point_tests.h"
 #include "trace.h"
 #include "test_util.h"
 
@@ -243,6 +244,48 @@ TEST_F(PointIndexTest, NearAndFarAgreeWithTheNearestPoint) {
     }
     EXPECT_GT(near, 1000);
     EXPECT_GT(far, 3000);
+    FreeBCntElements(&chain);
+  }
+}
+
+// Within the accuracy the index tells a point near the chain exactly when
+// some element measures within the tolerance of it: the elements whose
+// boxes keep beyond reach are left unmeasured, never one that measures
+// within it. Points a fraction of the tolerance either side of it off the
+// elements' middles and ends, and on arcs' circles just beyond their ends.
+TEST_F(PointIndexTest, NearToAsTheMeasureOfEveryElement) {
+  const double tol = gEngineTol.tolAccuracy;
+  for (int n : {12, 200}) {
+    BCntElement* chain = Star(n, true, 0, 0);
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    std::vector<Pt> probes;
+    for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+      const double mx = (p->x + e->x) / 2, my = (p->y + e->y) / 2;
+      for (double off : {0.0, 0.5, 0.99, 1.01, 1.5, 3.0})
+        for (const Pt& at : {Pt{mx, my}, Pt{e->x, e->y}})
+          for (int k = 0; k < 8; ++k)
+            probes.push_back({at.x + off * tol * std::cos(k * kPi / 4),
+                              at.y + off * tol * std::sin(k * kPi / 4)});
+      if (e->arcDir) {
+        const double a1 = std::atan2(e->y - e->cy, e->x - e->cx);
+        for (double da : {1e-9, 1e-8, 3e-8, 1e-7})
+          for (double dr : {0.0, 0.9 * tol, 1.1 * tol})
+            probes.push_back({e->cx + (e->radius + dr) * std::cos(a1 + da * e->arcDir),
+                              e->cy + (e->radius + dr) * std::sin(a1 + da * e->arcDir)});
+      }
+    }
+    int near = 0, apart = 0;
+    for (const Pt& q : probes) {
+      bool measured = false;
+      for (const BCntElement *p = chain, *e = chain->next; e && !measured; p = e, e = e->next)
+        measured = ElementDistance(q.x, q.y, p, e) <= tol;
+      ASSERT_EQ(index.NearTo(q.x, q.y, tol), measured) << n << " " << q.x << " " << q.y;
+      near += measured;
+      apart += !measured;
+    }
+    EXPECT_GT(near, 100);
+    EXPECT_GT(apart, 100);
     FreeBCntElements(&chain);
   }
 }
