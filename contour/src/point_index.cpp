@@ -61,7 +61,11 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   // also counts the buckets' ranges: their count is the running sum of the
   // ranges begun less those ended, so that counting takes a step per range
   // and per bucket rather than one per filing.
-  std::vector<int> first(n), last(n);
+  // One block for them and for the buckets' next free places (at most n
+  // buckets): a small index pays one allocation for the three.
+  std::vector<int> work(3 * static_cast<size_t>(n));
+  int* const first = work.data();
+  int* const last = first + n;
   const auto fileRound = [&] {
     scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
     start_.assign(count_ + 1, 0);
@@ -88,7 +92,8 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
     filedBefore += cover;
   }
   items_.resize(static_cast<size_t>(start_[count_]));
-  std::vector<int> fill(start_.begin(), start_.end() - 1);  // the next free place of each bucket
+  int* const fill = last + n;  // the next free place of each bucket
+  std::copy(start_.begin(), start_.end() - 1, fill);
   for (int i = 0; i < n; ++i)
     for (int b = first[i]; b <= last[i]; ++b) items_[fill[b]++] = i;
 }
