@@ -283,10 +283,10 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       }
       // From the first arc on, every element's box is kept: the boxes of
       // the lines before it first.
-      if (boxes_.empty()) boxes_.reserve(4 * kShort);
-      for (size_t i = boxes_.size() / 4 + 1; i + 1 < elements_.size(); ++i)
-        ElementBox(elements_[i - 1], elements_[i], &*boxes_.insert(boxes_.end(), 4, 0.0));
-      double* box = &*boxes_.insert(boxes_.end(), 4, 0.0);
+      if (boxes_.empty()) boxes_.reserve(kShort);
+      for (size_t i = boxes_.size() + 1; i + 1 < elements_.size(); ++i)
+        ElementBox(elements_[i - 1], elements_[i], boxes_.emplace_back().data());
+      double* box = boxes_.emplace_back().data();
       ElementBox(p, e, box);
       lo.push_back(box[2]);
       hi.push_back(box[3]);

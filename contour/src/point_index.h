@@ -4,6 +4,7 @@
 // once by height, so a point looks only at those near its height. The
 // answers are those of ClassifyPointContour and FindRegionOfPoint, step for
 // step (not installed).
+#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -118,7 +119,7 @@ class ContourPointIndex {
   // boxes cost less than keeping them.
   void Box(int i, double box[4]) const {
     if (boxes_.empty()) return ElementBox(elements_[i], elements_[i + 1], box);
-    const double* b = &boxes_[4 * static_cast<size_t>(i)];
+    const double* b = boxes_[static_cast<size_t>(i)].data();
     box[0] = b[0];
     box[1] = b[1];
     box[2] = b[2];
@@ -142,7 +143,7 @@ class ContourPointIndex {
   double ta_ = 0, tt_ = 0, tn_ = 0;
   double xmin_ = 0, ymin_ = 0, xmax_ = 0, ymax_ = 0;
   std::vector<const BCntElement*> elements_;
-  std::vector<double> boxes_;  // a chain with arcs: element i + 1's box at 4 i
+  std::vector<std::array<double, 4>> boxes_;  // a chain with arcs: element i + 1's box at i
   std::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;
