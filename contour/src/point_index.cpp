@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <tuple>
 
@@ -63,8 +64,9 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   // and per bucket rather than one per filing.
   // One block for them and for the buckets' next free places (at most n
   // buckets): a small index pays one allocation for the three.
-  std::vector<int> work(3 * static_cast<size_t>(n));
-  int* const first = work.data();
+  // Every entry is written before it is read: none is cleared first.
+  const auto work = std::make_unique_for_overwrite<int[]>(3 * static_cast<size_t>(n));
+  int* const first = work.get();
   int* const last = first + n;
   const auto fileRound = [&] {
     scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
@@ -266,6 +268,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
     cum.reserve(kShort);
     lo.reserve(kShort);
     hi.reserve(kShort);
+    bool keepBoxes = false;
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       bounds.Add(e);
@@ -276,14 +279,15 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       elements_.push_back(e);
       cum.push_back(e->cumLength);
       if (!p) continue;
-      if (e->arcDir == 0 && boxes_.empty()) {  // a line's heights, as its box takes them
+      if (e->arcDir == 0 && !keepBoxes) {  // a line's heights, as its box takes them
         lo.push_back(std::min(p->y, e->y));
         hi.push_back(std::max(p->y, e->y));
         continue;
       }
       // From the first arc on, every element's box is kept: the boxes of
       // the lines before it first.
-      if (boxes_.empty()) boxes_.reserve(kShort);
+      if (!keepBoxes) boxes_.reserve(kShort);
+      keepBoxes = true;
       for (size_t i = boxes_.size() + 1; i + 1 < elements_.size(); ++i)
         ElementBox(elements_[i - 1], elements_[i], boxes_.emplace_back().data());
       double* box = boxes_.emplace_back().data();
