@@ -821,10 +821,10 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
         int k = CrossSegments(sa.sx, sa.sy, &ea, sb.sx, sb.sy, &fb, pts);
         for (int i = 0; i < k; ++i) {
           double cx = pts[2 * i], cy = pts[2 * i + 1];
-          double toEndA = Dist(cx, cy, sa.ex, sa.ey) < ta ? 0.0
+          double toEndA = DistBelow(cx, cy, sa.ex, sa.ey, ta) ? 0.0
                           : ea.arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, &ea)
                                       : Dist(cx, cy, sa.ex, sa.ey);
-          double toEndB = Dist(cx, cy, sb.ex, sb.ey) < ta ? 0.0
+          double toEndB = DistBelow(cx, cy, sb.ex, sb.ey, ta) ? 0.0
                           : fb.arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, &fb)
                                       : Dist(cx, cy, sb.ex, sb.ey);
           double posA = sa.endPos - toEndA, posB = sb.endPos - toEndB;

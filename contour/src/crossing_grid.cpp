@@ -12,6 +12,9 @@ using namespace cgeom;
 CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   // Cells twice the reach: two points within reach of each other then lie
   // in the same or in neighbouring cells whatever the rounding of x / cell.
+  size_t count = 0;
+  for (CrossNode* n = list; n; n = n->next) ++count;
+  nodes_.reserve(count);
   for (CrossNode* n = list; n; n = n->next) nodes_.push_back(n);
   filed_.reserve(nodes_.size());
   byAddress_.reserve(nodes_.size());
@@ -83,7 +86,7 @@ int PointGroupsAtFirstCoincident(PieceGroup* groups, CrossNode* crossings) {
     if (i == grid.size()) return d;
     if (!first[i])
       first[i] = grid.First(d->xA, d->yA, [&](const CrossNode* c) {
-        return Dist(c->xA, c->yA, d->xA, d->yA) <= ta;
+        return DistAtMost(c->xA, c->yA, d->xA, d->yA, ta);
       });
     return first[i] ? first[i] : d;
   };

@@ -328,15 +328,18 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
   const double tn = T().tolNinth, tt = T().tolThird, ta = T().tolAccuracy;
   const double e1x = arc1->x, e1y = arc1->y, e2x = arc2->x, e2y = arc2->y;
   const double c1x = arc1->cx, c1y = arc1->cy, c2x = arc2->cx, c2y = arc2->cy;
-  double L1 = Dist(s1x, s1y, e1x, e1y), L2 = Dist(s2x, s2y, e2x, e2y);
-  if (L1 < ta && L2 < ta) {
+  // Whether either arc is shorter than the accuracy: most are not, which
+  // their ends' coordinates show without a root.
+  const bool short1 = DistBelow(s1x, s1y, e1x, e1y, ta);
+  const bool short2 = DistBelow(s2x, s2y, e2x, e2y, ta);
+  if (short1 && short2) {
     if (Dist(s1x, s1y, s2x, s2y) <= ta) {
       Both(s1x, s1y, x1, y1, x2, y2);
       return 1;
     }
     return 0;
   }
-  if (L1 < ta) {
+  if (short1) {
     if (std::fabs(Dist(s1x, s1y, c2x, c2y) - arc2->radius) < tn &&
         PointWithinArc(s2x, s2y, arc2, s1x, s1y)) {
       Both(s1x, s1y, x1, y1, x2, y2);
@@ -344,7 +347,7 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
     }
     return 0;
   }
-  if (L2 < ta) {
+  if (short2) {
     if (std::fabs(Dist(s2x, s2y, c1x, c1y) - arc1->radius) < tn &&
         PointWithinArc(s1x, s1y, arc1, s2x, s2y)) {
       Both(s2x, s2y, x1, y1, x2, y2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <tuple>
 
@@ -61,7 +62,12 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   // also counts the buckets' ranges: their count is the running sum of the
   // ranges begun less those ended, so that counting takes a step per range
   // and per bucket rather than one per filing.
-  std::vector<int> first(n), last(n);
+  // One block for them and for the buckets' next free places (at most n
+  // buckets): a small index pays one allocation for the three.
+  // Every entry is written before it is read: none is cleared first.
+  const auto work = std::make_unique_for_overwrite<int[]>(3 * static_cast<size_t>(n));
+  int* const first = work.get();
+  int* const last = first + n;
   const auto fileRound = [&] {
     scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
     start_.assign(count_ + 1, 0);
@@ -88,7 +94,8 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
     filedBefore += cover;
   }
   items_.resize(static_cast<size_t>(start_[count_]));
-  std::vector<int> fill(start_.begin(), start_.end() - 1);  // the next free place of each bucket
+  int* const fill = last + n;  // the next free place of each bucket
+  std::copy(start_.begin(), start_.end() - 1, fill);
   for (int i = 0; i < n; ++i)
     for (int b = first[i]; b <= last[i]; ++b) items_[fill[b]++] = i;
 }
@@ -237,6 +244,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
   chain_ = chain;
   walk_ = rays_ = false;
   elements_.clear();
+  boxes_.clear();
   pieces_.clear();
   grid_ = ElementGrid();
   bands_ = 0;
@@ -253,6 +261,14 @@ int ContourPointIndex::Build(const BCntElement* chain) {
     bool arcs = false;
     Bounds bounds;
     std::vector<double> lo, hi, cum;
+    // Room for a short chain from the start: a small call's few elements
+    // take one allocation per list, a long chain's grow from there.
+    constexpr size_t kShort = 32;
+    elements_.reserve(kShort);
+    cum.reserve(kShort);
+    lo.reserve(kShort);
+    hi.reserve(kShort);
+    bool keepBoxes = false;
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       bounds.Add(e);
@@ -263,12 +279,18 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       elements_.push_back(e);
       cum.push_back(e->cumLength);
       if (!p) continue;
-      if (e->arcDir == 0) {  // a line's heights, as its box takes them
+      if (e->arcDir == 0 && !keepBoxes) {  // a line's heights, as its box takes them
         lo.push_back(std::min(p->y, e->y));
         hi.push_back(std::max(p->y, e->y));
         continue;
       }
-      double box[4];
+      // From the first arc on, every element's box is kept: the boxes of
+      // the lines before it first.
+      if (!keepBoxes) boxes_.reserve(kShort);
+      keepBoxes = true;
+      for (size_t i = boxes_.size() + 1; i + 1 < elements_.size(); ++i)
+        ElementBox(elements_[i - 1], elements_[i], boxes_.emplace_back().data());
+      double* box = boxes_.emplace_back().data();
       ElementBox(p, e, box);
       lo.push_back(box[2]);
       hi.push_back(box[3]);
@@ -431,9 +453,21 @@ bool ContourPointIndex::NearTo(double x, double y, double tol) const {
   if (!chain_ || walk_ || elements_.size() < 2) return false;
   // Nearest bounds its search by the least distance of these elements and
   // measures each alike, so that it finds one at most as far.
+  // An element is measured at a point of it, or for an arc at a point of
+  // its circle within tolNinth of the arc or (from within tolNinth of its
+  // centre) as its radius (NearestPointNearer): one whose box, widened by
+  // four times that for an arc, keeps clearly beyond tol of the point
+  // measures beyond tol too, and is not measured.
+  const double reach = tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   const auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
-  for (const int* i = b; i != e; ++i)
-    if (ElementDistance(x, y, elements_[*i], elements_[*i + 1]) <= tol) return true;
+  for (const int* i = b; i != e; ++i) {
+    const BCntElement* el = elements_[*i + 1];
+    const double r = reach + (el->arcDir != 0 ? 4 * tn_ : 0.0);
+    double box[4];
+    Box(*i, box);
+    if (x < box[0] - r || x > box[1] + r || y < box[2] - r || y > box[3] + r) continue;
+    if (ElementDistance(x, y, elements_[*i], el) <= tol) return true;
+  }
   return false;
 }
 

@@ -4,6 +4,8 @@
 // once by height, so a point looks only at those near its height. The
 // answers are those of ClassifyPointContour and FindRegionOfPoint, step for
 // step (not installed).
+#include <array>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -112,9 +114,17 @@ class ContourPointIndex {
   };
   // The box of element e, from p's point: x from, x to, y from, y to.
   static void ElementBox(const BCntElement* p, const BCntElement* e, double box[4]);
-  // The box of element i + 1, worked out when asked rather than kept: a
-  // search asks for few.
-  void Box(int i, double box[4]) const { ElementBox(elements_[i], elements_[i + 1], box); }
+  // The box of element i + 1: kept for a chain with arcs, whose boxes take
+  // a square root each; worked out when asked for a chain of lines, whose
+  // boxes cost less than keeping them.
+  void Box(int i, double box[4]) const {
+    if (boxes_.empty()) return ElementBox(elements_[i], elements_[i + 1], box);
+    const double* b = boxes_[static_cast<size_t>(i)].data();
+    box[0] = b[0];
+    box[1] = b[1];
+    box[2] = b[2];
+    box[3] = b[3];
+  }
   int CrossingsAt(double x, double y) const;
   // Files the pieces by bands of height for CrossingsAt (rays_ only).
   void BuildBands();
@@ -133,6 +143,7 @@ class ContourPointIndex {
   double ta_ = 0, tt_ = 0, tn_ = 0;
   double xmin_ = 0, ymin_ = 0, xmax_ = 0, ymax_ = 0;
   std::vector<const BCntElement*> elements_;
+  std::vector<std::array<double, 4>> boxes_;  // a chain with arcs: element i + 1's box at i
   std::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;

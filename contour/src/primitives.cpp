@@ -90,7 +90,7 @@ double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntEl
 void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
                    double* qy) {
   double r = e->radius;
-  if (r < T().tolNinth || Dist(e->cx, e->cy, px, py) < T().tolNinth) {
+  if (r < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth)) {
     *qx = px;
     *qy = py;
     return;

@@ -3,11 +3,12 @@
 // bridged.
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory_resource>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -189,6 +190,7 @@ namespace {
 // are those the splits one by one leave.
 class DeferredSplits {
  public:
+  explicit DeferredSplits(std::pmr::memory_resource* pool) : ranges_(pool), chains_(pool) {}
   ~DeferredSplits() { FreePieceGroups(&probe_); }
   bool HasItems(const PieceGroup* g) const { return ranges_.count(g) || g->items; }
   double StartOf(const PieceGroup* g) const {
@@ -282,11 +284,15 @@ class DeferredSplits {
 
   // Where the pieces built from `from` to `to` end: the builder ends them at
   // the first element past to - tolAccuracy, which a build of the range's
-  // last two accuracies finds as well.
+  // last two accuracies finds as well. The end is worked out without the
+  // build where the chain allows.
   int EndAt(const BCnt* contour, double from, double to, double* end) {
     const double ta = T().tolAccuracy;
     const Chain& chain = ChainOf(contour);
     const double probeFrom = std::fmax(from, to - 2 * ta);
+    if (ContourPieceEndFrom(contour, chain.Near(probeFrom), probeFrom, to, chain.elements.back(),
+                            end))
+      return 0;
     FreePieceGroups(&probe_);
     if (ContourPieceToGroupFrom(contour, chain.Near(probeFrom), probeFrom, to, &probe_,
                                 chain.elements.back()))
@@ -295,8 +301,8 @@ class DeferredSplits {
     return 0;
   }
 
-  std::unordered_map<const PieceGroup*, Range> ranges_;
-  std::unordered_map<const BCnt*, Chain> chains_;
+  std::pmr::unordered_map<const PieceGroup*, Range> ranges_;
+  std::pmr::unordered_map<const BCnt*, Chain> chains_;
   PieceGroup* probe_ = nullptr;
 };
 
@@ -313,7 +319,8 @@ namespace {
 // list from then on.
 class SpansAlong {
  public:
-  SpansAlong(PieceGroup* groups, const DeferredSplits& splits) : splits_(splits) {
+  SpansAlong(PieceGroup* groups, const DeferredSplits& splits, std::pmr::memory_resource* pool)
+      : splits_(splits), spans_(pool) {
     for (PieceGroup* g = groups; g && apart_; g = g->next)
       if (splits.HasItems(g)) File(g);
   }
@@ -367,7 +374,7 @@ class SpansAlong {
   }
 
   const DeferredSplits& splits_;
-  std::map<Key, Span> spans_;
+  std::pmr::map<Key, Span> spans_;
   bool apart_ = true;
 };
 
@@ -392,15 +399,19 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
       const PieceItem* last = LastItem(g);
       if (!g->startCross)
         g->startCross = near.First(first->startX, first->startY, [&](const CrossNode* c) {
-          return Dist(c->xA, c->yA, first->startX, first->startY) < ta;
+          return DistBelow(c->xA, c->yA, first->startX, first->startY, ta);
         });
       if (!g->endCross)
         g->endCross = near.First(last->endX, last->endY, [&](const CrossNode* c) {
-          return Dist(c->xA, c->yA, last->endX, last->endY) < ta;
+          return DistBelow(c->xA, c->yA, last->endX, last->endY, ta);
         });
     }
-    DeferredSplits splits;
-    SpansAlong spans(*groups, splits);
+    // The maps' nodes come from one pool, a call's few from the stack: a
+    // small call pays no allocation for each.
+    alignas(std::max_align_t) std::byte place[8192];
+    std::pmr::monotonic_buffer_resource pool(place, sizeof place);
+    DeferredSplits splits(&pool);
+    SpansAlong spans(*groups, splits, &pool);
     k = 0;
     for (CrossNode* c = z; c; c = c->next, ++k) {
       if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
@@ -487,7 +498,7 @@ int MergeCoincidentCrossings(CrossNode** crossings, PieceGroup* groups) {
     std::sort(near.begin(), near.end());
     for (size_t j : near) {
       const CrossNode* d = grid.node(j);
-      if (Dist(c->xA, c->yA, d->xA, d->yA) <= ta) {
+      if (DistAtMost(c->xA, c->yA, d->xA, d->yA, ta)) {
         into[j] = c;
         unlink(j);
       }

@@ -99,7 +99,59 @@ void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, d
   }
 }
 
+
+// The range ContourPieceToGroupFrom builds from a to b: its clamped ends and
+// its first element (null when none comes after s1). False when it builds
+// nothing.
+bool PieceRange(const BCnt* contour, const BCntElement* hint, double a, double b,
+                const BCntElement* chainEnd, double* s1, double* s2, BCntElement** first) {
+  if (!contour || !contour->first || !contour->first->next) return false;
+  const double ta = T().tolAccuracy, tt = T().tolThird;
+  if (std::fabs(a - b) < ta) return false;
+  const BCntElement* last = chainEnd ? chainEnd : contour->first;
+  while (last->next) last = last->next;
+  const double L = last->cumLength;
+  const double lo = std::fmax(std::fmin(a, b), 0.0);
+  *s1 = lo;
+  *s2 = std::fmin(std::fmax(a, b), L);
+  // The first element not before the start: positions grow along the chain.
+  auto before = [lo, tt](const BCntElement* e) { return e->cumLength < lo - tt; };
+  BCntElement* start = contour->first;
+  if (before(start)) {
+    start = FirstNotBefore(contour->first, hint, before);
+    if (before(start)) start = nullptr;
+  }
+  *first = start;
+  return true;
+}
+
+// Where the piece that reaches e on its way to s2 ends: at e itself, or at
+// s2 on e's way when e runs on past it.
+double PieceEndAt(const BCntElement* e, double s2) {
+  return e->cumLength <= s2 - T().tolThird ? e->cumLength : s2;
+}
+
+// The element at which the build's walk from `start` towards s2 stops: the
+// first one past s2 - tolAccuracy; null when the walk runs off the chain.
+const BCntElement* PieceLastElement(const BCntElement* start, double s2) {
+  const double ta = T().tolAccuracy;
+  for (const BCntElement* e = start; e; e = e->next)
+    if (s2 - ta < e->cumLength) return e;
+  return nullptr;
+}
+
 }  // namespace
+
+bool ContourPieceEndFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                         const BCntElement* chainEnd, double* end) {
+  double s1, s2;
+  BCntElement* start = nullptr;
+  if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start) || !start) return false;
+  const BCntElement* e = PieceLastElement(start, s2);
+  if (!e) return false;
+  *end = PieceEndAt(e, s2);
+  return true;
+}
 
 int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** out) {
   return ContourPieceToGroupFrom(contour, nullptr, a, b, out);
@@ -108,13 +160,10 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
 int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
                             PieceGroup** out, const BCntElement* chainEnd) {
   *out = nullptr;
-  if (!contour || !contour->first || !contour->first->next) return 0;
+  double s1, s2;
+  BCntElement* start = nullptr;
+  if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
   const double ta = T().tolAccuracy, tt = T().tolThird;
-  if (std::fabs(a - b) < ta) return 0;
-  const BCntElement* last = chainEnd ? chainEnd : contour->first;
-  while (last->next) last = last->next;
-  double L = last->cumLength;
-  double s1 = std::fmax(std::fmin(a, b), 0.0), s2 = std::fmin(std::fmax(a, b), L);
   auto* g = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
   if (!g) return 1;
   g->direction = 1;
@@ -123,16 +172,8 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
   PieceItem* cur = nullptr;
   int count = 0;
   double px = 0, py = 0;  // running point
-  // The first element not before the start: positions grow along the chain.
-  auto before = [s1, tt](const BCntElement* e) { return e->cumLength < s1 - tt; };
-  BCntElement* start = contour->first;
-  if (before(start)) {
-    start = FirstNotBefore(contour->first, hint, before);
-    if (before(start)) start = nullptr;
-  }
   for (BCntElement* e = start; e; e = e->next) {
-    if (!cur) {
-      if (before(e)) continue;
+    if (!cur) {  // the first element, not before the start
       double sx, sy;
       if (std::fabs(e->cumLength - s1) < tt || e == contour->first || !e->prev) {
         sx = e->x;

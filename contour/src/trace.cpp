@@ -119,7 +119,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   const BCntElement* lastB = bIndex ? bIndex->LastElement() : nullptr;
   if (!lastB) lastB = b;
   while (lastB && lastB->next) lastB = lastB->next;
-  const bool closedB = lastB && Dist(b->x, b->y, lastB->x, lastB->y) < T().tolFar;
+  const bool closedB = lastB && DistBelow(b->x, b->y, lastB->x, lastB->y, T().tolFar);
   const double LB = lastB ? lastB->cumLength : 0.0;
   IntervalStack stack;
   if (!stack.Push({from, to, d})) return 1;

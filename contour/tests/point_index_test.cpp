@@ -12,6 +12,7 @@
 #include "contour/point_relations.h"
 #include "contour/regions.h"
 #include "point_index.h"
+#include "point_tests.h"
 #include "trace.h"
 #include "test_util.h"
 
@@ -22,8 +23,9 @@ using PointIndexTest = EngineTest;
 constexpr double kPi = 3.14159265358979323846;
 
 // A star of `n` vertices whose radius alternates, with repeated heights
-// (a flat top and bottom) and, when `arcs`, every second edge a bulge.
-BCntElement* Star(int n, bool arcs, double cx, double cy) {
+// (a flat top and bottom) and, when `arcs`, every second edge from vertex
+// `arcsFrom` on a bulge.
+BCntElement* Star(int n, bool arcs, double cx, double cy, int arcsFrom = 0) {
   BCntElement* cur = nullptr;
   BCntElement* first = nullptr;
   double px = 0, py = 0;
@@ -35,7 +37,7 @@ BCntElement* Star(int n, bool arcs, double cx, double cy) {
     if (i == 0) {
       AddBCntElement(&cur, 0, 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
       first = cur;
-    } else if (arcs && i % 2 == 0) {
+    } else if (arcs && i % 2 == 0 && i >= arcsFrom) {
       const double mx = (px + x) / 2, my = (py + y) / 2, dx = x - px, dy = y - py;
       const double ox = mx - dy * 1.5, oy = my + dx * 1.5;
       AddBCntElement(&cur, i, 2, 1, x, y, 0, ox, oy, std::hypot(x - ox, y - oy), 0, 0, 0, 0);
@@ -133,9 +135,12 @@ TEST(HeightBucketsTest, GivesEveryRangeThatHoldsTheHeight) {
 }
 
 TEST_F(PointIndexTest, ClassifiesAsTheWalkOverTheChain) {
-  for (bool arcs : {false, true})
+  // Arcs from the start, none, and arcs only after a run of lines, whose
+  // boxes the index keeps with the arcs'.
+  for (int arcsFrom : {0, -1, 9})
     for (int n : {8, 37, 400}) {
-      BCntElement* chain = Star(n, arcs, 0, 0);
+      const bool arcs = arcsFrom >= 0;
+      BCntElement* chain = Star(n, arcs, 0, 0, arcsFrom);
       ContourPointIndex index;
       ASSERT_EQ(index.Build(chain), 0);
       int inside = 0, on = 0;
@@ -239,6 +244,48 @@ TEST_F(PointIndexTest, NearAndFarAgreeWithTheNearestPoint) {
     }
     EXPECT_GT(near, 1000);
     EXPECT_GT(far, 3000);
+    FreeBCntElements(&chain);
+  }
+}
+
+// Within the accuracy the index tells a point near the chain exactly when
+// some element measures within the tolerance of it: the elements whose
+// boxes keep beyond reach are left unmeasured, never one that measures
+// within it. Points a fraction of the tolerance either side of it off the
+// elements' middles and ends, and on arcs' circles just beyond their ends.
+TEST_F(PointIndexTest, NearToAsTheMeasureOfEveryElement) {
+  const double tol = gEngineTol.tolAccuracy;
+  for (int n : {12, 200}) {
+    BCntElement* chain = Star(n, true, 0, 0);
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    std::vector<Pt> probes;
+    for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+      const double mx = (p->x + e->x) / 2, my = (p->y + e->y) / 2;
+      for (double off : {0.0, 0.5, 0.99, 1.01, 1.5, 3.0})
+        for (const Pt& at : {Pt{mx, my}, Pt{e->x, e->y}})
+          for (int k = 0; k < 8; ++k)
+            probes.push_back({at.x + off * tol * std::cos(k * kPi / 4),
+                              at.y + off * tol * std::sin(k * kPi / 4)});
+      if (e->arcDir) {
+        const double a1 = std::atan2(e->y - e->cy, e->x - e->cx);
+        for (double da : {1e-9, 1e-8, 3e-8, 1e-7})
+          for (double dr : {0.0, 0.9 * tol, 1.1 * tol})
+            probes.push_back({e->cx + (e->radius + dr) * std::cos(a1 + da * e->arcDir),
+                              e->cy + (e->radius + dr) * std::sin(a1 + da * e->arcDir)});
+      }
+    }
+    int near = 0, apart = 0;
+    for (const Pt& q : probes) {
+      bool measured = false;
+      for (const BCntElement *p = chain, *e = chain->next; e && !measured; p = e, e = e->next)
+        measured = ElementDistance(q.x, q.y, p, e) <= tol;
+      ASSERT_EQ(index.NearTo(q.x, q.y, tol), measured) << n << " " << q.x << " " << q.y;
+      near += measured;
+      apart += !measured;
+    }
+    EXPECT_GT(near, 100);
+    EXPECT_GT(apart, 100);
     FreeBCntElements(&chain);
   }
 }

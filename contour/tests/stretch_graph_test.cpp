@@ -48,6 +48,42 @@ TEST_F(PieceGraphTest, ContourCutAtCrossings) {
   FreeBCntList(&sq);
 }
 
+// The end the build of a range gives its last item is found without the
+// build: on lines and arcs, for ends on an element's end, within tolThird or
+// tolAccuracy of it on either side, between ends, past the chain's end and
+// with the range's ends swapped; no end where the build makes no item.
+TEST_F(PieceGraphTest, PieceEndWithoutBuildMatchesTheBuild) {
+  BCnt* c = MakeContour(MakeChain(0, 0, {L(10, 0), A(20, 0, 15, -3, 1), L(20, 10),
+                                         A(10, 10, 15, 10, -1), L(0, 10), L(0, 0)}));
+  const double ta = gEngineTol.tolAccuracy, tt = gEngineTol.tolThird;
+  std::vector<double> ends;
+  for (const BCntElement* e = c->first->next; e; e = e->next)
+    for (double d : {0.0, tt / 2, -tt / 2, 2 * tt, -2 * tt, ta, -ta, 1.5 * ta, -1.5 * ta, 0.37})
+      ends.push_back(e->cumLength + d);
+  const double L = c->last->cumLength;
+  ends.push_back(L + 5);
+  ends.push_back(-1);
+  int built = 0;
+  for (double a : ends)
+    for (double b : {a - 2 * ta, a - 0.5 * ta, a - 7.3, 0.0, L, L + 1})
+      for (const BCntElement* hint : {static_cast<const BCntElement*>(nullptr),
+                                       static_cast<const BCntElement*>(c->last)}) {
+        PieceGroup* g = nullptr;
+        ASSERT_EQ(ContourPieceToGroupFrom(c, hint, b, a, &g, c->last), 0);
+        double end = -99;
+        const bool found = ContourPieceEndFrom(c, hint, b, a, c->last, &end);
+        const bool items = g && g->items;
+        EXPECT_EQ(found, items) << b << " " << a;
+        if (found && items) {
+          EXPECT_EQ(end, LastOf(g)->endPos) << b << " " << a;
+          ++built;
+        }
+        FreePieceGroups(&g);
+      }
+  EXPECT_GT(built, 300);
+  FreeBCntList(&c);
+}
+
 // Splitting groups at a list of crossings leaves the groups that splitting
 // them one crossing at a time leaves: the same pieces, positions, boxes and
 // crossings, also for crossings within the accuracy of each other or of a

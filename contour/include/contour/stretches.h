@@ -76,6 +76,11 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
 // chain's last element, which the caller already knows.
 int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
                             PieceGroup** out, const BCntElement* chainEnd = nullptr);
+// Where the last item of that group ends (its endPos), found without
+// building it: false, leaving *end alone, when no group or no item would be
+// built or when the chain's positions leave the build's end to its walk.
+bool ContourPieceEndFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                         const BCntElement* chainEnd, double* end);
 inline int ContourRangeToPieceGroup(const BCnt* contour, double a, double b, PieceGroup** out) {
   return ContourPieceToGroup(contour, a, b, out);
 }
