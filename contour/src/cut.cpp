@@ -245,6 +245,24 @@ int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {
   return head ? CutElementsPiece(head->first, s1, s2, out) : 0;
 }
 
+bool CutGivesWholeChain(const BCntElement* chain, const BCntElement* last, double s1, double s2) {
+  const double ta = T().tolAccuracy;
+  if (!chain || !chain->next || !last || last->next) return false;
+  // PlanCut's positions: lo 0, hi the length, the start point taken as it
+  // is, and the end point too (PointAtLengthFrom at the last length).
+  const double L = last->cumLength;
+  if (!(s1 <= 0 && s2 >= L && L - 0.0 >= ta)) return false;
+  // The first element, which the cut leaves a point without an arc.
+  if (chain->arcDir != 0 || chain->cx != 0 || chain->cy != 0 || chain->radius != 0)
+    return false;
+  // CopyPlanned's walk: it starts at the first element beyond the accuracy
+  // and ends at the first one within it of the end, which must be the last.
+  if (!(chain->next->cumLength > 0.0 + ta) || !(last->prev->cumLength <= L - ta)) return false;
+  // Normalizing the copy then changes nothing but the lengths, which come
+  // out as the chain holds them.
+  return NormalizedAsItStands(chain);
+}
+
 int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement** out) {
   const double ta = T().tolAccuracy;
   *out = nullptr;

@@ -215,11 +215,25 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
                    double* posA, double* posB) {
   const double tf = T().tolFar;
   *found = false;
+  // The crossings read only the stretches' geometry: a stretch that is the
+  // whole of its piece, as the next piece's is while its start is not yet
+  // cut, is read in the piece itself rather than in a copy. The pieces were
+  // measured under the tolerances in force.
   BCntElement* a = nullptr;
   BCntElement* b = nullptr;
-  if (f < l - tf && CutBCntPiece(p, f, l, &a)) return 1;
-  if (p != n && f2 < l2 - tf && CutBCntPiece(n, f2, l2, &b)) {
-    FreeBCntElements(&a);
+  bool ownA = false, ownB = false;
+  auto stretch = [tf](BCnt* q, double s, double e, bool* own, BCntElement** cut) {
+    if (!(s < e - tf)) return 0;
+    *own = CutGivesWholeChain(q->first, q->last, s, e);
+    if (*own) {
+      *cut = q->first;
+      return 0;
+    }
+    return CutBCntPiece(q, s, e, cut);
+  };
+  if (stretch(p, f, l, &ownA, &a)) return 1;
+  if (p != n && stretch(n, f2, l2, &ownB, &b)) {
+    if (!ownA) FreeBCntElements(&a);
     return 1;
   }
   CrossNode* x = nullptr;
@@ -246,8 +260,8 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
     }
   }
   FreeCrossNodeList(&x);
-  FreeBCntElements(&a);
-  FreeBCntElements(&b);
+  if (!ownA) FreeBCntElements(&a);
+  if (!ownB) FreeBCntElements(&b);
   return 0;
 }
 

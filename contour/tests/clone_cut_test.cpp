@@ -302,6 +302,65 @@ TEST_F(CloneCutTest, PieceCutKnowingTheLastElementIsThePiece) {
   FreeBCntList(&c);
 }
 
+// Where the test says a cut gives the chain's own geometry, the cut's
+// points, arcs (past its first element) and lengths are the chain's, bit
+// for bit; everywhere else it says no.
+TEST_F(CloneCutTest, WholeCutGivesTheChainsOwnGeometry) {
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* c = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  BCnt* open = MakeContour(MakeChain(0, 0, {L(3, 0), A(5, 2, 3, 2, 1)}));
+  const double len = c->last->cumLength, lenOpen = open->last->cumLength;
+  struct Case {
+    const BCnt* contour;
+    double s1, s2;
+    bool whole;
+  } cases[] = {
+      {c, 0, len, true},          {c, -1, len + 1, true},         {open, 0, lenOpen, true},
+      {open, 0, lenOpen + 5, true}, {c, 1e-9, len, false},        {c, 0, len - 1e-9, false},
+      {c, len, 0, false},         {open, ta / 2, lenOpen, false}, {open, 0, lenOpen - 2 * ta, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.s1);
+    SCOPED_TRACE(k.s2);
+    const BCntElement* chain = k.contour->first;
+    ASSERT_EQ(CutGivesWholeChain(chain, k.contour->last, k.s1, k.s2), k.whole);
+    if (!k.whole) continue;
+    BCntElement* cut = nullptr;
+    ASSERT_EQ(CutElementsPiece(chain, k.s1, k.s2, &cut), 0);
+    ASSERT_EQ(CountElements(cut), CountElements(chain));
+    for (const BCntElement *p = chain, *q = cut; p; p = p->next, q = q->next) {
+      EXPECT_EQ(bits(p->x), bits(q->x));
+      EXPECT_EQ(bits(p->y), bits(q->y));
+      EXPECT_EQ(bits(p->cumLength), bits(q->cumLength));
+      if (p == chain) continue;
+      EXPECT_EQ(p->arcDir, q->arcDir);
+      EXPECT_EQ(bits(p->cx), bits(q->cx));
+      EXPECT_EQ(bits(p->cy), bits(q->cy));
+      EXPECT_EQ(bits(p->radius), bits(q->radius));
+    }
+    FreeBCntElements(&cut);
+  }
+  // Not the last element; a first element marked as an arc; stale lengths;
+  // a chain that normalizing would change.
+  EXPECT_FALSE(CutGivesWholeChain(c->first, c->first->next, 0, len));
+  c->first->arcDir = 1;
+  EXPECT_FALSE(CutGivesWholeChain(c->first, c->last, 0, len));
+  c->first->arcDir = 0;
+  c->first->cumLength = 1e-3;
+  EXPECT_FALSE(CutGivesWholeChain(c->first, c->last, 0, len));
+  c->first->cumLength = 0;
+  EXPECT_TRUE(CutGivesWholeChain(c->first, c->last, 0, len));
+  BCnt* tight = MakeContour(MakeChain(0, 0, {L(2, 0), L(2, 2), L(0, 2)}));
+  tight->first->next->next->x = 2 + ta / 4;  // within the accuracy of the point before
+  tight->first->next->next->y = 0;
+  EXPECT_FALSE(CutGivesWholeChain(tight->first, tight->last, 0, tight->last->cumLength));
+  FreeBCntList(&tight);
+  FreeBCntList(&open);
+  FreeBCntList(&c);
+}
+
 TEST_F(CloneCutTest, ClosedPieceRunsOverTheStart) {
   BCnt* sq = MakeRect(0, 0, 2, 2);
   BCntElement* p = nullptr;

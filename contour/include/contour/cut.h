@@ -24,6 +24,15 @@ int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntEleme
                                        double s1, double s2, BCntElement* firstRecord,
                                        BCntElement** out);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
+// True when CutElementsPiece(chain, s1, s2) would give the chain's own
+// points, arcs and lengths: the cut runs from the start to at least the
+// length of `last`, the chain's last element; the chain is
+// NormalizedAsItStands (its lengths measured under the tolerances in force,
+// which the caller vouches for); its first element holds a point and no arc;
+// no element but the last lies within tolAccuracy of either end along the
+// chain. The cut's first element may still carry other words. A caller that
+// only reads the piece's geometry can read the chain instead.
+bool CutGivesWholeChain(const BCntElement* chain, const BCntElement* last, double s1, double s2);
 // For a closed chain: the piece outside the two positions, over the start
 // point, running from s1 to s2. Null for an open chain.
 int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement** out);
