@@ -139,7 +139,14 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, const BCntElemen
 CutEnd LastEnd(const CutPlan& plan, const BCntElement* e) {
   CutEnd l;
   l.base = e;
-  PointAtLengthFrom(plan.chain, e, plan.hi, &l.x, &l.y, nullptr);
+  if (!e->next && plan.hi > e->cumLength - T().tolAccuracy) {
+    // PointAtLengthFrom's answer within the accuracy of the chain's end,
+    // where nearly every cut ends: the end point.
+    l.x = e->x;
+    l.y = e->y;
+  } else {
+    PointAtLengthFrom(plan.chain, e, plan.hi, &l.x, &l.y, nullptr);
+  }
   l.interpolated = Differs(l.x, l.y, e->x, e->y) && e->prev;
   if (l.interpolated) {
     const BCntElement* P = e->prev;

@@ -361,6 +361,29 @@ TEST_F(CloneCutTest, WholeCutGivesTheChainsOwnGeometry) {
   FreeBCntList(&c);
 }
 
+// A piece that ends within tolAccuracy of the chain's end ends on the
+// chain's last point, as PointAtLength gives it; one ending further back
+// ends on the point at its position.
+TEST_F(CloneCutTest, PieceEndingNearTheChainsEndEndsOnItsLastPoint) {
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* c = MakeContour(MakeChain(0, 0, {L(3, 0), A(5, 2, 3, 2, 1)}));
+  const double len = c->last->cumLength;
+  for (double end : {len, len + 1, len - ta / 2, len - 0.99 * ta, len - 2 * ta, len - 0.5}) {
+    SCOPED_TRACE(end);
+    BCntElement* piece = nullptr;
+    ASSERT_EQ(CutElementsPiece(c->first, 1, end, &piece), 0);
+    ASSERT_NE(piece, nullptr);
+    const BCntElement* last = LastElement(piece);
+    double x, y;
+    PointAtLength(c->first, std::fmin(end, len), &x, &y, nullptr);
+    EXPECT_EQ(last->x, x);
+    EXPECT_EQ(last->y, y);
+    EXPECT_EQ(last->x == c->last->x && last->y == c->last->y, end > len - ta);
+    FreeBCntElements(&piece);
+  }
+  FreeBCntList(&c);
+}
+
 TEST_F(CloneCutTest, ClosedPieceRunsOverTheStart) {
   BCnt* sq = MakeRect(0, 0, 2, 2);
   BCntElement* p = nullptr;
