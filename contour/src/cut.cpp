@@ -209,13 +209,14 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement** out
 // piece is never reversed (s1 <= s2 is the caller's).
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
              int (*normalize)(BCntElement*), BCntElement** out,
-             BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr) {
+             BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr,
+             bool standsAsCut = false) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
   if (!PlanCut(chain, hint, tail, s1, s2, &plan)) return 0;
   if (CopyPlanned(plan, firstRecord, &head)) return 1;
-  normalize(head);
+  if (!standsAsCut) normalize(head);
   if (s2 < s1 && !firstRecord) {
     ReverseElements(&head);
     normalize(head);
@@ -238,13 +239,20 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
 
 int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,
                                        double s1, double s2, BCntElement* firstRecord,
-                                       BCntElement** out) {
+                                       BCntElement** out, bool standing) {
   if (s2 < s1) {
     *out = nullptr;
     return 2;
   }
+  // The whole of a chain that stands, copied, stands too, and normalizing
+  // leaves it as it is: its points and arcs are the chain's, and so are its
+  // ends' codes unless the ends meet (the first element may take the words
+  // of the second).
+  const bool standsAsCut =
+      standing && CutGivesWholeChain(chain, tail, s1, s2, true) &&
+      !DistBelow(chain->x, chain->y, tail->x, tail->y, T().tolAccuracy);
   return CutPiece(chain, nullptr, s1, s2, NormalizeElementsLeavingLengths, out, firstRecord,
-                  tail);
+                  tail, standsAsCut);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {
@@ -252,7 +260,8 @@ int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {
   return head ? CutElementsPiece(head->first, s1, s2, out) : 0;
 }
 
-bool CutGivesWholeChain(const BCntElement* chain, const BCntElement* last, double s1, double s2) {
+bool CutGivesWholeChain(const BCntElement* chain, const BCntElement* last, double s1, double s2,
+                        bool standing) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next || !last || last->next) return false;
   // PlanCut's positions: lo 0, hi the length, the start point taken as it
@@ -267,7 +276,7 @@ bool CutGivesWholeChain(const BCntElement* chain, const BCntElement* last, doubl
   if (!(chain->next->cumLength > 0.0 + ta) || !(last->prev->cumLength <= L - ta)) return false;
   // Normalizing the copy then changes nothing but the lengths, which come
   // out as the chain holds them.
-  return NormalizedAsItStands(chain);
+  return standing || NormalizedAsItStands(chain);
 }
 
 int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement** out) {

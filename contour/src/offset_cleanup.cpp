@@ -218,13 +218,13 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
   // The crossings read only the stretches' geometry: a stretch that is the
   // whole of its piece, as the next piece's is while its start is not yet
   // cut, is read in the piece itself rather than in a copy. The pieces were
-  // measured under the tolerances in force.
+  // measured under the tolerances in force; most are known to stand.
   BCntElement* a = nullptr;
   BCntElement* b = nullptr;
   bool ownA = false, ownB = false;
   auto stretch = [tf](BCnt* q, double s, double e, bool* own, BCntElement** cut) {
     if (!(s < e - tf)) return 0;
-    *own = CutGivesWholeChain(q->first, q->last, s, e);
+    *own = CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands);
     if (*own) {
       *cut = q->first;
       return 0;
@@ -506,7 +506,9 @@ int AssembleKeptSpansOf(BCnt** list) {
       // lengths is read: a span keeps whatever lengths the cut leaves it.
       // Its first element stays in `firstRecord` until it is kept: nearly
       // every span runs on from the one before, which drops it.
-      if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C)) return fail(1);
+      if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C,
+                                             p->id & kPieceStands))
+        return fail(1);
       if (!C) continue;
       BCntElement* E = LastElement(C);
       if (a > tf) C->codeOut |= 1;
@@ -711,6 +713,7 @@ int TrimEndCaps(BCnt** list) {
         if (piece) {
           FreeBCntElements(&head->first);
           head->first = piece;
+          head->id &= ~kPieceStands;
           UpdateBCnt(head);
         }
       }
@@ -723,6 +726,7 @@ int TrimEndCaps(BCnt** list) {
         if (piece) {
           FreeBCntElements(&tail->first);
           tail->first = piece;
+          tail->id &= ~kPieceStands;
           UpdateBCnt(tail);
         }
       }

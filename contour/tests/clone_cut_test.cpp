@@ -361,6 +361,50 @@ TEST_F(CloneCutTest, WholeCutGivesTheChainsOwnGeometry) {
   FreeBCntList(&c);
 }
 
+// Told that the chain stands normalized, a cut into the caller's record
+// gives every value it gives untold: the whole of an open chain skips the
+// normalizing, a closed one or a part does not.
+TEST_F(CloneCutTest, PieceCutOfAStandingChainIsThePiece) {
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* closed = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  BCnt* open = MakeContour(MakeChain(0, 0, {L(3, 0), A(5, 2, 3, 2, 1), L(5, 4)}));
+  // A closed chain whose second point lies within the accuracy of the first
+  // on either axis, though not in distance: the cut's first element takes
+  // the second's words, and the ends' codes no longer stand.
+  BCnt* tight = MakeContour(MakeChain(0, 0, {L(0.8 * ta, 0.8 * ta), L(2, 0), L(0, 0)}));
+  tight->first->codeIn = tight->last->codeIn = 3;
+  tight->first->codeOut = tight->last->codeOut = 1;
+  for (BCnt* c : {closed, open, tight}) {
+    ASSERT_TRUE(NormalizedAsItStands(c->first));
+    const double len = c->last->cumLength, near = c->first->next->cumLength - 0.6 * ta;
+    for (const auto& cut :
+         {std::pair{0.0, len}, {0.0, len + 1}, {1.0, len}, {0.0, len - 1}, {near, len}}) {
+      SCOPED_TRACE(cut.first);
+      SCOPED_TRACE(cut.second);
+      BCntElement told{}, untold{};
+      BCntElement* a = nullptr;
+      BCntElement* b = nullptr;
+      ASSERT_EQ(CutElementsPieceLeavingLengthsInto(c->first, c->last, cut.first, cut.second,
+                                                   &told, &a, true),
+                0);
+      ASSERT_EQ(CutElementsPieceLeavingLengthsInto(c->first, c->last, cut.first, cut.second,
+                                                   &untold, &b, false),
+                0);
+      ASSERT_EQ(CountElements(a), CountElements(b));
+      for (const BCntElement *p = a, *q = b; p; p = p->next, q = q->next) {
+        ExpectSameElement(p, q);
+        if (p != a) EXPECT_EQ(p->prev == a, q->prev == b);
+      }
+      FreeBCntElements(&told.next);
+      FreeBCntElements(&untold.next);
+    }
+  }
+  FreeBCntList(&tight);
+  FreeBCntList(&open);
+  FreeBCntList(&closed);
+}
+
 // A piece that ends within tolAccuracy of the chain's end ends on the
 // chain's last point, as PointAtLength gives it; one ending further back
 // ends on the point at its position.
