@@ -255,6 +255,15 @@ int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntEleme
                   tail, standsAsCut);
 }
 
+int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
+                         BCntElement* firstRecord, BCntElement** out) {
+  if (s2 < s1) {
+    *out = nullptr;
+    return 2;
+  }
+  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail);
+}
+
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {
   *out = nullptr;
   return head ? CutElementsPiece(head->first, s1, s2, out) : 0;

@@ -218,22 +218,28 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
   // The crossings read only the stretches' geometry: a stretch that is the
   // whole of its piece, as the next piece's is while its start is not yet
   // cut, is read in the piece itself rather than in a copy. The pieces were
-  // measured under the tolerances in force; most are known to stand.
+  // measured under the tolerances in force; most are known to stand. A copy
+  // starts in a record here, since it is freed right after.
+  BCntElement recordA, recordB;
   BCntElement* a = nullptr;
   BCntElement* b = nullptr;
-  bool ownA = false, ownB = false;
-  auto stretch = [tf](BCnt* q, double s, double e, bool* own, BCntElement** cut) {
+  auto stretch = [tf](BCnt* q, double s, double e, BCntElement* record, BCntElement** cut) {
     if (!(s < e - tf)) return 0;
-    *own = CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands);
-    if (*own) {
+    if (CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands)) {
       *cut = q->first;
       return 0;
     }
-    return CutBCntPiece(q, s, e, cut);
+    return CutElementsPieceInto(q->first, q->last, s, e, record, cut);
   };
-  if (stretch(p, f, l, &ownA, &a)) return 1;
-  if (p != n && stretch(n, f2, l2, &ownB, &b)) {
-    if (!ownA) FreeBCntElements(&a);
+  // Frees a stretch that is a copy.
+  auto drop = [&](BCntElement** cut, BCnt* q, BCntElement* record) {
+    if (*cut == record) FreeBCntElements(&record->next);
+    else if (*cut != q->first) FreeBCntElements(cut);
+    *cut = nullptr;
+  };
+  if (stretch(p, f, l, &recordA, &a)) return 1;
+  if (p != n && stretch(n, f2, l2, &recordB, &b)) {
+    drop(&a, p, &recordA);
     return 1;
   }
   CrossNode* x = nullptr;
@@ -260,8 +266,8 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
     }
   }
   FreeCrossNodeList(&x);
-  if (!ownA) FreeBCntElements(&a);
-  if (!ownB) FreeBCntElements(&b);
+  drop(&a, p, &recordA);
+  drop(&b, n, &recordB);
   return 0;
 }
 

@@ -271,6 +271,49 @@ TEST_F(CloneCutTest, PieceCutIntoACallersFirstRecordIsThePiece) {
   FreeBCntList(&c);
 }
 
+// A measured cut into the caller's record, told the last element or not,
+// is the plain cut value for value; reversed it cuts nothing, and a failure
+// leaves no block behind.
+TEST_F(CloneCutTest, MeasuredPieceCutIntoACallersRecordIsThePiece) {
+  BCnt* c = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  const double len = c->last->cumLength, ta = gEngineTol.tolAccuracy;
+  const double cuts[][2] = {{0, len},     {1, len},          {2, 3},         {0, len + 1},
+                            {2.5, 2.5 + 1e-9}, {len - ta / 2, len}, {4.1, len - 0.2}};
+  for (const BCntElement* tail : {c->last, static_cast<BCntElement*>(nullptr)}) {
+    for (const auto& cut : cuts) {
+      SCOPED_TRACE(cut[0]);
+      SCOPED_TRACE(cut[1]);
+      BCntElement* plain = nullptr;
+      ASSERT_EQ(CutElementsPiece(c->first, cut[0], cut[1], &plain), 0);
+      BCntElement record{};
+      BCntElement* into = nullptr;
+      ASSERT_EQ(CutElementsPieceInto(c->first, tail, cut[0], cut[1], &record, &into), 0);
+      ASSERT_EQ(plain == nullptr, into == nullptr);
+      if (!into) continue;
+      EXPECT_EQ(into, &record);
+      ASSERT_EQ(CountElements(into), CountElements(plain));
+      for (BCntElement *p = into, *q = plain; p; p = p->next, q = q->next) ExpectSameElement(p, q);
+      FreeBCntElements(&record.next);
+      FreeBCntElements(&plain);
+    }
+  }
+  BCntElement record{};
+  BCntElement* into = reinterpret_cast<BCntElement*>(0x10);
+  EXPECT_EQ(CutElementsPieceInto(c->first, c->last, len, 0, &record, &into), 2);
+  EXPECT_EQ(into, nullptr);
+  const long live = ContourLiveBlocks();
+  for (long n = 0; n < 3; ++n) {
+    plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
+    int r = CutElementsPieceInto(c->first, c->last, 0.5, len, &record, &into);
+    plat::fault::stop(plat::fault::Point::allocation);
+    EXPECT_EQ(r, 1) << n;
+    EXPECT_EQ(into, nullptr) << n;
+    EXPECT_EQ(ContourLiveBlocks(), live) << n;
+  }
+  FreeBCntList(&c);
+}
+
 // Told the chain's last element, a cut up to its length or short of it
 // spares the search for the end and cuts what it cuts without: beyond the
 // length the upper position is still cut back to it, so a piece within

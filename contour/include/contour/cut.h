@@ -26,6 +26,12 @@ int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntEleme
                                        double s1, double s2, BCntElement* firstRecord,
                                        BCntElement** out, bool standing = false);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
+// CutElementsPiece for s1 <= s2 (2 otherwise, nothing cut) into the
+// caller's `firstRecord` and knowing the chain's last element `tail` (or
+// null), as CutElementsPieceLeavingLengthsInto: the piece normalized and
+// measured, for a caller that frees it right after reading it.
+int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
+                         BCntElement* firstRecord, BCntElement** out);
 // True when CutElementsPiece(chain, s1, s2) would give the chain's own
 // points, arcs and lengths: the cut runs from the start to at least the
 // length of `last`, the chain's last element; the chain is
