@@ -521,9 +521,9 @@ int AssembleKeptSpansOf(BCnt** list) {
       if (b < L - tf) E->codeOut |= 1;
       BCnt* sa;
       BCnt* sb;
-      double pa, pb, dd;
-      MapPieceToSource(p, a, &sa, &pa, &dd);
-      MapPieceToSource(p, b, &sb, &pb, &dd);
+      double pa, pb;
+      MapPieceToSource(p, a, &sa, &pa, nullptr);
+      MapPieceToSource(p, b, &sb, &pb, nullptr);
       SetSourceWords(C, sa, pa);
       SetSourceWords(E, sb, pb);
       bool start = !out;
@@ -785,7 +785,7 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
                       double* distance) {
   *source = nullptr;
   *sourcePos = 0;
-  *distance = 0;
+  if (distance) *distance = 0;
   if (!piece || !piece->first) return;
   const double ta = T().tolAccuracy;
   const BCntElement* f = piece->first;
@@ -817,7 +817,7 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
       *sourcePos = s->paramOut;
     }
   }
-  *distance = OffsetDistanceAt(*source, *sourcePos);
+  if (distance) *distance = OffsetDistanceAt(*source, *sourcePos);
 }
 
 double OffsetDistanceAt(const BCnt* contour, double s) {

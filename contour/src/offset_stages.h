@@ -101,6 +101,9 @@ int OffsetIIFillet(double s1x, double s1y, const BCntElement* ext1, double s2x, 
 constexpr int kPieceStands = 64;
 int OffsetIICleanup(BCnt** list);
 int TrimEndCaps(BCnt** list);
+// The source contour and position a point of a piece at length x comes
+// from, and the offset distance there (`distance` may be null where the
+// caller has no use for it: in the per-vertex modes it walks the source).
 void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* sourcePos,
                       double* distance);
 double OffsetDistanceAt(const BCnt* contour, double s);
