@@ -67,8 +67,10 @@ int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x,
 }
 
 int AppendElementCopy(BCntElement** cursor, const BCntElement* src) {
-  auto* e = static_cast<BCntElement*>(ContourDup(src, sizeof(BCntElement)));
+  // ContourDup's copy, field by field in line rather than through memcpy.
+  auto* e = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
   if (!e) return 1;
+  *e = *src;
   e->prev = *cursor;
   e->next = nullptr;
   if (*cursor) (*cursor)->next = e;

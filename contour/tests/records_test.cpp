@@ -53,6 +53,12 @@ TEST_F(RecordsTest, CopiesKeepAllWordsAndTheirOwnLinks) {
   EXPECT_EQ(copy->next->pointLink, 42);
   EXPECT_EQ(copy->next->prev, copy);
   EXPECT_EQ(copy->next->cumLength, c->next->cumLength);
+  // Every byte after the links.
+  constexpr std::size_t kWords = offsetof(BCntElement, x);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(copy->next) + kWords,
+                        reinterpret_cast<const char*>(c->next) + kWords,
+                        sizeof(BCntElement) - kWords),
+            0);
 
   BCntElement* one = nullptr;
   BCntElement* lone = MakePolyline({{5, 5}});
