@@ -371,6 +371,66 @@ TEST_F(OffsetTest, CleanUpReadsNoPieceExtents) {
   }
 }
 
+// Pieces marked as standing normalized (kPieceStands), which the clean-up
+// then crosses in place and copies without a look for normalizing, clean
+// up into the very contours of unmarked ones.
+TEST_F(OffsetTest, CleanUpOfPiecesKnownToStandIsTheCleanUp) {
+  struct Case {
+    std::vector<Pt> outline;  // empty: the notched outline with arcs
+    double distance;
+  };
+  const Case cases[] = {
+      {{}, 1.0},
+      {{}, -0.8},
+      {{{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}, 0.7},
+      {{{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}, -0.4},
+  };
+  int at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(at++);
+    source_ = MakeContour(
+        c.outline.empty()
+            ? MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3), L(8, 10),
+                               L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)})
+            : MakePolyline(c.outline));
+    BCnt* cleaned[2] = {nullptr, nullptr};
+    int marked = 0;
+    for (int mark = 0; mark < 2; ++mark) {
+      PieceStage(c.distance, 0, 0, 0);
+      gOffsetII.cycleFlags = 1;
+      BCnt* list = nullptr;
+      ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+      for (BCnt* p = list; p; p = p->next) {
+        p->tag = 0;
+        ASSERT_EQ(UpdateBCnt(p), 0);
+        if (mark && NormalizedAsItStands(p->first)) {
+          p->id |= kPieceStands;
+          ++marked;
+        }
+      }
+      ASSERT_EQ(OffsetIICleanup(&list), 0);
+      cleaned[mark] = list;
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_GE(CountContours(cleaned[0]), 1);
+    ASSERT_EQ(CountContours(cleaned[0]), CountContours(cleaned[1]));
+    for (BCnt *a = cleaned[0], *b = cleaned[1]; a; a = a->next, b = b->next) {
+      ExpectSameContour(b, a);
+      ASSERT_EQ(CountElements(a->first), CountElements(b->first));
+      for (const BCntElement *e = a->first, *f = b->first; e; e = e->next, f = f->next) {
+        EXPECT_EQ(e->codeIn, f->codeIn);
+        EXPECT_EQ(e->codeOut, f->codeOut);
+        EXPECT_EQ(e->paramIn, f->paramIn);
+        EXPECT_EQ(e->paramOut, f->paramOut);
+        EXPECT_EQ(e->linkIn, f->linkIn);
+      }
+    }
+    FreeBCntList(&cleaned[0]);
+    FreeBCntList(&cleaned[1]);
+    FreeBCntList(&source_);
+  }
+}
+
 // The clean-up joins spans that meet up to rounding by dropping the later
 // span's first point, links them with a line where they lie a little apart,
 // and starts a new contour where they lie further apart; every element of
