@@ -248,8 +248,10 @@ int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntEleme
   // leaves it as it is: its points and arcs are the chain's, and so are its
   // ends' codes unless the ends meet (the first element may take the words
   // of the second).
+  // (A span that starts inside the chain, as most do where pieces cross,
+  // is told at once.)
   const bool standsAsCut =
-      standing && CutGivesWholeChain(chain, tail, s1, s2, true) &&
+      standing && s1 <= 0 && CutGivesWholeChain(chain, tail, s1, s2, true) &&
       !DistBelow(chain->x, chain->y, tail->x, tail->y, T().tolAccuracy);
   return CutPiece(chain, nullptr, s1, s2, NormalizeElementsLeavingLengths, out, firstRecord,
                   tail, standsAsCut);
