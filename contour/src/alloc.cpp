@@ -186,6 +186,13 @@ void* ContourDup(const void* source, std::size_t size) {
   return p;
 }
 
+void* ContourAllocFilled(std::size_t size) {
+  if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
+  void* p = Take(size);
+  if (p) ++gLive;
+  return p;
+}
+
 void ContourFree(void* p) {
   if (!p) return;
   --gLive;

@@ -139,7 +139,14 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, const BCntElemen
 CutEnd LastEnd(const CutPlan& plan, const BCntElement* e) {
   CutEnd l;
   l.base = e;
-  PointAtLengthFrom(plan.chain, e, plan.hi, &l.x, &l.y, nullptr);
+  if (!e->next && plan.hi > e->cumLength - T().tolAccuracy) {
+    // PointAtLengthFrom's answer within the accuracy of the chain's end,
+    // where nearly every cut ends: the end point.
+    l.x = e->x;
+    l.y = e->y;
+  } else {
+    PointAtLengthFrom(plan.chain, e, plan.hi, &l.x, &l.y, nullptr);
+  }
   l.interpolated = Differs(l.x, l.y, e->x, e->y) && e->prev;
   if (l.interpolated) {
     const BCntElement* P = e->prev;
@@ -202,13 +209,14 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement** out
 // piece is never reversed (s1 <= s2 is the caller's).
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
              int (*normalize)(BCntElement*), BCntElement** out,
-             BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr) {
+             BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr,
+             bool standsAsCut = false) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
   if (!PlanCut(chain, hint, tail, s1, s2, &plan)) return 0;
   if (CopyPlanned(plan, firstRecord, &head)) return 1;
-  normalize(head);
+  if (!standsAsCut) normalize(head);
   if (s2 < s1 && !firstRecord) {
     ReverseElements(&head);
     normalize(head);
@@ -231,18 +239,55 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
 
 int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,
                                        double s1, double s2, BCntElement* firstRecord,
-                                       BCntElement** out) {
+                                       BCntElement** out, bool standing) {
   if (s2 < s1) {
     *out = nullptr;
     return 2;
   }
+  // The whole of a chain that stands, copied, stands too, and normalizing
+  // leaves it as it is: its points and arcs are the chain's, and so are its
+  // ends' codes unless the ends meet (the first element may take the words
+  // of the second).
+  // (A span that starts inside the chain, as most do where pieces cross,
+  // is told at once.)
+  const bool standsAsCut =
+      standing && s1 <= 0 && CutGivesWholeChain(chain, tail, s1, s2, true) &&
+      !DistBelow(chain->x, chain->y, tail->x, tail->y, T().tolAccuracy);
   return CutPiece(chain, nullptr, s1, s2, NormalizeElementsLeavingLengths, out, firstRecord,
-                  tail);
+                  tail, standsAsCut);
+}
+
+int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
+                         BCntElement* firstRecord, BCntElement** out) {
+  if (s2 < s1) {
+    *out = nullptr;
+    return 2;
+  }
+  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {
   *out = nullptr;
   return head ? CutElementsPiece(head->first, s1, s2, out) : 0;
+}
+
+bool CutGivesWholeChain(const BCntElement* chain, const BCntElement* last, double s1, double s2,
+                        bool standing) {
+  const double ta = T().tolAccuracy;
+  if (!chain || !chain->next || !last || last->next) return false;
+  // PlanCut's positions: lo 0, hi the length, the start point taken as it
+  // is, and the end point too (PointAtLengthFrom at the last length).
+  const double L = last->cumLength;
+  if (!(s1 <= 0 && s2 >= L && L - 0.0 >= ta)) return false;
+  // The first element, which the cut leaves a point without an arc.
+  if (chain->arcDir != 0 || chain->cx != 0 || chain->cy != 0 || chain->radius != 0)
+    return false;
+  // CopyPlanned's walk: it starts at the first element beyond the accuracy
+  // and ends at the first one within it of the end, which must be the last.
+  if (!(chain->next->cumLength > 0.0 + ta) || !(last->prev->cumLength <= L - ta)) return false;
+  // Normalizing the copy then changes nothing but the lengths, which come
+  // out as the chain holds them.
+  return standing || NormalizedAsItStands(chain);
 }
 
 int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement** out) {

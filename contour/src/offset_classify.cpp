@@ -205,10 +205,10 @@ void MarkShortAndCornerPieces(Graph& g) {
     StateOf(p) = PieceLength(p) < 3 * tf ? kShort : kFree;
     p->tag = 0;
     BCnt *s0, *s1, *sm;
-    double a, b, m, d;
-    MapPieceToSource(p->contour, StartPos(p), &s0, &a, &d);
-    MapPieceToSource(p->contour, EndPos(p), &s1, &b, &d);
-    MapPieceToSource(p->contour, 0.5 * (StartPos(p) + EndPos(p)), &sm, &m, &d);
+    double a, b, m;
+    MapPieceToSource(p->contour, StartPos(p), &s0, &a, nullptr);
+    MapPieceToSource(p->contour, EndPos(p), &s1, &b, nullptr);
+    MapPieceToSource(p->contour, 0.5 * (StartPos(p) + EndPos(p)), &sm, &m, nullptr);
     if (s0 && s0 == s1 && s0 == sm && std::fabs(a - b) < ta && std::fabs(a - m) < ta) p->tag = 1;
   }
 }

@@ -215,11 +215,31 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
                    double* posA, double* posB) {
   const double tf = T().tolFar;
   *found = false;
+  // The crossings read only the stretches' geometry: a stretch that is the
+  // whole of its piece, as the next piece's is while its start is not yet
+  // cut, is read in the piece itself rather than in a copy. The pieces were
+  // measured under the tolerances in force; most are known to stand. A copy
+  // starts in a record here, since it is freed right after.
+  BCntElement recordA, recordB;
   BCntElement* a = nullptr;
   BCntElement* b = nullptr;
-  if (f < l - tf && CutBCntPiece(p, f, l, &a)) return 1;
-  if (p != n && f2 < l2 - tf && CutBCntPiece(n, f2, l2, &b)) {
-    FreeBCntElements(&a);
+  auto stretch = [tf](BCnt* q, double s, double e, BCntElement* record, BCntElement** cut) {
+    if (!(s < e - tf)) return 0;
+    if (CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands)) {
+      *cut = q->first;
+      return 0;
+    }
+    return CutElementsPieceInto(q->first, q->last, s, e, record, cut);
+  };
+  // Frees a stretch that is a copy.
+  auto drop = [&](BCntElement** cut, BCnt* q, BCntElement* record) {
+    if (*cut == record) FreeBCntElements(&record->next);
+    else if (*cut != q->first) FreeBCntElements(cut);
+    *cut = nullptr;
+  };
+  if (stretch(p, f, l, &recordA, &a)) return 1;
+  if (p != n && stretch(n, f2, l2, &recordB, &b)) {
+    drop(&a, p, &recordA);
     return 1;
   }
   CrossNode* x = nullptr;
@@ -246,8 +266,8 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
     }
   }
   FreeCrossNodeList(&x);
-  FreeBCntElements(&a);
-  FreeBCntElements(&b);
+  drop(&a, p, &recordA);
+  drop(&b, n, &recordB);
   return 0;
 }
 
@@ -492,16 +512,18 @@ int AssembleKeptSpansOf(BCnt** list) {
       // lengths is read: a span keeps whatever lengths the cut leaves it.
       // Its first element stays in `firstRecord` until it is kept: nearly
       // every span runs on from the one before, which drops it.
-      if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C)) return fail(1);
+      if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C,
+                                             p->id & kPieceStands))
+        return fail(1);
       if (!C) continue;
       BCntElement* E = LastElement(C);
       if (a > tf) C->codeOut |= 1;
       if (b < L - tf) E->codeOut |= 1;
       BCnt* sa;
       BCnt* sb;
-      double pa, pb, dd;
-      MapPieceToSource(p, a, &sa, &pa, &dd);
-      MapPieceToSource(p, b, &sb, &pb, &dd);
+      double pa, pb;
+      MapPieceToSource(p, a, &sa, &pa, nullptr);
+      MapPieceToSource(p, b, &sb, &pb, nullptr);
       SetSourceWords(C, sa, pa);
       SetSourceWords(E, sb, pb);
       bool start = !out;
@@ -697,6 +719,7 @@ int TrimEndCaps(BCnt** list) {
         if (piece) {
           FreeBCntElements(&head->first);
           head->first = piece;
+          head->id &= ~kPieceStands;
           UpdateBCnt(head);
         }
       }
@@ -709,6 +732,7 @@ int TrimEndCaps(BCnt** list) {
         if (piece) {
           FreeBCntElements(&tail->first);
           tail->first = piece;
+          tail->id &= ~kPieceStands;
           UpdateBCnt(tail);
         }
       }
@@ -761,7 +785,7 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
                       double* distance) {
   *source = nullptr;
   *sourcePos = 0;
-  *distance = 0;
+  if (distance) *distance = 0;
   if (!piece || !piece->first) return;
   const double ta = T().tolAccuracy;
   const BCntElement* f = piece->first;
@@ -793,7 +817,7 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
       *sourcePos = s->paramOut;
     }
   }
-  *distance = OffsetDistanceAt(*source, *sourcePos);
+  if (distance) *distance = OffsetDistanceAt(*source, *sourcePos);
 }
 
 double OffsetDistanceAt(const BCnt* contour, double s) {

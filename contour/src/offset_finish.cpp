@@ -116,8 +116,7 @@ void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
   *sourcePos = 0;
   *distance = 0;
   if (!contour || !contour->first) return;
-  double ignored;
-  MapPieceToSource(contour, position, source, sourcePos, &ignored);
+  MapPieceToSource(contour, position, source, sourcePos, nullptr);
   if (*source && (*source)->first) {
     double x, y, sx, sy;
     PointAtLength(contour->first, position, &x, &y, nullptr);

@@ -480,14 +480,20 @@ void UpdatePieces(BCnt** list, BCnt* from) {
     BCnt* n = p->next;
     const std::intptr_t made = p->tag;
     p->tag = 0;
+    bool stands = false;
     if (made == kStandingPiece) {
       BCntElement* last = LastElement(p->first);
       p->last = last;
       p->closed = DistBelow(p->first->x, p->first->y, last->x, last->y, T().tolFar);
-    } else if (made == kMeasuredPiece ? UpdateMeasuredBCnt(p) : UpdateBCnt(p)) {
+      stands = true;
+    } else if (made == kMeasuredPiece ? UpdateMeasuredBCntNoting(p, T(), &stands)
+                                      : UpdateBCnt(p)) {
       RemoveBCnt(p, list);
       FreeBCnt(p);
+      p = n;
+      continue;
     }
+    if (stands) p->id |= kPieceStands;
     p = n;
   }
 }

@@ -103,8 +103,15 @@ int OffsetIIFillet(double s1x, double s1y, const BCntElement* ext1, double s2x, 
                    double* t2x, double* t2y, double* cfx, double* cfy);
 
 // Crossing clean-up of a piece list into offset contours.
+// A piece whose id holds this bit is NormalizedAsItStands, its lengths
+// measured under the tolerances in force: the update of the raw pieces sets
+// it where it knows so, and whatever changes a piece's chain clears it.
+constexpr int kPieceStands = 64;
 int OffsetIICleanup(BCnt** list);
 int TrimEndCaps(BCnt** list);
+// The source contour and position a point of a piece at length x comes
+// from, and the offset distance there (`distance` may be null where the
+// caller has no use for it: in the per-vertex modes it walks the source).
 void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* sourcePos,
                       double* distance);
 double OffsetDistanceAt(const BCnt* contour, double s);

@@ -3,17 +3,26 @@
 
 #include <cstdlib>
 
+// AddBCnt and AddBCntElement set every field of the records they make: a
+// field added to either must be set there too.
+static_assert(sizeof(BCnt) == 128 && sizeof(BCntElement) == 160, "set the new field below");
+
 int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* last, int closed) {
-  auto* h = static_cast<BCnt*>(ContourCalloc(sizeof(BCnt)));
+  // Every field is set here: the block need not be cleared first.
+  auto* h = static_cast<BCnt*>(ContourAllocFilled(sizeof(BCnt)));
   if (!h) return 1;
   h->id = id;
+  h->next = cursor && *cursor ? (*cursor)->next : nullptr;
   h->first = first;
   h->last = last;
   h->closed = closed;
-  if (cursor && *cursor) {
-    h->next = (*cursor)->next;
-    (*cursor)->next = h;
-  }
+  h->owner = nullptr;
+  h->tag = 0;
+  h->xmin = h->xmax = h->ymin = h->ymax = 0;
+  h->source = nullptr;
+  h->value1 = h->value2 = 0;
+  h->sourceLink1 = h->sourceLink2 = nullptr;
+  if (cursor && *cursor) (*cursor)->next = h;
   if (cursor) *cursor = h;
   return 0;
 }
@@ -21,13 +30,22 @@ int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* last, int cl
 int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x, double y,
                    double z, double cx, double cy, double radius, double param,
                    double paramIn, double paramOut, double cumLength) {
-  auto* e = static_cast<BCntElement*>(ContourCalloc(sizeof(BCntElement)));
+  // Every field is set here: the block need not be cleared first.
+  auto* e = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
   if (!e) return 1;
+  BCntElement* c = cursor ? *cursor : nullptr;
+  BCntElement* after = c ? c->next : nullptr;
+  e->prev = c;
+  e->next = after;
+  e->x = x;
+  e->y = y;
+  e->cumLength = cumLength;
   e->id = id;
   e->kind = kind;
   e->arcDir = arcDir;
-  e->x = x;
-  e->y = y;
+  e->pointFlag = 0;
+  e->codeIn = 0;
+  e->codeOut = 0;
   e->z = z;
   e->cx = cx;
   e->cy = cy;
@@ -35,21 +53,24 @@ int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x,
   e->param = param;
   e->paramIn = paramIn;
   e->paramOut = paramOut;
-  e->cumLength = cumLength;
-  BCntElement* c = cursor ? *cursor : nullptr;
+  e->linkIn = nullptr;
+  e->linkOut = nullptr;
+  e->pointLink = 0;
+  e->segLink1 = nullptr;
+  e->segLink2 = nullptr;
   if (c) {
-    e->next = c->next;
-    if (c->next) c->next->prev = e;
+    if (after) after->prev = e;
     c->next = e;
-    e->prev = c;
   }
   if (cursor) *cursor = e;
   return 0;
 }
 
 int AppendElementCopy(BCntElement** cursor, const BCntElement* src) {
-  auto* e = static_cast<BCntElement*>(ContourDup(src, sizeof(BCntElement)));
+  // ContourDup's copy, field by field in line rather than through memcpy.
+  auto* e = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
   if (!e) return 1;
+  *e = *src;
   e->prev = *cursor;
   e->next = nullptr;
   if (*cursor) (*cursor)->next = e;

@@ -271,6 +271,49 @@ TEST_F(CloneCutTest, PieceCutIntoACallersFirstRecordIsThePiece) {
   FreeBCntList(&c);
 }
 
+// A measured cut into the caller's record, told the last element or not,
+// is the plain cut value for value; reversed it cuts nothing, and a failure
+// leaves no block behind.
+TEST_F(CloneCutTest, MeasuredPieceCutIntoACallersRecordIsThePiece) {
+  BCnt* c = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  const double len = c->last->cumLength, ta = gEngineTol.tolAccuracy;
+  const double cuts[][2] = {{0, len},     {1, len},          {2, 3},         {0, len + 1},
+                            {2.5, 2.5 + 1e-9}, {len - ta / 2, len}, {4.1, len - 0.2}};
+  for (const BCntElement* tail : {c->last, static_cast<BCntElement*>(nullptr)}) {
+    for (const auto& cut : cuts) {
+      SCOPED_TRACE(cut[0]);
+      SCOPED_TRACE(cut[1]);
+      BCntElement* plain = nullptr;
+      ASSERT_EQ(CutElementsPiece(c->first, cut[0], cut[1], &plain), 0);
+      BCntElement record{};
+      BCntElement* into = nullptr;
+      ASSERT_EQ(CutElementsPieceInto(c->first, tail, cut[0], cut[1], &record, &into), 0);
+      ASSERT_EQ(plain == nullptr, into == nullptr);
+      if (!into) continue;
+      EXPECT_EQ(into, &record);
+      ASSERT_EQ(CountElements(into), CountElements(plain));
+      for (BCntElement *p = into, *q = plain; p; p = p->next, q = q->next) ExpectSameElement(p, q);
+      FreeBCntElements(&record.next);
+      FreeBCntElements(&plain);
+    }
+  }
+  BCntElement record{};
+  BCntElement* into = reinterpret_cast<BCntElement*>(0x10);
+  EXPECT_EQ(CutElementsPieceInto(c->first, c->last, len, 0, &record, &into), 2);
+  EXPECT_EQ(into, nullptr);
+  const long live = ContourLiveBlocks();
+  for (long n = 0; n < 3; ++n) {
+    plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
+    int r = CutElementsPieceInto(c->first, c->last, 0.5, len, &record, &into);
+    plat::fault::stop(plat::fault::Point::allocation);
+    EXPECT_EQ(r, 1) << n;
+    EXPECT_EQ(into, nullptr) << n;
+    EXPECT_EQ(ContourLiveBlocks(), live) << n;
+  }
+  FreeBCntList(&c);
+}
+
 // Told the chain's last element, a cut up to its length or short of it
 // spares the search for the end and cuts what it cuts without: beyond the
 // length the upper position is still cut back to it, so a piece within
@@ -298,6 +341,132 @@ TEST_F(CloneCutTest, PieceCutKnowingTheLastElementIsThePiece) {
       FreeBCntElements(&record.next);
       FreeBCntElements(&plain);
     }
+  }
+  FreeBCntList(&c);
+}
+
+// Where the test says a cut gives the chain's own geometry, the cut's
+// points, arcs (past its first element) and lengths are the chain's, bit
+// for bit; everywhere else it says no.
+TEST_F(CloneCutTest, WholeCutGivesTheChainsOwnGeometry) {
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* c = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  BCnt* open = MakeContour(MakeChain(0, 0, {L(3, 0), A(5, 2, 3, 2, 1)}));
+  const double len = c->last->cumLength, lenOpen = open->last->cumLength;
+  struct Case {
+    const BCnt* contour;
+    double s1, s2;
+    bool whole;
+  } cases[] = {
+      {c, 0, len, true},          {c, -1, len + 1, true},         {open, 0, lenOpen, true},
+      {open, 0, lenOpen + 5, true}, {c, 1e-9, len, false},        {c, 0, len - 1e-9, false},
+      {c, len, 0, false},         {open, ta / 2, lenOpen, false}, {open, 0, lenOpen - 2 * ta, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.s1);
+    SCOPED_TRACE(k.s2);
+    const BCntElement* chain = k.contour->first;
+    ASSERT_EQ(CutGivesWholeChain(chain, k.contour->last, k.s1, k.s2), k.whole);
+    if (!k.whole) continue;
+    BCntElement* cut = nullptr;
+    ASSERT_EQ(CutElementsPiece(chain, k.s1, k.s2, &cut), 0);
+    ASSERT_EQ(CountElements(cut), CountElements(chain));
+    for (const BCntElement *p = chain, *q = cut; p; p = p->next, q = q->next) {
+      EXPECT_EQ(bits(p->x), bits(q->x));
+      EXPECT_EQ(bits(p->y), bits(q->y));
+      EXPECT_EQ(bits(p->cumLength), bits(q->cumLength));
+      if (p == chain) continue;
+      EXPECT_EQ(p->arcDir, q->arcDir);
+      EXPECT_EQ(bits(p->cx), bits(q->cx));
+      EXPECT_EQ(bits(p->cy), bits(q->cy));
+      EXPECT_EQ(bits(p->radius), bits(q->radius));
+    }
+    FreeBCntElements(&cut);
+  }
+  // Not the last element; a first element marked as an arc; stale lengths;
+  // a chain that normalizing would change.
+  EXPECT_FALSE(CutGivesWholeChain(c->first, c->first->next, 0, len));
+  c->first->arcDir = 1;
+  EXPECT_FALSE(CutGivesWholeChain(c->first, c->last, 0, len));
+  c->first->arcDir = 0;
+  c->first->cumLength = 1e-3;
+  EXPECT_FALSE(CutGivesWholeChain(c->first, c->last, 0, len));
+  c->first->cumLength = 0;
+  EXPECT_TRUE(CutGivesWholeChain(c->first, c->last, 0, len));
+  BCnt* tight = MakeContour(MakeChain(0, 0, {L(2, 0), L(2, 2), L(0, 2)}));
+  tight->first->next->next->x = 2 + ta / 4;  // within the accuracy of the point before
+  tight->first->next->next->y = 0;
+  EXPECT_FALSE(CutGivesWholeChain(tight->first, tight->last, 0, tight->last->cumLength));
+  FreeBCntList(&tight);
+  FreeBCntList(&open);
+  FreeBCntList(&c);
+}
+
+// Told that the chain stands normalized, a cut into the caller's record
+// gives every value it gives untold: the whole of an open chain skips the
+// normalizing, a closed one or a part does not.
+TEST_F(CloneCutTest, PieceCutOfAStandingChainIsThePiece) {
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* closed = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  BCnt* open = MakeContour(MakeChain(0, 0, {L(3, 0), A(5, 2, 3, 2, 1), L(5, 4)}));
+  // A closed chain whose second point lies within the accuracy of the first
+  // on either axis, though not in distance: the cut's first element takes
+  // the second's words, and the ends' codes no longer stand.
+  BCnt* tight = MakeContour(MakeChain(0, 0, {L(0.8 * ta, 0.8 * ta), L(2, 0), L(0, 0)}));
+  tight->first->codeIn = tight->last->codeIn = 3;
+  tight->first->codeOut = tight->last->codeOut = 1;
+  for (BCnt* c : {closed, open, tight}) {
+    ASSERT_TRUE(NormalizedAsItStands(c->first));
+    const double len = c->last->cumLength, near = c->first->next->cumLength - 0.6 * ta;
+    for (const auto& cut :
+         {std::pair{0.0, len}, {0.0, len + 1}, {1.0, len}, {0.0, len - 1}, {near, len}}) {
+      SCOPED_TRACE(cut.first);
+      SCOPED_TRACE(cut.second);
+      BCntElement told{}, untold{};
+      BCntElement* a = nullptr;
+      BCntElement* b = nullptr;
+      ASSERT_EQ(CutElementsPieceLeavingLengthsInto(c->first, c->last, cut.first, cut.second,
+                                                   &told, &a, true),
+                0);
+      ASSERT_EQ(CutElementsPieceLeavingLengthsInto(c->first, c->last, cut.first, cut.second,
+                                                   &untold, &b, false),
+                0);
+      ASSERT_EQ(CountElements(a), CountElements(b));
+      for (const BCntElement *p = a, *q = b; p; p = p->next, q = q->next) {
+        ExpectSameElement(p, q);
+        if (p != a) EXPECT_EQ(p->prev == a, q->prev == b);
+      }
+      FreeBCntElements(&told.next);
+      FreeBCntElements(&untold.next);
+    }
+  }
+  FreeBCntList(&tight);
+  FreeBCntList(&open);
+  FreeBCntList(&closed);
+}
+
+// A piece that ends within tolAccuracy of the chain's end ends on the
+// chain's last point, as PointAtLength gives it; one ending further back
+// ends on the point at its position.
+TEST_F(CloneCutTest, PieceEndingNearTheChainsEndEndsOnItsLastPoint) {
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* c = MakeContour(MakeChain(0, 0, {L(3, 0), A(5, 2, 3, 2, 1)}));
+  const double len = c->last->cumLength;
+  for (double end : {len, len + 1, len - ta / 2, len - 0.99 * ta, len - 2 * ta, len - 0.5}) {
+    SCOPED_TRACE(end);
+    BCntElement* piece = nullptr;
+    ASSERT_EQ(CutElementsPiece(c->first, 1, end, &piece), 0);
+    ASSERT_NE(piece, nullptr);
+    const BCntElement* last = LastElement(piece);
+    double x, y;
+    PointAtLength(c->first, std::fmin(end, len), &x, &y, nullptr);
+    EXPECT_EQ(last->x, x);
+    EXPECT_EQ(last->y, y);
+    EXPECT_EQ(last->x == c->last->x && last->y == c->last->y, end > len - ta);
+    FreeBCntElements(&piece);
   }
   FreeBCntList(&c);
 }

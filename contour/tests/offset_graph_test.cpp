@@ -251,6 +251,28 @@ TEST_F(OffsetGraphTest, RunningAlongPiecesNeedAFreePieceToCloseACycle) {
   }
 }
 
+// Mapping a piece point to its source gives the same source and position
+// whether or not the caller takes the offset distance there.
+TEST_F(OffsetGraphTest, SourceOfAPiecePointWithOrWithoutTheDistance) {
+  SquarePieces(true);
+  int mapped = 0;
+  for (BCnt* p = pieces_; p; p = p->next) {
+    const double len = p->last->cumLength;
+    for (double x : {0.0, 0.3 * len, len}) {
+      BCnt *a, *b;
+      double pa, pb, d = -1;
+      MapPieceToSource(p, x, &a, &pa, &d);
+      MapPieceToSource(p, x, &b, &pb, nullptr);
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(pa, pb);
+      EXPECT_EQ(a, source_);
+      EXPECT_EQ(d, OffsetDistanceAt(a, pa));
+      ++mapped;
+    }
+  }
+  EXPECT_GT(mapped, 0);
+}
+
 // The fan of a corner piece: the region between its source point and its arc.
 TEST_F(OffsetGraphTest, CornerFan) {
   SquarePieces(true);

@@ -73,6 +73,36 @@ class OffsetTest : public EngineTest {
     SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   }
 
+  // The sources of the clean-up tests: an outline (empty: a notched one
+  // with arcs) and the offset distance.
+  struct CleanUpCase {
+    std::vector<Pt> outline;
+    double distance;
+  };
+  void CleanUpSource(const CleanUpCase& c) {
+    source_ = MakeContour(
+        c.outline.empty()
+            ? MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3), L(8, 10),
+                               L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)})
+            : MakePolyline(c.outline));
+  }
+  // The raw pieces of the source, each updated and then handed to `touch`,
+  // cleaned up.
+  template <class Touch>
+  BCnt* CleanedPieces(double distance, Touch touch) {
+    PieceStage(distance, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    BCnt* list = nullptr;
+    EXPECT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+    for (BCnt* p = list; p; p = p->next) {
+      p->tag = 0;
+      EXPECT_EQ(UpdateBCnt(p), 0);
+      touch(p);
+    }
+    EXPECT_EQ(OffsetIICleanup(&list), 0);
+    return list;
+  }
+
   int Run(int mode, double distance, double step, int extra, double amin, double amax,
           int flags = 0, int keepReversed = 0) {
     return OffsetContoursAlt(keepReversed, 1e-6, mode, flags, extra, distance, step, amin, amax,
@@ -330,43 +360,67 @@ TEST_F(OffsetTest, SegmentPiecesKeepTheirMeasure) {
 // extents are no numbers clean up into the very contours of measured ones.
 TEST_F(OffsetTest, CleanUpReadsNoPieceExtents) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Case {
-    std::vector<Pt> outline;  // empty: the notched outline with arcs
-    double distance;
-  };
-  const Case cases[] = {
+  const CleanUpCase cases[] = {
       {{}, 1.0},
       {{}, 1.8},
       {{{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}, 0.7},
   };
   int at = 0;
-  for (const Case& c : cases) {
+  for (const CleanUpCase& c : cases) {
     SCOPED_TRACE(at++);
-    source_ = MakeContour(
-        c.outline.empty()
-            ? MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3), L(8, 10),
-                               L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)})
-            : MakePolyline(c.outline));
+    CleanUpSource(c);
     BCnt* cleaned[2] = {nullptr, nullptr};
-    for (int poisoned = 0; poisoned < 2; ++poisoned) {
-      PieceStage(c.distance, 0, 0, 0);
-      gOffsetII.cycleFlags = 1;
-      BCnt* list = nullptr;
-      ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
-      for (BCnt* p = list; p; p = p->next) {
-        p->tag = 0;
-        ASSERT_EQ(UpdateBCnt(p), 0);
+    for (int poisoned = 0; poisoned < 2; ++poisoned)
+      cleaned[poisoned] = CleanedPieces(c.distance, [&](BCnt* p) {
         if (poisoned) p->xmin = p->ymin = p->xmax = p->ymax = nan;
-      }
-      ASSERT_EQ(OffsetIICleanup(&list), 0);
-      cleaned[poisoned] = list;
-    }
+      });
     EXPECT_GE(CountContours(cleaned[0]), 1);
     ASSERT_EQ(CountContours(cleaned[0]), CountContours(cleaned[1]));
     for (BCnt *a = cleaned[0], *b = cleaned[1]; a; a = a->next, b = b->next)
       ExpectSameContour(b, a);
     FreeBCntList(&cleaned[0]);
     FreeBCntList(&cleaned[1]);
+    FreeBCntList(&source_);
+  }
+}
+
+// Pieces marked as standing normalized (kPieceStands), which the clean-up
+// then crosses in place and copies without a look for normalizing, clean
+// up into the very contours of unmarked ones.
+TEST_F(OffsetTest, CleanUpOfPiecesKnownToStandIsTheCleanUp) {
+  const CleanUpCase cases[] = {
+      {{}, 1.0},
+      {{}, -0.8},
+      {{{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}, 0.7},
+      {{{0, 0}, {9, 0}, {9, 5}, {5, 5}, {5, 1}, {4, 1}, {4, 5}, {0, 5}, {0, 0}}, -0.4},
+  };
+  int at = 0;
+  for (const CleanUpCase& c : cases) {
+    SCOPED_TRACE(at++);
+    CleanUpSource(c);
+    int marked = 0;
+    BCnt* plain = CleanedPieces(c.distance, [](BCnt*) {});
+    BCnt* known = CleanedPieces(c.distance, [&](BCnt* p) {
+      if (!NormalizedAsItStands(p->first)) return;
+      p->id |= kPieceStands;
+      ++marked;
+    });
+    EXPECT_GT(marked, 0);
+    EXPECT_GE(CountContours(plain), 1);
+    ASSERT_EQ(CountContours(plain), CountContours(known));
+    for (BCnt *a = plain, *b = known; a; a = a->next, b = b->next) {
+      ExpectSameContour(b, a);
+      ASSERT_EQ(CountElements(a->first), CountElements(b->first));
+      for (const BCntElement *e = a->first, *f = b->first; e; e = e->next, f = f->next) {
+        EXPECT_EQ(e->codeIn, f->codeIn);
+        EXPECT_EQ(e->codeOut, f->codeOut);
+        EXPECT_EQ(e->paramIn, f->paramIn);
+        EXPECT_EQ(e->paramOut, f->paramOut);
+        EXPECT_EQ(e->linkIn, f->linkIn);
+      }
+    }
+    FreeBCntList(&plain);
+    FreeBCntList(&known);
     FreeBCntList(&source_);
   }
 }

@@ -53,6 +53,12 @@ TEST_F(RecordsTest, CopiesKeepAllWordsAndTheirOwnLinks) {
   EXPECT_EQ(copy->next->pointLink, 42);
   EXPECT_EQ(copy->next->prev, copy);
   EXPECT_EQ(copy->next->cumLength, c->next->cumLength);
+  // Every byte after the links.
+  constexpr std::size_t kWords = offsetof(BCntElement, x);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(copy->next) + kWords,
+                        reinterpret_cast<const char*>(c->next) + kWords,
+                        sizeof(BCntElement) - kWords),
+            0);
 
   BCntElement* one = nullptr;
   BCntElement* lone = MakePolyline({{5, 5}});
@@ -163,6 +169,54 @@ TEST_F(RecordsTest, ReusedBlocksComeBackZeroFilledAndApart) {
     }
     for (unsigned char* b : blocks) ContourFree(b);
   }
+}
+
+// The records AddBCnt and AddBCntElement make are not cleared before they
+// are filled: made in blocks just freed full of other values, every field
+// they do not take from their arguments still comes out zero.
+TEST_F(RecordsTest, NewRecordsInReusedBlocksHoldOnlyTheirOwnValues) {
+  for (int i = 0; i < 3; ++i) {
+    void* e = ContourCalloc(sizeof(BCntElement));
+    void* h = ContourCalloc(sizeof(BCnt));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(h, nullptr);
+    std::memset(e, 0xA5, sizeof(BCntElement));
+    std::memset(h, 0xA5, sizeof(BCnt));
+    ContourFree(e);
+    ContourFree(h);
+  }
+  BCntElement* cur = nullptr;
+  ASSERT_EQ(AddBCntElement(&cur, 7, 1, -1, 1, 2, 3, 4, 5, 6, 0.1, 0.2, 0.3, 9), 0);
+  BCntElement expect{};
+  expect.id = 7;
+  expect.kind = 1;
+  expect.arcDir = -1;
+  expect.x = 1;
+  expect.y = 2;
+  expect.z = 3;
+  expect.cx = 4;
+  expect.cy = 5;
+  expect.radius = 6;
+  expect.param = 0.1;
+  expect.paramIn = 0.2;
+  expect.paramOut = 0.3;
+  expect.cumLength = 9;
+  EXPECT_EQ(std::memcmp(cur, &expect, sizeof expect), 0);
+  BCnt* head = nullptr;
+  ASSERT_EQ(AddBCnt(&head, 5, cur, cur, 1), 0);
+  EXPECT_EQ(head->id, 5);
+  EXPECT_EQ(head->next, nullptr);
+  EXPECT_EQ(head->first, cur);
+  EXPECT_EQ(head->last, cur);
+  EXPECT_EQ(head->closed, 1);
+  EXPECT_EQ(head->owner, nullptr);
+  EXPECT_EQ(head->tag, 0);
+  for (double v : {head->xmin, head->xmax, head->ymin, head->ymax, head->value1, head->value2})
+    EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(head->source, nullptr);
+  EXPECT_EQ(head->sourceLink1, nullptr);
+  EXPECT_EQ(head->sourceLink2, nullptr);
+  FreeBCnt(head);
 }
 
 // A walk along a chain reads the links, the point, the length and the kind

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's record allocation. Every record is one zero-filled block, or
-// a copy of a whole record.
+// The engine's record allocation. Every record is one zero-filled block, a
+// copy of a whole record, or a block its maker fills in whole.
 // Tests make allocations fail through plat::fault (Point::allocation) to
 // check that failing operations free what they built and leave their out
 // references null.
@@ -10,5 +10,9 @@ void* ContourCalloc(std::size_t size);
 // A block holding a copy of the `size` bytes at source (a whole record);
 // it counts as one allocation like ContourCalloc.
 void* ContourDup(const void* source, std::size_t size);
+// A block the caller fills in whole before reading any of it (a record
+// whose every field it sets): it is not cleared first. It counts as one
+// allocation like ContourCalloc.
+void* ContourAllocFilled(std::size_t size);
 void ContourFree(void* p);
 long ContourLiveBlocks();  // blocks allocated through ContourCalloc and not freed

@@ -20,10 +20,29 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
 // a chain whose end its first point repeats drops that element, which then
 // costs no allocation. `tail`, the chain's last element where the caller
 // knows it (else null), spares a walk for a piece up to its length.
+// `standing`: the caller knows the chain NormalizedAsItStands (see
+// CutGivesWholeChain); the whole of it then needs no look for normalizing.
 int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,
                                        double s1, double s2, BCntElement* firstRecord,
-                                       BCntElement** out);
+                                       BCntElement** out, bool standing = false);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
+// CutElementsPiece for s1 <= s2 (2 otherwise, nothing cut) into the
+// caller's `firstRecord` and knowing the chain's last element `tail` (or
+// null), as CutElementsPieceLeavingLengthsInto: the piece normalized and
+// measured, for a caller that frees it right after reading it.
+int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
+                         BCntElement* firstRecord, BCntElement** out);
+// True when CutElementsPiece(chain, s1, s2) would give the chain's own
+// points, arcs and lengths: the cut runs from the start to at least the
+// length of `last`, the chain's last element; the chain is
+// NormalizedAsItStands (its lengths measured under the tolerances in force,
+// which the caller vouches for); its first element holds a point and no arc;
+// no element but the last lies within tolAccuracy of either end along the
+// chain. The cut's first element may still carry other words. A caller that
+// only reads the piece's geometry can read the chain instead. `standing`:
+// the caller knows the chain NormalizedAsItStands, which is then not tested.
+bool CutGivesWholeChain(const BCntElement* chain, const BCntElement* last, double s1, double s2,
+                        bool standing = false);
 // For a closed chain: the piece outside the two positions, over the start
 // point, running from s1 to s2. Null for an open chain.
 int CutClosedPiece(const BCntElement* chain, double s1, double s2, BCntElement** out);
