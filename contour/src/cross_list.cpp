@@ -193,23 +193,40 @@ __attribute__((always_inline)) inline void StartChain(BCntElement* first, ChainI
   info.boxes = std::span<Box>(block + info.count, chunks);
 }
 
+// The box of a start point (at place `index`), covering no element yet.
+__attribute__((always_inline)) inline Box PointBox(BCntElement* start, int index) {
+  return Box{start->x, start->y, start->x, start->y, start, start, index, 0};
+}
+
+// The box of element e, from p (at place `index`) to its end.
+__attribute__((always_inline)) inline Box ElementBox(BCntElement* p, BCntElement* e, int index) {
+  Box own = PointBox(p, index);
+  own.last = e;
+  WidenBox(own, e->x, e->y);
+  WidenByArc(own, p->x, p->y, e);
+  return own;
+}
+
+// Widens a run's box by the box of one of its elements.
+__attribute__((always_inline)) inline void Enclose(Box& b, const Box& own) {
+  b.xmin = Min(b.xmin, own.xmin);
+  b.ymin = Min(b.ymin, own.ymin);
+  b.xmax = Max(b.xmax, own.xmax);
+  b.ymax = Max(b.ymax, own.ymax);
+}
+
 // The boxes of the elements of the run from `start` (at place `index`, moved
 // on to the run's last place) and the box of the run.
 __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index,
                                                   ChainInfo& info) {
-  Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
+  Box b = PointBox(start, index);
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     BCntElement* p = e;
     e = e->next;
-    Box& own = info.elements[++index];
-    own = Box{p->x, p->y, p->x, p->y, p, e, index - 1, 0};
-    WidenBox(own, e->x, e->y);
-    WidenByArc(own, p->x, p->y, e);
-    b.xmin = Min(b.xmin, own.xmin);
-    b.ymin = Min(b.ymin, own.ymin);
-    b.xmax = Max(b.xmax, own.xmax);
-    b.ymax = Max(b.ymax, own.ymax);
+    const Box own = ElementBox(p, e, index);
+    info.elements[++index] = own;
+    Enclose(b, own);
   }
   b.last = e;
   b.lastIndex = index;
@@ -221,7 +238,7 @@ __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index
 // every value the run's box is taken from among them (Min and Max pass over
 // a NaN, so each edge lies at or beyond the run's own).
 Box CoverRun(BCntElement* start, int& index) {
-  Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
+  Box b = PointBox(start, index);
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     e = e->next;
@@ -477,7 +494,10 @@ double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, dou
 // and tried against the same buckets.
 class CrossingIndex {
  public:
-  explicit CrossingIndex(const CrossNode* list) : width_(T().tolAccuracy) {
+  explicit CrossingIndex(const CrossNode* list) { Start(list); }
+  // Left empty until Start.
+  CrossingIndex() = default;
+  void Start(const CrossNode* list) {
     for (const CrossNode* n = list; n; n = n->next) Add(n->refA, n->refB, n->posA, n->posB);
   }
   void Add(void* a, void* b, double pa, double pb) {
@@ -521,7 +541,7 @@ class CrossingIndex {
     }
     return false;
   }
-  double width_;
+  double width_ = T().tolAccuracy;
   Entry first_[kFew];
   int few_ = 0;
   std::unordered_map<long long, std::vector<Entry>> buckets_;
@@ -549,7 +569,66 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   if (!a || !b || !a->next || !b->next) return 0;
   CrossNode* tail = *list;
   while (tail && tail->next) tail = tail->next;
+  const double ta = T().tolAccuracy, tn = T().tolNinth;
+  const bool same = a == b;
+  // Two elements that cross come within a few ninths of the accuracy of
+  // each other; twice the accuracy keeps every such pair.
+  const double near = 2 * ta;
   ChainInfo A, Bown;
+  const ChainInfo& B = same ? A : Bown;
+  // Filled in below, before the first pair is crossed.
+  CrossingIndex found;
+  // Crosses element e (from p) of a with f (from q) of b and adds what it
+  // finds: 0, or 1 when memory ran out (the list freed).
+  auto crossPair = [&](BCntElement* p, BCntElement* e, BCntElement* q, BCntElement* f) {
+    double pts[4];
+    int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
+    // A touching comes as two equal points: the second would measure the
+    // same positions and be dropped as a repeat.
+    if (k == 2 && pts[2] == pts[0] && pts[3] == pts[1]) k = 1;
+    for (int i = 0; i < k; ++i) {
+      double cx = pts[2 * i], cy = pts[2 * i + 1];
+      double posA = p->cumLength + AlongFromStart(p->x, p->y, e, cx, cy);
+      double posB = q->cumLength + AlongFromStart(q->x, q->y, f, cx, cy);
+      if (A.closed && posA > A.length - ta) posA = 0;
+      if (B.closed && posB > B.length - ta) posB = 0;
+      if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
+        continue;
+      if (found.Has(a, b, posA, posB, same)) continue;
+      found.Add(a, b, posA, posB);
+      if (AddCrossNode(&tail, -1, cx, cy, posA, a, -1, cx, cy, posB, b)) {
+        FreeCrossNodeList(list);
+        return 1;
+      }
+      if (!*list) *list = tail;
+    }
+    return 0;
+  };
+  if (!same && !a->next->next && !b->next->next) {
+    // One element a side (the clean-up crosses the kept stretches of two
+    // neighbouring pieces, most of them one element long): the search below
+    // takes the boxes, tests and pair it would take, without its blocks.
+    if (ContourEscHit()) {
+      FreeCrossNodeList(list);
+      return 10;
+    }
+    BCntElement *e = a->next, *f = b->next;
+    A.length = e->cumLength;
+    A.closed = DistBelow(a->x, a->y, e->x, e->y, ta);
+    Bown.length = f->cumLength;
+    Bown.closed = DistBelow(b->x, b->y, f->x, f->y, ta);
+    const Box ownE = ElementBox(a, e, 0), ownF = ElementBox(b, f, 0);
+    Box boxA = PointBox(a, 0), boxB = PointBox(b, 0);
+    Enclose(boxA, ownE);
+    Enclose(boxB, ownF);
+    if (!(std::fabs(e->cumLength - a->cumLength) >= tn) ||
+        !OverlappingBoxes({&boxA, 1}, {&boxB, 1}, ta, false)[0].size() ||
+        !Overlap(ownE, boxB, near) || !Overlap(ownE, ownF, near) ||
+        !(std::fabs(f->cumLength - b->cumLength) >= tn))
+      return 0;
+    found.Start(*list);
+    return crossPair(a, e, b, f);
+  }
   StartChain(a, A);
   // A search along a chain of a few elements is over long before a status
   // line could show it: it pushes no levels and reads the escape key once.
@@ -561,15 +640,9 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
     return r;
   }
   FillChain(a, A);
-  const double ta = T().tolAccuracy, tn = T().tolNinth;
-  const bool same = a == b;
-  // Two elements that cross come within a few ninths of the accuracy of
-  // each other; twice the accuracy keeps every such pair.
-  const double near = 2 * ta;
   if (!same) BuildBoxesNear(b, A, near, Bown);
-  const ChainInfo& B = same ? A : Bown;
   const BoxPartners partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
-  CrossingIndex found(*list);
+  found.Start(*list);
   LineLength line;
   int handled = 0;
   for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
@@ -605,27 +678,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
             BCntElement* q = ownF.start;
             if (std::fabs(f->cumLength - q->cumLength) >= tn) {
               if (same && q == e && JoinOnlyCrossing(p, e, f, A.length, &line)) continue;
-              double pts[4];
-              int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
-              // A touching comes as two equal points: the second would
-              // measure the same positions and be dropped as a repeat.
-              if (k == 2 && pts[2] == pts[0] && pts[3] == pts[1]) k = 1;
-              for (int i = 0; i < k; ++i) {
-                double cx = pts[2 * i], cy = pts[2 * i + 1];
-                double posA = p->cumLength + AlongFromStart(p->x, p->y, e, cx, cy);
-                double posB = q->cumLength + AlongFromStart(q->x, q->y, f, cx, cy);
-                if (A.closed && posA > A.length - ta) posA = 0;
-                if (B.closed && posB > B.length - ta) posB = 0;
-                if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
-                  continue;
-                if (found.Has(a, b, posA, posB, same)) continue;
-                found.Add(a, b, posA, posB);
-                if (AddCrossNode(&tail, -1, cx, cy, posA, a, -1, cx, cy, posB, b)) {
-                  FreeCrossNodeList(list);
-                  return 1;
-                }
-                if (!*list) *list = tail;
-              }
+              if (crossPair(p, e, q, f)) return 1;
             }
           }
         }

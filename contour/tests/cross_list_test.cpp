@@ -356,6 +356,57 @@ TEST_F(CrossListTest, IndexedSearchMatchesEveryPair) {
   }
 }
 
+// Two chains of one element each take a search of their own: it finds what
+// trying the one pair finds, and what the full search finds once either
+// chain runs on (by an element far from the other).
+TEST_F(CrossListTest, OneElementChainsCrossAsTheFullSearchDoes) {
+  const double ta = gEngineTol.tolAccuracy;
+  struct Case {
+    const char* name;
+    double ax, ay;
+    Step a;
+    double bx, by;
+    Step b;
+    size_t crossings;
+    Step on;  // where b runs on, away from a
+  } const cases[] = {
+      {"lines crossing", 0, 0, L(2, 2), 0, 2, L(2, 0), 1, L(2.5, -0.5)},
+      {"line ending on a's start", 1, 0, L(2, 0), 1, 1, L(1, 0), 1, L(0, -1)},
+      {"line starting at a's end", 0, 0, L(1, 0), 1, 0, L(1, 1), 0, L(1, 2)},
+      {"lines a touch apart", 0, 0, L(1, 0), 0, 1.5 * ta, L(1, 1.5 * ta), 0, L(1, 1)},
+      {"lines overlapping", 0, 0, L(2, 0), 1, 0, L(3, 0), 2, L(3, 1)},
+      {"line through an arc", -2, 0.5, L(2, 0.5), 1, 0, A(-1, 0, 0, 0, 1), 2, L(-1, -1)},
+      {"arc over a line", 1, 0, A(-1, 0, 0, 0, 1), -2, 0.5, L(2, 0.5), 2, L(2, -3)},
+      {"arcs crossing", 1, 0, A(-1, 0, 0, 0, 1), 0.5, -1, A(0.5, 1, 0.5, 0, -1), 1, L(0.5, 3)},
+      {"line short of an arc", -2, 1.5, L(2, 1.5), 1, 0, A(-1, 0, 0, 0, 1), 0, L(-1, -1)},
+      {"boxes apart", 0, 0, L(1, 1), 5, 5, L(6, 7), 0, L(7, 7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* a = MakeContour(MakeChain(c.ax, c.ay, {c.a}));
+    BCnt* b = MakeContour(MakeChain(c.bx, c.by, {c.b}));
+    EXPECT_EQ(ExpectEveryPairCrossings(a, b), c.crossings);
+    BCnt* longer = MakeContour(MakeChain(c.bx, c.by, {c.b, c.on}));
+    CrossNode *one = nullptr, *full = nullptr;
+    ASSERT_EQ(CrossElementChains(a->first, b->first, &one), 0);
+    ASSERT_EQ(CrossElementChains(a->first, longer->first, &full), 0);
+    const CrossNode *u = one, *v = full;
+    for (; u && v; u = u->next, v = v->next) {
+      EXPECT_EQ(u->xA, v->xA);
+      EXPECT_EQ(u->yA, v->yA);
+      EXPECT_EQ(u->posA, v->posA);
+      EXPECT_EQ(u->posB, v->posB);
+    }
+    EXPECT_EQ(u, nullptr);
+    EXPECT_EQ(v, nullptr);
+    FreeCrossNodeList(&one);
+    FreeCrossNodeList(&full);
+    FreeBCntList(&longer);
+    FreeBCntList(&a);
+    FreeBCntList(&b);
+  }
+}
+
 namespace {
 
 // Steps of a staircase from (x, y): n times one to the right and one up,
