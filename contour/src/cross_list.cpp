@@ -617,14 +617,13 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
     A.closed = DistBelow(a->x, a->y, e->x, e->y, ta);
     Bown.length = f->cumLength;
     Bown.closed = DistBelow(b->x, b->y, f->x, f->y, ta);
+    // A run of one element has that element's box for its own: the start
+    // point widens it by nothing (Min and Max keep the value of each edge,
+    // and pass over a NaN just as the element's box did).
     const Box ownE = ElementBox(a, e, 0), ownF = ElementBox(b, f, 0);
-    Box boxA = PointBox(a, 0), boxB = PointBox(b, 0);
-    Enclose(boxA, ownE);
-    Enclose(boxB, ownF);
     if (!(std::fabs(e->cumLength - a->cumLength) >= tn) ||
-        !OverlappingBoxes({&boxA, 1}, {&boxB, 1}, ta, false)[0].size() ||
-        !Overlap(ownE, boxB, near) || !Overlap(ownE, ownF, near) ||
-        !(std::fabs(f->cumLength - b->cumLength) >= tn))
+        !OverlappingBoxes({&ownE, 1}, {&ownF, 1}, ta, false)[0].size() ||
+        !Overlap(ownE, ownF, near) || !(std::fabs(f->cumLength - b->cumLength) >= tn))
       return 0;
     found.Start(*list);
     return crossPair(a, e, b, f);
