@@ -661,11 +661,15 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
           }
         for (int ib : partners[ia]) {
           const Box& boxB = B.boxes[ib];
-          if (!Overlap(ownE, boxB, near)) continue;
           int jf = boxB.startIndex + 1;
           if (same && ib == static_cast<int>(ia)) {
+            // e's own run: its box holds e's, so the two overlap, unless
+            // e's box has a NaN edge, when e's box overlaps none of the
+            // run's element boxes either and no pair is tried.
             if (e == boxB.last) continue;
             jf = ie + 1;
+          } else if (!Overlap(ownE, boxB, near)) {
+            continue;
           }
           for (; jf <= boxB.lastIndex; ++jf) {
             const Box& ownF = B.elements[jf];
