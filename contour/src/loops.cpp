@@ -11,6 +11,7 @@
 #include "contour/cut.h"
 #include "contour/progress.h"
 #include "geom_util.h"
+#include "loop_free.h"
 
 using namespace cgeom;
 
@@ -167,7 +168,8 @@ namespace {
 
 // `standing`, when given, tells whether every contour left in the list
 // stood normalized as it was measured and crosses itself nowhere.
-int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing) {
+int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing,
+                const LoopFreeChains* known) {
   if (standing) *standing = false;
   if (!list) return 0;
   ProgressTextSuppressed quiet;
@@ -183,7 +185,8 @@ int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing) {
       continue;
     }
     CrossNode* x = nullptr;
-    if (int r = CrossElementChains(c->first, c->first, &x)) return r;
+    if (!(known && known->Holds(c->first)))
+      if (int r = CrossElementChains(c->first, c->first, &x)) return r;
     if (!x) {
       allStood = allStood && stood;
       link = &c->next;
@@ -220,10 +223,11 @@ int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing) {
 
 }  // namespace
 
-int RemoveContourLoops(BCnt** list) { return RemoveLoops(list, nullptr, nullptr); }
+int RemoveContourLoops(BCnt** list) { return RemoveLoops(list, nullptr, nullptr, nullptr); }
 
-int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured, bool* standing) {
-  return RemoveLoops(list, &measured, standing);
+int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured, bool* standing,
+                               const LoopFreeChains* known) {
+  return RemoveLoops(list, &measured, standing, known);
 }
 
 int RemoveLoopsKeepLargest(BCnt* c) {

@@ -129,6 +129,7 @@ struct RunCleanup {
     FreeBCntList(&gOffsetII.workingContours);
     FreeBCntList(&gOffsetII.layerContours);
     gOffsetII.sourceContours = nullptr;
+    gOffsetII.loopFree.Clear();
   }
 };
 

@@ -195,7 +195,7 @@ int OffsetIILayer(int n) {
         c->next = nullptr;
         BCnt* one = c;
         bool stood;
-        if (int r = RemoveMeasuredContourLoops(&one, measuredUnder[at], &stood)) {
+        if (int r = RemoveMeasuredContourLoops(&one, measuredUnder[at], &stood, &S.loopFree)) {
           FreeBCntList(&one);
           FreeBCntList(&all);
           return finish(r);
@@ -219,6 +219,9 @@ int OffsetIILayer(int n) {
       if (UpdateBCnt(c) == 0) ++k;
     }
   }
+  // The chains the last layer's resolution kept have served its loop
+  // removal; this layer's resolution keeps its own.
+  S.loopFree.Clear();
   // Whether every contour of the layer stands as the resolution of its
   // pieces left it, under the tolerances the loop below leaves in force.
   bool layerStanding = true;

@@ -12,6 +12,7 @@
 
 #include "contour/records.h"
 #include "box_runs.h"
+#include "loop_free.h"
 #include "contour/tolerances.h"
 
 struct PieceGroup;
@@ -41,6 +42,10 @@ struct OffsetIIState {
   // they stand as BuildWorking or OffsetIIPromoteLayer made them.
   EngineTolerances workingMeasured;
   bool workingMeasuredKnown;
+  // The contours the last resolution of pieces kept, each found crossing
+  // itself nowhere: the loop removal of the next layer searches again only
+  // those that changed since.
+  LoopFreeChains loopFree;
 };
 extern OffsetIIState& gOffsetII;
 

@@ -4,6 +4,8 @@
 #include "contour/records.h"
 #include "contour/tolerances.h"
 
+class LoopFreeChains;
+
 // Every self-crossing contour of the list is replaced by its simple loops and
 // the traces across its crossings (new contours at the front of the list).
 // 0, 1 out of memory, 10 Esc.
@@ -16,8 +18,10 @@ int RemoveContourLoops(BCnt** list);
 // normalized as it was (UpdateMeasuredBCntNoting) and crossed itself
 // nowhere: the list is then as it came, and each contour holds the lengths,
 // closed flag and extents an update under the tolerances in force gives.
+// A contour that `known` holds (as updated) crosses itself nowhere and is
+// not searched.
 int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
-                               bool* standing = nullptr);
+                               bool* standing = nullptr, const LoopFreeChains* known = nullptr);
 // Keeps the piece enclosing the largest area: 0 (done or nothing to do),
 // 1 out of memory, 2 no piece with an area.
 int RemoveLoopsKeepLargest(BCnt* contour);
