@@ -24,6 +24,9 @@ bool SamePoint(const BCntElement* e, double x, double y, double cumLength, doubl
 void LoopFreeChains::Add(const BCntElement* first) {
   try {
     Chain c{T(), {}};
+    size_t count = 0;
+    for (const BCntElement* e = first; e; e = e->next) ++count;
+    c.points.reserve(count);
     for (const BCntElement* e = first; e; e = e->next)
       c.points.push_back({e->x, e->y, e->cumLength, e->cx, e->cy, e->radius, e->arcDir});
     chains_.push_back(std::move(c));
