@@ -506,9 +506,11 @@ class CrossingIndex {
       first_[few_++] = e;
       return;
     }
-    if (buckets_.empty())
-      for (const Entry& f : first_) buckets_[f.key].push_back(f);
-    buckets_[e.key].push_back(e);
+    if (!buckets_) {
+      buckets_ = std::make_unique<Buckets>();
+      for (const Entry& f : first_) (*buckets_)[f.key].push_back(f);
+    }
+    (*buckets_)[e.key].push_back(e);
   }
   bool Has(void* a, void* b, double pa, double pb, bool swapped) const {
     return Find(a, b, pa, pb) || (swapped && Find(b, a, pb, pa));
@@ -527,15 +529,15 @@ class CrossingIndex {
   }
   bool Find(void* a, void* b, double pa, double pb) const {
     const long long k = Key(pa);
-    if (buckets_.empty()) {
+    if (!buckets_) {
       for (int i = 0; i < few_; ++i)
         if (first_[i].key >= k - 1 && first_[i].key <= k + 1 && Matches(first_[i], a, b, pa, pb))
           return true;
       return false;
     }
     for (long long j = k - 1; j <= k + 1; ++j) {
-      auto it = buckets_.find(j);
-      if (it == buckets_.end()) continue;
+      auto it = buckets_->find(j);
+      if (it == buckets_->end()) continue;
       for (const Entry& e : it->second)
         if (Matches(e, a, b, pa, pb)) return true;
     }
@@ -544,7 +546,9 @@ class CrossingIndex {
   double width_ = T().tolAccuracy;
   Entry first_[kFew];
   int few_ = 0;
-  std::unordered_map<long long, std::vector<Entry>> buckets_;
+  // Made on the first crossing past the row: most searches never need it.
+  using Buckets = std::unordered_map<long long, std::vector<Entry>>;
+  std::unique_ptr<Buckets> buckets_;
 };
 
 // Pops the levels a search pushed, on every way out.
