@@ -569,10 +569,15 @@ struct TwoLevels {
 
 }  // namespace
 
-int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
+namespace {
+
+// The crossings of chain a with chain b, handed to `sink` in the order of
+// the search: sink.Take(x, y, posA, posB) (false when memory ran out) and,
+// on a status other than 0, sink.Lose(). `known` lists crossings found
+// before, which a repeat of is not taken again.
+template <class Sink>
+int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& sink) {
   if (!a || !b || !a->next || !b->next) return 0;
-  CrossNode* tail = *list;
-  while (tail && tail->next) tail = tail->next;
   const double ta = T().tolAccuracy, tn = T().tolNinth;
   const bool same = a == b;
   // Two elements that cross come within a few ninths of the accuracy of
@@ -600,11 +605,10 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
         continue;
       if (found.Has(a, b, posA, posB, same)) continue;
       found.Add(a, b, posA, posB);
-      if (AddCrossNode(&tail, -1, cx, cy, posA, a, -1, cx, cy, posB, b)) {
-        FreeCrossNodeList(list);
+      if (!sink.Take(cx, cy, posA, posB)) {
+        sink.Lose();
         return 1;
       }
-      if (!*list) *list = tail;
     }
     return 0;
   };
@@ -613,7 +617,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
     // neighbouring pieces, most of them one element long): the search below
     // takes the boxes, tests and pair it would take, without its blocks.
     if (ContourEscHit()) {
-      FreeCrossNodeList(list);
+      sink.Lose();
       return 10;
     }
     BCntElement *e = a->next, *f = b->next;
@@ -629,7 +633,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
         !OverlappingBoxes({&ownE, 1}, {&ownF, 1}, ta, false)[0].size() ||
         !Overlap(ownE, ownF, near) || !(std::fabs(f->cumLength - b->cumLength) >= tn))
       return 0;
-    found.Start(*list);
+    found.Start(known);
     return crossPair(a, e, b, f);
   }
   StartChain(a, A);
@@ -639,13 +643,13 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   const bool stepped = A.count > kStepElements;
   TwoLevels levels;
   if (int r = stepped ? levels.Start() : ContourEscHit() ? 10 : 0) {
-    FreeCrossNodeList(list);
+    sink.Lose();
     return r;
   }
   FillChain(a, A);
   if (!same) BuildBoxesNear(b, A, near, Bown);
   const BoxPartners partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
-  found.Start(*list);
+  found.Start(known);
   LineLength line;
   int handled = 0;
   for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
@@ -660,7 +664,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
         // per element cost a tenth of the search of a long chain.
         if (stepped && handled++ % kStepElements == 0)
           if (int r = ProgressStep(959, 3, handled - 1, A.count, 0)) {
-            FreeCrossNodeList(list);
+            sink.Lose();
             return r;
           }
         for (int ib : partners[ia]) {
@@ -694,6 +698,58 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
+  // Appends to the list, which it frees on a status other than 0.
+  struct {
+    BCntElement *a, *b;
+    CrossNode** list;
+    CrossNode* tail;
+    bool Take(double x, double y, double posA, double posB) {
+      if (AddCrossNode(&tail, -1, x, y, posA, a, -1, x, y, posB, b)) return false;
+      if (!*list) *list = tail;
+      return true;
+    }
+    void Lose() { FreeCrossNodeList(list); }
+  } sink{a, b, list, *list};
+  while (sink.tail && sink.tail->next) sink.tail = sink.tail->next;
+  return SearchChains(a, b, *list, sink);
+}
+
+int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB) {
+  // Reads each crossing as a walk along the list CrossElementChains makes
+  // would, and keeps none of them.
+  struct {
+    bool same, found;
+    double posA, posB, best;
+    bool Take(double, double, double pa, double pb) {
+      if (same) {
+        const double hi = std::fmax(pa, pb), lo = std::fmin(pa, pb);
+        if (hi > best) {
+          best = hi;
+          posA = hi;
+          posB = lo;
+          found = true;
+        }
+      } else if (!found || pa > posA) {
+        posA = pa;
+        posB = pb;
+        found = true;
+      }
+      return true;
+    }
+    void Lose() { found = false; }
+  } sink{a == b, false, 0, 0, -1};
+  const int status = SearchChains(a, b, nullptr, sink);
+  *found = sink.found;
+  if (sink.found) {
+    *posA = sink.posA;
+    *posB = sink.posB;
+  }
+  return status;
 }
 
 int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list) {

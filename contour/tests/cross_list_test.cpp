@@ -407,6 +407,63 @@ TEST_F(CrossListTest, OneElementChainsCrossAsTheFullSearchDoes) {
   }
 }
 
+// The latest crossing is the one a walk along the full list picks: the
+// latest along a, or for a chain with itself the one whose later position is
+// the latest; none when there is none.
+TEST_F(CrossListTest, LatestCrossingIsTheOneTheListGives) {
+  std::vector<Pt> zig;
+  for (int i = 0; i <= 40; ++i) zig.push_back({double(i), i % 2 ? 1.0 : -1.0});
+  struct Case {
+    const char* name;
+    BCntElement *a, *b;
+    bool found;
+  } cases[] = {
+      {"zigzag over a line", MakePolyline(zig), MakePolyline({{-1, 0}, {41, 0}}), true},
+      {"line under a zigzag", MakePolyline({{41, 0}, {-1, 0}}), MakePolyline(zig), true},
+      {"figure eight with itself",
+       MakePolyline({{-1, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}), nullptr, true},
+      {"square with itself", MakePolyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}), nullptr,
+       false},
+      {"apart", MakePolyline({{0, 0}, {1, 0}}), MakePolyline({{0, 1}, {1, 1}}), false},
+      {"one element each", MakePolyline({{0, 0}, {2, 2}}), MakePolyline({{0, 2}, {2, 0}}), true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* b = c.b ? c.b : c.a;
+    CrossNode* x = nullptr;
+    ASSERT_EQ(CrossElementChains(c.a, b, &x), 0);
+    bool want = false;
+    double wantA = -7, wantB = -7, best = -1;
+    for (const CrossNode* n = x; n; n = n->next) {
+      if (c.a == b) {
+        const double hi = std::fmax(n->posA, n->posB);
+        if (hi > best) {
+          best = hi;
+          wantA = hi;
+          wantB = std::fmin(n->posA, n->posB);
+          want = true;
+        }
+      } else if (!want || n->posA > wantA) {
+        wantA = n->posA;
+        wantB = n->posB;
+        want = true;
+      }
+    }
+    bool found = !want;
+    double posA = -7, posB = -7;
+    ASSERT_EQ(LatestCrossing(c.a, b, &found, &posA, &posB), 0);
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(found, want);
+    EXPECT_EQ(posA, wantA);
+    EXPECT_EQ(posB, wantB);
+    FreeCrossNodeList(&x);
+  }
+  for (Case& c : cases) {
+    FreeBCntElements(&c.a);
+    if (c.b) FreeBCntElements(&c.b);
+  }
+}
+
 namespace {
 
 // Steps of a staircase from (x, y): n times one to the right and one up,
