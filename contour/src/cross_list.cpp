@@ -295,7 +295,9 @@ constexpr int kNearElements = 64;
 // (MonotoneEnds::BuildRange): the element pairs tried and their order are
 // those of the chain boxed in full, and a long chain crossed with a short one
 // near a small part of it costs that part only.
-void BuildBoxesNear(BCntElement* first, const ChainInfo& other, double near, ChainInfo& info) {
+__attribute__((always_inline)) inline void BuildBoxesNear(BCntElement* first,
+                                                          const ChainInfo& other, double near,
+                                                          ChainInfo& info) {
   StartChain(first, info);
   if (info.boxes.size() <= 1 || info.count <= MonotoneEnds::kShort ||
       other.count > kNearElements) {
@@ -450,8 +452,11 @@ struct LineLength {
   const BCntElement* element = nullptr;  // the line (its chord from its predecessor)
   double length = 0;
 };
-bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElement* f,
-                      double chainLength, LineLength* line) {
+__attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p,
+                                                             const BCntElement* e,
+                                                             const BCntElement* f,
+                                                             double chainLength,
+                                                             LineLength* line) {
   const double ta = T().tolAccuracy;
   if ((e->arcDir != 0 && f->arcDir != 0) || chainLength - e->cumLength < 2 * ta) return false;
   double length;
