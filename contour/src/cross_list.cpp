@@ -193,23 +193,40 @@ __attribute__((always_inline)) inline void StartChain(BCntElement* first, ChainI
   info.boxes = std::span<Box>(block + info.count, chunks);
 }
 
+// The box of a start point (at place `index`), covering no element yet.
+__attribute__((always_inline)) inline Box PointBox(BCntElement* start, int index) {
+  return Box{start->x, start->y, start->x, start->y, start, start, index, 0};
+}
+
+// The box of element e, from p (at place `index`) to its end.
+__attribute__((always_inline)) inline Box ElementBox(BCntElement* p, BCntElement* e, int index) {
+  Box own = PointBox(p, index);
+  own.last = e;
+  WidenBox(own, e->x, e->y);
+  WidenByArc(own, p->x, p->y, e);
+  return own;
+}
+
+// Widens a run's box by the box of one of its elements.
+__attribute__((always_inline)) inline void Enclose(Box& b, const Box& own) {
+  b.xmin = Min(b.xmin, own.xmin);
+  b.ymin = Min(b.ymin, own.ymin);
+  b.xmax = Max(b.xmax, own.xmax);
+  b.ymax = Max(b.ymax, own.ymax);
+}
+
 // The boxes of the elements of the run from `start` (at place `index`, moved
 // on to the run's last place) and the box of the run.
 __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index,
                                                   ChainInfo& info) {
-  Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
+  Box b = PointBox(start, index);
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     BCntElement* p = e;
     e = e->next;
-    Box& own = info.elements[++index];
-    own = Box{p->x, p->y, p->x, p->y, p, e, index - 1, 0};
-    WidenBox(own, e->x, e->y);
-    WidenByArc(own, p->x, p->y, e);
-    b.xmin = Min(b.xmin, own.xmin);
-    b.ymin = Min(b.ymin, own.ymin);
-    b.xmax = Max(b.xmax, own.xmax);
-    b.ymax = Max(b.ymax, own.ymax);
+    const Box own = ElementBox(p, e, index);
+    info.elements[++index] = own;
+    Enclose(b, own);
   }
   b.last = e;
   b.lastIndex = index;
@@ -221,7 +238,7 @@ __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index
 // every value the run's box is taken from among them (Min and Max pass over
 // a NaN, so each edge lies at or beyond the run's own).
 Box CoverRun(BCntElement* start, int& index) {
-  Box b{start->x, start->y, start->x, start->y, start, start, index, 0};
+  Box b = PointBox(start, index);
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     e = e->next;
@@ -278,7 +295,9 @@ constexpr int kNearElements = 64;
 // (MonotoneEnds::BuildRange): the element pairs tried and their order are
 // those of the chain boxed in full, and a long chain crossed with a short one
 // near a small part of it costs that part only.
-void BuildBoxesNear(BCntElement* first, const ChainInfo& other, double near, ChainInfo& info) {
+__attribute__((always_inline)) inline void BuildBoxesNear(BCntElement* first,
+                                                          const ChainInfo& other, double near,
+                                                          ChainInfo& info) {
   StartChain(first, info);
   if (info.boxes.size() <= 1 || info.count <= MonotoneEnds::kShort ||
       other.count > kNearElements) {
@@ -433,8 +452,11 @@ struct LineLength {
   const BCntElement* element = nullptr;  // the line (its chord from its predecessor)
   double length = 0;
 };
-bool JoinOnlyCrossing(const BCntElement* p, const BCntElement* e, const BCntElement* f,
-                      double chainLength, LineLength* line) {
+__attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p,
+                                                             const BCntElement* e,
+                                                             const BCntElement* f,
+                                                             double chainLength,
+                                                             LineLength* line) {
   const double ta = T().tolAccuracy;
   if ((e->arcDir != 0 && f->arcDir != 0) || chainLength - e->cumLength < 2 * ta) return false;
   double length;
@@ -477,7 +499,10 @@ double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, dou
 // and tried against the same buckets.
 class CrossingIndex {
  public:
-  explicit CrossingIndex(const CrossNode* list) : width_(T().tolAccuracy) {
+  explicit CrossingIndex(const CrossNode* list) { Start(list); }
+  // Left empty until Start.
+  CrossingIndex() = default;
+  void Start(const CrossNode* list) {
     for (const CrossNode* n = list; n; n = n->next) Add(n->refA, n->refB, n->posA, n->posB);
   }
   void Add(void* a, void* b, double pa, double pb) {
@@ -486,9 +511,11 @@ class CrossingIndex {
       first_[few_++] = e;
       return;
     }
-    if (buckets_.empty())
-      for (const Entry& f : first_) buckets_[f.key].push_back(f);
-    buckets_[e.key].push_back(e);
+    if (!buckets_) {
+      buckets_ = std::make_unique<Buckets>();
+      for (const Entry& f : first_) (*buckets_)[f.key].push_back(f);
+    }
+    (*buckets_)[e.key].push_back(e);
   }
   bool Has(void* a, void* b, double pa, double pb, bool swapped) const {
     return Find(a, b, pa, pb) || (swapped && Find(b, a, pb, pa));
@@ -507,24 +534,26 @@ class CrossingIndex {
   }
   bool Find(void* a, void* b, double pa, double pb) const {
     const long long k = Key(pa);
-    if (buckets_.empty()) {
+    if (!buckets_) {
       for (int i = 0; i < few_; ++i)
         if (first_[i].key >= k - 1 && first_[i].key <= k + 1 && Matches(first_[i], a, b, pa, pb))
           return true;
       return false;
     }
     for (long long j = k - 1; j <= k + 1; ++j) {
-      auto it = buckets_.find(j);
-      if (it == buckets_.end()) continue;
+      auto it = buckets_->find(j);
+      if (it == buckets_->end()) continue;
       for (const Entry& e : it->second)
         if (Matches(e, a, b, pa, pb)) return true;
     }
     return false;
   }
-  double width_;
+  double width_ = T().tolAccuracy;
   Entry first_[kFew];
   int few_ = 0;
-  std::unordered_map<long long, std::vector<Entry>> buckets_;
+  // Made on the first crossing past the row: most searches never need it.
+  using Buckets = std::unordered_map<long long, std::vector<Entry>>;
+  std::unique_ptr<Buckets> buckets_;
 };
 
 // Pops the levels a search pushed, on every way out.
@@ -545,11 +574,73 @@ struct TwoLevels {
 
 }  // namespace
 
-int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
+namespace {
+
+// The crossings of chain a with chain b, handed to `sink` in the order of
+// the search: sink.Take(x, y, posA, posB) (false when memory ran out) and,
+// on a status other than 0, sink.Lose(). `known` lists crossings found
+// before, which a repeat of is not taken again.
+template <class Sink>
+int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& sink) {
   if (!a || !b || !a->next || !b->next) return 0;
-  CrossNode* tail = *list;
-  while (tail && tail->next) tail = tail->next;
+  const double ta = T().tolAccuracy, tn = T().tolNinth;
+  const bool same = a == b;
+  // Two elements that cross come within a few ninths of the accuracy of
+  // each other; twice the accuracy keeps every such pair.
+  const double near = 2 * ta;
   ChainInfo A, Bown;
+  const ChainInfo& B = same ? A : Bown;
+  // Filled in below, before the first pair is crossed.
+  CrossingIndex found;
+  // Crosses element e (from p) of a with f (from q) of b and adds what it
+  // finds: 0, or 1 when memory ran out (the list freed).
+  auto crossPair = [&](BCntElement* p, BCntElement* e, BCntElement* q, BCntElement* f) {
+    double pts[4];
+    int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
+    // A touching comes as two equal points: the second would measure the
+    // same positions and be dropped as a repeat.
+    if (k == 2 && pts[2] == pts[0] && pts[3] == pts[1]) k = 1;
+    for (int i = 0; i < k; ++i) {
+      double cx = pts[2 * i], cy = pts[2 * i + 1];
+      double posA = p->cumLength + AlongFromStart(p->x, p->y, e, cx, cy);
+      double posB = q->cumLength + AlongFromStart(q->x, q->y, f, cx, cy);
+      if (A.closed && posA > A.length - ta) posA = 0;
+      if (B.closed && posB > B.length - ta) posB = 0;
+      if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
+        continue;
+      if (found.Has(a, b, posA, posB, same)) continue;
+      found.Add(a, b, posA, posB);
+      if (!sink.Take(cx, cy, posA, posB)) {
+        sink.Lose();
+        return 1;
+      }
+    }
+    return 0;
+  };
+  if (!same && !a->next->next && !b->next->next) {
+    // One element a side (the clean-up crosses the kept stretches of two
+    // neighbouring pieces, most of them one element long): the search below
+    // takes the boxes, tests and pair it would take, without its blocks.
+    if (ContourEscHit()) {
+      sink.Lose();
+      return 10;
+    }
+    BCntElement *e = a->next, *f = b->next;
+    A.length = e->cumLength;
+    A.closed = DistBelow(a->x, a->y, e->x, e->y, ta);
+    Bown.length = f->cumLength;
+    Bown.closed = DistBelow(b->x, b->y, f->x, f->y, ta);
+    // A run of one element has that element's box for its own: the start
+    // point widens it by nothing (Min and Max keep the value of each edge,
+    // and pass over a NaN just as the element's box did).
+    const Box ownE = ElementBox(a, e, 0), ownF = ElementBox(b, f, 0);
+    if (!(std::fabs(e->cumLength - a->cumLength) >= tn) ||
+        !OverlappingBoxes({&ownE, 1}, {&ownF, 1}, ta, false)[0].size() ||
+        !Overlap(ownE, ownF, near) || !(std::fabs(f->cumLength - b->cumLength) >= tn))
+      return 0;
+    found.Start(known);
+    return crossPair(a, e, b, f);
+  }
   StartChain(a, A);
   // A search along a chain of a few elements is over long before a status
   // line could show it: it pushes no levels and reads the escape key once.
@@ -557,19 +648,13 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   const bool stepped = A.count > kStepElements;
   TwoLevels levels;
   if (int r = stepped ? levels.Start() : ContourEscHit() ? 10 : 0) {
-    FreeCrossNodeList(list);
+    sink.Lose();
     return r;
   }
   FillChain(a, A);
-  const double ta = T().tolAccuracy, tn = T().tolNinth;
-  const bool same = a == b;
-  // Two elements that cross come within a few ninths of the accuracy of
-  // each other; twice the accuracy keeps every such pair.
-  const double near = 2 * ta;
   if (!same) BuildBoxesNear(b, A, near, Bown);
-  const ChainInfo& B = same ? A : Bown;
   const BoxPartners partners = OverlappingBoxes(A.boxes, B.boxes, ta, same);
-  CrossingIndex found(*list);
+  found.Start(known);
   LineLength line;
   int handled = 0;
   for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
@@ -584,16 +669,20 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
         // per element cost a tenth of the search of a long chain.
         if (stepped && handled++ % kStepElements == 0)
           if (int r = ProgressStep(959, 3, handled - 1, A.count, 0)) {
-            FreeCrossNodeList(list);
+            sink.Lose();
             return r;
           }
         for (int ib : partners[ia]) {
           const Box& boxB = B.boxes[ib];
-          if (!Overlap(ownE, boxB, near)) continue;
           int jf = boxB.startIndex + 1;
           if (same && ib == static_cast<int>(ia)) {
+            // e's own run: its box holds e's, so the two overlap, unless
+            // e's box has a NaN edge, when e's box overlaps none of the
+            // run's element boxes either and no pair is tried.
             if (e == boxB.last) continue;
             jf = ie + 1;
+          } else if (!Overlap(ownE, boxB, near)) {
+            continue;
           }
           for (; jf <= boxB.lastIndex; ++jf) {
             const Box& ownF = B.elements[jf];
@@ -605,27 +694,7 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
             BCntElement* q = ownF.start;
             if (std::fabs(f->cumLength - q->cumLength) >= tn) {
               if (same && q == e && JoinOnlyCrossing(p, e, f, A.length, &line)) continue;
-              double pts[4];
-              int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
-              // A touching comes as two equal points: the second would
-              // measure the same positions and be dropped as a repeat.
-              if (k == 2 && pts[2] == pts[0] && pts[3] == pts[1]) k = 1;
-              for (int i = 0; i < k; ++i) {
-                double cx = pts[2 * i], cy = pts[2 * i + 1];
-                double posA = p->cumLength + AlongFromStart(p->x, p->y, e, cx, cy);
-                double posB = q->cumLength + AlongFromStart(q->x, q->y, f, cx, cy);
-                if (A.closed && posA > A.length - ta) posA = 0;
-                if (B.closed && posB > B.length - ta) posB = 0;
-                if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
-                  continue;
-                if (found.Has(a, b, posA, posB, same)) continue;
-                found.Add(a, b, posA, posB);
-                if (AddCrossNode(&tail, -1, cx, cy, posA, a, -1, cx, cy, posB, b)) {
-                  FreeCrossNodeList(list);
-                  return 1;
-                }
-                if (!*list) *list = tail;
-              }
+              if (crossPair(p, e, q, f)) return 1;
             }
           }
         }
@@ -634,6 +703,58 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
+  // Appends to the list, which it frees on a status other than 0.
+  struct {
+    BCntElement *a, *b;
+    CrossNode** list;
+    CrossNode* tail;
+    bool Take(double x, double y, double posA, double posB) {
+      if (AddCrossNode(&tail, -1, x, y, posA, a, -1, x, y, posB, b)) return false;
+      if (!*list) *list = tail;
+      return true;
+    }
+    void Lose() { FreeCrossNodeList(list); }
+  } sink{a, b, list, *list};
+  while (sink.tail && sink.tail->next) sink.tail = sink.tail->next;
+  return SearchChains(a, b, *list, sink);
+}
+
+int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB) {
+  // Reads each crossing as a walk along the list CrossElementChains makes
+  // would, and keeps none of them.
+  struct {
+    bool same, found;
+    double posA, posB, best;
+    bool Take(double, double, double pa, double pb) {
+      if (same) {
+        const double hi = std::fmax(pa, pb), lo = std::fmin(pa, pb);
+        if (hi > best) {
+          best = hi;
+          posA = hi;
+          posB = lo;
+          found = true;
+        }
+      } else if (!found || pa > posA) {
+        posA = pa;
+        posB = pb;
+        found = true;
+      }
+      return true;
+    }
+    void Lose() { found = false; }
+  } sink{a == b, false, 0, 0, -1};
+  const int status = SearchChains(a, b, nullptr, sink);
+  *found = sink.found;
+  if (sink.found) {
+    *posA = sink.posA;
+    *posB = sink.posB;
+  }
+  return status;
 }
 
 int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list) {

@@ -12,6 +12,7 @@
 #include "contour/cut.h"
 #include "contour/progress.h"
 #include "geom_util.h"
+#include "loop_free.h"
 
 using namespace cgeom;
 
@@ -170,7 +171,7 @@ namespace {
 // stood normalized as it was measured and crosses itself nowhere. `since`:
 // what is known of the list's first contour (UpdateMeasuredBCntSince).
 int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing,
-                const StoodUnder* since = nullptr) {
+                const LoopFreeChains* known, const StoodUnder* since = nullptr) {
   if (standing) *standing = false;
   if (!list) return 0;
   ProgressTextSuppressed quiet;
@@ -181,8 +182,8 @@ int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing,
     BCnt* c = *link;
     bool stood = false;
     // Only the first contour is the one `since` tells of.
-    const StoodUnder* known = std::exchange(since, nullptr);
-    if (measured ? (known ? UpdateMeasuredBCntSince(c, *measured, *known, &stood)
+    const StoodUnder* stoodSince = std::exchange(since, nullptr);
+    if (measured ? (stoodSince ? UpdateMeasuredBCntSince(c, *measured, *stoodSince, &stood)
                           : UpdateMeasuredBCntNoting(c, *measured, &stood))
                  : UpdateBCnt(c)) {
       allStood = false;
@@ -190,7 +191,8 @@ int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing,
       continue;
     }
     CrossNode* x = nullptr;
-    if (int r = CrossElementChains(c->first, c->first, &x)) return r;
+    if (!(known && known->Holds(c->first)))
+      if (int r = CrossElementChains(c->first, c->first, &x)) return r;
     if (!x) {
       allStood = allStood && stood;
       link = &c->next;
@@ -227,15 +229,17 @@ int RemoveLoops(BCnt** list, const EngineTolerances* measured, bool* standing,
 
 }  // namespace
 
-int RemoveContourLoops(BCnt** list) { return RemoveLoops(list, nullptr, nullptr); }
+int RemoveContourLoops(BCnt** list) { return RemoveLoops(list, nullptr, nullptr, nullptr); }
 
-int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured, bool* standing) {
-  return RemoveLoops(list, &measured, standing);
+int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured, bool* standing,
+                               const LoopFreeChains* known) {
+  return RemoveLoops(list, &measured, standing, known);
 }
 
 int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
-                               const StoodUnder& since, bool* standing) {
-  return RemoveLoops(list, &measured, standing, &since);
+                               const StoodUnder& since, bool* standing,
+                               const LoopFreeChains* known) {
+  return RemoveLoops(list, &measured, standing, known, &since);
 }
 
 int RemoveLoopsKeepLargest(BCnt* c) {

@@ -331,18 +331,20 @@ int LineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer,
   const BCntElement* P = S->prev;
   const double Lp = p->cumLength - p->prev->cumLength;
   const bool tilted = Tilted(P, S);
-  Stretches cur, next;
+  // The stages take turns at the two sets (no copy of a whole set).
+  Stretches sets[2];
+  Stretches *cur = &sets[0], *next = &sets[1];
   ArcScaleOf scale(p);
-  cur.Add(0, Lp);
+  cur->Add(0, Lp);
   for (int stage = 0; stage < 2; ++stage) {
     LineSide side;
     if (MakeLineSide(stage == 0 ? P : S, stage == 0 ? S : P, tilted, &side)) return 0;
-    if (arcPiece) LineArcStage(side, scale, cur, &next);
-    else LineLineStage(side, p, cur, &next);
-    if (next.n == 0) return 0;
-    cur = next;
+    if (arcPiece) LineArcStage(side, scale, *cur, next);
+    else LineLineStage(side, p, *cur, next);
+    if (next->n == 0) return 0;
+    std::swap(cur, next);
   }
-  return SubtractAll(cur, p->prev->cumLength, buffer);
+  return SubtractAll(*cur, p->prev->cumLength, buffer);
 }
 
 // The offset arc of a source arc at radius rho, as an element from E1.

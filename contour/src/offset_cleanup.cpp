@@ -242,30 +242,11 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
     drop(&a, p, &recordA);
     return 1;
   }
-  CrossNode* x = nullptr;
   if (p == n) {
-    if (a) CrossElementChains(a, a, &x);
-    double best = -1;
-    for (CrossNode* c = x; c; c = c->next) {
-      double hi = std::fmax(c->posA, c->posB), lo = std::fmin(c->posA, c->posB);
-      if (hi > best) {
-        best = hi;
-        *posA = hi;
-        *posB = lo;
-        *found = true;
-      }
-    }
+    if (a) LatestCrossing(a, a, found, posA, posB);
   } else if (a && b) {
-    CrossElementChains(a, b, &x);
-    for (CrossNode* c = x; c; c = c->next) {
-      if (!*found || c->posA > *posA) {
-        *posA = c->posA;
-        *posB = c->posB;
-        *found = true;
-      }
-    }
+    LatestCrossing(a, b, found, posA, posB);
   }
-  FreeCrossNodeList(&x);
   drop(&a, p, &recordA);
   drop(&b, n, &recordB);
   return 0;

@@ -138,6 +138,7 @@ struct RunCleanup {
     FreeBCntList(&gOffsetII.workingContours);
     FreeBCntList(&gOffsetII.layerContours);
     gOffsetII.sourceContours = nullptr;
+    gOffsetII.loopFree.Clear();
   }
 };
 

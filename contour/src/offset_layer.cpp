@@ -215,9 +215,9 @@ int OffsetIILayer(int n) {
         BCnt* one = c;
         bool stood;
         const EngineTolerances& under = measuredUnder[at];
-        if (int r = stoodSince[at]
-                        ? RemoveMeasuredContourLoops(&one, under, *stoodSince[at], &stood)
-                        : RemoveMeasuredContourLoops(&one, under, &stood)) {
+        if (int r = stoodSince[at] ? RemoveMeasuredContourLoops(&one, under, *stoodSince[at],
+                                                                &stood, &S.loopFree)
+                                   : RemoveMeasuredContourLoops(&one, under, &stood, &S.loopFree)) {
           FreeBCntList(&one);
           FreeBCntList(&all);
           return finish(r);
@@ -241,6 +241,9 @@ int OffsetIILayer(int n) {
       if (UpdateBCnt(c) == 0) ++k;
     }
   }
+  // The chains the last layer's resolution kept have served its loop
+  // removal; this layer's resolution keeps its own.
+  S.loopFree.Clear();
   // Whether every contour of the layer stands as the resolution of its
   // pieces left it, under the tolerances the loop below leaves in force.
   bool layerStanding = true;

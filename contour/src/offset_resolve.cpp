@@ -507,12 +507,23 @@ int DropSideContoursTooNear(BCnt** side, const std::vector<const BCnt*>& targets
   return 0;
 }
 
+// The last node of a crossing list (null for none).
+const CrossNode* LastNode(const CrossNode* n) {
+  while (n && n->next) n = n->next;
+  return n;
+}
+
 int CrossAll(BCnt* list, bool onlyOtherOwners, CrossNode** x) {
   const double ta = T().tolAccuracy;
   ProgressTextSuppressed quiet;
   for (BCnt* a = list; a; a = a->next) {
-    if (!onlyOtherOwners)
+    if (!onlyOtherOwners) {
+      const CrossNode* before = LastNode(*x);
       if (int r = CrossBCnts(a, a, x)) return r;
+      // Crossing itself nowhere, it needs no search in the next layer's loop
+      // removal while it stays as it is.
+      if (LastNode(*x) == before) gOffsetII.loopFree.Add(a->first);
+    }
     for (BCnt* b = a->next; b; b = b->next) {
       if (onlyOtherOwners && a->owner == b->owner) continue;
       if (a->xmax < b->xmin - ta || b->xmax < a->xmin - ta || a->ymax < b->ymin - ta ||

@@ -14,6 +14,7 @@
 #include "contour/chain_edit.h"
 #include "contour/records.h"
 #include "box_runs.h"
+#include "loop_free.h"
 #include "contour/tolerances.h"
 
 struct PieceGroup;
@@ -49,6 +50,10 @@ struct OffsetIIState {
   // Layer contours BuildWorking found standing, each with the tolerances it
   // stood under: nothing changes them after, as results of the run.
   std::vector<std::pair<const BCnt*, StoodUnder>> resultStood;
+  // The contours the last resolution of pieces kept, each found crossing
+  // itself nowhere: the loop removal of the next layer searches again only
+  // those that changed since.
+  LoopFreeChains loopFree;
 };
 extern OffsetIIState& gOffsetII;
 

@@ -356,6 +356,114 @@ TEST_F(CrossListTest, IndexedSearchMatchesEveryPair) {
   }
 }
 
+// Two chains of one element each take a search of their own: it finds what
+// trying the one pair finds, and what the full search finds once either
+// chain runs on (by an element far from the other).
+TEST_F(CrossListTest, OneElementChainsCrossAsTheFullSearchDoes) {
+  const double ta = gEngineTol.tolAccuracy;
+  struct Case {
+    const char* name;
+    double ax, ay;
+    Step a;
+    double bx, by;
+    Step b;
+    size_t crossings;
+    Step on;  // where b runs on, away from a
+  } const cases[] = {
+      {"lines crossing", 0, 0, L(2, 2), 0, 2, L(2, 0), 1, L(2.5, -0.5)},
+      {"line ending on a's start", 1, 0, L(2, 0), 1, 1, L(1, 0), 1, L(0, -1)},
+      {"line starting at a's end", 0, 0, L(1, 0), 1, 0, L(1, 1), 0, L(1, 2)},
+      {"lines a touch apart", 0, 0, L(1, 0), 0, 1.5 * ta, L(1, 1.5 * ta), 0, L(1, 1)},
+      {"lines overlapping", 0, 0, L(2, 0), 1, 0, L(3, 0), 2, L(3, 1)},
+      {"line through an arc", -2, 0.5, L(2, 0.5), 1, 0, A(-1, 0, 0, 0, 1), 2, L(-1, -1)},
+      {"arc over a line", 1, 0, A(-1, 0, 0, 0, 1), -2, 0.5, L(2, 0.5), 2, L(2, -3)},
+      {"arcs crossing", 1, 0, A(-1, 0, 0, 0, 1), 0.5, -1, A(0.5, 1, 0.5, 0, -1), 1, L(0.5, 3)},
+      {"line short of an arc", -2, 1.5, L(2, 1.5), 1, 0, A(-1, 0, 0, 0, 1), 0, L(-1, -1)},
+      {"boxes apart", 0, 0, L(1, 1), 5, 5, L(6, 7), 0, L(7, 7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* a = MakeContour(MakeChain(c.ax, c.ay, {c.a}));
+    BCnt* b = MakeContour(MakeChain(c.bx, c.by, {c.b}));
+    EXPECT_EQ(ExpectEveryPairCrossings(a, b), c.crossings);
+    BCnt* longer = MakeContour(MakeChain(c.bx, c.by, {c.b, c.on}));
+    CrossNode *one = nullptr, *full = nullptr;
+    ASSERT_EQ(CrossElementChains(a->first, b->first, &one), 0);
+    ASSERT_EQ(CrossElementChains(a->first, longer->first, &full), 0);
+    const CrossNode *u = one, *v = full;
+    for (; u && v; u = u->next, v = v->next) {
+      EXPECT_EQ(u->xA, v->xA);
+      EXPECT_EQ(u->yA, v->yA);
+      EXPECT_EQ(u->posA, v->posA);
+      EXPECT_EQ(u->posB, v->posB);
+    }
+    EXPECT_EQ(u, nullptr);
+    EXPECT_EQ(v, nullptr);
+    FreeCrossNodeList(&one);
+    FreeCrossNodeList(&full);
+    FreeBCntList(&longer);
+    FreeBCntList(&a);
+    FreeBCntList(&b);
+  }
+}
+
+// The latest crossing is the one a walk along the full list picks: the
+// latest along a, or for a chain with itself the one whose later position is
+// the latest; none when there is none.
+TEST_F(CrossListTest, LatestCrossingIsTheOneTheListGives) {
+  std::vector<Pt> zig;
+  for (int i = 0; i <= 40; ++i) zig.push_back({double(i), i % 2 ? 1.0 : -1.0});
+  struct Case {
+    const char* name;
+    BCntElement *a, *b;
+    bool found;
+  } cases[] = {
+      {"zigzag over a line", MakePolyline(zig), MakePolyline({{-1, 0}, {41, 0}}), true},
+      {"line under a zigzag", MakePolyline({{41, 0}, {-1, 0}}), MakePolyline(zig), true},
+      {"figure eight with itself",
+       MakePolyline({{-1, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}), nullptr, true},
+      {"square with itself", MakePolyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}), nullptr,
+       false},
+      {"apart", MakePolyline({{0, 0}, {1, 0}}), MakePolyline({{0, 1}, {1, 1}}), false},
+      {"one element each", MakePolyline({{0, 0}, {2, 2}}), MakePolyline({{0, 2}, {2, 0}}), true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* b = c.b ? c.b : c.a;
+    CrossNode* x = nullptr;
+    ASSERT_EQ(CrossElementChains(c.a, b, &x), 0);
+    bool want = false;
+    double wantA = -7, wantB = -7, best = -1;
+    for (const CrossNode* n = x; n; n = n->next) {
+      if (c.a == b) {
+        const double hi = std::fmax(n->posA, n->posB);
+        if (hi > best) {
+          best = hi;
+          wantA = hi;
+          wantB = std::fmin(n->posA, n->posB);
+          want = true;
+        }
+      } else if (!want || n->posA > wantA) {
+        wantA = n->posA;
+        wantB = n->posB;
+        want = true;
+      }
+    }
+    bool found = !want;
+    double posA = -7, posB = -7;
+    ASSERT_EQ(LatestCrossing(c.a, b, &found, &posA, &posB), 0);
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(found, want);
+    EXPECT_EQ(posA, wantA);
+    EXPECT_EQ(posB, wantB);
+    FreeCrossNodeList(&x);
+  }
+  for (Case& c : cases) {
+    FreeBCntElements(&c.a);
+    if (c.b) FreeBCntElements(&c.b);
+  }
+}
+
 namespace {
 
 // Steps of a staircase from (x, y): n times one to the right and one up,

@@ -11,6 +11,12 @@ int AddCrossNode(CrossNode** cursor, int stateA, double xA, double yA, double po
 void RemoveCrossNode(CrossNode* node, CrossNode** list);
 void RemoveCrossNodesOf(const void* ref, CrossNode** list);
 int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list);
+// Of the crossings CrossElementChains(a, b) would list, the latest along a
+// (a == b: the one whose later position is the latest, with posA that
+// position and posB the earlier), taken as a walk along that list takes it,
+// without the list; none when the search stops (status other than 0).
+// posA and posB are set only when one is found.
+int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB);
 int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list);
 int CrossPieceGroups(PieceGroup* a, PieceGroup* b, CrossNode** list);
 void SortCrossNodes(int type, int thinning, const void* ref, CrossNode** list);

@@ -4,6 +4,7 @@
 #include "contour/records.h"
 #include "contour/tolerances.h"
 
+class LoopFreeChains;
 struct StoodUnder;
 
 // Every self-crossing contour of the list is replaced by its simple loops and
@@ -18,13 +19,16 @@ int RemoveContourLoops(BCnt** list);
 // normalized as it was (UpdateMeasuredBCntNoting) and crossed itself
 // nowhere: the list is then as it came, and each contour holds the lengths,
 // closed flag and extents an update under the tolerances in force gives.
+// A contour that `known` holds (as updated) crosses itself nowhere and is
+// not searched.
 int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
-                               bool* standing = nullptr);
+                               bool* standing = nullptr, const LoopFreeChains* known = nullptr);
 // The same for a list of one contour found standing under `since`,
 // unchanged since, its closed flag and extents taken then
 // (UpdateMeasuredBCntSince).
 int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
-                               const StoodUnder& since, bool* standing);
+                               const StoodUnder& since, bool* standing,
+                               const LoopFreeChains* known = nullptr);
 // Keeps the piece enclosing the largest area: 0 (done or nothing to do),
 // 1 out of memory, 2 no piece with an area.
 int RemoveLoopsKeepLargest(BCnt* contour);
