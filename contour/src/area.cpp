@@ -313,8 +313,15 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
   f->chords.clear();
   f->anyArc = true;
   if (!chain) return 0;
-  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc);
-  ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
+  // A chain of lines has the extents of its points, which the measuring
+  // walk takes in chain order as ElementsExtents would: a long chain is not
+  // walked again for them.
+  Bounds points;
+  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc, &points);
+  if (f->anyArc)
+    ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
+  else
+    points.Out(&f->xmin, &f->ymin, &f->xmax, &f->ymax);
   return OrientationOf(chain, L, f->xmin, f->ymin, f->xmax, f->ymax);
 }
 

@@ -51,16 +51,22 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
 
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
-                                    bool* anyArc) {
+                                    bool* anyArc, Bounds* points) {
   chords->clear();
   *anyArc = false;
+  Bounds b;
+  if (chain) b.Add(chain);
   try {
-    return MeasureElementsWith(chain, NoStep, [=](const BCntElement* p, const BCntElement* e) {
-      const double chord = ChordOf(p, e);
-      chords->push_back(chord);
-      if (e->arcDir != 0) *anyArc = true;
-      return chord;
-    });
+    const double L =
+        MeasureElementsWith(chain, NoStep, [&](const BCntElement* p, const BCntElement* e) {
+          const double chord = ChordOf(p, e);
+          chords->push_back(chord);
+          if (e->arcDir != 0) *anyArc = true;
+          b.Add(e);
+          return chord;
+        });
+    if (points) *points = b;
+    return L;
   } catch (const std::bad_alloc&) {
     chords->clear();
     *anyArc = true;  // not known for the elements after

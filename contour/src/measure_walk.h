@@ -62,9 +62,11 @@ inline void RefitStep(BCntElement* p, BCntElement* e) {
 
 // MeasureElements, keeping the chord of each element from the one before,
 // in chain order (none kept where memory runs out), and noting whether any
-// element is an arc.
+// element is an arc. `points`, when given, is widened by every point in
+// chain order: where no element is an arc, the chain's extents, taken on the
+// measuring walk rather than on a walk of their own.
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
-                                    bool* anyArc);
+                                    bool* anyArc, Bounds* points = nullptr);
 // ReverseElements for a chain whose back links stand, as measuring leaves
 // them: the walk that sets them again is left out.
 void ReverseMeasuredElements(BCntElement** chain);

@@ -194,6 +194,35 @@ TEST_F(ChainOpsTest, ReversedChainIsMeasuredOverTheKeptChords) {
   FreeBCntElements(&b);
 }
 
+// The orientation of a chain of lines takes its extents on its measuring
+// walk: the same bits as ElementsExtents, zeros of either sign included,
+// whichever reaches a bound first keeping it; a chain with an arc, or of a
+// single point, takes them as ElementsExtents does too.
+TEST_F(ChainOpsTest, OrientationTakesTheExtentsOfLinesOnItsWalk) {
+  const std::vector<std::vector<Pt>> polylines = {
+      {{0, -0.0}, {2, 0.0}, {2, 3}, {-0.0, 3}, {0, -0.0}},
+      {{-0.0, 0}, {0.0, -0.0}, {5, 1}, {3, 4}, {-0.0, 0}},
+      {{1.5, 2.5}},
+      {{3, 1}, {-1, 1}, {-1, -2}, {3, -2}, {3, 1}}};
+  auto check = [](BCntElement* c) {
+    OrientationFacts facts;
+    ContourOrientationNoting(c, &facts);
+    double x0, y0, x1, y1;
+    ElementsExtents(c, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.xmin), std::bit_cast<std::uint64_t>(x0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.ymin), std::bit_cast<std::uint64_t>(y0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.xmax), std::bit_cast<std::uint64_t>(x1));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.ymax), std::bit_cast<std::uint64_t>(y1));
+    FreeBCntElements(&c);
+  };
+  for (const auto& pts : polylines) {
+    SCOPED_TRACE(pts.size());
+    check(MakePolyline(pts));
+  }
+  // An arc past the points' top: the extents reach the circle's top.
+  check(MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(1, 0)}));
+}
+
 // A circle of many arcs turns at its top and bottom only: most arcs pass
 // neither and are walked without measuring, the few that do place the node
 // at the length to it. Arcs of both turns, from a start off the axes, and one
