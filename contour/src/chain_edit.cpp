@@ -331,6 +331,17 @@ bool NormalizedAsItStands(const BCntElement* chain, const BCntElement** last) {
   return chain && chain->cumLength == 0.0 && StandsNormalized(chain, T(), last);
 }
 
+bool LinesStandApart(const BCntElement* chain, bool apart, const BCntElement* last) {
+  return apart && chain && chain->next && !chain->prev && last &&
+         EndsStand(chain, last, T().tolAccuracy);
+}
+
+bool LinesStandAsMeasured(const BCntElement* chain, bool apart, const BCntElement* last) {
+  // Measuring set the start's length and every back link as the full test
+  // wants them.
+  return chain && chain->cumLength == 0.0 && LinesStandApart(chain, apart, last);
+}
+
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }
 
 int NormalizeElementsLeavingLengths(BCntElement* chain) {
@@ -372,9 +383,9 @@ void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts) {
   ApplyClosedWithExtents(head, facts.standing, facts.xmin, facts.ymin, facts.xmax, facts.ymax);
 }
 
-int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
-                            bool* onlyMeasured) {
-  *onlyMeasured = NormalizingOnlyMeasures(chain);
+int NormalizeReversedNoting(BCntElement* chain, const BCntElement* last,
+                            const OrientationFacts& facts, bool* onlyMeasured) {
+  *onlyMeasured = facts.apart ? LinesStandApart(chain, true, last) : NormalizingOnlyMeasures(chain);
   if (!*onlyMeasured) return NormalizeElements(chain);
   MeasureReversedElements(chain, facts.chords);
   return 0;

@@ -51,21 +51,25 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
 
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
-                                    bool* anyArc, Bounds* points) {
+                                    bool* anyArc, MeasuredWalk* noted) {
   chords->clear();
   *anyArc = false;
-  Bounds b;
-  if (chain) b.Add(chain);
+  MeasuredWalk w;
+  if (chain) w.points.Add(chain);
+  w.last = chain;
+  const double ta = T().tolAccuracy;
   try {
     const double L =
         MeasureElementsWith(chain, NoStep, [&](const BCntElement* p, const BCntElement* e) {
           const double chord = ChordOf(p, e);
           chords->push_back(chord);
           if (e->arcDir != 0) *anyArc = true;
-          b.Add(e);
+          w.points.Add(e);
+          if (DistAtMost(e->x, e->y, p->x, p->y, ta)) w.apart = false;
+          w.last = e;
           return chord;
         });
-    if (points) *points = b;
+    if (noted) *noted = w;
     return L;
   } catch (const std::bad_alloc&) {
     chords->clear();

@@ -60,13 +60,23 @@ inline void RefitStep(BCntElement* p, BCntElement* e) {
   e->prev = p;
 }
 
+// What a measuring walk notes of the chain besides its lengths, so that a
+// long chain is not walked again for it: the bounds of its points, widened
+// in chain order (the extents of a chain of lines, as ElementsExtents takes
+// them); whether every point lies farther than the accuracy from the one
+// before (DistAtMost, as the test whether a chain stands normalized takes
+// it); and the last element.
+struct MeasuredWalk {
+  Bounds points;
+  bool apart = true;
+  const BCntElement* last = nullptr;
+};
+
 // MeasureElements, keeping the chord of each element from the one before,
 // in chain order (none kept where memory runs out), and noting whether any
-// element is an arc. `points`, when given, is widened by every point in
-// chain order: where no element is an arc, the chain's extents, taken on the
-// measuring walk rather than on a walk of their own.
+// element is an arc; `noted`, when given, gets what the walk notes.
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
-                                    bool* anyArc, Bounds* points = nullptr);
+                                    bool* anyArc, MeasuredWalk* noted = nullptr);
 // ReverseElements for a chain whose back links stand, as measuring leaves
 // them: the walk that sets them again is left out.
 void ReverseMeasuredElements(BCntElement** chain);
@@ -80,6 +90,12 @@ struct OrientationFacts {
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   std::vector<double> chords;
   bool anyArc = false;
+  // Of a chain of lines (no arc, none marked on its first element either):
+  // whether its measuring walk found every point beyond the accuracy of the
+  // one before, which holds for the chain turned round as well, and its
+  // last element.
+  bool apart = false;
+  const BCntElement* last = nullptr;
   // Whether the extents hold for the chain turned round as well: the
   // smallest and largest of its points, met in the other order, are the
   // same bits unless one is a zero, which either sign may give; the quarter
@@ -92,8 +108,10 @@ struct OrientationFacts {
 int ContourOrientationNoting(BCntElement* chain, OrientationFacts* facts);
 
 // NormalizeElementsNoting for a chain reversed since its orientation kept
-// `facts`, which it measures without its chords' roots.
-int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
+// `facts`, which it measures without its chords' roots; `last` is the
+// reversed chain's last element.
+int NormalizeReversedNoting(BCntElement* chain, const BCntElement* last,
+                            const OrientationFacts& facts,
                             bool* onlyMeasured);
 // ApplyClosedAndExtents for a chain ending at `last`, whose extents the
 // orientation's facts hold: nothing changed it since.

@@ -432,7 +432,7 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
         bool onlyMeasured = false;
         if (!settled) {
           UpdateBCnt(c);
-        } else if (NormalizeReversedNoting(c->first, facts, &onlyMeasured) == 0) {
+        } else if (NormalizeReversedNoting(c->first, turnedLast, facts, &onlyMeasured) == 0) {
           if (onlyMeasured && facts.HoldReversed())
             ApplyClosedKnowingExtents(c, turnedLast, facts);
           else
@@ -441,9 +441,11 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
         if (settled) NoteSettled(settled, c, onlyMeasured);
       } else if (settled) {
         // Where normalizing would only measure the chain, updating it only
-        // sets its closure.
-        const BCntElement* last;
-        const bool stands = NormalizedAsItStands(c->first, &last);
+        // sets its closure. The measuring walk of a chain of lines found
+        // already whether its points stand apart.
+        const BCntElement* last = facts.last;
+        const bool stands = facts.apart ? LinesStandAsMeasured(c->first, true, last)
+                                        : NormalizedAsItStands(c->first, &last);
         if (stands) ApplyClosedKnowingExtents(c, const_cast<BCntElement*>(last), facts);
         NoteSettled(settled, c, stands);
       }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "contour/chain_edit.h"
 #include "measure_walk.h"
 #include "test_util.h"
 
@@ -221,6 +222,54 @@ TEST_F(ChainOpsTest, OrientationTakesTheExtentsOfLinesOnItsWalk) {
   }
   // An arc past the points' top: the extents reach the circle's top.
   check(MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(1, 0)}));
+}
+
+// Orienting a chain of lines tells from its measuring walk whether the
+// chain stands normalized, as it is and turned round, without the walk of
+// the full test: the same answers as NormalizedAsItStands and
+// NormalizingOnlyMeasures, for chains that stand and for those that fail on
+// a point within the accuracy of the one before, on an end near but off the
+// start, on an end on the start with other codes, or on an arc mark on the
+// first element (which turning round moves to the end).
+TEST_F(ChainOpsTest, OrientationTellsWhetherLinesStandNormalized) {
+  struct Case {
+    std::vector<Pt> pts;
+    int firstArcMark = 0;
+    int lastCodeOut = 0;
+  };
+  const double t = 1e-6;  // the accuracy the tests run under
+  const Case cases[] = {
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 0, 2},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0.4 * t, 0}}},
+      {{{0, 0}, {4, 0}, {4 + 0.6 * t, 0}, {4, 3}, {0, 3}, {0, 0}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {4, 3 + 0.3 * t}, {0, 3}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 1},
+      {{{0, 0}, {2 * t, 0}, {2 * t, 2 * t}}},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    const Case& c = cases[k];
+    BCntElement* chain = MakePolyline(c.pts);
+    chain->arcDir = c.firstArcMark;
+    BCntElement* last = chain;
+    while (last->next) last = last->next;
+    last->codeOut = c.lastCodeOut;
+    OrientationFacts facts;
+    ContourOrientationNoting(chain, &facts);
+    const bool stands = NormalizedAsItStands(chain);
+    EXPECT_EQ(facts.apart ? LinesStandAsMeasured(chain, true, facts.last) : stands, stands);
+    if (facts.apart) EXPECT_EQ(facts.last, last);
+    // Turned round, its orientation's facts tell the same as the full test.
+    BCntElement* turnedLast = chain;
+    ReverseMeasuredElements(&chain);
+    const bool onlyMeasures = NormalizingOnlyMeasures(chain);
+    bool noted = !onlyMeasures;
+    ASSERT_EQ(NormalizeReversedNoting(chain, turnedLast, facts, &noted), 0);
+    EXPECT_EQ(noted, onlyMeasures);
+    FreeBCntElements(&chain);
+  }
 }
 
 // A circle of many arcs turns at its top and bottom only: most arcs pass

@@ -39,6 +39,15 @@ bool NormalizedAsItStands(const BCntElement* chain, const EngineTolerances& meas
 // NormalizedAsItStands under the tolerances in force, leaving the chain's
 // last element in `last` where it holds.
 bool NormalizedAsItStands(const BCntElement* chain, const BCntElement** last);
+// NormalizedAsItStands under the tolerances in force for a chain of lines
+// just measured (MeasureElements) whose measuring walk found every point
+// beyond the accuracy of the one before (`apart`, as NormalizedAsItStands
+// tests it) and ended at `last`: only the ends are left to test.
+bool LinesStandAsMeasured(const BCntElement* chain, bool apart, const BCntElement* last);
+// NormalizingOnlyMeasures for a chain of lines, its back links set, whose
+// points lie beyond the accuracy of the one before (`apart`), ending at
+// `last`.
+bool LinesStandApart(const BCntElement* chain, bool apart, const BCntElement* last);
 // True when NormalizeElements(chain) would change nothing but the lengths,
 // whatever lengths the chain holds now (NormalizedAsItStands without them).
 bool NormalizingOnlyMeasures(const BCntElement* chain);
