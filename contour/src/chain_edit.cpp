@@ -383,6 +383,16 @@ void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts) {
   ApplyClosedWithExtents(head, facts.standing, facts.xmin, facts.ymin, facts.xmax, facts.ymax);
 }
 
+bool TurnedLinesStand(const BCntElement* first, const BCntElement* last) {
+  // Turned round, `last` leads and `first` ends the chain; each trades its
+  // side codes in and out. The ends' test of the turned chain (EndsStand)
+  // in terms of the chain as it stands.
+  if (!first || !last || !last->prev || last->next || first == last) return false;
+  if (!DistBelow(last->x, last->y, first->x, first->y, T().tolAccuracy)) return true;
+  return first != last->prev && first->x == last->x && first->y == last->y &&
+         first->codeIn == last->codeIn && last->codeOut == first->codeOut;
+}
+
 int NormalizeReversedNoting(BCntElement* chain, const BCntElement* last,
                             const OrientationFacts& facts, bool* onlyMeasured) {
   *onlyMeasured = facts.apart ? LinesStandApart(chain, true, last) : NormalizingOnlyMeasures(chain);

@@ -130,6 +130,46 @@ void ReverseMeasuredElements(BCntElement** chain) {
   *chain = oldLast;
 }
 
+double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
+                              const std::vector<double>& chords) {
+  // The walk runs from the last element back along the back links, which
+  // visits the elements in their new order: each is turned as
+  // ReverseMeasuredElements turns it and measured from the one turned before
+  // it. An element takes over the segment links of the one after it, which
+  // the walk has met (and turned) just before: those are carried along.
+  const double ta = T().tolAccuracy;
+  double sum = 0.0;
+  size_t k = chords.size();
+  void* carried1 = nullptr;
+  void* carried2 = nullptr;
+  BCntElement* n = nullptr;  // the element after e, turned already
+  for (BCntElement* e = last; e;) {
+    BCntElement* p = e->prev;
+    void* own1 = e->segLink1;
+    void* own2 = e->segLink2;
+    e->segLink1 = carried1;
+    e->segLink2 = carried2;
+    carried1 = own1;
+    carried2 = own2;
+    std::swap(e->linkIn, e->linkOut);
+    std::swap(e->codeIn, e->codeOut);
+    std::swap(e->paramIn, e->paramOut);
+    e->next = p;
+    e->prev = n;
+    if (n) {
+      AddMeasuredStep(n, e, k > 0 ? chords[--k] : ChordOf(n, e), ta, &sum);
+    } else {
+      e->arcDir = 0;
+      e->kind = 0;
+      e->cumLength = 0.0;
+    }
+    n = e;
+    e = p;
+  }
+  *chain = last;
+  return sum;
+}
+
 namespace {
 
 // The extents in one walk: each point, then each quarter point of its arc

@@ -80,6 +80,13 @@ double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* cho
 // ReverseElements for a chain whose back links stand, as measuring leaves
 // them: the walk that sets them again is left out.
 void ReverseMeasuredElements(BCntElement** chain);
+// ReverseMeasuredElements and then MeasureReversedElements over `chords`,
+// in one walk, for a chain of lines (no element an arc, nor marked as one)
+// whose back links stand and whose last element is `last`: the same chain,
+// bit for bit, for a long chain read once rather than twice. Returns the
+// length.
+double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
+                              const std::vector<double>& chords);
 // MeasureElements for a chain reversed (ReverseElements) since `chords`
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords);
@@ -113,6 +120,11 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* facts);
 int NormalizeReversedNoting(BCntElement* chain, const BCntElement* last,
                             const OrientationFacts& facts,
                             bool* onlyMeasured);
+// For a chain of lines from `first` to `last`, its back links set, whose
+// points lie beyond the accuracy of the one before: whether the chain
+// turned round (ReverseMeasuredElements) would stand normalized
+// (NormalizingOnlyMeasures), told before it is turned.
+bool TurnedLinesStand(const BCntElement* first, const BCntElement* last);
 // ApplyClosedAndExtents for a chain ending at `last`, whose extents the
 // orientation's facts hold: nothing changed it since.
 void ApplyClosedKnowingExtents(BCnt* head, BCntElement* last, const OrientationFacts& facts);

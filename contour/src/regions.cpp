@@ -428,8 +428,19 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
       int want = (positive != island) ? 1 : -1;
       if (o != want) {
         BCntElement* turnedLast = c->first;
-        ReverseMeasuredElements(&c->first);
         bool onlyMeasured = false;
+        // A chain of lines that stands normalized turned round is turned and
+        // measured in one walk.
+        if (settled && facts.apart && TurnedLinesStand(c->first, facts.last)) {
+          ReverseAndMeasureLines(&c->first, const_cast<BCntElement*>(facts.last), facts.chords);
+          if (facts.HoldReversed())
+            ApplyClosedKnowingExtents(c, turnedLast, facts);
+          else
+            ApplyClosedAndExtents(c);
+          NoteSettled(settled, c, true);
+          return;
+        }
+        ReverseMeasuredElements(&c->first);
         if (!settled) {
           UpdateBCnt(c);
         } else if (NormalizeReversedNoting(c->first, turnedLast, facts, &onlyMeasured) == 0) {

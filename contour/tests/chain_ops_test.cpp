@@ -272,6 +272,108 @@ TEST_F(ChainOpsTest, OrientationTellsWhetherLinesStandNormalized) {
   }
 }
 
+// A chain of lines that stands normalized turned round is turned and
+// measured in one walk, told so before it is turned: the same chain, bit
+// for bit and field by field (side codes, links, values and segment links
+// travel as turning moves them), as turning it, testing it and measuring it
+// over the kept chords. Ends that meet with equal codes or either code
+// unequal, ends near but apart, an open chain and two points.
+TEST_F(ChainOpsTest, LinesTurnedAndMeasuredInOneWalk) {
+  struct Case {
+    std::vector<Pt> pts;
+    int lastCodeIn = 0, lastCodeOut = 0;
+  };
+  const double t = 1e-6;
+  const Case cases[] = {
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 5},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 0, 7},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0.4 * t, 0}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}}},
+      {{{0, 0}, {4, 0}, {4, 1.5 * t}, {0, 3}, {0, 0}}},
+      {{{0, 0}, {4, 1}}},
+  };
+  auto make = [](const Case& c) {
+    BCntElement* chain = MakePolyline(c.pts);
+    int k = 0;
+    for (BCntElement* e = chain; e; e = e->next, ++k) {
+      e->codeIn = 10 + k;
+      e->codeOut = 20 + k;
+      e->paramIn = 0.5 * k;
+      e->paramOut = -0.5 * k;
+      e->linkIn = &e->x;
+      e->linkOut = &e->y;
+      e->segLink1 = &e->z;
+      e->segLink2 = &e->radius;
+      if (!e->next) {
+        e->codeIn = c.lastCodeIn ? c.lastCodeIn : chain->codeIn;
+        e->codeOut = c.lastCodeOut ? c.lastCodeOut : chain->codeOut;
+      }
+    }
+    return chain;
+  };
+  int standing = 0;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    BCntElement* a = make(cases[k]);
+    BCntElement* b = make(cases[k]);
+    OrientationFacts fa, fb;
+    ContourOrientationNoting(a, &fa);
+    ContourOrientationNoting(b, &fb);
+    ASSERT_TRUE(fa.apart);
+    const bool told = TurnedLinesStand(a, fa.last);
+    BCntElement* turnedLast = b;
+    ReverseMeasuredElements(&b);
+    const bool stands = NormalizingOnlyMeasures(b);
+    EXPECT_EQ(told, stands);
+    standing += stands;
+    if (!stands) {
+      FreeBCntElements(&a);
+      FreeBCntElements(&b);
+      continue;
+    }
+    const double La = ReverseAndMeasureLines(&a, const_cast<BCntElement*>(fa.last), fa.chords);
+    const double Lb = MeasureReversedElements(b, fb.chords);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(La), std::bit_cast<std::uint64_t>(Lb));
+    EXPECT_EQ(a->prev, nullptr);
+    // Field by field; links compared as positions along the chains.
+    std::vector<const BCntElement*> ea, eb;
+    for (const BCntElement* e = a; e; e = e->next) ea.push_back(e);
+    for (const BCntElement* e = b; e; e = e->next) eb.push_back(e);
+    ASSERT_EQ(ea.size(), eb.size());
+    EXPECT_EQ(eb.back(), turnedLast);
+    auto own = [](const std::vector<const BCntElement*>& es, const void* p) {
+      for (size_t i = 0; i < es.size(); ++i) {
+        const char* base = reinterpret_cast<const char*>(es[i]);
+        const char* q = static_cast<const char*>(p);
+        if (q >= base && q < base + sizeof(BCntElement)) return static_cast<long>(i * 1000 + (q - base));
+      }
+      return p ? -2L : -1L;
+    };
+    for (size_t i = 0; i < ea.size(); ++i) {
+      SCOPED_TRACE(i);
+      const BCntElement &x = *ea[i], &y = *eb[i];
+      EXPECT_EQ(own(ea, x.prev), own(eb, y.prev));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.x), std::bit_cast<std::uint64_t>(y.x));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.y), std::bit_cast<std::uint64_t>(y.y));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.cumLength), std::bit_cast<std::uint64_t>(y.cumLength));
+      EXPECT_EQ(x.kind, y.kind);
+      EXPECT_EQ(x.arcDir, y.arcDir);
+      EXPECT_EQ(x.codeIn, y.codeIn);
+      EXPECT_EQ(x.codeOut, y.codeOut);
+      EXPECT_EQ(x.paramIn, y.paramIn);
+      EXPECT_EQ(x.paramOut, y.paramOut);
+      EXPECT_EQ(own(ea, x.linkIn), own(eb, y.linkIn));
+      EXPECT_EQ(own(ea, x.linkOut), own(eb, y.linkOut));
+      EXPECT_EQ(own(ea, x.segLink1), own(eb, y.segLink1));
+      EXPECT_EQ(own(ea, x.segLink2), own(eb, y.segLink2));
+    }
+    FreeBCntElements(&a);
+    FreeBCntElements(&b);
+  }
+  EXPECT_EQ(standing, 4);
+}
+
 // A circle of many arcs turns at its top and bottom only: most arcs pass
 // neither and are walked without measuring, the few that do place the node
 // at the length to it. Arcs of both turns, from a start off the axes, and one
