@@ -269,8 +269,15 @@ void SetElementKinds(BCntElement* chain) {
 
 int UpdateBCnt(BCnt* head) {
   BCntElement* last;
-  if (!head || !head->first || NormalizeElementsTo(head->first, &last)) return 1;
-  ApplyClosedAndExtentsTo(head, last);
+  // The normalizing walk gathers the extents of a chain of lines: a long
+  // chain is not walked again for them.
+  std::optional<Bounds> extents;
+  if (!head || !head->first || NormalizeElementsTo(head->first, &last, true, nullptr, &extents))
+    return 1;
+  if (extents)
+    ApplyClosedWithExtents(head, last, extents->x0, extents->y0, extents->x1, extents->y1);
+  else
+    ApplyClosedAndExtentsTo(head, last);
   return 0;
 }
 
