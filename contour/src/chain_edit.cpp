@@ -385,6 +385,19 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, NormalizedCh
   return 0;
 }
 
+int NormalizeElementsKnowingEnd(BCntElement* chain, BCntElement** last, NormalizedChain* facts) {
+  *facts = NormalizedChain{};
+  bool stands;
+  std::optional<Bounds> extents;
+  if (NormalizeElementsTo(chain, last, true, &stands, &extents)) return 1;
+  if (stands) facts->standing = *last;
+  if (extents) {
+    facts->extentsKnown = true;
+    extents->Out(&facts->xmin, &facts->ymin, &facts->xmax, &facts->ymax);
+  }
+  return 0;
+}
+
 void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts) {
   if (!facts.extentsKnown) return ApplyClosedAndExtentsTo(head, facts.standing);
   ApplyClosedWithExtents(head, facts.standing, facts.xmin, facts.ymin, facts.xmax, facts.ymax);

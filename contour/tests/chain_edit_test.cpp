@@ -177,6 +177,8 @@ std::span<const MeasuringCase> MeasuringCases() {
 // normalizing walk: the bits ElementsExtents gives over the chain it leaves,
 // zeros of either sign, a dropped point, a last point set onto the first and
 // an arc (whose extents the update takes on a walk of their own) included.
+// Normalizing that tells the chain's end tells its last element and, for
+// lines, those extents too.
 TEST_F(ChainEditTest, UpdateTakesTheExtentsOfLinesOnItsWalk) {
   const double t = 1e-6;
   const std::vector<std::vector<Step>> cases = {
@@ -199,6 +201,21 @@ TEST_F(ChainEditTest, UpdateTakesTheExtentsOfLinesOnItsWalk) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(h->xmax), std::bit_cast<std::uint64_t>(x1));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(h->ymax), std::bit_cast<std::uint64_t>(y1));
     FreeBCnt(h);
+    BCntElement* chain = MakeChain(0.0, -0.0, cases[k]);
+    BCntElement* last = nullptr;
+    NormalizedChain facts;
+    ASSERT_EQ(NormalizeElementsKnowingEnd(chain, &last, &facts), 0);
+    BCntElement* end = chain;
+    while (end->next) end = end->next;
+    EXPECT_EQ(last, end);
+    EXPECT_EQ(facts.extentsKnown, k != 3);
+    if (facts.extentsKnown) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.xmin), std::bit_cast<std::uint64_t>(x0));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.ymin), std::bit_cast<std::uint64_t>(y0));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.xmax), std::bit_cast<std::uint64_t>(x1));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.ymax), std::bit_cast<std::uint64_t>(y1));
+    }
+    FreeBCntElements(&chain);
   }
 }
 

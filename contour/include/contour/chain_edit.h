@@ -69,6 +69,9 @@ struct NormalizedChain {
 };
 // NormalizeElementsNoting, leaving what it learns in `facts`.
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, NormalizedChain* facts);
+// NormalizeElements, leaving the chain's last element in `last` and what
+// its walk learns in `facts` where it succeeds.
+int NormalizeElementsKnowingEnd(BCntElement* chain, BCntElement** last, NormalizedChain* facts);
 // UpdateMeasuredBCnt of a contour whose chain `facts` tells stands
 // normalized: its closed flag, and its extents unless they are known.
 void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts);
