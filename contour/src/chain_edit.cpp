@@ -172,7 +172,8 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
     else
       RefitStep(p, e);
     anyArc = anyArc || e->arcDir != 0;
-    if (gather) (*extents)->Add(e);
+    // Once an arc is met the gathered points are dropped at the end.
+    if (gather && !anyArc) (*extents)->Add(e);
   };
   BCntElement* e = chain->next;
   while (e) {
