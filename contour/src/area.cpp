@@ -312,9 +312,22 @@ int ContourOrientation(BCntElement* chain) {
 int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
   f->chords.clear();
   f->anyArc = true;
+  f->apart = false;
+  f->last = nullptr;
   if (!chain) return 0;
-  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc);
-  ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
+  // A chain of lines has the extents of its points, which the measuring
+  // walk takes in chain order as ElementsExtents would: a long chain is not
+  // walked again for them.
+  MeasuredWalk noted;
+  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc, &noted);
+  if (f->anyArc)
+    ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
+  else
+    noted.points.Out(&f->xmin, &f->ymin, &f->xmax, &f->ymax);
+  // A first element marked as an arc ends the chain turned round: left to
+  // the full test.
+  f->apart = !f->anyArc && noted.apart && chain->arcDir == 0;
+  f->last = f->anyArc ? nullptr : noted.last;
   return OrientationOf(chain, L, f->xmin, f->ymin, f->xmax, f->ymax);
 }
 

@@ -171,7 +171,8 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   const auto settle = [&](BCntElement* p, BCntElement* e) {
     if (measure ? RefitAndMeasureStep(p, e, ta, &sum) : RefitStep(p, e)) refitted = true;
     anyArc = anyArc || e->arcDir != 0;
-    if (gather) (*extents)->Add(e);
+    // Once an arc is met the gathered points are dropped at the end.
+    if (gather && !anyArc) (*extents)->Add(e);
   };
   BCntElement* e = chain->next;
   while (e) {
@@ -272,8 +273,15 @@ void SetElementKinds(BCntElement* chain) {
 
 int UpdateBCnt(BCnt* head) {
   BCntElement* last;
-  if (!head || !head->first || NormalizeElementsTo(head->first, &last)) return 1;
-  ApplyClosedAndExtentsTo(head, last);
+  // The normalizing walk gathers the extents of a chain of lines: a long
+  // chain is not walked again for them.
+  std::optional<Bounds> extents;
+  if (!head || !head->first || NormalizeElementsTo(head->first, &last, true, nullptr, &extents))
+    return 1;
+  if (extents)
+    ApplyClosedWithExtents(head, last, extents->x0, extents->y0, extents->x1, extents->y1);
+  else
+    ApplyClosedAndExtentsTo(head, last);
   return 0;
 }
 
@@ -400,6 +408,17 @@ int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands) {
   return 0;
 }
 
+bool LinesStandApart(const BCntElement* chain, bool apart, const BCntElement* last) {
+  return apart && chain && chain->next && !chain->prev && last &&
+         EndsStand(chain, last, T().tolAccuracy);
+}
+
+bool LinesStandAsMeasured(const BCntElement* chain, bool apart, const BCntElement* last) {
+  // Measuring set the start's length and every back link as the full test
+  // wants them.
+  return chain && chain->cumLength == 0.0 && LinesStandApart(chain, apart, last);
+}
+
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }
 
 int NormalizeElementsLeavingLengths(BCntElement* chain) {
@@ -436,14 +455,37 @@ int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, NormalizedCh
   return 0;
 }
 
+int NormalizeElementsKnowingEnd(BCntElement* chain, BCntElement** last, NormalizedChain* facts) {
+  *facts = NormalizedChain{};
+  bool stands;
+  std::optional<Bounds> extents;
+  if (NormalizeElementsTo(chain, last, true, &stands, &extents)) return 1;
+  if (stands) facts->standing = *last;
+  if (extents) {
+    facts->extentsKnown = true;
+    extents->Out(&facts->xmin, &facts->ymin, &facts->xmax, &facts->ymax);
+  }
+  return 0;
+}
+
 void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts) {
   if (!facts.extentsKnown) return ApplyClosedAndExtentsTo(head, facts.standing);
   ApplyClosedWithExtents(head, facts.standing, facts.xmin, facts.ymin, facts.xmax, facts.ymax);
 }
 
-int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
-                            bool* onlyMeasured) {
-  *onlyMeasured = NormalizingOnlyMeasures(chain);
+bool TurnedLinesStand(const BCntElement* first, const BCntElement* last) {
+  // Turned round, `last` leads and `first` ends the chain; each trades its
+  // side codes in and out. The ends' test of the turned chain (EndsStand)
+  // in terms of the chain as it stands.
+  if (!first || !last || !last->prev || last->next || first == last) return false;
+  if (!DistBelow(last->x, last->y, first->x, first->y, T().tolAccuracy)) return true;
+  return first != last->prev && first->x == last->x && first->y == last->y &&
+         first->codeIn == last->codeIn && last->codeOut == first->codeOut;
+}
+
+int NormalizeReversedNoting(BCntElement* chain, const BCntElement* last,
+                            const OrientationFacts& facts, bool* onlyMeasured) {
+  *onlyMeasured = facts.apart ? LinesStandApart(chain, true, last) : NormalizingOnlyMeasures(chain);
   if (!*onlyMeasured) return NormalizeElements(chain);
   MeasureReversedElements(chain, facts.chords);
   return 0;

@@ -51,16 +51,26 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
 
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
-                                    bool* anyArc) {
+                                    bool* anyArc, MeasuredWalk* noted) {
   chords->clear();
   *anyArc = false;
+  MeasuredWalk w;
+  if (chain) w.points.Add(chain);
+  w.last = chain;
+  const double ta = T().tolAccuracy;
   try {
-    return MeasureElementsWith(chain, NoStep, [=](const BCntElement* p, const BCntElement* e) {
-      const double chord = ChordOf(p, e);
-      chords->push_back(chord);
-      if (e->arcDir != 0) *anyArc = true;
-      return chord;
-    });
+    const double L =
+        MeasureElementsWith(chain, NoStep, [&](const BCntElement* p, const BCntElement* e) {
+          const double chord = ChordOf(p, e);
+          chords->push_back(chord);
+          if (e->arcDir != 0) *anyArc = true;
+          w.points.Add(e);
+          if (DistAtMost(e->x, e->y, p->x, p->y, ta)) w.apart = false;
+          w.last = e;
+          return chord;
+        });
+    if (noted) *noted = w;
+    return L;
   } catch (const std::bad_alloc&) {
     chords->clear();
     *anyArc = true;  // not known for the elements after
@@ -118,6 +128,46 @@ void ReverseMeasuredElements(BCntElement** chain) {
   oldLast->segLink1 = nullptr;
   oldLast->segLink2 = nullptr;
   *chain = oldLast;
+}
+
+double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
+                              const std::vector<double>& chords) {
+  // The walk runs from the last element back along the back links, which
+  // visits the elements in their new order: each is turned as
+  // ReverseMeasuredElements turns it and measured from the one turned before
+  // it. An element takes over the segment links of the one after it, which
+  // the walk has met (and turned) just before: those are carried along.
+  const double ta = T().tolAccuracy;
+  double sum = 0.0;
+  size_t k = chords.size();
+  void* carried1 = nullptr;
+  void* carried2 = nullptr;
+  BCntElement* n = nullptr;  // the element after e, turned already
+  for (BCntElement* e = last; e;) {
+    BCntElement* p = e->prev;
+    void* own1 = e->segLink1;
+    void* own2 = e->segLink2;
+    e->segLink1 = carried1;
+    e->segLink2 = carried2;
+    carried1 = own1;
+    carried2 = own2;
+    std::swap(e->linkIn, e->linkOut);
+    std::swap(e->codeIn, e->codeOut);
+    std::swap(e->paramIn, e->paramOut);
+    e->next = p;
+    e->prev = n;
+    if (n) {
+      AddMeasuredStep(n, e, k > 0 ? chords[--k] : ChordOf(n, e), ta, &sum);
+    } else {
+      e->arcDir = 0;
+      e->kind = 0;
+      e->cumLength = 0.0;
+    }
+    n = e;
+    e = p;
+  }
+  *chain = last;
+  return sum;
 }
 
 namespace {

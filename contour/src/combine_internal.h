@@ -22,6 +22,17 @@ int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
                             const std::vector<const BCnt*>& settled, PieceGroup** groups,
                             CrossNode** crossings);
 
+// What building a result node's chain (BuildCombineNodeChain) leaves known
+// of it, so that the nesting does not walk it again: its last element (null
+// where not known) and, for a chain of lines, its extents.
+struct NodeChainEnd {
+  const BCntElement* last = nullptr;
+  bool extentsKnown = false;
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+// BuildCombineNodeChain, leaving what it knows of the chain in `end`.
+int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end);
+
 namespace combine_detail {
 
 // Pushes progress levels and pops exactly those on every way out.

@@ -109,14 +109,33 @@ inline bool RefitStep(BCntElement* p, BCntElement* e) {
   return refit;
 }
 
+// What a measuring walk notes of the chain besides its lengths, so that a
+// long chain is not walked again for it: the bounds of its points, widened
+// in chain order (the extents of a chain of lines, as ElementsExtents takes
+// them); whether every point lies farther than the accuracy from the one
+// before (DistAtMost, as the test whether a chain stands normalized takes
+// it); and the last element.
+struct MeasuredWalk {
+  Bounds points;
+  bool apart = true;
+  const BCntElement* last = nullptr;
+};
+
 // MeasureElements, keeping the chord of each element from the one before,
 // in chain order (none kept where memory runs out), and noting whether any
-// element is an arc.
+// element is an arc; `noted`, when given, gets what the walk notes.
 double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
-                                    bool* anyArc);
+                                    bool* anyArc, MeasuredWalk* noted = nullptr);
 // ReverseElements for a chain whose back links stand, as measuring leaves
 // them: the walk that sets them again is left out.
 void ReverseMeasuredElements(BCntElement** chain);
+// ReverseMeasuredElements and then MeasureReversedElements over `chords`,
+// in one walk, for a chain of lines (no element an arc, nor marked as one)
+// whose back links stand and whose last element is `last`: the same chain,
+// bit for bit, for a long chain read once rather than twice. Returns the
+// length.
+double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
+                              const std::vector<double>& chords);
 // MeasureElements for a chain reversed (ReverseElements) since `chords`
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords);
@@ -127,6 +146,12 @@ struct OrientationFacts {
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   std::vector<double> chords;
   bool anyArc = false;
+  // Of a chain of lines (no arc, none marked on its first element either):
+  // whether its measuring walk found every point beyond the accuracy of the
+  // one before, which holds for the chain turned round as well, and its
+  // last element.
+  bool apart = false;
+  const BCntElement* last = nullptr;
   // Whether the extents hold for the chain turned round as well: the
   // smallest and largest of its points, met in the other order, are the
   // same bits unless one is a zero, which either sign may give; the quarter
@@ -139,9 +164,16 @@ struct OrientationFacts {
 int ContourOrientationNoting(BCntElement* chain, OrientationFacts* facts);
 
 // NormalizeElementsNoting for a chain reversed since its orientation kept
-// `facts`, which it measures without its chords' roots.
-int NormalizeReversedNoting(BCntElement* chain, const OrientationFacts& facts,
+// `facts`, which it measures without its chords' roots; `last` is the
+// reversed chain's last element.
+int NormalizeReversedNoting(BCntElement* chain, const BCntElement* last,
+                            const OrientationFacts& facts,
                             bool* onlyMeasured);
+// For a chain of lines from `first` to `last`, its back links set, whose
+// points lie beyond the accuracy of the one before: whether the chain
+// turned round (ReverseMeasuredElements) would stand normalized
+// (NormalizingOnlyMeasures), told before it is turned.
+bool TurnedLinesStand(const BCntElement* first, const BCntElement* last);
 // ApplyClosedAndExtents for a chain ending at `last`, whose extents the
 // orientation's facts hold: nothing changed it since.
 void ApplyClosedKnowingExtents(BCnt* head, BCntElement* last, const OrientationFacts& facts);

@@ -7,42 +7,39 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "monotone_walk.h"
 
 using namespace cgeom;
 
-namespace {
-
-struct NodeList {
-  MonotoneNode* first = nullptr;
-  MonotoneNode* last = nullptr;
-  const BCntElement* chainRef = nullptr;  // stored in the nodes the walk makes
-
-  // Adds a node, or moves the last one when it has the same direction.
-  bool Add(double x, double y, double pos, int dir) {
-    if (last && last->direction == dir) {
-      last->x = x;
-      last->y = y;
-      last->position = pos;
-      return true;
-    }
-    return Append(x, y, pos, dir, chainRef);
-  }
-  bool Append(double x, double y, double pos, int dir, const BCntElement* chain) {
-    auto* n = static_cast<MonotoneNode*>(ContourCalloc(sizeof(MonotoneNode)));
-    if (!n) return false;
-    n->x = x;
-    n->y = y;
-    n->position = pos;
-    n->direction = dir;
-    n->chain = const_cast<BCntElement*>(chain);
-    if (last)
-      last->next = n;
-    else
-      first = n;
-    last = n;
+bool MonotoneNodeList::Add(double x, double y, double pos, int dir) {
+  if (last && last->direction == dir) {
+    last->x = x;
+    last->y = y;
+    last->position = pos;
     return true;
   }
-};
+  return Append(x, y, pos, dir, chainRef);
+}
+
+bool MonotoneNodeList::Append(double x, double y, double pos, int dir, const BCntElement* chain) {
+  auto* n = static_cast<MonotoneNode*>(ContourCalloc(sizeof(MonotoneNode)));
+  if (!n) return false;
+  n->x = x;
+  n->y = y;
+  n->position = pos;
+  n->direction = dir;
+  n->chain = const_cast<BCntElement*>(chain);
+  if (last)
+    last->next = n;
+  else
+    first = n;
+  last = n;
+  return true;
+}
+
+namespace {
+
+using NodeList = MonotoneNodeList;
 
 // Walks the segment of element e from P (position s) to Q, adding the turning
 // nodes. `d` is the running direction. Returns false when memory ran out.
@@ -127,31 +124,46 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
 
 }  // namespace
 
+MonotoneWalk::MonotoneWalk(const BCntElement* chain) {
+  if (!chain) return;
+  px_ = chain->x;
+  py_ = chain->y;
+  lastEl_ = chain;
+}
+
+MonotoneWalk::~MonotoneWalk() { FreeMonotoneNodes(&nodes_.first); }
+
+bool MonotoneWalk::Step(const BCntElement* e) {
+  if (failed_) return false;
+  if (!WalkSegment(nodes_, e, px_, py_, s_, e->x, e->y, d_)) {
+    failed_ = true;
+    return false;
+  }
+  px_ = e->x;
+  py_ = e->y;
+  s_ = e->cumLength;
+  lastEl_ = e;
+  return true;
+}
+
+int MonotoneWalk::Finish(MonotoneNode** out) {
+  *out = nullptr;
+  if (!failed_ && nodes_.last && nodes_.last->position < lastEl_->cumLength - T().tolFar &&
+      !nodes_.Append(lastEl_->x, lastEl_->y, lastEl_->cumLength, d_, nullptr))
+    failed_ = true;
+  if (failed_) return 1;
+  *out = nodes_.first;
+  nodes_.first = nodes_.last = nullptr;
+  return 0;
+}
+
 int MonotonePieces(const BCntElement* chain, MonotoneNode** out) {
   *out = nullptr;
   if (!chain || !chain->next) return 0;
-  NodeList nodes;
-  int d = 0;
-  double px = chain->x, py = chain->y, s = 0.0;
-  const BCntElement* lastEl = chain;
-  for (const BCntElement* e = chain->next; e; e = e->next) {
-    if (!WalkSegment(nodes, e, px, py, s, e->x, e->y, d)) {
-      FreeMonotoneNodes(&nodes.first);
-      return 1;
-    }
-    px = e->x;
-    py = e->y;
-    s = e->cumLength;
-    lastEl = e;
-  }
-  if (nodes.last && nodes.last->position < lastEl->cumLength - T().tolFar) {
-    if (!nodes.Append(lastEl->x, lastEl->y, lastEl->cumLength, d, nullptr)) {
-      FreeMonotoneNodes(&nodes.first);
-      return 1;
-    }
-  }
-  *out = nodes.first;
-  return 0;
+  MonotoneWalk walk(chain);
+  for (const BCntElement* e = chain->next; e; e = e->next)
+    if (!walk.Step(e)) return 1;
+  return walk.Finish(out);
 }
 
 int MonotonePiecesOfRange(const BCntElement* chain, double s1, double s2, MonotoneNode** list) {

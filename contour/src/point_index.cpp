@@ -11,6 +11,7 @@
 #include "contour/point_relations.h"
 #include "geom_util.h"
 #include "measure_walk.h"
+#include "monotone_walk.h"
 #include "point_tests.h"
 
 using namespace cgeom;
@@ -269,9 +270,12 @@ int ContourPointIndex::Build(const BCntElement* chain) {
     lo.reserve(kShort);
     hi.reserve(kShort);
     bool keepBoxes = false;
+    // The monotone pieces are found on the same walk.
+    MonotoneWalk monotone(chain);
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       bounds.Add(e);
+      if (p) monotone.Step(e);
       arcs = arcs || (e->arcDir != 0 && e->prev);
       // The walk over a monotone piece takes elements in order of their
       // positions; where they fall, only the walk itself answers alike.
@@ -304,7 +308,7 @@ int ContourPointIndex::Build(const BCntElement* chain) {
     // The ray's height lies at most `rise` above the point's (RayHeight).
     const double rise = 8 * tt_ + 8 * tn_;
     MonotoneNode* nodes = nullptr;
-    if (MonotonePieces(chain, &nodes) == 0 && nodes && nodes->next) {
+    if (monotone.Finish(&nodes) == 0 && nodes && nodes->next) {
       rays_ = true;
       size_t pieces = 0;
       for (const MonotoneNode* N = nodes; N; N = N->next) ++pieces;

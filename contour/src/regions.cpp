@@ -428,11 +428,22 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
       int want = (positive != island) ? 1 : -1;
       if (o != want) {
         BCntElement* turnedLast = c->first;
-        ReverseMeasuredElements(&c->first);
         bool onlyMeasured = false;
+        // A chain of lines that stands normalized turned round is turned and
+        // measured in one walk.
+        if (settled && facts.apart && TurnedLinesStand(c->first, facts.last)) {
+          ReverseAndMeasureLines(&c->first, const_cast<BCntElement*>(facts.last), facts.chords);
+          if (facts.HoldReversed())
+            ApplyClosedKnowingExtents(c, turnedLast, facts);
+          else
+            ApplyClosedAndExtents(c);
+          NoteSettled(settled, c, true);
+          return;
+        }
+        ReverseMeasuredElements(&c->first);
         if (!settled) {
           UpdateBCnt(c);
-        } else if (NormalizeReversedNoting(c->first, facts, &onlyMeasured) == 0) {
+        } else if (NormalizeReversedNoting(c->first, turnedLast, facts, &onlyMeasured) == 0) {
           if (onlyMeasured && facts.HoldReversed())
             ApplyClosedKnowingExtents(c, turnedLast, facts);
           else
@@ -441,9 +452,11 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
         if (settled) NoteSettled(settled, c, onlyMeasured);
       } else if (settled) {
         // Where normalizing would only measure the chain, updating it only
-        // sets its closure.
-        const BCntElement* last;
-        const bool stands = NormalizedAsItStands(c->first, &last);
+        // sets its closure. The measuring walk of a chain of lines found
+        // already whether its points stand apart.
+        const BCntElement* last = facts.last;
+        const bool stands = facts.apart ? LinesStandAsMeasured(c->first, true, last)
+                                        : NormalizedAsItStands(c->first, &last);
         if (stands) ApplyClosedKnowingExtents(c, const_cast<BCntElement*>(last), facts);
         NoteSettled(settled, c, stands);
       }

@@ -224,6 +224,12 @@ int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElemen
 }
 
 int BuildCombineNodeChain(CombineNode* node) {
+  NodeChainEnd end;
+  return BuildCombineNodeChainKnowingEnd(node, &end);
+}
+
+int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end) {
+  *end = NodeChainEnd{};
   FreeBCntElements(&node->chain);
   BCntElement* chain = nullptr;
   BCntElement* tail = nullptr;
@@ -260,7 +266,18 @@ int BuildCombineNodeChain(CombineNode* node) {
       JoinAtTail(&chain, &tail, copy);
     }
   }
-  if (chain) NormalizeElements(chain);
+  // The normalizing walk leaves the chain's end and the extents of a chain
+  // of lines, which the nesting's tests read.
+  BCntElement* last;
+  NormalizedChain facts;
+  if (chain && NormalizeElementsKnowingEnd(chain, &last, &facts) == 0) {
+    end->last = last;
+    end->extentsKnown = facts.extentsKnown;
+    end->xmin = facts.xmin;
+    end->ymin = facts.ymin;
+    end->xmax = facts.xmax;
+    end->ymax = facts.ymax;
+  }
   node->chain = chain;
   return 0;
 }

@@ -55,6 +55,11 @@ void OrientResultNodes(CombineNode** result) {
   }
 }
 
+// The length of the node's chain, read at its end where that is known.
+double NodeChainLength(const CombineNode* n, const NodeChainEnd& end) {
+  return end.last ? end.last->cumLength : ChainLength(n->chain);
+}
+
 // A box about a contour, and the contour's start, where its trace begins.
 struct NodeBox {
   double x0, y0, x1, y1;
@@ -78,6 +83,7 @@ bool StartReaches(const NodeBox& a, const NodeBox& b, double tol) {
 // only), or one of them is too short to trace (a short trace counts as
 // touching whatever the other contour). `tol` is the traces' tolerance.
 std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineNode*>& nodes,
+                                                      const std::vector<NodeChainEnd>& ends,
                                                       double margin, double minLength,
                                                       double tol) {
   using Box = NodeBox;
@@ -86,9 +92,17 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (!Usable(nodes[i])) continue;
     Box b{0, 0, 0, 0, nodes[i]->chain->x, nodes[i]->chain->y, i};
-    ElementsExtents(nodes[i]->chain, &b.x0, &b.y0, &b.x1, &b.y1);
+    const NodeChainEnd& end = ends[i];
+    if (end.extentsKnown) {
+      b.x0 = end.xmin;
+      b.y0 = end.ymin;
+      b.x1 = end.xmax;
+      b.y1 = end.ymax;
+    } else {
+      ElementsExtents(nodes[i]->chain, &b.x0, &b.y0, &b.x1, &b.y1);
+    }
     boxes.push_back(b);
-    if (ChainLength(nodes[i]->chain) < minLength) shortOnes.push_back(i);
+    if (NodeChainLength(nodes[i], end) < minLength) shortOnes.push_back(i);
   }
   // The sweep runs along the axis on which the boxes overlap least (contours
   // stacked one above the other all overlap in x); the pairs are the same.
@@ -139,12 +153,14 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
 // tells whether the earlier contour holds the later. Contours whose boxes
 // lie apart can neither touch nor hold each other and are not traced. The
 // lowest point of all is the trace's reference height.
-int FindContainment(const std::vector<CombineNode*>& nodes, std::vector<Containment>& holds) {
+int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<NodeChainEnd>& ends,
+                    std::vector<Containment>& holds) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   double yref = 1e10;
   for (CombineNode* n : nodes)
     for (PieceGroup* g = n->groups; g; g = g->next) yref = std::fmin(yref, LowestY(g));
-  const std::vector<std::pair<size_t, size_t>> pairs = CandidatePairs(nodes, tf + ta, tf, ta);
+  const std::vector<std::pair<size_t, size_t>> pairs =
+      CandidatePairs(nodes, ends, tf + ta, tf, ta);
   std::vector<std::pair<size_t, size_t>> touching, inside;
   const int last = static_cast<int>(pairs.size()) - 1;
   // A long contour traced along is filed once, on first use: its index ends
@@ -172,8 +188,8 @@ int FindContainment(const std::vector<CombineNode*>& nodes, std::vector<Containm
         if (indexes[along]->Build(b->chain)) return 1;
       }
     }
-    if (int r = TraceAlongContour(a->chain, 0, ChainLength(a->chain), b->chain, 3, ta, tf, yref,
-                                  &x, &y, flag, indexes[along].get()))
+    if (int r = TraceAlongContour(a->chain, 0, NodeChainLength(a, ends[from]), b->chain, 3, ta,
+                                  tf, yref, &x, &y, flag, indexes[along].get()))
       return r;
     *in = *flag == 0 && PointInContour(x, y, b->chain);
     return 0;
@@ -380,13 +396,14 @@ int NestResultNodes(int parity, int dropMode, CombineNode** result) {
     }
     // The contours' own chains, which the containment tests trace (a single
     // contour needs none), kept for the nesting only.
-    for (CombineNode* n : nodes)
-      if (BuildCombineNodeChain(n)) return 1;
+    std::vector<NodeChainEnd> ends(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (BuildCombineNodeChainKnowingEnd(nodes[i], &ends[i])) return 1;
     ProgressLevels levels;
     levels.Push(3);
     if (int r = ProgressStepAt(2, 950, 0, 0, 0, 0)) return r;
     if (int r = ProgressStepAt(1, 1013, 0, 0, 0, 0)) return r;
-    if (int r = FindContainment(nodes, holds)) return r;
+    if (int r = FindContainment(nodes, ends, holds)) return r;
     PeelNesting(parity, nodes, holds);
     // Their memory serves the result's conversion.
     for (CombineNode* n : nodes) FreeBCntElements(&n->chain);

@@ -230,6 +230,26 @@ class DeferredSplits {
     return 0;
   }
 
+  // Files, for the contour of each of the groups, the first element of every
+  // piece item the groups hold: elements spread along the contour, from
+  // which an element near a position is found by a step or two along it.
+  // The builder starts from such an element (FirstNotBefore) and finds the
+  // same first element from any element of the chain: the whole contour is
+  // not walked to list its elements. May throw bad_alloc.
+  void FileItemElements(const PieceGroup* groups) {
+    for (const PieceGroup* g = groups; g; g = g->next) {
+      if (!g->contour || !g->contour->first) continue;
+      for (const PieceItem* it = g->items; it; it = it->next)
+        if (it->firstElement && std::isfinite(it->firstElement->cumLength))
+          chains_[g->contour].elements.push_back(it->firstElement);
+    }
+    for (auto& [contour, chain] : chains_)
+      std::sort(chain.elements.begin(), chain.elements.end(),
+                [](const BCntElement* a, const BCntElement* b) {
+                  return a->cumLength < b->cumLength;
+                });
+  }
+
   // Builds the pieces of every group split: 0, or 1 when out of memory.
   int Build() {
     for (auto& [group, r] : ranges_) {
@@ -255,8 +275,9 @@ class DeferredSplits {
     double from, to;
     double start, end;
   };
-  // A contour's elements in chain order, to find an element near a
-  // position without a walk along the chain.
+  // Elements of a contour by position (all of them, or those
+  // FileItemElements filed), to find an element near a position without a
+  // walk along the chain; the last one a start for the walk to its end.
   struct Chain {
     std::vector<const BCntElement*> elements;
     const BCntElement* Near(double s) const {
@@ -411,6 +432,7 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     alignas(std::max_align_t) std::byte place[8192];
     std::pmr::monotonic_buffer_resource pool(place, sizeof place);
     DeferredSplits splits(&pool);
+    splits.FileItemElements(*groups);
     SpansAlong spans(*groups, splits, &pool);
     k = 0;
     for (CrossNode* c = z; c; c = c->next, ++k) {

@@ -173,6 +173,52 @@ std::span<const MeasuringCase> MeasuringCases() {
   return cases;
 }
 
+// Updating a contour takes the extents of a chain of lines on its
+// normalizing walk: the bits ElementsExtents gives over the chain it leaves,
+// zeros of either sign, a dropped point, a last point set onto the first and
+// an arc (whose extents the update takes on a walk of their own) included.
+// Normalizing that tells the chain's end tells its last element and, for
+// lines, those extents too.
+TEST_F(ChainEditTest, UpdateTakesTheExtentsOfLinesOnItsWalk) {
+  const double t = 1e-6;
+  const std::vector<std::vector<Step>> cases = {
+      {L(4, -0.0), L(4, 3), L(-0.0, 3), L(0, 0)},
+      {L(4, 0), L(4, 0.3 * t), L(4, 3), L(-0.0, 3), L(0.3 * t, -0.3 * t)},
+      {L(-0.0, 5), L(0.0, -2), L(-3, -0.0)},
+      {L(4, 0), A(0, 4, 0, 0, 1), L(0, 0)},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    BCnt* h = nullptr;
+    ASSERT_EQ(AddBCnt(&h, 0, MakeChain(0.0, -0.0, cases[k]), nullptr, 0), 0);
+    const int before = CountElements(h->first);
+    ASSERT_EQ(UpdateBCnt(h), 0);
+    EXPECT_EQ(CountElements(h->first), before - (k == 1 ? 1 : 0));
+    double x0, y0, x1, y1;
+    ElementsExtents(h->first, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(h->xmin), std::bit_cast<std::uint64_t>(x0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(h->ymin), std::bit_cast<std::uint64_t>(y0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(h->xmax), std::bit_cast<std::uint64_t>(x1));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(h->ymax), std::bit_cast<std::uint64_t>(y1));
+    FreeBCnt(h);
+    BCntElement* chain = MakeChain(0.0, -0.0, cases[k]);
+    BCntElement* last = nullptr;
+    NormalizedChain facts;
+    ASSERT_EQ(NormalizeElementsKnowingEnd(chain, &last, &facts), 0);
+    BCntElement* end = chain;
+    while (end->next) end = end->next;
+    EXPECT_EQ(last, end);
+    EXPECT_EQ(facts.extentsKnown, k != 3);
+    if (facts.extentsKnown) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.xmin), std::bit_cast<std::uint64_t>(x0));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.ymin), std::bit_cast<std::uint64_t>(y0));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.xmax), std::bit_cast<std::uint64_t>(x1));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.ymax), std::bit_cast<std::uint64_t>(y1));
+    }
+    FreeBCntElements(&chain);
+  }
+}
+
 TEST_F(ChainEditTest, UpdateOfMeasuredContourMatchesFullUpdate) {
   for (const MeasuringCase& c : MeasuringCases()) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "contour/chain_edit.h"
 #include "measure_walk.h"
 #include "test_util.h"
 
@@ -234,6 +235,185 @@ TEST_F(ChainOpsTest, ReversedChainIsMeasuredOverTheKeptChords) {
               std::bit_cast<std::uint64_t>(q->cumLength));
   FreeBCntElements(&a);
   FreeBCntElements(&b);
+}
+
+// The orientation of a chain of lines takes its extents on its measuring
+// walk: the same bits as ElementsExtents, zeros of either sign included,
+// whichever reaches a bound first keeping it; a chain with an arc, or of a
+// single point, takes them as ElementsExtents does too.
+TEST_F(ChainOpsTest, OrientationTakesTheExtentsOfLinesOnItsWalk) {
+  const std::vector<std::vector<Pt>> polylines = {
+      {{0, -0.0}, {2, 0.0}, {2, 3}, {-0.0, 3}, {0, -0.0}},
+      {{-0.0, 0}, {0.0, -0.0}, {5, 1}, {3, 4}, {-0.0, 0}},
+      {{1.5, 2.5}},
+      {{3, 1}, {-1, 1}, {-1, -2}, {3, -2}, {3, 1}}};
+  auto check = [](BCntElement* c) {
+    OrientationFacts facts;
+    ContourOrientationNoting(c, &facts);
+    double x0, y0, x1, y1;
+    ElementsExtents(c, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.xmin), std::bit_cast<std::uint64_t>(x0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.ymin), std::bit_cast<std::uint64_t>(y0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.xmax), std::bit_cast<std::uint64_t>(x1));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(facts.ymax), std::bit_cast<std::uint64_t>(y1));
+    FreeBCntElements(&c);
+  };
+  for (const auto& pts : polylines) {
+    SCOPED_TRACE(pts.size());
+    check(MakePolyline(pts));
+  }
+  // An arc past the points' top: the extents reach the circle's top.
+  check(MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(1, 0)}));
+}
+
+// Orienting a chain of lines tells from its measuring walk whether the
+// chain stands normalized, as it is and turned round, without the walk of
+// the full test: the same answers as NormalizedAsItStands and
+// NormalizingOnlyMeasures, for chains that stand and for those that fail on
+// a point within the accuracy of the one before, on an end near but off the
+// start, on an end on the start with other codes, or on an arc mark on the
+// first element (which turning round moves to the end).
+TEST_F(ChainOpsTest, OrientationTellsWhetherLinesStandNormalized) {
+  struct Case {
+    std::vector<Pt> pts;
+    int firstArcMark = 0;
+    int lastCodeOut = 0;
+  };
+  const double t = 1e-6;  // the accuracy the tests run under
+  const Case cases[] = {
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 0, 2},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0.4 * t, 0}}},
+      {{{0, 0}, {4, 0}, {4 + 0.6 * t, 0}, {4, 3}, {0, 3}, {0, 0}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {4, 3 + 0.3 * t}, {0, 3}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 1},
+      {{{0, 0}, {2 * t, 0}, {2 * t, 2 * t}}},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    const Case& c = cases[k];
+    BCntElement* chain = MakePolyline(c.pts);
+    chain->arcDir = c.firstArcMark;
+    BCntElement* last = chain;
+    while (last->next) last = last->next;
+    last->codeOut = c.lastCodeOut;
+    OrientationFacts facts;
+    ContourOrientationNoting(chain, &facts);
+    const bool stands = NormalizedAsItStands(chain);
+    EXPECT_EQ(facts.apart ? LinesStandAsMeasured(chain, true, facts.last) : stands, stands);
+    if (facts.apart) EXPECT_EQ(facts.last, last);
+    // Turned round, its orientation's facts tell the same as the full test.
+    BCntElement* turnedLast = chain;
+    ReverseMeasuredElements(&chain);
+    const bool onlyMeasures = NormalizingOnlyMeasures(chain);
+    bool noted = !onlyMeasures;
+    ASSERT_EQ(NormalizeReversedNoting(chain, turnedLast, facts, &noted), 0);
+    EXPECT_EQ(noted, onlyMeasures);
+    FreeBCntElements(&chain);
+  }
+}
+
+// A chain of lines that stands normalized turned round is turned and
+// measured in one walk, told so before it is turned: the same chain, bit
+// for bit and field by field (side codes, links, values and segment links
+// travel as turning moves them), as turning it, testing it and measuring it
+// over the kept chords. Ends that meet with equal codes or either code
+// unequal, ends near but apart, an open chain and two points.
+TEST_F(ChainOpsTest, LinesTurnedAndMeasuredInOneWalk) {
+  struct Case {
+    std::vector<Pt> pts;
+    int lastCodeIn = 0, lastCodeOut = 0;
+  };
+  const double t = 1e-6;
+  const Case cases[] = {
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 5},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 0, 7},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0.4 * t, 0}}},
+      {{{0, 0}, {4, 0}, {4, 3}, {0, 3}}},
+      {{{0, 0}, {4, 0}, {4, 1.5 * t}, {0, 3}, {0, 0}}},
+      {{{0, 0}, {4, 1}}},
+  };
+  auto make = [](const Case& c) {
+    BCntElement* chain = MakePolyline(c.pts);
+    int k = 0;
+    for (BCntElement* e = chain; e; e = e->next, ++k) {
+      e->codeIn = 10 + k;
+      e->codeOut = 20 + k;
+      e->paramIn = 0.5 * k;
+      e->paramOut = -0.5 * k;
+      e->linkIn = &e->x;
+      e->linkOut = &e->y;
+      e->segLink1 = &e->z;
+      e->segLink2 = &e->radius;
+      if (!e->next) {
+        e->codeIn = c.lastCodeIn ? c.lastCodeIn : chain->codeIn;
+        e->codeOut = c.lastCodeOut ? c.lastCodeOut : chain->codeOut;
+      }
+    }
+    return chain;
+  };
+  int standing = 0;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    BCntElement* a = make(cases[k]);
+    BCntElement* b = make(cases[k]);
+    OrientationFacts fa, fb;
+    ContourOrientationNoting(a, &fa);
+    ContourOrientationNoting(b, &fb);
+    ASSERT_TRUE(fa.apart);
+    const bool told = TurnedLinesStand(a, fa.last);
+    BCntElement* turnedLast = b;
+    ReverseMeasuredElements(&b);
+    const bool stands = NormalizingOnlyMeasures(b);
+    EXPECT_EQ(told, stands);
+    standing += stands;
+    if (!stands) {
+      FreeBCntElements(&a);
+      FreeBCntElements(&b);
+      continue;
+    }
+    const double La = ReverseAndMeasureLines(&a, const_cast<BCntElement*>(fa.last), fa.chords);
+    const double Lb = MeasureReversedElements(b, fb.chords);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(La), std::bit_cast<std::uint64_t>(Lb));
+    EXPECT_EQ(a->prev, nullptr);
+    // Field by field; links compared as positions along the chains.
+    std::vector<const BCntElement*> ea, eb;
+    for (const BCntElement* e = a; e; e = e->next) ea.push_back(e);
+    for (const BCntElement* e = b; e; e = e->next) eb.push_back(e);
+    ASSERT_EQ(ea.size(), eb.size());
+    EXPECT_EQ(eb.back(), turnedLast);
+    auto own = [](const std::vector<const BCntElement*>& es, const void* p) {
+      for (size_t i = 0; i < es.size(); ++i) {
+        const char* base = reinterpret_cast<const char*>(es[i]);
+        const char* q = static_cast<const char*>(p);
+        if (q >= base && q < base + sizeof(BCntElement)) return static_cast<long>(i * 1000 + (q - base));
+      }
+      return p ? -2L : -1L;
+    };
+    for (size_t i = 0; i < ea.size(); ++i) {
+      SCOPED_TRACE(i);
+      const BCntElement &x = *ea[i], &y = *eb[i];
+      EXPECT_EQ(own(ea, x.prev), own(eb, y.prev));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.x), std::bit_cast<std::uint64_t>(y.x));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.y), std::bit_cast<std::uint64_t>(y.y));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.cumLength), std::bit_cast<std::uint64_t>(y.cumLength));
+      EXPECT_EQ(x.kind, y.kind);
+      EXPECT_EQ(x.arcDir, y.arcDir);
+      EXPECT_EQ(x.codeIn, y.codeIn);
+      EXPECT_EQ(x.codeOut, y.codeOut);
+      EXPECT_EQ(x.paramIn, y.paramIn);
+      EXPECT_EQ(x.paramOut, y.paramOut);
+      EXPECT_EQ(own(ea, x.linkIn), own(eb, y.linkIn));
+      EXPECT_EQ(own(ea, x.linkOut), own(eb, y.linkOut));
+      EXPECT_EQ(own(ea, x.segLink1), own(eb, y.segLink1));
+      EXPECT_EQ(own(ea, x.segLink2), own(eb, y.segLink2));
+    }
+    FreeBCntElements(&a);
+    FreeBCntElements(&b);
+  }
+  EXPECT_EQ(standing, 4);
 }
 
 // A circle of many arcs turns at its top and bottom only: most arcs pass

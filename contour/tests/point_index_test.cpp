@@ -11,6 +11,7 @@
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
 #include "contour/regions.h"
+#include "platform/fault_injection.h"
 #include "point_index.h"
 #include "point_tests.h"
 #include "trace.h"
@@ -154,6 +155,30 @@ TEST_F(PointIndexTest, ClassifiesAsTheWalkOverTheChain) {
       EXPECT_GT(on, n);
       FreeBCntElements(&chain);
     }
+}
+
+// The index finds the chain's monotone pieces on its own walk over the
+// chain: memory running out at any of its nodes leaves no node behind, and
+// the index built in full answers as the walk over the chain does.
+TEST_F(PointIndexTest, BuildOutOfMemoryLeavesNoMonotoneNodes) {
+  BCntElement* chain = Star(37, true, 0, 0);
+  const long live = ContourLiveBlocks();
+  int failed = 0;
+  for (long n = 0; n < 64; ++n) {
+    ContourPointIndex index;
+    plat::fault::fail_after(plat::fault::Point::allocation, n, plat::fault::Repeat::always);
+    const int r = index.Build(chain);
+    plat::fault::stop(plat::fault::Point::allocation);
+    failed += plat::fault::injected(plat::fault::Point::allocation) > 0;
+    EXPECT_EQ(ContourLiveBlocks(), live) << n;
+    if (plat::fault::injected(plat::fault::Point::allocation) > 0) continue;
+    ASSERT_EQ(r, 0);
+    for (const Pt& q : Probes(chain))
+      ASSERT_EQ(index.Classify(q.x, q.y), ClassifyPointContour(q.x, q.y, chain)) << n;
+    break;
+  }
+  EXPECT_GT(failed, 2);  // the nodes' allocations were made to fail
+  FreeBCntElements(&chain);
 }
 
 // A point the index calls far from the chain has no nearest point within

@@ -110,12 +110,17 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
   }
   // Each contour's pieces once; then the ellipse's twice more, whole and in
   // part, last in the list: groups whose spans overlap, where the first in
-  // the list takes the split.
-  for (bool twice : {false, true}) {
-    SCOPED_TRACE(twice);
+  // the list takes the split; then the ellipse's part alone, whose pieces
+  // reach neither end of its chain.
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    const bool twice = mode == 1;
     auto groups = [&] {
       PieceGroup* g = nullptr;
-      ContourToLevelItems(c, nullptr, &g);
+      if (mode == 2)
+        ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &g);
+      else
+        ContourToLevelItems(c, nullptr, &g);
       ContourToLevelItems(d, nullptr, &g);
       if (twice) {
         ContourToLevelItems(c, nullptr, &g);
@@ -164,7 +169,7 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
         EXPECT_EQ(i->ymax, j->ymax);
       }
   }
-  EXPECT_GT(count, 12);
+  EXPECT_GT(count, mode == 2 ? 6 : 12);
   FreePieceGroups(&all);
   FreePieceGroups(&one);
   }

@@ -51,6 +51,15 @@ struct StoodUnder {
 // centres fitting within tolerances no finer); elsewhere the walk.
 bool NormalizedAsItStandsSince(const BCntElement* chain, const BCntElement* last,
                                const EngineTolerances& measured, const StoodUnder& stood);
+// NormalizedAsItStands under the tolerances in force for a chain of lines
+// just measured (MeasureElements) whose measuring walk found every point
+// beyond the accuracy of the one before (`apart`, as NormalizedAsItStands
+// tests it) and ended at `last`: only the ends are left to test.
+bool LinesStandAsMeasured(const BCntElement* chain, bool apart, const BCntElement* last);
+// NormalizingOnlyMeasures for a chain of lines, its back links set, whose
+// points lie beyond the accuracy of the one before (`apart`), ending at
+// `last`.
+bool LinesStandApart(const BCntElement* chain, bool apart, const BCntElement* last);
 // True when NormalizeElements(chain) would change nothing but the lengths,
 // whatever lengths the chain holds now (NormalizedAsItStands without them).
 bool NormalizingOnlyMeasures(const BCntElement* chain);
@@ -72,6 +81,9 @@ struct NormalizedChain {
 };
 // NormalizeElementsNoting, leaving what it learns in `facts`.
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured, NormalizedChain* facts);
+// NormalizeElements, leaving the chain's last element in `last` and what
+// its walk learns in `facts` where it succeeds.
+int NormalizeElementsKnowingEnd(BCntElement* chain, BCntElement** last, NormalizedChain* facts);
 // UpdateMeasuredBCnt of a contour whose chain `facts` tells stands
 // normalized: its closed flag, and its extents unless they are known.
 void ApplyClosedAndExtentsFrom(BCnt* head, const NormalizedChain& facts);

@@ -1,0 +1,37 @@
+#pragma once
+// The walk of MonotonePieces one element at a time, for a walk over a long
+// chain that files more than its monotone pieces: the chain is read once
+// (not installed).
+#include "contour/records.h"
+
+// The nodes a monotone walk has made so far.
+struct MonotoneNodeList {
+  MonotoneNode* first = nullptr;
+  MonotoneNode* last = nullptr;
+  const BCntElement* chainRef = nullptr;  // stored in the nodes the walk makes
+
+  // Adds a node, or moves the last one when it has the same direction.
+  bool Add(double x, double y, double pos, int dir);
+  bool Append(double x, double y, double pos, int dir, const BCntElement* chain);
+};
+
+// MonotonePieces(chain, out) as: MonotoneWalk w(chain); w.Step(e) for every
+// element e after the first, in chain order; w.Finish(out).
+class MonotoneWalk {
+ public:
+  explicit MonotoneWalk(const BCntElement* chain);
+  ~MonotoneWalk();  // frees the nodes Finish did not hand out
+  MonotoneWalk(const MonotoneWalk&) = delete;
+  MonotoneWalk& operator=(const MonotoneWalk&) = delete;
+  // False when memory ran out; the walk then makes nothing more.
+  bool Step(const BCntElement* e);
+  // 0 with the nodes in `out`, or 1 when memory ran out (out null).
+  int Finish(MonotoneNode** out);
+
+ private:
+  MonotoneNodeList nodes_;
+  int d_ = 0;
+  double px_ = 0, py_ = 0, s_ = 0;
+  const BCntElement* lastEl_ = nullptr;
+  bool failed_ = false;
+};
