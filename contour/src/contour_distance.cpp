@@ -619,14 +619,6 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   // segment too short to count was never gathered.)
   if (line.lined && mb.chorded && line.Beyond(mb.chord)) return true;
   if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
-  // Every point of a segment lies within its length of its start: a pair
-  // whose starts lie farther apart than the nearest distance so far and both
-  // lengths cannot come nearer.
-  const double reach = res.best + (a.endPos - a.startPos) + (b.endPos - b.startPos);
-  if (a.endPos >= a.startPos && b.endPos >= b.startPos && reach < kFar) {
-    const double dx = b.sx() - a.sx(), dy = b.sy() - a.sy();
-    if (dx * dx + dy * dy > reach * reach) return true;
-  }
   // Nor can a pair with an arc whose circle and directions keep it apart
   // (first: an offset arc beside its source arc shares its centre, which
   // this test sees at once and the chords never do), nor a pair whose chords
@@ -635,6 +627,15 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   if (arc && res.best < kFar && ArcPairApart(ma, mb, res.best)) return true;
   if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
     return true;
+  // Every point of a segment lies within its length of its start: a pair
+  // whose starts lie farther apart than the nearest distance so far and both
+  // lengths cannot come nearer (last: beside a source, the bounds above set
+  // aside nearly every pair this one would).
+  const double reach = res.best + (a.endPos - a.startPos) + (b.endPos - b.startPos);
+  if (a.endPos >= a.startPos && b.endPos >= b.startPos && reach < kFar) {
+    const double dx = b.sx() - a.sx(), dy = b.sy() - a.sy();
+    if (dx * dx + dy * dy > reach * reach) return true;
+  }
   double pa, pb;
   double d = MeasuredDistance(a, b, &pa, &pb);
   if (d < res.best) {
@@ -683,14 +684,17 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   };
   // Boxes farther apart than the nearest distance so far by more than any
   // rounding of a measured distance (as in SegsApart) hold no nearer pair;
-  // nor do runs whose capsules keep that far from a chord. The reach is
+  // nor do target runs whose capsules keep that far beyond the line of a run
+  // of own segments. (The other way round, a run of 4 own segments beyond
+  // the line of a target run or list, hardly ever holds where this does
+  // not: a target run's capsule is the longer and thicker.) The reach is
   // taken afresh for each run of own segments (a distance that shrinks
   // meanwhile only leaves a little more to look at).
   double reach = ReachOf(res.best);
   bool bounded = res.best < kFar;
   auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
   auto chordApart = [&](const Chord& u, const Chord& v) {
-    return bounded && segment_bounds::ChordLinesApart(u, v, reach);
+    return bounded && segment_bounds::ChordBeyondLine(u, v, reach);
   };
   // The boxes of blocks of consecutive targets: a block far beyond the
   // nearest distance so far holds no target the selection would look at.

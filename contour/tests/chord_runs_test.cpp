@@ -189,7 +189,8 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
 // come within reach. Every pair nearer than the reach is visited, whatever
 // the shapes; and pairs beside each other at about the reach (an offset and
 // its source) are mostly set aside. The same holds for lists closed with
-// their runs of 4 only.
+// their runs of 4 only, and with capsules tested only beyond the own line
+// (as the stretch search tests them).
 TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
   struct Case {
     const char* name;
@@ -218,9 +219,11 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
       {"crossing", {{-20, -20}, {-5, -5}, {5, 5}, {20, 20}}, CirclePts(0, 0, 10, 200), 0.1, 0,
        false},
   };
-  for (bool runsOnly : {false, true}) {
+  for (int form = 0; form < 4; ++form) {
+    const bool runsOnly = form % 2 != 0, oneWay = form >= 2;
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.name + std::string(runsOnly ? ", runs only" : ""));
+      SCOPED_TRACE(c.name + std::string(runsOnly ? ", runs only" : "") +
+                   (oneWay ? ", beyond the own line only" : ""));
       ChordRuns<TestSeg> own, target;
       const size_t ownList = AddPolyline(&own, c.own, 0, runsOnly);
       const size_t list = AddPolyline(&target, c.target, 0, runsOnly);
@@ -232,7 +235,8 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
       const double reach = c.reach > 0 ? c.reach : c.factor * least;
       auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
       auto chordApart = [&](const Chord& u, const Chord& v) {
-        return segment_bounds::ChordLinesApart(u, v, reach);
+        return oneWay ? segment_bounds::ChordBeyondLine(u, v, reach)
+                      : segment_bounds::ChordLinesApart(u, v, reach);
       };
       std::set<std::pair<int, int>> visited;
       std::vector<size_t> near;
