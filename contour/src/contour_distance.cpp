@@ -659,42 +659,51 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
   // Each target piece's segments, gathered when it is chosen and kept for the
-  // next own pieces (which mostly choose the same ones). Only the last 64
-  // are kept, and no more than some 650 segments, taken at once in one block
-  // (a piece holds at most 49): a search that held more would take and give
-  // back blocks so large that the system maps them afresh for each search,
-  // and its page faults would cost more than the gathering saves.
+  // next own pieces (which mostly choose the same ones), in two stores filled
+  // in turn: each keeps at most 64 pieces and some 650 segments, taken at
+  // once in one block (a piece holds at most 49). When the one being filled
+  // is full, the other, holding the pieces gathered before it, is emptied and
+  // filled next: the pieces gathered last stay kept (emptying a single
+  // store gathered a sixth of the pieces again). A larger block would be
+  // mapped afresh by the system for each search, and its page faults would
+  // cost more than the gathering saves.
   // With positions, a segment shorter than the accuracy is never measured.
   const double shortest = withPositions ? ta : 0;
   constexpr size_t kNotGathered = ~size_t{0}, kKept = 64, kKeptSegments = 650,
                    kRoom = kKeptSegments + 50;
   static_assert(kRoom * sizeof(MeasuredSeg) < 128 * 1024, "kept segments in a small block");
-  ChordRuns<MeasuredSeg> gathered, ownSegs;
-  gathered.Reserve(kRoom);
-  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept, live;
+  ChordRuns<MeasuredSeg> stores[2], ownSegs;
+  stores[0].Reserve(kRoom);  // the second one only when it is first needed
+  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept[2], live;
+  std::vector<unsigned char> storeOf(targets.size(), 0);
+  int filling = 0;
+  // The store and the list of the target piece at `index`.
   auto listFor = [&](size_t index, const PieceItem* p) {
-    if (listOf[index] != kNotGathered) return listOf[index];
-    if (kept.size() == kKept || gathered.Size() > kKeptSegments) {
-      for (size_t k : kept) listOf[k] = kNotGathered;
-      kept.clear();
-      gathered.Clear();
+    if (listOf[index] == kNotGathered) {
+      if (kept[filling].size() == kKept || stores[filling].Size() > kKeptSegments) {
+        filling ^= 1;
+        for (size_t k : kept[filling]) listOf[k] = kNotGathered;
+        kept[filling].clear();
+        stores[filling].Clear();
+        stores[filling].Reserve(kRoom);
+      }
+      kept[filling].push_back(index);
+      storeOf[index] = static_cast<unsigned char>(filling);
+      listOf[index] = GatherSegments(p, &stores[filling], false, shortest);
     }
-    kept.push_back(index);
-    return listOf[index] = GatherSegments(p, &gathered, false, shortest);
+    return std::pair<const ChordRuns<MeasuredSeg>*, size_t>(&stores[storeOf[index]],
+                                                             listOf[index]);
   };
   // Boxes farther apart than the nearest distance so far by more than any
   // rounding of a measured distance (as in SegsApart) hold no nearer pair;
-  // nor do target runs whose capsules keep that far beyond the line of a run
-  // of own segments. (The other way round, a run of 4 own segments beyond
-  // the line of a target run or list, hardly ever holds where this does
-  // not: a target run's capsule is the longer and thicker.) The reach is
+  // nor do runs whose capsules keep that far from a chord. The reach is
   // taken afresh for each run of own segments (a distance that shrinks
   // meanwhile only leaves a little more to look at).
   double reach = ReachOf(res.best);
   bool bounded = res.best < kFar;
   auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
   auto chordApart = [&](const Chord& u, const Chord& v) {
-    return bounded && segment_bounds::ChordBeyondLine(u, v, reach);
+    return bounded && segment_bounds::ChordLinesApart(u, v, reach);
   };
   // The boxes of blocks of consecutive targets: a block far beyond the
   // nearest distance so far holds no target the selection would look at.
@@ -722,7 +731,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         if (res.best < limit) return 0;
         break;  // on with the next own piece
       }
-      const size_t list = listFor(index, p);
+      const auto [store, list] = listFor(index, p);
+      const ChordRuns<MeasuredSeg>& gathered = *store;
       ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
                                    size_t end) {
         reach = ReachOf(res.best);

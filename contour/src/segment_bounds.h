@@ -51,18 +51,12 @@ inline bool BeyondLine(const Chord& p, const Chord& q, double reach2, double* s1
   return a * b > 0 && (a * a < b * b ? a * a : b * b) > reach2 * p.len2;  // no library call
 }
 
-// True when the chord q lies wholly beyond p's line by more than `reach`,
-// less what the arcs leave their chords.
-inline bool ChordBeyondLine(const Chord& p, const Chord& q, double reach) {
-  reach += p.sag + q.sag;
-  double s1, s2;
-  return BeyondLine(p, q, reach * reach, &s1, &s2);
-}
-
 // True when one chord lies wholly beyond the other's line by more than
 // `reach`, less what the arcs leave their chords.
 inline bool ChordLinesApart(const Chord& p, const Chord& q, double reach) {
-  return ChordBeyondLine(p, q, reach) || ChordBeyondLine(q, p, reach);
+  reach += p.sag + q.sag;
+  double s1, s2;
+  return BeyondLine(p, q, reach * reach, &s1, &s2) || BeyondLine(q, p, reach * reach, &s1, &s2);
 }
 
 // True when the segments of the two chords lie farther apart than `reach`:

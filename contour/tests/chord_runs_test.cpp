@@ -189,8 +189,7 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
 // come within reach. Every pair nearer than the reach is visited, whatever
 // the shapes; and pairs beside each other at about the reach (an offset and
 // its source) are mostly set aside. The same holds for lists closed with
-// their runs of 4 only, and with capsules tested only beyond the own line
-// (as the stretch search tests them).
+// their runs of 4 only.
 TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
   struct Case {
     const char* name;
@@ -219,11 +218,9 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
       {"crossing", {{-20, -20}, {-5, -5}, {5, 5}, {20, 20}}, CirclePts(0, 0, 10, 200), 0.1, 0,
        false},
   };
-  for (int form = 0; form < 4; ++form) {
-    const bool runsOnly = form % 2 != 0, oneWay = form >= 2;
+  for (bool runsOnly : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.name + std::string(runsOnly ? ", runs only" : "") +
-                   (oneWay ? ", beyond the own line only" : ""));
+      SCOPED_TRACE(c.name + std::string(runsOnly ? ", runs only" : ""));
       ChordRuns<TestSeg> own, target;
       const size_t ownList = AddPolyline(&own, c.own, 0, runsOnly);
       const size_t list = AddPolyline(&target, c.target, 0, runsOnly);
@@ -235,8 +232,7 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
       const double reach = c.reach > 0 ? c.reach : c.factor * least;
       auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
       auto chordApart = [&](const Chord& u, const Chord& v) {
-        return oneWay ? segment_bounds::ChordBeyondLine(u, v, reach)
-                      : segment_bounds::ChordLinesApart(u, v, reach);
+        return segment_bounds::ChordLinesApart(u, v, reach);
       };
       std::set<std::pair<int, int>> visited;
       std::vector<size_t> near;
