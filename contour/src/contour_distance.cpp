@@ -587,24 +587,15 @@ struct StretchResult {
 // the nearest distance so far `best` at that time: a distance that shrinks
 // meanwhile only leaves a little more to measure.
 struct OwnLine {
-  OwnLine(const MeasuredSeg& m, double best)
-      : ax(m.chord.ax), ay(m.chord.ay), ux(m.chord.bx - m.chord.ax), uy(m.chord.by - m.chord.ay),
-        len2(m.chord.len2), reach(ReachOf(best)), reachSag(reach + m.chord.sag),
-        lined(m.chorded && best < kFar) {}
+  OwnLine(const Chord& c, bool chorded, double best)
+      : reach(ReachOf(best)), line(c, reach), lined(chorded && best < kFar) {}
   // True when the chord q lies wholly beyond this line by more than the
   // reach and both sagittas: the first test of SegsApart (and of
-  // segment_bounds::ChordLinesApart), without its call.
-  bool Beyond(const Chord& q) const {
-    const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
-    const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
-    const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
-    const double r = reachSag + q.sag;
-    return s1 * s2 > 0 && m2 > r * r * len2;
-  }
-  double ax, ay, ux, uy, len2;
-  double reach;     // ReachOf(best)
-  double reachSag;  // the reach and this chord's sagitta
-  bool lined;       // a chord, and a distance found to bound with
+  // segment_bounds::ChordLinesApart).
+  bool Beyond(const Chord& q) const { return line.Beyond(q); }
+  double reach;  // ReachOf(best)
+  segment_bounds::ChordLine line;
+  bool lined;  // a chord, and a distance found to bound with
 };
 
 // Measures the pair of an own segment (with its line) and a target segment
@@ -696,15 +687,12 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   };
   // Boxes farther apart than the nearest distance so far by more than any
   // rounding of a measured distance (as in SegsApart) hold no nearer pair;
-  // nor do runs whose capsules keep that far from a chord. The reach is
-  // taken afresh for each run of own segments (a distance that shrinks
-  // meanwhile only leaves a little more to look at).
+  // nor do runs whose capsules keep that far from a chord (below, with the
+  // line of each run of own segments). The reach is taken afresh for each
+  // run of own segments (a distance that shrinks meanwhile only leaves a
+  // little more to look at).
   double reach = ReachOf(res.best);
-  bool bounded = res.best < kFar;
   auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
-  auto chordApart = [&](const Chord& u, const Chord& v) {
-    return bounded && segment_bounds::ChordLinesApart(u, v, reach);
-  };
   // The boxes of blocks of consecutive targets: a block far beyond the
   // nearest distance so far holds no target the selection would look at.
   std::vector<Box> blocks;
@@ -736,14 +724,21 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
                                    size_t end) {
         reach = ReachOf(res.best);
-        bounded = res.best < kFar;
+        // A target run (or list) whose capsule lies beyond the line of this
+        // run's chord, or this run beyond the line of its capsule (as in
+        // segment_bounds::ChordLinesApart), the run's line measured once.
+        const OwnLine runLine(runChord ? *runChord : Chord{}, runChord != nullptr, res.best);
+        auto chordApart = [&](const Chord& u, const Chord& v) {
+          return runLine.lined &&
+                 (runLine.Beyond(v) || segment_bounds::ChordLine(v, runLine.reach).Beyond(u));
+        };
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
         if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
         gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
         for (size_t i = first; i < end; ++i) {
           const MeasuredSeg& ma = ownSegs.At(i);
           const Chord* chord = ma.chorded ? &ma.chord : nullptr;
-          const OwnLine line(ma, res.best);
+          const OwnLine line(ma.chord, ma.chorded, res.best);
           auto segApart = [&](const RunBox& u, const RunBox& v) {
             return RunBoxesApart(u, v, line.reach);
           };

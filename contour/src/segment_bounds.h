@@ -51,6 +51,25 @@ inline bool BeyondLine(const Chord& p, const Chord& q, double reach2, double* s1
   return a * b > 0 && (a * a < b * b ? a * a : b * b) > reach2 * p.len2;  // no library call
 }
 
+// A chord's line with a reach, measured once for many chords tested against
+// it: Beyond(q) is BeyondLine's test with the reach and both sagittas, each
+// end's side compared with the reach times the chord's length (no squares
+// to take). False for a chord of no length and for any NaN.
+struct ChordLine {
+  ChordLine() = default;
+  ChordLine(const Chord& p, double reach)
+      : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(std::sqrt(p.len2)),
+        reachSag(reach + p.sag) {}
+  bool Beyond(const Chord& q) const {
+    const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
+    const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
+    const double t = (reachSag + q.sag) * len;
+    return (s1 > t && s2 > t) || (s1 < -t && s2 < -t);
+  }
+  double ax = 0, ay = 0, ux = 0, uy = 0, len = 0;
+  double reachSag = 0;  // the reach and the chord's own sagitta
+};
+
 // True when one chord lies wholly beyond the other's line by more than
 // `reach`, less what the arcs leave their chords.
 inline bool ChordLinesApart(const Chord& p, const Chord& q, double reach) {
