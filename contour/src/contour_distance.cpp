@@ -297,7 +297,10 @@ double MeasuredDistance(const MeasuredSeg& a, const MeasuredSeg& b, double* pa, 
 // found once.
 bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
   const double reach = ReachOf(best);
+  // A line's element is not read: its circle is not looked at.
   auto apart = [reach](const segment_bounds::ArcSector& s, const MeasuredSeg& m) {
+    if (m.arcDir == 0)
+      return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), 0, 0, 0, 0, reach);
     return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), m.arcDir, m.el->cx,
                                            m.el->cy, m.el->radius, reach);
   };
