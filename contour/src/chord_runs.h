@@ -102,8 +102,15 @@ class ChordRuns {
     lists_.push_back(l);
     return lists_.size() - 1;
   }
-  // Room for n segments in all, taken at once.
-  void Reserve(size_t n) { items_.reserve(n); }
+  // Room for n segments in all, in up to `lists` lists, taken at once (a
+  // store that grows from nothing takes and copies its records again at each
+  // doubling). Not inlined: it would crowd the searches' own inlining.
+  [[gnu::noinline]] void Reserve(size_t n, size_t lists = 1) {
+    items_.reserve(n);
+    inner_.reserve(n / kInner + lists);
+    outer_.reserve(n / kOuter + lists);
+    lists_.reserve(lists);
+  }
   void Clear() {
     items_.clear();
     inner_.clear();

@@ -664,10 +664,11 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   // With positions, a segment shorter than the accuracy is never measured.
   const double shortest = withPositions ? ta : 0;
   constexpr size_t kNotGathered = ~size_t{0}, kKept = 64, kKeptSegments = 650,
-                   kRoom = kKeptSegments + 50;
+                   kPieceSegments = 49, kRoom = kKeptSegments + kPieceSegments + 1;
   static_assert(kRoom * sizeof(MeasuredSeg) < 128 * 1024, "kept segments in a small block");
   ChordRuns<MeasuredSeg> stores[2], ownSegs;
-  stores[0].Reserve(kRoom);  // the second one only when it is first needed
+  stores[0].Reserve(kRoom, kKept + 1);  // the second one only when it is first needed
+  ownSegs.Reserve(kPieceSegments);
   std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept[2], live;
   std::vector<unsigned char> storeOf(targets.size(), 0);
   int filling = 0;
@@ -679,7 +680,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         for (size_t k : kept[filling]) listOf[k] = kNotGathered;
         kept[filling].clear();
         stores[filling].Clear();
-        stores[filling].Reserve(kRoom);
+        stores[filling].Reserve(kRoom, kKept + 1);
       }
       kept[filling].push_back(index);
       storeOf[index] = static_cast<unsigned char>(filling);
