@@ -111,24 +111,27 @@ PieceItem* SelectNearest(std::vector<Target>& targets, BoxForm f, const Box& q, 
 constexpr size_t kBlock = 8;
 
 // The places of the targets SelectNearest (in the stretch form) may look at
-// for the box q with the distance `best` so far, in order, into `live`: all
-// but those of the blocks (of kBlock targets, whose boxes `blocks` holds)
-// that lie farther from q along x or y than best, by a margin beyond any
-// rounding and the box tolerance. Each such target lies farther than best
-// and is marked visited, as the selection would mark it.
+// for the box q with the distance `best` so far, in order, into `live`, each
+// made ready for a new selection by reset(target): all but those of the
+// blocks (of kBlock targets, whose boxes `blocks` holds) that lie farther
+// from q along x or y than best, by a margin beyond any rounding and the box
+// tolerance. Each such target lies farther than best; it is left as it is,
+// as a selection given `live` never looks at it.
+template <typename Reset>
 void LiveTargets(std::vector<Target>& targets, const std::vector<Box>& blocks, const Box& q,
-                 double best, std::vector<size_t>* live) {
+                 double best, Reset reset, std::vector<size_t>* live) {
   const double reach = best * (1 + 1e-9) + 1e-9 + 2 * T().tolAccuracy;
   live->clear();
   for (size_t k = 0; k < blocks.size(); ++k) {
     const Box& b = blocks[k];
     const size_t first = k * kBlock, end = std::min(targets.size(), first + kBlock);
     if (b.xmin - q.xmax > reach || q.xmin - b.xmax > reach || b.ymin - q.ymax > reach ||
-        q.ymin - b.ymax > reach) {
-      for (size_t i = first; i < end; ++i) targets[i].item->visited = 1;
+        q.ymin - b.ymax > reach)
       continue;
+    for (size_t i = first; i < end; ++i) {
+      reset(targets[i]);
+      live->push_back(i);
     }
-    for (size_t i = first; i < end; ++i) live->push_back(i);
   }
 }
 
@@ -408,11 +411,14 @@ std::vector<Target> GroupTargets(PieceGroup* groups) {
   return v;
 }
 
+// Marks the target visited when the mode filter leaves it out.
+void FilterTarget(Target& t, int mode, const BCnt* filter) {
+  const bool match = t.group->contour == filter;
+  t.item->visited = mode == 0 ? match : !match;
+}
+
 void ApplyFilter(std::vector<Target>& v, int mode, const BCnt* filter) {
-  for (Target& t : v) {
-    bool match = t.group->contour == filter;
-    t.item->visited = mode == 0 ? match : !match;
-  }
+  for (Target& t : v) FilterTarget(t, mode, filter);
 }
 
 // The edge search shared by the contour-list and the piece-group forms.
@@ -709,9 +715,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
     blocks.push_back(b);
   }
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
-    reset();
     const Box ob = ItemBox(o);
-    LiveTargets(targets, blocks, ob, res.best, &live);
+    LiveTargets(targets, blocks, ob, res.best, reset, &live);
     ownSegs.Clear();
     const size_t ownList = GatherSegments(o, &ownSegs, true, shortest);  // walked, never searched
     for (;;) {
@@ -791,9 +796,7 @@ int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double 
   if (pieces) {
     try {
       std::vector<Target> targets = TargetsOf(pieces);
-      auto clear = [&] {
-        for (Target& t : targets) t.item->visited = 0;
-      };
+      auto clear = [](Target& t) { t.item->visited = 0; };
       status = StretchSearch(own, targets, clear, limit, false, res);
     } catch (const std::bad_alloc&) {
       status = 1;
@@ -816,7 +819,7 @@ int GroupStretchSearch(const PieceGroup* own, PieceGroup* groups, int mode, cons
   if (!status) {
     try {
       std::vector<Target> targets = GroupTargets(groups);
-      auto filterTargets = [&] { ApplyFilter(targets, mode, filter); };
+      auto filterTargets = [&](Target& t) { FilterTarget(t, mode, filter); };
       status = StretchSearch(own->items, targets, filterTargets, limit, true, res);
     } catch (const std::bad_alloc&) {
       status = 1;
