@@ -744,6 +744,9 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
         if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
         gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
+        // No target run within reach (a third of the runs beside a source):
+        // no segment of this run is looked at, with its line, one by one.
+        if (near.empty() && !(res.best < limit)) return true;
         for (size_t i = first; i < end; ++i) {
           const MeasuredSeg& ma = ownSegs.At(i);
           const Chord* chord = ma.chorded ? &ma.chord : nullptr;
