@@ -239,8 +239,11 @@ double ReachOf(double best) { return best * (1 + 1e-9) + 1e-9; }
 
 // True when the two segments lie farther apart than `best` by more than any
 // rounding of a measured distance, so that their distance is not needed.
+// The search tests its own chord p's line before, so that of the pairs left
+// here nearly all that lie apart have p beyond q's line: that line is tested
+// first.
 bool SegsApart(const Chord& p, const Chord& q, double best) {
-  return segment_bounds::ChordsApart(p, q, ReachOf(best));
+  return segment_bounds::ChordsApart(p, q, ReachOf(best), true);
 }
 
 

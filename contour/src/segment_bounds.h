@@ -82,12 +82,16 @@ inline bool ChordLinesApart(const Chord& p, const Chord& q, double reach) {
 // a chord wholly on one side of the other's line and farther from it, or
 // chords that do not cross and whose least end-to-chord distance exceeds it,
 // each less what the arcs leave their chords.
-inline bool ChordsApart(const Chord& p, const Chord& q, double reach) {
+// `qLineFirst` takes q's line first, for a caller that has tested its
+// chord p's line already (the answer is the same).
+inline bool ChordsApart(const Chord& p, const Chord& q, double reach, bool qLineFirst = false) {
   auto least = [](double u, double v) { return u < v ? u : v; };  // no library call
   reach += p.sag + q.sag;
   const double reach2 = reach * reach;
   double s1, s2, s3, s4;
-  if (BeyondLine(p, q, reach2, &s1, &s2) || BeyondLine(q, p, reach2, &s3, &s4)) return true;
+  if (qLineFirst ? BeyondLine(q, p, reach2, &s3, &s4) || BeyondLine(p, q, reach2, &s1, &s2)
+                 : BeyondLine(p, q, reach2, &s1, &s2) || BeyondLine(q, p, reach2, &s3, &s4))
+    return true;
   if (!(s1 * s2 > 0 || s3 * s4 > 0)) return false;  // the chords may cross (or a value is NaN)
   const double d2 = least(least(PointSegment2(q.ax, q.ay, p.ax, p.ay, p.bx, p.by),
                                 PointSegment2(q.bx, q.by, p.ax, p.ay, p.bx, p.by)),

@@ -258,6 +258,61 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
   }
 }
 
+// Two chords lie apart when either lies beyond the other's line, or when
+// they do not cross and their ends keep farther apart than the reach: the
+// answer is the same whichever line is tested first (the stretch search
+// takes the target's line first, its own being tested already). A table of
+// cases that each line alone decides, and a sweep of chords turned round a
+// short one at distances either side of the reach.
+TEST(ChordRunsTest, ChordsApartAnswersAlikeWhicheverLineFirst) {
+  auto chord = [](double ax, double ay, double bx, double by, double sag = 0) {
+    return Chord{ax, ay, bx, by, sag, (bx - ax) * (bx - ax) + (by - ay) * (by - ay)};
+  };
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    Chord p, q;
+    double reach;
+    bool apart;
+  };
+  const Chord shortOne = chord(0, 3, 0.1, 3), longOne = chord(-10, 0, 10, 10);
+  const std::vector<Case> cases = {
+      {"only p beyond q's line", shortOne, longOne, 1, true},
+      {"only q beyond p's line", longOne, shortOne, 1, true},
+      {"p short of q's line by less than the reach", shortOne, longOne, 1.9, false},
+      {"beside each other", chord(0, 0, 10, 0), chord(0, 3, 10, 3), 2.9, true},
+      {"crossing", chord(0, 0, 10, 0), chord(5, -1, 5, 4), 0.1, false},
+      {"apart by their ends only", chord(0, 0, 1, 0), chord(3, 0.5, 4, -0.5), 1.9, true},
+      {"within reach by their ends", chord(0, 0, 1, 0), chord(3, 0.5, 4, -0.5), 2.1, false},
+      {"beyond the sagittas", chord(0, 0, 10, 0, 0.5), chord(0, 3, 10, 3, 0.5), 1.9, true},
+      {"within the sagittas", chord(0, 0, 10, 0, 0.5), chord(0, 3, 10, 3, 0.5), 2.2, false},
+      {"NaN end", shortOne, chord(-10, nan, 10, 10), 1, false},
+      {"NaN reach", shortOne, longOne, nan, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(segment_bounds::ChordsApart(c.p, c.q, c.reach), c.apart);
+    EXPECT_EQ(segment_bounds::ChordsApart(c.p, c.q, c.reach, true), c.apart);
+  }
+  int apart = 0, near = 0;
+  for (int k = 0; k < 360; ++k) {
+    const double t = 2 * kPi * k / 360, ux = std::cos(t), uy = std::sin(t);
+    const Chord p = chord(1.5, -2.25, 1.55, -2.2, k % 3 ? 0 : 1e-4);
+    for (double d : {0.5, 2.4, 6.0}) {
+      const double cx = 1.5 - uy * d, cy = -2.25 + ux * d, L = 0.5 + 0.01 * k;
+      const Chord q = chord(cx - L * ux, cy - L * uy, cx + L * ux, cy + L * uy);
+      const bool want = segment_bounds::ChordsApart(p, q, 2.4);
+      SCOPED_TRACE(k);
+      EXPECT_EQ(segment_bounds::ChordsApart(p, q, 2.4, true), want);
+      EXPECT_EQ(segment_bounds::ChordsApart(q, p, 2.4, true),
+                segment_bounds::ChordsApart(q, p, 2.4));
+      ++(want ? apart : near);
+    }
+  }
+  EXPECT_GT(apart, 0);
+  EXPECT_GT(near, 0);
+}
+
 // The search over runs as the stretch search makes it: a run of 4 own
 // segments first chooses the target runs within reach, then each own
 // segment visits the target segments of those whose capsules and boxes
