@@ -183,6 +183,19 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
                }).valid);
 }
 
+// A chord from (ax, ay) to (bx, by) within `sag` of its segment.
+Chord LineChord(double ax, double ay, double bx, double by, double sag = 0) {
+  return Chord{ax, ay, bx, by, sag, (bx - ax) * (bx - ax) + (by - ay) * (by - ay)};
+}
+
+// A pair of chords, a reach and whether a bound holds for them.
+struct ChordPairCase {
+  const char* name;
+  Chord p, q;
+  double reach;
+  bool holds;
+};
+
 // A chord line sets a chord aside only when both its ends lie on one side of
 // the line, farther from it than the reach and both sagittas: never a chord
 // at the reach (an offset beside its source), one that crosses or spans the
@@ -191,9 +204,6 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
 // all round with reaches a trillionth either side of their distance (far
 // within the margin the searches add to a reach for rounding).
 TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
-  auto chord = [](double ax, double ay, double bx, double by, double sag = 0) {
-    return Chord{ax, ay, bx, by, sag, (bx - ax) * (bx - ax) + (by - ay) * (by - ay)};
-  };
   // Whether q lies wholly beyond p's line by more than reach and the sagittas.
   // The ends' distances from p's line, signed by side, in long double.
   auto sides = [](const Chord& p, const Chord& q, long double* s1, long double* s2) {
@@ -212,30 +222,24 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
     return (s1 > r && s2 > r) || (s1 < -r && s2 < -r);
   };
   const double nan = std::nan("");
-  struct Case {
-    const char* name;
-    Chord p, q;
-    double reach;
-    bool beyond;
+  const Chord base = LineChord(0, 0, 10, 0);
+  const std::vector<ChordPairCase> cases = {
+      {"beside, farther than the reach", base, LineChord(0, 3, 10, 3), 2.9, true},
+      {"beside on the other side", base, LineChord(10, -3, 0, -3), 2.9, true},
+      {"beside at the reach", base, LineChord(0, 3, 10, 3), 3, false},
+      {"one end within the reach", base, LineChord(0, 3, 10, 2.5), 2.9, false},
+      {"crossing the line", base, LineChord(5, -1, 5, 4), 0.1, false},
+      {"ends either side", base, LineChord(0, -5, 10, 5), 1, false},
+      {"beyond the sagittas", LineChord(0, 0, 10, 0, 0.5), LineChord(0, 3, 10, 3, 0.5), 1.9, true},
+      {"within the sagittas", LineChord(0, 0, 10, 0, 0.5), LineChord(0, 3, 10, 3, 0.5), 2.2, false},
+      {"line of no length", LineChord(1, 1, 1, 1), LineChord(0, 3, 10, 3), 1, false},
+      {"NaN end", base, LineChord(0, nan, 10, 3), 1, false},
+      {"NaN reach", base, LineChord(0, 3, 10, 3), nan, false},
   };
-  const Chord base = chord(0, 0, 10, 0);
-  const std::vector<Case> cases = {
-      {"beside, farther than the reach", base, chord(0, 3, 10, 3), 2.9, true},
-      {"beside on the other side", base, chord(10, -3, 0, -3), 2.9, true},
-      {"beside at the reach", base, chord(0, 3, 10, 3), 3, false},
-      {"one end within the reach", base, chord(0, 3, 10, 2.5), 2.9, false},
-      {"crossing the line", base, chord(5, -1, 5, 4), 0.1, false},
-      {"ends either side", base, chord(0, -5, 10, 5), 1, false},
-      {"beyond the sagittas", chord(0, 0, 10, 0, 0.5), chord(0, 3, 10, 3, 0.5), 1.9, true},
-      {"within the sagittas", chord(0, 0, 10, 0, 0.5), chord(0, 3, 10, 3, 0.5), 2.2, false},
-      {"line of no length", chord(1, 1, 1, 1), chord(0, 3, 10, 3), 1, false},
-      {"NaN end", base, chord(0, nan, 10, 3), 1, false},
-      {"NaN reach", base, chord(0, 3, 10, 3), nan, false},
-  };
-  for (const Case& c : cases) {
+  for (const ChordPairCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(segment_bounds::ChordLine(c.p, c.reach).Beyond(c.q), c.beyond);
-    EXPECT_EQ(beyondExactly(c.p, c.q, c.reach), c.beyond);
+    EXPECT_EQ(segment_bounds::ChordLine(c.p, c.reach).Beyond(c.q), c.holds);
+    EXPECT_EQ(beyondExactly(c.p, c.q, c.reach), c.holds);
   }
   // An offset beside its source, turned all round, on either side: set aside
   // with a reach a trillionth below its distance, never with one a trillionth
@@ -243,10 +247,10 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
   for (int k = 0; k < 360; ++k) {
     const double t = 2 * kPi * k / 360, ux = std::cos(t), uy = std::sin(t);
     const double ax = 37.25 + 3 * k, ay = -12.5 + k, L = 0.05 + 0.001 * k;
-    const Chord p = chord(ax, ay, ax + L * ux, ay + L * uy);
+    const Chord p = LineChord(ax, ay, ax + L * ux, ay + L * uy);
     for (double side : {1.0, -1.0}) {
       const double ox = -uy * 2.4 * side, oy = ux * 2.4 * side;
-      const Chord q = chord(ax + ox - L * ux, ay + oy - L * uy, ax + ox + 2 * L * ux,
+      const Chord q = LineChord(ax + ox - L * ux, ay + oy - L * uy, ax + ox + 2 * L * ux,
                             ay + oy + 2 * L * uy);
       long double s1, s2;
       sides(p, q, &s1, &s2);
@@ -265,42 +269,33 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
 // cases that each line alone decides, and a sweep of chords turned round a
 // short one at distances either side of the reach.
 TEST(ChordRunsTest, ChordsApartAnswersAlikeWhicheverLineFirst) {
-  auto chord = [](double ax, double ay, double bx, double by, double sag = 0) {
-    return Chord{ax, ay, bx, by, sag, (bx - ax) * (bx - ax) + (by - ay) * (by - ay)};
-  };
   const double nan = std::nan("");
-  struct Case {
-    const char* name;
-    Chord p, q;
-    double reach;
-    bool apart;
-  };
-  const Chord shortOne = chord(0, 3, 0.1, 3), longOne = chord(-10, 0, 10, 10);
-  const std::vector<Case> cases = {
+  const Chord shortOne = LineChord(0, 3, 0.1, 3), longOne = LineChord(-10, 0, 10, 10);
+  const std::vector<ChordPairCase> cases = {
       {"only p beyond q's line", shortOne, longOne, 1, true},
       {"only q beyond p's line", longOne, shortOne, 1, true},
       {"p short of q's line by less than the reach", shortOne, longOne, 1.9, false},
-      {"beside each other", chord(0, 0, 10, 0), chord(0, 3, 10, 3), 2.9, true},
-      {"crossing", chord(0, 0, 10, 0), chord(5, -1, 5, 4), 0.1, false},
-      {"apart by their ends only", chord(0, 0, 1, 0), chord(3, 0.5, 4, -0.5), 1.9, true},
-      {"within reach by their ends", chord(0, 0, 1, 0), chord(3, 0.5, 4, -0.5), 2.1, false},
-      {"beyond the sagittas", chord(0, 0, 10, 0, 0.5), chord(0, 3, 10, 3, 0.5), 1.9, true},
-      {"within the sagittas", chord(0, 0, 10, 0, 0.5), chord(0, 3, 10, 3, 0.5), 2.2, false},
-      {"NaN end", shortOne, chord(-10, nan, 10, 10), 1, false},
+      {"beside each other", LineChord(0, 0, 10, 0), LineChord(0, 3, 10, 3), 2.9, true},
+      {"crossing", LineChord(0, 0, 10, 0), LineChord(5, -1, 5, 4), 0.1, false},
+      {"apart by their ends only", LineChord(0, 0, 1, 0), LineChord(3, 0.5, 4, -0.5), 1.9, true},
+      {"within reach by their ends", LineChord(0, 0, 1, 0), LineChord(3, 0.5, 4, -0.5), 2.1, false},
+      {"beyond the sagittas", LineChord(0, 0, 10, 0, 0.5), LineChord(0, 3, 10, 3, 0.5), 1.9, true},
+      {"within the sagittas", LineChord(0, 0, 10, 0, 0.5), LineChord(0, 3, 10, 3, 0.5), 2.2, false},
+      {"NaN end", shortOne, LineChord(-10, nan, 10, 10), 1, false},
       {"NaN reach", shortOne, longOne, nan, false},
   };
-  for (const Case& c : cases) {
+  for (const ChordPairCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(segment_bounds::ChordsApart(c.p, c.q, c.reach), c.apart);
-    EXPECT_EQ(segment_bounds::ChordsApart(c.p, c.q, c.reach, true), c.apart);
+    EXPECT_EQ(segment_bounds::ChordsApart(c.p, c.q, c.reach), c.holds);
+    EXPECT_EQ(segment_bounds::ChordsApart(c.p, c.q, c.reach, true), c.holds);
   }
   int apart = 0, near = 0;
   for (int k = 0; k < 360; ++k) {
     const double t = 2 * kPi * k / 360, ux = std::cos(t), uy = std::sin(t);
-    const Chord p = chord(1.5, -2.25, 1.55, -2.2, k % 3 ? 0 : 1e-4);
+    const Chord p = LineChord(1.5, -2.25, 1.55, -2.2, k % 3 ? 0 : 1e-4);
     for (double d : {0.5, 2.4, 6.0}) {
       const double cx = 1.5 - uy * d, cy = -2.25 + ux * d, L = 0.5 + 0.01 * k;
-      const Chord q = chord(cx - L * ux, cy - L * uy, cx + L * ux, cy + L * uy);
+      const Chord q = LineChord(cx - L * ux, cy - L * uy, cx + L * ux, cy + L * uy);
       const bool want = segment_bounds::ChordsApart(p, q, 2.4);
       SCOPED_TRACE(k);
       EXPECT_EQ(segment_bounds::ChordsApart(p, q, 2.4, true), want);
