@@ -32,8 +32,9 @@ struct RunCapsule {
 // chord, or null when it has none. A part lies within its sag of its chord
 // and so, the distance to a segment being convex along a segment, within the
 // farther of its chord's ends' distances plus its sag of the run's chord. The
-// thickness is widened by far more than the rounding of its own
-// computation.
+// run's first start and last end are the run chord's own ends, at no
+// distance from it. The thickness is widened by far more than the rounding
+// of its own computation.
 template <typename Part, typename ChordOfPart>
 RunCapsule CapsuleOf(const Part* first, const Part* last, ChordOfPart chordOf) {
   RunCapsule c{};
@@ -48,9 +49,10 @@ RunCapsule CapsuleOf(const Part* first, const Part* last, ChordOfPart chordOf) {
   for (const Part* s = first; s <= last; ++s) {
     const segment_bounds::Chord* k = chordOf(*s);
     if (!k) return c;
-    if (!before || k->ax != before->bx || k->ay != before->by)
+    if (before && (k->ax != before->bx || k->ay != before->by))
       far2 = std::max(far2, segment_bounds::PointSegment2(k->ax, k->ay, ax, ay, bx, by));
-    far2 = std::max(far2, segment_bounds::PointSegment2(k->bx, k->by, ax, ay, bx, by));
+    if (s != last)
+      far2 = std::max(far2, segment_bounds::PointSegment2(k->bx, k->by, ax, ay, bx, by));
     sag = std::max(sag, k->sag);
     before = k;
   }
@@ -100,8 +102,15 @@ class ChordRuns {
     lists_.push_back(l);
     return lists_.size() - 1;
   }
-  // Room for n segments in all, taken at once.
-  void Reserve(size_t n) { items_.reserve(n); }
+  // Room for n segments in all, in up to `lists` lists, taken at once (a
+  // store that grows from nothing takes and copies its records again at each
+  // doubling). Not inlined: it would crowd the searches' own inlining.
+  [[gnu::noinline]] void Reserve(size_t n, size_t lists = 1) {
+    items_.reserve(n);
+    inner_.reserve(n / kInner + lists);
+    outer_.reserve(n / kOuter + lists);
+    lists_.reserve(lists);
+  }
   void Clear() {
     items_.clear();
     inner_.clear();

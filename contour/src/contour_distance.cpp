@@ -111,24 +111,27 @@ PieceItem* SelectNearest(std::vector<Target>& targets, BoxForm f, const Box& q, 
 constexpr size_t kBlock = 8;
 
 // The places of the targets SelectNearest (in the stretch form) may look at
-// for the box q with the distance `best` so far, in order, into `live`: all
-// but those of the blocks (of kBlock targets, whose boxes `blocks` holds)
-// that lie farther from q along x or y than best, by a margin beyond any
-// rounding and the box tolerance. Each such target lies farther than best
-// and is marked visited, as the selection would mark it.
+// for the box q with the distance `best` so far, in order, into `live`, each
+// made ready for a new selection by reset(target): all but those of the
+// blocks (of kBlock targets, whose boxes `blocks` holds) that lie farther
+// from q along x or y than best, by a margin beyond any rounding and the box
+// tolerance. Each such target lies farther than best; it is left as it is,
+// as a selection given `live` never looks at it.
+template <typename Reset>
 void LiveTargets(std::vector<Target>& targets, const std::vector<Box>& blocks, const Box& q,
-                 double best, std::vector<size_t>* live) {
+                 double best, Reset reset, std::vector<size_t>* live) {
   const double reach = best * (1 + 1e-9) + 1e-9 + 2 * T().tolAccuracy;
   live->clear();
   for (size_t k = 0; k < blocks.size(); ++k) {
     const Box& b = blocks[k];
     const size_t first = k * kBlock, end = std::min(targets.size(), first + kBlock);
     if (b.xmin - q.xmax > reach || q.xmin - b.xmax > reach || b.ymin - q.ymax > reach ||
-        q.ymin - b.ymax > reach) {
-      for (size_t i = first; i < end; ++i) targets[i].item->visited = 1;
+        q.ymin - b.ymax > reach)
       continue;
+    for (size_t i = first; i < end; ++i) {
+      reset(targets[i]);
+      live->push_back(i);
     }
-    for (size_t i = first; i < end; ++i) live->push_back(i);
   }
 }
 
@@ -236,8 +239,11 @@ double ReachOf(double best) { return best * (1 + 1e-9) + 1e-9; }
 
 // True when the two segments lie farther apart than `best` by more than any
 // rounding of a measured distance, so that their distance is not needed.
+// The search tests its own chord p's line before, so that of the pairs left
+// here nearly all that lie apart have p beyond q's line: that line is tested
+// first.
 bool SegsApart(const Chord& p, const Chord& q, double best) {
-  return segment_bounds::ChordsApart(p, q, ReachOf(best));
+  return segment_bounds::ChordsApart(p, q, ReachOf(best), true);
 }
 
 
@@ -297,7 +303,10 @@ double MeasuredDistance(const MeasuredSeg& a, const MeasuredSeg& b, double* pa, 
 // found once.
 bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
   const double reach = ReachOf(best);
+  // A line's element is not read: its circle is not looked at.
   auto apart = [reach](const segment_bounds::ArcSector& s, const MeasuredSeg& m) {
+    if (m.arcDir == 0)
+      return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), 0, 0, 0, 0, reach);
     return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), m.arcDir, m.el->cx,
                                            m.el->cy, m.el->radius, reach);
   };
@@ -405,11 +414,14 @@ std::vector<Target> GroupTargets(PieceGroup* groups) {
   return v;
 }
 
+// Marks the target visited when the mode filter leaves it out.
+void FilterTarget(Target& t, int mode, const BCnt* filter) {
+  const bool match = t.group->contour == filter;
+  t.item->visited = mode == 0 ? match : !match;
+}
+
 void ApplyFilter(std::vector<Target>& v, int mode, const BCnt* filter) {
-  for (Target& t : v) {
-    bool match = t.group->contour == filter;
-    t.item->visited = mode == 0 ? match : !match;
-  }
+  for (Target& t : v) FilterTarget(t, mode, filter);
 }
 
 // The edge search shared by the contour-list and the piece-group forms.
@@ -587,24 +599,15 @@ struct StretchResult {
 // the nearest distance so far `best` at that time: a distance that shrinks
 // meanwhile only leaves a little more to measure.
 struct OwnLine {
-  OwnLine(const MeasuredSeg& m, double best)
-      : ax(m.chord.ax), ay(m.chord.ay), ux(m.chord.bx - m.chord.ax), uy(m.chord.by - m.chord.ay),
-        len2(m.chord.len2), reach(ReachOf(best)), reachSag(reach + m.chord.sag),
-        lined(m.chorded && best < kFar) {}
+  OwnLine(const Chord& c, bool chorded, double best)
+      : reach(ReachOf(best)), line(c, reach), lined(chorded && best < kFar) {}
   // True when the chord q lies wholly beyond this line by more than the
   // reach and both sagittas: the first test of SegsApart (and of
-  // segment_bounds::ChordLinesApart), without its call.
-  bool Beyond(const Chord& q) const {
-    const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
-    const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
-    const double m2 = s1 * s1 < s2 * s2 ? s1 * s1 : s2 * s2;
-    const double r = reachSag + q.sag;
-    return s1 * s2 > 0 && m2 > r * r * len2;
-  }
-  double ax, ay, ux, uy, len2;
-  double reach;     // ReachOf(best)
-  double reachSag;  // the reach and this chord's sagitta
-  bool lined;       // a chord, and a distance found to bound with
+  // segment_bounds::ChordLinesApart).
+  bool Beyond(const Chord& q) const { return line.Beyond(q); }
+  double reach;  // ReachOf(best)
+  segment_bounds::ChordLine line;
+  bool lined;  // a chord, and a distance found to bound with
 };
 
 // Measures the pair of an own segment (with its line) and a target segment
@@ -619,14 +622,6 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   // segment too short to count was never gathered.)
   if (line.lined && mb.chorded && line.Beyond(mb.chord)) return true;
   if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
-  // Every point of a segment lies within its length of its start: a pair
-  // whose starts lie farther apart than the nearest distance so far and both
-  // lengths cannot come nearer.
-  const double reach = res.best + (a.endPos - a.startPos) + (b.endPos - b.startPos);
-  if (a.endPos >= a.startPos && b.endPos >= b.startPos && reach < kFar) {
-    const double dx = b.sx() - a.sx(), dy = b.sy() - a.sy();
-    if (dx * dx + dy * dy > reach * reach) return true;
-  }
   // Nor can a pair with an arc whose circle and directions keep it apart
   // (first: an offset arc beside its source arc shares its centre, which
   // this test sees at once and the chords never do), nor a pair whose chords
@@ -635,6 +630,15 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   if (arc && res.best < kFar && ArcPairApart(ma, mb, res.best)) return true;
   if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
     return true;
+  // Every point of a segment lies within its length of its start: a pair
+  // whose starts lie farther apart than the nearest distance so far and both
+  // lengths cannot come nearer (last: beside a source, the bounds above set
+  // aside nearly every pair this one would).
+  const double reach = res.best + (a.endPos - a.startPos) + (b.endPos - b.startPos);
+  if (a.endPos >= a.startPos && b.endPos >= b.startPos && reach < kFar) {
+    const double dx = b.sx() - a.sx(), dy = b.sy() - a.sy();
+    if (dx * dx + dy * dy > reach * reach) return true;
+  }
   double pa, pb;
   double d = MeasuredDistance(a, b, &pa, &pb);
   if (d < res.best) {
@@ -658,40 +662,50 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
   // Each target piece's segments, gathered when it is chosen and kept for the
-  // next own pieces (which mostly choose the same ones). Only the last 64
-  // are kept, and no more than some 650 segments, taken at once in one block
-  // (a piece holds at most 49): a search that held more would take and give
-  // back blocks so large that the system maps them afresh for each search,
-  // and its page faults would cost more than the gathering saves.
+  // next own pieces (which mostly choose the same ones), in two stores filled
+  // in turn: each keeps at most 64 pieces and some 650 segments, taken at
+  // once in one block (a piece holds at most 49). When the one being filled
+  // is full, the other, holding the pieces gathered before it, is emptied and
+  // filled next: the pieces gathered last stay kept (emptying a single
+  // store gathered a sixth of the pieces again). A larger block would be
+  // mapped afresh by the system for each search, and its page faults would
+  // cost more than the gathering saves.
   // With positions, a segment shorter than the accuracy is never measured.
   const double shortest = withPositions ? ta : 0;
   constexpr size_t kNotGathered = ~size_t{0}, kKept = 64, kKeptSegments = 650,
-                   kRoom = kKeptSegments + 50;
+                   kPieceSegments = 49, kRoom = kKeptSegments + kPieceSegments + 1;
   static_assert(kRoom * sizeof(MeasuredSeg) < 128 * 1024, "kept segments in a small block");
-  ChordRuns<MeasuredSeg> gathered, ownSegs;
-  gathered.Reserve(kRoom);
-  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept, live;
+  ChordRuns<MeasuredSeg> stores[2], ownSegs;
+  stores[0].Reserve(kRoom, kKept + 1);  // the second one only when it is first needed
+  ownSegs.Reserve(kPieceSegments);
+  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept[2], live;
+  std::vector<unsigned char> storeOf(targets.size(), 0);
+  int filling = 0;
+  // The store and the list of the target piece at `index`.
   auto listFor = [&](size_t index, const PieceItem* p) {
-    if (listOf[index] != kNotGathered) return listOf[index];
-    if (kept.size() == kKept || gathered.Size() > kKeptSegments) {
-      for (size_t k : kept) listOf[k] = kNotGathered;
-      kept.clear();
-      gathered.Clear();
+    if (listOf[index] == kNotGathered) {
+      if (kept[filling].size() == kKept || stores[filling].Size() > kKeptSegments) {
+        filling ^= 1;
+        for (size_t k : kept[filling]) listOf[k] = kNotGathered;
+        kept[filling].clear();
+        stores[filling].Clear();
+        stores[filling].Reserve(kRoom, kKept + 1);
+      }
+      kept[filling].push_back(index);
+      storeOf[index] = static_cast<unsigned char>(filling);
+      listOf[index] = GatherSegments(p, &stores[filling], false, shortest);
     }
-    kept.push_back(index);
-    return listOf[index] = GatherSegments(p, &gathered, false, shortest);
+    return std::pair<const ChordRuns<MeasuredSeg>*, size_t>(&stores[storeOf[index]],
+                                                             listOf[index]);
   };
   // Boxes farther apart than the nearest distance so far by more than any
   // rounding of a measured distance (as in SegsApart) hold no nearer pair;
-  // nor do runs whose capsules keep that far from a chord. The reach is
-  // taken afresh for each run of own segments (a distance that shrinks
-  // meanwhile only leaves a little more to look at).
+  // nor do runs whose capsules keep that far from a chord (below, with the
+  // line of each run of own segments). The reach is taken afresh for each
+  // run of own segments (a distance that shrinks meanwhile only leaves a
+  // little more to look at).
   double reach = ReachOf(res.best);
-  bool bounded = res.best < kFar;
   auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
-  auto chordApart = [&](const Chord& u, const Chord& v) {
-    return bounded && segment_bounds::ChordLinesApart(u, v, reach);
-  };
   // The boxes of blocks of consecutive targets: a block far beyond the
   // nearest distance so far holds no target the selection would look at.
   std::vector<Box> blocks;
@@ -704,9 +718,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
     blocks.push_back(b);
   }
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
-    reset();
     const Box ob = ItemBox(o);
-    LiveTargets(targets, blocks, ob, res.best, &live);
+    LiveTargets(targets, blocks, ob, res.best, reset, &live);
     ownSegs.Clear();
     const size_t ownList = GatherSegments(o, &ownSegs, true, shortest);  // walked, never searched
     for (;;) {
@@ -718,18 +731,29 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         if (res.best < limit) return 0;
         break;  // on with the next own piece
       }
-      const size_t list = listFor(index, p);
+      const auto [store, list] = listFor(index, p);
+      const ChordRuns<MeasuredSeg>& gathered = *store;
       ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
                                    size_t end) {
         reach = ReachOf(res.best);
-        bounded = res.best < kFar;
+        // A target run (or list) whose capsule lies beyond the line of this
+        // run's chord, or this run beyond the line of its capsule (as in
+        // segment_bounds::ChordLinesApart), the run's line measured once.
+        const OwnLine runLine(runChord ? *runChord : Chord{}, runChord != nullptr, res.best);
+        auto chordApart = [&](const Chord& u, const Chord& v) {
+          return runLine.lined &&
+                 (runLine.Beyond(v) || segment_bounds::ChordLine(v, runLine.reach).Beyond(u));
+        };
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
         if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
         gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
+        // No target run within reach (a third of the runs beside a source):
+        // no segment of this run is looked at, with its line, one by one.
+        if (near.empty() && !(res.best < limit)) return true;
         for (size_t i = first; i < end; ++i) {
           const MeasuredSeg& ma = ownSegs.At(i);
           const Chord* chord = ma.chorded ? &ma.chord : nullptr;
-          const OwnLine line(ma, res.best);
+          const OwnLine line(ma.chord, ma.chorded, res.best);
           auto segApart = [&](const RunBox& u, const RunBox& v) {
             return RunBoxesApart(u, v, line.reach);
           };
@@ -778,9 +802,7 @@ int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double 
   if (pieces) {
     try {
       std::vector<Target> targets = TargetsOf(pieces);
-      auto clear = [&] {
-        for (Target& t : targets) t.item->visited = 0;
-      };
+      auto clear = [](Target& t) { t.item->visited = 0; };
       status = StretchSearch(own, targets, clear, limit, false, res);
     } catch (const std::bad_alloc&) {
       status = 1;
@@ -803,7 +825,7 @@ int GroupStretchSearch(const PieceGroup* own, PieceGroup* groups, int mode, cons
   if (!status) {
     try {
       std::vector<Target> targets = GroupTargets(groups);
-      auto filterTargets = [&] { ApplyFilter(targets, mode, filter); };
+      auto filterTargets = [&](Target& t) { FilterTarget(t, mode, filter); };
       status = StretchSearch(own->items, targets, filterTargets, limit, true, res);
     } catch (const std::bad_alloc&) {
       status = 1;

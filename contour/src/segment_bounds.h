@@ -51,6 +51,25 @@ inline bool BeyondLine(const Chord& p, const Chord& q, double reach2, double* s1
   return a * b > 0 && (a * a < b * b ? a * a : b * b) > reach2 * p.len2;  // no library call
 }
 
+// A chord's line with a reach, measured once for many chords tested against
+// it: Beyond(q) is BeyondLine's test with the reach and both sagittas, each
+// end's side compared with the reach times the chord's length (no squares
+// to take). False for a chord of no length and for any NaN.
+struct ChordLine {
+  ChordLine() = default;
+  ChordLine(const Chord& p, double reach)
+      : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(std::sqrt(p.len2)),
+        reachSag(reach + p.sag) {}
+  bool Beyond(const Chord& q) const {
+    const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
+    const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
+    const double t = (reachSag + q.sag) * len;
+    return (s1 > t && s2 > t) || (s1 < -t && s2 < -t);
+  }
+  double ax = 0, ay = 0, ux = 0, uy = 0, len = 0;
+  double reachSag = 0;  // the reach and the chord's own sagitta
+};
+
 // True when one chord lies wholly beyond the other's line by more than
 // `reach`, less what the arcs leave their chords.
 inline bool ChordLinesApart(const Chord& p, const Chord& q, double reach) {
@@ -63,12 +82,16 @@ inline bool ChordLinesApart(const Chord& p, const Chord& q, double reach) {
 // a chord wholly on one side of the other's line and farther from it, or
 // chords that do not cross and whose least end-to-chord distance exceeds it,
 // each less what the arcs leave their chords.
-inline bool ChordsApart(const Chord& p, const Chord& q, double reach) {
+// `qLineFirst` takes q's line first, for a caller that has tested its
+// chord p's line already (the answer is the same).
+inline bool ChordsApart(const Chord& p, const Chord& q, double reach, bool qLineFirst = false) {
   auto least = [](double u, double v) { return u < v ? u : v; };  // no library call
   reach += p.sag + q.sag;
   const double reach2 = reach * reach;
   double s1, s2, s3, s4;
-  if (BeyondLine(p, q, reach2, &s1, &s2) || BeyondLine(q, p, reach2, &s3, &s4)) return true;
+  if (qLineFirst ? BeyondLine(q, p, reach2, &s3, &s4) || BeyondLine(p, q, reach2, &s1, &s2)
+                 : BeyondLine(p, q, reach2, &s1, &s2) || BeyondLine(q, p, reach2, &s3, &s4))
+    return true;
   if (!(s1 * s2 > 0 || s3 * s4 > 0)) return false;  // the chords may cross (or a value is NaN)
   const double d2 = least(least(PointSegment2(q.ax, q.ay, p.ax, p.ay, p.bx, p.by),
                                 PointSegment2(q.bx, q.by, p.ax, p.ay, p.bx, p.by)),

@@ -183,6 +183,131 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
                }).valid);
 }
 
+// A chord from (ax, ay) to (bx, by) within `sag` of its segment.
+Chord LineChord(double ax, double ay, double bx, double by, double sag = 0) {
+  return Chord{ax, ay, bx, by, sag, (bx - ax) * (bx - ax) + (by - ay) * (by - ay)};
+}
+
+// A pair of chords, a reach and whether a bound holds for them.
+struct ChordPairCase {
+  const char* name;
+  Chord p, q;
+  double reach;
+  bool holds;
+};
+
+// A chord line sets a chord aside only when both its ends lie on one side of
+// the line, farther from it than the reach and both sagittas: never a chord
+// at the reach (an offset beside its source), one that crosses or spans the
+// line, or any beside a chord of no length or with a NaN. Checked against
+// the distances in long double, for a table of cases and for offsets turned
+// all round with reaches a trillionth either side of their distance (far
+// within the margin the searches add to a reach for rounding).
+TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
+  // Whether q lies wholly beyond p's line by more than reach and the sagittas.
+  // The ends' distances from p's line, signed by side, in long double.
+  auto sides = [](const Chord& p, const Chord& q, long double* s1, long double* s2) {
+    const long double ux = (long double)p.bx - p.ax, uy = (long double)p.by - p.ay;
+    const long double len = std::sqrt(ux * ux + uy * uy);
+    auto side = [&](double x, double y) {
+      return (ux * ((long double)y - p.ay) - uy * ((long double)x - p.ax)) / len;
+    };
+    *s1 = side(q.ax, q.ay);
+    *s2 = side(q.bx, q.by);
+  };
+  auto beyondExactly = [&](const Chord& p, const Chord& q, double reach) {
+    long double s1, s2;
+    sides(p, q, &s1, &s2);
+    const long double r = (long double)reach + p.sag + q.sag;
+    return (s1 > r && s2 > r) || (s1 < -r && s2 < -r);
+  };
+  const double nan = std::nan("");
+  const Chord base = LineChord(0, 0, 10, 0);
+  const std::vector<ChordPairCase> cases = {
+      {"beside, farther than the reach", base, LineChord(0, 3, 10, 3), 2.9, true},
+      {"beside on the other side", base, LineChord(10, -3, 0, -3), 2.9, true},
+      {"beside at the reach", base, LineChord(0, 3, 10, 3), 3, false},
+      {"one end within the reach", base, LineChord(0, 3, 10, 2.5), 2.9, false},
+      {"crossing the line", base, LineChord(5, -1, 5, 4), 0.1, false},
+      {"ends either side", base, LineChord(0, -5, 10, 5), 1, false},
+      {"beyond the sagittas", LineChord(0, 0, 10, 0, 0.5), LineChord(0, 3, 10, 3, 0.5), 1.9, true},
+      {"within the sagittas", LineChord(0, 0, 10, 0, 0.5), LineChord(0, 3, 10, 3, 0.5), 2.2, false},
+      {"line of no length", LineChord(1, 1, 1, 1), LineChord(0, 3, 10, 3), 1, false},
+      {"NaN end", base, LineChord(0, nan, 10, 3), 1, false},
+      {"NaN reach", base, LineChord(0, 3, 10, 3), nan, false},
+  };
+  for (const ChordPairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(segment_bounds::ChordLine(c.p, c.reach).Beyond(c.q), c.holds);
+    EXPECT_EQ(beyondExactly(c.p, c.q, c.reach), c.holds);
+  }
+  // An offset beside its source, turned all round, on either side: set aside
+  // with a reach a trillionth below its distance, never with one a trillionth
+  // above it.
+  for (int k = 0; k < 360; ++k) {
+    const double t = 2 * kPi * k / 360, ux = std::cos(t), uy = std::sin(t);
+    const double ax = 37.25 + 3 * k, ay = -12.5 + k, L = 0.05 + 0.001 * k;
+    const Chord p = LineChord(ax, ay, ax + L * ux, ay + L * uy);
+    for (double side : {1.0, -1.0}) {
+      const double ox = -uy * 2.4 * side, oy = ux * 2.4 * side;
+      const Chord q = LineChord(ax + ox - L * ux, ay + oy - L * uy, ax + ox + 2 * L * ux,
+                            ay + oy + 2 * L * uy);
+      long double s1, s2;
+      sides(p, q, &s1, &s2);
+      const double d = double(std::fmin(std::fabs(s1), std::fabs(s2)));
+      SCOPED_TRACE(k);
+      EXPECT_TRUE(segment_bounds::ChordLine(p, d * (1 - 1e-12)).Beyond(q));
+      EXPECT_FALSE(segment_bounds::ChordLine(p, d * (1 + 1e-12)).Beyond(q));
+    }
+  }
+}
+
+// Two chords lie apart when either lies beyond the other's line, or when
+// they do not cross and their ends keep farther apart than the reach: the
+// answer is the same whichever line is tested first (the stretch search
+// takes the target's line first, its own being tested already). A table of
+// cases that each line alone decides, and a sweep of chords turned round a
+// short one at distances either side of the reach.
+TEST(ChordRunsTest, ChordsApartAnswersAlikeWhicheverLineFirst) {
+  const double nan = std::nan("");
+  const Chord shortOne = LineChord(0, 3, 0.1, 3), longOne = LineChord(-10, 0, 10, 10);
+  const std::vector<ChordPairCase> cases = {
+      {"only p beyond q's line", shortOne, longOne, 1, true},
+      {"only q beyond p's line", longOne, shortOne, 1, true},
+      {"p short of q's line by less than the reach", shortOne, longOne, 1.9, false},
+      {"beside each other", LineChord(0, 0, 10, 0), LineChord(0, 3, 10, 3), 2.9, true},
+      {"crossing", LineChord(0, 0, 10, 0), LineChord(5, -1, 5, 4), 0.1, false},
+      {"apart by their ends only", LineChord(0, 0, 1, 0), LineChord(3, 0.5, 4, -0.5), 1.9, true},
+      {"within reach by their ends", LineChord(0, 0, 1, 0), LineChord(3, 0.5, 4, -0.5), 2.1, false},
+      {"beyond the sagittas", LineChord(0, 0, 10, 0, 0.5), LineChord(0, 3, 10, 3, 0.5), 1.9, true},
+      {"within the sagittas", LineChord(0, 0, 10, 0, 0.5), LineChord(0, 3, 10, 3, 0.5), 2.2, false},
+      {"NaN end", shortOne, LineChord(-10, nan, 10, 10), 1, false},
+      {"NaN reach", shortOne, longOne, nan, false},
+  };
+  for (const ChordPairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(segment_bounds::ChordsApart(c.p, c.q, c.reach), c.holds);
+    EXPECT_EQ(segment_bounds::ChordsApart(c.p, c.q, c.reach, true), c.holds);
+  }
+  int apart = 0, near = 0;
+  for (int k = 0; k < 360; ++k) {
+    const double t = 2 * kPi * k / 360, ux = std::cos(t), uy = std::sin(t);
+    const Chord p = LineChord(1.5, -2.25, 1.55, -2.2, k % 3 ? 0 : 1e-4);
+    for (double d : {0.5, 2.4, 6.0}) {
+      const double cx = 1.5 - uy * d, cy = -2.25 + ux * d, L = 0.5 + 0.01 * k;
+      const Chord q = LineChord(cx - L * ux, cy - L * uy, cx + L * ux, cy + L * uy);
+      const bool want = segment_bounds::ChordsApart(p, q, 2.4);
+      SCOPED_TRACE(k);
+      EXPECT_EQ(segment_bounds::ChordsApart(p, q, 2.4, true), want);
+      EXPECT_EQ(segment_bounds::ChordsApart(q, p, 2.4, true),
+                segment_bounds::ChordsApart(q, p, 2.4));
+      ++(want ? apart : near);
+    }
+  }
+  EXPECT_GT(apart, 0);
+  EXPECT_GT(near, 0);
+}
+
 // The search over runs as the stretch search makes it: a run of 4 own
 // segments first chooses the target runs within reach, then each own
 // segment visits the target segments of those whose capsules and boxes

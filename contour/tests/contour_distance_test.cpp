@@ -278,13 +278,17 @@ BCnt* RoundedPolygon(int n, double r, double d) {
 // An offset lies exactly at its distance from its source, along lines and
 // around arcs alike: the stretch distance is that of all pairs measured one
 // by one, nothing lies nearer than it, and a limit just above it is met.
+// Sources of 1,400 segments hold more than a search keeps gathered at once,
+// so that pieces are let go and gathered again.
 TEST_F(DistanceTest, OffsetLiesAtItsDistance) {
   struct Case {
+    int n;
     double inner, outer;
-  } cases[] = {{0, 3}, {3, 5.4}, {0.5, 48.6}, {46.2, 48.6}};
+  } cases[] = {{120, 0, 3}, {120, 3, 5.4}, {120, 0.5, 48.6}, {120, 46.2, 48.6}, {700, 0.5, 2.9}};
   for (const Case& c : cases) {
-    BCnt* own = RoundedPolygon(120, 10, c.outer);
-    BCnt* other = RoundedPolygon(120, 10, c.inner);
+    SCOPED_TRACE(c.n);
+    BCnt* own = RoundedPolygon(c.n, 10, c.outer);
+    BCnt* other = RoundedPolygon(c.n, 10, c.inner);
     PieceGroup* g = nullptr;
     ASSERT_EQ(ContourPieceToGroup(other, 0, other->last->cumLength, &g), 0);
     const double want = BruteDistance(own, other);
