@@ -2,6 +2,7 @@
 // caller's contours, working copies, the layer loop and the passes.
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
@@ -99,10 +100,13 @@ int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measure
   FreeBCntList(&gOffsetII.workingContours);
   gOffsetII.workingMeasuredKnown = false;
   gOffsetII.workingStood.clear();
+  // Noted by the layer that made `list`, when that is what it holds.
+  const std::vector<OffsetIILayerStood> noted = std::move(gOffsetII.layerStood);
+  gOffsetII.layerStood.clear();
   for (BCnt* c = *list; c;) {
     BCnt* n = c->next;
     bool standing = false;
-    if (measured ? UpdateMeasuredBCntNoting(c, *measured, &standing) : UpdateBCnt(c)) {
+    if (measured ? OffsetIIUpdateLayerContour(c, *measured, noted, &standing) : UpdateBCnt(c)) {
       RemoveBCnt(c, list);
       FreeBCnt(c);
     } else {

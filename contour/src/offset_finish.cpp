@@ -4,6 +4,7 @@
 // the copies were made from.
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
@@ -182,11 +183,18 @@ int OffsetIIFinishLayer(int n, bool updated, bool standing) {
   // Told `updated`, every contour of the layer was updated under these
   // tolerances when it was made (the clean-up or the resolutions), and has
   // not changed since.
+  // Told `standing` as well, the closed contours the walk leaves as they
+  // are, in order, each with its closed flag and extents under these.
+  std::vector<OffsetIILayerStood>& stood = gOffsetII.layerStood;
+  stood.clear();
+  const bool noteStanding = updated && standing;
   for (BCnt* c = layer; c;) {
     BCnt* next = c->next;
     bool drop = updated ? !standing && UpdateMeasuredBCnt(c) != 0 : UpdateBCnt(c) != 0;
     if (!drop && c->closed) {
       const BCntElement* s = StableStart(c);
+      if (noteStanding && (s == c->first || s == c->last))
+        stood.push_back({c, updatedUnder, {}, c->closed, c->xmin, c->xmax, c->ymin, c->ymax});
       if (s != c->first && s != c->last) {
         if (RestartAtLength(s->cumLength, &c->first)) {
           FreeBCntElements(&circle);
@@ -236,15 +244,42 @@ int OffsetIIFinishLayer(int n, bool updated, bool standing) {
   FreeBCntElements(&circle);
   EngineToleranceScope scope(gOffsetII.accuracy, 3 * gOffsetII.accuracy);
   gOffsetII.layerMeasured = T();
+  // The noted contours found standing here too (the walk above dropped none
+  // of them) stay noted; the relinking changes no point, length or code.
+  size_t at = 0, kept = 0;
   for (BCnt* c = layer; c;) {
     BCnt* next = c->next;
-    if (UpdateMeasuredBCnt(c, updatedUnder)) {
+    bool stands;
+    const bool noted = at < stood.size() && stood[at].contour == c;
+    if (UpdateMeasuredBCntNoting(c, updatedUnder, &stands)) {
       RemoveBCnt(c, &layer);
       FreeBCnt(c);
     } else {
       OffsetIIRelinkSources(c);
     }
+    if (noted && stands) {
+      stood[kept] = stood[at];
+      stood[kept++].after = T();
+    }
+    at += noted;
     c = next;
   }
+  stood.resize(kept);
   return 0;
+}
+
+int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
+                               const std::vector<OffsetIILayerStood>& noted, bool* standing) {
+  for (const OffsetIILayerStood& s : noted) {
+    if (s.contour != c) continue;
+    if (!OffsetIISameTolerances(s.under, T()) || !OffsetIISameTolerances(s.after, measured)) break;
+    c->closed = s.closed;
+    c->xmin = s.xmin;
+    c->xmax = s.xmax;
+    c->ymin = s.ymin;
+    c->ymax = s.ymax;
+    *standing = true;
+    return 0;
+  }
+  return UpdateMeasuredBCntNoting(c, measured, standing);
 }

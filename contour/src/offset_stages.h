@@ -19,6 +19,17 @@
 
 struct PieceGroup;
 
+// A layer contour OffsetIIFinishLayer found standing normalized twice and
+// left so: under `under`, as the layer made it (its lengths measured under
+// them too), and under `after`, its last update, with those lengths. Its
+// closed flag and extents as taken under `under`.
+struct OffsetIILayerStood {
+  const BCnt* contour;
+  EngineTolerances under, after;
+  int closed;
+  double xmin, xmax, ymin, ymax;
+};
+
 struct OffsetIIState {
   double cornerAngleMin;
   double cornerAngleMax;
@@ -50,6 +61,10 @@ struct OffsetIIState {
   // Layer contours BuildWorking found standing, each with the tolerances it
   // stood under: nothing changes them after, as results of the run.
   std::vector<std::pair<const BCnt*, StoodUnder>> resultStood;
+  // Contours of the layer just finished that stand as it left them (see
+  // OffsetIILayerStood), in layer order, until the next layer's working
+  // contours are built from them.
+  std::vector<OffsetIILayerStood> layerStood;
   // The contours the last resolution of pieces kept, each found crossing
   // itself nowhere: the loop removal of the next layer searches again only
   // those that changed since.
@@ -265,10 +280,22 @@ int OffsetIICheckLone(const BCnt* contour);
 int OffsetIICheckGrandSource(const BCnt* contour);
 // `updated`: every layer contour was last updated under the tolerances in
 // force and has not changed since (see UpdateMeasuredBCnt). `standing`
-// besides: that update found each standing as it was, so it holds its
-// closed flag and extents under these tolerances and needs no update.
+// besides: that update found each standing as it was (NormalizedAsItStands
+// under these tolerances), so it holds its closed flag and extents under
+// them and needs no update. The contours found standing again by the last
+// update are noted in layerStood.
 int OffsetIIFinishLayer(int layerNumber, bool updated = false, bool standing = false);
 void OffsetIIRelinkSources(BCnt* contour);
+// UpdateMeasuredBCntNoting(c, measured, standing) for a contour of the layer
+// just finished, told without a walk where that layer noted `c` standing
+// (`noted`, taken from layerStood) under the tolerances in force and under
+// `measured`: the test of standing under these for lengths taken under
+// `measured` tests each step for points apart and arcs measured alike just
+// as the test under `measured` did, and each centre and the ends just as
+// the test under these did; the closed flag and extents are those taken
+// under these.
+int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
+                               const std::vector<OffsetIILayerStood>& noted, bool* standing);
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance);
 

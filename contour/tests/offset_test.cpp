@@ -614,6 +614,36 @@ BCnt* CopyAsItStands(const BCnt* list) {
   return out;
 }
 
+// The next layer's update of each contour of a finished layer, under the
+// tolerances in force, for lengths taken under those the finish measured
+// under: where the finish noted the contour standing it is told without a
+// walk, bit for bit the full update (over a poisoned closed flag and
+// extents, restored after). The number of contours told so.
+int ExpectLayerUpdateAsFull(BCnt* layer) {
+  const std::vector<OffsetIILayerStood> noted = gOffsetII.layerStood;
+  const EngineTolerances measured = gOffsetII.layerMeasured;
+  BCnt* full = CopyAsItStands(layer);
+  int told = 0;
+  for (BCnt *c = layer, *f = full; c && f; c = c->next, f = f->next) {
+    if (std::none_of(noted.begin(), noted.end(),
+                     [&](const OffsetIILayerStood& s) { return s.contour == c; }))
+      continue;
+    ++told;
+    bool byWalk = false, byNote = false;
+    const int r = UpdateMeasuredBCntNoting(f, measured, &byWalk);
+    const BCnt kept = *c;
+    c->closed = -1;
+    c->xmin = c->ymin = c->xmax = c->ymax = std::nan("");
+    EXPECT_EQ(OffsetIIUpdateLayerContour(c, measured, noted, &byNote), r);
+    EXPECT_TRUE(byWalk);
+    EXPECT_EQ(byNote, byWalk);
+    ExpectSameContour(c, f);
+    *c = kept;
+  }
+  FreeBCntList(&full);
+  return told;
+}
+
 // The clean-up leaves every contour as an update under the tolerances it
 // reports leaves it, and so does the piece resolution under its own: each
 // next step may take their measures over, and the layer's finish told so
@@ -640,7 +670,7 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
                      {6, 0}, {6, 1.5}, {4, 1.5}, {4, 0}, {0, 0}}),
        0.7, 0},
   };
-  int at = 0, standing = 0;
+  int at = 0, standing = 0, notedStanding = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(at++);
     source_ = MakeContour(c.chain);
@@ -683,6 +713,16 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
           for (BCnt *a = finished[0], *b = finished[told]; a; a = a->next, b = b->next)
             ExpectSameContour(b, a);
         }
+        // Restarted where they stand stable and updated anew under these
+        // tolerances, the contours finish again as they stand (as those of
+        // a later layer do); the finish notes those left standing.
+        gOffsetII.layerContours = CopyAsItStands(finished[0]);
+        bool again = true;
+        for (BCnt* f = gOffsetII.layerContours; f; f = f->next)
+          again = again && UpdateBCnt(f) == 0 && NormalizedAsItStands(f->first);
+        EXPECT_EQ(OffsetIIFinishLayer(n, true, again), 0);
+        notedStanding += ExpectLayerUpdateAsFull(gOffsetII.layerContours);
+        FreeBCntList(&gOffsetII.layerContours);
         for (BCnt*& f : finished) FreeBCntList(&f);
       }
       FreeBCntList(&lists[side]);
@@ -690,6 +730,7 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
     FreeBCntList(&source_);
   }
   EXPECT_GE(standing, 4);
+  EXPECT_GE(notedStanding, 4);
 }
 
 // The resolution of a layer's contours tells when every contour it leaves
