@@ -192,8 +192,12 @@ TEST_F(OffsetGraphTest, PieceApproachCodes) {
     ASSERT_EQ(ContourListToLevelItems(contours_, nullptr, &groups_), 0);
     PieceApproach ap;
     ASSERT_EQ(OffsetIIPieceApproach(groups_, groups_->next, 0.1, 0.1, 1.0, &ap), 0);
-    if (c.code > 0) EXPECT_GT(ap.code, 0);
-    if (c.code < 0) EXPECT_LT(ap.code, 0);
+    if (c.code > 0) {
+      EXPECT_GT(ap.code, 0);
+    }
+    if (c.code < 0) {
+      EXPECT_LT(ap.code, 0);
+    }
     if (c.code == 0) {
       ASSERT_EQ(ap.code, 0);
       const double d = std::hypot(ap.x - ap.nx, ap.y - ap.ny);

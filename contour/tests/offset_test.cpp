@@ -871,7 +871,9 @@ TEST_F(OffsetTest, NormalizedSegmentTellsWhetherItStands) {
     chain->cumLength = 0.25;  // stale, as a piece's never is once measured
     const bool stands = OffsetIINormalizeSegment(chain);
     EXPECT_EQ(stands, NormalizedAsItStands(chain));
-    if (c.stands >= 0) EXPECT_EQ(stands, c.stands == 1);
+    if (c.stands >= 0) {
+      EXPECT_EQ(stands, c.stands == 1);
+    }
     FreeBCntElements(&chain);
   }
 }
