@@ -87,6 +87,18 @@ double MeasureReversedElements(BCntElement* chain, const std::vector<double>& ch
   });
 }
 
+namespace {
+
+// What an element holds of its incoming and outgoing side, traded when its
+// chain is turned round.
+inline void TradeEnds(BCntElement* e) {
+  std::swap(e->linkIn, e->linkOut);
+  std::swap(e->codeIn, e->codeOut);
+  std::swap(e->paramIn, e->paramOut);
+}
+
+}  // namespace
+
 void ReverseElements(BCntElement** chain) {
   if (!chain || !*chain || !(*chain)->next) return;
   BCntElement* first = *chain;
@@ -102,9 +114,7 @@ void ReverseMeasuredElements(BCntElement** chain) {
   for (BCntElement* e = first; e;) {
     BCntElement* p = e->prev;
     BCntElement* n = e->next;
-    std::swap(e->linkIn, e->linkOut);
-    std::swap(e->codeIn, e->codeOut);
-    std::swap(e->paramIn, e->paramOut);
+    TradeEnds(e);
     e->prev = n;
     e->next = p;
     if (p) {
@@ -151,9 +161,7 @@ double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
     e->segLink2 = carried2;
     carried1 = own1;
     carried2 = own2;
-    std::swap(e->linkIn, e->linkOut);
-    std::swap(e->codeIn, e->codeOut);
-    std::swap(e->paramIn, e->paramOut);
+    TradeEnds(e);
     e->next = p;
     e->prev = n;
     if (n) {
