@@ -274,6 +274,30 @@ bool Finite(const RunBox& b) {
          std::isfinite(b.ymax);
 }
 
+// The box of the element p (from its predecessor's point; the point alone
+// without one) in the coordinates x + y and x - y: a line's from its ends,
+// an arc's from the corners of its box `box`. Two stretches diagonal to each
+// other pass the box test at up to 1.41 times the reach apart; these boxes
+// set such a pair aside for four comparisons (DiagonalsApart).
+RunBox DiagonalBox(const BCntElement* p, const RunBox& box) {
+  auto turned = [](double ax, double ay, double bx, double by) {
+    const double s0 = ax + ay, s1 = bx + by, d0 = ax - ay, d1 = bx - by;
+    return RunBox{cgeom::Min(s0, s1), cgeom::Min(d0, d1), cgeom::Max(s0, s1), cgeom::Max(d0, d1)};
+  };
+  if (!p->prev) return turned(p->x, p->y, p->x, p->y);
+  if (p->arcDir == 0) return turned(p->prev->x, p->prev->y, p->x, p->y);
+  return {box.xmin + box.ymin, box.xmin - box.ymax, box.xmax + box.ymax, box.xmax - box.ymin};
+}
+
+// True when the stretches of two diagonal boxes lie more than `reach`
+// apart: a gap g along x + y or x - y parts every pair of their points by at
+// least g / sqrt(2). The factor lies just above sqrt(2), and the reach keeps
+// a margin over the tests' own far above the rounding of the sums. False for
+// any NaN.
+bool DiagonalsApart(const RunBox& a, const RunBox& b, double reach) {
+  return RunBoxesApart(a, b, reach * 1.4142136);
+}
+
 // An element (from its predecessor's point) and what the bounds of the check
 // read of it, each taken once: a piece element meets many source elements.
 class BoundedElement {
@@ -307,20 +331,28 @@ class BoundedElement {
 };
 
 // The elements of a piece in order (by their places in `pieceElements`), with
-// their boxes; false when it has none or a box is not finite (no bound then
-// holds for the piece as a whole). May throw bad_alloc.
+// their boxes, and the piece's box and diagonal box; false when it has none
+// or a box is not finite (no bound then holds for the piece as a whole). May
+// throw bad_alloc.
 bool GatherElements(const BCnt* X, BoxRuns<size_t>* elements,
-                    std::vector<BoundedElement>* pieceElements, RunBox* bounds) {
+                    std::vector<BoundedElement>* pieceElements, RunBox* bounds,
+                    RunBox* diagonals) {
   elements->Clear();
   pieceElements->clear();
   bool any = false, finite = true;
   for (const BCntElement* p = X->first->next; p; p = p->next) {
     const RunBox box = ElementBox(p);
+    const RunBox diagonal = DiagonalBox(p, box);
     elements->Add(pieceElements->size(), box);
     pieceElements->emplace_back(p);
-    finite = finite && Finite(box);
-    if (any) bounds->Widen(box);
-    else *bounds = box;
+    finite = finite && Finite(box) && Finite(diagonal);
+    if (any) {
+      bounds->Widen(box);
+      diagonals->Widen(diagonal);
+    } else {
+      *bounds = box;
+      *diagonals = diagonal;
+    }
     any = true;
   }
   elements->Close();
@@ -344,13 +376,15 @@ int IndexSource(const BCnt* S, JunctionSource* js) {
   js->elements.clear();
   js->boxes.clear();
   js->runBoxes.clear();
+  js->diagonals.clear();
   js->ascending = js->finite = true;
   try {
     for (const BCntElement* e = S->first; e; e = e->next) {
       js->elements.push_back(e);
       js->boxes.push_back(e->prev ? ElementBox(e) : RunBox{e->x, e->y, e->x, e->y});
+      js->diagonals.push_back(DiagonalBox(e, js->boxes.back()));
       if (e->prev && !(e->cumLength >= e->prev->cumLength)) js->ascending = false;
-      if (!Finite(js->boxes.back())) js->finite = false;
+      if (!Finite(js->boxes.back()) || !Finite(js->diagonals.back())) js->finite = false;
     }
     const size_t n = js->elements.size();
     for (size_t i = 0; i < n; i += JunctionSource::kRun) {
@@ -469,9 +503,10 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
     bool empty = false;
     int status = 0;
     RunBox reachOfX{};
+    RunBox diagonalsOfX{};
     bool gathered;
     try {
-      gathered = GatherElements(X, &elements, &pieceElements, &reachOfX);
+      gathered = GatherElements(X, &elements, &pieceElements, &reachOfX, &diagonalsOfX);
     } catch (const std::bad_alloc&) {
       return 1;
     }
@@ -492,7 +527,9 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
           i += JunctionSource::kRun - 1;
           continue;
         }
-        if (bounded && apart(js->boxes[i], reachOfX)) continue;
+        if (bounded && (apart(js->boxes[i], reachOfX) ||
+                        (reach >= 0 && DiagonalsApart(js->diagonals[i], diagonalsOfX, reach))))
+          continue;
         const BCntElement* e = all[i];
         if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
         const bool band = i != first;

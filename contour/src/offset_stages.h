@@ -188,6 +188,9 @@ struct JunctionSource {
   std::vector<const BCntElement*> elements;
   std::vector<RunBox> boxes;     // each element's (the first element's point)
   std::vector<RunBox> runBoxes;  // of each run of kRun elements
+  // each element's box turned by 45 degrees: its extents along x + y and
+  // x - y (DiagonalBox), which with its box bound it by an octagon
+  std::vector<RunBox> diagonals;
   bool ascending = true;      // the lengths along never decrease
   bool finite = true;         // every box is finite
   static constexpr size_t kRun = 16;

@@ -1494,26 +1494,41 @@ TEST_F(OffsetTest, RandomInwardOffsetsKeepTheirDistanceAndDoNotCrossThemselves) 
 // the sources of its junction, and passes over those beyond reach: a piece
 // near the middle of a long straight source (a hundred elements, most of
 // them far) loses exactly the stretch that comes within the distance, the
-// stretch scanned in one run or, with N before P, in two.
+// stretch scanned in one run or, with N before P, in two. Turned by 45
+// degrees, a piece whose nearest point lies at 0.8 of the distance is
+// 1.13 times the distance off the source along a diagonal: the diagonal
+// bound must keep its source elements, or nothing would be cut.
 TEST_F(OffsetTest, JunctionCheckReachesEverySourceElementBetween) {
   PieceStage(1.0, 0, 0, 0);
-  std::vector<Pt> line;
-  for (int i = 0; i <= 100; ++i) line.push_back({double(i), 0});
-  source_ = MakeContour(MakePolyline(line));
   struct Case {
     const char* what;
     double pStart, pEnd, nStart, nEnd;  // source positions of the piece ends
     bool nBeforeP;
+    double turn;                 // of the whole layout, in degrees
+    std::vector<Pt> piece;       // P, before the turn
+    double keptFrom;             // where P's kept span starts, as a share of P
   } cases[] = {
-      {"one run from P to N", 0, 0, 100, 100, false},
-      {"N before P: to P's source, and on from N's", 90, 90, 10, 10, true},
+      // P climbs from y = 0.5 to y = 3 over x = 60..80: within the distance
+      // of the source up to y = 1, a fifth of its length.
+      {"one run from P to N", 0, 0, 100, 100, false, 0, {{60, 0.5}, {70, 1.75}, {80, 3}}, 0.2},
+      {"N before P: to P's source, and on from N's", 90, 90, 10, 10, true, 0,
+       {{60, 0.5}, {70, 1.75}, {80, 3}}, 0.2},
+      // P climbs from y = 0.8 to y = 1.3: within the distance up to y = 1.
+      {"a diagonal piece, nearest at 0.8 of the distance", 0, 0, 100, 100, false, 45,
+       {{60, 0.8}, {80, 1.3}}, 0.4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // P climbs from y = 0.5 to y = 3 over x = 60..80: within the distance
-    // of the source up to y = 1, a fifth of its length.
-    BCnt* P = MakeContour(MakePolyline({{60, 0.5}, {70, 1.75}, {80, 3}}));
-    BCnt* N = MakeContour(MakePolyline({{85, 2}, {95, 2}}));
+    const double co = std::cos(c.turn * M_PI / 180), si = std::sin(c.turn * M_PI / 180);
+    auto turned = [&](std::vector<Pt> pts) {
+      for (Pt& q : pts) q = {q.x * co - q.y * si, q.x * si + q.y * co};
+      return pts;
+    };
+    std::vector<Pt> line;
+    for (int i = 0; i <= 100; ++i) line.push_back({double(i), 0});
+    source_ = MakeContour(MakePolyline(turned(line)));
+    BCnt* P = MakeContour(MakePolyline(turned(c.piece)));
+    BCnt* N = MakeContour(MakePolyline(turned({{85, 2}, {95, 2}})));
     BCnt* pieces[2] = {P, N};
     for (BCnt* X : pieces) {
       X->owner = source_;
@@ -1534,13 +1549,14 @@ TEST_F(OffsetTest, JunctionCheckReachesEverySourceElementBetween) {
     ASSERT_EQ(rp, 1);
     const KeptSpans* k = SpansOf(P);
     ASSERT_EQ(k->count, 2);
-    EXPECT_NEAR(k->positions[0], 0.2 * P->last->cumLength, 1e-4);
+    EXPECT_NEAR(k->positions[0], c.keptFrom * P->last->cumLength, 1e-4);
     EXPECT_NEAR(k->positions[1], P->last->cumLength, 1e-9);
     std::free(buffer.positions);
     for (BCnt* X : pieces) {
       FreeSpansOf(X);
       FreeBCnt(X);
     }
+    FreeBCntList(&source_);
   }
   gOffsetII = OffsetIIState{};
 }
