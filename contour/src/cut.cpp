@@ -174,8 +174,11 @@ void FreePiece(BCntElement* head, const BCntElement* firstRecord) {
 }
 
 // The planned piece in new elements; the chain is left as it is. The first
-// element is written into `firstRecord` where one is given.
-int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement** out) {
+// element is written into `firstRecord` where one is given, and the second
+// into `secondRecord` where one is given too (for a chain of one element,
+// whose piece has no third).
+int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement* secondRecord,
+                BCntElement** out) {
   BCntElement* cur = nullptr;
   if (firstRecord) {
     *firstRecord = *plan.first.base;
@@ -189,7 +192,13 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement** out
   for (const BCntElement* e = plan.from; e; e = e->next) {
     if (e->cumLength <= plan.above) continue;
     const bool inside = e->cumLength <= plan.upTo;
-    if (AppendElementCopy(&cur, e)) {
+    if (secondRecord && cur == firstRecord) {
+      *secondRecord = *e;
+      secondRecord->prev = cur;
+      secondRecord->next = nullptr;
+      cur->next = secondRecord;
+      cur = secondRecord;
+    } else if (AppendElementCopy(&cur, e)) {
       FreePiece(head, firstRecord);
       return 1;
     }
@@ -210,12 +219,12 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement** out
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
              int (*normalize)(BCntElement*), BCntElement** out,
              BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr,
-             bool standsAsCut = false) {
+             bool standsAsCut = false, BCntElement* secondRecord = nullptr) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
   if (!PlanCut(chain, hint, tail, s1, s2, &plan)) return 0;
-  if (CopyPlanned(plan, firstRecord, &head)) return 1;
+  if (CopyPlanned(plan, firstRecord, secondRecord, &head)) return 1;
   if (!standsAsCut) normalize(head);
   if (s2 < s1 && !firstRecord) {
     ReverseElements(&head);
@@ -258,12 +267,16 @@ int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntEleme
 }
 
 int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
-                         BCntElement* firstRecord, BCntElement** out) {
+                         BCntElement* firstRecord, BCntElement** out, BCntElement* secondRecord) {
   if (s2 < s1) {
     *out = nullptr;
     return 2;
   }
-  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail);
+  // Normalizing a piece of two elements frees neither (it keeps both or
+  // fails, leaving both), so the second may be a record of the caller's too.
+  const bool oneElement = tail && chain && chain->next == tail && !tail->next;
+  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail, false,
+                  oneElement ? secondRecord : nullptr);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {

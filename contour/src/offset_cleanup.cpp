@@ -219,8 +219,9 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
   // whole of its piece, as the next piece's is while its start is not yet
   // cut, is read in the piece itself rather than in a copy. The pieces were
   // measured under the tolerances in force; most are known to stand. A copy
-  // starts in a record here, since it is freed right after.
-  BCntElement recordA, recordB;
+  // starts in records here, since it is freed right after: that of a piece of
+  // one element, as most are, lies wholly in two.
+  BCntElement recordA[2], recordB[2];
   BCntElement* a = nullptr;
   BCntElement* b = nullptr;
   auto stretch = [tf](BCnt* q, double s, double e, BCntElement* record, BCntElement** cut) {
@@ -229,17 +230,20 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
       *cut = q->first;
       return 0;
     }
-    return CutElementsPieceInto(q->first, q->last, s, e, record, cut);
+    return CutElementsPieceInto(q->first, q->last, s, e, &record[0], cut, &record[1]);
   };
   // Frees a stretch that is a copy.
   auto drop = [&](BCntElement** cut, BCnt* q, BCntElement* record) {
-    if (*cut == record) FreeBCntElements(&record->next);
-    else if (*cut != q->first) FreeBCntElements(cut);
+    if (*cut == &record[0]) {
+      if (record[0].next != &record[1]) FreeBCntElements(&record[0].next);
+    } else if (*cut != q->first) {
+      FreeBCntElements(cut);
+    }
     *cut = nullptr;
   };
-  if (stretch(p, f, l, &recordA, &a)) return 1;
-  if (p != n && stretch(n, f2, l2, &recordB, &b)) {
-    drop(&a, p, &recordA);
+  if (stretch(p, f, l, recordA, &a)) return 1;
+  if (p != n && stretch(n, f2, l2, recordB, &b)) {
+    drop(&a, p, recordA);
     return 1;
   }
   if (p == n) {
@@ -247,8 +251,8 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
   } else if (a && b) {
     LatestCrossing(a, b, found, posA, posB);
   }
-  drop(&a, p, &recordA);
-  drop(&b, n, &recordB);
+  drop(&a, p, recordA);
+  drop(&b, n, recordB);
   return 0;
 }
 

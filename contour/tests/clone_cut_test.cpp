@@ -314,6 +314,50 @@ TEST_F(CloneCutTest, MeasuredPieceCutIntoACallersRecordIsThePiece) {
   FreeBCntList(&c);
 }
 
+// A chain of one element, a line or an arc, cut into two records of the
+// caller's is the plain cut value for value and takes no block; a longer
+// chain leaves the second record alone and its piece is copied as before.
+TEST_F(CloneCutTest, OneElementPieceCutIntoTwoRecordsTakesNoBlock) {
+  BCnt* line = MakeContour(MakeChain(0, 0, {L(3, 1)}));
+  BCnt* arc = MakeContour(MakeChain(2, 0, {A(0, 2, 0, 0, 1)}));
+  BCnt* two = MakeContour(MakeChain(0, 0, {L(2, 0), L(2, 2)}));
+  for (BCnt* c : {line, arc, two}) {
+    const double len = c->last->cumLength, ta = gEngineTol.tolAccuracy;
+    const double cuts[][2] = {{0, len}, {0.5, len}, {0.3, len - 0.4}, {0, 0.7},
+                              {len - ta / 2, len}, {1, 1 + 1e-9}};
+    for (const auto& cut : cuts) {
+      SCOPED_TRACE(cut[0]);
+      SCOPED_TRACE(cut[1]);
+      BCntElement* plain = nullptr;
+      ASSERT_EQ(CutElementsPiece(c->first, cut[0], cut[1], &plain), 0);
+      BCntElement record[2]{};
+      BCntElement* into = nullptr;
+      const long live = ContourLiveBlocks();
+      ASSERT_EQ(CutElementsPieceInto(c->first, c->last, cut[0], cut[1], &record[0], &into,
+                                     &record[1]),
+                0);
+      ASSERT_EQ(plain == nullptr, into == nullptr);
+      if (!into) continue;
+      EXPECT_EQ(into, &record[0]);
+      ASSERT_EQ(CountElements(into), CountElements(plain));
+      for (BCntElement *p = into, *q = plain; p; p = p->next, q = q->next) ExpectSameElement(p, q);
+      if (c == two) {
+        EXPECT_NE(record[0].next, &record[1]);
+        FreeBCntElements(&record[0].next);
+      } else {
+        ASSERT_EQ(record[0].next, &record[1]);
+        EXPECT_EQ(record[1].prev, &record[0]);
+        EXPECT_EQ(record[1].next, nullptr);
+        EXPECT_EQ(ContourLiveBlocks(), live);
+      }
+      FreeBCntElements(&plain);
+    }
+  }
+  FreeBCntList(&line);
+  FreeBCntList(&arc);
+  FreeBCntList(&two);
+}
+
 // Told the chain's last element, a cut up to its length or short of it
 // spares the search for the end and cuts what it cuts without: beyond the
 // length the upper position is still cut back to it, so a piece within

@@ -29,9 +29,13 @@ int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
 // CutElementsPiece for s1 <= s2 (2 otherwise, nothing cut) into the
 // caller's `firstRecord` and knowing the chain's last element `tail` (or
 // null), as CutElementsPieceLeavingLengthsInto: the piece normalized and
-// measured, for a caller that frees it right after reading it.
+// measured, for a caller that frees it right after reading it. With
+// `secondRecord` too, a chain of one element (`tail` its second) has its
+// piece wholly in the two records: firstRecord.next is then secondRecord
+// where the piece has a second element, and the cut takes no block.
 int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
-                         BCntElement* firstRecord, BCntElement** out);
+                         BCntElement* firstRecord, BCntElement** out,
+                         BCntElement* secondRecord = nullptr);
 // True when CutElementsPiece(chain, s1, s2) would give the chain's own
 // points, arcs and lengths: the cut runs from the start to at least the
 // length of `last`, the chain's last element; the chain is
