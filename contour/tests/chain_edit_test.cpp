@@ -276,15 +276,20 @@ TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
     EXPECT_EQ(NormalizeElementsLeavingLengths(left), r);
     // Left as they were, also where normalizing changed the chain: only the
     // normalizing after measures it.
-    if (r == 0) EXPECT_EQ(left->next->cumLength, 7.5);
-    if (r == 0)  // the back links the test of a normalized chain reads
+    if (r == 0) {
+      EXPECT_EQ(left->next->cumLength, 7.5);
+    }
+    if (r == 0) {  // the back links the test of a normalized chain reads
       for (const BCntElement* e = left; e->next; e = e->next) EXPECT_EQ(e->next->prev, e);
+    }
     if (r == 0) MeasureElements(left);  // as normalizing again would
     ExpectSameChains(left, full);
     bool onlyMeasured = !c.asItStands;
     EXPECT_EQ(NormalizeElementsNoting(noted, &onlyMeasured), r);
     EXPECT_EQ(onlyMeasured, c.asItStands);
-    if (onlyMeasured) EXPECT_TRUE(NormalizedAsItStands(noted));
+    if (onlyMeasured) {
+      EXPECT_TRUE(NormalizedAsItStands(noted));
+    }
     ExpectSameChains(noted, full);
     FreeBCntElements(&full);
     FreeBCntElements(&left);
@@ -438,8 +443,9 @@ TEST_F(ChainEditTest, NormalizingTwoElementsMatchesTheWalk) {
       ASSERT_EQ(NormalizeElements(normalized), r);
       ExpectSameChains(two, r == 0 ? walked : untouched);
       ExpectSameChains(normalized, two);
-      if (r == 0)
+      if (r == 0) {
         EXPECT_EQ(fits, two->next->arcDir == 0 || ArcCentreFits(two->x, two->y, two->next));
+      }
       for (BCntElement* chain : {walked, two, normalized, untouched}) FreeBCntElements(&chain);
     }
   }

@@ -97,7 +97,9 @@ TEST_F(ChainOpsTest, ReversesAMeasuredChainWithoutMendingItsLinks) {
     --k;
     EXPECT_EQ(e->x, points[k].x);
     EXPECT_EQ(e->y, points[k].y);
-    if (e->next) EXPECT_EQ(e->next->prev, e);
+    if (e->next) {
+      EXPECT_EQ(e->next->prev, e);
+    }
   }
   EXPECT_EQ(k, 0u);
   // The arc from (1,0) to (-1,0) now ends at (1,0), turning the other way.
@@ -302,7 +304,9 @@ TEST_F(ChainOpsTest, OrientationTellsWhetherLinesStandNormalized) {
     ContourOrientationNoting(chain, &facts);
     const bool stands = NormalizedAsItStands(chain);
     EXPECT_EQ(facts.apart ? LinesStandAsMeasured(chain, true, facts.last) : stands, stands);
-    if (facts.apart) EXPECT_EQ(facts.last, last);
+    if (facts.apart) {
+      EXPECT_EQ(facts.last, last);
+    }
     // Turned round, its orientation's facts tell the same as the full test.
     BCntElement* turnedLast = chain;
     ReverseMeasuredElements(&chain);

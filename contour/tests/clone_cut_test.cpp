@@ -248,7 +248,9 @@ TEST_F(CloneCutTest, PieceCutIntoACallersFirstRecordIsThePiece) {
     ASSERT_EQ(CountElements(into), CountElements(allocated));
     for (BCntElement *p = into, *q = allocated; p; p = p->next, q = q->next) {
       ExpectSameElement(p, q);
-      if (p->next) EXPECT_EQ(p->next->prev, p);
+      if (p->next) {
+        EXPECT_EQ(p->next->prev, p);
+      }
     }
     const long kept = CountElements(allocated);
     FreeBCntElements(&record.next);
@@ -481,7 +483,9 @@ TEST_F(CloneCutTest, PieceCutOfAStandingChainIsThePiece) {
       ASSERT_EQ(CountElements(a), CountElements(b));
       for (const BCntElement *p = a, *q = b; p; p = p->next, q = q->next) {
         ExpectSameElement(p, q);
-        if (p != a) EXPECT_EQ(p->prev == a, q->prev == b);
+        if (p != a) {
+          EXPECT_EQ(p->prev == a, q->prev == b);
+        }
       }
       FreeBCntElements(&told.next);
       FreeBCntElements(&untold.next);

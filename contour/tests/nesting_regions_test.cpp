@@ -333,7 +333,9 @@ TEST_F(NestingTest, OrientingSettlesContoursAsAFreshUpdate) {
       EXPECT_TRUE(NormalizedAsItStands(c->first));
     }
     ApplyClosedAndExtents(c);
-    if (i == 2) EXPECT_TRUE(std::signbit(c->xmin));  // turned round, -0 comes first
+    if (i == 2) {  // turned round, -0 comes first
+      EXPECT_TRUE(std::signbit(c->xmin));
+    }
     const BCnt* g = gotC[i];
     EXPECT_EQ(g->closed, c->closed) << i;
     EXPECT_EQ(bits(g->xmin), bits(c->xmin)) << i;

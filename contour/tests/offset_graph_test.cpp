@@ -162,7 +162,9 @@ TEST_F(OffsetGraphTest, EndTestsDiscardOverhangs) {
   for (PieceGroup* g : Groups(groups_)) {
     const bool inner = g->startSide > 0 && g->endSide > 0;
     (inner ? kept : dropped) += 1;
-    if (inner) EXPECT_NE(g->flags, 2);
+    if (inner) {
+      EXPECT_NE(g->flags, 2);
+    }
     else EXPECT_EQ(g->flags, 2);
   }
   EXPECT_EQ(kept, 4);

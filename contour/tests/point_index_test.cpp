@@ -121,7 +121,9 @@ TEST(HeightBucketsTest, GivesEveryRangeThatHoldsTheHeight) {
     buckets.Build(lo, hi);
     const double span = *std::max_element(hi.begin(), hi.end()) - *std::min_element(lo.begin(), lo.end());
     EXPECT_GE(buckets.Count(), std::min(300.0, std::floor(300 * span / summed))) << tall;
-    if (tall <= 0.01) EXPECT_EQ(buckets.Count(), 300);
+    if (tall <= 0.01) {
+      EXPECT_EQ(buckets.Count(), 300);
+    }
     EXPECT_LE(buckets.Crowding() * buckets.Count(), 4 * 300 + 16) << tall;
     for (int q = 0; q < 2000; ++q) {
       const double y = q < 300 ? (q % 2 ? lo[q] : hi[q]) : u(rng) * 1.5;
@@ -256,14 +258,20 @@ TEST_F(PointIndexTest, NearAndFarAgreeWithTheNearestPoint) {
       index.Nearest(q.x, q.y, &d2, &nx, &ny, &pos2, &el);
       const bool isFar = index.FarFrom(q.x, q.y, tol), isNear = index.NearTo(q.x, q.y, tol);
       EXPECT_FALSE(isFar && isNear) << q.x << " " << q.y;
-      if (isFar) EXPECT_GT(dist, tol) << q.x << " " << q.y;
+      if (isFar) {
+        EXPECT_GT(dist, tol) << q.x << " " << q.y;
+      }
       if (isNear) {
         EXPECT_LE(dist, tol) << q.x << " " << q.y;
         EXPECT_LE(d2, tol) << q.x << " " << q.y;
       }
       // Well off an element's middle is far from the chain, just off it near.
-      if (pr.off == 4.0) EXPECT_TRUE(isFar) << arcs << " " << q.x << " " << q.y;
-      if (pr.off == 0.5) EXPECT_TRUE(isNear) << arcs << " " << q.x << " " << q.y;
+      if (pr.off == 4.0) {
+        EXPECT_TRUE(isFar) << arcs << " " << q.x << " " << q.y;
+      }
+      if (pr.off == 0.5) {
+        EXPECT_TRUE(isNear) << arcs << " " << q.x << " " << q.y;
+      }
       near += isNear;
       far += isFar;
     }

@@ -124,7 +124,9 @@ TEST_F(CommandTable, TipTexts) {
   for (const auto& r : rows()) {
     if (!r.tip_message) continue;
     EXPECT_EQ(GetCommandTipText(buf, sizeof buf, r.id), 1) << r.id;
-    if (r.tip_line >= 1) EXPECT_STRNE(buf, "") << r.id << " line " << r.tip_line << " of " << r.tip_message;
+    if (r.tip_line >= 1) {
+      EXPECT_STRNE(buf, "") << r.id << " line " << r.tip_line << " of " << r.tip_message;
+    }
   }
   size_t panels = 0;
   const MenuPanelEntry* p = GetMenuPanelTable(&panels);

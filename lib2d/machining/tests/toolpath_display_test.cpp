@@ -40,7 +40,9 @@ class ToolpathTest : public SelectionTest {
   }
   void TearDown() override {
     binary_toolpath_drawer() = BinaryToolpathDrawer{};
-    if (!old_cwd_.empty()) EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    if (!old_cwd_.empty()) {
+      EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    }
     SelectionTest::TearDown();
   }
   // A text toolpath: comment line, tool line, then records.
@@ -77,7 +79,9 @@ TEST_F(ToolpathTest, AnswersToTheQuestionDecideWhatIsStored) {
     SaveToolpathWithComment("mill");
     EXPECT_FALSE(is_file("path.tmp")) << k.what;
     const std::string target = slurp(path("part.7"));
-    if (k.stored) EXPECT_EQ(target.substr(0, 5), "Cmill") << k.what;
+    if (k.stored) {
+      EXPECT_EQ(target.substr(0, 5), "Cmill") << k.what;
+    }
     else EXPECT_EQ(target, "old") << k.what;
     EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
   }
@@ -264,7 +268,9 @@ TEST_F(ToolpathTest, PictureOfAToolpathOverADetail) {
   ASSERT_EQ(DrawToolpathFile(path("picture.1").c_str(), 1, &status, &tool), 1);
   const std::filesystem::path golden = std::filesystem::path(ZOR_MACHINING_TEST_DIR) / "data" / "toolpath_picture.png";
   const char* update = std::getenv("ZOR_UPDATE_GOLDEN");
-  if (update && *update == '1') ASSERT_TRUE(plat::gdi::write_png(image(), golden));
+  if (update && *update == '1') {
+    ASSERT_TRUE(plat::gdi::write_png(image(), golden));
+  }
   plat::gdi::Image expected;
   std::string error;
   ASSERT_TRUE(plat::gdi::read_png(golden, expected, &error)) << error;

@@ -115,7 +115,9 @@ void check_detail(const Detail* d) {
       ASSERT_TRUE(memberships.count(l->element));
       ++memberships[l->element];
     }
-    if (c->record) ASSERT_GT(c->record->holders, 0);
+    if (c->record) {
+      ASSERT_GT(c->record->holders, 0);
+    }
     pc = c;
   }
   ASSERT_EQ(d->last_contour, pc);
@@ -169,7 +171,9 @@ TEST_F(DetFuzz, MutatedFilesNeverCrashHangOrLeak) {
       ADD_FAILURE() << "case " << cases << ":\n" << text;
       return;
     }
-    if (r) ASSERT_EQ(write_detail(target, path("out.det").c_str()), 0);
+    if (r) {
+      ASSERT_EQ(write_detail(target, path("out.det").c_str()), 0);
+    }
     while (last_chain_detail()) free_block(last_chain_detail());
     set_current_detail(target);
     delete_detail(target);

@@ -41,7 +41,9 @@ TEST_F(Calculator, ExpressionsEvaluateByPrecedenceLeftToRight) {
   for (const Case& k : cases) {
     double v = -7;
     EXPECT_EQ(EvalCalcExpression(k.text, &v), k.length) << k.text;
-    if (k.length) EXPECT_NEAR(v, k.value, std::fabs(k.value) * 1e-12 + 1e-9) << k.text;
+    if (k.length) {
+      EXPECT_NEAR(v, k.value, std::fabs(k.value) * 1e-12 + 1e-9) << k.text;
+    }
     else EXPECT_EQ(v, -7) << "the value is written only on success: " << k.text;
   }
 }
@@ -206,7 +208,9 @@ TEST_F(CalcTable, BadValueTextsAndNamesAreRefused) {
     double value = 0;
     char text[256] = "";
     EXPECT_EQ(Zor_calc_tab(&value, text), 1);
-    if (k.message) EXPECT_TRUE(error_was_shown(k.message)) << k.name << " " << k.value;
+    if (k.message) {
+      EXPECT_TRUE(error_was_shown(k.message)) << k.name << " " << k.value;
+    }
     else EXPECT_TRUE(error_numbers_shown().empty()) << k.name << " " << k.value;
     EXPECT_STREQ(CalcVariableName(0), k.first) << k.name << " " << k.value;
     EXPECT_EQ(CalcVariableValue(0), k.k_value) << k.name << " " << k.value;

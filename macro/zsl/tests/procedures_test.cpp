@@ -94,7 +94,9 @@ TEST(Procedures, DeclarationErrors) {
   for (const Case& c : cases) {
     RunResult r = h.run(c.script);
     EXPECT_EQ(r.code(), c.code) << c.script;
-    if (*c.message && !r.errors.empty()) EXPECT_EQ(r.errors[0].message, c.message);
+    if (*c.message && !r.errors.empty()) {
+      EXPECT_EQ(r.errors[0].message, c.message);
+    }
   }
 }
 

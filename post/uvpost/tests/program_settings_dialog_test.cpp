@@ -30,7 +30,9 @@ TEST(AngleNumber, ReadsDegreesMinutesSecondsAndRefusesMalformedOnes) {
     }
     ASSERT_NE(end, nullptr) << c.text;
     EXPECT_EQ(end - c.text, c.taken) << c.text;
-    if (c.taken) EXPECT_NEAR(v, c.value, 1e-9) << c.text;
+    if (c.taken) {
+      EXPECT_NEAR(v, c.value, 1e-9) << c.text;
+    }
   }
 }
 
