@@ -391,19 +391,27 @@ int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const 
   return 0;
 }
 
-int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands) {
+int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands, bool takeExtents) {
   *stands = false;
   BCntElement* first = head ? head->first : nullptr;
   // Turned round, a chain stands alike: every test of standing reads an
   // element's two ends alike and each arc turns with its element, but for
   // an arc the first element carried, which the last would take over.
   const bool carries = since && first && first->arcDir == 0 && CarriesOver(head->last, T(), *since);
+  // A chain that stood has its back links standing: it is turned and
+  // measured in one walk. Where its ends then fail to stand, normalizing
+  // sets every length and back link again, so what the walk measured is
+  // never read.
+  const bool oneWalk = carries && first->next;
+  BCntElement* last = head ? head->last : nullptr;
   if (head) head->last = first;
-  if (first) ReverseElements(&head->first);
+  if (oneWalk) ReverseAndMeasureElements(&head->first, last);
+  else if (first) ReverseElements(&head->first);
   if (!carries || !EndsStand(head->first, first, T().tolAccuracy)) return UpdateBCnt(head);
   // Normalizing it would only measure it.
-  MeasureElements(head->first);
-  ApplyClosedAndExtentsTo(head, first);
+  if (!oneWalk) MeasureElements(head->first);
+  if (takeExtents) ApplyClosedAndExtentsTo(head, first);
+  else ApplyClosedTo(head, first);
   *stands = true;
   return 0;
 }

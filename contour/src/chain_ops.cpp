@@ -140,8 +140,16 @@ void ReverseMeasuredElements(BCntElement** chain) {
   *chain = oldLast;
 }
 
-double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
-                              const std::vector<double>& chords) {
+namespace {
+
+// The turn and measuring walk behind ReverseAndMeasureLines and
+// ReverseAndMeasureElements. With `arcs`, each arc is moved as
+// ReverseMeasuredElements moves it: an element takes over, turned, the arc
+// of the one after it (met just before), or else drops its own arc, which
+// the one before it takes over.
+template <bool arcs>
+double ReverseAndMeasureWalk(BCntElement** chain, BCntElement* last,
+                             const std::vector<double>& chords) {
   // The walk runs from the last element back along the back links, which
   // visits the elements in their new order: each is turned as
   // ReverseMeasuredElements turns it and measured from the one turned before
@@ -152,6 +160,9 @@ double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
   size_t k = chords.size();
   void* carried1 = nullptr;
   void* carried2 = nullptr;
+  // The arc of the element after e as it stood (arcDir 0: a line).
+  int carriedDir = 0;
+  double carriedCx = 0, carriedCy = 0, carriedR = 0;
   BCntElement* n = nullptr;  // the element after e, turned already
   for (BCntElement* e = last; e;) {
     BCntElement* p = e->prev;
@@ -161,6 +172,25 @@ double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
     e->segLink2 = carried2;
     carried1 = own1;
     carried2 = own2;
+    if constexpr (arcs) {
+      const int ownDir = e->arcDir;
+      const double ownCx = e->cx, ownCy = e->cy, ownR = e->radius;
+      if (carriedDir != 0) {
+        e->cx = carriedCx;
+        e->cy = carriedCy;
+        e->radius = carriedR;
+        e->arcDir = -carriedDir;
+        e->kind = 2;
+      } else if (ownDir != 0 && p) {
+        // The first element has no one before it to take its arc over.
+        e->arcDir = 0;
+        e->kind = 1;
+      }
+      carriedDir = ownDir;
+      carriedCx = ownCx;
+      carriedCy = ownCy;
+      carriedR = ownR;
+    }
     TradeEnds(e);
     e->next = p;
     e->prev = n;
@@ -176,6 +206,17 @@ double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
   }
   *chain = last;
   return sum;
+}
+
+}  // namespace
+
+double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
+                              const std::vector<double>& chords) {
+  return ReverseAndMeasureWalk<false>(chain, last, chords);
+}
+
+double ReverseAndMeasureElements(BCntElement** chain, BCntElement* last) {
+  return ReverseAndMeasureWalk<true>(chain, last, {});
 }
 
 namespace {

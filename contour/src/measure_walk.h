@@ -136,6 +136,10 @@ void ReverseMeasuredElements(BCntElement** chain);
 // length.
 double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
                               const std::vector<double>& chords);
+// ReverseMeasuredElements and then MeasureElements in one walk, for a chain
+// of two elements or more, arcs allowed, whose back links stand and whose
+// last element is `last`: the same chain, bit for bit. Returns the length.
+double ReverseAndMeasureElements(BCntElement** chain, BCntElement* last);
 // MeasureElements for a chain reversed (ReverseElements) since `chords`
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords);

@@ -2,6 +2,7 @@
 // caller's contours, working copies, the layer loop and the passes.
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "contour/chain_edit.h"
@@ -43,10 +44,11 @@ constexpr ModeRow kModes[40] = {
     {-1, -1, -1, 952}, {0, 3, 2, 968}, {1, 3, 1, 953}, {1, 3, 2, 954}, {1, 3, 3, 955},
 };
 
-// `since`: see UpdateReversedBCnt; true where the update only measured `c`.
-bool ReverseContour(BCnt* c, const StoodUnder* since = nullptr) {
+// `since`, `takeExtents`: see UpdateReversedBCnt; true where the update
+// only measured `c`.
+bool ReverseContour(BCnt* c, const StoodUnder* since = nullptr, bool takeExtents = true) {
   bool stands;
-  UpdateReversedBCnt(c, since, &stands);
+  UpdateReversedBCnt(c, since, &stands, takeExtents);
   return stands;
 }
 
@@ -351,11 +353,19 @@ void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
       if (r == c && OffsetIISameTolerances(under.now, T())) return &under;
     return nullptr;
   };
+  // The update below takes every result's extents anew, but for one that
+  // turned standing under `since` where `since` was taken under the very
+  // tolerances of that update (UpdateMeasuredBCntSince keeps them): for the
+  // rest the turn need not take them.
+  const EngineTolerances finishUnder = EngineTolerancesFor(S.accuracy, 3 * S.accuracy);
+  const auto keptAfter = [&](const StoodUnder* since) {
+    return since && std::memcmp(&since->now, &finishUnder, sizeof finishUnder) == 0;
+  };
   std::vector<const StoodUnder*> turned;
   if (!keepReversed) {
     for (BCnt* c = *result; c; c = c->next) {
       const StoodUnder* since = stoodSince(c);
-      turned.push_back(ReverseContour(c, since) ? since : nullptr);
+      turned.push_back(ReverseContour(c, since, keptAfter(since)) ? since : nullptr);
     }
     for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
   }

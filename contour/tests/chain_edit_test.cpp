@@ -577,14 +577,31 @@ bool CheckReversal(BCntElement* (*make)(), const Carrying& k, bool stray) {
       h->first->radius = 0.5;
     }
   }
+  // A third copy turned without taking its extents: the same but for the
+  // extents of one found standing, which stay as they were.
+  TwoCopies u(make, k);
+  if (stray) {
+    u.known->first->arcDir = 1;
+    u.known->first->radius = 0.5;
+  }
+  constexpr double kStale = 12345.5;
+  u.known->xmin = u.known->ymin = u.known->xmax = u.known->ymax = kStale;
   gEngineTol = k.now;
   const StoodUnder since{k.then, k.measuredThen};
-  bool stands = false;
+  bool stands = false, uStands = false;
   const int r = UpdateReversedBCnt(t.known, t.stood ? &since : nullptr, &stands);
+  EXPECT_EQ(UpdateReversedBCnt(u.known, u.stood ? &since : nullptr, &uStands, false), r);
+  EXPECT_EQ(uStands, stands);
   t.full->last = t.full->first;
   ReverseElements(&t.full->first);
   EXPECT_EQ(r, UpdateBCnt(t.full));
-  if (r == 0) t.ExpectSame();
+  if (r == 0) {
+    t.ExpectSame();
+    ExpectSameChains(u.known->first, t.known->first);
+    EXPECT_EQ(u.known->closed, t.known->closed);
+    EXPECT_EQ(u.known->last, LastElement(u.known->first));
+    EXPECT_EQ(u.known->xmin, stands ? kStale : t.known->xmin);
+  }
   if (stands) {
     EXPECT_FALSE(stray);
     EXPECT_TRUE(NormalizedAsItStands(t.known->first));

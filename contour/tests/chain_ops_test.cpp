@@ -318,6 +318,59 @@ TEST_F(ChainOpsTest, OrientationTellsWhetherLinesStandNormalized) {
   }
 }
 
+// Two chains turned round, field by field and bit for bit; links are
+// compared as positions along their own chains. `turnedLast`: b's last
+// element.
+void ExpectSameTurnedChains(const BCntElement* a, const BCntElement* b,
+                            const BCntElement* turnedLast) {
+  EXPECT_EQ(a->prev, nullptr);
+  std::vector<const BCntElement*> ea, eb;
+  for (const BCntElement* e = a; e; e = e->next) ea.push_back(e);
+  for (const BCntElement* e = b; e; e = e->next) eb.push_back(e);
+  ASSERT_EQ(ea.size(), eb.size());
+  EXPECT_EQ(eb.back(), turnedLast);
+  auto own = [](const std::vector<const BCntElement*>& es, const void* p) {
+    for (size_t i = 0; i < es.size(); ++i) {
+      const char* base = reinterpret_cast<const char*>(es[i]);
+      const char* q = static_cast<const char*>(p);
+      if (q >= base && q < base + sizeof(BCntElement)) return static_cast<long>(i * 1000 + (q - base));
+    }
+    return p ? -2L : -1L;
+  };
+  for (size_t i = 0; i < ea.size(); ++i) {
+    SCOPED_TRACE(i);
+    const BCntElement &x = *ea[i], &y = *eb[i];
+    EXPECT_EQ(own(ea, x.prev), own(eb, y.prev));
+    for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::cumLength, &BCntElement::cx,
+                   &BCntElement::cy, &BCntElement::radius, &BCntElement::paramIn,
+                   &BCntElement::paramOut})
+      EXPECT_EQ(Bits(x.*f), Bits(y.*f));
+    for (auto f : {&BCntElement::kind, &BCntElement::arcDir, &BCntElement::codeIn,
+                   &BCntElement::codeOut})
+      EXPECT_EQ(x.*f, y.*f);
+    EXPECT_EQ(own(ea, x.linkIn), own(eb, y.linkIn));
+    EXPECT_EQ(own(ea, x.linkOut), own(eb, y.linkOut));
+    EXPECT_EQ(own(ea, x.segLink1), own(eb, y.segLink1));
+    EXPECT_EQ(own(ea, x.segLink2), own(eb, y.segLink2));
+  }
+}
+
+// Marks every element's codes, parameters and links apart, so that a turn
+// that hands one to the wrong element shows.
+void MarkElements(BCntElement* chain) {
+  int k = 0;
+  for (BCntElement* e = chain; e; e = e->next, ++k) {
+    e->codeIn = 10 + k;
+    e->codeOut = 20 + k;
+    e->paramIn = 0.5 * k;
+    e->paramOut = -0.5 * k;
+    e->linkIn = &e->x;
+    e->linkOut = &e->y;
+    e->segLink1 = &e->z;
+    e->segLink2 = &e->radius;
+  }
+}
+
 // A chain of lines that stands normalized turned round is turned and
 // measured in one walk, told so before it is turned: the same chain, bit
 // for bit and field by field (side codes, links, values and segment links
@@ -341,21 +394,10 @@ TEST_F(ChainOpsTest, LinesTurnedAndMeasuredInOneWalk) {
   };
   auto make = [](const Case& c) {
     BCntElement* chain = MakePolyline(c.pts);
-    int k = 0;
-    for (BCntElement* e = chain; e; e = e->next, ++k) {
-      e->codeIn = 10 + k;
-      e->codeOut = 20 + k;
-      e->paramIn = 0.5 * k;
-      e->paramOut = -0.5 * k;
-      e->linkIn = &e->x;
-      e->linkOut = &e->y;
-      e->segLink1 = &e->z;
-      e->segLink2 = &e->radius;
-      if (!e->next) {
-        e->codeIn = c.lastCodeIn ? c.lastCodeIn : chain->codeIn;
-        e->codeOut = c.lastCodeOut ? c.lastCodeOut : chain->codeOut;
-      }
-    }
+    MarkElements(chain);
+    BCntElement* e = LastElement(chain);
+    e->codeIn = c.lastCodeIn ? c.lastCodeIn : chain->codeIn;
+    e->codeOut = c.lastCodeOut ? c.lastCodeOut : chain->codeOut;
     return chain;
   };
   int standing = 0;
@@ -381,43 +423,53 @@ TEST_F(ChainOpsTest, LinesTurnedAndMeasuredInOneWalk) {
     const double La = ReverseAndMeasureLines(&a, const_cast<BCntElement*>(fa.last), fa.chords);
     const double Lb = MeasureReversedElements(b, fb.chords);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(La), std::bit_cast<std::uint64_t>(Lb));
-    EXPECT_EQ(a->prev, nullptr);
-    // Field by field; links compared as positions along the chains.
-    std::vector<const BCntElement*> ea, eb;
-    for (const BCntElement* e = a; e; e = e->next) ea.push_back(e);
-    for (const BCntElement* e = b; e; e = e->next) eb.push_back(e);
-    ASSERT_EQ(ea.size(), eb.size());
-    EXPECT_EQ(eb.back(), turnedLast);
-    auto own = [](const std::vector<const BCntElement*>& es, const void* p) {
-      for (size_t i = 0; i < es.size(); ++i) {
-        const char* base = reinterpret_cast<const char*>(es[i]);
-        const char* q = static_cast<const char*>(p);
-        if (q >= base && q < base + sizeof(BCntElement)) return static_cast<long>(i * 1000 + (q - base));
-      }
-      return p ? -2L : -1L;
-    };
-    for (size_t i = 0; i < ea.size(); ++i) {
-      SCOPED_TRACE(i);
-      const BCntElement &x = *ea[i], &y = *eb[i];
-      EXPECT_EQ(own(ea, x.prev), own(eb, y.prev));
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.x), std::bit_cast<std::uint64_t>(y.x));
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.y), std::bit_cast<std::uint64_t>(y.y));
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(x.cumLength), std::bit_cast<std::uint64_t>(y.cumLength));
-      EXPECT_EQ(x.kind, y.kind);
-      EXPECT_EQ(x.arcDir, y.arcDir);
-      EXPECT_EQ(x.codeIn, y.codeIn);
-      EXPECT_EQ(x.codeOut, y.codeOut);
-      EXPECT_EQ(x.paramIn, y.paramIn);
-      EXPECT_EQ(x.paramOut, y.paramOut);
-      EXPECT_EQ(own(ea, x.linkIn), own(eb, y.linkIn));
-      EXPECT_EQ(own(ea, x.linkOut), own(eb, y.linkOut));
-      EXPECT_EQ(own(ea, x.segLink1), own(eb, y.segLink1));
-      EXPECT_EQ(own(ea, x.segLink2), own(eb, y.segLink2));
-    }
+    ExpectSameTurnedChains(a, b, turnedLast);
     FreeBCntElements(&a);
     FreeBCntElements(&b);
   }
   EXPECT_EQ(standing, 4);
+}
+
+// A measured chain with arcs, turned and measured in one walk, is the chain
+// turned (ReverseMeasuredElements) and then measured, bit for bit, lengths
+// and every field: each arc handed to the element before it and turned,
+// lines dropping their arcs' marks. Arcs of both turns in a row, lines
+// between arcs, an arc at either end, an arc of more than a half turn, a
+// stray arc on the first element (which it keeps) and a single arc.
+TEST_F(ChainOpsTest, ArcsTurnedAndMeasuredInOneWalk) {
+  const double s = std::sin(0.4), c = std::cos(0.4);
+  const std::vector<std::vector<Step>> cases = {
+      {A(0, 1, 0, 0, 1), A(-1, 0, 0, 0, 1), A(0, -1, 0, 0, 1), A(1, 0, 0, 0, 1)},
+      {L(3, 0), A(2 + c, s, 2, 0, 1), L(0, 2), A(1, 0, 0.5, 1, 1)},
+      {A(c, s, 0, 0, 1), L(2, 2), L(2, -1), A(1, 0, 1.5, -0.5, -1)},
+      {L(4, 0), A(4 * c, 4 * s, 0, 0, 1), A(-4, 0, 0, 0, -1)},
+      {A(c, -s, 0, 0, 1)},
+  };
+  for (size_t k = 0; k <= cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    const bool stray = k == cases.size();
+    auto make = [&] {
+      BCntElement* chain = MakeChain(1, 0, cases[stray ? 1 : k]);
+      MarkElements(chain);
+      if (stray) {
+        chain->arcDir = -1;
+        chain->radius = 0.25;
+      }
+      MeasureElements(chain);
+      return chain;
+    };
+    BCntElement* a = make();
+    BCntElement* b = make();
+    BCntElement* turnedLast = b;
+    const double La = ReverseAndMeasureElements(&a, LastElement(a));
+    ReverseMeasuredElements(&b);
+    const double Lb = MeasureElements(b);
+    EXPECT_EQ(Bits(La), Bits(Lb));
+    EXPECT_GT(La, 0);
+    ExpectSameTurnedChains(a, b, turnedLast);
+    FreeBCntElements(&a);
+    FreeBCntElements(&b);
+  }
 }
 
 // A circle of many arcs turns at its top and bottom only: most arcs pass

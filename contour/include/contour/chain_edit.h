@@ -110,8 +110,11 @@ int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const 
 // contour was found standing under it and has not changed since; where
 // that carries over to the tolerances in force, for a chain measured under
 // them, the update only measures the turned chain, which then stands under
-// `since` as well, and `stands` is set.
-int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands);
+// `since` as well, and `stands` is set. Without `takeExtents` a contour
+// found standing keeps the extents it holds, for a caller that takes them
+// anew before they are read.
+int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands,
+                       bool takeExtents = true);
 int UpdateBCntClearArcMarks(BCnt* head);
 // The same operation under the name the pass modules use.
 inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }
