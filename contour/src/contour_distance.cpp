@@ -300,8 +300,10 @@ double MeasuredDistance(const MeasuredSeg& a, const MeasuredSeg& b, double* pa, 
 // True when the two segments, one of them an arc of less than a half turn,
 // lie farther apart than `best` by more than any rounding of a measured
 // distance (as in SegsApart): segment_bounds::ArcPairApart with the sectors
-// found once.
-bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
+// found once. Kept inline in the search, which tests it for every arc pair
+// that its chords' tests leave.
+__attribute__((always_inline)) inline bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b,
+                                                       double best) {
   const double reach = ReachOf(best);
   // A line's element is not read: its circle is not looked at.
   auto apart = [reach](const segment_bounds::ArcSector& s, const MeasuredSeg& m) {
@@ -310,7 +312,18 @@ bool ArcPairApart(const MeasuredSeg& a, const MeasuredSeg& b, double best) {
     return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), m.arcDir, m.el->cx,
                                            m.el->cy, m.el->radius, reach);
   };
-  return (a.sectored && apart(a.sector, b)) || (b.sectored && apart(b.sector, a));
+  if (a.sectored) {
+    if (!b.sectored) return apart(a.sector, b);  // a line, or an arc with no sector
+    // Two arcs: the circles' tests from either side differ only in how the
+    // centres' distance less both radii is rounded; that distance is taken
+    // once (an arc's sector holds its element's centre and radius).
+    const segment_bounds::ArcSector &s = a.sector, &t = b.sector;
+    const double dx = t.cx - s.cx, dy = t.cy - s.cy;
+    const double dc = std::sqrt(dx * dx + dy * dy);
+    return dc - t.r - s.r > reach || s.r - (dc + t.r) > reach || t.r - (dc + s.r) > reach ||
+           dc - s.r - t.r > reach;  // false for any NaN
+  }
+  return b.sectored && apart(b.sector, a);
 }
 
 // The segments of a piece in order, measured, as a new list of `store`

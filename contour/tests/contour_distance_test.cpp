@@ -279,16 +279,21 @@ BCnt* RoundedPolygon(int n, double r, double d) {
 // around arcs alike: the stretch distance is that of all pairs measured one
 // by one, nothing lies nearer than it, and a limit just above it is met.
 // Sources of 1,400 segments hold more than a search keeps gathered at once,
-// so that pieces are let go and gathered again.
+// so that pieces are let go and gathered again. Measured from the inner
+// outline too, whose arcs lie inside the circles of the outer one's.
 TEST_F(DistanceTest, OffsetLiesAtItsDistance) {
   struct Case {
     int n;
     double inner, outer;
-  } cases[] = {{120, 0, 3}, {120, 3, 5.4}, {120, 0.5, 48.6}, {120, 46.2, 48.6}, {700, 0.5, 2.9}};
+    bool fromInner;
+  } cases[] = {{120, 0, 3, false},       {120, 3, 5.4, false},    {120, 3, 5.4, true},
+               {120, 0.5, 48.6, false},  {120, 46.2, 48.6, false}, {120, 46.2, 48.6, true},
+               {700, 0.5, 2.9, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
-    BCnt* own = RoundedPolygon(c.n, 10, c.outer);
-    BCnt* other = RoundedPolygon(c.n, 10, c.inner);
+    SCOPED_TRACE(c.fromInner);
+    BCnt* own = RoundedPolygon(c.n, 10, c.fromInner ? c.inner : c.outer);
+    BCnt* other = RoundedPolygon(c.n, 10, c.fromInner ? c.outer : c.inner);
     PieceGroup* g = nullptr;
     ASSERT_EQ(ContourPieceToGroup(other, 0, other->last->cumLength, &g), 0);
     const double want = BruteDistance(own, other);
