@@ -128,6 +128,11 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
   *out = nullptr;
   *facts = NormalizedChain{};
   BCntElement* tail = nullptr;
+  // Whether a chain starts on the end of the one before, within the
+  // accuracy: the joined chain then does not stand normalized, which the
+  // normalizing need not find by a walk of its own.
+  bool meets = false;
+  const double ta = T().tolAccuracy;
   for (int i = 0;; ++i) {
     const PieceGroup* g = next(i);
     if (!g) break;
@@ -137,7 +142,10 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
       FreeBCntElements(out);
       return 1;
     }
-    if (linked && *out && c) tail->linkOut = c->linkIn;
+    if (*out && c) {
+      if (linked) tail->linkOut = c->linkIn;
+      meets = meets || DistAtMost(c->x, c->y, tail->x, tail->y, ta);
+    }
     JoinKnowingTail(out, &tail, c, cLast);
   }
   if (!*out) return 0;
@@ -166,8 +174,13 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
     first->linkIn = formerIn;
     prevLast->pointLink = first->pointLink;
   }
-  bool onlyMeasured;
-  NormalizeElementsNoting(*out, &onlyMeasured, facts);
+  if (meets) {
+    BCntElement* end;
+    NormalizeElementsKnowingEnd(*out, &end, facts);
+  } else {
+    bool onlyMeasured;
+    NormalizeElementsNoting(*out, &onlyMeasured, facts);
+  }
   return 0;
 }
 

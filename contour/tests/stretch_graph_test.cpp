@@ -301,6 +301,13 @@ TEST_F(PieceGraphTest, GroupChainsJoinEndToEndAlsoReversed) {
         EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
         EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
       }
+      // Measured as a fresh normalizing of its points measures them, also
+      // where the chains met at their ends (the joined chain did not stand).
+      BCntElement* fresh = MakePolyline(got);
+      ASSERT_EQ(NormalizeElements(fresh), 0);
+      for (const BCntElement *e = chain, *f = fresh; e && f; e = e->next, f = f->next)
+        EXPECT_EQ(e->cumLength, f->cumLength);
+      FreeBCntElements(&fresh);
     }
     FreeBCntElements(&fromList);
     FreeBCntElements(&fromArray);
