@@ -430,9 +430,19 @@ bool LinesStandAsMeasured(const BCntElement* chain, bool apart, const BCntElemen
 bool NormalizingOnlyMeasures(const BCntElement* chain) { return StandsNormalized(chain, T()); }
 
 int NormalizeElementsLeavingLengths(BCntElement* chain) {
-  if (NormalizingOnlyMeasures(chain)) return 0;
   BCntElement* last;
-  return NormalizeElementsTo(chain, &last, false);
+  return NormalizeElementsLeavingLengthsTo(chain, &last);
+}
+
+int NormalizeElementsLeavingLengthsTo(BCntElement* chain, BCntElement** last) {
+  // The test of a standing chain ends on its last element, as the
+  // normalizing walk does: neither leaves it to be found by a walk of its own.
+  const BCntElement* standing;
+  if (StandsNormalized(chain, T(), &standing)) {
+    *last = const_cast<BCntElement*>(standing);  // an element of the chain
+    return 0;
+  }
+  return NormalizeElementsTo(chain, last, false);
 }
 
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {

@@ -20,10 +20,11 @@ using namespace combine_detail;
 
 namespace {
 
-// Appends `more` after `*tail`, the last element of the chain at `*head`
-// (null with an empty chain), and moves the tail to its end: appending many
-// pieces walks each piece once, not the chain built so far.
-void JoinAtTail(BCntElement** head, BCntElement** tail, BCntElement* more) {
+// Appends `more`, ending at `moreLast`, after `*tail`, the last element of
+// the chain at `*head` (null with an empty chain), and moves the tail to its
+// end.
+void JoinKnowingTail(BCntElement** head, BCntElement** tail, BCntElement* more,
+                     BCntElement* moreLast) {
   if (!more) return;
   if (!*head) {
     *head = more;
@@ -31,7 +32,13 @@ void JoinAtTail(BCntElement** head, BCntElement** tail, BCntElement* more) {
     (*tail)->next = more;
     more->prev = *tail;
   }
-  *tail = LastElement(more);
+  *tail = moreLast;
+}
+
+// JoinKnowingTail of a piece whose end is found by walking it: appending many
+// pieces walks each piece once, not the chain built so far.
+void JoinAtTail(BCntElement** head, BCntElement** tail, BCntElement* more) {
+  if (more) JoinKnowingTail(head, tail, more, LastElement(more));
 }
 
 // The closing element: a straight segment from `*last`, the chain's last
@@ -53,15 +60,14 @@ int AppendClosingAt(BCntElement* chain, BCntElement** last, bool copyLinks) {
   return 0;
 }
 
-int AppendClosing(BCntElement* chain, bool copyLinks) {
-  BCntElement* last = LastElement(chain);
-  return AppendClosingAt(chain, &last, copyLinks);
-}
-
-// The chain of a group's pieces. `measured` false: for a chain normalized
+// The chain of a group's pieces, its last element in `*last` (null with an
+// empty chain): the normalizing walk ends on it, so a chain of 10^5 elements
+// is not walked again to join it. `measured` false: for a chain normalized
 // again before its lengths are read, which may keep stale lengths.
-int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** out) {
+int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** out,
+               BCntElement** last) {
   *out = nullptr;
+  *last = nullptr;
   const auto cut = measured ? CutElementsPieceFrom : CutElementsPieceLeavingLengths;
   BCntElement* tail = nullptr;
   for (const PieceItem* it = g->items; it; it = it->next) {
@@ -86,9 +92,31 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
     }
     JoinAtTail(out, &tail, piece);
   }
-  if (*out) (measured ? NormalizeElements : NormalizeElementsLeavingLengths)(*out);
+  // Where normalizing fails the chain keeps its elements, and the tail joined.
+  *last = tail;
+  if (*out) {
+    if (measured) {
+      NormalizedChain facts;
+      NormalizeElementsKnowingEnd(*out, last, &facts);
+    } else {
+      NormalizeElementsLeavingLengthsTo(*out, last);
+    }
+  }
   if (linked)
     for (BCntElement* e = *out; e; e = e->next) e->linkIn = e->linkOut = g->contour;
+  return 0;
+}
+
+// GroupChain (lengths left) in the group's direction, its last element in
+// `*last`: a reversed chain ends on its former first element.
+int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCntElement** last) {
+  if (GroupChain(g, linked, false, out, last)) return 1;
+  if (*out && g->direction < 0) {
+    BCntElement* formerFirst = *out;
+    ReverseElements(out);
+    *last = formerFirst;
+    NormalizeElementsLeavingLengthsTo(*out, last);
+  }
   return 0;
 }
 
@@ -100,20 +128,25 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
   *out = nullptr;
   *facts = NormalizedChain{};
   BCntElement* tail = nullptr;
+  // Whether a chain starts on the end of the one before, within the
+  // accuracy: the joined chain then does not stand normalized, which the
+  // normalizing need not find by a walk of its own.
+  bool meets = false;
+  const double ta = T().tolAccuracy;
   for (int i = 0;; ++i) {
     const PieceGroup* g = next(i);
     if (!g) break;
     BCntElement* c = nullptr;
-    if (GroupChain(g, linked, false, &c)) {
+    BCntElement* cLast = nullptr;
+    if (DirectedGroupChain(g, linked, &c, &cLast)) {
       FreeBCntElements(out);
       return 1;
     }
-    if (c && g->direction < 0) {
-      ReverseElements(&c);
-      NormalizeElementsLeavingLengths(c);
+    if (*out && c) {
+      if (linked) tail->linkOut = c->linkIn;
+      meets = meets || DistAtMost(c->x, c->y, tail->x, tail->y, ta);
     }
-    if (linked && *out && c) tail->linkOut = c->linkIn;
-    JoinAtTail(out, &tail, c);
+    JoinKnowingTail(out, &tail, c, cLast);
   }
   if (!*out) return 0;
   if (close) {
@@ -141,8 +174,13 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
     first->linkIn = formerIn;
     prevLast->pointLink = first->pointLink;
   }
-  bool onlyMeasured;
-  NormalizeElementsNoting(*out, &onlyMeasured, facts);
+  if (meets) {
+    BCntElement* end;
+    NormalizeElementsKnowingEnd(*out, &end, facts);
+  } else {
+    bool onlyMeasured;
+    NormalizeElementsNoting(*out, &onlyMeasured, facts);
+  }
   return 0;
 }
 
@@ -152,8 +190,9 @@ namespace {
 
 int OneGroupChain(const PieceGroup* g, bool linked, int close, BCntElement** out) {
   // A closed chain is normalized again once closed.
-  if (GroupChain(g, linked, !close, out)) return 1;
-  if (close && *out && AppendClosing(*out, true)) {
+  BCntElement* last = nullptr;
+  if (GroupChain(g, linked, !close, out, &last)) return 1;
+  if (close && *out && AppendClosingAt(*out, &last, true)) {
     FreeBCntElements(out);
     return 1;
   }
@@ -176,15 +215,12 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
   BCntElement* tail = nullptr;
   for (int i = 0; i < n; ++i) {
     BCntElement* c = nullptr;
-    if (GroupChain(groups[i], false, false, &c)) {
+    BCntElement* cLast = nullptr;
+    if (DirectedGroupChain(groups[i], false, &c, &cLast)) {
       FreeBCntElements(out);
       return 1;
     }
-    if (c && groups[i]->direction < 0) {
-      ReverseElements(&c);
-      NormalizeElementsLeavingLengths(c);
-    }
-    JoinAtTail(out, &tail, c);
+    JoinKnowingTail(out, &tail, c, cLast);
   }
   if (!*out) return 0;
   if (close && AppendClosingAt(*out, &tail, true)) {

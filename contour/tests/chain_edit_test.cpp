@@ -271,9 +271,16 @@ TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
     BCntElement* full = spoil(c.make());
     BCntElement* left = spoil(c.make());
     BCntElement* noted = spoil(c.make());
+    BCntElement* ended = spoil(c.make());
     EXPECT_EQ(NormalizingOnlyMeasures(left), c.asItStands);
     const int r = NormalizeElements(full);
     EXPECT_EQ(NormalizeElementsLeavingLengths(left), r);
+    // The same normalizing, telling the chain's end: set where it succeeds,
+    // left as it was where it fails.
+    BCntElement* end = nullptr;
+    EXPECT_EQ(NormalizeElementsLeavingLengthsTo(ended, &end), r);
+    EXPECT_EQ(end, r == 0 ? LastElement(ended) : nullptr);
+    ExpectSameChains(ended, left);
     // Left as they were, also where normalizing changed the chain: only the
     // normalizing after measures it.
     if (r == 0) {
@@ -294,6 +301,7 @@ TEST_F(ChainEditTest, NormalizingThatOnlyMeasuresMatchesFullNormalizing) {
     FreeBCntElements(&full);
     FreeBCntElements(&left);
     FreeBCntElements(&noted);
+    FreeBCntElements(&ended);
   }
 }
 

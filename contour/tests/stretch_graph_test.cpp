@@ -260,6 +260,65 @@ TEST_F(PieceGraphTest, PieceGeometry) {
   FreeBCntList(&line);
 }
 
+// Group chains join end to end, a reversed group's chain ending on its former
+// first point: a chain joined after one whose end was taken wrongly would
+// lose points or link back. Through the list and the array of groups, with
+// the last group there (the chain closes on itself) and without it (a
+// closing line is added).
+TEST_F(PieceGraphTest, GroupChainsJoinEndToEndAlsoReversed) {
+  BCnt* a = MakeContour(MakePolyline({{0, 0}, {10, 0}, {10, 10}}));
+  BCnt* b = MakeContour(MakePolyline({{5, 10}, {10, 10}, {10, 5}}));
+  BCnt* c = MakeContour(MakePolyline({{5, 10}, {0, 10}, {0, 0}}));
+  PieceGroup* ga = nullptr;
+  PieceGroup* gb = nullptr;
+  PieceGroup* gc = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(a, 0, 15, &ga), 0);
+  ASSERT_EQ(ContourPieceToGroup(b, 0, 10, &gb), 0);
+  ASSERT_EQ(ContourPieceToGroup(c, 0, 15, &gc), 0);
+  gb->direction = -1;
+  const std::vector<Pt> whole = {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 0}};
+  const std::vector<Pt> closed = {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 0}};
+  for (const bool withLast : {true, false}) {
+    SCOPED_TRACE(withLast);
+    ga->next = gb;
+    gb->next = withLast ? gc : nullptr;
+    PieceGroup* groups[3] = {ga, gb, gc};
+    BCntElement* fromList = nullptr;
+    BCntElement* fromArray = nullptr;
+    ASSERT_EQ(GroupListToElementChain(ga, 1, &fromList), 0);
+    ASSERT_EQ(CycleToElementChain(groups, withLast ? 3 : 2, 1, &fromArray), 0);
+    for (BCntElement* chain : {fromList, fromArray}) {
+      const std::vector<Pt>& want = withLast ? whole : closed;
+      std::vector<Pt> got;
+      for (const BCntElement* e = chain; e; e = e->next) {
+        got.push_back({e->x, e->y});
+        if (e->next) {
+          EXPECT_EQ(e->next->prev, e);
+        }
+      }
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
+      }
+      // Measured as a fresh normalizing of its points measures them, also
+      // where the chains met at their ends (the joined chain did not stand).
+      BCntElement* fresh = MakePolyline(got);
+      ASSERT_EQ(NormalizeElements(fresh), 0);
+      for (const BCntElement *e = chain, *f = fresh; e && f; e = e->next, f = f->next)
+        EXPECT_EQ(e->cumLength, f->cumLength);
+      FreeBCntElements(&fresh);
+    }
+    FreeBCntElements(&fromList);
+    FreeBCntElements(&fromArray);
+  }
+  ga->next = gb->next = nullptr;
+  FreePieceGroups(&ga);
+  FreePieceGroups(&gb);
+  FreePieceGroups(&gc);
+  for (BCnt* s : {a, b, c}) FreeBCntList(&s);
+}
+
 TEST_F(PieceGraphTest, OpenEndWithinAccuracyTakesTheCrossingWithoutBridge) {
   BCnt* sq = MakeRect(0, 0, 10, 10, false);
   sq->next = MakeContour(MakePolyline({{3, 10 + 1e-7}, {3, 15}, {7, 15}, {7, 10 + 1e-7}}));

@@ -67,6 +67,10 @@ bool NormalizingOnlyMeasures(const BCntElement* chain);
 // its lengths are read: they are left as they are (stale), and only that
 // later normalizing measures the chain.
 int NormalizeElementsLeavingLengths(BCntElement* chain);
+// NormalizeElementsLeavingLengths, leaving the chain's last element in
+// `last` where it succeeds; where it fails the chain keeps its elements
+// (and `last` is not set).
+int NormalizeElementsLeavingLengthsTo(BCntElement* chain, BCntElement** last);
 // NormalizeElements, setting `onlyMeasured` when it changed nothing but the
 // lengths: the chain is then NormalizedAsItStands.
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured);
