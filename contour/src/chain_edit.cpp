@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "contour/chain_ops.h"
@@ -386,7 +385,7 @@ int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const 
   if (!*stood) return UpdateBCnt(head);
   // Standing, its closed flag and extents are those taken when it stood
   // before, under those very tolerances.
-  if (std::memcmp(&since.now, &T(), sizeof since.now) != 0)
+  if (!SameTolerances(since.now, T()))
     ApplyClosedAndExtentsTo(head, head->last);
   return 0;
 }

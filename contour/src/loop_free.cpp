@@ -36,7 +36,7 @@ void LoopFreeChains::Add(const BCntElement* first) {
 
 bool LoopFreeChains::Holds(const BCntElement* first) const {
   for (const Chain& c : chains_) {
-    if (!Same(&c.tolerances, &T(), sizeof(EngineTolerances))) continue;
+    if (!SameTolerances(c.tolerances, T())) continue;
     const BCntElement* e = first;
     size_t i = 0;
     for (; e && i < c.points.size(); e = e->next, ++i) {

@@ -87,24 +87,30 @@ struct Bounds {
   }
 };
 
-// One step of the normalizing walk: e's arc centre refitted to its ends
-// (RefitArcCentre), then e measured from p. An arc's refit reads its start and changes only its own
-// centre and radius, which no element before it reads: a walk may refit and
-// measure each element as soon as neither it nor the one before moves again,
-// and leaves what refitting all first, then measuring, would. True where e
-// is an arc whose centre did not fit its ends (RefitArcCentre's own test,
-// without which it leaves the centre as it is): only then was it refitted.
-inline bool RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, double* sum) {
+// e's arc centre refitted to its ends from p where it does not fit them
+// (RefitArcCentre's own test, without which it leaves the centre as it
+// is): true where it was refitted.
+inline bool RefitArcOff(const BCntElement* p, BCntElement* e) {
   const bool refit = e->arcDir != 0 && !cgeom::CentreFits(p->x, p->y, e);
   if (refit) RefitArcCentre(p->x, p->y, e);
+  return refit;
+}
+
+// One step of the normalizing walk: e's arc centre refitted to its ends
+// (RefitArcOff), then e measured from p. An arc's refit reads its start and
+// changes only its own centre and radius, which no element before it reads:
+// a walk may refit and measure each element as soon as neither it nor the
+// one before moves again, and leaves what refitting all first, then
+// measuring, would. True where e's arc was refitted.
+inline bool RefitAndMeasureStep(BCntElement* p, BCntElement* e, double ta, double* sum) {
+  const bool refit = RefitArcOff(p, e);
   AddMeasuredStep(p, e, ChordOf(p, e), ta, sum);
   return refit;
 }
 
 // RefitAndMeasureStep but for the length, which e keeps as it is.
 inline bool RefitStep(BCntElement* p, BCntElement* e) {
-  const bool refit = e->arcDir != 0 && !cgeom::CentreFits(p->x, p->y, e);
-  if (refit) RefitArcCentre(p->x, p->y, e);
+  const bool refit = RefitArcOff(p, e);
   e->prev = p;
   return refit;
 }

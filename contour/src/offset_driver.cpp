@@ -2,7 +2,6 @@
 // caller's contours, working copies, the layer loop and the passes.
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 #include "contour/chain_edit.h"
@@ -350,7 +349,7 @@ void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
   // update below needs no walk of its own.
   const auto stoodSince = [&](const BCnt* c) -> const StoodUnder* {
     for (const auto& [r, under] : S.resultStood)
-      if (r == c && OffsetIISameTolerances(under.now, T())) return &under;
+      if (r == c && SameTolerances(under.now, T())) return &under;
     return nullptr;
   };
   // The update below takes every result's extents anew, but for one that
@@ -359,7 +358,7 @@ void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
   // rest the turn need not take them.
   const EngineTolerances finishUnder = EngineTolerancesFor(S.accuracy, 3 * S.accuracy);
   const auto keptAfter = [&](const StoodUnder* since) {
-    return since && std::memcmp(&since->now, &finishUnder, sizeof finishUnder) == 0;
+    return since && SameTolerances(since->now, finishUnder);
   };
   std::vector<const StoodUnder*> turned;
   if (!keepReversed) {

@@ -272,7 +272,7 @@ int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
                                const std::vector<OffsetIILayerStood>& noted, bool* standing) {
   for (const OffsetIILayerStood& s : noted) {
     if (s.contour != c) continue;
-    if (!OffsetIISameTolerances(s.under, T()) || !OffsetIISameTolerances(s.after, measured)) break;
+    if (!SameTolerances(s.under, T()) || !SameTolerances(s.after, measured)) break;
     c->closed = s.closed;
     c->xmin = s.xmin;
     c->xmax = s.xmax;

@@ -2,7 +2,6 @@
 // contours, the pieces of each, their resolution and the layer finish.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -115,10 +114,6 @@ void DropOpen(BCnt** list, bool standing, OffsetIIWholeGroups& whole) {
 }
 
 }  // namespace
-
-bool OffsetIISameTolerances(const EngineTolerances& a, const EngineTolerances& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 int OffsetIILayer(int n) {
   auto& S = gOffsetII;
@@ -264,7 +259,7 @@ int OffsetIILayer(int n) {
   const EngineTolerances normalizedUnder = T();
   for (BCnt* c = S.workingContours; c; c = c->next) {
     if (!c->first || !c->first->next) continue;
-    const bool stands = OffsetIISameTolerances(cleanedUnder, normalizedUnder) &&
+    const bool stands = SameTolerances(cleanedUnder, normalizedUnder) &&
                         std::find(standing.begin(), standing.end(), c) != standing.end();
     if (!stands &&
         (S.cleanupMode == 1 ? UpdateBCnt(c) : UpdateMeasuredBCnt(c, normalizedUnder)))
@@ -291,7 +286,7 @@ int OffsetIILayer(int n) {
       resolvedUnder[1] = T();
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
       for (int side = 0; side < 2; ++side)
-        stood[side] = stood[side] && OffsetIISameTolerances(resolvedUnder[side], T());
+        stood[side] = stood[side] && SameTolerances(resolvedUnder[side], T());
       // A closed source has closed offsets only: an open chain left by the
       // resolution is a fragment, not a result.
       if (S.cycleFlags & 1) {
@@ -299,7 +294,7 @@ int OffsetIILayer(int n) {
         DropOpen(&second, stood[1], whole);
       }
       layerStanding = layerStanding && stood[0] && stood[1] &&
-                      (!standingUnder.has_value() || OffsetIISameTolerances(*standingUnder, T()));
+                      (!standingUnder.has_value() || SameTolerances(*standingUnder, T()));
       standingUnder = T();
     } else {
       layerStanding = false;
@@ -346,7 +341,7 @@ int OffsetIILayer(int n) {
   // The resolution of the pieces found them standing under the tolerances
   // of the loop; the resolution of the contours may have kept them as they
   // were.
-  layerStanding = layerStanding && standingUnder && OffsetIISameTolerances(*standingUnder, T());
+  layerStanding = layerStanding && standingUnder && SameTolerances(*standingUnder, T());
   if (OffsetIIFinishLayer(n, true, layerStanding)) return finish(3);
   return finish(0);
 }

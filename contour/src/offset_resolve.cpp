@@ -592,7 +592,7 @@ int OffsetIIWholeGroups::Get(const BCnt* c, const PieceGroup** out) {
   *out = nullptr;
   const EngineTolerances& now = T();
   for (const Entry& e : entries_) {
-    if (e.contour != c || !OffsetIISameTolerances(e.under, now)) continue;
+    if (e.contour != c || !SameTolerances(e.under, now)) continue;
     *out = e.group;
     return 0;
   }
@@ -668,7 +668,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
   // update under them leaves it.
   // Updated under those very tolerances, a contour found standing holds
   // the closed flag and extents an update under them takes as well.
-  const bool updatedUnderThese = measured && OffsetIISameTolerances(*measured, T());
+  const bool updatedUnderThese = measured && SameTolerances(*measured, T());
   stands = updatedUnderThese;
   for (BCnt* c = *list; c; c = c->next) {
     bool stood = false;
@@ -699,7 +699,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
     // that runs nearer to the source than the offset distance. (The pieces of
     // an open source, a spiral among them, stay as they are.)
     // Crossing and the distance tests read the contours only.
-    stands = stands && OffsetIISameTolerances(updatedUnder, T());
+    stands = stands && SameTolerances(updatedUnder, T());
     if (!gOffsetII.cycleFlags) return 0;
     OffsetIIWholeGroups local;
     OffsetIIWholeGroups& groups = whole ? *whole : local;
@@ -712,7 +712,7 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
       }
       c = n;
     }
-    stands = stands && OffsetIISameTolerances(updatedUnder, T());
+    stands = stands && SameTolerances(updatedUnder, T());
     return 0;
   }
   stands = false;

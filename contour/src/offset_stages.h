@@ -302,9 +302,6 @@ int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance);
 
-// Whether two sets of tolerances are the same, bit for bit.
-bool OffsetIISameTolerances(const EngineTolerances& a, const EngineTolerances& b);
-
 // Layer steps of the driver.
 int OffsetIILayer(int layerNumber);
 BCnt* OffsetIIPromoteLayer();

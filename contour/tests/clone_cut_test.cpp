@@ -318,7 +318,7 @@ TEST_F(CloneCutTest, MeasuredPieceCutIntoACallersRecordIsThePiece) {
 
 // A chain of one element, a line or an arc, cut into two records of the
 // caller's is the plain cut value for value and takes no block; a longer
-// chain leaves the second record alone and its piece is copied as before.
+// chain leaves the second record alone and its piece is copied into blocks.
 TEST_F(CloneCutTest, OneElementPieceCutIntoTwoRecordsTakesNoBlock) {
   BCnt* line = MakeContour(MakeChain(0, 0, {L(3, 1)}));
   BCnt* arc = MakeContour(MakeChain(2, 0, {A(0, 2, 0, 0, 1)}));

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+
 // The engine's five tolerances. Every comparison of lengths, distances, radii
 // and positions in the contour engine uses one of them. They are process-wide
 // and unlocked: engine operations never run concurrently.
@@ -20,6 +22,12 @@ extern EngineTolerances& gEngineTol;
 
 // 2^-23, the engine's floor for the accuracy and its bound for tolTiny.
 inline constexpr double kEngineEps = 1.1920928955078125e-7;
+
+// Whether two sets are the same bit for bit (a NaN matches itself, 0 does
+// not match -0): what was found under one holds under the other.
+inline bool SameTolerances(const EngineTolerances& a, const EngineTolerances& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // The tolerances SetEngineTolerances(accuracy, far) puts in force.
 EngineTolerances EngineTolerancesFor(double accuracy, double far);
