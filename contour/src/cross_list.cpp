@@ -109,15 +109,20 @@ struct MonotoneEnds {
   struct Ends {
     int xminUp, xmaxDown, yminUp, ymaxDown;
   };
-  std::vector<Ends> ends;
+  // One place per element, left unset where never read (the first, a bare
+  // start point, and the elements of runs left unboxed); none for a short
+  // chain.
+  std::unique_ptr<Ends[]> ends;
 
   // Chains this short gain nothing from passing over stretches.
   static constexpr int kShort = 8;
 
+  void Size(int n) { ends = std::make_unique_for_overwrite<Ends[]>(n); }
+
   void Build(std::span<const Box> elements) {
     const int n = static_cast<int>(elements.size());
     if (n <= kShort) return;
-    ends.assign(n, Ends{n - 1, n - 1, n - 1, n - 1});
+    Size(n);
     BuildRange(elements, 1, n - 1);
   }
 
@@ -137,7 +142,7 @@ struct MonotoneEnds {
   // The last place from j on whose box, like j's, fails the overlap test with
   // `a` widened by w (j itself when j's box overlaps or no edge run helps).
   int LastApart(const Box& a, const Box& b, int j, double w) const {
-    if (ends.empty()) return j;
+    if (!ends) return j;
     const Ends& on = ends[j];
     int last = j;
     if (b.xmin - w > a.xmax) last = std::max(last, on.xminUp);
@@ -304,7 +309,7 @@ __attribute__((always_inline)) inline void BuildBoxesNear(BCntElement* first,
     FillChain(first, info);
     return;
   }
-  info.runs.ends.resize(info.count);
+  info.runs.Size(info.count);
   int chunk = 0, index = 0;
   for (BCntElement* start = first; start && start->next; ++chunk) {
     const int at = index;
@@ -474,10 +479,17 @@ __attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p
   const double ox = e->cx - p->x, oy = e->cy - p->y;
   if (!(ox * ox + oy * oy <= 2.25 * r * r)) return false;
   if (!(Cross(e->x - p->x, e->y - p->y, ox, oy) / chord * e->arcDir > 0.5 * r)) return false;
-  // ArcLengthBetween(p, e's end, e), from the chord already measured.
-  length = CircleArcLengthOfChord(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy, r,
-                                  e->arcDir);
-  if (!(std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta)) return false;
+  // ArcLengthBetween(p, e's end, e), from the chord already measured (the
+  // centre on the chord's minor side, clear of the half turn): most arcs
+  // are settled by the first terms of the arc sine's series.
+  const double recorded = e->cumLength - p->cumLength;
+  const int within = MinorArcLengthWithin(recorded, std::fabs(chord * 0.5 / r), r, 0.25 * ta);
+  if (within == 0) return false;
+  if (within < 0) {
+    length = CircleArcLengthOfChord(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy,
+                                    r, e->arcDir);
+    if (!(std::fabs(recorded - length) < 0.25 * ta)) return false;
+  }
   double fLength = -1;
   const bool only = ArcMeetsLineOnlyAtJoin(p->x, p->y, e, f->x, f->y, 0.25 * ta, &fLength);
   if (fLength >= 0) *line = {f, fLength};

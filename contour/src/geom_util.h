@@ -139,6 +139,25 @@ inline double CircleArcLengthOfChord(double x1, double y1, double dx, double dy,
   return th * r;
 }
 
+// Whether `recorded` lies within `within` of r * 2 * asin(x), the length
+// CircleArcLengthOfChord gives an arc of radius r over its minor side with
+// x = |L * 0.5 / r| as it computes it: 1 or 0 where the series x + x^3 / 6,
+// below the arc sine by at most x^5 / 10 for x up to a half, settles the
+// test beyond that gap and every rounding on either side (the arc sine is
+// off by an ulp at most); -1 where it does not (or for a NaN), when the
+// caller takes the arc sine.
+inline int MinorArcLengthWithin(double recorded, double x, double r, double within) {
+  if (!(x >= 0 && x <= 0.5 && r > 0)) return -1;
+  const double x2 = x * x;
+  const double series = 2 * r * (x + x * x2 / 6);
+  const double tail = 0.2 * r * x2 * x2 * x;
+  const double slack = 1e-12 * (std::fabs(recorded) + series + within);
+  const double hi = recorded - series, lo = hi - tail;  // the gap lies in [lo, hi]
+  if (hi + slack < within && lo - slack > -within) return 1;
+  if (lo - slack > within || hi + slack < -within) return 0;
+  return -1;
+}
+
 // The first element after the chain's start point for which `before(e)` is
 // false, or the last element when it holds for all. `before` must hold on a
 // leading run of the chain only, as every test "position below v" does since

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -437,6 +438,11 @@ size_t PlaceOf(const JunctionSource& js, const BCntElement* e, size_t from) {
 
 }  // namespace
 
+struct JunctionSource::PieceScratch {
+  BoxRuns<size_t> elements;
+  std::vector<BoundedElement> pieceElements;
+};
+
 int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionSource* js,
                           SpanBuffer* buffer, int* resultP, int* resultN) {
   *resultP = *resultN = 0;
@@ -450,8 +456,15 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
   const BCntElement* sLast = S->last ? S->last : all.back();
   const size_t sLastAt = sLast == all.back() ? count - 1 : PlaceOf(*js, sLast, 0);
   bool adjacent = P->next == N || (N == list && !P->next);
-  BoxRuns<size_t> elements;
-  std::vector<BoundedElement> pieceElements;
+  if (!js->piece) {
+    try {
+      js->piece = std::make_shared<JunctionSource::PieceScratch>();
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+  }
+  BoxRuns<size_t>& elements = js->piece->elements;
+  std::vector<BoundedElement>& pieceElements = js->piece->pieceElements;
   for (int which = 0; which < 2; ++which) {
     BCnt* X = which == 0 ? N : P;
     int* result = which == 0 ? resultN : resultP;

@@ -8,6 +8,7 @@
 // matching source contours, `codeIn` the side code (1 segment offset, 2
 // corner join or reversal cap, 3 head cap, 4 tail cap), `codeOut` cut marks.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,10 @@ struct JunctionSource {
   bool ascending = true;      // the lengths along never decrease
   bool finite = true;         // every box is finite
   static constexpr size_t kRun = 16;
+  // What a check gathers of the piece it measures, kept from one check to
+  // the next so that its buffers are not made anew at every junction.
+  struct PieceScratch;
+  std::shared_ptr<PieceScratch> piece;
 };
 // Cuts out of the kept spans of P and N what comes too near the source at
 // their junction; `nBeforeP` when N lies before P in the piece list.

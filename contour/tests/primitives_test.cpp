@@ -170,6 +170,38 @@ TEST(EngineDistBelow, DecidesAsTheDistance) {
       }
 }
 
+// The series test of an arc's recorded length decides, where it decides at
+// all, as the arc sine does: lengths off by around the tolerance, just
+// inside and just outside it, at half turns down to tiny ones, on radii from
+// a hundredth to a thousand; a NaN or an x beyond a half is left to the
+// caller. Asked at run time (through volatile copies).
+TEST(EngineMinorArcLength, DecidesAsTheArcSine) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double within = 2.5e-7;
+  int decided = 0, near = 0;
+  for (double r : {0.01, 1.0, 2.4, 48.0, 1000.0})
+    for (double x : {1e-4, 1.25e-3, 0.01, 0.1, 0.3, 0.5})
+      for (double off : {0.0, 0.5, 0.999999, 1.0, 1.000001, 2.0, 1e3})
+        for (int sign : {1, -1}) {
+          volatile double vx = x, vr = r;
+          const double length = 2.0 * std::asin(std::fabs(vx)) * vr;
+          const double recorded = length + sign * off * within;
+          volatile double vrec = recorded;
+          const int got = cgeom::MinorArcLengthWithin(vrec, vx, vr, within);
+          if (got < 0) continue;
+          ++decided;
+          if (off > 0.99 && off < 1.01) ++near;
+          EXPECT_EQ(got == 1, std::fabs(recorded - length) < within)
+              << r << " " << x << " " << off << " " << sign;
+        }
+  EXPECT_GT(decided, 150);
+  EXPECT_GT(near, 25);
+  volatile double vnan = nan;
+  EXPECT_EQ(cgeom::MinorArcLengthWithin(vnan, 0.01, 1.0, within), -1);
+  EXPECT_EQ(cgeom::MinorArcLengthWithin(0.02, vnan, 1.0, within), -1);
+  EXPECT_EQ(cgeom::MinorArcLengthWithin(2.0, 0.6, 1.0, within), -1);
+}
+
 TEST_F(PrimitivesTest, LocatePointOnLineElement) {
   BCntElement line{};
   line.x = 10;
