@@ -3,10 +3,12 @@
 // (slightly shrunken) offset distance is cut out of its kept spans.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "contour/crossings.h"
@@ -71,6 +73,13 @@ int SubtractStretch(double lo, double hi, SpanBuffer* b) {
 
 int SubtractSpans(int kind, double x1, int flag, double x2, double elementStart,
                   double elementEnd, SpanBuffer* buffer) {
+  if (buffer->cuts) {
+    try {
+      buffer->cuts->push_back({kind, flag, x1, x2, elementStart, elementEnd});
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+  }
   switch (kind) {
     case 1:
       return flag ? SubtractStretch(elementStart, x1, buffer)
@@ -441,7 +450,27 @@ size_t PlaceOf(const JunctionSource& js, const BCntElement* e, size_t from) {
 struct JunctionSource::PieceScratch {
   BoxRuns<size_t> elements;
   std::vector<BoundedElement> pieceElements;
+  // What the first run of a check whose second run scans places again
+  // found at each source element: the cuts it made on the piece's spans
+  // (cuts[from[i], to[i]), none where it measured nothing), and the whole
+  // runs of elements it passed over; marked with the check's own stamp, so
+  // no mark outlives its check.
+  std::vector<std::uint64_t> marked, quietRun;
+  std::vector<std::uint32_t> from, to;
+  std::vector<SpanCut> cuts;
+  std::uint64_t stamp = 0;
 };
+
+namespace {
+
+// Notes the cuts made on a buffer while it stands, on every way out.
+struct NotingCuts {
+  NotingCuts(SpanBuffer* b, std::vector<SpanCut>* cuts) : buffer(b) { buffer->cuts = cuts; }
+  ~NotingCuts() { buffer->cuts = nullptr; }
+  SpanBuffer* buffer;
+};
+
+}  // namespace
 
 int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionSource* js,
                           SpanBuffer* buffer, int* resultP, int* resultN) {
@@ -513,6 +542,25 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
       runs[1][1] = sLastAt;
       nruns = 2;
     }
+    // With the second run starting before the first one ends, the places
+    // in between are scanned twice, the band of each (all but the second
+    // run's first) taken alike: every test there reads what it read the
+    // first time and cuts what it cut then, so the second scan makes the
+    // first one's cuts again, in their order, without the tests.
+    const bool repeats = nruns == 2 && runs[1][0] <= runs[0][1];
+    JunctionSource::PieceScratch& memo = *js->piece;
+    const std::uint64_t stamp = ++memo.stamp;
+    if (repeats) {
+      try {
+        memo.marked.resize(count);
+        memo.from.resize(count);
+        memo.to.resize(count);
+        memo.quietRun.resize(count / JunctionSource::kRun + 1);
+      } catch (const std::bad_alloc&) {
+        return 1;
+      }
+      memo.cuts.clear();
+    }
     bool empty = false;
     int status = 0;
     RunBox reachOfX{};
@@ -532,17 +580,43 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
     for (int r = 0; r < nruns && !empty; ++r) {
       const size_t first = runs[r][0];
       const size_t last = std::min(runs[r][1] >= first ? runs[r][1] : count - 1, count - 1);
+      const bool marking = repeats && r == 0, reading = repeats && r == 1;
+      const size_t lastMarked = runs[0][1];
       for (size_t i = first; i <= last && !empty; ++i) {
+        if (reading && i != first && i <= lastMarked) {
+          if (memo.quietRun[i / JunctionSource::kRun] == stamp) {
+            i = i / JunctionSource::kRun * JunctionSource::kRun + JunctionSource::kRun - 1;
+            continue;
+          }
+          if (memo.marked[i] == stamp) {
+            for (std::uint32_t k = memo.from[i]; k < memo.to[i]; ++k) {
+              const SpanCut& c = memo.cuts[k];
+              if (int st = SubtractSpans(c.kind, c.x1, c.flag, c.x2, c.elementStart,
+                                         c.elementEnd, buffer))
+                return st;
+            }
+            // Cuts on an emptied buffer change nothing: the first scan's
+            // stop after the cut that emptied it leaves the same.
+            empty = buffer->count == 0;
+            continue;
+          }
+        }
         // A source element whose box (or a whole run of them) lies beyond
         // reach of the piece's box measures nothing: pass over it.
         if (bounded && i % JunctionSource::kRun == 0 && i + JunctionSource::kRun - 1 <= last &&
             apart(js->runBoxes[i / JunctionSource::kRun], reachOfX)) {
+          if (marking) memo.quietRun[i / JunctionSource::kRun] = stamp;
           i += JunctionSource::kRun - 1;
           continue;
         }
         if (bounded && (apart(js->boxes[i], reachOfX) ||
-                        (reach >= 0 && DiagonalsApart(js->diagonals[i], diagonalsOfX, reach))))
+                        (reach >= 0 && DiagonalsApart(js->diagonals[i], diagonalsOfX, reach)))) {
+          if (marking) {
+            memo.marked[i] = stamp;
+            memo.from[i] = memo.to[i] = 0;
+          }
           continue;
+        }
         const BCntElement* e = all[i];
         if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
         const bool band = i != first;
@@ -561,6 +635,11 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
         // Taken on the first piece element that reads it.
         int sourceSectored = -1;
         segment_bounds::ArcSector sourceSector;
+        std::optional<NotingCuts> noting;
+        if (marking) {
+          memo.from[i] = static_cast<std::uint32_t>(memo.cuts.size());
+          noting.emplace(buffer, &memo.cuts);
+        }
         elements.ForNear(reachOf, apart, [&](size_t at) {
           BoundedElement& pe = pieceElements[at];
           const BCntElement* p = pe.element();
@@ -597,6 +676,11 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
           return true;
         });
         if (status) return status;
+        if (marking) {
+          noting.reset();
+          memo.to[i] = static_cast<std::uint32_t>(memo.cuts.size());
+          memo.marked[i] = stamp;
+        }
       }
     }
     if (int st = ApplySpanBuffer(X, side, buffer, result)) return st;

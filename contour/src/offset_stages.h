@@ -160,10 +160,17 @@ inline void FreeSpansOf(BCnt* piece) {
   SpanListFree(&k);
   SetSpans(piece, nullptr);
 }
+// One call of SubtractSpans, as made.
+struct SpanCut {
+  int kind, flag;
+  double x1, x2, elementStart, elementEnd;
+};
 struct SpanBuffer {
   double* positions;
   int count;
   int capacity;
+  // When set, every SubtractSpans on the buffer is noted here as well.
+  std::vector<SpanCut>* cuts = nullptr;
 };
 int SubtractSpans(int kind, double x1, int flag, double x2, double elementStart,
                   double elementEnd, SpanBuffer* buffer);

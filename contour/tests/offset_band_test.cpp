@@ -88,6 +88,44 @@ TEST_F(BandTest, StraightSourceStraightPiece) {
   }
 }
 
+// A buffer given a list of cuts notes every SubtractSpans made on it, band
+// tests' cuts included, so that making the noted cuts again, in their
+// order, on the buffer as it stood leaves exactly what the tests left: the
+// junction check's second scan of places its first scan measured relies on
+// it. A piece crossing the strip (the band test's cut) and cuts of the
+// disc tests' every kind.
+TEST_F(BandTest, NotedCutsMadeAgainLeaveTheSameSpans) {
+  source_ = MakeChain(0, 0, {L(10, 0)});
+  piece_ = MakeChain(5, -3, {L(5, 3), L(9, 3)});
+  const BCntElement* s = source_->next;
+  const BCntElement* p = piece_->next;
+  auto fresh = [] {
+    SpanBuffer b{static_cast<double*>(std::calloc(4, sizeof(double))), 2, 4};
+    b.positions[0] = 0;
+    b.positions[1] = 10;
+    return b;
+  };
+  SpanBuffer tested = fresh();
+  std::vector<SpanCut> cuts;
+  tested.cuts = &cuts;
+  ASSERT_EQ(ElementBandTest(s, p, &tested), 0);
+  ASSERT_EQ(SubtractSpans(2, 6.5, 0, 7.0, 6.0, 10.0, &tested), 0);
+  ASSERT_EQ(SubtractSpans(1, 9.5, 0, 0.0, 6.0, 10.0, &tested), 0);
+  ASSERT_EQ(SubtractSpans(2, 6.1, 1, 9.4, 6.0, 10.0, &tested), 0);
+  ASSERT_EQ(SubtractSpans(1, 0.3, 1, 0.0, 0.0, 6.0, &tested), 0);
+  tested.cuts = nullptr;
+  ASSERT_EQ(cuts.size(), 5u);
+  ASSERT_GE(tested.count, 4);
+  SpanBuffer again = fresh();
+  for (const SpanCut& c : cuts)
+    ASSERT_EQ(SubtractSpans(c.kind, c.x1, c.flag, c.x2, c.elementStart, c.elementEnd, &again), 0);
+  ASSERT_EQ(again.count, tested.count);
+  for (int i = 0; i < tested.count; ++i)
+    EXPECT_EQ(again.positions[i], tested.positions[i]) << i;
+  std::free(tested.positions);
+  std::free(again.positions);
+}
+
 TEST_F(BandTest, StraightSourceArcPiece) {
   source_ = MakeChain(0, 0, {L(10, 0)});
   // Upper half circle of radius 2 about (5, 0): inside only below y = d.
