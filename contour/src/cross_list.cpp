@@ -328,8 +328,8 @@ __attribute__((always_inline)) inline void BuildBoxesNear(BCntElement* first,
 class BoxPartners {
  public:
   std::span<const int> operator[](size_t i) const {
-    if (lists_.empty()) return {&lone_, lonePaired_ ? size_t{1} : size_t{0}};
-    return lists_[i];
+    if (starts_.empty()) return {&lone_, lonePaired_ ? size_t{1} : size_t{0}};
+    return {flat_.data() + starts_[i], static_cast<size_t>(starts_[i + 1] - starts_[i])};
   }
 
  private:
@@ -341,7 +341,9 @@ class BoxPartners {
   // if any, held here rather than in lists.
   int lone_ = 0;
   bool lonePaired_ = false;
-  std::vector<std::vector<int>> lists_;
+  // The partners of box i are flat_[starts_[i] .. starts_[i + 1]): one block
+  // for all boxes rather than a list each.
+  std::vector<int> starts_, flat_;
 };
 
 // For every box of `a`, the boxes of `b` it overlaps (widened by w), in
@@ -353,8 +355,6 @@ class BoxPartners {
 // have one box a side, paired inline by OverlappingBoxes.)
 BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w, bool same) {
   BoxPartners result;
-  std::vector<std::vector<int>>& partners = result.lists_;
-  partners.resize(a.size());
   struct Entry {
     double xmin;
     int side, index;
@@ -368,6 +368,10 @@ BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w,
     return u.xmin < v.xmin || (u.xmin == v.xmin && (u.side < v.side || (u.side == v.side && u.index < v.index)));
   });
   const std::span<const Box> lists[2] = {a, same ? a : b};
+  // The pairs (a's box, b's box) as the sweep meets them, set out by a's
+  // box below.
+  std::vector<std::pair<int, int>> found;
+  found.reserve(2 * order.size());
   std::vector<int> active[2];
   for (const Entry& en : order) {
     const Box& box = lists[en.side][en.index];
@@ -379,15 +383,24 @@ BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w,
       if (o.xmax + w < box.xmin) continue;
       other[keep++] = j;
       if (!Overlap(box, o, w)) continue;
-      if (same) partners[std::min(j, en.index)].push_back(std::max(j, en.index));
-      else if (en.side == 0) partners[en.index].push_back(j);
-      else partners[j].push_back(en.index);
+      if (same) found.emplace_back(std::min(j, en.index), std::max(j, en.index));
+      else if (en.side == 0) found.emplace_back(en.index, j);
+      else found.emplace_back(j, en.index);
     }
     other.resize(keep);
-    if (same) partners[en.index].push_back(en.index);
+    if (same) found.emplace_back(en.index, en.index);
     active[same ? 0 : en.side].push_back(en.index);
   }
-  for (auto& p : partners) std::sort(p.begin(), p.end());
+  std::vector<int>& starts = result.starts_;
+  std::vector<int>& flat = result.flat_;
+  starts.assign(a.size() + 1, 0);
+  for (const auto& pair : found) ++starts[pair.first + 1];
+  for (size_t i = 0; i < a.size(); ++i) starts[i + 1] += starts[i];
+  flat.resize(found.size());
+  std::vector<int> next(starts.begin(), starts.end() - 1);
+  for (const auto& [i, j] : found) flat[next[i]++] = j;
+  for (size_t i = 0; i < a.size(); ++i)
+    std::sort(flat.begin() + starts[i], flat.begin() + starts[i + 1]);
   return result;
 }
 
