@@ -270,12 +270,15 @@ void SetElementKinds(BCntElement* chain) {
   for (BCntElement* e = chain->next; e; e = e->next) e->kind = e->arcDir ? 2 : 1;
 }
 
-int UpdateBCnt(BCnt* head) {
+int UpdateBCnt(BCnt* head) { return UpdateBCntNoting(head, nullptr); }
+
+int UpdateBCntNoting(BCnt* head, bool* stands) {
+  if (stands) *stands = false;
   BCntElement* last;
   // The normalizing walk gathers the extents of a chain of lines: a long
   // chain is not walked again for them.
   std::optional<Bounds> extents;
-  if (!head || !head->first || NormalizeElementsTo(head->first, &last, true, nullptr, &extents))
+  if (!head || !head->first || NormalizeElementsTo(head->first, &last, true, stands, &extents))
     return 1;
   if (extents)
     ApplyClosedWithExtents(head, last, extents->x0, extents->y0, extents->x1, extents->y1);

@@ -506,6 +506,7 @@ int OffsetIITailPass(BCnt* source, BCnt** list) { return EndPass(source, list, f
 int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList,
                     EngineTolerances* cleanedUnder) {
   *firstList = *secondList = nullptr;
+  gOffsetII.cleanedStanding.clear();
   if (!source->first || !source->first->next) return 0;
   auto fail = [&](int r) {
     FreeBCntList(firstList);

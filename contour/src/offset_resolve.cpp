@@ -668,12 +668,15 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
   // update under them leaves it.
   // Updated under those very tolerances, a contour found standing holds
   // the closed flag and extents an update under them takes as well.
+  // The clean-up's update noted the contours it knew standing.
   const bool updatedUnderThese = measured && SameTolerances(*measured, T());
+  const auto& noted = gOffsetII.cleanedStanding;
   stands = updatedUnderThese;
   for (BCnt* c = *list; c; c = c->next) {
     bool stood = false;
     if (updatedUnderThese) {
-      stood = c->first && NormalizedAsItStands(c->first);
+      stood = std::find(noted.begin(), noted.end(), c) != noted.end() ||
+              (c->first && NormalizedAsItStands(c->first));
       if (!stood) UpdateBCnt(c);
     } else if (measured) {
       UpdateMeasuredBCntNoting(c, *measured, &stood);

@@ -670,7 +670,7 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
                      {6, 0}, {6, 1.5}, {4, 1.5}, {4, 0}, {0, 0}}),
        0.7, 0},
   };
-  int at = 0, standing = 0, notedStanding = 0;
+  int at = 0, standing = 0, notedStanding = 0, cleanedNoted = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(at++);
     source_ = MakeContour(c.chain);
@@ -680,6 +680,16 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
     EngineTolerances cleaned[2];
     ASSERT_EQ(OffsetIIContour(source_, &lists[0], &lists[1], cleaned), 0);
     EXPECT_NE(lists[0], nullptr);
+    // What the clean-up notes standing, for the resolution to take over,
+    // stands, and is a contour of its lists.
+    for (const BCnt* n : gOffsetII.cleanedStanding) {
+      bool listed = false;
+      for (const BCnt* l : lists)
+        for (const BCnt* k = l; k; k = k->next) listed = listed || k == n;
+      ASSERT_TRUE(listed);
+      EXPECT_TRUE(NormalizedAsItStands(n->first));
+      ++cleanedNoted;
+    }
     for (int side = 0; side < 2; ++side) {
       ExpectUpdatedUnder(lists[side], cleaned[side]);
       // Told tolerances other than those in force, it cannot know what an
@@ -731,6 +741,7 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
   }
   EXPECT_GE(standing, 4);
   EXPECT_GE(notedStanding, 4);
+  EXPECT_GE(cleanedNoted, 4);
 }
 
 // The resolution of a layer's contours tells when every contour it leaves
