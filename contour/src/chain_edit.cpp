@@ -228,6 +228,9 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
 }  // namespace
 
 int NormalizeElements(BCntElement* chain) {
+  // A chain of one segment (the cut of a one-segment piece, as a rule) takes
+  // the walk's steps for two points without its bookkeeping.
+  if (chain && chain->next && !chain->next->next) return NormalizeTwoElements(chain, nullptr);
   BCntElement* last;
   return NormalizeElementsTo(chain, &last);
 }

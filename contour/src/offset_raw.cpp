@@ -487,7 +487,7 @@ void UpdatePieces(BCnt** list, BCnt* from) {
       p->closed = DistBelow(p->first->x, p->first->y, last->x, last->y, T().tolFar);
       stands = true;
     } else if (made == kMeasuredPiece ? UpdateMeasuredBCntNoting(p, T(), &stands)
-                                      : UpdateBCnt(p)) {
+                                      : UpdateBCntNoting(p, &stands)) {
       RemoveBCnt(p, list);
       FreeBCnt(p);
       p = n;
