@@ -235,14 +235,34 @@ int NormalizeElements(BCntElement* chain) {
   return NormalizeElementsTo(chain, &last);
 }
 
+namespace {
+
+// The walk's first steps for two points: a closing end or a second point
+// within the accuracy leaves nothing, and neither test changes the chain.
+bool TwoPointsCollapse(const BCntElement* chain, const BCntElement* e, double ta) {
+  return DistBelow(chain->x, chain->y, e->x, e->y, ta) ||
+         DistAtMost(e->x, e->y, chain->x, chain->y, ta);
+}
+
+// NormalizeElementsLeavingLengthsTo for a chain of two elements. Standing,
+// the chain passes the tests below and is left as it is (its back links
+// stand and its arc's centre fits); otherwise the walk without measuring
+// takes these very steps.
+int NormalizeTwoElementsLeavingLengths(BCntElement* chain, BCntElement** last) {
+  BCntElement* e = chain->next;
+  if (TwoPointsCollapse(chain, e, T().tolAccuracy)) return 1;
+  chain->prev = nullptr;
+  RefitStep(chain, e);
+  *last = e;
+  return 0;
+}
+
+}  // namespace
+
 int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
-  // The walk's steps for two points: a closing end or a second point within
-  // the accuracy leaves nothing, and neither test changes the chain.
   BCntElement* e = chain->next;
   const double ta = T().tolAccuracy;
-  if (DistBelow(chain->x, chain->y, e->x, e->y, ta) ||
-      DistAtMost(e->x, e->y, chain->x, chain->y, ta))
-    return 1;
+  if (TwoPointsCollapse(chain, e, ta)) return 1;
   // A centre that fits is left as it is (RefitArcCentre's own test), so it
   // needs no second look.
   bool fits = true;
@@ -440,6 +460,9 @@ int NormalizeElementsLeavingLengths(BCntElement* chain) {
 }
 
 int NormalizeElementsLeavingLengthsTo(BCntElement* chain, BCntElement** last) {
+  // The cut of a one-segment piece, as a rule: neither walk is needed.
+  if (chain && chain->next && !chain->next->next)
+    return NormalizeTwoElementsLeavingLengths(chain, last);
   // The test of a standing chain ends on its last element, as the
   // normalizing walk does: neither leaves it to be found by a walk of its own.
   const BCntElement* standing;

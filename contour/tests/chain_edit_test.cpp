@@ -464,6 +464,17 @@ TEST_F(ChainEditTest, NormalizingTwoElementsMatchesTheWalk) {
       ASSERT_EQ(NormalizeElements(normalized), r);
       ExpectSameChains(two, r == 0 ? walked : untouched);
       ExpectSameChains(normalized, two);
+      // Leaving the lengths, the two points take the walk's steps too.
+      BCntElement* walkedLeft = MakeChain(c.x0, c.y0, {L(c.x0, c.y0), c.to});
+      BCntElement* twoLeft = MakeChain(c.x0, c.y0, {c.to});
+      for (BCntElement* chain : {walkedLeft, twoLeft})
+        for (BCntElement* e = chain; e; e = e->next) e->cumLength = 7.5;
+      const int left = NormalizeElementsLeavingLengths(walkedLeft);
+      ASSERT_EQ(NormalizeElementsLeavingLengths(twoLeft), left);
+      ASSERT_EQ(left, r);
+      ExpectSameChains(twoLeft, r == 0 ? walkedLeft : untouched);
+      FreeBCntElements(&walkedLeft);
+      FreeBCntElements(&twoLeft);
       if (r == 0) {
         EXPECT_EQ(fits, two->next->arcDir == 0 || ArcCentreFits(two->x, two->y, two->next));
       }
