@@ -511,6 +511,7 @@ int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList,
   auto fail = [&](int r) {
     FreeBCntList(firstList);
     FreeBCntList(secondList);
+    gOffsetII.cleanedStanding.clear();
     return r;
   };
   if (int r = OffsetIIHeadPass(source, firstList)) return fail(r);
