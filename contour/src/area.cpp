@@ -377,6 +377,10 @@ void Filter(BCnt** list, double minOpen, double minClosed, double minArea, doubl
         drop = L < minOpen;
       } else if (L < minClosed) {
         drop = true;
+      } else if (!(minArea > 0) && !(minRatio > 0)) {
+        // The area's magnitude and its ratio to a positive length are never
+        // below zero (nor is one that is not a number below anything): no
+        // such limit drops a contour.
       } else {
         // The filter asks only whether the area reaches the limits: where a
         // magnitude the area surely reaches does (and, being no more than

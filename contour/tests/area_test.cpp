@@ -180,7 +180,8 @@ TEST_F(AreaTest, FilterDropsOnlyFailingContours) {
 
 // The filter keeps a contour exactly where its area worked out reaches
 // both limits, whether or not a sure bound spares working it out: limits
-// set at the area and just above it, of lines and of arcs, both ways round.
+// set at the area and just above it, at zero, below it and not a number, of
+// lines and of arcs, both ways round.
 TEST_F(AreaTest, FilterKeepsExactlyWhereTheAreaReachesTheLimits) {
   const std::vector<std::function<BCnt*()>> shapes = {
       [] { return MakeRect(0, 0, 10, 10, true); },
@@ -218,13 +219,19 @@ TEST_F(AreaTest, FilterKeepsExactlyWhereTheAreaReachesTheLimits) {
     FreeBCntList(&c);
     const double ratio = area / L;
     const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
       double minArea, minRatio;
     } limits[] = {{area, 0},
                   {std::nextafter(area, inf), 0},
                   {0, ratio},
                   {0, std::nextafter(ratio, inf)},
-                  {area, ratio}};
+                  {area, ratio},
+                  {0, 0},
+                  {-1, -1},
+                  {nan, 0},
+                  {0, nan},
+                  {nan, std::nextafter(ratio, inf)}};
     for (const auto& l : limits) {
       BCnt* one = make();
       FilterContours(&one, 0, 0, l.minArea, l.minRatio);
