@@ -237,7 +237,13 @@ namespace {
 // arc's part) or longer than its diameter, an arc end off its circle, a
 // first or last chord not clearly longer than the accuracy (the area passes
 // over elements within it of the start and end), a value not finite.
-int SureAreaSign(const BCntElement* chain, double yref) {
+// SureAreaBounds tells the bounds (false when unsure): the area worked out
+// lies within [lo - slack, hi + slack], and SureAreaSign the sign they fix.
+struct SureArea {
+  double lo, hi, slack;
+};
+
+bool SureAreaBounds(const BCntElement* chain, double yref, SureArea* out) {
   const double ta = T().tolAccuracy, clear = ta * (1 + 1e-9);
   double lo = 0, hi = 0, scale = std::fabs(yref), off = 0, most = 0, c = 0;
   int count = 0;
@@ -255,18 +261,18 @@ int SureAreaSign(const BCntElement* chain, double yref) {
     widen(e->y);
     const double c2 = dx * dx + dy * dy;
     c = std::sqrt(c2);
-    if (count == 1 && !(c >= clear)) return 0;
+    if (count == 1 && !(c >= clear)) return false;
     most += c;
     if (e->arcDir == 0 || e->radius <= ta) continue;
     const double r = e->radius;
     most += 2 * kPi * r;
-    if (!(std::fabs(c - ta) > 1e-6 * ta) || !(c <= 2 * r * (1 + 1e-9))) return 0;
+    if (!(std::fabs(c - ta) > 1e-6 * ta) || !(c <= 2 * r * (1 + 1e-9))) return false;
     if (c < ta) continue;
     // Both ends within the accuracy of the circle (r > ta here).
     const double ox = e->cx - p->x, oy = e->cy - p->y, fx = e->cx - e->x, fy = e->cy - e->y;
     const double in = (r - ta) * (r - ta), out = (r + ta) * (r + ta);
     const double d0 = ox * ox + oy * oy, d1 = fx * fx + fy * fy;
-    if (!(d0 >= in && d0 <= out && d1 >= in && d1 <= out)) return 0;
+    if (!(d0 >= in && d0 <= out && d1 >= in && d1 <= out)) return false;
     const double sag = r - std::sqrt(r * r - c2 / 4 > 0 ? r * r - c2 / 4 : 0.0);
     double sLo = c * sag / 2, sHi = c * sag;
     if (Cross(dx, dy, ox, oy) * e->arcDir < 0) {
@@ -281,12 +287,30 @@ int SureAreaSign(const BCntElement* chain, double yref) {
   }
   // The last element's length, taken off the measure's sum, clearly exceeds
   // the accuracy: it ends the area's walk.
-  if (!(c * (1 - 1e-12) >= clear + 1e-12 * most)) return 0;
+  if (!(c * (1 - 1e-12) >= clear + 1e-12 * most)) return false;
   const double slack = 1e-9 * count * (scale + 1) * (scale + 1) + off;
-  if (!std::isfinite(slack) || !std::isfinite(lo) || !std::isfinite(hi)) return 0;
-  if (lo > slack) return 1;
-  if (hi < -slack) return -1;
+  if (!std::isfinite(slack) || !std::isfinite(lo) || !std::isfinite(hi)) return false;
+  *out = {lo, hi, slack};
+  return true;
+}
+
+int SureAreaSign(const BCntElement* chain, double yref) {
+  SureArea b;
+  if (!SureAreaBounds(chain, yref, &b)) return 0;
+  if (b.lo > b.slack) return 1;
+  if (b.hi < -b.slack) return -1;
   return 0;
+}
+
+// A magnitude the area PieceSignedArea(chain, 0, L, yref) surely reaches,
+// told as SureAreaBounds tells its sign; 0 when unsure or when the bounds
+// leave it near zero. Kept a little below the difference of the bounds so
+// that its own rounding cannot carry it above the area worked out.
+double SureAreaAtLeast(const BCntElement* chain, double yref) {
+  SureArea b;
+  if (!SureAreaBounds(chain, yref, &b)) return 0;
+  const double least = b.lo > b.slack ? b.lo - b.slack : b.hi < -b.slack ? -(b.hi + b.slack) : 0;
+  return least * (1 - 1e-12);
 }
 
 // The orientation of a chain measured to length L, with those extents.
@@ -353,9 +377,22 @@ void Filter(BCnt** list, double minOpen, double minClosed, double minArea, doubl
         drop = L < minOpen;
       } else if (L < minClosed) {
         drop = true;
+      } else if (!(minArea > 0) && !(minRatio > 0)) {
+        // The area's magnitude and its ratio to a positive length are never
+        // below zero (nor is one that is not a number below anything): no
+        // such limit drops a contour.
       } else {
-        double a = std::fabs(PieceSignedArea(h->first, 0.0, L, h->ymin));
-        drop = a < minArea || (L > 0 && a / L < minRatio);
+        // The filter asks only whether the area reaches the limits: where a
+        // magnitude the area surely reaches does (and, being no more than
+        // the area, so would the area's ratio to the length), the area
+        // itself is not worked out.
+        const double least = SureAreaAtLeast(h->first, h->ymin);
+        const bool surelyKept =
+            least > 0 && least >= minArea && (!(L > 0) || least / L >= minRatio);
+        if (!surelyKept) {
+          double a = std::fabs(PieceSignedArea(h->first, 0.0, L, h->ymin));
+          drop = a < minArea || (L > 0 && a / L < minRatio);
+        }
       }
     }
     if (drop) {

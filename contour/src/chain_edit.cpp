@@ -228,18 +228,41 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
 }  // namespace
 
 int NormalizeElements(BCntElement* chain) {
+  // A chain of one segment (the cut of a one-segment piece, as a rule) takes
+  // the walk's steps for two points without its bookkeeping.
+  if (chain && chain->next && !chain->next->next) return NormalizeTwoElements(chain, nullptr);
   BCntElement* last;
   return NormalizeElementsTo(chain, &last);
 }
 
+namespace {
+
+// The walk's first steps for two points: a closing end or a second point
+// within the accuracy leaves nothing, and neither test changes the chain.
+bool TwoPointsCollapse(const BCntElement* chain, const BCntElement* e, double ta) {
+  return DistBelow(chain->x, chain->y, e->x, e->y, ta) ||
+         DistAtMost(e->x, e->y, chain->x, chain->y, ta);
+}
+
+// NormalizeElementsLeavingLengthsTo for a chain of two elements. Standing,
+// the chain passes the tests below and is left as it is (its back links
+// stand and its arc's centre fits); otherwise the walk without measuring
+// takes these very steps.
+int NormalizeTwoElementsLeavingLengths(BCntElement* chain, BCntElement** last) {
+  BCntElement* e = chain->next;
+  if (TwoPointsCollapse(chain, e, T().tolAccuracy)) return 1;
+  chain->prev = nullptr;
+  RefitStep(chain, e);
+  *last = e;
+  return 0;
+}
+
+}  // namespace
+
 int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
-  // The walk's steps for two points: a closing end or a second point within
-  // the accuracy leaves nothing, and neither test changes the chain.
   BCntElement* e = chain->next;
   const double ta = T().tolAccuracy;
-  if (DistBelow(chain->x, chain->y, e->x, e->y, ta) ||
-      DistAtMost(e->x, e->y, chain->x, chain->y, ta))
-    return 1;
+  if (TwoPointsCollapse(chain, e, ta)) return 1;
   // A centre that fits is left as it is (RefitArcCentre's own test), so it
   // needs no second look.
   bool fits = true;
@@ -270,12 +293,15 @@ void SetElementKinds(BCntElement* chain) {
   for (BCntElement* e = chain->next; e; e = e->next) e->kind = e->arcDir ? 2 : 1;
 }
 
-int UpdateBCnt(BCnt* head) {
+int UpdateBCnt(BCnt* head) { return UpdateBCntNoting(head, nullptr); }
+
+int UpdateBCntNoting(BCnt* head, bool* stands) {
+  if (stands) *stands = false;
   BCntElement* last;
   // The normalizing walk gathers the extents of a chain of lines: a long
   // chain is not walked again for them.
   std::optional<Bounds> extents;
-  if (!head || !head->first || NormalizeElementsTo(head->first, &last, true, nullptr, &extents))
+  if (!head || !head->first || NormalizeElementsTo(head->first, &last, true, stands, &extents))
     return 1;
   if (extents)
     ApplyClosedWithExtents(head, last, extents->x0, extents->y0, extents->x1, extents->y1);
@@ -434,6 +460,9 @@ int NormalizeElementsLeavingLengths(BCntElement* chain) {
 }
 
 int NormalizeElementsLeavingLengthsTo(BCntElement* chain, BCntElement** last) {
+  // The cut of a one-segment piece, as a rule: neither walk is needed.
+  if (chain && chain->next && !chain->next->next)
+    return NormalizeTwoElementsLeavingLengths(chain, last);
   // The test of a standing chain ends on its last element, as the
   // normalizing walk does: neither leaves it to be found by a walk of its own.
   const BCntElement* standing;

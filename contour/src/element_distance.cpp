@@ -69,7 +69,11 @@ void ArcNearest(double px, double py, double sx, double sy, const BCntElement* e
     return;
   }
   double x = e->cx + (px - e->cx) * r / d, y = e->cy + (py - e->cy) * r / d;
-  if (std::fabs(Dist(x, y, e->cx, e->cy) - r) < T().tolNinth &&
+  // The point moved onto the circle lies on it up to rounding: the root
+  // only settles the rare doubt.
+  const double tn = T().tolNinth;
+  if ((SurelyOnCircleWithin(x, y, e->cx, e->cy, r, tn) ||
+       std::fabs(Dist(x, y, e->cx, e->cy) - r) < tn) &&
       PointOnCircleWithinArcBetween(sx, sy, e->x, e->y, e, x, y)) {
     *qx = x;
     *qy = y;

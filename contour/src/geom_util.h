@@ -60,12 +60,18 @@ inline double ExactMax(double x, double y) {
 }
 inline const EngineTolerances& T() { return gEngineTol; }
 
-// Whether (x, y) lies certainly within tolTiny of the circle about (cx, cy)
+// Whether (x, y) lies certainly within `tol` of the circle about (cx, cy)
 // of radius r >= 0 without a root: |d^2 - r^2| = |d - r| (d + r) with d + r
-// >= r, and half the band leaves room for the rounding of the squares.
-inline bool SurelyOnCircle(double x, double y, double cx, double cy, double r) {
+// >= r, and half the band leaves room for the rounding of the squares and
+// of the root, so that |Dist(x, y, cx, cy) - r| < tol holds as well.
+inline bool SurelyOnCircleWithin(double x, double y, double cx, double cy, double r,
+                                 double tol) {
   const double dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
-  return std::fabs(d2 - r * r) < 0.5 * T().tolTiny * r - 1e-15 * (d2 + r * r);
+  return std::fabs(d2 - r * r) < 0.5 * tol * r - 1e-15 * (d2 + r * r);
+}
+// SurelyOnCircleWithin tolTiny.
+inline bool SurelyOnCircle(double x, double y, double cx, double cy, double r) {
+  return SurelyOnCircleWithin(x, y, cx, cy, r, T().tolTiny);
 }
 
 // ArcCentreFits, open to inlining in the refit and the normalization test.

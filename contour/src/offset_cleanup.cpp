@@ -557,11 +557,25 @@ int AssembleKeptSpansOf(BCnt** list) {
       D = E;
     }
   }
+  // The contours the update leaves standing are noted for the resolution
+  // (none where memory for the note runs out: it then walks them).
+  auto& standing = gOffsetII.cleanedStanding;
+  const size_t notedBefore = standing.size();
+  const auto note = [&](const BCnt* h) {
+    try {
+      standing.push_back(h);
+    } catch (const std::bad_alloc&) {
+      standing.resize(notedBefore);
+    }
+  };
   for (BCnt* h = out; h;) {
     BCnt* n = h->next;
-    if (UpdateBCnt(h)) {
+    bool stands;
+    if (UpdateBCntNoting(h, &stands)) {
       RemoveBCnt(h, &out);
       FreeBCnt(h);
+    } else if (stands) {
+      note(h);
     }
     h = n;
   }
@@ -581,7 +595,10 @@ int AssembleKeptSpansOf(BCnt** list) {
       // Even where it fails, the contour is left with the closed flag and
       // extents its chain gives under these tolerances (see
       // OffsetIIResolvePieces).
-      if (UpdateBCnt(out)) ApplyClosedAndExtents(out);
+      standing.resize(notedBefore);
+      bool stands;
+      if (UpdateBCntNoting(out, &stands)) ApplyClosedAndExtents(out);
+      else if (stands) note(out);
     }
   }
   for (BCnt* p = *list; p; p = p->next) FreeSpansOf(p);

@@ -144,6 +144,7 @@ struct RunCleanup {
     FreeBCntList(&gOffsetII.layerContours);
     gOffsetII.sourceContours = nullptr;
     gOffsetII.loopFree.Clear();
+    gOffsetII.cleanedStanding.clear();
   }
 };
 

@@ -130,6 +130,9 @@ int OffsetIILayer(int n) {
   std::vector<const BCnt*> standing;
   EngineTolerances cleanedUnder{};
   auto finish = [&](int st) {
+    // Notes of the clean-up not read by a resolution name contours that are
+    // the layer's now, or freed.
+    S.cleanedStanding.clear();
     if (st) {
       FreeBCntList(&S.layerContours);
       FreeBCntList(&first);

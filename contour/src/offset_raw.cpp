@@ -487,7 +487,7 @@ void UpdatePieces(BCnt** list, BCnt* from) {
       p->closed = DistBelow(p->first->x, p->first->y, last->x, last->y, T().tolFar);
       stands = true;
     } else if (made == kMeasuredPiece ? UpdateMeasuredBCntNoting(p, T(), &stands)
-                                      : UpdateBCnt(p)) {
+                                      : UpdateBCntNoting(p, &stands)) {
       RemoveBCnt(p, list);
       FreeBCnt(p);
       p = n;
@@ -506,10 +506,12 @@ int OffsetIITailPass(BCnt* source, BCnt** list) { return EndPass(source, list, f
 int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList,
                     EngineTolerances* cleanedUnder) {
   *firstList = *secondList = nullptr;
+  gOffsetII.cleanedStanding.clear();
   if (!source->first || !source->first->next) return 0;
   auto fail = [&](int r) {
     FreeBCntList(firstList);
     FreeBCntList(secondList);
+    gOffsetII.cleanedStanding.clear();
     return r;
   };
   if (int r = OffsetIIHeadPass(source, firstList)) return fail(r);

@@ -668,12 +668,25 @@ int OffsetIIResolvePieces(double progressStart, double share, BCnt** list,
   // update under them leaves it.
   // Updated under those very tolerances, a contour found standing holds
   // the closed flag and extents an update under them takes as well.
+  // The clean-up's update noted the contours it knew standing.
+  // A note is read once: the resolution below frees and makes contours, and
+  // a later call must not take a new contour at a freed one's address for
+  // the one noted. Notes of the other list of the source stay for its call.
   const bool updatedUnderThese = measured && SameTolerances(*measured, T());
+  auto& noted = gOffsetII.cleanedStanding;
+  const auto takeNote = [&noted](const BCnt* c) {
+    const auto at = std::find(noted.begin(), noted.end(), c);
+    if (at == noted.end()) return false;
+    *at = noted.back();
+    noted.pop_back();
+    return true;
+  };
   stands = updatedUnderThese;
   for (BCnt* c = *list; c; c = c->next) {
     bool stood = false;
+    const bool wasNoted = !noted.empty() && takeNote(c);
     if (updatedUnderThese) {
-      stood = c->first && NormalizedAsItStands(c->first);
+      stood = wasNoted || (c->first && NormalizedAsItStands(c->first));
       if (!stood) UpdateBCnt(c);
     } else if (measured) {
       UpdateMeasuredBCntNoting(c, *measured, &stood);

@@ -66,6 +66,10 @@ struct OffsetIIState {
   // OffsetIILayerStood), in layer order, until the next layer's working
   // contours are built from them.
   std::vector<OffsetIILayerStood> layerStood;
+  // Contours the clean-up of the last source contour (OffsetIIContour) left
+  // known NormalizedAsItStands by its last update, under the tolerances it
+  // tells: the resolution that follows it needs no walk to find them so.
+  std::vector<const BCnt*> cleanedStanding;
   // The contours the last resolution of pieces kept, each found crossing
   // itself nowhere: the loop removal of the next layer searches again only
   // those that changed since.

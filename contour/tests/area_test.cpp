@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -174,6 +176,70 @@ TEST_F(AreaTest, FilterDropsOnlyFailingContours) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->id, 2);
   FreeBCntList(&list);
+}
+
+// The filter keeps a contour exactly where its area worked out reaches
+// both limits, whether or not a sure bound spares working it out: limits
+// set at the area and just above it, at zero, below it and not a number, of
+// lines and of arcs, both ways round.
+TEST_F(AreaTest, FilterKeepsExactlyWhereTheAreaReachesTheLimits) {
+  const std::vector<std::function<BCnt*()>> shapes = {
+      [] { return MakeRect(0, 0, 10, 10, true); },
+      [] { return MakeRect(0, 0, 10, 10, false); },
+      // A circle of radius 3 in four quarters, both ways round.
+      [] {
+        return MakeContour(MakeChain(3, 0, {A(0, 3, 0, 0, 1), A(-3, 0, 0, 0, 1),
+                                            A(0, -3, 0, 0, 1), A(3, 0, 0, 0, 1)}));
+      },
+      [] {
+        return MakeContour(MakeChain(3, 0, {A(0, -3, 0, 0, -1), A(-3, 0, 0, 0, -1),
+                                            A(0, 3, 0, 0, -1), A(3, 0, 0, 0, -1)}));
+      },
+      // A stadium: arcs of more than a quarter turn between lines.
+      [] {
+        return MakeContour(MakeChain(0, 0, {L(4, 0), A(4, 2, 4, 1, 1), L(0, 2),
+                                            A(0, 0, 0, 1, 1)}));
+      },
+      // A square with rounded corners, arcs bulging inwards.
+      [] {
+        return MakeContour(MakeChain(1, 0, {L(9, 0), A(10, 1, 9, 1, -1), L(10, 9),
+                                            A(9, 10, 9, 9, -1), L(1, 10), A(0, 9, 1, 9, -1),
+                                            L(0, 1), A(1, 0, 1, 1, -1)}));
+      },
+  };
+  int at = 0;
+  for (const auto& make : shapes) {
+    SCOPED_TRACE(at++);
+    BCnt* c = make();
+    ASSERT_EQ(UpdateBCnt(c), 0);
+    ASSERT_TRUE(c->closed);
+    const double L = c->last->cumLength;
+    const double area = std::fabs(PieceSignedArea(c->first, 0.0, L, c->ymin));
+    ASSERT_GT(area, 1.0);
+    FreeBCntList(&c);
+    const double ratio = area / L;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+      double minArea, minRatio;
+    } limits[] = {{area, 0},
+                  {std::nextafter(area, inf), 0},
+                  {0, ratio},
+                  {0, std::nextafter(ratio, inf)},
+                  {area, ratio},
+                  {0, 0},
+                  {-1, -1},
+                  {nan, 0},
+                  {0, nan},
+                  {nan, std::nextafter(ratio, inf)}};
+    for (const auto& l : limits) {
+      BCnt* one = make();
+      FilterContours(&one, 0, 0, l.minArea, l.minRatio);
+      const bool kept = !(area < l.minArea || area / L < l.minRatio);
+      EXPECT_EQ(one != nullptr, kept) << l.minArea << " " << l.minRatio;
+      FreeBCntList(&one);
+    }
+  }
 }
 
 }  // namespace

@@ -352,7 +352,8 @@ TEST_F(ChainEditTest, NormalizingMeasuresAtTheSettledEnd) {
 // full normalization bit for bit. Chains whose last kept point stays put
 // and whose arcs all fitted their ends are known; a last point moved back
 // within the accuracy of the one before, a first code changed under the
-// closing point, or an arc the walk refitted, are not.
+// closing point, or an arc the walk refitted, are not. The contour update
+// tells standing alike (nothing where it fails).
 TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
   struct Case {
     const char* what;
@@ -395,6 +396,18 @@ TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
       EXPECT_TRUE(NormalizedAsItStands(noted));
       EXPECT_EQ(facts.standing, LastElement(noted));
     }
+    // The contour update tells the same, and updates alike.
+    BCnt* updated = nullptr;
+    BCnt* told = nullptr;
+    AddBCnt(&updated, 0, c.make(), nullptr, 0);
+    AddBCnt(&told, 0, c.make(), nullptr, 0);
+    bool stands = true;
+    EXPECT_EQ(UpdateBCntNoting(told, &stands), UpdateBCnt(updated));
+    ExpectSameChains(told->first, updated->first);
+    EXPECT_EQ(stands, c.known && r == 0);
+    if (stands) EXPECT_TRUE(NormalizedAsItStands(told->first));
+    FreeBCntList(&updated);
+    FreeBCntList(&told);
     // Extents gathered on the walk, for chains of lines it normalized.
     EXPECT_EQ(facts.extentsKnown, c.lines && r == 0 && !onlyMeasured);
     if (facts.extentsKnown) {
@@ -451,6 +464,17 @@ TEST_F(ChainEditTest, NormalizingTwoElementsMatchesTheWalk) {
       ASSERT_EQ(NormalizeElements(normalized), r);
       ExpectSameChains(two, r == 0 ? walked : untouched);
       ExpectSameChains(normalized, two);
+      // Leaving the lengths, the two points take the walk's steps too.
+      BCntElement* walkedLeft = MakeChain(c.x0, c.y0, {L(c.x0, c.y0), c.to});
+      BCntElement* twoLeft = MakeChain(c.x0, c.y0, {c.to});
+      for (BCntElement* chain : {walkedLeft, twoLeft})
+        for (BCntElement* e = chain; e; e = e->next) e->cumLength = 7.5;
+      const int left = NormalizeElementsLeavingLengths(walkedLeft);
+      ASSERT_EQ(NormalizeElementsLeavingLengths(twoLeft), left);
+      ASSERT_EQ(left, r);
+      ExpectSameChains(twoLeft, r == 0 ? walkedLeft : untouched);
+      FreeBCntElements(&walkedLeft);
+      FreeBCntElements(&twoLeft);
       if (r == 0) {
         EXPECT_EQ(fits, two->next->arcDir == 0 || ArcCentreFits(two->x, two->y, two->next));
       }

@@ -670,7 +670,7 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
                      {6, 0}, {6, 1.5}, {4, 1.5}, {4, 0}, {0, 0}}),
        0.7, 0},
   };
-  int at = 0, standing = 0, notedStanding = 0;
+  int at = 0, standing = 0, notedStanding = 0, cleanedNoted = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(at++);
     source_ = MakeContour(c.chain);
@@ -680,6 +680,16 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
     EngineTolerances cleaned[2];
     ASSERT_EQ(OffsetIIContour(source_, &lists[0], &lists[1], cleaned), 0);
     EXPECT_NE(lists[0], nullptr);
+    // What the clean-up notes standing, for the resolution to take over,
+    // stands, and is a contour of its lists.
+    for (const BCnt* n : gOffsetII.cleanedStanding) {
+      bool listed = false;
+      for (const BCnt* l : lists)
+        for (const BCnt* k = l; k; k = k->next) listed = listed || k == n;
+      ASSERT_TRUE(listed);
+      EXPECT_TRUE(NormalizedAsItStands(n->first));
+      ++cleanedNoted;
+    }
     for (int side = 0; side < 2; ++side) {
       ExpectUpdatedUnder(lists[side], cleaned[side]);
       // Told tolerances other than those in force, it cannot know what an
@@ -731,6 +741,48 @@ TEST_F(OffsetTest, CleanedAndResolvedContoursStandAsTheirUpdateLeftThem) {
   }
   EXPECT_GE(standing, 4);
   EXPECT_GE(notedStanding, 4);
+  EXPECT_GE(cleanedNoted, 4);
+}
+
+// The clean-up's note that a contour stands is read once, by the
+// resolution of its list: a contour changed since, at the same address, is
+// updated by a later resolution, not taken for the one noted.
+TEST_F(OffsetTest, CleanedStandingNoteIsReadOnce) {
+  source_ = MakeRect(0, 0, 10, 10, false);
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* lists[2] = {nullptr, nullptr};
+  EngineTolerances cleaned[2];
+  ASSERT_EQ(OffsetIIContour(source_, &lists[0], &lists[1], cleaned), 0);
+  const std::vector<const BCnt*> noted = gOffsetII.cleanedStanding;
+  ASSERT_FALSE(noted.empty());
+  bool stood = false;
+  ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[0], &cleaned[0], &stood), 0);
+  ASSERT_TRUE(stood);
+  BCnt* c = lists[0];
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(std::find(noted.begin(), noted.end(), c), noted.end());
+  for (const BCnt* n : gOffsetII.cleanedStanding)
+    for (const BCnt* k = lists[0]; k; k = k->next) EXPECT_NE(n, k);
+  // A point doubled in its chain: it no longer stands.
+  BCntElement* at = c->first->next;
+  ASSERT_EQ(at->kind, 1);
+  BCntElement* cur = at;
+  ASSERT_EQ(AddBCntElement(&cur, at->id, 1, 0, at->x, at->y, at->z, 0, 0, 0, at->param,
+                           at->paramIn, at->paramOut, at->cumLength),
+            0);
+  cur->linkIn = at->linkIn;
+  cur->linkOut = at->linkOut;
+  ASSERT_FALSE(NormalizedAsItStands(c->first));
+  const EngineTolerances now = gEngineTol;
+  ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[0], &now, &stood), 0);
+  EXPECT_FALSE(stood);
+  for (BCnt* k = lists[0]; k; k = k->next) EXPECT_TRUE(NormalizedAsItStands(k->first));
+  ExpectUpdatedUnder(lists[0], EngineTolerances(gEngineTol));
+  // Both lists resolved, no note is left.
+  ASSERT_EQ(OffsetIIResolvePieces(0, 0, &lists[1], &cleaned[1], &stood), 0);
+  EXPECT_TRUE(gOffsetII.cleanedStanding.empty());
+  for (BCnt*& l : lists) FreeBCntList(&l);
 }
 
 // The resolution of a layer's contours tells when every contour it leaves

@@ -148,6 +148,35 @@ TEST(EngineMinMax, ExactAnswersAsTheLibraryBitForBit) {
     }
 }
 
+// A point the root-free test finds surely on a circle lies within the
+// tolerance of it by the root too (asked at run time): points off circles
+// of small to large radius by up to twice the tolerance, inside and out,
+// all round. Points off by a tenth of it are found so.
+TEST(EngineOnCircle, SurelyOnTheCircleHoldsByTheRoot) {
+  int sure = 0, near = 0;
+  for (double r : {1e-3, 0.7, 3.0, 150.0, 1e5})
+    for (double tol : {1e-9, 1e-6})
+      for (int k = -200; k <= 200; ++k)
+        for (int a = 0; a < 16; ++a) {
+          const double off = tol * k / 100.0, angle = 0.3 + a * 0.39;
+          const double cx = 2.5, cy = -1.25;
+          volatile double x = cx + (r + off) * std::cos(angle);
+          volatile double y = cy + (r + off) * std::sin(angle);
+          const bool surely = cgeom::SurelyOnCircleWithin(x, y, cx, cy, r, tol);
+          if (surely) {
+            ++sure;
+            EXPECT_LT(std::fabs(cgeom::Dist(x, y, cx, cy) - r), tol)
+                << r << " " << tol << " " << off << " " << angle;
+          }
+          if (std::abs(k) <= 10 && r * 1e-12 < tol) {
+            ++near;
+            EXPECT_TRUE(surely) << r << " " << tol << " " << off << " " << angle;
+          }
+        }
+  EXPECT_GT(sure, 1000);
+  EXPECT_GT(near, 500);
+}
+
 // The root-free distance tests decide as Dist(a, b) < tol and <= tol do: the
 // same point, either sign of zero, differences at and around the tolerance
 // and around half of it, a diagonal just inside and just outside, NaNs,

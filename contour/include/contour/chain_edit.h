@@ -26,6 +26,10 @@ int NormalizeTwoElements(BCntElement* chain, bool* centreFits);
 int ClearStrayArcMarks(BCntElement* chain);
 void SetElementKinds(BCntElement* chain);
 int UpdateBCnt(BCnt* head);
+// UpdateBCnt, telling in `stands` (may be null) whether the contour is then
+// known, without a walk of its own, to be NormalizedAsItStands under the
+// tolerances in force (false where the update fails or that is not known).
+int UpdateBCntNoting(BCnt* head, bool* stands);
 // True when NormalizeElements(chain) would change nothing but the lengths:
 // no point lies within tolAccuracy of the one before, a last point within
 // tolAccuracy of the first lies on it already, every arc's centre fits its
