@@ -470,6 +470,44 @@ int KeepFirstRecord(BCntElement** first, BCntElement** last) {
   return 0;
 }
 
+}  // namespace
+
+int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                         BCntElement** out) {
+  *out = nullptr;
+  const BCntElement* s = piece->first;
+  const BCntElement* e = piece->last;
+  if (!(piece->id & kPieceStands) || !s || !e || s->next != e || e->next) return -1;
+  const double ta = T().tolAccuracy, L = e->cumLength;
+  // The cut then keeps the whole chain as it stands: its start a point
+  // without an arc, its end beyond the accuracy from the start in length
+  // and in x or y (which keeps the start's interpolated words), and the
+  // length within the accuracy of the end yielding the end point itself.
+  if (!(a <= 0 && b >= L && L > ta && s->cumLength <= L - ta && L > L - ta)) return -1;
+  if (s->arcDir != 0 || s->cx != 0 || s->cy != 0 || s->radius != 0) return -1;
+  if (!(std::fabs(s->x - e->x) > ta || std::fabs(s->y - e->y) > ta)) return -1;
+  const double lo = a < 0 ? 0.0 : a;
+  const double seg = L - s->cumLength;
+  const double t = seg != 0 ? (lo - s->cumLength) / seg : 0.0;
+  *firstRecord = *s;
+  firstRecord->prev = firstRecord->next = nullptr;
+  firstRecord->cumLength = 0;
+  firstRecord->arcDir = 0;
+  firstRecord->cx = firstRecord->cy = firstRecord->radius = 0;
+  firstRecord->z = s->z + t * (e->z - s->z);
+  firstRecord->param = s->param + t * (e->param - s->param);
+  firstRecord->paramIn = firstRecord->paramOut = s->paramOut + t * (e->paramIn - s->paramOut);
+  firstRecord->linkIn = s->linkOut;
+  firstRecord->linkOut = e->linkIn;
+  BCntElement* cur = firstRecord;
+  if (AppendElementCopy(&cur, e)) return 1;
+  cur->cumLength = 0;
+  *out = firstRecord;
+  return 0;
+}
+
+namespace {
+
 int AssembleKeptSpansOf(BCnt** list) {
   const auto& S = gOffsetII;
   const double ta = T().tolAccuracy, tf = T().tolFar;
@@ -497,8 +535,10 @@ int AssembleKeptSpansOf(BCnt** list) {
       // lengths is read: a span keeps whatever lengths the cut leaves it.
       // Its first element stays in `firstRecord` until it is kept: nearly
       // every span runs on from the one before, which drops it.
-      if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C,
-                                             p->id & kPieceStands))
+      const int whole = WholeSegmentSpanInto(p, a, b, &firstRecord, &C);
+      if (whole < 0 ? CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord,
+                                                         &C, p->id & kPieceStands)
+                    : whole)
         return fail(1);
       if (!C) continue;
       BCntElement* E = LastElement(C);

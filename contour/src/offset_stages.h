@@ -128,6 +128,14 @@ int OffsetIIFillet(double s1x, double s1y, const BCntElement* ext1, double s2x, 
 // it where it knows so, and whatever changes a piece's chain clears it.
 constexpr int kPieceStands = 64;
 int OffsetIICleanup(BCnt** list);
+// The span a standing piece of one segment keeps whole, from `a` (at most
+// 0) to `b` (at least its length), as CutElementsPieceLeavingLengthsInto
+// gives it (first element in `firstRecord`, the end a new element), made
+// without planning a cut: nearly every piece of a long polygon's offset is
+// kept so. -1 where the cut could give something else (nothing is made),
+// 1 when out of memory, else 0.
+int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                         BCntElement** out);
 int TrimEndCaps(BCnt** list);
 // The source contour and position a point of a piece at length x comes
 // from, and the offset distance there (`distance` may be null where the

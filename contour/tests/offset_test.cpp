@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -12,6 +13,7 @@
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
 #include "contour/cross_list.h"
+#include "contour/cut.h"
 #include "contour/offset.h"
 #include "contour/stretches.h"
 #include "offset_stages.h"
@@ -1559,6 +1561,84 @@ TEST_F(OffsetTest, JunctionCheckReachesEverySourceElementBetween) {
     FreeBCntList(&source_);
   }
   gOffsetII = OffsetIIState{};
+}
+
+
+// The span of a standing one-segment piece kept whole is made without a cut
+// plan: it must be the cut's, word for word, and where the cut would take
+// the start's words from elsewhere (or cut at all) it is left to the cut.
+TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
+  const double ta = gEngineTol.tolAccuracy;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;  // from (0, 0)
+    bool stands;
+    double a, b;     // the span; b < 0: the piece's length plus -b - 1
+    bool shortcut;   // whether the span is made without the cut
+  } cases[] = {
+      {"a line kept whole", {L(10, 0)}, true, 0.0, -1, true},
+      {"from -0 to beyond the end", {L(3, 4)}, true, -0.0, -6, true},
+      {"from below the start", {L(-7, 2)}, true, -1.0, -1, true},
+      {"an arc kept whole", {A(10, 0, 5, 0, 1)}, true, 0.0, -1, true},
+      {"ends apart by the accuracy in length only", {L(0.9 * ta, 0.9 * ta)}, true, 0.0, -1,
+       false},
+      {"a piece not known to stand", {L(10, 0)}, false, 0.0, -1, false},
+      {"a span from inside", {L(10, 0)}, true, 1.0, -1, false},
+      {"a span to inside", {L(10, 0)}, true, 0.0, 9.0, false},
+      {"two segments", {L(10, 0), L(10, 5)}, true, 0.0, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BCnt* piece = MakeContour(MakeChain(0, 0, c.steps));
+    ASSERT_NE(piece, nullptr);
+    if (c.stands) piece->id |= kPieceStands;
+    // Distinct words at each end, which the span's ends take or leave.
+    int n = 0;
+    for (BCntElement* e = piece->first; e; e = e->next, ++n) {
+      e->id = 10 + n;
+      e->kind = 20 + n;
+      e->pointFlag = 30 + n;
+      e->codeIn = 40 + n;
+      e->codeOut = 50 + n;
+      e->z = 1.5 + n;
+      e->param = 2.25 + 3 * n;
+      e->paramIn = 4.5 + 5 * n;
+      e->paramOut = 6.75 + 7 * n;
+      e->linkIn = &cases[n];
+      e->linkOut = &cases[n + 1];
+      e->pointLink = 60 + n;
+      e->segLink1 = &cases[n + 2];
+      e->segLink2 = &cases[n + 3];
+    }
+    const double L = piece->last->cumLength;
+    const double b = c.b < 0 ? L + (-c.b - 1) : c.b;
+    BCntElement quick{}, cut{};
+    BCntElement* quickSpan = nullptr;
+    BCntElement* cutSpan = nullptr;
+    const int made = WholeSegmentSpanInto(piece, c.a, b, &quick, &quickSpan);
+    EXPECT_EQ(made == 0, c.shortcut);
+    EXPECT_EQ(made == -1, !c.shortcut);
+    ASSERT_EQ(CutElementsPieceLeavingLengthsInto(piece->first, piece->last, c.a, b, &cut,
+                                                 &cutSpan, piece->id & kPieceStands),
+              0);
+    if (made == 0) {
+      ASSERT_NE(cutSpan, nullptr);
+      const BCntElement* q = quickSpan;
+      const BCntElement* k = cutSpan;
+      for (int i = 0; q && k; q = q->next, k = k->next, ++i) {
+        BCntElement qw = *q, kw = *k;
+        qw.prev = qw.next = kw.prev = kw.next = nullptr;
+        EXPECT_EQ(std::memcmp(&qw, &kw, sizeof qw), 0) << "element " << i;
+      }
+      EXPECT_EQ(q, nullptr);
+      EXPECT_EQ(k, nullptr);
+    } else {
+      EXPECT_EQ(quickSpan, nullptr);
+    }
+    if (quickSpan) FreeBCntElements(&quick.next);
+    if (cutSpan) FreeBCntElements(cutSpan == &cut ? &cut.next : &cutSpan);
+    FreeBCnt(piece);
+  }
 }
 
 
