@@ -115,6 +115,81 @@ class OffsetTest : public EngineTest {
   BCnt* result_ = nullptr;
 };
 
+// Each segment's piece is the segment's offset in records of its own: its
+// two points carry the source elements' ids, kinds, heights and lengths,
+// side code 1 and links to the source, and nothing else.
+TEST_F(OffsetTest, SegmentPiecesCarryTheirSourceWords) {
+  source_ = MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(0, 10), L(0, 0)}));
+  int id = 100;
+  for (BCntElement* e = source_->first; e; e = e->next) {
+    e->id = ++id;
+    e->z = 0.25 * id;
+    e->kind = id % 7;
+  }
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* list = nullptr;
+  ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+  auto sourceOf = [&](int elementId) -> const BCntElement* {
+    for (const BCntElement* e = source_->first; e; e = e->next)
+      if (e->id == elementId) return e;
+    return nullptr;
+  };
+  int segments = 0, arcs = 0;
+  for (const BCnt* p = list; p; p = p->next) {
+    EXPECT_EQ(p->owner, source_);
+    EXPECT_EQ(p->last, nullptr);
+    EXPECT_EQ(p->closed, 0);
+    EXPECT_EQ(p->source, nullptr);
+    EXPECT_EQ(p->sourceLink1, nullptr);
+    EXPECT_EQ(p->sourceLink2, nullptr);
+    EXPECT_EQ(p->value1, 0);
+    EXPECT_EQ(p->value2, 0);
+    EXPECT_EQ(p->xmin, 0);
+    EXPECT_EQ(p->ymax, 0);
+    EXPECT_EQ(p->id & ~3, 0);
+    const BCntElement* f = p->first;
+    ASSERT_NE(f, nullptr);
+    if (f->codeIn != 1) continue;  // a corner's join
+    ++segments;
+    ASSERT_NE(f->next, nullptr);
+    EXPECT_EQ(f->next->next, nullptr);
+    EXPECT_EQ(f->prev, nullptr);
+    EXPECT_EQ(f->next->prev, f);
+    EXPECT_EQ(f->arcDir, 0);
+    EXPECT_EQ(f->cx, 0);
+    EXPECT_EQ(f->radius, 0);
+    for (const BCntElement* e = f; e; e = e->next) {
+      const BCntElement* src = sourceOf(e->id);
+      ASSERT_NE(src, nullptr) << e->id;
+      EXPECT_EQ(e->kind, src->kind);
+      EXPECT_EQ(e->z, src->z);
+      EXPECT_EQ(e->paramIn, src->cumLength);
+      EXPECT_EQ(e->paramOut, src->cumLength);
+      EXPECT_EQ(e->param, 0);
+      EXPECT_EQ(e->codeIn, 1);
+      EXPECT_EQ(e->codeOut, 0);
+      EXPECT_EQ(e->pointFlag, 0);
+      EXPECT_EQ(e->pointLink, 0);
+      EXPECT_EQ(e->linkIn, source_);
+      EXPECT_EQ(e->linkOut, source_);
+      EXPECT_EQ(e->segLink1, nullptr);
+      EXPECT_EQ(e->segLink2, nullptr);
+    }
+    const BCntElement* end = f->next;
+    if (end->arcDir != 0) {
+      ++arcs;
+      EXPECT_NEAR(end->cx, 20, 1e-9);
+      EXPECT_NEAR(end->cy, 5, 1e-9);
+      EXPECT_NEAR(end->radius, 6, 1e-9);  // the arc of radius 5 on the outer side
+    }
+  }
+  EXPECT_EQ(segments, 4);
+  EXPECT_EQ(arcs, 1);
+  FreeBCntList(&list);
+  gOffsetII = OffsetIIState{};
+}
+
 // The open line (0,0)-(10,0) offset by 1: square caps, or half circles.
 TEST_F(OffsetTest, OpenLineCapsSquareOrRound) {
   for (int flags : {0, 2}) {
