@@ -30,6 +30,8 @@ struct OffsetIILayerStood {
   double xmin, xmax, ymin, ymax;
 };
 
+class OffsetIIKeptGroups;
+
 struct OffsetIIState {
   double cornerAngleMin;
   double cornerAngleMax;
@@ -69,6 +71,8 @@ struct OffsetIIState {
   // itself nowhere: the loop removal of the next layer searches again only
   // those that changed since.
   LoopFreeChains loopFree;
+  // The groups kept of the last layer's contours, while a run lasts.
+  OffsetIIKeptGroups* keptGroups = nullptr;
 };
 extern OffsetIIState& gOffsetII;
 
@@ -268,6 +272,45 @@ class OffsetIIWholeGroups {
     EngineTolerances under;
   };
   std::vector<Entry> entries_;
+  friend class OffsetIIKeptGroups;
+};
+
+// The groups of a layer's contours taken whole, kept past the layer for the
+// distance tests of the next one, whose sources are working copies of those
+// contours: a copy whose chain is, bit for bit, the chain its contour's
+// group was built from takes that group (pointed at the copy's elements)
+// rather than a new build. The run owns it; gOffsetII.keptGroups points to
+// it while the run lasts.
+class OffsetIIKeptGroups {
+ public:
+  OffsetIIKeptGroups() = default;
+  OffsetIIKeptGroups(const OffsetIIKeptGroups&) = delete;
+  OffsetIIKeptGroups& operator=(const OffsetIIKeptGroups&) = delete;
+  ~OffsetIIKeptGroups();
+  // Forgets the groups kept so far and takes over those of `whole` (which
+  // then holds none), each with the chain it was built from.
+  void Keep(OffsetIIWholeGroups& whole);
+  // The group of `copy` whole, built under the tolerances in force, where a
+  // kept one serves (it is then the caller's); null where none does.
+  PieceGroup* Take(const BCnt* copy);
+  // Forgets every group kept.
+  void Clear();
+
+ private:
+  // What the build of a whole group reads of an element.
+  struct Point {
+    double x, y, cumLength, cx, cy, radius;
+    int arcDir;
+  };
+  struct Kept {
+    const BCnt* contour;
+    PieceGroup* group;
+    EngineTolerances under;
+    double length;                 // the end of the range built
+    std::vector<Point> chain;
+    std::vector<std::size_t> ends;  // each item's first and last element, by index
+  };
+  std::vector<Kept> kept_;
 };
 // `measured`, when known: the tolerances the list's contours were last
 // updated under (see UpdateMeasuredBCnt), their closed flags and extents

@@ -1639,6 +1639,77 @@ TEST_F(OffsetTest, JunctionCheckReachesEverySourceElementBetween) {
 }
 
 
+// A layer contour's whole group serves the next layer's copy of it only
+// where the copy's chain is, bit for bit, the one the group was built from,
+// under the same tolerances; it then is what a build on the copy gives.
+TEST_F(OffsetTest, KeptGroupServesOnlyAnIdenticalCopy) {
+  std::vector<Step> steps;
+  for (int i = 1; i <= 120; ++i) steps.push_back(L(std::cos(i * 0.05) * 50, std::sin(i * 0.05) * 50));
+  steps.push_back(A(50, 0, 0, 0, 1));
+  SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+  const BCnt* layer = MakeContour(MakeChain(50, 0, steps));
+  const EngineTolerances fine = gEngineTol;
+  enum Change { kNone, kPointMoved, kArcMoved, kLonger, kOtherContour, kOtherTolerances };
+  for (Change change : {kNone, kPointMoved, kArcMoved, kLonger, kOtherContour, kOtherTolerances}) {
+    SCOPED_TRACE(change);
+    gEngineTol = fine;
+    OffsetIIKeptGroups kept;
+    {
+      OffsetIIWholeGroups whole;
+      const PieceGroup* g = nullptr;
+      ASSERT_EQ(whole.Get(layer, &g), 0);
+      ASSERT_NE(g, nullptr);
+      kept.Keep(whole);
+    }
+    BCnt* copy = nullptr;
+    ASSERT_EQ(CloneBCnt(layer, &copy), 0);
+    copy->tag = reinterpret_cast<std::intptr_t>(layer);
+    copy->owner = &kept;
+    BCntElement* mid = copy->first;
+    for (int i = 0; i < 60; ++i) mid = mid->next;
+    if (change == kPointMoved) mid->y = std::nextafter(mid->y, 1e9);
+    if (change == kArcMoved) copy->last->cx = std::nextafter(0.0, 1.0);
+    if (change == kLonger) {
+      BCntElement* end = copy->last;
+      ASSERT_EQ(AddBCntElement(&end, 0, 1, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0,
+                               copy->last->cumLength + 10), 0);
+      copy->last->next = end;
+    }
+    if (change == kOtherContour) copy->tag = 0;
+    if (change == kOtherTolerances) SetEngineTolerances(2 * kEngineEps, 10 * kEngineEps);
+    PieceGroup* taken = kept.Take(copy);
+    EXPECT_EQ(taken != nullptr, change == kNone);
+    if (taken) {
+      PieceGroup* built = nullptr;
+      ASSERT_EQ(ContourPieceToGroup(copy, 0, copy->last->cumLength, &built), 0);
+      ASSERT_NE(built, nullptr);
+      EXPECT_EQ(taken->contour, copy);
+      EXPECT_EQ(taken->contourOwner, &kept);
+      PieceGroup tw = *taken, bw = *built;
+      tw.items = bw.items = nullptr;
+      EXPECT_EQ(std::memcmp(&tw, &bw, sizeof tw), 0);
+      const PieceItem* t = taken->items;
+      const PieceItem* b = built->items;
+      int items = 0;
+      for (; t && b; t = t->next, b = b->next, ++items) {
+        PieceItem ti = *t, bi = *b;
+        ti.next = bi.next = nullptr;
+        EXPECT_EQ(std::memcmp(&ti, &bi, sizeof ti), 0) << "item " << items;
+      }
+      EXPECT_EQ(t, nullptr);
+      EXPECT_EQ(b, nullptr);
+      EXPECT_GE(items, 3);
+      // Taken once: it is the caller's now.
+      EXPECT_EQ(kept.Take(copy), nullptr);
+      FreePieceGroups(&taken);
+      FreePieceGroups(&built);
+    }
+    FreeBCnt(copy);
+  }
+  BCnt* own = const_cast<BCnt*>(layer);
+  FreeBCnt(own);
+}
+
 // The span of a standing one-segment piece kept whole is made without a cut
 // plan: it must be the cut's, word for word, and where the cut would take
 // the start's words from elsewhere (or cut at all) it is left to the cut.
