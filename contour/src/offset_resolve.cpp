@@ -626,14 +626,6 @@ void OffsetIIWholeGroups::Clear() {
   entries_.clear();
 }
 
-namespace {
-
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-}  // namespace
-
 OffsetIIKeptGroups::~OffsetIIKeptGroups() { Clear(); }
 
 void OffsetIIKeptGroups::Clear() {
