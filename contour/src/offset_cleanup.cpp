@@ -541,7 +541,8 @@ int AssembleKeptSpansOf(BCnt** list) {
                     : whole)
         return fail(1);
       if (!C) continue;
-      BCntElement* E = LastElement(C);
+      // A whole segment's span is its two records.
+      BCntElement* E = whole == 0 ? C->next : LastElement(C);
       if (a > tf) C->codeOut |= 1;
       if (b < L - tf) E->codeOut |= 1;
       BCnt* sa;

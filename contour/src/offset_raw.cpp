@@ -374,12 +374,17 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
     if (SegmentChain(seg, prev, cur, source, &chain, &standing)) return fail(1);
     OffsetIICornerAdvance();
     if (chain) {
+      // A segment's chain is its two records (normalizing two points drops
+      // neither): a standing piece's record takes its end here, where
+      // UpdatePieces would walk for it.
+      BCntElement* end = chain->next;
       if (AddPiece(list, &cursor, chain, 3, source, &lastPoint)) {
         FreeBCntElements(&chain);
         return fail(1);
       }
       cursor->tag = standing ? kStandingPiece : kMeasuredPiece;
-      lastPoint = LastElement(chain);
+      if (standing) cursor->last = end;
+      lastPoint = end;
     }
     const BCntElement* next = step(cur);
     if (!next) {
@@ -509,8 +514,8 @@ void UpdatePieces(BCnt** list, BCnt* from) {
     p->tag = 0;
     bool stands = false;
     if (made == kStandingPiece) {
-      BCntElement* last = LastElement(p->first);
-      p->last = last;
+      // The builder gave a standing piece its end.
+      const BCntElement* last = p->last;
       p->closed = DistBelow(p->first->x, p->first->y, last->x, last->y, T().tolFar);
       stands = true;
     } else if (made == kMeasuredPiece ? UpdateMeasuredBCntNoting(p, T(), &stands)

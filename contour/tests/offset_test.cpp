@@ -135,10 +135,9 @@ TEST_F(OffsetTest, SegmentPiecesCarryTheirSourceWords) {
       if (e->id == elementId) return e;
     return nullptr;
   };
-  int segments = 0, arcs = 0;
+  int segments = 0, arcs = 0, withEnd = 0;
   for (const BCnt* p = list; p; p = p->next) {
     EXPECT_EQ(p->owner, source_);
-    EXPECT_EQ(p->last, nullptr);
     EXPECT_EQ(p->closed, 0);
     EXPECT_EQ(p->source, nullptr);
     EXPECT_EQ(p->sourceLink1, nullptr);
@@ -150,10 +149,19 @@ TEST_F(OffsetTest, SegmentPiecesCarryTheirSourceWords) {
     EXPECT_EQ(p->id & ~3, 0);
     const BCntElement* f = p->first;
     ASSERT_NE(f, nullptr);
-    if (f->codeIn != 1) continue;  // a corner's join
+    if (f->codeIn != 1) {  // a corner's join
+      EXPECT_EQ(p->last, nullptr);
+      continue;
+    }
     ++segments;
     ASSERT_NE(f->next, nullptr);
     EXPECT_EQ(f->next->next, nullptr);
+    // A segment's piece that stands carries its end, where its update
+    // takes it from.
+    if (p->last) {
+      EXPECT_EQ(p->last, f->next);
+      ++withEnd;
+    }
     EXPECT_EQ(f->prev, nullptr);
     EXPECT_EQ(f->next->prev, f);
     EXPECT_EQ(f->arcDir, 0);
@@ -185,6 +193,7 @@ TEST_F(OffsetTest, SegmentPiecesCarryTheirSourceWords) {
     }
   }
   EXPECT_EQ(segments, 4);
+  EXPECT_GT(withEnd, 0);
   EXPECT_EQ(arcs, 1);
   FreeBCntList(&list);
   gOffsetII = OffsetIIState{};
@@ -1768,6 +1777,9 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
                                                  &cutSpan, piece->id & kPieceStands),
               0);
     if (made == 0) {
+      // The assembly takes a whole segment's span to be its two records.
+      ASSERT_NE(quickSpan->next, nullptr);
+      EXPECT_EQ(quickSpan->next->next, nullptr);
       ASSERT_NE(cutSpan, nullptr);
       const BCntElement* q = quickSpan;
       const BCntElement* k = cutSpan;
