@@ -826,7 +826,9 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
     for (; s->next; s = s->next) {
       const BCntElement* n = s->next;
       if (std::fabs(n->cumLength - x) < ta) {
-        *source = static_cast<BCnt*>(LastElement(const_cast<BCntElement*>(n))->linkIn);
+        // Mostly n is the last element itself: the walk for it is not called.
+        const BCntElement* last = n->next ? LastElement(const_cast<BCntElement*>(n)) : n;
+        *source = static_cast<BCnt*>(last->linkIn);
         *sourcePos = n->paramIn;
         break;
       }
