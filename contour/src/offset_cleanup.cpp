@@ -506,6 +506,27 @@ int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* fir
   return 0;
 }
 
+void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,
+                             double* posA, BCnt** sourceB, double* posB) {
+  // MapPieceToSource's answers where a <= 0 < ta < L <= b and the start
+  // lies at least ta before L: a within ta of 0 is the start itself, one
+  // further out falls on the line before the end (L - a is then beyond ta);
+  // b lies at or past the end, within ta of it or beyond it.
+  const BCntElement* s = piece->first;
+  const BCntElement* e = piece->last;
+  const double ta = T().tolAccuracy, L = e->cumLength;
+  *sourceA = static_cast<BCnt*>(s->linkOut);
+  if (std::fabs(a) < ta) {
+    *posA = s->paramIn;
+  } else {
+    const double seg = L - s->cumLength;
+    *posA = seg < ta ? s->paramOut
+                     : s->paramOut + (e->paramIn - s->paramOut) * (a - s->cumLength) / seg;
+  }
+  *sourceB = static_cast<BCnt*>(e->linkIn);
+  *posB = std::fabs(L - b) < ta ? e->paramIn : e->paramOut;
+}
+
 namespace {
 
 int AssembleKeptSpansOf(BCnt** list) {
@@ -548,8 +569,12 @@ int AssembleKeptSpansOf(BCnt** list) {
       BCnt* sa;
       BCnt* sb;
       double pa, pb;
-      MapPieceToSource(p, a, &sa, &pa, nullptr);
-      MapPieceToSource(p, b, &sb, &pb, nullptr);
+      if (whole == 0) {
+        WholeSegmentSpanSources(p, a, b, &sa, &pa, &sb, &pb);
+      } else {
+        MapPieceToSource(p, a, &sa, &pa, nullptr);
+        MapPieceToSource(p, b, &sb, &pb, nullptr);
+      }
       SetSourceWords(C, sa, pa);
       SetSourceWords(E, sb, pb);
       bool start = !out;

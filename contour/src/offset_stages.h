@@ -140,6 +140,10 @@ int OffsetIICleanup(BCnt** list);
 // 1 when out of memory, else 0.
 int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
                          BCntElement** out);
+// The sources MapPieceToSource gives a span's ends a and b where
+// WholeSegmentSpanInto made the span (a whole standing segment).
+void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,
+                             double* posA, BCnt** sourceB, double* posB);
 int TrimEndCaps(BCnt** list);
 // The source contour and position a point of a piece at length x comes
 // from, and the offset distance there (`distance` may be null where the

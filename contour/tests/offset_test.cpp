@@ -1734,6 +1734,9 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
       {"a line kept whole", {L(10, 0)}, true, 0.0, -1, true},
       {"from -0 to beyond the end", {L(3, 4)}, true, -0.0, -6, true},
       {"from below the start", {L(-7, 2)}, true, -1.0, -1, true},
+      {"from just below the start to just past the end", {L(4, -3)}, true, -0.5 * ta,
+       -1 - 0.5 * ta, true},
+      {"from the accuracy below the start", {L(4, -3)}, true, -ta, -1, true},
       {"an arc kept whole", {A(10, 0, 5, 0, 1)}, true, 0.0, -1, true},
       {"ends apart by the accuracy in length only", {L(0.9 * ta, 0.9 * ta)}, true, 0.0, -1,
        false},
@@ -1777,9 +1780,19 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
                                                  &cutSpan, piece->id & kPieceStands),
               0);
     if (made == 0) {
-      // The assembly takes a whole segment's span to be its two records.
+      // The assembly takes a whole segment's span to be its two records,
+      // and its ends' sources without walking the piece.
       ASSERT_NE(quickSpan->next, nullptr);
       EXPECT_EQ(quickSpan->next->next, nullptr);
+      BCnt *qa, *qb, *ma, *mb;
+      double pa, pb, ka, kb;
+      WholeSegmentSpanSources(piece, c.a, b, &qa, &pa, &qb, &pb);
+      MapPieceToSource(piece, c.a, &ma, &ka, nullptr);
+      MapPieceToSource(piece, b, &mb, &kb, nullptr);
+      EXPECT_EQ(qa, ma);
+      EXPECT_EQ(qb, mb);
+      EXPECT_EQ(std::memcmp(&pa, &ka, sizeof pa), 0) << pa << " " << ka;
+      EXPECT_EQ(std::memcmp(&pb, &kb, sizeof pb), 0) << pb << " " << kb;
       ASSERT_NE(cutSpan, nullptr);
       const BCntElement* q = quickSpan;
       const BCntElement* k = cutSpan;
