@@ -247,12 +247,6 @@ bool SegsApart(const Chord& p, const Chord& q, double best) {
 }
 
 
-// Equal to the last bit (a zero's sign included), so that a copy made
-// whenever values differ holds exactly what the element would.
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 // Element e, or when the segment along it ends at (ex, ey) short of e's own
 // end point, a copy of it in *copy that ends there.
 const BCntElement* EndedElement(const BCntElement* e, double ex, double ey, BCntElement* copy) {

@@ -1,6 +1,8 @@
 #pragma once
 // Small vector helpers shared by the engine's sources (not installed).
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "contour/records.h"
 #include "contour/tolerances.h"
@@ -39,6 +41,12 @@ inline bool DistBelow(double ax, double ay, double bx, double by, double tol) {
   if (dx == 0 && dy == 0) return 0 < tol;
   if (WithinHalf(fx, fy, tol)) return true;
   return std::hypot(dx, dy) < tol;
+}
+// Equal to the last bit: a zero's sign and a NaN's payload included, where
+// == would take -0.0 for 0.0 and no NaN for itself. For values that decide
+// whether a kept copy still holds exactly what it would be made with again.
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 // std::fmin and std::fmax without the library call, with the library's
 // answers: the smaller (larger) value, the first one where the two compare

@@ -470,6 +470,65 @@ int KeepFirstRecord(BCntElement** first, BCntElement** last) {
   return 0;
 }
 
+}  // namespace
+
+int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                         BCntElement** out) {
+  *out = nullptr;
+  const BCntElement* s = piece->first;
+  const BCntElement* e = piece->last;
+  if (!(piece->id & kPieceStands) || !s || !e || s->next != e || e->next) return -1;
+  const double ta = T().tolAccuracy, L = e->cumLength;
+  // The cut then keeps the whole chain as it stands: its start a point
+  // without an arc, its end beyond the accuracy from the start in length
+  // and in x or y (which keeps the start's interpolated words), and the
+  // length within the accuracy of the end yielding the end point itself.
+  if (!(a <= 0 && b >= L && L > ta && s->cumLength <= L - ta && L > L - ta)) return -1;
+  if (s->arcDir != 0 || s->cx != 0 || s->cy != 0 || s->radius != 0) return -1;
+  if (!(std::fabs(s->x - e->x) > ta || std::fabs(s->y - e->y) > ta)) return -1;
+  const double lo = a < 0 ? 0.0 : a;
+  const double seg = L - s->cumLength;
+  const double t = seg != 0 ? (lo - s->cumLength) / seg : 0.0;
+  *firstRecord = *s;
+  firstRecord->prev = firstRecord->next = nullptr;
+  firstRecord->cumLength = 0;
+  firstRecord->arcDir = 0;
+  firstRecord->cx = firstRecord->cy = firstRecord->radius = 0;
+  firstRecord->z = s->z + t * (e->z - s->z);
+  firstRecord->param = s->param + t * (e->param - s->param);
+  firstRecord->paramIn = firstRecord->paramOut = s->paramOut + t * (e->paramIn - s->paramOut);
+  firstRecord->linkIn = s->linkOut;
+  firstRecord->linkOut = e->linkIn;
+  BCntElement* cur = firstRecord;
+  if (AppendElementCopy(&cur, e)) return 1;
+  cur->cumLength = 0;
+  *out = firstRecord;
+  return 0;
+}
+
+void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,
+                             double* posA, BCnt** sourceB, double* posB) {
+  // MapPieceToSource's answers where a <= 0 < ta < L <= b and the start
+  // lies at least ta before L: a within ta of 0 is the start itself, one
+  // further out falls on the line before the end (L - a is then beyond ta);
+  // b lies at or past the end, within ta of it or beyond it.
+  const BCntElement* s = piece->first;
+  const BCntElement* e = piece->last;
+  const double ta = T().tolAccuracy, L = e->cumLength;
+  *sourceA = static_cast<BCnt*>(s->linkOut);
+  if (std::fabs(a) < ta) {
+    *posA = s->paramIn;
+  } else {
+    const double seg = L - s->cumLength;
+    *posA = seg < ta ? s->paramOut
+                     : s->paramOut + (e->paramIn - s->paramOut) * (a - s->cumLength) / seg;
+  }
+  *sourceB = static_cast<BCnt*>(e->linkIn);
+  *posB = std::fabs(L - b) < ta ? e->paramIn : e->paramOut;
+}
+
+namespace {
+
 int AssembleKeptSpansOf(BCnt** list) {
   const auto& S = gOffsetII;
   const double ta = T().tolAccuracy, tf = T().tolFar;
@@ -497,18 +556,25 @@ int AssembleKeptSpansOf(BCnt** list) {
       // lengths is read: a span keeps whatever lengths the cut leaves it.
       // Its first element stays in `firstRecord` until it is kept: nearly
       // every span runs on from the one before, which drops it.
-      if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C,
-                                             p->id & kPieceStands))
+      const int whole = WholeSegmentSpanInto(p, a, b, &firstRecord, &C);
+      if (whole < 0 ? CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord,
+                                                         &C, p->id & kPieceStands)
+                    : whole)
         return fail(1);
       if (!C) continue;
-      BCntElement* E = LastElement(C);
+      // A whole segment's span is its two records.
+      BCntElement* E = whole == 0 ? C->next : LastElement(C);
       if (a > tf) C->codeOut |= 1;
       if (b < L - tf) E->codeOut |= 1;
       BCnt* sa;
       BCnt* sb;
       double pa, pb;
-      MapPieceToSource(p, a, &sa, &pa, nullptr);
-      MapPieceToSource(p, b, &sb, &pb, nullptr);
+      if (whole == 0) {
+        WholeSegmentSpanSources(p, a, b, &sa, &pa, &sb, &pb);
+      } else {
+        MapPieceToSource(p, a, &sa, &pa, nullptr);
+        MapPieceToSource(p, b, &sb, &pb, nullptr);
+      }
       SetSourceWords(C, sa, pa);
       SetSourceWords(E, sb, pb);
       bool start = !out;
@@ -802,7 +868,9 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
     for (; s->next; s = s->next) {
       const BCntElement* n = s->next;
       if (std::fabs(n->cumLength - x) < ta) {
-        *source = static_cast<BCnt*>(LastElement(const_cast<BCntElement*>(n))->linkIn);
+        // Mostly n is the last element itself: the walk for it is not called.
+        const BCntElement* last = n->next ? LastElement(const_cast<BCntElement*>(n)) : n;
+        *source = static_cast<BCnt*>(last->linkIn);
         *sourcePos = n->paramIn;
         break;
       }

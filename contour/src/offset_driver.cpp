@@ -138,7 +138,12 @@ void AppendList(BCnt** list, BCnt* more) {
 // Frees the run state that the driver owns.
 struct RunCleanup {
   PieceGroup* reference = nullptr;
+  OffsetIIKeptGroups kept;
+  RunCleanup() { gOffsetII.keptGroups = &kept; }
+  RunCleanup(const RunCleanup&) = delete;
+  RunCleanup& operator=(const RunCleanup&) = delete;
   ~RunCleanup() {
+    gOffsetII.keptGroups = nullptr;
     FreePieceGroups(&reference);
     FreeBCntList(&gOffsetII.workingContours);
     FreeBCntList(&gOffsetII.layerContours);

@@ -345,6 +345,10 @@ int OffsetIILayer(int n) {
   // of the loop; the resolution of the contours may have kept them as they
   // were.
   layerStanding = layerStanding && standingUnder && SameTolerances(*standingUnder, T());
+  // The next layer offsets this one: its sources are copies of these
+  // contours, whose groups may serve them (the finish may change a contour,
+  // which the copy's chain then shows).
+  if (S.keptGroups && S.layerMode == 0) S.keptGroups->Keep(whole);
   if (OffsetIIFinishLayer(n, true, layerStanding)) return finish(3);
   return finish(0);
 }

@@ -42,8 +42,19 @@ constexpr std::intptr_t kStandingPiece = 2;
 int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* source,
              const BCntElement** lastPoint) {
   BCnt* before = *cursor;
-  if (AddBCnt(cursor, flags, chain, nullptr, 0)) return 1;
-  (*cursor)->owner = source;
+  // The record is made here in full rather than through AddBCnt: one per
+  // segment of the source.
+  auto* piece = static_cast<BCnt*>(ContourAllocFilled(sizeof(BCnt)));
+  if (!piece) return 1;
+  *piece = BCnt{};
+  piece->id = flags;
+  piece->first = chain;
+  piece->owner = source;
+  if (before) {
+    piece->next = before->next;
+    before->next = piece;
+  }
+  *cursor = piece;
   if (!*list) {
     *list = *cursor;
     return 0;
@@ -178,19 +189,35 @@ int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElem
   const double* C = g.C;
   const double R = g.R;
   if (g.vanished || (g.inverted && S.cleanupMode != 2)) return 0;
-  BCntElement* cur = nullptr;
-  if (AddBCntElement(&cur, from->id, from->kind, 0, K.startX, K.startY, from->z, 0, 0, 0, 0,
-                     from->cumLength, from->cumLength, 0))
-    return 1;
-  BCntElement* first = cur;
-  if (AddBCntElement(&cur, to->id, to->kind, m, K.endX, K.endY, to->z, m ? C[0] : 0,
-                     m ? C[1] : 0, m ? std::fabs(R) : 0, 0, to->cumLength, to->cumLength, 0)) {
-    FreeBCntElements(&first);
+  // Both records are made here in full rather than through AddBCntElement:
+  // one segment per source segment, the commonest records of the offset.
+  auto* first = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
+  if (!first) return 1;
+  auto* end = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
+  if (!end) {
+    ContourFree(first);
     return 1;
   }
-  for (BCntElement* e = first; e; e = e->next) {
+  auto point = [owner](BCntElement* e, const BCntElement* at, double x, double y) {
+    *e = BCntElement{};
+    e->x = x;
+    e->y = y;
+    e->id = at->id;
+    e->kind = at->kind;
     e->codeIn = 1;
+    e->z = at->z;
+    e->paramIn = e->paramOut = at->cumLength;
     e->linkIn = e->linkOut = owner;
+  };
+  point(first, from, K.startX, K.startY);
+  point(end, to, K.endX, K.endY);
+  first->next = end;
+  end->prev = first;
+  if (m) {
+    end->arcDir = m;
+    end->cx = C[0];
+    end->cy = C[1];
+    end->radius = std::fabs(R);
   }
   const bool stands = OffsetIINormalizeSegment(first);
   if (standing) *standing = stands;
@@ -347,12 +374,17 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
     if (SegmentChain(seg, prev, cur, source, &chain, &standing)) return fail(1);
     OffsetIICornerAdvance();
     if (chain) {
+      // A segment's chain is its two records (normalizing two points drops
+      // neither): a standing piece's record takes its end here, where
+      // UpdatePieces would walk for it.
+      BCntElement* end = chain->next;
       if (AddPiece(list, &cursor, chain, 3, source, &lastPoint)) {
         FreeBCntElements(&chain);
         return fail(1);
       }
       cursor->tag = standing ? kStandingPiece : kMeasuredPiece;
-      lastPoint = LastElement(chain);
+      if (standing) cursor->last = end;
+      lastPoint = end;
     }
     const BCntElement* next = step(cur);
     if (!next) {
@@ -482,8 +514,8 @@ void UpdatePieces(BCnt** list, BCnt* from) {
     p->tag = 0;
     bool stands = false;
     if (made == kStandingPiece) {
-      BCntElement* last = LastElement(p->first);
-      p->last = last;
+      // The builder gave a standing piece its end.
+      const BCntElement* last = p->last;
       p->closed = DistBelow(p->first->x, p->first->y, last->x, last->y, T().tolFar);
       stands = true;
     } else if (made == kMeasuredPiece ? UpdateMeasuredBCntNoting(p, T(), &stands)

@@ -4,6 +4,8 @@
 // remaining pieces are walked into cycles (or open chains) that become the
 // result contours, keeping their links back to the source.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -38,8 +40,8 @@ struct SourceIndex {
   ~SourceIndex() { FreePieceGroups(&groups); }
   int Add(const BCnt* c) {
     if (!c || !c->first || !c->first->next || !c->last) return 0;
-    PieceGroup* g = nullptr;
-    if (ContourPieceToGroup(c, 0, c->last->cumLength, &g)) return 1;
+    PieceGroup* g = gOffsetII.keptGroups ? gOffsetII.keptGroups->Take(c) : nullptr;
+    if (!g && ContourPieceToGroup(c, 0, c->last->cumLength, &g)) return 1;
     if (!g) return 0;
     if (tail) tail->next = g;
     else groups = g;
@@ -622,6 +624,97 @@ void OffsetIIWholeGroups::Forget(const BCnt* c) {
 void OffsetIIWholeGroups::Clear() {
   for (Entry& e : entries_) FreePieceGroups(&e.group);
   entries_.clear();
+}
+
+OffsetIIKeptGroups::~OffsetIIKeptGroups() { Clear(); }
+
+void OffsetIIKeptGroups::Clear() {
+  for (Kept& k : kept_) FreePieceGroups(&k.group);
+  kept_.clear();
+}
+
+void OffsetIIKeptGroups::Keep(OffsetIIWholeGroups& whole) {
+  Clear();
+  for (OffsetIIWholeGroups::Entry& e : whole.entries_) {
+    PieceGroup* g = e.group;
+    e.group = nullptr;
+    if (!g) continue;
+    try {
+      Kept k{e.contour, g, e.under, e.contour->last ? e.contour->last->cumLength : 0, {}, {}};
+      // The items lie along the chain in order: one walk finds their ends.
+      std::size_t n = 0, items = 0;
+      for (const BCntElement* c = e.contour->first; c; c = c->next) ++n;
+      for (const PieceItem* it = g->items; it; it = it->next) ++items;
+      k.chain.reserve(n);
+      k.ends.reserve(2 * items);
+      const PieceItem* it = g->items;
+      bool atFirst = true;
+      std::size_t i = 0;
+      for (const BCntElement* c = e.contour->first; c; c = c->next, ++i) {
+        k.chain.push_back({c->x, c->y, c->cumLength, c->cx, c->cy, c->radius, c->arcDir});
+        while (it && c == (atFirst ? it->firstElement : it->lastElement)) {
+          k.ends.push_back(i);
+          if (!atFirst) it = it->next;
+          atFirst = !atFirst;
+        }
+      }
+      if (it) {  // an item off the chain: the group is not kept
+        FreePieceGroups(&k.group);
+        continue;
+      }
+      kept_.push_back(std::move(k));
+    } catch (const std::bad_alloc&) {
+      FreePieceGroups(&g);
+    }
+  }
+  whole.entries_.clear();
+}
+
+PieceGroup* OffsetIIKeptGroups::Take(const BCnt* copy) {
+  const auto* from = reinterpret_cast<const BCnt*>(copy->tag);
+  for (size_t at = 0; at < kept_.size(); ++at) {
+    Kept& k = kept_[at];
+    if (k.contour != from) continue;
+    if (!SameTolerances(k.under, T()) || !copy->last ||
+        !SameBits(copy->last->cumLength, k.length))
+      return nullptr;
+    std::vector<BCntElement*> elements;
+    try {
+      elements.reserve(k.chain.size());
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    std::size_t i = 0;
+    for (BCntElement* c = copy->first; c; c = c->next, ++i) {
+      if (i == k.chain.size()) return nullptr;
+      const Point& p = k.chain[i];
+      if (!SameBits(c->x, p.x) || !SameBits(c->y, p.y) || !SameBits(c->cumLength, p.cumLength) ||
+          !SameBits(c->cx, p.cx) || !SameBits(c->cy, p.cy) || !SameBits(c->radius, p.radius) ||
+          c->arcDir != p.arcDir)
+        return nullptr;
+      elements.push_back(c);
+    }
+    if (i != k.chain.size()) return nullptr;
+    // The group as a build on the copy leaves it: its words fresh, its
+    // items on the copy's elements.
+    PieceGroup* g = k.group;
+    PieceItem* items = g->items;
+    *g = PieceGroup{};
+    g->items = items;
+    g->direction = 1;
+    g->contour = const_cast<BCnt*>(copy);
+    g->contourOwner = copy->owner;
+    std::size_t end = 0;
+    for (PieceItem* it = items; it; it = it->next) {
+      it->firstElement = elements[k.ends[end++]];
+      it->lastElement = elements[k.ends[end++]];
+      it->visited = 0;
+    }
+    k = std::move(kept_.back());
+    kept_.pop_back();
+    return g;
+  }
+  return nullptr;
 }
 
 int OffsetIINumberPieceEnds(PieceGroup* graph, std::vector<int>* degrees) {

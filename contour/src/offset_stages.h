@@ -31,6 +31,8 @@ struct OffsetIILayerStood {
   double xmin, xmax, ymin, ymax;
 };
 
+class OffsetIIKeptGroups;
+
 struct OffsetIIState {
   double cornerAngleMin;
   double cornerAngleMax;
@@ -74,6 +76,8 @@ struct OffsetIIState {
   // itself nowhere: the loop removal of the next layer searches again only
   // those that changed since.
   LoopFreeChains loopFree;
+  // The groups kept of the last layer's contours, while a run lasts.
+  OffsetIIKeptGroups* keptGroups = nullptr;
 };
 extern OffsetIIState& gOffsetII;
 
@@ -133,6 +137,18 @@ int OffsetIIFillet(double s1x, double s1y, const BCntElement* ext1, double s2x, 
 // it where it knows so, and whatever changes a piece's chain clears it.
 constexpr int kPieceStands = 64;
 int OffsetIICleanup(BCnt** list);
+// The span a standing piece of one segment keeps whole, from `a` (at most
+// 0) to `b` (at least its length), as CutElementsPieceLeavingLengthsInto
+// gives it (first element in `firstRecord`, the end a new element), made
+// without planning a cut: nearly every piece of a long polygon's offset is
+// kept so. -1 where the cut could give something else (nothing is made),
+// 1 when out of memory, else 0.
+int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                         BCntElement** out);
+// The sources MapPieceToSource gives a span's ends a and b where
+// WholeSegmentSpanInto made the span (a whole standing segment).
+void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,
+                             double* posA, BCnt** sourceB, double* posB);
 int TrimEndCaps(BCnt** list);
 // The source contour and position a point of a piece at length x comes
 // from, and the offset distance there (`distance` may be null where the
@@ -276,6 +292,45 @@ class OffsetIIWholeGroups {
     EngineTolerances under;
   };
   std::vector<Entry> entries_;
+  friend class OffsetIIKeptGroups;
+};
+
+// The groups of a layer's contours taken whole, kept past the layer for the
+// distance tests of the next one, whose sources are working copies of those
+// contours: a copy whose chain is, bit for bit, the chain its contour's
+// group was built from takes that group (pointed at the copy's elements)
+// rather than a new build. The run owns it; gOffsetII.keptGroups points to
+// it while the run lasts.
+class OffsetIIKeptGroups {
+ public:
+  OffsetIIKeptGroups() = default;
+  OffsetIIKeptGroups(const OffsetIIKeptGroups&) = delete;
+  OffsetIIKeptGroups& operator=(const OffsetIIKeptGroups&) = delete;
+  ~OffsetIIKeptGroups();
+  // Forgets the groups kept so far and takes over those of `whole` (which
+  // then holds none), each with the chain it was built from.
+  void Keep(OffsetIIWholeGroups& whole);
+  // The group of `copy` whole, built under the tolerances in force, where a
+  // kept one serves (it is then the caller's); null where none does.
+  PieceGroup* Take(const BCnt* copy);
+  // Forgets every group kept.
+  void Clear();
+
+ private:
+  // What the build of a whole group reads of an element.
+  struct Point {
+    double x, y, cumLength, cx, cy, radius;
+    int arcDir;
+  };
+  struct Kept {
+    const BCnt* contour;
+    PieceGroup* group;
+    EngineTolerances under;
+    double length;                 // the end of the range built
+    std::vector<Point> chain;
+    std::vector<std::size_t> ends;  // each item's first and last element, by index
+  };
+  std::vector<Kept> kept_;
 };
 // `measured`, when known: the tolerances the list's contours were last
 // updated under (see UpdateMeasuredBCnt), their closed flags and extents

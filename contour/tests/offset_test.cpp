@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -12,6 +13,7 @@
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
 #include "contour/cross_list.h"
+#include "contour/cut.h"
 #include "contour/offset.h"
 #include "contour/stretches.h"
 #include "offset_stages.h"
@@ -112,6 +114,90 @@ class OffsetTest : public EngineTest {
   BCnt* source_ = nullptr;
   BCnt* result_ = nullptr;
 };
+
+// Each segment's piece is the segment's offset in records of its own: its
+// two points carry the source elements' ids, kinds, heights and lengths,
+// side code 1 and links to the source, and nothing else.
+TEST_F(OffsetTest, SegmentPiecesCarryTheirSourceWords) {
+  source_ = MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(0, 10), L(0, 0)}));
+  int id = 100;
+  for (BCntElement* e = source_->first; e; e = e->next) {
+    e->id = ++id;
+    e->z = 0.25 * id;
+    e->kind = id % 7;
+  }
+  PieceStage(1.0, 0, 0, 0);
+  gOffsetII.cycleFlags = 1;
+  BCnt* list = nullptr;
+  ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+  auto sourceOf = [&](int elementId) -> const BCntElement* {
+    for (const BCntElement* e = source_->first; e; e = e->next)
+      if (e->id == elementId) return e;
+    return nullptr;
+  };
+  int segments = 0, arcs = 0, withEnd = 0;
+  for (const BCnt* p = list; p; p = p->next) {
+    EXPECT_EQ(p->owner, source_);
+    EXPECT_EQ(p->closed, 0);
+    EXPECT_EQ(p->source, nullptr);
+    EXPECT_EQ(p->sourceLink1, nullptr);
+    EXPECT_EQ(p->sourceLink2, nullptr);
+    EXPECT_EQ(p->value1, 0);
+    EXPECT_EQ(p->value2, 0);
+    EXPECT_EQ(p->xmin, 0);
+    EXPECT_EQ(p->ymax, 0);
+    EXPECT_EQ(p->id & ~3, 0);
+    const BCntElement* f = p->first;
+    ASSERT_NE(f, nullptr);
+    if (f->codeIn != 1) {  // a corner's join
+      EXPECT_EQ(p->last, nullptr);
+      continue;
+    }
+    ++segments;
+    ASSERT_NE(f->next, nullptr);
+    EXPECT_EQ(f->next->next, nullptr);
+    // A segment's piece that stands carries its end, where its update
+    // takes it from.
+    if (p->last) {
+      EXPECT_EQ(p->last, f->next);
+      ++withEnd;
+    }
+    EXPECT_EQ(f->prev, nullptr);
+    EXPECT_EQ(f->next->prev, f);
+    EXPECT_EQ(f->arcDir, 0);
+    EXPECT_EQ(f->cx, 0);
+    EXPECT_EQ(f->radius, 0);
+    for (const BCntElement* e = f; e; e = e->next) {
+      const BCntElement* src = sourceOf(e->id);
+      ASSERT_NE(src, nullptr) << e->id;
+      EXPECT_EQ(e->kind, src->kind);
+      EXPECT_EQ(e->z, src->z);
+      EXPECT_EQ(e->paramIn, src->cumLength);
+      EXPECT_EQ(e->paramOut, src->cumLength);
+      EXPECT_EQ(e->param, 0);
+      EXPECT_EQ(e->codeIn, 1);
+      EXPECT_EQ(e->codeOut, 0);
+      EXPECT_EQ(e->pointFlag, 0);
+      EXPECT_EQ(e->pointLink, 0);
+      EXPECT_EQ(e->linkIn, source_);
+      EXPECT_EQ(e->linkOut, source_);
+      EXPECT_EQ(e->segLink1, nullptr);
+      EXPECT_EQ(e->segLink2, nullptr);
+    }
+    const BCntElement* end = f->next;
+    if (end->arcDir != 0) {
+      ++arcs;
+      EXPECT_NEAR(end->cx, 20, 1e-9);
+      EXPECT_NEAR(end->cy, 5, 1e-9);
+      EXPECT_NEAR(end->radius, 6, 1e-9);  // the arc of radius 5 on the outer side
+    }
+  }
+  EXPECT_EQ(segments, 4);
+  EXPECT_GT(withEnd, 0);
+  EXPECT_EQ(arcs, 1);
+  FreeBCntList(&list);
+  gOffsetII = OffsetIIState{};
+}
 
 // The open line (0,0)-(10,0) offset by 1: square caps, or half circles.
 TEST_F(OffsetTest, OpenLineCapsSquareOrRound) {
@@ -1611,6 +1697,171 @@ TEST_F(OffsetTest, JunctionCheckReachesEverySourceElementBetween) {
     FreeBCntList(&source_);
   }
   gOffsetII = OffsetIIState{};
+}
+
+
+// A layer contour's whole group serves the next layer's copy of it only
+// where the copy's chain is, bit for bit, the one the group was built from,
+// under the same tolerances; it then is what a build on the copy gives.
+TEST_F(OffsetTest, KeptGroupServesOnlyAnIdenticalCopy) {
+  std::vector<Step> steps;
+  for (int i = 1; i <= 120; ++i) steps.push_back(L(std::cos(i * 0.05) * 50, std::sin(i * 0.05) * 50));
+  steps.push_back(A(50, 0, 0, 0, 1));
+  SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+  const BCnt* layer = MakeContour(MakeChain(50, 0, steps));
+  const EngineTolerances fine = gEngineTol;
+  enum Change { kNone, kPointMoved, kArcMoved, kLonger, kOtherContour, kOtherTolerances };
+  for (Change change : {kNone, kPointMoved, kArcMoved, kLonger, kOtherContour, kOtherTolerances}) {
+    SCOPED_TRACE(change);
+    gEngineTol = fine;
+    OffsetIIKeptGroups kept;
+    {
+      OffsetIIWholeGroups whole;
+      const PieceGroup* g = nullptr;
+      ASSERT_EQ(whole.Get(layer, &g), 0);
+      ASSERT_NE(g, nullptr);
+      kept.Keep(whole);
+    }
+    BCnt* copy = nullptr;
+    ASSERT_EQ(CloneBCnt(layer, &copy), 0);
+    copy->tag = reinterpret_cast<std::intptr_t>(layer);
+    copy->owner = &kept;
+    BCntElement* mid = copy->first;
+    for (int i = 0; i < 60; ++i) mid = mid->next;
+    if (change == kPointMoved) mid->y = std::nextafter(mid->y, 1e9);
+    if (change == kArcMoved) copy->last->cx = std::nextafter(0.0, 1.0);
+    if (change == kLonger) {
+      BCntElement* end = copy->last;
+      ASSERT_EQ(AddBCntElement(&end, 0, 1, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0,
+                               copy->last->cumLength + 10), 0);
+      copy->last->next = end;
+    }
+    if (change == kOtherContour) copy->tag = 0;
+    if (change == kOtherTolerances) SetEngineTolerances(2 * kEngineEps, 10 * kEngineEps);
+    PieceGroup* taken = kept.Take(copy);
+    EXPECT_EQ(taken != nullptr, change == kNone);
+    if (taken) {
+      PieceGroup* built = nullptr;
+      ASSERT_EQ(ContourPieceToGroup(copy, 0, copy->last->cumLength, &built), 0);
+      ASSERT_NE(built, nullptr);
+      EXPECT_EQ(taken->contour, copy);
+      EXPECT_EQ(taken->contourOwner, &kept);
+      PieceGroup tw = *taken, bw = *built;
+      tw.items = bw.items = nullptr;
+      EXPECT_EQ(std::memcmp(&tw, &bw, sizeof tw), 0);
+      const PieceItem* t = taken->items;
+      const PieceItem* b = built->items;
+      int items = 0;
+      for (; t && b; t = t->next, b = b->next, ++items) {
+        PieceItem ti = *t, bi = *b;
+        ti.next = bi.next = nullptr;
+        EXPECT_EQ(std::memcmp(&ti, &bi, sizeof ti), 0) << "item " << items;
+      }
+      EXPECT_EQ(t, nullptr);
+      EXPECT_EQ(b, nullptr);
+      EXPECT_GE(items, 3);
+      // Taken once: it is the caller's now.
+      EXPECT_EQ(kept.Take(copy), nullptr);
+      FreePieceGroups(&taken);
+      FreePieceGroups(&built);
+    }
+    FreeBCnt(copy);
+  }
+  BCnt* own = const_cast<BCnt*>(layer);
+  FreeBCnt(own);
+}
+
+// The span of a standing one-segment piece kept whole is made without a cut
+// plan: it must be the cut's, word for word, and where the cut would take
+// the start's words from elsewhere (or cut at all) it is left to the cut.
+TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
+  const double ta = gEngineTol.tolAccuracy;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;  // from (0, 0)
+    bool stands;
+    double a, b;     // the span; b < 0: the piece's length plus -b - 1
+    bool shortcut;   // whether the span is made without the cut
+  } cases[] = {
+      {"a line kept whole", {L(10, 0)}, true, 0.0, -1, true},
+      {"from -0 to beyond the end", {L(3, 4)}, true, -0.0, -6, true},
+      {"from below the start", {L(-7, 2)}, true, -1.0, -1, true},
+      {"from just below the start to just past the end", {L(4, -3)}, true, -0.5 * ta,
+       -1 - 0.5 * ta, true},
+      {"from the accuracy below the start", {L(4, -3)}, true, -ta, -1, true},
+      {"an arc kept whole", {A(10, 0, 5, 0, 1)}, true, 0.0, -1, true},
+      {"ends apart by the accuracy in length only", {L(0.9 * ta, 0.9 * ta)}, true, 0.0, -1,
+       false},
+      {"a piece not known to stand", {L(10, 0)}, false, 0.0, -1, false},
+      {"a span from inside", {L(10, 0)}, true, 1.0, -1, false},
+      {"a span to inside", {L(10, 0)}, true, 0.0, 9.0, false},
+      {"two segments", {L(10, 0), L(10, 5)}, true, 0.0, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BCnt* piece = MakeContour(MakeChain(0, 0, c.steps));
+    ASSERT_NE(piece, nullptr);
+    if (c.stands) piece->id |= kPieceStands;
+    // Distinct words at each end, which the span's ends take or leave.
+    int n = 0;
+    for (BCntElement* e = piece->first; e; e = e->next, ++n) {
+      e->id = 10 + n;
+      e->kind = 20 + n;
+      e->pointFlag = 30 + n;
+      e->codeIn = 40 + n;
+      e->codeOut = 50 + n;
+      e->z = 1.5 + n;
+      e->param = 2.25 + 3 * n;
+      e->paramIn = 4.5 + 5 * n;
+      e->paramOut = 6.75 + 7 * n;
+      e->linkIn = &cases[n];
+      e->linkOut = &cases[n + 1];
+      e->pointLink = 60 + n;
+      e->segLink1 = &cases[n + 2];
+      e->segLink2 = &cases[n + 3];
+    }
+    const double L = piece->last->cumLength;
+    const double b = c.b < 0 ? L + (-c.b - 1) : c.b;
+    BCntElement quick{}, cut{};
+    BCntElement* quickSpan = nullptr;
+    BCntElement* cutSpan = nullptr;
+    const int made = WholeSegmentSpanInto(piece, c.a, b, &quick, &quickSpan);
+    EXPECT_EQ(made == 0, c.shortcut);
+    EXPECT_EQ(made == -1, !c.shortcut);
+    ASSERT_EQ(CutElementsPieceLeavingLengthsInto(piece->first, piece->last, c.a, b, &cut,
+                                                 &cutSpan, piece->id & kPieceStands),
+              0);
+    if (made == 0) {
+      // The assembly takes a whole segment's span to be its two records,
+      // and its ends' sources without walking the piece.
+      ASSERT_NE(quickSpan->next, nullptr);
+      EXPECT_EQ(quickSpan->next->next, nullptr);
+      BCnt *qa, *qb, *ma, *mb;
+      double pa, pb, ka, kb;
+      WholeSegmentSpanSources(piece, c.a, b, &qa, &pa, &qb, &pb);
+      MapPieceToSource(piece, c.a, &ma, &ka, nullptr);
+      MapPieceToSource(piece, b, &mb, &kb, nullptr);
+      EXPECT_EQ(qa, ma);
+      EXPECT_EQ(qb, mb);
+      EXPECT_EQ(std::memcmp(&pa, &ka, sizeof pa), 0) << pa << " " << ka;
+      EXPECT_EQ(std::memcmp(&pb, &kb, sizeof pb), 0) << pb << " " << kb;
+      ASSERT_NE(cutSpan, nullptr);
+      const BCntElement* q = quickSpan;
+      const BCntElement* k = cutSpan;
+      for (int i = 0; q && k; q = q->next, k = k->next, ++i) {
+        BCntElement qw = *q, kw = *k;
+        qw.prev = qw.next = kw.prev = kw.next = nullptr;
+        EXPECT_EQ(std::memcmp(&qw, &kw, sizeof qw), 0) << "element " << i;
+      }
+      EXPECT_EQ(q, nullptr);
+      EXPECT_EQ(k, nullptr);
+    } else {
+      EXPECT_EQ(quickSpan, nullptr);
+    }
+    if (quickSpan) FreeBCntElements(&quick.next);
+    if (cutSpan) FreeBCntElements(cutSpan == &cut ? &cut.next : &cutSpan);
+    FreeBCnt(piece);
+  }
 }
 
 

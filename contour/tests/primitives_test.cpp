@@ -14,6 +14,12 @@ using PrimitivesTest = EngineTest;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kS = 0.70710678118654752;
 
+std::uint64_t Bits(double d) {
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
 BCntElement Arc(double ex, double ey, double cx, double cy, double r, int dir) {
   BCntElement e{};
   e.x = ex;
@@ -135,16 +141,25 @@ TEST(EngineMinMax, ExactAnswersAsTheLibraryBitForBit) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double snan = std::numeric_limits<double>::signaling_NaN();
   const double v[] = {-0.0, 0.0, 1.5, -2.25, 1e300, -1e-300, nan, -nan, snan};
-  auto bits = [](double d) {
-    std::uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-  };
   for (double x : v)
     for (double y : v) {
       volatile double vx = x, vy = y;
-      EXPECT_EQ(bits(cgeom::ExactMin(vx, vy)), bits(std::fmin(vx, vy))) << x << " " << y;
-      EXPECT_EQ(bits(cgeom::ExactMax(vx, vy)), bits(std::fmax(vx, vy))) << x << " " << y;
+      EXPECT_EQ(Bits(cgeom::ExactMin(vx, vy)), Bits(std::fmin(vx, vy))) << x << " " << y;
+      EXPECT_EQ(Bits(cgeom::ExactMax(vx, vy)), Bits(std::fmax(vx, vy))) << x << " " << y;
+    }
+}
+
+// SameBits tells values apart exactly where their bits differ: a zero from
+// the other zero, the nearest neighbours of a value, one NaN from another;
+// and holds a NaN equal to itself (== holds neither).
+TEST(EngineSameBits, EqualExactlyWhereTheBitsAre) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double v[] = {0.0, -0.0, 1.5, std::nextafter(1.5, 2.0), std::nextafter(1.5, 1.0),
+                      -1.5, 1e-310, nan, -nan};
+  for (double x : v)
+    for (double y : v) {
+      volatile double vx = x, vy = y;
+      EXPECT_EQ(cgeom::SameBits(vx, vy), Bits(x) == Bits(y)) << x << " " << y;
     }
 }
 
