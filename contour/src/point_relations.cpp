@@ -401,12 +401,13 @@ bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntEl
   double h2 = e->radius * e->radius - (e->cy - t) * (e->cy - t);
   if (h2 < -tn * tn) return false;
   double h = h2 < tn * tn ? 0.0 : std::sqrt(h2);
-  // Both points lie on the arc's circle.
-  if (PointOnCircleWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx - h, t)) {
+  // Both points lie on the arc's circle: one test of the stretch serves both.
+  const ArcStretchTest within(Sx, Sy, Ex, Ey, e);
+  if (within.Within(e->cx - h, t)) {
     *xc = e->cx - h;
     return true;
   }
-  if (PointOnCircleWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx + h, t)) {
+  if (within.Within(e->cx + h, t)) {
     *xc = e->cx + h;
     return true;
   }
