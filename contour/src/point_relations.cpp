@@ -22,6 +22,11 @@ void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
 
 void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                        double* y, BCntElement** element) {
+  PointAtLengthKeeping(chain, hint, s, x, y, element, nullptr);
+}
+
+void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                          double* y, BCntElement** element, ArcAngleKept* kept) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) {
     *x = *y = kFar;
@@ -55,8 +60,20 @@ void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double
     if (e->arcDir == 0) {
       *x = p->x + (e->x - p->x) * along / seg;
       *y = p->y + (e->y - p->y) * along / seg;
-    } else {
+    } else if (!kept) {
       PointAlongArc(p->x, p->y, e, along, x, y);
+    } else {
+      // The arc's start point is p for every position along e.
+      if (kept->arc != e) {
+        kept->arc = e;
+        kept->turns = ArcStartAngle(p->x, p->y, e, &kept->angle);
+      }
+      if (kept->turns) {
+        PointAlongArcFrom(kept->angle, e, along, x, y);
+      } else {
+        *x = p->x;
+        *y = p->y;
+      }
     }
   } else {
     *x = e->x;

@@ -87,17 +87,29 @@ double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntEl
   return CircleArcLength(x1, y1, x2, y2, e->cx, e->cy, e->radius, e->arcDir);
 }
 
+bool ArcStartAngle(double px, double py, const BCntElement* e, double* angle) {
+  if (e->radius < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth)) return false;
+  *angle = std::atan2(py - e->cy, px - e->cx);
+  return true;
+}
+
+void PointAlongArcFrom(double angle, const BCntElement* e, double length, double* qx,
+                       double* qy) {
+  const double r = e->radius;
+  const double phi = angle + e->arcDir * length / r;
+  *qx = e->cx + r * std::cos(phi);
+  *qy = e->cy + r * std::sin(phi);
+}
+
 void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
                    double* qy) {
-  double r = e->radius;
-  if (r < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth)) {
+  double angle;
+  if (!ArcStartAngle(px, py, e, &angle)) {
     *qx = px;
     *qy = py;
     return;
   }
-  double phi = std::atan2(py - e->cy, px - e->cx) + e->arcDir * length / r;
-  *qx = e->cx + r * std::cos(phi);
-  *qy = e->cy + r * std::sin(phi);
+  PointAlongArcFrom(angle, e, length, qx, qy);
 }
 
 int PointWithinCircleArc(double sx, double sy, double ex, double ey, int m, double r,
