@@ -391,12 +391,6 @@ bool PointOnElement(double x, double y, const BCntElement* p, const BCntElement*
   return Dist(x, y, e->x, e->y) < ta;
 }
 
-double RayHeight(double y, double py, double ny, double tt, double tn) {
-  double t = y;
-  while (std::fabs(ny - t) < tt || std::fabs(py - t) < tt) t += tn;
-  return t;
-}
-
 bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntElement* e, double t,
                         double tt, double tn, double* xc) {
   if (std::fabs(Sy - t) < tt) {
