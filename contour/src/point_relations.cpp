@@ -66,9 +66,8 @@ void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, dou
       // The arc's start point is p for every position along e.
       if (kept->arc != e) {
         kept->arc = e;
-        kept->turns = ArcStartAngle(p->x, p->y, e, &kept->angle);
-      }
-      if (kept->turns) {
+        kept->turns = PointAlongArcNoting(p->x, p->y, e, along, x, y, &kept->angle);
+      } else if (kept->turns) {
         PointAlongArcFrom(kept->angle, e, along, x, y);
       } else {
         *x = p->x;

@@ -87,9 +87,15 @@ double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntEl
   return CircleArcLength(x1, y1, x2, y2, e->cx, e->cy, e->radius, e->arcDir);
 }
 
-bool ArcStartAngle(double px, double py, const BCntElement* e, double* angle) {
-  if (e->radius < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth)) return false;
+bool PointAlongArcNoting(double px, double py, const BCntElement* e, double length, double* qx,
+                         double* qy, double* angle) {
+  if (e->radius < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth)) {
+    *qx = px;
+    *qy = py;
+    return false;
+  }
   *angle = std::atan2(py - e->cy, px - e->cx);
+  PointAlongArcFrom(*angle, e, length, qx, qy);
   return true;
 }
 
@@ -104,12 +110,7 @@ void PointAlongArcFrom(double angle, const BCntElement* e, double length, double
 void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
                    double* qy) {
   double angle;
-  if (!ArcStartAngle(px, py, e, &angle)) {
-    *qx = px;
-    *qy = py;
-    return;
-  }
-  PointAlongArcFrom(angle, e, length, qx, qy);
+  PointAlongArcNoting(px, py, e, length, qx, qy, &angle);
 }
 
 int PointWithinCircleArc(double sx, double sy, double ex, double ey, int m, double r,

@@ -20,7 +20,7 @@ void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
 // (null: its start); the answer does not depend on the hint, only the time.
 void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                        double* y, BCntElement** element);
-// The arc start angle (ArcStartAngle) of the last arc a search placed a point
+// The start angle (PointAlongArcNoting) of the last arc a search placed a point
 // on, kept for the next search along the same chain: points placed one after
 // the other on one arc work it out once.
 struct ArcAngleKept {
