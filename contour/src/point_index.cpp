@@ -424,6 +424,17 @@ double MeasuredDistanceFloor(double x, double y, double sx, double sy, const BCn
   return std::fmin(d, std::fmin(Dist(sx, sy, x, y), Dist(e->x, e->y, x, y)));
 }
 
+// MeasuredDistanceFloor(...) > reach, without the roots to the ends where
+// their coordinates settle it: a point well off the circle is beyond reach
+// unless an end comes within it. A NaN off the circle takes the measure
+// itself, whose fmin passes over it.
+bool MeasuredBeyond(double x, double y, double sx, double sy, const BCntElement* e, double reach) {
+  if (e->arcDir == 0) return MeasuredDistanceFloor(x, y, sx, sy, e) > reach;
+  const double d = std::fabs(Dist(x, y, e->cx, e->cy) - e->radius);
+  if (!(d > reach)) return d <= reach ? false : MeasuredDistanceFloor(x, y, sx, sy, e) > reach;
+  return !DistAtMost(sx, sy, x, y, reach) && !DistAtMost(e->x, e->y, x, y, reach);
+}
+
 }  // namespace
 
 bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
@@ -441,7 +452,7 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
     if (!near && x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
         y <= box[3] + reach) {
       const BCntElement* p = elements_[i];
-      near = !(MeasuredDistanceFloor(x, y, p->x, p->y, elements_[i + 1]) > reach);
+      near = !MeasuredBeyond(x, y, p->x, p->y, elements_[i + 1], reach);
     }
   };
   // An element that comes within reach has a point in the square about the
@@ -667,7 +678,7 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
   const auto meet = [&](int k, int direction, double* xc) {
     const Piece& P = pieces_[k];
     const double t = RayHeight(y, P.py, P.ny, tt_, tn_);
-    if (!(std::fmin(P.py, P.ny) <= t && t <= std::fmax(P.py, P.ny) && direction != 0)) return 0;
+    if (!(ExactMin(P.py, P.ny) <= t && t <= ExactMax(P.py, P.ny) && direction != 0)) return 0;
     if (k == 0 && pieces_[last].direction == P.direction) lastOff = true;
     if (P.from < 0) return 1;
     for (const int* i = std::lower_bound(eb, ee, P.from - 1); i != ee && *i + 1 <= P.end; ++i) {

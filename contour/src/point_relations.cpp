@@ -22,6 +22,11 @@ void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
 
 void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                        double* y, BCntElement** element) {
+  PointAtLengthKeeping(chain, hint, s, x, y, element, nullptr);
+}
+
+void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                          double* y, BCntElement** element, ArcAngleKept* kept) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) {
     *x = *y = kFar;
@@ -55,8 +60,19 @@ void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double
     if (e->arcDir == 0) {
       *x = p->x + (e->x - p->x) * along / seg;
       *y = p->y + (e->y - p->y) * along / seg;
-    } else {
+    } else if (!kept) {
       PointAlongArc(p->x, p->y, e, along, x, y);
+    } else {
+      // The arc's start point is p for every position along e.
+      if (kept->arc != e) {
+        kept->arc = e;
+        kept->turns = PointAlongArcNoting(p->x, p->y, e, along, x, y, &kept->angle);
+      } else if (kept->turns) {
+        PointAlongArcFrom(kept->angle, e, along, x, y);
+      } else {
+        *x = p->x;
+        *y = p->y;
+      }
     }
   } else {
     *x = e->x;
@@ -374,12 +390,6 @@ bool PointOnElement(double x, double y, const BCntElement* p, const BCntElement*
   return Dist(x, y, e->x, e->y) < ta;
 }
 
-double RayHeight(double y, double py, double ny, double tt, double tn) {
-  double t = y;
-  while (std::fabs(ny - t) < tt || std::fabs(py - t) < tt) t += tn;
-  return t;
-}
-
 bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntElement* e, double t,
                         double tt, double tn, double* xc) {
   if (std::fabs(Sy - t) < tt) {
@@ -401,12 +411,13 @@ bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntEl
   double h2 = e->radius * e->radius - (e->cy - t) * (e->cy - t);
   if (h2 < -tn * tn) return false;
   double h = h2 < tn * tn ? 0.0 : std::sqrt(h2);
-  // Both points lie on the arc's circle.
-  if (PointOnCircleWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx - h, t)) {
+  // Both points lie on the arc's circle: one test of the stretch serves both.
+  const ArcStretchTest within(Sx, Sy, Ex, Ey, e);
+  if (within.Within(e->cx - h, t)) {
     *xc = e->cx - h;
     return true;
   }
-  if (PointOnCircleWithinArcBetween(Sx, Sy, Ex, Ey, e, e->cx + h, t)) {
+  if (within.Within(e->cx + h, t)) {
     *xc = e->cx + h;
     return true;
   }

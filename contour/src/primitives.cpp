@@ -87,17 +87,30 @@ double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntEl
   return CircleArcLength(x1, y1, x2, y2, e->cx, e->cy, e->radius, e->arcDir);
 }
 
-void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
-                   double* qy) {
-  double r = e->radius;
-  if (r < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth)) {
+bool PointAlongArcNoting(double px, double py, const BCntElement* e, double length, double* qx,
+                         double* qy, double* angle) {
+  if (e->radius < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth)) {
     *qx = px;
     *qy = py;
-    return;
+    return false;
   }
-  double phi = std::atan2(py - e->cy, px - e->cx) + e->arcDir * length / r;
+  *angle = std::atan2(py - e->cy, px - e->cx);
+  PointAlongArcFrom(*angle, e, length, qx, qy);
+  return true;
+}
+
+void PointAlongArcFrom(double angle, const BCntElement* e, double length, double* qx,
+                       double* qy) {
+  const double r = e->radius;
+  const double phi = angle + e->arcDir * length / r;
   *qx = e->cx + r * std::cos(phi);
   *qy = e->cy + r * std::sin(phi);
+}
+
+void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
+                   double* qy) {
+  double angle;
+  PointAlongArcNoting(px, py, e, length, qx, qy, &angle);
 }
 
 int PointWithinCircleArc(double sx, double sy, double ex, double ey, int m, double r,

@@ -79,7 +79,9 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   double px, py, dist, nx, ny, tB;
   BCntElement* el = nullptr;
   BCntElement* atFrom = nullptr;
-  PointAtLengthFrom(a, aHint, from, &px, &py, &atFrom);
+  // The samples often lie on the arc the start lies on.
+  ArcAngleKept arcKept;
+  PointAtLengthKeeping(a, aHint, from, &px, &py, &atFrom, &arcKept);
   // A point the index shows to keep well off B ends the trace: its nearest
   // point on B is not needed.
   const auto farFromB = [&](double qx, double qy) { return bIndex && bIndex->FarFrom(qx, qy, tol); };
@@ -133,7 +135,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
     BCntElement* atPrev = aHint ? atFrom : nullptr;
     for (double t = iv.start + iv.step; t < iv.end + T().tolAccuracy;) {
       BCntElement* at = nullptr;
-      PointAtLengthFrom(a, atPrev, t, &px, &py, &at);
+      PointAtLengthKeeping(a, atPrev, t, &px, &py, &at, &arcKept);
       if (farFromB(px, py)) {
         *flag = 0;
         *x = px;

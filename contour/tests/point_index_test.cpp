@@ -212,6 +212,33 @@ TEST_F(PointIndexTest, FarPointsHaveNoNearPointWithinTheTolerance) {
   }
 }
 
+// An arc whose ends lie well off its circle is near a point at its ends:
+// the ends count as well as the circle, so the far test must not settle on
+// the circle alone. Four such quarter arcs make a circle; their shared ends
+// are the only parts within reach of a point there.
+TEST_F(PointIndexTest, FarFromCountsArcEndsOffTheirCircle) {
+  const double tol = 1e-3, R = 10, off = 10 * tol;
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, R, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* chain = cur;
+  const Pt ends[] = {{0, R}, {-R, 0}, {0, -R}, {R, 0}};
+  for (int i = 0; i < 4; ++i)
+    AddBCntElement(&cur, i + 1, 2, 1, ends[i].x, ends[i].y, 0, 0, 0, R + off, 0, 0, 0, 0);
+  MeasureElements(chain);
+  ContourPointIndex index;
+  ASSERT_EQ(index.Build(chain), 0);
+  for (const Pt& q : ends)
+    for (double d : {0.0, 0.5 * tol, -0.5 * tol}) {
+      EXPECT_FALSE(index.FarFrom(q.x + d, q.y + d, tol)) << q.x << " " << q.y << " " << d;
+    }
+  // On the circle between the ends, and well off both circle and ends.
+  const double h = (R + off) / std::sqrt(2.0);
+  EXPECT_FALSE(index.FarFrom(h, h, tol));
+  EXPECT_TRUE(index.FarFrom(0.5 * R, 0.5 * R, tol));
+  EXPECT_TRUE(index.FarFrom(R - 0.1, 0, tol));
+  FreeBCntElements(&chain);
+}
+
 // Points a few tolerances off the middle of every element, and for arcs
 // points on their circles beyond their ends: a point the index calls far
 // has no nearest point within the tolerance and one it calls near has one,

@@ -2,7 +2,9 @@
 // search from the chain's start gives, whatever element it starts from.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "contour/area.h"
@@ -85,6 +87,37 @@ TEST_F(PositionSearchTest, EveryStartingElementFindsTheSameAnswer) {
         FreeBCntElements(&b);
       }
     }
+  }
+  FreeBCntElements(&chain);
+}
+
+// Points placed one after the other with the arc start angle kept between
+// them come out as each placed alone, bit for bit: on one arc and moving
+// from arc to arc (the kept angle belongs to one arc only), forward and back,
+// and on an arc that starts at its own centre and so stays at its start.
+TEST_F(PositionSearchTest, KeptArcAngleGivesThePointsOfSeparateSearches) {
+  BCntElement* chain = MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), A(0, 4, 2, 4, 1), L(0, 2),
+                                        A(1, 1, 0, 2, -1), L(0, 0)});
+  // The fifth element: its centre at its start point.
+  BCntElement* odd = chain;
+  for (int i = 0; i < 5; ++i) odd = odd->next;
+  odd->cx = 0;
+  odd->cy = 2;
+  std::vector<double> positions;
+  const double total = ChainLength(chain);
+  for (double s = 0; s < total + 1; s += 0.37) positions.push_back(s);
+  for (double s = total; s > -1; s -= 0.61) positions.push_back(s);
+  for (const BCntElement* e = chain->next; e; e = e->next) positions.push_back(e->cumLength - 0.2);
+  ArcAngleKept kept;
+  for (double s : positions) {
+    SCOPED_TRACE(testing::Message() << "s " << s);
+    double x, y, kx, ky;
+    BCntElement *e = nullptr, *ke = nullptr;
+    PointAtLengthFrom(chain, nullptr, s, &x, &y, &e);
+    PointAtLengthKeeping(chain, nullptr, s, &kx, &ky, &ke, &kept);
+    EXPECT_EQ(ke, e);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(kx), std::bit_cast<std::uint64_t>(x));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ky), std::bit_cast<std::uint64_t>(y));
   }
   FreeBCntElements(&chain);
 }

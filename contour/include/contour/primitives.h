@@ -23,6 +23,14 @@ double CircleArcLength(double x1, double y1, double x2, double y2, double cx, do
                        double radius, int direction);
 void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
                    double* qy);
+// PointAlongArc noting the angle about e's centre it starts from at (px, py):
+// false where it stays at (px, py) (a radius or a distance from the centre
+// below tolNinth), the angle then left as it was. Positions along one arc
+// from the same point take that angle to PointAlongArcFrom.
+bool PointAlongArcNoting(double px, double py, const BCntElement* e, double length, double* qx,
+                         double* qy, double* angle);
+void PointAlongArcFrom(double angle, const BCntElement* e, double length, double* qx,
+                       double* qy);
 int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py);
 int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                           double px, double py);
