@@ -437,6 +437,13 @@ void ApplyFilter(std::vector<Target>& v, int mode, const BCnt* filter) {
   for (Target& t : v) FilterTarget(t, mode, filter);
 }
 
+// Whether the line segment s lies farther than `reach` from the box q along
+// x or y. (A segment with a NaN end measures no distance below any bound.)
+bool LineBeyond(const Box& q, const Seg& s, double reach) {
+  return std::fmin(s.sx, s.el.x) - q.xmax > reach || q.xmin - std::fmax(s.sx, s.el.x) > reach ||
+         std::fmin(s.sy, s.el.y) - q.ymax > reach || q.ymin - std::fmax(s.sy, s.el.y) > reach;
+}
+
 // The edge search shared by the contour-list and the piece-group forms.
 int EdgeSearch(double x, double y, const BCntElement* element, std::vector<Target>& targets,
                int countReported, double* dist) {
@@ -459,6 +466,11 @@ int EdgeSearch(double x, double y, const BCntElement* element, std::vector<Targe
     if (int r = ProgressStep(966, 3, sweep, countReported, 0)) return r;
     bool stop = false;
     ForPieceSegments(p, [&](const Seg& s) {
+      // A line whose box lies farther from the edge's than the nearest
+      // distance so far, beyond any rounding, cannot come nearer: it leaves
+      // the search as it is (a piece's box holds most of its segments near
+      // the edge, so most of them are told apart here).
+      if (s.el.arcDir == 0 && LineBeyond(qb, s, ReachOf(best))) return true;
       double d = SegDistance(q, s, nullptr, nullptr);
       if (d < best) best = d;
       stop = best < limit;
