@@ -437,11 +437,12 @@ void ApplyFilter(std::vector<Target>& v, int mode, const BCnt* filter) {
   for (Target& t : v) FilterTarget(t, mode, filter);
 }
 
-// Whether the line segment s lies farther than `reach` from the box q along
-// x or y. (A segment with a NaN end measures no distance below any bound.)
-bool LineBeyond(const Box& q, const Seg& s, double reach) {
-  return std::fmin(s.sx, s.el.x) - q.xmax > reach || q.xmin - std::fmax(s.sx, s.el.x) > reach ||
-         std::fmin(s.sy, s.el.y) - q.ymax > reach || q.ymin - std::fmax(s.sy, s.el.y) > reach;
+// Whether the line from (sx, sy) to (ex, ey) lies farther than `reach` from
+// the box q along x or y. (A line with a NaN end measures no distance below
+// any bound.)
+bool LineBeyond(const Box& q, double sx, double sy, double ex, double ey, double reach) {
+  return std::fmin(sx, ex) - q.xmax > reach || q.xmin - std::fmax(sx, ex) > reach ||
+         std::fmin(sy, ey) - q.ymax > reach || q.ymin - std::fmax(sy, ey) > reach;
 }
 
 // The edge search shared by the contour-list and the piece-group forms.
@@ -465,12 +466,15 @@ int EdgeSearch(double x, double y, const BCntElement* element, std::vector<Targe
     if (!p) break;
     if (int r = ProgressStep(966, 3, sweep, countReported, 0)) return r;
     bool stop = false;
-    ForPieceSegments(p, [&](const Seg& s) {
+    Seg s;
+    ForPieceStretches(p, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
+                             double startPos, double endPos) {
       // A line whose box lies farther from the edge's than the nearest
       // distance so far, beyond any rounding, cannot come nearer: it leaves
-      // the search as it is (a piece's box holds most of its segments near
-      // the edge, so most of them are told apart here).
-      if (s.el.arcDir == 0 && LineBeyond(qb, s, ReachOf(best))) return true;
+      // the search as it is. (A piece whose box reaches near the edge has
+      // most of its lines far from it: they are told apart here, uncopied.)
+      if (e->arcDir == 0 && LineBeyond(qb, sx, sy, ex, ey, ReachOf(best))) return true;
+      FillSeg(e, sx, sy, ex, ey, startPos, endPos, &s);
       double d = SegDistance(q, s, nullptr, nullptr);
       if (d < best) best = d;
       stop = best < limit;
