@@ -438,11 +438,12 @@ void ApplyFilter(std::vector<Target>& v, int mode, const BCnt* filter) {
 }
 
 // Whether the line from (sx, sy) to (ex, ey) lies farther than `reach` from
-// the box q along x or y. (A line with a NaN end measures no distance below
-// any bound.)
+// the box q along x or y: both its ends do, on the same side.
 bool LineBeyond(const Box& q, double sx, double sy, double ex, double ey, double reach) {
-  return std::fmin(sx, ex) - q.xmax > reach || q.xmin - std::fmax(sx, ex) > reach ||
-         std::fmin(sy, ey) - q.ymax > reach || q.ymin - std::fmax(sy, ey) > reach;
+  return (sx - q.xmax > reach && ex - q.xmax > reach) ||
+         (q.xmin - sx > reach && q.xmin - ex > reach) ||
+         (sy - q.ymax > reach && ey - q.ymax > reach) ||
+         (q.ymin - sy > reach && q.ymin - ey > reach);
 }
 
 // The edge search shared by the contour-list and the piece-group forms.

@@ -226,7 +226,8 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
   BCntElement* b = nullptr;
   auto stretch = [tf](BCnt* q, double s, double e, BCntElement* record, BCntElement** cut) {
     if (!(s < e - tf)) return 0;
-    if (CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands)) {
+    // (Only a stretch from the piece's start can be the whole of it.)
+    if (s <= 0 && CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands)) {
       *cut = q->first;
       return 0;
     }
