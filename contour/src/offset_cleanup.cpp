@@ -231,7 +231,10 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
       *cut = q->first;
       return 0;
     }
-    return CutElementsPieceInto(q->first, q->last, s, e, &record[0], cut, &record[1]);
+    // The stretch starts at the piece's first kept position: the assembly
+    // cuts from there again.
+    return CutElementsPieceInto(q->first, q->last, s, e, &record[0], cut, &record[1],
+                                &SpansOf(q)->start);
   };
   // Frees a stretch that is a copy.
   auto drop = [&](BCntElement** cut, BCnt* q, BCntElement* record) {
@@ -499,7 +502,7 @@ int AssembleKeptSpansOf(BCnt** list) {
       // Its first element stays in `firstRecord` until it is kept: nearly
       // every span runs on from the one before, which drops it.
       if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C,
-                                             p->id & kPieceStands))
+                                             p->id & kPieceStands, &k->start))
         return fail(1);
       if (!C) continue;
       BCntElement* E = LastElement(C);
