@@ -220,19 +220,19 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement* seco
 }
 
 // CutElementsPieceFrom's work; `normalize` normalizes the piece (or leaves
-// its lengths, see CutElementsPieceLeavingLengths). With `firstRecord` the
+// its lengths, see CutElementsPieceLeavingLengths), or is null for a piece
+// that stands as it is cut (into a `firstRecord`). With `firstRecord` the
 // piece is never reversed (s1 <= s2 is the caller's).
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
              int (*normalize)(BCntElement*), BCntElement** out,
              BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr,
-             bool standsAsCut = false, BCntElement* secondRecord = nullptr,
-             CutStart* start = nullptr) {
+             BCntElement* secondRecord = nullptr, CutStart* start = nullptr) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
   if (!PlanCut(chain, hint, tail, s1, s2, &plan, start)) return 0;
   if (CopyPlanned(plan, firstRecord, secondRecord, &head)) return 1;
-  if (!standsAsCut) normalize(head);
+  if (normalize) normalize(head);
   if (s2 < s1 && !firstRecord) {
     ReverseElements(&head);
     normalize(head);
@@ -269,8 +269,8 @@ int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntEleme
   const bool standsAsCut =
       standing && s1 <= 0 && CutGivesWholeChain(chain, tail, s1, s2, true) &&
       !DistBelow(chain->x, chain->y, tail->x, tail->y, T().tolAccuracy);
-  return CutPiece(chain, nullptr, s1, s2, NormalizeElementsLeavingLengths, out, firstRecord,
-                  tail, standsAsCut, nullptr, start);
+  return CutPiece(chain, nullptr, s1, s2, standsAsCut ? nullptr : NormalizeElementsLeavingLengths,
+                  out, firstRecord, tail, nullptr, start);
 }
 
 int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
@@ -283,7 +283,7 @@ int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, doub
   // Normalizing a piece of two elements frees neither (it keeps both or
   // fails, leaving both), so the second may be a record of the caller's too.
   const bool oneElement = tail && chain && chain->next == tail && !tail->next;
-  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail, false,
+  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail,
                   oneElement ? secondRecord : nullptr, start);
 }
 

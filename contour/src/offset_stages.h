@@ -145,8 +145,9 @@ struct KeptSpans {
   BCnt* previousPartner;
   BCnt* nextPartner;
   // The piece's cut from the first position, as the crossings last worked
-  // it out: the spans' assembly cuts there again.
-  CutStart start;
+  // it out where they cut the piece from inside (else null): the spans'
+  // assembly cuts there again.
+  CutStart* start;
   // The record lies in a block of many (the clean-up's first lists), which
   // its owner frees: freeing the list frees only positions it grew.
   bool pooled;
