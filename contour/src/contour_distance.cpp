@@ -431,6 +431,15 @@ void ApplyFilter(std::vector<Target>& v, int mode, const BCnt* filter) {
   for (Target& t : v) FilterTarget(t, mode, filter);
 }
 
+// Whether the line from (sx, sy) to (ex, ey) lies farther than `reach` from
+// the box q along x or y: both its ends do, on the same side.
+bool LineBeyond(const Box& q, double sx, double sy, double ex, double ey, double reach) {
+  return (sx - q.xmax > reach && ex - q.xmax > reach) ||
+         (q.xmin - sx > reach && q.xmin - ex > reach) ||
+         (sy - q.ymax > reach && ey - q.ymax > reach) ||
+         (q.ymin - sy > reach && q.ymin - ey > reach);
+}
+
 // The edge search shared by the contour-list and the piece-group forms.
 int EdgeSearch(double x, double y, const BCntElement* element, std::vector<Target>& targets,
                int countReported, double* dist) {
@@ -452,7 +461,15 @@ int EdgeSearch(double x, double y, const BCntElement* element, std::vector<Targe
     if (!p) break;
     if (int r = ProgressStep(966, 3, sweep, countReported, 0)) return r;
     bool stop = false;
-    ForPieceSegments(p, [&](const Seg& s) {
+    Seg s;
+    ForPieceStretches(p, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
+                             double startPos, double endPos) {
+      // A line whose box lies farther from the edge's than the nearest
+      // distance so far, beyond any rounding, cannot come nearer: it leaves
+      // the search as it is. (A piece whose box reaches near the edge has
+      // most of its lines far from it: they are told apart here, uncopied.)
+      if (e->arcDir == 0 && LineBeyond(qb, sx, sy, ex, ey, ReachOf(best))) return true;
+      FillSeg(e, sx, sy, ex, ey, startPos, endPos, &s);
       double d = SegDistance(q, s, nullptr, nullptr);
       if (d < best) best = d;
       stop = best < limit;

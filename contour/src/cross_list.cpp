@@ -543,6 +543,8 @@ class CrossingIndex {
     (*buckets_)[e.key].push_back(e);
   }
   bool Has(void* a, void* b, double pa, double pb, bool swapped) const {
+    // Empty before a search's first crossing, as nearly always it is.
+    if (few_ == 0) return false;
     return Find(a, b, pa, pb) || (swapped && Find(b, a, pb, pa));
   }
 
@@ -618,8 +620,11 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
   // Filled in below, before the first pair is crossed.
   CrossingIndex found;
   // Crosses element e (from p) of a with f (from q) of b and adds what it
-  // finds: 0, or 1 when memory ran out (the list freed).
-  auto crossPair = [&](BCntElement* p, BCntElement* e, BCntElement* q, BCntElement* f) {
+  // finds: 0, or 1 when memory ran out (the list freed). `lastPair` when
+  // the search ends with this pair: its last crossing is not noted, since
+  // nothing after it could repeat it.
+  auto crossPair = [&](BCntElement* p, BCntElement* e, BCntElement* q, BCntElement* f,
+                       bool lastPair = false) {
     double pts[4];
     int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
     // A touching comes as two equal points: the second would measure the
@@ -634,7 +639,7 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
       if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
         continue;
       if (found.Has(a, b, posA, posB, same)) continue;
-      found.Add(a, b, posA, posB);
+      if (!(lastPair && i + 1 == k)) found.Add(a, b, posA, posB);
       if (!sink.Take(cx, cy, posA, posB)) {
         sink.Lose();
         return 1;
@@ -664,7 +669,7 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
         !Overlap(ownE, ownF, near) || !(std::fabs(f->cumLength - b->cumLength) >= tn))
       return 0;
     found.Start(known);
-    return crossPair(a, e, b, f);
+    return crossPair(a, e, b, f, true);
   }
   StartChain(a, A);
   // A search along a chain of a few elements is over long before a status

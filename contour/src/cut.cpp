@@ -26,18 +26,6 @@ int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement
 
 namespace {
 
-// An end of a cut piece: the values of the chain element `base` at the
-// point (x, y), with the values interpolated on the segment when the point
-// lies inside it.
-struct CutEnd {
-  const BCntElement* base;
-  double x, y;
-  bool interpolated;
-  double z, param, paramIn, paramOut;
-  void* linkIn;
-  void* linkOut;
-};
-
 // What a cut keeps of a chain: its first element (the point at the lower
 // position), the chain's elements strictly inside and its last element (the
 // point at the upper position), each as the piece holds it before it is
@@ -73,11 +61,46 @@ void Apply(const CutEnd& c, bool start, BCntElement* dst) {
   }
 }
 
+// The start of a cut at `lo`: the point and the words it takes; `*found`
+// the element whose segment holds it.
+void FindCutStart(const BCntElement* chain, const BCntElement* hint, double lo, CutEnd* out,
+                  const BCntElement** found) {
+  const double ta = T().tolAccuracy;
+  double ax, ay;
+  BCntElement* E;
+  if (lo < ta) {
+    // PointAtLengthFrom's answer near the start, where nearly every cut
+    // starts: the start point, on the first segment.
+    ax = chain->x;
+    ay = chain->y;
+    E = chain->next;
+  } else {
+    PointAtLengthFrom(chain, hint, lo, &ax, &ay, &E);
+  }
+  CutEnd& f = *out;
+  // (Words set in full, as a start kept for later is copied whole.)
+  f = CutEnd{E, ax, ay, false, 0, 0, 0, 0, nullptr, nullptr};
+  if (E->prev && Differs(ax, ay, E->x, E->y)) {
+    // Inside the segment the point takes the words of the segment's start.
+    const BCntElement* P = E->prev;
+    double seg = E->cumLength - P->cumLength;
+    double t = seg != 0 ? (lo - P->cumLength) / seg : 0.0;
+    f.base = P;
+    f.interpolated = true;
+    f.linkIn = P->linkOut;
+    f.linkOut = E->linkIn;
+    f.param = Lerp(P->param, E->param, t);
+    f.z = Lerp(P->z, E->z, t);
+    f.paramIn = f.paramOut = P->paramOut + t * (E->paramIn - P->paramOut);
+  }
+  *found = E;
+}
+
 // False when the piece is shorter than tolAccuracy (or the chain has no
 // segment): the cut keeps nothing. `tail`, where given, is the chain's last
-// element.
+// element. `start`, where given, is taken or filled (see CutStart).
 bool PlanCut(const BCntElement* chain, const BCntElement* hint, const BCntElement* tail,
-             double s1, double s2, CutPlan* plan) {
+             double s1, double s2, CutPlan* plan, CutStart* start = nullptr) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return false;
   double lo = ExactMin(s1, s2), hi = ExactMax(s1, s2);
@@ -95,34 +118,17 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, const BCntElemen
   if (hi - lo < ta) return false;
   plan->chain = chain;
 
-  double ax, ay;
-  BCntElement* E;
-  if (lo < ta) {
-    // PointAtLengthFrom's answer near the start, where nearly every cut
-    // starts: the start point, on the first segment.
-    ax = chain->x;
-    ay = chain->y;
-    E = chain->next;
-  } else {
-    PointAtLengthFrom(chain, hint, lo, &ax, &ay, &E);
-  }
   CutEnd& f = plan->first;
-  f.base = E;
-  f.x = ax;
-  f.y = ay;
-  f.interpolated = false;
-  if (E->prev && Differs(ax, ay, E->x, E->y)) {
-    // Inside the segment the point takes the words of the segment's start.
-    const BCntElement* P = E->prev;
-    double seg = E->cumLength - P->cumLength;
-    double t = seg != 0 ? (lo - P->cumLength) / seg : 0.0;
-    f.base = P;
-    f.interpolated = true;
-    f.linkIn = P->linkOut;
-    f.linkOut = E->linkIn;
-    f.param = Lerp(P->param, E->param, t);
-    f.z = Lerp(P->z, E->z, t);
-    f.paramIn = f.paramOut = P->paramOut + t * (E->paramIn - P->paramOut);
+  const BCntElement* E;
+  if (start && start->chain == chain && start->at == lo) {
+    // The same chain and position give the same point (the hint only
+    // shortens the search).
+    f = start->end;
+    E = start->found;
+  } else {
+    FindCutStart(chain, hint, lo, &f, &E);
+    // (Near the chain's start the point costs nothing to find.)
+    if (start && lo >= ta) *start = CutStart{chain, lo, E, f};
   }
 
   const double from = lo + ta;
@@ -214,18 +220,19 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement* seco
 }
 
 // CutElementsPieceFrom's work; `normalize` normalizes the piece (or leaves
-// its lengths, see CutElementsPieceLeavingLengths). With `firstRecord` the
+// its lengths, see CutElementsPieceLeavingLengths), or is null for a piece
+// that stands as it is cut (into a `firstRecord`). With `firstRecord` the
 // piece is never reversed (s1 <= s2 is the caller's).
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
              int (*normalize)(BCntElement*), BCntElement** out,
              BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr,
-             bool standsAsCut = false, BCntElement* secondRecord = nullptr) {
+             BCntElement* secondRecord = nullptr, CutStart* start = nullptr) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
-  if (!PlanCut(chain, hint, tail, s1, s2, &plan)) return 0;
+  if (!PlanCut(chain, hint, tail, s1, s2, &plan, start)) return 0;
   if (CopyPlanned(plan, firstRecord, secondRecord, &head)) return 1;
-  if (!standsAsCut) normalize(head);
+  if (normalize) normalize(head);
   if (s2 < s1 && !firstRecord) {
     ReverseElements(&head);
     normalize(head);
@@ -248,7 +255,7 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
 
 int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,
                                        double s1, double s2, BCntElement* firstRecord,
-                                       BCntElement** out, bool standing) {
+                                       BCntElement** out, bool standing, CutStart* start) {
   if (s2 < s1) {
     *out = nullptr;
     return 2;
@@ -262,12 +269,13 @@ int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntEleme
   const bool standsAsCut =
       standing && s1 <= 0 && CutGivesWholeChain(chain, tail, s1, s2, true) &&
       !DistBelow(chain->x, chain->y, tail->x, tail->y, T().tolAccuracy);
-  return CutPiece(chain, nullptr, s1, s2, NormalizeElementsLeavingLengths, out, firstRecord,
-                  tail, standsAsCut);
+  return CutPiece(chain, nullptr, s1, s2, standsAsCut ? nullptr : NormalizeElementsLeavingLengths,
+                  out, firstRecord, tail, nullptr, start);
 }
 
 int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
-                         BCntElement* firstRecord, BCntElement** out, BCntElement* secondRecord) {
+                         BCntElement* firstRecord, BCntElement** out, BCntElement* secondRecord,
+                         CutStart* start) {
   if (s2 < s1) {
     *out = nullptr;
     return 2;
@@ -275,8 +283,8 @@ int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, doub
   // Normalizing a piece of two elements frees neither (it keeps both or
   // fails, leaving both), so the second may be a record of the caller's too.
   const bool oneElement = tail && chain && chain->next == tail && !tail->next;
-  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail, false,
-                  oneElement ? secondRecord : nullptr);
+  return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail,
+                  oneElement ? secondRecord : nullptr, start);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -187,9 +188,35 @@ void TrimSpansStart(KeptSpans* k, double J) {
   k->previousPartner = k->nextPartner = nullptr;
 }
 
+// Start records for the pieces the crossings cut from inside, one a piece,
+// taken as first needed: most pieces of a large offset are never cut so.
+class StartPool {
+ public:
+  // The record of the piece whose spans are `k`; null where none is left
+  // (its cuts then find their start themselves).
+  CutStart* For(KeptSpans* k, size_t pieces) {
+    if (k->start) return k->start;
+    if (!slots_) {
+      slots_.reset(new (std::nothrow) CutStart[pieces]);
+      if (!slots_) return nullptr;
+      size_ = pieces;
+    }
+    if (used_ == size_) return nullptr;
+    k->start = &slots_[used_++];
+    k->start->chain = nullptr;
+    return k->start;
+  }
+
+ private:
+  std::unique_ptr<CutStart[]> slots_;
+  size_t used_ = 0, size_ = 0;
+};
+
 struct PassState {
   BCnt** list;
   PieceOrder order;
+  // Outlives the spans' assembly, which reads the records.
+  StartPool starts;
   bool metNoCrossing = false;
   int deaths = 0;
   long guard = 0;
@@ -212,8 +239,8 @@ bool SkipQuietPieces(PassState& st, int ownFlag, int nextFlag, bool needsSpans, 
 // its own start. Returns the status; `cross` the crossing (posA on p's
 // stretch, posB on n's), or false.
 int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, bool* found,
-                   double* posA, double* posB) {
-  const double tf = T().tolFar;
+                   double* posA, double* posB, PassState& st) {
+  const double tf = T().tolFar, ta = T().tolAccuracy;
   *found = false;
   // The crossings read only the stretches' geometry: a stretch that is the
   // whole of its piece, as the next piece's is while its start is not yet
@@ -224,13 +251,18 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
   BCntElement recordA[2], recordB[2];
   BCntElement* a = nullptr;
   BCntElement* b = nullptr;
-  auto stretch = [tf](BCnt* q, double s, double e, BCntElement* record, BCntElement** cut) {
+  auto stretch = [tf, ta, &st](BCnt* q, double s, double e, BCntElement* record,
+                               BCntElement** cut) {
     if (!(s < e - tf)) return 0;
-    if (CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands)) {
+    // (Only a stretch from the piece's start can be the whole of it.)
+    if (s <= 0 && CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands)) {
       *cut = q->first;
       return 0;
     }
-    return CutElementsPieceInto(q->first, q->last, s, e, &record[0], cut, &record[1]);
+    // The stretch starts at the piece's first kept position: the assembly
+    // cuts from there again. (Near the start the point costs nothing.)
+    CutStart* start = s >= ta ? st.starts.For(SpansOf(q), st.order.pieces.size()) : nullptr;
+    return CutElementsPieceInto(q->first, q->last, s, e, &record[0], cut, &record[1], start);
   };
   // Frees a stretch that is a copy.
   auto drop = [&](BCntElement** cut, BCnt* q, BCntElement* record) {
@@ -288,7 +320,7 @@ int CrossingPass(PassState& st) {
     double f2 = kn->positions[0], l2 = kn->positions[kn->count - 1];
     bool found;
     double posA = 0, posB = 0;
-    if (CrossStretches(p, n, f, l, f2, l2, &found, &posA, &posB)) return 1;
+    if (CrossStretches(p, n, f, l, f2, l2, &found, &posA, &posB, st)) return 1;
     if (!found) {
       p->id = (p->id & ~2) | 8;
       n->id = (n->id & ~1) | 4;
@@ -558,7 +590,7 @@ int AssembleKeptSpansOf(BCnt** list) {
       // every span runs on from the one before, which drops it.
       const int whole = WholeSegmentSpanInto(p, a, b, &firstRecord, &C);
       if (whole < 0 ? CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord,
-                                                         &C, p->id & kPieceStands)
+                                                         &C, p->id & kPieceStands, k->start)
                     : whole)
         return fail(1);
       if (!C) continue;
@@ -743,14 +775,16 @@ class FirstSpans {
     unsigned char* slot = block_;
     for (BCnt* p = list; p; p = p->next, slot += kSlot) {
       if (p->last && PieceLength(p) >= ta && Live(p)) {
-        auto* k = new (slot) KeptSpans{};
+        // (Each word set once; no position beyond the count is read.)
+        auto* k = new (slot) KeptSpans;
         k->positions = InlinePositions(k);
-        std::fill_n(k->positions, kInlinePositions, 0.0);
+        k->count = 2;
         k->capacity = kInlinePositions;
+        k->previousPartner = k->nextPartner = nullptr;
+        k->start = nullptr;
         k->pooled = true;
         k->positions[0] = 0.0;
         k->positions[1] = PieceLength(p);
-        k->count = 2;
         SetSpans(p, k);
       } else {
         KillPiece(p);
@@ -814,13 +848,9 @@ int TrimEndCaps(BCnt** list) {
 
 int OffsetIICleanup(BCnt** list) {
   int status = TrimEndCaps(list);
+  // Taken when a distance pass first runs: most layers end without one.
   SpanBuffer buffer{};
   JunctionSource source;
-  if (!status) {
-    buffer.positions = static_cast<double*>(std::calloc(100, sizeof(double)));
-    buffer.capacity = 100;
-    if (!buffer.positions) status = 1;
-  }
   // Outlives every list of the pieces: all are freed below.
   FirstSpans first;
   if (!status) status = first.Start(*list);
@@ -837,6 +867,14 @@ int OffsetIICleanup(BCnt** list) {
     if ((status = CrossingPass(st))) break;
     if (!st.metNoCrossing || gOffsetII.cleanupMode == 2) break;
     st.deaths = 0;
+    if (!buffer.positions) {
+      buffer.positions = static_cast<double*>(std::calloc(100, sizeof(double)));
+      buffer.capacity = 100;
+      if (!buffer.positions) {
+        status = 1;
+        break;
+      }
+    }
     if ((status = DistancePass(st, &source, &buffer))) break;
     if (st.deaths == 0) break;
   }

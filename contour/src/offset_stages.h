@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contour/chain_edit.h"
+#include "contour/cut.h"
 #include "contour/records.h"
 #include "box_runs.h"
 #include "loop_free.h"
@@ -164,6 +165,10 @@ struct KeptSpans {
   int capacity;
   BCnt* previousPartner;
   BCnt* nextPartner;
+  // The piece's cut from the first position, as the crossings last worked
+  // it out where they cut the piece from inside (else null): the spans'
+  // assembly cuts there again.
+  CutStart* start;
   // The record lies in a block of many (the clean-up's first lists), which
   // its owner frees: freeing the list frees only positions it grew.
   bool pooled;

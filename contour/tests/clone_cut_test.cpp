@@ -360,6 +360,76 @@ TEST_F(CloneCutTest, OneElementPieceCutIntoTwoRecordsTakesNoBlock) {
   FreeBCntList(&two);
 }
 
+// A cut handed a start record takes it only where it holds the same chain
+// at the same lower position, and otherwise leaves it holding its own start
+// (none near the chain's start, which costs nothing to find): a run of cuts
+// sharing one record, over two chains, is cut by cut the plain cut.
+TEST_F(CloneCutTest, CutTakesAKeptStartOnlyForItsChainAndPosition) {
+  BCnt* a = MakeContour(MakeChain(0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2)}));
+  BCnt* b = MakeContour(MakeChain(0, 0, {L(3, 1)}));
+  struct Cut {
+    BCnt* c;
+    double s1, s2;
+    bool leavingLengths;
+  };
+  const Cut run[] = {{a, 1.5, 4, false},   {a, 1.5, 3, true},   {b, 1.5, 3, false},
+                     {a, 1.5, 3.5, true},  {a, 2.5, 4, false},  {a, 0, 3, true},
+                     {b, 0.5, 2, false},   {b, 1.5, 2.5, true}, {a, 1.5, 5, false},
+                     {a, 2.5, 2.6, false}, {a, 2.5, 3, true}};
+  CutStart start{};
+  for (const Cut& cut : run) {
+    SCOPED_TRACE(cut.c == a ? "a" : "b");
+    SCOPED_TRACE(cut.s1);
+    SCOPED_TRACE(cut.s2);
+    const CutStart before = start;
+    BCntElement* plain = nullptr;
+    BCntElement record[2]{};
+    BCntElement* into = nullptr;
+    if (cut.leavingLengths) {
+      ASSERT_EQ(CutElementsPieceLeavingLengths(cut.c->first, nullptr, cut.s1, cut.s2, &plain), 0);
+      ASSERT_EQ(CutElementsPieceLeavingLengthsInto(cut.c->first, cut.c->last, cut.s1, cut.s2,
+                                                   &record[0], &into, false, &start),
+                0);
+    } else {
+      ASSERT_EQ(CutElementsPiece(cut.c->first, cut.s1, cut.s2, &plain), 0);
+      ASSERT_EQ(CutElementsPieceInto(cut.c->first, cut.c->last, cut.s1, cut.s2, &record[0],
+                                     &into, &record[1], &start),
+                0);
+    }
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(CountElements(into), CountElements(plain));
+    for (BCntElement *p = into, *q = plain; p; p = p->next, q = q->next) ExpectSameElement(p, q);
+    if (cut.s1 > 0) {
+      EXPECT_EQ(start.chain, cut.c->first);
+      EXPECT_EQ(start.at, cut.s1);
+    } else {
+      EXPECT_EQ(start.chain, before.chain);
+    }
+    if (record[0].next != &record[1]) FreeBCntElements(&record[0].next);
+    FreeBCntElements(&plain);
+  }
+  // A record for this chain and position is taken as it is.
+  for (bool leavingLengths : {false, true}) {
+    start.chain = a->first;
+    start.at = 1.25;
+    start.end.x = 7;
+    start.end.y = 9;
+    BCntElement record{};
+    BCntElement* into = nullptr;
+    ASSERT_EQ(leavingLengths ? CutElementsPieceLeavingLengthsInto(a->first, a->last, 1.25, 3,
+                                                                  &record, &into, false, &start)
+                             : CutElementsPieceInto(a->first, a->last, 1.25, 3, &record, &into,
+                                                    nullptr, &start),
+              0);
+    ASSERT_EQ(into, &record);
+    EXPECT_EQ(record.x, 7);
+    EXPECT_EQ(record.y, 9);
+    FreeBCntElements(&record.next);
+  }
+  FreeBCntList(&a);
+  FreeBCntList(&b);
+}
+
 // Told the chain's last element, a cut up to its length or short of it
 // spares the search for the end and cuts what it cuts without: beyond the
 // length the upper position is still cut back to it, so a piece within

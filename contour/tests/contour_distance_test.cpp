@@ -236,6 +236,39 @@ TEST_F(DistanceTest, StretchDistanceIsTheSmallestOfAllPairs) {
     }
 }
 
+
+// Passing over lines whose boxes lie beyond the nearest distance so far
+// leaves a point's distance as measuring every element gives it, inside and
+// outside rings of lines and arcs (the point's edge, as the search takes it,
+// measured against each element one by one), for the list and group forms.
+TEST_F(DistanceTest, PointDistanceIsTheSmallestOfAllElements) {
+  for (bool wide : {false, true}) {
+    BCnt* ring = Ring(90, 10, 0, wide);
+    PieceGroup* g = nullptr;
+    ASSERT_EQ(ContourPieceToGroup(ring, 0, ring->last->cumLength, &g), 0);
+    for (double radius : {6.0, 9.2, 9.9, 10.8, 14.0})
+      for (int k = 0; k < 23; ++k) {
+        const double a = 0.273 * k;
+        const double x = radius * std::cos(a), y = radius * std::sin(a);
+        BCntElement* edge = nullptr;
+        AddBCntElement(&edge, 0, 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
+        BCntElement* start = edge;
+        AddBCntElement(&edge, 1, 1, 0, x + gEngineTol.tolNear, y, 0, 0, 0, 0, 0, 0, 0, 0);
+        BCnt* point = MakeContour(start);
+        const double want = BruteDistance(point, ring);
+        double d = 0;
+        ASSERT_EQ(PointContoursDistance(x, y, 0, ring, &d), 0);
+        EXPECT_EQ(d, want) << wide << " " << radius << " " << k;
+        d = 0;
+        ASSERT_EQ(PointPiecesDistance(x, y, g, 0, nullptr, &d), 0);
+        EXPECT_EQ(d, want) << wide << " " << radius << " " << k;
+        FreeBCntList(&point);
+      }
+    FreePieceGroups(&g);
+    FreeBCntList(&ring);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -379,6 +379,10 @@ TEST_F(CrossListTest, OneElementChainsCrossAsTheFullSearchDoes) {
       {"arc over a line", 1, 0, A(-1, 0, 0, 0, 1), -2, 0.5, L(2, 0.5), 2, L(2, -3)},
       {"arcs crossing", 1, 0, A(-1, 0, 0, 0, 1), 0.5, -1, A(0.5, 1, 0.5, 0, -1), 1, L(0.5, 3)},
       {"line short of an arc", -2, 1.5, L(2, 1.5), 1, 0, A(-1, 0, 0, 0, 1), 0, L(-1, -1)},
+      // The overlap's two ends lie nearer than the accuracy: the second
+      // repeats the first.
+      {"lines overlapping less than the accuracy", 0, 0, L(1, 0), 1 - 0.5 * ta, 0, L(2, 0), 1,
+       L(2, 1)},
       {"boxes apart", 0, 0, L(1, 1), 5, 5, L(6, 7), 0, L(7, 7)},
   };
   for (const Case& c : cases) {

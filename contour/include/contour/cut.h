@@ -3,6 +3,30 @@
 // chain is never changed; results are new chains owned by the caller.
 #include "contour/records.h"
 
+// An end of a cut piece: the values of the chain element `base` at the
+// point (x, y), with the values interpolated on the segment when the point
+// lies inside it.
+struct CutEnd {
+  const BCntElement* base;
+  double x, y;
+  bool interpolated;
+  double z, param, paramIn, paramOut;
+  void* linkIn;
+  void* linkOut;
+};
+// A cut's start as the cut worked it out for `chain` at the position `at`:
+// a later cut of the same chain from the same position takes it as it is
+// rather than finding the point again (a caller that cuts a chain it has not
+// changed from one position more than once keeps one). `found` is the
+// element whose segment holds the point. A record with no chain holds
+// nothing.
+struct CutStart {
+  const BCntElement* chain;
+  double at;
+  const BCntElement* found;
+  CutEnd end;
+};
+
 // The piece from s1 to s2 (reversed when s1 > s2); null when shorter than
 // tolAccuracy. 0 done, 1 out of memory.
 int CutElementsPiece(const BCntElement* chain, double s1, double s2, BCntElement** out);
@@ -24,7 +48,8 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
 // CutGivesWholeChain); the whole of it then needs no look for normalizing.
 int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,
                                        double s1, double s2, BCntElement* firstRecord,
-                                       BCntElement** out, bool standing = false);
+                                       BCntElement** out, bool standing = false,
+                                       CutStart* start = nullptr);
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
 // CutElementsPiece for s1 <= s2 (2 otherwise, nothing cut) into the
 // caller's `firstRecord` and knowing the chain's last element `tail` (or
@@ -33,9 +58,11 @@ int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
 // `secondRecord` too, a chain of one element (`tail` its second) has its
 // piece wholly in the two records: firstRecord.next is then secondRecord
 // where the piece has a second element, and the cut takes no block.
+// `start`, where given, is taken if it holds this chain's start at the
+// cut's lower position, and otherwise is left holding it (see CutStart).
 int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
                          BCntElement* firstRecord, BCntElement** out,
-                         BCntElement* secondRecord = nullptr);
+                         BCntElement* secondRecord = nullptr, CutStart* start = nullptr);
 // True when CutElementsPiece(chain, s1, s2) would give the chain's own
 // points, arcs and lengths: the cut runs from the start to at least the
 // length of `last`, the chain's last element; the chain is
