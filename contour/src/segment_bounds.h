@@ -144,11 +144,13 @@ inline double SectorReach(const ArcSector& a, double vx, double vy) {
 inline bool ArcSegmentApart(const ArcSector& a, double sx, double sy, double ex, double ey,
                             int arcDir, double ecx, double ecy, double eradius, double reach) {
   if (arcDir == 0) {
+    // The whole line outside the circle first: its ends' distances are
+    // taken only when it is not.
     const double dmin2 = PointSegment2(a.cx, a.cy, sx, sy, ex, ey);
+    if (std::sqrt(dmin2) - a.r > reach) return true;
     const double px = sx - a.cx, py = sy - a.cy, qx = ex - a.cx, qy = ey - a.cy;
     const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
-    const double dmin = std::sqrt(dmin2), dmax = std::sqrt(p2 > q2 ? p2 : q2);
-    if (dmin - a.r > reach || a.r - dmax > reach) return true;
+    if (a.r - std::sqrt(p2 > q2 ? p2 : q2) > reach) return true;
     const double m0 = SectorReach(a, px, py), m1 = SectorReach(a, qx, qy);
     const double m = m0 > m1 ? m0 : m1;
     return a.r * a.r - 2 * a.r * m + dmin2 > reach * reach;  // false for any NaN
