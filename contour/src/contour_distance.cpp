@@ -337,18 +337,18 @@ size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store, bool ru
                            double startPos, double endPos) {
     if (endPos - startPos < shortest) return true;
     MeasuredSeg& m = store->Append();
-    BCntElement copy;
-    const BCntElement* ended = EndedElement(e, ex, ey, &copy);
+    // The segment's chord, box and sector are those of e's stretch to (ex,
+    // ey): e is not copied where the segment ends short of its end.
     m.el = e;
     m.startPos = startPos;
     m.endPos = endPos;
     m.arcDir = e->arcDir;
-    m.chorded = segment_bounds::ChordOf(sx, sy, ended, &m.chord);
-    // An arc's chord holds its sagitta over the segment (its end point is
-    // the segment's): the box is widened by it without measuring it again.
-    m.box = e->arcDir == 0 ? StretchBox(sx, sy, ended, ex, ey)
-                           : StretchArcBox(sx, sy, ended, ex, ey, m.chord.sag);
-    m.sectored = segment_bounds::SectorOf(sx, sy, ended, &m.sector);
+    m.chorded = segment_bounds::ChordOf(sx, sy, ex, ey, e, &m.chord);
+    // An arc's chord holds its sagitta over the segment: the box is widened
+    // by it without measuring it again.
+    m.box = e->arcDir == 0 ? StretchBox(sx, sy, e, ex, ey)
+                           : StretchArcBox(sx, sy, e, ex, ey, m.chord.sag);
+    m.sectored = segment_bounds::SectorOf(sx, sy, ex, ey, e, &m.sector);
     return true;
   });
   return store->Close(runsOnly);

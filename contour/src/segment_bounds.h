@@ -18,13 +18,19 @@ struct Chord {
   double len2;  // the chord's length squared
 };
 
-// The chord of e from (sx, sy); false for an arc of more than a half turn.
-inline bool ChordOf(double sx, double sy, const BCntElement* e, Chord* c) {
-  const double dx = e->x - sx, dy = e->y - sy;
-  *c = {sx, sy, e->x, e->y, 0.0, dx * dx + dy * dy};
+// The chord of the stretch of e from (sx, sy) to (ex, ey) (e's own end
+// point, or a point short of it on its circle); false for an arc of more
+// than a half turn.
+inline bool ChordOf(double sx, double sy, double ex, double ey, const BCntElement* e, Chord* c) {
+  const double dx = ex - sx, dy = ey - sy;
+  *c = {sx, sy, ex, ey, 0.0, dx * dx + dy * dy};
   if (e->arcDir == 0) return true;
-  c->sag = cgeom::ArcSagitta(sx, sy, e);
+  c->sag = cgeom::ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir);
   return c->sag >= 0;
+}
+// The chord of e from (sx, sy).
+inline bool ChordOf(double sx, double sy, const BCntElement* e, Chord* c) {
+  return ChordOf(sx, sy, e->x, e->y, e, c);
 }
 
 // The squared distance from (x, y) to the segment a-b.
@@ -108,18 +114,24 @@ struct ArcSector {
   int dir;
 };
 
-// The sector of e from (sx, sy); false for a line, a longer arc, or an arc
-// whose ends leave its circle by more than rounding.
-inline bool SectorOf(double sx, double sy, const BCntElement* e, ArcSector* a) {
+// The sector of the stretch of e from (sx, sy) to (ex, ey); false for a
+// line, a longer arc, or an arc whose ends leave its circle by more than
+// rounding.
+inline bool SectorOf(double sx, double sy, double ex, double ey, const BCntElement* e,
+                     ArcSector* a) {
   if (e->arcDir == 0) return false;
   const double cx = e->cx, cy = e->cy, r = std::fabs(e->radius);
-  const double ax = sx - cx, ay = sy - cy, bx = e->x - cx, by = e->y - cy;
+  const double ax = sx - cx, ay = sy - cy, bx = ex - cx, by = ey - cy;
   const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
   const double slack = 1e-12 * (1 + r);
   if (!(std::fabs(la - r) <= slack && std::fabs(lb - r) <= slack && la > 0 && lb > 0)) return false;
   *a = {cx, cy, r, ax / la, ay / la, bx / lb, by / lb, e->arcDir > 0 ? 1 : -1};
   // The turn from start to end in the arc's own sense must lie below a half.
   return a->dir * (a->u0x * a->u1y - a->u0y * a->u1x) > 0;
+}
+// The sector of e from (sx, sy).
+inline bool SectorOf(double sx, double sy, const BCntElement* e, ArcSector* a) {
+  return SectorOf(sx, sy, e->x, e->y, e, a);
 }
 
 // The greatest projection of the vector (vx, vy) on a direction of the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -390,6 +392,55 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
         EXPECT_GT(nearer, 0);
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A stretch of an element that ends short of the element's own end point
+// has the chord and the sector of the element cut there: a search measures
+// such a stretch without copying its element.
+TEST(ChordRunsTest, StretchShortOfItsElementEndMeasuresAsTheCutElement) {
+  struct Case {
+    const char* name;
+    int arcDir;      // 0 for a line
+    double t0, t1;   // the element's angles about (3, -2), radius 7
+    double tEnd;     // the stretch's end, short of t1
+  };
+  const Case cases[] = {
+      {"line", 0, 0.2, 1.4, 0.9},
+      {"counter-clockwise arc", 1, 0.2, 1.4, 0.9},
+      {"clockwise arc", -1, 2.5, 1.1, 1.7},
+      {"arc of more than a half turn cut below one", 1, 0.0, 4.0, 2.0},
+      {"arc cut to more than a half turn", 1, 0.0, 5.0, 4.0},
+  };
+  const double cx = 3, cy = -2, r = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement e{};
+    e.arcDir = c.arcDir;
+    e.cx = cx;
+    e.cy = cy;
+    e.radius = r;
+    e.x = cx + r * std::cos(c.t1);
+    e.y = cy + r * std::sin(c.t1);
+    const double sx = cx + r * std::cos(c.t0), sy = cy + r * std::sin(c.t0);
+    const double ex = cx + r * std::cos(c.tEnd), ey = cy + r * std::sin(c.tEnd);
+    BCntElement cut = e;
+    cut.x = ex;
+    cut.y = ey;
+    Chord got, want;
+    EXPECT_EQ(segment_bounds::ChordOf(sx, sy, ex, ey, &e, &got),
+              segment_bounds::ChordOf(sx, sy, &cut, &want));
+    EXPECT_EQ(0, std::memcmp(&got, &want, sizeof got));
+    segment_bounds::ArcSector gotSector{}, wantSector{};
+    EXPECT_EQ(segment_bounds::SectorOf(sx, sy, ex, ey, &e, &gotSector),
+              segment_bounds::SectorOf(sx, sy, &cut, &wantSector));
+    // The directions and the circle to the last bit, then the sense.
+    EXPECT_EQ(0, std::memcmp(&gotSector, &wantSector, offsetof(segment_bounds::ArcSector, dir)));
+    EXPECT_EQ(gotSector.dir, wantSector.dir);
   }
 }
 
