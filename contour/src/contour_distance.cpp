@@ -746,6 +746,10 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       }
       const auto [store, list] = listFor(index, p);
       const ChordRuns<MeasuredSeg>& gathered = *store;
+      // The step of the measuring is reported once for each target piece,
+      // at the first run of own segments it reaches: an own piece's runs
+      // are few, and the work between two steps stays bounded.
+      bool measuring = false;
       ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
                                    size_t end) {
         reach = ReachOf(res.best);
@@ -758,7 +762,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
                  (runLine.Beyond(v) || segment_bounds::ChordLine(v, runLine.reach).Beyond(u));
         };
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
-        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
+        if (!measuring && (status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
+        measuring = true;
         gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
         // No target run within reach (a third of the runs beside a source):
         // no segment of this run is looked at, with its line, one by one.
