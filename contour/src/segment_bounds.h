@@ -72,6 +72,14 @@ struct ChordLine {
     const double t = (reachSag + q.sag) * len;
     return (s1 > t && s2 > t) || (s1 < -t && s2 < -t);
   }
+  // True when the whole circle about (cx, cy) of radius r (at least 0) lies
+  // beyond the line by more than the reach and the chord's sagitta, and so
+  // does every arc on it. False for a chord of no length and for any NaN.
+  bool CircleBeyond(double cx, double cy, double r) const {
+    const double s = ux * (cy - ay) - uy * (cx - ax);
+    const double t = (reachSag + r) * len;
+    return s > t || s < -t;
+  }
   double ax = 0, ay = 0, ux = 0, uy = 0, len = 0;
   double reachSag = 0;  // the reach and the chord's own sagitta
 };

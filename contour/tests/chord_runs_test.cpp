@@ -270,6 +270,52 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
 // takes the target's line first, its own being tested already). A table of
 // cases that each line alone decides, and a sweep of chords turned round a
 // short one at distances either side of the reach.
+// A chord line sets a circle aside only when the whole circle lies on one
+// side of the line, farther from it than the reach and the chord's sagitta:
+// the line taken whole, past the chord's ends too.
+TEST(ChordRunsTest, ChordLineSetsAsideOnlyCirclesBeyondTheReach) {
+  struct Case {
+    const char* name;
+    Chord p;
+    double cx, cy, r, reach;
+    bool holds;
+  };
+  const double nan = std::nan("");
+  const Chord base = LineChord(0, 0, 10, 0);
+  const Case cases[] = {
+      {"beside, farther than the reach", base, 5, 5, 1, 3.9, true},
+      {"beside on the other side", base, 5, -5, 1, 3.9, true},
+      {"beside at the reach", base, 5, 5, 1, 4, false},
+      {"past the chord's end, by its line", base, 50, 5, 1, 3.9, true},
+      {"crossing the line", base, 5, 0.5, 1, 0.1, false},
+      {"a point beside", base, 5, 5, 0, 4.9, true},
+      {"beyond the sagitta", LineChord(0, 0, 10, 0, 0.5), 5, 5, 1, 3.4, true},
+      {"within the sagitta", LineChord(0, 0, 10, 0, 0.5), 5, 5, 1, 3.6, false},
+      {"line of no length", LineChord(1, 1, 1, 1), 5, 5, 1, 0.1, false},
+      {"NaN centre", base, nan, 5, 1, 0.1, false},
+      {"NaN reach", base, 5, 5, 1, nan, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(segment_bounds::ChordLine(c.p, c.reach).CircleBeyond(c.cx, c.cy, c.r), c.holds);
+  }
+  // A source corner's circle beside an offset line that touches the circle
+  // of the corner's radius and the offset distance, turned all round, on
+  // either side: set aside with a reach a trillionth below the offset
+  // distance, never with one a trillionth above it.
+  for (int k = 0; k < 360; ++k) {
+    const double t = 2 * kPi * k / 360, ux = std::cos(t), uy = std::sin(t);
+    const double ax = 37.25 + 3 * k, ay = -12.5 + k, L = 0.05 + 0.001 * k, r = 0.5 + 0.01 * k;
+    const Chord p = LineChord(ax, ay, ax + L * ux, ay + L * uy);
+    for (double side : {1.0, -1.0}) {
+      const double cx = ax - uy * (r + 2.4) * side, cy = ay + ux * (r + 2.4) * side;
+      SCOPED_TRACE(k);
+      EXPECT_TRUE(segment_bounds::ChordLine(p, 2.4 * (1 - 1e-12)).CircleBeyond(cx, cy, r));
+      EXPECT_FALSE(segment_bounds::ChordLine(p, 2.4 * (1 + 1e-12)).CircleBeyond(cx, cy, r));
+    }
+  }
+}
+
 TEST(ChordRunsTest, ChordsApartAnswersAlikeWhicheverLineFirst) {
   const double nan = std::nan("");
   const Chord shortOne = LineChord(0, 3, 0.1, 3), longOne = LineChord(-10, 0, 10, 10);
