@@ -635,10 +635,6 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   // segment too short to count was never gathered.)
   if (line.lined && mb.chorded && line.Beyond(mb.chord)) return true;
   if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
-  // Nor can a pair with an arc whose circle and directions keep it apart
-  // (first: an offset arc beside its source arc shares its centre, which
-  // this test sees at once and the chords never do), nor a pair whose chords
-  // keep apart by more than that.
   // An own line beside the arc of a source corner keeps beyond the arc's
   // whole circle (it touches the circle of the corner's radius and the
   // offset distance about the same centre): one side test sets the pair
@@ -646,6 +642,10 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   if (line.lined && a.arcDir == 0 && b.sectored &&
       line.line.CircleBeyond(b.sector.cx, b.sector.cy, b.sector.r))
     return true;
+  // Nor can a pair with an arc whose circle and directions keep it apart
+  // (first: an offset arc beside its source arc shares its centre, which
+  // this test sees at once and the chords never do), nor a pair whose chords
+  // keep apart by more than that.
   const bool arc = a.arcDir != 0 || b.arcDir != 0;
   if (arc && res.best < kFar && ArcPairApart(ma, mb, res.best)) return true;
   if (ma.chorded && mb.chorded && res.best < kFar && SegsApart(ma.chord, mb.chord, res.best))
