@@ -613,7 +613,10 @@ struct StretchResult {
 // meanwhile only leaves a little more to measure.
 struct OwnLine {
   OwnLine(const Chord& c, bool chorded, double best)
-      : reach(ReachOf(best)), line(c, reach), lined(chorded && best < kFar) {}
+      : OwnLine(c, std::sqrt(c.len2), chorded, best) {}
+  // The same with the chord's length, sqrt(c.len2), taken already.
+  OwnLine(const Chord& c, double len, bool chorded, double best)
+      : reach(ReachOf(best)), line(c, len, reach), lined(chorded && best < kFar) {}
   // True when the chord q lies wholly beyond this line by more than the
   // reach and both sagittas: the first test of SegsApart (and of
   // segment_bounds::ChordLinesApart).
@@ -757,16 +760,20 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       // at the first run of own segments it reaches: an own piece's runs
       // are few, and the work between two steps stays bounded.
       bool measuring = false;
-      ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
+      ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const RunCapsule* run, size_t first,
                                    size_t end) {
         reach = ReachOf(res.best);
         // A target run (or list) whose capsule lies beyond the line of this
         // run's chord, or this run beyond the line of its capsule (as in
-        // segment_bounds::ChordLinesApart), the run's line measured once.
-        const OwnLine runLine(runChord ? *runChord : Chord{}, runChord != nullptr, res.best);
-        auto chordApart = [&](const Chord& u, const Chord& v) {
+        // segment_bounds::ChordLinesApart), the run's line measured once and
+        // the lengths of both chords kept with their runs.
+        const Chord* runChord = run ? &run->chord : nullptr;
+        const OwnLine runLine(run ? run->chord : Chord{}, run ? run->len : 0.0, run != nullptr,
+                              res.best);
+        auto chordApart = [&](const Chord& u, const RunCapsule& v) {
           return runLine.lined &&
-                 (runLine.Beyond(v) || segment_bounds::ChordLine(v, runLine.reach).Beyond(u));
+                 (runLine.Beyond(v.chord) ||
+                  segment_bounds::ChordLine(v.chord, v.len, runLine.reach).Beyond(u));
         };
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
         if (!measuring && (status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
@@ -785,8 +792,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           // A target run is set aside when its capsule lies beyond the line
           // of this chord (the other way round, this short chord beyond the
           // line of a run beside it, hardly ever holds where this does not).
-          auto segChordApart = [&](const Chord&, const Chord& v) {
-            return line.lined && line.Beyond(v);
+          auto segChordApart = [&](const Chord&, const RunCapsule& v) {
+            return line.lined && line.Beyond(v.chord);
           };
           gathered.ForNear(near, ma.box, chord, segApart, segChordApart,
                            [&](const MeasuredSeg& mb) {

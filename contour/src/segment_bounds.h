@@ -63,9 +63,10 @@ inline bool BeyondLine(const Chord& p, const Chord& q, double reach2, double* s1
 // to take). False for a chord of no length and for any NaN.
 struct ChordLine {
   ChordLine() = default;
-  ChordLine(const Chord& p, double reach)
-      : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(std::sqrt(p.len2)),
-        reachSag(reach + p.sag) {}
+  ChordLine(const Chord& p, double reach) : ChordLine(p, std::sqrt(p.len2), reach) {}
+  // The same with the chord's length, sqrt(p.len2), taken already.
+  ChordLine(const Chord& p, double len, double reach)
+      : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(len), reachSag(reach + p.sag) {}
   bool Beyond(const Chord& q) const {
     const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
     const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);

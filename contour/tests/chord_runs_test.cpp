@@ -165,6 +165,9 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
           return s.chorded ? &s.chord : nullptr;
         });
         ASSERT_TRUE(cap.valid);
+        // The length kept for the run's line is the chord's, bit for bit.
+        const double len = std::sqrt(cap.chord.len2);
+        EXPECT_EQ(std::memcmp(&cap.len, &len, sizeof len), 0) << first << ".." << last;
         const Pt a{cap.chord.ax, cap.chord.ay}, b{cap.chord.bx, cap.chord.by};
         double worst = 0, sag = 0;
         for (size_t k = first; k <= last; ++k) {
@@ -404,12 +407,14 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
           least = std::fmin(least, LinesDist(own.At(i), targetSeg(j)));
       const double reach = c.reach > 0 ? c.reach : c.factor * least;
       auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
-      auto chordApart = [&](const Chord& u, const Chord& v) {
-        return segment_bounds::ChordLinesApart(u, v, reach);
+      auto chordApart = [&](const Chord& u, const RunCapsule& v) {
+        return segment_bounds::ChordLinesApart(u, v.chord, reach);
       };
       std::set<std::pair<int, int>> visited;
       std::vector<size_t> near;
-      own.ForRuns(ownList, [&](const RunBox& box, const Chord* chord, size_t first, size_t end) {
+      own.ForRuns(ownList, [&](const RunBox& box, const RunCapsule* run, size_t first,
+                               size_t end) {
+        const Chord* chord = run ? &run->chord : nullptr;
         if (!target.Reaches(list, box, chord, apart, chordApart)) return true;
         target.NearRuns(list, box, chord, apart, chordApart, &near);
         for (size_t i = first; i < end; ++i) {
