@@ -24,6 +24,9 @@
 // run.
 struct RunCapsule {
   segment_bounds::Chord chord;
+  // The chord's length, sqrt(chord.len2), taken once for every test of a
+  // chord against the run's line (segment_bounds::ChordLine).
+  double len;
   bool valid;  // false when a segment of the run has no chord
 };
 
@@ -60,6 +63,7 @@ RunCapsule CapsuleOf(const Part* first, const Part* last, ChordOfPart chordOf) {
   const double dx = bx - ax, dy = by - ay;
   c.chord = {ax, ay, bx, by, thick * (1 + 1e-9) + 1e-12 * (1 + std::fabs(ax) + std::fabs(ay)),
              dx * dx + dy * dy};
+  c.len = std::sqrt(c.chord.len2);
   c.valid = std::isfinite(c.chord.sag) && std::isfinite(c.chord.len2);
   return c;
 }
@@ -121,21 +125,22 @@ class ChordRuns {
   const Item& At(size_t i) const { return items_[i]; }
   // The number of segments in all lists.
   size_t Size() const { return items_.size(); }
-  // Calls fn(box, capsule chord or null, begin, end) for the runs of 4 of the
-  // list in order, [begin, end) their segments for At; stops when fn is
-  // false.
+  // Calls fn(box, capsule or null (when not valid), begin, end) for the runs
+  // of 4 of the list in order, [begin, end) their segments for At; stops
+  // when fn is false.
   template <typename Fn>
   void ForRuns(size_t list, Fn fn) const {
     const List& l = lists_[list];
     if (!l.any) return;
     for (size_t r = l.whole.innerBegin; r < l.whole.innerEnd; ++r) {
       const Run& run = inner_[r];
-      if (!fn(run.box, ChordOfRun(run), run.begin, run.end)) return;
+      if (!fn(run.box, run.capsule.valid ? &run.capsule : nullptr, run.begin, run.end)) return;
     }
   }
   // True when some segment of the list may come within reach of a segment
   // (or a run) with `box` and `chord` (null when it has none): apart(box,
-  // box) and chordApart(chord, capsule) tell what lies out of reach.
+  // box) and chordApart(chord, capsule) (a RunCapsule, valid) tell what
+  // lies out of reach.
   template <typename Apart, typename ChordApart>
   bool Reaches(size_t list, const RunBox& box, const segment_bounds::Chord* chord, Apart apart,
                ChordApart chordApart) const {
@@ -216,7 +221,7 @@ class ChordRuns {
   template <typename Apart, typename ChordApart>
   static bool Away(const Run& r, const RunBox& box, const segment_bounds::Chord* chord,
                    Apart& apart, ChordApart& chordApart) {
-    return apart(box, r.box) || (chord && r.capsule.valid && chordApart(*chord, r.capsule.chord));
+    return apart(box, r.box) || (chord && r.capsule.valid && chordApart(*chord, r.capsule));
   }
   std::vector<Item> items_;
   std::vector<Run> inner_, outer_;

@@ -331,18 +331,18 @@ size_t GatherSegments(const PieceItem* p, ChordRuns<MeasuredSeg>* store, bool ru
                            double startPos, double endPos) {
     if (endPos - startPos < shortest) return true;
     MeasuredSeg& m = store->Append();
-    BCntElement copy;
-    const BCntElement* ended = EndedElement(e, ex, ey, &copy);
+    // The segment's chord, box and sector are those of e's stretch to (ex,
+    // ey): e is not copied where the segment ends short of its end.
     m.el = e;
     m.startPos = startPos;
     m.endPos = endPos;
     m.arcDir = e->arcDir;
-    m.chorded = segment_bounds::ChordOf(sx, sy, ended, &m.chord);
-    // An arc's chord holds its sagitta over the segment (its end point is
-    // the segment's): the box is widened by it without measuring it again.
-    m.box = e->arcDir == 0 ? StretchBox(sx, sy, ended, ex, ey)
-                           : StretchArcBox(sx, sy, ended, ex, ey, m.chord.sag);
-    m.sectored = segment_bounds::SectorOf(sx, sy, ended, &m.sector);
+    m.chorded = segment_bounds::ChordOf(sx, sy, ex, ey, e, &m.chord);
+    // An arc's chord holds its sagitta over the segment: the box is widened
+    // by it without measuring it again.
+    m.box = e->arcDir == 0 ? StretchBox(sx, sy, e, ex, ey)
+                           : StretchArcBox(sx, sy, e, ex, ey, m.chord.sag);
+    m.sectored = segment_bounds::SectorOf(sx, sy, ex, ey, e, &m.sector);
     return true;
   });
   return store->Close(runsOnly);
@@ -624,7 +624,10 @@ struct StretchResult {
 // meanwhile only leaves a little more to measure.
 struct OwnLine {
   OwnLine(const Chord& c, bool chorded, double best)
-      : reach(ReachOf(best)), line(c, reach), lined(chorded && best < kFar) {}
+      : OwnLine(c, std::sqrt(c.len2), chorded, best) {}
+  // The same with the chord's length, sqrt(c.len2), taken already.
+  OwnLine(const Chord& c, double len, bool chorded, double best)
+      : reach(ReachOf(best)), line(c, len, reach), lined(chorded && best < kFar) {}
   // True when the chord q lies wholly beyond this line by more than the
   // reach and both sagittas: the first test of SegsApart (and of
   // segment_bounds::ChordLinesApart).
@@ -646,6 +649,13 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   // segment too short to count was never gathered.)
   if (line.lined && mb.chorded && line.Beyond(mb.chord)) return true;
   if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
+  // An own line beside the arc of a source corner keeps beyond the arc's
+  // whole circle (it touches the circle of the corner's radius and the
+  // offset distance about the same centre): one side test sets the pair
+  // aside before the arc's own bounds.
+  if (line.lined && a.arcDir == 0 && b.sectored &&
+      line.line.CircleBeyond(b.sector.cx, b.sector.cy, b.sector.r))
+    return true;
   // Nor can a pair with an arc whose circle and directions keep it apart
   // (first: an offset arc beside its source arc shares its centre, which
   // this test sees at once and the chords never do), nor a pair whose chords
@@ -757,19 +767,28 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
       }
       const auto [store, list] = listFor(index, p);
       const ChordRuns<MeasuredSeg>& gathered = *store;
-      ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const Chord* runChord, size_t first,
+      // The step of the measuring is reported once for each target piece,
+      // at the first run of own segments it reaches: an own piece's runs
+      // are few, and the work between two steps stays bounded.
+      bool measuring = false;
+      ownSegs.ForRuns(ownList, [&](const RunBox& runBox, const RunCapsule* run, size_t first,
                                    size_t end) {
         reach = ReachOf(res.best);
         // A target run (or list) whose capsule lies beyond the line of this
         // run's chord, or this run beyond the line of its capsule (as in
-        // segment_bounds::ChordLinesApart), the run's line measured once.
-        const OwnLine runLine(runChord ? *runChord : Chord{}, runChord != nullptr, res.best);
-        auto chordApart = [&](const Chord& u, const Chord& v) {
+        // segment_bounds::ChordLinesApart), the run's line measured once and
+        // the lengths of both chords kept with their runs.
+        const Chord* runChord = run ? &run->chord : nullptr;
+        const OwnLine runLine(run ? run->chord : Chord{}, run ? run->len : 0.0, run != nullptr,
+                              res.best);
+        auto chordApart = [&](const Chord& u, const RunCapsule& v) {
           return runLine.lined &&
-                 (runLine.Beyond(v) || segment_bounds::ChordLine(v, runLine.reach).Beyond(u));
+                 (runLine.Beyond(v.chord) ||
+                  segment_bounds::ChordLine(v.chord, v.len, runLine.reach).Beyond(u));
         };
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
-        if ((status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
+        if (!measuring && (status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
+        measuring = true;
         gathered.NearRuns(list, runBox, runChord, apart, chordApart, &near);
         // No target run within reach (a third of the runs beside a source):
         // no segment of this run is looked at, with its line, one by one.
@@ -784,8 +803,8 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
           // A target run is set aside when its capsule lies beyond the line
           // of this chord (the other way round, this short chord beyond the
           // line of a run beside it, hardly ever holds where this does not).
-          auto segChordApart = [&](const Chord&, const Chord& v) {
-            return line.lined && line.Beyond(v);
+          auto segChordApart = [&](const Chord&, const RunCapsule& v) {
+            return line.lined && line.Beyond(v.chord);
           };
           gathered.ForNear(near, ma.box, chord, segApart, segChordApart,
                            [&](const MeasuredSeg& mb) {

@@ -130,7 +130,9 @@ inline double ArcSagittaTo(double sx, double sy, double ex, double ey, double cx
   if (!((px * qy - py * qx) * (arcDir > 0 ? 1 : -1) > 1e-9 * r * r)) return -1;
   const double dx = ex - sx, dy = ey - sy;
   const double half2 = (dx * dx + dy * dy) / 4;
-  return half2 / (r + std::sqrt(std::fmax(0.0, r * r - half2))) + 1e-12 * (1 + r);
+  // Max gives the library's fmax for every difference: it differs only for a
+  // signaling NaN, which no arithmetic yields.
+  return half2 / (r + std::sqrt(Max(0.0, r * r - half2))) + 1e-12 * (1 + r);
 }
 inline double ArcSagitta(double sx, double sy, const BCntElement* e) {
   return ArcSagittaTo(sx, sy, e->x, e->y, e->cx, e->cy, e->radius, e->arcDir);

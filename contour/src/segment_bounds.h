@@ -18,13 +18,19 @@ struct Chord {
   double len2;  // the chord's length squared
 };
 
-// The chord of e from (sx, sy); false for an arc of more than a half turn.
-inline bool ChordOf(double sx, double sy, const BCntElement* e, Chord* c) {
-  const double dx = e->x - sx, dy = e->y - sy;
-  *c = {sx, sy, e->x, e->y, 0.0, dx * dx + dy * dy};
+// The chord of the stretch of e from (sx, sy) to (ex, ey) (e's own end
+// point, or a point short of it on its circle); false for an arc of more
+// than a half turn.
+inline bool ChordOf(double sx, double sy, double ex, double ey, const BCntElement* e, Chord* c) {
+  const double dx = ex - sx, dy = ey - sy;
+  *c = {sx, sy, ex, ey, 0.0, dx * dx + dy * dy};
   if (e->arcDir == 0) return true;
-  c->sag = cgeom::ArcSagitta(sx, sy, e);
+  c->sag = cgeom::ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir);
   return c->sag >= 0;
+}
+// The chord of e from (sx, sy).
+inline bool ChordOf(double sx, double sy, const BCntElement* e, Chord* c) {
+  return ChordOf(sx, sy, e->x, e->y, e, c);
 }
 
 // The squared distance from (x, y) to the segment a-b.
@@ -57,14 +63,23 @@ inline bool BeyondLine(const Chord& p, const Chord& q, double reach2, double* s1
 // to take). False for a chord of no length and for any NaN.
 struct ChordLine {
   ChordLine() = default;
-  ChordLine(const Chord& p, double reach)
-      : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(std::sqrt(p.len2)),
-        reachSag(reach + p.sag) {}
+  ChordLine(const Chord& p, double reach) : ChordLine(p, std::sqrt(p.len2), reach) {}
+  // The same with the chord's length, sqrt(p.len2), taken already.
+  ChordLine(const Chord& p, double len, double reach)
+      : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(len), reachSag(reach + p.sag) {}
   bool Beyond(const Chord& q) const {
     const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
     const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
     const double t = (reachSag + q.sag) * len;
     return (s1 > t && s2 > t) || (s1 < -t && s2 < -t);
+  }
+  // True when the whole circle about (cx, cy) of radius r (at least 0) lies
+  // beyond the line by more than the reach and the chord's sagitta, and so
+  // does every arc on it. False for a chord of no length and for any NaN.
+  bool CircleBeyond(double cx, double cy, double r) const {
+    const double s = ux * (cy - ay) - uy * (cx - ax);
+    const double t = (reachSag + r) * len;
+    return s > t || s < -t;
   }
   double ax = 0, ay = 0, ux = 0, uy = 0, len = 0;
   double reachSag = 0;  // the reach and the chord's own sagitta
@@ -108,18 +123,24 @@ struct ArcSector {
   int dir;
 };
 
-// The sector of e from (sx, sy); false for a line, a longer arc, or an arc
-// whose ends leave its circle by more than rounding.
-inline bool SectorOf(double sx, double sy, const BCntElement* e, ArcSector* a) {
+// The sector of the stretch of e from (sx, sy) to (ex, ey); false for a
+// line, a longer arc, or an arc whose ends leave its circle by more than
+// rounding.
+inline bool SectorOf(double sx, double sy, double ex, double ey, const BCntElement* e,
+                     ArcSector* a) {
   if (e->arcDir == 0) return false;
   const double cx = e->cx, cy = e->cy, r = std::fabs(e->radius);
-  const double ax = sx - cx, ay = sy - cy, bx = e->x - cx, by = e->y - cy;
+  const double ax = sx - cx, ay = sy - cy, bx = ex - cx, by = ey - cy;
   const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
   const double slack = 1e-12 * (1 + r);
   if (!(std::fabs(la - r) <= slack && std::fabs(lb - r) <= slack && la > 0 && lb > 0)) return false;
   *a = {cx, cy, r, ax / la, ay / la, bx / lb, by / lb, e->arcDir > 0 ? 1 : -1};
   // The turn from start to end in the arc's own sense must lie below a half.
   return a->dir * (a->u0x * a->u1y - a->u0y * a->u1x) > 0;
+}
+// The sector of e from (sx, sy).
+inline bool SectorOf(double sx, double sy, const BCntElement* e, ArcSector* a) {
+  return SectorOf(sx, sy, e->x, e->y, e, a);
 }
 
 // The greatest projection of the vector (vx, vy) on a direction of the
@@ -144,11 +165,13 @@ inline double SectorReach(const ArcSector& a, double vx, double vy) {
 inline bool ArcSegmentApart(const ArcSector& a, double sx, double sy, double ex, double ey,
                             int arcDir, double ecx, double ecy, double eradius, double reach) {
   if (arcDir == 0) {
+    // The whole line outside the circle first: its ends' distances are
+    // taken only when it is not.
     const double dmin2 = PointSegment2(a.cx, a.cy, sx, sy, ex, ey);
+    if (std::sqrt(dmin2) - a.r > reach) return true;
     const double px = sx - a.cx, py = sy - a.cy, qx = ex - a.cx, qy = ey - a.cy;
     const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
-    const double dmin = std::sqrt(dmin2), dmax = std::sqrt(p2 > q2 ? p2 : q2);
-    if (dmin - a.r > reach || a.r - dmax > reach) return true;
+    if (a.r - std::sqrt(p2 > q2 ? p2 : q2) > reach) return true;
     const double m0 = SectorReach(a, px, py), m1 = SectorReach(a, qx, qy);
     const double m = m0 > m1 ? m0 : m1;
     return a.r * a.r - 2 * a.r * m + dmin2 > reach * reach;  // false for any NaN

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,6 +165,9 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
           return s.chorded ? &s.chord : nullptr;
         });
         ASSERT_TRUE(cap.valid);
+        // The length kept for the run's line is the chord's, bit for bit.
+        const double len = std::sqrt(cap.chord.len2);
+        EXPECT_EQ(std::memcmp(&cap.len, &len, sizeof len), 0) << first << ".." << last;
         const Pt a{cap.chord.ax, cap.chord.ay}, b{cap.chord.bx, cap.chord.by};
         double worst = 0, sag = 0;
         for (size_t k = first; k <= last; ++k) {
@@ -268,6 +273,52 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
 // takes the target's line first, its own being tested already). A table of
 // cases that each line alone decides, and a sweep of chords turned round a
 // short one at distances either side of the reach.
+// A chord line sets a circle aside only when the whole circle lies on one
+// side of the line, farther from it than the reach and the chord's sagitta:
+// the line taken whole, past the chord's ends too.
+TEST(ChordRunsTest, ChordLineSetsAsideOnlyCirclesBeyondTheReach) {
+  struct Case {
+    const char* name;
+    Chord p;
+    double cx, cy, r, reach;
+    bool holds;
+  };
+  const double nan = std::nan("");
+  const Chord base = LineChord(0, 0, 10, 0);
+  const Case cases[] = {
+      {"beside, farther than the reach", base, 5, 5, 1, 3.9, true},
+      {"beside on the other side", base, 5, -5, 1, 3.9, true},
+      {"beside at the reach", base, 5, 5, 1, 4, false},
+      {"past the chord's end, by its line", base, 50, 5, 1, 3.9, true},
+      {"crossing the line", base, 5, 0.5, 1, 0.1, false},
+      {"a point beside", base, 5, 5, 0, 4.9, true},
+      {"beyond the sagitta", LineChord(0, 0, 10, 0, 0.5), 5, 5, 1, 3.4, true},
+      {"within the sagitta", LineChord(0, 0, 10, 0, 0.5), 5, 5, 1, 3.6, false},
+      {"line of no length", LineChord(1, 1, 1, 1), 5, 5, 1, 0.1, false},
+      {"NaN centre", base, nan, 5, 1, 0.1, false},
+      {"NaN reach", base, 5, 5, 1, nan, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(segment_bounds::ChordLine(c.p, c.reach).CircleBeyond(c.cx, c.cy, c.r), c.holds);
+  }
+  // A source corner's circle beside an offset line that touches the circle
+  // of the corner's radius and the offset distance, turned all round, on
+  // either side: set aside with a reach a trillionth below the offset
+  // distance, never with one a trillionth above it.
+  for (int k = 0; k < 360; ++k) {
+    const double t = 2 * kPi * k / 360, ux = std::cos(t), uy = std::sin(t);
+    const double ax = 37.25 + 3 * k, ay = -12.5 + k, L = 0.05 + 0.001 * k, r = 0.5 + 0.01 * k;
+    const Chord p = LineChord(ax, ay, ax + L * ux, ay + L * uy);
+    for (double side : {1.0, -1.0}) {
+      const double cx = ax - uy * (r + 2.4) * side, cy = ay + ux * (r + 2.4) * side;
+      SCOPED_TRACE(k);
+      EXPECT_TRUE(segment_bounds::ChordLine(p, 2.4 * (1 - 1e-12)).CircleBeyond(cx, cy, r));
+      EXPECT_FALSE(segment_bounds::ChordLine(p, 2.4 * (1 + 1e-12)).CircleBeyond(cx, cy, r));
+    }
+  }
+}
+
 TEST(ChordRunsTest, ChordsApartAnswersAlikeWhicheverLineFirst) {
   const double nan = std::nan("");
   const Chord shortOne = LineChord(0, 3, 0.1, 3), longOne = LineChord(-10, 0, 10, 10);
@@ -356,12 +407,14 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
           least = std::fmin(least, LinesDist(own.At(i), targetSeg(j)));
       const double reach = c.reach > 0 ? c.reach : c.factor * least;
       auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
-      auto chordApart = [&](const Chord& u, const Chord& v) {
-        return segment_bounds::ChordLinesApart(u, v, reach);
+      auto chordApart = [&](const Chord& u, const RunCapsule& v) {
+        return segment_bounds::ChordLinesApart(u, v.chord, reach);
       };
       std::set<std::pair<int, int>> visited;
       std::vector<size_t> near;
-      own.ForRuns(ownList, [&](const RunBox& box, const Chord* chord, size_t first, size_t end) {
+      own.ForRuns(ownList, [&](const RunBox& box, const RunCapsule* run, size_t first,
+                               size_t end) {
+        const Chord* chord = run ? &run->chord : nullptr;
         if (!target.Reaches(list, box, chord, apart, chordApart)) return true;
         target.NearRuns(list, box, chord, apart, chordApart, &near);
         for (size_t i = first; i < end; ++i) {
@@ -390,6 +443,55 @@ TEST(ChordRunsTest, NeverSetsAsideAPairNearerThanTheReach) {
         EXPECT_GT(nearer, 0);
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A stretch of an element that ends short of the element's own end point
+// has the chord and the sector of the element cut there: a search measures
+// such a stretch without copying its element.
+TEST(ChordRunsTest, StretchShortOfItsElementEndMeasuresAsTheCutElement) {
+  struct Case {
+    const char* name;
+    int arcDir;      // 0 for a line
+    double t0, t1;   // the element's angles about (3, -2), radius 7
+    double tEnd;     // the stretch's end, short of t1
+  };
+  const Case cases[] = {
+      {"line", 0, 0.2, 1.4, 0.9},
+      {"counter-clockwise arc", 1, 0.2, 1.4, 0.9},
+      {"clockwise arc", -1, 2.5, 1.1, 1.7},
+      {"arc of more than a half turn cut below one", 1, 0.0, 4.0, 2.0},
+      {"arc cut to more than a half turn", 1, 0.0, 5.0, 4.0},
+  };
+  const double cx = 3, cy = -2, r = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement e{};
+    e.arcDir = c.arcDir;
+    e.cx = cx;
+    e.cy = cy;
+    e.radius = r;
+    e.x = cx + r * std::cos(c.t1);
+    e.y = cy + r * std::sin(c.t1);
+    const double sx = cx + r * std::cos(c.t0), sy = cy + r * std::sin(c.t0);
+    const double ex = cx + r * std::cos(c.tEnd), ey = cy + r * std::sin(c.tEnd);
+    BCntElement cut = e;
+    cut.x = ex;
+    cut.y = ey;
+    Chord got, want;
+    EXPECT_EQ(segment_bounds::ChordOf(sx, sy, ex, ey, &e, &got),
+              segment_bounds::ChordOf(sx, sy, &cut, &want));
+    EXPECT_EQ(0, std::memcmp(&got, &want, sizeof got));
+    segment_bounds::ArcSector gotSector{}, wantSector{};
+    EXPECT_EQ(segment_bounds::SectorOf(sx, sy, ex, ey, &e, &gotSector),
+              segment_bounds::SectorOf(sx, sy, &cut, &wantSector));
+    // The directions and the circle to the last bit, then the sense.
+    EXPECT_EQ(0, std::memcmp(&gotSector, &wantSector, offsetof(segment_bounds::ArcSector, dir)));
+    EXPECT_EQ(gotSector.dir, wantSector.dir);
   }
 }
 

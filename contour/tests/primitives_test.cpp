@@ -132,6 +132,51 @@ TEST(EngineMinMax, AnswersAsTheLibrary) {
     }
 }
 
+// An arc's sagitta clamps the root's argument as the library's fmax does,
+// bit for bit: chords shorter than, equal to and (ends off the circle)
+// longer than the diameter, zeros of either sign, a point chord, NaNs and
+// infinities. The inputs pass through volatile copies, out of the
+// compiler's folding.
+TEST(ArcSagittaTo, ClampsTheRootAsTheLibrary) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double sx, sy, ex, ey, cx, cy, radius;
+    int dir;
+    bool within;  // an arc of less than a half turn, with a sagitta
+  };
+  const Case cases[] = {
+      {1, 0, 0, 1, 0, 0, 1, 1, true},                // a quarter turn
+      {1, 0, -1, 1e-6, 0, 0, 1, 1, true},            // all but a half turn
+      {2, 0, 0, 2, 0, 0, 1, 1, true},                // ends off the circle: past the diameter
+      {3, 0, 0, 3, 0, 0, -1, 1, true},               // the same with the radius negative
+      {0.0, -0.0, -0.0, 0.0, 0, 0, 0, 1, false},     // a point arc of no radius
+      {1, -0.0, -0.0, 1, -0.0, -0.0, 1, 1, true},    // signed zeros
+      {0, 1, 1, 0, 0, 0, 1, -1, true},               // turning the other way
+      {nan, 0, 0, 1, 0, 0, 1, 1, false},             // a NaN end
+      {1, 0, 0, 1, 0, 0, nan, 1, false},             // a NaN radius
+      {1, 0, 0, 1, 0, 0, inf, 1, false},             // an infinite radius
+      {1e300, 0, 0, 1e300, 0, 0, 1e300, 1, false},   // squares past the largest number
+      {1e-170, 0, 0, 1e-170, 0, 0, 1e-170, 1, false} // squares below the least number
+  };
+  auto bits = [](double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  for (const Case& c : cases) {
+    volatile double sx = c.sx, sy = c.sy, ex = c.ex, ey = c.ey, cx = c.cx, cy = c.cy,
+                    radius = c.radius;
+    const double got = cgeom::ArcSagittaTo(sx, sy, ex, ey, cx, cy, radius, c.dir);
+    const double r = std::fabs(c.radius), dx = c.ex - c.sx, dy = c.ey - c.sy;
+    const double half2 = (dx * dx + dy * dy) / 4;
+    volatile double root = r * r - half2;  // the library's clamp asked at run time
+    const double want =
+        c.within ? half2 / (r + std::sqrt(std::fmax(0.0, root))) + 1e-12 * (1 + r) : -1.0;
+    EXPECT_EQ(bits(got), bits(want)) << c.sx << " " << c.ex << " " << c.radius;
+  }
+}
+
 // The exact minimum and maximum give the library's values bit for bit:
 // equal values, zeros of either sign, quiet and signaling NaNs on either
 // side. Both are asked at run time (the values pass through volatile
