@@ -405,7 +405,9 @@ TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
     EXPECT_EQ(UpdateBCntNoting(told, &stands), UpdateBCnt(updated));
     ExpectSameChains(told->first, updated->first);
     EXPECT_EQ(stands, c.known && r == 0);
-    if (stands) EXPECT_TRUE(NormalizedAsItStands(told->first));
+    if (stands) {
+      EXPECT_TRUE(NormalizedAsItStands(told->first));
+    }
     FreeBCntList(&updated);
     FreeBCntList(&told);
     // Extents gathered on the walk, for chains of lines it normalized.
