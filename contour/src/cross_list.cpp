@@ -496,7 +496,9 @@ double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, dou
 // or swapped with `swapped`) lie within the accuracy. Buckets of the
 // accuracy's width keep each test to the few crossings near its position;
 // the first few crossings, all most searches find, are simply kept in a row
-// and tried against the same buckets.
+// and tried against the same buckets. The row holds the crossings of two
+// arc outlines such as a star over a circle: a bucket map there costs an
+// allocation for each crossing, more than the row's scans.
 class CrossingIndex {
  public:
   explicit CrossingIndex(const CrossNode* list) { Start(list); }
@@ -527,7 +529,7 @@ class CrossingIndex {
     double pa, pb;
     long long key;
   };
-  static constexpr int kFew = 8;
+  static constexpr int kFew = 32;
   long long Key(double p) const { return static_cast<long long>(std::floor(p / width_)); }
   bool Matches(const Entry& e, void* a, void* b, double pa, double pb) const {
     return e.a == a && e.b == b && std::fabs(e.pa - pa) < width_ && std::fabs(e.pb - pb) < width_;

@@ -250,21 +250,21 @@ class DeferredSplits {
                 });
   }
 
-  // Builds the pieces of every group split: 0, or 1 when out of memory.
-  int Build() {
-    for (auto& [group, r] : ranges_) {
-      auto* g = const_cast<PieceGroup*>(group);
-      const Chain& chain = ChainOf(g->contour);
-      PieceGroup* built = nullptr;
-      if (ContourPieceToGroupFrom(g->contour, chain.Near(r.from), r.from, r.to, &built,
-                                  chain.elements.back()))
-        return 1;
-      if (built) {
-        g->items = built->items;
-        built->items = nullptr;
-        FreePieceGroups(&built);
-      }
+  // Builds the pieces of every group split, `groups` the list that holds
+  // them: 0, or 1 when out of memory. The groups are built in list order, in
+  // which a split group's second half follows its first: the point where
+  // they meet is placed once.
+  int Build(PieceGroup* groups) {
+    PiecePointMemo memo;
+    for (PieceGroup* g = groups; g && !ranges_.empty(); g = g->next) {
+      auto at = ranges_.find(g);
+      if (at == ranges_.end()) continue;
+      const Range r = at->second;
+      ranges_.erase(at);
+      if (BuildOne(g, r, &memo)) return 1;
     }
+    for (auto& [group, r] : ranges_)
+      if (BuildOne(const_cast<PieceGroup*>(group), r, &memo)) return 1;
     ranges_.clear();
     return 0;
   }
@@ -286,6 +286,21 @@ class DeferredSplits {
       return it == elements.end() ? elements.back() : *it;
     }
   };
+
+  // Builds the pieces of g from its range.
+  int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
+    const Chain& chain = ChainOf(g->contour);
+    PieceGroup* built = nullptr;
+    if (ContourPieceToGroupFrom(g->contour, chain.Near(r.from), r.from, r.to, &built,
+                                chain.elements.back(), memo))
+      return 1;
+    if (built) {
+      g->items = built->items;
+      built->items = nullptr;
+      FreePieceGroups(&built);
+    }
+    return 0;
+  }
 
   static double Start(double a, double b) { return std::fmax(std::fmin(a, b), 0.0); }
 
@@ -458,7 +473,7 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
         }
       }
     }
-    return splits.Build();
+    return splits.Build(*groups);
   } catch (const std::bad_alloc&) {
     return 1;
   }

@@ -1,7 +1,9 @@
 #include "contour/stretches.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -158,7 +160,7 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
 }
 
 int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
-                            PieceGroup** out, const BCntElement* chainEnd) {
+                            PieceGroup** out, const BCntElement* chainEnd, PiecePointMemo* memo) {
   *out = nullptr;
   double s1, s2;
   BCntElement* start = nullptr;
@@ -169,6 +171,18 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
   g->direction = 1;
   g->contour = const_cast<BCnt*>(contour);
   g->contourOwner = contour->owner;
+  // PointOnSegment, its answer taken from the memo when the memo holds the
+  // same element and the same position, bit for bit.
+  const auto pointAt = [memo](const BCntElement* e, double s, double* x, double* y) {
+    if (memo && memo->element == e &&
+        std::bit_cast<std::uint64_t>(memo->s) == std::bit_cast<std::uint64_t>(s)) {
+      *x = memo->x;
+      *y = memo->y;
+      return;
+    }
+    PointOnSegment(e, s, x, y);
+    if (memo) *memo = {e, s, *x, *y};
+  };
   PieceItem* cur = nullptr;
   int count = 0;
   double px = 0, py = 0;  // running point
@@ -179,7 +193,7 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
         sx = e->x;
         sy = e->y;
       } else {
-        PointOnSegment(e, s1, &sx, &sy);
+        pointAt(e, s1, &sx, &sy);
       }
       if (AddPieceItem(&cur, e, e, sx, sy, sx, sy, sx, sy, sx, sy)) {
         FreePieceGroups(&g);
@@ -197,7 +211,7 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
       ey = e->y;
       epos = e->cumLength;
     } else if (std::fabs(e->cumLength - s2) >= ta) {
-      PointOnSegment(e, s2, &ex, &ey);
+      pointAt(e, s2, &ex, &ey);
       epos = s2;
     } else {
       ex = e->x;

@@ -19,6 +19,28 @@ int CountItems(const PieceGroup* g) {
   return n;
 }
 
+// Both groups hold the same items, bit for bit.
+void ExpectSameItems(const PieceGroup* a, const PieceGroup* b) {
+  ASSERT_TRUE(a && b);
+  const PieceItem* i = a->items;
+  const PieceItem* j = b->items;
+  for (; i || j; i = i->next, j = j->next) {
+    ASSERT_TRUE(i && j);
+    EXPECT_EQ(i->firstElement, j->firstElement);
+    EXPECT_EQ(i->lastElement, j->lastElement);
+    EXPECT_EQ(i->startPos, j->startPos);
+    EXPECT_EQ(i->endPos, j->endPos);
+    EXPECT_EQ(i->startX, j->startX);
+    EXPECT_EQ(i->startY, j->startY);
+    EXPECT_EQ(i->endX, j->endX);
+    EXPECT_EQ(i->endY, j->endY);
+    EXPECT_EQ(i->xmin, j->xmin);
+    EXPECT_EQ(i->ymin, j->ymin);
+    EXPECT_EQ(i->xmax, j->xmax);
+    EXPECT_EQ(i->ymax, j->ymax);
+  }
+}
+
 TEST_F(PieceGraphTest, ContourCutAtCrossings) {
   // No crossing: one group with null crossings at both ends.
   BCnt* sq = MakeRect(0, 0, 4, 4);
@@ -81,6 +103,46 @@ TEST_F(PieceGraphTest, PieceEndWithoutBuildMatchesTheBuild) {
         FreePieceGroups(&g);
       }
   EXPECT_GT(built, 300);
+  FreeBCntList(&c);
+}
+
+// A build handed a memo takes the point from it only for the element and the
+// position the memo holds, bit for bit: the halves of an arc split inside an
+// element meet at the point placed once, and a memo of another element or
+// another position changes nothing.
+TEST_F(PieceGraphTest, PiecePointMemoServesOnlyItsElementAndPosition) {
+  BCnt* c = MakeContour(MakeChain(0, 0, {L(10, 0), A(20, 0, 15, -3, 1), L(20, 10),
+                                         A(10, 10, 15, 10, -1), L(0, 10), L(0, 0)}));
+  const double L = c->last->cumLength;
+  int served = 0;
+  for (const BCntElement* e = c->first->next; e; e = e->next) {
+    if (e->arcDir == 0) continue;
+    const double p = e->prev->cumLength + 0.37 * (e->cumLength - e->prev->cumLength);
+    PieceGroup *first = nullptr, *second = nullptr;
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, 0.0, p, &first), 0);
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, p, L, &second), 0);
+    // The halves in a row through one memo.
+    PiecePointMemo memo;
+    PieceGroup *firstM = nullptr, *secondM = nullptr;
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, 0.0, p, &firstM, nullptr, &memo), 0);
+    EXPECT_EQ(memo.element, e);
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, p, L, &secondM, nullptr, &memo), 0);
+    ExpectSameItems(first, firstM);
+    ExpectSameItems(second, secondM);
+    served += memo.element == e;
+    // A memo of a nearby position on the element, and of the position on
+    // another element, each with a point far off: the build places its own.
+    const double q = std::nextafter(p, L);
+    for (PiecePointMemo wrong : {PiecePointMemo{e, q, 1e6, 1e6},
+                                 PiecePointMemo{e->prev, p, 1e6, 1e6}}) {
+      PieceGroup* built = nullptr;
+      ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, p, L, &built, nullptr, &wrong), 0);
+      ExpectSameItems(second, built);
+      FreePieceGroups(&built);
+    }
+    for (PieceGroup** g : {&first, &second, &firstM, &secondM}) FreePieceGroups(g);
+  }
+  EXPECT_EQ(served, 2);
   FreeBCntList(&c);
 }
 
@@ -155,19 +217,7 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
       EXPECT_EQ(a->endCross, b->endCross);
       EXPECT_EQ(a->startSide, b->startSide);
       EXPECT_EQ(a->endSide, b->endSide);
-      const PieceItem* i = a->items;
-      const PieceItem* j = b->items;
-      for (; i || j; i = i->next, j = j->next) {
-        ASSERT_TRUE(i && j);
-        EXPECT_EQ(i->firstElement, j->firstElement);
-        EXPECT_EQ(i->lastElement, j->lastElement);
-        EXPECT_EQ(i->startPos, j->startPos);
-        EXPECT_EQ(i->endPos, j->endPos);
-        EXPECT_EQ(i->startX, j->startX);
-        EXPECT_EQ(i->endY, j->endY);
-        EXPECT_EQ(i->xmin, j->xmin);
-        EXPECT_EQ(i->ymax, j->ymax);
-      }
+      ExpectSameItems(a, b);
   }
   EXPECT_GT(count, mode == 2 ? 6 : 12);
   FreePieceGroups(&all);
