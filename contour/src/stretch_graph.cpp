@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <map>
 #include <memory_resource>
+#include <set>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -353,6 +353,51 @@ namespace {
 // of each contour's groups are apart, that is the one group whose span holds
 // it. `Apart` turns false once two spans meet, and the caller walks the
 // list from then on.
+using SpanKey = std::pair<uintptr_t, double>;  // contour, low end
+struct Span {
+  SpanKey key;
+  double hi;
+  PieceGroup* group;
+};
+struct SpanOrder {
+  using is_transparent = void;
+  bool operator()(const Span& a, const Span& b) const { return a.key < b.key; }
+  bool operator()(const Span& a, const SpanKey& k) const { return a.key < k; }
+  bool operator()(const SpanKey& k, const Span& b) const { return k < b.key; }
+};
+
+// The spans of a call with few groups and crossings, sorted in one row: its
+// searches and insertions cost less than a tree's nodes, while the moves an
+// insertion makes stay short.
+struct SpanRow {
+  std::pmr::vector<Span> spans;
+  explicit SpanRow(std::pmr::memory_resource* pool) : spans(pool) {}
+  auto begin() { return spans.begin(); }
+  auto end() { return spans.end(); }
+  auto LowerBound(const SpanKey& k) {
+    return std::lower_bound(spans.begin(), spans.end(), k, SpanOrder());
+  }
+  auto UpperBound(const SpanKey& k) {
+    return std::upper_bound(spans.begin(), spans.end(), k, SpanOrder());
+  }
+  auto Insert(std::pmr::vector<Span>::iterator at, const Span& s) { return spans.insert(at, s); }
+  void Erase(std::pmr::vector<Span>::iterator at) { spans.erase(at); }
+};
+
+// The spans of a larger call in a tree.
+struct SpanTree {
+  using Set = std::pmr::set<Span, SpanOrder>;
+  Set spans;
+  explicit SpanTree(std::pmr::memory_resource* pool) : spans(pool) {}
+  auto begin() { return spans.begin(); }
+  auto end() { return spans.end(); }
+  auto LowerBound(const SpanKey& k) { return spans.lower_bound(k); }
+  auto UpperBound(const SpanKey& k) { return spans.upper_bound(k); }
+  auto Insert(Set::iterator at, const Span& s) { return spans.insert(at, s); }
+  void Erase(Set::iterator at) { spans.erase(at); }
+};
+
+template <class Store>
 class SpansAlong {
  public:
   SpansAlong(PieceGroup* groups, const DeferredSplits& splits, std::pmr::memory_resource* pool)
@@ -364,53 +409,51 @@ class SpansAlong {
 
   // The group whose span holds position p of contour ref, or null; *lo its
   // span's low end.
-  PieceGroup* Holding(const void* ref, double p, double* lo) const {
+  PieceGroup* Holding(const void* ref, double p, double* lo) {
     if (!(p == p)) return nullptr;
-    auto it = spans_.upper_bound({Address(ref), p});
+    auto it = spans_.UpperBound({Address(ref), p});
     if (it == spans_.begin()) return nullptr;
     --it;
-    if (it->first.first != Address(ref) || !(p <= it->second.hi)) return nullptr;
-    *lo = it->first.second;
-    return it->second.group;
+    if (it->key.first != Address(ref) || !(p <= it->hi)) return nullptr;
+    *lo = it->key.second;
+    return it->group;
   }
 
   // Refiles g, whose span started at lo, and files the group its split
   // linked after it.
   void Resplit(PieceGroup* g, double lo, PieceGroup* after) {
-    spans_.erase({Address(g->contour), lo});
+    const SpanKey key{Address(g->contour), lo};
+    auto it = spans_.LowerBound(key);
+    if (it != spans_.end() && !(key < it->key)) spans_.Erase(it);
     File(g);
     if (apart_) File(after);
   }
 
  private:
-  struct Span {
-    double hi;
-    PieceGroup* group;
-  };
-  using Key = std::pair<uintptr_t, double>;  // contour, low end
   static uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
   void File(PieceGroup* g) {
     const double tt = T().tolThird;
     const double lo = splits_.StartOf(g) + tt, hi = splits_.EndOf(g) - tt;
     if (!(lo <= hi)) return;  // holds no position
-    const Key key{Address(g->contour), lo};
-    auto [it, added] = spans_.emplace(key, Span{hi, g});
-    if (!added) {
+    const SpanKey key{Address(g->contour), lo};
+    auto it = spans_.LowerBound(key);
+    if (it != spans_.end() && !(key < it->key)) {  // the key is filed already
       apart_ = false;
       return;
     }
+    it = spans_.Insert(it, Span{key, hi, g});
     if (it != spans_.begin()) {
       auto before = std::prev(it);
-      if (before->first.first == key.first && !(before->second.hi < lo)) apart_ = false;
+      if (before->key.first == key.first && !(before->hi < lo)) apart_ = false;
     }
     auto after = std::next(it);
-    if (after != spans_.end() && after->first.first == key.first && !(hi < after->first.second))
+    if (after != spans_.end() && after->key.first == key.first && !(hi < after->key.second))
       apart_ = false;
   }
 
   const DeferredSplits& splits_;
-  std::pmr::map<Key, Span> spans_;
+  Store spans_;
   bool apart_ = true;
 };
 
@@ -448,30 +491,42 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     std::pmr::monotonic_buffer_resource pool(place, sizeof place);
     DeferredSplits splits(&pool);
     splits.FileItemElements(*groups);
-    SpansAlong spans(*groups, splits, &pool);
-    k = 0;
-    for (CrossNode* c = z; c; c = c->next, ++k) {
-      if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
-      for (int side = 0; side < 2; ++side) {
-        const void* ref = side ? c->refB : c->refA;
-        const double p = side ? c->posB : c->posA;
-        if (spans.Apart()) {
-          double lo = 0;
-          PieceGroup* g = spans.Holding(ref, p, &lo);
-          if (!g) continue;
-          PieceGroup* after = g->next;
-          if (splits.Split(g, side, c)) return 1;
-          if (g->next != after) spans.Resplit(g, lo, g->next);
-          continue;
-        }
-        for (PieceGroup* g = *groups; g; g = g->next) {
-          if (g->contour != ref || !splits.HasItems(g)) continue;
-          if (splits.StartOf(g) + tt <= p && p <= splits.EndOf(g) - tt) {
+    // The crossings in list order, each side splitting the group that holds it.
+    auto splitAll = [&](auto& spans) -> int {
+      k = 0;
+      for (CrossNode* c = z; c; c = c->next, ++k) {
+        if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
+        for (int side = 0; side < 2; ++side) {
+          const void* ref = side ? c->refB : c->refA;
+          const double p = side ? c->posB : c->posA;
+          if (spans.Apart()) {
+            double lo = 0;
+            PieceGroup* g = spans.Holding(ref, p, &lo);
+            if (!g) continue;
+            PieceGroup* after = g->next;
             if (splits.Split(g, side, c)) return 1;
-            break;
+            if (g->next != after) spans.Resplit(g, lo, g->next);
+            continue;
+          }
+          for (PieceGroup* g = *groups; g; g = g->next) {
+            if (g->contour != ref || !splits.HasItems(g)) continue;
+            if (splits.StartOf(g) + tt <= p && p <= splits.EndOf(g) - tt) {
+              if (splits.Split(g, side, c)) return 1;
+              break;
+            }
           }
         }
       }
+      return 0;
+    };
+    // Each split adds a span at most once per side of a crossing.
+    constexpr int kRowSpans = 64;
+    if (ng + 2 * nz <= kRowSpans) {
+      SpansAlong<SpanRow> spans(*groups, splits, &pool);
+      if (int r = splitAll(spans)) return r;
+    } else {
+      SpansAlong<SpanTree> spans(*groups, splits, &pool);
+      if (int r = splitAll(spans)) return r;
     }
     return splits.Build(*groups);
   } catch (const std::bad_alloc&) {

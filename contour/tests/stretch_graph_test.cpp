@@ -163,67 +163,74 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
   const double posC[] = {0.37 * L, 0.9 * L, 0.37 * L + 0.5 * ta, 0.1 * L, 0.9 * L + 2 * ta,
                          0.5 * L,  ta / 2,  L - ta / 2,          0.6 * L, 0.25 * L};
   const double posD[] = {40, 10, 40 + 0.2 * ta, 70, 84, 1e-7, 20, 60, 30, 50};
-  CrossNode* x = nullptr;
-  CrossNode* tail = nullptr;
-  for (int k = 0; k < 10; ++k) {
-    // Points away from every group end, which would take them as their ends.
-    AddCrossNode(&tail, -1, 1e3, 1e3, posC[k], c, -1, 1e3, 1e3, posD[k], k % 3 ? d : c);
-    if (!x) x = tail;
-  }
-  // Each contour's pieces once; then the ellipse's twice more, whole and in
-  // part, last in the list: groups whose spans overlap, where the first in
-  // the list takes the split; then the ellipse's part alone, whose pieces
-  // reach neither end of its chain.
-  for (int mode : {0, 1, 2}) {
-    SCOPED_TRACE(mode);
-    const bool twice = mode == 1;
-    auto groups = [&] {
-      PieceGroup* g = nullptr;
-      if (mode == 2)
-        ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &g);
-      else
-        ContourToLevelItems(c, nullptr, &g);
-      ContourToLevelItems(d, nullptr, &g);
-      if (twice) {
-        ContourToLevelItems(c, nullptr, &g);
-        PieceGroup* part = nullptr;
-        ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &part);
-        PieceGroup* tail = g;
-        while (tail->next) tail = tail->next;
-        tail->next = part;
-      }
-      return g;
-    };
-    PieceGroup* all = groups();
-    ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
-    PieceGroup* one = groups();
-    for (CrossNode* n = x; n; n = n->next)
-      for (int side = 0; side < 2; ++side) {
-        const void* ref = side ? n->refB : n->refA;
-        const double p = side ? n->posB : n->posA;
-        for (PieceGroup* g = one; g; g = g->next) {
-          if (g->contour != ref || !g->items) continue;
-          if (g->items->startPos + ta / 3 <= p && p <= LastOf(g)->endPos - ta / 3) {
-            ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
-            break;
+  // The ten crossings alone, few enough for the splits to keep the groups'
+  // spans in a row, and with 30 more, enough for a tree.
+  for (int more : {0, 30}) {
+    SCOPED_TRACE(more);
+    CrossNode* x = nullptr;
+    CrossNode* tail = nullptr;
+    for (int k = 0; k < 10 + more; ++k) {
+      // Points away from every group end, which would take them as their ends.
+      const double pc = k < 10 ? posC[k] : (0.013 + 0.031 * (k - 10)) * L;
+      const double pd = k < 10 ? posD[k] : 1.3 + 2.7 * (k - 10);
+      AddCrossNode(&tail, -1, 1e3, 1e3, pc, c, -1, 1e3, 1e3, pd, k % 3 ? d : c);
+      if (!x) x = tail;
+    }
+    // Each contour's pieces once; then the ellipse's twice more, whole and in
+    // part, last in the list: groups whose spans overlap, where the first in
+    // the list takes the split; then the ellipse's part alone, whose pieces
+    // reach neither end of its chain.
+    for (int mode : {0, 1, 2}) {
+      SCOPED_TRACE(mode);
+      const bool twice = mode == 1;
+      auto groups = [&] {
+        PieceGroup* g = nullptr;
+        if (mode == 2)
+          ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &g);
+        else
+          ContourToLevelItems(c, nullptr, &g);
+        ContourToLevelItems(d, nullptr, &g);
+        if (twice) {
+          ContourToLevelItems(c, nullptr, &g);
+          PieceGroup* part = nullptr;
+          ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &part);
+          PieceGroup* tail = g;
+          while (tail->next) tail = tail->next;
+          tail->next = part;
+        }
+        return g;
+      };
+      PieceGroup* all = groups();
+      ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
+      PieceGroup* one = groups();
+      for (CrossNode* n = x; n; n = n->next)
+        for (int side = 0; side < 2; ++side) {
+          const void* ref = side ? n->refB : n->refA;
+          const double p = side ? n->posB : n->posA;
+          for (PieceGroup* g = one; g; g = g->next) {
+            if (g->contour != ref || !g->items) continue;
+            if (g->items->startPos + ta / 3 <= p && p <= LastOf(g)->endPos - ta / 3) {
+              ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
+              break;
+            }
           }
         }
+      int count = 0;
+      for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->contour, b->contour);
+        EXPECT_EQ(a->startCross, b->startCross);
+        EXPECT_EQ(a->endCross, b->endCross);
+        EXPECT_EQ(a->startSide, b->startSide);
+        EXPECT_EQ(a->endSide, b->endSide);
+        ExpectSameItems(a, b);
       }
-    int count = 0;
-    for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
-      ASSERT_TRUE(a && b);
-      EXPECT_EQ(a->contour, b->contour);
-      EXPECT_EQ(a->startCross, b->startCross);
-      EXPECT_EQ(a->endCross, b->endCross);
-      EXPECT_EQ(a->startSide, b->startSide);
-      EXPECT_EQ(a->endSide, b->endSide);
-      ExpectSameItems(a, b);
+      EXPECT_GT(count, (mode == 2 ? 6 : 12) + more);
+      FreePieceGroups(&all);
+      FreePieceGroups(&one);
+    }
+    FreeCrossNodeList(&x);
   }
-  EXPECT_GT(count, mode == 2 ? 6 : 12);
-  FreePieceGroups(&all);
-  FreePieceGroups(&one);
-  }
-  FreeCrossNodeList(&x);
   FreeBCntList(&c);
   FreeBCntList(&d);
 }
