@@ -214,8 +214,9 @@ class DeferredSplits {
     if (std::fabs(r.from - p) < ta || std::fabs(p - r.to) < ta) return 0;
     Range first{r.from, p, Start(r.from, p), 0};
     Range second{p, r.to, Start(p, r.to), 0};
-    if (EndAt(contour, first.from, first.to, &first.end)) return 1;
-    if (EndAt(contour, second.from, second.to, &second.end)) return 1;
+    Chain& chain = ChainOf(contour);
+    if (EndAt(contour, chain, first.from, first.to, &first.end)) return 1;
+    if (EndAt(contour, chain, second.from, second.to, &second.end)) return 1;
     auto* h = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
     if (!h) return 1;
     h->contour = g->contour;
@@ -280,6 +281,16 @@ class DeferredSplits {
   // walk along the chain; the last one a start for the walk to its end.
   struct Chain {
     std::vector<const BCntElement*> elements;
+    const BCntElement* end = nullptr;  // the chain's last element, once found
+    // The chain's last element: every build and probe of the contour starts
+    // its walk to the end there.
+    const BCntElement* End() {
+      if (!end) {
+        end = elements.back();
+        while (end->next) end = end->next;
+      }
+      return end;
+    }
     const BCntElement* Near(double s) const {
       auto it = std::lower_bound(elements.begin(), elements.end(), s,
                                  [](const BCntElement* e, double v) { return e->cumLength < v; });
@@ -289,10 +300,10 @@ class DeferredSplits {
 
   // Builds the pieces of g from its range.
   int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
-    const Chain& chain = ChainOf(g->contour);
+    Chain& chain = ChainOf(g->contour);
     PieceGroup* built = nullptr;
     if (ContourPieceToGroupFrom(g->contour, chain.Near(r.from), r.from, r.to, &built,
-                                chain.elements.back(), memo))
+                                chain.End(), memo))
       return 1;
     if (built) {
       g->items = built->items;
@@ -311,7 +322,7 @@ class DeferredSplits {
     return {from, to, from, to};
   }
 
-  const Chain& ChainOf(const BCnt* contour) {
+  Chain& ChainOf(const BCnt* contour) {
     Chain& chain = chains_[contour];
     if (chain.elements.empty())
       for (const BCntElement* e = contour->first; e; e = e->next) chain.elements.push_back(e);
@@ -322,16 +333,15 @@ class DeferredSplits {
   // the first element past to - tolAccuracy, which a build of the range's
   // last two accuracies finds as well. The end is worked out without the
   // build where the chain allows.
-  int EndAt(const BCnt* contour, double from, double to, double* end) {
+  int EndAt(const BCnt* contour, Chain& chain, double from, double to, double* end) {
     const double ta = T().tolAccuracy;
-    const Chain& chain = ChainOf(contour);
     const double probeFrom = std::fmax(from, to - 2 * ta);
-    if (ContourPieceEndFrom(contour, chain.Near(probeFrom), probeFrom, to, chain.elements.back(),
+    if (ContourPieceEndFrom(contour, chain.Near(probeFrom), probeFrom, to, chain.End(),
                             end))
       return 0;
     FreePieceGroups(&probe_);
     if (ContourPieceToGroupFrom(contour, chain.Near(probeFrom), probeFrom, to, &probe_,
-                                chain.elements.back()))
+                                chain.End()))
       return 1;
     *end = probe_ && probe_->items ? LastItem(probe_)->endPos : to;
     return 0;
