@@ -819,6 +819,11 @@ class ItemSegments {
     FiledSegments& f = filed_[index];
     if (!done_[index]) {
       done_[index] = true;
+      // Room for every element of the item at once: the row never grows.
+      size_t n = 0;
+      for (const BCntElement* e = it->firstElement; e; e = e->next)
+        if (++n, e == it->lastElement) break;
+      f.segments.reserve(n);
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
         f.segments.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
