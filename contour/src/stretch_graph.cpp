@@ -192,14 +192,12 @@ class DeferredSplits {
  public:
   explicit DeferredSplits(std::pmr::memory_resource* pool) : ranges_(pool), chains_(pool) {}
   ~DeferredSplits() { FreePieceGroups(&probe_); }
-  bool HasItems(const PieceGroup* g) const { return ranges_.count(g) || g->items; }
-  double StartOf(const PieceGroup* g) const {
+  bool HasItems(const PieceGroup* g) const { return g->items || ranges_.count(g); }
+  // Where the pieces of g start and end, as its last split left them.
+  void Bounds(const PieceGroup* g, double* start, double* end) const {
     auto it = ranges_.find(g);
-    return it != ranges_.end() ? it->second.start : g->items->startPos;
-  }
-  double EndOf(const PieceGroup* g) const {
-    auto it = ranges_.find(g);
-    return it != ranges_.end() ? it->second.end : LastItem(g)->endPos;
+    *start = it != ranges_.end() ? it->second.start : g->items->startPos;
+    *end = it != ranges_.end() ? it->second.end : LastItem(g)->endPos;
   }
 
   // SplitGroupAtCrossing(g, side, c, 0, null), its pieces left unbuilt. 1
@@ -357,7 +355,7 @@ class DeferredSplits {
 namespace {
 
 // The groups of each contour by the positions a crossing must fall between
-// to split them (StartOf + tolThird to EndOf - tolThird), to find the group
+// to split them (their start + tolThird to end - tolThird), to find the group
 // a crossing splits by a binary search. The walk over the list splits the
 // first group in list order whose span holds the position; while the spans
 // of each contour's groups are apart, that is the one group whose span holds
@@ -444,7 +442,9 @@ class SpansAlong {
 
   void File(PieceGroup* g) {
     const double tt = T().tolThird;
-    const double lo = splits_.StartOf(g) + tt, hi = splits_.EndOf(g) - tt;
+    double start, end;
+    splits_.Bounds(g, &start, &end);
+    const double lo = start + tt, hi = end - tt;
     if (!(lo <= hi)) return;  // holds no position
     const SpanKey key{Address(g->contour), lo};
     auto it = spans_.LowerBound(key);
@@ -520,7 +520,9 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
           }
           for (PieceGroup* g = *groups; g; g = g->next) {
             if (g->contour != ref || !splits.HasItems(g)) continue;
-            if (splits.StartOf(g) + tt <= p && p <= splits.EndOf(g) - tt) {
+            double start, end;
+            splits.Bounds(g, &start, &end);
+            if (start + tt <= p && p <= end - tt) {
               if (splits.Split(g, side, c)) return 1;
               break;
             }
