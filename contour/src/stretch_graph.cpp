@@ -299,16 +299,8 @@ class DeferredSplits {
   // Builds the pieces of g from its range.
   int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
     Chain& chain = ChainOf(g->contour);
-    PieceGroup* built = nullptr;
-    if (ContourPieceToGroupFrom(g->contour, chain.Near(r.from), r.from, r.to, &built,
-                                chain.End(), memo))
-      return 1;
-    if (built) {
-      g->items = built->items;
-      built->items = nullptr;
-      FreePieceGroups(&built);
-    }
-    return 0;
+    return ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
+                                 &g->items);
   }
 
   static double Start(double a, double b) { return std::fmax(std::fmin(a, b), 0.0); }

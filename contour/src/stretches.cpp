@@ -159,18 +159,13 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
   return ContourPieceToGroupFrom(contour, nullptr, a, b, out);
 }
 
-int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
-                            PieceGroup** out, const BCntElement* chainEnd, PiecePointMemo* memo) {
-  *out = nullptr;
-  double s1, s2;
-  BCntElement* start = nullptr;
-  if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
+namespace {
+
+// The items of the piece from s1 to s2 of the contour, from its element
+// `start` on, into *items: 0, or 1 when out of memory (none left).
+int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* start,
+                    PiecePointMemo* memo, PieceItem** items) {
   const double ta = T().tolAccuracy, tt = T().tolThird;
-  auto* g = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
-  if (!g) return 1;
-  g->direction = 1;
-  g->contour = const_cast<BCnt*>(contour);
-  g->contourOwner = contour->owner;
   // PointOnSegment, its answer taken from the memo when the memo holds the
   // same element and the same position, bit for bit.
   const auto pointAt = [memo](const BCntElement* e, double s, double* x, double* y) {
@@ -196,11 +191,11 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
         pointAt(e, s1, &sx, &sy);
       }
       if (AddPieceItem(&cur, e, e, sx, sy, sx, sy, sx, sy, sx, sy)) {
-        FreePieceGroups(&g);
+        FreePieceItems(items);
         return 1;
       }
       cur->startPos = s1;
-      g->items = cur;
+      *items = cur;
       px = sx;
       py = sy;
       count = 0;
@@ -229,15 +224,44 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
       cur->endPos = epos;
       if (s2 - ta < e->cumLength) break;
       if (AddPieceItem(&cur, e, e, ex, ey, ex, ey, ex, ey, ex, ey)) {
-        FreePieceGroups(&g);
+        FreePieceItems(items);
         return 1;
       }
       cur->startPos = epos;
       count = 0;
     }
   }
+  return 0;
+}
+
+}  // namespace
+
+int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                            PieceGroup** out, const BCntElement* chainEnd, PiecePointMemo* memo) {
+  *out = nullptr;
+  double s1, s2;
+  BCntElement* start = nullptr;
+  if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
+  auto* g = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
+  if (!g) return 1;
+  g->direction = 1;
+  g->contour = const_cast<BCnt*>(contour);
+  g->contourOwner = contour->owner;
+  if (BuildPieceItems(contour, s1, s2, start, memo, &g->items)) {
+    FreePieceGroups(&g);
+    return 1;
+  }
   *out = g;
   return 0;
+}
+
+int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                          const BCntElement* chainEnd, PiecePointMemo* memo, PieceItem** items) {
+  *items = nullptr;
+  double s1, s2;
+  BCntElement* start = nullptr;
+  if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
+  return BuildPieceItems(contour, s1, s2, start, memo, items);
 }
 
 // ---- Building pieces at crossings, splitting, results ----

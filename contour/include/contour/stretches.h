@@ -87,6 +87,10 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
 int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
                             PieceGroup** out, const BCntElement* chainEnd = nullptr,
                             PiecePointMemo* memo = nullptr);
+// The items alone of that group, for a group that is there already: 0, or 1
+// when out of memory; *items null where the group would hold none.
+int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                          const BCntElement* chainEnd, PiecePointMemo* memo, PieceItem** items);
 // Where the last item of that group ends (its endPos), found without
 // building it: false, leaving *end alone, when no group or no item would be
 // built or when the chain's positions leave the build's end to its walk.
