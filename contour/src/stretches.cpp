@@ -161,23 +161,37 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
 
 namespace {
 
-// The items of the piece from s1 to s2 of the contour, from its element
-// `start` on, into *items: 0, or 1 when out of memory (none left).
-int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* start,
-                    PiecePointMemo* memo, PieceItem** items) {
-  const double ta = T().tolAccuracy, tt = T().tolThird;
-  // PointOnSegment, its answer taken from the memo when the memo holds the
-  // same element and the same position, bit for bit.
-  const auto pointAt = [memo](const BCntElement* e, double s, double* x, double* y) {
-    if (memo && memo->element == e &&
+// PointOnSegment as the builder places its points.
+struct PlainPointAt {
+  void operator()(const BCntElement* e, double s, double* x, double* y) const {
+    PointOnSegment(e, s, x, y);
+  }
+};
+
+// PointOnSegment, its answer taken from the memo when the memo holds the
+// same element and the same position, bit for bit.
+struct MemoPointAt {
+  PiecePointMemo* memo;
+  void operator()(const BCntElement* e, double s, double* x, double* y) const {
+    if (memo->element == e &&
         std::bit_cast<std::uint64_t>(memo->s) == std::bit_cast<std::uint64_t>(s)) {
       *x = memo->x;
       *y = memo->y;
       return;
     }
     PointOnSegment(e, s, x, y);
-    if (memo) *memo = {e, s, *x, *y};
-  };
+    *memo = {e, s, *x, *y};
+  }
+};
+
+// The items of the piece from s1 to s2 of the contour, from its element
+// `start` on, into *items, its points inside elements placed by `pointAt`
+// (PlainPointAt or MemoPointAt): 0, or 1 when out of memory (none
+// left).
+template <class PointAt>
+int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* start,
+                    PointAt pointAt, PieceItem** items) {
+  const double ta = T().tolAccuracy, tt = T().tolThird;
   PieceItem* cur = nullptr;
   int count = 0;
   double px = 0, py = 0;  // running point
@@ -247,7 +261,8 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
   g->direction = 1;
   g->contour = const_cast<BCnt*>(contour);
   g->contourOwner = contour->owner;
-  if (BuildPieceItems(contour, s1, s2, start, memo, &g->items)) {
+  if (memo ? BuildPieceItems(contour, s1, s2, start, MemoPointAt{memo}, &g->items)
+           : BuildPieceItems(contour, s1, s2, start, PlainPointAt(), &g->items)) {
     FreePieceGroups(&g);
     return 1;
   }
@@ -261,7 +276,8 @@ int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a
   double s1, s2;
   BCntElement* start = nullptr;
   if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
-  return BuildPieceItems(contour, s1, s2, start, memo, items);
+  return memo ? BuildPieceItems(contour, s1, s2, start, MemoPointAt{memo}, items)
+              : BuildPieceItems(contour, s1, s2, start, PlainPointAt(), items);
 }
 
 // ---- Building pieces at crossings, splitting, results ----
