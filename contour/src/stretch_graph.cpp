@@ -30,6 +30,11 @@ using namespace combine_detail;
 
 namespace {
 
+// The splits and the filter report progress, and so poll Esc, once every so
+// many groups or crossings: a step reads the clock, which costs more than
+// finding a group's end crossings, and the poll stays within a few groups.
+constexpr int kStepEvery = 16;
+
 // How ContourPieces updates a contour first: in full, as one the caller has
 // just updated (UpdateMeasuredBCnt), or not at all for a settled one.
 enum class Update { Full, Measured, None };
@@ -474,7 +479,8 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     const CrossingGrid near(z, ta);
     int k = 0;
     for (PieceGroup* g = *groups; g; g = g->next, ++k) {
-      if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
+      if (k % kStepEvery == 0)
+        if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
       if (!g->items) continue;
       const PieceItem* first = g->items;
       const PieceItem* last = LastItem(g);
@@ -497,7 +503,8 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     auto splitAll = [&](auto& spans) -> int {
       k = 0;
       for (CrossNode* c = z; c; c = c->next, ++k) {
-        if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
+        if (k % kStepEvery == 0)
+          if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
         for (int side = 0; side < 2; ++side) {
           const void* ref = side ? c->refB : c->refA;
           const double p = side ? c->posB : c->posA;
@@ -864,7 +871,9 @@ int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** group
   PointPlacer placer(index);
   std::vector<Sample> samples;
   return DropGroups(groups, [&](PieceGroup* g, bool* drop) {
-    if (int r = ProgressStep(960, 5, 0, 0, k++ * 100.0 / n)) return r;
+    if (k % kStepEvery == 0)
+      if (int r = ProgressStep(960, 5, 0, 0, k * 100.0 / n)) return r;
+    ++k;
     int place = 0;
     if (int r = ClassifyGroup(g, placer, tf, 3 * tf, &place, samples)) return r;
     *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);

@@ -235,6 +235,64 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
   FreeBCntList(&d);
 }
 
+// The Esc polls of the splits and the filter: pending Esc stops them, and
+// over many groups they poll a few times, not once for each group.
+int gEscPolls = 0;
+int gEscPending = 0;
+int CountingEsc() {
+  ++gEscPolls;
+  return gEscPending;
+}
+
+TEST_F(PieceGraphTest, SplitsAndFilterPollEscFewTimesButStopOnIt) {
+  const int n = 96;
+  auto groups = [&](std::vector<BCnt*>* squares) {
+    PieceGroup* g = nullptr;
+    for (int i = 0; i < n; ++i) {
+      BCnt* sq = MakeRect(10.0 * i, 0, 10.0 * i + 4, 4);
+      squares->push_back(sq);
+      EXPECT_EQ(ContourToLevelItems(sq, nullptr, &g), 0);
+    }
+    return g;
+  };
+  ContourHostHooks hooks{};
+  hooks.escHit = CountingEsc;
+  SetContourHostHooks(&hooks);
+  for (int pending : {0, 1}) {
+    SCOPED_TRACE(pending);
+    std::vector<BCnt*> squares;
+    PieceGroup* g = groups(&squares);
+    CrossNode* x = nullptr;
+    CrossNode* tail = nullptr;
+    for (int i = 0; i < n; ++i) {
+      AddCrossNode(&tail, -1, 10.0 * i + 4, 2, 6.0, squares[i], -1, 10.0 * i + 4, 2, 6.0,
+                   squares[i]);
+      if (!x) x = tail;
+    }
+    gEscPending = pending;
+    gEscPolls = 0;
+    EXPECT_EQ(SplitGroupsAtCrossings(x, &g), pending ? 10 : 0);
+    EXPECT_GE(gEscPolls, 1);
+    // One pass over the groups and one over the crossings.
+    EXPECT_LE(gEscPolls, 2 * n / 8);
+    int split = 0;
+    for (const PieceGroup* h = g; h; h = h->next) ++split;
+    EXPECT_GE(split, pending ? n : 2 * n);
+    BCntRegion* region = nullptr;
+    AddBCntRegion(&region, 1, MakeRect(-5, -5, 10.0 * n, 2), nullptr, nullptr, nullptr);
+    gEscPolls = 0;
+    EXPECT_EQ(FilterPieceGroupsByRegions(region, 1, &g), pending ? 10 : 0);
+    EXPECT_GE(gEscPolls, 1);
+    EXPECT_LE(gEscPolls, split / 8);
+    gEscPending = 0;
+    FreeBCntRegions(&region);
+    FreePieceGroups(&g);
+    FreeCrossNodeList(&x);
+    for (BCnt* sq : squares) FreeBCntList(&sq);
+  }
+  SetContourHostHooks(nullptr);
+}
+
 TEST_F(PieceGraphTest, LongChainsSplitIntoJoinedItemsAndArcBoxesReachTheTop) {
   std::vector<Pt> pts;
   for (int i = 0; i <= 120; ++i) pts.push_back({double(i), (i % 2) * 0.1});
