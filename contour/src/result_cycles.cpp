@@ -119,6 +119,9 @@ class PieceGraph {
   // The place on the search's path of the group starting at `c`, -1 for
   // none: a path meets each crossing at most once before it closes.
   int& PathAt(const CrossNode* c) { return pathAt_[CrossId(c)]; }
+  // The search's path, kept from one search to the next: a search assigns it
+  // before it reads it, and the graph's many searches grow it once.
+  PieceCycle& SearchPath() { return path_; }
 
   PieceGroup* First() const { return *head_; }
   int LiveCount() const { return live_; }
@@ -257,6 +260,7 @@ class PieceGraph {
   std::vector<int> startAt_, endAt_, starts_, ends_;
   std::vector<char> gone_;
   std::vector<int> pathAt_;
+  PieceCycle path_;
   std::vector<int> marked_;
   std::vector<CrossNode*> pending_;
   int live_ = 0;
@@ -277,7 +281,7 @@ int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
   cycle->clear();
   graph.ClearMarks(kGroupTried);
   try {
-    PieceCycle path;
+    PieceCycle& path = graph.SearchPath();
     auto leave = [&]() {
       for (PieceGroup* g : path) graph.PathAt(g->startCross) = -1;
     };
