@@ -903,6 +903,16 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   const bool sameContour = ga->contour == gb->contour;
   std::vector<const PieceItem*> itemsA, itemsB;
   std::vector<Box> boxesA, boxesB;
+  // The rows sized once, not grown item by item.
+  auto reserve = [](const PieceGroup* g, std::vector<const PieceItem*>* items,
+                    std::vector<Box>* boxes) {
+    size_t count = 0;
+    for (const PieceItem* it = g->items; it; it = it->next) ++count;
+    items->reserve(count);
+    boxes->reserve(count);
+  };
+  reserve(ga, &itemsA, &boxesA);
+  if (!sameGroup) reserve(gb, &itemsB, &boxesB);
   for (const PieceItem* it = ga->items; it; it = it->next) {
     itemsA.push_back(it);
     boxesA.push_back(ItemBox(it));
