@@ -521,7 +521,9 @@ double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, dou
 // or swapped with `swapped`) lie within the accuracy. Buckets of the
 // accuracy's width keep each test to the few crossings near its position;
 // the first few crossings, all most searches find, are simply kept in a row
-// and tried against the same buckets.
+// and tried against the same buckets. The row holds the crossings of two
+// arc outlines such as a star over a circle: a bucket map there costs an
+// allocation for each crossing, more than the row's scans.
 class CrossingIndex {
  public:
   explicit CrossingIndex(const CrossNode* list) { Start(list); }
@@ -554,7 +556,7 @@ class CrossingIndex {
     double pa, pb;
     long long key;
   };
-  static constexpr int kFew = 8;
+  static constexpr int kFew = 32;
   long long Key(double p) const { return static_cast<long long>(std::floor(p / width_)); }
   bool Matches(const Entry& e, void* a, void* b, double pa, double pb) const {
     return e.a == a && e.b == b && std::fabs(e.pa - pa) < width_ && std::fabs(e.pb - pb) < width_;
@@ -847,6 +849,11 @@ class ItemSegments {
     FiledSegments& f = filed_[index];
     if (!done_[index]) {
       done_[index] = true;
+      // Room for every element of the item at once: the row never grows.
+      size_t n = 0;
+      for (const BCntElement* e = it->firstElement; e; e = e->next)
+        if (++n, e == it->lastElement) break;
+      f.segments.reserve(n);
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
         f.segments.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
@@ -926,6 +933,16 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   const bool sameContour = ga->contour == gb->contour;
   std::vector<const PieceItem*> itemsA, itemsB;
   std::vector<Box> boxesA, boxesB;
+  // The rows sized once, not grown item by item.
+  auto reserve = [](const PieceGroup* g, std::vector<const PieceItem*>* items,
+                    std::vector<Box>* boxes) {
+    size_t count = 0;
+    for (const PieceItem* it = g->items; it; it = it->next) ++count;
+    items->reserve(count);
+    boxes->reserve(count);
+  };
+  reserve(ga, &itemsA, &boxesA);
+  if (!sameGroup) reserve(gb, &itemsB, &boxesB);
   for (const PieceItem* it = ga->items; it; it = it->next) {
     itemsA.push_back(it);
     boxesA.push_back(ItemBox(it));

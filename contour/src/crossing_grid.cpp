@@ -16,6 +16,7 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   for (CrossNode* n = list; n; n = n->next) ++count;
   nodes_.reserve(count);
   for (CrossNode* n = list; n; n = n->next) nodes_.push_back(n);
+  if (Unfiled()) return;
   filed_.reserve(nodes_.size());
   byAddress_.reserve(nodes_.size());
   for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -35,6 +36,8 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
 }
 
 size_t CrossingGrid::IndexOf(const CrossNode* n) const {
+  if (Unfiled())
+    return static_cast<size_t>(std::find(nodes_.begin(), nodes_.end(), n) - nodes_.begin());
   auto it = std::lower_bound(
       byAddress_.begin(), byAddress_.end(), n,
       [](const auto& e, const CrossNode* v) { return std::less<>()(e.first, v); });

@@ -28,7 +28,7 @@ class CrossingGrid {
   template <typename Fn>
   void ForNear(double x, double y, Fn fn) const {
     int64_t kx, ky;
-    if (!CellOf(x, y, &kx, &ky)) {
+    if (Unfiled() || !CellOf(x, y, &kx, &ky)) {
       for (size_t i = 0; i < nodes_.size(); ++i) fn(i);
       return;
     }
@@ -44,6 +44,11 @@ class CrossingGrid {
   // which accept(node) holds, or null.
   template <typename Accept>
   CrossNode* First(double x, double y, Accept accept) const {
+    if (Unfiled()) {
+      for (CrossNode* n : nodes_)
+        if (accept(n)) return n;
+      return nullptr;
+    }
     size_t best = nodes_.size();
     ForNear(x, y, [&](size_t i) {
       if (i < best && accept(nodes_[i])) best = i;
@@ -56,6 +61,11 @@ class CrossingGrid {
     int64_t kx, ky;
     uint32_t index;
   };
+  // A list of at most kFew nodes is not filed: every search is offered
+  // all of them, which costs less than filing them and looking up cells (a
+  // star of arcs over a circle crosses it 16 times).
+  static constexpr size_t kFew = 32;
+  bool Unfiled() const { return nodes_.size() <= kFew; }
   bool CellOf(double x, double y, int64_t* kx, int64_t* ky) const;
   // The range of filed_ in cells (kx, ky0) to (kx, ky1).
   std::pair<size_t, size_t> Cells(int64_t kx, int64_t ky0, int64_t ky1) const;

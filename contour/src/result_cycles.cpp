@@ -3,6 +3,8 @@
 // cycle's pieces into a result node.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #include <new>
 #include <vector>
 
@@ -119,6 +121,9 @@ class PieceGraph {
   // The place on the search's path of the group starting at `c`, -1 for
   // none: a path meets each crossing at most once before it closes.
   int& PathAt(const CrossNode* c) { return pathAt_[CrossId(c)]; }
+  // The search's path, kept from one search to the next: a search assigns it
+  // before it reads it, and the graph's many searches grow it once.
+  PieceCycle& SearchPath() { return path_; }
 
   PieceGroup* First() const { return *head_; }
   int LiveCount() const { return live_; }
@@ -251,14 +256,19 @@ class PieceGraph {
   }
 
   PieceGroup** head_;
-  std::vector<Node> nodes_;
-  std::vector<std::pair<const PieceGroup*, int>> byAddress_;
-  std::vector<const CrossNode*> crosses_;  // sorted by address
-  std::vector<int> startAt_, endAt_, starts_, ends_;
-  std::vector<char> gone_;
-  std::vector<int> pathAt_;
-  std::vector<int> marked_;
-  std::vector<CrossNode*> pending_;
+  // The arrays come from one pool, a small call's from the graph itself:
+  // a call pays no allocation for each.
+  alignas(std::max_align_t) std::byte place_[4096];
+  std::pmr::monotonic_buffer_resource pool_{place_, sizeof place_};
+  std::pmr::vector<Node> nodes_{&pool_};
+  std::pmr::vector<std::pair<const PieceGroup*, int>> byAddress_{&pool_};
+  std::pmr::vector<const CrossNode*> crosses_{&pool_};  // sorted by address
+  std::pmr::vector<int> startAt_{&pool_}, endAt_{&pool_}, starts_{&pool_}, ends_{&pool_};
+  std::pmr::vector<char> gone_{&pool_};
+  std::pmr::vector<int> pathAt_{&pool_};
+  PieceCycle path_;
+  std::pmr::vector<int> marked_{&pool_};
+  std::pmr::vector<CrossNode*> pending_{&pool_};
   int live_ = 0;
   bool counting_ = false;
 };
@@ -277,7 +287,7 @@ int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
   cycle->clear();
   graph.ClearMarks(kGroupTried);
   try {
-    PieceCycle path;
+    PieceCycle& path = graph.SearchPath();
     auto leave = [&]() {
       for (PieceGroup* g : path) graph.PathAt(g->startCross) = -1;
     };

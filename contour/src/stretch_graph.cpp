@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <map>
 #include <memory_resource>
+#include <set>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +29,11 @@ using namespace cgeom;
 using namespace combine_detail;
 
 namespace {
+
+// The splits and the filter report progress, and so poll Esc, once every so
+// many groups or crossings: a step reads the clock, which costs more than
+// finding a group's end crossings, and the poll stays within a few groups.
+constexpr int kStepEvery = 16;
 
 // How ContourPieces updates a contour first: in full, as one the caller has
 // just updated (UpdateMeasuredBCnt), or not at all for a settled one.
@@ -192,14 +197,12 @@ class DeferredSplits {
  public:
   explicit DeferredSplits(std::pmr::memory_resource* pool) : ranges_(pool), chains_(pool) {}
   ~DeferredSplits() { FreePieceGroups(&probe_); }
-  bool HasItems(const PieceGroup* g) const { return ranges_.count(g) || g->items; }
-  double StartOf(const PieceGroup* g) const {
+  bool HasItems(const PieceGroup* g) const { return g->items || ranges_.count(g); }
+  // Where the pieces of g start and end, as its last split left them.
+  void Bounds(const PieceGroup* g, double* start, double* end) const {
     auto it = ranges_.find(g);
-    return it != ranges_.end() ? it->second.start : g->items->startPos;
-  }
-  double EndOf(const PieceGroup* g) const {
-    auto it = ranges_.find(g);
-    return it != ranges_.end() ? it->second.end : LastItem(g)->endPos;
+    *start = it != ranges_.end() ? it->second.start : g->items->startPos;
+    *end = it != ranges_.end() ? it->second.end : LastItem(g)->endPos;
   }
 
   // SplitGroupAtCrossing(g, side, c, 0, null), its pieces left unbuilt. 1
@@ -214,8 +217,9 @@ class DeferredSplits {
     if (std::fabs(r.from - p) < ta || std::fabs(p - r.to) < ta) return 0;
     Range first{r.from, p, Start(r.from, p), 0};
     Range second{p, r.to, Start(p, r.to), 0};
-    if (EndAt(contour, first.from, first.to, &first.end)) return 1;
-    if (EndAt(contour, second.from, second.to, &second.end)) return 1;
+    Chain& chain = ChainOf(contour);
+    if (EndAt(contour, chain, first.from, first.to, &first.end)) return 1;
+    if (EndAt(contour, chain, second.from, second.to, &second.end)) return 1;
     auto* h = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
     if (!h) return 1;
     h->contour = g->contour;
@@ -250,21 +254,21 @@ class DeferredSplits {
                 });
   }
 
-  // Builds the pieces of every group split: 0, or 1 when out of memory.
-  int Build() {
-    for (auto& [group, r] : ranges_) {
-      auto* g = const_cast<PieceGroup*>(group);
-      const Chain& chain = ChainOf(g->contour);
-      PieceGroup* built = nullptr;
-      if (ContourPieceToGroupFrom(g->contour, chain.Near(r.from), r.from, r.to, &built,
-                                  chain.elements.back()))
-        return 1;
-      if (built) {
-        g->items = built->items;
-        built->items = nullptr;
-        FreePieceGroups(&built);
-      }
+  // Builds the pieces of every group split, `groups` the list that holds
+  // them: 0, or 1 when out of memory. The groups are built in list order, in
+  // which a split group's second half follows its first: the point where
+  // they meet is placed once.
+  int Build(PieceGroup* groups) {
+    PiecePointMemo memo;
+    for (PieceGroup* g = groups; g && !ranges_.empty(); g = g->next) {
+      auto at = ranges_.find(g);
+      if (at == ranges_.end()) continue;
+      const Range r = at->second;
+      ranges_.erase(at);
+      if (BuildOne(g, r, &memo)) return 1;
     }
+    for (auto& [group, r] : ranges_)
+      if (BuildOne(const_cast<PieceGroup*>(group), r, &memo)) return 1;
     ranges_.clear();
     return 0;
   }
@@ -280,12 +284,29 @@ class DeferredSplits {
   // walk along the chain; the last one a start for the walk to its end.
   struct Chain {
     std::vector<const BCntElement*> elements;
+    const BCntElement* end = nullptr;  // the chain's last element, once found
+    // The chain's last element: every build and probe of the contour starts
+    // its walk to the end there.
+    const BCntElement* End() {
+      if (!end) {
+        end = elements.back();
+        while (end->next) end = end->next;
+      }
+      return end;
+    }
     const BCntElement* Near(double s) const {
       auto it = std::lower_bound(elements.begin(), elements.end(), s,
                                  [](const BCntElement* e, double v) { return e->cumLength < v; });
       return it == elements.end() ? elements.back() : *it;
     }
   };
+
+  // Builds the pieces of g from its range.
+  int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
+    Chain& chain = ChainOf(g->contour);
+    return ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
+                                 &g->items);
+  }
 
   static double Start(double a, double b) { return std::fmax(std::fmin(a, b), 0.0); }
 
@@ -296,7 +317,7 @@ class DeferredSplits {
     return {from, to, from, to};
   }
 
-  const Chain& ChainOf(const BCnt* contour) {
+  Chain& ChainOf(const BCnt* contour) {
     Chain& chain = chains_[contour];
     if (chain.elements.empty())
       for (const BCntElement* e = contour->first; e; e = e->next) chain.elements.push_back(e);
@@ -307,16 +328,15 @@ class DeferredSplits {
   // the first element past to - tolAccuracy, which a build of the range's
   // last two accuracies finds as well. The end is worked out without the
   // build where the chain allows.
-  int EndAt(const BCnt* contour, double from, double to, double* end) {
+  int EndAt(const BCnt* contour, Chain& chain, double from, double to, double* end) {
     const double ta = T().tolAccuracy;
-    const Chain& chain = ChainOf(contour);
     const double probeFrom = std::fmax(from, to - 2 * ta);
-    if (ContourPieceEndFrom(contour, chain.Near(probeFrom), probeFrom, to, chain.elements.back(),
+    if (ContourPieceEndFrom(contour, chain.Near(probeFrom), probeFrom, to, chain.End(),
                             end))
       return 0;
     FreePieceGroups(&probe_);
     if (ContourPieceToGroupFrom(contour, chain.Near(probeFrom), probeFrom, to, &probe_,
-                                chain.elements.back()))
+                                chain.End()))
       return 1;
     *end = probe_ && probe_->items ? LastItem(probe_)->endPos : to;
     return 0;
@@ -332,12 +352,57 @@ class DeferredSplits {
 namespace {
 
 // The groups of each contour by the positions a crossing must fall between
-// to split them (StartOf + tolThird to EndOf - tolThird), to find the group
+// to split them (their start + tolThird to end - tolThird), to find the group
 // a crossing splits by a binary search. The walk over the list splits the
 // first group in list order whose span holds the position; while the spans
 // of each contour's groups are apart, that is the one group whose span holds
 // it. `Apart` turns false once two spans meet, and the caller walks the
 // list from then on.
+using SpanKey = std::pair<uintptr_t, double>;  // contour, low end
+struct Span {
+  SpanKey key;
+  double hi;
+  PieceGroup* group;
+};
+struct SpanOrder {
+  using is_transparent = void;
+  bool operator()(const Span& a, const Span& b) const { return a.key < b.key; }
+  bool operator()(const Span& a, const SpanKey& k) const { return a.key < k; }
+  bool operator()(const SpanKey& k, const Span& b) const { return k < b.key; }
+};
+
+// The spans of a call with few groups and crossings, sorted in one row: its
+// searches and insertions cost less than a tree's nodes, while the moves an
+// insertion makes stay short.
+struct SpanRow {
+  std::pmr::vector<Span> spans;
+  explicit SpanRow(std::pmr::memory_resource* pool) : spans(pool) {}
+  auto begin() { return spans.begin(); }
+  auto end() { return spans.end(); }
+  auto LowerBound(const SpanKey& k) {
+    return std::lower_bound(spans.begin(), spans.end(), k, SpanOrder());
+  }
+  auto UpperBound(const SpanKey& k) {
+    return std::upper_bound(spans.begin(), spans.end(), k, SpanOrder());
+  }
+  auto Insert(std::pmr::vector<Span>::iterator at, const Span& s) { return spans.insert(at, s); }
+  void Erase(std::pmr::vector<Span>::iterator at) { spans.erase(at); }
+};
+
+// The spans of a larger call in a tree.
+struct SpanTree {
+  using Set = std::pmr::set<Span, SpanOrder>;
+  Set spans;
+  explicit SpanTree(std::pmr::memory_resource* pool) : spans(pool) {}
+  auto begin() { return spans.begin(); }
+  auto end() { return spans.end(); }
+  auto LowerBound(const SpanKey& k) { return spans.lower_bound(k); }
+  auto UpperBound(const SpanKey& k) { return spans.upper_bound(k); }
+  auto Insert(Set::iterator at, const Span& s) { return spans.insert(at, s); }
+  void Erase(Set::iterator at) { spans.erase(at); }
+};
+
+template <class Store>
 class SpansAlong {
  public:
   SpansAlong(PieceGroup* groups, const DeferredSplits& splits, std::pmr::memory_resource* pool)
@@ -349,53 +414,53 @@ class SpansAlong {
 
   // The group whose span holds position p of contour ref, or null; *lo its
   // span's low end.
-  PieceGroup* Holding(const void* ref, double p, double* lo) const {
+  PieceGroup* Holding(const void* ref, double p, double* lo) {
     if (!(p == p)) return nullptr;
-    auto it = spans_.upper_bound({Address(ref), p});
+    auto it = spans_.UpperBound({Address(ref), p});
     if (it == spans_.begin()) return nullptr;
     --it;
-    if (it->first.first != Address(ref) || !(p <= it->second.hi)) return nullptr;
-    *lo = it->first.second;
-    return it->second.group;
+    if (it->key.first != Address(ref) || !(p <= it->hi)) return nullptr;
+    *lo = it->key.second;
+    return it->group;
   }
 
   // Refiles g, whose span started at lo, and files the group its split
   // linked after it.
   void Resplit(PieceGroup* g, double lo, PieceGroup* after) {
-    spans_.erase({Address(g->contour), lo});
+    const SpanKey key{Address(g->contour), lo};
+    auto it = spans_.LowerBound(key);
+    if (it != spans_.end() && !(key < it->key)) spans_.Erase(it);
     File(g);
     if (apart_) File(after);
   }
 
  private:
-  struct Span {
-    double hi;
-    PieceGroup* group;
-  };
-  using Key = std::pair<uintptr_t, double>;  // contour, low end
   static uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
   void File(PieceGroup* g) {
     const double tt = T().tolThird;
-    const double lo = splits_.StartOf(g) + tt, hi = splits_.EndOf(g) - tt;
+    double start, end;
+    splits_.Bounds(g, &start, &end);
+    const double lo = start + tt, hi = end - tt;
     if (!(lo <= hi)) return;  // holds no position
-    const Key key{Address(g->contour), lo};
-    auto [it, added] = spans_.emplace(key, Span{hi, g});
-    if (!added) {
+    const SpanKey key{Address(g->contour), lo};
+    auto it = spans_.LowerBound(key);
+    if (it != spans_.end() && !(key < it->key)) {  // the key is filed already
       apart_ = false;
       return;
     }
+    it = spans_.Insert(it, Span{key, hi, g});
     if (it != spans_.begin()) {
       auto before = std::prev(it);
-      if (before->first.first == key.first && !(before->second.hi < lo)) apart_ = false;
+      if (before->key.first == key.first && !(before->hi < lo)) apart_ = false;
     }
     auto after = std::next(it);
-    if (after != spans_.end() && after->first.first == key.first && !(hi < after->first.second))
+    if (after != spans_.end() && after->key.first == key.first && !(hi < after->key.second))
       apart_ = false;
   }
 
   const DeferredSplits& splits_;
-  std::pmr::map<Key, Span> spans_;
+  Store spans_;
   bool apart_ = true;
 };
 
@@ -414,7 +479,8 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     const CrossingGrid near(z, ta);
     int k = 0;
     for (PieceGroup* g = *groups; g; g = g->next, ++k) {
-      if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
+      if (k % kStepEvery == 0)
+        if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
       if (!g->items) continue;
       const PieceItem* first = g->items;
       const PieceItem* last = LastItem(g);
@@ -433,32 +499,47 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     std::pmr::monotonic_buffer_resource pool(place, sizeof place);
     DeferredSplits splits(&pool);
     splits.FileItemElements(*groups);
-    SpansAlong spans(*groups, splits, &pool);
-    k = 0;
-    for (CrossNode* c = z; c; c = c->next, ++k) {
-      if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
-      for (int side = 0; side < 2; ++side) {
-        const void* ref = side ? c->refB : c->refA;
-        const double p = side ? c->posB : c->posA;
-        if (spans.Apart()) {
-          double lo = 0;
-          PieceGroup* g = spans.Holding(ref, p, &lo);
-          if (!g) continue;
-          PieceGroup* after = g->next;
-          if (splits.Split(g, side, c)) return 1;
-          if (g->next != after) spans.Resplit(g, lo, g->next);
-          continue;
-        }
-        for (PieceGroup* g = *groups; g; g = g->next) {
-          if (g->contour != ref || !splits.HasItems(g)) continue;
-          if (splits.StartOf(g) + tt <= p && p <= splits.EndOf(g) - tt) {
+    // The crossings in list order, each side splitting the group that holds it.
+    auto splitAll = [&](auto& spans) -> int {
+      k = 0;
+      for (CrossNode* c = z; c; c = c->next, ++k) {
+        if (k % kStepEvery == 0)
+          if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
+        for (int side = 0; side < 2; ++side) {
+          const void* ref = side ? c->refB : c->refA;
+          const double p = side ? c->posB : c->posA;
+          if (spans.Apart()) {
+            double lo = 0;
+            PieceGroup* g = spans.Holding(ref, p, &lo);
+            if (!g) continue;
+            PieceGroup* after = g->next;
             if (splits.Split(g, side, c)) return 1;
-            break;
+            if (g->next != after) spans.Resplit(g, lo, g->next);
+            continue;
+          }
+          for (PieceGroup* g = *groups; g; g = g->next) {
+            if (g->contour != ref || !splits.HasItems(g)) continue;
+            double start, end;
+            splits.Bounds(g, &start, &end);
+            if (start + tt <= p && p <= end - tt) {
+              if (splits.Split(g, side, c)) return 1;
+              break;
+            }
           }
         }
       }
+      return 0;
+    };
+    // Each split adds a span at most once per side of a crossing.
+    constexpr int kRowSpans = 64;
+    if (ng + 2 * nz <= kRowSpans) {
+      SpansAlong<SpanRow> spans(*groups, splits, &pool);
+      if (int r = splitAll(spans)) return r;
+    } else {
+      SpansAlong<SpanTree> spans(*groups, splits, &pool);
+      if (int r = splitAll(spans)) return r;
     }
-    return splits.Build();
+    return splits.Build(*groups);
   } catch (const std::bad_alloc&) {
     return 1;
   }
@@ -790,7 +871,9 @@ int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** group
   PointPlacer placer(index);
   std::vector<Sample> samples;
   return DropGroups(groups, [&](PieceGroup* g, bool* drop) {
-    if (int r = ProgressStep(960, 5, 0, 0, k++ * 100.0 / n)) return r;
+    if (k % kStepEvery == 0)
+      if (int r = ProgressStep(960, 5, 0, 0, k * 100.0 / n)) return r;
+    ++k;
     int place = 0;
     if (int r = ClassifyGroup(g, placer, tf, 3 * tf, &place, samples)) return r;
     *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);

@@ -1,7 +1,9 @@
 #include "contour/stretches.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -157,18 +159,39 @@ int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** ou
   return ContourPieceToGroupFrom(contour, nullptr, a, b, out);
 }
 
-int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
-                            PieceGroup** out, const BCntElement* chainEnd) {
-  *out = nullptr;
-  double s1, s2;
-  BCntElement* start = nullptr;
-  if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
+namespace {
+
+// PointOnSegment as the builder places its points.
+struct PlainPointAt {
+  void operator()(const BCntElement* e, double s, double* x, double* y) const {
+    PointOnSegment(e, s, x, y);
+  }
+};
+
+// PointOnSegment, its answer taken from the memo when the memo holds the
+// same element and the same position, bit for bit.
+struct MemoPointAt {
+  PiecePointMemo* memo;
+  void operator()(const BCntElement* e, double s, double* x, double* y) const {
+    if (memo->element == e &&
+        std::bit_cast<std::uint64_t>(memo->s) == std::bit_cast<std::uint64_t>(s)) {
+      *x = memo->x;
+      *y = memo->y;
+      return;
+    }
+    PointOnSegment(e, s, x, y);
+    *memo = {e, s, *x, *y};
+  }
+};
+
+// The items of the piece from s1 to s2 of the contour, from its element
+// `start` on, into *items, its points inside elements placed by `pointAt`
+// (PlainPointAt or MemoPointAt): 0, or 1 when out of memory (none
+// left).
+template <class PointAt>
+int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* start,
+                    PointAt pointAt, PieceItem** items) {
   const double ta = T().tolAccuracy, tt = T().tolThird;
-  auto* g = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
-  if (!g) return 1;
-  g->direction = 1;
-  g->contour = const_cast<BCnt*>(contour);
-  g->contourOwner = contour->owner;
   PieceItem* cur = nullptr;
   int count = 0;
   double px = 0, py = 0;  // running point
@@ -179,14 +202,14 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
         sx = e->x;
         sy = e->y;
       } else {
-        PointOnSegment(e, s1, &sx, &sy);
+        pointAt(e, s1, &sx, &sy);
       }
       if (AddPieceItem(&cur, e, e, sx, sy, sx, sy, sx, sy, sx, sy)) {
-        FreePieceGroups(&g);
+        FreePieceItems(items);
         return 1;
       }
       cur->startPos = s1;
-      g->items = cur;
+      *items = cur;
       px = sx;
       py = sy;
       count = 0;
@@ -197,7 +220,7 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
       ey = e->y;
       epos = e->cumLength;
     } else if (std::fabs(e->cumLength - s2) >= ta) {
-      PointOnSegment(e, s2, &ex, &ey);
+      pointAt(e, s2, &ex, &ey);
       epos = s2;
     } else {
       ex = e->x;
@@ -215,15 +238,46 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
       cur->endPos = epos;
       if (s2 - ta < e->cumLength) break;
       if (AddPieceItem(&cur, e, e, ex, ey, ex, ey, ex, ey, ex, ey)) {
-        FreePieceGroups(&g);
+        FreePieceItems(items);
         return 1;
       }
       cur->startPos = epos;
       count = 0;
     }
   }
+  return 0;
+}
+
+}  // namespace
+
+int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                            PieceGroup** out, const BCntElement* chainEnd, PiecePointMemo* memo) {
+  *out = nullptr;
+  double s1, s2;
+  BCntElement* start = nullptr;
+  if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
+  auto* g = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
+  if (!g) return 1;
+  g->direction = 1;
+  g->contour = const_cast<BCnt*>(contour);
+  g->contourOwner = contour->owner;
+  if (memo ? BuildPieceItems(contour, s1, s2, start, MemoPointAt{memo}, &g->items)
+           : BuildPieceItems(contour, s1, s2, start, PlainPointAt(), &g->items)) {
+    FreePieceGroups(&g);
+    return 1;
+  }
   *out = g;
   return 0;
+}
+
+int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                          const BCntElement* chainEnd, PiecePointMemo* memo, PieceItem** items) {
+  *items = nullptr;
+  double s1, s2;
+  BCntElement* start = nullptr;
+  if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
+  return memo ? BuildPieceItems(contour, s1, s2, start, MemoPointAt{memo}, items)
+              : BuildPieceItems(contour, s1, s2, start, PlainPointAt(), items);
 }
 
 // ---- Building pieces at crossings, splitting, results ----

@@ -47,6 +47,17 @@ const std::vector<std::vector<Where>> kLayouts = {
     // Many nodes on few points, the list order mixed.
     {{1, 1}, {2, 2}, {1, 1}, {2, 2 + 0.3 * kTa}, {1 + kTa, 1}, {2, 2}, {1, 1 - 0.6 * kTa}, {2, 2}}};
 
+// The layouts as they are, short lists the grid leaves unfiled, and each
+// with distinct points far off after its own, long enough to be filed.
+std::vector<std::vector<Where>> Layouts() {
+  std::vector<std::vector<Where>> all = kLayouts;
+  for (std::vector<Where> at : kLayouts) {
+    for (int i = 0; i < 34; ++i) at.push_back({1000.0 + i, -1000.0});
+    all.push_back(at);
+  }
+  return all;
+}
+
 // A list of crossings at the points and a group from every crossing to every
 // crossing (both sides 1); the old walks and the new ones run on twins.
 struct Graph {
@@ -134,9 +145,10 @@ void OldMerge(CrossNode** crossings, PieceGroup* groups) {
 }
 
 TEST_F(CrossingGridTest, GroupsTakeTheFirstCoincidentCrossingAsThePairWalkDid) {
-  for (size_t k = 0; k < kLayouts.size(); ++k) {
+  const std::vector<std::vector<Where>> layouts = Layouts();
+  for (size_t k = 0; k < layouts.size(); ++k) {
     SCOPED_TRACE(k);
-    Graph old(kLayouts[k]), now(kLayouts[k]);
+    Graph old(layouts[k]), now(layouts[k]);
     OldPointGroups(old.groups, old.crossings);
     ASSERT_EQ(PointGroupsAtFirstCoincident(now.groups, now.crossings), 0);
     EXPECT_EQ(now.Ends(), old.Ends());
@@ -145,9 +157,10 @@ TEST_F(CrossingGridTest, GroupsTakeTheFirstCoincidentCrossingAsThePairWalkDid) {
 }
 
 TEST_F(CrossingGridTest, CoincidentCrossingsMergeAsThePairWalkMergedThem) {
-  for (size_t k = 0; k < kLayouts.size(); ++k) {
+  const std::vector<std::vector<Where>> layouts = Layouts();
+  for (size_t k = 0; k < layouts.size(); ++k) {
     SCOPED_TRACE(k);
-    Graph old(kLayouts[k]), now(kLayouts[k]);
+    Graph old(layouts[k]), now(layouts[k]);
     // The group list is the same before the doubled groups are dropped.
     OldMerge(&old.crossings, old.groups);
     std::vector<int> oldList = old.List(), oldEnds = old.Ends();
@@ -222,11 +235,12 @@ TEST_F(CrossingGridTest, DoubledStretchesBetweenMergedCrossingsDrop) {
 TEST_F(CrossingGridTest, OpenEndsTakeTheFirstCrossingNearThem) {
   BCnt* c = MakeContour(MakePolyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
   BCnt* other = MakeRect(50, 50, 60, 60);
-  for (size_t k = 0; k < kLayouts.size(); ++k) {
+  const std::vector<std::vector<Where>> layouts = Layouts();
+  for (size_t k = 0; k < layouts.size(); ++k) {
     SCOPED_TRACE(k);
     // Crossings at the layout's points moved to the square's corners, none
     // on a group's own contour, so that nothing is split.
-    std::vector<Where> at = kLayouts[k];
+    std::vector<Where> at = layouts[k];
     for (size_t i = 0; i < at.size(); ++i) {
       if (i % 3 == 1) at[i].x += 1;
       if (i % 3 == 2) at[i].y += 1;

@@ -19,6 +19,28 @@ int CountItems(const PieceGroup* g) {
   return n;
 }
 
+// Both groups hold the same items, bit for bit.
+void ExpectSameItems(const PieceGroup* a, const PieceGroup* b) {
+  ASSERT_TRUE(a && b);
+  const PieceItem* i = a->items;
+  const PieceItem* j = b->items;
+  for (; i || j; i = i->next, j = j->next) {
+    ASSERT_TRUE(i && j);
+    EXPECT_EQ(i->firstElement, j->firstElement);
+    EXPECT_EQ(i->lastElement, j->lastElement);
+    EXPECT_EQ(i->startPos, j->startPos);
+    EXPECT_EQ(i->endPos, j->endPos);
+    EXPECT_EQ(i->startX, j->startX);
+    EXPECT_EQ(i->startY, j->startY);
+    EXPECT_EQ(i->endX, j->endX);
+    EXPECT_EQ(i->endY, j->endY);
+    EXPECT_EQ(i->xmin, j->xmin);
+    EXPECT_EQ(i->ymin, j->ymin);
+    EXPECT_EQ(i->xmax, j->xmax);
+    EXPECT_EQ(i->ymax, j->ymax);
+  }
+}
+
 TEST_F(PieceGraphTest, ContourCutAtCrossings) {
   // No crossing: one group with null crossings at both ends.
   BCnt* sq = MakeRect(0, 0, 4, 4);
@@ -84,6 +106,46 @@ TEST_F(PieceGraphTest, PieceEndWithoutBuildMatchesTheBuild) {
   FreeBCntList(&c);
 }
 
+// A build handed a memo takes the point from it only for the element and the
+// position the memo holds, bit for bit: the halves of an arc split inside an
+// element meet at the point placed once, and a memo of another element or
+// another position changes nothing.
+TEST_F(PieceGraphTest, PiecePointMemoServesOnlyItsElementAndPosition) {
+  BCnt* c = MakeContour(MakeChain(0, 0, {L(10, 0), A(20, 0, 15, -3, 1), L(20, 10),
+                                         A(10, 10, 15, 10, -1), L(0, 10), L(0, 0)}));
+  const double L = c->last->cumLength;
+  int served = 0;
+  for (const BCntElement* e = c->first->next; e; e = e->next) {
+    if (e->arcDir == 0) continue;
+    const double p = e->prev->cumLength + 0.37 * (e->cumLength - e->prev->cumLength);
+    PieceGroup *first = nullptr, *second = nullptr;
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, 0.0, p, &first), 0);
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, p, L, &second), 0);
+    // The halves in a row through one memo.
+    PiecePointMemo memo;
+    PieceGroup *firstM = nullptr, *secondM = nullptr;
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, 0.0, p, &firstM, nullptr, &memo), 0);
+    EXPECT_EQ(memo.element, e);
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, p, L, &secondM, nullptr, &memo), 0);
+    ExpectSameItems(first, firstM);
+    ExpectSameItems(second, secondM);
+    served += memo.element == e;
+    // A memo of a nearby position on the element, and of the position on
+    // another element, each with a point far off: the build places its own.
+    const double q = std::nextafter(p, L);
+    for (PiecePointMemo wrong : {PiecePointMemo{e, q, 1e6, 1e6},
+                                 PiecePointMemo{e->prev, p, 1e6, 1e6}}) {
+      PieceGroup* built = nullptr;
+      ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, p, L, &built, nullptr, &wrong), 0);
+      ExpectSameItems(second, built);
+      FreePieceGroups(&built);
+    }
+    for (PieceGroup** g : {&first, &second, &firstM, &secondM}) FreePieceGroups(g);
+  }
+  EXPECT_EQ(served, 2);
+  FreeBCntList(&c);
+}
+
 // Splitting groups at a list of crossings leaves the groups that splitting
 // them one crossing at a time leaves: the same pieces, positions, boxes and
 // crossings, also for crossings within the accuracy of each other or of a
@@ -101,81 +163,134 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
   const double posC[] = {0.37 * L, 0.9 * L, 0.37 * L + 0.5 * ta, 0.1 * L, 0.9 * L + 2 * ta,
                          0.5 * L,  ta / 2,  L - ta / 2,          0.6 * L, 0.25 * L};
   const double posD[] = {40, 10, 40 + 0.2 * ta, 70, 84, 1e-7, 20, 60, 30, 50};
-  CrossNode* x = nullptr;
-  CrossNode* tail = nullptr;
-  for (int k = 0; k < 10; ++k) {
-    // Points away from every group end, which would take them as their ends.
-    AddCrossNode(&tail, -1, 1e3, 1e3, posC[k], c, -1, 1e3, 1e3, posD[k], k % 3 ? d : c);
-    if (!x) x = tail;
-  }
-  // Each contour's pieces once; then the ellipse's twice more, whole and in
-  // part, last in the list: groups whose spans overlap, where the first in
-  // the list takes the split; then the ellipse's part alone, whose pieces
-  // reach neither end of its chain.
-  for (int mode : {0, 1, 2}) {
-    SCOPED_TRACE(mode);
-    const bool twice = mode == 1;
-    auto groups = [&] {
-      PieceGroup* g = nullptr;
-      if (mode == 2)
-        ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &g);
-      else
-        ContourToLevelItems(c, nullptr, &g);
-      ContourToLevelItems(d, nullptr, &g);
-      if (twice) {
-        ContourToLevelItems(c, nullptr, &g);
-        PieceGroup* part = nullptr;
-        ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &part);
-        PieceGroup* tail = g;
-        while (tail->next) tail = tail->next;
-        tail->next = part;
-      }
-      return g;
-    };
-    PieceGroup* all = groups();
-    ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
-    PieceGroup* one = groups();
-    for (CrossNode* n = x; n; n = n->next)
-      for (int side = 0; side < 2; ++side) {
-        const void* ref = side ? n->refB : n->refA;
-        const double p = side ? n->posB : n->posA;
-        for (PieceGroup* g = one; g; g = g->next) {
-          if (g->contour != ref || !g->items) continue;
-          if (g->items->startPos + ta / 3 <= p && p <= LastOf(g)->endPos - ta / 3) {
-            ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
-            break;
+  // The ten crossings alone, few enough for the splits to keep the groups'
+  // spans in a row, and with 30 more, enough for a tree.
+  for (int more : {0, 30}) {
+    SCOPED_TRACE(more);
+    CrossNode* x = nullptr;
+    CrossNode* tail = nullptr;
+    for (int k = 0; k < 10 + more; ++k) {
+      // Points away from every group end, which would take them as their ends.
+      const double pc = k < 10 ? posC[k] : (0.013 + 0.031 * (k - 10)) * L;
+      const double pd = k < 10 ? posD[k] : 1.3 + 2.7 * (k - 10);
+      AddCrossNode(&tail, -1, 1e3, 1e3, pc, c, -1, 1e3, 1e3, pd, k % 3 ? d : c);
+      if (!x) x = tail;
+    }
+    // Each contour's pieces once; then the ellipse's twice more, whole and in
+    // part, last in the list: groups whose spans overlap, where the first in
+    // the list takes the split; then the ellipse's part alone, whose pieces
+    // reach neither end of its chain.
+    for (int mode : {0, 1, 2}) {
+      SCOPED_TRACE(mode);
+      const bool twice = mode == 1;
+      auto groups = [&] {
+        PieceGroup* g = nullptr;
+        if (mode == 2)
+          ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &g);
+        else
+          ContourToLevelItems(c, nullptr, &g);
+        ContourToLevelItems(d, nullptr, &g);
+        if (twice) {
+          ContourToLevelItems(c, nullptr, &g);
+          PieceGroup* part = nullptr;
+          ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &part);
+          PieceGroup* tail = g;
+          while (tail->next) tail = tail->next;
+          tail->next = part;
+        }
+        return g;
+      };
+      PieceGroup* all = groups();
+      ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
+      PieceGroup* one = groups();
+      for (CrossNode* n = x; n; n = n->next)
+        for (int side = 0; side < 2; ++side) {
+          const void* ref = side ? n->refB : n->refA;
+          const double p = side ? n->posB : n->posA;
+          for (PieceGroup* g = one; g; g = g->next) {
+            if (g->contour != ref || !g->items) continue;
+            if (g->items->startPos + ta / 3 <= p && p <= LastOf(g)->endPos - ta / 3) {
+              ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
+              break;
+            }
           }
         }
+      int count = 0;
+      for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->contour, b->contour);
+        EXPECT_EQ(a->startCross, b->startCross);
+        EXPECT_EQ(a->endCross, b->endCross);
+        EXPECT_EQ(a->startSide, b->startSide);
+        EXPECT_EQ(a->endSide, b->endSide);
+        ExpectSameItems(a, b);
       }
-    int count = 0;
-    for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
-      ASSERT_TRUE(a && b);
-      EXPECT_EQ(a->contour, b->contour);
-      EXPECT_EQ(a->startCross, b->startCross);
-      EXPECT_EQ(a->endCross, b->endCross);
-      EXPECT_EQ(a->startSide, b->startSide);
-      EXPECT_EQ(a->endSide, b->endSide);
-      const PieceItem* i = a->items;
-      const PieceItem* j = b->items;
-      for (; i || j; i = i->next, j = j->next) {
-        ASSERT_TRUE(i && j);
-        EXPECT_EQ(i->firstElement, j->firstElement);
-        EXPECT_EQ(i->lastElement, j->lastElement);
-        EXPECT_EQ(i->startPos, j->startPos);
-        EXPECT_EQ(i->endPos, j->endPos);
-        EXPECT_EQ(i->startX, j->startX);
-        EXPECT_EQ(i->endY, j->endY);
-        EXPECT_EQ(i->xmin, j->xmin);
-        EXPECT_EQ(i->ymax, j->ymax);
-      }
+      EXPECT_GT(count, (mode == 2 ? 6 : 12) + more);
+      FreePieceGroups(&all);
+      FreePieceGroups(&one);
+    }
+    FreeCrossNodeList(&x);
   }
-  EXPECT_GT(count, mode == 2 ? 6 : 12);
-  FreePieceGroups(&all);
-  FreePieceGroups(&one);
-  }
-  FreeCrossNodeList(&x);
   FreeBCntList(&c);
   FreeBCntList(&d);
+}
+
+// The Esc polls of the splits and the filter: pending Esc stops them, and
+// over many groups they poll a few times, not once for each group.
+int gEscPolls = 0;
+int gEscPending = 0;
+int CountingEsc() {
+  ++gEscPolls;
+  return gEscPending;
+}
+
+TEST_F(PieceGraphTest, SplitsAndFilterPollEscFewTimesButStopOnIt) {
+  const int n = 96;
+  auto groups = [&](std::vector<BCnt*>* squares) {
+    PieceGroup* g = nullptr;
+    for (int i = 0; i < n; ++i) {
+      BCnt* sq = MakeRect(10.0 * i, 0, 10.0 * i + 4, 4);
+      squares->push_back(sq);
+      EXPECT_EQ(ContourToLevelItems(sq, nullptr, &g), 0);
+    }
+    return g;
+  };
+  ContourHostHooks hooks{};
+  hooks.escHit = CountingEsc;
+  SetContourHostHooks(&hooks);
+  for (int pending : {0, 1}) {
+    SCOPED_TRACE(pending);
+    std::vector<BCnt*> squares;
+    PieceGroup* g = groups(&squares);
+    CrossNode* x = nullptr;
+    CrossNode* tail = nullptr;
+    for (int i = 0; i < n; ++i) {
+      AddCrossNode(&tail, -1, 10.0 * i + 4, 2, 6.0, squares[i], -1, 10.0 * i + 4, 2, 6.0,
+                   squares[i]);
+      if (!x) x = tail;
+    }
+    gEscPending = pending;
+    gEscPolls = 0;
+    EXPECT_EQ(SplitGroupsAtCrossings(x, &g), pending ? 10 : 0);
+    EXPECT_GE(gEscPolls, 1);
+    // One pass over the groups and one over the crossings.
+    EXPECT_LE(gEscPolls, 2 * n / 8);
+    int split = 0;
+    for (const PieceGroup* h = g; h; h = h->next) ++split;
+    EXPECT_GE(split, pending ? n : 2 * n);
+    BCntRegion* region = nullptr;
+    AddBCntRegion(&region, 1, MakeRect(-5, -5, 10.0 * n, 2), nullptr, nullptr, nullptr);
+    gEscPolls = 0;
+    EXPECT_EQ(FilterPieceGroupsByRegions(region, 1, &g), pending ? 10 : 0);
+    EXPECT_GE(gEscPolls, 1);
+    EXPECT_LE(gEscPolls, split / 8);
+    gEscPending = 0;
+    FreeBCntRegions(&region);
+    FreePieceGroups(&g);
+    FreeCrossNodeList(&x);
+    for (BCnt* sq : squares) FreeBCntList(&sq);
+  }
+  SetContourHostHooks(nullptr);
 }
 
 TEST_F(PieceGraphTest, LongChainsSplitIntoJoinedItemsAndArcBoxesReachTheTop) {

@@ -67,15 +67,30 @@ int AddPieceItem(PieceItem** cursor, BCntElement* first, BCntElement* last, doub
                  double ymax);
 void FreePieceItems(PieceItem** list);
 void FreePieceGroups(PieceGroup** list);
+// The last point a build found inside an element, at a position: the halves
+// of a group split at a crossing meet at one point inside one element, which
+// the build of the second half, following the first's, takes from here
+// instead of placing it on the arc again. Kept by a caller that builds
+// several pieces of one contour in a row.
+struct PiecePointMemo {
+  const BCntElement* element = nullptr;
+  double s = 0, x = 0, y = 0;
+};
 // One group for the stretch between two positions (either order), items of
 // at most 49 elements. Null (and 0) for a null or one-element contour or
 // positions closer than tolAccuracy. 1 when out of memory.
 int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** out);
 // The same, its start searched for from `hint`, an element of the contour's
 // chain near it (null: from the chain's start); `chainEnd`, when given, the
-// chain's last element, which the caller already knows.
+// chain's last element, which the caller already knows; `memo`, when
+// given, the point the caller's previous build found last.
 int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
-                            PieceGroup** out, const BCntElement* chainEnd = nullptr);
+                            PieceGroup** out, const BCntElement* chainEnd = nullptr,
+                            PiecePointMemo* memo = nullptr);
+// The items alone of that group, for a group that is there already: 0, or 1
+// when out of memory; *items null where the group would hold none.
+int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+                          const BCntElement* chainEnd, PiecePointMemo* memo, PieceItem** items);
 // Where the last item of that group ends (its endPos), found without
 // building it: false, leaving *end alone, when no group or no item would be
 // built or when the chain's positions leave the build's end to its walk.
