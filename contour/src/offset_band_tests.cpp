@@ -10,6 +10,7 @@
 #include "offset_stages.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "line_offset.h"
 
 using namespace cgeom;
 
@@ -148,14 +149,14 @@ struct LineSide {
   }
 };
 
-// 0 when the stage is usable; 1 when the parallel line vanishes.
+// 0 when the stage is usable; 1 when the parallel line vanishes. The line
+// is the offset of from->to at the shrunken distances, as the offset itself
+// computes it (without its corner state).
 int MakeLineSide(const BCntElement* from, const BCntElement* to, bool tilted, LineSide* side) {
   const double ta = T().tolAccuracy;
-  const OffsetIICornerState saved = gOffsetIICorner;
-  OffsetIIElement(from, to, nullptr, 2, nullptr, nullptr);
-  const OffsetIICornerState& K = gOffsetIICorner;
-  double o1x = K.startX, o1y = K.startY, o2x = K.endX, o2y = K.endY;
-  gOffsetIICorner = saved;
+  const LineOffset o =
+      OffsetLine(from, to, ShrunkenVertexDistance(from), ShrunkenVertexDistance(to));
+  const double o1x = o.startX, o1y = o.startY, o2x = o.endX, o2y = o.endY;
   double L = Dist(o1x, o1y, o2x, o2y);
   if (L < ta) return 1;
   side->f = Frame{o1x, o1y, (o2x - o1x) / L, (o2y - o1y) / L};

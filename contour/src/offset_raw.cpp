@@ -10,16 +10,13 @@
 #include "offset_stages.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "line_offset.h"
 
 using namespace cgeom;
 
 OffsetIICornerState& gOffsetIICorner = gContourEngine.corner;
 
 namespace {
-
-double VertexDistance(const BCntElement* e) {
-  return gOffsetII.distanceMode ? e->param : gOffsetII.layerDistance;
-}
 
 bool UsableArc(const BCntElement* e) {
   return e && e->arcDir != 0 && e->radius > T().tolFar;
@@ -108,35 +105,20 @@ struct SegmentOffset {
 SegmentOffset OffsetSegment(const BCntElement* from, const BCntElement* to,
                             const BCntElement* arc, int mode) {
   auto& K = gOffsetIICorner;
-  const double ta = T().tolAccuracy, tf = T().tolFar, tn = T().tolFine;
-  double dA = VertexDistance(from), dB = VertexDistance(to);
-  if (mode == 2) {
-    dA = std::fmax(dA - 1.7 * ta, tf);
-    dB = std::fmax(dB - 1.7 * ta, tf);
-  }
+  const double ta = T().tolAccuracy, tn = T().tolFine;
+  double dA = mode == 2 ? ShrunkenVertexDistance(from) : VertexDistance(from);
+  double dB = mode == 2 ? ShrunkenVertexDistance(to) : VertexDistance(to);
   SegmentOffset g;
   if (!arc || arc->arcDir == 0) {
-    double L = Dist(from->x, from->y, to->x, to->y);
-    double ux = 1, uy = 0;
-    if (L > 0) {
-      ux = (to->x - from->x) / L;
-      uy = (to->y - from->y) / L;
-    }
-    K.srcStartX = K.srcEndX = ux;
-    K.srcStartY = K.srcEndY = uy;
-    double vx = ux, vy = uy;
-    if (std::fabs(dA - dB) > ta && L > 0) {
-      double w = dB - dA, h = std::sqrt(w * w + L * L), c = L / h, s = w / h;
-      vx = ux * c + uy * s;
-      vy = uy * c - ux * s;
-    }
-    double nx = vy, ny = -vx;
-    K.startX = from->x + dA * nx;
-    K.startY = from->y + dA * ny;
-    K.endX = to->x + dB * nx;
-    K.endY = to->y + dB * ny;
-    K.startTanX = K.endTanX = vx;
-    K.startTanY = K.endTanY = vy;
+    const LineOffset o = OffsetLine(from, to, dA, dB);
+    K.srcStartX = K.srcEndX = o.ux;
+    K.srcStartY = K.srcEndY = o.uy;
+    K.startX = o.startX;
+    K.startY = o.startY;
+    K.endX = o.endX;
+    K.endY = o.endY;
+    K.startTanX = K.endTanX = o.vx;
+    K.startTanY = K.endTanY = o.vy;
   } else {
     g.m = arc == from ? -arc->arcDir : arc->arcDir;
     g.C[0] = arc->cx;

@@ -2,10 +2,12 @@
 // element lie within the shrunken offset distance of a source element's body.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "line_offset.h"
 #include "offset_stages.h"
 #include "contour/tolerances.h"
 #include "test_util.h"
@@ -124,6 +126,54 @@ TEST_F(BandTest, NotedCutsMadeAgainLeaveTheSameSpans) {
     EXPECT_EQ(again.positions[i], tested.positions[i]) << i;
   std::free(tested.positions);
   std::free(again.positions);
+}
+
+// The band of a straight source rebuilds the offset's own line at the
+// shrunken distances (LineOffset, without the offset's corner state): its
+// ends are the bits the offset of that segment gives in the junction
+// check's mode, at equal and at differing distances, and a band test
+// leaves the corner state as it found it.
+TEST_F(BandTest, BandLineIsTheOffsetsLineAndLeavesTheCornerState) {
+  struct Case {
+    const char* what;
+    Pt a, b;
+    int distanceMode;
+    double paramA, paramB;
+  } cases[] = {
+      {"a slanted segment", {0.1, 0.3}, {7.3, 2.9}, 0, 0, 0},
+      {"far from the origin", {1234.5678, -987.654}, {1234.6, -987.6}, 0, 0, 0},
+      {"distances differ at the ends", {0, 0}, {5, 1}, 1, 0.7, 1.9},
+      {"a distance below the margin", {0, 0}, {-3, 4}, 1, 1e-9, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    source_ = MakeChain(c.a.x, c.a.y, {L(c.b.x, c.b.y)});
+    BCntElement* from = source_;
+    BCntElement* to = source_->next;
+    from->param = c.paramA;
+    to->param = c.paramB;
+    gOffsetII.distanceMode = c.distanceMode;
+    const LineOffset o = OffsetLine(from, to, ShrunkenVertexDistance(from),
+                                    ShrunkenVertexDistance(to));
+    gOffsetIICorner = OffsetIICornerState{};
+    ASSERT_EQ(OffsetIIElement(from, to, nullptr, 2, nullptr, nullptr), 0);
+    const OffsetIICornerState k = gOffsetIICorner;
+    EXPECT_EQ(std::memcmp(&o.startX, &k.startX, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&o.startY, &k.startY, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&o.endX, &k.endX, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&o.endY, &k.endY, sizeof(double)), 0);
+    // A piece crossing the band: the test cuts, and the state stays.
+    const double len = std::hypot(c.b.x - c.a.x, c.b.y - c.a.y);
+    const double nx = -3 * (c.b.y - c.a.y) / len, ny = 3 * (c.b.x - c.a.x) / len;
+    const double mx = 0.5 * (c.a.x + c.b.x), my = 0.5 * (c.a.y + c.b.y);
+    piece_ = MakeChain(mx + nx, my + ny, {L(mx - nx, my - ny)});
+    const Spans kept = Kept();
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(std::memcmp(&k, &gOffsetIICorner, sizeof k), 0);
+    gOffsetII.distanceMode = 0;
+    FreeBCntElements(&source_);
+    FreeBCntElements(&piece_);
+  }
 }
 
 TEST_F(BandTest, StraightSourceArcPiece) {
