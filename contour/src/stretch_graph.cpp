@@ -211,7 +211,8 @@ class DeferredSplits {
     const double ta = T().tolAccuracy;
     const BCnt* contour = g->contour;
     if (!contour || !contour->first || !contour->first->next || !c) return 0;
-    Range r = RangeOf(g);
+    bool probed = false;
+    Range r = RangeOf(g, &probed);
     const double p = side ? c->posB : c->posA;
     // Either half shorter than the accuracy would build no group: no split.
     if (std::fabs(r.from - p) < ta || std::fabs(p - r.to) < ta) return 0;
@@ -219,7 +220,13 @@ class DeferredSplits {
     Range second{p, r.to, Start(p, r.to), 0};
     Chain& chain = ChainOf(contour);
     if (EndAt(contour, chain, first.from, first.to, &first.end)) return 1;
-    if (EndAt(contour, chain, second.from, second.to, &second.end)) return 1;
+    // The second half ends where g ends: where g's end was probed from the
+    // same position (the split lies before the probe), the probe finds it
+    // again.
+    if (probed && SameBits(ProbeFrom(p, r.to), ProbeFrom(r.from, r.to)))
+      second.end = r.end;
+    else if (EndAt(contour, chain, second.from, second.to, &second.end))
+      return 1;
     auto* h = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
     if (!h) return 1;
     h->contour = g->contour;
@@ -309,10 +316,20 @@ class DeferredSplits {
   }
 
   static double Start(double a, double b) { return std::fmax(std::fmin(a, b), 0.0); }
+  // Where EndAt's probe of the range from `from` to `to` starts: the answer
+  // depends on nothing else of the range.
+  static double ProbeFrom(double from, double to) {
+    return std::fmax(from, to - 2 * T().tolAccuracy);
+  }
+  static bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  }
 
-  Range RangeOf(const PieceGroup* g) const {
+  // `*probed` true when the range's end was probed (EndAt) by a split.
+  Range RangeOf(const PieceGroup* g, bool* probed) const {
     auto it = ranges_.find(g);
-    if (it != ranges_.end()) return it->second;
+    *probed = it != ranges_.end();
+    if (*probed) return it->second;
     const double from = g->items->startPos, to = LastItem(g)->endPos;
     return {from, to, from, to};
   }
@@ -329,8 +346,7 @@ class DeferredSplits {
   // last two accuracies finds as well. The end is worked out without the
   // build where the chain allows.
   int EndAt(const BCnt* contour, Chain& chain, double from, double to, double* end) {
-    const double ta = T().tolAccuracy;
-    const double probeFrom = std::fmax(from, to - 2 * ta);
+    const double probeFrom = ProbeFrom(from, to);
     if (ContourPieceEndFrom(contour, chain.Near(probeFrom), probeFrom, to, chain.End(),
                             end))
       return 0;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "test_util.h"
@@ -160,19 +161,28 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
   BCnt* c = MakeContour(MakePolyline(pts));
   BCnt* d = MakeContour(MakePolyline({{0, 0}, {80, 0}, {80, 5}}));
   const double L = c->last->cumLength, ta = 1e-6;
-  const double posC[] = {0.37 * L, 0.9 * L, 0.37 * L + 0.5 * ta, 0.1 * L, 0.9 * L + 2 * ta,
-                         0.5 * L,  ta / 2,  L - ta / 2,          0.6 * L, 0.25 * L};
-  const double posD[] = {40, 10, 40 + 0.2 * ta, 70, 84, 1e-7, 20, 60, 30, 50};
-  // The ten crossings alone, few enough for the splits to keep the groups'
-  // spans in a row, and with 30 more, enough for a tree.
+  // The last two pairs: a crossing within the accuracy of the end of a
+  // group split before, which no group takes unless that end is taken short
+  // (the next group along the list would take it); then a split within two
+  // accuracies of that end, where the end of its second half is probed from
+  // the split.
+  const double posC[] = {0.37 * L, 0.9 * L,  0.37 * L + 0.5 * ta, 0.1 * L,
+                         0.9 * L + 2 * ta,   0.5 * L,  ta / 2,    L - ta / 2,
+                         0.6 * L,            0.25 * L, 0.9 * L - 0.5 * ta, 0.9 * L - 1.5 * ta};
+  const double posD[] = {40, 10, 40 + 0.2 * ta, 70, 84, 1e-7, 20, 60, 30, 50,
+                         84 - 0.5 * ta, 84 - 1.5 * ta};
+  constexpr int kTable = static_cast<int>(std::size(posC));
+  static_assert(std::size(posD) == kTable);
+  // The table's crossings alone, few enough for the splits to keep the
+  // groups' spans in a row, and with 30 more, enough for a tree.
   for (int more : {0, 30}) {
     SCOPED_TRACE(more);
     CrossNode* x = nullptr;
     CrossNode* tail = nullptr;
-    for (int k = 0; k < 10 + more; ++k) {
+    for (int k = 0; k < kTable + more; ++k) {
       // Points away from every group end, which would take them as their ends.
-      const double pc = k < 10 ? posC[k] : (0.013 + 0.031 * (k - 10)) * L;
-      const double pd = k < 10 ? posD[k] : 1.3 + 2.7 * (k - 10);
+      const double pc = k < kTable ? posC[k] : (0.013 + 0.031 * (k - kTable)) * L;
+      const double pd = k < kTable ? posD[k] : 1.3 + 2.7 * (k - kTable);
       AddCrossNode(&tail, -1, 1e3, 1e3, pc, c, -1, 1e3, 1e3, pd, k % 3 ? d : c);
       if (!x) x = tail;
     }
