@@ -654,6 +654,12 @@ __attribute__((always_inline)) inline int CrossPair(BCntElement* a, const Ends& 
   return 0;
 }
 
+// Whether two chains, each of at least one element, are two of one element
+// each, which SearchOneEach crosses.
+inline bool OneElementEach(const BCntElement* a, const BCntElement* b) {
+  return a != b && !a->next->next && !b->next->next;
+}
+
 // SearchChains for two chains of one element each (the clean-up crosses the
 // kept stretches of two neighbouring pieces, most of them one element long):
 // the boxes, tests and pair the full search takes, without its blocks,
@@ -690,8 +696,8 @@ __attribute__((noinline)) int SearchOneEach(BCntElement* a, BCntElement* b,
 template <class Sink>
 int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& sink) {
   if (!a || !b || !a->next || !b->next) return 0;
+  if (OneElementEach(a, b)) return SearchOneEach(a, b, known, sink);
   const bool same = a == b;
-  if (!same && !a->next->next && !b->next->next) return SearchOneEach(a, b, known, sink);
   const double ta = T().tolAccuracy, tn = T().tolNinth;
   // Two elements that cross come within a few ninths of the accuracy of
   // each other; twice the accuracy keeps every such pair.
@@ -812,7 +818,11 @@ int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, do
     }
     void Lose() { found = false; }
   } sink{a == b, false, 0, 0, -1};
-  const int status = SearchChains(a, b, nullptr, sink);
+  // (Two stretches of one element each, as most are, go straight to their
+  // search.)
+  const int status = a && b && a->next && b->next && OneElementEach(a, b)
+                         ? SearchOneEach(a, b, nullptr, sink)
+                         : SearchChains(a, b, nullptr, sink);
   *found = sink.found;
   if (sink.found) {
     *posA = sink.posA;
