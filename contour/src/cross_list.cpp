@@ -404,17 +404,24 @@ BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w,
   return result;
 }
 
+// Whether the sweep pairs one box a side, a with b (a with itself for
+// `same`): the one with the lower left edge (a's on a tie) is left behind
+// when its right edge falls short.
+inline bool LonePaired(const Box& a, const Box& b, double w, bool same) {
+  if (same) return true;
+  const bool aFirst = !(b.xmin < a.xmin);
+  const Box& early = aFirst ? a : b;
+  const Box& late = aFirst ? b : a;
+  return !(early.xmax + w < late.xmin) && Overlap(late, early, w);
+}
+
 // The partners SweepBoxes finds, for any number of boxes.
 inline BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
                                     bool same) {
   if (!(a.size() == 1 && (same || b.size() == 1))) return SweepBoxes(a, b, w, same);
-  // One box a side, as the sweep pairs them: the one with the lower left
-  // edge (a's on a tie) is left behind when its right edge falls short.
+  // One box a side, paired as the sweep pairs them.
   BoxPartners result;
-  const bool aFirst = same || !(b[0].xmin < a[0].xmin);
-  const Box& early = aFirst ? a[0] : b[0];
-  const Box& late = aFirst ? (same ? a[0] : b[0]) : a[0];
-  result.lonePaired_ = same || (!(early.xmax + w < late.xmin) && Overlap(late, early, w));
+  result.lonePaired_ = LonePaired(a[0], same ? a[0] : b[0], w, same);
   return result;
 }
 
@@ -605,6 +612,85 @@ struct TwoLevels {
 
 namespace {
 
+// A chain's length and whether it closes, as a crossing's positions read
+// them.
+struct ChainEnds {
+  double length = 0;
+  bool closed = false;
+};
+
+// Crosses element e (from p) of chain a with f (from q) of chain b and hands
+// what it finds to `sink` (see SearchChains), passing over repeats of what
+// `found` holds: 0, or 1 when memory ran out (the sink told). A and B give
+// the chains' lengths and closure, `ta` the accuracy the search read.
+// `lastPair` when the search ends with this pair: its last crossing is not
+// noted, since nothing after it could repeat it.
+template <class Ends, class Sink>
+__attribute__((always_inline)) inline int CrossPair(BCntElement* a, const Ends& A,
+                                                    BCntElement* b, const Ends& B, double ta,
+                                                    CrossingIndex& found, Sink& sink,
+                                                    BCntElement* p, BCntElement* e,
+                                                    BCntElement* q, BCntElement* f,
+                                                    bool lastPair) {
+  const bool same = a == b;
+  double pts[4];
+  int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
+  // A touching comes as two equal points: the second would measure the
+  // same positions and be dropped as a repeat.
+  if (k == 2 && pts[2] == pts[0] && pts[3] == pts[1]) k = 1;
+  for (int i = 0; i < k; ++i) {
+    double cx = pts[2 * i], cy = pts[2 * i + 1];
+    double posA = p->cumLength + AlongFromStart(p->x, p->y, e, cx, cy);
+    double posB = q->cumLength + AlongFromStart(q->x, q->y, f, cx, cy);
+    if (A.closed && posA > A.length - ta) posA = 0;
+    if (B.closed && posB > B.length - ta) posB = 0;
+    if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
+      continue;
+    if (found.Has(a, b, posA, posB, same)) continue;
+    if (!(lastPair && i + 1 == k)) found.Add(a, b, posA, posB);
+    if (!sink.Take(cx, cy, posA, posB)) {
+      sink.Lose();
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Whether two chains, each of at least one element, are two of one element
+// each, which SearchOneEach crosses.
+inline bool OneElementEach(const BCntElement* a, const BCntElement* b) {
+  return a != b && !a->next->next && !b->next->next;
+}
+
+// SearchChains for two chains of one element each (the clean-up crosses the
+// kept stretches of two neighbouring pieces, most of them one element long):
+// the boxes, tests and pair the full search takes, without its blocks,
+// boxes of runs or list of partners, which then cost nothing to set up.
+// (Out of line: inlined into the search, it cost the element loop of long
+// chains a register, and the pocket benchmark 0.3 % more instructions.)
+template <class Sink>
+__attribute__((noinline)) int SearchOneEach(BCntElement* a, BCntElement* b,
+                                            const CrossNode* known, Sink& sink) {
+  const double ta = T().tolAccuracy, tn = T().tolNinth;
+  if (ContourEscHit()) {
+    sink.Lose();
+    return 10;
+  }
+  BCntElement *e = a->next, *f = b->next;
+  // A run of one element has that element's box for its own: the start
+  // point widens it by nothing (Min and Max keep the value of each edge,
+  // and pass over a NaN just as the element's box did). The elements are
+  // tried at the search's reach, twice the accuracy.
+  const Box ownE = ElementBox(a, e, 0), ownF = ElementBox(b, f, 0);
+  if (!(std::fabs(e->cumLength - a->cumLength) >= tn) || !LonePaired(ownE, ownF, ta, false) ||
+      !Overlap(ownE, ownF, 2 * ta) || !(std::fabs(f->cumLength - b->cumLength) >= tn))
+    return 0;
+  CrossingIndex found(known);
+  const ChainEnds A{e->cumLength, DistBelow(a->x, a->y, e->x, e->y, ta)};
+  const ChainEnds B{f->cumLength, DistBelow(b->x, b->y, f->x, f->y, ta)};
+  return CrossPair(a, A, b, B, ta, found, sink, a, e, b, f, true);
+}
+
 // The crossings of chain a with chain b, handed to `sink` in the order of
 // the search: sink.Take(x, y, posA, posB) (false when memory ran out) and,
 // on a status other than 0, sink.Lose(). `known` lists crossings found
@@ -612,8 +698,9 @@ namespace {
 template <class Sink>
 int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& sink) {
   if (!a || !b || !a->next || !b->next) return 0;
-  const double ta = T().tolAccuracy, tn = T().tolNinth;
+  if (OneElementEach(a, b)) return SearchOneEach(a, b, known, sink);
   const bool same = a == b;
+  const double ta = T().tolAccuracy, tn = T().tolNinth;
   // Two elements that cross come within a few ninths of the accuracy of
   // each other; twice the accuracy keeps every such pair.
   const double near = 2 * ta;
@@ -621,58 +708,11 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
   const ChainInfo& B = same ? A : Bown;
   // Filled in below, before the first pair is crossed.
   CrossingIndex found;
-  // Crosses element e (from p) of a with f (from q) of b and adds what it
-  // finds: 0, or 1 when memory ran out (the list freed). `lastPair` when
-  // the search ends with this pair: its last crossing is not noted, since
-  // nothing after it could repeat it.
-  auto crossPair = [&](BCntElement* p, BCntElement* e, BCntElement* q, BCntElement* f,
-                       bool lastPair = false) {
-    double pts[4];
-    int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
-    // A touching comes as two equal points: the second would measure the
-    // same positions and be dropped as a repeat.
-    if (k == 2 && pts[2] == pts[0] && pts[3] == pts[1]) k = 1;
-    for (int i = 0; i < k; ++i) {
-      double cx = pts[2 * i], cy = pts[2 * i + 1];
-      double posA = p->cumLength + AlongFromStart(p->x, p->y, e, cx, cy);
-      double posB = q->cumLength + AlongFromStart(q->x, q->y, f, cx, cy);
-      if (A.closed && posA > A.length - ta) posA = 0;
-      if (B.closed && posB > B.length - ta) posB = 0;
-      if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
-        continue;
-      if (found.Has(a, b, posA, posB, same)) continue;
-      if (!(lastPair && i + 1 == k)) found.Add(a, b, posA, posB);
-      if (!sink.Take(cx, cy, posA, posB)) {
-        sink.Lose();
-        return 1;
-      }
-    }
-    return 0;
+  // Out of line: the element loop keeps its registers for the boxes.
+  auto crossPair = [&](BCntElement* p, BCntElement* e, BCntElement* q,
+                       BCntElement* f) __attribute__((noinline)) {
+    return CrossPair(a, A, b, B, ta, found, sink, p, e, q, f, false);
   };
-  if (!same && !a->next->next && !b->next->next) {
-    // One element a side (the clean-up crosses the kept stretches of two
-    // neighbouring pieces, most of them one element long): the search below
-    // takes the boxes, tests and pair it would take, without its blocks.
-    if (ContourEscHit()) {
-      sink.Lose();
-      return 10;
-    }
-    BCntElement *e = a->next, *f = b->next;
-    A.length = e->cumLength;
-    A.closed = DistBelow(a->x, a->y, e->x, e->y, ta);
-    Bown.length = f->cumLength;
-    Bown.closed = DistBelow(b->x, b->y, f->x, f->y, ta);
-    // A run of one element has that element's box for its own: the start
-    // point widens it by nothing (Min and Max keep the value of each edge,
-    // and pass over a NaN just as the element's box did).
-    const Box ownE = ElementBox(a, e, 0), ownF = ElementBox(b, f, 0);
-    if (!(std::fabs(e->cumLength - a->cumLength) >= tn) ||
-        !OverlappingBoxes({&ownE, 1}, {&ownF, 1}, ta, false)[0].size() ||
-        !Overlap(ownE, ownF, near) || !(std::fabs(f->cumLength - b->cumLength) >= tn))
-      return 0;
-    found.Start(known);
-    return crossPair(a, e, b, f, true);
-  }
   StartChain(a, A);
   // A search along a chain of a few elements is over long before a status
   // line could show it: it pushes no levels and reads the escape key once.
@@ -780,7 +820,11 @@ int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, do
     }
     void Lose() { found = false; }
   } sink{a == b, false, 0, 0, -1};
-  const int status = SearchChains(a, b, nullptr, sink);
+  // (Two stretches of one element each, as most are, go straight to their
+  // search.)
+  const int status = a && b && a->next && b->next && OneElementEach(a, b)
+                         ? SearchOneEach(a, b, nullptr, sink)
+                         : SearchChains(a, b, nullptr, sink);
   *found = sink.found;
   if (sink.found) {
     *posA = sink.posA;
