@@ -180,8 +180,9 @@ class ChordRuns {
     for (size_t ri : near) {
       const Run& r = inner_[ri];
       if (Away(r, box, chord, apart, chordApart)) continue;
-      for (size_t i = r.begin; i < r.end; ++i)
-        if (!fn(items_[i])) return;
+      const Item* const end = items_.data() + r.end;
+      for (const Item* it = items_.data() + r.begin; it != end; ++it)
+        if (!fn(*it)) return;
     }
   }
 

@@ -301,8 +301,9 @@ __attribute__((always_inline)) inline bool ArcPairApart(const MeasuredSeg& a, co
   const double reach = ReachOf(best);
   // A line's element is not read: its circle is not looked at.
   auto apart = [reach](const segment_bounds::ArcSector& s, const MeasuredSeg& m) {
+    // A line's chord holds its length squared.
     if (m.arcDir == 0)
-      return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), 0, 0, 0, 0, reach);
+      return segment_bounds::ArcLineApart(s, m.sx(), m.sy(), m.ex(), m.ey(), m.chord.len2, reach);
     return segment_bounds::ArcSegmentApart(s, m.sx(), m.sy(), m.ex(), m.ey(), m.arcDir, m.el->cx,
                                            m.el->cy, m.el->radius, reach);
   };

@@ -34,8 +34,17 @@ inline bool ChordOf(double sx, double sy, const BCntElement* e, Chord* c) {
 }
 
 // The squared distance from (x, y) to the segment a-b.
+inline double PointSegment2(double x, double y, double ax, double ay, double bx, double by,
+                            double L2);
 inline double PointSegment2(double x, double y, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay, L2 = dx * dx + dy * dy;
+  const double dx = bx - ax, dy = by - ay;
+  return PointSegment2(x, y, ax, ay, bx, by, dx * dx + dy * dy);
+}
+// The same with the segment's length squared, L2 = (bx - ax)^2 + (by - ay)^2
+// as Chord::len2 holds it, at hand already.
+inline double PointSegment2(double x, double y, double ax, double ay, double bx, double by,
+                            double L2) {
+  const double dx = bx - ax, dy = by - ay;
   double t = L2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / L2 : 0.0;
   t = t > 0 ? t : 0.0;  // as fmax(0, t), a NaN included
   t = t < 1 ? t : 1.0;
@@ -155,6 +164,22 @@ inline double SectorReach(const ArcSector& a, double vx, double vy) {
   return p0 > p1 ? p0 : p1;
 }
 
+// ArcSegmentApart for the line from (sx, sy) to (ex, ey), its length
+// squared, len2 = (ex - sx)^2 + (ey - sy)^2 as Chord::len2 holds it, at hand.
+inline bool ArcLineApart(const ArcSector& a, double sx, double sy, double ex, double ey,
+                         double len2, double reach) {
+  // The whole line outside the circle first: its ends' distances are taken
+  // only when it is not.
+  const double dmin2 = PointSegment2(a.cx, a.cy, sx, sy, ex, ey, len2);
+  if (std::sqrt(dmin2) - a.r > reach) return true;
+  const double px = sx - a.cx, py = sy - a.cy, qx = ex - a.cx, qy = ey - a.cy;
+  const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
+  if (a.r - std::sqrt(p2 > q2 ? p2 : q2) > reach) return true;
+  const double m0 = SectorReach(a, px, py), m1 = SectorReach(a, qx, qy);
+  const double m = m0 > m1 ? m0 : m1;
+  return a.r * a.r - 2 * a.r * m + dmin2 > reach * reach;  // false for any NaN
+}
+
 // True when the arc `a` and the segment from (sx, sy) to (ex, ey) (a line
 // when arcDir is 0, else an arc of centre (ecx, ecy) and radius eradius)
 // lie farther apart than `reach`: all of the segment outside the circle by
@@ -165,16 +190,8 @@ inline double SectorReach(const ArcSector& a, double vx, double vy) {
 inline bool ArcSegmentApart(const ArcSector& a, double sx, double sy, double ex, double ey,
                             int arcDir, double ecx, double ecy, double eradius, double reach) {
   if (arcDir == 0) {
-    // The whole line outside the circle first: its ends' distances are
-    // taken only when it is not.
-    const double dmin2 = PointSegment2(a.cx, a.cy, sx, sy, ex, ey);
-    if (std::sqrt(dmin2) - a.r > reach) return true;
-    const double px = sx - a.cx, py = sy - a.cy, qx = ex - a.cx, qy = ey - a.cy;
-    const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
-    if (a.r - std::sqrt(p2 > q2 ? p2 : q2) > reach) return true;
-    const double m0 = SectorReach(a, px, py), m1 = SectorReach(a, qx, qy);
-    const double m = m0 > m1 ? m0 : m1;
-    return a.r * a.r - 2 * a.r * m + dmin2 > reach * reach;  // false for any NaN
+    const double dx = ex - sx, dy = ey - sy;
+    return ArcLineApart(a, sx, sy, ex, ey, dx * dx + dy * dy, reach);
   }
   // An arc: its whole circle outside or inside the arc's circle.
   const double dx = ecx - a.cx, dy = ecy - a.cy;

@@ -496,3 +496,68 @@ TEST(ChordRunsTest, StretchShortOfItsElementEndMeasuresAsTheCutElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arc-and-line bound written out on its own, with a distance to a
+// segment of its own: what segment_bounds::ArcLineApart must answer with
+// the line's squared length handed in.
+bool ArcLineApartWrittenOut(const segment_bounds::ArcSector& a, Pt s, Pt e, double reach) {
+  const double dx = e.x - s.x, dy = e.y - s.y, L2 = dx * dx + dy * dy;
+  double t = L2 > 0 ? ((a.cx - s.x) * dx + (a.cy - s.y) * dy) / L2 : 0.0;
+  t = t > 0 ? t : 0.0;
+  t = t < 1 ? t : 1.0;
+  const double nx = s.x + t * dx - a.cx, ny = s.y + t * dy - a.cy;
+  const double dmin2 = nx * nx + ny * ny;
+  if (std::sqrt(dmin2) - a.r > reach) return true;
+  const double px = s.x - a.cx, py = s.y - a.cy, qx = e.x - a.cx, qy = e.y - a.cy;
+  const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
+  if (a.r - std::sqrt(p2 > q2 ? p2 : q2) > reach) return true;
+  const double m0 = segment_bounds::SectorReach(a, px, py);
+  const double m1 = segment_bounds::SectorReach(a, qx, qy);
+  const double m = m0 > m1 ? m0 : m1;
+  return a.r * a.r - 2 * a.r * m + dmin2 > reach * reach;
+}
+
+// A line's chord holds its squared length, which the arc-and-line bound
+// takes in place of measuring the line again: its answer is the written-out
+// bound's to the bit and the general segment bound's, lines out of reach of
+// the arc are set aside (outside its circle, inside it, and beside it
+// beyond its directions), and no line nearer than the reach by sampling
+// ever is.
+TEST(ChordRunsTest, ArcLineBoundTakesTheChordsLength) {
+  const TestSeg arc = ArcSeg(0, 1.25, -0.75, 2.4, 0.3, 1.2);
+  segment_bounds::ArcSector a{};
+  ASSERT_TRUE(segment_bounds::SectorOf(arc.a.x, arc.a.y, &arc.el, &a));
+  const std::vector<Pt> arcPts = Samples(arc, 256);
+  int apart = 0, near = 0;
+  for (int k = 0; k < 72; ++k) {
+    const double t = 2 * kPi * k / 72;
+    for (double dist : {0.05, 1.0, 2.3, 2.5, 3.6, 6.0}) {
+      for (double len : {0.04, 0.7, 3.0}) {
+        // A line at `dist` from the centre, across the direction t.
+        const Pt mid{a.cx + dist * std::cos(t), a.cy + dist * std::sin(t)};
+        const Pt s{mid.x - len * std::sin(t) / 2, mid.y + len * std::cos(t) / 2};
+        const Pt e{mid.x + len * std::sin(t) / 2, mid.y - len * std::cos(t) / 2};
+        const TestSeg line = LineSeg(1, s, e);
+        double least = 1e300;
+        for (const Pt& p : arcPts) least = std::fmin(least, PointSegDist(p, s, e));
+        for (double reach : {0.02, 0.3, 1.1}) {
+          SCOPED_TRACE(::testing::Message() << k << " " << dist << " " << len << " " << reach);
+          const bool got =
+              segment_bounds::ArcLineApart(a, s.x, s.y, e.x, e.y, line.chord.len2, reach);
+          EXPECT_EQ(got, ArcLineApartWrittenOut(a, s, e, reach));
+          EXPECT_EQ(got, segment_bounds::ArcSegmentApart(a, s.x, s.y, e.x, e.y, 0, 0, 0, 0, reach));
+          if (got) {
+            EXPECT_GT(least, reach);
+          }
+          ++(got ? apart : near);
+        }
+      }
+    }
+  }
+  EXPECT_GT(apart, 1000);
+  EXPECT_GT(near, 300);
+}
+
+}  // namespace
