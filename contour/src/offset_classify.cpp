@@ -27,14 +27,13 @@ namespace {
 
 
 // The source point mapped to a position of a piece's contour and the real
-// offset distance there. False without a source.
+// offset distance there (measured from that very point). False without a
+// source.
 bool SourcePointAt(const BCnt* contour, double pos, double* x, double* y, double* h) {
   BCnt* src = nullptr;
   double spos = 0;
-  OffsetIISourceDistance(contour, pos, &src, &spos, h);
-  if (!src || !src->first) return false;
-  PointAtLength(src->first, spos, x, y, nullptr);
-  return true;
+  OffsetIISourceDistance(contour, pos, &src, &spos, h, x, y);
+  return src && src->first;
 }
 
 // Nearest point of a piece to (x, y): its distance and position.

@@ -112,7 +112,8 @@ int ClipAtSourceEnds(BCnt* c, BCntElement* circle) {
 }  // namespace
 
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
-                            double* sourcePos, double* distance) {
+                            double* sourcePos, double* distance, double* sourceX,
+                            double* sourceY) {
   *source = nullptr;
   *sourcePos = 0;
   *distance = 0;
@@ -123,6 +124,8 @@ void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
     PointAtLength(contour->first, position, &x, &y, nullptr);
     PointAtLength((*source)->first, *sourcePos, &sx, &sy, nullptr);
     *distance = Dist(x, y, sx, sy);
+    if (sourceX) *sourceX = sx;
+    if (sourceY) *sourceY = sy;
   }
 }
 

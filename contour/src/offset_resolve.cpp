@@ -464,12 +464,12 @@ int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, P
   const void* own = c->first->linkIn;
   double best = 1e10, bestPos = 0;
   BCnt* nearest = nullptr;
+  const PieceGroup* cGroup = nullptr;
   for (const BCnt* o : targets) {
     if (o == c || !o->first || o->first->linkIn == own) continue;
     BCnt* hit = nullptr;
     double ownPos, otherPos, d = 1e10;
     if (!groups) continue;  // nothing to measure: no nearer contour
-    const PieceGroup* cGroup = nullptr;
     if (whole.Get(c, &cGroup)) return 1;
     if (int r = GroupPiecesDistance(cGroup, groups, 1, o, &hit, &ownPos, &otherPos, &d)) return r;
     if (hit && d < best) {
@@ -485,7 +485,7 @@ int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, P
   if (!src || !src->first) return 0;
   double x, y;
   PointAtLength(src->first, spos, &x, &y, nullptr);
-  *tooNear = NearestPointNearer(x, y, c->first, h - T().tolFar);
+  *tooNear = ContourNearestPointNearer(x, y, c, cGroup, h - T().tolFar);
   return 0;
 }
 

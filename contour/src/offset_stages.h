@@ -375,8 +375,11 @@ void OffsetIIRelinkSources(BCnt* contour);
 // under these.
 int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
                                const std::vector<OffsetIILayerStood>& noted, bool* standing);
+// The source point of a contour's position and the distance between them;
+// the source point itself too when asked (where there is a source).
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
-                            double* sourcePos, double* distance);
+                            double* sourcePos, double* distance, double* sourceX = nullptr,
+                            double* sourceY = nullptr);
 
 // Layer steps of the driver.
 int OffsetIILayer(int layerNumber);

@@ -9,6 +9,7 @@
 #include "contour/crossings.h"
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
+#include "contour/stretches.h"
 #include "box_runs.h"
 #include "geom_util.h"
 #include "point_tests.h"
@@ -183,23 +184,78 @@ void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
   }
 }
 
-bool NearestPointNearer(double x, double y, const BCntElement* chain, double limit) {
-  if (limit > kFar) return true;  // the search answers kFar at most
-  if (!chain) return false;
-  // An element is measured at a point of it, or for an arc at the point of
-  // its circle nearest (x, y) when that lies within tolNinth of the arc's
-  // side of its chord and off its chord's ends by no more, or (from within
-  // tolNinth of its centre) as its radius: no nearer than the arc's box
-  // widened by four times that.
-  const double widen = 4 * T().tolNinth, reach = limit * (1 + 1e-12) + 1e-12;
-  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+namespace {
+
+// An element is measured at a point of it, or for an arc at the point of its
+// circle nearest (x, y) when that lies within tolNinth of the arc's side of
+// its chord and off its chord's ends by no more, or (from within tolNinth of
+// its centre) as its radius: no nearer than the arc's box widened by four
+// times that.
+struct NearerTest {
+  double x, y, limit, reach, widen;
+  NearerTest(double px, double py, double lim)
+      : x(px), y(py), limit(lim), reach(lim * (1 + 1e-12) + 1e-12), widen(4 * T().tolNinth) {}
+  // Whether e, reached from p, measures nearer than the limit.
+  bool Nearer(const BCntElement* p, const BCntElement* e) const {
     const RunBox b = StretchBox(p->x, p->y, e, e->x, e->y);
     const double w = e->arcDir == 0 ? 0.0 : widen;
     const double gap = std::max(std::max(b.xmin - w - x, x - b.xmax - w),
                                 std::max(b.ymin - w - y, y - b.ymax - w));
-    if (gap > reach) continue;
-    if (ElementDistance(x, y, p, e) < limit) return true;
+    if (gap > reach) return false;
+    return ElementDistance(x, y, p, e) < limit;
   }
+};
+
+}  // namespace
+
+bool NearestPointNearer(double x, double y, const BCntElement* chain, double limit) {
+  if (limit > kFar) return true;  // the search answers kFar at most
+  if (!chain) return false;
+  const NearerTest test(x, y, limit);
+  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next)
+    if (test.Nearer(p, e)) return true;
+  return false;
+}
+
+bool ContourNearestPointNearer(double x, double y, const BCnt* c, const PieceGroup* whole,
+                               double limit) {
+  if (limit > kFar) return true;
+  const BCntElement* chain = c ? c->first : nullptr;
+  if (!chain) return false;
+  const NearerTest test(x, y, limit);
+  // Every point an element of an item measures lies within about two
+  // tolNinth of the item's box, as long as no arc of it turns half a circle
+  // or more (an arc's points within tolNinth of its chord's line then lie
+  // near its ends); the margin takes eight and the rounding of coordinates.
+  const double tn = T().tolNinth;
+  const BCntElement* from = chain;  // where the next item must start
+  for (const PieceItem* it = whole ? whole->items : nullptr; it; it = it->next) {
+    if (it->firstElement != from || !it->lastElement) break;
+    from = it->lastElement;
+    const double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(it->xmin),
+                                   std::fabs(it->xmax), std::fabs(it->ymin),
+                                   std::fabs(it->ymax)});
+    const double gap = std::max(std::max(it->xmin - x, x - it->xmax),
+                                std::max(it->ymin - y, y - it->ymax));
+    bool skip = gap > test.reach + 8 * tn + 1e-9 * (1 + scale + limit);
+    for (const BCntElement* e = it->firstElement->next; skip && e; e = e->next) {
+      if (e->arcDir != 0) {
+        const BCntElement* p = e->prev;
+        const double r = e->radius;
+        const double px = p->x - e->cx, py = p->y - e->cy, qx = e->x - e->cx, qy = e->y - e->cy;
+        if (!((px * qy - py * qx) * (e->arcDir > 0 ? 1 : -1) > 1e-9 * r * r)) skip = false;
+      }
+      if (e == it->lastElement) break;
+    }
+    if (skip) continue;
+    for (const BCntElement* e = it->firstElement->next; e; e = e->next) {
+      if (test.Nearer(e->prev, e)) return true;
+      if (e == it->lastElement) break;
+    }
+  }
+  // Items that do not run over the chain end to end leave it to the walk
+  // over every element.
+  if (from == chain || from->next) return NearestPointNearer(x, y, chain, limit);
   return false;
 }
 

@@ -117,6 +117,22 @@ bool InBox(const PieceItem* it, double x, double y, double w, bool strict) {
   return x >= it->xmin - w && x <= it->xmax + w && y >= it->ymin - w && y <= it->ymax + w;
 }
 
+// Whether the line from (sx, sy) to (ex, ey) surely lies no nearer to (x, y)
+// than `limit`, so that its projection need not be taken: the distance a
+// projection computes cannot round below the line's box gap. The margin, far
+// above the rounding of either side, keeps the test on the safe side of a
+// near tie. (An arc's bound through its centre barely ever holds here: the
+// points measured lie near the circles of the corner arcs around them.)
+bool LineSurelyFarther(double x, double y, double sx, double sy, double ex, double ey,
+                       double limit) {
+  const double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(sx), std::fabs(sy),
+                                 std::fabs(ex), std::fabs(ey)});
+  const double margin = 1e-9 * (1 + scale + limit);
+  const double gx = std::max(std::min(sx, ex) - x, x - std::max(sx, ex));
+  const double gy = std::max(std::min(sy, ey) - y, y - std::max(sy, ey));
+  return std::max(gx, gy) > limit + margin;
+}
+
 }  // namespace
 
 void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, double* px,
@@ -159,7 +175,10 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
       double ex = last ? pick->endX : e->x, ey = last ? pick->endY : e->y;
       double qx, qy, d;
       if (e->arcDir == 0) {
-        ProjectPointOnLine(x, y, sx, sy, ex, ey, &qx, &qy, &d);
+        if (LineSurelyFarther(x, y, sx, sy, ex, ey, *dist))
+          d = *dist;  // cannot come nearer: left unprojected
+        else
+          ProjectPointOnLine(x, y, sx, sy, ex, ey, &qx, &qy, &d);
       } else {
         double ox = e->x, oy = e->y;
         e->x = ex;

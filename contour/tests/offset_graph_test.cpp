@@ -258,7 +258,9 @@ TEST_F(OffsetGraphTest, RunningAlongPiecesNeedAFreePieceToCloseACycle) {
 }
 
 // Mapping a piece point to its source gives the same source and position
-// whether or not the caller takes the offset distance there.
+// whether or not the caller takes the offset distance there; the source
+// point handed back with the real distance is the source's point at that
+// position, and the distance is measured from it.
 TEST_F(OffsetGraphTest, SourceOfAPiecePointWithOrWithoutTheDistance) {
   SquarePieces(true);
   int mapped = 0;
@@ -273,6 +275,16 @@ TEST_F(OffsetGraphTest, SourceOfAPiecePointWithOrWithoutTheDistance) {
       EXPECT_EQ(pa, pb);
       EXPECT_EQ(a, source_);
       EXPECT_EQ(d, OffsetDistanceAt(a, pa));
+      BCnt* s = nullptr;
+      double ps, h, sx = 1e300, sy = 1e300, wx, wy, px, py;
+      OffsetIISourceDistance(p, x, &s, &ps, &h, &sx, &sy);
+      EXPECT_EQ(s, a);
+      EXPECT_EQ(ps, pa);
+      PointAtLength(a->first, pa, &wx, &wy, nullptr);
+      EXPECT_EQ(sx, wx);
+      EXPECT_EQ(sy, wy);
+      PointAtLength(p->first, x, &px, &py, nullptr);
+      EXPECT_EQ(h, std::hypot(sx - px, sy - py));
       ++mapped;
     }
   }

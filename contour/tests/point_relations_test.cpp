@@ -178,6 +178,43 @@ TEST_F(PointRelationsTest, NearerAnswersAsTheNearestPointSearch) {
   FreeBCntElements(&ring);
 }
 
+// Through the piece group of the whole contour, items whose boxes keep far
+// beyond the limit are passed over; the answer stays the walk's over every
+// element, at limits about the nearest distance, near items' ends and far
+// from them. A group of part of the contour, or none, leaves the answer to
+// that walk as well.
+TEST_F(PointRelationsTest, NearerThroughTheWholeGroupAnswersAsTheWalk) {
+  BCnt* c = MakeContour(MixedRing(240));
+  PieceGroup* whole = nullptr;
+  PieceGroup* part = nullptr;
+  const double L = c->last->cumLength;
+  ASSERT_EQ(ContourPieceToGroup(c, 0, L, &whole), 0);
+  ASSERT_EQ(ContourPieceToGroup(c, 0, L / 2, &part), 0);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(whole->items->next, nullptr);  // several items
+  int nearer = 0, total = 0;
+  for (double x = -14; x <= 14; x += 0.45)
+    for (double y = -14; y <= 14; y += 0.55) {
+      double d, px, py, pos;
+      BCntElement* e;
+      NearestPointOnContour(x, y, c->first, &d, &px, &py, &pos, &e);
+      for (double limit : {d * (1 - 1e-9), d, d * (1 + 1e-9), d + 0.3, d * 0.5, d + 4.0}) {
+        const bool want = NearestPointNearer(x, y, c->first, limit);
+        EXPECT_EQ(ContourNearestPointNearer(x, y, c, whole, limit), want)
+            << x << " " << y << " " << limit;
+        EXPECT_EQ(ContourNearestPointNearer(x, y, c, part, limit), want);
+        EXPECT_EQ(ContourNearestPointNearer(x, y, c, nullptr, limit), want);
+        nearer += want;
+        ++total;
+      }
+    }
+  EXPECT_GT(nearer, total / 4);
+  EXPECT_LT(nearer, total * 3 / 4);
+  FreePieceGroups(&whole);
+  FreePieceGroups(&part);
+  FreeBCntList(&c);
+}
+
 // The search measures an arc at its circle's point nearest the query when
 // that lies past the arc's end by less than tolNinth: a point just above
 // the end of a short arc, whose box lies farther than that distance, is

@@ -2,6 +2,7 @@
 #include <iterator>
 #include <vector>
 
+#include "contour/element_distance.h"
 #include "test_util.h"
 
 namespace {
@@ -390,6 +391,48 @@ TEST_F(PieceGraphTest, PieceGeometry) {
 // lose points or link back. Through the list and the array of groups, with
 // the last group there (the chain closes on itself) and without it (a
 // closing line is added).
+// The nearest point of a piece list leaves unprojected the lines whose box
+// lies farther than the nearest distance so far; it must find what
+// projecting every line finds, bit for bit. One item on a zigzag whose
+// nearest line often comes late, probed on a grid that reaches past it and
+// onto its corners.
+TEST_F(PieceGraphTest, NearestPointSkipsOnlyLinesThatCannotComeNearer) {
+  std::vector<Pt> pts;
+  for (int i = 0; i < 30; ++i) pts.push_back({0.7 * i, (i % 2 ? 3.0 : 0.0) + 0.05 * i});
+  BCnt* c = MakeContour(MakePolyline(pts));
+  PieceGroup* g = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(c, 0, c->last->cumLength, &g), 0);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->items->next, nullptr);
+  int checked = 0;
+  for (double x = -2; x <= 23; x += 0.35) {
+    for (double y = -4; y <= 8; y += 0.5) {
+      double best = 1e10, bx = 1e10, by = 1e10, bpos = 1e10;
+      for (const BCntElement* e = c->first->next; e; e = e->next) {
+        const BCntElement* p = e->prev;
+        double qx, qy, d;
+        ProjectPointOnLine(x, y, p->x, p->y, e->x, e->y, &qx, &qy, &d);
+        if (d < best) {
+          best = d;
+          bx = qx;
+          by = qy;
+          bpos = e->cumLength - std::hypot(e->x - qx, e->y - qy);
+        }
+      }
+      double d, px, py, pos;
+      PieceListNearestPoint(x, y, g->items, &d, &px, &py, &pos);
+      EXPECT_EQ(d, best) << x << " " << y;
+      EXPECT_EQ(px, bx) << x << " " << y;
+      EXPECT_EQ(py, by) << x << " " << y;
+      EXPECT_EQ(pos, bpos) << x << " " << y;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  FreePieceGroups(&g);
+  FreeBCntList(&c);
+}
+
 TEST_F(PieceGraphTest, GroupChainsJoinEndToEndAlsoReversed) {
   BCnt* a = MakeContour(MakePolyline({{0, 0}, {10, 0}, {10, 10}}));
   BCnt* b = MakeContour(MakePolyline({{5, 10}, {10, 10}, {10, 5}}));
