@@ -108,9 +108,8 @@ void* Carve(int cls) {
   return block;
 }
 
-// A block of at least `size` bytes where no free block of its class waits:
-// carved from the chunk, or from the C heap beyond the pooled sizes.
-[[gnu::noinline]] void* TakeFresh(std::size_t size) {
+// A block of at least `size` bytes; pooled blocks come as they were left.
+void* Take(std::size_t size) {
   if (size == 0) size = 1;
   if (size > kPooledMax) {
     auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
@@ -119,29 +118,16 @@ void* Carve(int cls) {
     return raw + kHeader;
   }
   const int cls = static_cast<int>((size - 1) / kGrain);
+  void* block;
   if (FreeBlock* f = gPool.free[cls]) {
     gPool.free[cls] = f->next;
-    ClassOf(f) = cls;
-    return f;
+    block = f;
+  } else {
+    block = Carve(cls);
+    if (!block) return nullptr;
   }
-  void* block = Carve(cls);
-  if (block) ClassOf(block) = cls;
+  ClassOf(block) = cls;
   return block;
-}
-
-// A block of at least `size` bytes; pooled blocks come as they were left.
-// A free block of the size's class is taken in line, the rest out of line
-// so that this path keeps no registers to save.
-inline void* Take(std::size_t size) {
-  if (size - 1 < kPooledMax) {
-    const auto cls = static_cast<int>((size - 1) / kGrain);
-    if (FreeBlock* f = gPool.free[cls]) {
-      gPool.free[cls] = f->next;
-      ClassOf(f) = cls;
-      return f;
-    }
-  }
-  return TakeFresh(size);
 }
 
 void* Allocate(std::size_t size) {
