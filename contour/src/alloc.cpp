@@ -200,4 +200,17 @@ void ContourFree(void* p) {
   if (gLive == 0) Rewind();
 }
 
+void ContourFreeLinked(void* first, std::size_t linkOffset) {
+  // The blocks still to free are live, so the count cannot come to zero
+  // before the last of them: rewinding once at the end is ContourFree's.
+  long freed = 0;
+  for (void* p = first; p; ++freed) {
+    void* next = *reinterpret_cast<void**>(static_cast<char*>(p) + linkOffset);
+    Release(p);
+    p = next;
+  }
+  gLive -= freed;
+  if (freed && gLive == 0) Rewind();
+}
+
 long ContourLiveBlocks() { return gLive; }

@@ -41,16 +41,27 @@ int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* so
   BCnt* before = *cursor;
   // The record is made here in full rather than through AddBCnt: one per
   // segment of the source.
+  // Every field is named, zeros included: a record initialised in part is
+  // cleared whole first, by a string store that costs more than its fields.
   auto* piece = static_cast<BCnt*>(ContourAllocFilled(sizeof(BCnt)));
   if (!piece) return 1;
-  *piece = BCnt{};
-  piece->id = flags;
-  piece->first = chain;
-  piece->owner = source;
-  if (before) {
-    piece->next = before->next;
-    before->next = piece;
-  }
+  *piece = BCnt{.id = flags,
+                .next = before ? before->next : nullptr,
+                .first = chain,
+                .last = nullptr,
+                .closed = 0,
+                .owner = source,
+                .tag = 0,
+                .xmin = 0,
+                .xmax = 0,
+                .ymin = 0,
+                .ymax = 0,
+                .source = nullptr,
+                .value1 = 0,
+                .value2 = 0,
+                .sourceLink1 = nullptr,
+                .sourceLink2 = nullptr};
+  if (before) before->next = piece;
   *cursor = piece;
   if (!*list) {
     *list = *cursor;
@@ -180,16 +191,31 @@ int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElem
     ContourFree(first);
     return 1;
   }
+  // Every field is named, as for the piece records.
   auto point = [owner](BCntElement* e, const BCntElement* at, double x, double y) {
-    *e = BCntElement{};
-    e->x = x;
-    e->y = y;
-    e->id = at->id;
-    e->kind = at->kind;
-    e->codeIn = 1;
-    e->z = at->z;
-    e->paramIn = e->paramOut = at->cumLength;
-    e->linkIn = e->linkOut = owner;
+    *e = BCntElement{.prev = nullptr,
+                     .next = nullptr,
+                     .x = x,
+                     .y = y,
+                     .cumLength = 0,
+                     .id = at->id,
+                     .kind = at->kind,
+                     .arcDir = 0,
+                     .pointFlag = 0,
+                     .codeIn = 1,
+                     .codeOut = 0,
+                     .z = at->z,
+                     .cx = 0,
+                     .cy = 0,
+                     .radius = 0,
+                     .param = 0,
+                     .paramIn = at->cumLength,
+                     .paramOut = at->cumLength,
+                     .linkIn = owner,
+                     .linkOut = owner,
+                     .pointLink = 0,
+                     .segLink1 = nullptr,
+                     .segLink2 = nullptr};
   };
   point(first, from, K.startX, K.startY);
   point(end, to, K.endX, K.endY);

@@ -1,6 +1,7 @@
 #include "contour/records.h"
 #include "contour/alloc.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 // AddBCnt and AddBCntElement set every field of the records they make: a
@@ -113,12 +114,7 @@ int CopyBCntElements(const BCntElement* source, BCntElement** out) {
 
 void FreeBCntElements(BCntElement** chain) {
   if (!chain) return;
-  BCntElement* e = *chain;
-  while (e) {
-    BCntElement* n = e->next;
-    ContourFree(e);
-    e = n;
-  }
+  ContourFreeLinked(*chain, offsetof(BCntElement, next));
   *chain = nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "contour/alloc.h"
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
 #include "contour/cross_list.h"
@@ -117,9 +118,19 @@ class OffsetTest : public EngineTest {
 
 // Each segment's piece is the segment's offset in records of its own: its
 // two points carry the source elements' ids, kinds, heights and lengths,
-// side code 1 and links to the source, and nothing else.
+// side code 1 and links to the source, and nothing else, even in blocks
+// just freed full of other values (the records are filled, not cleared).
 TEST_F(OffsetTest, SegmentPiecesCarryTheirSourceWords) {
   source_ = MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(0, 10), L(0, 0)}));
+  std::vector<void*> used;
+  for (int i = 0; i < 16; ++i)
+    for (std::size_t size : {sizeof(BCntElement), sizeof(BCnt)}) {
+      void* b = ContourCalloc(size);
+      ASSERT_NE(b, nullptr);
+      std::memset(b, 0xA5, size);
+      used.push_back(b);
+    }
+  for (void* b : used) ContourFree(b);
   int id = 100;
   for (BCntElement* e = source_->first; e; e = e->next) {
     e->id = ++id;

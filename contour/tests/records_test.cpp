@@ -270,6 +270,53 @@ TEST(RecordPoolTest, AllFreedStartsAgainInOrder) {
   EXPECT_LE(backwards, 2);  // at most a step into the next chunk
   for (void* p : blocks) ContourFree(p);
 }
+
+// A chain's elements freed together are freed as ContourFree frees them one
+// after the other: the count drops by their number, the next blocks taken
+// are the same ones in the same order, and freeing the last live blocks
+// starts carving again at the first chunk.
+TEST(RecordPoolTest, ChainFreedTogetherIsFreedElementByElement) {
+  if (ContourLiveBlocks() != 0) GTEST_SKIP() << "blocks of another test are still live";
+  auto chainOf = [](int n, std::vector<void*>* blocks) {
+    BCntElement* cur = nullptr;
+    BCntElement* first = nullptr;
+    blocks->clear();
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(AddBCntElement(&cur, i, 1, 0, i, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+      if (!first) first = cur;
+      blocks->push_back(cur);
+    }
+    return first;
+  };
+  std::vector<void*> chain, again, oneByOne, together;
+  for (bool linked : {false, true}) {
+    void* holder = ContourCalloc(8);
+    BCntElement* first = chainOf(5, &chain);
+    ASSERT_EQ(ContourLiveBlocks(), 6);
+    if (linked) {
+      FreeBCntElements(&first);
+    } else {
+      for (void* b : chain) ContourFree(b);
+    }
+    EXPECT_EQ(ContourLiveBlocks(), 1);
+    BCntElement* next = chainOf(5, &again);
+    (linked ? together : oneByOne) = again;
+    FreeBCntElements(&next);
+    ContourFree(holder);
+    // With no block live, the pool starts over at its first chunk.
+    first = chainOf(2, &chain);
+    if (linked) {
+      FreeBCntElements(&first);
+    } else {
+      for (void* b : chain) ContourFree(b);
+    }
+    ASSERT_EQ(ContourLiveBlocks(), 0);
+    void* fresh = ContourCalloc(sizeof(BCntElement));
+    (linked ? together : oneByOne).push_back(fresh);
+    ContourFree(fresh);
+  }
+  EXPECT_EQ(together, oneByOne);
+}
 #endif
 
 }  // namespace

@@ -15,4 +15,7 @@ void* ContourDup(const void* source, std::size_t size);
 // allocation like ContourCalloc.
 void* ContourAllocFilled(std::size_t size);
 void ContourFree(void* p);
+// Frees the blocks of a list, from `first` on, each linked to the next by
+// the pointer `linkOffset` bytes into it: ContourFree on each in turn.
+void ContourFreeLinked(void* first, std::size_t linkOffset);
 long ContourLiveBlocks();  // blocks allocated through ContourCalloc and not freed
