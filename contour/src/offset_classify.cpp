@@ -26,13 +26,17 @@ using namespace offset_graph;
 namespace {
 
 
-// The source point mapped to a position of a piece's contour and the real
-// offset distance there (measured from that very point). False without a
-// source.
+// The source point mapped to a position of a piece's contour and the offset
+// distance there: the real one (measured from that very point) where the
+// distance varies; under one distance every test reads the layer distance
+// instead, so the real one is not measured and h is the layer distance.
+// False without a source.
 bool SourcePointAt(const BCnt* contour, double pos, double* x, double* y, double* h) {
   BCnt* src = nullptr;
   double spos = 0;
-  OffsetIISourceDistance(contour, pos, &src, &spos, h, x, y);
+  const bool constant = gOffsetII.distanceMode == 0;
+  OffsetIISourceDistance(contour, pos, &src, &spos, constant ? nullptr : h, x, y);
+  if (constant) *h = gOffsetII.layerDistance;
   return src && src->first;
 }
 

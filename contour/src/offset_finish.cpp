@@ -116,14 +116,17 @@ void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourceY) {
   *source = nullptr;
   *sourcePos = 0;
-  *distance = 0;
+  if (distance) *distance = 0;
   if (!contour || !contour->first) return;
   MapPieceToSource(contour, position, source, sourcePos, nullptr);
   if (*source && (*source)->first) {
-    double x, y, sx, sy;
-    PointAtLength(contour->first, position, &x, &y, nullptr);
+    double sx, sy;
     PointAtLength((*source)->first, *sourcePos, &sx, &sy, nullptr);
-    *distance = Dist(x, y, sx, sy);
+    if (distance) {
+      double x, y;
+      PointAtLength(contour->first, position, &x, &y, nullptr);
+      *distance = Dist(x, y, sx, sy);
+    }
     if (sourceX) *sourceX = sx;
     if (sourceY) *sourceY = sy;
   }

@@ -376,7 +376,8 @@ void OffsetIIRelinkSources(BCnt* contour);
 int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
                                const std::vector<OffsetIILayerStood>& noted, bool* standing);
 // The source point of a contour's position and the distance between them;
-// the source point itself too when asked (where there is a source).
+// the source point itself too when asked (where there is a source). Without
+// a distance to fill the distance is not measured.
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance, double* sourceX = nullptr,
                             double* sourceY = nullptr);

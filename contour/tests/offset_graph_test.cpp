@@ -50,9 +50,14 @@ class OffsetGraphTest : public EngineTest {
     ASSERT_EQ(ContourListToLevelItems(list, crossings_, &groups_), 0);
     ASSERT_EQ(OffsetIINumberPieceEnds(groups_, &degrees_), 0);
   }
-  // The offset pieces of the square, updated as the resolution finds them.
-  void SquarePieces(bool ccw) {
+  // The offset pieces of the square, updated as the resolution finds them;
+  // with a per-vertex distance, every vertex of the square carries it.
+  void SquarePieces(bool ccw, double perVertex = 0) {
     source_ = MakeRect(0, 0, 10, 10, ccw);
+    if (perVertex > 0) {
+      gOffsetII.distanceMode = 1;
+      for (BCntElement* e = source_->first; e; e = e->next) e->param = perVertex;
+    }
     gOffsetII.cycleFlags = 1;
     ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &pieces_), 0);
     for (BCnt* p = pieces_; p; p = p->next) UpdateBCnt(p);
@@ -154,21 +159,40 @@ TEST_F(OffsetGraphTest, CornerMarksAndKeptPieces) {
 // End tests with per-vertex and constant distances: a piece that passes
 // nearer than the offset distance to the source point of another piece's
 // end is discarded; the inner stretches of an inward square offset stay.
+// Under one distance the tests read the layer distance, not the real one at
+// the source point; where the distance varies they read the real one: the
+// per-vertex case leaves the layer distance unset (0),
+// so reading it there would keep the overhangs.
 TEST_F(OffsetGraphTest, EndTestsDiscardOverhangs) {
-  SquarePieces(false);
-  Build(pieces_);
-  Classify();
-  int kept = 0, dropped = 0;
-  for (PieceGroup* g : Groups(groups_)) {
-    const bool inner = g->startSide > 0 && g->endSide > 0;
-    (inner ? kept : dropped) += 1;
-    if (inner) {
-      EXPECT_NE(g->flags, 2);
+  struct Case {
+    const char* name;
+    double perVertex;
+    double layerDistance;
+  };
+  for (const Case& c : {Case{"one distance", 0, 1.0}, Case{"per-vertex distances", 1.0, 0}}) {
+    SCOPED_TRACE(c.name);
+    FreePieceGroups(&groups_);
+    FreeCrossNodeList(&crossings_);
+    FreeBCntList(&pieces_);
+    FreeBCntList(&source_);
+    degrees_.clear();
+    gOffsetII = OffsetIIState{};
+    gOffsetII.layerDistance = c.layerDistance;
+    SquarePieces(false, c.perVertex);
+    Build(pieces_);
+    Classify();
+    int kept = 0, dropped = 0;
+    for (PieceGroup* g : Groups(groups_)) {
+      const bool inner = g->startSide > 0 && g->endSide > 0;
+      (inner ? kept : dropped) += 1;
+      if (inner) {
+        EXPECT_NE(g->flags, 2);
+      }
+      else EXPECT_EQ(g->flags, 2);
     }
-    else EXPECT_EQ(g->flags, 2);
+    EXPECT_EQ(kept, 4);
+    EXPECT_EQ(dropped, 8);
   }
-  EXPECT_EQ(kept, 4);
-  EXPECT_EQ(dropped, 8);
 }
 
 // The approach walk: a piece that stays nearer than the lower bound runs
@@ -260,7 +284,8 @@ TEST_F(OffsetGraphTest, RunningAlongPiecesNeedAFreePieceToCloseACycle) {
 // Mapping a piece point to its source gives the same source and position
 // whether or not the caller takes the offset distance there; the source
 // point handed back with the real distance is the source's point at that
-// position, and the distance is measured from it.
+// position, and the distance is measured from it; without a distance to
+// fill, the source point is the same.
 TEST_F(OffsetGraphTest, SourceOfAPiecePointWithOrWithoutTheDistance) {
   SquarePieces(true);
   int mapped = 0;
@@ -285,6 +310,13 @@ TEST_F(OffsetGraphTest, SourceOfAPiecePointWithOrWithoutTheDistance) {
       EXPECT_EQ(sy, wy);
       PointAtLength(p->first, x, &px, &py, nullptr);
       EXPECT_EQ(h, std::hypot(sx - px, sy - py));
+      BCnt* u = nullptr;
+      double pu, ux = 1e300, uy = 1e300;
+      OffsetIISourceDistance(p, x, &u, &pu, nullptr, &ux, &uy);
+      EXPECT_EQ(u, a);
+      EXPECT_EQ(pu, pa);
+      EXPECT_EQ(ux, wx);
+      EXPECT_EQ(uy, wy);
       ++mapped;
     }
   }
