@@ -72,7 +72,7 @@ class BoxRuns {
   // each box, so a shrinking reach takes effect at once). Stops when fn is
   // false.
   template <typename Apart, typename Fn>
-  void ForNear(const RunBox& box, Apart apart, Fn fn) const {
+  __attribute__((always_inline)) void ForNear(const RunBox& box, Apart apart, Fn fn) const {
     for (const Run& r : runs_) {
       if (apart(box, r.box)) continue;
       for (size_t i = r.begin; i < r.end; ++i)
