@@ -72,11 +72,13 @@ class BoxRuns {
   // each box, so a shrinking reach takes effect at once). Stops when fn is
   // false.
   template <typename Apart, typename Fn>
-  void ForNear(const RunBox& box, Apart apart, Fn fn) const {
+  __attribute__((always_inline)) void ForNear(const RunBox& box, Apart apart, Fn fn) const {
     for (const Run& r : runs_) {
       if (apart(box, r.box)) continue;
+      // A run of one item has that item's box: its test was the item's.
+      const bool one = r.end - r.begin == 1;
       for (size_t i = r.begin; i < r.end; ++i)
-        if (!apart(box, boxes_[i]) && !fn(items_[i])) return;
+        if ((one || !apart(box, boxes_[i])) && !fn(items_[i])) return;
     }
   }
 

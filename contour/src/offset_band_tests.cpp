@@ -10,6 +10,7 @@
 #include "offset_stages.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "line_band.h"
 #include "line_offset.h"
 
 using namespace cgeom;
@@ -119,36 +120,6 @@ int SubtractAll(const Stretches& s, double a0, SpanBuffer* buffer) {
   return 0;
 }
 
-// A frame with origin O, x along u and y to its left.
-struct Frame {
-  double ox, oy, ux, uy;
-  void To(double x, double y, double* fx, double* fy) const {
-    *fx = Dot(x - ox, y - oy, ux, uy);
-    *fy = Cross(ux, uy, x - ox, y - oy);
-  }
-  void From(double fx, double fy, double* x, double* y) const {
-    *x = ox + fx * ux - fy * uy;
-    *y = oy + fx * uy + fy * ux;
-  }
-};
-
-// The side of a straight source element that one stage of a line band uses:
-// the parallel line at the shrunken distance on the right of from->to.
-struct LineSide {
-  Frame f;
-  double L;  // L'
-  bool tilted;
-  double hA, hB;
-  // Inside the half band: between the end perpendiculars above the line, or,
-  // tilted, above the source vertex heights beyond the ends.
-  bool Inside(double x, double y, double endSlack) const {
-    const double ta = T().tolAccuracy;
-    if (x > -ta && x < L + ta && y > -ta) return true;
-    if (!tilted) return false;
-    return (x < ta && y > hA - ta) || (x > L - ta && y > hB + endSlack);
-  }
-};
-
 // 0 when the stage is usable; 1 when the parallel line vanishes. The line
 // is the offset of from->to at the shrunken distances, as the offset itself
 // computes it (without its corner state).
@@ -170,6 +141,19 @@ int MakeLineSide(const BCntElement* from, const BCntElement* to, bool tilted, Li
 bool Tilted(const BCntElement* P, const BCntElement* Q) {
   return gOffsetII.distanceMode != 0 && std::fabs(P->param - Q->param) > T().tolFar;
 }
+
+}  // namespace
+
+LineBand MakeLineBand(const BCntElement* S) {
+  const BCntElement* P = S->prev;
+  const bool tilted = Tilted(P, S);
+  LineBand band;
+  band.usable = !MakeLineSide(P, S, tilted, &band.sides[0]) &&
+                !MakeLineSide(S, P, tilted, &band.sides[1]);
+  return band;
+}
+
+namespace {
 
 // The span position of a point on the line through a stretch, for a crossing.
 double CrossingPosition(double t0, double x0, double y0, double x1, double y1, double x,
@@ -328,18 +312,15 @@ void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Str
   }
 }
 
-int LineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer, bool arcPiece) {
-  const BCntElement* P = S->prev;
+int LineBandTest(const LineBand& band, const BCntElement* p, SpanBuffer* buffer, bool arcPiece) {
+  if (!band.usable) return 0;
   const double Lp = p->cumLength - p->prev->cumLength;
-  const bool tilted = Tilted(P, S);
   // The stages take turns at the two sets (no copy of a whole set).
   Stretches sets[2];
   Stretches *cur = &sets[0], *next = &sets[1];
   ArcScaleOf scale(p);
   cur->Add(0, Lp);
-  for (int stage = 0; stage < 2; ++stage) {
-    LineSide side;
-    if (MakeLineSide(stage == 0 ? P : S, stage == 0 ? S : P, tilted, &side)) return 0;
+  for (const LineSide& side : band.sides) {
     if (arcPiece) LineArcStage(side, scale, *cur, next);
     else LineLineStage(side, p, *cur, next);
     if (next->n == 0) return 0;
@@ -527,19 +508,25 @@ double SignedSpanDistance(double x0, double y0, double x1, double y1, double x, 
 }
 
 int LineLineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer) {
-  return LineBandTest(S, p, buffer, false);
+  return LineBandTest(MakeLineBand(S), p, buffer, false);
 }
 
 int LineArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer) {
-  return LineBandTest(S, p, buffer, true);
+  return LineBandTest(MakeLineBand(S), p, buffer, true);
 }
 
-int ElementBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer) {
+int ElementBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer,
+                    KeptLineBand* kept) {
   const double ta = T().tolAccuracy;
   if (!S->prev || !p->prev) return 0;
   if (p->cumLength - p->prev->cumLength < ta || S->cumLength - S->prev->cumLength < ta) return 0;
   const bool sArc = S->arcDir != 0, pArc = p->arcDir != 0;
   if ((sArc && S->radius < ta) || (pArc && p->radius < ta)) return 0;
   if (sArc) return pArc ? ArcArcBandTest(S, p, buffer) : ArcLineBandTest(S, p, buffer);
-  return pArc ? LineArcBandTest(S, p, buffer) : LineLineBandTest(S, p, buffer);
+  if (!kept) return LineBandTest(MakeLineBand(S), p, buffer, pArc);
+  if (!kept->made) {
+    kept->band = MakeLineBand(S);
+    kept->made = true;
+  }
+  return LineBandTest(kept->band, p, buffer, pArc);
 }

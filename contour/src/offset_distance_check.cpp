@@ -17,6 +17,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "box_runs.h"
+#include "line_band.h"
 #include "segment_bounds.h"
 #include "geom_util.h"
 
@@ -379,7 +380,30 @@ double SourceReach() {
   return h * (1 + 1e-6) + 1e-6 + 10 * T().tolAccuracy;
 }
 
-// Gathers the elements of S and their boxes, unless they are gathered.
+}  // namespace
+
+struct JunctionSource::Bands {
+  std::vector<std::int32_t> at;  // each element's place in `kept`; -1 for none yet
+  std::vector<KeptLineBand> kept;
+  // The slot of the element at place i, taken on first asking; null when
+  // memory runs out. Out of line: the piece search that asks stays inlined.
+  __attribute__((noinline)) KeptLineBand* Slot(size_t i) {
+    if (at[i] < 0) {
+      try {
+        kept.emplace_back();
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+      at[i] = static_cast<std::int32_t>(kept.size() - 1);
+    }
+    return &kept[at[i]];
+  }
+};
+
+namespace {
+
+// Gathers the elements of S and their boxes, unless they are gathered; the
+// bands kept belong to S alone.
 int IndexSource(const BCnt* S, JunctionSource* js) {
   if (js->source == S) return 0;
   js->source = nullptr;
@@ -397,6 +421,9 @@ int IndexSource(const BCnt* S, JunctionSource* js) {
       if (!Finite(js->boxes.back()) || !Finite(js->diagonals.back())) js->finite = false;
     }
     const size_t n = js->elements.size();
+    if (!js->bands) js->bands = std::make_shared<JunctionSource::Bands>();
+    js->bands->at.assign(n, -1);
+    js->bands->kept.clear();
     for (size_t i = 0; i < n; i += JunctionSource::kRun) {
       RunBox b = js->boxes[i];
       for (size_t j = i + 1; j < std::min(n, i + JunctionSource::kRun); ++j) b.Widen(js->boxes[j]);
@@ -634,6 +661,7 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
         const bool chorded = reach >= 0 && segment_bounds::ChordOf(sx, sy, se, &sourceChord);
         // Taken on the first piece element that reads it.
         int sourceSectored = -1;
+        KeptLineBand* keptBand = nullptr;
         segment_bounds::ArcSector sourceSector;
         std::optional<NotingCuts> noting;
         if (marking) {
@@ -667,8 +695,13 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
           if ((status = SubtractSpans(kind, x1, flag, x2, p->prev->cumLength, p->cumLength,
                                       buffer)))
             return false;
-          if (band)
-            if ((status = ElementBandTest(e, p, buffer))) return false;
+          if (band) {
+            if (!keptBand && e->arcDir == 0 && !(keptBand = js->bands->Slot(i))) {
+              status = 1;
+              return false;
+            }
+            if ((status = ElementBandTest(e, p, buffer, keptBand))) return false;
+          }
           if (buffer->count == 0) {
             empty = true;
             return false;

@@ -202,7 +202,11 @@ int SubtractSpans(int kind, double x1, int flag, double x2, double elementStart,
 // Removes from the buffer every stretch of the piece element `p` (from the
 // point of its predecessor) that lies within the shrunken offset distance of
 // the body of the source element `S` (from the point of its predecessor).
-int ElementBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
+// `kept`, when given, holds S's band for later tests of S: made here on the
+// first that needs it, read by the rest (line_band.h).
+struct KeptLineBand;
+int ElementBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer,
+                    KeptLineBand* kept = nullptr);
 int LineLineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
 int LineArcBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buffer);
 // Distance from the span's start to the point: 0 below tolFar, negative when
@@ -231,6 +235,10 @@ struct JunctionSource {
   // the next so that its buffers are not made anew at every junction.
   struct PieceScratch;
   std::shared_ptr<PieceScratch> piece;
+  // The bands of the source's straight elements, each made when a check
+  // first band-tests it and kept until the source changes.
+  struct Bands;
+  std::shared_ptr<Bands> bands;
 };
 // Cuts out of the kept spans of P and N what comes too near the source at
 // their junction; `nBeforeP` when N lies before P in the piece list.

@@ -1711,6 +1711,59 @@ TEST_F(OffsetTest, JunctionCheckReachesEverySourceElementBetween) {
 }
 
 
+// A junction index keeps the bands of its source's elements for the checks
+// that follow, and only for that source: an index that served a straight
+// source near the piece cuts, on a second source of as many elements lying
+// farther off, exactly what a fresh index cuts there, bit for bit (a band
+// kept from the first source would cut more than the piece's first fifth).
+TEST_F(OffsetTest, JunctionIndexKeepsBandsOfItsOwnSourceOnly) {
+  PieceStage(1.0, 0, 0, 0);
+  std::vector<Pt> low, high;
+  for (int i = 0; i <= 100; ++i) {
+    low.push_back({double(i), 0});
+    high.push_back({double(i), 0.4});
+  }
+  BCnt* sources[2] = {MakeContour(MakePolyline(low)), MakeContour(MakePolyline(high))};
+  SpanBuffer buffer{static_cast<double*>(std::calloc(100, sizeof(double))), 0, 100};
+  // P's kept spans after a check against `source` through `index`.
+  auto check = [&](BCnt* source, JunctionSource* index) {
+    BCnt* P = MakeContour(MakePolyline({{60, 0.5}, {70, 1.75}, {80, 3}}));
+    BCnt* N = MakeContour(MakePolyline({{85, 2}, {95, 2}}));
+    std::vector<double> kept;
+    for (BCnt* X : {P, N}) {
+      X->owner = source;
+      KeptSpans* k = nullptr;
+      EXPECT_EQ(SpanListInsert(&k, 0, 0.0), 0);
+      EXPECT_EQ(SpanListInsert(&k, 1, X->last->cumLength), 0);
+      SetSpans(X, k);
+    }
+    N->first->paramIn = N->last->paramIn = 100;
+    int rp = -1, rn = -1;
+    EXPECT_EQ(CheckJunctionDistance(P, P, N, false, index, &buffer, &rp, &rn), 0);
+    if (const KeptSpans* k = SpansOf(P))
+      kept.assign(k->positions, k->positions + k->count);
+    for (BCnt* X : {P, N}) {
+      FreeSpansOf(X);
+      FreeBCnt(X);
+    }
+    return kept;
+  };
+  JunctionSource reused, fresh;
+  const std::vector<double> onHigh = check(sources[1], &reused);
+  const std::vector<double> onLow = check(sources[0], &reused);
+  const std::vector<double> want = check(sources[0], &fresh);
+  ASSERT_EQ(onHigh.size(), 2u);
+  ASSERT_EQ(want.size(), 2u);
+  EXPECT_GT(onHigh[0], want[0] + 0.1);  // the nearer source cuts more
+  ASSERT_EQ(onLow.size(), want.size());
+  EXPECT_EQ(std::memcmp(onLow.data(), want.data(), sizeof(double) * want.size()), 0);
+  // The kept bands read again on the same source cut what they cut at first.
+  EXPECT_EQ(check(sources[0], &reused), want);
+  std::free(buffer.positions);
+  for (BCnt*& s : sources) FreeBCntList(&s);
+  gOffsetII = OffsetIIState{};
+}
+
 // A layer contour's whole group serves the next layer's copy of it only
 // where the copy's chain is, bit for bit, the one the group was built from,
 // under the same tolerances; it then is what a build on the copy gives.
