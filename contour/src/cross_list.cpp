@@ -425,13 +425,20 @@ inline BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box>
   return result;
 }
 
-// Crosses the segment sa->ea (element e) with sb->eb (element f); up to two points.
-int CrossSegments(double sax, double say, const BCntElement* e, double sbx, double sby,
-                  const BCntElement* f, double pts[4]) {
+// CrossSegments; `measured`, when not negative, is the length of a line e
+// as Dist(sa, e) measured it already.
+__attribute__((always_inline)) inline int CrossSegmentsMeasured(double sax, double say,
+                                                                const BCntElement* e,
+                                                                double sbx, double sby,
+                                                                const BCntElement* f,
+                                                                double pts[4], double measured) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int code;
   if (e->arcDir == 0 && f->arcDir == 0)
-    code = CrossLines(sax, say, e->x, e->y, sbx, sby, f->x, f->y, &x1, &y1, &x2, &y2);
+    code = measured >= 0 ? CrossLinesMeasured(measured, sax, say, e->x, e->y, sbx, sby, f->x,
+                                              f->y, &x1, &y1, &x2, &y2)
+                         : CrossLines(sax, say, e->x, e->y, sbx, sby, f->x, f->y, &x1, &y1, &x2,
+                                      &y2);
   else if (e->arcDir == 0)
     code = CrossLineArc(sax, say, e->x, e->y, sbx, sby, f, &x1, &y1, &x2, &y2);
   else if (f->arcDir == 0)
@@ -443,6 +450,12 @@ int CrossSegments(double sax, double say, const BCntElement* e, double sbx, doub
   pts[2] = x2;
   pts[3] = y2;
   return code <= 0 ? 0 : code == 1 ? 1 : 2;
+}
+
+// Crosses the segment sa->ea (element e) with sb->eb (element f); up to two points.
+int CrossSegments(double sax, double say, const BCntElement* e, double sbx, double sby,
+                  const BCntElement* f, double pts[4]) {
+  return CrossSegmentsMeasured(sax, say, e, sbx, sby, f, pts, -1);
 }
 
 // Whether crossing an element e (from p) with the next one, f, in the same
@@ -624,17 +637,19 @@ struct ChainEnds {
 // `found` holds: 0, or 1 when memory ran out (the sink told). A and B give
 // the chains' lengths and closure, `ta` the accuracy the search read.
 // `lastPair` when the search ends with this pair: its last crossing is not
-// noted, since nothing after it could repeat it.
+// noted, since nothing after it could repeat it. `measuredE`, when not
+// negative, is e's length as Dist(p, e) measured it (see CrossSegmentsMeasured).
 template <class Ends, class Sink>
 __attribute__((always_inline)) inline int CrossPair(BCntElement* a, const Ends& A,
                                                     BCntElement* b, const Ends& B, double ta,
                                                     CrossingIndex& found, Sink& sink,
                                                     BCntElement* p, BCntElement* e,
                                                     BCntElement* q, BCntElement* f,
-                                                    bool lastPair) {
+                                                    bool lastPair, double measuredE = -1) {
   const bool same = a == b;
   double pts[4];
-  int k = CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
+  int k = measuredE >= 0 ? CrossSegmentsMeasured(p->x, p->y, e, q->x, q->y, f, pts, measuredE)
+                         : CrossSegments(p->x, p->y, e, q->x, q->y, f, pts);
   // A touching comes as two equal points: the second would measure the
   // same positions and be dropped as a repeat.
   if (k == 2 && pts[2] == pts[0] && pts[3] == pts[1]) k = 1;
@@ -668,9 +683,12 @@ inline bool OneElementEach(const BCntElement* a, const BCntElement* b) {
 // boxes of runs or list of partners, which then cost nothing to set up.
 // (Out of line: inlined into the search, it cost the element loop of long
 // chains a register, and the pocket benchmark 0.3 % more instructions.)
+// `aMeasured`: a was measured from its points as they stand (see
+// LatestCrossing).
 template <class Sink>
 __attribute__((noinline)) int SearchOneEach(BCntElement* a, BCntElement* b,
-                                            const CrossNode* known, Sink& sink) {
+                                            const CrossNode* known, Sink& sink,
+                                            bool aMeasured = false) {
   const double ta = T().tolAccuracy, tn = T().tolNinth;
   if (ContourEscHit()) {
     sink.Lose();
@@ -688,7 +706,12 @@ __attribute__((noinline)) int SearchOneEach(BCntElement* a, BCntElement* b,
   CrossingIndex found(known);
   const ChainEnds A{e->cumLength, DistBelow(a->x, a->y, e->x, e->y, ta)};
   const ChainEnds B{f->cumLength, DistBelow(b->x, b->y, f->x, f->y, ta)};
-  return CrossPair(a, A, b, B, ta, found, sink, a, e, b, f, true);
+  // A measured line stepped its length from the start's 0 by its chord
+  // Dist(a, e), or by nothing where the chord was within the accuracy;
+  // the test above lets no step of nothing through. So its length is that
+  // root, taken over the same two points CrossLines reads.
+  const double measuredE = aMeasured ? e->cumLength - a->cumLength : -1;
+  return CrossPair(a, A, b, B, ta, found, sink, a, e, b, f, true, measuredE);
 }
 
 // The crossings of chain a with chain b, handed to `sink` in the order of
@@ -796,7 +819,8 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
   return SearchChains(a, b, *list, sink);
 }
 
-int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB) {
+int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB,
+                   bool aMeasured) {
   // Reads each crossing as a walk along the list CrossElementChains makes
   // would, and keeps none of them.
   struct {
@@ -823,7 +847,7 @@ int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, do
   // (Two stretches of one element each, as most are, go straight to their
   // search.)
   const int status = a && b && a->next && b->next && OneElementEach(a, b)
-                         ? SearchOneEach(a, b, nullptr, sink)
+                         ? SearchOneEach(a, b, nullptr, sink, aMeasured)
                          : SearchChains(a, b, nullptr, sink);
   *found = sink.found;
   if (sink.found) {

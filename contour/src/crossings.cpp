@@ -8,11 +8,16 @@
 
 using namespace cgeom;
 
-int CrossLines(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-               double dy, double* x1, double* y1, double* x2, double* y2) {
+namespace {
+
+// CrossLines with the first segment's length L1 = Dist(a, b) given.
+__attribute__((always_inline)) inline int CrossLinesOfLength(double L1, double ax, double ay,
+                                                             double bx, double by, double cx,
+                                                             double cy, double dx, double dy,
+                                                             double* x1, double* y1, double* x2,
+                                                             double* y2) {
   const double tn = T().tolNinth;
   // The second length is read only where a segment is shorter than tn.
-  const double L1 = Dist(ax, ay, bx, by);
   const bool short2 = DistBelow(cx, cy, dx, dy, tn);
   if (L1 < tn && short2) {
     if (Dist(ax, ay, cx, cy) < tn) {
@@ -69,6 +74,20 @@ int CrossLines(double ax, double ay, double bx, double by, double cx, double cy,
   *x2 = ax + hi * ux;
   *y2 = ay + hi * uy;
   return 3;
+}
+
+}  // namespace
+
+int CrossLines(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+               double dy, double* x1, double* y1, double* x2, double* y2) {
+  return CrossLinesOfLength(Dist(ax, ay, bx, by), ax, ay, bx, by, cx, cy, dx, dy, x1, y1, x2,
+                            y2);
+}
+
+int CrossLinesMeasured(double measured, double ax, double ay, double bx, double by, double cx,
+                       double cy, double dx, double dy, double* x1, double* y1, double* x2,
+                       double* y2) {
+  return CrossLinesOfLength(measured, ax, ay, bx, by, cx, cy, dx, dy, x1, y1, x2, y2);
 }
 
 namespace {

@@ -226,13 +226,17 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement* seco
 int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, double s2,
              int (*normalize)(BCntElement*), BCntElement** out,
              BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr,
-             BCntElement* secondRecord = nullptr, CutStart* start = nullptr) {
+             BCntElement* secondRecord = nullptr, CutStart* start = nullptr,
+             bool* normalized = nullptr) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
   if (!PlanCut(chain, hint, tail, s1, s2, &plan, start)) return 0;
   if (CopyPlanned(plan, firstRecord, secondRecord, &head)) return 1;
-  if (normalize) normalize(head);
+  if (normalize) {
+    const bool done = normalize(head) == 0;
+    if (normalized) *normalized = done;
+  }
   if (s2 < s1 && !firstRecord) {
     ReverseElements(&head);
     normalize(head);
@@ -275,7 +279,8 @@ int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntEleme
 
 int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
                          BCntElement* firstRecord, BCntElement** out, BCntElement* secondRecord,
-                         CutStart* start) {
+                         CutStart* start, bool* measured) {
+  if (measured) *measured = false;
   if (s2 < s1) {
     *out = nullptr;
     return 2;
@@ -284,7 +289,7 @@ int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, doub
   // fails, leaving both), so the second may be a record of the caller's too.
   const bool oneElement = tail && chain && chain->next == tail && !tail->next;
   return CutPiece(chain, nullptr, s1, s2, NormalizeElements, out, firstRecord, tail,
-                  oneElement ? secondRecord : nullptr, start);
+                  oneElement ? secondRecord : nullptr, start, measured);
 }
 
 int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {

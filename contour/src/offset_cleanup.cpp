@@ -251,8 +251,10 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
   BCntElement recordA[2], recordB[2];
   BCntElement* a = nullptr;
   BCntElement* b = nullptr;
+  // Whether a is a copy the cut measured (its lengths fresh from its points).
+  bool measuredA = false;
   auto stretch = [tf, ta, &st](BCnt* q, double s, double e, BCntElement* record,
-                               BCntElement** cut) {
+                               BCntElement** cut, bool* measured) {
     if (!(s < e - tf)) return 0;
     // (Only a stretch from the piece's start can be the whole of it.)
     if (s <= 0 && CutGivesWholeChain(q->first, q->last, s, e, q->id & kPieceStands)) {
@@ -262,7 +264,8 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
     // The stretch starts at the piece's first kept position: the assembly
     // cuts from there again. (Near the start the point costs nothing.)
     CutStart* start = s >= ta ? st.starts.For(SpansOf(q), st.order.pieces.size()) : nullptr;
-    return CutElementsPieceInto(q->first, q->last, s, e, &record[0], cut, &record[1], start);
+    return CutElementsPieceInto(q->first, q->last, s, e, &record[0], cut, &record[1], start,
+                                measured);
   };
   // Frees a stretch that is a copy.
   auto drop = [&](BCntElement** cut, BCnt* q, BCntElement* record) {
@@ -273,15 +276,15 @@ int CrossStretches(BCnt* p, BCnt* n, double f, double l, double f2, double l2, b
     }
     *cut = nullptr;
   };
-  if (stretch(p, f, l, recordA, &a)) return 1;
-  if (p != n && stretch(n, f2, l2, recordB, &b)) {
+  if (stretch(p, f, l, recordA, &a, &measuredA)) return 1;
+  if (p != n && stretch(n, f2, l2, recordB, &b, nullptr)) {
     drop(&a, p, recordA);
     return 1;
   }
   if (p == n) {
     if (a) LatestCrossing(a, a, found, posA, posB);
   } else if (a && b) {
-    LatestCrossing(a, b, found, posA, posB);
+    LatestCrossing(a, b, found, posA, posB, measuredA);
   }
   drop(&a, p, recordA);
   drop(&b, n, recordB);

@@ -316,6 +316,55 @@ TEST_F(CloneCutTest, MeasuredPieceCutIntoACallersRecordIsThePiece) {
   FreeBCntList(&c);
 }
 
+// A cut says it measured its piece exactly when normalizing did: a first
+// element that is a line then has its chord from the start for its length
+// (nothing within the accuracy), bit for bit, which a crossing takes as the
+// line's length. Nothing cut is nothing measured.
+TEST_F(CloneCutTest, CutIntoSaysWhetherItMeasuredThePiece) {
+  BCnt* line = MakeContour(MakeChain(0, 0, {L(3, 1)}));
+  BCnt* arc = MakeContour(MakeChain(2, 0, {A(0, 2, 0, 0, 1)}));
+  BCnt* three = MakeContour(MakeChain(0.1, 0.3, {L(2.3, 0.7), L(2.9, 2.2), L(0.4, 3.1)}));
+  const double ta = gEngineTol.tolAccuracy;
+  for (BCnt* c : {line, arc, three}) {
+    const double len = c->last->cumLength;
+    const struct {
+      double s1, s2;
+      bool measured;
+    } cuts[] = {{0, len, true},         {0.5, len, true},   {0.3, len - 0.4, true},
+                {1 / 3.0, 2.7, true},   {0, 0.7, true},     {1, 1 + ta / 2, false},
+                {len - ta / 2, len, false}};
+    for (const auto& cut : cuts) {
+      SCOPED_TRACE(cut.s1);
+      SCOPED_TRACE(cut.s2);
+      BCntElement record[2]{};
+      BCntElement* into = nullptr;
+      bool measured = !cut.measured;
+      ASSERT_EQ(CutElementsPieceInto(c->first, c->last, cut.s1, cut.s2, &record[0], &into,
+                                     &record[1], nullptr, &measured),
+                0);
+      EXPECT_EQ(into != nullptr, cut.measured);
+      EXPECT_EQ(measured, cut.measured);
+      if (measured && into) {
+        EXPECT_EQ(into->cumLength, 0.0);
+        const BCntElement* e = into->next;
+        if (e->arcDir == 0) {
+          const double chord = std::hypot(e->x - into->x, e->y - into->y);
+          EXPECT_EQ(e->cumLength, chord > ta ? chord : 0.0);
+        }
+      }
+      if (into && record[0].next != &record[1]) FreeBCntElements(&record[0].next);
+    }
+  }
+  BCntElement record{};
+  BCntElement* into = nullptr;
+  bool measured = true;
+  EXPECT_EQ(CutElementsPieceInto(line->first, line->last, 2, 1, &record, &into, nullptr,
+                                 nullptr, &measured),
+            2);
+  EXPECT_FALSE(measured);
+  for (BCnt* c : {line, arc, three}) FreeBCntList(&c);
+}
+
 // A chain of one element, a line or an arc, cut into two records of the
 // caller's is the plain cut value for value and takes no block; a longer
 // chain leaves the second record alone and its piece is copied into blocks.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -465,6 +467,49 @@ TEST_F(CrossListTest, LatestCrossingIsTheOneTheListGives) {
   for (Case& c : cases) {
     FreeBCntElements(&c.a);
     if (c.b) FreeBCntElements(&c.b);
+  }
+}
+
+// Two lines, the first a piece the cut just measured: the latest crossing
+// read with the first's length taken from its measure is, to the last bit,
+// the one read measuring it again, for a crossing, a touching, lines along
+// one another, nearly along one another, and apart.
+TEST_F(CrossListTest, LatestCrossingOfAMeasuredPieceTakesItsLength) {
+  struct Case {
+    const char* name;
+    std::vector<Pt> a, b;
+    double s1, s2;
+    bool found;
+  } cases[] = {
+      {"crossing", {{0.1, 0.2}, {3.3, 1.7}}, {{0.7, 2.9}, {2.9, -0.3}}, 0.37, 3.1, true},
+      {"touching at b's start", {{0, 0}, {3, 1}}, {{1.5, 0.5}, {2, 3}}, 1 / 3.0, 3.0, true},
+      {"along one another", {{0, 0}, {3, 1}}, {{1.5, 0.5}, {4.5, 1.5}}, 0.21, 3.0, true},
+      {"nearly along", {{0, 0}, {3, 1}}, {{1.3, 0.43}, {4.7, 1.58}}, 0.2, 2.9, true},
+      {"apart", {{0, 0}, {3, 1}}, {{0, 1}, {3, 2}}, 0.2, 2.9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* whole = MakePolyline(c.a);
+    BCntElement* b = MakePolyline(c.b);
+    BCntElement record[2]{};
+    BCntElement* a = nullptr;
+    bool measured = false;
+    ASSERT_EQ(CutElementsPieceInto(whole, whole->next, c.s1, c.s2, &record[0], &a, &record[1],
+                                   nullptr, &measured),
+              0);
+    ASSERT_TRUE(measured);
+    ASSERT_EQ(a, &record[0]);
+    ASSERT_EQ(a->next, &record[1]);
+    bool found = false, again = false;
+    double posA = -7, posB = -7, againA = -7, againB = -7;
+    ASSERT_EQ(LatestCrossing(a, b, &found, &posA, &posB, true), 0);
+    ASSERT_EQ(LatestCrossing(a, b, &again, &againA, &againB, false), 0);
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(again, found);
+    EXPECT_EQ(std::bit_cast<uint64_t>(posA), std::bit_cast<uint64_t>(againA));
+    EXPECT_EQ(std::bit_cast<uint64_t>(posB), std::bit_cast<uint64_t>(againB));
+    FreeBCntElements(&whole);
+    FreeBCntElements(&b);
   }
 }
 

@@ -8,6 +8,12 @@
 
 int CrossLines(double ax, double ay, double bx, double by, double cx, double cy, double dx,
                double dy, double* x1, double* y1, double* x2, double* y2);
+// CrossLines for a first segment whose length `measured` is Dist(a, b) as
+// measured already (a chain's measuring walk takes the same root): the same
+// result without taking the root again.
+int CrossLinesMeasured(double measured, double ax, double ay, double bx, double by, double cx,
+                       double cy, double dx, double dy, double* x1, double* y1, double* x2,
+                       double* y2);
 int CrossLineArc(double ax, double ay, double bx, double by, double sx, double sy,
                  const BCntElement* arc, double* x1, double* y1, double* x2, double* y2);
 int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, double s2y,

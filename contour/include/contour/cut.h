@@ -60,9 +60,15 @@ int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out);
 // where the piece has a second element, and the cut takes no block.
 // `start`, where given, is taken if it holds this chain's start at the
 // cut's lower position, and otherwise is left holding it (see CutStart).
+// `measured`, where given, tells whether the piece was normalized: its
+// lengths then come from its points as they stand, and a first element
+// that is a line has for its cumLength its chord Dist(first, e), or 0
+// within the accuracy (false where nothing was cut, or normalizing gave up
+// and left the lengths as cut).
 int CutElementsPieceInto(const BCntElement* chain, const BCntElement* tail, double s1, double s2,
                          BCntElement* firstRecord, BCntElement** out,
-                         BCntElement* secondRecord = nullptr, CutStart* start = nullptr);
+                         BCntElement* secondRecord = nullptr, CutStart* start = nullptr,
+                         bool* measured = nullptr);
 // True when CutElementsPiece(chain, s1, s2) would give the chain's own
 // points, arcs and lengths: the cut runs from the start to at least the
 // length of `last`, the chain's last element; the chain is
