@@ -267,12 +267,21 @@ bool SureAreaBounds(const BCntElement* chain, double yref, SureArea* out) {
     const double r = e->radius;
     most += 2 * kPi * r;
     if (!(std::fabs(c - ta) > 1e-6 * ta) || !(c <= 2 * r * (1 + 1e-9))) return false;
-    if (c < ta) continue;
     // Both ends within the accuracy of the circle (r > ta here).
     const double ox = e->cx - p->x, oy = e->cy - p->y, fx = e->cx - e->x, fy = e->cy - e->y;
     const double in = (r - ta) * (r - ta), out = (r + ta) * (r + ta);
     const double d0 = ox * ox + oy * oy, d1 = fx * fx + fy * fy;
     if (!(d0 >= in && d0 <= out && d1 >= in && d1 <= out)) return false;
+    if (c < ta) {
+      // Counted as its chord, as the area's walk counts it: there the end,
+      // less than the accuracy along, sorts before any cut at the circle's
+      // leftmost or rightmost point. Were the arc cut there, the cut point
+      // would lie on the circle less than c + ta from the start, and the
+      // two pieces' trapezoids and parts would leave the chord's trapezoid
+      // by under 7.5 ta * ta: the slack holds that too.
+      off += 8 * ta * ta;
+      continue;
+    }
     const double sag = r - std::sqrt(r * r - c2 / 4 > 0 ? r * r - c2 / 4 : 0.0);
     double sLo = c * sag / 2, sHi = c * sag;
     if (Cross(dx, dy, ox, oy) * e->arcDir < 0) {
