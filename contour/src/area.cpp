@@ -245,34 +245,47 @@ struct SureArea {
 
 bool SureAreaBounds(const BCntElement* chain, double yref, SureArea* out) {
   const double ta = T().tolAccuracy, clear = ta * (1 + 1e-9);
-  double lo = 0, hi = 0, scale = std::fabs(yref), off = 0, most = 0, c = 0;
-  int count = 0;
+  const BCntElement* first = chain->next;
+  if (!first) return false;
+  const auto chord = [](double dx, double dy) { return std::sqrt(dx * dx + dy * dy); };
+  if (!(chord(first->x - chain->x, first->y - chain->y) >= clear)) return false;
+  // The chords' trapezoids, summed apart from what the arcs take off them
+  // at least and at most.
+  double sum = 0, lo = 0, hi = 0, scale = std::fabs(yref), off = 0, arcs = 0, dx = 0, dy = 0;
+  long count = 0;
   const auto widen = [&scale](double v) {
     v = std::fabs(v);
     if (v > scale) scale = v;
   };
-  for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+  widen(chain->x);
+  widen(chain->y);
+  for (const BCntElement *p = chain, *e = first; e; p = e, e = e->next) {
     ++count;
-    const double dx = e->x - p->x, dy = e->y - p->y;
-    const double t = dx * ((p->y + e->y) / 2 - yref);
-    lo += t;
-    hi += t;
+    dx = e->x - p->x;
+    dy = e->y - p->y;
+    sum += dx * ((p->y + e->y) / 2 - yref);
     widen(e->x);
     widen(e->y);
-    const double c2 = dx * dx + dy * dy;
-    c = std::sqrt(c2);
-    if (count == 1 && !(c >= clear)) return false;
-    most += c;
     if (e->arcDir == 0 || e->radius <= ta) continue;
+    const double c2 = dx * dx + dy * dy, c = std::sqrt(c2);
     const double r = e->radius;
-    most += 2 * kPi * r;
+    arcs += 2 * kPi * r;
     if (!(std::fabs(c - ta) > 1e-6 * ta) || !(c <= 2 * r * (1 + 1e-9))) return false;
-    if (c < ta) continue;
     // Both ends within the accuracy of the circle (r > ta here).
     const double ox = e->cx - p->x, oy = e->cy - p->y, fx = e->cx - e->x, fy = e->cy - e->y;
     const double in = (r - ta) * (r - ta), out = (r + ta) * (r + ta);
     const double d0 = ox * ox + oy * oy, d1 = fx * fx + fy * fy;
     if (!(d0 >= in && d0 <= out && d1 >= in && d1 <= out)) return false;
+    if (c < ta) {
+      // Counted as its chord, as the area's walk counts it: there the end,
+      // less than the accuracy along, sorts before any cut at the circle's
+      // leftmost or rightmost point. Were the arc cut there, the cut point
+      // would lie on the circle less than c + ta from the start, and the
+      // two pieces' trapezoids and parts would leave the chord's trapezoid
+      // by under 7.5 ta * ta: the slack holds that too.
+      off += 8 * ta * ta;
+      continue;
+    }
     const double sag = r - std::sqrt(r * r - c2 / 4 > 0 ? r * r - c2 / 4 : 0.0);
     double sLo = c * sag / 2, sHi = c * sag;
     if (Cross(dx, dy, ox, oy) * e->arcDir < 0) {
@@ -286,9 +299,14 @@ bool SureAreaBounds(const BCntElement* chain, double yref, SureArea* out) {
     off += 4 * ta * (c + 7 * r);
   }
   // The last element's length, taken off the measure's sum, clearly exceeds
-  // the accuracy: it ends the area's walk.
-  if (!(c * (1 - 1e-12) >= clear + 1e-12 * most)) return false;
-  const double slack = 1e-9 * count * (scale + 1) * (scale + 1) + off;
+  // the accuracy: it ends the area's walk. No element is longer than its
+  // chord's two differences, each at most 2 scale, and an arc's turn: the
+  // sum stays below `most`.
+  const double most = 4 * scale * static_cast<double>(count) + arcs;
+  if (!(chord(dx, dy) * (1 - 1e-12) >= clear + 1e-12 * most)) return false;
+  const double slack = 1e-9 * static_cast<double>(count) * (scale + 1) * (scale + 1) + off;
+  lo += sum;
+  hi += sum;
   if (!std::isfinite(slack) || !std::isfinite(lo) || !std::isfinite(hi)) return false;
   *out = {lo, hi, slack};
   return true;
