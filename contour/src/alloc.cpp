@@ -205,7 +205,8 @@ void ContourFreeLinked(void* first, std::size_t linkOffset) {
   // before the last of them: rewinding once at the end is ContourFree's.
   long freed = 0;
   for (void* p = first; p; ++freed) {
-    void* next = *reinterpret_cast<void**>(static_cast<char*>(p) + linkOffset);
+    void* next;  // the record's link, read as bytes: the record is no void*
+    std::memcpy(&next, static_cast<char*>(p) + linkOffset, sizeof next);
     Release(p);
     p = next;
   }

@@ -18,7 +18,7 @@ class CrossingGrid {
 
   size_t size() const { return nodes_.size(); }
   CrossNode* node(size_t i) const { return nodes_[i]; }
-  // A node's number, or size() for one not filed.
+  // A node's number, or size() for a node not in the list.
   size_t IndexOf(const CrossNode* n) const;
 
   // Calls fn(i) for each node i that may lie within reach of (x, y), in no

@@ -239,7 +239,7 @@ int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, doubl
   }
   if (s2 < s1 && !firstRecord) {
     ReverseElements(&head);
-    normalize(head);
+    if (normalize) normalize(head);
   }
   *out = head;
   return 0;

@@ -161,7 +161,9 @@ inline double CircleArcLengthOfChord(double x1, double y1, double dx, double dy,
 // below the arc sine by at most x^5 / 10 for x up to a half, settles the
 // test beyond that gap and every rounding on either side (the arc sine is
 // off by an ulp at most); -1 where it does not (or for a NaN), when the
-// caller takes the arc sine.
+// caller takes the arc sine. The caller sees to it that none of that
+// function's early answers applies: L at least the accuracy, r * r - L * L / 4
+// clear of the ninth, the centre on the chord's minor side.
 inline int MinorArcLengthWithin(double recorded, double x, double r, double within) {
   if (!(x >= 0 && x <= 0.5 && r > 0)) return -1;
   const double x2 = x * x;

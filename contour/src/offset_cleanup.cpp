@@ -517,7 +517,8 @@ int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* fir
   // The cut then keeps the whole chain as it stands: its start a point
   // without an arc, its end beyond the accuracy from the start in length
   // and in x or y (which keeps the start's interpolated words), and the
-  // length within the accuracy of the end yielding the end point itself.
+  // length within the accuracy of the end yielding the end point itself
+  // (and the accuracy not lost against L's last bit: L - ta below L).
   if (!(a <= 0 && b >= L && L > ta && s->cumLength <= L - ta && L > L - ta)) return -1;
   if (s->arcDir != 0 || s->cx != 0 || s->cy != 0 || s->radius != 0) return -1;
   if (!(std::fabs(s->x - e->x) > ta || std::fabs(s->y - e->y) > ta)) return -1;

@@ -321,9 +321,6 @@ class DeferredSplits {
   static double ProbeFrom(double from, double to) {
     return std::fmax(from, to - 2 * T().tolAccuracy);
   }
-  static bool SameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-  }
 
   // `*probed` true when the range's end was probed (EndAt) by a split.
   Range RangeOf(const PieceGroup* g, bool* probed) const {

@@ -1,7 +1,6 @@
 #include "contour/stretches.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -173,8 +172,7 @@ struct PlainPointAt {
 struct MemoPointAt {
   PiecePointMemo* memo;
   void operator()(const BCntElement* e, double s, double* x, double* y) const {
-    if (memo->element == e &&
-        std::bit_cast<std::uint64_t>(memo->s) == std::bit_cast<std::uint64_t>(s)) {
+    if (memo->element == e && SameBits(memo->s, s)) {
       *x = memo->x;
       *y = memo->y;
       return;
