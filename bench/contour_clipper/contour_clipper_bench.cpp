@@ -760,18 +760,20 @@ int DumpCombinations(const char* path) {
 
 }  // namespace
 
+// Every case that takes well under a second is run as often as the library
+// finds fit, so that its mean does not swing with one run's luck on a busy
+// machine. Only the 10^5 offset rows run once: Clipper takes minutes there.
 BENCHMARK(BM_Combine)
     ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Combine)
     ->ArgsProduct({{100000}, {0, 1, 2, 3, 4, 5}, {1, 2}, {1, 0}})
-    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetLayers)
     ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetLayers)->ArgsProduct({{100000}, {0, 1}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pocket)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pocket)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--dump") return DumpCombinations(argv[2]);
