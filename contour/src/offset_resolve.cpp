@@ -339,10 +339,10 @@ int CutPiece(const PieceGroup* p, bool reversed, BCntElement** out) {
   if (s1 < L - tf) l->codeOut |= 2;
   BCnt* src;
   double pos, d;
-  MapPieceToSource(p->contour, s0, &src, &pos, &d);
+  MapPieceToSourceFrom(p->contour, ElementNear(p, s0), s0, &src, &pos, &d);
   f->paramIn = f->paramOut = pos;
   f->linkIn = f->linkOut = src;
-  MapPieceToSource(p->contour, s1, &src, &pos, &d);
+  MapPieceToSourceFrom(p->contour, ElementNear(p, s1), s1, &src, &pos, &d);
   l->paramIn = l->paramOut = pos;
   l->linkIn = l->linkOut = src;
   if (reversed) ReverseElements(out);
@@ -430,8 +430,10 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
       double s0, s1, d;
       const PieceGroup* p0 = g.pieces[path[0].piece];
       const PieceGroup* p1 = g.pieces[path[1].piece];
-      MapPieceToSource(p0->contour, path[0].reversed ? StartPos(p0) : EndPos(p0), &src, &s0, &d);
-      MapPieceToSource(p1->contour, path[1].reversed ? EndPos(p1) : StartPos(p1), &src, &s1, &d);
+      const double e0 = path[0].reversed ? StartPos(p0) : EndPos(p0);
+      const double e1 = path[1].reversed ? EndPos(p1) : StartPos(p1);
+      MapPieceToSourceFrom(p0->contour, ElementNear(p0, e0), e0, &src, &s0, &d);
+      MapPieceToSourceFrom(p1->contour, ElementNear(p1, e1), e1, &src, &s1, &d);
       double L = src && src->last ? src->last->cumLength : 0;
       if (s0 < T().tolFar && s1 > L - T().tolFar) {
         for (auto& s : path) StateOf(g.pieces[s.piece]) = kUsed;
@@ -562,7 +564,8 @@ int DropDanglingEnds(Graph& g, const SourceIndex& source) {
       if (int r = PointPiecesDistance(x, y, source.groups, 0, nullptr, &d)) return r;
       BCnt* src;
       double spos, h;
-      MapPieceToSource(p->contour, e == 0 ? StartPos(p) : EndPos(p), &src, &spos, &h);
+      MapPieceToSourceFrom(p->contour, it->firstElement, e == 0 ? StartPos(p) : EndPos(p), &src,
+                           &spos, &h);
       if (h - tf > d) StateOf(p) = kDiscarded;
     }
   }

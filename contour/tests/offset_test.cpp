@@ -1928,5 +1928,59 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
   }
 }
 
+// A walk to a position started at an element of the chain near it (the
+// resolution starts there, from the piece's items) maps the position to the
+// very source and position, bit for bit, that a walk from the start gives,
+// wherever the element lies: before the position, after it, on it.
+TEST_F(OffsetTest, SourceMappedFromAnyElementIsTheWalksFromTheStart) {
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* piece = MakeContour(MakeChain(0, 0, {L(4, 0), L(4, 3), L(2, 3), L(2, 8), L(8, 8)}));
+  ASSERT_NE(piece, nullptr);
+  BCnt sources[8];
+  int n = 0;
+  std::vector<const BCntElement*> hints{nullptr};
+  for (BCntElement* e = piece->first; e; e = e->next, ++n) {
+    e->paramIn = 1.5 + 4 * n;
+    e->paramOut = 2.75 + 4 * n;
+    e->linkIn = &sources[n];
+    e->linkOut = &sources[n + 1];
+    hints.push_back(e);
+  }
+  const double L0 = piece->last->cumLength;
+  // At and near a vertex (within and beyond the accuracy, either side),
+  // inside segments, at the start and past the end.
+  const double positions[] = {0,       0.5 * ta, 2 * ta,        1.0,     4 - 2 * ta,
+                              4 - 0.5 * ta, 4.0, 4 + 0.5 * ta, 4 + 2 * ta, 5.5,
+                              7.0,     8.25,    L0 - 0.5 * ta, L0,      L0 + 3};
+  for (double x : positions) {
+    BCnt* want;
+    double wantPos, wantD;
+    MapPieceToSource(piece, x, &want, &wantPos, &wantD);
+    for (const BCntElement* hint : hints) {
+      SCOPED_TRACE(::testing::Message() << "x " << x << " hint at "
+                                        << (hint ? hint->cumLength : -1.0));
+      BCnt* got;
+      double pos, d;
+      MapPieceToSourceFrom(piece, hint, x, &got, &pos, &d);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(std::memcmp(&pos, &wantPos, sizeof pos), 0) << pos << " " << wantPos;
+      EXPECT_EQ(std::memcmp(&d, &wantD, sizeof d), 0);
+    }
+  }
+  // What the walk from the start gives: inside the second segment, the
+  // words between its ends; at its end (within the accuracy), the end's.
+  BCnt* src;
+  double pos;
+  MapPieceToSource(piece, 5.5, &src, &pos, nullptr);
+  EXPECT_EQ(src, &sources[2]);
+  EXPECT_DOUBLE_EQ(pos, 6.75 + (9.5 - 6.75) * 1.5 / 3);
+  MapPieceToSource(piece, 7 - 0.5 * ta, &src, &pos, nullptr);
+  EXPECT_EQ(src, &sources[5]);
+  EXPECT_EQ(pos, 9.5);
+  MapPieceToSource(piece, L0 + 3, &src, &pos, nullptr);
+  EXPECT_EQ(src, &sources[5]);
+  EXPECT_EQ(pos, 2.75 + 4 * 5);
+  FreeBCnt(piece);
+}
 
 }  // namespace
