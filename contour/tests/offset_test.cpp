@@ -938,6 +938,63 @@ TEST_F(OffsetTest, ContourResolutionTellsWhetherItKeptTheContours) {
   }
 }
 
+// Contours that cross nothing are tested against the other sources' offsets
+// nearest them: one that runs nearer to the source point there than the
+// distance is dropped. One whose every stretch keeps farther than the
+// distance from the boxes of those sources is kept without being measured
+// (its neighbour's pieces are then never built); the test must still drop
+// one that only the measuring finds too near.
+TEST_F(OffsetTest, SideContourClearOfTheSourcesIsKeptAndOneTooNearDropped) {
+  struct Case {
+    double right;  // the right edge of the first contour; the second source from 30 on
+    double sourcePos;  // where on the second source its contour's points map to
+    bool dropped;
+  } cases[] = {{20, 0, false},
+               {26.5, 0, false},
+               {27.5, 0, true},
+               {28, 0, true},
+               // Near the second source's box, far from the source point that counts.
+               {28, 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.right << " " << c.sourcePos);
+    PieceStage(3.0, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    source_ = MakeRect(0, 0, 10, 10, true);
+    source_->next = MakeRect(30, 0, 40, 10, true);
+    // Around the first source, reaching right to `right`; around the second,
+    // one away from its left side (so the two never cross).
+    const double box[2][4] = {{-3, -3, c.right, 13}, {29, -3, 43, 13}};
+    BCnt* layer = nullptr;
+    BCnt* tail = nullptr;
+    int i = 0;
+    for (BCnt* s = source_; s; s = s->next, ++i) {
+      UpdateBCnt(s);
+      BCnt* k = MakeRect(box[i][0], box[i][1], box[i][2], box[i][3], true);
+      k->owner = s;
+      for (BCntElement* e = k->first; e; e = e->next) {
+        e->linkIn = e->linkOut = s;
+        e->paramIn = e->paramOut = i == 0 ? 0 : c.sourcePos;
+      }
+      UpdateBCnt(k);
+      (tail ? tail->next : layer) = k;
+      tail = k;
+    }
+    gOffsetII.sourceContours = gOffsetII.workingContours = source_;
+    const BCnt* second = layer->next;
+    gOffsetII.layerContours = layer;
+    bool unchanged = false;
+    ASSERT_EQ(OffsetIIResolveContours(nullptr, 0, 100, &unchanged), 0);
+    ASSERT_NE(gOffsetII.layerContours, nullptr);
+    EXPECT_EQ(CountContours(gOffsetII.layerContours), c.dropped ? 1 : 2);
+    if (c.dropped) {
+      EXPECT_EQ(gOffsetII.layerContours, second);
+    }
+    FreeBCntList(&gOffsetII.layerContours);
+    gOffsetII.sourceContours = gOffsetII.workingContours = nullptr;
+    FreeBCntList(&source_);
+  }
+}
+
 // Expects the group of `c` whole, built now, alike item by item to `g`.
 void ExpectFreshWholeGroup(const BCnt* c, const PieceGroup* g) {
   PieceGroup* fresh = nullptr;
