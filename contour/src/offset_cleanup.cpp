@@ -908,28 +908,31 @@ void MapPieceToSourceFrom(const BCnt* piece, const BCntElement* hint, double x, 
     *source = static_cast<BCnt*>(f->linkOut);
     *sourcePos = f->paramIn;
   } else {
-    // The first element that ends within ta of x or past it: positions grow
-    // along the chain, so the elements a hint leaves behind end before x.
-    const auto before = [x, ta](const BCntElement* n) {
-      return !(std::fabs(n->cumLength - x) < ta) && !(n->cumLength > x);
-    };
+    // One walk: the last element (whose source a point at an element's end
+    // takes, and whose words one beyond the piece takes) is found on the
+    // way, mostly where the walk stops anyway. It starts at the hint, or
+    // before it at the first element that ends short of x: positions grow
+    // along the chain, so every element before that one ends short of x too.
     const BCntElement* s = f;
-    if (f->next) {
-      const BCntElement* n = FirstNotBefore(f, hint, before);
-      if (before(n)) {
-        s = n;  // none: the walk ran to the last element
-      } else if (std::fabs(n->cumLength - x) < ta) {
+    if (hint) {
+      s = hint;
+      while (s != f && (std::fabs(s->cumLength - x) < ta || s->cumLength > x)) s = s->prev;
+    }
+    for (; s->next; s = s->next) {
+      const BCntElement* n = s->next;
+      if (std::fabs(n->cumLength - x) < ta) {
         // Mostly n is the last element itself: the walk for it is not called.
         const BCntElement* last = n->next ? LastElement(const_cast<BCntElement*>(n)) : n;
         *source = static_cast<BCnt*>(last->linkIn);
         *sourcePos = n->paramIn;
-        s = n->prev;
-      } else {
-        s = n->prev;
+        break;
+      }
+      if (n->cumLength > x) {
         *source = static_cast<BCnt*>(s->linkOut);
         double seg = n->cumLength - s->cumLength;
         *sourcePos = seg < ta ? s->paramOut
                               : s->paramOut + (n->paramIn - s->paramOut) * (x - s->cumLength) / seg;
+        break;
       }
     }
     if (!s->next) {
