@@ -465,22 +465,26 @@ struct ChainBox {
     x1 = std::max(x1, x1w);
     y1 = std::max(y1, y1w);
   }
+  // An arc's whole circle.
+  void WidenByCircle(const BCntElement* e) {
+    if (e->arcDir == 0) return;
+    const double r = std::fabs(e->radius);
+    Widen(e->cx - r, e->cy - r, e->cx + r, e->cy + r);
+  }
   // The box of the stretch that reaches e from (px, py).
   static ChainBox OfStretch(double px, double py, const BCntElement* e) {
     ChainBox b;
     b.Widen(std::min(px, e->x), std::min(py, e->y), std::max(px, e->x), std::max(py, e->y));
-    if (e->arcDir != 0) {
-      const double r = std::fabs(e->radius);
-      b.Widen(e->cx - r, e->cy - r, e->cx + r, e->cy + r);
-    }
+    b.WidenByCircle(e);
     return b;
   }
+  // The box of all the chain's stretches: its points and its arcs' circles.
   static ChainBox OfChain(const BCntElement* first) {
     ChainBox b;
     b.Widen(first->x, first->y, first->x, first->y);
     for (const BCntElement* e = first->next; e; e = e->next) {
-      const ChainBox s = OfStretch(e->prev->x, e->prev->y, e);
-      b.Widen(s.x0, s.y0, s.x1, s.y1);
+      b.Widen(e->x, e->y, e->x, e->y);
+      b.WidenByCircle(e);
     }
     return b;
   }
@@ -509,16 +513,18 @@ bool ChainSurelyBeyond(const BCnt* c, const ChainBox& b, double limit) {
 bool SourceBoxes(const BCnt* o, std::vector<ChainBox>* boxes) {
   std::vector<const BCnt*> seen;
   const void* last = nullptr;  // mostly every element links to the last one seen
+  const auto add = [&](const void* link) {
+    last = link;
+    const auto* src = static_cast<const BCnt*>(link);
+    if (!src || std::find(seen.begin(), seen.end(), src) != seen.end()) return true;
+    if (!src->first || !src->first->next) return false;
+    seen.push_back(src);
+    boxes->push_back(ChainBox::OfChain(src->first));
+    return true;
+  };
   for (const BCntElement* e = o->first; e; e = e->next)
-    for (const void* link : {e->linkIn, e->linkOut}) {
-      if (link == last) continue;
-      last = link;
-      const auto* src = static_cast<const BCnt*>(link);
-      if (!src || std::find(seen.begin(), seen.end(), src) != seen.end()) continue;
-      if (!src->first || !src->first->next) return false;
-      seen.push_back(src);
-      boxes->push_back(ChainBox::OfChain(src->first));
-    }
+    if ((e->linkIn != last && !add(e->linkIn)) || (e->linkOut != last && !add(e->linkOut)))
+      return false;
   return true;
 }
 
