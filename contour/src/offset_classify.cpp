@@ -26,16 +26,17 @@ using namespace offset_graph;
 namespace {
 
 
-// The source point mapped to a position of a piece's contour and the offset
-// distance there: the real one (measured from that very point) where the
-// distance varies; under one distance every test reads the layer distance
-// instead, so the real one is not measured and h is the layer distance.
-// False without a source.
-bool SourcePointAt(const BCnt* contour, double pos, double* x, double* y, double* h) {
+// The source point mapped to a position of a piece and the offset distance
+// there: the real one (measured from that very point) where the distance
+// varies; under one distance every test reads the layer distance instead,
+// so the real one is not measured and h is the layer distance. False
+// without a source.
+bool SourcePointAt(const PieceGroup* p, double pos, double* x, double* y, double* h) {
   BCnt* src = nullptr;
   double spos = 0;
   const bool constant = gOffsetII.distanceMode == 0;
-  OffsetIISourceDistance(contour, pos, &src, &spos, constant ? nullptr : h, x, y);
+  OffsetIISourceDistance(p->contour, pos, &src, &spos, constant ? nullptr : h, x, y,
+                         ElementNear(p, pos));
   if (constant) *h = gOffsetII.layerDistance;
   return src && src->first;
 }
@@ -54,7 +55,7 @@ bool TooNearSourcePoint(const PieceGroup* k, double delta, double q, double h) {
   if (!(h - tf > delta)) return false;
   BCnt* src;
   double spos, own;
-  OffsetIISourceDistance(k->contour, q, &src, &spos, &own);
+  OffsetIISourceDistance(k->contour, q, &src, &spos, &own, nullptr, nullptr, ElementNear(k, q));
   return delta + tf < own;
 }
 
@@ -65,7 +66,8 @@ int OffsetIIInCornerFan(double x, double y, const PieceGroup* piece, int* inside
   if (!piece || !piece->items || !piece->contour) return 0;
   BCnt* src = nullptr;
   double spos, d;
-  MapPieceToSource(piece->contour, StartPos(piece), &src, &spos, &d);
+  MapPieceToSourceFrom(piece->contour, piece->items->firstElement, StartPos(piece), &src, &spos,
+                       &d);
   if (!src || !src->first) return 0;
   double sx, sy;
   PointAtLength(src->first, spos, &sx, &sy, nullptr);
@@ -209,9 +211,10 @@ void MarkShortAndCornerPieces(Graph& g) {
     p->tag = 0;
     BCnt *s0, *s1, *sm;
     double a, b, m;
-    MapPieceToSource(p->contour, StartPos(p), &s0, &a, nullptr);
-    MapPieceToSource(p->contour, EndPos(p), &s1, &b, nullptr);
-    MapPieceToSource(p->contour, 0.5 * (StartPos(p) + EndPos(p)), &sm, &m, nullptr);
+    const double mid = 0.5 * (StartPos(p) + EndPos(p));
+    MapPieceToSourceFrom(p->contour, ElementNear(p, StartPos(p)), StartPos(p), &s0, &a, nullptr);
+    MapPieceToSourceFrom(p->contour, ElementNear(p, EndPos(p)), EndPos(p), &s1, &b, nullptr);
+    MapPieceToSourceFrom(p->contour, ElementNear(p, mid), mid, &sm, &m, nullptr);
     if (s0 && s0 == s1 && s0 == sm && std::fabs(a - b) < ta && std::fabs(a - m) < ta) p->tag = 1;
   }
 }
@@ -237,7 +240,7 @@ int SplitClosedPieces(Graph& g, int m, double progressStart, double progressEnd,
     const double mid = 0.5 * (StartPos(p) + EndPos(p));
     BCnt* src = nullptr;
     double spos, h;
-    OffsetIISourceDistance(p->contour, mid, &src, &spos, &h);
+    OffsetIISourceDistance(p->contour, mid, &src, &spos, &h, nullptr, nullptr, ElementNear(p, mid));
     if (src && src->first) {
       double x, y, d, q;
       PointAtLength(src->first, spos + tf, &x, &y, nullptr);
@@ -346,7 +349,7 @@ int TestPieceEnds(Graph& g, double progressEnd, double& progress) {
             std::fabs(StartPos(w->next) - pos) < ta)
           continue;
         double sx, sy, h;
-        if (!SourcePointAt(w->contour, pos, &sx, &sy, &h)) continue;
+        if (!SourcePointAt(w, pos, &sx, &sy, &h)) continue;
         const double reach = (gOffsetII.distanceMode == 0 ? gOffsetII.layerDistance : h) - tf;
         if (!(reach > 0)) continue;
         boxes.Near(sx, sy, reach + ta, &near);
@@ -406,7 +409,7 @@ int TestPiecesAtNodes(Graph& g, int m, double progressEnd, double& progress) {
         }
         double sx, sy, h;
         if (nearest && PieceLength(n) - tf > best &&
-            SourcePointAt(nearest->contour, bestPos, &sx, &sy, &h)) {
+            SourcePointAt(nearest, bestPos, &sx, &sy, &h)) {
           double delta, q;
           PieceNearest(n, sx, sy, &delta, &q);
           if (TooNearSourcePoint(n, delta, q, h)) StateOf(n) = kDiscarded;
@@ -416,7 +419,9 @@ int TestPiecesAtNodes(Graph& g, int m, double progressEnd, double& progress) {
       if (!constant) {
         BCnt* src;
         double spos;
-        OffsetIISourceDistance(n->contour, nAtStart ? StartPos(n) : EndPos(n), &src, &spos, &h);
+        const double end = nAtStart ? StartPos(n) : EndPos(n);
+        OffsetIISourceDistance(n->contour, end, &src, &spos, &h, nullptr, nullptr,
+                               ElementNear(n, end));
       }
       const double radius = std::fmin(h / 2, PieceLength(n) / 2);
       for (size_t si : at) {
@@ -434,7 +439,7 @@ int TestPiecesAtNodes(Graph& g, int m, double progressEnd, double& progress) {
         if (ap.code < 0) continue;
         if (std::fabs(ap.npos - StartPos(s)) < ta || std::fabs(ap.npos - EndPos(s)) < ta) continue;
         double sx, sy, hn;
-        if (StateOf(s) != kDiscarded && SourcePointAt(n->contour, ap.npos, &sx, &sy, &hn)) {
+        if (StateOf(s) != kDiscarded && SourcePointAt(n, ap.npos, &sx, &sy, &hn)) {
           double delta, q;
           PieceNearest(s, sx, sy, &delta, &q);
           bool drop = constant ? delta < layerD - tf && std::fabs(q - StartPos(s)) < tf &&
@@ -449,7 +454,7 @@ int TestPiecesAtNodes(Graph& g, int m, double progressEnd, double& progress) {
         }
         if (StateOf(n) == kDiscarded) continue;
         double hs;
-        if (SourcePointAt(s->contour, ap.pos, &sx, &sy, &hs)) {
+        if (SourcePointAt(s, ap.pos, &sx, &sy, &hs)) {
           double delta, q;
           PieceNearest(n, sx, sy, &delta, &q);
           if (TooNearSourcePoint(n, delta, q, hs)) StateOf(n) = kDiscarded;

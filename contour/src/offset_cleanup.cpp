@@ -893,6 +893,11 @@ int OffsetIICleanup(BCnt** list) {
 
 void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* sourcePos,
                       double* distance) {
+  MapPieceToSourceFrom(piece, nullptr, x, source, sourcePos, distance);
+}
+
+void MapPieceToSourceFrom(const BCnt* piece, const BCntElement* hint, double x, BCnt** source,
+                          double* sourcePos, double* distance) {
   *source = nullptr;
   *sourcePos = 0;
   if (distance) *distance = 0;
@@ -905,8 +910,14 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
   } else {
     // One walk: the last element (whose source a point at an element's end
     // takes, and whose words one beyond the piece takes) is found on the
-    // way, mostly where the walk stops anyway.
+    // way, mostly where the walk stops anyway. It starts at the hint, or
+    // before it at the first element that ends short of x: positions grow
+    // along the chain, so every element before that one ends short of x too.
     const BCntElement* s = f;
+    if (hint) {
+      s = hint;
+      while (s != f && (std::fabs(s->cumLength - x) < ta || s->cumLength > x)) s = s->prev;
+    }
     for (; s->next; s = s->next) {
       const BCntElement* n = s->next;
       if (std::fabs(n->cumLength - x) < ta) {

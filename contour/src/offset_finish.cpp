@@ -113,18 +113,18 @@ int ClipAtSourceEnds(BCnt* c, BCntElement* circle) {
 
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance, double* sourceX,
-                            double* sourceY) {
+                            double* sourceY, const BCntElement* hint) {
   *source = nullptr;
   *sourcePos = 0;
   if (distance) *distance = 0;
   if (!contour || !contour->first) return;
-  MapPieceToSource(contour, position, source, sourcePos, nullptr);
+  MapPieceToSourceFrom(contour, hint, position, source, sourcePos, nullptr);
   if (*source && (*source)->first) {
     double sx, sy;
     PointAtLength((*source)->first, *sourcePos, &sx, &sy, nullptr);
     if (distance) {
       double x, y;
-      PointAtLength(contour->first, position, &x, &y, nullptr);
+      PointAtLengthFrom(contour->first, hint, position, &x, &y, nullptr);
       *distance = Dist(x, y, sx, sy);
     }
     if (sourceX) *sourceX = sx;

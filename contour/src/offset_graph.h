@@ -25,6 +25,14 @@ inline const PieceItem* LastItem(const PieceGroup* p) {
   while (it && it->next) it = it->next;
   return it;
 }
+// The first element of the item of p that holds position `pos` (the last
+// one that starts at or before it): where a walk along p's contour to pos
+// may start instead of at the contour's start.
+inline const BCntElement* ElementNear(const PieceGroup* p, double pos) {
+  const PieceItem* at = p->items;
+  for (const PieceItem* it = p->items; it && it->startPos <= pos; it = it->next) at = it;
+  return at ? at->firstElement : nullptr;
+}
 inline double StartPos(const PieceGroup* p) { return p->items ? p->items->startPos : 0; }
 inline double EndPos(const PieceGroup* p) {
   const PieceItem* l = LastItem(p);

@@ -339,10 +339,10 @@ int CutPiece(const PieceGroup* p, bool reversed, BCntElement** out) {
   if (s1 < L - tf) l->codeOut |= 2;
   BCnt* src;
   double pos, d;
-  MapPieceToSource(p->contour, s0, &src, &pos, &d);
+  MapPieceToSourceFrom(p->contour, ElementNear(p, s0), s0, &src, &pos, &d);
   f->paramIn = f->paramOut = pos;
   f->linkIn = f->linkOut = src;
-  MapPieceToSource(p->contour, s1, &src, &pos, &d);
+  MapPieceToSourceFrom(p->contour, ElementNear(p, s1), s1, &src, &pos, &d);
   l->paramIn = l->paramOut = pos;
   l->linkIn = l->linkOut = src;
   if (reversed) ReverseElements(out);
@@ -430,8 +430,10 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
       double s0, s1, d;
       const PieceGroup* p0 = g.pieces[path[0].piece];
       const PieceGroup* p1 = g.pieces[path[1].piece];
-      MapPieceToSource(p0->contour, path[0].reversed ? StartPos(p0) : EndPos(p0), &src, &s0, &d);
-      MapPieceToSource(p1->contour, path[1].reversed ? EndPos(p1) : StartPos(p1), &src, &s1, &d);
+      const double e0 = path[0].reversed ? StartPos(p0) : EndPos(p0);
+      const double e1 = path[1].reversed ? EndPos(p1) : StartPos(p1);
+      MapPieceToSourceFrom(p0->contour, ElementNear(p0, e0), e0, &src, &s0, &d);
+      MapPieceToSourceFrom(p1->contour, ElementNear(p1, e1), e1, &src, &s1, &d);
       double L = src && src->last ? src->last->cumLength : 0;
       if (s0 < T().tolFar && s1 > L - T().tolFar) {
         for (auto& s : path) StateOf(g.pieces[s.piece]) = kUsed;
@@ -453,24 +455,125 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
   }
 }
 
+// A box that holds every point of a chain: its points and, for each arc,
+// its whole circle (whatever an arc's points measure lies on or inside it).
+struct ChainBox {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void Widen(double x0w, double y0w, double x1w, double y1w) {
+    x0 = std::min(x0, x0w);
+    y0 = std::min(y0, y0w);
+    x1 = std::max(x1, x1w);
+    y1 = std::max(y1, y1w);
+  }
+  // An arc's whole circle.
+  void WidenByCircle(const BCntElement* e) {
+    if (e->arcDir == 0) return;
+    const double r = std::fabs(e->radius);
+    Widen(e->cx - r, e->cy - r, e->cx + r, e->cy + r);
+  }
+  // The box of the stretch that reaches e from (px, py).
+  static ChainBox OfStretch(double px, double py, const BCntElement* e) {
+    ChainBox b;
+    b.Widen(std::min(px, e->x), std::min(py, e->y), std::max(px, e->x), std::max(py, e->y));
+    b.WidenByCircle(e);
+    return b;
+  }
+  // The box of all the chain's stretches: its points and its arcs' circles.
+  static ChainBox OfChain(const BCntElement* first) {
+    ChainBox b;
+    b.Widen(first->x, first->y, first->x, first->y);
+    for (const BCntElement* e = first->next; e; e = e->next) {
+      b.Widen(e->x, e->y, e->x, e->y);
+      b.WidenByCircle(e);
+    }
+    return b;
+  }
+};
+
+// True when every stretch of c lies farther than `limit` from the box b
+// along x or y, by a margin beyond the rounding of a measured distance and
+// the tolerance of the points an arc measures.
+bool ChainSurelyBeyond(const BCnt* c, const ChainBox& b, double limit) {
+  const double reach = limit * (1 + 1e-9) + 8 * T().tolNinth;
+  const double scale = std::max({std::fabs(b.x0), std::fabs(b.y0), std::fabs(b.x1),
+                                 std::fabs(b.y1)});
+  for (const BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
+    const ChainBox s = ChainBox::OfStretch(e->prev->x, e->prev->y, e);
+    const double sScale = std::max({std::fabs(s.x0), std::fabs(s.y0), std::fabs(s.x1),
+                                    std::fabs(s.y1)});
+    const double gap =
+        std::max(std::max(b.x0 - s.x1, s.x0 - b.x1), std::max(b.y0 - s.y1, s.y0 - b.y1));
+    if (!(gap > reach + 1e-9 * (1 + scale + sScale))) return false;
+  }
+  return c->first && c->first->next;
+}
+
+// The boxes of the sources the points of a contour map to (every contour
+// its elements link to); false where one has no stretch to bound.
+bool SourceBoxes(const BCnt* o, std::vector<ChainBox>* boxes) {
+  std::vector<const BCnt*> seen;
+  const void* last = nullptr;  // mostly every element links to the last one seen
+  const auto add = [&](const void* link) {
+    last = link;
+    const auto* src = static_cast<const BCnt*>(link);
+    if (!src || std::find(seen.begin(), seen.end(), src) != seen.end()) return true;
+    if (!src->first || !src->first->next) return false;
+    seen.push_back(src);
+    boxes->push_back(ChainBox::OfChain(src->first));
+    return true;
+  };
+  for (const BCntElement* e = o->first; e; e = e->next)
+    if ((e->linkIn != last && !add(e->linkIn)) || (e->linkOut != last && !add(e->linkOut)))
+      return false;
+  return true;
+}
+
+// The contours the side-list test of each contour measures (`targets` but
+// itself and those of its own source).
+bool Measures(const BCnt* c, const BCnt* o) {
+  return o != c && o->first && c->first && o->first->linkIn != c->first->linkIn;
+}
+
+// Whether the side-list test surely finds c clear of every contour it
+// measures: under one offset distance, the source point it tests lies on a
+// source of the nearest of them, and every stretch of c keeps farther than
+// that distance from the boxes of all those sources. `sources` holds each
+// target's source boxes once taken (empty: not yet; a false flag: none to
+// bound with).
+bool SurelyClear(const BCnt* c, const std::vector<const BCnt*>& targets,
+                 std::vector<std::pair<bool, std::vector<ChainBox>>>& sources) {
+  if (gOffsetII.distanceMode != 0 || !c->first || !c->last) return false;
+  const double limit = gOffsetII.layerDistance - T().tolFar;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const BCnt* o = targets[i];
+    if (!Measures(c, o)) continue;
+    auto& [bounded, boxes] = sources[i];
+    if (boxes.empty() && bounded) bounded = SourceBoxes(o, &boxes);
+    if (!bounded) return false;
+    for (const ChainBox& b : boxes)
+      if (!ChainSurelyBeyond(c, b, limit)) return false;
+  }
+  return true;
+}
+
 // Side-list test of a contour against the pieces of other contours (one
 // target contour per entry of `targets`, measured through `groups`): the
 // nearest of them decides. Marks the contour when it comes nearer to that
 // contour's source point than the offset distance there.
 int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, PieceGroup* groups,
-                       OffsetIIWholeGroups& whole, bool* tooNear) {
+                       OffsetIIWholeGroups& whole, bool clear, bool* tooNear) {
   *tooNear = false;
   if (!c->first || !c->last) return 0;
-  const void* own = c->first->linkIn;
   double best = 1e10, bestPos = 0;
   BCnt* nearest = nullptr;
   const PieceGroup* cGroup = nullptr;
   for (const BCnt* o : targets) {
-    if (o == c || !o->first || o->first->linkIn == own) continue;
+    if (!Measures(c, o)) continue;
     BCnt* hit = nullptr;
     double ownPos, otherPos, d = 1e10;
     if (!groups) continue;  // nothing to measure: no nearer contour
     if (whole.Get(c, &cGroup)) return 1;
+    if (clear) return 0;  // found clear without measuring
     if (int r = GroupPiecesDistance(cGroup, groups, 1, o, &hit, &ownPos, &otherPos, &d)) return r;
     if (hit && d < best) {
       best = d;
@@ -491,14 +594,44 @@ int SideContourTooNear(const BCnt* c, const std::vector<const BCnt*>& targets, P
 
 // Tests each contour of `side` against the pieces of `targets` and frees
 // those that come too near; progress from `progress` in steps of `step`.
+// With `build` the targets' pieces are built here (`groups` unused), of
+// those targets only that some contour measures: a contour surely clear of
+// all it would measure (SurelyClear) needs none. (A search leaves the
+// pieces of contours other than the one it measures aside, so those that
+// none measures may be left out.)
 int DropSideContoursTooNear(BCnt** side, const std::vector<const BCnt*>& targets,
-                            PieceGroup* groups, OffsetIIWholeGroups& whole, double progress,
-                            double step) {
+                            PieceGroup* groups, bool build, OffsetIIWholeGroups& whole,
+                            double progress, double step) {
+  PieceGroup* built = nullptr;
+  struct Free {
+    PieceGroup** g;
+    ~Free() { FreePieceGroups(g); }
+  } freeBuilt{&built};
   std::vector<BCnt*> drop;
-  for (BCnt* c = *side; c; c = c->next) {
+  std::vector<char> clear;
+  try {
+    std::vector<std::pair<bool, std::vector<ChainBox>>> sources(targets.size(), {true, {}});
+    for (BCnt* c = *side; c; c = c->next) clear.push_back(SurelyClear(c, targets, sources));
+    if (build) {
+      std::vector<char> measured(targets.size(), 0);
+      size_t k = 0;
+      for (BCnt* c = *side; c; c = c->next, ++k)
+        for (size_t i = 0; i < targets.size() && !clear[k]; ++i)
+          if (Measures(c, targets[i])) measured[i] = 1;
+      for (size_t i = 0; i < targets.size(); ++i)
+        if (measured[i] && ContourToLevelItems(const_cast<BCnt*>(targets[i]), nullptr, &built))
+          return 1;
+      groups = built;
+    }
+    drop.reserve(clear.size());
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  size_t k = 0;
+  for (BCnt* c = *side; c; c = c->next, ++k) {
     if (int r = ProgressStep(960, 5, 0, 0, progress += step)) return r;
     bool tooNear;
-    if (int r = SideContourTooNear(c, targets, groups, whole, &tooNear)) return r;
+    if (int r = SideContourTooNear(c, targets, groups, whole, clear[k], &tooNear)) return r;
     if (tooNear) drop.push_back(c);
   }
   for (BCnt* c : drop) {
@@ -562,7 +695,8 @@ int DropDanglingEnds(Graph& g, const SourceIndex& source) {
       if (int r = PointPiecesDistance(x, y, source.groups, 0, nullptr, &d)) return r;
       BCnt* src;
       double spos, h;
-      MapPieceToSource(p->contour, e == 0 ? StartPos(p) : EndPos(p), &src, &spos, &h);
+      MapPieceToSourceFrom(p->contour, it->firstElement, e == 0 ? StartPos(p) : EndPos(p), &src,
+                           &spos, &h);
       if (h - tf > d) StateOf(p) = kDiscarded;
     }
   }
@@ -935,17 +1069,16 @@ int ResolveLayerContours(CrossNode* crossings, double progressStart, double prog
   }
   const double span = progressEnd - progressStart;
   if (side && side->next) {
-    PieceGroup* sideGroups = nullptr;
     std::vector<const BCnt*> targets;
-    int r = ContourListToLevelItems(side, nullptr, &sideGroups);
+    int r = 0;
     try {
       for (const BCnt* c = side; c; c = c->next) targets.push_back(c);
     } catch (const std::bad_alloc&) {
       r = 1;
     }
     const double step = 0.2 * span / (targets.size() + 1);
-    if (!r) r = DropSideContoursTooNear(&side, targets, sideGroups, whole, progressStart, step);
-    FreePieceGroups(&sideGroups);
+    // The side contours' pieces are built as the test needs them.
+    if (!r) r = DropSideContoursTooNear(&side, targets, nullptr, true, whole, progressStart, step);
     if (r) {
       FreeBCntList(&side);
       return r;
@@ -972,7 +1105,7 @@ int ResolveLayerContours(CrossNode* crossings, double progressStart, double prog
       return 1;
     }
     const double step = 0.3 * (progressEnd - progress) / (targets.size() + 1);
-    if (int r = DropSideContoursTooNear(&side, targets, g.groups, whole, progress, step)) {
+    if (int r = DropSideContoursTooNear(&side, targets, g.groups, false, whole, progress, step)) {
       FreeBCntList(&side);
       return r;
     }

@@ -156,6 +156,10 @@ int TrimEndCaps(BCnt** list);
 // caller has no use for it: in the per-vertex modes it walks the source).
 void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* sourcePos,
                       double* distance);
+// The same, its walk along the piece started at `hint` (an element of the
+// piece's chain near x; null: its start): the answer is the same.
+void MapPieceToSourceFrom(const BCnt* piece, const BCntElement* hint, double x, BCnt** source,
+                          double* sourcePos, double* distance);
 double OffsetDistanceAt(const BCnt* contour, double s);
 
 // Kept spans of a piece and the scratch buffer of the distance checks.
@@ -385,10 +389,11 @@ int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
                                const std::vector<OffsetIILayerStood>& noted, bool* standing);
 // The source point of a contour's position and the distance between them;
 // the source point itself too when asked (where there is a source). Without
-// a distance to fill the distance is not measured.
+// a distance to fill the distance is not measured. The walks along the
+// contour start at `hint` (an element of its chain near the position).
 void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance, double* sourceX = nullptr,
-                            double* sourceY = nullptr);
+                            double* sourceY = nullptr, const BCntElement* hint = nullptr);
 
 // Layer steps of the driver.
 int OffsetIILayer(int layerNumber);

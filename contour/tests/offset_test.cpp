@@ -938,6 +938,63 @@ TEST_F(OffsetTest, ContourResolutionTellsWhetherItKeptTheContours) {
   }
 }
 
+// Contours that cross nothing are tested against the other sources' offsets
+// nearest them: one that runs nearer to the source point there than the
+// distance is dropped. One whose every stretch keeps farther than the
+// distance from the boxes of those sources is kept without being measured
+// (its neighbour's pieces are then never built); the test must still drop
+// one that only the measuring finds too near.
+TEST_F(OffsetTest, SideContourClearOfTheSourcesIsKeptAndOneTooNearDropped) {
+  struct Case {
+    double right;  // the right edge of the first contour; the second source from 30 on
+    double sourcePos;  // where on the second source its contour's points map to
+    bool dropped;
+  } cases[] = {{20, 0, false},
+               {26.5, 0, false},
+               {27.5, 0, true},
+               {28, 0, true},
+               // Near the second source's box, far from the source point that counts.
+               {28, 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.right << " " << c.sourcePos);
+    PieceStage(3.0, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    source_ = MakeRect(0, 0, 10, 10, true);
+    source_->next = MakeRect(30, 0, 40, 10, true);
+    // Around the first source, reaching right to `right`; around the second,
+    // one away from its left side (so the two never cross).
+    const double box[2][4] = {{-3, -3, c.right, 13}, {29, -3, 43, 13}};
+    BCnt* layer = nullptr;
+    BCnt* tail = nullptr;
+    int i = 0;
+    for (BCnt* s = source_; s; s = s->next, ++i) {
+      UpdateBCnt(s);
+      BCnt* k = MakeRect(box[i][0], box[i][1], box[i][2], box[i][3], true);
+      k->owner = s;
+      for (BCntElement* e = k->first; e; e = e->next) {
+        e->linkIn = e->linkOut = s;
+        e->paramIn = e->paramOut = i == 0 ? 0 : c.sourcePos;
+      }
+      UpdateBCnt(k);
+      (tail ? tail->next : layer) = k;
+      tail = k;
+    }
+    gOffsetII.sourceContours = gOffsetII.workingContours = source_;
+    const BCnt* second = layer->next;
+    gOffsetII.layerContours = layer;
+    bool unchanged = false;
+    ASSERT_EQ(OffsetIIResolveContours(nullptr, 0, 100, &unchanged), 0);
+    ASSERT_NE(gOffsetII.layerContours, nullptr);
+    EXPECT_EQ(CountContours(gOffsetII.layerContours), c.dropped ? 1 : 2);
+    if (c.dropped) {
+      EXPECT_EQ(gOffsetII.layerContours, second);
+    }
+    FreeBCntList(&gOffsetII.layerContours);
+    gOffsetII.sourceContours = gOffsetII.workingContours = nullptr;
+    FreeBCntList(&source_);
+  }
+}
+
 // Expects the group of `c` whole, built now, alike item by item to `g`.
 void ExpectFreshWholeGroup(const BCnt* c, const PieceGroup* g) {
   PieceGroup* fresh = nullptr;
@@ -1928,5 +1985,59 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
   }
 }
 
+// A walk to a position started at an element of the chain near it (the
+// resolution starts there, from the piece's items) maps the position to the
+// very source and position, bit for bit, that a walk from the start gives,
+// wherever the element lies: before the position, after it, on it.
+TEST_F(OffsetTest, SourceMappedFromAnyElementIsTheWalksFromTheStart) {
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* piece = MakeContour(MakeChain(0, 0, {L(4, 0), L(4, 3), L(2, 3), L(2, 8), L(8, 8)}));
+  ASSERT_NE(piece, nullptr);
+  BCnt sources[8];
+  int n = 0;
+  std::vector<const BCntElement*> hints{nullptr};
+  for (BCntElement* e = piece->first; e; e = e->next, ++n) {
+    e->paramIn = 1.5 + 4 * n;
+    e->paramOut = 2.75 + 4 * n;
+    e->linkIn = &sources[n];
+    e->linkOut = &sources[n + 1];
+    hints.push_back(e);
+  }
+  const double L0 = piece->last->cumLength;
+  // At and near a vertex (within and beyond the accuracy, either side),
+  // inside segments, at the start and past the end.
+  const double positions[] = {0,       0.5 * ta, 2 * ta,        1.0,     4 - 2 * ta,
+                              4 - 0.5 * ta, 4.0, 4 + 0.5 * ta, 4 + 2 * ta, 5.5,
+                              7.0,     8.25,    L0 - 0.5 * ta, L0,      L0 + 3};
+  for (double x : positions) {
+    BCnt* want;
+    double wantPos, wantD;
+    MapPieceToSource(piece, x, &want, &wantPos, &wantD);
+    for (const BCntElement* hint : hints) {
+      SCOPED_TRACE(::testing::Message() << "x " << x << " hint at "
+                                        << (hint ? hint->cumLength : -1.0));
+      BCnt* got;
+      double pos, d;
+      MapPieceToSourceFrom(piece, hint, x, &got, &pos, &d);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(std::memcmp(&pos, &wantPos, sizeof pos), 0) << pos << " " << wantPos;
+      EXPECT_EQ(std::memcmp(&d, &wantD, sizeof d), 0);
+    }
+  }
+  // What the walk from the start gives: inside the second segment, the
+  // words between its ends; at its end (within the accuracy), the end's.
+  BCnt* src;
+  double pos;
+  MapPieceToSource(piece, 5.5, &src, &pos, nullptr);
+  EXPECT_EQ(src, &sources[2]);
+  EXPECT_DOUBLE_EQ(pos, 6.75 + (9.5 - 6.75) * 1.5 / 3);
+  MapPieceToSource(piece, 7 - 0.5 * ta, &src, &pos, nullptr);
+  EXPECT_EQ(src, &sources[5]);
+  EXPECT_EQ(pos, 9.5);
+  MapPieceToSource(piece, L0 + 3, &src, &pos, nullptr);
+  EXPECT_EQ(src, &sources[5]);
+  EXPECT_EQ(pos, 2.75 + 4 * 5);
+  FreeBCnt(piece);
+}
 
 }  // namespace
