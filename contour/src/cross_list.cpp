@@ -564,8 +564,10 @@ class CrossingIndex {
     }
     (*buckets_)[e.key].push_back(e);
   }
-  bool Has(void* a, void* b, double pa, double pb, bool swapped) const {
-    // Empty before a search's first crossing, as nearly always it is.
+  // (Inline: empty before a search's first crossing, as nearly always it
+  // is, the index is told so without a call.)
+  __attribute__((always_inline)) bool Has(void* a, void* b, double pa, double pb,
+                                          bool swapped) const {
     if (few_ == 0) return false;
     return Find(a, b, pa, pb) || (swapped && Find(b, a, pb, pa));
   }

@@ -46,6 +46,11 @@ struct PieceOrder {
 
   int Build(BCnt* list) {
     try {
+      // Taken at once: grown piece by piece, the order cost a layer of a
+      // small offset eight allocations.
+      size_t n = 0;
+      for (BCnt* p = list; p; p = p->next) ++n;
+      pieces.reserve(n);
       for (BCnt* p = list; p; p = p->next) pieces.push_back(p);
       marked.assign((pieces.size() + 63) / 64, ~std::uint64_t{0});
     } catch (const std::bad_alloc&) {
