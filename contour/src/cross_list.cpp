@@ -505,7 +505,10 @@ __attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p
     return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length,
                                   line->element == e ? line->length : -1) &&
            std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
-  const double r = e->radius, chord = Dist(p->x, p->y, e->x, e->y);
+  // The chord enters bounds only, each with a margin far above the last
+  // bits the root of the squares may differ from Dist by; an overflow or a
+  // NaN fails the first test.
+  const double r = e->radius, chord = RootOfSquares(e->x - p->x, e->y - p->y);
   if (!(chord >= 2 * ta && chord <= r)) return false;
   const double reach = chord + ta;
   if (!(r * r - 0.25 * reach * reach > 2 * T().tolNinth)) return false;
