@@ -113,17 +113,23 @@ __attribute__((always_inline)) inline bool NoAxisPointWithin(double sx, double s
   return away - r * Max(fx, fy) > (fx + fy) * (2.01 * tn + 1e-12 * size);
 }
 
-// WidenByArc for an arc. (Out of line, and the test for a line inlined:
-// most boxes are of lines, whose searches then keep their registers.)
-__attribute__((noinline)) void WidenByArcPoints(Box& b, double sx, double sy,
-                                                const BCntElement* e) {
-  if (NoAxisPointWithin(sx, sy, e)) return;
+// Widens b by those of the four axis points of e's circle that lie within
+// the arc from s. (Out of line: few arcs need it.)
+__attribute__((noinline)) void WidenByAxisPoints(Box& b, double sx, double sy,
+                                                 const BCntElement* e) {
   const double r = e->radius;
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
   const ArcStretchTest stretch(sx, sy, e->x, e->y, e);
   for (int k = 0; k < 4; ++k)
     if (stretch.Within(px[k], py[k])) WidenBox(b, px[k], py[k]);
+}
+
+// WidenByArc for an arc. (Out of line, and the test for a line inlined:
+// most boxes are of lines, whose searches then keep their registers.)
+__attribute__((noinline)) void WidenByArcPoints(Box& b, double sx, double sy,
+                                                const BCntElement* e) {
+  if (!NoAxisPointWithin(sx, sy, e)) WidenByAxisPoints(b, sx, sy, e);
 }
 
 __attribute__((always_inline)) inline void WidenByArc(Box& b, double sx, double sy,
