@@ -88,14 +88,53 @@ void WidenBox(Box& b, double x, double y) {
   b.ymax = Max(b.ymax, y);
 }
 
-void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
-  if (e->arcDir == 0) return;
+// Whether ArcStretchTest(s, e's end, e) finds none of the four points of
+// e's circle furthest along the axes within the arc, decided from the centre
+// alone: for each such point it reads the side of the chord's line (cross
+// product c with the chord d), and these differ from the centre's by r dx
+// or r dy. The centre lying on the side away from the arc by more than
+// r max(|dx|, |dy|), with a margin past the test's band (2 tolNinth |d|,
+// |d| at most |dx| + |dy|) and far past every rounding of either way of
+// taking c (a few units in the last place of the coordinates' size times
+// |d|), each point does as well, beyond the band: the test's sure answer
+// for it is "not within". A short chord or a small radius (the test then
+// takes its slow way), a centre on the arc's side (a half turn or more),
+// a chord running near an axis and a NaN are left to the test. Most arcs of
+// an offset are short corners with no such point, whose tests this saves.
+__attribute__((always_inline)) inline bool NoAxisPointWithin(double sx, double sy,
+                                                             const BCntElement* e) {
+  const double tn = T().tolNinth, r = e->radius;
+  const double dx = e->x - sx, dy = e->y - sy;
+  const double fx = std::fabs(dx), fy = std::fabs(dy);
+  if (!(dx * dx + dy * dy > 4 * tn * tn && r >= tn)) return false;
+  const double c = dx * (e->cy - sy) - dy * (e->cx - sx);
+  const double away = e->arcDir > 0 ? c : -c;
+  const double size = std::fabs(e->cx) + std::fabs(e->cy) + std::fabs(sx) + std::fabs(sy) + r;
+  return away - r * Max(fx, fy) > (fx + fy) * (2.01 * tn + 1e-12 * size);
+}
+
+// Widens b by those of the four axis points of e's circle that lie within
+// the arc from s. (Out of line: few arcs need it.)
+__attribute__((noinline)) void WidenByAxisPoints(Box& b, double sx, double sy,
+                                                 const BCntElement* e) {
   const double r = e->radius;
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
   const ArcStretchTest stretch(sx, sy, e->x, e->y, e);
   for (int k = 0; k < 4; ++k)
     if (stretch.Within(px[k], py[k])) WidenBox(b, px[k], py[k]);
+}
+
+// WidenByArc for an arc. (Out of line, and the test for a line inlined:
+// most boxes are of lines, whose searches then keep their registers.)
+__attribute__((noinline)) void WidenByArcPoints(Box& b, double sx, double sy,
+                                                const BCntElement* e) {
+  if (!NoAxisPointWithin(sx, sy, e)) WidenByAxisPoints(b, sx, sy, e);
+}
+
+__attribute__((always_inline)) inline void WidenByArc(Box& b, double sx, double sy,
+                                                      const BCntElement* e) {
+  if (e->arcDir != 0) WidenByArcPoints(b, sx, sy, e);
 }
 
 // How far, from each element on, the edges of the element boxes keep moving
@@ -505,7 +544,10 @@ __attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p
     return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length,
                                   line->element == e ? line->length : -1) &&
            std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
-  const double r = e->radius, chord = Dist(p->x, p->y, e->x, e->y);
+  // The chord enters bounds only, each with a margin far above the last
+  // bits the root of the squares may differ from Dist by; an overflow or a
+  // NaN fails the first test.
+  const double r = e->radius, chord = RootOfSquares(e->x - p->x, e->y - p->y);
   if (!(chord >= 2 * ta && chord <= r)) return false;
   const double reach = chord + ta;
   if (!(r * r - 0.25 * reach * reach > 2 * T().tolNinth)) return false;

@@ -15,6 +15,12 @@ inline double Dot(double ax, double ay, double bx, double by) { return ax * bx +
 // DistBelow / DistAtMost, which skip the root where a coordinate settles it.
 inline double Len(double x, double y) { return std::hypot(x, y); }
 inline double Dist(double ax, double ay, double bx, double by) { return Len(bx - ax, by - ay); }
+// The length of (x, y) as the plain root of the squares: within a few
+// units in the last place of Len where neither square overflows or
+// underflows, without the library's care for those. For bounds that keep a
+// margin far above that only, never for a length that is kept or compared
+// exactly.
+inline double RootOfSquares(double x, double y) { return std::sqrt(x * x + y * y); }
 // Within half the tolerance in both coordinates, two points lie at most 0.71
 // of it apart: the rounded root could not reach the tolerance, and the
 // distance tests below need none (points that meet up to rounding, such as

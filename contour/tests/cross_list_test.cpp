@@ -755,3 +755,35 @@ TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
   EXPECT_GE(ExpectEveryPairCrossings(movedCorner, movedCorner), 1u);
   FreeBCntList(&movedCorner);
 }
+
+// A short arc (a fiftieth of a radian each way about the angle `at`, on a
+// circle of radius 10 about the origin, run either way and on into a line
+// out of it) bulges past its ends' box where it passes a point of its circle
+// furthest along an axis. A line across it, a quarter of the bulge inside
+// the circle, meets it twice there: the arc's box must take the bulge in to
+// find them. Off the axes (at an eighth of a turn) the ends' box holds the
+// whole arc and the line crosses it within that box. Every case finds what
+// trying every pair finds.
+TEST_F(CrossListTest, ShortArcsAcrossAnAxisBoxTheirBulge) {
+  const double r = 10, half = 0.01, quarter = std::atan(1.0);
+  int crossings = 0;
+  for (double at : {0.0, 2 * quarter, 4 * quarter, -2 * quarter, quarter, 5 * quarter})
+    for (int dir : {1, -1}) {
+      SCOPED_TRACE(::testing::Message() << at << " " << dir);
+      const double a0 = at - dir * half, a1 = at + dir * half;
+      const double ux = std::cos(at), uy = std::sin(at);
+      const double ex = r * std::cos(a1), ey = r * std::sin(a1);
+      BCnt* arc = MakeContour(MakeChain(r * std::cos(a0), r * std::sin(a0),
+                                        {A(ex, ey, 0, 0, dir), L(ex - 3 * ux, ey - 3 * uy)}));
+      // Inside the circle by a quarter of the bulge r (1 - cos(half)).
+      const double d = r - 0.25 * r * (1 - std::cos(half));
+      BCnt* line = MakeContour(
+          MakePolyline({{d * ux - uy, d * uy + ux}, {d * ux + uy, d * uy - ux}}));
+      const size_t found = ExpectEveryPairCrossings(arc, line);
+      EXPECT_EQ(found, 2u);
+      crossings += static_cast<int>(found);
+      FreeBCntList(&arc);
+      FreeBCntList(&line);
+    }
+  EXPECT_EQ(crossings, 24);
+}
