@@ -88,14 +88,21 @@ void WidenBox(Box& b, double x, double y) {
   b.ymax = Max(b.ymax, y);
 }
 
+// Widens the box of an arc's ends by each quarter point of its circle (top,
+// bottom, left, right, in that order) that the arc passes. Written out point
+// by point: the element boxes of a long chain take one call per arc, and a
+// loop over arrays of the points cost a third of it.
 void WidenByArc(Box& b, double sx, double sy, const BCntElement* e) {
   if (e->arcDir == 0) return;
-  const double r = e->radius;
-  const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
-  const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
+  const double r = e->radius, cx = e->cx, cy = e->cy;
   const ArcStretchTest stretch(sx, sy, e->x, e->y, e);
-  for (int k = 0; k < 4; ++k)
-    if (stretch.Within(px[k], py[k])) WidenBox(b, px[k], py[k]);
+  auto widen = [&](double px, double py) {
+    if (stretch.Within(px, py)) WidenBox(b, px, py);
+  };
+  widen(cx, cy + r);
+  widen(cx, cy - r);
+  widen(cx - r, cy);
+  widen(cx + r, cy);
 }
 
 // How far, from each element on, the edges of the element boxes keep moving

@@ -413,6 +413,38 @@ TEST_F(CrossListTest, OneElementChainsCrossAsTheFullSearchDoes) {
   }
 }
 
+// An arc's box reaches each quarter point of its circle the arc passes: a
+// short line across the circle there, far off the box of the arc's ends,
+// is crossed once, alone and with each chain run on outward (the full
+// search).
+TEST_F(CrossListTest, AnArcsBoxReachesEachQuarterPointItPasses) {
+  struct Case {
+    const char* name;
+    double sx, sy;  // the arc's start; it turns left about (0, 0), radius 10
+    Step arc;
+    Pt from, to;  // the line across the quarter point
+  } const cases[] = {
+      {"top", 10, 0, A(-10, 0, 0, 0, 1), {0, 9}, {0, 11}},
+      {"bottom", -10, 0, A(10, 0, 0, 0, 1), {0, -9}, {0, -11}},
+      {"left", 0, 10, A(0, -10, 0, 0, 1), {-9, 0}, {-11, 0}},
+      {"right", 0, -10, A(0, 10, 0, 0, 1), {9, 0}, {11, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* arc = MakeContour(MakeChain(c.sx, c.sy, {c.arc}));
+    BCnt* line = MakeContour(MakePolyline({c.from, c.to}));
+    EXPECT_EQ(ExpectEveryPairCrossings(arc, line), 1u);
+    BCnt* arcOn = MakeContour(MakeChain(c.sx, c.sy, {c.arc, L(3 * c.arc.x, 3 * c.arc.y)}));
+    BCnt* lineOn = MakeContour(MakePolyline({c.from, c.to, {3 * c.to.x, 3 * c.to.y}}));
+    EXPECT_EQ(ExpectEveryPairCrossings(arcOn, lineOn), 1u);
+    EXPECT_EQ(ExpectEveryPairCrossings(lineOn, arcOn), 1u);
+    FreeBCntList(&arc);
+    FreeBCntList(&line);
+    FreeBCntList(&arcOn);
+    FreeBCntList(&lineOn);
+  }
+}
+
 // The latest crossing is the one a walk along the full list picks: the
 // latest along a, or for a chain with itself the one whose later position is
 // the latest; none when there is none.
