@@ -147,8 +147,9 @@ struct MonotoneEnds {
   }
 
   // The last place from j on whose box, like j's, fails the overlap test with
-  // `a` widened by w (j itself when j's box overlaps or no edge run helps).
-  int LastApart(const Box& a, const Box& b, int j, double w) const {
+  // `a` widened by w (j itself when j's box overlaps or no edge run helps),
+  // by the places `ends` holds (none for a short chain).
+  static int LastApart(const Ends* ends, const Box& a, const Box& b, int j, double w) {
     if (!ends) return j;
     const Ends& on = ends[j];
     int last = j;
@@ -759,13 +760,22 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
   found.Start(known);
   LineLength line;
   int handled = 0;
-  for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
-    const Box& boxA = A.boxes[ia];
+  // What the element loop reads of the two chains, held apart from their
+  // records, whose addresses the pair search holds: a call the loop makes
+  // leaves these where they are, read once.
+  const std::span<const Box> boxesA = A.boxes, boxesB = B.boxes, elementsA = A.elements,
+                             elementsB = B.elements;
+  const MonotoneEnds::Ends* endsB = B.runs.ends.get();
+  const double lengthA = A.length;
+  for (size_t ia = 0; ia < boxesA.size(); ++ia) {
+    const Box& boxA = boxesA[ia];
+    // The runs of b near this run, read once for all its elements.
+    const std::span<const int> runsNear = partners[ia];
     int ie = boxA.startIndex;
     for (BCntElement* e = boxA.start->next; e; e = e->next) {
       BCntElement* p = e->prev;
       bool lastOfBox = e == boxA.last;
-      const Box& ownE = A.elements[++ie];
+      const Box& ownE = elementsA[++ie];
       if (std::fabs(e->cumLength - p->cumLength) >= tn) {
         // A step (and a look for the escape key) every few elements: one
         // per element cost a tenth of the search of a long chain.
@@ -774,8 +784,8 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
             sink.Lose();
             return r;
           }
-        for (int ib : partners[ia]) {
-          const Box& boxB = B.boxes[ib];
+        for (int ib : runsNear) {
+          const Box& boxB = boxesB[ib];
           int jf = boxB.startIndex + 1;
           if (same && ib == static_cast<int>(ia)) {
             // e's own run: its box holds e's, so the two overlap, unless
@@ -787,15 +797,15 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
             continue;
           }
           for (; jf <= boxB.lastIndex; ++jf) {
-            const Box& ownF = B.elements[jf];
+            const Box& ownF = elementsB[jf];
             if (!Overlap(ownE, ownF, near)) {
-              jf = B.runs.LastApart(ownE, ownF, jf, near);
+              jf = MonotoneEnds::LastApart(endsB, ownE, ownF, jf, near);
               continue;
             }
             BCntElement* f = ownF.last;
             BCntElement* q = ownF.start;
             if (std::fabs(f->cumLength - q->cumLength) >= tn) {
-              if (same && q == e && JoinOnlyCrossing(p, e, f, A.length, &line)) continue;
+              if (same && q == e && JoinOnlyCrossing(p, e, f, lengthA, &line)) continue;
               if (crossPair(p, e, q, f)) return 1;
             }
           }
