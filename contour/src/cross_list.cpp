@@ -284,6 +284,44 @@ bool Overlap(const Box& a, const Box& b, double w) {
          b.ymin - w <= a.ymax;
 }
 
+// The boxes of groups of kGroup consecutive places of a chain boxed in full,
+// each taken when first asked for. Where a chain comes back near itself, a
+// scan of a run far along it meets element after element drawing nearer,
+// whose edges move no way the edge runs (MonotoneEnds) can pass over; a
+// group box beyond reach passes over its elements at once. A group box
+// holds every element box of the group (Min and Max pass over a NaN, and an
+// element box with a NaN edge overlaps nothing), so every element it passes
+// over fails the overlap test itself: the pairs tried and their order stay
+// those of the scan element by element.
+struct PlaceGroups {
+  static constexpr int kGroup = 8;
+  std::unique_ptr<Box[]> boxes;  // a group's lastIndex is negative until taken
+  int places = 0;
+
+  void Size(int n) {
+    places = n;
+    const int count = n / kGroup + 1;
+    boxes = std::make_unique_for_overwrite<Box[]>(count);
+    for (int g = 0; g < count; ++g) boxes[g].lastIndex = -1;
+  }
+
+  // The last place of j's group when the group's box fails the overlap test
+  // with `a` widened by w; j otherwise (and without groups). The place 0, a
+  // bare start point, belongs to no group's box.
+  int LastApart(const Box& a, int j, double w, std::span<const Box> elements) {
+    if (!boxes) return j;
+    Box& box = boxes[j / kGroup];
+    if (box.lastIndex < 0) {
+      const int lo = std::max(j / kGroup * kGroup, 1);
+      const int hi = std::min(j / kGroup * kGroup + kGroup - 1, places - 1);
+      box = elements[lo];
+      for (int k = lo + 1; k <= hi; ++k) Enclose(box, elements[k]);
+      box.lastIndex = hi;
+    }
+    return Overlap(a, box, w) ? j : box.lastIndex;
+  }
+};
+
 // Whether some element box of a boxed chain comes within w of `box`.
 bool NearSomeElement(const ChainInfo& chain, const Box& box, double w) {
   for (const Box& run : chain.boxes) {
@@ -767,6 +805,9 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
                              elementsB = B.elements;
   const MonotoneEnds::Ends* endsB = B.runs.ends.get();
   const double lengthA = A.length;
+  // A chain of several runs crossed with itself may come back near itself.
+  PlaceGroups groups;
+  if (same && A.boxes.size() > 1) groups.Size(A.count);
   for (size_t ia = 0; ia < boxesA.size(); ++ia) {
     const Box& boxA = boxesA[ia];
     // The runs of b near this run, read once for all its elements.
@@ -799,7 +840,9 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
           for (; jf <= boxB.lastIndex; ++jf) {
             const Box& ownF = elementsB[jf];
             if (!Overlap(ownE, ownF, near)) {
+              const int at = jf;
               jf = MonotoneEnds::LastApart(endsB, ownE, ownF, jf, near);
+              if (jf == at) jf = groups.LastApart(ownE, jf, near, elementsB);
               continue;
             }
             BCntElement* f = ownF.last;

@@ -413,6 +413,36 @@ TEST_F(CrossListTest, OneElementChainsCrossAsTheFullSearchDoes) {
   }
 }
 
+namespace {
+
+// A closed star traced in one stroke (a hypotrochoid) of n lines: it comes
+// back across and along itself many times, its runs meeting element after
+// element drawing nearer.
+BCnt* WoundStar(int n) {
+  std::vector<Pt> pts;
+  for (int i = 0; i < n; ++i) {
+    const double t = 6 * 3.14159265358979323846 * i / n;
+    pts.push_back({20 * std::cos(t) + 50 * std::cos(2.0 / 3.0 * t) + 0.01 * i,
+                   20 * std::sin(t) - 50 * std::sin(2.0 / 3.0 * t)});
+  }
+  pts.push_back(pts.front());
+  return MakeContour(MakePolyline(pts));
+}
+
+}  // namespace
+
+// A long chain crossed with itself passes over the elements of far runs by
+// groups where none of a group comes near: every crossing, in order, is
+// still the one trying every pair finds.
+TEST_F(CrossListTest, ChainComingBackNearItselfKeepsEveryCrossing) {
+  for (int n : {300, 901}) {
+    SCOPED_TRACE(n);
+    BCnt* star = WoundStar(n);
+    EXPECT_GE(ExpectEveryPairCrossings(star, star), 5u);
+    FreeBCntList(&star);
+  }
+}
+
 // An arc's box reaches each quarter point of its circle the arc passes: a
 // short line across the circle there, far off the box of the arc's ends,
 // is crossed once, alone and with each chain run on outward (the full
