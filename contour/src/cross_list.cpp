@@ -113,16 +113,21 @@ __attribute__((always_inline)) inline bool NoAxisPointWithin(double sx, double s
   return away - r * Max(fx, fy) > (fx + fy) * (2.01 * tn + 1e-12 * size);
 }
 
-// Widens b by those of the four axis points of e's circle that lie within
-// the arc from s. (Out of line: few arcs need it.)
+// Widens b by each of the four axis points of e's circle (top, bottom, left,
+// right, in that order) that lies within the arc from s. Out of line, as few
+// arcs need it; written out point by point, as a loop over arrays of the
+// points cost a third of the call.
 __attribute__((noinline)) void WidenByAxisPoints(Box& b, double sx, double sy,
                                                  const BCntElement* e) {
-  const double r = e->radius;
-  const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
-  const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
+  const double r = e->radius, cx = e->cx, cy = e->cy;
   const ArcStretchTest stretch(sx, sy, e->x, e->y, e);
-  for (int k = 0; k < 4; ++k)
-    if (stretch.Within(px[k], py[k])) WidenBox(b, px[k], py[k]);
+  auto widen = [&](double px, double py) {
+    if (stretch.Within(px, py)) WidenBox(b, px, py);
+  };
+  widen(cx, cy + r);
+  widen(cx, cy - r);
+  widen(cx - r, cy);
+  widen(cx + r, cy);
 }
 
 // WidenByArc for an arc. (Out of line, and the test for a line inlined:
@@ -179,8 +184,9 @@ struct MonotoneEnds {
   }
 
   // The last place from j on whose box, like j's, fails the overlap test with
-  // `a` widened by w (j itself when j's box overlaps or no edge run helps).
-  int LastApart(const Box& a, const Box& b, int j, double w) const {
+  // `a` widened by w (j itself when j's box overlaps or no edge run helps),
+  // by the places `ends` holds (none for a short chain).
+  static int LastApart(const Ends* ends, const Box& a, const Box& b, int j, double w) {
     if (!ends) return j;
     const Ends& on = ends[j];
     int last = j;
@@ -314,6 +320,44 @@ bool Overlap(const Box& a, const Box& b, double w) {
   return a.xmin - w <= b.xmax && b.xmin - w <= a.xmax && a.ymin - w <= b.ymax &&
          b.ymin - w <= a.ymax;
 }
+
+// The boxes of groups of kGroup consecutive places of a chain boxed in full,
+// each taken when first asked for. Where a chain comes back near itself, a
+// scan of a run far along it meets element after element drawing nearer,
+// whose edges move no way the edge runs (MonotoneEnds) can pass over; a
+// group box beyond reach passes over its elements at once. A group box
+// holds every element box of the group (Min and Max pass over a NaN, and an
+// element box with a NaN edge overlaps nothing), so every element it passes
+// over fails the overlap test itself: the pairs tried and their order stay
+// those of the scan element by element.
+struct PlaceGroups {
+  static constexpr int kGroup = 8;
+  std::unique_ptr<Box[]> boxes;  // a group's lastIndex is negative until taken
+  int places = 0;
+
+  void Size(int n) {
+    places = n;
+    const int count = n / kGroup + 1;
+    boxes = std::make_unique_for_overwrite<Box[]>(count);
+    for (int g = 0; g < count; ++g) boxes[g].lastIndex = -1;
+  }
+
+  // The last place of j's group when the group's box fails the overlap test
+  // with `a` widened by w; j otherwise (and without groups). The place 0, a
+  // bare start point, belongs to no group's box.
+  int LastApart(const Box& a, int j, double w, std::span<const Box> elements) {
+    if (!boxes) return j;
+    Box& box = boxes[j / kGroup];
+    if (box.lastIndex < 0) {
+      const int lo = std::max(j / kGroup * kGroup, 1);
+      const int hi = std::min(j / kGroup * kGroup + kGroup - 1, places - 1);
+      box = elements[lo];
+      for (int k = lo + 1; k <= hi; ++k) Enclose(box, elements[k]);
+      box.lastIndex = hi;
+    }
+    return Overlap(a, box, w) ? j : box.lastIndex;
+  }
+};
 
 // Whether some element box of a boxed chain comes within w of `box`.
 bool NearSomeElement(const ChainInfo& chain, const Box& box, double w) {
@@ -796,13 +840,25 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
   found.Start(known);
   LineLength line;
   int handled = 0;
-  for (size_t ia = 0; ia < A.boxes.size(); ++ia) {
-    const Box& boxA = A.boxes[ia];
+  // What the element loop reads of the two chains, held apart from their
+  // records, whose addresses the pair search holds: a call the loop makes
+  // leaves these where they are, read once.
+  const std::span<const Box> boxesA = A.boxes, boxesB = B.boxes, elementsA = A.elements,
+                             elementsB = B.elements;
+  const MonotoneEnds::Ends* endsB = B.runs.ends.get();
+  const double lengthA = A.length;
+  // A chain of several runs crossed with itself may come back near itself.
+  PlaceGroups groups;
+  if (same && A.boxes.size() > 1) groups.Size(A.count);
+  for (size_t ia = 0; ia < boxesA.size(); ++ia) {
+    const Box& boxA = boxesA[ia];
+    // The runs of b near this run, read once for all its elements.
+    const std::span<const int> runsNear = partners[ia];
     int ie = boxA.startIndex;
     for (BCntElement* e = boxA.start->next; e; e = e->next) {
       BCntElement* p = e->prev;
       bool lastOfBox = e == boxA.last;
-      const Box& ownE = A.elements[++ie];
+      const Box& ownE = elementsA[++ie];
       if (std::fabs(e->cumLength - p->cumLength) >= tn) {
         // A step (and a look for the escape key) every few elements: one
         // per element cost a tenth of the search of a long chain.
@@ -811,8 +867,8 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
             sink.Lose();
             return r;
           }
-        for (int ib : partners[ia]) {
-          const Box& boxB = B.boxes[ib];
+        for (int ib : runsNear) {
+          const Box& boxB = boxesB[ib];
           int jf = boxB.startIndex + 1;
           if (same && ib == static_cast<int>(ia)) {
             // e's own run: its box holds e's, so the two overlap, unless
@@ -824,15 +880,17 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
             continue;
           }
           for (; jf <= boxB.lastIndex; ++jf) {
-            const Box& ownF = B.elements[jf];
+            const Box& ownF = elementsB[jf];
             if (!Overlap(ownE, ownF, near)) {
-              jf = B.runs.LastApart(ownE, ownF, jf, near);
+              const int at = jf;
+              jf = MonotoneEnds::LastApart(endsB, ownE, ownF, jf, near);
+              if (jf == at) jf = groups.LastApart(ownE, jf, near, elementsB);
               continue;
             }
             BCntElement* f = ownF.last;
             BCntElement* q = ownF.start;
             if (std::fabs(f->cumLength - q->cumLength) >= tn) {
-              if (same && q == e && JoinOnlyCrossing(p, e, f, A.length, &line)) continue;
+              if (same && q == e && JoinOnlyCrossing(p, e, f, lengthA, &line)) continue;
               if (crossPair(p, e, q, f)) return 1;
             }
           }

@@ -413,6 +413,68 @@ TEST_F(CrossListTest, OneElementChainsCrossAsTheFullSearchDoes) {
   }
 }
 
+namespace {
+
+// A closed star traced in one stroke (a hypotrochoid) of n lines: it comes
+// back across and along itself many times, its runs meeting element after
+// element drawing nearer.
+BCnt* WoundStar(int n) {
+  std::vector<Pt> pts;
+  for (int i = 0; i < n; ++i) {
+    const double t = 6 * 3.14159265358979323846 * i / n;
+    pts.push_back({20 * std::cos(t) + 50 * std::cos(2.0 / 3.0 * t) + 0.01 * i,
+                   20 * std::sin(t) - 50 * std::sin(2.0 / 3.0 * t)});
+  }
+  pts.push_back(pts.front());
+  return MakeContour(MakePolyline(pts));
+}
+
+}  // namespace
+
+// A long chain crossed with itself passes over the elements of far runs by
+// groups where none of a group comes near: every crossing, in order, is
+// still the one trying every pair finds.
+TEST_F(CrossListTest, ChainComingBackNearItselfKeepsEveryCrossing) {
+  for (int n : {300, 901}) {
+    SCOPED_TRACE(n);
+    BCnt* star = WoundStar(n);
+    EXPECT_GE(ExpectEveryPairCrossings(star, star), 5u);
+    FreeBCntList(&star);
+  }
+}
+
+// An arc's box reaches each quarter point of its circle the arc passes: a
+// short line across the circle there, far off the box of the arc's ends,
+// is crossed once, alone and with each chain run on outward (the full
+// search).
+TEST_F(CrossListTest, AnArcsBoxReachesEachQuarterPointItPasses) {
+  struct Case {
+    const char* name;
+    double sx, sy;  // the arc's start; it turns left about (0, 0), radius 10
+    Step arc;
+    Pt from, to;  // the line across the quarter point
+  } const cases[] = {
+      {"top", 10, 0, A(-10, 0, 0, 0, 1), {0, 9}, {0, 11}},
+      {"bottom", -10, 0, A(10, 0, 0, 0, 1), {0, -9}, {0, -11}},
+      {"left", 0, 10, A(0, -10, 0, 0, 1), {-9, 0}, {-11, 0}},
+      {"right", 0, -10, A(0, 10, 0, 0, 1), {9, 0}, {11, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* arc = MakeContour(MakeChain(c.sx, c.sy, {c.arc}));
+    BCnt* line = MakeContour(MakePolyline({c.from, c.to}));
+    EXPECT_EQ(ExpectEveryPairCrossings(arc, line), 1u);
+    BCnt* arcOn = MakeContour(MakeChain(c.sx, c.sy, {c.arc, L(3 * c.arc.x, 3 * c.arc.y)}));
+    BCnt* lineOn = MakeContour(MakePolyline({c.from, c.to, {3 * c.to.x, 3 * c.to.y}}));
+    EXPECT_EQ(ExpectEveryPairCrossings(arcOn, lineOn), 1u);
+    EXPECT_EQ(ExpectEveryPairCrossings(lineOn, arcOn), 1u);
+    FreeBCntList(&arc);
+    FreeBCntList(&line);
+    FreeBCntList(&arcOn);
+    FreeBCntList(&lineOn);
+  }
+}
+
 // The latest crossing is the one a walk along the full list picks: the
 // latest along a, or for a chain with itself the one whose later position is
 // the latest; none when there is none.
