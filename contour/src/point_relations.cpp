@@ -463,6 +463,10 @@ bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntEl
     }
     return false;
   }
+  // A stretch of no length (a monotone piece that takes up an arc at its
+  // very end) holds no point the stretch test below accepts: that test
+  // finds its chord shorter than tolNinth.
+  if (Sx == Ex && Sy == Ey) return false;
   if (!(e->cy - e->radius < t && t < e->cy + e->radius)) return false;
   double h2 = e->radius * e->radius - (e->cy - t) * (e->cy - t);
   if (h2 < -tn * tn) return false;

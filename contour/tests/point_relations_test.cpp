@@ -3,11 +3,41 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "point_tests.h"
 #include "test_util.h"
 
 namespace {
 
 using PointRelationsTest = EngineTest;
+
+// The ray meets the stretch of an arc that a monotone piece covers: one of
+// no length (the piece takes the arc up at its very end) only at its point,
+// one of length wherever its circle runs within it, also where its ends
+// lie level.
+TEST_F(PointRelationsTest, ArcStretchOfNoLengthMeetsOnlyAtItsPoint) {
+  double tn = 0, tt = 0;
+  GetAllEngineTolerances(nullptr, &tn, &tt, nullptr, nullptr);
+  const BCntElement upper = ArcElement(-10, 0, 0, 0, 1);  // from (10, 0) over the top
+  struct Case {
+    double sx, sy, ex, ey, t;
+    bool meets;
+    double xc;
+  };
+  const Case cases[] = {
+      {10, 0, -10, 0, 5, true, -std::sqrt(75.0)},  // ends level, the circle between
+      {0, 10, 0, 10, 5, false, 0},                 // no length, the circle below its point
+      {-10, 0, -10, 0, 5, false, 0},               // no length at the arc's end
+      {0, 10, 0, 10, 10 + tt / 2, true, 0},        // no length, at its point's height
+  };
+  for (const Case& c : cases) {
+    double xc = 1e9;
+    EXPECT_EQ(ElementMeetsHeight(c.sx, c.sy, c.ex, c.ey, &upper, c.t, tt, tn, &xc), c.meets)
+        << c.sx << " " << c.sy << " " << c.t;
+    if (c.meets) {
+      EXPECT_NEAR(xc, c.xc, 1e-9);
+    }
+  }
+}
 
 TEST_F(PointRelationsTest, ClassifyAgainstClosedContours) {
   // A diamond puts a vertex on the horizontal ray of the centre; the square
