@@ -436,8 +436,16 @@ int PointOnContour(double x, double y, const BCntElement* chain) {
 }
 
 bool PointOnElement(double x, double y, const BCntElement* p, const BCntElement* e, double ta) {
-  if (e->arcDir != 0)
-    return std::fabs(Dist(x, y, e->cx, e->cy) - e->radius) < ta && PointWithinArc(p->x, p->y, e, x, y);
+  if (e->arcDir != 0) {
+    const double off = std::fabs(Dist(x, y, e->cx, e->cy) - e->radius);
+    if (!(off < ta)) return false;
+    // Within tolNinth of the circle the arc test takes the point as it
+    // stands (it moves one farther off onto the circle first), and the
+    // stretch test gives its answer, mostly by the side of the chord alone,
+    // without the roots of the chord's length and the point's distance.
+    if (!(off > T().tolNinth)) return ArcStretchTest(p->x, p->y, e->x, e->y, e).Within(x, y) != 0;
+    return PointWithinArc(p->x, p->y, e, x, y);
+  }
   if (x < std::fmin(p->x, e->x) - ta || x > std::fmax(p->x, e->x) + ta ||
       y < std::fmin(p->y, e->y) - ta || y > std::fmax(p->y, e->y) + ta)
     return false;
