@@ -443,7 +443,8 @@ bool PointOnElement(double x, double y, const BCntElement* p, const BCntElement*
     // stands (it moves one farther off onto the circle first), and the
     // stretch test gives its answer, mostly by the side of the chord alone,
     // without the roots of the chord's length and the point's distance.
-    if (!(off > T().tolNinth)) return ArcStretchTest(p->x, p->y, e->x, e->y, e).Within(x, y) != 0;
+    const double tn = T().tolNinth;
+    if (!(off > tn)) return ArcStretchTest(p->x, p->y, e->x, e->y, e, tn).Within(x, y) != 0;
     return PointWithinArc(p->x, p->y, e, x, y);
   }
   if (x < std::fmin(p->x, e->x) - ta || x > std::fmax(p->x, e->x) + ta ||
@@ -480,7 +481,7 @@ bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntEl
   if (h2 < -tn * tn) return false;
   double h = h2 < tn * tn ? 0.0 : std::sqrt(h2);
   // Both points lie on the arc's circle: one test of the stretch serves both.
-  const ArcStretchTest within(Sx, Sy, Ex, Ey, e);
+  const ArcStretchTest within(Sx, Sy, Ex, Ey, e, T().tolNinth);
   if (within.Within(e->cx - h, t)) {
     *xc = e->cx - h;
     return true;
