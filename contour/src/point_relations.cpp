@@ -436,8 +436,17 @@ int PointOnContour(double x, double y, const BCntElement* chain) {
 }
 
 bool PointOnElement(double x, double y, const BCntElement* p, const BCntElement* e, double ta) {
-  if (e->arcDir != 0)
-    return std::fabs(Dist(x, y, e->cx, e->cy) - e->radius) < ta && PointWithinArc(p->x, p->y, e, x, y);
+  if (e->arcDir != 0) {
+    const double off = std::fabs(Dist(x, y, e->cx, e->cy) - e->radius);
+    if (!(off < ta)) return false;
+    // Within tolNinth of the circle the arc test takes the point as it
+    // stands (it moves one farther off onto the circle first), and the
+    // stretch test gives its answer, mostly by the side of the chord alone,
+    // without the roots of the chord's length and the point's distance.
+    const double tn = T().tolNinth;
+    if (!(off > tn)) return ArcStretchTest(p->x, p->y, e->x, e->y, e, tn).Within(x, y) != 0;
+    return PointWithinArc(p->x, p->y, e, x, y);
+  }
   if (x < std::fmin(p->x, e->x) - ta || x > std::fmax(p->x, e->x) + ta ||
       y < std::fmin(p->y, e->y) - ta || y > std::fmax(p->y, e->y) + ta)
     return false;
@@ -463,12 +472,16 @@ bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntEl
     }
     return false;
   }
+  // A stretch of no length (a monotone piece that takes up an arc at its
+  // very end) holds no point the stretch test below accepts: that test
+  // finds its chord shorter than tolNinth.
+  if (Sx == Ex && Sy == Ey) return false;
   if (!(e->cy - e->radius < t && t < e->cy + e->radius)) return false;
   double h2 = e->radius * e->radius - (e->cy - t) * (e->cy - t);
   if (h2 < -tn * tn) return false;
   double h = h2 < tn * tn ? 0.0 : std::sqrt(h2);
   // Both points lie on the arc's circle: one test of the stretch serves both.
-  const ArcStretchTest within(Sx, Sy, Ex, Ey, e);
+  const ArcStretchTest within(Sx, Sy, Ex, Ey, e, T().tolNinth);
   if (within.Within(e->cx - h, t)) {
     *xc = e->cx - h;
     return true;

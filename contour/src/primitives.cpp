@@ -151,11 +151,7 @@ int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
 // the chord's line it lies on once it lies more than tolNinth off that line:
 // |cross| / chord > 2 tolNinth settles that far beyond any rounding.
 ArcStretchTest::ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e)
-    : sx_(sx), sy_(sy), ex_(ex), ey_(ey), dx_(ex - sx), dy_(ey - sy), e_(e), dir_(e->arcDir) {
-  const double tn = T().tolNinth, L2 = dx_ * dx_ + dy_ * dy_;
-  band_ = 4 * tn * tn * L2;
-  sure_ = L2 > 4 * tn * tn && e->radius >= tn;
-}
+    : ArcStretchTest(sx, sy, ex, ey, e, T().tolNinth) {}
 
 int ArcStretchTest::Slow(double px, double py) const {
   return PointWithinArcBetween(sx_, sy_, ex_, ey_, e_, px, py);

@@ -3,11 +3,71 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "contour/primitives.h"
+#include "point_tests.h"
 #include "test_util.h"
 
 namespace {
 
 using PointRelationsTest = EngineTest;
+
+// A point on an arc's element: within the accuracy of its circle and, moved
+// onto the circle where it lies farther off than tolNinth, within the arc.
+// Near the arc's end a point a few tolNinth outside the circle lies on the
+// arc's side of the chord, but the point moved onto the circle lies past the
+// end: it is not on the element.
+TEST_F(PointRelationsTest, PointOnArcElementAsTheArcTestTakesIt) {
+  double tn = 0, ta = 0;
+  GetAllEngineTolerances(nullptr, &tn, nullptr, &ta, nullptr);
+  BCntElement start{};
+  start.x = 10;
+  start.y = 0;
+  const BCntElement quarter = ArcElement(0, 10, 0, 0, 1);  // (10, 0) to (0, 10) about the origin
+  EXPECT_FALSE(PointOnElement(-3 * tn, 10 + 7 * tn, &start, &quarter, ta));
+  EXPECT_TRUE(PointOnElement(3 * tn, 10 + 0.5 * tn, &start, &quarter, ta));
+  const double offs[] = {0, 0.5, -0.5, 1, -1, 3, -3, 7, -7, 8.9, -8.9, 12, -12};
+  for (int i = -40; i <= 140; ++i) {
+    const double a = i * (std::acos(-1.0) / 200);  // past both ends of the quarter turn
+    for (double off : offs)
+      for (double along : {0.0, 3.0, -3.0}) {
+        const double r = 10 + off * tn;
+        const double x = r * std::cos(a) - along * tn * std::sin(a);
+        const double y = r * std::sin(a) + along * tn * std::cos(a);
+        const bool on = std::fabs(std::hypot(x, y) - quarter.radius) < ta &&
+                        PointWithinArc(start.x, start.y, &quarter, x, y) != 0;
+        EXPECT_EQ(PointOnElement(x, y, &start, &quarter, ta), on) << i << " " << off << " " << along;
+      }
+  }
+}
+
+// The ray meets the stretch of an arc that a monotone piece covers: one of
+// no length (the piece takes the arc up at its very end) only at its point,
+// one of length wherever its circle runs within it, also where its ends
+// lie level.
+TEST_F(PointRelationsTest, ArcStretchOfNoLengthMeetsOnlyAtItsPoint) {
+  double tn = 0, tt = 0;
+  GetAllEngineTolerances(nullptr, &tn, &tt, nullptr, nullptr);
+  const BCntElement upper = ArcElement(-10, 0, 0, 0, 1);  // from (10, 0) over the top
+  struct Case {
+    double sx, sy, ex, ey, t;
+    bool meets;
+    double xc;
+  };
+  const Case cases[] = {
+      {10, 0, -10, 0, 5, true, -std::sqrt(75.0)},  // ends level, the circle between
+      {0, 10, 0, 10, 5, false, 0},                 // no length, the circle below its point
+      {-10, 0, -10, 0, 5, false, 0},               // no length at the arc's end
+      {0, 10, 0, 10, 10 + tt / 2, true, 0},        // no length, at its point's height
+  };
+  for (const Case& c : cases) {
+    double xc = 1e9;
+    EXPECT_EQ(ElementMeetsHeight(c.sx, c.sy, c.ex, c.ey, &upper, c.t, tt, tn, &xc), c.meets)
+        << c.sx << " " << c.sy << " " << c.t;
+    if (c.meets) {
+      EXPECT_NEAR(xc, c.xc, 1e-9);
+    }
+  }
+}
 
 TEST_F(PointRelationsTest, ClassifyAgainstClosedContours) {
   // A diamond puts a vertex on the horizontal ray of the centre; the square

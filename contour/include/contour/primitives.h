@@ -44,6 +44,14 @@ int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
 class ArcStretchTest {
  public:
   ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e);
+  // The same for the tolNinth `tn` the caller holds: built in place, where
+  // the ray count and the point tests build one for every arc they ask.
+  ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e, double tn)
+      : sx_(sx), sy_(sy), ex_(ex), ey_(ey), dx_(ex - sx), dy_(ey - sy), e_(e), dir_(e->arcDir) {
+    const double L2 = dx_ * dx_ + dy_ * dy_;
+    band_ = 4 * tn * tn * L2;
+    sure_ = L2 > 4 * tn * tn && e->radius >= tn;
+  }
   int Within(double px, double py) const {
     if (sure_) {
       // More than 2 tolNinth off the chord's line: the side says it.
