@@ -1919,8 +1919,28 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
       }
       EXPECT_EQ(q, nullptr);
       EXPECT_EQ(k, nullptr);
+      // Its first step alone, as the assembly takes it for a span it joins
+      // onto the one before: the start's point, linked to the same end.
+      BCntElement lone{};
+      BCntElement* loneSpan = nullptr;
+      ASSERT_EQ(WholeSegmentSpanEndInto(piece, c.a, b, &lone, &loneSpan), 0);
+      ASSERT_EQ(loneSpan, &lone);
+      EXPECT_EQ(std::memcmp(&lone.x, &cutSpan->x, sizeof lone.x), 0);
+      EXPECT_EQ(std::memcmp(&lone.y, &cutSpan->y, sizeof lone.y), 0);
+      EXPECT_EQ(lone.prev, nullptr);
+      ASSERT_NE(lone.next, nullptr);
+      EXPECT_EQ(lone.next->prev, &lone);
+      EXPECT_EQ(lone.next->next, nullptr);
+      BCntElement lw = *lone.next, kw = *cutSpan->next;
+      lw.prev = lw.next = kw.prev = kw.next = nullptr;
+      EXPECT_EQ(std::memcmp(&lw, &kw, sizeof lw), 0);
+      FreeBCntElements(&lone.next);
     } else {
       EXPECT_EQ(quickSpan, nullptr);
+      BCntElement lone{};
+      BCntElement* loneSpan = nullptr;
+      EXPECT_EQ(WholeSegmentSpanEndInto(piece, c.a, b, &lone, &loneSpan), -1);
+      EXPECT_EQ(loneSpan, nullptr);
     }
     if (quickSpan) FreeBCntElements(&quick.next);
     if (cutSpan) FreeBCntElements(cutSpan == &cut ? &cut.next : &cutSpan);
