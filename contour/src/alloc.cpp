@@ -89,7 +89,8 @@ void* Carve(int cls) {
   std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
   const bool lined = bytes > 2 * kLine;
   if (lined) bytes = (bytes + kLine - 1) / kLine * kLine;
-  if (gPool.left < bytes + (lined ? PadToLine(gPool.cursor) : 0)) {
+  std::size_t pad = lined ? PadToLine(gPool.cursor) : 0;
+  if (gPool.left < bytes + pad) {
     Chunk* chunk = gPool.current ? gPool.current->next : gPool.chunks;
     if (!chunk) {
       chunk = NewChunk();
@@ -100,17 +101,19 @@ void* Carve(int cls) {
     gPool.current = chunk;
     gPool.cursor = reinterpret_cast<char*>(chunk) + kHeader;
     gPool.left = kChunkBytes - kHeader;
+    pad = lined ? PadToLine(gPool.cursor) : 0;
   }
-  const std::size_t pad = lined ? PadToLine(gPool.cursor) : 0;
   void* block = gPool.cursor + pad + kHeader;
   gPool.cursor += pad + bytes;
   gPool.left -= pad + bytes;
   return block;
 }
 
-// A block of at least `size` bytes; pooled blocks come as they were left.
-void* Take(std::size_t size) {
-  if (size == 0) size = 1;
+// A block of at least `size` (1 or more) bytes that no free list holds:
+// carved from the current chunk, or taken from the C heap where it is too
+// long for the pool. Kept out of line, so that taking a freed block (the
+// commoner case while an operation runs) needs no registers saved.
+[[gnu::noinline]] void* TakeFresh(std::size_t size) {
   if (size > kPooledMax) {
     auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
     if (!raw) return nullptr;
@@ -118,16 +121,23 @@ void* Take(std::size_t size) {
     return raw + kHeader;
   }
   const int cls = static_cast<int>((size - 1) / kGrain);
-  void* block;
-  if (FreeBlock* f = gPool.free[cls]) {
-    gPool.free[cls] = f->next;
-    block = f;
-  } else {
-    block = Carve(cls);
-    if (!block) return nullptr;
-  }
-  ClassOf(block) = cls;
+  void* block = Carve(cls);
+  if (block) ClassOf(block) = cls;
   return block;
+}
+
+// A block of at least `size` bytes; pooled blocks come as they were left.
+inline void* Take(std::size_t size) {
+  if (size == 0) size = 1;
+  if (size <= kPooledMax) {
+    const int cls = static_cast<int>((size - 1) / kGrain);
+    if (FreeBlock* f = gPool.free[cls]) {
+      gPool.free[cls] = f->next;
+      ClassOf(f) = cls;
+      return f;
+    }
+  }
+  return TakeFresh(size);
 }
 
 void* Allocate(std::size_t size) {

@@ -317,6 +317,38 @@ TEST(RecordPoolTest, ChainFreedTogetherIsFreedElementByElement) {
   }
   EXPECT_EQ(together, oneByOne);
 }
+
+// A freed block is the first one taken again for a size of its class, the
+// last freed first, whichever way the block is asked for (a size of 0 is
+// one of 1); a size of another class leaves it where it is.
+TEST(RecordPoolTest, FreedBlocksAreTakenAgainLastFirstWithinTheirClass) {
+  void* keep = ContourCalloc(8);  // no rewind in between
+  ASSERT_NE(keep, nullptr);
+  struct Case {
+    std::size_t freed, taken, other;
+  } cases[] = {{1, 0, 17}, {0, 16, 32}, {17, 32, 1}, {sizeof(BCntElement), 160, 128},
+               {sizeof(BCnt), 128, 144}, {497, 512, 496}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.freed << " " << c.taken << " " << c.other);
+    void* a = ContourAllocFilled(c.freed);
+    void* b = ContourCalloc(c.freed);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ContourFree(a);
+    ContourFree(b);
+    void* o = ContourAllocFilled(c.other);
+    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o, a);
+    EXPECT_NE(o, b);
+    void* first = ContourAllocFilled(c.taken);
+    static const unsigned char bytes[512] = {};
+    void* second = ContourDup(bytes, c.taken);
+    EXPECT_EQ(first, b);
+    EXPECT_EQ(second, a);
+    for (void* p : {o, first, second}) ContourFree(p);
+  }
+  ContourFree(keep);
+}
 #endif
 
 }  // namespace
