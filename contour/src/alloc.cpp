@@ -210,18 +210,51 @@ void ContourFree(void* p) {
   if (gLive == 0) Rewind();
 }
 
-void ContourFreeLinked(void* first, std::size_t linkOffset) {
-  // The blocks still to free are live, so the count cannot come to zero
-  // before the last of them: rewinding once at the end is ContourFree's.
+namespace {
+
+// The record's link `offset` bytes into block p, read as bytes: the record
+// is no void*.
+void* LinkAt(void* p, std::size_t offset) {
+  void* link;
+  std::memcpy(&link, static_cast<char*>(p) + offset, sizeof link);
+  return link;
+}
+
+// Releases a list of blocks linked at `linkOffset`; the number released.
+long ReleaseLinked(void* first, std::size_t linkOffset) {
   long freed = 0;
   for (void* p = first; p; ++freed) {
-    void* next;  // the record's link, read as bytes: the record is no void*
-    std::memcpy(&next, static_cast<char*>(p) + linkOffset, sizeof next);
+    void* next = LinkAt(p, linkOffset);
     Release(p);
     p = next;
   }
+  return freed;
+}
+
+// The blocks still to free are live, so the count cannot come to zero
+// before the last of them: settling it once at the end, rewinding where it
+// comes to zero, is ContourFree's work on each in turn.
+void SettleFreed(long freed) {
   gLive -= freed;
   if (freed && gLive == 0) Rewind();
+}
+
+}  // namespace
+
+void ContourFreeLinked(void* first, std::size_t linkOffset) {
+  SettleFreed(ReleaseLinked(first, linkOffset));
+}
+
+void ContourFreeLinkedChains(void* first, std::size_t linkOffset, std::size_t chainOffset,
+                             std::size_t chainLinkOffset) {
+  long freed = 0;
+  for (void* p = first; p; ++freed) {
+    freed += ReleaseLinked(LinkAt(p, chainOffset), chainLinkOffset);
+    void* next = LinkAt(p, linkOffset);
+    Release(p);
+    p = next;
+  }
+  SettleFreed(freed);
 }
 
 long ContourLiveBlocks() { return gLive; }

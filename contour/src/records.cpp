@@ -126,12 +126,10 @@ void FreeBCnt(BCnt* head) {
 
 void FreeBCntList(BCnt** list) {
   if (!list) return;
-  BCnt* h = *list;
-  while (h) {
-    BCnt* n = h->next;
-    FreeBCnt(h);
-    h = n;
-  }
+  // Lists of offset pieces run to tens of thousands of contours of two or
+  // three elements each: freed in one pass, not call by call.
+  ContourFreeLinkedChains(*list, offsetof(BCnt, next), offsetof(BCnt, first),
+                          offsetof(BCntElement, next));
   *list = nullptr;
 }
 
