@@ -7,60 +7,33 @@
 #include <sys/mman.h>
 
 #include "platform/fault_injection.h"
+#include "record_pool.h"
 
 // Blocks of up to kPooledMax bytes come from free lists per 16-byte size
 // class, carved out of large chunks the engine keeps for its lifetime: an
 // operation on long contours builds and drops hundreds of thousands of small
 // records, and taking each from the C heap costs far more than the geometry
-// (fresh pages on every call once the heap has been trimmed). Like the rest
-// of the engine's state the pool serves one thread at a time.
-//
-// Under AddressSanitizer every block goes to the C heap, so that the
-// sanitizer still sees each record's lifetime.
-#if defined(__SANITIZE_ADDRESS__)
-#define CONTOUR_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CONTOUR_POOL 0
-#endif
-#endif
-#ifndef CONTOUR_POOL
-#define CONTOUR_POOL 1
-#endif
+// (fresh pages on every call once the heap has been trimmed).
 
-namespace {
+using namespace record_pool;
 
-long gLive = 0;
-
-#if CONTOUR_POOL
-
-constexpr std::size_t kGrain = 16;
-constexpr std::size_t kHeader = 16;  // the block's size class; keeps the block 16-aligned
-constexpr int kClasses = 32;
-constexpr std::size_t kPooledMax = kClasses * kGrain;
-constexpr std::size_t kChunkBytes = std::size_t{1} << 21;
-constexpr int kHeapClass = -1;  // a block taken from the C heap directly
-
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-struct Chunk {
+struct record_pool::Chunk {
   Chunk* next;  // the chunk taken up after this one: every chunk stays reachable
 };
 
-struct Pool {
-  FreeBlock* free[kClasses];
-  char* cursor;
-  std::size_t left;
-  Chunk* chunks;   // the first chunk
-  Chunk* current;  // the chunk being carved; null before the first
-};
-// Constant-initialised and never torn down: records freed by other
-// libraries' exit code still find their pool.
+namespace record_pool {
+
+long gLive = 0;
 Pool gPool{};
 
-int& ClassOf(void* block) { return *reinterpret_cast<int*>(static_cast<char*>(block) - kHeader); }
+}  // namespace record_pool
+
+namespace {
+
+#if CONTOUR_POOL
+
+constexpr std::size_t kChunkBytes = std::size_t{1} << 21;
+constexpr int kHeapClass = -1;  // a block taken from the C heap directly
 
 // A chunk of kChunkBytes aligned to its size. Where the system backs such
 // chunks with huge pages, first touching a chunk costs one page fault rather
@@ -109,43 +82,6 @@ void* Carve(int cls) {
   return block;
 }
 
-// A block of at least `size` (1 or more) bytes that no free list holds:
-// carved from the current chunk, or taken from the C heap where it is too
-// long for the pool. Kept out of line, so that taking a freed block (the
-// commoner case while an operation runs) needs no registers saved.
-[[gnu::noinline]] void* TakeFresh(std::size_t size) {
-  if (size > kPooledMax) {
-    auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
-    if (!raw) return nullptr;
-    *reinterpret_cast<int*>(raw) = kHeapClass;
-    return raw + kHeader;
-  }
-  const int cls = static_cast<int>((size - 1) / kGrain);
-  void* block = Carve(cls);
-  if (block) ClassOf(block) = cls;
-  return block;
-}
-
-// A block of at least `size` bytes; pooled blocks come as they were left.
-inline void* Take(std::size_t size) {
-  if (size == 0) size = 1;
-  if (size <= kPooledMax) {
-    const int cls = static_cast<int>((size - 1) / kGrain);
-    if (FreeBlock* f = gPool.free[cls]) {
-      gPool.free[cls] = f->next;
-      ClassOf(f) = cls;
-      return f;
-    }
-  }
-  return TakeFresh(size);
-}
-
-void* Allocate(std::size_t size) {
-  void* block = Take(size);
-  if (block) std::memset(block, 0, size);
-  return block;
-}
-
 void Release(void* p) {
   const int cls = ClassOf(p);
   if (cls == kHeapClass) {
@@ -170,14 +106,39 @@ void Rewind() {
 
 #else
 
-void* Take(std::size_t size) { return std::malloc(size ? size : 1); }
-void* Allocate(std::size_t size) { return std::calloc(1, size); }
 void Release(void* p) { std::free(p); }
 void Rewind() {}
 
 #endif
 
+void* Allocate(std::size_t size) {
+  void* block = Take(size);
+  if (block) std::memset(block, 0, size);
+  return block;
+}
+
 }  // namespace
+
+#if CONTOUR_POOL
+// Carved from the current chunk, or taken from the C heap where too long
+// for the pool (`size` is 1 or more). Out of line, so that taking a freed
+// block (the commoner case while an operation runs) needs no registers
+// saved.
+void* record_pool::TakeFresh(std::size_t size) {
+  if (size > kPooledMax) {
+    auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
+    if (!raw) return nullptr;
+    *reinterpret_cast<int*>(raw) = kHeapClass;
+    return raw + kHeader;
+  }
+  const int cls = static_cast<int>((size - 1) / kGrain);
+  void* block = Carve(cls);
+  if (block) ClassOf(block) = cls;
+  return block;
+}
+#else
+void* record_pool::TakeFresh(std::size_t size) { return std::malloc(size ? size : 1); }
+#endif
 
 void* ContourCalloc(std::size_t size) {
   if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
@@ -196,12 +157,7 @@ void* ContourDup(const void* source, std::size_t size) {
   return p;
 }
 
-void* ContourAllocFilled(std::size_t size) {
-  if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
-  void* p = Take(size);
-  if (p) ++gLive;
-  return p;
-}
+void* ContourAllocFilled(std::size_t size) { return AllocFilled(size); }
 
 void ContourFree(void* p) {
   if (!p) return;
