@@ -7,60 +7,33 @@
 #include <sys/mman.h>
 
 #include "platform/fault_injection.h"
+#include "record_pool.h"
 
 // Blocks of up to kPooledMax bytes come from free lists per 16-byte size
 // class, carved out of large chunks the engine keeps for its lifetime: an
 // operation on long contours builds and drops hundreds of thousands of small
 // records, and taking each from the C heap costs far more than the geometry
-// (fresh pages on every call once the heap has been trimmed). Like the rest
-// of the engine's state the pool serves one thread at a time.
-//
-// Under AddressSanitizer every block goes to the C heap, so that the
-// sanitizer still sees each record's lifetime.
-#if defined(__SANITIZE_ADDRESS__)
-#define CONTOUR_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CONTOUR_POOL 0
-#endif
-#endif
-#ifndef CONTOUR_POOL
-#define CONTOUR_POOL 1
-#endif
+// (fresh pages on every call once the heap has been trimmed).
 
-namespace {
+using namespace record_pool;
 
-long gLive = 0;
-
-#if CONTOUR_POOL
-
-constexpr std::size_t kGrain = 16;
-constexpr std::size_t kHeader = 16;  // the block's size class; keeps the block 16-aligned
-constexpr int kClasses = 32;
-constexpr std::size_t kPooledMax = kClasses * kGrain;
-constexpr std::size_t kChunkBytes = std::size_t{1} << 21;
-constexpr int kHeapClass = -1;  // a block taken from the C heap directly
-
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-struct Chunk {
+struct record_pool::Chunk {
   Chunk* next;  // the chunk taken up after this one: every chunk stays reachable
 };
 
-struct Pool {
-  FreeBlock* free[kClasses];
-  char* cursor;
-  std::size_t left;
-  Chunk* chunks;   // the first chunk
-  Chunk* current;  // the chunk being carved; null before the first
-};
-// Constant-initialised and never torn down: records freed by other
-// libraries' exit code still find their pool.
+namespace record_pool {
+
+long gLive = 0;
 Pool gPool{};
 
-int& ClassOf(void* block) { return *reinterpret_cast<int*>(static_cast<char*>(block) - kHeader); }
+}  // namespace record_pool
+
+namespace {
+
+#if CONTOUR_POOL
+
+constexpr std::size_t kChunkBytes = std::size_t{1} << 21;
+constexpr int kHeapClass = -1;  // a block taken from the C heap directly
 
 // A chunk of kChunkBytes aligned to its size. Where the system backs such
 // chunks with huge pages, first touching a chunk costs one page fault rather
@@ -89,7 +62,8 @@ void* Carve(int cls) {
   std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
   const bool lined = bytes > 2 * kLine;
   if (lined) bytes = (bytes + kLine - 1) / kLine * kLine;
-  if (gPool.left < bytes + (lined ? PadToLine(gPool.cursor) : 0)) {
+  std::size_t pad = lined ? PadToLine(gPool.cursor) : 0;
+  if (gPool.left < bytes + pad) {
     Chunk* chunk = gPool.current ? gPool.current->next : gPool.chunks;
     if (!chunk) {
       chunk = NewChunk();
@@ -100,39 +74,11 @@ void* Carve(int cls) {
     gPool.current = chunk;
     gPool.cursor = reinterpret_cast<char*>(chunk) + kHeader;
     gPool.left = kChunkBytes - kHeader;
+    pad = lined ? PadToLine(gPool.cursor) : 0;
   }
-  const std::size_t pad = lined ? PadToLine(gPool.cursor) : 0;
   void* block = gPool.cursor + pad + kHeader;
   gPool.cursor += pad + bytes;
   gPool.left -= pad + bytes;
-  return block;
-}
-
-// A block of at least `size` bytes; pooled blocks come as they were left.
-void* Take(std::size_t size) {
-  if (size == 0) size = 1;
-  if (size > kPooledMax) {
-    auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
-    if (!raw) return nullptr;
-    *reinterpret_cast<int*>(raw) = kHeapClass;
-    return raw + kHeader;
-  }
-  const int cls = static_cast<int>((size - 1) / kGrain);
-  void* block;
-  if (FreeBlock* f = gPool.free[cls]) {
-    gPool.free[cls] = f->next;
-    block = f;
-  } else {
-    block = Carve(cls);
-    if (!block) return nullptr;
-  }
-  ClassOf(block) = cls;
-  return block;
-}
-
-void* Allocate(std::size_t size) {
-  void* block = Take(size);
-  if (block) std::memset(block, 0, size);
   return block;
 }
 
@@ -160,14 +106,39 @@ void Rewind() {
 
 #else
 
-void* Take(std::size_t size) { return std::malloc(size ? size : 1); }
-void* Allocate(std::size_t size) { return std::calloc(1, size); }
 void Release(void* p) { std::free(p); }
 void Rewind() {}
 
 #endif
 
+void* Allocate(std::size_t size) {
+  void* block = Take(size);
+  if (block) std::memset(block, 0, size);
+  return block;
+}
+
 }  // namespace
+
+#if CONTOUR_POOL
+// Carved from the current chunk, or taken from the C heap where too long
+// for the pool (`size` is 1 or more). Out of line, so that taking a freed
+// block (the commoner case while an operation runs) needs no registers
+// saved.
+void* record_pool::TakeFresh(std::size_t size) {
+  if (size > kPooledMax) {
+    auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
+    if (!raw) return nullptr;
+    *reinterpret_cast<int*>(raw) = kHeapClass;
+    return raw + kHeader;
+  }
+  const int cls = static_cast<int>((size - 1) / kGrain);
+  void* block = Carve(cls);
+  if (block) ClassOf(block) = cls;
+  return block;
+}
+#else
+void* record_pool::TakeFresh(std::size_t size) { return std::malloc(size ? size : 1); }
+#endif
 
 void* ContourCalloc(std::size_t size) {
   if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
@@ -186,12 +157,7 @@ void* ContourDup(const void* source, std::size_t size) {
   return p;
 }
 
-void* ContourAllocFilled(std::size_t size) {
-  if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
-  void* p = Take(size);
-  if (p) ++gLive;
-  return p;
-}
+void* ContourAllocFilled(std::size_t size) { return AllocFilled(size); }
 
 void ContourFree(void* p) {
   if (!p) return;
@@ -200,18 +166,51 @@ void ContourFree(void* p) {
   if (gLive == 0) Rewind();
 }
 
-void ContourFreeLinked(void* first, std::size_t linkOffset) {
-  // The blocks still to free are live, so the count cannot come to zero
-  // before the last of them: rewinding once at the end is ContourFree's.
+namespace {
+
+// The record's link `offset` bytes into block p, read as bytes: the record
+// is no void*.
+void* LinkAt(void* p, std::size_t offset) {
+  void* link;
+  std::memcpy(&link, static_cast<char*>(p) + offset, sizeof link);
+  return link;
+}
+
+// Releases a list of blocks linked at `linkOffset`; the number released.
+long ReleaseLinked(void* first, std::size_t linkOffset) {
   long freed = 0;
   for (void* p = first; p; ++freed) {
-    void* next;  // the record's link, read as bytes: the record is no void*
-    std::memcpy(&next, static_cast<char*>(p) + linkOffset, sizeof next);
+    void* next = LinkAt(p, linkOffset);
     Release(p);
     p = next;
   }
+  return freed;
+}
+
+// The blocks still to free are live, so the count cannot come to zero
+// before the last of them: settling it once at the end, rewinding where it
+// comes to zero, is ContourFree's work on each in turn.
+void SettleFreed(long freed) {
   gLive -= freed;
   if (freed && gLive == 0) Rewind();
+}
+
+}  // namespace
+
+void ContourFreeLinked(void* first, std::size_t linkOffset) {
+  SettleFreed(ReleaseLinked(first, linkOffset));
+}
+
+void ContourFreeLinkedChains(void* first, std::size_t linkOffset, std::size_t chainOffset,
+                             std::size_t chainLinkOffset) {
+  long freed = 0;
+  for (void* p = first; p; ++freed) {
+    freed += ReleaseLinked(LinkAt(p, chainOffset), chainLinkOffset);
+    void* next = LinkAt(p, linkOffset);
+    Release(p);
+    p = next;
+  }
+  SettleFreed(freed);
 }
 
 long ContourLiveBlocks() { return gLive; }

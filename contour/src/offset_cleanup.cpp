@@ -512,8 +512,8 @@ int KeepFirstRecord(BCntElement** first, BCntElement** last) {
 
 }  // namespace
 
-int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
-                         BCntElement** out) {
+int WholeSegmentSpanEndInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                            BCntElement** out) {
   *out = nullptr;
   const BCntElement* s = piece->first;
   const BCntElement* e = piece->last;
@@ -527,11 +527,27 @@ int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* fir
   if (!(a <= 0 && b >= L && L > ta && s->cumLength <= L - ta && L > L - ta)) return -1;
   if (s->arcDir != 0 || s->cx != 0 || s->cy != 0 || s->radius != 0) return -1;
   if (!(std::fabs(s->x - e->x) > ta || std::fabs(s->y - e->y) > ta)) return -1;
+  firstRecord->prev = firstRecord->next = nullptr;
+  firstRecord->x = s->x;
+  firstRecord->y = s->y;
+  BCntElement* cur = firstRecord;
+  if (AppendElementCopy(&cur, e)) return 1;
+  cur->cumLength = 0;
+  *out = firstRecord;
+  return 0;
+}
+
+void WholeSegmentSpanStart(const BCnt* piece, double a, BCntElement* firstRecord) {
+  const BCntElement* s = piece->first;
+  const BCntElement* e = piece->last;
+  const double L = e->cumLength;
   const double lo = a < 0 ? 0.0 : a;
   const double seg = L - s->cumLength;
   const double t = seg != 0 ? (lo - s->cumLength) / seg : 0.0;
+  BCntElement* const next = firstRecord->next;
   *firstRecord = *s;
-  firstRecord->prev = firstRecord->next = nullptr;
+  firstRecord->prev = nullptr;
+  firstRecord->next = next;
   firstRecord->cumLength = 0;
   firstRecord->arcDir = 0;
   firstRecord->cx = firstRecord->cy = firstRecord->radius = 0;
@@ -540,11 +556,13 @@ int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* fir
   firstRecord->paramIn = firstRecord->paramOut = s->paramOut + t * (e->paramIn - s->paramOut);
   firstRecord->linkIn = s->linkOut;
   firstRecord->linkOut = e->linkIn;
-  BCntElement* cur = firstRecord;
-  if (AppendElementCopy(&cur, e)) return 1;
-  cur->cumLength = 0;
-  *out = firstRecord;
-  return 0;
+}
+
+int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                         BCntElement** out) {
+  const int r = WholeSegmentSpanEndInto(piece, a, b, firstRecord, out);
+  if (r == 0) WholeSegmentSpanStart(piece, a, firstRecord);
+  return r;
 }
 
 void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,
@@ -597,7 +615,10 @@ int AssembleKeptSpansOf(BCnt** list) {
       // lengths is read: a span keeps whatever lengths the cut leaves it.
       // Its first element stays in `firstRecord` until it is kept: nearly
       // every span runs on from the one before, which drops it.
-      const int whole = WholeSegmentSpanInto(p, a, b, &firstRecord, &C);
+      // A whole segment's first record holds only its point until the
+      // assembly keeps it: where the span runs on from the one before, its
+      // point is all that is read.
+      const int whole = WholeSegmentSpanEndInto(p, a, b, &firstRecord, &C);
       if (whole < 0 ? CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord,
                                                          &C, p->id & kPieceStands, k->start)
                     : whole)
@@ -619,10 +640,14 @@ int AssembleKeptSpansOf(BCnt** list) {
       SetSourceWords(C, sa, pa);
       SetSourceWords(E, sb, pb);
       bool start = !out;
+      // Spans meet up to rounding as a rule: the gap is measured only where
+      // they do not.
+      bool merge = !start && DistAtMost(D->x, D->y, C->x, C->y, ta);
+      if (whole == 0 && !merge) {
+        WholeSegmentSpanStart(p, a, C);
+        SetSourceWords(C, sa, pa);
+      }
       if (!start) {
-        // Spans meet up to rounding as a rule: the gap is measured only
-        // where they do not.
-        bool merge = DistAtMost(D->x, D->y, C->x, C->y, ta);
         if (!merge && S.cleanupMode == 2) {
           if (BridgeArc(D, C, sb, pa)) {
             FreeBCntElements(&C->next);

@@ -137,9 +137,12 @@ void OffsetIIRelinkSources(BCnt* contour) {
   const BCnt* linked = nullptr;
   const BCntElement* from = nullptr;
   double lastPos = -1;
-  auto translate = [&](void*& link, double& pos, bool asEnd) {
+  // Moves a link and position on a working copy to the copy's own source;
+  // the element of the copy the position falls on, within the accuracy,
+  // where it does.
+  auto translate = [&](void*& link, double& pos, bool asEnd) -> const BCntElement* {
     const BCnt* w = static_cast<const BCnt*>(link);
-    if (!w || !w->first) return;
+    if (!w || !w->first) return nullptr;
     if (w != linked || pos < lastPos) from = w->first;
     linked = w;
     lastPos = pos;
@@ -149,7 +152,7 @@ void OffsetIIRelinkSources(BCnt* contour) {
         link = asEnd ? e->linkIn : e->linkOut;
         pos = asEnd ? e->paramIn : e->paramOut;
         from = e;
-        return;
+        return e;
       }
       if (e->cumLength > pos && e->prev) {
         const BCntElement* p = e->prev;
@@ -158,16 +161,26 @@ void OffsetIIRelinkSources(BCnt* contour) {
         link = e->linkIn;
         pos = p->paramOut + t * (e->paramIn - p->paramOut);
         from = p;
-        return;
+        return nullptr;
       }
     }
     const BCntElement* l = LastElement(w->first);
     link = l->linkOut;
     pos = l->paramOut;
+    return nullptr;
   };
   for (BCntElement* e = contour->first; e; e = e->next) {
-    translate(e->linkIn, e->paramIn, true);
-    translate(e->linkOut, e->paramOut, false);
+    // Mostly both sides of a point lie at one position of one copy: the
+    // walk for the outgoing side would start at the element the incoming
+    // side fell on and stop there, leaving the walk's state as it is.
+    const bool oneSide = e->linkOut == e->linkIn && e->paramOut == e->paramIn;
+    const BCntElement* at = translate(e->linkIn, e->paramIn, true);
+    if (oneSide && at) {
+      e->linkOut = at->linkOut;
+      e->paramOut = at->paramOut;
+    } else {
+      translate(e->linkOut, e->paramOut, false);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "contour/alloc.h"
+#include "record_pool.h"
 #include "contour/chain_edit.h"
 #include "engine_context.h"
 #include "offset_stages.h"
@@ -43,7 +44,7 @@ int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* so
   // segment of the source.
   // Every field is named, zeros included: a record initialised in part is
   // cleared whole first, by a string store that costs more than its fields.
-  auto* piece = static_cast<BCnt*>(ContourAllocFilled(sizeof(BCnt)));
+  auto* piece = static_cast<BCnt*>(record_pool::AllocFilled(sizeof(BCnt)));
   if (!piece) return 1;
   *piece = BCnt{.id = flags,
                 .next = before ? before->next : nullptr,
@@ -184,9 +185,9 @@ int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElem
   if (g.vanished || (g.inverted && S.cleanupMode != 2)) return 0;
   // Both records are made here in full rather than through AddBCntElement:
   // one segment per source segment, the commonest records of the offset.
-  auto* first = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
+  auto* first = static_cast<BCntElement*>(record_pool::AllocFilled(sizeof(BCntElement)));
   if (!first) return 1;
-  auto* end = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
+  auto* end = static_cast<BCntElement*>(record_pool::AllocFilled(sizeof(BCntElement)));
   if (!end) {
     ContourFree(first);
     return 1;

@@ -146,6 +146,13 @@ int OffsetIICleanup(BCnt** list);
 // 1 when out of memory, else 0.
 int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
                          BCntElement** out);
+// WholeSegmentSpanInto in two steps: the end record (first record linked
+// to it, with the start's point alone), then the first record's other words
+// (its links kept). The assembly takes the second step only for a span it
+// does not join onto the one before.
+int WholeSegmentSpanEndInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                            BCntElement** out);
+void WholeSegmentSpanStart(const BCnt* piece, double a, BCntElement* firstRecord);
 // The sources MapPieceToSource gives a span's ends a and b where
 // WholeSegmentSpanInto made the span (a whole standing segment).
 void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,

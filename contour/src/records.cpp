@@ -1,5 +1,6 @@
 #include "contour/records.h"
 #include "contour/alloc.h"
+#include "record_pool.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -10,7 +11,7 @@ static_assert(sizeof(BCnt) == 128 && sizeof(BCntElement) == 160, "set the new fi
 
 int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* last, int closed) {
   // Every field is set here: the block need not be cleared first.
-  auto* h = static_cast<BCnt*>(ContourAllocFilled(sizeof(BCnt)));
+  auto* h = static_cast<BCnt*>(record_pool::AllocFilled(sizeof(BCnt)));
   if (!h) return 1;
   h->id = id;
   h->next = cursor && *cursor ? (*cursor)->next : nullptr;
@@ -32,7 +33,7 @@ int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x,
                    double z, double cx, double cy, double radius, double param,
                    double paramIn, double paramOut, double cumLength) {
   // Every field is set here: the block need not be cleared first.
-  auto* e = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
+  auto* e = static_cast<BCntElement*>(record_pool::AllocFilled(sizeof(BCntElement)));
   if (!e) return 1;
   BCntElement* c = cursor ? *cursor : nullptr;
   BCntElement* after = c ? c->next : nullptr;
@@ -69,7 +70,7 @@ int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x,
 
 int AppendElementCopy(BCntElement** cursor, const BCntElement* src) {
   // ContourDup's copy, field by field in line rather than through memcpy.
-  auto* e = static_cast<BCntElement*>(ContourAllocFilled(sizeof(BCntElement)));
+  auto* e = static_cast<BCntElement*>(record_pool::AllocFilled(sizeof(BCntElement)));
   if (!e) return 1;
   *e = *src;
   e->prev = *cursor;
@@ -126,12 +127,10 @@ void FreeBCnt(BCnt* head) {
 
 void FreeBCntList(BCnt** list) {
   if (!list) return;
-  BCnt* h = *list;
-  while (h) {
-    BCnt* n = h->next;
-    FreeBCnt(h);
-    h = n;
-  }
+  // Lists of offset pieces run to tens of thousands of contours of two or
+  // three elements each: freed in one pass, not call by call.
+  ContourFreeLinkedChains(*list, offsetof(BCnt, next), offsetof(BCnt, first),
+                          offsetof(BCntElement, next));
   *list = nullptr;
 }
 

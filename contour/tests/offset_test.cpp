@@ -1892,6 +1892,66 @@ TEST_F(OffsetTest, KeptGroupServesOnlyAnIdenticalCopy) {
   FreeBCnt(own);
 }
 
+// Relinking moves each side of a point from the working copy its link
+// names to the copy's own source: to the words of the copy's element the
+// position falls on (either side of the point alike, whether or not both
+// name one position), between two elements to the later one's source at the
+// interpolated position, and nowhere for a side without a copy.
+TEST_F(OffsetTest, RelinkingTakesEachSideFromTheCopy) {
+  int in[3], out[3];
+  BCntElement* cur = nullptr;
+  BCntElement* chain = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(AddBCntElement(&cur, i, i ? 1 : 0, 0, 5.0 * i, 0, 0, 0, 0, 0, 0, 100 + i, 200 + i,
+                             5.0 * i),
+              0);
+    cur->linkIn = &in[i];
+    cur->linkOut = &out[i];
+    if (!chain) chain = cur;
+  }
+  BCnt* copy = nullptr;
+  ASSERT_EQ(AddBCnt(&copy, 0, chain, cur, 0), 0);
+  struct Case {
+    double posIn, posOut;
+    bool outLinked;
+    void* linkIn;
+    double paramIn;
+    void* linkOut;
+    double paramOut;
+  } cases[] = {
+      {0, 0, true, &in[0], 100, &out[0], 200},        // one position, on an element
+      {5, 5, true, &in[1], 101, &out[1], 201},
+      {7.5, 7.5, true, &in[2], 151.5, &in[2], 151.5},  // between two elements
+      {10, 10, true, &in[2], 102, &out[2], 202},
+      {10, 10, false, &in[2], 102, nullptr, 10},       // the outgoing side has no copy
+      {10, 5, true, &in[2], 102, &out[1], 201},        // two positions
+      {5, 10, true, &in[1], 101, &out[2], 202},
+  };
+  BCntElement* ecur = nullptr;
+  BCntElement* first = nullptr;
+  for (const Case& c : cases) {
+    ASSERT_EQ(AddBCntElement(&ecur, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, c.posIn, c.posOut, 0), 0);
+    ecur->linkIn = copy;
+    ecur->linkOut = c.outLinked ? copy : nullptr;
+    if (!first) first = ecur;
+  }
+  BCnt* layer = nullptr;
+  ASSERT_EQ(AddBCnt(&layer, 0, first, ecur, 0), 0);
+  OffsetIIRelinkSources(layer);
+  const BCntElement* e = layer->first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.posIn << " " << c.posOut << " " << c.outLinked);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->linkIn, c.linkIn);
+    EXPECT_EQ(e->paramIn, c.paramIn);
+    EXPECT_EQ(e->linkOut, c.linkOut);
+    EXPECT_EQ(e->paramOut, c.paramOut);
+    e = e->next;
+  }
+  FreeBCnt(layer);
+  FreeBCnt(copy);
+}
+
 // The span of a standing one-segment piece kept whole is made without a cut
 // plan: it must be the cut's, word for word, and where the cut would take
 // the start's words from elsewhere (or cut at all) it is left to the cut.
@@ -1976,8 +2036,28 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
       }
       EXPECT_EQ(q, nullptr);
       EXPECT_EQ(k, nullptr);
+      // Its first step alone, as the assembly takes it for a span it joins
+      // onto the one before: the start's point, linked to the same end.
+      BCntElement lone{};
+      BCntElement* loneSpan = nullptr;
+      ASSERT_EQ(WholeSegmentSpanEndInto(piece, c.a, b, &lone, &loneSpan), 0);
+      ASSERT_EQ(loneSpan, &lone);
+      EXPECT_EQ(std::memcmp(&lone.x, &cutSpan->x, sizeof lone.x), 0);
+      EXPECT_EQ(std::memcmp(&lone.y, &cutSpan->y, sizeof lone.y), 0);
+      EXPECT_EQ(lone.prev, nullptr);
+      ASSERT_NE(lone.next, nullptr);
+      EXPECT_EQ(lone.next->prev, &lone);
+      EXPECT_EQ(lone.next->next, nullptr);
+      BCntElement lw = *lone.next, kw = *cutSpan->next;
+      lw.prev = lw.next = kw.prev = kw.next = nullptr;
+      EXPECT_EQ(std::memcmp(&lw, &kw, sizeof lw), 0);
+      FreeBCntElements(&lone.next);
     } else {
       EXPECT_EQ(quickSpan, nullptr);
+      BCntElement lone{};
+      BCntElement* loneSpan = nullptr;
+      EXPECT_EQ(WholeSegmentSpanEndInto(piece, c.a, b, &lone, &loneSpan), -1);
+      EXPECT_EQ(loneSpan, nullptr);
     }
     if (quickSpan) FreeBCntElements(&quick.next);
     if (cutSpan) FreeBCntElements(cutSpan == &cut ? &cut.next : &cutSpan);

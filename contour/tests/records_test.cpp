@@ -317,6 +317,92 @@ TEST(RecordPoolTest, ChainFreedTogetherIsFreedElementByElement) {
   }
   EXPECT_EQ(together, oneByOne);
 }
+
+// A list of contours freed together is freed as FreeBCnt frees them one
+// after the other, each contour's elements before its record: the count
+// drops by their number, the next blocks taken are the same ones in the
+// same order, and freeing the last live blocks starts carving again at the
+// first chunk.
+TEST(RecordPoolTest, ListFreedTogetherIsFreedContourByContour) {
+  if (ContourLiveBlocks() != 0) GTEST_SKIP() << "blocks of another test are still live";
+  const auto listOf = [] {
+    BCnt* list = nullptr;
+    BCnt* cur = nullptr;
+    for (int n : {2, 0, 3}) {
+      BCntElement* first = nullptr;
+      BCntElement* e = nullptr;
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(AddBCntElement(&e, i, 1, 0, i, n, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+        if (!first) first = e;
+      }
+      EXPECT_EQ(AddBCnt(&cur, n, first, e, 0), 0);
+      if (!list) list = cur;
+    }
+    return list;
+  };
+  const auto drop = [](BCnt* list, bool together) {
+    if (together) {
+      FreeBCntList(&list);
+      EXPECT_EQ(list, nullptr);
+    } else {
+      while (list) {
+        BCnt* n = list->next;
+        FreeBCnt(list);
+        list = n;
+      }
+    }
+  };
+  std::vector<void*> oneByOne, together;
+  for (bool linked : {false, true}) {
+    std::vector<void*>& taken = linked ? together : oneByOne;
+    void* holder = ContourCalloc(8);
+    drop(listOf(), linked);
+    EXPECT_EQ(ContourLiveBlocks(), 1);
+    for (int i = 0; i < 5; ++i) taken.push_back(ContourCalloc(sizeof(BCntElement)));
+    for (int i = 0; i < 3; ++i) taken.push_back(ContourCalloc(sizeof(BCnt)));
+    for (void* p : taken) ContourFree(p);
+    ContourFree(holder);
+    // With no block live, the pool starts over at its first chunk.
+    drop(listOf(), linked);
+    ASSERT_EQ(ContourLiveBlocks(), 0);
+    void* fresh = ContourCalloc(sizeof(BCntElement));
+    taken.push_back(fresh);
+    ContourFree(fresh);
+  }
+  EXPECT_EQ(together, oneByOne);
+}
+
+// A freed block is the first one taken again for a size of its class, the
+// last freed first, whichever way the block is asked for (a size of 0 is
+// one of 1); a size of another class leaves it where it is.
+TEST(RecordPoolTest, FreedBlocksAreTakenAgainLastFirstWithinTheirClass) {
+  void* keep = ContourCalloc(8);  // no rewind in between
+  ASSERT_NE(keep, nullptr);
+  struct Case {
+    std::size_t freed, taken, other;
+  } cases[] = {{1, 0, 17}, {0, 16, 32}, {17, 32, 1}, {sizeof(BCntElement), 160, 128},
+               {sizeof(BCnt), 128, 144}, {497, 512, 496}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.freed << " " << c.taken << " " << c.other);
+    void* a = ContourAllocFilled(c.freed);
+    void* b = ContourCalloc(c.freed);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ContourFree(a);
+    ContourFree(b);
+    void* o = ContourAllocFilled(c.other);
+    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o, a);
+    EXPECT_NE(o, b);
+    void* first = ContourAllocFilled(c.taken);
+    static const unsigned char bytes[512] = {};
+    void* second = ContourDup(bytes, c.taken);
+    EXPECT_EQ(first, b);
+    EXPECT_EQ(second, a);
+    for (void* p : {o, first, second}) ContourFree(p);
+  }
+  ContourFree(keep);
+}
 #endif
 
 }  // namespace

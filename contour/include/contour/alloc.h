@@ -18,4 +18,10 @@ void ContourFree(void* p);
 // Frees the blocks of a list, from `first` on, each linked to the next by
 // the pointer `linkOffset` bytes into it: ContourFree on each in turn.
 void ContourFreeLinked(void* first, std::size_t linkOffset);
+// Frees a list of blocks linked at `linkOffset`, each after the chain of
+// blocks it heads: the pointer `chainOffset` bytes into it, those blocks
+// linked at `chainLinkOffset`. ContourFreeLinked on each chain, then
+// ContourFree on its head, in turn.
+void ContourFreeLinkedChains(void* first, std::size_t linkOffset, std::size_t chainOffset,
+                             std::size_t chainLinkOffset);
 long ContourLiveBlocks();  // blocks allocated through ContourCalloc and not freed

@@ -1,0 +1,83 @@
+#pragma once
+// The record pool's state and its fast path, for the engine's own record
+// makers: taking a block its size class's free list holds is a few loads
+// and stores, and the offset of a long contour makes hundreds of thousands
+// of records; a call into the allocator for each cost more than the taking.
+// Everything else about the pool stays in alloc.cpp.
+#include <cstddef>
+
+#include "platform/fault_injection.h"
+
+// Under AddressSanitizer every block goes to the C heap, so that the
+// sanitizer still sees each record's lifetime.
+#if defined(__SANITIZE_ADDRESS__)
+#define CONTOUR_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CONTOUR_POOL 0
+#endif
+#endif
+#ifndef CONTOUR_POOL
+#define CONTOUR_POOL 1
+#endif
+
+namespace record_pool {
+
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kHeader = 16;  // the block's size class; keeps the block 16-aligned
+constexpr int kClasses = 32;
+constexpr std::size_t kPooledMax = kClasses * kGrain;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Chunk;
+
+struct Pool {
+  FreeBlock* free[kClasses];
+  char* cursor;
+  std::size_t left;
+  Chunk* chunks;   // the first chunk
+  Chunk* current;  // the chunk being carved; null before the first
+};
+
+// Constant-initialised and never torn down: records freed by other
+// libraries' exit code still find their pool. Like the rest of the
+// engine's state the pool serves one thread at a time.
+[[gnu::visibility("hidden")]] extern Pool gPool;
+[[gnu::visibility("hidden")]] extern long gLive;  // blocks taken and not freed
+
+inline int& ClassOf(void* block) {
+  return *reinterpret_cast<int*>(static_cast<char*>(block) - kHeader);
+}
+
+// A block of at least `size` bytes that no free list holds (without the
+// pool, any block).
+[[gnu::visibility("hidden")]] void* TakeFresh(std::size_t size);
+
+// A block of at least `size` bytes; pooled blocks come as they were left.
+inline void* Take(std::size_t size) {
+#if CONTOUR_POOL
+  if (size == 0) size = 1;
+  if (size <= kPooledMax) {
+    const int cls = static_cast<int>((size - 1) / kGrain);
+    if (FreeBlock* f = gPool.free[cls]) {
+      gPool.free[cls] = f->next;
+      ClassOf(f) = cls;
+      return f;
+    }
+  }
+#endif
+  return TakeFresh(size);
+}
+
+// ContourAllocFilled, inline.
+inline void* AllocFilled(std::size_t size) {
+  if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
+  void* p = Take(size);
+  if (p) ++gLive;
+  return p;
+}
+
+}  // namespace record_pool
