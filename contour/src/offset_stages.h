@@ -383,6 +383,11 @@ void OffsetIIRelinkSources(BCnt* contour);
 // under these.
 int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
                                const std::vector<OffsetIILayerStood>& noted, bool* standing);
+// The note's part of OffsetIIUpdateLayerContour: true, with the closed flag
+// and extents the note holds, where `noted` tells `c` standing so; false
+// (nothing changed) where only a walk could tell.
+bool OffsetIITakeLayerNote(BCnt* c, const EngineTolerances& measured,
+                           const std::vector<OffsetIILayerStood>& noted);
 // The source point of a contour's position and the distance between them;
 // the source point itself too when asked (where there is a source). Without
 // a distance to fill the distance is not measured.
