@@ -156,6 +156,10 @@ int TrimEndCaps(BCnt** list);
 // caller has no use for it: in the per-vertex modes it walks the source).
 void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* sourcePos,
                       double* distance);
+// MapPieceToSource's sources and positions (no distances) for both ends of
+// a span from a to b, the walk for b going on from where that for a stopped.
+void MapPieceSpanToSources(const BCnt* piece, double a, double b, BCnt** sourceA, double* posA,
+                           BCnt** sourceB, double* posB);
 double OffsetDistanceAt(const BCnt* contour, double s);
 
 // Kept spans of a piece and the scratch buffer of the distance checks.

@@ -2004,3 +2004,44 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
 
 
 }  // namespace
+
+// A span's two ends map to their sources as each end alone does, where the
+// walk for the far end goes on from where that for the near end stopped:
+// ends inside one element, at element ends and within the accuracy of
+// them, before the start, past the end, at the same point, and a pair out
+// of order (each then walks alone).
+TEST(MapPieceSpanToSources, AnswersAsEachEndAlone) {
+  EngineToleranceScope fine(kEngineEps, 5 * kEngineEps);
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* piece = MakeContour(MakeChain(0, 0, {L(4, 0), L(4, 3), L(9, 3), L(9, 3.5), L(12, 3.5)}));
+  ASSERT_NE(piece, nullptr);
+  ASSERT_EQ(UpdateBCnt(piece), 0);
+  BCnt sources[12]{};
+  int n = 0;
+  for (BCntElement* e = piece->first; e; e = e->next, ++n) {
+    e->paramIn = 4.5 + 5 * n;
+    e->paramOut = 6.75 + 7 * n;
+    e->linkIn = &sources[2 * n];
+    e->linkOut = &sources[2 * n + 1];
+  }
+  const double L = piece->last->cumLength;  // 15.5
+  const double at[] = {-2.0, -0.5 * ta, 0.0,     0.5 * ta, 1.0, 3.0,       4.0 - 0.5 * ta,
+                       4.0,  4.0 + ta,  5.5,     7.0,      7.0 + 0.5 * ta, 12.0 - ta,
+                       12.0, 12.2,      12.5,    15.0,     L - 0.5 * ta,   L,
+                       L + 1};
+  for (double a : at) {
+    for (double b : at) {
+      SCOPED_TRACE(testing::Message() << "a " << a << " b " << b);
+      BCnt *wantA, *wantB, *gotA, *gotB;
+      double posA, posB, gotPosA, gotPosB;
+      MapPieceToSource(piece, a, &wantA, &posA, nullptr);
+      MapPieceToSource(piece, b, &wantB, &posB, nullptr);
+      MapPieceSpanToSources(piece, a, b, &gotA, &gotPosA, &gotB, &gotPosB);
+      EXPECT_EQ(gotA, wantA);
+      EXPECT_EQ(gotB, wantB);
+      EXPECT_EQ(std::memcmp(&gotPosA, &posA, sizeof posA), 0);
+      EXPECT_EQ(std::memcmp(&gotPosB, &posB, sizeof posB), 0);
+    }
+  }
+  FreeBCnt(piece);
+}
