@@ -162,8 +162,8 @@ struct RunCleanup {
     gOffsetII.sourceContours = nullptr;
     gOffsetII.loopFree.Clear();
     gOffsetII.cleanedStanding.clear();
-    // Its contours are the caller's now: a later run's contour at a freed
-    // one's address must not pass for it (and the list would only grow).
+    // The results are the caller's now: no note of them outlives the run
+    // (the next run starts afresh; nothing between reads a stale address).
     gOffsetII.resultStood.clear();
   }
 };
