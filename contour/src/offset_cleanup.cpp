@@ -634,8 +634,7 @@ int AssembleKeptSpansOf(BCnt** list) {
       if (whole == 0) {
         WholeSegmentSpanSources(p, a, b, &sa, &pa, &sb, &pb);
       } else {
-        MapPieceToSource(p, a, &sa, &pa, nullptr);
-        MapPieceToSource(p, b, &sb, &pb, nullptr);
+        MapPieceSpanToSources(p, a, b, &sa, &pa, &sb, &pb);
       }
       SetSourceWords(C, sa, pa);
       SetSourceWords(E, sb, pb);
@@ -921,6 +920,53 @@ int OffsetIICleanup(BCnt** list) {
   return status;
 }
 
+namespace {
+
+// MapPieceToSource's walk for x (not within the accuracy of 0) from `s`,
+// where every element before `s` ends at least the accuracy before x. The
+// element the walk stops on: a walk for a position not before x may start
+// there.
+const BCntElement* MapAlongPiece(const BCntElement* s, double x, double ta, BCnt** source,
+                                 double* sourcePos) {
+  // One walk: the last element (whose source a point at an element's end
+  // takes, and whose words one beyond the piece takes) is found on the
+  // way, mostly where the walk stops anyway.
+  for (; s->next; s = s->next) {
+    const BCntElement* n = s->next;
+    if (std::fabs(n->cumLength - x) < ta) {
+      // Mostly n is the last element itself: the walk for it is not called.
+      const BCntElement* last = n->next ? LastElement(const_cast<BCntElement*>(n)) : n;
+      *source = static_cast<BCnt*>(last->linkIn);
+      *sourcePos = n->paramIn;
+      return s;
+    }
+    if (n->cumLength > x) {
+      *source = static_cast<BCnt*>(s->linkOut);
+      double seg = n->cumLength - s->cumLength;
+      *sourcePos = seg < ta ? s->paramOut
+                            : s->paramOut + (n->paramIn - s->paramOut) * (x - s->cumLength) / seg;
+      return s;
+    }
+  }
+  *source = static_cast<BCnt*>(s->linkIn);
+  *sourcePos = s->paramOut;
+  return s;
+}
+
+// MapPieceToSource's answer for x from `from` on (see MapAlongPiece), and
+// the element a later walk may start on.
+const BCntElement* MapPiecePoint(const BCntElement* first, const BCntElement* from, double x,
+                                 double ta, BCnt** source, double* sourcePos) {
+  if (std::fabs(x) < ta) {
+    *source = static_cast<BCnt*>(first->linkOut);
+    *sourcePos = first->paramIn;
+    return from;
+  }
+  return MapAlongPiece(from, x, ta, source, sourcePos);
+}
+
+}  // namespace
+
 void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* sourcePos,
                       double* distance) {
   MapPieceToSourceFrom(piece, nullptr, x, source, sourcePos, distance);
@@ -934,43 +980,30 @@ void MapPieceToSourceFrom(const BCnt* piece, const BCntElement* hint, double x, 
   if (!piece || !piece->first) return;
   const double ta = T().tolAccuracy;
   const BCntElement* f = piece->first;
-  if (std::fabs(x) < ta) {
-    *source = static_cast<BCnt*>(f->linkOut);
-    *sourcePos = f->paramIn;
-  } else {
-    // One walk: the last element (whose source a point at an element's end
-    // takes, and whose words one beyond the piece takes) is found on the
-    // way, mostly where the walk stops anyway. It starts at the hint, or
-    // before it at the first element that ends short of x: positions grow
-    // along the chain, so every element before that one ends short of x too.
-    const BCntElement* s = f;
-    if (hint) {
-      s = hint;
-      while (s != f && (std::fabs(s->cumLength - x) < ta || s->cumLength > x)) s = s->prev;
-    }
-    for (; s->next; s = s->next) {
-      const BCntElement* n = s->next;
-      if (std::fabs(n->cumLength - x) < ta) {
-        // Mostly n is the last element itself: the walk for it is not called.
-        const BCntElement* last = n->next ? LastElement(const_cast<BCntElement*>(n)) : n;
-        *source = static_cast<BCnt*>(last->linkIn);
-        *sourcePos = n->paramIn;
-        break;
-      }
-      if (n->cumLength > x) {
-        *source = static_cast<BCnt*>(s->linkOut);
-        double seg = n->cumLength - s->cumLength;
-        *sourcePos = seg < ta ? s->paramOut
-                              : s->paramOut + (n->paramIn - s->paramOut) * (x - s->cumLength) / seg;
-        break;
-      }
-    }
-    if (!s->next) {
-      *source = static_cast<BCnt*>(s->linkIn);
-      *sourcePos = s->paramOut;
-    }
+  // The walk starts at the hint, or before it at the first element that ends
+  // short of x: positions grow along the chain, so every element before that
+  // one ends short of x too.
+  const BCntElement* s = f;
+  if (hint && !(std::fabs(x) < ta)) {
+    s = hint;
+    while (s != f && (std::fabs(s->cumLength - x) < ta || s->cumLength > x)) s = s->prev;
   }
+  MapPiecePoint(f, s, x, ta, source, sourcePos);
   if (distance) *distance = OffsetDistanceAt(*source, *sourcePos);
+}
+
+void MapPieceSpanToSources(const BCnt* piece, double a, double b, BCnt** sourceA, double* posA,
+                           BCnt** sourceB, double* posB) {
+  *sourceA = *sourceB = nullptr;
+  *posA = *posB = 0;
+  if (!piece || !piece->first) return;
+  const double ta = T().tolAccuracy;
+  const BCntElement* f = piece->first;
+  // Each element the walk for a passes ends at least the accuracy before a,
+  // so before b too (a <= b: the differences round alike): the walk for b
+  // would pass it as well.
+  const BCntElement* at = MapPiecePoint(f, f, a, ta, sourceA, posA);
+  MapPiecePoint(f, a <= b ? at : f, b, ta, sourceB, posB);
 }
 
 double OffsetDistanceAt(const BCnt* contour, double s) {

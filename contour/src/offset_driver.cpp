@@ -129,6 +129,18 @@ int BuildWorking(BCnt** list, bool removeSpikes, const EngineTolerances* measure
   return 0;
 }
 
+// The contours of a layer no later layer offsets that its finish noted
+// standing are noted as results standing, as BuildWorking notes those it
+// updates by their note: their turn back then only measures them.
+void NoteResultsStanding(BCnt* made) {
+  auto& S = gOffsetII;
+  const std::vector<OffsetIILayerStood> noted = std::move(S.layerStood);
+  S.layerStood.clear();
+  for (BCnt* c = made; c; c = c->next)
+    if (OffsetIITakeLayerNote(c, S.layerMeasured, noted))
+      S.resultStood.push_back({c, {T(), S.layerMeasured}});
+}
+
 void AppendList(BCnt** list, BCnt* more) {
   BCnt** l = list;
   while (*l) l = &(*l)->next;
@@ -150,6 +162,9 @@ struct RunCleanup {
     gOffsetII.sourceContours = nullptr;
     gOffsetII.loopFree.Clear();
     gOffsetII.cleanedStanding.clear();
+    // The results are the caller's now: no note of them outlives the run
+    // (the next run starts afresh; nothing between reads a stale address).
+    gOffsetII.resultStood.clear();
   }
 };
 
@@ -312,6 +327,7 @@ int OffsetSuccessiveLayers(int extraLayers, double distance, double step, RunCle
     // In layer mode 0 the next layer offsets this one.
     const bool next = S.layerMode == 0 && S.distanceMode != 2 && i < extraLayers;
     int r = next ? BuildWorking(&made, true, &S.layerMeasured) : 0;
+    if (!next) NoteResultsStanding(made);
     AppendList(result, made);
     if (r) return kOffsetFailed;
     if (next && !S.workingContours) return 0;

@@ -287,16 +287,24 @@ int OffsetIIFinishLayer(int n, bool updated, bool standing) {
   return 0;
 }
 
-int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
-                               const std::vector<OffsetIILayerStood>& noted, bool* standing) {
+bool OffsetIITakeLayerNote(BCnt* c, const EngineTolerances& measured,
+                           const std::vector<OffsetIILayerStood>& noted) {
   for (const OffsetIILayerStood& s : noted) {
     if (s.contour != c) continue;
-    if (!SameTolerances(s.under, T()) || !SameTolerances(s.after, measured)) break;
+    if (!SameTolerances(s.under, T()) || !SameTolerances(s.after, measured)) return false;
     c->closed = s.closed;
     c->xmin = s.xmin;
     c->xmax = s.xmax;
     c->ymin = s.ymin;
     c->ymax = s.ymax;
+    return true;
+  }
+  return false;
+}
+
+int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
+                               const std::vector<OffsetIILayerStood>& noted, bool* standing) {
+  if (OffsetIITakeLayerNote(c, measured, noted)) {
     *standing = true;
     return 0;
   }

@@ -167,6 +167,10 @@ void MapPieceToSource(const BCnt* piece, double x, BCnt** source, double* source
 // piece's chain near x; null: its start): the answer is the same.
 void MapPieceToSourceFrom(const BCnt* piece, const BCntElement* hint, double x, BCnt** source,
                           double* sourcePos, double* distance);
+// MapPieceToSource's sources and positions (no distances) for both ends of
+// a span from a to b, the walk for b going on from where that for a stopped.
+void MapPieceSpanToSources(const BCnt* piece, double a, double b, BCnt** sourceA, double* posA,
+                           BCnt** sourceB, double* posB);
 double OffsetDistanceAt(const BCnt* contour, double s);
 
 // Kept spans of a piece and the scratch buffer of the distance checks.
@@ -394,6 +398,11 @@ void OffsetIIRelinkSources(BCnt* contour);
 // under these.
 int OffsetIIUpdateLayerContour(BCnt* c, const EngineTolerances& measured,
                                const std::vector<OffsetIILayerStood>& noted, bool* standing);
+// The note's part of OffsetIIUpdateLayerContour: true, with the closed flag
+// and extents the note holds, where `noted` tells `c` standing so; false
+// (nothing changed) where only a walk could tell.
+bool OffsetIITakeLayerNote(BCnt* c, const EngineTolerances& measured,
+                           const std::vector<OffsetIILayerStood>& noted);
 // The source point of a contour's position and the distance between them;
 // the source point itself too when asked (where there is a source). Without
 // a distance to fill the distance is not measured. The walks along the

@@ -1178,6 +1178,80 @@ TEST_F(OffsetTest, Mode1LayersOfASquare) {
   EXPECT_NEAR(areas[3], 4, 1e-5);
 }
 
+// A layer turns back to the caller's direction alike whether it is the last
+// one or a later layer offsets it (its contours then noted standing by the
+// layer's finish or by the update of the next layer's sources); a run leaves
+// no note of its results behind.
+TEST_F(OffsetTest, LastLayerTurnsBackAsALayerOffsetFurther) {
+  struct Case {
+    BCntElement* (*chain)();
+    double distance, step;
+  };
+  const Case cases[] = {
+      {[] {
+         return MakeChain(0, 0,
+                          {L(30, 0), A(30, 20, 30, 10, 1), L(3, 20), A(0, 17, 3, 17, 1), L(0, 0)});
+       },
+       1.5, 1.1},
+      {[] { return MakePolyline({{0, 0}, {24, 0}, {24, 3}, {27, 3}, {27, 18}, {0, 18}, {0, 0}}); },
+       0.7, 1.3},
+  };
+  for (const Case& c : cases) {
+    BCnt* runs[2] = {};
+    for (int extra : {2, 3}) {
+      source_ = MakeContour(c.chain());
+      ASSERT_EQ(Run(0, c.distance, c.step, extra, kPi - 0.001, 0.0), kOffsetDone);
+      EXPECT_TRUE(gOffsetII.resultStood.empty());
+      runs[extra - 2] = result_;
+      result_ = nullptr;
+      FreeBCntList(&source_);
+    }
+    ASSERT_EQ(CountContours(runs[0]), 3);
+    ASSERT_GE(CountContours(runs[1]), 3);
+    for (BCnt *a = runs[0], *b = runs[1]; a; a = a->next, b = b->next) ExpectSameContour(a, b);
+    for (BCnt*& r : runs) FreeBCntList(&r);
+  }
+}
+
+// A layer's note tells a contour standing only for that contour, under the
+// tolerances the note was taken under and for lengths measured under those
+// of its last update; told so, the contour takes the note's closed flag and
+// extents, and is left untouched otherwise.
+TEST_F(OffsetTest, LayerNoteServesItsContourUnderItsTolerancesOnly) {
+  source_ = MakeRect(0, 0, 10, 10, true);
+  ASSERT_EQ(UpdateBCnt(source_), 0);
+  const EngineTolerances now(gEngineTol);
+  const EngineTolerances measured = EngineTolerancesFor(1e-4, 5e-4);
+  BCnt other{};
+  struct Case {
+    const BCnt* contour;
+    EngineTolerances under, after;
+    bool told;
+  };
+  const Case cases[] = {
+      {source_, now, measured, true},
+      {&other, now, measured, false},
+      {source_, measured, measured, false},
+      {source_, now, now, false},
+  };
+  for (const Case& k : cases) {
+    const std::vector<OffsetIILayerStood> noted = {
+        {k.contour, k.under, k.after, 7, -1, 11, -2, 12}};
+    const BCnt kept = *source_;
+    EXPECT_EQ(OffsetIITakeLayerNote(source_, measured, noted), k.told);
+    if (k.told) {
+      EXPECT_EQ(source_->closed, 7);
+      EXPECT_EQ(source_->xmin, -1);
+      EXPECT_EQ(source_->ymax, 12);
+    } else {
+      EXPECT_EQ(source_->closed, kept.closed);
+      EXPECT_EQ(source_->xmin, kept.xmin);
+      EXPECT_EQ(source_->ymax, kept.ymax);
+    }
+    *source_ = kept;
+  }
+}
+
 TEST_F(OffsetTest, NothingLeftGivesStatus3AndKeepsTheInput) {
   source_ = MakeRect(0, 0, 20, 4, true);
   double acc0, far0;
@@ -2121,3 +2195,44 @@ TEST_F(OffsetTest, SourceMappedFromAnyElementIsTheWalksFromTheStart) {
 }
 
 }  // namespace
+
+// A span's two ends map to their sources as each end alone does, where the
+// walk for the far end goes on from where that for the near end stopped:
+// ends inside one element, at element ends and within the accuracy of
+// them, before the start, past the end, at the same point, and a pair out
+// of order (each then walks alone).
+TEST(MapPieceSpanToSources, AnswersAsEachEndAlone) {
+  EngineToleranceScope fine(kEngineEps, 5 * kEngineEps);
+  const double ta = gEngineTol.tolAccuracy;
+  BCnt* piece = MakeContour(MakeChain(0, 0, {L(4, 0), L(4, 3), L(9, 3), L(9, 3.5), L(12, 3.5)}));
+  ASSERT_NE(piece, nullptr);
+  ASSERT_EQ(UpdateBCnt(piece), 0);
+  BCnt sources[12]{};
+  int n = 0;
+  for (BCntElement* e = piece->first; e; e = e->next, ++n) {
+    e->paramIn = 4.5 + 5 * n;
+    e->paramOut = 6.75 + 7 * n;
+    e->linkIn = &sources[2 * n];
+    e->linkOut = &sources[2 * n + 1];
+  }
+  const double L = piece->last->cumLength;  // 15.5
+  const double at[] = {-2.0, -0.5 * ta, 0.0,     0.5 * ta, 1.0, 3.0,       4.0 - 0.5 * ta,
+                       4.0,  4.0 + ta,  5.5,     7.0,      7.0 + 0.5 * ta, 12.0 - ta,
+                       12.0, 12.2,      12.5,    15.0,     L - 0.5 * ta,   L,
+                       L + 1};
+  for (double a : at) {
+    for (double b : at) {
+      SCOPED_TRACE(testing::Message() << "a " << a << " b " << b);
+      BCnt *wantA, *wantB, *gotA, *gotB;
+      double posA, posB, gotPosA, gotPosB;
+      MapPieceToSource(piece, a, &wantA, &posA, nullptr);
+      MapPieceToSource(piece, b, &wantB, &posB, nullptr);
+      MapPieceSpanToSources(piece, a, b, &gotA, &gotPosA, &gotB, &gotPosB);
+      EXPECT_EQ(gotA, wantA);
+      EXPECT_EQ(gotB, wantB);
+      EXPECT_EQ(std::memcmp(&gotPosA, &posA, sizeof posA), 0);
+      EXPECT_EQ(std::memcmp(&gotPosB, &posB, sizeof posB), 0);
+    }
+  }
+  FreeBCnt(piece);
+}
