@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -186,6 +187,40 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
   EXPECT_FALSE(CapsuleOf(&big[0], &big[1], [](const TestSeg& s) {
                  return s.chorded ? &s.chord : nullptr;
                }).valid);
+}
+
+// A list closed for walking hands out runs of kWalkedRun segments, a searched
+// list runs of 4: in order, each segment once, the last run shorter, each
+// run's box and capsule holding every point of its segments.
+TEST(ChordRunsTest, WalkedListRunsAreLongerAndHoldTheirSegments) {
+  const std::vector<Pt> bend = CirclePts(1, 2, 30, 47, 0.2, 1.3);  // 47 segments
+  const size_t walked = ChordRuns<TestSeg>::kWalkedRun;
+  ASSERT_GT(walked, 4u);
+  for (bool runsOnly : {false, true}) {
+    SCOPED_TRACE(runsOnly ? "walked" : "searched");
+    ChordRuns<TestSeg> runs;
+    const size_t list = AddPolyline(&runs, bend, 0, runsOnly);
+    const size_t step = runsOnly ? walked : 4;
+    size_t next = 0;
+    runs.ForRuns(list, [&](const RunBox& box, const RunCapsule* run, size_t first, size_t end) {
+      EXPECT_EQ(first, next);
+      EXPECT_EQ(end, std::min(first + step, runs.Size()));
+      next = end;
+      EXPECT_TRUE(run != nullptr);
+      if (!run) return true;
+      const Pt a{run->chord.ax, run->chord.ay}, b{run->chord.bx, run->chord.by};
+      for (size_t k = first; k < end; ++k)
+        for (Pt p : Samples(runs.At(k))) {
+          EXPECT_LE(PointSegDist(p, a, b), run->chord.sag) << k;
+          const double e = 1e-9;  // the samples' own rounding
+          EXPECT_TRUE(p.x >= box.xmin - e && p.x <= box.xmax + e && p.y >= box.ymin - e &&
+                      p.y <= box.ymax + e)
+              << k;
+        }
+      return true;
+    });
+    EXPECT_EQ(next, runs.Size());
+  }
 }
 
 // A chord from (ax, ay) to (bx, by) within `sag` of its segment.
