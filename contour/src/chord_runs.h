@@ -1,9 +1,9 @@
 #pragma once
 // Lists of segments in order, each segment with a box and (when it has one) a
-// chord, gathered in runs of 4 and runs of 16 consecutive segments, with the
-// box and the capsule of each run and of each whole list: the chord from the
-// first start to the last end and how far any point leaves that chord (not
-// installed).
+// chord, gathered in runs of 4 and runs of 16 consecutive segments (a list
+// that is only walked, in runs of 10), with the box and the capsule of each
+// run and of each whole list: the chord from the first start to the last end
+// and how far any point leaves that chord (not installed).
 //
 // A box alone cannot part a stretch from a stretch that runs alongside it at
 // a fixed distance (an offset beside its source): across a slanting or
@@ -73,22 +73,29 @@ RunCapsule CapsuleOf(const Part* first, const Part* last, ChordOfPart chordOf) {
 template <typename Item>
 class ChordRuns {
  public:
+  // The length of the runs of a list that is only walked (see Close).
+  static constexpr size_t kWalkedRun = 10;
   // A new segment at the end of the open list, to be filled in at once.
   Item& Append() { return items_.emplace_back(); }
   // Closes the open list (gathering its runs) and returns its number; an
   // empty list reaches nothing. A list closed with `runsOnly` gathers only
-  // its runs of 4, all ForRuns looks at: for a list that is only walked,
-  // never searched, the longer runs would be gathered for nothing (Reaches
-  // and NearRuns still answer for it, run by run).
+  // runs of kWalkedRun, all ForRuns looks at: for a list that is only
+  // walked, never searched, the longer runs would be gathered for nothing
+  // (Reaches and NearRuns still answer for it, run by run). Its runs are
+  // longer than a searched list's: each is tested as a whole against the
+  // lists it is walked along, and a walk in runs of 4 tested twice as many
+  // runs, mostly beside the same few runs of the other list, for hardly
+  // fewer pairs of segments.
   size_t Close(bool runsOnly = false) {
     List l{{}, outer_.size(), outer_.size(), false, runsOnly};
     const size_t end = items_.size();
     if (listBegin_ < end) {
-      // The runs of 4 from the segments, those of 16 and the whole list from
-      // the runs of 4.
+      // The runs of 4 (of kWalkedRun) from the segments, those of 16 and the
+      // whole list from the runs of 4.
       const size_t innerFirst = inner_.size();
-      for (size_t i = listBegin_; i < end; i += kInner)
-        inner_.push_back(ItemsRun(i, std::min(end, i + kInner)));
+      const size_t step = runsOnly ? kWalkedRun : kInner;
+      for (size_t i = listBegin_; i < end; i += step)
+        inner_.push_back(ItemsRun(i, std::min(end, i + step)));
       if (runsOnly) {
         l.whole.begin = listBegin_;
         l.whole.end = end;
@@ -126,8 +133,8 @@ class ChordRuns {
   // The number of segments in all lists.
   size_t Size() const { return items_.size(); }
   // Calls fn(box, capsule or null (when not valid), begin, end) for the runs
-  // of 4 of the list in order, [begin, end) their segments for At; stops
-  // when fn is false.
+  // of 4 of the list (of kWalkedRun for a list closed with `runsOnly`) in
+  // order, [begin, end) their segments for At; stops when fn is false.
   template <typename Fn>
   void ForRuns(size_t list, Fn fn) const {
     const List& l = lists_[list];
@@ -195,7 +202,7 @@ class ChordRuns {
     size_t innerBegin, innerEnd;  // the runs of 4 in a longer run
   };
   struct List {
-    Run whole;  // only its segments and runs of 4 for a list of runs only
+    Run whole;  // only its segments and runs for a list of runs only
     size_t outerBegin, outerEnd;
     bool any;
     bool runsOnly;

@@ -802,10 +802,14 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
             return RunBoxesApart(u, v, line.reach);
           };
           // A target run is set aside when its capsule lies beyond the line
-          // of this chord (the other way round, this short chord beyond the
-          // line of a run beside it, hardly ever holds where this does not).
+          // of this chord, or off past an end of it and far enough along:
+          // beside a curving offset the source runs further along come within
+          // the reach of the line, not of the chord, and a run of own
+          // segments has several of them near (the other way round, this
+          // short chord beyond the line of a run beside it, hardly ever
+          // holds where these do not).
           auto segChordApart = [&](const Chord&, const RunCapsule& v) {
-            return line.lined && line.Beyond(v.chord);
+            return line.lined && line.line.FarFrom(v.chord);
           };
           gathered.ForNear(near, ma.box, chord, segApart, segChordApart,
                            [&](const MeasuredSeg& mb) {

@@ -75,12 +75,39 @@ struct ChordLine {
   ChordLine(const Chord& p, double reach) : ChordLine(p, std::sqrt(p.len2), reach) {}
   // The same with the chord's length, sqrt(p.len2), taken already.
   ChordLine(const Chord& p, double len, double reach)
-      : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(len), reachSag(reach + p.sag) {}
+      : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(len), reach(reach),
+        sag(p.sag), reachSag(reach + p.sag) {}
   bool Beyond(const Chord& q) const {
     const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
     const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
     const double t = (reachSag + q.sag) * len;
     return (s1 > t && s2 > t) || (s1 < -t && s2 < -t);
+  }
+  // True when the chord q (with its sagitta) lies farther than the reach
+  // from this chord's segment (with its own): Beyond's test, and where it
+  // fails, the gaps across and along the chord. In the chord's frame both
+  // segments lie within their sagittas of their chords, so within boxes
+  // whose gap across and gap along bound their distance from below: a q that
+  // lies off past an end of the chord, at the reach across but farther along
+  // (the source further along beside a curving offset), is set aside too.
+  // Every value is taken times the chord's length. False for a chord of no
+  // length and for any NaN.
+  bool FarFrom(const Chord& q) const {
+    const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
+    const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
+    const double t = (reachSag + q.sag) * len;
+    if ((s1 > t && s2 > t) || (s1 < -t && s2 < -t)) return true;
+    const double m = (sag + q.sag) * len;  // both sagittas
+    double across = 0, along = 0;
+    if (s1 > m && s2 > m) across = (s1 < s2 ? s1 : s2) - m;
+    else if (s1 < -m && s2 < -m) across = -m - (s1 > s2 ? s1 : s2);
+    const double a1 = ux * (q.ax - ax) + uy * (q.ay - ay);
+    const double a2 = ux * (q.bx - ax) + uy * (q.by - ay);
+    const double end = ux * ux + uy * uy + m;  // the chord's far end, and both sagittas
+    if (a1 > end && a2 > end) along = (a1 < a2 ? a1 : a2) - end;
+    else if (a1 < -m && a2 < -m) along = -m - (a1 > a2 ? a1 : a2);
+    const double r = reach * len;
+    return across * across + along * along > r * r;  // false for any NaN
   }
   // True when the whole circle about (cx, cy) of radius r (at least 0) lies
   // beyond the line by more than the reach and the chord's sagitta, and so
@@ -91,7 +118,8 @@ struct ChordLine {
     return s > t || s < -t;
   }
   double ax = 0, ay = 0, ux = 0, uy = 0, len = 0;
-  double reachSag = 0;  // the reach and the chord's own sagitta
+  double reach = 0, sag = 0;  // the reach, the chord's own sagitta
+  double reachSag = 0;        // and their sum
 };
 
 // True when one chord lies wholly beyond the other's line by more than

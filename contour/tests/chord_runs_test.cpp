@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -188,6 +190,40 @@ TEST(ChordRunsTest, CapsuleHoldsEveryPointOfItsRun) {
                }).valid);
 }
 
+// A list closed for walking hands out runs of kWalkedRun segments, a searched
+// list runs of 4: in order, each segment once, the last run shorter, each
+// run's box and capsule holding every point of its segments.
+TEST(ChordRunsTest, WalkedListRunsAreLongerAndHoldTheirSegments) {
+  const std::vector<Pt> bend = CirclePts(1, 2, 30, 47, 0.2, 1.3);  // 47 segments
+  const size_t walked = ChordRuns<TestSeg>::kWalkedRun;
+  ASSERT_GT(walked, 4u);
+  for (bool runsOnly : {false, true}) {
+    SCOPED_TRACE(runsOnly ? "walked" : "searched");
+    ChordRuns<TestSeg> runs;
+    const size_t list = AddPolyline(&runs, bend, 0, runsOnly);
+    const size_t step = runsOnly ? walked : 4;
+    size_t next = 0;
+    runs.ForRuns(list, [&](const RunBox& box, const RunCapsule* run, size_t first, size_t end) {
+      EXPECT_EQ(first, next);
+      EXPECT_EQ(end, std::min(first + step, runs.Size()));
+      next = end;
+      EXPECT_TRUE(run != nullptr);
+      if (!run) return true;
+      const Pt a{run->chord.ax, run->chord.ay}, b{run->chord.bx, run->chord.by};
+      for (size_t k = first; k < end; ++k)
+        for (Pt p : Samples(runs.At(k))) {
+          EXPECT_LE(PointSegDist(p, a, b), run->chord.sag) << k;
+          const double e = 1e-9;  // the samples' own rounding
+          EXPECT_TRUE(p.x >= box.xmin - e && p.x <= box.xmax + e && p.y >= box.ymin - e &&
+                      p.y <= box.ymax + e)
+              << k;
+        }
+      return true;
+    });
+    EXPECT_EQ(next, runs.Size());
+  }
+}
+
 // A chord from (ax, ay) to (bx, by) within `sag` of its segment.
 Chord LineChord(double ax, double ay, double bx, double by, double sag = 0) {
   return Chord{ax, ay, bx, by, sag, (bx - ax) * (bx - ax) + (by - ay) * (by - ay)};
@@ -273,6 +309,82 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
 // takes the target's line first, its own being tested already). A table of
 // cases that each line alone decides, and a sweep of chords turned round a
 // short one at distances either side of the reach.
+// A chord line sets a chord aside as far from its segment when the gaps
+// across and along the chord (less both sagittas) keep it farther than the
+// reach: one beside the chord as Beyond does, and one off past an end at the
+// reach across but farther along, never one nearer than the reach. A table
+// of cases, a sweep of chords turned all round that lie past either end of a
+// short chord (an offset's source further along a curve), and random pairs
+// checked against their distance.
+TEST(ChordRunsTest, ChordLineSetsAsideChordsFarAlongOrAcross) {
+  const double nan = std::nan("");
+  const Chord base = LineChord(0, 0, 10, 0);
+  const std::vector<ChordPairCase> cases = {
+      {"beside, farther than the reach", base, LineChord(0, 3, 10, 3), 2.9, true},
+      {"beside at the reach", base, LineChord(0, 3, 10, 3), 3.1, false},
+      {"past the end, across less than the reach", base, LineChord(13, 3, 20, 3), 4.2, true},
+      {"past the end, nearer than the reach", base, LineChord(13, 3, 20, 3), 4.3, false},
+      {"before the start", base, LineChord(-5, -2, -3, -2.5), 3.5, true},
+      {"before the start, nearer", base, LineChord(-5, -2, -3, -2.5), 3.7, false},
+      {"past the end, the sagittas count", LineChord(0, 0, 10, 0, 0.5),
+       LineChord(13, 3, 20, 3, 0.5), 2.8, true},
+      {"past the end, within the sagittas", LineChord(0, 0, 10, 0, 0.5),
+       LineChord(13, 3, 20, 3, 0.5), 2.9, false},
+      {"spanning the line past the end", base, LineChord(13, -3, 14, 3), 2.9, true},
+      {"spanning the line, nearer", base, LineChord(13, -3, 14, 3), 3.1, false},
+      {"overlapping along, within across", base, LineChord(5, 2, 12, 2), 2.5, false},
+      {"line of no length", LineChord(1, 1, 1, 1), LineChord(20, 30, 30, 30), 1, false},
+      {"NaN end", base, LineChord(20, nan, 30, 3), 1, false},
+      {"NaN reach", base, LineChord(20, 3, 30, 3), nan, false},
+  };
+  for (const ChordPairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(segment_bounds::ChordLine(c.p, c.reach).FarFrom(c.q), c.holds);
+  }
+  // A short chord turned all round, a chord beside its line 2.4 away lying
+  // off past either end by 1: 2.6 from it, farther across than along.
+  for (int k = 0; k < 360; ++k) {
+    const double t = 2 * kPi * k / 360, ux = std::cos(t), uy = std::sin(t);
+    const double ax = 37.25 + 3 * k, ay = -12.5 + k, L = 0.05 + 0.001 * k;
+    const Chord p = LineChord(ax, ay, ax + L * ux, ay + L * uy);
+    for (double side : {1.0, -1.0})
+      for (double away : {1.0, -1.0}) {  // past the end, or before the start
+        const double along = away > 0 ? L + 1 : -1;
+        const double ox = -uy * 2.4 * side + along * ux, oy = ux * 2.4 * side + along * uy;
+        const Chord q = LineChord(ax + ox, ay + oy, ax + ox + away * L * ux,
+                                  ay + oy + away * L * uy);
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(segment_bounds::ChordLine(p, 2.59).FarFrom(q));
+        EXPECT_FALSE(segment_bounds::ChordLine(p, 2.59).Beyond(q));
+        EXPECT_FALSE(segment_bounds::ChordLine(p, 2.61).FarFrom(q));
+      }
+  }
+  // Random pairs: never set aside nearer than the reach and both sagittas.
+  std::uint64_t seed = 88172645463325252ull;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return double(seed >> 11) / double(1ull << 53);
+  };
+  int setAside = 0;
+  for (int i = 0; i < 20000; ++i) {
+    auto pt = [&] { return Pt{40 * next() - 20, 40 * next() - 20}; };
+    const Pt a = pt(), b = pt(), c = pt(), d = pt();
+    const double ps = next() < 0.5 ? 0 : next(), qs = next() < 0.5 ? 0 : next();
+    const Chord p = LineChord(a.x, a.y, b.x, b.y, ps), q = LineChord(c.x, c.y, d.x, d.y, qs);
+    TestSeg sp = LineSeg(0, a, b), sq = LineSeg(1, c, d);
+    const double apart = LinesDist(sp, sq) - ps - qs;
+    const double reach = 30 * next();
+    if (std::fabs(apart - reach) < 1e-9 * (1 + reach)) continue;
+    if (segment_bounds::ChordLine(p, reach).FarFrom(q)) {
+      ++setAside;
+      EXPECT_GT(apart, reach) << i;
+    }
+  }
+  EXPECT_GT(setAside, 1000);
+}
+
 // A chord line sets a circle aside only when the whole circle lies on one
 // side of the line, farther from it than the reach and the chord's sagitta:
 // the line taken whole, past the chord's ends too.
