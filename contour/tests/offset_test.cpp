@@ -1489,6 +1489,47 @@ TEST_F(OffsetTest, KeepReversedLeavesBothReversed) {
   EXPECT_NEAR(Area(result_), 140 + kPi, 1e-4);
 }
 
+// Kept reversed, the caller's contours are left as the run's working update
+// left them: normalized at the run's accuracy after the run's own update
+// under the engine's finest tolerances. That update takes the contour as it
+// stands where it stands, keeping the lengths the finer update measured;
+// it must leave what updating it in full leaves: for a plain outline, for
+// one that loses a point 5e-5 from the one before on the way, and for an
+// arc nearly a half circle (r^2 - L^2 / 4 = 1e-6), which the two sets of
+// tolerances measure differently.
+TEST_F(OffsetTest, SourcesKeptReversedAreUpdatedAsInFull) {
+  using Make = BCntElement* (*)();
+  const Make cases[] = {
+      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); },
+      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {1, 2}, {1 - 4e-5, 2 + 3e-5}, {0, 0}}); },
+      [] {
+        const double y = 1e-3, x = std::sqrt(1 - y * y);
+        return MakeChain(x, y, {A(-x, y, 0, 0, 1), L(0, -2), L(x, y)});
+      },
+  };
+  const double accuracy = 1e-4;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    // The run's preparation and working update, step by step.
+    SetEngineTolerances(accuracy, 3 * accuracy);
+    BCnt* full = MakeContour(cases[i]());
+    ASSERT_EQ(UpdateBCnt(full), 0);
+    MergeElements(full->first);
+    full->last = full->first;
+    ReverseElements(&full->first);
+    SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+    ASSERT_EQ(UpdateBCnt(full), 0);
+    SetEngineTolerances(accuracy, 3 * accuracy);
+    ASSERT_EQ(UpdateBCnt(full), 0);
+    source_ = MakeContour(cases[i]());
+    OffsetContoursAlt(1, accuracy, 1, 0, 0, 0.5, 0.0, kPi - 0.001, 0.0, &source_, &result_);
+    ExpectSameContour(source_, full);
+    FreeBCnt(full);
+    FreeBCntList(&source_);
+    FreeBCntList(&result_);
+  }
+}
+
 TEST_F(OffsetTest, NothingToOffset) {
   source_ = MakeContour(MakePolyline({{0, 0}}));
   EXPECT_EQ(Run(1, 1.0, 0.0, 0, 0.0, 0.0), kOffsetNothingToDo);
