@@ -260,6 +260,10 @@ int NormalizeTwoElementsLeavingLengths(BCntElement* chain, BCntElement** last) {
 }  // namespace
 
 int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
+  return NormalizeTwoElements(chain, centreFits, nullptr);
+}
+
+int NormalizeTwoElements(BCntElement* chain, bool* centreFits, const KnownChord* known) {
   BCntElement* e = chain->next;
   const double ta = T().tolAccuracy;
   if (TwoPointsCollapse(chain, e, ta)) return 1;
@@ -274,7 +278,10 @@ int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
   chain->prev = nullptr;
   chain->cumLength = 0.0;
   double sum = 0.0;
-  AddMeasuredStep(chain, e, ChordOf(chain, e), ta, &sum);
+  // The differences ChordOf takes the root of.
+  const double dx = e->x - chain->x, dy = e->y - chain->y;
+  const bool same = known && dx == known->dx && dy == known->dy;
+  AddMeasuredStep(chain, e, same ? known->length : Len(dx, dy), ta, &sum);
   if (centreFits) *centreFits = fits;
   return 0;
 }

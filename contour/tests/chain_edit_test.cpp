@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "measure_walk.h"
 #include "test_util.h"
 
 namespace {
@@ -482,6 +483,50 @@ TEST_F(ChainEditTest, NormalizingTwoElementsMatchesTheWalk) {
       }
       for (BCntElement* chain : {walked, two, normalized, untouched}) FreeBCntElements(&chain);
     }
+  }
+}
+
+// A chord handed over is taken only for two points whose differences
+// compare equal to its own, which any root gives the same length; for any
+// others the points are measured. The lengths handed over below are marked
+// (not the chords' own) so that the test sees which was taken.
+TEST_F(ChainEditTest, TwoElementsTakeAKnownChordOnlyForTheSameDifferences) {
+  struct Case {
+    const char* what;
+    double x0, y0, x1, y1;
+    KnownChord known;
+    bool taken;
+  };
+  // 0.1 + 0.2 != 0.3: differences that differ in the last bit.
+  const volatile double tenth = 0.1, fifth = 0.2;
+  const double third = tenth + fifth;
+  const Case cases[] = {
+      {"a shifted copy", 10, 20, 13, 24, {3, 4, 99}, true},
+      {"the same line turned round", 13, 24, 10, 20, {3, 4, 99}, false},
+      {"a zero difference of the other sign", 5, 1, 5, 4, {-0.0, 3, 99}, true},
+      {"differences a bit apart", 0, 0, third, 0.4, {0.3, 0.4, 99}, false},
+      {"an arc's chord", 1, 0, 0, 1, {-1, 1, 99}, true},
+  };
+  SetEngineTolerances(1e-6, 3e-6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool arc = c.x0 == 1 && c.y0 == 0;
+    const Step to = arc ? A(c.x1, c.y1, 0, 0, 1) : L(c.x1, c.y1);
+    BCntElement* handed = MakeChain(c.x0, c.y0, {to});
+    BCntElement* measured = MakeChain(c.x0, c.y0, {to});
+    bool fits = false, measuredFits = false;
+    ASSERT_EQ(NormalizeTwoElements(handed, &fits, &c.known), 0);
+    ASSERT_EQ(NormalizeTwoElements(measured, &measuredFits), 0);
+    EXPECT_EQ(fits, measuredFits);
+    if (c.taken) {
+      // The arc's length is worked out over the chord handed over.
+      const double expected = arc ? ArcLengthOverChord(handed, handed->next, 99) : 99;
+      EXPECT_EQ(Bits(handed->next->cumLength), Bits(expected));
+    } else {
+      EXPECT_EQ(Bits(handed->next->cumLength), Bits(measured->next->cumLength));
+    }
+    FreeBCntElements(&handed);
+    FreeBCntElements(&measured);
   }
 }
 

@@ -1,8 +1,10 @@
 // Offsets of contours: pieces, caps, corner joins, modes, layers, and the
 // properties every inward offset must have.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -1025,6 +1027,36 @@ TEST_F(OffsetTest, NormalizedSegmentTellsWhetherItStands) {
     }
     FreeBCntElements(&chain);
   }
+}
+
+// A line's offset takes the line's own length where its differences are
+// the line's (the shift rounded alike at both ends): it must be the length
+// measuring the offset gives, whether the shift was exact or not.
+TEST_F(OffsetTest, SegmentOffsetsMeasureAsTheirPoints) {
+  PieceStage(0.5, 0, 0, 0);
+  const Pt lines[][2] = {
+      {{0, 0}, {4, 0}}, {{0, 0}, {0, -3}}, {{0, 0}, {3, 4}}, {{0.1, 0.7}, {1.3, 0.2}},
+      {{1e3, 1e3}, {1e3 + 0.1, 1e3 - 0.3}}, {{-2.5, 7}, {-2.5, 7.25}},
+  };
+  source_ = MakeRect(0, 0, 1, 1);
+  int exact = 0;
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l[1].x);
+    BCntElement* segment = MakeChain(l[0].x, l[0].y, {L(l[1].x, l[1].y)});
+    BCntElement* chain = nullptr;
+    ASSERT_EQ(OffsetIIElement(segment, segment->next, nullptr, 0, source_, &chain), 0);
+    ASSERT_NE(chain, nullptr);
+    const BCntElement* end = chain->next;
+    BCntElement* measured = MakeChain(chain->x, chain->y, {L(end->x, end->y)});
+    ASSERT_EQ(NormalizeTwoElements(measured, nullptr), 0);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(end->cumLength),
+              std::bit_cast<std::uint64_t>(measured->next->cumLength));
+    exact += end->x - chain->x == l[1].x - l[0].x && end->y - chain->y == l[1].y - l[0].y;
+    FreeBCntElements(&measured);
+    FreeBCntElements(&chain);
+    FreeBCntElements(&segment);
+  }
+  EXPECT_GT(exact, 0);  // some shift is exact: the length handed over is read
 }
 
 // A second-layer contour that folds back towards the contour two layers
