@@ -583,8 +583,11 @@ void DropElementsBetween(BCntElement* a, BCntElement* b) {
   b->prev = a;
 }
 
-int MergeElements(BCntElement* chain) {
+int MergeElements(BCntElement* chain) { return MergeElementsOf(chain, false); }
+
+int MergeElementsOf(BCntElement* chain, bool standing) {
   if (!chain || !chain->next) return NormalizeElements(chain);
+  bool dropped = false;
   const double tn = T().tolNinth, tt = T().tolThird, ta = T().tolAccuracy;
   BCntElement* A = chain;
   BCntElement* B = chain->next;
@@ -609,10 +612,17 @@ int MergeElements(BCntElement* chain) {
       }
     }
     if (cont) {
-      if (!next) DropElementsBetween(A, E);
-      else state = 2;
+      if (!next) {
+        DropElementsBetween(A, E);
+        dropped = true;
+      } else {
+        state = 2;
+      }
     } else {
-      if (state == 2) DropElementsBetween(A, P);
+      if (state == 2) {
+        DropElementsBetween(A, P);
+        dropped = true;
+      }
       A = P;
       B = E;
       state = 1;
@@ -620,6 +630,9 @@ int MergeElements(BCntElement* chain) {
     P = E;
     E = next;
   }
+  // Unchanged, a standing chain would only be measured again, to the same
+  // lengths.
+  if (standing && !dropped) return 0;
   return NormalizeElements(chain);
 }
 

@@ -209,10 +209,11 @@ int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count,
         allUpdated = false;
       }
     } else {
-      if (UpdateBCnt(c)) {
+      bool stands;
+      if (UpdateBCntNoting(c, &stands)) {
         drop = true;
       } else {
-        if (S.cleanupMode != 2) MergeElements(c->first);
+        if (S.cleanupMode != 2) MergeElementsOf(c->first, stands);
         for (BCntElement* e = c->first; e; e = e->next) {
           e->id = static_cast<int>(++*count);
           e->z = 1.0;

@@ -746,6 +746,40 @@ TEST_F(ChainEditTest, KindsAndArcMarks) {
   FreeBCntList(&h);
 }
 
+// A standing chain that nothing merges is left as it stands; one whose
+// points merge, or one not known to stand, is normalized after the merge as
+// MergeElements normalizes it. The run 0 -> 0.03 -> 0.3 measured in two
+// steps reaches 0.30000000000000004, its merged line 0.3: the lengths tell
+// whether the merged chain was measured again.
+TEST_F(ChainEditTest, MergeLeavesAStandingChainOnlyWhereNothingMerges) {
+  struct Case {
+    const char* what;
+    std::vector<Pt> points;
+    bool standing;
+  };
+  const Case cases[] = {
+      {"no run to merge", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+      {"a run of lines to merge", {{0, 0}, {0.03, 0}, {0.3, 0}, {1, 1}}, true},
+      {"a run ending the chain", {{1, 1}, {0, 0}, {0.2, 0}, {0.9, 0}}, true},
+      {"not known to stand", {{0, 0}, {0.03, 0}, {0.3, 0}, {1, 1}}, false},
+  };
+  SetEngineTolerances(1e-6, 3e-6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BCnt* head = MakeContour(MakePolyline(c.points));
+    bool stands = false;
+    ASSERT_EQ(UpdateBCntNoting(head, &stands), 0);
+    ASSERT_TRUE(stands);
+    BCntElement* full = MakePolyline(c.points);
+    ASSERT_EQ(NormalizeElements(full), 0);
+    const int r = MergeElements(full);
+    EXPECT_EQ(MergeElementsOf(head->first, c.standing), r);
+    ExpectSameChains(head->first, full);
+    FreeBCntElements(&full);
+    FreeBCntList(&head);
+  }
+}
+
 TEST_F(ChainEditTest, MergeJoinsRunsWithinLimits) {
   BCntElement* lines = MakePolyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}});
   MergeElements(lines);

@@ -138,6 +138,10 @@ inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }
 // Joins consecutive segments that continue one line or one circle (a merged
 // arc sweeps at most 270 degrees); returns the final NormalizeElements result.
 int MergeElements(BCntElement* chain);
+// MergeElements for a chain that, where `standing`, stands normalized under
+// the tolerances in force with its lengths measured under them (as
+// UpdateBCntNoting tells): where nothing merges, it is left as it stands.
+int MergeElementsOf(BCntElement* chain, bool standing);
 
 // Frees the elements strictly between a and b and links a to b.
 void DropElementsBetween(BCntElement* a, BCntElement* b);
