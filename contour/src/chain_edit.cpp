@@ -260,6 +260,10 @@ int NormalizeTwoElementsLeavingLengths(BCntElement* chain, BCntElement** last) {
 }  // namespace
 
 int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
+  return NormalizeTwoElements(chain, centreFits, nullptr);
+}
+
+int NormalizeTwoElements(BCntElement* chain, bool* centreFits, const KnownChord* known) {
   BCntElement* e = chain->next;
   const double ta = T().tolAccuracy;
   if (TwoPointsCollapse(chain, e, ta)) return 1;
@@ -274,7 +278,10 @@ int NormalizeTwoElements(BCntElement* chain, bool* centreFits) {
   chain->prev = nullptr;
   chain->cumLength = 0.0;
   double sum = 0.0;
-  AddMeasuredStep(chain, e, ChordOf(chain, e), ta, &sum);
+  // The differences ChordOf takes the root of.
+  const double dx = e->x - chain->x, dy = e->y - chain->y;
+  const bool same = known && dx == known->dx && dy == known->dy;
+  AddMeasuredStep(chain, e, same ? known->length : Len(dx, dy), ta, &sum);
   if (centreFits) *centreFits = fits;
   return 0;
 }
@@ -576,8 +583,11 @@ void DropElementsBetween(BCntElement* a, BCntElement* b) {
   b->prev = a;
 }
 
-int MergeElements(BCntElement* chain) {
+int MergeElements(BCntElement* chain) { return MergeElementsOf(chain, false); }
+
+int MergeElementsOf(BCntElement* chain, bool standing) {
   if (!chain || !chain->next) return NormalizeElements(chain);
+  bool dropped = false;
   const double tn = T().tolNinth, tt = T().tolThird, ta = T().tolAccuracy;
   BCntElement* A = chain;
   BCntElement* B = chain->next;
@@ -602,10 +612,17 @@ int MergeElements(BCntElement* chain) {
       }
     }
     if (cont) {
-      if (!next) DropElementsBetween(A, E);
-      else state = 2;
+      if (!next) {
+        DropElementsBetween(A, E);
+        dropped = true;
+      } else {
+        state = 2;
+      }
     } else {
-      if (state == 2) DropElementsBetween(A, P);
+      if (state == 2) {
+        DropElementsBetween(A, P);
+        dropped = true;
+      }
       A = P;
       B = E;
       state = 1;
@@ -613,6 +630,9 @@ int MergeElements(BCntElement* chain) {
     P = E;
     E = next;
   }
+  // Unchanged, a standing chain would only be measured again, to the same
+  // lengths.
+  if (standing && !dropped) return 0;
   return NormalizeElements(chain);
 }
 

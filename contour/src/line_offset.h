@@ -13,6 +13,7 @@ struct LineOffset {
   double ux, uy;  // the segment's direction ((1, 0) for one of no length)
   double vx, vy;  // the offset's direction
   double startX, startY, endX, endY;
+  double length;  // the segment's length (Dist from -> to)
 };
 
 // The offset of from->to to its right by dA at from and dB at to.
@@ -40,7 +41,8 @@ __attribute__((always_inline)) inline LineOffset OffsetLine(const BCntElement* f
           from->x + dA * nx,
           from->y + dA * ny,
           to->x + dB * nx,
-          to->y + dB * ny};
+          to->y + dB * ny,
+          L};
 }
 
 // The distance a vertex of the source is offset by.

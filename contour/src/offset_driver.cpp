@@ -2,6 +2,7 @@
 // caller's contours, working copies, the layer loop and the passes.
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "contour/chain_edit.h"
@@ -189,9 +190,15 @@ int ReferencePieces(const BCnt* list, PieceGroup** out) {
 // rising distances need chords in place of arcs whose distance changes
 // along them, since an arc offsets only at one distance. reversedUntil
 // follows the contours already reversed, so that a failure can turn back
-// exactly those.
-int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count) {
+// exactly those. `updatedUnder` is set where every contour kept was last
+// updated, with success, under those tolerances; it is left unset where any
+// was only measured or its update failed.
+int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count,
+                          std::optional<EngineTolerances>* updatedUnder) {
   auto& S = gOffsetII;
+  updatedUnder->reset();
+  bool allUpdated = true;
+  const EngineTolerances fineTolerances = EngineTolerancesFor(kEngineEps, 5 * kEngineEps);
   for (BCnt* c = *contours; c;) {
     BCnt* next = c->next;
     bool drop = false;
@@ -214,12 +221,14 @@ int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count) {
         c->last = c->first;
         ReverseElements(&c->first);
         MeasureElements(c->first);
+        allUpdated = false;
       }
     } else {
-      if (UpdateBCnt(c)) {
+      bool stands;
+      if (UpdateBCntNoting(c, &stands)) {
         drop = true;
       } else {
-        if (S.cleanupMode != 2) MergeElements(c->first);
+        if (S.cleanupMode != 2) MergeElementsOf(c->first, stands);
         for (BCntElement* e = c->first; e; e = e->next) {
           e->id = static_cast<int>(++*count);
           e->z = 1.0;
@@ -232,7 +241,7 @@ int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count) {
         ReverseElements(&c->first);
         {
           EngineToleranceScope fine(kEngineEps, 5 * kEngineEps);
-          UpdateBCnt(c);
+          if (UpdateBCnt(c)) allUpdated = false;
         }
       }
     }
@@ -244,6 +253,7 @@ int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count) {
     if (*count > kMaxElements) return kOffsetTooMany;
     c = next;
   }
+  if (allUpdated) *updatedUnder = fineTolerances;
   return 0;
 }
 
@@ -529,8 +539,14 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
   };
 
   long count = 0;
-  if (int r = PrepareSourceContours(contours, reversedUntil, &count)) return fail(r);
-  if (BuildWorking(contours, S.cleanupMode != 2)) return fail(kOffsetFailed);
+  // Where each source contour was just updated under finer tolerances, the
+  // working list's update only tests that it stands under these, as for a
+  // later layer: it is measured again only where it does not.
+  std::optional<EngineTolerances> sourcesUpdated;
+  if (int r = PrepareSourceContours(contours, reversedUntil, &count, &sourcesUpdated))
+    return fail(r);
+  if (BuildWorking(contours, S.cleanupMode != 2, sourcesUpdated ? &*sourcesUpdated : nullptr))
+    return fail(kOffsetFailed);
   S.sourceContours = *contours;
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if ((S.layerMode == 0 || S.layerMode == 1) && extraLayers != 0) {

@@ -110,6 +110,10 @@ struct SegmentOffset {
   double C[2] = {0, 0};
   double R = 0;
   bool vanished = false, inverted = false;
+  // A line's length from `from` to `to`, which its offset shares where the
+  // offset's differences are the segment's own (the shift by the offset
+  // rounded alike at both ends); -1 for an arc.
+  double sourceLength = -1;
 };
 
 // The offset of the segment from -> to into the corner state: its start and
@@ -123,6 +127,7 @@ SegmentOffset OffsetSegment(const BCntElement* from, const BCntElement* to,
   SegmentOffset g;
   if (!arc || arc->arcDir == 0) {
     const LineOffset o = OffsetLine(from, to, dA, dB);
+    g.sourceLength = o.length;
     K.srcStartX = K.srcEndX = o.ux;
     K.srcStartY = K.srcEndY = o.uy;
     K.startX = o.startX;
@@ -228,7 +233,8 @@ int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElem
     end->cy = C[1];
     end->radius = std::fabs(R);
   }
-  const bool stands = OffsetIINormalizeSegment(first);
+  const KnownChord known{to->x - from->x, to->y - from->y, g.sourceLength};
+  const bool stands = OffsetIINormalizeSegment(first, g.sourceLength >= 0 ? &known : nullptr);
   if (standing) *standing = stands;
   *chain = first;
   return 0;
@@ -236,12 +242,12 @@ int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElem
 
 }  // namespace
 
-bool OffsetIINormalizeSegment(BCntElement* chain) {
+bool OffsetIINormalizeSegment(BCntElement* chain, const KnownChord* known) {
   // Normalizing kept both points only when they lie further apart than the
   // accuracy and do not close the chain; it measured them, and an arc stands
   // once its centre fits its ends.
   bool fits;
-  return NormalizeTwoElements(chain, &fits) == 0 && fits;
+  return NormalizeTwoElements(chain, &fits, known) == 0 && fits;
 }
 
 int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,

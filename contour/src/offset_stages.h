@@ -106,7 +106,8 @@ int OffsetIIDecodeMode(int mode, int* cleanupMode, int* distanceMode, int* layer
 // Pieces of one source contour.
 // Normalizes a chain of one segment; true when it then stands normalized
 // as it is (NormalizedAsItStands), told without walking it again.
-bool OffsetIINormalizeSegment(BCntElement* chain);
+// `known`, where given, may hand over the chord (NormalizeTwoElements).
+bool OffsetIINormalizeSegment(BCntElement* chain, const KnownChord* known = nullptr);
 int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntElement* arc,
                     int mode, BCnt* owner, BCntElement** chain);
 int OffsetIICornerClass(const BCntElement* corner);

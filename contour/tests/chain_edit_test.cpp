@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "measure_walk.h"
 #include "test_util.h"
 
 namespace {
@@ -485,6 +486,50 @@ TEST_F(ChainEditTest, NormalizingTwoElementsMatchesTheWalk) {
   }
 }
 
+// A chord handed over is taken only for two points whose differences
+// compare equal to its own, which any root gives the same length; for any
+// others the points are measured. The lengths handed over below are marked
+// (not the chords' own) so that the test sees which was taken.
+TEST_F(ChainEditTest, TwoElementsTakeAKnownChordOnlyForTheSameDifferences) {
+  struct Case {
+    const char* what;
+    double x0, y0, x1, y1;
+    KnownChord known;
+    bool taken;
+  };
+  // 0.1 + 0.2 != 0.3: differences that differ in the last bit.
+  const volatile double tenth = 0.1, fifth = 0.2;
+  const double third = tenth + fifth;
+  const Case cases[] = {
+      {"a shifted copy", 10, 20, 13, 24, {3, 4, 99}, true},
+      {"the same line turned round", 13, 24, 10, 20, {3, 4, 99}, false},
+      {"a zero difference of the other sign", 5, 1, 5, 4, {-0.0, 3, 99}, true},
+      {"differences a bit apart", 0, 0, third, 0.4, {0.3, 0.4, 99}, false},
+      {"an arc's chord", 1, 0, 0, 1, {-1, 1, 99}, true},
+  };
+  SetEngineTolerances(1e-6, 3e-6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool arc = c.x0 == 1 && c.y0 == 0;
+    const Step to = arc ? A(c.x1, c.y1, 0, 0, 1) : L(c.x1, c.y1);
+    BCntElement* handed = MakeChain(c.x0, c.y0, {to});
+    BCntElement* measured = MakeChain(c.x0, c.y0, {to});
+    bool fits = false, measuredFits = false;
+    ASSERT_EQ(NormalizeTwoElements(handed, &fits, &c.known), 0);
+    ASSERT_EQ(NormalizeTwoElements(measured, &measuredFits), 0);
+    EXPECT_EQ(fits, measuredFits);
+    if (c.taken) {
+      // The arc's length is worked out over the chord handed over.
+      const double expected = arc ? ArcLengthOverChord(handed, handed->next, 99) : 99;
+      EXPECT_EQ(Bits(handed->next->cumLength), Bits(expected));
+    } else {
+      EXPECT_EQ(Bits(handed->next->cumLength), Bits(measured->next->cumLength));
+    }
+    FreeBCntElements(&handed);
+    FreeBCntElements(&measured);
+  }
+}
+
 // The unit circle's arc above the chord at height y, closed by the chord.
 BCntElement* ChordAcross(double y) {
   const double x = std::sqrt(1 - y * y);
@@ -699,6 +744,40 @@ TEST_F(ChainEditTest, KindsAndArcMarks) {
   EXPECT_EQ(UpdateBCntKinds(h), 0);
   EXPECT_EQ(UpdateBCnt(nullptr), 1);
   FreeBCntList(&h);
+}
+
+// A standing chain that nothing merges is left as it stands; one whose
+// points merge, or one not known to stand, is normalized after the merge as
+// MergeElements normalizes it. The run 0 -> 0.03 -> 0.3 measured in two
+// steps reaches 0.30000000000000004, its merged line 0.3: the lengths tell
+// whether the merged chain was measured again.
+TEST_F(ChainEditTest, MergeLeavesAStandingChainOnlyWhereNothingMerges) {
+  struct Case {
+    const char* what;
+    std::vector<Pt> points;
+    bool standing;
+  };
+  const Case cases[] = {
+      {"no run to merge", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+      {"a run of lines to merge", {{0, 0}, {0.03, 0}, {0.3, 0}, {1, 1}}, true},
+      {"a run ending the chain", {{1, 1}, {0, 0}, {0.2, 0}, {0.9, 0}}, true},
+      {"not known to stand", {{0, 0}, {0.03, 0}, {0.3, 0}, {1, 1}}, false},
+  };
+  SetEngineTolerances(1e-6, 3e-6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BCnt* head = MakeContour(MakePolyline(c.points));
+    bool stands = false;
+    ASSERT_EQ(UpdateBCntNoting(head, &stands), 0);
+    ASSERT_TRUE(stands);
+    BCntElement* full = MakePolyline(c.points);
+    ASSERT_EQ(NormalizeElements(full), 0);
+    const int r = MergeElements(full);
+    EXPECT_EQ(MergeElementsOf(head->first, c.standing), r);
+    ExpectSameChains(head->first, full);
+    FreeBCntElements(&full);
+    FreeBCntList(&head);
+  }
 }
 
 TEST_F(ChainEditTest, MergeJoinsRunsWithinLimits) {

@@ -1,8 +1,10 @@
 // Offsets of contours: pieces, caps, corner joins, modes, layers, and the
 // properties every inward offset must have.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -1084,6 +1086,36 @@ TEST_F(OffsetTest, NormalizedSegmentTellsWhetherItStands) {
   }
 }
 
+// A line's offset takes the line's own length where its differences are
+// the line's (the shift rounded alike at both ends): it must be the length
+// measuring the offset gives, whether the shift was exact or not.
+TEST_F(OffsetTest, SegmentOffsetsMeasureAsTheirPoints) {
+  PieceStage(0.5, 0, 0, 0);
+  const Pt lines[][2] = {
+      {{0, 0}, {4, 0}}, {{0, 0}, {0, -3}}, {{0, 0}, {3, 4}}, {{0.1, 0.7}, {1.3, 0.2}},
+      {{1e3, 1e3}, {1e3 + 0.1, 1e3 - 0.3}}, {{-2.5, 7}, {-2.5, 7.25}},
+  };
+  source_ = MakeRect(0, 0, 1, 1);
+  int exact = 0;
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l[1].x);
+    BCntElement* segment = MakeChain(l[0].x, l[0].y, {L(l[1].x, l[1].y)});
+    BCntElement* chain = nullptr;
+    ASSERT_EQ(OffsetIIElement(segment, segment->next, nullptr, 0, source_, &chain), 0);
+    ASSERT_NE(chain, nullptr);
+    const BCntElement* end = chain->next;
+    BCntElement* measured = MakeChain(chain->x, chain->y, {L(end->x, end->y)});
+    ASSERT_EQ(NormalizeTwoElements(measured, nullptr), 0);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(end->cumLength),
+              std::bit_cast<std::uint64_t>(measured->next->cumLength));
+    exact += end->x - chain->x == l[1].x - l[0].x && end->y - chain->y == l[1].y - l[0].y;
+    FreeBCntElements(&measured);
+    FreeBCntElements(&chain);
+    FreeBCntElements(&segment);
+  }
+  EXPECT_GT(exact, 0);  // some shift is exact: the length handed over is read
+}
+
 // A second-layer contour that folds back towards the contour two layers
 // back is dropped.
 TEST_F(OffsetTest, GrandSourceCheck) {
@@ -1618,6 +1650,47 @@ TEST_F(OffsetTest, KeepReversedLeavesBothReversed) {
   ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0), kOffsetDone);
   // a reversed (clockwise) input is offset outside
   EXPECT_NEAR(Area(result_), 140 + kPi, 1e-4);
+}
+
+// Kept reversed, the caller's contours are left as the run's working update
+// left them: normalized at the run's accuracy after the run's own update
+// under the engine's finest tolerances. That update takes the contour as it
+// stands where it stands, keeping the lengths the finer update measured;
+// it must leave what updating it in full leaves: for a plain outline, for
+// one that loses a point 5e-5 from the one before on the way, and for an
+// arc nearly a half circle (r^2 - L^2 / 4 = 1e-6), which the two sets of
+// tolerances measure differently.
+TEST_F(OffsetTest, SourcesKeptReversedAreUpdatedAsInFull) {
+  using Make = BCntElement* (*)();
+  const Make cases[] = {
+      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}}); },
+      [] { return MakePolyline({{0, 0}, {3, 0}, {3, 2}, {1, 2}, {1 - 4e-5, 2 + 3e-5}, {0, 0}}); },
+      [] {
+        const double y = 1e-3, x = std::sqrt(1 - y * y);
+        return MakeChain(x, y, {A(-x, y, 0, 0, 1), L(0, -2), L(x, y)});
+      },
+  };
+  const double accuracy = 1e-4;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    // The run's preparation and working update, step by step.
+    SetEngineTolerances(accuracy, 3 * accuracy);
+    BCnt* full = MakeContour(cases[i]());
+    ASSERT_EQ(UpdateBCnt(full), 0);
+    MergeElements(full->first);
+    full->last = full->first;
+    ReverseElements(&full->first);
+    SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+    ASSERT_EQ(UpdateBCnt(full), 0);
+    SetEngineTolerances(accuracy, 3 * accuracy);
+    ASSERT_EQ(UpdateBCnt(full), 0);
+    source_ = MakeContour(cases[i]());
+    OffsetContoursAlt(1, accuracy, 1, 0, 0, 0.5, 0.0, kPi - 0.001, 0.0, &source_, &result_);
+    ExpectSameContour(source_, full);
+    FreeBCnt(full);
+    FreeBCntList(&source_);
+    FreeBCntList(&result_);
+  }
 }
 
 TEST_F(OffsetTest, NothingToOffset) {

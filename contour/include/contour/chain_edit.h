@@ -23,6 +23,15 @@ int NormalizeElements(BCntElement* chain);
 // arc's centre fits its ends afterwards (always for a line), as
 // ArcCentreFits would.
 int NormalizeTwoElements(BCntElement* chain, bool* centreFits);
+// A chord measured elsewhere: the length of the differences (dx, dy). Any
+// two points whose differences compare equal to these have that length to
+// the last bit: the root reads only the differences' magnitudes.
+struct KnownChord {
+  double dx, dy, length;
+};
+// NormalizeTwoElements, taking the chord of the two points from `known`
+// (may be null) where their differences match its own.
+int NormalizeTwoElements(BCntElement* chain, bool* centreFits, const KnownChord* known);
 int ClearStrayArcMarks(BCntElement* chain);
 void SetElementKinds(BCntElement* chain);
 int UpdateBCnt(BCnt* head);
@@ -129,6 +138,10 @@ inline int UpdateBCntKinds(BCnt* head) { return UpdateBCntClearArcMarks(head); }
 // Joins consecutive segments that continue one line or one circle (a merged
 // arc sweeps at most 270 degrees); returns the final NormalizeElements result.
 int MergeElements(BCntElement* chain);
+// MergeElements for a chain that, where `standing`, stands normalized under
+// the tolerances in force with its lengths measured under them (as
+// UpdateBCntNoting tells): where nothing merges, it is left as it stands.
+int MergeElementsOf(BCntElement* chain, bool standing);
 
 // Frees the elements strictly between a and b and links a to b.
 void DropElementsBetween(BCntElement* a, BCntElement* b);
