@@ -872,12 +872,17 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
   return ClassifyGroup(g, placer, d1, d2, place, samples);
 }
 
-int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups) {
+namespace {
+
+// FilterPieceGroupsByRegions; the contours in `current` have the extents of
+// their chains as they stand (RegionPointIndex::Build).
+int FilterByRegionsKnowing(BCntRegion* regions, int mode, PieceGroup** groups,
+                           const std::vector<const BCnt*>& current) {
   ProgressLevels levels;
   levels.Push(2);
   if (int r = ProgressStepAt(1, 998, 0, 0, 0, 0)) return r;
   RegionPointIndex index;
-  if (*groups && index.Build(regions)) return 1;
+  if (*groups && index.Build(regions, current)) return 1;
   const int n = CountGroups(*groups);
   const double tf = T().tolFar;
   int k = 0;
@@ -892,6 +897,12 @@ int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** group
     *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);
     return 0;
   });
+}
+
+}  // namespace
+
+int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups) {
+  return FilterByRegionsKnowing(regions, mode, groups, {});
 }
 
 int BridgeOpenEnds(PieceGroup* groups, double t, CrossNode** crossings, BCnt** bridges,
@@ -1112,17 +1123,25 @@ int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
   // A contour in both sets is cut for the first one before the second: it is
   // not taken as settled there.
   std::vector<const BCnt*> settledB;
+  // The settled contours keep their chains and the extents the orientation
+  // left them while they are cut and crossed: the point indexes take those
+  // extents. One in both sets is updated again for the second: not taken.
+  std::vector<const BCnt*> keptA;
   try {
-    for (const BCnt* k : settled)
-      if (!InRegions(k, a)) settledB.push_back(k);
+    for (const BCnt* k : settled) {
+      const bool inA = InRegions(k, a), inB = InRegions(k, b);
+      if (!inA) settledB.push_back(k);
+      if (inA && !inB) keptA.push_back(k);
+    }
   } catch (const std::bad_alloc&) {
     settledB.clear();
+    keptA.clear();
   }
   if (int r = RegionsToPieceGroupsFresh(a, settled, &ga, &x)) return fail(r);
   if (int r = RegionsToPieceGroupsFresh(b, settledB, &gb, &x)) return fail(r);
   if (int r = CrossPieceSets(&ga, &gb, &x)) return fail(r);
-  if (int r = FilterPieceGroupsByRegions(a, op == 1 ? 0 : 1, &gb)) return fail(r);
-  if (int r = FilterPieceGroupsByRegions(b, op == 0 ? 1 : 0, &ga)) return fail(r);
+  if (int r = FilterByRegionsKnowing(a, op == 1 ? 0 : 1, &gb, keptA)) return fail(r);
+  if (int r = FilterByRegionsKnowing(b, op == 0 ? 1 : 0, &ga, settledB)) return fail(r);
   AppendGroups(&ga, gb);
   *groups = ga;
   *crossings = x;
