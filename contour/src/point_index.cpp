@@ -744,7 +744,7 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
   return left > 0 && right > 0 && (left & 1) ? 1 : -1;
 }
 
-int RegionPointIndex::Build(BCntRegion* list, const std::vector<const BCnt*>& current) {
+int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCnt*)>& current) {
   regions_.clear();
   contours_.clear();
   owners_.clear();
@@ -752,8 +752,7 @@ int RegionPointIndex::Build(BCntRegion* list, const std::vector<const BCnt*>& cu
     auto file = [&](BCnt* c) {
       contours_.emplace_back();
       owners_.push_back(c);
-      if (std::find(current.begin(), current.end(), c) != current.end())
-        return contours_.back().BuildKnowingExtents(c);
+      if (current && current(c)) return contours_.back().BuildKnowingExtents(c);
       return contours_.back().Build(c->first);
     };
     for (BCntRegion* r = list; r; r = r->next) {

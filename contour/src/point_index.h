@@ -6,6 +6,7 @@
 // step (not installed).
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -168,9 +169,9 @@ class ContourPointIndex {
 class RegionPointIndex {
  public:
   // Files the regions of the list, which must stay unchanged while the index
-  // is used: 0, or 1 when memory ran out. The contours in `current` have the
-  // extents of their chains as they stand (BuildKnowingExtents).
-  int Build(BCntRegion* list, const std::vector<const BCnt*>& current = {});
+  // is used: 0, or 1 when memory ran out. The contours `current` names have
+  // the extents of their chains as they stand (BuildKnowingExtents).
+  int Build(BCntRegion* list, const std::function<bool(const BCnt*)>& current = {});
   // FindRegionOfPoint(x, y, list, region, contour).
   int FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour) const;
   // The index of a contour of the regions; null for any other.

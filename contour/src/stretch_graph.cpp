@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory_resource>
 #include <set>
@@ -874,10 +875,10 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
 
 namespace {
 
-// FilterPieceGroupsByRegions; the contours in `current` have the extents of
-// their chains as they stand (RegionPointIndex::Build).
+// FilterPieceGroupsByRegions; the contours `current` names have the extents
+// of their chains as they stand (RegionPointIndex::Build).
 int FilterByRegionsKnowing(BCntRegion* regions, int mode, PieceGroup** groups,
-                           const std::vector<const BCnt*>& current) {
+                           const std::function<bool(const BCnt*)>& current) {
   ProgressLevels levels;
   levels.Push(2);
   if (int r = ProgressStepAt(1, 998, 0, 0, 0, 0)) return r;
@@ -1123,25 +1124,26 @@ int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
   // A contour in both sets is cut for the first one before the second: it is
   // not taken as settled there.
   std::vector<const BCnt*> settledB;
-  // The settled contours keep their chains and the extents the orientation
-  // left them while they are cut and crossed: the point indexes take those
-  // extents. One in both sets is updated again for the second: not taken.
-  std::vector<const BCnt*> keptA;
   try {
-    for (const BCnt* k : settled) {
-      const bool inA = InRegions(k, a), inB = InRegions(k, b);
-      if (!inA) settledB.push_back(k);
-      if (inA && !inB) keptA.push_back(k);
-    }
+    for (const BCnt* k : settled)
+      if (!InRegions(k, a)) settledB.push_back(k);
   } catch (const std::bad_alloc&) {
     settledB.clear();
-    keptA.clear();
   }
   if (int r = RegionsToPieceGroupsFresh(a, settled, &ga, &x)) return fail(r);
   if (int r = RegionsToPieceGroupsFresh(b, settledB, &gb, &x)) return fail(r);
   if (int r = CrossPieceSets(&ga, &gb, &x)) return fail(r);
-  if (int r = FilterByRegionsKnowing(a, op == 1 ? 0 : 1, &gb, keptA)) return fail(r);
-  if (int r = FilterByRegionsKnowing(b, op == 0 ? 1 : 0, &ga, settledB)) return fail(r);
+  // The settled contours keep their chains and the extents the orientation
+  // left them while they are cut and crossed: the point indexes take those
+  // extents. One in both sets is updated again for the second: not taken.
+  const auto keptInA = [&settled, b](const BCnt* k) {
+    return std::find(settled.begin(), settled.end(), k) != settled.end() && !InRegions(k, b);
+  };
+  const auto keptInB = [&settledB](const BCnt* k) {
+    return std::find(settledB.begin(), settledB.end(), k) != settledB.end();
+  };
+  if (int r = FilterByRegionsKnowing(a, op == 1 ? 0 : 1, &gb, keptInA)) return fail(r);
+  if (int r = FilterByRegionsKnowing(b, op == 0 ? 1 : 0, &ga, keptInB)) return fail(r);
   AppendGroups(&ga, gb);
   *groups = ga;
   *crossings = x;

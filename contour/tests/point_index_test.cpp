@@ -614,7 +614,7 @@ TEST_F(PointIndexTest, TakesStoredExtentsOnlyOfContoursNamedCurrent) {
   BCnt* island = nullptr;
   BCntRegion* regions = SquareWithStarAndCircle(&island);
   RegionPointIndex index;
-  ASSERT_EQ(index.Build(regions, {island}), 0);
+  ASSERT_EQ(index.Build(regions, [&](const BCnt* c) { return c == island; }), 0);
   ExpectRegionsAsTheWalk(index, regions, island);
   // Extents gone stale, as a contour changed since its update keeps them.
   island->xmin = island->ymin = -1;
