@@ -241,7 +241,13 @@ void ContourPointIndex::ElementBox(const BCntElement* p, const BCntElement* e, d
   box[3] = b;
 }
 
-int ContourPointIndex::Build(const BCntElement* chain) {
+int ContourPointIndex::Build(const BCntElement* chain) { return BuildFrom(chain, nullptr); }
+
+int ContourPointIndex::BuildKnowingExtents(const BCnt* contour) {
+  return BuildFrom(contour->first, contour);
+}
+
+int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
   chain_ = chain;
   walk_ = rays_ = false;
   elements_.clear();
@@ -299,10 +305,16 @@ int ContourPointIndex::Build(const BCntElement* chain) {
       lo.push_back(box[2]);
       hi.push_back(box[3]);
     }
-    if (arcs)
+    if (arcs && known) {
+      xmin_ = known->xmin;
+      ymin_ = known->ymin;
+      xmax_ = known->xmax;
+      ymax_ = known->ymax;
+    } else if (arcs) {
       ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
-    else
+    } else {
       bounds.Out(&xmin_, &ymin_, &xmax_, &ymax_);
+    }
     if (walk_ || elements_.size() < 2) return 0;
     const int n = static_cast<int>(elements_.size());
     // The ray's height lies at most `rise` above the point's (RayHeight).
@@ -732,7 +744,7 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
   return left > 0 && right > 0 && (left & 1) ? 1 : -1;
 }
 
-int RegionPointIndex::Build(BCntRegion* list) {
+int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCnt*)>& current) {
   regions_.clear();
   contours_.clear();
   owners_.clear();
@@ -740,6 +752,7 @@ int RegionPointIndex::Build(BCntRegion* list) {
     auto file = [&](BCnt* c) {
       contours_.emplace_back();
       owners_.push_back(c);
+      if (current && current(c)) return contours_.back().BuildKnowingExtents(c);
       return contours_.back().Build(c->first);
     };
     for (BCntRegion* r = list; r; r = r->next) {

@@ -6,6 +6,7 @@
 // step (not installed).
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,10 @@ class ContourPointIndex {
   // Files the chain, which must stay unchanged while the index is used:
   // 0, or 1 when memory ran out.
   int Build(const BCntElement* chain);
+  // Build for the chain of `contour`, whose extents are those its chain has
+  // as it stands (ElementsExtents, as an update or the orientation took
+  // them): a chain with arcs is not walked again for them.
+  int BuildKnowingExtents(const BCnt* contour);
   // ClassifyPointContour(x, y, chain): 1 inside, 0 on, -1 outside.
   int Classify(double x, double y) const;
   // True when every element of the chain keeps well over `tol` from (x, y),
@@ -126,6 +131,8 @@ class ContourPointIndex {
     box[3] = b[3];
   }
   int CrossingsAt(double x, double y) const;
+  // Build, with the extents of `known` (null: taken from the chain).
+  int BuildFrom(const BCntElement* chain, const BCnt* known);
   // Files the pieces by bands of height for CrossingsAt (rays_ only).
   void BuildBands();
   int Band(double y) const { return FloorWithin((y - by0_) * bscale_, bands_); }
@@ -162,8 +169,9 @@ class ContourPointIndex {
 class RegionPointIndex {
  public:
   // Files the regions of the list, which must stay unchanged while the index
-  // is used: 0, or 1 when memory ran out.
-  int Build(BCntRegion* list);
+  // is used: 0, or 1 when memory ran out. The contours `current` names have
+  // the extents of their chains as they stand (BuildKnowingExtents).
+  int Build(BCntRegion* list, const std::function<bool(const BCnt*)>& current = {});
   // FindRegionOfPoint(x, y, list, region, contour).
   int FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour) const;
   // The index of a contour of the regions; null for any other.

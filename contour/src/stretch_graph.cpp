@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory_resource>
 #include <set>
@@ -872,12 +873,17 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
   return ClassifyGroup(g, placer, d1, d2, place, samples);
 }
 
-int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups) {
+namespace {
+
+// FilterPieceGroupsByRegions; the contours `current` names have the extents
+// of their chains as they stand (RegionPointIndex::Build).
+int FilterByRegionsKnowing(BCntRegion* regions, int mode, PieceGroup** groups,
+                           const std::function<bool(const BCnt*)>& current) {
   ProgressLevels levels;
   levels.Push(2);
   if (int r = ProgressStepAt(1, 998, 0, 0, 0, 0)) return r;
   RegionPointIndex index;
-  if (*groups && index.Build(regions)) return 1;
+  if (*groups && index.Build(regions, current)) return 1;
   const int n = CountGroups(*groups);
   const double tf = T().tolFar;
   int k = 0;
@@ -892,6 +898,12 @@ int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** group
     *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);
     return 0;
   });
+}
+
+}  // namespace
+
+int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups) {
+  return FilterByRegionsKnowing(regions, mode, groups, {});
 }
 
 int BridgeOpenEnds(PieceGroup* groups, double t, CrossNode** crossings, BCnt** bridges,
@@ -1121,8 +1133,17 @@ int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
   if (int r = RegionsToPieceGroupsFresh(a, settled, &ga, &x)) return fail(r);
   if (int r = RegionsToPieceGroupsFresh(b, settledB, &gb, &x)) return fail(r);
   if (int r = CrossPieceSets(&ga, &gb, &x)) return fail(r);
-  if (int r = FilterPieceGroupsByRegions(a, op == 1 ? 0 : 1, &gb)) return fail(r);
-  if (int r = FilterPieceGroupsByRegions(b, op == 0 ? 1 : 0, &ga)) return fail(r);
+  // The settled contours keep their chains and the extents the orientation
+  // left them while they are cut and crossed: the point indexes take those
+  // extents. One in both sets is updated again for the second: not taken.
+  const auto keptInA = [&settled, b](const BCnt* k) {
+    return std::find(settled.begin(), settled.end(), k) != settled.end() && !InRegions(k, b);
+  };
+  const auto keptInB = [&settledB](const BCnt* k) {
+    return std::find(settledB.begin(), settledB.end(), k) != settledB.end();
+  };
+  if (int r = FilterByRegionsKnowing(a, op == 1 ? 0 : 1, &gb, keptInA)) return fail(r);
+  if (int r = FilterByRegionsKnowing(b, op == 0 ? 1 : 0, &ga, keptInB)) return fail(r);
   AppendGroups(&ga, gb);
   *groups = ga;
   *crossings = x;

@@ -565,16 +565,21 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
   EXPECT_GT(off, 20);
 }
 
-TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
-  BCnt* island = MakeContour(Star(50, true, 0, 0));
-  ReverseElements(&island->first);
-  UpdateBCnt(island);
-  BCntRegion* regions = RegionOf(MakeRect(-60, -60, 60, 60), island);
+// Two regions: a square with a star island of arcs, and a circle.
+BCntRegion* SquareWithStarAndCircle(BCnt** island) {
+  *island = MakeContour(Star(50, true, 0, 0));
+  ReverseElements(&(*island)->first);
+  UpdateBCnt(*island);
+  BCntRegion* regions = RegionOf(MakeRect(-60, -60, 60, 60), *island);
   BCntRegion* cursor = regions;
   AddBCntRegion(&cursor, 1, MakeCircle(100, 0, 20, 1), nullptr, nullptr, nullptr);
-  ASSERT_EQ(regions->next, cursor);
-  RegionPointIndex index;
-  ASSERT_EQ(index.Build(regions), 0);
+  return regions;
+}
+
+// Whether the index finds the region (and contour) of every probe about the
+// island as the walk over the regions does.
+void ExpectRegionsAsTheWalk(const RegionPointIndex& index, BCntRegion* regions,
+                            const BCnt* island) {
   std::vector<Pt> probes = Probes(island->first);
   for (int i = 0; i <= 40; ++i) probes.push_back({-70.0 + 5 * i, 0.5 * i - 10});
   probes.push_back({120, 0});
@@ -590,6 +595,38 @@ TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
     EXPECT_EQ(r1, r2);
     EXPECT_EQ(c1, c2);
   }
+}
+
+TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
+  BCnt* island = nullptr;
+  BCntRegion* regions = SquareWithStarAndCircle(&island);
+  ASSERT_NE(regions->next, nullptr);
+  RegionPointIndex index;
+  ASSERT_EQ(index.Build(regions), 0);
+  ExpectRegionsAsTheWalk(index, regions, island);
+  FreeBCntRegions(&regions);
+}
+
+// A contour named current lends the index its stored extents (its chain of
+// arcs is not walked again for them); any other is filed from its chain
+// alone, whatever extents it keeps.
+TEST_F(PointIndexTest, TakesStoredExtentsOnlyOfContoursNamedCurrent) {
+  BCnt* island = nullptr;
+  BCntRegion* regions = SquareWithStarAndCircle(&island);
+  RegionPointIndex index;
+  ASSERT_EQ(index.Build(regions, [&](const BCnt* c) { return c == island; }), 0);
+  ExpectRegionsAsTheWalk(index, regions, island);
+  // Extents gone stale, as a contour changed since its update keeps them.
+  island->xmin = island->ymin = -1;
+  island->xmax = island->ymax = 1;
+  ASSERT_EQ(index.Build(regions), 0);
+  ExpectRegionsAsTheWalk(index, regions, island);
+  // Named current, the stale box is what the index reads: a point inside
+  // the star but outside that box counts as outside it.
+  ContourPointIndex own;
+  ASSERT_EQ(own.BuildKnowingExtents(island), 0);
+  ASSERT_EQ(ClassifyPointContour(5, 0, island->first), 1);
+  EXPECT_EQ(own.Classify(5, 0), -1);
   FreeBCntRegions(&regions);
 }
 
