@@ -855,12 +855,16 @@ PieceGroup* OffsetIIKeptGroups::Take(const BCnt* copy) {
     if (!SameTolerances(k.under, T()) || !copy->last ||
         !SameBits(copy->last->cumLength, k.length))
       return nullptr;
-    std::vector<BCntElement*> elements;
-    try {
-      elements.reserve(k.chain.size());
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
+    // The items' ends are set on the copy's elements along the walk that
+    // compares them (an end's index grows along the items); a copy found
+    // unlike leaves the group kept with some ends on it, which only a
+    // later Take, setting them all, reads.
+    PieceGroup* g = k.group;
+    PieceItem* items = g->items;
+    PieceItem* it = items;
+    const std::size_t* end = k.ends.data();
+    const std::size_t* const ends = end + k.ends.size();
+    bool atFirst = true;  // the next end is an item's first
     std::size_t i = 0;
     for (BCntElement* c = copy->first; c; c = c->next, ++i) {
       if (i == k.chain.size()) return nullptr;
@@ -869,24 +873,23 @@ PieceGroup* OffsetIIKeptGroups::Take(const BCnt* copy) {
           !SameBits(c->cx, p.cx) || !SameBits(c->cy, p.cy) || !SameBits(c->radius, p.radius) ||
           c->arcDir != p.arcDir)
         return nullptr;
-      elements.push_back(c);
+      for (; end != ends && *end == i; ++end, atFirst = !atFirst) {
+        if (atFirst) {
+          it->firstElement = c;
+        } else {
+          it->lastElement = c;
+          it = it->next;
+        }
+      }
     }
     if (i != k.chain.size()) return nullptr;
-    // The group as a build on the copy leaves it: its words fresh, its
-    // items on the copy's elements.
-    PieceGroup* g = k.group;
-    PieceItem* items = g->items;
+    // The group as a build on the copy leaves it: its words fresh.
     *g = PieceGroup{};
     g->items = items;
     g->direction = 1;
     g->contour = const_cast<BCnt*>(copy);
     g->contourOwner = copy->owner;
-    std::size_t end = 0;
-    for (PieceItem* it = items; it; it = it->next) {
-      it->firstElement = elements[k.ends[end++]];
-      it->lastElement = elements[k.ends[end++]];
-      it->visited = 0;
-    }
+    for (PieceItem* t = items; t; t = t->next) t->visited = 0;
     k = std::move(kept_.back());
     kept_.pop_back();
     return g;

@@ -2025,9 +2025,9 @@ TEST_F(OffsetTest, KeptGroupServesOnlyAnIdenticalCopy) {
     }
     if (change == kOtherContour) copy->tag = 0;
     if (change == kOtherTolerances) SetEngineTolerances(2 * kEngineEps, 10 * kEngineEps);
-    PieceGroup* taken = kept.Take(copy);
-    EXPECT_EQ(taken != nullptr, change == kNone);
-    if (taken) {
+    // Served: it is what a build on the copy gives, and the caller's now.
+    auto expectServed = [&](BCnt* copy, PieceGroup* taken) {
+      ASSERT_NE(taken, nullptr);
       PieceGroup* built = nullptr;
       ASSERT_EQ(ContourPieceToGroup(copy, 0, copy->last->cumLength, &built), 0);
       ASSERT_NE(built, nullptr);
@@ -2047,10 +2047,22 @@ TEST_F(OffsetTest, KeptGroupServesOnlyAnIdenticalCopy) {
       EXPECT_EQ(t, nullptr);
       EXPECT_EQ(b, nullptr);
       EXPECT_GE(items, 3);
-      // Taken once: it is the caller's now.
       EXPECT_EQ(kept.Take(copy), nullptr);
       FreePieceGroups(&taken);
       FreePieceGroups(&built);
+    };
+    PieceGroup* taken = kept.Take(copy);
+    EXPECT_EQ(taken != nullptr, change == kNone);
+    if (taken) expectServed(copy, taken);
+    // A copy refused part way along (its items' ends set up to where it
+    // differs) leaves the group kept whole for an identical one.
+    if (change == kPointMoved || change == kArcMoved || change == kLonger) {
+      BCnt* same = nullptr;
+      ASSERT_EQ(CloneBCnt(layer, &same), 0);
+      same->tag = reinterpret_cast<std::intptr_t>(layer);
+      same->owner = &kept;
+      expectServed(same, kept.Take(same));
+      FreeBCnt(same);
     }
     FreeBCnt(copy);
   }
