@@ -39,6 +39,7 @@ struct ContourEngineContext {
   EngineTolerances tolerances = {1e-8, {1e-7}, {3e-7}, 9e-7, 3e-6};
   ProgressState progress;
   OffsetIIState offset{};
+  OffsetIISideCheck sideCheck{};
   OffsetIICornerState corner{};
   OffsetParamsState offsetParams;
 };

@@ -23,12 +23,12 @@ bool SamePoint(const BCntElement* e, double x, double y, double cumLength, doubl
 
 void LoopFreeChains::Add(const BCntElement* first) {
   try {
-    Chain c{T(), {}};
     size_t count = 0;
     for (const BCntElement* e = first; e; e = e->next) ++count;
-    c.points.reserve(count);
-    for (const BCntElement* e = first; e; e = e->next)
-      c.points.push_back({e->x, e->y, e->cumLength, e->cx, e->cy, e->radius, e->arcDir});
+    Chain c{T(), std::unique_ptr<Point[]>(new Point[count]), count};
+    Point* p = c.points.get();
+    for (const BCntElement* e = first; e; e = e->next, ++p)
+      *p = {e->x, e->y, e->cumLength, e->cx, e->cy, e->radius, e->arcDir};
     chains_.push_back(std::move(c));
   } catch (const std::bad_alloc&) {
   }
@@ -39,11 +39,11 @@ bool LoopFreeChains::Holds(const BCntElement* first) const {
     if (!SameTolerances(c.tolerances, T())) continue;
     const BCntElement* e = first;
     size_t i = 0;
-    for (; e && i < c.points.size(); e = e->next, ++i) {
+    for (; e && i < c.size; e = e->next, ++i) {
       const Point& p = c.points[i];
       if (!SamePoint(e, p.x, p.y, p.cumLength, p.cx, p.cy, p.radius, p.arcDir)) break;
     }
-    if (!e && i == c.points.size()) return true;
+    if (!e && i == c.size) return true;
   }
   return false;
 }

@@ -5,6 +5,7 @@
 // needs none. (The offset's resolution crosses each contour it keeps with
 // itself; the next layer's loop removal crosses it again, most often
 // unchanged.)
+#include <memory>
 #include <vector>
 
 #include "contour/records.h"
@@ -26,9 +27,11 @@ class LoopFreeChains {
     double x, y, cumLength, cx, cy, radius;
     int arcDir;
   };
+  // The points left uninitialised when taken, then each filled once.
   struct Chain {
     EngineTolerances tolerances;
-    std::vector<Point> points;
+    std::unique_ptr<Point[]> points;
+    size_t size;
   };
   std::vector<Chain> chains_;
 };

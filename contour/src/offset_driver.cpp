@@ -22,6 +22,7 @@
 using namespace cgeom;
 
 OffsetIIState& gOffsetII = gContourEngine.offset;
+OffsetIISideCheck& gOffsetIISideCheck = gContourEngine.sideCheck;
 
 namespace {
 

@@ -534,15 +534,56 @@ bool Measures(const BCnt* c, const BCnt* o) {
   return o != c && o->first && c->first && o->first->linkIn != c->first->linkIn;
 }
 
-// Whether the side-list test surely finds c clear of every contour it
-// measures: under one offset distance, the source point it tests lies on a
-// source of the nearest of them, and every stretch of c keeps farther than
-// that distance from the boxes of all those sources. `sources` holds each
-// target's source boxes once taken (empty: not yet; a false flag: none to
-// bound with).
+// Whether the side-list test (SideContourTooNear) surely finds c clear of
+// every contour it measures, so that it may keep c without measuring, and
+// DropSideContoursTooNear may leave out the pieces of targets that only
+// such contours would measure. Why neither changes which contour is
+// dropped:
+// - What the test does: for each target o that c measures (Measures), a
+//   search of c's pieces against the pieces whose group belongs to o (mode
+//   1 filter: every other target is marked visited before each own piece
+//   and never chosen) returns the nearest distance, o and the position on
+//   o; of all o the first with the least distance is kept. Its position is
+//   mapped (MapPieceToSource) to a source point P, taken from the linkIn or
+//   linkOut of one of o's elements, and c is dropped only when some
+//   element of c measures nearer to P than h - tolFar, h being the offset
+//   distance there.
+// - c surely clear: under one offset distance h is layerDistance wherever
+//   P lies, and P lies on (or, by rounding, within 1e-9 relative of) the
+//   box of the source it was taken from: the points of a source line lie
+//   between its ends, an arc's on its circle (ChainBox), a position beyond
+//   the ends gives an end point. SourceBoxes bounds every source any
+//   element of o links to, so whichever o comes nearest (ties too) and
+//   wherever on it, P lies in one of the boxes. An element of c measures at
+//   least its stretch's distance from P along x or y (arcs by their whole
+//   circles, their points within 8 tolNinth of them); ChainSurelyBeyond
+//   wants every stretch farther than the limit from every box, by a margin
+//   beyond the rounding of a measured distance, so no element is nearer
+//   than the limit and c is kept whatever the search found, or when it
+//   found nothing. A limit above kFar (where the nearness test answers yes
+//   at once) cannot be passed by finite boxes. Other distance modes are
+//   never found clear.
+// - Another contour c' still measured measures only targets whose pieces
+//   are built (DropSideContoursTooNear builds every target some contour not
+//   found clear measures), so each of its searches sees all the pieces of
+//   its o. The pieces left out belong to other targets: the filter marks
+//   them visited, and SelectNearest chooses among the targets not visited
+//   in their order (the first of the least box distance), so the pieces of
+//   o are chosen in the same order with or without them. LiveTargets skips
+//   whole blocks of kBlock consecutive targets, and leaving pieces out
+//   regroups the blocks; but it skips a block only when the block's box
+//   lies beyond the distance so far (by its margin), where every target of
+//   it measures farther than that distance and SelectNearest would mark it
+//   visited without choosing it. So every search sees the same pieces of o
+//   chosen in the same order, measures the same pairs and returns the same
+//   distance and position, and c' is dropped or kept alike.
+// `sources` holds each target's source boxes once taken (empty: not yet;
+// a false flag: none to bound with). gOffsetIISideCheck.measureAll turns
+// this off, so that a test can compare.
 bool SurelyClear(const BCnt* c, const std::vector<const BCnt*>& targets,
                  std::vector<std::pair<bool, std::vector<ChainBox>>>& sources) {
-  if (gOffsetII.distanceMode != 0 || !c->first || !c->last) return false;
+  if (gOffsetII.distanceMode != 0 || !c->first || !c->last || gOffsetIISideCheck.measureAll)
+    return false;
   const double limit = gOffsetII.layerDistance - T().tolFar;
   for (size_t i = 0; i < targets.size(); ++i) {
     const BCnt* o = targets[i];
@@ -617,7 +658,7 @@ int DropSideContoursTooNear(BCnt** side, const std::vector<const BCnt*>& targets
       size_t k = 0;
       for (BCnt* c = *side; c; c = c->next, ++k)
         for (size_t i = 0; i < targets.size() && !clear[k]; ++i)
-          if (Measures(c, targets[i])) measured[i] = 1;
+          if (gOffsetIISideCheck.measureAll || Measures(c, targets[i])) measured[i] = 1;
       for (size_t i = 0; i < targets.size(); ++i)
         if (measured[i] && ContourToLevelItems(const_cast<BCnt*>(targets[i]), nullptr, &built))
           return 1;
@@ -633,7 +674,9 @@ int DropSideContoursTooNear(BCnt** side, const std::vector<const BCnt*>& targets
     bool tooNear;
     if (int r = SideContourTooNear(c, targets, groups, whole, clear[k], &tooNear)) return r;
     if (tooNear) drop.push_back(c);
+    if (clear[k]) ++gOffsetIISideCheck.keptUnmeasured;
   }
+  gOffsetIISideCheck.dropped += static_cast<long long>(drop.size());
   for (BCnt* c : drop) {
     RemoveBCnt(c, side);
     whole.Forget(c);
@@ -812,12 +855,16 @@ PieceGroup* OffsetIIKeptGroups::Take(const BCnt* copy) {
     if (!SameTolerances(k.under, T()) || !copy->last ||
         !SameBits(copy->last->cumLength, k.length))
       return nullptr;
-    std::vector<BCntElement*> elements;
-    try {
-      elements.reserve(k.chain.size());
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
+    // The items' ends are set on the copy's elements along the walk that
+    // compares them (an end's index grows along the items); a copy found
+    // unlike leaves the group kept with some ends on it, which only a
+    // later Take, setting them all, reads.
+    PieceGroup* g = k.group;
+    PieceItem* items = g->items;
+    PieceItem* it = items;
+    const std::size_t* end = k.ends.data();
+    const std::size_t* const ends = end + k.ends.size();
+    bool atFirst = true;  // the next end is an item's first
     std::size_t i = 0;
     for (BCntElement* c = copy->first; c; c = c->next, ++i) {
       if (i == k.chain.size()) return nullptr;
@@ -826,24 +873,23 @@ PieceGroup* OffsetIIKeptGroups::Take(const BCnt* copy) {
           !SameBits(c->cx, p.cx) || !SameBits(c->cy, p.cy) || !SameBits(c->radius, p.radius) ||
           c->arcDir != p.arcDir)
         return nullptr;
-      elements.push_back(c);
+      for (; end != ends && *end == i; ++end, atFirst = !atFirst) {
+        if (atFirst) {
+          it->firstElement = c;
+        } else {
+          it->lastElement = c;
+          it = it->next;
+        }
+      }
     }
     if (i != k.chain.size()) return nullptr;
-    // The group as a build on the copy leaves it: its words fresh, its
-    // items on the copy's elements.
-    PieceGroup* g = k.group;
-    PieceItem* items = g->items;
+    // The group as a build on the copy leaves it: its words fresh.
     *g = PieceGroup{};
     g->items = items;
     g->direction = 1;
     g->contour = const_cast<BCnt*>(copy);
     g->contourOwner = copy->owner;
-    std::size_t end = 0;
-    for (PieceItem* it = items; it; it = it->next) {
-      it->firstElement = elements[k.ends[end++]];
-      it->lastElement = elements[k.ends[end++]];
-      it->visited = 0;
-    }
+    for (PieceItem* t = items; t; t = t->next) t->visited = 0;
     k = std::move(kept_.back());
     kept_.pop_back();
     return g;

@@ -82,6 +82,18 @@ struct OffsetIIState {
 };
 extern OffsetIIState& gOffsetII;
 
+// The side-list test of contours that cross nothing, as tests watch it: with
+// measureAll it measures every contour and builds the pieces of every
+// target, leaving none out as surely clear; the counts tell how many
+// contours it kept unmeasured and how many it dropped. It outlives a run
+// (a run resets gOffsetII).
+struct OffsetIISideCheck {
+  bool measureAll = false;
+  long long keptUnmeasured = 0;
+  long long dropped = 0;
+};
+extern OffsetIISideCheck& gOffsetIISideCheck;
+
 struct OffsetIICornerState {
   double prevEndX, prevEndY;    // Q
   double prevTanX, prevTanY;    // tQ

@@ -997,6 +997,172 @@ TEST_F(OffsetTest, SideContourClearOfTheSourcesIsKeptAndOneTooNearDropped) {
   }
 }
 
+// A closed contour of random kind around (cx, cy), `size` its half width,
+// turning as `dir` tells (1 counter-clockwise, -1 clockwise): a polygon of
+// lines or a circle of arcs, turned at random, or a slot of two sides and
+// two half circles (each of two arcs).
+BCnt* RandomClosedShape(std::mt19937& rng, double cx, double cy, double size, int dir) {
+  auto uniform = [&](double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(rng);
+  };
+  auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+  const double s = size, r = size / 2;
+  const int kind = pick(0, 2);
+  if (kind < 2) {
+    // n points turned at random, joined by lines or by arcs of their circle
+    // (whose bulges reach beyond the points' box).
+    const int n = pick(3, 8);
+    const double turn = uniform(0, 2 * kPi);
+    std::vector<Step> steps;
+    for (int i = 1; i <= n; ++i) {
+      const double a = turn + dir * 2 * kPi * (i % n) / n;
+      steps.push_back(kind == 0 ? L(cx + s * std::cos(a), cy + s * std::sin(a))
+                                : A(cx + s * std::cos(a), cy + s * std::sin(a), cx, cy, dir));
+    }
+    return MakeContour(MakeChain(cx + s * std::cos(turn), cy + s * std::sin(turn), steps));
+  }
+  // Counter-clockwise from the bottom left; clockwise from the top left.
+  const double y0 = cy - dir * r, y1 = cy + dir * r;
+  return MakeContour(MakeChain(cx - r, y0, {L(cx + r, y0), A(cx + r + r, cy, cx + r, cy, dir),
+                                            A(cx + r, y1, cx + r, cy, dir), L(cx - r, y1),
+                                            A(cx - r - r, cy, cx - r, cy, dir),
+                                            A(cx - r, y0, cx - r, cy, dir)}));
+}
+
+// A pocket of random shape: a boundary (a rectangle, its corners rounded by
+// arcs or not) around islands of lines, of arcs or of both, clockwise, each
+// in a column of its own (so that they never overlap), some near the sides.
+BCnt* RandomPocket(std::mt19937& rng) {
+  auto uniform = [&](double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(rng);
+  };
+  auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+  const double w = uniform(30, 70), h = uniform(25, 50);
+  BCnt* pocket;
+  if (pick(0, 1)) {
+    const double r = uniform(3, 10);
+    pocket = MakeContour(MakeChain(r, 0, {L(w - r, 0), A(w, r, w - r, r, 1), L(w, h - r),
+                                          A(w - r, h, w - r, h - r, 1), L(r, h),
+                                          A(0, h - r, r, h - r, 1), L(0, r), A(r, 0, r, r, 1)}));
+  } else {
+    pocket = MakeRect(0, 0, w, h, true);
+  }
+  const int islands = pick(1, 3);
+  BCnt* tail = pocket;
+  for (int k = 0; k < islands; ++k) {
+    const double col = w / islands, x0 = k * col;
+    const double room = uniform(0.3, 3);  // the least room to the column's sides
+    const double size = uniform(2, std::min(col, h) / 2 - room);
+    const double cx = uniform(x0 + size + room, x0 + col - size - room);
+    const double cy = uniform(size + room, h - size - room);
+    tail = tail->next = RandomClosedShape(rng, cx, cy, size, -1);
+  }
+  return pocket;
+}
+
+// Contours that cross nothing are tested against the contours of the other
+// sources: those found surely clear of those sources' boxes are kept
+// without being measured, and the targets only they would measure are left
+// without pieces. Over random pockets and distances, with contours of all
+// kinds strewn over the pocket and linked to each source (points mapping
+// along it), the same contours must be kept as when every contour is
+// measured against the pieces of all; the runs must both skip and drop
+// contours for the comparison to mean anything.
+TEST_F(OffsetTest, SideContoursKeptUnmeasuredAreThoseTheMeasuringKeeps) {
+  struct Restore {
+    ~Restore() { gOffsetIISideCheck = OffsetIISideCheck{}; }
+  } restore;
+  std::mt19937 rng(2612);
+  long long keptUnmeasured = 0, dropped = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const unsigned seed = static_cast<unsigned>(rng());
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::vector<int> kept[2];
+    for (int all = 0; all < 2; ++all) {
+      std::mt19937 r(seed);
+      auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(r);
+      };
+      auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(r); };
+      PieceStage(uniform(0.8, 4.0), 0, 0, 0);
+      gOffsetII.cycleFlags = 1;
+      source_ = RandomPocket(r);
+      for (BCnt* s = source_; s; s = s->next) UpdateBCnt(s);
+      BCnt* layer = nullptr;
+      BCnt* tail = nullptr;
+      int id = 0;
+      for (BCnt* s = source_; s; s = s->next) {
+        for (int n = pick(2, 6); n > 0; --n) {
+          // Its first point maps to a source point P: it lies a random
+          // distance from P, no nearer to the other sources than that (or
+          // it would be dropped before the test).
+          const double length = s->last->cumLength;
+          BCnt* k = nullptr;
+          double pos = 0;
+          for (bool lone = false; !lone;) {
+            FreeBCnt(k);
+            k = RandomClosedShape(r, 0, 0, uniform(0.5, 5), pick(0, 1) ? 1 : -1);
+            pos = uniform(0, length);
+            double px, py;
+            PointAtLength(s->first, pos, &px, &py, nullptr);
+            const double far = uniform(0.3, 1.5) * gOffsetII.layerDistance, turn = uniform(0, 2 * kPi);
+            const double dx = px + far * std::cos(turn) - k->first->x;
+            const double dy = py + far * std::sin(turn) - k->first->y;
+            for (BCntElement* e = k->first; e; e = e->next) {
+              e->x += dx;
+              e->y += dy;
+              e->cx += dx;
+              e->cy += dy;
+            }
+            lone = true;
+            for (const BCnt* o = source_; o; o = o->next)
+              if (o != s && PointContourDistance(k->first->x, k->first->y, o->first) < far + 0.1)
+                lone = false;
+          }
+          k->id = ++id;
+          k->owner = s;
+          // Each point maps to the nearest point of the source, as an
+          // offset's would, or positions rise from P (past its end again
+          // from its start).
+          const bool nearest = pick(0, 1);
+          const double rise = uniform(0, length / 4);
+          for (BCntElement* e = k->first; e; e = e->next, pos += rise) {
+            e->linkIn = e->linkOut = s;
+            e->paramIn = e->paramOut = std::fmod(pos, length);
+            if (nearest) {
+              double dist, px, py;
+              NearestPointOnContour(e->x, e->y, s->first, &dist, &px, &py, &e->paramIn, nullptr);
+              e->paramOut = e->paramIn;
+            }
+          }
+          UpdateBCnt(k);
+          (tail ? tail->next : layer) = k;
+          tail = k;
+        }
+      }
+      gOffsetII.sourceContours = gOffsetII.workingContours = source_;
+      gOffsetII.layerContours = layer;
+      gOffsetIISideCheck = OffsetIISideCheck{};
+      gOffsetIISideCheck.measureAll = all == 1;
+      bool unchanged = false;
+      EXPECT_EQ(OffsetIIResolveContours(nullptr, 0, 100, &unchanged), 0);
+      for (const BCnt* c = gOffsetII.layerContours; c; c = c->next) kept[all].push_back(c->id);
+      if (all == 0) {
+        keptUnmeasured += gOffsetIISideCheck.keptUnmeasured;
+        dropped += gOffsetIISideCheck.dropped;
+      } else {
+        EXPECT_EQ(gOffsetIISideCheck.keptUnmeasured, 0);
+      }
+      FreeBCntList(&gOffsetII.layerContours);
+      gOffsetII.sourceContours = gOffsetII.workingContours = nullptr;
+      FreeBCntList(&source_);
+    }
+    EXPECT_EQ(kept[0], kept[1]);
+  }
+  EXPECT_GT(keptUnmeasured, 0);
+  EXPECT_GT(dropped, 0);
+}
+
 // Expects the group of `c` whole, built now, alike item by item to `g`.
 void ExpectFreshWholeGroup(const BCnt* c, const PieceGroup* g) {
   PieceGroup* fresh = nullptr;
@@ -2006,9 +2172,9 @@ TEST_F(OffsetTest, KeptGroupServesOnlyAnIdenticalCopy) {
     }
     if (change == kOtherContour) copy->tag = 0;
     if (change == kOtherTolerances) SetEngineTolerances(2 * kEngineEps, 10 * kEngineEps);
-    PieceGroup* taken = kept.Take(copy);
-    EXPECT_EQ(taken != nullptr, change == kNone);
-    if (taken) {
+    // Served: it is what a build on the copy gives, and the caller's now.
+    auto expectServed = [&](BCnt* copy, PieceGroup* taken) {
+      ASSERT_NE(taken, nullptr);
       PieceGroup* built = nullptr;
       ASSERT_EQ(ContourPieceToGroup(copy, 0, copy->last->cumLength, &built), 0);
       ASSERT_NE(built, nullptr);
@@ -2028,10 +2194,22 @@ TEST_F(OffsetTest, KeptGroupServesOnlyAnIdenticalCopy) {
       EXPECT_EQ(t, nullptr);
       EXPECT_EQ(b, nullptr);
       EXPECT_GE(items, 3);
-      // Taken once: it is the caller's now.
       EXPECT_EQ(kept.Take(copy), nullptr);
       FreePieceGroups(&taken);
       FreePieceGroups(&built);
+    };
+    PieceGroup* taken = kept.Take(copy);
+    EXPECT_EQ(taken != nullptr, change == kNone);
+    if (taken) expectServed(copy, taken);
+    // A copy refused part way along (its items' ends set up to where it
+    // differs) leaves the group kept whole for an identical one.
+    if (change == kPointMoved || change == kArcMoved || change == kLonger) {
+      BCnt* same = nullptr;
+      ASSERT_EQ(CloneBCnt(layer, &same), 0);
+      same->tag = reinterpret_cast<std::intptr_t>(layer);
+      same->owner = &kept;
+      expectServed(same, kept.Take(same));
+      FreeBCnt(same);
     }
     FreeBCnt(copy);
   }
