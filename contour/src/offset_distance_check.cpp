@@ -674,10 +674,14 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
           // A piece element beyond the tests' reach of the source element
           // and its vertex loses nothing to them (as ChordsApart and then
           // segment_bounds::ArcPairApart find, each chord and sector taken
-          // once).
+          // once). The piece's line is asked first: a piece element lies
+          // beside the source element it was offset from, inside the reach
+          // of that element's line, so it is the source chord lying beyond
+          // the piece element's line that settles nearly every pair apart.
           if (reach >= 0) {
             const segment_bounds::Chord* pc;
-            if (chorded && pe.Chord(&pc) && segment_bounds::ChordsApart(sourceChord, *pc, reach))
+            if (chorded && pe.Chord(&pc) &&
+                segment_bounds::ChordsApart(sourceChord, *pc, reach, /*qLineFirst=*/true))
               return true;
             if (sourceSectored < 0)
               sourceSectored = segment_bounds::SectorOf(sx, sy, se, &sourceSector) ? 1 : 0;
