@@ -668,6 +668,9 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
           memo.from[i] = static_cast<std::uint32_t>(memo.cuts.size());
           noting.emplace(buffer, &memo.cuts);
         }
+        // A piece in one run has the run's box for its own: the source
+        // element's box, found within its reach above, is the box searched.
+        const bool runNear = bounded && withElement && elements.Runs() == 1;
         elements.ForNear(reachOf, apart, [&](size_t at) {
           BoundedElement& pe = pieceElements[at];
           const BCntElement* p = pe.element();
@@ -711,7 +714,7 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
             return false;
           }
           return true;
-        });
+        }, runNear);
         if (status) return status;
         if (marking) {
           noting.reset();
