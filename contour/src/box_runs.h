@@ -70,17 +70,22 @@ class BoxRuns {
   // Calls fn(item) in order for the items whose boxes come within apart's
   // reach of `box`: apart(a, b) tells two boxes out of reach (read afresh at
   // each box, so a shrinking reach takes effect at once). Stops when fn is
-  // false.
+  // false. With `runsNear` the caller has found `box` within reach of every
+  // run's box already: the runs' tests are left out (and a run of one item
+  // is visited untested).
   template <typename Apart, typename Fn>
-  __attribute__((always_inline)) void ForNear(const RunBox& box, Apart apart, Fn fn) const {
+  __attribute__((always_inline)) void ForNear(const RunBox& box, Apart apart, Fn fn,
+                                              bool runsNear = false) const {
     for (const Run& r : runs_) {
-      if (apart(box, r.box)) continue;
+      if (!runsNear && apart(box, r.box)) continue;
       // A run of one item has that item's box: its test was the item's.
       const bool one = r.end - r.begin == 1;
       for (size_t i = r.begin; i < r.end; ++i)
         if ((one || !apart(box, boxes_[i])) && !fn(items_[i])) return;
     }
   }
+  // How many runs the items make.
+  size_t Runs() const { return runs_.size(); }
 
  private:
   static constexpr size_t kRun = 16;

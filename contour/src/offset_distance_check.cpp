@@ -668,16 +668,23 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
           memo.from[i] = static_cast<std::uint32_t>(memo.cuts.size());
           noting.emplace(buffer, &memo.cuts);
         }
+        // A piece in one run has the run's box for its own: the source
+        // element's box, found within its reach above, is the box searched.
+        const bool runNear = bounded && withElement && elements.Runs() == 1;
         elements.ForNear(reachOf, apart, [&](size_t at) {
           BoundedElement& pe = pieceElements[at];
           const BCntElement* p = pe.element();
           // A piece element beyond the tests' reach of the source element
           // and its vertex loses nothing to them (as ChordsApart and then
           // segment_bounds::ArcPairApart find, each chord and sector taken
-          // once).
+          // once). The piece's line is asked first: a piece element lies
+          // beside the source element it was offset from, inside the reach
+          // of that element's line, so it is the source chord lying beyond
+          // the piece element's line that settles nearly every pair apart.
           if (reach >= 0) {
             const segment_bounds::Chord* pc;
-            if (chorded && pe.Chord(&pc) && segment_bounds::ChordsApart(sourceChord, *pc, reach))
+            if (chorded && pe.Chord(&pc) &&
+                segment_bounds::ChordsApart(sourceChord, *pc, reach, /*qLineFirst=*/true))
               return true;
             if (sourceSectored < 0)
               sourceSectored = segment_bounds::SectorOf(sx, sy, se, &sourceSector) ? 1 : 0;
@@ -707,7 +714,7 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
             return false;
           }
           return true;
-        });
+        }, runNear);
         if (status) return status;
         if (marking) {
           noting.reset();
