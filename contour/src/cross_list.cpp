@@ -545,8 +545,9 @@ __attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p
                                   line->element == e ? line->length : -1) &&
            std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
   // The chord enters bounds only, each with a margin far above the last
-  // bits the root of the squares may differ from Dist by; an overflow or a
-  // NaN fails the first test.
+  // bits the root of the squares may differ from Dist by (it is Dist itself
+  // for tiny or huge chords); a NaN fails the first test, an infinite chord
+  // the first or the second.
   const double r = e->radius, chord = RootOfSquares(e->x - p->x, e->y - p->y);
   if (!(chord >= 2 * ta && chord <= r)) return false;
   const double reach = chord + ta;

@@ -16,11 +16,17 @@ inline double Dot(double ax, double ay, double bx, double by) { return ax * bx +
 inline double Len(double x, double y) { return std::hypot(x, y); }
 inline double Dist(double ax, double ay, double bx, double by) { return Len(bx - ax, by - ay); }
 // The length of (x, y) as the plain root of the squares: within a few
-// units in the last place of Len where neither square overflows or
-// underflows, without the library's care for those. For bounds that keep a
-// margin far above that only, never for a length that is kept or compared
-// exactly.
-inline double RootOfSquares(double x, double y) { return std::sqrt(x * x + y * y); }
+// units in the last place of Len, without the library's care for the ends
+// of the range. A sum of squares between 1e-290 and 1e290 has neither
+// overflowed nor lost more than 1e-33 of itself to a square rounded below
+// the normal range; outside it (tiny or huge coordinates, a NaN) the
+// library's distance answers. For bounds that keep a margin far above the
+// last bits only, never for a length that is kept or compared exactly.
+inline double RootOfSquares(double x, double y) {
+  const double s = x * x + y * y;
+  if (s > 1e-290 && s < 1e290) [[likely]] return std::sqrt(s);
+  return std::hypot(x, y);
+}
 // Within half the tolerance in both coordinates, two points lie at most 0.71
 // of it apart: the rounded root could not reach the tolerance, and the
 // distance tests below need none (points that meet up to rounding, such as
