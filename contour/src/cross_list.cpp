@@ -88,31 +88,6 @@ void WidenBox(Box& b, double x, double y) {
   b.ymax = Max(b.ymax, y);
 }
 
-// Whether ArcStretchTest(s, e's end, e) finds none of the four points of
-// e's circle furthest along the axes within the arc, decided from the centre
-// alone: for each such point it reads the side of the chord's line (cross
-// product c with the chord d), and these differ from the centre's by r dx
-// or r dy. The centre lying on the side away from the arc by more than
-// r max(|dx|, |dy|), with a margin past the test's band (2 tolNinth |d|,
-// |d| at most |dx| + |dy|) and far past every rounding of either way of
-// taking c (a few units in the last place of the coordinates' size times
-// |d|), each point does as well, beyond the band: the test's sure answer
-// for it is "not within". A short chord or a small radius (the test then
-// takes its slow way), a centre on the arc's side (a half turn or more),
-// a chord running near an axis and a NaN are left to the test. Most arcs of
-// an offset are short corners with no such point, whose tests this saves.
-__attribute__((always_inline)) inline bool NoAxisPointWithin(double sx, double sy,
-                                                             const BCntElement* e) {
-  const double tn = T().tolNinth, r = e->radius;
-  const double dx = e->x - sx, dy = e->y - sy;
-  const double fx = std::fabs(dx), fy = std::fabs(dy);
-  if (!(dx * dx + dy * dy > 4 * tn * tn && r >= tn)) return false;
-  const double c = dx * (e->cy - sy) - dy * (e->cx - sx);
-  const double away = e->arcDir > 0 ? c : -c;
-  const double size = std::fabs(e->cx) + std::fabs(e->cy) + std::fabs(sx) + std::fabs(sy) + r;
-  return away - r * Max(fx, fy) > (fx + fy) * (2.01 * tn + 1e-12 * size);
-}
-
 // Widens b by each of the four axis points of e's circle (top, bottom, left,
 // right, in that order) that lies within the arc from s. Out of line, as few
 // arcs need it; written out point by point, as a loop over arrays of the
@@ -134,7 +109,7 @@ __attribute__((noinline)) void WidenByAxisPoints(Box& b, double sx, double sy,
 // most boxes are of lines, whose searches then keep their registers.)
 __attribute__((noinline)) void WidenByArcPoints(Box& b, double sx, double sy,
                                                 const BCntElement* e) {
-  if (!NoAxisPointWithin(sx, sy, e)) WidenByAxisPoints(b, sx, sy, e);
+  if (!NoAxisPointWithin(sx, sy, e->x, e->y, e)) WidenByAxisPoints(b, sx, sy, e);
 }
 
 __attribute__((always_inline)) inline void WidenByArc(Box& b, double sx, double sy,
@@ -589,8 +564,9 @@ __attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p
                                   line->element == e ? line->length : -1) &&
            std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
   // The chord enters bounds only, each with a margin far above the last
-  // bits the root of the squares may differ from Dist by; an overflow or a
-  // NaN fails the first test.
+  // bits the root of the squares may differ from Dist by (it is Dist itself
+  // for tiny or huge chords); a NaN fails the first test, an infinite chord
+  // the first or the second.
   const double r = e->radius, chord = RootOfSquares(e->x - p->x, e->y - p->y);
   if (!(chord >= 2 * ta && chord <= r)) return false;
   const double reach = chord + ta;

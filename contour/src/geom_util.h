@@ -16,11 +16,17 @@ inline double Dot(double ax, double ay, double bx, double by) { return ax * bx +
 inline double Len(double x, double y) { return std::hypot(x, y); }
 inline double Dist(double ax, double ay, double bx, double by) { return Len(bx - ax, by - ay); }
 // The length of (x, y) as the plain root of the squares: within a few
-// units in the last place of Len where neither square overflows or
-// underflows, without the library's care for those. For bounds that keep a
-// margin far above that only, never for a length that is kept or compared
-// exactly.
-inline double RootOfSquares(double x, double y) { return std::sqrt(x * x + y * y); }
+// units in the last place of Len, without the library's care for the ends
+// of the range. A sum of squares between 1e-290 and 1e290 has neither
+// overflowed nor lost more than 1e-33 of itself to a square rounded below
+// the normal range; outside it (tiny or huge coordinates, a NaN) the
+// library's distance answers. For bounds that keep a margin far above the
+// last bits only, never for a length that is kept or compared exactly.
+inline double RootOfSquares(double x, double y) {
+  const double s = x * x + y * y;
+  if (s > 1e-290 && s < 1e290) [[likely]] return std::sqrt(s);
+  return std::hypot(x, y);
+}
 // Within half the tolerance in both coordinates, two points lie at most 0.71
 // of it apart: the rounded root could not reach the tolerance, and the
 // distance tests below need none (points that meet up to rounding, such as
@@ -73,6 +79,31 @@ inline double ExactMax(double x, double y) {
   return x >= y ? x : (y > x ? y : std::fmax(x, y));
 }
 inline const EngineTolerances& T() { return gEngineTol; }
+
+// Whether ArcStretchTest(s, end, e) finds none of the four points of e's
+// circle furthest along the axes within the arc from s to the end (a point
+// of the circle), decided from the centre alone: for each such point it reads the side of the chord's line (cross
+// product c with the chord d), and these differ from the centre's by r dx
+// or r dy. The centre lying on the side away from the arc by more than
+// r max(|dx|, |dy|), with a margin past the test's band (2 tolNinth |d|,
+// |d| at most |dx| + |dy|) and far past every rounding of either way of
+// taking c (a few units in the last place of the coordinates' size times
+// |d|), each point does as well, beyond the band: the test's sure answer
+// for it is "not within". A short chord or a small radius (the test then
+// takes its slow way), a centre on the arc's side (a half turn or more),
+// a chord running near an axis and a NaN are left to the test. Most arcs of
+// an offset are short corners with no such point, whose tests this saves.
+__attribute__((always_inline)) inline bool NoAxisPointWithin(double sx, double sy, double ex,
+                                                             double ey, const BCntElement* e) {
+  const double tn = T().tolNinth, r = e->radius;
+  const double dx = ex - sx, dy = ey - sy;
+  const double fx = std::fabs(dx), fy = std::fabs(dy);
+  if (!(dx * dx + dy * dy > 4 * tn * tn && r >= tn)) return false;
+  const double c = dx * (e->cy - sy) - dy * (e->cx - sx);
+  const double away = e->arcDir > 0 ? c : -c;
+  const double size = std::fabs(e->cx) + std::fabs(e->cy) + std::fabs(sx) + std::fabs(sy) + r;
+  return away - r * Max(fx, fy) > (fx + fy) * (2.01 * tn + 1e-12 * size);
+}
 
 // Whether (x, y) lies certainly within `tol` of the circle about (cx, cy)
 // of radius r >= 0 without a root: |d^2 - r^2| = |d - r| (d + r) with d + r

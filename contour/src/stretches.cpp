@@ -86,7 +86,7 @@ void Widen(PieceItem* it, double x, double y) {
 void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, double ex,
                     double ey) {
   Widen(it, ex, ey);
-  if (e->arcDir == 0) return;
+  if (e->arcDir == 0 || NoAxisPointWithin(sx, sy, ex, ey, e)) return;
   const double r = e->radius;
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};

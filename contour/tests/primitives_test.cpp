@@ -261,12 +261,12 @@ TEST(EngineDistBelow, DecidesAsTheDistance) {
 
 // The root of the squares, which the proofs that neighbours meet only at
 // their join take an arc's chord by, keeps within four units in the last
-// place of the library's distance over chords from a millionth to a
-// thousand, at every slope, and fails a chord test for an overflow or a NaN.
-// Asked at run time (through volatile copies).
+// place of the library's distance over lengths from 1e-200 to 1e200 (where
+// the squares underflow or overflow), at every slope, and a NaN fails a
+// chord test. Asked at run time (through volatile copies).
 TEST(EngineRootOfSquares, KeepsWithinUlpsOfTheDistance) {
   int checked = 0;
-  for (double len : {1e-6, 3.3e-4, 0.7, 2.4, 100.0, 1234.5})
+  for (double len : {1e-200, 1e-152, 1e-6, 3.3e-4, 0.7, 2.4, 100.0, 1234.5, 1e152, 1e200})
     for (int k = 0; k < 97; ++k) {
       volatile double vx = len * std::cos(0.0653 * k), vy = -len * std::sin(0.0653 * k);
       const double exact = std::hypot(vx, vy), got = cgeom::RootOfSquares(vx, vy);
@@ -274,9 +274,11 @@ TEST(EngineRootOfSquares, KeepsWithinUlpsOfTheDistance) {
           << len << " " << k;
       ++checked;
     }
-  EXPECT_EQ(checked, 6 * 97);
-  volatile double huge = 1e200, nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_FALSE(cgeom::RootOfSquares(huge, 1.0) <= 1e300);
+  EXPECT_EQ(checked, 10 * 97);
+  volatile double tiny = 3e-300, huge = 1e300, nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(cgeom::RootOfSquares(tiny, 0.0), 3e-300);
+  EXPECT_EQ(cgeom::RootOfSquares(0.0, -huge), 1e300);
+  EXPECT_EQ(cgeom::RootOfSquares(0.0, 0.0), 0.0);
   EXPECT_FALSE(cgeom::RootOfSquares(nan, 1.0) >= 0);
 }
 
