@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -106,7 +107,7 @@ __attribute__((always_inline)) inline bool NoAxisPointWithin(double sx, double s
   const double tn = T().tolNinth, r = e->radius;
   const double dx = e->x - sx, dy = e->y - sy;
   const double fx = std::fabs(dx), fy = std::fabs(dy);
-  if (!(dx * dx + dy * dy > 4 * tn * tn && r >= tn)) return false;
+  if (!ArcStretchTest::SidesSettle(dx * dx + dy * dy, r, tn)) return false;
   const double c = dx * (e->cy - sy) - dy * (e->cx - sx);
   const double away = e->arcDir > 0 ? c : -c;
   const double size = std::fabs(e->cx) + std::fabs(e->cy) + std::fabs(sx) + std::fabs(sy) + r;
@@ -335,11 +336,14 @@ struct PlaceGroups {
   std::unique_ptr<Box[]> boxes;  // a group's lastIndex is negative until taken
   int places = 0;
 
+  // Where memory for the groups runs out the scan goes element by element
+  // without them: they only pass over pairs it would find apart.
   void Size(int n) {
     places = n;
     const int count = n / kGroup + 1;
-    boxes = std::make_unique_for_overwrite<Box[]>(count);
-    for (int g = 0; g < count; ++g) boxes[g].lastIndex = -1;
+    boxes.reset(new (std::nothrow) Box[count]);
+    if (boxes)
+      for (int g = 0; g < count; ++g) boxes[g].lastIndex = -1;
   }
 
   // The last place of j's group when the group's box fails the overlap test

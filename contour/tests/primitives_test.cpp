@@ -265,16 +265,13 @@ TEST(EngineDistBelow, DecidesAsTheDistance) {
 // thousand, at every slope, and fails a chord test for an overflow or a NaN.
 // Asked at run time (through volatile copies).
 TEST(EngineRootOfSquares, KeepsWithinUlpsOfTheDistance) {
-  int checked = 0;
   for (double len : {1e-6, 3.3e-4, 0.7, 2.4, 100.0, 1234.5})
     for (int k = 0; k < 97; ++k) {
       volatile double vx = len * std::cos(0.0653 * k), vy = -len * std::sin(0.0653 * k);
       const double exact = std::hypot(vx, vy), got = cgeom::RootOfSquares(vx, vy);
       EXPECT_LE(std::fabs(got - exact), 4 * std::numeric_limits<double>::epsilon() * exact)
           << len << " " << k;
-      ++checked;
     }
-  EXPECT_EQ(checked, 6 * 97);
   volatile double huge = 1e200, nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(cgeom::RootOfSquares(huge, 1.0) <= 1e300);
   EXPECT_FALSE(cgeom::RootOfSquares(nan, 1.0) >= 0);
