@@ -77,7 +77,10 @@ struct ChordLine {
   ChordLine(const Chord& p, double len, double reach)
       : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(len), reach(reach),
         sag(p.sag), reachSag(reach + p.sag) {}
-  bool Beyond(const Chord& q) const { return BeyondSides(q, Side(q.ax, q.ay), Side(q.bx, q.by)); }
+  bool Beyond(const Chord& q) const {
+    double s1, s2;
+    return BeyondTaking(q, &s1, &s2);
+  }
   // True when the chord q (with its sagitta) lies farther than the reach
   // from this chord's segment (with its own): Beyond's test, and where it
   // fails, the gaps across and along the chord. In the chord's frame both
@@ -88,8 +91,8 @@ struct ChordLine {
   // Every value is taken times the chord's length. False for a chord of no
   // length and for any NaN.
   bool FarFrom(const Chord& q) const {
-    const double s1 = Side(q.ax, q.ay), s2 = Side(q.bx, q.by);
-    if (BeyondSides(q, s1, s2)) return true;
+    double s1, s2;
+    if (BeyondTaking(q, &s1, &s2)) return true;
     const double m = (sag + q.sag) * len;  // both sagittas
     double across = 0, along = 0;
     if (s1 > m && s2 > m) across = (s1 < s2 ? s1 : s2) - m;
@@ -115,12 +118,14 @@ struct ChordLine {
   double reachSag = 0;        // and their sum
 
  private:
-  // The side of (x, y): its distance from the line times the chord's length.
-  double Side(double x, double y) const { return ux * (y - ay) - uy * (x - ax); }
-  // Beyond's test of q, its ends' sides s1 and s2 taken.
-  bool BeyondSides(const Chord& q, double s1, double s2) const {
+  // Beyond's test of q, q's ends' sides (each the distance from the line
+  // times the chord's length) left in *s1 and *s2.
+  __attribute__((always_inline)) bool BeyondTaking(const Chord& q, double* s1,
+                                                   double* s2) const {
+    *s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
+    *s2 = ux * (q.by - ay) - uy * (q.bx - ax);
     const double t = (reachSag + q.sag) * len;
-    return (s1 > t && s2 > t) || (s1 < -t && s2 < -t);
+    return (*s1 > t && *s2 > t) || (*s1 < -t && *s2 < -t);
   }
 };
 
