@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -310,11 +311,14 @@ struct PlaceGroups {
   std::unique_ptr<Box[]> boxes;  // a group's lastIndex is negative until taken
   int places = 0;
 
+  // Where memory for the groups runs out the scan goes element by element
+  // without them: they only pass over pairs it would find apart.
   void Size(int n) {
     places = n;
     const int count = n / kGroup + 1;
-    boxes = std::make_unique_for_overwrite<Box[]>(count);
-    for (int g = 0; g < count; ++g) boxes[g].lastIndex = -1;
+    boxes.reset(new (std::nothrow) Box[count]);
+    if (boxes)
+      for (int g = 0; g < count; ++g) boxes[g].lastIndex = -1;
   }
 
   // The last place of j's group when the group's box fails the overlap test

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "contour/primitives.h"
 #include "contour/records.h"
 #include "contour/tolerances.h"
 
@@ -82,9 +83,10 @@ inline const EngineTolerances& T() { return gEngineTol; }
 
 // Whether ArcStretchTest(s, end, e) finds none of the four points of e's
 // circle furthest along the axes within the arc from s to the end (a point
-// of the circle), decided from the centre alone: for each such point it reads the side of the chord's line (cross
-// product c with the chord d), and these differ from the centre's by r dx
-// or r dy. The centre lying on the side away from the arc by more than
+// of the circle), decided from the centre alone: where the test settles
+// points by their sides at all, for each such point it reads the side of
+// the chord's line (cross product c with the chord d), and these differ
+// from the centre's by r dx or r dy. The centre lying on the side away from the arc by more than
 // r max(|dx|, |dy|), with a margin past the test's band (2 tolNinth |d|,
 // |d| at most |dx| + |dy|) and far past every rounding of either way of
 // taking c (a few units in the last place of the coordinates' size times
@@ -98,7 +100,7 @@ __attribute__((always_inline)) inline bool NoAxisPointWithin(double sx, double s
   const double tn = T().tolNinth, r = e->radius;
   const double dx = ex - sx, dy = ey - sy;
   const double fx = std::fabs(dx), fy = std::fabs(dy);
-  if (!(dx * dx + dy * dy > 4 * tn * tn && r >= tn)) return false;
+  if (!ArcStretchTest::SidesSettle(dx * dx + dy * dy, r, tn)) return false;
   const double c = dx * (e->cy - sy) - dy * (e->cx - sx);
   const double away = e->arcDir > 0 ? c : -c;
   const double size = std::fabs(e->cx) + std::fabs(e->cy) + std::fabs(sx) + std::fabs(sy) + r;

@@ -982,11 +982,13 @@ void MapPieceToSourceFrom(const BCnt* piece, const BCntElement* hint, double x, 
   const BCntElement* f = piece->first;
   // The walk starts at the hint, or before it at the first element that ends
   // short of x: positions grow along the chain, so every element before that
-  // one ends short of x too.
+  // one ends short of x too. An element whose position is NaN (and all after
+  // it) the walk from the start passes over, wherever x lies: it goes back
+  // past those too.
   const BCntElement* s = f;
   if (hint && !(std::fabs(x) < ta)) {
     s = hint;
-    while (s != f && (std::fabs(s->cumLength - x) < ta || s->cumLength > x)) s = s->prev;
+    while (s != f && !(std::fabs(s->cumLength - x) >= ta && s->cumLength <= x)) s = s->prev;
   }
   MapPiecePoint(f, s, x, ta, source, sourcePos);
   if (distance) *distance = OffsetDistanceAt(*source, *sourcePos);

@@ -548,6 +548,10 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
     return fail(r);
   if (BuildWorking(contours, S.cleanupMode != 2, sourcesUpdated ? &*sourcesUpdated : nullptr))
     return fail(kOffsetFailed);
+  // The update notes the contours it found standing as results: these are
+  // the caller's sources, which no result is, so the notes would only be
+  // searched at the finish.
+  S.resultStood.clear();
   S.sourceContours = *contours;
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
   if ((S.layerMode == 0 || S.layerMode == 1) && extraLayers != 0) {

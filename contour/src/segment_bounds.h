@@ -78,10 +78,8 @@ struct ChordLine {
       : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(len), reach(reach),
         sag(p.sag), reachSag(reach + p.sag) {}
   bool Beyond(const Chord& q) const {
-    const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
-    const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
-    const double t = (reachSag + q.sag) * len;
-    return (s1 > t && s2 > t) || (s1 < -t && s2 < -t);
+    double s1, s2;
+    return BeyondTaking(q, &s1, &s2);
   }
   // True when the chord q (with its sagitta) lies farther than the reach
   // from this chord's segment (with its own): Beyond's test, and where it
@@ -93,10 +91,8 @@ struct ChordLine {
   // Every value is taken times the chord's length. False for a chord of no
   // length and for any NaN.
   bool FarFrom(const Chord& q) const {
-    const double s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
-    const double s2 = ux * (q.by - ay) - uy * (q.bx - ax);
-    const double t = (reachSag + q.sag) * len;
-    if ((s1 > t && s2 > t) || (s1 < -t && s2 < -t)) return true;
+    double s1, s2;
+    if (BeyondTaking(q, &s1, &s2)) return true;
     const double m = (sag + q.sag) * len;  // both sagittas
     double across = 0, along = 0;
     if (s1 > m && s2 > m) across = (s1 < s2 ? s1 : s2) - m;
@@ -120,6 +116,17 @@ struct ChordLine {
   double ax = 0, ay = 0, ux = 0, uy = 0, len = 0;
   double reach = 0, sag = 0;  // the reach, the chord's own sagitta
   double reachSag = 0;        // and their sum
+
+ private:
+  // Beyond's test of q, q's ends' sides (each the distance from the line
+  // times the chord's length) left in *s1 and *s2.
+  __attribute__((always_inline)) bool BeyondTaking(const Chord& q, double* s1,
+                                                   double* s2) const {
+    *s1 = ux * (q.ay - ay) - uy * (q.ax - ax);
+    *s2 = ux * (q.by - ay) - uy * (q.bx - ax);
+    const double t = (reachSag + q.sag) * len;
+    return (*s1 > t && *s2 > t) || (*s1 < -t && *s2 < -t);
+  }
 };
 
 // True when one chord lies wholly beyond the other's line by more than

@@ -303,12 +303,6 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyChordsBeyondTheReach) {
   }
 }
 
-// Two chords lie apart when either lies beyond the other's line, or when
-// they do not cross and their ends keep farther apart than the reach: the
-// answer is the same whichever line is tested first (the stretch search
-// takes the target's line first, its own being tested already). A table of
-// cases that each line alone decides, and a sweep of chords turned round a
-// short one at distances either side of the reach.
 // A chord line sets a chord aside as far from its segment when the gaps
 // across and along the chord (less both sagittas) keep it farther than the
 // reach: one beside the chord as Beyond does, and one off past an end at the
@@ -431,6 +425,12 @@ TEST(ChordRunsTest, ChordLineSetsAsideOnlyCirclesBeyondTheReach) {
   }
 }
 
+// Two chords lie apart when either lies beyond the other's line, or when
+// they do not cross and their ends keep farther apart than the reach: the
+// answer is the same whichever line is tested first (the stretch search
+// takes the target's line first, its own being tested already). A table of
+// cases that each line alone decides, and a sweep of chords turned round a
+// short one at distances either side of the reach.
 TEST(ChordRunsTest, ChordsApartAnswersAlikeWhicheverLineFirst) {
   const double nan = std::nan("");
   const Chord shortOne = LineChord(0, 3, 0.1, 3), longOne = LineChord(-10, 0, 10, 10);

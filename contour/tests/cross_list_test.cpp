@@ -828,7 +828,6 @@ TEST_F(CrossListTest, NeighbourJoinsKeepEveryCrossing) {
 // trying every pair finds.
 TEST_F(CrossListTest, ShortArcsAcrossAnAxisBoxTheirBulge) {
   const double r = 10, half = 0.01, quarter = std::atan(1.0);
-  int crossings = 0;
   for (double at : {0.0, 2 * quarter, 4 * quarter, -2 * quarter, quarter, 5 * quarter})
     for (int dir : {1, -1}) {
       SCOPED_TRACE(::testing::Message() << at << " " << dir);
@@ -841,11 +840,8 @@ TEST_F(CrossListTest, ShortArcsAcrossAnAxisBoxTheirBulge) {
       const double d = r - 0.25 * r * (1 - std::cos(half));
       BCnt* line = MakeContour(
           MakePolyline({{d * ux - uy, d * uy + ux}, {d * ux + uy, d * uy - ux}}));
-      const size_t found = ExpectEveryPairCrossings(arc, line);
-      EXPECT_EQ(found, 2u);
-      crossings += static_cast<int>(found);
+      EXPECT_EQ(ExpectEveryPairCrossings(arc, line), 2u);
       FreeBCntList(&arc);
       FreeBCntList(&line);
     }
-  EXPECT_EQ(crossings, 24);
 }

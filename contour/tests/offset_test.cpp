@@ -2429,6 +2429,31 @@ TEST_F(OffsetTest, SourceMappedFromAnyElementIsTheWalksFromTheStart) {
       EXPECT_EQ(std::memcmp(&d, &wantD, sizeof d), 0);
     }
   }
+  // A point gone to NaN leaves its length and every later one NaN: the walk
+  // from the start passes over those elements, so one started at a hint
+  // among them must walk back past them too.
+  BCntElement* lost = piece->first->next->next->next;  // at 9 of 16
+  std::vector<double> kept;
+  for (BCntElement* e = lost; e; e = e->next) {
+    kept.push_back(e->cumLength);
+    e->cumLength = std::nan("");
+  }
+  for (double x : {1.0, 5.5, 8.25, std::nan("")}) {
+    BCnt* want;
+    double wantPos;
+    MapPieceToSource(piece, x, &want, &wantPos, nullptr);
+    for (const BCntElement* hint : hints) {
+      SCOPED_TRACE(::testing::Message() << "lengths lost; x " << x << " hint "
+                                        << (hint ? hint->x : -1.0) << " " << (hint ? hint->y : -1.0));
+      BCnt* got;
+      double pos;
+      MapPieceToSourceFrom(piece, hint, x, &got, &pos, nullptr);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(std::memcmp(&pos, &wantPos, sizeof pos), 0) << pos << " " << wantPos;
+    }
+  }
+  size_t k = 0;
+  for (BCntElement* e = lost; e; e = e->next) e->cumLength = kept[k++];
   // What the walk from the start gives: inside the second segment, the
   // words between its ends; at its end (within the accuracy), the end's.
   BCnt* src;

@@ -265,16 +265,13 @@ TEST(EngineDistBelow, DecidesAsTheDistance) {
 // the squares underflow or overflow), at every slope, and a NaN fails a
 // chord test. Asked at run time (through volatile copies).
 TEST(EngineRootOfSquares, KeepsWithinUlpsOfTheDistance) {
-  int checked = 0;
   for (double len : {1e-200, 1e-152, 1e-6, 3.3e-4, 0.7, 2.4, 100.0, 1234.5, 1e152, 1e200})
     for (int k = 0; k < 97; ++k) {
       volatile double vx = len * std::cos(0.0653 * k), vy = -len * std::sin(0.0653 * k);
       const double exact = std::hypot(vx, vy), got = cgeom::RootOfSquares(vx, vy);
       EXPECT_LE(std::fabs(got - exact), 4 * std::numeric_limits<double>::epsilon() * exact)
           << len << " " << k;
-      ++checked;
     }
-  EXPECT_EQ(checked, 10 * 97);
   volatile double tiny = 3e-300, huge = 1e300, nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(cgeom::RootOfSquares(tiny, 0.0), 3e-300);
   EXPECT_EQ(cgeom::RootOfSquares(0.0, -huge), 1e300);

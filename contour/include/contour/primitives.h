@@ -50,7 +50,14 @@ class ArcStretchTest {
       : sx_(sx), sy_(sy), ex_(ex), ey_(ey), dx_(ex - sx), dy_(ey - sy), e_(e), dir_(e->arcDir) {
     const double L2 = dx_ * dx_ + dy_ * dy_;
     band_ = 4 * tn * tn * L2;
-    sure_ = L2 > 4 * tn * tn && e->radius >= tn;
+    sure_ = SidesSettle(L2, e->radius, tn);
+  }
+  // Whether a point more than 2 tolNinth (`tn`) off the chord's line (L2 its
+  // length squared) is settled by its side alone, never by the slow test: a
+  // chord longer than 2 tolNinth on a radius of at least tolNinth. A test
+  // that answers for points ahead of this one asks the same.
+  static bool SidesSettle(double L2, double radius, double tn) {
+    return L2 > 4 * tn * tn && radius >= tn;
   }
   int Within(double px, double py) const {
     if (sure_) {
