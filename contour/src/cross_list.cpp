@@ -480,8 +480,8 @@ class BoxPartners {
 // partners in this order visits exactly the pairs, in exactly the order, of
 // the plain double loop over the two lists. (Out of line: most searches
 // have one box a side, paired inline by OverlappingBoxes.)
-void SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w, bool same,
-                BoxPartners& result) {
+__attribute__((noinline)) void SweepBoxes(std::span<const Box> a, std::span<const Box> b,
+                                          double w, bool same, BoxPartners& result) {
   struct Entry {
     double xmin;
     int side, index;
@@ -571,13 +571,20 @@ bool FewEnough(std::span<const Box> a, std::span<const Box> b, bool same) {
   return true;
 }
 
+// The partners of several boxes on a side. (Out of line, as the sweep was:
+// the loops of the searches that pair boxes keep their registers.)
+__attribute__((noinline)) void SeveralBoxes(std::span<const Box> a, std::span<const Box> b,
+                                            double w, bool same, BoxPartners& result) {
+  if (FewEnough(a, b, same)) FewBoxes(a, b, w, same, result);
+  else SweepBoxes(a, b, w, same, result);
+}
+
 // The partners SweepBoxes finds, for any number of boxes.
 inline BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
                                     bool same) {
   BoxPartners result;
   if (!(a.size() == 1 && (same || b.size() == 1))) {
-    if (FewEnough(a, b, same)) FewBoxes(a, b, w, same, result);
-    else SweepBoxes(a, b, w, same, result);
+    SeveralBoxes(a, b, w, same, result);
     return result;
   }
   // One box a side, paired as the sweep pairs them.
