@@ -132,12 +132,29 @@ struct MonotoneEnds {
   // One place per element, left unset where never read (the first, a bare
   // start point, and the elements of runs left unboxed); none for a short
   // chain.
-  std::unique_ptr<Ends[]> ends;
+  Ends* ends = nullptr;
 
   // Chains this short gain nothing from passing over stretches.
   static constexpr int kShort = 8;
+  // The places of a chain this long are held here, without an allocation:
+  // the searches of an offset's layers cross chains of a few hundred
+  // elements with themselves.
+  static constexpr int kOwn = 208;
 
-  void Size(int n) { ends = std::make_unique_for_overwrite<Ends[]>(n); }
+  void Size(int n) {
+    if (n <= kOwn) {
+      ends = own_;
+      return;
+    }
+    store_ = std::make_unique_for_overwrite<Ends[]>(n);
+    ends = store_.get();
+  }
+
+ private:
+  std::unique_ptr<Ends[]> store_;
+  Ends own_[kOwn];
+
+ public:
 
   void Build(std::span<const Box> elements) {
     const int n = static_cast<int>(elements.size());
@@ -174,6 +191,9 @@ struct MonotoneEnds {
   }
 };
 
+// The elements a run of a chain holds (its box covers them).
+constexpr int kBoxElements = 50;
+
 struct ChainInfo {
   int count = 0;
   double length = 0;
@@ -186,9 +206,10 @@ struct ChainInfo {
   std::unique_ptr<Box[]> store;
   std::span<Box> boxes, elements;
   MonotoneEnds runs;
-  // The block of a short chain (most searches cross two short pieces),
-  // which then needs no allocation.
-  static constexpr int kOwn = 12;
+  // The block of a chain of a few hundred elements (most searches cross two
+  // short pieces, an offset's layers each layer with itself), which then
+  // needs no allocation.
+  static constexpr int kOwn = MonotoneEnds::kOwn + MonotoneEnds::kOwn / kBoxElements + 1;
   Box own[kOwn];
 
   Box* Block(int size) {
@@ -198,7 +219,6 @@ struct ChainInfo {
   }
 };
 
-constexpr int kBoxElements = 50;
 constexpr int kStepElements = 32;
 
 // Counts the chain, takes its length and closure, and sets out its block.
@@ -308,7 +328,7 @@ bool Overlap(const Box& a, const Box& b, double w) {
 // those of the scan element by element.
 struct PlaceGroups {
   static constexpr int kGroup = 8;
-  std::unique_ptr<Box[]> boxes;  // a group's lastIndex is negative until taken
+  Box* boxes = nullptr;  // a group's lastIndex is negative until taken
   int places = 0;
 
   // Where memory for the groups runs out the scan goes element by element
@@ -316,7 +336,13 @@ struct PlaceGroups {
   void Size(int n) {
     places = n;
     const int count = n / kGroup + 1;
-    boxes.reset(new (std::nothrow) Box[count]);
+    // Held here for a chain of a few hundred elements, as its edge runs are.
+    if (count <= kOwn) {
+      boxes = own_;
+    } else {
+      store_.reset(new (std::nothrow) Box[count]);
+      boxes = store_.get();
+    }
     if (boxes)
       for (int g = 0; g < count; ++g) boxes[g].lastIndex = -1;
   }
@@ -336,6 +362,11 @@ struct PlaceGroups {
     }
     return Overlap(a, box, w) ? j : box.lastIndex;
   }
+
+ private:
+  static constexpr int kOwn = MonotoneEnds::kOwn / kGroup + 1;
+  std::unique_ptr<Box[]> store_;
+  Box own_[kOwn];
 };
 
 // Whether some element box of a boxed chain comes within w of `box`.
@@ -390,19 +421,32 @@ __attribute__((always_inline)) inline void BuildBoxesNear(BCntElement* first,
 class BoxPartners {
  public:
   std::span<const int> operator[](size_t i) const {
+    if (few_)
+      return {fewFlat_ + fewStarts_[i], static_cast<size_t>(fewStarts_[i + 1] - fewStarts_[i])};
     if (starts_.empty()) return {&lone_, lonePaired_ ? size_t{1} : size_t{0}};
     return {flat_.data() + starts_[i], static_cast<size_t>(starts_[i + 1] - starts_[i])};
   }
 
+  // Up to this many boxes a side (a chain of a few hundred elements, boxed
+  // by runs) are paired pair by pair, into arrays held here.
+  static constexpr int kFew = 8;
+
  private:
   friend BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
                                       bool same);
-  friend BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w,
-                                bool same);
+  friend void SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w, bool same,
+                         BoxPartners& result);
+  friend void FewBoxes(std::span<const Box> a, std::span<const Box> b, double w, bool same,
+                       BoxPartners& result);
   // One box a side (most searches between two short pieces): its partner,
   // if any, held here rather than in lists.
   int lone_ = 0;
   bool lonePaired_ = false;
+  // The partners of a few boxes a side: those of box i are
+  // fewFlat_[fewStarts_[i] .. fewStarts_[i + 1]).
+  bool few_ = false;
+  int fewStarts_[kFew + 1];
+  int fewFlat_[kFew * kFew];
   // The partners of box i are flat_[starts_[i] .. starts_[i + 1]): one block
   // for all boxes rather than a list each.
   std::vector<int> starts_, flat_;
@@ -415,8 +459,8 @@ class BoxPartners {
 // partners in this order visits exactly the pairs, in exactly the order, of
 // the plain double loop over the two lists. (Out of line: most searches
 // have one box a side, paired inline by OverlappingBoxes.)
-BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w, bool same) {
-  BoxPartners result;
+__attribute__((noinline)) void SweepBoxes(std::span<const Box> a, std::span<const Box> b,
+                                          double w, bool same, BoxPartners& result) {
   struct Entry {
     double xmin;
     int side, index;
@@ -463,7 +507,6 @@ BoxPartners SweepBoxes(std::span<const Box> a, std::span<const Box> b, double w,
   for (const auto& [i, j] : found) flat[next[i]++] = j;
   for (size_t i = 0; i < a.size(); ++i)
     std::sort(flat.begin() + starts[i], flat.begin() + starts[i + 1]);
-  return result;
 }
 
 // Whether the sweep pairs one box a side, a with b (a with itself for
@@ -477,12 +520,53 @@ inline bool LonePaired(const Box& a, const Box& b, double w, bool same) {
   return !(early.xmax + w < late.xmin) && Overlap(late, early, w);
 }
 
+// The partners SweepBoxes finds, for a few boxes a side whose left edges
+// are all numbers, without its lists, sort and allocations: the left edges
+// then order the boxes as the sweep meets them, and the sweep drops a box
+// for good once a box met later starts past its right edge, so it pairs
+// two boxes exactly when LonePaired pairs them alone. Partners are taken in
+// ascending order, as the sweep sets them out.
+void FewBoxes(std::span<const Box> a, std::span<const Box> b, double w, bool same,
+              BoxPartners& result) {
+  const std::span<const Box> other = same ? a : b;
+  int at = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    result.fewStarts_[i] = at;
+    for (size_t j = same ? i : 0; j < other.size(); ++j)
+      if ((same && j == i) || LonePaired(a[i], other[j], w, false)) result.fewFlat_[at++] = j;
+  }
+  result.fewStarts_[a.size()] = at;
+  result.few_ = true;
+}
+
+// Whether FewBoxes pairs a and b as the sweep would.
+bool FewEnough(std::span<const Box> a, std::span<const Box> b, bool same) {
+  if (a.size() > BoxPartners::kFew || (!same && b.size() > BoxPartners::kFew)) return false;
+  for (const Box& box : a)
+    if (box.xmin != box.xmin) return false;
+  if (!same)
+    for (const Box& box : b)
+      if (box.xmin != box.xmin) return false;
+  return true;
+}
+
+// The partners of several boxes on a side. (Out of line, as the sweep was:
+// the loops of the searches that pair boxes keep their registers.)
+__attribute__((noinline)) void SeveralBoxes(std::span<const Box> a, std::span<const Box> b,
+                                            double w, bool same, BoxPartners& result) {
+  if (FewEnough(a, b, same)) FewBoxes(a, b, w, same, result);
+  else SweepBoxes(a, b, w, same, result);
+}
+
 // The partners SweepBoxes finds, for any number of boxes.
 inline BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box> b, double w,
                                     bool same) {
-  if (!(a.size() == 1 && (same || b.size() == 1))) return SweepBoxes(a, b, w, same);
-  // One box a side, paired as the sweep pairs them.
   BoxPartners result;
+  if (!(a.size() == 1 && (same || b.size() == 1))) {
+    SeveralBoxes(a, b, w, same, result);
+    return result;
+  }
+  // One box a side, paired as the sweep pairs them.
   result.lonePaired_ = LonePaired(a[0], same ? a[0] : b[0], w, same);
   return result;
 }
@@ -825,7 +909,7 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
   // leaves these where they are, read once.
   const std::span<const Box> boxesA = A.boxes, boxesB = B.boxes, elementsA = A.elements,
                              elementsB = B.elements;
-  const MonotoneEnds::Ends* endsB = B.runs.ends.get();
+  const MonotoneEnds::Ends* endsB = B.runs.ends;
   const double lengthA = A.length;
   // A chain of several runs crossed with itself may come back near itself.
   PlaceGroups groups;

@@ -1,6 +1,7 @@
 #include "loop_free.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <new>
 
 #include "geom_util.h"
@@ -9,14 +10,22 @@ using cgeom::T;
 
 namespace {
 
-// Equal bit for bit: a NaN matches itself, and 0 does not match -0.
-bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+// Equal bit for bit: a NaN matches itself, and 0 does not match -0. (The
+// differences of all six values are gathered before one test: most
+// elements compared are equal, and the values are read in place rather
+// than copied out first.)
+__attribute__((always_inline)) inline std::uint64_t Bits(double v) {
+  return std::bit_cast<std::uint64_t>(v);
+}
 
-bool SamePoint(const BCntElement* e, double x, double y, double cumLength, double cx, double cy,
-               double radius, int arcDir) {
-  const double kept[6] = {x, y, cumLength, cx, cy, radius};
-  const double now[6] = {e->x, e->y, e->cumLength, e->cx, e->cy, e->radius};
-  return e->arcDir == arcDir && Same(kept, now, sizeof kept);
+__attribute__((always_inline)) inline bool SamePoint(const BCntElement* e, double x, double y,
+                                                     double cumLength, double cx, double cy,
+                                                     double radius, int arcDir) {
+  const std::uint64_t differ = (Bits(x) ^ Bits(e->x)) | (Bits(y) ^ Bits(e->y)) |
+                               (Bits(cumLength) ^ Bits(e->cumLength)) |
+                               (Bits(cx) ^ Bits(e->cx)) | (Bits(cy) ^ Bits(e->cy)) |
+                               (Bits(radius) ^ Bits(e->radius));
+  return e->arcDir == arcDir && differ == 0;
 }
 
 }  // namespace

@@ -443,6 +443,21 @@ TEST_F(CrossListTest, ChainComingBackNearItselfKeepsEveryCrossing) {
   }
 }
 
+// Chains of a few runs have their runs paired pair by pair, longer ones by
+// the sweep: on either side of the change (eight runs of fifty elements, or
+// nine), crossed with themselves and with each other, every crossing, in
+// order, is the one trying every pair finds.
+TEST_F(CrossListTest, RunsPairedEitherWayKeepEveryCrossing) {
+  BCnt* few = WoundStar(400);
+  BCnt* more = WoundStar(401);
+  for (auto [a, b] : {std::pair{few, few}, {more, more}, {few, more}, {more, few}}) {
+    SCOPED_TRACE(a == few ? "few" : "more");
+    EXPECT_GE(ExpectEveryPairCrossings(a, b), 5u);
+  }
+  FreeBCntList(&few);
+  FreeBCntList(&more);
+}
+
 // An arc's box reaches each quarter point of its circle the arc passes: a
 // short line across the circle there, far off the box of the arc's ends,
 // is crossed once, alone and with each chain run on outward (the full

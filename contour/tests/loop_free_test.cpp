@@ -51,6 +51,38 @@ TEST_F(LoopFreeTest, HeldOnlyWhileEqualBitForBit) {
   FreeBCntList(&kept);
 }
 
+// Each value an element is held by counts: one unit in the last place off
+// in any of them, or a zero of the other sign, and the chain is not held; a
+// NaN kept is held by a NaN.
+TEST_F(LoopFreeTest, EveryValueOfAnElementCounts) {
+  double BCntElement::*const fields[] = {&BCntElement::x,  &BCntElement::y,
+                                         &BCntElement::cumLength, &BCntElement::cx,
+                                         &BCntElement::cy, &BCntElement::radius};
+  for (double BCntElement::*field : fields) {
+    BCnt* c = MakeCircle(0, 0, 2, 1);
+    BCntElement* e = c->first->next;
+    LoopFreeChains known;
+    known.Add(c->first);
+    const double v = e->*field;
+    e->*field = std::nextafter(v, v + 10);
+    EXPECT_FALSE(known.Holds(c->first));
+    e->*field = v;
+    EXPECT_TRUE(known.Holds(c->first));
+
+    e->*field = 0.0;
+    known.Clear();
+    known.Add(c->first);
+    e->*field = -0.0;
+    EXPECT_FALSE(known.Holds(c->first));
+
+    e->*field = std::nan("");
+    known.Clear();
+    known.Add(c->first);
+    EXPECT_TRUE(known.Holds(c->first));
+    FreeBCntList(&c);
+  }
+}
+
 // The loop removal searches every contour that a kept chain does not hold:
 // a figure eight one unit in the last place off a kept one is still split.
 // One held as it stands is taken as found crossing itself nowhere.
