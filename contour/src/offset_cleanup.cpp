@@ -653,6 +653,13 @@ int AssembleKeptSpansOf(BCnt** list) {
         return fail(1);
       }
       if (!C) continue;
+      // (A whole segment's span is its two records; its ends keep their
+      // codes, as a <= 0 and b reaches the end.)
+      BCntElement* E = whole ? nullptr : LastElement(C);
+      if (!whole) {
+        if (a > tf) C->codeOut |= 1;
+        if (b < L - tf) E->codeOut |= 1;
+      }
       BCnt* sa;
       BCnt* sb;
       double pa, pb;
@@ -661,18 +668,20 @@ int AssembleKeptSpansOf(BCnt** list) {
       } else {
         MapPieceSpanToSources(p, a, b, &sa, &pa, &sb, &pb);
       }
+      SetSourceWords(C, sa, pa);
+      if (E) SetSourceWords(E, sb, pb);
       bool start = !out;
       // Spans meet up to rounding as a rule: the gap is measured only where
       // they do not.
       bool merge = !start && DistAtMost(D->x, D->y, C->x, C->y, ta);
-      if (whole && !merge) WholeSegmentSpanStart(p, a, C);
-      // (A whole segment's span is its two records; its ends keep their
-      // codes, as a <= 0 and b reaches the end.)
-      BCntElement* E = whole ? TakeWholeSegmentSpanEnd(p, C) : LastElement(C);
-      if (a > tf) C->codeOut |= 1;
-      if (b < L - tf) E->codeOut |= 1;
-      SetSourceWords(C, sa, pa);
-      SetSourceWords(E, sb, pb);
+      if (whole) {
+        if (!merge) {
+          WholeSegmentSpanStart(p, a, C);
+          SetSourceWords(C, sa, pa);
+        }
+        E = TakeWholeSegmentSpanEnd(p, C);
+        SetSourceWords(E, sb, pb);
+      }
       if (!start) {
         if (!merge && S.cleanupMode == 2) {
           if (BridgeArc(D, C, sb, pa)) {
