@@ -512,29 +512,54 @@ int KeepFirstRecord(BCntElement** first, BCntElement** last) {
 
 }  // namespace
 
-int WholeSegmentSpanEndInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
-                            BCntElement** out) {
-  *out = nullptr;
+bool WholeSegmentSpanHolds(const BCnt* piece, double a, double b) {
   const BCntElement* s = piece->first;
   const BCntElement* e = piece->last;
-  if (!(piece->id & kPieceStands) || !s || !e || s->next != e || e->next) return -1;
+  if (!(piece->id & kPieceStands) || !s || !e || s->next != e || e->next) return false;
   const double ta = T().tolAccuracy, L = e->cumLength;
   // The cut then keeps the whole chain as it stands: its start a point
   // without an arc, its end beyond the accuracy from the start in length
   // and in x or y (which keeps the start's interpolated words), and the
   // length within the accuracy of the end yielding the end point itself
   // (and the accuracy not lost against L's last bit: L - ta below L).
-  if (!(a <= 0 && b >= L && L > ta && s->cumLength <= L - ta && L > L - ta)) return -1;
-  if (s->arcDir != 0 || s->cx != 0 || s->cy != 0 || s->radius != 0) return -1;
-  if (!(std::fabs(s->x - e->x) > ta || std::fabs(s->y - e->y) > ta)) return -1;
+  if (!(a <= 0 && b >= L && L > ta && s->cumLength <= L - ta && L > L - ta)) return false;
+  if (s->arcDir != 0 || s->cx != 0 || s->cy != 0 || s->radius != 0) return false;
+  return std::fabs(s->x - e->x) > ta || std::fabs(s->y - e->y) > ta;
+}
+
+namespace {
+
+// The first record of a whole segment's span with the start's point alone.
+void WholeSegmentSpanPoint(const BCnt* piece, BCntElement* firstRecord) {
   firstRecord->prev = firstRecord->next = nullptr;
-  firstRecord->x = s->x;
-  firstRecord->y = s->y;
+  firstRecord->x = piece->first->x;
+  firstRecord->y = piece->first->y;
+}
+
+}  // namespace
+
+int WholeSegmentSpanEndInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                            BCntElement** out) {
+  *out = nullptr;
+  if (!WholeSegmentSpanHolds(piece, a, b)) return -1;
+  const BCntElement* e = piece->last;
+  WholeSegmentSpanPoint(piece, firstRecord);
   BCntElement* cur = firstRecord;
   if (AppendElementCopy(&cur, e)) return 1;
   cur->cumLength = 0;
   *out = firstRecord;
   return 0;
+}
+
+BCntElement* TakeWholeSegmentSpanEnd(BCnt* piece, BCntElement* firstRecord) {
+  BCntElement* s = piece->first;
+  BCntElement* e = piece->last;
+  s->next = nullptr;
+  piece->last = s;
+  firstRecord->next = e;
+  e->prev = firstRecord;
+  e->cumLength = 0;
+  return e;
 }
 
 void WholeSegmentSpanStart(const BCnt* piece, double a, BCntElement* firstRecord) {
@@ -607,9 +632,9 @@ int AssembleKeptSpansOf(BCnt** list) {
     for (int i = 0; i + 1 < k->count; i += 2) {
       double a = k->positions[i], b = k->positions[i + 1];
       if (a > b - tf) continue;
-      // A copy even of a whole piece: fresh records lie together in memory,
-      // and every later pass over the assembled contour walks them (built of
-      // the pieces' own records, the pocket benchmark ran 10% slower).
+      // A span is a copy, but for a whole segment's end: the pieces' records
+      // were made in order along the contour, so taking them costs later
+      // passes over the assembled contour no time that measures.
       BCntElement* C = nullptr;
       // The contours assembled here are updated below before any of their
       // lengths is read: a span keeps whatever lengths the cut leaves it.
@@ -617,34 +642,45 @@ int AssembleKeptSpansOf(BCnt** list) {
       // every span runs on from the one before, which drops it.
       // A whole segment's first record holds only its point until the
       // assembly keeps it: where the span runs on from the one before, its
-      // point is all that is read.
-      const int whole = WholeSegmentSpanEndInto(p, a, b, &firstRecord, &C);
-      if (whole < 0 ? CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord,
-                                                         &C, p->id & kPieceStands, k->start)
-                    : whole)
+      // point is all that is read. Its end is the piece's own record, taken
+      // out of the piece once the span's words are read from it.
+      const bool whole = WholeSegmentSpanHolds(p, a, b);
+      if (whole) {
+        WholeSegmentSpanPoint(p, &firstRecord);
+        C = &firstRecord;
+      } else if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C,
+                                                    p->id & kPieceStands, k->start)) {
         return fail(1);
+      }
       if (!C) continue;
-      // A whole segment's span is its two records.
-      BCntElement* E = whole == 0 ? C->next : LastElement(C);
-      if (a > tf) C->codeOut |= 1;
-      if (b < L - tf) E->codeOut |= 1;
+      // (A whole segment's span is its two records; its ends keep their
+      // codes, as a <= 0 and b reaches the end.)
+      BCntElement* E = whole ? nullptr : LastElement(C);
+      if (!whole) {
+        if (a > tf) C->codeOut |= 1;
+        if (b < L - tf) E->codeOut |= 1;
+      }
       BCnt* sa;
       BCnt* sb;
       double pa, pb;
-      if (whole == 0) {
+      if (whole) {
         WholeSegmentSpanSources(p, a, b, &sa, &pa, &sb, &pb);
       } else {
         MapPieceSpanToSources(p, a, b, &sa, &pa, &sb, &pb);
       }
       SetSourceWords(C, sa, pa);
-      SetSourceWords(E, sb, pb);
+      if (E) SetSourceWords(E, sb, pb);
       bool start = !out;
       // Spans meet up to rounding as a rule: the gap is measured only where
       // they do not.
       bool merge = !start && DistAtMost(D->x, D->y, C->x, C->y, ta);
-      if (whole == 0 && !merge) {
-        WholeSegmentSpanStart(p, a, C);
-        SetSourceWords(C, sa, pa);
+      if (whole) {
+        if (!merge) {
+          WholeSegmentSpanStart(p, a, C);
+          SetSourceWords(C, sa, pa);
+        }
+        E = TakeWholeSegmentSpanEnd(p, C);
+        SetSourceWords(E, sb, pb);
       }
       if (!start) {
         if (!merge && S.cleanupMode == 2) {

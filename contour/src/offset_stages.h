@@ -166,6 +166,13 @@ int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* fir
 int WholeSegmentSpanEndInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
                             BCntElement** out);
 void WholeSegmentSpanStart(const BCnt* piece, double a, BCntElement* firstRecord);
+// Whether WholeSegmentSpanInto makes the span [a, b] of `piece`.
+bool WholeSegmentSpanHolds(const BCnt* piece, double a, double b);
+// The end record of such a span taken out of the piece, rather than copied,
+// and linked after `firstRecord` (the words read from the piece's end, its
+// span's sources and start, are read before): the piece is left its start
+// point alone. Returns the record.
+BCntElement* TakeWholeSegmentSpanEnd(BCnt* piece, BCntElement* firstRecord);
 // The sources MapPieceToSource gives a span's ends a and b where
 // WholeSegmentSpanInto made the span (a whole standing segment).
 void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,

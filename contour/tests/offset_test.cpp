@@ -2377,7 +2377,25 @@ TEST_F(OffsetTest, WholeSegmentSpanIsTheCutsSpan) {
       lw.prev = lw.next = kw.prev = kw.next = nullptr;
       EXPECT_EQ(std::memcmp(&lw, &kw, sizeof lw), 0);
       FreeBCntElements(&lone.next);
+      // The assembly takes the piece's own end record, once the span's words
+      // are read: the same words as the cut's end, the piece left its start.
+      EXPECT_TRUE(WholeSegmentSpanHolds(piece, c.a, b));
+      BCntElement taken{};
+      BCntElement* const start = piece->first;
+      BCntElement* const end = piece->last;
+      ASSERT_EQ(TakeWholeSegmentSpanEnd(piece, &taken), end);
+      EXPECT_EQ(piece->first, start);
+      EXPECT_EQ(piece->last, start);
+      EXPECT_EQ(start->next, nullptr);
+      EXPECT_EQ(taken.next, end);
+      EXPECT_EQ(end->prev, &taken);
+      EXPECT_EQ(end->next, nullptr);
+      BCntElement tw = *end, cw = *cutSpan->next;
+      tw.prev = tw.next = cw.prev = cw.next = nullptr;
+      EXPECT_EQ(std::memcmp(&tw, &cw, sizeof tw), 0);
+      FreeBCntElements(&taken.next);
     } else {
+      EXPECT_FALSE(WholeSegmentSpanHolds(piece, c.a, b));
       EXPECT_EQ(quickSpan, nullptr);
       BCntElement lone{};
       BCntElement* loneSpan = nullptr;
