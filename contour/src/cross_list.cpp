@@ -150,12 +150,6 @@ struct MonotoneEnds {
     ends = store_.get();
   }
 
- private:
-  std::unique_ptr<Ends[]> store_;
-  Ends own_[kOwn];
-
- public:
-
   void Build(std::span<const Box> elements) {
     const int n = static_cast<int>(elements.size());
     if (n <= kShort) return;
@@ -189,6 +183,10 @@ struct MonotoneEnds {
     if (a.ymin - w > b.ymax) last = std::max(last, on.ymaxDown);
     return last;
   }
+
+ private:
+  std::unique_ptr<Ends[]> store_;
+  Ends own_[kOwn];
 };
 
 // The elements a run of a chain holds (its box covers them).
@@ -550,8 +548,8 @@ bool FewEnough(std::span<const Box> a, std::span<const Box> b, bool same) {
   return true;
 }
 
-// The partners of several boxes on a side. (Out of line, as the sweep was:
-// the loops of the searches that pair boxes keep their registers.)
+// The partners of several boxes on a side. (Out of line: the loops of the
+// searches that pair boxes keep their registers.)
 __attribute__((noinline)) void SeveralBoxes(std::span<const Box> a, std::span<const Box> b,
                                             double w, bool same, BoxPartners& result) {
   if (FewEnough(a, b, same)) FewBoxes(a, b, w, same, result);

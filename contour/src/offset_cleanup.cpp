@@ -643,7 +643,9 @@ int AssembleKeptSpansOf(BCnt** list) {
       // A whole segment's first record holds only its point until the
       // assembly keeps it: where the span runs on from the one before, its
       // point is all that is read. Its end is the piece's own record, taken
-      // out of the piece once the span's words are read from it.
+      // out of the piece once the span's words are read from it: nothing
+      // reads the piece after, as the kept spans lie apart within [0, L],
+      // so one from the start to the end is the piece's only span.
       const bool whole = WholeSegmentSpanHolds(p, a, b);
       if (whole) {
         WholeSegmentSpanPoint(p, &firstRecord);
@@ -654,7 +656,7 @@ int AssembleKeptSpansOf(BCnt** list) {
       }
       if (!C) continue;
       // (A whole segment's span is its two records; its ends keep their
-      // codes, as a <= 0 and b reaches the end.)
+      // codes, as a <= 0, b reaches the end and tolFar is never below 0.)
       BCntElement* E = whole ? nullptr : LastElement(C);
       if (!whole) {
         if (a > tf) C->codeOut |= 1;

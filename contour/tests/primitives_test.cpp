@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "geom_util.h"
 #include "test_util.h"
@@ -277,6 +279,43 @@ TEST(EngineRootOfSquares, KeepsWithinUlpsOfTheDistance) {
   EXPECT_EQ(cgeom::RootOfSquares(0.0, -huge), 1e300);
   EXPECT_EQ(cgeom::RootOfSquares(0.0, 0.0), 0.0);
   EXPECT_FALSE(cgeom::RootOfSquares(nan, 1.0) >= 0);
+}
+
+// The test from the centre alone that no axis point of an arc's circle lies
+// within a stretch of it skips the four point tests only where each would
+// answer "not within": over arcs of every length at radii from 1e-100 to
+// 1e100, about the origin and far from it, both ways round, starting
+// anywhere and ending or starting a hair short of or past an axis point.
+TEST_F(PrimitivesTest, NoAxisPointWithinOnlyWhereTheStretchTestFindsNone) {
+  std::vector<std::pair<double, double>> arcs;  // start angle, sweep
+  for (double sweep : {1e-9, 1e-6, 1e-3, 0.02, 0.4, 1.5, 3.1, 3.2, 5.0}) {
+    for (int k = 0; k < 64; ++k) arcs.push_back({2 * kPi * k / 64 + 0.001, sweep});
+    for (int q = 0; q < 4; ++q)
+      for (double hair : {-1e-4, -1e-8, -1e-12, 1e-12, 1e-8, 1e-4}) {
+        arcs.push_back({q * kPi / 2 + hair, sweep});          // starting near it
+        arcs.push_back({q * kPi / 2 + hair - sweep, sweep});  // ending near it
+      }
+  }
+  int tried = 0, skipped = 0;
+  for (double r : {1e-100, 1e-4, 1.0, 250.0, 1e7, 1e100})
+    for (double off : {0.0, 1.0})
+      for (int dir : {1, -1})
+        for (auto [a0, sweep] : arcs) {
+          const double cx = 37 * off * r, cy = -23 * off * r;
+          const double a1 = dir > 0 ? a0 + sweep : a0 - sweep;
+          const double sx = cx + r * std::cos(a0), sy = cy + r * std::sin(a0);
+          const BCntElement e = Arc(cx + r * std::cos(a1), cy + r * std::sin(a1), cx, cy, r, dir);
+          ++tried;
+          if (!cgeom::NoAxisPointWithin(sx, sy, e.x, e.y, &e)) continue;
+          ++skipped;
+          const ArcStretchTest stretch(sx, sy, e.x, e.y, &e);
+          const double px[4] = {cx, cx, cx - r, cx + r}, py[4] = {cy + r, cy - r, cy, cy};
+          for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(stretch.Within(px[k], py[k]), 0)
+                << r << " " << off << " " << dir << " " << a0 << " " << sweep << " " << k;
+        }
+  EXPECT_GT(skipped, tried / 4);
+  EXPECT_LT(skipped, tried);
 }
 
 // The series test of an arc's recorded length decides, where it decides at
