@@ -527,28 +527,10 @@ bool WholeSegmentSpanHolds(const BCnt* piece, double a, double b) {
   return std::fabs(s->x - e->x) > ta || std::fabs(s->y - e->y) > ta;
 }
 
-namespace {
-
-// The first record of a whole segment's span with the start's point alone.
 void WholeSegmentSpanPoint(const BCnt* piece, BCntElement* firstRecord) {
   firstRecord->prev = firstRecord->next = nullptr;
   firstRecord->x = piece->first->x;
   firstRecord->y = piece->first->y;
-}
-
-}  // namespace
-
-int WholeSegmentSpanEndInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
-                            BCntElement** out) {
-  *out = nullptr;
-  if (!WholeSegmentSpanHolds(piece, a, b)) return -1;
-  const BCntElement* e = piece->last;
-  WholeSegmentSpanPoint(piece, firstRecord);
-  BCntElement* cur = firstRecord;
-  if (AppendElementCopy(&cur, e)) return 1;
-  cur->cumLength = 0;
-  *out = firstRecord;
-  return 0;
 }
 
 BCntElement* TakeWholeSegmentSpanEnd(BCnt* piece, BCntElement* firstRecord) {
@@ -581,13 +563,6 @@ void WholeSegmentSpanStart(const BCnt* piece, double a, BCntElement* firstRecord
   firstRecord->paramIn = firstRecord->paramOut = s->paramOut + t * (e->paramIn - s->paramOut);
   firstRecord->linkIn = s->linkOut;
   firstRecord->linkOut = e->linkIn;
-}
-
-int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
-                         BCntElement** out) {
-  const int r = WholeSegmentSpanEndInto(piece, a, b, firstRecord, out);
-  if (r == 0) WholeSegmentSpanStart(piece, a, firstRecord);
-  return r;
 }
 
 void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,

@@ -152,29 +152,23 @@ int OffsetIIFillet(double s1x, double s1y, const BCntElement* ext1, double s2x, 
 constexpr int kPieceStands = 64;
 int OffsetIICleanup(BCnt** list);
 // The span a standing piece of one segment keeps whole, from `a` (at most
-// 0) to `b` (at least its length), as CutElementsPieceLeavingLengthsInto
-// gives it (first element in `firstRecord`, the end a new element), made
-// without planning a cut: nearly every piece of a long polygon's offset is
-// kept so. -1 where the cut could give something else (nothing is made),
-// 1 when out of memory, else 0.
-int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
-                         BCntElement** out);
-// WholeSegmentSpanInto in two steps: the end record (first record linked
-// to it, with the start's point alone), then the first record's other words
-// (its links kept). The assembly takes the second step only for a span it
-// does not join onto the one before.
-int WholeSegmentSpanEndInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
-                            BCntElement** out);
-void WholeSegmentSpanStart(const BCnt* piece, double a, BCntElement* firstRecord);
-// Whether WholeSegmentSpanInto makes the span [a, b] of `piece`.
+// 0) to `b` (at least its length), is the one CutElementsPieceLeavingLengthsInto
+// gives, made without planning a cut: nearly every piece of a long polygon's
+// offset is kept so. Whether the piece and [a, b] make such a span (where
+// not, the cut could give something else).
 bool WholeSegmentSpanHolds(const BCnt* piece, double a, double b);
+// Its first record in two steps: the start's point alone (links cleared),
+// then the record's other words (its links kept). The assembly takes the
+// second step only for a span it does not join onto the one before.
+void WholeSegmentSpanPoint(const BCnt* piece, BCntElement* firstRecord);
+void WholeSegmentSpanStart(const BCnt* piece, double a, BCntElement* firstRecord);
 // The end record of such a span taken out of the piece, rather than copied,
 // and linked after `firstRecord` (the words read from the piece's end, its
 // span's sources and start, are read before): the piece is left its start
 // point alone. Returns the record.
 BCntElement* TakeWholeSegmentSpanEnd(BCnt* piece, BCntElement* firstRecord);
 // The sources MapPieceToSource gives a span's ends a and b where
-// WholeSegmentSpanInto made the span (a whole standing segment).
+// WholeSegmentSpanHolds (a whole standing segment).
 void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourceA,
                              double* posA, BCnt** sourceB, double* posB);
 int TrimEndCaps(BCnt** list);

@@ -27,6 +27,30 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A whole segment's span made by the assembly's steps, its end a copy of
+// the piece's end record, so that the piece stays whole for the cut it is
+// compared with: the end record linked after `firstRecord`, which holds the
+// start's point alone. -1 where the span does not hold, 1 out of memory.
+int WholeSegmentSpanEndInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                            BCntElement** out) {
+  *out = nullptr;
+  if (!WholeSegmentSpanHolds(piece, a, b)) return -1;
+  WholeSegmentSpanPoint(piece, firstRecord);
+  BCntElement* cur = firstRecord;
+  if (AppendElementCopy(&cur, piece->last)) return 1;
+  cur->cumLength = 0;
+  *out = firstRecord;
+  return 0;
+}
+
+// The same with the first record's other words.
+int WholeSegmentSpanInto(const BCnt* piece, double a, double b, BCntElement* firstRecord,
+                         BCntElement** out) {
+  const int r = WholeSegmentSpanEndInto(piece, a, b, firstRecord, out);
+  if (r == 0) WholeSegmentSpanStart(piece, a, firstRecord);
+  return r;
+}
+
 std::vector<Pt> Points(const BCnt* c) {
   std::vector<Pt> v;
   for (const BCntElement* e = c->first; e; e = e->next) v.push_back({e->x, e->y});
