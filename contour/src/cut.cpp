@@ -7,6 +7,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "line_point.h"
 
 using namespace cgeom;
 
@@ -74,6 +75,10 @@ void FindCutStart(const BCntElement* chain, const BCntElement* hint, double lo, 
     ax = chain->x;
     ay = chain->y;
     E = chain->next;
+  } else if (IsOneLine(chain)) {
+    // (A piece of one line, as most are, is read without the search.)
+    E = chain->next;
+    PointAtLengthOnLine(chain, lo, &ax, &ay);
   } else {
     PointAtLengthFrom(chain, hint, lo, &ax, &ay, &E);
   }
@@ -150,6 +155,8 @@ CutEnd LastEnd(const CutPlan& plan, const BCntElement* e) {
     // where nearly every cut ends: the end point.
     l.x = e->x;
     l.y = e->y;
+  } else if (IsOneLine(plan.chain)) {
+    PointAtLengthOnLine(plan.chain, plan.hi, &l.x, &l.y);
   } else {
     PointAtLengthFrom(plan.chain, e, plan.hi, &l.x, &l.y, nullptr);
   }

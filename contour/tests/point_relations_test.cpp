@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "contour/primitives.h"
+#include "line_point.h"
 #include "point_tests.h"
 #include "test_util.h"
 
@@ -136,6 +138,45 @@ TEST_F(PointRelationsTest, PointsAtLengths) {
   EXPECT_EQ(x, 1e10);
   FreeBCntElements(&lone);
   FreeBCntList(&sq);
+}
+
+// A chain of one line gives, read without the search, the search's point at
+// every position: before the start, within the accuracy of either end, at
+// the exact ends of those ranges and a step either side, inside, past the
+// end; on lines of several lengths, one within the accuracy among them.
+TEST_F(PointRelationsTest, PointOnOneLineAsTheSearchGivesIt) {
+  double ta = 0;
+  GetAllEngineTolerances(nullptr, nullptr, nullptr, &ta, nullptr);
+  const double ends[][2] = {{3, 4}, {1, 0}, {-7.25, 2.5}, {1e-3, 1e-3}, {0.4 * ta, 0.3 * ta},
+                            {123456.789, -0.001}};
+  int ofEndRange = 0;  // positions no further than the accuracy from the end, yet before it
+  for (const auto& end : ends) {
+    BCntElement* chain = MakePolyline({{0.5, -1}, {0.5 + end[0], -1 + end[1]}});
+    ASSERT_TRUE(IsOneLine(chain));
+    const double L = chain->next->cumLength;
+    std::vector<double> at = {-1, 0, L / 3, L / 2, L, L + 1};
+    for (double s : {ta, 2 * ta, L - ta, L - 2 * ta, L + ta})
+      for (double d : {-1.0, 0.0, 1.0}) at.push_back(d == 0 ? s : std::nextafter(s, d * 1e300));
+    for (double s : at) {
+      double x, y, wx, wy;
+      BCntElement* e = nullptr;
+      PointAtLength(chain, s, &wx, &wy, &e);
+      PointAtLengthOnLine(chain, s, &x, &y);
+      EXPECT_EQ(x, wx) << L << " " << s;
+      EXPECT_EQ(y, wy) << L << " " << s;
+      EXPECT_EQ(e, chain->next);
+      if (!(s > L - ta) && !(std::fabs(L - s) > ta)) ++ofEndRange;
+    }
+    FreeBCntElements(&chain);
+  }
+  EXPECT_GT(ofEndRange, 0);
+  BCntElement* two = MakePolyline({{0, 0}, {1, 0}, {1, 1}});
+  EXPECT_FALSE(IsOneLine(two));
+  FreeBCntElements(&two);
+  BCntElement* arc = MakePolyline({{1, 0}, {0, 1}});
+  arc->next->arcDir = 1;
+  EXPECT_FALSE(IsOneLine(arc));
+  FreeBCntElements(&arc);
 }
 
 TEST_F(PointRelationsTest, NearestPoints) {
