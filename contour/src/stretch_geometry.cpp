@@ -11,6 +11,7 @@
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
+#include "box_runs.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -133,6 +134,51 @@ bool LineSurelyFarther(double x, double y, double sx, double sy, double ex, doub
   return std::max(gx, gy) > limit + margin;
 }
 
+// Whether the arc e from (sx, sy) to (ex, ey) surely measures no nearer to
+// (x, y) than `limit`: ProjectPointOnArc measures a point of the arc's
+// circle that lies within tolNinth of its stretch, an end, or (from within
+// tolNinth of the centre) the radius, none of them nearer than the
+// stretch's box widened by four tolNinth (see StretchBoxBeyond).
+bool ArcSurelyFarther(double x, double y, double sx, double sy, const BCntElement* e, double ex,
+                      double ey, double limit) {
+  return StretchBoxBeyond(x, y, StretchBox(sx, sy, e, ex, ey), 4 * T().tolNinth,
+                          limit * (1 + 1e-12) + 1e-12);
+}
+
+// Calls fn(e, sx, sy, ex, ey, last) for each stretch of the item in order:
+// the element e from (sx, sy) to (ex, ey), cut at the item's ends. The
+// first element is passed over when the item starts at its end.
+template <class Fn>
+void ForItemStretches(PieceItem* item, double ta, Fn fn) {
+  double sx = item->startX, sy = item->startY;
+  for (BCntElement* e = item->firstElement; e; e = e->next) {
+    const bool last = e == item->lastElement;
+    if (e == item->firstElement && std::fabs(item->startPos - e->cumLength) < ta && !last)
+      continue;
+    const double ex = last ? item->endX : e->x, ey = last ? item->endY : e->y;
+    fn(e, sx, sy, ex, ey, last);
+    sx = ex;
+    sy = ey;
+    if (last) break;
+  }
+}
+
+// The nearest point to (x, y) of the stretch of e from (sx, sy) to (ex, ey)
+// and its distance.
+void ProjectOnStretch(double x, double y, double sx, double sy, BCntElement* e, double ex,
+                      double ey, double* qx, double* qy, double* d) {
+  if (e->arcDir == 0) {
+    ProjectPointOnLine(x, y, sx, sy, ex, ey, qx, qy, d);
+    return;
+  }
+  const double ox = e->x, oy = e->y;
+  e->x = ex;
+  e->y = ey;
+  ProjectPointOnArc(x, y, sx, sy, e, qx, qy, d);
+  e->x = ox;
+  e->y = oy;
+}
+
 }  // namespace
 
 void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, double* px,
@@ -166,26 +212,44 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
     if (!InBox(c.item, x, y, *dist, false)) continue;
     PieceItem* pick = c.item;
     pick->visited = 1;
-    double sx = pick->startX, sy = pick->startY;
-    for (BCntElement* e = pick->firstElement; e; e = e->next) {
-      const bool last = e == pick->lastElement;
-      if (e == pick->firstElement && std::fabs(pick->startPos - e->cumLength) < ta && !last) {
-        continue;
+    // The stretch whose end lies nearest the point measures a distance
+    // `bound` that the item's least reaches at most: a stretch surely
+    // farther than a hair beyond it measures more than that least, so it
+    // is neither the item's first nearest nor a nearer one than the
+    // distance found so far, and is left unprojected (with the stretches
+    // surely no nearer than that distance). Its own measure is kept for
+    // the walk.
+    BCntElement* nearEnd = nullptr;
+    double bestEnd = 0, nearSx = 0, nearSy = 0, nearEx = 0, nearEy = 0;
+    ForItemStretches(pick, ta, [&](BCntElement* e, double sx, double sy, double ex, double ey,
+                                   bool) {
+      const double d2 = (ex - x) * (ex - x) + (ey - y) * (ey - y);
+      if (!nearEnd || d2 < bestEnd) {
+        nearEnd = e;
+        bestEnd = d2;
+        nearSx = sx;
+        nearSy = sy;
+        nearEx = ex;
+        nearEy = ey;
       }
-      double ex = last ? pick->endX : e->x, ey = last ? pick->endY : e->y;
+    });
+    double nearX = 0, nearY = 0, bound = 1e300;
+    if (nearEnd)
+      ProjectOnStretch(x, y, nearSx, nearSy, nearEnd, nearEx, nearEy, &nearX, &nearY, &bound);
+    const double beyond = bound * (1 + 1e-9) + 1e-9;
+    ForItemStretches(pick, ta, [&](BCntElement* e, double sx, double sy, double ex, double ey,
+                                   bool last) {
+      const double limit = std::min(*dist, beyond);
       double qx, qy, d;
-      if (e->arcDir == 0) {
-        if (LineSurelyFarther(x, y, sx, sy, ex, ey, *dist))
-          d = *dist;  // cannot come nearer: left unprojected
-        else
-          ProjectPointOnLine(x, y, sx, sy, ex, ey, &qx, &qy, &d);
+      if (e == nearEnd) {
+        qx = nearX;
+        qy = nearY;
+        d = bound;
+      } else if (e->arcDir == 0 ? LineSurelyFarther(x, y, sx, sy, ex, ey, limit)
+                                : ArcSurelyFarther(x, y, sx, sy, e, ex, ey, limit)) {
+        return;  // cannot come nearer: left unprojected
       } else {
-        double ox = e->x, oy = e->y;
-        e->x = ex;
-        e->y = ey;
-        ProjectPointOnArc(x, y, sx, sy, e, &qx, &qy, &d);
-        e->x = ox;
-        e->y = oy;
+        ProjectOnStretch(x, y, sx, sy, e, ex, ey, &qx, &qy, &d);
       }
       if (d < *dist) {
         *dist = d;
@@ -200,10 +264,7 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
         }();
         *pos = endPos - back;
       }
-      sx = ex;
-      sy = ey;
-      if (last) break;
-    }
+    });
     if (*dist < ta) return;
   }
 }
