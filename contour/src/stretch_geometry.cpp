@@ -118,31 +118,46 @@ bool InBox(const PieceItem* it, double x, double y, double w, bool strict) {
   return x >= it->xmin - w && x <= it->xmax + w && y >= it->ymin - w && y <= it->ymax + w;
 }
 
-// Whether the line from (sx, sy) to (ex, ey) surely lies no nearer to (x, y)
-// than `limit`, so that its projection need not be taken: the distance a
-// projection computes cannot round below the line's box gap. The margin, far
-// above the rounding of either side, keeps the test on the safe side of a
-// near tie. (An arc's bound through its centre barely ever holds here: the
-// points measured lie near the circles of the corner arcs around them.)
-bool LineSurelyFarther(double x, double y, double sx, double sy, double ex, double ey,
-                       double limit) {
-  const double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(sx), std::fabs(sy),
-                                 std::fabs(ex), std::fabs(ey)});
-  const double margin = 1e-9 * (1 + scale + limit);
-  const double gx = std::max(std::min(sx, ex) - x, x - std::max(sx, ex));
-  const double gy = std::max(std::min(sy, ey) - y, y - std::max(sy, ey));
-  return std::max(gx, gy) > limit + margin;
-}
-
-// Whether the arc e from (sx, sy) to (ex, ey) surely measures no nearer to
-// (x, y) than `limit`: ProjectPointOnArc measures a point of the arc's
-// circle that lies within tolNinth of its stretch, an end, or (from within
-// tolNinth of the centre) the radius, none of them nearer than the
-// stretch's box widened by four tolNinth (see StretchBoxBeyond).
-bool ArcSurelyFarther(double x, double y, double sx, double sy, const BCntElement* e, double ex,
-                      double ey, double limit) {
-  return StretchBoxBeyond(x, y, StretchBox(sx, sy, e, ex, ey), 4 * T().tolNinth,
-                          limit * (1 + 1e-12) + 1e-12);
+// Whether the stretch of e from (sx, sy) to (ex, ey) surely measures no
+// nearer to (x, y) than `limit`, so that its projection need not be taken.
+// Two bounds, each with a margin far above the rounding of either side of
+// a near tie:
+// - its box: a line's projection cannot compute a distance below the gap
+//   of the line's box; an arc measures a point of its circle within
+//   tolNinth of its stretch, an end, or (from within tolNinth of the
+//   centre) the radius, none of them nearer than the stretch's box (the
+//   chord's box widened by the sagitta, or the whole circle past a half
+//   turn) widened by four tolNinth, as the nearness test of a contour has
+//   it (StretchBoxBeyond);
+// - the disc about the chord's middle through its ends, which holds a line
+//   and an arc of at most a half turn (each of whose points sees the chord
+//   at a right angle or more): nothing measured lies nearer than the
+//   middle's distance less half the chord (less the arc's four tolNinth).
+//   Far off a short stretch the disc is the much closer bound: a box's gap
+//   falls to the distance over root 2 along a diagonal, and to the depth
+//   below a chain for every stretch beside the nearest.
+bool StretchSurelyFarther(double x, double y, double sx, double sy, const BCntElement* e,
+                          double ex, double ey, double limit) {
+  double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(sx), std::fabs(sy),
+                           std::fabs(ex), std::fabs(ey)});
+  double widen = 0;
+  if (e->arcDir == 0) {
+    const double gx = std::max(std::min(sx, ex) - x, x - std::max(sx, ex));
+    const double gy = std::max(std::min(sy, ey) - y, y - std::max(sy, ey));
+    if (std::max(gx, gy) > limit + 1e-9 * (1 + scale + limit)) return true;
+  } else {
+    const double sag = ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir);
+    widen = 4 * T().tolNinth;
+    if (StretchBoxBeyond(x, y, StretchArcBox(sx, sy, e, ex, ey, sag), widen,
+                         limit * (1 + 1e-12) + 1e-12))
+      return true;
+    if (sag < 0) return false;
+    scale = std::max({scale, std::fabs(e->cx), std::fabs(e->cy), std::fabs(e->radius)});
+  }
+  const double mx = 0.5 * (sx + ex), my = 0.5 * (sy + ey);
+  const double reach = limit + 0.5 * (std::fabs(ex - sx) + std::fabs(ey - sy)) + widen +
+                       1e-9 * (1 + scale + limit);
+  return (x - mx) * (x - mx) + (y - my) * (y - my) > reach * reach;
 }
 
 // Calls fn(e, sx, sy, ex, ey, last) for each stretch of the item in order:
@@ -245,8 +260,7 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
         qx = nearX;
         qy = nearY;
         d = bound;
-      } else if (e->arcDir == 0 ? LineSurelyFarther(x, y, sx, sy, ex, ey, limit)
-                                : ArcSurelyFarther(x, y, sx, sy, e, ex, ey, limit)) {
+      } else if (StretchSurelyFarther(x, y, sx, sy, e, ex, ey, limit)) {
         return;  // cannot come nearer: left unprojected
       } else {
         ProjectOnStretch(x, y, sx, sy, e, ex, ey, &qx, &qy, &d);

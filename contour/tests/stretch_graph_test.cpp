@@ -393,11 +393,12 @@ TEST_F(PieceGraphTest, PieceGeometry) {
 // the last group there (the chain closes on itself) and without it (a
 // closing line is added).
 // The nearest point of a piece list leaves unprojected the stretches whose
-// box lies farther than the nearest distance so far, or than the distance
-// the stretch ending nearest the point measures; it must find what
-// projecting every stretch finds, bit for bit. One item each: a zigzag of
-// lines and a chain of arcs bulging either way (with one arc of more than a
-// half turn), whose nearest stretch often comes late, probed on a grid that
+// box, or disc about the chord's middle, lies farther than the nearest
+// distance so far, or than the distance the stretch ending nearest the
+// point measures; it must find what projecting every stretch finds, bit for
+// bit. One item each: a zigzag of lines and a chain of arcs bulging either
+// way (with one arc of more than a half turn, which its disc would not
+// hold), whose nearest stretch often comes late, probed on a grid that
 // reaches past them and onto their corners.
 TEST_F(PieceGraphTest, NearestPointSkipsOnlyStretchesThatCannotComeNearer) {
   std::vector<Step> arcs;
