@@ -46,6 +46,14 @@ inline RunBox StretchBox(double sx, double sy, const BCntElement* e, double ex, 
                        cgeom::ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir));
 }
 
+// Whether (x, y) lies farther than `reach` from the box widened by `widen`
+// along x or y (false for any NaN).
+inline bool StretchBoxBeyond(double x, double y, const RunBox& b, double widen, double reach) {
+  const double gap = std::max(std::max(b.xmin - widen - x, x - b.xmax - widen),
+                              std::max(b.ymin - widen - y, y - b.ymax - widen));
+  return gap > reach;
+}
+
 template <typename Item>
 class BoxRuns {
  public:

@@ -197,11 +197,9 @@ struct NearerTest {
       : x(px), y(py), limit(lim), reach(lim * (1 + 1e-12) + 1e-12), widen(4 * T().tolNinth) {}
   // Whether e, reached from p, measures nearer than the limit.
   bool Nearer(const BCntElement* p, const BCntElement* e) const {
-    const RunBox b = StretchBox(p->x, p->y, e, e->x, e->y);
-    const double w = e->arcDir == 0 ? 0.0 : widen;
-    const double gap = std::max(std::max(b.xmin - w - x, x - b.xmax - w),
-                                std::max(b.ymin - w - y, y - b.ymax - w));
-    if (gap > reach) return false;
+    if (StretchBoxBeyond(x, y, StretchBox(p->x, p->y, e, e->x, e->y),
+                         e->arcDir == 0 ? 0.0 : widen, reach))
+      return false;
     return ElementDistance(x, y, p, e) < limit;
   }
 };

@@ -11,6 +11,7 @@
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
+#include "box_runs.h"
 #include "geom_util.h"
 
 using namespace cgeom;
@@ -117,20 +118,80 @@ bool InBox(const PieceItem* it, double x, double y, double w, bool strict) {
   return x >= it->xmin - w && x <= it->xmax + w && y >= it->ymin - w && y <= it->ymax + w;
 }
 
-// Whether the line from (sx, sy) to (ex, ey) surely lies no nearer to (x, y)
-// than `limit`, so that its projection need not be taken: the distance a
-// projection computes cannot round below the line's box gap. The margin, far
-// above the rounding of either side, keeps the test on the safe side of a
-// near tie. (An arc's bound through its centre barely ever holds here: the
-// points measured lie near the circles of the corner arcs around them.)
-bool LineSurelyFarther(double x, double y, double sx, double sy, double ex, double ey,
-                       double limit) {
-  const double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(sx), std::fabs(sy),
-                                 std::fabs(ex), std::fabs(ey)});
-  const double margin = 1e-9 * (1 + scale + limit);
-  const double gx = std::max(std::min(sx, ex) - x, x - std::max(sx, ex));
-  const double gy = std::max(std::min(sy, ey) - y, y - std::max(sy, ey));
-  return std::max(gx, gy) > limit + margin;
+// Whether the stretch of e from (sx, sy) to (ex, ey) surely measures no
+// nearer to (x, y) than `limit`, so that its projection need not be taken.
+// Two bounds, each with a margin far above the rounding of either side of
+// a near tie:
+// - its box: a line's projection cannot compute a distance below the gap
+//   of the line's box; an arc measures a point of its circle within
+//   tolNinth of its stretch, an end, or (from within tolNinth of the
+//   centre) the radius, none of them nearer than the stretch's box (the
+//   chord's box widened by the sagitta, or the whole circle past a half
+//   turn) widened by four tolNinth, as the nearness test of a contour has
+//   it (StretchBoxBeyond);
+// - the disc about the chord's middle through its ends, which holds a line
+//   and an arc of at most a half turn (each of whose points sees the chord
+//   at a right angle or more): nothing measured lies nearer than the
+//   middle's distance less half the chord (less the arc's four tolNinth).
+//   Far off a short stretch the disc is the much closer bound: a box's gap
+//   falls to the distance over root 2 along a diagonal, and to the depth
+//   below a chain for every stretch beside the nearest.
+bool StretchSurelyFarther(double x, double y, double sx, double sy, const BCntElement* e,
+                          double ex, double ey, double limit) {
+  double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(sx), std::fabs(sy),
+                           std::fabs(ex), std::fabs(ey)});
+  double widen = 0;
+  if (e->arcDir == 0) {
+    const double gx = std::max(std::min(sx, ex) - x, x - std::max(sx, ex));
+    const double gy = std::max(std::min(sy, ey) - y, y - std::max(sy, ey));
+    if (std::max(gx, gy) > limit + 1e-9 * (1 + scale + limit)) return true;
+  } else {
+    const double sag = ArcSagittaTo(sx, sy, ex, ey, e->cx, e->cy, e->radius, e->arcDir);
+    widen = 4 * T().tolNinth;
+    if (StretchBoxBeyond(x, y, StretchArcBox(sx, sy, e, ex, ey, sag), widen,
+                         limit * (1 + 1e-12) + 1e-12))
+      return true;
+    if (sag < 0) return false;
+    scale = std::max({scale, std::fabs(e->cx), std::fabs(e->cy), std::fabs(e->radius)});
+  }
+  const double mx = 0.5 * (sx + ex), my = 0.5 * (sy + ey);
+  const double reach = limit + 0.5 * (std::fabs(ex - sx) + std::fabs(ey - sy)) + widen +
+                       1e-9 * (1 + scale + limit);
+  return (x - mx) * (x - mx) + (y - my) * (y - my) > reach * reach;
+}
+
+// Calls fn(e, sx, sy, ex, ey, last) for each stretch of the item in order:
+// the element e from (sx, sy) to (ex, ey), cut at the item's ends. The
+// first element is passed over when the item starts at its end.
+template <class Fn>
+void ForItemStretches(PieceItem* item, double ta, Fn fn) {
+  double sx = item->startX, sy = item->startY;
+  for (BCntElement* e = item->firstElement; e; e = e->next) {
+    const bool last = e == item->lastElement;
+    if (e == item->firstElement && std::fabs(item->startPos - e->cumLength) < ta && !last)
+      continue;
+    const double ex = last ? item->endX : e->x, ey = last ? item->endY : e->y;
+    fn(e, sx, sy, ex, ey, last);
+    sx = ex;
+    sy = ey;
+    if (last) break;
+  }
+}
+
+// The nearest point to (x, y) of the stretch of e from (sx, sy) to (ex, ey)
+// and its distance.
+void ProjectOnStretch(double x, double y, double sx, double sy, BCntElement* e, double ex,
+                      double ey, double* qx, double* qy, double* d) {
+  if (e->arcDir == 0) {
+    ProjectPointOnLine(x, y, sx, sy, ex, ey, qx, qy, d);
+    return;
+  }
+  const double ox = e->x, oy = e->y;
+  e->x = ex;
+  e->y = ey;
+  ProjectPointOnArc(x, y, sx, sy, e, qx, qy, d);
+  e->x = ox;
+  e->y = oy;
 }
 
 }  // namespace
@@ -166,26 +227,43 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
     if (!InBox(c.item, x, y, *dist, false)) continue;
     PieceItem* pick = c.item;
     pick->visited = 1;
-    double sx = pick->startX, sy = pick->startY;
-    for (BCntElement* e = pick->firstElement; e; e = e->next) {
-      const bool last = e == pick->lastElement;
-      if (e == pick->firstElement && std::fabs(pick->startPos - e->cumLength) < ta && !last) {
-        continue;
+    // The stretch whose end lies nearest the point measures a distance
+    // `bound` that the item's least reaches at most: a stretch surely
+    // farther than a hair beyond it measures more than that least, so it
+    // is neither the item's first nearest nor a nearer one than the
+    // distance found so far, and is left unprojected (with the stretches
+    // surely no nearer than that distance). Its own measure is kept for
+    // the walk.
+    BCntElement* nearEnd = nullptr;
+    double bestEnd = 0, nearSx = 0, nearSy = 0, nearEx = 0, nearEy = 0;
+    ForItemStretches(pick, ta, [&](BCntElement* e, double sx, double sy, double ex, double ey,
+                                   bool) {
+      const double d2 = (ex - x) * (ex - x) + (ey - y) * (ey - y);
+      if (!nearEnd || d2 < bestEnd) {
+        nearEnd = e;
+        bestEnd = d2;
+        nearSx = sx;
+        nearSy = sy;
+        nearEx = ex;
+        nearEy = ey;
       }
-      double ex = last ? pick->endX : e->x, ey = last ? pick->endY : e->y;
+    });
+    double nearX = 0, nearY = 0, bound = 1e300;
+    if (nearEnd)
+      ProjectOnStretch(x, y, nearSx, nearSy, nearEnd, nearEx, nearEy, &nearX, &nearY, &bound);
+    const double beyond = bound * (1 + 1e-9) + 1e-9;
+    ForItemStretches(pick, ta, [&](BCntElement* e, double sx, double sy, double ex, double ey,
+                                   bool last) {
+      const double limit = std::min(*dist, beyond);
       double qx, qy, d;
-      if (e->arcDir == 0) {
-        if (LineSurelyFarther(x, y, sx, sy, ex, ey, *dist))
-          d = *dist;  // cannot come nearer: left unprojected
-        else
-          ProjectPointOnLine(x, y, sx, sy, ex, ey, &qx, &qy, &d);
+      if (e == nearEnd) {
+        qx = nearX;
+        qy = nearY;
+        d = bound;
+      } else if (StretchSurelyFarther(x, y, sx, sy, e, ex, ey, limit)) {
+        return;  // cannot come nearer: left unprojected
       } else {
-        double ox = e->x, oy = e->y;
-        e->x = ex;
-        e->y = ey;
-        ProjectPointOnArc(x, y, sx, sy, e, &qx, &qy, &d);
-        e->x = ox;
-        e->y = oy;
+        ProjectOnStretch(x, y, sx, sy, e, ex, ey, &qx, &qy, &d);
       }
       if (d < *dist) {
         *dist = d;
@@ -200,10 +278,7 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
         }();
         *pos = endPos - back;
       }
-      sx = ex;
-      sy = ey;
-      if (last) break;
-    }
+    });
     if (*dist < ta) return;
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "contour/element_distance.h"
+#include "contour/primitives.h"
 #include "test_util.h"
 
 namespace {
@@ -391,46 +392,73 @@ TEST_F(PieceGraphTest, PieceGeometry) {
 // lose points or link back. Through the list and the array of groups, with
 // the last group there (the chain closes on itself) and without it (a
 // closing line is added).
-// The nearest point of a piece list leaves unprojected the lines whose box
-// lies farther than the nearest distance so far; it must find what
-// projecting every line finds, bit for bit. One item on a zigzag whose
-// nearest line often comes late, probed on a grid that reaches past it and
-// onto its corners.
-TEST_F(PieceGraphTest, NearestPointSkipsOnlyLinesThatCannotComeNearer) {
-  std::vector<Pt> pts;
-  for (int i = 0; i < 30; ++i) pts.push_back({0.7 * i, (i % 2 ? 3.0 : 0.0) + 0.05 * i});
-  BCnt* c = MakeContour(MakePolyline(pts));
-  PieceGroup* g = nullptr;
-  ASSERT_EQ(ContourPieceToGroup(c, 0, c->last->cumLength, &g), 0);
-  ASSERT_NE(g, nullptr);
-  ASSERT_EQ(g->items->next, nullptr);
-  int checked = 0;
-  for (double x = -2; x <= 23; x += 0.35) {
-    for (double y = -4; y <= 8; y += 0.5) {
-      double best = 1e10, bx = 1e10, by = 1e10, bpos = 1e10;
-      for (const BCntElement* e = c->first->next; e; e = e->next) {
-        const BCntElement* p = e->prev;
-        double qx, qy, d;
-        ProjectPointOnLine(x, y, p->x, p->y, e->x, e->y, &qx, &qy, &d);
-        if (d < best) {
-          best = d;
-          bx = qx;
-          by = qy;
-          bpos = e->cumLength - std::hypot(e->x - qx, e->y - qy);
-        }
-      }
-      double d, px, py, pos;
-      PieceListNearestPoint(x, y, g->items, &d, &px, &py, &pos);
-      EXPECT_EQ(d, best) << x << " " << y;
-      EXPECT_EQ(px, bx) << x << " " << y;
-      EXPECT_EQ(py, by) << x << " " << y;
-      EXPECT_EQ(pos, bpos) << x << " " << y;
-      ++checked;
+// The nearest point of a piece list leaves unprojected the stretches whose
+// box, or disc about the chord's middle, lies farther than the nearest
+// distance so far, or than the distance the stretch ending nearest the
+// point measures; it must find what projecting every stretch finds, bit for
+// bit. One item each: a zigzag of lines and a chain of arcs bulging either
+// way (with one arc of more than a half turn, which its disc would not
+// hold), whose nearest stretch often comes late, probed on a grid that
+// reaches past them and onto their corners.
+TEST_F(PieceGraphTest, NearestPointSkipsOnlyStretchesThatCannotComeNearer) {
+  std::vector<Step> arcs;
+  for (int i = 1; i < 30; ++i) {
+    const double x0 = 0.7 * (i - 1), x1 = 0.7 * i;
+    const double y0 = 0.05 * (i - 1), y1 = 0.05 * i;
+    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    if (i == 12) {  // three quarters of a circle below the chord
+      arcs.push_back(A(x1, y1, mx, my - 0.35, 1));
+    } else if (i % 5 == 0) {
+      arcs.push_back(L(x1, y1));
+    } else {
+      arcs.push_back(A(x1, y1, mx, my + (i % 2 ? 1.5 : -1.5), i % 2 ? 1 : -1));
     }
   }
-  EXPECT_GT(checked, 1000);
-  FreePieceGroups(&g);
-  FreeBCntList(&c);
+  std::vector<Pt> zigzag;
+  for (int i = 0; i < 30; ++i) zigzag.push_back({0.7 * i, (i % 2 ? 3.0 : 0.0) + 0.05 * i});
+  struct Case {
+    const char* name;
+    BCntElement* chain;
+  };
+  for (const Case& k : {Case{"lines", MakePolyline(zigzag)}, Case{"arcs", MakeChain(0, 0, arcs)}}) {
+    SCOPED_TRACE(k.name);
+    BCnt* c = MakeContour(k.chain);
+    PieceGroup* g = nullptr;
+    ASSERT_EQ(ContourPieceToGroup(c, 0, c->last->cumLength, &g), 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->items->next, nullptr);
+    int checked = 0;
+    for (double x = -2; x <= 23; x += 0.35) {
+      for (double y = -4; y <= 8; y += 0.5) {
+        double best = 1e10, bx = 1e10, by = 1e10, bpos = 1e10;
+        for (const BCntElement* e = c->first->next; e; e = e->next) {
+          const BCntElement* p = e->prev;
+          double qx, qy, d;
+          if (e->arcDir == 0)
+            ProjectPointOnLine(x, y, p->x, p->y, e->x, e->y, &qx, &qy, &d);
+          else
+            ProjectPointOnArc(x, y, p->x, p->y, e, &qx, &qy, &d);
+          if (d < best) {
+            best = d;
+            bx = qx;
+            by = qy;
+            bpos = e->cumLength - (e->arcDir == 0 ? std::hypot(e->x - qx, e->y - qy)
+                                                  : ArcLengthBetween(qx, qy, e->x, e->y, e));
+          }
+        }
+        double d, px, py, pos;
+        PieceListNearestPoint(x, y, g->items, &d, &px, &py, &pos);
+        EXPECT_EQ(d, best) << x << " " << y;
+        EXPECT_EQ(px, bx) << x << " " << y;
+        EXPECT_EQ(py, by) << x << " " << y;
+        EXPECT_EQ(pos, bpos) << x << " " << y;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 1000);
+    FreePieceGroups(&g);
+    FreeBCntList(&c);
+  }
 }
 
 TEST_F(PieceGraphTest, GroupChainsJoinEndToEndAlsoReversed) {
