@@ -642,9 +642,12 @@ __attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p
   const double ta = T().tolAccuracy;
   if ((e->arcDir != 0 && f->arcDir != 0) || chainLength - e->cumLength < 2 * ta) return false;
   double length;
+  // Two lines at a corner of at most a right angle: the crossing finds no
+  // point at all, so neither the join's positions nor e's length matter.
   if (e->arcDir == 0 && f->arcDir == 0)
-    return LinesMeetOnlyAtJoin(p->x, p->y, e->x, e->y, f->x, f->y, 0.25 * ta, &length) &&
-           std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta;
+    return LinesRunOnPastJoin(p->x, p->y, e->x, e->y, f->x, f->y) ||
+           (LinesMeetOnlyAtJoin(p->x, p->y, e->x, e->y, f->x, f->y, 0.25 * ta, &length) &&
+            std::fabs(e->cumLength - p->cumLength - length) < 0.25 * ta);
   if (e->arcDir == 0)
     return LineMeetsArcOnlyAtJoin(p->x, p->y, e->x, e->y, f, 0.25 * ta, &length,
                                   line->element == e ? line->length : -1) &&

@@ -279,6 +279,28 @@ bool LinesMeetOnlyAtJoin(double ax, double ay, double bx, double by, double cx, 
   return dx * dx + dy * dy < 0.98 * within * within;
 }
 
+bool LinesRunOnPastJoin(double ax, double ay, double bx, double by, double cx, double cy) {
+  // CrossLines(a, b, b, c) takes neither segment as short: a coordinate
+  // difference of twice the ninth keeps the first's root above the ninth,
+  // one of the ninth makes its test of the second's shortness fail at once.
+  const double tn = T().tolNinth;
+  const double dx = bx - ax, dy = by - ay, fx = cx - bx, fy = cy - by;
+  if (!(std::fabs(dx) >= 2 * tn || std::fabs(dy) >= 2 * tn)) return false;
+  if (!(std::fabs(fx) >= tn || std::fabs(fy) >= tn)) return false;
+  // It then finds no point where both ends of the second segment lie along
+  // the first's direction u beyond the first's length L less the ninth:
+  // b at L, and c at L + u.(c - b), which a turn of at most a right angle
+  // keeps at L or beyond. Every rounding on the way (the differences, the
+  // root, the direction, the products and sums of each position and of the
+  // test's own dot product) is a unit in the last place of a segment's
+  // length or of c - a, under 12 of them in all beside the two segments'
+  // coordinate differences: a ninth above 1e-14 of their sum holds them. A
+  // NaN or an infinite difference fails a test.
+  const double size = std::fabs(dx) + std::fabs(dy) + std::fabs(fx) + std::fabs(fy);
+  if (!(1e-14 * size < tn)) return false;
+  return Dot(dx, dy, fx, fy) >= 0;
+}
+
 bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
                             double within, double* length) {
   // CrossLineArc(join, b, s, arc) runs the steps of LineAgainstCircle on

@@ -240,6 +240,62 @@ TEST_F(CrossingsTest, LinesMeetOnlyAtJoin) {
   }
 }
 
+// Two segments joined at a corner of at most a right angle are crossed to no
+// point at all, which the test tells without the first segment's root; a
+// sharper turn, a short segment, or segments so long beside the ninth that
+// the crossing's rounding reaches it are left to the full crossing.
+TEST_F(CrossingsTest, LinesRunOnPastJoin) {
+  const double tn = gEngineTol.tolNinth, nan = std::nan("");
+  const struct {
+    const char* name;
+    double ax, ay, bx, by, cx, cy;
+    bool runOn;
+  } cases[] = {
+      {"running straight on", -1, 0, 1, 0, 3, 0, true},
+      {"a slight turn", -1, 0, 1, 0, 3, 0.1, true},
+      {"a right angle", -1, 0, 1, 0, 1, 2, true},
+      {"far out, where the differences are exact", 1e9, 0, 1e9 + 2, 0, 1e9 + 2, 2, true},
+      {"turning back past a right angle", -1, 0, 1, 0, 0.9, 2, false},
+      {"running back along the first", -1, 0, 1, 0, 0.5, 0, false},
+      {"first under twice the ninth", 1 - 1.5 * tn, 0, 1, 0, 3, 0, false},
+      {"second under the ninth", -1, 0, 1, 0, 1 + 0.5 * tn, 0, false},
+      {"long beside the ninth", 0, 0, 2e9, 0, 4e9, 0, false},
+      {"not a number", -1, 0, 1, 0, nan, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool runOn = LinesRunOnPastJoin(c.ax, c.ay, c.bx, c.by, c.cx, c.cy);
+    EXPECT_EQ(runOn, c.runOn);
+    double x1, y1, x2, y2;
+    const int k = CrossLines(c.ax, c.ay, c.bx, c.by, c.bx, c.by, c.cx, c.cy, &x1, &y1, &x2, &y2);
+    // Where the test holds, the crossing finds nothing.
+    if (runOn) {
+      EXPECT_EQ(k, 0);
+    }
+  }
+  // Right-angle corners, the turn the test takes at its limit, in every
+  // direction, ever longer and further out: with long segments the
+  // crossing's rounding comes to the ninth and it may report the join,
+  // which the test must leave to it.
+  int reported = 0, runOn = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const double t = 0.0123 * i, ux = std::cos(t), uy = std::sin(t);
+    const double s = std::ldexp(1.0 + 0.001 * (i % 997), 10 + i % 25);
+    const double ax = 0.37 * s * (i % 3), ay = -0.21 * s * (i % 5);
+    const double bx = ax + 3 * s * ux, by = ay + 3 * s * uy;
+    const double cx = bx - 2 * s * uy, cy = by + 2 * s * ux;
+    double x1, y1, x2, y2;
+    const int k = CrossLines(ax, ay, bx, by, bx, by, cx, cy, &x1, &y1, &x2, &y2);
+    reported += k > 0;
+    if (LinesRunOnPastJoin(ax, ay, bx, by, cx, cy)) {
+      ++runOn;
+      EXPECT_EQ(k, 0) << i;
+    }
+  }
+  EXPECT_GT(reported, 0);
+  EXPECT_GT(runOn, 1000);
+}
+
 // An arc meets the segment that starts at its end only there when the line
 // leaves it on tangent; a line that cuts back through the arc, or leaves it
 // at an angle (cutting the circle a second time), is crossed in full. The

@@ -35,6 +35,11 @@ bool LineMeetsArcOnlyAtJoin(double ax, double ay, double bx, double by,
 // segment's length.
 bool LinesMeetOnlyAtJoin(double ax, double ay, double bx, double by, double cx, double cy,
                          double within, double* length);
+// Whether CrossLines(a, b, b, c) surely reports no point, without its root:
+// both segments longer than the ninth, c runs on from b at most a right
+// angle off the direction of a->b, and both short enough beside the ninth
+// for no rounding to matter. Conservative: false whenever it cannot tell so.
+bool LinesRunOnPastJoin(double ax, double ay, double bx, double by, double cx, double cy);
 // Whether an arc from s and the segment from its end to b meet only at that
 // join: true when CrossLineArc(join, b, s, arc) reports no point, or only
 // points within `within` of the join. Conservative like
