@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <tuple>
 
@@ -26,7 +27,7 @@ inline int HeightBuckets::Bucket(double y) const {
   return static_cast<int>(f);
 }
 
-void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<double>& hi) {
+void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi) {
   const int n = static_cast<int>(lo.size());
   start_.clear();
   items_.clear();
@@ -64,10 +65,14 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   // ranges begun less those ended, so that counting takes a step per range
   // and per bucket rather than one per filing.
   // One block for them and for the buckets' next free places (at most n
-  // buckets): a small index pays one allocation for the three.
+  // buckets): on the stack for a short chain's few ranges, else one
+  // allocation for the three.
   // Every entry is written before it is read: none is cleared first.
-  const auto work = std::make_unique_for_overwrite<int[]>(3 * static_cast<size_t>(n));
-  int* const first = work.get();
+  constexpr int kOnStack = 64;
+  int onStack[3 * kOnStack];
+  std::unique_ptr<int[]> onHeap;
+  if (n > kOnStack) onHeap = std::make_unique_for_overwrite<int[]>(3 * static_cast<size_t>(n));
+  int* const first = onHeap ? onHeap.get() : onStack;
   int* const last = first + n;
   const auto fileRound = [&] {
     scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
@@ -267,10 +272,14 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     // once here rather than once for each. Element i (i >= 1) has range i - 1.
     bool arcs = false;
     Bounds bounds;
-    std::vector<double> lo, hi, cum;
+    // The lists that live only for the build take a short chain's few
+    // elements from the stack, a long chain's from the heap as they grow.
+    constexpr size_t kShort = 32;
+    std::byte scratch[6 * kShort * sizeof(double)];
+    std::pmr::monotonic_buffer_resource pool(scratch, sizeof scratch);
+    std::pmr::vector<double> lo(&pool), hi(&pool), cum(&pool);
     // Room for a short chain from the start: a small call's few elements
     // take one allocation per list, a long chain's grow from there.
-    constexpr size_t kShort = 32;
     elements_.reserve(kShort);
     cum.reserve(kShort);
     lo.reserve(kShort);
@@ -379,7 +388,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       }
       grid_.Build(segs, line, 4 * (ta_ + tt_) + 1e-9 * scale);
     }
-    std::vector<double> plo(pieces_.size()), phi(pieces_.size());
+    std::pmr::vector<double> plo(pieces_.size(), &pool), phi(pieces_.size(), &pool);
     for (size_t k = 0; k < pieces_.size(); ++k) {
       plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
       phi[k] = std::max(pieces_[k].py, pieces_[k].ny);

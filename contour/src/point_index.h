@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,8 @@
 // indices of the ranges that may hold y (every range that holds it).
 class HeightBuckets {
  public:
-  void Build(const std::vector<double>& lo, const std::vector<double>& hi);  // may throw bad_alloc
+  // lo and hi of equal length.
+  void Build(std::span<const double> lo, std::span<const double> hi);  // may throw bad_alloc
   std::pair<const int*, const int*> At(double y) const;
   // The same for every height from lo to hi (a range may come more than once).
   std::pair<const int*, const int*> Over(double lo, double hi) const;
