@@ -31,7 +31,8 @@ void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi
   const int n = static_cast<int>(lo.size());
   start_.clear();
   items_.clear();
-  count_ = 0;
+  inPlace_ = false;
+  count_ = filed_ = 0;
   y0_ = 0;
   y1_ = -1;
   scale_ = 0;
@@ -64,27 +65,29 @@ void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi
   // also counts the buckets' ranges: their count is the running sum of the
   // ranges begun less those ended, so that counting takes a step per range
   // and per bucket rather than one per filing.
-  // One block for them and for the buckets' next free places (at most n
-  // buckets): on the stack for a short chain's few ranges, else one
-  // allocation for the three.
+  // One block for them, the buckets' next free places and the counts (at
+  // most n buckets): on the stack for a short chain's few ranges, else one
+  // allocation for the four.
   // Every entry is written before it is read: none is cleared first.
   constexpr int kOnStack = 64;
-  int onStack[3 * kOnStack];
+  int onStack[4 * kOnStack + 1];
   std::unique_ptr<int[]> onHeap;
-  if (n > kOnStack) onHeap = std::make_unique_for_overwrite<int[]>(3 * static_cast<size_t>(n));
+  if (n > kOnStack) onHeap = std::make_unique_for_overwrite<int[]>(4 * static_cast<size_t>(n) + 1);
   int* const first = onHeap ? onHeap.get() : onStack;
   int* const last = first + n;
+  int* const fill = last + n;  // the next free place of each bucket
+  int* const counts = fill + n;
   const auto fileRound = [&] {
     scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
-    start_.assign(count_ + 1, 0);
+    std::fill_n(counts, count_ + 1, 0);
     filed = 0;
     for (int i = 0; i < n; ++i) {
       const int f = Bucket(lo[i]), l = Bucket(hi[i]);
       first[i] = f;
       last[i] = l;
       filed += l - f + 1;
-      ++start_[f];
-      --start_[l + 1];
+      ++counts[f];
+      --counts[l + 1];
     }
   };
   for (int round = 0; round < 8; ++round) {
@@ -95,26 +98,37 @@ void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi
   // The rounds ran out: the last count.
   if (!(count_ == 1 || filed <= 4LL * n + 16)) fileRound();
   for (int b = 0, cover = 0, filedBefore = 0; b <= count_; ++b) {
-    cover += b < count_ ? start_[b] : 0;
-    start_[b] = filedBefore;
+    cover += b < count_ ? counts[b] : 0;
+    counts[b] = filedBefore;
     filedBefore += cover;
   }
-  items_.resize(static_cast<size_t>(start_[count_]));
-  int* const fill = last + n;  // the next free place of each bucket
-  std::copy(start_.begin(), start_.end() - 1, fill);
+  filed_ = counts[count_];
+  inPlace_ = count_ + 1 + filed_ <= kInPlace;
+  int* starts = place_;
+  int* items = place_ + count_ + 1;
+  if (!inPlace_) {
+    start_.resize(static_cast<size_t>(count_) + 1);
+    items_.resize(static_cast<size_t>(filed_));
+    starts = start_.data();
+    items = items_.data();
+  }
+  std::copy(counts, counts + count_ + 1, starts);
+  std::copy(counts, counts + count_, fill);
   for (int i = 0; i < n; ++i)
-    for (int b = first[i]; b <= last[i]; ++b) items_[fill[b]++] = i;
+    for (int b = first[i]; b <= last[i]; ++b) items[fill[b]++] = i;
 }
 
 std::pair<const int*, const int*> HeightBuckets::At(double y) const {
   if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
   const int b = Bucket(y);
-  return {items_.data() + start_[b], items_.data() + start_[b + 1]};
+  const int* starts = Starts();
+  return {Items() + starts[b], Items() + starts[b + 1]};
 }
 
 std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) const {
   if (count_ == 0 || !(hi >= y0_ && lo <= y1_)) return {nullptr, nullptr};
-  return {items_.data() + start_[Bucket(lo)], items_.data() + start_[Bucket(hi) + 1]};
+  const int* starts = Starts();
+  return {Items() + starts[Bucket(lo)], Items() + starts[Bucket(hi) + 1]};
 }
 
 // Calls fn(first cell, last cell) for the runs of cells, one per column,

@@ -24,13 +24,21 @@ class HeightBuckets {
   std::pair<const int*, const int*> Over(double lo, double hi) const;
   int Count() const { return count_; }
   // The ranges a bucket holds on average.
-  double Crowding() const { return count_ ? static_cast<double>(items_.size()) / count_ : 0.0; }
+  double Crowding() const { return count_ ? static_cast<double>(filed_) / count_ : 0.0; }
 
  private:
   int Bucket(double y) const;
+  // The ranges of bucket b: Items()[Starts()[b] .. Starts()[b + 1]).
+  const int* Starts() const { return inPlace_ ? place_ : start_.data(); }
+  const int* Items() const { return inPlace_ ? place_ + count_ + 1 : items_.data(); }
   double y0_ = 0, y1_ = -1, scale_ = 0;
-  int count_ = 0;
-  std::vector<int> start_;  // the ranges of bucket b: items_[start_[b] .. start_[b + 1])
+  int count_ = 0, filed_ = 0;
+  // A few ranges' buckets are filed in place, their starts first, without
+  // an allocation; more in start_ and items_.
+  static constexpr int kInPlace = 40;
+  bool inPlace_ = false;
+  int place_[kInPlace];
+  std::vector<int> start_;
   std::vector<int> items_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -132,6 +133,33 @@ TEST(HeightBucketsTest, GivesEveryRangeThatHoldsTheHeight) {
       for (int i = 0; i < 300; ++i)
         if (lo[i] <= y && y <= hi[i]) {
           EXPECT_TRUE(std::binary_search(b, e, i)) << y << " " << i;
+        }
+    }
+  }
+}
+
+// A few ranges, whose buckets are filed in place, and a rebuild of the same
+// buckets with more ranges, which no longer fit there: every range that
+// holds a height is given for it, in order, each once.
+TEST(HeightBucketsTest, FewRangesInPlaceAndMoreAfterThem) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(-10, 10);
+  HeightBuckets buckets;
+  for (int n : {1, 2, 5, 9, 12, 40, 3}) {
+    std::vector<double> lo, hi;
+    for (int i = 0; i < n; ++i) {
+      const double a = u(rng);
+      lo.push_back(a);
+      hi.push_back(a + (i % 3 ? 0.5 : 15.0) * (u(rng) + 10) / 20);
+    }
+    buckets.Build(lo, hi);
+    for (int q = 0; q < 400; ++q) {
+      const double y = q < 2 * n ? (q % 2 ? lo[q / 2] : hi[q / 2]) : u(rng) * 1.5;
+      auto [b, e] = buckets.At(y);
+      EXPECT_TRUE(std::adjacent_find(b, e, std::greater_equal<int>()) == e) << n;
+      for (int i = 0; i < n; ++i)
+        if (lo[i] <= y && y <= hi[i]) {
+          EXPECT_TRUE(std::binary_search(b, e, i)) << n << " " << y << " " << i;
         }
     }
   }
