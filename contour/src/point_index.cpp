@@ -272,7 +272,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
   elements_.clear();
   boxes_.clear();
   pieces_.clear();
-  grid_ = ElementGrid();
+  grid_.Clear();
   bands_ = 0;
   if (!chain) return 0;
   ta_ = T().tolAccuracy;
@@ -773,7 +773,7 @@ int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCn
   owners_.clear();
   try {
     auto file = [&](BCnt* c) {
-      contours_.emplace_back();
+      contours_.emplace_back(&pool_);
       owners_.push_back(c);
       if (current && current(c)) return contours_.back().BuildKnowingExtents(c);
       return contours_.back().Build(c->first);
