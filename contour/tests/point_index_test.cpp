@@ -568,17 +568,25 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
       traced.push_back(across->first);
       double yref = 0;
       for (const BCntElement* e = b; e; e = e->next) yref = std::fmin(yref, e->y);
+      // One arc angle kept over all the traces, along one chain after another.
+      ArcAngleKept kept;
       for (const BCntElement* a : traced) {
         const double len = ChainLength(a);
         for (auto [from, to] : {std::pair{0.0, len}, {len / 3, len / 2}, {0.0, tf / 2}}) {
-          double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-          int f1 = 0, f2 = 0;
+          double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+          int f1 = 0, f2 = 0, f3 = 0;
           ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x1, &y1, &f1), 0);
           ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x2, &y2, &f2, &index), 0);
+          ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x3, &y3, &f3, &index,
+                                      nullptr, &kept),
+                    0);
           EXPECT_EQ(f2, f1) << from << " " << to;
+          EXPECT_EQ(f3, f1) << from << " " << to;
           if (f1 == 0) {
             EXPECT_EQ(x2, x1);
             EXPECT_EQ(y2, y1);
+            EXPECT_EQ(x3, x1);
+            EXPECT_EQ(y3, y1);
           }
           along += f1 > 0;
           off += f1 == 0;
