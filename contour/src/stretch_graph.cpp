@@ -772,7 +772,7 @@ class PointPlacer {
 // through an index of the regions; the placer and `s` (scratch) serve a
 // caller classifying many groups from one to the next.
 int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int* place,
-                  std::vector<Sample>& s, ArcAngleKept& kept) {
+                  std::pmr::vector<Sample>& s, ArcAngleKept& kept) {
   *place = 0;
   if (!g || !g->items) return 0;
   const PieceItem* last = LastItem(g);
@@ -869,7 +869,7 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
   RegionPointIndex index;
   if (index.Build(regions)) return 1;
   PointPlacer placer(index);
-  std::vector<Sample> samples;
+  std::pmr::vector<Sample> samples;
   ArcAngleKept kept;
   return ClassifyGroup(g, placer, d1, d2, place, samples, kept);
 }
@@ -889,7 +889,10 @@ int FilterByRegionsKnowing(BCntRegion* regions, int mode, PieceGroup** groups,
   const double tf = T().tolFar;
   int k = 0;
   PointPlacer placer(index);
-  std::vector<Sample> samples;
+  // A group's samples, mostly a few: room for them on the stack.
+  std::byte room[32 * sizeof(Sample)];
+  std::pmr::monotonic_buffer_resource pool(room, sizeof room);
+  std::pmr::vector<Sample> samples(&pool);
   // The groups' chains stay as they are while the groups are classified:
   // an arc's start angle serves every group that places points on it.
   ArcAngleKept kept;
