@@ -279,11 +279,11 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
   tt_ = T().tolThird;
   tn_ = T().tolNinth;
   try {
-    // One walk files the elements with their heights and positions and
-    // takes the extents of a chain of lines as ElementsExtents takes them
-    // (the points' bounds, each the first value in chain order that reaches
-    // it; a chain with arcs is left to it): a long chain's records are read
-    // once here rather than once for each. Element i (i >= 1) has range i - 1.
+    // One walk files the elements with their heights and takes the extents
+    // of a chain of lines as ElementsExtents takes them (the points' bounds,
+    // each the first value in chain order that reaches it; a chain with arcs
+    // is left to it): a long chain's records are read once here rather than
+    // once for each. Element i (i >= 1) has range i - 1.
     bool arcs = false;
     Bounds bounds;
     // The lists that live only for the build take a short chain's few
@@ -291,11 +291,11 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     constexpr size_t kShort = 32;
     std::byte scratch[6 * kShort * sizeof(double)];
     std::pmr::monotonic_buffer_resource pool(scratch, sizeof scratch);
-    std::pmr::vector<double> lo(&pool), hi(&pool), cum(&pool);
-    // Room for a short chain from the start: a small call's few elements
-    // take one allocation per list, a long chain's grow from there.
+    std::pmr::vector<double> lo(&pool), hi(&pool);
+    // Room for a short chain from the start: a long chain's lists grow from
+    // there. The monotone pieces find their elements by the positions the
+    // elements hold.
     elements_.reserve(kShort);
-    cum.reserve(kShort);
     lo.reserve(kShort);
     hi.reserve(kShort);
     bool keepBoxes = false;
@@ -310,7 +310,6 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       // positions; where they fall, only the walk itself answers alike.
       if (elements_.size() > 1 && !(e->cumLength >= e->prev->cumLength)) walk_ = true;
       elements_.push_back(e);
-      cum.push_back(e->cumLength);
       if (!p) continue;
       if (e->arcDir == 0 && !keepBoxes) {  // a line's heights, as its box takes them
         lo.push_back(std::min(p->y, e->y));
@@ -351,12 +350,12 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       double px = chain->x, py = chain->y, ppos = 0.0;
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
-        while (from < n && cum[from] < ppos) ++from;
+        while (from < n && elements_[from]->cumLength < ppos) ++from;
         Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false};
         if (from < n) {
           piece.from = from;
           int end = from;
-          while (end < n && cum[end] < N->position) ++end;
+          while (end < n && elements_[end]->cumLength < N->position) ++end;
           piece.endAtNode = end < n;
           piece.end = end < n ? end : n - 1;
           // The piece's end nodes are where it takes up and leaves its
