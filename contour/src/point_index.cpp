@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <tuple>
 
@@ -26,11 +27,12 @@ inline int HeightBuckets::Bucket(double y) const {
   return static_cast<int>(f);
 }
 
-void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<double>& hi) {
+void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi) {
   const int n = static_cast<int>(lo.size());
   start_.clear();
   items_.clear();
-  count_ = 0;
+  inPlace_ = false;
+  count_ = filed_ = 0;
   y0_ = 0;
   y1_ = -1;
   scale_ = 0;
@@ -63,23 +65,29 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   // also counts the buckets' ranges: their count is the running sum of the
   // ranges begun less those ended, so that counting takes a step per range
   // and per bucket rather than one per filing.
-  // One block for them and for the buckets' next free places (at most n
-  // buckets): a small index pays one allocation for the three.
+  // One block for them, the buckets' next free places and the counts (at
+  // most n buckets): on the stack for a short chain's few ranges, else one
+  // allocation for the four.
   // Every entry is written before it is read: none is cleared first.
-  const auto work = std::make_unique_for_overwrite<int[]>(3 * static_cast<size_t>(n));
-  int* const first = work.get();
+  constexpr int kOnStack = 64;
+  int onStack[4 * kOnStack + 1];
+  std::unique_ptr<int[]> onHeap;
+  if (n > kOnStack) onHeap = std::make_unique_for_overwrite<int[]>(4 * static_cast<size_t>(n) + 1);
+  int* const first = onHeap ? onHeap.get() : onStack;
   int* const last = first + n;
+  int* const fill = last + n;  // the next free place of each bucket
+  int* const counts = fill + n;
   const auto fileRound = [&] {
     scale_ = count_ > 1 ? count_ / (y1_ - y0_) : 0;
-    start_.assign(count_ + 1, 0);
+    std::fill_n(counts, count_ + 1, 0);
     filed = 0;
     for (int i = 0; i < n; ++i) {
       const int f = Bucket(lo[i]), l = Bucket(hi[i]);
       first[i] = f;
       last[i] = l;
       filed += l - f + 1;
-      ++start_[f];
-      --start_[l + 1];
+      ++counts[f];
+      --counts[l + 1];
     }
   };
   for (int round = 0; round < 8; ++round) {
@@ -90,26 +98,37 @@ void HeightBuckets::Build(const std::vector<double>& lo, const std::vector<doubl
   // The rounds ran out: the last count.
   if (!(count_ == 1 || filed <= 4LL * n + 16)) fileRound();
   for (int b = 0, cover = 0, filedBefore = 0; b <= count_; ++b) {
-    cover += b < count_ ? start_[b] : 0;
-    start_[b] = filedBefore;
+    cover += b < count_ ? counts[b] : 0;
+    counts[b] = filedBefore;
     filedBefore += cover;
   }
-  items_.resize(static_cast<size_t>(start_[count_]));
-  int* const fill = last + n;  // the next free place of each bucket
-  std::copy(start_.begin(), start_.end() - 1, fill);
+  filed_ = counts[count_];
+  inPlace_ = count_ + 1 + filed_ <= kInPlace;
+  int* starts = place_;
+  int* items = place_ + count_ + 1;
+  if (!inPlace_) {
+    start_.resize(static_cast<size_t>(count_) + 1);
+    items_.resize(static_cast<size_t>(filed_));
+    starts = start_.data();
+    items = items_.data();
+  }
+  std::copy(counts, counts + count_ + 1, starts);
+  std::copy(counts, counts + count_, fill);
   for (int i = 0; i < n; ++i)
-    for (int b = first[i]; b <= last[i]; ++b) items_[fill[b]++] = i;
+    for (int b = first[i]; b <= last[i]; ++b) items[fill[b]++] = i;
 }
 
 std::pair<const int*, const int*> HeightBuckets::At(double y) const {
   if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
   const int b = Bucket(y);
-  return {items_.data() + start_[b], items_.data() + start_[b + 1]};
+  const int* starts = Starts();
+  return {Items() + starts[b], Items() + starts[b + 1]};
 }
 
 std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) const {
   if (count_ == 0 || !(hi >= y0_ && lo <= y1_)) return {nullptr, nullptr};
-  return {items_.data() + start_[Bucket(lo)], items_.data() + start_[Bucket(hi) + 1]};
+  const int* starts = Starts();
+  return {Items() + starts[Bucket(lo)], Items() + starts[Bucket(hi) + 1]};
 }
 
 // Calls fn(first cell, last cell) for the runs of cells, one per column,
@@ -253,26 +272,30 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
   elements_.clear();
   boxes_.clear();
   pieces_.clear();
-  grid_ = ElementGrid();
+  grid_.Clear();
   bands_ = 0;
   if (!chain) return 0;
   ta_ = T().tolAccuracy;
   tt_ = T().tolThird;
   tn_ = T().tolNinth;
   try {
-    // One walk files the elements with their heights and positions and
-    // takes the extents of a chain of lines as ElementsExtents takes them
-    // (the points' bounds, each the first value in chain order that reaches
-    // it; a chain with arcs is left to it): a long chain's records are read
-    // once here rather than once for each. Element i (i >= 1) has range i - 1.
+    // One walk files the elements with their heights and takes the extents
+    // of a chain of lines as ElementsExtents takes them (the points' bounds,
+    // each the first value in chain order that reaches it; a chain with arcs
+    // is left to it): a long chain's records are read once here rather than
+    // once for each. Element i (i >= 1) has range i - 1.
     bool arcs = false;
     Bounds bounds;
-    std::vector<double> lo, hi, cum;
-    // Room for a short chain from the start: a small call's few elements
-    // take one allocation per list, a long chain's grow from there.
+    // The lists that live only for the build take a short chain's few
+    // elements from the stack, a long chain's from the heap as they grow.
     constexpr size_t kShort = 32;
+    std::byte scratch[6 * kShort * sizeof(double)];
+    std::pmr::monotonic_buffer_resource pool(scratch, sizeof scratch);
+    std::pmr::vector<double> lo(&pool), hi(&pool);
+    // Room for a short chain from the start: a long chain's lists grow from
+    // there. The monotone pieces find their elements by the positions the
+    // elements hold.
     elements_.reserve(kShort);
-    cum.reserve(kShort);
     lo.reserve(kShort);
     hi.reserve(kShort);
     bool keepBoxes = false;
@@ -287,7 +310,6 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       // positions; where they fall, only the walk itself answers alike.
       if (elements_.size() > 1 && !(e->cumLength >= e->prev->cumLength)) walk_ = true;
       elements_.push_back(e);
-      cum.push_back(e->cumLength);
       if (!p) continue;
       if (e->arcDir == 0 && !keepBoxes) {  // a line's heights, as its box takes them
         lo.push_back(std::min(p->y, e->y));
@@ -328,12 +350,12 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       double px = chain->x, py = chain->y, ppos = 0.0;
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
-        while (from < n && cum[from] < ppos) ++from;
+        while (from < n && elements_[from]->cumLength < ppos) ++from;
         Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false};
         if (from < n) {
           piece.from = from;
           int end = from;
-          while (end < n && cum[end] < N->position) ++end;
+          while (end < n && elements_[end]->cumLength < N->position) ++end;
           piece.endAtNode = end < n;
           piece.end = end < n ? end : n - 1;
           // The piece's end nodes are where it takes up and leaves its
@@ -379,7 +401,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       }
       grid_.Build(segs, line, 4 * (ta_ + tt_) + 1e-9 * scale);
     }
-    std::vector<double> plo(pieces_.size()), phi(pieces_.size());
+    std::pmr::vector<double> plo(pieces_.size(), &pool), phi(pieces_.size(), &pool);
     for (size_t k = 0; k < pieces_.size(); ++k) {
       plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
       phi[k] = std::max(pieces_[k].py, pieces_[k].ny);
@@ -750,7 +772,7 @@ int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCn
   owners_.clear();
   try {
     auto file = [&](BCnt* c) {
-      contours_.emplace_back();
+      contours_.emplace_back(&pool_);
       owners_.push_back(c);
       if (current && current(c)) return contours_.back().BuildKnowingExtents(c);
       return contours_.back().Build(c->first);

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory_resource>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,20 +18,32 @@
 // indices of the ranges that may hold y (every range that holds it).
 class HeightBuckets {
  public:
-  void Build(const std::vector<double>& lo, const std::vector<double>& hi);  // may throw bad_alloc
+  // Its lists taken from `pool`.
+  explicit HeightBuckets(std::pmr::memory_resource* pool = std::pmr::get_default_resource())
+      : start_(pool), items_(pool) {}
+  // lo and hi of equal length.
+  void Build(std::span<const double> lo, std::span<const double> hi);  // may throw bad_alloc
   std::pair<const int*, const int*> At(double y) const;
   // The same for every height from lo to hi (a range may come more than once).
   std::pair<const int*, const int*> Over(double lo, double hi) const;
   int Count() const { return count_; }
   // The ranges a bucket holds on average.
-  double Crowding() const { return count_ ? static_cast<double>(items_.size()) / count_ : 0.0; }
+  double Crowding() const { return count_ ? static_cast<double>(filed_) / count_ : 0.0; }
 
  private:
   int Bucket(double y) const;
+  // The ranges of bucket b: Items()[Starts()[b] .. Starts()[b + 1]).
+  const int* Starts() const { return inPlace_ ? place_ : start_.data(); }
+  const int* Items() const { return inPlace_ ? place_ + count_ + 1 : items_.data(); }
   double y0_ = 0, y1_ = -1, scale_ = 0;
-  int count_ = 0;
-  std::vector<int> start_;  // the ranges of bucket b: items_[start_[b] .. start_[b + 1])
-  std::vector<int> items_;
+  int count_ = 0, filed_ = 0;
+  // A few ranges' buckets are filed in place, their starts first, without
+  // an allocation; more in start_ and items_.
+  static constexpr int kInPlace = 40;
+  bool inPlace_ = false;
+  int place_[kInPlace];
+  std::pmr::vector<int> start_;
+  std::pmr::vector<int> items_;
 };
 
 // floor(f) within 0 .. count - 1; monotone in f.
@@ -47,6 +61,14 @@ inline int FloorWithin(double f, int count) {
 // covers.
 class ElementGrid {
  public:
+  explicit ElementGrid(std::pmr::memory_resource* pool = std::pmr::get_default_resource())
+      : start_(pool), items_(pool) {}
+  // Files nothing: Empty() until the next Build.
+  void Clear() {
+    cols_ = rows_ = 0;
+    start_.clear();
+    items_.clear();
+  }
   // `segments` holds, per item, x0, y0, x1, y1 of a line, or the box (x
   // from, x to, y from, y to) of anything else when `line` is false. False
   // (and nothing filed) when a coordinate is not finite.
@@ -80,12 +102,17 @@ class ElementGrid {
   void ForCells(const double* s, bool line, Fn fn) const;
   double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, sx_ = 0, sy_ = 0, margin_ = 0;
   int cols_ = 0, rows_ = 0;
-  std::vector<int> start_;  // the items of cell c: items_[start_[c] .. start_[c + 1])
-  std::vector<int> items_;
+  std::pmr::vector<int> start_;  // the items of cell c: items_[start_[c] .. start_[c + 1])
+  std::pmr::vector<int> items_;
 };
 
 class ContourPointIndex {
  public:
+  // Its lists taken from `pool`, which outlives it.
+  explicit ContourPointIndex(std::pmr::memory_resource* pool = std::pmr::get_default_resource())
+      : elements_(pool), boxes_(pool), pieces_(pool), elementRows_(pool), pieceRows_(pool),
+        throughStart_(pool), localStart_(pool), local_(pool), through_(pool), grid_(pool),
+        near_(pool) {}
   // Files the chain, which must stay unchanged while the index is used:
   // 0, or 1 when memory ran out.
   int Build(const BCntElement* chain);
@@ -149,9 +176,9 @@ class ContourPointIndex {
   bool rays_ = false;  // the chain has two monotone pieces or more
   double ta_ = 0, tt_ = 0, tn_ = 0;
   double xmin_ = 0, ymin_ = 0, xmax_ = 0, ymax_ = 0;
-  std::vector<const BCntElement*> elements_;
-  std::vector<std::array<double, 4>> boxes_;  // a chain with arcs: element i + 1's box at i
-  std::vector<Piece> pieces_;
+  std::pmr::vector<const BCntElement*> elements_;
+  std::pmr::vector<std::array<double, 4>> boxes_;  // a chain with arcs: element i + 1's box at i
+  std::pmr::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
   HeightBuckets pieceRows_;
   // Bands of equal height over the pieces' heights: for band b, the pieces
@@ -160,10 +187,10 @@ class ContourPointIndex {
   // ..]). No bands: the pieces of pieceRows_.
   int bands_ = 0;
   double by0_ = 0, by1_ = 0, bscale_ = 0;
-  std::vector<int> throughStart_, localStart_, local_;
-  std::vector<Through> through_;
+  std::pmr::vector<int> throughStart_, localStart_, local_;
+  std::pmr::vector<Through> through_;
   ElementGrid grid_;  // item i: element i + 1
-  mutable std::vector<int> near_;  // scratch of Nearest
+  mutable std::pmr::vector<int> near_;  // scratch of Nearest
 };
 
 class RegionPointIndex {
@@ -184,7 +211,11 @@ class RegionPointIndex {
     int islands, islandCount;  // its islands: contours_[islands ..]
   };
   int ClassifyRegion(const Filed& f, double x, double y, BCnt** contour) const;
-  std::vector<Filed> regions_;
-  std::vector<ContourPointIndex> contours_;
-  std::vector<BCnt*> owners_;  // the contour of each entry of contours_
+  // The lists of the index and of its contours' indexes: a few short
+  // contours' from the index's own room, without an allocation.
+  std::byte room_[4096];
+  std::pmr::monotonic_buffer_resource pool_{room_, sizeof room_};
+  std::pmr::vector<Filed> regions_{&pool_};
+  std::pmr::vector<ContourPointIndex> contours_{&pool_};
+  std::pmr::vector<BCnt*> owners_{&pool_};  // the contour of each entry of contours_
 };

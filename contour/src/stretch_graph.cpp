@@ -772,7 +772,7 @@ class PointPlacer {
 // through an index of the regions; the placer and `s` (scratch) serve a
 // caller classifying many groups from one to the next.
 int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int* place,
-                  std::vector<Sample>& s) {
+                  std::pmr::vector<Sample>& s, ArcAngleKept& kept) {
   *place = 0;
   if (!g || !g->items) return 0;
   const PieceItem* last = LastItem(g);
@@ -800,7 +800,7 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
     const BCntElement* hint = g->items->firstElement;
     auto classifyAt = [&](double pos, size_t after) -> bool {
       double x, y;
-      PointAtLengthFrom(chain, hint, pos, &x, &y, nullptr);
+      PointAtLengthKeeping(chain, hint, pos, &x, &y, nullptr, &kept);
       BCnt* b = nullptr;
       int cc = regions.Place(x, y, &b);
       if (cc != 0) {
@@ -833,7 +833,7 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
       // The trace ends at its first point where that keeps off k: the index
       // tells so without a search over all of k.
       if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag,
-                                    regions.Of(k), hint))
+                                    regions.Of(k), hint, &kept))
         return r;
       if (flag != 0) {
         s[pick].done = true;
@@ -869,8 +869,9 @@ int ClassifyPieceGroupByRegions(PieceGroup* g, BCntRegion* regions, double d1, d
   RegionPointIndex index;
   if (index.Build(regions)) return 1;
   PointPlacer placer(index);
-  std::vector<Sample> samples;
-  return ClassifyGroup(g, placer, d1, d2, place, samples);
+  std::pmr::vector<Sample> samples;
+  ArcAngleKept kept;
+  return ClassifyGroup(g, placer, d1, d2, place, samples, kept);
 }
 
 namespace {
@@ -888,13 +889,19 @@ int FilterByRegionsKnowing(BCntRegion* regions, int mode, PieceGroup** groups,
   const double tf = T().tolFar;
   int k = 0;
   PointPlacer placer(index);
-  std::vector<Sample> samples;
+  // A group's samples, mostly a few: room for them on the stack.
+  std::byte room[32 * sizeof(Sample)];
+  std::pmr::monotonic_buffer_resource pool(room, sizeof room);
+  std::pmr::vector<Sample> samples(&pool);
+  // The groups' chains stay as they are while the groups are classified:
+  // an arc's start angle serves every group that places points on it.
+  ArcAngleKept kept;
   return DropGroups(groups, [&](PieceGroup* g, bool* drop) {
     if (k % kStepEvery == 0)
       if (int r = ProgressStep(960, 5, 0, 0, k * 100.0 / n)) return r;
     ++k;
     int place = 0;
-    if (int r = ClassifyGroup(g, placer, tf, 3 * tf, &place, samples)) return r;
+    if (int r = ClassifyGroup(g, placer, tf, 3 * tf, &place, samples, kept)) return r;
     *drop = place == 0 ? (mode & 2) != 0 : (place > 0) != ((mode & 1) != 0);
     return 0;
   });

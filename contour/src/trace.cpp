@@ -68,7 +68,8 @@ double AreaOnB(const BCntElement* b, bool closedB, double L, double p, double q,
 
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
-                      int* flag, const ContourPointIndex* bIndex, const BCntElement* aHint) {
+                      int* flag, const ContourPointIndex* bIndex, const BCntElement* aHint,
+                      ArcAngleKept* kept) {
   double L = to - from;
   if (L < minStep) {
     *flag = -1 - *flag;
@@ -80,7 +81,8 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   BCntElement* el = nullptr;
   BCntElement* atFrom = nullptr;
   // The samples often lie on the arc the start lies on.
-  ArcAngleKept arcKept;
+  ArcAngleKept own;
+  ArcAngleKept& arcKept = kept ? *kept : own;
   PointAtLengthKeeping(a, aHint, from, &px, &py, &atFrom, &arcKept);
   // A point the index shows to keep well off B ends the trace: its nearest
   // point on B is not needed.

@@ -9,9 +9,12 @@
 // Result 0, 1 out of memory, 10 Esc.
 // `bIndex`, when given, is an index of B that answers its nearest points;
 // `aHint`, an element of A at or before `from`, where the search for
-// positions along A starts.
+// positions along A starts; `kept`, the start angle of the arc a caller
+// placed a point on last (PointAtLengthKeeping), for a caller that traces
+// along the same chains again, which stay unchanged in between.
 class ContourPointIndex;
+struct ArcAngleKept;
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
                       int* flag, const ContourPointIndex* bIndex = nullptr,
-                      const BCntElement* aHint = nullptr);
+                      const BCntElement* aHint = nullptr, ArcAngleKept* kept = nullptr);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -132,6 +133,33 @@ TEST(HeightBucketsTest, GivesEveryRangeThatHoldsTheHeight) {
       for (int i = 0; i < 300; ++i)
         if (lo[i] <= y && y <= hi[i]) {
           EXPECT_TRUE(std::binary_search(b, e, i)) << y << " " << i;
+        }
+    }
+  }
+}
+
+// A few ranges, whose buckets are filed in place, and a rebuild of the same
+// buckets with more ranges, which no longer fit there: every range that
+// holds a height is given for it, in order, each once.
+TEST(HeightBucketsTest, FewRangesInPlaceAndMoreAfterThem) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(-10, 10);
+  HeightBuckets buckets;
+  for (int n : {1, 2, 5, 9, 12, 40, 3}) {
+    std::vector<double> lo, hi;
+    for (int i = 0; i < n; ++i) {
+      const double a = u(rng);
+      lo.push_back(a);
+      hi.push_back(a + (i % 3 ? 0.5 : 15.0) * (u(rng) + 10) / 20);
+    }
+    buckets.Build(lo, hi);
+    for (int q = 0; q < 400; ++q) {
+      const double y = q < 2 * n ? (q % 2 ? lo[q / 2] : hi[q / 2]) : u(rng) * 1.5;
+      auto [b, e] = buckets.At(y);
+      EXPECT_TRUE(std::adjacent_find(b, e, std::greater_equal<int>()) == e) << n;
+      for (int i = 0; i < n; ++i)
+        if (lo[i] <= y && y <= hi[i]) {
+          EXPECT_TRUE(std::binary_search(b, e, i)) << n << " " << y << " " << i;
         }
     }
   }
@@ -540,17 +568,25 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
       traced.push_back(across->first);
       double yref = 0;
       for (const BCntElement* e = b; e; e = e->next) yref = std::fmin(yref, e->y);
+      // One arc angle kept over all the traces, along one chain after another.
+      ArcAngleKept kept;
       for (const BCntElement* a : traced) {
         const double len = ChainLength(a);
         for (auto [from, to] : {std::pair{0.0, len}, {len / 3, len / 2}, {0.0, tf / 2}}) {
-          double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-          int f1 = 0, f2 = 0;
+          double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+          int f1 = 0, f2 = 0, f3 = 0;
           ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x1, &y1, &f1), 0);
           ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x2, &y2, &f2, &index), 0);
+          ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x3, &y3, &f3, &index,
+                                      nullptr, &kept),
+                    0);
           EXPECT_EQ(f2, f1) << from << " " << to;
+          EXPECT_EQ(f3, f1) << from << " " << to;
           if (f1 == 0) {
             EXPECT_EQ(x2, x1);
             EXPECT_EQ(y2, y1);
+            EXPECT_EQ(x3, x1);
+            EXPECT_EQ(y3, y1);
           }
           along += f1 > 0;
           off += f1 == 0;
