@@ -689,22 +689,27 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   return !(res.best < limit);
 }
 
-// How often each of the two tests of a target run against an own segment
-// (its box, its capsule against the segment's line) sets the run aside, so
-// that a search leaves out the one that has stopped paying: beside a curving
-// source of short segments (a pocket's island) boxes widened by the reach
-// set aside a tenth of the runs the line test sets aside anyway, and beside
-// long lines (a coarse polygon's offset) the line test, dearer, sets aside
-// hardly any run the box leaves. One run of own segments in kProbeEvery
-// tries both tests on every target run and counts what they set aside; the
-// others take only the tests that set aside at least a quarter (the box) or
-// an eighth (the line) of what they were tried on. Only how much is measured
+// How often each test of a target run sets the run aside, so that a search
+// leaves out the ones that have stopped paying. Against an own segment
+// (kBox: its box; kLine: its capsule against the segment's line): beside a
+// curving source of short segments (a pocket's island) boxes widened by the
+// reach set aside a tenth of the runs the line test sets aside anyway, and
+// beside long lines (a coarse polygon's offset) the line test, dearer, sets
+// aside hardly any run the box leaves. Against a run of own segments, after
+// the target capsule beyond the run's line, always tried (kCapsuleLine: the
+// run beyond the capsule's line): beside a pocket's island or a coarse
+// polygon it never sets aside a run the first test leaves, beside a fine
+// ellipse's offsets it halves what is measured. One unit in kProbeEvery (a
+// run of own segments for the first two, an own piece for the third) tries
+// every test on every target run and counts what each sets aside; the others
+// take only the tests that set aside at least a quarter (the box) or an
+// eighth (the others) of what they were tried on. Only how much is measured
 // depends on this: a test left out sets nothing aside.
 class RunTestRates {
  public:
-  enum Test { kBox, kLine };
+  enum Test { kBox, kLine, kCapsuleLine, kTests };
   static constexpr unsigned kProbeEvery = 8;
-  // Whether the next run of own segments counts (the first one does).
+  // Whether the next unit counts (the first one does).
   bool Probing() { return runs_++ % kProbeEvery == 0; }
   bool Pays(Test t) const { return hit_[t] >= tried_[t] / (t == kBox ? 4 : 8); }
   // The answer `apart` of test t, counted when probing.
@@ -718,7 +723,7 @@ class RunTestRates {
 
  private:
   unsigned runs_ = 0;
-  unsigned tried_[2] = {0, 0}, hit_[2] = {0, 0};
+  unsigned tried_[kTests] = {}, hit_[kTests] = {};
 };
 
 // Each own piece's segments and each target piece's, measured once, in runs
@@ -788,8 +793,10 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
     }
     blocks.push_back(b);
   }
-  RunTestRates rates;
+  RunTestRates rates, runRates;
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
+    const bool probingRun = runRates.Probing();
+    const bool useCapsuleLine = probingRun || runRates.Pays(RunTestRates::kCapsuleLine);
     const Box ob = ItemBox(o);
     LiveTargets(targets, blocks, ob, res.best, reset, &live);
     ownSegs.Clear();
@@ -815,14 +822,18 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         // A target run (or list) whose capsule lies beyond the line of this
         // run's chord, or this run beyond the line of its capsule (as in
         // segment_bounds::ChordLinesApart), the run's line measured once and
-        // the lengths of both chords kept with their runs.
+        // the lengths of both chords kept with their runs. The second side is
+        // left out where it has stopped paying (see RunTestRates).
         const Chord* runChord = run ? &run->chord : nullptr;
         const OwnLine runLine(run ? run->chord : Chord{}, run ? run->len : 0.0, run != nullptr,
                               res.best);
         auto chordApart = [&](const Chord& u, const RunCapsule& v) {
-          return runLine.lined &&
-                 (runLine.Beyond(v.chord) ||
-                  segment_bounds::ChordLine(v.chord, v.len, runLine.reach).Beyond(u));
+          if (!runLine.lined) return false;
+          if (runLine.Beyond(v.chord)) return true;
+          return useCapsuleLine &&
+                 runRates.Note(probingRun,
+                               segment_bounds::ChordLine(v.chord, v.len, runLine.reach).Beyond(u),
+                               RunTestRates::kCapsuleLine);
         };
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
         if (!measuring && (status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
