@@ -708,7 +708,7 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
 class RunTestRates {
  public:
   enum Test { kBox, kLine, kCapsuleLine, kTests };
-  static constexpr unsigned kProbeEvery = 8;
+  static constexpr unsigned kProbeEvery = 16;
   // Whether the next unit counts (the first one does).
   bool Probing() { return runs_++ % kProbeEvery == 0; }
   bool Pays(Test t) const { return hit_[t] >= tried_[t] / (t == kBox ? 4 : 8); }
