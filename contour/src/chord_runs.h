@@ -184,9 +184,20 @@ class ChordRuns {
   void ForNear(const std::vector<size_t>& near, const RunBox& box,
                const segment_bounds::Chord* chord, Apart apart, ChordApart chordApart,
                Fn fn) const {
+    ForNearRuns(
+        near,
+        [&](const RunBox& runBox, const RunCapsule* capsule) {
+          return apart(box, runBox) || (chord && capsule && chordApart(*chord, *capsule));
+        },
+        fn);
+  }
+  // The same with one predicate, away(box, capsule or null (when not
+  // valid)) of each run, for a caller that chooses its own tests.
+  template <typename Away, typename Fn>
+  void ForNearRuns(const std::vector<size_t>& near, Away away, Fn fn) const {
     for (size_t ri : near) {
       const Run& r = inner_[ri];
-      if (Away(r, box, chord, apart, chordApart)) continue;
+      if (away(r.box, r.capsule.valid ? &r.capsule : nullptr)) continue;
       const Item* const end = items_.data() + r.end;
       for (const Item* it = items_.data() + r.begin; it != end; ++it)
         if (!fn(*it)) return;

@@ -647,16 +647,20 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   const MeasuredSeg& b = mb;
   // First: a target chord wholly beyond the line of this chord, which sets
   // aside most of a source beside its offset; then boxes out of reach. (A
-  // segment too short to count was never gathered.)
-  if (line.lined && mb.chorded && line.Beyond(mb.chord)) return true;
+  // segment too short to count was never gathered.) Before the chord's line,
+  // for an own line and a target arc: an own line beside the arc of a source
+  // corner keeps beyond the arc's whole circle (it touches the circle of the
+  // corner's radius and the offset distance about the same centre). That
+  // one side test, cheaper than the chord's two, sets aside beside a source
+  // every such pair the chord's would, and the pairs the chord's leaves
+  // besides; where it fails the chord's is still tried.
+  if (line.lined) {
+    if (b.sectored && a.arcDir == 0 &&
+        line.line.CircleBeyond(b.sector.cx, b.sector.cy, b.sector.r))
+      return true;
+    if (mb.chorded && line.Beyond(mb.chord)) return true;
+  }
   if (RunBoxesApart(ma.box, mb.box, line.reach)) return true;
-  // An own line beside the arc of a source corner keeps beyond the arc's
-  // whole circle (it touches the circle of the corner's radius and the
-  // offset distance about the same centre): one side test sets the pair
-  // aside before the arc's own bounds.
-  if (line.lined && a.arcDir == 0 && b.sectored &&
-      line.line.CircleBeyond(b.sector.cx, b.sector.cy, b.sector.r))
-    return true;
   // Nor can a pair with an arc whose circle and directions keep it apart
   // (first: an offset arc beside its source arc shares its centre, which
   // this test sees at once and the chords never do), nor a pair whose chords
@@ -684,6 +688,43 @@ inline bool MeasurePair(const MeasuredSeg& ma, const OwnLine& line, const Measur
   }
   return !(res.best < limit);
 }
+
+// How often each test of a target run sets the run aside, so that a search
+// leaves out the ones that have stopped paying. Against an own segment
+// (kBox: its box; kLine: its capsule against the segment's line): beside a
+// curving source of short segments (a pocket's island) boxes widened by the
+// reach set aside a tenth of the runs the line test sets aside anyway, and
+// beside long lines (a coarse polygon's offset) the line test, dearer, sets
+// aside hardly any run the box leaves. Against a run of own segments, after
+// the target capsule beyond the run's line, always tried (kCapsuleLine: the
+// run beyond the capsule's line): beside a pocket's island or a coarse
+// polygon it never sets aside a run the first test leaves, beside a fine
+// ellipse's offsets it halves what is measured. One unit in kProbeEvery (a
+// run of own segments for the first two, an own piece for the third) tries
+// every test on every target run and counts what each sets aside; the others
+// take only the tests that set aside at least a quarter (the box) or an
+// eighth (the others) of what they were tried on. Only how much is measured
+// depends on this: a test left out sets nothing aside.
+class RunTestRates {
+ public:
+  enum Test { kBox, kLine, kCapsuleLine, kTests };
+  static constexpr unsigned kProbeEvery = 16;
+  // Whether the next unit counts (the first one does).
+  bool Probing() { return runs_++ % kProbeEvery == 0; }
+  bool Pays(Test t) const { return hit_[t] >= tried_[t] / (t == kBox ? 4 : 8); }
+  // The answer `apart` of test t, counted when probing.
+  bool Note(bool probing, bool apart, Test t) {
+    if (probing) {
+      ++tried_[t];
+      hit_[t] += apart;
+    }
+    return apart;
+  }
+
+ private:
+  unsigned runs_ = 0;
+  unsigned tried_[kTests] = {}, hit_[kTests] = {};
+};
 
 // Each own piece's segments and each target piece's, measured once, in runs
 // whose boxes and capsules set aside at once what lies out of reach: a run
@@ -752,7 +793,10 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
     }
     blocks.push_back(b);
   }
+  RunTestRates rates, runRates;
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
+    const bool probingRun = runRates.Probing();
+    const bool useCapsuleLine = probingRun || runRates.Pays(RunTestRates::kCapsuleLine);
     const Box ob = ItemBox(o);
     LiveTargets(targets, blocks, ob, res.best, reset, &live);
     ownSegs.Clear();
@@ -778,14 +822,18 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         // A target run (or list) whose capsule lies beyond the line of this
         // run's chord, or this run beyond the line of its capsule (as in
         // segment_bounds::ChordLinesApart), the run's line measured once and
-        // the lengths of both chords kept with their runs.
+        // the lengths of both chords kept with their runs. The second side is
+        // left out where it has stopped paying (see RunTestRates).
         const Chord* runChord = run ? &run->chord : nullptr;
         const OwnLine runLine(run ? run->chord : Chord{}, run ? run->len : 0.0, run != nullptr,
                               res.best);
         auto chordApart = [&](const Chord& u, const RunCapsule& v) {
-          return runLine.lined &&
-                 (runLine.Beyond(v.chord) ||
-                  segment_bounds::ChordLine(v.chord, v.len, runLine.reach).Beyond(u));
+          if (!runLine.lined) return false;
+          if (runLine.Beyond(v.chord)) return true;
+          return useCapsuleLine &&
+                 runRates.Note(probingRun,
+                               segment_bounds::ChordLine(v.chord, v.len, runLine.reach).Beyond(u),
+                               RunTestRates::kCapsuleLine);
         };
         if (!gathered.Reaches(list, runBox, runChord, apart, chordApart)) return true;
         if (!measuring && (status = ProgressStep(959, 3, sweep, nOwn, 0))) return false;
@@ -794,27 +842,32 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         // No target run within reach (a third of the runs beside a source):
         // no segment of this run is looked at, with its line, one by one.
         if (near.empty() && !(res.best < limit)) return true;
+        const bool probing = rates.Probing();
+        const bool useBox = rates.Pays(RunTestRates::kBox);
+        const bool useLine = rates.Pays(RunTestRates::kLine);
         for (size_t i = first; i < end; ++i) {
           const MeasuredSeg& ma = ownSegs.At(i);
-          const Chord* chord = ma.chorded ? &ma.chord : nullptr;
           const OwnLine line(ma.chord, ma.chorded, res.best);
-          auto segApart = [&](const RunBox& u, const RunBox& v) {
-            return RunBoxesApart(u, v, line.reach);
+          // A target run is set aside when its box lies out of reach of this
+          // segment's, or its capsule beyond the line of this chord, or off
+          // past an end of it and far enough along: beside a curving offset
+          // the source runs further along come within the reach of the line,
+          // not of the chord, and a run of own segments has several of them
+          // near (the other way round, this short chord beyond the line of a
+          // run beside it, hardly ever holds where these do not). Each test
+          // is left out where it has stopped paying (see RunTestRates): a
+          // test left out sets nothing aside, so that what it would have set
+          // aside is measured, pair by pair, with the same answer.
+          auto away = [&](const RunBox& v, const RunCapsule* c) {
+            if ((probing || useBox) &&
+                rates.Note(probing, RunBoxesApart(ma.box, v, line.reach), RunTestRates::kBox))
+              return true;
+            return c && line.lined && (probing || useLine) &&
+                   rates.Note(probing, line.line.FarFrom(c->chord), RunTestRates::kLine);
           };
-          // A target run is set aside when its capsule lies beyond the line
-          // of this chord, or off past an end of it and far enough along:
-          // beside a curving offset the source runs further along come within
-          // the reach of the line, not of the chord, and a run of own
-          // segments has several of them near (the other way round, this
-          // short chord beyond the line of a run beside it, hardly ever
-          // holds where these do not).
-          auto segChordApart = [&](const Chord&, const RunCapsule& v) {
-            return line.lined && line.line.FarFrom(v.chord);
-          };
-          gathered.ForNear(near, ma.box, chord, segApart, segChordApart,
-                           [&](const MeasuredSeg& mb) {
-                             return MeasurePair(ma, line, mb, limit, g, res);
-                           });
+          gathered.ForNearRuns(near, away, [&](const MeasuredSeg& mb) {
+            return MeasurePair(ma, line, mb, limit, g, res);
+          });
           if (res.best < limit) return false;
         }
         return true;

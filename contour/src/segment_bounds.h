@@ -77,7 +77,7 @@ struct ChordLine {
   ChordLine(const Chord& p, double len, double reach)
       : ax(p.ax), ay(p.ay), ux(p.bx - p.ax), uy(p.by - p.ay), len(len), reach(reach),
         sag(p.sag), reachSag(reach + p.sag) {}
-  bool Beyond(const Chord& q) const {
+  __attribute__((always_inline)) bool Beyond(const Chord& q) const {
     double s1, s2;
     return BeyondTaking(q, &s1, &s2);
   }
