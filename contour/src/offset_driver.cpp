@@ -2,6 +2,7 @@
 // caller's contours, working copies, the layer loop and the passes.
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -193,9 +194,11 @@ int ReferencePieces(const BCnt* list, PieceGroup** out) {
 // follows the contours already reversed, so that a failure can turn back
 // exactly those. `updatedUnder` is set where every contour kept was last
 // updated, with success, under those tolerances; it is left unset where any
-// was only measured or its update failed.
+// was only measured or its update failed. `notes`, where given, takes each
+// updated contour as it stands before it is turned.
 int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count,
-                          std::optional<EngineTolerances>* updatedUnder) {
+                          std::optional<EngineTolerances>* updatedUnder,
+                          OffsetIISourceNotes* notes) {
   auto& S = gOffsetII;
   updatedUnder->reset();
   bool allUpdated = true;
@@ -234,10 +237,17 @@ int PrepareSourceContours(BCnt** contours, BCnt*& reversedUntil, long* count,
           e->id = static_cast<int>(++*count);
           e->z = 1.0;
         }
+        bool chorded = false;
         if (S.cleanupMode != 2 && S.distanceMode == 2) {
-          for (BCntElement* e = c->first->next; e; e = e->next)
-            if (e->arcDir && ArcToChords(e->prev, e, S.accuracy)) return kOffsetFailed;
+          for (BCntElement* e = c->first->next; e; e = e->next) {
+            if (!e->arcDir) continue;
+            chorded = true;
+            if (ArcToChords(e->prev, e, S.accuracy)) return kOffsetFailed;
+          }
         }
+        // As updated, for the end of the run; chords are not measured, so a
+        // source given them is measured when it is turned back.
+        if (notes && !chorded) notes->Note(c);
         c->last = c->first;
         ReverseElements(&c->first);
         {
@@ -372,10 +382,11 @@ int OffsetInPasses(double distance, double step, BCnt** result) {
   return 0;
 }
 
-// Step 3: the result (and, unless kept reversed, the source) turned back to
-// the caller's direction, measured at the run's accuracy; degenerate
-// contours are dropped.
-void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
+// Step 3: the result turned back to the caller's direction, measured at the
+// run's accuracy (degenerate contours are dropped), and, unless kept
+// reversed, the source handed back as `sources` noted it.
+void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result,
+                        const OffsetIISourceNotes& sources) {
   auto& S = gOffsetII;
   // Where a result stood when BuildWorking updated it, under the tolerances
   // in force now, its turn only measures it, and it stands so turned: its
@@ -399,7 +410,7 @@ void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
       const StoodUnder* since = stoodSince(c);
       turned.push_back(ReverseContour(c, since, keptAfter(since)) ? since : nullptr);
     }
-    for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
+    sources.TurnBack(*contours, nullptr);
   }
   // Turned back, each result was updated under the tolerances before these.
   const EngineTolerances reversedUnder = T();
@@ -424,6 +435,58 @@ void FinishOffsetResult(int keepReversed, BCnt** contours, BCnt** result) {
 }
 
 }  // namespace
+
+void OffsetIISourceNotes::Note(BCnt* c) {
+  try {
+    Noted& n = notes_.emplace_back();
+    n.contour = nullptr;
+    n.head = *c;
+    std::size_t count = 0;
+    for (const BCntElement* e = c->first; e; e = e->next) ++count;
+    n.elements.reserve(count);
+    for (const BCntElement* e = c->first; e; e = e->next) n.elements.push_back(*e);
+    n.contour = c;
+  } catch (const std::bad_alloc&) {
+    if (!notes_.empty() && !notes_.back().contour) notes_.pop_back();
+  }
+}
+
+bool OffsetIISourceNotes::StillTurned(const BCnt* c, const Noted& n) const {
+  // Each noted element's address is its predecessor's `next` as noted.
+  const BCntElement* e = c->first;
+  for (std::size_t i = n.elements.size(); i-- > 0; e = e->next) {
+    const BCntElement* at = i > 0 ? n.elements[i - 1].next : n.head.first;
+    if (!e || e != at) return false;
+  }
+  return e == nullptr;
+}
+
+void OffsetIISourceNotes::TurnBack(BCnt* list, const BCnt* until) const {
+  std::size_t k = 0;
+  for (BCnt* c = list; c && c != until; c = c->next) {
+    // The notes follow the list, which only loses contours during the run.
+    const Noted* n = nullptr;
+    for (std::size_t j = k; j < notes_.size(); ++j)
+      if (notes_[j].contour == c) {
+        n = &notes_[j];
+        k = j + 1;
+        break;
+      }
+    if (!n || !StillTurned(c, *n)) {
+      ReverseContour(c);
+      continue;
+    }
+    BCnt* next = c->next;
+    *c = n->head;
+    c->next = next;
+    BCntElement* e = c->first;
+    for (const BCntElement& was : n->elements) {
+      BCntElement* following = was.next;  // as noted: the element after `e`
+      *e = was;
+      e = following;
+    }
+  }
+}
 
 int OffsetIIDecodeMode(int mode, int* cleanupMode, int* distanceMode, int* layerMode,
                        int* message) {
@@ -529,12 +592,14 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
   // The contours before this one have been reversed for the run (all of
   // them once it is null).
   BCnt* reversedUntil = *contours;
+  // Each source as prepared, noted as it is turned round.
+  OffsetIISourceNotes sources;
   // On failure the caller's contours are turned back unless kept reversed.
   auto fail = [&](int status) {
     FreeBCntList(result);
     if (!keepReversed) {
       SetEngineTolerances(kEngineEps, 5 * kEngineEps);
-      for (BCnt* c = *contours; c && c != reversedUntil; c = c->next) ReverseContour(c);
+      sources.TurnBack(*contours, reversedUntil);
     }
     return status;
   };
@@ -544,7 +609,8 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
   // working list's update only tests that it stands under these, as for a
   // later layer: it is measured again only where it does not.
   std::optional<EngineTolerances> sourcesUpdated;
-  if (int r = PrepareSourceContours(contours, reversedUntil, &count, &sourcesUpdated))
+  if (int r = PrepareSourceContours(contours, reversedUntil, &count, &sourcesUpdated,
+                                    keepReversed ? nullptr : &sources))
     return fail(r);
   if (BuildWorking(contours, S.cleanupMode != 2, sourcesUpdated ? &*sourcesUpdated : nullptr))
     return fail(kOffsetFailed);
@@ -565,6 +631,6 @@ int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFla
     if (int r = OffsetInPasses(distance, step, result)) return fail(r);
   }
 
-  FinishOffsetResult(keepReversed, contours, result);
+  FinishOffsetResult(keepReversed, contours, result, sources);
   return kOffsetDone;
 }

@@ -425,6 +425,31 @@ void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
                             double* sourcePos, double* distance, double* sourceX = nullptr,
                             double* sourceY = nullptr, const BCntElement* hint = nullptr);
 
+// The caller's contours as the run prepared them, each noted just before the
+// run turns it round, so that the end of the run hands it back as it was in
+// every field of every element (turning it twice would leave the last element
+// marked as a start and arc data on lines), and without measuring it again.
+class OffsetIISourceNotes {
+ public:
+  // Notes `c`, just updated and measured; short of memory it goes unnoted.
+  void Note(BCnt* c);
+  // Turns the contours of `list` before `until` (all of them where null)
+  // back: one whose chain still holds the very elements noted, in the turned
+  // order, gets the noted contour back; any other is turned and updated
+  // under the tolerances in force (the run's updates of its sources may drop
+  // points). The list may have lost contours since they were noted.
+  void TurnBack(BCnt* list, const BCnt* until) const;
+
+ private:
+  struct Noted {
+    BCnt* contour;
+    BCnt head;
+    std::vector<BCntElement> elements;  // first to last
+  };
+  bool StillTurned(const BCnt* c, const Noted& n) const;
+  std::vector<Noted> notes_;
+};
+
 // Layer steps of the driver.
 int OffsetIILayer(int layerNumber);
 BCnt* OffsetIIPromoteLayer();

@@ -2554,3 +2554,203 @@ TEST(MapPieceSpanToSources, AnswersAsEachEndAlone) {
   }
   FreeBCnt(piece);
 }
+
+namespace {
+
+// Every word of two contours alike, bit for bit, but the addresses the
+// elements link to (their order is compared instead).
+template <class V>
+bool SameBits(const V& a, const V& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+void ExpectContourWordsAlike(const BCnt* a, const BCnt* b) {
+  EXPECT_TRUE(SameBits(a->id, b->id) && SameBits(a->closed, b->closed) &&
+              SameBits(a->owner, b->owner) && SameBits(a->tag, b->tag) &&
+              SameBits(a->xmin, b->xmin) && SameBits(a->xmax, b->xmax) &&
+              SameBits(a->ymin, b->ymin) && SameBits(a->ymax, b->ymax) &&
+              SameBits(a->source, b->source) && SameBits(a->value1, b->value1) &&
+              SameBits(a->value2, b->value2) && SameBits(a->sourceLink1, b->sourceLink1) &&
+              SameBits(a->sourceLink2, b->sourceLink2));
+  const BCntElement *p = a->first, *q = b->first;
+  for (int k = 0; p || q; p = p->next, q = q->next, ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(p && q);
+    EXPECT_TRUE(SameBits(p->x, q->x) && SameBits(p->y, q->y));
+    EXPECT_TRUE(SameBits(p->cumLength, q->cumLength));
+    EXPECT_TRUE(SameBits(p->id, q->id) && SameBits(p->z, q->z));
+    EXPECT_EQ(p->kind, q->kind);
+    EXPECT_EQ(p->arcDir, q->arcDir);
+    EXPECT_TRUE(SameBits(p->cx, q->cx) && SameBits(p->cy, q->cy) &&
+                SameBits(p->radius, q->radius));
+    EXPECT_TRUE(SameBits(p->pointFlag, q->pointFlag) && SameBits(p->codeIn, q->codeIn) &&
+                SameBits(p->codeOut, q->codeOut));
+    EXPECT_TRUE(SameBits(p->param, q->param) && SameBits(p->paramIn, q->paramIn) &&
+                SameBits(p->paramOut, q->paramOut));
+    EXPECT_TRUE(SameBits(p->linkIn, q->linkIn) && SameBits(p->linkOut, q->linkOut) &&
+                SameBits(p->pointLink, q->pointLink) && SameBits(p->segLink1, q->segLink1) &&
+                SameBits(p->segLink2, q->segLink2));
+    EXPECT_EQ(p->prev == nullptr, q->prev == nullptr);
+    if (p->next) {
+      EXPECT_EQ(p->next->prev, p);
+    }
+  }
+  EXPECT_TRUE(a->last && !a->last->next);
+  EXPECT_EQ(a->last == a->first, b->last == b->first);
+}
+void ExpectEveryWordAlike(const BCnt* a, const BCnt* b) {
+  for (int i = 0; a || b; a = a->next, b = b->next, ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(a && b);
+    ExpectContourWordsAlike(a, b);
+  }
+}
+
+// `list` as the run's preparation leaves it: updated under the run's
+// tolerances, its elements numbered through the list, heights 1. For the
+// cases below the preparation then changes nothing more.
+BCnt* Prepared(BCnt* list, double accuracy) {
+  EngineToleranceScope run(accuracy, 3 * accuracy);
+  int id = 0;
+  for (BCnt* c = list; c; c = c->next) {
+    EXPECT_EQ(UpdateBCnt(c), 0);
+    for (BCntElement* e = c->first; e; e = e->next) {
+      e->id = ++id;
+      e->z = 1.0;
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+// The caller's contours, as prepared, come back from the run as they were in
+// every word of every element: lines and arcs, either way round, an island,
+// each clean-up mode, layers, a rising distance, a run that makes nothing
+// and one that fails in a later layer. (Turning a contour round twice
+// leaves its last element marked as a start and arc data on lines.)
+TEST_F(OffsetTest, SourcesComeBackAsPreparedInEveryWord) {
+  using Make = BCnt* (*)();
+  struct Case {
+    Make make;
+    int mode;
+    double distance;
+    int extra;
+    int status;
+  };
+  const Make notched = [] {
+    return MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3),
+                                        L(8, 10), L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)}));
+  };
+  const Make notchedBack = [] {
+    return MakeContour(MakeChain(0, 0, {L(0, 7), A(3, 10, 3, 7, -1), L(8, 10), L(10, 3),
+                                        L(12, 10), L(20, 10), A(20, 0, 20, 5, -1), L(0, 0)}));
+  };
+  const Make island = [] {
+    BCnt* outer = MakeRect(0, 0, 40, 40, true);
+    outer->next = MakeCircle(20, 20, 5, -1);
+    return outer;
+  };
+  const Case cases[] = {
+      {[] { return MakeRect(0, 0, 10, 10, true); }, 1, 1.0, 0, kOffsetDone},
+      {[] { return MakeRect(0, 0, 10, 10, false); }, 1, 1.0, 4, kOffsetDone},
+      {notched, 1, 1.0, 0, kOffsetDone},
+      {notched, 1, 1.0, 4, kOffsetDone},
+      {notchedBack, 1, 1.0, 2, kOffsetDone},
+      {[] { return MakeCircle(0, 0, 10, 1); }, 1, 1.0, 4, kOffsetDone},
+      {[] { return MakeCircle(0, 0, 10, -1); }, 1, 1.0, 0, kOffsetDone},
+      {island, 1, 1.0, 4, kOffsetDone},
+      {island, 0, 1.0, 0, kOffsetDone},
+      {notched, 2, 1.0, 0, kOffsetDone},
+      {[] { return MakeRect(0, 0, 10, 10, true); }, 21, 1.0, 0, kOffsetDone},
+      {[] { return MakeRect(0, 0, 10, 10, true); }, 1, 20.0, 0, kOffsetNoResult},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    BCnt* given = Prepared(c.make(), 1e-6);
+    source_ = Prepared(c.make(), 1e-6);
+    EXPECT_EQ(Run(c.mode, c.distance, 1.0, c.extra, kPi - 0.001, 0.0), c.status);
+    ExpectEveryWordAlike(source_, given);
+    FreeBCntList(&given);
+    FreeBCntList(&source_);
+    FreeBCntList(&result_);
+  }
+  // Esc on the third layer: the run fails after every source was turned.
+  static int calls;
+  ContourHostHooks hooks{};
+  hooks.escHit = [] { return ++calls >= 3 ? 1 : 0; };
+  SetContourHostHooks(&hooks);
+  calls = 0;
+  BCnt* given = Prepared(island(), 1e-6);
+  source_ = Prepared(island(), 1e-6);
+  const int st = Run(1, 1.0, 1.0, 4, kPi - 0.001, 0.0);
+  EXPECT_TRUE(st == kOffsetCancelled || st == kOffsetFailed) << st;
+  ExpectEveryWordAlike(source_, given);
+  FreeBCntList(&given);
+}
+
+// A noted contour comes back as noted only while its chain holds the very
+// elements noted, turned: one that lost an element is turned back and
+// updated, as is one never noted; a contour gone from the list costs the
+// others nothing.
+TEST_F(OffsetTest, SourceNotesHandBackOnlyTheChainNoted) {
+  SetEngineTolerances(kEngineEps, 5 * kEngineEps);
+  const auto make = [] {
+    BCnt* a = MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10),
+                                           L(10, 3), L(8, 10), L(0, 10), L(0, 0)}));
+    a->next = MakeRect(30, 0, 40, 10, true);
+    a->next->next = MakeRect(50, 0, 60, 10, false);
+    for (BCnt* c = a; c; c = c->next) EXPECT_EQ(UpdateBCnt(c), 0);
+    return a;
+  };
+  // The run's turn, and the turn back of a contour without a note.
+  const auto turn = [](BCnt* c) {
+    c->last = c->first;
+    ReverseElements(&c->first);
+    EXPECT_EQ(UpdateBCnt(c), 0);
+  };
+  const auto dropFirst = [](BCnt** list) {
+    BCnt* gone = *list;
+    *list = gone->next;
+    gone->next = nullptr;
+    FreeBCnt(gone);
+  };
+  const auto nth = [](BCnt* list, int i) {
+    while (i-- > 0) list = list->next;
+    return list;
+  };
+  for (int lost = 0; lost < 3; ++lost) {
+    SCOPED_TRACE(lost);
+    source_ = make();
+    BCnt* turned = make();  // turned alike, then turned back without notes
+    BCnt* made = make();    // as noted
+    OffsetIISourceNotes notes;
+    for (BCnt* c = source_; c; c = c->next) {
+      if (c != source_->next) notes.Note(c);  // the second goes unnoted
+      turn(c);
+    }
+    for (BCnt* c = turned; c; c = c->next) turn(c);
+    if (lost == 1) {  // the run's update dropped a point of the first
+      for (BCnt* c : {source_, turned})
+        DropElementsBetween(c->first->next, c->first->next->next->next);
+    }
+    if (lost == 2) {  // the first left the list
+      for (BCnt** l : {&source_, &turned, &made}) dropFirst(l);
+    }
+    notes.TurnBack(source_, nullptr);
+    const int unnoted = lost == 2 ? 0 : 1;
+    for (int i = 0; i < CountContours(made); ++i) {
+      SCOPED_TRACE(i);
+      BCnt* want = nth(made, i);
+      if (i == unnoted || (lost == 1 && i == 0)) {
+        want = nth(turned, i);
+        turn(want);
+      }
+      ExpectContourWordsAlike(nth(source_, i), want);
+    }
+    EXPECT_EQ(CountContours(source_), CountContours(made));
+    FreeBCntList(&turned);
+    FreeBCntList(&made);
+    FreeBCntList(&source_);
+  }
+}
