@@ -71,30 +71,54 @@ struct Splits {
 
 // Positions on an arc piece element are measured in its recorded length;
 // its geometric sweep can differ slightly, so both directions are scaled.
-double ArcScale(const BCntElement* p) {
-  const BCntElement* A = p->prev;
-  const double Lp = p->cumLength - A->cumLength;
-  const double G = ArcLengthBetween(A->x, A->y, p->x, p->y, p);
-  return G > T().tolAccuracy && Lp > 0 ? G / Lp : 1.0;
-}
-// The scale of one arc piece element, measured when first asked for: a band
-// test reads it for every point it places on the arc.
+// The scale of one arc piece element is measured when first asked for: a
+// band test reads it for every point it places on the arc.
 class ArcScaleOf {
  public:
   explicit ArcScaleOf(const BCntElement* p) : p_(p) {}
   const BCntElement* element() const { return p_; }
   double operator()() {
-    if (!known_) {
-      value_ = ArcScale(p_);
-      known_ = true;
-    }
+    Take();
     return value_;
+  }
+  // Whether ArcPosition places (x, y) at or past the arc's end, where no
+  // stretch (its ends within [0, Lp]) takes it, so the point need not be
+  // placed. It holds for a point farther from the arc's start than the
+  // arc's end, on a minor arc whose scale is its measured length over the
+  // recorded one: the length CircleArcLengthOfChord gives grows with the
+  // chord (the arc sine's is at most the half turn, the major side's at
+  // least it), so the point's is at least the arc's own G, and the position
+  // G / (G / Lp) lies within a few units in the last place of Lp, far closer
+  // than the accuracy every stretch keeps from its end. The chords are
+  // compared by their squares with a margin far above any rounding; a NaN
+  // fails the test.
+  bool PastEnd(double x, double y) {
+    Take();
+    if (!pastEndHolds_) return false;
+    const BCntElement* A = p_->prev;
+    const double dx = x - A->x, dy = y - A->y;
+    return dx * dx + dy * dy > endReachSquared_;
   }
 
  private:
+  void Take() {
+    if (known_) return;
+    known_ = true;
+    const BCntElement* A = p_->prev;
+    const double Lp = p_->cumLength - A->cumLength;
+    const double G = ArcLengthBetween(A->x, A->y, p_->x, p_->y, p_);
+    const bool measured = G > T().tolAccuracy && Lp > 0;
+    value_ = measured ? G / Lp : 1.0;
+    // Minor: the centre on the side of the chord the arc turns to.
+    const double dx = p_->x - A->x, dy = p_->y - A->y;
+    pastEndHolds_ = measured && Cross(dx, dy, p_->cx - A->x, p_->cy - A->y) * p_->arcDir > 0 &&
+                    Lp < 1e12 * T().tolAccuracy;
+    endReachSquared_ = (dx * dx + dy * dy) * (1 + 1e-9);
+  }
+
   const BCntElement* p_;
-  double value_ = 1.0;
-  bool known_ = false;
+  double value_ = 1.0, endReachSquared_ = 0;
+  bool known_ = false, pastEndHolds_ = false;
 };
 
 double ArcPosition(ArcScaleOf& scale, double x, double y) {
@@ -173,6 +197,7 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
   const int sy = by > ay ? -1 : 1;
   const int sx = bx < ax ? -1 : 1;
   const double L = s.L, hA = s.hA, hB = s.hB;
+  const bool placesFar = Lp < 1e9 * ta;
   out->n = 0;
   for (int k = 0; k < in.n; ++k) {
     const double t0 = in.t[k][0], t1 = in.t[k][1];
@@ -193,7 +218,16 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
     Splits pts;
     if (s.Inside(x0, y0, ta)) pts.Add(t0, -1);
     if (s.Inside(x1, y1, -ta)) pts.Add(t1, +1);
+    // A point on the stretch's line farther from its start than the stretch
+    // is long lies at t0 - d or at t0 + d past t1 (CrossingPosition), so no
+    // crossing is taken there and it need not be placed. The squares carry
+    // a margin far above any rounding, and the sum t0 + d lies within a few
+    // units in the last place of Lp, far closer than the accuracy the
+    // stretch's end keeps; a NaN fails the test.
+    const double stretchSquared = (t1 - t0) * (t1 - t0) * (1 + 1e-9);
     auto add = [&](double x, double y, int mark) {
+      const double dx = x - x0, dy = y - y0;
+      if (placesFar && dx * dx + dy * dy > stretchSquared) return;
       double t = CrossingPosition(t0, x0, y0, x1, y1, x, y);
       if (WithinStretch(t, t0, t1)) pts.Add(t, mark);
     };
@@ -282,6 +316,7 @@ void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Str
     auto add = [&](double fx, double fy) {
       double x, y;
       s.f.From(fx, fy, &x, &y);
+      if (scale.PastEnd(x, y)) return;
       double t = ArcPosition(scale, x, y);
       if (WithinStretch(t, t0, t1)) pts.Add(t, 0);
     };
@@ -410,9 +445,11 @@ int ArcLineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buff
       if (b - a < tf) continue;
       double mx, my;
       f.From(0.5 * (a + b), 0, &mx, &my);
-      bool in = SegmentCircleTest(o.e1x, o.e1y, o.arc.x, o.arc.y, S->arcDir, rho, S->cx, S->cy,
-                                  mx, my) &&
-                Dist(mx, my, S->cx, S->cy) < rho + ta;
+      // The distance goes first: most midpoints lie beyond the circle,
+      // and the test of the arc's side takes two roots more.
+      bool in = Dist(mx, my, S->cx, S->cy) < rho + ta &&
+                SegmentCircleTest(o.e1x, o.e1y, o.arc.x, o.arc.y, S->arcDir, rho, S->cx, S->cy,
+                                  mx, my);
       (in ? inside : outside)->Add(a, b);
     }
   };

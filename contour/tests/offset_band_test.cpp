@@ -78,6 +78,9 @@ TEST_F(BandTest, StraightSourceStraightPiece) {
       {"enters by the end perpendicular, leaves by the parallel", {-1, 0}, {3, 2},
        {{0, 0.25 * std::sqrt(20.0)}, {0.5 * std::sqrt(20.0), std::sqrt(20.0)}}},
       {"crosses the strip", {5, -3}, {5, 3}, {{0, 3 - kD}, {3 + kD, 6}}},
+      // The second stage meets the far line inside the stretch the first
+      // kept, farther from the piece's start than that stretch is long.
+      {"crosses the strip from afar", {5, -9}, {5, 3}, {{0, 9 - kD}, {9 + kD, 12}}},
       {"passes beside the strip's end", {11, -3}, {11, 3}, {{0, 6}}},
   };
   for (const Case& c : cases) {
@@ -193,6 +196,23 @@ TEST_F(BandTest, StraightSourceArcPiece) {
   // The same half circle beyond the end stays.
   piece_ = MakeChain(10, -0.5, {A(10, 0.5, 10, 0, 1)});
   ExpectKept({{0, kPi / 2}}, 1e-3);
+}
+
+// The crossings of an arc piece with the band's lines are placed along the
+// arc unless they lie farther from its start than its end does, on a minor
+// arc: the minor arc of radius 2 from -60 to 60 degrees meets the strip's
+// lines at -30 and 30 degrees, the second 2.83 from its start (the chord
+// 3.46); the arc of three quarters from -90 to 180 degrees meets them at
+// -30, 30 and 150 degrees, the last two 3.46 from its start, farther than
+// its end (2.83) yet on it.
+TEST_F(BandTest, StraightSourceArcPieceCrossingsFarAlongTheArc) {
+  source_ = MakeChain(0, 0, {L(10, 0)});
+  const double h = std::sqrt(3.0);
+  piece_ = MakeChain(6, -h, {A(6, h, 5, 0, 1)});
+  ExpectKept({{0, kPi / 3}, {kPi, 4 * kPi / 3}}, 1e-3);
+  FreeBCntElements(&piece_);
+  piece_ = MakeChain(5, -2, {A(3, 0, 5, 0, 1)});
+  ExpectKept({{0, 2 * kPi / 3}, {4 * kPi / 3, 8 * kPi / 3}}, 1e-3);
 }
 
 // A piece arc that comes in through the outer offset arc near one end of a
