@@ -93,11 +93,18 @@ class ArcScaleOf {
   // compared by their squares with a margin far above any rounding; a NaN
   // fails the test.
   bool PastEnd(double x, double y) {
-    Take();
-    if (!pastEndHolds_) return false;
+    if (!MinorMeasured()) return false;
     const BCntElement* A = p_->prev;
     const double dx = x - A->x, dy = y - A->y;
     return dx * dx + dy * dy > endReachSquared_;
+  }
+  // Whether the arc is minor and its scale its measured length over the
+  // recorded one (and the recorded length not beyond a trillion times the
+  // accuracy): a position in [0, Lp] then lies on the arc, and a point of
+  // its circle off the arc at or past its end.
+  bool MinorMeasured() {
+    Take();
+    return pastEndHolds_;
   }
 
  private:
@@ -285,6 +292,34 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
   }
 }
 
+// Where a minor arc piece element, its scale measured, lies against an
+// untilted half band: 1 wholly inside it and clear of its three lines (the
+// end perpendiculars x = 0 and x = L and the parallel y = 0) by more than
+// the accuracy, -1 wholly outside it (Inside false) by more than the
+// accuracy, 0 when neither is sure. An arc through none of its circle's
+// axis points lies within the box of its ends, whose extents along the
+// frame's axes follow from its centre's and its half width and height;
+// margins far above every rounding of the frame's coordinates and of the
+// arc's points cover the points the stage places. Every crossing of the
+// circle with a line then lies off the arc, at or past its end
+// (ArcScaleOf::MinorMeasured), so none splits a stretch, and every
+// stretch's midpoint lies on the arc: inside, or outside, as the arc does.
+int ArcLiesWhollyBeside(const LineSide& s, ArcScaleOf& scale) {
+  const BCntElement* p = scale.element();
+  const BCntElement* A = p->prev;
+  if (!scale.MinorMeasured() || !NoAxisPointWithin(A->x, A->y, p->x, p->y, p)) return 0;
+  const double ta = T().tolAccuracy, L = s.L;
+  const double w = 0.5 * std::fabs(p->x - A->x), h = 0.5 * std::fabs(p->y - A->y);
+  const double ux = std::fabs(s.f.ux), uy = std::fabs(s.f.uy);
+  const double wx = ux * w + uy * h, wy = uy * w + ux * h;  // half extents along x, y
+  double x, y;
+  s.f.To(0.5 * (A->x + p->x), 0.5 * (A->y + p->y), &x, &y);
+  const double m = ta + 1e-9 * (1 + std::fabs(x) + std::fabs(y) + L + wx + wy);
+  if (x - wx > m && x + wx < L - m && y - wy > m) return 1;
+  if (y + wy < -ta - m || x + wx < -ta - m || x - wx > L + ta + m) return -1;
+  return 0;
+}
+
 // One stage of the straight-source band over an arc piece element.
 void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Stretches* out) {
   const BCntElement* p = scale.element();
@@ -292,6 +327,8 @@ void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Str
   const double r = p->radius, L = s.L, hA = s.hA, hB = s.hB;
   double cx, cy;
   s.f.To(p->cx, p->cy, &cx, &cy);
+  // Taken when a stretch first asks (2 until then).
+  int arcLies = s.tilted ? 0 : 2;
   out->n = 0;
   for (int k = 0; k < in.n; ++k) {
     const double t0 = in.t[k][0], t1 = in.t[k][1];
@@ -308,6 +345,15 @@ void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Str
               (cy - r > hB - ta && cx - r > -ta);
     if (whole) {
       out->Add(t0, t1);
+      continue;
+    }
+    // The arc wholly within the half band, clear of its lines: no crossing
+    // splits the stretch, whose midpoint lies inside; wholly beyond it:
+    // every midpoint lies outside.
+    if (arcLies == 2) arcLies = ArcLiesWhollyBeside(s, scale);
+    if (arcLies < 0) continue;
+    if (arcLies > 0) {
+      if (t1 - t0 >= tf) out->Add(t0, t1);
       continue;
     }
     Splits pts;

@@ -198,6 +198,46 @@ TEST_F(BandTest, StraightSourceArcPiece) {
   ExpectKept({{0, kPi / 2}}, 1e-3);
 }
 
+// A short arc of a large circle (the circle reaching beyond the strip, so
+// not taken whole) lying wholly inside the strip goes whole, one wholly
+// beyond it stays whole, and one across the strip's edge loses the part
+// inside: the arcs from 60 to 80 degrees about (5, -2.7) of radius 3, about
+// (5, -1.5) of radius 3.3, and of radius 2.8, which meets y = d 0.158 along.
+TEST_F(BandTest, StraightSourceShortArcPieceInsideBesideOrAcross) {
+  source_ = MakeChain(0, 0, {L(10, 0)});
+  struct Case {
+    const char* what;
+    double cy, r;
+    Spans kept;
+  } cases[] = {
+      {"inside", -2.7, 3, {}},
+      {"beside", -1.5, 3.3, {{0, 3.3 * kPi / 9}}},
+      {"across", -1.5, 2.8, {{0.15806746085049841, 2.8 * kPi / 9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double a = kPi / 3, b = 4 * kPi / 9;
+    piece_ = MakeChain(5 + c.r * std::cos(a), c.cy + c.r * std::sin(a),
+                       {A(5 + c.r * std::cos(b), c.cy + c.r * std::sin(b), 5, c.cy, 1)});
+    ExpectKept(c.kept, 1e-4);
+    FreeBCntElements(&piece_);
+  }
+  // The last one mirrored and run the other way, from -80 to -60 degrees
+  // about (5, 1.5): it comes in across the other edge 0.158 before its end,
+  // and the part the first side keeps lies wholly inside the second.
+  const double a = -4 * kPi / 9, b = -kPi / 3, r = 2.8, length = r * kPi / 9;
+  piece_ = MakeChain(5 + r * std::cos(a), 1.5 + r * std::sin(a),
+                     {A(5 + r * std::cos(b), 1.5 + r * std::sin(b), 5, 1.5, 1)});
+  ExpectKept({{0, length - 0.15806746085049841}}, 1e-4);
+  FreeBCntElements(&piece_);
+  // An arc over the top of its circle, from 70 to 110 degrees about
+  // (5, -1.9) of radius 3: its ends lie inside the strip, its top beyond.
+  const double c = 7 * kPi / 18, d = 11 * kPi / 18;
+  piece_ = MakeChain(5 + 3 * std::cos(c), -1.9 + 3 * std::sin(c),
+                     {A(5 + 3 * std::cos(d), -1.9 + 3 * std::sin(d), 5, -1.9, 1)});
+  ExpectKept({{0.2704329251779338, 1.8239621772152619}}, 1e-4);
+}
+
 // The crossings of an arc piece with the band's lines are placed along the
 // arc unless they lie farther from its start than its end does, on a minor
 // arc: the minor arc of radius 2 from -60 to 60 degrees meets the strip's
