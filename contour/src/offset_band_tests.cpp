@@ -87,7 +87,9 @@ class ArcScaleOf {
   // arc's end, on a minor arc whose scale is its measured length over the
   // recorded one: the length CircleArcLengthOfChord gives grows with the
   // chord (the arc sine's is at most the half turn, the major side's at
-  // least it), so the point's is at least the arc's own G, and the position
+  // least it; the arc's chord, its length G above the accuracy, takes none
+  // of the short-chord answers, nor does a longer one), so the point's is at
+  // least the arc's own G, and the position
   // G / (G / Lp) lies within a few units in the last place of Lp, far closer
   // than the accuracy every stretch keeps from its end. The chords are
   // compared by their squares with a margin far above any rounding; a NaN
@@ -301,7 +303,8 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
 // frame's axes follow from its centre's and its half width and height;
 // margins far above every rounding of the frame's coordinates and of the
 // arc's points cover the points the stage places. Every crossing of the
-// circle with a line then lies off the arc, at or past its end
+// circle with a line then lies off the arc and more than the accuracy from
+// its start (no short-chord answer), at or past its end
 // (ArcScaleOf::MinorMeasured), so none splits a stretch, and every
 // stretch's midpoint lies on the arc: inside, or outside, as the arc does.
 int ArcLiesWhollyBeside(const LineSide& s, ArcScaleOf& scale) {
