@@ -71,30 +71,63 @@ struct Splits {
 
 // Positions on an arc piece element are measured in its recorded length;
 // its geometric sweep can differ slightly, so both directions are scaled.
-double ArcScale(const BCntElement* p) {
-  const BCntElement* A = p->prev;
-  const double Lp = p->cumLength - A->cumLength;
-  const double G = ArcLengthBetween(A->x, A->y, p->x, p->y, p);
-  return G > T().tolAccuracy && Lp > 0 ? G / Lp : 1.0;
-}
-// The scale of one arc piece element, measured when first asked for: a band
-// test reads it for every point it places on the arc.
+// The scale of one arc piece element is measured when first asked for: a
+// band test reads it for every point it places on the arc.
 class ArcScaleOf {
  public:
   explicit ArcScaleOf(const BCntElement* p) : p_(p) {}
   const BCntElement* element() const { return p_; }
   double operator()() {
-    if (!known_) {
-      value_ = ArcScale(p_);
-      known_ = true;
-    }
+    Take();
     return value_;
+  }
+  // Whether ArcPosition places (x, y) at or past the arc's end, where no
+  // stretch (its ends within [0, Lp]) takes it, so the point need not be
+  // placed. It holds for a point farther from the arc's start than the
+  // arc's end, on a minor arc whose scale is its measured length over the
+  // recorded one: the length CircleArcLengthOfChord gives grows with the
+  // chord (the arc sine's is at most the half turn, the major side's at
+  // least it; the arc's chord, its length G above the accuracy, takes none
+  // of the short-chord answers, nor does a longer one), so the point's is at
+  // least the arc's own G, and the position
+  // G / (G / Lp) lies within a few units in the last place of Lp, far closer
+  // than the accuracy every stretch keeps from its end. The chords are
+  // compared by their squares with a margin far above any rounding; a NaN
+  // fails the test.
+  bool PastEnd(double x, double y) {
+    if (!MinorMeasured()) return false;
+    const BCntElement* A = p_->prev;
+    const double dx = x - A->x, dy = y - A->y;
+    return dx * dx + dy * dy > endReachSquared_;
+  }
+  // Whether the arc is minor and its scale its measured length over the
+  // recorded one (and the recorded length not beyond a trillion times the
+  // accuracy): a position in [0, Lp] then lies on the arc, and a point of
+  // its circle off the arc at or past its end.
+  bool MinorMeasured() {
+    Take();
+    return pastEndHolds_;
   }
 
  private:
+  void Take() {
+    if (known_) return;
+    known_ = true;
+    const BCntElement* A = p_->prev;
+    const double Lp = p_->cumLength - A->cumLength;
+    const double G = ArcLengthBetween(A->x, A->y, p_->x, p_->y, p_);
+    const bool measured = G > T().tolAccuracy && Lp > 0;
+    value_ = measured ? G / Lp : 1.0;
+    // Minor: the centre on the side of the chord the arc turns to.
+    const double dx = p_->x - A->x, dy = p_->y - A->y;
+    pastEndHolds_ = measured && Cross(dx, dy, p_->cx - A->x, p_->cy - A->y) * p_->arcDir > 0 &&
+                    Lp < 1e12 * T().tolAccuracy;
+    endReachSquared_ = (dx * dx + dy * dy) * (1 + 1e-9);
+  }
+
   const BCntElement* p_;
-  double value_ = 1.0;
-  bool known_ = false;
+  double value_ = 1.0, endReachSquared_ = 0;
+  bool known_ = false, pastEndHolds_ = false;
 };
 
 double ArcPosition(ArcScaleOf& scale, double x, double y) {
@@ -173,6 +206,7 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
   const int sy = by > ay ? -1 : 1;
   const int sx = bx < ax ? -1 : 1;
   const double L = s.L, hA = s.hA, hB = s.hB;
+  const bool placesFar = Lp < 1e9 * ta;
   out->n = 0;
   for (int k = 0; k < in.n; ++k) {
     const double t0 = in.t[k][0], t1 = in.t[k][1];
@@ -193,7 +227,16 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
     Splits pts;
     if (s.Inside(x0, y0, ta)) pts.Add(t0, -1);
     if (s.Inside(x1, y1, -ta)) pts.Add(t1, +1);
+    // A point on the stretch's line farther from its start than the stretch
+    // is long lies at t0 - d or at t0 + d past t1 (CrossingPosition), so no
+    // crossing is taken there and it need not be placed. The squares carry
+    // a margin far above any rounding, and the sum t0 + d lies within a few
+    // units in the last place of Lp, far closer than the accuracy the
+    // stretch's end keeps; a NaN fails the test.
+    const double stretchSquared = (t1 - t0) * (t1 - t0) * (1 + 1e-9);
     auto add = [&](double x, double y, int mark) {
+      const double dx = x - x0, dy = y - y0;
+      if (placesFar && dx * dx + dy * dy > stretchSquared) return;
       double t = CrossingPosition(t0, x0, y0, x1, y1, x, y);
       if (WithinStretch(t, t0, t1)) pts.Add(t, mark);
     };
@@ -251,6 +294,35 @@ void LineLineStage(const LineSide& s, const BCntElement* p, const Stretches& in,
   }
 }
 
+// Where a minor arc piece element, its scale measured, lies against an
+// untilted half band: 1 wholly inside it and clear of its three lines (the
+// end perpendiculars x = 0 and x = L and the parallel y = 0) by more than
+// the accuracy, -1 wholly outside it (Inside false) by more than the
+// accuracy, 0 when neither is sure. An arc through none of its circle's
+// axis points lies within the box of its ends, whose extents along the
+// frame's axes follow from its centre's and its half width and height;
+// margins far above every rounding of the frame's coordinates and of the
+// arc's points cover the points the stage places. Every crossing of the
+// circle with a line then lies off the arc and more than the accuracy from
+// its start (no short-chord answer), at or past its end
+// (ArcScaleOf::MinorMeasured), so none splits a stretch, and every
+// stretch's midpoint lies on the arc: inside, or outside, as the arc does.
+int ArcLiesWhollyBeside(const LineSide& s, ArcScaleOf& scale) {
+  const BCntElement* p = scale.element();
+  const BCntElement* A = p->prev;
+  if (!scale.MinorMeasured() || !NoAxisPointWithin(A->x, A->y, p->x, p->y, p)) return 0;
+  const double ta = T().tolAccuracy, L = s.L;
+  const double w = 0.5 * std::fabs(p->x - A->x), h = 0.5 * std::fabs(p->y - A->y);
+  const double ux = std::fabs(s.f.ux), uy = std::fabs(s.f.uy);
+  const double wx = ux * w + uy * h, wy = uy * w + ux * h;  // half extents along x, y
+  double x, y;
+  s.f.To(0.5 * (A->x + p->x), 0.5 * (A->y + p->y), &x, &y);
+  const double m = ta + 1e-9 * (1 + std::fabs(x) + std::fabs(y) + L + wx + wy);
+  if (x - wx > m && x + wx < L - m && y - wy > m) return 1;
+  if (y + wy < -ta - m || x + wx < -ta - m || x - wx > L + ta + m) return -1;
+  return 0;
+}
+
 // One stage of the straight-source band over an arc piece element.
 void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Stretches* out) {
   const BCntElement* p = scale.element();
@@ -258,6 +330,8 @@ void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Str
   const double r = p->radius, L = s.L, hA = s.hA, hB = s.hB;
   double cx, cy;
   s.f.To(p->cx, p->cy, &cx, &cy);
+  // Taken when a stretch first asks (2 until then).
+  int arcLies = s.tilted ? 0 : 2;
   out->n = 0;
   for (int k = 0; k < in.n; ++k) {
     const double t0 = in.t[k][0], t1 = in.t[k][1];
@@ -276,12 +350,22 @@ void LineArcStage(const LineSide& s, ArcScaleOf& scale, const Stretches& in, Str
       out->Add(t0, t1);
       continue;
     }
+    // The arc wholly within the half band, clear of its lines: no crossing
+    // splits the stretch, whose midpoint lies inside; wholly beyond it:
+    // every midpoint lies outside.
+    if (arcLies == 2) arcLies = ArcLiesWhollyBeside(s, scale);
+    if (arcLies < 0) continue;
+    if (arcLies > 0) {
+      if (t1 - t0 >= tf) out->Add(t0, t1);
+      continue;
+    }
     Splits pts;
     pts.Add(t0, 0);
     pts.Add(t1, 0);
     auto add = [&](double fx, double fy) {
       double x, y;
       s.f.From(fx, fy, &x, &y);
+      if (scale.PastEnd(x, y)) return;
       double t = ArcPosition(scale, x, y);
       if (WithinStretch(t, t0, t1)) pts.Add(t, 0);
     };
@@ -410,9 +494,11 @@ int ArcLineBandTest(const BCntElement* S, const BCntElement* p, SpanBuffer* buff
       if (b - a < tf) continue;
       double mx, my;
       f.From(0.5 * (a + b), 0, &mx, &my);
-      bool in = SegmentCircleTest(o.e1x, o.e1y, o.arc.x, o.arc.y, S->arcDir, rho, S->cx, S->cy,
-                                  mx, my) &&
-                Dist(mx, my, S->cx, S->cy) < rho + ta;
+      // The distance goes first: most midpoints lie beyond the circle,
+      // and the test of the arc's side takes two roots more.
+      bool in = Dist(mx, my, S->cx, S->cy) < rho + ta &&
+                SegmentCircleTest(o.e1x, o.e1y, o.arc.x, o.arc.y, S->arcDir, rho, S->cx, S->cy,
+                                  mx, my);
       (in ? inside : outside)->Add(a, b);
     }
   };

@@ -163,11 +163,27 @@ void ArcVertexDiscTest(double vx, double vy, double r, const BCntElement* p, int
   double ex = (p->cx - vx) / D, ey = (p->cy - vy) / D;
   double mx = vx + m * ex, my = vy + m * ey;
   double X1x = mx - h * ey, X1y = my + h * ex, X2x = mx + h * ey, X2y = my - h * ex;
+  const double La = b0 - a0;
+  auto inside = [&](double x, double y) { return Dist(x, y, vx, vy) < r; };
+  // Both crossings farther from the arc's start than the arc is long lie
+  // past its end, as their lengths along it below would find: the length
+  // CircleArcLength gives over a chord L is at least L (2 r asin(L / 2r) on
+  // the minor side, at least the half turn pi r otherwise, and the arc,
+  // shorter than 3 r, is shorter than that; a chord longer than an arc of
+  // at least the accuracy takes none of its short-chord answers), and the
+  // squares' margin lies far above the few units in the last place the
+  // lengths may lose. A NaN fails the test.
+  auto farPastEnd = [&](double x, double y) {
+    const double dx = x - A->x, dy = y - A->y;
+    return dx * dx + dy * dy > La * La * (1 + 1e-9);
+  };
+  if (La >= ta && La < 3 * R && farPastEnd(X1x, X1y) && farPastEnd(X2x, X2y)) {
+    *kind = inside(A->x, A->y) ? -1 : 0;
+    return;
+  }
   double t1 = CircleArcLength(A->x, A->y, X1x, X1y, p->cx, p->cy, R, p->arcDir);
   double t2 = CircleArcLength(A->x, A->y, X2x, X2y, p->cx, p->cy, R, p->arcDir);
   if (t1 > t2) std::swap(t1, t2);
-  const double La = b0 - a0;
-  auto inside = [&](double x, double y) { return Dist(x, y, vx, vy) < r; };
   if (t1 > La) {
     *kind = inside(A->x, A->y) ? -1 : 0;
     return;

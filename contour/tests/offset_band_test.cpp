@@ -78,6 +78,9 @@ TEST_F(BandTest, StraightSourceStraightPiece) {
       {"enters by the end perpendicular, leaves by the parallel", {-1, 0}, {3, 2},
        {{0, 0.25 * std::sqrt(20.0)}, {0.5 * std::sqrt(20.0), std::sqrt(20.0)}}},
       {"crosses the strip", {5, -3}, {5, 3}, {{0, 3 - kD}, {3 + kD, 6}}},
+      // The second stage meets the far line inside the stretch the first
+      // kept, farther from the piece's start than that stretch is long.
+      {"crosses the strip from afar", {5, -9}, {5, 3}, {{0, 9 - kD}, {9 + kD, 12}}},
       {"passes beside the strip's end", {11, -3}, {11, 3}, {{0, 6}}},
   };
   for (const Case& c : cases) {
@@ -193,6 +196,63 @@ TEST_F(BandTest, StraightSourceArcPiece) {
   // The same half circle beyond the end stays.
   piece_ = MakeChain(10, -0.5, {A(10, 0.5, 10, 0, 1)});
   ExpectKept({{0, kPi / 2}}, 1e-3);
+}
+
+// A short arc of a large circle (the circle reaching beyond the strip, so
+// not taken whole) lying wholly inside the strip goes whole, one wholly
+// beyond it stays whole, and one across the strip's edge loses the part
+// inside: the arcs from 60 to 80 degrees about (5, -2.7) of radius 3, about
+// (5, -1.5) of radius 3.3, and of radius 2.8, which meets y = d 0.158 along.
+TEST_F(BandTest, StraightSourceShortArcPieceInsideBesideOrAcross) {
+  source_ = MakeChain(0, 0, {L(10, 0)});
+  struct Case {
+    const char* what;
+    double cy, r;
+    Spans kept;
+  } cases[] = {
+      {"inside", -2.7, 3, {}},
+      {"beside", -1.5, 3.3, {{0, 3.3 * kPi / 9}}},
+      {"across", -1.5, 2.8, {{0.15806746085049841, 2.8 * kPi / 9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double a = kPi / 3, b = 4 * kPi / 9;
+    piece_ = MakeChain(5 + c.r * std::cos(a), c.cy + c.r * std::sin(a),
+                       {A(5 + c.r * std::cos(b), c.cy + c.r * std::sin(b), 5, c.cy, 1)});
+    ExpectKept(c.kept, 1e-4);
+    FreeBCntElements(&piece_);
+  }
+  // The last one mirrored and run the other way, from -80 to -60 degrees
+  // about (5, 1.5): it comes in across the other edge 0.158 before its end,
+  // and the part the first side keeps lies wholly inside the second.
+  const double a = -4 * kPi / 9, b = -kPi / 3, r = 2.8, length = r * kPi / 9;
+  piece_ = MakeChain(5 + r * std::cos(a), 1.5 + r * std::sin(a),
+                     {A(5 + r * std::cos(b), 1.5 + r * std::sin(b), 5, 1.5, 1)});
+  ExpectKept({{0, length - 0.15806746085049841}}, 1e-4);
+  FreeBCntElements(&piece_);
+  // An arc over the top of its circle, from 70 to 110 degrees about
+  // (5, -1.9) of radius 3: its ends lie inside the strip, its top beyond.
+  const double c = 7 * kPi / 18, d = 11 * kPi / 18;
+  piece_ = MakeChain(5 + 3 * std::cos(c), -1.9 + 3 * std::sin(c),
+                     {A(5 + 3 * std::cos(d), -1.9 + 3 * std::sin(d), 5, -1.9, 1)});
+  ExpectKept({{0.2704329251779338, 1.8239621772152619}}, 1e-4);
+}
+
+// The crossings of an arc piece with the band's lines are placed along the
+// arc unless they lie farther from its start than its end does, on a minor
+// arc: the minor arc of radius 2 from -60 to 60 degrees meets the strip's
+// lines at -30 and 30 degrees, the second 2.83 from its start (the chord
+// 3.46); the arc of three quarters from -90 to 180 degrees meets them at
+// -30, 30 and 150 degrees, the last two 3.46 from its start, farther than
+// its end (2.83) yet on it.
+TEST_F(BandTest, StraightSourceArcPieceCrossingsFarAlongTheArc) {
+  source_ = MakeChain(0, 0, {L(10, 0)});
+  const double h = std::sqrt(3.0);
+  piece_ = MakeChain(6, -h, {A(6, h, 5, 0, 1)});
+  ExpectKept({{0, kPi / 3}, {kPi, 4 * kPi / 3}}, 1e-3);
+  FreeBCntElements(&piece_);
+  piece_ = MakeChain(5, -2, {A(3, 0, 5, 0, 1)});
+  ExpectKept({{0, 2 * kPi / 3}, {4 * kPi / 3, 8 * kPi / 3}}, 1e-3);
 }
 
 // A piece arc that comes in through the outer offset arc near one end of a
