@@ -851,10 +851,13 @@ __attribute__((noinline)) int SearchOneEach(BCntElement* a, BCntElement* b,
   // A run of one element has that element's box for its own: the start
   // point widens it by nothing (Min and Max keep the value of each edge,
   // and pass over a NaN just as the element's box did). The elements are
-  // tried at the search's reach, twice the accuracy.
+  // tried at the search's reach, twice the accuracy, which the pairing at
+  // the accuracy already holds them to: each of its edge tests, x - ta <= y,
+  // holds for x - 2 ta as well, the rounding of a smaller difference being
+  // no larger (a NaN fails both).
   const Box ownE = ElementBox(a, e, 0), ownF = ElementBox(b, f, 0);
   if (!(std::fabs(e->cumLength - a->cumLength) >= tn) || !LonePaired(ownE, ownF, ta, false) ||
-      !Overlap(ownE, ownF, 2 * ta) || !(std::fabs(f->cumLength - b->cumLength) >= tn))
+      !(std::fabs(f->cumLength - b->cumLength) >= tn))
     return 0;
   CrossingIndex found(known);
   const ChainEnds A{e->cumLength, DistBelow(a->x, a->y, e->x, e->y, ta)};
