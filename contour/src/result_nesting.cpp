@@ -404,16 +404,16 @@ void SelectResultNodes(int dropMode, CombineNode** result) {
 
 int NestResultNodes(int parity, int dropMode, CombineNode** result) {
   OrientResultNodes(result);
+  if (!*result) return 0;
+  if (!(*result)->next) {
+    (*result)->role = 0;
+    (*result)->parent = nullptr;
+    return 0;
+  }
   std::vector<CombineNode*> nodes;
   std::vector<Containment> holds;
   try {
     for (CombineNode* n = *result; n; n = n->next) nodes.push_back(n);
-    if (nodes.empty()) return 0;
-    if (nodes.size() == 1) {
-      nodes[0]->role = 0;
-      nodes[0]->parent = nullptr;
-      return 0;
-    }
     // The contours' own chains, which the containment tests trace (a single
     // contour needs none), kept for the nesting only.
     std::vector<NodeChainEnd> ends(nodes.size());
