@@ -1069,7 +1069,7 @@ const RunBox& BoxOf(const ItemSegment& s) { return s.box; }
 
 // The segments of an item and a tree of their boxes.
 struct FiledSegments {
-  std::vector<ItemSegment> segments;
+  std::span<const ItemSegment> segments;
   BoxTree<ItemSegment> tree;
   bool done = false;  // segments gathered and filed
 };
@@ -1079,27 +1079,32 @@ struct FiledSegments {
 class ItemSegments {
  public:
   // Every item's entry in place from the start: those handed out stay put.
-  ItemSegments(size_t items, std::pmr::memory_resource* pool) : filed_(items, pool) {}
+  ItemSegments(size_t items, std::pmr::memory_resource* pool) : pool_(pool), filed_(items, pool) {}
   const FiledSegments& Of(size_t index, const PieceItem* it) {
     FiledSegments& f = filed_[index];
     if (!f.done) {
       f.done = true;
-      // Room for every element of the item at once: the row never grows.
+      // Room for every element of the item at once, from the call's pool:
+      // an item has at most one segment an element.
       size_t n = 0;
       for (const BCntElement* e = it->firstElement; e; e = e->next)
         if (++n, e == it->lastElement) break;
-      f.segments.reserve(n);
+      auto* row = static_cast<ItemSegment*>(
+          pool_->allocate(n * sizeof(ItemSegment), alignof(ItemSegment)));
+      size_t k = 0;
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
-        f.segments.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
+        new (row + k++) ItemSegment{e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)};
         return true;
       });
+      f.segments = {row, k};
       f.tree.Build(f.segments);
     }
     return f;
   }
 
  private:
+  std::pmr::memory_resource* pool_;
   std::pmr::vector<FiledSegments> filed_;
 };
 

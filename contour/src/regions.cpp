@@ -411,6 +411,13 @@ void NoteSettled(SettledContours* settled, const BCnt* c, bool is) {
 void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
             SettledContours* settled) {
   OrientationFacts facts;
+  // The chords' row serves every contour: sized once for a few elements,
+  // not grown element by element.
+  constexpr size_t kFewChords = 16;
+  try {
+    facts.chords.reserve(kFewChords);
+  } catch (const std::bad_alloc&) {
+  }
   for (BCntRegion* r = list; r; r = r->next) {
     bool positive = mode >= 1;
     if (r->level < 0) {
