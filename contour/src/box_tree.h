@@ -6,6 +6,7 @@
 // size (not installed).
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "box_runs.h"
@@ -19,8 +20,8 @@ class BoxTree {
  public:
   // Files the items, which must stay unchanged while the tree is used; may
   // throw bad_alloc.
-  void Build(const std::vector<Item>& items) {
-    items_ = &items;
+  void Build(std::span<const Item> items) {
+    items_ = items;
     nodes_.clear();
     // A short list is searched item by item, as a run is: its tree would
     // cost more to build than it saves.
@@ -36,7 +37,7 @@ class BoxTree {
   // False when it stopped.
   template <typename Fn>
   bool ForNear(const RunBox& box, double reach, Fn fn) const {
-    if (nodes_.empty()) return !items_ || ScanRun(0, items_->size(), box, reach, fn);
+    if (nodes_.empty()) return ScanRun(0, items_.size(), box, reach, fn);
     return Visit(0, box, reach, fn);
   }
   // Whether the items are searched one by one, without a tree.
@@ -62,17 +63,17 @@ class BoxTree {
   // The box around items begin .. end - 1; {1, 1, 0, 0} around none.
   RunBox RunHull(size_t begin, size_t end) const {
     if (begin == end) return {1, 1, 0, 0};
-    RunBox b = BoxOf((*items_)[begin]);
+    RunBox b = BoxOf(items_[begin]);
     bool nan = HasNaN(b);
     for (size_t i = begin + 1; i < end; ++i) {
-      b.Widen(BoxOf((*items_)[i]));
-      nan = nan || HasNaN(BoxOf((*items_)[i]));
+      b.Widen(BoxOf(items_[i]));
+      nan = nan || HasNaN(BoxOf(items_[i]));
     }
     return nan ? kUnknown : b;
   }
   int BuildRange(size_t begin, size_t end) {
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({BoxOf((*items_)[begin]), begin, end});
+    nodes_.push_back({BoxOf(items_[begin]), begin, end});
     if (end - begin <= kRun) {
       nodes_[at].box = RunHull(begin, end);
       return at;
@@ -99,10 +100,10 @@ class BoxTree {
   template <typename Fn>
   bool ScanRun(size_t begin, size_t end, const RunBox& box, double reach, Fn& fn) const {
     for (size_t i = begin; i < end; ++i)
-      if (!RunBoxesApart(box, BoxOf((*items_)[i]), reach) && !fn(i)) return false;
+      if (!RunBoxesApart(box, BoxOf(items_[i]), reach) && !fn(i)) return false;
     return true;
   }
-  const std::vector<Item>* items_ = nullptr;
+  std::span<const Item> items_;  // none before Build
   std::vector<Node> nodes_;  // none for a short list
   RunBox hull_{1, 1, 0, 0};
 };

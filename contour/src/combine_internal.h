@@ -3,23 +3,28 @@
 #include "contour/combine.h"
 #include "contour/progress.h"
 
+#include <memory_resource>
 #include <vector>
+
+// Contours left settled by the orientation: a call's few come from a pool
+// it holds, not from allocations of their own.
+using SettledContours = std::pmr::vector<const BCnt*>;
 
 // OrientRegions, adding to `settled` each contour it leaves settled: its
 // chain normalized as it stands and measured, its head updated (memory
 // running out there only leaves a contour off the list), and taking off
 // those it leaves otherwise.
-void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* settled);
+void OrientRegionsNoting(int mode, BCntRegion* list, SettledContours* settled);
 // RegionsToPieceGroups for contours of which those in `settled` are not
 // updated again.
-int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& settled,
+int RegionsToPieceGroupsFresh(BCntRegion* regions, const SettledContours& settled,
                               PieceGroup** groups, CrossNode** crossings);
 // ContourToLevelItems for a contour whose last element the caller holds.
 int ContourToLevelItemsEndingAt(BCnt* contour, BCntElement* last, CrossNode* crossings,
                                 PieceGroup** groups);
 // PrepareBooleanSets, the same for the contours in `settled`.
 int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
-                            const std::vector<const BCnt*>& settled, PieceGroup** groups,
+                            const SettledContours& settled, PieceGroup** groups,
                             CrossNode** crossings);
 
 // What building a result node's chain (BuildCombineNodeChain) leaves known

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <span>
 #include <unordered_map>
@@ -1073,8 +1075,9 @@ const RunBox& BoxOf(const ItemSegment& s) { return s.box; }
 
 // The segments of an item and a tree of their boxes.
 struct FiledSegments {
-  std::vector<ItemSegment> segments;
+  std::span<const ItemSegment> segments;
   BoxTree<ItemSegment> tree;
+  bool done = false;  // segments gathered and filed
 };
 
 // The segments of the items of a group, gathered and filed once each on
@@ -1082,29 +1085,33 @@ struct FiledSegments {
 class ItemSegments {
  public:
   // Every item's entry in place from the start: those handed out stay put.
-  explicit ItemSegments(size_t items) : filed_(items), done_(items, false) {}
+  ItemSegments(size_t items, std::pmr::memory_resource* pool) : pool_(pool), filed_(items, pool) {}
   const FiledSegments& Of(size_t index, const PieceItem* it) {
     FiledSegments& f = filed_[index];
-    if (!done_[index]) {
-      done_[index] = true;
-      // Room for every element of the item at once: the row never grows.
+    if (!f.done) {
+      f.done = true;
+      // Room for every element of the item at once, from the call's pool:
+      // an item has at most one segment an element.
       size_t n = 0;
       for (const BCntElement* e = it->firstElement; e; e = e->next)
         if (++n, e == it->lastElement) break;
-      f.segments.reserve(n);
+      auto* row = static_cast<ItemSegment*>(
+          pool_->allocate(n * sizeof(ItemSegment), alignof(ItemSegment)));
+      size_t k = 0;
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
-        f.segments.push_back({e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)});
+        new (row + k++) ItemSegment{e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)};
         return true;
       });
+      f.segments = {row, k};
       f.tree.Build(f.segments);
     }
     return f;
   }
 
  private:
-  std::vector<FiledSegments> filed_;
-  std::vector<bool> done_;
+  std::pmr::memory_resource* pool_;
+  std::pmr::vector<FiledSegments> filed_;
 };
 
 // Calls cross(sa, sb) for the pairs of segments of two items whose boxes
@@ -1169,11 +1176,15 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   totals(gb, &lenB, &closedB);
   const bool sameGroup = ga == gb;
   const bool sameContour = ga->contour == gb->contour;
-  std::vector<const PieceItem*> itemsA, itemsB;
-  std::vector<Box> boxesA, boxesB;
-  // The rows sized once, not grown item by item.
-  auto reserve = [](const PieceGroup* g, std::vector<const PieceItem*>* items,
-                    std::vector<Box>* boxes) {
+  // The rows of a call, sized once and not grown item by item, from one
+  // pool whose first few kilobytes lie on the stack: two groups of a few
+  // items each pay no allocation for them.
+  alignas(std::max_align_t) std::byte place[2048];
+  std::pmr::monotonic_buffer_resource pool(place, sizeof place);
+  std::pmr::vector<const PieceItem*> itemsA(&pool), itemsB(&pool);
+  std::pmr::vector<Box> boxesA(&pool), boxesB(&pool);
+  auto reserve = [](const PieceGroup* g, std::pmr::vector<const PieceItem*>* items,
+                    std::pmr::vector<Box>* boxes) {
     size_t count = 0;
     for (const PieceItem* it = g->items; it; it = it->next) ++count;
     items->reserve(count);
@@ -1190,12 +1201,12 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
       itemsB.push_back(it);
       boxesB.push_back(ItemBox(it));
     }
-  const std::vector<const PieceItem*>& listB = sameGroup ? itemsA : itemsB;
+  const std::pmr::vector<const PieceItem*>& listB = sameGroup ? itemsA : itemsB;
   const BoxPartners partners =
       OverlappingBoxes(boxesA, sameGroup ? boxesA : boxesB, ta, sameGroup);
   const int n = static_cast<int>(itemsA.size());
   CrossingIndex found(*list);
-  ItemSegments segmentsA(itemsA.size()), segmentsOwnB(itemsB.size());
+  ItemSegments segmentsA(itemsA.size(), &pool), segmentsOwnB(itemsB.size(), &pool);
   ItemSegments& segmentsB = sameGroup ? segmentsA : segmentsOwnB;
   int status = 0;
   for (int index = 0; index < n && !status; ++index) {

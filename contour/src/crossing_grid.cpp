@@ -12,11 +12,14 @@ using namespace cgeom;
 CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   // Cells twice the reach: two points within reach of each other then lie
   // in the same or in neighbouring cells whatever the rounding of x / cell.
-  size_t count = 0;
-  for (CrossNode* n = list; n; n = n->next) ++count;
-  nodes_.reserve(count);
+  for (CrossNode* n = list; n; n = n->next) ++count_;
+  if (Unfiled()) {
+    size_t i = 0;
+    for (CrossNode* n = list; n; n = n->next) few_[i++] = n;
+    return;
+  }
+  nodes_.reserve(count_);
   for (CrossNode* n = list; n; n = n->next) nodes_.push_back(n);
-  if (Unfiled()) return;
   filed_.reserve(nodes_.size());
   byAddress_.reserve(nodes_.size());
   for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -36,8 +39,7 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
 }
 
 size_t CrossingGrid::IndexOf(const CrossNode* n) const {
-  if (Unfiled())
-    return static_cast<size_t>(std::find(nodes_.begin(), nodes_.end(), n) - nodes_.begin());
+  if (Unfiled()) return static_cast<size_t>(std::find(few_, few_ + count_, n) - few_);
   auto it = std::lower_bound(
       byAddress_.begin(), byAddress_.end(), n,
       [](const auto& e, const CrossNode* v) { return std::less<>()(e.first, v); });

@@ -16,8 +16,8 @@ class CrossingGrid {
   // 0, for searches up to `reach` (> 0) from a point.
   CrossingGrid(CrossNode* list, double reach);
 
-  size_t size() const { return nodes_.size(); }
-  CrossNode* node(size_t i) const { return nodes_[i]; }
+  size_t size() const { return count_; }
+  CrossNode* node(size_t i) const { return Nodes()[i]; }
   // A node's number, or size() for a node not in the list.
   size_t IndexOf(const CrossNode* n) const;
 
@@ -29,7 +29,7 @@ class CrossingGrid {
   void ForNear(double x, double y, Fn fn) const {
     int64_t kx, ky;
     if (Unfiled() || !CellOf(x, y, &kx, &ky)) {
-      for (size_t i = 0; i < nodes_.size(); ++i) fn(i);
+      for (size_t i = 0; i < count_; ++i) fn(i);
       return;
     }
     for (uint32_t i : loose_) fn(static_cast<size_t>(i));
@@ -44,16 +44,17 @@ class CrossingGrid {
   // which accept(node) holds, or null.
   template <typename Accept>
   CrossNode* First(double x, double y, Accept accept) const {
+    CrossNode* const* nodes = Nodes();
     if (Unfiled()) {
-      for (CrossNode* n : nodes_)
-        if (accept(n)) return n;
+      for (size_t i = 0; i < count_; ++i)
+        if (accept(nodes[i])) return nodes[i];
       return nullptr;
     }
-    size_t best = nodes_.size();
+    size_t best = count_;
     ForNear(x, y, [&](size_t i) {
-      if (i < best && accept(nodes_[i])) best = i;
+      if (i < best && accept(nodes[i])) best = i;
     });
-    return best < nodes_.size() ? nodes_[best] : nullptr;
+    return best < count_ ? nodes[best] : nullptr;
   }
 
  private:
@@ -65,13 +66,17 @@ class CrossingGrid {
   // all of them, which costs less than filing them and looking up cells (a
   // star of arcs over a circle crosses it 16 times).
   static constexpr size_t kFew = 32;
-  bool Unfiled() const { return nodes_.size() <= kFew; }
+  bool Unfiled() const { return count_ <= kFew; }
+  // The nodes in list order: a few held here, without an allocation.
+  CrossNode* const* Nodes() const { return Unfiled() ? few_ : nodes_.data(); }
   bool CellOf(double x, double y, int64_t* kx, int64_t* ky) const;
   // The range of filed_ in cells (kx, ky0) to (kx, ky1).
   std::pair<size_t, size_t> Cells(int64_t kx, int64_t ky0, int64_t ky1) const;
 
   double cell_;
-  std::vector<CrossNode*> nodes_;
+  size_t count_ = 0;
+  CrossNode* few_[kFew];
+  std::vector<CrossNode*> nodes_;  // a list of more than kFew
   std::vector<Filed> filed_;      // sorted by cell, then number
   std::vector<uint32_t> loose_;   // far out or not finite
   std::vector<std::pair<const CrossNode*, uint32_t>> byAddress_;  // sorted by address

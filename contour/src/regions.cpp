@@ -393,7 +393,7 @@ int FindRegionOfPoint(double x, double y, BCntRegion* list, BCntRegion** region,
 namespace {
 
 // Notes a contour as settled, or no longer settled (see OrientRegionsNoting).
-void NoteSettled(std::vector<const BCnt*>* settled, const BCnt* c, bool is) {
+void NoteSettled(SettledContours* settled, const BCnt* c, bool is) {
   auto at = std::find(settled->begin(), settled->end(), c);
   if (!is) {
     if (at != settled->end()) settled->erase(at);
@@ -409,8 +409,15 @@ void NoteSettled(std::vector<const BCnt*>* settled, const BCnt* c, bool is) {
 // The orientation rule over the contours target() gives; `settled`, when
 // given, collects those left normalized, measured and updated.
 void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
-            std::vector<const BCnt*>* settled) {
+            SettledContours* settled) {
   OrientationFacts facts;
+  // The chords' row serves every contour: sized once for a few elements,
+  // not grown element by element.
+  constexpr size_t kFewChords = 16;
+  try {
+    facts.chords.reserve(kFewChords);
+  } catch (const std::bad_alloc&) {
+  }
   for (BCntRegion* r = list; r; r = r->next) {
     bool positive = mode >= 1;
     if (r->level < 0) {
@@ -472,7 +479,7 @@ void OrientRegionsBy(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour))
   Orient(mode, list, target, nullptr);
 }
 
-void OrientRegionsNoting(int mode, BCntRegion* list, std::vector<const BCnt*>* settled) {
+void OrientRegionsNoting(int mode, BCntRegion* list, SettledContours* settled) {
   Orient(mode, list, [](BCnt* c) { return c; }, settled);
 }
 

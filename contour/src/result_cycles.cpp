@@ -619,7 +619,12 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
     if (int r = ProgressStepAt(1, 1014, 0, 0, 0, 0)) return fail(r);
     if (!*groups || !*crossings) return 0;
     graph.CountEnds(*crossings);
+    // The search's path and the cycle sized once for a few groups, not grown
+    // group by group.
+    constexpr int kFewGroups = 16;
+    graph.SearchPath().reserve(static_cast<size_t>(std::min(n, kFewGroups)));
     PieceCycle cycle;
+    cycle.reserve(static_cast<size_t>(std::min(n, kFewGroups)));
     for (;;) {
       graph.Prune(crossings);
       if (!*groups || !*crossings) return 0;

@@ -7,8 +7,6 @@
 #include <memory>
 #include <utility>
 #include <new>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "combine_internal.h"
@@ -17,6 +15,7 @@
 #include "contour/point_relations.h"
 #include "trace.h"
 #include "geom_util.h"
+#include "ordered_keys.h"
 #include "point_index.h"
 
 using namespace cgeom;
@@ -26,10 +25,12 @@ namespace {
 
 constexpr int kDropped = -1, kKept = -2, kFinished = -3;
 
-// A containment pair: `outer` holds `inner`, in the order of the node list.
+// A containment pair: the node at `outer` holds the node at `inner`, both
+// indexes into the node list. FindContainment gives the pairs in ascending
+// order of outer, then inner.
 struct Containment {
-  CombineNode* outer;
-  CombineNode* inner;
+  size_t outer;
+  size_t inner;
 };
 
 bool Usable(const CombineNode* n) { return n->orientation != 0 && n->chain && n->chain->next; }
@@ -217,7 +218,7 @@ int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<No
     if (nodes[i]->orientation != nodes[j]->orientation) nodes[j]->state = kDropped;
   }
   std::sort(inside.begin(), inside.end());
-  for (const auto& [i, j] : inside) holds.push_back({nodes[i], nodes[j]});
+  for (const auto& [i, j] : inside) holds.push_back({i, j});
   return 0;
 }
 
@@ -227,36 +228,43 @@ int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<No
 // children (or itself, by the parity rule) since a contour inside one of
 // the same orientation adds no material boundary. A contour's state counts
 // the live contours that hold it.
-void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
-                 const std::vector<Containment>& holds) {
+template <template <typename> class Ordered>
+void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
+                     const std::vector<Containment>& holds) {
   auto live = [](const CombineNode* n) { return n->state != kDropped && n->state != kFinished; };
   // A pass costs the contours it changes, not all of them: the holders'
   // counts follow the contours that stop being live, only the contours
   // changed (or whose holders changed) are counted anew, and ordered sets
   // give the first contour free or kept and the one with fewest holders.
   const size_t count = nodes.size();
-  std::unordered_map<const CombineNode*, size_t> at;
-  for (size_t i = 0; i < count; ++i) at.emplace(nodes[i], i);
-  std::vector<std::vector<size_t>> held(count);
+  // The contours each one holds are the pairs' inner ones from heldFrom[i]
+  // to heldFrom[i + 1]: the pairs come in order of their outer contour.
+  std::vector<size_t> heldFrom(count + 1, 0);
   std::vector<int> holders(count, 0);
   for (const Containment& h : holds) {
-    held[at.at(h.outer)].push_back(at.at(h.inner));
-    ++holders[at.at(h.inner)];
+    ++heldFrom[h.outer + 1];
+    ++holders[h.inner];
   }
-  std::set<size_t> freeOrKept;
-  std::set<std::pair<int, size_t>> byHolders;
-  std::vector<size_t> touched, recount;
+  for (size_t i = 0; i < count; ++i) heldFrom[i + 1] += heldFrom[i];
+  auto forHeld = [&](size_t i, auto fn) {
+    for (size_t k = heldFrom[i]; k < heldFrom[i + 1]; ++k) fn(holds[k].inner);
+  };
+  Ordered<size_t> freeOrKept;
+  Ordered<std::pair<int, size_t>> byHolders;
+  freeOrKept.Reserve(count);
+  byHolders.Reserve(count);
+  std::vector<size_t> touched, recount, free, children;
   std::vector<char> open(count, 1);
   size_t openUsable = 0;
   auto file = [&](size_t i) {
     const int st = nodes[i]->state;
-    if (st == 0 || st == kKept) freeOrKept.insert(i);
-    if (st >= 0) byHolders.insert({st, i});
+    if (st == 0 || st == kKept) freeOrKept.Insert(i);
+    if (st >= 0) byHolders.Insert({st, i});
   };
   auto setState = [&](size_t i, int st) {
     CombineNode* n = nodes[i];
-    if (n->state == 0 || n->state == kKept) freeOrKept.erase(i);
-    if (n->state >= 0) byHolders.erase({n->state, i});
+    if (n->state == 0 || n->state == kKept) freeOrKept.Erase(i);
+    if (n->state >= 0) byHolders.Erase({n->state, i});
     n->state = st;
     file(i);
     touched.push_back(i);
@@ -274,10 +282,10 @@ void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
       if (!open[i] || live(nodes[i])) continue;
       open[i] = 0;
       if (Usable(nodes[i])) --openUsable;
-      for (size_t inner : held[i]) {
+      forHeld(i, [&](size_t inner) {
         --holders[inner];
         recount.push_back(inner);
-      }
+      });
     }
     touched.clear();
     if (openUsable < 2) {
@@ -297,7 +305,7 @@ void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
     }
     if (top) {
       bool dropped = false;
-      std::vector<size_t> free;
+      free.clear();
       for (size_t i : freeOrKept)
         if (nodes[i]->state == 0) free.push_back(i);
       for (size_t i : free) {
@@ -315,16 +323,17 @@ void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
       continue;
     }
     size_t selAt;
-    if (!freeOrKept.empty())
-      selAt = *freeOrKept.begin();
-    else if (!byHolders.empty())
-      selAt = byHolders.begin()->second;
+    if (!freeOrKept.Empty())
+      selAt = freeOrKept.First();
+    else if (!byHolders.Empty())
+      selAt = byHolders.First().second;
     else
       break;
     CombineNode* sel = nodes[selAt];
-    std::vector<size_t> children;
-    for (size_t c : held[selAt])
+    children.clear();
+    forHeld(selAt, [&](size_t c) {
       if (live(nodes[c]) && nodes[c]->state == 1) children.push_back(c);
+    });
     if (children.empty()) {
       setState(selAt, kFinished);
       continue;
@@ -350,6 +359,17 @@ void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
       nodes[c]->role = nodes[c]->orientation < 0 ? 0 : 1;
     }
   }
+}
+
+// PeelNestingWith the ordered sets a node count calls for: a row serves up
+// to a few dozen nodes, whose moves cost less than a tree's nodes.
+void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
+                 const std::vector<Containment>& holds) {
+  constexpr size_t kRowNodes = 64;
+  if (nodes.size() <= kRowNodes)
+    PeelNestingWith<OrderedRow>(parity, nodes, holds);
+  else
+    PeelNestingWith<OrderedTree>(parity, nodes, holds);
 }
 
 // Step 4: contours that were dropped or never placed are freed (drop mode
@@ -384,16 +404,16 @@ void SelectResultNodes(int dropMode, CombineNode** result) {
 
 int NestResultNodes(int parity, int dropMode, CombineNode** result) {
   OrientResultNodes(result);
+  if (!*result) return 0;
+  if (!(*result)->next) {
+    (*result)->role = 0;
+    (*result)->parent = nullptr;
+    return 0;
+  }
   std::vector<CombineNode*> nodes;
   std::vector<Containment> holds;
   try {
     for (CombineNode* n = *result; n; n = n->next) nodes.push_back(n);
-    if (nodes.empty()) return 0;
-    if (nodes.size() == 1) {
-      nodes[0]->role = 0;
-      nodes[0]->parent = nullptr;
-      return 0;
-    }
     // The contours' own chains, which the containment tests trace (a single
     // contour needs none), kept for the nesting only.
     std::vector<NodeChainEnd> ends(nodes.size());

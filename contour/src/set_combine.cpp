@@ -1,6 +1,10 @@
 // Entry points of the set combination: union of a contour set, a contour set
 // combined with a region set, and boolean operations of two region sets.
 #include "combine_internal.h"
+
+#include <cstddef>
+#include <memory_resource>
+
 #include "contour/area.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
@@ -52,7 +56,9 @@ int BooleanBCntSets(BCntRegion* a, BCntRegion* b, int op, CombineNode** result) 
   *result = nullptr;
   // Orienting measures every contour and updates those it turns: cutting
   // the settled ones into pieces need not update them again.
-  std::vector<const BCnt*> settled;
+  alignas(std::max_align_t) std::byte place[512];
+  std::pmr::monotonic_buffer_resource pool(place, sizeof place);
+  SettledContours settled(&pool);
   OrientRegionsNoting(0, a, &settled);
   OrientRegionsNoting(op >= 2 ? 1 : 0, b, &settled);
   PieceGroup* g = nullptr;

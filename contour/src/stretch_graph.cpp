@@ -110,7 +110,7 @@ int RegionsToPieceGroups(BCntRegion* regions, PieceGroup** groups, CrossNode** c
   return RegionsToPieceGroupsFresh(regions, {}, groups, crossings);
 }
 
-int RegionsToPieceGroupsFresh(BCntRegion* regions, const std::vector<const BCnt*>& settled,
+int RegionsToPieceGroupsFresh(BCntRegion* regions, const SettledContours& settled,
                               PieceGroup** groups, CrossNode** crossings) {
   // A settled contour is not updated again.
   const auto isSettled = [&](const BCnt* k) {
@@ -253,7 +253,7 @@ class DeferredSplits {
       if (!g->contour || !g->contour->first) continue;
       for (const PieceItem* it = g->items; it; it = it->next)
         if (it->firstElement && std::isfinite(it->firstElement->cumLength))
-          chains_[g->contour].elements.push_back(it->firstElement);
+          ChainEntry(g->contour).elements.push_back(it->firstElement);
     }
     for (auto& [contour, chain] : chains_)
       std::sort(chain.elements.begin(), chain.elements.end(),
@@ -291,7 +291,8 @@ class DeferredSplits {
   // FileItemElements filed), to find an element near a position without a
   // walk along the chain; the last one a start for the walk to its end.
   struct Chain {
-    std::vector<const BCntElement*> elements;
+    explicit Chain(std::pmr::memory_resource* pool) : elements(pool) {}
+    std::pmr::vector<const BCntElement*> elements;
     const BCntElement* end = nullptr;  // the chain's last element, once found
     // The chain's last element: every build and probe of the contour starts
     // its walk to the end there.
@@ -332,8 +333,13 @@ class DeferredSplits {
     return {from, to, from, to};
   }
 
+  // The contour's entry, its row from the pool the entries come from.
+  Chain& ChainEntry(const BCnt* contour) {
+    return chains_.try_emplace(contour, chains_.get_allocator().resource()).first->second;
+  }
+
   Chain& ChainOf(const BCnt* contour) {
-    Chain& chain = chains_[contour];
+    Chain& chain = ChainEntry(contour);
     if (chain.elements.empty())
       for (const BCntElement* e = contour->first; e; e = e->next) chain.elements.push_back(e);
     return chain;
@@ -1115,7 +1121,7 @@ int PrepareBooleanSets(BCntRegion* a, BCntRegion* b, int op, PieceGroup** groups
 }
 
 int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
-                            const std::vector<const BCnt*>& settled, PieceGroup** groups,
+                            const SettledContours& settled, PieceGroup** groups,
                             CrossNode** crossings) {
   *groups = nullptr;
   *crossings = nullptr;
@@ -1130,7 +1136,7 @@ int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
   };
   // A contour in both sets is cut for the first one before the second: it is
   // not taken as settled there.
-  std::vector<const BCnt*> settledB;
+  SettledContours settledB(settled.get_allocator());
   try {
     for (const BCnt* k : settled)
       if (!InRegions(k, a)) settledB.push_back(k);

@@ -285,4 +285,32 @@ TEST_F(CrossingGridTest, OpenEndsTakeTheFirstCrossingNearThem) {
   FreeBCntList(&c);
 }
 
+// The grid numbers the nodes in list order and finds each one's number,
+// whether it holds a few itself or files a longer list: around the count
+// where it starts filing, and a node of another list has none.
+TEST_F(CrossingGridTest, NodesAreNumberedInListOrderShortOrLong) {
+  CrossNode* stranger = nullptr;
+  AddCrossNode(&stranger, -1, 0, 0, 0, nullptr, -1, 0, 0, 0, nullptr);
+  for (int count : {1, 2, 31, 32, 33, 34, 70}) {
+    std::vector<Where> at;
+    for (int i = 0; i < count; ++i) at.push_back({3.0 * (i % 5), -2.0 * i});
+    Graph g(at);
+    const CrossingGrid grid(g.crossings, kTa);
+    ASSERT_EQ(grid.size(), static_cast<size_t>(count));
+    for (size_t i = 0; i < g.nodes.size(); ++i) {
+      EXPECT_EQ(grid.node(i), g.nodes[i]) << count << " nodes, node " << i;
+      EXPECT_EQ(grid.IndexOf(g.nodes[i]), i) << count << " nodes, node " << i;
+      const Where w = at[i];
+      EXPECT_EQ(grid.First(w.x, w.y,
+                           [&](const CrossNode* n) {
+                             return std::hypot(n->xA - w.x, n->yA - w.y) < kTa;
+                           }),
+                g.nodes[i])
+          << count << " nodes, node " << i;
+    }
+    EXPECT_EQ(grid.IndexOf(stranger), grid.size()) << count << " nodes";
+  }
+  FreeCrossNodeList(&stranger);
+}
+
 }  // namespace

@@ -316,7 +316,7 @@ TEST_F(NestingTest, OrientingSettlesContoursAsAFreshUpdate) {
   };
   BCntRegion* got = make();
   BCntRegion* want = make();
-  std::vector<const BCnt*> settled;
+  SettledContours settled;
   OrientRegionsNoting(1, got, &settled);
   EXPECT_EQ(settled.size(), 4u);
   const BCnt* gotC[] = {got->outer, got->islands, got->islands->next, got->islands->next->next};

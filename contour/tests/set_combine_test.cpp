@@ -926,7 +926,7 @@ TEST_F(SetCombineTest, OrientingLeavesSettledHeadsUpdated) {
     k->closed = 0;
     k->xmin = k->ymin = k->xmax = k->ymax = 1e9;
     BCntRegion* r = RegionOf(k);
-    std::vector<const BCnt*> settled;
+    SettledContours settled;
     OrientRegionsNoting(c.mode, r, &settled);
     if (std::find(settled.begin(), settled.end(), k) != settled.end()) {
       ++settledCount;
