@@ -777,7 +777,9 @@ int OffsetIIWholeGroups::Get(const BCnt* c, const PieceGroup** out) {
   }
   Forget(c);  // kept under other tolerances
   PieceGroup* g = nullptr;
-  if (ContourPieceToGroup(c, 0, c->last ? c->last->cumLength : 0, &g)) return 1;
+  // The chain's last element is known: the build need not walk to it.
+  if (ContourPieceToGroupFrom(c, nullptr, 0, c->last ? c->last->cumLength : 0, &g, c->last))
+    return 1;
   try {
     entries_.push_back({c, g, now});
   } catch (const std::bad_alloc&) {
