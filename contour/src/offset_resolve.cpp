@@ -16,6 +16,7 @@
 #include "contour/combine.h"
 #include "contour/contour_distance.h"
 #include "contour/stretches.h"
+#include "chain_box.h"
 #include "contour/cross_list.h"
 #include "contour/cut.h"
 #include "contour/host_hooks.h"
@@ -455,41 +456,6 @@ int ExtractCycles(Graph& g, bool piecesOfOneSource, void* owner, BCnt** results)
   }
 }
 
-// A box that holds every point of a chain: its points and, for each arc,
-// its whole circle (whatever an arc's points measure lies on or inside it).
-struct ChainBox {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  void Widen(double x0w, double y0w, double x1w, double y1w) {
-    x0 = std::min(x0, x0w);
-    y0 = std::min(y0, y0w);
-    x1 = std::max(x1, x1w);
-    y1 = std::max(y1, y1w);
-  }
-  // An arc's whole circle.
-  void WidenByCircle(const BCntElement* e) {
-    if (e->arcDir == 0) return;
-    const double r = std::fabs(e->radius);
-    Widen(e->cx - r, e->cy - r, e->cx + r, e->cy + r);
-  }
-  // The box of the stretch that reaches e from (px, py).
-  static ChainBox OfStretch(double px, double py, const BCntElement* e) {
-    ChainBox b;
-    b.Widen(std::min(px, e->x), std::min(py, e->y), std::max(px, e->x), std::max(py, e->y));
-    b.WidenByCircle(e);
-    return b;
-  }
-  // The box of all the chain's stretches: its points and its arcs' circles.
-  static ChainBox OfChain(const BCntElement* first) {
-    ChainBox b;
-    b.Widen(first->x, first->y, first->x, first->y);
-    for (const BCntElement* e = first->next; e; e = e->next) {
-      b.Widen(e->x, e->y, e->x, e->y);
-      b.WidenByCircle(e);
-    }
-    return b;
-  }
-};
-
 // True when every stretch of c lies farther than `limit` from the box b
 // along x or y, by a margin beyond the rounding of a measured distance and
 // the tolerance of the points an arc measures.
@@ -777,7 +743,9 @@ int OffsetIIWholeGroups::Get(const BCnt* c, const PieceGroup** out) {
   }
   Forget(c);  // kept under other tolerances
   PieceGroup* g = nullptr;
-  if (ContourPieceToGroup(c, 0, c->last ? c->last->cumLength : 0, &g)) return 1;
+  // The chain's last element is known: the build need not walk to it.
+  if (ContourPieceToGroupFrom(c, nullptr, 0, c->last ? c->last->cumLength : 0, &g, c->last))
+    return 1;
   try {
     entries_.push_back({c, g, now});
   } catch (const std::bad_alloc&) {

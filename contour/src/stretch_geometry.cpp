@@ -136,10 +136,10 @@ bool InBox(const PieceItem* it, double x, double y, double w, bool strict) {
 //   Far off a short stretch the disc is the much closer bound: a box's gap
 //   falls to the distance over root 2 along a diagonal, and to the depth
 //   below a chain for every stretch beside the nearest.
+// `scale` bounds the sizes of the point's and the stretch's coordinates
+// (the item's box does), which the margins grow with.
 bool StretchSurelyFarther(double x, double y, double sx, double sy, const BCntElement* e,
-                          double ex, double ey, double limit) {
-  double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(sx), std::fabs(sy),
-                           std::fabs(ex), std::fabs(ey)});
+                          double ex, double ey, double limit, double scale) {
   double widen = 0;
   if (e->arcDir == 0) {
     const double gx = std::max(std::min(sx, ex) - x, x - std::max(sx, ex));
@@ -252,6 +252,9 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
     if (nearEnd)
       ProjectOnStretch(x, y, nearSx, nearSy, nearEnd, nearEx, nearEy, &nearX, &nearY, &bound);
     const double beyond = bound * (1 + 1e-9) + 1e-9;
+    const double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(pick->xmin),
+                                   std::fabs(pick->xmax), std::fabs(pick->ymin),
+                                   std::fabs(pick->ymax)});
     ForItemStretches(pick, ta, [&](BCntElement* e, double sx, double sy, double ex, double ey,
                                    bool last) {
       const double limit = std::min(*dist, beyond);
@@ -260,7 +263,7 @@ void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, d
         qx = nearX;
         qy = nearY;
         d = bound;
-      } else if (StretchSurelyFarther(x, y, sx, sy, e, ex, ey, limit)) {
+      } else if (StretchSurelyFarther(x, y, sx, sy, e, ex, ey, limit, scale)) {
         return;  // cannot come nearer: left unprojected
       } else {
         ProjectOnStretch(x, y, sx, sy, e, ex, ey, &qx, &qy, &d);
