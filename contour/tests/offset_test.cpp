@@ -523,6 +523,35 @@ TEST_F(OffsetTest, PieceJunctionsPendingWhereTheirEndsLieApart) {
   gOffsetII = OffsetIIState{};
 }
 
+// The spike removal (of a vertex where the contour runs on nearly straight
+// next to a short element) tells whether it dropped one: the working copies
+// that keep every vertex keep their lengths, the others are updated anew.
+TEST_F(OffsetTest, SpikeRemovalTellsWhetherItDroppedAVertex) {
+  struct Case {
+    const char* name;
+    std::vector<Pt> pts;
+    bool closed;
+  } cases[] = {
+      {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true},
+      {"short step", {{0, 0}, {10, 0}, {10.0005, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}}, true},
+      {"open short step", {{0, 0}, {10, 0}, {10.0005, 0}, {20, 1}}, false},
+  };
+  int dropped = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* contour = MakeContour(MakePolyline(c.pts));
+    contour->closed = c.closed;
+    const int before = CountElements(contour->first);
+    bool removed = true;
+    ASSERT_EQ(RemoveContourSpikes(contour, 0.7 * kPi, 1e-4, 1e-3, 1e-4, 1e-4, false, &removed), 0);
+    const int after = CountElements(contour->first);
+    EXPECT_EQ(removed, after != before);
+    dropped += after != before;
+    FreeBCntList(&contour);
+  }
+  EXPECT_GT(dropped, 0);
+}
+
 // The piece of each segment holds the lengths its making measured: normalizing
 // it again, as a full update would, leaves it as it stands, arcs included,
 // so the pieces' update takes it over.
