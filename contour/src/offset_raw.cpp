@@ -38,9 +38,15 @@ constexpr std::intptr_t kStandingPiece = 2;
 // Appends a piece holding `chain` (ending at `last`, where given) behind the
 // cursor with the junction test against the last point of the piece before
 // it. `meets`: that test's answer where the caller has it (-1 where not).
-int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* source,
-             const BCntElement** lastPoint, int meets = -1, std::intptr_t tag = 0,
-             BCntElement* last = nullptr) {
+// Like OffsetSegment and SegmentChain below, it is made part of the
+// builder's loop, which calls it for every segment: the calls' register saves
+// and the offset's return through memory cost as much as a short function's
+// work.
+__attribute__((always_inline)) inline int AddPiece(BCnt** list, BCnt** cursor,
+                                                   BCntElement* chain, int flags, BCnt* source,
+                                                   const BCntElement** lastPoint, int meets = -1,
+                                                   std::intptr_t tag = 0,
+                                                   BCntElement* last = nullptr) {
   BCnt* before = *cursor;
   // The record is made here in full rather than through AddBCnt: one per
   // segment of the source.
@@ -123,8 +129,10 @@ struct SegmentOffset {
 
 // The offset of the segment from -> to into the corner state: its start and
 // end points, tangents and source directions.
-SegmentOffset OffsetSegment(const BCntElement* from, const BCntElement* to,
-                            const BCntElement* arc, int mode) {
+__attribute__((always_inline)) inline SegmentOffset OffsetSegment(const BCntElement* from,
+                                                                  const BCntElement* to,
+                                                                  const BCntElement* arc,
+                                                                  int mode) {
   auto& K = gOffsetIICorner;
   const double ta = T().tolAccuracy, tn = T().tolFine;
   double dA = mode == 2 ? ShrunkenVertexDistance(from) : VertexDistance(from);
@@ -183,8 +191,11 @@ SegmentOffset OffsetSegment(const BCntElement* from, const BCntElement* to,
 // The chain of a segment's offset, made from the corner state its offset
 // left: null when the offset vanished or turned inside out. `standing`: the
 // chain is a segment its normalization kept, standing normalized.
-int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElement* to,
-                 BCnt* owner, BCntElement** chain, bool* standing = nullptr) {
+__attribute__((always_inline)) inline int SegmentChain(const SegmentOffset& g,
+                                                       const BCntElement* from,
+                                                       const BCntElement* to, BCnt* owner,
+                                                       BCntElement** chain,
+                                                       bool* standing = nullptr) {
   const auto& S = gOffsetII;
   const auto& K = gOffsetIICorner;
   *chain = nullptr;
