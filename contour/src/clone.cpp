@@ -17,13 +17,14 @@ void CopyHeadFields(const BCnt* s, BCnt* h) {
 }
 
 // A new head with a copy of the source's chain and the source's words
-// (its measures are left to the caller). Null for a null source.
-int CopyWithWords(const BCnt* source, BCnt** out) {
+// (its measures are left to the caller). Null for a null source. `end`,
+// where given, takes the copy's last element.
+int CopyWithWords(const BCnt* source, BCnt** out, BCntElement** end = nullptr) {
   *out = nullptr;
   if (!source) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, source->id, nullptr, nullptr, 0)) return 1;
-  if (CopyBCntElements(source->first, &h->first)) {
+  if (CopyBCntElements(source->first, &h->first, end)) {
     FreeBCnt(h);
     return 1;
   }
@@ -57,10 +58,11 @@ int CloneMeasuredBCnt(const BCnt* source, BCnt** out, bool* asItStood) {
 }
 
 int CloneStandingBCnt(const BCnt* source, BCnt** out) {
-  if (CopyWithWords(source, out)) return 1;
+  BCntElement* last;
+  if (CopyWithWords(source, out, &last)) return 1;
   BCnt* h = *out;
   if (!h) return 0;
-  h->last = LastElement(h->first);
+  h->last = last;
   h->closed = source->closed;
   h->xmin = source->xmin;
   h->xmax = source->xmax;

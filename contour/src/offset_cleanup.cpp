@@ -510,9 +510,10 @@ int KeepFirstRecord(BCntElement** first, BCntElement** last) {
   return 0;
 }
 
-}  // namespace
-
-bool WholeSegmentSpanHolds(const BCnt* piece, double a, double b) {
+// WholeSegmentSpanHolds, part of the assembly's loop, which asks it of
+// nearly every span.
+__attribute__((always_inline)) inline bool SpanIsWholeSegment(const BCnt* piece, double a,
+                                                              double b) {
   const BCntElement* s = piece->first;
   const BCntElement* e = piece->last;
   if (!(piece->id & kPieceStands) || !s || !e || s->next != e || e->next) return false;
@@ -525,6 +526,12 @@ bool WholeSegmentSpanHolds(const BCnt* piece, double a, double b) {
   if (!(a <= 0 && b >= L && L > ta && s->cumLength <= L - ta && L > L - ta)) return false;
   if (s->arcDir != 0 || s->cx != 0 || s->cy != 0 || s->radius != 0) return false;
   return std::fabs(s->x - e->x) > ta || std::fabs(s->y - e->y) > ta;
+}
+
+}  // namespace
+
+bool WholeSegmentSpanHolds(const BCnt* piece, double a, double b) {
+  return SpanIsWholeSegment(piece, a, b);
 }
 
 void WholeSegmentSpanPoint(const BCnt* piece, BCntElement* firstRecord) {
@@ -621,7 +628,7 @@ int AssembleKeptSpansOf(BCnt** list) {
       // out of the piece once the span's words are read from it: nothing
       // reads the piece after, as the kept spans lie apart within [0, L],
       // so one from the start to the end is the piece's only span.
-      const bool whole = WholeSegmentSpanHolds(p, a, b);
+      const bool whole = SpanIsWholeSegment(p, a, b);
       if (whole) {
         WholeSegmentSpanPoint(p, &firstRecord);
         C = &firstRecord;

@@ -70,26 +70,24 @@ int MakeWorkingCopy(BCnt* c, bool standing, bool removeSpikes, BCnt** out, bool*
   w->next = nullptr;
   // Cloning measured the copy; a copy that would not normalize is dropped
   // below whatever its positions say.
-  std::size_t count = 0;
-  for (BCntElement* e = w->first; e; e = e->next, ++count) {
+  for (BCntElement* e = w->first; e; e = e->next) {
     e->linkIn = e->linkOut = c;
     e->paramIn = e->paramOut = e->cumLength;
   }
   const double a = gOffsetII.accuracy;
-  if (removeSpikes && RemoveContourSpikes(w, 0.7 * kPi, a, 10 * a, a, a, stood)) {
+  bool removed = false;
+  if (removeSpikes && RemoveContourSpikes(w, 0.7 * kPi, a, 10 * a, a, a, stood, &removed)) {
     FreeBCnt(w);
     return 1;
   }
   // Without a spike removed the copy still holds its lengths; one that
   // stood normalized as cloned is as the update would leave it.
-  std::size_t kept = 0;
-  for (const BCntElement* e = w->first; e; e = e->next) ++kept;
-  if (kept == count && stood) {
+  if (!removed && stood) {
     *out = w;
     *stoodAsMade = true;
     return 0;
   }
-  if ((kept == count ? UpdateMeasuredBCnt(w) : UpdateBCnt(w)) != 0) {
+  if ((removed ? UpdateBCnt(w) : UpdateMeasuredBCnt(w)) != 0) {
     FreeBCnt(w);
     return 0;
   }
@@ -536,10 +534,11 @@ int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance) {
 }
 
 int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double length,
-                        double d1, double d2, bool measured) {
+                        double d1, double d2, bool measured, bool* removedAny) {
   (void)tolerance;
   (void)d1;
   (void)d2;
+  if (removedAny) *removedAny = false;
   if (!contour || !contour->first) return 0;
   // A vertex where the contour turns back by more than `angle` next to an
   // element shorter than `length` is a spike: it is dropped, its neighbours
@@ -560,6 +559,7 @@ int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double le
       b->next = b->prev = nullptr;
       FreeBCntElements(&b);
       removed = true;
+      if (removedAny) *removedAny = true;
       break;
     }
     if (!removed) break;

@@ -35,10 +35,18 @@ constexpr std::intptr_t kMeasuredPiece = 1;
 // measured afresh.
 constexpr std::intptr_t kStandingPiece = 2;
 
-// Appends a piece holding `chain` behind the cursor with the junction test
-// against the last point of the piece before it.
-int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* source,
-             const BCntElement** lastPoint) {
+// Appends a piece holding `chain` (ending at `last`, where given) behind the
+// cursor with the junction test against the last point of the piece before
+// it. `meets`: that test's answer where the caller has it (-1 where not).
+// Like OffsetSegment and SegmentChain below, it is made part of the
+// builder's loop, which calls it for every segment: the calls' register saves
+// and the offset's return through memory cost as much as a short function's
+// work.
+__attribute__((always_inline)) inline int AddPiece(BCnt** list, BCnt** cursor,
+                                                   BCntElement* chain, int flags, BCnt* source,
+                                                   const BCntElement** lastPoint, int meets = -1,
+                                                   std::intptr_t tag = 0,
+                                                   BCntElement* last = nullptr) {
   BCnt* before = *cursor;
   // The record is made here in full rather than through AddBCnt: one per
   // segment of the source.
@@ -49,10 +57,10 @@ int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* so
   *piece = BCnt{.id = flags,
                 .next = before ? before->next : nullptr,
                 .first = chain,
-                .last = nullptr,
+                .last = last,
                 .closed = 0,
                 .owner = source,
-                .tag = 0,
+                .tag = tag,
                 .xmin = 0,
                 .xmax = 0,
                 .ymin = 0,
@@ -69,7 +77,9 @@ int AddPiece(BCnt** list, BCnt** cursor, BCntElement* chain, int flags, BCnt* so
     return 0;
   }
   if (before && lastPoint && *lastPoint &&
-      DistBelow(chain->x, chain->y, (*lastPoint)->x, (*lastPoint)->y, T().tolAccuracy)) {
+      (meets >= 0 ? meets == 1
+                  : DistBelow(chain->x, chain->y, (*lastPoint)->x, (*lastPoint)->y,
+                              T().tolAccuracy))) {
     before->id &= ~2;
     (*cursor)->id &= ~1;
   }
@@ -104,7 +114,8 @@ void OffsetIICornerAdvance() {
 namespace {
 
 // What the offset of one segment leaves besides the corner state: the arc
-// it lies on and whether it vanished or turned inside out.
+// it lies on (all zero for a line) and whether it vanished or turned inside
+// out.
 struct SegmentOffset {
   int m = 0;
   double C[2] = {0, 0};
@@ -118,8 +129,10 @@ struct SegmentOffset {
 
 // The offset of the segment from -> to into the corner state: its start and
 // end points, tangents and source directions.
-SegmentOffset OffsetSegment(const BCntElement* from, const BCntElement* to,
-                            const BCntElement* arc, int mode) {
+__attribute__((always_inline)) inline SegmentOffset OffsetSegment(const BCntElement* from,
+                                                                  const BCntElement* to,
+                                                                  const BCntElement* arc,
+                                                                  int mode) {
   auto& K = gOffsetIICorner;
   const double ta = T().tolAccuracy, tn = T().tolFine;
   double dA = mode == 2 ? ShrunkenVertexDistance(from) : VertexDistance(from);
@@ -178,8 +191,11 @@ SegmentOffset OffsetSegment(const BCntElement* from, const BCntElement* to,
 // The chain of a segment's offset, made from the corner state its offset
 // left: null when the offset vanished or turned inside out. `standing`: the
 // chain is a segment its normalization kept, standing normalized.
-int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElement* to,
-                 BCnt* owner, BCntElement** chain, bool* standing = nullptr) {
+__attribute__((always_inline)) inline int SegmentChain(const SegmentOffset& g,
+                                                       const BCntElement* from,
+                                                       const BCntElement* to, BCnt* owner,
+                                                       BCntElement** chain,
+                                                       bool* standing = nullptr) {
   const auto& S = gOffsetII;
   const auto& K = gOffsetIICorner;
   *chain = nullptr;
@@ -197,23 +213,26 @@ int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElem
     ContourFree(first);
     return 1;
   }
-  // Every field is named, as for the piece records.
-  auto point = [owner](BCntElement* e, const BCntElement* at, double x, double y) {
-    *e = BCntElement{.prev = nullptr,
-                     .next = nullptr,
+  // Every field is named, as for the piece records; the end takes the arc
+  // (a line's offset leaves its arc words zero).
+  auto point = [owner](BCntElement* e, const BCntElement* at, double x, double y,
+                       BCntElement* prev, BCntElement* next, int arcDir, double cx, double cy,
+                       double radius) {
+    *e = BCntElement{.prev = prev,
+                     .next = next,
                      .x = x,
                      .y = y,
                      .cumLength = 0,
                      .id = at->id,
                      .kind = at->kind,
-                     .arcDir = 0,
+                     .arcDir = arcDir,
                      .pointFlag = 0,
                      .codeIn = 1,
                      .codeOut = 0,
                      .z = at->z,
-                     .cx = 0,
-                     .cy = 0,
-                     .radius = 0,
+                     .cx = cx,
+                     .cy = cy,
+                     .radius = radius,
                      .param = 0,
                      .paramIn = at->cumLength,
                      .paramOut = at->cumLength,
@@ -223,16 +242,8 @@ int SegmentChain(const SegmentOffset& g, const BCntElement* from, const BCntElem
                      .segLink1 = nullptr,
                      .segLink2 = nullptr};
   };
-  point(first, from, K.startX, K.startY);
-  point(end, to, K.endX, K.endY);
-  first->next = end;
-  end->prev = first;
-  if (m) {
-    end->arcDir = m;
-    end->cx = C[0];
-    end->cy = C[1];
-    end->radius = std::fabs(R);
-  }
+  point(first, from, K.startX, K.startY, nullptr, end, 0, 0, 0, 0);
+  point(end, to, K.endX, K.endY, first, nullptr, m, C[0], C[1], std::fabs(R));
   const KnownChord known{to->x - from->x, to->y - from->y, g.sourceLength};
   const bool stands = OffsetIINormalizeSegment(first, g.sourceLength >= 0 ? &known : nullptr);
   if (standing) *standing = stands;
@@ -258,10 +269,19 @@ int OffsetIIElement(const BCntElement* from, const BCntElement* to, const BCntEl
   return SegmentChain(g, from, to, owner, chain);
 }
 
-int OffsetIICornerClass(const BCntElement* corner) {
+namespace {
+
+// Whether the offsets before and after a corner meet: the last segment's end
+// and the next one's start within the accuracy.
+bool CornerMeets() {
+  const auto& K = gOffsetIICorner;
+  return DistBelow(K.prevEndX, K.prevEndY, K.startX, K.startY, T().tolAccuracy);
+}
+
+// OffsetIICornerClass of a corner whose offsets do not meet.
+int CornerClassApart(const BCntElement* corner) {
   const auto& K = gOffsetIICorner;
   const double ta = T().tolAccuracy;
-  if (DistBelow(K.prevEndX, K.prevEndY, K.startX, K.startY, ta)) return 0;
   double k = Cross(K.prevTanX, K.prevTanY, K.startTanX, K.startTanY);
   if (k > ta) return 1;
   if (std::fabs(k) < 0.01 && Dot(K.prevTanX, K.prevTanY, K.startTanX, K.startTanY) > 0.1) {
@@ -274,6 +294,12 @@ int OffsetIICornerClass(const BCntElement* corner) {
   if (std::fabs(k2) < ta && Dot(K.prevSrcX, K.prevSrcY, K.srcStartX, K.srcStartY) < -0.1)
     return 2;
   return k2 >= ta ? 1 : 0;
+}
+
+}  // namespace
+
+int OffsetIICornerClass(const BCntElement* corner) {
+  return CornerMeets() ? 0 : CornerClassApart(corner);
 }
 
 int OffsetIIEndCap(const BCntElement* corner, BCntElement** chain) {
@@ -380,25 +406,33 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
   // its offset is taken from there, not made again.
   SegmentOffset ahead;
   bool haveAhead = false;
+  // The junction test of a segment's piece against the piece of the segment
+  // before asks what the corner test between them asked first, of the same
+  // two points (the corner state's end and start are the two records'
+  // points, which normalizing leaves), where no join came between: its
+  // answer, -1 where there is none.
+  int meets = -1;
   int guard = 0;
   while (cur) {
     if (++guard > 20000000) return fail(1);
     BCntElement* chain = nullptr;
     bool standing = false;
-    const SegmentOffset seg = haveAhead ? ahead : OffsetSegment(prev, cur, arcOf(prev, cur), 0);
-    if (SegmentChain(seg, prev, cur, source, &chain, &standing)) return fail(1);
+    if (!haveAhead) {
+      ahead = OffsetSegment(prev, cur, arcOf(prev, cur), 0);
+      haveAhead = true;
+    }
+    if (SegmentChain(ahead, prev, cur, source, &chain, &standing)) return fail(1);
     OffsetIICornerAdvance();
     if (chain) {
       // A segment's chain is its two records (normalizing two points drops
       // neither): a standing piece's record takes its end here, where
       // UpdatePieces would walk for it.
       BCntElement* end = chain->next;
-      if (AddPiece(list, &cursor, chain, 3, source, &lastPoint)) {
+      if (AddPiece(list, &cursor, chain, 3, source, &lastPoint, meets,
+                   standing ? kStandingPiece : kMeasuredPiece, standing ? end : nullptr)) {
         FreeBCntElements(&chain);
         return fail(1);
       }
-      cursor->tag = standing ? kStandingPiece : kMeasuredPiece;
-      if (standing) cursor->last = end;
       lastPoint = end;
     }
     const BCntElement* next = step(cur);
@@ -408,8 +442,9 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
       if (!next) return 0;
     }
     ahead = OffsetSegment(cur, next, arcOf(cur, next), 1);
-    haveAhead = true;
-    int cls = OffsetIICornerClass(cur);
+    const bool meet = CornerMeets();
+    const int cls = meet ? 0 : CornerClassApart(cur);
+    meets = chain && cls == 0 ? meet : -1;
     BCntElement* join = nullptr;
     int r = 0;
     if (cls == 1) {
@@ -522,6 +557,8 @@ int EndPass(BCnt* source, BCnt** list, bool head) {
   return 0;
 }
 
+// Updates the pieces from `from` on and clears their outgoing codes for the
+// clean-up, which marks the cuts it makes there.
 void UpdatePieces(BCnt** list, BCnt* from) {
   for (BCnt* p = from; p;) {
     BCnt* n = p->next;
@@ -529,18 +566,23 @@ void UpdatePieces(BCnt** list, BCnt* from) {
     p->tag = 0;
     bool stands = false;
     if (made == kStandingPiece) {
-      // The builder gave a standing piece its end.
+      // The builder gave a standing piece its end. Its records are as the
+      // builder made them, their outgoing codes clear.
       const BCntElement* last = p->last;
       p->closed = DistBelow(p->first->x, p->first->y, last->x, last->y, T().tolFar);
-      stands = true;
-    } else if (made == kMeasuredPiece ? UpdateMeasuredBCntNoting(p, T(), &stands)
-                                      : UpdateBCntNoting(p, &stands)) {
+      p->id |= kPieceStands;
+      p = n;
+      continue;
+    }
+    if (made == kMeasuredPiece ? UpdateMeasuredBCntNoting(p, T(), &stands)
+                               : UpdateBCntNoting(p, &stands)) {
       RemoveBCnt(p, list);
       FreeBCnt(p);
       p = n;
       continue;
     }
     if (stands) p->id |= kPieceStands;
+    for (BCntElement* e = p->first; e; e = e->next) e->codeOut = 0;
     p = n;
   }
 }
@@ -578,8 +620,6 @@ int OffsetIIContour(BCnt* source, BCnt** firstList, BCnt** secondList,
   int i = 0;
   for (BCnt** l : {firstList, secondList}) {
     if (*l) {
-      for (BCnt* p = *l; p; p = p->next)
-        for (BCntElement* e = p->first; e; e = e->next) e->codeOut = 0;
       if (int r = OffsetIICleanup(l)) return fail(r);
     }
     // The clean-up's last step updates every contour it leaves.

@@ -456,6 +456,8 @@ BCnt* OffsetIIPromoteLayer();
 int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance);
 // Removes narrow spikes: vertices where the contour turns back by more than
 // `angle` next to an element shorter than `length`. `measured`: the chain
-// already holds its current lengths.
+// already holds its current lengths. `removedAny` (may be null): whether a
+// spike was removed.
 int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double length,
-                        double d1, double d2, bool measured = false);
+                        double d1, double d2, bool measured = false,
+                        bool* removedAny = nullptr);

@@ -91,8 +91,10 @@ void CopyElementWords(BCntElement* dst, const BCntElement* src) {
   dst->segLink2 = src->segLink2;
 }
 
-int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out) {
+int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out,
+                         BCntElement** end) {
   *out = nullptr;
+  if (end) *end = nullptr;
   BCntElement* head = nullptr;
   BCntElement* cur = nullptr;
   for (const BCntElement* s = first; s; s = s->next) {
@@ -104,13 +106,15 @@ int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCnt
     if (s == last) break;
   }
   *out = head;
+  if (end) *end = cur;
   return 0;
 }
 
-int CopyBCntElements(const BCntElement* source, BCntElement** out) {
+int CopyBCntElements(const BCntElement* source, BCntElement** out, BCntElement** end) {
   *out = nullptr;
+  if (end) *end = nullptr;
   if (!source || !source->next) return 0;
-  return CopyBCntElementRange(source, nullptr, out);
+  return CopyBCntElementRange(source, nullptr, out, end);
 }
 
 void FreeBCntElements(BCntElement** chain) {

@@ -146,6 +146,8 @@ class OffsetTest : public EngineTest {
 // two points carry the source elements' ids, kinds, heights and lengths,
 // side code 1 and links to the source, and nothing else, even in blocks
 // just freed full of other values (the records are filled, not cleared).
+// A line's end has no arc words; the clean-up takes a standing piece's
+// outgoing codes as they are made, clear.
 TEST_F(OffsetTest, SegmentPiecesCarryTheirSourceWords) {
   source_ = MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(0, 10), L(0, 0)}));
   std::vector<void*> used;
@@ -222,7 +224,11 @@ TEST_F(OffsetTest, SegmentPiecesCarryTheirSourceWords) {
       EXPECT_EQ(e->segLink2, nullptr);
     }
     const BCntElement* end = f->next;
-    if (end->arcDir != 0) {
+    if (end->arcDir == 0) {
+      EXPECT_EQ(end->cx, 0);
+      EXPECT_EQ(end->cy, 0);
+      EXPECT_EQ(end->radius, 0);
+    } else {
       ++arcs;
       EXPECT_NEAR(end->cx, 20, 1e-9);
       EXPECT_NEAR(end->cy, 5, 1e-9);
@@ -450,6 +456,100 @@ TEST_F(OffsetTest, PiecesOfAClosedSquare) {
   ASSERT_EQ(CountContours(list), 4);
   for (BCnt* p = list; p; p = p->next) EXPECT_EQ(p->id, 3);
   FreeBCntList(&list);
+}
+
+// Each junction of two consecutive pieces, the closing one of a closed
+// source included, is marked pending on both sides exactly where the second
+// piece's start lies at least the accuracy from the first one's end, whether
+// a join comes between or not: sources whose corners take joins, whose
+// offsets overlap, and whose offsets meet at tangent arcs or up to rounding.
+TEST_F(OffsetTest, PieceJunctionsPendingWhereTheirEndsLieApart) {
+  struct Case {
+    const char* name;
+    BCnt* (*make)();
+  } cases[] = {
+      {"square ccw", [] { return MakeRect(0, 0, 10, 10, true); }},
+      {"square cw", [] { return MakeRect(0, 0, 10, 10, false); }},
+      {"stadium",
+       [] {
+         return MakeContour(
+             MakeChain(0, 0, {L(10, 0), A(10, 10, 10, 5, 1), L(0, 10), A(0, 0, 0, 5, 1)}));
+       }},
+      {"notched",
+       [] {
+         return MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3),
+                                             L(8, 10), L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)}));
+       }},
+      {"fine polygon cw",
+       [] {
+         std::vector<Pt> pts;
+         for (int i = 0; i <= 64; ++i)
+           pts.push_back({10 * std::cos(-2 * kPi * i / 64), 10 * std::sin(-2 * kPi * i / 64)});
+         pts.back() = pts.front();
+         return MakeContour(MakePolyline(pts));
+       }},
+  };
+  int met = 0, apart = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source_ = c.make();
+    PieceStage(1.0, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    BCnt* list = nullptr;
+    ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &list), 0);
+    std::vector<const BCnt*> pieces;
+    for (const BCnt* p = list; p; p = p->next) pieces.push_back(p);
+    ASSERT_GT(pieces.size(), 2u);
+    const double ta = cgeom::T().tolAccuracy;
+    std::vector<int> want(pieces.size(), 3);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const BCnt* p = pieces[i];
+      const BCnt* q = pieces[(i + 1) % pieces.size()];
+      const BCntElement* end = LastElement(p->first);
+      if (std::hypot(q->first->x - end->x, q->first->y - end->y) < ta) {
+        want[i] &= ~2;
+        want[(i + 1) % pieces.size()] &= ~1;
+        ++met;
+      } else {
+        ++apart;
+      }
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i]->id, want[i]) << i;
+    FreeBCntList(&list);
+    FreeBCntList(&source_);
+  }
+  EXPECT_GT(met, 0);
+  EXPECT_GT(apart, 0);
+  gOffsetII = OffsetIIState{};
+}
+
+// The spike removal (of a vertex where the contour runs on nearly straight
+// next to a short element) tells whether it dropped one: the working copies
+// that keep every vertex keep their lengths, the others are updated anew.
+TEST_F(OffsetTest, SpikeRemovalTellsWhetherItDroppedAVertex) {
+  struct Case {
+    const char* name;
+    std::vector<Pt> pts;
+    bool closed;
+  } cases[] = {
+      {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true},
+      {"short step", {{0, 0}, {10, 0}, {10.0005, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}}, true},
+      {"open short step", {{0, 0}, {10, 0}, {10.0005, 0}, {20, 1}}, false},
+  };
+  int dropped = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCnt* contour = MakeContour(MakePolyline(c.pts));
+    contour->closed = c.closed;
+    const int before = CountElements(contour->first);
+    bool removed = true;
+    ASSERT_EQ(RemoveContourSpikes(contour, 0.7 * kPi, 1e-4, 1e-3, 1e-4, 1e-4, false, &removed), 0);
+    const int after = CountElements(contour->first);
+    EXPECT_EQ(removed, after != before);
+    dropped += after != before;
+    FreeBCntList(&contour);
+  }
+  EXPECT_GT(dropped, 0);
 }
 
 // The piece of each segment holds the lengths its making measured: normalizing

@@ -101,8 +101,12 @@ int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x,
 // Appends a byte-for-byte copy of src after the cursor, the last element of
 // its chain (or null to start a chain); the copy's links are its own.
 int AppendElementCopy(BCntElement** cursor, const BCntElement* src);
-int CopyBCntElements(const BCntElement* source, BCntElement** out);
-int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out);
+// Copies of a chain, or of its elements from `first` to `last` (null: to the
+// end); `end`, where given, takes the copy's last element (null with no
+// copy), which the copying reaches anyway.
+int CopyBCntElements(const BCntElement* source, BCntElement** out, BCntElement** end = nullptr);
+int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out,
+                         BCntElement** end = nullptr);
 void FreeBCntList(BCnt** list);
 void FreeBCntElements(BCntElement** chain);
 void FreeCrossNodeList(CrossNode** list);
