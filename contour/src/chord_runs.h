@@ -221,21 +221,20 @@ class ChordRuns {
   static const segment_bounds::Chord* ChordOfItem(const Item& i) {
     return i.chorded ? &i.chord : nullptr;
   }
+  static const RunBox& BoxOfItem(const Item& i) { return i.box; }
+  static const RunBox& BoxOfRun(const Run& r) { return r.box; }
   static const segment_bounds::Chord* ChordOfRun(const Run& r) {
     return r.capsule.valid ? &r.capsule.chord : nullptr;
   }
   Run ItemsRun(size_t begin, size_t end) const {
-    Run r{items_[begin].box, CapsuleOf(&items_[begin], &items_[end - 1], ChordOfItem), begin, end,
-          0, 0};
-    for (size_t j = begin + 1; j < end; ++j) r.box.Widen(items_[j].box);
-    return r;
+    return {HullOf(&items_[begin], &items_[end - 1], BoxOfItem),
+            CapsuleOf(&items_[begin], &items_[end - 1], ChordOfItem), begin, end, 0, 0};
   }
   // The run of the runs first..end-1 of `runs`.
   static Run RunsRun(const std::vector<Run>& runs, size_t first, size_t end) {
-    Run r{runs[first].box, CapsuleOf(&runs[first], &runs[end - 1], ChordOfRun),
-          runs[first].begin, runs[end - 1].end, first, end};
-    for (size_t j = first + 1; j < end; ++j) r.box.Widen(runs[j].box);
-    return r;
+    return {HullOf(&runs[first], &runs[end - 1], BoxOfRun),
+            CapsuleOf(&runs[first], &runs[end - 1], ChordOfRun), runs[first].begin,
+            runs[end - 1].end, first, end};
   }
   template <typename Apart, typename ChordApart>
   static bool Away(const Run& r, const RunBox& box, const segment_bounds::Chord* chord,

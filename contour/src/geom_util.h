@@ -66,6 +66,16 @@ inline bool SameBits(double a, double b) {
 // equal (-0.0 against 0.0 included), the number where one is a NaN.
 inline double Min(double x, double y) { return x <= y ? x : (y == y ? y : x); }
 inline double Max(double x, double y) { return x >= y ? x : (y == y ? y : x); }
+// What Min and Max give where neither value is a NaN: the smaller (larger)
+// value, the first one where the two compare equal (-0.0 against 0.0
+// included); each is the processor's one min (max) instruction, where Min
+// and Max take a few. Only for values a NoNaN test has passed.
+inline double PlainMin(double x, double y) { return y < x ? y : x; }
+inline double PlainMax(double x, double y) { return y > x ? y : x; }
+// True when none of the values summed into `sum` is a NaN: one test for them
+// all. A sum is a NaN for any NaN in it, and also for infinities of both
+// signs, which then take the careful way too.
+inline bool NoNaN(double sum) { return sum == sum; }
 // Min and Max with the library's answers for every input, for callers whose
 // every input must decide as the library decides: a NaN on either side goes
 // to the library call (Min and Max make a signaling NaN meeting a number
