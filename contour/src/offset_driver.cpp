@@ -472,6 +472,7 @@ void OffsetIISourceNotes::TurnBack(BCnt* list, const BCnt* until) const {
       }
     if (!n || !StillTurned(c, *n)) {
       ReverseContour(c);
+      MendTurnedWords(c->first);
       continue;
     }
     BCnt* next = c->next;

@@ -437,7 +437,8 @@ class OffsetIISourceNotes {
   // back: one whose chain still holds the very elements noted, in the turned
   // order, gets the noted contour back; any other is turned and updated
   // under the tolerances in force (the run's updates of its sources may drop
-  // points). The list may have lost contours since they were noted.
+  // points), its words mended (MendTurnedWords). The list may have lost
+  // contours since they were noted.
   void TurnBack(BCnt* list, const BCnt* until) const;
 
  private:

@@ -746,6 +746,78 @@ TEST_F(ChainEditTest, KindsAndArcMarks) {
   FreeBCntList(&h);
 }
 
+// A chain turned round twice, its words mended, holds every word of every
+// element again (lengths measured anew); turned once and mended, it is the
+// chain made the other way round. Each turn moves an arc to the element
+// before it and leaves its centre behind, and marks the old start, now
+// last, only where an arc reaches it: a chain of lines, circles, arcs at
+// either end, arcs side by side and chains of one segment.
+TEST_F(ChainEditTest, ChainTurnedTwiceHoldsItsWordsWhenMended) {
+  struct Case {
+    double x0, y0;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, {L(10, 0), L(10, 10), L(0, 10), L(0, 0)}},
+      {5, 0, {A(-5, 0, 0, 0, 1), A(5, 0, 0, 0, 1)}},
+      {5, 0, {A(-5, 0, 0, 0, -1), A(5, 0, 0, 0, -1)}},
+      {0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3), L(8, 10), L(3, 10),
+              A(0, 7, 3, 7, 1), L(0, 0)}},
+      {0, 0, {A(10, 0, 5, 0, 1), L(10, 10), L(0, 10)}},
+      {0, 0, {L(10, 0), A(10, 10, 10, 5, -1), A(10, 20, 10, 15, 1)}},
+      {0, 0, {L(10, 0), L(10, 10), A(0, 10, 5, 10, 1)}},
+      {0, 0, {L(3, 4)}},
+      {0, 0, {A(10, 0, 5, 0, -1)}},
+  };
+  // Every word but the id (the chain made backwards numbers its own way)
+  // and the links, whose order is compared.
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const auto expectAlike = [&](const BCntElement* p, const BCntElement* q) {
+    for (int k = 0; p || q; p = p->next, q = q->next, ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_TRUE(p && q);
+      EXPECT_EQ(p->kind, q->kind);
+      EXPECT_EQ(p->arcDir, q->arcDir);
+      EXPECT_EQ(bits(p->x), bits(q->x));
+      EXPECT_EQ(bits(p->y), bits(q->y));
+      EXPECT_EQ(bits(p->cx), bits(q->cx));
+      EXPECT_EQ(bits(p->cy), bits(q->cy));
+      EXPECT_EQ(bits(p->radius), bits(q->radius));
+      EXPECT_EQ(bits(p->cumLength), bits(q->cumLength));
+      EXPECT_EQ(p->segLink1, q->segLink1);
+      EXPECT_EQ(p->segLink2, q->segLink2);
+      EXPECT_EQ(p->prev == nullptr, q->prev == nullptr);
+    }
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<Step>& steps = cases[i].steps;
+    const double x0 = cases[i].x0, y0 = cases[i].y0;
+    BCntElement* made = MakeChain(x0, y0, steps);
+    BCntElement* twice = MakeChain(x0, y0, steps);
+    BCntElement* once = MakeChain(x0, y0, steps);
+    // The chain made backwards: each step's arc leads from its end back to
+    // the point before it.
+    std::vector<Step> back;
+    for (size_t k = steps.size(); k-- > 0;) {
+      const Step& s = steps[k];
+      const double x = k > 0 ? steps[k - 1].x : x0, y = k > 0 ? steps[k - 1].y : y0;
+      back.push_back(s.arcDir ? A(x, y, s.cx, s.cy, -s.arcDir) : L(x, y));
+    }
+    BCntElement* backwards = MakeChain(steps.back().x, steps.back().y, back);
+    ReverseElements(&twice);
+    ReverseElements(&twice);
+    MendTurnedWords(twice);
+    MeasureElements(twice);
+    expectAlike(twice, made);
+    ReverseElements(&once);
+    MendTurnedWords(once);
+    MeasureElements(once);
+    expectAlike(once, backwards);
+    for (BCntElement* c : {made, twice, once, backwards}) FreeBCntElements(&c);
+  }
+}
+
 // A standing chain that nothing merges is left as it stands; one whose
 // points merge, or one not known to stand, is normalized after the merge as
 // MergeElements normalizes it. The run 0 -> 0.03 -> 0.3 measured in two

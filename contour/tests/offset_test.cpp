@@ -2721,6 +2721,56 @@ BCnt* Prepared(BCnt* list, double accuracy) {
   return list;
 }
 
+// How the run prepares its sources, where that differs from Prepared.
+enum class Prep { kUpdated, kChorded, kRising, kLevels };
+
+// `list` as a run that gives its arcs chords leaves it: numbered, heights 1
+// (a rising distance keeps the start's), chords in place of each arc
+// (under a rising distance, each whose distance changes along it), measured
+// with them; a line, the arc a chord took over among them, carries no arc
+// words.
+BCnt* PreparedWithChords(BCnt* list, double accuracy, bool rising) {
+  EngineToleranceScope run(accuracy, 3 * accuracy);
+  int id = 0;
+  for (BCnt* c = list; c; c = c->next) {
+    if (rising) MeasureElements(c->first);
+    else EXPECT_EQ(UpdateBCnt(c), 0);
+    for (BCntElement* e = c->first; e; e = e->next) {
+      e->id = ++id;
+      if (!rising || e != c->first) e->z = 1.0;
+    }
+    for (BCntElement* e = c->first->next; e; e = e->next)
+      if (e->arcDir && (!rising || std::fabs(e->param - e->prev->param) > kEngineEps))
+        EXPECT_EQ(ArcToChords(e->prev, e, accuracy), 0);
+    EXPECT_EQ(UpdateBCnt(c), 0);
+    for (BCntElement* e = c->first; e; e = e->next)
+      if (!e->arcDir) e->cx = e->cy = e->radius = 0;
+  }
+  return list;
+}
+
+// `list` as the level-by-level offset prepares it: the words it uses for
+// itself cleared (the arc words of lines among them), merged, kinds set,
+// updated fine, numbered through the list.
+BCnt* PreparedForLevels(BCnt* list, double accuracy) {
+  int id = 0;
+  for (BCnt* c = list; c; c = c->next) {
+    for (BCntElement* e = c->first; e; e = e->next) {
+      e->z = e->param = e->paramIn = e->paramOut = e->cumLength = 0;
+      if (!e->arcDir) e->cx = e->cy = e->radius = 0;
+    }
+    {
+      EngineToleranceScope run(accuracy, 3 * accuracy);
+      EXPECT_EQ(MergeElements(c->first), 0);
+      EXPECT_EQ(UpdateBCntKinds(c), 0);
+    }
+    EngineToleranceScope fine(kEngineEps, 5 * kEngineEps);
+    EXPECT_EQ(UpdateBCnt(c), 0);
+    for (BCntElement* e = c->first; e; e = e->next) e->id = ++id;
+  }
+  return list;
+}
+
 }  // namespace
 
 // The caller's contours, as prepared, come back from the run as they were in
@@ -2736,6 +2786,7 @@ TEST_F(OffsetTest, SourcesComeBackAsPreparedInEveryWord) {
     double distance;
     int extra;
     int status;
+    Prep prep = Prep::kUpdated;
   };
   const Make notched = [] {
     return MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3),
@@ -2750,6 +2801,14 @@ TEST_F(OffsetTest, SourcesComeBackAsPreparedInEveryWord) {
     outer->next = MakeCircle(20, 20, 5, -1);
     return outer;
   };
+  // Distances rising along the contour, so that each arc is given chords.
+  const Make rising = [] {
+    BCnt* c = MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3),
+                                           L(8, 10), L(3, 10), A(0, 7, 3, 7, 1), L(0, 0)}));
+    double d = 1.0;
+    for (BCntElement* e = c->first; e; e = e->next, d += 0.05) e->param = d;
+    return c;
+  };
   const Case cases[] = {
       {[] { return MakeRect(0, 0, 10, 10, true); }, 1, 1.0, 0, kOffsetDone},
       {[] { return MakeRect(0, 0, 10, 10, false); }, 1, 1.0, 4, kOffsetDone},
@@ -2763,13 +2822,42 @@ TEST_F(OffsetTest, SourcesComeBackAsPreparedInEveryWord) {
       {notched, 2, 1.0, 0, kOffsetDone},
       {[] { return MakeRect(0, 0, 10, 10, true); }, 21, 1.0, 0, kOffsetDone},
       {[] { return MakeRect(0, 0, 10, 10, true); }, 1, 20.0, 0, kOffsetNoResult},
+      {notched, 21, 1.0, 0, kOffsetDone, Prep::kChorded},
+      {island, 21, 1.0, 2, kOffsetDone, Prep::kChorded},
+      {rising, 11, 1.0, 0, kOffsetDone, Prep::kRising},
+      {rising, 31, 1.0, 2, kOffsetDone, Prep::kRising},
+      {notched, 1, 1.0, 0, kOffsetDone, Prep::kLevels},
+      {notchedBack, 1, 1.0, 2, kOffsetDone, Prep::kLevels},
+      {island, 1, 1.0, 3, kOffsetDone, Prep::kLevels},
+      {[] { return MakeCircle(0, 0, 10, -1); }, 3, 1.0, 2, kOffsetDone, Prep::kLevels},
+      {notched, 1, 20.0, 0, kOffsetNoResult, Prep::kLevels},
+  };
+  // The accuracy the run takes for 1e-6, which lies below its floor: the
+  // chords' sagitta.
+  constexpr double kRunAccuracy = 1.1920928955078125e-6;
+  const auto prepare = [](BCnt* list, Prep prep) {
+    switch (prep) {
+      case Prep::kUpdated: return Prepared(list, 1e-6);
+      case Prep::kChorded: return PreparedWithChords(list, kRunAccuracy, false);
+      case Prep::kRising: return PreparedWithChords(list, kRunAccuracy, true);
+      case Prep::kLevels: return PreparedForLevels(list, 1e-6);
+    }
+    return list;
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     const Case& c = cases[i];
-    BCnt* given = Prepared(c.make(), 1e-6);
-    source_ = Prepared(c.make(), 1e-6);
-    EXPECT_EQ(Run(c.mode, c.distance, 1.0, c.extra, kPi - 0.001, 0.0), c.status);
+    BCnt* given = prepare(c.make(), c.prep);
+    source_ = c.make();
+    if (c.prep == Prep::kLevels) {
+      SetOffsetAlgorithm(0);
+      SetOffsetParams(c.distance, 1.0, c.mode, c.extra, 179.9, 0.0);
+      EXPECT_EQ(OffsetContours(0, 1e-6, &source_, &result_), c.status);
+      SetOffsetAlgorithm(1);
+    } else {
+      if (c.prep == Prep::kUpdated) Prepared(source_, 1e-6);
+      EXPECT_EQ(Run(c.mode, c.distance, 1.0, c.extra, kPi - 0.001, 0.0), c.status);
+    }
     ExpectEveryWordAlike(source_, given);
     FreeBCntList(&given);
     FreeBCntList(&source_);
@@ -2790,8 +2878,8 @@ TEST_F(OffsetTest, SourcesComeBackAsPreparedInEveryWord) {
 }
 
 // A noted contour comes back as noted only while its chain holds the very
-// elements noted, turned: one that lost an element is turned back and
-// updated, as is one never noted; a contour gone from the list costs the
+// elements noted, turned: one that lost an element is turned back, updated
+// and its words mended, as is one never noted; a contour gone from the list costs the
 // others nothing.
 TEST_F(OffsetTest, SourceNotesHandBackOnlyTheChainNoted) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
@@ -2845,6 +2933,7 @@ TEST_F(OffsetTest, SourceNotesHandBackOnlyTheChainNoted) {
       if (i == unnoted || (lost == 1 && i == 0)) {
         want = nth(turned, i);
         turn(want);
+        MendTurnedWords(want->first);
       }
       ExpectContourWordsAlike(nth(source_, i), want);
     }
