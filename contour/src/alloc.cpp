@@ -58,28 +58,43 @@ std::size_t PadToLine(const char* cursor) {
   return (kLine - (reinterpret_cast<std::uintptr_t>(cursor) + kHeader) % kLine) % kLine;
 }
 
-void* Carve(int cls) {
+// The block of class `cls` carved from the current chunk, its class set;
+// null where the chunk has too little left (or none is taken up yet).
+inline void* CarveHere(int cls) {
   std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
   const bool lined = bytes > 2 * kLine;
   if (lined) bytes = (bytes + kLine - 1) / kLine * kLine;
-  std::size_t pad = lined ? PadToLine(gPool.cursor) : 0;
-  if (gPool.left < bytes + pad) {
-    Chunk* chunk = gPool.current ? gPool.current->next : gPool.chunks;
-    if (!chunk) {
-      chunk = NewChunk();
-      if (!chunk) return nullptr;
-      chunk->next = nullptr;
-      (gPool.current ? gPool.current->next : gPool.chunks) = chunk;
-    }
-    gPool.current = chunk;
-    gPool.cursor = reinterpret_cast<char*>(chunk) + kHeader;
-    gPool.left = kChunkBytes - kHeader;
-    pad = lined ? PadToLine(gPool.cursor) : 0;
-  }
+  const std::size_t pad = lined ? PadToLine(gPool.cursor) : 0;
+  if (gPool.left < bytes + pad) return nullptr;
   void* block = gPool.cursor + pad + kHeader;
   gPool.cursor += pad + bytes;
   gPool.left -= pad + bytes;
+  ClassOf(block) = cls;
   return block;
+}
+
+// Carving once the current chunk runs out: the next chunk, taken up (and
+// made where none is kept), serves any pooled size.
+[[gnu::noinline]] void* CarveFromNextChunk(int cls) {
+  Chunk* chunk = gPool.current ? gPool.current->next : gPool.chunks;
+  if (!chunk) {
+    chunk = NewChunk();
+    if (!chunk) return nullptr;
+    chunk->next = nullptr;
+    (gPool.current ? gPool.current->next : gPool.chunks) = chunk;
+  }
+  gPool.current = chunk;
+  gPool.cursor = reinterpret_cast<char*>(chunk) + kHeader;
+  gPool.left = kChunkBytes - kHeader;
+  return CarveHere(cls);
+}
+
+// A block too long for the pool, from the C heap.
+[[gnu::noinline]] void* TakeFromHeap(std::size_t size) {
+  auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
+  if (!raw) return nullptr;
+  *reinterpret_cast<int*>(raw) = kHeapClass;
+  return raw + kHeader;
 }
 
 void Release(void* p) {
@@ -123,18 +138,13 @@ void* Allocate(std::size_t size) {
 // Carved from the current chunk, or taken from the C heap where too long
 // for the pool (`size` is 1 or more). Out of line, so that taking a freed
 // block (the commoner case while an operation runs) needs no registers
-// saved.
+// saved; carving from the current chunk saves none either, as taking up a
+// chunk and the C heap are out of line in turn.
 void* record_pool::TakeFresh(std::size_t size) {
-  if (size > kPooledMax) {
-    auto* raw = static_cast<char*>(std::calloc(1, kHeader + size));
-    if (!raw) return nullptr;
-    *reinterpret_cast<int*>(raw) = kHeapClass;
-    return raw + kHeader;
-  }
+  if (size > kPooledMax) return TakeFromHeap(size);
   const int cls = static_cast<int>((size - 1) / kGrain);
-  void* block = Carve(cls);
-  if (block) ClassOf(block) = cls;
-  return block;
+  if (void* block = CarveHere(cls)) return block;
+  return CarveFromNextChunk(cls);
 }
 #else
 void* record_pool::TakeFresh(std::size_t size) { return std::malloc(size ? size : 1); }

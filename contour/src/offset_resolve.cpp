@@ -790,17 +790,21 @@ void OffsetIIKeptGroups::Keep(OffsetIIWholeGroups& whole) {
       std::size_t n = 0, items = 0;
       for (const BCntElement* c = e.contour->first; c; c = c->next) ++n;
       for (const PieceItem* it = g->items; it; it = it->next) ++items;
-      k.chain.reserve(n);
+      k.chain.resize(n);
       k.ends.reserve(2 * items);
+      Point* out = k.chain.data();
       const PieceItem* it = g->items;
       bool atFirst = true;
+      // The next end along the chain: an item's first element, then its last.
+      const BCntElement* want = it ? it->firstElement : nullptr;
       std::size_t i = 0;
-      for (const BCntElement* c = e.contour->first; c; c = c->next, ++i) {
-        k.chain.push_back({c->x, c->y, c->cumLength, c->cx, c->cy, c->radius, c->arcDir});
-        while (it && c == (atFirst ? it->firstElement : it->lastElement)) {
+      for (const BCntElement* c = e.contour->first; c; c = c->next, ++i, ++out) {
+        *out = {c->x, c->y, c->cumLength, c->cx, c->cy, c->radius, c->arcDir};
+        while (c == want) {
           k.ends.push_back(i);
           if (!atFirst) it = it->next;
           atFirst = !atFirst;
+          want = !it ? nullptr : atFirst ? it->firstElement : it->lastElement;
         }
       }
       if (it) {  // an item off the chain: the group is not kept
@@ -833,24 +837,34 @@ PieceGroup* OffsetIIKeptGroups::Take(const BCnt* copy) {
     const std::size_t* end = k.ends.data();
     const std::size_t* const ends = end + k.ends.size();
     bool atFirst = true;  // the next end is an item's first
+    const Point* p = k.chain.data();
+    const Point* const chainEnd = p + k.chain.size();
+    // The next end's index; once all are set, the chain's size, which no
+    // element compared reaches.
+    std::size_t next = end != ends ? *end : k.chain.size();
+    const auto differ = [](double a, double b) {
+      return std::bit_cast<std::uint64_t>(a) ^ std::bit_cast<std::uint64_t>(b);
+    };
     std::size_t i = 0;
-    for (BCntElement* c = copy->first; c; c = c->next, ++i) {
-      if (i == k.chain.size()) return nullptr;
-      const Point& p = k.chain[i];
-      if (!SameBits(c->x, p.x) || !SameBits(c->y, p.y) || !SameBits(c->cumLength, p.cumLength) ||
-          !SameBits(c->cx, p.cx) || !SameBits(c->cy, p.cy) || !SameBits(c->radius, p.radius) ||
-          c->arcDir != p.arcDir)
+    for (BCntElement* c = copy->first; c; c = c->next, ++i, ++p) {
+      if (p == chainEnd) return nullptr;
+      // Every word the same to the bit, in one test.
+      if ((differ(c->x, p->x) | differ(c->y, p->y) | differ(c->cumLength, p->cumLength) |
+           differ(c->cx, p->cx) | differ(c->cy, p->cy) | differ(c->radius, p->radius)) != 0 ||
+          c->arcDir != p->arcDir)
         return nullptr;
-      for (; end != ends && *end == i; ++end, atFirst = !atFirst) {
+      while (i == next) {
         if (atFirst) {
           it->firstElement = c;
         } else {
           it->lastElement = c;
           it = it->next;
         }
+        atFirst = !atFirst;
+        next = ++end != ends ? *end : k.chain.size();
       }
     }
-    if (i != k.chain.size()) return nullptr;
+    if (p != chainEnd) return nullptr;
     // The group as a build on the copy leaves it: its words fresh.
     *g = PieceGroup{};
     g->items = items;
