@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <span>
@@ -19,6 +20,7 @@
 #include "box_tree.h"
 #include "lines_apart.h"
 #include "geom_util.h"
+#include "pair_bounds.h"
 
 using namespace cgeom;
 
@@ -81,6 +83,12 @@ struct Box {
   int startIndex;      // the start element's place in its chain
   int lastIndex;       // and the last element's
 };
+// The lower edges side by side, and the upper ones, as pair_bounds.h reads them.
+static_assert(offsetof(Box, ymin) == offsetof(Box, xmin) + sizeof(double) &&
+              offsetof(Box, xmax) == offsetof(Box, xmin) + 2 * sizeof(double) &&
+              offsetof(Box, ymax) == offsetof(Box, xmax) + sizeof(double));
+static_assert(offsetof(BCntElement, y) == offsetof(BCntElement, x) + sizeof(double) &&
+              offsetof(BCntElement, cy) == offsetof(BCntElement, cx) + sizeof(double));
 
 void WidenBox(Box& b, double x, double y) {
   b.xmin = Min(b.xmin, x);
@@ -196,6 +204,10 @@ struct ChainInfo {
   int count = 0;
   double length = 0;
   bool closed = false;
+  // Every coordinate of every point a number: a box started at a point then
+  // has numbers for its edges, which the packed bounds widen as Min and Max
+  // do.
+  bool numbers = false;
   // The boxes of runs of elements, and the box of each element (by its
   // place in the chain; the first, a bare start point, has none of its own),
   // so that of two overlapping boxes only the element pairs that come near
@@ -225,10 +237,13 @@ constexpr int kStepElements = 32;
 __attribute__((always_inline)) inline void StartChain(BCntElement* first, ChainInfo& info) {
   BCntElement* last = first;
   info.count = 1;
+  CoordPair nans = MarkNaN(NoMarks(), LoadPair(&first->x));
   while (last->next) {
     last = last->next;
     ++info.count;
+    nans = MarkNaN(nans, LoadPair(&last->x));
   }
+  info.numbers = !AnyMarked(nans);
   info.length = last->cumLength;
   info.closed = DistBelow(first->x, first->y, last->x, last->y, T().tolAccuracy);
   const int chunks = (info.count - 1 + kBoxElements - 1) / kBoxElements;
@@ -264,6 +279,39 @@ __attribute__((always_inline)) inline void Enclose(Box& b, const Box& own) {
 __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index,
                                                   ChainInfo& info) {
   Box b = PointBox(start, index);
+  if (info.numbers) {
+    // Both coordinates at once: every box starts at a point, all numbers,
+    // so the packed bounds choose as Min and Max do (pair_bounds.h) and
+    // every box is the same to the bit.
+    CoordPair lo = LoadPair(&start->x), hi = lo, from = lo;
+    BCntElement* e = start;
+    for (int k = 0; k < kBoxElements && e->next; ++k) {
+      BCntElement* p = e;
+      e = e->next;
+      const CoordPair to = LoadPair(&e->x);
+      Box& own = info.elements[++index];
+      own.start = p;
+      own.last = e;
+      own.startIndex = index - 1;
+      own.lastIndex = 0;
+      CoordPair ownLo = LowerBound(from, to), ownHi = UpperBound(from, to);
+      StorePair(&own.xmin, ownLo);
+      StorePair(&own.xmax, ownHi);
+      if (e->arcDir != 0) {
+        WidenByArcPoints(own, p->x, p->y, e);
+        ownLo = LoadPair(&own.xmin);
+        ownHi = LoadPair(&own.xmax);
+      }
+      lo = LowerBound(lo, ownLo);
+      hi = UpperBound(hi, ownHi);
+      from = to;
+    }
+    StorePair(&b.xmin, lo);
+    StorePair(&b.xmax, hi);
+    b.last = e;
+    b.lastIndex = index;
+    return b;
+  }
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     BCntElement* p = e;
@@ -281,8 +329,34 @@ __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index
 // points and, for each arc, its centre and the corners of its circle's box,
 // every value the run's box is taken from among them (Min and Max pass over
 // a NaN, so each edge lies at or beyond the run's own).
-Box CoverRun(BCntElement* start, int& index) {
+Box CoverRun(BCntElement* start, int& index, bool numbers) {
   Box b = PointBox(start, index);
+  if (numbers) {
+    // As FillRun takes its boxes: the start point's numbers are widened as
+    // Min and Max widen them.
+    CoordPair lo = LoadPair(&start->x), hi = lo;
+    auto widen = [&](CoordPair v) {
+      lo = LowerBound(lo, v);
+      hi = UpperBound(hi, v);
+    };
+    BCntElement* e = start;
+    for (int k = 0; k < kBoxElements && e->next; ++k) {
+      e = e->next;
+      ++index;
+      widen(LoadPair(&e->x));
+      if (e->arcDir != 0) {
+        const CoordPair c = LoadPair(&e->cx), r = PairOf(e->radius);
+        widen(SubPairs(c, r));
+        widen(c);
+        widen(AddPairs(c, r));
+      }
+    }
+    StorePair(&b.xmin, lo);
+    StorePair(&b.xmax, hi);
+    b.last = e;
+    b.lastIndex = index;
+    return b;
+  }
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     e = e->next;
@@ -404,7 +478,7 @@ __attribute__((always_inline)) inline void BuildBoxesNear(BCntElement* first,
   int chunk = 0, index = 0;
   for (BCntElement* start = first; start && start->next; ++chunk) {
     const int at = index;
-    Box cover = CoverRun(start, index);
+    Box cover = CoverRun(start, index, info.numbers);
     if (NearSomeElement(other, cover, near)) {
       index = at;
       cover = FillRun(start, index, info);
