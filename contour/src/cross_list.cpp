@@ -135,7 +135,7 @@ __attribute__((always_inline)) inline void WidenByArc(Box& b, double sx, double 
 // directions), so the rule holds exactly as the overlap test reads them.
 struct MonotoneEnds {
   struct Ends {
-    int xminUp, xmaxDown, yminUp, ymaxDown;
+    int xminUp, yminUp, xmaxDown, ymaxDown;
   };
   // One place per element, left unset where never read (the first, a bare
   // start point, and the elements of runs left unboxed); none for a short
@@ -170,12 +170,28 @@ struct MonotoneEnds {
   // whole chain take it. Needs a chain longer than kShort and `ends` sized.
   void BuildRange(std::span<const Box> elements, int lo, int hi) {
     ends[hi] = Ends{hi, hi, hi, hi};
+#if defined(__SSE2__)
+    // The four edges at once, in the order Ends holds them: each place the
+    // one the comparison keeps, as in the loop below.
+    static_assert(sizeof(Ends) == 4 * sizeof(int));
+    __m128i on = _mm_set1_epi32(hi);
+    for (int j = hi - 1; j >= lo; --j) {
+      const Box &b = elements[j], &c = elements[j + 1];
+      const __m128d lower = _mm_cmpge_pd(LoadPair(&c.xmin), LoadPair(&b.xmin));
+      const __m128d upper = _mm_cmple_pd(LoadPair(&c.xmax), LoadPair(&b.xmax));
+      const __m128i keep = _mm_castps_si128(
+          _mm_shuffle_ps(_mm_castpd_ps(lower), _mm_castpd_ps(upper), _MM_SHUFFLE(2, 0, 2, 0)));
+      on = _mm_or_si128(_mm_and_si128(keep, on), _mm_andnot_si128(keep, _mm_set1_epi32(j)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&ends[j]), on);
+    }
+#else
     for (int j = hi - 1; j >= lo; --j) {
       const Box &b = elements[j], &c = elements[j + 1];
       const Ends& on = ends[j + 1];
-      ends[j] = {c.xmin >= b.xmin ? on.xminUp : j, c.xmax <= b.xmax ? on.xmaxDown : j,
-                 c.ymin >= b.ymin ? on.yminUp : j, c.ymax <= b.ymax ? on.ymaxDown : j};
+      ends[j] = {c.xmin >= b.xmin ? on.xminUp : j, c.ymin >= b.ymin ? on.yminUp : j,
+                 c.xmax <= b.xmax ? on.xmaxDown : j, c.ymax <= b.ymax ? on.ymaxDown : j};
     }
+#endif
   }
 
   // The last place from j on whose box, like j's, fails the overlap test with
