@@ -290,44 +290,50 @@ __attribute__((always_inline)) inline void Enclose(Box& b, const Box& own) {
   b.ymax = Max(b.ymax, own.ymax);
 }
 
+// FillRun for a chain whose points are all numbers: both coordinates at
+// once. Every box starts at a point, so the packed bounds choose as Min and
+// Max do (pair_bounds.h) and every box is the same to the bit. (Out of line:
+// a call a run costs little, and the searches it would be inlined into keep
+// their size.)
+__attribute__((noinline)) Box FillRunOfNumbers(BCntElement* start, int& index,
+                                                ChainInfo& info) {
+  Box b = PointBox(start, index);
+  CoordPair lo = LoadPair(&start->x), hi = lo, from = lo;
+  BCntElement* e = start;
+  for (int k = 0; k < kBoxElements && e->next; ++k) {
+    BCntElement* p = e;
+    e = e->next;
+    const CoordPair to = LoadPair(&e->x);
+    Box& own = info.elements[++index];
+    own.start = p;
+    own.last = e;
+    own.startIndex = index - 1;
+    own.lastIndex = 0;
+    CoordPair ownLo = LowerBound(from, to), ownHi = UpperBound(from, to);
+    StorePair(&own.xmin, ownLo);
+    StorePair(&own.xmax, ownHi);
+    if (e->arcDir != 0) {
+      WidenByArcPoints(own, p->x, p->y, e);
+      ownLo = LoadPair(&own.xmin);
+      ownHi = LoadPair(&own.xmax);
+    }
+    lo = LowerBound(lo, ownLo);
+    hi = UpperBound(hi, ownHi);
+    from = to;
+  }
+  StorePair(&b.xmin, lo);
+  StorePair(&b.xmax, hi);
+  b.last = e;
+  b.lastIndex = index;
+  return b;
+}
+
 // The boxes of the elements of the run from `start` (at place `index`, moved
 // on to the run's last place) and the box of the run.
 __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index,
                                                   ChainInfo& info) {
   Box b = PointBox(start, index);
-  if (info.numbers) {
-    // Both coordinates at once: every box starts at a point, all numbers,
-    // so the packed bounds choose as Min and Max do (pair_bounds.h) and
-    // every box is the same to the bit.
-    CoordPair lo = LoadPair(&start->x), hi = lo, from = lo;
-    BCntElement* e = start;
-    for (int k = 0; k < kBoxElements && e->next; ++k) {
-      BCntElement* p = e;
-      e = e->next;
-      const CoordPair to = LoadPair(&e->x);
-      Box& own = info.elements[++index];
-      own.start = p;
-      own.last = e;
-      own.startIndex = index - 1;
-      own.lastIndex = 0;
-      CoordPair ownLo = LowerBound(from, to), ownHi = UpperBound(from, to);
-      StorePair(&own.xmin, ownLo);
-      StorePair(&own.xmax, ownHi);
-      if (e->arcDir != 0) {
-        WidenByArcPoints(own, p->x, p->y, e);
-        ownLo = LoadPair(&own.xmin);
-        ownHi = LoadPair(&own.xmax);
-      }
-      lo = LowerBound(lo, ownLo);
-      hi = UpperBound(hi, ownHi);
-      from = to;
-    }
-    StorePair(&b.xmin, lo);
-    StorePair(&b.xmax, hi);
-    b.last = e;
-    b.lastIndex = index;
-    return b;
-  }
+  if (info.numbers) return FillRunOfNumbers(start, index, info);
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     BCntElement* p = e;
