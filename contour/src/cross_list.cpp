@@ -329,11 +329,12 @@ __attribute__((noinline)) Box FillRunOfNumbers(BCntElement* start, int& index,
 }
 
 // The boxes of the elements of the run from `start` (at place `index`, moved
-// on to the run's last place) and the box of the run.
+// on to the run's last place) and the box of the run. A chain with a NaN
+// coordinate is widened a value at a time, passing over a NaN edge.
 __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index,
                                                   ChainInfo& info) {
-  Box b = PointBox(start, index);
   if (info.numbers) return FillRunOfNumbers(start, index, info);
+  Box b = PointBox(start, index);
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     BCntElement* p = e;
