@@ -21,6 +21,7 @@
 #include "box_tree.h"
 #include "lines_apart.h"
 #include "geom_util.h"
+#include "pair_bounds.h"
 
 using namespace cgeom;
 
@@ -83,6 +84,12 @@ struct Box {
   int startIndex;      // the start element's place in its chain
   int lastIndex;       // and the last element's
 };
+// The lower edges side by side, and the upper ones, as pair_bounds.h reads them.
+static_assert(offsetof(Box, ymin) == offsetof(Box, xmin) + sizeof(double) &&
+              offsetof(Box, xmax) == offsetof(Box, xmin) + 2 * sizeof(double) &&
+              offsetof(Box, ymax) == offsetof(Box, xmax) + sizeof(double));
+static_assert(offsetof(BCntElement, y) == offsetof(BCntElement, x) + sizeof(double) &&
+              offsetof(BCntElement, cy) == offsetof(BCntElement, cx) + sizeof(double));
 
 void WidenBox(Box& b, double x, double y) {
   b.xmin = Min(b.xmin, x);
@@ -129,7 +136,7 @@ __attribute__((always_inline)) inline void WidenByArc(Box& b, double sx, double 
 // directions), so the rule holds exactly as the overlap test reads them.
 struct MonotoneEnds {
   struct Ends {
-    int xminUp, xmaxDown, yminUp, ymaxDown;
+    int xminUp, yminUp, xmaxDown, ymaxDown;
   };
   // One place per element, left unset where never read (the first, a bare
   // start point, and the elements of runs left unboxed); none for a short
@@ -164,12 +171,28 @@ struct MonotoneEnds {
   // whole chain take it. Needs a chain longer than kShort and `ends` sized.
   void BuildRange(std::span<const Box> elements, int lo, int hi) {
     ends[hi] = Ends{hi, hi, hi, hi};
+#if defined(__SSE2__)
+    // The four edges at once, in the order Ends holds them: each place the
+    // one the comparison keeps, as in the loop below.
+    static_assert(sizeof(Ends) == 4 * sizeof(int));
+    __m128i on = _mm_set1_epi32(hi);
+    for (int j = hi - 1; j >= lo; --j) {
+      const Box &b = elements[j], &c = elements[j + 1];
+      const __m128d lower = _mm_cmpge_pd(LoadPair(&c.xmin), LoadPair(&b.xmin));
+      const __m128d upper = _mm_cmple_pd(LoadPair(&c.xmax), LoadPair(&b.xmax));
+      const __m128i keep = _mm_castps_si128(
+          _mm_shuffle_ps(_mm_castpd_ps(lower), _mm_castpd_ps(upper), _MM_SHUFFLE(2, 0, 2, 0)));
+      on = _mm_or_si128(_mm_and_si128(keep, on), _mm_andnot_si128(keep, _mm_set1_epi32(j)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&ends[j]), on);
+    }
+#else
     for (int j = hi - 1; j >= lo; --j) {
       const Box &b = elements[j], &c = elements[j + 1];
       const Ends& on = ends[j + 1];
-      ends[j] = {c.xmin >= b.xmin ? on.xminUp : j, c.xmax <= b.xmax ? on.xmaxDown : j,
-                 c.ymin >= b.ymin ? on.yminUp : j, c.ymax <= b.ymax ? on.ymaxDown : j};
+      ends[j] = {c.xmin >= b.xmin ? on.xminUp : j, c.ymin >= b.ymin ? on.yminUp : j,
+                 c.xmax <= b.xmax ? on.xmaxDown : j, c.ymax <= b.ymax ? on.ymaxDown : j};
     }
+#endif
   }
 
   // The last place from j on whose box, like j's, fails the overlap test with
@@ -198,6 +221,10 @@ struct ChainInfo {
   int count = 0;
   double length = 0;
   bool closed = false;
+  // Every coordinate of every point a number: a box started at a point then
+  // has numbers for its edges, which the packed bounds widen as Min and Max
+  // do.
+  bool numbers = false;
   // The boxes of runs of elements, and the box of each element (by its
   // place in the chain; the first, a bare start point, has none of its own),
   // so that of two overlapping boxes only the element pairs that come near
@@ -227,10 +254,13 @@ constexpr int kStepElements = 32;
 __attribute__((always_inline)) inline void StartChain(BCntElement* first, ChainInfo& info) {
   BCntElement* last = first;
   info.count = 1;
+  CoordPair nans = MarkNaN(NoMarks(), LoadPair(&first->x));
   while (last->next) {
     last = last->next;
     ++info.count;
+    nans = MarkNaN(nans, LoadPair(&last->x));
   }
+  info.numbers = !AnyMarked(nans);
   info.length = last->cumLength;
   info.closed = DistBelow(first->x, first->y, last->x, last->y, T().tolAccuracy);
   const int chunks = (info.count - 1 + kBoxElements - 1) / kBoxElements;
@@ -261,10 +291,50 @@ __attribute__((always_inline)) inline void Enclose(Box& b, const Box& own) {
   b.ymax = Max(b.ymax, own.ymax);
 }
 
+// FillRun for a chain whose points are all numbers: both coordinates at
+// once. Every box starts at a point, so the packed bounds choose as Min and
+// Max do (pair_bounds.h) and every box is the same to the bit. (Out of line:
+// a call a run costs little, and the searches it would be inlined into keep
+// their size.)
+__attribute__((noinline)) Box FillRunOfNumbers(BCntElement* start, int& index,
+                                                ChainInfo& info) {
+  Box b = PointBox(start, index);
+  CoordPair lo = LoadPair(&start->x), hi = lo, from = lo;
+  BCntElement* e = start;
+  for (int k = 0; k < kBoxElements && e->next; ++k) {
+    BCntElement* p = e;
+    e = e->next;
+    const CoordPair to = LoadPair(&e->x);
+    Box& own = info.elements[++index];
+    own.start = p;
+    own.last = e;
+    own.startIndex = index - 1;
+    own.lastIndex = 0;
+    CoordPair ownLo = LowerBound(from, to), ownHi = UpperBound(from, to);
+    StorePair(&own.xmin, ownLo);
+    StorePair(&own.xmax, ownHi);
+    if (e->arcDir != 0) {
+      WidenByArcPoints(own, p->x, p->y, e);
+      ownLo = LoadPair(&own.xmin);
+      ownHi = LoadPair(&own.xmax);
+    }
+    lo = LowerBound(lo, ownLo);
+    hi = UpperBound(hi, ownHi);
+    from = to;
+  }
+  StorePair(&b.xmin, lo);
+  StorePair(&b.xmax, hi);
+  b.last = e;
+  b.lastIndex = index;
+  return b;
+}
+
 // The boxes of the elements of the run from `start` (at place `index`, moved
-// on to the run's last place) and the box of the run.
+// on to the run's last place) and the box of the run. A chain with a NaN
+// coordinate is widened a value at a time, passing over a NaN edge.
 __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index,
                                                   ChainInfo& info) {
+  if (info.numbers) return FillRunOfNumbers(start, index, info);
   Box b = PointBox(start, index);
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
@@ -283,8 +353,34 @@ __attribute__((always_inline)) inline Box FillRun(BCntElement* start, int& index
 // points and, for each arc, its centre and the corners of its circle's box,
 // every value the run's box is taken from among them (Min and Max pass over
 // a NaN, so each edge lies at or beyond the run's own).
-Box CoverRun(BCntElement* start, int& index) {
+Box CoverRun(BCntElement* start, int& index, bool numbers) {
   Box b = PointBox(start, index);
+  if (numbers) {
+    // As FillRun takes its boxes: the start point's numbers are widened as
+    // Min and Max widen them.
+    CoordPair lo = LoadPair(&start->x), hi = lo;
+    auto widen = [&](CoordPair v) {
+      lo = LowerBound(lo, v);
+      hi = UpperBound(hi, v);
+    };
+    BCntElement* e = start;
+    for (int k = 0; k < kBoxElements && e->next; ++k) {
+      e = e->next;
+      ++index;
+      widen(LoadPair(&e->x));
+      if (e->arcDir != 0) {
+        const CoordPair c = LoadPair(&e->cx), r = PairOf(e->radius);
+        widen(SubPairs(c, r));
+        widen(c);
+        widen(AddPairs(c, r));
+      }
+    }
+    StorePair(&b.xmin, lo);
+    StorePair(&b.xmax, hi);
+    b.last = e;
+    b.lastIndex = index;
+    return b;
+  }
   BCntElement* e = start;
   for (int k = 0; k < kBoxElements && e->next; ++k) {
     e = e->next;
@@ -406,7 +502,7 @@ __attribute__((always_inline)) inline void BuildBoxesNear(BCntElement* first,
   int chunk = 0, index = 0;
   for (BCntElement* start = first; start && start->next; ++chunk) {
     const int at = index;
-    Box cover = CoverRun(start, index);
+    Box cover = CoverRun(start, index, info.numbers);
     if (NearSomeElement(other, cover, near)) {
       index = at;
       cover = FillRun(start, index, info);

@@ -860,3 +860,46 @@ TEST_F(CrossListTest, ShortArcsAcrossAnAxisBoxTheirBulge) {
       FreeBCntList(&line);
     }
 }
+
+// A box passes over a coordinate that is not a number: a chain starting at a
+// point with a NaN coordinate still finds its crossings further on, whether
+// its runs are boxed in full (a short chain) or first covered (a long chain
+// crossed with a short one), the NaN in either coordinate.
+TEST_F(CrossListTest, AStartPointWithANaNLeavesTheBoxesOfTheRest) {
+  struct Case {
+    const char* name;
+    int elements;  // along y = 0 from (0, 0) to (elements, 0), then up
+    bool nanInX;
+  };
+  const Case cases[] = {
+      {"short chain, x", 3, true},
+      {"short chain, y", 3, false},
+      {"long chain, x", 60, true},
+      {"long chain, y", 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Step> s;
+    AddRun(s, 0, c.elements, 0, c.elements);
+    s.push_back(L(c.elements, 10));
+    BCntElement* run = MakeChain(0, 0, s);
+    // The lengths stay those measured from (0, 0).
+    (c.nanInX ? run->x : run->y) = std::nan("");
+    BCntElement* across = MakePolyline({{1.5, -5}, {1.5, 5}});
+    CrossNode* x = nullptr;
+    // The long chain second, crossed with the short one.
+    ASSERT_EQ(c.elements > 50 ? CrossElementChains(across, run, &x)
+                              : CrossElementChains(run, across, &x),
+              0);
+    EXPECT_NE(x, nullptr);
+    if (x) {
+      EXPECT_EQ(x->next, nullptr);
+      EXPECT_DOUBLE_EQ(x->xA, 1.5);
+      EXPECT_DOUBLE_EQ(x->yA, 0);
+      EXPECT_DOUBLE_EQ(c.elements > 50 ? x->posB : x->posA, 1.5);
+    }
+    FreeCrossNodeList(&x);
+    FreeBCntElements(&across);
+    FreeBCntElements(&run);
+  }
+}
