@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "contour/records.h"
+#include "pair_bounds.h"
 
 // A box that holds every point of a chain: its points and, for each arc,
 // its whole circle (whatever an arc's points measure lies on or inside it).
@@ -36,35 +33,26 @@ struct ChainBox {
   // The box of all the chain's stretches: its points and its arcs' circles.
   static ChainBox OfChain(const BCntElement* first) {
     ChainBox b;
-#if defined(__SSE2__)
     // Both coordinates at once (y follows x, cy follows cx in the record, y0
-    // follows x0 and y1 x1 here): the packed minimum and maximum give their
-    // first operand where it compares below (above) the second, and the
-    // second otherwise, the very choice of Widen's std::min and std::max
-    // with the new value second, zeros of either sign and NaNs included.
+    // follows x0 and y1 x1 here): the pair bounds make the very choice of
+    // Widen's std::min and std::max with the new value second, zeros of
+    // either sign and NaNs included.
     static_assert(offsetof(BCntElement, y) == offsetof(BCntElement, x) + sizeof(double));
     static_assert(offsetof(BCntElement, cy) == offsetof(BCntElement, cx) + sizeof(double));
-    __m128d lo = _mm_set_pd(b.y0, b.x0), hi = _mm_set_pd(b.y1, b.x1);
+    static_assert(offsetof(ChainBox, y0) == offsetof(ChainBox, x0) + sizeof(double));
+    static_assert(offsetof(ChainBox, y1) == offsetof(ChainBox, x1) + sizeof(double));
+    CoordPair lo = LoadPair(&b.x0), hi = LoadPair(&b.x1);
     for (const BCntElement* e = first; e; e = e->next) {
-      const __m128d p = _mm_loadu_pd(&e->x);
-      lo = _mm_min_pd(p, lo);
-      hi = _mm_max_pd(p, hi);
+      const CoordPair p = LoadPair(&e->x);
+      lo = LowerBound(lo, p);
+      hi = UpperBound(hi, p);
       if (e == first || e->arcDir == 0) continue;
-      const __m128d c = _mm_loadu_pd(&e->cx), r = _mm_set1_pd(std::fabs(e->radius));
-      lo = _mm_min_pd(_mm_sub_pd(c, r), lo);
-      hi = _mm_max_pd(_mm_add_pd(c, r), hi);
+      const CoordPair c = LoadPair(&e->cx), r = PairOf(std::fabs(e->radius));
+      lo = LowerBound(lo, SubPairs(c, r));
+      hi = UpperBound(hi, AddPairs(c, r));
     }
-    b.x0 = _mm_cvtsd_f64(lo);
-    b.y0 = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
-    b.x1 = _mm_cvtsd_f64(hi);
-    b.y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
-#else
-    b.Widen(first->x, first->y, first->x, first->y);
-    for (const BCntElement* e = first->next; e; e = e->next) {
-      b.Widen(e->x, e->y, e->x, e->y);
-      b.WidenByCircle(e);
-    }
-#endif
+    StorePair(&b.x0, lo);
+    StorePair(&b.x1, hi);
     return b;
   }
 };
