@@ -100,10 +100,11 @@ class ArcScaleOf {
     const double dx = x - A->x, dy = y - A->y;
     return dx * dx + dy * dy > endReachSquared_;
   }
-  // Whether the arc is minor and its scale its measured length over the
-  // recorded one (and the recorded length not beyond a trillion times the
-  // accuracy): a position in [0, Lp] then lies on the arc, and a point of
-  // its circle off the arc at or past its end.
+  // Whether the arc is minor, its length taken from the arc sine and its
+  // scale its measured length over the recorded one (and the recorded
+  // length not beyond a trillion times the accuracy): a position in
+  // [0, Lp] then lies on the arc, and a point of its circle off the arc at
+  // or past its end.
   bool MinorMeasured() {
     Take();
     return pastEndHolds_;
@@ -118,11 +119,18 @@ class ArcScaleOf {
     const double G = ArcLengthBetween(A->x, A->y, p_->x, p_->y, p_);
     const bool measured = G > T().tolAccuracy && Lp > 0;
     value_ = measured ? G / Lp : 1.0;
-    // Minor: the centre on the side of the chord the arc turns to.
-    const double dx = p_->x - A->x, dy = p_->y - A->y;
+    // Minor: the centre on the side of the chord the arc turns to. Its
+    // length from the arc sine, not the half turn CircleArcLengthOfChord
+    // takes where r * r - L * L / 4 falls below the ninth (a circle too
+    // small, or a chord near its diameter): only then does a length in
+    // [0, G] place a point on the arc (the margin on r * r lies far above
+    // the rounding of either side).
+    const double dx = p_->x - A->x, dy = p_->y - A->y, chord2 = dx * dx + dy * dy;
+    const double r = p_->radius;
     pastEndHolds_ = measured && Cross(dx, dy, p_->cx - A->x, p_->cy - A->y) * p_->arcDir > 0 &&
+                    r * r * (1 - 1e-12) - 0.25 * chord2 >= T().tolNinth &&
                     Lp < 1e12 * T().tolAccuracy;
-    endReachSquared_ = (dx * dx + dy * dy) * (1 + 1e-9);
+    endReachSquared_ = chord2 * (1 + 1e-9);
   }
 
   const BCntElement* p_;

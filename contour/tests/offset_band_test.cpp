@@ -255,6 +255,24 @@ TEST_F(BandTest, StraightSourceArcPieceCrossingsFarAlongTheArc) {
   ExpectKept({{0, 2 * kPi / 3}, {4 * kPi / 3, 8 * kPi / 3}}, 1e-3);
 }
 
+// An arc whose circle is too small for its length to be taken from its
+// chord (the radius below the root of the ninth: the length of every chord
+// past the accuracy is the half turn) is placed by the general stage, not
+// judged by its box: this arc from 5 to 35 degrees lies inside the strip,
+// 2e-5 below its edge, but its stretch's middle, a quarter turn along,
+// lies beyond the edge, so the arc is kept.
+TEST_F(BandTest, StraightSourceTinyArcPieceTakenByItsPlacedMiddle) {
+  source_ = MakeChain(0, 0, {L(10, 0)});
+  const double r = 3e-4, a = kPi / 36, b = 7 * kPi / 36;
+  const double cy = kD - r * std::sin(b) - 2e-5;
+  const double chord = 2 * r * std::sin(kPi / 12);
+  ASSERT_LT(r * r - 0.25 * chord * chord, gEngineTol.tolNinth);
+  piece_ = MakeChain(5 + r * std::cos(a), cy + r * std::sin(a),
+                     {A(5 + r * std::cos(b), cy + r * std::sin(b), 5, cy, 1)});
+  const BCntElement* p = piece_->next;
+  ExpectKept({{0, p->cumLength - p->prev->cumLength}}, 1e-9);
+}
+
 // A piece arc that comes in through the outer offset arc near one end of a
 // source arc and leaves through the ray at its other end.
 TEST_F(BandTest, ArcSourceArcPiece) {
