@@ -366,8 +366,9 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
     ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
   else
     noted.points.Out(&f->xmin, &f->ymin, &f->xmax, &f->ymax);
-  // A first element marked as an arc ends the chain turned round: left to
-  // the full test.
+  // A chain whose first element is marked as an arc is left to the full
+  // test: the walk that turns and measures lines in one trusts that none
+  // is marked.
   f->apart = !f->anyArc && noted.apart && chain->arcDir == 0;
   f->last = f->anyArc ? nullptr : noted.last;
   return OrientationOf(chain, L, f->xmin, f->ymin, f->xmax, f->ymax);

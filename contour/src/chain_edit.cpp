@@ -300,14 +300,6 @@ void SetElementKinds(BCntElement* chain) {
   for (BCntElement* e = chain->next; e; e = e->next) e->kind = e->arcDir ? 2 : 1;
 }
 
-void MendTurnedWords(BCntElement* chain) {
-  for (BCntElement* e = chain; e; e = e->next) {
-    if (e == chain) e->arcDir = 0;
-    e->kind = e == chain ? 0 : e->arcDir ? 2 : 1;
-    if (e->arcDir == 0) e->cx = e->cy = e->radius = 0;
-  }
-}
-
 int UpdateBCnt(BCnt* head) { return UpdateBCntNoting(head, nullptr); }
 
 int UpdateBCntNoting(BCnt* head, bool* stands) {

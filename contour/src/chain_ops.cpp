@@ -97,6 +97,52 @@ inline void TradeEnds(BCntElement* e) {
   std::swap(e->paramIn, e->paramOut);
 }
 
+// The words of the segment that leads to an element: its kind, arc mark,
+// centre and radius and the two segment links. Turning a chain round moves
+// each segment's words, its arc turned the other way, to the element before
+// it; the new start gets the words of no segment (kind 0, no arc). A line
+// has no centre or radius: an element whose arc moves away loses them, and
+// one that is a line already holds none to lose.
+struct SegmentWords {
+  int kind = 0;
+  int arcDir = 0;
+  double cx = 0, cy = 0, radius = 0;
+  void* link1 = nullptr;
+  void* link2 = nullptr;
+
+  // The words of `e`; its centre and radius are read only where `arcs`
+  // allows an arc and it is one.
+  template <bool arcs>
+  static SegmentWords Of(const BCntElement* e) {
+    SegmentWords w{e->kind, 0, 0, 0, 0, e->segLink1, e->segLink2};
+    if (arcs && e->arcDir != 0) {
+      w.arcDir = e->arcDir;
+      w.cx = e->cx;
+      w.cy = e->cy;
+      w.radius = e->radius;
+    }
+    return w;
+  }
+  // Puts the words, turned round, on `e`, which holds its own as `was`.
+  template <bool arcs>
+  void TurnedOnto(BCntElement* e, const SegmentWords& was) const {
+    e->kind = kind;
+    e->segLink1 = link1;
+    e->segLink2 = link2;
+    if constexpr (arcs) {
+      if (arcDir != 0) {
+        e->arcDir = -arcDir;
+        e->cx = cx;
+        e->cy = cy;
+        e->radius = radius;
+      } else if (was.arcDir != 0) {
+        e->arcDir = 0;
+        e->cx = e->cy = e->radius = 0;
+      }
+    }
+  }
+};
+
 }  // namespace
 
 void ReverseElements(BCntElement** chain) {
@@ -109,97 +155,67 @@ void ReverseElements(BCntElement** chain) {
 
 void ReverseMeasuredElements(BCntElement** chain) {
   if (!chain || !*chain || !(*chain)->next) return;
-  BCntElement* first = *chain;
-  BCntElement* oldLast = first;
-  for (BCntElement* e = first; e;) {
-    BCntElement* p = e->prev;
+  // Each element takes over the words of the one after it as it stood, and
+  // its own go to the one before it, taken before they are overwritten.
+  BCntElement* e = *chain;
+  SegmentWords own = SegmentWords::Of<true>(e);
+  for (;;) {
     BCntElement* n = e->next;
     TradeEnds(e);
+    e->next = e->prev;
     e->prev = n;
-    e->next = p;
-    if (p) {
-      p->segLink1 = e->segLink1;
-      p->segLink2 = e->segLink2;
-      if (e->arcDir != 0) {
-        p->cx = e->cx;
-        p->cy = e->cy;
-        p->radius = e->radius;
-        p->arcDir = -e->arcDir;
-        p->kind = 2;
-        e->arcDir = 0;
-        e->kind = 1;
-      }
-    }
-    oldLast = e;
+    if (!n) break;
+    const SegmentWords next = SegmentWords::Of<true>(n);
+    next.TurnedOnto<true>(e, own);
+    own = next;
     e = n;
   }
-  oldLast->arcDir = 0;
-  oldLast->kind = 0;
-  oldLast->segLink1 = nullptr;
-  oldLast->segLink2 = nullptr;
-  *chain = oldLast;
+  // The old last is the new start: the words of no segment.
+  SegmentWords{}.TurnedOnto<true>(e, own);
+  *chain = e;
 }
 
 namespace {
 
 // The turn and measuring walk behind ReverseAndMeasureLines and
-// ReverseAndMeasureElements. With `arcs`, each arc is moved as
-// ReverseMeasuredElements moves it: an element takes over, turned, the arc
-// of the one after it (met just before), or else drops its own arc, which
-// the one before it takes over.
+// ReverseAndMeasureElements: each element's segment words move as
+// ReverseMeasuredElements moves them (without `arcs`, of a chain of lines).
 template <bool arcs>
 double ReverseAndMeasureWalk(BCntElement** chain, BCntElement* last,
                              const std::vector<double>& chords) {
   // The walk runs from the last element back along the back links, which
   // visits the elements in their new order: each is turned as
   // ReverseMeasuredElements turns it and measured from the one turned before
-  // it. An element takes over the segment links of the one after it, which
+  // it. An element takes over the segment words of the one after it, which
   // the walk has met (and turned) just before: those are carried along.
   const double ta = T().tolAccuracy;
   double sum = 0.0;
   size_t k = chords.size();
-  void* carried1 = nullptr;
-  void* carried2 = nullptr;
-  // The arc of the element after e as it stood (arcDir 0: a line).
-  int carriedDir = 0;
-  double carriedCx = 0, carriedCy = 0, carriedR = 0;
-  BCntElement* n = nullptr;  // the element after e, turned already
-  for (BCntElement* e = last; e;) {
+  const double* kept = chords.data();  // read once: the walk's stores may not alias it
+  // The new start, which ends no segment.
+  BCntElement* n = last;  // the element after e, turned already
+  SegmentWords carried = SegmentWords::Of<arcs>(n);
+  SegmentWords{}.TurnedOnto<arcs>(n, carried);
+  BCntElement* e = n->prev;
+  TradeEnds(n);
+  n->next = e;
+  n->prev = nullptr;
+  n->cumLength = 0.0;
+  while (e) {
     BCntElement* p = e->prev;
-    void* own1 = e->segLink1;
-    void* own2 = e->segLink2;
-    e->segLink1 = carried1;
-    e->segLink2 = carried2;
-    carried1 = own1;
-    carried2 = own2;
-    if constexpr (arcs) {
-      const int ownDir = e->arcDir;
-      const double ownCx = e->cx, ownCy = e->cy, ownR = e->radius;
-      if (carriedDir != 0) {
-        e->cx = carriedCx;
-        e->cy = carriedCy;
-        e->radius = carriedR;
-        e->arcDir = -carriedDir;
-        e->kind = 2;
-      } else if (ownDir != 0 && p) {
-        // The first element has no one before it to take its arc over.
-        e->arcDir = 0;
-        e->kind = 1;
-      }
-      carriedDir = ownDir;
-      carriedCx = ownCx;
-      carriedCy = ownCy;
-      carriedR = ownR;
-    }
+    const SegmentWords own = SegmentWords::Of<arcs>(e);
+    carried.TurnedOnto<arcs>(e, own);
+    carried = own;
     TradeEnds(e);
     e->next = p;
     e->prev = n;
-    if (n) {
-      AddMeasuredStep(n, e, k > 0 ? chords[--k] : ChordOf(n, e), ta, &sum);
+    const double chord = k > 0 ? kept[--k] : ChordOf(n, e);
+    if constexpr (arcs) {
+      AddMeasuredStep(n, e, chord, ta, &sum);
     } else {
-      e->arcDir = 0;
-      e->kind = 0;
-      e->cumLength = 0.0;
+      // No element of a chain of lines is an arc, nor marked as one.
+      if (chord > ta) sum += chord;
+      e->cumLength = sum;
     }
     n = e;
     e = p;

@@ -472,7 +472,6 @@ void OffsetIISourceNotes::TurnBack(BCnt* list, const BCnt* until) const {
       }
     if (!n || !StillTurned(c, *n)) {
       ReverseContour(c);
-      MendTurnedWords(c->first);
       continue;
     }
     BCnt* next = c->next;
@@ -501,12 +500,22 @@ int OffsetIIDecodeMode(int mode, int* cleanupMode, int* distanceMode, int* layer
   return 0;
 }
 
+namespace {
+
+// The element, an arc, ends a line from now on: no arc words left on it.
+void MakeLine(BCntElement* arc) {
+  arc->arcDir = 0;
+  arc->kind = 1;
+  arc->cx = arc->cy = arc->radius = 0;
+}
+
+}  // namespace
+
 int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance) {
   const double L = ArcLengthBetween(previous->x, previous->y, arc->x, arc->y, arc);
   const double R = arc->radius;
   if (2 * tolerance > R || L < 2 * tolerance) {
-    arc->arcDir = 0;
-    arc->kind = 1;
+    MakeLine(arc);
     return 0;
   }
   int n;
@@ -529,8 +538,7 @@ int ArcToChords(BCntElement* previous, BCntElement* arc, double tolerance) {
       return 1;
     cur->kind = 1;
   }
-  arc->arcDir = 0;
-  arc->kind = 1;
+  MakeLine(arc);
   return 0;
 }
 

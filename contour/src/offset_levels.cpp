@@ -172,13 +172,9 @@ int OffsetContoursLevels(int keepReversed, double accuracy, BCnt** contours, BCn
   run.input = run.runInputs = *contours;
   if (!st) st = mode >= 4 ? RunPasses(run) : RunLevels(run);
   FreeRunLists(run);
-  // The caller's contours go back to their direction on every way out, each
-  // element with its kind and arc words as prepared.
+  // The caller's contours go back to their direction on every way out.
   if (!keepReversed)
-    for (BCnt* c = *contours; c; c = c->next) {
-      ReverseContour(c);
-      MendTurnedWords(c->first);
-    }
+    for (BCnt* c = *contours; c; c = c->next) ReverseContour(c);
   if (st) {
     FreeBCntList(&run.output);
     return st;

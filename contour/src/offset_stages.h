@@ -427,8 +427,7 @@ void OffsetIISourceDistance(const BCnt* contour, double position, BCnt** source,
 
 // The caller's contours as the run prepared them, each noted just before the
 // run turns it round, so that the end of the run hands it back as it was in
-// every field of every element (turning it twice would leave the last element
-// marked as a start and arc data on lines), and without measuring it again.
+// every field of every element without turning and measuring it again.
 class OffsetIISourceNotes {
  public:
   // Notes `c`, just updated and measured; short of memory it goes unnoted.
@@ -437,8 +436,7 @@ class OffsetIISourceNotes {
   // back: one whose chain still holds the very elements noted, in the turned
   // order, gets the noted contour back; any other is turned and updated
   // under the tolerances in force (the run's updates of its sources may drop
-  // points), its words mended (MendTurnedWords). The list may have lost
-  // contours since they were noted.
+  // points). The list may have lost contours since they were noted.
   void TurnBack(BCnt* list, const BCnt* until) const;
 
  private:

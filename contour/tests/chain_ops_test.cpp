@@ -67,11 +67,13 @@ TEST_F(ChainOpsTest, ReverseTwiceRestoresAndMovesArcData) {
   EXPECT_EQ(c->codeIn, 1);
   EXPECT_EQ(c->next->paramIn, 5);
   FreeBCntElements(&r);
-  // A line after the first point: the old first, now last, keeps kind 0.
+  // A line after the first point: the old first, now last, ends that line,
+  // and the new start ends none.
   BCntElement* l = MakePolyline({{0, 0}, {1, 0}});
   BCntElement* oldFirst = l;
   ReverseElements(&l);
-  EXPECT_EQ(oldFirst->kind, 0);
+  EXPECT_EQ(oldFirst->kind, 1);
+  EXPECT_EQ(l->kind, 0);
   FreeBCntElements(&l);
 }
 
@@ -274,7 +276,9 @@ TEST_F(ChainOpsTest, OrientationTakesTheExtentsOfLinesOnItsWalk) {
 // NormalizingOnlyMeasures, for chains that stand and for those that fail on
 // a point within the accuracy of the one before, on an end near but off the
 // start, on an end on the start with other codes, or on an arc mark on the
-// first element (which turning round moves to the end).
+// first element (which ends no segment, so turning round drops it). A chain
+// with that mark is never told apart: the walk that turns and measures
+// lines in one trusts that none is marked as an arc.
 TEST_F(ChainOpsTest, OrientationTellsWhetherLinesStandNormalized) {
   struct Case {
     std::vector<Pt> pts;
@@ -306,6 +310,9 @@ TEST_F(ChainOpsTest, OrientationTellsWhetherLinesStandNormalized) {
     EXPECT_EQ(facts.apart ? LinesStandAsMeasured(chain, true, facts.last) : stands, stands);
     if (facts.apart) {
       EXPECT_EQ(facts.last, last);
+    }
+    if (c.firstArcMark) {
+      EXPECT_FALSE(facts.apart);
     }
     // Turned round, its orientation's facts tell the same as the full test.
     BCntElement* turnedLast = chain;
@@ -432,10 +439,11 @@ TEST_F(ChainOpsTest, LinesTurnedAndMeasuredInOneWalk) {
 
 // A measured chain with arcs, turned and measured in one walk, is the chain
 // turned (ReverseMeasuredElements) and then measured, bit for bit, lengths
-// and every field: each arc handed to the element before it and turned,
-// lines dropping their arcs' marks. Arcs of both turns in a row, lines
+// and every field: each segment's words handed to the element before it,
+// its arc turned. Arcs of both turns in a row, lines
 // between arcs, an arc at either end, an arc of more than a half turn, a
-// stray arc on the first element (which it keeps) and a single arc.
+// stray arc on the first element (which ends no segment, so the turn does
+// not hand it on) and a single arc.
 TEST_F(ChainOpsTest, ArcsTurnedAndMeasuredInOneWalk) {
   const double s = std::sin(0.4), c = std::cos(0.4);
   const std::vector<std::vector<Step>> cases = {
@@ -469,6 +477,105 @@ TEST_F(ChainOpsTest, ArcsTurnedAndMeasuredInOneWalk) {
     ExpectSameTurnedChains(a, b, turnedLast);
     FreeBCntElements(&a);
     FreeBCntElements(&b);
+  }
+}
+
+// Each turn moves every segment's words (kind, arc mark, centre, radius and
+// segment links) to the element before it as a unit, and leaves the new
+// start the words of no segment: a chain turned round twice holds every
+// word of every element again, and turned once it is the chain made the
+// other way round. So for each of the three turns: the general one, the
+// measuring walk for arcs and the one for lines (of chains of lines only).
+// A chain of lines, circles, arcs at either end or side by side, and chains
+// of one segment.
+TEST_F(ChainOpsTest, ChainTurnedTwiceHoldsItsWords) {
+  struct Case {
+    double x0, y0;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, {L(10, 0), L(10, 10), L(0, 10), L(0, 0)}},
+      {5, 0, {A(-5, 0, 0, 0, 1), A(5, 0, 0, 0, 1)}},
+      {5, 0, {A(-5, 0, 0, 0, -1), A(5, 0, 0, 0, -1)}},
+      {0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3), L(8, 10), L(3, 10),
+              A(0, 7, 3, 7, 1), L(0, 0)}},
+      {0, 0, {A(10, 0, 5, 0, 1), L(10, 10), L(0, 10)}},
+      {0, 0, {L(10, 0), A(10, 10, 10, 5, -1), A(10, 20, 10, 15, 1)}},
+      {0, 0, {L(10, 0), L(10, 10), A(0, 10, 5, 10, 1)}},
+      {0, 0, {L(3, 4)}},
+      {0, 0, {A(10, 0, 5, 0, -1)}},
+  };
+  enum Turn { kGeneral, kArcWalk, kLineWalk };
+  const auto turn = [](BCntElement** chain, Turn how) {
+    if (how == kGeneral) {
+      ReverseElements(chain);
+      MeasureElements(*chain);
+    } else if (how == kArcWalk) {
+      MeasureElements(*chain);
+      ReverseAndMeasureElements(chain, LastElement(*chain));
+    } else {
+      std::vector<double> chords;
+      bool anyArc;
+      MeasureElementsKeepingChords(*chain, &chords, &anyArc);
+      ASSERT_FALSE(anyArc);
+      ReverseAndMeasureLines(chain, LastElement(*chain), chords);
+    }
+  };
+  // Every word but the id (the chain made backwards numbers its own way)
+  // and the point links, whose order is compared.
+  const auto expectAlike = [](const BCntElement* p, const BCntElement* q) {
+    for (int k = 0; p || q; p = p->next, q = q->next, ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_TRUE(p && q);
+      EXPECT_EQ(p->kind, q->kind);
+      EXPECT_EQ(p->arcDir, q->arcDir);
+      for (auto f : {&BCntElement::x, &BCntElement::y, &BCntElement::cx, &BCntElement::cy,
+                     &BCntElement::radius, &BCntElement::cumLength})
+        EXPECT_EQ(Bits(p->*f), Bits(q->*f));
+      EXPECT_EQ(p->segLink1, q->segLink1);
+      EXPECT_EQ(p->segLink2, q->segLink2);
+      EXPECT_EQ(p->prev == nullptr, q->prev == nullptr);
+    }
+  };
+  // Segment links told apart by the element they came with (never followed).
+  const auto markLinks = [](BCntElement* chain) {
+    std::uintptr_t k = 0;
+    for (BCntElement* e = chain->next; e; e = e->next, ++k) {
+      e->segLink1 = reinterpret_cast<void*>(0x1000 + 16 * k);
+      e->segLink2 = reinterpret_cast<void*>(0x2000 + 16 * k);
+    }
+  };
+  for (Turn how : {kGeneral, kArcWalk, kLineWalk}) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "turn " << how << " case " << i);
+      const std::vector<Step>& steps = cases[i].steps;
+      bool lines = true;
+      for (const Step& s : steps) lines = lines && s.arcDir == 0;
+      if (how == kLineWalk && !lines) continue;
+      const double x0 = cases[i].x0, y0 = cases[i].y0;
+      BCntElement* made = MakeChain(x0, y0, steps);
+      BCntElement* twice = MakeChain(x0, y0, steps);
+      BCntElement* once = MakeChain(x0, y0, steps);
+      markLinks(made);
+      markLinks(twice);
+      MeasureElements(made);
+      // The chain made backwards: each step's arc leads from its end back to
+      // the point before it.
+      std::vector<Step> back;
+      for (size_t k = steps.size(); k-- > 0;) {
+        const Step& s = steps[k];
+        const double x = k > 0 ? steps[k - 1].x : x0, y = k > 0 ? steps[k - 1].y : y0;
+        back.push_back(s.arcDir ? A(x, y, s.cx, s.cy, -s.arcDir) : L(x, y));
+      }
+      BCntElement* backwards = MakeChain(steps.back().x, steps.back().y, back);
+      MeasureElements(backwards);
+      turn(&twice, how);
+      turn(&twice, how);
+      expectAlike(twice, made);
+      turn(&once, how);
+      expectAlike(once, backwards);
+      for (BCntElement* c : {made, twice, once, backwards}) FreeBCntElements(&c);
+    }
   }
 }
 

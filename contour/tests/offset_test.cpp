@@ -2739,9 +2739,11 @@ BCnt* PreparedWithChords(BCnt* list, double accuracy, bool rising) {
       e->id = ++id;
       if (!rising || e != c->first) e->z = 1.0;
     }
-    for (BCntElement* e = c->first->next; e; e = e->next)
-      if (e->arcDir && (!rising || std::fabs(e->param - e->prev->param) > kEngineEps))
+    for (BCntElement* e = c->first->next; e; e = e->next) {
+      if (e->arcDir && (!rising || std::fabs(e->param - e->prev->param) > kEngineEps)) {
         EXPECT_EQ(ArcToChords(e->prev, e, accuracy), 0);
+      }
+    }
     EXPECT_EQ(UpdateBCnt(c), 0);
     for (BCntElement* e = c->first; e; e = e->next)
       if (!e->arcDir) e->cx = e->cy = e->radius = 0;
@@ -2776,8 +2778,7 @@ BCnt* PreparedForLevels(BCnt* list, double accuracy) {
 // The caller's contours, as prepared, come back from the run as they were in
 // every word of every element: lines and arcs, either way round, an island,
 // each clean-up mode, layers, a rising distance, a run that makes nothing
-// and one that fails in a later layer. (Turning a contour round twice
-// leaves its last element marked as a start and arc data on lines.)
+// and one that fails in a later layer.
 TEST_F(OffsetTest, SourcesComeBackAsPreparedInEveryWord) {
   using Make = BCnt* (*)();
   struct Case {
@@ -2878,8 +2879,8 @@ TEST_F(OffsetTest, SourcesComeBackAsPreparedInEveryWord) {
 }
 
 // A noted contour comes back as noted only while its chain holds the very
-// elements noted, turned: one that lost an element is turned back, updated
-// and its words mended, as is one never noted; a contour gone from the list costs the
+// elements noted, turned: one that lost an element is turned back and
+// updated, as is one never noted; a contour gone from the list costs the
 // others nothing.
 TEST_F(OffsetTest, SourceNotesHandBackOnlyTheChainNoted) {
   SetEngineTolerances(kEngineEps, 5 * kEngineEps);
@@ -2933,7 +2934,6 @@ TEST_F(OffsetTest, SourceNotesHandBackOnlyTheChainNoted) {
       if (i == unnoted || (lost == 1 && i == 0)) {
         want = nth(turned, i);
         turn(want);
-        MendTurnedWords(want->first);
       }
       ExpectContourWordsAlike(nth(source_, i), want);
     }

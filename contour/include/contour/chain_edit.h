@@ -34,12 +34,6 @@ struct KnownChord {
 int NormalizeTwoElements(BCntElement* chain, bool* centreFits, const KnownChord* known);
 int ClearStrayArcMarks(BCntElement* chain);
 void SetElementKinds(BCntElement* chain);
-// SetElementKinds, for a chain of one element too, and the arc words
-// (centre, radius) of the start and of every line cleared: what a contour
-// turned round twice needs to hold its words again, since each turn moves
-// an arc to the element before and leaves its centre behind, and marks the
-// former start, now last, only where an arc reaches it.
-void MendTurnedWords(BCntElement* chain);
 int UpdateBCnt(BCnt* head);
 // UpdateBCnt, telling in `stands` (may be null) whether the contour is then
 // known, without a walk of its own, to be NormalizedAsItStands under the

@@ -5,6 +5,10 @@
 #include "contour/records.h"
 
 double MeasureElements(BCntElement* chain);
+// Turns the chain round: the points come in the reverse order, and each
+// segment's words (kind, arc mark, centre, radius, segment links) go, the
+// arc turned, to the element that now ends it; the new start ends none
+// (kind 0, no arc). Turned twice, a chain holds every word again.
 void ReverseElements(BCntElement** chain);
 void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
                      double* ymax);
