@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "geom_util.h"
+
 #if defined(__SSE2__)
 using CoordPair = __m128d;
 inline CoordPair LoadPair(const double* xy) { return _mm_loadu_pd(xy); }
@@ -38,11 +40,13 @@ inline void StorePair(double* xy, CoordPair p) {
 inline CoordPair PairOf(double v) { return {v, v}; }
 inline CoordPair AddPairs(CoordPair a, CoordPair b) { return {a.x + b.x, a.y + b.y}; }
 inline CoordPair SubPairs(CoordPair a, CoordPair b) { return {a.x - b.x, a.y - b.y}; }
+// A coordinate at a time: PlainMin and PlainMax make the packed choice,
+// NaNs included.
 inline CoordPair LowerBound(CoordPair bound, CoordPair v) {
-  return {v.x < bound.x ? v.x : bound.x, v.y < bound.y ? v.y : bound.y};
+  return {cgeom::PlainMin(bound.x, v.x), cgeom::PlainMin(bound.y, v.y)};
 }
 inline CoordPair UpperBound(CoordPair bound, CoordPair v) {
-  return {v.x > bound.x ? v.x : bound.x, v.y > bound.y ? v.y : bound.y};
+  return {cgeom::PlainMax(bound.x, v.x), cgeom::PlainMax(bound.y, v.y)};
 }
 inline CoordPair MarkNaN(CoordPair marks, CoordPair p) {
   return {marks.x != 0 || p.x != p.x ? 1.0 : 0.0, marks.y != 0 || p.y != p.y ? 1.0 : 0.0};
