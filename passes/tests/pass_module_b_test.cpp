@@ -105,6 +105,30 @@ TEST_F(PassModuleBTest, EntryKinds) {
   }
 }
 
+// A clearance turned round before it is prepared keeps its arc: the turn
+// moves the arc's kind with it to the element that now ends the arc, and
+// preparing drops the arc of any element not marked as one.
+TEST_F(PassModuleBTest, TurnedClearanceKeepsItsArc) {
+  clearance_ =
+      MakeContour(MakeChain(0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(0, 10), L(0, 0)}));
+  ReverseElements(&clearance_->first);
+  loops_ = MakeRect(3, 3, 17, 7, true, 1);
+  Init(0);
+  gPassB.work = gPassB.given;
+  ASSERT_EQ(PassBPrepare(clearance_, loops_), 0);
+  ASSERT_NE(gPassB.clearanceCopies, nullptr);
+  int arcs = 0;
+  for (const BCntElement* e = gPassB.clearanceCopies->chain; e; e = e->next) {
+    if (e->arcDir == 0) continue;
+    ++arcs;
+    EXPECT_EQ(e->x, 20.0);
+    EXPECT_EQ(e->y, 0.0);
+    EXPECT_EQ(e->arcDir, -1);
+  }
+  EXPECT_EQ(arcs, 1);
+  PassBFreeLoops();
+}
+
 TEST_F(PassModuleBTest, ThreeConcentricLoopsMakeTwoRoots) {
   clearance_ = MakeRect(-10, -10, 10, 10, true);
   loops_ = MakeRect(-8, -8, 8, 8, true, 1);
