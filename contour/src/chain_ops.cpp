@@ -131,6 +131,9 @@ struct SegmentWords {
     e->segLink2 = link2;
     if constexpr (arcs) {
       if (arcDir != 0) {
+        // An element that ends an arc is an arc, whatever kind its maker
+        // gave the words: readers of the kind alone must not lose it.
+        e->kind = 2;
         e->arcDir = -arcDir;
         e->cx = cx;
         e->cy = cy;

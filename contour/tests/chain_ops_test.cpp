@@ -75,6 +75,14 @@ TEST_F(ChainOpsTest, ReverseTwiceRestoresAndMovesArcData) {
   EXPECT_EQ(oldFirst->kind, 1);
   EXPECT_EQ(l->kind, 0);
   FreeBCntElements(&l);
+  // An arc handed in with a line's kind is still an arc once turned, so
+  // readers of the kind alone keep it.
+  BCntElement* w = MakeChain(1, 0, {A(-1, 0, 0, 0, 1), L(-1, -2)});
+  w->next->kind = 1;
+  ReverseElements(&w);
+  EXPECT_EQ(w->next->next->arcDir, -1);
+  EXPECT_EQ(w->next->next->kind, 2);
+  FreeBCntElements(&w);
 }
 
 // Measuring sets every back link, so a chain measured by its orientation
