@@ -17,6 +17,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
+#include "arc_crossings.h"
 #include "box_runs.h"
 #include "box_tree.h"
 #include "lines_apart.h"
@@ -1169,6 +1170,16 @@ struct ItemSegment {
 
 const RunBox& BoxOf(const ItemSegment& s) { return s.box; }
 
+// The segment's element as the segment ends: the element itself where the
+// segment ends at its point, bit for bit, else a copy in *copy ending there.
+const BCntElement* EndingAt(const ItemSegment& s, BCntElement* copy) {
+  if (SameBits(s.ex, s.e->x) && SameBits(s.ey, s.e->y)) return s.e;
+  *copy = *s.e;
+  copy->x = s.ex;
+  copy->y = s.ey;
+  return copy;
+}
+
 // The segments of an item and a tree of their boxes.
 struct FiledSegments {
   std::span<const ItemSegment> segments;
@@ -1304,6 +1315,7 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   CrossingIndex found(*list);
   ItemSegments segmentsA(itemsA.size(), &pool), segmentsOwnB(itemsB.size(), &pool);
   ItemSegments& segmentsB = sameGroup ? segmentsA : segmentsOwnB;
+  ArcCrossings arcs;
   int status = 0;
   for (int index = 0; index < n && !status; ++index) {
     const PieceItem* pa = itemsA[index];
@@ -1325,20 +1337,27 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
         if (sa.e->arcDir == 0 && sb.e->arcDir == 0 &&
             LinesClearlyApart(sa.sx, sa.sy, sa.ex, sa.ey, sb.sx, sb.sy, sb.ex, sb.ey, tn))
           return true;
-        BCntElement ea = *sa.e, fb = *sb.e;
-        ea.x = sa.ex;
-        ea.y = sa.ey;
-        fb.x = sb.ex;
-        fb.y = sb.ey;
+        // Each segment as an element ending where it ends: the element itself
+        // unless the segment stops short of its end.
+        BCntElement endA, endB;
+        const BCntElement* ea = EndingAt(sa, &endA);
+        const BCntElement* fb = EndingAt(sb, &endB);
         double pts[4];
-        int k = CrossSegments(sa.sx, sa.sy, &ea, sb.sx, sb.sy, &fb, pts);
+        int k;
+        if (ea->arcDir != 0 && fb->arcDir != 0) {
+          k = arcs.Cross(sa.sx, sa.sy, ea, &sa, sb.sx, sb.sy, fb, &sb, &pts[0], &pts[1], &pts[2],
+                         &pts[3]);
+          k = k <= 0 ? 0 : k == 1 ? 1 : 2;
+        } else {
+          k = CrossSegments(sa.sx, sa.sy, ea, sb.sx, sb.sy, fb, pts);
+        }
         for (int i = 0; i < k; ++i) {
           double cx = pts[2 * i], cy = pts[2 * i + 1];
           double toEndA = DistBelow(cx, cy, sa.ex, sa.ey, ta) ? 0.0
-                          : ea.arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, &ea)
+                          : ea->arcDir ? ArcLengthBetween(cx, cy, sa.ex, sa.ey, ea)
                                       : Dist(cx, cy, sa.ex, sa.ey);
           double toEndB = DistBelow(cx, cy, sb.ex, sb.ey, ta) ? 0.0
-                          : fb.arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, &fb)
+                          : fb->arcDir ? ArcLengthBetween(cx, cy, sb.ex, sb.ey, fb)
                                       : Dist(cx, cy, sb.ex, sb.ey);
           double posA = sa.endPos - toEndA, posB = sb.endPos - toEndB;
           if (posA < pa->startPos - ta || posA > pa->endPos + ta) continue;

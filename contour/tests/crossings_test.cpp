@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "arc_crossings.h"
+#include "geom_util.h"
 #include "test_util.h"
 
 namespace {
@@ -138,6 +141,60 @@ TEST_F(CrossingsTest, ArcPairs) {
   BCntElement lower = Arc(-1, 0, 0, 0, -1), other = Arc(1, 0, 2, 0, -1);
   ASSERT_EQ(CrossArcArc(1, 0, &lower, 3, 0, &other, &x1, &y1, &x2, &y2), 1);
   EXPECT_NEAR(x1, 1, 1e-9);
+}
+
+// The crossing of arcs over a run of pairs answers as CrossArcArc does, bit
+// for bit, while the pairs' circles change from pair to pair and back: the
+// arcs of one circle meet those of two others, each arc named by its record
+// throughout, and the pairs of the table above come in between.
+TEST_F(CrossingsTest, ArcRunAnswersAsEachPairAlone) {
+  using cgeom::kPi;
+  using cgeom::SameBits;
+  struct RunArc {
+    double sx, sy;
+    BCntElement e;
+  };
+  std::vector<RunArc> arcs;
+  // Quarters of three circles (the last two share a centre), and a half.
+  const double centre[3][3] = {{0, 0, 1}, {0.37, 0.23, 1}, {0.37, 0.23, 0.5}};
+  for (const auto& c : centre)
+    for (int q = 0; q < 4; ++q) {
+      // Every other quarter runs clockwise, from its far end back.
+      const bool ccw = q % 2 == 0;
+      const double from = (ccw ? q : q + 1) * kPi / 2, to = (ccw ? q + 1 : q) * kPi / 2;
+      arcs.push_back({c[0] + c[2] * std::cos(from), c[1] + c[2] * std::sin(from),
+                      Arc(c[0] + c[2] * std::cos(to), c[1] + c[2] * std::sin(to), c[0], c[1],
+                          ccw ? 1 : -1)});
+    }
+  arcs.push_back({0.37 - 1, 0.23, Arc(0.37 + 1, 0.23, 0.37, 0.23, 1)});
+  // The table's arcs: short ones, arcs of one circle, touching circles.
+  BCntElement t1 = Arc(1e-7, 0, 0, -1, 1), t2 = Arc(0, 1e-7, -1, 0, 1);
+  arcs.push_back({0, 0, t1});
+  arcs.push_back({0, 0, t2});
+  arcs.push_back({1, 0, Arc(-1, 0, 0, 0, -1)});
+  arcs.push_back({3, 0, Arc(1, 0, 2, 0, -1)});
+  ArcCrossings run;
+  int pairs = 0, found = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < arcs.size(); ++i)
+      for (size_t j = 0; j < arcs.size(); ++j) {
+        // Each arc in turn against all, the partners' circles alternating.
+        RunArc& a = arcs[i];
+        RunArc& b = arcs[pass ? arcs.size() - 1 - j : j];
+        if (&a == &b) continue;
+        double w[4] = {-7, -7, -7, -7}, r[4] = {-7, -7, -7, -7};
+        const int want = CrossArcArc(a.sx, a.sy, &a.e, b.sx, b.sy, &b.e, &w[0], &w[1], &w[2], &w[3]);
+        const int got =
+            run.Cross(a.sx, a.sy, &a.e, &a, b.sx, b.sy, &b.e, &b, &r[0], &r[1], &r[2], &r[3]);
+        SCOPED_TRACE(testing::Message() << "pass " << pass << ", arcs " << i << " and " << j);
+        ASSERT_EQ(got, want);
+        const int slots = want <= 0 ? 0 : want == 1 ? 2 : 4;
+        for (int k = 0; k < slots; ++k) EXPECT_TRUE(SameBits(r[k], w[k])) << k;
+        ++pairs;
+        found += want >= 1;
+      }
+  EXPECT_GT(found, 16);  // the circles cross on the arcs now and then
+  EXPECT_EQ(pairs, 2 * 17 * 16);
 }
 
 }  // namespace
