@@ -50,7 +50,7 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
 
-double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
+double MeasureElementsKeepingChords(BCntElement* chain, std::pmr::vector<double>* chords,
                                     bool* anyArc, MeasuredWalk* noted) {
   chords->clear();
   *anyArc = false;
@@ -78,7 +78,7 @@ double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* cho
   }
 }
 
-double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords) {
+double MeasureReversedElements(BCntElement* chain, std::span<const double> chords) {
   // The chord between two points does not depend on which comes first: the
   // differences only change sign, and the root takes their magnitudes.
   size_t k = chords.size();
@@ -185,7 +185,7 @@ namespace {
 // ReverseMeasuredElements moves them (without `arcs`, of a chain of lines).
 template <bool arcs>
 double ReverseAndMeasureWalk(BCntElement** chain, BCntElement* last,
-                             const std::vector<double>& chords) {
+                             std::span<const double> chords) {
   // The walk runs from the last element back along the back links, which
   // visits the elements in their new order: each is turned as
   // ReverseMeasuredElements turns it and measured from the one turned before
@@ -230,7 +230,7 @@ double ReverseAndMeasureWalk(BCntElement** chain, BCntElement* last,
 }  // namespace
 
 double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
-                              const std::vector<double>& chords) {
+                              std::span<const double> chords) {
   return ReverseAndMeasureWalk<false>(chain, last, chords);
 }
 

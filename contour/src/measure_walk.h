@@ -2,7 +2,8 @@
 // Measuring walks over element chains beyond MeasureElements, and what they
 // leave for the steps after them (not installed).
 #include <cstddef>
-#include <vector>
+#include <memory_resource>
+#include <span>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -130,7 +131,7 @@ struct MeasuredWalk {
 // MeasureElements, keeping the chord of each element from the one before,
 // in chain order (none kept where memory runs out), and noting whether any
 // element is an arc; `noted`, when given, gets what the walk notes.
-double MeasureElementsKeepingChords(BCntElement* chain, std::vector<double>* chords,
+double MeasureElementsKeepingChords(BCntElement* chain, std::pmr::vector<double>* chords,
                                     bool* anyArc, MeasuredWalk* noted = nullptr);
 // ReverseElements for a chain whose back links stand, as measuring leaves
 // them: the walk that sets them again is left out.
@@ -141,20 +142,53 @@ void ReverseMeasuredElements(BCntElement** chain);
 // bit for bit, for a long chain read once rather than twice. Returns the
 // length.
 double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
-                              const std::vector<double>& chords);
+                              std::span<const double> chords);
 // ReverseMeasuredElements and then MeasureElements in one walk, for a chain
 // of two elements or more, arcs allowed, whose back links stand and whose
 // last element is `last`: the same chain, bit for bit. Returns the length.
 double ReverseAndMeasureElements(BCntElement** chain, BCntElement* last);
 // MeasureElements for a chain reversed (ReverseElements) since `chords`
 // were kept for it: the same lengths, without measuring a chord again.
-double MeasureReversedElements(BCntElement* chain, const std::vector<double>& chords);
+double MeasureReversedElements(BCntElement* chain, std::span<const double> chords);
+
+// A resource that serves the first request of up to `Bytes` bytes from room
+// of its own and every other from the heap: a row that stays short costs no
+// allocation, and one that grows gives back what it outgrows.
+template <std::size_t Bytes>
+class RoomFirst final : public std::pmr::memory_resource {
+ public:
+  RoomFirst() = default;
+  RoomFirst(const RoomFirst&) = delete;
+  RoomFirst& operator=(const RoomFirst&) = delete;
+
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t align) override {
+    if (!taken_ && bytes <= Bytes && align <= alignof(std::max_align_t)) {
+      taken_ = true;
+      return room_;
+    }
+    return std::pmr::new_delete_resource()->allocate(bytes, align);
+  }
+  void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+    if (p == room_)
+      taken_ = false;
+    else
+      std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override {
+    return this == &o;
+  }
+  alignas(std::max_align_t) std::byte room_[Bytes];
+  bool taken_ = false;
+};
 
 // What the orientation of a chain learns on its walks: the chain's extents
-// and its chords.
+// and its chords (a few held in room of their own).
 struct OrientationFacts {
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-  std::vector<double> chords;
+  static constexpr std::size_t kFewChords = 16;
+  RoomFirst<kFewChords * sizeof(double)> room;
+  std::pmr::vector<double> chords{&room};
   bool anyArc = false;
   // Of a chain of lines (no arc, none marked on its first element either):
   // whether its measuring walk found every point beyond the accuracy of the

@@ -411,11 +411,10 @@ void NoteSettled(SettledContours* settled, const BCnt* c, bool is) {
 void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
             SettledContours* settled) {
   OrientationFacts facts;
-  // The chords' row serves every contour: sized once for a few elements,
-  // not grown element by element.
-  constexpr size_t kFewChords = 16;
+  // The chords' row serves every contour: sized once for a few elements in
+  // its own room, not grown element by element.
   try {
-    facts.chords.reserve(kFewChords);
+    facts.chords.reserve(OrientationFacts::kFewChords);
   } catch (const std::bad_alloc&) {
   }
   for (BCntRegion* r = list; r; r = r->next) {
