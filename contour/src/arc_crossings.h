@@ -6,20 +6,19 @@
 
 #include "contour/records.h"
 
-// Where the circles of two arcs meet, worked out from their centres and
-// radii alone.
+// Where the circles of two arcs cross at an angle, from their centres and
+// radii alone: the direction from the first centre to the second, and the
+// two points where they cross.
 struct CircleMeeting {
-  enum Kind { kOneCentre, kApart, kAtAngle, kTouching } kind = kApart;
-  double ux = 0, uy = 0;  // the direction from the first centre to the second
-  bool inside = false;    // kTouching: the one circle touches the other inside
-  // kAtAngle: the two points where the circles cross.
-  double X1x = 0, X1y = 0, X2x = 0, X2y = 0;
+  double ux, uy;
+  double X1x, X1y, X2x, X2y;
 };
 
 // CrossArcArc, its answers bit for bit, for a run of pairs: where a pair's
-// circles are those of the pair before, where they meet is not worked out
-// again, and whether a point where they meet lies on an arc is told once per
-// arc for as long as the circles stay.
+// circles are those of the pair before, where they meet is worked out once
+// for the run (a pair on new circles is crossed as it stands), and whether a
+// point where they meet lies on an arc is told once per arc for as long as
+// the circles stay.
 class ArcCrossings {
  public:
   // `id1` and `id2` name the arcs: an arc must come with the same start and
@@ -41,10 +40,11 @@ class ArcCrossings {
   Told& TellingOf(const void* id);
 
   // The centres and radii of the last pair's circles, as bits; whether
-  // their meeting is kept in m_, and how many meetings were kept so far
-  // (none kept once the count would run over).
+  // their meeting is kept (in m_ where they cross at an angle), and how many
+  // meetings were kept so far (none kept once the count would run over).
   std::uint64_t circles_[6] = {};
   bool kept_ = false;
+  bool atAngle_ = false;  // the kept meeting's circles cross at an angle
   std::uint32_t meeting_ = 0;
   CircleMeeting m_;
   Told told_[kTold];

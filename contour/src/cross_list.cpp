@@ -1185,6 +1185,9 @@ struct FiledSegments {
   std::span<const ItemSegment> segments;
   BoxTree<ItemSegment> tree;
   bool done = false;  // segments gathered and filed
+  // Whether two arcs or more lie among the segments, all on one circle (the
+  // same centre and radius, bit for bit): a circle drawn as a few arcs.
+  bool arcsOfOneCircle = false;
 };
 
 // The segments of the items of a group, gathered and filed once each on
@@ -1204,13 +1207,22 @@ class ItemSegments {
         if (++n, e == it->lastElement) break;
       auto* row = static_cast<ItemSegment*>(
           pool_->allocate(n * sizeof(ItemSegment), alignof(ItemSegment)));
-      size_t k = 0;
+      size_t k = 0, arcs = 0;
+      const BCntElement* circle = nullptr;  // the first arc's
+      bool oneCircle = true;
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
         new (row + k++) ItemSegment{e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)};
+        if (e->arcDir != 0 && oneCircle) {
+          if (!circle) circle = e;
+          oneCircle = SameBits(e->cx, circle->cx) && SameBits(e->cy, circle->cy) &&
+                      SameBits(e->radius, circle->radius);
+          ++arcs;
+        }
         return true;
       });
       f.segments = {row, k};
+      f.arcsOfOneCircle = oneCircle && arcs >= 2;
       f.tree.Build(f.segments);
     }
     return f;
@@ -1344,7 +1356,9 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
         const BCntElement* fb = EndingAt(sb, &endB);
         double pts[4];
         int k;
-        if (ea->arcDir != 0 && fb->arcDir != 0) {
+        // Arcs of a partner drawn as a few arcs of one circle meet each arc
+        // of this item on the same two circles, one after the other.
+        if (ea->arcDir != 0 && fb->arcDir != 0 && filedB.arcsOfOneCircle) {
           k = arcs.Cross(sa.sx, sa.sy, ea, &sa, sb.sx, sb.sy, fb, &sb, &pts[0], &pts[1], &pts[2],
                          &pts[3]);
           k = k <= 0 ? 0 : k == 1 ? 1 : 2;

@@ -365,82 +365,62 @@ int SameCircleOverlap(double s1x, double s1y, const BCntElement* a1, double psx,
   return Dist(*x1, *y1, *x2, *y2) < ta ? 1 : 3;
 }
 
-// Where the circles of two arcs meet, from their centres and radii alone
-// (the radii taken positive): the steps of CrossArcArc once neither arc is
-// shorter than the accuracy, up to the tests of the points against the arcs.
-inline CircleMeeting MeetCircles(double c1x, double c1y, double R1, double c2x, double c2y,
-                                 double R2) {
+// Whether the circles of two arcs cross at an angle, from their centres and
+// radii alone (the radii taken positive), and where: the steps of CrossArcArc
+// once neither arc is shorter than the accuracy, each the same expression,
+// up to the tests of the points against the arcs.
+bool MeetAtAngle(double c1x, double c1y, double R1, double c2x, double c2y, double R2,
+                 CircleMeeting* m) {
   const double tn = T().tolNinth, tt = T().tolThird, ta = T().tolAccuracy;
-  CircleMeeting m{};
-  const double D = Dist(c1x, c1y, c2x, c2y);
-  if (D <= tn) {
-    m.kind = CircleMeeting::kOneCentre;
-    return m;
-  }
-  if (D > R1 + R2 + tt || D < std::fabs(R1 - R2) - tt) {
-    m.kind = CircleMeeting::kApart;
-    return m;
-  }
-  const double ux = (c2x - c1x) / D, uy = (c2y - c1y) / D;
-  const double a = (D * D - R2 * R2 + R1 * R1) * 0.5 / D;
-  m.ux = ux;
-  m.uy = uy;
-  m.inside = D - std::fabs(R1 - R2) < ta;
-  if (std::fabs(D - R1 - R2) < ta || m.inside) {
-    m.kind = CircleMeeting::kTouching;
-    return m;
-  }
-  const double h2 = R1 * R1 - a * a;
-  const double h = h2 > 0 ? std::sqrt(h2) : 0.0;
-  m.kind = CircleMeeting::kAtAngle;
-  m.X1x = c1x + a * ux - h * uy;
-  m.X1y = c1y + a * uy + h * ux;
-  m.X2x = c1x + a * ux + h * uy;
-  m.X2y = c1y + a * uy - h * ux;
-  return m;
+  double D = Dist(c1x, c1y, c2x, c2y);
+  if (D <= tn || D > R1 + R2 + tt || D < std::fabs(R1 - R2) - tt) return false;
+  double ux = (c2x - c1x) / D, uy = (c2y - c1y) / D;
+  double a = (D * D - R2 * R2 + R1 * R1) * 0.5 / D;
+  if (std::fabs(D - R1 - R2) < ta || D - std::fabs(R1 - R2) < ta) return false;
+  double h2 = R1 * R1 - a * a;
+  double h = h2 > 0 ? std::sqrt(h2) : 0.0;
+  *m = {ux, uy, c1x + a * ux - h * uy, c1y + a * uy + h * ux, c1x + a * ux + h * uy,
+        c1y + a * uy - h * ux};
+  return true;
 }
 
-// The points of circles that cross at an angle lying on both arcs:
-// within1(i) and within2(i) tell whether point i (0 X1, 1 X2) lies within
-// arc 1 and arc 2. Both points lie on both circles.
-template <class Within1, class Within2>
-__attribute__((always_inline)) inline int PointsAtAngle(const CircleMeeting& m, double s1x,
-                                                        double s1y, const BCntElement* arc1,
-                                                        Within1 within1, Within2 within2,
-                                                        double* x1, double* y1, double* x2,
-                                                        double* y2) {
-  *x1 = m.X1x; *y1 = m.X1y; *x2 = m.X2x; *y2 = m.X2y;
-  bool k1 = within2(0) && within1(0);
-  bool k2 = within2(1) && within1(1);
-  if (!k2) return k1 ? 1 : 0;
-  if (!k1) {
-    *x1 = m.X2x;
-    *y1 = m.X2y;
-    return 1;
-  }
-  if (!(Cross(m.ux, m.uy, s1x - arc1->cx, s1y - arc1->cy) * arc1->arcDir > 0)) {
-    *x1 = m.X2x; *y1 = m.X2y; *x2 = m.X1x; *y2 = m.X1y;
-  }
-  return 2;
-}
+}  // namespace
 
-// Whether point i of the meeting lies within the arc from s.
-inline bool MeetingWithin(const CircleMeeting& m, int i, double sx, double sy,
-                          const BCntElement* arc) {
-  return PointOnCircleWithinArcBetween(sx, sy, arc->x, arc->y, arc, i ? m.X2x : m.X1x,
-                                       i ? m.X2y : m.X1y) != 0;
-}
-
-// CrossArcArc past its tests of short arcs, where the circles meet as `m`
-// tells.
-__attribute__((always_inline)) inline int CrossArcsOnCircles(
-    const CircleMeeting& m, double s1x, double s1y, const BCntElement* arc1, double s2x,
-    double s2y, const BCntElement* arc2, double* x1, double* y1, double* x2, double* y2) {
+int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, double s2y,
+                const BCntElement* arc2, double* x1, double* y1, double* x2, double* y2) {
   const double tn = T().tolNinth, tt = T().tolThird, ta = T().tolAccuracy;
   const double e1x = arc1->x, e1y = arc1->y, e2x = arc2->x, e2y = arc2->y;
-  const double c1x = arc1->cx, c1y = arc1->cy;
-  const double R1 = std::fabs(arc1->radius), R2 = std::fabs(arc2->radius);
-  if (m.kind == CircleMeeting::kOneCentre) {
+  const double c1x = arc1->cx, c1y = arc1->cy, c2x = arc2->cx, c2y = arc2->cy;
+  // Whether either arc is shorter than the accuracy: most are not, which
+  // their ends' coordinates show without a root.
+  const bool short1 = DistBelow(s1x, s1y, e1x, e1y, ta);
+  const bool short2 = DistBelow(s2x, s2y, e2x, e2y, ta);
+  if (short1 && short2) {
+    if (Dist(s1x, s1y, s2x, s2y) <= ta) {
+      Both(s1x, s1y, x1, y1, x2, y2);
+      return 1;
+    }
+    return 0;
+  }
+  if (short1) {
+    if (std::fabs(Dist(s1x, s1y, c2x, c2y) - arc2->radius) < tn &&
+        PointWithinArc(s2x, s2y, arc2, s1x, s1y)) {
+      Both(s1x, s1y, x1, y1, x2, y2);
+      return 1;
+    }
+    return 0;
+  }
+  if (short2) {
+    if (std::fabs(Dist(s2x, s2y, c1x, c1y) - arc1->radius) < tn &&
+        PointWithinArc(s1x, s1y, arc1, s2x, s2y)) {
+      Both(s2x, s2y, x1, y1, x2, y2);
+      return 1;
+    }
+    return 0;
+  }
+  double D = Dist(c1x, c1y, c2x, c2y);
+  double R1 = std::fabs(arc1->radius), R2 = std::fabs(arc2->radius);
+  if (D <= tn) {
     if (std::fabs(R1 - R2) > tn) return 0;
     bool same = arc1->arcDir == arc2->arcDir;
     double fsx = same ? s2x : e2x, fsy = same ? s2y : e2y;  // arc 2's start in arc 1's sense
@@ -455,13 +435,34 @@ __attribute__((always_inline)) inline int CrossArcsOnCircles(
     }
     return SameCircleOverlap(s1x, s1y, arc1, fsx, fsy, fex, fey, s2x, s2y, arc2, x1, y1, x2, y2);
   }
-  if (m.kind == CircleMeeting::kApart) return 0;
-  if (m.kind == CircleMeeting::kAtAngle)
-    return PointsAtAngle(
-        m, s1x, s1y, arc1, [&](int i) { return MeetingWithin(m, i, s1x, s1y, arc1); },
-        [&](int i) { return MeetingWithin(m, i, s2x, s2y, arc2); }, x1, y1, x2, y2);
-  const double ux = m.ux, uy = m.uy;
-  const bool inside = m.inside;
+  if (D > R1 + R2 + tt || D < std::fabs(R1 - R2) - tt) return 0;
+  double ux = (c2x - c1x) / D, uy = (c2y - c1y) / D;
+  double a = (D * D - R2 * R2 + R1 * R1) * 0.5 / D;
+  bool outside = std::fabs(D - R1 - R2) < ta;
+  bool inside = D - std::fabs(R1 - R2) < ta;
+  if (!outside && !inside) {
+    double h2 = R1 * R1 - a * a;
+    double h = h2 > 0 ? std::sqrt(h2) : 0.0;
+    double X1x = c1x + a * ux - h * uy, X1y = c1y + a * uy + h * ux;
+    double X2x = c1x + a * ux + h * uy, X2y = c1y + a * uy - h * ux;
+    *x1 = X1x; *y1 = X1y; *x2 = X2x; *y2 = X2y;
+    // The circles cross at an angle: both points lie on both circles.
+    auto within = [](double sx, double sy, const BCntElement* arc, double px, double py) {
+      return PointOnCircleWithinArcBetween(sx, sy, arc->x, arc->y, arc, px, py) != 0;
+    };
+    bool k1 = within(s2x, s2y, arc2, X1x, X1y) && within(s1x, s1y, arc1, X1x, X1y);
+    bool k2 = within(s2x, s2y, arc2, X2x, X2y) && within(s1x, s1y, arc1, X2x, X2y);
+    if (!k2) return k1 ? 1 : 0;
+    if (!k1) {
+      *x1 = X2x;
+      *y1 = X2y;
+      return 1;
+    }
+    if (!(Cross(ux, uy, s1x - c1x, s1y - c1y) * arc1->arcDir > 0)) {
+      *x1 = X2x; *y1 = X2y; *x2 = X1x; *y2 = X1y;
+    }
+    return 2;
+  }
   // Touching circles: end points lying on the other arc decide first.
   auto on = [&](double px, double py, double sx, double sy, const BCntElement* arc) {
     return std::fabs(Dist(px, py, arc->cx, arc->cy) - std::fabs(arc->radius)) < tt &&
@@ -513,51 +514,6 @@ __attribute__((always_inline)) inline int CrossArcsOnCircles(
   return counts(s1x, s1y, arc1) && counts(s2x, s2y, arc2) ? 1 : 0;
 }
 
-// CrossArcArc where either arc is shorter than the accuracy; -1 where
-// neither is.
-__attribute__((always_inline)) inline int CrossShortArcs(double s1x, double s1y,
-                                                         const BCntElement* arc1, double s2x,
-                                                         double s2y, const BCntElement* arc2,
-                                                         double* x1, double* y1, double* x2,
-                                                         double* y2) {
-  const double tn = T().tolNinth, ta = T().tolAccuracy;
-  const double e1x = arc1->x, e1y = arc1->y, e2x = arc2->x, e2y = arc2->y;
-  // Whether either arc is shorter than the accuracy: most are not, which
-  // their ends' coordinates show without a root.
-  const bool short1 = DistBelow(s1x, s1y, e1x, e1y, ta);
-  const bool short2 = DistBelow(s2x, s2y, e2x, e2y, ta);
-  if (short1 && short2) {
-    if (Dist(s1x, s1y, s2x, s2y) <= ta) {
-      Both(s1x, s1y, x1, y1, x2, y2);
-      return 1;
-    }
-    return 0;
-  }
-  // One short arc meets the other where its start lies on the other.
-  auto startOn = [&](double sx, double sy, const BCntElement* other, double osx, double osy) {
-    if (std::fabs(Dist(sx, sy, other->cx, other->cy) - other->radius) < tn &&
-        PointWithinArc(osx, osy, other, sx, sy)) {
-      Both(sx, sy, x1, y1, x2, y2);
-      return 1;
-    }
-    return 0;
-  };
-  if (short1) return startOn(s1x, s1y, arc2, s2x, s2y);
-  if (short2) return startOn(s2x, s2y, arc1, s1x, s1y);
-  return -1;
-}
-
-}  // namespace
-
-int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, double s2y,
-                const BCntElement* arc2, double* x1, double* y1, double* x2, double* y2) {
-  if (const int k = CrossShortArcs(s1x, s1y, arc1, s2x, s2y, arc2, x1, y1, x2, y2); k >= 0)
-    return k;
-  const double R1 = std::fabs(arc1->radius), R2 = std::fabs(arc2->radius);
-  return CrossArcsOnCircles(MeetCircles(arc1->cx, arc1->cy, R1, arc2->cx, arc2->cy, R2), s1x,
-                            s1y, arc1, s2x, s2y, arc2, x1, y1, x2, y2);
-}
-
 ArcCrossings::Told& ArcCrossings::TellingOf(const void* id) {
   Told& t = told_[(reinterpret_cast<std::uintptr_t>(id) >> 4) % kTold];
   if (t.id != id || t.meeting != meeting_) t = {id, meeting_, {-1, -1}};
@@ -567,38 +523,51 @@ ArcCrossings::Told& ArcCrossings::TellingOf(const void* id) {
 int ArcCrossings::Cross(double s1x, double s1y, const BCntElement* arc1, const void* id1,
                         double s2x, double s2y, const BCntElement* arc2, const void* id2,
                         double* x1, double* y1, double* x2, double* y2) {
-  if (const int k = CrossShortArcs(s1x, s1y, arc1, s2x, s2y, arc2, x1, y1, x2, y2); k >= 0)
-    return k;
+  // Pairs whose circles differ from the last pair's are crossed as they
+  // stand, their circles noted (most runs over circles drawn as many arcs
+  // each meet new circles at every pair), and so are arcs shorter than the
+  // accuracy. The same bits give the same meeting: its steps read nothing
+  // else.
   const double R1 = std::fabs(arc1->radius), R2 = std::fabs(arc2->radius);
   const double circles[6] = {arc1->cx, arc1->cy, R1, arc2->cx, arc2->cy, R2};
-  // The same bits give the same meeting: its steps read nothing else. A
-  // pair whose circles differ from the last pair's is crossed as it stands,
-  // its circles noted: most runs over circles drawn as many arcs each meet
-  // new circles at every pair, and keep nothing.
   bool same = meeting_ != UINT32_MAX;
   for (int i = 0; i < 6; ++i) same = same && std::bit_cast<std::uint64_t>(circles[i]) == circles_[i];
   if (!same) {
     for (int i = 0; i < 6; ++i) circles_[i] = std::bit_cast<std::uint64_t>(circles[i]);
     kept_ = false;
-    return CrossArcsOnCircles(MeetCircles(circles[0], circles[1], R1, circles[3], circles[4], R2),
-                              s1x, s1y, arc1, s2x, s2y, arc2, x1, y1, x2, y2);
+    return CrossArcArc(s1x, s1y, arc1, s2x, s2y, arc2, x1, y1, x2, y2);
   }
+  const double ta = T().tolAccuracy;
+  if (DistBelow(s1x, s1y, arc1->x, arc1->y, ta) || DistBelow(s2x, s2y, arc2->x, arc2->y, ta))
+    return CrossArcArc(s1x, s1y, arc1, s2x, s2y, arc2, x1, y1, x2, y2);
   if (!kept_) {
-    m_ = MeetCircles(circles[0], circles[1], R1, circles[3], circles[4], R2);
+    atAngle_ = MeetAtAngle(circles[0], circles[1], R1, circles[3], circles[4], R2, &m_);
     ++meeting_;
     kept_ = true;
   }
-  if (m_.kind != CircleMeeting::kAtAngle)
-    return CrossArcsOnCircles(m_, s1x, s1y, arc1, s2x, s2y, arc2, x1, y1, x2, y2);
-  // Whether a point lies within an arc reads the arc, its start and the
-  // point alone: an arc's answer stands while the meeting does.
+  if (!atAngle_) return CrossArcArc(s1x, s1y, arc1, s2x, s2y, arc2, x1, y1, x2, y2);
+  // Both points lie on both circles. Whether one lies within an arc reads
+  // the arc, its start and the point alone: an arc's answer stands while the
+  // meeting does. The points and their order as CrossArcArc gives them.
   auto within = [this](int i, double sx, double sy, const BCntElement* arc, const void* id) {
     Told& t = TellingOf(id);
-    if (t.within[i] < 0) t.within[i] = MeetingWithin(m_, i, sx, sy, arc) ? 1 : 0;
+    if (t.within[i] < 0)
+      t.within[i] = PointOnCircleWithinArcBetween(sx, sy, arc->x, arc->y, arc,
+                                                  i ? m_.X2x : m_.X1x, i ? m_.X2y : m_.X1y) != 0;
     return t.within[i] != 0;
   };
-  return PointsAtAngle(
-      m_, s1x, s1y, arc1, [&](int i) { return within(i, s1x, s1y, arc1, id1); },
-      [&](int i) { return within(i, s2x, s2y, arc2, id2); }, x1, y1, x2, y2);
+  *x1 = m_.X1x; *y1 = m_.X1y; *x2 = m_.X2x; *y2 = m_.X2y;
+  bool k1 = within(0, s2x, s2y, arc2, id2) && within(0, s1x, s1y, arc1, id1);
+  bool k2 = within(1, s2x, s2y, arc2, id2) && within(1, s1x, s1y, arc1, id1);
+  if (!k2) return k1 ? 1 : 0;
+  if (!k1) {
+    *x1 = m_.X2x;
+    *y1 = m_.X2y;
+    return 1;
+  }
+  if (!(cgeom::Cross(m_.ux, m_.uy, s1x - arc1->cx, s1y - arc1->cy) * arc1->arcDir > 0)) {
+    *x1 = m_.X2x; *y1 = m_.X2y; *x2 = m_.X1x; *y2 = m_.X1y;
+  }
+  return 2;
 }
 

@@ -155,8 +155,11 @@ TEST_F(CrossingsTest, ArcRunAnswersAsEachPairAlone) {
     BCntElement e;
   };
   std::vector<RunArc> arcs;
-  // Quarters of three circles (the last two share a centre), and a half.
-  const double centre[3][3] = {{0, 0, 1}, {0.37, 0.23, 1}, {0.37, 0.23, 0.5}};
+  // Quarters of four circles, and a half: the first crosses the second and
+  // the third, which come one after the other, and holds the last, which
+  // shares the second's centre.
+  const double centre[4][3] = {
+      {0, 0, 1}, {0.37, 0.23, 1}, {-0.5, -0.4, 0.8}, {0.37, 0.23, 0.5}};
   for (const auto& c : centre)
     for (int q = 0; q < 4; ++q) {
       // Every other quarter runs clockwise, from its far end back.
@@ -176,9 +179,12 @@ TEST_F(CrossingsTest, ArcRunAnswersAsEachPairAlone) {
   ArcCrossings run;
   int pairs = 0, found = 0;
   for (int pass = 0; pass < 2; ++pass)
-    for (size_t i = 0; i < arcs.size(); ++i)
+    for (size_t i0 = 0; i0 < arcs.size(); ++i0)
       for (size_t j = 0; j < arcs.size(); ++j) {
-        // Each arc in turn against all, the partners' circles alternating.
+        // Each arc in turn against all, the partners' circles alternating;
+        // from the second circle on, whose first partners cross it at an
+        // angle, so that the first meeting kept is one to keep.
+        const size_t i = (i0 + 4) % arcs.size();
         RunArc& a = arcs[i];
         RunArc& b = arcs[pass ? arcs.size() - 1 - j : j];
         if (&a == &b) continue;
@@ -194,7 +200,7 @@ TEST_F(CrossingsTest, ArcRunAnswersAsEachPairAlone) {
         found += want >= 1;
       }
   EXPECT_GT(found, 16);  // the circles cross on the arcs now and then
-  EXPECT_EQ(pairs, 2 * 17 * 16);
+  EXPECT_EQ(pairs, 2 * 21 * 20);
 }
 
 }  // namespace
