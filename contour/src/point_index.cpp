@@ -401,6 +401,13 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       }
       grid_.Build(segs, line, 4 * (ta_ + tt_) + 1e-9 * scale);
     }
+    // A ray takes every one of a few pieces, in chain order as the walk
+    // does: those the buckets would leave out fail the piece's own height
+    // test before it counts or notes anything.
+    if (pieces_.size() <= kFewPieces) {
+      pieceRows_.Build({}, {});
+      return 0;
+    }
     std::pmr::vector<double> plo(pieces_.size(), &pool), phi(pieces_.size(), &pool);
     for (size_t k = 0; k < pieces_.size(); ++k) {
       plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
@@ -762,6 +769,10 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
     }
     pb = local_.data() + localStart_[j];
     pe = local_.data() + localStart_[j + 1];
+  } else if (pieces_.size() <= kFewPieces) {
+    static constexpr int kAll[kFewPieces] = {0, 1, 2, 3};
+    pb = kAll;
+    pe = kAll + pieces_.size();
   } else {
     std::tie(pb, pe) = pieceRows_.At(y);
   }

@@ -188,7 +188,8 @@ class ContourPointIndex {
   std::pmr::vector<std::array<double, 4>> boxes_;  // a chain with arcs: element i + 1's box at i
   std::pmr::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
-  HeightBuckets pieceRows_;
+  HeightBuckets pieceRows_;  // none for a few pieces, which a ray takes all of
+  static constexpr size_t kFewPieces = 4;
   // Bands of equal height over the pieces' heights: for band b, the pieces
   // through it by `from` (through_[throughStart_[b] ..]) and, in chain
   // order, every other piece the ray may count there (local_[localStart_[b]

@@ -187,6 +187,64 @@ TEST_F(PointIndexTest, ClassifiesAsTheWalkOverTheChain) {
     }
 }
 
+// A chain of a few monotone pieces is classified by a ray that takes every
+// piece in chain order, the first and last continuing each other or not:
+// circles of quarter arcs starting at each quarter and between them, a
+// rectangle, a triangle and a kite, either way round.
+TEST_F(PointIndexTest, ClassifiesChainsOfFewPiecesAsTheWalk) {
+  std::vector<BCntElement*> chains;
+  // `gap`: the last point stands that far above the first, within the
+  // closing tolerance, so that the first and last piece share heights.
+  const auto polygon = [&](std::vector<Pt> pts, double gap = 0) {
+    BCntElement* cur = nullptr;
+    pts.push_back({pts.front().x, pts.front().y + gap});
+    for (size_t i = 0; i < pts.size(); ++i)
+      AddBCntElement(&cur, static_cast<int>(i), i ? 1 : 0, 0, pts[i].x, pts[i].y, 0, 0, 0, 0, 0,
+                     0, 0, 0);
+    while (cur->prev) cur = cur->prev;
+    MeasureElements(cur);
+    chains.push_back(cur);
+  };
+  for (int dir : {1, -1})
+    for (double a0 : {0.0, kPi / 2, kPi, 1.5 * kPi, 0.3, 2.0}) {
+      const double R = 30;
+      BCntElement* cur = nullptr;
+      AddBCntElement(&cur, 0, 0, 0, R * std::cos(a0), R * std::sin(a0), 0, 0, 0, 0, 0, 0, 0, 0);
+      for (int i = 1; i <= 4; ++i) {
+        const double a = a0 + dir * i * kPi / 2;
+        AddBCntElement(&cur, i, 2, dir, R * std::cos(a), R * std::sin(a), 0, 0, 0, R, 0, 0, 0, 0);
+      }
+      while (cur->prev) cur = cur->prev;
+      MeasureElements(cur);
+      chains.push_back(cur);
+    }
+  for (bool turn : {false, true}) {
+    std::vector<std::vector<Pt>> shapes = {{{-20, -10}, {20, -10}, {20, 10}, {-20, 10}},
+                                           {{0, -20}, {25, 15}, {-25, 5}},
+                                           {{-10, 0}, {0, -20}, {10, 0}, {0, 20}}};
+    for (auto& pts : shapes) {
+      if (turn) std::reverse(pts.begin(), pts.end());
+      polygon(pts);
+    }
+    // Starting halfway up an edge, the closing point a little above.
+    std::vector<Pt> mid = {{20, 0}, {0, 20}, {-20, 0}, {0, -20}};
+    if (turn) std::reverse(mid.begin() + 1, mid.end());
+    polygon(mid, (turn ? -0.5 : 0.5) * gEngineTol.tolFar);
+  }
+  for (BCntElement* chain : chains) {
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    int inside = 0;
+    for (const Pt& q : Probes(chain)) {
+      const int want = ClassifyPointContour(q.x, q.y, chain);
+      ASSERT_EQ(index.Classify(q.x, q.y), want) << chain->x << " " << q.x << " " << q.y;
+      inside += want > 0;
+    }
+    EXPECT_GT(inside, 100);
+    FreeBCntElements(&chain);
+  }
+}
+
 // The index finds the chain's monotone pieces on its own walk over the
 // chain: memory running out at any of its nodes leaves no node behind, and
 // the index built in full answers as the walk over the chain does.
