@@ -143,29 +143,65 @@ inline bool CentreFits(double sx, double sy, const BCntElement* e) {
          Dist(sx, sy, e->x, e->y) < T().tolNinth;
 }
 
+// The chord of the arc e from (qx, qy) to its end (ex, ey), for telling
+// where ArcLengthBetween, measuring from (qx, qy) along e's direction, puts
+// points of e's circle against the end without working their lengths out.
+// Clear() where the end lies less than half a turn on (the side test far
+// from its sign change) and the chord is neither shorter than the accuracy
+// nor near the diameter; where rounding could tell otherwise it is false.
+class ArcChordTest {
+ public:
+  ArcChordTest(double qx, double qy, double ex, double ey, const BCntElement* e)
+      : qx_(qx), qy_(qy), ex_(ex), ey_(ey), dx_(ex - qx), dy_(ey - qy), r_(e->radius),
+        dir_(e->arcDir > 0 ? 1 : -1) {
+    const double ta = T().tolAccuracy, cx = e->cx - qx, cy = e->cy - qy;
+    dd_ = dx_ * dx_ + dy_ * dy_;
+    const double p = dx_ * cy, q = dy_ * cx, side = (p - q) * dir_;
+    clear_ = dd_ >= 4 * ta * ta && r_ * r_ - 0.25 * dd_ > T().tolNinth + 1e-9 * r_ * r_ &&
+             side > 1e-9 * (std::fabs(p) + std::fabs(q));
+  }
+  bool Clear() const { return clear_; }
+  // Whether the chord to (x, y) is clearly longer: a longer chord gives a
+  // longer arc on either side, and the far side one of at least half a
+  // turn. With Clear(), the point's length is no shorter than the end's.
+  bool Farther(double x, double y) const {
+    const double fx = x - qx_, fy = y - qy_;
+    return fx * fx + fy * fy > dd_ * (1 + 1e-9);
+  }
+  // Whether the point (x, y) of the circle surely gets a length below the
+  // accuracy or no shorter than the end's less the accuracy, so that the
+  // arc does not pass it between them. One within a millionth of the
+  // accuracy of the start has a chord, and so a length, below the accuracy.
+  // For an arc of less than a third of a turn (its chord below sqrt(3)
+  // radii, where the length grows at most twice as fast as the chord): a
+  // point more than twice the accuracy off the chord on the centre's side
+  // lies on the rest of the circle, past the end, whatever the rounding; one
+  // within a millionth of the accuracy of the end gets the end's length
+  // within a small part of the accuracy.
+  bool NotPassed(double x, double y) const {
+    const double ta = T().tolAccuracy;
+    if (std::fabs(x - qx_) <= 1e-6 * ta && std::fabs(y - qy_) <= 1e-6 * ta) return true;
+    if (!clear_ || !(dd_ < 3 * r_ * r_)) return false;
+    if (std::fabs(x - ex_) <= 1e-6 * ta && std::fabs(y - ey_) <= 1e-6 * ta) return true;
+    const double s = (dx_ * (y - qy_) - dy_ * (x - qx_)) * dir_;
+    return s > 0 && s * s > 4 * ta * ta * dd_;
+  }
+
+ private:
+  double qx_, qy_, ex_, ey_, dx_, dy_, r_, dd_ = 0;
+  int dir_;
+  bool clear_ = false;
+};
+
 // Whether ArcLengthBetween surely gives both points (ax, ay) and (bx, by) of
 // the circle of e, measured from (qx, qy) along e's direction, a length no
 // shorter than it gives the end (ex, ey), so that a caller comparing those
-// lengths needs none of them. It holds where the end lies less than half a
-// turn on (the side test far from its sign change), the chord to it is
-// neither shorter than the accuracy nor near the diameter, and the chords to
-// both points are clearly longer: a longer chord gives a longer arc on
-// either side, and the far side one of at least half a turn. Where rounding
-// could tell otherwise the answer is false.
+// lengths needs none of them (ArcChordTest).
 inline bool ArcReachesBothNoSooner(double qx, double qy, double ex, double ey,
                                    const BCntElement* e, double ax, double ay, double bx,
                                    double by) {
-  const double ta = T().tolAccuracy, r = e->radius;
-  const double dx = ex - qx, dy = ey - qy, cx = e->cx - qx, cy = e->cy - qy;
-  const double dd = dx * dx + dy * dy;
-  if (!(dd >= 4 * ta * ta) || !(r * r - 0.25 * dd > T().tolNinth + 1e-9 * r * r)) return false;
-  const double p = dx * cy, q = dy * cx, side = (p - q) * (e->arcDir > 0 ? 1 : -1);
-  if (!(side > 1e-9 * (std::fabs(p) + std::fabs(q)))) return false;
-  auto farther = [&](double px, double py) {
-    const double fx = px - qx, fy = py - qy;
-    return fx * fx + fy * fy > dd * (1 + 1e-9);
-  };
-  return farther(ax, ay) && farther(bx, by);
+  const ArcChordTest chord(qx, qy, ex, ey, e);
+  return chord.Clear() && chord.Farther(ax, ay) && chord.Farther(bx, by);
 }
 
 // How far the points of the arc e from (sx, sy) may leave its chord: its

@@ -71,8 +71,9 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
   // those points, nor their own: it lies surely between the accuracy and a
   // full turn less it, the chord being at least twice the accuracy and the
   // arc less than half a turn.
-  const bool past = ArcReachesBothNoSooner(px, py, qx, qy, &arc, arc.cx, arc.cy - r, arc.cx,
-                                           arc.cy + r);
+  const ArcChordTest chord(px, py, qx, qy, &arc);
+  const bool past =
+      chord.Clear() && chord.Farther(arc.cx, arc.cy - r) && chord.Farther(arc.cx, arc.cy + r);
   double L = 0;
   if (!past) {
     L = ArcLengthBetween(px, py, qx, qy, &arc);
@@ -87,13 +88,12 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
   int start;
   if (std::fabs(ux) >= ta && std::fabs(ux) > 2 * kEngineEps * (std::fabs(ux) + std::fabs(uy))) {
     start = (arc.arcDir >= 1 ? ux : -ux) >= 0 ? 1 : 2;
+  } else if (std::fabs(ux) < ta) {  // at the top or bottom: the tangent is not needed
+    start = py < arc.cy ? 1 : 2;
   } else {
     double tx, ty;
     ArcTangentAt(px, py, &arc, &tx, &ty);
-    if (std::fabs(ux) < ta || std::fabs(ty) < kEngineEps)
-      start = py < arc.cy ? 1 : 2;
-    else
-      start = ty >= 0 ? 1 : 2;
+    start = std::fabs(ty) < kEngineEps ? (py < arc.cy ? 1 : 2) : (ty >= 0 ? 1 : 2);
   }
   bool added = false;
   if (d != 0 && d != start) {
@@ -105,8 +105,12 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
     double l = ArcLengthBetween(px, py, x, y, &arc);
     return l > 2 * kPi * r - ta ? 0.0 : l;
   };
-  const double lLow = past ? L : lenTo(arc.cx, arc.cy - r);
-  const double lHigh = past ? L : lenTo(arc.cx, arc.cy + r);
+  // Nor does it pass a point its chord shows to lie at its start, at its
+  // end or past it, such as the extremes at the ends of a quarter arc and
+  // the one on the far side.
+  const auto lenOrEnd = [&](double x, double y) { return chord.NotPassed(x, y) ? L : lenTo(x, y); };
+  const double lLow = past ? L : lenOrEnd(arc.cx, arc.cy - r);
+  const double lHigh = past ? L : lenOrEnd(arc.cx, arc.cy + r);
   bool useLow = lLow > ta && lLow < L - ta, useHigh = lHigh > ta && lHigh < L - ta;
   struct Cand { double l, x, y; int dir; } c[2];
   int n = 0;

@@ -401,6 +401,13 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       }
       grid_.Build(segs, line, 4 * (ta_ + tt_) + 1e-9 * scale);
     }
+    // A ray takes every one of a few pieces, in chain order as the walk
+    // does: those the buckets would leave out fail the piece's own height
+    // test before it counts or notes anything.
+    if (pieces_.size() <= kFewPieces) {
+      pieceRows_.Build({}, {});
+      return 0;
+    }
     std::pmr::vector<double> plo(pieces_.size(), &pool), phi(pieces_.size(), &pool);
     for (size_t k = 0; k < pieces_.size(); ++k) {
       plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
@@ -414,7 +421,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
   return 0;
 }
 
-int ContourPointIndex::Classify(double x, double y) const {
+int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure) const {
   if (!chain_) return -1;
   if (walk_) return ClassifyPointContour(x, y, chain_);
   if (x < xmin_ - ta_ || x > xmax_ + ta_ || y < ymin_ - ta_ || y > ymax_ + ta_) return -1;
@@ -425,6 +432,13 @@ int ContourPointIndex::Classify(double x, double y) const {
   // accuracy off its circle, where it lies on the arc or within tolNinth of
   // its chord, which its box holds. Those whose box lies farther aside, most
   // of an element row, are not measured.
+  // FarFrom looks at every such element, its box widened by twice its
+  // tolerance (no less than this margin), and finds each measured farther
+  // than that: an arc off its circle by more, a line more than sqrt(3)
+  // times the accuracy off (a point on a line lies within the accuracy of
+  // it across and at most sqrt(2) times it past an end). A point it finds
+  // far lies on none of them.
+  if (!measure) return rays_ ? CrossingsAt(x, y) : -1;
   const double aside = ta_ + tt_ + 1e-9 * (1 + std::fabs(x));
   auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
   for (const int* i = b; i != e; ++i) {
@@ -755,6 +769,10 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
     }
     pb = local_.data() + localStart_[j];
     pe = local_.data() + localStart_[j + 1];
+  } else if (pieces_.size() <= kFewPieces) {
+    static constexpr int kAll[kFewPieces] = {0, 1, 2, 3};
+    pb = kAll;
+    pe = kAll + pieces_.size();
   } else {
     std::tie(pb, pe) = pieceRows_.At(y);
   }
@@ -798,16 +816,17 @@ int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCn
 }
 
 // ClassifyPointRegion on the filed contours.
-int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** contour) const {
+int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** contour,
+                                     const BCnt* far, double tol) const {
   if (f.outer < 0) return -1;
-  const int c = contours_[f.outer].Classify(x, y);
+  const int c = ClassifyContour(f.outer, x, y, far, tol);
   if (c == 0) {
     *contour = owners_[f.outer];
     return 0;
   }
   if (c < 0) return -1;
   for (int k = f.islands; k < f.islands + f.islandCount; ++k) {
-    const int ci = contours_[k].Classify(x, y);
+    const int ci = ClassifyContour(k, x, y, far, tol);
     if (ci == 0) {
       *contour = owners_[k];
       return 0;
@@ -817,11 +836,11 @@ int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** 
   return 1;
 }
 
-int RegionPointIndex::FindRegionOfPoint(double x, double y, BCntRegion** region,
-                                        BCnt** contour) const {
+int RegionPointIndex::FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour,
+                                        const BCnt* far, double tol) const {
   for (const Filed& f : regions_) {
     BCnt* on = nullptr;
-    const int c = ClassifyRegion(f, x, y, &on);
+    const int c = ClassifyRegion(f, x, y, &on, far, tol);
     if (c == 0) {
       if (region) *region = f.region;
       if (contour) *contour = on;

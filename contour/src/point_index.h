@@ -121,7 +121,13 @@ class ContourPointIndex {
   // them): a chain with arcs is not walked again for them.
   int BuildKnowingExtents(const BCnt* contour);
   // ClassifyPointContour(x, y, chain): 1 inside, 0 on, -1 outside.
-  int Classify(double x, double y) const;
+  int Classify(double x, double y) const { return ClassifyMeasuring(x, y, true); }
+  // The same for a point FarFrom(x, y, tol) holds for: with tol at least
+  // the accuracy, no element can have the point on it, and none is
+  // measured for it.
+  int ClassifyFar(double x, double y, double tol) const {
+    return ClassifyMeasuring(x, y, !(tol >= ta_ && 2 * tol >= ta_ + tt_));
+  }
   // True when every element of the chain keeps well over `tol` from (x, y),
   // so that a nearest-point search finds nothing within tol; false when one
   // may come near.
@@ -158,6 +164,8 @@ class ContourPointIndex {
     box[3] = b[3];
   }
   int CrossingsAt(double x, double y) const;
+  // Classify; `measure` false where no element can have the point on it.
+  int ClassifyMeasuring(double x, double y, bool measure) const;
   // Build, with the extents of `known` (null: taken from the chain).
   int BuildFrom(const BCntElement* chain, const BCnt* known);
   // Files the pieces by bands of height for CrossingsAt (rays_ only).
@@ -180,7 +188,8 @@ class ContourPointIndex {
   std::pmr::vector<std::array<double, 4>> boxes_;  // a chain with arcs: element i + 1's box at i
   std::pmr::vector<Piece> pieces_;
   HeightBuckets elementRows_;  // range i: element i + 1
-  HeightBuckets pieceRows_;
+  HeightBuckets pieceRows_;  // none for a few pieces, which a ray takes all of
+  static constexpr size_t kFewPieces = 4;
   // Bands of equal height over the pieces' heights: for band b, the pieces
   // through it by `from` (through_[throughStart_[b] ..]) and, in chain
   // order, every other piece the ray may count there (local_[localStart_[b]
@@ -199,8 +208,11 @@ class RegionPointIndex {
   // is used: 0, or 1 when memory ran out. The contours `current` names have
   // the extents of their chains as they stand (BuildKnowingExtents).
   int Build(BCntRegion* list, const std::function<bool(const BCnt*)>& current = {});
-  // FindRegionOfPoint(x, y, list, region, contour).
-  int FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour) const;
+  // FindRegionOfPoint(x, y, list, region, contour). `far`, when given, is a
+  // contour of the regions whose index found the point FarFrom it by `tol`
+  // (ContourPointIndex::ClassifyFar).
+  int FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour,
+                        const BCnt* far = nullptr, double tol = 0) const;
   // The index of a contour of the regions; null for any other.
   const ContourPointIndex* Of(const BCnt* contour) const;
 
@@ -210,7 +222,11 @@ class RegionPointIndex {
     int outer;                 // index into contours_, -1 for a region without an outer contour
     int islands, islandCount;  // its islands: contours_[islands ..]
   };
-  int ClassifyRegion(const Filed& f, double x, double y, BCnt** contour) const;
+  int ClassifyRegion(const Filed& f, double x, double y, BCnt** contour, const BCnt* far,
+                     double tol) const;
+  int ClassifyContour(int k, double x, double y, const BCnt* far, double tol) const {
+    return owners_[k] == far ? contours_[k].ClassifyFar(x, y, tol) : contours_[k].Classify(x, y);
+  }
   // The lists of the index and of its contours' indexes: a few short
   // contours' from the index's own room, without an allocation.
   std::byte room_[4096];

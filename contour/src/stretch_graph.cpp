@@ -742,8 +742,9 @@ struct Sample {
 class PointPlacer {
  public:
   explicit PointPlacer(const RegionPointIndex& index) : index_(index) {}
-  // FindRegionOfPoint(x, y, nullptr, contour).
-  int Place(double x, double y, BCnt** contour) {
+  // FindRegionOfPoint(x, y, nullptr, contour); `far` and `tol` as the
+  // index takes them.
+  int Place(double x, double y, BCnt** contour, const BCnt* far = nullptr, double tol = 0) {
     const auto bx = std::bit_cast<std::uint64_t>(x), by = std::bit_cast<std::uint64_t>(y);
     for (int k = 0; k < used_; ++k)
       if (const Placed& p = kept_[k]; p.x == bx && p.y == by) {
@@ -751,7 +752,7 @@ class PointPlacer {
         return p.c;
       }
     BCnt* on = nullptr;
-    const int c = index_.FindRegionOfPoint(x, y, nullptr, &on);
+    const int c = index_.FindRegionOfPoint(x, y, nullptr, &on, far, tol);
     kept_[next_] = {bx, by, c, on};
     next_ = (next_ + 1) % kKept;
     if (used_ < kKept) ++used_;
@@ -836,17 +837,19 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
       BCnt* k = s[pick].on;
       double x = 0, y = 0;
       int flag = 0;
+      bool farFromK = false;
       // The trace ends at its first point where that keeps off k: the index
-      // tells so without a search over all of k.
+      // tells so without a search over all of k, and k's elements need not
+      // be measured again to place the point.
       if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag,
-                                    regions.Of(k), hint, &kept))
+                                    regions.Of(k), hint, &kept, &farFromK))
         return r;
       if (flag != 0) {
         s[pick].done = true;
         continue;
       }
       BCnt* b = nullptr;
-      int cc = regions.Place(x, y, &b);
+      int cc = regions.Place(x, y, &b, farFromK ? k : nullptr, d1);
       if (cc != 0) {
         *place = cc;
         return 0;

@@ -69,7 +69,7 @@ double AreaOnB(const BCntElement* b, bool closedB, double L, double p, double q,
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
                       int* flag, const ContourPointIndex* bIndex, const BCntElement* aHint,
-                      ArcAngleKept* kept) {
+                      ArcAngleKept* kept, bool* farByIndex) {
   double L = to - from;
   if (L < minStep) {
     *flag = -1 - *flag;
@@ -86,7 +86,11 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   PointAtLengthKeeping(a, aHint, from, &px, &py, &atFrom, &arcKept);
   // A point the index shows to keep well off B ends the trace: its nearest
   // point on B is not needed.
-  const auto farFromB = [&](double qx, double qy) { return bIndex && bIndex->FarFrom(qx, qy, tol); };
+  const auto farFromB = [&](double qx, double qy) {
+    const bool far = bIndex && bIndex->FarFrom(qx, qy, tol);
+    if (far && farByIndex) *farByIndex = true;
+    return far;
+  };
   // The start's position along B serves only the area test of a sample
   // that lies near B too: where the index shows the start near B (and so
   // not far from it), it is found when that test first needs it. A trace

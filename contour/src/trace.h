@@ -11,10 +11,13 @@
 // `aHint`, an element of A at or before `from`, where the search for
 // positions along A starts; `kept`, the start angle of the arc a caller
 // placed a point on last (PointAtLengthKeeping), for a caller that traces
-// along the same chains again, which stay unchanged in between.
+// along the same chains again, which stay unchanged in between; `farByIndex`,
+// set true when the point of A found off B is one bIndex found FarFrom B by
+// `tol`.
 class ContourPointIndex;
 struct ArcAngleKept;
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
                       int* flag, const ContourPointIndex* bIndex = nullptr,
-                      const BCntElement* aHint = nullptr, ArcAngleKept* kept = nullptr);
+                      const BCntElement* aHint = nullptr, ArcAngleKept* kept = nullptr,
+                      bool* farByIndex = nullptr);

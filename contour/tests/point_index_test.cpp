@@ -187,6 +187,64 @@ TEST_F(PointIndexTest, ClassifiesAsTheWalkOverTheChain) {
     }
 }
 
+// A chain of a few monotone pieces is classified by a ray that takes every
+// piece in chain order, the first and last continuing each other or not:
+// circles of quarter arcs starting at each quarter and between them, a
+// rectangle, a triangle and a kite, either way round.
+TEST_F(PointIndexTest, ClassifiesChainsOfFewPiecesAsTheWalk) {
+  std::vector<BCntElement*> chains;
+  // `gap`: the last point stands that far above the first, within the
+  // closing tolerance, so that the first and last piece share heights.
+  const auto polygon = [&](std::vector<Pt> pts, double gap = 0) {
+    BCntElement* cur = nullptr;
+    pts.push_back({pts.front().x, pts.front().y + gap});
+    for (size_t i = 0; i < pts.size(); ++i)
+      AddBCntElement(&cur, static_cast<int>(i), i ? 1 : 0, 0, pts[i].x, pts[i].y, 0, 0, 0, 0, 0,
+                     0, 0, 0);
+    while (cur->prev) cur = cur->prev;
+    MeasureElements(cur);
+    chains.push_back(cur);
+  };
+  for (int dir : {1, -1})
+    for (double a0 : {0.0, kPi / 2, kPi, 1.5 * kPi, 0.3, 2.0}) {
+      const double R = 30;
+      BCntElement* cur = nullptr;
+      AddBCntElement(&cur, 0, 0, 0, R * std::cos(a0), R * std::sin(a0), 0, 0, 0, 0, 0, 0, 0, 0);
+      for (int i = 1; i <= 4; ++i) {
+        const double a = a0 + dir * i * kPi / 2;
+        AddBCntElement(&cur, i, 2, dir, R * std::cos(a), R * std::sin(a), 0, 0, 0, R, 0, 0, 0, 0);
+      }
+      while (cur->prev) cur = cur->prev;
+      MeasureElements(cur);
+      chains.push_back(cur);
+    }
+  for (bool turn : {false, true}) {
+    std::vector<std::vector<Pt>> shapes = {{{-20, -10}, {20, -10}, {20, 10}, {-20, 10}},
+                                           {{0, -20}, {25, 15}, {-25, 5}},
+                                           {{-10, 0}, {0, -20}, {10, 0}, {0, 20}}};
+    for (auto& pts : shapes) {
+      if (turn) std::reverse(pts.begin(), pts.end());
+      polygon(pts);
+    }
+    // Starting halfway up an edge, the closing point a little above.
+    std::vector<Pt> mid = {{20, 0}, {0, 20}, {-20, 0}, {0, -20}};
+    if (turn) std::reverse(mid.begin() + 1, mid.end());
+    polygon(mid, (turn ? -0.5 : 0.5) * gEngineTol.tolFar);
+  }
+  for (BCntElement* chain : chains) {
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    int inside = 0;
+    for (const Pt& q : Probes(chain)) {
+      const int want = ClassifyPointContour(q.x, q.y, chain);
+      ASSERT_EQ(index.Classify(q.x, q.y), want) << chain->x << " " << q.x << " " << q.y;
+      inside += want > 0;
+    }
+    EXPECT_GT(inside, 100);
+    FreeBCntElements(&chain);
+  }
+}
+
 // The index finds the chain's monotone pieces on its own walk over the
 // chain: memory running out at any of its nodes leaves no node behind, and
 // the index built in full answers as the walk over the chain does.
@@ -332,6 +390,72 @@ TEST_F(PointIndexTest, NearAndFarAgreeWithTheNearestPoint) {
     }
     EXPECT_GT(near, 1000);
     EXPECT_GT(far, 3000);
+    FreeBCntElements(&chain);
+  }
+}
+
+// A point the index finds far from the chain by a tolerance of at least the
+// accuracy lies on none of its elements: classified without measuring
+// them, it gets the walk's answer. Points off the elements' middles and
+// ends by a few accuracies, where the far test's reach ends, and off arcs'
+// circles beyond their ends; lines and arcs, a chain whose arcs' ends lie
+// off their circles among them. Below the accuracy the far test proves
+// nothing of the sort, and a point on the chain is found on it.
+TEST_F(PointIndexTest, ClassifiesAPointFoundFarWithoutMeasuringTheElements) {
+  const double ta = gEngineTol.tolAccuracy;
+  std::vector<BCntElement*> chains = {Star(37, false, 0, 0), Star(200, true, 0, 0),
+                                      Star(8, true, 0, 0)};
+  {
+    // Quarter arcs whose shared ends lie a few accuracies off their circle.
+    const double R = 10, off = 3 * ta;
+    BCntElement* cur = nullptr;
+    AddBCntElement(&cur, 0, 0, 0, R, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    chains.push_back(cur);
+    const Pt ends[] = {{0, R}, {-R, 0}, {0, -R}, {R, 0}};
+    for (int i = 0; i < 4; ++i)
+      AddBCntElement(&cur, i + 1, 2, 1, ends[i].x, ends[i].y, 0, 0, 0, R + off, 0, 0, 0, 0);
+    MeasureElements(chains.back());
+  }
+  for (BCntElement* chain : chains) {
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(chain), 0);
+    std::vector<Pt> probes = Probes(chain), on;
+    for (const BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+      const double mx = (p->x + e->x) / 2, my = (p->y + e->y) / 2;
+      on.push_back({e->x, e->y});
+      if (!e->arcDir) on.push_back({mx, my});
+      for (double k : {0.5, 1.0, 1.5, 1.9, 2.1, 2.5, 3.0, 5.0})
+        for (const Pt& c : {Pt{mx, my}, Pt{e->x, e->y}})
+          for (int side : {-1, 1}) {
+            probes.push_back({c.x + side * k * ta, c.y});
+            probes.push_back({c.x, c.y + side * k * ta});
+            probes.push_back({c.x + side * k * ta * 0.7, c.y + k * ta * 0.7});
+          }
+      if (e->arcDir) {
+        const double a1 = std::atan2(e->y - e->cy, e->x - e->cx);
+        for (double k : {0.5, 1.0, 1.5, 2.5})
+          for (double dr : {-ta, 0.0, ta}) {
+            const double a = a1 + e->arcDir * k * ta / e->radius, r = e->radius + dr;
+            probes.push_back({e->cx + r * std::cos(a), e->cy + r * std::sin(a)});
+          }
+      }
+    }
+    int far = 0;
+    for (double tol : {ta, 1.5 * ta, 1e-3})
+      for (const Pt& q : probes) {
+        if (!index.FarFrom(q.x, q.y, tol)) continue;
+        ++far;
+        ASSERT_EQ(index.ClassifyFar(q.x, q.y, tol), ClassifyPointContour(q.x, q.y, chain))
+            << tol << " " << q.x << " " << q.y;
+      }
+    EXPECT_GT(far, 1000);
+    int onChain = 0;  // the vertices of arcs off their circle are not on them
+    for (const Pt& q : on) {
+      if (ClassifyPointContour(q.x, q.y, chain) != 0) continue;
+      ++onChain;
+      ASSERT_EQ(index.ClassifyFar(q.x, q.y, 0.5 * ta), 0) << q.x << " " << q.y;
+    }
+    EXPECT_GT(onChain, 0);
     FreeBCntElements(&chain);
   }
 }
@@ -551,7 +675,7 @@ TEST_F(PointIndexTest, AnswersAsTheWalksOnTallThinShapes) {
 // it at once or after a while, and that never come near it.
 TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
   const double ta = gEngineTol.tolAccuracy, tf = gEngineTol.tolFar;
-  int along = 0, off = 0;
+  int along = 0, off = 0, farFound = 0;
   for (bool arcs : {false, true})
     for (int n : {37, 400}) {
       SCOPED_TRACE(n * 10 + arcs);
@@ -559,7 +683,7 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
       ContourPointIndex index;
       ASSERT_EQ(index.Build(b), 0);
       std::vector<BCntElement*> traced;
-      for (double shift : {0.0, 0.3 * ta, 3 * ta, 0.5, 50.0})
+      for (double shift : {0.0, 0.3 * ta, 1.5 * ta, 3 * ta, 0.5, 50.0})
         traced.push_back(Star(n, arcs, shift, shift / 2));
       traced.push_back(Star(n / 2 + 3, !arcs, 0, 0));  // crossing b many times
       BCnt* inside = MakeRect(-5, -5, 5, 5);
@@ -575,11 +699,18 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
         for (auto [from, to] : {std::pair{0.0, len}, {len / 3, len / 2}, {0.0, tf / 2}}) {
           double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
           int f1 = 0, f2 = 0, f3 = 0;
+          bool farByIndex = false;
           ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x1, &y1, &f1), 0);
           ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x2, &y2, &f2, &index), 0);
           ASSERT_EQ(TraceAlongContour(a, from, to, b, 3, ta, tf, yref, &x3, &y3, &f3, &index,
-                                      nullptr, &kept),
+                                      nullptr, &kept, &farByIndex),
                     0);
+          // A point reported found far by the index is one it finds far.
+          if (farByIndex) {
+            EXPECT_EQ(f3, 0);
+            EXPECT_TRUE(index.FarFrom(x3, y3, ta)) << x3 << " " << y3;
+          }
+          farFound += farByIndex;
           EXPECT_EQ(f2, f1) << from << " " << to;
           EXPECT_EQ(f3, f1) << from << " " << to;
           if (f1 == 0) {
@@ -599,6 +730,7 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
     }
   EXPECT_GT(along, 8);  // both ends of a trace come up
   EXPECT_GT(off, 20);
+  EXPECT_GT(farFound, 10);
 }
 
 // Two regions: a square with a star island of arcs, and a circle.
@@ -640,6 +772,41 @@ TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
   RegionPointIndex index;
   ASSERT_EQ(index.Build(regions), 0);
   ExpectRegionsAsTheWalk(index, regions, island);
+  FreeBCntRegions(&regions);
+}
+
+// The region of a point found far from one contour of the regions is found
+// as the walk finds it, that contour's elements unmeasured; the others'
+// elements are measured still: a point on the island is on it, whichever
+// other contour is named.
+TEST_F(PointIndexTest, FindsTheRegionOfAPointFarFromOneContour) {
+  BCnt* island = nullptr;
+  BCntRegion* regions = SquareWithStarAndCircle(&island);
+  RegionPointIndex index;
+  ASSERT_EQ(index.Build(regions), 0);
+  const double tol = gEngineTol.tolAccuracy;
+  std::vector<Pt> probes = Probes(island->first);
+  for (int i = 0; i <= 40; ++i) probes.push_back({-70.0 + 5 * i, 0.5 * i - 10});
+  int far = 0;
+  for (BCnt* c : {regions->outer, island, regions->next->outer})
+    for (const Pt& q : probes) {
+      if (!index.Of(c)->FarFrom(q.x, q.y, tol)) continue;
+      ++far;
+      BCntRegion* r1 = nullptr;
+      BCntRegion* r2 = nullptr;
+      BCnt* c1 = nullptr;
+      BCnt* c2 = nullptr;
+      ASSERT_EQ(index.FindRegionOfPoint(q.x, q.y, &r1, &c1, c, tol),
+                FindRegionOfPoint(q.x, q.y, regions, &r2, &c2))
+          << q.x << " " << q.y;
+      EXPECT_EQ(r1, r2);
+      EXPECT_EQ(c1, c2);
+    }
+  EXPECT_GT(far, 1000);
+  const BCntElement* e = island->first->next;
+  BCnt* c = nullptr;
+  EXPECT_EQ(index.FindRegionOfPoint(e->x, e->y, nullptr, &c, regions->outer, tol), 0);
+  EXPECT_EQ(c, island);
   FreeBCntRegions(&regions);
 }
 

@@ -464,4 +464,49 @@ TEST_F(PrimitivesTest, ChordsSettleWhetherAnArcReachesTwoPointsFirst) {
   EXPECT_GT(settled, 2000);
 }
 
+// An arc does not pass, between the accuracy from its start and the
+// accuracy before its end, a point of its circle its chord shows to lie at
+// its start, at its end or past it: the length ArcLengthBetween gives the
+// point (a length within the accuracy of a full turn counting as none)
+// lies outside that stretch. Quarter arcs whose ends stand a rounding off
+// the circle's extremes, arcs of every size and direction, points a small
+// part of the accuracy from the ends and more, and on either side of the
+// chord.
+TEST_F(PrimitivesTest, ChordsShowPointsAnArcDoesNotPass) {
+  const double ta = gEngineTol.tolAccuracy;
+  int shown = 0, passed = 0;
+  for (int dir : {1, -1})
+    for (double r : {1e-5, 0.5, 100.0, 3e4})
+      for (int i = 0; i < 72; ++i)
+        for (double sweep : {1e-4, 0.01, 0.7, kPi / 2, 2.0, 2.2, kPi - 1e-10, 3.0, 6.0}) {
+          const double cx = 3, cy = -2, a0 = 2 * kPi * i / 72 + (i % 18 == 0 ? 0 : 0.013);
+          const double a1 = a0 + dir * sweep;
+          const double qx = cx + r * std::cos(a0), qy = cy + r * std::sin(a0);
+          BCntElement e = Arc(cx + r * std::cos(a1), cy + r * std::sin(a1), cx, cy, r, dir);
+          const double lE = ArcLengthBetween(qx, qy, e.x, e.y, &e);
+          const cgeom::ArcChordTest chord(qx, qy, e.x, e.y, &e);
+          std::vector<std::pair<double, double>> points = {
+              {cx, cy - r}, {cx, cy + r}, {cx - r, cy}, {cx + r, cy}};
+          for (int k = 0; k < 12; ++k) {
+            const double a = a0 + dir * (k + 0.5) * kPi / 6;
+            points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+          }
+          // Along the circle a little way either side of the ends.
+          for (double d : {0.5e-6 * ta, 2e-6 * ta, 0.5 * ta, 3 * ta})
+            for (double a : {a0 - d / r, a0 + d / r, a1 - d / r, a1 + d / r})
+              points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+          for (auto [x, y] : points) {
+            double l = ArcLengthBetween(qx, qy, x, y, &e);
+            if (l > 2 * kPi * r - ta) l = 0;
+            const bool passes = l > ta && l < lE - ta;
+            passed += passes;
+            if (!chord.NotPassed(x, y)) continue;
+            ++shown;
+            EXPECT_FALSE(passes) << r << " " << i << " " << sweep << " " << x << " " << y;
+          }
+        }
+  EXPECT_GT(passed, 2000);
+  EXPECT_GT(shown, 5000);
+}
+
 }  // namespace
