@@ -196,14 +196,20 @@ namespace {
 // are those the splits one by one leave.
 class DeferredSplits {
  public:
-  explicit DeferredSplits(std::pmr::memory_resource* pool) : ranges_(pool), chains_(pool) {}
+  // `splits` bounds the splits to come (two for each crossing).
+  DeferredSplits(size_t splits, size_t groups, std::pmr::memory_resource* pool)
+      : ranges_(std::min(groups, splits) + splits, pool), chains_(pool) {}
   ~DeferredSplits() { FreePieceGroups(&probe_); }
-  bool HasItems(const PieceGroup* g) const { return g->items || ranges_.count(g); }
+  bool HasItems(const PieceGroup* g) const { return g->items || ranges_.Find(g); }
   // Where the pieces of g start and end, as its last split left them.
   void Bounds(const PieceGroup* g, double* start, double* end) const {
-    auto it = ranges_.find(g);
-    *start = it != ranges_.end() ? it->second.start : g->items->startPos;
-    *end = it != ranges_.end() ? it->second.end : LastItem(g)->endPos;
+    if (const Range* r = ranges_.Find(g)) {
+      *start = r->start;
+      *end = r->end;
+      return;
+    }
+    *start = g->items->startPos;
+    *end = LastItem(g)->endPos;
   }
 
   // SplitGroupAtCrossing(g, side, c, 0, null), its pieces left unbuilt. 1
@@ -212,8 +218,9 @@ class DeferredSplits {
     const double ta = T().tolAccuracy;
     const BCnt* contour = g->contour;
     if (!contour || !contour->first || !contour->first->next || !c) return 0;
-    bool probed = false;
-    Range r = RangeOf(g, &probed);
+    Range* filed = ranges_.Find(g);
+    const bool probed = filed;  // g's end was probed (EndAt) by a split
+    const Range r = filed ? *filed : WholeRange(g);
     const double p = side ? c->posB : c->posA;
     // Either half shorter than the accuracy would build no group: no split.
     if (std::fabs(r.from - p) < ta || std::fabs(p - r.to) < ta) return 0;
@@ -237,8 +244,8 @@ class DeferredSplits {
     g->endCross = c;
     g->endSide = side;
     FreePieceItems(&g->items);
-    ranges_[g] = first;
-    ranges_[h] = second;
+    *(filed ? filed : ranges_.Add(g)) = first;
+    *ranges_.Add(h) = second;
     return 0;
   }
 
@@ -268,16 +275,19 @@ class DeferredSplits {
   // they meet is placed once.
   int Build(PieceGroup* groups) {
     PiecePointMemo memo;
-    for (PieceGroup* g = groups; g && !ranges_.empty(); g = g->next) {
-      auto at = ranges_.find(g);
-      if (at == ranges_.end()) continue;
-      const Range r = at->second;
-      ranges_.erase(at);
-      if (BuildOne(g, r, &memo)) return 1;
+    size_t built = 0;
+    for (PieceGroup* g = groups; g && built < ranges_.size(); g = g->next) {
+      Range* r = ranges_.Find(g);
+      if (!r) continue;
+      ++built;
+      if (BuildOne(g, *r, &memo)) return 1;
+      r->built = true;
     }
-    for (auto& [group, r] : ranges_)
-      if (BuildOne(const_cast<PieceGroup*>(group), r, &memo)) return 1;
-    ranges_.clear();
+    if (built < ranges_.size())  // groups the list does not hold
+      return ranges_.ForUnbuilt([&](PieceGroup* g, Range* r) {
+        r->built = true;
+        return BuildOne(g, *r, &memo);
+      });
     return 0;
   }
 
@@ -286,6 +296,70 @@ class DeferredSplits {
   struct Range {
     double from, to;
     double start, end;
+    bool built = false;
+  };
+
+  // The ranges by group, in a table of slots found by the group's address:
+  // sized once for every group the splits can range (each split ranges its
+  // group and the half it adds), a look-up is a multiplication and a probe
+  // or two, with no node made for an entry. Should more come, the table
+  // grows, which moves its slots.
+  class RangeTable {
+   public:
+    RangeTable(size_t most, std::pmr::memory_resource* pool)
+        : slots_(Capacity(most), Slot{}, pool), shift_(Shift(slots_.size())) {}
+    size_t size() const { return count_; }
+    // The capacity for `most` entries, kept below three quarters full.
+    static size_t Capacity(size_t most) { return std::bit_ceil(most + most / 2 + 2); }
+    Range* Find(const PieceGroup* g) {
+      for (size_t i = Home(g);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].group == g) return &slots_[i].range;
+        if (!slots_[i].group) return nullptr;
+      }
+    }
+    const Range* Find(const PieceGroup* g) const {
+      return const_cast<RangeTable*>(this)->Find(g);
+    }
+    // The slot of g, which holds none yet; valid until the next Add.
+    Range* Add(PieceGroup* g) {
+      if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+      ++count_;
+      return Place(g);
+    }
+    // f(group, range) for each range not built, until f gives other than 0.
+    template <class F>
+    int ForUnbuilt(F f) {
+      for (Slot& s : slots_)
+        if (s.group && !s.range.built)
+          if (int r = f(s.group, &s.range)) return r;
+      return 0;
+    }
+
+   private:
+    struct Slot {
+      PieceGroup* group = nullptr;
+      Range range{};
+    };
+    static int Shift(size_t capacity) { return 64 - std::countr_zero(capacity); }
+    size_t Home(const PieceGroup* g) const {
+      return (reinterpret_cast<uintptr_t>(g) * 0x9E3779B97F4A7C15ull) >> shift_;
+    }
+    Range* Place(PieceGroup* g) {
+      size_t i = Home(g);
+      while (slots_[i].group) i = (i + 1) & (slots_.size() - 1);
+      slots_[i].group = g;
+      return &slots_[i].range;
+    }
+    void Grow() {
+      std::pmr::vector<Slot> old(2 * slots_.size(), Slot{}, slots_.get_allocator());
+      old.swap(slots_);
+      shift_ = Shift(slots_.size());
+      for (const Slot& s : old)
+        if (s.group) *Place(s.group) = s.range;
+    }
+    std::pmr::vector<Slot> slots_;
+    int shift_;
+    size_t count_ = 0;
   };
   // Elements of a contour by position (all of them, or those
   // FileItemElements filed), to find an element near a position without a
@@ -317,18 +391,15 @@ class DeferredSplits {
                                  &g->items);
   }
 
-  static double Start(double a, double b) { return std::fmax(std::fmin(a, b), 0.0); }
+  static double Start(double a, double b) { return ExactMax(ExactMin(a, b), 0.0); }
   // Where EndAt's probe of the range from `from` to `to` starts: the answer
   // depends on nothing else of the range.
   static double ProbeFrom(double from, double to) {
-    return std::fmax(from, to - 2 * T().tolAccuracy);
+    return ExactMax(from, to - 2 * T().tolAccuracy);
   }
 
-  // `*probed` true when the range's end was probed (EndAt) by a split.
-  Range RangeOf(const PieceGroup* g, bool* probed) const {
-    auto it = ranges_.find(g);
-    *probed = it != ranges_.end();
-    if (*probed) return it->second;
+  // The range of a group no split has ranged: its pieces as they stand.
+  static Range WholeRange(const PieceGroup* g) {
     const double from = g->items->startPos, to = LastItem(g)->endPos;
     return {from, to, from, to};
   }
@@ -338,10 +409,15 @@ class DeferredSplits {
     return chains_.try_emplace(contour, chains_.get_allocator().resource()).first->second;
   }
 
+  // The splits and builds of a contour come one after another: its entry
+  // is kept from one to the next (a map's entries stay where they are).
   Chain& ChainOf(const BCnt* contour) {
+    if (contour == lastContour_) return *lastChain_;
     Chain& chain = ChainEntry(contour);
     if (chain.elements.empty())
       for (const BCntElement* e = contour->first; e; e = e->next) chain.elements.push_back(e);
+    lastContour_ = contour;
+    lastChain_ = &chain;
     return chain;
   }
 
@@ -362,8 +438,10 @@ class DeferredSplits {
     return 0;
   }
 
-  std::pmr::unordered_map<const PieceGroup*, Range> ranges_;
+  RangeTable ranges_;
   std::pmr::unordered_map<const BCnt*, Chain> chains_;
+  const BCnt* lastContour_ = nullptr;
+  Chain* lastChain_ = nullptr;
   PieceGroup* probe_ = nullptr;
 };
 
@@ -381,14 +459,20 @@ namespace {
 using SpanKey = std::pair<uintptr_t, double>;  // contour, low end
 struct Span {
   SpanKey key;
-  double hi;
+  mutable double hi;  // not part of the order: a span shrinks where it is filed
   PieceGroup* group;
 };
+// The pairs' order, which their <=> gives through an ordering of the doubles
+// that allows for NaN; the keys hold none (a span with a NaN end is not filed)
+// and the order written out takes a compare or two.
+inline bool KeyLess(const SpanKey& a, const SpanKey& b) {
+  return a.first < b.first || (a.first == b.first && a.second < b.second);
+}
 struct SpanOrder {
   using is_transparent = void;
-  bool operator()(const Span& a, const Span& b) const { return a.key < b.key; }
-  bool operator()(const Span& a, const SpanKey& k) const { return a.key < k; }
-  bool operator()(const SpanKey& k, const Span& b) const { return k < b.key; }
+  bool operator()(const Span& a, const Span& b) const { return KeyLess(a.key, b.key); }
+  bool operator()(const Span& a, const SpanKey& k) const { return KeyLess(a.key, k); }
+  bool operator()(const SpanKey& k, const Span& b) const { return KeyLess(k, b.key); }
 };
 
 // The spans of a call with few groups and crossings, sorted in one row: its
@@ -396,7 +480,7 @@ struct SpanOrder {
 // insertion makes stay short.
 struct SpanRow {
   std::pmr::vector<Span> spans;
-  explicit SpanRow(std::pmr::memory_resource* pool) : spans(pool) {}
+  SpanRow(size_t most, std::pmr::memory_resource* pool) : spans(pool) { spans.reserve(most); }
   auto begin() { return spans.begin(); }
   auto end() { return spans.end(); }
   auto LowerBound(const SpanKey& k) {
@@ -413,7 +497,7 @@ struct SpanRow {
 struct SpanTree {
   using Set = std::pmr::set<Span, SpanOrder>;
   Set spans;
-  explicit SpanTree(std::pmr::memory_resource* pool) : spans(pool) {}
+  SpanTree(size_t, std::pmr::memory_resource* pool) : spans(pool) {}
   auto begin() { return spans.begin(); }
   auto end() { return spans.end(); }
   auto LowerBound(const SpanKey& k) { return spans.lower_bound(k); }
@@ -425,8 +509,10 @@ struct SpanTree {
 template <class Store>
 class SpansAlong {
  public:
-  SpansAlong(PieceGroup* groups, const DeferredSplits& splits, std::pmr::memory_resource* pool)
-      : splits_(splits), spans_(pool) {
+  // `most` bounds the spans filed at once.
+  SpansAlong(PieceGroup* groups, const DeferredSplits& splits, size_t most,
+             std::pmr::memory_resource* pool)
+      : splits_(splits), spans_(most, pool) {
     for (PieceGroup* g = groups; g && apart_; g = g->next)
       if (splits.HasItems(g)) File(g);
   }
@@ -445,12 +531,28 @@ class SpansAlong {
   }
 
   // Refiles g, whose span started at lo, and files the group its split
-  // linked after it.
+  // linked after it. Where g's span still starts at lo, the refiled span
+  // takes the place the old one leaves, and keeps it: the old one's
+  // neighbour before it stays apart from it, and only the one after it is
+  // checked again.
   void Resplit(PieceGroup* g, double lo, PieceGroup* after) {
     const SpanKey key{Address(g->contour), lo};
     auto it = spans_.LowerBound(key);
-    if (it != spans_.end() && !(key < it->key)) spans_.Erase(it);
-    File(g);
+    if (it != spans_.end() && !KeyLess(key, it->key)) {
+      double start, end;
+      splits_.Bounds(g, &start, &end);
+      const double tt = T().tolThird;
+      const double lo2 = start + tt, hi2 = end - tt;
+      if (apart_ && lo2 == lo && lo2 <= hi2) {
+        it->hi = hi2;
+        CheckAfter(it);
+      } else {
+        spans_.Erase(it);
+        File(g);
+      }
+    } else {
+      File(g);
+    }
     if (apart_) File(after);
   }
 
@@ -465,7 +567,7 @@ class SpansAlong {
     if (!(lo <= hi)) return;  // holds no position
     const SpanKey key{Address(g->contour), lo};
     auto it = spans_.LowerBound(key);
-    if (it != spans_.end() && !(key < it->key)) {  // the key is filed already
+    if (it != spans_.end() && !KeyLess(key, it->key)) {  // the key is filed already
       apart_ = false;
       return;
     }
@@ -474,8 +576,15 @@ class SpansAlong {
       auto before = std::prev(it);
       if (before->key.first == key.first && !(before->hi < lo)) apart_ = false;
     }
+    CheckAfter(it);
+  }
+
+  // Whether the span at `it` and the next one of its contour meet.
+  template <class It>
+  void CheckAfter(It it) {
     auto after = std::next(it);
-    if (after != spans_.end() && after->key.first == key.first && !(hi < after->key.second))
+    if (after != spans_.end() && after->key.first == it->key.first &&
+        !(it->hi < after->key.second))
       apart_ = false;
   }
 
@@ -517,7 +626,7 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     // small call pays no allocation for each.
     alignas(std::max_align_t) std::byte place[8192];
     std::pmr::monotonic_buffer_resource pool(place, sizeof place);
-    DeferredSplits splits(&pool);
+    DeferredSplits splits(2 * static_cast<size_t>(nz), ng, &pool);
     splits.FileItemElements(*groups);
     // The crossings in list order, each side splitting the group that holds it.
     auto splitAll = [&](auto& spans) -> int {
@@ -552,11 +661,12 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     };
     // Each split adds a span at most once per side of a crossing.
     constexpr int kRowSpans = 64;
-    if (ng + 2 * nz <= kRowSpans) {
-      SpansAlong<SpanRow> spans(*groups, splits, &pool);
+    const size_t most = ng + 2 * static_cast<size_t>(nz);
+    if (most <= kRowSpans) {
+      SpansAlong<SpanRow> spans(*groups, splits, most, &pool);
       if (int r = splitAll(spans)) return r;
     } else {
-      SpansAlong<SpanTree> spans(*groups, splits, &pool);
+      SpansAlong<SpanTree> spans(*groups, splits, most, &pool);
       if (int r = splitAll(spans)) return r;
     }
     return splits.Build(*groups);

@@ -112,9 +112,9 @@ bool PieceRange(const BCnt* contour, const BCntElement* hint, double a, double b
   const BCntElement* last = chainEnd ? chainEnd : contour->first;
   while (last->next) last = last->next;
   const double L = last->cumLength;
-  const double lo = std::fmax(std::fmin(a, b), 0.0);
+  const double lo = ExactMax(ExactMin(a, b), 0.0);
   *s1 = lo;
-  *s2 = std::fmin(std::fmax(a, b), L);
+  *s2 = ExactMin(ExactMax(a, b), L);
   // The first element not before the start: positions grow along the chain.
   auto before = [lo, tt](const BCntElement* e) { return e->cumLength < lo - tt; };
   BCntElement* start = contour->first;
