@@ -168,7 +168,8 @@ struct PlainPointAt {
 };
 
 // PointOnSegment, its answer taken from the memo when the memo holds the
-// same element and the same position, bit for bit.
+// same element and the same position, bit for bit; on an arc the memo holds
+// the start angle of, the point placed from that angle.
 struct MemoPointAt {
   PiecePointMemo* memo;
   void operator()(const BCntElement* e, double s, double* x, double* y) const {
@@ -177,8 +178,22 @@ struct MemoPointAt {
       *y = memo->y;
       return;
     }
-    PointOnSegment(e, s, x, y);
-    *memo = {e, s, *x, *y};
+    const BCntElement* p = e->prev;
+    if (!p || e->arcDir == 0) {
+      PointOnSegment(e, s, x, y);
+    } else if (memo->arc != e) {
+      memo->arc = e;
+      memo->turns = PointAlongArcNoting(p->x, p->y, e, s - p->cumLength, x, y, &memo->angle);
+    } else if (memo->turns) {
+      PointAlongArcFrom(memo->angle, e, s - p->cumLength, x, y);
+    } else {
+      *x = p->x;
+      *y = p->y;
+    }
+    memo->element = e;
+    memo->s = s;
+    memo->x = *x;
+    memo->y = *y;
   }
 };
 
