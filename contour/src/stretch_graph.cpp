@@ -306,59 +306,83 @@ class DeferredSplits {
   // grows, which moves its slots.
   class RangeTable {
    public:
-    RangeTable(size_t most, std::pmr::memory_resource* pool)
-        : slots_(Capacity(most), Slot{}, pool), shift_(Shift(slots_.size())) {}
+    RangeTable(size_t most, std::pmr::memory_resource* pool) : pool_(pool) {
+      Make(Capacity(most));
+    }
+    ~RangeTable() { Drop(groups_, capacity_); }
+    RangeTable(const RangeTable&) = delete;
+    RangeTable& operator=(const RangeTable&) = delete;
     size_t size() const { return count_; }
     // The capacity for `most` entries, kept below three quarters full.
     static size_t Capacity(size_t most) { return std::bit_ceil(most + most / 2 + 2); }
     Range* Find(const PieceGroup* g) {
-      for (size_t i = Home(g);; i = (i + 1) & (slots_.size() - 1)) {
-        if (slots_[i].group == g) return &slots_[i].range;
-        if (!slots_[i].group) return nullptr;
+      for (size_t i = Home(g);; i = (i + 1) & (capacity_ - 1)) {
+        if (groups_[i] == g) return &ranges_[i];
+        if (!groups_[i]) return nullptr;
       }
     }
     const Range* Find(const PieceGroup* g) const {
       return const_cast<RangeTable*>(this)->Find(g);
     }
-    // The slot of g, which holds none yet; valid until the next Add.
+    // The slot of g, which holds none yet, for the caller to fill; valid
+    // until the next Add.
     Range* Add(PieceGroup* g) {
-      if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+      if (4 * (count_ + 1) > 3 * capacity_) Grow();
       ++count_;
       return Place(g);
     }
     // f(group, range) for each range not built, until f gives other than 0.
     template <class F>
     int ForUnbuilt(F f) {
-      for (Slot& s : slots_)
-        if (s.group && !s.range.built)
-          if (int r = f(s.group, &s.range)) return r;
+      for (size_t i = 0; i < capacity_; ++i)
+        if (groups_[i] && !ranges_[i].built)
+          if (int r = f(groups_[i], &ranges_[i])) return r;
       return 0;
     }
 
    private:
-    struct Slot {
-      PieceGroup* group = nullptr;
-      Range range{};
-    };
     static int Shift(size_t capacity) { return 64 - std::countr_zero(capacity); }
     size_t Home(const PieceGroup* g) const {
       return (reinterpret_cast<uintptr_t>(g) * 0x9E3779B97F4A7C15ull) >> shift_;
     }
+    // The slots in one block: the ranges' row, left as it comes (a range
+    // is read only where its group is filed), then the groups' row, set
+    // empty.
+    static_assert(alignof(Range) >= alignof(PieceGroup*) && sizeof(Range) % alignof(Range) == 0);
+    static size_t Bytes(size_t capacity) {
+      return capacity * (sizeof(Range) + sizeof(PieceGroup*));
+    }
+    void Make(size_t capacity) {
+      ranges_ = static_cast<Range*>(pool_->allocate(Bytes(capacity), alignof(Range)));
+      groups_ = reinterpret_cast<PieceGroup**>(ranges_ + capacity);
+      std::fill_n(groups_, capacity, nullptr);
+      capacity_ = capacity;
+      shift_ = Shift(capacity);
+    }
+    void Drop(PieceGroup** groups, size_t capacity) {
+      pool_->deallocate(reinterpret_cast<Range*>(groups) - capacity, Bytes(capacity),
+                        alignof(Range));
+    }
     Range* Place(PieceGroup* g) {
       size_t i = Home(g);
-      while (slots_[i].group) i = (i + 1) & (slots_.size() - 1);
-      slots_[i].group = g;
-      return &slots_[i].range;
+      while (groups_[i]) i = (i + 1) & (capacity_ - 1);
+      groups_[i] = g;
+      return &ranges_[i];
     }
     void Grow() {
-      std::pmr::vector<Slot> old(2 * slots_.size(), Slot{}, slots_.get_allocator());
-      old.swap(slots_);
-      shift_ = Shift(slots_.size());
-      for (const Slot& s : old)
-        if (s.group) *Place(s.group) = s.range;
+      PieceGroup** groups = groups_;
+      Range* ranges = ranges_;
+      const size_t capacity = capacity_;
+      Make(2 * capacity);
+      for (size_t i = 0; i < capacity; ++i)
+        if (groups[i]) *Place(groups[i]) = ranges[i];
+      Drop(groups, capacity);
     }
-    std::pmr::vector<Slot> slots_;
-    int shift_;
+    std::pmr::memory_resource* pool_;
+    PieceGroup** groups_ = nullptr;
+    Range* ranges_ = nullptr;
+    size_t capacity_ = 0;
+    int shift_ = 0;
     size_t count_ = 0;
   };
   // Elements of a contour by position (all of them, or those
@@ -483,6 +507,7 @@ struct SpanRow {
   SpanRow(size_t most, std::pmr::memory_resource* pool) : spans(pool) { spans.reserve(most); }
   auto begin() { return spans.begin(); }
   auto end() { return spans.end(); }
+  bool empty() const { return spans.empty(); }
   auto LowerBound(const SpanKey& k) {
     return std::lower_bound(spans.begin(), spans.end(), k, SpanOrder());
   }
@@ -500,6 +525,7 @@ struct SpanTree {
   SpanTree(size_t, std::pmr::memory_resource* pool) : spans(pool) {}
   auto begin() { return spans.begin(); }
   auto end() { return spans.end(); }
+  bool empty() const { return spans.empty(); }
   auto LowerBound(const SpanKey& k) { return spans.lower_bound(k); }
   auto UpperBound(const SpanKey& k) { return spans.upper_bound(k); }
   auto Insert(Set::iterator at, const Span& s) { return spans.insert(at, s); }
@@ -521,11 +547,15 @@ class SpansAlong {
   // The group whose span holds position p of contour ref, or null; *lo its
   // span's low end.
   PieceGroup* Holding(const void* ref, double p, double* lo) {
-    if (!(p == p)) return nullptr;
-    auto it = spans_.UpperBound({Address(ref), p});
+    if (!(p == p) || spans_.empty()) return nullptr;
+    // A contour filed before the first span's or after the last one's (the
+    // crossing's other side, of a contour of the other set) holds no span.
+    const uintptr_t at = Address(ref);
+    if (at < spans_.begin()->key.first || std::prev(spans_.end())->key.first < at) return nullptr;
+    auto it = spans_.UpperBound({at, p});
     if (it == spans_.begin()) return nullptr;
     --it;
-    if (it->key.first != Address(ref) || !(p <= it->hi)) return nullptr;
+    if (it->key.first != at || !(p <= it->hi)) return nullptr;
     *lo = it->key.second;
     return it->group;
   }
