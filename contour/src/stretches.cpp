@@ -82,11 +82,13 @@ void Widen(PieceItem* it, double x, double y) {
   it->ymax = Max(it->ymax, y);
 }
 
-// Widens the box by the stretch of e from (sx, sy) to (ex, ey).
-void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, double ex,
-                    double ey) {
+// Widens the box, which holds (sx, sy), by the stretch of the arc e from
+// (sx, sy) to (ex, ey). Kept out of line: the loops over the elements stay
+// short for the lines, which take no part of it.
+[[gnu::noinline]] void WidenByArcStretch(PieceItem* it, const BCntElement* e, double sx,
+                                         double sy, double ex, double ey) {
   Widen(it, ex, ey);
-  if (e->arcDir == 0 || NoAxisPointWithin(sx, sy, ex, ey, e)) return;
+  if (NoAxisPointWithin(sx, sy, ex, ey, e)) return;
   const double r = e->radius;
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
@@ -98,6 +100,15 @@ void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, d
       continue;
     if (stretch.Within(px[k], py[k])) Widen(it, px[k], py[k]);
   }
+}
+
+// Widens the box by the stretch of e from (sx, sy) to (ex, ey).
+inline void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, double ex,
+                           double ey) {
+  if (e->arcDir == 0)
+    Widen(it, ex, ey);
+  else
+    WidenByArcStretch(it, e, sx, sy, ex, ey);
 }
 
 
