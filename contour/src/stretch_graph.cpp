@@ -11,7 +11,6 @@
 #include <memory_resource>
 #include <set>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "combine_internal.h"
@@ -186,6 +185,88 @@ int SplitGroupAtCrossing(PieceGroup** ref, int s, CrossNode* c, int s2, CrossNod
 
 namespace {
 
+// Values by the address of their key, in a table of slots found by that
+// address: sized once for the most keys a caller expects, a look-up is a
+// multiplication and a probe or two, with no node made for an entry. Should
+// more come, the table grows, which moves its values. The values' slots are
+// left as they come (a value is read only where its key is filed) and are
+// filled by the caller.
+template <class Key, class Value>
+class AddressTable {
+ public:
+  AddressTable(size_t most, std::pmr::memory_resource* pool) : pool_(pool) {
+    Make(Capacity(most));
+  }
+  ~AddressTable() { Drop(keys_, capacity_); }
+  AddressTable(const AddressTable&) = delete;
+  AddressTable& operator=(const AddressTable&) = delete;
+  size_t size() const { return count_; }
+  // The capacity for `most` entries, kept below three quarters full.
+  static size_t Capacity(size_t most) { return std::bit_ceil(most + most / 2 + 2); }
+  Value* Find(const Key* k) {
+    for (size_t i = Home(k);; i = (i + 1) & (capacity_ - 1)) {
+      if (keys_[i] == k) return &values_[i];
+      if (!keys_[i]) return nullptr;
+    }
+  }
+  const Value* Find(const Key* k) const { return const_cast<AddressTable*>(this)->Find(k); }
+  // The slot of k, which holds none yet, for the caller to fill; valid
+  // until the next Add.
+  Value* Add(Key* k) {
+    if (4 * (count_ + 1) > 3 * capacity_) Grow();
+    ++count_;
+    return Place(k);
+  }
+  // f(key, value) for each entry, until f gives other than 0.
+  template <class F>
+  int ForEach(F f) {
+    for (size_t i = 0; i < capacity_; ++i)
+      if (keys_[i])
+        if (int r = f(keys_[i], &values_[i])) return r;
+    return 0;
+  }
+
+ private:
+  static int Shift(size_t capacity) { return 64 - std::countr_zero(capacity); }
+  size_t Home(const Key* k) const {
+    return (reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull) >> shift_;
+  }
+  // The slots in one block: the values' row, then the keys' row, set empty.
+  static_assert(alignof(Value) >= alignof(Key*) && sizeof(Value) % alignof(Value) == 0);
+  static size_t Bytes(size_t capacity) { return capacity * (sizeof(Value) + sizeof(Key*)); }
+  void Make(size_t capacity) {
+    values_ = static_cast<Value*>(pool_->allocate(Bytes(capacity), alignof(Value)));
+    keys_ = reinterpret_cast<Key**>(values_ + capacity);
+    std::fill_n(keys_, capacity, nullptr);
+    capacity_ = capacity;
+    shift_ = Shift(capacity);
+  }
+  void Drop(Key** keys, size_t capacity) {
+    pool_->deallocate(reinterpret_cast<Value*>(keys) - capacity, Bytes(capacity), alignof(Value));
+  }
+  Value* Place(Key* k) {
+    size_t i = Home(k);
+    while (keys_[i]) i = (i + 1) & (capacity_ - 1);
+    keys_[i] = k;
+    return &values_[i];
+  }
+  void Grow() {
+    Key** keys = keys_;
+    Value* values = values_;
+    const size_t capacity = capacity_;
+    Make(2 * capacity);
+    for (size_t i = 0; i < capacity; ++i)
+      if (keys[i]) *Place(keys[i]) = values[i];
+    Drop(keys, capacity);
+  }
+  std::pmr::memory_resource* pool_;
+  Key** keys_ = nullptr;
+  Value* values_ = nullptr;
+  size_t capacity_ = 0;
+  int shift_ = 0;
+  size_t count_ = 0;
+};
+
 // Splits of groups at crossings with the pieces built once at the end. A
 // split rebuilds both halves of a group from the contour, so that splitting
 // a long group at many crossings one by one would rebuild its elements again
@@ -198,7 +279,11 @@ class DeferredSplits {
  public:
   // `splits` bounds the splits to come (two for each crossing).
   DeferredSplits(size_t splits, size_t groups, std::pmr::memory_resource* pool)
-      : ranges_(std::min(groups, splits) + splits, pool), chains_(pool) {}
+      : ranges_(std::min(groups, splits) + splits, pool),
+        chainAt_(groups, pool),
+        chains_(pool) {
+    chains_.reserve(groups);
+  }
   ~DeferredSplits() { FreePieceGroups(&probe_); }
   bool HasItems(const PieceGroup* g) const { return g->items || ranges_.Find(g); }
   // Where the pieces of g start and end, as its last split left them.
@@ -254,15 +339,19 @@ class DeferredSplits {
   // which an element near a position is found by a step or two along it.
   // The builder starts from such an element (FirstNotBefore) and finds the
   // same first element from any element of the chain: the whole contour is
-  // not walked to list its elements. May throw bad_alloc.
-  void FileItemElements(const PieceGroup* groups) {
+  // not walked to list its elements. May throw bad_alloc. (Out of line: it
+  // runs once, before the splits, whose code it would only lengthen.)
+  [[gnu::noinline]] void FileItemElements(const PieceGroup* groups) {
     for (const PieceGroup* g = groups; g; g = g->next) {
       if (!g->contour || !g->contour->first) continue;
+      Chain* chain = nullptr;  // looked up once for the group
       for (const PieceItem* it = g->items; it; it = it->next)
-        if (it->firstElement && std::isfinite(it->firstElement->cumLength))
-          ChainEntry(g->contour).elements.push_back(it->firstElement);
+        if (it->firstElement && std::isfinite(it->firstElement->cumLength)) {
+          if (!chain) chain = &ChainEntry(g->contour);
+          chain->elements.push_back(it->firstElement);
+        }
     }
-    for (auto& [contour, chain] : chains_)
+    for (Chain& chain : chains_)
       std::sort(chain.elements.begin(), chain.elements.end(),
                 [](const BCntElement* a, const BCntElement* b) {
                   return a->cumLength < b->cumLength;
@@ -284,7 +373,8 @@ class DeferredSplits {
       r->built = true;
     }
     if (built < ranges_.size())  // groups the list does not hold
-      return ranges_.ForUnbuilt([&](PieceGroup* g, Range* r) {
+      return ranges_.ForEach([&](PieceGroup* g, Range* r) {
+        if (r->built) return 0;
         r->built = true;
         return BuildOne(g, *r, &memo);
       });
@@ -298,93 +388,10 @@ class DeferredSplits {
     double start, end;
     bool built = false;
   };
+  // The ranges by group: a table sized for every group the splits can range
+  // (each split ranges its group and the half it adds).
+  using RangeTable = AddressTable<PieceGroup, Range>;
 
-  // The ranges by group, in a table of slots found by the group's address:
-  // sized once for every group the splits can range (each split ranges its
-  // group and the half it adds), a look-up is a multiplication and a probe
-  // or two, with no node made for an entry. Should more come, the table
-  // grows, which moves its slots.
-  class RangeTable {
-   public:
-    RangeTable(size_t most, std::pmr::memory_resource* pool) : pool_(pool) {
-      Make(Capacity(most));
-    }
-    ~RangeTable() { Drop(groups_, capacity_); }
-    RangeTable(const RangeTable&) = delete;
-    RangeTable& operator=(const RangeTable&) = delete;
-    size_t size() const { return count_; }
-    // The capacity for `most` entries, kept below three quarters full.
-    static size_t Capacity(size_t most) { return std::bit_ceil(most + most / 2 + 2); }
-    Range* Find(const PieceGroup* g) {
-      for (size_t i = Home(g);; i = (i + 1) & (capacity_ - 1)) {
-        if (groups_[i] == g) return &ranges_[i];
-        if (!groups_[i]) return nullptr;
-      }
-    }
-    const Range* Find(const PieceGroup* g) const {
-      return const_cast<RangeTable*>(this)->Find(g);
-    }
-    // The slot of g, which holds none yet, for the caller to fill; valid
-    // until the next Add.
-    Range* Add(PieceGroup* g) {
-      if (4 * (count_ + 1) > 3 * capacity_) Grow();
-      ++count_;
-      return Place(g);
-    }
-    // f(group, range) for each range not built, until f gives other than 0.
-    template <class F>
-    int ForUnbuilt(F f) {
-      for (size_t i = 0; i < capacity_; ++i)
-        if (groups_[i] && !ranges_[i].built)
-          if (int r = f(groups_[i], &ranges_[i])) return r;
-      return 0;
-    }
-
-   private:
-    static int Shift(size_t capacity) { return 64 - std::countr_zero(capacity); }
-    size_t Home(const PieceGroup* g) const {
-      return (reinterpret_cast<uintptr_t>(g) * 0x9E3779B97F4A7C15ull) >> shift_;
-    }
-    // The slots in one block: the ranges' row, left as it comes (a range
-    // is read only where its group is filed), then the groups' row, set
-    // empty.
-    static_assert(alignof(Range) >= alignof(PieceGroup*) && sizeof(Range) % alignof(Range) == 0);
-    static size_t Bytes(size_t capacity) {
-      return capacity * (sizeof(Range) + sizeof(PieceGroup*));
-    }
-    void Make(size_t capacity) {
-      ranges_ = static_cast<Range*>(pool_->allocate(Bytes(capacity), alignof(Range)));
-      groups_ = reinterpret_cast<PieceGroup**>(ranges_ + capacity);
-      std::fill_n(groups_, capacity, nullptr);
-      capacity_ = capacity;
-      shift_ = Shift(capacity);
-    }
-    void Drop(PieceGroup** groups, size_t capacity) {
-      pool_->deallocate(reinterpret_cast<Range*>(groups) - capacity, Bytes(capacity),
-                        alignof(Range));
-    }
-    Range* Place(PieceGroup* g) {
-      size_t i = Home(g);
-      while (groups_[i]) i = (i + 1) & (capacity_ - 1);
-      groups_[i] = g;
-      return &ranges_[i];
-    }
-    void Grow() {
-      PieceGroup** groups = groups_;
-      Range* ranges = ranges_;
-      const size_t capacity = capacity_;
-      Make(2 * capacity);
-      for (size_t i = 0; i < capacity; ++i)
-        if (groups[i]) *Place(groups[i]) = ranges[i];
-      Drop(groups, capacity);
-    }
-    std::pmr::memory_resource* pool_;
-    PieceGroup** groups_ = nullptr;
-    Range* ranges_ = nullptr;
-    size_t capacity_ = 0;
-    int shift_ = 0;
-    size_t count_ = 0;
-  };
   // Elements of a contour by position (all of them, or those
   // FileItemElements filed), to find an element near a position without a
   // walk along the chain; the last one a start for the walk to its end.
@@ -428,9 +435,15 @@ class DeferredSplits {
     return {from, to, from, to};
   }
 
-  // The contour's entry, its row from the pool the entries come from.
+  // The contour's entry, its row from the pool the entries come from. The
+  // entries are kept in a row reserved for a contour for each group, which
+  // the groups' contours never pass; should more come, the entries move and
+  // the one ChainOf keeps is dropped.
   Chain& ChainEntry(const BCnt* contour) {
-    return chains_.try_emplace(contour, chains_.get_allocator().resource()).first->second;
+    if (const size_t* at = chainAt_.Find(contour)) return chains_[*at];
+    if (chains_.size() == chains_.capacity()) lastContour_ = nullptr;
+    *chainAt_.Add(const_cast<BCnt*>(contour)) = chains_.size();
+    return chains_.emplace_back(chains_.get_allocator().resource());
   }
 
   // The splits and builds of a contour come one after another: its entry
@@ -463,7 +476,8 @@ class DeferredSplits {
   }
 
   RangeTable ranges_;
-  std::pmr::unordered_map<const BCnt*, Chain> chains_;
+  AddressTable<BCnt, size_t> chainAt_;  // index in chains_ by contour
+  std::pmr::vector<Chain> chains_;
   const BCnt* lastContour_ = nullptr;
   Chain* lastChain_ = nullptr;
   PieceGroup* probe_ = nullptr;
