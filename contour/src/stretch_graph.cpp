@@ -11,6 +11,7 @@
 #include <memory_resource>
 #include <set>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "combine_internal.h"
@@ -649,20 +650,26 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
   for (CrossNode* c = z; c; c = c->next) ++nz;
   try {
     // A group's open end takes the first crossing within the accuracy of it.
-    const CrossingGrid near(z, ta);
+    // (Filed when a group first asks: a closed contour's groups have their
+    // ends already.)
+    std::optional<CrossingGrid> filed;
+    auto near = [&]() -> const CrossingGrid& {
+      if (!filed) filed.emplace(z, ta);
+      return *filed;
+    };
     int k = 0;
     for (PieceGroup* g = *groups; g; g = g->next, ++k) {
       if (k % kStepEvery == 0)
         if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
-      if (!g->items) continue;
+      if (!g->items || (g->startCross && g->endCross)) continue;
       const PieceItem* first = g->items;
       const PieceItem* last = LastItem(g);
       if (!g->startCross)
-        g->startCross = near.First(first->startX, first->startY, [&](const CrossNode* c) {
+        g->startCross = near().First(first->startX, first->startY, [&](const CrossNode* c) {
           return DistBelow(c->xA, c->yA, first->startX, first->startY, ta);
         });
       if (!g->endCross)
-        g->endCross = near.First(last->endX, last->endY, [&](const CrossNode* c) {
+        g->endCross = near().First(last->endX, last->endY, [&](const CrossNode* c) {
           return DistBelow(c->xA, c->yA, last->endX, last->endY, ta);
         });
     }
