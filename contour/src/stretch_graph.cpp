@@ -11,7 +11,7 @@
 #include <memory_resource>
 #include <set>
 #include <new>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 #include "combine_internal.h"
@@ -186,6 +186,88 @@ int SplitGroupAtCrossing(PieceGroup** ref, int s, CrossNode* c, int s2, CrossNod
 
 namespace {
 
+// Values by the address of their key, in a table of slots found by that
+// address: sized once for the most keys a caller expects, a look-up is a
+// multiplication and a probe or two, with no node made for an entry. Should
+// more come, the table grows, which moves its values. The values' slots are
+// left as they come (a value is read only where its key is filed) and are
+// filled by the caller.
+template <class Key, class Value>
+class AddressTable {
+ public:
+  AddressTable(size_t most, std::pmr::memory_resource* pool) : pool_(pool) {
+    Make(Capacity(most));
+  }
+  ~AddressTable() { Drop(keys_, capacity_); }
+  AddressTable(const AddressTable&) = delete;
+  AddressTable& operator=(const AddressTable&) = delete;
+  size_t size() const { return count_; }
+  // The capacity for `most` entries, kept below three quarters full.
+  static size_t Capacity(size_t most) { return std::bit_ceil(most + most / 2 + 2); }
+  Value* Find(const Key* k) {
+    for (size_t i = Home(k);; i = (i + 1) & (capacity_ - 1)) {
+      if (keys_[i] == k) return &values_[i];
+      if (!keys_[i]) return nullptr;
+    }
+  }
+  const Value* Find(const Key* k) const { return const_cast<AddressTable*>(this)->Find(k); }
+  // The slot of k, which holds none yet, for the caller to fill; valid
+  // until the next Add.
+  Value* Add(Key* k) {
+    if (4 * (count_ + 1) > 3 * capacity_) Grow();
+    ++count_;
+    return Place(k);
+  }
+  // f(key, value) for each entry, until f gives other than 0.
+  template <class F>
+  int ForEach(F f) {
+    for (size_t i = 0; i < capacity_; ++i)
+      if (keys_[i])
+        if (int r = f(keys_[i], &values_[i])) return r;
+    return 0;
+  }
+
+ private:
+  static int Shift(size_t capacity) { return 64 - std::countr_zero(capacity); }
+  size_t Home(const Key* k) const {
+    return (reinterpret_cast<uintptr_t>(k) * 0x9E3779B97F4A7C15ull) >> shift_;
+  }
+  // The slots in one block: the values' row, then the keys' row, set empty.
+  static_assert(alignof(Value) >= alignof(Key*) && sizeof(Value) % alignof(Value) == 0);
+  static size_t Bytes(size_t capacity) { return capacity * (sizeof(Value) + sizeof(Key*)); }
+  void Make(size_t capacity) {
+    values_ = static_cast<Value*>(pool_->allocate(Bytes(capacity), alignof(Value)));
+    keys_ = reinterpret_cast<Key**>(values_ + capacity);
+    std::fill_n(keys_, capacity, nullptr);
+    capacity_ = capacity;
+    shift_ = Shift(capacity);
+  }
+  void Drop(Key** keys, size_t capacity) {
+    pool_->deallocate(reinterpret_cast<Value*>(keys) - capacity, Bytes(capacity), alignof(Value));
+  }
+  Value* Place(Key* k) {
+    size_t i = Home(k);
+    while (keys_[i]) i = (i + 1) & (capacity_ - 1);
+    keys_[i] = k;
+    return &values_[i];
+  }
+  void Grow() {
+    Key** keys = keys_;
+    Value* values = values_;
+    const size_t capacity = capacity_;
+    Make(2 * capacity);
+    for (size_t i = 0; i < capacity; ++i)
+      if (keys[i]) *Place(keys[i]) = values[i];
+    Drop(keys, capacity);
+  }
+  std::pmr::memory_resource* pool_;
+  Key** keys_ = nullptr;
+  Value* values_ = nullptr;
+  size_t capacity_ = 0;
+  int shift_ = 0;
+  size_t count_ = 0;
+};
+
 // Splits of groups at crossings with the pieces built once at the end. A
 // split rebuilds both halves of a group from the contour, so that splitting
 // a long group at many crossings one by one would rebuild its elements again
@@ -196,14 +278,24 @@ namespace {
 // are those the splits one by one leave.
 class DeferredSplits {
  public:
-  explicit DeferredSplits(std::pmr::memory_resource* pool) : ranges_(pool), chains_(pool) {}
+  // `splits` bounds the splits to come (two for each crossing).
+  DeferredSplits(size_t splits, size_t groups, std::pmr::memory_resource* pool)
+      : ranges_(std::min(groups, splits) + splits, pool),
+        chainAt_(groups, pool),
+        chains_(pool) {
+    chains_.reserve(groups);
+  }
   ~DeferredSplits() { FreePieceGroups(&probe_); }
-  bool HasItems(const PieceGroup* g) const { return g->items || ranges_.count(g); }
+  bool HasItems(const PieceGroup* g) const { return g->items || ranges_.Find(g); }
   // Where the pieces of g start and end, as its last split left them.
   void Bounds(const PieceGroup* g, double* start, double* end) const {
-    auto it = ranges_.find(g);
-    *start = it != ranges_.end() ? it->second.start : g->items->startPos;
-    *end = it != ranges_.end() ? it->second.end : LastItem(g)->endPos;
+    if (const Range* r = ranges_.Find(g)) {
+      *start = r->start;
+      *end = r->end;
+      return;
+    }
+    *start = g->items->startPos;
+    *end = LastItem(g)->endPos;
   }
 
   // SplitGroupAtCrossing(g, side, c, 0, null), its pieces left unbuilt. 1
@@ -212,8 +304,9 @@ class DeferredSplits {
     const double ta = T().tolAccuracy;
     const BCnt* contour = g->contour;
     if (!contour || !contour->first || !contour->first->next || !c) return 0;
-    bool probed = false;
-    Range r = RangeOf(g, &probed);
+    Range* filed = ranges_.Find(g);
+    const bool probed = filed;  // g's end was probed (EndAt) by a split
+    const Range r = filed ? *filed : WholeRange(g);
     const double p = side ? c->posB : c->posA;
     // Either half shorter than the accuracy would build no group: no split.
     if (std::fabs(r.from - p) < ta || std::fabs(p - r.to) < ta) return 0;
@@ -237,8 +330,8 @@ class DeferredSplits {
     g->endCross = c;
     g->endSide = side;
     FreePieceItems(&g->items);
-    ranges_[g] = first;
-    ranges_[h] = second;
+    *(filed ? filed : ranges_.Add(g)) = first;
+    *ranges_.Add(h) = second;
     return 0;
   }
 
@@ -247,15 +340,19 @@ class DeferredSplits {
   // which an element near a position is found by a step or two along it.
   // The builder starts from such an element (FirstNotBefore) and finds the
   // same first element from any element of the chain: the whole contour is
-  // not walked to list its elements. May throw bad_alloc.
-  void FileItemElements(const PieceGroup* groups) {
+  // not walked to list its elements. May throw bad_alloc. (Out of line: it
+  // runs once, before the splits, whose code it would only lengthen.)
+  [[gnu::noinline]] void FileItemElements(const PieceGroup* groups) {
     for (const PieceGroup* g = groups; g; g = g->next) {
       if (!g->contour || !g->contour->first) continue;
+      Chain* chain = nullptr;  // looked up once for the group
       for (const PieceItem* it = g->items; it; it = it->next)
-        if (it->firstElement && std::isfinite(it->firstElement->cumLength))
-          ChainEntry(g->contour).elements.push_back(it->firstElement);
+        if (it->firstElement && std::isfinite(it->firstElement->cumLength)) {
+          if (!chain) chain = &ChainEntry(g->contour);
+          chain->elements.push_back(it->firstElement);
+        }
     }
-    for (auto& [contour, chain] : chains_)
+    for (Chain& chain : chains_)
       std::sort(chain.elements.begin(), chain.elements.end(),
                 [](const BCntElement* a, const BCntElement* b) {
                   return a->cumLength < b->cumLength;
@@ -268,16 +365,20 @@ class DeferredSplits {
   // they meet is placed once.
   int Build(PieceGroup* groups) {
     PiecePointMemo memo;
-    for (PieceGroup* g = groups; g && !ranges_.empty(); g = g->next) {
-      auto at = ranges_.find(g);
-      if (at == ranges_.end()) continue;
-      const Range r = at->second;
-      ranges_.erase(at);
-      if (BuildOne(g, r, &memo)) return 1;
+    size_t built = 0;
+    for (PieceGroup* g = groups; g && built < ranges_.size(); g = g->next) {
+      Range* r = ranges_.Find(g);
+      if (!r) continue;
+      ++built;
+      if (BuildOne(g, *r, &memo)) return 1;
+      r->built = true;
     }
-    for (auto& [group, r] : ranges_)
-      if (BuildOne(const_cast<PieceGroup*>(group), r, &memo)) return 1;
-    ranges_.clear();
+    if (built < ranges_.size())  // groups the list does not hold
+      return ranges_.ForEach([&](PieceGroup* g, Range* r) {
+        if (r->built) return 0;
+        r->built = true;
+        return BuildOne(g, *r, &memo);
+      });
     return 0;
   }
 
@@ -286,7 +387,12 @@ class DeferredSplits {
   struct Range {
     double from, to;
     double start, end;
+    bool built = false;
   };
+  // The ranges by group: a table sized for every group the splits can range
+  // (each split ranges its group and the half it adds).
+  using RangeTable = AddressTable<PieceGroup, Range>;
+
   // Elements of a contour by position (all of them, or those
   // FileItemElements filed), to find an element near a position without a
   // walk along the chain; the last one a start for the walk to its end.
@@ -317,31 +423,39 @@ class DeferredSplits {
                                  &g->items);
   }
 
-  static double Start(double a, double b) { return std::fmax(std::fmin(a, b), 0.0); }
+  static double Start(double a, double b) { return ExactMax(ExactMin(a, b), 0.0); }
   // Where EndAt's probe of the range from `from` to `to` starts: the answer
   // depends on nothing else of the range.
   static double ProbeFrom(double from, double to) {
-    return std::fmax(from, to - 2 * T().tolAccuracy);
+    return ExactMax(from, to - 2 * T().tolAccuracy);
   }
 
-  // `*probed` true when the range's end was probed (EndAt) by a split.
-  Range RangeOf(const PieceGroup* g, bool* probed) const {
-    auto it = ranges_.find(g);
-    *probed = it != ranges_.end();
-    if (*probed) return it->second;
+  // The range of a group no split has ranged: its pieces as they stand.
+  static Range WholeRange(const PieceGroup* g) {
     const double from = g->items->startPos, to = LastItem(g)->endPos;
     return {from, to, from, to};
   }
 
-  // The contour's entry, its row from the pool the entries come from.
+  // The contour's entry, its row from the pool the entries come from. The
+  // entries are kept in a row reserved for a contour for each group, which
+  // the groups' contours never pass; should more come, the entries move and
+  // the one ChainOf keeps is dropped.
   Chain& ChainEntry(const BCnt* contour) {
-    return chains_.try_emplace(contour, chains_.get_allocator().resource()).first->second;
+    if (const size_t* at = chainAt_.Find(contour)) return chains_[*at];
+    if (chains_.size() == chains_.capacity()) lastContour_ = nullptr;
+    *chainAt_.Add(const_cast<BCnt*>(contour)) = chains_.size();
+    return chains_.emplace_back(chains_.get_allocator().resource());
   }
 
+  // The splits and builds of a contour come one after another: its entry
+  // is kept from one to the next (a map's entries stay where they are).
   Chain& ChainOf(const BCnt* contour) {
+    if (contour == lastContour_) return *lastChain_;
     Chain& chain = ChainEntry(contour);
     if (chain.elements.empty())
       for (const BCntElement* e = contour->first; e; e = e->next) chain.elements.push_back(e);
+    lastContour_ = contour;
+    lastChain_ = &chain;
     return chain;
   }
 
@@ -362,8 +476,11 @@ class DeferredSplits {
     return 0;
   }
 
-  std::pmr::unordered_map<const PieceGroup*, Range> ranges_;
-  std::pmr::unordered_map<const BCnt*, Chain> chains_;
+  RangeTable ranges_;
+  AddressTable<BCnt, size_t> chainAt_;  // index in chains_ by contour
+  std::pmr::vector<Chain> chains_;
+  const BCnt* lastContour_ = nullptr;
+  Chain* lastChain_ = nullptr;
   PieceGroup* probe_ = nullptr;
 };
 
@@ -381,14 +498,20 @@ namespace {
 using SpanKey = std::pair<uintptr_t, double>;  // contour, low end
 struct Span {
   SpanKey key;
-  double hi;
+  mutable double hi;  // not part of the order: a span shrinks where it is filed
   PieceGroup* group;
 };
+// The pairs' order, which their <=> gives through an ordering of the doubles
+// that allows for NaN; the keys hold none (a span with a NaN end is not filed)
+// and the order written out takes a compare or two.
+inline bool KeyLess(const SpanKey& a, const SpanKey& b) {
+  return a.first < b.first || (a.first == b.first && a.second < b.second);
+}
 struct SpanOrder {
   using is_transparent = void;
-  bool operator()(const Span& a, const Span& b) const { return a.key < b.key; }
-  bool operator()(const Span& a, const SpanKey& k) const { return a.key < k; }
-  bool operator()(const SpanKey& k, const Span& b) const { return k < b.key; }
+  bool operator()(const Span& a, const Span& b) const { return KeyLess(a.key, b.key); }
+  bool operator()(const Span& a, const SpanKey& k) const { return KeyLess(a.key, k); }
+  bool operator()(const SpanKey& k, const Span& b) const { return KeyLess(k, b.key); }
 };
 
 // The spans of a call with few groups and crossings, sorted in one row: its
@@ -396,9 +519,10 @@ struct SpanOrder {
 // insertion makes stay short.
 struct SpanRow {
   std::pmr::vector<Span> spans;
-  explicit SpanRow(std::pmr::memory_resource* pool) : spans(pool) {}
+  SpanRow(size_t most, std::pmr::memory_resource* pool) : spans(pool) { spans.reserve(most); }
   auto begin() { return spans.begin(); }
   auto end() { return spans.end(); }
+  bool empty() const { return spans.empty(); }
   auto LowerBound(const SpanKey& k) {
     return std::lower_bound(spans.begin(), spans.end(), k, SpanOrder());
   }
@@ -413,9 +537,10 @@ struct SpanRow {
 struct SpanTree {
   using Set = std::pmr::set<Span, SpanOrder>;
   Set spans;
-  explicit SpanTree(std::pmr::memory_resource* pool) : spans(pool) {}
+  SpanTree(size_t, std::pmr::memory_resource* pool) : spans(pool) {}
   auto begin() { return spans.begin(); }
   auto end() { return spans.end(); }
+  bool empty() const { return spans.empty(); }
   auto LowerBound(const SpanKey& k) { return spans.lower_bound(k); }
   auto UpperBound(const SpanKey& k) { return spans.upper_bound(k); }
   auto Insert(Set::iterator at, const Span& s) { return spans.insert(at, s); }
@@ -425,8 +550,10 @@ struct SpanTree {
 template <class Store>
 class SpansAlong {
  public:
-  SpansAlong(PieceGroup* groups, const DeferredSplits& splits, std::pmr::memory_resource* pool)
-      : splits_(splits), spans_(pool) {
+  // `most` bounds the spans filed at once.
+  SpansAlong(PieceGroup* groups, const DeferredSplits& splits, size_t most,
+             std::pmr::memory_resource* pool)
+      : splits_(splits), spans_(most, pool) {
     for (PieceGroup* g = groups; g && apart_; g = g->next)
       if (splits.HasItems(g)) File(g);
   }
@@ -435,22 +562,42 @@ class SpansAlong {
   // The group whose span holds position p of contour ref, or null; *lo its
   // span's low end.
   PieceGroup* Holding(const void* ref, double p, double* lo) {
-    if (!(p == p)) return nullptr;
-    auto it = spans_.UpperBound({Address(ref), p});
+    if (!(p == p) || spans_.empty()) return nullptr;
+    // A contour filed before the first span's or after the last one's (the
+    // crossing's other side, of a contour of the other set) holds no span.
+    const uintptr_t at = Address(ref);
+    if (at < spans_.begin()->key.first || std::prev(spans_.end())->key.first < at) return nullptr;
+    auto it = spans_.UpperBound({at, p});
     if (it == spans_.begin()) return nullptr;
     --it;
-    if (it->key.first != Address(ref) || !(p <= it->hi)) return nullptr;
+    if (it->key.first != at || !(p <= it->hi)) return nullptr;
     *lo = it->key.second;
     return it->group;
   }
 
   // Refiles g, whose span started at lo, and files the group its split
-  // linked after it.
+  // linked after it. Where g's span still starts at lo, the refiled span
+  // takes the place the old one leaves, and keeps it: the old one's
+  // neighbour before it stays apart from it, and only the one after it is
+  // checked again.
   void Resplit(PieceGroup* g, double lo, PieceGroup* after) {
     const SpanKey key{Address(g->contour), lo};
     auto it = spans_.LowerBound(key);
-    if (it != spans_.end() && !(key < it->key)) spans_.Erase(it);
-    File(g);
+    if (it != spans_.end() && !KeyLess(key, it->key)) {
+      double start, end;
+      splits_.Bounds(g, &start, &end);
+      const double tt = T().tolThird;
+      const double lo2 = start + tt, hi2 = end - tt;
+      if (apart_ && lo2 == lo && lo2 <= hi2) {
+        it->hi = hi2;
+        CheckAfter(it);
+      } else {
+        spans_.Erase(it);
+        File(g);
+      }
+    } else {
+      File(g);
+    }
     if (apart_) File(after);
   }
 
@@ -465,7 +612,7 @@ class SpansAlong {
     if (!(lo <= hi)) return;  // holds no position
     const SpanKey key{Address(g->contour), lo};
     auto it = spans_.LowerBound(key);
-    if (it != spans_.end() && !(key < it->key)) {  // the key is filed already
+    if (it != spans_.end() && !KeyLess(key, it->key)) {  // the key is filed already
       apart_ = false;
       return;
     }
@@ -474,8 +621,15 @@ class SpansAlong {
       auto before = std::prev(it);
       if (before->key.first == key.first && !(before->hi < lo)) apart_ = false;
     }
+    CheckAfter(it);
+  }
+
+  // Whether the span at `it` and the next one of its contour meet.
+  template <class It>
+  void CheckAfter(It it) {
     auto after = std::next(it);
-    if (after != spans_.end() && after->key.first == key.first && !(hi < after->key.second))
+    if (after != spans_.end() && after->key.first == it->key.first &&
+        !(it->hi < after->key.second))
       apart_ = false;
   }
 
@@ -496,20 +650,26 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
   for (CrossNode* c = z; c; c = c->next) ++nz;
   try {
     // A group's open end takes the first crossing within the accuracy of it.
-    const CrossingGrid near(z, ta);
+    // (Filed when a group first asks: a closed contour's groups have their
+    // ends already.)
+    std::optional<CrossingGrid> filed;
+    auto near = [&]() -> const CrossingGrid& {
+      if (!filed) filed.emplace(z, ta);
+      return *filed;
+    };
     int k = 0;
     for (PieceGroup* g = *groups; g; g = g->next, ++k) {
       if (k % kStepEvery == 0)
         if (int r = ProgressStep(961, 5, 0, 0, k * 50.0 / ng)) return r;
-      if (!g->items) continue;
+      if (!g->items || (g->startCross && g->endCross)) continue;
       const PieceItem* first = g->items;
       const PieceItem* last = LastItem(g);
       if (!g->startCross)
-        g->startCross = near.First(first->startX, first->startY, [&](const CrossNode* c) {
+        g->startCross = near().First(first->startX, first->startY, [&](const CrossNode* c) {
           return DistBelow(c->xA, c->yA, first->startX, first->startY, ta);
         });
       if (!g->endCross)
-        g->endCross = near.First(last->endX, last->endY, [&](const CrossNode* c) {
+        g->endCross = near().First(last->endX, last->endY, [&](const CrossNode* c) {
           return DistBelow(c->xA, c->yA, last->endX, last->endY, ta);
         });
     }
@@ -517,7 +677,7 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     // small call pays no allocation for each.
     alignas(std::max_align_t) std::byte place[8192];
     std::pmr::monotonic_buffer_resource pool(place, sizeof place);
-    DeferredSplits splits(&pool);
+    DeferredSplits splits(2 * static_cast<size_t>(nz), ng, &pool);
     splits.FileItemElements(*groups);
     // The crossings in list order, each side splitting the group that holds it.
     auto splitAll = [&](auto& spans) -> int {
@@ -552,11 +712,12 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     };
     // Each split adds a span at most once per side of a crossing.
     constexpr int kRowSpans = 64;
-    if (ng + 2 * nz <= kRowSpans) {
-      SpansAlong<SpanRow> spans(*groups, splits, &pool);
+    const size_t most = ng + 2 * static_cast<size_t>(nz);
+    if (most <= kRowSpans) {
+      SpansAlong<SpanRow> spans(*groups, splits, most, &pool);
       if (int r = splitAll(spans)) return r;
     } else {
-      SpansAlong<SpanTree> spans(*groups, splits, &pool);
+      SpansAlong<SpanTree> spans(*groups, splits, most, &pool);
       if (int r = splitAll(spans)) return r;
     }
     return splits.Build(*groups);

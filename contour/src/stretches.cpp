@@ -82,11 +82,13 @@ void Widen(PieceItem* it, double x, double y) {
   it->ymax = Max(it->ymax, y);
 }
 
-// Widens the box by the stretch of e from (sx, sy) to (ex, ey).
-void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, double ex,
-                    double ey) {
+// Widens the box, which holds (sx, sy), by the stretch of the arc e from
+// (sx, sy) to (ex, ey). Kept out of line: the loops over the elements stay
+// short for the lines, which take no part of it.
+[[gnu::noinline]] void WidenByArcStretch(PieceItem* it, const BCntElement* e, double sx,
+                                         double sy, double ex, double ey) {
   Widen(it, ex, ey);
-  if (e->arcDir == 0 || NoAxisPointWithin(sx, sy, ex, ey, e)) return;
+  if (NoAxisPointWithin(sx, sy, ex, ey, e)) return;
   const double r = e->radius;
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
@@ -98,6 +100,15 @@ void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, d
       continue;
     if (stretch.Within(px[k], py[k])) Widen(it, px[k], py[k]);
   }
+}
+
+// Widens the box by the stretch of e from (sx, sy) to (ex, ey).
+inline void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, double sy, double ex,
+                           double ey) {
+  if (e->arcDir == 0)
+    Widen(it, ex, ey);
+  else
+    WidenByArcStretch(it, e, sx, sy, ex, ey);
 }
 
 
@@ -112,9 +123,9 @@ bool PieceRange(const BCnt* contour, const BCntElement* hint, double a, double b
   const BCntElement* last = chainEnd ? chainEnd : contour->first;
   while (last->next) last = last->next;
   const double L = last->cumLength;
-  const double lo = std::fmax(std::fmin(a, b), 0.0);
+  const double lo = ExactMax(ExactMin(a, b), 0.0);
   *s1 = lo;
-  *s2 = std::fmin(std::fmax(a, b), L);
+  *s2 = ExactMin(ExactMax(a, b), L);
   // The first element not before the start: positions grow along the chain.
   auto before = [lo, tt](const BCntElement* e) { return e->cumLength < lo - tt; };
   BCntElement* start = contour->first;
@@ -168,7 +179,8 @@ struct PlainPointAt {
 };
 
 // PointOnSegment, its answer taken from the memo when the memo holds the
-// same element and the same position, bit for bit.
+// same element and the same position, bit for bit; on an arc the memo holds
+// the start angle of, the point placed from that angle.
 struct MemoPointAt {
   PiecePointMemo* memo;
   void operator()(const BCntElement* e, double s, double* x, double* y) const {
@@ -177,8 +189,22 @@ struct MemoPointAt {
       *y = memo->y;
       return;
     }
-    PointOnSegment(e, s, x, y);
-    *memo = {e, s, *x, *y};
+    const BCntElement* p = e->prev;
+    if (!p || e->arcDir == 0) {
+      PointOnSegment(e, s, x, y);
+    } else if (memo->arc != e) {
+      memo->arc = e;
+      memo->turns = PointAlongArcNoting(p->x, p->y, e, s - p->cumLength, x, y, &memo->angle);
+    } else if (memo->turns) {
+      PointAlongArcFrom(memo->angle, e, s - p->cumLength, x, y);
+    } else {
+      *x = p->x;
+      *y = p->y;
+    }
+    memo->element = e;
+    memo->s = s;
+    memo->x = *x;
+    memo->y = *y;
   }
 };
 

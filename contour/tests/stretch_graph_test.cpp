@@ -146,6 +146,25 @@ TEST_F(PieceGraphTest, PiecePointMemoServesOnlyItsElementAndPosition) {
     for (PieceGroup** g : {&first, &second, &firstM, &secondM}) FreePieceGroups(g);
   }
   EXPECT_EQ(served, 2);
+  // Pieces built one after the other through one memo, cut at two points on
+  // each arc: the second point of an arc is placed from the angle the first
+  // noted, the first of the next arc from its own.
+  std::vector<double> cuts = {0.0};
+  for (const BCntElement* e = c->first->next; e; e = e->next)
+    if (e->arcDir != 0)
+      for (double f : {0.3, 0.7}) cuts.push_back(std::lerp(e->prev->cumLength, e->cumLength, f));
+  cuts.push_back(L);
+  ASSERT_EQ(cuts.size(), 6u);
+  PiecePointMemo memo;
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    SCOPED_TRACE(k);
+    PieceGroup *plain = nullptr, *kept = nullptr;
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, cuts[k], cuts[k + 1], &plain), 0);
+    ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, cuts[k], cuts[k + 1], &kept, nullptr, &memo), 0);
+    ExpectSameItems(plain, kept);
+    FreePieceGroups(&plain);
+    FreePieceGroups(&kept);
+  }
   FreeBCntList(&c);
 }
 

@@ -71,10 +71,16 @@ void FreePieceGroups(PieceGroup** list);
 // of a group split at a crossing meet at one point inside one element, which
 // the build of the second half, following the first's, takes from here
 // instead of placing it on the arc again. Kept by a caller that builds
-// several pieces of one contour in a row.
+// several pieces of one contour in a row. It also keeps the angle the last
+// arc a point was placed on starts at (PointAlongArcNoting), for the next
+// point on that arc: pieces built along a contour one after the other place
+// the points of one arc from one angle.
 struct PiecePointMemo {
   const BCntElement* element = nullptr;
   double s = 0, x = 0, y = 0;
+  const BCntElement* arc = nullptr;
+  bool turns = false;  // false: the arc leaves its points where it starts
+  double angle = 0;
 };
 // One group for the stretch between two positions (either order), items of
 // at most 49 elements. Null (and 0) for a null or one-element contour or
