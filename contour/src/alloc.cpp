@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 
+#include "chain_ahead.h"
 #include "platform/fault_injection.h"
 #include "record_pool.h"
 
@@ -115,6 +116,10 @@ void ReleaseAs(void* p, int cls) {
 
 void Release(void* p) { ReleaseAs(p, ClassOf(p)); }
 
+// The bytes between blocks of class `cls` carved one after the other (none
+// for blocks from the C heap).
+std::size_t CarvedStride(int cls) { return cls == kHeapClass ? 0 : CarvedBytes(cls); }
+
 // With every block free, carving starts again at the first chunk: the free
 // lists hold blocks in the order earlier operations dropped them, scattered
 // over all chunks, and a chain built from them would jump between pages at
@@ -130,6 +135,7 @@ void Rewind() {
 
 int ClassForSize(std::size_t) { return 0; }
 void ReleaseAs(void* p, int) { std::free(p); }
+std::size_t CarvedStride(int) { return 0; }
 void Release(void* p) { std::free(p); }
 void Rewind() {}
 
@@ -198,9 +204,11 @@ void* LinkAt(void* p, std::size_t offset) {
 // Releases a list of blocks; the number released.
 long ReleaseLinked(void* first, ContourBlockList blocks) {
   const int cls = ClassForSize(blocks.size);
+  const std::size_t stride = CarvedStride(cls);
   long freed = 0;
   for (void* p = first; p; ++freed) {
     void* next = LinkAt(p, blocks.link);
+    chain_ahead::Touch(p, stride);
     ReleaseAs(p, cls);
     p = next;
   }
