@@ -1,11 +1,13 @@
 #include "contour/alloc.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include <sys/mman.h>
 
+#include "chain_ahead.h"
 #include "platform/fault_injection.h"
 #include "record_pool.h"
 
@@ -47,13 +49,11 @@ Chunk* NewChunk() {
   return static_cast<Chunk*>(p);
 }
 
-// Bytes of a cache line. A block longer than two lines starts on a line and
-// takes whole lines: the fields a walk along a chain reads lie in the first
-// 64 bytes of an element record, so that the walk touches one line per
-// element rather than the two a block astride a line boundary would take.
-constexpr std::size_t kLine = 64;
-
-// The padding that puts the block after the cursor on a line.
+// The padding that puts the block after the cursor on a line. A block
+// longer than two lines starts on a line and takes whole lines (Lined): the
+// fields a walk along a chain reads lie in the first 64 bytes of an element
+// record, so that the walk touches one line per element rather than the two
+// a block astride a line boundary would take.
 std::size_t PadToLine(const char* cursor) {
   return (kLine - (reinterpret_cast<std::uintptr_t>(cursor) + kHeader) % kLine) % kLine;
 }
@@ -61,9 +61,8 @@ std::size_t PadToLine(const char* cursor) {
 // The block of class `cls` carved from the current chunk, its class set;
 // null where the chunk has too little left (or none is taken up yet).
 inline void* CarveHere(int cls) {
-  std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
-  const bool lined = bytes > 2 * kLine;
-  if (lined) bytes = (bytes + kLine - 1) / kLine * kLine;
+  const std::size_t bytes = CarvedBytes(cls);
+  const bool lined = Lined(cls);
   const std::size_t pad = lined ? PadToLine(gPool.cursor) : 0;
   if (gPool.left < bytes + pad) return nullptr;
   void* block = gPool.cursor + pad + kHeader;
@@ -97,8 +96,15 @@ inline void* CarveHere(int cls) {
   return raw + kHeader;
 }
 
-void Release(void* p) {
-  const int cls = ClassOf(p);
+// The class of the blocks taken for `size` bytes.
+int ClassForSize(std::size_t size) {
+  if (size == 0) size = 1;
+  return size <= kPooledMax ? ClassOfSize(size) : kHeapClass;
+}
+
+// Releases a block of class `cls`, the class it notes.
+void ReleaseAs(void* p, int cls) {
+  assert(ClassOf(p) == cls);
   if (cls == kHeapClass) {
     std::free(static_cast<char*>(p) - kHeader);
     return;
@@ -107,6 +113,12 @@ void Release(void* p) {
   f->next = gPool.free[cls];
   gPool.free[cls] = f;
 }
+
+void Release(void* p) { ReleaseAs(p, ClassOf(p)); }
+
+// The bytes between blocks of class `cls` carved one after the other (none
+// for blocks from the C heap).
+std::size_t CarvedStride(int cls) { return cls == kHeapClass ? 0 : CarvedBytes(cls); }
 
 // With every block free, carving starts again at the first chunk: the free
 // lists hold blocks in the order earlier operations dropped them, scattered
@@ -121,6 +133,9 @@ void Rewind() {
 
 #else
 
+int ClassForSize(std::size_t) { return 0; }
+void ReleaseAs(void* p, int) { std::free(p); }
+std::size_t CarvedStride(int) { return 0; }
 void Release(void* p) { std::free(p); }
 void Rewind() {}
 
@@ -142,7 +157,7 @@ void* Allocate(std::size_t size) {
 // chunk and the C heap are out of line in turn.
 void* record_pool::TakeFresh(std::size_t size) {
   if (size > kPooledMax) return TakeFromHeap(size);
-  const int cls = static_cast<int>((size - 1) / kGrain);
+  const int cls = ClassOfSize(size);
   if (void* block = CarveHere(cls)) return block;
   return CarveFromNextChunk(cls);
 }
@@ -186,12 +201,15 @@ void* LinkAt(void* p, std::size_t offset) {
   return link;
 }
 
-// Releases a list of blocks linked at `linkOffset`; the number released.
-long ReleaseLinked(void* first, std::size_t linkOffset) {
+// Releases a list of blocks; the number released.
+long ReleaseLinked(void* first, ContourBlockList blocks) {
+  const int cls = ClassForSize(blocks.size);
+  const std::size_t stride = CarvedStride(cls);
   long freed = 0;
   for (void* p = first; p; ++freed) {
-    void* next = LinkAt(p, linkOffset);
-    Release(p);
+    void* next = LinkAt(p, blocks.link);
+    chain_ahead::Touch(p, stride);
+    ReleaseAs(p, cls);
     p = next;
   }
   return freed;
@@ -207,17 +225,18 @@ void SettleFreed(long freed) {
 
 }  // namespace
 
-void ContourFreeLinked(void* first, std::size_t linkOffset) {
-  SettleFreed(ReleaseLinked(first, linkOffset));
+void ContourFreeLinked(void* first, ContourBlockList blocks) {
+  SettleFreed(ReleaseLinked(first, blocks));
 }
 
-void ContourFreeLinkedChains(void* first, std::size_t linkOffset, std::size_t chainOffset,
-                             std::size_t chainLinkOffset) {
+void ContourFreeLinkedChains(void* first, ContourBlockList heads, std::size_t chainOffset,
+                             ContourBlockList chain) {
+  const int cls = ClassForSize(heads.size);
   long freed = 0;
   for (void* p = first; p; ++freed) {
-    freed += ReleaseLinked(LinkAt(p, chainOffset), chainLinkOffset);
-    void* next = LinkAt(p, linkOffset);
-    Release(p);
+    freed += ReleaseLinked(LinkAt(p, chainOffset), chain);
+    void* next = LinkAt(p, heads.link);
+    ReleaseAs(p, cls);
     p = next;
   }
   SettleFreed(freed);

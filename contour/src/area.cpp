@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chain_ahead.h"
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
@@ -38,6 +39,7 @@ double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, 
   const BCntElement* start =
       FirstNotBefore(chain, at, [from](const BCntElement* e) { return e->cumLength < from; });
   for (const BCntElement* e = start; e; e = e->next) {
+    TouchChainAhead(e);
     if (e->cumLength < a + ta) continue;
     bool end = e->cumLength > b - ta;
     // The end point is searched from where the walk reaches it, not by a
@@ -261,6 +263,7 @@ bool SureAreaBounds(const BCntElement* chain, double yref, SureArea* out) {
   widen(chain->y);
   for (const BCntElement *p = chain, *e = first; e; p = e, e = e->next) {
     ++count;
+    TouchChainAhead(e);
     dx = e->x - p->x;
     dy = e->y - p->y;
     sum += dx * ((p->y + e->y) / 2 - yref);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "chain_ahead.h"
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
@@ -175,6 +176,7 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   };
   BCntElement* e = chain->next;
   while (e) {
+    TouchChainAhead(e);
     if (!e->next && DistBelow(chain->x, chain->y, e->x, e->y, ta)) {
       if (e == chain->next) return 1;
       e->x = chain->x;

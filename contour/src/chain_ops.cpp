@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "chain_ahead.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
 #include "measure_walk.h"
@@ -33,6 +34,7 @@ double MeasureElementsWith(BCntElement* chain, Before&& before, ChordFn&& chordO
   const double ta = T().tolAccuracy;
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
+    TouchChainAhead(e);
     before(p, e);
     AddMeasuredStep(p, e, chordOf(p, e), ta, &sum);
   }
@@ -206,6 +208,7 @@ double ReverseAndMeasureWalk(BCntElement** chain, BCntElement* last,
   n->cumLength = 0.0;
   while (e) {
     BCntElement* p = e->prev;
+    TouchChainAhead(e);
     const SegmentWords own = SegmentWords::Of<arcs>(e);
     carried.TurnedOnto<arcs>(e, own);
     carried = own;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "chain_ahead.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
@@ -203,6 +204,7 @@ int CopyPlanned(const CutPlan& plan, BCntElement* firstRecord, BCntElement* seco
   BCntElement* head = cur;
   Apply(plan.first, true, head);
   for (const BCntElement* e = plan.from; e; e = e->next) {
+    TouchChainAhead(e);
     if (e->cumLength <= plan.above) continue;
     const bool inside = e->cumLength <= plan.upTo;
     if (secondRecord && cur == firstRecord) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <tuple>
 
+#include "chain_ahead.h"
 #include "contour/chain_ops.h"
 #include "contour/element_distance.h"
 #include "contour/point_relations.h"
@@ -303,6 +304,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     MonotoneWalk monotone(chain);
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
+      TouchChainAhead(e);
       bounds.Add(e);
       if (p) monotone.Step(e);
       arcs = arcs || (e->arcDir != 0 && e->prev);

@@ -27,6 +27,24 @@ constexpr std::size_t kGrain = 16;
 constexpr std::size_t kHeader = 16;  // the block's size class; keeps the block 16-aligned
 constexpr int kClasses = 32;
 constexpr std::size_t kPooledMax = kClasses * kGrain;
+constexpr std::size_t kLine = 64;  // bytes of a cache line
+
+// The class of blocks of `size` bytes (1 to kPooledMax).
+constexpr int ClassOfSize(std::size_t size) { return static_cast<int>((size - 1) / kGrain); }
+
+// Whether blocks of class `cls` start on a line and take whole lines: those
+// longer, with their header, than two lines.
+constexpr bool Lined(int cls) {
+  return kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain > 2 * kLine;
+}
+
+// The bytes carving a block of class `cls` moves the cursor on by, its
+// header with it (less the padding that puts a lined block on a line): the
+// blocks carved one after another lie this far apart.
+constexpr std::size_t CarvedBytes(int cls) {
+  const std::size_t bytes = kHeader + (static_cast<std::size_t>(cls) + 1) * kGrain;
+  return Lined(cls) ? (bytes + kLine - 1) / kLine * kLine : bytes;
+}
 
 struct FreeBlock {
   FreeBlock* next;
@@ -61,10 +79,10 @@ inline void* Take(std::size_t size) {
 #if CONTOUR_POOL
   if (size == 0) size = 1;
   if (size <= kPooledMax) {
-    const int cls = static_cast<int>((size - 1) / kGrain);
+    const int cls = ClassOfSize(size);
     if (FreeBlock* f = gPool.free[cls]) {
+      // A block lies on the free list of the class it notes.
       gPool.free[cls] = f->next;
-      ClassOf(f) = cls;
       return f;
     }
   }

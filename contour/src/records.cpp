@@ -9,6 +9,14 @@
 // field added to either must be set there too.
 static_assert(sizeof(BCnt) == 128 && sizeof(BCntElement) == 160, "set the new field below");
 
+namespace {
+
+// Every element block is taken for sizeof(BCntElement) bytes, by the makers
+// below and all others alike.
+constexpr ContourBlockList kElements{sizeof(BCntElement), offsetof(BCntElement, next)};
+
+}  // namespace
+
 int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* last, int closed) {
   // Every field is set here: the block need not be cleared first.
   auto* h = static_cast<BCnt*>(record_pool::AllocFilled(sizeof(BCnt)));
@@ -119,7 +127,7 @@ int CopyBCntElements(const BCntElement* source, BCntElement** out, BCntElement**
 
 void FreeBCntElements(BCntElement** chain) {
   if (!chain) return;
-  ContourFreeLinked(*chain, offsetof(BCntElement, next));
+  ContourFreeLinked(*chain, kElements);
   *chain = nullptr;
 }
 
@@ -133,8 +141,8 @@ void FreeBCntList(BCnt** list) {
   if (!list) return;
   // Lists of offset pieces run to tens of thousands of contours of two or
   // three elements each: freed in one pass, not call by call.
-  ContourFreeLinkedChains(*list, offsetof(BCnt, next), offsetof(BCnt, first),
-                          offsetof(BCntElement, next));
+  ContourFreeLinkedChains(*list, {sizeof(BCnt), offsetof(BCnt, next)}, offsetof(BCnt, first),
+                          kElements);
   *list = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "chain_ahead.h"
 #include "contour/alloc.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
@@ -220,6 +221,7 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
   int count = 0;
   double px = 0, py = 0;  // running point
   for (BCntElement* e = start; e; e = e->next) {
+    TouchChainAhead(e);
     if (!cur) {  // the first element, not before the start
       double sx, sy;
       if (std::fabs(e->cumLength - s1) < tt || e == contour->first || !e->prev) {
@@ -396,6 +398,7 @@ int ContourToLevelItemsEndingAt(BCnt* c, BCntElement* lastE, CrossNode* x, Piece
     int count = 0;
     double px = sx, py = sy;
     for (BCntElement* e = cur; e; e = e->next) {
+      TouchChainAhead(e);
       double ex = e->x, ey = e->y;
       if (!(e->cumLength < best)) {
         ex = bx;

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "chain_ahead.h"
 #include "contour/alloc.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -250,6 +251,22 @@ TEST(RecordPoolTest, ElementRecordsStartOnALine) {
       blocks.push_back(e);
     }
   for (void* p : blocks) ContourFree(p);
+}
+
+// Element records carved one after another lie chain_ahead::kElementStride
+// bytes apart, the distance walks along a chain touch ahead by.
+TEST(RecordPoolTest, ChainRecordsLieOneStrideApart) {
+  if (ContourLiveBlocks() != 0) GTEST_SKIP() << "blocks of another test are still live";
+  BCntElement* first = nullptr;
+  BCntElement* cur = nullptr;
+  std::vector<std::uintptr_t> at;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(AddBCntElement(&cur, i, 1, 0, i, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+    if (!first) first = cur;
+    at.push_back(reinterpret_cast<std::uintptr_t>(cur));
+  }
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(at[i] - at[i - 1], chain_ahead::kElementStride) << i;
+  FreeBCntElements(&first);
 }
 
 // Once every block is free, records of a chain built next lie one after

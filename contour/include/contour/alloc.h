@@ -15,13 +15,19 @@ void* ContourDup(const void* source, std::size_t size);
 // allocation like ContourCalloc.
 void* ContourAllocFilled(std::size_t size);
 void ContourFree(void* p);
-// Frees the blocks of a list, from `first` on, each linked to the next by
-// the pointer `linkOffset` bytes into it: ContourFree on each in turn.
-void ContourFreeLinked(void* first, std::size_t linkOffset);
-// Frees a list of blocks linked at `linkOffset`, each after the chain of
-// blocks it heads: the pointer `chainOffset` bytes into it, those blocks
-// linked at `chainLinkOffset`. ContourFreeLinked on each chain, then
+// How the blocks of a list lie: each was taken for the same `size` bytes,
+// and holds the pointer to the next `link` bytes into it.
+struct ContourBlockList {
+  std::size_t size;
+  std::size_t link;
+};
+// Frees the blocks of a list, from `first` on: ContourFree on each in turn.
+// Knowing their size, the walk reads only the links: a block's own note of
+// its size lies ahead of it, in the line before a record that starts on one.
+void ContourFreeLinked(void* first, ContourBlockList blocks);
+// Frees a list of head blocks, each after the chain of blocks it heads: the
+// pointer `chainOffset` bytes into it. ContourFreeLinked on each chain, then
 // ContourFree on its head, in turn.
-void ContourFreeLinkedChains(void* first, std::size_t linkOffset, std::size_t chainOffset,
-                             std::size_t chainLinkOffset);
+void ContourFreeLinkedChains(void* first, ContourBlockList heads, std::size_t chainOffset,
+                             ContourBlockList chain);
 long ContourLiveBlocks();  // blocks allocated through ContourCalloc and not freed
