@@ -35,8 +35,12 @@ struct NodeChainEnd {
   bool extentsKnown = false;
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
 };
-// BuildCombineNodeChain, leaving what it knows of the chain in `end`.
-int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end);
+// BuildCombineNodeChain, leaving what it knows of the chain in `end`. With
+// `keepCuts` the pieces of the groups traversed forwards are kept, as cut,
+// in node->cuts for the conversion of the node (which cuts them alike).
+int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end, bool keepCuts = false);
+// Frees a node's kept pieces (see BuildCombineNodeChainKnowingEnd).
+void FreeNodeCuts(NodeCuts** cuts);
 
 namespace combine_detail {
 

@@ -18,6 +18,83 @@
 using namespace cgeom;
 using namespace combine_detail;
 
+// The pieces of a node's groups traversed forwards, each group's cut and
+// joined as GroupChain cuts and joins them, before it normalizes them: the
+// nesting cuts them once and the conversion takes them. A group's pieces
+// serve only while the group, its items, its source contour and the
+// tolerances stand as they were cut (the source's elements, which the
+// result reads throughout, are not changed in between). One block holds the record and, after it, its groups' and
+// items' entries.
+struct NodeCuts {
+  struct Item {
+    const BCntElement* firstElement;
+    double startPos, endPos;
+  };
+  struct Group {
+    const PieceGroup* group;
+    const PieceItem* items;
+    const BCnt* contour;
+    const BCntElement* first;  // the contour's chain
+    size_t itemsFrom, itemsTo;  // its items' entries
+    BCntElement* chain;
+    BCntElement* tail;
+  };
+  EngineTolerances tolerances;
+  size_t groupCount, itemCount;
+  size_t taken;  // the groups before it are taken or passed
+  Group* groups;
+  Item* items;
+
+  // A zero-filled record for up to the given counts, none of them filled;
+  // null when out of memory.
+  static NodeCuts* Make(size_t groupCount, size_t itemCount) {
+    const size_t size = sizeof(NodeCuts) + groupCount * sizeof(Group) + itemCount * sizeof(Item);
+    auto* c = static_cast<NodeCuts*>(ContourCalloc(size));
+    if (!c) return nullptr;
+    c->tolerances = T();
+    c->groups = reinterpret_cast<Group*>(c + 1);
+    c->items = reinterpret_cast<Item*>(c->groups + groupCount);
+    return c;
+  }
+  void Free() {
+    for (size_t i = 0; i < groupCount; ++i) FreeBCntElements(&groups[i].chain);
+    ContourFree(this);
+  }
+  // Takes the pieces of `g`, the next group of the node that is joined,
+  // into `*chain` and `*tail` where they are kept and still serve.
+  bool Take(const PieceGroup* g, BCntElement** chain, BCntElement** tail) {
+    if (taken == groupCount || groups[taken].group != g) return false;
+    Group& k = groups[taken++];
+    if (!k.chain || !Serves(k)) return false;
+    *chain = k.chain;
+    *tail = k.tail;
+    k.chain = k.tail = nullptr;
+    return true;
+  }
+
+ private:
+  bool Serves(const Group& k) const {
+    const PieceGroup* g = k.group;
+    if (g->items != k.items || g->contour != k.contour || !g->contour ||
+        g->contour->first != k.first || g->direction < 0 ||
+        !SameTolerances(tolerances, T()))
+      return false;
+    size_t i = k.itemsFrom;
+    for (const PieceItem* it = g->items; it; it = it->next, ++i)
+      if (i == k.itemsTo || items[i].firstElement != it->firstElement ||
+          items[i].startPos != it->startPos || items[i].endPos != it->endPos)
+        return false;
+    return i == k.itemsTo;
+  }
+};
+static_assert(sizeof(NodeCuts) % alignof(NodeCuts::Group) == 0 &&
+              sizeof(NodeCuts::Group) % alignof(NodeCuts::Item) == 0);
+
+void FreeNodeCuts(NodeCuts** cuts) {
+  if (*cuts) (*cuts)->Free();
+  *cuts = nullptr;
+}
+
 namespace {
 
 // Appends `more`, ending at `moreLast`, after `*tail`, the last element of
@@ -65,12 +142,14 @@ int AppendClosingAt(BCntElement* chain, BCntElement** last, bool copyLinks) {
 // is not walked again to join it. `measured` false: for a chain normalized
 // again before its lengths are read, which may keep stale lengths.
 int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** out,
-               BCntElement** last) {
+               BCntElement** last, NodeCuts* cuts = nullptr) {
   *out = nullptr;
   *last = nullptr;
   const auto cut = measured ? CutElementsPieceFrom : CutElementsPieceLeavingLengths;
   BCntElement* tail = nullptr;
-  for (const PieceItem* it = g->items; it; it = it->next) {
+  // The pieces the nesting cut alike (lengths left) need no cut again.
+  const bool kept = !measured && cuts && cuts->Take(g, out, &tail);
+  for (const PieceItem* it = kept ? nullptr : g->items; it; it = it->next) {
     BCntElement* piece = nullptr;
     if (g->contour) {
       if (cut(g->contour->first, it->firstElement, it->startPos, it->endPos, &piece)) {
@@ -109,8 +188,9 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
 
 // GroupChain (lengths left) in the group's direction, its last element in
 // `*last`: a reversed chain ends on its former first element.
-int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCntElement** last) {
-  if (GroupChain(g, linked, false, out, last)) return 1;
+int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCntElement** last,
+                       NodeCuts* cuts = nullptr) {
+  if (GroupChain(g, linked, false, out, last, cuts)) return 1;
   if (*out && g->direction < 0) {
     BCntElement* formerFirst = *out;
     ReverseElements(out);
@@ -124,7 +204,8 @@ int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCnt
 // group chains are measured once, when joined; `facts` keeps what the
 // joined chain's normalizing learnt of it (NormalizeElementsNoting).
 template <typename Next>
-int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedChain* facts) {
+int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedChain* facts,
+               NodeCuts* cuts) {
   *out = nullptr;
   *facts = NormalizedChain{};
   BCntElement* tail = nullptr;
@@ -138,7 +219,7 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
     if (!g) break;
     BCntElement* c = nullptr;
     BCntElement* cLast = nullptr;
-    if (DirectedGroupChain(g, linked, &c, &cLast)) {
+    if (DirectedGroupChain(g, linked, &c, &cLast, cuts)) {
       FreeBCntElements(out);
       return 1;
     }
@@ -233,8 +314,10 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
 
 namespace {
 
+// The chain of a group list; `cuts`, where given, holds pieces of its groups
+// already cut.
 int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out,
-                NormalizedChain* facts) {
+                NormalizedChain* facts, NodeCuts* cuts = nullptr) {
   const PieceGroup* g = first;
   int at = 0;
   auto nth = [&](int i) {
@@ -244,7 +327,8 @@ int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** o
     }
     return g;
   };
-  return JoinGroups(nth, linked, close, out, facts);
+  if (cuts) cuts->taken = 0;
+  return JoinGroups(nth, linked, close, out, facts, cuts);
 }
 
 }  // namespace
@@ -264,9 +348,10 @@ int BuildCombineNodeChain(CombineNode* node) {
   return BuildCombineNodeChainKnowingEnd(node, &end);
 }
 
-int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end) {
+int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end, bool keepCuts) {
   *end = NodeChainEnd{};
   FreeBCntElements(&node->chain);
+  FreeNodeCuts(&node->cuts);
   BCntElement* chain = nullptr;
   BCntElement* tail = nullptr;
   std::vector<const PieceItem*> backwards;
@@ -279,10 +364,52 @@ int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end) {
     JoinAtTail(&chain, &tail, p);
     return true;
   };
+  // A forward piece is cut as the conversion cuts it: the kept cut goes to
+  // the conversion and a copy into the chain here.
+  NodeCuts* cuts = nullptr;
+  if (keepCuts) {
+    size_t groupCount = 0, itemCount = 0;
+    for (const PieceGroup* g = node->groups; g; g = g->next) {
+      if (!g->contour || !g->items || g->direction < 0) continue;
+      ++groupCount;
+      for (const PieceItem* it = g->items; it; it = it->next) ++itemCount;
+    }
+    if (groupCount) {
+      cuts = NodeCuts::Make(groupCount, itemCount);
+      if (!cuts) return 1;
+      node->cuts = cuts;
+    }
+  }
+  auto keep = [&](const PieceGroup* g, const BCntElement* src) {
+    NodeCuts::Group& k = cuts->groups[cuts->groupCount++];
+    k.group = g;
+    k.items = g->items;
+    k.contour = g->contour;
+    k.first = src;
+    k.itemsFrom = cuts->itemCount;
+    for (const PieceItem* it = g->items; it; it = it->next) {
+      cuts->items[cuts->itemCount++] = {it->firstElement, it->startPos, it->endPos};
+      BCntElement* p = nullptr;
+      if (CutElementsPieceLeavingLengths(src, it->firstElement, it->startPos, it->endPos, &p))
+        return false;
+      JoinAtTail(&k.chain, &k.tail, p);
+      BCntElement* copy = nullptr;
+      BCntElement* copyEnd = nullptr;
+      if (p && CopyBCntElementRange(p, nullptr, &copy, &copyEnd)) return false;
+      JoinKnowingTail(&chain, &tail, copy, copyEnd);
+    }
+    k.itemsTo = cuts->itemCount;
+    return true;
+  };
   for (PieceGroup* g = node->groups; g; g = g->next) {
     if (!g->contour || !g->items) continue;
     const BCntElement* src = g->contour->first;
-    if (g->direction >= 0) {
+    if (g->direction >= 0 && cuts) {
+      if (!keep(g, src)) {
+        FreeBCntElements(&chain);
+        return 1;
+      }
+    } else if (g->direction >= 0) {
       for (const PieceItem* it = g->items; it; it = it->next)
         if (!append(src, it, it->startPos, it->endPos)) return 1;
     } else {
@@ -323,7 +450,10 @@ int CombineResultToContours(CombineNode* result, BCnt** out) {
   BCnt* tail = nullptr;
   for (CombineNode* n = result; n; n = n->next) {
     BCntElement* chain = nullptr;
-    if (GroupListToElementChain(n->groups, 0, &chain)) {
+    NormalizedChain facts;
+    const int r = ListToChain(n->groups, false, 0, &chain, &facts, n->cuts);
+    FreeNodeCuts(&n->cuts);  // spent
+    if (r) {
       FreeBCntList(out);
       return 1;
     }
@@ -355,7 +485,9 @@ int NodeContour(CombineNode* n, bool linked, BCnt** out) {
   *out = nullptr;
   BCntElement* chain = nullptr;
   NormalizedChain facts;
-  if (ListToChain(n->groups, linked, 1, &chain, &facts)) return 1;
+  const int r = ListToChain(n->groups, linked, 1, &chain, &facts, n->cuts);
+  FreeNodeCuts(&n->cuts);  // spent
+  if (r) return 1;
   if (!chain) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, 0, chain, nullptr, 0)) {

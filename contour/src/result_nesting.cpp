@@ -418,7 +418,7 @@ int NestResultNodes(int parity, int dropMode, CombineNode** result) {
     // contour needs none), kept for the nesting only.
     std::vector<NodeChainEnd> ends(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
-      if (BuildCombineNodeChainKnowingEnd(nodes[i], &ends[i])) return 1;
+      if (BuildCombineNodeChainKnowingEnd(nodes[i], &ends[i], true)) return 1;
     ProgressLevels levels;
     levels.Push(3);
     if (int r = ProgressStepAt(2, 950, 0, 0, 0, 0)) return r;

@@ -561,6 +561,7 @@ void FreeCombineResult(CombineNode** list) {
     CombineNode* next = n->next;
     FreePieceGroups(&n->groups);
     FreeBCntElements(&n->chain);
+    FreeNodeCuts(&n->cuts);
     ContourFree(n);
     n = next;
   }

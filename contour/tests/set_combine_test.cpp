@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -41,13 +42,19 @@ class SetCombineTest : public EngineTest {
     FreeCombineResult(&res);
     return out;
   }
+  // Two random overlapping shapes as ra_ and rb_: by `round`, the second
+  // turned clockwise, or the first with a square island.
+  void MixedRegions(std::mt19937& rng, int round);
   void TearDown() override {
     FreeBCntRegions(&ra_);
     FreeBCntRegions(&rb_);
+    for (BCntRegion* r : ca_) FreeBCntRegions(&r);
+    for (BCntRegion* r : cb_) FreeBCntRegions(&r);
     EngineTest::TearDown();
   }
   BCntRegion* ra_ = nullptr;
   BCntRegion* rb_ = nullptr;
+  std::vector<BCntRegion*> ca_, cb_;  // copies whose pieces a result holds
 };
 
 struct BoolCase {
@@ -315,6 +322,17 @@ std::pair<BCnt*, BCnt*> RandomOverlappingShapes(std::mt19937& rng) {
   BCnt* a = RandomShape(rng, 0, 0);
   const double dx = off(rng), dy = off(rng);
   return {a, RandomShape(rng, dx, dy)};
+}
+
+void SetCombineTest::MixedRegions(std::mt19937& rng, int round) {
+  auto [a, b] = RandomOverlappingShapes(rng);
+  if (round % 3 == 1) {  // clockwise inputs
+    ReverseElements(&b->first);
+    UpdateBCnt(b);
+  }
+  BCnt* island = round % 3 == 2 ? MakeRect(-0.2, -0.2, 0.2, 0.2, false) : nullptr;
+  ra_ = RegionOf(a, island);
+  rb_ = RegionOf(b);
 }
 
 // The regions of two random overlapping shapes.
@@ -781,14 +799,7 @@ TEST_F(SetCombineTest, BooleanAsItsStepsOneAfterTheOther) {
   int compared = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
-    auto [a, b] = RandomOverlappingShapes(rng);
-    if (round % 3 == 1) {  // clockwise inputs
-      ReverseElements(&b->first);
-      UpdateBCnt(b);
-    }
-    BCnt* island = round % 3 == 2 ? MakeRect(-0.2, -0.2, 0.2, 0.2, false) : nullptr;
-    ra_ = RegionOf(a, island);
-    rb_ = RegionOf(b);
+    MixedRegions(rng, round);
     for (int op = 0; op < 4; ++op) {
       BCntRegion* ca = nullptr;
       BCntRegion* cb = nullptr;
@@ -822,6 +833,99 @@ TEST_F(SetCombineTest, BooleanAsItsStepsOneAfterTheOther) {
     FreeBCntRegions(&rb_);
   }
   EXPECT_GT(compared, 30);
+}
+
+// The nesting keeps the pieces it cuts for the conversion, which converts
+// a node with them bit for bit as it does cutting them again: regions,
+// linked regions and open contours, for contours turned round and islands,
+// lines and arcs, all four operations. Pieces that no longer serve are not
+// taken: a group shortened after the nesting, or tolerances changed since,
+// are cut anew.
+TEST_F(SetCombineTest, KeptPiecesConvertAsPiecesCutAgain) {
+  std::mt19937 rng(2614);
+  int kept = 0, compared = 0;
+  // The nodes' pieces kept (or none: their conversion cuts them all).
+  auto nested = [&](int op, bool keep, CombineNode** res) {
+    BCntRegion* ca = nullptr;
+    BCntRegion* cb = nullptr;
+    ASSERT_EQ(CloneRegionList(ra_, &ca), 0);
+    ASSERT_EQ(CloneRegionList(rb_, &cb), 0);
+    OrientRegions(0, ca);
+    OrientRegions(op >= 2 ? 1 : 0, cb);
+    PieceGroup* g = nullptr;
+    CrossNode* c = nullptr;
+    ASSERT_EQ(PrepareBooleanSets(ca, cb, op, &g, &c), 0);
+    ASSERT_EQ(BuildResultCycles(&g, 3, &c, res), 0);
+    ASSERT_EQ(NestResultNodes(op, 1, res), 0);
+    for (CombineNode* n = *res; n; n = n->next) {
+      kept += n->cuts != nullptr;
+      if (!keep) FreeNodeCuts(&n->cuts);
+    }
+    FreePieceGroups(&g);
+    FreeCrossNodeList(&c);
+    // The pieces' source contours stay with the result.
+    ca_.push_back(ca);
+    cb_.push_back(cb);
+  };
+  // A change after the nesting: the first forward group's last piece ends
+  // sooner (0), or the tolerances are changed for the conversion (1).
+  auto converted = [&](CombineNode* res, int change, int kind) {
+    std::vector<double> v;
+    std::optional<EngineToleranceScope> scope;
+    if (change == 0)
+      for (CombineNode* n = res; n && change == 0; n = n->next)
+        for (PieceGroup* g = n->groups; g; g = g->next)
+          if (g->contour && g->items && g->direction > 0) {
+            PieceItem* it = g->items;
+            while (it->next) it = it->next;
+            it->endPos = it->startPos + 0.6 * (it->endPos - it->startPos);
+            change = -1;
+            break;
+          }
+    if (change == 1) scope.emplace(0.02, 0.05);  // short pieces then cut to nothing
+    if (kind < 2) {
+      BCntRegion* out = nullptr;
+      EXPECT_EQ(kind == 0 ? CombineResultToRegions(res, &out)
+                          : CombineResultToLinkedRegions(res, &out),
+                0);
+      v = RegionNumbers(out);
+      FreeBCntRegions(&out);
+    } else {
+      BCnt* out = nullptr;
+      EXPECT_EQ(CombineResultToContours(res, &out), 0);
+      for (BCnt* h = out; h; h = h->next)
+        for (const BCntElement* e = h->first; e; e = e->next)
+          v.insert(v.end(), {e->x, e->y, e->cx, e->cy, e->radius, e->cumLength});
+      FreeBCntList(&out);
+    }
+    return v;
+  };
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    MixedRegions(rng, round);
+    for (int op = 0; op < 4; ++op)
+      for (int kind = 0; kind < 3; ++kind)
+        for (int change = -1; change < 2; ++change) {
+          SCOPED_TRACE(op * 10 + kind);
+          SCOPED_TRACE(change);
+          CombineNode* with = nullptr;
+          CombineNode* without = nullptr;
+          nested(op, true, &with);
+          nested(op, false, &without);
+          EXPECT_EQ(converted(with, change, kind), converted(without, change, kind));
+          compared += with != nullptr;
+          FreeCombineResult(&with);
+          FreeCombineResult(&without);
+        }
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+    for (BCntRegion* r : ca_) FreeBCntRegions(&r);
+    for (BCntRegion* r : cb_) FreeBCntRegions(&r);
+    ca_.clear();
+    cb_.clear();
+  }
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(compared, 300);
 }
 
 // A contour in both sets (the same record twice) gives what the steps give

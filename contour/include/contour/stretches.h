@@ -45,6 +45,8 @@ inline void LinkGroupTail(PieceGroup* g, PieceGroup* tail) {
   g->next = tail;
 }
 
+struct NodeCuts;  // the set combination's own (see its conversion)
+
 struct CombineNode {
   PieceGroup* groups;
   BCntElement* chain;         // the contour's own chain while the results are nested
@@ -58,6 +60,9 @@ struct CombineNode {
   // measuring every piece again.
   int measured;
   double length, area;
+  // The pieces of the node's groups as the nesting cut them, kept for the
+  // conversion, which then cuts none of them again (null when none are).
+  NodeCuts* cuts;
 };
 
 // Appends a piece after the cursor (a new list with a null cursor); the two
