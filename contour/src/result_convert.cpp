@@ -18,81 +18,93 @@
 using namespace cgeom;
 using namespace combine_detail;
 
-// The pieces of a node's groups traversed forwards, each group's cut and
-// joined as GroupChain cuts and joins them, before it normalizes them: the
-// nesting cuts them once and the conversion takes them. A group's pieces
-// serve only while the group, its items, its source contour and the
-// tolerances stand as they were cut (the source's elements, which the
-// result reads throughout, are not changed in between). One block holds the record and, after it, its groups' and
-// items' entries.
-struct NodeCuts {
+// A node's closed chain as its conversion to a region makes it, made by the
+// nesting and kept for the conversion, which then takes it rather than
+// making it again. It serves only while the node's groups, their items,
+// their sources and the tolerances stand as they were when it was made (the
+// sources' elements, which the result reads throughout, are not changed in
+// between). One block holds the record and, after it, its groups' and
+// items' entries. While the nesting traces along the chain the node holds
+// it as its own chain (`owned` false).
+struct KeptChain {
   struct Item {
     const BCntElement* firstElement;
-    double startPos, endPos;
+    double startPos, endPos, startX, startY, endX, endY;
   };
   struct Group {
     const PieceGroup* group;
     const PieceItem* items;
     const BCnt* contour;
-    const BCntElement* first;  // the contour's chain
-    size_t itemsFrom, itemsTo;  // its items' entries
-    BCntElement* chain;
-    BCntElement* tail;
+    const BCntElement* first;  // the contour's chain, where it has one
+    int direction;
+    size_t itemsTo;  // the end of its items' entries
   };
   EngineTolerances tolerances;
   size_t groupCount, itemCount;
-  size_t taken;  // the groups before it are taken or passed
   Group* groups;
   Item* items;
+  BCntElement* chain;
+  bool owned;
+  NormalizedChain facts;
 
-  // A zero-filled record for up to the given counts, none of them filled;
-  // null when out of memory.
-  static NodeCuts* Make(size_t groupCount, size_t itemCount) {
-    const size_t size = sizeof(NodeCuts) + groupCount * sizeof(Group) + itemCount * sizeof(Item);
-    auto* c = static_cast<NodeCuts*>(ContourCalloc(size));
-    if (!c) return nullptr;
-    c->tolerances = T();
-    c->groups = reinterpret_cast<Group*>(c + 1);
-    c->items = reinterpret_cast<Item*>(c->groups + groupCount);
-    return c;
+  // The record of the node's groups as they stand, without a chain; null
+  // when out of memory.
+  static KeptChain* Of(const CombineNode* n) {
+    size_t groupCount = 0, itemCount = 0;
+    for (const PieceGroup* g = n->groups; g; g = g->next, ++groupCount)
+      for (const PieceItem* it = g->items; it; it = it->next) ++itemCount;
+    const size_t size =
+        sizeof(KeptChain) + groupCount * sizeof(Group) + itemCount * sizeof(Item);
+    auto* k = static_cast<KeptChain*>(ContourCalloc(size));
+    if (!k) return nullptr;
+    k->tolerances = T();
+    k->groupCount = groupCount;
+    k->itemCount = itemCount;
+    k->groups = reinterpret_cast<Group*>(k + 1);
+    k->items = reinterpret_cast<Item*>(k->groups + groupCount);
+    size_t gi = 0, ii = 0;
+    for (const PieceGroup* g = n->groups; g; g = g->next) {
+      for (const PieceItem* it = g->items; it; it = it->next)
+        k->items[ii++] = {it->firstElement, it->startPos, it->endPos, it->startX,
+                          it->startY,       it->endX,     it->endY};
+      k->groups[gi++] = {g, g->items, g->contour, g->contour ? g->contour->first : nullptr,
+                         g->direction, ii};
+    }
+    return k;
   }
   void Free() {
-    for (size_t i = 0; i < groupCount; ++i) FreeBCntElements(&groups[i].chain);
+    if (owned) FreeBCntElements(&chain);
     ContourFree(this);
   }
-  // Takes the pieces of `g`, the next group of the node that is joined,
-  // into `*chain` and `*tail` where they are kept and still serve.
-  bool Take(const PieceGroup* g, BCntElement** chain, BCntElement** tail) {
-    if (taken == groupCount || groups[taken].group != g) return false;
-    Group& k = groups[taken++];
-    if (!k.chain || !Serves(k)) return false;
-    *chain = k.chain;
-    *tail = k.tail;
-    k.chain = k.tail = nullptr;
-    return true;
-  }
-
- private:
-  bool Serves(const Group& k) const {
-    const PieceGroup* g = k.group;
-    if (g->items != k.items || g->contour != k.contour || !g->contour ||
-        g->contour->first != k.first || g->direction < 0 ||
-        !SameTolerances(tolerances, T()))
-      return false;
-    size_t i = k.itemsFrom;
-    for (const PieceItem* it = g->items; it; it = it->next, ++i)
-      if (i == k.itemsTo || items[i].firstElement != it->firstElement ||
-          items[i].startPos != it->startPos || items[i].endPos != it->endPos)
+  // Whether the chain serves the node `n` as it stands.
+  bool Serves(const CombineNode* n) const {
+    if (!SameTolerances(tolerances, T())) return false;
+    size_t gi = 0, ii = 0;
+    for (const PieceGroup* g = n->groups; g; g = g->next, ++gi) {
+      if (gi == groupCount) return false;
+      const Group& k = groups[gi];
+      if (k.group != g || k.items != g->items || k.contour != g->contour ||
+          k.first != (g->contour ? g->contour->first : nullptr) || k.direction != g->direction)
         return false;
-    return i == k.itemsTo;
+      for (const PieceItem* it = g->items; it; it = it->next, ++ii) {
+        if (ii == k.itemsTo) return false;
+        const Item& i = items[ii];
+        if (i.firstElement != it->firstElement || i.startPos != it->startPos ||
+            i.endPos != it->endPos || i.startX != it->startX || i.startY != it->startY ||
+            i.endX != it->endX || i.endY != it->endY)
+          return false;
+      }
+      if (ii != k.itemsTo) return false;
+    }
+    return gi == groupCount;
   }
 };
-static_assert(sizeof(NodeCuts) % alignof(NodeCuts::Group) == 0 &&
-              sizeof(NodeCuts::Group) % alignof(NodeCuts::Item) == 0);
+static_assert(sizeof(KeptChain) % alignof(KeptChain::Group) == 0 &&
+              sizeof(KeptChain::Group) % alignof(KeptChain::Item) == 0);
 
-void FreeNodeCuts(NodeCuts** cuts) {
-  if (*cuts) (*cuts)->Free();
-  *cuts = nullptr;
+void FreeKeptChain(KeptChain** kept) {
+  if (*kept) (*kept)->Free();
+  *kept = nullptr;
 }
 
 namespace {
@@ -141,15 +153,26 @@ int AppendClosingAt(BCntElement* chain, BCntElement** last, bool copyLinks) {
 // empty chain): the normalizing walk ends on it, so a chain of 10^5 elements
 // is not walked again to join it. `measured` false: for a chain normalized
 // again before its lengths are read, which may keep stale lengths.
+// Whether NormalizeElementsLeavingLengthsTo is known to leave the points
+// and arcs of `chain` as they are: one segment whose arc (if any) fits its
+// ends, which is only linked back (or collapses, changing nothing), or a
+// chain that stands normalized.
+bool NormalizingKeepsPoints(const BCntElement* chain) {
+  const BCntElement* e = chain->next;
+  if (e && !e->next) return e->arcDir == 0 || CentreFits(chain->x, chain->y, e);
+  return NormalizingOnlyMeasures(chain);
+}
+
+// `asCut`, where given, tells whether the chain is known to be the group's
+// pieces as cut and joined (for a group of a contour), normalizing having
+// left their points and arcs as they were.
 int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** out,
-               BCntElement** last, NodeCuts* cuts = nullptr) {
+               BCntElement** last, bool* asCut = nullptr) {
   *out = nullptr;
   *last = nullptr;
   const auto cut = measured ? CutElementsPieceFrom : CutElementsPieceLeavingLengths;
   BCntElement* tail = nullptr;
-  // The pieces the nesting cut alike (lengths left) need no cut again.
-  const bool kept = !measured && cuts && cuts->Take(g, out, &tail);
-  for (const PieceItem* it = kept ? nullptr : g->items; it; it = it->next) {
+  for (const PieceItem* it = g->items; it; it = it->next) {
     BCntElement* piece = nullptr;
     if (g->contour) {
       if (cut(g->contour->first, it->firstElement, it->startPos, it->endPos, &piece)) {
@@ -178,9 +201,13 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
       NormalizedChain facts;
       NormalizeElementsKnowingEnd(*out, last, &facts);
     } else {
+      if (asCut) *asCut = NormalizingKeepsPoints(*out);
       NormalizeElementsLeavingLengthsTo(*out, last);
     }
   }
+  if (asCut && !*out) *asCut = true;
+  // A group of no contour is joined as lines the nesting does not join.
+  if (asCut && !g->contour && g->items) *asCut = false;
   if (linked)
     for (BCntElement* e = *out; e; e = e->next) e->linkIn = e->linkOut = g->contour;
   return 0;
@@ -188,9 +215,17 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
 
 // GroupChain (lengths left) in the group's direction, its last element in
 // `*last`: a reversed chain ends on its former first element.
+// `asNested`, where given, tells whether the chain is known to join the
+// very pieces the nesting joins for the group (BuildCombineNodeChain), in
+// points and arcs: those of a group traversed forwards as cut, or the one
+// piece of a reversed group cut backwards (cut, normalized, turned round and
+// normalized again, as here).
+template <bool kNested>
 int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCntElement** last,
-                       NodeCuts* cuts = nullptr) {
-  if (GroupChain(g, linked, false, out, last, cuts)) return 1;
+                       bool* asNested) {
+  bool asCut = false;
+  if (GroupChain(g, linked, false, out, last, kNested ? &asCut : nullptr)) return 1;
+  if (kNested) *asNested = asCut && (g->direction >= 0 || !g->items || !g->items->next);
   if (*out && g->direction < 0) {
     BCntElement* formerFirst = *out;
     ReverseElements(out);
@@ -203,9 +238,18 @@ int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCnt
 // Joins the chains of groups; `next(i)` gives the i-th group or null. The
 // group chains are measured once, when joined; `facts` keeps what the
 // joined chain's normalizing learnt of it (NormalizeElementsNoting).
-template <typename Next>
+// What joining groups tells the nesting of the joined chain: whether it is
+// known to be, in points, arcs and lengths, the chain the nesting makes
+// (BuildCombineNodeChain) of the same groups, and its last element where
+// the normalizing gave it.
+struct JoinedAsNested {
+  bool same = true;
+  BCntElement* last = nullptr;
+};
+
+template <bool kNested, typename Next>
 int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedChain* facts,
-               NodeCuts* cuts) {
+               JoinedAsNested* nested) {
   *out = nullptr;
   *facts = NormalizedChain{};
   BCntElement* tail = nullptr;
@@ -219,10 +263,12 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
     if (!g) break;
     BCntElement* c = nullptr;
     BCntElement* cLast = nullptr;
-    if (DirectedGroupChain(g, linked, &c, &cLast, cuts)) {
+    bool asNested = false;
+    if (DirectedGroupChain<kNested>(g, linked, &c, &cLast, &asNested)) {
       FreeBCntElements(out);
       return 1;
     }
+    if (kNested) nested->same = nested->same && asNested;
     if (*out && c) {
       if (linked) tail->linkOut = c->linkIn;
       meets = meets || DistAtMost(c->x, c->y, tail->x, tail->y, ta);
@@ -255,12 +301,21 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
     first->linkIn = formerIn;
     prevLast->pointLink = first->pointLink;
   }
+  // Both normalize as the nesting's walk does, in points, arcs and lengths:
+  // the one that finds the chain standing only measures it, as that walk
+  // then does.
+  int r;
+  BCntElement* end = nullptr;
   if (meets) {
-    BCntElement* end;
-    NormalizeElementsKnowingEnd(*out, &end, facts);
+    r = NormalizeElementsKnowingEnd(*out, &end, facts);
   } else {
     bool onlyMeasured;
-    NormalizeElementsNoting(*out, &onlyMeasured, facts);
+    r = NormalizeElementsNoting(*out, &onlyMeasured, facts);
+    end = facts->standing;
+  }
+  if (kNested) {
+    nested->same = nested->same && r == 0;
+    nested->last = end;
   }
   return 0;
 }
@@ -297,7 +352,7 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
   for (int i = 0; i < n; ++i) {
     BCntElement* c = nullptr;
     BCntElement* cLast = nullptr;
-    if (DirectedGroupChain(groups[i], false, &c, &cLast)) {
+    if (DirectedGroupChain<false>(groups[i], false, &c, &cLast, nullptr)) {
       FreeBCntElements(out);
       return 1;
     }
@@ -314,10 +369,8 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
 
 namespace {
 
-// The chain of a group list; `cuts`, where given, holds pieces of its groups
-// already cut.
 int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out,
-                NormalizedChain* facts, NodeCuts* cuts = nullptr) {
+                NormalizedChain* facts, JoinedAsNested* nested = nullptr) {
   const PieceGroup* g = first;
   int at = 0;
   auto nth = [&](int i) {
@@ -327,8 +380,8 @@ int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** o
     }
     return g;
   };
-  if (cuts) cuts->taken = 0;
-  return JoinGroups(nth, linked, close, out, facts, cuts);
+  return nested ? JoinGroups<true>(nth, linked, close, out, facts, nested)
+                : JoinGroups<false>(nth, linked, close, out, facts, nullptr);
 }
 
 }  // namespace
@@ -348,10 +401,9 @@ int BuildCombineNodeChain(CombineNode* node) {
   return BuildCombineNodeChainKnowingEnd(node, &end);
 }
 
-int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end, bool keepCuts) {
+int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end) {
   *end = NodeChainEnd{};
   FreeBCntElements(&node->chain);
-  FreeNodeCuts(&node->cuts);
   BCntElement* chain = nullptr;
   BCntElement* tail = nullptr;
   std::vector<const PieceItem*> backwards;
@@ -364,52 +416,10 @@ int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end, bool k
     JoinAtTail(&chain, &tail, p);
     return true;
   };
-  // A forward piece is cut as the conversion cuts it: the kept cut goes to
-  // the conversion and a copy into the chain here.
-  NodeCuts* cuts = nullptr;
-  if (keepCuts) {
-    size_t groupCount = 0, itemCount = 0;
-    for (const PieceGroup* g = node->groups; g; g = g->next) {
-      if (!g->contour || !g->items || g->direction < 0) continue;
-      ++groupCount;
-      for (const PieceItem* it = g->items; it; it = it->next) ++itemCount;
-    }
-    if (groupCount) {
-      cuts = NodeCuts::Make(groupCount, itemCount);
-      if (!cuts) return 1;
-      node->cuts = cuts;
-    }
-  }
-  auto keep = [&](const PieceGroup* g, const BCntElement* src) {
-    NodeCuts::Group& k = cuts->groups[cuts->groupCount++];
-    k.group = g;
-    k.items = g->items;
-    k.contour = g->contour;
-    k.first = src;
-    k.itemsFrom = cuts->itemCount;
-    for (const PieceItem* it = g->items; it; it = it->next) {
-      cuts->items[cuts->itemCount++] = {it->firstElement, it->startPos, it->endPos};
-      BCntElement* p = nullptr;
-      if (CutElementsPieceLeavingLengths(src, it->firstElement, it->startPos, it->endPos, &p))
-        return false;
-      JoinAtTail(&k.chain, &k.tail, p);
-      BCntElement* copy = nullptr;
-      BCntElement* copyEnd = nullptr;
-      if (p && CopyBCntElementRange(p, nullptr, &copy, &copyEnd)) return false;
-      JoinKnowingTail(&chain, &tail, copy, copyEnd);
-    }
-    k.itemsTo = cuts->itemCount;
-    return true;
-  };
   for (PieceGroup* g = node->groups; g; g = g->next) {
     if (!g->contour || !g->items) continue;
     const BCntElement* src = g->contour->first;
-    if (g->direction >= 0 && cuts) {
-      if (!keep(g, src)) {
-        FreeBCntElements(&chain);
-        return 1;
-      }
-    } else if (g->direction >= 0) {
+    if (g->direction >= 0) {
       for (const PieceItem* it = g->items; it; it = it->next)
         if (!append(src, it, it->startPos, it->endPos)) return 1;
     } else {
@@ -445,15 +455,49 @@ int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end, bool k
   return 0;
 }
 
+int BuildKeptNodeChain(CombineNode* node, NodeChainEnd* end) {
+  FreeKeptChain(&node->kept);
+  FreeBCntElements(&node->chain);
+  KeptChain* kept = KeptChain::Of(node);
+  if (!kept) return 1;
+  node->kept = kept;
+  kept->owned = true;
+  JoinedAsNested nested;
+  if (ListToChain(node->groups, false, 1, &kept->chain, &kept->facts, &nested)) return 1;
+  // The nesting's own chain closes only a node with an orientation.
+  if (!nested.same || node->orientation == 0) return BuildCombineNodeChainKnowingEnd(node, end);
+  *end = NodeChainEnd{};
+  end->last = nested.last;
+  end->extentsKnown = kept->facts.extentsKnown;
+  end->xmin = kept->facts.xmin;
+  end->ymin = kept->facts.ymin;
+  end->xmax = kept->facts.xmax;
+  end->ymax = kept->facts.ymax;
+  node->chain = kept->chain;
+  kept->owned = false;
+  return 0;
+}
+
+bool NodeChainIsKept(const CombineNode* node) {
+  return node->kept && !node->kept->owned && node->chain == node->kept->chain;
+}
+
+void EndNodeChain(CombineNode* node) {
+  KeptChain* kept = node->kept;
+  if (kept && !kept->owned) {
+    kept->owned = true;
+    node->chain = nullptr;
+    return;
+  }
+  FreeBCntElements(&node->chain);
+}
+
 int CombineResultToContours(CombineNode* result, BCnt** out) {
   *out = nullptr;
   BCnt* tail = nullptr;
   for (CombineNode* n = result; n; n = n->next) {
     BCntElement* chain = nullptr;
-    NormalizedChain facts;
-    const int r = ListToChain(n->groups, false, 0, &chain, &facts, n->cuts);
-    FreeNodeCuts(&n->cuts);  // spent
-    if (r) {
+    if (GroupListToElementChain(n->groups, 0, &chain)) {
       FreeBCntList(out);
       return 1;
     }
@@ -485,9 +529,15 @@ int NodeContour(CombineNode* n, bool linked, BCnt** out) {
   *out = nullptr;
   BCntElement* chain = nullptr;
   NormalizedChain facts;
-  const int r = ListToChain(n->groups, linked, 1, &chain, &facts, n->cuts);
-  FreeNodeCuts(&n->cuts);  // spent
-  if (r) return 1;
+  KeptChain* kept = n->kept;
+  if (!linked && kept && kept->owned && kept->Serves(n)) {
+    chain = kept->chain;
+    facts = kept->facts;
+    kept->chain = nullptr;
+  } else if (ListToChain(n->groups, linked, 1, &chain, &facts)) {
+    return 1;
+  }
+  FreeKeptChain(&n->kept);  // spent
   if (!chain) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, 0, chain, nullptr, 0)) {

@@ -415,18 +415,19 @@ int NestResultNodes(int parity, int dropMode, CombineNode** result) {
   try {
     for (CombineNode* n = *result; n; n = n->next) nodes.push_back(n);
     // The contours' own chains, which the containment tests trace (a single
-    // contour needs none), kept for the nesting only.
+    // contour needs none): the chains the conversion makes, which it keeps,
+    // where they are known to be the nesting's too.
     std::vector<NodeChainEnd> ends(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
-      if (BuildCombineNodeChainKnowingEnd(nodes[i], &ends[i], true)) return 1;
+      if (BuildKeptNodeChain(nodes[i], &ends[i])) return 1;
     ProgressLevels levels;
     levels.Push(3);
     if (int r = ProgressStepAt(2, 950, 0, 0, 0, 0)) return r;
     if (int r = ProgressStepAt(1, 1013, 0, 0, 0, 0)) return r;
     if (int r = FindContainment(nodes, ends, holds)) return r;
     PeelNesting(parity, nodes, holds);
-    // Their memory serves the result's conversion.
-    for (CombineNode* n : nodes) FreeBCntElements(&n->chain);
+    // Their memory serves the result's conversion, or they do themselves.
+    for (CombineNode* n : nodes) EndNodeChain(n);
   } catch (const std::bad_alloc&) {
     return 1;
   }

@@ -561,7 +561,7 @@ void FreeCombineResult(CombineNode** list) {
     CombineNode* next = n->next;
     FreePieceGroups(&n->groups);
     FreeBCntElements(&n->chain);
-    FreeNodeCuts(&n->cuts);
+    FreeKeptChain(&n->kept);
     ContourFree(n);
     n = next;
   }

@@ -356,6 +356,29 @@ int PrepareOperation(int op, BCntRegion* a, BCntRegion* b, BCntRegion* uniteRegi
   return PrepareUniteSet(*set, uniteRegions, 0.0, bridges, g, c);
 }
 
+// For the four operations on a and b, then the union of both outer
+// contours as one set in either cycle mode (whose first cycles are refined
+// into others), the cycles of the result, not yet nested, given to `fn`.
+template <typename Fn>
+void ForEachCycledResult(BCntRegion* a, BCntRegion* b, Fn fn) {
+  for (int op = 0; op < 6; ++op) {
+    SCOPED_TRACE(op);
+    PieceGroup* g = nullptr;
+    CrossNode* c = nullptr;
+    BCnt* set = nullptr;
+    BCnt* bridges = nullptr;
+    ASSERT_EQ(PrepareOperation(op, a, b, nullptr, &set, &bridges, &g, &c), 0);
+    FreeBCntList(&bridges);
+    CombineNode* res = nullptr;
+    ASSERT_EQ(BuildResultCycles(&g, op < 4 ? 3 : op - 2, &c, &res), 0);
+    fn(res);
+    FreeCombineResult(&res);
+    FreePieceGroups(&g);
+    FreeCrossNodeList(&c);
+    FreeBCntList(&set);
+  }
+}
+
 // The cycle search keeps a cycle's length and area for the nesting only
 // where they are its node's own: measuring the node again gives them bit
 // for bit (random shapes of lines and arcs, all four operations).
@@ -365,17 +388,7 @@ TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     std::tie(ra_, rb_) = RandomOverlappingRegions(rng);
-    // The four operations, then the union of both contours as one set in
-    // either cycle mode, whose first cycles are refined into others.
-    for (int op = 0; op < 6; ++op) {
-      PieceGroup* g = nullptr;
-      CrossNode* c = nullptr;
-      BCnt* set = nullptr;
-      BCnt* bridges = nullptr;
-      ASSERT_EQ(PrepareOperation(op, ra_, rb_, nullptr, &set, &bridges, &g, &c), 0);
-      FreeBCntList(&bridges);
-      CombineNode* res = nullptr;
-      ASSERT_EQ(BuildResultCycles(&g, op < 4 ? 3 : op - 2, &c, &res), 0);
+    ForEachCycledResult(ra_, rb_, [&](CombineNode* res) {
       for (CombineNode* n = res; n; n = n->next) {
         if (!n->measured) continue;
         ++measured;
@@ -384,11 +397,7 @@ TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
         EXPECT_EQ(len, n->length);
         EXPECT_EQ(area, n->area);
       }
-      FreeCombineResult(&res);
-      FreePieceGroups(&g);
-      FreeCrossNodeList(&c);
-      FreeBCntList(&set);
-    }
+    });
     FreeBCntRegions(&ra_);
     FreeBCntRegions(&rb_);
   }
@@ -835,16 +844,81 @@ TEST_F(SetCombineTest, BooleanAsItsStepsOneAfterTheOther) {
   EXPECT_GT(compared, 30);
 }
 
-// The nesting keeps the pieces it cuts for the conversion, which converts
-// a node with them bit for bit as it does cutting them again: regions,
-// linked regions and open contours, for contours turned round and islands,
-// lines and arcs, all four operations. Pieces that no longer serve are not
-// taken: a group shortened after the nesting, or tolerances changed since,
-// are cut anew.
-TEST_F(SetCombineTest, KeptPiecesConvertAsPiecesCutAgain) {
+// The chain the nesting keeps for the conversion and traces along as the
+// node's own is, in points, arcs and lengths, the one the nesting makes of
+// the node itself, and so is what the nesting reads of its end and extents;
+// where that is not known the nesting makes its own (random shapes of lines
+// and arcs, all four operations and the union of both contours as one set).
+TEST_F(SetCombineTest, KeptChainIsTheNestingsWhereItServesIt) {
+  std::mt19937 rng(1714);
+  int kept = 0, own = 0;
+  auto numbers = [](const CombineNode* n, const NodeChainEnd& end) {
+    std::vector<double> v;
+    for (const BCntElement* e = n->chain; e; e = e->next)
+      v.insert(v.end(), {e->x, e->y, e->cx, e->cy, e->radius, e->cumLength,
+                         static_cast<double>(e->arcDir)});
+    if (!n->chain) return v;
+    double box[4];
+    if (end.extentsKnown)
+      std::tie(box[0], box[1], box[2], box[3]) = std::tuple(end.xmin, end.ymin, end.xmax, end.ymax);
+    else
+      ElementsExtents(n->chain, &box[0], &box[1], &box[2], &box[3]);
+    v.insert(v.end(), {end.last ? end.last->cumLength : ChainLength(n->chain), box[0], box[1],
+                       box[2], box[3]});
+    return v;
+  };
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    MixedRegions(rng, round);
+    if (round % 4 == 3) {
+      // A contour of many lines, whose groups hold several items each (the
+      // nesting then joins pieces normalizing would change).
+      BCntElement* cur = nullptr;
+      BCntElement* first = nullptr;
+      const int n = 150;
+      for (int i = 0; i <= n; ++i) {
+        const double a = 2 * M_PI * (i % n) / n;
+        AddBCntElement(&cur, i, i ? 1 : 0, 0, 0.3 + 0.8 * std::cos(a), 0.8 * std::sin(a), 0, 0,
+                       0, 0, 0, 0, 0, 0);
+        if (!first) first = cur;
+      }
+      FreeBCntRegions(&rb_);
+      BCnt* many = MakeContour(first);
+      if (round % 8 == 7) {  // clockwise
+        ReverseElements(&many->first);
+        UpdateBCnt(many);
+      }
+      rb_ = RegionOf(many);
+    }
+    ForEachCycledResult(ra_, rb_, [&](CombineNode* res) {
+      for (CombineNode* n = res; n; n = n->next) {
+        NodeChainEnd end;
+        ASSERT_EQ(BuildKeptNodeChain(n, &end), 0);
+        const bool shared = NodeChainIsKept(n);
+        (shared ? kept : own) += 1;
+        const std::vector<double> got = numbers(n, end);
+        EndNodeChain(n);
+        ASSERT_EQ(BuildCombineNodeChainKnowingEnd(n, &end), 0);
+        EXPECT_EQ(got, numbers(n, end)) << shared;
+      }
+    });
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(own, 10);
+}
+
+// The nesting keeps the chain it makes of a node for the conversion, which
+// converts the node with it bit for bit as it does making the chain again:
+// regions, linked regions and open contours, for contours turned round and
+// islands, lines and arcs, all four operations. A chain that no longer
+// serves is not taken: a group shortened after the nesting, or tolerances
+// changed since, make the chain anew.
+TEST_F(SetCombineTest, KeptChainConvertsAsChainMadeAgain) {
   std::mt19937 rng(2614);
   int kept = 0, compared = 0;
-  // The nodes' pieces kept (or none: their conversion cuts them all).
+  // The nodes' chains kept (or none: their conversion makes them all).
   auto nested = [&](int op, bool keep, CombineNode** res) {
     BCntRegion* ca = nullptr;
     BCntRegion* cb = nullptr;
@@ -858,8 +932,8 @@ TEST_F(SetCombineTest, KeptPiecesConvertAsPiecesCutAgain) {
     ASSERT_EQ(BuildResultCycles(&g, 3, &c, res), 0);
     ASSERT_EQ(NestResultNodes(op, 1, res), 0);
     for (CombineNode* n = *res; n; n = n->next) {
-      kept += n->cuts != nullptr;
-      if (!keep) FreeNodeCuts(&n->cuts);
+      kept += n->kept != nullptr;
+      if (!keep) FreeKeptChain(&n->kept);
     }
     FreePieceGroups(&g);
     FreeCrossNodeList(&c);

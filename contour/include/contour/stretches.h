@@ -45,7 +45,7 @@ inline void LinkGroupTail(PieceGroup* g, PieceGroup* tail) {
   g->next = tail;
 }
 
-struct NodeCuts;  // the set combination's own (see its conversion)
+struct KeptChain;  // the set combination's own (see its conversion)
 
 struct CombineNode {
   PieceGroup* groups;
@@ -60,9 +60,9 @@ struct CombineNode {
   // measuring every piece again.
   int measured;
   double length, area;
-  // The pieces of the node's groups as the nesting cut them, kept for the
-  // conversion, which then cuts none of them again (null when none are).
-  NodeCuts* cuts;
+  // The node's chain as its conversion makes it, made by the nesting and
+  // kept for the conversion (null when none is).
+  KeptChain* kept;
 };
 
 // Appends a piece after the cursor (a new list with a null cursor); the two
