@@ -466,13 +466,21 @@ int BuildKeptNodeChain(CombineNode* node, NodeChainEnd* end) {
   if (ListToChain(node->groups, false, 1, &kept->chain, &kept->facts, &nested)) return 1;
   // The nesting's own chain closes only a node with an orientation.
   if (!nested.same || node->orientation == 0) return BuildCombineNodeChainKnowingEnd(node, end);
+  // The nesting boxes the chain by its extents, which the conversion's
+  // update takes too where its normalizing left them unknown (a chain of
+  // arcs): taken once for both.
+  NormalizedChain& facts = kept->facts;
+  if (!facts.extentsKnown && kept->chain && kept->chain->next) {
+    ElementsExtents(kept->chain, &facts.xmin, &facts.ymin, &facts.xmax, &facts.ymax);
+    facts.extentsKnown = true;
+  }
   *end = NodeChainEnd{};
   end->last = nested.last;
-  end->extentsKnown = kept->facts.extentsKnown;
-  end->xmin = kept->facts.xmin;
-  end->ymin = kept->facts.ymin;
-  end->xmax = kept->facts.xmax;
-  end->ymax = kept->facts.ymax;
+  end->extentsKnown = facts.extentsKnown;
+  end->xmin = facts.xmin;
+  end->ymin = facts.ymin;
+  end->xmax = facts.xmax;
+  end->ymax = facts.ymax;
   node->chain = kept->chain;
   kept->owned = false;
   return 0;

@@ -790,7 +790,9 @@ std::vector<double> RegionNumbers(const BCntRegion* list) {
     for (const BCntElement* e = c->first; e; e = e->next)
       v.insert(v.end(), {e->x, e->y, e->cx, e->cy, e->radius, e->cumLength,
                          static_cast<double>(e->arcDir)});
-    v.push_back(1e300);
+    // The head as the conversion leaves it.
+    v.insert(v.end(), {c->xmin, c->ymin, c->xmax, c->ymax, static_cast<double>(c->closed),
+                       c->last ? c->last->cumLength : -1.0, 1e300});
   };
   for (const BCntRegion* r = list; r; r = r->next) {
     add(r->outer);
