@@ -4,7 +4,9 @@
 // islands.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <utility>
 #include <new>
 #include <vector>
@@ -230,7 +232,7 @@ int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<No
 // the live contours that hold it.
 template <template <typename> class Ordered>
 void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
-                     const std::vector<Containment>& holds) {
+                     const std::vector<Containment>& holds, std::pmr::memory_resource* mem) {
   auto live = [](const CombineNode* n) { return n->state != kDropped && n->state != kFinished; };
   // A pass costs the contours it changes, not all of them: the holders'
   // counts follow the contours that stop being live, only the contours
@@ -239,8 +241,8 @@ void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
   const size_t count = nodes.size();
   // The contours each one holds are the pairs' inner ones from heldFrom[i]
   // to heldFrom[i + 1]: the pairs come in order of their outer contour.
-  std::vector<size_t> heldFrom(count + 1, 0);
-  std::vector<int> holders(count, 0);
+  std::pmr::vector<size_t> heldFrom(count + 1, 0, mem);
+  std::pmr::vector<int> holders(count, 0, mem);
   for (const Containment& h : holds) {
     ++heldFrom[h.outer + 1];
     ++holders[h.inner];
@@ -249,12 +251,12 @@ void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
   auto forHeld = [&](size_t i, auto fn) {
     for (size_t k = heldFrom[i]; k < heldFrom[i + 1]; ++k) fn(holds[k].inner);
   };
-  Ordered<size_t> freeOrKept;
-  Ordered<std::pair<int, size_t>> byHolders;
+  Ordered<size_t> freeOrKept(mem);
+  Ordered<std::pair<int, size_t>> byHolders(mem);
   freeOrKept.Reserve(count);
   byHolders.Reserve(count);
-  std::vector<size_t> touched, recount, free, children;
-  std::vector<char> open(count, 1);
+  std::pmr::vector<size_t> touched(mem), recount(mem), free(mem), children(mem);
+  std::pmr::vector<char> open(count, 1, mem);
   size_t openUsable = 0;
   auto file = [&](size_t i) {
     const int st = nodes[i]->state;
@@ -366,10 +368,15 @@ void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
 void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
                  const std::vector<Containment>& holds) {
   constexpr size_t kRowNodes = 64;
-  if (nodes.size() <= kRowNodes)
-    PeelNestingWith<OrderedRow>(parity, nodes, holds);
-  else
-    PeelNestingWith<OrderedTree>(parity, nodes, holds);
+  if (nodes.size() <= kRowNodes) {
+    // A few dozen nodes' rows and lists from a block of the call's own,
+    // which their growth outgrows only for many holds: no allocation each.
+    alignas(std::max_align_t) std::byte place[4096];
+    std::pmr::monotonic_buffer_resource pool(place, sizeof place);
+    PeelNestingWith<OrderedRow>(parity, nodes, holds, &pool);
+  } else {
+    PeelNestingWith<OrderedTree>(parity, nodes, holds, std::pmr::get_default_resource());
+  }
 }
 
 // Step 4: contours that were dropped or never placed are freed (drop mode
