@@ -153,19 +153,22 @@ int AppendClosingAt(BCntElement* chain, BCntElement** last, bool copyLinks) {
 // empty chain): the normalizing walk ends on it, so a chain of 10^5 elements
 // is not walked again to join it. `measured` false: for a chain normalized
 // again before its lengths are read, which may keep stale lengths.
-// Whether NormalizeElementsLeavingLengthsTo is known to leave the points
-// and arcs of `chain` as they are: one segment whose arc (if any) fits its
-// ends, which is only linked back (or collapses, changing nothing), or a
-// chain that stands normalized.
+// Whether NormalizeElementsLeavingLengthsTo is known to leave `chain` as
+// it is, and its last element where it ends: one segment linked back whose
+// arc (if any) fits its ends (its refit then only links it back, and a
+// collapse changes nothing), or a chain that stands normalized.
 bool NormalizingKeepsPoints(const BCntElement* chain) {
   const BCntElement* e = chain->next;
-  if (e && !e->next) return e->arcDir == 0 || CentreFits(chain->x, chain->y, e);
+  if (e && !e->next)
+    return !chain->prev && e->prev == chain &&
+           (e->arcDir == 0 || CentreFits(chain->x, chain->y, e));
   return NormalizingOnlyMeasures(chain);
 }
 
-// `asCut`, where given, tells whether the chain is known to be the group's
+// With `kNoting`, `asCut` tells whether the chain is known to be the group's
 // pieces as cut and joined (for a group of a contour), normalizing having
 // left their points and arcs as they were.
+template <bool kNoting = false>
 int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** out,
                BCntElement** last, bool* asCut = nullptr) {
   *out = nullptr;
@@ -200,14 +203,17 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
     if (measured) {
       NormalizedChain facts;
       NormalizeElementsKnowingEnd(*out, last, &facts);
+    } else if (kNoting) {
+      // (Found so, the chain ends on the tail its joining kept.)
+      *asCut = NormalizingKeepsPoints(*out);
+      if (!*asCut) NormalizeElementsLeavingLengthsTo(*out, last);
     } else {
-      if (asCut) *asCut = NormalizingKeepsPoints(*out);
       NormalizeElementsLeavingLengthsTo(*out, last);
     }
   }
-  if (asCut && !*out) *asCut = true;
+  if (kNoting && !*out) *asCut = true;
   // A group of no contour is joined as lines the nesting does not join.
-  if (asCut && !g->contour && g->items) *asCut = false;
+  if (kNoting && !g->contour && g->items) *asCut = false;
   if (linked)
     for (BCntElement* e = *out; e; e = e->next) e->linkIn = e->linkOut = g->contour;
   return 0;
@@ -224,7 +230,7 @@ template <bool kNested>
 int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCntElement** last,
                        bool* asNested) {
   bool asCut = false;
-  if (GroupChain(g, linked, false, out, last, kNested ? &asCut : nullptr)) return 1;
+  if (GroupChain<kNested>(g, linked, false, out, last, &asCut)) return 1;
   if (kNested) *asNested = asCut && (g->direction >= 0 || !g->items || !g->items->next);
   if (*out && g->direction < 0) {
     BCntElement* formerFirst = *out;
