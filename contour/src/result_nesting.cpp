@@ -35,6 +35,14 @@ struct Containment {
   size_t inner;
 };
 
+using NodeList = std::pmr::vector<CombineNode*>;
+using EndList = std::pmr::vector<NodeChainEnd>;
+using ContainmentList = std::pmr::vector<Containment>;
+
+// Up to this many nodes, the peeling's ordered sets are rows, and the
+// nesting's lists come from a block of its own.
+constexpr size_t kRowNodes = 64;
+
 bool Usable(const CombineNode* n) { return n->orientation != 0 && n->chain && n->chain->next; }
 
 // Step 1: the orientation of every result contour; contours without one
@@ -85,13 +93,14 @@ bool StartReaches(const NodeBox& a, const NodeBox& b, double tol) {
 // of the other (many thin contours side by side overlap in their boxes
 // only), or one of them is too short to trace (a short trace counts as
 // touching whatever the other contour). `tol` is the traces' tolerance.
-std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineNode*>& nodes,
-                                                      const std::vector<NodeChainEnd>& ends,
+std::pmr::vector<std::pair<size_t, size_t>> CandidatePairs(const NodeList& nodes,
+                                                           const EndList& ends,
                                                       double margin, double minLength,
                                                       double tol) {
   using Box = NodeBox;
-  std::vector<Box> boxes;
-  std::vector<size_t> shortOnes;
+  std::pmr::memory_resource* mem = nodes.get_allocator().resource();
+  std::pmr::vector<Box> boxes(mem);
+  std::pmr::vector<size_t> shortOnes(mem);
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (!Usable(nodes[i])) continue;
     Box b{0, 0, 0, 0, nodes[i]->chain->x, nodes[i]->chain->y, i};
@@ -133,7 +142,7 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
     return a.x0 < b.x0 || (a.x0 == b.x0 && a.index < b.index);
   });
-  std::vector<std::pair<size_t, size_t>> pairs;
+  std::pmr::vector<std::pair<size_t, size_t>> pairs(mem);
   for (size_t k = 0; k < boxes.size(); ++k)
     for (size_t m = k + 1; m < boxes.size() && boxes[m].x0 <= boxes[k].x1 + margin; ++m) {
       const Box &a = boxes[k], &b = boxes[m];
@@ -156,15 +165,15 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
 // tells whether the earlier contour holds the later. Contours whose boxes
 // lie apart can neither touch nor hold each other and are not traced. The
 // lowest point of all is the trace's reference height.
-int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<NodeChainEnd>& ends,
-                    std::vector<Containment>& holds) {
+int FindContainment(const NodeList& nodes, const EndList& ends, ContainmentList& holds) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   double yref = 1e10;
   for (CombineNode* n : nodes)
     for (PieceGroup* g = n->groups; g; g = g->next) yref = std::fmin(yref, LowestY(g));
-  const std::vector<std::pair<size_t, size_t>> pairs =
+  const std::pmr::vector<std::pair<size_t, size_t>> pairs =
       CandidatePairs(nodes, ends, tf + ta, tf, ta);
-  std::vector<std::pair<size_t, size_t>> touching, inside;
+  std::pmr::memory_resource* mem = nodes.get_allocator().resource();
+  std::pmr::vector<std::pair<size_t, size_t>> touching(mem), inside(mem);
   const int last = static_cast<int>(pairs.size()) - 1;
   // A long contour traced along is filed once, on first use: its index ends
   // a trace at the first sample that keeps well off it, where a plain trace
@@ -172,8 +181,8 @@ int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<No
   // large one meet it in many pairs). A short one is searched as cheaply
   // as its index would be; both traces end alike.
   constexpr int kFiledFrom = 32;  // elements
-  std::vector<std::unique_ptr<ContourPointIndex>> indexes(nodes.size());
-  std::vector<char> filed(nodes.size(), 0);
+  std::pmr::vector<std::unique_ptr<ContourPointIndex>> indexes(nodes.size(), mem);
+  std::pmr::vector<char> filed(nodes.size(), 0, mem);
   // Each pair is traced from its later contour first, and from the earlier
   // one only when that found neither touching nor holding.
   auto trace = [&](size_t from, size_t along, int* flag, bool* in) {
@@ -231,8 +240,8 @@ int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<No
 // the same orientation adds no material boundary. A contour's state counts
 // the live contours that hold it.
 template <template <typename> class Ordered>
-void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
-                     const std::vector<Containment>& holds, std::pmr::memory_resource* mem) {
+void PeelNestingWith(int parity, const NodeList& nodes, const ContainmentList& holds) {
+  std::pmr::memory_resource* mem = nodes.get_allocator().resource();
   auto live = [](const CombineNode* n) { return n->state != kDropped && n->state != kFinished; };
   // A pass costs the contours it changes, not all of them: the holders'
   // counts follow the contours that stop being live, only the contours
@@ -365,18 +374,11 @@ void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
 
 // PeelNestingWith the ordered sets a node count calls for: a row serves up
 // to a few dozen nodes, whose moves cost less than a tree's nodes.
-void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
-                 const std::vector<Containment>& holds) {
-  constexpr size_t kRowNodes = 64;
-  if (nodes.size() <= kRowNodes) {
-    // A few dozen nodes' rows and lists from a block of the call's own,
-    // which their growth outgrows only for many holds: no allocation each.
-    alignas(std::max_align_t) std::byte place[4096];
-    std::pmr::monotonic_buffer_resource pool(place, sizeof place);
-    PeelNestingWith<OrderedRow>(parity, nodes, holds, &pool);
-  } else {
-    PeelNestingWith<OrderedTree>(parity, nodes, holds, std::pmr::get_default_resource());
-  }
+void PeelNesting(int parity, const NodeList& nodes, const ContainmentList& holds) {
+  if (nodes.size() <= kRowNodes)
+    PeelNestingWith<OrderedRow>(parity, nodes, holds);
+  else
+    PeelNestingWith<OrderedTree>(parity, nodes, holds);
 }
 
 // Step 4: contours that were dropped or never placed are freed (drop mode
@@ -417,14 +419,25 @@ int NestResultNodes(int parity, int dropMode, CombineNode** result) {
     (*result)->parent = nullptr;
     return 0;
   }
-  std::vector<CombineNode*> nodes;
-  std::vector<Containment> holds;
+  size_t count = 0;
+  for (CombineNode* n = *result; n; n = n->next) ++count;
+  // A few dozen nodes' lists, pairs and peeling come from a block of the
+  // call's own, which only many pairs outgrow: no allocation each. Many
+  // nodes take the default resource, whose memory their lists give back.
+  alignas(std::max_align_t) std::byte place[8192];
+  std::pmr::monotonic_buffer_resource pool(place, sizeof place);
+  std::pmr::memory_resource* mem =
+      count <= kRowNodes ? static_cast<std::pmr::memory_resource*>(&pool)
+                         : std::pmr::get_default_resource();
   try {
+    NodeList nodes(mem);
+    ContainmentList holds(mem);
+    nodes.reserve(count);
     for (CombineNode* n = *result; n; n = n->next) nodes.push_back(n);
     // The contours' own chains, which the containment tests trace (a single
     // contour needs none): the chains the conversion makes, which it keeps,
     // where they are known to be the nesting's too.
-    std::vector<NodeChainEnd> ends(nodes.size());
+    EndList ends(nodes.size(), mem);
     for (size_t i = 0; i < nodes.size(); ++i)
       if (BuildKeptNodeChain(nodes[i], &ends[i])) return 1;
     ProgressLevels levels;
