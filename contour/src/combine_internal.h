@@ -37,6 +37,19 @@ struct NodeChainEnd {
 };
 // BuildCombineNodeChain, leaving what it knows of the chain in `end`.
 int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end);
+// The node's closed chain as its conversion to a region makes it, kept for
+// that conversion (node->kept), which takes it while the node stands as it
+// was: BuildCombineNodeChainKnowingEnd then only where the chain is not
+// known to be the nesting's own too; else the node holds it as its chain,
+// until EndNodeChain.
+int BuildKeptNodeChain(CombineNode* node, NodeChainEnd* end);
+// The end of the nesting's use of the node's chain: a chain kept for the
+// conversion stays kept, any other is freed.
+void EndNodeChain(CombineNode* node);
+// Frees a node's kept chain (see BuildKeptNodeChain).
+void FreeKeptChain(KeptChain** kept);
+// Whether the node's chain is the one kept for its conversion.
+bool NodeChainIsKept(const CombineNode* node);
 
 namespace combine_detail {
 

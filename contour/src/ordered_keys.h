@@ -5,12 +5,17 @@
 // there are. Both visit their keys in ascending order (not installed).
 #include <algorithm>
 #include <cstddef>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
+// Each takes its memory from a resource of the caller's (the default one
+// unless given).
 template <typename Key>
 class OrderedRow {
  public:
+  explicit OrderedRow(std::pmr::memory_resource* r = std::pmr::get_default_resource())
+      : keys_(r) {}
   void Reserve(std::size_t n) { keys_.reserve(n); }  // may throw bad_alloc
   // Adds k unless it is held already (may throw bad_alloc).
   void Insert(const Key& k) {
@@ -27,12 +32,14 @@ class OrderedRow {
   auto end() const { return keys_.end(); }
 
  private:
-  std::vector<Key> keys_;
+  std::pmr::vector<Key> keys_;
 };
 
 template <typename Key>
 class OrderedTree {
  public:
+  explicit OrderedTree(std::pmr::memory_resource* r = std::pmr::get_default_resource())
+      : keys_(r) {}
   void Reserve(std::size_t) {}
   void Insert(const Key& k) { keys_.insert(k); }  // may throw bad_alloc
   void Erase(const Key& k) { keys_.erase(k); }
@@ -42,5 +49,5 @@ class OrderedTree {
   auto end() const { return keys_.end(); }
 
  private:
-  std::set<Key> keys_;
+  std::pmr::set<Key> keys_;
 };

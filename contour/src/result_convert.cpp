@@ -18,6 +18,95 @@
 using namespace cgeom;
 using namespace combine_detail;
 
+// A node's closed chain as its conversion to a region makes it, made by the
+// nesting and kept for the conversion, which then takes it rather than
+// making it again. It serves only while the node's groups, their items,
+// their sources and the tolerances stand as they were when it was made (the
+// sources' elements, which the result reads throughout, are not changed in
+// between). One block holds the record and, after it, its groups' and
+// items' entries. While the nesting traces along the chain the node holds
+// it as its own chain (`owned` false).
+struct KeptChain {
+  struct Item {
+    const BCntElement* firstElement;
+    double startPos, endPos, startX, startY, endX, endY;
+  };
+  struct Group {
+    const PieceGroup* group;
+    const PieceItem* items;
+    const BCnt* contour;
+    const BCntElement* first;  // the contour's chain, where it has one
+    int direction;
+    size_t itemsTo;  // the end of its items' entries
+  };
+  EngineTolerances tolerances;
+  size_t groupCount, itemCount;
+  Group* groups;
+  Item* items;
+  BCntElement* chain;
+  bool owned;
+  NormalizedChain facts;
+
+  // The record of the node's groups as they stand, without a chain; null
+  // when out of memory.
+  static KeptChain* Of(const CombineNode* n) {
+    size_t groupCount = 0, itemCount = 0;
+    for (const PieceGroup* g = n->groups; g; g = g->next, ++groupCount)
+      for (const PieceItem* it = g->items; it; it = it->next) ++itemCount;
+    const size_t size =
+        sizeof(KeptChain) + groupCount * sizeof(Group) + itemCount * sizeof(Item);
+    auto* k = static_cast<KeptChain*>(ContourCalloc(size));
+    if (!k) return nullptr;
+    k->tolerances = T();
+    k->groupCount = groupCount;
+    k->itemCount = itemCount;
+    k->groups = reinterpret_cast<Group*>(k + 1);
+    k->items = reinterpret_cast<Item*>(k->groups + groupCount);
+    size_t gi = 0, ii = 0;
+    for (const PieceGroup* g = n->groups; g; g = g->next) {
+      for (const PieceItem* it = g->items; it; it = it->next)
+        k->items[ii++] = {it->firstElement, it->startPos, it->endPos, it->startX,
+                          it->startY,       it->endX,     it->endY};
+      k->groups[gi++] = {g, g->items, g->contour, g->contour ? g->contour->first : nullptr,
+                         g->direction, ii};
+    }
+    return k;
+  }
+  void Free() {
+    if (owned) FreeBCntElements(&chain);
+    ContourFree(this);
+  }
+  // Whether the chain serves the node `n` as it stands.
+  bool Serves(const CombineNode* n) const {
+    if (!SameTolerances(tolerances, T())) return false;
+    size_t gi = 0, ii = 0;
+    for (const PieceGroup* g = n->groups; g; g = g->next, ++gi) {
+      if (gi == groupCount) return false;
+      const Group& k = groups[gi];
+      if (k.group != g || k.items != g->items || k.contour != g->contour ||
+          k.first != (g->contour ? g->contour->first : nullptr) || k.direction != g->direction)
+        return false;
+      for (const PieceItem* it = g->items; it; it = it->next, ++ii) {
+        if (ii == k.itemsTo) return false;
+        const Item& i = items[ii];
+        if (i.firstElement != it->firstElement || i.startPos != it->startPos ||
+            i.endPos != it->endPos || i.startX != it->startX || i.startY != it->startY ||
+            i.endX != it->endX || i.endY != it->endY)
+          return false;
+      }
+      if (ii != k.itemsTo) return false;
+    }
+    return gi == groupCount;
+  }
+};
+static_assert(sizeof(KeptChain) % alignof(KeptChain::Group) == 0 &&
+              sizeof(KeptChain::Group) % alignof(KeptChain::Item) == 0);
+
+void FreeKeptChain(KeptChain** kept) {
+  if (*kept) (*kept)->Free();
+  *kept = nullptr;
+}
+
 namespace {
 
 // Appends `more`, ending at `moreLast`, after `*tail`, the last element of
@@ -64,8 +153,24 @@ int AppendClosingAt(BCntElement* chain, BCntElement** last, bool copyLinks) {
 // empty chain): the normalizing walk ends on it, so a chain of 10^5 elements
 // is not walked again to join it. `measured` false: for a chain normalized
 // again before its lengths are read, which may keep stale lengths.
+// Whether NormalizeElementsLeavingLengthsTo is known to leave `chain` as
+// it is, and its last element where it ends: one segment linked back whose
+// arc (if any) fits its ends (its refit then only links it back, and a
+// collapse changes nothing), or a chain that stands normalized.
+bool NormalizingKeepsPoints(const BCntElement* chain) {
+  const BCntElement* e = chain->next;
+  if (e && !e->next)
+    return !chain->prev && e->prev == chain &&
+           (e->arcDir == 0 || CentreFits(chain->x, chain->y, e));
+  return NormalizingOnlyMeasures(chain);
+}
+
+// With `kNoting`, `asCut` tells whether the chain is known to be the group's
+// pieces as cut and joined (for a group of a contour), normalizing having
+// left their points and arcs as they were.
+template <bool kNoting = false>
 int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** out,
-               BCntElement** last) {
+               BCntElement** last, bool* asCut = nullptr) {
   *out = nullptr;
   *last = nullptr;
   const auto cut = measured ? CutElementsPieceFrom : CutElementsPieceLeavingLengths;
@@ -98,10 +203,17 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
     if (measured) {
       NormalizedChain facts;
       NormalizeElementsKnowingEnd(*out, last, &facts);
+    } else if (kNoting) {
+      // (Found so, the chain ends on the tail its joining kept.)
+      *asCut = NormalizingKeepsPoints(*out);
+      if (!*asCut) NormalizeElementsLeavingLengthsTo(*out, last);
     } else {
       NormalizeElementsLeavingLengthsTo(*out, last);
     }
   }
+  if (kNoting && !*out) *asCut = true;
+  // A group of no contour is joined as lines the nesting does not join.
+  if (kNoting && !g->contour && g->items) *asCut = false;
   if (linked)
     for (BCntElement* e = *out; e; e = e->next) e->linkIn = e->linkOut = g->contour;
   return 0;
@@ -109,8 +221,17 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
 
 // GroupChain (lengths left) in the group's direction, its last element in
 // `*last`: a reversed chain ends on its former first element.
-int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCntElement** last) {
-  if (GroupChain(g, linked, false, out, last)) return 1;
+// `asNested`, where given, tells whether the chain is known to join the
+// very pieces the nesting joins for the group (BuildCombineNodeChain), in
+// points and arcs: those of a group traversed forwards as cut, or the one
+// piece of a reversed group cut backwards (cut, normalized, turned round and
+// normalized again, as here).
+template <bool kNested>
+int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCntElement** last,
+                       bool* asNested) {
+  bool asCut = false;
+  if (GroupChain<kNested>(g, linked, false, out, last, &asCut)) return 1;
+  if (kNested) *asNested = asCut && (g->direction >= 0 || !g->items || !g->items->next);
   if (*out && g->direction < 0) {
     BCntElement* formerFirst = *out;
     ReverseElements(out);
@@ -123,8 +244,18 @@ int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCnt
 // Joins the chains of groups; `next(i)` gives the i-th group or null. The
 // group chains are measured once, when joined; `facts` keeps what the
 // joined chain's normalizing learnt of it (NormalizeElementsNoting).
-template <typename Next>
-int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedChain* facts) {
+// What joining groups tells the nesting of the joined chain: whether it is
+// known to be, in points, arcs and lengths, the chain the nesting makes
+// (BuildCombineNodeChain) of the same groups, and its last element where
+// the normalizing gave it.
+struct JoinedAsNested {
+  bool same = true;
+  BCntElement* last = nullptr;
+};
+
+template <bool kNested, typename Next>
+int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedChain* facts,
+               JoinedAsNested* nested) {
   *out = nullptr;
   *facts = NormalizedChain{};
   BCntElement* tail = nullptr;
@@ -138,10 +269,12 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
     if (!g) break;
     BCntElement* c = nullptr;
     BCntElement* cLast = nullptr;
-    if (DirectedGroupChain(g, linked, &c, &cLast)) {
+    bool asNested = false;
+    if (DirectedGroupChain<kNested>(g, linked, &c, &cLast, &asNested)) {
       FreeBCntElements(out);
       return 1;
     }
+    if (kNested) nested->same = nested->same && asNested;
     if (*out && c) {
       if (linked) tail->linkOut = c->linkIn;
       meets = meets || DistAtMost(c->x, c->y, tail->x, tail->y, ta);
@@ -174,12 +307,21 @@ int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedC
     first->linkIn = formerIn;
     prevLast->pointLink = first->pointLink;
   }
+  // Both normalize as the nesting's walk does, in points, arcs and lengths:
+  // the one that finds the chain standing only measures it, as that walk
+  // then does.
+  int r;
+  BCntElement* end = nullptr;
   if (meets) {
-    BCntElement* end;
-    NormalizeElementsKnowingEnd(*out, &end, facts);
+    r = NormalizeElementsKnowingEnd(*out, &end, facts);
   } else {
     bool onlyMeasured;
-    NormalizeElementsNoting(*out, &onlyMeasured, facts);
+    r = NormalizeElementsNoting(*out, &onlyMeasured, facts);
+    end = facts->standing;
+  }
+  if (kNested) {
+    nested->same = nested->same && r == 0;
+    nested->last = end;
   }
   return 0;
 }
@@ -216,7 +358,7 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
   for (int i = 0; i < n; ++i) {
     BCntElement* c = nullptr;
     BCntElement* cLast = nullptr;
-    if (DirectedGroupChain(groups[i], false, &c, &cLast)) {
+    if (DirectedGroupChain<false>(groups[i], false, &c, &cLast, nullptr)) {
       FreeBCntElements(out);
       return 1;
     }
@@ -234,7 +376,7 @@ int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement
 namespace {
 
 int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** out,
-                NormalizedChain* facts) {
+                NormalizedChain* facts, JoinedAsNested* nested = nullptr) {
   const PieceGroup* g = first;
   int at = 0;
   auto nth = [&](int i) {
@@ -244,7 +386,8 @@ int ListToChain(const PieceGroup* first, bool linked, int close, BCntElement** o
     }
     return g;
   };
-  return JoinGroups(nth, linked, close, out, facts);
+  return nested ? JoinGroups<true>(nth, linked, close, out, facts, nested)
+                : JoinGroups<false>(nth, linked, close, out, facts, nullptr);
 }
 
 }  // namespace
@@ -318,6 +461,51 @@ int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end) {
   return 0;
 }
 
+int BuildKeptNodeChain(CombineNode* node, NodeChainEnd* end) {
+  FreeKeptChain(&node->kept);
+  FreeBCntElements(&node->chain);
+  KeptChain* kept = KeptChain::Of(node);
+  if (!kept) return 1;
+  node->kept = kept;
+  kept->owned = true;
+  JoinedAsNested nested;
+  if (ListToChain(node->groups, false, 1, &kept->chain, &kept->facts, &nested)) return 1;
+  // The nesting's own chain closes only a node with an orientation.
+  if (!nested.same || node->orientation == 0) return BuildCombineNodeChainKnowingEnd(node, end);
+  // The nesting boxes the chain by its extents, which the conversion's
+  // update takes too where its normalizing left them unknown (a chain of
+  // arcs): taken once for both.
+  NormalizedChain& facts = kept->facts;
+  if (!facts.extentsKnown && kept->chain && kept->chain->next) {
+    ElementsExtents(kept->chain, &facts.xmin, &facts.ymin, &facts.xmax, &facts.ymax);
+    facts.extentsKnown = true;
+  }
+  *end = NodeChainEnd{};
+  end->last = nested.last;
+  end->extentsKnown = facts.extentsKnown;
+  end->xmin = facts.xmin;
+  end->ymin = facts.ymin;
+  end->xmax = facts.xmax;
+  end->ymax = facts.ymax;
+  node->chain = kept->chain;
+  kept->owned = false;
+  return 0;
+}
+
+bool NodeChainIsKept(const CombineNode* node) {
+  return node->kept && !node->kept->owned && node->chain == node->kept->chain;
+}
+
+void EndNodeChain(CombineNode* node) {
+  KeptChain* kept = node->kept;
+  if (kept && !kept->owned) {
+    kept->owned = true;
+    node->chain = nullptr;
+    return;
+  }
+  FreeBCntElements(&node->chain);
+}
+
 int CombineResultToContours(CombineNode* result, BCnt** out) {
   *out = nullptr;
   BCnt* tail = nullptr;
@@ -355,7 +543,15 @@ int NodeContour(CombineNode* n, bool linked, BCnt** out) {
   *out = nullptr;
   BCntElement* chain = nullptr;
   NormalizedChain facts;
-  if (ListToChain(n->groups, linked, 1, &chain, &facts)) return 1;
+  KeptChain* kept = n->kept;
+  if (!linked && kept && kept->owned && kept->Serves(n)) {
+    chain = kept->chain;
+    facts = kept->facts;
+    kept->chain = nullptr;
+  } else if (ListToChain(n->groups, linked, 1, &chain, &facts)) {
+    return 1;
+  }
+  FreeKeptChain(&n->kept);  // spent
   if (!chain) return 0;
   BCnt* h = nullptr;
   if (AddBCnt(&h, 0, chain, nullptr, 0)) {

@@ -4,7 +4,9 @@
 // islands.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <utility>
 #include <new>
 #include <vector>
@@ -32,6 +34,14 @@ struct Containment {
   size_t outer;
   size_t inner;
 };
+
+using NodeList = std::pmr::vector<CombineNode*>;
+using EndList = std::pmr::vector<NodeChainEnd>;
+using ContainmentList = std::pmr::vector<Containment>;
+
+// Up to this many nodes, the peeling's ordered sets are rows, and the
+// nesting's lists come from a block of its own.
+constexpr size_t kRowNodes = 64;
 
 bool Usable(const CombineNode* n) { return n->orientation != 0 && n->chain && n->chain->next; }
 
@@ -83,13 +93,14 @@ bool StartReaches(const NodeBox& a, const NodeBox& b, double tol) {
 // of the other (many thin contours side by side overlap in their boxes
 // only), or one of them is too short to trace (a short trace counts as
 // touching whatever the other contour). `tol` is the traces' tolerance.
-std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineNode*>& nodes,
-                                                      const std::vector<NodeChainEnd>& ends,
+std::pmr::vector<std::pair<size_t, size_t>> CandidatePairs(const NodeList& nodes,
+                                                           const EndList& ends,
                                                       double margin, double minLength,
                                                       double tol) {
   using Box = NodeBox;
-  std::vector<Box> boxes;
-  std::vector<size_t> shortOnes;
+  std::pmr::memory_resource* mem = nodes.get_allocator().resource();
+  std::pmr::vector<Box> boxes(mem);
+  std::pmr::vector<size_t> shortOnes(mem);
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (!Usable(nodes[i])) continue;
     Box b{0, 0, 0, 0, nodes[i]->chain->x, nodes[i]->chain->y, i};
@@ -131,7 +142,7 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
     return a.x0 < b.x0 || (a.x0 == b.x0 && a.index < b.index);
   });
-  std::vector<std::pair<size_t, size_t>> pairs;
+  std::pmr::vector<std::pair<size_t, size_t>> pairs(mem);
   for (size_t k = 0; k < boxes.size(); ++k)
     for (size_t m = k + 1; m < boxes.size() && boxes[m].x0 <= boxes[k].x1 + margin; ++m) {
       const Box &a = boxes[k], &b = boxes[m];
@@ -154,15 +165,15 @@ std::vector<std::pair<size_t, size_t>> CandidatePairs(const std::vector<CombineN
 // tells whether the earlier contour holds the later. Contours whose boxes
 // lie apart can neither touch nor hold each other and are not traced. The
 // lowest point of all is the trace's reference height.
-int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<NodeChainEnd>& ends,
-                    std::vector<Containment>& holds) {
+int FindContainment(const NodeList& nodes, const EndList& ends, ContainmentList& holds) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   double yref = 1e10;
   for (CombineNode* n : nodes)
     for (PieceGroup* g = n->groups; g; g = g->next) yref = std::fmin(yref, LowestY(g));
-  const std::vector<std::pair<size_t, size_t>> pairs =
+  const std::pmr::vector<std::pair<size_t, size_t>> pairs =
       CandidatePairs(nodes, ends, tf + ta, tf, ta);
-  std::vector<std::pair<size_t, size_t>> touching, inside;
+  std::pmr::memory_resource* mem = nodes.get_allocator().resource();
+  std::pmr::vector<std::pair<size_t, size_t>> touching(mem), inside(mem);
   const int last = static_cast<int>(pairs.size()) - 1;
   // A long contour traced along is filed once, on first use: its index ends
   // a trace at the first sample that keeps well off it, where a plain trace
@@ -170,8 +181,8 @@ int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<No
   // large one meet it in many pairs). A short one is searched as cheaply
   // as its index would be; both traces end alike.
   constexpr int kFiledFrom = 32;  // elements
-  std::vector<std::unique_ptr<ContourPointIndex>> indexes(nodes.size());
-  std::vector<char> filed(nodes.size(), 0);
+  std::pmr::vector<std::unique_ptr<ContourPointIndex>> indexes(nodes.size(), mem);
+  std::pmr::vector<char> filed(nodes.size(), 0, mem);
   // Each pair is traced from its later contour first, and from the earlier
   // one only when that found neither touching nor holding.
   auto trace = [&](size_t from, size_t along, int* flag, bool* in) {
@@ -229,8 +240,8 @@ int FindContainment(const std::vector<CombineNode*>& nodes, const std::vector<No
 // the same orientation adds no material boundary. A contour's state counts
 // the live contours that hold it.
 template <template <typename> class Ordered>
-void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
-                     const std::vector<Containment>& holds) {
+void PeelNestingWith(int parity, const NodeList& nodes, const ContainmentList& holds) {
+  std::pmr::memory_resource* mem = nodes.get_allocator().resource();
   auto live = [](const CombineNode* n) { return n->state != kDropped && n->state != kFinished; };
   // A pass costs the contours it changes, not all of them: the holders'
   // counts follow the contours that stop being live, only the contours
@@ -239,8 +250,8 @@ void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
   const size_t count = nodes.size();
   // The contours each one holds are the pairs' inner ones from heldFrom[i]
   // to heldFrom[i + 1]: the pairs come in order of their outer contour.
-  std::vector<size_t> heldFrom(count + 1, 0);
-  std::vector<int> holders(count, 0);
+  std::pmr::vector<size_t> heldFrom(count + 1, 0, mem);
+  std::pmr::vector<int> holders(count, 0, mem);
   for (const Containment& h : holds) {
     ++heldFrom[h.outer + 1];
     ++holders[h.inner];
@@ -249,12 +260,12 @@ void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
   auto forHeld = [&](size_t i, auto fn) {
     for (size_t k = heldFrom[i]; k < heldFrom[i + 1]; ++k) fn(holds[k].inner);
   };
-  Ordered<size_t> freeOrKept;
-  Ordered<std::pair<int, size_t>> byHolders;
+  Ordered<size_t> freeOrKept(mem);
+  Ordered<std::pair<int, size_t>> byHolders(mem);
   freeOrKept.Reserve(count);
   byHolders.Reserve(count);
-  std::vector<size_t> touched, recount, free, children;
-  std::vector<char> open(count, 1);
+  std::pmr::vector<size_t> touched(mem), recount(mem), free(mem), children(mem);
+  std::pmr::vector<char> open(count, 1, mem);
   size_t openUsable = 0;
   auto file = [&](size_t i) {
     const int st = nodes[i]->state;
@@ -363,9 +374,7 @@ void PeelNestingWith(int parity, const std::vector<CombineNode*>& nodes,
 
 // PeelNestingWith the ordered sets a node count calls for: a row serves up
 // to a few dozen nodes, whose moves cost less than a tree's nodes.
-void PeelNesting(int parity, const std::vector<CombineNode*>& nodes,
-                 const std::vector<Containment>& holds) {
-  constexpr size_t kRowNodes = 64;
+void PeelNesting(int parity, const NodeList& nodes, const ContainmentList& holds) {
   if (nodes.size() <= kRowNodes)
     PeelNestingWith<OrderedRow>(parity, nodes, holds);
   else
@@ -410,23 +419,35 @@ int NestResultNodes(int parity, int dropMode, CombineNode** result) {
     (*result)->parent = nullptr;
     return 0;
   }
-  std::vector<CombineNode*> nodes;
-  std::vector<Containment> holds;
+  size_t count = 0;
+  for (CombineNode* n = *result; n; n = n->next) ++count;
+  // A few dozen nodes' lists, pairs and peeling come from a block of the
+  // call's own, which only many pairs outgrow: no allocation each. Many
+  // nodes take the default resource, whose memory their lists give back.
+  alignas(std::max_align_t) std::byte place[8192];
+  std::pmr::monotonic_buffer_resource pool(place, sizeof place);
+  std::pmr::memory_resource* mem =
+      count <= kRowNodes ? static_cast<std::pmr::memory_resource*>(&pool)
+                         : std::pmr::get_default_resource();
   try {
+    NodeList nodes(mem);
+    ContainmentList holds(mem);
+    nodes.reserve(count);
     for (CombineNode* n = *result; n; n = n->next) nodes.push_back(n);
     // The contours' own chains, which the containment tests trace (a single
-    // contour needs none), kept for the nesting only.
-    std::vector<NodeChainEnd> ends(nodes.size());
+    // contour needs none): the chains the conversion makes, which it keeps,
+    // where they are known to be the nesting's too.
+    EndList ends(nodes.size(), mem);
     for (size_t i = 0; i < nodes.size(); ++i)
-      if (BuildCombineNodeChainKnowingEnd(nodes[i], &ends[i])) return 1;
+      if (BuildKeptNodeChain(nodes[i], &ends[i])) return 1;
     ProgressLevels levels;
     levels.Push(3);
     if (int r = ProgressStepAt(2, 950, 0, 0, 0, 0)) return r;
     if (int r = ProgressStepAt(1, 1013, 0, 0, 0, 0)) return r;
     if (int r = FindContainment(nodes, ends, holds)) return r;
     PeelNesting(parity, nodes, holds);
-    // Their memory serves the result's conversion.
-    for (CombineNode* n : nodes) FreeBCntElements(&n->chain);
+    // Their memory serves the result's conversion, or they do themselves.
+    for (CombineNode* n : nodes) EndNodeChain(n);
   } catch (const std::bad_alloc&) {
     return 1;
   }

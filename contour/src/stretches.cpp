@@ -590,6 +590,7 @@ void FreeCombineResult(CombineNode** list) {
     CombineNode* next = n->next;
     FreePieceGroups(&n->groups);
     FreeBCntElements(&n->chain);
+    FreeKeptChain(&n->kept);
     ContourFree(n);
     n = next;
   }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -41,13 +42,19 @@ class SetCombineTest : public EngineTest {
     FreeCombineResult(&res);
     return out;
   }
+  // Two random overlapping shapes as ra_ and rb_: by `round`, the second
+  // turned clockwise, or the first with a square island.
+  void MixedRegions(std::mt19937& rng, int round);
   void TearDown() override {
     FreeBCntRegions(&ra_);
     FreeBCntRegions(&rb_);
+    for (BCntRegion* r : ca_) FreeBCntRegions(&r);
+    for (BCntRegion* r : cb_) FreeBCntRegions(&r);
     EngineTest::TearDown();
   }
   BCntRegion* ra_ = nullptr;
   BCntRegion* rb_ = nullptr;
+  std::vector<BCntRegion*> ca_, cb_;  // copies whose pieces a result holds
 };
 
 struct BoolCase {
@@ -317,6 +324,17 @@ std::pair<BCnt*, BCnt*> RandomOverlappingShapes(std::mt19937& rng) {
   return {a, RandomShape(rng, dx, dy)};
 }
 
+void SetCombineTest::MixedRegions(std::mt19937& rng, int round) {
+  auto [a, b] = RandomOverlappingShapes(rng);
+  if (round % 3 == 1) {  // clockwise inputs
+    ReverseElements(&b->first);
+    UpdateBCnt(b);
+  }
+  BCnt* island = round % 3 == 2 ? MakeRect(-0.2, -0.2, 0.2, 0.2, false) : nullptr;
+  ra_ = RegionOf(a, island);
+  rb_ = RegionOf(b);
+}
+
 // The regions of two random overlapping shapes.
 std::pair<BCntRegion*, BCntRegion*> RandomOverlappingRegions(std::mt19937& rng) {
   auto [a, b] = RandomOverlappingShapes(rng);
@@ -338,6 +356,29 @@ int PrepareOperation(int op, BCntRegion* a, BCntRegion* b, BCntRegion* uniteRegi
   return PrepareUniteSet(*set, uniteRegions, 0.0, bridges, g, c);
 }
 
+// For the four operations on a and b, then the union of both outer
+// contours as one set in either cycle mode (whose first cycles are refined
+// into others), the cycles of the result, not yet nested, given to `fn`.
+template <typename Fn>
+void ForEachCycledResult(BCntRegion* a, BCntRegion* b, Fn fn) {
+  for (int op = 0; op < 6; ++op) {
+    SCOPED_TRACE(op);
+    PieceGroup* g = nullptr;
+    CrossNode* c = nullptr;
+    BCnt* set = nullptr;
+    BCnt* bridges = nullptr;
+    ASSERT_EQ(PrepareOperation(op, a, b, nullptr, &set, &bridges, &g, &c), 0);
+    FreeBCntList(&bridges);
+    CombineNode* res = nullptr;
+    ASSERT_EQ(BuildResultCycles(&g, op < 4 ? 3 : op - 2, &c, &res), 0);
+    fn(res);
+    FreeCombineResult(&res);
+    FreePieceGroups(&g);
+    FreeCrossNodeList(&c);
+    FreeBCntList(&set);
+  }
+}
+
 // The cycle search keeps a cycle's length and area for the nesting only
 // where they are its node's own: measuring the node again gives them bit
 // for bit (random shapes of lines and arcs, all four operations).
@@ -347,17 +388,7 @@ TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     std::tie(ra_, rb_) = RandomOverlappingRegions(rng);
-    // The four operations, then the union of both contours as one set in
-    // either cycle mode, whose first cycles are refined into others.
-    for (int op = 0; op < 6; ++op) {
-      PieceGroup* g = nullptr;
-      CrossNode* c = nullptr;
-      BCnt* set = nullptr;
-      BCnt* bridges = nullptr;
-      ASSERT_EQ(PrepareOperation(op, ra_, rb_, nullptr, &set, &bridges, &g, &c), 0);
-      FreeBCntList(&bridges);
-      CombineNode* res = nullptr;
-      ASSERT_EQ(BuildResultCycles(&g, op < 4 ? 3 : op - 2, &c, &res), 0);
+    ForEachCycledResult(ra_, rb_, [&](CombineNode* res) {
       for (CombineNode* n = res; n; n = n->next) {
         if (!n->measured) continue;
         ++measured;
@@ -366,11 +397,7 @@ TEST_F(SetCombineTest, CycleMeasuresKeptForTheNestingAreTheNodes) {
         EXPECT_EQ(len, n->length);
         EXPECT_EQ(area, n->area);
       }
-      FreeCombineResult(&res);
-      FreePieceGroups(&g);
-      FreeCrossNodeList(&c);
-      FreeBCntList(&set);
-    }
+    });
     FreeBCntRegions(&ra_);
     FreeBCntRegions(&rb_);
   }
@@ -763,7 +790,9 @@ std::vector<double> RegionNumbers(const BCntRegion* list) {
     for (const BCntElement* e = c->first; e; e = e->next)
       v.insert(v.end(), {e->x, e->y, e->cx, e->cy, e->radius, e->cumLength,
                          static_cast<double>(e->arcDir)});
-    v.push_back(1e300);
+    // The head as the conversion leaves it.
+    v.insert(v.end(), {c->xmin, c->ymin, c->xmax, c->ymax, static_cast<double>(c->closed),
+                       c->last ? c->last->cumLength : -1.0, 1e300});
   };
   for (const BCntRegion* r = list; r; r = r->next) {
     add(r->outer);
@@ -781,14 +810,7 @@ TEST_F(SetCombineTest, BooleanAsItsStepsOneAfterTheOther) {
   int compared = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
-    auto [a, b] = RandomOverlappingShapes(rng);
-    if (round % 3 == 1) {  // clockwise inputs
-      ReverseElements(&b->first);
-      UpdateBCnt(b);
-    }
-    BCnt* island = round % 3 == 2 ? MakeRect(-0.2, -0.2, 0.2, 0.2, false) : nullptr;
-    ra_ = RegionOf(a, island);
-    rb_ = RegionOf(b);
+    MixedRegions(rng, round);
     for (int op = 0; op < 4; ++op) {
       BCntRegion* ca = nullptr;
       BCntRegion* cb = nullptr;
@@ -822,6 +844,164 @@ TEST_F(SetCombineTest, BooleanAsItsStepsOneAfterTheOther) {
     FreeBCntRegions(&rb_);
   }
   EXPECT_GT(compared, 30);
+}
+
+// The chain the nesting keeps for the conversion and traces along as the
+// node's own is, in points, arcs and lengths, the one the nesting makes of
+// the node itself, and so is what the nesting reads of its end and extents;
+// where that is not known the nesting makes its own (random shapes of lines
+// and arcs, all four operations and the union of both contours as one set).
+TEST_F(SetCombineTest, KeptChainIsTheNestingsWhereItServesIt) {
+  std::mt19937 rng(1714);
+  int kept = 0, own = 0;
+  auto numbers = [](const CombineNode* n, const NodeChainEnd& end) {
+    std::vector<double> v;
+    for (const BCntElement* e = n->chain; e; e = e->next)
+      v.insert(v.end(), {e->x, e->y, e->cx, e->cy, e->radius, e->cumLength,
+                         static_cast<double>(e->arcDir)});
+    if (!n->chain) return v;
+    double box[4];
+    if (end.extentsKnown)
+      std::tie(box[0], box[1], box[2], box[3]) = std::tuple(end.xmin, end.ymin, end.xmax, end.ymax);
+    else
+      ElementsExtents(n->chain, &box[0], &box[1], &box[2], &box[3]);
+    v.insert(v.end(), {end.last ? end.last->cumLength : ChainLength(n->chain), box[0], box[1],
+                       box[2], box[3]});
+    return v;
+  };
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    MixedRegions(rng, round);
+    if (round % 4 == 3) {
+      // A contour of many lines, whose groups hold several items each (the
+      // nesting then joins pieces normalizing would change).
+      BCntElement* cur = nullptr;
+      BCntElement* first = nullptr;
+      const int n = 150;
+      for (int i = 0; i <= n; ++i) {
+        const double a = 2 * M_PI * (i % n) / n;
+        AddBCntElement(&cur, i, i ? 1 : 0, 0, 0.3 + 0.8 * std::cos(a), 0.8 * std::sin(a), 0, 0,
+                       0, 0, 0, 0, 0, 0);
+        if (!first) first = cur;
+      }
+      FreeBCntRegions(&rb_);
+      BCnt* many = MakeContour(first);
+      if (round % 8 == 7) {  // clockwise
+        ReverseElements(&many->first);
+        UpdateBCnt(many);
+      }
+      rb_ = RegionOf(many);
+    }
+    ForEachCycledResult(ra_, rb_, [&](CombineNode* res) {
+      for (CombineNode* n = res; n; n = n->next) {
+        NodeChainEnd end;
+        ASSERT_EQ(BuildKeptNodeChain(n, &end), 0);
+        const bool shared = NodeChainIsKept(n);
+        (shared ? kept : own) += 1;
+        const std::vector<double> got = numbers(n, end);
+        EndNodeChain(n);
+        ASSERT_EQ(BuildCombineNodeChainKnowingEnd(n, &end), 0);
+        EXPECT_EQ(got, numbers(n, end)) << shared;
+      }
+    });
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(own, 10);
+}
+
+// The nesting keeps the chain it makes of a node for the conversion, which
+// converts the node with it bit for bit as it does making the chain again:
+// regions, linked regions and open contours, for contours turned round and
+// islands, lines and arcs, all four operations. A chain that no longer
+// serves is not taken: a group shortened after the nesting, or tolerances
+// changed since, make the chain anew.
+TEST_F(SetCombineTest, KeptChainConvertsAsChainMadeAgain) {
+  std::mt19937 rng(2614);
+  int kept = 0, compared = 0;
+  // The nodes' chains kept (or none: their conversion makes them all).
+  auto nested = [&](int op, bool keep, CombineNode** res) {
+    BCntRegion* ca = nullptr;
+    BCntRegion* cb = nullptr;
+    ASSERT_EQ(CloneRegionList(ra_, &ca), 0);
+    ASSERT_EQ(CloneRegionList(rb_, &cb), 0);
+    OrientRegions(0, ca);
+    OrientRegions(op >= 2 ? 1 : 0, cb);
+    PieceGroup* g = nullptr;
+    CrossNode* c = nullptr;
+    ASSERT_EQ(PrepareBooleanSets(ca, cb, op, &g, &c), 0);
+    ASSERT_EQ(BuildResultCycles(&g, 3, &c, res), 0);
+    ASSERT_EQ(NestResultNodes(op, 1, res), 0);
+    for (CombineNode* n = *res; n; n = n->next) {
+      kept += n->kept != nullptr;
+      if (!keep) FreeKeptChain(&n->kept);
+    }
+    FreePieceGroups(&g);
+    FreeCrossNodeList(&c);
+    // The pieces' source contours stay with the result.
+    ca_.push_back(ca);
+    cb_.push_back(cb);
+  };
+  // A change after the nesting: the first forward group's last piece ends
+  // sooner (0), or the tolerances are changed for the conversion (1).
+  auto converted = [&](CombineNode* res, int change, int kind) {
+    std::vector<double> v;
+    std::optional<EngineToleranceScope> scope;
+    if (change == 0)
+      for (CombineNode* n = res; n && change == 0; n = n->next)
+        for (PieceGroup* g = n->groups; g; g = g->next)
+          if (g->contour && g->items && g->direction > 0) {
+            PieceItem* it = g->items;
+            while (it->next) it = it->next;
+            it->endPos = it->startPos + 0.6 * (it->endPos - it->startPos);
+            change = -1;
+            break;
+          }
+    if (change == 1) scope.emplace(0.02, 0.05);  // short pieces then cut to nothing
+    if (kind < 2) {
+      BCntRegion* out = nullptr;
+      EXPECT_EQ(kind == 0 ? CombineResultToRegions(res, &out)
+                          : CombineResultToLinkedRegions(res, &out),
+                0);
+      v = RegionNumbers(out);
+      FreeBCntRegions(&out);
+    } else {
+      BCnt* out = nullptr;
+      EXPECT_EQ(CombineResultToContours(res, &out), 0);
+      for (BCnt* h = out; h; h = h->next)
+        for (const BCntElement* e = h->first; e; e = e->next)
+          v.insert(v.end(), {e->x, e->y, e->cx, e->cy, e->radius, e->cumLength});
+      FreeBCntList(&out);
+    }
+    return v;
+  };
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    MixedRegions(rng, round);
+    for (int op = 0; op < 4; ++op)
+      for (int kind = 0; kind < 3; ++kind)
+        for (int change = -1; change < 2; ++change) {
+          SCOPED_TRACE(op * 10 + kind);
+          SCOPED_TRACE(change);
+          CombineNode* with = nullptr;
+          CombineNode* without = nullptr;
+          nested(op, true, &with);
+          nested(op, false, &without);
+          EXPECT_EQ(converted(with, change, kind), converted(without, change, kind));
+          compared += with != nullptr;
+          FreeCombineResult(&with);
+          FreeCombineResult(&without);
+        }
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+    for (BCntRegion* r : ca_) FreeBCntRegions(&r);
+    for (BCntRegion* r : cb_) FreeBCntRegions(&r);
+    ca_.clear();
+    cb_.clear();
+  }
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(compared, 300);
 }
 
 // A contour in both sets (the same record twice) gives what the steps give

@@ -45,6 +45,8 @@ inline void LinkGroupTail(PieceGroup* g, PieceGroup* tail) {
   g->next = tail;
 }
 
+struct KeptChain;  // the set combination's own (see its conversion)
+
 struct CombineNode {
   PieceGroup* groups;
   BCntElement* chain;         // the contour's own chain while the results are nested
@@ -58,6 +60,9 @@ struct CombineNode {
   // measuring every piece again.
   int measured;
   double length, area;
+  // The node's chain as its conversion makes it, made by the nesting and
+  // kept for the conversion (null when none is).
+  KeptChain* kept;
 };
 
 // Appends a piece after the cursor (a new list with a null cursor); the two
