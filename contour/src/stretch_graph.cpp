@@ -448,7 +448,8 @@ class DeferredSplits {
   }
 
   // The splits and builds of a contour come one after another: its entry
-  // is kept from one to the next (a map's entries stay where they are).
+  // is kept from one to the next (ChainEntry drops it before the row of
+  // entries moves).
   Chain& ChainOf(const BCnt* contour) {
     if (contour == lastContour_) return *lastChain_;
     Chain& chain = ChainEntry(contour);
