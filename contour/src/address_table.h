@@ -12,7 +12,7 @@
 // multiplication and a probe or two, with no node made for an entry. Should
 // more come, the table grows, which moves its values. The values' slots are
 // left as they come (a value is read only where its key is filed) and are
-// filled by the caller.
+// filled by the caller. A key is never null: a null marks an empty slot.
 template <class Key, class Value>
 class AddressTable {
  public:
