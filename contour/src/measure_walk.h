@@ -11,6 +11,7 @@
 #include "contour/primitives.h"
 #include "contour/records.h"
 #include "geom_util.h"
+#include "room_first.h"
 
 // The length of the arc e from p, whose chord `chord` is measured already:
 // the root is not taken twice.
@@ -150,37 +151,6 @@ double ReverseAndMeasureElements(BCntElement** chain, BCntElement* last);
 // MeasureElements for a chain reversed (ReverseElements) since `chords`
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, std::span<const double> chords);
-
-// A resource that serves the first request of up to `Bytes` bytes from room
-// of its own and every other from the heap: a row that stays short costs no
-// allocation, and one that grows gives back what it outgrows.
-template <std::size_t Bytes>
-class RoomFirst final : public std::pmr::memory_resource {
- public:
-  RoomFirst() = default;
-  RoomFirst(const RoomFirst&) = delete;
-  RoomFirst& operator=(const RoomFirst&) = delete;
-
- private:
-  void* do_allocate(std::size_t bytes, std::size_t align) override {
-    if (!taken_ && bytes <= Bytes && align <= alignof(std::max_align_t)) {
-      taken_ = true;
-      return room_;
-    }
-    return std::pmr::new_delete_resource()->allocate(bytes, align);
-  }
-  void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-    if (p == room_)
-      taken_ = false;
-    else
-      std::pmr::new_delete_resource()->deallocate(p, bytes, align);
-  }
-  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override {
-    return this == &o;
-  }
-  alignas(std::max_align_t) std::byte room_[Bytes];
-  bool taken_ = false;
-};
 
 // What the orientation of a chain learns on its walks: the chain's extents
 // and its chords (a few held in room of their own).

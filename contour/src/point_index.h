@@ -124,7 +124,10 @@ class ContourPointIndex {
   int Classify(double x, double y) const { return ClassifyMeasuring(x, y, true); }
   // The same for a point FarFrom(x, y, tol) holds for: with tol at least
   // the accuracy, no element can have the point on it, and none is
-  // measured for it.
+  // measured for it. Like the boxes both read, this holds for arcs whose
+  // ends fit their circles (as normalizing leaves them): an arc whose ends
+  // lie more than the accuracy inside its circle may bulge out of its box,
+  // and a point on the bulge be found far.
   int ClassifyFar(double x, double y, double tol) const {
     return ClassifyMeasuring(x, y, !(tol >= ta_ && 2 * tol >= ta_ + tt_));
   }

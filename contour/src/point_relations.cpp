@@ -65,15 +65,7 @@ void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, dou
       PointAlongArc(p->x, p->y, e, along, x, y);
     } else {
       // The arc's start point is p for every position along e.
-      if (kept->arc != e) {
-        kept->arc = e;
-        kept->turns = PointAlongArcNoting(p->x, p->y, e, along, x, y, &kept->angle);
-      } else if (kept->turns) {
-        PointAlongArcFrom(kept->angle, e, along, x, y);
-      } else {
-        *x = p->x;
-        *y = p->y;
-      }
+      PointAlongArcKept(p->x, p->y, e, along, kept, x, y);
     }
   } else {
     *x = e->x;

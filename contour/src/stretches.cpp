@@ -191,17 +191,10 @@ struct MemoPointAt {
       return;
     }
     const BCntElement* p = e->prev;
-    if (!p || e->arcDir == 0) {
+    if (!p || e->arcDir == 0)
       PointOnSegment(e, s, x, y);
-    } else if (memo->arc != e) {
-      memo->arc = e;
-      memo->turns = PointAlongArcNoting(p->x, p->y, e, s - p->cumLength, x, y, &memo->angle);
-    } else if (memo->turns) {
-      PointAlongArcFrom(memo->angle, e, s - p->cumLength, x, y);
-    } else {
-      *x = p->x;
-      *y = p->y;
-    }
+    else
+      PointAlongArcKept(p->x, p->y, e, s - p->cumLength, &memo->arc, x, y);
     memo->element = e;
     memo->s = s;
     memo->x = *x;

@@ -398,15 +398,17 @@ TEST_F(PointIndexTest, NearAndFarAgreeWithTheNearestPoint) {
 // accuracy lies on none of its elements: classified without measuring
 // them, it gets the walk's answer. Points off the elements' middles and
 // ends by a few accuracies, where the far test's reach ends, and off arcs'
-// circles beyond their ends; lines and arcs, a chain whose arcs' ends lie
-// off their circles among them. Below the accuracy the far test proves
+// circles beyond their ends; lines and arcs, among them quarter arcs whose
+// ends lie off their circles at its extremes, so that each arc keeps within
+// its box. Below the accuracy the far test proves
 // nothing of the sort, and a point on the chain is found on it.
 TEST_F(PointIndexTest, ClassifiesAPointFoundFarWithoutMeasuringTheElements) {
   const double ta = gEngineTol.tolAccuracy;
   std::vector<BCntElement*> chains = {Star(37, false, 0, 0), Star(200, true, 0, 0),
                                       Star(8, true, 0, 0)};
   {
-    // Quarter arcs whose shared ends lie a few accuracies off their circle.
+    // Quarter arcs whose shared ends lie a few accuracies off their circle,
+    // inside it, at its extremes.
     const double R = 10, off = 3 * ta;
     BCntElement* cur = nullptr;
     AddBCntElement(&cur, 0, 0, 0, R, 0, 0, 0, 0, 0, 0, 0, 0, 0);

@@ -3,6 +3,7 @@
 // on, distance, nearest points, the point at a position, crossings of a
 // segment. None changes the chain; `cumLength` must be current. A query that
 // finds nothing gives 1e10 for distances and positions.
+#include "contour/primitives.h"
 #include "contour/records.h"
 
 struct PieceGroup;
@@ -22,14 +23,6 @@ void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
 // (null: its start); the answer does not depend on the hint, only the time.
 void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                        double* y, BCntElement** element);
-// The start angle (PointAlongArcNoting) of the last arc a search placed a point
-// on, kept for the next search along the same chain: points placed one after
-// the other on one arc work it out once.
-struct ArcAngleKept {
-  const BCntElement* arc = nullptr;
-  bool turns = false;  // false: the arc leaves its points where they start
-  double angle = 0;
-};
 // PointAtLengthFrom, the start angle of the arc it lands on taken from or
 // left in `kept`, which serves one chain only.
 void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,

@@ -31,6 +31,29 @@ bool PointAlongArcNoting(double px, double py, const BCntElement* e, double leng
                          double* qy, double* angle);
 void PointAlongArcFrom(double angle, const BCntElement* e, double length, double* qx,
                        double* qy);
+// The start angle (PointAlongArcNoting) of the last arc a point was placed
+// on, kept by a caller for the next point on that arc: points placed one
+// after the other on one arc work it out once.
+struct ArcAngleKept {
+  const BCntElement* arc = nullptr;
+  bool turns = false;  // false: the arc leaves its points where they start
+  double angle = 0;
+};
+// PointAlongArc(px, py, e, length, qx, qy), the angle taken from `kept`
+// where it holds e's and noted there otherwise. (px, py) must be e's start
+// whenever e comes: the angle is kept by the arc alone.
+inline void PointAlongArcKept(double px, double py, const BCntElement* e, double length,
+                              ArcAngleKept* kept, double* qx, double* qy) {
+  if (kept->arc != e) {
+    kept->arc = e;
+    kept->turns = PointAlongArcNoting(px, py, e, length, qx, qy, &kept->angle);
+  } else if (kept->turns) {
+    PointAlongArcFrom(kept->angle, e, length, qx, qy);
+  } else {
+    *qx = px;
+    *qy = py;
+  }
+}
 int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py);
 int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                           double px, double py);

@@ -4,6 +4,7 @@
 // its own box, so that searches can reject far runs at once.
 #include <cstdint>
 
+#include "contour/primitives.h"
 #include "contour/records.h"
 
 struct PieceItem {
@@ -83,9 +84,7 @@ void FreePieceGroups(PieceGroup** list);
 struct PiecePointMemo {
   const BCntElement* element = nullptr;
   double s = 0, x = 0, y = 0;
-  const BCntElement* arc = nullptr;
-  bool turns = false;  // false: the arc leaves its points where it starts
-  double angle = 0;
+  ArcAngleKept arc;
 };
 // One group for the stretch between two positions (either order), items of
 // at most 49 elements. Null (and 0) for a null or one-element contour or
