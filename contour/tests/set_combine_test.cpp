@@ -1089,6 +1089,43 @@ TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {
   EXPECT_EQ(ContourLiveBlocks(), live);
 }
 
+// A result converted again, by either conversion, gives what its first
+// conversion (which takes the kept chains) gave: the kept chain serves
+// once, and the second conversion makes every chain itself.
+TEST_F(SetCombineTest, ResultConvertedTwiceGivesTheSameRegions) {
+  std::mt19937 rng(4417);
+  int compared = 0;
+  for (int round = 0; round < 9; ++round) {
+    SCOPED_TRACE(round);
+    MixedRegions(rng, round);
+    for (int op = 0; op < 4; ++op)
+      for (int linkedFirst = 0; linkedFirst < 2; ++linkedFirst) {
+        SCOPED_TRACE(op * 10 + linkedFirst);
+        CombineNode* res = nullptr;
+        ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
+        bool anyKept = false;
+        for (CombineNode* n = res; n; n = n->next) anyKept = anyKept || n->kept;
+        std::vector<double> got[2];
+        for (int pass = 0; pass < 2; ++pass) {
+          const bool linked = pass == 0 && linkedFirst;
+          BCntRegion* out = nullptr;
+          EXPECT_EQ(linked ? CombineResultToLinkedRegions(res, &out)
+                           : CombineResultToRegions(res, &out),
+                    0);
+          got[pass] = RegionNumbers(out);
+          FreeBCntRegions(&out);
+        }
+        EXPECT_EQ(got[0], got[1]);
+        for (CombineNode* n = res; n; n = n->next) EXPECT_EQ(n->kept, nullptr);
+        compared += anyKept;
+        FreeCombineResult(&res);
+      }
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  EXPECT_GT(compared, 10);
+}
+
 // Out of memory anywhere in a combination of several result contours (whose
 // nesting keeps their chains for the conversion), or anywhere in its
 // conversion, frees all it built: the kept chains too, taken or not.
