@@ -1089,6 +1089,76 @@ TEST_F(SetCombineTest, EscAndOutOfMemoryLeaveNothing) {
   EXPECT_EQ(ContourLiveBlocks(), live);
 }
 
+// A result converted again, by either conversion, gives what its first
+// conversion (which takes the kept chains) gave: the kept chain serves
+// once, and the second conversion makes every chain itself.
+TEST_F(SetCombineTest, ResultConvertedTwiceGivesTheSameRegions) {
+  std::mt19937 rng(4417);
+  int compared = 0;
+  for (int round = 0; round < 9; ++round) {
+    SCOPED_TRACE(round);
+    MixedRegions(rng, round);
+    for (int op = 0; op < 4; ++op)
+      for (int linkedFirst = 0; linkedFirst < 2; ++linkedFirst) {
+        SCOPED_TRACE(op * 10 + linkedFirst);
+        CombineNode* res = nullptr;
+        ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
+        bool anyKept = false;
+        for (CombineNode* n = res; n; n = n->next) anyKept = anyKept || n->kept;
+        std::vector<double> got[2];
+        for (int pass = 0; pass < 2; ++pass) {
+          const bool linked = pass == 0 && linkedFirst;
+          BCntRegion* out = nullptr;
+          EXPECT_EQ(linked ? CombineResultToLinkedRegions(res, &out)
+                           : CombineResultToRegions(res, &out),
+                    0);
+          got[pass] = RegionNumbers(out);
+          FreeBCntRegions(&out);
+        }
+        EXPECT_EQ(got[0], got[1]);
+        for (CombineNode* n = res; n; n = n->next) EXPECT_EQ(n->kept, nullptr);
+        compared += anyKept;
+        FreeCombineResult(&res);
+      }
+    FreeBCntRegions(&ra_);
+    FreeBCntRegions(&rb_);
+  }
+  EXPECT_GT(compared, 10);
+}
+
+// Out of memory anywhere in a combination of several result contours (whose
+// nesting keeps their chains for the conversion), or anywhere in its
+// conversion, frees all it built: the kept chains too, taken or not.
+TEST_F(SetCombineTest, OutOfMemoryFreesKeptChains) {
+  ra_ = RegionOf(MakeCircle(0, 0, 5, 1), MakeRect(-1, -1, 1, 1, false));
+  rb_ = RegionOf(MakeRect(-6, -0.5, 6, 0.5));
+  const long withInputs = ContourLiveBlocks();
+  for (int op : {0, 1, 2}) {
+    SCOPED_TRACE(op);
+    int nodes = 0;
+    for (int stage = 0; stage < 2; ++stage) {
+      for (long k = 0;; ++k) {
+        CombineNode* res = nullptr;
+        BCntRegion* out = nullptr;
+        if (stage == 1) {
+          ASSERT_EQ(BooleanBCntSets(ra_, rb_, op, &res), 0);
+          for (CombineNode* n = res; n; n = n->next) nodes += n->kept != nullptr;
+        }
+        plat::fault::fail_after(plat::fault::Point::allocation, k, plat::fault::Repeat::always);
+        int r = stage == 0 ? BooleanBCntSets(ra_, rb_, op, &res) : 0;
+        if (r == 0) r = CombineResultToRegions(res, &out);
+        plat::fault::stop(plat::fault::Point::allocation);
+        FreeBCntRegions(&out);
+        FreeCombineResult(&res);
+        EXPECT_EQ(ContourLiveBlocks(), withInputs) << stage << " " << k;
+        if (r == 0) break;
+        EXPECT_EQ(r, 1);
+      }
+    }
+    EXPECT_GT(nodes, 1);
+  }
+}
+
 // A contour orienting leaves settled holds the head updating it would give:
 // its last element, closure and extents, whether it was turned or not.
 TEST_F(SetCombineTest, OrientingLeavesSettledHeadsUpdated) {

@@ -3,9 +3,10 @@
 // pieces at their crossings (a piece graph of PieceGroups joined at
 // CrossNodes), closed cycles of pieces are found, nested into outer contours
 // and islands, and returned as CombineNodes that still refer to the input
-// contours. Callers keep the inputs alive until they have converted the
-// result (CombineResultToRegions / CombineResultToContours) and then free it
-// with FreeCombineResult.
+// contours. Callers keep the inputs alive, their elements unchanged, until
+// they have converted the result (CombineResultToRegions /
+// CombineResultToContours; the nesting may have made a node's chain for its
+// conversion already) and then free it with FreeCombineResult.
 //
 // Orientation: x right, y up; +1 counter-clockwise, -1 clockwise. A
 // counter-clockwise outline has a negative trapezoid area. Results keep
