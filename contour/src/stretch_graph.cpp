@@ -290,6 +290,13 @@ class DeferredSplits {
   bool HasItems(const PieceGroup* g) const { return g->items || ranges_.Find(g); }
   // Where the pieces of g start and end, as its last split left them.
   void Bounds(const PieceGroup* g, double* start, double* end) const {
+    // The spans ask for the two halves of the last split first.
+    for (const Recent& k : recent_)
+      if (k.group == g) {
+        *start = k.start;
+        *end = k.end;
+        return;
+      }
     if (const Range* r = ranges_.Find(g)) {
       *start = r->start;
       *end = r->end;
@@ -333,6 +340,8 @@ class DeferredSplits {
     FreePieceItems(&g->items);
     *(filed ? filed : ranges_.Add(g)) = first;
     *ranges_.Add(h) = second;
+    recent_[0] = {g, first.start, first.end};
+    recent_[1] = {h, second.start, second.end};
     return 0;
   }
 
@@ -478,6 +487,13 @@ class DeferredSplits {
   }
 
   RangeTable ranges_;
+  // The bounds of the halves of the last split, as filed in ranges_ (a
+  // group's range changes only in its own split, which sets these).
+  struct Recent {
+    const PieceGroup* group = nullptr;
+    double start = 0, end = 0;
+  };
+  Recent recent_[2];
   AddressTable<BCnt, size_t> chainAt_;  // index in chains_ by contour
   std::pmr::vector<Chain> chains_;
   const BCnt* lastContour_ = nullptr;
