@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory_resource>
 #include <set>
+#include <type_traits>
 #include <new>
 #include <optional>
 #include <vector>
@@ -208,6 +209,13 @@ class DeferredSplits {
   bool HasItems(const PieceGroup* g) const { return g->items || ranges_.Find(g); }
   // Where the pieces of g start and end, as its last split left them.
   void Bounds(const PieceGroup* g, double* start, double* end) const {
+    // The spans ask for the two halves of the last split first.
+    for (const Recent& k : recent_)
+      if (k.group == g) {
+        *start = k.start;
+        *end = k.end;
+        return;
+      }
     if (const Range* r = ranges_.Find(g)) {
       *start = r->start;
       *end = r->end;
@@ -251,6 +259,8 @@ class DeferredSplits {
     FreePieceItems(&g->items);
     *(filed ? filed : ranges_.Add(g)) = first;
     *ranges_.Add(h) = second;
+    recent_[0] = {g, first.start, first.end};
+    recent_[1] = {h, second.start, second.end};
     return 0;
   }
 
@@ -397,6 +407,13 @@ class DeferredSplits {
   }
 
   RangeTable ranges_;
+  // The bounds of the halves of the last split, as filed in ranges_ (a
+  // group's range changes only in its own split, which sets these).
+  struct Recent {
+    const PieceGroup* group = nullptr;
+    double start = 0, end = 0;
+  };
+  Recent recent_[2];
   AddressTable<BCnt, size_t> chainAt_;  // index in chains_ by contour
   std::pmr::vector<Chain> chains_;
   const BCnt* lastContour_ = nullptr;
@@ -446,6 +463,12 @@ struct SpanRow {
   auto LowerBound(const SpanKey& k) {
     return std::lower_bound(spans.begin(), spans.end(), k, SpanOrder());
   }
+  // The same, every span before `from` known to lie before k: a step or two
+  // from there.
+  auto LowerBoundFrom(std::pmr::vector<Span>::iterator from, const SpanKey& k) {
+    while (from != spans.end() && KeyLess(from->key, k)) ++from;
+    return from;
+  }
   auto UpperBound(const SpanKey& k) {
     return std::upper_bound(spans.begin(), spans.end(), k, SpanOrder());
   }
@@ -462,6 +485,7 @@ struct SpanTree {
   auto end() { return spans.end(); }
   bool empty() const { return spans.empty(); }
   auto LowerBound(const SpanKey& k) { return spans.lower_bound(k); }
+  auto LowerBoundFrom(Set::iterator, const SpanKey& k) { return spans.lower_bound(k); }
   auto UpperBound(const SpanKey& k) { return spans.upper_bound(k); }
   auto Insert(Set::iterator at, const Span& s) { return spans.insert(at, s); }
   void Erase(Set::iterator at) { spans.erase(at); }
@@ -487,56 +511,76 @@ class SpansAlong {
     // crossing's other side, of a contour of the other set) holds no span.
     const uintptr_t at = Address(ref);
     if (at < spans_.begin()->key.first || std::prev(spans_.end())->key.first < at) return nullptr;
-    auto it = spans_.UpperBound({at, p});
-    if (it == spans_.begin()) return nullptr;
-    --it;
+    const SpanKey key{at, p};
+    // The last span filed is tried first: a crossing after one that split
+    // a group often lies in the group's second half, filed last. It is the
+    // span the search finds when its key is not after p's and the next
+    // one's is.
+    auto it = filed_;
+    if (!filedValid_ || KeyLess(key, it->key) ||
+        (std::next(it) != spans_.end() && !KeyLess(key, std::next(it)->key))) {
+      it = spans_.UpperBound(key);
+      if (it == spans_.begin()) return nullptr;
+      --it;
+    }
     if (it->key.first != at || !(p <= it->hi)) return nullptr;
     *lo = it->key.second;
+    held_ = it;
     return it->group;
   }
 
-  // Refiles g, whose span started at lo, and files the group its split
-  // linked after it. Where g's span still starts at lo, the refiled span
-  // takes the place the old one leaves, and keeps it: the old one's
-  // neighbour before it stays apart from it, and only the one after it is
-  // checked again.
+  // Refiles g, the group Holding last found, whose span started at lo, and
+  // files the group its split linked after it. Where g's span still starts
+  // at lo, the refiled span takes the place the old one leaves, and keeps
+  // it: the old one's neighbour before it stays apart from it, and only the
+  // one after it is checked again. (The split between leaves the spans as
+  // they are: g's span is the one Holding found.)
   void Resplit(PieceGroup* g, double lo, PieceGroup* after) {
-    const SpanKey key{Address(g->contour), lo};
-    auto it = spans_.LowerBound(key);
-    if (it != spans_.end() && !KeyLess(key, it->key)) {
-      double start, end;
-      splits_.Bounds(g, &start, &end);
-      const double tt = T().tolThird;
-      const double lo2 = start + tt, hi2 = end - tt;
-      if (apart_ && lo2 == lo && lo2 <= hi2) {
-        it->hi = hi2;
-        CheckAfter(it);
-      } else {
-        spans_.Erase(it);
-        File(g);
-      }
-    } else {
-      File(g);
+    const auto it = held_;
+    filedValid_ = false;
+    double start, end;
+    splits_.Bounds(g, &start, &end);
+    const double tt = T().tolThird;
+    const double lo2 = start + tt, hi2 = end - tt;
+    if (apart_ && lo2 == lo && lo2 <= hi2) {
+      it->hi = hi2;
+      CheckAfter(it);
+      // The half after g is searched for from g's span on, unless it
+      // starts before it.
+      if (apart_) File(after, it);
+      return;
     }
+    spans_.Erase(it);
+    File(g);
     if (apart_) File(after);
   }
 
  private:
   static uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
-  void File(PieceGroup* g) {
+  // Files g's span; `from`, when given, a filed span whose key is not
+  // after the ones before it, from which the place is searched when g's key
+  // does not lie before it.
+  template <class It = std::nullptr_t>
+  void File(PieceGroup* g, It from = nullptr) {
     const double tt = T().tolThird;
     double start, end;
     splits_.Bounds(g, &start, &end);
     const double lo = start + tt, hi = end - tt;
     if (!(lo <= hi)) return;  // holds no position
     const SpanKey key{Address(g->contour), lo};
-    auto it = spans_.LowerBound(key);
+    auto it = [&] {
+      if constexpr (!std::is_same_v<It, std::nullptr_t>)
+        if (!KeyLess(key, from->key)) return spans_.LowerBoundFrom(from, key);
+      return spans_.LowerBound(key);
+    }();
     if (it != spans_.end() && !KeyLess(key, it->key)) {  // the key is filed already
       apart_ = false;
       return;
     }
     it = spans_.Insert(it, Span{key, hi, g});
+    filed_ = it;
+    filedValid_ = true;
     if (it != spans_.begin()) {
       auto before = std::prev(it);
       if (before->key.first == key.first && !(before->hi < lo)) apart_ = false;
@@ -555,6 +599,9 @@ class SpansAlong {
 
   const DeferredSplits& splits_;
   Store spans_;
+  decltype(spans_.begin()) held_{};   // the span Holding last found
+  decltype(spans_.begin()) filed_{};  // the span filed last, while filedValid_
+  bool filedValid_ = false;           // no span filed or dropped since
   bool apart_ = true;
 };
 

@@ -116,8 +116,9 @@ inline void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, doubl
 // The range ContourPieceToGroupFrom builds from a to b: its clamped ends and
 // its first element (null when none comes after s1). False when it builds
 // nothing.
-bool PieceRange(const BCnt* contour, const BCntElement* hint, double a, double b,
-                const BCntElement* chainEnd, double* s1, double* s2, BCntElement** first) {
+[[gnu::always_inline]] inline bool PieceRange(const BCnt* contour, const BCntElement* hint,
+                                              double a, double b, const BCntElement* chainEnd,
+                                              double* s1, double* s2, BCntElement** first) {
   if (!contour || !contour->first || !contour->first->next) return false;
   const double ta = T().tolAccuracy, tt = T().tolThird;
   if (std::fabs(a - b) < ta) return false;
