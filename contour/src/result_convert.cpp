@@ -149,14 +149,10 @@ int AppendClosingAt(BCntElement* chain, BCntElement** last, bool copyLinks) {
   return 0;
 }
 
-// The chain of a group's pieces, its last element in `*last` (null with an
-// empty chain): the normalizing walk ends on it, so a chain of 10^5 elements
-// is not walked again to join it. `measured` false: for a chain normalized
-// again before its lengths are read, which may keep stale lengths.
-// Whether NormalizeElementsLeavingLengthsTo is known to leave `chain` as
-// it is, and its last element where it ends: one segment linked back whose
-// arc (if any) fits its ends (its refit then only links it back, and a
-// collapse changes nothing), or a chain that stands normalized.
+// Whether NormalizeElementsLeavingLengthsTo is known to leave `chain` as it
+// is: one segment linked back whose arc (if any) fits its ends (its refit
+// then only links it back, and a collapse changes nothing), or a chain that
+// stands normalized.
 bool NormalizingKeepsPoints(const BCntElement* chain) {
   const BCntElement* e = chain->next;
   if (e && !e->next)
@@ -165,6 +161,10 @@ bool NormalizingKeepsPoints(const BCntElement* chain) {
   return NormalizingOnlyMeasures(chain);
 }
 
+// The chain of a group's pieces, its last element in `*last` (null with an
+// empty chain): the normalizing walk ends on it, so a chain of 10^5 elements
+// is not walked again to join it. `measured` false: for a chain normalized
+// again before its lengths are read, which may keep stale lengths.
 // With `kNoting`, `asCut` tells whether the chain is known to be the group's
 // pieces as cut and joined (for a group of a contour), normalizing having
 // left their points and arcs as they were.
@@ -241,9 +241,6 @@ int DirectedGroupChain(const PieceGroup* g, bool linked, BCntElement** out, BCnt
   return 0;
 }
 
-// Joins the chains of groups; `next(i)` gives the i-th group or null. The
-// group chains are measured once, when joined; `facts` keeps what the
-// joined chain's normalizing learnt of it (NormalizeElementsNoting).
 // What joining groups tells the nesting of the joined chain: whether it is
 // known to be, in points, arcs and lengths, the chain the nesting makes
 // (BuildCombineNodeChain) of the same groups, and its last element where
@@ -253,6 +250,10 @@ struct JoinedAsNested {
   BCntElement* last = nullptr;
 };
 
+// Joins the chains of groups; `next(i)` gives the i-th group or null. The
+// group chains are measured once, when joined; `facts` keeps what the
+// joined chain's normalizing learnt of it (NormalizeElementsNoting).
+// With `kNested`, `nested` tells the nesting what it may take of the chain.
 template <bool kNested, typename Next>
 int JoinGroups(Next next, bool linked, int close, BCntElement** out, NormalizedChain* facts,
                JoinedAsNested* nested) {
