@@ -668,6 +668,10 @@ inline BoxPartners OverlappingBoxes(std::span<const Box> a, std::span<const Box>
   return result;
 }
 
+// The points a crossing routine's code reports: none, one, or two (two
+// points, or the ends of an overlap).
+constexpr int PointsOfCrossing(int code) { return code <= 0 ? 0 : code == 1 ? 1 : 2; }
+
 // CrossSegments; `measured`, when not negative, is the length of a line e
 // as Dist(sa, e) measured it already.
 __attribute__((always_inline)) inline int CrossSegmentsMeasured(double sax, double say,
@@ -692,7 +696,7 @@ __attribute__((always_inline)) inline int CrossSegmentsMeasured(double sax, doub
   pts[1] = y1;
   pts[2] = x2;
   pts[3] = y2;
-  return code <= 0 ? 0 : code == 1 ? 1 : 2;
+  return PointsOfCrossing(code);
 }
 
 // Crosses the segment sa->ea (element e) with sb->eb (element f); up to two points.
@@ -1359,9 +1363,8 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
         // Arcs of a partner drawn as a few arcs of one circle meet each arc
         // of this item on the same two circles, one after the other.
         if (ea->arcDir != 0 && fb->arcDir != 0 && filedB.arcsOfOneCircle) {
-          k = arcs.Cross(sa.sx, sa.sy, ea, &sa, sb.sx, sb.sy, fb, &sb, &pts[0], &pts[1], &pts[2],
-                         &pts[3]);
-          k = k <= 0 ? 0 : k == 1 ? 1 : 2;
+          k = PointsOfCrossing(arcs.Cross(sa.sx, sa.sy, ea, &sa, sb.sx, sb.sy, fb, &sb, &pts[0],
+                                          &pts[1], &pts[2], &pts[3]));
         } else {
           k = CrossSegments(sa.sx, sa.sy, ea, sb.sx, sb.sy, fb, pts);
         }

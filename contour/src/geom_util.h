@@ -197,11 +197,15 @@ class ArcChordTest {
 // the circle of e, measured from (qx, qy) along e's direction, a length no
 // shorter than it gives the end (ex, ey), so that a caller comparing those
 // lengths needs none of them (ArcChordTest).
+// The same on a chord test already made.
+inline bool ArcReachesBothNoSooner(const ArcChordTest& chord, double ax, double ay, double bx,
+                                   double by) {
+  return chord.Clear() && chord.Farther(ax, ay) && chord.Farther(bx, by);
+}
 inline bool ArcReachesBothNoSooner(double qx, double qy, double ex, double ey,
                                    const BCntElement* e, double ax, double ay, double bx,
                                    double by) {
-  const ArcChordTest chord(qx, qy, ex, ey, e);
-  return chord.Clear() && chord.Farther(ax, ay) && chord.Farther(bx, by);
+  return ArcReachesBothNoSooner(ArcChordTest(qx, qy, ex, ey, e), ax, ay, bx, by);
 }
 
 // How far the points of the arc e from (sx, sy) may leave its chord: its

@@ -72,8 +72,7 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
   // full turn less it, the chord being at least twice the accuracy and the
   // arc less than half a turn.
   const ArcChordTest chord(px, py, qx, qy, &arc);
-  const bool past =
-      chord.Clear() && chord.Farther(arc.cx, arc.cy - r) && chord.Farther(arc.cx, arc.cy + r);
+  const bool past = ArcReachesBothNoSooner(chord, arc.cx, arc.cy - r, arc.cx, arc.cy + r);
   double L = 0;
   if (!past) {
     L = ArcLengthBetween(px, py, qx, qy, &arc);
