@@ -32,9 +32,10 @@ void Clear(PieceGroup* g, int bit) { g->flags &= ~bit; }
 // start and that end there in list order, and the groups carrying search
 // marks: a cycle's search, its removal and the pruning after it cost in
 // proportion to the groups they touch rather than to the whole list, and
-// find the same groups in the same order as scans of the list. Flat arrays
-// (groups and crossings found by binary search) keep its set-up cheap for
-// the small lists of most calls.
+// find the same groups in the same order as scans of the list. The groups
+// are numbered in list order and every step names them by number, their
+// crossings by the numbers the graph gives them: a step looks nothing up.
+// Flat arrays keep its set-up cheap for the small lists of most calls.
 class PieceGraph {
  public:
   // The live groups among some of a crossing's, in list order.
@@ -69,7 +70,6 @@ class PieceGraph {
   explicit PieceGraph(PieceGroup** groups) : head_(groups) {
     const size_t count = static_cast<size_t>(CountGroups(*groups));
     nodes_.reserve(count);
-    byAddress_.reserve(count);
     crosses_.reserve(2 * count);
     int prev = -1;
     for (PieceGroup* g = *groups; g; g = g->next) {
@@ -77,13 +77,12 @@ class PieceGraph {
       nodes_.push_back({g, prev, -1, 0, 0, true});
       if (prev >= 0) nodes_[static_cast<size_t>(prev)].next = i;
       prev = i;
-      byAddress_.push_back({g, i});
       crosses_.push_back(g->startCross);
       crosses_.push_back(g->endCross);
       if (g->flags & kMarks) marked_.push_back(i);
     }
     live_ = static_cast<int>(nodes_.size());
-    std::sort(byAddress_.begin(), byAddress_.end());
+    first_ = nodes_.empty() ? -1 : 0;
     std::sort(crosses_.begin(), crosses_.end());
     crosses_.erase(std::unique(crosses_.begin(), crosses_.end()), crosses_.end());
     // Per crossing, the groups starting there and those ending there, each
@@ -118,32 +117,36 @@ class PieceGraph {
     gone_.assign(nc, 0);
     pathAt_.assign(nc, -1);
   }
-  // The place on the search's path of the group starting at `c`, -1 for
-  // none: a path meets each crossing at most once before it closes.
-  int& PathAt(const CrossNode* c) { return pathAt_[CrossId(c)]; }
+  // The place on the search's path of the group starting where group i
+  // starts (or ends), -1 for none: a path meets each crossing at most once
+  // before it closes.
+  int& PathAtStart(int i) { return pathAt_[Of(i).startId]; }
+  int& PathAtEnd(int i) { return pathAt_[Of(i).endId]; }
   // The search's path, kept from one search to the next: a search assigns it
   // before it reads it, and the graph's many searches grow it once.
-  PieceCycle& SearchPath() { return path_; }
+  std::vector<int>& SearchPath() { return path_; }
 
-  PieceGroup* First() const { return *head_; }
+  // The first live group, -1 for none, and the live group after group i.
+  int First() const { return first_; }
+  int Next(int i) const { return Of(i).next; }
   int LiveCount() const { return live_; }
-  PieceGroup* Group(int i) const { return nodes_[static_cast<size_t>(i)].group; }
-  // The live groups starting at `c`, in list order.
-  Live StartsAt(const CrossNode* c) const {
-    const size_t id = CrossId(c);
-    if (id == crosses_.size() || crosses_[id] != c) return {this, nullptr, nullptr};
-    return StartsOf(id);
-  }
+  int Count() const { return static_cast<int>(nodes_.size()); }
+  PieceGroup* Group(int i) const { return Of(i).group; }
+  // The live groups starting where group i ends, in list order.
+  Live Leaving(int i) const { return StartsOf(Of(i).endId); }
+  // Whether group i ends where group j starts.
+  bool Meets(int i, int j) const { return Of(i).endId == Of(j).startId; }
 
-  void Mark(PieceGroup* g, int bit) {
-    if (!(g->flags & kMarks)) marked_.push_back(Index(g));
+  void Mark(int i, int bit) {
+    PieceGroup* g = Group(i);
+    if (!(g->flags & kMarks)) marked_.push_back(i);
     g->flags |= bit;
   }
   // Clears `bits` on every live group of the list.
   void ClearMarks(int bits) {
     size_t keep = 0;
     for (int i : marked_) {
-      const Node& n = nodes_[static_cast<size_t>(i)];
+      const Node& n = Of(i);
       if (!n.live) continue;
       n.group->flags &= ~bits;
       if (n.group->flags & kMarks) marked_[keep++] = i;
@@ -151,16 +154,18 @@ class PieceGraph {
     marked_.resize(keep);
   }
 
-  // Takes `g` out of the list; each crossing it met counts one group end
+  // Takes group i out of the list; each crossing it met counts one group end
   // fewer.
-  void Unlink(PieceGroup* g) {
-    Node& n = nodes_[static_cast<size_t>(Index(g))];
+  void Unlink(int i) {
+    Node& n = nodes_[static_cast<size_t>(i)];
+    PieceGroup* g = n.group;
     if (n.prev >= 0) {
       Node& p = nodes_[static_cast<size_t>(n.prev)];
       p.group->next = g->next;
       p.next = n.next;
     } else {
       *head_ = g->next;
+      first_ = n.next;
     }
     if (n.next >= 0) nodes_[static_cast<size_t>(n.next)].prev = n.prev;
     g->next = nullptr;
@@ -169,8 +174,9 @@ class PieceGraph {
     LoseEnd(g->startCross, n.startId);
     LoseEnd(g->endCross, n.endId);
   }
-  void Free(PieceGroup* g) {
-    Unlink(g);
+  void Free(int i) {
+    Unlink(i);
+    PieceGroup* g = Group(i);
     FreePieceGroups(&g);
   }
 
@@ -178,25 +184,32 @@ class PieceGraph {
   // crossing of the list (in kindA) and queues those met by fewer than two;
   // from then on removals keep the counts.
   void CountEnds(CrossNode* crossings) {
-    for (PieceGroup* g = *head_; g;) {
-      PieceGroup* next = g->next;
-      if (!g->startCross || !g->endCross) Free(g);
-      g = next;
+    for (int i = first_; i >= 0;) {
+      const int next = Next(i);
+      const PieceGroup* g = Group(i);
+      if (!g->startCross || !g->endCross) Free(i);
+      i = next;
     }
     // Each crossing is queued once here and at most once per group end
     // after: removals never allocate, so a move never stops half way.
     size_t queued = 2 * nodes_.size();
     for (CrossNode* c = crossings; c; c = c->next) ++queued;
     pending_.reserve(queued);
+    // Every crossing of a group holds its number for the walk below, which
+    // counts afresh in the same word: one not numbered so is no group's.
+    const size_t nc = crosses_.size();
+    for (size_t id = 0; id < nc; ++id)
+      if (crosses_[id]) crosses_[id]->kindA = static_cast<int>(id);
     CrossNode* prev = nullptr;
     for (CrossNode* c = crossings; c; prev = c, c = c->next) {
+      const auto noted = static_cast<size_t>(static_cast<unsigned>(c->kindA));
+      const size_t id = noted < nc && crosses_[noted] == c ? noted : nc;
       c->prev = prev;
       c->kindA = 0;
-      const size_t id = CrossId(c);
-      if (id < crosses_.size() && crosses_[id] == c)
+      if (id < nc)
         for (const Live& run : {StartsOf(id), EndsOf(id)})
           for (auto it = run.begin(); it != run.end(); ++it) ++c->kindA;
-      if (c->kindA < 2) pending_.push_back(c);
+      if (c->kindA < 2) pending_.push_back({c, id});
     }
     counting_ = true;
   }
@@ -206,14 +219,13 @@ class PieceGraph {
   // in, leave the same groups and crossings.
   void Prune(CrossNode** crossings) {
     while (!pending_.empty()) {
-      CrossNode* c = pending_.back();
+      const auto [c, id] = pending_.back();
       pending_.pop_back();
-      const size_t id = CrossId(c);
-      const bool known = id < crosses_.size() && crosses_[id] == c;
+      const bool known = id < crosses_.size();
       if ((known && gone_[id]) || c->kindA >= 2) continue;
       if (known && c->kindA == 1) {
         const Live starts = StartsOf(id), ends = EndsOf(id);
-        Free(Group(starts.begin() != starts.end() ? *starts.begin() : *ends.begin()));
+        Free(starts.begin() != starts.end() ? *starts.begin() : *ends.begin());
       }
       if (known) gone_[id] = 1;
       if (c->prev)
@@ -232,14 +244,15 @@ class PieceGraph {
     size_t startId, endId;  // its crossings' places
     bool live;
   };
+  // A crossing queued for the pruning, with its place (the count of places
+  // for one that is no group's).
+  struct Pending {
+    CrossNode* cross;
+    size_t id;
+  };
 
-  int Index(const PieceGroup* g) const {
-    auto it = std::lower_bound(byAddress_.begin(), byAddress_.end(),
-                               std::pair<const PieceGroup*, int>{g, -1});
-    return it->second;
-  }
-  // The crossing's place among the groups' crossings (their count when
-  // none of them).
+  const Node& Of(int i) const { return nodes_[static_cast<size_t>(i)]; }
+  // The crossing's place among the groups' crossings.
   size_t CrossId(const CrossNode* c) const {
     return static_cast<size_t>(std::lower_bound(crosses_.begin(), crosses_.end(), c) -
                                crosses_.begin());
@@ -252,7 +265,7 @@ class PieceGraph {
   }
   void LoseEnd(CrossNode* c, size_t id) {
     if (!c || !counting_ || gone_[id]) return;
-    if (--c->kindA < 2) pending_.push_back(c);
+    if (--c->kindA < 2) pending_.push_back({c, id});
   }
 
   PieceGroup** head_;
@@ -261,17 +274,51 @@ class PieceGraph {
   alignas(std::max_align_t) std::byte place_[4096];
   std::pmr::monotonic_buffer_resource pool_{place_, sizeof place_};
   std::pmr::vector<Node> nodes_{&pool_};
-  std::pmr::vector<std::pair<const PieceGroup*, int>> byAddress_{&pool_};
-  std::pmr::vector<const CrossNode*> crosses_{&pool_};  // sorted by address
+  std::pmr::vector<CrossNode*> crosses_{&pool_};  // sorted by address
   std::pmr::vector<int> startAt_{&pool_}, endAt_{&pool_}, starts_{&pool_}, ends_{&pool_};
   std::pmr::vector<char> gone_{&pool_};
   std::pmr::vector<int> pathAt_{&pool_};
-  PieceCycle path_;
+  std::vector<int> path_;
   std::pmr::vector<int> marked_{&pool_};
-  std::pmr::vector<CrossNode*> pending_{&pool_};
+  std::pmr::vector<Pending> pending_{&pool_};
   int live_ = 0;
+  int first_ = -1;
   bool counting_ = false;
 };
+
+// A cycle as the graph's group numbers, with its groups in the same order
+// for the measures and moves that take groups.
+struct GraphCycle {
+  std::vector<int> ids;
+  PieceCycle groups;
+
+  size_t size() const { return ids.size(); }
+  // Sets the groups from the numbers.
+  void Name(const PieceGraph& graph) {
+    groups.resize(ids.size());
+    for (size_t k = 0; k < ids.size(); ++k) groups[k] = graph.Group(ids[k]);
+  }
+  void swap(GraphCycle& o) {
+    ids.swap(o.ids);
+    groups.swap(o.groups);
+  }
+};
+
+// The graph's numbers of a cycle's groups, every one a group of the graph's
+// list.
+std::vector<int> NumbersOf(const PieceGraph& graph, const PieceCycle& cycle) {
+  std::vector<std::pair<const PieceGroup*, int>> byAddress;
+  byAddress.reserve(static_cast<size_t>(graph.Count()));
+  for (int i = 0; i < graph.Count(); ++i) byAddress.push_back({graph.Group(i), i});
+  std::sort(byAddress.begin(), byAddress.end());
+  std::vector<int> ids;
+  ids.reserve(cycle.size());
+  for (const PieceGroup* g : cycle)
+    ids.push_back(std::lower_bound(byAddress.begin(), byAddress.end(),
+                                   std::pair<const PieceGroup*, int>{g, -1})
+                      ->second);
+  return ids;
+}
 
 void Measure(const PieceCycle& c, double* len, double* area, int* o) {
   GroupArrayLengthArea(c.data(), static_cast<int>(c.size()), len, area);
@@ -283,60 +330,63 @@ bool Degenerate(double len, double area) {
   return std::fabs(len) < 1.2 * tf || std::fabs(area / len) < tf;
 }
 
-int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
+// The numbers of the first cycle of the graph's live groups, none when there
+// is none.
+int FindCycle(PieceGraph& graph, std::vector<int>* cycle) {
   cycle->clear();
   graph.ClearMarks(kGroupTried);
   try {
-    PieceCycle& path = graph.SearchPath();
+    std::vector<int>& path = graph.SearchPath();
     auto leave = [&]() {
-      for (PieceGroup* g : path) graph.PathAt(g->startCross) = -1;
+      for (int i : path) graph.PathAtStart(i) = -1;
     };
-    for (PieceGroup* g0 = graph.First(); g0; g0 = g0->next) {
+    for (int i0 = graph.First(); i0 >= 0; i0 = graph.Next(i0)) {
+      const PieceGroup* g0 = graph.Group(i0);
       if (Has(g0, kGroupBridge) || Has(g0, kGroupTried)) continue;
       if (ContourEscHit()) return 10;
-      path.assign(1, g0);
-      graph.Mark(g0, kGroupTried);
+      path.assign(1, i0);
+      graph.Mark(i0, kGroupTried);
       if (IsLoop(g0)) {
         *cycle = path;
         return 0;
       }
-      graph.PathAt(g0->startCross) = 0;
+      graph.PathAtStart(i0) = 0;
       while (!path.empty()) {
         if (ContourEscHit()) return 10;
         // The first untried group leaving the path's end, bridges last.
-        const PieceGraph::Live leaving = graph.StartsAt(path.back()->endCross);
-        PieceGroup* next = nullptr;
+        const PieceGraph::Live leaving = graph.Leaving(path.back());
+        int next = -1;
         for (int i : leaving) {
-          PieceGroup* h = graph.Group(i);
+          const PieceGroup* h = graph.Group(i);
           if (!Has(h, kGroupBridge) && !Has(h, kGroupTried)) {
-            next = h;
+            next = i;
             break;
           }
         }
-        if (!next)
+        if (next < 0)
           for (int i : leaving)
             if (!Has(graph.Group(i), kGroupTried)) {
-              next = graph.Group(i);
+              next = i;
               break;
             }
-        if (!next) {
-          graph.PathAt(path.back()->startCross) = -1;
+        if (next < 0) {
+          graph.PathAtStart(path.back()) = -1;
           path.pop_back();
           continue;
         }
         graph.Mark(next, kGroupTried);
-        if (IsLoop(next)) {
+        if (IsLoop(graph.Group(next))) {
           leave();
           cycle->assign(1, next);
           return 0;
         }
-        graph.PathAt(next->startCross) = static_cast<int>(path.size());
+        graph.PathAtStart(next) = static_cast<int>(path.size());
         path.push_back(next);
-        const int at = graph.PathAt(next->endCross);
+        const int at = graph.PathAtEnd(next);
         if (at >= 0 && static_cast<size_t>(at) + 1 < path.size()) {
           const size_t j = static_cast<size_t>(at);
           leave();
-          for (size_t i = 0; i < j; ++i) Clear(path[i], kMarks);
+          for (size_t i = 0; i < j; ++i) Clear(graph.Group(path[i]), kMarks);
           cycle->assign(path.begin() + static_cast<long>(j), path.end());
           return 0;
         }
@@ -350,7 +400,7 @@ int FindCycle(PieceGraph& graph, PieceCycle* cycle) {
   return 0;
 }
 
-int RefineCycleIn(PieceGraph& graph, int m, PieceCycle* cycle, double* length, double* area) {
+int RefineCycleIn(PieceGraph& graph, int m, GraphCycle* cycle, double* length, double* area) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   int o = OrientationOfLengthArea(*length, *area);
   int k = CycleKeepSide(m, o);
@@ -366,22 +416,23 @@ int RefineCycleIn(PieceGraph& graph, int m, PieceCycle* cycle, double* length, d
   auto cycleChain = [&]() -> int {
     if (built) return 0;
     built = true;
-    return CycleToElementChain(cycle->data(), static_cast<int>(cycle->size()), 1, &t);
+    return CycleToElementChain(cycle->groups.data(), static_cast<int>(cycle->size()), 1, &t);
   };
   bool first = true;
   try {
-    PieceCycle path, n;
+    std::vector<int> path;
+    GraphCycle n;
     for (;;) {
-      for (PieceGroup* g : *cycle) graph.Mark(g, kGroupTried);
+      for (int i : cycle->ids) graph.Mark(i, kGroupTried);
       graph.ClearMarks(kGroupOnPath);
       int outcome = 0;
       bool adopted = false;
       for (size_t i = 0; i < cycle->size() && !adopted; ++i) {
-        PieceGroup* c = (*cycle)[i];
-        for (int li : graph.StartsAt(c->endCross)) {
+        const int c = cycle->ids[i];
+        for (int li : graph.Leaving(c)) {
           if (adopted) break;
           PieceGroup* p = graph.Group(li);
-          if (p == c || Has(p, kGroupTried) || Has(p, kGroupOnPath) || IsLoop(p) || !p->items)
+          if (li == c || Has(p, kGroupTried) || Has(p, kGroupOnPath) || IsLoop(p) || !p->items)
             continue;
           if (cycleChain()) return 1;
           if (t && p->contour) {
@@ -392,34 +443,34 @@ int RefineCycleIn(PieceGraph& graph, int m, PieceCycle* cycle, double* length, d
                                           3, ta, 4 * tf, LowestY(p), &x, &y, &flag))
               return r;
             if (flag == 0 && PointInContour(x, y, t) != k) {
-              graph.Mark(p, kGroupTried);
+              graph.Mark(li, kGroupTried);
               continue;
             }
           }
-          path.assign(1, p);
-          graph.Mark(p, kGroupTried);
+          path.assign(1, li);
+          graph.Mark(li, kGroupTried);
           while (!path.empty() && !adopted) {
             if (ContourEscHit()) return 10;
-            PieceGroup* lastG = path.back();
+            const int lastG = path.back();
             size_t j = cycle->size();
             for (size_t q = 0; q < cycle->size(); ++q)
-              if ((*cycle)[q]->startCross == lastG->endCross) {
+              if (graph.Meets(lastG, cycle->ids[q])) {
                 j = q;
                 break;
               }
             if (j == cycle->size()) {
-              PieceGroup* next = nullptr;
-              for (int hi : graph.StartsAt(lastG->endCross)) {
-                PieceGroup* h = graph.Group(hi);
+              int next = -1;
+              for (int hi : graph.Leaving(lastG)) {
+                const PieceGroup* h = graph.Group(hi);
                 if (Has(h, kGroupTried) || Has(h, kGroupOnPath) || IsLoop(h)) continue;
                 bool back = false;
-                for (PieceGroup* pg : path) back = back || h->endCross == pg->startCross;
+                for (int pg : path) back = back || graph.Meets(hi, pg);
                 if (!back) {
-                  next = h;
+                  next = hi;
                   break;
                 }
               }
-              if (next) {
+              if (next >= 0) {
                 graph.Mark(next, kGroupOnPath);
                 path.push_back(next);
               } else {
@@ -429,19 +480,20 @@ int RefineCycleIn(PieceGraph& graph, int m, PieceCycle* cycle, double* length, d
             }
             // The new cycle: the path, then the old cycle from cj round to
             // the group that ends where the path starts.
-            n = path;
+            n.ids = path;
             const size_t sz = cycle->size();
             for (size_t q = 0; q < sz; ++q) {
-              PieceGroup* cg = (*cycle)[(j + q) % sz];
-              n.push_back(cg);
-              if (cg->endCross == path.front()->startCross) break;
+              const int cg = cycle->ids[(j + q) % sz];
+              n.ids.push_back(cg);
+              if (graph.Meets(cg, path.front())) break;
             }
+            n.Name(graph);
             outcome = 0;
-            for (PieceGroup* pg : path)
-              if (Has(pg, kGroupBridge)) outcome = 1;
+            for (int pg : path)
+              if (Has(graph.Group(pg), kGroupBridge)) outcome = 1;
             double lenN, areaN;
             int oN;
-            Measure(n, &lenN, &areaN, &oN);
+            Measure(n.groups, &lenN, &areaN, &oN);
             if (oN != o) outcome = 2;
             bool adopt = lenN < 3 * tf || areaN < tf * tf || (lenN > tf && areaN / lenN < tf) ||
                          outcome != 2;
@@ -475,8 +527,9 @@ int RefineCycleIn(PieceGraph& graph, int m, PieceCycle* cycle, double* length, d
 }
 
 // Moves the cycle's groups into a new node after `*tail` (the result's last
-// node, null for an empty result): 1 out of memory; *dropped tells whether
-// a bridge group was freed on the way.
+// node, null for an empty result), unlink(k) taking the cycle's k-th group
+// out of its list: 1 out of memory; *dropped tells whether a bridge group
+// was freed on the way.
 template <typename UnlinkFn>
 int MoveCycleToNode(const PieceCycle& cycle, UnlinkFn unlink, CombineNode** result,
                     CombineNode** tail, bool* dropped) {
@@ -484,8 +537,9 @@ int MoveCycleToNode(const PieceCycle& cycle, UnlinkFn unlink, CombineNode** resu
   if (AddCombineNode(tail, nullptr)) return 1;
   if (!*result) *result = *tail;
   PieceGroup* gt = nullptr;
-  for (PieceGroup* g : cycle) {
-    unlink(g);
+  for (size_t k = 0; k < cycle.size(); ++k) {
+    PieceGroup* g = cycle[k];
+    unlink(k);
     if (Has(g, kGroupBridge)) {
       FreePieceGroups(&g);
       *dropped = true;
@@ -536,7 +590,11 @@ int CycleKeepSide(int m, int o) {
 int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle) {
   try {
     PieceGraph graph(&groups);
-    return FindCycle(graph, cycle);
+    GraphCycle found;
+    const int r = FindCycle(graph, &found.ids);
+    found.Name(graph);
+    cycle->swap(found.groups);
+    return r;
   } catch (const std::bad_alloc&) {
     cycle->clear();
     return 1;
@@ -553,7 +611,12 @@ int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* le
                         double* area) {
   try {
     PieceGraph graph(&groups);
-    return RefineCycleIn(graph, m, cycle, length, area);
+    GraphCycle refined;
+    refined.ids = NumbersOf(graph, *cycle);
+    refined.groups = *cycle;
+    const int r = RefineCycleIn(graph, m, &refined, length, area);
+    cycle->swap(refined.groups);
+    return r;
   } catch (const std::bad_alloc&) {
     return 1;
   }
@@ -563,14 +626,15 @@ int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode
   CombineNode* tail = LastNode(*result);
   bool dropped = false;
   return MoveCycleToNode(
-      cycle, [&](PieceGroup* g) { UnlinkPieceGroup(g, groups); }, result, &tail, &dropped);
+      cycle, [&](size_t k) { UnlinkPieceGroup(cycle[k], groups); }, result, &tail, &dropped);
 }
 
 int MeasuredCycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, double length,
                                double area, CombineNode** result) {
   CombineNode* tail = LastNode(*result);
   return MoveMeasuredCycle(
-      cycle, [&](PieceGroup* g) { UnlinkPieceGroup(g, groups); }, length, area, result, &tail);
+      cycle, [&](size_t k) { UnlinkPieceGroup(cycle[k], groups); }, length, area, result,
+      &tail);
 }
 
 int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, CombineNode** result) {
@@ -611,7 +675,8 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
   }
   try {
     PieceGraph graph(groups);
-    auto unlink = [&](PieceGroup* g) { graph.Unlink(g); };
+    GraphCycle cycle;
+    auto unlink = [&](size_t k) { graph.Unlink(cycle.ids[k]); };
     const int n = graph.LiveCount();
     ProgressLevels levels;
     levels.Push(3);
@@ -622,9 +687,10 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
     // The search's path and the cycle sized once for a few groups, not grown
     // group by group.
     constexpr int kFewGroups = 16;
-    graph.SearchPath().reserve(static_cast<size_t>(std::min(n, kFewGroups)));
-    PieceCycle cycle;
-    cycle.reserve(static_cast<size_t>(std::min(n, kFewGroups)));
+    const auto few = static_cast<size_t>(std::min(n, kFewGroups));
+    graph.SearchPath().reserve(few);
+    cycle.ids.reserve(few);
+    cycle.groups.reserve(few);
     for (;;) {
       graph.Prune(crossings);
       if (!*groups || !*crossings) return 0;
@@ -633,18 +699,19 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
       if (int r = ProgressStep(960, 5, 0, 0, n ? (n - left) * 100.0 / n : 100.0)) return fail(r);
       double len = 0, area = 0;
       for (;;) {
-        if (int r = FindCycle(graph, &cycle)) return fail(r);
-        if (cycle.empty()) return 0;
+        if (int r = FindCycle(graph, &cycle.ids)) return fail(r);
+        if (cycle.ids.empty()) return 0;
+        cycle.Name(graph);
         int o;
-        Measure(cycle, &len, &area, &o);
+        Measure(cycle.groups, &len, &area, &o);
         if (!Degenerate(len, area)) break;
         bool bridged = false;
-        for (PieceGroup* g : cycle) bridged = bridged || Has(g, kGroupBridge);
-        for (PieceGroup* g : cycle)
-          if (!bridged || Has(g, kGroupBridge)) graph.Free(g);
+        for (PieceGroup* g : cycle.groups) bridged = bridged || Has(g, kGroupBridge);
+        for (size_t k = 0; k < cycle.size(); ++k)
+          if (!bridged || Has(cycle.groups[k], kGroupBridge)) graph.Free(cycle.ids[k]);
       }
       if (int r = RefineCycleIn(graph, m, &cycle, &len, &area)) return fail(r);
-      if (MoveMeasuredCycle(cycle, unlink, len, area, result, &tail)) return fail(1);
+      if (MoveMeasuredCycle(cycle.groups, unlink, len, area, result, &tail)) return fail(1);
     }
   } catch (const std::bad_alloc&) {
     return fail(1);
