@@ -67,55 +67,53 @@ class PieceGraph {
     const int* e_;
   };
 
+  // Numbers the groups' crossings by their addresses: the crossings are left
+  // as they are.
   explicit PieceGraph(PieceGroup** groups) : head_(groups) {
-    const size_t count = static_cast<size_t>(CountGroups(*groups));
-    nodes_.reserve(count);
-    crosses_.reserve(2 * count);
-    int prev = -1;
-    for (PieceGroup* g = *groups; g; g = g->next) {
-      const int i = static_cast<int>(nodes_.size());
-      nodes_.push_back({g, prev, -1, 0, 0, true});
-      if (prev >= 0) nodes_[static_cast<size_t>(prev)].next = i;
-      prev = i;
-      crosses_.push_back(g->startCross);
-      crosses_.push_back(g->endCross);
-      if (g->flags & kMarks) marked_.push_back(i);
+    TakeGroups();
+    for (const Node& n : nodes_) {
+      crosses_.push_back(n.group->startCross);
+      crosses_.push_back(n.group->endCross);
     }
-    live_ = static_cast<int>(nodes_.size());
-    first_ = nodes_.empty() ? -1 : 0;
     std::sort(crosses_.begin(), crosses_.end());
     crosses_.erase(std::unique(crosses_.begin(), crosses_.end()), crosses_.end());
-    // Per crossing, the groups starting there and those ending there, each
-    // run in list order.
-    const size_t nc = crosses_.size();
-    startAt_.assign(nc + 1, 0);
-    endAt_.assign(nc + 1, 0);
     for (Node& n : nodes_) {
       n.startId = CrossId(n.group->startCross);
       n.endId = CrossId(n.group->endCross);
-      ++startAt_[n.startId + 1];
-      ++endAt_[n.endId + 1];
     }
-    for (size_t c = 0; c < nc; ++c) {
-      startAt_[c + 1] += startAt_[c];
-      endAt_[c + 1] += endAt_[c];
+    FileRuns();
+  }
+  // Numbers the crossings of `crossings` in list order, each holding its
+  // number in kindA while the graph lasts, and those of the groups that are
+  // not in the list (a missing one among them) after them: nothing is sorted
+  // or searched for.
+  PieceGraph(PieceGroup** groups, CrossNode* crossings) : head_(groups) {
+    TakeGroups();
+    for (CrossNode* c = crossings; c; c = c->next) {
+      c->kindA = static_cast<int>(crosses_.size());
+      crosses_.push_back(c);
     }
-    // Filled from the back, each run's start counts down to its place.
-    starts_.resize(count);
-    ends_.resize(count);
-    for (size_t i = count; i-- > 0;) {
-      const Node& n = nodes_[i];
-      starts_[static_cast<size_t>(--startAt_[n.startId + 1])] = static_cast<int>(i);
-      ends_[static_cast<size_t>(--endAt_[n.endId + 1])] = static_cast<int>(i);
+    size_t none = kUnnumbered;
+    auto number = [&](CrossNode* c) {
+      if (!c) {
+        if (none == kUnnumbered) {
+          none = crosses_.size();
+          crosses_.push_back(nullptr);
+        }
+        return none;
+      }
+      // A crossing outside the list may hold anything in kindA.
+      const auto id = static_cast<size_t>(static_cast<unsigned>(c->kindA));
+      if (id < crosses_.size() && crosses_[id] == c) return id;
+      c->kindA = static_cast<int>(crosses_.size());
+      crosses_.push_back(c);
+      return crosses_.size() - 1;
+    };
+    for (Node& n : nodes_) {
+      n.startId = number(n.group->startCross);
+      n.endId = number(n.group->endCross);
     }
-    // Entry c + 1 now holds run c's start: shift them down by one.
-    for (size_t c = 0; c < nc; ++c) {
-      startAt_[c] = startAt_[c + 1];
-      endAt_[c] = endAt_[c + 1];
-    }
-    startAt_[nc] = endAt_[nc] = static_cast<int>(count);
-    gone_.assign(nc, 0);
-    pathAt_.assign(nc, -1);
+    FileRuns();
   }
   // The place on the search's path of the group starting where group i
   // starts (or ends), -1 for none: a path meets each crossing at most once
@@ -181,8 +179,9 @@ class PieceGraph {
   }
 
   // Frees the groups lacking a crossing, counts the group ends at every
-  // crossing of the list (in kindA) and queues those met by fewer than two;
-  // from then on removals keep the counts.
+  // crossing of the list (in kindA, the graph numbered by that list) and
+  // queues those met by fewer than two; from then on removals keep the
+  // counts.
   void CountEnds(CrossNode* crossings) {
     for (int i = first_; i >= 0;) {
       const int next = Next(i);
@@ -195,15 +194,12 @@ class PieceGraph {
     size_t queued = 2 * nodes_.size();
     for (CrossNode* c = crossings; c; c = c->next) ++queued;
     pending_.reserve(queued);
-    // Every crossing of a group holds its number for the walk below, which
-    // counts afresh in the same word: one not numbered so is no group's.
+    // The graph numbered the list's crossings in list order.
     const size_t nc = crosses_.size();
-    for (size_t id = 0; id < nc; ++id)
-      if (crosses_[id]) crosses_[id]->kindA = static_cast<int>(id);
     CrossNode* prev = nullptr;
-    for (CrossNode* c = crossings; c; prev = c, c = c->next) {
-      const auto noted = static_cast<size_t>(static_cast<unsigned>(c->kindA));
-      const size_t id = noted < nc && crosses_[noted] == c ? noted : nc;
+    size_t at = 0;
+    for (CrossNode* c = crossings; c; prev = c, c = c->next, ++at) {
+      const size_t id = at < nc && crosses_[at] == c ? at : nc;
       c->prev = prev;
       c->kindA = 0;
       if (id < nc)
@@ -251,6 +247,55 @@ class PieceGraph {
     size_t id;
   };
 
+  static constexpr size_t kUnnumbered = ~size_t{0};
+
+  // The groups of the list as nodes, in list order.
+  void TakeGroups() {
+    const size_t count = static_cast<size_t>(CountGroups(*head_));
+    nodes_.reserve(count);
+    crosses_.reserve(2 * count);
+    int prev = -1;
+    for (PieceGroup* g = *head_; g; g = g->next) {
+      const int i = static_cast<int>(nodes_.size());
+      nodes_.push_back({g, prev, -1, 0, 0, true});
+      if (prev >= 0) nodes_[static_cast<size_t>(prev)].next = i;
+      prev = i;
+      if (g->flags & kMarks) marked_.push_back(i);
+    }
+    live_ = static_cast<int>(nodes_.size());
+    first_ = nodes_.empty() ? -1 : 0;
+  }
+  // Per crossing, the groups starting there and those ending there, each
+  // run in list order.
+  void FileRuns() {
+    const size_t count = nodes_.size(), nc = crosses_.size();
+    startAt_.assign(nc + 1, 0);
+    endAt_.assign(nc + 1, 0);
+    for (const Node& n : nodes_) {
+      ++startAt_[n.startId + 1];
+      ++endAt_[n.endId + 1];
+    }
+    for (size_t c = 0; c < nc; ++c) {
+      startAt_[c + 1] += startAt_[c];
+      endAt_[c + 1] += endAt_[c];
+    }
+    // Filled from the back, each run's start counts down to its place.
+    starts_.resize(count);
+    ends_.resize(count);
+    for (size_t i = count; i-- > 0;) {
+      const Node& n = nodes_[i];
+      starts_[static_cast<size_t>(--startAt_[n.startId + 1])] = static_cast<int>(i);
+      ends_[static_cast<size_t>(--endAt_[n.endId + 1])] = static_cast<int>(i);
+    }
+    // Entry c + 1 now holds run c's start: shift them down by one.
+    for (size_t c = 0; c < nc; ++c) {
+      startAt_[c] = startAt_[c + 1];
+      endAt_[c] = endAt_[c + 1];
+    }
+    startAt_[nc] = endAt_[nc] = static_cast<int>(count);
+    gone_.assign(nc, 0);
+    pathAt_.assign(nc, -1);
+  }
   const Node& Of(int i) const { return nodes_[static_cast<size_t>(i)]; }
   // The crossing's place among the groups' crossings.
   size_t CrossId(const CrossNode* c) const {
@@ -274,7 +319,7 @@ class PieceGraph {
   alignas(std::max_align_t) std::byte place_[4096];
   std::pmr::monotonic_buffer_resource pool_{place_, sizeof place_};
   std::pmr::vector<Node> nodes_{&pool_};
-  std::pmr::vector<CrossNode*> crosses_{&pool_};  // sorted by address
+  std::pmr::vector<CrossNode*> crosses_{&pool_};  // by number
   std::pmr::vector<int> startAt_{&pool_}, endAt_{&pool_}, starts_{&pool_}, ends_{&pool_};
   std::pmr::vector<char> gone_{&pool_};
   std::pmr::vector<int> pathAt_{&pool_};
@@ -674,7 +719,7 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
     tail->orientation = 1;
   }
   try {
-    PieceGraph graph(groups);
+    PieceGraph graph(groups, *crossings);
     GraphCycle cycle;
     auto unlink = [&](size_t k) { graph.Unlink(cycle.ids[k]); };
     const int n = graph.LiveCount();
