@@ -69,9 +69,28 @@ std::pair<size_t, size_t> CrossingGrid::Cells(int64_t kx, int64_t ky0, int64_t k
   return {static_cast<size_t>(from - filed_.begin()), static_cast<size_t>(to - filed_.begin())};
 }
 
+namespace {
+
+// Whether no node of a short list lies within `reach` of an earlier one
+// (false for a long list, which is not looked at): then every node is the
+// first within reach of itself, and no group moves. A pair walk over a few
+// nodes costs less than filing them and finding each group's node.
+bool FewApart(const CrossNode* list, double reach) {
+  size_t count = 0;
+  for (const CrossNode* n = list; n; n = n->next)
+    if (++count > CrossingGrid::kFew) return false;
+  for (const CrossNode* d = list->next; d; d = d->next)
+    for (const CrossNode* c = list; c != d; c = c->next)
+      if (DistAtMost(c->xA, c->yA, d->xA, d->yA, reach)) return false;
+  return true;
+}
+
+}  // namespace
+
 int PointGroupsAtFirstCoincident(PieceGroup* groups, CrossNode* crossings) {
   if (!groups || !crossings || !crossings->next) return 0;
   const double ta = T().tolAccuracy;
+  if (FewApart(crossings, ta)) return 0;
   // Everything allocated before any group changes: out of memory leaves them as they were.
   std::vector<CrossNode*> first;
   std::optional<CrossingGrid> filed;

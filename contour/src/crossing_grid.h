@@ -57,15 +57,16 @@ class CrossingGrid {
     return best < count_ ? nodes[best] : nullptr;
   }
 
+  // A list of at most kFew nodes is not filed: every search is offered
+  // all of them, which costs less than filing them and looking up cells (a
+  // star of arcs over a circle crosses it 16 times).
+  static constexpr size_t kFew = 32;
+
  private:
   struct Filed {
     int64_t kx, ky;
     uint32_t index;
   };
-  // A list of at most kFew nodes is not filed: every search is offered
-  // all of them, which costs less than filing them and looking up cells (a
-  // star of arcs over a circle crosses it 16 times).
-  static constexpr size_t kFew = 32;
   bool Unfiled() const { return count_ <= kFew; }
   // The nodes in list order: a few held here, without an allocation.
   CrossNode* const* Nodes() const { return Unfiled() ? few_ : nodes_.data(); }

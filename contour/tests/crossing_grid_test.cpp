@@ -45,7 +45,11 @@ const std::vector<std::vector<Where>> kLayouts = {
      {std::numeric_limits<double>::infinity(), 1},
      {0, 1e-7}},
     // Many nodes on few points, the list order mixed.
-    {{1, 1}, {2, 2}, {1, 1}, {2, 2 + 0.3 * kTa}, {1 + kTa, 1}, {2, 2}, {1, 1 - 0.6 * kTa}, {2, 2}}};
+    {{1, 1}, {2, 2}, {1, 1}, {2, 2 + 0.3 * kTa}, {1 + kTa, 1}, {2, 2}, {1, 1 - 0.6 * kTa}, {2, 2}},
+    // All apart, just beyond the accuracy and at points not finite.
+    {{7, 7}, {7 + 1.01 * kTa, 7}, {7, 7 + 1.01 * kTa}, {kNaN, 7}, {7 - 0.8 * kTa, 7 - 0.8 * kTa}},
+    // All apart but the last, within the accuracy of the first only.
+    {{9, 9}, {9 + 1.5 * kTa, 9}, {9, 9 - 1.5 * kTa}, {9 + 0.6 * kTa, 9 + 0.6 * kTa}}};
 
 // The layouts as they are, short lists the grid leaves unfiled, and each
 // with distinct points far off after its own, long enough to be filed.
