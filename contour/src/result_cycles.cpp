@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory_resource>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "combine_internal.h"
@@ -122,7 +123,9 @@ class PieceGraph {
   int& PathAtEnd(int i) { return pathAt_[Of(i).endId]; }
   // The search's path, kept from one search to the next: a search assigns it
   // before it reads it, and the graph's many searches grow it once.
-  std::vector<int>& SearchPath() { return path_; }
+  std::pmr::vector<int>& SearchPath() { return path_; }
+  // The pool of the graph's arrays, for the cycles that name its groups.
+  std::pmr::memory_resource* Pool() { return &pool_; }
 
   // The first live group, -1 for none, and the live group after group i.
   int First() const { return first_; }
@@ -323,7 +326,7 @@ class PieceGraph {
   std::pmr::vector<int> startAt_{&pool_}, endAt_{&pool_}, starts_{&pool_}, ends_{&pool_};
   std::pmr::vector<char> gone_{&pool_};
   std::pmr::vector<int> pathAt_{&pool_};
-  std::vector<int> path_;
+  std::pmr::vector<int> path_{&pool_};
   std::pmr::vector<int> marked_{&pool_};
   std::pmr::vector<Pending> pending_{&pool_};
   int live_ = 0;
@@ -334,8 +337,9 @@ class PieceGraph {
 // A cycle as the graph's group numbers, with its groups in the same order
 // for the measures and moves that take groups.
 struct GraphCycle {
-  std::vector<int> ids;
-  PieceCycle groups;
+  explicit GraphCycle(std::pmr::memory_resource* pool) : ids(pool), groups(pool) {}
+  std::pmr::vector<int> ids;
+  std::pmr::vector<PieceGroup*> groups;
 
   size_t size() const { return ids.size(); }
   // Sets the groups from the numbers.
@@ -349,24 +353,22 @@ struct GraphCycle {
   }
 };
 
-// The graph's numbers of a cycle's groups, every one a group of the graph's
-// list.
-std::vector<int> NumbersOf(const PieceGraph& graph, const PieceCycle& cycle) {
+// The cycle of the given groups, every one a group of the graph's list.
+void NumberCycle(const PieceGraph& graph, const PieceCycle& cycle, GraphCycle* out) {
   std::vector<std::pair<const PieceGroup*, int>> byAddress;
   byAddress.reserve(static_cast<size_t>(graph.Count()));
   for (int i = 0; i < graph.Count(); ++i) byAddress.push_back({graph.Group(i), i});
   std::sort(byAddress.begin(), byAddress.end());
-  std::vector<int> ids;
-  ids.reserve(cycle.size());
+  out->ids.clear();
   for (const PieceGroup* g : cycle)
-    ids.push_back(std::lower_bound(byAddress.begin(), byAddress.end(),
-                                   std::pair<const PieceGroup*, int>{g, -1})
-                      ->second);
-  return ids;
+    out->ids.push_back(std::lower_bound(byAddress.begin(), byAddress.end(),
+                                        std::pair<const PieceGroup*, int>{g, -1})
+                           ->second);
+  out->groups.assign(cycle.begin(), cycle.end());
 }
 
-void Measure(const PieceCycle& c, double* len, double* area, int* o) {
-  GroupArrayLengthArea(c.data(), static_cast<int>(c.size()), len, area);
+void Measure(const GraphCycle& c, double* len, double* area, int* o) {
+  GroupArrayLengthArea(c.groups.data(), static_cast<int>(c.size()), len, area);
   *o = OrientationOfLengthArea(*len, *area);
 }
 
@@ -377,11 +379,11 @@ bool Degenerate(double len, double area) {
 
 // The numbers of the first cycle of the graph's live groups, none when there
 // is none.
-int FindCycle(PieceGraph& graph, std::vector<int>* cycle) {
+int FindCycle(PieceGraph& graph, std::pmr::vector<int>* cycle) {
   cycle->clear();
   graph.ClearMarks(kGroupTried);
   try {
-    std::vector<int>& path = graph.SearchPath();
+    std::pmr::vector<int>& path = graph.SearchPath();
     auto leave = [&]() {
       for (int i : path) graph.PathAtStart(i) = -1;
     };
@@ -465,8 +467,8 @@ int RefineCycleIn(PieceGraph& graph, int m, GraphCycle* cycle, double* length, d
   };
   bool first = true;
   try {
-    std::vector<int> path;
-    GraphCycle n;
+    std::pmr::vector<int> path(graph.Pool());
+    GraphCycle n(graph.Pool());
     for (;;) {
       for (int i : cycle->ids) graph.Mark(i, kGroupTried);
       graph.ClearMarks(kGroupOnPath);
@@ -538,7 +540,7 @@ int RefineCycleIn(PieceGraph& graph, int m, GraphCycle* cycle, double* length, d
               if (Has(graph.Group(pg), kGroupBridge)) outcome = 1;
             double lenN, areaN;
             int oN;
-            Measure(n.groups, &lenN, &areaN, &oN);
+            Measure(n, &lenN, &areaN, &oN);
             if (oN != o) outcome = 2;
             bool adopt = lenN < 3 * tf || areaN < tf * tf || (lenN > tf && areaN / lenN < tf) ||
                          outcome != 2;
@@ -576,7 +578,7 @@ int RefineCycleIn(PieceGraph& graph, int m, GraphCycle* cycle, double* length, d
 // out of its list: 1 out of memory; *dropped tells whether a bridge group
 // was freed on the way.
 template <typename UnlinkFn>
-int MoveCycleToNode(const PieceCycle& cycle, UnlinkFn unlink, CombineNode** result,
+int MoveCycleToNode(std::span<PieceGroup* const> cycle, UnlinkFn unlink, CombineNode** result,
                     CombineNode** tail, bool* dropped) {
   *dropped = false;
   if (AddCombineNode(tail, nullptr)) return 1;
@@ -609,8 +611,8 @@ CombineNode* LastNode(CombineNode* result) {
 // for its nesting when they are its own (no bridge dropped, the outline
 // closes on itself).
 template <typename UnlinkFn>
-int MoveMeasuredCycle(const PieceCycle& cycle, UnlinkFn unlink, double length, double area,
-                      CombineNode** result, CombineNode** tail) {
+int MoveMeasuredCycle(std::span<PieceGroup* const> cycle, UnlinkFn unlink, double length,
+                      double area, CombineNode** result, CombineNode** tail) {
   // Decided before the move, which unlinks the groups from one another.
   const bool own = OutlineClosesOnItself(cycle.data(), static_cast<int>(cycle.size()));
   bool dropped = false;
@@ -635,10 +637,10 @@ int CycleKeepSide(int m, int o) {
 int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle) {
   try {
     PieceGraph graph(&groups);
-    GraphCycle found;
+    GraphCycle found(graph.Pool());
     const int r = FindCycle(graph, &found.ids);
     found.Name(graph);
-    cycle->swap(found.groups);
+    cycle->assign(found.groups.begin(), found.groups.end());
     return r;
   } catch (const std::bad_alloc&) {
     cycle->clear();
@@ -656,11 +658,10 @@ int RefineMeasuredCycle(PieceGroup* groups, int m, PieceCycle* cycle, double* le
                         double* area) {
   try {
     PieceGraph graph(&groups);
-    GraphCycle refined;
-    refined.ids = NumbersOf(graph, *cycle);
-    refined.groups = *cycle;
+    GraphCycle refined(graph.Pool());
+    NumberCycle(graph, *cycle, &refined);
     const int r = RefineCycleIn(graph, m, &refined, length, area);
-    cycle->swap(refined.groups);
+    cycle->assign(refined.groups.begin(), refined.groups.end());
     return r;
   } catch (const std::bad_alloc&) {
     return 1;
@@ -720,7 +721,7 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
   }
   try {
     PieceGraph graph(groups, *crossings);
-    GraphCycle cycle;
+    GraphCycle cycle(graph.Pool());
     auto unlink = [&](size_t k) { graph.Unlink(cycle.ids[k]); };
     const int n = graph.LiveCount();
     ProgressLevels levels;
@@ -748,7 +749,7 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
         if (cycle.ids.empty()) return 0;
         cycle.Name(graph);
         int o;
-        Measure(cycle.groups, &len, &area, &o);
+        Measure(cycle, &len, &area, &o);
         if (!Degenerate(len, area)) break;
         bool bridged = false;
         for (PieceGroup* g : cycle.groups) bridged = bridged || Has(g, kGroupBridge);
