@@ -58,12 +58,12 @@ void OutlineLengthArea(PieceGroup* const* g, int n, bool close, double* length, 
       fx = sx;
       fy = sy;
       have = true;
-    } else if (Dist(px, py, sx, sy) > ta) {
+    } else if (DistAbove(px, py, sx, sy, ta)) {
       len += Dist(px, py, sx, sy);
     }
     double cx = g[i]->items->startX, cy = g[i]->items->startY;
     for (const PieceItem* it = g[i]->items; it; it = it->next) {
-      if (it != g[i]->items && Dist(cx, cy, it->startX, it->startY) > ta)
+      if (it != g[i]->items && DistAbove(cx, cy, it->startX, it->startY, ta))
         len += Dist(cx, cy, it->startX, it->startY);
       len += std::fabs(it->endPos - it->startPos);
       yref = std::fmin(yref, it->ymin);
@@ -74,7 +74,7 @@ void OutlineLengthArea(PieceGroup* const* g, int n, bool close, double* length, 
     py = ey;
   }
   if (!have) return;
-  if (close && Dist(px, py, fx, fy) > ta) len += Dist(px, py, fx, fy);
+  if (close && DistAbove(px, py, fx, fy, ta)) len += Dist(px, py, fx, fy);
   if (!(yref <= 1e9) || len < T().tolFar) return;
   double a = 0;
   have = false;
@@ -82,12 +82,12 @@ void OutlineLengthArea(PieceGroup* const* g, int n, bool close, double* length, 
     if (!g[i] || !g[i]->items) continue;
     double sx, sy, ex, ey;
     GroupEnds(g[i], &sx, &sy, &ex, &ey);
-    if (have && Dist(px, py, sx, sy) > ta) a += Trapezoid(px, py, sx, sy, yref);
+    if (have && DistAbove(px, py, sx, sy, ta)) a += Trapezoid(px, py, sx, sy, yref);
     have = true;
     const BCntElement* chain = g[i]->contour ? g[i]->contour->first : nullptr;
     double cx = g[i]->items->startX, cy = g[i]->items->startY;
     for (const PieceItem* it = g[i]->items; it; it = it->next) {
-      if (it != g[i]->items && Dist(cx, cy, it->startX, it->startY) > ta)
+      if (it != g[i]->items && DistAbove(cx, cy, it->startX, it->startY, ta))
         a += g[i]->direction * Trapezoid(cx, cy, it->startX, it->startY, yref);
       double t = chain ? PieceSignedAreaFrom(chain, it->firstElement, it->startPos, it->endPos, yref)
                        : Trapezoid(it->startX, it->startY, it->endX, it->endY, yref);
@@ -98,7 +98,7 @@ void OutlineLengthArea(PieceGroup* const* g, int n, bool close, double* length, 
     px = ex;
     py = ey;
   }
-  if (close && Dist(px, py, fx, fy) > ta) a += Trapezoid(px, py, fx, fy, yref);
+  if (close && DistAbove(px, py, fx, fy, ta)) a += Trapezoid(px, py, fx, fy, yref);
   *length = len;
   *area = a;
 }
@@ -355,7 +355,7 @@ bool OutlineClosesOnItself(PieceGroup* const* g, int n) {
   double sx, sy, ex, ey, fx, fy;
   GroupEnds(g[first], &fx, &fy, &ex, &ey);
   GroupEnds(g[last], &sx, &sy, &ex, &ey);
-  return !(Dist(ex, ey, fx, fy) > T().tolAccuracy);
+  return !DistAbove(ex, ey, fx, fy, T().tolAccuracy);
 }
 
 void GroupArrayLengthArea(PieceGroup* const* groups, int n, double* length, double* area) {
