@@ -197,17 +197,20 @@ class PieceGraph {
     size_t queued = 2 * nodes_.size();
     for (CrossNode* c = crossings; c; c = c->next) ++queued;
     pending_.reserve(queued);
-    // The graph numbered the list's crossings in list order.
+    // The live groups' ends by crossing number; the graph numbered the
+    // list's crossings in list order.
     const size_t nc = crosses_.size();
+    std::pmr::vector<int> ends(nc, 0, &pool_);
+    for (int i = first_; i >= 0; i = Next(i)) {
+      ++ends[Of(i).startId];
+      ++ends[Of(i).endId];
+    }
     CrossNode* prev = nullptr;
     size_t at = 0;
     for (CrossNode* c = crossings; c; prev = c, c = c->next, ++at) {
       const size_t id = at < nc && crosses_[at] == c ? at : nc;
       c->prev = prev;
-      c->kindA = 0;
-      if (id < nc)
-        for (const Live& run : {StartsOf(id), EndsOf(id)})
-          for (auto it = run.begin(); it != run.end(); ++it) ++c->kindA;
+      c->kindA = id < nc ? ends[id] : 0;
       if (c->kindA < 2) pending_.push_back({c, id});
     }
     counting_ = true;
