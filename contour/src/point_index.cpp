@@ -423,7 +423,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
   return 0;
 }
 
-int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure) const {
+int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure, int* on) const {
   if (!chain_) return -1;
   if (walk_) return ClassifyPointContour(x, y, chain_);
   if (x < xmin_ - ta_ || x > xmax_ + ta_ || y < ymin_ - ta_ || y > ymax_ + ta_) return -1;
@@ -447,7 +447,10 @@ int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure) const
     double box[4];
     Box(*i, box);
     if (x < box[0] - aside || x > box[1] + aside) continue;
-    if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) return 0;
+    if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) {
+      if (on) *on = *i;
+      return 0;
+    }
   }
   return rays_ ? CrossingsAt(x, y) : -1;
 }
@@ -514,8 +517,13 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   return !near && std::isfinite(x) && std::isfinite(y);
 }
 
-bool ContourPointIndex::NearTo(double x, double y, double tol) const {
+bool ContourPointIndex::NearTo(double x, double y, double tol, int first) const {
   if (!chain_ || walk_ || elements_.size() < 2) return false;
+  // A point classified on an element mostly measures near it too: that
+  // one measure settles it.
+  if (first >= 0 && static_cast<size_t>(first) + 1 < elements_.size() &&
+      ElementDistance(x, y, elements_[first], elements_[first + 1]) <= tol)
+    return true;
   // Nearest bounds its search by the least distance of these elements and
   // measures each alike, so that it finds one at most as far.
   // An element is measured at a point of it, or for an arc at a point of
@@ -819,16 +827,16 @@ int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCn
 
 // ClassifyPointRegion on the filed contours.
 int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** contour,
-                                     const BCnt* far, double tol) const {
+                                     const BCnt* far, double tol, int* element) const {
   if (f.outer < 0) return -1;
-  const int c = ClassifyContour(f.outer, x, y, far, tol);
+  const int c = ClassifyContour(f.outer, x, y, far, tol, element);
   if (c == 0) {
     *contour = owners_[f.outer];
     return 0;
   }
   if (c < 0) return -1;
   for (int k = f.islands; k < f.islands + f.islandCount; ++k) {
-    const int ci = ClassifyContour(k, x, y, far, tol);
+    const int ci = ClassifyContour(k, x, y, far, tol, element);
     if (ci == 0) {
       *contour = owners_[k];
       return 0;
@@ -839,10 +847,10 @@ int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** 
 }
 
 int RegionPointIndex::FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour,
-                                        const BCnt* far, double tol) const {
+                                        const BCnt* far, double tol, int* element) const {
   for (const Filed& f : regions_) {
     BCnt* on = nullptr;
-    const int c = ClassifyRegion(f, x, y, &on, far, tol);
+    const int c = ClassifyRegion(f, x, y, &on, far, tol, element);
     if (c == 0) {
       if (region) *region = f.region;
       if (contour) *contour = on;

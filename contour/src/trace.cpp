@@ -69,7 +69,7 @@ double AreaOnB(const BCntElement* b, bool closedB, double L, double p, double q,
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
                       int* flag, const ContourPointIndex* bIndex, const BCntElement* aHint,
-                      ArcAngleKept* kept, bool* farByIndex) {
+                      ArcAngleKept* kept, bool* farByIndex, int startNear) {
   double L = to - from;
   if (L < minStep) {
     *flag = -1 - *flag;
@@ -97,7 +97,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   // mostly starts on B: that is asked first.
   const double sx = px, sy = py;
   bool startPlaced = true;
-  if (bIndex && bIndex->NearTo(px, py, tol)) {
+  if (bIndex && bIndex->NearTo(px, py, tol, startNear)) {
     startPlaced = false;
   } else {
     if (farFromB(px, py)) {
