@@ -305,7 +305,8 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       TouchChainAhead(e);
-      bounds.Add(e);
+      // The points' bounds serve only a chain of lines.
+      if (!arcs) bounds.Add(e);
       if (p) monotone.Step(e);
       arcs = arcs || (e->arcDir != 0 && e->prev);
       // The walk over a monotone piece takes elements in order of their

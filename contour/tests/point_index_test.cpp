@@ -759,6 +759,30 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
   EXPECT_GT(farFound, 10);
 }
 
+// A trace along a closed chain, from a point other than the chain's start
+// round to it again, measures the chain's stretch across its start the
+// short way round, as the traced stretch runs: every sample settles at
+// once, in one interval, traced through the index or not.
+TEST_F(PointIndexTest, TraceAcrossTheStartOfAClosedChainSettlesInOneInterval) {
+  const double ta = gEngineTol.tolAccuracy, tf = gEngineTol.tolFar;
+  BCntElement* b = MakeChain(10, 0, {A(0, 10, 0, 0, 1), A(-10, 0, 0, 0, 1), A(0, -10, 0, 0, 1),
+                                     A(10, 0, 0, 0, 1)});
+  BCntElement* a = MakeChain(0, 10, {A(-10, 0, 0, 0, 1), A(0, -10, 0, 0, 1), A(10, 0, 0, 0, 1),
+                                     A(0, 10, 0, 0, 1)});
+  ContourPointIndex index;
+  ASSERT_EQ(index.Build(b), 0);
+  const double len = ChainLength(a);
+  const ContourPointIndex* const ways[] = {nullptr, &index};
+  for (const ContourPointIndex* with : ways) {
+    double x = 0, y = 0;
+    int flag = 0;
+    ASSERT_EQ(TraceAlongContour(a, 0, len, b, 3, ta, tf, -10, &x, &y, &flag, with), 0);
+    EXPECT_EQ(flag, 1) << (with != nullptr);
+  }
+  FreeBCntElements(&a);
+  FreeBCntElements(&b);
+}
+
 // Two regions: a square with a star island of arcs, and a circle.
 BCntRegion* SquareWithStarAndCircle(BCnt** island) {
   *island = MakeContour(Star(50, true, 0, 0));
