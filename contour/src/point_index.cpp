@@ -733,14 +733,24 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
   bool lastOff = false;  // the last piece continues the first one
   int left = 0, right = 0;
   // 0 when the ray does not count piece k; 1 when it does but meets none of
-  // its elements; 2 when it meets one at *xc.
-  const auto meet = [&](int k, int direction, double* xc) {
+  // its elements; 2 when it meets one at *xc. `ahead`, when given, is where
+  // the elements of the pieces before k in chain order begin: the pieces'
+  // first elements follow the chain too, so that the search for k's goes
+  // on from there.
+  const auto meet = [&](int k, int direction, double* xc, const int** ahead) {
     const Piece& P = pieces_[k];
     const double t = RayHeight(y, P.py, P.ny, tt_, tn_);
     if (!(ExactMin(P.py, P.ny) <= t && t <= ExactMax(P.py, P.ny) && direction != 0)) return 0;
     if (k == 0 && pieces_[last].direction == P.direction) lastOff = true;
     if (P.from < 0) return 1;
-    for (const int* i = std::lower_bound(eb, ee, P.from - 1); i != ee && *i + 1 <= P.end; ++i) {
+    const int* i;
+    if (ahead) {
+      while (*ahead != ee && **ahead < P.from - 1) ++*ahead;
+      i = *ahead;
+    } else {
+      i = std::lower_bound(eb, ee, P.from - 1);
+    }
+    for (; i != ee && *i + 1 <= P.end; ++i) {
       const int at = *i + 1;
       const BCntElement* el = elements_[at];
       const double sx = at == P.from ? P.px : elements_[at - 1]->x;
@@ -776,7 +786,7 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
         continue;
       }
       double xc = 0;
-      if (meet(t->piece, pieces_[t->piece].direction, &xc) == 2 && !tally(xc)) return 0;
+      if (meet(t->piece, pieces_[t->piece].direction, &xc, nullptr) == 2 && !tally(xc)) return 0;
     }
     pb = local_.data() + localStart_[j];
     pe = local_.data() + localStart_[j + 1];
@@ -787,10 +797,12 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
   } else {
     std::tie(pb, pe) = pieceRows_.At(y);
   }
+  // These pieces come in chain order.
+  const int* ahead = eb;
   for (const int* k = pb; k != pe; ++k) {
     const int direction = *k == last && lastOff ? 0 : pieces_[*k].direction;
     double xc = 0;
-    if (meet(*k, direction, &xc) == 2 && !tally(xc)) return 0;
+    if (meet(*k, direction, &xc, &ahead) == 2 && !tally(xc)) return 0;
   }
   return left > 0 && right > 0 && (left & 1) ? 1 : -1;
 }
