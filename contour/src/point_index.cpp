@@ -354,13 +354,14 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
         while (from < n && elements_[from]->cumLength < ppos) ++from;
-        Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false};
+        Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false, false};
         if (from < n) {
           piece.from = from;
           int end = from;
           while (end < n && elements_[end]->cumLength < N->position) ++end;
           piece.endAtNode = end < n;
           piece.end = end < n ? end : n - 1;
+          piece.emptyStart = elements_[from]->x == px && elements_[from]->y == py;
           // The piece's end nodes are where it takes up and leaves its
           // first and last element.
           lo[from - 1] = std::min(lo[from - 1], py);
@@ -752,6 +753,10 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
     }
     for (; i != ee && *i + 1 <= P.end; ++i) {
       const int at = *i + 1;
+      // A stretch of no length meets the height only within tt of its one
+      // point, here the start node, from which the ray's height keeps
+      // farther (RayHeight): it never meets it.
+      if (at == P.from && P.emptyStart) continue;
       const BCntElement* el = elements_[at];
       const double sx = at == P.from ? P.px : elements_[at - 1]->x;
       const double sy = at == P.from ? P.py : elements_[at - 1]->y;
