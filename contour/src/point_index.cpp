@@ -18,16 +18,6 @@
 
 using namespace cgeom;
 
-inline int HeightBuckets::Bucket(double y) const {
-  if (count_ <= 1) return 0;
-  // Rounding keeps this monotone in y, so a range's buckets hold every
-  // height it covers.
-  const double f = (y - y0_) * scale_;
-  if (!(f > 0)) return 0;
-  if (f >= count_ - 1) return count_ - 1;
-  return static_cast<int>(f);
-}
-
 void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi) {
   const int n = static_cast<int>(lo.size());
   start_.clear();
@@ -117,19 +107,6 @@ void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi
   std::copy(counts, counts + count_, fill);
   for (int i = 0; i < n; ++i)
     for (int b = first[i]; b <= last[i]; ++b) items[fill[b]++] = i;
-}
-
-std::pair<const int*, const int*> HeightBuckets::At(double y) const {
-  if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
-  const int b = Bucket(y);
-  const int* starts = Starts();
-  return {Items() + starts[b], Items() + starts[b + 1]};
-}
-
-std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) const {
-  if (count_ == 0 || !(hi >= y0_ && lo <= y1_)) return {nullptr, nullptr};
-  const int* starts = Starts();
-  return {Items() + starts[Bucket(lo)], Items() + starts[Bucket(hi) + 1]};
 }
 
 // Calls fn(first cell, last cell) for the runs of cells, one per column,

@@ -53,6 +53,30 @@ inline int FloorWithin(double f, int count) {
   return static_cast<int>(f);
 }
 
+// Inline: every point query of an index asks them.
+inline int HeightBuckets::Bucket(double y) const {
+  if (count_ <= 1) return 0;
+  // Rounding keeps this monotone in y, so a range's buckets hold every
+  // height it covers.
+  const double f = (y - y0_) * scale_;
+  if (!(f > 0)) return 0;
+  if (f >= count_ - 1) return count_ - 1;
+  return static_cast<int>(f);
+}
+
+inline std::pair<const int*, const int*> HeightBuckets::At(double y) const {
+  if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
+  const int b = Bucket(y);
+  const int* starts = Starts();
+  return {Items() + starts[b], Items() + starts[b + 1]};
+}
+
+inline std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) const {
+  if (count_ == 0 || !(hi >= y0_ && lo <= y1_)) return {nullptr, nullptr};
+  const int* starts = Starts();
+  return {Items() + starts[Bucket(lo)], Items() + starts[Bucket(hi) + 1]};
+}
+
 // Elements filed in the cells of a grid over their extent by where they
 // run: a line only in the cells along it (each widened by a margin), so a
 // long slanted or steep line is not met by points anywhere in its box. For
