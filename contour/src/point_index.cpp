@@ -283,7 +283,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       TouchChainAhead(e);
       // The points' bounds serve only a chain of lines.
-      if (!arcs) bounds.Add(e);
+      bounds.Add(e);
       if (p) monotone.Step(e);
       arcs = arcs || (e->arcDir != 0 && e->prev);
       // The walk over a monotone piece takes elements in order of their
@@ -331,14 +331,13 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
         while (from < n && elements_[from]->cumLength < ppos) ++from;
-        Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false, false};
+        Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false};
         if (from < n) {
           piece.from = from;
           int end = from;
           while (end < n && elements_[end]->cumLength < N->position) ++end;
           piece.endAtNode = end < n;
           piece.end = end < n ? end : n - 1;
-          piece.emptyStart = elements_[from]->x == px && elements_[from]->y == py;
           // The piece's end nodes are where it takes up and leaves its
           // first and last element.
           lo[from - 1] = std::min(lo[from - 1], py);
@@ -705,6 +704,14 @@ void ContourPointIndex::BuildBands() {
 // The ray count of ClassifyPointContour over the pieces and elements filed
 // near the point's height. A piece's count does not depend on the others'
 // but for the first and the last, which are taken in the chain's order.
+namespace {
+
+// The elements of a height bucket the ray count steps over one by one
+// before it searches the rest.
+constexpr int kAheadSteps = 8;
+
+}  // namespace
+
 int ContourPointIndex::CrossingsAt(double x, double y) const {
   const auto [eb, ee] = elementRows_.At(y);
   const int last = static_cast<int>(pieces_.size()) - 1;
@@ -723,18 +730,25 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
     if (P.from < 0) return 1;
     const int* i;
     if (ahead) {
-      while (*ahead != ee && **ahead < P.from - 1) ++*ahead;
+      // Mostly a step or two on; a long way on in a long bucket (the
+      // bands' pieces), by halves.
       i = *ahead;
+      for (int steps = 0; i != ee && *i < P.from - 1; ++i)
+        if (++steps == kAheadSteps) {
+          i = std::lower_bound(i, ee, P.from - 1);
+          break;
+        }
+      *ahead = i;
     } else {
       i = std::lower_bound(eb, ee, P.from - 1);
     }
     for (; i != ee && *i + 1 <= P.end; ++i) {
       const int at = *i + 1;
-      // A stretch of no length meets the height only within tt of its one
-      // point, here the start node, from which the ray's height keeps
-      // farther (RayHeight): it never meets it.
-      if (at == P.from && P.emptyStart) continue;
       const BCntElement* el = elements_[at];
+      // A stretch of no length, the first element's where it ends at the
+      // start node, meets the height only within tt of that node, from
+      // which the ray's height keeps farther (RayHeight): it never meets it.
+      if (at == P.from && el->x == P.px && el->y == P.py) continue;
       const double sx = at == P.from ? P.px : elements_[at - 1]->x;
       const double sy = at == P.from ? P.py : elements_[at - 1]->y;
       const bool atNode = at == P.end && P.endAtNode;

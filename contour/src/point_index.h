@@ -181,9 +181,6 @@ class ContourPointIndex {
     int direction;
     int from, end;          // its elements; from -1 when none is left
     bool endAtNode;         // the element `end` reaches the end node
-    // The element `from` ends at the start node, bit for bit: its stretch
-    // has no length.
-    bool emptyStart;
   };
   // The box of element e, from p's point: x from, x to, y from, y to.
   static void ElementBox(const BCntElement* p, const BCntElement* e, double box[4]);
