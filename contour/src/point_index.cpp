@@ -18,16 +18,6 @@
 
 using namespace cgeom;
 
-inline int HeightBuckets::Bucket(double y) const {
-  if (count_ <= 1) return 0;
-  // Rounding keeps this monotone in y, so a range's buckets hold every
-  // height it covers.
-  const double f = (y - y0_) * scale_;
-  if (!(f > 0)) return 0;
-  if (f >= count_ - 1) return count_ - 1;
-  return static_cast<int>(f);
-}
-
 void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi) {
   const int n = static_cast<int>(lo.size());
   start_.clear();
@@ -117,19 +107,6 @@ void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi
   std::copy(counts, counts + count_, fill);
   for (int i = 0; i < n; ++i)
     for (int b = first[i]; b <= last[i]; ++b) items[fill[b]++] = i;
-}
-
-std::pair<const int*, const int*> HeightBuckets::At(double y) const {
-  if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
-  const int b = Bucket(y);
-  const int* starts = Starts();
-  return {Items() + starts[b], Items() + starts[b + 1]};
-}
-
-std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) const {
-  if (count_ == 0 || !(hi >= y0_ && lo <= y1_)) return {nullptr, nullptr};
-  const int* starts = Starts();
-  return {Items() + starts[Bucket(lo)], Items() + starts[Bucket(hi) + 1]};
 }
 
 // Calls fn(first cell, last cell) for the runs of cells, one per column,
@@ -305,6 +282,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       TouchChainAhead(e);
+      // The points' bounds serve only a chain of lines.
       bounds.Add(e);
       if (p) monotone.Step(e);
       arcs = arcs || (e->arcDir != 0 && e->prev);
@@ -423,7 +401,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
   return 0;
 }
 
-int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure) const {
+int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure, int* on) const {
   if (!chain_) return -1;
   if (walk_) return ClassifyPointContour(x, y, chain_);
   if (x < xmin_ - ta_ || x > xmax_ + ta_ || y < ymin_ - ta_ || y > ymax_ + ta_) return -1;
@@ -447,7 +425,10 @@ int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure) const
     double box[4];
     Box(*i, box);
     if (x < box[0] - aside || x > box[1] + aside) continue;
-    if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) return 0;
+    if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) {
+      if (on) *on = *i;
+      return 0;
+    }
   }
   return rays_ ? CrossingsAt(x, y) : -1;
 }
@@ -514,8 +495,13 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   return !near && std::isfinite(x) && std::isfinite(y);
 }
 
-bool ContourPointIndex::NearTo(double x, double y, double tol) const {
+bool ContourPointIndex::NearTo(double x, double y, double tol, int first) const {
   if (!chain_ || walk_ || elements_.size() < 2) return false;
+  // A point classified on an element mostly measures near it too: that
+  // one measure settles it.
+  if (first >= 0 && static_cast<size_t>(first) + 1 < elements_.size() &&
+      ElementDistance(x, y, elements_[first], elements_[first + 1]) <= tol)
+    return true;
   // Nearest bounds its search by the least distance of these elements and
   // measures each alike, so that it finds one at most as far.
   // An element is measured at a point of it, or for an arc at a point of
@@ -718,22 +704,51 @@ void ContourPointIndex::BuildBands() {
 // The ray count of ClassifyPointContour over the pieces and elements filed
 // near the point's height. A piece's count does not depend on the others'
 // but for the first and the last, which are taken in the chain's order.
+namespace {
+
+// The elements of a height bucket the ray count steps over one by one
+// before it searches the rest.
+constexpr int kAheadSteps = 8;
+
+}  // namespace
+
 int ContourPointIndex::CrossingsAt(double x, double y) const {
   const auto [eb, ee] = elementRows_.At(y);
   const int last = static_cast<int>(pieces_.size()) - 1;
   bool lastOff = false;  // the last piece continues the first one
   int left = 0, right = 0;
   // 0 when the ray does not count piece k; 1 when it does but meets none of
-  // its elements; 2 when it meets one at *xc.
-  const auto meet = [&](int k, int direction, double* xc) {
+  // its elements; 2 when it meets one at *xc. `ahead`, when given, is where
+  // the elements of the pieces before k in chain order begin: the pieces'
+  // first elements follow the chain too, so that the search for k's goes
+  // on from there.
+  const auto meet = [&](int k, int direction, double* xc, const int** ahead) {
     const Piece& P = pieces_[k];
     const double t = RayHeight(y, P.py, P.ny, tt_, tn_);
     if (!(ExactMin(P.py, P.ny) <= t && t <= ExactMax(P.py, P.ny) && direction != 0)) return 0;
     if (k == 0 && pieces_[last].direction == P.direction) lastOff = true;
     if (P.from < 0) return 1;
-    for (const int* i = std::lower_bound(eb, ee, P.from - 1); i != ee && *i + 1 <= P.end; ++i) {
+    const int* i;
+    if (ahead) {
+      // Mostly a step or two on; a long way on in a long bucket (the
+      // bands' pieces), by halves.
+      i = *ahead;
+      for (int steps = 0; i != ee && *i < P.from - 1; ++i)
+        if (++steps == kAheadSteps) {
+          i = std::lower_bound(i, ee, P.from - 1);
+          break;
+        }
+      *ahead = i;
+    } else {
+      i = std::lower_bound(eb, ee, P.from - 1);
+    }
+    for (; i != ee && *i + 1 <= P.end; ++i) {
       const int at = *i + 1;
       const BCntElement* el = elements_[at];
+      // A stretch of no length, the first element's where it ends at the
+      // start node, meets the height only within tt of that node, from
+      // which the ray's height keeps farther (RayHeight): it never meets it.
+      if (at == P.from && el->x == P.px && el->y == P.py) continue;
       const double sx = at == P.from ? P.px : elements_[at - 1]->x;
       const double sy = at == P.from ? P.py : elements_[at - 1]->y;
       const bool atNode = at == P.end && P.endAtNode;
@@ -767,7 +782,7 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
         continue;
       }
       double xc = 0;
-      if (meet(t->piece, pieces_[t->piece].direction, &xc) == 2 && !tally(xc)) return 0;
+      if (meet(t->piece, pieces_[t->piece].direction, &xc, nullptr) == 2 && !tally(xc)) return 0;
     }
     pb = local_.data() + localStart_[j];
     pe = local_.data() + localStart_[j + 1];
@@ -778,10 +793,12 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
   } else {
     std::tie(pb, pe) = pieceRows_.At(y);
   }
+  // These pieces come in chain order.
+  const int* ahead = eb;
   for (const int* k = pb; k != pe; ++k) {
     const int direction = *k == last && lastOff ? 0 : pieces_[*k].direction;
     double xc = 0;
-    if (meet(*k, direction, &xc) == 2 && !tally(xc)) return 0;
+    if (meet(*k, direction, &xc, &ahead) == 2 && !tally(xc)) return 0;
   }
   return left > 0 && right > 0 && (left & 1) ? 1 : -1;
 }
@@ -819,16 +836,16 @@ int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCn
 
 // ClassifyPointRegion on the filed contours.
 int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** contour,
-                                     const BCnt* far, double tol) const {
+                                     const BCnt* far, double tol, int* element) const {
   if (f.outer < 0) return -1;
-  const int c = ClassifyContour(f.outer, x, y, far, tol);
+  const int c = ClassifyContour(f.outer, x, y, far, tol, element);
   if (c == 0) {
     *contour = owners_[f.outer];
     return 0;
   }
   if (c < 0) return -1;
   for (int k = f.islands; k < f.islands + f.islandCount; ++k) {
-    const int ci = ClassifyContour(k, x, y, far, tol);
+    const int ci = ClassifyContour(k, x, y, far, tol, element);
     if (ci == 0) {
       *contour = owners_[k];
       return 0;
@@ -839,10 +856,10 @@ int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** 
 }
 
 int RegionPointIndex::FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour,
-                                        const BCnt* far, double tol) const {
+                                        const BCnt* far, double tol, int* element) const {
   for (const Filed& f : regions_) {
     BCnt* on = nullptr;
-    const int c = ClassifyRegion(f, x, y, &on, far, tol);
+    const int c = ClassifyRegion(f, x, y, &on, far, tol, element);
     if (c == 0) {
       if (region) *region = f.region;
       if (contour) *contour = on;

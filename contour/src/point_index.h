@@ -53,6 +53,30 @@ inline int FloorWithin(double f, int count) {
   return static_cast<int>(f);
 }
 
+// Inline: every point query of an index asks them.
+inline int HeightBuckets::Bucket(double y) const {
+  if (count_ <= 1) return 0;
+  // Rounding keeps this monotone in y, so a range's buckets hold every
+  // height it covers.
+  const double f = (y - y0_) * scale_;
+  if (!(f > 0)) return 0;
+  if (f >= count_ - 1) return count_ - 1;
+  return static_cast<int>(f);
+}
+
+inline std::pair<const int*, const int*> HeightBuckets::At(double y) const {
+  if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
+  const int b = Bucket(y);
+  const int* starts = Starts();
+  return {Items() + starts[b], Items() + starts[b + 1]};
+}
+
+inline std::pair<const int*, const int*> HeightBuckets::Over(double lo, double hi) const {
+  if (count_ == 0 || !(hi >= y0_ && lo <= y1_)) return {nullptr, nullptr};
+  const int* starts = Starts();
+  return {Items() + starts[Bucket(lo)], Items() + starts[Bucket(hi) + 1]};
+}
+
 // Elements filed in the cells of a grid over their extent by where they
 // run: a line only in the cells along it (each widened by a margin), so a
 // long slanted or steep line is not met by points anywhere in its box. For
@@ -120,16 +144,20 @@ class ContourPointIndex {
   // as it stands (ElementsExtents, as an update or the orientation took
   // them): a chain with arcs is not walked again for them.
   int BuildKnowingExtents(const BCnt* contour);
-  // ClassifyPointContour(x, y, chain): 1 inside, 0 on, -1 outside.
-  int Classify(double x, double y) const { return ClassifyMeasuring(x, y, true); }
+  // ClassifyPointContour(x, y, chain): 1 inside, 0 on, -1 outside. `on`,
+  // when given, takes the number of the element (its range in the index)
+  // that measures the point on it, where one does; else it is left as is.
+  int Classify(double x, double y, int* on = nullptr) const {
+    return ClassifyMeasuring(x, y, true, on);
+  }
   // The same for a point FarFrom(x, y, tol) holds for: with tol at least
   // the accuracy, no element can have the point on it, and none is
   // measured for it. Like the boxes both read, this holds for arcs whose
   // ends fit their circles (as normalizing leaves them): an arc whose ends
   // lie more than the accuracy inside its circle may bulge out of its box,
   // and a point on the bulge be found far.
-  int ClassifyFar(double x, double y, double tol) const {
-    return ClassifyMeasuring(x, y, !(tol >= ta_ && 2 * tol >= ta_ + tt_));
+  int ClassifyFar(double x, double y, double tol, int* on = nullptr) const {
+    return ClassifyMeasuring(x, y, !(tol >= ta_ && 2 * tol >= ta_ + tt_), on);
   }
   // True when every element of the chain keeps well over `tol` from (x, y),
   // so that a nearest-point search finds nothing within tol; false when one
@@ -137,8 +165,9 @@ class ContourPointIndex {
   bool FarFrom(double x, double y, double tol) const;
   // True when an element measures within `tol` of (x, y), so that the
   // nearest-point search finds a distance within tol too; false when none
-  // of those the index puts at the point's height does.
-  bool NearTo(double x, double y, double tol) const;
+  // of those the index puts at the point's height does. `first`, when not
+  // -1, is an element (as Classify reports it) likely near: measured first.
+  bool NearTo(double x, double y, double tol, int first = -1) const;
   // NearestPointOnContour(x, y, chain, ...): the first nearest element in
   // chain order, found among the elements the index puts near the point.
   void Nearest(double x, double y, double* dist, double* px, double* py, double* pos,
@@ -168,7 +197,7 @@ class ContourPointIndex {
   }
   int CrossingsAt(double x, double y) const;
   // Classify; `measure` false where no element can have the point on it.
-  int ClassifyMeasuring(double x, double y, bool measure) const;
+  int ClassifyMeasuring(double x, double y, bool measure, int* on) const;
   // Build, with the extents of `known` (null: taken from the chain).
   int BuildFrom(const BCntElement* chain, const BCnt* known);
   // Files the pieces by bands of height for CrossingsAt (rays_ only).
@@ -213,9 +242,10 @@ class RegionPointIndex {
   int Build(BCntRegion* list, const std::function<bool(const BCnt*)>& current = {});
   // FindRegionOfPoint(x, y, list, region, contour). `far`, when given, is a
   // contour of the regions whose index found the point FarFrom it by `tol`
-  // (ContourPointIndex::ClassifyFar).
+  // (ContourPointIndex::ClassifyFar). `element`, when given, is set as
+  // ContourPointIndex::Classify sets `on` for the contour the point lies on.
   int FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour,
-                        const BCnt* far = nullptr, double tol = 0) const;
+                        const BCnt* far = nullptr, double tol = 0, int* element = nullptr) const;
   // The index of a contour of the regions; null for any other.
   const ContourPointIndex* Of(const BCnt* contour) const;
 
@@ -226,9 +256,10 @@ class RegionPointIndex {
     int islands, islandCount;  // its islands: contours_[islands ..]
   };
   int ClassifyRegion(const Filed& f, double x, double y, BCnt** contour, const BCnt* far,
-                     double tol) const;
-  int ClassifyContour(int k, double x, double y, const BCnt* far, double tol) const {
-    return owners_[k] == far ? contours_[k].ClassifyFar(x, y, tol) : contours_[k].Classify(x, y);
+                     double tol, int* element) const;
+  int ClassifyContour(int k, double x, double y, const BCnt* far, double tol, int* on) const {
+    return owners_[k] == far ? contours_[k].ClassifyFar(x, y, tol, on)
+                             : contours_[k].Classify(x, y, on);
   }
   // The lists of the index and of its contours' indexes: a few short
   // contours' from the index's own room, without an allocation.

@@ -857,10 +857,12 @@ int CrossPieceSets(PieceGroup** a, PieceGroup** b, CrossNode** crossings) {
 namespace {
 
 // A position along a group where its point was placed: the contour it lies
-// on, and whether the stretch to the next sample is settled.
+// on, the element of that contour found to measure it on (-1 for none),
+// and whether the stretch to the next sample is settled.
 struct Sample {
   double pos;
   BCnt* on;
+  int at;
   bool done;
 };
 
@@ -870,21 +872,26 @@ struct Sample {
 class PointPlacer {
  public:
   explicit PointPlacer(const RegionPointIndex& index) : index_(index) {}
-  // FindRegionOfPoint(x, y, nullptr, contour); `far` and `tol` as the
-  // index takes them.
-  int Place(double x, double y, BCnt** contour, const BCnt* far = nullptr, double tol = 0) {
+  // FindRegionOfPoint(x, y, nullptr, contour, far, tol, element); `far`
+  // and `tol` as the index takes them; *element -1 where the index names
+  // none.
+  int Place(double x, double y, BCnt** contour, int* element, const BCnt* far = nullptr,
+            double tol = 0) {
     const auto bx = std::bit_cast<std::uint64_t>(x), by = std::bit_cast<std::uint64_t>(y);
     for (int k = 0; k < used_; ++k)
       if (const Placed& p = kept_[k]; p.x == bx && p.y == by) {
         if (p.c == 0) *contour = p.on;
+        *element = p.at;
         return p.c;
       }
     BCnt* on = nullptr;
-    const int c = index_.FindRegionOfPoint(x, y, nullptr, &on, far, tol);
-    kept_[next_] = {bx, by, c, on};
+    int at = -1;
+    const int c = index_.FindRegionOfPoint(x, y, nullptr, &on, far, tol, &at);
+    kept_[next_] = {bx, by, c, on, at};
     next_ = (next_ + 1) % kKept;
     if (used_ < kKept) ++used_;
     if (c == 0) *contour = on;
+    *element = at;
     return c;
   }
   const ContourPointIndex* Of(const BCnt* contour) const { return index_.Of(contour); }
@@ -896,6 +903,7 @@ class PointPlacer {
     std::uint64_t x, y;
     int c;
     BCnt* on;
+    int at;
   };
   static constexpr int kKept = 4;
   const RegionPointIndex& index_;
@@ -912,21 +920,22 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
   if (!g || !g->items) return 0;
   const PieceItem* last = LastItem(g);
   BCnt* on = nullptr;
-  int c = regions.Place(g->items->startX, g->items->startY, &on);
+  int at = -1;
+  int c = regions.Place(g->items->startX, g->items->startY, &on, &at);
   if (c != 0) {
     *place = c;
     return 0;
   }
   s.clear();
   try {
-    s.push_back({g->items->startPos, on, false});
+    s.push_back({g->items->startPos, on, at, false});
     on = nullptr;
-    c = regions.Place(last->endX, last->endY, &on);
+    c = regions.Place(last->endX, last->endY, &on, &at);
     if (c != 0) {
       *place = c;
       return 0;
     }
-    s.push_back({last->endPos, on, false});
+    s.push_back({last->endPos, on, at, false});
     const double yref = LowestY(g);
     const BCntElement* chain = g->contour ? g->contour->first : nullptr;
     if (!chain) return 0;
@@ -937,12 +946,13 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
       double x, y;
       PointAtLengthKeeping(chain, hint, pos, &x, &y, nullptr, &kept);
       BCnt* b = nullptr;
-      int cc = regions.Place(x, y, &b);
+      int bAt = -1;
+      int cc = regions.Place(x, y, &b, &bAt);
       if (cc != 0) {
         *place = cc;
         return true;
       }
-      s.insert(s.begin() + after + 1, Sample{pos, b, false});
+      s.insert(s.begin() + after + 1, Sample{pos, b, bAt, false});
       return false;
     };
     for (;;) {
@@ -968,16 +978,19 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
       bool farFromK = false;
       // The trace ends at its first point where that keeps off k: the index
       // tells so without a search over all of k, and k's elements need not
-      // be measured again to place the point.
+      // be measured again to place the point. The trace starts where the
+      // sample's point was placed: the element of k found to measure it on
+      // is measured first.
       if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag,
-                                    regions.Of(k), hint, &kept, &farFromK))
+                                    regions.Of(k), hint, &kept, &farFromK, s[pick].at))
         return r;
       if (flag != 0) {
         s[pick].done = true;
         continue;
       }
       BCnt* b = nullptr;
-      int cc = regions.Place(x, y, &b, farFromK ? k : nullptr, d1);
+      int bAt = -1;
+      int cc = regions.Place(x, y, &b, &bAt, farFromK ? k : nullptr, d1);
       if (cc != 0) {
         *place = cc;
         return 0;

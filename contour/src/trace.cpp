@@ -69,7 +69,7 @@ double AreaOnB(const BCntElement* b, bool closedB, double L, double p, double q,
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
                       int* flag, const ContourPointIndex* bIndex, const BCntElement* aHint,
-                      ArcAngleKept* kept, bool* farByIndex) {
+                      ArcAngleKept* kept, bool* farByIndex, int startNear) {
   double L = to - from;
   if (L < minStep) {
     *flag = -1 - *flag;
@@ -97,7 +97,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   // mostly starts on B: that is asked first.
   const double sx = px, sy = py;
   bool startPlaced = true;
-  if (bIndex && bIndex->NearTo(px, py, tol)) {
+  if (bIndex && bIndex->NearTo(px, py, tol, startNear)) {
     startPlaced = false;
   } else {
     if (farFromB(px, py)) {
@@ -124,11 +124,18 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
     startPlaced = true;
     return t0;
   };
-  const BCntElement* lastB = bIndex ? bIndex->LastElement() : nullptr;
-  if (!lastB) lastB = b;
-  while (lastB && lastB->next) lastB = lastB->next;
-  const bool closedB = lastB && DistBelow(b->x, b->y, lastB->x, lastB->y, T().tolFar);
-  const double LB = lastB ? lastB->cumLength : 0.0;
+  // B's length and whether it closes serve only the area test: most traces
+  // end at their first sample, which keeps off B, without one.
+  bool closedB = false, endFound = false;
+  double LB = 0.0;
+  const auto findEnd = [&] {
+    const BCntElement* lastB = bIndex ? bIndex->LastElement() : nullptr;
+    if (!lastB) lastB = b;
+    while (lastB && lastB->next) lastB = lastB->next;
+    closedB = lastB && DistBelow(b->x, b->y, lastB->x, lastB->y, T().tolFar);
+    LB = lastB ? lastB->cumLength : 0.0;
+    endFound = true;
+  };
   IntervalStack stack;
   if (!stack.Push({from, to, d})) return 1;
   double lastTB = startPlaced ? tB : 0.0;
@@ -161,6 +168,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
       if (ContourEscHit()) return 10;
       // Until the start is placed, every interval begins at it.
       if (!startPlaced) prevB = startOnB();
+      if (!endFound) findEnd();
       double aA = PieceSignedAreaFrom(a, atPrev, prev, t, yref);
       double aB = AreaOnB(b, closedB, LB, prevB, tB, aA, yref);
       double span = t - prev, dev = std::fabs(std::fabs(aA) - std::fabs(aB));

@@ -13,11 +13,13 @@
 // placed a point on last (PointAtLengthKeeping), for a caller that traces
 // along the same chains again, which stay unchanged in between; `farByIndex`,
 // set true when the point of A found off B is one bIndex found FarFrom B by
-// `tol`.
+// `tol`; `startNear`, an element of B (its number in bIndex, as the index
+// reports the element a point lies on) that the start likely lies near,
+// -1 for none.
 class ContourPointIndex;
 struct ArcAngleKept;
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
                       int* flag, const ContourPointIndex* bIndex = nullptr,
                       const BCntElement* aHint = nullptr, ArcAngleKept* kept = nullptr,
-                      bool* farByIndex = nullptr);
+                      bool* farByIndex = nullptr, int startNear = -1);

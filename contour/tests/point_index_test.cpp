@@ -174,15 +174,29 @@ TEST_F(PointIndexTest, ClassifiesAsTheWalkOverTheChain) {
       BCntElement* chain = Star(n, arcs, 0, 0, arcsFrom);
       ContourPointIndex index;
       ASSERT_EQ(index.Build(chain), 0);
-      int inside = 0, on = 0;
+      std::vector<const BCntElement*> elements;
+      for (const BCntElement* e = chain; e; e = e->next) elements.push_back(e);
+      int inside = 0, on = 0, onElement = 0;
       for (const Pt& q : Probes(chain)) {
         const int want = ClassifyPointContour(q.x, q.y, chain);
-        ASSERT_EQ(index.Classify(q.x, q.y), want) << n << " " << arcs << " " << q.x << " " << q.y;
+        int at = -1;
+        ASSERT_EQ(index.Classify(q.x, q.y, &at), want)
+            << n << " " << arcs << " " << q.x << " " << q.y;
+        // An element reported for the point is one that measures it on.
+        if (at >= 0) {
+          EXPECT_EQ(want, 0);
+          ASSERT_LT(at + 1, static_cast<int>(elements.size()));
+          EXPECT_TRUE(PointOnElement(q.x, q.y, elements[at], elements[at + 1],
+                                     gEngineTol.tolAccuracy))
+              << q.x << " " << q.y << " " << at;
+          ++onElement;
+        }
         inside += want > 0;
         on += want == 0;
       }
       EXPECT_GT(inside, 100);  // the probes reach all three answers
       EXPECT_GT(on, n);
+      EXPECT_GT(onElement, n);
       FreeBCntElements(&chain);
     }
 }
@@ -489,12 +503,22 @@ TEST_F(PointIndexTest, NearToAsTheMeasureOfEveryElement) {
                               e->cy + (e->radius + dr) * std::sin(a1 + da * e->arcDir)});
       }
     }
-    int near = 0, apart = 0;
+    int near = 0, apart = 0, count = 0;
+    for (const BCntElement* e = chain->next; e; e = e->next) ++count;
     for (const Pt& q : probes) {
       bool measured = false;
-      for (const BCntElement *p = chain, *e = chain->next; e && !measured; p = e, e = e->next)
-        measured = ElementDistance(q.x, q.y, p, e) <= tol;
-      ASSERT_EQ(index.NearTo(q.x, q.y, tol), measured) << n << " " << q.x << " " << q.y;
+      int nearest = -1;  // the first element within tol
+      int k = 0;
+      for (const BCntElement *p = chain, *e = chain->next; e && !measured; p = e, e = e->next, ++k)
+        if (ElementDistance(q.x, q.y, p, e) <= tol) {
+          measured = true;
+          nearest = k;
+        }
+      // The element named to be measured first, near or not, leaves the
+      // answer as it is.
+      for (int first : {-1, 0, count / 2, count - 1, nearest, (nearest + 1) % count})
+        ASSERT_EQ(index.NearTo(q.x, q.y, tol, first), measured)
+            << n << " " << q.x << " " << q.y << " " << first;
       near += measured;
       apart += !measured;
     }
@@ -735,6 +759,30 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
   EXPECT_GT(farFound, 10);
 }
 
+// A trace along a closed chain, from a point other than the chain's start
+// round to it again, measures the chain's stretch across its start the
+// short way round, as the traced stretch runs: every sample settles at
+// once, in one interval, traced through the index or not.
+TEST_F(PointIndexTest, TraceAcrossTheStartOfAClosedChainSettlesInOneInterval) {
+  const double ta = gEngineTol.tolAccuracy, tf = gEngineTol.tolFar;
+  BCntElement* b = MakeChain(10, 0, {A(0, 10, 0, 0, 1), A(-10, 0, 0, 0, 1), A(0, -10, 0, 0, 1),
+                                     A(10, 0, 0, 0, 1)});
+  BCntElement* a = MakeChain(0, 10, {A(-10, 0, 0, 0, 1), A(0, -10, 0, 0, 1), A(10, 0, 0, 0, 1),
+                                     A(0, 10, 0, 0, 1)});
+  ContourPointIndex index;
+  ASSERT_EQ(index.Build(b), 0);
+  const double len = ChainLength(a);
+  const ContourPointIndex* const ways[] = {nullptr, &index};
+  for (const ContourPointIndex* with : ways) {
+    double x = 0, y = 0;
+    int flag = 0;
+    ASSERT_EQ(TraceAlongContour(a, 0, len, b, 3, ta, tf, -10, &x, &y, &flag, with), 0);
+    EXPECT_EQ(flag, 1) << (with != nullptr);
+  }
+  FreeBCntElements(&a);
+  FreeBCntElements(&b);
+}
+
 // Two regions: a square with a star island of arcs, and a circle.
 BCntRegion* SquareWithStarAndCircle(BCnt** island) {
   *island = MakeContour(Star(50, true, 0, 0));
@@ -807,8 +855,15 @@ TEST_F(PointIndexTest, FindsTheRegionOfAPointFarFromOneContour) {
   EXPECT_GT(far, 1000);
   const BCntElement* e = island->first->next;
   BCnt* c = nullptr;
-  EXPECT_EQ(index.FindRegionOfPoint(e->x, e->y, nullptr, &c, regions->outer, tol), 0);
+  int at = -1;
+  EXPECT_EQ(index.FindRegionOfPoint(e->x, e->y, nullptr, &c, regions->outer, tol, &at), 0);
   EXPECT_EQ(c, island);
+  // The element reported is the island's that measures the point on it.
+  const BCntElement* p = island->first;
+  for (int k = 0; k < at && p->next; ++k) p = p->next;
+  ASSERT_GE(at, 0);
+  ASSERT_NE(p->next, nullptr);
+  EXPECT_TRUE(PointOnElement(e->x, e->y, p, p->next, gEngineTol.tolAccuracy));
   FreeBCntRegions(&regions);
 }
 
