@@ -218,23 +218,27 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
     TouchChainAhead(e);
     if (!cur) {  // the first element, not before the start
       double sx, sy;
+      bool placed = false;
       if (std::fabs(e->cumLength - s1) < tt || e == contour->first || !e->prev) {
         sx = e->x;
         sy = e->y;
       } else {
         pointAt(e, s1, &sx, &sy);
+        placed = true;
       }
       if (AddPieceItem(&cur, e, e, sx, sy, sx, sy, sx, sy, sx, sy)) {
         FreePieceItems(items);
         return 1;
       }
       cur->startPos = s1;
+      cur->placedEnds = placed ? 1 : 0;
       *items = cur;
       px = sx;
       py = sy;
       count = 0;
     }
     double ex, ey, epos;
+    bool endPlaced = false;
     if (e->cumLength <= s2 - tt) {
       ex = e->x;
       ey = e->y;
@@ -242,6 +246,7 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
     } else if (std::fabs(e->cumLength - s2) >= ta) {
       pointAt(e, s2, &ex, &ey);
       epos = s2;
+      endPlaced = true;
     } else {
       ex = e->x;
       ey = e->y;
@@ -256,6 +261,7 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
       cur->endX = ex;
       cur->endY = ey;
       cur->endPos = epos;
+      if (endPlaced) cur->placedEnds |= 2;
       if (s2 - ta < e->cumLength) break;
       if (AddPieceItem(&cur, e, e, ex, ey, ex, ey, ex, ey, ex, ey)) {
         FreePieceItems(items);
