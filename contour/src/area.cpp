@@ -364,7 +364,7 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
   // walk takes in chain order as ElementsExtents would: a long chain is not
   // walked again for them.
   MeasuredWalk noted;
-  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc, &noted);
+  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc, &noted, &f->arcs);
   if (f->anyArc)
     ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
   else
