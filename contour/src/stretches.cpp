@@ -231,14 +231,13 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
         return 1;
       }
       cur->startPos = s1;
-      cur->placedEnds = placed ? 1 : 0;
+      if (placed) cur->placedEnds = 1;
       *items = cur;
       px = sx;
       py = sy;
       count = 0;
     }
     double ex, ey, epos;
-    bool endPlaced = false;
     if (e->cumLength <= s2 - tt) {
       ex = e->x;
       ey = e->y;
@@ -246,7 +245,8 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
     } else if (std::fabs(e->cumLength - s2) >= ta) {
       pointAt(e, s2, &ex, &ey);
       epos = s2;
-      endPlaced = true;
+      // (Past s2 by the accuracy: the item ends here.)
+      cur->placedEnds |= 2;
     } else {
       ex = e->x;
       ey = e->y;
@@ -261,7 +261,6 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
       cur->endX = ex;
       cur->endY = ey;
       cur->endPos = epos;
-      if (endPlaced) cur->placedEnds |= 2;
       if (s2 - ta < e->cumLength) break;
       if (AddPieceItem(&cur, e, e, ex, ey, ex, ey, ex, ey, ex, ey)) {
         FreePieceItems(items);
