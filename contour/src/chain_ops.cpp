@@ -331,8 +331,14 @@ bool Reaches(double q, double bound) {
 
 }  // namespace
 
-void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
-                     double* ymax) {
+namespace {
+
+// ElementsExtents; with kNoting, `*ofPoints` tells whether the extents were
+// taken from the points alone, no quarter point of an arc tested.
+template <bool kNoting>
+void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xmax, double* ymax,
+               bool* ofPoints) {
+  if constexpr (kNoting) *ofPoints = true;
   // Every bound is the first value in the walk of ExtentsInOrder that reaches
   // it. The points alone go first; a quarter point then only counts where it
   // reaches the bound they give, so that most arcs need no test of their
@@ -357,6 +363,7 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
     const BCntElement* p = e->prev;
     std::optional<ArcStretchTest> stretch;
     const auto within = [&](double x, double y) {
+      if constexpr (kNoting) *ofPoints = false;
       if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e);
       return stretch->Within(x, y) != 0;
     };
@@ -368,6 +375,18 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
       return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
   }
   b.Out(xmin, ymin, xmax, ymax);
+}
+
+}  // namespace
+
+void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                     double* ymax) {
+  ExtentsOf<false>(chain, xmin, ymin, xmax, ymax, nullptr);
+}
+
+void ElementsExtentsNoting(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                           double* ymax, bool* ofPoints) {
+  ExtentsOf<true>(chain, xmin, ymin, xmax, ymax, ofPoints);
 }
 
 void ContourListExtents(const BCnt* list, double* xmin, double* ymin, double* xmax,

@@ -168,6 +168,12 @@ double ReverseAndMeasureElements(BCntElement** chain, BCntElement* last);
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, std::span<const double> chords);
 
+// ElementsExtents, `*ofPoints` telling whether they are those of the points
+// alone: no quarter point of an arc reached the points' bounds but for one
+// equal to a bound, so none was tested against its arc.
+void ElementsExtentsNoting(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                           double* ymax, bool* ofPoints);
+
 // What the orientation of a chain learns on its walks: the chain's extents
 // and its chords (a few held in room of their own).
 struct OrientationFacts {
@@ -181,6 +187,9 @@ struct OrientationFacts {
   RoomFirst<kFewChords * sizeof(KeptArcLength)> arcRoom;
   std::pmr::vector<KeptArcLength> arcs{&arcRoom};
   bool anyArc = false;
+  // Of a chain with arcs: whether its extents are those of its points
+  // alone (ElementsExtentsNoting).
+  bool extentsOfPoints = false;
   // Of a chain of lines (no arc, none marked on its first element either):
   // whether its measuring walk found every point beyond the accuracy of the
   // one before, which holds for the chain turned round as well, and its
@@ -189,10 +198,12 @@ struct OrientationFacts {
   const BCntElement* last = nullptr;
   // Whether the extents hold for the chain turned round as well: the
   // smallest and largest of its points, met in the other order, are the
-  // same bits unless one is a zero, which either sign may give; the quarter
-  // points of arcs are tested anew.
+  // same bits unless one is a zero, which either sign may give. The quarter
+  // points of arcs would be tested anew, from the other end: an arc turned
+  // round is the same circle, so with the same bounds of the points those
+  // that reached none reach none again.
   bool HoldReversed() const {
-    return !anyArc && xmin != 0 && ymin != 0 && xmax != 0 && ymax != 0;
+    return (!anyArc || extentsOfPoints) && xmin != 0 && ymin != 0 && xmax != 0 && ymax != 0;
   }
 };
 // ContourOrientation, leaving its facts.

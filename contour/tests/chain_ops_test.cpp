@@ -216,6 +216,49 @@ TEST_F(ChainOpsTest, BoundsOfARunAreThoseOfItsPointsInTurn) {
   }
 }
 
+// Extents told to be those of the points alone are so, bit for bit, and
+// tell it only where no quarter point of an arc was tested against its arc:
+// a circle drawn in quarters (each quarter point an end, equal to a bound),
+// lines, an arc that widens the bounds, an arc whose circle reaches past
+// them though the arc does not. The orientation takes the extents of the
+// points alone for the chain turned round too, zeros of either sign aside.
+TEST_F(ChainOpsTest, ExtentsTellWhetherThePointsAloneGaveThem) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool ofPoints;
+  };
+  const Case cases[] = {
+      {"circle in quarters",
+       {A(3, 3, 2, 3, 1), A(2, 4, 2, 3, 1), A(1, 3, 2, 3, 1), A(2, 2, 2, 3, 1)},
+       true},
+      {"lines", {L(4, 1), L(3, 5), L(1, 2)}, true},
+      {"an arc that widens them", {L(4, 1), A(4, 3, 4, 2, 1), L(1, 2)}, false},
+      {"an arc whose circle passes them", {L(4, 1), A(4, 3, 4, 2, -1), L(1, 2)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* chain = MakeChain(2, 2, c.steps);
+    double x0, y0, x1, y1, a0, b0, a1, b1;
+    bool ofPoints = !c.ofPoints;
+    ElementsExtentsNoting(chain, &x0, &y0, &x1, &y1, &ofPoints);
+    ElementsExtents(chain, &a0, &b0, &a1, &b1);
+    EXPECT_EQ(ofPoints, c.ofPoints);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x0), std::bit_cast<std::uint64_t>(a0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(y1), std::bit_cast<std::uint64_t>(b1));
+    FreeBCntElements(&chain);
+  }
+  OrientationFacts facts;
+  facts.xmin = facts.ymin = 1;
+  facts.xmax = facts.ymax = 2;
+  facts.anyArc = true;
+  EXPECT_FALSE(facts.HoldReversed());
+  facts.extentsOfPoints = true;
+  EXPECT_TRUE(facts.HoldReversed());
+  facts.xmin = -0.0;
+  EXPECT_FALSE(facts.HoldReversed());
+}
+
 // A chain turned round after its orientation is measured taking the arc
 // lengths the orientation kept where each arc reads the same side of its
 // chord both ways: the lengths of measuring it afresh, bit for bit. The
