@@ -357,6 +357,7 @@ int ContourOrientation(BCntElement* chain) {
 int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
   f->chords.clear();
   f->anyArc = true;
+  f->extentsOfPoints = false;
   f->apart = false;
   f->last = nullptr;
   if (!chain) return 0;
@@ -364,9 +365,9 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
   // walk takes in chain order as ElementsExtents would: a long chain is not
   // walked again for them.
   MeasuredWalk noted;
-  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc, &noted);
+  double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc, &noted, &f->arcs);
   if (f->anyArc)
-    ElementsExtents(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax);
+    ElementsExtentsNoting(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax, &f->extentsOfPoints);
   else
     noted.points.Out(&f->xmin, &f->ymin, &f->xmax, &f->ymax);
   // A chain whose first element is marked as an arc is left to the full

@@ -542,7 +542,7 @@ int NormalizeReversedNoting(BCntElement* chain, const BCntElement* last,
                             const OrientationFacts& facts, bool* onlyMeasured) {
   *onlyMeasured = facts.apart ? LinesStandApart(chain, true, last) : NormalizingOnlyMeasures(chain);
   if (!*onlyMeasured) return NormalizeElements(chain);
-  MeasureReversedElements(chain, facts.chords);
+  MeasureReversedElements(chain, facts);
   return 0;
 }
 

@@ -23,10 +23,10 @@ using namespace cgeom;
 
 namespace {
 
-// The measuring walk, with `before(p, e)` run on each element ahead of its
-// chord, which `chordOf(p, e)` gives.
-template <class Before, class ChordFn>
-double MeasureElementsWith(BCntElement* chain, Before&& before, ChordFn&& chordOf) {
+// The measuring walk, `step(p, e, ta, &sum)` measuring each element as
+// AddMeasuredStep does.
+template <class Step>
+double MeasureElementsStepping(BCntElement* chain, Step&& step) {
   if (!chain) return 0.0;
   chain->prev = nullptr;
   if (!chain->next) return 0.0;
@@ -35,10 +35,30 @@ double MeasureElementsWith(BCntElement* chain, Before&& before, ChordFn&& chordO
   double sum = 0.0;
   for (BCntElement *p = chain, *e = chain->next; e; p = e, e = e->next) {
     TouchChainAhead(e);
-    before(p, e);
-    AddMeasuredStep(p, e, chordOf(p, e), ta, &sum);
+    step(p, e, ta, &sum);
   }
   return sum;
+}
+
+// The measuring walk, with `before(p, e)` run on each element ahead of its
+// chord, which `chordOf(p, e)` gives.
+template <class Before, class ChordFn>
+double MeasureElementsWith(BCntElement* chain, Before&& before, ChordFn&& chordOf) {
+  return MeasureElementsStepping(chain,
+                                 [&](const BCntElement* p, BCntElement* e, double ta, double* sum) {
+                                   before(p, e);
+                                   AddMeasuredStep(p, e, chordOf(p, e), ta, sum);
+                                 });
+}
+
+// Whether the arc e from p reads the same side of its chord `chord` as the
+// arc turned round (from e's point to p's, the other way about the same
+// centre) reads of it: where it does, or where neither reads it, both have
+// the same length (CircleArcLengthOfChord).
+bool SameSideTurned(const BCntElement* p, const BCntElement* e, double chord) {
+  if (!ChordSideCounts(chord, e->radius)) return true;
+  return ChordMajorSide(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy, e->arcDir) ==
+         ChordMajorSide(e->x, e->y, p->x - e->x, p->y - e->y, chord, e->cx, e->cy, -e->arcDir);
 }
 
 template <class Before>
@@ -53,31 +73,53 @@ void NoStep(const BCntElement*, const BCntElement*) {}
 double MeasureElements(BCntElement* chain) { return MeasureElementsWith(chain, NoStep); }
 
 double MeasureElementsKeepingChords(BCntElement* chain, std::pmr::vector<double>* chords,
-                                    bool* anyArc, MeasuredWalk* noted) {
+                                    bool* anyArc, MeasuredWalk* noted,
+                                    std::pmr::vector<KeptArcLength>* arcs) {
   chords->clear();
+  if (arcs) arcs->clear();
   *anyArc = false;
   MeasuredWalk w;
   if (chain) w.points.Add(chain);
   w.last = chain;
   const double ta = T().tolAccuracy;
   try {
-    const double L =
-        MeasureElementsWith(chain, NoStep, [&](const BCntElement* p, const BCntElement* e) {
+    const double L = MeasureElementsStepping(
+        chain, [&](const BCntElement* p, BCntElement* e, double, double* sum) {
           const double chord = ChordOf(p, e);
           chords->push_back(chord);
-          if (e->arcDir != 0) *anyArc = true;
           w.points.Add(e);
           if (DistAtMost(e->x, e->y, p->x, p->y, ta)) w.apart = false;
           w.last = e;
-          return chord;
+          if (e->arcDir == 0) return AddMeasuredLength(p, e, chord, chord, ta, sum);
+          *anyArc = true;
+          const double length = chord > ta ? ArcLengthOverChord(p, e, chord) : 0.0;
+          if (arcs) arcs->push_back({length, e->radius});
+          AddMeasuredLength(p, e, chord, length, ta, sum);
         });
     if (noted) *noted = w;
     return L;
   } catch (const std::bad_alloc&) {
     chords->clear();
+    if (arcs) arcs->clear();
     *anyArc = true;  // not known for the elements after
     return MeasureElements(chain);
   }
+}
+
+double MeasureReversedElements(BCntElement* chain, const OrientationFacts& facts) {
+  // The chords as MeasureReversedElements takes them; each arc, met in the
+  // reverse order of the walk that kept the lengths, takes its own.
+  size_t k = facts.chords.size(), j = facts.arcs.size();
+  return MeasureElementsStepping(
+      chain, [&](const BCntElement* p, BCntElement* e, double ta, double* sum) {
+        const double chord = k > 0 ? facts.chords[--k] : ChordOf(p, e);
+        if (e->arcDir == 0) return AddMeasuredStep(p, e, chord, ta, sum);
+        const KeptArcLength* kept = j > 0 ? &facts.arcs[--j] : nullptr;
+        if (!(chord > ta) || !kept || !SameBits(kept->radius, e->radius) ||
+            !SameSideTurned(p, e, chord))
+          return AddMeasuredStep(p, e, chord, ta, sum);
+        AddMeasuredLength(p, e, chord, kept->length, ta, sum);
+      });
 }
 
 double MeasureReversedElements(BCntElement* chain, std::span<const double> chords) {
@@ -289,8 +331,14 @@ bool Reaches(double q, double bound) {
 
 }  // namespace
 
-void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
-                     double* ymax) {
+namespace {
+
+// ElementsExtents; with kNoting, `*ofPoints` tells whether the extents were
+// taken from the points alone, no quarter point of an arc tested.
+template <bool kNoting>
+void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xmax, double* ymax,
+               bool* ofPoints) {
+  if constexpr (kNoting) *ofPoints = true;
   // Every bound is the first value in the walk of ExtentsInOrder that reaches
   // it. The points alone go first; a quarter point then only counts where it
   // reaches the bound they give, so that most arcs need no test of their
@@ -315,6 +363,7 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
     const BCntElement* p = e->prev;
     std::optional<ArcStretchTest> stretch;
     const auto within = [&](double x, double y) {
+      if constexpr (kNoting) *ofPoints = false;
       if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e);
       return stretch->Within(x, y) != 0;
     };
@@ -326,6 +375,18 @@ void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, doubl
       return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
   }
   b.Out(xmin, ymin, xmax, ymax);
+}
+
+}  // namespace
+
+void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                     double* ymax) {
+  ExtentsOf<false>(chain, xmin, ymin, xmax, ymax, nullptr);
+}
+
+void ElementsExtentsNoting(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                           double* ymax, bool* ofPoints) {
+  ExtentsOf<true>(chain, xmin, ymin, xmax, ymax, ofPoints);
 }
 
 void ContourListExtents(const BCnt* list, double* xmin, double* ymin, double* xmax,

@@ -41,7 +41,17 @@ struct CutPlan {
   double above;
   double upTo;
   double hi;                // the upper position
+  const ArcPointsKnown* known;  // points the caller placed already, or null
 };
+
+// PointAtLengthFrom, a point `known` holds (where given) taken as it is.
+void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                     double* y, BCntElement** element, const ArcPointsKnown* known) {
+  if (known)
+    PointAtLengthKnowing(chain, hint, s, x, y, element, *known);
+  else
+    PointAtLengthFrom(chain, hint, s, x, y, element);
+}
 
 // Makes `dst`, a copy of the end's base element, the cut end; `start` for
 // the piece's first element, which holds only a point.
@@ -65,8 +75,8 @@ void Apply(const CutEnd& c, bool start, BCntElement* dst) {
 
 // The start of a cut at `lo`: the point and the words it takes; `*found`
 // the element whose segment holds it.
-void FindCutStart(const BCntElement* chain, const BCntElement* hint, double lo, CutEnd* out,
-                  const BCntElement** found) {
+void FindCutStart(const BCntElement* chain, const BCntElement* hint, double lo,
+                  const ArcPointsKnown* known, CutEnd* out, const BCntElement** found) {
   const double ta = T().tolAccuracy;
   double ax, ay;
   BCntElement* E;
@@ -81,7 +91,7 @@ void FindCutStart(const BCntElement* chain, const BCntElement* hint, double lo, 
     E = chain->next;
     PointAtLengthOnLine(chain, lo, &ax, &ay);
   } else {
-    PointAtLengthFrom(chain, hint, lo, &ax, &ay, &E);
+    PointAtLengthOf(chain, hint, lo, &ax, &ay, &E, known);
   }
   CutEnd& f = *out;
   // (Words set in full, as a start kept for later is copied whole.)
@@ -106,7 +116,8 @@ void FindCutStart(const BCntElement* chain, const BCntElement* hint, double lo, 
 // segment): the cut keeps nothing. `tail`, where given, is the chain's last
 // element. `start`, where given, is taken or filled (see CutStart).
 bool PlanCut(const BCntElement* chain, const BCntElement* hint, const BCntElement* tail,
-             double s1, double s2, CutPlan* plan, CutStart* start = nullptr) {
+             double s1, double s2, CutPlan* plan, CutStart* start = nullptr,
+             const ArcPointsKnown* known = nullptr) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return false;
   double lo = ExactMin(s1, s2), hi = ExactMax(s1, s2);
@@ -123,6 +134,7 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, const BCntElemen
   }
   if (hi - lo < ta) return false;
   plan->chain = chain;
+  plan->known = known;
 
   CutEnd& f = plan->first;
   const BCntElement* E;
@@ -132,7 +144,7 @@ bool PlanCut(const BCntElement* chain, const BCntElement* hint, const BCntElemen
     f = start->end;
     E = start->found;
   } else {
-    FindCutStart(chain, hint, lo, &f, &E);
+    FindCutStart(chain, hint, lo, known, &f, &E);
     // (Near the chain's start the point costs nothing to find.)
     if (start && lo >= ta) *start = CutStart{chain, lo, E, f};
   }
@@ -159,7 +171,7 @@ CutEnd LastEnd(const CutPlan& plan, const BCntElement* e) {
   } else if (IsOneLine(plan.chain)) {
     PointAtLengthOnLine(plan.chain, plan.hi, &l.x, &l.y);
   } else {
-    PointAtLengthFrom(plan.chain, e, plan.hi, &l.x, &l.y, nullptr);
+    PointAtLengthOf(plan.chain, e, plan.hi, &l.x, &l.y, nullptr, plan.known);
   }
   l.interpolated = Differs(l.x, l.y, e->x, e->y) && e->prev;
   if (l.interpolated) {
@@ -236,11 +248,11 @@ int CutPiece(const BCntElement* chain, const BCntElement* hint, double s1, doubl
              int (*normalize)(BCntElement*), BCntElement** out,
              BCntElement* firstRecord = nullptr, const BCntElement* tail = nullptr,
              BCntElement* secondRecord = nullptr, CutStart* start = nullptr,
-             bool* normalized = nullptr) {
+             bool* normalized = nullptr, const ArcPointsKnown* known = nullptr) {
   *out = nullptr;
   CutPlan plan;
   BCntElement* head = nullptr;
-  if (!PlanCut(chain, hint, tail, s1, s2, &plan, start)) return 0;
+  if (!PlanCut(chain, hint, tail, s1, s2, &plan, start, known)) return 0;
   if (CopyPlanned(plan, firstRecord, secondRecord, &head)) return 1;
   if (normalize) {
     const bool done = normalize(head) == 0;
@@ -264,6 +276,13 @@ int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, doub
 int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
                                    double s2, BCntElement** out) {
   return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out);
+}
+
+int CutElementsPieceLeavingLengthsKnowing(const BCntElement* chain, const BCntElement* hint,
+                                          double s1, double s2, const ArcPointsKnown& known,
+                                          BCntElement** out) {
+  return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, &known);
 }
 
 int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,

@@ -241,6 +241,15 @@ inline double ArcSagitta(double sx, double sy, const BCntElement* e) {
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kFar = 1e10;
 
+// Whether the arc about (cx, cy) turning `direction` from (x1, y1) over the
+// chord (dx, dy) of length L takes the major side of the chord, as
+// CircleArcLengthOfChord reads it.
+inline bool ChordMajorSide(double x1, double y1, double dx, double dy, double L, double cx,
+                           double cy, int direction) {
+  const double side = Cross(dx, dy, cx - x1, cy - y1) / L * direction;
+  return side < 0;
+}
+
 // The length along the circle about (cx, cy) of radius r, turning `direction`,
 // from (x1, y1) over the chord (dx, dy) of length L = Len(dx, dy): the body of
 // CircleArcLength for a caller that has measured the chord already, so the
@@ -251,9 +260,14 @@ inline double CircleArcLengthOfChord(double x1, double y1, double dx, double dy,
   if (L < T().tolAccuracy) return L;
   if (r * r - L * L * 0.25 < T().tolNinth) return kPi * r;
   double th = 2.0 * std::asin(std::fabs(L * 0.5 / r));
-  double side = Cross(dx, dy, cx - x1, cy - y1) / L * direction;
-  if (side < 0) th = 2.0 * kPi - th;
+  if (ChordMajorSide(x1, y1, dx, dy, L, cx, cy, direction)) th = 2.0 * kPi - th;
   return th * r;
+}
+
+// Whether CircleArcLengthOfChord reads the side of the chord at all: its
+// early answers depend on the chord's length and the radius alone.
+inline bool ChordSideCounts(double L, double r) {
+  return !(L < T().tolNinth) && !(L < T().tolAccuracy) && !(r * r - L * L * 0.25 < T().tolNinth);
 }
 
 // Whether `recorded` lies within `within` of r * 2 * asin(x), the length

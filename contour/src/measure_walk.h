@@ -32,6 +32,14 @@ inline void AddMeasuredStep(const BCntElement* p, BCntElement* e, double chord, 
   e->prev = const_cast<BCntElement*>(p);
 }
 
+// AddMeasuredStep for an element whose length over its chord is known.
+inline void AddMeasuredLength(const BCntElement* p, BCntElement* e, double chord, double length,
+                              double ta, double* sum) {
+  if (chord > ta) *sum += length;
+  e->cumLength = *sum;
+  e->prev = const_cast<BCntElement*>(p);
+}
+
 // Bounds widened by each point given, in turn: the extents of a chain
 // without arcs, given its points in chain order (ElementsExtents).
 struct Bounds {
@@ -129,11 +137,19 @@ struct MeasuredWalk {
   const BCntElement* last = nullptr;
 };
 
+// The length of an arc as a measuring walk took it, and its radius.
+struct KeptArcLength {
+  double length;
+  double radius;
+};
+
 // MeasureElements, keeping the chord of each element from the one before,
 // in chain order (none kept where memory runs out), and noting whether any
-// element is an arc; `noted`, when given, gets what the walk notes.
+// element is an arc; `noted`, when given, gets what the walk notes, and
+// `arcs` the length of each arc (after the chord, see AddMeasuredStep).
 double MeasureElementsKeepingChords(BCntElement* chain, std::pmr::vector<double>* chords,
-                                    bool* anyArc, MeasuredWalk* noted = nullptr);
+                                    bool* anyArc, MeasuredWalk* noted = nullptr,
+                                    std::pmr::vector<KeptArcLength>* arcs = nullptr);
 // ReverseElements for a chain whose back links stand, as measuring leaves
 // them: the walk that sets them again is left out.
 void ReverseMeasuredElements(BCntElement** chain);
@@ -152,6 +168,12 @@ double ReverseAndMeasureElements(BCntElement** chain, BCntElement* last);
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, std::span<const double> chords);
 
+// ElementsExtents, `*ofPoints` telling whether they are those of the points
+// alone: no quarter point of an arc reached the points' bounds but for one
+// equal to a bound, so none was tested against its arc.
+void ElementsExtentsNoting(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
+                           double* ymax, bool* ofPoints);
+
 // What the orientation of a chain learns on its walks: the chain's extents
 // and its chords (a few held in room of their own).
 struct OrientationFacts {
@@ -159,7 +181,15 @@ struct OrientationFacts {
   static constexpr std::size_t kFewChords = 16;
   RoomFirst<kFewChords * sizeof(double)> room;
   std::pmr::vector<double> chords{&room};
+  // The lengths of its arcs, in chain order (none kept where memory runs
+  // out): turned round, an arc over the same chord on the same side of it
+  // has the same length.
+  RoomFirst<kFewChords * sizeof(KeptArcLength)> arcRoom;
+  std::pmr::vector<KeptArcLength> arcs{&arcRoom};
   bool anyArc = false;
+  // Of a chain with arcs: whether its extents are those of its points
+  // alone (ElementsExtentsNoting).
+  bool extentsOfPoints = false;
   // Of a chain of lines (no arc, none marked on its first element either):
   // whether its measuring walk found every point beyond the accuracy of the
   // one before, which holds for the chain turned round as well, and its
@@ -168,14 +198,20 @@ struct OrientationFacts {
   const BCntElement* last = nullptr;
   // Whether the extents hold for the chain turned round as well: the
   // smallest and largest of its points, met in the other order, are the
-  // same bits unless one is a zero, which either sign may give; the quarter
-  // points of arcs are tested anew.
+  // same bits unless one is a zero, which either sign may give. The quarter
+  // points of arcs would be tested anew, from the other end: an arc turned
+  // round is the same circle, so with the same bounds of the points those
+  // that reached none reach none again.
   bool HoldReversed() const {
-    return !anyArc && xmin != 0 && ymin != 0 && xmax != 0 && ymax != 0;
+    return (!anyArc || extentsOfPoints) && xmin != 0 && ymin != 0 && xmax != 0 && ymax != 0;
   }
 };
 // ContourOrientation, leaving its facts.
 int ContourOrientationNoting(BCntElement* chain, OrientationFacts* facts);
+// MeasureReversedElements over the facts' chords, taking the lengths of
+// arcs the facts kept where the arc's side of its chord reads the same
+// turned round (CircleArcLengthOfChord then gives the same length).
+double MeasureReversedElements(BCntElement* chain, const OrientationFacts& facts);
 
 // NormalizeElementsNoting for a chain reversed since its orientation kept
 // `facts`, which it measures without its chords' roots; `last` is the

@@ -26,8 +26,14 @@ void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double
   PointAtLengthKeeping(chain, hint, s, x, y, element, nullptr);
 }
 
-void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
-                          double* y, BCntElement** element, ArcAngleKept* kept) {
+namespace {
+
+// PointAtLengthFrom's search, the point inside an arc placed by
+// `onArc(p, e, s, along, x, y)`: e the arc, p its start, `along` the
+// length from p.
+template <class OnArc>
+void PointAtLengthWith(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                       double* y, BCntElement** element, OnArc onArc) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) {
     *x = *y = kFar;
@@ -61,17 +67,49 @@ void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, dou
     if (e->arcDir == 0) {
       *x = p->x + (e->x - p->x) * along / seg;
       *y = p->y + (e->y - p->y) * along / seg;
-    } else if (!kept) {
-      PointAlongArc(p->x, p->y, e, along, x, y);
     } else {
-      // The arc's start point is p for every position along e.
-      PointAlongArcKept(p->x, p->y, e, along, kept, x, y);
+      onArc(p, e, s, along, x, y);
     }
   } else {
     *x = e->x;
     *y = e->y;
   }
   if (element) *element = const_cast<BCntElement*>(e);
+}
+
+}  // namespace
+
+void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                          double* y, BCntElement** element, ArcAngleKept* kept) {
+  PointAtLengthWith(chain, hint, s, x, y, element,
+                    [kept](const BCntElement* p, const BCntElement* e, double, double along,
+                           double* qx, double* qy) {
+                      if (!kept)
+                        PointAlongArc(p->x, p->y, e, along, qx, qy);
+                      else  // the arc's start point is p for every position along e
+                        PointAlongArcKept(p->x, p->y, e, along, kept, qx, qy);
+                    });
+}
+
+void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                          double* y, BCntElement** element, const ArcPointsKnown& known) {
+  PointAtLengthWith(chain, hint, s, x, y, element,
+                    [&known](const BCntElement* p, const BCntElement* e, double at,
+                             double along, double* qx, double* qy) {
+                      for (int k = 0; k < known.count; ++k) {
+                        const ArcPointsKnown::Point& q = known.points[k];
+                        if (q.arc != e || !SameBits(q.at, at) || e->prev != p) continue;
+                        // An arc that did not turn left the point at its start:
+                        // one elsewhere was turned to, as the arc turns now.
+                        if (!(SameBits(q.x, p->x) && SameBits(q.y, p->y)) &&
+                            ArcTurnsFrom(p->x, p->y, e)) {
+                          *qx = q.x;
+                          *qy = q.y;
+                          return;
+                        }
+                      }
+                      PointAlongArc(p->x, p->y, e, along, qx, qy);
+                    });
 }
 
 void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,

@@ -415,6 +415,7 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
   // its own room, not grown element by element.
   try {
     facts.chords.reserve(OrientationFacts::kFewChords);
+    facts.arcs.reserve(OrientationFacts::kFewChords);
   } catch (const std::bad_alloc&) {
   }
   for (BCntRegion* r = list; r; r = r->next) {

@@ -12,6 +12,7 @@
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/cut.h"
+#include "contour/point_relations.h"
 #include "contour/regions.h"
 #include "geom_util.h"
 
@@ -109,6 +110,16 @@ void FreeKeptChain(KeptChain** kept) {
 
 namespace {
 
+// The ends of an item its build placed on its elements' segments: a cut of
+// the item's piece from its contour takes those inside arcs rather than
+// placing them again.
+ArcPointsKnown PlacedEnds(const PieceItem* it) {
+  ArcPointsKnown known;
+  if (it->placedEnds & 1) known.Add(it->firstElement, it->startPos, it->startX, it->startY);
+  if (it->placedEnds & 2) known.Add(it->lastElement, it->endPos, it->endX, it->endY);
+  return known;
+}
+
 // Appends `more`, ending at `moreLast`, after `*tail`, the last element of
 // the chain at `*head` (null with an empty chain), and moves the tail to its
 // end.
@@ -173,12 +184,14 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
                BCntElement** last, bool* asCut = nullptr) {
   *out = nullptr;
   *last = nullptr;
-  const auto cut = measured ? CutElementsPieceFrom : CutElementsPieceLeavingLengths;
   BCntElement* tail = nullptr;
   for (const PieceItem* it = g->items; it; it = it->next) {
     BCntElement* piece = nullptr;
     if (g->contour) {
-      if (cut(g->contour->first, it->firstElement, it->startPos, it->endPos, &piece)) {
+      const BCntElement* chain = g->contour->first;
+      if (measured ? CutElementsPieceFrom(chain, it->firstElement, it->startPos, it->endPos, &piece)
+                   : CutElementsPieceLeavingLengthsKnowing(chain, it->firstElement, it->startPos,
+                                                           it->endPos, PlacedEnds(it), &piece)) {
         FreeBCntElements(out);
         return 1;
       }
@@ -416,7 +429,8 @@ int BuildCombineNodeChainKnowingEnd(CombineNode* node, NodeChainEnd* end) {
   std::vector<const PieceItem*> backwards;
   auto append = [&](const BCntElement* src, const PieceItem* it, double from, double to) {
     BCntElement* p = nullptr;
-    if (CutElementsPieceLeavingLengths(src, it->firstElement, from, to, &p)) {
+    if (CutElementsPieceLeavingLengthsKnowing(src, it->firstElement, from, to, PlacedEnds(it),
+                                              &p)) {
       FreeBCntElements(&chain);
       return false;
     }

@@ -218,17 +218,20 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
     TouchChainAhead(e);
     if (!cur) {  // the first element, not before the start
       double sx, sy;
+      bool placed = false;
       if (std::fabs(e->cumLength - s1) < tt || e == contour->first || !e->prev) {
         sx = e->x;
         sy = e->y;
       } else {
         pointAt(e, s1, &sx, &sy);
+        placed = true;
       }
       if (AddPieceItem(&cur, e, e, sx, sy, sx, sy, sx, sy, sx, sy)) {
         FreePieceItems(items);
         return 1;
       }
       cur->startPos = s1;
+      if (placed) cur->placedEnds = 1;
       *items = cur;
       px = sx;
       py = sy;
@@ -242,6 +245,8 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
     } else if (std::fabs(e->cumLength - s2) >= ta) {
       pointAt(e, s2, &ex, &ey);
       epos = s2;
+      // (Past s2 by the accuracy: the item ends here.)
+      cur->placedEnds |= 2;
     } else {
       ex = e->x;
       ey = e->y;

@@ -216,6 +216,109 @@ TEST_F(ChainOpsTest, BoundsOfARunAreThoseOfItsPointsInTurn) {
   }
 }
 
+// Extents told to be those of the points alone are so, bit for bit, and
+// tell it only where no quarter point of an arc was tested against its arc:
+// a circle drawn in quarters (each quarter point an end, equal to a bound),
+// lines, an arc that widens the bounds, an arc whose circle reaches past
+// them though the arc does not. The orientation takes the extents of the
+// points alone for the chain turned round too, zeros of either sign aside.
+TEST_F(ChainOpsTest, ExtentsTellWhetherThePointsAloneGaveThem) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool ofPoints;
+  };
+  const Case cases[] = {
+      {"circle in quarters",
+       {A(3, 3, 2, 3, 1), A(2, 4, 2, 3, 1), A(1, 3, 2, 3, 1), A(2, 2, 2, 3, 1)},
+       true},
+      {"lines", {L(4, 1), L(3, 5), L(1, 2)}, true},
+      {"an arc that widens them", {L(4, 1), A(4, 3, 4, 2, 1), L(1, 2)}, false},
+      {"an arc whose circle passes them", {L(4, 1), A(4, 3, 4, 2, -1), L(1, 2)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* chain = MakeChain(2, 2, c.steps);
+    double x0, y0, x1, y1, a0, b0, a1, b1;
+    bool ofPoints = !c.ofPoints;
+    ElementsExtentsNoting(chain, &x0, &y0, &x1, &y1, &ofPoints);
+    ElementsExtents(chain, &a0, &b0, &a1, &b1);
+    EXPECT_EQ(ofPoints, c.ofPoints);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x0), std::bit_cast<std::uint64_t>(a0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(y1), std::bit_cast<std::uint64_t>(b1));
+    FreeBCntElements(&chain);
+  }
+  OrientationFacts facts;
+  facts.xmin = facts.ymin = 1;
+  facts.xmax = facts.ymax = 2;
+  facts.anyArc = true;
+  EXPECT_FALSE(facts.HoldReversed());
+  facts.extentsOfPoints = true;
+  EXPECT_TRUE(facts.HoldReversed());
+  facts.xmin = -0.0;
+  EXPECT_FALSE(facts.HoldReversed());
+}
+
+// A chain turned round after its orientation is measured taking the arc
+// lengths the orientation kept where each arc reads the same side of its
+// chord both ways: the lengths of measuring it afresh, bit for bit. The
+// cases: arcs of unequal radii, a major arc, a half circle (an early
+// answer), an arc too short to count, and an arc whose centre lies on its
+// chord's line, on whose side the two ways round differ by a rounding (its
+// radius too large for an early answer): its kept length, that of the minor
+// side, is not the turned arc's.
+TEST_F(ChainOpsTest, ReversedChainTakesKeptArcLengthsOnlyWhereTheSideReadsTheSame) {
+  const double ta = gEngineTol.tolAccuracy;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    double radius;  // set on the first arc where not 0
+  };
+  const double tx = 1 * 0.1, ty = 3 * 0.1;  // the rounding case
+  const Case cases[] = {
+      {"arcs", {A(2, 0, 1, 0, 1), A(2, 3, 2, 1.5, -1), A(0, 3, 1, 3, 1), L(0, 0)}, 0},
+      {"major arc", {L(2, 0), A(2, 2, 2, 1, -1), A(0, 2, 1, 1.99, 1), L(0, 0)}, 0},
+      {"tiny arc", {L(2, 0), A(2 + ta / 4, ta / 4, 2, 1, 1), A(2, 2, 2, 1, 1), L(0, 0)}, 0},
+      {"centre on the chord", {A(tx, ty, 0.2 * tx, 0.2 * ty, 1), L(1, 0), L(0, 0)}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* a = MakeChain(0, 0, c.steps);
+    BCntElement* b = MakeChain(0, 0, c.steps);
+    if (c.radius != 0) a->next->radius = b->next->radius = c.radius;
+    OrientationFacts facts;
+    MeasureElementsKeepingChords(a, &facts.chords, &facts.anyArc, nullptr, &facts.arcs);
+    ReverseMeasuredElements(&a);
+    ReverseElements(&b);
+    const double La = MeasureReversedElements(a, facts);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(La), std::bit_cast<std::uint64_t>(MeasureElements(b)));
+    for (const BCntElement *p = a, *q = b; p && q; p = p->next, q = q->next)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(p->cumLength),
+                std::bit_cast<std::uint64_t>(q->cumLength));
+    FreeBCntElements(&a);
+    FreeBCntElements(&b);
+  }
+}
+
+// The arc lengths kept are taken, not worked out again, and only for an arc
+// of the radius they were kept for: lengths made up for the test show which.
+TEST_F(ChainOpsTest, ReversedChainTakesKeptArcLengthsOfTheSameRadius) {
+  BCntElement* chain = MakeChain(0, 0, {A(2, 0, 1, 0, 1), A(2, 3, 2, 1.5, -1), L(0, 0)});
+  OrientationFacts facts;
+  MeasureElementsKeepingChords(chain, &facts.chords, &facts.anyArc, nullptr, &facts.arcs);
+  ASSERT_EQ(facts.arcs.size(), 2u);
+  facts.arcs[0].length = 100;             // the first arc, met last turned round
+  facts.arcs[1] = KeptArcLength{200, 1.25};  // the second, its radius 1.5
+  ReverseMeasuredElements(&chain);
+  MeasureReversedElements(chain, facts);
+  // Turned round: the line, the second arc (measured afresh: 1.5 pi), the first.
+  const BCntElement* second = chain->next->next;
+  const BCntElement* first = second->next;
+  EXPECT_NEAR(second->cumLength - second->prev->cumLength, 1.5 * 3.141592653589793, 1e-12);
+  EXPECT_EQ(first->cumLength - second->cumLength, 100);
+  FreeBCntElements(&chain);
+}
+
 // A chain turned round after its orientation is measured over the chords
 // the orientation kept, read from the far end: the lengths are those of
 // measuring it afresh, bit for bit, for lines and arcs of unequal chords and

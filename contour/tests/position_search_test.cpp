@@ -10,6 +10,7 @@
 #include "contour/area.h"
 #include "contour/cut.h"
 #include "contour/point_relations.h"
+#include "contour/stretches.h"
 #include "test_util.h"
 
 namespace {
@@ -144,6 +145,104 @@ TEST_F(PositionSearchTest, NearestPointBoundedByAnyElementIsTheNearestPoint) {
     }
   }
   FreeBCntElements(&chain);
+}
+
+// A point known at a position is taken only on the arc and at the position
+// (to the bit) it was placed at, and only where it was turned to from the
+// arc's start; everywhere else the point is placed as PointAtLengthFrom
+// places it. The known points here are stand-ins the search could never
+// give, so that taking one shows.
+TEST_F(PositionSearchTest, KnownArcPointIsTakenOnlyWhereItWasPlaced) {
+  BCntElement* chain = MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), L(0, 4), A(0, 2, 0, 3, 1),
+                                        L(0, 0)});
+  const BCntElement* arc = chain->next->next;
+  BCntElement* still = chain->next->next->next->next;  // its centre at its start: it stays
+  still->cx = 0;
+  still->cy = 4;
+  const double onArc = arc->prev->cumLength + 1.3;
+  const double onLine = 1.5;
+  const double onStill = still->prev->cumLength + 0.4;
+  struct Case {
+    const char* name;
+    const BCntElement* knownOn;
+    double knownAt, s;
+    bool atStart;  // the known point is the arc's start point
+    bool taken;
+  };
+  const Case cases[] = {
+      {"on the arc at its position", arc, onArc, onArc, false, true},
+      {"a position one bit on", arc, std::nextafter(onArc, 10.0), onArc, false, false},
+      {"another arc", still, onArc, onArc, false, false},
+      {"the arc's start, as an arc that stays leaves it", arc, onArc, onArc, true, false},
+      {"on a line", chain->next, onLine, onLine, false, false},
+      {"on an arc that stays at its start", still, onStill, onStill, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double x, y;
+    BCntElement* e = nullptr;
+    PointAtLengthFrom(chain, nullptr, c.s, &x, &y, &e);
+    ArcPointsKnown known;
+    const BCntElement* start = c.knownOn->prev;
+    known.Add(c.knownOn, c.knownAt, c.atStart ? start->x : x + 0.25, c.atStart ? start->y : y);
+    double kx, ky;
+    BCntElement* ke = nullptr;
+    PointAtLengthKnowing(chain, nullptr, c.s, &kx, &ky, &ke, known);
+    EXPECT_EQ(ke, e);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(kx),
+              std::bit_cast<std::uint64_t>(c.taken ? x + 0.25 : x));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ky), std::bit_cast<std::uint64_t>(y));
+  }
+  FreeBCntElements(&chain);
+}
+
+// The ends a piece's build notes as placed on their segments are, inside
+// arcs, the points PointAtLengthFrom gives at their positions, bit for bit
+// (a cut takes them for its own); ends at element points are not noted.
+TEST_F(PositionSearchTest, PlacedItemEndsAreThePointsAtTheirPositions) {
+  BCnt* contour = MakeContour(MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), A(0, 4, 2, 4, 1),
+                                               L(0, 0)}));
+  const BCntElement* chain = contour->first;
+  const double arcStart = chain->next->cumLength, arcEnd = chain->next->next->cumLength;
+  struct Case {
+    double a, b;
+    int placed;
+  };
+  const Case cases[] = {
+      {arcStart + 0.7, arcEnd + 1.1, 3},  // inside one arc to inside the next
+      {arcStart, arcEnd - 0.9, 2},        // from the arc's start point
+      {1.0, arcEnd, 1},                   // from inside a line (placed, not on an arc)
+      {arcStart, arcEnd, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " to " << c.b);
+    PieceGroup* g = nullptr;
+    ASSERT_EQ(ContourPieceToGroup(contour, c.a, c.b, &g), 0);
+    ASSERT_NE(g, nullptr);
+    const PieceItem* first = g->items;
+    const PieceItem* last = first;
+    while (last->next) last = last->next;
+    EXPECT_EQ((first->placedEnds & 1) | (last->placedEnds & 2), c.placed);
+    const struct {
+      bool placed;
+      const BCntElement* on;
+      double at, x, y;
+    } ends[] = {{(first->placedEnds & 1) != 0, first->firstElement, first->startPos,
+                 first->startX, first->startY},
+                {(last->placedEnds & 2) != 0, last->lastElement, last->endPos, last->endX,
+                 last->endY}};
+    for (const auto& end : ends) {
+      if (!end.placed || end.on->arcDir == 0) continue;
+      double x, y;
+      BCntElement* e = nullptr;
+      PointAtLengthFrom(chain, nullptr, end.at, &x, &y, &e);
+      EXPECT_EQ(e, end.on);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(end.x), std::bit_cast<std::uint64_t>(x));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(end.y), std::bit_cast<std::uint64_t>(y));
+    }
+    FreePieceGroups(&g);
+  }
+  FreeBCnt(contour);
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, doub
 // read: it may keep stale lengths (see NormalizeElementsLeavingLengths).
 int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
                                    double s2, BCntElement** out);
+// The same, its ends found as PointAtLengthKnowing finds them: a point
+// `known` holds is taken rather than placed again.
+struct ArcPointsKnown;
+int CutElementsPieceLeavingLengthsKnowing(const BCntElement* chain, const BCntElement* hint,
+                                          double s1, double s2, const ArcPointsKnown& known,
+                                          BCntElement** out);
 // CutElementsPieceLeavingLengths for s1 <= s2 (2 otherwise, nothing cut)
 // with the piece's first element written into `firstRecord`, a record of the
 // caller's, which heads the piece where it is not empty: a piece joined on to

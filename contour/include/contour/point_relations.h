@@ -27,6 +27,26 @@ void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double
 // left in `kept`, which serves one chain only.
 void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                           double* y, BCntElement** element, ArcAngleKept* kept);
+// Points a caller placed at positions of a chain, each on the element it
+// lands on as PointAtLengthFrom finds it, inside an arc by PointAlongArc from
+// the arc's start (as PointOnSegment places points), the chain standing as
+// it was since. Such a point is PointAtLengthFrom's bit for bit where the
+// arc turns from its start (ArcTurnsFrom) now and did then, which a point
+// other than the start shows.
+struct ArcPointsKnown {
+  struct Point {
+    const BCntElement* arc;
+    double at, x, y;
+  };
+  Point points[2];
+  int count = 0;
+  void Add(const BCntElement* arc, double at, double x, double y) {
+    points[count++] = {arc, at, x, y};
+  }
+};
+// PointAtLengthFrom, a point `known` holds taken rather than placed again.
+void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                          double* y, BCntElement** element, const ArcPointsKnown& known);
 void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,
                      double* y);
 void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,

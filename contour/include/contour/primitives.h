@@ -29,6 +29,10 @@ void PointAlongArc(double px, double py, const BCntElement* e, double length, do
 // from the same point take that angle to PointAlongArcFrom.
 bool PointAlongArcNoting(double px, double py, const BCntElement* e, double length, double* qx,
                          double* qy, double* angle);
+// Whether PointAlongArcNoting from (px, py) turns along e: false where the
+// arc is too small, or its start too near its centre, to place a point
+// anywhere but at that start.
+bool ArcTurnsFrom(double px, double py, const BCntElement* e);
 void PointAlongArcFrom(double angle, const BCntElement* e, double length, double* qx,
                        double* qy);
 // The start angle (PointAlongArcNoting) of the last arc a point was placed

@@ -15,6 +15,11 @@ struct PieceItem {
   double endX, endY;
   double endPos;
   int visited;                // search mark
+  // Ends placed at their positions on their elements' segments (the
+  // start, bit 1, on firstElement; the end, bit 2, on lastElement), as
+  // ArcPointsKnown tells of those inside arcs: a cut there finds the same
+  // point without placing it again.
+  unsigned char placedEnds;
   double xmin, ymin, xmax, ymax;
   PieceItem* next;
 };
