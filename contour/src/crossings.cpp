@@ -447,8 +447,9 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
     double X2x = c1x + a * ux + h * uy, X2y = c1y + a * uy - h * ux;
     *x1 = X1x; *y1 = X1y; *x2 = X2x; *y2 = X2y;
     // The circles cross at an angle: both points lie on both circles.
-    auto within = [](double sx, double sy, const BCntElement* arc, double px, double py) {
-      return PointOnCircleWithinArcBetween(sx, sy, arc->x, arc->y, arc, px, py) != 0;
+    // (PointOnCircleWithinArcBetween built in place, for the tolNinth held.)
+    auto within = [tn](double sx, double sy, const BCntElement* arc, double px, double py) {
+      return ArcStretchTest(sx, sy, arc->x, arc->y, arc, tn).Within(px, py) != 0;
     };
     bool k1 = within(s2x, s2y, arc2, X1x, X1y) && within(s1x, s1y, arc1, X1x, X1y);
     bool k2 = within(s2x, s2y, arc2, X2x, X2y) && within(s1x, s1y, arc1, X2x, X2y);
