@@ -29,11 +29,11 @@ double ArcPartTerm(double ax, double ay, double bx, double by, int dir, double r
 }
 
 double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, double b,
-                   double yref) {
+                   double yref, const ArcPointsKnown* known) {
   const double ta = T().tolAccuracy;
   double qx, qy, bx = 0, by = 0;
   BCntElement* at = nullptr;
-  PointAtLengthFrom(chain, hint, a, &qx, &qy, &at);
+  PointAtLengthOf(chain, hint, a, &qx, &qy, &at, known);
   double sum = 0.0;
   const double from = a + ta;
   const BCntElement* start =
@@ -45,7 +45,7 @@ double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, 
     // The end point is searched from where the walk reaches it, not by a
     // walk of its own from the start (the point does not depend on where
     // the search starts).
-    if (end) PointAtLengthFrom(chain, e, b, &bx, &by, nullptr);
+    if (end) PointAtLengthOf(chain, e, b, &bx, &by, nullptr, known);
     double ex = end ? bx : e->x, ey = end ? by : e->y;
     if (e->arcDir == 0 || e->radius <= ta) {
       sum += (ex - qx) * ((qy + ey) / 2 - yref);
@@ -92,7 +92,7 @@ double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yr
 }
 
 double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, double s1,
-                           double s2, double yref) {
+                           double s2, double yref, const ArcPointsKnown* known) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 0.0;
   double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
@@ -104,14 +104,15 @@ double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, do
     double L = last->cumLength;
     if (lo > L) return 0.0;
     if (Dist(chain->x, chain->y, last->x, last->y) < ta)
-      return ForwardTerm(chain, nullptr, 0.0, L, yref) - ForwardTerm(chain, hint, s2, s1, yref);
-    return ForwardTerm(chain, hint, lo, hi, yref);
+      return ForwardTerm(chain, nullptr, 0.0, L, yref, nullptr) -
+             ForwardTerm(chain, hint, s2, s1, yref, known);
+    return ForwardTerm(chain, hint, lo, hi, yref, known);
   }
   // lo beyond the end shows at the first element not below lo, or the last.
   const BCntElement* q =
       FirstNotBefore(chain, hint, [lo](const BCntElement* e) { return lo > e->cumLength; });
   if (lo > q->cumLength) return 0.0;
-  return ForwardTerm(chain, hint, lo, hi, yref);
+  return ForwardTerm(chain, hint, lo, hi, yref, known);
 }
 
 namespace {

@@ -44,15 +44,6 @@ struct CutPlan {
   const ArcPointsKnown* known;  // points the caller placed already, or null
 };
 
-// PointAtLengthFrom, a point `known` holds (where given) taken as it is.
-void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s, double* x,
-                     double* y, BCntElement** element, const ArcPointsKnown* known) {
-  if (known)
-    PointAtLengthKnowing(chain, hint, s, x, y, element, *known);
-  else
-    PointAtLengthFrom(chain, hint, s, x, y, element);
-}
-
 // Makes `dst`, a copy of the end's base element, the cut end; `start` for
 // the piece's first element, which holds only a point.
 void Apply(const CutEnd& c, bool start, BCntElement* dst) {

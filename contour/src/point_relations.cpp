@@ -112,6 +112,14 @@ void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, dou
                     });
 }
 
+void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                     double* y, BCntElement** element, const ArcPointsKnown* known) {
+  if (known)
+    PointAtLengthKnowing(chain, hint, s, x, y, element, *known);
+  else
+    PointAtLengthFrom(chain, hint, s, x, y, element);
+}
+
 void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,
                      double* y) {
   *x = *y = kFar;

@@ -110,16 +110,6 @@ void FreeKeptChain(KeptChain** kept) {
 
 namespace {
 
-// The ends of an item its build placed on its elements' segments: a cut of
-// the item's piece from its contour takes those inside arcs rather than
-// placing them again.
-ArcPointsKnown PlacedEnds(const PieceItem* it) {
-  ArcPointsKnown known;
-  if (it->placedEnds & 1) known.Add(it->firstElement, it->startPos, it->startX, it->startY);
-  if (it->placedEnds & 2) known.Add(it->lastElement, it->endPos, it->endX, it->endY);
-  return known;
-}
-
 // Appends `more`, ending at `moreLast`, after `*tail`, the last element of
 // the chain at `*head` (null with an empty chain), and moves the tail to its
 // end.

@@ -89,8 +89,13 @@ void OutlineLengthArea(PieceGroup* const* g, int n, bool close, double* length, 
     for (const PieceItem* it = g[i]->items; it; it = it->next) {
       if (it != g[i]->items && DistAbove(cx, cy, it->startX, it->startY, ta))
         a += g[i]->direction * Trapezoid(cx, cy, it->startX, it->startY, yref);
-      double t = chain ? PieceSignedAreaFrom(chain, it->firstElement, it->startPos, it->endPos, yref)
-                       : Trapezoid(it->startX, it->startY, it->endX, it->endY, yref);
+      double t = 0;
+      if (chain) {
+        const ArcPointsKnown known = PlacedEnds(it);
+        t = PieceSignedAreaFrom(chain, it->firstElement, it->startPos, it->endPos, yref, &known);
+      } else {
+        t = Trapezoid(it->startX, it->startY, it->endX, it->endY, yref);
+      }
       a += g[i]->direction * t;
       cx = it->endX;
       cy = it->endY;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
@@ -135,6 +137,36 @@ TEST_F(AreaTest, AreaAloneIsTheAreaOfTheMoments) {
     FreeBCntList(&cases[i]);
   }
   EXPECT_EQ(ContourArea(nullptr), 0);
+}
+
+// A piece's end points placed already inside arcs (as a piece's build notes
+// them) give its area to the bit; they are taken, not placed again, at both
+// ends and over the start of a closed chain.
+TEST_F(AreaTest, PieceAreaTakesKnownEndsBitForBit) {
+  BCnt* c = MakeCircle(3, -2, 5, 1);  // two half arcs
+  const BCntElement* chain = c->first;
+  const double L = c->last->cumLength;
+  const double cases[][2] = {{1.3, 6.2}, {2.0, 2.5}, {9.1, 3.7}, {L - 0.4, 0.9}};
+  for (const auto& [a, b] : cases) {
+    SCOPED_TRACE(testing::Message() << a << " to " << b);
+    double ax, ay, bx, by;
+    BCntElement *ea = nullptr, *eb = nullptr;
+    PointAtLengthFrom(chain, nullptr, a, &ax, &ay, &ea);
+    PointAtLengthFrom(chain, nullptr, b, &bx, &by, &eb);
+    const double plain = PieceSignedAreaFrom(chain, nullptr, a, b, -7);
+    ArcPointsKnown known;
+    known.Add(ea, a, ax, ay);
+    known.Add(eb, b, bx, by);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(PieceSignedAreaFrom(chain, nullptr, a, b, -7, &known)),
+              std::bit_cast<std::uint64_t>(plain));
+    for (int end = 0; end < 2; ++end) {  // a point moved off shows it was taken
+      ArcPointsKnown moved;
+      moved.Add(ea, a, ax + (end == 0 ? 0.25 : 0), ay);
+      moved.Add(eb, b, bx + (end == 1 ? 0.25 : 0), by);
+      EXPECT_NE(PieceSignedAreaFrom(chain, nullptr, a, b, -7, &moved), plain) << "end " << end;
+    }
+  }
+  FreeBCntList(&c);
 }
 
 TEST_F(AreaTest, PiecesOverTheStartAndDegenerateChains) {

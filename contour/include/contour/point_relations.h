@@ -47,6 +47,9 @@ struct ArcPointsKnown {
 // PointAtLengthFrom, a point `known` holds taken rather than placed again.
 void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                           double* y, BCntElement** element, const ArcPointsKnown& known);
+// PointAtLengthFrom, a point `known` holds (where given) taken as it is.
+void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                     double* y, BCntElement** element, const ArcPointsKnown* known);
 void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,
                      double* y);
 void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,

@@ -4,6 +4,7 @@
 // its own box, so that searches can reject far runs at once.
 #include <cstdint>
 
+#include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/records.h"
 
@@ -23,6 +24,11 @@ struct PieceItem {
   double xmin, ymin, xmax, ymax;
   PieceItem* next;
 };
+
+// The ends of an item its build placed on its elements' segments: a cut or
+// a measure of the item's piece along its contour takes those inside arcs
+// rather than placing them again.
+ArcPointsKnown PlacedEnds(const PieceItem* it);
 
 struct PieceGroup {
   PieceItem* items;
