@@ -71,8 +71,13 @@ bool WalkSegment(NodeList& nodes, const BCntElement* e, double px, double py, do
   // those points, nor their own: it lies surely between the accuracy and a
   // full turn less it, the chord being at least twice the accuracy and the
   // arc less than half a turn.
+  // Nor does an arc whose chord shows both points at its start, at its end
+  // or past it (a quarter arc from one extreme): with a clear chord its
+  // length lies between those bounds too, and neither point is taken.
   const ArcChordTest chord(px, py, qx, qy, &arc);
-  const bool past = ArcReachesBothNoSooner(chord, arc.cx, arc.cy - r, arc.cx, arc.cy + r);
+  const bool past = ArcReachesBothNoSooner(chord, arc.cx, arc.cy - r, arc.cx, arc.cy + r) ||
+                    (chord.Clear() && chord.NotPassed(arc.cx, arc.cy - r) &&
+                     chord.NotPassed(arc.cx, arc.cy + r));
   double L = 0;
   if (!past) {
     L = ArcLengthBetween(px, py, qx, qy, &arc);

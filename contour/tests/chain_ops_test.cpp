@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -740,6 +741,62 @@ TEST_F(ChainOpsTest, MonotoneNodesOfCirclesOfManyArcs) {
     ASSERT_NE(n->next->next, nullptr) << k.arcs;
     EXPECT_EQ(n->next->next->direction, firstDir) << k.arcs;
     EXPECT_EQ(n->next->next->next, nullptr) << k.arcs;
+    FreeMonotoneNodes(&n);
+    FreeBCntElements(&chain);
+  }
+}
+
+// Arcs that start or end at the top or bottom of their circle: the walk
+// turns exactly where an arc passes an extreme strictly inside the chain,
+// whether the arc's chord already shows it not passing them (a quarter arc
+// from an extreme) or the arc runs on past one (a tenth over a quarter turn
+// from the right, or a little over one from the top), in both turns.
+TEST_F(ChainOpsTest, MonotoneNodesOfArcsFromTheExtremes) {
+  struct Case {
+    double start, sweep;  // in quarter turns, signed by the arcs' turn
+    int arcs;
+  };
+  const Case cases[] = {{0, 4, 4},    {1, 4, 4},   {2, -4, 4},  {3, -4, 4},  {0, 1.1, 1},
+                        {0, -1.1, 1}, {1, 1.01, 1}, {1, -1.01, 1}, {3, 2, 2},  {0, 1, 1},
+                        {1, 1.1, 1},  {2, 3.3, 3}};
+  const double r = 10, q = kPi / 2;
+  for (const Case& k : cases) {
+    const int dir = k.sweep > 0 ? 1 : -1;
+    std::vector<Step> steps;
+    for (int i = 1; i <= k.arcs; ++i) {
+      const double a = q * (k.start + k.sweep * i / k.arcs);
+      steps.push_back(A(r * std::cos(a), r * std::sin(a), 0, 0, dir));
+    }
+    BCntElement* chain = MakeChain(r * std::cos(q * k.start), r * std::sin(q * k.start), steps);
+    MeasureElements(chain);
+    // The extremes strictly inside the sweep, in walk order: each ends a
+    // rise (the top) or a fall (the bottom); the last node closes the rest.
+    struct Node {
+      double y, position;
+      int direction;
+    };
+    std::vector<Node> want;
+    const double total = std::fabs(k.sweep) * q * r;
+    for (int m = -8; m <= 8; ++m) {
+      const double at = (2 * m + 1) * q;  // an extreme's angle
+      const double along = (at - q * k.start) * dir;
+      if (along > 1e-9 && along < std::fabs(k.sweep) * q - 1e-9)
+        want.push_back({r * std::sin(at), along * r, std::sin(at) > 0 ? 1 : 2});
+    }
+    std::sort(want.begin(), want.end(),
+              [](const Node& a, const Node& b) { return a.position < b.position; });
+    if (!want.empty() && want.back().position < total - 1e-6)
+      want.push_back({steps.back().y, total, 3 - want.back().direction});
+    MonotoneNode* n = nullptr;
+    ASSERT_EQ(MonotonePieces(chain, &n), 0);
+    size_t i = 0;
+    for (const MonotoneNode* m = n; m; m = m->next, ++i) {
+      ASSERT_LT(i, want.size()) << k.start << " " << k.sweep;
+      EXPECT_NEAR(m->y, want[i].y, 1e-9) << k.start << " " << k.sweep << " node " << i;
+      EXPECT_NEAR(m->position, want[i].position, 1e-6) << k.start << " " << k.sweep << " node " << i;
+      EXPECT_EQ(m->direction, want[i].direction) << k.start << " " << k.sweep << " node " << i;
+    }
+    EXPECT_EQ(i, want.size()) << k.start << " " << k.sweep;
     FreeMonotoneNodes(&n);
     FreeBCntElements(&chain);
   }
