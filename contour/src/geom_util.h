@@ -28,6 +28,17 @@ inline double RootOfSquares(double x, double y) {
   if (s > 1e-290 && s < 1e290) [[likely]] return std::sqrt(s);
   return std::hypot(x, y);
 }
+// How far (x, y) lies off the circle of radius r about (cx, cy), from the
+// plain root (RootOfSquares), with in *slack a bound on its difference from
+// |Dist(x, y, cx, cy) - r|: where it clears a tolerance by more than the
+// slack, the library's distance lies on the same side of that tolerance, and
+// a test that needs only the side takes no hypot. NaN (clearing nothing)
+// for coordinates that are not finite.
+inline double RoughOffCircle(double x, double y, double cx, double cy, double r, double* slack) {
+  const double d = RootOfSquares(cx - x, cy - y);
+  *slack = 1e-12 * (d + std::fabs(r));
+  return std::fabs(d - r);
+}
 // Within half the tolerance in both coordinates, two points lie at most 0.71
 // of it apart: the rounded root could not reach the tolerance, and the
 // distance tests below need none (points that meet up to rounding, such as

@@ -461,7 +461,11 @@ double MeasuredDistanceFloor(double x, double y, double sx, double sy, const BCn
 // itself, whose fmin passes over it.
 bool MeasuredBeyond(double x, double y, double sx, double sy, const BCntElement* e, double reach) {
   if (e->arcDir == 0) return MeasuredDistanceFloor(x, y, sx, sy, e) > reach;
-  const double d = std::fabs(Dist(x, y, e->cx, e->cy) - e->radius);
+  // Mostly the plain root settles the side of reach the point lies off.
+  double slack;
+  const double rough = RoughOffCircle(x, y, e->cx, e->cy, e->radius, &slack);
+  const double d = std::fabs(rough - reach) > slack ? rough
+                                                    : std::fabs(Dist(x, y, e->cx, e->cy) - e->radius);
   if (!(d > reach)) return d <= reach ? false : MeasuredDistanceFloor(x, y, sx, sy, e) > reach;
   return !DistAtMost(sx, sy, x, y, reach) && !DistAtMost(e->x, e->y, x, y, reach);
 }

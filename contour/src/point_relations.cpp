@@ -473,13 +473,17 @@ int PointOnContour(double x, double y, const BCntElement* chain) {
 
 bool PointOnElement(double x, double y, const BCntElement* p, const BCntElement* e, double ta) {
   if (e->arcDir != 0) {
-    const double off = std::fabs(Dist(x, y, e->cx, e->cy) - e->radius);
+    const double tn = T().tolNinth;
+    // Mostly the plain root settles the point's side of both tolerances.
+    double slack;
+    const double rough = RoughOffCircle(x, y, e->cx, e->cy, e->radius, &slack);
+    const bool settled = rough > ta + slack || (rough < ta - slack && std::fabs(rough - tn) > slack);
+    const double off = settled ? rough : std::fabs(Dist(x, y, e->cx, e->cy) - e->radius);
     if (!(off < ta)) return false;
     // Within tolNinth of the circle the arc test takes the point as it
     // stands (it moves one farther off onto the circle first), and the
     // stretch test gives its answer, mostly by the side of the chord alone,
     // without the roots of the chord's length and the point's distance.
-    const double tn = T().tolNinth;
     if (!(off > tn)) return ArcStretchTest(p->x, p->y, e->x, e->y, e, tn).Within(x, y) != 0;
     return PointWithinArc(p->x, p->y, e, x, y);
   }

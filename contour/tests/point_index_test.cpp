@@ -339,6 +339,43 @@ TEST_F(PointIndexTest, FarFromCountsArcEndsOffTheirCircle) {
   FreeBCntElements(&chain);
 }
 
+// Points within the last bits of the far test's reach off a circle of four
+// quarter arcs, away from their ends: the answer is that of the library's
+// distance to the centre, which the plain root, a bit or two apart, does not
+// decide there.
+TEST_F(PointIndexTest, FarFromAtTheReachByTheLibraryDistance) {
+  const double tol = 1e-6, R = 10, cx = 0.25, cy = 3;
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, cx + R, cy, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCntElement* chain = cur;
+  const Pt ends[] = {{cx, cy + R}, {cx - R, cy}, {cx, cy - R}, {cx + R, cy}};
+  for (int i = 0; i < 4; ++i)
+    AddBCntElement(&cur, i + 1, 2, 1, ends[i].x, ends[i].y, 0, cx, cy, R, 0, 0, 0, 0);
+  MeasureElements(chain);
+  ContourPointIndex index;
+  ASSERT_EQ(index.Build(chain), 0);
+  const double ulp = std::nextafter(R, 20.0) - R;
+  int rootDiffers = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double a = 0.2 + i * (1.1 / 200);  // clear of the ends at 0 and a quarter turn
+    const double c = std::cos(a), s = std::sin(a);
+    // The reach at the circle's points there, as the index takes it.
+    const double reach = 2 * tol + 1e-9 * (1 + std::fabs(cx + R * c) + std::fabs(cy + R * s));
+    for (double side : {1.0, -1.0})
+      for (int j = -24; j <= 24; ++j) {
+        const double at = R + side * reach + j * ulp;
+        const double x = cx + at * c, y = cy + at * s;
+        const double exact = std::fabs(std::hypot(cx - x, cy - y) - R);
+        const double root = std::fabs(std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)) - R);
+        const double here = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
+        rootDiffers += (root > here) != (exact > here);
+        EXPECT_EQ(index.FarFrom(x, y, tol), exact > here) << i << " " << side << " " << j;
+      }
+  }
+  EXPECT_GT(rootDiffers, 0);
+  FreeBCntElements(&chain);
+}
+
 // Points a few tolerances off the middle of every element, and for arcs
 // points on their circles beyond their ends: a point the index calls far
 // has no nearest point within the tolerance and one it calls near has one,

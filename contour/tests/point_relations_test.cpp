@@ -42,6 +42,40 @@ TEST_F(PointRelationsTest, PointOnArcElementAsTheArcTestTakesIt) {
   }
 }
 
+// A point within the last bits of the accuracy or of tolNinth off an arc's
+// circle: the answer is that of the library's distance to the centre, which
+// the plain root, a bit or two apart, does not decide there.
+TEST_F(PointRelationsTest, PointOnArcElementAtTheToleranceBoundsByTheLibraryDistance) {
+  double tn = 0, ta = 0;
+  GetAllEngineTolerances(nullptr, &tn, nullptr, &ta, nullptr);
+  const double r = 10;
+  BCntElement start{};
+  start.x = 10.25;
+  start.y = 3;
+  const BCntElement quarter = ArcElement(0.25, 13, 0.25, 3, 1);
+  const double ulp = std::nextafter(r, 20.0) - r;
+  int settledAtBound = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double a = 0.01 + i * (1.55 / 200);
+    for (double bound : {ta, -ta, tn, -tn})
+      for (int j = -24; j <= 24; ++j) {
+        const double at = r + bound + j * ulp;
+        const double x = 0.25 + at * std::cos(a), y = 3 + at * std::sin(a);
+        const double off = std::fabs(std::hypot(0.25 - x, 3 - y) - r);
+        bool on = false;
+        if (off < ta)
+          on = off > tn ? PointWithinArc(start.x, start.y, &quarter, x, y) != 0
+                        : ArcStretchTest(start.x, start.y, quarter.x, quarter.y, &quarter, tn)
+                                  .Within(x, y) != 0;
+        const bool rootOff = std::fabs(std::sqrt((0.25 - x) * (0.25 - x) + (3 - y) * (3 - y)) - r) < ta;
+        settledAtBound += rootOff != (off < ta);
+        EXPECT_EQ(PointOnElement(x, y, &start, &quarter, ta), on) << i << " " << bound << " " << j;
+      }
+  }
+  // The plain root answers otherwise for some of these points.
+  EXPECT_GT(settledAtBound, 0);
+}
+
 // The ray meets the stretch of an arc that a monotone piece covers: one of
 // no length (the piece takes the arc up at its very end) only at its point,
 // one of length wherever its circle runs within it, also where its ends
