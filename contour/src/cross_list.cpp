@@ -1156,7 +1156,7 @@ bool ForItemSegments(const PieceItem* it, Fn fn) {
     bool last = e == it->lastElement;
     double ex = last ? it->endX : e->x, ey = last ? it->endY : e->y;
     double endPos = last ? it->endPos : e->cumLength;
-    if (Dist(sx, sy, ex, ey) >= T().tolNinth)
+    if (DistAtLeast(sx, sy, ex, ey, T().tolNinth))
       if (!fn(e, sx, sy, ex, ey, endPos)) return false;
     sx = ex;
     sy = ey;
