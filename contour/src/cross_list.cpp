@@ -832,6 +832,12 @@ class CrossingIndex {
   };
   static constexpr int kFew = 32;
   void Add(const Entry& e) {
+    if (few_ == 0) {
+      onlyA_ = e.a;
+      onlyB_ = e.b;
+    } else if (e.a != onlyA_ || e.b != onlyB_) {
+      onePair_ = false;
+    }
     if (few_ < kFew) {
       first_[few_++] = e;
       return;
@@ -848,6 +854,7 @@ class CrossingIndex {
   }
   // Whether the index holds a crossing near pa, pb on a, b; k is pa's key.
   bool Find(void* a, void* b, double pa, double pb, long long k) const {
+    if (onePair_ && (a != onlyA_ || b != onlyB_)) return false;
     if (!buckets_) {
       for (int i = 0; i < few_; ++i)
         if (first_[i].key >= k - 1 && first_[i].key <= k + 1 && Matches(first_[i], a, b, pa, pb))
@@ -865,6 +872,12 @@ class CrossingIndex {
   double width_ = T().tolAccuracy;
   Entry first_[kFew];
   int few_ = 0;
+  // The references of the first entry, and whether every entry holds the
+  // same two in the same order: a search for any other two, such as the
+  // swapped search of two chains that cross each other, then finds nothing
+  // without a scan.
+  void *onlyA_ = nullptr, *onlyB_ = nullptr;
+  bool onePair_ = true;
   // Made on the first crossing past the row: most searches never need it.
   using Buckets = std::unordered_map<long long, std::vector<Entry>>;
   std::unique_ptr<Buckets> buckets_;
