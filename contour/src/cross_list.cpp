@@ -806,8 +806,38 @@ class CrossingIndex {
   void Start(const CrossNode* list) {
     for (const CrossNode* n = list; n; n = n->next) Add(n->refA, n->refB, n->posA, n->posB);
   }
-  void Add(void* a, void* b, double pa, double pb) {
-    const Entry e{a, b, pa, pb, Key(pa)};
+  void Add(void* a, void* b, double pa, double pb) { Add({a, b, pa, pb, Key(pa)}); }
+  // Whether a crossing at the positions pa, pb repeats one the index holds
+  // (on the same two references, or swapped with `swapped`); one that does
+  // not is added when `keep`. The position's key is worked out once for the
+  // search and the entry. (Inline: empty before a search's first crossing,
+  // as nearly always it is, the index is told so without a call.)
+  __attribute__((always_inline)) bool Repeats(void* a, void* b, double pa, double pb,
+                                              bool swapped, bool keep) {
+    if (few_ == 0) {
+      if (keep) Add({a, b, pa, pb, Key(pa)});
+      return false;
+    }
+    const long long key = Key(pa);
+    if (Find(a, b, pa, pb, key) || (swapped && Find(b, a, pb, pa, Key(pb)))) return true;
+    if (keep) Add({a, b, pa, pb, key});
+    return false;
+  }
+
+ private:
+  struct Entry {
+    void *a, *b;
+    double pa, pb;
+    long long key;
+  };
+  static constexpr int kFew = 32;
+  void Add(const Entry& e) {
+    if (few_ == 0) {
+      onlyA_ = e.a;
+      onlyB_ = e.b;
+    } else if (e.a != onlyA_ || e.b != onlyB_) {
+      onePair_ = false;
+    }
     if (few_ < kFew) {
       first_[few_++] = e;
       return;
@@ -818,27 +848,13 @@ class CrossingIndex {
     }
     (*buckets_)[e.key].push_back(e);
   }
-  // (Inline: empty before a search's first crossing, as nearly always it
-  // is, the index is told so without a call.)
-  __attribute__((always_inline)) bool Has(void* a, void* b, double pa, double pb,
-                                          bool swapped) const {
-    if (few_ == 0) return false;
-    return Find(a, b, pa, pb) || (swapped && Find(b, a, pb, pa));
-  }
-
- private:
-  struct Entry {
-    void *a, *b;
-    double pa, pb;
-    long long key;
-  };
-  static constexpr int kFew = 32;
   long long Key(double p) const { return static_cast<long long>(std::floor(p / width_)); }
   bool Matches(const Entry& e, void* a, void* b, double pa, double pb) const {
     return e.a == a && e.b == b && std::fabs(e.pa - pa) < width_ && std::fabs(e.pb - pb) < width_;
   }
-  bool Find(void* a, void* b, double pa, double pb) const {
-    const long long k = Key(pa);
+  // Whether the index holds a crossing near pa, pb on a, b; k is pa's key.
+  bool Find(void* a, void* b, double pa, double pb, long long k) const {
+    if (onePair_ && (a != onlyA_ || b != onlyB_)) return false;
     if (!buckets_) {
       for (int i = 0; i < few_; ++i)
         if (first_[i].key >= k - 1 && first_[i].key <= k + 1 && Matches(first_[i], a, b, pa, pb))
@@ -856,6 +872,12 @@ class CrossingIndex {
   double width_ = T().tolAccuracy;
   Entry first_[kFew];
   int few_ = 0;
+  // The references of the first entry, and whether every entry holds the
+  // same two in the same order: a search for any other two, such as the
+  // swapped search of two chains that cross each other, then finds nothing
+  // without a scan.
+  void *onlyA_ = nullptr, *onlyB_ = nullptr;
+  bool onePair_ = true;
   // Made on the first crossing past the row: most searches never need it.
   using Buckets = std::unordered_map<long long, std::vector<Entry>>;
   std::unique_ptr<Buckets> buckets_;
@@ -917,8 +939,7 @@ __attribute__((always_inline)) inline int CrossPair(BCntElement* a, const Ends& 
     if (B.closed && posB > B.length - ta) posB = 0;
     if (same && (std::fabs(posA - posB) < ta || std::fabs(posA - posB - A.length) < ta))
       continue;
-    if (found.Has(a, b, posA, posB, same)) continue;
-    if (!(lastPair && i + 1 == k)) found.Add(a, b, posA, posB);
+    if (found.Repeats(a, b, posA, posB, same, !(lastPair && i + 1 == k))) continue;
     if (!sink.Take(cx, cy, posA, posB)) {
       sink.Lose();
       return 1;
@@ -1156,7 +1177,7 @@ bool ForItemSegments(const PieceItem* it, Fn fn) {
     bool last = e == it->lastElement;
     double ex = last ? it->endX : e->x, ey = last ? it->endY : e->y;
     double endPos = last ? it->endPos : e->cumLength;
-    if (Dist(sx, sy, ex, ey) >= T().tolNinth)
+    if (DistAtLeast(sx, sy, ex, ey, T().tolNinth))
       if (!fn(e, sx, sy, ex, ey, endPos)) return false;
     sx = ex;
     sy = ey;
@@ -1384,8 +1405,7 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
           if (sameContour &&
               (std::fabs(posA - posB) < ta || std::fabs(std::fabs(posA - posB) - lenA) < ta))
             continue;
-          if (found.Has(ga->contour, gb->contour, posA, posB, true)) continue;
-          found.Add(ga->contour, gb->contour, posA, posB);
+          if (found.Repeats(ga->contour, gb->contour, posA, posB, true, true)) continue;
           if (AddCrossNode(&tail, -1, cx, cy, posA, ga->contour, -1, cx, cy, posB, gb->contour))
             return false;
           if (!*list) *list = tail;

@@ -78,6 +78,16 @@ inline bool DistAbove(double ax, double ay, double bx, double by, double tol) {
   if (WithinHalf(fx, fy, tol)) return false;
   return std::hypot(dx, dy) > tol;
 }
+// Dist(a, b) >= tol, without the root where the coordinates settle it (the
+// test that a segment is not empty): as DistAbove, a difference at tol
+// settles it only beside a number.
+inline bool DistAtLeast(double ax, double ay, double bx, double by, double tol) {
+  const double dx = bx - ax, dy = by - ay;
+  const double fx = std::fabs(dx), fy = std::fabs(dy);
+  if ((fx >= tol && !std::isnan(fy)) || (fy >= tol && !std::isnan(fx))) return true;
+  if (WithinHalf(fx, fy, tol)) return false;
+  return std::hypot(dx, dy) >= tol;
+}
 // Equal to the last bit: a zero's sign and a NaN's payload included, where
 // == would take -0.0 for 0.0 and no NaN for itself. For values that decide
 // whether a kept copy still holds exactly what it would be made with again.

@@ -214,6 +214,43 @@ TEST_F(CrossListTest, PieceGroupsCross) {
   FreeBCntList(&b);
 }
 
+// Crossings the list already holds are not listed again, whichever way round
+// the two contours were crossed and whether or not crossings of another pair
+// come before them in the list.
+TEST_F(CrossListTest, PieceGroupsListNoCrossingTwice) {
+  BCnt* a = MakeRect(0, 0, 2, 2);
+  BCnt* b = MakeRect(1, 1, 3, 3);
+  BCnt* c = MakeRect(5, 5, 6, 6);
+  PieceGroup *ga = nullptr, *gb = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(a, 0, 8, &ga), 0);
+  ASSERT_EQ(ContourPieceToGroup(b, 0, 8, &gb), 0);
+  auto count = [](const CrossNode* x) {
+    int n = 0;
+    for (; x; x = x->next) ++n;
+    return n;
+  };
+  struct Case {
+    bool otherPairFirst;
+    bool swapped;  // the list's crossings are b's with a
+  };
+  for (const Case& k : {Case{false, false}, Case{false, true}, Case{true, false},
+                        Case{true, true}}) {
+    CrossNode* x = nullptr;
+    if (k.otherPairFirst) AddCrossNode(&x, -1, 5, 5, 0.5, c, -1, 5, 5, 1.5, c);
+    ASSERT_EQ(k.swapped ? CrossPieceGroups(gb, ga, &x) : CrossPieceGroups(ga, gb, &x), 0);
+    const int held = count(x);
+    EXPECT_EQ(held, k.otherPairFirst ? 3 : 2);
+    ASSERT_EQ(CrossPieceGroups(ga, gb, &x), 0);
+    EXPECT_EQ(count(x), held) << k.otherPairFirst << " " << k.swapped;
+    FreeCrossNodeList(&x);
+  }
+  FreePieceGroups(&ga);
+  FreePieceGroups(&gb);
+  FreeBCntList(&a);
+  FreeBCntList(&b);
+  FreeBCntList(&c);
+}
+
 TEST_F(CrossListTest, EscFreesTheWholeList) {
   static int esc = 0;
   ContourHostHooks h{[] { return esc; }, nullptr, nullptr};

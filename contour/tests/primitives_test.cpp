@@ -239,7 +239,7 @@ TEST(EngineOnCircle, SurelyOnTheCircleHoldsByTheRoot) {
   EXPECT_GT(near, 500);
 }
 
-// The root-free distance tests decide as Dist(a, b) < tol, <= tol and > tol do: the
+// The root-free distance tests decide as Dist(a, b) < tol, <= tol, > tol and >= tol do: the
 // same point, either sign of zero, differences at and around the tolerance
 // and around half of it, a diagonal just inside and just outside, NaNs,
 // infinities.
@@ -259,6 +259,8 @@ TEST(EngineDistBelow, DecidesAsTheDistance) {
         EXPECT_EQ(cgeom::DistAtMost(1.0, -2.0, 1.0 + dx, -2.0 + dy, tol), d <= tol)
             << dx << " " << dy << " " << tol;
         EXPECT_EQ(cgeom::DistAbove(1.0, -2.0, 1.0 + dx, -2.0 + dy, tol), d > tol)
+            << dx << " " << dy << " " << tol;
+        EXPECT_EQ(cgeom::DistAtLeast(1.0, -2.0, 1.0 + dx, -2.0 + dy, tol), d >= tol)
             << dx << " " << dy << " " << tol;
       }
 }
