@@ -49,23 +49,29 @@ double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, 
     double ex = end ? bx : e->x, ey = end ? by : e->y;
     if (e->arcDir == 0 || e->radius <= ta) {
       sum += (ex - qx) * ((qy + ey) / 2 - yref);
-    } else if (ArcReachesBothNoSooner(qx, qy, ex, ey, e, e->cx - e->radius, e->cy,
-                                      e->cx + e->radius, e->cy)) {
+    } else if (const ArcChordTest chord(qx, qy, ex, ey, e);
+               ArcReachesBothNoSooner(chord, e->cx - e->radius, e->cy, e->cx + e->radius,
+                                      e->cy)) {
       // Neither the leftmost nor the rightmost point of the circle cuts
       // the part: one monotone piece.
       sum += ArcPartTerm(qx, qy, ex, ey, e->arcDir, e->radius, yref);
     } else {
-      // Cut at the leftmost and rightmost points of the circle that lie on
-      // the part, so that every sub-arc is monotone in x.
       const double r = e->radius;
+      // Cut at the leftmost and rightmost points of the circle that lie on
+      // the part, so that every sub-arc is monotone in x. A point the chord
+      // test finds farther than the end gets a length no shorter than the
+      // end's, which cuts nothing: its length is not worked out.
       struct Cut { double l; bool end; } cuts[3];
       int n = 0;
       double lE = ArcLengthBetween(qx, qy, ex, ey, e);
       cuts[n++] = {lE, true};
-      double lL = ArcLengthBetween(qx, qy, e->cx - r, e->cy, e);
-      double lR = ArcLengthBetween(qx, qy, e->cx + r, e->cy, e);
-      if (lL < lE) cuts[n++] = {lL, false};
-      if (lR < lE) cuts[n++] = {lR, false};
+      const auto cutAt = [&](double x, double y) {
+        if (chord.Clear() && chord.Farther(x, y)) return;
+        const double l = ArcLengthBetween(qx, qy, x, y, e);
+        if (l < lE) cuts[n++] = {l, false};
+      };
+      cutAt(e->cx - r, e->cy);
+      cutAt(e->cx + r, e->cy);
       for (int i = 1; i < n; ++i)  // insertion sort; lengths closer than ta keep their order
         for (int k = i; k > 0 && cuts[k].l < cuts[k - 1].l - ta; --k) std::swap(cuts[k], cuts[k - 1]);
       double px = qx, py = qy;
@@ -95,7 +101,7 @@ double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, do
                            double s2, double yref, const ArcPointsKnown* known) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 0.0;
-  double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
+  double lo = ExactMin(s1, s2), hi = ExactMax(s1, s2);
   if (hi < ta) return 0.0;
   if (s2 < s1) {
     // Backwards over a closed chain: the whole chain less the forward piece.
