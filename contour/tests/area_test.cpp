@@ -243,6 +243,57 @@ TEST_F(AreaTest, ShortArcsCutAtTheAxisPointTheyPassOnly) {
   }
 }
 
+// An arc of less than half a turn whose leftmost and rightmost points of
+// the circle both lie off it (past its end, or behind its start by more than
+// the accuracy) is one monotone part, one term to the bit. A point behind
+// the start within the accuracy gets a length below it and cuts the part
+// there, as any point the part passes.
+TEST_F(AreaTest, ArcPartsCutOnlyAtAxisPointsOnThem) {
+  struct Case {
+    double t1, t2;  // the arc's angles, in degrees, from start to end
+    int dir;
+    double back;  // how far behind the start the rightmost point lies
+  };
+  const double r = 100, cx = -3.5, cy = 7.25, yref = -150;
+  const Case cases[] = {{4, 60, 1, 0},       {-4, -60, -1, 0},     {176, 120, -1, 0},
+                        {93, 170, 1, 0},     {0, 0, 1, 0.15e-6},   {0, 0, 1, 0.55e-6},
+                        {0, 0, 1, 0.95e-6},  {0, 0, -1, 0.15e-6},
+                        {0, 0, -1, 0.55e-6}, {0, 0, -1, 0.8e-6},   {0, 0, -1, 0.95e-6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.t1 << " to " << c.t2 << " back " << c.back);
+    // A start `back` along the circle past the rightmost point (for an arc
+    // a quarter turn long), or at the angle given.
+    const double a1 = c.back > 0 ? c.dir * c.back / r : c.t1 * kPi / 180;
+    const double a2 = c.back > 0 ? a1 + c.dir * kPi / 2 : c.t2 * kPi / 180;
+    BCntElement* chain = MakeChain(cx + r * std::cos(a1), cy + r * std::sin(a1),
+                                   {A(cx + r * std::cos(a2), cy + r * std::sin(a2), cx, cy, c.dir)});
+    const BCntElement* e = chain->next;
+    const double sx = chain->x, sy = chain->y, ex = e->x, ey = e->y, rr = e->radius;
+    const auto term = [&](double ax, double ay, double bx, double by) {
+      const double t = (bx - ax) * ((ay + by) / 2 - yref);
+      const double d = cgeom::Dist(ax, ay, bx, by);
+      if (d < cgeom::T().tolAccuracy) return t;
+      const double th = std::asin(d / (2 * rr));
+      return t - c.dir * rr * (th * rr - std::cos(th) * d / 2);
+    };
+    double want = term(sx, sy, ex, ey);
+    if (c.back > 0) {  // cut at the rightmost point, a length below the accuracy on
+      const double l = ArcLengthBetween(sx, sy, e->cx + rr, e->cy, e);
+      ASSERT_LT(l, cgeom::T().tolAccuracy);
+      double qx, qy;
+      PointAlongArc(sx, sy, e, l, &qx, &qy);
+      want = 0.0;
+      want += term(sx, sy, qx, qy);
+      want += term(qx, qy, ex, ey);
+      EXPECT_NE(std::bit_cast<std::uint64_t>(want),
+                std::bit_cast<std::uint64_t>(term(sx, sy, ex, ey)));
+    }
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(PieceSignedArea(chain, 0, e->cumLength, yref)),
+              std::bit_cast<std::uint64_t>(want));
+    FreeBCntElements(&chain);
+  }
+}
+
 TEST_F(AreaTest, PiecesOverTheStartAndDegenerateChains) {
   BCnt* sq = MakeRect(0, 0, 1, 1);
   double whole = PieceSignedArea(sq->first, 0, 4, -1);
