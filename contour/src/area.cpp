@@ -28,6 +28,56 @@ double ArcPartTerm(double ax, double ay, double bx, double by, int dir, double r
   return t;
 }
 
+// Whether ArcLengthBetween, measuring from (qx, qy) along e's direction,
+// surely gives the point (x, y) of e's circle a length no shorter than the
+// end's, where `chord` (from (qx, qy) to the end) is Clear(): a point the
+// chord test finds farther, or one it reaches over the major side of its
+// own chord. That side it reads from the sign of the same cross product as
+// here, divided by the chord, which is at least twice the accuracy (past
+// the early answers for short chords) and does not take a product clear of
+// zero to zero. The major side, or a chord near the diameter, gives about
+// half a turn at least, clearly more than the end's length, which Clear()
+// keeps clearly below half a turn.
+inline bool ReachedNoSooner(const ArcChordTest& chord, double qx, double qy, double x, double y,
+                            const BCntElement* e) {
+  if (!chord.Clear()) return false;
+  if (chord.Farther(x, y)) return true;
+  const double ta = T().tolAccuracy, dx = x - qx, dy = y - qy;
+  const double side = Cross(dx, dy, e->cx - qx, e->cy - qy) * e->arcDir;
+  return dx * dx + dy * dy > 4 * ta * ta && -side > 1e-290 * (std::fabs(dx) + std::fabs(dy));
+}
+
+// The terms of the arc part from (qx, qy) to (ex, ey) along e, cut at the
+// leftmost and rightmost points of the circle that lie on it (those of
+// `cutL` and `cutR` that do), so that every sub-arc is monotone in x. A
+// point reached no sooner than the end cuts nothing: its length is not
+// worked out. Each term is added to `*sum` in turn.
+void AddCutArcPartTerms(double qx, double qy, double ex, double ey, const BCntElement* e,
+                        bool cutL, bool cutR, double yref, double* sum) {
+  const double ta = T().tolAccuracy, r = e->radius;
+  struct Cut { double l; bool end; } cuts[3];
+  int n = 0;
+  const double lE = ArcLengthBetween(qx, qy, ex, ey, e);
+  cuts[n++] = {lE, true};
+  const auto cutAt = [&](double x, double y) {
+    const double l = ArcLengthBetween(qx, qy, x, y, e);
+    if (l < lE) cuts[n++] = {l, false};
+  };
+  if (cutL) cutAt(e->cx - r, e->cy);
+  if (cutR) cutAt(e->cx + r, e->cy);
+  for (int i = 1; i < n; ++i)  // insertion sort; lengths closer than ta keep their order
+    for (int k = i; k > 0 && cuts[k].l < cuts[k - 1].l - ta; --k) std::swap(cuts[k], cuts[k - 1]);
+  double px = qx, py = qy;
+  for (int i = 0; i < n; ++i) {
+    double rx = ex, ry = ey;
+    if (!cuts[i].end) PointAlongArc(qx, qy, e, cuts[i].l, &rx, &ry);
+    *sum += ArcPartTerm(px, py, rx, ry, e->arcDir, r, yref);
+    px = rx;
+    py = ry;
+    if (cuts[i].end) break;
+  }
+}
+
 double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, double b,
                    double yref, const ArcPointsKnown* known) {
   const double ta = T().tolAccuracy;
@@ -49,33 +99,17 @@ double ForwardTerm(const BCntElement* chain, const BCntElement* hint, double a, 
     double ex = end ? bx : e->x, ey = end ? by : e->y;
     if (e->arcDir == 0 || e->radius <= ta) {
       sum += (ex - qx) * ((qy + ey) / 2 - yref);
-    } else if (ArcReachesBothNoSooner(qx, qy, ex, ey, e, e->cx - e->radius, e->cy,
-                                      e->cx + e->radius, e->cy)) {
-      // Neither the leftmost nor the rightmost point of the circle cuts
-      // the part: one monotone piece.
-      sum += ArcPartTerm(qx, qy, ex, ey, e->arcDir, e->radius, yref);
     } else {
-      // Cut at the leftmost and rightmost points of the circle that lie on
-      // the part, so that every sub-arc is monotone in x.
       const double r = e->radius;
-      struct Cut { double l; bool end; } cuts[3];
-      int n = 0;
-      double lE = ArcLengthBetween(qx, qy, ex, ey, e);
-      cuts[n++] = {lE, true};
-      double lL = ArcLengthBetween(qx, qy, e->cx - r, e->cy, e);
-      double lR = ArcLengthBetween(qx, qy, e->cx + r, e->cy, e);
-      if (lL < lE) cuts[n++] = {lL, false};
-      if (lR < lE) cuts[n++] = {lR, false};
-      for (int i = 1; i < n; ++i)  // insertion sort; lengths closer than ta keep their order
-        for (int k = i; k > 0 && cuts[k].l < cuts[k - 1].l - ta; --k) std::swap(cuts[k], cuts[k - 1]);
-      double px = qx, py = qy;
-      for (int i = 0; i < n; ++i) {
-        double rx = ex, ry = ey;
-        if (!cuts[i].end) PointAlongArc(qx, qy, e, cuts[i].l, &rx, &ry);
-        sum += ArcPartTerm(px, py, rx, ry, e->arcDir, r, yref);
-        px = rx;
-        py = ry;
-        if (cuts[i].end) break;
+      const ArcChordTest chord(qx, qy, ex, ey, e);
+      const bool cutL = !ReachedNoSooner(chord, qx, qy, e->cx - r, e->cy, e);
+      const bool cutR = !ReachedNoSooner(chord, qx, qy, e->cx + r, e->cy, e);
+      if (!cutL && !cutR) {
+        // Neither the leftmost nor the rightmost point of the circle cuts
+        // the part: one monotone piece.
+        sum += ArcPartTerm(qx, qy, ex, ey, e->arcDir, r, yref);
+      } else {
+        AddCutArcPartTerms(qx, qy, ex, ey, e, cutL, cutR, yref, &sum);
       }
     }
     qx = ex;
@@ -95,7 +129,7 @@ double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, do
                            double s2, double yref, const ArcPointsKnown* known) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 0.0;
-  double lo = std::fmin(s1, s2), hi = std::fmax(s1, s2);
+  double lo = ExactMin(s1, s2), hi = ExactMax(s1, s2);
   if (hi < ta) return 0.0;
   if (s2 < s1) {
     // Backwards over a closed chain: the whole chain less the forward piece.

@@ -66,7 +66,7 @@ void OutlineLengthArea(PieceGroup* const* g, int n, bool close, double* length, 
       if (it != g[i]->items && DistAbove(cx, cy, it->startX, it->startY, ta))
         len += Dist(cx, cy, it->startX, it->startY);
       len += std::fabs(it->endPos - it->startPos);
-      yref = std::fmin(yref, it->ymin);
+      yref = ExactMin(yref, it->ymin);
       cx = it->endX;
       cy = it->endY;
     }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "geom_util.h"
 #include "test_util.h"
 
 namespace {
@@ -167,6 +168,130 @@ TEST_F(AreaTest, PieceAreaTakesKnownEndsBitForBit) {
     }
   }
   FreeBCntList(&c);
+}
+
+// An arc part of more than half a turn is cut where it passes the circle's
+// leftmost or rightmost point, the other of the two lying beyond its end
+// (and a chord no longer than the end's), so that each sub-arc's term holds.
+// Pieces from the arc's start and from inside it, both ways round, against
+// the integral of (y - yref) dx along the arc.
+TEST_F(AreaTest, LongArcPartsCutAtTheAxisPointsTheyPass) {
+  struct Case {
+    double t1, t2;  // the arc's angles, in degrees, from start to end
+    int dir;
+    double from;  // the piece's start along the arc
+  };
+  const Case cases[] = {{-100, 120, 1, 0},   {-100, 120, 1, 0.4}, {80, 300, 1, 0},
+                        {80, 300, 1, 0.3},   {100, -120, -1, 0},  {100, -120, -1, 0.5},
+                        {-80, -300, -1, 0},  {-80, -300, -1, 0.2}};
+  const double r = 2, cx = 1.5, cy = -0.5, yref = -4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.t1 << " to " << c.t2 << " from " << c.from);
+    const double a1 = c.t1 * kPi / 180, a2 = c.t2 * kPi / 180;
+    BCntElement* chain =
+        MakeChain(cx + r * std::cos(a1), cy + r * std::sin(a1),
+                  {A(cx + r * std::cos(a2), cy + r * std::sin(a2), cx, cy, c.dir), L(cx, cy)});
+    const double len = chain->next->cumLength;
+    ASSERT_NEAR(len, r * std::fabs(a2 - a1), 1e-9);
+    const double s = a1 + c.dir * c.from / r;
+    // x = cx + r cos t, y = cy + r sin t: the integral of (y - yref) dx.
+    const auto F = [&](double t) {
+      return (cy - yref) * r * std::cos(t) - r * r * (t / 2 - std::sin(2 * t) / 4);
+    };
+    EXPECT_NEAR(PieceSignedArea(chain, c.from, len, yref), F(a2) - F(s), 1e-9);
+    FreeBCntElements(&chain);
+  }
+}
+
+// An arc of less than half a turn that passes one of its circle's leftmost
+// and rightmost points, the other lying beyond its end, takes its area as
+// two parts cut at the point it passes, to the bit: the term of a part is
+// its chord's trapezoid less the segment between chord and arc.
+TEST_F(AreaTest, ShortArcsCutAtTheAxisPointTheyPassOnly) {
+  struct Case {
+    double t1, t2;  // the arc's angles, in degrees, from start to end
+    int dir;
+    bool left;  // whether the point passed is the leftmost (else the rightmost)
+  };
+  const Case cases[] = {{260, 170, -1, true}, {30, -50, -1, false}, {175, 190, 1, true},
+                        {-4, 1, 1, false},    {110, 230, 1, true},   {-30, 40, 1, false},
+                        {250, 160, -1, true}, {20, -60, -1, false},  {95, 200, 1, true}};
+  const double cx = 0.5, cy = 2.25, yref = -3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.t1 << " to " << c.t2);
+    const double a1 = c.t1 * kPi / 180, a2 = c.t2 * kPi / 180;
+    BCntElement* chain = MakeChain(cx + 1.75 * std::cos(a1), cy + 1.75 * std::sin(a1),
+                                   {A(cx + 1.75 * std::cos(a2), cy + 1.75 * std::sin(a2), cx,
+                                      cy, c.dir)});
+    const BCntElement* e = chain->next;
+    const double sx = chain->x, sy = chain->y, ex = e->x, ey = e->y, r = e->radius;
+    const auto term = [&](double ax, double ay, double bx, double by) {
+      const double t = (bx - ax) * ((ay + by) / 2 - yref);
+      const double d = cgeom::Dist(ax, ay, bx, by), th = std::asin(d / (2 * r));
+      return t - c.dir * r * (th * r - std::cos(th) * d / 2);
+    };
+    const double px = c.left ? e->cx - r : e->cx + r;
+    double qx, qy;
+    PointAlongArc(sx, sy, e, ArcLengthBetween(sx, sy, px, e->cy, e), &qx, &qy);
+    const double got = PieceSignedArea(chain, 0, e->cumLength, yref);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got),
+              std::bit_cast<std::uint64_t>(term(sx, sy, qx, qy) + term(qx, qy, ex, ey)));
+    // (Uncut, the arc's one term comes out otherwise.)
+    EXPECT_NE(std::bit_cast<std::uint64_t>(got),
+              std::bit_cast<std::uint64_t>(term(sx, sy, ex, ey)));
+    FreeBCntElements(&chain);
+  }
+}
+
+// An arc of less than half a turn whose leftmost and rightmost points of
+// the circle both lie off it (past its end, or behind its start by more than
+// the accuracy) is one monotone part, one term to the bit. A point behind
+// the start within the accuracy gets a length below it and cuts the part
+// there, as any point the part passes.
+TEST_F(AreaTest, ArcPartsCutOnlyAtAxisPointsOnThem) {
+  struct Case {
+    double t1, t2;  // the arc's angles, in degrees, from start to end
+    int dir;
+    double back;  // how far behind the start the rightmost point lies
+  };
+  const double r = 100, cx = -3.5, cy = 7.25, yref = -150;
+  const Case cases[] = {{4, 60, 1, 0},       {-4, -60, -1, 0},     {176, 120, -1, 0},
+                        {93, 170, 1, 0},     {0, 0, 1, 0.15e-6},   {0, 0, 1, 0.55e-6},
+                        {0, 0, 1, 0.95e-6},  {0, 0, -1, 0.15e-6},
+                        {0, 0, -1, 0.55e-6}, {0, 0, -1, 0.8e-6},   {0, 0, -1, 0.95e-6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.t1 << " to " << c.t2 << " back " << c.back);
+    // A start `back` along the circle past the rightmost point (for an arc
+    // a quarter turn long), or at the angle given.
+    const double a1 = c.back > 0 ? c.dir * c.back / r : c.t1 * kPi / 180;
+    const double a2 = c.back > 0 ? a1 + c.dir * kPi / 2 : c.t2 * kPi / 180;
+    BCntElement* chain = MakeChain(cx + r * std::cos(a1), cy + r * std::sin(a1),
+                                   {A(cx + r * std::cos(a2), cy + r * std::sin(a2), cx, cy, c.dir)});
+    const BCntElement* e = chain->next;
+    const double sx = chain->x, sy = chain->y, ex = e->x, ey = e->y, rr = e->radius;
+    const auto term = [&](double ax, double ay, double bx, double by) {
+      const double t = (bx - ax) * ((ay + by) / 2 - yref);
+      const double d = cgeom::Dist(ax, ay, bx, by);
+      if (d < cgeom::T().tolAccuracy) return t;
+      const double th = std::asin(d / (2 * rr));
+      return t - c.dir * rr * (th * rr - std::cos(th) * d / 2);
+    };
+    double want = term(sx, sy, ex, ey);
+    if (c.back > 0) {  // cut at the rightmost point, a length below the accuracy on
+      const double l = ArcLengthBetween(sx, sy, e->cx + rr, e->cy, e);
+      ASSERT_LT(l, cgeom::T().tolAccuracy);
+      double qx, qy;
+      PointAlongArc(sx, sy, e, l, &qx, &qy);
+      want = 0.0;
+      want += term(sx, sy, qx, qy);
+      want += term(qx, qy, ex, ey);
+      EXPECT_NE(std::bit_cast<std::uint64_t>(want),
+                std::bit_cast<std::uint64_t>(term(sx, sy, ex, ey)));
+    }
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(PieceSignedArea(chain, 0, e->cumLength, yref)),
+              std::bit_cast<std::uint64_t>(want));
+    FreeBCntElements(&chain);
+  }
 }
 
 TEST_F(AreaTest, PiecesOverTheStartAndDegenerateChains) {
