@@ -51,6 +51,13 @@ double MeasureElementsWith(BCntElement* chain, Before&& before, ChordFn&& chordO
                                  });
 }
 
+template <class Before>
+double MeasureElementsWith(BCntElement* chain, Before&& before) {
+  return MeasureElementsWith(chain, before, ChordOf);
+}
+
+void NoStep(const BCntElement*, const BCntElement*) {}
+
 // Whether the arc e from p reads the same side of its chord `chord` as the
 // arc turned round (from e's point to p's, the other way about the same
 // centre) reads of it: where it does, or where neither reads it, both have
@@ -60,13 +67,6 @@ bool SameSideTurned(const BCntElement* p, const BCntElement* e, double chord) {
   return ChordMajorSide(p->x, p->y, e->x - p->x, e->y - p->y, chord, e->cx, e->cy, e->arcDir) ==
          ChordMajorSide(e->x, e->y, p->x - e->x, p->y - e->y, chord, e->cx, e->cy, -e->arcDir);
 }
-
-template <class Before>
-double MeasureElementsWith(BCntElement* chain, Before&& before) {
-  return MeasureElementsWith(chain, before, ChordOf);
-}
-
-void NoStep(const BCntElement*, const BCntElement*) {}
 
 }  // namespace
 
@@ -107,8 +107,9 @@ double MeasureElementsKeepingChords(BCntElement* chain, std::pmr::vector<double>
 }
 
 double MeasureReversedElements(BCntElement* chain, const OrientationFacts& facts) {
-  // The chords as MeasureReversedElements takes them; each arc, met in the
-  // reverse order of the walk that kept the lengths, takes its own.
+  // The chords taken from the back, as over the chords alone; each arc,
+  // met in the reverse order of the walk that kept the lengths, takes its
+  // own.
   size_t k = facts.chords.size(), j = facts.arcs.size();
   return MeasureElementsStepping(
       chain, [&](const BCntElement* p, BCntElement* e, double ta, double* sum) {

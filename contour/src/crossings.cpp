@@ -447,7 +447,8 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
     double X2x = c1x + a * ux + h * uy, X2y = c1y + a * uy - h * ux;
     *x1 = X1x; *y1 = X1y; *x2 = X2x; *y2 = X2y;
     // The circles cross at an angle: both points lie on both circles.
-    // (PointOnCircleWithinArcBetween built in place, for the tolNinth held.)
+    // Each point is tested as PointOnCircleWithinArcBetween tests it, the
+    // test built here with the tolNinth held rather than read again.
     auto within = [tn](double sx, double sy, const BCntElement* arc, double px, double py) {
       return ArcStretchTest(sx, sy, arc->x, arc->y, arc, tn).Within(px, py) != 0;
     };

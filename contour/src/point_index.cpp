@@ -282,7 +282,8 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       TouchChainAhead(e);
-      // The points' bounds serve only a chain of lines.
+      // The points' bounds are the extents of a chain of lines (a chain
+      // with arcs takes its own after the walk).
       bounds.Add(e);
       if (p) monotone.Step(e);
       arcs = arcs || (e->arcDir != 0 && e->prev);
@@ -705,9 +706,6 @@ void ContourPointIndex::BuildBands() {
   }
 }
 
-// The ray count of ClassifyPointContour over the pieces and elements filed
-// near the point's height. A piece's count does not depend on the others'
-// but for the first and the last, which are taken in the chain's order.
 namespace {
 
 // The elements of a height bucket the ray count steps over one by one
@@ -716,6 +714,9 @@ constexpr int kAheadSteps = 8;
 
 }  // namespace
 
+// The ray count of ClassifyPointContour over the pieces and elements filed
+// near the point's height. A piece's count does not depend on the others'
+// but for the first and the last, which are taken in the chain's order.
 int ContourPointIndex::CrossingsAt(double x, double y) const {
   const auto [eb, ee] = elementRows_.At(y);
   const int last = static_cast<int>(pieces_.size()) - 1;

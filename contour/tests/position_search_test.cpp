@@ -196,6 +196,30 @@ TEST_F(PositionSearchTest, KnownArcPointIsTakenOnlyWhereItWasPlaced) {
   FreeBCntElements(&chain);
 }
 
+// A point known on an arc is taken only while the arc's link back names the
+// start it was placed from: an arc whose link is gone is placed from the
+// chain's start, as PointAtLengthFrom places it.
+TEST_F(PositionSearchTest, KnownArcPointNeedsTheArcLinkedToItsStart) {
+  BCntElement* chain = MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), L(0, 4)});
+  BCntElement* arc = chain->next->next;
+  const double onArc = arc->prev->cumLength + 1.3;
+  BCntElement* start = arc->prev;
+  arc->prev = nullptr;
+  double x, y;
+  BCntElement* e = nullptr;
+  PointAtLengthFrom(chain, nullptr, onArc, &x, &y, &e);
+  ArcPointsKnown known;
+  known.Add(arc, onArc, x + 0.25, y);
+  double kx, ky;
+  BCntElement* ke = nullptr;
+  PointAtLengthKnowing(chain, nullptr, onArc, &kx, &ky, &ke, known);
+  arc->prev = start;
+  EXPECT_EQ(ke, e);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(kx), std::bit_cast<std::uint64_t>(x));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(ky), std::bit_cast<std::uint64_t>(y));
+  FreeBCntElements(&chain);
+}
+
 // The ends a piece's build notes as placed on their segments are, inside
 // arcs, the points PointAtLengthFrom gives at their positions, bit for bit
 // (a cut takes them for its own); ends at element points are not noted.

@@ -1,7 +1,10 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
+#include "contour/cut.h"
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
 #include "test_util.h"
@@ -41,6 +44,7 @@ void ExpectSameItems(const PieceGroup* a, const PieceGroup* b) {
     EXPECT_EQ(i->ymin, j->ymin);
     EXPECT_EQ(i->xmax, j->xmax);
     EXPECT_EQ(i->ymax, j->ymax);
+    EXPECT_EQ(i->placedEnds, j->placedEnds);
   }
 }
 
@@ -368,6 +372,64 @@ TEST_F(PieceGraphTest, SplitSegmentsAndUnlink) {
   EXPECT_EQ(seg, nullptr);
   EXPECT_EQ(g, nullptr);
   FreeBCntList(&c);
+}
+
+// The ends a piece's build notes as placed inside arcs are what the outline
+// measures and the cuts would place there: with the notes cleared, the
+// outline's length and area and every cut piece keep every bit. Three
+// pieces that close the chain again, each end inside an arc.
+TEST_F(PieceGraphTest, PlacedEndsChangeNoMeasureNorCut) {
+  BCnt* contour = MakeContour(MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), A(0, 4, 2, 4, 1),
+                                               L(0, 0)}));
+  const BCntElement* chain = contour->first;
+  const double a = chain->next->cumLength + 0.7, b = chain->next->next->cumLength + 1.1;
+  const double L = contour->last->cumLength;
+  PieceGroup* g[3] = {};
+  ASSERT_EQ(ContourPieceToGroup(contour, 0, a, &g[0]), 0);
+  ASSERT_EQ(ContourPieceToGroup(contour, a, b, &g[1]), 0);
+  ASSERT_EQ(ContourPieceToGroup(contour, b, L, &g[2]), 0);
+  int noted = 0;
+  for (const PieceGroup* p : g)
+    for (const PieceItem* it = p->items; it; it = it->next)
+      noted += (it->placedEnds & 1) + (it->placedEnds >> 1);
+  EXPECT_EQ(noted, 4);  // both ends of the middle piece, one end of each other
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  std::vector<BCntElement*> cuts;
+  for (const PieceGroup* p : g)
+    for (const PieceItem* it = p->items; it; it = it->next) {
+      BCntElement* piece = nullptr;
+      ASSERT_EQ(CutElementsPieceLeavingLengthsKnowing(chain, it->firstElement, it->startPos,
+                                                      it->endPos, PlacedEnds(it), &piece),
+                0);
+      cuts.push_back(piece);
+    }
+  double length, area;
+  GroupArrayLengthArea(g, 3, &length, &area);
+  for (PieceGroup* p : g)
+    for (PieceItem* it = p->items; it; it = it->next) it->placedEnds = 0;
+  double plainLength, plainArea;
+  GroupArrayLengthArea(g, 3, &plainLength, &plainArea);
+  EXPECT_EQ(bits(length), bits(plainLength));
+  EXPECT_EQ(bits(area), bits(plainArea));
+  size_t k = 0;
+  for (const PieceGroup* p : g)
+    for (const PieceItem* it = p->items; it; it = it->next, ++k) {
+      BCntElement* plain = nullptr;
+      ASSERT_EQ(CutElementsPieceLeavingLengths(chain, it->firstElement, it->startPos, it->endPos,
+                                               &plain),
+                0);
+      const BCntElement* e = cuts[k];
+      const BCntElement* f = plain;
+      for (; e && f; e = e->next, f = f->next) {
+        EXPECT_EQ(bits(e->x), bits(f->x)) << k;
+        EXPECT_EQ(bits(e->y), bits(f->y)) << k;
+      }
+      EXPECT_TRUE(!e && !f) << k;
+      FreeBCntElements(&plain);
+      FreeBCntElements(&cuts[k]);
+    }
+  for (PieceGroup*& p : g) FreePieceGroups(&p);
+  FreeBCnt(contour);
 }
 
 TEST_F(PieceGraphTest, PieceGeometry) {
