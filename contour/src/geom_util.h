@@ -114,8 +114,11 @@ inline bool NoNaN(double sum) { return sum == sum; }
 // to the library call (Min and Max make a signaling NaN meeting a number
 // that number, where the library makes it a quiet NaN). Kept apart from Min
 // and Max: the call would keep those out of the loops they are inlined in.
-// Where the two compare equal the library gives the first (-0.0 against
-// 0.0 included).
+// Where the two compare equal they give the first, -0.0 against 0.0
+// included. The library's call gives one of two such zeros by the order the
+// compiler passes them in, which it may swap (it takes fmin and fmax as
+// symmetric): only there the answers may differ, and then only in the sign
+// of a zero, which no comparison sees.
 inline double ExactMin(double x, double y) {
   return x <= y ? x : (y < x ? y : std::fmin(x, y));
 }

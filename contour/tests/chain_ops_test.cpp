@@ -18,6 +18,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+// A turned chain `a` measured over what was kept, `La` its length, against
+// `b`, the same chain turned and measured afresh: the same bits throughout.
+void ExpectMeasuredAlike(double La, const BCntElement* a, BCntElement* b) {
+  EXPECT_EQ(Bits(La), Bits(MeasureElements(b)));
+  for (const BCntElement *p = a, *q = b; p && q; p = p->next, q = q->next)
+    EXPECT_EQ(Bits(p->cumLength), Bits(q->cumLength));
+}
+
 TEST_F(ChainOpsTest, MeasureSkipsCoincidentPoints) {
   BCntElement* c = MakePolyline({{0, 0}, {3, 4}, {3, 4 + 1e-7}, {3, 10}});
   EXPECT_NEAR(MeasureElements(c), 11, 1e-6);
@@ -291,11 +299,7 @@ TEST_F(ChainOpsTest, ReversedChainTakesKeptArcLengthsOnlyWhereTheSideReadsTheSam
     MeasureElementsKeepingChords(a, &facts.chords, &facts.anyArc, nullptr, &facts.arcs);
     ReverseMeasuredElements(&a);
     ReverseElements(&b);
-    const double La = MeasureReversedElements(a, facts);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(La), std::bit_cast<std::uint64_t>(MeasureElements(b)));
-    for (const BCntElement *p = a, *q = b; p && q; p = p->next, q = q->next)
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(p->cumLength),
-                std::bit_cast<std::uint64_t>(q->cumLength));
+    ExpectMeasuredAlike(MeasureReversedElements(a, facts), a, b);
     FreeBCntElements(&a);
     FreeBCntElements(&b);
   }
@@ -345,11 +349,7 @@ TEST_F(ChainOpsTest, ReversedChainIsMeasuredOverTheKeptChords) {
   EXPECT_EQ(facts.ymax, y1);
   ReverseElements(&a);
   ReverseElements(&b);
-  const double La = MeasureReversedElements(a, facts.chords);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(La), std::bit_cast<std::uint64_t>(MeasureElements(b)));
-  for (const BCntElement *p = a, *q = b; p && q; p = p->next, q = q->next)
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(p->cumLength),
-              std::bit_cast<std::uint64_t>(q->cumLength));
+  ExpectMeasuredAlike(MeasureReversedElements(a, facts.chords), a, b);
   FreeBCntElements(&a);
   FreeBCntElements(&b);
 }
