@@ -141,12 +141,6 @@ void Rewind() {}
 
 #endif
 
-void* Allocate(std::size_t size) {
-  void* block = Take(size);
-  if (block) std::memset(block, 0, size);
-  return block;
-}
-
 }  // namespace
 
 #if CONTOUR_POOL
@@ -165,12 +159,7 @@ void* record_pool::TakeFresh(std::size_t size) {
 void* record_pool::TakeFresh(std::size_t size) { return std::malloc(size ? size : 1); }
 #endif
 
-void* ContourCalloc(std::size_t size) {
-  if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
-  void* p = Allocate(size);
-  if (p) ++gLive;
-  return p;
-}
+void* ContourCalloc(std::size_t size) { return AllocCleared(size); }
 
 void* ContourDup(const void* source, std::size_t size) {
   if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;

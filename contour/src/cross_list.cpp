@@ -23,12 +23,13 @@
 #include "lines_apart.h"
 #include "geom_util.h"
 #include "pair_bounds.h"
+#include "record_pool.h"
 
 using namespace cgeom;
 
 int AddCrossNode(CrossNode** cursor, int stateA, double xA, double yA, double posA, void* refA,
                  int stateB, double xB, double yB, double posB, void* refB) {
-  auto* n = static_cast<CrossNode*>(ContourCalloc(sizeof(CrossNode)));
+  auto* n = static_cast<CrossNode*>(record_pool::AllocCleared(sizeof(CrossNode)));
   if (!n) return 1;
   n->stateA = stateA;
   n->xA = xA;

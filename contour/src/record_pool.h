@@ -5,6 +5,7 @@
 // of records; a call into the allocator for each cost more than the taking.
 // Everything else about the pool stays in alloc.cpp.
 #include <cstddef>
+#include <cstring>
 
 #include "platform/fault_injection.h"
 
@@ -95,6 +96,14 @@ inline void* AllocFilled(std::size_t size) {
   if (plat::fault::fails(plat::fault::Point::allocation)) return nullptr;
   void* p = Take(size);
   if (p) ++gLive;
+  return p;
+}
+
+// ContourCalloc, inline: where the size is known at the call, clearing the
+// block is a few stores in place rather than a call.
+inline void* AllocCleared(std::size_t size) {
+  void* p = AllocFilled(size);
+  if (p) std::memset(p, 0, size);
   return p;
 }
 

@@ -27,6 +27,7 @@
 #include "point_index.h"
 #include "trace.h"
 #include "geom_util.h"
+#include "record_pool.h"
 
 using namespace cgeom;
 using namespace combine_detail;
@@ -248,7 +249,7 @@ class DeferredSplits {
       second.end = r.end;
     else if (EndAt(contour, chain, second.from, second.to, &second.end))
       return 1;
-    auto* h = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
+    auto* h = static_cast<PieceGroup*>(record_pool::AllocCleared(sizeof(PieceGroup)));
     if (!h) return 1;
     h->contour = g->contour;
     LinkGroupTail(g, h);

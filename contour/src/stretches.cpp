@@ -9,13 +9,14 @@
 #include "contour/alloc.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "record_pool.h"
 
 using namespace cgeom;
 
 int AddPieceItem(PieceItem** cursor, BCntElement* first, BCntElement* last, double sx,
                  double sy, double ex, double ey, double xmin, double ymin, double xmax,
                  double ymax) {
-  auto* p = static_cast<PieceItem*>(ContourCalloc(sizeof(PieceItem)));
+  auto* p = static_cast<PieceItem*>(record_pool::AllocCleared(sizeof(PieceItem)));
   if (!p) return 1;
   p->firstElement = first;
   p->lastElement = last;
@@ -288,7 +289,7 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
   double s1, s2;
   BCntElement* start = nullptr;
   if (!PieceRange(contour, hint, a, b, chainEnd, &s1, &s2, &start)) return 0;
-  auto* g = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
+  auto* g = static_cast<PieceGroup*>(record_pool::AllocCleared(sizeof(PieceGroup)));
   if (!g) return 1;
   g->direction = 1;
   g->contour = const_cast<BCnt*>(contour);
@@ -323,7 +324,7 @@ double SidePos(const CrossNode* n, int side) { return side ? n->posB : n->posA; 
 const void* SideRef(const CrossNode* n, int side) { return side ? n->refB : n->refA; }
 
 PieceGroup* NewGroup(BCnt* contour) {
-  auto* g = static_cast<PieceGroup*>(ContourCalloc(sizeof(PieceGroup)));
+  auto* g = static_cast<PieceGroup*>(record_pool::AllocCleared(sizeof(PieceGroup)));
   if (!g) return nullptr;
   g->direction = 1;
   g->contour = contour;
@@ -579,7 +580,7 @@ int InsertPieceGroup(PieceGroup** cursor, int flags, int startSide, int endSide,
 }
 
 int AddCombineNode(CombineNode** cursor, PieceGroup* groups) {
-  auto* n = static_cast<CombineNode*>(ContourCalloc(sizeof(CombineNode)));
+  auto* n = static_cast<CombineNode*>(record_pool::AllocCleared(sizeof(CombineNode)));
   if (!n) return 1;
   n->groups = groups;
   if (*cursor) {
