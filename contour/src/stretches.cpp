@@ -91,17 +91,15 @@ void Widen(PieceItem* it, double x, double y) {
   it->ymax = Max(it->ymax, y);
 }
 
-// Widens the box, which holds (sx, sy), by the stretch of the arc e from
-// (sx, sy) to (ex, ey). Kept out of line: the loops over the elements stay
-// short for the lines, which take no part of it.
-[[gnu::noinline]] void WidenByArcStretch(PieceItem* it, const BCntElement* e, double sx,
-                                         double sy, double ex, double ey) {
-  Widen(it, ex, ey);
-  if (NoAxisPointWithin(sx, sy, ex, ey, e)) return;
+// Widens the box by those of the four quarter points of e's circle that
+// the stretch of e from (sx, sy) to (ex, ey) passes. Out of line: most
+// stretches have none, and their test saves no registers for this loop.
+[[gnu::noinline]] void WidenByQuarterPoints(PieceItem* it, const BCntElement* e, double sx,
+                                            double sy, double ex, double ey) {
   const double r = e->radius;
   const double px[4] = {e->cx, e->cx, e->cx - r, e->cx + r};
   const double py[4] = {e->cy + r, e->cy - r, e->cy, e->cy};
-  const ArcStretchTest stretch(sx, sy, ex, ey, e);
+  const ArcStretchTest stretch(sx, sy, ex, ey, e, T().tolNinth);
   for (int k = 0; k < 4; ++k) {
     // A quarter point inside the box so far cannot widen it: the test
     // whether the arc passes it is left out.
@@ -109,6 +107,15 @@ void Widen(PieceItem* it, double x, double y) {
       continue;
     if (stretch.Within(px[k], py[k])) Widen(it, px[k], py[k]);
   }
+}
+
+// Widens the box, which holds (sx, sy), by the stretch of the arc e from
+// (sx, sy) to (ex, ey). Kept out of line: the loops over the elements stay
+// short for the lines, which take no part of it.
+[[gnu::noinline]] void WidenByArcStretch(PieceItem* it, const BCntElement* e, double sx,
+                                         double sy, double ex, double ey) {
+  Widen(it, ex, ey);
+  if (!NoAxisPointWithin(sx, sy, ex, ey, e)) WidenByQuarterPoints(it, e, sx, sy, ex, ey);
 }
 
 // Widens the box by the stretch of e from (sx, sy) to (ex, ey).
