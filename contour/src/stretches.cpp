@@ -13,9 +13,17 @@
 
 using namespace cgeom;
 
-int AddPieceItem(PieceItem** cursor, BCntElement* first, BCntElement* last, double sx,
-                 double sy, double ex, double ey, double xmin, double ymin, double xmax,
-                 double ymax) {
+namespace {
+
+// AddPieceItem, open to inlining: the exported function may be taken the
+// place of from outside the library, so that calls to it within are never
+// inlined, while the builder starts every piece with an item (and most
+// pieces of arcs hold one alone). The items that follow in a long piece
+// take the call, which keeps the builder's loop short for the lines.
+[[gnu::always_inline]] inline int LinkNewItem(PieceItem** cursor, BCntElement* first,
+                                              BCntElement* last, double sx, double sy,
+                                              double ex, double ey, double xmin, double ymin,
+                                              double xmax, double ymax) {
   auto* p = static_cast<PieceItem*>(record_pool::AllocCleared(sizeof(PieceItem)));
   if (!p) return 1;
   p->firstElement = first;
@@ -34,6 +42,14 @@ int AddPieceItem(PieceItem** cursor, BCntElement* first, BCntElement* last, doub
   }
   if (cursor) *cursor = p;
   return 0;
+}
+
+}  // namespace
+
+int AddPieceItem(PieceItem** cursor, BCntElement* first, BCntElement* last, double sx,
+                 double sy, double ex, double ey, double xmin, double ymin, double xmax,
+                 double ymax) {
+  return LinkNewItem(cursor, first, last, sx, sy, ex, ey, xmin, ymin, xmax, ymax);
 }
 
 void FreePieceItems(PieceItem** list) {
@@ -241,7 +257,7 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
         pointAt(e, s1, &sx, &sy);
         placed = true;
       }
-      if (AddPieceItem(&cur, e, e, sx, sy, sx, sy, sx, sy, sx, sy)) {
+      if (LinkNewItem(&cur, e, e, sx, sy, sx, sy, sx, sy, sx, sy)) {
         FreePieceItems(items);
         return 1;
       }
