@@ -22,8 +22,15 @@ bool MonotoneNodeList::Add(double x, double y, double pos, int dir) {
 }
 
 bool MonotoneNodeList::Append(double x, double y, double pos, int dir, const BCntElement* chain) {
-  auto* n = static_cast<MonotoneNode*>(ContourCalloc(sizeof(MonotoneNode)));
-  if (!n) return false;
+  MonotoneNode* n;
+  if (roomLeft > 0) {
+    n = room++;
+    --roomLeft;
+    *n = MonotoneNode{};
+  } else {
+    n = static_cast<MonotoneNode*>(ContourCalloc(sizeof(MonotoneNode)));
+    if (!n) return false;
+  }
   n->x = x;
   n->y = y;
   n->position = pos;
@@ -139,7 +146,20 @@ MonotoneWalk::MonotoneWalk(const BCntElement* chain) {
   lastEl_ = chain;
 }
 
-MonotoneWalk::~MonotoneWalk() { FreeMonotoneNodes(&nodes_.first); }
+MonotoneWalk::MonotoneWalk(const BCntElement* chain, MonotoneNode* room, int roomSize)
+    : MonotoneWalk(chain) {
+  roomSize_ = roomSize;
+  nodes_.room = room;
+  nodes_.roomLeft = roomSize;
+}
+
+MonotoneWalk::~MonotoneWalk() {
+  // The nodes made in the lent room, not freed, are the list's first ones:
+  // nodes are only ever appended.
+  MonotoneNode* n = nodes_.first;
+  for (int k = roomSize_ - nodes_.roomLeft; k > 0 && n; --k) n = n->next;
+  FreeMonotoneNodes(&n);
+}
 
 bool MonotoneWalk::Step(const BCntElement* e) {
   if (failed_) return false;
@@ -154,14 +174,25 @@ bool MonotoneWalk::Step(const BCntElement* e) {
   return true;
 }
 
-int MonotoneWalk::Finish(MonotoneNode** out) {
-  *out = nullptr;
+bool MonotoneWalk::Close() {
   if (!failed_ && nodes_.last && nodes_.last->position < lastEl_->cumLength - T().tolFar &&
       !nodes_.Append(lastEl_->x, lastEl_->y, lastEl_->cumLength, d_, nullptr))
     failed_ = true;
-  if (failed_) return 1;
+  return !failed_;
+}
+
+int MonotoneWalk::Finish(MonotoneNode** out) {
+  *out = nullptr;
+  if (!Close()) return 1;
   *out = nodes_.first;
   nodes_.first = nodes_.last = nullptr;
+  return 0;
+}
+
+int MonotoneWalk::Finish(const MonotoneNode** nodes) {
+  *nodes = nullptr;
+  if (!Close()) return 1;
+  *nodes = nodes_.first;
   return 0;
 }
 

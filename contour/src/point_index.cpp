@@ -277,8 +277,10 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     lo.reserve(kShort);
     hi.reserve(kShort);
     bool keepBoxes = false;
-    // The monotone pieces are found on the same walk.
-    MonotoneWalk monotone(chain);
+    // The monotone pieces are found on the same walk, a short chain's few
+    // nodes made on the stack.
+    MonotoneNode nodeRoom[kShort];
+    MonotoneWalk monotone(chain, nodeRoom, static_cast<int>(kShort));
     const BCntElement* p = nullptr;
     for (const BCntElement* e = chain; e; p = e, e = e->next) {
       TouchChainAhead(e);
@@ -322,7 +324,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     const int n = static_cast<int>(elements_.size());
     // The ray's height lies at most `rise` above the point's (RayHeight).
     const double rise = 8 * tt_ + 8 * tn_;
-    MonotoneNode* nodes = nullptr;
+    const MonotoneNode* nodes = nullptr;
     if (monotone.Finish(&nodes) == 0 && nodes && nodes->next) {
       rays_ = true;
       size_t pieces = 0;
@@ -352,7 +354,6 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
         ppos = N->position;
       }
     }
-    FreeMonotoneNodes(&nodes);
     for (int i = 0; i < n - 1; ++i) {
       lo[i] -= ta_ + tt_ + rise;
       hi[i] += ta_ + tt_;

@@ -9,6 +9,7 @@
 
 #include "contour/chain_edit.h"
 #include "measure_walk.h"
+#include "monotone_walk.h"
 #include "test_util.h"
 
 namespace {
@@ -800,6 +801,46 @@ TEST_F(ChainOpsTest, MonotoneNodesOfArcsFromTheExtremes) {
     FreeMonotoneNodes(&n);
     FreeBCntElements(&chain);
   }
+}
+
+// A walk lent room makes its first nodes there and allocates only the
+// rest, which it frees when it ends: its nodes are those MonotonePieces
+// hands out, bit for bit, for room of none, a few and more than enough.
+TEST_F(ChainOpsTest, MonotoneWalkInLentRoomMakesTheSameNodes) {
+  std::vector<Pt> zigzag;
+  for (int i = 0; i < 14; ++i) zigzag.push_back({static_cast<double>(i), i % 2 ? 3.0 : 0.0});
+  BCntElement* chain = MakePolyline(zigzag);
+  MonotoneNode* want = nullptr;
+  ASSERT_EQ(MonotonePieces(chain, &want), 0);
+  int count = 0;
+  for (const MonotoneNode* m = want; m; m = m->next) ++count;
+  ASSERT_GT(count, 8);
+  const long live = ContourLiveBlocks();
+  for (int roomSize : {0, 1, 5, count, count + 4}) {
+    SCOPED_TRACE(testing::Message() << "room " << roomSize);
+    std::vector<MonotoneNode> room(static_cast<size_t>(roomSize) + 1);
+    {
+      MonotoneWalk walk(chain, room.data(), roomSize);
+      for (const BCntElement* e = chain->next; e; e = e->next) ASSERT_TRUE(walk.Step(e));
+      const MonotoneNode* got = nullptr;
+      ASSERT_EQ(walk.Finish(&got), 0);
+      EXPECT_EQ(ContourLiveBlocks() - live, std::max(0, count - roomSize));
+      const MonotoneNode* w = want;
+      for (int i = 0; got || w; ++i, got = got->next, w = w->next) {
+        ASSERT_TRUE(got && w) << "node " << i;
+        EXPECT_EQ(got == room.data() + i, i < roomSize) << "node " << i;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got->x), std::bit_cast<std::uint64_t>(w->x));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got->y), std::bit_cast<std::uint64_t>(w->y));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got->position),
+                  std::bit_cast<std::uint64_t>(w->position));
+        EXPECT_EQ(got->direction, w->direction);
+        EXPECT_EQ(got->chain, w->chain);
+      }
+    }
+    EXPECT_EQ(ContourLiveBlocks(), live);
+  }
+  FreeMonotoneNodes(&want);
+  FreeBCntElements(&chain);
 }
 
 TEST_F(ChainOpsTest, FrameMovesAreInverse) {

@@ -261,9 +261,11 @@ TEST_F(PointIndexTest, ClassifiesChainsOfFewPiecesAsTheWalk) {
 
 // The index finds the chain's monotone pieces on its own walk over the
 // chain: memory running out at any of its nodes leaves no node behind, and
-// the index built in full answers as the walk over the chain does.
+// the index built in full answers as the walk over the chain does. The
+// star turns often enough that nodes past those made on the stack are
+// allocated.
 TEST_F(PointIndexTest, BuildOutOfMemoryLeavesNoMonotoneNodes) {
-  BCntElement* chain = Star(37, true, 0, 0);
+  BCntElement* chain = Star(73, true, 0, 0);
   const long live = ContourLiveBlocks();
   int failed = 0;
   for (long n = 0; n < 64; ++n) {
