@@ -1137,6 +1137,7 @@ TEST_F(SetCombineTest, OutOfMemoryFreesKeptChains) {
     SCOPED_TRACE(op);
     int nodes = 0;
     for (int stage = 0; stage < 2; ++stage) {
+      long failed = 0;  // calls the injected faults failed: none would test nothing
       for (long k = 0;; ++k) {
         CombineNode* res = nullptr;
         BCntRegion* out = nullptr;
@@ -1153,7 +1154,9 @@ TEST_F(SetCombineTest, OutOfMemoryFreesKeptChains) {
         EXPECT_EQ(ContourLiveBlocks(), withInputs) << stage << " " << k;
         if (r == 0) break;
         EXPECT_EQ(r, 1);
+        ++failed;
       }
+      EXPECT_GT(failed, 2) << stage;
     }
     EXPECT_GT(nodes, 1);
   }
