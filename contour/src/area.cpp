@@ -49,9 +49,10 @@ inline bool ReachedNoSooner(const ArcChordTest& chord, double qx, double qy, dou
 
 // The terms of the arc part from (qx, qy) to (ex, ey) along e, cut at the
 // leftmost and rightmost points of the circle that lie on it (those of
-// `cutL` and `cutR` that do), so that every sub-arc is monotone in x. A
-// point reached no sooner than the end cuts nothing: its length is not
-// worked out. Each term is added to `*sum` in turn.
+// `cutL` and `cutR` that do), so that every sub-arc is monotone in x. The
+// caller clears the flag of a point it knows to be reached no sooner than
+// the end, which would cut nothing: its length is not worked out. Each term
+// is added to `*sum` in turn.
 void AddCutArcPartTerms(double qx, double qy, double ex, double ey, const BCntElement* e,
                         bool cutL, bool cutR, double yref, double* sum) {
   const double ta = T().tolAccuracy, r = e->radius;

@@ -32,8 +32,8 @@ inline double RootOfSquares(double x, double y) {
 // plain root (RootOfSquares), with in *slack a bound on its difference from
 // |Dist(x, y, cx, cy) - r|: where it clears a tolerance by more than the
 // slack, the library's distance lies on the same side of that tolerance, and
-// a test that needs only the side takes no hypot. NaN (clearing nothing)
-// for coordinates that are not finite.
+// a test that needs only the side takes no hypot. For input that is not
+// finite the slack is infinite or NaN: nothing clears it.
 inline double RoughOffCircle(double x, double y, double cx, double cy, double r, double* slack) {
   const double d = RootOfSquares(cx - x, cy - y);
   *slack = 1e-12 * (d + std::fabs(r));

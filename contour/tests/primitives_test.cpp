@@ -245,6 +245,40 @@ TEST(EngineOnCircle, SurelyOnTheCircleHoldsByTheRoot) {
   EXPECT_GT(near, 500);
 }
 
+// The rough distance off a circle lies within its slack of the library's,
+// for coordinates and radii from the tiny to the huge (the plain root's sum
+// of squares in range or not), a zero radius included; for input that is
+// not finite the slack is infinite or NaN, so no tolerance is cleared by it.
+TEST(EngineOnCircle, RoughOffCircleWithinItsSlackOfTheLibrary) {
+  const double scales[] = {1e-160, 1e-100, 1e-3, 1, 1e3, 1e100, 1e150, 1e200};
+  int n = 0;
+  for (double s : scales)
+    for (int i = 0; i < 200; ++i) {
+      const double a = i * 0.0317, k = 1 + (i % 7) * 1e-9 - (i % 5) * 0.3;
+      volatile double x = s * (0.7 + std::cos(a) * k), y = s * (-1.3 + std::sin(a) * k),
+                      cx = s * 0.7, cy = -s * 1.3, r = (i % 11 == 0) ? 0.0 : s;
+      double slack;
+      const double rough = cgeom::RoughOffCircle(x, y, cx, cy, r, &slack);
+      const double exact = std::fabs(cgeom::Dist(x, y, cx, cy) - r);
+      if (std::isfinite(exact)) {
+        EXPECT_LE(std::fabs(rough - exact), slack) << s << " " << i;
+        ++n;
+      }
+    }
+  EXPECT_GT(n, 1000);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double bad[][5] = {{inf, 0, 0, 0, 1}, {0, -inf, 0, 0, 1}, {nan, 0, 0, 0, 1},
+                           {0, 0, nan, 0, 1}, {1, 0, 0, 0, inf}, {1, 0, 0, 0, nan},
+                           {1e308, 0, -1e308, 0, 1}};
+  for (const auto& b : bad) {
+    double slack;
+    const double rough = cgeom::RoughOffCircle(b[0], b[1], b[2], b[3], b[4], &slack);
+    EXPECT_FALSE(std::fabs(rough - 1.0) > slack) << b[0] << " " << b[1] << " " << b[4];
+    EXPECT_FALSE(std::isfinite(slack)) << b[0] << " " << b[1] << " " << b[4];
+  }
+}
+
 // The root-free distance tests decide as Dist(a, b) < tol, <= tol, > tol and >= tol do: the
 // same point, either sign of zero, differences at and around the tolerance
 // and around half of it, a diagonal just inside and just outside, NaNs,
