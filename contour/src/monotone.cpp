@@ -1,4 +1,5 @@
 // Y-monotone pieces of element chains: the nodes where a chain turns in y.
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
@@ -182,6 +183,7 @@ bool MonotoneWalk::Close() {
 }
 
 int MonotoneWalk::Finish(MonotoneNode** out) {
+  assert(roomSize_ == 0 && "nodes made in lent room cannot be handed out");
   *out = nullptr;
   if (!Close()) return 1;
   *out = nodes_.first;

@@ -15,11 +15,10 @@ using namespace cgeom;
 
 namespace {
 
-// AddPieceItem, open to inlining: the exported function may be taken the
-// place of from outside the library, so that calls to it within are never
-// inlined, while the builder starts every piece with an item (and most
-// pieces of arcs hold one alone). The items that follow in a long piece
-// take the call, which keeps the builder's loop short for the lines.
+// AddPieceItem, open to inlining: the builder starts every piece with an
+// item (and most pieces of arcs hold one alone), and calls to the exported
+// function stay calls within the library. The items that follow in a long
+// piece take the call, which keeps the builder's loop short for the lines.
 [[gnu::always_inline]] inline int LinkNewItem(PieceItem** cursor, BCntElement* first,
                                               BCntElement* last, double sx, double sy,
                                               double ex, double ey, double xmin, double ymin,
