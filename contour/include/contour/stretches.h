@@ -17,9 +17,8 @@ struct PieceItem {
   double endPos;
   int visited;                // search mark
   // Ends placed at their positions on their elements' segments (the
-  // start, bit 1, on firstElement; the end, bit 2, on lastElement), as
-  // ArcPointsKnown tells of those inside arcs: a cut there finds the same
-  // point without placing it again.
+  // start, bit 1, on firstElement; the end, bit 2, on lastElement); those
+  // inside arcs PlacedEnds hands to the cuts and measures of the piece.
   unsigned char placedEnds;
   double xmin, ymin, xmax, ymax;
   PieceItem* next;
