@@ -15,7 +15,9 @@
 #include "contour/progress.h"
 #include "box_runs.h"
 #include "chord_runs.h"
+#include "convex_clearance.h"
 #include "geom_util.h"
+#include "piece_stretches.h"
 #include "segment_bounds.h"
 
 using namespace cgeom;
@@ -141,31 +143,6 @@ struct Seg {
   double sx, sy;
   double startPos, endPos;
 };
-
-// The segments of a piece in order: fn(e, sx, sy, ex, ey, startPos, endPos)
-// for element e's stretch from (sx, sy) to (ex, ey), nothing copied.
-template <typename Fn>
-bool ForPieceStretches(const PieceItem* it, Fn fn) {
-  double sx = it->startX, sy = it->startY;
-  double sp = it->startPos;
-  for (const BCntElement* e = it->firstElement; e; e = e->next) {
-    const bool last = e == it->lastElement;
-    const double ex = last ? it->endX : e->x, ey = last ? it->endY : e->y;
-    const double startPos = e == it->firstElement ? it->startPos : sp;
-    const double endPos = last ? it->endPos : e->cumLength;
-    if (e == it->firstElement && e->prev == nullptr && !last) {
-      // A piece that begins at a contour's start point: the first element
-      // holds only that point.
-    } else if (!fn(e, sx, sy, ex, ey, startPos, endPos)) {
-      return false;
-    }
-    sx = ex;
-    sy = ey;
-    sp = endPos;
-    if (last) break;
-  }
-  return true;
-}
 
 // The segment of e from (sx, sy) to (ex, ey) into s.
 void FillSeg(const BCntElement* e, double sx, double sy, double ex, double ey, double startPos,
@@ -917,14 +894,34 @@ int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double 
 
 namespace {
 
+// The only group the mode filter leaves in (null for none or several).
+const PieceGroup* OnlyTargetGroup(const PieceGroup* groups, int mode, const BCnt* filter) {
+  const PieceGroup* only = nullptr;
+  for (const PieceGroup* g = groups; g; g = g->next) {
+    const bool match = g->contour == filter;
+    if (mode == 0 ? match : !match) continue;
+    if (only) return nullptr;
+    only = g;
+  }
+  return only;
+}
+
 // The stretch search of a contour's stretch, grouped as `own`, against piece
 // groups, starting from `res` (its best distance bounds what is looked at).
+// With `nearerOnly`, where only a distance below `limit` counts, a stretch
+// shown clear of the only group left in by a convex proof is not searched:
+// it would find none, every pair it measures lying beyond the limit.
 int GroupStretchSearch(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
-                       double limit, StretchResult& res) {
+                       double limit, StretchResult& res, bool nearerOnly = false) {
   QueryLevels levels;
   int status = levels.Start(963);
   if (!status) {
     try {
+      if (const PieceGroup* only = nearerOnly ? OnlyTargetGroup(groups, mode, filter) : nullptr) {
+        bool clear = false;
+        status = ConvexClearance(own->items, only->items, limit, T().tolAccuracy, 966, &clear);
+        if (status || clear) return status;
+      }
       std::vector<Target> targets = GroupTargets(groups);
       auto filterTargets = [&](Target& t) { FilterTarget(t, mode, filter); };
       status = StretchSearch(own->items, targets, filterTargets, limit, true, res);
@@ -960,7 +957,8 @@ int GroupNearerSearch(const PieceGroup* own, PieceGroup* groups, int mode, const
   StretchResult res;
   res.best = limit + 1e-9 * (1.0 + std::fabs(limit));
   if (own)
-    if (int status = GroupStretchSearch(own, groups, mode, filter, limit, res)) return status;
+    if (int status = GroupStretchSearch(own, groups, mode, filter, limit, res, true))
+      return status;
   *nearer = res.best < limit;
   return 0;
 }
