@@ -906,6 +906,14 @@ const PieceGroup* OnlyTargetGroup(const PieceGroup* groups, int mode, const BCnt
   return only;
 }
 
+// The group left in, where a convex proof may spare the search (see
+// OffsetHoldsBox).
+const PieceGroup* ConvexProofTarget(const PieceGroup* own, const PieceGroup* groups, int mode,
+                                    const BCnt* filter) {
+  const PieceGroup* only = OnlyTargetGroup(groups, mode, filter);
+  return only && OffsetHoldsBox(own->items, only->items) ? only : nullptr;
+}
+
 // The stretch search of a contour's stretch, grouped as `own`, against piece
 // groups, starting from `res` (its best distance bounds what is looked at).
 // With `nearerOnly`, where only a distance below `limit` counts, a stretch
@@ -917,7 +925,8 @@ int GroupStretchSearch(const PieceGroup* own, PieceGroup* groups, int mode, cons
   int status = levels.Start(963);
   if (!status) {
     try {
-      if (const PieceGroup* only = nearerOnly ? OnlyTargetGroup(groups, mode, filter) : nullptr) {
+      if (const PieceGroup* only =
+              nearerOnly ? ConvexProofTarget(own, groups, mode, filter) : nullptr) {
         bool clear = false;
         status = ConvexClearance(own->items, only->items, limit, T().tolAccuracy, 966, &clear);
         if (status || clear) return status;

@@ -139,7 +139,7 @@ class ConvexChain {
           return ok;
         }
         parts_.push_back({sx, sy, ex, ey, e->cx, e->cy, std::fabs(e->radius), dir, 0, 0, 0, 0, false});
-        ok = Measure(parts_.back());
+        ok = Measure(parts_.back()) && !TurnsBack();
         return ok;
       });
     if (!ok || parts_.empty()) return false;
@@ -185,6 +185,15 @@ class ConvexChain {
     p.radius = std::max({p.radius, la, lb});
     extent_ = std::max({extent_, std::fabs(p.cx) + p.radius, std::fabs(p.cy) + p.radius});
     return true;
+  }
+  // Whether the corner into the last part gathered turns back clearly,
+  // against the way an arc has shown: a chain that does so is let go at
+  // once, rather than gathered whole and let go by its corners' test.
+  bool TurnsBack() const {
+    if (sense_ == 0 || parts_.size() < 2) return false;
+    const Part& a = parts_[parts_.size() - 2];
+    const Part& b = parts_.back();
+    return sense_ * Cross(a.t1x, a.t1y, b.t0x, b.t0y) < -kBackTurn;
   }
   // A chain of lines only turns the way of its first clear corner.
   bool FindSense() {
@@ -377,4 +386,28 @@ int ConvexClearance(const PieceItem* own, const PieceItem* target, double limit,
   }
   *clear = shown;
   return 0;
+}
+
+namespace {
+
+// The box of the items from `it` on (NaN coordinates left out).
+void ItemsBox(const PieceItem* it, double* xmin, double* ymin, double* xmax, double* ymax) {
+  *xmin = *ymin = HUGE_VAL;
+  *xmax = *ymax = -HUGE_VAL;
+  for (; it; it = it->next) {
+    *xmin = cgeom::Min(*xmin, it->xmin);
+    *ymin = cgeom::Min(*ymin, it->ymin);
+    *xmax = cgeom::Max(*xmax, it->xmax);
+    *ymax = cgeom::Max(*ymax, it->ymax);
+  }
+}
+
+}  // namespace
+
+bool OffsetHoldsBox(const PieceItem* own, const PieceItem* target) {
+  if (!own || !target) return false;
+  double ox0, oy0, ox1, oy1, tx0, ty0, tx1, ty1;
+  ItemsBox(own, &ox0, &oy0, &ox1, &oy1);
+  ItemsBox(target, &tx0, &ty0, &tx1, &ty1);
+  return ox0 <= tx0 && oy0 <= ty0 && ox1 >= tx1 && oy1 >= ty1;
 }

@@ -23,3 +23,10 @@
 // the proof (Esc); 0 otherwise. Throws std::bad_alloc when out of memory.
 int ConvexClearance(const PieceItem* own, const PieceItem* target, double limit, double shortest,
                     int message, bool* clear);
+
+// Whether the pieces from `own` on hold in their box that of the pieces from
+// `target` on (both there), as an offset all round a contour does: where
+// they do not, ConvexClearance is not worth asking. It would fail an
+// offset inwards (or one that does not go round), after building the
+// target's chain for nothing.
+bool OffsetHoldsBox(const PieceItem* own, const PieceItem* target);

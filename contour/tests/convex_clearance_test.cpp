@@ -224,6 +224,32 @@ TEST_F(ConvexClearanceTest, StretchesNoSearchMeasuresArePassedOver) {
   Check(cases);
 }
 
+// The proof is asked only of an own stretch whose box holds the target's.
+TEST_F(ConvexClearanceTest, OnlyStretchesRoundTheTargetAreAsked) {
+  const auto ccw = RegularCorners(40, 10, 60, 60, true);
+  BCnt* target = ClosedPolygon(ccw);
+  PieceGroup* t = WholeGroup(target);
+  const struct {
+    const char* name;
+    BCnt* own;
+    bool asked;
+  } cases[] = {
+      {"offset outwards", PolygonOffset(ccw, kOffset, true), true},
+      {"offset inwards", ClosedPolygon(RegularCorners(40, 7, 60, 60, true)), false},
+      {"beside it", MakeContour(MakeChain(40, 40, {L(80, 40)})), false},
+  };
+  for (const auto& c : cases) {
+    PieceGroup* o = WholeGroup(c.own);
+    EXPECT_EQ(OffsetHoldsBox(o->items, t->items), c.asked) << c.name;
+    EXPECT_FALSE(OffsetHoldsBox(nullptr, t->items)) << c.name;
+    FreePieceGroups(&o);
+    BCnt* own = c.own;
+    FreeBCntList(&own);
+  }
+  FreePieceGroups(&t);
+  FreeBCntList(&target);
+}
+
 TEST_F(ConvexClearanceTest, NearerDecisionsTakeTheProof) {
   EngineToleranceScope tolerances(kEngineEps, 5 * kEngineEps);
   const auto ccw = RegularCorners(40, 10, 60, 60, true);
