@@ -138,7 +138,8 @@ class ConvexChain {
           ok = dir == 0;
           return ok;
         }
-        parts_.push_back({sx, sy, ex, ey, e->cx, e->cy, std::fabs(e->radius), dir, 0, 0, 0, 0, false});
+        parts_.push_back(
+            {sx, sy, ex, ey, e->cx, e->cy, std::fabs(e->radius), dir, 0, 0, 0, 0, false});
         ok = Measure(parts_.back()) && !TurnsBack();
         return ok;
       });
@@ -177,9 +178,9 @@ class ConvexChain {
     // goes from below to above (or back, for a clockwise arc).
     if (d > 0 && p.t0y < 0 && p.t1y >= 0) ++turns_;
     if (d < 0 && p.t0y >= 0 && p.t1y < 0) --turns_;
-    // An arc of less than a half turn is at most half pi times its chord. Its ends lie off its circle by rounding: the chain of exact
-    // arcs has gaps there, and a gap leaves a support line no farther than
-    // its width.
+    // An arc of less than a half turn is at most half pi times its chord.
+    // Its ends lie off its circle by rounding: the chain of exact arcs has
+    // gaps there, and a gap leaves a support line no farther than its width.
     length_ += kHalfPi * std::sqrt((p.ex - p.sx) * (p.ex - p.sx) + (p.ey - p.sy) * (p.ey - p.sy));
     offCircle_ += std::fabs(la - p.radius) + std::fabs(lb - p.radius);
     p.radius = std::max({p.radius, la, lb});

@@ -189,8 +189,8 @@ TEST_F(ConvexClearanceTest, ArcsReachingPastTheirNormalsAreNotTaken) {
                    MakeContour(MakeChain(10 - kOffset * std::sin(b), -kOffset * std::cos(b),
                                          {A(10 + kOffset, 0, 10, 0, 1)})),
                    ClosedPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), limit, false});
-  cases.push_back({"about a corner, within", MakeContour(MakeChain(10, -kOffset,
-                                                                    {A(10 + kOffset, 0, 10, 0, 1)})),
+  cases.push_back({"about a corner, within",
+                   MakeContour(MakeChain(10, -kOffset, {A(10 + kOffset, 0, 10, 0, 1)})),
                    ClosedPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), limit, true});
   // About the centre of a rounded corner, 0.2 on past its arc's end.
   const double R = 4 + kOffset;
@@ -210,10 +210,11 @@ TEST_F(ConvexClearanceTest, StretchesNoSearchMeasuresArePassedOver) {
   const double limit = kOffset - Far();
   std::vector<Case> cases;
   cases.push_back({"arc of no turn in the target", RoundedRect(0, 0, 30, 20, 4, kOffset),
-                   ChainAsItStands(MakeChain(4, 0,
-                                             {L(15, 0), A(15, 0, 15, 4, 1), L(26, 0), A(30, 4, 26, 4, 1),
-                                          L(30, 16), A(26, 20, 26, 16, 1), L(4, 20),
-                                          A(0, 16, 4, 16, 1), L(0, 4), A(4, 0, 4, 4, 1)})),
+                   ChainAsItStands(MakeChain(
+                       4, 0,
+                       {L(15, 0), A(15, 0, 15, 4, 1), L(26, 0), A(30, 4, 26, 4, 1), L(30, 16),
+                        A(26, 20, 26, 16, 1), L(4, 20), A(0, 16, 4, 16, 1), L(0, 4),
+                        A(4, 0, 4, 4, 1)})),
                    limit, true});
   // A spike of 1e-7 toward the source, its sides shorter than the
   // accuracy, where the limit leaves no more than that to spare.
