@@ -927,6 +927,8 @@ int GroupStretchSearch(const PieceGroup* own, PieceGroup* groups, int mode, cons
     try {
       if (const PieceGroup* only =
               nearerOnly ? ConvexProofTarget(own, groups, mode, filter) : nullptr) {
+        // It leaves out the segments the search below leaves out, which
+        // measures with positions: those shorter than the accuracy.
         bool clear = false;
         status = ConvexClearance(own->items, only->items, limit, T().tolAccuracy, 966, &clear);
         if (status || clear) return status;
