@@ -157,6 +157,39 @@ TEST_F(ConvexClearanceTest, OffsetsOfConvexContoursAreShownClear) {
   Check(cases);
 }
 
+// Round convex polygons of many sizes, each way round, against their
+// offsets at limits about the offset distance: whatever the proof shows
+// clear, the search finds no nearer; the proof shows each offset clear at
+// the limit the offset resolution takes, and none at the offset distance
+// or beyond.
+TEST_F(ConvexClearanceTest, ProofNeverShowsClearWhatTheSearchFindsNearer) {
+  EngineToleranceScope tolerances(kEngineEps, 5 * kEngineEps);
+  for (int n : {3, 7, 40, 301})
+    for (double radius : {0.5, 10.0, 150.0})
+      for (bool ccw : {true, false})
+        for (double d : {0.01, 2.4, 40.0}) {
+          const auto corners = RegularCorners(n, radius, 60 - radius / 3, 60, ccw, 0.1 * n);
+          BCnt* own = PolygonOffset(corners, d, ccw, n / 2);
+          BCnt* target = ClosedPolygon(corners);
+          for (double below : {Far(), 3e-7, 2.5e-7, 0.0, -1e-7}) {
+            const Answer a = Ask(own, target, d - below);
+            const std::string name = std::to_string(n) + " " + std::to_string(radius) + " " +
+                                     std::to_string(d) + " " + std::to_string(below);
+            if (a.clear) {
+              EXPECT_GE(a.searched, d - below) << name;
+            }
+            if (below == Far()) {
+              EXPECT_TRUE(a.clear) << name;
+            }
+            if (below <= 0) {
+              EXPECT_FALSE(a.clear) << name;
+            }
+          }
+          FreeBCntList(&own);
+          FreeBCntList(&target);
+        }
+}
+
 TEST_F(ConvexClearanceTest, ChainsThatAreNotConvexAreNotTaken) {
   EngineToleranceScope tolerances(kEngineEps, 5 * kEngineEps);
   std::vector<Case> cases;
