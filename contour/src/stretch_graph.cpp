@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "address_table.h"
+#include "apart_splits.h"
 #include "combine_internal.h"
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
@@ -263,6 +264,12 @@ class DeferredSplits {
     recent_[0] = {g, first.start, first.end};
     recent_[1] = {h, second.start, second.end};
     return 0;
+  }
+
+  // Files the range g's pieces are built from, for a split planned without
+  // the spans (ApartSplits), which then asks for no bounds.
+  void FileRange(PieceGroup* g, double from, double to) {
+    *ranges_.Add(g) = Range{from, to, from, to};
   }
 
   // Files, for the contour of each of the groups, the first element of every
@@ -647,12 +654,22 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     std::pmr::monotonic_buffer_resource pool(place, sizeof place);
     DeferredSplits splits(2 * static_cast<size_t>(nz), ng, &pool);
     splits.FileItemElements(*groups);
+    auto step = [&](int k) {
+      return k % kStepEvery == 0 ? ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz) : 0;
+    };
+    // Crossings clearly apart on their groups split them without the search
+    // for the group that holds each.
+    if (ApartSplits apart(&pool); apart.Plan(z, nz, *groups)) {
+      if (int r = apart.Apply(z, step)) return r;
+      for (const ApartSplits::Piece& piece : apart.Pieces())
+        splits.FileRange(piece.group, piece.from, piece.to);
+      return splits.Build(*groups);
+    }
     // The crossings in list order, each side splitting the group that holds it.
     auto splitAll = [&](auto& spans) -> int {
       k = 0;
       for (CrossNode* c = z; c; c = c->next, ++k) {
-        if (k % kStepEvery == 0)
-          if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
+        if (int r = step(k)) return r;
         for (int side = 0; side < 2; ++side) {
           const void* ref = side ? c->refB : c->refA;
           const double p = side ? c->posB : c->posA;
