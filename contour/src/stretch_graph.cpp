@@ -266,12 +266,6 @@ class DeferredSplits {
     return 0;
   }
 
-  // Files the range g's pieces are built from, for a split planned without
-  // the spans (ApartSplits), which then asks for no bounds.
-  void FileRange(PieceGroup* g, double from, double to) {
-    *ranges_.Add(g) = Range{from, to, from, to};
-  }
-
   // Files, for the contour of each of the groups, the first element of every
   // piece item the groups hold: elements spread along the contour, from
   // which an element near a position is found by a step or two along it.
@@ -296,6 +290,16 @@ class DeferredSplits {
                 });
   }
 
+  // Builds the pieces of splits apart (ApartSplits), which come in the
+  // order of their groups in the list, as Build takes them: 0, or 1 when
+  // out of memory.
+  int BuildPieces(std::span<const ApartSplits::Piece> pieces) {
+    PiecePointMemo memo;
+    for (const ApartSplits::Piece& piece : pieces)
+      if (BuildOne(piece.group, piece.from, piece.to, &memo)) return 1;
+    return 0;
+  }
+
   // Builds the pieces of every group split, `groups` the list that holds
   // them: 0, or 1 when out of memory. The groups are built in list order, in
   // which a split group's second half follows its first: the point where
@@ -307,14 +311,14 @@ class DeferredSplits {
       Range* r = ranges_.Find(g);
       if (!r) continue;
       ++built;
-      if (BuildOne(g, *r, &memo)) return 1;
+      if (BuildOne(g, r->from, r->to, &memo)) return 1;
       r->built = true;
     }
     if (built < ranges_.size())  // groups the list does not hold
       return ranges_.ForEach([&](PieceGroup* g, Range* r) {
         if (r->built) return 0;
         r->built = true;
-        return BuildOne(g, *r, &memo);
+        return BuildOne(g, r->from, r->to, &memo);
       });
     return 0;
   }
@@ -353,10 +357,10 @@ class DeferredSplits {
     }
   };
 
-  // Builds the pieces of g from its range.
-  int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
+  // Builds the pieces of g from `from` to `to`.
+  int BuildOne(PieceGroup* g, double from, double to, PiecePointMemo* memo) {
     Chain& chain = ChainOf(g->contour);
-    return ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
+    return ContourPieceItemsFrom(g->contour, chain.Near(from), from, to, chain.End(), memo,
                                  &g->items);
   }
 
@@ -652,18 +656,18 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     // small call pays no allocation for each.
     alignas(std::max_align_t) std::byte place[8192];
     std::pmr::monotonic_buffer_resource pool(place, sizeof place);
-    DeferredSplits splits(2 * static_cast<size_t>(nz), ng, &pool);
+    // Crossings clearly apart on their groups split them without the search
+    // for the group that holds each, and file no ranges.
+    ApartSplits apart(&pool);
+    const bool splitApart = apart.Plan(z, nz, *groups);
+    DeferredSplits splits(splitApart ? 0 : 2 * static_cast<size_t>(nz), ng, &pool);
     splits.FileItemElements(*groups);
     auto step = [&](int k) {
       return k % kStepEvery == 0 ? ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz) : 0;
     };
-    // Crossings clearly apart on their groups split them without the search
-    // for the group that holds each.
-    if (ApartSplits apart(&pool); apart.Plan(z, nz, *groups)) {
+    if (splitApart) {
       if (int r = apart.Apply(z, step)) return r;
-      for (const ApartSplits::Piece& piece : apart.Pieces())
-        splits.FileRange(piece.group, piece.from, piece.to);
-      return splits.Build(*groups);
+      return splits.BuildPieces(apart.Pieces());
     }
     // The crossings in list order, each side splitting the group that holds it.
     auto splitAll = [&](auto& spans) -> int {
