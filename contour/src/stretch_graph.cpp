@@ -292,11 +292,23 @@ class DeferredSplits {
 
   // Builds the pieces of splits apart (ApartSplits), which come in the
   // order of their groups in the list, as Build takes them: 0, or 1 when
-  // out of memory.
+  // out of memory. A group's pieces follow each other along its contour:
+  // each is found from the first element of the one before, a step or two
+  // back from its own.
   int BuildPieces(std::span<const ApartSplits::Piece> pieces) {
     PiecePointMemo memo;
-    for (const ApartSplits::Piece& piece : pieces)
-      if (BuildOne(piece.group, piece.from, piece.to, &memo)) return 1;
+    const PieceGroup* before = nullptr;
+    for (const ApartSplits::Piece& piece : pieces) {
+      PieceGroup* g = piece.group;
+      Chain& chain = ChainOf(g->contour);
+      const BCntElement* hint = before && before->contour == g->contour && before->items
+                                    ? before->items->firstElement
+                                    : chain.Near(piece.from);
+      if (ContourPieceItemsFrom(g->contour, hint, piece.from, piece.to, chain.End(), &memo,
+                                &g->items))
+        return 1;
+      before = g;
+    }
     return 0;
   }
 

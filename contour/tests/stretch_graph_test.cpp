@@ -307,7 +307,7 @@ TEST_F(PieceGraphTest, SplitsApartMatchSplitsOneByOne) {
     double a, b;
     bool onC = false;
   };
-  enum Layout { kWhole, kPartFirst, kStartsBefore };
+  enum Layout { kWhole, kPartFirst, kStartsBefore, kPartAfterOther };
   struct Row {
     const char* name;
     Layout layout;
@@ -326,6 +326,8 @@ TEST_F(PieceGraphTest, SplitsApartMatchSplitsOneByOne) {
       {"a side past the part listed first", kPartFirst, {{0.5 * L, 40}, {0.9 * L, 60}}},
       {"a group from before its chain's start", kStartsBefore,
        {{0.3 * L, 40}, {1e-7, 60}}},
+      {"a part after another contour's group", kPartAfterOther,
+       {{0.5 * L, 40}, {0.35 * L, 20}, {0.7 * L, 60}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -337,6 +339,13 @@ TEST_F(PieceGraphTest, SplitsApartMatchSplitsOneByOne) {
     }
     auto groups = [&] {
       PieceGroup* g = nullptr;
+      if (row.layout == kPartAfterOther) {
+        ContourToLevelItems(d, nullptr, &g);
+        PieceGroup* part = nullptr;
+        ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &part);
+        g->next = part;
+        return g;
+      }
       if (row.layout == kPartFirst) ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &g);
       PieceGroup* whole = nullptr;
       ContourToLevelItems(c, nullptr, &whole);
