@@ -293,8 +293,8 @@ class DeferredSplits {
   // Builds the pieces of splits apart (ApartSplits), which come in the
   // order of their groups in the list, as Build takes them: 0, or 1 when
   // out of memory. A group's pieces follow each other along its contour:
-  // each is found from the first element of the one before, a step or two
-  // back from its own.
+  // each is found from the first element of the last item of the one
+  // before, at most an item's elements back from its own.
   int BuildPieces(std::span<const ApartSplits::Piece> pieces) {
     PiecePointMemo memo;
     const PieceGroup* before = nullptr;
@@ -302,7 +302,7 @@ class DeferredSplits {
       PieceGroup* g = piece.group;
       Chain& chain = ChainOf(g->contour);
       const BCntElement* hint = before && before->contour == g->contour && before->items
-                                    ? before->items->firstElement
+                                    ? LastItem(before)->firstElement
                                     : chain.Near(piece.from);
       if (ContourPieceItemsFrom(g->contour, hint, piece.from, piece.to, chain.End(), &memo,
                                 &g->items))
