@@ -67,8 +67,9 @@ void SplitOneByOne(CrossNode* x, PieceGroup* groups) {
     }
 }
 
-// Expects two lists of groups alike, group by group; gives their length.
-int ExpectSameGroups(const PieceGroup* all, const PieceGroup* one) {
+// Expects two lists of groups alike, group by group, and their items alike,
+// or, for `unbuilt`, no items in `all`; gives their length.
+int ExpectSameGroups(const PieceGroup* all, const PieceGroup* one, bool unbuilt = false) {
   int count = 0;
   for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
     EXPECT_TRUE(a && b);
@@ -78,9 +79,23 @@ int ExpectSameGroups(const PieceGroup* all, const PieceGroup* one) {
     EXPECT_EQ(a->endCross, b->endCross);
     EXPECT_EQ(a->startSide, b->startSide);
     EXPECT_EQ(a->endSide, b->endSide);
-    ExpectSameItems(a, b);
+    if (unbuilt)
+      EXPECT_EQ(a->items, nullptr);
+    else
+      ExpectSameItems(a, b);
   }
   return count;
+}
+
+// A closed ellipse of n lines about the origin, 50 by 30.
+BCnt* Ellipse(int n) {
+  std::vector<Pt> pts;
+  for (int i = 0; i <= n; ++i) {
+    const double a = 2 * 3.14159265358979323846 * i / n;
+    pts.push_back({50 * std::cos(a), 30 * std::sin(a)});
+  }
+  pts.back() = pts.front();
+  return MakeContour(MakePolyline(pts));
 }
 
 TEST_F(PieceGraphTest, ContourCutAtCrossings) {
@@ -212,13 +227,7 @@ TEST_F(PieceGraphTest, PiecePointMemoServesOnlyItsElementAndPosition) {
 // crossings, also for crossings within the accuracy of each other or of a
 // group's end, in any order along the contours.
 TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
-  std::vector<Pt> pts;
-  for (int i = 0; i <= 700; ++i) {
-    const double a = 2 * 3.14159265358979323846 * i / 700;
-    pts.push_back({50 * std::cos(a), 30 * std::sin(a)});
-  }
-  pts.back() = pts.front();
-  BCnt* c = MakeContour(MakePolyline(pts));
+  BCnt* c = Ellipse(700);
   BCnt* d = MakeContour(MakePolyline({{0, 0}, {80, 0}, {80, 5}}));
   const double L = c->last->cumLength;
   const double ta = 1e-6;
@@ -293,13 +302,7 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
 // on a contour in the list holds only a part of it, the rows show what the
 // search decides.
 TEST_F(PieceGraphTest, SplitsApartMatchSplitsOneByOne) {
-  std::vector<Pt> pts;
-  for (int i = 0; i <= 200; ++i) {
-    const double a = 2 * 3.14159265358979323846 * i / 200;
-    pts.push_back({50 * std::cos(a), 30 * std::sin(a)});
-  }
-  pts.back() = pts.front();
-  BCnt* c = MakeContour(MakePolyline(pts));
+  BCnt* c = Ellipse(200);
   BCnt* d = MakeContour(MakePolyline({{0, 0}, {80, 0}, {80, 5}}));
   const double L = c->last->cumLength, ta = gEngineTol.tolAccuracy;
   // A crossing's positions on c and on d, or on c for both when onC.
@@ -466,17 +469,7 @@ TEST_F(PieceGraphTest, EscDuringSplitsApartKeepsTheGroupsSplitSoFar) {
   cut->next = nullptr;
   SplitOneByOne(x, one);
   cut->next = rest;
-  int count = 0;
-  for (const PieceGroup *a = g, *b = one; a || b; a = a->next, b = b->next, ++count) {
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->contour, b->contour);
-    EXPECT_EQ(a->startCross, b->startCross);
-    EXPECT_EQ(a->endCross, b->endCross);
-    EXPECT_EQ(a->startSide, b->startSide);
-    EXPECT_EQ(a->endSide, b->endSide);
-    EXPECT_EQ(a->items, nullptr);
-  }
-  EXPECT_EQ(count, 2 * 17);
+  EXPECT_EQ(ExpectSameGroups(g, one, true), 2 * 17);
   FreePieceGroups(&g);
   FreePieceGroups(&one);
   FreeCrossNodeList(&x);
