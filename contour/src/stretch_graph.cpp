@@ -323,14 +323,14 @@ class DeferredSplits {
       Range* r = ranges_.Find(g);
       if (!r) continue;
       ++built;
-      if (BuildOne(g, r->from, r->to, &memo)) return 1;
+      if (BuildOne(g, *r, &memo)) return 1;
       r->built = true;
     }
     if (built < ranges_.size())  // groups the list does not hold
       return ranges_.ForEach([&](PieceGroup* g, Range* r) {
         if (r->built) return 0;
         r->built = true;
-        return BuildOne(g, r->from, r->to, &memo);
+        return BuildOne(g, *r, &memo);
       });
     return 0;
   }
@@ -369,10 +369,10 @@ class DeferredSplits {
     }
   };
 
-  // Builds the pieces of g from `from` to `to`.
-  int BuildOne(PieceGroup* g, double from, double to, PiecePointMemo* memo) {
+  // Builds the pieces of g from its range.
+  int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
     Chain& chain = ChainOf(g->contour);
-    return ContourPieceItemsFrom(g->contour, chain.Near(from), from, to, chain.End(), memo,
+    return ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
                                  &g->items);
   }
 
