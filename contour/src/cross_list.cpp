@@ -1187,6 +1187,45 @@ bool ForItemSegments(const PieceItem* it, Fn fn) {
   return true;
 }
 
+// Widens b by each axis point of e's circle that the stretch of e from
+// (sx, sy) to (ex, ey) may pass: all but those the stretch test
+// (ArcStretchTest) surely sets outside, more than two ninths of the
+// accuracy off the chord's line on the side away from the arc. A point
+// near the line, such as the axis point a quarter arc ends at, widens the
+// box by the little it lies beyond, without the slow test.
+__attribute__((noinline)) void WidenByAxisPointsNear(Box& b, double sx, double sy, double ex,
+                                                     double ey, const BCntElement* e) {
+  const double tn = T().tolNinth, r = e->radius, cx = e->cx, cy = e->cy;
+  const double dx = ex - sx, dy = ey - sy, L2 = dx * dx + dy * dy, band = 4 * tn * tn * L2;
+  const bool settled = ArcStretchTest::SidesSettle(L2, r, tn);
+  const int dir = e->arcDir;
+  auto widen = [&](double px, double py) {
+    const double c = dx * (py - sy) - dy * (px - sx);
+    if (!(settled && c * c > band && dir * c >= 0)) WidenBox(b, px, py);
+  };
+  widen(cx, cy + r);
+  widen(cx, cy - r);
+  widen(cx - r, cy);
+  widen(cx + r, cy);
+}
+
+// The box around the stretch of e from (sx, sy) to (ex, ey) that the search
+// of two items tries segments by: its ends and, on an arc, the axis points
+// of the circle the stretch may pass, as the chain search boxes elements
+// (the pairs it sets apart come no nearer than its reach, and yield no
+// crossing); the sagitta's box (StretchBox) where a value is not a finite
+// number. Most arcs pass no axis point and have the box of their ends: a
+// pair of a quarter circle and an arc near one of its ends, which the
+// sagitta's box around the quarter circle reaches, is not crossed.
+RunBox SegmentBox(double sx, double sy, const BCntElement* e, double ex, double ey) {
+  if (e->arcDir == 0) return PointsBox(sx, sy, ex, ey);
+  const double sum = sx + sy + ex + ey + e->cx + e->cy + e->radius;
+  if (!(sum - sum == 0)) return StretchBox(sx, sy, e, ex, ey);
+  Box b{Min(sx, ex), Min(sy, ey), Max(sx, ex), Max(sy, ey), nullptr, nullptr, 0, 0};
+  if (!NoAxisPointWithin(sx, sy, ex, ey, e)) WidenByAxisPointsNear(b, sx, sy, ex, ey, e);
+  return {b.xmin, b.ymin, b.xmax, b.ymax};
+}
+
 // A non-empty segment of an item with the box around its points.
 struct ItemSegment {
   const BCntElement* e;
@@ -1238,7 +1277,7 @@ class ItemSegments {
       bool oneCircle = true;
       ForItemSegments(it, [&](const BCntElement* e, double sx, double sy, double ex, double ey,
                               double endPos) {
-        new (row + k++) ItemSegment{e, sx, sy, ex, ey, endPos, StretchBox(sx, sy, e, ex, ey)};
+        new (row + k++) ItemSegment{e, sx, sy, ex, ey, endPos, SegmentBox(sx, sy, e, ex, ey)};
         if (e->arcDir != 0 && oneCircle) {
           if (!circle) circle = e;
           oneCircle = SameBits(e->cx, circle->cx) && SameBits(e->cy, circle->cy) &&

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "address_table.h"
+#include "apart_splits.h"
 #include "combine_internal.h"
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
@@ -287,6 +288,28 @@ class DeferredSplits {
                 [](const BCntElement* a, const BCntElement* b) {
                   return a->cumLength < b->cumLength;
                 });
+  }
+
+  // Builds the pieces of splits apart (ApartSplits), which come in the
+  // order of their groups in the list, as Build takes them: 0, or 1 when
+  // out of memory. A group's pieces follow each other along its contour:
+  // each is found from the first element of the last item of the one
+  // before, at most an item's elements back from its own.
+  int BuildPieces(std::span<const ApartSplits::Piece> pieces) {
+    PiecePointMemo memo;
+    const PieceGroup* before = nullptr;
+    for (const ApartSplits::Piece& piece : pieces) {
+      PieceGroup* g = piece.group;
+      Chain& chain = ChainOf(g->contour);
+      const BCntElement* hint = before && before->contour == g->contour && before->items
+                                    ? LastItem(before)->firstElement
+                                    : chain.Near(piece.from);
+      if (ContourPieceItemsFrom(g->contour, hint, piece.from, piece.to, chain.End(), &memo,
+                                &g->items))
+        return 1;
+      before = g;
+    }
+    return 0;
   }
 
   // Builds the pieces of every group split, `groups` the list that holds
@@ -645,14 +668,24 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     // small call pays no allocation for each.
     alignas(std::max_align_t) std::byte place[8192];
     std::pmr::monotonic_buffer_resource pool(place, sizeof place);
-    DeferredSplits splits(2 * static_cast<size_t>(nz), ng, &pool);
+    // Crossings clearly apart on their groups split them without the search
+    // for the group that holds each, and file no ranges.
+    ApartSplits apart(&pool);
+    const bool splitApart = apart.Plan(z, nz, *groups);
+    DeferredSplits splits(splitApart ? 0 : 2 * static_cast<size_t>(nz), ng, &pool);
     splits.FileItemElements(*groups);
+    auto step = [&](int k) {
+      return k % kStepEvery == 0 ? ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz) : 0;
+    };
+    if (splitApart) {
+      if (int r = apart.Apply(z, step)) return r;
+      return splits.BuildPieces(apart.Pieces());
+    }
     // The crossings in list order, each side splitting the group that holds it.
     auto splitAll = [&](auto& spans) -> int {
       k = 0;
       for (CrossNode* c = z; c; c = c->next, ++k) {
-        if (k % kStepEvery == 0)
-          if (int r = ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz)) return r;
+        if (int r = step(k)) return r;
         for (int side = 0; side < 2; ++side) {
           const void* ref = side ? c->refB : c->refA;
           const double p = side ? c->posB : c->posA;

@@ -527,6 +527,56 @@ TEST_F(CrossListTest, AnArcsBoxReachesEachQuarterPointItPasses) {
   }
 }
 
+// The search of two pieces boxes each arc stretch by its ends and the axis
+// points of its circle that it passes: a line across the top of a half
+// circle, beyond its ends' box, is crossed for the whole arc and for pieces
+// that end inside it, turned to each axis point, either way round; a piece
+// that stops before the top meets no line there.
+TEST_F(CrossListTest, PieceSegmentsBoxTheAxisPointsTheyPass) {
+  const double r = 10, pi = 4 * std::atan(1.0);
+  struct Row {
+    const char* name;
+    double from, to;  // the piece, in parts of the half circle's length
+    int crossings;
+  } const rows[] = {
+      {"the whole arc", 0, 1, 2},
+      {"a piece ending just past the top", 0, 0.502, 2},
+      {"a piece from before to after the top", 0.3, 0.7, 2},
+      {"a piece stopping before the top", 0, 0.49, 0},
+  };
+  for (const Row& row : rows)
+    for (int turn = 0; turn < 4; ++turn)
+      for (int dir : {1, -1}) {
+        SCOPED_TRACE(::testing::Message() << row.name << " " << turn << " " << dir);
+        const double c = std::cos(turn * pi / 2), s = std::sin(turn * pi / 2);
+        auto at = [&](double x, double y) { return Pt{c * x - s * y, s * x + c * y}; };
+        const Pt start = at(r, 0), end = at(-r, 0);
+        BCnt* arc = MakeContour(MakeChain(start.x, start.y, {A(end.x, end.y, 0, 0, dir)}));
+        // Past the ends of the pieces that end nearest the top.
+        const double height = dir * 9.9999;
+        BCnt* line = MakeContour(MakePolyline({at(-0.5, height), at(0.5, height)}));
+        const double length = arc->last->cumLength;
+        PieceGroup *ga = nullptr, *gb = nullptr;
+        ASSERT_EQ(ContourPieceToGroup(arc, row.from * length, row.to * length, &ga), 0);
+        ASSERT_EQ(ContourPieceToGroup(line, 0, 1, &gb), 0);
+        CrossNode* x = nullptr;
+        ASSERT_EQ(CrossPieceGroups(ga, gb, &x), 0);
+        int n = 0;
+        for (const CrossNode* k = x; k; k = k->next, ++n) {
+          EXPECT_NEAR(std::hypot(k->xA, k->yA), r, 1e-9);
+          const Pt top = at(0, height);
+          EXPECT_NEAR(std::hypot(k->xA - top.x, k->yA - top.y), std::sqrt(r * r - 9.9999 * 9.9999),
+                      1e-9);
+        }
+        EXPECT_EQ(n, row.crossings);
+        FreeCrossNodeList(&x);
+        FreePieceGroups(&ga);
+        FreePieceGroups(&gb);
+        FreeBCntList(&arc);
+        FreeBCntList(&line);
+      }
+}
+
 // The latest crossing is the one a walk along the full list picks: the
 // latest along a, or for a chain with itself the one whose later position is
 // the latest; none when there is none.

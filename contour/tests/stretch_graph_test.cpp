@@ -48,6 +48,56 @@ void ExpectSameItems(const PieceGroup* a, const PieceGroup* b) {
   }
 }
 
+// Splits the groups at the crossings one side at a time, in list order:
+// each side splits the first group on its contour whose span (its ends
+// less a third of the accuracy) holds it.
+void SplitOneByOne(CrossNode* x, PieceGroup* groups) {
+  const double tt = gEngineTol.tolThird;
+  for (CrossNode* n = x; n; n = n->next)
+    for (int side = 0; side < 2; ++side) {
+      const void* ref = side ? n->refB : n->refA;
+      const double p = side ? n->posB : n->posA;
+      for (PieceGroup* g = groups; g; g = g->next) {
+        if (g->contour != ref || !g->items) continue;
+        if (g->items->startPos + tt <= p && p <= LastOf(g)->endPos - tt) {
+          ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
+          break;
+        }
+      }
+    }
+}
+
+// Expects two lists of groups alike, group by group, and their items alike,
+// or, for `unbuilt`, no items in `all`; gives their length.
+int ExpectSameGroups(const PieceGroup* all, const PieceGroup* one, bool unbuilt = false) {
+  int count = 0;
+  for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
+    EXPECT_TRUE(a && b);
+    if (!a || !b) break;
+    EXPECT_EQ(a->contour, b->contour);
+    EXPECT_EQ(a->startCross, b->startCross);
+    EXPECT_EQ(a->endCross, b->endCross);
+    EXPECT_EQ(a->startSide, b->startSide);
+    EXPECT_EQ(a->endSide, b->endSide);
+    if (unbuilt)
+      EXPECT_EQ(a->items, nullptr);
+    else
+      ExpectSameItems(a, b);
+  }
+  return count;
+}
+
+// A closed ellipse of n lines about the origin, 50 by 30.
+BCnt* Ellipse(int n) {
+  std::vector<Pt> pts;
+  for (int i = 0; i <= n; ++i) {
+    const double a = 2 * 3.14159265358979323846 * i / n;
+    pts.push_back({50 * std::cos(a), 30 * std::sin(a)});
+  }
+  pts.back() = pts.front();
+  return MakeContour(MakePolyline(pts));
+}
+
 TEST_F(PieceGraphTest, ContourCutAtCrossings) {
   // No crossing: one group with null crossings at both ends.
   BCnt* sq = MakeRect(0, 0, 4, 4);
@@ -177,15 +227,10 @@ TEST_F(PieceGraphTest, PiecePointMemoServesOnlyItsElementAndPosition) {
 // crossings, also for crossings within the accuracy of each other or of a
 // group's end, in any order along the contours.
 TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
-  std::vector<Pt> pts;
-  for (int i = 0; i <= 700; ++i) {
-    const double a = 2 * 3.14159265358979323846 * i / 700;
-    pts.push_back({50 * std::cos(a), 30 * std::sin(a)});
-  }
-  pts.back() = pts.front();
-  BCnt* c = MakeContour(MakePolyline(pts));
+  BCnt* c = Ellipse(700);
   BCnt* d = MakeContour(MakePolyline({{0, 0}, {80, 0}, {80, 5}}));
-  const double L = c->last->cumLength, ta = 1e-6;
+  const double L = c->last->cumLength;
+  const double ta = 1e-6;
   // The last two pairs: a crossing within the accuracy of the end of a
   // group split before, which no group takes unless that end is taken short
   // (the next group along the list would take it); then a split within two
@@ -238,32 +283,89 @@ TEST_F(PieceGraphTest, SplitsAtCrossingsMatchSplitsOneByOne) {
       PieceGroup* all = groups();
       ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
       PieceGroup* one = groups();
-      for (CrossNode* n = x; n; n = n->next)
-        for (int side = 0; side < 2; ++side) {
-          const void* ref = side ? n->refB : n->refA;
-          const double p = side ? n->posB : n->posA;
-          for (PieceGroup* g = one; g; g = g->next) {
-            if (g->contour != ref || !g->items) continue;
-            if (g->items->startPos + ta / 3 <= p && p <= LastOf(g)->endPos - ta / 3) {
-              ASSERT_EQ(SplitGroupAtCrossing(&g, side, n, 0, nullptr), 0);
-              break;
-            }
-          }
-        }
-      int count = 0;
-      for (const PieceGroup *a = all, *b = one; a || b; a = a->next, b = b->next, ++count) {
-        ASSERT_TRUE(a && b);
-        EXPECT_EQ(a->contour, b->contour);
-        EXPECT_EQ(a->startCross, b->startCross);
-        EXPECT_EQ(a->endCross, b->endCross);
-        EXPECT_EQ(a->startSide, b->startSide);
-        EXPECT_EQ(a->endSide, b->endSide);
-        ExpectSameItems(a, b);
-      }
+      SplitOneByOne(x, one);
+      const int count = ExpectSameGroups(all, one);
       EXPECT_GT(count, (mode == 2 ? 6 : 12) + more);
       FreePieceGroups(&all);
       FreePieceGroups(&one);
     }
+    FreeCrossNodeList(&x);
+  }
+  FreeBCntList(&c);
+  FreeBCntList(&d);
+}
+
+// Crossings clearly apart on their groups split them without the search for
+// the group that holds each; the pieces stay those of the splits one by one.
+// Where a side comes within the accuracy of another or of its group's end,
+// where a group reaches before its chain's start, or where the first group
+// on a contour in the list holds only a part of it, the rows show what the
+// search decides.
+TEST_F(PieceGraphTest, SplitsApartMatchSplitsOneByOne) {
+  BCnt* c = Ellipse(200);
+  BCnt* d = MakeContour(MakePolyline({{0, 0}, {80, 0}, {80, 5}}));
+  const double L = c->last->cumLength, ta = gEngineTol.tolAccuracy;
+  // A crossing's positions on c and on d, or on c for both when onC.
+  struct Crossing {
+    double a, b;
+    bool onC = false;
+  };
+  enum Layout { kWhole, kPartFirst, kStartsBefore, kPartAfterOther };
+  struct Row {
+    const char* name;
+    Layout layout;
+    std::vector<Crossing> crossings;
+  };
+  const Row rows[] = {
+      {"apart, out of order, both sides on c",
+       kWhole,
+       {{0.6 * L, 40}, {0.2 * L, 0.9 * L, true}, {0.4 * L, 10}, {0.75 * L, 70},
+        {0.05 * L, 0.3 * L, true}, {0.5 * L, 84}}},
+      {"two sides half the accuracy apart", kWhole, {{0.5 * L, 40}, {0.5 * L + 0.5 * ta, 60}}},
+      {"a side half the accuracy from its group's end", kWhole,
+       {{0.5 * L, 40}, {L - 0.5 * ta, 60}}},
+      {"sides within the part listed first", kPartFirst,
+       {{0.5 * L, 40}, {0.35 * L, 20}, {0.7 * L, 60}}},
+      {"a side past the part listed first", kPartFirst, {{0.5 * L, 40}, {0.9 * L, 60}}},
+      {"a group from before its chain's start", kStartsBefore,
+       {{0.3 * L, 40}, {1e-7, 60}}},
+      {"a part after another contour's group", kPartAfterOther,
+       {{0.5 * L, 40}, {0.35 * L, 20}, {0.7 * L, 60}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CrossNode* x = nullptr;
+    CrossNode* tail = nullptr;
+    for (const Crossing& k : row.crossings) {
+      AddCrossNode(&tail, -1, 1e3, 1e3, k.a, c, -1, 1e3, 1e3, k.b, k.onC ? c : d);
+      if (!x) x = tail;
+    }
+    auto groups = [&] {
+      PieceGroup* g = nullptr;
+      if (row.layout == kPartAfterOther) {
+        ContourToLevelItems(d, nullptr, &g);
+        PieceGroup* part = nullptr;
+        ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &part);
+        g->next = part;
+        return g;
+      }
+      if (row.layout == kPartFirst) ContourPieceToGroup(c, 0.3 * L, 0.8 * L, &g);
+      PieceGroup* whole = nullptr;
+      ContourToLevelItems(c, nullptr, &whole);
+      if (row.layout == kStartsBefore) whole->items->startPos = -0.5;
+      PieceGroup** end = &g;
+      while (*end) end = &(*end)->next;
+      *end = whole;
+      ContourToLevelItems(d, nullptr, &g);
+      return g;
+    };
+    PieceGroup* all = groups();
+    ASSERT_EQ(SplitGroupsAtCrossings(x, &all), 0);
+    PieceGroup* one = groups();
+    SplitOneByOne(x, one);
+    EXPECT_GT(ExpectSameGroups(all, one), 3);
+    FreePieceGroups(&all);
+    FreePieceGroups(&one);
     FreeCrossNodeList(&x);
   }
   FreeBCntList(&c);
@@ -326,6 +428,54 @@ TEST_F(PieceGraphTest, SplitsAndFilterPollEscFewTimesButStopOnIt) {
     for (BCnt* sq : squares) FreeBCntList(&sq);
   }
   SetContourHostHooks(nullptr);
+}
+
+// Esc during splits apart stops them where the splits one by one stop: the
+// groups split so far are linked in the list (none is lost), in order along
+// their contour, and none holds its pieces, which are built only at the end.
+int gEscFromPoll = 0;
+int EscFromPoll() { return ++gEscPolls >= gEscFromPoll; }
+
+TEST_F(PieceGraphTest, EscDuringSplitsApartKeepsTheGroupsSplitSoFar) {
+  BCnt* c = MakeRect(0, 0, 100, 100);
+  BCnt* d = MakeContour(MakePolyline({{0, 0}, {80, 0}, {80, 5}}));
+  const long live = ContourLiveBlocks();
+  // 40 crossings out of order along the square; the first poll is the pass
+  // over the groups, the second the crossings' first step, the third the
+  // step before the 17th crossing.
+  CrossNode* x = nullptr;
+  CrossNode* tail = nullptr;
+  for (int k = 0; k < 40; ++k) {
+    AddCrossNode(&tail, -1, 1e3, 1e3, 9.5 * ((k * 17) % 40 + 1), c, -1, 1e3, 1e3, 2.0 * k + 1,
+                 d);
+    if (!x) x = tail;
+  }
+  ContourHostHooks hooks{};
+  hooks.escHit = EscFromPoll;
+  SetContourHostHooks(&hooks);
+  PieceGroup* g = nullptr;
+  ContourToLevelItems(c, nullptr, &g);
+  ContourToLevelItems(d, nullptr, &g);
+  gEscPolls = 0;
+  gEscFromPoll = 3;
+  EXPECT_EQ(SplitGroupsAtCrossings(x, &g), 10);
+  SetContourHostHooks(nullptr);
+  PieceGroup* one = nullptr;
+  ContourToLevelItems(c, nullptr, &one);
+  ContourToLevelItems(d, nullptr, &one);
+  CrossNode* cut = x;
+  for (int k = 0; k < 15; ++k) cut = cut->next;
+  CrossNode* rest = cut->next;
+  cut->next = nullptr;
+  SplitOneByOne(x, one);
+  cut->next = rest;
+  EXPECT_EQ(ExpectSameGroups(g, one, true), 2 * 17);
+  FreePieceGroups(&g);
+  FreePieceGroups(&one);
+  FreeCrossNodeList(&x);
+  EXPECT_EQ(ContourLiveBlocks(), live);
+  FreeBCntList(&c);
+  FreeBCntList(&d);
 }
 
 TEST_F(PieceGraphTest, LongChainsSplitIntoJoinedItemsAndArcBoxesReachTheTop) {
