@@ -334,7 +334,8 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
         while (from < n && elements_[from]->cumLength < ppos) ++from;
-        Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false};
+        Piece piece{px, py, N->x, N->y, ExactMin(py, N->y), ExactMax(py, N->y), N->direction,
+                    -1, -1, false};
         if (from < n) {
           piece.from = from;
           int end = from;
@@ -731,7 +732,7 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
   const auto meet = [&](int k, int direction, double* xc, const int** ahead) {
     const Piece& P = pieces_[k];
     const double t = RayHeight(y, P.py, P.ny, tt_, tn_);
-    if (!(ExactMin(P.py, P.ny) <= t && t <= ExactMax(P.py, P.ny) && direction != 0)) return 0;
+    if (!(P.lo <= t && t <= P.hi && direction != 0)) return 0;
     if (k == 0 && pieces_[last].direction == P.direction) lastOff = true;
     if (P.from < 0) return 1;
     const int* i;

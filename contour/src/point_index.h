@@ -178,6 +178,7 @@ class ContourPointIndex {
  private:
   struct Piece {
     double px, py, nx, ny;  // the piece's start and end nodes
+    double lo, hi;          // the lower and the higher node's height (ExactMin, ExactMax)
     int direction;
     int from, end;          // its elements; from -1 when none is left
     bool endAtNode;         // the element `end` reaches the end node
