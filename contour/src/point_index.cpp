@@ -507,7 +507,8 @@ bool ContourPointIndex::NearTo(double x, double y, double tol, int first) const 
   // A point classified on an element mostly measures near it too: that
   // one measure settles it.
   if (first >= 0 && static_cast<size_t>(first) + 1 < elements_.size() &&
-      ElementDistance(x, y, elements_[first], elements_[first + 1]) <= tol)
+      (ArcDistanceSurelyAtMost(x, y, elements_[first], elements_[first + 1], tol) ||
+       ElementDistance(x, y, elements_[first], elements_[first + 1]) <= tol))
     return true;
   // Nearest bounds its search by the least distance of these elements and
   // measures each alike, so that it finds one at most as far.
