@@ -425,8 +425,8 @@ int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure, int* 
   const double aside = ta_ + tt_ + 1e-9 * (1 + std::fabs(x));
   auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
   for (const int* i = b; i != e; ++i) {
-    double box[4];
-    Box(*i, box);
+    double room[4];
+    const double* box = Box(*i, room);
     if (x < box[0] - aside || x > box[1] + aside) continue;
     if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) {
       if (on) *on = *i;
@@ -485,8 +485,8 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   const double reach = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   bool near = false;
   const auto test = [&](int i) {
-    double box[4];
-    Box(i, box);
+    double room[4];
+    const double* box = Box(i, room);
     if (!near && x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
         y <= box[3] + reach) {
       const BCntElement* p = elements_[i];
@@ -522,8 +522,8 @@ bool ContourPointIndex::NearTo(double x, double y, double tol, int first) const 
   for (const int* i = b; i != e; ++i) {
     const BCntElement* el = elements_[*i + 1];
     const double r = reach + (el->arcDir != 0 ? 4 * tn_ : 0.0);
-    double box[4];
-    Box(*i, box);
+    double room[4];
+    const double* box = Box(*i, room);
     if (x < box[0] - r || x > box[1] + r || y < box[2] - r || y > box[3] + r) continue;
     if (ElementDistance(x, y, elements_[*i], el) <= tol) return true;
   }
@@ -553,8 +553,8 @@ void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, do
   const double reach = bound * (1 + 1e-9) + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   near_.clear();
   const auto collect = [&](int i) {
-    double box[4];
-    Box(i, box);
+    double room[4];
+    const double* box = Box(i, room);
     if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
       near_.push_back(i);
   };

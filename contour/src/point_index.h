@@ -187,14 +187,14 @@ class ContourPointIndex {
   static void ElementBox(const BCntElement* p, const BCntElement* e, double box[4]);
   // The box of element i + 1: kept for a chain with arcs, whose boxes take
   // a square root each; worked out when asked for a chain of lines, whose
-  // boxes cost less than keeping them.
-  void Box(int i, double box[4]) const {
-    if (boxes_.empty()) return ElementBox(elements_[i], elements_[i + 1], box);
-    const double* b = boxes_[static_cast<size_t>(i)].data();
-    box[0] = b[0];
-    box[1] = b[1];
-    box[2] = b[2];
-    box[3] = b[3];
+  // boxes cost less than keeping them: read where it is kept, or worked
+  // out in `room`.
+  const double* Box(int i, double room[4]) const {
+    if (boxes_.empty()) {
+      ElementBox(elements_[i], elements_[i + 1], room);
+      return room;
+    }
+    return boxes_[static_cast<size_t>(i)].data();
   }
   int CrossingsAt(double x, double y) const;
   // Classify; `measure` false where no element can have the point on it.
