@@ -55,9 +55,9 @@ inline int FloorWithin(double f, int count) {
 
 // Inline: every point query of an index asks them.
 inline int HeightBuckets::Bucket(double y) const {
-  if (count_ <= 1) return 0;
   // Rounding keeps this monotone in y, so a range's buckets hold every
-  // height it covers.
+  // height it covers. One bucket (or none) gives 0 for every height: any
+  // f not below 0 is at least count_ - 1.
   const double f = (y - y0_) * scale_;
   if (!(f > 0)) return 0;
   if (f >= count_ - 1) return count_ - 1;
@@ -65,7 +65,8 @@ inline int HeightBuckets::Bucket(double y) const {
 }
 
 inline std::pair<const int*, const int*> HeightBuckets::At(double y) const {
-  if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
+  // No ranges leave y0_ above y1_: no height lies between.
+  if (!(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
   const int b = Bucket(y);
   const int* starts = Starts();
   return {Items() + starts[b], Items() + starts[b + 1]};
