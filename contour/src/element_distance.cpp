@@ -5,6 +5,7 @@
 #include "contour/crossings.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "point_tests.h"
 
 using namespace cgeom;
 
@@ -93,6 +94,36 @@ void ArcNearest(double px, double py, double sx, double sy, const BCntElement* e
 }
 
 }  // namespace
+
+// ArcNearest measures |d - r| (d the point's distance from the centre)
+// where d is at least tolNinth and the point moved onto the circle lies on
+// it within tolNinth and within the arc's stretch. Each is told here
+// without a root of the library's: the plain root lies within 1e-12 (d + r)
+// of its distance (RoughOffCircle), and the point moved by it within 1e-12
+// of the coordinates' size of the one ArcNearest moves; margins past those
+// differences leave each answer as ArcNearest finds it. Where all hold,
+// its distance is |d - r|, which surely lies below tol.
+bool ArcDistanceSurelyAtMost(double x, double y, const BCntElement* p, const BCntElement* e,
+                             double tol) {
+  if (e->arcDir == 0) return false;
+  const double r = e->radius, cx = e->cx, cy = e->cy, tn = T().tolNinth;
+  const double d = RootOfSquares(cx - x, cy - y);
+  const double slack = 1e-12 * (d + std::fabs(r));
+  if (!(std::fabs(d - r) < tol - slack && d - slack > tn)) return false;
+  const double k = r / d, qx = cx + (x - cx) * k, qy = cy + (y - cy) * k;
+  const double moved = 1e-12 * (std::fabs(cx) + std::fabs(cy) + r);
+  if (!SurelyOnCircleWithin(qx, qy, cx, cy, r, tn - 2 * moved)) return false;
+  // The stretch test's side of the chord's line (ArcStretchTest), beyond
+  // its band (2 tolNinth the chord's length, which |dx| + |dy| bounds) by
+  // more than the point's move and the rounding can shift it.
+  const double sx = p->x, sy = p->y, dx = e->x - sx, dy = e->y - sy;
+  if (!ArcStretchTest::SidesSettle(dx * dx + dy * dy, r, tn)) return false;
+  const double c = dx * (qy - sy) - dy * (qx - sx);
+  const double run = std::fabs(dx) + std::fabs(dy);
+  const double shift =
+      run * (moved + 1e-12 * (std::fabs(qx) + std::fabs(qy) + std::fabs(sx) + std::fabs(sy)));
+  return e->arcDir * c < 0 && std::fabs(c) > (2 * tn * run + shift) * (1 + 1e-9);
+}
 
 void PointArcDistance(double px, double py, double sx, double sy, const BCntElement* e,
                       double* along, double* dist) {

@@ -334,7 +334,8 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
         while (from < n && elements_[from]->cumLength < ppos) ++from;
-        Piece piece{px, py, N->x, N->y, N->direction, -1, -1, false};
+        Piece piece{px, py, N->x, N->y, ExactMin(py, N->y), ExactMax(py, N->y), N->direction,
+                    -1, -1, false};
         if (from < n) {
           piece.from = from;
           int end = from;
@@ -424,8 +425,8 @@ int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure, int* 
   const double aside = ta_ + tt_ + 1e-9 * (1 + std::fabs(x));
   auto [b, e] = grid_.Empty() ? elementRows_.At(y) : grid_.At(x, y);
   for (const int* i = b; i != e; ++i) {
-    double box[4];
-    Box(*i, box);
+    double room[4];
+    const double* box = Box(*i, room);
     if (x < box[0] - aside || x > box[1] + aside) continue;
     if (PointOnElement(x, y, elements_[*i], elements_[*i + 1], ta_)) {
       if (on) *on = *i;
@@ -484,8 +485,8 @@ bool ContourPointIndex::FarFrom(double x, double y, double tol) const {
   const double reach = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   bool near = false;
   const auto test = [&](int i) {
-    double box[4];
-    Box(i, box);
+    double room[4];
+    const double* box = Box(i, room);
     if (!near && x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach &&
         y <= box[3] + reach) {
       const BCntElement* p = elements_[i];
@@ -506,7 +507,8 @@ bool ContourPointIndex::NearTo(double x, double y, double tol, int first) const 
   // A point classified on an element mostly measures near it too: that
   // one measure settles it.
   if (first >= 0 && static_cast<size_t>(first) + 1 < elements_.size() &&
-      ElementDistance(x, y, elements_[first], elements_[first + 1]) <= tol)
+      (ArcDistanceSurelyAtMost(x, y, elements_[first], elements_[first + 1], tol) ||
+       ElementDistance(x, y, elements_[first], elements_[first + 1]) <= tol))
     return true;
   // Nearest bounds its search by the least distance of these elements and
   // measures each alike, so that it finds one at most as far.
@@ -520,8 +522,8 @@ bool ContourPointIndex::NearTo(double x, double y, double tol, int first) const 
   for (const int* i = b; i != e; ++i) {
     const BCntElement* el = elements_[*i + 1];
     const double r = reach + (el->arcDir != 0 ? 4 * tn_ : 0.0);
-    double box[4];
-    Box(*i, box);
+    double room[4];
+    const double* box = Box(*i, room);
     if (x < box[0] - r || x > box[1] + r || y < box[2] - r || y > box[3] + r) continue;
     if (ElementDistance(x, y, elements_[*i], el) <= tol) return true;
   }
@@ -551,8 +553,8 @@ void ContourPointIndex::Nearest(double x, double y, double* dist, double* px, do
   const double reach = bound * (1 + 1e-9) + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   near_.clear();
   const auto collect = [&](int i) {
-    double box[4];
-    Box(i, box);
+    double room[4];
+    const double* box = Box(i, room);
     if (x >= box[0] - reach && x <= box[1] + reach && y >= box[2] - reach && y <= box[3] + reach)
       near_.push_back(i);
   };
@@ -731,7 +733,7 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
   const auto meet = [&](int k, int direction, double* xc, const int** ahead) {
     const Piece& P = pieces_[k];
     const double t = RayHeight(y, P.py, P.ny, tt_, tn_);
-    if (!(ExactMin(P.py, P.ny) <= t && t <= ExactMax(P.py, P.ny) && direction != 0)) return 0;
+    if (!(P.lo <= t && t <= P.hi && direction != 0)) return 0;
     if (k == 0 && pieces_[last].direction == P.direction) lastOff = true;
     if (P.from < 0) return 1;
     const int* i;

@@ -55,9 +55,9 @@ inline int FloorWithin(double f, int count) {
 
 // Inline: every point query of an index asks them.
 inline int HeightBuckets::Bucket(double y) const {
-  if (count_ <= 1) return 0;
   // Rounding keeps this monotone in y, so a range's buckets hold every
-  // height it covers.
+  // height it covers. One bucket (or none) gives 0 for every height: any
+  // f not below 0 is at least count_ - 1.
   const double f = (y - y0_) * scale_;
   if (!(f > 0)) return 0;
   if (f >= count_ - 1) return count_ - 1;
@@ -65,7 +65,8 @@ inline int HeightBuckets::Bucket(double y) const {
 }
 
 inline std::pair<const int*, const int*> HeightBuckets::At(double y) const {
-  if (count_ == 0 || !(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
+  // No ranges leave y0_ above y1_: no height lies between.
+  if (!(y >= y0_ && y <= y1_)) return {nullptr, nullptr};
   const int b = Bucket(y);
   const int* starts = Starts();
   return {Items() + starts[b], Items() + starts[b + 1]};
@@ -178,6 +179,7 @@ class ContourPointIndex {
  private:
   struct Piece {
     double px, py, nx, ny;  // the piece's start and end nodes
+    double lo, hi;          // the lower and the higher node's height (ExactMin, ExactMax)
     int direction;
     int from, end;          // its elements; from -1 when none is left
     bool endAtNode;         // the element `end` reaches the end node
@@ -186,14 +188,14 @@ class ContourPointIndex {
   static void ElementBox(const BCntElement* p, const BCntElement* e, double box[4]);
   // The box of element i + 1: kept for a chain with arcs, whose boxes take
   // a square root each; worked out when asked for a chain of lines, whose
-  // boxes cost less than keeping them.
-  void Box(int i, double box[4]) const {
-    if (boxes_.empty()) return ElementBox(elements_[i], elements_[i + 1], box);
-    const double* b = boxes_[static_cast<size_t>(i)].data();
-    box[0] = b[0];
-    box[1] = b[1];
-    box[2] = b[2];
-    box[3] = b[3];
+  // boxes cost less than keeping them: read where it is kept, or worked
+  // out in `room`.
+  const double* Box(int i, double room[4]) const {
+    if (boxes_.empty()) {
+      ElementBox(elements_[i], elements_[i + 1], room);
+      return room;
+    }
+    return boxes_[static_cast<size_t>(i)].data();
   }
   int CrossingsAt(double x, double y) const;
   // Classify; `measure` false where no element can have the point on it.

@@ -25,6 +25,13 @@ bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntEl
 // The distance from (x, y) to the element e that runs from p's point.
 double ElementDistance(double x, double y, const BCntElement* p, const BCntElement* e);
 
+// True only where ElementDistance(x, y, p, e) <= tol, told without its
+// roots to the centre and the ends: the arc e's nearest point lies surely
+// within its stretch, off the circle by surely less than tol. False for a
+// line and wherever rounding could tell otherwise.
+bool ArcDistanceSurelyAtMost(double x, double y, const BCntElement* p, const BCntElement* e,
+                             double tol);
+
 // One step of the nearest-point search: the nearest point of element e
 // (from p's point) replaces the answer so far when strictly nearer.
 void NearerOnElement(double x, double y, const BCntElement* p, const BCntElement* e, double* dist,

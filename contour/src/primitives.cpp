@@ -164,10 +164,6 @@ int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
 ArcStretchTest::ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e)
     : ArcStretchTest(sx, sy, ex, ey, e, T().tolNinth) {}
 
-int ArcStretchTest::Slow(double px, double py) const {
-  return PointWithinArcBetween(sx_, sy_, ex_, ey_, e_, px, py);
-}
-
 int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py) {
   return PointWithinArcBetween(sx, sy, e->x, e->y, e, px, py);
 }

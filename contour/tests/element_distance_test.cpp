@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "point_tests.h"
 #include "test_util.h"
 
 namespace {
@@ -104,6 +106,68 @@ TEST_F(ElementDistanceTest, ElementPairs) {
   BCntElement inner = Arc(-0.5, 0, 0, 0, 1);
   ArcsDistance(1, 0, &half, 0.5, 0, &inner, &d);  // concentric: end points only
   EXPECT_NEAR(d, 0.5, 1e-12);
+}
+
+// The sure test of an arc's distance never claims a point the measure puts
+// beyond the tolerance, and takes the points near the inside of the
+// stretch: probes all round the circle and either side of it, just within
+// and just beyond each end, on a quarter arc, a shallow arc of a large
+// circle either way round and a half turn.
+TEST_F(ElementDistanceTest, ArcDistanceSurelyAtMostOnlyWhereMeasured) {
+  struct Case {
+    double sx, sy, ex, ey, cx, cy;
+    int dir;
+  };
+  const double shallow = std::sqrt(500.0 * 500.0 - 45.0 * 45.0);
+  const Case cases[] = {
+      {100, 0, 0, 100, 0, 0, 1},
+      {0, 100, 100, 0, 0, 0, -1},
+      {-45, 0, 45, 0, 0, -shallow, -1},
+      {45, 0, -45, 0, 0, -shallow, 1},
+      {3, 0, -1, 0, 1, 0, 1},
+  };
+  for (const double tol : {gEngineTol.tolAccuracy, gEngineTol.tolFar}) {
+    int taken = 0;
+    for (const Case& k : cases) {
+      BCntElement start{};
+      start.x = k.sx;
+      start.y = k.sy;
+      const BCntElement arc = Arc(k.ex, k.ey, k.cx, k.cy, k.dir);
+      const double r = arc.radius;
+      const double a0 = std::atan2(k.sy - k.cy, k.sx - k.cx);
+      const double a1 = std::atan2(k.ey - k.cy, k.ex - k.cx);
+      double sweep = (a1 - a0) * k.dir;
+      if (sweep <= 0) sweep += 2 * kPi;
+      std::vector<double> angles;
+      for (int i = 0; i < 64; ++i) angles.push_back(a0 + k.dir * i * 2 * kPi / 64);
+      for (double da : {-1e-5, -1e-7, 1e-9, 1e-7, 1e-5})
+        for (double end : {a0, a1}) angles.push_back(end + k.dir * da);
+      for (const double a : angles)
+        for (const double off : {-3.0, -1.01, -0.99, -0.5, 0.0, 0.5, 0.99, 1.01, 3.0}) {
+          const double x = k.cx + (r + off * tol) * std::cos(a);
+          const double y = k.cy + (r + off * tol) * std::sin(a);
+          const bool sure = ArcDistanceSurelyAtMost(x, y, &start, &arc, tol);
+          const double measured = ElementDistance(x, y, &start, &arc);
+          if (sure) {
+            ++taken;
+            EXPECT_LE(measured, tol) << k.sx << " " << k.sy << " " << a << " " << off;
+          }
+          // Well inside the stretch and well within the tolerance of the
+          // circle the sure test takes the point.
+          double along = (a - a0) * k.dir;
+          while (along < 0) along += 2 * kPi;
+          while (along >= 2 * kPi) along -= 2 * kPi;
+          if (std::fabs(off) <= 0.5 && along > 0.05 * sweep && along < 0.95 * sweep) {
+            EXPECT_TRUE(sure) << k.sx << " " << k.sy << " " << a << " " << off;
+          }
+        }
+    }
+    EXPECT_GT(taken, 100);
+  }
+  // A line is left to the measure.
+  BCntElement from{}, line{};
+  line.x = 10;
+  EXPECT_FALSE(ArcDistanceSurelyAtMost(5, 0, &from, &line, gEngineTol.tolFar));
 }
 
 }  // namespace

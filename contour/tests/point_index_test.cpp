@@ -165,6 +165,34 @@ TEST(HeightBucketsTest, FewRangesInPlaceAndMoreAfterThem) {
   }
 }
 
+// Buckets rebuilt with no ranges give none at any height, where the last
+// build's heights were too; ranges all of one height, or one not finite,
+// share a single bucket, which every height they hold gets.
+TEST(HeightBucketsTest, NoRangesGiveNoneAndOneBucketGivesAll) {
+  HeightBuckets buckets;
+  const std::vector<double> heights = {-20, -3, -1, -0.5, 0, 0.25, 1, 2.5, 7, 20};
+  const std::vector<double> lo = {-3, 0, 2}, hi = {1, 2.5, 7};
+  buckets.Build(lo, hi);
+  ASSERT_GT(buckets.Count(), 1);
+  buckets.Build({}, {});
+  for (const double y : heights) {
+    const auto [b, e] = buckets.At(y);
+    EXPECT_EQ(b, e) << y;
+  }
+  const std::vector<double> flat = {2, 2, 2};
+  buckets.Build(flat, flat);
+  EXPECT_EQ(buckets.Count(), 1);
+  const auto [fb, fe] = buckets.At(2);
+  EXPECT_EQ(std::vector<int>(fb, fe), (std::vector<int>{0, 1, 2}));
+  const std::vector<double> open = {0, -HUGE_VAL, 1}, shut = {1, 5, 3};
+  buckets.Build(open, shut);
+  EXPECT_EQ(buckets.Count(), 1);
+  for (const double y : heights) {
+    const auto [b, e] = buckets.At(y);
+    EXPECT_EQ(std::vector<int>(b, e), (std::vector<int>{0, 1, 2})) << y;
+  }
+}
+
 TEST_F(PointIndexTest, ClassifiesAsTheWalkOverTheChain) {
   // Arcs from the start, none, and arcs only after a run of lines, whose
   // boxes the index keeps with the arcs'.

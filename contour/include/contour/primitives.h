@@ -92,11 +92,12 @@ class ArcStretchTest {
       const double c = dx_ * (py - sy_) - dy_ * (px - sx_);
       if (c * c > band_) return dir_ * c < 0 ? 1 : 0;
     }
-    return Slow(px, py);
+    // The slow test takes the stretch by value: a test built in place and
+    // asked here is not kept in memory for it, where the side settles it.
+    return PointWithinArcBetween(sx_, sy_, ex_, ey_, e_, px, py);
   }
 
  private:
-  int Slow(double px, double py) const;
   double sx_, sy_, ex_, ey_, dx_, dy_, band_;
   const BCntElement* e_;
   int dir_;
