@@ -337,15 +337,15 @@ namespace {
 
 // ElementsExtents; with kNoting, `*ofPoints` tells whether the extents were
 // taken from the points alone, no quarter point of an arc tested, and
-// `*settled` (where given) whether the side of its arc's chord settled
-// every quarter point tested with room to spare (ArcStretchTest::
-// WithinNoting) and none needed the walk in order.
+// `*settled` whether the side of its arc's chord settled every quarter
+// point tested with room to spare (ArcStretchTest::WithinNoting) and none
+// needed the walk in order.
 template <bool kNoting>
 void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xmax, double* ymax,
-               bool* ofPoints, bool* settled = nullptr) {
+               bool* ofPoints, bool* settled) {
   if constexpr (kNoting) {
     *ofPoints = true;
-    if (settled) *settled = true;
+    *settled = true;
   }
   // Every bound is the first value in the walk of ExtentsInOrder that reaches
   // it. The points alone go first; a quarter point then only counts where it
@@ -374,17 +374,17 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
       if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e);
       if constexpr (kNoting) {
         *ofPoints = false;
-        if (settled) return stretch->WithinNoting(x, y, settled) != 0;
+        return stretch->WithinNoting(x, y, settled) != 0;
+      } else {
+        return stretch->Within(x, y) != 0;
       }
-      return stretch->Within(x, y) != 0;
     };
     if ((top && Reaches(cy + r, b.y1) && within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
         (bottom && Reaches(cy - r, b.y0) && within(cx, cy - r) &&
          !Widen(cy - r, &b.y0, false)) ||
         (left && Reaches(cx - r, b.x0) && within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
         (right && Reaches(cx + r, b.x1) && within(cx + r, cy) && !Widen(cx + r, &b.x1, true))) {
-      if constexpr (kNoting)
-        if (settled) *settled = false;
+      if constexpr (kNoting) *settled = false;
       return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
     }
   }
@@ -395,12 +395,13 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
 
 void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
                      double* ymax) {
-  ExtentsOf<false>(chain, xmin, ymin, xmax, ymax, nullptr);
+  ExtentsOf<false>(chain, xmin, ymin, xmax, ymax, nullptr, nullptr);
 }
 
 void ElementsExtentsNoting(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
                            double* ymax, bool* ofPoints, bool* settled) {
-  ExtentsOf<true>(chain, xmin, ymin, xmax, ymax, ofPoints, settled);
+  bool unasked;
+  ExtentsOf<true>(chain, xmin, ymin, xmax, ymax, ofPoints, settled ? settled : &unasked);
 }
 
 bool ArcsRoomBothWays(const BCntElement* chain, double bound) {
