@@ -2,6 +2,8 @@
 // Operations on a single line or arc element. An element describes the
 // segment from a start point S (passed separately) to its own point E.
 // None allocates or keeps state; all compare against the engine tolerances.
+#include <cmath>
+
 #include "contour/records.h"
 
 // Circle record of TurnMatchesDirection: centre, a spare value, direction.
@@ -121,11 +123,13 @@ class ArcStretchTest {
   // within 32 units in the last place of u * u of the exact value, which
   // the turned test negates. A band whose root clears a slack far beyond
   // both roundings leaves a side beyond twice the root still beyond the
-  // root turned round, with its sign. An overflow or a value that is not a
-  // number answers no.
+  // root turned round, with its sign. (The slack's floor stands far above
+  // the roundings of values below the normal range; the root is compared,
+  // not the squares, which may fall below it.) An overflow or a value that
+  // is not a number answers no.
   static bool RoomBothWays(double band, double u) {
     const double slack = 1e-12 * u * u + 1e-300;
-    return band > 1.0001 * (slack * slack);
+    return std::sqrt(band) > 1.0001 * slack;
   }
 
  private:
