@@ -394,6 +394,7 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
   f->chords.clear();
   f->anyArc = true;
   f->extentsOfPoints = false;
+  f->quarterPointsSettled = false;
   f->apart = false;
   f->last = nullptr;
   if (!chain) return 0;
@@ -403,7 +404,8 @@ int ContourOrientationNoting(BCntElement* chain, OrientationFacts* f) {
   MeasuredWalk noted;
   double L = MeasureElementsKeepingChords(chain, &f->chords, &f->anyArc, &noted, &f->arcs);
   if (f->anyArc)
-    ElementsExtentsNoting(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax, &f->extentsOfPoints);
+    ElementsExtentsNoting(chain, &f->xmin, &f->ymin, &f->xmax, &f->ymax, &f->extentsOfPoints,
+                          &f->quarterPointsSettled);
   else
     noted.points.Out(&f->xmin, &f->ymin, &f->xmax, &f->ymax);
   // A chain whose first element is marked as an arc is left to the full

@@ -1,6 +1,7 @@
 #include "contour/chain_ops.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <utility>
@@ -335,11 +336,17 @@ bool Reaches(double q, double bound) {
 namespace {
 
 // ElementsExtents; with kNoting, `*ofPoints` tells whether the extents were
-// taken from the points alone, no quarter point of an arc tested.
+// taken from the points alone, no quarter point of an arc tested, and
+// `*settled` whether the side of its arc's chord settled every quarter
+// point tested with room to spare (ArcStretchTest::WithinNoting) and none
+// needed the walk in order.
 template <bool kNoting>
 void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xmax, double* ymax,
-               bool* ofPoints) {
-  if constexpr (kNoting) *ofPoints = true;
+               bool* ofPoints, bool* settled) {
+  if constexpr (kNoting) {
+    *ofPoints = true;
+    *settled = true;
+  }
   // Every bound is the first value in the walk of ExtentsInOrder that reaches
   // it. The points alone go first; a quarter point then only counts where it
   // reaches the bound they give, so that most arcs need no test of their
@@ -364,16 +371,22 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
     const BCntElement* p = e->prev;
     std::optional<ArcStretchTest> stretch;
     const auto within = [&](double x, double y) {
-      if constexpr (kNoting) *ofPoints = false;
       if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e);
-      return stretch->Within(x, y) != 0;
+      if constexpr (kNoting) {
+        *ofPoints = false;
+        return stretch->WithinNoting(x, y, settled) != 0;
+      } else {
+        return stretch->Within(x, y) != 0;
+      }
     };
     if ((top && Reaches(cy + r, b.y1) && within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
         (bottom && Reaches(cy - r, b.y0) && within(cx, cy - r) &&
          !Widen(cy - r, &b.y0, false)) ||
         (left && Reaches(cx - r, b.x0) && within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
-        (right && Reaches(cx + r, b.x1) && within(cx + r, cy) && !Widen(cx + r, &b.x1, true)))
+        (right && Reaches(cx + r, b.x1) && within(cx + r, cy) && !Widen(cx + r, &b.x1, true))) {
+      if constexpr (kNoting) *settled = false;
       return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
+    }
   }
   b.Out(xmin, ymin, xmax, ymax);
 }
@@ -382,12 +395,35 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
 
 void ElementsExtents(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
                      double* ymax) {
-  ExtentsOf<false>(chain, xmin, ymin, xmax, ymax, nullptr);
+  ExtentsOf<false>(chain, xmin, ymin, xmax, ymax, nullptr, nullptr);
 }
 
 void ElementsExtentsNoting(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
-                           double* ymax, bool* ofPoints) {
-  ExtentsOf<true>(chain, xmin, ymin, xmax, ymax, ofPoints);
+                           double* ymax, bool* ofPoints, bool* settled) {
+  bool unasked;
+  ExtentsOf<true>(chain, xmin, ymin, xmax, ymax, ofPoints, settled ? settled : &unasked);
+}
+
+bool ArcsRoomBothWays(const BCntElement* chain, double bound) {
+  const double tn = T().tolNinth;
+  // One room for all: the narrowest band against the farthest coordinate.
+  double u = bound, least = std::numeric_limits<double>::infinity();
+  const auto widen = [&u](double v) {
+    if (!(v <= u)) u = v;  // (a value that is not a number is kept)
+  };
+  for (const BCntElement* e = chain; e; e = e->next) {
+    if (e->arcDir == 0 || !e->prev) continue;
+    const BCntElement* p = e->prev;
+    // The chord as ArcStretchTest takes it from p to e.
+    const double dx = e->x - p->x, dy = e->y - p->y, L2 = dx * dx + dy * dy;
+    const double r = e->radius;
+    if (!ArcStretchTest::SidesSettle(L2, r, tn)) return false;
+    const double band = ArcStretchTest::Band(L2, tn);
+    if (!(band >= least)) least = band;
+    widen(std::fabs(e->cx) + r);
+    widen(std::fabs(e->cy) + r);
+  }
+  return ArcStretchTest::RoomBothWays(least, u);
 }
 
 void ContourListExtents(const BCnt* list, double* xmin, double* ymin, double* xmax,

@@ -1,7 +1,10 @@
 #pragma once
 // Measuring walks over element chains beyond MeasureElements, and what they
 // leave for the steps after them (not installed).
+#include <cmath>
 #include <cstddef>
+#include <initializer_list>
+#include <limits>
 #include <memory_resource>
 #include <span>
 #if defined(__SSE2__)
@@ -170,9 +173,17 @@ double MeasureReversedElements(BCntElement* chain, std::span<const double> chord
 
 // ElementsExtents, `*ofPoints` telling whether they are those of the points
 // alone: no quarter point of an arc reached the points' bounds but for one
-// equal to a bound, so none was tested against its arc.
+// equal to a bound, so none was tested against its arc. `*settled`, where
+// given, tells whether the side of its arc's chord settled every quarter
+// point tested against its arc with room to spare: where every arc of the
+// chain has room for it too (ArcsRoomBothWays), the arc turned round
+// answers alike (ArcStretchTest::WithinNoting).
 void ElementsExtentsNoting(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
-                           double* ymax, bool* ofPoints);
+                           double* ymax, bool* ofPoints, bool* settled = nullptr);
+// Whether every arc of the chain (or of the chain turned round, alike) has
+// the room ArcStretchTest::RoomBothWays asks for, its points lying at most
+// `bound` from zero on either axis.
+bool ArcsRoomBothWays(const BCntElement* chain, double bound);
 
 // What the orientation of a chain learns on its walks: the chain's extents
 // and its chords (a few held in room of their own).
@@ -190,6 +201,10 @@ struct OrientationFacts {
   // Of a chain with arcs: whether its extents are those of its points
   // alone (ElementsExtentsNoting).
   bool extentsOfPoints = false;
+  // Of a chain with arcs: whether the side of its arc's chord settled every
+  // quarter point its extents tested with room to spare
+  // (ElementsExtentsNoting).
+  bool quarterPointsSettled = false;
   // Of a chain of lines (no arc, none marked on its first element either):
   // whether its measuring walk found every point beyond the accuracy of the
   // one before, which holds for the chain turned round as well, and its
@@ -201,9 +216,25 @@ struct OrientationFacts {
   // same bits unless one is a zero, which either sign may give. The quarter
   // points of arcs would be tested anew, from the other end: an arc turned
   // round is the same circle, so with the same bounds of the points those
-  // that reached none reach none again.
-  bool HoldReversed() const {
-    return (!anyArc || extentsOfPoints) && xmin != 0 && ymin != 0 && xmax != 0 && ymax != 0;
+  // that reached none reach none again. Where quarter points were tested,
+  // each settled with room to spare on an arc with room for it (every arc
+  // of `turned`, the chain turned round, where given) is found on its arc
+  // or off it alike; one left untested lay within a bound, which it cannot
+  // pass turned round: the bounds, each the largest (smallest) of the
+  // points and the quarter points on their arcs, are the same, and not
+  // zeros, the same bits.
+  // The farthest the extents lie from zero on either axis (a value that is
+  // not a number kept).
+  double PointsBound() const {
+    double u = 0;
+    for (double v : {xmin, ymin, xmax, ymax})
+      if (!(std::fabs(v) <= u)) u = std::fabs(v);
+    return u;
+  }
+  bool HoldReversed(const BCntElement* turned = nullptr) const {
+    return (!anyArc || extentsOfPoints ||
+            (quarterPointsSettled && turned && ArcsRoomBothWays(turned, PointsBound()))) &&
+           xmin != 0 && ymin != 0 && xmax != 0 && ymax != 0;
   }
 };
 // ContourOrientation, leaving its facts.

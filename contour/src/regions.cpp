@@ -451,7 +451,7 @@ void Orient(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour),
         if (!settled) {
           UpdateBCnt(c);
         } else if (NormalizeReversedNoting(c->first, turnedLast, facts, &onlyMeasured) == 0) {
-          if (onlyMeasured && facts.HoldReversed())
+          if (onlyMeasured && facts.HoldReversed(c->first))
             ApplyClosedKnowingExtents(c, turnedLast, facts);
           else
             ApplyClosedAndExtents(c);

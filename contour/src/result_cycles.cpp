@@ -759,7 +759,12 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
         for (size_t k = 0; k < cycle.size(); ++k)
           if (!bridged || Has(cycle.groups[k], kGroupBridge)) graph.Free(cycle.ids[k]);
       }
-      if (int r = RefineCycleIn(graph, m, &cycle, &len, &area)) return fail(r);
+      // A cycle of every live group has none leaving it to take in: the
+      // refinement would only leave its groups marked tried, as the search
+      // left them (the marks were cleared before the search, which sets no
+      // other).
+      if (graph.LiveCount() != static_cast<int>(cycle.size()))
+        if (int r = RefineCycleIn(graph, m, &cycle, &len, &area)) return fail(r);
       if (MoveMeasuredCycle(cycle.groups, unlink, len, area, result, &tail)) return fail(1);
     }
   } catch (const std::bad_alloc&) {

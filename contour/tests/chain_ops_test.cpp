@@ -269,6 +269,60 @@ TEST_F(ChainOpsTest, ExtentsTellWhetherThePointsAloneGaveThem) {
   EXPECT_FALSE(facts.HoldReversed());
 }
 
+// The orientation's extents serve the chain turned round where each
+// quarter point they tested against its arc was settled by the side of the
+// arc's chord with room to spare: then they are the turned chain's own, bit
+// for bit. The cases: a square with its top bulging (every quarter point
+// of its wide circle tested, each far off the chord's line); the same far
+// from the origin, where the roundings of the side outgrow the band, which
+// leaves room for none; a near half circle whose quarter point beside its
+// end lies within the band of its chord (the slow test) or within twice
+// the band, and one clear of that.
+TEST_F(ChainOpsTest, TurnedChainKeepsExtentsWhereQuarterPointsSettledWithRoom) {
+  const double tn = gEngineTol.tolNinth;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    double x0, y0;
+    bool settled;  // every tested quarter point settled with room to spare
+    bool hold;     // and every arc with room for it
+  };
+  const auto halfTurn = [](double d) {
+    return std::vector<Step>{A(5 - std::cos(d), 5 + std::sin(d), 5, 5, 1), L(5, 3), L(6, 5)};
+  };
+  const double far = 1e6;
+  const Case cases[] = {
+      {"bulging square", {L(5, 1), L(5, 5), A(1, 5, 3, -9, 1), L(1, 1)}, 1.5, 1, true, true},
+      {"far off",
+       {L(far + 4, far), L(far + 4, far + 4), A(far, far + 4, far + 2, far - 10, 1), L(far, far)},
+       far + 0.5, far, true, false},
+      {"quarter point in the band", halfTurn(tn), 6, 5, false, false},
+      {"within twice the band", halfTurn(3 * tn), 6, 5, false, false},
+      {"clear of the band", halfTurn(100 * tn), 6, 5, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BCntElement* chain = MakeChain(c.x0, c.y0, c.steps);
+    OrientationFacts facts;
+    ASSERT_NE(ContourOrientationNoting(chain, &facts), 0);
+    EXPECT_TRUE(facts.anyArc);
+    EXPECT_FALSE(facts.extentsOfPoints);
+    EXPECT_EQ(facts.quarterPointsSettled, c.settled);
+    ReverseElements(&chain);
+    const bool hold = facts.HoldReversed(chain);
+    EXPECT_EQ(hold, c.hold);
+    double x0, y0, x1, y1;
+    ElementsExtents(chain, &x0, &y0, &x1, &y1);
+    if (hold) {
+      EXPECT_EQ(Bits(facts.xmin), Bits(x0));
+      EXPECT_EQ(Bits(facts.ymin), Bits(y0));
+      EXPECT_EQ(Bits(facts.xmax), Bits(x1));
+      EXPECT_EQ(Bits(facts.ymax), Bits(y1));
+    }
+    FreeBCntElements(&chain);
+  }
+}
+
 // A chain turned round after its orientation is measured taking the arc
 // lengths the orientation kept where each arc reads the same side of its
 // chord both ways: the lengths of measuring it afresh, bit for bit. The

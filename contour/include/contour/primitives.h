@@ -2,6 +2,8 @@
 // Operations on a single line or arc element. An element describes the
 // segment from a start point S (passed separately) to its own point E.
 // None allocates or keeps state; all compare against the engine tolerances.
+#include <cmath>
+
 #include "contour/records.h"
 
 // Circle record of TurnMatchesDirection: centre, a spare value, direction.
@@ -76,7 +78,7 @@ class ArcStretchTest {
   ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e, double tn)
       : sx_(sx), sy_(sy), ex_(ex), ey_(ey), dx_(ex - sx), dy_(ey - sy), e_(e), dir_(e->arcDir) {
     const double L2 = dx_ * dx_ + dy_ * dy_;
-    band_ = 4 * tn * tn * L2;
+    band_ = Band(L2, tn);
     sure_ = SidesSettle(L2, e->radius, tn);
   }
   // Whether a point more than 2 tolNinth (`tn`) off the chord's line (L2 its
@@ -95,6 +97,41 @@ class ArcStretchTest {
     // The slow test takes the stretch by value: a test built in place and
     // asked here is not kept in memory for it, where the side settles it.
     return PointWithinArcBetween(sx_, sy_, ex_, ey_, e_, px, py);
+  }
+  // Within, clearing `*bothWays` unless the side of the chord settled the
+  // answer with room to spare (twice the band) and the arc has room for it
+  // (RoomBothWays): the test of the same arc turned round (its ends traded,
+  // its direction negated) reads the side from the other end, which differs
+  // from this one by roundings alone, and so gives the same answer.
+  int WithinNoting(double px, double py, bool* bothWays) const {
+    if (sure_) {
+      const double c = dx_ * (py - sy_) - dy_ * (px - sx_);
+      const double c2 = c * c;
+      if (c2 > band_) {
+        if (!(c2 > 4 * band_)) *bothWays = false;
+        return dir_ * c < 0 ? 1 : 0;
+      }
+    }
+    *bothWays = false;
+    return Slow(px, py);
+  }
+  // The band of squared sides the side test settles beyond, for a chord of
+  // squared length L2.
+  static double Band(double L2, double tn) { return 4 * tn * tn * L2; }
+  // Whether a band is wide enough beside the roundings of the side, for
+  // WithinNoting's room to tell, on an arc whose ends and quarter points
+  // lie at most u from zero on either axis. Either way round the side is
+  // two products of differences of such coordinates: each way it lies
+  // within 32 units in the last place of u * u of the exact value, which
+  // the turned test negates. A band whose root clears a slack far beyond
+  // both roundings leaves a side beyond twice the root still beyond the
+  // root turned round, with its sign. (The slack's floor stands far above
+  // the roundings of values below the normal range; the root is compared,
+  // not the squares, which may fall below it.) An overflow or a value that
+  // is not a number answers no.
+  static bool RoomBothWays(double band, double u) {
+    const double slack = 1e-12 * u * u + 1e-300;
+    return std::sqrt(band) > 1.0001 * slack;
   }
 
  private:
