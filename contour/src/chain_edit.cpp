@@ -152,9 +152,14 @@ bool EndsStand(const BCntElement* chain, const BCntElement* last, double ta) {
 // moved, and no arc needed its centre refitted (a centre that fitted its
 // ends as it stood still does). `extents`, where given, gathers the points
 // as ElementsExtents would for a chain without arcs, and is cleared where an
-// arc is met.
+// arc is met. `chords`, where given with `measure` and `kNoting`, gets the
+// kept points and the chord each was measured over, in chain order, as many
+// as its room holds. (The walk that notes is made apart: the others keep
+// their registers.)
+template <bool kNoting = false>
 int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure = true,
-                        bool* stands = nullptr, std::optional<Bounds>* extents = nullptr) {
+                        bool* stands = nullptr, std::optional<Bounds>* extents = nullptr,
+                        ChordNoteRoom* chords = nullptr) {
   const double ta = T().tolAccuracy;
   if (!chain || !chain->next) return 1;
   // A last point within the accuracy of the first is set onto it when the
@@ -168,8 +173,27 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   // The first point never moves.
   const bool gather = extents != nullptr;
   if (gather) extents->emplace().Add(chain);
+  // The room's ends held here, where the walk's stores to the chain cannot
+  // move them.
+  ChordNote* noteAt = kNoting && measure && chords ? chords->at : nullptr;
+  ChordNote* const noteEnd = kNoting && measure && chords ? chords->end : nullptr;
+  const auto note = [&](const BCntElement* e, double chord) {
+    if (noteAt != noteEnd) *noteAt++ = {e->x, e->y, chord};
+  };
+  if constexpr (kNoting) note(chain, 0.0);
   const auto settle = [&](BCntElement* p, BCntElement* e) {
-    if (measure ? RefitAndMeasureStep(p, e, ta, &sum) : RefitStep(p, e)) refitted = true;
+    if constexpr (kNoting) {
+      if (!measure) {
+        if (RefitStep(p, e)) refitted = true;
+      } else {
+        if (RefitArcOff(p, e)) refitted = true;
+        const double chord = ChordOf(p, e);
+        AddMeasuredStep(p, e, chord, ta, &sum);
+        note(e, chord);
+      }
+    } else if (measure ? RefitAndMeasureStep(p, e, ta, &sum) : RefitStep(p, e)) {
+      refitted = true;
+    }
     anyArc = anyArc || e->arcDir != 0;
     // Once an arc is met the gathered points are dropped at the end.
     if (gather && !anyArc) (*extents)->Add(e);
@@ -221,6 +245,8 @@ int NormalizeElementsTo(BCntElement* chain, BCntElement** lastOut, bool measure 
   chain->prev = nullptr;
   if (measure) chain->cumLength = 0.0;
   settle(settled, anchor);
+  // A walk that fails leaves its room as it found it: no notes.
+  if (kNoting && noteAt) chords->at = noteAt;
   *lastOut = anchor;
   if (stands) *stands = !moved && !refitted && EndsStand(chain, anchor, ta);
   if (gather && anyArc) extents->reset();
@@ -305,12 +331,18 @@ void SetElementKinds(BCntElement* chain) {
 int UpdateBCnt(BCnt* head) { return UpdateBCntNoting(head, nullptr); }
 
 int UpdateBCntNoting(BCnt* head, bool* stands) {
+  return UpdateBCntNotingChords(head, stands, nullptr);
+}
+
+int UpdateBCntNotingChords(BCnt* head, bool* stands, ChordNoteRoom* chords) {
   if (stands) *stands = false;
   BCntElement* last;
   // The normalizing walk gathers the extents of a chain of lines: a long
   // chain is not walked again for them.
   std::optional<Bounds> extents;
-  if (!head || !head->first || NormalizeElementsTo(head->first, &last, true, stands, &extents))
+  if (!head || !head->first ||
+      (chords ? NormalizeElementsTo<true>(head->first, &last, true, stands, &extents, chords)
+              : NormalizeElementsTo(head->first, &last, true, stands, &extents)))
     return 1;
   if (extents)
     ApplyClosedWithExtents(head, last, extents->x0, extents->y0, extents->x1, extents->y1);
@@ -426,6 +458,11 @@ int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& measured, const 
 }
 
 int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands, bool takeExtents) {
+  return UpdateReversedNotedBCnt(head, since, stands, takeExtents, {});
+}
+
+int UpdateReversedNotedBCnt(BCnt* head, const StoodUnder* since, bool* stands, bool takeExtents,
+                            std::span<const ChordNote> notes) {
   *stands = false;
   BCntElement* first = head ? head->first : nullptr;
   // Turned round, a chain stands alike: every test of standing reads an
@@ -439,7 +476,7 @@ int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands, bool t
   const bool oneWalk = carries && first->next;
   BCntElement* last = head ? head->last : nullptr;
   if (head) head->last = first;
-  if (oneWalk) ReverseAndMeasureElements(&head->first, last);
+  if (oneWalk) ReverseAndMeasureNotedElements(&head->first, last, notes);
   else if (first) ReverseElements(&head->first);
   if (!carries || !EndsStand(head->first, first, T().tolAccuracy)) return UpdateBCnt(head);
   // Normalizing it would only measure it.

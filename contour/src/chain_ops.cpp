@@ -229,9 +229,12 @@ namespace {
 // The turn and measuring walk behind ReverseAndMeasureLines and
 // ReverseAndMeasureElements: each element's segment words move as
 // ReverseMeasuredElements moves them (without `arcs`, of a chain of lines).
-template <bool arcs>
+// `notes`, where it holds them, gives the chords of the chain as it stands
+// (NotedPoint), the last point its last note: each is the chord turned round.
+template <bool arcs, bool noted = false>
 double ReverseAndMeasureWalk(BCntElement** chain, BCntElement* last,
-                             std::span<const double> chords) {
+                             std::span<const double> chords,
+                             std::span<const ChordNote> notes = {}) {
   // The walk runs from the last element back along the back links, which
   // visits the elements in their new order: each is turned as
   // ReverseMeasuredElements turns it and measured from the one turned before
@@ -250,6 +253,10 @@ double ReverseAndMeasureWalk(BCntElement** chain, BCntElement* last,
   n->next = e;
   n->prev = nullptr;
   n->cumLength = 0.0;
+  // e's place among the notes, were the chain the one noted, and whether
+  // the point after it (n) is the one noted after that place.
+  std::size_t at = notes.size() - 1;
+  bool nNoted = noted && NotedPoint(notes, at, n);
   while (e) {
     BCntElement* p = e->prev;
     TouchChainAhead(e);
@@ -259,7 +266,15 @@ double ReverseAndMeasureWalk(BCntElement** chain, BCntElement* last,
     TradeEnds(e);
     e->next = p;
     e->prev = n;
-    const double chord = k > 0 ? kept[--k] : ChordOf(n, e);
+    double chord;
+    if constexpr (noted) {
+      // The chord from e to n as noted, the same root turned round.
+      const bool eNoted = NotedPoint(notes, --at, e);
+      chord = eNoted && nNoted ? notes[at + 1].chord : ChordOf(n, e);
+      nNoted = eNoted;
+    } else {
+      chord = k > 0 ? kept[--k] : ChordOf(n, e);
+    }
     if constexpr (arcs) {
       AddMeasuredStep(n, e, chord, ta, &sum);
     } else {
@@ -283,6 +298,12 @@ double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
 
 double ReverseAndMeasureElements(BCntElement** chain, BCntElement* last) {
   return ReverseAndMeasureWalk<true>(chain, last, {});
+}
+
+double ReverseAndMeasureNotedElements(BCntElement** chain, BCntElement* last,
+                                      std::span<const ChordNote> notes) {
+  return notes.empty() ? ReverseAndMeasureWalk<true>(chain, last, {})
+                       : ReverseAndMeasureWalk<true, true>(chain, last, {}, notes);
 }
 
 namespace {

@@ -20,6 +20,8 @@
 #include "arc_crossings.h"
 #include "box_runs.h"
 #include "box_tree.h"
+#include "chord_notes.h"
+#include "cross_noted.h"
 #include "lines_apart.h"
 #include "geom_util.h"
 #include "pair_bounds.h"
@@ -742,7 +744,8 @@ __attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p
                                                              const BCntElement* e,
                                                              const BCntElement* f,
                                                              double chainLength,
-                                                             LineLength* line) {
+                                                             LineLength* line,
+                                                             double fChord = -1) {
   const double ta = T().tolAccuracy;
   if ((e->arcDir != 0 && f->arcDir != 0) || chainLength - e->cumLength < 2 * ta) return false;
   double length;
@@ -779,7 +782,7 @@ __attribute__((always_inline)) inline bool JoinOnlyCrossing(const BCntElement* p
     if (!(std::fabs(recorded - length) < 0.25 * ta)) return false;
   }
   double fLength = -1;
-  const bool only = ArcMeetsLineOnlyAtJoin(p->x, p->y, e, f->x, f->y, 0.25 * ta, &fLength);
+  const bool only = ArcMeetsLineOnlyAtJoin(p->x, p->y, e, f->x, f->y, 0.25 * ta, &fLength, fChord);
   if (fLength >= 0) *line = {f, fLength};
   return only;
 }
@@ -999,8 +1002,11 @@ __attribute__((noinline)) int SearchOneEach(BCntElement* a, BCntElement* b,
 // the search: sink.Take(x, y, posA, posB) (false when memory ran out) and,
 // on a status other than 0, sink.Lose(). `known` lists crossings found
 // before, which a repeat of is not taken again.
+// `notes`, for a chain searched against itself: its chords as noted (see
+// NotedPoint), read for the test of an arc and the line after it.
 template <class Sink>
-int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& sink) {
+int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& sink,
+                 std::span<const ChordNote> notes = {}) {
   if (!a || !b || !a->next || !b->next) return 0;
   if (OneElementEach(a, b)) return SearchOneEach(a, b, known, sink);
   const bool same = a == b;
@@ -1083,7 +1089,13 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
             BCntElement* f = ownF.last;
             BCntElement* q = ownF.start;
             if (std::fabs(f->cumLength - q->cumLength) >= tn) {
-              if (same && q == e && JoinOnlyCrossing(p, e, f, lengthA, &line)) continue;
+              if (same && q == e) {
+                // The line's chord from the arc's end, where noted.
+                const bool noted = e->arcDir != 0 && f->arcDir == 0 &&
+                                   NotedPoint(notes, jf, f) && NotedPoint(notes, jf - 1, e);
+                if (JoinOnlyCrossing(p, e, f, lengthA, &line, noted ? notes[jf].chord : -1))
+                  continue;
+              }
               if (crossPair(p, e, q, f)) return 1;
             }
           }
@@ -1097,7 +1109,11 @@ int SearchChains(BCntElement* a, BCntElement* b, const CrossNode* known, Sink& s
 
 }  // namespace
 
-int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
+namespace {
+
+// CrossElementChains, reading `notes` as SearchChains does.
+int CrossChainsNoted(BCntElement* a, BCntElement* b, CrossNode** list,
+                     std::span<const ChordNote> notes) {
   // Appends to the list, which it frees on a status other than 0.
   struct {
     BCntElement *a, *b;
@@ -1111,7 +1127,13 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
     void Lose() { FreeCrossNodeList(list); }
   } sink{a, b, list, *list};
   while (sink.tail && sink.tail->next) sink.tail = sink.tail->next;
-  return SearchChains(a, b, *list, sink);
+  return SearchChains(a, b, *list, sink, notes);
+}
+
+}  // namespace
+
+int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list) {
+  return CrossChainsNoted(a, b, list, {});
 }
 
 int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB,
@@ -1152,9 +1174,12 @@ int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, do
   return status;
 }
 
-int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list) {
+int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list) { return CrossBCntsNoted(a, b, list, {}); }
+
+int CrossBCntsNoted(BCnt* a, BCnt* b, CrossNode** list, std::span<const ChordNote> notes) {
   if (!a || !b) return 0;
-  if (CrossElementChains(a->first, b->first, list)) return 1;
+  if (CrossChainsNoted(a->first, b->first, list, a == b ? notes : std::span<const ChordNote>{}))
+    return 1;
   for (CrossNode* n = *list; n; n = n->next) {
     if (a->first && n->refA == a->first) n->refA = a;
     if (b->first && n->refA == b->first) n->refA = b;

@@ -305,12 +305,12 @@ bool LinesRunOnPastJoin(double ax, double ay, double bx, double by, double cx, d
 }
 
 bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
-                            double within, double* length) {
+                            double within, double* length, double measured) {
   // CrossLineArc(join, b, s, arc) runs the steps of LineAgainstCircle on
   // the segment from the join.
   const double tt = T().tolThird, r = arc->radius;
   const double ax = arc->x, ay = arc->y;
-  const LineOnCircle o = LineAgainstCircle(ax, ay, bx, by, arc, -1, length);
+  const LineOnCircle o = LineAgainstCircle(ax, ay, bx, by, arc, measured, length);
   if (o.kind == LineOnCircle::kApart) return true;
   if (o.kind != LineOnCircle::kTouches) return false;
   const double L = o.L, ux = o.ux, uy = o.uy, t = o.t;

@@ -17,11 +17,13 @@ struct LineOffset {
 };
 
 // The offset of from->to to its right by dA at from and dB at to.
+// `chord`, where given, is Dist(from, to), taken before.
 __attribute__((always_inline)) inline LineOffset OffsetLine(const BCntElement* from,
                                                             const BCntElement* to, double dA,
-                                                            double dB) {
+                                                            double dB,
+                                                            const double* chord = nullptr) {
   const double ta = cgeom::T().tolAccuracy;
-  double L = cgeom::Dist(from->x, from->y, to->x, to->y);
+  double L = chord ? *chord : cgeom::Dist(from->x, from->y, to->x, to->y);
   double ux = 1, uy = 0;
   if (L > 0) {
     ux = (to->x - from->x) / L;

@@ -11,10 +11,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "chord_notes.h"
 #include "contour/primitives.h"
 #include "contour/records.h"
 #include "geom_util.h"
 #include "room_first.h"
+
+struct StoodUnder;
 
 // The length of the arc e from p, whose chord `chord` is measured already:
 // the root is not taken twice.
@@ -167,6 +170,18 @@ double ReverseAndMeasureLines(BCntElement** chain, BCntElement* last,
 // of two elements or more, arcs allowed, whose back links stand and whose
 // last element is `last`: the same chain, bit for bit. Returns the length.
 double ReverseAndMeasureElements(BCntElement** chain, BCntElement* last);
+// The same, reading each chord from `notes` where they hold it (NotedPoint,
+// the chain's last point the last note's).
+double ReverseAndMeasureNotedElements(BCntElement** chain, BCntElement* last,
+                                      std::span<const ChordNote> notes);
+// UpdateReversedBCnt, its walk reading chords from `notes` where they hold
+// them (see ReverseAndMeasureNotedElements).
+int UpdateReversedNotedBCnt(BCnt* head, const StoodUnder* since, bool* stands, bool takeExtents,
+                            std::span<const ChordNote> notes);
+// UpdateBCntNoting, noting in `chords` (where given) the points it keeps and
+// the chord each was measured over, in chain order, as many as it has room
+// for.
+int UpdateBCntNotingChords(BCnt* head, bool* stands, ChordNoteRoom* chords);
 // MeasureElements for a chain reversed (ReverseElements) since `chords`
 // were kept for it: the same lengths, without measuring a chord again.
 double MeasureReversedElements(BCntElement* chain, std::span<const double> chords);

@@ -19,6 +19,7 @@
 #include "offset_stages.h"
 #include "contour/point_relations.h"
 #include "geom_util.h"
+#include "measure_walk.h"
 
 using namespace cgeom;
 
@@ -607,6 +608,10 @@ int AssembleKeptSpansOf(BCnt** list) {
     return r;
   };
   BCntElement firstRecord;
+  // At most how many points each contour holds, for its chord notes (none
+  // where memory for the counts runs out).
+  std::vector<size_t> points;
+  bool counted = true;
   for (BCnt* p = *list; p; p = p->next) {
     KeptSpans* k = SpansOf(p);
     if (!Live(p) || !k) continue;
@@ -639,7 +644,11 @@ int AssembleKeptSpansOf(BCnt** list) {
       if (!C) continue;
       // (A whole segment's span is its two records; its ends keep their
       // codes, as a <= 0, b reaches the end and tolFar is never below 0.)
-      BCntElement* E = whole ? nullptr : LastElement(C);
+      // The span's points: a whole segment's two, or those of the cut.
+      size_t spanPoints = 2;
+      BCntElement* E = nullptr;
+      if (!whole)
+        for (E = C, spanPoints = 1; E->next; E = E->next) ++spanPoints;
       if (!whole) {
         if (a > tf) C->codeOut |= 1;
         if (b < L - tf) E->codeOut |= 1;
@@ -693,6 +702,13 @@ int AssembleKeptSpansOf(BCnt** list) {
         }
       }
       if (start) {
+        if (counted) {
+          try {
+            points.push_back(0);
+          } catch (const std::bad_alloc&) {
+            counted = false;
+          }
+        }
         if (KeepFirstRecord(&C, &E)) return fail(1);
         if (cursor) cursor->id += 2;
         if (AddBCnt(&cursor, out ? 1 : 0, C, E, 0)) {
@@ -706,6 +722,8 @@ int AssembleKeptSpansOf(BCnt** list) {
         cursor->last = E;
       }
       D = E;
+      // (A bridging arc adds a point, the span's first dropped on a merge.)
+      if (counted) points.back() += spanPoints + 1;
     }
   }
   // The contours the update leaves standing are noted for the resolution
@@ -719,10 +737,17 @@ int AssembleKeptSpansOf(BCnt** list) {
       standing.resize(notedBefore);
     }
   };
+  size_t at = 0;
   for (BCnt* h = out; h;) {
     BCnt* n = h->next;
     bool stands;
-    if (UpdateBCntNoting(h, &stands)) {
+    ChordNoteRoom room;
+    if (counted && at < points.size()) room = gOffsetII.chordNotes.Start(h, points[at]);
+    ++at;
+    const bool dropped = UpdateBCntNotingChords(h, &stands, &room) != 0;
+    gOffsetII.chordNotes.Done(room);
+    if (dropped) {
+      gOffsetII.chordNotes.Forget(h);
       RemoveBCnt(h, &out);
       FreeBCnt(h);
     } else if (stands) {

@@ -14,6 +14,7 @@
 #include "contour/loops.h"
 #include "contour/offset.h"
 #include "engine_context.h"
+#include "measure_walk.h"
 #include "offset_stages.h"
 #include "contour/stretches.h"
 #include "contour/primitives.h"
@@ -50,7 +51,7 @@ constexpr ModeRow kModes[40] = {
 // only measured `c`.
 bool ReverseContour(BCnt* c, const StoodUnder* since = nullptr, bool takeExtents = true) {
   bool stands;
-  UpdateReversedBCnt(c, since, &stands, takeExtents);
+  UpdateReversedNotedBCnt(c, since, &stands, takeExtents, gOffsetII.chordNotes.Of(c));
   return stands;
 }
 
@@ -166,6 +167,7 @@ struct RunCleanup {
     // The results are the caller's now: no note of them outlives the run
     // (the next run starts afresh; nothing between reads a stale address).
     gOffsetII.resultStood.clear();
+    gOffsetII.chordNotes.Clear();
   }
 };
 

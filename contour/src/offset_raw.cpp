@@ -2,7 +2,9 @@
 // joins at outer corners, the caps at the ends of open contours and at
 // reversals. Pieces are not trimmed here; the clean-up cuts them back.
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
+#include <span>
 
 #include "contour/alloc.h"
 #include "record_pool.h"
@@ -128,18 +130,20 @@ struct SegmentOffset {
 };
 
 // The offset of the segment from -> to into the corner state: its start and
-// end points, tangents and source directions.
+// end points, tangents and source directions. `chord`, where given, is the
+// segment's chord Dist(from, to), taken before.
 __attribute__((always_inline)) inline SegmentOffset OffsetSegment(const BCntElement* from,
                                                                   const BCntElement* to,
                                                                   const BCntElement* arc,
-                                                                  int mode) {
+                                                                  int mode,
+                                                                  const double* chord = nullptr) {
   auto& K = gOffsetIICorner;
   const double ta = T().tolAccuracy, tn = T().tolFine;
   double dA = mode == 2 ? ShrunkenVertexDistance(from) : VertexDistance(from);
   double dB = mode == 2 ? ShrunkenVertexDistance(to) : VertexDistance(to);
   SegmentOffset g;
   if (!arc || arc->arcDir == 0) {
-    const LineOffset o = OffsetLine(from, to, dA, dB);
+    const LineOffset o = OffsetLine(from, to, dA, dB, chord);
     g.sourceLength = o.length;
     K.srcStartX = K.srcEndX = o.ux;
     K.srcStartY = K.srcEndY = o.uy;
@@ -406,6 +410,22 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
   // its offset is taken from there, not made again.
   SegmentOffset ahead;
   bool haveAhead = false;
+  // The chords the clean-up measured of the contour the source copies, by
+  // the places of the source's points (as the chain would stand were it the
+  // one noted): walking it forward, a line's offset reads its chord there
+  // where both its points are the noted ones.
+  const std::span<const ChordNote> notes =
+      side == 0 ? S.chordNotes.Of(reinterpret_cast<const BCnt*>(source->tag))
+                : std::span<const ChordNote>{};
+  std::size_t curAt = 1;
+  bool prevNoted = NotedPoint(notes, 0, prev), curNoted = NotedPoint(notes, 1, cur);
+  // The offset of the segment a -> b, b at place `bAt`, both ends found
+  // noted or not.
+  const auto offsetSegment = [&](const BCntElement* a, const BCntElement* b, std::size_t bAt,
+                                 bool noted, int mode) __attribute__((always_inline)) {
+    const BCntElement* arc = arcOf(a, b);
+    return OffsetSegment(a, b, arc, mode, !arc && noted ? &notes[bAt].chord : nullptr);
+  };
   // The junction test of a segment's piece against the piece of the segment
   // before asks what the corner test between them asked first, of the same
   // two points (the corner state's end and start are the two records'
@@ -418,7 +438,7 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
     BCntElement* chain = nullptr;
     bool standing = false;
     if (!haveAhead) {
-      ahead = OffsetSegment(prev, cur, arcOf(prev, cur), 0);
+      ahead = offsetSegment(prev, cur, curAt, prevNoted && curNoted, 0);
       haveAhead = true;
     }
     if (SegmentChain(ahead, prev, cur, source, &chain, &standing)) return fail(1);
@@ -436,12 +456,16 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
       lastPoint = end;
     }
     const BCntElement* next = step(cur);
+    // (A segment the walk wraps to lies between places apart: not read.)
+    bool nextNoted = false;
     if (!next) {
       if (!closed) return 0;
       next = side == 0 ? source->first->next : lastEl->prev;
       if (!next) return 0;
+    } else {
+      nextNoted = NotedPoint(notes, curAt + 1, next);
     }
-    ahead = OffsetSegment(cur, next, arcOf(cur, next), 1);
+    ahead = offsetSegment(cur, next, curAt + 1, curNoted && nextNoted, 1);
     const bool meet = CornerMeets();
     const int cls = meet ? 0 : CornerClassApart(cur);
     meets = chain && cls == 0 ? meet : -1;
@@ -496,6 +520,8 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
     }
     prev = cur;
     cur = step(cur);
+    ++curAt;
+    curNoted = nextNoted;
   }
   if (closed && *list && (*list)->first && lastPoint &&
       DistBelow((*list)->first->x, (*list)->first->y, lastPoint->x, lastPoint->y, ta)) {

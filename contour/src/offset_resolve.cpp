@@ -18,6 +18,7 @@
 #include "contour/stretches.h"
 #include "chain_box.h"
 #include "contour/cross_list.h"
+#include "cross_noted.h"
 #include "contour/cut.h"
 #include "contour/host_hooks.h"
 #include "offset_stages.h"
@@ -663,7 +664,8 @@ int CrossAll(BCnt* list, bool onlyOtherOwners, CrossNode** x) {
   for (BCnt* a = list; a; a = a->next) {
     if (!onlyOtherOwners) {
       const CrossNode* before = LastNode(*x);
-      if (int r = CrossBCnts(a, a, x)) return r;
+      // The clean-up that made the contour noted its chords.
+      if (int r = CrossBCntsNoted(a, a, x, gOffsetII.chordNotes.Of(a))) return r;
       // Crossing itself nowhere, it needs no search in the next layer's loop
       // removal while it stays as it is.
       if (LastNode(*x) == before) gOffsetII.loopFree.Add(a->first);

@@ -16,6 +16,7 @@
 #include "contour/cut.h"
 #include "contour/records.h"
 #include "box_runs.h"
+#include "chord_notes.h"
 #include "loop_free.h"
 #include "contour/tolerances.h"
 
@@ -79,6 +80,10 @@ struct OffsetIIState {
   LoopFreeChains loopFree;
   // The groups kept of the last layer's contours, while a run lasts.
   OffsetIIKeptGroups* keptGroups = nullptr;
+  // The chords the clean-up's update measured of each contour it made, for
+  // the offset of the next layer and the turn of the results at the run's
+  // end, while the run lasts.
+  ChordNotes chordNotes;
 };
 extern OffsetIIState& gOffsetII;
 

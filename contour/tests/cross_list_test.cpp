@@ -7,6 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "chord_notes.h"
+#include "cross_noted.h"
+#include "measure_walk.h"
 #include "test_util.h"
 
 namespace {
@@ -16,6 +19,52 @@ using CrossListTest = EngineTest;
 // A closed figure eight: the diagonal (-1,-1)-(1,1) crosses (1,-1)-(-1,1).
 BCnt* CrossedEight() {
   return MakeContour(MakePolyline({{-1, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}));
+}
+
+// The search of a contour against itself reads the noted chord of a line
+// after an arc only where both of the line's points are the noted ones. The
+// line here leaves a short arc and cuts back through it: the one crossing
+// besides their join. A chord a tenth of the line's own, read, would set the
+// line clear of the arc's circle and hide that crossing.
+TEST_F(CrossListTest, SelfSearchReadsNotedChordsOnlyBetweenNotedPoints) {
+  constexpr double kPi = 3.14159265358979323846;
+  const auto at = [&](double degrees) {
+    return Pt{10 * std::cos(degrees * kPi / 180), 10 * std::sin(degrees * kPi / 180)};
+  };
+  const Pt end = at(40), through = at(65);
+  const Pt far{end.x + 2 * (through.x - end.x), end.y + 2 * (through.y - end.y)};
+  struct Case {
+    const char* name;
+    bool marked, moved;
+    int crossings;
+  };
+  const std::vector<Case> cases = {
+      {"as noted", false, false, 1},
+      {"the chord marked", true, false, 0},
+      {"the chord marked, the line's end moved since", true, true, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    BCnt* c = MakeContour(MakeChain(0, 10, {A(end.x, end.y, 0, 0, -1), L(far.x, far.y)}));
+    std::vector<ChordNote> notes(8);
+    ChordNoteRoom room{notes.data(), notes.data() + notes.size()};
+    bool stands;
+    ASSERT_EQ(UpdateBCntNotingChords(c, &stands, &room), 0);
+    notes.resize(static_cast<size_t>(room.at - notes.data()));
+    ASSERT_EQ(notes.size(), 3u);
+    if (k.marked) notes[2].chord /= 10;
+    if (k.moved) {
+      c->last->x += 1e-3;
+      ASSERT_EQ(UpdateBCnt(c), 0);
+    }
+    CrossNode* x = nullptr;
+    ASSERT_EQ(CrossBCntsNoted(c, c, &x, notes), 0);
+    int n = 0;
+    for (CrossNode* m = x; m; m = m->next) ++n;
+    EXPECT_EQ(n, k.crossings);
+    FreeCrossNodeList(&x);
+    FreeBCnt(c);
+  }
 }
 
 TEST_F(CrossListTest, TwoSquaresCrossTwiceWithHeadsAsReferences) {

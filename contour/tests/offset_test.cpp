@@ -19,6 +19,7 @@
 #include "contour/cut.h"
 #include "contour/offset.h"
 #include "contour/stretches.h"
+#include "measure_walk.h"
 #include "offset_stages.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -456,6 +457,74 @@ TEST_F(OffsetTest, PiecesOfAClosedSquare) {
   ASSERT_EQ(CountContours(list), 4);
   for (BCnt* p = list; p; p = p->next) EXPECT_EQ(p->id, 3);
   FreeBCntList(&list);
+}
+
+// A line's offset reads the chord the clean-up noted of the contour its
+// source copies (the source's tag names it) only where both points of the
+// line are the noted ones: the pieces are those built without notes, bit for
+// bit, whatever moved since the notes were taken. Where the points hold, the
+// chord read is the one noted for that line and no other.
+TEST_F(OffsetTest, PiecesReadNotedChordsOnlyBetweenNotedPoints) {
+  struct Case {
+    const char* name;
+    void (*change)(BCnt* source, std::vector<ChordNote>* notes);
+    bool same;  // the pieces are those built without notes
+  };
+  const std::vector<Case> cases = {
+      {"as noted", [](BCnt*, std::vector<ChordNote>*) {}, true},
+      {"a point moved", [](BCnt* s, std::vector<ChordNote>*) { s->first->next->next->x += 1e-3; },
+       true},
+      {"the start moved", [](BCnt* s, std::vector<ChordNote>*) { s->first->y -= 1e-3; }, true},
+      {"a point more noted",
+       [](BCnt*, std::vector<ChordNote>* n) { n->insert(n->begin() + 2, (*n)[2]); }, true},
+      {"a chord marked", [](BCnt*, std::vector<ChordNote>* n) { (*n)[3].chord = 100; }, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    source_ = MakeContour(MakeChain(
+        0, 0, {L(20, 0), A(20, 10, 20, 5, 1), L(12, 10), L(10, 3), L(8, 10), L(3, 10), L(0, 0)}));
+    PieceStage(1.0, 0, 0, 0);
+    gOffsetII.cycleFlags = 1;
+    // The contour the source copies, as a run knows it: by its address.
+    BCnt copied{};
+    source_->tag = reinterpret_cast<std::intptr_t>(&copied);
+    std::vector<ChordNote> notes(32);
+    ChordNoteRoom room{notes.data(), notes.data() + notes.size()};
+    bool stands;
+    ASSERT_EQ(UpdateBCntNotingChords(source_, &stands, &room), 0);
+    notes.resize(static_cast<size_t>(room.at - notes.data()));
+    k.change(source_, &notes);
+    ChordNoteRoom kept = gOffsetII.chordNotes.Start(&copied, notes.size());
+    std::copy(notes.begin(), notes.end(), kept.at);
+    kept.at += notes.size();
+    gOffsetII.chordNotes.Done(kept);
+    BCnt* noted = nullptr;
+    ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &noted), 0);
+    gOffsetII.chordNotes.Clear();
+    BCnt* plain = nullptr;
+    ASSERT_EQ(OffsetIIBuildPieces(source_, 0, &plain), 0);
+    ASSERT_EQ(CountContours(noted), CountContours(plain));
+    int differing = 0;
+    for (const BCnt *p = noted, *q = plain; p && q; p = p->next, q = q->next) {
+      bool alike = true;
+      const BCntElement *e = p->first, *f = q->first;
+      for (; e && f; e = e->next, f = f->next)
+        alike = alike && e->x == f->x && e->y == f->y && e->cumLength == f->cumLength;
+      alike = alike && !e && !f;
+      if (k.same) ExpectSameContour(p, q);
+      differing += !alike;
+    }
+    // The marked chord is the line's from the arc's end (the third point):
+    // its piece and the join before it move, the first piece not.
+    if (!k.same) {
+      EXPECT_GT(differing, 0);
+      EXPECT_EQ(noted->first->x, plain->first->x);
+      EXPECT_EQ(noted->first->next->y, plain->first->next->y);
+    }
+    FreeBCntList(&noted);
+    FreeBCntList(&plain);
+    FreeBCntList(&source_);
+  }
 }
 
 // Each junction of two consecutive pieces, the closing one of a closed

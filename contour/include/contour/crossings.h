@@ -46,6 +46,7 @@ bool LinesRunOnPastJoin(double ax, double ay, double bx, double by, double cx, d
 // LineMeetsArcOnlyAtJoin, and false too when the arc's start lies on the
 // segment. `length`, if given, receives the segment's length (as
 // Dist(join, b)) once the test has measured it, and is left as it is when
-// the test ends before.
+// the test ends before. `measured`, where not negative, is that length,
+// taken before.
 bool ArcMeetsLineOnlyAtJoin(double sx, double sy, const BCntElement* arc, double bx, double by,
-                            double within, double* length = nullptr);
+                            double within, double* length = nullptr, double measured = -1);
