@@ -113,7 +113,7 @@ class ArcStretchTest {
       }
     }
     *bothWays = false;
-    return Slow(px, py);
+    return PointWithinArcBetween(sx_, sy_, ex_, ey_, e_, px, py);
   }
   // The band of squared sides the side test settles beyond, for a chord of
   // squared length L2.
