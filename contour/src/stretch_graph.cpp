@@ -943,6 +943,11 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
     // Positions along the chain are searched from the group's own first
     // element rather than from the chain's start.
     const BCntElement* hint = g->items->firstElement;
+    // A start inside an arc was placed when the group's pieces were built:
+    // the trace from it takes that point rather than placing it again.
+    ArcPointsKnown start;
+    if (g->items->placedEnds & 1)
+      start.Add(g->items->firstElement, g->items->startPos, g->items->startX, g->items->startY);
     auto classifyAt = [&](double pos, size_t after) -> bool {
       double x, y;
       PointAtLengthKeeping(chain, hint, pos, &x, &y, nullptr, &kept);
@@ -983,7 +988,8 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
       // sample's point was placed: the element of k found to measure it on
       // is measured first.
       if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag,
-                                    regions.Of(k), hint, &kept, &farFromK, s[pick].at))
+                                    regions.Of(k), hint, &kept, &farFromK, s[pick].at,
+                                    pick == 0 ? &start : nullptr))
         return r;
       if (flag != 0) {
         s[pick].done = true;
