@@ -899,11 +899,10 @@ class PointPlacer {
     }
     return Take(*p, contour, element);
   }
-  // Place for a group's end.
+  // Place for a group's end: a point no group before placed, unless it is
+  // the start of the contour's first group.
   int PlaceEnd(double x, double y, BCnt** contour, int* element) {
-    const Placed* p = Kept(x, y);
-    if (!p && firstOf_ && Same(first_, x, y)) p = &first_;
-    if (!p) p = &Keep(x, y);
+    const Placed* p = firstOf_ && Same(first_, x, y) ? &first_ : &Keep(x, y);
     return Take(*p, contour, element);
   }
   const ContourPointIndex* Of(const BCnt* contour) const { return index_.Of(contour); }
@@ -920,8 +919,10 @@ class PointPlacer {
   static bool Same(const Placed& p, double x, double y) {
     return ((p.x ^ std::bit_cast<std::uint64_t>(x)) | (p.y ^ std::bit_cast<std::uint64_t>(y))) == 0;
   }
-  // The answer kept for the point; null for none.
+  // The answer kept for the point, the latest first (mostly the end of the
+  // group before); null for none.
   const Placed* Kept(double x, double y) const {
+    if (latest_ && Same(*latest_, x, y)) return latest_;
     for (int k = 0; k < used_; ++k)
       if (Same(kept_[k], x, y)) return &kept_[k];
     return nullptr;
@@ -932,6 +933,7 @@ class PointPlacer {
     p.c = index_.FindRegionOfPoint(x, y, nullptr, &p.on, nullptr, 0, &p.at);
     next_ = next_ + 1 == kKept ? 0 : next_ + 1;
     if (used_ < kKept) ++used_;
+    latest_ = &p;
     return p;
   }
   static int Take(const Placed& p, BCnt** contour, int* element) {
@@ -943,6 +945,7 @@ class PointPlacer {
   const RegionPointIndex& index_;
   Placed kept_[kKept];
   int used_ = 0, next_ = 0;
+  const Placed* latest_ = nullptr;
   Placed first_;
   const BCnt* firstOf_ = nullptr;  // the contour whose first start first_ holds
 };
