@@ -77,10 +77,6 @@ void PointAtLengthWith(const BCntElement* chain, const BCntElement* hint, double
   if (element) *element = const_cast<BCntElement*>(e);
 }
 
-}  // namespace
-
-namespace {
-
 // The point `known` holds at position `at` of the arc e from p's point, where
 // it holds one that is the arc's own point there still: false otherwise.
 bool TakeKnown(const ArcPointsKnown& known, const BCntElement* p, const BCntElement* e,

@@ -899,8 +899,9 @@ class PointPlacer {
     }
     return Take(*p, contour, element);
   }
-  // Place for a group's end: a point no group before placed, unless it is
-  // the start of the contour's first group.
+  // Place for a group's end, which meets no point placed before but the
+  // start of its contour's first group: the answers kept are not looked
+  // through for it.
   int PlaceEnd(double x, double y, BCnt** contour, int* element) {
     const Placed* p = firstOf_ && Same(first_, x, y) ? &first_ : &Keep(x, y);
     return Take(*p, contour, element);
