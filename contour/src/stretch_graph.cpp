@@ -349,8 +349,15 @@ class DeferredSplits {
   // Builds the pieces of g from its range.
   int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
     Chain& chain = ChainOf(g->contour);
-    return ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
-                                 &g->items);
+    memo->start.arc = nullptr;
+    if (ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
+                              &g->items))
+      return 1;
+    if (memo->start.arc && memo->start.turns) {
+      g->startArc = memo->start.arc;
+      g->startArcAngle = memo->start.angle;
+    }
+    return 0;
   }
 
   static double Start(double a, double b) { return ExactMax(ExactMin(a, b), 0.0); }
@@ -1021,6 +1028,9 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
       double x = 0, y = 0;
       int flag = 0;
       bool farFromK = false;
+      // A trace from the start mostly places its first sample on the arc the
+      // start lies inside, whose angle the group's build noted.
+      if (pick == 0 && g->startArc) kept = {g->startArc, true, g->startArcAngle};
       // The trace ends at its first point where that keeps off k: the index
       // tells so without a search over all of k, and k's elements need not
       // be measured again to place the point. The trace starts where the
