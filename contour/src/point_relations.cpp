@@ -77,13 +77,33 @@ void PointAtLengthWith(const BCntElement* chain, const BCntElement* hint, double
   if (element) *element = const_cast<BCntElement*>(e);
 }
 
+// The point `known` holds at position `at` of the arc e from p's point, where
+// it holds one that is the arc's own point there still: false otherwise.
+bool TakeKnown(const ArcPointsKnown& known, const BCntElement* p, const BCntElement* e,
+               double at, double* qx, double* qy) {
+  for (int k = 0; k < known.count; ++k) {
+    const ArcPointsKnown::Point& q = known.points[k];
+    if (!SameBits(q.at, at) || q.arc != e || e->prev != p) continue;
+    // An arc that did not turn left the point at its start: one elsewhere
+    // was turned to, as the arc turns now.
+    if (!(SameBits(q.x, p->x) && SameBits(q.y, p->y)) && ArcTurnsFrom(p->x, p->y, e)) {
+      *qx = q.x;
+      *qy = q.y;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
-                          double* y, BCntElement** element, ArcAngleKept* kept) {
+                          double* y, BCntElement** element, ArcAngleKept* kept,
+                          const ArcPointsKnown* known) {
   PointAtLengthWith(chain, hint, s, x, y, element,
-                    [kept](const BCntElement* p, const BCntElement* e, double, double along,
-                           double* qx, double* qy) {
+                    [kept, known](const BCntElement* p, const BCntElement* e, double at,
+                                  double along, double* qx, double* qy) {
+                      if (known && TakeKnown(*known, p, e, at, qx, qy)) return;
                       if (!kept)
                         PointAlongArc(p->x, p->y, e, along, qx, qy);
                       else  // the arc's start point is p for every position along e
@@ -93,23 +113,7 @@ void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, dou
 
 void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                           double* y, BCntElement** element, const ArcPointsKnown& known) {
-  PointAtLengthWith(chain, hint, s, x, y, element,
-                    [&known](const BCntElement* p, const BCntElement* e, double at,
-                             double along, double* qx, double* qy) {
-                      for (int k = 0; k < known.count; ++k) {
-                        const ArcPointsKnown::Point& q = known.points[k];
-                        if (q.arc != e || !SameBits(q.at, at) || e->prev != p) continue;
-                        // An arc that did not turn left the point at its start:
-                        // one elsewhere was turned to, as the arc turns now.
-                        if (!(SameBits(q.x, p->x) && SameBits(q.y, p->y)) &&
-                            ArcTurnsFrom(p->x, p->y, e)) {
-                          *qx = q.x;
-                          *qy = q.y;
-                          return;
-                        }
-                      }
-                      PointAlongArc(p->x, p->y, e, along, qx, qy);
-                    });
+  PointAtLengthKeeping(chain, hint, s, x, y, element, nullptr, &known);
 }
 
 void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s, double* x,

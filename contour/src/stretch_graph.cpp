@@ -372,8 +372,15 @@ class DeferredSplits {
   // Builds the pieces of g from its range.
   int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
     Chain& chain = ChainOf(g->contour);
-    return ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
-                                 &g->items);
+    memo->start.arc = nullptr;
+    if (ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
+                              &g->items))
+      return 1;
+    if (memo->start.arc && memo->start.turns) {
+      g->startArc = memo->start.arc;
+      g->startArcAngle = memo->start.angle;
+    }
+    return 0;
   }
 
   static double Start(double a, double b) { return ExactMax(ExactMin(a, b), 0.0); }
@@ -900,49 +907,88 @@ struct Sample {
   bool done;
 };
 
-// Points placed in the regions through their index, the last few answers
-// kept: the groups cut from one contour meet end to start at the same
-// point, which a classification of one group after the other places twice.
+// Points placed in the regions through their index, the answers at groups'
+// ends kept: the groups cut from one contour meet end to start at the same
+// point, which a classification of one group after the other places twice,
+// and the last of them ends where the first starts.
 class PointPlacer {
  public:
   explicit PointPlacer(const RegionPointIndex& index) : index_(index) {}
   // FindRegionOfPoint(x, y, nullptr, contour, far, tol, element); `far`
   // and `tol` as the index takes them; *element -1 where the index names
-  // none.
+  // none. For a point along a group, which no other group's placement
+  // meets: its answer is not kept.
   int Place(double x, double y, BCnt** contour, int* element, const BCnt* far = nullptr,
-            double tol = 0) {
-    const auto bx = std::bit_cast<std::uint64_t>(x), by = std::bit_cast<std::uint64_t>(y);
-    for (int k = 0; k < used_; ++k)
-      if (const Placed& p = kept_[k]; p.x == bx && p.y == by) {
-        if (p.c == 0) *contour = p.on;
-        *element = p.at;
-        return p.c;
-      }
+            double tol = 0) const {
     BCnt* on = nullptr;
     int at = -1;
     const int c = index_.FindRegionOfPoint(x, y, nullptr, &on, far, tol, &at);
-    kept_[next_] = {bx, by, c, on, at};
-    next_ = (next_ + 1) % kKept;
-    if (used_ < kKept) ++used_;
     if (c == 0) *contour = on;
     *element = at;
     return c;
   }
+  // Place for the start of a group of `of`, mostly the end of the group
+  // before. The first group of a contour starts where its last one ends
+  // (the contour closes): that answer is kept apart for the ends to come.
+  int PlaceStart(double x, double y, const BCnt* of, BCnt** contour, int* element) {
+    const Placed* p = Kept(x, y);
+    if (!p) p = &Keep(x, y);
+    if (of != firstOf_) {
+      first_ = *p;
+      firstOf_ = of;
+    }
+    return Take(*p, contour, element);
+  }
+  // Place for a group's end, which meets no point placed before but the
+  // start of its contour's first group: the answers kept are not looked
+  // through for it.
+  int PlaceEnd(double x, double y, BCnt** contour, int* element) {
+    const Placed* p = firstOf_ && Same(first_, x, y) ? &first_ : &Keep(x, y);
+    return Take(*p, contour, element);
+  }
   const ContourPointIndex* Of(const BCnt* contour) const { return index_.Of(contour); }
 
  private:
-  // A point is the same only bit for bit: the answer for -0 may differ
-  // from that for +0.
   struct Placed {
     std::uint64_t x, y;
     int c;
     BCnt* on;
     int at;
   };
+  // A point is the same only bit for bit: the answer for -0 may differ
+  // from that for +0.
+  static bool Same(const Placed& p, double x, double y) {
+    return ((p.x ^ std::bit_cast<std::uint64_t>(x)) | (p.y ^ std::bit_cast<std::uint64_t>(y))) == 0;
+  }
+  // The answer kept for the point, the latest first (mostly the end of the
+  // group before); null for none.
+  const Placed* Kept(double x, double y) const {
+    if (latest_ && Same(*latest_, x, y)) return latest_;
+    for (int k = 0; k < used_; ++k)
+      if (Same(kept_[k], x, y)) return &kept_[k];
+    return nullptr;
+  }
+  const Placed& Keep(double x, double y) {
+    Placed& p = kept_[next_];
+    p = {std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y), 0, nullptr, -1};
+    p.c = index_.FindRegionOfPoint(x, y, nullptr, &p.on, nullptr, 0, &p.at);
+    next_ = next_ + 1 == kKept ? 0 : next_ + 1;
+    if (used_ < kKept) ++used_;
+    latest_ = &p;
+    return p;
+  }
+  static int Take(const Placed& p, BCnt** contour, int* element) {
+    if (p.c == 0) *contour = p.on;
+    *element = p.at;
+    return p.c;
+  }
   static constexpr int kKept = 4;
   const RegionPointIndex& index_;
   Placed kept_[kKept];
   int used_ = 0, next_ = 0;
+  const Placed* latest_ = nullptr;
+  Placed first_;
+  const BCnt* firstOf_ = nullptr;  // the contour whose first start first_ holds
 };
 
 // The classification of ClassifyPieceGroupByRegions, its points placed
@@ -955,7 +1001,7 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
   const PieceItem* last = LastItem(g);
   BCnt* on = nullptr;
   int at = -1;
-  int c = regions.Place(g->items->startX, g->items->startY, &on, &at);
+  int c = regions.PlaceStart(g->items->startX, g->items->startY, g->contour, &on, &at);
   if (c != 0) {
     *place = c;
     return 0;
@@ -964,7 +1010,7 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
   try {
     s.push_back({g->items->startPos, on, at, false});
     on = nullptr;
-    c = regions.Place(last->endX, last->endY, &on, &at);
+    c = regions.PlaceEnd(last->endX, last->endY, &on, &at);
     if (c != 0) {
       *place = c;
       return 0;
@@ -976,6 +1022,11 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
     // Positions along the chain are searched from the group's own first
     // element rather than from the chain's start.
     const BCntElement* hint = g->items->firstElement;
+    // A start inside an arc was placed when the group's pieces were built:
+    // the trace from it takes that point rather than placing it again.
+    ArcPointsKnown start;
+    if (g->items->placedEnds & 1)
+      start.Add(g->items->firstElement, g->items->startPos, g->items->startX, g->items->startY);
     auto classifyAt = [&](double pos, size_t after) -> bool {
       double x, y;
       PointAtLengthKeeping(chain, hint, pos, &x, &y, nullptr, &kept);
@@ -1010,13 +1061,17 @@ int ClassifyGroup(PieceGroup* g, PointPlacer& regions, double d1, double d2, int
       double x = 0, y = 0;
       int flag = 0;
       bool farFromK = false;
+      // A trace from the start mostly places its first sample on the arc the
+      // start lies inside, whose angle the group's build noted.
+      if (pick == 0 && g->startArc) kept = {g->startArc, true, g->startArcAngle};
       // The trace ends at its first point where that keeps off k: the index
       // tells so without a search over all of k, and k's elements need not
       // be measured again to place the point. The trace starts where the
       // sample's point was placed: the element of k found to measure it on
       // is measured first.
       if (int r = TraceAlongContour(chain, p, q, k->first, 3, d1, d2, yref, &x, &y, &flag,
-                                    regions.Of(k), hint, &kept, &farFromK, s[pick].at))
+                                    regions.Of(k), hint, &kept, &farFromK, s[pick].at,
+                                    pick == 0 ? &start : nullptr))
         return r;
       if (flag != 0) {
         s[pick].done = true;

@@ -208,6 +208,7 @@ struct PlainPointAt {
   void operator()(const BCntElement* e, double s, double* x, double* y) const {
     PointOnSegment(e, s, x, y);
   }
+  void Started(const BCntElement*) const {}
 };
 
 // PointOnSegment, its answer taken from the memo when the memo holds the
@@ -230,6 +231,11 @@ struct MemoPointAt {
     memo->s = s;
     memo->x = *x;
     memo->y = *y;
+  }
+  // The build's first point placed inside e: the angle kept for e serves a
+  // trace from it.
+  void Started(const BCntElement* e) const {
+    if (memo->arc.arc == e) memo->start = memo->arc;
   }
 };
 
@@ -254,6 +260,7 @@ int BuildPieceItems(const BCnt* contour, double s1, double s2, BCntElement* star
         sy = e->y;
       } else {
         pointAt(e, s1, &sx, &sy);
+        pointAt.Started(e);
         placed = true;
       }
       if (LinkNewItem(&cur, e, e, sx, sy, sx, sy, sx, sy, sx, sy)) {

@@ -69,7 +69,8 @@ double AreaOnB(const BCntElement* b, bool closedB, double L, double p, double q,
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
                       int* flag, const ContourPointIndex* bIndex, const BCntElement* aHint,
-                      ArcAngleKept* kept, bool* farByIndex, int startNear) {
+                      ArcAngleKept* kept, bool* farByIndex, int startNear,
+                      const ArcPointsKnown* fromKnown) {
   double L = to - from;
   if (L < minStep) {
     *flag = -1 - *flag;
@@ -83,7 +84,7 @@ int TraceAlongContour(const BCntElement* a, double from, double to, const BCntEl
   // The samples often lie on the arc the start lies on.
   ArcAngleKept own;
   ArcAngleKept& arcKept = kept ? *kept : own;
-  PointAtLengthKeeping(a, aHint, from, &px, &py, &atFrom, &arcKept);
+  PointAtLengthKeeping(a, aHint, from, &px, &py, &atFrom, &arcKept, fromKnown);
   // A point the index shows to keep well off B ends the trace: its nearest
   // point on B is not needed.
   const auto farFromB = [&](double qx, double qy) {

@@ -15,11 +15,14 @@
 // set true when the point of A found off B is one bIndex found FarFrom B by
 // `tol`; `startNear`, an element of B (its number in bIndex, as the index
 // reports the element a point lies on) that the start likely lies near,
-// -1 for none.
+// -1 for none; `fromKnown`, points of A placed already (PointAtLengthKnowing)
+// that the start may be: taken rather than placed again.
 class ContourPointIndex;
 struct ArcAngleKept;
+struct ArcPointsKnown;
 int TraceAlongContour(const BCntElement* a, double from, double to, const BCntElement* b,
                       int samples, double tol, double minStep, double yref, double* x, double* y,
                       int* flag, const ContourPointIndex* bIndex = nullptr,
                       const BCntElement* aHint = nullptr, ArcAngleKept* kept = nullptr,
-                      bool* farByIndex = nullptr, int startNear = -1);
+                      bool* farByIndex = nullptr, int startNear = -1,
+                      const ArcPointsKnown* fromKnown = nullptr);

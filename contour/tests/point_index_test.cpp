@@ -826,6 +826,55 @@ TEST_F(PointIndexTest, TracesAlongTheChainAsThePlainTrace) {
   EXPECT_GT(farFound, 10);
 }
 
+// A trace takes a point known for its start where the start is that point's
+// position on that arc, and only there: not one bit on, nor at a sample
+// further along. The known points are stand-ins the trace could never place,
+// so that taking one shows in the point the trace ends at, which keeps off B
+// (the start itself, or the first sample where the start lies on B).
+TEST_F(PointIndexTest, TraceTakesAKnownPointOnlyForItsStart) {
+  const double ta = gEngineTol.tolAccuracy, tf = gEngineTol.tolFar;
+  BCntElement* a = MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), L(0, 4)});
+  BCntElement* b = MakeChain(0, 0, {L(4, 0)});  // a's first line: a trace starting there is on B
+  const BCntElement* arc = a->next->next;
+  const double len = ChainLength(a), onArc = arc->prev->cumLength + 1.3;
+  const double sample = 1.0 + (len - 1.0) / 3;  // a trace from 1.0 samples first here, on the arc
+  ContourPointIndex index;
+  ASSERT_EQ(index.Build(b), 0);
+  struct Case {
+    const char* name;
+    double from, knownAt;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the start, inside the arc", onArc, onArc, true},
+      {"one bit past the start", onArc, std::nextafter(onArc, len), false},
+      {"the first sample, the start lying on B", 1.0, sample, false},
+  };
+  const ContourPointIndex* const withAndWithout[] = {nullptr, &index};
+  for (const Case& c : cases)
+    for (const ContourPointIndex* with : withAndWithout) {
+      SCOPED_TRACE(testing::Message() << c.name << (with ? ", indexed" : ""));
+      double x0 = 0, y0 = 0;
+      int f0 = 0;
+      ASSERT_EQ(TraceAlongContour(a, c.from, len, b, 3, ta, tf, -1, &x0, &y0, &f0, with), 0);
+      ASSERT_EQ(f0, 0);  // the trace ends at a point off B
+      double px, py;
+      PointAtLengthFrom(a, nullptr, c.knownAt, &px, &py, nullptr);
+      ArcPointsKnown known;
+      known.Add(arc, c.knownAt, px + 0.25, py);
+      double x = 0, y = 0;
+      int flag = 0;
+      ASSERT_EQ(TraceAlongContour(a, c.from, len, b, 3, ta, tf, -1, &x, &y, &flag, with, nullptr,
+                                  nullptr, nullptr, -1, &known),
+                0);
+      EXPECT_EQ(flag, 0);
+      EXPECT_EQ(x, c.taken ? x0 + 0.25 : x0);
+      EXPECT_EQ(y, y0);
+    }
+  FreeBCntElements(&a);
+  FreeBCntElements(&b);
+}
+
 // A trace along a closed chain, from a point other than the chain's start
 // round to it again, measures the chain's stretch across its start the
 // short way round, as the traced stretch runs: every sample settles at

@@ -150,8 +150,8 @@ TEST_F(PositionSearchTest, NearestPointBoundedByAnyElementIsTheNearestPoint) {
 // A point known at a position is taken only on the arc and at the position
 // (to the bit) it was placed at, and only where it was turned to from the
 // arc's start; everywhere else the point is placed as PointAtLengthFrom
-// places it. The known points here are stand-ins the search could never
-// give, so that taking one shows.
+// places it, with an arc's start angle kept or not. The known points here
+// are stand-ins the search could never give, so that taking one shows.
 TEST_F(PositionSearchTest, KnownArcPointIsTakenOnlyWhereItWasPlaced) {
   BCntElement* chain = MakeChain(0, 0, {L(4, 0), A(4, 4, 4, 2, 1), L(0, 4), A(0, 2, 0, 3, 1),
                                         L(0, 0)});
@@ -185,13 +185,23 @@ TEST_F(PositionSearchTest, KnownArcPointIsTakenOnlyWhereItWasPlaced) {
     ArcPointsKnown known;
     const BCntElement* start = c.knownOn->prev;
     known.Add(c.knownOn, c.knownAt, c.atStart ? start->x : x + 0.25, c.atStart ? start->y : y);
-    double kx, ky;
-    BCntElement* ke = nullptr;
-    PointAtLengthKnowing(chain, nullptr, c.s, &kx, &ky, &ke, known);
-    EXPECT_EQ(ke, e);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(kx),
-              std::bit_cast<std::uint64_t>(c.taken ? x + 0.25 : x));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(ky), std::bit_cast<std::uint64_t>(y));
+    for (bool keeping : {false, true}) {
+      SCOPED_TRACE(keeping ? "keeping the arc angle" : "placed alone");
+      double kx, ky;
+      BCntElement* ke = nullptr;
+      ArcAngleKept kept;
+      if (keeping)
+        PointAtLengthKeeping(chain, nullptr, c.s, &kx, &ky, &ke, &kept, &known);
+      else
+        PointAtLengthKnowing(chain, nullptr, c.s, &kx, &ky, &ke, known);
+      EXPECT_EQ(ke, e);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(kx),
+                std::bit_cast<std::uint64_t>(c.taken ? x + 0.25 : x));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(ky), std::bit_cast<std::uint64_t>(y));
+      // A point taken leaves the angle of an arc it has not worked out
+      // unkept.
+      if (keeping && c.taken) EXPECT_EQ(kept.arc, nullptr);
+    }
   }
   FreeBCntElements(&chain);
 }

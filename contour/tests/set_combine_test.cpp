@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -741,6 +743,71 @@ TEST_F(SetCombineTest, ThinSliversSideBySideLieInTheHolesThatHoldThem) {
     }
     FreeBCntRegions(&frame);
   }
+}
+
+// The start angle a split group's build notes is that of the arc its start
+// lies inside, from which the arc's points come out as the plain search
+// places them, bit for bit: at the group's start and along the arc. Circles
+// of quarter arcs crossing at points inside their arcs, and a star of shallow
+// arcs and lines over a circle (a start on a line notes no angle).
+TEST_F(SetCombineTest, SplitGroupsNoteTheStartAngleOfTheirStartArc) {
+  int noted = 0;
+  for (double shift : {0.3, 0.77, 1.3})
+    for (bool star : {false, true}) {
+      SCOPED_TRACE(testing::Message() << shift << (star ? " star" : " circles"));
+      BCnt* b = MakeCircle(shift, shift / 3, 1, 1);
+      BCnt* a = MakeCircle(0, 0, 1, 1);
+      if (star) {
+        FreeBCntList(&a);
+        // Each arc's centre on its chord's bisector, well outside the chord:
+        // arcs that bulge a little to the left.
+        std::vector<Step> steps;
+        double px = 1.4, py = 0;
+        for (int k = 1; k <= 16; ++k) {
+          const double t = k * M_PI / 8, r = k % 2 ? 0.6 : 1.4;
+          const double qx = r * std::cos(t), qy = r * std::sin(t);
+          const double len = std::hypot(qx - px, qy - py);
+          const double nx = -(qy - py) / len, ny = (qx - px) / len;
+          if (k % 4 == 0)  // some lines among the arcs: groups start on them too
+            steps.push_back(L(qx, qy));
+          else
+            steps.push_back(A(qx, qy, (px + qx) / 2 - 2 * nx, (py + qy) / 2 - 2 * ny, 1));
+          px = qx;
+          py = qy;
+        }
+        a = MakeContour(MakeChain(1.4, 0, steps));
+      }
+      ra_ = RegionOf(a);
+      rb_ = RegionOf(b);
+      PieceGroup* ga = nullptr;
+      PieceGroup* gb = nullptr;
+      CrossNode* x = nullptr;
+      ASSERT_EQ(RegionsToPieceGroups(ra_, &ga, &x), 0);
+      ASSERT_EQ(RegionsToPieceGroups(rb_, &gb, &x), 0);
+      ASSERT_EQ(CrossPieceSets(&ga, &gb, &x), 0);
+      for (PieceGroup* list : {ga, gb})
+        for (const PieceGroup* g = list; g; g = g->next) {
+          if (!g->startArc) continue;
+          ++noted;
+          const BCntElement* arc = g->startArc;
+          ASSERT_EQ(arc, g->items->firstElement);
+          const BCntElement* p = arc->prev;
+          for (double s : {g->items->startPos, (p->cumLength + arc->cumLength) / 2,
+                           arc->cumLength - 0.01}) {
+            double x0, y0, x1, y1;
+            PointAtLengthFrom(g->contour->first, nullptr, s, &x0, &y0, nullptr);
+            PointAlongArcFrom(g->startArcAngle, arc, s - p->cumLength, &x1, &y1);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(x1), std::bit_cast<std::uint64_t>(x0)) << s;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(y1), std::bit_cast<std::uint64_t>(y0)) << s;
+          }
+        }
+      FreePieceGroups(&ga);
+      FreePieceGroups(&gb);
+      FreeCrossNodeList(&x);
+      FreeBCntRegions(&ra_);
+      FreeBCntRegions(&rb_);
+    }
+  EXPECT_GT(noted, 12);  // most groups start inside an arc
 }
 
 // Filtering the groups of a piece graph keeps what classifying each group

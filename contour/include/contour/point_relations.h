@@ -23,10 +23,6 @@ void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
 // (null: its start); the answer does not depend on the hint, only the time.
 void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                        double* y, BCntElement** element);
-// PointAtLengthFrom, the start angle of the arc it lands on taken from or
-// left in `kept`, which serves one chain only.
-void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
-                          double* y, BCntElement** element, ArcAngleKept* kept);
 // Points a caller placed at positions of a chain, each on the element it
 // lands on as PointAtLengthFrom finds it, inside an arc by PointAlongArc from
 // the arc's start (as PointOnSegment places points), the chain standing as
@@ -44,6 +40,12 @@ struct ArcPointsKnown {
     points[count++] = {arc, at, x, y};
   }
 };
+// PointAtLengthFrom, the start angle of the arc it lands on taken from or
+// left in `kept`, which serves one chain only; a point `known` (where given)
+// holds taken rather than placed again, which leaves `kept` as it was.
+void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+                          double* y, BCntElement** element, ArcAngleKept* kept,
+                          const ArcPointsKnown* known = nullptr);
 // PointAtLengthFrom, a point `known` holds taken rather than placed again.
 void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                           double* y, BCntElement** element, const ArcPointsKnown& known);

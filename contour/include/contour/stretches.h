@@ -32,8 +32,8 @@ ArcPointsKnown PlacedEnds(const PieceItem* it);
 struct PieceGroup {
   PieceItem* items;
   int flags;                  // working bits of the searches (the state word)
-  std::intptr_t tag;          // carried to the second part on a split (corner mark)
   int direction;              // +1 traversed from start to end, -1 backwards
+  std::intptr_t tag;          // carried to the second part on a split (corner mark)
   BCnt* contour;              // source contour: the group's identity in filters
   void* contourOwner;         // the source contour's owner at creation
   CrossNode* startCross;
@@ -41,6 +41,13 @@ struct PieceGroup {
   int startSide;              // side (0 A, 1 B) of the crossing that refers to the
   int endSide;                // contour; free words for offset algorithm II's node numbers
   PieceGroup* next;
+  // The arc its start was placed inside, turning from its own start, and
+  // the angle it starts at, where a build noted them (PiecePointMemo; null:
+  // none): a classification tracing from the start places its points on
+  // that arc from that angle. Like the angle kept while points are placed,
+  // it holds while the contour's chain stands.
+  const BCntElement* startArc;
+  double startArcAngle;
 };
 
 // Links `tail` after `g` as the second part of a split group: the tail takes
@@ -91,10 +98,13 @@ void FreePieceGroups(PieceGroup** list);
 // arc a point was placed on starts at (PointAlongArcNoting), for the next
 // point on that arc: pieces built along a contour one after the other place
 // the points of one arc from one angle.
+// `start` holds that angle for the arc the last build's first point was
+// placed inside (arc null: none, or a start at an element's point).
 struct PiecePointMemo {
   const BCntElement* element = nullptr;
   double s = 0, x = 0, y = 0;
   ArcAngleKept arc;
+  ArcAngleKept start;
 };
 // One group for the stretch between two positions (either order), items of
 // at most 49 elements. Null (and 0) for a null or one-element contour or
