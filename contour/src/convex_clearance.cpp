@@ -51,10 +51,10 @@ struct Part {
   bool turns;  // the corner after it turns clearly
 };
 
-// How far past a cone of directions (the normals of a corner or an arc, from
-// (ax, ay) to (bx, by) in the turning sense `sense`, less than a half turn)
-// the direction (wx, wy) of length lw lies, as the sine of the angle (0
-// inside); NaN or more than kOutside when it does not lie at the cone.
+// How far past a cone of directions (the unit normals of a corner or an arc,
+// from (ax, ay) to (bx, by) in the turning sense `sense`, less than a half
+// turn) the direction (wx, wy) of length lw lies, as the sine of the angle
+// (0 inside); NaN or more than kOutside when it does not lie at the cone.
 double OutsideCone(double ax, double ay, double bx, double by, int sense, double wx, double wy,
                    double lw) {
   if (!(wx * (ax + bx) + wy * (ay + by) > 0)) return 1;  // on the far side, or a NaN
@@ -245,6 +245,10 @@ struct OwnSeg {
   double cx, cy;
   double w0x, w0y, l0, w1x, w1y, l1;
   double rMin, rMax;
+  // The largest coordinate an arc's measuring takes (its centre's and its
+  // radius): an arc of a huge radius rounds its distances, and the tests
+  // here, by far more than its box's extent covers.
+  double reach;
   bool half;  // an arc of less than a half turn
 };
 
@@ -269,15 +273,18 @@ OwnSeg MakeOwnSeg(const BCntElement* e, double sx, double sy, double ex, double 
   const double r = std::fabs(e->radius);
   s.rMin = std::min({r, s.l0, s.l1});
   s.rMax = std::max({r, s.l0, s.l1});
+  s.reach = std::max(std::fabs(s.cx), std::fabs(s.cy)) + s.rMax;
   s.half = s.dir * Cross(ax, ay, bx, by) > 0;
   return s;
 }
 
 // The own segments' proofs against the chain, each by the least its
-// segment has to keep from the line of a support direction.
+// segment has to keep from the line of a support direction: `need` for
+// values within `extent` of zero, more for an arc that reaches beyond.
 class Witnesses {
  public:
-  Witnesses(const ConvexChain& chain, double need) : chain_(chain), need_(need) {}
+  Witnesses(const ConvexChain& chain, double need, double extent)
+      : chain_(chain), need_(need), extent_(extent) {}
 
   // Whether part i or the corner after it shows the segment clear: a line
   // beyond a line part, an arc about an arc part's centre or about a corner
@@ -317,23 +324,32 @@ class Witnesses {
                                 OutsideCone(ox, oy, ix, iy, sense, a.w1x, a.w1y, a.l1));
     if (!(out <= kOutside)) return false;
     const double off = std::sqrt((a.cx - p.ex) * (a.cx - p.ex) + (a.cy - p.ey) * (a.cy - p.ey));
-    return a.rMin - off - out * chain_.length() >= need_;
+    return a.rMin - off - out * chain_.length() >= ArcNeed(a);
   }
   // An own arc about the centre of an arc of the chain, within its normals:
   // each of its points lies beyond the line across its direction through
   // the chain's arc by the difference of the radii.
   bool ArcShowsArc(const Part& p, const OwnSeg& a) const {
-    if (a.dir != chain_.sense()) return false;
-    const double ux = p.sx - p.cx, uy = p.sy - p.cy, vx = p.ex - p.cx, vy = p.ey - p.cy;
-    const double out = std::max(OutsideCone(ux, uy, vx, vy, a.dir, a.w0x, a.w0y, a.l0),
-                                OutsideCone(ux, uy, vx, vy, a.dir, a.w1x, a.w1y, a.l1));
+    const int sense = chain_.sense();
+    if (a.dir != sense) return false;
+    // The arc's unit normals at its ends, as its tangents were measured: the
+    // cone's sides must be unit for OutsideCone to give a sine.
+    const double ux = sense * p.t0y, uy = -sense * p.t0x, vx = sense * p.t1y, vy = -sense * p.t1x;
+    const double out = std::max(OutsideCone(ux, uy, vx, vy, sense, a.w0x, a.w0y, a.l0),
+                                OutsideCone(ux, uy, vx, vy, sense, a.w1x, a.w1y, a.l1));
     if (!(out <= kOutside)) return false;
     const double off = std::sqrt((a.cx - p.cx) * (a.cx - p.cx) + (a.cy - p.cy) * (a.cy - p.cy));
-    return a.rMin - p.radius - off - out * chain_.length() >= need_;
+    return a.rMin - p.radius - off - out * chain_.length() >= ArcNeed(a);
+  }
+
+  // The least an own arc has to keep: rounding grows with the largest
+  // value measured, as the margin for `extent` takes it.
+  double ArcNeed(const OwnSeg& a) const {
+    return a.reach > extent_ ? need_ + 1e-12 * (a.reach - extent_) : need_;
   }
 
   const ConvexChain& chain_;
-  double need_;
+  double need_, extent_;
 };
 
 // How far ahead along the chain a segment's proof is looked for from the
@@ -361,7 +377,7 @@ int ConvexClearance(const PieceItem* own, const PieceItem* target, double limit,
   const double need = limit + 1e-9 * (1 + std::fabs(limit)) + 2 * ta + chain.excursion() +
                       1e-12 * (1 + extent);
   if (!std::isfinite(need)) return 0;
-  const Witnesses witnesses(chain, need);
+  const Witnesses witnesses(chain, need, extent);
   const size_t n = chain.size();
   size_t at = 0;
   bool first = true, shown = true;
