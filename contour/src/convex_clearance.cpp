@@ -245,10 +245,6 @@ struct OwnSeg {
   double cx, cy;
   double w0x, w0y, l0, w1x, w1y, l1;
   double rMin, rMax;
-  // The largest coordinate an arc's measuring takes (its centre's and its
-  // radius): an arc of a huge radius rounds its distances, and the tests
-  // here, by far more than its box's extent covers.
-  double reach;
   bool half;  // an arc of less than a half turn
 };
 
@@ -273,18 +269,16 @@ OwnSeg MakeOwnSeg(const BCntElement* e, double sx, double sy, double ex, double 
   const double r = std::fabs(e->radius);
   s.rMin = std::min({r, s.l0, s.l1});
   s.rMax = std::max({r, s.l0, s.l1});
-  s.reach = std::max(std::fabs(s.cx), std::fabs(s.cy)) + s.rMax;
   s.half = s.dir * Cross(ax, ay, bx, by) > 0;
   return s;
 }
 
 // The own segments' proofs against the chain, each by the least its
 // segment has to keep from the line of a support direction: `need` for
-// values within `extent` of zero, more for an arc that reaches beyond.
+// values within the extent the margin takes, more for an arc.
 class Witnesses {
  public:
-  Witnesses(const ConvexChain& chain, double need, double extent)
-      : chain_(chain), need_(need), extent_(extent) {}
+  Witnesses(const ConvexChain& chain, double need) : chain_(chain), need_(need) {}
 
   // Whether part i or the corner after it shows the segment clear: a line
   // beyond a line part, an arc about an arc part's centre or about a corner
@@ -319,37 +313,44 @@ class Witnesses {
     const Part& q = chain_.after(i);
     const int sense = chain_.sense();
     if (a.dir != sense) return false;
-    const double ox = sense * p.t1y, oy = -sense * p.t1x, ix = sense * q.t0y, iy = -sense * q.t0x;
-    const double out = std::max(OutsideCone(ox, oy, ix, iy, sense, a.w0x, a.w0y, a.l0),
-                                OutsideCone(ox, oy, ix, iy, sense, a.w1x, a.w1y, a.l1));
-    if (!(out <= kOutside)) return false;
-    const double off = std::sqrt((a.cx - p.ex) * (a.cx - p.ex) + (a.cy - p.ey) * (a.cy - p.ey));
-    return a.rMin - off - out * chain_.length() >= ArcNeed(a);
+    return ArcBeyond(sense * p.t1y, -sense * p.t1x, sense * q.t0y, -sense * q.t0x, p.ex, p.ey, 0,
+                     a);
   }
   // An own arc about the centre of an arc of the chain, within its normals:
   // each of its points lies beyond the line across its direction through
-  // the chain's arc by the difference of the radii.
+  // the chain's arc by the difference of the radii. (The arc's normals at
+  // its ends are taken as its tangents were measured, unit.)
   bool ArcShowsArc(const Part& p, const OwnSeg& a) const {
     const int sense = chain_.sense();
     if (a.dir != sense) return false;
-    // The arc's unit normals at its ends, as its tangents were measured: the
-    // cone's sides must be unit for OutsideCone to give a sine.
-    const double ux = sense * p.t0y, uy = -sense * p.t0x, vx = sense * p.t1y, vy = -sense * p.t1x;
-    const double out = std::max(OutsideCone(ux, uy, vx, vy, sense, a.w0x, a.w0y, a.l0),
-                                OutsideCone(ux, uy, vx, vy, sense, a.w1x, a.w1y, a.l1));
+    return ArcBeyond(sense * p.t0y, -sense * p.t0x, sense * p.t1y, -sense * p.t1x, p.cx, p.cy,
+                     p.radius, a);
+  }
+  // Whether the own arc, its directions within the cone of the unit normals
+  // (ox, oy) to (ix, iy) of a corner or an arc of the chain about (px, py),
+  // lies beyond the chain's support lines across its directions: its
+  // points lie at least their radius less its centre's offset from (px,
+  // py) along their directions, the chain no farther than `behind` (the
+  // chain arc's radius, 0 at a corner) and its excursion.
+  bool ArcBeyond(double ox, double oy, double ix, double iy, double px, double py, double behind,
+                 const OwnSeg& a) const {
+    const int sense = chain_.sense();
+    const double out = std::max(OutsideCone(ox, oy, ix, iy, sense, a.w0x, a.w0y, a.l0),
+                                OutsideCone(ox, oy, ix, iy, sense, a.w1x, a.w1y, a.l1));
     if (!(out <= kOutside)) return false;
-    const double off = std::sqrt((a.cx - p.cx) * (a.cx - p.cx) + (a.cy - p.cy) * (a.cy - p.cy));
-    return a.rMin - p.radius - off - out * chain_.length() >= ArcNeed(a);
+    const double off = std::sqrt((a.cx - px) * (a.cx - px) + (a.cy - py) * (a.cy - py));
+    return a.rMin - behind - off - out * chain_.length() >= ArcNeed(a, off);
   }
 
-  // The least an own arc has to keep: rounding grows with the largest
-  // value measured, as the margin for `extent` takes it.
-  double ArcNeed(const OwnSeg& a) const {
-    return a.reach > extent_ ? need_ + 1e-12 * (a.reach - extent_) : need_;
-  }
+  // The least an own arc has to keep, its centre `off` from a point of the
+  // chain. Its distances (and the tests here) round by as much as its
+  // centre's coordinates and its radius, which lie within the extent, off
+  // and its radius: one of a huge radius reaches far beyond the extent its
+  // box shows, and the margin for the extent grows by the rest.
+  double ArcNeed(const OwnSeg& a, double off) const { return need_ + 1e-12 * (off + a.rMax); }
 
   const ConvexChain& chain_;
-  double need_, extent_;
+  double need_;
 };
 
 // How far ahead along the chain a segment's proof is looked for from the
@@ -377,7 +378,7 @@ int ConvexClearance(const PieceItem* own, const PieceItem* target, double limit,
   const double need = limit + 1e-9 * (1 + std::fabs(limit)) + 2 * ta + chain.excursion() +
                       1e-12 * (1 + extent);
   if (!std::isfinite(need)) return 0;
-  const Witnesses witnesses(chain, need, extent);
+  const Witnesses witnesses(chain, need);
   const size_t n = chain.size();
   size_t at = 0;
   bool first = true, shown = true;
