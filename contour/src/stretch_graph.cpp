@@ -304,9 +304,7 @@ class DeferredSplits {
       const BCntElement* hint = before && before->contour == g->contour && before->items
                                     ? LastItem(before)->firstElement
                                     : chain.Near(piece.from);
-      if (ContourPieceItemsFrom(g->contour, hint, piece.from, piece.to, chain.End(), &memo,
-                                &g->items))
-        return 1;
+      if (BuildFrom(g, chain, hint, piece.from, piece.to, &memo)) return 1;
       before = g;
     }
     return 0;
@@ -372,9 +370,16 @@ class DeferredSplits {
   // Builds the pieces of g from its range.
   int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
     Chain& chain = ChainOf(g->contour);
+    return BuildFrom(g, chain, chain.Near(r.from), r.from, r.to, memo);
+  }
+  // Builds the pieces of g (its contour's chain `chain`) from `from` to
+  // `to`, their first element looked for from `hint`, and notes the arc its
+  // start was placed inside, for the classification's trace from the start
+  // (PieceGroup::startArc).
+  int BuildFrom(PieceGroup* g, Chain& chain, const BCntElement* hint, double from, double to,
+                PiecePointMemo* memo) {
     memo->start.arc = nullptr;
-    if (ContourPieceItemsFrom(g->contour, chain.Near(r.from), r.from, r.to, chain.End(), memo,
-                              &g->items))
+    if (ContourPieceItemsFrom(g->contour, hint, from, to, chain.End(), memo, &g->items))
       return 1;
     if (memo->start.arc && memo->start.turns) {
       g->startArc = memo->start.arc;
