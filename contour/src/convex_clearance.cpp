@@ -51,10 +51,10 @@ struct Part {
   bool turns;  // the corner after it turns clearly
 };
 
-// How far past a cone of directions (the normals of a corner or an arc, from
-// (ax, ay) to (bx, by) in the turning sense `sense`, less than a half turn)
-// the direction (wx, wy) of length lw lies, as the sine of the angle (0
-// inside); NaN or more than kOutside when it does not lie at the cone.
+// How far past a cone of directions (the unit normals of a corner or an arc,
+// from (ax, ay) to (bx, by) in the turning sense `sense`, less than a half
+// turn) the direction (wx, wy) of length lw lies, as the sine of the angle
+// (0 inside); NaN or more than kOutside when it does not lie at the cone.
 double OutsideCone(double ax, double ay, double bx, double by, int sense, double wx, double wy,
                    double lw) {
   if (!(wx * (ax + bx) + wy * (ay + by) > 0)) return 1;  // on the far side, or a NaN
@@ -274,7 +274,8 @@ OwnSeg MakeOwnSeg(const BCntElement* e, double sx, double sy, double ex, double 
 }
 
 // The own segments' proofs against the chain, each by the least its
-// segment has to keep from the line of a support direction.
+// segment has to keep from the line of a support direction: `need` for
+// values within the extent the margin takes, more for an arc.
 class Witnesses {
  public:
   Witnesses(const ConvexChain& chain, double need) : chain_(chain), need_(need) {}
@@ -312,25 +313,41 @@ class Witnesses {
     const Part& q = chain_.after(i);
     const int sense = chain_.sense();
     if (a.dir != sense) return false;
-    const double ox = sense * p.t1y, oy = -sense * p.t1x, ix = sense * q.t0y, iy = -sense * q.t0x;
-    const double out = std::max(OutsideCone(ox, oy, ix, iy, sense, a.w0x, a.w0y, a.l0),
-                                OutsideCone(ox, oy, ix, iy, sense, a.w1x, a.w1y, a.l1));
-    if (!(out <= kOutside)) return false;
-    const double off = std::sqrt((a.cx - p.ex) * (a.cx - p.ex) + (a.cy - p.ey) * (a.cy - p.ey));
-    return a.rMin - off - out * chain_.length() >= need_;
+    return ArcBeyond(sense * p.t1y, -sense * p.t1x, sense * q.t0y, -sense * q.t0x, p.ex, p.ey, 0,
+                     a);
   }
   // An own arc about the centre of an arc of the chain, within its normals:
   // each of its points lies beyond the line across its direction through
-  // the chain's arc by the difference of the radii.
+  // the chain's arc by the difference of the radii. (The arc's normals at
+  // its ends are taken as its tangents were measured, unit.)
   bool ArcShowsArc(const Part& p, const OwnSeg& a) const {
-    if (a.dir != chain_.sense()) return false;
-    const double ux = p.sx - p.cx, uy = p.sy - p.cy, vx = p.ex - p.cx, vy = p.ey - p.cy;
-    const double out = std::max(OutsideCone(ux, uy, vx, vy, a.dir, a.w0x, a.w0y, a.l0),
-                                OutsideCone(ux, uy, vx, vy, a.dir, a.w1x, a.w1y, a.l1));
-    if (!(out <= kOutside)) return false;
-    const double off = std::sqrt((a.cx - p.cx) * (a.cx - p.cx) + (a.cy - p.cy) * (a.cy - p.cy));
-    return a.rMin - p.radius - off - out * chain_.length() >= need_;
+    const int sense = chain_.sense();
+    if (a.dir != sense) return false;
+    return ArcBeyond(sense * p.t0y, -sense * p.t0x, sense * p.t1y, -sense * p.t1x, p.cx, p.cy,
+                     p.radius, a);
   }
+  // Whether the own arc, its directions within the cone of the unit normals
+  // (ox, oy) to (ix, iy) of a corner or an arc of the chain about (px, py),
+  // lies beyond the chain's support lines across its directions: its
+  // points lie at least their radius less its centre's offset from (px,
+  // py) along their directions, the chain no farther than `behind` (the
+  // chain arc's radius, 0 at a corner) and its excursion.
+  bool ArcBeyond(double ox, double oy, double ix, double iy, double px, double py, double behind,
+                 const OwnSeg& a) const {
+    const int sense = chain_.sense();
+    const double out = std::max(OutsideCone(ox, oy, ix, iy, sense, a.w0x, a.w0y, a.l0),
+                                OutsideCone(ox, oy, ix, iy, sense, a.w1x, a.w1y, a.l1));
+    if (!(out <= kOutside)) return false;
+    const double off = std::sqrt((a.cx - px) * (a.cx - px) + (a.cy - py) * (a.cy - py));
+    return a.rMin - behind - off - out * chain_.length() >= ArcNeed(a, off);
+  }
+
+  // The least an own arc has to keep, its centre `off` from a point of the
+  // chain. Its distances (and the tests here) round by as much as its
+  // centre's coordinates and its radius, which lie within the extent, off
+  // and its radius: one of a huge radius reaches far beyond the extent its
+  // box shows, and the margin for the extent grows by the rest.
+  double ArcNeed(const OwnSeg& a, double off) const { return need_ + 1e-12 * (off + a.rMax); }
 
   const ConvexChain& chain_;
   double need_;

@@ -372,12 +372,15 @@ class DeferredSplits {
     Chain& chain = ChainOf(g->contour);
     return BuildFrom(g, chain, chain.Near(r.from), r.from, r.to, memo);
   }
-  // Builds the pieces of g from `from` to `to`, the element search starting
-  // at `hint`, and notes the angle of the arc its start was placed inside.
-  static int BuildFrom(PieceGroup* g, Chain& chain, const BCntElement* hint, double from,
-                       double to, PiecePointMemo* memo) {
+  // Builds the pieces of g (its contour's chain `chain`) from `from` to
+  // `to`, their first element looked for from `hint`, and notes the arc its
+  // start was placed inside, for the classification's trace from the start
+  // (PieceGroup::startArc).
+  int BuildFrom(PieceGroup* g, Chain& chain, const BCntElement* hint, double from, double to,
+                PiecePointMemo* memo) {
     memo->start.arc = nullptr;
-    if (ContourPieceItemsFrom(g->contour, hint, from, to, chain.End(), memo, &g->items)) return 1;
+    if (ContourPieceItemsFrom(g->contour, hint, from, to, chain.End(), memo, &g->items))
+      return 1;
     if (memo->start.arc && memo->start.turns) {
       g->startArc = memo->start.arc;
       g->startArcAngle = memo->start.angle;

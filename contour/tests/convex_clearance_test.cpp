@@ -232,6 +232,30 @@ TEST_F(ConvexClearanceTest, ArcsReachingPastTheirNormalsAreNotTaken) {
                                          {A(30 - 4 + R * std::sin(kPi / 2 + b),
                                             4 - R * std::cos(kPi / 2 + b), 26, 4, 1)})),
                    RoundedRect(0, 0, 30, 20, 4, 0), limit, false});
+  // About the centre of a corner rounded by 1e-3, 1e-8 past its arc's end:
+  // the cone of its normals is told in angles, not in lengths of its radius.
+  const double r = 1e-3, far = r + kOffset;
+  cases.push_back({"about a small arc's centre",
+                   MakeContour(MakeChain(30 - r, -kOffset,
+                                         {A(30 - r + far * std::cos(1e-8),
+                                            r + far * std::sin(1e-8), 30 - r, r, 1)})),
+                   RoundedRect(0, 0, 30, 20, r, 0), limit, false});
+  Check(cases);
+}
+
+// An own arc of a huge radius rounds its distances (and the proof's) by far
+// more than its ends' coordinates show: 1e-6 within the limit of a corner,
+// about a centre 1e11 behind it, it is not taken, though its rounded
+// distances from the corner leave room.
+TEST_F(ConvexClearanceTest, ArcsOfHugeRadiusKeepTheirRoundingsMargin) {
+  EngineToleranceScope tolerances(kEngineEps, 5 * kEngineEps);
+  const double w = std::sqrt(0.5), h = kOffset - 1e-6, s = 1e-3, far = 1e11;
+  std::vector<Case> cases;
+  cases.push_back(
+      {"beyond a corner", ChainAsItStands(MakeChain(10 + h * w - s * w, -h * w - s * w,
+                                                    {A(10 + h * w + s * w, -h * w + s * w,
+                                                       10 - far * w, far * w, 1)})),
+       ClosedPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), kOffset, false});
   Check(cases);
 }
 

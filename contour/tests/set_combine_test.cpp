@@ -17,6 +17,12 @@ namespace {
 
 class SetCombineTest : public EngineTest {
  protected:
+  // The piece groups of ra_ and rb_, split at their crossings (*x).
+  void CrossedGroups(PieceGroup** ga, PieceGroup** gb, CrossNode** x) {
+    ASSERT_EQ(RegionsToPieceGroups(ra_, ga, x), 0);
+    ASSERT_EQ(RegionsToPieceGroups(rb_, gb, x), 0);
+    ASSERT_EQ(CrossPieceSets(ga, gb, x), 0);
+  }
   // op on two single-contour regions, converted to regions.
   BCntRegion* Boolean(BCnt* a, BCnt* b, int op, int* rc = nullptr) {
     FreeBCntRegions(&ra_);  // the inputs of an earlier call in the same test
@@ -782,9 +788,7 @@ TEST_F(SetCombineTest, SplitGroupsNoteTheStartAngleOfTheirStartArc) {
       PieceGroup* ga = nullptr;
       PieceGroup* gb = nullptr;
       CrossNode* x = nullptr;
-      ASSERT_EQ(RegionsToPieceGroups(ra_, &ga, &x), 0);
-      ASSERT_EQ(RegionsToPieceGroups(rb_, &gb, &x), 0);
-      ASSERT_EQ(CrossPieceSets(&ga, &gb, &x), 0);
+      ASSERT_NO_FATAL_FAILURE(CrossedGroups(&ga, &gb, &x));
       for (PieceGroup* list : {ga, gb})
         for (const PieceGroup* g = list; g; g = g->next) {
           if (!g->startArc) continue;
@@ -824,9 +828,7 @@ TEST_F(SetCombineTest, FilterKeepsWhatEachGroupsOwnClassificationKeeps) {
       PieceGroup* ga = nullptr;
       PieceGroup* gb = nullptr;
       CrossNode* x = nullptr;
-      ASSERT_EQ(RegionsToPieceGroups(ra_, &ga, &x), 0);
-      ASSERT_EQ(RegionsToPieceGroups(rb_, &gb, &x), 0);
-      ASSERT_EQ(CrossPieceSets(&ga, &gb, &x), 0);
+      ASSERT_NO_FATAL_FAILURE(CrossedGroups(&ga, &gb, &x));
       std::vector<const PieceGroup*> want, got;
       int all = 0;
       for (PieceGroup* g = gb; g; g = g->next, ++all) {
