@@ -815,6 +815,7 @@ int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCn
   regions_.clear();
   contours_.clear();
   owners_.clear();
+  lone_ = false;
   try {
     auto file = [&](BCnt* c) {
       contours_.emplace_back(&pool_);
@@ -839,6 +840,9 @@ int RegionPointIndex::Build(BCntRegion* list, const std::function<bool(const BCn
   } catch (const std::bad_alloc&) {
     return 1;
   }
+  // The walk classifies by the outer contour alone: on it is on the region,
+  // inside it inside, anything else outside the list.
+  lone_ = regions_.size() == 1 && regions_[0].outer == 0 && regions_[0].islandCount == 0;
   return 0;
 }
 
@@ -863,8 +867,8 @@ int RegionPointIndex::ClassifyRegion(const Filed& f, double x, double y, BCnt** 
   return 1;
 }
 
-int RegionPointIndex::FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour,
-                                        const BCnt* far, double tol, int* element) const {
+int RegionPointIndex::FindRegionAmong(double x, double y, BCntRegion** region, BCnt** contour,
+                                      const BCnt* far, double tol, int* element) const {
   for (const Filed& f : regions_) {
     BCnt* on = nullptr;
     const int c = ClassifyRegion(f, x, y, &on, far, tol, element);

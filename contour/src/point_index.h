@@ -246,8 +246,20 @@ class RegionPointIndex {
   // contour of the regions whose index found the point FarFrom it by `tol`
   // (ContourPointIndex::ClassifyFar). `element`, when given, is set as
   // ContourPointIndex::Classify sets `on` for the contour the point lies on.
+  // Inline for a list of one region without islands, the most asked for:
+  // its outer contour's answer is the answer, without the walk over the
+  // list.
   int FindRegionOfPoint(double x, double y, BCntRegion** region, BCnt** contour,
-                        const BCnt* far = nullptr, double tol = 0, int* element = nullptr) const;
+                        const BCnt* far = nullptr, double tol = 0, int* element = nullptr) const {
+    if (!lone_) return FindRegionAmong(x, y, region, contour, far, tol, element);
+    const int c = ClassifyContour(0, x, y, far, tol, element);
+    if (c == 0) {
+      if (region) *region = regions_[0].region;
+      if (contour) *contour = owners_[0];
+      return 0;
+    }
+    return c > 0 ? 1 : -1;
+  }
   // The index of a contour of the regions; null for any other.
   const ContourPointIndex* Of(const BCnt* contour) const;
 
@@ -257,6 +269,9 @@ class RegionPointIndex {
     int outer;                 // index into contours_, -1 for a region without an outer contour
     int islands, islandCount;  // its islands: contours_[islands ..]
   };
+  // FindRegionOfPoint by the walk over the filed regions.
+  int FindRegionAmong(double x, double y, BCntRegion** region, BCnt** contour, const BCnt* far,
+                      double tol, int* element) const;
   int ClassifyRegion(const Filed& f, double x, double y, BCnt** contour, const BCnt* far,
                      double tol, int* element) const;
   int ClassifyContour(int k, double x, double y, const BCnt* far, double tol, int* on) const {
@@ -270,4 +285,6 @@ class RegionPointIndex {
   std::pmr::vector<Filed> regions_{&pool_};
   std::pmr::vector<ContourPointIndex> contours_{&pool_};
   std::pmr::vector<BCnt*> owners_{&pool_};  // the contour of each entry of contours_
+  // The list is one region with an outer contour and no islands: contours_[0].
+  bool lone_ = false;
 };

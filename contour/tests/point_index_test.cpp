@@ -941,6 +941,45 @@ TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
   FreeBCntRegions(&regions);
 }
 
+// A list of one region is classified by its outer contour alone only where
+// the region has no islands: a point inside an island lies outside the
+// list, on the island on it. Each list on its own: the square with the star
+// island, then the circle.
+TEST_F(PointIndexTest, FindsTheRegionOfALoneRegionAsTheWalkDoes) {
+  BCnt* island = nullptr;
+  BCntRegion* regions = SquareWithStarAndCircle(&island);
+  BCntRegion* circle = regions->next;
+  regions->next = nullptr;
+  const struct {
+    BCntRegion* list;
+    const BCnt* probed;
+  } cases[] = {{regions, island}, {circle, circle->outer}};
+  for (const auto& c : cases) {
+    RegionPointIndex index;
+    ASSERT_EQ(index.Build(c.list), 0);
+    ExpectRegionsAsTheWalk(index, c.list, c.probed);
+    const double tol = gEngineTol.tolAccuracy;
+    for (const Pt& q : Probes(c.probed->first)) {
+      if (!index.Of(c.list->outer)->FarFrom(q.x, q.y, tol)) continue;
+      BCntRegion* r = nullptr;
+      BCnt* k = nullptr;
+      EXPECT_EQ(index.FindRegionOfPoint(q.x, q.y, &r, &k, c.list->outer, tol),
+                FindRegionOfPoint(q.x, q.y, c.list, &r, &k))
+          << q.x << " " << q.y;
+    }
+  }
+  // Inside the star island: outside the list; on it: on the island.
+  RegionPointIndex index;
+  ASSERT_EQ(index.Build(regions), 0);
+  EXPECT_EQ(index.FindRegionOfPoint(0, 0, nullptr, nullptr), -1);
+  const BCntElement* e = island->first->next;
+  BCnt* on = nullptr;
+  EXPECT_EQ(index.FindRegionOfPoint(e->x, e->y, nullptr, &on), 0);
+  EXPECT_EQ(on, island);
+  FreeBCntRegions(&regions);
+  FreeBCntRegions(&circle);
+}
+
 // The region of a point found far from one contour of the regions is found
 // as the walk finds it, that contour's elements unmeasured; the others'
 // elements are measured still: a point on the island is on it, whichever
