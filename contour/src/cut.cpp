@@ -271,9 +271,21 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
 
 int CutElementsPieceLeavingLengthsKnowing(const BCntElement* chain, const BCntElement* hint,
                                           double s1, double s2, const ArcPointsKnown& known,
-                                          BCntElement** out) {
-  return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, &known);
+                                          BCntElement** out, BCntElement** standing) {
+  if (!standing || s2 < s1)
+    return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, &known);
+  // Forwards the piece is normalized once, here, which tells whether it
+  // stands as normalizing leaves it.
+  *standing = nullptr;
+  if (CutPiece(chain, hint, s1, s2, nullptr, out, nullptr, nullptr, nullptr, nullptr, nullptr,
+               &known))
+    return 1;
+  BCntElement* last;
+  bool stands;
+  if (*out && NormalizeElementsLeavingLengthsStanding(*out, &last, &stands) == 0 && stands)
+    *standing = last;
+  return 0;
 }
 
 int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,

@@ -175,13 +175,17 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
   *out = nullptr;
   *last = nullptr;
   BCntElement* tail = nullptr;
+  // The piece of a group of one item, normalized as it is cut, needs no
+  // second normalizing where it is known to stand so (its last element).
+  BCntElement* standing = nullptr;
   for (const PieceItem* it = g->items; it; it = it->next) {
     BCntElement* piece = nullptr;
     if (g->contour) {
       const BCntElement* chain = g->contour->first;
       if (measured ? CutElementsPieceFrom(chain, it->firstElement, it->startPos, it->endPos, &piece)
-                   : CutElementsPieceLeavingLengthsKnowing(chain, it->firstElement, it->startPos,
-                                                           it->endPos, PlacedEnds(it), &piece)) {
+                   : CutElementsPieceLeavingLengthsKnowing(
+                         chain, it->firstElement, it->startPos, it->endPos, PlacedEnds(it), &piece,
+                         it == g->items && !it->next ? &standing : nullptr)) {
         FreeBCntElements(out);
         return 1;
       }
@@ -198,11 +202,17 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
         return 1;
       }
     }
-    JoinAtTail(out, &tail, piece);
+    if (standing)
+      JoinKnowingTail(out, &tail, piece, standing);
+    else
+      JoinAtTail(out, &tail, piece);
   }
   // Where normalizing fails the chain keeps its elements, and the tail joined.
   *last = tail;
-  if (*out) {
+  if (standing) {
+    *last = standing;
+    if (kNoting) *asCut = true;
+  } else if (*out) {
     if (measured) {
       NormalizedChain facts;
       NormalizeElementsKnowingEnd(*out, last, &facts);
