@@ -271,13 +271,18 @@ int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* 
 
 int CutElementsPieceLeavingLengthsKnowing(const BCntElement* chain, const BCntElement* hint,
                                           double s1, double s2, const ArcPointsKnown& known,
-                                          BCntElement** out, BCntElement** standing) {
-  if (!standing || s2 < s1)
-    return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out, nullptr, nullptr,
-                    nullptr, nullptr, nullptr, &known);
+                                          BCntElement** out) {
+  return CutPiece(chain, hint, s1, s2, NormalizeElementsLeavingLengths, out, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, &known);
+}
+
+int CutElementsPieceLeavingLengthsStanding(const BCntElement* chain, const BCntElement* hint,
+                                           double s1, double s2, const ArcPointsKnown& known,
+                                           BCntElement** out, BCntElement** standing) {
+  *standing = nullptr;
+  if (s2 < s1) return CutElementsPieceLeavingLengthsKnowing(chain, hint, s1, s2, known, out);
   // Forwards the piece is normalized once, here, which tells whether it
   // stands as normalizing leaves it.
-  *standing = nullptr;
   if (CutPiece(chain, hint, s1, s2, nullptr, out, nullptr, nullptr, nullptr, nullptr, nullptr,
                &known))
     return 1;

@@ -39,14 +39,17 @@ int CutElementsPieceFrom(const BCntElement* chain, const BCntElement* hint, doub
 int CutElementsPieceLeavingLengths(const BCntElement* chain, const BCntElement* hint, double s1,
                                    double s2, BCntElement** out);
 // The same, its ends found as PointAtLengthKnowing finds them: a point
-// `known` holds is taken rather than placed again. `standing`, where given,
-// is set to the piece's last element where the piece is known to stand as
-// NormalizeElementsLeavingLengths leaves it (which then leaves it as it is),
-// and to null otherwise.
+// `known` holds is taken rather than placed again.
 struct ArcPointsKnown;
 int CutElementsPieceLeavingLengthsKnowing(const BCntElement* chain, const BCntElement* hint,
                                           double s1, double s2, const ArcPointsKnown& known,
-                                          BCntElement** out, BCntElement** standing = nullptr);
+                                          BCntElement** out);
+// CutElementsPieceLeavingLengthsKnowing, `standing` set to the piece's last
+// element where the piece is known to stand as NormalizeElementsLeavingLengths
+// leaves it (which then leaves it as it is), and to null otherwise.
+int CutElementsPieceLeavingLengthsStanding(const BCntElement* chain, const BCntElement* hint,
+                                           double s1, double s2, const ArcPointsKnown& known,
+                                           BCntElement** out, BCntElement** standing);
 // CutElementsPieceLeavingLengths for s1 <= s2 (2 otherwise, nothing cut)
 // with the piece's first element written into `firstRecord`, a record of the
 // caller's, which heads the piece where it is not empty: a piece joined on to
