@@ -275,13 +275,16 @@ bool TwoPointsCollapse(const BCntElement* chain, const BCntElement* e, double ta
 // NormalizeElementsLeavingLengthsTo for a chain of two elements. Standing,
 // the chain passes the tests below and is left as it is (its back links
 // stand and its arc's centre fits); otherwise the walk without measuring
-// takes these very steps.
-int NormalizeTwoElementsLeavingLengths(BCntElement* chain, BCntElement** last) {
+// takes these very steps. `stands`, where given, tells whether the chain
+// then stands so: a centre that fits after the refit is left as it is by
+// the next one.
+int NormalizeTwoElementsLeavingLengths(BCntElement* chain, BCntElement** last, bool* stands) {
   BCntElement* e = chain->next;
   if (TwoPointsCollapse(chain, e, T().tolAccuracy)) return 1;
   chain->prev = nullptr;
   RefitStep(chain, e);
   *last = e;
+  if (stands) *stands = e->arcDir == 0 || CentreFits(chain->x, chain->y, e);
   return 0;
 }
 
@@ -505,18 +508,33 @@ int NormalizeElementsLeavingLengths(BCntElement* chain) {
   return NormalizeElementsLeavingLengthsTo(chain, &last);
 }
 
-int NormalizeElementsLeavingLengthsTo(BCntElement* chain, BCntElement** last) {
+namespace {
+
+int LeaveLengthsNormalizing(BCntElement* chain, BCntElement** last, bool* stands) {
   // The cut of a one-segment piece, as a rule: neither walk is needed.
   if (chain && chain->next && !chain->next->next)
-    return NormalizeTwoElementsLeavingLengths(chain, last);
+    return NormalizeTwoElementsLeavingLengths(chain, last, stands);
   // The test of a standing chain ends on its last element, as the
   // normalizing walk does: neither leaves it to be found by a walk of its own.
   const BCntElement* standing;
   if (StandsNormalized(chain, T(), &standing)) {
     *last = const_cast<BCntElement*>(standing);  // an element of the chain
+    if (stands) *stands = true;
     return 0;
   }
-  return NormalizeElementsTo(chain, last, false);
+  return NormalizeElementsTo(chain, last, false, stands);
+}
+
+}  // namespace
+
+int NormalizeElementsLeavingLengthsTo(BCntElement* chain, BCntElement** last) {
+  return LeaveLengthsNormalizing(chain, last, nullptr);
+}
+
+int NormalizeElementsLeavingLengthsStanding(BCntElement* chain, BCntElement** last,
+                                            bool* stands) {
+  *stands = false;
+  return LeaveLengthsNormalizing(chain, last, stands);
 }
 
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured) {

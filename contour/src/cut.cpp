@@ -276,6 +276,23 @@ int CutElementsPieceLeavingLengthsKnowing(const BCntElement* chain, const BCntEl
                   nullptr, nullptr, nullptr, &known);
 }
 
+int CutElementsPieceLeavingLengthsStanding(const BCntElement* chain, const BCntElement* hint,
+                                           double s1, double s2, const ArcPointsKnown& known,
+                                           BCntElement** out, BCntElement** standing) {
+  *standing = nullptr;
+  if (s2 < s1) return CutElementsPieceLeavingLengthsKnowing(chain, hint, s1, s2, known, out);
+  // Forwards the piece is normalized once, here, which tells whether it
+  // stands as normalizing leaves it.
+  if (CutPiece(chain, hint, s1, s2, nullptr, out, nullptr, nullptr, nullptr, nullptr, nullptr,
+               &known))
+    return 1;
+  BCntElement* last;
+  bool stands;
+  if (*out && NormalizeElementsLeavingLengthsStanding(*out, &last, &stands) == 0 && stands)
+    *standing = last;
+  return 0;
+}
+
 int CutElementsPieceLeavingLengthsInto(const BCntElement* chain, const BCntElement* tail,
                                        double s1, double s2, BCntElement* firstRecord,
                                        BCntElement** out, bool standing, CutStart* start) {

@@ -175,34 +175,48 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
   *out = nullptr;
   *last = nullptr;
   BCntElement* tail = nullptr;
-  for (const PieceItem* it = g->items; it; it = it->next) {
-    BCntElement* piece = nullptr;
-    if (g->contour) {
-      const BCntElement* chain = g->contour->first;
-      if (measured ? CutElementsPieceFrom(chain, it->firstElement, it->startPos, it->endPos, &piece)
-                   : CutElementsPieceLeavingLengthsKnowing(chain, it->firstElement, it->startPos,
-                                                           it->endPos, PlacedEnds(it), &piece)) {
-        FreeBCntElements(out);
-        return 1;
+  // The piece of a group of one item, normalized as it is cut, needs no
+  // second normalizing where it is known to stand so (its last element).
+  BCntElement* standing = nullptr;
+  if (!measured && g->contour && g->items && !g->items->next) {
+    const PieceItem* it = g->items;
+    if (CutElementsPieceLeavingLengthsStanding(g->contour->first, it->firstElement, it->startPos,
+                                               it->endPos, PlacedEnds(it), out, &standing))
+      return 1;
+    tail = standing ? standing : *out ? LastElement(*out) : nullptr;
+  } else {
+    for (const PieceItem* it = g->items; it; it = it->next) {
+      BCntElement* piece = nullptr;
+      if (g->contour) {
+        const BCntElement* chain = g->contour->first;
+        if (measured
+                ? CutElementsPieceFrom(chain, it->firstElement, it->startPos, it->endPos, &piece)
+                : CutElementsPieceLeavingLengthsKnowing(chain, it->firstElement, it->startPos,
+                                                        it->endPos, PlacedEnds(it), &piece)) {
+          FreeBCntElements(out);
+          return 1;
+        }
+      } else {
+        BCntElement* cur = nullptr;
+        if (AddBCntElement(&cur, 0, 0, 0, it->startX, it->startY, 0, 0, 0, 0, 0, 0, 0, 0)) {
+          FreeBCntElements(out);
+          return 1;
+        }
+        piece = cur;
+        if (AddBCntElement(&cur, 0, 0, 0, it->endX, it->endY, 0, 0, 0, 0, 0, 0, 0, 0)) {
+          FreeBCntElements(&piece);
+          FreeBCntElements(out);
+          return 1;
+        }
       }
-    } else {
-      BCntElement* cur = nullptr;
-      if (AddBCntElement(&cur, 0, 0, 0, it->startX, it->startY, 0, 0, 0, 0, 0, 0, 0, 0)) {
-        FreeBCntElements(out);
-        return 1;
-      }
-      piece = cur;
-      if (AddBCntElement(&cur, 0, 0, 0, it->endX, it->endY, 0, 0, 0, 0, 0, 0, 0, 0)) {
-        FreeBCntElements(&piece);
-        FreeBCntElements(out);
-        return 1;
-      }
+      JoinAtTail(out, &tail, piece);
     }
-    JoinAtTail(out, &tail, piece);
   }
   // Where normalizing fails the chain keeps its elements, and the tail joined.
   *last = tail;
-  if (*out) {
+  if (standing) {
+    if (kNoting) *asCut = true;
+  } else if (*out) {
     if (measured) {
       NormalizedChain facts;
       NormalizeElementsKnowingEnd(*out, last, &facts);

@@ -426,6 +426,57 @@ TEST_F(ChainEditTest, NormalizingTellsWhereTheChainStands) {
   }
 }
 
+// Normalizing that leaves the lengths and tells where the chain stands
+// normalizes as it does without telling; where it tells so, normalizing
+// the chain so again leaves it as it is, bit for bit, and its last element
+// is the one named. A last point moved back beside the one before, or an
+// arc whose refitted centre still misses its ends, is not told standing.
+TEST_F(ChainEditTest, NormalizingLeavingLengthsTellsWhereItStandsAgain) {
+  struct Case {
+    const char* what;
+    BCntElement* (*make)();
+  };
+  std::vector<Case> cases = {
+      {"an end moved back beside the point before",
+       [] { return MakePolyline({{5, 5}, {0, 0}, {1.2e-6, 0}, {3e-7, 0}}); }},
+      {"one line", [] { return MakePolyline({{0, 0}, {3, 4}}); }},
+      {"one arc the refit moves", [] { return MakeChain(1 + 1e-6, 0, {A(0, 1, 0, 0, 1)}); }},
+      {"one arc off its centre by 1e-5", [] { return MakeChain(1, 0, {A(0, 1 + 1e-5, 0, 0, 1)}); }},
+      {"one arc off its centre by 1e-2", [] { return MakeChain(1, 0, {A(0, 1.01, 0, 0, 1)}); }},
+  };
+  for (const MeasuringCase& c : MeasuringCases()) cases.push_back({c.what, c.make});
+  int told = 0, notTold = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BCntElement* telling = c.make();
+    BCntElement* plain = c.make();
+    BCntElement* twice = c.make();
+    BCntElement* tellingLast = nullptr;
+    BCntElement* plainLast = nullptr;
+    bool stands = false;
+    const int r = NormalizeElementsLeavingLengthsTo(plain, &plainLast);
+    EXPECT_EQ(NormalizeElementsLeavingLengthsStanding(telling, &tellingLast, &stands), r);
+    ExpectSameChains(telling, plain);
+    if (r == 0) {
+      EXPECT_EQ(tellingLast, LastElement(telling));
+    }
+    if (r == 0 && stands) {
+      ++told;
+      BCntElement* again = nullptr;
+      ASSERT_EQ(NormalizeElementsLeavingLengthsTo(twice, &again), 0);
+      ASSERT_EQ(NormalizeElementsLeavingLengthsTo(twice, &again), 0);
+      ExpectSameChains(twice, telling);
+    } else {
+      ++notTold;
+    }
+    FreeBCntElements(&telling);
+    FreeBCntElements(&plain);
+    FreeBCntElements(&twice);
+  }
+  EXPECT_GT(told, 0);
+  EXPECT_GT(notTold, 0);
+}
+
 // A chain of two elements, normalized without the walk, matches the walk
 // bit for bit: the walk runs over the same segment behind a doubled start
 // point, which it drops. Both tell a degenerate segment alike, the short

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "contour/point_relations.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 
@@ -219,6 +220,44 @@ TEST_F(CloneCutTest, PieceLeavingLengthsIsTheMeasuredPieceOnceMeasured) {
     FreeBCntElements(&measured);
     FreeBCntElements(&left);
   }
+  FreeBCntList(&c);
+}
+
+// A piece cut telling where it stands is the piece cut leaving its lengths
+// and normalized so once more, bit for bit, wherever it tells so; its last
+// element is the one named.
+TEST_F(CloneCutTest, PieceCutTellingItStandsIsThePieceNormalizedAgain) {
+  BCnt* c = MakeContour(MakeChain(
+      0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
+  const double L = c->last->cumLength;
+  const double cuts[][2] = {{1, 2 + kPi / 2}, {2 + kPi / 2, 1}, {0, L},      {2, 3},
+                            {0.3, 0.3 + 1e-8}, {2 + 1e-7, 5 + kPi}, {4.1, L - 0.2}};
+  const ArcPointsKnown none{};
+  int told = 0;
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut[0]);
+    SCOPED_TRACE(cut[1]);
+    BCntElement *telling = nullptr, *twice = nullptr, *standing = nullptr;
+    ASSERT_EQ(CutElementsPieceLeavingLengthsStanding(c->first, nullptr, cut[0], cut[1], none,
+                                                     &telling, &standing),
+              0);
+    ASSERT_EQ(CutElementsPieceLeavingLengthsKnowing(c->first, nullptr, cut[0], cut[1], none,
+                                                    &twice),
+              0);
+    ASSERT_EQ(telling == nullptr, twice == nullptr);
+    BCntElement* last = nullptr;
+    if (twice) NormalizeElementsLeavingLengthsTo(twice, &last);
+    if (standing) {
+      ++told;
+      EXPECT_EQ(standing, LastElement(telling));
+      ASSERT_EQ(CountElements(telling), CountElements(twice));
+      for (const BCntElement *p = telling, *q = twice; p; p = p->next, q = q->next)
+        ExpectSameElement(p, q);
+    }
+    FreeBCntElements(&telling);
+    FreeBCntElements(&twice);
+  }
+  EXPECT_GT(told, 0);
   FreeBCntList(&c);
 }
 

@@ -84,6 +84,11 @@ int NormalizeElementsLeavingLengths(BCntElement* chain);
 // `last` where it succeeds; where it fails the chain keeps its elements
 // (and `last` is not set).
 int NormalizeElementsLeavingLengthsTo(BCntElement* chain, BCntElement** last);
+// NormalizeElementsLeavingLengthsTo, `stands` telling where it succeeds
+// whether the chain is known to stand as it leaves it: normalizing it so
+// again would leave it as it is, its last element `last`.
+int NormalizeElementsLeavingLengthsStanding(BCntElement* chain, BCntElement** last,
+                                            bool* stands);
 // NormalizeElements, setting `onlyMeasured` when it changed nothing but the
 // lengths: the chain is then NormalizedAsItStands.
 int NormalizeElementsNoting(BCntElement* chain, bool* onlyMeasured);

@@ -44,6 +44,12 @@ struct ArcPointsKnown;
 int CutElementsPieceLeavingLengthsKnowing(const BCntElement* chain, const BCntElement* hint,
                                           double s1, double s2, const ArcPointsKnown& known,
                                           BCntElement** out);
+// CutElementsPieceLeavingLengthsKnowing, `standing` set to the piece's last
+// element where the piece is known to stand as NormalizeElementsLeavingLengths
+// leaves it (which then leaves it as it is), and to null otherwise.
+int CutElementsPieceLeavingLengthsStanding(const BCntElement* chain, const BCntElement* hint,
+                                           double s1, double s2, const ArcPointsKnown& known,
+                                           BCntElement** out, BCntElement** standing);
 // CutElementsPieceLeavingLengths for s1 <= s2 (2 otherwise, nothing cut)
 // with the piece's first element written into `firstRecord`, a record of the
 // caller's, which heads the piece where it is not empty: a piece joined on to
