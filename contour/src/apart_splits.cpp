@@ -41,7 +41,7 @@ bool ApartSplits::Plan(CrossNode* z, int nz, PieceGroup* groups) {
     while (end->next) end = end->next;
     const double from = g->items->startPos, to = last->endPos;
     if (!(from >= 0 && to <= end->cumLength && to <= largest)) return false;
-    owners_[nOwners_++] = {g, from, to, 0, 0, false};
+    owners_[nOwners_++] = {g, from, to, 0, 0, false, g->items->firstElement, end};
   }
   sides_.reserve(2 * static_cast<size_t>(nz));
   order_.reserve(2 * static_cast<size_t>(nz));
@@ -116,11 +116,26 @@ int ApartSplits::Finish(int status) {
       h->startSide = s.side;
       piece->endCross = s.node;
       piece->endSide = s.side;
-      pieces_.push_back({piece, from, place.pos});
+      pieces_.push_back({piece, from, place.pos, k});
       piece = h;
       from = place.pos;
     }
-    pieces_.push_back({piece, from, o.to});
+    pieces_.push_back({piece, from, o.to, k});
   }
   return status;
+}
+
+int ApartSplits::BuildPieces() const {
+  PiecePointMemo memo;
+  const PieceGroup* before = nullptr;
+  for (const Piece& piece : pieces_) {
+    PieceGroup* g = piece.group;
+    const Owner& o = owners_[piece.owner];
+    const BCntElement* hint = before && before->contour == g->contour && before->items
+                                  ? LastItem(before)->lastElement
+                                  : o.start;
+    if (BuildGroupPieceFrom(g, hint, piece.from, piece.to, o.end, &memo)) return 1;
+    before = g;
+  }
+  return 0;
 }

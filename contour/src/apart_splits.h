@@ -7,10 +7,9 @@
 // splits and the pieces run from each position to the next along the
 // contour, whatever the order: the spans and probes are not needed. These
 // splits link the same groups, made in the same order, as the splits one by
-// one do, and hand over the range of each piece for the deferred build.
+// one do, and build each piece once from its range.
 #include <cstddef>
 #include <memory_resource>
-#include <span>
 #include <vector>
 
 #include "contour/records.h"
@@ -22,6 +21,7 @@ class ApartSplits {
   struct Piece {
     PieceGroup* group;
     double from, to;
+    int owner;  // the group whose range it was cut from
   };
 
   explicit ApartSplits(std::pmr::memory_resource* pool)
@@ -53,9 +53,16 @@ class ApartSplits {
     return Finish(0);
   }
 
-  // The pieces of the split groups, each group's in order along its contour;
-  // valid after Apply.
-  std::span<const Piece> Pieces() const { return pieces_; }
+  // Builds the pieces, in the order of their groups in the list, as the
+  // deferred build of splits one by one takes them: 0, or 1 when out of
+  // memory. A group's first piece is found from the element its items
+  // started on before the split, each later one from the element the one
+  // before ended on (the builder finds the same first element from any
+  // element of the chain), and every walk to the chain's end starts at the
+  // end Plan found: no element of the chain is filed for the search. Each
+  // piece notes the arc its start was placed inside (startArc), for the
+  // trace that starts there.
+  int BuildPieces() const;
 
  private:
   struct Owner {
@@ -63,6 +70,8 @@ class ApartSplits {
     double from, to;
     size_t first, count;  // its sides in order_
     bool split;
+    const BCntElement* start;  // the first element of its items
+    const BCntElement* end;    // its contour's last element
   };
   struct Side {
     CrossNode* node;

@@ -290,26 +290,6 @@ class DeferredSplits {
                 });
   }
 
-  // Builds the pieces of splits apart (ApartSplits), which come in the
-  // order of their groups in the list, as Build takes them: 0, or 1 when
-  // out of memory. A group's pieces follow each other along its contour:
-  // each is found from the first element of the last item of the one
-  // before, at most an item's elements back from its own.
-  int BuildPieces(std::span<const ApartSplits::Piece> pieces) {
-    PiecePointMemo memo;
-    const PieceGroup* before = nullptr;
-    for (const ApartSplits::Piece& piece : pieces) {
-      PieceGroup* g = piece.group;
-      Chain& chain = ChainOf(g->contour);
-      const BCntElement* hint = before && before->contour == g->contour && before->items
-                                    ? LastItem(before)->firstElement
-                                    : chain.Near(piece.from);
-      if (BuildFrom(g, chain, hint, piece.from, piece.to, &memo)) return 1;
-      before = g;
-    }
-    return 0;
-  }
-
   // Builds the pieces of every group split, `groups` the list that holds
   // them: 0, or 1 when out of memory. The groups are built in list order, in
   // which a split group's second half follows its first: the point where
@@ -370,22 +350,7 @@ class DeferredSplits {
   // Builds the pieces of g from its range.
   int BuildOne(PieceGroup* g, const Range& r, PiecePointMemo* memo) {
     Chain& chain = ChainOf(g->contour);
-    return BuildFrom(g, chain, chain.Near(r.from), r.from, r.to, memo);
-  }
-  // Builds the pieces of g (its contour's chain `chain`) from `from` to
-  // `to`, their first element looked for from `hint`, and notes the arc its
-  // start was placed inside, for the classification's trace from the start
-  // (PieceGroup::startArc).
-  int BuildFrom(PieceGroup* g, Chain& chain, const BCntElement* hint, double from, double to,
-                PiecePointMemo* memo) {
-    memo->start.arc = nullptr;
-    if (ContourPieceItemsFrom(g->contour, hint, from, to, chain.End(), memo, &g->items))
-      return 1;
-    if (memo->start.arc && memo->start.turns) {
-      g->startArc = memo->start.arc;
-      g->startArcAngle = memo->start.angle;
-    }
-    return 0;
+    return BuildGroupPieceFrom(g, chain.Near(r.from), r.from, r.to, chain.End(), memo);
   }
 
   static double Start(double a, double b) { return ExactMax(ExactMin(a, b), 0.0); }
@@ -683,16 +648,15 @@ int SplitGroupsAtCrossings(CrossNode* z, PieceGroup** groups) {
     // Crossings clearly apart on their groups split them without the search
     // for the group that holds each, and file no ranges.
     ApartSplits apart(&pool);
-    const bool splitApart = apart.Plan(z, nz, *groups);
-    DeferredSplits splits(splitApart ? 0 : 2 * static_cast<size_t>(nz), ng, &pool);
-    splits.FileItemElements(*groups);
     auto step = [&](int k) {
       return k % kStepEvery == 0 ? ProgressStep(961, 5, 0, 0, 50 + k * 50.0 / nz) : 0;
     };
-    if (splitApart) {
+    if (apart.Plan(z, nz, *groups)) {
       if (int r = apart.Apply(z, step)) return r;
-      return splits.BuildPieces(apart.Pieces());
+      return apart.BuildPieces();
     }
+    DeferredSplits splits(2 * static_cast<size_t>(nz), ng, &pool);
+    splits.FileItemElements(*groups);
     // The crossings in list order, each side splitting the group that holds it.
     auto splitAll = [&](auto& spans) -> int {
       k = 0;

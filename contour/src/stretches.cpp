@@ -342,6 +342,17 @@ int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a
               : BuildPieceItems(contour, s1, s2, start, PlainPointAt(), items);
 }
 
+int BuildGroupPieceFrom(PieceGroup* g, const BCntElement* hint, double a, double b,
+                        const BCntElement* chainEnd, PiecePointMemo* memo) {
+  memo->start.arc = nullptr;
+  if (ContourPieceItemsFrom(g->contour, hint, a, b, chainEnd, memo, &g->items)) return 1;
+  if (memo->start.arc && memo->start.turns) {
+    g->startArc = memo->start.arc;
+    g->startArcAngle = memo->start.angle;
+  }
+  return 0;
+}
+
 // ---- Building pieces at crossings, splitting, results ----
 
 #include "combine_internal.h"

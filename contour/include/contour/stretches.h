@@ -121,6 +121,11 @@ int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double
 // when out of memory; *items null where the group would hold none.
 int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
                           const BCntElement* chainEnd, PiecePointMemo* memo, PieceItem** items);
+// Builds g's items so, from g's contour, and notes in g the arc its start
+// was placed inside and the angle that arc starts at (startArc), where the
+// build placed it so: 0, or 1 when out of memory.
+int BuildGroupPieceFrom(PieceGroup* g, const BCntElement* hint, double a, double b,
+                        const BCntElement* chainEnd, PiecePointMemo* memo);
 // Where the last item of that group ends (its endPos), found without
 // building it: false, leaving *end alone, when no group or no item would be
 // built or when the chain's positions leave the build's end to its walk.
