@@ -372,9 +372,37 @@ void PeelNestingWith(int parity, const NodeList& nodes, const ContainmentList& h
   }
 }
 
+// The peeling of contours none of which holds another, none dropped as
+// touching, at least two of them, all usable: the top level is all there
+// is, so each contour is kept by its orientation alone (clockwise) or
+// dropped, as the first pass of PeelNestingWith decides; its later passes
+// only finish the kept ones in list order, all but the last. Several pieces
+// lying apart (a difference cutting a contour into many) need no ordered
+// sets and passes for that. False, and nothing changed, where it does not
+// apply.
+bool PeelApart(const NodeList& nodes, const ContainmentList& holds) {
+  if (!holds.empty() || nodes.size() < 2) return false;
+  for (const CombineNode* n : nodes)
+    if (!Usable(n) || n->state != 0) return false;
+  CombineNode* lastKept = nullptr;
+  for (CombineNode* n : nodes) {
+    if (n->orientation > 0) {
+      n->state = kDropped;
+      continue;
+    }
+    n->state = kFinished;
+    n->role = 0;
+    n->parent = nullptr;
+    lastKept = n;
+  }
+  if (lastKept) lastKept->state = kKept;
+  return true;
+}
+
 // PeelNestingWith the ordered sets a node count calls for: a row serves up
 // to a few dozen nodes, whose moves cost less than a tree's nodes.
 void PeelNesting(int parity, const NodeList& nodes, const ContainmentList& holds) {
+  if (PeelApart(nodes, holds)) return;
   if (nodes.size() <= kRowNodes)
     PeelNestingWith<OrderedRow>(parity, nodes, holds);
   else
