@@ -1285,4 +1285,55 @@ TEST_F(SetCombineTest, OrientRegionOwnersTurnsTheOwningContours) {
   FreeBCntList(&hole);
 }
 
+// The nesting of result contours of whole rectangles: clockwise ones are
+// outer contours, counter-clockwise ones islands. Contours lying apart, none
+// holding another, keep the clockwise ones at the top and drop the others;
+// one held by another is kept as its island, also beside contours apart.
+TEST_F(SetCombineTest, NestingKeepsContoursApartByOrientation) {
+  struct Rect {
+    double x0, y0, x1, y1;
+    bool ccw;
+  };
+  struct Case {
+    std::vector<Rect> rects;
+    std::vector<int> kept;    // indexes of the rects kept, in list order
+    std::vector<int> parent;  // each kept one's parent's index, or -1
+  };
+  const std::vector<Case> cases = {
+      {{{0, 0, 1, 1, false}, {2, 0, 3, 1, true}, {4, 0, 5, 1, false}}, {0, 2}, {-1, -1}},
+      {{{0, 0, 1, 1, true}, {2, 0, 3, 1, true}}, {}, {}},
+      {{{0, 0, 1, 1, false}, {2, 0, 3, 1, false}, {4, 0, 5, 1, false}}, {0, 1, 2}, {-1, -1, -1}},
+      {{{0, 0, 4, 4, false}, {1, 1, 2, 2, true}, {5, 0, 6, 1, false}}, {0, 1, 2}, {-1, 0, -1}},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    std::vector<BCnt*> contours;
+    CombineNode* res = nullptr;
+    CombineNode* tail = nullptr;
+    for (const Rect& r : cases[k].rects) {
+      contours.push_back(MakeRect(r.x0, r.y0, r.x1, r.y1, r.ccw));
+      PieceGroup* g = nullptr;
+      ASSERT_EQ(ContourPieceToGroup(contours.back(), 0, contours.back()->last->cumLength, &g), 0);
+      ASSERT_EQ(AddCombineNode(&tail, g), 0);
+      if (!res) res = tail;
+    }
+    std::vector<CombineNode*> made;
+    for (CombineNode* n = res; n; n = n->next) made.push_back(n);
+    ASSERT_EQ(NestResultNodes(0, 1, &res), 0);
+    std::vector<int> kept, parent;
+    auto indexOf = [&](const CombineNode* n) {
+      return static_cast<int>(std::find(made.begin(), made.end(), n) - made.begin());
+    };
+    for (const CombineNode* n = res; n; n = n->next) {
+      kept.push_back(indexOf(n));
+      parent.push_back(n->parent ? indexOf(static_cast<const CombineNode*>(n->parent)) : -1);
+      EXPECT_EQ(n->role, n->parent ? 1 : 0);
+    }
+    EXPECT_EQ(kept, cases[k].kept);
+    EXPECT_EQ(parent, cases[k].parent);
+    FreeCombineResult(&res);
+    for (BCnt* c : contours) FreeBCnt(c);
+  }
+}
+
 }  // namespace
