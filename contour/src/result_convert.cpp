@@ -135,7 +135,7 @@ void JoinAtTail(BCntElement** head, BCntElement** tail, BCntElement* more) {
 // element, back to the first point; `*last` moves to it when it is added.
 int AppendClosingAt(BCntElement* chain, BCntElement** last, bool copyLinks) {
   BCntElement* first = chain;
-  if (Dist(first->x, first->y, (*last)->x, (*last)->y) <= T().tolAccuracy) return 0;
+  if (DistAtMost(first->x, first->y, (*last)->x, (*last)->y, T().tolAccuracy)) return 0;
   BCntElement* cur = *last;
   if (AddBCntElement(&cur, 0, 0, 0, first->x, first->y, first->z, 0, 0, 0, first->param,
                      first->paramIn, first->paramOut, 0))
