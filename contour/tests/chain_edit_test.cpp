@@ -435,14 +435,19 @@ TEST_F(ChainEditTest, NormalizingLeavingLengthsTellsWhereItStandsAgain) {
   struct Case {
     const char* what;
     BCntElement* (*make)();
+    bool neverTold = false;
   };
   std::vector<Case> cases = {
       {"an end moved back beside the point before",
-       [] { return MakePolyline({{5, 5}, {0, 0}, {1.2e-6, 0}, {3e-7, 0}}); }},
+       [] { return MakePolyline({{5, 5}, {0, 0}, {1.2e-6, 0}, {3e-7, 0}}); }, true},
       {"one line", [] { return MakePolyline({{0, 0}, {3, 4}}); }},
       {"one arc the refit moves", [] { return MakeChain(1 + 1e-6, 0, {A(0, 1, 0, 0, 1)}); }},
       {"one arc off its centre by 1e-5", [] { return MakeChain(1, 0, {A(0, 1 + 1e-5, 0, 0, 1)}); }},
       {"one arc off its centre by 1e-2", [] { return MakeChain(1, 0, {A(0, 1.01, 0, 0, 1)}); }},
+      // Its centre's rounding lies beyond the tiny tolerance: no refit fits it.
+      {"one arc of radius 1e9 that no refit fits",
+       [] { return MakeChain(-50 + 1e-5, 0, {A(50, 0, 0.3, -std::sqrt(1e18 - 2500), 1)}); },
+       true},
   };
   for (const MeasuringCase& c : MeasuringCases()) cases.push_back({c.what, c.make});
   int told = 0, notTold = 0;
@@ -460,6 +465,7 @@ TEST_F(ChainEditTest, NormalizingLeavingLengthsTellsWhereItStandsAgain) {
     if (r == 0) {
       EXPECT_EQ(tellingLast, LastElement(telling));
     }
+    if (c.neverTold) EXPECT_FALSE(r == 0 && stands);
     if (r == 0 && stands) {
       ++told;
       BCntElement* again = nullptr;

@@ -225,8 +225,21 @@ TEST_F(CloneCutTest, PieceLeavingLengthsIsTheMeasuredPieceOnceMeasured) {
 
 // A piece cut telling where it stands is the piece cut leaving its lengths
 // and normalized so once more, bit for bit, wherever it tells so; its last
-// element is the one named.
+// element is the one named. A piece of an arc of radius 1e9, whose centre
+// no refit fits to its ends, is not told standing.
 TEST_F(CloneCutTest, PieceCutTellingItStandsIsThePieceNormalizedAgain) {
+  {
+    BCnt* huge = MakeContour(MakeChain(
+        -50, 0, {A(50, 0, 0.3, -std::sqrt(1e18 - 2500), 1), L(0, -10), L(-50, 0)}));
+    BCntElement *piece = nullptr, *standing = nullptr;
+    ASSERT_EQ(CutElementsPieceLeavingLengthsStanding(huge->first, nullptr, 10, 60,
+                                                     ArcPointsKnown{}, &piece, &standing),
+              0);
+    EXPECT_NE(piece, nullptr);
+    EXPECT_EQ(standing, nullptr);
+    FreeBCntElements(&piece);
+    FreeBCntList(&huge);
+  }
   BCnt* c = MakeContour(MakeChain(
       0, 0, {L(2, 0), A(2, 2, 2, 1, 1), L(0, 2), A(0, 0, 0, 1, 1)}));
   const double L = c->last->cumLength;

@@ -755,12 +755,16 @@ TEST_F(SetCombineTest, ThinSliversSideBySideLieInTheHolesThatHoldThem) {
 // lies inside, from which the arc's points come out as the plain search
 // places them, bit for bit: at the group's start and along the arc. Circles
 // of quarter arcs crossing at points inside their arcs, and a star of shallow
-// arcs and lines over a circle (a start on a line notes no angle).
+// arcs and lines over a circle (a start on a line notes no angle). Crowded,
+// the circle's list holds more groups than the splits apart take, and its
+// groups are split one by one: both ways note the angle.
 TEST_F(SetCombineTest, SplitGroupsNoteTheStartAngleOfTheirStartArc) {
-  int noted = 0;
+  int noted = 0, notedCrowded = 0;
   for (double shift : {0.3, 0.77, 1.3})
-    for (bool star : {false, true}) {
-      SCOPED_TRACE(testing::Message() << shift << (star ? " star" : " circles"));
+    for (int kind = 0; kind < 4; ++kind) {
+      const bool star = kind & 1, crowded = kind & 2;
+      SCOPED_TRACE(testing::Message() << shift << (star ? " star" : " circles")
+                                      << (crowded ? " crowded" : ""));
       BCnt* b = MakeCircle(shift, shift / 3, 1, 1);
       BCnt* a = MakeCircle(0, 0, 1, 1);
       if (star) {
@@ -785,6 +789,12 @@ TEST_F(SetCombineTest, SplitGroupsNoteTheStartAngleOfTheirStartArc) {
       }
       ra_ = RegionOf(a);
       rb_ = RegionOf(b);
+      if (crowded)
+        for (int k = 0; k < 8; ++k) {
+          BCntRegion* far = RegionOf(MakeCircle(10 + 3 * k, 10, 1, 1));
+          far->next = rb_->next;
+          rb_->next = far;
+        }
       PieceGroup* ga = nullptr;
       PieceGroup* gb = nullptr;
       CrossNode* x = nullptr;
@@ -792,7 +802,7 @@ TEST_F(SetCombineTest, SplitGroupsNoteTheStartAngleOfTheirStartArc) {
       for (PieceGroup* list : {ga, gb})
         for (const PieceGroup* g = list; g; g = g->next) {
           if (!g->startArc) continue;
-          ++noted;
+          ++(crowded && list == gb ? notedCrowded : noted);
           const BCntElement* arc = g->startArc;
           ASSERT_EQ(arc, g->items->firstElement);
           const BCntElement* p = arc->prev;
@@ -812,6 +822,7 @@ TEST_F(SetCombineTest, SplitGroupsNoteTheStartAngleOfTheirStartArc) {
       FreeBCntRegions(&rb_);
     }
   EXPECT_GT(noted, 12);  // most groups start inside an arc
+  EXPECT_GT(notedCrowded, 4);
 }
 
 // Filtering the groups of a piece graph keeps what classifying each group
