@@ -17,7 +17,7 @@
 #include "chord_runs.h"
 #include "convex_clearance.h"
 #include "geom_util.h"
-#include "piece_stretches.h"
+#include "item_stretches.h"
 #include "segment_bounds.h"
 
 using namespace cgeom;

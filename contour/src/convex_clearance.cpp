@@ -6,7 +6,7 @@
 
 #include "contour/progress.h"
 #include "geom_util.h"
-#include "piece_stretches.h"
+#include "item_stretches.h"
 
 using cgeom::Cross;
 using cgeom::T;
