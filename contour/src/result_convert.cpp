@@ -162,6 +162,39 @@ bool NormalizingKeepsPoints(const BCntElement* chain) {
   return NormalizingOnlyMeasures(chain);
 }
 
+// The pieces of a group's items cut one by one and joined into `*out`, the
+// last element joined in `*tail`: 0, or 1 (nothing kept) when out of memory.
+// `measured` as GroupChain takes it.
+int JoinGroupPieces(const PieceGroup* g, bool measured, BCntElement** out, BCntElement** tail) {
+  for (const PieceItem* it = g->items; it; it = it->next) {
+    BCntElement* piece = nullptr;
+    if (g->contour) {
+      const BCntElement* chain = g->contour->first;
+      if (measured
+              ? CutElementsPieceFrom(chain, it->firstElement, it->startPos, it->endPos, &piece)
+              : CutElementsPieceLeavingLengthsKnowing(chain, it->firstElement, it->startPos,
+                                                      it->endPos, PlacedEnds(it), &piece)) {
+        FreeBCntElements(out);
+        return 1;
+      }
+    } else {
+      BCntElement* cur = nullptr;
+      if (AddBCntElement(&cur, 0, 0, 0, it->startX, it->startY, 0, 0, 0, 0, 0, 0, 0, 0)) {
+        FreeBCntElements(out);
+        return 1;
+      }
+      piece = cur;
+      if (AddBCntElement(&cur, 0, 0, 0, it->endX, it->endY, 0, 0, 0, 0, 0, 0, 0, 0)) {
+        FreeBCntElements(&piece);
+        FreeBCntElements(out);
+        return 1;
+      }
+    }
+    JoinAtTail(out, tail, piece);
+  }
+  return 0;
+}
+
 // The chain of a group's pieces, its last element in `*last` (null with an
 // empty chain): the normalizing walk ends on it, so a chain of 10^5 elements
 // is not walked again to join it. `measured` false: for a chain normalized
@@ -184,33 +217,8 @@ int GroupChain(const PieceGroup* g, bool linked, bool measured, BCntElement** ou
                                                it->endPos, PlacedEnds(it), out, &standing))
       return 1;
     tail = standing ? standing : *out ? LastElement(*out) : nullptr;
-  } else {
-    for (const PieceItem* it = g->items; it; it = it->next) {
-      BCntElement* piece = nullptr;
-      if (g->contour) {
-        const BCntElement* chain = g->contour->first;
-        if (measured
-                ? CutElementsPieceFrom(chain, it->firstElement, it->startPos, it->endPos, &piece)
-                : CutElementsPieceLeavingLengthsKnowing(chain, it->firstElement, it->startPos,
-                                                        it->endPos, PlacedEnds(it), &piece)) {
-          FreeBCntElements(out);
-          return 1;
-        }
-      } else {
-        BCntElement* cur = nullptr;
-        if (AddBCntElement(&cur, 0, 0, 0, it->startX, it->startY, 0, 0, 0, 0, 0, 0, 0, 0)) {
-          FreeBCntElements(out);
-          return 1;
-        }
-        piece = cur;
-        if (AddBCntElement(&cur, 0, 0, 0, it->endX, it->endY, 0, 0, 0, 0, 0, 0, 0, 0)) {
-          FreeBCntElements(&piece);
-          FreeBCntElements(out);
-          return 1;
-        }
-      }
-      JoinAtTail(out, &tail, piece);
-    }
+  } else if (JoinGroupPieces(g, measured, out, &tail)) {
+    return 1;
   }
   // Where normalizing fails the chain keeps its elements, and the tail joined.
   *last = tail;
