@@ -33,8 +33,8 @@ inline bool NotedPoint(std::span<const ChordNote> notes, std::size_t at, const B
 }
 
 // Room for the notes of one chain, filled from `at` up to `end`: a walk
-// notes no more than it holds (a prefix of its points is notes as good as
-// all of them).
+// notes no more than it holds (notes of a first part of its points serve as
+// well as notes of all of them).
 struct ChordNoteRoom {
   ChordNote* at = nullptr;
   ChordNote* end = nullptr;
