@@ -334,8 +334,8 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       int from = 1;
       for (const MonotoneNode* N = nodes; N; N = N->next) {
         while (from < n && elements_[from]->cumLength < ppos) ++from;
-        Piece piece{px, py, N->x, N->y, ExactMin(py, N->y), ExactMax(py, N->y), N->direction,
-                    -1, -1, false};
+        Piece piece{px, py, N->x, N->y, ExactMin(py, N->y), ExactMax(py, N->y), -1, -1, -1,
+                    static_cast<signed char>(N->direction), false};
         if (from < n) {
           piece.from = from;
           int end = from;
@@ -709,6 +709,21 @@ void ContourPointIndex::BuildBands() {
   }
 }
 
+// A piece mostly starts where an element ends, at a node between two of
+// them: its first element adds a stretch of no length there, from the node
+// to itself, as does any after it that ends there bit for bit too (short of
+// the last, whose stretch may end at the end node instead). The ray never
+// meets one: RayHeight keeps its height at least tolThird from the node, and
+// ElementMeetsHeight finds no crossing on a stretch from a point to that
+// point (where a coordinate is not a number, neither). Found the first time
+// the ray meets the piece's heights: an index asked a few times saves it.
+int ContourPointIndex::FirstMet(const Piece& P) const {
+  int at = P.from;
+  while (at < P.end && SameBits(elements_[at]->x, P.px) && SameBits(elements_[at]->y, P.py)) ++at;
+  P.meets = at;
+  return at;
+}
+
 namespace {
 
 // The elements of a height bucket the ray count steps over one by one
@@ -736,19 +751,21 @@ int ContourPointIndex::CrossingsAt(double x, double y) const {
     if (!(P.lo <= t && t <= P.hi && direction != 0)) return 0;
     if (k == 0 && pieces_[last].direction == P.direction) lastOff = true;
     if (P.from < 0) return 1;
+    // The elements from P.from before `meets` hold no stretch the ray meets.
+    const int meets = P.meets >= 0 ? P.meets : FirstMet(P);
     const int* i;
     if (ahead) {
       // Mostly a step or two on; a long way on in a long bucket (the
       // bands' pieces), by halves.
       i = *ahead;
-      for (int steps = 0; i != ee && *i < P.from - 1; ++i)
+      for (int steps = 0; i != ee && *i < meets - 1; ++i)
         if (++steps == kAheadSteps) {
-          i = std::lower_bound(i, ee, P.from - 1);
+          i = std::lower_bound(i, ee, meets - 1);
           break;
         }
       *ahead = i;
     } else {
-      i = std::lower_bound(eb, ee, P.from - 1);
+      i = std::lower_bound(eb, ee, meets - 1);
     }
     for (; i != ee && *i + 1 <= P.end; ++i) {
       const int at = *i + 1;

@@ -180,8 +180,10 @@ class ContourPointIndex {
   struct Piece {
     double px, py, nx, ny;  // the piece's start and end nodes
     double lo, hi;          // the lower and the higher node's height (ExactMin, ExactMax)
-    int direction;
     int from, end;          // its elements; from -1 when none is left
+    // The first of them the ray may meet (FirstMet); -1 until it is found.
+    mutable int meets;
+    signed char direction;
     bool endAtNode;         // the element `end` reaches the end node
   };
   // The box of element e, from p's point: x from, x to, y from, y to.
@@ -198,6 +200,9 @@ class ContourPointIndex {
     return boxes_[static_cast<size_t>(i)].data();
   }
   int CrossingsAt(double x, double y) const;
+  // The first element of P a ray may meet, noted in P.meets: those before
+  // it, from P.from on, begin and end at the start node bit for bit.
+  int FirstMet(const Piece& P) const;
   // Classify; `measure` false where no element can have the point on it.
   int ClassifyMeasuring(double x, double y, bool measure, int* on) const;
   // Build, with the extents of `known` (null: taken from the chain).

@@ -287,6 +287,82 @@ TEST_F(PointIndexTest, ClassifiesChainsOfFewPiecesAsTheWalk) {
   }
 }
 
+// A piece that begins where an element ends takes that element, and any
+// after it that stays at the node, as a stretch of no length, which the ray
+// count passes over. The pieces here begin at nodes after repeated points,
+// and inside arcs whose far end keeps one coordinate of the node bit for
+// bit: a three-quarter arc past its circle's top or bottom ending straight
+// below or above the centre.
+TEST_F(PointIndexTest, ClassifiesPiecesBeginningAtTheirNodesAsTheWalk) {
+  std::vector<BCntElement*> chains;
+  struct Step {
+    double x, y;
+    int arcDir;  // 0 a line; else an arc about the origin
+  };
+  const auto chain = [&](const std::vector<Step>& steps) {
+    BCntElement* cur = nullptr;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& s = steps[i];
+      const int kind = i == 0 ? 0 : s.arcDir ? 2 : 1;
+      AddBCntElement(&cur, static_cast<int>(i), kind, i ? s.arcDir : 0, s.x, s.y, 0, 0, 0,
+                     s.arcDir ? 30.0 : 0.0, 0, 0, 0, 0);
+    }
+    while (cur->prev) cur = cur->prev;
+    MeasureElements(cur);
+    chains.push_back(cur);
+  };
+  for (double side : {1.0, -1.0})
+    for (int dir : {1, -1}) {
+      // From the right (left) extreme three quarters round to the bottom or
+      // top, then a quarter back; or on down (up) along a line, the piece
+      // from the top (bottom) running on past the arc, and round a corner.
+      const double endY = -30.0 * dir * side;
+      chain({{30 * side, 0, 0}, {0, endY, dir}, {30 * side, 0, dir}});
+      chain({{30 * side, 0, 0}, {0, endY, dir}, {0, endY * 5 / 3, 0},
+             {30 * side, endY * 5 / 3, 0}, {30 * side, 0, 0}});
+      // The same, each end repeated once or twice.
+      chain({{30 * side, 0, 0}, {0, endY, dir}, {0, endY, 0}, {0, endY, 0}, {30 * side, 0, dir},
+             {30 * side, 0, 0}});
+    }
+  for (bool turn : {false, true}) {
+    // A kite whose top and bottom are repeated, and one with an arc ending
+    // at a repeated top.
+    std::vector<Step> kite = {{0, -20, 0}, {10, 0, 0},  {0, 20, 0},   {0, 20, 0},
+                              {0, 20, 0},  {-10, 0, 0}, {0, -20, 0}, {0, -20, 0}};
+    std::vector<Step> bulge = {{30, 0, 0}, {0, 30, 1}, {0, 30, 0}, {-10, 0, 0}, {0, -20, 0},
+                               {0, -20, 0}, {30, 0, 0}};
+    for (auto* steps : {&kite, &bulge}) {
+      if (turn) {
+        // The same points the other way round, each arc turned with them.
+        const size_t n = steps->size();
+        std::vector<Step> back(n);
+        for (size_t j = 0; j < n; ++j)
+          back[j] = {(*steps)[n - 1 - j].x, (*steps)[n - 1 - j].y, j ? -(*steps)[n - j].arcDir : 0};
+        *steps = back;
+      }
+      chain(*steps);
+    }
+  }
+  for (BCntElement* c : chains) {
+    ContourPointIndex index;
+    ASSERT_EQ(index.Build(c), 0);
+    std::vector<Pt> probes = Probes(c);
+    // Across the whole chain at the heights just off its nodes.
+    const double tt = gEngineTol.tolThird;
+    for (double y : {30.0, 20.0, 0.0, -20.0, -30.0})
+      for (double dy : {tt / 2, -tt / 2, 1.5 * tt, -1.5 * tt, 1.0, -1.0})
+        for (int i = 0; i <= 40; ++i) probes.push_back({-40 + 2.0 * i, y + dy});
+    int inside = 0;
+    for (const Pt& q : probes) {
+      const int want = ClassifyPointContour(q.x, q.y, c);
+      ASSERT_EQ(index.Classify(q.x, q.y), want) << c->x << " " << q.x << " " << q.y;
+      inside += want > 0;
+    }
+    EXPECT_GT(inside, 50);
+    FreeBCntElements(&c);
+  }
+}
+
 // The index finds the chain's monotone pieces on its own walk over the
 // chain: memory running out at any of its nodes leaves no node behind, and
 // the index built in full answers as the walk over the chain does. The
