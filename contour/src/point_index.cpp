@@ -899,7 +899,7 @@ int RegionPointIndex::FindRegionAmong(double x, double y, BCntRegion** region, B
   return -1;
 }
 
-const ContourPointIndex* RegionPointIndex::Of(const BCnt* contour) const {
+const ContourPointIndex* RegionPointIndex::OfAmong(const BCnt* contour) const {
   for (size_t k = 0; k < owners_.size(); ++k)
     if (owners_[k] == contour) return &contours_[k];
   return nullptr;

@@ -265,8 +265,12 @@ class RegionPointIndex {
     }
     return c > 0 ? 1 : -1;
   }
-  // The index of a contour of the regions; null for any other.
-  const ContourPointIndex* Of(const BCnt* contour) const;
+  // The index of a contour of the regions; null for any other. Inline for
+  // a lone region, whose one contour every trace of a classification asks.
+  const ContourPointIndex* Of(const BCnt* contour) const {
+    if (lone_) return owners_[0] == contour ? &contours_[0] : nullptr;
+    return OfAmong(contour);
+  }
 
  private:
   struct Filed {
@@ -274,6 +278,8 @@ class RegionPointIndex {
     int outer;                 // index into contours_, -1 for a region without an outer contour
     int islands, islandCount;  // its islands: contours_[islands ..]
   };
+  // Of by the walk over the filed contours.
+  const ContourPointIndex* OfAmong(const BCnt* contour) const;
   // FindRegionOfPoint by the walk over the filed regions.
   int FindRegionAmong(double x, double y, BCntRegion** region, BCnt** contour, const BCnt* far,
                       double tol, int* element) const;

@@ -1021,6 +1021,35 @@ TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
 // the region has no islands: a point inside an island lies outside the
 // list, on the island on it. Each list on its own: the square with the star
 // island, then the circle.
+// The index of a contour is found for every contour filed and for no other:
+// a lone region's outer contour, each contour of a list with islands, and
+// neither list's contours in the other's index.
+TEST_F(PointIndexTest, GivesTheIndexOfEveryContourFiledAndOfNoOther) {
+  BCnt* island = nullptr;
+  BCntRegion* regions = SquareWithStarAndCircle(&island);
+  BCntRegion* circle = regions->next;
+  regions->next = nullptr;
+  RegionPointIndex lone, many;
+  ASSERT_EQ(lone.Build(circle), 0);
+  ASSERT_EQ(many.Build(regions), 0);
+  for (const BCnt* k : {circle->outer, regions->outer, island}) {
+    const bool inLone = k == circle->outer;
+    const RegionPointIndex& own = inLone ? lone : many;
+    const RegionPointIndex& other = inLone ? many : lone;
+    const ContourPointIndex* index = own.Of(k);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(other.Of(k), nullptr);
+    // It is that contour's: a point on its first element is on it.
+    const BCntElement* e = k->first->next;
+    EXPECT_EQ(index->Classify(e->x, e->y), 0);
+  }
+  EXPECT_NE(lone.Of(circle->outer), many.Of(regions->outer));
+  EXPECT_NE(many.Of(regions->outer), many.Of(island));
+  EXPECT_EQ(lone.Of(nullptr), nullptr);
+  FreeBCntRegions(&regions);
+  FreeBCntRegions(&circle);
+}
+
 TEST_F(PointIndexTest, FindsTheRegionOfALoneRegionAsTheWalkDoes) {
   BCnt* island = nullptr;
   BCntRegion* regions = SquareWithStarAndCircle(&island);
