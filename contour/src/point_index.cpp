@@ -310,16 +310,21 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
       lo.push_back(box[2]);
       hi.push_back(box[3]);
     }
+    double xmin, ymin, xmax, ymax;
     if (arcs && known) {
-      xmin_ = known->xmin;
-      ymin_ = known->ymin;
-      xmax_ = known->xmax;
-      ymax_ = known->ymax;
+      xmin = known->xmin;
+      ymin = known->ymin;
+      xmax = known->xmax;
+      ymax = known->ymax;
     } else if (arcs) {
-      ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
+      ElementsExtents(chain, &xmin, &ymin, &xmax, &ymax);
     } else {
-      bounds.Out(&xmin_, &ymin_, &xmax_, &ymax_);
+      bounds.Out(&xmin, &ymin, &xmax, &ymax);
     }
+    xlo_ = xmin - ta_;
+    ylo_ = ymin - ta_;
+    xhi_ = xmax + ta_;
+    yhi_ = ymax + ta_;
     if (walk_ || elements_.size() < 2) return 0;
     const int n = static_cast<int>(elements_.size());
     // The ray's height lies at most `rise` above the point's (RayHeight).
@@ -407,7 +412,7 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
 int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure, int* on) const {
   if (!chain_) return -1;
   if (walk_) return ClassifyPointContour(x, y, chain_);
-  if (x < xmin_ - ta_ || x > xmax_ + ta_ || y < ymin_ - ta_ || y > ymax_ + ta_) return -1;
+  if (x < xlo_ || x > xhi_ || y < ylo_ || y > yhi_) return -1;
   if (elements_.size() < 2) return Dist(x, y, chain_->x, chain_->y) < ta_ ? 0 : -1;
   // Any element the point lies on comes within the grid's margin of it, and
   // within the accuracy and a little of its box across as well as up: a line

@@ -222,7 +222,9 @@ class ContourPointIndex {
   bool walk_ = false;  // positions fall somewhere along the chain: classify by the walk
   bool rays_ = false;  // the chain has two monotone pieces or more
   double ta_ = 0, tt_ = 0, tn_ = 0;
-  double xmin_ = 0, ymin_ = 0, xmax_ = 0, ymax_ = 0;
+  // The chain's extents widened by the accuracy: a point beyond them lies
+  // outside (ClassifyPointContour's first test).
+  double xlo_ = 0, ylo_ = 0, xhi_ = 0, yhi_ = 0;
   std::pmr::vector<const BCntElement*> elements_;
   std::pmr::vector<std::array<double, 4>> boxes_;  // a chain with arcs: element i + 1's box at i
   std::pmr::vector<Piece> pieces_;
