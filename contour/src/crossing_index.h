@@ -18,6 +18,11 @@
 // and tried against the same buckets. The row holds the crossings of two
 // arc outlines such as a star over a circle: a bucket map there costs an
 // allocation for each crossing, more than the row's scans.
+// Kept local to each file that includes it (one does, the search's, and a
+// test): the search's inlining of its calls stays the same as for a class
+// of its own file.
+namespace {
+
 class CrossingIndex {
  public:
   explicit CrossingIndex(const CrossNode* list) { Start(list); }
@@ -128,3 +133,5 @@ class CrossingIndex {
   using Buckets = std::unordered_map<long long, std::vector<Entry>>;
   std::unique_ptr<Buckets> buckets_;
 };
+
+}  // namespace
