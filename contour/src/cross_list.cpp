@@ -1284,7 +1284,8 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
     const PieceItem* last = g->items;
     while (last->next) last = last->next;
     *len = last->endPos;
-    *closed = Dist(g->items->startX, g->items->startY, last->endX, last->endY) < T().tolAccuracy;
+    *closed = DistBelow(g->items->startX, g->items->startY, last->endX, last->endY,
+                        T().tolAccuracy);
   };
   double lenA, lenB;
   bool closedA, closedB;
