@@ -41,7 +41,7 @@ bool ApartSplits::Plan(CrossNode* z, int nz, PieceGroup* groups) {
     while (end->next) end = end->next;
     const double from = g->items->startPos, to = last->endPos;
     if (!(from >= 0 && to <= end->cumLength && to <= largest)) return false;
-    owners_[nOwners_++] = {g, from, to, 0, 0, false, g->items->firstElement, end};
+    owners_[nOwners_++] = {g, from, to, 0, 0, false, g->items->firstElement};
   }
   sides_.reserve(2 * static_cast<size_t>(nz));
   order_.reserve(2 * static_cast<size_t>(nz));
@@ -134,7 +134,9 @@ int ApartSplits::BuildPieces() const {
     const BCntElement* hint = before && before->contour == g->contour && before->items
                                   ? LastItem(before)->lastElement
                                   : o.start;
-    if (BuildGroupPieceFrom(g, hint, piece.from, piece.to, o.end, &memo)) return 1;
+    // Plan's margins keep every range at least four accuracies long, from
+    // 0 on and within the chain: the checked build takes it as it is.
+    if (BuildGroupPieceWithin(g, hint, piece.from, piece.to, &memo)) return 1;
     before = g;
   }
   return 0;

@@ -58,8 +58,8 @@ class ApartSplits {
   // memory. A group's first piece is found from the element its items
   // started on before the split, each later one from the element the one
   // before ended on (the builder finds the same first element from any
-  // element of the chain), and every walk to the chain's end starts at the
-  // end Plan found: no element of the chain is filed for the search. Each
+  // element of the chain), and no element of the chain is filed for the
+  // search; Plan's checks stand for the build's checks of the range. Each
   // piece notes the arc its start was placed inside (startArc), for the
   // trace that starts there.
   int BuildPieces() const;
@@ -71,7 +71,6 @@ class ApartSplits {
     size_t first, count;  // its sides in order_
     bool split;
     const BCntElement* start;  // the first element of its items
-    const BCntElement* end;    // its contour's last element
   };
   struct Side {
     CrossNode* node;

@@ -7,7 +7,6 @@
 #include <memory_resource>
 #include <new>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -22,6 +21,7 @@
 #include "box_tree.h"
 #include "chord_notes.h"
 #include "cross_noted.h"
+#include "crossing_index.h"
 #include "lines_apart.h"
 #include "geom_util.h"
 #include "pair_bounds.h"
@@ -794,99 +794,6 @@ double AlongFromStart(double sx, double sy, const BCntElement* e, double cx, dou
   return ArcLengthBetween(sx, sy, cx, cy, e);
 }
 
-// The crossings already in a list, found by their positions: a crossing
-// repeats one of them when both its positions (on the same two references,
-// or swapped with `swapped`) lie within the accuracy. Buckets of the
-// accuracy's width keep each test to the few crossings near its position;
-// the first few crossings, all most searches find, are simply kept in a row
-// and tried against the same buckets. The row holds the crossings of two
-// arc outlines such as a star over a circle: a bucket map there costs an
-// allocation for each crossing, more than the row's scans.
-class CrossingIndex {
- public:
-  explicit CrossingIndex(const CrossNode* list) { Start(list); }
-  // Left empty until Start.
-  CrossingIndex() = default;
-  void Start(const CrossNode* list) {
-    for (const CrossNode* n = list; n; n = n->next) Add(n->refA, n->refB, n->posA, n->posB);
-  }
-  void Add(void* a, void* b, double pa, double pb) { Add({a, b, pa, pb, Key(pa)}); }
-  // Whether a crossing at the positions pa, pb repeats one the index holds
-  // (on the same two references, or swapped with `swapped`); one that does
-  // not is added when `keep`. The position's key is worked out once for the
-  // search and the entry. (Inline: empty before a search's first crossing,
-  // as nearly always it is, the index is told so without a call.)
-  __attribute__((always_inline)) bool Repeats(void* a, void* b, double pa, double pb,
-                                              bool swapped, bool keep) {
-    if (few_ == 0) {
-      if (keep) Add({a, b, pa, pb, Key(pa)});
-      return false;
-    }
-    const long long key = Key(pa);
-    if (Find(a, b, pa, pb, key) || (swapped && Find(b, a, pb, pa, Key(pb)))) return true;
-    if (keep) Add({a, b, pa, pb, key});
-    return false;
-  }
-
- private:
-  struct Entry {
-    void *a, *b;
-    double pa, pb;
-    long long key;
-  };
-  static constexpr int kFew = 32;
-  void Add(const Entry& e) {
-    if (few_ == 0) {
-      onlyA_ = e.a;
-      onlyB_ = e.b;
-    } else if (e.a != onlyA_ || e.b != onlyB_) {
-      onePair_ = false;
-    }
-    if (few_ < kFew) {
-      first_[few_++] = e;
-      return;
-    }
-    if (!buckets_) {
-      buckets_ = std::make_unique<Buckets>();
-      for (const Entry& f : first_) (*buckets_)[f.key].push_back(f);
-    }
-    (*buckets_)[e.key].push_back(e);
-  }
-  long long Key(double p) const { return static_cast<long long>(std::floor(p / width_)); }
-  bool Matches(const Entry& e, void* a, void* b, double pa, double pb) const {
-    return e.a == a && e.b == b && std::fabs(e.pa - pa) < width_ && std::fabs(e.pb - pb) < width_;
-  }
-  // Whether the index holds a crossing near pa, pb on a, b; k is pa's key.
-  bool Find(void* a, void* b, double pa, double pb, long long k) const {
-    if (onePair_ && (a != onlyA_ || b != onlyB_)) return false;
-    if (!buckets_) {
-      for (int i = 0; i < few_; ++i)
-        if (first_[i].key >= k - 1 && first_[i].key <= k + 1 && Matches(first_[i], a, b, pa, pb))
-          return true;
-      return false;
-    }
-    for (long long j = k - 1; j <= k + 1; ++j) {
-      auto it = buckets_->find(j);
-      if (it == buckets_->end()) continue;
-      for (const Entry& e : it->second)
-        if (Matches(e, a, b, pa, pb)) return true;
-    }
-    return false;
-  }
-  double width_ = T().tolAccuracy;
-  Entry first_[kFew];
-  int few_ = 0;
-  // The references of the first entry, and whether every entry holds the
-  // same two in the same order: a search for any other two, such as the
-  // swapped search of two chains that cross each other, then finds nothing
-  // without a scan.
-  void *onlyA_ = nullptr, *onlyB_ = nullptr;
-  bool onePair_ = true;
-  // Made on the first crossing past the row: most searches never need it.
-  using Buckets = std::unordered_map<long long, std::vector<Entry>>;
-  std::unique_ptr<Buckets> buckets_;
-};
-
 // Pops the levels a search pushed, on every way out.
 struct TwoLevels {
   int pushed = 0;
@@ -1377,7 +1284,8 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
     const PieceItem* last = g->items;
     while (last->next) last = last->next;
     *len = last->endPos;
-    *closed = Dist(g->items->startX, g->items->startY, last->endX, last->endY) < T().tolAccuracy;
+    *closed = DistBelow(g->items->startX, g->items->startY, last->endX, last->endY,
+                        T().tolAccuracy);
   };
   double lenA, lenB;
   bool closedA, closedB;

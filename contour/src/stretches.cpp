@@ -143,6 +143,20 @@ inline void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, doubl
 }
 
 
+// The first element of the contour not before position s1, searched for
+// from `hint` (positions grow along the chain); null when none comes after.
+[[gnu::always_inline]] inline BCntElement* FirstElementFrom(const BCnt* contour,
+                                                            const BCntElement* hint, double s1) {
+  const double tt = T().tolThird;
+  auto before = [s1, tt](const BCntElement* e) { return e->cumLength < s1 - tt; };
+  BCntElement* start = contour->first;
+  if (before(start)) {
+    start = FirstNotBefore(contour->first, hint, before);
+    if (before(start)) start = nullptr;
+  }
+  return start;
+}
+
 // The range ContourPieceToGroupFrom builds from a to b: its clamped ends and
 // its first element (null when none comes after s1). False when it builds
 // nothing.
@@ -150,7 +164,7 @@ inline void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, doubl
                                               double a, double b, const BCntElement* chainEnd,
                                               double* s1, double* s2, BCntElement** first) {
   if (!contour || !contour->first || !contour->first->next) return false;
-  const double ta = T().tolAccuracy, tt = T().tolThird;
+  const double ta = T().tolAccuracy;
   if (std::fabs(a - b) < ta) return false;
   const BCntElement* last = chainEnd ? chainEnd : contour->first;
   while (last->next) last = last->next;
@@ -158,14 +172,7 @@ inline void WidenByStretch(PieceItem* it, const BCntElement* e, double sx, doubl
   const double lo = ExactMax(ExactMin(a, b), 0.0);
   *s1 = lo;
   *s2 = ExactMin(ExactMax(a, b), L);
-  // The first element not before the start: positions grow along the chain.
-  auto before = [lo, tt](const BCntElement* e) { return e->cumLength < lo - tt; };
-  BCntElement* start = contour->first;
-  if (before(start)) {
-    start = FirstNotBefore(contour->first, hint, before);
-    if (before(start)) start = nullptr;
-  }
-  *first = start;
+  *first = FirstElementFrom(contour, hint, lo);
   return true;
 }
 
@@ -342,15 +349,39 @@ int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a
               : BuildPieceItems(contour, s1, s2, start, PlainPointAt(), items);
 }
 
-int BuildGroupPieceFrom(PieceGroup* g, const BCntElement* hint, double a, double b,
-                        const BCntElement* chainEnd, PiecePointMemo* memo) {
+namespace {
+
+// BuildGroupPieceFrom's build from s1 to s2, from the element `start` on
+// (null: none, and no items).
+int BuildGroupPieceItems(PieceGroup* g, double s1, double s2, BCntElement* start,
+                         PiecePointMemo* memo) {
   memo->start.arc = nullptr;
-  if (ContourPieceItemsFrom(g->contour, hint, a, b, chainEnd, memo, &g->items)) return 1;
+  g->items = nullptr;
+  if (BuildPieceItems(g->contour, s1, s2, start, MemoPointAt{memo}, &g->items)) return 1;
   if (memo->start.arc && memo->start.turns) {
     g->startArc = memo->start.arc;
     g->startArcAngle = memo->start.angle;
   }
   return 0;
+}
+
+}  // namespace
+
+int BuildGroupPieceFrom(PieceGroup* g, const BCntElement* hint, double a, double b,
+                        const BCntElement* chainEnd, PiecePointMemo* memo) {
+  double s1, s2;
+  BCntElement* start = nullptr;
+  if (!PieceRange(g->contour, hint, a, b, chainEnd, &s1, &s2, &start)) {
+    memo->start.arc = nullptr;
+    g->items = nullptr;
+    return 0;
+  }
+  return BuildGroupPieceItems(g, s1, s2, start, memo);
+}
+
+int BuildGroupPieceWithin(PieceGroup* g, const BCntElement* hint, double s1, double s2,
+                          PiecePointMemo* memo) {
+  return BuildGroupPieceItems(g, s1, s2, FirstElementFrom(g->contour, hint, s1), memo);
 }
 
 // ---- Building pieces at crossings, splitting, results ----

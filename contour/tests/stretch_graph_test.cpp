@@ -163,6 +163,49 @@ TEST_F(PieceGraphTest, PieceEndWithoutBuildMatchesTheBuild) {
   FreeBCntList(&c);
 }
 
+// The build of a checked range (from 0 on, at least the accuracy long,
+// within the chain) makes what the build that checks and clamps the range
+// makes: the same items, the same start arc noted, from any hint, with
+// ends at elements' points, within a third of the accuracy of them and
+// inside elements.
+TEST_F(PieceGraphTest, CheckedRangeBuildMatchesTheBuild) {
+  BCnt* c = MakeContour(MakeChain(0, 0, {L(10, 0), A(20, 0, 15, -3, 1), L(20, 10),
+                                         A(10, 10, 15, 10, -1), L(0, 10), L(0, 0)}));
+  const double ta = gEngineTol.tolAccuracy, tt = gEngineTol.tolThird;
+  const double L = c->last->cumLength;
+  std::vector<double> ends = {0.0, L};
+  for (const BCntElement* e = c->first->next; e; e = e->next)
+    for (double d : {0.0, tt / 2, -tt / 2, 2 * tt, -2 * tt, 1.5 * ta, -1.5 * ta, 0.37})
+      if (e->cumLength + d >= 0 && e->cumLength + d <= L) ends.push_back(e->cumLength + d);
+  int built = 0;
+  for (double a : ends)
+    for (double b : ends) {
+      if (!(a + ta <= b)) continue;
+      for (const BCntElement* hint : {static_cast<const BCntElement*>(nullptr),
+                                       static_cast<const BCntElement*>(c->first->next->next),
+                                       static_cast<const BCntElement*>(c->last)}) {
+        SCOPED_TRACE(testing::Message() << a << " " << b);
+        PiecePointMemo memoFrom, memoWithin;
+        PieceGroup *from = nullptr, *within = nullptr;
+        ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, 0.0, L, &from), 0);
+        ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, 0.0, L, &within), 0);
+        FreePieceItems(&from->items);
+        FreePieceItems(&within->items);
+        ASSERT_EQ(BuildGroupPieceFrom(from, hint, a, b, c->last, &memoFrom), 0);
+        ASSERT_EQ(BuildGroupPieceWithin(within, hint, a, b, &memoWithin), 0);
+        ASSERT_TRUE(from->items && within->items);
+        ExpectSameItems(from, within);
+        EXPECT_EQ(from->startArc, within->startArc);
+        EXPECT_EQ(from->startArcAngle, within->startArcAngle);
+        built += from->startArc != nullptr;
+        FreePieceGroups(&from);
+        FreePieceGroups(&within);
+      }
+    }
+  EXPECT_GT(built, 20);
+  FreeBCntList(&c);
+}
+
 // A build handed a memo takes the point from it only for the element and the
 // position the memo holds, bit for bit: the halves of an arc split inside an
 // element meet at the point placed once, and a memo of another element or

@@ -126,6 +126,12 @@ int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a
 // build placed it so: 0, or 1 when out of memory.
 int BuildGroupPieceFrom(PieceGroup* g, const BCntElement* hint, double a, double b,
                         const BCntElement* chainEnd, PiecePointMemo* memo);
+// The same for a range the caller has checked: g's contour has two elements
+// or more, 0 <= s1, s1 + tolAccuracy <= s2, and s2 lies within the chain's
+// length. The build then keeps both ends as they are and refuses nothing:
+// only the start element is searched for.
+int BuildGroupPieceWithin(PieceGroup* g, const BCntElement* hint, double s1, double s2,
+                          PiecePointMemo* memo);
 // Where the last item of that group ends (its endPos), found without
 // building it: false, leaving *end alone, when no group or no item would be
 // built or when the chain's positions leave the build's end to its walk.
