@@ -450,6 +450,21 @@ int FindCycle(PieceGraph& graph, std::pmr::vector<int>* cycle) {
   return 0;
 }
 
+// Whether a live group other than the cycle's next leaves the end of one of
+// its groups: where none does, the refinement finds no group to take in and
+// leaves the cycle, its measure and its groups' marks as the search left
+// them (each marked tried, none on a path); the marks of the other groups
+// are cleared before the next search reads them.
+bool OthersLeave(const PieceGraph& graph, const GraphCycle& cycle) {
+  const size_t n = cycle.size();
+  for (size_t k = 0; k < n; ++k) {
+    const int next = cycle.ids[k + 1 < n ? k + 1 : 0];
+    for (int li : graph.Leaving(cycle.ids[k]))
+      if (li != next) return true;
+  }
+  return false;
+}
+
 int RefineCycleIn(PieceGraph& graph, int m, GraphCycle* cycle, double* length, double* area) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   int o = OrientationOfLengthArea(*length, *area);
@@ -759,11 +774,12 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
         for (size_t k = 0; k < cycle.size(); ++k)
           if (!bridged || Has(cycle.groups[k], kGroupBridge)) graph.Free(cycle.ids[k]);
       }
-      // A cycle of every live group has none leaving it to take in: the
-      // refinement would only leave its groups marked tried, as the search
-      // left them (the marks were cleared before the search, which sets no
-      // other).
-      if (graph.LiveCount() != static_cast<int>(cycle.size()))
+      // A cycle of every live group, or one that no other group leaves, has
+      // none to take in: the refinement would only leave its groups marked
+      // tried, as the search left them (the marks were cleared before the
+      // search, which sets no other). The count settles the first case
+      // without a look at the groups.
+      if (graph.LiveCount() != static_cast<int>(cycle.size()) && OthersLeave(graph, cycle))
         if (int r = RefineCycleIn(graph, m, &cycle, &len, &area)) return fail(r);
       if (MoveMeasuredCycle(cycle.groups, unlink, len, area, result, &tail)) return fail(1);
     }
