@@ -226,8 +226,14 @@ class PieceGraph {
       const bool known = id < crosses_.size();
       if ((known && gone_[id]) || c->kindA >= 2) continue;
       if (known && c->kindA == 1) {
-        const Live starts = StartsOf(id), ends = EndsOf(id);
-        Free(starts.begin() != starts.end() ? *starts.begin() : *ends.begin());
+        const Live starts = StartsOf(id);
+        if (starts.begin() != starts.end()) {
+          Free(*starts.begin());
+        } else {
+          if (!endsFiled_) FileRunsBy(&Node::endId, &endAt_, &ends_);
+          endsFiled_ = true;
+          Free(*EndsOf(id).begin());
+        }
       }
       if (known) gone_[id] = 1;
       if (c->prev)
@@ -271,36 +277,35 @@ class PieceGraph {
     live_ = static_cast<int>(nodes_.size());
     first_ = nodes_.empty() ? -1 : 0;
   }
-  // Per crossing, the groups starting there and those ending there, each
-  // run in list order.
+  // Per crossing, the groups starting there, each run in list order. The
+  // runs of the groups ending there are filed when the pruning first needs
+  // one (a crossing left with one group end, none starting there): most
+  // calls never do. Their room is taken here, so that filing them later
+  // allocates nothing; the nodes' crossings never change, so they are the
+  // runs filing them now would give.
   void FileRuns() {
-    const size_t count = nodes_.size(), nc = crosses_.size();
-    startAt_.assign(nc + 1, 0);
-    endAt_.assign(nc + 1, 0);
-    for (const Node& n : nodes_) {
-      ++startAt_[n.startId + 1];
-      ++endAt_[n.endId + 1];
-    }
-    for (size_t c = 0; c < nc; ++c) {
-      startAt_[c + 1] += startAt_[c];
-      endAt_[c + 1] += endAt_[c];
-    }
-    // Filled from the back, each run's start counts down to its place.
-    starts_.resize(count);
-    ends_.resize(count);
-    for (size_t i = count; i-- > 0;) {
-      const Node& n = nodes_[i];
-      starts_[static_cast<size_t>(--startAt_[n.startId + 1])] = static_cast<int>(i);
-      ends_[static_cast<size_t>(--endAt_[n.endId + 1])] = static_cast<int>(i);
-    }
-    // Entry c + 1 now holds run c's start: shift them down by one.
-    for (size_t c = 0; c < nc; ++c) {
-      startAt_[c] = startAt_[c + 1];
-      endAt_[c] = endAt_[c + 1];
-    }
-    startAt_[nc] = endAt_[nc] = static_cast<int>(count);
+    const size_t nc = crosses_.size();
+    FileRunsBy(&Node::startId, &startAt_, &starts_);
+    endAt_.reserve(nc + 1);
+    ends_.reserve(nodes_.size());
     gone_.assign(nc, 0);
     pathAt_.assign(nc, -1);
+  }
+  // The runs of the groups by the crossing `key` names, in list order: `at`
+  // holds where each crossing's run starts in `runs` (and the count last).
+  void FileRunsBy(size_t Node::*key, std::pmr::vector<int>* at, std::pmr::vector<int>* runs) {
+    const size_t count = nodes_.size(), nc = crosses_.size();
+    at->assign(nc + 1, 0);
+    int* a = at->data();
+    for (const Node& n : nodes_) ++a[n.*key + 1];
+    for (size_t c = 0; c < nc; ++c) a[c + 1] += a[c];
+    // Filled from the back, each run's start counts down to its place.
+    runs->resize(count);
+    int* r = runs->data();
+    for (size_t i = count; i-- > 0;) r[static_cast<size_t>(--a[nodes_[i].*key + 1])] = static_cast<int>(i);
+    // Entry c + 1 now holds run c's start: shift them down by one.
+    for (size_t c = 0; c < nc; ++c) a[c] = a[c + 1];
+    a[nc] = static_cast<int>(count);
   }
   const Node& Of(int i) const { return nodes_[static_cast<size_t>(i)]; }
   // The crossing's place among the groups' crossings.
@@ -335,6 +340,7 @@ class PieceGraph {
   int live_ = 0;
   int first_ = -1;
   bool counting_ = false;
+  bool endsFiled_ = false;
 };
 
 // A cycle as the graph's group numbers, with its groups in the same order
@@ -448,6 +454,21 @@ int FindCycle(PieceGraph& graph, std::pmr::vector<int>* cycle) {
   }
   cycle->clear();
   return 0;
+}
+
+// Whether a live group other than the cycle's next leaves the end of one of
+// its groups: where none does, the refinement finds no group to take in and
+// leaves the cycle, its measure and its groups' marks as the search left
+// them (each marked tried, none on a path); the marks of the other groups
+// are cleared before the next search reads them.
+bool OthersLeave(const PieceGraph& graph, const GraphCycle& cycle) {
+  const size_t n = cycle.size();
+  for (size_t k = 0; k < n; ++k) {
+    const int next = cycle.ids[k + 1 < n ? k + 1 : 0];
+    for (int li : graph.Leaving(cycle.ids[k]))
+      if (li != next) return true;
+  }
+  return false;
 }
 
 int RefineCycleIn(PieceGraph& graph, int m, GraphCycle* cycle, double* length, double* area) {
@@ -759,11 +780,12 @@ int BuildResultCycles(PieceGroup** groups, int m, CrossNode** crossings, Combine
         for (size_t k = 0; k < cycle.size(); ++k)
           if (!bridged || Has(cycle.groups[k], kGroupBridge)) graph.Free(cycle.ids[k]);
       }
-      // A cycle of every live group has none leaving it to take in: the
-      // refinement would only leave its groups marked tried, as the search
-      // left them (the marks were cleared before the search, which sets no
-      // other).
-      if (graph.LiveCount() != static_cast<int>(cycle.size()))
+      // A cycle of every live group, or one that no other group leaves, has
+      // none to take in: the refinement would only leave its groups marked
+      // tried, as the search left them (the marks were cleared before the
+      // search, which sets no other). The count settles the first case
+      // without a look at the groups.
+      if (graph.LiveCount() != static_cast<int>(cycle.size()) && OthersLeave(graph, cycle))
         if (int r = RefineCycleIn(graph, m, &cycle, &len, &area)) return fail(r);
       if (MoveMeasuredCycle(cycle.groups, unlink, len, area, result, &tail)) return fail(1);
     }
