@@ -277,14 +277,15 @@ bool TwoPointsCollapse(const BCntElement* chain, const BCntElement* e, double ta
 // stand and its arc's centre fits); otherwise the walk without measuring
 // takes these very steps. `stands`, where given, tells whether the chain
 // then stands so: a centre that fits after the refit is left as it is by
-// the next one.
+// the next one. A line, or an arc the refit left alone, needs no second
+// test: the refit's own test found its centre fitting the same ends.
 int NormalizeTwoElementsLeavingLengths(BCntElement* chain, BCntElement** last, bool* stands) {
   BCntElement* e = chain->next;
   if (TwoPointsCollapse(chain, e, T().tolAccuracy)) return 1;
   chain->prev = nullptr;
-  RefitStep(chain, e);
+  const bool refitted = RefitStep(chain, e);
   *last = e;
-  if (stands) *stands = e->arcDir == 0 || CentreFits(chain->x, chain->y, e);
+  if (stands) *stands = !refitted || CentreFits(chain->x, chain->y, e);
   return 0;
 }
 

@@ -126,7 +126,9 @@ int CopyBCntElements(const BCntElement* source, BCntElement** out, BCntElement**
 }
 
 void FreeBCntElements(BCntElement** chain) {
-  if (!chain) return;
+  // An empty chain, as most chains freed ahead of being made are, frees
+  // nothing and leaves the live count as it is: no call to the pool.
+  if (!chain || !*chain) return;
   ContourFreeLinked(*chain, kElements);
   *chain = nullptr;
 }

@@ -21,8 +21,10 @@ using namespace cgeom;
 
 int AddBCntRegion(BCntRegion** cursor, int level, BCnt* outer, BCnt* islands,
                   BCntRegion* enclosing, BCnt* hole) {
-  auto* r = static_cast<BCntRegion*>(ContourCalloc(sizeof(BCntRegion)));
+  // Every field is set here: the block need not be cleared first.
+  auto* r = static_cast<BCntRegion*>(ContourAllocFilled(sizeof(BCntRegion)));
   if (!r) return 1;
+  r->next = nullptr;
   r->level = level;
   r->outer = outer;
   r->islands = islands;

@@ -56,13 +56,18 @@ struct KeptChain {
       for (const PieceItem* it = g->items; it; it = it->next) ++itemCount;
     const size_t size =
         sizeof(KeptChain) + groupCount * sizeof(Group) + itemCount * sizeof(Item);
-    auto* k = static_cast<KeptChain*>(ContourCalloc(size));
+    // Every word is set below, each entry in whole: the block needs no
+    // clearing first.
+    auto* k = static_cast<KeptChain*>(ContourAllocFilled(size));
     if (!k) return nullptr;
     k->tolerances = T();
     k->groupCount = groupCount;
     k->itemCount = itemCount;
     k->groups = reinterpret_cast<Group*>(k + 1);
     k->items = reinterpret_cast<Item*>(k->groups + groupCount);
+    k->chain = nullptr;
+    k->owned = false;
+    k->facts = NormalizedChain{};
     size_t gi = 0, ii = 0;
     for (const PieceGroup* g = n->groups; g; g = g->next) {
       for (const PieceItem* it = g->items; it; it = it->next)
