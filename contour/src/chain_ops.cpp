@@ -312,6 +312,7 @@ namespace {
 // that lies beyond the bounds so far and that the arc passes, widens them.
 void ExtentsInOrder(const BCntElement* chain, double* xmin, double* ymin, double* xmax,
                     double* ymax) {
+  const double tn = T().tolNinth;
   Bounds b;
   for (const BCntElement* e = chain; e; e = e->next) {
     b.Add(e);
@@ -322,7 +323,7 @@ void ExtentsInOrder(const BCntElement* chain, double* xmin, double* ymin, double
                  right = cx + r > b.x1;
       if (!(top || bottom || left || right)) continue;
       const BCntElement* p = e->prev;
-      const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e);
+      const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e, tn);
       if (top && stretch.Within(cx, cy + r)) b.y1 = cy + r;
       if (bottom && stretch.Within(cx, cy - r)) b.y0 = cy - r;
       if (left && stretch.Within(cx - r, cy)) b.x0 = cx - r;
@@ -372,6 +373,8 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
   // it. The points alone go first; a quarter point then only counts where it
   // reaches the bound they give, so that most arcs need no test of their
   // quarter points at all. Equal values are the same bits, but for zeros.
+  // (The tolerance read once: each stretch test is built in place.)
+  const double tn = T().tolNinth;
   Bounds b;
   // The points up to the first arc, then the rest without looking for one.
   const BCntElement* firstArc = chain;
@@ -392,7 +395,7 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
     const BCntElement* p = e->prev;
     std::optional<ArcStretchTest> stretch;
     const auto within = [&](double x, double y) {
-      if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e);
+      if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e, tn);
       if constexpr (kNoting) {
         *ofPoints = false;
         return stretch->WithinNoting(x, y, settled) != 0;
