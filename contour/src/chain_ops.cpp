@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -389,25 +388,28 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
     const bool top = cy + r >= b.y1, bottom = cy - r <= b.y0, left = cx - r <= b.x0,
                right = cx + r >= b.x1;
     if (!(top || bottom || left || right)) continue;
-    // The test of the arc's stretch is built when a point is first tested:
-    // on a circle of many arcs every arc reaches the bounds, each equal to
-    // its quarter points bit for bit.
+    // The quarter points that could change a bound, each read against its
+    // own bound, which only its own widening below moves.
+    const bool up = top && Reaches(cy + r, b.y1), down = bottom && Reaches(cy - r, b.y0),
+               toLeft = left && Reaches(cx - r, b.x0), toRight = right && Reaches(cx + r, b.x1);
+    // The test of the arc's stretch is built only for an arc with such a
+    // point: on a circle of many arcs every arc reaches the bounds, each
+    // equal to its quarter points bit for bit.
+    if (!(up || down || toLeft || toRight)) continue;
     const BCntElement* p = e->prev;
-    std::optional<ArcStretchTest> stretch;
+    const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e, tn);
     const auto within = [&](double x, double y) {
-      if (!stretch) stretch.emplace(p->x, p->y, e->x, e->y, e, tn);
       if constexpr (kNoting) {
         *ofPoints = false;
-        return stretch->WithinNoting(x, y, settled) != 0;
+        return stretch.WithinNoting(x, y, settled) != 0;
       } else {
-        return stretch->Within(x, y) != 0;
+        return stretch.Within(x, y) != 0;
       }
     };
-    if ((top && Reaches(cy + r, b.y1) && within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
-        (bottom && Reaches(cy - r, b.y0) && within(cx, cy - r) &&
-         !Widen(cy - r, &b.y0, false)) ||
-        (left && Reaches(cx - r, b.x0) && within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
-        (right && Reaches(cx + r, b.x1) && within(cx + r, cy) && !Widen(cx + r, &b.x1, true))) {
+    if ((up && within(cx, cy + r) && !Widen(cy + r, &b.y1, true)) ||
+        (down && within(cx, cy - r) && !Widen(cy - r, &b.y0, false)) ||
+        (toLeft && within(cx - r, cy) && !Widen(cx - r, &b.x0, false)) ||
+        (toRight && within(cx + r, cy) && !Widen(cx + r, &b.x1, true))) {
       if constexpr (kNoting) *settled = false;
       return ExtentsInOrder(chain, xmin, ymin, xmax, ymax);
     }

@@ -186,6 +186,31 @@ TEST_F(ChainOpsTest, ExtentsTakeTheFirstValueToReachABound) {
   FreeBCntElements(&c);
 }
 
+// An arc may widen more than one bound: each quarter point it passes is
+// read against its own bound, beyond the points'. A circle of two half arcs
+// from 45 degrees on: each passes two quarter points, both of which widen.
+// Turned the other way (the same arcs clockwise), the same bounds.
+TEST_F(ChainOpsTest, ExtentsTakeEveryQuarterPointAnArcPasses) {
+  const double h = 2 * std::cos(kPi / 4);
+  for (int dir : {1, -1}) {
+    BCntElement* c = MakeChain(h, h, {A(-h, -h, 0, 0, dir), A(h, h, 0, 0, dir)});
+    double x0, y0, x1, y1;
+    ElementsExtents(c, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(x0, -2) << dir;
+    EXPECT_EQ(y0, -2) << dir;
+    EXPECT_EQ(x1, 2) << dir;
+    EXPECT_EQ(y1, 2) << dir;
+    bool ofPoints = true;
+    ElementsExtentsNoting(c, &x0, &y0, &x1, &y1, &ofPoints);
+    EXPECT_FALSE(ofPoints) << dir;
+    EXPECT_EQ(x0, -2) << dir;
+    EXPECT_EQ(y0, -2) << dir;
+    EXPECT_EQ(x1, 2) << dir;
+    EXPECT_EQ(y1, 2) << dir;
+    FreeBCntElements(&c);
+  }
+}
+
 // Bounds taken over a run of points at once are those its points give one
 // at a time, bit for bit: ties of +0 and -0 keep the first, a NaN never
 // widens a bound it meets first nor is kept past a number. Whether a circle
