@@ -372,8 +372,6 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
   // it. The points alone go first; a quarter point then only counts where it
   // reaches the bound they give, so that most arcs need no test of their
   // quarter points at all. Equal values are the same bits, but for zeros.
-  // (The tolerance read once: each stretch test is built in place.)
-  const double tn = T().tolNinth;
   Bounds b;
   // The points up to the first arc, then the rest without looking for one.
   const BCntElement* firstArc = chain;
@@ -397,7 +395,8 @@ void ExtentsOf(const BCntElement* chain, double* xmin, double* ymin, double* xma
     // equal to its quarter points bit for bit.
     if (!(up || down || toLeft || toRight)) continue;
     const BCntElement* p = e->prev;
-    const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e, tn);
+    // (Built in place, its tolerance read here.)
+    const ArcStretchTest stretch(p->x, p->y, e->x, e->y, e, T().tolNinth);
     const auto within = [&](double x, double y) {
       if constexpr (kNoting) {
         *ofPoints = false;
