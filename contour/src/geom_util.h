@@ -126,6 +126,11 @@ inline double ExactMax(double x, double y) {
   return x >= y ? x : (y > x ? y : std::fmax(x, y));
 }
 inline const EngineTolerances& T() { return gEngineTol; }
+// Whether the arc e turns from the point (px, py), its start (ArcTurnsFrom):
+// inline where arcs place their points and where placed points are taken.
+inline bool TurnsFrom(double px, double py, const BCntElement* e) {
+  return !(e->radius < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth));
+}
 
 // Whether ArcStretchTest(s, end, e) finds none of the four points of e's
 // circle furthest along the axes within the arc from s to the end (a point

@@ -86,7 +86,7 @@ bool TakeKnown(const ArcPointsKnown& known, const BCntElement* p, const BCntElem
     if (!SameBits(q.at, at) || q.arc != e || e->prev != p) continue;
     // An arc that did not turn left the point at its start: one elsewhere
     // was turned to, as the arc turns now.
-    if (!(SameBits(q.x, p->x) && SameBits(q.y, p->y)) && ArcTurnsFrom(p->x, p->y, e)) {
+    if (!(SameBits(q.x, p->x) && SameBits(q.y, p->y)) && TurnsFrom(p->x, p->y, e)) {
       *qx = q.x;
       *qy = q.y;
       return true;

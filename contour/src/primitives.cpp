@@ -87,15 +87,6 @@ double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntEl
   return CircleArcLength(x1, y1, x2, y2, e->cx, e->cy, e->radius, e->arcDir);
 }
 
-namespace {
-
-// ArcTurnsFrom, inlined where arcs place their points.
-inline bool TurnsFrom(double px, double py, const BCntElement* e) {
-  return !(e->radius < T().tolNinth || DistBelow(e->cx, e->cy, px, py, T().tolNinth));
-}
-
-}  // namespace
-
 bool ArcTurnsFrom(double px, double py, const BCntElement* e) { return TurnsFrom(px, py, e); }
 
 bool PointAlongArcNoting(double px, double py, const BCntElement* e, double length, double* qx,
