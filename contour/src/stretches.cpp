@@ -72,13 +72,6 @@ void FreePieceGroups(PieceGroup** list) {
   *list = nullptr;
 }
 
-ArcPointsKnown PlacedEnds(const PieceItem* it) {
-  ArcPointsKnown known;
-  if (it->placedEnds & 1) known.Add(it->firstElement, it->startPos, it->startX, it->startY);
-  if (it->placedEnds & 2) known.Add(it->lastElement, it->endPos, it->endX, it->endY);
-  return known;
-}
-
 namespace {
 
 // The point at position s on the segment that leads to e.

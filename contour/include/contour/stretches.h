@@ -26,8 +26,14 @@ struct PieceItem {
 
 // The ends of an item its build placed on its elements' segments: a cut or
 // a measure of the item's piece along its contour takes those inside arcs
-// rather than placing them again.
-ArcPointsKnown PlacedEnds(const PieceItem* it);
+// rather than placing them again. (Inline: every cut of a result's piece
+// asks it.)
+inline ArcPointsKnown PlacedEnds(const PieceItem* it) {
+  ArcPointsKnown known;
+  if (it->placedEnds & 1) known.Add(it->firstElement, it->startPos, it->startX, it->startY);
+  if (it->placedEnds & 2) known.Add(it->lastElement, it->endPos, it->endX, it->endY);
+  return known;
+}
 
 struct PieceGroup {
   PieceItem* items;
