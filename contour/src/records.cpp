@@ -126,8 +126,8 @@ int CopyBCntElements(const BCntElement* source, BCntElement** out, BCntElement**
 }
 
 void FreeBCntElements(BCntElement** chain) {
-  // An empty chain, as most chains freed ahead of being made are, frees
-  // nothing and leaves the live count as it is: no call to the pool.
+  // Most chains freed here are still empty (freed ahead of being made):
+  // those return at once, without a call to the pool.
   if (!chain || !*chain) return;
   ContourFreeLinked(*chain, kElements);
   *chain = nullptr;

@@ -302,7 +302,8 @@ class PieceGraph {
     // Filled from the back, each run's start counts down to its place.
     runs->resize(count);
     int* r = runs->data();
-    for (size_t i = count; i-- > 0;) r[static_cast<size_t>(--a[nodes_[i].*key + 1])] = static_cast<int>(i);
+    for (size_t i = count; i-- > 0;)
+      r[static_cast<size_t>(--a[nodes_[i].*key + 1])] = static_cast<int>(i);
     // Entry c + 1 now holds run c's start: shift them down by one.
     for (size_t c = 0; c < nc; ++c) a[c] = a[c + 1];
     a[nc] = static_cast<int>(count);

@@ -29,10 +29,10 @@ TEST_F(CrossingIndexTest, RepeatsWithinTheAccuracyAcrossBucketsAndMarks) {
     bool swapped, repeats;
   };
   const Case cases[] = {
-      {"held in the bucket above the query's", {{5.1 * ta, 3}, {9.5 * ta, 4}}, &a, &b, 4.9 * ta, 3, false,
-       true},
-      {"held in the bucket below the query's", {{2.5 * ta, 3}, {5.9 * ta, 4}}, &a, &b, 6.1 * ta, 4, false,
-       true},
+      {"held in the bucket above the query's", {{5.1 * ta, 3}, {9.5 * ta, 4}}, &a, &b, 4.9 * ta, 3,
+       false, true},
+      {"held in the bucket below the query's", {{2.5 * ta, 3}, {5.9 * ta, 4}}, &a, &b, 6.1 * ta, 4,
+       false, true},
       {"held two buckets above", {{5.1 * ta, 3}}, &a, &b, 3.9 * ta, 3, false, false},
       {"held two buckets below", {{5.9 * ta, 3}}, &a, &b, 7.1 * ta, 3, false, false},
       {"within the keys held, near none", {{2.5 * ta, 3}, {8.5 * ta, 3}}, &a, &b, 5.5 * ta, 3,
@@ -52,8 +52,10 @@ TEST_F(CrossingIndexTest, RepeatsWithinTheAccuracyAcrossBucketsAndMarks) {
       CrossingIndex index;
       for (const Held& h : k.held) EXPECT_FALSE(index.Repeats(&a, &b, h.pa, h.pb, false, true));
       // Crossings far off in both positions: more keys held, none near.
-      for (int i = 0; i < fill; ++i)
-        EXPECT_FALSE(index.Repeats(&a, &b, 1000 * ta * (i + 20), 1000 * ta * (i + 20), false, true));
+      for (int i = 0; i < fill; ++i) {
+        const double far = 1000 * ta * (i + 20);
+        EXPECT_FALSE(index.Repeats(&a, &b, far, far, false, true));
+      }
       EXPECT_EQ(index.Repeats(k.qa, k.qb, k.pa, k.pb, k.swapped, false), k.repeats);
       // Asked again, unkept: the answer stands.
       EXPECT_EQ(index.Repeats(k.qa, k.qb, k.pa, k.pb, k.swapped, false), k.repeats);
