@@ -986,6 +986,15 @@ BCntRegion* SquareWithStarAndCircle(BCnt** island) {
   return regions;
 }
 
+// The same two regions, each a list of its own: the square with the star
+// island (returned) and the circle.
+BCntRegion* SquareWithStarApartFromCircle(BCnt** island, BCntRegion** circle) {
+  BCntRegion* regions = SquareWithStarAndCircle(island);
+  *circle = regions->next;
+  regions->next = nullptr;
+  return regions;
+}
+
 // Whether the index finds the region (and contour) of every probe about the
 // island as the walk over the regions does.
 void ExpectRegionsAsTheWalk(const RegionPointIndex& index, BCntRegion* regions,
@@ -1017,18 +1026,13 @@ TEST_F(PointIndexTest, FindsTheRegionAsTheWalkDoes) {
   FreeBCntRegions(&regions);
 }
 
-// A list of one region is classified by its outer contour alone only where
-// the region has no islands: a point inside an island lies outside the
-// list, on the island on it. Each list on its own: the square with the star
-// island, then the circle.
 // The index of a contour is found for every contour filed and for no other:
 // a lone region's outer contour, each contour of a list with islands, and
 // neither list's contours in the other's index.
 TEST_F(PointIndexTest, GivesTheIndexOfEveryContourFiledAndOfNoOther) {
   BCnt* island = nullptr;
-  BCntRegion* regions = SquareWithStarAndCircle(&island);
-  BCntRegion* circle = regions->next;
-  regions->next = nullptr;
+  BCntRegion* circle = nullptr;
+  BCntRegion* regions = SquareWithStarApartFromCircle(&island, &circle);
   RegionPointIndex lone, many;
   ASSERT_EQ(lone.Build(circle), 0);
   ASSERT_EQ(many.Build(regions), 0);
@@ -1050,11 +1054,14 @@ TEST_F(PointIndexTest, GivesTheIndexOfEveryContourFiledAndOfNoOther) {
   FreeBCntRegions(&circle);
 }
 
+// A list of one region is classified by its outer contour alone only where
+// the region has no islands: a point inside an island lies outside the
+// list, on the island on it. Each list on its own: the square with the star
+// island, then the circle.
 TEST_F(PointIndexTest, FindsTheRegionOfALoneRegionAsTheWalkDoes) {
   BCnt* island = nullptr;
-  BCntRegion* regions = SquareWithStarAndCircle(&island);
-  BCntRegion* circle = regions->next;
-  regions->next = nullptr;
+  BCntRegion* circle = nullptr;
+  BCntRegion* regions = SquareWithStarApartFromCircle(&island, &circle);
   const struct {
     BCntRegion* list;
     const BCnt* probed;
