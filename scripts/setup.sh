@@ -9,6 +9,7 @@ PACKAGES=(
   liblapack-dev libblas-dev
   libpcre2-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  hershey-fonts-data  # the strokes of the shipped standard font STANDART.zkf
   libpng-dev
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
   libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
