@@ -40,6 +40,8 @@ void set_text_stroke_output(int mode, const TextStrokeOutput& out) {
   if (mode == 1 || mode == 2 || mode == 4) ctx().outputs[mode] = out;
 }
 
+const TextStrokeOutput& text_stroke_output(int mode) { return output(mode); }
+
 TextMeasure2D& text_measure(int kind) { return ctx().measure[kind ? 1 : 0]; }
 double stroke_contour_height(int kind) { return ctx().contour_height[kind ? 1 : 0]; }
 void set_stroke_contour_height(int kind, double height) { ctx().contour_height[kind ? 1 : 0] = height; }

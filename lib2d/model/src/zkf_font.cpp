@@ -109,6 +109,19 @@ int parse_zkf_font(const uint8_t* data, size_t size, ZkfFont* font) {
   return 0;
 }
 
+int zkf_check_image(const uint8_t* data, size_t size) {
+  ZkfFont f;
+  if (const int error = parse_zkf_font(data, size, &f)) return error;
+  for (int code = f.first; code <= f.last; ++code) {
+    ZkfGlyphWalk walk(f, code);
+    ZkfCommand c;
+    while (walk.next(&c)) {
+    }
+    zkf_kerning_units(f, code, f.first);
+  }
+  return 0;
+}
+
 bool zkf_has_glyph(const ZkfFont& font, int code) {
   return code >= font.first && code <= font.last && font.offsets[code - font.first] > 0;
 }

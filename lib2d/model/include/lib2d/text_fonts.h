@@ -45,6 +45,7 @@ struct TextStrokeOutput {
 };
 // Modes 1, 2 and 4 (mode -1 uses mode 1's).
 void set_text_stroke_output(int mode, const TextStrokeOutput& output);
+const TextStrokeOutput& text_stroke_output(int mode);
 
 // ---- Font files ----
 // The fonts folder (FONTS beside the program folder); tests point it elsewhere.

@@ -47,6 +47,10 @@ struct ZkfFont {
 // else kZkfBadFont (and `font` is left empty).
 int parse_zkf_font(const uint8_t* data, size_t size, ZkfFont* font);
 
+// Reads the bytes as parse_zkf_font does and then walks every glyph and
+// every kerning list: what a fuzzer drives. 0 or kZkfBadFont.
+int zkf_check_image(const uint8_t* data, size_t size);
+
 // True when the code lies in the font's range and has a glyph record.
 bool zkf_has_glyph(const ZkfFont& font, int code);
 
