@@ -56,7 +56,10 @@ void missing_glyph(const CharCall2D& c, int kind, int code, bool box);
 class GlyphStrokes2D {
  public:
   GlyphStrokes2D(const CharCall2D& call, double grid, TextMeasure2D* measure, double contour_height);
-  void place(double X, double Y, double* x, double* y) const;
+  void place(double X, double Y, double* x, double* y) const {
+    *x = x0_ + X * ax_ + Y * ux_;
+    *y = y0_ + X * ay_ + Y * uy_;
+  }
   void move(double X, double Y);
   void line(double X, double Y);
   void arc(double Xm, double Ym, double Xe, double Ye);
@@ -76,11 +79,13 @@ class GlyphStrokes2D {
   void take_element(struct Element2D* e);
 
   int mode_, colour_;
+  const TextStrokeOutput* out_;
   double x0_, y0_, ax_, ay_, ux_, uy_, up_length_;
   bool conformal_;
   TextMeasure2D* measure_;
   double contour_height_;
   double px_ = 0, py_ = 0;  // the last point, design units
+  double qx_ = 0, qy_ = 0;  // and placed
   bool pending_ = true;     // a new contour, pass or move-to before the next stroke
   Contour2D* contour_ = nullptr;
 };

@@ -80,6 +80,7 @@ void missing_glyph(const CharCall2D& c, int kind, int code, bool box) {
 GlyphStrokes2D::GlyphStrokes2D(const CharCall2D& c, double grid, TextMeasure2D* measure, double contour_height)
     : mode_(c.mode == kStrokeScreenReport ? kStrokeScreen : c.mode),
       colour_(c.colour),
+      out_(&output(mode_)),
       x0_(*c.x),
       y0_(*c.y),
       ax_(c.ax / grid),
@@ -88,6 +89,7 @@ GlyphStrokes2D::GlyphStrokes2D(const CharCall2D& c, double grid, TextMeasure2D* 
       uy_(c.uy / grid),
       measure_(measure),
       contour_height_(contour_height) {
+  qx_ = x0_, qy_ = y0_;
   up_length_ = Hypot2D(ux_, uy_);
   const double la = Hypot2D(ax_, ay_);
   // Arcs stay arcs only under a placement that keeps angles and lengths.
@@ -97,16 +99,12 @@ GlyphStrokes2D::GlyphStrokes2D(const CharCall2D& c, double grid, TextMeasure2D* 
 
 double GlyphStrokes2D::advance_length() const { return Hypot2D(ax_, ay_); }
 
-void GlyphStrokes2D::place(double X, double Y, double* x, double* y) const {
-  *x = x0_ + X * ax_ + Y * ux_;
-  *y = y0_ + X * ay_ + Y * uy_;
-}
-
 void GlyphStrokes2D::measure_point(double Y) { measure_->widen(up_length_ * Y); }
 
 void GlyphStrokes2D::move(double X, double Y) {
   if (measure_) return measure_point(Y);
   px_ = X, py_ = Y;
+  place(X, Y, &qx_, &qy_);
   pending_ = true;
 }
 
@@ -118,11 +116,7 @@ void GlyphStrokes2D::begin_stroke() {
   if (mode_ == kStrokeGeometry) {
     contour_ = nullptr;
   } else if (mode_ == kStrokeToolpath || mode_ == kStrokeDevice) {
-    if (auto start = output(mode_).start) {
-      double x, y;
-      place(px_, py_, &x, &y);
-      start(x, y);
-    }
+    if (out_->start) out_->start(qx_, qy_);
   }
 }
 
@@ -147,7 +141,7 @@ void GlyphStrokes2D::output_line(double x1, double y1, double x2, double y2) {
       test_segment_near(x1, y1, x2, y2);
       break;
     default:
-      if (auto line = output(mode_).line) line(colour_, x1, y1, x2, y2);
+      if (out_->line) out_->line(colour_, x1, y1, x2, y2);
   }
 }
 
@@ -161,7 +155,7 @@ void GlyphStrokes2D::output_arc(double sx, double sy, double mx, double my, doub
       test_arc_near(sx, sy, mx, my, ex, ey, cx, cy, r);
       break;
     default:
-      if (auto arc = output(mode_).arc) arc(colour_, sx, sy, mx, my, ex, ey, cx, cy, r);
+      if (out_->arc) out_->arc(colour_, sx, sy, mx, my, ex, ey, cx, cy, r);
   }
 }
 
@@ -181,17 +175,17 @@ void GlyphStrokes2D::output_curve(const double* xs, const double* ys, int n) {
   }
   const SplineData2D chain{0, static_cast<double>(m), m + 1, nodes};
   if (mode_ == kStrokePick) return pick_spline_distance(chain);
-  if (auto curve = output(mode_).curve) curve(colour_, &chain);
+  if (out_->curve) out_->curve(colour_, &chain);
 }
 
 void GlyphStrokes2D::line(double X, double Y) {
   if (measure_) return measure_point(Y);
   begin_stroke();
-  double x1, y1, x2, y2;
-  place(px_, py_, &x1, &y1);
+  double x2, y2;
   place(X, Y, &x2, &y2);
-  output_line(x1, y1, x2, y2);
+  output_line(qx_, qy_, x2, y2);
   px_ = X, py_ = Y;
+  qx_ = x2, qy_ = y2;
 }
 
 void GlyphStrokes2D::arc(double Xm, double Ym, double Xe, double Ye) {
@@ -202,6 +196,7 @@ void GlyphStrokes2D::arc(double Xm, double Ym, double Xe, double Ye) {
   begin_stroke();
   const double Xs = px_, Ys = py_;
   px_ = Xe, py_ = Ye;
+  place(Xe, Ye, &qx_, &qy_);
   if (!conformal_) {
     SplineData2D out{};
     SplineNode2D nodes[13];
@@ -245,13 +240,13 @@ void GlyphStrokes2D::bezier(double X1, double Y1, double X2, double Y2, double X
     return measure_point(Y3);
   }
   begin_stroke();
-  double xs[4], ys[4];
-  place(px_, py_, &xs[0], &ys[0]);
+  double xs[4] = {qx_}, ys[4] = {qy_};
   place(X1, Y1, &xs[1], &ys[1]);
   place(X2, Y2, &xs[2], &ys[2]);
   place(X3, Y3, &xs[3], &ys[3]);
   px_ = X3, py_ = Y3;
+  qx_ = xs[3], qy_ = ys[3];
   if (mode_ == kStrokeGeometry) return take_element(create_spline_nodraw(4, xs, ys));
   if (mode_ == kStrokePick) return pick_bezier_distance(xs, ys);
-  if (auto b = output(mode_).bezier) b(colour_, xs, ys);
+  if (out_->bezier) out_->bezier(colour_, xs, ys);
 }
