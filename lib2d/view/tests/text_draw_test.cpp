@@ -197,6 +197,22 @@ TEST_F(TextDrawTest, BezierEditFigureKeepsTheNodeSmooth) {
   EXPECT_EQ(py[4], 0);
 }
 
+// A font's sample in a dialog's control: the probes that have glyphs
+// bring their letters (here only the capitals A, B, C of one stroke each).
+TEST_F(TextDrawTest, FontPreviewDrawsTheSample) {
+  ZkfFontSource s;
+  s.version = 5, s.grid_height = 1000, s.grid_width = 1000, s.first = 'A', s.last = 'C';
+  const std::vector<ZkfGlyphCommand> stroke = {{0, 0, {600}}, {1, 0, {0, 0}}, {2, 0, {300, 1000}}};
+  s.glyphs = {stroke, stroke, stroke};
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(write_zkf_font(s, &bytes, nullptr));
+  spit(path("SAMPLE.zkf"), std::string(bytes.begin(), bytes.end()));
+  canvas(300, 100, 0, 0, 300, 100);
+  const RECT box{0, 0, 220, 40};
+  EXPECT_EQ(segments_drawn([&] { PreviewFontText2D(dc_, box, "sample", 0); }), 3);
+  EXPECT_EQ(view2d().width, 300) << "the view comes back";
+}
+
 // The spline figure with one fixed point and no start direction runs
 // straight from the point to the cursor.
 TEST_F(TextDrawTest, TheSplineFigureWithOnePoint) {
