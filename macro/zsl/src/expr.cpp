@@ -17,6 +17,8 @@ Val g_pending;
 
 Val expr_or();
 
+}  // namespace
+
 Val copy_value(const ZslValue& src) {
   Val v(src);
   if (v.t() == ZSL_STRING) {
@@ -25,6 +27,8 @@ Val copy_value(const ZslValue& src) {
   }
   return v;
 }
+
+namespace {
 
 Val primary() {
   if (g_has_pending) {
@@ -65,21 +69,13 @@ Val unary() {
     const int op = t.main;
     next();
     Val v = primary();
-    if (op == '-') {
-      if (v.t() == ZSL_INTEGER)
-        v.v.v.i = static_cast<int32_t>(0u - static_cast<uint32_t>(v.v.v.i));
-      else if (v.t() == ZSL_REAL)
-        v.v.v.r = -v.v.v.r;
-      else
-        fail(kSyntax);
-    } else if (op == '~') {
-      if (v.t() != ZSL_INTEGER) fail(kNeedInteger);
-      v.v.v.i = ~v.v.v.i;
-    }
+    apply_prefix(v, op);
     return v;
   }
   return primary();
 }
+
+}  // namespace
 
 int32_t int_power(int32_t base, int32_t exp) {
   if (exp == 0) return 1;
@@ -161,6 +157,8 @@ void arith(Val& l, Val& r, int op) {
   l.v.v.r = res;
 }
 
+namespace {
+
 Val expr_pow() {
   Val l = unary();
   if (is_delim(peek(), '^')) {
@@ -196,6 +194,47 @@ Val expr_add() {
   }
 }
 
+}  // namespace
+
+int compare(const Val& l, const Val& r, bool* ordered);
+
+void apply_prefix(Val& v, int op) {
+  if (op == '-') {
+    if (v.t() == ZSL_INTEGER)
+      v.v.v.i = static_cast<int32_t>(0u - static_cast<uint32_t>(v.v.v.i));
+    else if (v.t() == ZSL_REAL)
+      v.v.v.r = -v.v.v.r;
+    else
+      fail(kSyntax);
+  } else if (op == '~') {
+    if (v.t() != ZSL_INTEGER) fail(kNeedInteger);
+    v.v.v.i = ~v.v.v.i;
+  }
+}
+
+int comparison_of(int op, int op2) {
+  if (op == '=') return CMP_EQ;
+  if (op == '<') return op2 == '>' ? CMP_NE : op2 == '=' ? CMP_LE : CMP_LT;
+  return op2 == '=' ? CMP_GE : CMP_GT;
+}
+
+bool compare_holds(const Val& l, const Val& r, int comparison) {
+  bool ordered;
+  const int c = compare(l, r, &ordered);
+  switch (comparison) {
+    case CMP_EQ: return c == 0;
+    case CMP_NE: return c != 0;
+    default: break;
+  }
+  if (!ordered) fail(kSyntax);
+  switch (comparison) {
+    case CMP_LT: return c < 0;
+    case CMP_LE: return c <= 0;
+    case CMP_GT: return c > 0;
+    default: return c >= 0;
+  }
+}
+
 // Three-way order of two values; sets *ordered false for "=" / "<>" only pairs.
 int compare(const Val& l, const Val& r, bool* ordered) {
   *ordered = true;
@@ -222,6 +261,8 @@ int compare(const Val& l, const Val& r, bool* ordered) {
   fail(kCompareTypes);
 }
 
+namespace {
+
 Val expr_cmp() {
   Val l = expr_add();
   while (true) {
@@ -239,17 +280,7 @@ Val expr_cmp() {
       next();
     }
     Val r = expr_add();
-    bool ordered;
-    int c = compare(l, r, &ordered);
-    bool res;
-    if (op == '=') res = c == 0;
-    else if (op == '<' && op2 == '>') res = c != 0;
-    else {
-      if (!ordered) fail(kSyntax);
-      if (op == '<') res = op2 == '=' ? c <= 0 : c < 0;
-      else res = op2 == '=' ? c >= 0 : c > 0;
-    }
-    l = Val::integer(res ? 1 : 0);
+    l = Val::integer(compare_holds(l, r, comparison_of(op, op2)) ? 1 : 0);
   }
 }
 
@@ -264,17 +295,8 @@ Val expr_and() {
   return l;
 }
 
-// Nested parentheses and function calls recurse on the thread's stack;
-// past this depth the run stops with "memory exhausted" instead.
-constexpr int kMaxNesting = 3000;
-int g_nesting = 0;
-
 Val expr_or() {
-  if (g_nesting >= kMaxNesting) fail(kNoMemory);
-  struct Nest {
-    Nest() { ++g_nesting; }
-    ~Nest() { --g_nesting; }
-  } nest;
+  ExprNesting nest;
   Val l = expr_and();
   while (is_delim(peek(), 'O')) {
     next();
@@ -287,8 +309,19 @@ Val expr_or() {
 
 }  // namespace
 
+int g_expr_nesting = 0;
+
 Val eval() {
   g_has_pending = false;
+  Run& r = run();
+  if (static_cast<size_t>(r.pos) < r.tokens.size()) {
+    Token& t = r.tokens[static_cast<size_t>(r.pos)];
+    if (t.code == 0) {
+      const int compiled = compile_expression(r.pos);
+      t.code = compiled >= 0 ? compiled + 1 : -1;
+    }
+    if (t.code > 0) return eval_compiled(t.code - 1);
+  }
   return expr_or();
 }
 
@@ -332,16 +365,19 @@ LRef lref_from_token(const Token& t) {
   Val i = eval();
   if (i.t() != ZSL_INTEGER) fail(kNeedInteger);
   if (!is_delim(next(), ']')) fail(kSyntax);
-  const int idx = i.v.v.i;
+  ref.arr = a;
+  ref.idx = element_index(a, i.v.v.i);
+  return ref;
+}
+
+int element_index(ZslArray* a, int32_t idx) {
   if (idx < 0) fail(kNegative);
   if (idx >= a->count) {
     uint32_t type = a->count > 0 ? a->elements[0].type : static_cast<uint32_t>(ZSL_REAL);
     if (idx == INT32_MAX) fail(kNoMemory);
     SetArraySize(a, idx + 1, type);
   }
-  ref.arr = a;
-  ref.idx = idx;
-  return ref;
+  return idx;
 }
 
 void store_converted(ZslValue* target, Val&& v) {

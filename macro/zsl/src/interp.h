@@ -36,6 +36,17 @@ struct Unwind {
   int code;
 };
 
+// A value of the given type with its whole payload zero. Initialising the
+// payload union through its first member (the 32-bit integer) would leave
+// the upper payload bytes undefined, and a null string or handle would then
+// hold a garbage pointer.
+inline ZslValue zero_value(uint32_t type = ZSL_INTEGER) {
+  ZslValue v;
+  v.type = type;
+  v.v.h = nullptr;
+  return v;
+}
+
 enum TokKind { TK_OTHER = 0, TK_DELIM = 1, TK_VAR = 2, TK_NUM = 3, TK_FUNC = 4, TK_KEYWORD = 5,
                TK_STRING = 6, TK_EOL = 7, TK_ARRAY = 8 };
 
@@ -54,9 +65,12 @@ struct Token {
   int kind = TK_EOL;
   int main = 0;    // delimiter char, variable/array index, keyword id, function row ...
   int target = 0;  // constant flag, jump target, label, call row ...
-  ZslValue num{};  // number literal
+  ZslValue num = zero_value();  // number literal
   char* str = nullptr;  // quoted string text (owned by the token list)
   int line = 0;    // end of line: offset of the line start in the script text
+  // The expression that starts here, compiled on its first evaluation:
+  // 0 not tried yet, -1 left to the token reader, n > 0 expression n - 1.
+  int code = 0;
 };
 
 inline bool is_delim(const Token& t, char c) { return t.kind == TK_DELIM && t.main == c; }
@@ -72,20 +86,20 @@ inline int32_t to_int32(double d) {
 // Owning temporary value: frees its string on destruction, so that an
 // unwinding error never leaks.
 struct Val {
-  ZslValue v{};
+  ZslValue v = zero_value();
   Val() = default;
   explicit Val(ZslValue x) : v(x) {}
   Val(const Val&) = delete;
   Val& operator=(const Val&) = delete;
-  Val(Val&& o) noexcept : v(o.v) { o.v = ZslValue{}; }
+  Val(Val&& o) noexcept : v(o.v) { o.v = zero_value(); }
   Val& operator=(Val&& o) noexcept {
-    if (this != &o) { clear(); v = o.v; o.v = ZslValue{}; }
+    if (this != &o) { clear(); v = o.v; o.v = zero_value(); }
     return *this;
   }
   ~Val() { clear(); }
   void clear() {
     if (vtype(v) == ZSL_STRING) std::free(v.v.s);
-    v = ZslValue{};
+    v = zero_value();
   }
   int t() const { return vtype(v); }
   char* release_string() { char* s = v.v.s; v.v.s = nullptr; return s; }
@@ -128,7 +142,7 @@ struct Scope {
 
 struct Constant {
   std::string name;
-  ZslValue v{};
+  ZslValue v = zero_value();
 };
 
 enum ProcKind { PROC_NONE = 0, PROC_SUB = 1, PROC_FUNCTION = 2 };
@@ -142,6 +156,10 @@ struct Procedure {
   int param_index[64] = {};
   bool param_array[64] = {};
   int kind = PROC_NONE;
+  size_t first_mention = 0;  // line start of the line that first named it
+  // Scopes of finished calls, emptied, for the next calls to reuse.
+  std::vector<std::unique_ptr<Scope>> spare_scopes;
+  std::vector<char> template_array_is_param;  // per array of the template
 };
 
 enum LoopKind { LOOP_FOR = 0, LOOP_WHILE = 1, LOOP_DO = 2, LOOP_PROC = 3 };
@@ -158,8 +176,8 @@ struct LRef {
 
 struct LoopRecord {
   LRef var;
-  ZslValue limit{};
-  ZslValue step{};
+  ZslValue limit = zero_value();
+  ZslValue step = zero_value();
   int kind = LOOP_FOR;
   int do_mode = 0;
   int body = 0;
@@ -254,11 +272,39 @@ void exec_statement(const Token& t);
 void exec_loop_until(int end_pos);  // runs statements; stops at end_pos (-1: never)
 
 // expressions
+// Nested expression levels (parentheses, arguments, indexes) recurse on the
+// thread's stack; past kMaxNesting the run stops with "memory exhausted".
+constexpr int kMaxNesting = 3000;
+extern int g_expr_nesting;
+struct ExprNesting {
+  ExprNesting() {
+    if (g_expr_nesting >= kMaxNesting) fail(kNoMemory);
+    ++g_expr_nesting;
+  }
+  ~ExprNesting() { --g_expr_nesting; }
+  ExprNesting(const ExprNesting&) = delete;
+  ExprNesting& operator=(const ExprNesting&) = delete;
+};
+// Evaluates the expression at the current position: compiled on its first
+// evaluation there, read from the tokens when it cannot be compiled.
 Val eval();
 // Evaluates an expression whose first primary has already been read.
 Val eval_after_primary(Val first);
 bool truth(const ZslValue& v);
 void assign(const LRef& target);
+Val copy_value(const ZslValue& src);  // strings duplicated
+void arith(Val& l, Val& r, int op);   // the result replaces l
+void apply_prefix(Val& v, int op);    // prefix "-", "+", "~"
+enum Comparison { CMP_EQ, CMP_NE, CMP_LT, CMP_LE, CMP_GT, CMP_GE };
+int comparison_of(int op, int op2);  // from "=", "<" ">", "<" "=", ...
+bool compare_holds(const Val& l, const Val& r, int comparison);
+// An element index that is not negative, with the array grown to hold it.
+int element_index(ZslArray* a, int32_t idx);
+// Compiled expressions: the index of the expression that starts at the
+// token position, or -1 when it is left to the token reader.
+int compile_expression(int pos);
+Val eval_compiled(int expression);
+void forget_compiled_expressions();
 LRef lref_from_token(const Token& t);  // variable or array element (reads "[i]")
 ZslValue read_value(const Token& t);   // variable value (refreshes RND)
 ZslArray& array_of(const Token& t);
@@ -267,6 +313,8 @@ void store_converted(ZslValue* target, Val&& v);
 
 // built-ins
 int find_function(const std::string& upper_name);
+int function_arity(int row);
+Val apply_function(int row, std::vector<Val>& args);
 Val call_function(int row);
 double real_rnd();
 void seed_rnd(uint32_t seed);
@@ -283,6 +331,31 @@ void free_array(ZslArray& a);
 void close_all_files();
 
 // procedures
+// Arguments of a procedure call, read in the caller's scope before the
+// callee's scope exists; a few are held without allocating.
+class CallArgs {
+ public:
+  explicit CallArgs(size_t n);
+  CallArgs(const CallArgs&) = delete;
+  CallArgs& operator=(const CallArgs&) = delete;
+  size_t n;
+  Val* values;
+  ZslValue** vars;    // caller variables that receive results (SUB)
+  ZslArray** arrays;  // caller arrays
+
+ private:
+  static constexpr size_t kInline = 8;
+  Val inline_values_[kInline];
+  ZslValue* inline_vars_[kInline] = {};
+  ZslArray* inline_arrays_[kInline] = {};
+  std::vector<Val> more_values_;
+  std::vector<ZslValue*> more_vars_;
+  std::vector<ZslArray*> more_arrays_;
+};
+// Runs a FUNCTION with its arguments read; the run's position is the
+// return position.
+Val invoke_function(int proc, CallArgs& args);
+bool procedure_param_is_array(int proc, int param);
 void prescan_sub(bool is_function);
 void prescan_end_proc(bool is_function, const std::string& token_text);
 void check_procedures();

@@ -8,56 +8,83 @@ namespace zsl {
 
 namespace {
 
-// Nested FUNCTION evaluations use the thread's stack; past this depth, or
-// past this much stack (frames are larger in instrumented builds), the run
-// stops with "memory exhausted" instead of overflowing it.
-constexpr int kMaxFunctionDepth = 1000;
+// Procedure calls push a scope each, and nested FUNCTION evaluations also
+// use the thread's stack; past this depth of calls (SUB and FUNCTION
+// together), or past this much stack (frames are larger in instrumented
+// builds), the run stops with "memory exhausted" instead of growing
+// without limit.
+constexpr size_t kMaxCallDepth = 1000;
 constexpr std::ptrdiff_t kMaxFunctionStack = 2 << 20;
 int g_function_depth = 0;
-const char* g_stack_base = nullptr;  // the outermost call's frame
+const char* g_stack_base = nullptr;  // the outermost FUNCTION call's frame
 
 bool stack_exhausted() {
   const char here = 0;
   return g_stack_base && g_stack_base - &here > kMaxFunctionStack;
 }
 
+void check_call_limits() {
+  if (run().stack.size() >= kMaxCallDepth || stack_exhausted()) fail(kNoMemory);
+}
+
 Procedure& proc_at(int idx) { return *run().procs[static_cast<size_t>(idx)]; }
 
-std::unique_ptr<Scope> scope_from_template(const Procedure& p, int idx) {
-  const Scope& t = *p.tmpl;
-  auto s = std::make_unique<Scope>();
-  s->proc = idx;
-  for (const ZslValue& v : t.vars) {
-    ZslValue c = v;
-    if (vtype(c) == ZSL_STRING) c.v.s = nullptr;
-    s->vars.push_back(c);
-  }
-  for (size_t i = 0; i < t.arrays.size(); ++i) {
-    s->arrays.push_back(ZslArray{0, nullptr});
-    bool is_param = false;
+const std::vector<char>& array_params(Procedure& p) {
+  const size_t count = p.tmpl->arrays.size();
+  if (p.template_array_is_param.size() != count) {
+    p.template_array_is_param.assign(count, 0);
     for (int k = 0; k < p.nparams; ++k)
-      if (p.param_array[k] && p.param_index[k] == static_cast<int>(i)) is_param = true;
+      if (p.param_array[k]) p.template_array_is_param[static_cast<size_t>(p.param_index[k])] = 1;
+  }
+  return p.template_array_is_param;
+}
+
+// A scope for a call of p: the template's values (strings empty) and
+// arrays of the template's sizes (array parameters empty). The scope of a
+// finished call is reused when there is one.
+std::unique_ptr<Scope> scope_from_template(Procedure& p, int idx) {
+  const Scope& t = *p.tmpl;
+  std::unique_ptr<Scope> s;
+  if (!p.spare_scopes.empty()) {
+    s = std::move(p.spare_scopes.back());
+    p.spare_scopes.pop_back();
+  } else {
+    s = std::make_unique<Scope>();
+    s->proc = idx;
+  }
+  s->vars.resize(t.vars.size());
+  for (size_t i = 0; i < t.vars.size(); ++i) {
+    ZslValue c = t.vars[i];
+    if (vtype(c) == ZSL_STRING) c.v.s = nullptr;
+    s->vars[i] = c;
+  }
+  const std::vector<char>& is_param = array_params(p);
+  s->arrays.resize(t.arrays.size(), ZslArray{0, nullptr});
+  for (size_t i = 0; i < t.arrays.size(); ++i) {
     const ZslArray& ta = t.arrays[i];
-    if (!is_param && ta.count > 0) SetArraySize(&s->arrays.back(), ta.count - 1, ta.elements[0].type);
+    if (!is_param[i] && ta.count > 0) SetArraySize(&s->arrays[i], ta.count - 1, ta.elements[0].type);
   }
   return s;
 }
 
-struct CallArgs {
-  std::vector<Val> values;
-  std::vector<ZslValue*> vars;    // caller variables that receive results (SUB)
-  std::vector<ZslArray*> arrays;  // caller arrays
-};
+// Empties a finished call's scope and keeps it for the next call.
+void release_scope(std::unique_ptr<Scope> s) {
+  for (ZslValue& v : s->vars)
+    if (vtype(v) == ZSL_STRING) {
+      std::free(v.v.s);
+      v.v.s = nullptr;
+    }
+  for (ZslArray& a : s->arrays) free_array(a);
+  Run& r = run();
+  const int idx = s->proc;
+  if (idx >= 0 && static_cast<size_t>(idx) < r.procs.size()) r.procs[static_cast<size_t>(idx)]->spare_scopes.push_back(std::move(s));
+}
 
 // Reads "(" arguments ")" for a call of p; plain variables are remembered
 // for copy-back when remember is set.
-CallArgs read_arguments(const Procedure& p, bool remember) {
+void read_arguments(const Procedure& p, bool remember, CallArgs& a) {
   if (!is_delim(next(), '(')) fail(kSyntax);
-  CallArgs a;
-  const size_t n = static_cast<size_t>(p.nparams);
-  a.values.resize(n);
-  a.vars.assign(n, nullptr);
-  a.arrays.assign(n, nullptr);
+  const size_t n = a.n;
   for (size_t i = 0; i < n; ++i) {
     if (p.param_array[i]) {
       const Token& t = next();
@@ -87,7 +114,6 @@ CallArgs read_arguments(const Procedure& p, bool remember) {
     if (!is_delim(next(), i + 1 < n ? ',' : ')')) fail(kSyntax);
   }
   if (n == 0 && !is_delim(next(), ')')) fail(kSyntax);
-  return a;
 }
 
 // Pushes the callee's scope and its marker, and passes the arguments.
@@ -103,14 +129,14 @@ Scope& enter(int idx, CallArgs& a) {
   for (int i = 0; i < p.nparams; ++i) {
     const size_t pi = static_cast<size_t>(p.param_index[i]);
     if (p.param_array[i]) {
-      copy_array(s.arrays[pi], *a.arrays[static_cast<size_t>(i)]);
-      s.ref_arrays[i] = a.arrays[static_cast<size_t>(i)];
+      copy_array(s.arrays[pi], *a.arrays[i]);
+      s.ref_arrays[i] = a.arrays[i];
     } else {
-      Val& v = a.values[static_cast<size_t>(i)];
+      Val& v = a.values[i];
       if (v.t() != vtype(s.vars[pi])) fail(kArgMismatch);
       if (v.t() == ZSL_STRING) s.vars[pi].v.s = v.release_string();
       else s.vars[pi].v = v.v.v;
-      s.ref_vars[i] = a.vars[static_cast<size_t>(i)];
+      s.ref_vars[i] = a.vars[i];
     }
   }
   s.return_pos = return_pos;
@@ -131,7 +157,9 @@ void leave() {
     r.loops.pop_back();
     if (marker) break;
   }
+  std::unique_ptr<Scope> done = std::move(r.stack.back());
   r.stack.pop_back();
+  release_scope(std::move(done));
 }
 
 }  // namespace
@@ -143,6 +171,7 @@ int find_or_add_procedure(const std::string& name) {
     if (r.procs[i]->name == name) return static_cast<int>(i);
   auto p = std::make_unique<Procedure>();
   p->name = name;
+  p->first_mention = r.line_start;
   r.procs.push_back(std::move(p));
   return static_cast<int>(r.procs.size()) - 1;
 }
@@ -224,14 +253,23 @@ void prescan_end_proc(bool is_function, const std::string& token_text) {
 }
 
 void check_procedures() {
-  for (const auto& p : run().procs)
-    if (p->start == 0 || p->end == 0) fail_str(kProcUndefined, p->name);
+  Run& r = run();
+  for (const auto& p : r.procs) {
+    if (p->start != 0 && p->end != 0) continue;
+    // A procedure that is called but never declared is reported at the
+    // line that calls it first; one never closed at the last line read.
+    if (p->start == 0) r.line_start = p->first_mention;
+    fail_str(kProcUndefined, p->name);
+  }
 }
 
 void call_sub(int idx) {
   // A CALL of a FUNCTION would run its body without a way back.
-  if (proc_at(idx).kind != PROC_SUB) fail(kSyntax);
-  CallArgs a = read_arguments(proc_at(idx), true);
+  Procedure& p = proc_at(idx);
+  if (p.kind != PROC_SUB) fail(kSyntax);
+  CallArgs a(static_cast<size_t>(p.nparams));
+  read_arguments(p, true, a);
+  check_call_limits();
   enter(idx, a);
 }
 
@@ -261,23 +299,41 @@ Val call_user_function(int idx) {
   Procedure& p = proc_at(idx);
   // An expression that names a SUB has no result to read.
   if (p.kind != PROC_FUNCTION) fail(kSyntax);
-  CallArgs a = read_arguments(p, false);
+  CallArgs a(static_cast<size_t>(p.nparams));
+  read_arguments(p, false, a);
+  return invoke_function(idx, a);
+}
+
+Val invoke_function(int idx, CallArgs& a) {
   const char frame = 0;
   if (g_function_depth == 0) g_stack_base = &frame;
-  if (g_function_depth >= kMaxFunctionDepth || stack_exhausted()) fail(kNoMemory);
   struct Depth {
     Depth() { ++g_function_depth; }
     ~Depth() {
       if (--g_function_depth == 0) g_stack_base = nullptr;
     }
   } depth;
+  check_call_limits();
   Scope& s = enter(idx, a);
-  exec_loop_until(p.end);
+  exec_loop_until(proc_at(idx).end);
   Val result(s.vars[0]);
   if (result.t() == ZSL_STRING) s.vars[0].v.s = nullptr;
   result.v.type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
   leave();
   return result;
+}
+
+bool procedure_param_is_array(int idx, int param) { return proc_at(idx).param_array[param]; }
+
+CallArgs::CallArgs(size_t count)
+    : n(count), values(inline_values_), vars(inline_vars_), arrays(inline_arrays_) {
+  if (count <= kInline) return;
+  more_values_.resize(count);
+  more_vars_.assign(count, nullptr);
+  more_arrays_.assign(count, nullptr);
+  values = more_values_.data();
+  vars = more_vars_.data();
+  arrays = more_arrays_.data();
 }
 
 void exec_exit_proc(bool is_function) {

@@ -135,9 +135,7 @@ int Scope::find_array(const std::string& n) const {
 
 int Scope::add_var(const std::string& n, uint32_t type) {
   int idx = static_cast<int>(vars.size());
-  ZslValue v{};
-  v.type = type;
-  vars.push_back(v);
+  vars.push_back(zero_value(type));
   var_names.push_back(n);
   var_index.emplace(n, idx);
   return idx;
@@ -325,6 +323,7 @@ void clean_up() {
   r.rnd_index = -1;
   close_all_files();
   for (Token& t : r.tokens) std::free(t.str);
+  forget_compiled_expressions();
   r.tokens.clear();
   r.tokens.shrink_to_fit();
   ZSL_ClearCallTable();
@@ -460,7 +459,7 @@ int AddConstant(const char* name, ...) {
   va_list ap;
   va_start(ap, name);
   const uint32_t type = type_of_name(n);
-  ZslValue v{};
+  ZslValue v = zero_value(type);
   switch (type) {
     case ZSL_INTEGER: v.v.i = va_arg(ap, int); break;
     case ZSL_REAL: v.v.r = va_arg(ap, double); break;
