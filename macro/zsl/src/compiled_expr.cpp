@@ -14,6 +14,8 @@ namespace zsl {
 
 namespace {
 
+constexpr int kDynamic = -1;
+
 enum NodeOp : uint8_t {
   N_NEST,     // a level of its own (the whole, parentheses, arguments, indexes)
   N_NUMBER,   // literal
@@ -39,22 +41,77 @@ struct Node {
   int32_t pos = 0;    // N_NEST of the whole: the token after it; N_USER: after ")"
   ZslValue number = zero_value();
   const char* text = nullptr;
+  // The value's type when the expression fixes it (names fix their types by
+  // their suffix), else kDynamic; integer and real nodes are evaluated
+  // without value records.
+  int type = kDynamic;
 };
 
 // Deeper trees are left to the token reader, which counts its levels.
 constexpr int kMaxTreeDepth = 200;
 
-// Nodes keep their addresses while the tree grows: an expression met for the
-// first time inside a FUNCTION is compiled while an outer one is evaluated.
+// Nodes keep their addresses while the tree grows (an expression met for
+// the first time inside a FUNCTION is compiled while an outer one is
+// evaluated): they are kept in blocks that never move.
+class NodeStore {
+ public:
+  Node& operator[](int i) { return blocks_[static_cast<size_t>(i) >> kShift][static_cast<size_t>(i) & kMask]; }
+  int size() const { return size_; }
+  int push(const Node& n) {
+    if ((static_cast<size_t>(size_) >> kShift) >= blocks_.size()) blocks_.push_back(std::make_unique<Node[]>(kMask + 1));
+    (*this)[size_] = n;
+    return size_++;
+  }
+  void shrink(int size) { size_ = size; }
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kShift = 8, kMask = (size_t{1} << kShift) - 1;
+  std::vector<std::unique_ptr<Node[]>> blocks_;
+  int size_ = 0;
+};
+
 struct Tree {
-  std::deque<Node> nodes;
+  NodeStore nodes;
   std::vector<int32_t> args;  // argument nodes of calls
   std::vector<int32_t> roots;
 };
 
-Tree& tree() {
-  static Tree t;
-  return t;
+Tree g_tree;
+
+bool numeric(int type) { return type == ZSL_INTEGER || type == ZSL_REAL; }
+
+int static_type(const Node& n) {
+  const auto child = [](int i) { return g_tree.nodes[i].type; };
+  Run& r = run();
+  switch (n.op) {
+    case N_NEST: return child(n.left);
+    case N_NUMBER: return vtype(n.number);
+    case N_STRING: return ZSL_STRING;
+    case N_VAR: return vtype(r.scope()->vars[static_cast<size_t>(n.index)]);
+    case N_CONST: return vtype(r.consts[static_cast<size_t>(n.index)].v);
+    case N_PREFIX: {
+      const int t = child(n.left);
+      if (n.sub == '+') return t;
+      if (n.sub == '~') return t == ZSL_INTEGER ? t : kDynamic;
+      return numeric(t) ? t : kDynamic;
+    }
+    case N_ARITH: {
+      const int lt = child(n.left), rt = child(n.right);
+      if (lt == ZSL_INTEGER && rt == ZSL_INTEGER) return ZSL_INTEGER;
+      const bool real_op = n.sub == '+' || n.sub == '-' || n.sub == '*' || n.sub == '/' || n.sub == '^';
+      return numeric(lt) && numeric(rt) && real_op ? ZSL_REAL : kDynamic;
+    }
+    case N_COMPARE:
+    case N_AND:
+    case N_OR:
+      return ZSL_INTEGER;
+    case N_USER: return vtype(r.procs[static_cast<size_t>(n.index)]->tmpl->vars[0]);
+    default: return kDynamic;
+  }
 }
 
 // Reads tokens without moving the run's position; any token the token
@@ -92,9 +149,9 @@ class Compiler {
     if (t.kind != TK_EOL) ++pos_;
     return t;
   }
-  int add(const Node& n) {
-    tree().nodes.push_back(n);
-    return static_cast<int>(tree().nodes.size()) - 1;
+  int add(Node n) {
+    n.type = static_type(n);
+    return g_tree.nodes.push(n);
   }
   int binary(NodeOp op, int sub, int l, int r) {
     if (!ok_) return -1;
@@ -253,9 +310,9 @@ class Compiler {
       if (n.op == N_USER && !is_delim(take(), i + 1 < count ? ',' : ')')) return refuse();
     }
     if ((n.op == N_BUILTIN || count == 0) && !is_delim(take(), ')')) return refuse();
-    n.first_arg = static_cast<int32_t>(tree().args.size());
+    n.first_arg = static_cast<int32_t>(g_tree.args.size());
     n.nargs = count;
-    tree().args.insert(tree().args.end(), args.begin(), args.end());
+    g_tree.args.insert(g_tree.args.end(), args.begin(), args.end());
     n.pos = pos_;
     return add(n);
   }
@@ -266,19 +323,125 @@ Val eval_node(int index);
 Val eval_builtin(const Node& n) {
   std::vector<Val> args;
   args.reserve(static_cast<size_t>(n.nargs));
-  for (int i = 0; i < n.nargs; ++i) args.push_back(eval_node(tree().args[static_cast<size_t>(n.first_arg + i)]));
+  for (int i = 0; i < n.nargs; ++i) args.push_back(eval_node(g_tree.args[static_cast<size_t>(n.first_arg + i)]));
   return apply_function(n.index, args);
 }
 
 Val eval_user(const Node& n) {
   CallArgs a(static_cast<size_t>(n.nargs));
-  for (int i = 0; i < n.nargs; ++i) a.values[i] = eval_node(tree().args[static_cast<size_t>(n.first_arg + i)]);
+  for (int i = 0; i < n.nargs; ++i) a.values[i] = eval_node(g_tree.args[static_cast<size_t>(n.first_arg + i)]);
   run().pos = n.pos;
   return invoke_function(n.index, a);
 }
 
+int32_t eval_int(int index);
+double eval_real(int index);
+
+// Truth of a node (integer: not 0; real: not 0.0; handle: not null; a
+// string never).
+bool truth_of(int index) {
+  const int type = g_tree.nodes[index].type;
+  if (type == ZSL_INTEGER) return eval_int(index) != 0;
+  if (type == ZSL_REAL) return eval_real(index) != 0.0;
+  const Val v = eval_node(index);
+  return truth(v.v);
+}
+
+bool compare_numbers(const Node& n) {
+  const Node& l = g_tree.nodes[n.left];
+  const Node& r = g_tree.nodes[n.right];
+  int c;
+  if (l.type == ZSL_INTEGER && r.type == ZSL_INTEGER) {
+    const int32_t a = eval_int(n.left), b = eval_int(n.right);
+    c = (a > b) - (a < b);
+  } else {
+    const double a = eval_real(n.left), b = eval_real(n.right);
+    c = (a > b) - (a < b);
+  }
+  switch (n.sub) {
+    case CMP_EQ: return c == 0;
+    case CMP_NE: return c != 0;
+    case CMP_LT: return c < 0;
+    case CMP_LE: return c <= 0;
+    case CMP_GT: return c > 0;
+    default: return c >= 0;
+  }
+}
+
+bool compare_node(const Node& n) {
+  if (numeric(g_tree.nodes[n.left].type) && numeric(g_tree.nodes[n.right].type)) return compare_numbers(n);
+  Val l = eval_node(n.left);
+  Val r = eval_node(n.right);
+  return compare_holds(l, r, n.sub);
+}
+
+// A node of integer type.
+int32_t eval_int(int index) {
+  const Node& n = g_tree.nodes[index];
+  switch (n.op) {
+    case N_NEST: {
+      ExprNesting nest;
+      return eval_int(n.left);
+    }
+    case N_NUMBER: return n.number.v.i;
+    case N_VAR: return run().scope()->vars[static_cast<size_t>(n.index)].v.i;
+    case N_CONST: return constant_value(n.index).v.i;
+    case N_PREFIX: {
+      const int32_t v = eval_int(n.left);
+      if (n.sub == '-') return static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+      return n.sub == '~' ? ~v : v;
+    }
+    case N_ARITH: {
+      const int32_t a = eval_int(n.left);
+      const int32_t b = eval_int(n.right);
+      return int_arith(a, b, n.sub);
+    }
+    case N_COMPARE: return compare_node(n) ? 1 : 0;
+    case N_AND: {
+      const bool a = truth_of(n.left);
+      const bool b = truth_of(n.right);
+      return a && b;
+    }
+    case N_OR: {
+      const bool a = truth_of(n.left);
+      const bool b = truth_of(n.right);
+      return a || b;
+    }
+    default: return eval_node(index).v.v.i;
+  }
+}
+
+// A node of integer or real type, as a real.
+double eval_real(int index) {
+  const Node& n = g_tree.nodes[index];
+  if (n.type == ZSL_INTEGER) return eval_int(index);
+  switch (n.op) {
+    case N_NEST: {
+      ExprNesting nest;
+      return eval_real(n.left);
+    }
+    case N_NUMBER: return n.number.v.r;
+    case N_VAR: return run().scope()->vars[static_cast<size_t>(n.index)].v.r;
+    case N_CONST: return constant_value(n.index).v.r;
+    case N_PREFIX: {
+      const double v = eval_real(n.left);
+      return n.sub == '-' ? -v : v;
+    }
+    case N_ARITH: {
+      const double a = eval_real(n.left);
+      const double b = eval_real(n.right);
+      return real_arith(a, b, n.sub);
+    }
+    default: return eval_node(index).v.v.r;
+  }
+}
+
 Val eval_node(int index) {
-  const Node& n = tree().nodes[static_cast<size_t>(index)];
+  const Node& n = g_tree.nodes[index];
+  if (n.op != N_USER) {
+    if (n.type == ZSL_INTEGER) return Val::integer(eval_int(index));
+    if (n.type == ZSL_REAL) return Val::real(eval_real(index));
+  }
   switch (n.op) {
     case N_NEST: {
       ExprNesting nest;
@@ -309,18 +472,10 @@ Val eval_node(int index) {
       arith(l, r, n.sub);
       return l;
     }
-    case N_COMPARE: {
-      Val l = eval_node(n.left);
-      Val r = eval_node(n.right);
-      return Val::integer(compare_holds(l, r, n.sub) ? 1 : 0);
-    }
+    case N_COMPARE:
     case N_AND:
-    case N_OR: {
-      const Val l = eval_node(n.left);
-      const Val r = eval_node(n.right);
-      const bool res = n.op == N_AND ? truth(l.v) && truth(r.v) : truth(l.v) || truth(r.v);
-      return Val::integer(res);
-    }
+    case N_OR:
+      return Val::integer(eval_int(index));
     case N_BUILTIN:
       return eval_builtin(n);
     case N_USER:
@@ -332,29 +487,78 @@ Val eval_node(int index) {
 }  // namespace
 
 int compile_expression(int pos) {
-  Tree& t = tree();
-  const size_t nodes = t.nodes.size(), args = t.args.size();
+  Tree& t = g_tree;
+  const int nodes = t.nodes.size();
+  const size_t args = t.args.size();
   Compiler c(pos);
   const int root = c.nest();
   if (!c.ok()) {
-    t.nodes.resize(nodes);
+    t.nodes.shrink(nodes);
     t.args.resize(args);
     return -1;
   }
-  t.nodes[static_cast<size_t>(root)].pos = c.pos();
+  t.nodes[root].pos = c.pos();
   t.roots.push_back(root);
   return static_cast<int>(t.roots.size()) - 1;
 }
 
 Val eval_compiled(int expression) {
-  const int root = tree().roots[static_cast<size_t>(expression)];
+  const int root = g_tree.roots[static_cast<size_t>(expression)];
   Val v = eval_node(root);
-  run().pos = tree().nodes[static_cast<size_t>(root)].pos;
+  run().pos = g_tree.nodes[root].pos;
   return v;
 }
 
+namespace {
+
+// The root of the compiled expression at the current position, or -1.
+int compiled_root() {
+  Run& r = run();
+  if (static_cast<size_t>(r.pos) >= r.tokens.size()) return -1;
+  Token& t = r.tokens[static_cast<size_t>(r.pos)];
+  if (t.code == 0) {
+    const int compiled = compile_expression(r.pos);
+    t.code = compiled >= 0 ? compiled + 1 : -1;
+  }
+  return t.code > 0 ? g_tree.roots[static_cast<size_t>(t.code - 1)] : -1;
+}
+
+}  // namespace
+
+bool eval_truth() {
+  const int root = compiled_root();
+  if (root < 0) {
+    const Val v = eval();
+    return truth(v.v);
+  }
+  const bool result = truth_of(root);
+  run().pos = g_tree.nodes[root].pos;
+  return result;
+}
+
+bool assign_number(const LRef& target) {
+  const int target_type = vtype(*target.get());
+  if (!numeric(target_type)) return false;
+  const int root = compiled_root();
+  if (root < 0) return false;
+  const int type = g_tree.nodes[root].type;
+  if (type == ZSL_INTEGER) {
+    const int32_t v = eval_int(root);
+    if (target_type == ZSL_INTEGER) target.get()->v.i = v;
+    else target.get()->v.r = v;
+  } else if (type == ZSL_REAL) {
+    const double v = eval_real(root);
+    if (target_type == ZSL_INTEGER) target.get()->v.i = to_int32(v);
+    else target.get()->v.r = v;
+  } else {
+    return false;
+  }
+  run().pos = g_tree.nodes[root].pos;
+  return true;
+}
+
 void forget_compiled_expressions() {
-  Tree& t = tree();
+  Tree& t = g_tree;
   t.nodes.clear();
   t.args.clear();
   t.roots.clear();

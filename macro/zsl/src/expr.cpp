@@ -115,46 +115,48 @@ void arith(Val& l, Val& r, int op) {
     return;
   }
   if (l.t() == ZSL_INTEGER && r.t() == ZSL_INTEGER) {
-    const int32_t a = l.v.v.i, b = r.v.v.i;
-    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-    int32_t res = 0;
-    switch (op) {
-      case '+': res = static_cast<int32_t>(ua + ub); break;
-      case '-': res = static_cast<int32_t>(ua - ub); break;
-      case '*': res = static_cast<int32_t>(ua * ub); break;
-      case '/':
-        if (b == 0) fail(kDivZero);
-        res = (b == -1) ? static_cast<int32_t>(0u - ua) : a / b;
-        break;
-      case '%':
-        if (b == 0) fail(kDivZero);
-        res = (b == -1) ? 0 : a % b;
-        break;
-      case '&': res = a & b; break;
-      case '|': res = a | b; break;
-      case '^': res = int_power(a, b); break;
-    }
-    l.v.v.i = res;
+    l.v.v.i = int_arith(l.v.v.i, r.v.v.i, op);
     return;
   }
   const double a = l.t() == ZSL_INTEGER ? l.v.v.i : l.v.v.r;
   const double b = r.t() == ZSL_INTEGER ? r.v.v.i : r.v.v.r;
-  double res = 0;
+  l.v.type = ZSL_REAL;
+  l.v.v.r = real_arith(a, b, op);
+}
+
+int32_t int_arith(int32_t a, int32_t b, int op) {
+  const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
   switch (op) {
-    case '+': res = a + b; break;
-    case '-': res = a - b; break;
-    case '*': res = a * b; break;
+    case '+': return static_cast<int32_t>(ua + ub);
+    case '-': return static_cast<int32_t>(ua - ub);
+    case '*': return static_cast<int32_t>(ua * ub);
+    case '/':
+      if (b == 0) fail(kDivZero);
+      return (b == -1) ? static_cast<int32_t>(0u - ua) : a / b;
+    case '%':
+      if (b == 0) fail(kDivZero);
+      return (b == -1) ? 0 : a % b;
+    case '&': return a & b;
+    case '|': return a | b;
+    case '^': return int_power(a, b);
+    default: return 0;
+  }
+}
+
+double real_arith(double a, double b, int op) {
+  switch (op) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
     case '/':
       if (std::fabs(b) < kTinyDivisor) fail(kDivZero);
-      res = a / b;
-      break;
-    case '^': res = std::pow(a, b); break;
+      return a / b;
+    case '^': return std::pow(a, b);
     case '%': fail(kModReal);
     case '&':
     case '|': fail(kNeedInteger);
+    default: return 0;
   }
-  l.v.type = ZSL_REAL;
-  l.v.v.r = res;
 }
 
 namespace {
@@ -407,6 +409,7 @@ void store_converted(ZslValue* target, Val&& v) {
 void assign(const LRef& target) {
   if (target.get()->type & ZSL_CONSTANT_BIT) fail(kAssignConst);
   if (!is_delim(next(), '=')) fail(kSyntax);
+  if (assign_number(target)) return;
   Val v = eval();
   store_converted(target.get(), std::move(v));
 }

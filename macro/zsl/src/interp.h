@@ -294,6 +294,8 @@ bool truth(const ZslValue& v);
 void assign(const LRef& target);
 Val copy_value(const ZslValue& src);  // strings duplicated
 void arith(Val& l, Val& r, int op);   // the result replaces l
+int32_t int_arith(int32_t a, int32_t b, int op);
+double real_arith(double a, double b, int op);
 void apply_prefix(Val& v, int op);    // prefix "-", "+", "~"
 enum Comparison { CMP_EQ, CMP_NE, CMP_LT, CMP_LE, CMP_GT, CMP_GE };
 int comparison_of(int op, int op2);  // from "=", "<" ">", "<" "=", ...
@@ -304,6 +306,12 @@ int element_index(ZslArray* a, int32_t idx);
 // token position, or -1 when it is left to the token reader.
 int compile_expression(int pos);
 Val eval_compiled(int expression);
+// The truth of the expression at the current position (conditions).
+bool eval_truth();
+// Stores the numeric expression at the current position into a numeric
+// target without value records; false (nothing read) when the expression
+// is not a compiled numeric one.
+bool assign_number(const LRef& target);
 void forget_compiled_expressions();
 LRef lref_from_token(const Token& t);  // variable or array element (reads "[i]")
 ZslValue read_value(const Token& t);   // variable value (refreshes RND)

@@ -23,9 +23,8 @@ void exec_if(int kw, int target) {
   while (true) {
     bool cond = true;
     if (kw != KW_ELSE) {
-      Val c = eval();
+      cond = eval_truth();
       if (!is_kw(next(), KW_THEN)) fail(kNoThen);
-      cond = truth(c.v);
     }
     if (cond) {
       if (target == 0) exec_statement(next());
@@ -105,8 +104,7 @@ void exec_next() {
 void exec_while(int target) {
   Run& r = run();
   const int cond = r.pos;
-  Val c = eval();
-  if (truth(c.v)) {
+  if (eval_truth()) {
     LoopRecord rec;
     rec.kind = LOOP_WHILE;
     rec.cond = cond;
@@ -123,8 +121,7 @@ void exec_wend() {
   if (r.loops.empty() || r.loops.back().kind != LOOP_WHILE) fail(kSyntax);
   const LoopRecord rec = r.loops.back();
   r.pos = rec.cond;
-  Val c = eval();
-  if (truth(c.v)) {
+  if (eval_truth()) {
     r.pos = rec.body;
   } else {
     r.pos = rec.exit;
@@ -133,8 +130,8 @@ void exec_wend() {
 }
 
 bool do_condition_holds(int mode) {
-  Val c = eval();
-  return mode == 1 ? truth(c.v) : !truth(c.v);
+  const bool holds = eval_truth();
+  return mode == 1 ? holds : !holds;
 }
 
 void exec_do(int target) {

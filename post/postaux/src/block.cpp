@@ -51,19 +51,7 @@ bool layout_id(const std::string& name, int* id) {
   return false;
 }
 
-enum class FieldClass { Text, Sequence, Coordinate, Speed, Tool, Correction, Label, Cycle, Group };
-
-FieldClass field_class_of(const simvolic& k) {
-  if (dynamic_cast<const smvSequence*>(&k)) return FieldClass::Sequence;
-  if (dynamic_cast<const smvCoordinate*>(&k)) return FieldClass::Coordinate;
-  if (dynamic_cast<const smvSpeed*>(&k)) return FieldClass::Speed;
-  if (dynamic_cast<const smvTool*>(&k)) return FieldClass::Tool;
-  if (dynamic_cast<const smvCorrection*>(&k)) return FieldClass::Correction;
-  if (dynamic_cast<const smvLabel*>(&k)) return FieldClass::Label;
-  if (dynamic_cast<const smvCycleParametr*>(&k)) return FieldClass::Cycle;
-  if (dynamic_cast<const smvGroupField*>(&k)) return FieldClass::Group;
-  return FieldClass::Text;
-}
+FieldClass field_class_of(const simvolic& k) { return k.field_class(); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "number_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,14 +8,20 @@
 
 namespace postaux {
 
+// The conversions below give the texts of printf's "%.6e" and "%.0f" (the
+// character conversions are specified to), without the cost of printf's
+// format parsing and locale, which a long program pays once per field.
 Digits real_digits(double value) {
   Digits d;
   d.negative = value < 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(value));
   // "d.dddddde±xx"; anything else (infinity, NaN) has no digits.
-  if (buf[0] < '0' || buf[0] > '9') return d;
-  d.digits = std::string(1, buf[0]) + std::string(buf + 2, 6);
+  if (!std::isfinite(value)) return d;
+  char buf[64];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 6);
+  *r.ptr = '\0';
+  d.digits.reserve(7);
+  d.digits.push_back(buf[0]);
+  d.digits.append(buf + 2, 6);
   const char* e = std::strchr(buf, 'e');
   d.point = (e ? std::atoi(e + 1) : 0) + 1;
   if (value == 0) d.point = 1;
@@ -27,8 +34,13 @@ Digits integer_digits(double value) {
   const double t = std::trunc(value);
   d.negative = t < 0;
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.0f", std::fabs(t));
-  d.digits = buf;
+  const double magnitude = std::fabs(t);
+  std::to_chars_result r;
+  if (magnitude < 1e18)
+    r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(magnitude));
+  else
+    r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 0);
+  d.digits.assign(buf, r.ptr);
   d.point = static_cast<int>(d.digits.size());
   return d;
 }

@@ -13,10 +13,13 @@ std::unique_ptr<NcProgram> g_program;
 
 // Every line feed reaches the file as CR LF.
 void write_text(FILE* f, const std::string& s) {
-  for (char c : s) {
-    if (c == '\n') std::fputc('\r', f);
-    std::fputc(c, f);
+  size_t from = 0;
+  for (size_t lf = s.find('\n'); lf != std::string::npos; lf = s.find('\n', from)) {
+    std::fwrite(s.data() + from, 1, lf - from, f);
+    std::fputs("\r\n", f);
+    from = lf + 1;
   }
+  std::fwrite(s.data() + from, 1, s.size() - from, f);
 }
 
 void fail_output(WriterState& w, const std::string& what) {
