@@ -17,7 +17,6 @@ namespace {
 constexpr int kDynamic = -1;
 
 enum NodeOp : uint8_t {
-  N_NEST,     // a level of its own (the whole, parentheses, arguments, indexes)
   N_NUMBER,   // literal
   N_STRING,   // quoted string
   N_VAR,      // variable of the current scope
@@ -38,7 +37,10 @@ struct Node {
   int32_t index = 0;  // variable, constant, array, function row or procedure
   int32_t left = -1, right = -1;
   int32_t first_arg = 0, nargs = 0;  // into the argument list
-  int32_t pos = 0;    // N_NEST of the whole: the token after it; N_USER: after ")"
+  int32_t pos = 0;    // N_USER: the token after ")"
+  // Levels of their own that open at this node (the whole expression,
+  // parentheses, arguments, indexes), counted as the token reader counts them.
+  int32_t nest = 0;
   ZslValue number = zero_value();
   const char* text = nullptr;
   // The value's type when the expression fixes it (names fix their types by
@@ -77,7 +79,11 @@ class NodeStore {
 struct Tree {
   NodeStore nodes;
   std::vector<int32_t> args;  // argument nodes of calls
-  std::vector<int32_t> roots;
+  struct Root {
+    int node;
+    int end;  // the token after the expression
+  };
+  std::vector<Root> roots;
 };
 
 Tree g_tree;
@@ -88,7 +94,6 @@ int static_type(const Node& n) {
   const auto child = [](int i) { return g_tree.nodes[i].type; };
   Run& r = run();
   switch (n.op) {
-    case N_NEST: return child(n.left);
     case N_NUMBER: return vtype(n.number);
     case N_STRING: return ZSL_STRING;
     case N_VAR: return vtype(r.scope()->vars[static_cast<size_t>(n.index)]);
@@ -127,10 +132,8 @@ class Compiler {
     const int inner = or_level();
     --depth_;
     if (!ok_) return -1;
-    Node n;
-    n.op = N_NEST;
-    n.left = inner;
-    return add(n);
+    ++g_tree.nodes[inner].nest;
+    return inner;
   }
 
  private:
@@ -319,6 +322,23 @@ class Compiler {
 };
 
 Val eval_node(int index);
+int32_t eval_int(int index);
+double eval_real(int index);
+
+// The levels a node opens, entered before it is evaluated and left after.
+class Levels {
+ public:
+  explicit Levels(int count) : count_(count) {
+    if (g_expr_nesting + count_ > kMaxNesting) fail(kNoMemory);
+    g_expr_nesting += count_;
+  }
+  ~Levels() { g_expr_nesting -= count_; }
+  Levels(const Levels&) = delete;
+  Levels& operator=(const Levels&) = delete;
+
+ private:
+  int count_;
+};
 
 Val eval_builtin(const Node& n) {
   std::vector<Val> args;
@@ -334,15 +354,35 @@ Val eval_user(const Node& n) {
   return invoke_function(n.index, a);
 }
 
-int32_t eval_int(int index);
-double eval_real(int index);
+// Variables and literals are read in place by their parent; anything else
+// is evaluated.
+inline int32_t int_operand(int index) {
+  const Node& c = g_tree.nodes[index];
+  if (c.nest == 0) {
+    if (c.op == N_VAR) return run().scope()->vars[static_cast<size_t>(c.index)].v.i;
+    if (c.op == N_NUMBER) return c.number.v.i;
+  }
+  return eval_int(index);
+}
+
+inline double real_operand(int index) {
+  const Node& c = g_tree.nodes[index];
+  if (c.nest == 0) {
+    if (c.op == N_VAR) {
+      const ZslValue& v = run().scope()->vars[static_cast<size_t>(c.index)];
+      return vtype(v) == ZSL_INTEGER ? v.v.i : v.v.r;
+    }
+    if (c.op == N_NUMBER) return vtype(c.number) == ZSL_INTEGER ? c.number.v.i : c.number.v.r;
+  }
+  return eval_real(index);
+}
 
 // Truth of a node (integer: not 0; real: not 0.0; handle: not null; a
 // string never).
 bool truth_of(int index) {
   const int type = g_tree.nodes[index].type;
-  if (type == ZSL_INTEGER) return eval_int(index) != 0;
-  if (type == ZSL_REAL) return eval_real(index) != 0.0;
+  if (type == ZSL_INTEGER) return int_operand(index) != 0;
+  if (type == ZSL_REAL) return real_operand(index) != 0.0;
   const Val v = eval_node(index);
   return truth(v.v);
 }
@@ -352,10 +392,10 @@ bool compare_numbers(const Node& n) {
   const Node& r = g_tree.nodes[n.right];
   int c;
   if (l.type == ZSL_INTEGER && r.type == ZSL_INTEGER) {
-    const int32_t a = eval_int(n.left), b = eval_int(n.right);
+    const int32_t a = int_operand(n.left), b = int_operand(n.right);
     c = (a > b) - (a < b);
   } else {
-    const double a = eval_real(n.left), b = eval_real(n.right);
+    const double a = real_operand(n.left), b = real_operand(n.right);
     c = (a > b) - (a < b);
   }
   switch (n.sub) {
@@ -375,25 +415,20 @@ bool compare_node(const Node& n) {
   return compare_holds(l, r, n.sub);
 }
 
-// A node of integer type.
-int32_t eval_int(int index) {
-  const Node& n = g_tree.nodes[index];
+// A node of integer type, its levels aside.
+int32_t int_body(const Node& n, int index) {
   switch (n.op) {
-    case N_NEST: {
-      ExprNesting nest;
-      return eval_int(n.left);
-    }
     case N_NUMBER: return n.number.v.i;
     case N_VAR: return run().scope()->vars[static_cast<size_t>(n.index)].v.i;
     case N_CONST: return constant_value(n.index).v.i;
     case N_PREFIX: {
-      const int32_t v = eval_int(n.left);
+      const int32_t v = int_operand(n.left);
       if (n.sub == '-') return static_cast<int32_t>(0u - static_cast<uint32_t>(v));
       return n.sub == '~' ? ~v : v;
     }
     case N_ARITH: {
-      const int32_t a = eval_int(n.left);
-      const int32_t b = eval_int(n.right);
+      const int32_t a = int_operand(n.left);
+      const int32_t b = int_operand(n.right);
       return int_arith(a, b, n.sub);
     }
     case N_COMPARE: return compare_node(n) ? 1 : 0;
@@ -407,7 +442,40 @@ int32_t eval_int(int index) {
       const bool b = truth_of(n.right);
       return a || b;
     }
-    default: return eval_node(index).v.v.i;
+    default: {
+      const Val v = eval_user(n);
+      (void)index;
+      return v.v.v.i;
+    }
+  }
+}
+
+int32_t eval_int(int index) {
+  const Node& n = g_tree.nodes[index];
+  if (n.nest == 0) return int_body(n, index);
+  Levels levels(n.nest);
+  return int_body(n, index);
+}
+
+// A node of real type, its levels aside.
+double real_body(const Node& n) {
+  switch (n.op) {
+    case N_NUMBER: return n.number.v.r;
+    case N_VAR: return run().scope()->vars[static_cast<size_t>(n.index)].v.r;
+    case N_CONST: return constant_value(n.index).v.r;
+    case N_PREFIX: {
+      const double v = real_operand(n.left);
+      return n.sub == '-' ? -v : v;
+    }
+    case N_ARITH: {
+      const double a = real_operand(n.left);
+      const double b = real_operand(n.right);
+      return real_arith(a, b, n.sub);
+    }
+    default: {
+      const Val v = eval_user(n);
+      return v.v.v.r;
+    }
   }
 }
 
@@ -415,38 +483,14 @@ int32_t eval_int(int index) {
 double eval_real(int index) {
   const Node& n = g_tree.nodes[index];
   if (n.type == ZSL_INTEGER) return eval_int(index);
-  switch (n.op) {
-    case N_NEST: {
-      ExprNesting nest;
-      return eval_real(n.left);
-    }
-    case N_NUMBER: return n.number.v.r;
-    case N_VAR: return run().scope()->vars[static_cast<size_t>(n.index)].v.r;
-    case N_CONST: return constant_value(n.index).v.r;
-    case N_PREFIX: {
-      const double v = eval_real(n.left);
-      return n.sub == '-' ? -v : v;
-    }
-    case N_ARITH: {
-      const double a = eval_real(n.left);
-      const double b = eval_real(n.right);
-      return real_arith(a, b, n.sub);
-    }
-    default: return eval_node(index).v.v.r;
-  }
+  if (n.nest == 0) return real_body(n);
+  Levels levels(n.nest);
+  return real_body(n);
 }
 
-Val eval_node(int index) {
-  const Node& n = g_tree.nodes[index];
-  if (n.op != N_USER) {
-    if (n.type == ZSL_INTEGER) return Val::integer(eval_int(index));
-    if (n.type == ZSL_REAL) return Val::real(eval_real(index));
-  }
+// A node of any type, its levels aside.
+Val node_body(const Node& n) {
   switch (n.op) {
-    case N_NEST: {
-      ExprNesting nest;
-      return eval_node(n.left);
-    }
     case N_NUMBER:
       return Val(n.number);
     case N_STRING:
@@ -473,15 +517,31 @@ Val eval_node(int index) {
       return l;
     }
     case N_COMPARE:
+      return Val::integer(compare_node(n) ? 1 : 0);
     case N_AND:
-    case N_OR:
-      return Val::integer(eval_int(index));
+    case N_OR: {
+      const bool a = truth_of(n.left);
+      const bool b = truth_of(n.right);
+      return Val::integer(n.op == N_AND ? a && b : a || b);
+    }
     case N_BUILTIN:
       return eval_builtin(n);
     case N_USER:
       return eval_user(n);
   }
   fail(kInternal);
+}
+
+Val eval_node(int index) {
+  const Node& n = g_tree.nodes[index];
+  if (n.op != N_USER) {
+    // Numbers by their own evaluators, which take the levels themselves.
+    if (n.type == ZSL_INTEGER) return Val::integer(eval_int(index));
+    if (n.type == ZSL_REAL) return Val::real(eval_real(index));
+  }
+  if (n.nest == 0) return node_body(n);
+  Levels levels(n.nest);
+  return node_body(n);
 }
 
 }  // namespace
@@ -497,21 +557,20 @@ int compile_expression(int pos) {
     t.args.resize(args);
     return -1;
   }
-  t.nodes[root].pos = c.pos();
-  t.roots.push_back(root);
+  t.roots.push_back(Tree::Root{root, c.pos()});
   return static_cast<int>(t.roots.size()) - 1;
 }
 
 Val eval_compiled(int expression) {
-  const int root = g_tree.roots[static_cast<size_t>(expression)];
-  Val v = eval_node(root);
-  run().pos = g_tree.nodes[root].pos;
+  const Tree::Root root = g_tree.roots[static_cast<size_t>(expression)];
+  Val v = eval_node(root.node);
+  run().pos = root.end;
   return v;
 }
 
 namespace {
 
-// The root of the compiled expression at the current position, or -1.
+// The compiled expression at the current position, or -1.
 int compiled_root() {
   Run& r = run();
   if (static_cast<size_t>(r.pos) >= r.tokens.size()) return -1;
@@ -520,27 +579,30 @@ int compiled_root() {
     const int compiled = compile_expression(r.pos);
     t.code = compiled >= 0 ? compiled + 1 : -1;
   }
-  return t.code > 0 ? g_tree.roots[static_cast<size_t>(t.code - 1)] : -1;
+  return t.code - 1;
 }
 
 }  // namespace
 
 bool eval_truth() {
-  const int root = compiled_root();
-  if (root < 0) {
+  const int expression = compiled_root();
+  if (expression < 0) {
     const Val v = eval();
     return truth(v.v);
   }
-  const bool result = truth_of(root);
-  run().pos = g_tree.nodes[root].pos;
+  const Tree::Root root = g_tree.roots[static_cast<size_t>(expression)];
+  const bool result = truth_of(root.node);
+  run().pos = root.end;
   return result;
 }
 
 bool assign_number(const LRef& target) {
   const int target_type = vtype(*target.get());
   if (!numeric(target_type)) return false;
-  const int root = compiled_root();
-  if (root < 0) return false;
+  const int expression = compiled_root();
+  if (expression < 0) return false;
+  const Tree::Root r = g_tree.roots[static_cast<size_t>(expression)];
+  const int root = r.node;
   const int type = g_tree.nodes[root].type;
   if (type == ZSL_INTEGER) {
     const int32_t v = eval_int(root);
@@ -553,7 +615,7 @@ bool assign_number(const LRef& target) {
   } else {
     return false;
   }
-  run().pos = g_tree.nodes[root].pos;
+  run().pos = r.end;
   return true;
 }
 

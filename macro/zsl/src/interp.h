@@ -12,6 +12,10 @@
 
 #include "zsl/zsl.h"
 
+// Nothing declared here is part of the library's interface: calls between
+// the interpreter's units then bind inside the library.
+#pragma GCC visibility push(hidden)
+
 namespace zsl {
 
 // Error codes reported through ErrMes.
@@ -113,13 +117,39 @@ struct Label {
   int pos;
 };
 
+// The values of a scope's variables, in blocks of 128 that never move, so
+// that the addresses hosts keep stay valid while the table grows.
+class ValueStore {
+ public:
+  ZslValue& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const ZslValue& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  size_t size() const { return size_; }
+  void push_back(const ZslValue& v) {
+    reserve(size_ + 1);
+    (*this)[size_++] = v;
+  }
+  // New entries are zero values of integer type until they are assigned.
+  void resize(size_t n) {
+    reserve(n);
+    size_ = n;
+  }
+
+ private:
+  static constexpr size_t kShift = 7, kMask = (size_t{1} << kShift) - 1;
+  void reserve(size_t n) {
+    while (blocks_.size() << kShift < n) blocks_.push_back(std::make_unique<ZslValue[]>(kMask + 1));
+  }
+  std::vector<std::unique_ptr<ZslValue[]>> blocks_;
+  size_t size_ = 0;
+};
+
 // Variables and arrays of the main program, of a procedure template or of
 // one procedure call. Records sit in deques so that their addresses stay
 // valid while the tables grow (hosts keep GetVar pointers).
 struct Scope {
   std::vector<std::string> var_names;
   std::unordered_map<std::string, int> var_index;
-  std::deque<ZslValue> vars;
+  ValueStore vars;
   std::vector<std::string> arr_names;
   std::unordered_map<std::string, int> arr_index;
   std::deque<ZslArray> arrays;
@@ -344,6 +374,7 @@ void close_all_files();
 class CallArgs {
  public:
   explicit CallArgs(size_t n);
+  ~CallArgs();
   CallArgs(const CallArgs&) = delete;
   CallArgs& operator=(const CallArgs&) = delete;
   size_t n;
@@ -353,9 +384,9 @@ class CallArgs {
 
  private:
   static constexpr size_t kInline = 8;
-  Val inline_values_[kInline];
-  ZslValue* inline_vars_[kInline] = {};
-  ZslArray* inline_arrays_[kInline] = {};
+  alignas(Val) unsigned char inline_values_[kInline * sizeof(Val)];
+  ZslValue* inline_vars_[kInline];
+  ZslArray* inline_arrays_[kInline];
   std::vector<Val> more_values_;
   std::vector<ZslValue*> more_vars_;
   std::vector<ZslArray*> more_arrays_;
@@ -389,3 +420,5 @@ void report(const char* text, int code, ...);
 std::string upper(std::string s);
 
 }  // namespace zsl
+
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // SUB and FUNCTION: declaration while the script is read, calls with
 // their scopes, argument passing, return and EXIT.
 #include <cstddef>
+#include <new>
 
 #include "interp.h"
 
@@ -69,11 +70,13 @@ std::unique_ptr<Scope> scope_from_template(Procedure& p, int idx) {
 
 // Empties a finished call's scope and keeps it for the next call.
 void release_scope(std::unique_ptr<Scope> s) {
-  for (ZslValue& v : s->vars)
+  for (size_t i = 0; i < s->vars.size(); ++i) {
+    ZslValue& v = s->vars[i];
     if (vtype(v) == ZSL_STRING) {
       std::free(v.v.s);
       v.v.s = nullptr;
     }
+  }
   for (ZslArray& a : s->arrays) free_array(a);
   Run& r = run();
   const int idx = s->proc;
@@ -326,14 +329,27 @@ Val invoke_function(int idx, CallArgs& a) {
 bool procedure_param_is_array(int idx, int param) { return proc_at(idx).param_array[param]; }
 
 CallArgs::CallArgs(size_t count)
-    : n(count), values(inline_values_), vars(inline_vars_), arrays(inline_arrays_) {
-  if (count <= kInline) return;
+    : n(count), values(reinterpret_cast<Val*>(inline_values_)), vars(inline_vars_), arrays(inline_arrays_) {
+  if (count <= kInline) {
+    // Only the slots of this call are made.
+    for (size_t i = 0; i < count; ++i) {
+      new (&values[i]) Val();
+      vars[i] = nullptr;
+      arrays[i] = nullptr;
+    }
+    return;
+  }
   more_values_.resize(count);
   more_vars_.assign(count, nullptr);
   more_arrays_.assign(count, nullptr);
   values = more_values_.data();
   vars = more_vars_.data();
   arrays = more_arrays_.data();
+}
+
+CallArgs::~CallArgs() {
+  if (n > kInline) return;
+  for (size_t i = 0; i < n; ++i) values[i].~Val();
 }
 
 void exec_exit_proc(bool is_function) {

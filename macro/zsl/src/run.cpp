@@ -21,10 +21,9 @@ struct Host {
   std::string last_path;
 };
 
-Host& host() {
-  static Host h;
-  return h;
-}
+// Constant-initialised: read on every statement (the break test).
+Host g_host;
+Host& host() { return g_host; }
 
 // Formats "Line %-d: %s" for the line that starts at line_start.
 std::string located_text(size_t line_start) {
@@ -118,8 +117,8 @@ uint32_t type_of_name(const std::string& name) {
 // ---------------------------------------------------------------- scopes
 
 Scope::~Scope() {
-  for (ZslValue& v : vars)
-    if (vtype(v) == ZSL_STRING) std::free(v.v.s);
+  for (size_t i = 0; i < vars.size(); ++i)
+    if (vtype(vars[i]) == ZSL_STRING) std::free(vars[i].v.s);
   for (ZslArray& a : arrays) free_array(a);
 }
 
