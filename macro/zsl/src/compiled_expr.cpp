@@ -185,20 +185,11 @@ class Compiler {
   int compare_level() {
     int l = add_level();
     while (ok_) {
-      const Token& t = peek();
-      if (t.kind != TK_DELIM || !(t.main == '=' || t.main == '<' || t.main == '>')) break;
-      const int op = t.main;
-      take();
-      int op2 = 0;
-      const Token& t2 = peek();
-      if (op == '<' && (is_delim(t2, '>') || is_delim(t2, '='))) {
-        op2 = t2.main;
-        take();
-      } else if (op == '>' && is_delim(t2, '=')) {
-        op2 = '=';
-        take();
-      }
-      l = binary(N_COMPARE, comparison_of(op, op2), l, add_level());
+      int length = 0;
+      const int comparison = comparison_at(pos_, &length);
+      if (length == 0) break;
+      pos_ += length;
+      l = binary(N_COMPARE, comparison, l, add_level());
     }
     return l;
   }
@@ -329,7 +320,7 @@ double eval_real(int index);
 class Levels {
  public:
   explicit Levels(int count) : count_(count) {
-    if (g_expr_nesting + count_ > kMaxNesting) fail(kNoMemory);
+    if (g_expr_nesting + count_ > kMaxNesting || expr_stack_exhausted()) fail(kNoMemory);
     g_expr_nesting += count_;
   }
   ~Levels() { g_expr_nesting -= count_; }

@@ -214,10 +214,23 @@ void apply_prefix(Val& v, int op) {
   }
 }
 
-int comparison_of(int op, int op2) {
-  if (op == '=') return CMP_EQ;
-  if (op == '<') return op2 == '>' ? CMP_NE : op2 == '=' ? CMP_LE : CMP_LT;
-  return op2 == '=' ? CMP_GE : CMP_GT;
+int comparison_at(int pos, int* length) {
+  const std::vector<Token>& t = run().tokens;
+  const auto delim_at = [&](size_t i, char c) { return i < t.size() && is_delim(t[i], c); };
+  const size_t p = static_cast<size_t>(pos);
+  *length = 1;
+  if (delim_at(p, '=')) return CMP_EQ;
+  if (delim_at(p, '<')) {
+    if (delim_at(p + 1, '>')) return *length = 2, CMP_NE;
+    if (delim_at(p + 1, '=')) return *length = 2, CMP_LE;
+    return CMP_LT;
+  }
+  if (delim_at(p, '>')) {
+    if (delim_at(p + 1, '=')) return *length = 2, CMP_GE;
+    return CMP_GT;
+  }
+  *length = 0;
+  return CMP_EQ;
 }
 
 bool compare_holds(const Val& l, const Val& r, int comparison) {
@@ -268,21 +281,13 @@ namespace {
 Val expr_cmp() {
   Val l = expr_add();
   while (true) {
-    const Token& t = peek();
-    if (t.kind != TK_DELIM || !(t.main == '=' || t.main == '<' || t.main == '>')) return l;
-    int op = t.main;
-    next();
-    int op2 = 0;
-    const Token& t2 = peek();
-    if (op == '<' && (is_delim(t2, '>') || is_delim(t2, '='))) {
-      op2 = t2.main;
-      next();
-    } else if (op == '>' && is_delim(t2, '=')) {
-      op2 = '=';
-      next();
-    }
+    peek();
+    int length = 0;
+    const int comparison = comparison_at(run().pos, &length);
+    if (length == 0) return l;
+    run().pos += length;
     Val r = expr_add();
-    l = Val::integer(compare_holds(l, r, comparison_of(op, op2)) ? 1 : 0);
+    l = Val::integer(compare_holds(l, r, comparison) ? 1 : 0);
   }
 }
 

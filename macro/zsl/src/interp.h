@@ -1,6 +1,7 @@
 #pragma once
 // Internal state and operations of the interpreter, shared by its units.
 // One run at a time, process-wide, on the thread that called DoMacro.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -304,11 +305,19 @@ void exec_loop_until(int end_pos);  // runs statements; stops at end_pos (-1: ne
 // expressions
 // Nested expression levels (parentheses, arguments, indexes) recurse on the
 // thread's stack; past kMaxNesting the run stops with "memory exhausted".
+// The stack is watched as well: frames are larger in instrumented builds,
+// where the levels alone would run past the end of the stack.
 constexpr int kMaxNesting = 3000;
+constexpr std::ptrdiff_t kMaxExprStack = 4 << 20;
 extern int g_expr_nesting;
+extern const char* g_run_stack_base;  // DoMacro's frame
+inline bool expr_stack_exhausted() {
+  const char here = 0;
+  return g_run_stack_base && g_run_stack_base - &here > kMaxExprStack;
+}
 struct ExprNesting {
   ExprNesting() {
-    if (g_expr_nesting >= kMaxNesting) fail(kNoMemory);
+    if (g_expr_nesting >= kMaxNesting || expr_stack_exhausted()) fail(kNoMemory);
     ++g_expr_nesting;
   }
   ~ExprNesting() { --g_expr_nesting; }
@@ -328,7 +337,9 @@ int32_t int_arith(int32_t a, int32_t b, int op);
 double real_arith(double a, double b, int op);
 void apply_prefix(Val& v, int op);    // prefix "-", "+", "~"
 enum Comparison { CMP_EQ, CMP_NE, CMP_LT, CMP_LE, CMP_GT, CMP_GE };
-int comparison_of(int op, int op2);  // from "=", "<" ">", "<" "=", ...
+// The comparison operator ("=", "<>", "<", "<=", ">", ">=") at a token
+// position, and its length in tokens (0 when none starts there).
+int comparison_at(int pos, int* length);
 bool compare_holds(const Val& l, const Val& r, int comparison);
 // An element index that is not negative, with the array grown to hold it.
 int element_index(ZslArray* a, int32_t idx);

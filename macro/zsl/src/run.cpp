@@ -68,6 +68,7 @@ void report_at_current_line(int code, va_list args) {
 }  // namespace
 
 Run g_run;
+const char* g_run_stack_base = nullptr;
 
 std::vector<ZslCallEntry>& call_table() {
   static std::vector<ZslCallEntry> t;
@@ -382,6 +383,8 @@ extern "C" {
 int DoMacro(const char* path) {
   Run& r = run();
   if (r.active) return 1;  // one run at a time; a host function must not start another
+  const char frame = 0;
+  g_run_stack_base = &frame;
   std::string p = path ? path : "";
   host().last_path = p.substr(0, 299);
   r.active = true;
@@ -435,6 +438,7 @@ int DoMacro(const char* path) {
     }
   }
   clean_up();
+  g_run_stack_base = nullptr;
   if (!temp.empty()) std::remove(temp.c_str());
   return 1;
 }

@@ -72,13 +72,16 @@ TEST(Procedures, DeepSubRecursionStopsLikeFunctionRecursion) {
       "SUB S(N#)\nIF N# = 5000 THEN PRINT \"deep\"\nIF N# < 5000 THEN CALL S(N# + 1)\nENDSUB\n");
   EXPECT_EQ(r.code(), 400);
   EXPECT_EQ(r.out, "");
-  r = h.run("CALL S()\nEND\nSUB S()\nCALL S()\nENDSUB\n");
-  EXPECT_EQ(r.code(), 400);
+  // an endless one stops there too (the case above keeps a regression
+  // from running this one into all the memory there is)
+  if (r.code() == 400) {
+    EXPECT_EQ(h.run("CALL S()\nEND\nSUB S()\nCALL S()\nENDSUB\n").code(), 400);
+  }
   // calls well within the limit still work, SUB and FUNCTION mixed
-  EXPECT_EQ(output_of("CALL S(1)\nEND\nSUB S(N#)\nIF N# < 400 THEN CALL S(N# + 1)\n"
-                      "IF N# = 400 THEN PRINT F#(400)\nENDSUB\n"
+  EXPECT_EQ(output_of("CALL S(1)\nEND\nSUB S(N#)\nIF N# < 600 THEN CALL S(N# + 1)\n"
+                      "IF N# = 600 THEN PRINT F#(100)\nENDSUB\n"
                       "FUNCTION F#(K#)\nF# = 0\nIF K# > 0 THEN F# = F#(K# - 1) + 1\nENDFUNCTION\n"),
-            "400\n");
+            "100\n");
 }
 
 TEST(Procedures, UndefinedProcedureIsReportedWhereItIsCalled) {
