@@ -587,6 +587,82 @@ bool eval_truth() {
   return result;
 }
 
+namespace {
+
+bool mentions_variable(int index, int var) {
+  const Node& n = g_tree.nodes[index];
+  if (n.op == N_VAR) return n.index == var;
+  if (n.left >= 0 && mentions_variable(n.left, var)) return true;
+  if (n.right >= 0 && mentions_variable(n.right, var)) return true;
+  for (int i = 0; i < n.nargs; ++i)
+    if (mentions_variable(g_tree.args[static_cast<size_t>(n.first_arg + i)], var)) return true;
+  return false;
+}
+
+// Whether S$ = S$ + A$ + B$ ... can be built in the variable itself: the
+// target starts a chain of "+" that opens no levels of its own below the
+// whole, and appears nowhere else in it (a later operand must read the
+// variable as it was).
+bool appends_to(int root, int var) {
+  int at = root;
+  while (g_tree.nodes[at].op == N_ARITH) {
+    const Node& n = g_tree.nodes[at];
+    if (n.sub != '+' || (at != root && n.nest != 0) || mentions_variable(n.right, var)) return false;
+    at = n.left;
+  }
+  const Node& leaf = g_tree.nodes[at];
+  return at != root && leaf.op == N_VAR && leaf.index == var && leaf.nest == 0;
+}
+
+// Appends string to the variable's text in place, as S$ + T$ would build it.
+void append_text(ZslValue& target, const Val& right) {
+  if (right.t() != ZSL_STRING) fail(kSyntax);
+  const size_t ll = target.v.s ? std::strlen(target.v.s) : 0;
+  const size_t rl = right.v.v.s ? std::strlen(right.v.v.s) : 0;
+  if (ll + rl == 0) return;
+  if (ll + rl > kMaxTextLength) fail(kNoMemory);
+  char* s = static_cast<char*>(std::realloc(target.v.s, ll + rl + 1));
+  if (!s) fail(kNoMemory);
+  if (rl) std::memcpy(s + ll, right.v.v.s, rl);
+  s[ll + rl] = '\0';
+  target.v.s = s;
+}
+
+// The operands of the chain, innermost first, appended in their order.
+void append_operands(int at, ZslValue& target) {
+  const Node& n = g_tree.nodes[at];
+  if (n.op != N_ARITH) return;
+  append_operands(n.left, target);
+  const Val right = eval_node(n.right);
+  append_text(target, right);
+}
+
+}  // namespace
+
+bool assign_text(const LRef& target) {
+  if (target.arr || vtype(*target.var) != ZSL_STRING) return false;
+  Run& r = run();
+  const int expression = compiled_root();
+  if (expression < 0) return false;
+  const Tree::Root root = g_tree.roots[static_cast<size_t>(expression)];
+  Token& t = r.tokens[static_cast<size_t>(r.pos)];
+  if (t.append == 0) {
+    // Worked out once: the target variable is the same on every pass.
+    const Node& first = g_tree.nodes[root.node];
+    int at = root.node;
+    while (g_tree.nodes[at].op == N_ARITH) at = g_tree.nodes[at].left;
+    const Node& leaf = g_tree.nodes[at];
+    const bool same = first.op == N_ARITH && leaf.op == N_VAR &&
+                      &r.scope()->vars[static_cast<size_t>(leaf.index)] == target.var;
+    t.append = same && appends_to(root.node, leaf.index) ? 1 : -1;
+  }
+  if (t.append < 0) return false;
+  Levels levels(g_tree.nodes[root.node].nest);
+  append_operands(root.node, *target.var);
+  r.pos = root.end;
+  return true;
+}
+
 bool assign_number(const LRef& target) {
   const int target_type = vtype(*target.get());
   if (!numeric(target_type)) return false;

@@ -414,7 +414,7 @@ void store_converted(ZslValue* target, Val&& v) {
 void assign(const LRef& target) {
   if (target.get()->type & ZSL_CONSTANT_BIT) fail(kAssignConst);
   if (!is_delim(next(), '=')) fail(kSyntax);
-  if (assign_number(target)) return;
+  if (assign_number(target) || assign_text(target)) return;
   Val v = eval();
   store_converted(target.get(), std::move(v));
 }

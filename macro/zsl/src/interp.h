@@ -76,6 +76,9 @@ struct Token {
   // The expression that starts here, compiled on its first evaluation:
   // 0 not tried yet, -1 left to the token reader, n > 0 expression n - 1.
   int code = 0;
+  // An assignment's expression that appends to the target string in place
+  // (S$ = S$ + ...): 0 not tried yet, 1 yes, -1 no.
+  int append = 0;
 };
 
 inline bool is_delim(const Token& t, char c) { return t.kind == TK_DELIM && t.main == c; }
@@ -353,6 +356,9 @@ bool eval_truth();
 // target without value records; false (nothing read) when the expression
 // is not a compiled numeric one.
 bool assign_number(const LRef& target);
+// S$ = S$ + A$ + ...: appends to the target's text in place instead of
+// copying it; false (nothing read) when the assignment has another shape.
+bool assign_text(const LRef& target);
 void forget_compiled_expressions();
 LRef lref_from_token(const Token& t);  // variable or array element (reads "[i]")
 ZslValue read_value(const Token& t);   // variable value (refreshes RND)
