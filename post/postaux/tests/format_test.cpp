@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 #include "fields.h"
 #include "number_format.h"
@@ -55,6 +57,31 @@ TEST(FieldText, NumericFieldsWriteCodeSeparatorAndNumber) {
   // the numeric template rule applies to the address code too
   EXPECT_EQ(numeric_field_text("", "$", real_digits(12.5)), " 1250000");
   EXPECT_EQ(numeric_field_text("", "$4.3", real_digits(12.5)), " 12.5");
+}
+
+// Random formats over random values of every magnitude give the texts
+// recorded here (their fingerprint): the format rules taken as a whole.
+TEST(FieldText, RandomFormatsGiveTheRecordedTexts) {
+  std::mt19937 rng(611);
+  const char alphabet[] = "+0123456789.!$()$";
+  const double magnitudes[] = {0, 1e-9, 1e-4, 0.01, 0.5, 1, 7, 99.5, 1e3, 12345.678, 1e7, 1e12, 1e19, 1e300};
+  uint64_t h = 1469598103934665603ull;
+  size_t length = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string format;
+    for (uint32_t n = rng() % 7; n > 0; --n) format += alphabet[rng() % (sizeof alphabet - 1)];
+    if (rng() % 8 == 0) format.insert(rng() % (format.size() + 1), "$$");
+    const double base = magnitudes[rng() % (sizeof magnitudes / sizeof magnitudes[0])];
+    const double value = (rng() % 2 ? -1.0 : 1.0) * base * (1.0 + static_cast<double>(rng() % 1000) / 1000.0);
+    const std::string code = rng() % 4 ? "X" : "";
+    const std::string text = numeric_field_text(code, format, real_digits(value)) + "|" +
+                             numeric_field_text(code, format, integer_digits(value)) + "|" +
+                             template_text("ab", format) + "\n";
+    length += text.size();
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  }
+  EXPECT_EQ(length, 2117520u);
+  EXPECT_EQ(h, 0x574de1dae36f78f6ull);
 }
 
 TEST(FieldClasses, SetOperations) {
