@@ -321,13 +321,11 @@ int g_expr_nesting = 0;
 Val eval() {
   g_has_pending = false;
   Run& r = run();
-  if (static_cast<size_t>(r.pos) < r.tokens.size()) {
-    Token& t = r.tokens[static_cast<size_t>(r.pos)];
-    if (t.code == 0) {
-      const int compiled = compile_expression(r.pos);
-      t.code = compiled >= 0 ? compiled + 1 : -1;
-    }
-    if (t.code > 0) return eval_compiled(t.code - 1);
+  const int expression = expression_at(r.pos);
+  if (expression >= 0) {
+    Val v = expression_value(expression);
+    r.pos = expression_end(expression);
+    return v;
   }
   return expr_or();
 }
@@ -352,7 +350,7 @@ bool truth(const ZslValue& v) {
 
 ZslValue read_value(const Token& t) {
   if (t.target == 1) return constant_value(t.main);
-  return run().scope()->vars[static_cast<size_t>(t.main)];
+  return variable(t.main);
 }
 
 ZslArray* array_in_scope(Scope* s, int idx) { return &s->arrays[static_cast<size_t>(idx)]; }
@@ -363,7 +361,7 @@ LRef lref_from_token(const Token& t) {
   LRef ref;
   if (t.kind == TK_VAR) {
     ref.var = t.target == 1 ? &run().consts[static_cast<size_t>(t.main)].v
-                            : &run().scope()->vars[static_cast<size_t>(t.main)];
+                            : &variable(t.main);
     return ref;
   }
   if (t.kind != TK_ARRAY) fail(kSyntax);

@@ -40,47 +40,56 @@ const std::vector<char>& array_params(Procedure& p) {
   return p.template_array_is_param;
 }
 
-// A scope for a call of p: the template's values (strings empty) and
-// arrays of the template's sizes (array parameters empty). The scope of a
-// finished call is reused when there is one.
-std::unique_ptr<Scope> scope_from_template(Procedure& p, int idx) {
-  const Scope& t = *p.tmpl;
-  std::unique_ptr<Scope> s;
-  if (!p.spare_scopes.empty()) {
-    s = std::move(p.spare_scopes.back());
-    p.spare_scopes.pop_back();
+// The scope of a call of p at the next depth: the template's values
+// (strings empty) and arrays of the template's sizes (array parameters
+// empty). Each depth keeps its scope for the next call at that depth.
+Scope& scope_from_template(Procedure& p, int idx) {
+  if (p.depth == p.frames.size()) {
+    p.frames.push_back(std::make_unique<Scope>());
+    p.frames.back()->proc = idx;
+  }
+  Scope& s = *p.frames[p.depth++];
+  Scope& t = *p.tmpl;
+  const size_t n = t.vars.size();
+  if (p.template_strings < 0) {
+    p.template_strings = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (vtype(t.vars[i]) == ZSL_STRING) p.template_strings = 1;
+  }
+  s.vars.resize(n);
+  s.has_strings = p.template_strings;
+  if (n > 0 && n <= ValueStore::kBlock) {
+    ZslValue* to = s.vars.first_block();
+    const ZslValue* from = t.vars.first_block();
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
   } else {
-    s = std::make_unique<Scope>();
-    s->proc = idx;
+    for (size_t i = 0; i < n; ++i) s.vars[i] = t.vars[i];
   }
-  s->vars.resize(t.vars.size());
-  for (size_t i = 0; i < t.vars.size(); ++i) {
-    ZslValue c = t.vars[i];
-    if (vtype(c) == ZSL_STRING) c.v.s = nullptr;
-    s->vars[i] = c;
-  }
+  if (s.has_strings)
+    for (size_t i = 0; i < n; ++i)
+      if (vtype(s.vars[i]) == ZSL_STRING) s.vars[i].v.s = nullptr;
+  if (t.arrays.empty()) return s;
   const std::vector<char>& is_param = array_params(p);
-  s->arrays.resize(t.arrays.size(), ZslArray{0, nullptr});
+  s.arrays.resize(t.arrays.size(), ZslArray{0, nullptr});
   for (size_t i = 0; i < t.arrays.size(); ++i) {
     const ZslArray& ta = t.arrays[i];
-    if (!is_param[i] && ta.count > 0) SetArraySize(&s->arrays[i], ta.count - 1, ta.elements[0].type);
+    if (!is_param[i] && ta.count > 0) SetArraySize(&s.arrays[i], ta.count - 1, ta.elements[0].type);
   }
   return s;
 }
 
-// Empties a finished call's scope and keeps it for the next call.
-void release_scope(std::unique_ptr<Scope> s) {
-  for (size_t i = 0; i < s->vars.size(); ++i) {
-    ZslValue& v = s->vars[i];
+// Empties a finished call's scope for the next call at its depth.
+void release_scope(Scope& s, Procedure& p) {
+  for (size_t i = 0; s.has_strings && i < s.vars.size(); ++i) {
+    ZslValue& v = s.vars[i];
     if (vtype(v) == ZSL_STRING) {
       std::free(v.v.s);
       v.v.s = nullptr;
     }
   }
-  for (ZslArray& a : s->arrays) free_array(a);
-  Run& r = run();
-  const int idx = s->proc;
-  if (idx >= 0 && static_cast<size_t>(idx) < r.procs.size()) r.procs[static_cast<size_t>(idx)]->spare_scopes.push_back(std::move(s));
+  if (!s.arrays.empty())
+    for (ZslArray& a : s.arrays) free_array(a);
+  --p.depth;
 }
 
 // Reads "(" arguments ")" for a call of p; plain variables are remembered
@@ -97,7 +106,7 @@ void read_arguments(const Procedure& p, bool remember, CallArgs& a) {
       const Token& first = peek();
       if (remember && first.kind == TK_VAR && first.target != 1) {
         ++run().pos;
-        ZslValue* var = &run().scope()->vars[static_cast<size_t>(first.main)];
+        ZslValue* var = &variable(first.main);
         Val head(*var);
         if (head.t() == ZSL_STRING) {
           head.v.v.s = nullptr;
@@ -119,16 +128,28 @@ void read_arguments(const Procedure& p, bool remember, CallArgs& a) {
   if (n == 0 && !is_delim(next(), ')')) fail(kSyntax);
 }
 
-// Pushes the callee's scope and its marker, and passes the arguments.
-Scope& enter(int idx, CallArgs& a) {
+// Pushes the callee's scope, with the loop stack's height where its loops
+// begin, and has the arguments passed into it.
+template <class Pass>
+Scope& enter_with(int idx, Pass pass) {
   Run& r = run();
   Procedure& p = proc_at(idx);
   const int return_pos = r.pos;
-  r.stack.push_back(scope_from_template(p, idx));
-  LoopRecord marker;
-  marker.kind = LOOP_PROC;
-  r.loops.push_back(marker);
-  Scope& s = *r.stack.back();
+  Scope& s = scope_from_template(p, idx);
+  r.stack.push_back(&s);
+  r.set_top(&s);
+  s.loop_base = r.loop_base;
+  r.loop_base = r.loops.size();
+  pass(p, s);
+  s.return_pos = return_pos;
+  s.caller_proc = r.cur_proc;
+  r.cur_proc = idx;
+  r.pos = p.start;
+  return s;
+}
+
+// Arguments read into value records: their types must be the parameters'.
+void pass_arguments(const Procedure& p, Scope& s, CallArgs& a) {
   for (int i = 0; i < p.nparams; ++i) {
     const size_t pi = static_cast<size_t>(p.param_index[i]);
     if (p.param_array[i]) {
@@ -136,17 +157,17 @@ Scope& enter(int idx, CallArgs& a) {
       s.ref_arrays[i] = a.arrays[i];
     } else {
       Val& v = a.values[i];
-      if (v.t() != vtype(s.vars[pi])) fail(kArgMismatch);
-      if (v.t() == ZSL_STRING) s.vars[pi].v.s = v.release_string();
-      else s.vars[pi].v = v.v.v;
+      ZslValue& param = variable(static_cast<int>(pi));
+      if (v.t() != vtype(param)) fail(kArgMismatch);
+      if (v.t() == ZSL_STRING) param.v.s = v.release_string();
+      else param.v = v.v.v;
       s.ref_vars[i] = a.vars[i];
     }
   }
-  s.return_pos = return_pos;
-  s.caller_proc = r.cur_proc;
-  r.cur_proc = idx;
-  r.pos = p.start;
-  return s;
+}
+
+Scope& enter(int idx, CallArgs& a) {
+  return enter_with(idx, [&a](const Procedure& p, Scope& s) { pass_arguments(p, s, a); });
 }
 
 void leave() {
@@ -155,14 +176,11 @@ void leave() {
   Scope& s = *r.stack.back();
   r.pos = s.return_pos;
   r.cur_proc = s.caller_proc;
-  while (!r.loops.empty()) {
-    const bool marker = r.loops.back().kind == LOOP_PROC;
-    r.loops.pop_back();
-    if (marker) break;
-  }
-  std::unique_ptr<Scope> done = std::move(r.stack.back());
+  r.loops.resize(r.loop_base);
+  r.loop_base = s.loop_base;
   r.stack.pop_back();
-  release_scope(std::move(done));
+  r.set_top(r.stack.empty() ? nullptr : r.stack.back());
+  release_scope(s, proc_at(s.proc));
 }
 
 }  // namespace
@@ -272,6 +290,10 @@ void call_sub(int idx) {
   if (p.kind != PROC_SUB) fail(kSyntax);
   CallArgs a(static_cast<size_t>(p.nparams));
   read_arguments(p, true, a);
+  start_sub(idx, a);
+}
+
+void start_sub(int idx, CallArgs& a) {
   check_call_limits();
   enter(idx, a);
 }
@@ -307,7 +329,12 @@ Val call_user_function(int idx) {
   return invoke_function(idx, a);
 }
 
-Val invoke_function(int idx, CallArgs& a) {
+namespace {
+
+// Runs a FUNCTION: enters it with its arguments, runs its body in a
+// statement loop of its own and takes its result.
+template <class Pass>
+Val run_function(int idx, Pass pass) {
   const char frame = 0;
   if (g_function_depth == 0) g_stack_base = &frame;
   struct Depth {
@@ -317,8 +344,8 @@ Val invoke_function(int idx, CallArgs& a) {
     }
   } depth;
   check_call_limits();
-  Scope& s = enter(idx, a);
-  exec_loop_until(proc_at(idx).end);
+  Scope& s = enter_with(idx, pass);
+  run_statements(proc_at(idx).end);
   Val result(s.vars[0]);
   if (result.t() == ZSL_STRING) s.vars[0].v.s = nullptr;
   result.v.type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
@@ -326,31 +353,25 @@ Val invoke_function(int idx, CallArgs& a) {
   return result;
 }
 
+}  // namespace
+
+Val invoke_function(int idx, CallArgs& a) {
+  return run_function(idx, [&a](const Procedure& p, Scope& s) { pass_arguments(p, s, a); });
+}
+
+Val invoke_function(int idx, const ZslValue* numbers) {
+  return run_function(idx, [numbers](const Procedure& p, Scope&) {
+    for (int i = 0; i < p.nparams; ++i) variable(p.param_index[i]).v = numbers[i].v;
+  });
+}
+
+int procedure_param_type(int idx, int param) {
+  const Procedure& p = proc_at(idx);
+  if (p.param_array[param]) return -1;
+  return vtype(p.tmpl->vars[static_cast<size_t>(p.param_index[param])]);
+}
+
 bool procedure_param_is_array(int idx, int param) { return proc_at(idx).param_array[param]; }
-
-CallArgs::CallArgs(size_t count)
-    : n(count), values(reinterpret_cast<Val*>(inline_values_)), vars(inline_vars_), arrays(inline_arrays_) {
-  if (count <= kInline) {
-    // Only the slots of this call are made.
-    for (size_t i = 0; i < count; ++i) {
-      new (&values[i]) Val();
-      vars[i] = nullptr;
-      arrays[i] = nullptr;
-    }
-    return;
-  }
-  more_values_.resize(count);
-  more_vars_.assign(count, nullptr);
-  more_arrays_.assign(count, nullptr);
-  values = more_values_.data();
-  vars = more_vars_.data();
-  arrays = more_arrays_.data();
-}
-
-CallArgs::~CallArgs() {
-  if (n > kInline) return;
-  for (size_t i = 0; i < n; ++i) values[i].~Val();
-}
 
 void exec_exit_proc(bool is_function) {
   Run& r = run();

@@ -17,7 +17,6 @@ struct Host {
   ZslErrorHandler error = nullptr;
   ZslPrintString print = nullptr;
   ZslStringEditor editor = nullptr;
-  ZslBreakFxn brk = nullptr;
   std::string last_path;
 };
 
@@ -87,10 +86,7 @@ void report(const char* text, int code, ...) {
   va_end(ap);
 }
 
-bool break_requested() { return host().brk && host().brk() != 0; }
-void poll_break_or_stop() {
-  if (break_requested()) fail(kStop);
-}
+ZslBreakFxn g_break_fxn = nullptr;
 
 ZslPrintString print_callback() { return host().print; }
 ZslStringEditor editor_callback() { return host().editor; }
@@ -312,8 +308,11 @@ void clean_up() {
   r.text.clear();
   r.text.shrink_to_fit();
   r.loops.clear();
+  r.loop_base = 0;
   r.stack.clear();
+  r.set_top(nullptr);
   r.main_scope.reset();
+  r.frame = nullptr;
   r.scan_scope = nullptr;
   r.procs.clear();
   for (Constant& c : r.consts)
@@ -324,8 +323,13 @@ void clean_up() {
   close_all_files();
   for (Token& t : r.tokens) std::free(t.str);
   forget_compiled_expressions();
+  forget_statements();
   r.tokens.clear();
   r.tokens.shrink_to_fit();
+  r.follow.clear();
+  r.follow.shrink_to_fit();
+  r.statements.clear();
+  r.statements.shrink_to_fit();
   ZSL_ClearCallTable();
   r.cur_proc = -1;
   r.open_decl = -1;
@@ -358,21 +362,12 @@ void execute() {
   Run& r = run();
   r.pos = 0;
   r.stack.clear();
-  exec_loop_until(-1);
+  r.set_top(nullptr);
+  prepare_statements();
+  run_statements(kToTheEnd);
 }
 
 }  // namespace
-
-void exec_loop_until(int end_pos) {
-  Run& r = run();
-  while (true) {
-    skip_to_next_line();
-    if (end_pos >= 0 && r.pos == end_pos) return;
-    const Token& t = next();
-    exec_statement(t);
-    poll_break_or_stop();
-  }
-}
 
 }  // namespace zsl
 
@@ -608,6 +603,6 @@ void ZSL_GetZslPath(char* buffer) {
 void ZSL_SetErrorHandler(ZslErrorHandler fn) { host().error = fn; }
 void ZSL_SetPrintString(ZslPrintString fn) { host().print = fn; }
 void ZSL_SetStringEditor(ZslStringEditor fn) { host().editor = fn; }
-void ZSL_SetBreakFxn(ZslBreakFxn fn) { host().brk = fn; }
+void ZSL_SetBreakFxn(ZslBreakFxn fn) { g_break_fxn = fn; }
 
 }  // extern "C"
