@@ -31,15 +31,18 @@ int follow_of(int pos) {
   return static_cast<size_t>(pos) < f.size() ? f[static_cast<size_t>(pos)] : -1;
 }
 
-// A few slots without allocating; more on the heap.
+// A few slots without allocating, more on the heap; only the slots asked
+// for are made. For records that need no destruction.
 template <class T>
 class Slots {
  public:
-  explicit Slots(size_t n) : data_(inline_) {
+  explicit Slots(size_t n) : data_(reinterpret_cast<T*>(inline_)) {
     if (n > kInline) {
       more_.resize(n);
       data_ = more_.data();
+      return;
     }
+    for (size_t i = 0; i < n; ++i) new (&data_[i]) T();
   }
   Slots(const Slots&) = delete;
   Slots& operator=(const Slots&) = delete;
@@ -48,7 +51,7 @@ class Slots {
 
  private:
   static constexpr size_t kInline = 8;
-  T inline_[kInline] = {};
+  alignas(T) unsigned char inline_[kInline * sizeof(T)];
   std::vector<T> more_;
   T* data_;
 };

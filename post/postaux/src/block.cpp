@@ -96,8 +96,12 @@ void GFieldPointer::orderByLayout() {
 
 std::string GFieldPointer::text() const {
   std::string s;
-  for (GTField* f = first.get(); f; f = f->next.get()) s += f->text();
+  append_text(s);
   return s;
+}
+
+void GFieldPointer::append_text(std::string& out) const {
+  for (GTField* f = first.get(); f; f = f->next.get()) f->append_text(out);
 }
 
 // ------------------------------------------------------------------ layout

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "number_format.h"
+
 namespace postaux {
 
 // The field class a kind's fields are made of.
@@ -13,7 +15,7 @@ enum class FieldClass { Text, Sequence, Coordinate, Speed, Tool, Correction, Lab
 class simvolic {
  public:
   simvolic() = default;
-  simvolic(int id_, std::string code_, std::string format_, std::string name_)
+  simvolic(int id_, std::string code_, FieldFormat format_, std::string name_)
       : id(id_), code(std::move(code_)), format(std::move(format_)), name(std::move(name_)) {}
   simvolic(const simvolic&) = default;
   simvolic& operator=(const simvolic&) = default;
@@ -23,7 +25,7 @@ class simvolic {
 
   int id = 0;
   std::string code;
-  std::string format;
+  FieldFormat format;
   std::string name;
 };
 

@@ -3,8 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "fields.h"
 #include "number_format.h"
@@ -82,6 +86,33 @@ TEST(FieldText, RandomFormatsGiveTheRecordedTexts) {
   }
   EXPECT_EQ(length, 2117520u);
   EXPECT_EQ(h, 0x574de1dae36f78f6ull);
+}
+
+// The digits of reals are those of printf's "%.6e", for values in every
+// range: single-precision values as fields hold them, decimals, halves of
+// seven-digit numbers (ties), random bit patterns, extremes.
+TEST(FieldText, RealDigitsAreThoseOfPrintf) {
+  std::mt19937_64 rng(20240611);
+  std::vector<double> values = {0.5, 1.5, 2.5, 1234567.5, 1234568.5, 9999999.5, 0.00012345675, 1e-300, 5e-324,
+                                1.7976931348623157e308, 123456789012345678.0, 1e22, 1e23, 3.0e38, 0.1, 100.0};
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    values.push_back(static_cast<double>(static_cast<float>(static_cast<double>(rng() % 2000000) / 997.0)));
+    values.push_back(static_cast<double>(rng() % 100000000) / 1000.0);
+    values.push_back(static_cast<double>(rng() % 10000000) + 0.5);
+  }
+  for (const double v : values) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6e", v);
+    const Digits d = real_digits(v);
+    const std::string expected = std::string(1, buf[v < 0]) + std::string(buf + (v < 0) + 2, 6);
+    ASSERT_EQ(std::string(d.text()), expected) << buf;
+    ASSERT_EQ(d.point, v == 0 ? 1 : std::atoi(std::strchr(buf, 'e') + 1) + 1) << buf;
+    ASSERT_EQ(d.negative, v < 0) << buf;
+  }
 }
 
 TEST(FieldClasses, SetOperations) {
