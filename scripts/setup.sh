@@ -13,6 +13,7 @@ PACKAGES=(
   libpng-dev
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
   libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
+  lua5.4 liblua5.4-dev  # Lua 5.4: only the side-by-side macro language benchmark uses it
 )
 
 missing=()
