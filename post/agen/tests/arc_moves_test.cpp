@@ -3,6 +3,7 @@
 // toolpath says, heights from the operation's technology, every pass.
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,56 @@ TEST_F(ArcMovesTest, ARecordThatCannotBeCutRefusesTheProgram) {
     EXPECT_NE(errors_shown()[0].title.find("905"), std::string::npos);
     EXPECT_NE(errors_shown()[0].text.find(c.line), std::string::npos) << errors_shown()[0].text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged toolpaths (characters changed, lines dropped or doubled, the
+// file cut short) are either converted whole or refused with a message;
+// nothing crashes and no APT file is left by a refusal.
+TEST_F(ArcMovesTest, DamagedToolpathsAreConvertedWholeOrRefused) {
+  ASSERT_TRUE(agentest::write_pocket_toolpath(path("pocket.7")));
+  const std::string good = slurp(path("pocket.7"));
+  std::mt19937 random(70);
+  const std::string alphabet = "0123456789-+.eE \n\r1020900999abc";
+  int refused = 0, converted = 0;
+  for (int round = 0; round < 120; ++round) {
+    std::string text = good;
+    for (int edit = 0; edit < 3; ++edit) {
+      const size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+        case 1: {
+          const size_t from = text.rfind('\n', at), to = text.find('\n', at);
+          if (from != std::string::npos && to != std::string::npos) text.erase(from, to - from);
+          break;
+        }
+        case 2: {
+          const size_t from = text.rfind('\n', at), to = text.find('\n', at);
+          if (from != std::string::npos && to != std::string::npos) text.insert(to, text.substr(from, to - from));
+          break;
+        }
+        default: text.resize(at); break;
+      }
+    }
+    plat::ui::reset();
+    spit(path("part.7"), text);
+    std::filesystem::remove(path("part.A01"));
+    make_program(OP_2D);
+    if (agen_main(path("part.p01").c_str(), nullptr) == 1) {
+      ++converted;
+      EXPECT_TRUE(std::filesystem::exists(path("part.A01")));
+      EXPECT_TRUE(errors_shown().empty());
+    } else {
+      ++refused;
+      EXPECT_FALSE(std::filesystem::exists(path("part.A01")));
+      EXPECT_EQ(errors_shown().size(), 1u);
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(converted, 0);
 }
 
 }  // namespace
