@@ -1,8 +1,7 @@
 #include "toolpath_to_apt.h"
 
-#include <cmath>
+#include <array>
 #include <cstdio>
-#include <cstring>
 
 #include "arc_statement.h"
 #include "toolpath/toolpath_files.h"
@@ -131,7 +130,7 @@ bool PathWalk::take_point(const PathRecord& r, std::string* why) {
     arc_pending_ = false;
     feed_statement(feed < 0 ? feed_of(1) : feed);
     if (!have_prev_ || !ArcAboutCentre(prev_, p, arc_cx_, arc_cy_, arc_r_, arc_clockwise_, out_)) {
-      *why = at_line("концы дуги не лежат на её окружности", arc_line_);
+      *why = at_line(have_prev_ ? "концы дуги не лежат на её окружности" : "дуга без начальной точки", arc_line_);
       return false;
     }
   } else if (mid_pending_) {
@@ -170,11 +169,8 @@ bool PathWalk::take_arc_record(const PathRecord& r, std::string* why) {
 bool PathWalk::take(const PathRecord& r, std::string* why) {
   if (r.code <= 1) return take_point(r, why);
   if (r.code == kArcRecord) return take_arc_record(r, why);
-  if (r.code == kPassEnd) {
-    // The next pass starts with a link move from where this one ended.
-    if (!finish(why)) return false;
-    return true;
-  }
+  // The next pass starts with a link move from where this one ended.
+  if (r.code == kPassEnd) return finish(why);
   if (r.code >= 700 && r.code <= 709) {
     cycle_statement(r.code, ctx_->op->params, out_);
     return true;

@@ -237,6 +237,7 @@ TEST_F(ArcMovesTest, ARecordThatCannotBeCutRefusesTheProgram) {
        "строка 5"},
       {"arc record without a sense", toolpath_text({P(10, 0, 0, 1), Arc(10, 0, 0, 0), P(0, 10, 0, 1)}),
        "строка 5"},
+      {"arc record before any point", toolpath_text({Arc(10, 0, 0, 1), P(0, 10, 0, 1)}), "без начальной точки"},
       {"two middle points", toolpath_text({P(0, 0, 0, 1), M(1, 1, 0, 1), M(2, 1, 0, 1), P(3, 0, 0, 1)}),
        "строка 7"},
       {"a point line cut short", toolpath_text({P(0, 0, 0, 1)}) + "    0\n  1.0 2.0\n", "строка 5"},
