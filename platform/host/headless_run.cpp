@@ -116,6 +116,14 @@ bool drawing() {
   return g_run->core.drawing_pending && g_run->core.drawing_pending() != 0;
 }
 
+// The window painted afresh, as a person would see it.
+void repaint() {
+  if (HWND gw = graphic_window()) {
+    InvalidateRect(gw, nullptr, FALSE);
+    UpdateWindow(gw);
+  }
+}
+
 // Writes the picture of the graphic window; false (and said) on failure.
 bool write_picture() {
   std::string why;
@@ -145,10 +153,7 @@ void post_picture_step(PictureRequest* r) {
 void picture_step(PictureRequest* r) {
   if (!r->repainted) {
     r->repainted = true;
-    if (HWND gw = graphic_window()) {
-      InvalidateRect(gw, nullptr, FALSE);
-      UpdateWindow(gw);
-    }
+    repaint();
     return post_picture_step(r);
   }
   if (drawing()) {
@@ -164,8 +169,14 @@ void picture_step(PictureRequest* r) {
   r->cv.notify_all();
 }
 
-// The driver's picture taker: runs in the command's thread and waits.
+// The driver's picture taker: runs in the command's thread and waits (on
+// the window thread itself it takes the steps in turn).
 bool take_picture(const std::string& path, std::string* why) {
+  if (GetCurrentThreadId() == g_run->window_thread) {
+    repaint();
+    for (int waited = 0; drawing() && waited < 30000; ++waited) Sleep(1);
+    return plat::gdi::write_window_png(graphic_window(), path, why);
+  }
   PictureRequest r;
   r.path = path;
   post_picture_step(&r);
@@ -214,10 +225,7 @@ void run_next_step() {
       // The window is painted afresh, as a person would see it, first.
       if (!g_run->repainted) {
         g_run->repainted = true;
-        if (HWND gw = graphic_window()) {
-          InvalidateRect(gw, nullptr, FALSE);
-          UpdateWindow(gw);
-        }
+        repaint();
         post_next_step();
         return;
       }
