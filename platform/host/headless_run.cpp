@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,8 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr UINT kNextStep = WM_APP + 0x100;  // thread message: run the next script step
+constexpr UINT kNextStep = WM_APP + 0x100;     // thread message: run the next script step
+constexpr UINT kTakePicture = WM_APP + 0x101;  // thread message: a picture for a waiting command
 constexpr const char* kMainClass = "Zorva-3D";
 constexpr const char* kDefaultGraphicClass = "Zorva-3D_GW";
 constexpr int kMainKind = 1;
@@ -43,6 +45,7 @@ struct Run {
   int status = kOk;
   bool closing = false;
   HWND main = nullptr;
+  DWORD window_thread = 0;
   std::string picture;
   bool repainted = false;
   size_t driver_errors_seen = 0;
@@ -113,12 +116,79 @@ bool drawing() {
   return g_run->core.drawing_pending && g_run->core.drawing_pending() != 0;
 }
 
+// The window painted afresh, as a person would see it.
+void repaint() {
+  if (HWND gw = graphic_window()) {
+    InvalidateRect(gw, nullptr, FALSE);
+    UpdateWindow(gw);
+  }
+}
+
 // Writes the picture of the graphic window; false (and said) on failure.
 bool write_picture() {
   std::string why;
   if (plat::gdi::write_window_png(graphic_window(), g_run->picture, &why)) return true;
   say(16, why.c_str());
   return false;
+}
+
+// A picture answer of the script, taken for a command that waits for input:
+// the window thread paints the graphic window afresh, waits until the
+// core's drawing is done and writes it, while the command waits.
+struct PictureRequest {
+  std::string path;
+  bool repainted = false;
+  bool done = false;
+  bool written = false;
+  std::string why;
+  std::mutex mutex;
+  std::condition_variable cv;
+};
+
+void post_picture_step(PictureRequest* r) {
+  PostThreadMessageA(g_run->window_thread, kTakePicture, 0, reinterpret_cast<LPARAM>(r));
+}
+
+// One step of a picture request on the window thread.
+void picture_step(PictureRequest* r) {
+  if (!r->repainted) {
+    r->repainted = true;
+    repaint();
+    return post_picture_step(r);
+  }
+  if (drawing()) {
+    Sleep(1);
+    return post_picture_step(r);
+  }
+  std::string why;
+  const bool written = plat::gdi::write_window_png(graphic_window(), r->path, &why);
+  std::lock_guard lock(r->mutex);
+  r->written = written;
+  r->why = why;
+  r->done = true;
+  r->cv.notify_all();
+}
+
+// The driver's picture taker: runs in the command's thread and waits (on
+// the window thread itself it takes the steps in turn).
+bool take_picture(const std::string& path, std::string* why) {
+  if (GetCurrentThreadId() == g_run->window_thread) {
+    repaint();
+    for (int waited = 0; drawing() && waited < 30000; ++waited) Sleep(1);
+    return plat::gdi::write_window_png(graphic_window(), path, why);
+  }
+  PictureRequest r;
+  r.path = path;
+  post_picture_step(&r);
+  std::unique_lock lock(r.mutex);
+  if (!r.cv.wait_for(lock, std::chrono::seconds(30), [&] { return r.done; })) {
+    // The request stays posted: the run cannot go on safely.
+    *why = "the graphic window was not painted within 30 seconds";
+    say(16, why->c_str());
+    abandon(kFailed);
+  }
+  if (!r.written) *why = r.why;
+  return r.written;
 }
 
 // An expect step meets every report whose text holds the fragment; true
@@ -155,10 +225,7 @@ void run_next_step() {
       // The window is painted afresh, as a person would see it, first.
       if (!g_run->repainted) {
         g_run->repainted = true;
-        if (HWND gw = graphic_window()) {
-          InvalidateRect(gw, nullptr, FALSE);
-          UpdateWindow(gw);
-        }
+        repaint();
         post_next_step();
         return;
       }
@@ -285,6 +352,8 @@ int run_headless(const RunOptions& options) {
   if (!check_steps(script.steps)) return kBadScript;
   run.steps = ui::queue_script(script);
   run.picture = options.picture;
+  run.window_thread = GetCurrentThreadId();
+  ui::set_picture_taker(take_picture);
 
   // Never hangs: a run that does not end in time ends the process.
   std::thread([timeout = options.timeout_seconds] {
@@ -328,6 +397,10 @@ int run_headless(const RunOptions& options) {
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
       if (!m.hwnd && m.message == kNextStep) {
         run_next_step();
+        continue;
+      }
+      if (!m.hwnd && m.message == kTakePicture) {
+        picture_step(reinterpret_cast<PictureRequest*>(m.lParam));
         continue;
       }
       if (run.core.test_dialog_message && run.core.test_dialog_message(&m)) continue;

@@ -18,6 +18,7 @@ struct Driver {
   std::vector<Shown> shown;
   std::vector<std::string> errors;
   int default_box_answer = 0;
+  PictureTaker picture_taker;
 };
 
 Driver& driver() {
@@ -46,6 +47,7 @@ const char* answer_kind_word(AnswerKind k) {
     case AnswerKind::Input: return "input";
     case AnswerKind::Menu: return "menu choice";
     case AnswerKind::Text: return "text answer";
+    case AnswerKind::Picture: return "picture";
   }
   return "answer";
 }
@@ -118,6 +120,7 @@ std::string describe(const Answer& a) {
              (a.input.has_point ? " at " + std::to_string(a.input.x) + "," + std::to_string(a.input.y) : "");
     case AnswerKind::Menu: return "menu choice " + std::to_string(a.number);
     case AnswerKind::Text: return a.cancel ? "text cancel" : "text answer " + quoted(a.text);
+    case AnswerKind::Picture: return "picture " + quoted(a.text);
   }
   return "answer";
 }
@@ -187,6 +190,19 @@ void push_text(std::string text) {
   a.kind = AnswerKind::Text;
   a.text = std::move(text);
   push(std::move(a));
+}
+
+void push_picture(std::string path) {
+  Answer a;
+  a.kind = AnswerKind::Picture;
+  a.text = std::move(path);
+  push(std::move(a));
+}
+
+void set_picture_taker(PictureTaker taker) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  d.picture_taker = std::move(taker);
 }
 
 size_t pending() {
@@ -273,7 +289,20 @@ std::optional<std::string> take_file(std::string_view title, bool save) {
 
 InputAnswer take_input(std::string_view prompt) {
   Driver& d = driver();
-  std::lock_guard lock(d.mutex);
+  std::unique_lock lock(d.mutex);
+  // The pictures are taken while the command waits, outside the lock: the
+  // window's painting may show what the driver records.
+  while (!d.queue.empty() && d.queue.front().kind == AnswerKind::Picture) {
+    Answer p = std::move(d.queue.front());
+    d.queue.pop_front();
+    PictureTaker taker = d.picture_taker;
+    lock.unlock();
+    std::string why = "no picture can be taken in this run";
+    const bool written = taker && taker(p.text, &why);
+    lock.lock();
+    if (!written) fail_locked<DriverError>(d, with_origin(p) + " was not written: " + why);
+    record_locked(d, Shown{ShownKind::Input, "picture", std::string(prompt), p.text});
+  }
   Answer a = take_locked(d, AnswerKind::Input, "input request " + quoted(prompt));
   record_locked(d, Shown{ShownKind::Input, {}, std::string(prompt), describe(a)});
   return a.input;

@@ -113,9 +113,11 @@ void request_cursor(int shape) {
   RequestCursor(shape);
 }
 
+// A picture answer stands before the input it is taken for.
 bool driver_input_next() {
   auto pending = plat::ui::pending_answers();
-  return !pending.empty() && pending.front().kind == plat::ui::AnswerKind::Input;
+  return !pending.empty() &&
+         (pending.front().kind == plat::ui::AnswerKind::Input || pending.front().kind == plat::ui::AnswerKind::Picture);
 }
 
 void thread_started() {

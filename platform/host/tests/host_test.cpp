@@ -142,6 +142,26 @@ TEST_F(HostTest, WritesAPictureOfTheGraphicWindowAfterTheLastStep) {
   EXPECT_FALSE(fs::exists(bad));
 }
 
+// A picture answer is taken while the command waits for the input that
+// follows it; one that cannot be written, or that no input follows, fails
+// the run.
+TEST_F(HostTest, APictureAnswerIsTakenWhileACommandWaitsForInput) {
+  const fs::path png = dir_ / "waiting.png";
+  Result r = run("command 2399\npicture \"" + png.string() + "\"\nenter\nmsgbox no\nexpect \"Точка взята\"\n", ZOR_FAKE_CORE);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::ifstream in(png, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  const fs::path bad = dir_ / "missing" / "waiting.png";
+  r = run("command 2399\npicture \"" + bad.string() + "\"\nenter\n", ZOR_FAKE_CORE);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("was not written"), std::string::npos) << r.output;
+  r = run("command 2306\npicture \"" + png.string() + "\"\nmsgbox yes\n", ZOR_FAKE_CORE);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("picture"), std::string::npos) << r.output;
+}
+
 TEST_F(HostTest, HelpPrintsTheUsageAndExitsWithZero) {
   Result r = spawn(ZOR_HOST, {"--help"}, "none");
   EXPECT_EQ(r.status, 0) << r.output;

@@ -10,6 +10,7 @@
 // The driver also records what was shown (message boxes, dialogs, status
 // texts, beeps, errors) so that tests can assert on it.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,7 +57,10 @@ struct InputAnswer {
   int key = 0;  // character code for a key answer, else 0
 };
 
-enum class AnswerKind { MessageBox, Dialog, File, Input, Menu, Text };
+// Picture: not an answer to a request but a picture of the graphic window
+// (a PNG file named by text) taken when a command next waits for input,
+// before the answers that follow give it that input.
+enum class AnswerKind { MessageBox, Dialog, File, Input, Menu, Text, Picture };
 
 struct Answer {
   AnswerKind kind = AnswerKind::MessageBox;
@@ -78,6 +82,13 @@ void push_file_cancel();
 void push_input(InputAnswer in);
 void push_menu(int id);  // 0: the menu is dismissed without a choice
 void push_text(std::string text);
+void push_picture(std::string path);
+
+// Who writes the pictures of picture answers (the host, which owns the
+// windows): true when the file was written, else false with the reason.
+// Without one a picture answer fails the request it stands before.
+using PictureTaker = std::function<bool(const std::string& path, std::string* why)>;
+void set_picture_taker(PictureTaker taker);
 
 size_t pending();
 std::vector<Answer> pending_answers();
@@ -123,6 +134,8 @@ DialogAnswer take_dialog(std::string_view name, int auto_button = 0);
 std::optional<std::string> take_file(std::string_view title, bool save);
 // What a command waiting for a point, a pick or a key gets (the wait for
 // input of the command threads calls this headless, with its prompt).
+// Picture answers before the input are taken first, while the command
+// waits; one that cannot be written throws a DriverError.
 InputAnswer take_input(std::string_view prompt);
 // A popup menu's choice (0: dismissed); TrackPopupMenu calls this.
 int take_menu(std::string_view what);
