@@ -18,7 +18,9 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/program_script.h"
+#include "input_script.h"
 #include "platform/report_sink.h"
+#include "platform/screen.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
 #include "platform/window.h"
@@ -45,6 +47,9 @@ struct Run {
   HWND main = nullptr;
   std::string picture;
   bool repainted = false;
+  bool screen = false;
+  bool person_after = false;  // the person takes over after the last step
+  bool person = false;        // the person works now: the run ends when they close the window
   size_t driver_errors_seen = 0;
   size_t thread_failures_seen = 0;
   // Error boxes and other reports of the core no expect step has met yet.
@@ -169,6 +174,12 @@ void run_next_step() {
       }
       if (!write_picture()) return close_main_window(kFailed);
     }
+    if (g_run->person_after) {
+      // From now on the person answers, and ends the run by closing the window.
+      g_run->person = true;
+      ui::set_person_present(true);
+      return;
+    }
     return close_main_window(kOk);
   }
   const ui::Step& s = g_run->steps[g_run->next++];
@@ -232,6 +243,7 @@ HWND create_windows(const std::string& graphic_class) {
   wc.lpfnWndProc = main_proc;
   wc.lpszClassName = kMainClass;
   RegisterClassA(&wc);
+  wc.style = CS_DBLCLKS;  // the graphic window takes double clicks
   wc.lpfnWndProc = graphic_proc;
   wc.lpszClassName = graphic_class.c_str();
   RegisterClassA(&wc);
@@ -243,6 +255,14 @@ HWND create_windows(const std::string& graphic_class) {
   if (!GetDlgItem(main, 1))
     CreateWindowExA(0, graphic_class.c_str(), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 1, 1, 1020, 764, main,
                     reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  if (g_run->screen) {
+    std::string why;
+    if (!plat::screen::open(main, &why)) {
+      say(22, why.c_str());
+      std::fflush(stderr);
+      std::_Exit(kNoScreen);
+    }
+  }
   ShowWindow(main, SW_SHOW);
   MoveWindow(main, 0, 0, 1024, 768, TRUE);  // the first size message lays the windows out
   return main;
@@ -265,9 +285,18 @@ const std::vector<std::string>& step_verbs() {
   return verbs;
 }
 
-int run_headless(const RunOptions& options) {
+int run_host(const RunOptions& options) {
   static Run run;
   g_run = &run;
+  run.screen = options.screen;
+  // On a screen the person answers what no script does: from the start
+  // without a script, after its last step with --stay.
+  run.person_after = options.screen && (options.script.empty() || options.stay);
+  if (options.screen) plat::screen::set_look(true);
+  if (options.screen && options.script.empty()) {
+    run.person = true;
+    ui::set_person_present(true);
+  }
   // Every error box and report of the core goes to stderr as it is shown.
   plat::set_report_handler([](const plat::Report& r) {
     say(15, r.message_id, r.text.c_str());
@@ -277,21 +306,31 @@ int run_headless(const RunOptions& options) {
 
   ui::Script script;
   try {
-    script = ui::load_script(options.script, step_verbs());
+    if (!options.script.empty()) script = ui::load_script(options.script, step_verbs());
   } catch (const ui::DriverError& e) {
     std::fprintf(stderr, "zor: %s\n", e.what());
     return kBadScript;
+  }
+  InputScript input;
+  if (!options.input.empty()) {
+    std::string why;
+    if (!load_input_script(options.input, input, why)) {
+      std::fprintf(stderr, "zor: %s\n", why.c_str());
+      return kBadScript;
+    }
   }
   if (!check_steps(script.steps)) return kBadScript;
   run.steps = ui::queue_script(script);
   run.picture = options.picture;
 
-  // Never hangs: a run that does not end in time ends the process.
-  std::thread([timeout = options.timeout_seconds] {
-    std::this_thread::sleep_for(std::chrono::seconds(timeout));
-    say(10, timeout);
-    abandon(kTimeOut);
-  }).detach();
+  // Never hangs: a run that does not end in time ends the process. A
+  // person at the screen takes the time they need, unless told otherwise.
+  if (!run.person_after || options.timeout_given)
+    std::thread([timeout = options.timeout_seconds] {
+      std::this_thread::sleep_for(std::chrono::seconds(timeout));
+      say(10, timeout);
+      abandon(kTimeOut);
+    }).detach();
 
   std::string why;
   switch (load_core(plat::program_folder().string(), run.core, why)) {
@@ -324,6 +363,7 @@ int run_headless(const RunOptions& options) {
       abandon(kFailed);
     }
     if (run.status != kOk) close_main_window(run.status);
+    if (!input.steps.empty()) start_input_script(std::move(input), run.main, run.core.drawing_pending);
     post_next_step();
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
       if (!m.hwnd && m.message == kNextStep) {
@@ -342,6 +382,7 @@ int run_headless(const RunOptions& options) {
     abandon(kFailed);
   }
   if (run.core.end_all) run.core.end_all();
+  plat::screen::close();
 
   if (new_failures() && run.status == kOk) run.status = kFailed;
   fail_on_unexpected_reports();

@@ -18,6 +18,8 @@ struct Driver {
   std::vector<Shown> shown;
   std::vector<std::string> errors;
   int default_box_answer = 0;
+  bool person = false;
+  TextPromptFn text_prompt = nullptr;
 };
 
 Driver& driver() {
@@ -210,6 +212,30 @@ void reset() {
   d.default_box_answer = 0;
 }
 
+void set_person_present(bool present) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  d.person = present;
+}
+
+bool person_present() {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  return d.person;
+}
+
+bool person_answers() {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  return d.person && d.queue.empty();
+}
+
+void set_text_prompt(TextPromptFn fn) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  d.text_prompt = fn;
+}
+
 void set_default_message_box_answer(int button) {
   Driver& d = driver();
   std::lock_guard lock(d.mutex);
@@ -289,6 +315,11 @@ int take_menu(std::string_view what) {
 
 std::optional<std::string> take_text(std::string_view prompt) {
   Driver& d = driver();
+  if (TextPromptFn ask = person_answers() ? d.text_prompt : nullptr) {
+    auto typed = ask(prompt);
+    record(Shown{ShownKind::Text, {}, std::string(prompt), typed ? "person: " + *typed : "person: cancel"});
+    return typed;
+  }
   std::lock_guard lock(d.mutex);
   Answer a = take_locked(d, AnswerKind::Text, "text prompt " + quoted(prompt));
   record_locked(d, Shown{ShownKind::Text, {}, std::string(prompt), a.cancel ? "cancel" : a.text});

@@ -2,9 +2,12 @@
 #include <atomic>
 #include <cctype>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/messages.h"
+#include "platform/screen.h"
 #include "platform/sync.h"
 #include "window_impl.h"
 
@@ -15,6 +18,7 @@ struct ClassInfo {
   std::string name;
   WNDPROC proc;
   HINSTANCE instance;
+  UINT style;
 };
 
 // The tables outlive every thread, also threads still running while the
@@ -25,6 +29,9 @@ struct Tables {
   std::vector<ClassInfo> classes;
   std::mutex queues_mutex;
   std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+  std::vector<HWND> top_order;  // top-level windows, bottom first
+  HWND capture = nullptr;
+  LayerRequestFn layer_requests = nullptr;
 };
 Tables& tables() {
   static Tables* t = new Tables;
@@ -38,16 +45,11 @@ auto& g_windows = tables().windows;
 auto& g_classes = tables().classes;
 std::mutex& g_queues_mutex = tables().queues_mutex;
 auto& g_queues = tables().queues;
+auto& g_top_order = tables().top_order;
 uintptr_t g_next_handle = 0x1000;
-// Focus and the active window belong to each thread, as keyboard input does.
-thread_local HWND g_focus = nullptr;
-thread_local HWND g_active = nullptr;
 
 std::atomic<DWORD> g_next_thread_id{1};
 std::atomic<UINT_PTR> g_next_timer_id{0x7F00};
-
-// Asks the window's own thread to destroy it.
-constexpr UINT kDestroyRequest = 0x03FE;
 
 bool iequal(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -74,6 +76,8 @@ void forget_windows_of(DWORD thread) {
     }
     HWND gone = it->second->handle;
     HWND parent = it->second->parent;
+    std::erase(g_top_order, gone);
+    if (tables().capture == gone) tables().capture = nullptr;
     it = g_windows.erase(it);
     auto pit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
     if (pit != g_windows.end()) {
@@ -106,6 +110,14 @@ thread_local DWORD t_thread_id = 0;
 
 LRESULT dispatch_direct(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kDestroyRequest) return DestroyWindow(hwnd);
+  if (msg >= kFirstLayerRequest && msg < kDestroyRequest) {
+    LayerRequestFn handler = nullptr;
+    {
+      std::lock_guard lk(g_mutex);
+      handler = tables().layer_requests;
+    }
+    return handler && IsWindow(hwnd) ? handler(hwnd, msg, wp, lp) : 0;
+  }
   WNDPROC proc = nullptr;
   {
     std::lock_guard lk(g_mutex);
@@ -242,14 +254,25 @@ RECT screen_rect(HWND hwnd) {
   while (child && p) {
     auto pit = g_windows.find(reinterpret_cast<uintptr_t>(p));
     if (pit == g_windows.end()) break;
-    r.left += pit->second->rect.left;
-    r.right += pit->second->rect.left;
-    r.top += pit->second->rect.top;
-    r.bottom += pit->second->rect.top;
+    const LONG dx = pit->second->rect.left + pit->second->frame.left, dy = pit->second->rect.top + pit->second->frame.top;
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
     child = (pit->second->style & WS_CHILD) != 0;
     p = pit->second->parent;
   }
   return r;
+}
+
+RECT client_of(const Window& w) {
+  return RECT{0, 0, std::max<LONG>(0, w.rect.right - w.rect.left - w.frame.left - w.frame.right),
+              std::max<LONG>(0, w.rect.bottom - w.rect.top - w.frame.top - w.frame.bottom)};
+}
+
+// On the screen a window that shows or changes its size paints afresh.
+void repaint_on_screen(HWND hwnd) {
+  if (plat::screen::look()) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 }  // namespace
@@ -322,6 +345,75 @@ WNDPROC class_proc(const std::string& class_name) {
   return nullptr;
 }
 
+UINT class_style(const std::string& class_name) {
+  std::lock_guard lk(g_mutex);
+  for (const auto& c : g_classes)
+    if (iequal(c.name, class_name)) return c.style;
+  return 0;
+}
+
+void set_layer_request_handler(LayerRequestFn fn) {
+  std::lock_guard lk(g_mutex);
+  tables().layer_requests = fn;
+}
+
+RECT client_screen_rect(HWND hwnd) {
+  RECT r = screen_rect(hwnd);
+  RECT frame{}, client{};
+  with(hwnd, [&](Window& w) {
+    frame = w.frame;
+    client = client_of(w);
+  });
+  return RECT{r.left + frame.left, r.top + frame.top, r.left + frame.left + client.right, r.top + frame.top + client.bottom};
+}
+
+std::vector<HWND> top_level_order() {
+  std::lock_guard lk(g_mutex);
+  return g_top_order;
+}
+
+void raise_window(HWND hwnd) {
+  std::lock_guard lk(g_mutex);
+  auto it = std::find(g_top_order.begin(), g_top_order.end(), hwnd);
+  if (it == g_top_order.end()) return;
+  g_top_order.erase(it);
+  g_top_order.push_back(hwnd);
+}
+
+HWND focus_of_thread(DWORD thread_id) {
+  std::shared_ptr<ThreadQueue> q;
+  {
+    std::lock_guard lk(g_queues_mutex);
+    auto it = g_queues.find(thread_id);
+    if (it != g_queues.end()) q = it->second.lock();
+  }
+  if (!q) return nullptr;
+  std::lock_guard lk(g_mutex);
+  return q->focus;
+}
+
+void frame_changed(HWND hwnd) {
+  if (!plat::screen::look()) return;
+  DWORD style = 0;
+  bool top = false;
+  if (!with(hwnd, [&](Window& w) {
+        style = w.style;
+        top = !(w.style & WS_CHILD);
+      }) ||
+      !top)
+    return;
+  const RECT frame = frame_for(hwnd, style, GetMenu(hwnd) != nullptr);
+  RECT before{}, after{};
+  with(hwnd, [&](Window& w) {
+    before = client_of(w);
+    w.frame = frame;
+    after = client_of(w);
+  });
+  if (before.right != after.right || before.bottom != after.bottom)
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(after.right), static_cast<unsigned>(after.bottom)));
+  repaint_on_screen(hwnd);
+}
+
 }  // namespace plat::win
 
 using namespace plat::win;
@@ -332,7 +424,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   for (auto& c : g_classes) {
     if (iequal(c.name, wc->lpszClassName)) return 0;  // already registered
   }
-  g_classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hInstance});
+  g_classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style});
   return static_cast<ATOM>(0xC000 + g_classes.size());
 }
 
@@ -354,6 +446,7 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
   if (parent && !IsWindow(parent)) return nullptr;
   auto w = std::make_shared<Window>();
   w->class_name = class_name;
+  w->class_style = class_style(class_name);
   w->proc = proc;
   w->text = title ? title : "";
   w->style = style;
@@ -383,7 +476,10 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
     if (w->parent && pit == g_windows.end()) return nullptr;  // the parent went meanwhile
     g_windows[g_next_handle] = w;
     if (w->parent) pit->second->children.push_back(w->handle);
+    else g_top_order.push_back(w->handle);
   }
+  if (!w->parent && plat::screen::look()) w->frame = frame_for(w->handle, style, menu_or_id != nullptr);
+  repaint_on_screen(w->handle);
   CREATESTRUCTA cs{param, instance, menu_or_id, parent, height, width, y, x, static_cast<LONG>(style), title, class_name, ex_style};
   if (SendMessageA(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(w->handle);
@@ -424,8 +520,10 @@ BOOL DestroyWindow(HWND hwnd) {
         ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
       }
     }
-    if (g_focus == hwnd) g_focus = nullptr;
-    if (g_active == hwnd) g_active = nullptr;
+    if (w->queue->focus == hwnd) w->queue->focus = nullptr;
+    if (w->queue->active == hwnd) w->queue->active = nullptr;
+    if (tables().capture == hwnd) tables().capture = nullptr;
+    std::erase(g_top_order, hwnd);
     w->ended = true;
   }
   {
@@ -616,6 +714,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       }))
     return FALSE;
   if (changed) SendMessageA(hwnd, WM_SHOWWINDOW, show, 0);
+  if (changed && show) {
+    raise_window(hwnd);
+    repaint_on_screen(hwnd);
+  }
   return was;
 }
 
@@ -642,11 +744,15 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
       }))
     return FALSE;
   if (!(flags & SWP_NOMOVE)) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<unsigned>(r.left), static_cast<unsigned>(r.top)));
-  if (!(flags & SWP_NOSIZE))
-    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top)));
+  if (!(flags & SWP_NOSIZE)) {
+    RECT c{};
+    GetClientRect(hwnd, &c);
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(c.right), static_cast<unsigned>(c.bottom)));
+    repaint_on_screen(hwnd);
+  }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  if (!(flags & SWP_NOZORDER)) raise_window(hwnd);
   return TRUE;
 }
 
@@ -662,12 +768,12 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
   if (!rect) return FALSE;
-  return with(hwnd, [&](Window& w) { *rect = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; });
+  return with(hwnd, [&](Window& w) { *rect = client_of(w); });
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* pt) {
   if (!pt || !IsWindow(hwnd)) return FALSE;
-  RECT r = screen_rect(hwnd);
+  RECT r = client_screen_rect(hwnd);
   pt->x -= r.left;
   pt->y -= r.top;
   return TRUE;
@@ -675,7 +781,7 @@ BOOL ScreenToClient(HWND hwnd, POINT* pt) {
 
 BOOL ClientToScreen(HWND hwnd, POINT* pt) {
   if (!pt || !IsWindow(hwnd)) return FALSE;
-  RECT r = screen_rect(hwnd);
+  RECT r = client_screen_rect(hwnd);
   pt->x += r.left;
   pt->y += r.top;
   return TRUE;
@@ -764,6 +870,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
 
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   LONG_PTR old = 0;
+  bool style_set = false;
   with(hwnd, [&](Window& w) {
     switch (index) {
       case GWLP_WNDPROC: old = reinterpret_cast<LONG_PTR>(w.proc); w.proc = reinterpret_cast<WNDPROC>(value); break;
@@ -775,6 +882,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         w.style = static_cast<DWORD>(value);
         w.visible = (w.style & WS_VISIBLE) != 0;
         w.enabled = (w.style & WS_DISABLED) == 0;
+        style_set = true;
         break;
       case GWL_EXSTYLE: old = w.ex_style; w.ex_style = static_cast<DWORD>(value); break;
       case GWLP_USERDATA: old = w.user_data; w.user_data = value; break;
@@ -783,14 +891,16 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       case DWLP_USER: if (w.is_dialog) { old = w.dlg_user; w.dlg_user = value; } break;
     }
   });
+  if (style_set) frame_changed(hwnd);
   return old;
 }
 
 HWND SetFocus(HWND hwnd) {
   HWND prev;
+  auto q = current_queue();
   {
     std::lock_guard lk(g_mutex);
-    prev = g_focus;
+    prev = q->focus;
     if (prev == hwnd) return prev;
     if (hwnd) {
       auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
@@ -798,7 +908,7 @@ HWND SetFocus(HWND hwnd) {
       if (it == g_windows.end() || it->second->thread_id != current_thread_id()) return nullptr;
     }
     if (prev && !g_windows.count(reinterpret_cast<uintptr_t>(prev))) prev = nullptr;  // destroyed meanwhile
-    g_focus = hwnd;
+    q->focus = hwnd;
   }
   if (prev) SendMessageA(prev, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd) SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(prev), 0);
@@ -806,20 +916,49 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() {
+  auto q = current_queue();
   std::lock_guard lk(g_mutex);
-  return g_focus;
+  return q->focus;
 }
 
 HWND SetActiveWindow(HWND hwnd) {
-  std::lock_guard lk(g_mutex);
-  HWND prev = g_active;
-  g_active = hwnd;
+  auto q = current_queue();
+  HWND prev;
+  {
+    std::lock_guard lk(g_mutex);
+    prev = q->active;
+    q->active = hwnd;
+  }
+  raise_window(hwnd);
   return prev;
 }
 
 HWND GetActiveWindow() {
+  auto q = current_queue();
   std::lock_guard lk(g_mutex);
-  return g_active;
+  return q->active;
+}
+
+HWND SetCapture(HWND hwnd) {
+  std::lock_guard lk(g_mutex);
+  return std::exchange(tables().capture, g_windows.count(reinterpret_cast<uintptr_t>(hwnd)) ? hwnd : nullptr);
+}
+
+BOOL ReleaseCapture() {
+  std::lock_guard lk(g_mutex);
+  tables().capture = nullptr;
+  return TRUE;
+}
+
+HWND GetCapture() {
+  std::lock_guard lk(g_mutex);
+  return tables().capture;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  raise_window(hwnd);
+  return TRUE;
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
@@ -857,7 +996,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id) {
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
   std::shared_ptr<ThreadQueue> q;
   if (!with(hwnd, [&](Window& w) {
-        RECT r = rect ? *rect : RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+        RECT r = rect ? *rect : client_of(w);
         bool empty = w.update.right <= w.update.left || w.update.bottom <= w.update.top;
         if (empty) w.update = r;
         else w.update = RECT{std::min(w.update.left, r.left), std::min(w.update.top, r.top), std::max(w.update.right, r.right),
