@@ -11,6 +11,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
+  libsdl2-dev  # the screen: windows shown and used with mouse and keyboard
+  xvfb xauth xdotool x11-apps  # the screen tests: a virtual X server, its input and screenshots
   libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
 )
 

@@ -19,7 +19,9 @@
 #include "platform/paths.h"
 #include "platform/program_script.h"
 #include "input_script.h"
+#include "platform/menu.h"
 #include "platform/report_sink.h"
+#include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
@@ -356,6 +358,7 @@ int run_host(const RunOptions& options) {
       run.core.class_name_gw && run.core.class_name_gw() ? run.core.class_name_gw() : kDefaultGraphicClass;
 
   MSG m{};
+  HACCEL keys = LoadAcceleratorsA(plat::res::instance("zor"), "ZORKEYS");
   try {
     run.main = create_windows(graphic_class);
     if (!run.main) {
@@ -371,6 +374,8 @@ int run_host(const RunOptions& options) {
         continue;
       }
       if (run.core.test_dialog_message && run.core.test_dialog_message(&m)) continue;
+      // The main window's keys: Delete, F5, Ctrl+Z and the others of ZORKEYS.
+      if (keys && (m.hwnd == run.main || m.hwnd == graphic_window()) && TranslateAcceleratorA(run.main, keys, &m)) continue;
       TranslateMessage(&m);
       DispatchMessageA(&m);
     }

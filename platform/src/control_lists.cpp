@@ -257,6 +257,12 @@ bool combo_message(WNDPROC own, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESU
   const bool editable = (v.style & CBS_TYPEMASK) == CBS_DROPDOWN;
   const int box_h = std::min<int>(v.client.bottom, line_height() + 8);
   switch (msg) {
+    case WM_CREATE: {
+      // The window is the closed box; the list drops below it when opened.
+      auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+      if (cs && (cs->style & CBS_TYPEMASK) != 1) with(hwnd, [&](Window& w) { w.rect.bottom = w.rect.top + std::min<LONG>(w.rect.bottom - w.rect.top, line_height() + 8); });
+      return false;
+    }
     case WM_PAINT: paint_combo(hwnd); return true;
     case WM_GETDLGCODE: *result = DLGC_WANTARROWS | DLGC_WANTCHARS | (editable ? DLGC_HASSETSEL : 0); return true;
     case WM_LBUTTONDOWN: {

@@ -112,6 +112,11 @@ using namespace screen_ctl;
 
 // ---- Buttons ------------------------------------------------------------------------
 
+std::string tip_text(HWND from, UINT_PTR tool);
+std::string initials(const std::string& tip);
+constexpr DWORD kPushLike = 0x1000;
+constexpr DWORD kBitmapButton = 0x0080;
+
 void draw_check_mark(HDC dc, RECT box) {
   HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
   HGDIOBJ old = SelectObject(dc, pen);
@@ -175,6 +180,7 @@ void paint_button(HWND hwnd) {
     case BS_AUTO3STATE:
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
+      if (v.style & kPushLike) break;  // drawn as a push button that stays down
       fill(dc, r, COLOR_BTNFACE);
       const int s = 13, top = (r.bottom - s) / 2;
       RECT box{r.left, top, r.left + s, top + s};
@@ -206,7 +212,10 @@ void paint_button(HWND hwnd) {
       }
       return;
     }
-    default: {
+    default: break;
+  }
+  {
+    {
       fill(dc, r, COLOR_BTNFACE);
       RECT e = r;
       const bool def = type == BS_DEFPUSHBUTTON;
@@ -219,7 +228,10 @@ void paint_button(HWND hwnd) {
       RECT t{e.left + 2, e.top + 2, e.right - 2, e.bottom - 2};
       if (down) OffsetRect(&t, 1, 1);
       if (v.ctl.image) paint_image(dc, reinterpret_cast<HBITMAP>(v.ctl.image), t);
-      DrawTextA(dc, v.text.c_str(), -1, &t, text_flags | DT_CENTER);
+      // A picture button whose picture the platform lacks shows the
+      // first letters of its tip instead.
+      const std::string label = v.text.empty() && (v.style & kBitmapButton) ? initials(tip_text(hwnd, reinterpret_cast<UINT_PTR>(hwnd))) : v.text;
+      DrawTextA(dc, label.c_str(), -1, &t, text_flags | DT_CENTER);
       if (focused) {
         RECT f{e.left + 3, e.top + 3, e.right - 3, e.bottom - 3};
         DrawFocusRect(dc, &f);
@@ -283,10 +295,8 @@ bool button_message(WNDPROC own, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRES
 
 // ---- Static texts ----------------------------------------------------------------------
 
-constexpr DWORD SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_CENTER = 0x1;
 constexpr DWORD SS_RIGHT = 0x2;
-constexpr DWORD SS_BITMAP = 0xE;
 constexpr DWORD SS_ETCHEDHORZ = 0x10;
 constexpr DWORD SS_NOPREFIX = 0x80;
 
@@ -560,8 +570,9 @@ void paint_status(HWND hwnd) {
       continue;
     }
     const std::string& t = i < c.part_text.size() ? c.part_text[i] : v.text;
-    RECT tr{in.left + 2, in.top, in.right - 2, in.bottom};
-    DrawTextA(dc, t.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    const int pad = (flags & SBT_NOBORDERS) ? 0 : 2;
+    RECT tr{in.left + pad, in.top, in.right - pad, in.bottom};
+    DrawTextA(dc, t.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
 }
 
@@ -615,30 +626,30 @@ std::vector<RECT> toolbar_rects(HWND hwnd, const View& v, int* rows = nullptr) {
   return out;
 }
 
-// The short label a button shows: the first letters of its tip (the
-// bitmaps of the resource library are not carried by this platform).
-std::string button_label(HWND toolbar, int id) {
-  HWND parent = GetParent(toolbar);
+// The tip a window's owner gives for one of its tools (a toolbar's button
+// by id, a panel's control by its window): what the tip window would show.
+std::string tip_text(HWND from, UINT_PTR tool) {
+  HWND parent = GetParent(from);
   if (!parent) return {};
   NMTTDISPINFOA info{};
-  info.hdr = {toolbar, static_cast<UINT_PTR>(id), TTN_NEEDTEXTA};
-  SendMessageA(parent, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&info));
-  std::string tip = info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKA ? info.lpszText : info.szText;
-  return tip;
+  info.hdr = {from, tool, TTN_NEEDTEXTA};
+  SendMessageA(parent, WM_NOTIFY, static_cast<WPARAM>(tool), reinterpret_cast<LPARAM>(&info));
+  return info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKA ? info.lpszText : info.szText;
 }
 
+std::string button_label(HWND toolbar, int id) { return tip_text(toolbar, static_cast<UINT_PTR>(id)); }
+
 std::string initials(const std::string& tip) {
-  // Up to three characters of the first word.
+  // Up to three characters of the first word (UTF-8 characters whole).
   std::string out;
   int chars = 0;
-  for (size_t i = 0; i < tip.size() && chars < 3; ++i) {
+  size_t i = 0;
+  while (i < tip.size() && (tip[i] == ' ' || tip[i] == '\r' || tip[i] == '\n')) ++i;
+  for (; i < tip.size(); ++i) {
     const auto c = static_cast<unsigned char>(tip[i]);
-    if (c == ' ' || c == '\r' || c == '\n') {
-      if (chars) break;
-      continue;
-    }
+    if (c == ' ' || c == '\r' || c == '\n' || c == '\t') break;
+    if ((c & 0xC0) != 0x80 && ++chars > 3) break;
     out += tip[i];
-    if ((c & 0xC0) != 0x80 && !((i + 1 < tip.size()) && (static_cast<unsigned char>(tip[i + 1]) & 0xC0) == 0x80)) ++chars;
   }
   return out;
 }
@@ -812,7 +823,6 @@ bool toolbar_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
 // Tool tips of windows (the side panels' buttons): relayed mouse messages
 // show the tool's text after a pause.
 bool tooltips_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
   if (msg == TTM_RELAYEVENT) {
     const MSG* m = reinterpret_cast<const MSG*>(lp);
     if (!m) return true;

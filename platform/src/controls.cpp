@@ -845,7 +845,12 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
+LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  // A static control may hold a picture.
+  if (msg == STM_SETIMAGE) return data(hwnd, [&](ControlData& c) { return std::exchange(c.image, lp); });
+  if (msg == STM_GETIMAGE) return data(hwnd, [](ControlData& c) { return c.image; });
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
 
 }  // namespace
 

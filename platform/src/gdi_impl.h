@@ -90,6 +90,7 @@ struct Dc : Object {
   HGDIOBJ font_handle = nullptr;
   COLORREF text_color = 0;
   UINT text_align = 0;
+  int stretch_mode = 3;
   HGDIOBJ pen_handle = nullptr;
   HGDIOBJ brush_handle = nullptr;
   HGDIOBJ bitmap_handle = nullptr;

@@ -580,3 +580,46 @@ BOOL InvertRect(HDC hdc, const RECT* rect) {
         if (p.inside(x, y)) raster.px[static_cast<size_t>(y) * raster.width + x] ^= 0x00FFFFFF;
   });
 }
+
+// ---- Stretching ----------------------------------------------------------------------
+
+int SetStretchBltMode(HDC hdc, int mode) {
+  std::lock_guard lk(state().mutex);
+  auto dc = get_dc(hdc);
+  if (!dc || (mode != COLORONCOLOR && mode != HALFTONE)) return 0;
+  return std::exchange(dc->stretch_mode, mode);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
+                int src_height, DWORD rop) {
+  std::lock_guard lk(state().mutex);
+  auto d = get_dc(dest), s = get_dc(src);
+  if (!d || !s || rop != SRCCOPY || width <= 0 || height <= 0 || src_width <= 0 || src_height <= 0) return FALSE;
+  auto dr = target_of(*d), sr = target_of(*s);
+  if (!dr || !sr) return TRUE;
+  const auto in = std::make_shared<Raster>(*sr);  // the source may be the destination
+  Painter p(*dr, *d);
+  const double fx = double(src_width) / width, fy = double(src_height) / height;
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      if (!p.inside(x + i, y + j)) continue;
+      const double u0 = src_x + i * fx, v0 = src_y + j * fy;
+      int a0 = static_cast<int>(u0), b0 = static_cast<int>(v0);
+      int a1 = a0 + 1, b1 = b0 + 1;
+      if (d->stretch_mode == HALFTONE) {
+        a1 = std::max(a0 + 1, static_cast<int>(std::ceil(u0 + fx)));
+        b1 = std::max(b0 + 1, static_cast<int>(std::ceil(v0 + fy)));
+      }
+      unsigned long sum[3] = {0, 0, 0}, n = 0;
+      for (int b = b0; b < b1; ++b)
+        for (int a = a0; a < a1; ++a) {
+          if (a < 0 || b < 0 || a >= in->width || b >= in->height) continue;
+          const COLORREF c = in->px[static_cast<size_t>(b) * in->width + a];
+          sum[0] += c & 0xFF, sum[1] += (c >> 8) & 0xFF, sum[2] += (c >> 16) & 0xFF;
+          ++n;
+        }
+      if (n) p.put(x + i, y + j, RGB((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n));
+    }
+  }
+  return TRUE;
+}

@@ -127,13 +127,20 @@ void show_desktop(Backend& b) {
   d.shown_cv.notify_all();
 }
 
+// A window's text read directly: the display thread never waits on a
+// window's thread.
+std::string text_of(HWND hwnd) {
+  std::string t;
+  win::with(hwnd, [&](win::Window& w) { t = w.text; });
+  return t;
+}
+
 void display_loop(HWND main, std::promise<std::string> opened) {
   Display& d = display();
   std::unique_ptr<Backend> backend = make_sdl_backend();
   RECT r{};
   GetWindowRect(main, &r);
-  char title[256] = {};
-  GetWindowTextA(main, title, sizeof title);
+  std::string title = text_of(main);
   std::string why;
   if (!backend->open(title, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top), &why)) {
     opened.set_value(why.empty() ? "the display could not be opened" : why);
@@ -160,8 +167,7 @@ void display_loop(HWND main, std::promise<std::string> opened) {
       composed = g_generation.load();
       show_desktop(*backend);
     }
-    GetWindowTextA(main, title, sizeof title);
-    if (last_title != title) backend->set_title(last_title = title);
+    if (title = text_of(main); last_title != title) backend->set_title(last_title = title);
     backend->set_cursor(static_cast<int>(reinterpret_cast<uintptr_t>(GetCursor())));
     if (std::string c = clipboard_text(); c != last_clipboard) backend->set_clipboard(last_clipboard = c);
   }

@@ -129,6 +129,28 @@ int mnemonic_item(HWND hwnd, int key) {
   return -1;
 }
 
+// The cursor over a frame's edge or a window's client area.
+void show_cursor(int hit, HWND client) {
+  const char* shape = IDC_ARROW;
+  switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: shape = IDC_SIZEWE; break;
+    case HTTOP:
+    case HTBOTTOM: shape = IDC_SIZENS; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+    default: break;
+  }
+  HCURSOR c = LoadCursorA(nullptr, shape);
+  if (client) {
+    if (LONG_PTR own = GetClassLongPtrA(client, GCLP_HCURSOR)) c = reinterpret_cast<HCURSOR>(own);
+    else if (iequal(info(client).cls, WC_EDIT)) c = LoadCursorA(nullptr, IDC_IBEAM);
+  }
+  SetCursor(c);
+}
+
 }  // namespace
 
 HWND active_window() {
@@ -192,7 +214,13 @@ std::vector<Delivery> Translator::mouse(const InputEvent& e) {
                                MAKELPARAM(static_cast<unsigned>(HTERROR) & 0xFFFF, button_message(e.button, true, false))});
       return out;
     }
-    const int hit = default_hit_test(top, p);
+    int hit = default_hit_test(top, p);
+    // A sizing frame may size at fewer edges: its window says (WM_NCHITTEST).
+    if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
+      LRESULT r = hit;
+      if (win::send_with_timeout(top, WM_NCHITTEST, 0, screen_point(p), 50, &r)) hit = static_cast<int>(r);
+    }
+    if (e.kind == InputEvent::Kind::Move) show_cursor(hit, hit == HTCLIENT ? deepest(top, p) : nullptr);
     if (hit != HTCLIENT) {
       if (!down || e.button != 1) return out;
       win::raise_window(top);

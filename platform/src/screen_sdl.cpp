@@ -83,6 +83,17 @@ class SdlBackend final : public Backend {
       if (why) *why = SDL_GetError();
       return false;
     }
+    // SDL falls back to a screen nobody sees when there is no display; a
+    // person could never answer there, so only a driver asked for by name
+    // (SDL_VIDEODRIVER=offscreen, for tests) may be one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool unseen = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (unseen && !(asked && *asked)) {
+      if (why) *why = "no display to show the windows on (DISPLAY or WAYLAND_DISPLAY is not set)";
+      SDL_Quit();
+      return false;
+    }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, width),
                                std::max(1, height), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window_) {
@@ -207,7 +218,8 @@ class SdlBackend final : public Backend {
     switch (ev.type) {
       case SDL_QUIT: out.quit = true; break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // Only a size the person gave (not one the picture asked for).
+        if (ev.window.event == SDL_WINDOWEVENT_RESIZED) {
           out.width = ev.window.data1;
           out.height = ev.window.data2;
         } else if (ev.window.event == SDL_WINDOWEVENT_LEAVE) {

@@ -8,6 +8,7 @@
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
+#include "screen_frames.h"
 #include "platform/sync.h"
 #include "window_impl.h"
 
@@ -19,6 +20,7 @@ struct ClassInfo {
   WNDPROC proc;
   HINSTANCE instance;
   UINT style;
+  LONG_PTR cursor = 0;
 };
 
 // The tables outlive every thread, also threads still running while the
@@ -424,8 +426,26 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   for (auto& c : g_classes) {
     if (iequal(c.name, wc->lpszClassName)) return 0;  // already registered
   }
-  g_classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style});
+  g_classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style, reinterpret_cast<LONG_PTR>(wc->hCursor)});
   return static_cast<ATOM>(0xC000 + g_classes.size());
+}
+
+LONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
+  std::string cls;
+  if (index != GCLP_HCURSOR || !with(hwnd, [&](Window& w) { cls = w.class_name; })) return 0;
+  std::lock_guard lk(g_mutex);
+  for (const auto& c : g_classes)
+    if (iequal(c.name, cls)) return c.cursor;
+  return 0;
+}
+
+LONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+  std::string cls;
+  if (index != GCLP_HCURSOR || !with(hwnd, [&](Window& w) { cls = w.class_name; })) return 0;
+  std::lock_guard lk(g_mutex);
+  for (auto& c : g_classes)
+    if (iequal(c.name, cls)) return std::exchange(c.cursor, value);
+  return 0;
 }
 
 BOOL UnregisterClassA(const char* name, HINSTANCE) {
@@ -554,6 +574,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_NCHITTEST: return plat::screen::default_hit_test(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_ERASEBKGND: return 1;
     default: return 0;
   }
@@ -599,6 +620,38 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return call->result;
 }
 
+bool plat::win::send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int timeout_ms, LRESULT* result) {
+  auto w = find(hwnd);
+  if (!w) return false;
+  if (w->thread_id == current_thread_id()) {
+    *result = dispatch_direct(hwnd, msg, wp, lp);
+    return true;
+  }
+  auto target = w->queue;
+  auto self = current_queue();
+  auto call = std::make_shared<SentCall>();
+  call->hwnd = hwnd;
+  call->msg = msg;
+  call->wp = wp;
+  call->lp = lp;
+  call->sender = self;
+  {
+    std::lock_guard lk(target->mutex);
+    if (!target->alive) return false;
+    target->sent.push_back(call);
+  }
+  target->cv.notify_all();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::unique_lock lk(self->mutex);
+  while (!call->done) {
+    serve_waiting(*self, lk);
+    if (call->done || self->cv.wait_until(lk, deadline) == std::cv_status::timeout) break;
+  }
+  if (!call->done || call->error) return false;
+  *result = call->result;
+  return true;
+}
+
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return post_to(hwnd ? queue_of(hwnd) : current_queue(), make_msg(hwnd, msg, wp, lp));
 }
@@ -623,14 +676,73 @@ void PostQuitMessage(int exit_code) {
   q->cv.notify_all();
 }
 
+namespace {
+
+struct Hook {
+  DWORD thread;
+  HOOKPROC proc;
+  uintptr_t id;
+};
+
+struct Hooks {
+  std::mutex mutex;
+  std::vector<Hook> list;
+  std::atomic<size_t> count{0};
+  uintptr_t next = 0x100;
+};
+
+Hooks& hooks() {
+  static Hooks* h = new Hooks;
+  return *h;
+}
+
+// The message hooks of the calling thread see a message taken from its queue.
+void run_hooks(MSG* msg) {
+  if (hooks().count == 0) return;
+  std::vector<HOOKPROC> procs;
+  {
+    std::lock_guard lk(hooks().mutex);
+    for (const Hook& h : hooks().list)
+      if (h.thread == current_thread_id()) procs.push_back(h.proc);
+  }
+  for (HOOKPROC p : procs) p(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(msg));
+}
+
+}  // namespace
+
+HHOOK SetWindowsHookExA(int id, HOOKPROC proc, HINSTANCE, DWORD thread_id) {
+  if (id != WH_GETMESSAGE || !proc) return nullptr;
+  std::lock_guard lk(hooks().mutex);
+  const uintptr_t h = hooks().next++;
+  hooks().list.push_back({thread_id ? thread_id : current_thread_id(), proc, h});
+  ++hooks().count;
+  return reinterpret_cast<HHOOK>(h);
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  std::lock_guard lk(hooks().mutex);
+  auto& l = hooks().list;
+  auto it = std::find_if(l.begin(), l.end(), [&](const Hook& h) { return h.id == reinterpret_cast<uintptr_t>(hook); });
+  if (it == l.end()) return FALSE;
+  l.erase(it);
+  --hooks().count;
+  return TRUE;
+}
+
+LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) { return 0; }
+
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT min_filter, UINT max_filter) {
   if (!msg) return -1;
-  return next_message(msg, hwnd, min_filter, max_filter, true, true);
+  const int r = next_message(msg, hwnd, min_filter, max_filter, true, true);
+  if (r > 0) run_hooks(msg);
+  return r;
 }
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT min_filter, UINT max_filter, UINT remove) {
   if (!msg) return FALSE;
-  return next_message(msg, hwnd, min_filter, max_filter, (remove & PM_REMOVE) != 0, false) >= 0;
+  const int r = next_message(msg, hwnd, min_filter, max_filter, (remove & PM_REMOVE) != 0, false);
+  if (r > 0 && (remove & PM_REMOVE)) run_hooks(msg);
+  return r >= 0;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {

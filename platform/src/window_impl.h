@@ -184,6 +184,11 @@ using LayerRequestFn = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 // The screen's handler of requests kFirstLayerRequest .. kDestroyRequest - 1.
 void set_layer_request_handler(LayerRequestFn fn);
 
+// Sends a message that carries no pointer and waits at most timeout_ms
+// for the answer (the display asks windows this way and never hangs on a
+// busy thread); false when no answer came.
+bool send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int timeout_ms, LRESULT* result);
+
 // The client rectangle of a window in screen coordinates.
 RECT client_screen_rect(HWND hwnd);
 // Top-level windows from the bottom to the top of the stack.

@@ -148,6 +148,17 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 BOOL InvertRect(HDC hdc, const RECT* rect);
 
+// ---- Stretching ---------------------------------------------------------------------
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+// COLORONCOLOR takes the nearest source pixel; HALFTONE averages the source
+// pixels each destination pixel covers.
+int SetStretchBltMode(HDC hdc, int mode);
+// Copies the source rectangle over the destination rectangle (device
+// pixels, SRCCOPY only), stretched or shrunk.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
+                int src_height, DWORD rop);
+
 namespace plat::gdi {
 
 // The dialog base units of the layer's dialog font: the average character

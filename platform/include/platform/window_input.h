@@ -155,9 +155,25 @@ inline const char* const IDC_SIZEALL = reinterpret_cast<const char*>(32646);
 inline const char* const IDC_NO = reinterpret_cast<const char*>(32648);
 inline const char* const IDC_HAND = reinterpret_cast<const char*>(32649);
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
+// A class's cursor (GCLP_HCURSOR): the shape over its windows' client areas.
+constexpr int GCLP_HCURSOR = -12;
+LONG_PTR GetClassLongPtrA(HWND hwnd, int index);
+LONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value);
 // The shape the screen shows from now on; returns the one before.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+
+// ---- Message hooks -----------------------------------------------------------------
+// A WH_GETMESSAGE hook of a thread sees every message that thread's
+// GetMessage or PeekMessage (PM_REMOVE) hands out, before it is dispatched.
+constexpr int WH_GETMESSAGE = 3;
+constexpr int HC_ACTION = 0;
+struct HHOOK__;
+using HHOOK = HHOOK__*;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wp, LPARAM lp);
+HHOOK SetWindowsHookExA(int id, HOOKPROC proc, HINSTANCE instance, DWORD thread_id);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp);
 
 // ---- Caret ------------------------------------------------------------------------
 // One caret per process, in a window's client area; the window paints it
