@@ -120,6 +120,14 @@ bool drawing() {
   return g_run->core.drawing_pending && g_run->core.drawing_pending() != 0;
 }
 
+bool takes_main_keys(HWND hwnd) {
+  if (!hwnd || (hwnd != g_run->main && !IsChild(g_run->main, hwnd))) return false;
+  char cls[32] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  const std::string c = cls;
+  return c != "EDIT" && c != "COMBOBOX" && c != "SysListView32" && c != "LISTBOX";
+}
+
 // Writes the picture of the graphic window; false (and said) on failure.
 bool write_picture() {
   std::string why;
@@ -373,9 +381,11 @@ int run_host(const RunOptions& options) {
         run_next_step();
         continue;
       }
+      // The main window's keys (Delete, F5, Ctrl+Z and the others of
+      // ZORKEYS), wherever in it the focus is, except in a field that
+      // takes typing.
+      if (keys && takes_main_keys(m.hwnd) && TranslateAcceleratorA(run.main, keys, &m)) continue;
       if (run.core.test_dialog_message && run.core.test_dialog_message(&m)) continue;
-      // The main window's keys: Delete, F5, Ctrl+Z and the others of ZORKEYS.
-      if (keys && (m.hwnd == run.main || m.hwnd == graphic_window()) && TranslateAcceleratorA(run.main, keys, &m)) continue;
       TranslateMessage(&m);
       DispatchMessageA(&m);
     }

@@ -310,6 +310,8 @@ bool load_input_script(const std::string& path, InputScript& script, std::string
 void start_input_script(InputScript script, HWND main, ZorDrawingPendingFn drawing) {
   std::thread([script = std::move(script), main, drawing] {
     Player(main, drawing).play(script);
+    // The session is over: the program ends as when its window is closed.
+    if (IsWindow(main)) PostMessageA(main, WM_CLOSE, 0, 0);
   }).detach();
 }
 

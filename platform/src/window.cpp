@@ -112,6 +112,10 @@ thread_local DWORD t_thread_id = 0;
 
 LRESULT dispatch_direct(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kDestroyRequest) return DestroyWindow(hwnd);
+  if (msg == kFocusRequest) {
+    SetFocus(hwnd);
+    return 0;
+  }
   if (msg >= kFirstLayerRequest && msg < kDestroyRequest) {
     LayerRequestFn handler = nullptr;
     {
@@ -1010,17 +1014,27 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 HWND SetFocus(HWND hwnd) {
   HWND prev;
   auto q = current_queue();
+  bool elsewhere = false;
   {
     std::lock_guard lk(g_mutex);
     prev = q->focus;
     if (prev == hwnd) return prev;
     if (hwnd) {
       auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
-      // A window of another thread cannot take this thread's focus.
-      if (it == g_windows.end() || it->second->thread_id != current_thread_id()) return nullptr;
+      if (it == g_windows.end()) return nullptr;
+      // A window of another thread cannot take this thread's focus; on the
+      // screen that thread is asked to give it the focus (as a person's
+      // click would), headless nothing happens.
+      elsewhere = it->second->thread_id != current_thread_id();
     }
-    if (prev && !g_windows.count(reinterpret_cast<uintptr_t>(prev))) prev = nullptr;  // destroyed meanwhile
-    q->focus = hwnd;
+    if (!elsewhere) {
+      if (prev && !g_windows.count(reinterpret_cast<uintptr_t>(prev))) prev = nullptr;  // destroyed meanwhile
+      q->focus = hwnd;
+    }
+  }
+  if (elsewhere) {
+    if (plat::screen::look()) PostMessageA(hwnd, kFocusRequest, 0, 0);
+    return nullptr;
   }
   if (prev) SendMessageA(prev, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd) SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(prev), 0);

@@ -180,6 +180,7 @@ LRESULT notify_parent(HWND control, UINT code);
 constexpr UINT kFirstLayerRequest = 0x03F0;
 constexpr UINT kLastLayerRequest = 0x03FE;
 constexpr UINT kDestroyRequest = 0x03FE;
+constexpr UINT kFocusRequest = 0x03FD;  // the window takes its thread's focus
 using LayerRequestFn = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 // The screen's handler of requests kFirstLayerRequest .. kDestroyRequest - 1.
 void set_layer_request_handler(LayerRequestFn fn);
