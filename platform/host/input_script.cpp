@@ -149,16 +149,21 @@ class Player {
     }
   }
 
-  // Until nothing is drawn any more and two pictures a moment apart agree.
+  // Until nothing is drawn any more and the picture has stayed the same for
+  // a while (a third of a second).
   void wait_idle() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     plat::gdi::Image last;
-    while (std::chrono::steady_clock::now() < deadline) {
+    int same = 0;
+    while (std::chrono::steady_clock::now() < deadline && same < 4) {
       std::this_thread::sleep_for(std::chrono::milliseconds(80));
-      if (drawing_ && drawing_()) continue;
+      if (drawing_ && drawing_()) {
+        same = 0;
+        continue;
+      }
       plat::screen::wait_shown(plat::screen::changed(), 2000);
       plat::gdi::Image now = plat::screen::shown_picture();
-      if (now.width > 0 && now == last) return;
+      same = now.width > 0 && now == last ? same + 1 : 0;
       last = std::move(now);
     }
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/screen.h"
 #include "platform/window.h"
 
 namespace plat::gdi::impl {
@@ -242,6 +243,8 @@ inline std::shared_ptr<Raster> surface_of(HWND hwnd) {
 inline std::shared_ptr<Raster> target_of(Dc& dc) {
   if (dc.screen) return nullptr;
   if (dc.memory) return dc.bitmap ? dc.bitmap->raster : nullptr;
+  // What is drawn on a window shows on the screen at its next picture.
+  plat::screen::changed();
   return surface_of(dc.window);
 }
 

@@ -292,10 +292,9 @@ class Session {
     const Popup p = popup_of(levels_[level]);
     const int n = static_cast<int>(p.items.size());
     if (n == 0) return;
-    int i = p.hot;
+    int i = p.hot < 0 ? (dir > 0 ? -1 : n) : p.hot;
     for (int k = 0; k < n; ++k) {
       i = (i + dir + n) % n;
-      if (i < 0) i = n - 1;
       if (!p.items[i].separator) break;
     }
     set_hot(levels_[level], i);

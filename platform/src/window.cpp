@@ -281,6 +281,11 @@ void repaint_on_screen(HWND hwnd) {
   if (plat::screen::look()) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// A window shown, hidden, moved or gone changes the screen without drawing.
+void screen_changed() {
+  if (plat::screen::look()) plat::screen::changed();
+}
+
 }  // namespace
 
 std::mutex& lock() { return g_mutex; }
@@ -550,6 +555,7 @@ BOOL DestroyWindow(HWND hwnd) {
     std::erase(g_top_order, hwnd);
     w->ended = true;
   }
+  screen_changed();
   {
     std::lock_guard lk(w->queue->mutex);
     auto& t = w->queue->timers;
@@ -834,6 +840,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     raise_window(hwnd);
     repaint_on_screen(hwnd);
   }
+  if (changed) screen_changed();
   return was;
 }
 
@@ -869,6 +876,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   if (!(flags & SWP_NOZORDER)) raise_window(hwnd);
+  screen_changed();
   return TRUE;
 }
 
