@@ -189,6 +189,7 @@ bool wait_shown(uint64_t n, int timeout_ms) {
   Display& d = display();
   if (!d.open) return false;
   std::unique_lock lk(d.mutex);
+  if (d.backend && d.shown_generation < n) d.backend->wake();
   return d.shown_cv.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&] { return d.shown_generation >= n; });
 }
 

@@ -36,6 +36,8 @@ class Backend {
   // Input made by the program itself (a recorded session), queued as if
   // the person had given it.
   virtual void inject(const InputEvent& event) = 0;
+  // Ends a wait at once (from any thread): something is to be shown.
+  virtual void wake() = 0;
 };
 
 // The SDL2 backend.

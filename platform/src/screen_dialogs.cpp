@@ -5,6 +5,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -123,30 +124,14 @@ std::vector<int> buttons_of(UINT type) {
   }
 }
 
-void draw_icon(const DRAWITEMSTRUCT& d, UINT type) {
-  const UINT icon = type & 0xF0;
-  if (!icon) return;
-  COLORREF back = icon == MB_ICONERROR ? RGB(200, 30, 30) : icon == MB_ICONEXCLAMATION ? RGB(235, 170, 0) : RGB(30, 100, 200);
-  const char* glyph = icon == MB_ICONERROR ? "\xC3\x97" : icon == MB_ICONEXCLAMATION ? "!" : icon == MB_ICONQUESTION ? "?" : "i";
-  HBRUSH b = CreateSolidBrush(back);
-  HGDIOBJ ob = SelectObject(d.hDC, b);
-  HGDIOBJ op = SelectObject(d.hDC, GetStockObject(NULL_PEN));
-  Ellipse(d.hDC, d.rcItem.left, d.rcItem.top, d.rcItem.left + 32, d.rcItem.top + 32);
-  SelectObject(d.hDC, op);
-  SelectObject(d.hDC, ob);
-  DeleteObject(b);
-  LOGFONTA lf{};
-  lf.lfHeight = -22;
-  lf.lfWeight = FW_BOLD;
-  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "DejaVu Sans");
-  HFONT f = CreateFontIndirectA(&lf);
-  HGDIOBJ of = SelectObject(d.hDC, f);
-  SetTextColor(d.hDC, RGB(255, 255, 255));
-  SetBkMode(d.hDC, TRANSPARENT);
-  RECT r{d.rcItem.left, d.rcItem.top, d.rcItem.left + 32, d.rcItem.top + 32};
-  DrawTextA(d.hDC, glyph, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-  SelectObject(d.hDC, of);
-  DeleteObject(f);
+HICON icon_of(UINT type) {
+  switch (type & 0xF0) {
+    case MB_ICONERROR: return LoadIconA(nullptr, IDI_HAND);
+    case MB_ICONEXCLAMATION: return LoadIconA(nullptr, IDI_EXCLAMATION);
+    case MB_ICONQUESTION: return LoadIconA(nullptr, IDI_QUESTION);
+    case MB_ICONINFORMATION: return LoadIconA(nullptr, IDI_ASTERISK);
+    default: return nullptr;
+  }
 }
 
 INT_PTR box_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -162,7 +147,7 @@ INT_PTR box_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_DRAWITEM: {
       const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (d && d->CtlID == static_cast<UINT>(kIcon)) draw_icon(*d, s->type);
+      if (d && d->CtlID == static_cast<UINT>(kIcon)) DrawIcon(d->hDC, d->rcItem.left, d->rcItem.top, icon_of(s->type));
       return TRUE;
     }
     case WM_COMMAND: {
@@ -435,3 +420,38 @@ std::optional<std::string> person_file_dialog(const OPENFILENAMEA& ofn, bool sav
 }
 
 }  // namespace plat::screen
+
+HICON LoadIconA(HINSTANCE instance, const char* name) {
+  const auto id = reinterpret_cast<uintptr_t>(name);
+  return !instance && id >= 32513 && id <= 32516 ? reinterpret_cast<HICON>(const_cast<char*>(name)) : nullptr;
+}
+
+// The system's icons drawn by the layer: a coloured disc with its sign.
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+  const auto id = reinterpret_cast<uintptr_t>(icon);
+  if (!hdc || id < 32513 || id > 32516) return FALSE;
+  const COLORREF back = id == 32513 ? RGB(200, 30, 30) : id == 32515 ? RGB(235, 170, 0) : RGB(30, 100, 200);
+  const char* glyph = id == 32513 ? "\xC3\x97" : id == 32515 ? "!" : id == 32514 ? "?" : "i";
+  HBRUSH b = CreateSolidBrush(back);
+  HGDIOBJ ob = SelectObject(hdc, b);
+  HGDIOBJ op = SelectObject(hdc, GetStockObject(NULL_PEN));
+  Ellipse(hdc, x, y, x + 32, y + 32);
+  SelectObject(hdc, op);
+  SelectObject(hdc, ob);
+  DeleteObject(b);
+  LOGFONTA lf{};
+  lf.lfHeight = -22;
+  lf.lfWeight = FW_BOLD;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "DejaVu Sans");
+  HFONT f = CreateFontIndirectA(&lf);
+  HGDIOBJ of = SelectObject(hdc, f);
+  const COLORREF old_colour = SetTextColor(hdc, RGB(255, 255, 255));
+  const int old_mode = SetBkMode(hdc, TRANSPARENT);
+  RECT r{x, y, x + 32, y + 32};
+  DrawTextA(hdc, glyph, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  SetBkMode(hdc, old_mode);
+  SetTextColor(hdc, old_colour);
+  SelectObject(hdc, of);
+  DeleteObject(f);
+  return TRUE;
+}

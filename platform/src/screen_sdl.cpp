@@ -199,6 +199,10 @@ class SdlBackend final : public Backend {
       std::lock_guard lk(injected_mutex_);
       injected_.push_back(event);
     }
+    wake();
+  }
+
+  void wake() override {
     SDL_Event ev{};
     ev.type = wake_;
     SDL_PushEvent(&ev);

@@ -163,6 +163,17 @@ LONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 
+// ---- Icons --------------------------------------------------------------------------
+// The system's icons (LoadIconA with a null instance), 32 x 32 pixels.
+struct HICON__;
+using HICON = HICON__*;
+inline const char* const IDI_HAND = reinterpret_cast<const char*>(32513);
+inline const char* const IDI_QUESTION = reinterpret_cast<const char*>(32514);
+inline const char* const IDI_EXCLAMATION = reinterpret_cast<const char*>(32515);
+inline const char* const IDI_ASTERISK = reinterpret_cast<const char*>(32516);
+HICON LoadIconA(HINSTANCE instance, const char* name);
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+
 // ---- Message hooks -----------------------------------------------------------------
 // A WH_GETMESSAGE hook of a thread sees every message that thread's
 // GetMessage or PeekMessage (PM_REMOVE) hands out, before it is dispatched.
