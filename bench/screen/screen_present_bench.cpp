@@ -9,11 +9,11 @@
 
 #include "base/shell_state.h"
 #include "lib2d/alloc2d.h"
-#include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/view2d.h"
 #include "model/levels.h"
 #include "platform/gdi.h"
+#include "../redraw_detail.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 
@@ -21,21 +21,6 @@ namespace {
 
 constexpr int kWidth = 1600, kHeight = 1200;
 
-void fill_detail(int elements) {
-  for (int i = 0; i < elements; ++i) {
-    const double x = (i % 100) * 10.0, y = (i / 100) * 10.0;
-    switch (i % 3) {
-      case 0: create_line_nodraw(x, y, x + 8, y + 6); break;
-      case 1: create_arc_nodraw(x + 8, y, x + 4, y + 4, x, y, x + 4, y, 4); break;
-      default: {
-        const double xs[7] = {x, x + 2, x + 3, x + 4, x + 5, x + 6, x + 8};
-        const double ys[7] = {y, y + 6, y + 6, y + 3, y, y, y + 5};
-        create_spline_nodraw(7, xs, ys);
-        break;
-      }
-    }
-  }
-}
 
 LRESULT plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
@@ -63,7 +48,7 @@ struct Scene {
     zor::shell::set_mode(2);
     detail = create_detail("bench");
     new_detail(detail);
-    fill_detail(elements);
+    zorbench::fill_redraw_detail(elements);
     dc = GetDC(graphic);
     View2D& v = view2d();
     v.own_context = 0;

@@ -113,17 +113,6 @@ const char* button_text(int id) {
   return "?";
 }
 
-std::vector<int> buttons_of(UINT type) {
-  switch (type & 0xF) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-  }
-}
-
 HICON icon_of(UINT type) {
   switch (type & 0xF0) {
     case MB_ICONERROR: return LoadIconA(nullptr, IDI_HAND);
@@ -164,7 +153,7 @@ INT_PTR box_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int person_message_box(HWND owner, const char* text, const char* caption, UINT type) {
-  BoxState state{type, buttons_of(type)};
+  BoxState state{type, ui::offered_buttons(type)};
   const std::string body = text ? text : "";
   // The text's size at most 420 pixels wide.
   HDC dc = GetDC(nullptr);

@@ -30,30 +30,6 @@ FrameState& fs() {
   return *s;
 }
 
-struct Snapshot {
-  bool ok = false;
-  RECT rect{}, frame{};
-  DWORD style = 0;
-  bool visible = false, enabled = true;
-  std::string text, cls;
-  std::vector<HWND> children;
-};
-
-Snapshot snapshot(HWND hwnd) {
-  Snapshot s;
-  s.ok = win::with(hwnd, [&](win::Window& w) {
-    s.rect = w.rect;
-    s.frame = w.frame;
-    s.style = w.style;
-    s.visible = w.visible;
-    s.enabled = w.enabled;
-    s.text = w.text;
-    s.cls = w.class_name;
-    s.children = w.children;
-  });
-  return s;
-}
-
 HFONT caption_font() {
   static HFONT f = [] {
     LOGFONTA lf{};
@@ -188,6 +164,22 @@ void paint_caret(HDC target, HWND hwnd, POINT at, RECT clip) {
 }
 
 }  // namespace
+
+Snapshot snapshot(HWND hwnd) {
+  Snapshot s;
+  s.ok = win::with(hwnd, [&](win::Window& w) {
+    s.rect = w.rect;
+    s.frame = w.frame;
+    s.style = w.style;
+    s.visible = w.visible;
+    s.enabled = w.enabled;
+    s.text = w.text;
+    s.cls = w.class_name;
+    s.class_style = w.class_style;
+    s.children = w.children;
+  });
+  return s;
+}
 
 int caption_height() { return kCaptionHeight; }
 int menu_bar_height() { return kMenuBarHeight; }

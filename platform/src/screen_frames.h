@@ -11,6 +11,18 @@
 
 namespace plat::screen {
 
+// What the screen needs of a window, copied under the window lock.
+struct Snapshot {
+  bool ok = false;
+  RECT rect{}, frame{};
+  DWORD style = 0;
+  bool visible = false, enabled = true;
+  std::string text, cls;
+  UINT class_style = 0;
+  std::vector<HWND> children;
+};
+Snapshot snapshot(HWND hwnd);
+
 // The top-level window the desktop window shows (its frame is the desktop
 // window's own: only its menu bar is the layer's); null before open().
 HWND desktop_main();

@@ -16,29 +16,8 @@
 namespace plat::screen {
 namespace {
 
-struct Info {
-  bool ok = false;
-  DWORD style = 0;
-  bool visible = false, enabled = true;
-  std::string cls;
-  RECT rect{};
-  std::vector<HWND> children;
-  UINT class_style = 0;
-};
-
-Info info(HWND hwnd) {
-  Info i;
-  i.ok = win::with(hwnd, [&](win::Window& w) {
-    i.style = w.style;
-    i.visible = w.visible;
-    i.enabled = w.enabled;
-    i.cls = w.class_name;
-    i.rect = w.rect;
-    i.children = w.children;
-    i.class_style = w.class_style;
-  });
-  return i;
-}
+using Info = Snapshot;
+Info info(HWND hwnd) { return snapshot(hwnd); }
 
 bool iequal(const std::string& a, const char* b) {
   const std::string t(b);

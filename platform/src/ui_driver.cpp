@@ -65,18 +65,6 @@ std::string button_word(int id) {
   return std::to_string(id);
 }
 
-// Buttons a message box of the given type offers.
-std::vector<int> offered_buttons(unsigned type) {
-  switch (type & 0xF) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-  }
-}
-
 std::string offered_words(const std::vector<int>& ids) {
   std::string s;
   for (int id : ids) s += (s.empty() ? "" : "/") + button_word(id);
@@ -109,6 +97,17 @@ bool same_name(std::string_view a, std::string_view b) {
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
+
+std::vector<int> offered_buttons(unsigned type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
 
 std::string describe(const Answer& a) {
   switch (a.kind) {

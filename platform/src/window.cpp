@@ -600,37 +600,14 @@ int GetClassNameA(HWND hwnd, char* buf, int size) {
   return plat::copy_bounded(n, buf, size);
 }
 
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto w = find(hwnd);
-  if (!w) return 0;
-  if (w->thread_id == current_thread_id()) return dispatch_direct(hwnd, msg, wp, lp);
-  auto target = w->queue;
-  auto self = current_queue();
-  auto call = std::make_shared<SentCall>();
-  call->hwnd = hwnd;
-  call->msg = msg;
-  call->wp = wp;
-  call->lp = lp;
-  call->sender = self;
-  {
-    std::lock_guard lk(target->mutex);
-    if (!target->alive) return 0;
-    target->sent.push_back(call);
-  }
-  target->cv.notify_all();
-  // Wait for the answer, handling what other threads send to this one.
-  std::unique_lock lk(self->mutex);
-  for (;;) {
-    serve_waiting(*self, lk);
-    if (call->done) break;
-    self->cv.wait(lk);
-  }
-  lk.unlock();
-  if (call->error) std::rethrow_exception(call->error);
-  return call->result;
-}
+namespace plat::win {
+namespace {
 
-bool plat::win::send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int timeout_ms, LRESULT* result) {
+// Sends a message to a window and waits for its answer, handling what
+// other threads send to this one meanwhile; with a limit (ms, -1 none) the
+// wait may end first, leaving the message to be handled unseen. False when
+// there is no answer (no window, its thread gone, the limit reached).
+bool send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int limit_ms, LRESULT* result) {
   auto w = find(hwnd);
   if (!w) return false;
   if (w->thread_id == current_thread_id()) {
@@ -651,15 +628,33 @@ bool plat::win::send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int
     target->sent.push_back(call);
   }
   target->cv.notify_all();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(limit_ms, 0));
   std::unique_lock lk(self->mutex);
-  while (!call->done) {
+  for (;;) {
     serve_waiting(*self, lk);
-    if (call->done || self->cv.wait_until(lk, deadline) == std::cv_status::timeout) break;
+    if (call->done) break;
+    if (limit_ms < 0) self->cv.wait(lk);
+    else if (self->cv.wait_until(lk, deadline) == std::cv_status::timeout && !call->done) return false;
   }
-  if (!call->done || call->error) return false;
+  lk.unlock();
+  if (call->error) {
+    if (limit_ms >= 0) return false;
+    std::rethrow_exception(call->error);
+  }
   *result = call->result;
   return true;
+}
+
+}  // namespace
+}  // namespace plat::win
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = 0;
+  return plat::win::send(hwnd, msg, wp, lp, -1, &r) ? r : 0;
+}
+
+bool plat::win::send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int timeout_ms, LRESULT* result) {
+  return send(hwnd, msg, wp, lp, std::max(timeout_ms, 0), result);
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

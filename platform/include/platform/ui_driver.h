@@ -126,6 +126,8 @@ bool person_answers();
 
 // ---- Takers: the platform and the core call these --------------------------
 
+// The buttons a message box of an MB_ type word offers, in their order.
+std::vector<int> offered_buttons(unsigned type);
 // type is the message box's MB_ type word. Returns the button id.
 int take_message_box(std::string_view text, std::string_view caption, unsigned type);
 // The next dialog answer, which must be for template name. When none is
