@@ -1,4 +1,5 @@
 #include "shell/host_entry.h"
+#include "shell/level_window.h"
 
 #include <atomic>
 #include <cctype>
@@ -241,6 +242,7 @@ void start_up(HWND hwnd) {
   create_tool_tips();
   create_input_events();
   measure_main_font(hwnd);
+  use_level_windows();
   EnterDisplay();
   StartRedrawThread();
   HWND gw = CreateWindowExA(0, GetClassNameGW(), "", kGraphicStyle, 0, 0, 0, 0, hwnd,

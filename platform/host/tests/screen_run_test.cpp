@@ -210,7 +210,7 @@ class XSession {
     plat::gdi::Image last, now;
     int same = 0;
     const auto end = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < end && same < 3) {
+    while (Clock::now() < end && same < 2) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       same = shot(now) && now == last ? same + 1 : 0;
       last = std::move(now);
@@ -291,7 +291,12 @@ TEST_F(ScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots) 
   zorhost::InputScript session;
   std::string why;
   ASSERT_TRUE(zorhost::load_input_script((fs::path(ZOR_HOST_DATA) / "screen_session.zin").string(), session, why)) << why;
-  for (const auto& step : session.steps) x.play(step);
+  // The whole session within a limit of its own, well inside the test's.
+  const auto limit = Clock::now() + std::chrono::seconds(200);
+  for (const auto& step : session.steps) {
+    ASSERT_LT(Clock::now(), limit) << "the session did not end in time, at " << step.origin;
+    x.play(step);
+  }
   x.idle();
   plat::gdi::Image picture;
   ASSERT_TRUE(x.shot(picture));
