@@ -2,9 +2,13 @@
 // redraw of the 10000-element detail of the 2D redraw benchmark, composed
 // with its main window and shown through SDL (its off-screen driver), side
 // by side with that redraw alone and with the composition and showing
-// alone. Frames per second are the "fps" counter.
+// alone. Frames per second are the "fps" counter; "fps_one_core" counts
+// the processor time of every thread of the process (the redraw, the
+// composition and the showing), so that a loaded machine does not hide
+// what one core gives.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <cstdlib>
 
 #include "base/shell_state.h"
@@ -21,6 +25,15 @@ namespace {
 
 constexpr int kWidth = 1600, kHeight = 1200;
 
+
+// Frames per second of processor time of the whole process.
+struct ProcessClock {
+  std::clock_t start = std::clock();
+  double fps(benchmark::State& state) const {
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    return seconds > 0 ? state.iterations() / seconds : 0;
+  }
+};
 
 LRESULT plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
@@ -72,8 +85,10 @@ struct Scene {
 
 void BM_RedrawAlone(benchmark::State& state) {
   Scene s(static_cast<int>(state.range(0)));
+  ProcessClock cpu;
   for (auto _ : state)
     if (!RedrawDetail()) state.SkipWithError("redraw did nothing");
+  state.counters["fps_one_core"] = cpu.fps(state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RedrawAlone)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -82,8 +97,10 @@ void BM_ComposeAndShow(benchmark::State& state) {
   Scene s(static_cast<int>(state.range(0)));
   if (!s.open) return state.SkipWithError("no screen (SDL's off-screen driver) could be opened");
   RedrawDetail();
+  ProcessClock cpu;
   for (auto _ : state)
     if (!s.show()) state.SkipWithError("the screen did not show the picture");
+  state.counters["fps_one_core"] = cpu.fps(state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ComposeAndShow)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -91,10 +108,12 @@ BENCHMARK(BM_ComposeAndShow)->Arg(10000)->Unit(benchmark::kMillisecond)->UseReal
 void BM_RedrawComposeAndShow(benchmark::State& state) {
   Scene s(static_cast<int>(state.range(0)));
   if (!s.open) return state.SkipWithError("no screen (SDL's off-screen driver) could be opened");
+  ProcessClock cpu;
   for (auto _ : state) {
     if (!RedrawDetail()) state.SkipWithError("redraw did nothing");
     if (!s.show()) state.SkipWithError("the screen did not show the picture");
   }
+  state.counters["fps_one_core"] = cpu.fps(state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RedrawComposeAndShow)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

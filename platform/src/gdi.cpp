@@ -553,8 +553,14 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   auto b = get<Brush>(brush, Kind::Brush);
   if (!dc || !rect || !b) return 0;
   if (b->null) return 1;
-  COLORREF c = b->color;
-  fill_rows(*dc, *rect, [c](int, int) { return c; });
+  // One colour: the rows filled whole (the screen fills large areas often).
+  auto raster = target_of(*dc);
+  if (!raster) return 1;
+  Painter p(*raster, *dc);
+  const int l = std::max<int>(rect->left, p.x0), t = std::max<int>(rect->top, p.y0);
+  const int r = std::min<int>(rect->right, p.x1), bottom = std::min<int>(rect->bottom, p.y1);
+  const COLORREF c = b->color & 0x00FFFFFF;
+  for (int y = t; y < bottom && l < r; ++y) std::fill_n(&raster->px[static_cast<size_t>(y) * raster->width + l], r - l, c);
   return 1;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/window_input.h"
 #include "platform/ui_driver.h"
+#include "gdi_impl.h"
 #include "screen_backend.h"
 #include "screen_dialogs.h"
 #include "screen_frames.h"
@@ -36,7 +37,8 @@ struct Display {
   std::atomic<bool> close_requested{false};
   Backend* backend = nullptr;  // owned by the display thread
   uint64_t shown_generation = 0;
-  gdi::Image shown;
+  std::unique_ptr<Canvas> canvas;  // what the screen shows now
+  int width = 0, height = 0;
 };
 
 Display& display() {
@@ -114,14 +116,25 @@ LRESULT layer_request(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- The display thread ----------------------------------------------------------
 
+// Composes the desktop into the display's own canvas (made again only when
+// the desktop's size changes) and shows it.
 void show_desktop(Backend& b) {
   Display& d = display();
   const uint64_t generation = g_generation.load();
-  gdi::Image picture = desktop_picture();
-  b.present(picture);
+  const RECT area = desktop_area();
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return;
   {
     std::lock_guard lk(d.mutex);
-    d.shown = std::move(picture);
+    if (!d.canvas || d.width != w || d.height != h) {
+      d.canvas = std::make_unique<Canvas>(w, h);
+      d.width = w;
+      d.height = h;
+    }
+    compose_desktop(*d.canvas, area);
+    std::lock_guard pixels_lock(gdi::impl::state().mutex);
+    const auto pixels = gdi::impl::get<gdi::impl::Bitmap>(d.canvas->bitmap, gdi::impl::Kind::Bitmap);
+    if (pixels) b.present(pixels->raster->px.data(), w, h);
     d.shown_generation = generation;
   }
   d.shown_cv.notify_all();
@@ -174,6 +187,7 @@ void display_loop(HWND main, std::promise<std::string> opened) {
   {
     std::lock_guard lk(d.mutex);
     d.backend = nullptr;
+    d.canvas.reset();
   }
   backend->close();
 }
@@ -234,7 +248,7 @@ bool close_requested() { return display().close_requested; }
 
 gdi::Image shown_picture() {
   std::lock_guard lk(display().mutex);
-  return display().shown;
+  return display().canvas ? display().canvas->image() : gdi::Image{};
 }
 
 void inject(const InputEvent& event) {

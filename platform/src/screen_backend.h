@@ -24,9 +24,9 @@ class Backend {
   // Opens the desktop window; false with the reason.
   virtual bool open(const std::string& title, int width, int height, std::string* why) = 0;
   virtual void close() = 0;
-  // Shows the picture (the desktop window takes its size first when it
-  // differs).
-  virtual void present(const gdi::Image& picture) = 0;
+  // Shows the pixels (rows from the top, COLORREF), the desktop window
+  // taking their size first when it differs.
+  virtual void present(const COLORREF* pixels, int width, int height) = 0;
   virtual void set_title(const std::string& title) = 0;
   // The cursor shape: the IDC_ number (32512 arrow, 32513 I-beam ...).
   virtual void set_cursor(int shape) = 0;

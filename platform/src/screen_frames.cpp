@@ -145,9 +145,18 @@ bool copy_client(HDC target, HWND hwnd, POINT at, RECT clip) {
   c.top = std::max<LONG>({clip.top, at.y, 0});
   c.right = std::min<LONG>({clip.right, at.x + std::min<LONG>(size.right, in.width), out.width});
   c.bottom = std::min<LONG>({clip.bottom, at.y + std::min<LONG>(size.bottom, in.height), out.height});
+  if (c.right <= c.left) return true;
+  // Only a group box lets what lies below show through.
+  char cls[16] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  const bool see_through = std::string(cls) == "BUTTON" && (GetWindowLongA(hwnd, GWL_STYLE) & 0xF) == 0x7;
   for (int y = c.top; y < c.bottom; ++y) {
     const COLORREF* src = &in.px[static_cast<size_t>(y - at.y) * in.width + (c.left - at.x)];
     COLORREF* dst = &out.px[static_cast<size_t>(y) * out.width + c.left];
+    if (!see_through) {
+      std::copy(src, src + (c.right - c.left), dst);
+      continue;
+    }
     for (int x = c.left; x < c.right; ++x, ++src, ++dst)
       if (!(*src & gdi::impl::kTransparent)) *dst = *src;
   }
@@ -331,20 +340,34 @@ gdi::Image client_picture(HWND hwnd) {
   return canvas.image();
 }
 
-gdi::Image desktop_picture() {
+RECT desktop_area() {
   HWND main = desktop_main();
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (main) GetWindowRect(main, &area);
+  return area;
+}
+
+void compose_desktop(const Canvas& c, RECT area) {
   const int w = area.right - area.left, h = area.bottom - area.top;
-  if (w <= 0 || h <= 0) return {};
-  Canvas c(w, h);
   RECT all{0, 0, w, h};
-  FillRect(c.dc, &all, GetSysColorBrush(COLOR_APPWORKSPACE));
+  // The workspace shows only where the main window does not cover it.
+  RECT main_rect{};
+  if (!desktop_main() || !IsWindowVisible(desktop_main()) || !GetWindowRect(desktop_main(), &main_rect) ||
+      main_rect.left > area.left || main_rect.top > area.top || main_rect.right < area.right || main_rect.bottom < area.bottom)
+    FillRect(c.dc, &all, GetSysColorBrush(COLOR_APPWORKSPACE));
   for (HWND top : win::top_level_order()) {
     Snapshot s = snapshot(top);
     if (!s.ok || !s.visible) continue;
     compose_window(c.dc, top, POINT{s.rect.left - area.left, s.rect.top - area.top}, all);
   }
+}
+
+gdi::Image desktop_picture() {
+  const RECT area = desktop_area();
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return {};
+  Canvas c(w, h);
+  compose_desktop(c, area);
   return c.image();
 }
 

@@ -64,4 +64,9 @@ struct Canvas {
   gdi::Image image() const;
 };
 
+// The desktop's area in screen coordinates (the main window's), and the
+// desktop composed into a canvas of its size.
+RECT desktop_area();
+void compose_desktop(const Canvas& c, RECT area);
+
 }  // namespace plat::screen

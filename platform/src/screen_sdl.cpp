@@ -79,6 +79,9 @@ class SdlBackend final : public Backend {
   bool open(const std::string& title, int width, int height, std::string* why) override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The pixels go to the window as they are: no renderer (and no OpenGL
+    // of its own) between the composed picture and the screen.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       if (why) *why = SDL_GetError();
       return false;
@@ -116,8 +119,11 @@ class SdlBackend final : public Backend {
     SDL_Quit();
   }
 
-  void present(const gdi::Image& picture) override {
-    if (!window_ || picture.width < 1) return;
+  void present(const COLORREF* pixels, int width, int height) override {
+    if (!window_ || width < 1 || height < 1) return;
+    const struct {
+      int width, height;
+    } picture{width, height};
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     if (w != picture.width || h != picture.height) SDL_SetWindowSize(window_, picture.width, picture.height);
@@ -129,7 +135,7 @@ class SdlBackend final : public Backend {
                       s->format->Bmask == 0x000000FF;
     for (int y = 0; y < rows; ++y) {
       auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-      const COLORREF* src = &picture.pixels[static_cast<size_t>(y) * picture.width];
+      const COLORREF* src = pixels + static_cast<size_t>(y) * width;
       if (xrgb) {
         auto* dst = reinterpret_cast<uint32_t*>(row);
         for (int x = 0; x < cols; ++x) {
