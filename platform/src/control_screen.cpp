@@ -794,6 +794,7 @@ bool toolbar_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
       return true;
     case WM_LBUTTONDOWN: {
       hide_tip();
+      KillTimer(hwnd, kTipTimer);
       const int i = toolbar_button_at(hwnd, at);
       if (i < 0 || !(view(hwnd).ctl.buttons[i].fsState & TBSTATE_ENABLED)) return true;
       SetCapture(hwnd);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -98,8 +99,17 @@ HWND plat::win::create_dialog_from(const plat::res::DialogTemplate& tmpl, HINSTA
     size.right += frame.left + frame.right;
     size.bottom += frame.top + frame.bottom;
   }
-  HWND dlg = CreateWindowExA(0, "#32770", t->caption.c_str(), style, 0, 0, size.right, size.bottom, owner, nullptr, instance,
-                             nullptr);
+  // On the screen a dialog first stands centred over its owner (or the
+  // desktop); a dialog that keeps its own place moves while it starts.
+  POINT at{0, 0};
+  if (plat::screen::look() && !(style & WS_CHILD)) {
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner) GetWindowRect(owner, &area);
+    at = POINT{std::max<LONG>(0, area.left + (area.right - area.left - size.right) / 2),
+               std::max<LONG>(0, area.top + (area.bottom - area.top - size.bottom) / 2)};
+  }
+  HWND dlg = CreateWindowExA(0, "#32770", t->caption.c_str(), style, at.x, at.y, size.right, size.bottom, owner, nullptr,
+                             instance, nullptr);
   if (!dlg) return nullptr;
   with(dlg, [&](Window& w) {
     w.is_dialog = true;

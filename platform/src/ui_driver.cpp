@@ -314,7 +314,12 @@ int take_menu(std::string_view what) {
 
 std::optional<std::string> take_text(std::string_view prompt) {
   Driver& d = driver();
-  if (TextPromptFn ask = person_answers() ? d.text_prompt : nullptr) {
+  TextPromptFn ask = nullptr;
+  {
+    std::lock_guard lock(d.mutex);
+    if (d.person && d.queue.empty()) ask = d.text_prompt;
+  }
+  if (ask) {
     auto typed = ask(prompt);
     record(Shown{ShownKind::Text, {}, std::string(prompt), typed ? "person: " + *typed : "person: cancel"});
     return typed;

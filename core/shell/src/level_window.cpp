@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/dialog_framework.h"
 #include "base/messages.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
@@ -29,6 +30,9 @@ struct Window {
   LevelDialog* dialog = nullptr;
   bool filling = false;
 };
+
+// Where the person left each of the two dialogs, for the run.
+DialogPlace g_places[2];
 
 void show_rows(HWND dlg, Window& w) {
   HWND list = GetDlgItem(dlg, LevelDialog::kList);
@@ -89,7 +93,11 @@ INT_PTR level_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       w = reinterpret_cast<Window*>(lp);
       add_columns(GetDlgItem(dlg, LevelDialog::kList));
       show_rows(dlg, *w);
+      g_places[w->dialog->kind() == LevelDialog::kTable ? 0 : 1].restore(dlg);
       return TRUE;
+    case WM_DESTROY:
+      g_places[w->dialog->kind() == LevelDialog::kTable ? 0 : 1].keep(dlg);
+      return FALSE;
     case WM_NOTIFY: {
       const auto* h = reinterpret_cast<const NMHDR*>(lp);
       if (!h || h->idFrom != static_cast<UINT_PTR>(LevelDialog::kList) || w->filling) return FALSE;
