@@ -52,6 +52,7 @@ struct Run {
   bool screen = false;
   bool person_after = false;  // the person takes over after the last step
   bool person = false;        // the person works now: the run ends when they close the window
+  InputScript input;          // a recorded person's session, played once the person works
   size_t driver_errors_seen = 0;
   size_t thread_failures_seen = 0;
   // Error boxes and other reports of the core no expect step has met yet.
@@ -157,6 +158,13 @@ void fail_on_unexpected_reports() {
 
 void post_next_step() { PostMessageA(nullptr, kNextStep, 0, 0); }
 
+// The recorded session, when there is one, from the moment the person works.
+void start_person_session() {
+  if (g_run->input.steps.empty()) return;
+  start_input_script(std::move(g_run->input), g_run->main, g_run->core.drawing_pending);
+  g_run->input = InputScript{};
+}
+
 void run_next_step() {
   if (g_run->closing) return;
   if (busy()) {
@@ -188,6 +196,7 @@ void run_next_step() {
       // From now on the person answers, and ends the run by closing the window.
       g_run->person = true;
       ui::set_person_present(true);
+      start_person_session();
       return;
     }
     return close_main_window(kOk);
@@ -321,10 +330,9 @@ int run_host(const RunOptions& options) {
     std::fprintf(stderr, "zor: %s\n", e.what());
     return kBadScript;
   }
-  InputScript input;
   if (!options.input.empty()) {
     std::string why;
-    if (!load_input_script(options.input, input, why)) {
+    if (!load_input_script(options.input, run.input, why)) {
       std::fprintf(stderr, "zor: %s\n", why.c_str());
       return kBadScript;
     }
@@ -374,7 +382,9 @@ int run_host(const RunOptions& options) {
       abandon(kFailed);
     }
     if (run.status != kOk) close_main_window(run.status);
-    if (!input.steps.empty()) start_input_script(std::move(input), run.main, run.core.drawing_pending);
+    // Without --stay the session plays alongside the script, else once
+    // the person takes over after the last step.
+    if (run.person || !run.person_after) start_person_session();
     post_next_step();
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
       if (!m.hwnd && m.message == kNextStep) {

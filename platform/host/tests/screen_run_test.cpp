@@ -148,6 +148,23 @@ TEST_F(ScreenRun, APersonsSessionOnTheOffScreenDriver) {
   check_results(shot);
 }
 
+// With a script the windows are shown and the script answers as headless:
+// the run ends after its last step; with --stay the person (here a
+// recorded session) goes on and ends the run by closing the window.
+TEST_F(ScreenRun, AScriptOnTheScreenAnswersFirstAndStayHandsOverToThePerson) {
+  std::ofstream(dir_ / "run.zui") << "command 2108\nfile \"first.dsw\"\ncommand 2005\nsame \"first.dsw\" \"lines.dsw\" \":ENTITY\"\n";
+  {
+    Child zor({ZOR_HOST, "--timeout", "60", "--script", "run.zui", "lines.dsw"}, {"SDL_VIDEODRIVER=offscreen", "ZOR_REGISTRY=:memory:"},
+              {"ZOR_CORE", "DISPLAY", "WAYLAND_DISPLAY"}, dir_ / "out.txt", dir_);
+    EXPECT_EQ(zor.wait(90), 0) << read_text(dir_ / "out.txt");
+  }
+  std::ofstream(dir_ / "then.zin") << "idle\nkey F5\nshot \"then.png\"\n";
+  Child zor({ZOR_HOST, "--timeout", "60", "--script", "run.zui", "--stay", "--input", "then.zin", "lines.dsw"},
+            {"SDL_VIDEODRIVER=offscreen", "ZOR_REGISTRY=:memory:"}, {"ZOR_CORE", "DISPLAY", "WAYLAND_DISPLAY"}, dir_ / "out.txt", dir_);
+  EXPECT_EQ(zor.wait(90), 0) << read_text(dir_ / "out.txt");
+  EXPECT_TRUE(fs::exists(dir_ / "then.png"));
+}
+
 // ---- The same session on a virtual X server ------------------------------------------
 
 // Reads an X window dump (xwd) of 24- or 32-bit pixels.
