@@ -13,6 +13,8 @@
 #     a new name (build/run/drawing); the picture must not be blank.
 # Each job checks what it wrote. The run's status is the jobs' status.
 # Usage: scripts/run.sh [script]  (a script of your own runs headless alone)
+#        scripts/run.sh --screen   (the sample model in a real window on the
+#                                   desktop, for a person; needs a display)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -27,6 +29,13 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # zor depends on every library it loads, so this builds the core, zor2d,
 # uvpost, the APT generator and the postprocessor engine too.
 cmake --build "$build" -j "${ZOR_JOBS:-$(nproc)}" --target zor write_pocket_toolpath check_nc_program check_picture
+if [[ "${1:-}" == "--screen" ]]; then
+  # A copy of the sample model in a folder of its own, opened on the screen.
+  mkdir -p "$build/run/screen"
+  cp "$root/samples/models/lines.dsw" "$build/run/screen/"
+  cd "$build/run/screen"
+  exec "$build/bin/zor" lines.dsw
+fi
 if [[ $# -gt 0 ]]; then
   exec "$build/bin/zor" --headless --script "$1"
 fi

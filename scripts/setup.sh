@@ -12,6 +12,8 @@ PACKAGES=(
   hershey-fonts-data  # the strokes of the shipped standard font STANDART.zkf
   libpng-dev
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
+  libsdl2-dev  # the screen: windows shown and used with mouse and keyboard
+  xvfb xauth xdotool x11-apps  # the screen tests: a virtual X server, its input and screenshots
   libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
   lua5.4 liblua5.4-dev  # Lua 5.4: only the side-by-side macro language benchmark uses it
 )

@@ -19,6 +19,8 @@ struct Driver {
   std::vector<std::string> errors;
   int default_box_answer = 0;
   PictureTaker picture_taker;
+  bool person = false;
+  TextPromptFn text_prompt = nullptr;
 };
 
 Driver& driver() {
@@ -65,18 +67,6 @@ std::string button_word(int id) {
   return std::to_string(id);
 }
 
-// Buttons a message box of the given type offers.
-std::vector<int> offered_buttons(unsigned type) {
-  switch (type & 0xF) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-  }
-}
-
 std::string offered_words(const std::vector<int>& ids) {
   std::string s;
   for (int id : ids) s += (s.empty() ? "" : "/") + button_word(id);
@@ -109,6 +99,17 @@ bool same_name(std::string_view a, std::string_view b) {
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
+
+std::vector<int> offered_buttons(unsigned type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
 
 std::string describe(const Answer& a) {
   switch (a.kind) {
@@ -226,6 +227,30 @@ void reset() {
   d.default_box_answer = 0;
 }
 
+void set_person_present(bool present) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  d.person = present;
+}
+
+bool person_present() {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  return d.person;
+}
+
+bool person_answers() {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  return d.person && d.queue.empty();
+}
+
+void set_text_prompt(TextPromptFn fn) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  d.text_prompt = fn;
+}
+
 void set_default_message_box_answer(int button) {
   Driver& d = driver();
   std::lock_guard lock(d.mutex);
@@ -318,6 +343,16 @@ int take_menu(std::string_view what) {
 
 std::optional<std::string> take_text(std::string_view prompt) {
   Driver& d = driver();
+  TextPromptFn ask = nullptr;
+  {
+    std::lock_guard lock(d.mutex);
+    if (d.person && d.queue.empty()) ask = d.text_prompt;
+  }
+  if (ask) {
+    auto typed = ask(prompt);
+    record(Shown{ShownKind::Text, {}, std::string(prompt), typed ? "person: " + *typed : "person: cancel"});
+    return typed;
+  }
   std::lock_guard lock(d.mutex);
   Answer a = take_locked(d, AnswerKind::Text, "text prompt " + quoted(prompt));
   record_locked(d, Shown{ShownKind::Text, {}, std::string(prompt), a.cancel ? "cancel" : a.text});

@@ -318,7 +318,8 @@ static void point_wait(int* x, int* y, int* status) {
       give_input(a.status, a.has_point, a.x, a.y);
       continue;
     }
-    if (limit && GetTickCount() - start >= limit) {
+    // A person at the screen takes the time they need.
+    if (limit && GetTickCount() - start >= limit && !plat::ui::person_answers()) {
       // Nobody answers: the driver fails fast with a clear error, which
       // ends the command cleanly.
       plat::ui::take_input(zor::shell::status_pane_text(kMessagePane));

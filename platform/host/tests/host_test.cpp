@@ -112,18 +112,37 @@ TEST_F(HostTest, ARunThatDoesNotEndIsStoppedByItsTimeOut) {
   EXPECT_NE(r.output.find("не завершился за 1 с"), std::string::npos) << r.output;
 }
 
-TEST_F(HostTest, WithoutHeadlessItSaysHowToRun) {
+// Without --headless the windows go to the screen; with no display to
+// show them on the host says so and ends with status 5, never waiting.
+TEST_F(HostTest, WithoutHeadlessAndWithoutADisplayItSaysSo) {
   std::string argv0 = ZOR_HOST;
   char* argv[] = {argv0.data(), nullptr};
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) && std::strncmp(*e, "SDL_VIDEODRIVER=", 16) &&
+        std::strncmp(*e, "ZOR_CORE=", 9))
+      env.push_back(*e);
+  std::string core = "ZOR_CORE=none";
+  env.push_back(core.data());
+  env.push_back(nullptr);
+  const fs::path out = dir_ / "out.txt";
   pid_t pid = 0;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  ASSERT_EQ(posix_spawn(&pid, ZOR_HOST, &fa, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_addopen(&fa, 2, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_EQ(posix_spawn(&pid, ZOR_HOST, &fa, nullptr, argv, env.data()), 0);
   posix_spawn_file_actions_destroy(&fa);
   int st = 0;
   waitpid(pid, &st, 0);
-  EXPECT_EQ(WEXITSTATUS(st), 2);
+  EXPECT_EQ(WEXITSTATUS(st), 5);
+  std::ifstream in(out);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Экран не открыт"), std::string::npos) << text.str();
+  // --stay and --input belong to the screen.
+  std::ofstream(dir_ / "run.zui") << "say \"x\"\n";
+  Result r = spawn(ZOR_HOST, {"--headless", "--script", (dir_ / "run.zui").string(), "--stay"}, "none");
+  EXPECT_EQ(r.status, 2) << r.output;
 }
 
 TEST_F(HostTest, WritesAPictureOfTheGraphicWindowAfterTheLastStep) {

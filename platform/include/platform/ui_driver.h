@@ -123,8 +123,22 @@ class AnswerMismatch : public DriverError {
 [[noreturn]] void fail_mismatch(const std::string& message);
 [[noreturn]] void fail_unanswered(const std::string& message);
 
+// ---- A person at the screen ----------------------------------------------
+// With a person present (a screen is open and no script answers for
+// them), a request the queue holds nothing for is the person's: the
+// window is shown and waits for them, instead of failing. A run with a
+// script and a screen keeps the script's answers; after its last step a
+// person may take over.
+void set_person_present(bool present);
+bool person_present();
+// True when the next request goes to the person: one is present and the
+// queue is empty.
+bool person_answers();
+
 // ---- Takers: the platform and the core call these --------------------------
 
+// The buttons a message box of an MB_ type word offers, in their order.
+std::vector<int> offered_buttons(unsigned type);
 // type is the message box's MB_ type word. Returns the button id.
 int take_message_box(std::string_view text, std::string_view caption, unsigned type);
 // The next dialog answer, which must be for template name. When none is
@@ -140,8 +154,12 @@ InputAnswer take_input(std::string_view prompt);
 // A popup menu's choice (0: dismissed); TrackPopupMenu calls this.
 int take_menu(std::string_view what);
 // A typed text (the macro interpreter's string prompt, say); nullopt when
-// the answer cancels the prompt.
+// the answer cancels the prompt. With the person answering, a prompt
+// window asks them.
 std::optional<std::string> take_text(std::string_view prompt);
+// The prompt window of a person's typed text (set by the screen).
+using TextPromptFn = std::optional<std::string> (*)(std::string_view prompt);
+void set_text_prompt(TextPromptFn fn);
 
 // ---- What was shown ------------------------------------------------------
 
