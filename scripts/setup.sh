@@ -12,6 +12,8 @@ PACKAGES=(
   libpng-dev
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
   libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
+  # OpenCASCADE: the independent reference of geometry tests and benchmarks
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 
 missing=()
