@@ -5,21 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "model/curve_eval.h"
 #include "model/eval_services.h"
 #include "model/spline_nearest.h"
 #include "model/vec3.h"
 #include "work_array.h"
+#include "closest_point_common.h"
 
 using namespace zor::model;
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
-constexpr double kMargin = 1e-13;
-constexpr double kRaisedTolerance = 1e-5;
 constexpr int kMaxCandidates = 3;
 
 double dist2(Point3d a, Point3d b) { return vec3_dot(a - b, a - b); }
@@ -115,12 +112,12 @@ class ClosestApproach {
   bool sample_grid() {
     for (int i = 0; i < a_.grid.count; ++i) curve_eval(a_.c, a_.range.lo + i * a_.grid.step, &points_a_[i].x);
     for (int j = 0; j < b_.grid.count; ++j) curve_eval(b_.c, b_.range.lo + j * b_.grid.step, &points_b_[j].x);
-    double grid_min = kLargest;
+    double grid_min = kNoneYet;
     for (int i = 0; i < a_.grid.count; ++i) {
       for (int j = 0; j < b_.grid.count; ++j) {
         const double d = dist2(points_a_[i], points_b_[j]);
         grid_[static_cast<std::size_t>(i) * b_.grid.count + j] = d;
-        if (d + kMargin < grid_min) {
+        if (d + kImprovement < grid_min) {
           const Pair cell{a_.range.lo + i * a_.grid.step, b_.range.lo + j * b_.grid.step, d};
           if (d < hit_) {
             best_ = cell;
@@ -142,17 +139,17 @@ class ClosestApproach {
     while (found_ < wanted_) {
       const Pair& last = candidates_[found_ - 1];
       bands_[2 * bands] = last.t, bands_[2 * bands + 1] = last.s, ++bands;
-      Pair next{0, 0, kLargest};
+      Pair next{0, 0, kNoneYet};
       for (int i = 0; i < a_.grid.count; ++i) {
         const double t = a_.range.lo + i * a_.grid.step;
         if (in_band(t, 0, bands, a_.grid.step)) continue;
         for (int j = 0; j < b_.grid.count; ++j) {
           const double s = b_.range.lo + j * b_.grid.step;
           const double d = grid_[static_cast<std::size_t>(i) * b_.grid.count + j];
-          if (!in_band(s, 1, bands, b_.grid.step) && d + kMargin < next.d) next = {t, s, d};
+          if (!in_band(s, 1, bands, b_.grid.step) && d + kImprovement < next.d) next = {t, s, d};
         }
       }
-      if (next.d == kLargest) return;
+      if (next.d == kNoneYet) return;
       candidates_[found_++] = next;
     }
   }
@@ -168,9 +165,9 @@ class ClosestApproach {
   bool refine(int i) {
     double t = a_.range.clip(candidates_[i].t), s = b_.range.clip(candidates_[i].s);
     Point3d prev_p{1e6, -1e6, 1e6}, prev_q = prev_p;
-    local_ = {t, s, kLargest};
+    local_ = {t, s, kNoneYet};
     int stall = 0;
-    last_measure_ = kLargest;
+    last_measure_ = kNoneYet;
     for (int it = 0; it < 40; ++it) {
       const Eval2 e = eval_d2(a_, t, b_, s);
       const Point3d D = e.p - e.q;
@@ -229,9 +226,9 @@ class ClosestApproach {
       for (double j = wf.lo; j <= wf.hi; j += 1) {
         Point3d p;
         curve_eval(from.c, j, &p.x);
-        double d = kLargest, x = 0;
+        double d = kNoneYet, x = 0;
         NearestPointOnSpline(&p.x, to.c, wt.lo, wt.hi, &d, &x);
-        if (d + kMargin < fb.d) fb = a_side ? Pair{j, x, d} : Pair{x, j, d}, improved = true;
+        if (d + kImprovement < fb.d) fb = a_side ? Pair{j, x, d} : Pair{x, j, d}, improved = true;
       }
     };
     joints(a_, wa, b_, wb, true);
@@ -259,8 +256,8 @@ class ClosestApproach {
   WorkArray<double> bands_;   // per candidate: its t, then its s
   WorkArray<Range> windows_;  // per searched candidate: window on A, then on B
   int found_ = 0, searched_ = 0;
-  Pair best_{0, 0, kLargest}, local_{0, 0, kLargest};
-  double last_measure_ = kLargest;
+  Pair best_{0, 0, kNoneYet}, local_{0, 0, kNoneYet};
+  double last_measure_ = kNoneYet;
 };
 
 }  // namespace
@@ -269,11 +266,11 @@ extern "C" {
 
 int CurveClosestApproach(const CurveRecord* A, double a0, double a1, const CurveRecord* B, double b0, double b1,
                          double* distance, double* tA, double* tB, int candidates) {
-  const ToleranceScope tolerance(std::max(global_tolerance(), kRaisedTolerance));
+  const RaisedTolerance tolerance;
   const Range ra = sorted_clipped(a0, a1, A), rb = sorted_clipped(b0, b1, B);
   ClosestApproach search(A, ra, B, rb, candidates);
   if (!A || !B || !search.has_memory()) {
-    *distance = kLargest;
+    *distance = kNoneYet;
     *tA = ra.lo;
     *tB = rb.lo;
     return 0;

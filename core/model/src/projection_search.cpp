@@ -2,7 +2,6 @@
 // and the driver with its two retry levels.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "model/eval_services.h"
 #include "model/point_projection.h"
@@ -11,12 +10,12 @@
 #include "model/vec3.h"
 #include "platform/crt_random.h"
 #include "projection_internal.h"
+#include "closest_point_common.h"
 
 using namespace zor::model;
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kSingular = 1e-13;
 constexpr int kDriverLimit = 500;
 constexpr int kFallbackLimit = 70;
@@ -160,7 +159,7 @@ struct Search {
   // The current point and the search's point before its last step.
   double u = 0, v = 0, before_u = 0, before_v = 0;
   bool stepped = false;
-  double m = kLargest, det = 0, quantity = 0;
+  double m = kNoneYet, det = 0, quantity = 0;
   Limits lim{};
 
   bool inside(double x, double y) const { return !trim_check || IsUVInsideTrim(x, y, st.surface); }
@@ -171,8 +170,8 @@ struct Search {
 bool Search::run_start() {
   set_mode_from_switches(st, start_kind);
   lim = limits_for(st.mode, tol);
-  m = kLargest;
-  double no_progress_ref = kLargest, f1_prev = 0, f2_prev = 0, factor = 0;
+  m = kNoneYet;
+  double no_progress_ref = kNoneYet, f1_prev = 0, f2_prev = 0, factor = 0;
   bool first = true, stepped_here = false;
   // The start's last Jacobian quantity, for the determinant sign.
   auto end = [&]() {
@@ -233,7 +232,7 @@ int SurfaceNewtonSearch(int start_kind, const double P[3], double* u, double* v,
   if (!st.surface) return kProjNotFound;
   Search s{st, P, start_kind, iteration_limit, trim_check, no_progress_stop != 0};
   const double u_in = *u, v_in = *v;
-  double best_u = 0, best_v = 0, best_d = kLargest;
+  double best_u = 0, best_v = 0, best_d = kNoneYet;
   bool have_best = false;
   const int last = start_kind == kStartGiven ? 0 : st.start_count;
   for (int k = 0; k <= last; ++k) {

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "model/curve_eval.h"
 #include "model/eval_services.h"
 #include "model/poly_roots.h"
 #include "model/vec3.h"
 #include "work_array.h"
+#include "closest_point_common.h"
 
 using namespace zor::model;
 
@@ -24,9 +24,7 @@ int closest_point_sample_limit() {
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kOnCurve = 1.1920928955078125e-7;
-constexpr double kMargin = 1e-13;
 
 double dist2(Point3d a, Point3d b) { return vec3_dot(a - b, a - b); }
 
@@ -66,11 +64,11 @@ SamplingThresholds sampling_thresholds() {
 int next_candidate(const WorkArray<Sample>& samples, int m, const double* band_lo, const double* band_hi,
                    int bands) {
   int best = -1;
-  double best_d = kLargest;
+  double best_d = kNoneYet;
   for (int i = 0; i < m; ++i) {
     bool excluded = false;
     for (int b = 0; b < bands && !excluded; ++b) excluded = samples[i].t >= band_lo[b] && samples[i].t <= band_hi[b];
-    if (!excluded && samples[i].d + kMargin < best_d) best = i, best_d = samples[i].d;
+    if (!excluded && samples[i].d + kImprovement < best_d) best = i, best_d = samples[i].d;
   }
   return best;
 }
@@ -174,19 +172,19 @@ int NearestPointOnSplineBySampling(const double P[3], const CurveRecord* c, doub
   WorkArray<double> params(samples.size()), band_lo(3), band_hi(3);
   WorkArray<Sample> candidates(3);
   if (!samples || !params || !band_lo || !band_hi || !candidates) {
-    *dSq = kLargest;
+    *dSq = kNoneYet;
     *t = lo;
     return 0;
   }
   const Point3d p = P3(P);
   double step = 0.3;
   const int m = spline_sample_params(lo, hi, params.data(), &step);
-  double sample_min = kLargest;
+  double sample_min = kNoneYet;
   int first = 0;
   for (int i = 0; i < m; ++i) {
     const double d = dist2(point_at(c, params[i]), p);
     samples[i] = {params[i], d};
-    if (d + kMargin < sample_min) {
+    if (d + kImprovement < sample_min) {
       if (d < th.sample_hit) {
         *dSq = d;
         *t = params[i];
@@ -216,7 +214,7 @@ int NearestPointOnSplineBySampling(const double P[3], const CurveRecord* c, doub
 
 void NearestPointOnSpline(const double P[3], const CurveRecord* c, double t0, double t1, double* dSq, double* t) {
   if (!c || c->count < 1 || !c->points) {
-    *dSq = kLargest;
+    *dSq = kNoneYet;
     *t = 0;
     return;
   }
@@ -249,7 +247,7 @@ void NearestPointOnSpline(const double P[3], const CurveRecord* c, double t0, do
                       vec3_dot(c1, c0)};
     double roots[5];
     const int n = PolyRootsInInterval(poly, 5, a, e, roots);
-    double span_d = kLargest, span_s = a;
+    double span_d = kNoneYet, span_s = a;
     if (n == -100) {
       NearestPointOnSplineBySampling(P, c, j + a, j + e, &span_d, &span_s);
       span_s -= j;

@@ -5,22 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "model/eval_services.h"
 #include "model/model_services.h"
 #include "model/surface_eval.h"
 #include "model/trim_inside.h"
 #include "model/vec3.h"
+#include "closest_point_common.h"
 
 using namespace zor::model;
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
-constexpr double kMargin = 1e-13;
 constexpr double kTiny = 1e-13;
-constexpr double kRaisedTolerance = 1e-5;
 constexpr int kMaxMoves = 6;
 
 bool degenerate(const Point3d& a, const Point3d& b) {
@@ -71,7 +68,7 @@ bool walk_samples(const Point3d* p, int n, double h, Visit visit, Empty empty) {
 }
 
 struct UVPoint {
-  double u = 0, v = 0, d = kLargest;
+  double u = 0, v = 0, d = kNoneYet;
 };
 
 // One loop search: sampling, then the Newton stage on the segment of the
@@ -105,7 +102,7 @@ class TrimLoopSearch {
   }
   // Takes (u, v) as the best when nearer by the margin; true on a hit.
   bool offer(double u, double v, double d, int segment) {
-    if (d + kMargin < best_.d) best_ = {u, v, d}, segment_ = segment;
+    if (d + kImprovement < best_.d) best_ = {u, v, d}, segment_ = segment;
     return d < tol_sq_;
   }
 
@@ -203,7 +200,7 @@ int TrimLoopSearch::run_segment(int a, bool* stuck_start, bool* stuck_end) {
     const Along e = eval_along(w.x, w.y, by_v, true);
     const Point3d D = e.q - p_;
     const double d = vec3_dot(D, D);
-    if (d + kMargin < best_.d) {
+    if (d + kImprovement < best_.d) {
       best_ = {w.x, w.y, d};
       if (d < tol_sq_) return kLoopHit;
     }
@@ -251,7 +248,7 @@ void write(const UVPoint& r, double* u, double* v, double* dSq) {
 // The loop search with the tolerance raised for its length; `out` is
 // written exactly when the code says a point was found.
 int search_loop(const SurfaceData* s, const double P[3], const Point3d* pts, int n, UVPoint* out, bool* wrote) {
-  const ToleranceScope tolerance(std::max(global_tolerance(), kRaisedTolerance));
+  const RaisedTolerance tolerance;
   *wrote = false;
   if (!s || !P || !pts || n < 2) return kLoopBad;
   TrimLoopSearch search(s, P, pts, n);
@@ -296,7 +293,7 @@ int NearestOuterBoundaryPointUV(const SurfaceData* s, double* u, double* v, doub
 
 void NearestPointOnSurfaceBoundary(const SurfaceData* s, const double P[3], double* u, double* v, double* dSq) {
   if (!s) return;
-  const ToleranceScope tolerance(std::max(global_tolerance(), kRaisedTolerance));
+  const RaisedTolerance tolerance;
   if (!s->curves) {
     NearestPointOnDomainEdge(s, P, u, v, dSq);
     return;
@@ -312,9 +309,9 @@ void NearestPointOnSurfaceBoundary(const SurfaceData* s, const double P[3], doub
       if (wrote) best = r;
       break;
     }
-    if (r.d + kMargin < best.d) best = r;
+    if (r.d + kImprovement < best.d) best = r;
   }
-  if (best.d < kLargest) {
+  if (best.d < kNoneYet) {
     *u = best.u;
     *v = best.v;
   }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "model/eval_services.h"
 #include "model/model_services.h"
@@ -14,15 +13,13 @@
 #include "model/trim_inside.h"
 #include "model/vec3.h"
 #include "work_array.h"
+#include "closest_point_common.h"
 
 using namespace zor::model;
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
-constexpr double kMargin = 1e-13;
 constexpr double kTiny = 1e-13;
-constexpr double kRaisedTolerance = 1e-5;
 constexpr int kGrid = 50;
 constexpr int kMaxStarts = 7;
 constexpr int kIterations = 49;
@@ -119,10 +116,10 @@ int ProjectPointMultiStart(const SurfaceData* s, const double P[3], double* u, d
   const Point3d p = P3(P);
   const int n = use_table ? starts : 1;
   int code = 1;
-  UVStart best{0, 0, kLargest};
+  UVStart best{0, 0, kNoneYet};
   for (int k = 0; k < n; ++k) {
     if (esc_pressed()) return -1;
-    double su = use_table ? table[k].u : *u, sv = use_table ? table[k].v : *v, d = kLargest;
+    double su = use_table ? table[k].u : *u, sv = use_table ? table[k].v : *v, d = kNoneYet;
     Point3d q{0, 0, 0};
     const StartEnd end = run_start(s, p, trim_check, &su, &sv, &d, &q);
     if (end == StartEnd::kHit) {
@@ -137,9 +134,9 @@ int ProjectPointMultiStart(const SurfaceData* s, const double P[3], double* u, d
       *u = su, *v = sv, *dSq = d;
       return 2;
     }
-    if (d + kMargin < best.d2) best = {su, sv, d};
+    if (d + kImprovement < best.d2) best = {su, sv, d};
   }
-  if (best.d2 < kLargest) *u = best.u, *v = best.v, *dSq = best.d2;
+  if (best.d2 < kNoneYet) *u = best.u, *v = best.v, *dSq = best.d2;
   return code;
 }
 
@@ -171,14 +168,14 @@ int grid_starts(const SurfaceData* s, const double P[3], bool checking, UVStart*
   *count = 0;
   for (int pass = 0; pass < kMaxStarts; ++pass) {
     if (pass > 0) bands[2 * (pass - 1)] = starts[*count - 1].u, bands[2 * (pass - 1) + 1] = starts[*count - 1].v;
-    UVStart next{0, 0, kLargest};
+    UVStart next{0, 0, kNoneYet};
     for (int k = 0; k < points; ++k) {
       bool excluded = false;
       for (int b = 0; b < pass && !excluded; ++b)
         excluded = std::fabs(grid[k].u - bands[2 * b]) <= 3 * gu || std::fabs(grid[k].v - bands[2 * b + 1]) <= 3 * gv;
-      if (!excluded && grid[k].d2 + kMargin < next.d2) next = grid[k];
+      if (!excluded && grid[k].d2 + kImprovement < next.d2) next = grid[k];
     }
-    if (next.d2 == kLargest) break;
+    if (next.d2 == kNoneYet) break;
     if (pass == 0 && next.d2 < limit) {
       *hit = next;
       return 0;
@@ -191,7 +188,7 @@ int grid_starts(const SurfaceData* s, const double P[3], bool checking, UVStart*
 // The feet against the loops they violate, for a trimmed surface.
 int weigh_trimmed_feet(const SurfaceData* s, const double P[3], const ProjectionFeet& feet, double* u, double* v) {
   const CurveRecord* outer = loop_record(s->curves->entity);
-  UVStart best{0, 0, kLargest};
+  UVStart best{0, 0, kNoneYet};
   int code = NearestPointOnTrimLoop(s, P, outer ? outer->points : nullptr, outer ? outer->count : 0, &best.u,
                                     &best.v, &best.d2);
   if (code < 1) {
@@ -214,7 +211,7 @@ int weigh_trimmed_feet(const SurfaceData* s, const double P[3], const Projection
         *u = f.u, *v = f.v;
         return 0;
       }
-      if (f.d2 + kMargin < best.d2) best = f, code = 2;
+      if (f.d2 + kImprovement < best.d2) best = f, code = 2;
       continue;
     }
     const Obj3D* loop = LoopExcludingUV(f.u, f.v, s);
@@ -222,13 +219,13 @@ int weigh_trimmed_feet(const SurfaceData* s, const double P[3], const Projection
     if (searched_count < 64) searched[searched_count++] = loop;
     const CurveRecord* c = loop_record(loop);
     if (!c || c->count < 1) return -2;
-    UVStart r{0, 0, kLargest};
+    UVStart r{0, 0, kNoneYet};
     const int rc = NearestPointOnTrimLoop(s, P, c->points, c->count, &r.u, &r.v, &r.d2);
     if (rc < 1) {
       if (rc == kLoopHit) *u = r.u, *v = r.v;
       return rc;
     }
-    if (r.d2 + kMargin < best.d2) best = r, code = 1;
+    if (r.d2 + kImprovement < best.d2) best = r, code = 1;
   }
   *u = best.u, *v = best.v;
   return code;
@@ -242,7 +239,7 @@ int ProjectPointToTrimmedSurfaceGrid(const SurfaceData* s, const double P[3], do
                                      int mode) {
   if (!s || !P || !u || !v) return -2;
   if (!grid && (*u < 0 || *u > s->u_range || *v < 0 || *v > s->v_range)) return -2;
-  const ToleranceScope tolerance(std::max(global_tolerance(), kRaisedTolerance));
+  const RaisedTolerance tolerance;
   const bool checking = s->curves && mode != 1;
   UVStart starts[kMaxStarts];
   int count = 0;
@@ -254,16 +251,16 @@ int ProjectPointToTrimmedSurfaceGrid(const SurfaceData* s, const double P[3], do
       return r;
     }
   }
-  double d2 = kLargest;
+  double d2 = kNoneYet;
   ProjectionFeet feet;
   const int newton = ProjectPointMultiStart(s, P, u, v, grid ? 1 : 0, &d2, starts, count, checking ? 1 : 0,
                                             checking ? &feet : nullptr);
   if (!checking) {
     if (newton == 0 || newton == 2) return 0;
     if (newton < 0) return newton;
-    double eu = 0, ev = 0, ed = kLargest;
+    double eu = 0, ev = 0, ed = kNoneYet;
     const int edge = NearestPointOnDomainEdge(s, P, &eu, &ev, &ed);
-    if (ed + kMargin < d2) {
+    if (ed + kImprovement < d2) {
       *u = eu, *v = ev;
       return edge;
     }

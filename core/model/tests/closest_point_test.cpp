@@ -92,6 +92,19 @@ TEST_F(ClosestPoints, NearestPointOnSpline) {
   }
 }
 
+TEST_F(ClosestPoints, ARangeEndingOnASpanBorderSearchesTheSpanBeforeIt) {
+  // Three spans along x; the point lies over the third. te = 2.0 searches
+  // span 1 up to its end, not an empty span 2.
+  CurveRecord* c = line_record({0, 0, 0}, {9, 0, 0}, 3);
+  const Point3d p{7.5, 1, 0};
+  double d2 = 0, t = 0;
+  NearestPointOnSpline(&p.x, c, 0, 2.0, &d2, &t);
+  EXPECT_DOUBLE_EQ(t, 2.0);
+  EXPECT_NEAR(d2, 1.5 * 1.5 + 1, 1e-12);
+  NearestPointOnSpline(&p.x, c, 0, 3.0, &d2, &t);
+  EXPECT_NEAR(t, 2.5, 1e-12);
+}
+
 TEST_F(ClosestPoints, TheEarlierOfEquallyNearCandidatesWins) {
   // Below a symmetric arch both ends of the span lie sqrt(2) away (the top
   // is a root of the derivative, but farther): the range start, tried
