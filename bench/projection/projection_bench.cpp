@@ -57,9 +57,10 @@ const Sheet& sheet() {
   return s;
 }
 
-// Points within 0.4 of the surface, away from its edges (every foot a true
-// foot of the normal), the same for both sides.
-std::vector<Point3d> points_near(int n) {
+// Points within `reach` of the surface (0.4: the first start that lands
+// within 0.5 ends the search; 3: every start is tried), away from its
+// edges (every foot a true foot of the normal), the same for both sides.
+std::vector<Point3d> points_near(int n, double reach = 0.4) {
   plat::CrtRandom random(11);
   auto draw = [&](double lo, double hi) { return lo + (hi - lo) * random.next() / plat::CrtRandom::kMax; };
   std::vector<Point3d> out;
@@ -68,14 +69,14 @@ std::vector<Point3d> points_near(int n) {
     Point3d p, su, sv;
     GeomQuery(sheet().data, u, v, &p.x, &su.x, &sv.x, nullptr, nullptr, nullptr);
     const Point3d n3{su.y * sv.z - su.z * sv.y, su.z * sv.x - su.x * sv.z, su.x * sv.y - su.y * sv.x};
-    const double len = std::sqrt(n3.x * n3.x + n3.y * n3.y + n3.z * n3.z), h = draw(-0.4, 0.4) / len;
+    const double len = std::sqrt(n3.x * n3.x + n3.y * n3.y + n3.z * n3.z), h = draw(-reach, reach) / len;
     out.push_back({p.x + h * n3.x, p.y + h * n3.y, p.z + h * n3.z});
   }
   return out;
 }
 
 void BM_ProjectPoints_Zor(benchmark::State& state) {
-  const std::vector<Point3d> points = points_near(static_cast<int>(state.range(0)));
+  const std::vector<Point3d> points = points_near(static_cast<int>(state.range(0)), state.range(1) / 10.0);
   for (auto _ : state) {
     for (const Point3d& p : points) {
       double u = 0, v = 0;
@@ -85,10 +86,16 @@ void BM_ProjectPoints_Zor(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
-BENCHMARK(BM_ProjectPoints_Zor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Arguments: the number of points and their reach in tenths.
+BENCHMARK(BM_ProjectPoints_Zor)
+    ->Args({1000, 4})
+    ->Args({10000, 4})
+    ->Args({100000, 4})
+    ->Args({1000, 30})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ProjectPoints_Occt(benchmark::State& state) {
-  const std::vector<Point3d> points = points_near(static_cast<int>(state.range(0)));
+  const std::vector<Point3d> points = points_near(static_cast<int>(state.range(0)), state.range(1) / 10.0);
   for (auto _ : state) {
     GeomAPI_ProjectPointOnSurf occt;
     occt.Init(sheet().reference, 0, kPatches, 0, kPatches);
@@ -101,7 +108,12 @@ void BM_ProjectPoints_Occt(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
-BENCHMARK(BM_ProjectPoints_Occt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectPoints_Occt)
+    ->Args({1000, 4})
+    ->Args({10000, 4})
+    ->Args({100000, 4})
+    ->Args({1000, 30})
+    ->Unit(benchmark::kMillisecond);
 
 // A pair of k-span splines in a plane that cross: a wave along x and an
 // arc through it.
