@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth xdotool x11-apps  # the screen tests: a virtual X server, its input and screenshots
   libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
   lua5.4 liblua5.4-dev  # Lua 5.4: only the side-by-side macro language benchmark uses it
+  # OpenCASCADE: the independent reference of geometry tests and benchmarks
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 )
 
 missing=()
