@@ -120,10 +120,12 @@ TEST(RandomProgram, GivesTheRecordedBytes) {
   const std::string sample = post_text(apt, SAMPLE_PSS, dir);
   const std::string formats = post_text(apt, FORMATS_PSS, dir);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(sample.size(), 594682u);
-  EXPECT_EQ(fingerprint(sample), 0xb4ccc8d990ae5a74ull);
+  EXPECT_EQ(sample.size(), 609155u);
+  EXPECT_EQ(fingerprint(sample), 10110332750590302554ull);
   EXPECT_EQ(formats.size(), 892202u);
-  EXPECT_EQ(fingerprint(formats), 0x82959927b0a5f3a8ull);
+  // The same bytes as the formats script gives in a process of its own: the
+  // sample's run before it leaves nothing behind.
+  EXPECT_EQ(fingerprint(formats), 0x6caa2ddb108d99f8ull);
 }
 
 }  // namespace
