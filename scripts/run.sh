@@ -5,12 +5,13 @@
 #     the pass modules and written beside part.dsw as its toolpath 7, becomes
 #     the machining program part.p01 through the APT menu, the APT generator
 #     writes part.A01 and the sample postprocessor the NC program part.m01,
-#     which is read back with the NC reader against the toolpath, every move
-#     and arc (build/run/program);
+#     both read back with the APT and NC readers against the toolpath, every
+#     move and arc (build/run/program);
 #  2. the shipped sample model whose work plane carries a drawing is opened
-#     and fitted, its toolpath (a pocket of the drawing computed by the pass
-#     modules) is shown and the window pictured, and the model is saved under
-#     a new name (build/run/drawing); the picture must not be blank.
+#     and fitted, its toolpath (a pocket of the drawing's outline computed by
+#     the pass modules) is shown and the window pictured, and the model is
+#     saved under a new name (build/run/drawing); the picture must not be
+#     blank.
 # Each job checks what it wrote. The run's status is the jobs' status.
 # Usage: scripts/run.sh [script]  (a script of your own runs headless alone)
 #        scripts/run.sh --screen   (the sample model in a real window on the

@@ -1,6 +1,7 @@
-// Toolpaths through the APT generator and the sample postprocessor, read
-// back with the NC reader: every move, arc centre and sense as the
-// toolpath says, heights from the operation's technology, every pass.
+// Toolpaths through the APT generator and the sample postprocessor, the
+// APT file read back with the APT reader and the NC program with the NC
+// reader: every move, arc centre and sense as the toolpath says, heights
+// from the operation's technology, every pass.
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -173,6 +174,7 @@ TEST_F(ArcMovesTest, EveryMoveAndArcComesOutAsTheToolpathSays) {
     std::string apt, nc;
     ASSERT_TRUE(postprocess(c.type, &apt, &nc));
     EXPECT_NE(apt.find(c.apt), std::string::npos) << apt;
+    EXPECT_EQ(agentest::CompareMoves(c.moves, agentest::ReadAptMoves(apt), 0.001), "") << apt;
     EXPECT_EQ(agentest::CompareMoves(c.moves, agentest::ReadNcMoves(nc), 0.001), "") << apt << nc;
   }
 }
@@ -216,6 +218,7 @@ TEST_F(ArcMovesTest, APocketOfThePassModulesIsCutAsComputed) {
   std::vector<Move> want;
   std::string why;
   ASSERT_TRUE(agentest::ToolpathMoves(path("part.7"), t, &want, &why)) << why;
+  EXPECT_EQ(agentest::CompareMoves(want, agentest::ReadAptMoves(apt), 0.001), "");
   const std::vector<Move> got = agentest::ReadNcMoves(nc);
   EXPECT_EQ(agentest::CompareMoves(want, got, 0.001), "");
   size_t arcs = 0;

@@ -138,20 +138,27 @@ std::string describe(const Move& m) {
   return b;
 }
 
-std::vector<Move> ReadNcMoves(const std::string& nc) {
+namespace {
+
+// The moves of a program's lines. An NC line carries its own feed; APT
+// moves take the feed of the last feed statement.
+std::vector<Move> program_moves(const std::string& text, ProgramKind kind) {
   AptProgram p;
-  p.nc.codIJK = 1;  // centre words relative to the start
+  p.nc.codIJK = 1;  // NC centre words relative to the start
   std::vector<Move> moves;
-  if (!LoadProgramText(p, nc, ProgramKind::Nc)) return moves;
+  if (!LoadProgramText(p, text, kind)) return moves;
   Move at;
+  double feed = 0;
   constexpr int kEndsProgram = 0x80;  // M2, M20, M30: what follows is no part of it
   for (const ProgramLine* l = p.first; l && !(l->ncFlags & kEndsProgram); l = l->next) {
-    const int kind = l->kind & kKindMask;
-    if (kind != kKindGoto && kind != kKindArc) continue;
+    if (l->kind == kFeedChange) feed = l->feed;
+    const int line_kind = l->kind & kKindMask;
+    if (line_kind == kKindFini) break;
+    if (line_kind != kKindGoto && line_kind != kKindArc) continue;
     Move m;
     m.x = l->x, m.y = l->y, m.z = l->z;
-    m.feed = l->feed;
-    if (kind == kKindArc) {
+    m.feed = kind == ProgramKind::Nc ? l->feed : feed;
+    if (line_kind == kKindArc) {
       m.arc = true;
       m.plane = l->plane;
       m.clockwise = l->plane == kPlaneZX ? l->direction < 0 : l->direction > 0;
@@ -166,6 +173,12 @@ std::vector<Move> ReadNcMoves(const std::string& nc) {
   }
   return moves;
 }
+
+}  // namespace
+
+std::vector<Move> ReadNcMoves(const std::string& nc) { return program_moves(nc, ProgramKind::Nc); }
+
+std::vector<Move> ReadAptMoves(const std::string& apt) { return program_moves(apt, ProgramKind::Apt); }
 
 bool ToolpathMoves(const std::string& path, const Technology& t, std::vector<Move>* moves, std::string* why) {
   Lines in(path);

@@ -22,6 +22,11 @@ std::string describe(const Move& m);
 // sample postprocessor writes them); moves of no length are left out.
 std::vector<Move> ReadNcMoves(const std::string& nc);
 
+// The moves of an APT program as the project's APT reader reads them, up to
+// FINI: GOTO and ARCSLP at the feed of the last FEDRAT or RAPID before them;
+// moves of no length are left out.
+std::vector<Move> ReadAptMoves(const std::string& apt);
+
 // The technology of the operation: its heights and feedrates.
 struct Technology {
   double safe = 0, begin = 0, work = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // A real pocket for the program tests and the end-to-end run: a rectangle
-// from the origin (100 x 50 unless told) with a round island (radius 8 at
-// its middle), cleared by the offset passes of a 6 mm tool at a 4 mm step,
+// from the origin (100 x 50 unless told) with a round island at its middle
+// (radius 8 unless told; none for radius 0), cleared by the offset passes of a 6 mm tool at a 4 mm step,
 // entered along arcs, and written by the pass modules' own writer: arcs
 // through a middle point around the island, arc records 1020 at the
 // entries, coded heights.
@@ -19,13 +19,14 @@ inline constexpr double kPocketTool = 6.0;
 inline constexpr int kPocketToolNumber = 1;
 
 // true when the pocket was computed and its toolpath written whole.
-inline bool write_pocket_toolpath(const std::string& path, double width = 100, double height = 50) {
+inline bool write_pocket_toolpath(const std::string& path, double width = 100, double height = 50,
+                                  double island = 8) {
   constexpr double kPi = 3.14159265358979323846;
   const double radius = kPocketTool / 2, step = 4;
   SetEngineTolerances(1e-6, 1e-5);
   SetPathPointFilter(0, 0.0);
   BCnt* source = MakeRect(0, 0, width, height, true);
-  source->next = MakeCircle(width / 2, height / 2, 8, -1);
+  if (island > 0) source->next = MakeCircle(width / 2, height / 2, island, -1);
   BCnt* clearance = nullptr;
   BCnt* loops = nullptr;
   BCnt* moves = nullptr;

@@ -1,8 +1,8 @@
 # Runs the host over samples/make_program.zui in a fresh folder holding the
 # toolpath part.7 of part.dsw (a pocket with an island computed and written
 # by the pass modules), then checks the files it leaves: the APT file's
-# statements, and the NC program read back with the NC reader against the
-# toolpath, every move and arc.
+# statements, and the APT file and the NC program read back with the APT
+# and NC readers against the toolpath, every move and arc.
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
 execute_process(COMMAND ${WRITER} ${DIR}/part.7 RESULT_VARIABLE r)
@@ -47,9 +47,9 @@ list(LENGTH crlf crlf_count)
 if(NOT lf_count EQUAL crlf_count OR lf_count LESS 10)
   message(FATAL_ERROR "the NC file has ${lf_count} line ends, ${crlf_count} of them CR LF:\n${nc}")
 endif()
-# The NC program against the toolpath with the heights and feedrates of
-# mode.stg, which the operation took when it was added.
-execute_process(COMMAND ${CHECKER} ${DIR}/part.7 ${DIR}/part.m01 20 5 -2 150 300
+# The APT file and the NC program against the toolpath with the heights
+# and feedrates of mode.stg, which the operation took when it was added.
+execute_process(COMMAND ${CHECKER} ${DIR}/part.7 ${DIR}/part.A01 ${DIR}/part.m01 20 5 -2 150 300
   RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "the NC program does not cut the toolpath:\n${out}${err}")
