@@ -42,25 +42,29 @@ extern "C" void surface_eval_bezier_grid(const SurfaceData* s, double u, double 
   double bu[3][4], bv[3][4];
   bernstein(fu, bu);
   bernstein(fv, bv);
-  // Sums over the 16 control points with the chosen derivative orders.
-  auto sum = [&](int du, int dv) {
-    Point3d r{0, 0, 0};
-    for (int a = 0; a < 4; ++a) {
+  // Each row of the patch is summed once per v order and shared by the u
+  // orders that need it (the sums are those of the plain formula, term for
+  // term).
+  const int v_orders = Suu ? 3 : (Su ? 2 : 1);
+  Point3d r[3][3] = {};  // r[du][dv]
+  for (int a = 0; a < 4; ++a) {
+    const Point3d* p = g.points + (3 * iu + a) * g.m + 3 * iv;
+    for (int dv = 0; dv < v_orders; ++dv) {
       Point3d row{0, 0, 0};
-      const Point3d* p = g.points + (3 * iu + a) * g.m + 3 * iv;
       for (int b = 0; b < 4; ++b) row += bv[dv][b] * p[b];
-      r += bu[du][a] * row;
+      // The u orders this row feeds: 0 always; 1 for dv <= 1; 2 for dv = 0.
+      const int du_last = v_orders - 1 - dv;
+      for (int du = 0; du <= du_last; ++du) r[du][dv] += bu[du][a] * row;
     }
-    return r;
-  };
-  put(P, sum(0, 0));
+  }
+  put(P, r[0][0]);
   if (Su) {
-    put(Su, sum(1, 0));
-    put(Sv, sum(0, 1));
+    put(Su, r[1][0]);
+    put(Sv, r[0][1]);
   }
   if (Suu) {
-    put(Suu, sum(2, 0));
-    put(Svv, sum(0, 2));
-    put(Suv, sum(1, 1));
+    put(Suu, r[2][0]);
+    put(Svv, r[0][2]);
+    put(Suv, r[1][1]);
   }
 }
