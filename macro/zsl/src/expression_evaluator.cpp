@@ -212,23 +212,16 @@ struct RealCompare {
 
 size_t operands_of(const Node& n) { return operand_kind(*n.left) * kOperands + operand_kind(*n.right); }
 
-IntEvaluator int_binary_for(const Node& n) {
+// The evaluator of an arithmetic node by its operator and operand kinds;
+// Binary is IntBinary or RealBinary.
+template <class F, template <int> class Binary>
+F binary_for(const Node& n) {
   const size_t k = operands_of(n);
   switch (n.sub) {
-    case '+': return kByOperands<IntEvaluator, IntBinary<'+'>::Pick>[k];
-    case '-': return kByOperands<IntEvaluator, IntBinary<'-'>::Pick>[k];
-    case '*': return kByOperands<IntEvaluator, IntBinary<'*'>::Pick>[k];
-    default: return kByOperands<IntEvaluator, IntBinary<0>::Pick>[k];
-  }
-}
-
-RealEvaluator real_binary_for(const Node& n) {
-  const size_t k = operands_of(n);
-  switch (n.sub) {
-    case '+': return kByOperands<RealEvaluator, RealBinary<'+'>::Pick>[k];
-    case '-': return kByOperands<RealEvaluator, RealBinary<'-'>::Pick>[k];
-    case '*': return kByOperands<RealEvaluator, RealBinary<'*'>::Pick>[k];
-    default: return kByOperands<RealEvaluator, RealBinary<0>::Pick>[k];
+    case '+': return kByOperands<F, Binary<'+'>::template Pick>[k];
+    case '-': return kByOperands<F, Binary<'-'>::template Pick>[k];
+    case '*': return kByOperands<F, Binary<'*'>::template Pick>[k];
+    default: return kByOperands<F, Binary<0>::template Pick>[k];
   }
 }
 
@@ -287,7 +280,7 @@ IntEvaluator int_evaluator(const Node& n) {
     case N_NUMBER: return int_in<INUM>;
     case N_VAR: return int_in<IVAR>;
     case N_CONST: return int_in<ICONST>;
-    case N_ARITH: return int_binary_for(n);
+    case N_ARITH: return binary_for<IntEvaluator, IntBinary>(n);
     case N_USER: return takes_numbers(n) ? int_call : int_body;
     case N_COMPARE: {
       const int lt = n.left->type, rt = n.right->type;
@@ -304,7 +297,7 @@ RealEvaluator real_evaluator(const Node& n) {
     case N_NUMBER: return real_in<RNUM>;
     case N_VAR: return real_in<RVAR>;
     case N_CONST: return real_in<RCONST>;
-    case N_ARITH: return real_binary_for(n);
+    case N_ARITH: return binary_for<RealEvaluator, RealBinary>(n);
     case N_USER: return takes_numbers(n) ? real_call : real_body;
     default: return real_body;
   }

@@ -4,6 +4,8 @@
 // field of a kind in a block.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "fields.h"
@@ -21,12 +23,19 @@ class GFieldPointer {
   std::string text() const;
   void append_text(std::string& out) const;
   bool empty() const { return !first; }
-  void clear() { first.reset(); }
+  // Empties the block; its fields are kept as spares for the block's next
+  // line, which mostly holds fields of the same kinds.
+  void clear();
   GTField* find(int id) const;
   void append(std::unique_ptr<GTField> f);
   int count() const;
+  // A spare field of the kind id and class, taken out of the spares.
+  std::unique_ptr<GTField> take_spare(int id, const std::type_info& type);
 
   std::unique_ptr<GTField> first;
+
+ private:
+  std::unique_ptr<GTField> spare_;
 };
 
 // The block layout: kind ids in the order the fields are written.
@@ -35,10 +44,12 @@ void ParseBlockLayout();
 const std::vector<int>& block_layout();
 void reset_block_layout();  // forgets the layout (tests)
 
-// Field classes per kind class.
-std::unique_ptr<GTField> make_provisional_field(const simvolic& kind);
-std::unique_ptr<GTField> make_field_by_value(const simvolic& kind, double value);
-std::unique_ptr<GTField> make_field_by_code(const simvolic& kind, const std::string& text);
+// Field classes per kind class. Given a block, a spare field of that block
+// is set to the new field's values instead of making one.
+std::unique_ptr<GTField> make_provisional_field(const simvolic& kind, GFieldPointer* block = nullptr);
+std::unique_ptr<GTField> make_field_by_value(const simvolic& kind, double value, GFieldPointer* block = nullptr);
+std::unique_ptr<GTField> make_field_by_code(const simvolic& kind, const std::string& text,
+                                            GFieldPointer* block = nullptr);
 
 // Finds the field of a kind in a block; in an empty block it holds a
 // provisional field that is dropped again unless an operation keeps it.

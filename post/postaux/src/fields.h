@@ -22,6 +22,8 @@ class GTField : public GTNameKey {
   virtual void set(int code, short group);
   virtual void set(double value);
   virtual void set(const std::string& text);
+  // A number given for the field's kind: a group field takes it as its code.
+  virtual void set_number(double value) { set(value); }
 
   FieldFormat format;
   std::unique_ptr<GTField> next;  // the rest of the block's chain
@@ -78,6 +80,7 @@ class GTGroupField : public GTAloneField {
   GTGroupField(int id_, std::string code, FieldFormat format_, std::string name_, double number_, short group_);
   void set(int code, short group) override;
   void set(double value) override;
+  void set_number(double value) override { set(static_cast<int>(value), short{0}); }
   using GTAloneField::set;
   short group() const { return groupNo; }
   int code() const;

@@ -52,8 +52,9 @@ Names g_names;
 // The kinds the per-block reals address, in the order of kRealNames.
 simvolic* real_kind(int i) {
   FixedKinds& k = fixed_kinds();
-  simvolic* kinds[kReals] = {&k.axisX, &k.axisY, &k.axisZ, &k.axisA, &k.axisB, &k.axisC, &k.axisI, &k.axisJ, &k.axisK,
-                             &k.axisU, &k.axisV, &k.axisW, &k.parP,  &k.parQ,  &k.parR,  &k.len_cor, &k.dwell, &k.feed};
+  static simvolic* const kinds[kReals] = {&k.axisX, &k.axisY, &k.axisZ, &k.axisA,   &k.axisB, &k.axisC,
+                                          &k.axisI, &k.axisJ, &k.axisK, &k.axisU,   &k.axisV, &k.axisW,
+                                          &k.parP,  &k.parQ,  &k.parR,  &k.len_cor, &k.dwell, &k.feed};
   return kinds[i];
 }
 

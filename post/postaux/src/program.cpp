@@ -15,10 +15,13 @@ std::unique_ptr<NcProgram> g_program;
 void write_text(FILE* f, const std::string& s) {
   std::string& bytes = writer().file_text;
   bytes.clear();
-  for (const char c : s) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
+  size_t from = 0;
+  for (size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', from)) {
+    bytes.append(s, from, at - from);
+    bytes += "\r\n";
+    from = at + 1;
   }
+  bytes.append(s, from);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
 }
 
@@ -37,6 +40,7 @@ void open_output(WriterState& w) {
     fail_output(w, "Cannot open the NC file");
     return;
   }
+  std::setvbuf(w.out, nullptr, _IOFBF, 1 << 16);  // a program is written in lines of a few bytes
   if (!w.start_text.empty()) write_text(w.out, w.start_text + w.line_end);
 }
 
@@ -125,7 +129,7 @@ void WriteBlockOut(GFieldPointer* block) {
       if (seq) {
         seq->set(static_cast<double>(w.running));
       } else {
-        block->append(make_field_by_value(w.seq_kind, w.running));
+        block->append(make_field_by_value(w.seq_kind, w.running, block));
       }
       w.running = static_cast<int32_t>(static_cast<uint32_t>(w.running) + static_cast<uint32_t>(w.step));
     }
