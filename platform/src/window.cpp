@@ -197,9 +197,9 @@ int next_message(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait
   for (;;) {
     serve_waiting(*q, lk);
     for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-      if (!in_filter(*it, hwnd, min, max)) continue;
-      *out = *it;
-      if (remove && (out->lPrivate & kInputKeysValid)) t_input_keys = out->lPrivate;
+      if (!in_filter(it->msg, hwnd, min, max)) continue;
+      *out = it->msg;
+      if (remove && (it->keys & kInputKeysValid)) t_input_keys = it->keys;
       if (remove) q->posted.erase(it);
       return out->message == WM_QUIT ? 0 : 1;
     }
@@ -235,12 +235,12 @@ void wake(const std::shared_ptr<ThreadQueue>& q) {
   q->cv.notify_all();
 }
 
-BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
+BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m, DWORD keys = 0) {
   if (!q) return FALSE;
   {
     std::lock_guard lk(q->mutex);
     if (!q->alive) return FALSE;
-    q->posted.push_back(m);
+    q->posted.push_back({m, keys});
   }
   q->cv.notify_all();
   return TRUE;
@@ -701,9 +701,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 namespace plat::win {
 
 BOOL post_input(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD keys) {
-  MSG m = make_msg(hwnd, msg, wp, lp);
-  m.lPrivate = keys | kInputKeysValid;
-  return post_to(queue_of(hwnd), m);
+  return post_to(queue_of(hwnd), make_msg(hwnd, msg, wp, lp), keys | kInputKeysValid);
 }
 
 DWORD input_keys_of_thread() { return t_input_keys; }

@@ -43,7 +43,12 @@ struct Timer {
 struct ThreadQueue {
   std::mutex mutex;
   std::condition_variable cv;
-  std::deque<MSG> posted;
+  // Posted messages; a person's input with the keys held when it was made.
+  struct Posted {
+    MSG msg;
+    DWORD keys = 0;
+  };
+  std::deque<Posted> posted;
   std::deque<std::shared_ptr<SentCall>> sent;
   std::vector<Timer> timers;
   bool quit = false;

@@ -69,7 +69,6 @@ struct MSG {
   LPARAM lParam;
   DWORD time;
   POINT pt;
-  DWORD lPrivate = 0;  // the layer's own (input: the keys held when it was made)
 };
 
 constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
