@@ -67,7 +67,10 @@ void check_radio_in_group(HWND button) {
   while (last != siblings.end() && !(style_of(*last) & WS_GROUP)) ++last;
   for (auto it = first; it != last; ++it) {
     DWORD t = style_of(*it) & BS_TYPEMASK;
-    if (t == BS_AUTORADIOBUTTON || t == BS_RADIOBUTTON) data(*it, [&](ControlData& c) { return c.check = (*it == button); });
+    if (t != BS_AUTORADIOBUTTON && t != BS_RADIOBUTTON) continue;
+    const int was = data(*it, [&](ControlData& c) { return std::exchange(c.check, *it == button ? 1 : 0); });
+    // On the screen the button that lost its mark shows it.
+    if (was != (*it == button ? 1 : 0) && plat::screen::look()) InvalidateRect(*it, nullptr, FALSE);
   }
 }
 

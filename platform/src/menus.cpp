@@ -9,7 +9,9 @@
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/ui_driver.h"
+#include "platform/window_input.h"
 #include "screen_menus.h"
+#include "window_impl.h"
 #include "window_impl.h"
 
 namespace plat {
@@ -329,6 +331,21 @@ BOOL DestroyAcceleratorTable(HACCEL accel) {
 }
 
 short GetKeyState(int virtual_key) {
+  // A thread that takes a person's input knows the modifiers and buttons
+  // as they were at its last input message.
+  if (const DWORD keys = win::input_keys_of_thread(); keys & win::kInputKeysValid) {
+    DWORD bit = 0;
+    switch (virtual_key) {
+      case VK_SHIFT: bit = MK_SHIFT; break;
+      case VK_CONTROL: bit = MK_CONTROL; break;
+      case VK_MENU: bit = win::kInputAlt; break;
+      case VK_LBUTTON: bit = MK_LBUTTON; break;
+      case VK_RBUTTON: bit = MK_RBUTTON; break;
+      case VK_MBUTTON: bit = MK_MBUTTON; break;
+      default: break;
+    }
+    if (bit) return (keys & bit) ? static_cast<short>(0x8000) : 0;
+  }
   std::lock_guard lk(g_mutex);
   auto it = g_keys.find(virtual_key);
   return (it != g_keys.end() && it->second) ? static_cast<short>(0x8000) : 0;

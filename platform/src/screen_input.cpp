@@ -337,7 +337,9 @@ std::vector<Delivery> Translator::translate(const InputEvent& e) {
 }
 
 void Translator::deliver(const InputEvent& e) {
-  for (const Delivery& d : translate(e)) PostMessageA(d.hwnd, d.msg, d.wp, d.lp);
+  // Each message carries the keys held now: the thread that takes it later
+  // sees Ctrl in Ctrl+O even when the person let go meanwhile.
+  for (const Delivery& d : translate(e)) win::post_input(d.hwnd, d.msg, d.wp, d.lp, static_cast<DWORD>(mouse_keys()) | (alt_ ? win::kInputAlt : 0));
 }
 
 }  // namespace plat::screen

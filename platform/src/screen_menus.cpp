@@ -21,6 +21,7 @@ constexpr int kItemHeight = 20;
 constexpr int kSeparatorHeight = 7;
 constexpr int kCheckColumn = 22;
 constexpr int kArrowColumn = 20;
+constexpr int kTextGap = 8;  // between the longest text and the arrow
 
 struct Popup {
   HMENU menu = nullptr;
@@ -126,7 +127,7 @@ HWND open_popup(HMENU menu, int x, int y, HWND owner, const RECT* beside) {
     SIZE a{}, b{};
     GetTextExtentPoint32A(dc, label.c_str(), static_cast<int>(label.size()), &a);
     GetTextExtentPoint32A(dc, accel.c_str(), static_cast<int>(accel.size()), &b);
-    width = std::max<int>(width, a.cx + (b.cx ? b.cx + 24 : 0) + kCheckColumn + kArrowColumn);
+    width = std::max<int>(width, a.cx + (b.cx ? b.cx + 24 : 0) + kCheckColumn + kArrowColumn + kTextGap);
     height += kItemHeight;
   }
   ReleaseDC(nullptr, dc);

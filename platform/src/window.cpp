@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/screen.h"
 #include "screen_frames.h"
+#include "screen_input.h"
 #include "platform/sync.h"
 #include "window_impl.h"
 
@@ -109,6 +110,7 @@ struct QueueHolder {
 };
 thread_local QueueHolder t_queue;
 thread_local DWORD t_thread_id = 0;
+thread_local DWORD t_input_keys = 0;
 
 LRESULT dispatch_direct(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kDestroyRequest) return DestroyWindow(hwnd);
@@ -195,8 +197,9 @@ int next_message(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait
   for (;;) {
     serve_waiting(*q, lk);
     for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-      if (!in_filter(*it, hwnd, min, max)) continue;
-      *out = *it;
+      if (!in_filter(it->msg, hwnd, min, max)) continue;
+      *out = it->msg;
+      if (remove && (it->keys & kInputKeysValid)) t_input_keys = it->keys;
       if (remove) q->posted.erase(it);
       return out->message == WM_QUIT ? 0 : 1;
     }
@@ -232,12 +235,12 @@ void wake(const std::shared_ptr<ThreadQueue>& q) {
   q->cv.notify_all();
 }
 
-BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
+BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m, DWORD keys = 0) {
   if (!q) return FALSE;
   {
     std::lock_guard lk(q->mutex);
     if (!q->alive) return FALSE;
-    q->posted.push_back(m);
+    q->posted.push_back({m, keys});
   }
   q->cv.notify_all();
   return TRUE;
@@ -383,12 +386,46 @@ std::vector<HWND> top_level_order() {
   return g_top_order;
 }
 
+namespace {
+
+// The top-level window a window belongs to (itself when it is one).
+HWND top_level_of_locked(HWND hwnd) {
+  for (int depth = 0; hwnd && depth < 64; ++depth) {
+    auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == g_windows.end()) return nullptr;
+    if (!(it->second->style & WS_CHILD)) return hwnd;
+    hwnd = it->second->parent;
+  }
+  return nullptr;
+}
+
+// Whether a top-level window is owned by owner, directly or through its
+// own owners; an owner that is a child window (a dialog of the graphic
+// window) stands for its top-level window.
+bool owned_by_locked(HWND hwnd, HWND owner) {
+  for (int depth = 0; hwnd && depth < 64; ++depth) {
+    auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == g_windows.end()) return false;
+    hwnd = top_level_of_locked(it->second->owner);
+    if (hwnd == owner) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void raise_window(HWND hwnd) {
   std::lock_guard lk(g_mutex);
-  auto it = std::find(g_top_order.begin(), g_top_order.end(), hwnd);
-  if (it == g_top_order.end()) return;
-  g_top_order.erase(it);
-  g_top_order.push_back(hwnd);
+  if (std::find(g_top_order.begin(), g_top_order.end(), hwnd) == g_top_order.end()) return;
+  // The windows it owns stay above it, in their order: a click on the main
+  // window never hides its dialogs.
+  std::vector<HWND> lifted{hwnd}, rest;
+  for (HWND h : g_top_order) {
+    if (h == hwnd) continue;
+    (owned_by_locked(h, hwnd) ? lifted : rest).push_back(h);
+  }
+  rest.insert(rest.end(), lifted.begin(), lifted.end());
+  g_top_order = std::move(rest);
 }
 
 HWND focus_of_thread(DWORD thread_id) {
@@ -660,6 +697,16 @@ bool plat::win::send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return post_to(hwnd ? queue_of(hwnd) : current_queue(), make_msg(hwnd, msg, wp, lp));
 }
+
+namespace plat::win {
+
+BOOL post_input(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD keys) {
+  return post_to(queue_of(hwnd), make_msg(hwnd, msg, wp, lp), keys | kInputKeysValid);
+}
+
+DWORD input_keys_of_thread() { return t_input_keys; }
+
+}  // namespace plat::win
 
 BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wp, LPARAM lp) {
   std::shared_ptr<ThreadQueue> q;
@@ -1095,7 +1142,9 @@ BOOL SetForegroundWindow(HWND hwnd) {
   return IsWindow(hwnd);
 }
 
-HWND GetForegroundWindow() { return GetActiveWindow(); }
+// On the screen the window in front is the one the person works in,
+// whichever thread owns it; headless it is the thread's active window.
+HWND GetForegroundWindow() { return plat::screen::is_open() ? plat::screen::active_window() : GetActiveWindow(); }
 
 HWND GetDesktopWindow() { return nullptr; }
 

@@ -43,7 +43,12 @@ struct Timer {
 struct ThreadQueue {
   std::mutex mutex;
   std::condition_variable cv;
-  std::deque<MSG> posted;
+  // Posted messages; a person's input with the keys held when it was made.
+  struct Posted {
+    MSG msg;
+    DWORD keys = 0;
+  };
+  std::deque<Posted> posted;
   std::deque<std::shared_ptr<SentCall>> sent;
   std::vector<Timer> timers;
   bool quit = false;
@@ -198,6 +203,15 @@ std::vector<HWND> top_level_order();
 void raise_window(HWND hwnd);
 // The keyboard focus of a thread (null when it has none).
 HWND focus_of_thread(DWORD thread_id);
+// A person's input is posted with the mouse buttons and modifier keys held
+// when it was made (MK_ flags, kInputAlt); the thread that takes it sees
+// them in GetKeyState from then on, as a thread reads its keyboard state
+// with its input, however long ago the keys came up.
+constexpr DWORD kInputKeysValid = 0x80000000u;
+constexpr DWORD kInputAlt = 0x100;
+BOOL post_input(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD keys);
+// The keys of the last input this thread took; 0 before any.
+DWORD input_keys_of_thread();
 // Works out a window's frame again (style or menu changed); the client
 // size it leaves is told to the window with WM_SIZE when it changed.
 void frame_changed(HWND hwnd);

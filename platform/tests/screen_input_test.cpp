@@ -2,6 +2,10 @@
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "platform/menu.h"
 #include "platform/screen.h"
 #include "screen_backend.h"
@@ -141,6 +145,30 @@ TEST_F(ScreenInput, KeysBecomeVirtualKeysAndTheirCharactersAltMakesSystemKeys) {
     EXPECT_EQ(out, c.last) << c.name;
     for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) plat::set_key_down(vk, false);
   }
+}
+
+// A quick Ctrl+O: the thread takes the key messages after the person let
+// go of both keys, and still sees Ctrl held with the O (an accelerator
+// works); once it took the release it sees it up. (A thread of its own, as
+// the keys a thread has seen stay with it.)
+TEST_F(ScreenInput, EachMessageCarriesTheKeysHeldWhenItWasMade) {
+  std::vector<std::pair<int, bool>> seen;  // key message, Ctrl held
+  std::thread([&] {
+    HWND w = CreateWindowExA(0, "InputTop", "keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    SetFocus(w);
+    plat::screen::set_desktop_main(w);
+    plat::screen::Translator t;
+    for (const InputEvent& e : {key(Kind::KeyDown, VK_CONTROL), key(Kind::KeyDown, 'O'), key(Kind::KeyUp, 'O'), key(Kind::KeyUp, VK_CONTROL)})
+      t.deliver(e);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);  // let go already
+    MSG m{};
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      if (m.message == WM_KEYDOWN || m.message == WM_KEYUP) seen.emplace_back(static_cast<int>(m.wParam) | (m.message == WM_KEYUP ? 0x10000 : 0), GetKeyState(VK_CONTROL) < 0);
+    plat::screen::set_desktop_main(top_);
+    DestroyWindow(w);
+  }).join();
+  const std::vector<std::pair<int, bool>> want = {{VK_CONTROL, true}, {'O', true}, {'O' | 0x10000, true}, {VK_CONTROL | 0x10000, false}};
+  EXPECT_EQ(seen, want);
 }
 
 TEST_F(ScreenInput, TypedTextComesInTheSystemCodePage) {

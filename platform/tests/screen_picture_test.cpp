@@ -259,4 +259,35 @@ TEST_F(ScreenPicture, AMessageBoxWithItsButtonsAndIcon) {
   DestroyWindow(main);
 }
 
+// The tool-tip control: the pointer rests on a tool, and after the pause
+// its text shows below the pointer.
+TEST_F(ScreenPicture, AToolTipBelowThePointer) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = plain;
+  wc.lpszClassName = "PictureTipMain";
+  RegisterClassA(&wc);
+  HWND main = CreateWindowExA(0, "PictureTipMain", "Подсказки", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 260, 120, nullptr, nullptr, nullptr, nullptr);
+  plat::screen::set_desktop_main(main);
+  HWND tool = CreateWindowExA(0, WC_BUTTON, "Ввод", WS_CHILD | WS_VISIBLE, 10, 10, 60, 24, main, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  HWND tips = CreateWindowExA(0, TOOLTIPS_CLASS, "", WS_POPUP, 0, 0, 0, 0, main, nullptr, nullptr, nullptr);
+  char text[] = "Ввести выбранные объекты";
+  TOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND;
+  ti.hwnd = main;
+  ti.uId = reinterpret_cast<UINT_PTR>(tool);
+  ti.lpszText = text;
+  SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  RECT r{};
+  GetWindowRect(tool, &r);
+  SetCursorPos(r.left + 20, r.top + 12);
+  MSG move{tool, WM_MOUSEMOVE, 0, MAKELPARAM(20, 12), 0, {r.left + 20, r.top + 12}};
+  SendMessageA(tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+  SendMessageA(tips, WM_TIMER, 0x7E01, 0);  // the pause is over
+  pump();
+  expect_golden(plat::screen::desktop_picture(), "tool_tip");
+  DestroyWindow(tips);
+  DestroyWindow(main);
+}
+
 }  // namespace

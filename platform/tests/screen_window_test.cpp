@@ -3,9 +3,11 @@
 // edit control's typing and the dialog keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -91,6 +93,30 @@ TEST_F(ScreenWindow, TopLevelWindowsGetAFrameCaptionAndMenuBar) {
   EXPECT_EQ(plat::screen::default_hit_test(main, POINT{10, 50}), HTCLIENT);
   DestroyWindow(main);
   DestroyMenu(menu);
+}
+
+// Raising a window (a click on it) keeps the windows it owns above it, and
+// theirs above them: a click in the main window never hides its dialogs.
+TEST_F(ScreenWindow, OwnedWindowsStayAboveTheirOwner) {
+  HWND main = CreateWindowExA(0, "FrameTest", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowExA(0, "FrameTest", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 80, main, nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExA(0, "FrameTest", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  HWND inner = CreateWindowExA(0, "FrameTest", "inner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 60, 40, dialog, nullptr, nullptr, nullptr);
+  // A dialog of a child window (the graphic window's) belongs to the child's top-level window.
+  HWND graphic = CreateWindowExA(0, "FrameTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, main, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  HWND panel = CreateWindowExA(0, "FrameTest", "panel", WS_POPUP | WS_CAPTION | WS_VISIBLE, 30, 30, 60, 40, graphic, nullptr, nullptr, nullptr);
+  auto position = [](HWND h) {
+    const std::vector<HWND> all = plat::win::top_level_order();
+    return std::find(all.begin(), all.end(), h) - all.begin();
+  };
+  BringWindowToTop(other);
+  EXPECT_GT(position(other), position(inner));
+  BringWindowToTop(main);
+  EXPECT_GT(position(dialog), position(main));
+  EXPECT_GT(position(inner), position(dialog));
+  EXPECT_GT(position(panel), position(main));
+  EXPECT_GT(position(main), position(other));
+  for (HWND h : {panel, inner, other, dialog, main}) DestroyWindow(h);
 }
 
 TEST_F(ScreenWindow, ThickFramesSizeAtTheirEdgesCaptionsMove) {
@@ -284,7 +310,8 @@ TEST_F(ScreenWindow, ADialogAPersonAnswersWithTabTypingAndEnter) {
   // A person at the keyboard: Tab to the second field, type, Enter.
   std::thread person([&] {
     HWND dlg = nullptr;
-    for (int k = 0; k < 400 && !dlg; ++k) {
+    // (The first dialog loads the fonts: a loaded machine takes its time.)
+    for (int k = 0; k < 3000 && !dlg; ++k) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       dlg = FindWindowA("#32770", "Клавиши");
     }
@@ -294,10 +321,15 @@ TEST_F(ScreenWindow, ADialogAPersonAnswersWithTabTypingAndEnter) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     };
     key(VK_TAB);
+    // As a person looks before typing: the focus has moved on.
+    for (int k = 0; k < 400 && plat::win::focus_of_thread(me) != GetDlgItem(dlg, 11); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     for (char c : std::string("42")) PostMessageA(plat::win::focus_of_thread(me), WM_CHAR, static_cast<WPARAM>(c), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     char buf[16] = {};
-    GetDlgItemTextA(dlg, 11, buf, sizeof buf);
+    for (int k = 0; k < 400 && std::string(buf) != "42"; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      GetDlgItemTextA(dlg, 11, buf, sizeof buf);
+    }
     second = buf;
     key(VK_RETURN);
     done = true;

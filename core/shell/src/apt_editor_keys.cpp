@@ -169,6 +169,19 @@ void press_key(int code) {
   }
 }
 
+// The control's selection becomes the text's: the control places the
+// caret where the person clicked or dragged. The end away from where the
+// button went down is the caret.
+void take_control_selection(HWND edit, bool button_down) {
+  static long anchor = 0;
+  DWORD start = 0, end = 0;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const long a = static_cast<long>(start), b = static_cast<long>(end);
+  if (button_down && a == b) anchor = a;
+  if (a == anchor) editor().doc.set_selection(a, b);
+  else editor().doc.set_selection(b, a);
+}
+
 }  // namespace
 
 void sync_program_with_text(const std::string& before, int shown_before) {
@@ -251,7 +264,17 @@ LRESULT editor_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_LBUTTONDOWN: {
       const LRESULT r = CallWindowProcA(e.edit_proc, hwnd, msg, wp, lp);
+      take_control_selection(hwnd, true);
       request_action(kActionFollow);
+      return r;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: {
+      // A person's click or drag in the text moves the caret and the
+      // selection of the program's text too.
+      const LRESULT r = CallWindowProcA(e.edit_proc, hwnd, msg, wp, lp);
+      if (msg != WM_MOUSEMOVE || (wp & MK_LBUTTON)) take_control_selection(hwnd, false);
       return r;
     }
     case WM_RBUTTONDOWN:

@@ -291,7 +291,12 @@ static void point_wait(int* x, int* y, int* status) {
   Framework& f = fw();
   const bool transparent = t_transparent;
   reset_event(transparent);
-  if (HWND main = GethWnd()) SetFocus(main);
+  // The keys go to the main window, unless the person works in another
+  // window in front (the program editor's text, a dialog).
+  if (HWND main = GethWnd()) {
+    HWND front = GetForegroundWindow();
+    if (!front || front == main) SetFocus(main);
+  }
   request_cursor(0);
   // A new command may start while this one waits.
   const int saved_accepting = f.accepting.exchange(1);

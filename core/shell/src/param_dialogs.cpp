@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/dialog.h"
+#include "platform/owner_draw.h"
+#include "platform/window_input.h"
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
 #include "base/input_wait.h"
@@ -24,6 +26,7 @@ constexpr int kValueMissing = 758;
 constexpr int kBadAlternatives = 761;
 constexpr int kConfirmText = 3183;
 constexpr int kConfirmNo = 3182;
+constexpr int kConfirmIcon = 3191;
 constexpr int kFirstAlternative = 3079;
 constexpr int kMaxAlternatives = 4;
 
@@ -159,6 +162,13 @@ INT_PTR confirm_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       g_confirm_place.keep(dlg);
       return FALSE;
+    case WM_DRAWITEM: {
+      // The owner-drawn control beside the question shows the question icon.
+      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (!d || d->CtlID != static_cast<UINT>(kConfirmIcon)) return FALSE;
+      DrawIcon(d->hDC, d->rcItem.left, d->rcItem.top, LoadIconA(nullptr, IDI_QUESTION));
+      return TRUE;
+    }
     case WM_COMMAND:
       switch (LOWORD(wp)) {
         case IDOK: EndDialog(dlg, 1); return TRUE;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -163,6 +164,34 @@ TEST_F(ScreenRun, AScriptOnTheScreenAnswersFirstAndStayHandsOverToThePerson) {
             {"SDL_VIDEODRIVER=offscreen", "ZOR_REGISTRY=:memory:"}, {"ZOR_CORE", "DISPLAY", "WAYLAND_DISPLAY"}, dir_ / "out.txt", dir_);
   EXPECT_EQ(zor.wait(90), 0) << read_text(dir_ / "out.txt");
   EXPECT_TRUE(fs::exists(dir_ / "then.png"));
+}
+
+// The program editor for a person: opened from the menu through the file
+// dialog, a click puts the caret at the end of a line, typing and a cursor
+// key go to the text (not to the main window), and the editor's own menu
+// saves the program.
+TEST_F(ScreenRun, TheProgramEditorTakesAPersonsClicksAndTyping) {
+  std::ofstream(dir_ / "prog.a") << "PARTNO TEST\nFROM/0,0,50\nGOTO/10,0,0\nGOTO/10,10,0\nGOTO/0,10,0\nFINI\n";
+  std::ofstream(dir_ / "edit.zin") << "idle\n"
+                                      "click 338 10\n"    // Обработка
+                                      "move 360 132\n"    // АРТ и УП
+                                      "click 560 132\n"   // Редактор АРТ
+                                      "type \"prog.a\"\n"
+                                      "key Return\n"
+                                      "click 1000 155\n"  // past the end of the fifth line
+                                      "type \" $$ HERE\"\n"
+                                      "key Down\n"
+                                      "key Home\n"
+                                      "type \"$$ \"\n"
+                                      "click 901 80\n"    // the editor's Файл
+                                      "click 925 141\n"   // Сохранить
+                                      "shot \"edit.png\"\n";
+  Child zor({ZOR_HOST, "--timeout", "120", "--input", "edit.zin", "lines.dsw"}, {"SDL_VIDEODRIVER=offscreen", "ZOR_REGISTRY=:memory:"},
+            {"ZOR_CORE", "DISPLAY", "WAYLAND_DISPLAY"}, dir_ / "out.txt", dir_);
+  EXPECT_EQ(zor.wait(150), 0) << read_text(dir_ / "out.txt");
+  std::string text = read_text(dir_ / "prog.a");
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  EXPECT_EQ(text, "PARTNO TEST\nFROM/0,0,50\nGOTO/10,0,0\nGOTO/10,10,0\nGOTO/0,10,0 $$ HERE\n$$ FINI\n") << read_text(dir_ / "out.txt");
 }
 
 // ---- The same session on a virtual X server ------------------------------------------

@@ -270,7 +270,7 @@ HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
-HWND GetForegroundWindow();
+HWND GetForegroundWindow();  // on the screen: the window in front, of any thread
 HWND GetDesktopWindow();  // headless there is no desktop window: null
 HWND FindWindowA(const char* class_name, const char* title);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
