@@ -99,6 +99,21 @@ double ProfileZAtRadius(double r) {
   return p.NodeZ[k - 1] + (r - p.NodeR[k - 1]) / dr * (p.NodeZ[k] - p.NodeZ[k - 1]);
 }
 
+double ProfileSlopeAtRadius(double r) {
+  const CutterProfile& p = Active();
+  if (p.NodeCount < 1) return 0.0;
+  const int k = SegmentEndAt(p, r);
+  if (k == 0) return 1.0;
+  if (p.SegRho[k - 1] <= kArcLimit) {
+    const double u = r - p.SegCX[k - 1];
+    const double root = std::sqrt(std::fabs(p.SegRho[k - 1] * p.SegRho[k - 1] - u * u));
+    if (root <= kTinyLength * p.SegRho[k - 1]) return u > 0.0 ? kHuge : -kHuge;
+    return u / root;
+  }
+  const double dr = p.NodeR[k] - p.NodeR[k - 1];
+  return dr > 0.0 ? (p.NodeZ[k] - p.NodeZ[k - 1]) / dr : 0.0;
+}
+
 void CutterProfileAtSlope(double* r, double* z, double nz) {
   const CutterProfile& p = Active();
   if (p.NodeCount < 1) return;

@@ -23,6 +23,9 @@ void FreeCutterProfiles();
 
 // Height of the active profile at radius r (45 degrees beyond the cutter).
 double ProfileZAtRadius(double r);
+// dz/dr of the active profile at radius r: 1 beyond the cutter, kHuge
+// where an arc ends vertically (the rim of a ball or a corner).
+double ProfileSlopeAtRadius(double r);
 // The profile point whose outward normal has the vertical component nz.
 void CutterProfileAtSlope(double* r, double* z, double nz);
 // Unit normal of the active profile at the offset (x, y) from the axis;
