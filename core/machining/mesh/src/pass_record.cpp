@@ -101,7 +101,10 @@ int EmitPiece(PassRun& r, int from, int count) {
     positions = nullptr;
   }
   bool kept = positions && EntList_Prepend(&s.PassPolylines, positions);
-  if (!kept) Obj3D_Delete(positions);
+  if (!kept) {
+    Obj3D_Delete(positions);
+    Obj3D_Delete(normals);
+  }
   if (kept && normals) {
     kept = EntList_Prepend(&s.PassNormals, normals) != 0;
     if (!kept) Obj3D_Delete(normals);
