@@ -82,33 +82,39 @@ bool MeasureFacets(MachiningState& s, const int* first, FacetSpan* spans) {
   const EntMeshes& model = s.Model;
   if (!RoomForFacets(s)) return false;
   s.FacetCentroid = detail::AllocBlock<MeshPoint*>(model.MeshCount);
-  if (!s.FacetCentroid) return false;
+  s.FacetBox = detail::AllocBlock<FacetPlanBox*>(model.MeshCount);
+  if (!s.FacetCentroid || !s.FacetBox) return false;
   std::fill(s.FacetCentroid, s.FacetCentroid + model.MeshCount, nullptr);
+  std::fill(s.FacetBox, s.FacetBox + model.MeshCount, nullptr);
   s.CentroidMeshes = model.MeshCount;
   for (int m = 0; m < model.MeshCount; ++m) {
     const SurfaceMesh& mesh = *model.Meshes[m];
     s.FacetCentroid[m] = detail::AllocBlock<MeshPoint>(mesh.FacetCount);
-    if (!s.FacetCentroid[m] && mesh.FacetCount > 0) return false;
+    s.FacetBox[m] = detail::AllocBlock<FacetPlanBox>(mesh.FacetCount);
+    if ((!s.FacetCentroid[m] || !s.FacetBox[m]) && mesh.FacetCount > 0) return false;
     for (int f = 0; f < mesh.FacetCount; ++f) {
       const int k = GatherFacet(mesh, f, s.FacetPoints);
       const MeshPoint* V = s.FacetPoints.data;
       s.FacetCentroid[m][f] = Centroid(V, k);
       FacetSpan& span = spans[first[m] + f];
       span = FacetSpan{0, 0, 0, 0, -1e12};
+      // A facet that cannot be read has an inverted box: no query meets it.
+      FacetPlanBox& box = s.FacetBox[m][f];
+      box = FacetPlanBox{1e12, -1e12, 1e12, -1e12};
       if (k < 1) continue;
-      double xmin = V[0].x, xmax = V[0].x, ymin = V[0].y, ymax = V[0].y;
+      box = FacetPlanBox{V[0].x, V[0].x, V[0].y, V[0].y};
       for (int i = 0; i < k; ++i) {
-        xmin = std::fmin(xmin, V[i].x);
-        xmax = std::fmax(xmax, V[i].x);
-        ymin = std::fmin(ymin, V[i].y);
-        ymax = std::fmax(ymax, V[i].y);
+        box.xmin = std::fmin(box.xmin, V[i].x);
+        box.xmax = std::fmax(box.xmax, V[i].x);
+        box.ymin = std::fmin(box.ymin, V[i].y);
+        box.ymax = std::fmax(box.ymax, V[i].y);
         span.top = std::fmax(span.top, V[i].z);
       }
       // A box ending on a cell boundary is in the next cell too.
-      span.i0 = CellIndex(xmin, s.GridOrigin.x, s.CellSize, s.Columns);
-      span.i1 = std::min(CellIndex(xmax, s.GridOrigin.x, s.CellSize, s.Columns) + 1, s.Columns);
-      span.j0 = CellIndex(ymin, s.GridOrigin.y, s.CellSize, s.Rows);
-      span.j1 = std::min(CellIndex(ymax, s.GridOrigin.y, s.CellSize, s.Rows) + 1, s.Rows);
+      span.i0 = CellIndex(box.xmin, s.GridOrigin.x, s.CellSize, s.Columns);
+      span.i1 = std::min(CellIndex(box.xmax, s.GridOrigin.x, s.CellSize, s.Columns) + 1, s.Columns);
+      span.j0 = CellIndex(box.ymin, s.GridOrigin.y, s.CellSize, s.Rows);
+      span.j1 = std::min(CellIndex(box.ymax, s.GridOrigin.y, s.CellSize, s.Rows) + 1, s.Rows);
     }
   }
   return true;

@@ -1,5 +1,6 @@
 #include "grid_scan.h"
 
+#include "mesh/cutter_profile.h"
 #include "mesh/drop_cutter.h"
 #include "model/vec3.h"
 
@@ -65,6 +66,48 @@ void ProjectToPlane(MeshPoint* pts, int k, const MeshPoint& n, const MeshPoint& 
   }
 }
 
+namespace {
+
+// Plan box of k points.
+FacetPlanBox BoxOf(const MeshPoint* V, int k) {
+  FacetPlanBox b{V[0].x, V[0].x, V[0].y, V[0].y};
+  for (int i = 1; i < k; ++i) {
+    if (V[i].x < b.xmin) b.xmin = V[i].x;
+    if (V[i].x > b.xmax) b.xmax = V[i].x;
+    if (V[i].y < b.ymin) b.ymin = V[i].y;
+    if (V[i].y > b.ymax) b.ymax = V[i].y;
+  }
+  return b;
+}
+
+// Plan distance from (x, y) to the box (0 inside).
+double BoxDistance(const FacetPlanBox& b, double x, double y) {
+  const double dx = x < b.xmin ? b.xmin - x : (x > b.xmax ? x - b.xmax : 0.0);
+  const double dy = y < b.ymin ? b.ymin - y : (y > b.ymax ? y - b.ymax : 0.0);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The highest tip height at which the planar facet V could meet the
+// cutter at (x, y): its highest vertex less the profile's height at the
+// facet's nearest plan distance (less the rim shift of the edge search).
+double ContactBound(const MeshPoint* V, int k, double x, double y, double margin) {
+  double top = V[0].z;
+  for (int i = 1; i < k; ++i)
+    if (V[i].z > top) top = V[i].z;
+  const double d = BoxDistance(BoxOf(V, k), x, y) - margin;
+  return top - ProfileZAtRadius(d > 0.0 ? d : 0.0);
+}
+
+// The facet's plan box within reach of (x, y): the box widened by reach
+// holds the point, and the point lies within reach of the box itself (the
+// cutter's circle misses the widened box's corners).
+bool WithinReach(const FacetPlanBox& b, double x, double y, double reach) {
+  if (x < b.xmin - reach || x > b.xmax + reach || y < b.ymin - reach || y > b.ymax + reach) return false;
+  return BoxDistance(b, x, y) <= reach;
+}
+
+}  // namespace
+
 void DropOnGrid(MachiningState& s, double x, double y, double startZ, GridDrop& out) {
   out = GridDrop{};
   out.z = startZ;
@@ -72,30 +115,29 @@ void DropOnGrid(MachiningState& s, double x, double y, double startZ, GridDrop& 
   const int stamp = NextQueryStamp(s);
   const double r = s.CutterD * 0.5;
   const double reach = r + s.Accuracy;
+  const double margin = 0.02 * s.Accuracy + 1.1920928955078125e-7;
+  const bool bounded = ProfileRisesOutwards(s.ActiveProfile);
   const EntMeshes& model = s.Model;
   MeshPoint query{x, y, startZ};
   ForEachWindowFacet(s, WindowAt(s, x, y, r), stamp, [&](int m, int f) {
     // The cell is sorted by facet top: no later facet can be higher.
     if (s.FacetTop[m][f] < out.z) return false;
+    const bool boxed = s.FacetBox && m < s.CentroidMeshes && s.FacetBox[m];
+    if (boxed && !WithinReach(s.FacetBox[m][f], x, y, reach)) return true;
     const SurfaceMesh& mesh = *model.Meshes[m];
     const int k = GatherFacet(mesh, f, s.FacetPoints);
     if (k < 3) return true;
     MeshPoint* V = s.FacetPoints.data;
-    double xmin = V[0].x, xmax = V[0].x, ymin = V[0].y, ymax = V[0].y;
-    for (int i = 1; i < k; ++i) {
-      xmin = std::fmin(xmin, V[i].x);
-      xmax = std::fmax(xmax, V[i].x);
-      ymin = std::fmin(ymin, V[i].y);
-      ymax = std::fmax(ymax, V[i].y);
-    }
-    if (x < xmin - reach || x > xmax + reach || y < ymin - reach || y > ymax + reach) return true;
+    if (!boxed && !WithinReach(BoxOf(V, k), x, y, reach)) return true;
     MeshPoint n;
     if (!FacetUpNormal(mesh, f, &n)) return true;
     if (s.FacetCentroid && m < s.CentroidMeshes && s.FacetCentroid[m]) ProjectToPlane(V, k, n, s.FacetCentroid[m][f]);
+    // A facet that cannot give a contact above the best is not computed.
+    if (bounded && ContactBound(V, k, x, y, margin) <= out.z) return true;
     int code = kContactNone;
     double height = 0.0;
     MeshPoint contact;
-    TriangleContactZ(&code, &height, query, &contact, n, V, k);
+    TriangleContactAbove(&code, &height, query, &contact, n, V, k, out.z);
     if (code >= 0 && height > out.z) {
       out.z = height;
       out.found = 1;

@@ -25,6 +25,18 @@ bool FacetUpNormal(const SurfaceMesh& mesh, int f, MeshPoint* n);
 // that a polygon that is not quite planar becomes planar.
 void ProjectToPlane(MeshPoint* pts, int k, const MeshPoint& n, const MeshPoint& centroid);
 
+// TriangleContactZ for a query that only wants a contact strictly above
+// floor: edges that cannot rise above it are not searched, which leaves
+// every contact above it as TriangleContactZ finds it.
+void TriangleContactAbove(int* code, double* height, MeshPoint& q, MeshPoint* contact, const MeshPoint& n,
+                          const MeshPoint* V, int k, double floor);
+// Plan distance from q to the segment A-B.
+double SegmentPlanDistance(const MeshPoint& q, const MeshPoint& A, const MeshPoint& B);
+// True when the profile's height never falls as the radius grows (every
+// built-in cutter): a point at plan distance d from the axis then meets
+// the cutter no lower than its own z - ProfileZAtRadius(d).
+bool ProfileRisesOutwards(const CutterProfile& p);
+
 // Calls visit(mesh, facet) for every facet of the window's cells in their
 // stored order (highest facet first), skipping a facet already met in this
 // query (stamp); visit returns false to leave the cell.

@@ -53,6 +53,7 @@ void FreeFacetTables(MachiningState& s) {
   FreeTable(s.FacetTop, s.FacetTableMeshes);
   FreeTable(s.FacetBottom, s.FacetTableMeshes);
   FreeTable(s.FacetCentroid, s.CentroidMeshes);
+  FreeTable(s.FacetBox, s.CentroidMeshes);
   s.FacetTableMeshes = 0;
   s.CentroidMeshes = 0;
 }

@@ -4,6 +4,7 @@
 
 #include "mesh/cutter_profile.h"
 #include "mesh/drop_cutter.h"
+#include "grid_scan.h"
 
 namespace zor::mesh {
 
@@ -174,6 +175,11 @@ void EdgeContactZ(int* code, double* height, const MeshPoint& q, MeshPoint* cont
 
 void TriangleContactZ(int* code, double* height, MeshPoint& q, MeshPoint* contact, const MeshPoint& n,
                       const MeshPoint* V, int k) {
+  TriangleContactAbove(code, height, q, contact, n, V, k, -HUGE_VAL);
+}
+
+void TriangleContactAbove(int* code, double* height, MeshPoint& q, MeshPoint* contact, const MeshPoint& n,
+                          const MeshPoint* V, int k, double floor) {
   q.z = V[0].z;
   int faceCode = kContactNone;
   double faceHeight = 0.0;
@@ -196,11 +202,23 @@ void TriangleContactZ(int* code, double* height, MeshPoint& q, MeshPoint* contac
       bestContact = p;
     }
   };
+  const bool prune = floor > -HUGE_VAL && ProfileRisesOutwards(MeshMachining().ActiveProfile);
+  const double margin = 0.02 * MeshMachining().Accuracy + kTinyLength;
   for (int i = 0; i < k; ++i) {
+    const MeshPoint& A = V[i];
+    const MeshPoint& B = V[i + 1 < k ? i + 1 : 0];
+    // No point of the edge lies higher than its higher end nor nearer the
+    // axis than its plan distance (less the rim shift): an edge that
+    // cannot beat the best so far is not searched.
+    if (prune) {
+      const double nearest = std::fmax(SegmentPlanDistance(q, A, B) - margin, 0.0);
+      const double bound = std::fmax(A.z, B.z) - ProfileZAtRadius(nearest);
+      if (bound <= std::fmax(floor, best)) continue;
+    }
     int c = kContactNone;
     double h = 0.0;
     MeshPoint p{0.0, 0.0, 0.0};
-    EdgeContactZ(&c, &h, q, &p, V[i], V[i + 1 < k ? i + 1 : 0]);
+    EdgeContactZ(&c, &h, q, &p, A, B);
     consider(c, h, p);
   }
   for (int i = 0; i < k; ++i) {
@@ -218,6 +236,25 @@ void TriangleContactZ(int* code, double* height, MeshPoint& q, MeshPoint* contac
   *code = kContactBoundary;
   *height = best;
   *contact = bestContact;
+}
+
+double SegmentPlanDistance(const MeshPoint& q, const MeshPoint& A, const MeshPoint& B) {
+  const double ex = B.x - A.x, ey = B.y - A.y, ax = q.x - A.x, ay = q.y - A.y;
+  const double len2 = ex * ex + ey * ey;
+  double t = len2 > 0.0 ? (ax * ex + ay * ey) / len2 : 0.0;
+  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+  return PlanLength(ax - t * ex, ay - t * ey);
+}
+
+bool ProfileRisesOutwards(const CutterProfile& p) {
+  if (p.NodeCount < 2) return false;
+  for (int k = 0; k + 1 < p.NodeCount; ++k) {
+    if (p.NodeR[k + 1] < p.NodeR[k] || p.NodeZ[k + 1] < p.NodeZ[k]) return false;
+    // An arc rises outwards where its normal points away from the axis.
+    // (An arc that starts level has a sine of 0 up to rounding.)
+    if (p.SegRho[k] <= kArcLimit && (p.SinStart[k] < -1e-9 || p.SinEnd[k] < -1e-9)) return false;
+  }
+  return true;
 }
 
 }  // namespace zor::mesh

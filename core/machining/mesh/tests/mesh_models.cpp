@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -52,6 +53,9 @@ void LinkFacets(SurfaceMesh& m, const Triangles& original) {
   }
 }
 
+// Adds in place: building a large model grows one vector.
+void Append(Triangles& t, const Triangles& more) { t.insert(t.end(), more.begin(), more.end()); }
+
 }  // namespace
 
 Triangles operator+(Triangles a, const Triangles& b) {
@@ -79,7 +83,7 @@ Triangles Hemisphere(double r, int rings, int sectors) {
       if (i == 0)
         t.push_back({at(0, j), at(1, j), at(1, j + 1)});
       else
-        t = t + Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        Append(t, Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)));
     }
   return t;
 }
@@ -92,21 +96,26 @@ Triangles WalledPyramid() {
     const MeshPoint& p = foot[k];
     const MeshPoint& q = foot[(k + 1) % 4];
     const MeshPoint pt{p.x, p.y, 6}, qt{q.x, q.y, 6};
-    t = t + Quad(p, q, qt, pt);
+    Append(t, Quad(p, q, qt, pt));
     t.push_back({pt, qt, apex});
   }
   return t;
 }
 
-Triangles Saddle(double half, int cells) {
+Triangles HeightGrid(double half, int cells, const std::function<double(double, double)>& z) {
   auto at = [&](int i, int j) {
     const double x = -half + 2 * half * i / cells, y = -half + 2 * half * j / cells;
-    return MeshPoint{x, y, (x * x - y * y) / 40};
+    return MeshPoint{x, y, z(x, y)};
   };
   Triangles t;
+  t.reserve(2 * static_cast<std::size_t>(cells) * static_cast<std::size_t>(cells));
   for (int i = 0; i < cells; ++i)
-    for (int j = 0; j < cells; ++j) t = t + Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+    for (int j = 0; j < cells; ++j) Append(t, Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)));
   return t;
+}
+
+Triangles Saddle(double half, int cells) {
+  return HeightGrid(half, cells, [](double x, double y) { return (x * x - y * y) / 40; });
 }
 
 Triangles AddTriangleMesh(const Triangles& triangles) {

@@ -2,6 +2,7 @@
 // Triangle models for the height queries and the pass engines, put into
 // the global machining model by hand (no triangulation), with the job and
 // cutter the preparation would give them.
+#include <functional>
 #include <vector>
 
 #include "mesh/machining_state.h"
@@ -19,6 +20,9 @@ Triangles Hemisphere(double r, int rings, int sectors);
 // A square block [-15, 15]^2 with vertical walls from z = 0 to z = 6 and a
 // pyramid on it up to the apex (0, 0, 16).
 Triangles WalledPyramid();
+// The height field z(x, y) over [-half, half]^2 in cells x cells squares,
+// each cut into two triangles.
+Triangles HeightGrid(double half, int cells, const std::function<double(double, double)>& z);
 // z = (x^2 - y^2) / 40 over [-half, half]^2 in cells x cells squares.
 Triangles Saddle(double half, int cells);
 // The rectangle [x0, x1] x [y0, y1] at height z as two triangles.

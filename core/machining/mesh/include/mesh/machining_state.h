@@ -26,6 +26,11 @@ struct CutterProfile {
 // Frees the seven tables of a profile and empties it.
 void FreeProfileTables(CutterProfile& p);
 
+// A facet's extent in plan.
+struct FacetPlanBox {
+  double xmin, xmax, ymin, ymax;
+};
+
 struct FacetRef {
   int mesh;
   int facet;
@@ -92,6 +97,7 @@ struct MachiningState {
   int FacetTableMeshes = 0;    // meshes the height tables were built for
   int CentroidMeshes = 0;      // meshes FacetCentroid was built for
   MeshPoint** FacetCentroid = nullptr;
+  FacetPlanBox** FacetBox = nullptr;  // with FacetCentroid: the queries' box test
   double** FacetTop = nullptr;
   double** FacetBottom = nullptr;
   int** FacetStamp = nullptr;
