@@ -96,17 +96,13 @@ bool HigherFacetUnder(MachiningState& s, int k, const MeshPoint& centroid, const
 
 void AxisForPlaneContact(int* code, double* height, MeshPoint* axis, MeshPoint* contact, const MeshPoint& P,
                          MeshPoint n) {
-  if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
-  const double h = std::hypot(n.x, n.y);
-  const double dx = h > kContactEps ? -n.x / h : 0.0, dy = h > kContactEps ? -n.y / h : 0.0;
-  if (n.z < kContactEps) {
+  double dx = 0.0, dy = 0.0, r = 0.0, zp = 0.0;
+  if (!ProfileTouchOfPlane(n, &dx, &dy, &r, &zp)) {
     *code = -1;
     *height = axis->z;
     return;
   }
-  const CutterProfile& p = MeshMachining().ActiveProfile;
-  double r = p.MaxR, zp = p.NodeCount > 0 ? p.NodeZ[p.NodeCount - 1] : 0.0;
-  CutterProfileAtSlope(&r, &zp, n.z);
+  if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
   *axis = MeshPoint{contact->x - r * dx, contact->y - r * dy, 0.0};
   contact->z = P.z - ((contact->y - P.y) * n.y + (contact->x - P.x) * n.x) / n.z;
   *height = contact->z;

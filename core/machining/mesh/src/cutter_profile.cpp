@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "mesh/plan_geometry.h"
+
 namespace zor::mesh {
 
 namespace {
-
-constexpr double kTinyLength = 1.1920928955078125e-7;
 
 // Step 2 of the build: the centre of segment k's circle lies on the side of
 // the chord towards the axis and upwards, so the arc bulges outwards and
@@ -112,6 +112,19 @@ double ProfileSlopeAtRadius(double r) {
   }
   const double dr = p.NodeR[k] - p.NodeR[k - 1];
   return dr > 0.0 ? (p.NodeZ[k] - p.NodeZ[k - 1]) / dr : 0.0;
+}
+
+bool ProfileTouchOfPlane(MeshPoint n, double* dx, double* dy, double* r, double* zp) {
+  if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
+  const double h = std::sqrt(n.x * n.x + n.y * n.y);
+  *dx = h > kContactEps ? -n.x / h : 0.0;
+  *dy = h > kContactEps ? -n.y / h : 0.0;
+  if (n.z < kContactEps) return false;
+  const CutterProfile& p = Active();
+  *r = p.MaxR;
+  *zp = p.NodeCount > 0 ? p.NodeZ[p.NodeCount - 1] : 0.0;
+  CutterProfileAtSlope(r, zp, n.z);
+  return true;
 }
 
 void CutterProfileAtSlope(double* r, double* z, double nz) {

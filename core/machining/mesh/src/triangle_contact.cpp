@@ -106,18 +106,13 @@ bool EdgeFoot(EdgeView& e, double maxR, double acc, double* u) {
 
 void FaceContactZ(int* code, double* height, const MeshPoint& q, MeshPoint* contact, const MeshPoint& P,
                   MeshPoint n) {
-  if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
-  const double h = PlanLength(n.x, n.y);
-  const double dx = h > kContactEps ? -n.x / h : 0.0, dy = h > kContactEps ? -n.y / h : 0.0;
-  if (n.z < kContactEps) {
+  double dx = 0.0, dy = 0.0, r = 0.0, zp = 0.0;
+  if (!ProfileTouchOfPlane(n, &dx, &dy, &r, &zp)) {
     *code = kContactNone;
     *height = q.z;
     return;
   }
-  // A facet so steep that no profile slope matches is met at the rim.
-  const CutterProfile& p = MeshMachining().ActiveProfile;
-  double r = p.MaxR, zp = p.NodeCount > 0 ? p.NodeZ[p.NodeCount - 1] : 0.0;
-  CutterProfileAtSlope(&r, &zp, n.z);
+  if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
   MeshPoint c{q.x + r * dx, q.y + r * dy, 0.0};
   c.z = P.z - ((c.y - P.y) * n.y + (c.x - P.x) * n.x) / n.z;
   *contact = c;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "mesh/mesh_prepare.h"
+#include "mesh_test_support.h"
 
 namespace zor::mesh::test {
 
@@ -23,16 +24,6 @@ MeshPoint StoredPlaneNormal(const Float3& f) {
   MeshPoint n{f.x, f.y, f.z};
   const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   return MeshPoint{n.x / len, n.y / len, n.z / len};
-}
-
-void AppendMesh(SurfaceMesh* m) {
-  EntMeshes& model = MeshMachining().Model;
-  model.Meshes = static_cast<SurfaceMesh**>(std::realloc(model.Meshes, sizeof(SurfaceMesh*) * (model.MeshCount + 1)));
-  model.FacetOffsets = static_cast<int*>(std::realloc(model.FacetOffsets, sizeof(int) * (model.MeshCount + 2)));
-  model.Meshes[model.MeshCount] = m;
-  m->Index = model.MeshCount;
-  model.FacetOffsets[model.MeshCount + 1] = model.FacetOffsets[model.MeshCount] + m->FacetCount;
-  ++model.MeshCount;
 }
 
 // Links each facet to the facet across each of its edges (-1 on the
@@ -147,7 +138,7 @@ Triangles AddTriangleMesh(const Triangles& triangles) {
     stored.push_back({v[0], v[1], v[2]});
   }
   LinkFacets(*m, triangles);
-  AppendMesh(m);
+  AppendMeshTo(MeshMachining().Model, m);
   return stored;
 }
 
