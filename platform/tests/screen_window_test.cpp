@@ -315,6 +315,10 @@ TEST_F(ScreenWindow, ADialogAPersonAnswersWithTabTypingAndEnter) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       dlg = FindWindowA("#32770", "Клавиши");
     }
+    // The dialog gives its first field the focus once it stands: a Tab
+    // before that reaches no field.
+    for (int k = 0; k < 3000 && plat::win::focus_of_thread(me) != GetDlgItem(dlg, 10); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto key = [&](int vk) {
       HWND f = plat::win::focus_of_thread(me);
       PostMessageA(f ? f : dlg, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
