@@ -4,8 +4,11 @@
 # own include folders and those of every lower layer, never those of a
 # higher one: an upward include fails the build with "No such file".
 #
-#   zor_layer_order(LIBRARY layer ... [LIBS lib ...] [PRIVATE] [HEADER_ROOT dir])
-#     The layers of LIBRARY, lowest first, written once. LIBS are linked by
+#   zor_layer_order(LIBRARY layer ... [LIBS lib ...] [PRIVATE] [FOLDERS]
+#                   [HEADER_ROOT dir])
+#     The layers of LIBRARY, lowest first, written once. FOLDERS: each layer
+#     is a folder of the calling folder with its own CMakeLists.txt, added
+#     here in that order (lowest first). LIBS are linked by
 #     every layer (the libraries below LIBRARY that all of it uses). PRIVATE
 #     keeps the layers' include folders inside LIBRARY (its callers see only
 #     its own PUBLIC include folders). HEADER_ROOT is LIBRARY's public include
@@ -32,7 +35,7 @@
 #     `target` and passes when the compiler reports the missing header.
 
 function(zor_layer_order library)
-  cmake_parse_arguments(O "PRIVATE" "HEADER_ROOT" "LIBS" ${ARGN})
+  cmake_parse_arguments(O "PRIVATE;FOLDERS" "HEADER_ROOT" "LIBS" ${ARGN})
   set_property(TARGET ${library} PROPERTY ZOR_LAYERS ${O_UNPARSED_ARGUMENTS})
   set_property(TARGET ${library} PROPERTY ZOR_LAYER_LIBS ${O_LIBS})
   set_property(TARGET ${library} PROPERTY ZOR_LAYER_HEADER_ROOT "${O_HEADER_ROOT}")
@@ -40,6 +43,11 @@ function(zor_layer_order library)
     set_property(TARGET ${library} PROPERTY ZOR_LAYER_LINK PRIVATE)
   else()
     set_property(TARGET ${library} PROPERTY ZOR_LAYER_LINK PUBLIC)
+  endif()
+  if(O_FOLDERS)
+    foreach(_layer ${O_UNPARSED_ARGUMENTS})
+      add_subdirectory(${_layer})
+    endforeach()
   endif()
 endfunction()
 

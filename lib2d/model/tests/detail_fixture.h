@@ -11,6 +11,7 @@
 #include <string>
 
 #include "lib2d/alloc2d.h"
+#include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "../../model/tests/shown_errors2d.h"
+#include "lib2d/commands2d.h"
 #include "lib2d/param2d.h"
 #include "lib2d/settings2d.h"
 #include "base/dialog_framework.h"

@@ -1,19 +1,24 @@
-#include "lib2d/core_link.h"
+// The core link of the 2D library: the entries the core calls on the
+// detail of a work plane, and the registration of every entry of the
+// library with the core, which the host calls once after loading it.
+#include "lib2d/core_entries2d.h"
 
+#include "base/entry_table.h"
+#include "lib2d/alloc2d.h"
+#include "lib2d/commands2d.h"
+#include "lib2d/core_link.h"
 #include "lib2d/create2d.h"
 #include "lib2d/crlapr.h"
-#include "lib2d/machining/cutter_page.h"
-#include "lib2d/machining/pass_module_setup.h"
-#include "lib2d/machining/toolpath_confirm.h"
-#include "lib2d/undo2d.h"
-#include "shell/command_handlers.h"
-
-#include "lib2d/alloc2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/core_objects.h"
+#include "lib2d/machining/cutter_page.h"
+#include "lib2d/machining/pass_module_setup.h"
+#include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/mode2d.h"
+#include "lib2d/undo2d.h"
 #include "model/entity_data.h"
-#include "base/entry_table.h"
+#include "shell/command_handlers.h"
 
 extern "C" void GetEntNumber2D(int* counts, int max_level) {
   Detail* d = current_detail();
@@ -105,11 +110,10 @@ extern "C" int Zor2DRegisterEntries() {
   ZorRegisterEntry("crlapr", reinterpret_cast<void*>(&crlapr));
   Zor2DRegisterCreationEntries();
   Zor2DRegisterViewEntries();
+  Zor2DRegisterCommandEntries();
+  Zor2DRegisterModeEntries();
   zor2d::Zor2DRegisterCutterPageEntries();
   zor2d::Zor2DSetUpPassModules();
   Zor2DRegisterToolpathEntries();
   return 1;
 }
-
-void on_alloc_failure() {}
-void on_write_error(const char*, std::FILE*) {}

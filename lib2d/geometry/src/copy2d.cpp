@@ -1,5 +1,7 @@
 // Copies of elements, contours, records, texts and dimensions through the
 // current transform.
+#include "lib2d/copy2d.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>

@@ -1,9 +1,10 @@
 // The hot keys of the 2D mode.
+#include "lib2d/commands2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
-#include "object_ops2d.h"
+#include "lib2d/object_ops2d.h"
 #include "model/levels.h"
 #include "model/views.h"
 #include "shell/toolbar.h"
@@ -72,11 +73,6 @@ void hide_picked() {
 }
 
 }  // namespace
-
-InteractionHooks2D& interaction_hooks2d() {
-  static InteractionHooks2D h;
-  return h;
-}
 
 void ToggleGrid2D(bool redraw_all) {
   double sx = 0, sy = 0, snap = 0;

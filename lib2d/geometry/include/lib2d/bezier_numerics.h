@@ -66,3 +66,7 @@ struct SplineData2D;
 // The coordinate tables of a spline's node chain (3 entries a node, the
 // last two unused); false when the chain is shorter than its node count.
 bool spline_tables(const SplineData2D& spline, double* x, double* y);
+// The Bezier control points of a spline's node list, three values a node
+// in each array (room for 3 x node count), in reverse order when
+// `reversed`.
+void GetSplineBezierPoints(const SplineData2D& spline, double* x, double* y, int reversed);

@@ -1,5 +1,5 @@
 // The calculator's named variables and their editor dialog.
-#include "lib2d/machining/calc_variables.h"
+#include "lib2d/calc_variables.h"
 
 #include <gtest/gtest.h>
 

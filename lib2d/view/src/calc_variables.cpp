@@ -1,4 +1,4 @@
-#include "lib2d/machining/calc_variables.h"
+#include "lib2d/calc_variables.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,10 +1,11 @@
 // The right-click popup of the 2D window.
+#include "lib2d/commands2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
-#include "object_ops2d.h"
+#include "lib2d/object_ops2d.h"
 
 namespace {
 

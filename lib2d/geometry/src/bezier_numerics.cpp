@@ -192,3 +192,20 @@ bool spline_tables(const SplineData2D& spline, double* x, double* y) {
   }
   return true;
 }
+
+void GetSplineBezierPoints(const SplineData2D& s, double* x, double* y, int reversed) {
+  const int n = s.node_count;
+  const SplineNode2D* node = s.nodes;
+  for (int i = 0; i < n && node; ++i, node = node->next) {
+    // Reversed, node i lands at n - 1 - i with its controls exchanged.
+    const int k = reversed ? n - 1 - i : i;
+    x[3 * k] = node->x, y[3 * k] = node->y;
+    x[3 * k + 1] = reversed ? node->in_x : node->out_x;
+    y[3 * k + 1] = reversed ? node->in_y : node->out_y;
+    if (reversed) {
+      if (k > 0) x[3 * (k - 1) + 2] = node->out_x, y[3 * (k - 1) + 2] = node->out_y;
+    } else if (node->next) {
+      x[3 * k + 2] = node->next->in_x, y[3 * k + 2] = node->next->in_y;
+    }
+  }
+}

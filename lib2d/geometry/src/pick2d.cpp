@@ -140,18 +140,13 @@ void test_spline(const SplineData2D& s) {
   }
 }
 
-TextLayoutHooks& layout_hooks() {
-  static TextLayoutHooks hooks;
-  return hooks;
-}
-
 // Extent of the detail's texts without a font renderer: the box the text
 // stored from its last layout.
 void text_box_corners(const Text2D* t, double cx[4], double cy[4]) {
   double L = t->laid_length;
   if (t->width < 0) L = -L;
   double ax = t->x, ay = t->y;
-  if (layout_hooks().anchor) layout_hooks().anchor(t, &ax, &ay);
+  if (text_layout_hooks().anchor) text_layout_hooks().anchor(t, &ax, &ay);
   const double a = t->angle * 0.017453292519943295;
   const double b = a - t->slant * 0.017453292519943295 + 1.5707963267948966;
   double H = t->high_extent;
@@ -166,32 +161,10 @@ Contour2D* g_last_contour_found = nullptr;
 
 }  // namespace
 
-PickState2D& pick_state2d() {
-  static PickState2D state;
-  return state;
-}
-
 void reset_pick_state2d() {
   pick_state2d() = PickState2D{};
   g_last_contour_found = nullptr;
 }
-
-void set_locator2d(double x, double y) {
-  st().locator_x = x;
-  st().locator_y = y;
-}
-extern "C" void set_norma(double start_distance) { st().nearest = start_distance; }
-extern "C" void set_koridor(int32_t pixels) { st().aperture = pixels; }
-void set_pick_color_mask(int32_t mask) { st().colour_mask = static_cast<uint16_t>(mask == -1 ? 0xFFFF : mask); }
-void set_pick_skip_element(const Element2D* e) { st().skip = e; }
-void set_nearest_point(double x, double y, double parameter) {
-  st().nearest_x = x, st().nearest_y = y, st().nearest_t = parameter;
-}
-void get_nearest_point(double* x, double* y, double* parameter) {
-  *x = st().nearest_x, *y = st().nearest_y, *parameter = st().nearest_t;
-}
-double nearest_parameter() { return st().nearest_t; }
-void SetTextContourHeight2D(double height) { st().text_contour_height = height; }
 
 double pick_aperture_units() {
   const Detail* d = current_detail();
@@ -270,8 +243,8 @@ int text_hits_aperture(const Text2D* t) {
   if (box.empty() || box.xmax < st().locator_x - d || box.xmin > st().locator_x + d ||
       box.ymax < st().locator_y - d || box.ymin > st().locator_y + d)
     return 0;
-  if (layout_hooks().pick) {
-    layout_hooks().pick(t, 0, 0, st().locator_x, st().locator_y, &st().nearest, &st().nearest_x,
+  if (text_layout_hooks().pick) {
+    text_layout_hooks().pick(t, 0, 0, st().locator_x, st().locator_y, &st().nearest, &st().nearest_x,
                         &st().nearest_y);
   } else {
     // Without the strokes the text is measured by its box outline.
@@ -297,8 +270,8 @@ Text2D* find_text_near() {
 
 int dimension_text_hits_aperture(const Text2D* block, double upper, double lower) {
   const double before = st().nearest;
-  if (layout_hooks().pick) {
-    layout_hooks().pick(block, upper, lower, st().locator_x, st().locator_y, &st().nearest,
+  if (text_layout_hooks().pick) {
+    text_layout_hooks().pick(block, upper, lower, st().locator_x, st().locator_y, &st().nearest,
                         &st().nearest_x, &st().nearest_y);
   } else {
     Box2D box;
@@ -524,13 +497,6 @@ void contour_end_angle(const Contour2D* c, double* degrees) {
 
 // ---- extents ----
 
-void Box2D::add(double x, double y) {
-  if (x < xmin) xmin = x;
-  if (x > xmax) xmax = x;
-  if (y < ymin) ymin = y;
-  if (y > ymax) ymax = y;
-}
-
 void extend_box_by_arc(Box2D* box, double sx, double sy, double ix, double iy, double ex, double ey,
                        double cx, double cy, double r) {
   box->add(sx, sy);
@@ -565,7 +531,7 @@ void spline_extents(Box2D* box, const Element2D* e) {
 void text_extents(Box2D* box, const Text2D* t) {
   if (t->layout == 2 && t->arc_r > 0) {
     double ax = t->x, ay = t->y;
-    if (layout_hooks().anchor) layout_hooks().anchor(t, &ax, &ay);
+    if (text_layout_hooks().anchor) text_layout_hooks().anchor(t, &ax, &ay);
     double L = t->width < 0 ? -t->laid_length : t->laid_length;
     double H = t->height < 0 ? -t->high_extent : t->high_extent;
     const double R = t->arc_r, cx = t->arc_cx, cy = t->arc_cy;
@@ -608,7 +574,7 @@ void dimension_extents(Box2D* box, const Dimension2D* d) {
 
 void extend_box_by_picture(Box2D* box) {
   double x0, y0, x1, y1;
-  if (layout_hooks().picture_box && layout_hooks().picture_box(&x0, &y0, &x1, &y1)) {
+  if (text_layout_hooks().picture_box && text_layout_hooks().picture_box(&x0, &y0, &x1, &y1)) {
     box->add(x0, y0);
     box->add(x1, y1);
   }
@@ -693,25 +659,5 @@ extern "C" int minmax_element(double* x, double* y, double* width, double* heigh
   if (box.empty()) return 0;
   *x = box.xmin, *y = box.ymin;
   *width = box.xmax - box.xmin, *height = box.ymax - box.ymin;
-  return 1;
-}
-
-// ---- layout ----
-
-void set_text_layout_hooks(const TextLayoutHooks& hooks) { layout_hooks() = hooks; }
-
-int layout_text(Text2D* t) {
-  if (!layout_hooks().layout) return 0;
-  double length, low, high;
-  if (!layout_hooks().layout(t, 0, 0, &length, &low, &high)) return 0;
-  t->laid_length = length, t->low_extent = low, t->high_extent = high;
-  return 1;
-}
-
-int layout_dimension_text(Text2D* block, double upper, double lower) {
-  if (!layout_hooks().layout) return 0;
-  double length, low, high;
-  if (!layout_hooks().layout(block, upper, lower, &length, &low, &high)) return 0;
-  block->laid_length = length, block->low_extent = low, block->high_extent = high;
   return 1;
 }

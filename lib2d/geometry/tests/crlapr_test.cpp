@@ -6,6 +6,7 @@
 
 #include "lib2d/bezier_nodes.h"
 #include "lib2d/bezier_numerics.h"
+#include "lib2d/core_entries2d.h"
 #include "lib2d/crlapr.h"
 #include "lib2d/detail.h"
 #include "shell/command_handlers.h"
