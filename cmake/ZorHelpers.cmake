@@ -26,7 +26,8 @@ endmacro()
 
 # zor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2
 #              [INCLUDES dir ...] [DEFINITIONS NAME=value ...] [DEPENDS target ...])
-# One GoogleTest executable; its cases are registered with CTest one by one
+# One GoogleTest executable, linked with the shared test helpers
+# (test_support/); its cases are registered with CTest one by one
 # and run with the test binary's folder as the working directory. Tests keep
 # the registry-shaped settings in memory (ZOR_REGISTRY=:memory:), so that no
 # test reads or changes the user's settings; a test that needs the file
@@ -40,7 +41,10 @@ function(zor_add_test)
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The shared test helpers first, so that the libraries they call follow
+  # them on the link line.
+  target_link_libraries(${T_NAME} PRIVATE zor_test_support ${T_LIBS} GTest::gtest GTest::gtest_main
+                        GTest::gmock)
   if(T_INCLUDES)
     target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
   endif()
@@ -118,3 +122,4 @@ function(zor_add_program_test)
             -P ${PROJECT_SOURCE_DIR}/cmake/RunProgramTest.cmake)
   set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
 endfunction()
+

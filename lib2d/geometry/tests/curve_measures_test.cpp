@@ -12,7 +12,7 @@
 #include "lib2d/element_measures.h"
 #include "platform/fault_injection.h"
 #include "platform/ui_driver.h"
-#include "shown_errors2d.h"
+#include "shown_errors.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
 #include "base/shell_state.h"
-#include "shown_errors2d.h"
+#include "shown_errors.h"
 #include "platform/fault_injection.h"
 
 class DetailTest : public ::testing::Test {
