@@ -123,3 +123,23 @@ function(zor_add_program_test)
   set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
 endfunction()
 
+# zor_exports(library)
+# Builds a shared library with hidden visibility: only what carries the
+# library's export macro (<NAME>_API from its export.h: what another
+# library, a program, the host or a test calls) leaves it. The test
+# <library>_exported_symbols lists what the built library exports (its C++
+# runtime instantiations aside) and fails on a symbol that is not in
+# exported_symbols.txt beside the calling CMakeLists.txt, or on one listed
+# there that is gone. After a deliberate change of the library's face,
+# `scripts/exported_symbols.sh --write build/bin/lib<library>.so <list>`
+# writes the list anew.
+function(zor_exports library)
+  # The layers of a layered library copy these options.
+  target_compile_options(${library} PRIVATE -fvisibility=hidden)
+  if(NOT ZOR_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${library}_exported_symbols
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/exported_symbols.sh $<TARGET_FILE:${library}>
+            ${CMAKE_CURRENT_SOURCE_DIR}/exported_symbols.txt)
+endfunction()

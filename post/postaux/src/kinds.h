@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "postaux/export.h"
+
 namespace postaux {
 
 class simvolic {
@@ -59,7 +61,7 @@ struct FixedKinds {
 
 FixedKinds& fixed_kinds();
 // Puts every fixed kind back to its value at library load (tests).
-void reset_fixed_kinds();
+POSTAUX_API void reset_fixed_kinds();
 
 // The kinds built with an NC program.
 struct KindArrays {

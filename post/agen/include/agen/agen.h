@@ -22,14 +22,15 @@
 // z at or above 500 in a 2D toolpath is symbolic: 1000 the safe height,
 // 600 and 500 the begin height; other values are taken as they stand.
 #include "platform/win_types.h"
+#include "agen/export.h"
 
 extern "C" {
 
 // Writes the APT file of the program file. 1 when written; 0 after an
 // error message, and then no APT file of that program is left.
-int agen_main(const char* program_path, HWND owner);
+AGEN_API int agen_main(const char* program_path, HWND owner);
 
 // Registers agen_main with the core's entry table.
-int AgenRegisterEntries();
+AGEN_API int AgenRegisterEntries();
 
 }  // extern "C"
