@@ -17,6 +17,8 @@
 #include "lib2d/detail.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/text_anchor2d.h"
+#include "lib2d/text_layout2d.h"
 #include "model/obj3d.h"
 
 namespace {
@@ -31,52 +33,10 @@ bool mask_allows(int32_t colour) {
 }
 bool is_member(const Element2D* e) { return e->contour_count > 0; }
 
-// The point test: a marker, or a degenerate segment.
-void test_point(double x, double y) {
-  const double dx = x - st().locator_x, dy = y - st().locator_y;
-  const double d2 = dx * dx + dy * dy;
-  if (d2 < st().nearest * st().nearest) {
-    st().nearest = std::sqrt(d2);
-    st().nearest_x = x, st().nearest_y = y;
-  }
-}
-
-void test_segment(double sx, double sy, double ex, double ey) {
-  const double d = st().nearest, lx = st().locator_x, ly = st().locator_y;
-  if ((sx > lx + d && ex > lx + d) || (sx < lx - d && ex < lx - d) || (sy > ly + d && ey > ly + d) ||
-      (sy < ly - d && ey < ly - d))
-    return;
-  const double vx = ex - sx, vy = ey - sy;
-  const double l2 = vx * vx + vy * vy;
-  if (l2 < kEps) {
-    test_point(sx, sy);
-    return;
-  }
-  const double cx = lx - sx, cy = ly - sy;
-  const double F = cx * cx + cy * cy, G = cx * vx + cy * vy, H = G * G / l2;
-  if (F - H >= d * d) return;
-  double px, py, dist2;
-  if (G >= 0 && H >= kEps && H <= l2 - kEps) {
-    const double k = std::sqrt(H / l2);
-    px = sx + k * vx, py = sy + k * vy;
-    dist2 = F - H;
-  } else if (G >= 0 && H >= kEps) {
-    px = ex, py = ey;
-    dist2 = (lx - ex) * (lx - ex) + (ly - ey) * (ly - ey);
-  } else {
-    px = sx, py = sy;
-    dist2 = F;
-  }
-  if (dist2 < d * d) {
-    st().nearest = std::sqrt(std::fmax(dist2, 0.0));
-    st().nearest_x = px, st().nearest_y = py;
-  }
-}
-
 void test_circle(double cx, double cy, double r) {
   const double d = st().nearest, lx = st().locator_x, ly = st().locator_y;
   if (r < d) {
-    test_point(cx, cy);
+    test_point_near(cx, cy);
     return;
   }
   if (lx + d < cx - r || lx - d > cx + r || ly + d < cy - r || ly - d > cy + r) return;
@@ -85,39 +45,6 @@ void test_circle(double cx, double cy, double r) {
   if (dist < d && m > 0) {
     st().nearest = dist;
     st().nearest_x = cx + r * (lx - cx) / m, st().nearest_y = cy + r * (ly - cy) / m;
-  }
-}
-
-double side_of_chord(double sx, double sy, double ex, double ey, double px, double py) {
-  return (ex - sx) * (py - sy) - (ey - sy) * (px - sx);
-}
-
-void test_arc(double sx, double sy, double mx, double my, double ex, double ey, double cx, double cy,
-              double r) {
-  const double d = st().nearest, lx = st().locator_x, ly = st().locator_y;
-  const double m = (lx - cx) * (lx - cx) + (ly - cy) * (ly - cy);
-  if (m > (d + r) * (d + r)) return;
-  if (r - d > 0 && m < (r - d) * (r - d)) return;
-  if (m > kEps) {
-    const double k = r / std::sqrt(m);
-    const double qx = cx + (lx - cx) * k, qy = cy + (ly - cy) * k;
-    double dist, px, py;
-    if (side_of_chord(sx, sy, ex, ey, qx, qy) * side_of_chord(sx, sy, ex, ey, mx, my) > 2.220446e-16) {
-      dist = std::fabs(r - std::sqrt(m)), px = qx, py = qy;
-    } else {
-      const double ds = Hypot2D(lx - sx, ly - sy), de = Hypot2D(lx - ex, ly - ey);
-      if (ds < de)
-        dist = ds, px = sx, py = sy;
-      else
-        dist = de, px = ex, py = ey;
-    }
-    if (dist < d) {
-      st().nearest = dist;
-      st().nearest_x = px, st().nearest_y = py;
-    }
-  } else if (d > r) {
-    st().nearest = r;
-    st().nearest_x = sx, st().nearest_y = sy;
   }
 }
 
@@ -140,13 +67,12 @@ void test_spline(const SplineData2D& s) {
   }
 }
 
-// Extent of the detail's texts without a font renderer: the box the text
-// stored from its last layout.
+// The corners of the box a text stored from its last layout.
 void text_box_corners(const Text2D* t, double cx[4], double cy[4]) {
   double L = t->laid_length;
   if (t->width < 0) L = -L;
   double ax = t->x, ay = t->y;
-  if (text_layout_hooks().anchor) text_layout_hooks().anchor(t, &ax, &ay);
+  zor2d::TextAnchorPoint(t, &ax, &ay);
   const double a = t->angle * 0.017453292519943295;
   const double b = a - t->slant * 0.017453292519943295 + 1.5707963267948966;
   double H = t->high_extent;
@@ -183,7 +109,7 @@ int element_hits_aperture(const Element2D* e, int flags) {
   const int type_bit = e->type == kElemLine ? 2 : e->type == kElemArc ? 4 : e->type == kElemSpline ? 8 : 1;
   switch (e->type) {
     case kElemMarker:
-      if (flags & 1) test_point(e->start->x, e->start->y);
+      if (flags & 1) test_point_near(e->start->x, e->start->y);
       break;
     case kElemCircle:
       if (flags & 1) test_circle(e->start->x, e->start->y, e->geom.radius);
@@ -193,10 +119,10 @@ int element_hits_aperture(const Element2D* e, int flags) {
                              (!(flags & 16) || (flags & type_bit) || member);
       if (!candidate) break;
       if (e->type == kElemLine) {
-        test_segment(e->start->x, e->start->y, e->end->x, e->end->y);
+        test_segment_near(e->start->x, e->start->y, e->end->x, e->end->y);
       } else if (e->type == kElemArc) {
         const ArcData2D& a = e->geom.arc;
-        test_arc(e->start->x, e->start->y, a.inner_x, a.inner_y, e->end->x, e->end->y, a.cx, a.cy, a.r);
+        test_arc_near(e->start->x, e->start->y, a.inner_x, a.inner_y, e->end->x, e->end->y, a.cx, a.cy, a.r);
       } else if (e->type == kElemSpline) {
         test_spline(e->geom.spline);
       }
@@ -243,14 +169,11 @@ int text_hits_aperture(const Text2D* t) {
   if (box.empty() || box.xmax < st().locator_x - d || box.xmin > st().locator_x + d ||
       box.ymax < st().locator_y - d || box.ymin > st().locator_y + d)
     return 0;
-  if (text_layout_hooks().pick) {
-    text_layout_hooks().pick(t, 0, 0, st().locator_x, st().locator_y, &st().nearest, &st().nearest_x,
-                        &st().nearest_y);
-  } else {
-    // Without the strokes the text is measured by its box outline.
+  if (!pick_text_characters(t)) {
+    // A text whose font cannot be had is measured by its box outline.
     double cx[4], cy[4];
     text_box_corners(t, cx, cy);
-    for (int i = 0; i < 4; ++i) test_segment(cx[i], cy[i], cx[(i + 1) % 4], cy[(i + 1) % 4]);
+    for (int i = 0; i < 4; ++i) test_segment_near(cx[i], cy[i], cx[(i + 1) % 4], cy[(i + 1) % 4]);
   }
   return st().nearest < before ? 1 : 0;
 }
@@ -270,16 +193,13 @@ Text2D* find_text_near() {
 
 int dimension_text_hits_aperture(const Text2D* block, double upper, double lower) {
   const double before = st().nearest;
-  if (text_layout_hooks().pick) {
-    text_layout_hooks().pick(block, upper, lower, st().locator_x, st().locator_y, &st().nearest,
-                        &st().nearest_x, &st().nearest_y);
-  } else {
+  if (!pick_dimension_text_characters(block, upper, lower)) {
     Box2D box;
     dimension_text_extents(&box, block, upper, lower);
     if (!box.empty()) {
       const double xs[4] = {box.xmin, box.xmax, box.xmax, box.xmin};
       const double ys[4] = {box.ymin, box.ymin, box.ymax, box.ymax};
-      for (int i = 0; i < 4; ++i) test_segment(xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]);
+      for (int i = 0; i < 4; ++i) test_segment_near(xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]);
     }
   }
   return st().nearest < before ? 1 : 0;
@@ -289,7 +209,7 @@ int dimension_hits_aperture(const Dimension2D* dim) {
   const double before = st().nearest;
   dimension_text_hits_aperture(&dim->text, dim->upper_dev, dim->lower_dev);
   const Point2D* p = dim->pts;
-  auto seg = [&](int a, int b) { test_segment(p[a].x, p[a].y, p[b].x, p[b].y); };
+  auto seg = [&](int a, int b) { test_segment_near(p[a].x, p[a].y, p[b].x, p[b].y); };
   switch (dim->dim_kind) {
     case kDimAngular: {
       seg(0, 2), seg(1, 3), seg(3, 4);
@@ -299,7 +219,7 @@ int dimension_hits_aperture(const Dimension2D* dim) {
       const double ml = Hypot2D(mx, my);
       if (ml > 0) {
         mx = cx + mx / ml * r, my = cy + my / ml * r;
-        test_arc(p[2].x, p[2].y, mx, my, p[3].x, p[3].y, cx, cy, r);
+        test_arc_near(p[2].x, p[2].y, mx, my, p[3].x, p[3].y, cx, cy, r);
       }
       break;
     }
@@ -531,7 +451,7 @@ void spline_extents(Box2D* box, const Element2D* e) {
 void text_extents(Box2D* box, const Text2D* t) {
   if (t->layout == 2 && t->arc_r > 0) {
     double ax = t->x, ay = t->y;
-    if (text_layout_hooks().anchor) text_layout_hooks().anchor(t, &ax, &ay);
+    zor2d::TextAnchorPoint(t, &ax, &ay);
     double L = t->width < 0 ? -t->laid_length : t->laid_length;
     double H = t->height < 0 ? -t->high_extent : t->high_extent;
     const double R = t->arc_r, cx = t->arc_cx, cy = t->arc_cy;

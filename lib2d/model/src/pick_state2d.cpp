@@ -1,7 +1,8 @@
-// The pick state of the current detail, boxes, and the layout of texts
-// through the hooks the font renderer registers.
+// The pick state of the current detail, boxes, and the hook of the
+// background picture.
 #include "lib2d/pick_state2d.h"
 
+#include "font_data.h"
 #include "lib2d/detail.h"
 
 namespace {
@@ -35,7 +36,10 @@ void get_nearest_point(double* x, double* y, double* parameter) {
   *x = st().nearest_x, *y = st().nearest_y, *parameter = st().nearest_t;
 }
 double nearest_parameter() { return st().nearest_t; }
-void SetTextContourHeight2D(double height) { st().text_contour_height = height; }
+void SetTextContourHeight2D(double height) {
+  set_stroke_contour_height(0, height);
+  set_stroke_contour_height(1, height);
+}
 
 void Box2D::add(double x, double y) {
   if (x < xmin) xmin = x;
@@ -48,19 +52,3 @@ void Box2D::add(double x, double y) {
 
 void set_text_layout_hooks(const TextLayoutHooks& hooks) { layout_hooks() = hooks; }
 const TextLayoutHooks& text_layout_hooks() { return layout_hooks(); }
-
-int layout_text(Text2D* t) {
-  if (!layout_hooks().layout) return 0;
-  double length, low, high;
-  if (!layout_hooks().layout(t, 0, 0, &length, &low, &high)) return 0;
-  t->laid_length = length, t->low_extent = low, t->high_extent = high;
-  return 1;
-}
-
-int layout_dimension_text(Text2D* block, double upper, double lower) {
-  if (!layout_hooks().layout) return 0;
-  double length, low, high;
-  if (!layout_hooks().layout(block, upper, lower, &length, &low, &high)) return 0;
-  block->laid_length = length, block->low_extent = low, block->high_extent = high;
-  return 1;
-}

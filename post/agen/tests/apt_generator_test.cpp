@@ -21,12 +21,12 @@ class AgenTest : public UvpostTest {
     op.type = OP_2D;
     op.number = 7;
     op.params[4] = 250;   // working feed
+    op.params[5] = 20;    // safe height
+    op.params[7] = -2;    // working height
     op.params[9] = 1200;  // spindle
     op.params[17] = 3;    // tool
     program().operations = {op};
     for (const ProgOperation& e : extra) program().operations.push_back(e);
-    settings().height_safe = 20;
-    ASSERT_EQ(ModeStgWrite(), 0);
     ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
   }
 };
@@ -66,7 +66,7 @@ TEST_F(AgenTest, WritesTheStatementsAndReadsBackToTheToolpathsPoints) {
     const auto& want = agentest::kSquare[i];
     EXPECT_DOUBLE_EQ(points[skip + i].x, want.x) << i;
     EXPECT_DOUBLE_EQ(points[skip + i].y, want.y) << i;
-    EXPECT_DOUBLE_EQ(points[skip + i].z, want.z >= 1000 ? 20.0 : want.z) << i;
+    EXPECT_DOUBLE_EQ(points[skip + i].z, want.z >= 1000 ? 20.0 : -2.0) << i;
   }
 }
 

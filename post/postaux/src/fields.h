@@ -15,21 +15,23 @@ struct GTNameKey {
 
 class POSTAUX_API GTField : public GTNameKey {
  public:
-  GTField(int id_, std::string name_, std::string format_);
+  GTField(int id_, std::string name_, FieldFormat format_);
   virtual ~GTField();
-  virtual std::string text() const = 0;
+  // Appends the field's text to a block's line.
+  virtual void append_text(std::string& out) const = 0;
+  std::string text() const;
   virtual void set(int code, short group);
   virtual void set(double value);
   virtual void set(const std::string& text);
 
-  std::string format;
+  FieldFormat format;
   std::unique_ptr<GTField> next;  // the rest of the block's chain
 };
 
 class POSTAUX_API GTSimpleTextField : public GTField {
  public:
-  GTSimpleTextField(int id_, std::string text, std::string format_, std::string name_);
-  std::string text() const override;
+  GTSimpleTextField(int id_, std::string text, FieldFormat format_, std::string name_);
+  void append_text(std::string& out) const override;
   void set(const std::string& text) override;
   using GTField::set;
 
@@ -38,8 +40,8 @@ class POSTAUX_API GTSimpleTextField : public GTField {
 
 class POSTAUX_API GTAloneField : public GTSimpleTextField {
  public:
-  GTAloneField(int id_, std::string code, std::string format_, std::string name_, double number_);
-  std::string text() const override;
+  GTAloneField(int id_, std::string code, FieldFormat format_, std::string name_, double number_);
+  void append_text(std::string& out) const override;
   void set(double value) override;
   using GTSimpleTextField::set;
   virtual double value() const { return number; }
@@ -54,11 +56,7 @@ class POSTAUX_API GTAloneField : public GTSimpleTextField {
 class GTCoordinate : public GTAloneField { public: using GTAloneField::GTAloneField; };
 class GTCorrection : public GTAloneField { public: using GTAloneField::GTAloneField; };
 class GTCycleParametr : public GTAloneField { public: using GTAloneField::GTAloneField; };
-class GTSpeed : public GTAloneField {
- public:
-  using GTAloneField::GTAloneField;
-  std::string text() const override { return GTAloneField::text(); }
-};
+class GTSpeed : public GTAloneField { public: using GTAloneField::GTAloneField; };
 
 class GTIntegerField : public GTAloneField {
  public:
@@ -73,12 +71,12 @@ class POSTAUX_API GTSequence : public GTIntegerField {
  public:
   using GTIntegerField::GTIntegerField;
   // A sequence numbered -1 writes nothing.
-  std::string text() const override;
+  void append_text(std::string& out) const override;
 };
 
 class POSTAUX_API GTGroupField : public GTAloneField {
  public:
-  GTGroupField(int id_, std::string code, std::string format_, std::string name_, double number_, short group_);
+  GTGroupField(int id_, std::string code, FieldFormat format_, std::string name_, double number_, short group_);
   void set(int code, short group) override;
   void set(double value) override;
   using GTAloneField::set;

@@ -1,10 +1,13 @@
 #pragma once
 // Picking in the current detail: the object nearest to the locator within
 // the pick aperture, and the directions and extents of objects. The pick
-// state, boxes and the layout of texts are the model's (pick_state2d.h).
+// state, boxes and the layout of texts are the model's (pick_state2d.h), and
+// so are the measures of points, segments, arcs and Bezier strokes against
+// it (pick_measures2d.h).
 #include <cstdint>
 #include <functional>
 
+#include "lib2d/pick_measures2d.h"
 #include "lib2d/pick_state2d.h"
 
 struct Element2D;

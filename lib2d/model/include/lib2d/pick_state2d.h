@@ -16,7 +16,6 @@ struct PickState2D {
   int32_t aperture = 5;  // pixels
   uint16_t colour_mask = 0xFFFF;
   const Element2D* skip = nullptr;
-  double text_contour_height = 0;
 };
 PickState2D& pick_state2d();
 
@@ -38,25 +37,17 @@ struct Box2D {
   bool empty() const { return xmin > xmax; }
 };
 
-// Text layout comes from the font renderer, which registers itself here.
-// Without one no font can be loaded: layout_text returns 0 and picking
-// measures a text by its stored box.
+// The rectangle of the detail's background picture, when one is shown,
+// comes from the part of the library that keeps the picture.
 struct TextLayoutHooks {
-  // 1 when laid out: length, lowest and highest extent of the text (with
-  // deviation texts when upper/lower are given).
-  int (*layout)(const Text2D* text, double upper, double lower, double* length, double* low,
-                double* high) = nullptr;
-  // Lowers *nearest (and sets the nearest point) when a stroke of the text
-  // comes nearer to the locator; 1 when it did.
-  int (*pick)(const Text2D* text, double upper, double lower, double lx, double ly, double* nearest,
-              double* nx, double* ny) = nullptr;
-  // The text's anchor point (start point by its alignment).
-  void (*anchor)(const Text2D* text, double* x, double* y) = nullptr;
-  // The rectangle of the detail's background picture, when one is shown.
   int (*picture_box)(double* xmin, double* ymin, double* xmax, double* ymax) = nullptr;
 };
 void set_text_layout_hooks(const TextLayoutHooks& hooks);
+// The laid-out length, lowest and highest extent of a text (of a
+// dimension's text with its deviation texts); 1 when laid out, 0 when its
+// font cannot be loaded (the text keeps its values). The text layout
+// (text_layout2d.h) does it.
 int layout_text(Text2D* t);
 int layout_dimension_text(Text2D* block, double upper, double lower);
-// The hooks registered (none: every one null).
+// The hooks registered (none: null).
 const TextLayoutHooks& text_layout_hooks();
