@@ -26,7 +26,8 @@ endmacro()
 
 # zor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2
 #              [INCLUDES dir ...] [DEFINITIONS NAME=value ...] [DEPENDS target ...])
-# One GoogleTest executable; its cases are registered with CTest one by one
+# One GoogleTest executable, linked with the shared test helpers
+# (test_support/); its cases are registered with CTest one by one
 # and run with the test binary's folder as the working directory. Tests keep
 # the registry-shaped settings in memory (ZOR_REGISTRY=:memory:), so that no
 # test reads or changes the user's settings; a test that needs the file
@@ -40,7 +41,10 @@ function(zor_add_test)
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The shared test helpers first, so that the libraries they call follow
+  # them on the link line.
+  target_link_libraries(${T_NAME} PRIVATE zor_test_support ${T_LIBS} GTest::gtest GTest::gtest_main
+                        GTest::gmock)
   if(T_INCLUDES)
     target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
   endif()
@@ -117,6 +121,27 @@ function(zor_add_program_test)
             "-DBEFORE=${P_BEFORE}" -DINPUT=${P_INPUT}
             -P ${PROJECT_SOURCE_DIR}/cmake/RunProgramTest.cmake)
   set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
+endfunction()
+
+# zor_exports(library)
+# Builds a shared library with hidden visibility: only what carries the
+# library's export macro (<NAME>_API from its export.h: what another
+# library, a program, the host or a test calls) leaves it. The test
+# <library>_exported_symbols lists what the built library exports (its C++
+# runtime instantiations aside) and fails on a symbol that is not in
+# exported_symbols.txt beside the calling CMakeLists.txt, or on one listed
+# there that is gone. After a deliberate change of the library's face,
+# `scripts/exported_symbols.sh --write build/bin/lib<library>.so <list>`
+# writes the list anew.
+function(zor_exports library)
+  # The layers of a layered library copy these options.
+  target_compile_options(${library} PRIVATE -fvisibility=hidden)
+  if(NOT ZOR_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${library}_exported_symbols
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/exported_symbols.sh $<TARGET_FILE:${library}>
+            ${CMAKE_CURRENT_SOURCE_DIR}/exported_symbols.txt)
 endfunction()
 
 # zor_find_occt(): OpenCASCADE's geometry libraries (Debian libocct-*-dev,

@@ -9,6 +9,7 @@
 
 #include "measure_walk.h"
 #include "test_util.h"
+#include "loops.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "contour/area.h"
-#include "contour/cut.h"
+#include "cut.h"
 #include "contour/point_relations.h"
 #include "contour/stretches.h"
 #include "test_util.h"

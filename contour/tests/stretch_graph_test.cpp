@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "contour/cut.h"
+#include "cut.h"
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
 #include "test_util.h"

@@ -27,7 +27,6 @@
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
 #include "platform/window.h"
-#include "line_tokens.h"
 
 namespace zorhost {
 namespace {
@@ -309,7 +308,7 @@ bool check_steps(const std::vector<ui::Step>& steps) {
     std::string why;
     if (s.verb == "command") {
       long long id = 0;
-      if (s.args.size() != 1 || s.quoted[0] || !plat::detail::parse_int(s.args[0], id) || id <= 0 || id > 0xFFFF)
+      if (s.args.size() != 1 || s.quoted[0] || !ui::step_number(s.args[0], id) || id <= 0 || id > 0xFFFF)
         why = "command ID (a menu command number)";
     } else if (s.verb == "same") {
       if (s.args.size() < 2 || s.args.size() > 3 || !s.quoted[0] || !s.quoted[1] || (s.args.size() == 3 && !s.quoted[2]))

@@ -247,6 +247,8 @@ class ScriptParser {
 
 }  // namespace
 
+bool step_number(std::string_view word, long long& value) { return detail::parse_int(word, value); }
+
 Script parse_script(std::string_view text, std::string_view origin, const std::vector<std::string>& step_verbs) {
   return ScriptParser(text, origin, step_verbs).parse();
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../shell/tests/shown_errors.h"
+#include "shown_errors.h"
 #include "apt_program_fixture.h"
 
 namespace zor::toolpath::test {

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "../../shell/tests/shown_errors.h"
+#include "shown_errors.h"
 #include "apt_program_fixture.h"
 
 namespace zor::toolpath::test {

@@ -301,6 +301,19 @@ void OutputTextStrokes(const Text2D* text) {
   EndText(text, render);
 }
 
+namespace {
+
+// The machining-contour builder takes a text's strokes through this switch.
+void TextStrokesToContours(const Text2D* text) {
+  SetPrimitiveOutput(kPrimContourBuilder);
+  OutputTextStrokes(text);
+  SetPrimitiveOutput(kPrimNone);
+}
+
+[[maybe_unused]] const bool g_text_strokes_registered = (SetBCntTextStrokes(TextStrokesToContours), true);
+
+}  // namespace
+
 void OutputDimensionTextStrokes(const Text2D* text, double upper, double lower) {
   if (!text || !TargetKnown()) return;
   const TextStrokeRenderer render = BeginText(text);

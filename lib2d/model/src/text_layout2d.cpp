@@ -8,7 +8,7 @@
 
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
-#include "lib2d/pick2d.h"
+#include "lib2d/pick_state2d.h"
 #include "lib2d/text_anchor2d.h"
 #include "lib2d/text_fonts.h"
 #include "lib2d/tolerance_text.h"

@@ -10,7 +10,8 @@
 #include "lib2d/curve_hooks2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/geometry2d.h"
-#include "lib2d/pick2d.h"
+#include "lib2d/pick_measures2d.h"
+#include "lib2d/pick_state2d.h"
 
 namespace {
 

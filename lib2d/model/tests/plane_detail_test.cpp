@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "model/entity_data.h"

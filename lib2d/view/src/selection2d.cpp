@@ -12,7 +12,7 @@
 #include "lib2d/view2d.h"
 #include "base/command_queries.h"
 #include "base/input_wait.h"
-#include "object_ops2d.h"
+#include "lib2d/object_ops2d.h"
 #include "shell/object_pick_dialog.h"
 
 namespace {

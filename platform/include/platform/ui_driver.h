@@ -193,6 +193,10 @@ struct Step {
   std::string origin;        // "file:line"
 };
 
+// The whole decimal or 0x-hex integer a step's argument spells, read as a
+// script's numbers are; false when the argument is none.
+bool step_number(std::string_view word, long long& value);
+
 struct Script {
   std::vector<Answer> answers;
   std::vector<Step> steps;

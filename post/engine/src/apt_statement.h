@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "post/export.h"
+
 namespace post {
 
 struct AptStatement {
@@ -18,11 +20,11 @@ struct AptStatement {
 
 // Splits one statement. false when it has no major word or the word holds
 // anything but letters, digits and "_".
-bool ParseAptStatement(const std::string& source, AptStatement* out);
+POST_API bool ParseAptStatement(const std::string& source, AptStatement* out);
 
 // Reads statements from an APT file: empty lines are skipped and a line
 // ending in "$" continues on the next. LF and CR LF line ends.
-class AptReader {
+class POST_API AptReader {
  public:
   explicit AptReader(std::FILE* file) : file_(file) {}
   AptReader(const AptReader&) = delete;

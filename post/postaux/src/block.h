@@ -10,10 +10,11 @@
 
 #include "fields.h"
 #include "kinds.h"
+#include "postaux/export.h"
 
 namespace postaux {
 
-class GFieldPointer {
+class POSTAUX_API GFieldPointer {
  public:
   GFieldPointer() = default;
   GFieldPointer(const GFieldPointer&) = delete;
@@ -39,10 +40,10 @@ class GFieldPointer {
 };
 
 // The block layout: kind ids in the order the fields are written.
-void SetBlockLayout(const std::string& text);
+POSTAUX_API void SetBlockLayout(const std::string& text);
 void ParseBlockLayout();
-const std::vector<int>& block_layout();
-void reset_block_layout();  // forgets the layout (tests)
+POSTAUX_API const std::vector<int>& block_layout();
+POSTAUX_API void reset_block_layout();  // forgets the layout (tests)
 
 // Field classes per kind class. Given a block, a spare field of that block
 // is set to the new field's values instead of making one.
@@ -53,7 +54,7 @@ std::unique_ptr<GTField> make_field_by_code(const simvolic& kind, const std::str
 
 // Finds the field of a kind in a block; in an empty block it holds a
 // provisional field that is dropped again unless an operation keeps it.
-class GTFieldCursor {
+class POSTAUX_API GTFieldCursor {
  public:
   GTFieldCursor(GFieldPointer& block, const simvolic& kind);
   GTFieldCursor(const GTFieldCursor&) = delete;

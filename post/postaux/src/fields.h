@@ -4,6 +4,7 @@
 #include <string>
 
 #include "number_format.h"
+#include "postaux/export.h"
 
 namespace postaux {
 
@@ -12,7 +13,7 @@ struct GTNameKey {
   int id = 0;
 };
 
-class GTField : public GTNameKey {
+class POSTAUX_API GTField : public GTNameKey {
  public:
   GTField(int id_, std::string name_, FieldFormat format_);
   virtual ~GTField();
@@ -29,7 +30,7 @@ class GTField : public GTNameKey {
   std::unique_ptr<GTField> next;  // the rest of the block's chain
 };
 
-class GTSimpleTextField : public GTField {
+class POSTAUX_API GTSimpleTextField : public GTField {
  public:
   GTSimpleTextField(int id_, std::string text, FieldFormat format_, std::string name_);
   void append_text(std::string& out) const override;
@@ -39,7 +40,7 @@ class GTSimpleTextField : public GTField {
   std::string textValue;
 };
 
-class GTAloneField : public GTSimpleTextField {
+class POSTAUX_API GTAloneField : public GTSimpleTextField {
  public:
   GTAloneField(int id_, std::string code, FieldFormat format_, std::string name_, double number_);
   void append_text(std::string& out) const override;
@@ -68,14 +69,14 @@ class GTIntegerField : public GTAloneField {
 };
 class GTTool : public GTIntegerField { public: using GTIntegerField::GTIntegerField; };
 class GTLabel : public GTIntegerField { public: using GTIntegerField::GTIntegerField; };
-class GTSequence : public GTIntegerField {
+class POSTAUX_API GTSequence : public GTIntegerField {
  public:
   using GTIntegerField::GTIntegerField;
   // A sequence numbered -1 writes nothing.
   void append_text(std::string& out) const override;
 };
 
-class GTGroupField : public GTAloneField {
+class POSTAUX_API GTGroupField : public GTAloneField {
  public:
   GTGroupField(int id_, std::string code, FieldFormat format_, std::string name_, double number_, short group_);
   void set(int code, short group) override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "number_format.h"
+#include "postaux/export.h"
 
 namespace postaux {
 
@@ -71,7 +72,7 @@ struct FixedKinds {
 
 FixedKinds& fixed_kinds();
 // Puts every fixed kind back to its value at library load (tests).
-void reset_fixed_kinds();
+POSTAUX_API void reset_fixed_kinds();
 
 // The kinds built with an NC program.
 struct KindArrays {

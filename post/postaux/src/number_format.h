@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "postaux/export.h"
+
 namespace postaux {
 
 struct Digits {
@@ -18,9 +20,9 @@ struct Digits {
 };
 
 // The value rounded to seven significant digits (always seven digits).
-Digits real_digits(double value);
+POSTAUX_API Digits real_digits(double value);
 // The digits of the integer part (truncated toward zero).
-Digits integer_digits(double value);
+POSTAUX_API Digits integer_digits(double value);
 
 // A number format, read.
 struct NumberFormat {
@@ -36,7 +38,7 @@ void append_number(std::string& out, const Digits& d, const NumberFormat& format
 // The format of a field or kind: its text, read once for what a field
 // writes with it (the "$$" template, a leading "$" that separates the
 // address by a blank, the number format after it).
-class FieldFormat {
+class POSTAUX_API FieldFormat {
  public:
   FieldFormat() = default;
   FieldFormat(std::string text) : text_(std::move(text)) { read(); }  // NOLINT: formats are given as texts
@@ -64,8 +66,8 @@ class FieldFormat {
 };
 
 // The same as texts of their own.
-std::string format_number(const Digits& d, const std::string& format);
-std::string numeric_field_text(const std::string& code, const std::string& format, const Digits& d);
-std::string template_text(const std::string& text, const std::string& format);
+POSTAUX_API std::string format_number(const Digits& d, const std::string& format);
+POSTAUX_API std::string numeric_field_text(const std::string& code, const std::string& format, const Digits& d);
+POSTAUX_API std::string template_text(const std::string& text, const std::string& format);
 
 }  // namespace postaux

@@ -28,14 +28,15 @@
 // A toolpath record that cannot become statements refuses the program
 // with an error naming the toolpath, the record and its line.
 #include "platform/win_types.h"
+#include "agen/export.h"
 
 extern "C" {
 
 // Writes the APT file of the program file. 1 when written; 0 after an
 // error message, and then no APT file of that program is left.
-int agen_main(const char* program_path, HWND owner);
+AGEN_API int agen_main(const char* program_path, HWND owner);
 
 // Registers agen_main with the core's entry table.
-int AgenRegisterEntries();
+AGEN_API int AgenRegisterEntries();
 
 }  // extern "C"

@@ -37,6 +37,8 @@
 // message shown is 20000 plus the code) and Post returns it.
 #include <cstdarg>
 
+#include "post/export.h"
+
 extern "C" {
 
 // Fraction done, 0..1. The result is not looked at: one caller always
@@ -47,9 +49,9 @@ typedef int (*PostOutMessProc)(const char* text, int code, va_list args);
 // A prompt and a 256-byte buffer the user edits; nonzero when confirmed.
 typedef int (*PostEditStrProc)(const char* prompt, char* buffer);
 
-void SetProgressProc(PostProgressProc proc);
-void SetOutMessProc(PostOutMessProc proc);
-void SetEditStrProc(PostEditStrProc proc);
+POST_API void SetProgressProc(PostProgressProc proc);
+POST_API void SetOutMessProc(PostOutMessProc proc);
+POST_API void SetEditStrProc(PostEditStrProc proc);
 
 // Codes of Post and of its messages.
 enum PostResult {
@@ -64,6 +66,6 @@ enum PostResult {
 
 // Converts apt into nc with script. 0 when the NC file was written; on
 // any other code the NC file is left as it was.
-int Post(const char* apt, const char* nc, const char* script);
+POST_API int Post(const char* apt, const char* nc, const char* script);
 
 }  // extern "C"

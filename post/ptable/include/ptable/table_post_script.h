@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "ptable/table_post_settings.h"
+#include "ptable/export.h"
 
 namespace ptable {
 
@@ -50,13 +51,13 @@ extern "C" {
 
 // 1 when the file is a table postprocessor, 0 when it exists but is not
 // one, -1 when it cannot be opened.
-int IsTablePostScript(const char* path);
+PTABLE_API int IsTablePostScript(const char* path);
 // Writes the script of the POST folder from the settings: 1 written, 0
 // refused (error 1607 for a script that is not a table postprocessor,
 // 1608 for a text the script cannot hold) or not written.
-int TablePostWriter(const char* script_name, const char* template_name);
+PTABLE_API int TablePostWriter(const char* script_name, const char* template_name);
 // Reads the named script of the POST folder into the settings: 1 read, 0
 // refused (error 1607) or not opened (no message).
-int TablePostReader(const char* script_name);
+PTABLE_API int TablePostReader(const char* script_name);
 
 }

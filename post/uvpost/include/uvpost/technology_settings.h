@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "uvpost/export.h"
+
 namespace uvpost {
 
 enum MachineKind : int32_t { kMilling = 0, kTurning = 1, kWireEdm = 2, kPunching = 3, kCutting = 4 };
@@ -62,18 +64,18 @@ struct TechnologySettings {
 
 // The one record of the process and the detail file whose folder holds
 // the settings file (initially "unknown.det").
-TechnologySettings& settings();
-std::string& current_detail_path();
+UVPOST_API TechnologySettings& settings();
+UVPOST_API std::string& current_detail_path();
 // Back to the defaults (tests).
-void reset_settings();
+UVPOST_API void reset_settings();
 
 // The settings file of the current detail: its folder, "mode.stg".
 std::string settings_file_path();
 // Reads the defaults of the ini section, then the settings file.
-void ModeStgRead();
+UVPOST_API void ModeStgRead();
 // Writes the 35 lines; 0 on success, 801 when the file could not be
 // replaced (reported; the old file stays as it was).
-int ModeStgWrite();
+UVPOST_API int ModeStgWrite();
 // The settings file's text for the record (35 lines, LF).
 std::string settings_text(const TechnologySettings& s);
 // Reads a settings text into the record: the fields of lines not present
@@ -84,20 +86,20 @@ void parse_settings_text(const std::string& text, TechnologySettings* s, bool in
 std::string current_post_name();
 
 // The APT path of a program path: d:\parts\a.p05 gives d:\parts\a.A05.
-std::string ProgramOutputNames(const char* program_path);
+UVPOST_API std::string ProgramOutputNames(const char* program_path);
 
 // The exports: registered with the core under these names (the core has
 // wrappers of some of the same names that call them through its entry
 // table, so they are not C symbols of their own).
 void Read_UP_param(const char* detail_path);
-int Get_heights(double* safe, double* begin, double* work, double* slice);
-void Set_heights(const double* safe, const double* begin, const double* work, const double* slice, int heights_set);
-int Get_feedrates(double* first, double* safe, double* plunge, double* reduced, double* work, double* feed6,
+UVPOST_API int Get_heights(double* safe, double* begin, double* work, double* slice);
+UVPOST_API void Set_heights(const double* safe, const double* begin, const double* work, const double* slice, int heights_set);
+UVPOST_API int Get_feedrates(double* first, double* safe, double* plunge, double* reduced, double* work, double* feed6,
                   double* feed7, double* spindle);
 void Set_feedrates(const double* first, const double* safe, const double* plunge, const double* reduced,
                    const double* work, const double* feed6, const double* feed7, const double* spindle);
-void Set_startpoint(int mode, double x, double y, double z);
-void Get_startpoint(double* x, double* y, double* z, int* shown);
-void Get_stanok_params(int* draw, int* base, double* dx, double* dy);
+UVPOST_API void Set_startpoint(int mode, double x, double y, double z);
+UVPOST_API void Get_startpoint(double* x, double* y, double* z, int* shown);
+UVPOST_API void Get_stanok_params(int* draw, int* base, double* dx, double* dy);
 
 }  // namespace uvpost
