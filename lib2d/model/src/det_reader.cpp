@@ -956,5 +956,8 @@ int read_detail_embedded(Detail* d) {
   if (!d) return 0;
   ModelFileDetInput in;
   DisplayLock2D lock;
-  return run_read(in, d, false, d->points ? 1 : 0, false) ? 1 : 0;
+  if (!run_read(in, d, false, d->points ? 1 : 0, false)) return 0;
+  // The plane's drawing keeps the settings its records were read with.
+  keep_drawing_settings(d);
+  return 1;
 }

@@ -19,6 +19,7 @@ class DetReader : public DetailTest {
     for (Detail* d : owned_) {
       set_current_detail(d);
       delete_detail(d);
+      release_drawing_settings(d);
       free2d(d);
     }
     set_current_detail(d_);

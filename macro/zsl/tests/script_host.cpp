@@ -75,7 +75,9 @@ void expect_single_error(const ErrorCase& c) {
   RunResult r = h.run(c.script);
   ASSERT_EQ(r.errors.size(), 1u) << c.script;
   EXPECT_EQ(r.code(), c.code) << c.script;
-  if (*c.message) EXPECT_EQ(r.errors[0].message, c.message) << c.script;
+  if (*c.message) {
+    EXPECT_EQ(r.errors[0].message, c.message) << c.script;
+  }
   EXPECT_EQ(r.out, "") << c.script;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "toolpath/toolpath_files.h"
+#include "uvpost/technology_settings.h"
 
 namespace agen {
 namespace {
@@ -41,11 +42,21 @@ double class_feed(const std::array<double, 50>& p, int feed_class) {
   }
 }
 
-void feed_statement(ToolpathContext* ctx, double feed, std::string* out) {
-  if (feed == ctx->last_feed) return;
+// A feed is rapid (-1) or above 0 and within the feed limit; anything else
+// (0, a negative value, not finite) would leave the move at the feed before
+// it or write a feed no machine has.
+bool feed_statement(ToolpathContext* ctx, double feed, std::string* out, std::string* why) {
+  if (feed == ctx->last_feed) return true;
+  if (feed != -1.0 && !(feed > 0 && feed <= uvpost::kTechnologyFeedLimit)) {
+    *why = "needs the feed " + apt_number(feed) + ", which no move can take";
+    return false;
+  }
   ctx->last_feed = feed;
   if (feed > 0) *out += "FEDRAT/ " + apt_number(feed) + "\n";
+  return true;
 }
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= uvpost::kTechnologyLengthLimit; }
 
 // The APT form: statements copied, its own FINI left out.
 bool copy_apt_form(std::FILE* f, std::string* out) {
@@ -75,7 +86,7 @@ void cycle_statement(int code, const std::array<double, 50>& p, std::string* out
 }
 
 // Records of the text form after the tool line.
-bool copy_records(std::FILE* f, ToolpathContext* ctx, std::string* out) {
+bool copy_records(std::FILE* f, ToolpathContext* ctx, std::string* out, std::string* why) {
   std::array<double, 50> feeds = ctx->op->params;
   char line[kLine];
   Arc arc;
@@ -85,21 +96,31 @@ bool copy_records(std::FILE* f, ToolpathContext* ctx, std::string* out) {
     if (code <= 1) {
       double x = 0, y = 0, z = 0;
       int feed_class = 0;
-      if (!read_line(f, line) || std::sscanf(line, " %lg %lg %lg %d", &x, &y, &z, &feed_class) < 3) return false;
-      if (code == 1 && !read_line(f, line)) return false;
+      if (!read_line(f, line) || std::sscanf(line, " %lg %lg %lg %d", &x, &y, &z, &feed_class) < 3) {
+        *why = "ends inside a record";
+        return false;
+      }
+      if (code == 1 && !read_line(f, line)) {
+        *why = "ends inside a record";
+        return false;
+      }
       if (z >= 999.0) z = ctx->safe_height;
       else if (z >= 499.0 && (std::fabs(z - 500.0) < 1e-6 || std::fabs(z - 600.0) < 1e-6)) z = ctx->begin_height;
+      if (!usable(x) || !usable(y) || !usable(z) || (arc.pending && !(usable(arc.cx) && usable(arc.cy) && usable(arc.r)))) {
+        *why = "holds a point that is not finite or out of range";
+        return false;
+      }
       if (arc.pending) {
         arc.pending = false;
-        feed_statement(ctx, class_feed(feeds, feed_class), out);
+        if (!feed_statement(ctx, class_feed(feeds, feed_class), out, why)) return false;
         *out += std::string("ARCSLP/XY,") + (arc.r < 0 ? "CLW" : "CCLW") + ", " + point_text(x, y, z) + ", " +
                 apt_number(arc.cx) + ", " + apt_number(arc.cy) + ", " + apt_number(std::fabs(arc.r)) + "\n";
         continue;
       }
       if (feed_class == 2) {
         *out += "RAPID\n";
-      } else {
-        feed_statement(ctx, class_feed(feeds, feed_class), out);
+      } else if (!feed_statement(ctx, class_feed(feeds, feed_class), out, why)) {
+        return false;
       }
       *out += "GOTO/ " + point_text(x, y, z) + "\n";
       continue;
@@ -110,7 +131,10 @@ bool copy_records(std::FILE* f, ToolpathContext* ctx, std::string* out) {
       continue;
     }
     if (code < 1000) continue;
-    if (!read_line(f, line)) return false;
+    if (!read_line(f, line)) {
+      *why = "ends inside a record";
+      return false;
+    }
     if (code == 1008) {
       double v[7] = {};
       if (std::sscanf(line, "%*d %lg %lg %lg %lg %lg %lg %lg", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 7)
@@ -142,6 +166,10 @@ bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* 
   }
   const int first = std::fgetc(file.f);
   std::rewind(file.f);
+  if (first == EOF) {
+    *why = "is empty";
+    return false;
+  }
   if (first == 'R') return copy_apt_form(file.f, out);
   if (first != 'C' && !(first >= '0' && first <= '9') && first != ' ' && first != '-') {
     *why = "is a binary toolpath";
@@ -159,10 +187,7 @@ bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* 
     return false;
   }
   *out += "CUTTER/ " + apt_number(d) + ", " + apt_number(r) + "\n";
-  if (!copy_records(file.f, ctx, out)) {
-    *why = "ends inside a record";
-    return false;
-  }
+  if (!copy_records(file.f, ctx, out, why)) return false;
   return true;
 }
 

@@ -1,5 +1,8 @@
 # Runs the host over samples/make_program.zui in a fresh folder holding the
 # square toolpath part.7 of part.dsw, then checks the files it leaves.
+# With -DSETTINGS=text the folder's settings file holds that text (damaged
+# settings: the script expects the refusal, and no APT or NC file may be
+# left).
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
 execute_process(COMMAND ${WRITER} ${DIR}/part.7 RESULT_VARIABLE r)
@@ -7,11 +10,23 @@ if(NOT r EQUAL 0)
   message(FATAL_ERROR "the toolpath was not written")
 endif()
 # The folder's technology settings: spindle speed, feedrates, heights.
-file(WRITE ${DIR}/mode.stg "0 0\n1200 \n-1 -1 150 100 300\n20 5 -2 0 \n")
+if(DEFINED SETTINGS)
+  file(WRITE ${DIR}/mode.stg "${SETTINGS}")
+else()
+  file(WRITE ${DIR}/mode.stg "0 0\n1200 \n-1 -1 150 100 300\n20 5 -2 0 \n")
+endif()
 execute_process(COMMAND ${ZOR} --headless --timeout 60 --script ${SCRIPT} part.dsw
   WORKING_DIRECTORY ${DIR} RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "zor exited with ${r}\n${out}\n${err}")
+endif()
+if(DEFINED SETTINGS)
+  foreach(f part.A01 part.m01)
+    if(EXISTS ${DIR}/${f})
+      message(FATAL_ERROR "${f} was made from damaged settings\n${out}\n${err}")
+    endif()
+  endforeach()
+  return()
 endif()
 foreach(f part.p01 part.A01 part.m01)
   if(NOT EXISTS ${DIR}/${f})

@@ -45,8 +45,9 @@ struct DncState {
 };
 DncState& dnc_state();
 
-// "COM2" gives 2, "LPT2" gives 1002, any other text -1.
-int DncPortFromText(const std::string& text);
+// The machine port number of a port name: COM n is n, LPT n is 1000 + n
+// ("COM2" gives 2, "LPT2" gives 1002); any other text -1.
+int DncPortNumber(const std::string& text);
 // "COM%-d" / "LPT%-d" of a port number.
 std::string DncPortText(int port);
 
