@@ -182,6 +182,19 @@ TEST_F(SplitTest, TemplatesFillVariablesAndExpressions) {
   EXPECT_EQ(p_.lineEnd, 1);
 }
 
+// A coordinate of 300 digits (or one that is no number) fills the integer
+// variables with the largest integer, not with an undefined conversion.
+TEST_F(SplitTest, VariablesOfNumbersBeyondTheIntegersStayIntegers) {
+  load_nc("%\nG1 X1" + std::string(300, '0') + " Y0 F100\n");
+  NcSplitter s(p_);
+  p_.nc.codF = 1;
+  ComputeNcVariables(s, line(1));
+  write_bytes(file("big.msh"), "$DX1 $DA1\n");
+  std::string out;
+  CopyTemplate(s, file("big.msh").c_str(), out);
+  EXPECT_EQ(out, "X+9000000000000000000 A+000000\n");
+}
+
 }  // namespace
 }  // namespace zor::toolpath::test
 
