@@ -60,7 +60,7 @@ std::string operation_problem(const ProgOperation& op) {
 }  // namespace
 
 std::string TechnologyProblem(const TechnologySettings& s, const MachiningProgram& p) {
-  if (!s.refused.empty()) return "в файле mode.stg не прочитано значение: " + s.refused;
+  if (!s.refused.empty()) return "технологический параметр не прочитан: " + s.refused;
   if (s.machine_kind == kMilling) {
     if (!(s.height_safe > s.height_work))
       return "безопасная высота (HSF) " + number(s.height_safe) + " не выше рабочей высоты (HWRK) " +

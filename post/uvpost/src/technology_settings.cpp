@@ -153,19 +153,22 @@ std::string settings_file_path() {
 void ModeStgRead() {
   TechnologySettings& s = record();
   std::vector<SettingProblem> problems;
+  std::string source;  // the file the first problem came from
   if (IniFindSection("NC_GENERATOR")) {
     std::string section;
     for (const char* line = IniNextLine(); line; line = IniNextLine()) section += line;
     IniClose();
     parse_settings_text(section, &s, true, &problems);
+    if (!problems.empty()) source = IniFilePath();
   }
   const std::string path = settings_file_path();
   std::string text;
-  const bool present = utils::read_text_file(path.c_str(), text);
-  if (present) {
+  if (utils::read_text_file(path.c_str(), text)) {
+    const size_t before = problems.size();
     // The system writes all 35 lines: a file without any is a damaged one.
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) problems.push_back({"все параметры", "(файл пуст)"});
     parse_settings_text(text, &s, false, &problems);
+    if (before == 0 && !problems.empty()) source = path;
   }
   s.refused = problems.empty() ? std::string() : problems.front().setting + " = " + problems.front().text;
   // Reported once for a text of the file: the settings are read again by
@@ -173,7 +176,7 @@ void ModeStgRead() {
   const std::string key = path + '\n' + text;
   if (problems.empty() || key == state().reported) return;
   state().reported = key;
-  zor_error_message(kSettingRefused, path.c_str(), problems.front().setting.c_str(), problems.front().text.c_str());
+  zor_error_message(kSettingRefused, source.c_str(), problems.front().setting.c_str(), problems.front().text.c_str());
 }
 
 int ModeStgWrite() {
