@@ -96,8 +96,10 @@ void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi
   filed_ = counts[count_];
   inPlace_ = count_ + 1 + filed_ <= kInPlace;
   int* starts = place_;
-  int* items = place_ + count_ + 1;
-  if (!inPlace_) {
+  int* items = nullptr;
+  if (inPlace_) {
+    items = place_ + count_ + 1;  // formed only when it lies in place_
+  } else {
     start_.resize(static_cast<size_t>(count_) + 1);
     items_.resize(static_cast<size_t>(filed_));
     starts = start_.data();
