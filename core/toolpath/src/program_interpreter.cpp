@@ -168,11 +168,13 @@ void interpret_return(AptProgram& p, ProgramLine& line) {
   reopen_run(p, before);
 }
 
-// Counts one line of a CALL's work; false (reported) once the work of the
-// outermost CALL exceeds its bound.
+// Counts one line of a CALL's work; false once the work of the outermost
+// CALL exceeds its bound, reported when it first does (every level of the
+// calls then ends at once).
 bool call_work_left(AptProgram& p) {
   if (++p.callWork <= kMaxCallWork) return true;
-  zor_error_message(kErrCallWork, static_cast<int>(kMaxCallWork));
+  if (p.callWork == kMaxCallWork + 1) zor_error_message(kErrCallWork, static_cast<int>(kMaxCallWork));
+  p.callWork = kMaxCallWork + 2;
   return false;
 }
 

@@ -160,18 +160,17 @@ TEST_F(ProgramTest, CallWorkIsBoundedAndReported) {
   load_apt(text);
   EXPECT_EQ(InterpretUpTo(p_, nullptr), 0);
   EXPECT_EQ(p_.callDepth, 0);
-  auto shown = last_error_shown();
-  ASSERT_TRUE(shown.has_value());
-  EXPECT_NE(shown->title.find("941"), std::string::npos) << shown->title;
+  ASSERT_EQ(errors_shown().size(), 1u);
+  EXPECT_NE(errors_shown()[0].title.find("941"), std::string::npos) << errors_shown()[0].title;
 
   plat::ui::reset();
   load_apt("PROCEDURE/1\nCALL/1\nCALL/1\nRETURN\nCALL/1");
   p_.current = &line(4);
   EXPECT_EQ(UndoLine(p_), 0);
   EXPECT_EQ(p_.callDepth, 0);
-  shown = last_error_shown();
-  ASSERT_TRUE(shown.has_value());
-  EXPECT_NE(shown->title.find("941"), std::string::npos) << shown->title;
+  // Said once, not once for every level the calls unwind through.
+  ASSERT_EQ(errors_shown().size(), 1u);
+  EXPECT_NE(errors_shown()[0].title.find("941"), std::string::npos) << errors_shown()[0].title;
   // A program that calls a procedure a few times is drawn whole.
   plat::ui::reset();
   load_apt("PROCEDURE/2\nGOTO/1,0,0\nRETURN\nCALL/2\nCALL/2\nCALL/2");

@@ -5,6 +5,7 @@
 // with a working feed above 0.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "base/messages.h"
 #include "uvpost/program_file.h"
@@ -47,10 +48,15 @@ const BlockValue kBlockValues[] = {
     {40, "шестая подача", -1, kFeed, false},
 };
 
-std::string operation_problem(const ProgOperation& op) {
+// The operation by its name, or by its place in the list when it has none.
+std::string operation_title(const ProgOperation& op, size_t index) {
+  return op.name.empty() ? "операция " + std::to_string(index + 1) : "«" + op.name + "»";
+}
+
+std::string operation_problem(const ProgOperation& op, size_t index) {
   for (const BlockValue& b : kBlockValues) {
     const double v = op.params[static_cast<size_t>(b.index)];
-    const std::string what = "«" + op.name + "»: " + b.name + " = " + number(v);
+    const std::string what = operation_title(op, index) + ": " + b.name + " = " + number(v);
     if (!std::isfinite(v) || v < b.lo || v > b.hi) return what + " — недопустимое значение";
     if (b.cuts && !(v > 0)) return what + " — подача должна быть больше 0";
   }
@@ -69,9 +75,10 @@ std::string TechnologyProblem(const TechnologySettings& s, const MachiningProgra
       return "безопасная высота (HSF) " + number(s.height_safe) + " ниже высоты начала (HBEG) " +
              number(s.height_begin);
   }
-  for (const ProgOperation& op : p.operations) {
+  for (size_t k = 0; k < p.operations.size(); ++k) {
+    const ProgOperation& op = p.operations[k];
     if (!op.flag || !IsToolpathOperation(op.type)) continue;
-    if (std::string why = operation_problem(op); !why.empty()) return why;
+    if (std::string why = operation_problem(op, k); !why.empty()) return why;
   }
   return {};
 }

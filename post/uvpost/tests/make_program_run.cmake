@@ -1,13 +1,20 @@
 # Runs the host over samples/make_program.zui in a fresh folder holding the
 # square toolpath part.7 of part.dsw, then checks the files it leaves.
-# With -DSETTINGS=text the folder's settings file holds that text (damaged
-# settings: the script expects the refusal, and no APT or NC file may be
-# left).
+# With -DSETTINGS=text the folder's settings file holds that text and the
+# script's technology is refused (damaged settings, or a value the user
+# types): the script expects the refusal, and no APT or NC file may be
+# left.
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
-execute_process(COMMAND ${WRITER} ${DIR}/part.7 RESULT_VARIABLE r)
-if(NOT r EQUAL 0)
-  message(FATAL_ERROR "the toolpath was not written")
+# -DEMPTY_TOOLPATH=1 leaves the toolpath file empty (the script expects its
+# refusal).
+if(EMPTY_TOOLPATH)
+  file(WRITE ${DIR}/part.7 "")
+else()
+  execute_process(COMMAND ${WRITER} ${DIR}/part.7 RESULT_VARIABLE r)
+  if(NOT r EQUAL 0)
+    message(FATAL_ERROR "the toolpath was not written")
+  endif()
 endif()
 # The folder's technology settings: spindle speed, feedrates, heights.
 if(DEFINED SETTINGS)
@@ -20,10 +27,10 @@ execute_process(COMMAND ${ZOR} --headless --timeout 60 --script ${SCRIPT} part.d
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "zor exited with ${r}\n${out}\n${err}")
 endif()
-if(DEFINED SETTINGS)
+if(DEFINED SETTINGS OR EMPTY_TOOLPATH)
   foreach(f part.A01 part.m01)
     if(EXISTS ${DIR}/${f})
-      message(FATAL_ERROR "${f} was made from damaged settings\n${out}\n${err}")
+      message(FATAL_ERROR "${f} was made from refused input\n${out}\n${err}")
     endif()
   endforeach()
   return()

@@ -172,6 +172,15 @@ TEST_F(UvpostTest, TechnologyProblemsNameTheSettingAndValue) {
       EXPECT_EQ(TechnologyProblem(s, p), "") << c.what;
     }
   }
+  // The operation is named, or told by its place when it has no name.
+  MachiningProgram p;
+  p.operations = {cut(), cut()};
+  p.operations[1].params[9] = -2147484;
+  EXPECT_EQ(TechnologyProblem(TechnologySettings{}, p),
+            "«square»: скорость шпинделя (SPND) = -2147484 — недопустимое значение");
+  p.operations[1].name.clear();
+  EXPECT_EQ(TechnologyProblem(TechnologySettings{}, p),
+            "операция 2: скорость шпинделя (SPND) = -2147484 — недопустимое значение");
 }
 
 TEST_F(UvpostTest, AWriteFailureIsReportedAndKeepsTheRecord) {
