@@ -120,3 +120,28 @@ function(zor_add_program_test)
             -P ${PROJECT_SOURCE_DIR}/cmake/RunProgramTest.cmake)
   set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
 endfunction()
+
+# zor_find_occt(): OpenCASCADE's geometry libraries (Debian libocct-*-dev,
+# installed by scripts/setup.sh) as the target zor_occt, the independent
+# reference of tests and benchmarks; the product never links it. Without
+# them zor_occt does not exist and its users are not built.
+function(zor_find_occt)
+  if(TARGET zor_occt)
+    return()
+  endif()
+  find_path(ZOR_OCCT_INCLUDE_DIR Standard.hxx PATH_SUFFIXES opencascade)
+  set(_zor_occt_libraries)
+  foreach(_lib TKernel TKMath TKG2d TKG3d TKGeomBase TKGeomAlgo)
+    find_library(ZOR_OCCT_${_lib} ${_lib})
+    if(NOT ZOR_OCCT_${_lib})
+      return()
+    endif()
+    list(APPEND _zor_occt_libraries ${ZOR_OCCT_${_lib}})
+  endforeach()
+  if(NOT ZOR_OCCT_INCLUDE_DIR)
+    return()
+  endif()
+  add_library(zor_occt INTERFACE IMPORTED GLOBAL)
+  target_include_directories(zor_occt SYSTEM INTERFACE ${ZOR_OCCT_INCLUDE_DIR})
+  target_link_libraries(zor_occt INTERFACE ${_zor_occt_libraries})
+endfunction()

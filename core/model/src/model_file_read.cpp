@@ -477,9 +477,13 @@ Obj3D* read_plane(bool* merged) {
     plat::copy_bounded(name, PlaneOf(e)->name, static_cast<int>(sizeof PlaneOf(e)->name));
   }
   PlaneData* p = PlaneOf(e);
-  if (p->detail && lib2d().read_detail && plane_has_2d_records() && !lib2d().read_detail(p->detail, e)) {
-    if (!*merged) Obj3D_Delete(e);
-    fail(0);
+  if (p->detail && lib2d().read_detail && plane_has_2d_records()) {
+    if (!lib2d().read_detail(p->detail, e)) {
+      if (!*merged) Obj3D_Delete(e);
+      fail(0);
+    }
+    // The drawing read becomes the plane's 3D twins: shown as the drawing shows them.
+    DisplayPlaneEntities(e);
   }
   return e;
 }

@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/screen.h"
 #include "platform/ui_driver.h"
 #include "shell/apt_editor.h"
 
@@ -237,6 +238,8 @@ void subclass_edit_control() {
   HWND edit = e.window ? GetDlgItem(e.window, kAptEditControl) : nullptr;
   if (!edit || e.edit_proc) return;
   SendMessageA(edit, EM_LIMITTEXT, static_cast<WPARAM>(kTextLimit), 0);
+  // On the screen the program shows as the lines of a text.
+  if (plat::screen::look()) SetWindowLongPtrA(edit, GWL_STYLE, GetWindowLongPtrA(edit, GWL_STYLE) | ES_MULTILINE);
   e.edit_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&editor_edit_proc)));
 }
@@ -255,6 +258,7 @@ LRESULT editor_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       e.program.show = !e.program.show;
       update_status();
       return 0;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS;  // every key is the text's
     case WM_KEYDOWN: return key_down(hwnd, msg, wp, lp);
     case WM_CHAR: return typed(hwnd, msg, wp, lp);
     default: return CallWindowProcA(e.edit_proc, hwnd, msg, wp, lp);

@@ -113,9 +113,11 @@ void request_cursor(int shape) {
   RequestCursor(shape);
 }
 
+// A picture answer stands before the input it is taken for.
 bool driver_input_next() {
   auto pending = plat::ui::pending_answers();
-  return !pending.empty() && pending.front().kind == plat::ui::AnswerKind::Input;
+  return !pending.empty() &&
+         (pending.front().kind == plat::ui::AnswerKind::Input || pending.front().kind == plat::ui::AnswerKind::Picture);
 }
 
 void thread_started() {
@@ -316,7 +318,8 @@ static void point_wait(int* x, int* y, int* status) {
       give_input(a.status, a.has_point, a.x, a.y);
       continue;
     }
-    if (limit && GetTickCount() - start >= limit) {
+    // A person at the screen takes the time they need.
+    if (limit && GetTickCount() - start >= limit && !plat::ui::person_answers()) {
       // Nobody answers: the driver fails fast with a clear error, which
       // ends the command cleanly.
       plat::ui::take_input(zor::shell::status_pane_text(kMessagePane));

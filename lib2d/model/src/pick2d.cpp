@@ -17,6 +17,9 @@
 #include "lib2d/detail.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
+#include "font_data.h"
+#include "lib2d/text_anchor2d.h"
+#include "lib2d/text_layout2d.h"
 #include "model/obj3d.h"
 
 namespace {
@@ -145,13 +148,12 @@ TextLayoutHooks& layout_hooks() {
   return hooks;
 }
 
-// Extent of the detail's texts without a font renderer: the box the text
-// stored from its last layout.
+// The corners of the box a text stored from its last layout.
 void text_box_corners(const Text2D* t, double cx[4], double cy[4]) {
   double L = t->laid_length;
   if (t->width < 0) L = -L;
   double ax = t->x, ay = t->y;
-  if (layout_hooks().anchor) layout_hooks().anchor(t, &ax, &ay);
+  zor2d::TextAnchorPoint(t, &ax, &ay);
   const double a = t->angle * 0.017453292519943295;
   const double b = a - t->slant * 0.017453292519943295 + 1.5707963267948966;
   double H = t->high_extent;
@@ -191,7 +193,14 @@ void get_nearest_point(double* x, double* y, double* parameter) {
   *x = st().nearest_x, *y = st().nearest_y, *parameter = st().nearest_t;
 }
 double nearest_parameter() { return st().nearest_t; }
-void SetTextContourHeight2D(double height) { st().text_contour_height = height; }
+void SetTextContourHeight2D(double height) {
+  set_stroke_contour_height(0, height);
+  set_stroke_contour_height(1, height);
+}
+void test_segment_near(double sx, double sy, double ex, double ey) { test_segment(sx, sy, ex, ey); }
+void test_arc_near(double sx, double sy, double mx, double my, double ex, double ey, double cx, double cy, double r) {
+  test_arc(sx, sy, mx, my, ex, ey, cx, cy, r);
+}
 
 double pick_aperture_units() {
   const Detail* d = current_detail();
@@ -270,11 +279,8 @@ int text_hits_aperture(const Text2D* t) {
   if (box.empty() || box.xmax < st().locator_x - d || box.xmin > st().locator_x + d ||
       box.ymax < st().locator_y - d || box.ymin > st().locator_y + d)
     return 0;
-  if (layout_hooks().pick) {
-    layout_hooks().pick(t, 0, 0, st().locator_x, st().locator_y, &st().nearest, &st().nearest_x,
-                        &st().nearest_y);
-  } else {
-    // Without the strokes the text is measured by its box outline.
+  if (!pick_text_characters(t)) {
+    // A text whose font cannot be had is measured by its box outline.
     double cx[4], cy[4];
     text_box_corners(t, cx, cy);
     for (int i = 0; i < 4; ++i) test_segment(cx[i], cy[i], cx[(i + 1) % 4], cy[(i + 1) % 4]);
@@ -297,10 +303,7 @@ Text2D* find_text_near() {
 
 int dimension_text_hits_aperture(const Text2D* block, double upper, double lower) {
   const double before = st().nearest;
-  if (layout_hooks().pick) {
-    layout_hooks().pick(block, upper, lower, st().locator_x, st().locator_y, &st().nearest,
-                        &st().nearest_x, &st().nearest_y);
-  } else {
+  if (!pick_dimension_text_characters(block, upper, lower)) {
     Box2D box;
     dimension_text_extents(&box, block, upper, lower);
     if (!box.empty()) {
@@ -565,7 +568,7 @@ void spline_extents(Box2D* box, const Element2D* e) {
 void text_extents(Box2D* box, const Text2D* t) {
   if (t->layout == 2 && t->arc_r > 0) {
     double ax = t->x, ay = t->y;
-    if (layout_hooks().anchor) layout_hooks().anchor(t, &ax, &ay);
+    zor2d::TextAnchorPoint(t, &ax, &ay);
     double L = t->width < 0 ? -t->laid_length : t->laid_length;
     double H = t->height < 0 ? -t->high_extent : t->high_extent;
     const double R = t->arc_r, cx = t->arc_cx, cy = t->arc_cy;
@@ -696,22 +699,4 @@ extern "C" int minmax_element(double* x, double* y, double* width, double* heigh
   return 1;
 }
 
-// ---- layout ----
-
 void set_text_layout_hooks(const TextLayoutHooks& hooks) { layout_hooks() = hooks; }
-
-int layout_text(Text2D* t) {
-  if (!layout_hooks().layout) return 0;
-  double length, low, high;
-  if (!layout_hooks().layout(t, 0, 0, &length, &low, &high)) return 0;
-  t->laid_length = length, t->low_extent = low, t->high_extent = high;
-  return 1;
-}
-
-int layout_dimension_text(Text2D* block, double upper, double lower) {
-  if (!layout_hooks().layout) return 0;
-  double length, low, high;
-  if (!layout_hooks().layout(block, upper, lower, &length, &low, &high)) return 0;
-  block->laid_length = length, block->low_extent = low, block->high_extent = high;
-  return 1;
-}

@@ -59,6 +59,14 @@ TEST(PlaneDetail, DetailRecordsRoundTripThroughTheModelFile) {
   // The plane position comes from the plane's frame: origin, normal, x axis.
   const double expected[9] = {1, 2, 3, 1, 0, 0, 0, 1, 0};
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(back->plane[k], expected[k], 1e-12) << k;
+  // The drawing read is shown in 3D through its twins.
+  int twins = 0;
+  for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
+    if (!(e->type & kTypeHasTwin) || e->twin_plane != read) continue;
+    ++twins;
+    EXPECT_TRUE(Obj3D_IsShown(e));
+  }
+  EXPECT_EQ(twins, 1);
   ClearModel();
 }
 

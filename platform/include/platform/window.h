@@ -303,3 +303,6 @@ constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 int GetSystemMetrics(int index);
+
+// Mouse, keyboard, cursor, caret and clipboard.
+#include "platform/window_input.h"

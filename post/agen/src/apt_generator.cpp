@@ -5,6 +5,7 @@
 #include <string>
 
 #include "agen/agen.h"
+#include "arc_statement.h"
 #include "shell/command_handlers.h"
 #include "base/messages.h"
 #include "toolpath_to_apt.h"
@@ -118,10 +119,7 @@ bool generate(const std::string& program_path, std::string* apt) {
   // No program from technology that is not finite, out of range or a
   // value the settings file could not give.
   if (!uvpost::TechnologyAllowsProgram()) return false;
-  const uvpost::TechnologySettings& s = uvpost::settings();
   ToolpathContext ctx;
-  ctx.safe_height = s.height_safe;
-  ctx.begin_height = s.height_begin;
   int last_tool = -1;
   // An untitled program is named by its file.
   const std::string title = uvpost::program().title;
@@ -134,7 +132,7 @@ bool generate(const std::string& program_path, std::string* apt) {
     if (!op.name.empty()) *apt += "REMARK/ " + op.name + "\n";
     if (!uvpost::IsToolpathOperation(op.type)) {
       if (!command_statements(op, apt, &why)) {
-        zor_error_message(kToolpathUnreadable, why.c_str(), "cannot be opened");
+        zor_error_message(kToolpathUnreadable, why.c_str(), "не открывается");
         return false;
       }
       continue;

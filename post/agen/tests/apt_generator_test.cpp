@@ -21,12 +21,12 @@ class AgenTest : public UvpostTest {
     op.type = OP_2D;
     op.number = 7;
     op.params[4] = 250;   // working feed
+    op.params[5] = 20;    // safe height
+    op.params[7] = -2;    // working height
     op.params[9] = 1200;  // spindle
     op.params[17] = 3;    // tool
     program().operations = {op};
     for (const ProgOperation& e : extra) program().operations.push_back(e);
-    settings().height_safe = 20;
-    ASSERT_EQ(ModeStgWrite(), 0);
     ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
   }
 };
@@ -66,7 +66,7 @@ TEST_F(AgenTest, WritesTheStatementsAndReadsBackToTheToolpathsPoints) {
     const auto& want = agentest::kSquare[i];
     EXPECT_DOUBLE_EQ(points[skip + i].x, want.x) << i;
     EXPECT_DOUBLE_EQ(points[skip + i].y, want.y) << i;
-    EXPECT_DOUBLE_EQ(points[skip + i].z, want.z >= 1000 ? 20.0 : want.z) << i;
+    EXPECT_DOUBLE_EQ(points[skip + i].z, want.z >= 1000 ? 20.0 : -2.0) << i;
   }
 }
 
@@ -91,9 +91,9 @@ TEST_F(AgenTest, AToolpathThatCannotBeUsedIsReportedWithWhatIsWrong) {
     std::string bytes;
     const char* why;
   } cases[] = {
-      {"", "is empty"},
-      {std::string("\x01\x00\x00\x00\x02", 5), "is a binary toolpath"},
-      {"C only a comment\n", "has no tool line"},
+      {"", "пуста"},
+      {std::string("\x01\x00\x00\x00\x02", 5), "двоичная траектория"},
+      {"C only a comment\n", "нет строки инструмента"},
   };
   for (const auto& c : cases) {
     make_program({});
@@ -136,19 +136,33 @@ TEST_F(AgenTest, InvalidTechnologyMakesNoAptFile) {
   }
 }
 
-// A toolpath whose moves need a feed of 0 or hold a point that is not
-// finite is refused rather than written with the feed before it.
-TEST_F(AgenTest, AToolpathNeedingAFeedOfZeroIsRefused) {
-  make_program({});
-  program().operations[0].params[2] = 0;  // the plunge feed the square's moves of class 3 take
-  program().operations[0].params[40] = 0;
-  ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
-  spit(path("part.7"), "C square\n10 0 0 1\n0\n0 0 1000 2\n0\n0 0 -2 3\n0\n40 0 -2 0\n900\n");
-  EXPECT_EQ(agen_main(path("part.p01").c_str(), nullptr), 0);
-  EXPECT_FALSE(std::filesystem::exists(path("part.A01")));
-  auto last = last_error_shown();
-  ASSERT_TRUE(last.has_value());
-  EXPECT_NE(last->text.find("feed"), std::string::npos) << last->text;
+// A toolpath whose moves need a feed of 0, or with a point or an arc
+// centre that is not finite or out of range, is refused rather than written
+// with the feed before it or with numbers no machine reads.
+TEST_F(AgenTest, AToolpathNeedingAFeedOfZeroOrHoldingNoNumbersIsRefused) {
+  const struct {
+    const char* what;
+    double plunge_feed;
+    const char* records;  // after the tool line
+    const char* message;
+  } cases[] = {
+      {"a plunge feed of 0", 0, "0\n0 0 1000 2\n0\n0 0 -2 3\n0\n40 0 -2 0\n900\n", "подача 0"},
+      {"a point beyond the length limit", 150, "0\n0 0 1000 2\n0\n1e300 0 -2 1\n900\n", "точка"},
+      {"an arc centre that is no number", 150, "0\n10 0 -2 1\n1020\n1020 10 nan 0 1\n0\n-10 0 -2 1\n900\n",
+       "центр"},
+  };
+  for (const auto& c : cases) {
+    make_program({});
+    program().operations[0].params[2] = c.plunge_feed;  // the feed of moves of feed index 0
+    ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+    spit(path("part.7"), std::string("C square\n10 0 0 1\n") + c.records);
+    plat::ui::reset();
+    EXPECT_EQ(agen_main(path("part.p01").c_str(), nullptr), 0) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(path("part.A01"))) << c.what;
+    auto last = last_error_shown();
+    ASSERT_TRUE(last.has_value()) << c.what;
+    EXPECT_NE(last->text.find(c.message), std::string::npos) << c.what << ": " << last->text;
+  }
 }
 
 }  // namespace

@@ -25,15 +25,24 @@ bool ParseAptStatement(const std::string& source, AptStatement* out);
 class AptReader {
  public:
   explicit AptReader(std::FILE* file) : file_(file) {}
+  AptReader(const AptReader&) = delete;
+  AptReader& operator=(const AptReader&) = delete;
   // false at the end of the file; text holds the statement and line its
   // first line number.
   bool next(std::string* text, int* line);
-  long position() const { return std::ftell(file_); }
+  // The bytes read so far.
+  long position() const { return offset_ + static_cast<long>(start_); }
 
  private:
+  bool fill();
   bool read_line(std::string* line);
   std::FILE* file_;
   int line_ = 0;
+  char buffer_[1 << 16];
+  size_t start_ = 0, end_ = 0;  // the unread part of the buffer
+  long offset_ = 0;             // of the buffer's first byte in the file
+  bool eof_ = false;
+  std::string piece_;
 };
 
 }  // namespace post

@@ -62,6 +62,7 @@ struct Engine {
   ScriptProcedures procs;
   Names names;
   AptStatement statement;
+  std::string text;  // the statement read, reused
   std::string script;
   int code = kPostDone;
   bool rapid_pending_clear = false;
@@ -130,8 +131,19 @@ std::string driver_text(const ScriptProcedures& p, const std::string& uses) {
   return s;
 }
 
+// The text of a name, changed in place: most statements repeat most texts.
 void set_text(char** slot, const std::string& value) {
-  if (slot) *slot = StrReset(*slot, value.c_str());
+  if (!slot) return;
+  const char* text = value.c_str();
+  if (*slot && std::strcmp(*slot, text) == 0) return;
+  const size_t n = std::strlen(text);
+  char* p = static_cast<char*>(std::realloc(*slot, n + 1));
+  if (!p) {
+    *slot = StrReset(*slot, text);  // frees what was there; null, as memory is short
+    return;
+  }
+  std::memcpy(p, text, n + 1);
+  *slot = p;
 }
 
 // The modal values a statement changes, and the names of the statement.
@@ -204,7 +216,7 @@ std::string number_problem(const AptStatement& st) {
 int post_next(void** args) {
   Engine& e = engine();
   int32_t* k = static_cast<int32_t*>(args[0]);
-  std::string text;
+  std::string& text = e.text;
   for (;;) {
     if (!e.reader->next(&text, &e.statement.line)) {
       e.progress(1.0);

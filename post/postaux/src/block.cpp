@@ -51,19 +51,7 @@ bool layout_id(const std::string& name, int* id) {
   return false;
 }
 
-enum class FieldClass { Text, Sequence, Coordinate, Speed, Tool, Correction, Label, Cycle, Group };
-
-FieldClass field_class_of(const simvolic& k) {
-  if (dynamic_cast<const smvSequence*>(&k)) return FieldClass::Sequence;
-  if (dynamic_cast<const smvCoordinate*>(&k)) return FieldClass::Coordinate;
-  if (dynamic_cast<const smvSpeed*>(&k)) return FieldClass::Speed;
-  if (dynamic_cast<const smvTool*>(&k)) return FieldClass::Tool;
-  if (dynamic_cast<const smvCorrection*>(&k)) return FieldClass::Correction;
-  if (dynamic_cast<const smvLabel*>(&k)) return FieldClass::Label;
-  if (dynamic_cast<const smvCycleParametr*>(&k)) return FieldClass::Cycle;
-  if (dynamic_cast<const smvGroupField*>(&k)) return FieldClass::Group;
-  return FieldClass::Text;
-}
+FieldClass field_class_of(const simvolic& k) { return k.field_class(); }
 
 }  // namespace
 
@@ -108,8 +96,12 @@ void GFieldPointer::orderByLayout() {
 
 std::string GFieldPointer::text() const {
   std::string s;
-  for (GTField* f = first.get(); f; f = f->next.get()) s += f->text();
+  append_text(s);
   return s;
+}
+
+void GFieldPointer::append_text(std::string& out) const {
+  for (GTField* f = first.get(); f; f = f->next.get()) f->append_text(out);
 }
 
 // ------------------------------------------------------------------ layout

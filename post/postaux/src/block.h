@@ -19,7 +19,9 @@ class GFieldPointer {
 
   void orderByLayout();
   std::string text() const;
+  void append_text(std::string& out) const;
   bool empty() const { return !first; }
+  void clear() { first.reset(); }
   GTField* find(int id) const;
   void append(std::unique_ptr<GTField> f);
   int count() const;

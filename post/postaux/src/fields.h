@@ -14,21 +14,23 @@ struct GTNameKey {
 
 class GTField : public GTNameKey {
  public:
-  GTField(int id_, std::string name_, std::string format_);
+  GTField(int id_, std::string name_, FieldFormat format_);
   virtual ~GTField();
-  virtual std::string text() const = 0;
+  // Appends the field's text to a block's line.
+  virtual void append_text(std::string& out) const = 0;
+  std::string text() const;
   virtual void set(int code, short group);
   virtual void set(double value);
   virtual void set(const std::string& text);
 
-  std::string format;
+  FieldFormat format;
   std::unique_ptr<GTField> next;  // the rest of the block's chain
 };
 
 class GTSimpleTextField : public GTField {
  public:
-  GTSimpleTextField(int id_, std::string text, std::string format_, std::string name_);
-  std::string text() const override;
+  GTSimpleTextField(int id_, std::string text, FieldFormat format_, std::string name_);
+  void append_text(std::string& out) const override;
   void set(const std::string& text) override;
   using GTField::set;
 
@@ -37,8 +39,8 @@ class GTSimpleTextField : public GTField {
 
 class GTAloneField : public GTSimpleTextField {
  public:
-  GTAloneField(int id_, std::string code, std::string format_, std::string name_, double number_);
-  std::string text() const override;
+  GTAloneField(int id_, std::string code, FieldFormat format_, std::string name_, double number_);
+  void append_text(std::string& out) const override;
   void set(double value) override;
   using GTSimpleTextField::set;
   virtual double value() const { return number; }
@@ -53,11 +55,7 @@ class GTAloneField : public GTSimpleTextField {
 class GTCoordinate : public GTAloneField { public: using GTAloneField::GTAloneField; };
 class GTCorrection : public GTAloneField { public: using GTAloneField::GTAloneField; };
 class GTCycleParametr : public GTAloneField { public: using GTAloneField::GTAloneField; };
-class GTSpeed : public GTAloneField {
- public:
-  using GTAloneField::GTAloneField;
-  std::string text() const override { return GTAloneField::text(); }
-};
+class GTSpeed : public GTAloneField { public: using GTAloneField::GTAloneField; };
 
 class GTIntegerField : public GTAloneField {
  public:
@@ -72,12 +70,12 @@ class GTSequence : public GTIntegerField {
  public:
   using GTIntegerField::GTIntegerField;
   // A sequence numbered -1 writes nothing.
-  std::string text() const override;
+  void append_text(std::string& out) const override;
 };
 
 class GTGroupField : public GTAloneField {
  public:
-  GTGroupField(int id_, std::string code, std::string format_, std::string name_, double number_, short group_);
+  GTGroupField(int id_, std::string code, FieldFormat format_, std::string name_, double number_, short group_);
   void set(int code, short group) override;
   void set(double value) override;
   using GTAloneField::set;

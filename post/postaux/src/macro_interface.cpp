@@ -152,6 +152,9 @@ void create_program() {
   if (has_text(g_names.texts[MSH_FILE])) SetOutputName(*g_names.texts[MSH_FILE]);
   if (has_text(g_names.texts[SEQUENCE])) SetSequenceCode(*g_names.texts[SEQUENCE]);
   if (has_text(g_names.texts[SEQ_FMT])) SetSequenceFormat(*g_names.texts[SEQ_FMT]);
+  // A program's block layout is its own: one left by an earlier run in this
+  // process would reorder its fields.
+  reset_block_layout();
   if (has_text(g_names.texts[CDR_FRM])) SetBlockLayout(*g_names.texts[CDR_FRM]);
   int32_t* const* n = g_names.ints;
   if (*n[GCODE_GRP] != kNotSetInteger) SetGroupCount(false, static_cast<int16_t>(*n[GCODE_GRP]));

@@ -13,10 +13,13 @@ std::unique_ptr<NcProgram> g_program;
 
 // Every line feed reaches the file as CR LF.
 void write_text(FILE* f, const std::string& s) {
-  for (char c : s) {
-    if (c == '\n') std::fputc('\r', f);
-    std::fputc(c, f);
+  std::string& bytes = writer().file_text;
+  bytes.clear();
+  for (const char c : s) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
   }
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
 }
 
 void fail_output(WriterState& w, const std::string& what) {
@@ -128,8 +131,11 @@ void WriteBlockOut(GFieldPointer* block) {
     }
   }
   block->orderByLayout();
-  const std::string text = block->text();
-  if (!text.empty()) write_text(w.out, text + w.line_end);
+  w.line.clear();
+  block->append_text(w.line);
+  if (w.line.empty()) return;
+  w.line += w.line_end;
+  write_text(w.out, w.line);
 }
 
 GFieldPointer& current_block() { return *g_program->blocks->ring->currentElement(); }

@@ -47,6 +47,7 @@ struct WriterState {
   std::unique_ptr<plat::FileReplacement> replacement;
   bool failed = false;
   smvSequence seq_kind{kSeq, "N", "", "seq"};
+  std::string line, file_text;  // a block's text and its bytes in the file, reused
 
   ~WriterState();
 };

@@ -20,7 +20,6 @@ struct PickState2D {
   int32_t aperture = 5;  // pixels
   uint16_t colour_mask = 0xFFFF;
   const Element2D* skip = nullptr;
-  double text_contour_height = 0;
 };
 PickState2D& pick_state2d();
 void reset_pick_state2d();
@@ -37,6 +36,16 @@ double nearest_parameter();
 // graphic window's width in pixels, times the aperture.
 double pick_aperture_units();
 void SetTextContourHeight2D(double height);
+
+// The object tests on the pick state: each lowers the nearest distance
+// (and sets the nearest point) when its figure comes nearer the locator.
+void test_segment_near(double sx, double sy, double ex, double ey);
+void test_arc_near(double sx, double sy, double mx, double my, double ex, double ey, double cx, double cy, double r);
+// The segments of a spline within its parameter range, segment by segment
+// (boxes first); also sets the nearest parameter.
+void pick_spline_distance(const SplineData2D& spline);
+// One cubic Bezier segment.
+void pick_bezier_distance(const double x[4], const double y[4]);
 
 // Flags: 1 markers and circles, 2 lines, 4 arcs, 8 splines, 16 contour
 // members only (with no type bit) or also, 32 members count for the type
@@ -94,23 +103,14 @@ struct CoreEntityInPlane2D {
 };
 int for_each_core_entity_in_plane(const std::function<bool(const CoreEntityInPlane2D&)>& visit);
 
-// Text layout comes from the font renderer, which registers itself here.
-// Without one no font can be loaded: layout_text returns 0 and picking
-// measures a text by its stored box.
+// The rectangle of the detail's background picture, when one is shown,
+// comes from the part of the library that keeps the picture.
 struct TextLayoutHooks {
-  // 1 when laid out: length, lowest and highest extent of the text (with
-  // deviation texts when upper/lower are given).
-  int (*layout)(const Text2D* text, double upper, double lower, double* length, double* low,
-                double* high) = nullptr;
-  // Lowers *nearest (and sets the nearest point) when a stroke of the text
-  // comes nearer to the locator; 1 when it did.
-  int (*pick)(const Text2D* text, double upper, double lower, double lx, double ly, double* nearest,
-              double* nx, double* ny) = nullptr;
-  // The text's anchor point (start point by its alignment).
-  void (*anchor)(const Text2D* text, double* x, double* y) = nullptr;
-  // The rectangle of the detail's background picture, when one is shown.
   int (*picture_box)(double* xmin, double* ymin, double* xmax, double* ymax) = nullptr;
 };
 void set_text_layout_hooks(const TextLayoutHooks& hooks);
+// The laid-out length, lowest and highest extent of a text (of a
+// dimension's text with its deviation texts); 1 when laid out, 0 when its
+// font cannot be loaded (the text keeps its values).
 int layout_text(Text2D* t);
 int layout_dimension_text(Text2D* block, double upper, double lower);

@@ -33,6 +33,17 @@ bool ToolpathTechnologyRead(const char* path, double* hsf, double* hbeg, double*
                             double* fsf, double* fplng, double* frdc, double* fwrk, double* feed6,
                             double* feed7, double* spnd);
 
+// How a move of a toolpath is fed, by the feed index of its point: 0
+// plunge, 1 and 4 working, 5 reduced; 2, 3 and 6 rapid traverse; other
+// indexes name no feed.
+enum class FeedUse { Rapid, Plunge, Work, Reduced, None };
+FeedUse FeedOfIndex(int index);
+
+// The height a coded z of a 2D toolpath stands for: at or below 2^-23 the
+// working height, up to 2 one above it, up to 501 the begin height, up to
+// 1001 the safe height; higher values stand as they are.
+double CodedHeight(double z, double safe, double begin, double work);
+
 // The circle through three points of a plane. false when they are
 // collinear (|det| < 2^-23); direction +1, or -1 when det > 0.
 bool CircleThrough3Points(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
