@@ -61,19 +61,21 @@ function(zor_add_test)
     PROPERTIES TIMEOUT 300 ENVIRONMENT "ZOR_REGISTRY=:memory:")
 endfunction()
 
-# zor_add_host_test(NAME name SCRIPT file.zui [FILES file ...] [ARGS arg ...])
+# zor_add_host_test(NAME name SCRIPT file.zui [FILES file ...] [ARGS arg ...]
+#                   [ABSENT name ...])
 # A UI-driver script run by the real host program with every library of a
 # run: zor --headless --timeout 60 --script file.zui ARGS..., with the
 # settings in memory, in a fresh folder build/tests/host/NAME holding copies
-# of FILES (models the script opens and saves). Passes when zor exits with 0.
+# of FILES (models the script opens and saves). Passes when zor exits with 0
+# and none of the ABSENT files (names in that folder) is there afterwards.
 function(zor_add_host_test)
   if(NOT ZOR_BUILD_TESTS OR NOT TARGET zor)
     return()
   endif()
-  cmake_parse_arguments(H "" "NAME;SCRIPT" "FILES;ARGS" ${ARGN})
+  cmake_parse_arguments(H "" "NAME;SCRIPT" "FILES;ARGS;ABSENT" ${ARGN})
   add_test(NAME ${H_NAME}
     COMMAND ${CMAKE_COMMAND} -DZOR=$<TARGET_FILE:zor> -DDIR=${CMAKE_BINARY_DIR}/tests/host/${H_NAME}
-            -DSCRIPT=${H_SCRIPT} "-DFILES=${H_FILES}" "-DARGS=${H_ARGS}"
+            -DSCRIPT=${H_SCRIPT} "-DFILES=${H_FILES}" "-DARGS=${H_ARGS}" "-DABSENT=${H_ABSENT}"
             -P ${PROJECT_SOURCE_DIR}/cmake/RunHostTest.cmake)
   set_tests_properties(${H_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
 endfunction()

@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
+  clang libclang-rt-dev  # the sanitizer suite is built with clang
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libblas-dev
   libpcre2-dev

@@ -96,8 +96,10 @@ void HeightBuckets::Build(std::span<const double> lo, std::span<const double> hi
   filed_ = counts[count_];
   inPlace_ = count_ + 1 + filed_ <= kInPlace;
   int* starts = place_;
-  int* items = place_ + count_ + 1;
-  if (!inPlace_) {
+  int* items = nullptr;
+  if (inPlace_) {
+    items = place_ + count_ + 1;  // formed only when it lies in place_
+  } else {
     start_.resize(static_cast<size_t>(count_) + 1);
     items_.resize(static_cast<size_t>(filed_));
     starts = start_.data();
@@ -741,7 +743,10 @@ constexpr int kAheadSteps = 8;
 // near the point's height. A piece's count does not depend on the others'
 // but for the first and the last, which are taken in the chain's order.
 int ContourPointIndex::CrossingsAt(double x, double y) const {
-  const auto [eb, ee] = elementRows_.At(y);
+  // Plain names, not a structured binding: the lambda below takes them.
+  const std::pair<const int*, const int*> rows = elementRows_.At(y);
+  const int* const eb = rows.first;
+  const int* const ee = rows.second;
   const int last = static_cast<int>(pieces_.size()) - 1;
   bool lastOff = false;  // the last piece continues the first one
   int left = 0, right = 0;

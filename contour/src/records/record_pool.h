@@ -8,19 +8,11 @@
 #include <cstring>
 
 #include "platform/fault_injection.h"
+#include "platform/sanitizer.h"
 
 // Under AddressSanitizer every block goes to the C heap, so that the
 // sanitizer still sees each record's lifetime.
-#if defined(__SANITIZE_ADDRESS__)
-#define CONTOUR_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CONTOUR_POOL 0
-#endif
-#endif
-#ifndef CONTOUR_POOL
-#define CONTOUR_POOL 1
-#endif
+#define CONTOUR_POOL (!ZOR_ADDRESS_SANITIZER)
 
 namespace record_pool {
 

@@ -1,12 +1,18 @@
 #include "kernel/curve.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "kernel/giassert.h"
 
 namespace {
 constexpr const char* gi_assert_unit = "CURVE";
-constexpr int kMaxChordPasses = 5;  // 1, 2, 4, 8, 16 chords
+// Chord passes of a smooth-piece length: 1, 2, 4, ... up to 2^19 chords.
+constexpr int kMaxChordPasses = 20;
+// Passes made before the lengths may count as settled: two chord sums can
+// agree by chance (an S-curve whose middle lies on its chord).
+constexpr int kMinChordPasses = 3;
 constexpr int kMaxNewtonSteps = 100;
 
 // The argument checks shared by the arc length and the smooth-piece length.
@@ -140,25 +146,37 @@ double giCurve::piece_arc_length(double t0, double t1, double tol) const {
   if (t1 == t0) return 0.0;
   check_arc_args(*this, t0, t1, tol);
   GI_CHECK(piece_end(t0) >= t1, "invalid argument | not continious");
+  // The chord sums of a smooth piece approach its length as the square of
+  // the chord length; one extrapolation step takes that term out, and the
+  // chords are halved until two extrapolated lengths agree within half the
+  // tolerance (or only rounding is left between them).
   double half = 0.5 * tol;
-  double prev = -tol;
-  double sum = 0.0;
+  std::vector<Vector3> points{value(t0), value(t1)};
+  double sum_prev = 0.0, length_prev = 0.0, length = 0.0;
   int n = 1;
   for (int pass = 0; pass < kMaxChordPasses; ++pass) {
-    sum = 0.0;
-    Vector3 a = value(t0);
-    for (int i = 1; i <= n; ++i) {
-      double t = ((n - i) * t0 + i * t1) / n;
-      Vector3 b = value(t);
-      sum += (b - a).length();
-      a = b;
+    if (pass > 0) {
+      std::vector<Vector3> finer(2 * n + 1);
+      for (int i = 0; i <= n; ++i) finer[2 * i] = points[i];
+      for (int i = 1; i <= n; ++i) {
+        const int k = 2 * i - 1, m = 2 * n;
+        finer[k] = value(((m - k) * t0 + k * t1) / m);
+      }
+      points.swap(finer);
+      n *= 2;
     }
-    if (std::fabs(sum - prev) < half) break;
-    prev = sum;
-    n *= 2;
+    double sum = 0.0;
+    for (int i = 1; i <= n; ++i) sum += (points[i] - points[i - 1]).length();
+    length = pass == 0 ? sum : sum + (sum - sum_prev) / 3.0;
+    if (pass + 1 >= kMinChordPasses) {
+      const double change = std::fabs(length - length_prev);
+      if (change < half || change <= 64.0 * std::numeric_limits<double>::epsilon() * std::fabs(length)) break;
+    }
+    sum_prev = sum;
+    length_prev = length;
   }
-  GI_CHECK(sum > 0.0, "zero length");
-  return sum;
+  GI_CHECK(length > 0.0, "zero length");
+  return length;
 }
 
 double giCurve::len2param(double t0, double len, double tol) const {

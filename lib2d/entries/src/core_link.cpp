@@ -48,6 +48,7 @@ extern "C" void DeleteDetail(void* detail) {
   if (!d) return;
   delete_detail(d);
   if (current_detail() == d) set_current_detail(nullptr);
+  release_drawing_settings(d);
   free2d(d);
 }
 

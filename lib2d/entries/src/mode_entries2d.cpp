@@ -118,6 +118,10 @@ extern "C" int Begin_2D(void* detail, Obj3D* plane) {
     zor::model::DisplayLock lock;
     set_current_detail(d);
     if (!pure) zor2d::take_core_plane_frame(plane, d);
+    // The drawing is edited with its own settings (the core's grid and
+    // tolerance still come in below).
+    apply_kept_drawing_settings(d);
+    set_edited_detail(d);
   }
   InitPath2D();
   zor::shell::call_if_registered("Read_UP_param", state().default_detail.c_str());
@@ -157,7 +161,11 @@ extern "C" void End_2D(Obj3D* plane) {
   zor::model::DisplayLock lock;
   keep_view_window(d);
   ResetDrawTools2D();
-  if (IsMode2D() != kPure2D) set_current_detail(nullptr);
+  keep_drawing_settings(d);
+  if (IsMode2D() != kPure2D) {
+    set_current_detail(nullptr);
+    set_edited_detail(nullptr);
+  }
 }
 
 extern "C" void Zor2DRegisterModeEntries() {

@@ -3,10 +3,15 @@
 // and the pure 2D mode reads its default detail file once.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../model/tests/detail_fixture.h"
 #include "lib2d/mode2d.h"
+#include "model/entity_data.h"
+#include "model/entity_ops.h"
+#include "model/model_file.h"
 #include "model/views.h"
 
 namespace {
@@ -105,6 +110,64 @@ TEST_F(ModeEntries, APlaneWithoutADetailEntersAndLeavesEmpty) {
   EXPECT_EQ(current_detail(), nullptr);
   End_2D(nullptr);
   EXPECT_FALSE(mode2d_state().active);
+}
+
+// The text-parameter records (14) of the planes' drawings in a model file,
+// in file order.
+std::vector<std::string> text_records(const std::string& file) {
+  std::istringstream in(file);
+  std::vector<std::string> out;
+  std::string line;
+  while (std::getline(in, line))
+    if (line == "14" && std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+Obj3D* new_plane(const char* name, double z) {
+  Obj3D* plane = Obj3D_CreatePlane();
+  const double origin[3] = {0, 0, z}, x_axis[3] = {1, 0, 0}, y_axis[3] = {0, 1, 0};
+  Obj3D_SetPlaneFrame(plane, origin, x_axis, y_axis);
+  PlaneData* data = PlaneOf(plane);
+  std::snprintf(data->name, sizeof data->name, "%s", name);
+  Obj3D_Commit(plane);
+  return plane;
+}
+
+// Each plane's drawing keeps its own settings: opening and saving a model
+// (also after a 2D round on another, empty plane) gives no plane the
+// settings of the last one read.
+TEST_F(ModeEntries, EachPlaneKeepsItsOwnDrawingSettings) {
+  ClearModel();
+  const double heights[2] = {7, 9};
+  for (int k = 0; k < 2; ++k) {
+    auto* d = static_cast<Detail*>(PlaneOf(new_plane(k ? "B" : "A", k))->detail);
+    set_current_detail(d);
+    line(0, 0, 10 + k, 5);
+    settings2d().text.height = heights[k];
+    settings2d().grid_x = 3 + k;
+    keep_drawing_settings(d);
+  }
+  set_current_detail(d_);
+  ASSERT_EQ(SaveModel3D(path("first.dsw").c_str()), 1);
+  const std::vector<std::string> first = text_records(slurp(path("first.dsw")));
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_NE(first[0], first[1]);
+
+  ClearModel();
+  ASSERT_EQ(LoadModel3D(path("first.dsw").c_str(), 0), 1);
+  ASSERT_EQ(SaveModel3D(path("again.dsw").c_str()), 1);
+  EXPECT_EQ(text_records(slurp(path("again.dsw"))), first);
+
+  // A 2D round on an empty third plane leaves the other two as they were.
+  zor::shell::set_mode(1);
+  Obj3D* c = new_plane("C", 5);
+  ASSERT_EQ(Begin_2D(PlaneOf(c)->detail, c), 1);
+  settings2d().text.height = 11;
+  End_2D(c);
+  ASSERT_EQ(SaveModel3D(path("third.dsw").c_str()), 1);
+  // The empty plane writes no drawing records.
+  EXPECT_EQ(text_records(slurp(path("third.dsw"))), first);
+  ClearModel();
 }
 
 }  // namespace

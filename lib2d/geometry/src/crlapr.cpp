@@ -781,23 +781,34 @@ bool LineArcApproximation::end_line_arc_to_biarc() {
   return true;
 }
 
-// Joins consecutive lines whose middle point lies within tol of the joined
-// line; returns the new count (2 when the chain had fewer than three points).
+// Joins consecutive lines into one while every point the joined line
+// replaces (not only the last one dropped) lies within tol of it; returns
+// the new count (2 when the chain had fewer than three points).
 int join_collinear_lines(double* px, double* py, int* codes, int count, double tol) {
   if (count < 3) return std::min(count, 2);
+  // The points as they came, and where each kept point came from: a point
+  // is overwritten once it is dropped, and the next join checks it again.
+  const std::vector<double> ox(px, px + count), oy(py, py + count);
+  std::vector<int> from(static_cast<size_t>(count));
+  from[0] = 0, from[1] = 1;
+  auto within = [&](int first, int last) {
+    const Vec a{ox[first], oy[first]}, b{ox[last], oy[last]};
+    const double ab = len(b - a);
+    for (int k = first + 1; k < last; ++k) {
+      const Vec m{ox[k], oy[k]};
+      const double d = ab < kEps ? len(m - a) : std::fabs(cross(b - a, m - a)) / ab;
+      if (d > tol) return false;
+    }
+    return true;
+  };
   int w = 2;
   for (int j = 2; j < count; ++j) {
-    bool drop = false;
-    if (codes[w - 2] == 0 && codes[w - 1] == 0 && codes[j] == 0) {
-      const Vec a{px[w - 2], py[w - 2]}, m{px[w - 1], py[w - 1]}, b{px[j], py[j]};
-      const double ab = len(b - a);
-      const double d = ab < kEps ? ab : std::fabs(cross(b - a, m - a)) / ab;
-      drop = d <= tol;
-    }
+    const bool drop = codes[w - 2] == 0 && codes[w - 1] == 0 && codes[j] == 0 && within(from[w - 2], j);
     if (!drop) ++w;
     px[w - 1] = px[j];
     py[w - 1] = py[j];
     codes[w - 1] = codes[j];
+    from[w - 1] = j;
   }
   return w;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -171,6 +172,43 @@ TEST(Crlapr, ResumesAfterTheCapacityStopInBothDirections) {
     const double end_x = reversed ? t.x.front() : t.x.back();
     EXPECT_NEAR(last_x, end_x, 1e-6);
   }
+}
+
+// Distance of (x, y) from the chain of lines.
+double distance_to_lines(const Chain& c, double x, double y) {
+  double best = 1e300;
+  for (int i = 0; i + 1 < c.count; ++i) {
+    const double ax = c.px[i], ay = c.py[i], dx = c.px[i + 1] - ax, dy = c.py[i + 1] - ay;
+    const double l2 = dx * dx + dy * dy;
+    const double s = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(x - ax - s * dx, y - ay - s * dy));
+  }
+  return best;
+}
+
+// Straight segments through points of a parabola: each join of two lines
+// moves the middle point less than the tolerance, but the points dropped
+// earlier drift farther from the line that replaces them all. Every point
+// of the curve stays within the tolerance of the joined chain.
+TEST(Crlapr, JoinedLinesKeepEveryPointTheyReplaceWithinTheTolerance) {
+  const double tol = 0.01, h = 10, a = 0.00245 / (h * h);
+  Tables t;
+  for (int k = 0; k <= 5; ++k) {
+    const double x = k * h, y = -a * x * x;
+    if (k > 0) {
+      const double px = t.x.back(), py = t.y.back();
+      for (int third = 1; third <= 2; ++third)
+        t.x.push_back(px + (x - px) * third / 3), t.y.push_back(py + (y - py) * third / 3);
+    }
+    t.x.push_back(x), t.y.push_back(y);
+  }
+  Chain c;
+  double t0 = 0, t1 = t.segments();
+  ASSERT_EQ(c.run(t.x, t.y, &t0, &t1, tol), 1);
+  EXPECT_EQ(c.arcs(), 0);
+  EXPECT_GT(c.count, 2);
+  for (size_t k = 0; k < t.x.size(); k += 3)
+    EXPECT_LE(distance_to_lines(c, t.x[k], t.y[k]), tol * (1 + 1e-9)) << "node " << k / 3;
 }
 
 TEST(Crlapr, RandomSegmentsStayWithinTheTolerance) {

@@ -532,6 +532,17 @@ bool DetReader::element(int type) {
   return true;
 }
 
+namespace {
+
+// p when it is an end of e, else e's end nearer to it.
+DetailPoint* member_end(const Element2D* e, DetailPoint* p) {
+  if (p == e->start || p == e->end) return p;
+  const auto d2 = [p](const DetailPoint* q) { return (q->x - p->x) * (q->x - p->x) + (q->y - p->y) * (q->y - p->y); };
+  return d2(e->end) < d2(e->start) ? e->end : e->start;
+}
+
+}  // namespace
+
 bool DetReader::contour() {
   Detail* d = current_detail();
   int32_t colour = 8, level = 1, ids[2] = {0, 0};
@@ -568,6 +579,12 @@ bool DetReader::contour() {
     dissolve_contour(c);
     return true;
   }
+  // The contour holds no reference of its own on its end points: they must
+  // be points of its end members, which keep them. A stream that names
+  // another point (a point only its table held, freed once the read lets
+  // go of it) gets the member's nearer end.
+  c->start = member_end(c->first->element, start);
+  c->end = member_end(c->last->element, end);
   owner_ = &c->record;
   (void)d;
   return true;
@@ -956,5 +973,8 @@ int read_detail_embedded(Detail* d) {
   if (!d) return 0;
   ModelFileDetInput in;
   DisplayLock2D lock;
-  return run_read(in, d, false, d->points ? 1 : 0, false) ? 1 : 0;
+  if (!run_read(in, d, false, d->points ? 1 : 0, false)) return 0;
+  // The plane's drawing keeps the settings its records were read with.
+  keep_drawing_settings(d);
+  return 1;
 }

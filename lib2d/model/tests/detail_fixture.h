@@ -48,6 +48,7 @@ class DetailTest : public ::testing::Test {
     plat::fault::stop(plat::fault::Point::allocation);
     while (last_chain_detail()) free_block(last_chain_detail());
     delete_detail(d_);
+    release_drawing_settings(d_);
     free2d(d_);
     set_current_detail(nullptr);
     EXPECT_EQ(live_blocks2d(), baseline_) << "blocks of the 2D model left allocated";

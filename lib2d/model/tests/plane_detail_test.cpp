@@ -31,7 +31,9 @@ TEST(PlaneDetail, DetailRecordsRoundTripThroughTheModelFile) {
   ASSERT_NE(plane, nullptr);
   const double origin[3] = {1, 2, 3}, x_axis[3] = {0, 1, 0}, y_axis[3] = {0, 0, 1};
   Obj3D_SetPlaneFrame(plane, origin, x_axis, y_axis);
-  std::snprintf(PlaneOf(plane)->name, sizeof PlaneOf(plane)->name, "%s", "SIDE");
+  PlaneData* data = PlaneOf(plane);
+  ASSERT_NE(data, nullptr);
+  std::snprintf(data->name, sizeof data->name, "%s", "SIDE");
   Obj3D_Commit(plane);
   auto* d = static_cast<Detail*>(PlaneOf(plane)->detail);
   ASSERT_NE(d, nullptr) << "the 2D library gives every plane its detail";

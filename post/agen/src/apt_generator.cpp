@@ -39,17 +39,6 @@ std::string toolpath_path(const std::string& program_path, int number) {
   return MakePath(drive.c_str(), folder.c_str(), name.c_str(), ("." + std::to_string(number)).c_str());
 }
 
-bool is_toolpath_operation(int type) {
-  switch (type) {
-    case uvpost::OP_2D: case uvpost::OP_3D: case uvpost::OP_CYCL: case uvpost::OP_PROC: case uvpost::OP_CALL:
-    case uvpost::OP_CALL_CYCL: case uvpost::OP_LATH: case uvpost::OP_5D: case uvpost::OP_4D:
-    case uvpost::OP_PUNCH: case uvpost::OP_MACRO:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The text of a command operation's block (OP_CMD: from byte 0; OP_INC:
 // after the 16-bit dialect index).
 std::string block_text(const uvpost::ProgOperation& op, size_t offset) {
@@ -127,6 +116,9 @@ bool generate(const std::string& program_path, std::string* apt) {
     zor_error_message(kProgramUnreadable, program_path.c_str());
     return false;
   }
+  // No program from technology that is not finite, out of range or a
+  // value the settings file could not give.
+  if (!uvpost::TechnologyAllowsProgram()) return false;
   ToolpathContext ctx;
   int last_tool = -1;
   // An untitled program is named by its file.
@@ -138,7 +130,7 @@ bool generate(const std::string& program_path, std::string* apt) {
     if (!op.flag) continue;
     std::string why;
     if (!op.name.empty()) *apt += "REMARK/ " + op.name + "\n";
-    if (!is_toolpath_operation(op.type)) {
+    if (!uvpost::IsToolpathOperation(op.type)) {
       if (!command_statements(op, apt, &why)) {
         zor_error_message(kToolpathUnreadable, why.c_str(), "не открывается");
         return false;

@@ -1,11 +1,13 @@
 #include "toolpath_to_apt.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "arc_statement.h"
 #include "toolpath/toolpath_files.h"
 #include "toolpath_records.h"
+#include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
 
 namespace agen {
@@ -67,7 +69,7 @@ class PathWalk {
   bool take_arc_record(const PathRecord& r, std::string* why);
   Point3 place(const PathRecord& r) const;
   double feed_of(int index) const;
-  void feed_statement(double feed);
+  bool feed_statement(double feed, int line, std::string* why);
 
   ToolpathContext* ctx_;
   bool coded_;
@@ -100,20 +102,35 @@ double PathWalk::feed_of(int index) const {
   }
 }
 
-void PathWalk::feed_statement(double feed) {
+// A feed is rapid (-1) or above 0 and within the feed limit; anything else
+// (0, another negative value, not finite) would leave the move at the feed
+// before it or write a feed no machine has.
+bool PathWalk::feed_statement(double feed, int line, std::string* why) {
+  if (feed != -1.0 && !(feed > 0 && feed <= uvpost::kTechnologyFeedLimit)) {
+    *why = at_line(("нужна подача " + apt_number(feed) + ", с которой перемещение невозможно").c_str(), line);
+    return false;
+  }
   if (feed < 0) {
     *out_ += "RAPID\n";
     // RAPID holds for one move: the next feed is written again.
     ctx_->last_feed = -1;
-    return;
+    return true;
   }
-  if (feed == ctx_->last_feed) return;
+  if (feed == ctx_->last_feed) return true;
   ctx_->last_feed = feed;
-  if (feed > 0) *out_ += "FEDRAT/ " + apt_number(feed) + "\n";
+  *out_ += "FEDRAT/ " + apt_number(feed) + "\n";
+  return true;
 }
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= uvpost::kTechnologyLengthLimit; }
+bool usable(const Point3& p) { return usable(p.x) && usable(p.y) && usable(p.z); }
 
 bool PathWalk::take_point(const PathRecord& r, std::string* why) {
   const Point3 p = place(r);
+  if (!usable(p)) {
+    *why = at_line("точка не конечна или вне допустимого диапазона", r.line);
+    return false;
+  }
   if (r.code < 0) {
     if (mid_pending_ || arc_pending_) {
       *why = at_line("дуга с двумя промежуточными точками", r.line);
@@ -128,19 +145,19 @@ bool PathWalk::take_point(const PathRecord& r, std::string* why) {
   const double feed = feed_of(r.feed);
   if (arc_pending_) {
     arc_pending_ = false;
-    feed_statement(feed < 0 ? feed_of(1) : feed);
+    if (!feed_statement(feed < 0 ? feed_of(1) : feed, r.line, why)) return false;
     if (!have_prev_ || !ArcAboutCentre(prev_, p, arc_cx_, arc_cy_, arc_r_, arc_clockwise_, out_)) {
       *why = at_line(have_prev_ ? "концы дуги не лежат на её окружности" : "дуга без начальной точки", arc_line_);
       return false;
     }
   } else if (mid_pending_) {
     mid_pending_ = false;
-    feed_statement(feed < 0 ? feed_of(1) : feed);
+    if (!feed_statement(feed < 0 ? feed_of(1) : feed, r.line, why)) return false;
     // Points on one line are the straight moves they stand for.
     if (!have_prev_ || !ArcThroughPoints(prev_, mid_, p, out_))
       *out_ += "GOTO/ " + point_text(mid_) + "\nGOTO/ " + point_text(p) + "\n";
   } else {
-    feed_statement(feed);
+    if (!feed_statement(feed, r.line, why)) return false;
     *out_ += "GOTO/ " + point_text(p) + "\n";
   }
   prev_ = p;
@@ -153,6 +170,10 @@ bool PathWalk::take_arc_record(const PathRecord& r, std::string* why) {
   if (std::sscanf(r.text.c_str(), "%d %lg %lg %lg %d", &code, &arc_r_, &arc_cx_, &arc_cy_, &sense) != 5 ||
       sense == 0) {
     *why = at_line("повреждена запись дуги", r.line);
+    return false;
+  }
+  if (!usable(arc_r_) || !usable(arc_cx_) || !usable(arc_cy_)) {
+    *why = at_line("центр или радиус дуги не конечны или вне допустимого диапазона", r.line);
     return false;
   }
   if (mid_pending_ || arc_pending_) {
@@ -221,6 +242,10 @@ bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* 
   }
   const int first = std::fgetc(file.f);
   std::rewind(file.f);
+  if (first == EOF) {
+    *why = "пуста";
+    return false;
+  }
   if (first == 'R') {
     copy_apt_form(file.f, out);
     return true;

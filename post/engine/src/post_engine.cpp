@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -190,6 +191,27 @@ void report_progress(Engine& e) {
   e.progress(static_cast<double>(at) / static_cast<double>(e.apt_size));
 }
 
+// Empty when the statement's numbers may reach an NC program; else why not.
+std::string number_problem(const AptStatement& st) {
+  char b[128];
+  for (double v : st.numbers)
+    if (!std::isfinite(v) || std::fabs(v) > kPostNumberLimit) {
+      std::snprintf(b, sizeof b, "число %g вне допустимых пределов", v);
+      return b;
+    }
+  if (st.numbers.empty()) return {};
+  const double first = st.numbers[0];
+  if (st.word == "FEDRAT" && !(first > 0 && first <= kPostFeedLimit)) {
+    std::snprintf(b, sizeof b, "подача %g недопустима", first);
+    return b;
+  }
+  if (st.word == "SPINDL" && !(first >= 0 && first <= kPostFeedLimit)) {
+    std::snprintf(b, sizeof b, "скорость шпинделя %g недопустима", first);
+    return b;
+  }
+  return {};
+}
+
 // POST_NEXT(K#): the next statement's procedure index.
 int post_next(void** args) {
   Engine& e = engine();
@@ -211,6 +233,12 @@ int post_next(void** args) {
       return 0;
     }
     e.statement.line = line;
+    if (const std::string why = number_problem(e.statement); !why.empty()) {
+      e.code = kPostBadNumber;
+      report(text.c_str(), kPostBadNumber, line, why.c_str());
+      *k = -1;
+      return 0;
+    }
     publish(e);
     for (size_t i = 0; i < e.procs.words.size(); ++i)
       if (e.procs.words[i] == e.statement.word) {

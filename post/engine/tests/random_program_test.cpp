@@ -59,6 +59,11 @@ class RandomApt {
     for (int i = 0; i < n; ++i) s += (i ? separator() : "") + number();
     return s;
   }
+  // A feed or spindle speed the engine takes: above 0 and within its limit.
+  std::string rate() {
+    const double v = static_cast<double>(1 + pick(999999)) / 97.0;
+    return pick(2) ? printf_text("%.3f", v) : std::to_string(static_cast<int>(v) + 1);
+  }
   std::string end_of_line() { return pick(3) == 0 ? "\r\n" : "\n"; }
   std::string word(const char* w) {
     std::string s = w;
@@ -79,8 +84,8 @@ class RandomApt {
     std::string s;
     if (k < 60) s = motion();
     else if (k < 65) s = word("RAPID");
-    else if (k < 70) s = word("FEDRAT") + "/ " + numbers(1);
-    else if (k < 74) s = word("SPINDL") + "/ " + numbers(1) + ", " + (pick(3) == 0 ? "CCLW" : pick(2) ? "CLW" : "OFF");
+    else if (k < 70) s = word("FEDRAT") + "/ " + rate();
+    else if (k < 74) s = word("SPINDL") + "/ " + rate() + ", " + (pick(3) == 0 ? "CCLW" : pick(2) ? "CLW" : "OFF");
     else if (k < 78) s = word("COOLNT") + "/ " + (pick(2) ? "ON" : "OFF");
     else if (k < 86) s = word("ARCSLP") + "/XY," + (pick(2) ? "CLW," : "CCLW,") + numbers(6);
     else if (k < 89) s = word(pick(2) ? "TOOLNO" : "LOADTL") + "/ " + std::to_string(pick(30));
@@ -120,12 +125,12 @@ TEST(RandomProgram, GivesTheRecordedBytes) {
   const std::string sample = post_text(apt, SAMPLE_PSS, dir);
   const std::string formats = post_text(apt, FORMATS_PSS, dir);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(sample.size(), 609155u);
-  EXPECT_EQ(fingerprint(sample), 10110332750590302554ull);
-  EXPECT_EQ(formats.size(), 892202u);
+  EXPECT_EQ(sample.size(), 620781u);
+  EXPECT_EQ(fingerprint(sample), 15912160295743332728ull);
+  EXPECT_EQ(formats.size(), 899334u);
   // The same bytes as the formats script gives in a process of its own: the
   // sample's run before it leaves nothing behind.
-  EXPECT_EQ(fingerprint(formats), 0x6caa2ddb108d99f8ull);
+  EXPECT_EQ(fingerprint(formats), 0xd3bca9db9626aa5aull);
 }
 
 }  // namespace

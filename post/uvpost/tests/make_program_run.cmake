@@ -3,19 +3,41 @@
 # by the pass modules), then checks the files it leaves: the APT file's
 # statements, and the APT file and the NC program read back with the APT
 # and NC readers against the toolpath, every move and arc.
+# With -DSETTINGS=text the folder's settings file holds that text and the
+# script's technology is refused (damaged settings, or a value the user
+# types): the script expects the refusal, and no APT or NC file may be
+# left.
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
-execute_process(COMMAND ${WRITER} ${DIR}/part.7 RESULT_VARIABLE r)
-if(NOT r EQUAL 0)
-  message(FATAL_ERROR "the toolpath was not written")
+# -DEMPTY_TOOLPATH=1 leaves the toolpath file empty (the script expects its
+# refusal).
+if(EMPTY_TOOLPATH)
+  file(WRITE ${DIR}/part.7 "")
+else()
+  execute_process(COMMAND ${WRITER} ${DIR}/part.7 RESULT_VARIABLE r)
+  if(NOT r EQUAL 0)
+    message(FATAL_ERROR "the toolpath was not written")
+  endif()
 endif()
 # The folder's technology settings: spindle speed, feedrates (first, safe,
 # plunge, reduced, working), heights (safe, begin, working, slice).
-file(WRITE ${DIR}/mode.stg "0 0\n1200 \n-1 -1 150 100 300\n20 5 -2 0 \n")
+if(DEFINED SETTINGS)
+  file(WRITE ${DIR}/mode.stg "${SETTINGS}")
+else()
+  file(WRITE ${DIR}/mode.stg "0 0\n1200 \n-1 -1 150 100 300\n20 5 -2 0 \n")
+endif()
 execute_process(COMMAND ${ZOR} --headless --timeout 60 --script ${SCRIPT} part.dsw
   WORKING_DIRECTORY ${DIR} RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "zor exited with ${r}\n${out}\n${err}")
+endif()
+if(DEFINED SETTINGS OR EMPTY_TOOLPATH)
+  foreach(f part.A01 part.m01)
+    if(EXISTS ${DIR}/${f})
+      message(FATAL_ERROR "${f} was made from refused input\n${out}\n${err}")
+    endif()
+  endforeach()
+  return()
 endif()
 foreach(f part.p01 part.A01 part.m01)
   if(NOT EXISTS ${DIR}/${f})

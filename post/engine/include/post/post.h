@@ -62,7 +62,14 @@ enum PostResult {
   kPostWorkFileFailed = 14,    // "%s": the engine's work file
   kPostBadStatement = 15,      // "%d": the APT line
   kPostNcNotWritten = 16,      // "%s": the NC file
+  kPostBadNumber = 17,         // "%d", "%s": the APT line and what is wrong with its number
 };
+
+// Numbers of an APT statement beyond this (or not finite) are refused, and
+// so are a FEDRAT/ not above 0 and a SPINDL/ below 0 or beyond the feed
+// and spindle limit: no NC program is written from them.
+inline constexpr double kPostNumberLimit = 1e9;
+inline constexpr double kPostFeedLimit = 1e6;
 
 // Converts apt into nc with script. 0 when the NC file was written; on
 // any other code the NC file is left as it was.

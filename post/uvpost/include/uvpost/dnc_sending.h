@@ -46,8 +46,9 @@ struct DncState {
 };
 UVPOST_API DncState& dnc_state();
 
-// "COM2" gives 2, "LPT2" gives 1002, any other text -1.
-UVPOST_API int DncPortFromText(const std::string& text);
+// The machine port number of a port name: COM n is n, LPT n is 1000 + n
+// ("COM2" gives 2, "LPT2" gives 1002); any other text -1.
+UVPOST_API int DncPortNumber(const std::string& text);
 // "COM%-d" / "LPT%-d" of a port number.
 UVPOST_API std::string DncPortText(int port);
 

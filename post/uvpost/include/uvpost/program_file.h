@@ -18,6 +18,9 @@ enum OpType : int16_t {
   OP_PUNCH = 21, OP_MACRO = 23,
 };
 
+// An operation that names a toolpath the APT generator writes out.
+bool IsToolpathOperation(int type);
+
 struct ProgOperation {
   std::string name;  // at most 79 characters in the file
   int16_t type = 0;
