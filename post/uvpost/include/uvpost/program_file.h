@@ -19,7 +19,7 @@ enum OpType : int16_t {
 };
 
 // An operation that names a toolpath the APT generator writes out.
-bool IsToolpathOperation(int type);
+UVPOST_API bool IsToolpathOperation(int type);
 
 struct ProgOperation {
   std::string name;  // at most 79 characters in the file

@@ -113,8 +113,8 @@ void parse_settings_text(const std::string& text, TechnologySettings* s, bool in
 // Empty when the settings and the enabled operations of the program can
 // make an APT program; otherwise what is wrong, with the setting's name
 // and value. TechnologyAllowsProgram shows it as error 943.
-std::string TechnologyProblem(const TechnologySettings& s, const MachiningProgram& p);
-bool TechnologyAllowsProgram();
+UVPOST_API std::string TechnologyProblem(const TechnologySettings& s, const MachiningProgram& p);
+UVPOST_API bool TechnologyAllowsProgram();
 
 // The post name after reading the settings.
 std::string current_post_name();
