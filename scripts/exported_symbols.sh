@@ -4,8 +4,11 @@
 #                                             (or in LIST and gone)
 #   exported_symbols.sh --write LIBRARY LIST  writes LIST from LIBRARY
 # The symbols are the library's defined dynamic symbols, demangled, one a
-# line, sorted; the C++ runtime's own templates instantiated in the library
-# (std::, __gnu_cxx::) and the linker's section markers are left out.
+# line, sorted. Left out: the C++ runtime's own templates instantiated in the
+# library (std::, __gnu_cxx::, their const- and ref-qualified members too),
+# the typeinfo of bare function types (clang's -fsanitize=function emits one
+# for each function type called through a pointer; it names no function of
+# the library) and the linker's section markers.
 set -euo pipefail
 write=0
 if [[ ${1:-} == --write ]]; then
@@ -18,10 +21,11 @@ if [[ $# -ne 2 ]]; then
 fi
 library=$1
 list=$2
-runtime='^_Z(T[VIST]|GV|TH|TW)?Z?N?K?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx)'
+runtime='^_Z(T[VIST]|GV|TH|TW)?Z?N?[rVK]*[RO]?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx)'
+function_types='^_ZT[IS]F'
 markers='^(_init|_fini|_edata|_end|__bss_start)$'
 current=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed 's/@.*//' |
-  grep -Ev "$runtime" | grep -Ev "$markers" | c++filt | LC_ALL=C sort -u)
+  grep -Ev "$runtime" | grep -Ev "$function_types" | grep -Ev "$markers" | c++filt | LC_ALL=C sort -u)
 if [[ $write -eq 1 ]]; then
   printf '%s\n' "$current" >"$list"
   echo "$list: $(wc -l <"$list") symbols"
