@@ -12,6 +12,7 @@ PACKAGES=(
   libpng-dev
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
   libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
+  clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers (scripts/fuzz.sh)
 )
 
 missing=()

@@ -787,8 +787,10 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         if (res.best < limit) return 0;
         break;  // on with the next own piece
       }
-      const auto [store, list] = listFor(index, p);
-      const ChordRuns<MeasuredSeg>& gathered = *store;
+      // Named apart rather than bound: the runs' lambda below captures them.
+      const auto found = listFor(index, p);
+      const ChordRuns<MeasuredSeg>& gathered = *found.first;
+      const size_t list = found.second;
       // The step of the measuring is reported once for each target piece,
       // at the first run of own segments it reaches: an own piece's runs
       // are few, and the work between two steps stays bounded.

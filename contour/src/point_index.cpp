@@ -741,7 +741,9 @@ constexpr int kAheadSteps = 8;
 // near the point's height. A piece's count does not depend on the others'
 // but for the first and the last, which are taken in the chain's order.
 int ContourPointIndex::CrossingsAt(double x, double y) const {
-  const auto [eb, ee] = elementRows_.At(y);
+  // Named apart rather than bound: the lambda below captures them.
+  const auto rows = elementRows_.At(y);
+  const auto eb = rows.first, ee = rows.second;
   const int last = static_cast<int>(pieces_.size()) - 1;
   bool lastOff = false;  // the last piece continues the first one
   int left = 0, right = 0;
