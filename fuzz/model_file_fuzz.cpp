@@ -6,6 +6,8 @@
 #include "fuzz_support.h"
 
 #include "lib2d/core_link.h"
+#include "lib2d/detail.h"
+#include "lib2d/settings2d.h"
 #include "model/entity_ops.h"
 #include "model/model_document.h"
 #include "model/model_file.h"
@@ -17,8 +19,14 @@ namespace {
 
 std::string g_input, g_first, g_second;
 
-// Opens path as the user does; 1 when the model was read.
+// Opens path as the user does in a freshly started program; 1 when the
+// model was read. New entities take running colours and the 2D library
+// keeps the settings of the last drawing read: both start as at start-up,
+// so that the two opens of a round trip begin alike.
 int open_model(const std::string& path) {
+  ResetAttributeCategories();
+  settings2d() = Settings2D{};
+  reset_colour_state();
   SetModelChanged(0);  // no save question
   return OpenRecentModel(path.c_str());
 }

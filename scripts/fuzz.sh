@@ -36,6 +36,15 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DZOR_BUILD_FUZZ=ON -DZOR_BUILD_TESTS=OFF -DZOR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_targets
 
+# The files a target writes go to memory where the machine has it (a
+# reader's file is replaced with syncs that a disk makes thirty times slower).
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  scratch_root="$(mktemp -d /dev/shm/zor-fuzz.XXXXXX)"
+else
+  scratch_root="$(mktemp -d "$build/tmp.XXXXXX")"
+fi
+trap 'rm -rf "$scratch_root"' EXIT
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export ZOR_REGISTRY=":memory:"
@@ -44,7 +53,7 @@ mkdir -p "$build/logs"
 run_target() {
   local name="$1"
   local program="$build/fuzz/fuzz_$name" seeds="$root/fuzz/corpus/$name"
-  local corpus="$build/corpus/$name" findings="$build/findings/$name" scratch="$build/tmp/$name"
+  local corpus="$build/corpus/$name" findings="$build/findings/$name" scratch="$scratch_root/$name"
   if [[ ! -x "$program" || ! -d "$seeds" ]]; then
     echo "fuzz: no target $name" >"$build/logs/$name.log"
     return 1

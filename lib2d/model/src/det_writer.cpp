@@ -86,7 +86,11 @@ struct StreamWriter {
   }
 
   void points(Detail* d) {
-    if (!d->points) return;
+    // Only numbered points are written; a table of none is left out, as a
+    // reader would take it for no table at all.
+    bool numbered = false;
+    for (DetailPoint* p = d->points; p && !numbered; p = p->next) numbered = p->id != 0;
+    if (!numbered) return;
     put("30\n");
     for (DetailPoint* p = d->points; p; p = p->next)
       if (p->id) put(det_format("%.10g %.10g\n", p->x, p->y));
