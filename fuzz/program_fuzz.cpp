@@ -28,8 +28,9 @@ bool feed_beyond_range(std::string_view text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string line(text.substr(start, end - start));
+    std::string line(text.substr(start, end - start));
     start = end + 1;
+    for (char& c : line) c = static_cast<char>(c & 0x7f);  // a parity tape's letters too
     if (line.find_first_of("Ff") == std::string::npos) continue;
     for (const char* p = line.c_str(); *p; ++p) {
       if (!std::isdigit(static_cast<unsigned char>(*p)) || (p > line.c_str() && std::isdigit(static_cast<unsigned char>(p[-1]))))

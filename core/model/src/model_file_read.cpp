@@ -342,6 +342,9 @@ bool attach_trim_curve(Obj3D* curve, Obj3D* surface) {
     Obj3D_Delete(curve);
     return false;
   }
+  // Attaching keeps the points inside the surface's parameter range: the
+  // extent follows the points kept.
+  Obj3D_UpdateExtent(curve);
   Obj3D_Unlink(curve);
   return true;
 }

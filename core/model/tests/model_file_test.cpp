@@ -374,6 +374,37 @@ TEST_F(ModelFileTest, DamagedCountsAndIndexesDropOnlyTheirRecord) {
   EXPECT_EQ(list_size(pending_list()), 0);
 }
 
+// Models found by the fuzz target whose save, read again and saved again,
+// differed. A trimming curve with a point beyond its surface's parameter
+// range is kept inside it, and its extent is that of the points kept.
+TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
+  const char* files[] = {"trim_beyond_range.dsw"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    empty();
+    ASSERT_EQ(LoadModel3D((fs::path(ZOR_MODEL_TEST_DATA) / file).string().c_str(), 0), 1);
+    int curves = 0;
+    for (Obj3D* e = model_list().head; e; e = e->next) {
+      SurfaceData* s = SurfaceOf(e);
+      for (EntListNode* n = s ? s->curves : nullptr; n; n = n->next, ++curves) {
+        const CurveRecord* r = CurveOf(n->entity);
+        ASSERT_NE(r, nullptr);
+        for (int i = 0; i < r->count; ++i) EXPECT_LE(r->points[i].y, 1.0) << i;
+        double lo[3], hi[3];
+        ASSERT_EQ(Obj3D_GetExtent(n->entity, lo, hi, 0), 1);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(n->entity->ext_max[k], hi[k]) << k;
+      }
+    }
+    EXPECT_EQ(curves, 2);
+    ASSERT_EQ(SaveModel3D(path("first.dsw").c_str()), 1);
+    empty();
+    ASSERT_EQ(LoadModel3D(path("first.dsw").c_str(), 0), 1);
+    ASSERT_EQ(SaveModel3D(path("second.dsw").c_str()), 1);
+    EXPECT_EQ(read_all(path("first.dsw")), read_all(path("second.dsw")));
+  }
+}
+
+// ---- Robustness ----
 // ---- Robustness ----
 
 // Mutated model files: the reader never crashes or hangs, and every entity
