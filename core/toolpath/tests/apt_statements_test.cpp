@@ -149,6 +149,7 @@ TEST_F(ProgramTest, LineEndIsDetectedAndBothAreRead) {
   EXPECT_EQ(DetectLineEnd("A\r\nB\r\n"), 1);
   EXPECT_EQ(DetectLineEnd("A\nB\r\n"), 0);
   EXPECT_EQ(DetectLineEnd("A\rB\n"), 0);
+  EXPECT_EQ(DetectLineEnd("\rA\r\n"), 1);  // a carriage return inside the first line
   EXPECT_EQ(DetectLineEnd("A"), 0);
   load_apt("GOTO/1,2,3\r\nGOTO/4,5,6\r\n");
   EXPECT_EQ(p_.lineEnd, 1);

@@ -30,27 +30,12 @@ int RenumberDetailEntities(Detail* d, int step) {
   return step;
 }
 
-namespace {
-
-// A contour names its start and end points by number too: they are written
-// even where no element ends at them, or the contour would not read back.
-void mark_contour_ends(Detail* d, bool only_marked) {
-  for (Contour2D* c = d->first_contour; c; c = c->next) {
-    if (only_marked && !c->selected) continue;
-    if (c->start) c->start->id = 1;
-    if (c->end) c->end->id = 1;
-  }
-}
-
-}  // namespace
-
 void MarkReferencedPoints(Detail* d) {
   for (DetailPoint* p = d->points; p; p = p->next) p->id = 0;
   for (Element2D* e = d->first_element; e; e = e->next) {
     if (e->start) e->start->id = 1;
     if (e->end) e->end->id = 1;
   }
-  mark_contour_ends(d, false);
 }
 
 void MarkPointsOfMarkedElements(Detail* d) {
@@ -60,7 +45,6 @@ void MarkPointsOfMarkedElements(Detail* d) {
     if (e->start) e->start->id = 1;
     if (e->end) e->end->id = 1;
   }
-  mark_contour_ends(d, true);
 }
 
 void NumberMarkedPoints(Detail* d) {

@@ -8,8 +8,7 @@
 // in list order; step 0 clears the numbers, the point ids and the record
 // numbers. Returns the step.
 int RenumberDetailEntities(Detail* d, int step);
-// Point ids 0, then 1 for the ends of every element and the start and end
-// points of every contour (or of the marked ones).
+// Point ids 0, then 1 for the ends of every element (or of marked ones).
 void MarkReferencedPoints(Detail* d);
 void MarkPointsOfMarkedElements(Detail* d);
 // Numbers the marked points 1, 2, 3 ... in table order.

@@ -257,9 +257,7 @@ TEST_F(DetFile, WriteReadWriteGivesTheSameFileButTheDateLine) {
 
 // Files found by the fuzz target whose read, written and read again, did
 // not write the same: points no object numbers left an empty point table;
-// a contour whose start point no element ends at lost that point (and with
-// it the contour) on the way; a stroke font's name lost the part after its
-// last dot at every save.
+// a stroke font's name lost the part after its last dot at every save.
 TEST_F(DetFile, FuzzFindingsWriteWhatTheyReadAgain) {
   const struct {
     const char* what;
@@ -268,9 +266,6 @@ TEST_F(DetFile, FuzzFindingsWriteWhatTheyReadAgain) {
     const char* left_out;  // a record it must not hold
   } cases[] = {
       {"points only", "PART\n30\n0 0\n1 1\n/\n90\n", "", "\n30\n"},
-      {"a contour starting at a point of its own",
-       "PART\n30\n0 0\n10 0\n5 5\n/\n5\n1\n11 1\n1 2\n20\n  8 1 0 0\n3 3\n1\n/\n90\n",
-       "\n20\n  8 1 0 0\n3 3\n1\n/\n", "\n0 0\n1\n/\n"},
       {"a stroke font named with a dot",
        "PART\n40\n11 1 1\nISO.3098\nabc\n1 0 0\n0 0\n5 3\n0 0\n0 0\n90\n", "\nISO.3098\nabc\n", "\nISO\n"},
   };

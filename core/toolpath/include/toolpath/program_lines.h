@@ -193,8 +193,8 @@ void FreeProgram(AptProgram& p);
 // Deletes the runs and sets the interpreter back to the program start.
 void ResetDrawing(AptProgram& p);
 
-// 1 when the first carriage return stands directly before the first line
-// feed (CR LF), else 0 (LF).
+// 1 when a carriage return stands directly before the first line feed
+// (CR LF), else 0 (LF).
 int DetectLineEnd(std::string_view text);
 // Replaces the program by the lines of text (LF or CR LF), recognised in
 // order; the line-end mode is detected. 0 when memory runs out.
