@@ -713,6 +713,25 @@ void read_sections(bool merge) {
   }
 }
 
+// A top-level entity, checked, committed and drawn: a curve of too few
+// points for its type is dropped in either form, as the saved model would
+// lose it on the next read.
+void take_entity(Obj3D* e) {
+  if (e->type & kTypeOnSurface) {  // a surface curve without its surface
+    Obj3D_Delete(e);
+    return;
+  }
+  if (CurveRecord* c = CurveOf(e)) {
+    const bool spline = e->type & kTypeSpline;
+    // A spline is made of 3k + 1 control points.
+    if ((spline && (c->count < 4 || (c->count - 1) % 3)) || (!spline && c->count < 2)) {
+      Obj3D_Delete(e);
+      return;
+    }
+  }
+  commit_and_show(e);
+}
+
 // Old form: label, type bit number and type word, visibility, extent, data.
 void read_old_entities() {
   for (;;) {
@@ -755,26 +774,10 @@ void read_old_entities() {
     Obj3D_SetType(e, static_cast<uint32_t>(word));
     Obj3D_SetFlags(e, visible == 1 ? kStateVisible : (kStateVisible | kStateClearBits));
     e->level = GetWorkingLevel();
-    commit_and_show(e);
+    take_entity(e);
   }
 }
 
-// A top-level entity of the new form: checked, committed and drawn.
-void take_entity(Obj3D* e) {
-  if (e->type & kTypeOnSurface) {  // a surface curve without its surface
-    Obj3D_Delete(e);
-    return;
-  }
-  if (CurveRecord* c = CurveOf(e)) {
-    const bool spline = e->type & kTypeSpline;
-    // A spline is made of 3k + 1 control points.
-    if ((spline && (c->count < 4 || (c->count - 1) % 3)) || (!spline && c->count < 2)) {
-      Obj3D_Delete(e);
-      return;
-    }
-  }
-  commit_and_show(e);
-}
 
 int load_from(FILE* f, int mode) {
   attach(f);

@@ -376,13 +376,28 @@ TEST_F(ModelFileTest, DamagedCountsAndIndexesDropOnlyTheirRecord) {
 
 // Models found by the fuzz target whose save, read again and saved again,
 // differed. A trimming curve with a point beyond its surface's parameter
-// range is kept inside it, and its extent is that of the points kept.
+// range is kept inside it, and its extent is that of the points kept; an
+// old-form spline of too few points is dropped on reading as a new-form
+// one is, rather than saved to be dropped by the next read.
 TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
-  const char* files[] = {"trim_beyond_range.dsw"};
-  for (const char* file : files) {
-    SCOPED_TRACE(file);
+  std::string old_form = "Old part\n   0 1\n";
+  for (int i = 0; i < 4; ++i) old_form += "0 100 0 100\n";
+  old_form += "1 0 0.001\n5 5 16 16 16\nskipped line\n1 0 0\n";
+  old_form += "2 1 2\n1 0 0\n0 0 0 0 0 0\n2 0\n10 10 0\n60 60 0\n";      // a spline of two points
+  old_form += "3 3 8\n1 0 0\n0 0 0 0 0 0\n2 0\n0 0 0\n5 5 0\n";          // a line
+  const struct {
+    const char* what;
+    std::string text;
+    int trim_curves, splines, lines;
+  } cases[] = {
+      {"trimming curve beyond its range", read_all(fs::path(ZOR_MODEL_TEST_DATA) / "trim_beyond_range.dsw"), 2, 0, 0},
+      {"old-form spline of two points", old_form, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     empty();
-    ASSERT_EQ(LoadModel3D((fs::path(ZOR_MODEL_TEST_DATA) / file).string().c_str(), 0), 1);
+    std::ofstream(path("in.dsw"), std::ios::binary) << c.text;
+    ASSERT_EQ(LoadModel3D(path("in.dsw").c_str(), 0), 1);
     int curves = 0;
     for (Obj3D* e = model_list().head; e; e = e->next) {
       SurfaceData* s = SurfaceOf(e);
@@ -395,7 +410,9 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(n->entity->ext_max[k], hi[k]) << k;
       }
     }
-    EXPECT_EQ(curves, 2);
+    EXPECT_EQ(curves, c.trim_curves);
+    EXPECT_EQ(count_type(kTypeSpline), c.splines);
+    EXPECT_EQ(count_type(kTypeLine), c.lines);
     ASSERT_EQ(SaveModel3D(path("first.dsw").c_str()), 1);
     empty();
     ASSERT_EQ(LoadModel3D(path("first.dsw").c_str(), 0), 1);

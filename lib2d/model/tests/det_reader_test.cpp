@@ -156,6 +156,21 @@ TEST_F(DetReader, SplineNodeCountIsCorrectedAndEmptySplinesDropped) {
   EXPECT_TRUE(error_was_shown(765));
 }
 
+// Streams found by the fuzz target: a spline's reference to the nodes of
+// another is a whole element number; any other number shares nothing (and
+// the spline without nodes is dropped).
+TEST_F(DetReader, FuzzFindingsSplineReferencesBeyondTheInts) {
+  const char* references[] = {"1e308", "-1e308", "4294967297", "1.5", "0"};
+  for (const char* ref : references) {
+    SCOPED_TRACE(ref);
+    Detail* d = read("30\n0 0\n2 0\n/\n5\n"
+                     "4\n1 1\n1 2\n0 1 2\n0 0\n0 0\n0.5 0\n2 0\n1.5 0\n2 0\n/\n"
+                     "4\n1 1\n1 2\n0 1 2\n" + std::string(ref) + "\n90\n");
+    ASSERT_NE(d->first_element, nullptr);
+    EXPECT_EQ(d->first_element->next, nullptr);
+  }
+}
+
 TEST_F(DetReader, ElementNumbersAreNotLimitedToSixteenBits) {
   const int n = 40000;
   std::string s = "30\n";
