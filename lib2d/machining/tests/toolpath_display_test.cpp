@@ -162,7 +162,8 @@ TEST_F(ToolpathTest, WhatCannotBeDrawn) {
 
 // Files found by the fuzz target: a full circle of a huge radius draws in
 // a bounded number of chords, a NaN coordinate ends the moves read, a punch
-// kind that is no int draws no punch shape.
+// kind that is no int draws no punch shape, an arc whose circle lies beyond
+// the doubles draws as a line.
 TEST_F(ToolpathTest, FuzzFindingsDrawInBoundedTime) {
   const struct {
     const char* what;
@@ -174,6 +175,8 @@ TEST_F(ToolpathTest, FuzzFindingsDrawInBoundedTime) {
       {"a circle of radius 1e300", text_toolpath(point(10, 10, 2) + "1020\r\n1020 1e300 0 0 1\r\n" + point(5, 5, 1)), 1},
       {"an arc's end at NaN", text_toolpath(point(10, 10, 2) + point(20, 20, 1, -1) + "0\r\n5 nan 0 1\r\n"), 1},
       {"a punch kind beyond the ints", "0\n5 6333333333 0 0 5 3\n", 1},
+      {"an arc through points at 1e160",
+       text_toolpath(point(10, 10, 2) + "-1\r\n1e160 1e160 0 1\r\n0\r\n2e160 0 0 1\r\n"), 1},
   };
   for (const auto& c : cases) {
     spit(path("f.1"), c.bytes);
