@@ -56,10 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZSL_SetBreakFxn(on_break);
   ZSL_ClearCallTable();
   g_steps = 0;
-  // The interpreter leaves the value of its own NULL$ unset and frees it at
-  // the end of the run; defined by the host first, it is a null text.
-  // Remove when the interpreter sets it itself.
-  AddConstant("NULL$", static_cast<const char*>(nullptr));
   DoMacro(g_script.c_str());
   zor::fuzz::forget_shown();
   return 0;
