@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zor::fuzz::expect(again.has_value(), "an encoded dialog does not decode");
   zor::fuzz::expect(encode_rrc(*again) == first, "a dialog decoded again encodes differently");
   plat::ui::DialogAnswer close;
-  close.name = d->header.name;
+  // Under the name the dialog is looked up by: a name holding a zero byte
+  // is cut there, finds no template and the dialog is not made.
+  close.name = d->header.name.c_str();
   close.button = 2;  // the close box
   plat::ui::push_dialog(close);
   std::string button;
