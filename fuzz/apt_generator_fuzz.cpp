@@ -33,7 +33,7 @@ uvpost::ProgOperation operation(const char* name, int type, int number) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zor::fuzz::start();
   const std::filesystem::path root = zor::fuzz::scratch();
-  setenv("ZORINI", root.c_str(), 1);  // no ini file: the settings' defaults
+  setenv("ZORINI", (root.string() + "/").c_str(), 1);  // no ini file there: the settings' defaults
   g_program = (root / "part.p01").string();
   g_apt = (root / "part.A01").string();
   uvpost::reset_settings();
