@@ -67,7 +67,7 @@ class RewriteStreams {
   // The next line with its line end kept as the input had it; false at
   // the end or when the progress bar was cancelled.
   bool next(std::string* line) {
-    if (!std::getline(in_, *line)) return false;
+    if (cancelled_ || !std::getline(in_, *line)) return false;
     const bool had_end = !in_.eof();
     count_ += line->size() + (had_end ? 1 : 0);
     if (had_end) *line += '\n';
@@ -78,6 +78,13 @@ class RewriteStreams {
     }
     return true;
   }
+  // Within a long grid move: every 4096th point asks the progress bar, at
+  // the input's place, whether it was cancelled. false when it was.
+  bool keep_walking() {
+    if (++points_ % 4096 != 0) return true;
+    if (rewrite_progress().step(std::min(1.0, count_ / length_))) cancelled_ = true;
+    return !cancelled_;
+  }
   bool cancelled() const { return cancelled_; }
   bool finish() { return std::fflush(out_) == 0 && !std::ferror(out_); }
 
@@ -86,6 +93,7 @@ class RewriteStreams {
   std::FILE* out_ = nullptr;
   int message_;
   double length_ = 100, count_ = 0;
+  long long points_ = 0;
   bool progress_open_ = false, cancelled_ = false;
 };
 
@@ -269,10 +277,15 @@ class GridLine3D {
   bool split_both_ = false, pending_mid_ = false, pending_least_ = false, ended_ = true;
 };
 
-int grid(double v, double h) {
+// The nearest grid index of v; false when it lies beyond the indices the
+// walks take (2^28 steps either way, so that their differences and error
+// terms stay ints: a point so far out, or a step so fine, has no index).
+bool grid(double v, double h, int* index) {
   const double q = v / h;
+  if (!(std::fabs(q) < 268435456.0)) return false;
   const double f = std::floor(q);
-  return static_cast<int>(f) + (q - f >= 0.5 ? 1 : 0);
+  *index = static_cast<int>(f) + (q - f >= 0.5 ? 1 : 0);
+  return true;
 }
 
 const char* const kTable25D[] = {"FROM/",          "GOTO/",           "FEDRAT/",        "RDISCR/",
@@ -312,14 +325,15 @@ int Apt25DPostprocess(const char* input, const char* output, int mode, double st
     }
     double v[6] = {pos[0], pos[1], pos[2], 0, 0, 0};
     scan_numbers(rest, v, 6);
-    const int from[3] = {grid(pos[0], h), grid(pos[1], h), grid(pos[2], h)};
-    const int to[3] = {grid(v[0], h), grid(v[1], h), grid(v[2], h)};
+    int from[3], to[3];
+    for (int i = 0; i < 3; ++i)
+      if (!grid(pos[i], h, &from[i]) || !grid(v[i], h, &to[i])) return kRewriteOutOfRange;
     GridLine3D walk;
     walk.start(from, to, mode == 2);
     for (;;) {
       int p[3];
       const int r = walk.next(p);
-      if (r < 0) break;
+      if (r < 0 || !io.keep_walking()) break;
       if (mode == 1 && p[2] != last[2] && (p[0] != last[0] || p[1] != last[1])) {
         // Staircase: X or Y first at the old height, then Z alone.
         const bool along_x = std::abs(last[0] - p[0]) >= 1;
@@ -331,7 +345,7 @@ int Apt25DPostprocess(const char* input, const char* output, int mode, double st
         for (;;) {
           int a, c;
           const int sr = stair.staircase(&a, &c);
-          if (sr < 0) break;
+          if (sr < 0 || !io.keep_walking()) break;
           const double old_xy = pos[axis], old_z = pos[2];
           pos[axis] = a * h;
           last[axis] = a;
