@@ -78,8 +78,8 @@ class RewriteStreams {
     }
     return true;
   }
-  // Within a long grid move: every 4096th point asks the progress bar, at
-  // the input's place, whether it was cancelled. false when it was.
+  // Within a long grid move: every 4096th grid point asks the progress
+  // bar, at the input's place, whether it was cancelled. false when it was.
   bool keep_walking() {
     if (++points_ % 4096 != 0) return true;
     if (rewrite_progress().step(std::min(1.0, count_ / length_))) cancelled_ = true;
@@ -199,11 +199,13 @@ class GridLine2D {
   bool active_ = false, swapped_ = false, pending_ = false;
 };
 
-// Two walks that share the dominant axis.
+// Two walks that share the dominant axis. io is asked within the walk,
+// which may take many steps between the points it reports.
 class GridLine3D {
  public:
-  void start(const int from[3], const int to[3], bool split_both) {
+  void start(const int from[3], const int to[3], bool split_both, RewriteStreams* io) {
     split_both_ = split_both;
+    io_ = io;
     const int d[3] = {std::abs(to[0] - from[0]), std::abs(to[1] - from[1]), std::abs(to[2] - from[2])};
     if (d[0] >= d[1] && d[0] >= d[2]) dom_ = 0;
     else if (d[1] > d[0] && d[1] > d[2]) dom_ = 1;
@@ -231,6 +233,11 @@ class GridLine3D {
     const int old_mid = cur_[mid_], old_least = cur_[least_];
     int r = 0;
     for (;;) {
+      if (!io_->keep_walking()) {
+        copy(out);
+        ended_ = true;
+        return -1;
+      }
       r = plain_step();
       if (cur_[least_] != old_least || (split_both_ && cur_[mid_] != old_mid) || r != 0) break;
     }
@@ -272,6 +279,7 @@ class GridLine3D {
     for (int i = 0; i < 3; ++i) out[i] = cur_[i];
   }
   GridLine2D a_, b_;
+  RewriteStreams* io_ = nullptr;
   int dom_ = 0, mid_ = 1, least_ = 2, total_ = 0, steps_ = 0, old_least_ = 0;
   int cur_[3] = {0, 0, 0};
   bool split_both_ = false, pending_mid_ = false, pending_least_ = false, ended_ = true;
@@ -329,11 +337,11 @@ int Apt25DPostprocess(const char* input, const char* output, int mode, double st
     for (int i = 0; i < 3; ++i)
       if (!grid(pos[i], h, &from[i]) || !grid(v[i], h, &to[i])) return kRewriteOutOfRange;
     GridLine3D walk;
-    walk.start(from, to, mode == 2);
+    walk.start(from, to, mode == 2, &io);
     for (;;) {
       int p[3];
       const int r = walk.next(p);
-      if (r < 0 || !io.keep_walking()) break;
+      if (r < 0) break;
       if (mode == 1 && p[2] != last[2] && (p[0] != last[0] || p[1] != last[1])) {
         // Staircase: X or Y first at the old height, then Z alone.
         const bool along_x = std::abs(last[0] - p[0]) >= 1;

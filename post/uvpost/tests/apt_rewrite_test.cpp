@@ -113,14 +113,20 @@ TEST_F(UvpostTest, GridRewriteRefusesPointsBeyondItsIndices) {
   }
 }
 
-int g_polls = 0;
-int cancel_at_second_poll(double) { return ++g_polls >= 2; }
+// Cancels at the first question asked within a move: a second question at
+// the same place of the input.
+double g_at = -1;
+int cancel_within_a_move(double at) {
+  const bool within = at == g_at;
+  g_at = at;
+  return within;
+}
 
 TEST_F(UvpostTest, ALongGridMoveCanBeCancelled) {
   spit(path("a.A10"), "GOTO/0,0,0\nGOTO/100000,3,0\nGOTO/0,0,0\n");
   for (int mode = 0; mode <= 2; ++mode) {
-    g_polls = 0;
-    rewrite_progress().step_fn = cancel_at_second_poll;
+    g_at = -1;
+    rewrite_progress().step_fn = cancel_within_a_move;
     EXPECT_EQ(Apt25DPostprocess(path("a.A10").c_str(), path("apt.tmp").c_str(), mode, 1.0), kRewriteCancelled);
     rewrite_progress() = RewriteProgress{};
     EXPECT_LT(lines_of(slurp(path("apt.tmp"))).size(), 10000u) << "mode " << mode;
