@@ -1,9 +1,6 @@
 #include "program_fuzz.h"
 
-#include <cctype>
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
@@ -19,27 +16,6 @@ namespace {
 using namespace zor::toolpath;
 
 std::string g_apt, g_first, g_second;
-
-// True when a line that sets a feed (a FEDRAT statement, an F word) holds a
-// number beyond the range of a 64-bit integer: the feed colour cannot take
-// such a feed yet. Such programs are left out until it can; remove then.
-bool feed_beyond_range(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    start = end + 1;
-    for (char& c : line) c = static_cast<char>(c & 0x7f);  // a parity tape's letters too
-    if (line.find_first_of("Ff") == std::string::npos) continue;
-    for (const char* p = line.c_str(); *p; ++p) {
-      if (!std::isdigit(static_cast<unsigned char>(*p)) || (p > line.c_str() && std::isdigit(static_cast<unsigned char>(p[-1]))))
-        continue;
-      if (std::fabs(std::strtod(p, nullptr)) >= 9e18) return true;
-    }
-  }
-  return false;
-}
 
 // Recognised and interpreted as the editor shows a program; false when the
 // text holds no program line.
@@ -84,7 +60,6 @@ void start_program_target() {
 
 void read_program(const uint8_t* data, size_t size, ProgramKind kind, const NcSettings& nc) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
-  if (feed_beyond_range(file)) return;
   ProgramBytes bytes = SplitProgramBytes(file);
   AptProgram p;
   p.nc = nc;

@@ -330,7 +330,13 @@ int FeedColour(double feed) {
   if (feed == 0.0) return 3;
   static constexpr double kPowers[] = {1e7, 1e6, 1e5, 1e4, 1000.0, 100.0, 10.0};
   for (double power : kPowers)
-    if (feed > power) return 2 + static_cast<int>(static_cast<long long>(feed) / static_cast<long long>(power));
+    if (feed > power) {
+      // The leading digits, counted in doubles: a feed beyond the 64-bit
+      // integers (a damaged F word) has a colour too, the display taking
+      // it modulo 16 as it takes every colour.
+      const double digits = std::floor(feed / power);
+      return 2 + static_cast<int>(digits < 1e9 ? digits : std::isfinite(digits) ? std::fmod(digits, 16.0) : 0.0);
+    }
   if (feed > 1.0) return 2 + static_cast<int>(feed);
   static constexpr double kSmall[][2] = {{0.1, 10.0}, {0.01, 100.0}, {0.001, 1000.0}, {0.0001, 10000.0}};
   for (const auto& s : kSmall)
