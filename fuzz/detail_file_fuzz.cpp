@@ -29,28 +29,6 @@ void drop(Detail* d) {
   set_current_detail(nullptr);
 }
 
-// A contour whose start or end point is no end of its end members holds
-// nothing that keeps the point: the reader lets it go and the contour
-// points at freed memory (a fault fixed apart from this target). Such a
-// detail is neither written nor merged; remove this when the reader gives
-// such a contour its member's end.
-bool ends_held(const Detail* d) {
-  for (Contour2D* c = d->first_contour; c; c = c->next) {
-    const Element2D* first = c->first ? c->first->element : nullptr;
-    const Element2D* last = c->last ? c->last->element : nullptr;
-    if (!first || !last || (c->start != first->start && c->start != first->end) ||
-        (c->end != last->start && c->end != last->end))
-      return false;
-  }
-  return true;
-}
-bool contour_ends_held(const Detail* d) {
-  if (!ends_held(d)) return false;
-  for (const Detail* b = first_chain_detail(); b; b = b->next)
-    if (!ends_held(b)) return false;
-  return true;
-}
-
 // The detail written at path; the file's bytes.
 std::string written(Detail* d, const std::string& path) {
   zor::fuzz::expect(write_detail(d, path.c_str()) == 0, "a detail that was read cannot be written");
@@ -77,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitLevel();
   detail_file_hooks() = DetailFileHooks{};
   Detail* d = fresh_detail();
-  if (read_detail(d, g_input.c_str(), 0) == d && contour_ends_held(d)) {
+  if (read_detail(d, g_input.c_str(), 0) == d) {
     const std::string first = written(d, g_first);
     drop(d);
     d = fresh_detail();

@@ -533,6 +533,16 @@ bool DetReader::element(int type) {
   return true;
 }
 
+// The end of a contour's end member e that the contour is to name: named
+// when e ends there, else the end e does not share with its neighbour in
+// the contour (alone when e is the only member).
+static DetailPoint* held_end(const Element2D* e, const Element2D* neighbour, DetailPoint* named, DetailPoint* alone) {
+  if (named == e->start || named == e->end) return named;
+  if (!neighbour) return alone;
+  const bool start_shared = e->start == neighbour->start || e->start == neighbour->end;
+  return start_shared ? e->end : e->start;
+}
+
 bool DetReader::contour() {
   Detail* d = current_detail();
   int32_t colour = 8, level = 1, ids[2] = {0, 0};
@@ -566,6 +576,16 @@ bool DetReader::contour() {
     if (e && !append_contour_link(c, e)) return out_of_memory();
   }
   if (!c->first || !c->last) {
+    dissolve_contour(c);
+    return true;
+  }
+  // A contour's ends are ends of its end members, which keep the points: a
+  // file may name a point no end member ends at, which nothing would keep.
+  const ContourLink* after_first = c->first->next;
+  const ContourLink* before_last = c->last->prev;
+  c->start = held_end(c->first->element, after_first ? after_first->element : nullptr, c->start, c->first->element->start);
+  c->end = held_end(c->last->element, before_last ? before_last->element : nullptr, c->end, c->last->element->end);
+  if (!c->start || !c->end) {
     dissolve_contour(c);
     return true;
   }

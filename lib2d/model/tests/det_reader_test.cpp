@@ -171,6 +171,31 @@ TEST_F(DetReader, FuzzFindingsSplineReferencesBeyondTheInts) {
   }
 }
 
+// Found by the fuzz target: a contour naming a point that no end member
+// ends at held that point, which nothing else kept (freed under it on a
+// merge). Its ends are its end members' ends.
+TEST_F(DetReader, FuzzFindingsContourEndsAreEndsOfItsMembers) {
+  const struct {
+    const char* what;
+    const char* stream;
+    int start, end;  // indices of the points in the table
+  } cases[] = {
+      {"one member, both ends at a point of its own", "30\n0 0\n10 0\n5 5\n/\n5\n1\n11 1\n1 2\n20\n  8 1 0 0\n3 3\n1\n/\n90\n",
+       0, 1},
+      {"two members, the start at the far end of the last",
+       "30\n0 0\n10 0\n10 10\n/\n5\n1\n11 1\n1 2\n1\n11 1\n2 3\n20\n  8 1 0 0\n3 3\n1\n2\n/\n90\n", 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Detail* d = read(c.stream);
+    DetailPoint* points[3] = {d->points, d->points ? d->points->next : nullptr, nullptr};
+    if (points[1]) points[2] = points[1]->next;
+    ASSERT_NE(d->first_contour, nullptr);
+    EXPECT_EQ(d->first_contour->start, points[c.start]);
+    EXPECT_EQ(d->first_contour->end, points[c.end]);
+  }
+}
+
 TEST_F(DetReader, ElementNumbersAreNotLimitedToSixteenBits) {
   const int n = 40000;
   std::string s = "30\n";
