@@ -26,7 +26,8 @@ endmacro()
 
 # zor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2
 #              [INCLUDES dir ...] [DEFINITIONS NAME=value ...] [DEPENDS target ...])
-# One GoogleTest executable; its cases are registered with CTest one by one
+# One GoogleTest executable, linked with the shared test helpers
+# (test_support/); its cases are registered with CTest one by one
 # and run with the test binary's folder as the working directory. Tests keep
 # the registry-shaped settings in memory (ZOR_REGISTRY=:memory:), so that no
 # test reads or changes the user's settings; a test that needs the file
@@ -40,7 +41,10 @@ function(zor_add_test)
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The shared test helpers first, so that the libraries they call follow
+  # them on the link line.
+  target_link_libraries(${T_NAME} PRIVATE zor_test_support ${T_LIBS} GTest::gtest GTest::gtest_main
+                        GTest::gmock)
   if(T_INCLUDES)
     target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
   endif()
@@ -57,19 +61,21 @@ function(zor_add_test)
     PROPERTIES TIMEOUT 300 ENVIRONMENT "ZOR_REGISTRY=:memory:")
 endfunction()
 
-# zor_add_host_test(NAME name SCRIPT file.zui [FILES file ...] [ARGS arg ...])
+# zor_add_host_test(NAME name SCRIPT file.zui [FILES file ...] [ARGS arg ...]
+#                   [ABSENT name ...])
 # A UI-driver script run by the real host program with every library of a
 # run: zor --headless --timeout 60 --script file.zui ARGS..., with the
 # settings in memory, in a fresh folder build/tests/host/NAME holding copies
-# of FILES (models the script opens and saves). Passes when zor exits with 0.
+# of FILES (models the script opens and saves). Passes when zor exits with 0
+# and none of the ABSENT files (names in that folder) is there afterwards.
 function(zor_add_host_test)
   if(NOT ZOR_BUILD_TESTS OR NOT TARGET zor)
     return()
   endif()
-  cmake_parse_arguments(H "" "NAME;SCRIPT" "FILES;ARGS" ${ARGN})
+  cmake_parse_arguments(H "" "NAME;SCRIPT" "FILES;ARGS;ABSENT" ${ARGN})
   add_test(NAME ${H_NAME}
     COMMAND ${CMAKE_COMMAND} -DZOR=$<TARGET_FILE:zor> -DDIR=${CMAKE_BINARY_DIR}/tests/host/${H_NAME}
-            -DSCRIPT=${H_SCRIPT} "-DFILES=${H_FILES}" "-DARGS=${H_ARGS}"
+            -DSCRIPT=${H_SCRIPT} "-DFILES=${H_FILES}" "-DARGS=${H_ARGS}" "-DABSENT=${H_ABSENT}"
             -P ${PROJECT_SOURCE_DIR}/cmake/RunHostTest.cmake)
   set_tests_properties(${H_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
 endfunction()
@@ -117,4 +123,50 @@ function(zor_add_program_test)
             "-DBEFORE=${P_BEFORE}" -DINPUT=${P_INPUT}
             -P ${PROJECT_SOURCE_DIR}/cmake/RunProgramTest.cmake)
   set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
+endfunction()
+
+# zor_exports(library)
+# Builds a shared library with hidden visibility: only what carries the
+# library's export macro (<NAME>_API from its export.h: what another
+# library, a program, the host or a test calls) leaves it. The test
+# <library>_exported_symbols lists what the built library exports (its C++
+# runtime instantiations aside) and fails on a symbol that is not in
+# exported_symbols.txt beside the calling CMakeLists.txt, or on one listed
+# there that is gone. After a deliberate change of the library's face,
+# `scripts/exported_symbols.sh --write build/bin/lib<library>.so <list>`
+# writes the list anew.
+function(zor_exports library)
+  # The layers of a layered library copy these options.
+  target_compile_options(${library} PRIVATE -fvisibility=hidden)
+  if(NOT ZOR_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${library}_exported_symbols
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/exported_symbols.sh $<TARGET_FILE:${library}>
+            ${CMAKE_CURRENT_SOURCE_DIR}/exported_symbols.txt)
+endfunction()
+
+# zor_find_occt(): OpenCASCADE's geometry libraries (Debian libocct-*-dev,
+# installed by scripts/setup.sh) as the target zor_occt, the independent
+# reference of tests and benchmarks; the product never links it. Without
+# them zor_occt does not exist and its users are not built.
+function(zor_find_occt)
+  if(TARGET zor_occt)
+    return()
+  endif()
+  find_path(ZOR_OCCT_INCLUDE_DIR Standard.hxx PATH_SUFFIXES opencascade)
+  set(_zor_occt_libraries)
+  foreach(_lib TKernel TKMath TKG2d TKG3d TKGeomBase TKGeomAlgo)
+    find_library(ZOR_OCCT_${_lib} ${_lib})
+    if(NOT ZOR_OCCT_${_lib})
+      return()
+    endif()
+    list(APPEND _zor_occt_libraries ${ZOR_OCCT_${_lib}})
+  endforeach()
+  if(NOT ZOR_OCCT_INCLUDE_DIR)
+    return()
+  endif()
+  add_library(zor_occt INTERFACE IMPORTED GLOBAL)
+  target_include_directories(zor_occt SYSTEM INTERFACE ${ZOR_OCCT_INCLUDE_DIR})
+  target_link_libraries(zor_occt INTERFACE ${_zor_occt_libraries})
 endfunction()

@@ -5,6 +5,7 @@
 #include "fuzz_support.h"
 
 #include "lib2d/alloc2d.h"
+#include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const dlgbuild::RccDialogDescription d = dlgbuild::read_resource_script(text);
+  const dlgbuild::RccDialogDescription d = dlgbuild::ReadResourceScript(text);
   const std::vector<uint8_t> file = zsldlg::encode_rrc(dlgbuild::compile_description(d));
   std::string error;
   std::optional<zsldlg::RrcDialog> back = zsldlg::decode_rrc(file, &error);

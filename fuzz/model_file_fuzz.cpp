@@ -5,6 +5,7 @@
 // text, so that reading keeps every record it accepted.
 #include "fuzz_support.h"
 
+#include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"

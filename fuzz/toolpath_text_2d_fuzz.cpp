@@ -4,6 +4,7 @@
 // memory bitmap of the view.
 #include "fuzz_support.h"
 
+#include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/machining/toolpath_display.h"

@@ -5,13 +5,20 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
+  clang libclang-rt-dev  # the sanitizer suite is built with clang
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libblas-dev
   libpcre2-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  hershey-fonts-data  # the strokes of the shipped standard font STANDART.zkf
   libpng-dev
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
+  libsdl2-dev  # the screen: windows shown and used with mouse and keyboard
+  xvfb xauth xdotool x11-apps  # the screen tests: a virtual X server, its input and screenshots
   libpolyclipping-dev  # Clipper 6.4: only the side-by-side contour benchmark uses it
+  lua5.4 liblua5.4-dev  # Lua 5.4: only the side-by-side macro language benchmark uses it
+  # OpenCASCADE: the independent reference of geometry tests and benchmarks
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers (scripts/fuzz.sh)
 )
 

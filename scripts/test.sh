@@ -2,9 +2,10 @@
 # Sets up a fresh Debian machine, builds everything and runs every test.
 # Usage: scripts/test.sh [--sanitize | --thread] [build-folder]
 #   --sanitize  builds in a folder of its own (default build-asan) with
-#               AddressSanitizer and UndefinedBehaviorSanitizer, without the
-#               benchmarks, and runs the whole suite there; any report fails
-#               the run.
+#               clang and AddressSanitizer and UndefinedBehaviorSanitizer,
+#               without the benchmarks, and runs the whole suite there; any
+#               report fails the run. (The plain build uses the default
+#               compiler, gcc: the project builds with both.)
 #   --thread    builds in build-tsan with ThreadSanitizer and runs the
 #               threading tests of the platform and the shell.
 set -euo pipefail
@@ -23,9 +24,14 @@ extra=()
 if ((sanitize)); then
   build="${1:-$root/build-asan}"
   flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-  extra=(-DZOR_BUILD_BENCH=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
+  extra=(-DZOR_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+         "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
          "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
          "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined")
+  # A folder configured with another compiler starts afresh.
+  if [[ -f "$build/CMakeCache.txt" ]] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++" "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  fi
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 elif ((thread)); then

@@ -5,37 +5,22 @@
 #include <cmath>
 
 #include "lib2d/alloc2d.h"
-#include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/view2d.h"
 #include "model/levels.h"
 #include "platform/gdi.h"
+#include "../redraw_detail.h"
 #include "base/shell_state.h"
 
 namespace {
 
-void fill_detail(int elements) {
-  for (int i = 0; i < elements; ++i) {
-    const double x = (i % 100) * 10.0, y = (i / 100) * 10.0;
-    switch (i % 3) {
-      case 0: create_line_nodraw(x, y, x + 8, y + 6); break;
-      case 1: create_arc_nodraw(x + 8, y, x + 4, y + 4, x, y, x + 4, y, 4); break;
-      default: {
-        const double xs[7] = {x, x + 2, x + 3, x + 4, x + 5, x + 6, x + 8};
-        const double ys[7] = {y, y + 6, y + 6, y + 3, y, y, y + 5};
-        create_spline_nodraw(7, xs, ys);
-        break;
-      }
-    }
-  }
-}
 
 void BM_RedrawDetail(benchmark::State& state) {
   InitLevel();
   zor::shell::set_mode(2);
   Detail* d = create_detail("bench");
   new_detail(d);
-  fill_detail(static_cast<int>(state.range(0)));
+  zorbench::fill_redraw_detail(static_cast<int>(state.range(0)));
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bm = CreateCompatibleBitmap(dc, 1600, 1200);
   HGDIOBJ old = SelectObject(dc, bm);

@@ -10,6 +10,7 @@
 
 #include "geom_util.h"
 #include "test_util.h"
+#include "cut.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "measure_walk.h"
 #include "test_util.h"
+#include "loops.h"
 
 namespace {
 
@@ -465,7 +466,9 @@ TEST_F(ChainEditTest, NormalizingLeavingLengthsTellsWhereItStandsAgain) {
     if (r == 0) {
       EXPECT_EQ(tellingLast, LastElement(telling));
     }
-    if (c.neverTold) EXPECT_FALSE(r == 0 && stands);
+    if (c.neverTold) {
+      EXPECT_FALSE(r == 0 && stands);
+    }
     if (r == 0 && stands) {
       ++told;
       BCntElement* again = nullptr;

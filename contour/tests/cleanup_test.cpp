@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "test_util.h"
+#include "cleanup.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
+#include "clip.h"
+#include "contour_dump.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "contour/point_relations.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
+#include "cut.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
+#include "signed_combine.h"
 
 namespace {
 

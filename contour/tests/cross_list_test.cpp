@@ -11,6 +11,8 @@
 #include "cross_noted.h"
 #include "measure_walk.h"
 #include "test_util.h"
+#include "crossings.h"
+#include "cut.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "arc_crossings.h"
 #include "geom_util.h"
 #include "test_util.h"
+#include "crossings.h"
 
 namespace {
 

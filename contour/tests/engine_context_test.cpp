@@ -1,8 +1,9 @@
-// The engine's module state lives in one context that tests put back as it
-// was at load.
+// The engine's module state lives in its contexts (the engine's and the
+// offsets'), which tests put back as they were at load.
 #include <gtest/gtest.h>
 
 #include "engine_context.h"
+#include "offset_context.h"
 #include "test_util.h"
 
 namespace {
@@ -36,9 +37,9 @@ TEST(EngineContextTest, ResetPutsEveryModuleStateBackAsAtLoad) {
   EXPECT_EQ(GetOffsetAlgorithm(), 1);
   EXPECT_EQ(gOffsetII.layerNumber, 0);
   EXPECT_EQ(gOffsetIICorner.endX, 0.0);
-  // The short names the modules use are the context's own fields.
+  // The short names the modules use are the contexts' own fields.
   EXPECT_EQ(&gEngineTol, &gContourEngine.tolerances);
-  EXPECT_EQ(&gOffsetII, &gContourEngine.offset);
+  EXPECT_EQ(&gOffsetII, &gOffsetContext.offset);
 }
 
 }  // namespace

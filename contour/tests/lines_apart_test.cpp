@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "contour/crossings.h"
+#include "crossings.h"
 #include "lines_apart.h"
 #include "test_util.h"
 

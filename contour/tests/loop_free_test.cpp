@@ -4,6 +4,7 @@
 
 #include "loop_free.h"
 #include "test_util.h"
+#include "loops.h"
 
 namespace {
 

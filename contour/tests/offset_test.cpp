@@ -16,7 +16,7 @@
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
 #include "contour/cross_list.h"
-#include "contour/cut.h"
+#include "cut.h"
 #include "contour/offset.h"
 #include "contour/stretches.h"
 #include "measure_walk.h"

@@ -36,7 +36,9 @@ TEST(OrderedKeys, RowAndTreeHoldTheSameKeysInOrder) {
     ASSERT_EQ((Keys<OrderedRow<Key>, Key>(row)), (Keys<OrderedTree<Key>, Key>(tree)))
         << "step " << step;
     ASSERT_EQ(row.Empty(), tree.Empty());
-    if (!row.Empty()) ASSERT_EQ(row.First(), tree.First());
+    if (!row.Empty()) {
+      ASSERT_EQ(row.First(), tree.First());
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "point_tests.h"
 #include "trace.h"
 #include "test_util.h"
+#include "cut.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "contour/area.h"
-#include "contour/cut.h"
+#include "cut.h"
 #include "contour/point_relations.h"
 #include "contour/stretches.h"
 #include "test_util.h"
@@ -200,7 +200,9 @@ TEST_F(PositionSearchTest, KnownArcPointIsTakenOnlyWhereItWasPlaced) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(ky), std::bit_cast<std::uint64_t>(y));
       // A point taken leaves the angle of an arc it has not worked out
       // unkept.
-      if (keeping && c.taken) EXPECT_EQ(kept.arc, nullptr);
+      if (keeping && c.taken) {
+        EXPECT_EQ(kept.arc, nullptr);
+      }
     }
   }
   FreeBCntElements(&chain);

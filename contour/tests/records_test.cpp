@@ -10,6 +10,7 @@
 
 #include "chain_ahead.h"
 #include "contour/alloc.h"
+#include "platform/sanitizer.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
 
@@ -234,7 +235,7 @@ TEST(RecordLayoutTest, WalkedFieldsShareTheFirstLine) {
   for (std::size_t end : walked) EXPECT_LE(end, 64u);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !ZOR_ADDRESS_SANITIZER
 // Element records start on a 64-byte line whatever smaller blocks were
 // carved between them, so that their first line holds the fields a walk
 // reads.

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "contour/cut.h"
+#include "cut.h"
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
 #include "test_util.h"
@@ -233,8 +233,8 @@ TEST_F(PieceGraphTest, PiecePointMemoServesOnlyItsElementAndPosition) {
     // A memo of a nearby position on the element, and of the position on
     // another element, each with a point far off: the build places its own.
     const double q = std::nextafter(p, L);
-    for (PiecePointMemo wrong : {PiecePointMemo{e, q, 1e6, 1e6},
-                                 PiecePointMemo{e->prev, p, 1e6, 1e6}}) {
+    for (PiecePointMemo wrong : {PiecePointMemo{e, q, 1e6, 1e6, {}, {}},
+                                 PiecePointMemo{e->prev, p, 1e6, 1e6, {}, {}}}) {
       PieceGroup* built = nullptr;
       ASSERT_EQ(ContourPieceToGroupFrom(c, nullptr, p, L, &built, nullptr, &wrong), 0);
       ExpectSameItems(second, built);

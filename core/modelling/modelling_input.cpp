@@ -12,50 +12,22 @@
 namespace zor::modelling {
 namespace {
 
-constexpr int kErrArbitraryView = 303;
-constexpr int kErrTypedPoint = 758;
 constexpr int kAltAcceptOrNext = 74;
 constexpr int kMarkerColour = 13;
 constexpr int kMarkerStyle = 1;
 
-// The click (device pixels) in the work plane of the view: 0 when the view
-// is the arbitrary one, where a click names no plane point.
-bool click_to_work_plane(int x, int y, double p[3]) {
-  const int view = GetWorkView();
-  if (view < 0 || view > 2) return false;
-  double wx = x, wy = y;
-  gks_device_to_world(&wx, &wy);
-  const double depth = GetWorkDepth();
-  switch (view) {
-    case 0: p[0] = wx, p[1] = wy, p[2] = depth; break;
-    case 1: p[0] = wx, p[1] = depth, p[2] = wy; break;
-    default: p[0] = depth, p[1] = wx, p[2] = wy; break;
-  }
-  return true;
-}
-
-// Coordinates typed in the point dialog (the shell registers its reader).
-bool typed_point(double p[3]) {
-  auto read = shell::entry<int(double*, double*, double*)>("GetPnt_XYZ");
-  return read && read(&p[0], &p[1], &p[2]) == 3;
-}
-
 }  // namespace
 
 int request_point(int prompt, double p[3]) {
-  for (;;) {
-    if (prompt) zor_message(prompt);
-    int x = 0, y = 0, status = kStatusEsc;
-    PointWait(&x, &y, &status);
-    if (status == kStatusTyped) {
-      if (typed_point(p)) return kStatusPoint;
-      model::error_message(kErrTypedPoint);
-      continue;
-    }
-    if (status != kStatusPoint) return status;
-    if (click_to_work_plane(x, y, p)) return kStatusPoint;
-    model::error_message(kErrArbitraryView);
+  // The shell's point input: its dialog takes typed coordinates (a wrong
+  // count shows error 758 with the count + 1 and asks again) and maps a
+  // click into the work plane by the dialog's point type.
+  auto request = shell::entry<int(int, int, int, double*, double*, double*)>("RequestPoint");
+  if (!request) {
+    model::unanswered("RequestPoint");
+    return kStatusCancelled;
   }
+  return request(0, 1, prompt, &p[0], &p[1], &p[2]);
 }
 
 int pick_entity(int prompt, uint32_t type_mask, PickResult* result, bool confirm) {

@@ -5,6 +5,7 @@
 
 #include "kernel/giassert.h"
 #include "kernel/nurbsurf.h"
+#include "kernel/surface_record.h"
 
 namespace {
 
@@ -152,3 +153,11 @@ double NextIntegerV(const SurfaceData* s, double v) { return integer_rule(s, v, 
 double PrevIntegerV(const SurfaceData* s, double v) { return integer_rule(s, v, false, false); }
 
 }  // extern "C"
+
+namespace {
+// The kernel's point projection stops its steps at these borders.
+const bool g_registered = (gi::register_surface_record_calls({nullptr, nullptr, nullptr, NextDiscontinuityU,
+                                                              PrevDiscontinuityU, NextDiscontinuityV,
+                                                              PrevDiscontinuityV, nullptr}),
+                           true);
+}  // namespace

@@ -5,6 +5,7 @@
 #include "base/entry_table.h"
 #include "model/model_services.h"
 #include "modelling/line_commands.h"
+#include "modelling/point_commands.h"
 
 namespace {
 
@@ -26,10 +27,19 @@ int call(const Operation& op) {
   return zor::shell::command_unavailable(op.name);
 }
 
-enum class Repeat { NonZero, One, Never };
+enum class Repeat { NonZero, Positive, One, Never };
 
 bool repeats(Repeat rule, int result) {
-  return rule == Repeat::NonZero ? result != 0 : rule == Repeat::One ? result == 1 : false;
+  switch (rule) {
+    case Repeat::NonZero:
+      return result != 0;
+    case Repeat::Positive:
+      return result >= 1;
+    case Repeat::One:
+      return result == 1;
+    default:
+      return false;
+  }
 }
 
 // Runs operation k (from 1) of the table by the rule; an argument outside
@@ -50,6 +60,15 @@ Operation named(const char* name, int argument) { return {nullptr, name, argumen
 }  // namespace
 
 extern "C" {
+
+int M3D_Points(int k) {
+  static const Operation table[] = {
+      named("PointFromInput"),   named("PointsWhereEntitiesMeet"), named("PointsAtSpanEnds"),
+      named("PointsAlongCurve"), {PointOntoSurfaceCommand},       named("PointsOnLineAndCurves"),
+      named("PointsAtCurveCrossings"),
+  };
+  return run_table(table, k, Repeat::Positive);
+}
 
 int M3D_Lines(int k) {
   static const Operation table[] = {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,18 +19,22 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/program_script.h"
+#include "input_script.h"
+#include "platform/menu.h"
 #include "platform/report_sink.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
 #include "platform/window.h"
-#include "line_tokens.h"
 
 namespace zorhost {
 namespace {
 
 namespace ui = plat::ui;
 
-constexpr UINT kNextStep = WM_APP + 0x100;  // thread message: run the next script step
+constexpr UINT kNextStep = WM_APP + 0x100;     // thread message: run the next script step
+constexpr UINT kTakePicture = WM_APP + 0x101;  // thread message: a picture for a waiting command
 constexpr const char* kMainClass = "Zorva-3D";
 constexpr const char* kDefaultGraphicClass = "Zorva-3D_GW";
 constexpr int kMainKind = 1;
@@ -43,8 +48,13 @@ struct Run {
   int status = kOk;
   bool closing = false;
   HWND main = nullptr;
+  DWORD window_thread = 0;
   std::string picture;
   bool repainted = false;
+  bool screen = false;
+  bool person_after = false;  // the person takes over after the last step
+  bool person = false;        // the person works now: the run ends when they close the window
+  InputScript input;          // a recorded person's session, played once the person works
   size_t driver_errors_seen = 0;
   size_t thread_failures_seen = 0;
   // Error boxes and other reports of the core no expect step has met yet.
@@ -113,12 +123,88 @@ bool drawing() {
   return g_run->core.drawing_pending && g_run->core.drawing_pending() != 0;
 }
 
+// The window painted afresh, as a person would see it.
+void repaint() {
+  if (HWND gw = graphic_window()) {
+    InvalidateRect(gw, nullptr, FALSE);
+    UpdateWindow(gw);
+  }
+}
+
+// Keys of the main window's accelerator table, except in a field that takes typing.
+bool takes_main_keys(HWND hwnd) {
+  if (!hwnd || (hwnd != g_run->main && !IsChild(g_run->main, hwnd))) return false;
+  char cls[32] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  const std::string c = cls;
+  return c != "EDIT" && c != "COMBOBOX" && c != "SysListView32" && c != "LISTBOX";
+}
+
 // Writes the picture of the graphic window; false (and said) on failure.
 bool write_picture() {
   std::string why;
   if (plat::gdi::write_window_png(graphic_window(), g_run->picture, &why)) return true;
   say(16, why.c_str());
   return false;
+}
+
+// A picture answer of the script, taken for a command that waits for input:
+// the window thread paints the graphic window afresh, waits until the
+// core's drawing is done and writes it, while the command waits.
+struct PictureRequest {
+  std::string path;
+  bool repainted = false;
+  bool done = false;
+  bool written = false;
+  std::string why;
+  std::mutex mutex;
+  std::condition_variable cv;
+};
+
+void post_picture_step(PictureRequest* r) {
+  PostThreadMessageA(g_run->window_thread, kTakePicture, 0, reinterpret_cast<LPARAM>(r));
+}
+
+// One step of a picture request on the window thread.
+void picture_step(PictureRequest* r) {
+  if (!r->repainted) {
+    r->repainted = true;
+    repaint();
+    return post_picture_step(r);
+  }
+  if (drawing()) {
+    Sleep(1);
+    return post_picture_step(r);
+  }
+  std::string why;
+  const bool written = plat::gdi::write_window_png(graphic_window(), r->path, &why);
+  std::lock_guard lock(r->mutex);
+  r->written = written;
+  r->why = why;
+  r->done = true;
+  r->cv.notify_all();
+}
+
+// The driver's picture taker: runs in the command's thread and waits (on
+// the window thread itself it takes the steps in turn).
+bool take_picture(const std::string& path, std::string* why) {
+  if (GetCurrentThreadId() == g_run->window_thread) {
+    repaint();
+    for (int waited = 0; drawing() && waited < 30000; ++waited) Sleep(1);
+    return plat::gdi::write_window_png(graphic_window(), path, why);
+  }
+  PictureRequest r;
+  r.path = path;
+  post_picture_step(&r);
+  std::unique_lock lock(r.mutex);
+  if (!r.cv.wait_for(lock, std::chrono::seconds(30), [&] { return r.done; })) {
+    // The request stays posted: the run cannot go on safely.
+    *why = "the graphic window was not painted within 30 seconds";
+    say(16, why->c_str());
+    abandon(kFailed);
+  }
+  if (!r.written) *why = r.why;
+  return r.written;
 }
 
 // An expect step meets every report whose text holds the fragment; true
@@ -142,6 +228,13 @@ void fail_on_unexpected_reports() {
 
 void post_next_step() { PostMessageA(nullptr, kNextStep, 0, 0); }
 
+// The recorded session, when there is one, from the moment the person works.
+void start_person_session() {
+  if (g_run->input.steps.empty()) return;
+  start_input_script(std::move(g_run->input), g_run->main, g_run->core.drawing_pending);
+  g_run->input = InputScript{};
+}
+
 void run_next_step() {
   if (g_run->closing) return;
   if (busy()) {
@@ -155,10 +248,7 @@ void run_next_step() {
       // The window is painted afresh, as a person would see it, first.
       if (!g_run->repainted) {
         g_run->repainted = true;
-        if (HWND gw = graphic_window()) {
-          InvalidateRect(gw, nullptr, FALSE);
-          UpdateWindow(gw);
-        }
+        repaint();
         post_next_step();
         return;
       }
@@ -168,6 +258,13 @@ void run_next_step() {
         return;
       }
       if (!write_picture()) return close_main_window(kFailed);
+    }
+    if (g_run->person_after) {
+      // From now on the person answers, and ends the run by closing the window.
+      g_run->person = true;
+      ui::set_person_present(true);
+      start_person_session();
+      return;
     }
     return close_main_window(kOk);
   }
@@ -211,7 +308,7 @@ bool check_steps(const std::vector<ui::Step>& steps) {
     std::string why;
     if (s.verb == "command") {
       long long id = 0;
-      if (s.args.size() != 1 || s.quoted[0] || !plat::detail::parse_int(s.args[0], id) || id <= 0 || id > 0xFFFF)
+      if (s.args.size() != 1 || s.quoted[0] || !ui::step_number(s.args[0], id) || id <= 0 || id > 0xFFFF)
         why = "command ID (a menu command number)";
     } else if (s.verb == "same") {
       if (s.args.size() < 2 || s.args.size() > 3 || !s.quoted[0] || !s.quoted[1] || (s.args.size() == 3 && !s.quoted[2]))
@@ -232,6 +329,7 @@ HWND create_windows(const std::string& graphic_class) {
   wc.lpfnWndProc = main_proc;
   wc.lpszClassName = kMainClass;
   RegisterClassA(&wc);
+  wc.style = CS_DBLCLKS;  // the graphic window takes double clicks
   wc.lpfnWndProc = graphic_proc;
   wc.lpszClassName = graphic_class.c_str();
   RegisterClassA(&wc);
@@ -243,6 +341,14 @@ HWND create_windows(const std::string& graphic_class) {
   if (!GetDlgItem(main, 1))
     CreateWindowExA(0, graphic_class.c_str(), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 1, 1, 1020, 764, main,
                     reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  if (g_run->screen) {
+    std::string why;
+    if (!plat::screen::open(main, &why)) {
+      say(22, why.c_str());
+      std::fflush(stderr);
+      std::_Exit(kNoScreen);
+    }
+  }
   ShowWindow(main, SW_SHOW);
   MoveWindow(main, 0, 0, 1024, 768, TRUE);  // the first size message lays the windows out
   return main;
@@ -265,9 +371,18 @@ const std::vector<std::string>& step_verbs() {
   return verbs;
 }
 
-int run_headless(const RunOptions& options) {
+int run_host(const RunOptions& options) {
   static Run run;
   g_run = &run;
+  run.screen = options.screen;
+  // On a screen the person answers what no script does: from the start
+  // without a script, after its last step with --stay.
+  run.person_after = options.screen && (options.script.empty() || options.stay);
+  if (options.screen) plat::screen::set_look(true);
+  if (options.screen && options.script.empty()) {
+    run.person = true;
+    ui::set_person_present(true);
+  }
   // Every error box and report of the core goes to stderr as it is shown.
   plat::set_report_handler([](const plat::Report& r) {
     say(15, r.message_id, r.text.c_str());
@@ -277,21 +392,32 @@ int run_headless(const RunOptions& options) {
 
   ui::Script script;
   try {
-    script = ui::load_script(options.script, step_verbs());
+    if (!options.script.empty()) script = ui::load_script(options.script, step_verbs());
   } catch (const ui::DriverError& e) {
     std::fprintf(stderr, "zor: %s\n", e.what());
     return kBadScript;
   }
+  if (!options.input.empty()) {
+    std::string why;
+    if (!load_input_script(options.input, run.input, why)) {
+      std::fprintf(stderr, "zor: %s\n", why.c_str());
+      return kBadScript;
+    }
+  }
   if (!check_steps(script.steps)) return kBadScript;
   run.steps = ui::queue_script(script);
   run.picture = options.picture;
+  run.window_thread = GetCurrentThreadId();
+  ui::set_picture_taker(take_picture);
 
-  // Never hangs: a run that does not end in time ends the process.
-  std::thread([timeout = options.timeout_seconds] {
-    std::this_thread::sleep_for(std::chrono::seconds(timeout));
-    say(10, timeout);
-    abandon(kTimeOut);
-  }).detach();
+  // Never hangs: a run that does not end in time ends the process. A
+  // person at the screen takes the time they need, unless told otherwise.
+  if (!run.person_after || options.timeout_given)
+    std::thread([timeout = options.timeout_seconds] {
+      std::this_thread::sleep_for(std::chrono::seconds(timeout));
+      say(10, timeout);
+      abandon(kTimeOut);
+    }).detach();
 
   std::string why;
   switch (load_core(plat::program_folder().string(), run.core, why)) {
@@ -317,6 +443,7 @@ int run_headless(const RunOptions& options) {
       run.core.class_name_gw && run.core.class_name_gw() ? run.core.class_name_gw() : kDefaultGraphicClass;
 
   MSG m{};
+  HACCEL keys = LoadAcceleratorsA(plat::res::instance("zor"), "ZORKEYS");
   try {
     run.main = create_windows(graphic_class);
     if (!run.main) {
@@ -324,12 +451,23 @@ int run_headless(const RunOptions& options) {
       abandon(kFailed);
     }
     if (run.status != kOk) close_main_window(run.status);
+    // Without --stay the session plays alongside the script, else once
+    // the person takes over after the last step.
+    if (run.person || !run.person_after) start_person_session();
     post_next_step();
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
       if (!m.hwnd && m.message == kNextStep) {
         run_next_step();
         continue;
       }
+      if (!m.hwnd && m.message == kTakePicture) {
+        picture_step(reinterpret_cast<PictureRequest*>(m.lParam));
+        continue;
+      }
+      // The main window's keys (Delete, F5, Ctrl+Z and the others of
+      // ZORKEYS), wherever in it the focus is, except in a field that
+      // takes typing.
+      if (keys && takes_main_keys(m.hwnd) && TranslateAcceleratorA(run.main, keys, &m)) continue;
       if (run.core.test_dialog_message && run.core.test_dialog_message(&m)) continue;
       TranslateMessage(&m);
       DispatchMessageA(&m);
@@ -342,6 +480,7 @@ int run_headless(const RunOptions& options) {
     abandon(kFailed);
   }
   if (run.core.end_all) run.core.end_all();
+  plat::screen::close();
 
   if (new_failures() && run.status == kOk) run.status = kFailed;
   fail_on_unexpected_reports();

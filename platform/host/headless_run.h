@@ -1,7 +1,9 @@
 #pragma once
-// A headless run of the host: the windows come up, the script's answers go
-// to the UI driver and its steps run in order; the run's status is the
-// process's exit status.
+// A run of the host: the windows come up, the script's answers go to the UI
+// driver and its steps run in order; the run's status is the process's
+// exit status. Headless nothing is shown; on a screen the windows are shown
+// and a person may answer (from the start without a script, after the last
+// step with --stay), the run then ending when the main window is closed.
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ enum Status : int {
   kBadScript = 2,   // usage or script error: nothing ran
   kNoCore = 3,      // a step needs the core, which is absent or broken
   kTimeOut = 4,     // the run did not end in time
+  kNoScreen = 5,    // no screen could be opened for the windows
 };
 
 struct RunOptions {
@@ -22,9 +25,13 @@ struct RunOptions {
   std::string command_line;  // the program's own, for the core
   int timeout_seconds = 600;
   std::string picture;       // PNG of the graphic window written after the last step
+  bool screen = false;       // the windows shown on a screen
+  bool stay = false;         // on a screen: the person takes over after the last step
+  std::string input;         // on a screen: a recorded session of input (see input_script.h)
+  bool timeout_given = false;
 };
 
-int run_headless(const RunOptions& options);
+int run_host(const RunOptions& options);
 
 // Step verbs of a host script (the rest of a script are answers).
 const std::vector<std::string>& step_verbs();

@@ -1,7 +1,10 @@
 // The host program: stands in for the outside host of the core library.
 // It creates the main window and the graphic window, runs the message loop
-// and hands their messages to the core's message entry. There is no window
-// system here, so it runs headless: zor --headless --script FILE.
+// and hands their messages to the core's message entry. Headless
+// (zor --headless --script FILE) a script answers everything; without
+// --headless the windows are shown on the screen and a person uses them
+// (a script given as well answers first; with --stay the person takes over
+// after its last step).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--headless") {
       headless = true;
+    } else if (a == "--stay") {
+      options.stay = true;
+    } else if (a == "--input" && i + 1 < argc) {
+      options.input = argv[++i];
     } else if (a == "--script" && i + 1 < argc) {
       options.script = argv[++i];
       options.command_line += " " + options.script;
@@ -39,6 +46,7 @@ int main(int argc, char** argv) {
         return zorhost::kBadScript;
       }
       options.timeout_seconds = static_cast<int>(t);
+      options.timeout_given = true;
       options.command_line += " " + std::string(value);
     } else if (a == "--picture" && i + 1 < argc) {
       options.picture = argv[++i];
@@ -50,10 +58,14 @@ int main(int argc, char** argv) {
       return zorhost::kBadScript;
     }
   }
-  if (!headless) zorhost::say(14);
-  if (!headless || options.script.empty()) {
+  if (headless && options.script.empty()) {
     zorhost::say(12);
     return zorhost::kBadScript;
   }
-  return zorhost::run_headless(options);
+  if (headless && (options.stay || !options.input.empty())) {
+    zorhost::say(14);
+    return zorhost::kBadScript;
+  }
+  options.screen = !headless;
+  return zorhost::run_host(options);
 }

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "platform/messages.h"
+#include "platform/screen.h"
 #include "platform/ui_driver.h"
+#include "platform/window_input.h"
 #include "window_impl.h"
 
 namespace plat::win {
@@ -65,7 +67,10 @@ void check_radio_in_group(HWND button) {
   while (last != siblings.end() && !(style_of(*last) & WS_GROUP)) ++last;
   for (auto it = first; it != last; ++it) {
     DWORD t = style_of(*it) & BS_TYPEMASK;
-    if (t == BS_AUTORADIOBUTTON || t == BS_RADIOBUTTON) data(*it, [&](ControlData& c) { return c.check = (*it == button); });
+    if (t != BS_AUTORADIOBUTTON && t != BS_RADIOBUTTON) continue;
+    const int was = data(*it, [&](ControlData& c) { return std::exchange(c.check, *it == button ? 1 : 0); });
+    // On the screen the button that lost its mark shows it.
+    if (was != (*it == button ? 1 : 0) && plat::screen::look()) InvalidateRect(*it, nullptr, FALSE);
   }
 }
 
@@ -843,28 +848,52 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
+LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  // A static control may hold a picture.
+  if (msg == STM_SETIMAGE) return data(hwnd, [&](ControlData& c) { return std::exchange(c.image, lp); });
+  if (msg == STM_GETIMAGE) return data(hwnd, [](ControlData& c) { return c.image; });
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
 
 }  // namespace
 
 // The dialog class is registered by the dialog source.
 LRESULT dialog_class_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
+// Each control's procedure behind the screen's: on the screen the control
+// also paints itself and takes a person's input.
+template <ControlClass K, WNDPROC P>
+LRESULT on_screen(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return plat::screen::look() ? screen_control(K, P, hwnd, msg, wp, lp) : P(hwnd, msg, wp, lp);
+}
+
 void register_builtin_classes() {
   static std::once_flag once;
   std::call_once(once, [] {
+    using K = ControlClass;
     struct {
       const char* name;
       WNDPROC proc;
+      UINT style;
     } classes[] = {
-        {WC_BUTTON, button_proc},       {WC_EDIT, edit_proc},           {WC_STATIC, plain_proc},
-        {WC_LISTBOX, listbox_proc},     {WC_COMBOBOX, combobox_proc},   {WC_TABCONTROL, tab_proc},
-        {PROGRESS_CLASS, progress_proc}, {UPDOWN_CLASS, updown_proc},   {TRACKBAR_CLASS, trackbar_proc},
-        {STATUSCLASSNAME, status_proc}, {TOOLBARCLASSNAME, toolbar_proc}, {TOOLTIPS_CLASS, tooltips_proc},
-        {WC_LISTVIEW, list_view_proc},      {"#32770", dialog_class_proc},
+        {WC_BUTTON, on_screen<K::Button, button_proc>, 0},
+        {WC_EDIT, on_screen<K::Edit, edit_proc>, CS_DBLCLKS},
+        {WC_STATIC, on_screen<K::Static, plain_proc>, 0},
+        {WC_LISTBOX, on_screen<K::ListBox, listbox_proc>, CS_DBLCLKS},
+        {WC_COMBOBOX, on_screen<K::ComboBox, combobox_proc>, CS_DBLCLKS},
+        {WC_TABCONTROL, on_screen<K::Tab, tab_proc>, 0},
+        {PROGRESS_CLASS, on_screen<K::Progress, progress_proc>, 0},
+        {UPDOWN_CLASS, on_screen<K::UpDown, updown_proc>, 0},
+        {TRACKBAR_CLASS, on_screen<K::Trackbar, trackbar_proc>, 0},
+        {STATUSCLASSNAME, on_screen<K::StatusBar, status_proc>, 0},
+        {TOOLBARCLASSNAME, on_screen<K::Toolbar, toolbar_proc>, 0},
+        {TOOLTIPS_CLASS, on_screen<K::ToolTips, tooltips_proc>, 0},
+        {WC_LISTVIEW, on_screen<K::ListView, list_view_proc>, CS_DBLCLKS},
+        {"#32770", on_screen<K::Dialog, dialog_class_proc>, 0},
     };
     for (const auto& c : classes) {
       WNDCLASSA wc{};
+      wc.style = c.style;
       wc.lpfnWndProc = c.proc;
       wc.lpszClassName = c.name;
       RegisterClassA(&wc);

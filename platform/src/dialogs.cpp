@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
+#include "platform/window_input.h"
 #include "window_impl.h"
 
 using namespace plat::win;
@@ -70,8 +73,43 @@ HWND create_dialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC pro
     plat::ui::record({plat::ui::ShownKind::Error, name, describe_template_missing(name, instance), {}});
     return nullptr;
   }
-  HWND dlg = CreateWindowExA(0, "#32770", t->caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | t->style, 0, 0, t->width,
-                             t->height, owner, nullptr, instance, nullptr);
+  HWND dlg = plat::win::create_dialog_from(*t, instance, owner, proc, init, modal);
+  if (out) *out = std::move(*t);
+  return dlg;
+}
+
+}  // namespace
+
+// Dialog units of the template to pixels: one unit is one pixel headless;
+// on the screen a quarter of the dialog font's average character width
+// across and an eighth of its line height down.
+RECT plat::win::dialog_units_to_pixels(RECT box) {
+  if (!plat::screen::look()) return box;
+  MapDialogRect(nullptr, &box);
+  return box;
+}
+
+HWND plat::win::create_dialog_from(const plat::res::DialogTemplate& tmpl, HINSTANCE instance, HWND owner, DLGPROC proc,
+                                   LPARAM init, bool modal) {
+  const plat::res::DialogTemplate* t = &tmpl;
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | t->style;
+  RECT size = dialog_units_to_pixels(RECT{0, 0, t->width, t->height});
+  if (!(style & WS_CHILD)) {
+    const RECT frame = frame_for(nullptr, style, false);
+    size.right += frame.left + frame.right;
+    size.bottom += frame.top + frame.bottom;
+  }
+  // On the screen a dialog first stands centred over its owner (or the
+  // desktop); a dialog that keeps its own place moves while it starts.
+  POINT at{0, 0};
+  if (plat::screen::look() && !(style & WS_CHILD)) {
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner) GetWindowRect(owner, &area);
+    at = POINT{std::max<LONG>(0, area.left + (area.right - area.left - size.right) / 2),
+               std::max<LONG>(0, area.top + (area.bottom - area.top - size.bottom) / 2)};
+  }
+  HWND dlg = CreateWindowExA(0, "#32770", t->caption.c_str(), style, at.x, at.y, size.right, size.bottom, owner, nullptr,
+                             instance, nullptr);
   if (!dlg) return nullptr;
   with(dlg, [&](Window& w) {
     w.is_dialog = true;
@@ -88,19 +126,22 @@ HWND create_dialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC pro
     }();
     // A class the layer does not know (an outside component) stands as a
     // plain window that keeps its class name.
-    HWND ctl = CreateWindowExA(0, known ? cls.c_str() : WC_STATIC, c.text.c_str(), kind_style(c), c.box.left, c.box.top,
-                               c.box.right, c.box.bottom, dlg, reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), instance,
-                               nullptr);
+    const RECT box = dialog_units_to_pixels(RECT{c.box.left, c.box.top, c.box.left + c.box.right, c.box.top + c.box.bottom});
+    HWND ctl = CreateWindowExA(0, known ? cls.c_str() : WC_STATIC, c.text.c_str(), kind_style(c), box.left, box.top,
+                               box.right - box.left, box.bottom - box.top, dlg,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), instance, nullptr);
     if (!ctl) continue;
     if (!known) with(ctl, [&](Window& w) { w.class_name = cls; });
     if (!first_focus && (c.kind == ControlKind::Edit || (c.style & WS_TABSTOP))) first_focus = ctl;
   }
   if (SendMessageA(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first_focus), init) && first_focus && IsWindow(first_focus))
     SetFocus(first_focus);
+  if (IsWindow(dlg) && !(style & WS_CHILD) && plat::screen::look()) SetActiveWindow(dlg);
   if (IsWindow(dlg)) ShowWindow(dlg, SW_SHOW);
-  if (out) *out = std::move(*t);
   return dlg;
 }
+
+namespace {
 
 std::string fields_in_words(HWND dlg) {
   std::string s;
@@ -364,6 +405,11 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, const char* template_name, HWND owne
   if (!dlg) return -1;
   pump_pending();  // what the procedure posted to itself while starting
   while (IsWindow(dlg) && !ended(dlg)) {
+    if (plat::ui::person_answers()) {
+      plat::ui::record({plat::ui::ShownKind::Dialog, t.name, fields_in_words(dlg), "person"});
+      plat::win::run_person_modal(dlg);
+      break;
+    }
     const std::string before = fields_in_words(dlg);
     const size_t queued = plat::ui::pending();
     plat::ui::DialogAnswer a = plat::ui::take_dialog(t.name, t.auto_answer);
@@ -403,6 +449,11 @@ LRESULT DefDlgProcA(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) { return plat::win
 BOOL IsDialogMessageA(HWND dlg, MSG* msg) {
   if (!msg || !IsWindow(dlg)) return FALSE;
   if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd)) return FALSE;
+  // On the screen the keys move between the controls as a person expects.
+  if (plat::screen::look()) {
+    if (!plat::win::dialog_navigation(dlg, *msg)) DispatchMessageA(msg);
+    return TRUE;
+  }
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
     int id = msg->wParam == VK_RETURN ? IDOK : IDCANCEL;
     SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
@@ -410,6 +461,21 @@ BOOL IsDialogMessageA(HWND dlg, MSG* msg) {
   }
   DispatchMessageA(msg);
   return TRUE;
+}
+
+void plat::win::run_person_modal(HWND dlg) {
+  MSG m{};
+  while (IsWindow(dlg) && !ended(dlg)) {
+    if (GetMessageA(&m, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      EndDialog(dlg, IDCANCEL);
+      break;
+    }
+    if (!IsDialogMessageA(dlg, &m)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
 }
 
 HWND GetDlgItem(HWND dlg, int id) {

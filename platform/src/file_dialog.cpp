@@ -6,13 +6,14 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/ui_driver.h"
+#include "screen_dialogs.h"
 
 namespace {
 
 BOOL run(OPENFILENAMEA* ofn, bool save) {
   if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
   const std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Сохранить как" : "Открыть");
-  auto answer = plat::ui::take_file(title, save);
+  auto answer = plat::ui::person_answers() ? plat::screen::person_file_dialog(*ofn, save, false) : plat::ui::take_file(title, save);
   if (!answer) return FALSE;
   std::string path = *answer;
   std::string name = std::filesystem::path(plat::to_posix_separators(path)).filename().string();
@@ -37,10 +38,14 @@ BOOL run(OPENFILENAMEA* ofn, bool save) {
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) { return run(ofn, false); }
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return run(ofn, true); }
 
-BOOL BrowseForFolderA(HWND, const char* title, const char*, char* folder, DWORD size) {
+BOOL BrowseForFolderA(HWND owner, const char* title, const char* initial, char* folder, DWORD size) {
   if (!folder || size == 0) return FALSE;
   const std::string shown = title ? title : "";
-  auto answer = plat::ui::take_file(shown, false);
+  OPENFILENAMEA ofn{};
+  ofn.hwndOwner = owner;
+  ofn.lpstrTitle = title;
+  ofn.lpstrInitialDir = initial;
+  auto answer = plat::ui::person_answers() ? plat::screen::person_file_dialog(ofn, false, true) : plat::ui::take_file(shown, false);
   if (!answer) return FALSE;
   if (!std::filesystem::is_directory(plat::resolve_path(*answer)))
     plat::ui::fail_mismatch("folder browser \"" + shown + "\" needs an existing folder; " + *answer + " is none");

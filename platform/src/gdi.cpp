@@ -9,238 +9,13 @@
 #include <unordered_map>
 
 #include "platform/window.h"
+#include "gdi_impl.h"
+#include "screen_frames.h"
 
 namespace plat::gdi {
 namespace {
 
-// Largest raster the layer makes (pixels): a bitmap request beyond it fails
-// as an out-of-memory bitmap would.
-constexpr int64_t kMaxPixels = int64_t{1} << 26;
-
-struct Raster {
-  int width = 0;
-  int height = 0;
-  std::vector<COLORREF> px;
-  Raster(int w, int h) : width(w), height(h), px(static_cast<size_t>(w) * h, 0) {}
-};
-
-enum class Kind { Pen, Brush, Bitmap, Region, Dc };
-
-struct Object {
-  Kind kind;
-  bool stock = false;
-  explicit Object(Kind k) : kind(k) {}
-  virtual ~Object() = default;
-};
-
-struct Pen : Object {
-  int style = PS_SOLID;
-  int width = 0;
-  COLORREF color = 0;
-  Pen() : Object(Kind::Pen) {}
-};
-
-struct Brush : Object {
-  bool null = false;
-  COLORREF color = 0;
-  Brush() : Object(Kind::Brush) {}
-};
-
-struct Bitmap : Object {
-  std::shared_ptr<Raster> raster;
-  Bitmap() : Object(Kind::Bitmap) {}
-};
-
-struct Region : Object {
-  RECT rect{0, 0, 0, 0};
-  Region() : Object(Kind::Region) {}
-};
-
-struct PathPoint {
-  POINT pt;
-  BYTE type;
-};
-
-struct Dc : Object {
-  HWND window = nullptr;
-  bool memory = false;
-  bool screen = false;  // GetDC(null): draws nowhere
-  std::shared_ptr<Pen> pen;
-  std::shared_ptr<Brush> brush;
-  std::shared_ptr<Bitmap> bitmap;
-  HGDIOBJ pen_handle = nullptr;
-  HGDIOBJ brush_handle = nullptr;
-  HGDIOBJ bitmap_handle = nullptr;
-  HGDIOBJ own_bitmap = nullptr;
-  int rop2 = R2_COPYPEN;
-  COLORREF bk_color = RGB(255, 255, 255);
-  int bk_mode = OPAQUE;
-  POINT cur{0, 0};
-  std::optional<RECT> clip;
-  bool path_open = false;
-  bool path_done = false;
-  std::vector<PathPoint> path;
-  int fill_mode = ALTERNATE;
-  int map_mode = MM_TEXT;
-  POINT win_org{0, 0}, vp_org{0, 0};
-  SIZE win_ext{1, 1}, vp_ext{1, 1};
-  Dc() : Object(Kind::Dc) {}
-};
-
-struct State {
-  std::recursive_mutex mutex;
-  std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
-  std::unordered_map<HWND, std::shared_ptr<Raster>> surfaces;
-  uintptr_t next = 0x20000;
-};
-
-State& state() {
-  static State* s = new State;  // never destroyed: threads may draw at exit
-  return *s;
-}
-
-HGDIOBJ add_object(std::shared_ptr<Object> o) {
-  State& s = state();
-  uintptr_t h = s.next++;
-  s.objects[h] = std::move(o);
-  return reinterpret_cast<HGDIOBJ>(h);
-}
-
-template <class T>
-std::shared_ptr<T> get(HGDIOBJ h, Kind kind) {
-  State& s = state();
-  auto it = s.objects.find(reinterpret_cast<uintptr_t>(h));
-  if (it == s.objects.end() || it->second->kind != kind) return nullptr;
-  return std::static_pointer_cast<T>(it->second);
-}
-
-std::shared_ptr<Dc> get_dc(HDC hdc) { return get<Dc>(hdc, Kind::Dc); }
-
-struct DPoint {
-  double x, y;
-};
-
-// Logical coordinates to device pixels (exact, before rounding).
-DPoint to_device_exact(const Dc& dc, POINT p) {
-  if (dc.map_mode == MM_TEXT)
-    return DPoint{double(p.x) - dc.win_org.x + dc.vp_org.x, double(p.y) - dc.win_org.y + dc.vp_org.y};
-  return DPoint{(double(p.x) - dc.win_org.x) * dc.vp_ext.cx / dc.win_ext.cx + dc.vp_org.x,
-                (double(p.y) - dc.win_org.y) * dc.vp_ext.cy / dc.win_ext.cy + dc.vp_org.y};
-}
-
-LONG round_coordinate(double v) { return static_cast<LONG>(std::lround(std::clamp(v, -1e9, 1e9))); }
-
-POINT to_device(const Dc& dc, POINT p) {
-  if (dc.map_mode == MM_TEXT && dc.win_org.x == dc.vp_org.x && dc.win_org.y == dc.vp_org.y) return p;
-  DPoint d = to_device_exact(dc, p);
-  return POINT{round_coordinate(d.x), round_coordinate(d.y)};
-}
-
-std::vector<POINT> to_device(const Dc& dc, const POINT* points, size_t count) {
-  std::vector<POINT> out(points, points + count);
-  for (POINT& p : out) p = to_device(dc, p);
-  return out;
-}
-
-// Stock objects are made once, at fixed handles 0x100 + index.
-void make_stock() {
-  State& s = state();
-  if (s.objects.count(0x100)) return;
-  auto brush = [&](int index, bool null, COLORREF c) {
-    auto b = std::make_shared<Brush>();
-    b->null = null;
-    b->color = c;
-    b->stock = true;
-    s.objects[0x100 + index] = b;
-  };
-  auto pen = [&](int index, int style, COLORREF c) {
-    auto p = std::make_shared<Pen>();
-    p->style = style;
-    p->color = c;
-    p->stock = true;
-    s.objects[0x100 + index] = p;
-  };
-  brush(WHITE_BRUSH, false, RGB(255, 255, 255));
-  brush(1, false, RGB(192, 192, 192));
-  brush(2, false, RGB(128, 128, 128));
-  brush(3, false, RGB(64, 64, 64));
-  brush(BLACK_BRUSH, false, RGB(0, 0, 0));
-  brush(NULL_BRUSH, true, 0);
-  pen(WHITE_PEN, PS_SOLID, RGB(255, 255, 255));
-  pen(BLACK_PEN, PS_SOLID, RGB(0, 0, 0));
-  pen(NULL_PEN, PS_NULL, 0);
-}
-
-HGDIOBJ stock_handle(int index) { return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x100 + index)); }
-
-// The raster a context draws into right now: a window's surface follows
-// the window's client size (pixels kept where the sizes overlap).
-std::shared_ptr<Raster> surface_of(HWND hwnd) {
-  RECT r;
-  State& s = state();
-  if (!GetClientRect(hwnd, &r)) {
-    s.surfaces.erase(hwnd);
-    return nullptr;
-  }
-  int w = r.right - r.left, h = r.bottom - r.top;
-  auto& surface = s.surfaces[hwnd];
-  if (w < 1 || h < 1) {
-    surface.reset();
-    return nullptr;
-  }
-  if (!surface || surface->width != w || surface->height != h) {
-    auto fresh = std::make_shared<Raster>(w, h);
-    if (surface) {
-      for (int y = 0; y < std::min(h, surface->height); ++y)
-        for (int x = 0; x < std::min(w, surface->width); ++x)
-          fresh->px[static_cast<size_t>(y) * w + x] = surface->px[static_cast<size_t>(y) * surface->width + x];
-    }
-    surface = fresh;
-  }
-  return surface;
-}
-
-std::shared_ptr<Raster> target_of(Dc& dc) {
-  if (dc.screen) return nullptr;
-  if (dc.memory) return dc.bitmap ? dc.bitmap->raster : nullptr;
-  return surface_of(dc.window);
-}
-
-COLORREF mix(int rop2, COLORREF pen, COLORREF dst) {
-  unsigned f = static_cast<unsigned>(rop2 - 1) & 15;
-  uint32_t r = 0;
-  if (f & 1) r |= ~pen & ~dst;
-  if (f & 2) r |= ~pen & dst;
-  if (f & 4) r |= pen & ~dst;
-  if (f & 8) r |= pen & dst;
-  return r & 0x00FFFFFF;
-}
-
-// Drawing into one raster through one context's clipping and mix mode.
-struct Painter {
-  Raster& r;
-  const Dc& dc;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // writable box, exclusive right/bottom
-  Painter(Raster& raster, const Dc& d) : r(raster), dc(d) {
-    x1 = r.width;
-    y1 = r.height;
-    if (dc.clip) {
-      x0 = std::max(x0, static_cast<int>(dc.clip->left));
-      y0 = std::max(y0, static_cast<int>(dc.clip->top));
-      x1 = std::min(x1, static_cast<int>(dc.clip->right));
-      y1 = std::min(y1, static_cast<int>(dc.clip->bottom));
-    }
-  }
-  bool inside(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
-  void plot(int x, int y, COLORREF c, int rop) {
-    if (!inside(x, y)) return;
-    COLORREF& d = r.px[static_cast<size_t>(y) * r.width + x];
-    d = mix(rop, c & 0x00FFFFFF, d);
-  }
-  void put(int x, int y, COLORREF c) {
-    if (inside(x, y)) r.px[static_cast<size_t>(y) * r.width + x] = c & 0x00FFFFFF;
-  }
-};
+using namespace impl;
 
 // Pixels of the segment a → b by Bresenham's walk, b itself left out when
 // last is false.
@@ -379,6 +154,8 @@ void select_defaults(Dc& dc) {
   dc.pen_handle = stock_handle(BLACK_PEN);
   dc.brush = get<Brush>(stock_handle(WHITE_BRUSH), Kind::Brush);
   dc.brush_handle = stock_handle(WHITE_BRUSH);
+  dc.font = get<Font>(stock_handle(SYSTEM_FONT), Kind::Font);
+  dc.font_handle = stock_handle(SYSTEM_FONT);
 }
 
 void fill_rows(Dc& dc, RECT r, const std::function<COLORREF(int, int)>& color) {
@@ -408,11 +185,9 @@ std::vector<POINT> flatten_bezier(const POINT& p0, const POINT& p1, const POINT&
   return out;
 }
 
-Image window_image(HWND hwnd) {
-  std::lock_guard lk(state().mutex);
-  auto r = surface_of(hwnd);
-  return image_of(r.get());
-}
+// A window's picture is its own pixels with its visible children over
+// them, as the screen shows it.
+Image window_image(HWND hwnd) { return plat::screen::client_picture(hwnd); }
 
 Image bitmap_image(HBITMAP bitmap) {
   std::lock_guard lk(state().mutex);
@@ -441,6 +216,7 @@ bool write_bitmap_png(HBITMAP bitmap, const std::filesystem::path& path, std::st
 }  // namespace plat::gdi
 
 using namespace plat::gdi;
+using namespace plat::gdi::impl;
 
 HDC GetDC(HWND hwnd) {
   std::lock_guard lk(state().mutex);
@@ -549,6 +325,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
       dc->bitmap = std::static_pointer_cast<Bitmap>(it->second);
       dc->bitmap_handle = object;
       return previous;
+    case Kind::Font:
+      previous = dc->font_handle;
+      dc->font = std::static_pointer_cast<Font>(it->second);
+      dc->font_handle = object;
+      return previous;
     case Kind::Region:
       dc->clip = std::static_pointer_cast<Region>(it->second)->rect;
       return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(SIMPLEREGION));
@@ -565,6 +346,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT kind) {
   if (kind == OBJ_PEN) return dc->pen_handle;
   if (kind == OBJ_BRUSH) return dc->brush_handle;
   if (kind == OBJ_BITMAP) return dc->bitmap_handle;
+  if (kind == OBJ_FONT) return dc->font_handle;
   return nullptr;
 }
 
@@ -579,6 +361,18 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 int GetObjectA(HGDIOBJ object, int size, void* out) {
   std::lock_guard lk(state().mutex);
+  if (auto f = get<Font>(object, Kind::Font)) {
+    if (!out) return sizeof(LOGFONTA);
+    if (size < static_cast<int>(sizeof(LOGFONTA))) return 0;
+    LOGFONTA lf{};
+    lf.lfHeight = f->height;
+    lf.lfWeight = f->weight;
+    lf.lfItalic = f->italic;
+    lf.lfUnderline = f->underline;
+    f->face.copy(lf.lfFaceName, sizeof lf.lfFaceName - 1);
+    *static_cast<LOGFONTA*>(out) = lf;
+    return sizeof(LOGFONTA);
+  }
   auto bm = get<Bitmap>(object, Kind::Bitmap);
   if (!bm) return 0;
   if (!out) return sizeof(BITMAP);
@@ -759,8 +553,14 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   auto b = get<Brush>(brush, Kind::Brush);
   if (!dc || !rect || !b) return 0;
   if (b->null) return 1;
-  COLORREF c = b->color;
-  fill_rows(*dc, *rect, [c](int, int) { return c; });
+  // One colour: the rows filled whole (the screen fills large areas often).
+  auto raster = target_of(*dc);
+  if (!raster) return 1;
+  Painter p(*raster, *dc);
+  const int l = std::max<int>(rect->left, p.x0), t = std::max<int>(rect->top, p.y0);
+  const int r = std::min<int>(rect->right, p.x1), bottom = std::min<int>(rect->bottom, p.y1);
+  const COLORREF c = b->color & 0x00FFFFFF;
+  for (int y = t; y < bottom && l < r; ++y) std::fill_n(&raster->px[static_cast<size_t>(y) * raster->width + l], r - l, c);
   return 1;
 }
 

@@ -7,7 +7,11 @@
 
 #include "platform/messages.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/ui_driver.h"
+#include "platform/window_input.h"
+#include "screen_menus.h"
+#include "window_impl.h"
 #include "window_impl.h"
 
 namespace plat {
@@ -267,8 +271,12 @@ HMENU LoadMenuA(HINSTANCE instance, const char* name) {
 
 BOOL SetMenu(HWND hwnd, HMENU menu) {
   if (!IsWindow(hwnd)) return FALSE;
-  std::lock_guard lk(g_mutex);
-  g_window_menus[hwnd] = menu;
+  {
+    std::lock_guard lk(g_mutex);
+    g_window_menus[hwnd] = menu;
+  }
+  // On the screen the menu bar takes its room above the client area.
+  win::frame_changed(hwnd);
   return TRUE;
 }
 
@@ -278,7 +286,10 @@ HMENU GetMenu(HWND hwnd) {
   return it == g_window_menus.end() ? nullptr : it->second;
 }
 
-BOOL DrawMenuBar(HWND hwnd) { return IsWindow(hwnd); }
+BOOL DrawMenuBar(HWND hwnd) {
+  if (screen::look()) screen::changed();
+  return IsWindow(hwnd);
+}
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   std::string offered;
@@ -287,7 +298,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     if (!menu_locked(menu)) return FALSE;
     for (const auto& e : entries_locked(menu)) offered += (offered.empty() ? "" : ", ") + (e.separator ? std::string("-") : e.text);
   }
-  int id = ui::take_menu("at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered);
+  int id = 0;
+  if (ui::person_answers()) {
+    id = screen::track_popup(menu, x, y, owner);
+    ui::record({ui::ShownKind::Menu, {}, "at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered, "person: " + std::to_string(id)});
+  } else {
+    id = ui::take_menu("at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered);
+  }
   if (id != 0) {
     UINT state = GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND);
     if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)))
@@ -314,6 +331,21 @@ BOOL DestroyAcceleratorTable(HACCEL accel) {
 }
 
 short GetKeyState(int virtual_key) {
+  // A thread that takes a person's input knows the modifiers and buttons
+  // as they were at its last input message.
+  if (const DWORD keys = win::input_keys_of_thread(); keys & win::kInputKeysValid) {
+    DWORD bit = 0;
+    switch (virtual_key) {
+      case VK_SHIFT: bit = MK_SHIFT; break;
+      case VK_CONTROL: bit = MK_CONTROL; break;
+      case VK_MENU: bit = win::kInputAlt; break;
+      case VK_LBUTTON: bit = MK_LBUTTON; break;
+      case VK_RBUTTON: bit = MK_RBUTTON; break;
+      case VK_MBUTTON: bit = MK_MBUTTON; break;
+      default: break;
+    }
+    if (bit) return (keys & bit) ? static_cast<short>(0x8000) : 0;
+  }
   std::lock_guard lk(g_mutex);
   auto it = g_keys.find(virtual_key);
   return (it != g_keys.end() && it->second) ? static_cast<short>(0x8000) : 0;

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "platform/ui_driver.h"
+#include "screen_dialogs.h"
 
-int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+  if (plat::ui::person_answers()) return plat::screen::person_message_box(owner, text, caption ? caption : "Error", type);
   return plat::ui::take_message_box(text ? text : "", caption ? caption : "Error", type);
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sanitizer.h"
 #include "platform/window.h"
 
 struct HGLRC__ {
@@ -167,7 +168,7 @@ std::string GetErrorText(DWORD code) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ZOR_ADDRESS_SANITIZER
 // Mesa's off-screen renderer keeps the framebuffers it makes for each
 // buffer a context is made current on until the process ends; that is its
 // own bookkeeping, not a leak of the system's.

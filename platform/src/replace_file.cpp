@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -87,6 +88,43 @@ std::string unique_suffix() {
   return text;
 }
 
+// The writer of a temporary of ours, from its name ("." + target name +
+// ".<pid>.<counter>.<time>.tmp", in hex); 0 when the name is not of that
+// form.
+pid_t temporary_writer(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - 4, 4, ".tmp") != 0)
+    return 0;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  unsigned long fields[3];
+  size_t at = 0;
+  for (int k = 0; k < 3; ++k) {
+    const size_t end = k < 2 ? middle.find('.', at) : middle.size();
+    if (end == std::string::npos || end == at || end - at > 16) return 0;
+    const std::string hex = middle.substr(at, end - at);
+    if (hex.find_first_not_of("0123456789abcdef") != std::string::npos) return 0;
+    fields[k] = std::stoul(hex, nullptr, 16);
+    at = end + 1;
+  }
+  return fields[0] > 0 && fields[0] <= static_cast<unsigned long>(INT32_MAX) ? static_cast<pid_t>(fields[0]) : 0;
+}
+
+// A save ended by a kill leaves its temporary behind: the next save of the
+// same file removes those whose writer no longer runs. A temporary of this
+// process or of a process still running may be a save under way.
+void remove_stale_temporaries(const fs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  std::error_code ec;
+  fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const pid_t writer = temporary_writer(it->path().filename().string(), prefix);
+    if (writer == 0 || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    std::error_code gone;
+    if (it->is_regular_file(gone)) fs::remove(it->path(), gone);
+  }
+}
+
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -120,6 +158,7 @@ FileReplacement::FileReplacement(const fs::path& target, ReplaceOptions options)
     fail("cannot create a temporary file for", EIO);
     return;
   }
+  remove_stale_temporaries(target_);
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp_ = target_.parent_path() / ("." + target_.filename().string() + unique_suffix());

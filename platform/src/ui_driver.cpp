@@ -18,6 +18,9 @@ struct Driver {
   std::vector<Shown> shown;
   std::vector<std::string> errors;
   int default_box_answer = 0;
+  PictureTaker picture_taker;
+  bool person = false;
+  TextPromptFn text_prompt = nullptr;
 };
 
 Driver& driver() {
@@ -46,6 +49,7 @@ const char* answer_kind_word(AnswerKind k) {
     case AnswerKind::Input: return "input";
     case AnswerKind::Menu: return "menu choice";
     case AnswerKind::Text: return "text answer";
+    case AnswerKind::Picture: return "picture";
   }
   return "answer";
 }
@@ -61,18 +65,6 @@ std::string button_word(int id) {
     case IDNO: return "No";
   }
   return std::to_string(id);
-}
-
-// Buttons a message box of the given type offers.
-std::vector<int> offered_buttons(unsigned type) {
-  switch (type & 0xF) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-  }
 }
 
 std::string offered_words(const std::vector<int>& ids) {
@@ -108,6 +100,17 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
 
+std::vector<int> offered_buttons(unsigned type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
+
 std::string describe(const Answer& a) {
   switch (a.kind) {
     case AnswerKind::MessageBox: return "message-box answer " + button_word(a.number);
@@ -118,6 +121,7 @@ std::string describe(const Answer& a) {
              (a.input.has_point ? " at " + std::to_string(a.input.x) + "," + std::to_string(a.input.y) : "");
     case AnswerKind::Menu: return "menu choice " + std::to_string(a.number);
     case AnswerKind::Text: return a.cancel ? "text cancel" : "text answer " + quoted(a.text);
+    case AnswerKind::Picture: return "picture " + quoted(a.text);
   }
   return "answer";
 }
@@ -189,6 +193,19 @@ void push_text(std::string text) {
   push(std::move(a));
 }
 
+void push_picture(std::string path) {
+  Answer a;
+  a.kind = AnswerKind::Picture;
+  a.text = std::move(path);
+  push(std::move(a));
+}
+
+void set_picture_taker(PictureTaker taker) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  d.picture_taker = std::move(taker);
+}
+
 size_t pending() {
   Driver& d = driver();
   std::lock_guard lock(d.mutex);
@@ -208,6 +225,30 @@ void reset() {
   d.shown.clear();
   d.errors.clear();
   d.default_box_answer = 0;
+}
+
+void set_person_present(bool present) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  d.person = present;
+}
+
+bool person_present() {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  return d.person;
+}
+
+bool person_answers() {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  return d.person && d.queue.empty();
+}
+
+void set_text_prompt(TextPromptFn fn) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  d.text_prompt = fn;
 }
 
 void set_default_message_box_answer(int button) {
@@ -273,7 +314,20 @@ std::optional<std::string> take_file(std::string_view title, bool save) {
 
 InputAnswer take_input(std::string_view prompt) {
   Driver& d = driver();
-  std::lock_guard lock(d.mutex);
+  std::unique_lock lock(d.mutex);
+  // The pictures are taken while the command waits, outside the lock: the
+  // window's painting may show what the driver records.
+  while (!d.queue.empty() && d.queue.front().kind == AnswerKind::Picture) {
+    Answer p = std::move(d.queue.front());
+    d.queue.pop_front();
+    PictureTaker taker = d.picture_taker;
+    lock.unlock();
+    std::string why = "no picture can be taken in this run";
+    const bool written = taker && taker(p.text, &why);
+    lock.lock();
+    if (!written) fail_locked<DriverError>(d, with_origin(p) + " was not written: " + why);
+    record_locked(d, Shown{ShownKind::Input, "picture", std::string(prompt), p.text});
+  }
   Answer a = take_locked(d, AnswerKind::Input, "input request " + quoted(prompt));
   record_locked(d, Shown{ShownKind::Input, {}, std::string(prompt), describe(a)});
   return a.input;
@@ -289,6 +343,16 @@ int take_menu(std::string_view what) {
 
 std::optional<std::string> take_text(std::string_view prompt) {
   Driver& d = driver();
+  TextPromptFn ask = nullptr;
+  {
+    std::lock_guard lock(d.mutex);
+    if (d.person && d.queue.empty()) ask = d.text_prompt;
+  }
+  if (ask) {
+    auto typed = ask(prompt);
+    record(Shown{ShownKind::Text, {}, std::string(prompt), typed ? "person: " + *typed : "person: cancel"});
+    return typed;
+  }
   std::lock_guard lock(d.mutex);
   Answer a = take_locked(d, AnswerKind::Text, "text prompt " + quoted(prompt));
   record_locked(d, Shown{ShownKind::Text, {}, std::string(prompt), a.cancel ? "cancel" : a.text});

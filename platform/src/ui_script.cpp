@@ -160,6 +160,11 @@ class ScriptParser {
       Answer a = answer(AnswerKind::Menu);
       a.number = word(1, "none") ? 0 : number(1, "menu ID | menu none");
       script_.answers.push_back(std::move(a));
+    } else if (iequals(verb, "picture")) {
+      if (toks_.size() != 2 || !toks_[1].quoted) fail("expected: picture \"FILE.png\"");
+      Answer a = answer(AnswerKind::Picture);
+      a.text = toks_[1].text;
+      script_.answers.push_back(std::move(a));
     } else if (iequals(verb, "text")) {
       expect_count(2, "text \"VALUE\" | text cancel");
       Answer a = answer(AnswerKind::Text);
@@ -241,6 +246,8 @@ class ScriptParser {
 };
 
 }  // namespace
+
+bool step_number(std::string_view word, long long& value) { return detail::parse_int(word, value); }
 
 Script parse_script(std::string_view text, std::string_view origin, const std::vector<std::string>& step_verbs) {
   return ScriptParser(text, origin, step_verbs).parse();

@@ -2,9 +2,14 @@
 #include <atomic>
 #include <cctype>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/messages.h"
+#include "platform/screen.h"
+#include "screen_frames.h"
+#include "screen_input.h"
 #include "platform/sync.h"
 #include "window_impl.h"
 
@@ -15,6 +20,8 @@ struct ClassInfo {
   std::string name;
   WNDPROC proc;
   HINSTANCE instance;
+  UINT style;
+  LONG_PTR cursor = 0;
 };
 
 // The tables outlive every thread, also threads still running while the
@@ -25,6 +32,9 @@ struct Tables {
   std::vector<ClassInfo> classes;
   std::mutex queues_mutex;
   std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+  std::vector<HWND> top_order;  // top-level windows, bottom first
+  HWND capture = nullptr;
+  LayerRequestFn layer_requests = nullptr;
 };
 Tables& tables() {
   static Tables* t = new Tables;
@@ -38,16 +48,11 @@ auto& g_windows = tables().windows;
 auto& g_classes = tables().classes;
 std::mutex& g_queues_mutex = tables().queues_mutex;
 auto& g_queues = tables().queues;
+auto& g_top_order = tables().top_order;
 uintptr_t g_next_handle = 0x1000;
-// Focus and the active window belong to each thread, as keyboard input does.
-thread_local HWND g_focus = nullptr;
-thread_local HWND g_active = nullptr;
 
 std::atomic<DWORD> g_next_thread_id{1};
 std::atomic<UINT_PTR> g_next_timer_id{0x7F00};
-
-// Asks the window's own thread to destroy it.
-constexpr UINT kDestroyRequest = 0x03FE;
 
 bool iequal(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -74,6 +79,8 @@ void forget_windows_of(DWORD thread) {
     }
     HWND gone = it->second->handle;
     HWND parent = it->second->parent;
+    std::erase(g_top_order, gone);
+    if (tables().capture == gone) tables().capture = nullptr;
     it = g_windows.erase(it);
     auto pit = g_windows.find(reinterpret_cast<uintptr_t>(parent));
     if (pit != g_windows.end()) {
@@ -103,9 +110,22 @@ struct QueueHolder {
 };
 thread_local QueueHolder t_queue;
 thread_local DWORD t_thread_id = 0;
+thread_local DWORD t_input_keys = 0;
 
 LRESULT dispatch_direct(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kDestroyRequest) return DestroyWindow(hwnd);
+  if (msg == kFocusRequest) {
+    SetFocus(hwnd);
+    return 0;
+  }
+  if (msg >= kFirstLayerRequest && msg < kDestroyRequest) {
+    LayerRequestFn handler = nullptr;
+    {
+      std::lock_guard lk(g_mutex);
+      handler = tables().layer_requests;
+    }
+    return handler && IsWindow(hwnd) ? handler(hwnd, msg, wp, lp) : 0;
+  }
   WNDPROC proc = nullptr;
   {
     std::lock_guard lk(g_mutex);
@@ -177,8 +197,9 @@ int next_message(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait
   for (;;) {
     serve_waiting(*q, lk);
     for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-      if (!in_filter(*it, hwnd, min, max)) continue;
-      *out = *it;
+      if (!in_filter(it->msg, hwnd, min, max)) continue;
+      *out = it->msg;
+      if (remove && (it->keys & kInputKeysValid)) t_input_keys = it->keys;
       if (remove) q->posted.erase(it);
       return out->message == WM_QUIT ? 0 : 1;
     }
@@ -214,12 +235,12 @@ void wake(const std::shared_ptr<ThreadQueue>& q) {
   q->cv.notify_all();
 }
 
-BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
+BOOL post_to(const std::shared_ptr<ThreadQueue>& q, const MSG& m, DWORD keys = 0) {
   if (!q) return FALSE;
   {
     std::lock_guard lk(q->mutex);
     if (!q->alive) return FALSE;
-    q->posted.push_back(m);
+    q->posted.push_back({m, keys});
   }
   q->cv.notify_all();
   return TRUE;
@@ -242,14 +263,30 @@ RECT screen_rect(HWND hwnd) {
   while (child && p) {
     auto pit = g_windows.find(reinterpret_cast<uintptr_t>(p));
     if (pit == g_windows.end()) break;
-    r.left += pit->second->rect.left;
-    r.right += pit->second->rect.left;
-    r.top += pit->second->rect.top;
-    r.bottom += pit->second->rect.top;
+    const LONG dx = pit->second->rect.left + pit->second->frame.left, dy = pit->second->rect.top + pit->second->frame.top;
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
     child = (pit->second->style & WS_CHILD) != 0;
     p = pit->second->parent;
   }
   return r;
+}
+
+RECT client_of(const Window& w) {
+  return RECT{0, 0, std::max<LONG>(0, w.rect.right - w.rect.left - w.frame.left - w.frame.right),
+              std::max<LONG>(0, w.rect.bottom - w.rect.top - w.frame.top - w.frame.bottom)};
+}
+
+// On the screen a window that shows or changes its size paints afresh.
+void repaint_on_screen(HWND hwnd) {
+  if (plat::screen::look()) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// A window shown, hidden, moved or gone changes the screen without drawing.
+void screen_changed() {
+  if (plat::screen::look()) plat::screen::changed();
 }
 
 }  // namespace
@@ -322,6 +359,109 @@ WNDPROC class_proc(const std::string& class_name) {
   return nullptr;
 }
 
+UINT class_style(const std::string& class_name) {
+  std::lock_guard lk(g_mutex);
+  for (const auto& c : g_classes)
+    if (iequal(c.name, class_name)) return c.style;
+  return 0;
+}
+
+void set_layer_request_handler(LayerRequestFn fn) {
+  std::lock_guard lk(g_mutex);
+  tables().layer_requests = fn;
+}
+
+RECT client_screen_rect(HWND hwnd) {
+  RECT r = screen_rect(hwnd);
+  RECT frame{}, client{};
+  with(hwnd, [&](Window& w) {
+    frame = w.frame;
+    client = client_of(w);
+  });
+  return RECT{r.left + frame.left, r.top + frame.top, r.left + frame.left + client.right, r.top + frame.top + client.bottom};
+}
+
+std::vector<HWND> top_level_order() {
+  std::lock_guard lk(g_mutex);
+  return g_top_order;
+}
+
+namespace {
+
+// The top-level window a window belongs to (itself when it is one).
+HWND top_level_of_locked(HWND hwnd) {
+  for (int depth = 0; hwnd && depth < 64; ++depth) {
+    auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == g_windows.end()) return nullptr;
+    if (!(it->second->style & WS_CHILD)) return hwnd;
+    hwnd = it->second->parent;
+  }
+  return nullptr;
+}
+
+// Whether a top-level window is owned by owner, directly or through its
+// own owners; an owner that is a child window (a dialog of the graphic
+// window) stands for its top-level window.
+bool owned_by_locked(HWND hwnd, HWND owner) {
+  for (int depth = 0; hwnd && depth < 64; ++depth) {
+    auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == g_windows.end()) return false;
+    hwnd = top_level_of_locked(it->second->owner);
+    if (hwnd == owner) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void raise_window(HWND hwnd) {
+  std::lock_guard lk(g_mutex);
+  if (std::find(g_top_order.begin(), g_top_order.end(), hwnd) == g_top_order.end()) return;
+  // The windows it owns stay above it, in their order: a click on the main
+  // window never hides its dialogs.
+  std::vector<HWND> lifted{hwnd}, rest;
+  for (HWND h : g_top_order) {
+    if (h == hwnd) continue;
+    (owned_by_locked(h, hwnd) ? lifted : rest).push_back(h);
+  }
+  rest.insert(rest.end(), lifted.begin(), lifted.end());
+  g_top_order = std::move(rest);
+}
+
+HWND focus_of_thread(DWORD thread_id) {
+  std::shared_ptr<ThreadQueue> q;
+  {
+    std::lock_guard lk(g_queues_mutex);
+    auto it = g_queues.find(thread_id);
+    if (it != g_queues.end()) q = it->second.lock();
+  }
+  if (!q) return nullptr;
+  std::lock_guard lk(g_mutex);
+  return q->focus;
+}
+
+void frame_changed(HWND hwnd) {
+  if (!plat::screen::look()) return;
+  DWORD style = 0;
+  bool top = false;
+  if (!with(hwnd, [&](Window& w) {
+        style = w.style;
+        top = !(w.style & WS_CHILD);
+      }) ||
+      !top)
+    return;
+  const RECT frame = frame_for(hwnd, style, GetMenu(hwnd) != nullptr);
+  RECT before{}, after{};
+  with(hwnd, [&](Window& w) {
+    before = client_of(w);
+    w.frame = frame;
+    after = client_of(w);
+  });
+  if (before.right != after.right || before.bottom != after.bottom)
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(after.right), static_cast<unsigned>(after.bottom)));
+  repaint_on_screen(hwnd);
+}
+
 }  // namespace plat::win
 
 using namespace plat::win;
@@ -332,8 +472,26 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   for (auto& c : g_classes) {
     if (iequal(c.name, wc->lpszClassName)) return 0;  // already registered
   }
-  g_classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hInstance});
+  g_classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hInstance, wc->style, reinterpret_cast<LONG_PTR>(wc->hCursor)});
   return static_cast<ATOM>(0xC000 + g_classes.size());
+}
+
+LONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
+  std::string cls;
+  if (index != GCLP_HCURSOR || !with(hwnd, [&](Window& w) { cls = w.class_name; })) return 0;
+  std::lock_guard lk(g_mutex);
+  for (const auto& c : g_classes)
+    if (iequal(c.name, cls)) return c.cursor;
+  return 0;
+}
+
+LONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+  std::string cls;
+  if (index != GCLP_HCURSOR || !with(hwnd, [&](Window& w) { cls = w.class_name; })) return 0;
+  std::lock_guard lk(g_mutex);
+  for (auto& c : g_classes)
+    if (iequal(c.name, cls)) return std::exchange(c.cursor, value);
+  return 0;
 }
 
 BOOL UnregisterClassA(const char* name, HINSTANCE) {
@@ -354,6 +512,7 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
   if (parent && !IsWindow(parent)) return nullptr;
   auto w = std::make_shared<Window>();
   w->class_name = class_name;
+  w->class_style = class_style(class_name);
   w->proc = proc;
   w->text = title ? title : "";
   w->style = style;
@@ -383,7 +542,10 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
     if (w->parent && pit == g_windows.end()) return nullptr;  // the parent went meanwhile
     g_windows[g_next_handle] = w;
     if (w->parent) pit->second->children.push_back(w->handle);
+    else g_top_order.push_back(w->handle);
   }
+  if (!w->parent && plat::screen::look()) w->frame = frame_for(w->handle, style, menu_or_id != nullptr);
+  repaint_on_screen(w->handle);
   CREATESTRUCTA cs{param, instance, menu_or_id, parent, height, width, y, x, static_cast<LONG>(style), title, class_name, ex_style};
   if (SendMessageA(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(w->handle);
@@ -424,10 +586,13 @@ BOOL DestroyWindow(HWND hwnd) {
         ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
       }
     }
-    if (g_focus == hwnd) g_focus = nullptr;
-    if (g_active == hwnd) g_active = nullptr;
+    if (w->queue->focus == hwnd) w->queue->focus = nullptr;
+    if (w->queue->active == hwnd) w->queue->active = nullptr;
+    if (tables().capture == hwnd) tables().capture = nullptr;
+    std::erase(g_top_order, hwnd);
     w->ended = true;
   }
+  screen_changed();
   {
     std::lock_guard lk(w->queue->mutex);
     auto& t = w->queue->timers;
@@ -456,6 +621,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_NCHITTEST: return plat::screen::default_hit_test(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_ERASEBKGND: return 1;
     default: return 0;
   }
@@ -471,10 +637,20 @@ int GetClassNameA(HWND hwnd, char* buf, int size) {
   return plat::copy_bounded(n, buf, size);
 }
 
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+namespace plat::win {
+namespace {
+
+// Sends a message to a window and waits for its answer, handling what
+// other threads send to this one meanwhile; with a limit (ms, -1 none) the
+// wait may end first, leaving the message to be handled unseen. False when
+// there is no answer (no window, its thread gone, the limit reached).
+bool send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int limit_ms, LRESULT* result) {
   auto w = find(hwnd);
-  if (!w) return 0;
-  if (w->thread_id == current_thread_id()) return dispatch_direct(hwnd, msg, wp, lp);
+  if (!w) return false;
+  if (w->thread_id == current_thread_id()) {
+    *result = dispatch_direct(hwnd, msg, wp, lp);
+    return true;
+  }
   auto target = w->queue;
   auto self = current_queue();
   auto call = std::make_shared<SentCall>();
@@ -485,25 +661,52 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   call->sender = self;
   {
     std::lock_guard lk(target->mutex);
-    if (!target->alive) return 0;
+    if (!target->alive) return false;
     target->sent.push_back(call);
   }
   target->cv.notify_all();
-  // Wait for the answer, handling what other threads send to this one.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(limit_ms, 0));
   std::unique_lock lk(self->mutex);
   for (;;) {
     serve_waiting(*self, lk);
     if (call->done) break;
-    self->cv.wait(lk);
+    if (limit_ms < 0) self->cv.wait(lk);
+    else if (self->cv.wait_until(lk, deadline) == std::cv_status::timeout && !call->done) return false;
   }
   lk.unlock();
-  if (call->error) std::rethrow_exception(call->error);
-  return call->result;
+  if (call->error) {
+    if (limit_ms >= 0) return false;
+    std::rethrow_exception(call->error);
+  }
+  *result = call->result;
+  return true;
+}
+
+}  // namespace
+}  // namespace plat::win
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = 0;
+  return plat::win::send(hwnd, msg, wp, lp, -1, &r) ? r : 0;
+}
+
+bool plat::win::send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int timeout_ms, LRESULT* result) {
+  return send(hwnd, msg, wp, lp, std::max(timeout_ms, 0), result);
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return post_to(hwnd ? queue_of(hwnd) : current_queue(), make_msg(hwnd, msg, wp, lp));
 }
+
+namespace plat::win {
+
+BOOL post_input(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD keys) {
+  return post_to(queue_of(hwnd), make_msg(hwnd, msg, wp, lp), keys | kInputKeysValid);
+}
+
+DWORD input_keys_of_thread() { return t_input_keys; }
+
+}  // namespace plat::win
 
 BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wp, LPARAM lp) {
   std::shared_ptr<ThreadQueue> q;
@@ -525,14 +728,73 @@ void PostQuitMessage(int exit_code) {
   q->cv.notify_all();
 }
 
+namespace {
+
+struct Hook {
+  DWORD thread;
+  HOOKPROC proc;
+  uintptr_t id;
+};
+
+struct Hooks {
+  std::mutex mutex;
+  std::vector<Hook> list;
+  std::atomic<size_t> count{0};
+  uintptr_t next = 0x100;
+};
+
+Hooks& hooks() {
+  static Hooks* h = new Hooks;
+  return *h;
+}
+
+// The message hooks of the calling thread see a message taken from its queue.
+void run_hooks(MSG* msg) {
+  if (hooks().count == 0) return;
+  std::vector<HOOKPROC> procs;
+  {
+    std::lock_guard lk(hooks().mutex);
+    for (const Hook& h : hooks().list)
+      if (h.thread == current_thread_id()) procs.push_back(h.proc);
+  }
+  for (HOOKPROC p : procs) p(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(msg));
+}
+
+}  // namespace
+
+HHOOK SetWindowsHookExA(int id, HOOKPROC proc, HINSTANCE, DWORD thread_id) {
+  if (id != WH_GETMESSAGE || !proc) return nullptr;
+  std::lock_guard lk(hooks().mutex);
+  const uintptr_t h = hooks().next++;
+  hooks().list.push_back({thread_id ? thread_id : current_thread_id(), proc, h});
+  ++hooks().count;
+  return reinterpret_cast<HHOOK>(h);
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  std::lock_guard lk(hooks().mutex);
+  auto& l = hooks().list;
+  auto it = std::find_if(l.begin(), l.end(), [&](const Hook& h) { return h.id == reinterpret_cast<uintptr_t>(hook); });
+  if (it == l.end()) return FALSE;
+  l.erase(it);
+  --hooks().count;
+  return TRUE;
+}
+
+LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) { return 0; }
+
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT min_filter, UINT max_filter) {
   if (!msg) return -1;
-  return next_message(msg, hwnd, min_filter, max_filter, true, true);
+  const int r = next_message(msg, hwnd, min_filter, max_filter, true, true);
+  if (r > 0) run_hooks(msg);
+  return r;
 }
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT min_filter, UINT max_filter, UINT remove) {
   if (!msg) return FALSE;
-  return next_message(msg, hwnd, min_filter, max_filter, (remove & PM_REMOVE) != 0, false) >= 0;
+  const int r = next_message(msg, hwnd, min_filter, max_filter, (remove & PM_REMOVE) != 0, false);
+  if (r > 0 && (remove & PM_REMOVE)) run_hooks(msg);
+  return r >= 0;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
@@ -616,6 +878,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       }))
     return FALSE;
   if (changed) SendMessageA(hwnd, WM_SHOWWINDOW, show, 0);
+  if (changed && show) {
+    raise_window(hwnd);
+    repaint_on_screen(hwnd);
+  }
+  if (changed) screen_changed();
   return was;
 }
 
@@ -642,11 +909,16 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
       }))
     return FALSE;
   if (!(flags & SWP_NOMOVE)) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<unsigned>(r.left), static_cast<unsigned>(r.top)));
-  if (!(flags & SWP_NOSIZE))
-    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top)));
+  if (!(flags & SWP_NOSIZE)) {
+    RECT c{};
+    GetClientRect(hwnd, &c);
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(c.right), static_cast<unsigned>(c.bottom)));
+    repaint_on_screen(hwnd);
+  }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  if (!(flags & SWP_NOZORDER)) raise_window(hwnd);
+  screen_changed();
   return TRUE;
 }
 
@@ -662,12 +934,12 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
   if (!rect) return FALSE;
-  return with(hwnd, [&](Window& w) { *rect = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; });
+  return with(hwnd, [&](Window& w) { *rect = client_of(w); });
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* pt) {
   if (!pt || !IsWindow(hwnd)) return FALSE;
-  RECT r = screen_rect(hwnd);
+  RECT r = client_screen_rect(hwnd);
   pt->x -= r.left;
   pt->y -= r.top;
   return TRUE;
@@ -675,7 +947,7 @@ BOOL ScreenToClient(HWND hwnd, POINT* pt) {
 
 BOOL ClientToScreen(HWND hwnd, POINT* pt) {
   if (!pt || !IsWindow(hwnd)) return FALSE;
-  RECT r = screen_rect(hwnd);
+  RECT r = client_screen_rect(hwnd);
   pt->x += r.left;
   pt->y += r.top;
   return TRUE;
@@ -764,6 +1036,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
 
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   LONG_PTR old = 0;
+  bool style_set = false;
   with(hwnd, [&](Window& w) {
     switch (index) {
       case GWLP_WNDPROC: old = reinterpret_cast<LONG_PTR>(w.proc); w.proc = reinterpret_cast<WNDPROC>(value); break;
@@ -775,6 +1048,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         w.style = static_cast<DWORD>(value);
         w.visible = (w.style & WS_VISIBLE) != 0;
         w.enabled = (w.style & WS_DISABLED) == 0;
+        style_set = true;
         break;
       case GWL_EXSTYLE: old = w.ex_style; w.ex_style = static_cast<DWORD>(value); break;
       case GWLP_USERDATA: old = w.user_data; w.user_data = value; break;
@@ -783,22 +1057,34 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       case DWLP_USER: if (w.is_dialog) { old = w.dlg_user; w.dlg_user = value; } break;
     }
   });
+  if (style_set) frame_changed(hwnd);
   return old;
 }
 
 HWND SetFocus(HWND hwnd) {
   HWND prev;
+  auto q = current_queue();
+  bool elsewhere = false;
   {
     std::lock_guard lk(g_mutex);
-    prev = g_focus;
+    prev = q->focus;
     if (prev == hwnd) return prev;
     if (hwnd) {
       auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
-      // A window of another thread cannot take this thread's focus.
-      if (it == g_windows.end() || it->second->thread_id != current_thread_id()) return nullptr;
+      if (it == g_windows.end()) return nullptr;
+      // A window of another thread cannot take this thread's focus; on the
+      // screen that thread is asked to give it the focus (as a person's
+      // click would), headless nothing happens.
+      elsewhere = it->second->thread_id != current_thread_id();
     }
-    if (prev && !g_windows.count(reinterpret_cast<uintptr_t>(prev))) prev = nullptr;  // destroyed meanwhile
-    g_focus = hwnd;
+    if (!elsewhere) {
+      if (prev && !g_windows.count(reinterpret_cast<uintptr_t>(prev))) prev = nullptr;  // destroyed meanwhile
+      q->focus = hwnd;
+    }
+  }
+  if (elsewhere) {
+    if (plat::screen::look()) PostMessageA(hwnd, kFocusRequest, 0, 0);
+    return nullptr;
   }
   if (prev) SendMessageA(prev, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd) SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(prev), 0);
@@ -806,20 +1092,49 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() {
+  auto q = current_queue();
   std::lock_guard lk(g_mutex);
-  return g_focus;
+  return q->focus;
 }
 
 HWND SetActiveWindow(HWND hwnd) {
-  std::lock_guard lk(g_mutex);
-  HWND prev = g_active;
-  g_active = hwnd;
+  auto q = current_queue();
+  HWND prev;
+  {
+    std::lock_guard lk(g_mutex);
+    prev = q->active;
+    q->active = hwnd;
+  }
+  raise_window(hwnd);
   return prev;
 }
 
 HWND GetActiveWindow() {
+  auto q = current_queue();
   std::lock_guard lk(g_mutex);
-  return g_active;
+  return q->active;
+}
+
+HWND SetCapture(HWND hwnd) {
+  std::lock_guard lk(g_mutex);
+  return std::exchange(tables().capture, g_windows.count(reinterpret_cast<uintptr_t>(hwnd)) ? hwnd : nullptr);
+}
+
+BOOL ReleaseCapture() {
+  std::lock_guard lk(g_mutex);
+  tables().capture = nullptr;
+  return TRUE;
+}
+
+HWND GetCapture() {
+  std::lock_guard lk(g_mutex);
+  return tables().capture;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  raise_window(hwnd);
+  return TRUE;
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
@@ -827,7 +1142,9 @@ BOOL SetForegroundWindow(HWND hwnd) {
   return IsWindow(hwnd);
 }
 
-HWND GetForegroundWindow() { return GetActiveWindow(); }
+// On the screen the window in front is the one the person works in,
+// whichever thread owns it; headless it is the thread's active window.
+HWND GetForegroundWindow() { return plat::screen::is_open() ? plat::screen::active_window() : GetActiveWindow(); }
 
 HWND GetDesktopWindow() { return nullptr; }
 
@@ -857,7 +1174,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id) {
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
   std::shared_ptr<ThreadQueue> q;
   if (!with(hwnd, [&](Window& w) {
-        RECT r = rect ? *rect : RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+        RECT r = rect ? *rect : client_of(w);
         bool empty = w.update.right <= w.update.left || w.update.bottom <= w.update.top;
         if (empty) w.update = r;
         else w.update = RECT{std::min(w.update.left, r.left), std::min(w.update.top, r.top), std::max(w.update.right, r.right),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/resources.h"
 #include "platform/window.h"
 
 namespace plat::win {
@@ -42,7 +43,12 @@ struct Timer {
 struct ThreadQueue {
   std::mutex mutex;
   std::condition_variable cv;
-  std::deque<MSG> posted;
+  // Posted messages; a person's input with the keys held when it was made.
+  struct Posted {
+    MSG msg;
+    DWORD keys = 0;
+  };
+  std::deque<Posted> posted;
   std::deque<std::shared_ptr<SentCall>> sent;
   std::vector<Timer> timers;
   bool quit = false;
@@ -50,6 +56,10 @@ struct ThreadQueue {
   bool alive = true;
   DWORD thread_id = 0;
   int in_send = 0;  // depth of messages being handled for other threads
+  // Keyboard focus and the active window belong to each thread, as
+  // keyboard input does; guarded by the window lock.
+  HWND focus = nullptr;
+  HWND active = nullptr;
 };
 
 struct ToolEntry {
@@ -72,8 +82,20 @@ struct ListViewColumn {
   int fmt = 0;
 };
 
+// What a control shows a person beyond its value (the screen only).
+struct ScreenState {
+  bool pressed = false;   // a button held down
+  bool tracking = false;  // the mouse went down in the control
+  int hot = -1;           // the item under the pointer (toolbar button, tab)
+  long sel_start = 0;     // edit: the selection, in bytes of the text;
+  long sel_end = 0;       //       sel_end is where the caret stands
+  int scroll_x = 0;       // edit: pixels scrolled to the left
+  int top = 0;            // first line or row shown (edit, lists, list view)
+};
+
 // Values the standard and common controls keep.
 struct ControlData {
+  ScreenState screen;
   int check = 0;
   std::vector<std::string> items;  // list, combo, tab pages
   std::vector<LPARAM> item_data;
@@ -100,6 +122,7 @@ struct ControlData {
 struct Window {
   HWND handle = nullptr;
   std::string class_name;
+  UINT class_style = 0;
   WNDPROC proc = nullptr;
   DLGPROC dlgproc = nullptr;
   bool is_dialog = false;
@@ -111,7 +134,10 @@ struct Window {
   DWORD ex_style = 0;
   bool enabled = true;
   bool visible = false;
-  RECT rect{0, 0, 0, 0};  // left, top, right, bottom relative to the parent
+  RECT rect{0, 0, 0, 0};  // left, top, right, bottom relative to the parent's client area
+  // Widths of the frame, caption and menu bar around the client area
+  // (left, top, right, bottom); none headless (see plat::screen::look).
+  RECT frame{0, 0, 0, 0};
   LONG_PTR user_data = 0;
   LONG_PTR msg_result = 0;
   LONG_PTR dlg_user = 0;
@@ -154,9 +180,70 @@ void notify_parent_command(HWND control, UINT code);
 // Sends WM_NOTIFY from control to its parent with a bare header.
 LRESULT notify_parent(HWND control, UINT code);
 
+// Messages of the layer to a window's own thread, carried out there
+// before any window procedure sees them (the screen's requests).
+constexpr UINT kFirstLayerRequest = 0x03F0;
+constexpr UINT kLastLayerRequest = 0x03FE;
+constexpr UINT kDestroyRequest = 0x03FE;
+constexpr UINT kFocusRequest = 0x03FD;  // the window takes its thread's focus
+using LayerRequestFn = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+// The screen's handler of requests kFirstLayerRequest .. kDestroyRequest - 1.
+void set_layer_request_handler(LayerRequestFn fn);
+
+// Sends a message that carries no pointer and waits at most timeout_ms
+// for the answer (the display asks windows this way and never hangs on a
+// busy thread); false when no answer came.
+bool send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int timeout_ms, LRESULT* result);
+
+// The client rectangle of a window in screen coordinates.
+RECT client_screen_rect(HWND hwnd);
+// Top-level windows from the bottom to the top of the stack.
+std::vector<HWND> top_level_order();
+// Puts a top-level window on top of the others.
+void raise_window(HWND hwnd);
+// The keyboard focus of a thread (null when it has none).
+HWND focus_of_thread(DWORD thread_id);
+// A person's input is posted with the mouse buttons and modifier keys held
+// when it was made (MK_ flags, kInputAlt); the thread that takes it sees
+// them in GetKeyState from then on, as a thread reads its keyboard state
+// with its input, however long ago the keys came up.
+constexpr DWORD kInputKeysValid = 0x80000000u;
+constexpr DWORD kInputAlt = 0x100;
+BOOL post_input(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD keys);
+// The keys of the last input this thread took; 0 before any.
+DWORD input_keys_of_thread();
+// Works out a window's frame again (style or menu changed); the client
+// size it leaves is told to the window with WM_SIZE when it changed.
+void frame_changed(HWND hwnd);
+// The frame widths a top-level window of this style gets on the screen.
+RECT frame_for(HWND hwnd, DWORD style, bool has_menu);
+
+// A dialog and its controls from a template (dialog units made pixels on
+// the screen); WM_INITDIALOG sent, the first field focused, the dialog
+// shown. Null when the window cannot be made.
+HWND create_dialog_from(const res::DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM init, bool modal);
+RECT dialog_units_to_pixels(RECT box);
+// The modal loop of a dialog a person answers: messages of the calling
+// thread until the dialog ends (a quit message ends it with IDCANCEL and
+// is kept for the thread's own loop).
+void run_person_modal(HWND dlg);
+// The keyboard of a dialog on the screen: Tab and Shift+Tab between the
+// controls, Enter the default button, Esc Cancel, the arrows within a
+// group of radio buttons, Space a focused button. True when it took the
+// message.
+bool dialog_navigation(HWND dlg, const MSG& msg);
+
+// The classes of the layer's controls, for their behaviour on the screen.
+enum class ControlClass { Button, Edit, Static, ListBox, ComboBox, Tab, Progress, UpDown, Trackbar, StatusBar, Toolbar, ToolTips, ListView, Dialog };
+// On the screen a control paints itself and takes the person's mouse and
+// keys; everything else goes to its own (headless) procedure, after which
+// it is painted again.
+LRESULT screen_control(ControlClass kind, WNDPROC own, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
 // Control classes of the layer; registered once before the first lookup.
 void register_builtin_classes();
 // The proc registered for class_name, or null.
 WNDPROC class_proc(const std::string& class_name);
+UINT class_style(const std::string& class_name);
 
 }  // namespace plat::win

@@ -142,6 +142,30 @@ TEST_F(ReplaceFileTest, TwoReplacementsInOneFolderAtOnceBothSucceed) {
   EXPECT_EQ(names(), (std::vector<std::string>{"a.det", "b.det", "same.txt"}));
 }
 
+// A save killed half-way leaves its hidden temporary; the next save of the
+// same file removes it when its writer is gone, and leaves temporaries of
+// running saves and of other files alone.
+TEST_F(ReplaceFileTest, TheNextSaveRemovesStaleTemporariesOfItsFile) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  auto temporary = [](const char* file, pid_t pid) {
+    char name[128];
+    std::snprintf(name, sizeof name, ".%s.%lx.3.5f.tmp", file, static_cast<unsigned long>(pid));
+    return std::string(name);
+  };
+  const std::string stale = temporary("model.dsw", child), running = temporary("model.dsw", ::getppid()),
+                    other = temporary("other.dsw", child), unlike = ".model.dsw.backup.tmp";
+  for (const std::string& n : {stale, running, other, unlike}) write_all(dir_ / n, std::string(1000, 'x'));
+  write_all(dir_ / "model.dsw", "old");
+  ASSERT_TRUE(plat::replace_file(dir_ / "model.dsw", [](std::FILE* f) { return put(f, "new"); }));
+  EXPECT_EQ(read_all(dir_ / "model.dsw"), "new");
+  std::vector<std::string> want = {running, other, unlike, "model.dsw"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names(), want);
+}
+
 TEST_F(ReplaceFileTest, ASymbolicLinkStaysALinkToTheReplacedFile) {
   fs::create_directories(dir_ / "real");
   write_all(dir_ / "real" / "part.mdl", "old");

@@ -10,7 +10,10 @@ namespace {
 class UiDriverTest : public ::testing::Test {
  protected:
   void SetUp() override { ui::reset(); }
-  void TearDown() override { ui::reset(); }
+  void TearDown() override {
+    ui::reset();
+    ui::set_picture_taker(nullptr);
+  }
 };
 
 TEST_F(UiDriverTest, MessageBoxTakesQueuedAnswerAndRecordsIt) {
@@ -144,6 +147,7 @@ TEST_F(UiDriverTest, MalformedScriptNamesFileAndLine) {
       {"point 1\n", "s.zui:1: expected: point X Y"},
       {"file a.txt\n", "s.zui:1: expected: file"},
       {"text \"open\n", "s.zui:1: quoted string is not closed"},
+      {"picture a.png\n", "s.zui:1: expected: picture \"FILE.png\""},
   };
   for (const auto& c : cases) {
     try {
@@ -161,6 +165,47 @@ TEST_F(UiDriverTest, MalformedScriptNamesFileAndLine) {
 #include "platform/file_dialog.h"
 
 namespace {
+
+// Pictures before an input are taken first, in order, by the taker; one
+// it cannot write, or a run without a taker, fails the input request.
+TEST_F(UiDriverTest, PicturesAreTakenBeforeTheInputTheyStandBefore) {
+  auto script = ui::parse_script("picture \"a.png\"\npicture \"b.png\"\nenter\n", "p.zui");
+  ASSERT_EQ(script.answers.size(), 3u);
+  EXPECT_EQ(script.answers[0].kind, ui::AnswerKind::Picture);
+  EXPECT_EQ(script.answers[1].text, "b.png");
+  std::vector<std::string> taken;
+  ui::set_picture_taker([&](const std::string& path, std::string*) {
+    EXPECT_EQ(ui::pending(), 3u - taken.size() - 1);  // taken off the queue first
+    taken.push_back(path);
+    return true;
+  });
+  ui::queue_script(script);
+  EXPECT_EQ(ui::take_input("Укажите точку").status, 1);
+  EXPECT_EQ(taken, (std::vector<std::string>{"a.png", "b.png"}));
+  EXPECT_EQ(ui::pending(), 0u);
+
+  ui::set_picture_taker([](const std::string&, std::string* why) {
+    *why = "no window";
+    return false;
+  });
+  ui::push_picture("c.png");
+  ui::push_input({});
+  try {
+    ui::take_input("Укажите точку");
+    ADD_FAILURE() << "a picture not written was taken for written";
+  } catch (const ui::DriverError& e) {
+    EXPECT_NE(std::string(e.what()).find("picture \"c.png\" was not written: no window"), std::string::npos) << e.what();
+  }
+  ui::reset();
+  ui::set_picture_taker(nullptr);
+  ui::push_picture("d.png");
+  ui::push_input({});
+  EXPECT_THROW(ui::take_input("Укажите точку"), ui::DriverError);
+  // A picture is no answer to other requests.
+  ui::reset();
+  ui::push_picture("e.png");
+  EXPECT_THROW(ui::take_menu("popup"), ui::AnswerMismatch);
+}
 
 TEST_F(UiDriverTest, FileDialogTakesThePathOrACancel) {
   char file[260] = "";

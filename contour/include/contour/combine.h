@@ -23,54 +23,12 @@ inline constexpr int kGroupBridge = 4;
 inline constexpr int kGroupTried = 8;
 inline constexpr int kGroupOnPath = 16;
 
-// ---- Building, splitting and releasing pieces ----
+// ---- Results as they are made and released ----
 
-// Cuts the contour at every crossing of the list that lies on it and appends
-// one group per piece. On failure the whole group list is freed.
-int ContourToLevelItems(BCnt* contour, CrossNode* crossings, PieceGroup** groups);
-int ContourListToLevelItems(BCnt* list, CrossNode* crossings, PieceGroup** groups);
-int SplitPieceGroup(PieceGroup* group, double s, PieceGroup** out);
-// A two-point contour (owned by the caller) and its group; nothing for
-// points within tolAccuracy.
-int SegmentToLevelItems(double x0, double y0, double x1, double y1, BCnt** contour,
-                        PieceGroup** groups);
-int ElementToLevelItems(double x0, double y0, const BCntElement* element, BCnt** contour,
-                        PieceGroup** groups);
-int InsertPieceItem(PieceItem** cursor, int visited, double startX, double startY,
-                    double startPos, double endX, double endY, double endPos, double xmin,
-                    double ymin, double xmax, double ymax, BCntElement* firstElement,
-                    BCntElement* lastElement);
-int InsertPieceGroup(PieceGroup** cursor, int flags, int startSide, int endSide,
-                     PieceItem* items, BCnt* contour, CrossNode* startCross,
-                     CrossNode* endCross);
+// One node per contour of the regions (outer contours, then their islands).
 int ContourListToPieceGroups(BCntRegion* regions, CombineNode** out);
-int AddCombineNode(CombineNode** cursor, PieceGroup* groups);
 void FreeCombineResult(CombineNode** list);
 void RemovePieceGroupsOfContour(const BCnt* contour, PieceGroup** groups);
-void UnlinkPieceGroup(PieceGroup* group, PieceGroup** groups);
-void UnlinkCombineNode(CombineNode* node, CombineNode** list);
-
-// ---- Geometry of piece lists ----
-
-void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, double* px,
-                           double* py, double* pos);
-void PointAtPiecePosition(const PieceItem* items, double s, double* x, double* y);
-double PieceListSignedArea(const PieceItem* items, double s0, double s1, double yref);
-void GroupArrayLengthArea(PieceGroup* const* groups, int n, double* length, double* area);
-void NodeLengthArea(const CombineNode* node, double* length, double* area);
-// True when the outline's last group ends within tolAccuracy of where its
-// first starts, so that closing it adds nothing: NodeLengthArea of a node of
-// these groups gives what GroupArrayLengthArea gives for them.
-bool OutlineClosesOnItself(PieceGroup* const* groups, int n);
-int OrientationOfLengthArea(double length, double area);
-int GroupArrayOrientation(PieceGroup* const* groups, int n);
-int NodeOrientation(const CombineNode* node);
-// status: 0 found, -1 empty lists / too short / missed, -2 narrowing failed.
-int FindWindowPointOnPieces(PieceItem* a, PieceItem* b, double dmin, double step, double dmax,
-                            double* x, double* y, double* pos, int* status);
-// 1 inside, 0 not inside or on, -1 outside the extents, -2 out of memory,
-// -3 fewer than two monotone nodes.
-int PointInPieceGroups(double x, double y, const PieceGroup* groups);
 
 // ---- Piece graphs ----
 
@@ -133,6 +91,10 @@ int BuildCombineNodeChain(CombineNode* node);
 int CombineResultToContours(CombineNode* result, BCnt** out);
 int CombineResultToRegions(CombineNode* result, BCntRegion** out);
 int CombineResultToLinkedRegions(CombineNode* result, BCntRegion** out);
+// Whether (x, y) lies inside the outline the groups make, closed:
+// 1 inside, 0 not inside or on, -1 outside the extents, -2 out of memory,
+// -3 fewer than two monotone nodes.
+int PointInPieceGroups(double x, double y, const PieceGroup* groups);
 
 // ---- Entry points ----
 

@@ -64,13 +64,6 @@ void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
 // Whether the distance NearestPointOnContour measures from (x, y) lies below
 // `limit`, without measuring the elements whose boxes keep farther.
 bool NearestPointNearer(double x, double y, const BCntElement* chain, double limit);
-// The same for the chain of c through `whole`, the piece group of c from its
-// start to its end (as ContourPieceToGroup builds it): items whose boxes keep
-// far enough beyond the limit are passed over whole. A group that does not
-// run over the chain end to end (or none) leaves the answer to
-// NearestPointNearer.
-bool ContourNearestPointNearer(double x, double y, const BCnt* c, const PieceGroup* whole,
-                               double limit);
 void NearestPointInRange(double x, double y, const BCntElement* chain, double s1, double s2,
                          double* dist, double* px, double* py, double* pos,
                          BCntElement** element);

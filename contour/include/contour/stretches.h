@@ -146,3 +146,57 @@ bool ContourPieceEndFrom(const BCnt* contour, const BCntElement* hint, double a,
 inline int ContourRangeToPieceGroup(const BCnt* contour, double a, double b, PieceGroup** out) {
   return ContourPieceToGroup(contour, a, b, out);
 }
+
+// ---- Building, splitting and releasing pieces ----
+
+// Cuts the contour at every crossing of the list that lies on it and appends
+// one group per piece. On failure the whole group list is freed.
+int ContourToLevelItems(BCnt* contour, CrossNode* crossings, PieceGroup** groups);
+// ContourToLevelItems for a contour whose last element the caller holds.
+int ContourToLevelItemsEndingAt(BCnt* contour, BCntElement* last, CrossNode* crossings,
+                                PieceGroup** groups);
+int ContourListToLevelItems(BCnt* list, CrossNode* crossings, PieceGroup** groups);
+int SplitPieceGroup(PieceGroup* group, double s, PieceGroup** out);
+// A two-point contour (owned by the caller) and its group; nothing for
+// points within tolAccuracy.
+int SegmentToLevelItems(double x0, double y0, double x1, double y1, BCnt** contour,
+                        PieceGroup** groups);
+int ElementToLevelItems(double x0, double y0, const BCntElement* element, BCnt** contour,
+                        PieceGroup** groups);
+int InsertPieceItem(PieceItem** cursor, int visited, double startX, double startY,
+                    double startPos, double endX, double endY, double endPos, double xmin,
+                    double ymin, double xmax, double ymax, BCntElement* firstElement,
+                    BCntElement* lastElement);
+int InsertPieceGroup(PieceGroup** cursor, int flags, int startSide, int endSide,
+                     PieceItem* items, BCnt* contour, CrossNode* startCross,
+                     CrossNode* endCross);
+int AddCombineNode(CombineNode** cursor, PieceGroup* groups);
+void UnlinkPieceGroup(PieceGroup* group, PieceGroup** groups);
+void UnlinkCombineNode(CombineNode* node, CombineNode** list);
+
+// ---- Geometry of piece lists ----
+
+void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, double* px,
+                           double* py, double* pos);
+void PointAtPiecePosition(const PieceItem* items, double s, double* x, double* y);
+double PieceListSignedArea(const PieceItem* items, double s0, double s1, double yref);
+void GroupArrayLengthArea(PieceGroup* const* groups, int n, double* length, double* area);
+void NodeLengthArea(const CombineNode* node, double* length, double* area);
+// True when the outline's last group ends within tolAccuracy of where its
+// first starts, so that closing it adds nothing: NodeLengthArea of a node of
+// these groups gives what GroupArrayLengthArea gives for them.
+bool OutlineClosesOnItself(PieceGroup* const* groups, int n);
+int OrientationOfLengthArea(double length, double area);
+int GroupArrayOrientation(PieceGroup* const* groups, int n);
+int NodeOrientation(const CombineNode* node);
+// status: 0 found, -1 empty lists / too short / missed, -2 narrowing failed.
+int FindWindowPointOnPieces(PieceItem* a, PieceItem* b, double dmin, double step, double dmax,
+                            double* x, double* y, double* pos, int* status);
+// Whether the distance NearestPointOnContour measures from (x, y) to c's
+// chain lies below `limit` (NearestPointNearer), through `whole`, the piece
+// group of c from its start to its end (as ContourPieceToGroup builds it):
+// items whose boxes keep far enough beyond the limit are passed over whole.
+// A group that does not run over the chain end to end (or none) leaves the
+// answer to NearestPointNearer.
+bool ContourNearestPointNearer(double x, double y, const BCnt* c, const PieceGroup* whole,
+                               double limit);

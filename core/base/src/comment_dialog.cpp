@@ -1,8 +1,11 @@
 #include "base/comment_dialog.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "platform/codepage.h"
 #include "platform/dialog.h"
+#include "platform/messages.h"
 #include "platform/ui_driver.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
@@ -13,8 +16,9 @@ namespace {
 constexpr int kCommentField = 3300;
 constexpr int kCommentLimit = 255;
 
-// The text the dialog opens with; the window thread creates the dialog.
-char g_initial[kCommentLimit + 1] = "";
+// The text the dialog opens with (UTF-8, as the dialog shows it); the
+// window thread creates the dialog.
+char g_initial[4 * kCommentLimit + 1] = "";
 zor::shell::DialogPlace g_place;
 
 INT_PTR comment_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
@@ -42,7 +46,8 @@ extern "C" {
 
 void InitCommentDialog(const char* text) {
   EndCommentDialog();
-  std::snprintf(g_initial, sizeof g_initial, "%s", text ? text : "");
+  // Comments are kept in the program's code page; the dialog shows UTF-8.
+  plat::copy_bounded(plat::cp1251_to_utf8(text ? text : ""), g_initial, sizeof g_initial);
   zor::shell::modeless_request(0, &g_dialog);
   // Headless, the person's edit is the driver's next answer for this dialog.
   zor::shell::take_queued_answer(g_dialog.window, "SETCOMMENT");
@@ -51,7 +56,12 @@ void InitCommentDialog(const char* text) {
 void GetCommentDialog(char* buffer, int size) {
   if (size <= 0) return;
   buffer[0] = '\0';
-  if (g_dialog.window) GetDlgItemTextA(g_dialog.window, kCommentField, buffer, size);
+  if (!g_dialog.window) return;
+  // Typed in UTF-8, kept in the program's code page (a character it lacks
+  // becomes '?').
+  std::vector<char> typed(static_cast<size_t>(size) * 4 + 1, '\0');
+  GetDlgItemTextA(g_dialog.window, kCommentField, typed.data(), static_cast<int>(typed.size()));
+  plat::copy_bounded(plat::utf8_to_cp1251(typed.data()), buffer, size);
 }
 
 void EndCommentDialog() {

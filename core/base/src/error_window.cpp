@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/owner_draw.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
 #include "base/resources.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* kTemplate = "ERRMES";
 constexpr int kTextControl = 3188;
+constexpr int kIconControl = 3190;
 
 struct Texts {
   std::string text;
@@ -97,6 +99,13 @@ INT_PTR CALLBACK_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp, bool modal) {
     case WM_DESTROY:
       g_place.keep(dlg);
       return FALSE;
+    case WM_DRAWITEM: {
+      // The owner-drawn control beside the text shows the exclamation icon.
+      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (!d || d->CtlID != static_cast<UINT>(kIconControl)) return FALSE;
+      DrawIcon(d->hDC, d->rcItem.left, d->rcItem.top, LoadIconA(nullptr, IDI_EXCLAMATION));
+      return TRUE;
+    }
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
         if (modal)

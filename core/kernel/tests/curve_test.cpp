@@ -9,8 +9,10 @@
 #include "kernel/gibezseg.h"
 #include "kernel/gicomp.h"
 #include "kernel/giline.h"
+#include "bezier_fixture.h"
 #include "report_capture.h"
 
+using kernel_test::make_bez;
 using kernel_test::take_checks;
 using kernel_test::Texts;
 
@@ -126,9 +128,27 @@ TEST(giCurve, ArcLengthOfAHelix) {
   take_checks();
   Helix h(2.0, 0.5, 1.5);
   EXPECT_NEAR(h.length(1e-3), h.speed() * 1.5, 2e-3);
-  // At most 16 chords: the refinement stops short of very small tolerances.
-  EXPECT_NEAR(h.arc_length(1.0, 1.2, 1e-6), h.speed() * 0.2, 1e-5);
   EXPECT_EQ(h.arc_length(2.0, 2.0, -1), 0.0);
+  EXPECT_TRUE(take_checks().empty());
+}
+
+// The length meets the tolerance asked for, however small: a helix of
+// known speed and the parabola x = 3t, y = 6t(1 - t) as a Bezier span
+// (length 3/4 (2 sqrt 5 + asinh 2) = 4.436829...).
+TEST(giCurve, ArcLengthMeetsTheToleranceAskedFor) {
+  take_checks();
+  Helix h(2.0, 0.5, 1.5);
+  giBezSeg parabola(make_bez(Vector3(0, 0, 0), Vector3(1, 2, 0), Vector3(2, 2, 0), Vector3(3, 0, 0)));
+  const double parabola_length = 0.75 * (2 * std::sqrt(5.0) + std::asinh(2.0));
+  for (double tol : {1e-3, 1e-6, 1e-9, 1e-11}) {
+    EXPECT_NEAR(h.arc_length(1.0, 1.2, tol), h.speed() * 0.2, tol) << tol;
+    EXPECT_NEAR(h.arc_length(0.0, 1.5, tol), h.speed() * 1.5, tol) << tol;
+    EXPECT_NEAR(parabola.arc_length(0.0, 1.0, tol), parabola_length, tol) << tol;
+  }
+  // An S-curve whose middle lies on its chord: one and two chords agree,
+  // the length does not.
+  giBezSeg s_curve(make_bez(Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(2, -1, 0), Vector3(3, 0, 0)));
+  EXPECT_GT(s_curve.arc_length(0.0, 1.0, 1e-6), 3.1);
   EXPECT_TRUE(take_checks().empty());
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "bezier_fixture.h"
 #include "kernel/gicombez.h"
 #include "report_capture.h"
@@ -42,6 +44,25 @@ TEST(giArcLenParamCurve, UnitModeMeasuresFractionsOfTheLength) {
     EXPECT_GT(t, prev) << s;
     prev = t;
     EXPECT_NEAR(c.arc_length(0.0, t, tol), s * L, 0.01 * L) << s;
+  }
+  EXPECT_EQ(take_checks(), Texts{});
+}
+
+// The parametrisation measures with the tolerance it is given: its length
+// is the curve's to that tolerance (the parabola x = 3t, y = 6t(1 - t) as
+// a Bezier span is 3/4 (2 sqrt 5 + asinh 2) long), and so is the arc
+// length at the quarter points its fit passes through.
+TEST(giArcLenParamCurve, LengthsMeetTheToleranceGiven) {
+  take_checks();
+  giCompBez c(1);
+  c.append(make_bez(Vector3(0, 0, 0), Vector3(1, 2, 0), Vector3(2, 2, 0), Vector3(3, 0, 0)));
+  const double exact = 0.75 * (2 * std::sqrt(5.0) + std::asinh(2.0));
+  for (double tol : {1e-4, 1e-7, 1e-9}) {
+    giArcLenParamCurve a(c, 0.0, 1.0, tol, 0);
+    EXPECT_NEAR(a.length(tol), exact, tol) << tol;
+    EXPECT_NEAR(a.u_end(), exact, tol) << tol;
+    giArcLenParamCurve unit(c, 0.0, 1.0, tol, 1);
+    EXPECT_NEAR(unit.arc_length(0.0, 1.0, tol), exact, tol) << tol;
   }
   EXPECT_EQ(take_checks(), Texts{});
 }

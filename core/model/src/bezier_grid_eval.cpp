@@ -27,6 +27,22 @@ void bernstein(double x, double b[3][4]) {
   b[2][3] = 6 * x;
 }
 
+// The sums over the 16 control points of a patch (rows `stride` apart) for
+// the derivative orders up to Orders - 1 in all: each row is summed once
+// per v order and shared by the u orders that need it (term for term the
+// sums of the plain formula). r[du][dv].
+template <int Orders>
+void patch_sums(const Point3d* rows, int stride, const double bu[3][4], const double bv[3][4], Point3d r[3][3]) {
+  for (int a = 0; a < 4; ++a) {
+    const Point3d* p = rows + a * stride;
+    for (int dv = 0; dv < Orders; ++dv) {
+      Point3d row{0, 0, 0};
+      for (int b = 0; b < 4; ++b) row += bv[dv][b] * p[b];
+      for (int du = 0; du < Orders - dv; ++du) r[du][dv] += bu[du][a] * row;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" void surface_eval_bezier_grid(const SurfaceData* s, double u, double v, double* P, double* Su,
@@ -42,25 +58,22 @@ extern "C" void surface_eval_bezier_grid(const SurfaceData* s, double u, double 
   double bu[3][4], bv[3][4];
   bernstein(fu, bu);
   bernstein(fv, bv);
-  // Sums over the 16 control points with the chosen derivative orders.
-  auto sum = [&](int du, int dv) {
-    Point3d r{0, 0, 0};
-    for (int a = 0; a < 4; ++a) {
-      Point3d row{0, 0, 0};
-      const Point3d* p = g.points + (3 * iu + a) * g.m + 3 * iv;
-      for (int b = 0; b < 4; ++b) row += bv[dv][b] * p[b];
-      r += bu[du][a] * row;
-    }
-    return r;
-  };
-  put(P, sum(0, 0));
+  Point3d r[3][3] = {};  // r[du][dv]
+  const Point3d* rows = g.points + 3 * iu * g.m + 3 * iv;
+  if (Suu)
+    patch_sums<3>(rows, g.m, bu, bv, r);
+  else if (Su)
+    patch_sums<2>(rows, g.m, bu, bv, r);
+  else
+    patch_sums<1>(rows, g.m, bu, bv, r);
+  put(P, r[0][0]);
   if (Su) {
-    put(Su, sum(1, 0));
-    put(Sv, sum(0, 1));
+    put(Su, r[1][0]);
+    put(Sv, r[0][1]);
   }
   if (Suu) {
-    put(Suu, sum(2, 0));
-    put(Svv, sum(0, 2));
-    put(Suv, sum(1, 1));
+    put(Suu, r[2][0]);
+    put(Svv, r[0][2]);
+    put(Suv, r[1][1]);
   }
 }

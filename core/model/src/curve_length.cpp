@@ -1,10 +1,15 @@
 // Arc length of cubic Bezier splines: a closed 10-point Newton-Cotes rule
-// for lengths from the start, and a second-order walk along the speed for
-// lengths between parameters and for points equally spaced by length.
+// for lengths from the start (and the parameter at a length, by secant
+// steps on it), and a second-order walk along the speed for lengths
+// between parameters and for points equally spaced by length; the lengths
+// of the model's curve entities.
 #include <algorithm>
 #include <cmath>
 
 #include "model/curve_eval.h"
+#include "model/curve_length.h"
+#include "model/model_services.h"
+#include "work_array.h"
 
 using namespace zor::model;
 
@@ -34,9 +39,72 @@ double walk_step(double rate, double tolerance, double interval) {
   return std::max(h, interval * 1e-6);
 }
 
+constexpr int kErrNotCurve = 302;
+
+double chord_length(const Point3d* p, int n) {
+  double length = 0;
+  for (int i = 1; i < n; ++i) length += len(p[i] - p[i - 1]);
+  return length;
+}
+
+// The secant search for the local parameter of span P at which its length
+// from 0 is r (the span's whole length delta); -1 when it does not settle.
+double span_param_at_length(const Point3d* P, double r, double delta) {
+  double t0 = 0, f0 = -r, t1 = 1, f1 = delta - r;
+  for (int i = 0; i < 302; ++i) {
+    if (f1 == f0) return -1.0;
+    const double t = std::clamp(t1 - (t1 - t0) * f1 / (f1 - f0), 0.0, 1.0);
+    const double length = span_length(P, t);
+    if (std::fabs(r - length) <= 1e-6) return t;
+    t0 = t1, f0 = f1;
+    t1 = t, f1 = length - r;
+  }
+  return -1.0;
+}
+
 }  // namespace
 
 extern "C" {
+
+double CurveLength(Obj3D* curve) {
+  const uint32_t type = curve ? curve->type & kTypeBits : 0;
+  if (type == kTypeLine || type == kTypePolyline) {
+    const CurveRecord* c = CurveOf(curve);
+    return c ? chord_length(c->points, c->count) : 0.0;
+  }
+  if (type == kTypeChain) {
+    double length = 0;
+    const PointChain* ch = ChainOf(curve);
+    for (const PointNode* n = ch ? ch->head : nullptr; n && n->next; n = n->next)
+      length += len(n->next->point - n->point);
+    return length;
+  }
+  if (type == kTypeSpline) {
+    const CurveRecord* c = CurveOf(curve);
+    return c ? curve_arc_length(c, span_count(c)) : 0.0;
+  }
+  error_message(kErrNotCurve);
+  return 0.0;
+}
+
+double CurveParamAtLength(double length, const CurveRecord* c) {
+  return c ? SplineParamAtLength(length, c->points, c->count) : -1.0;
+}
+
+double SplineParamAtLength(double length, const Point3d* points, int n) {
+  if (length == 0) return 0.0;
+  const int m = n > 0 ? (n - 1) / 3 : 0;
+  WorkArray<double> cumulative(static_cast<std::size_t>(m) + 1);
+  if (!cumulative) return -1.0;
+  cumulative[0] = 0;
+  for (int k = 1; k <= m; ++k) cumulative[k] = cumulative[k - 1] + span_length(points + 3 * (k - 1), 1.0);
+  if (length < 0 || length > cumulative[m]) return -1.0;
+  int k = 1;
+  while (k < m && length > cumulative[k]) ++k;
+  const double r = length - cumulative[k - 1], delta = cumulative[k] - cumulative[k - 1];
+  const double t = span_param_at_length(points + 3 * (k - 1), r, delta);
+  return t < 0 ? -1.0 : (k - 1) + t;
+}
 
 double curve_arc_length(const CurveRecord* c, double t) {
   return c ? bezier_arc_length(t, c->points, c->count) : -1.0;

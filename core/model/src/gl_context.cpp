@@ -28,7 +28,6 @@ namespace zor::model {
 namespace {
 
 constexpr int kErrOpenGL = 630;
-constexpr int kErrNoMemory = 201;
 constexpr int kMsgTriangulating = 155;
 constexpr const char kSubkey[] = "\\OpenGL";
 constexpr const char kAccuracy[] = "Sys/Shade/Accur";

@@ -2,6 +2,7 @@
 // and the File-menu commands of the 3D mode (new, open, insert, save, save
 // as, close, recent files, the model named at start-up, the crash save).
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "model/entity_data.h"
@@ -13,6 +14,7 @@
 #include "model/undo.h"
 #include "platform/codepage.h"
 #include "platform/file_dialog.h"
+#include "platform/paths.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "base/entry_table.h"
@@ -26,6 +28,7 @@ namespace zor::model {
 namespace {
 
 constexpr int kMsgSaveQuestion = 242;
+constexpr int kMsgLossyReplace = 944;
 constexpr int kErrNoFile = 110;
 std::string g_title;
 
@@ -99,6 +102,21 @@ void show_caption() {
   ShowModelCaption((name + ext + (title.empty() ? std::string() : " - " + title)).c_str());
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const auto pa = std::filesystem::weakly_canonical(plat::resolve_path(a), ec);
+  const auto pb = std::filesystem::weakly_canonical(plat::resolve_path(b), ec);
+  return !ec && pa == pb;
+}
+
+// A model read with losses replaces its own file only when the user says
+// so: the records that could not be read would be gone from it.
+bool may_replace(const std::string& path) {
+  if (!model_read_with_losses() || !same_file(path, model_lossy_path())) return true;
+  return MessageBoxA(GethWnd(), get_message(zor_make_message_tmp(kMsgLossyReplace, path.c_str())), "Zorva-3D",
+                     MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 // Writes the model to the model path (a model still named "UNTITLED" asks
 // for a name first; a path without extension gets "dsw"). -1 cancelled.
 int save_model(bool ask_name) {
@@ -109,8 +127,10 @@ int save_model(bool ask_name) {
   std::string drive, folder, name, ext;
   SplitPath(path.c_str(), &drive, &folder, &name, &ext);
   if (ext.empty()) path = MakePath(drive.c_str(), folder.c_str(), name.c_str(), "dsw");
+  if (!may_replace(path)) return -1;
   ZorSetPath(path.c_str());
   const int ok = SaveModel3D(path.c_str());
+  if (ok == 1 && same_file(path, model_lossy_path())) forget_model_losses_mark();
   if (ok == 1) SetModelChanged(0);
   zor::base::push_last_file_menu(path.c_str());
   show_caption();
@@ -130,6 +150,7 @@ int ask_to_save() {
 
 void empty_model() {
   ClearModel();
+  forget_model_read_losses();
   ZPRM_reset();
   reset_model_header();
   CreateBasePlanes();
@@ -263,6 +284,10 @@ int OpenRecentModel(const char* path) {
 int OpenStartupModel(int) {
   const std::string path = ZorGetPath();
   const bool exists = !path.empty() && FileExists(path.c_str());
+  // A model named on the command line that is not there is said so (no
+  // name at all is the untitled model); the empty model keeps the name, so
+  // that Save makes that file.
+  if (!path.empty() && !exists && !is_untitled(path.c_str())) zor_error_message(kErrNoFile, path.c_str());
   if (exists && !LoadModel3D(path.c_str(), 0)) {
     drop_unread_model(path.c_str());
     return 1;

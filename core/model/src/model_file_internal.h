@@ -2,6 +2,8 @@
 // State shared by the model file's reader and writer: the one open file,
 // its line buffer and form, and the header's defaults.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "model/model_file.h"
 
@@ -22,8 +24,20 @@ struct OpenFile {
   char line[kLineSize] = {};
   bool new_form = true;
   bool write_failed = false;
+  long entity_start = -1;  // where the ":ENTITY" line of the record being read begins
 };
 OpenFile& open_file();
+
+// What reading a model file could not take over: records it dropped make
+// the read lossy (reported once with message 103); records of kinds it
+// does not know are kept as they stood and written back by the save.
+struct ReadLosses {
+  bool lossy = false;             // the open model lost records of its file
+  std::string path;               // that file
+  std::vector<std::string> kept;  // records kept verbatim, in the order read
+  bool reading_lost = false;      // the read under way dropped a record
+};
+ReadLosses& read_losses();
 
 // Makes f the model file of this module and of Writef/Readf (null closes
 // the hand-over, not the file).

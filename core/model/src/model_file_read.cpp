@@ -84,6 +84,13 @@ void check(bool ok) {
   if (!ok) fail(0);
 }
 
+// A record (or value) the read could not take over: reported once a read.
+void lose() {
+  ReadLosses& l = read_losses();
+  if (!l.reading_lost) error_message(kMsgBadRecord);
+  l.reading_lost = true;
+}
+
 // Points are collected before anything is allocated, so that a damaged
 // count costs no more memory than the file really holds.
 std::vector<Point3d> read_points(long n) {
@@ -120,6 +127,7 @@ CurveRecord* read_record(int* continued = nullptr) {
   need(got, 1);
   if (continued) *continued = got >= 3 ? cont : 0;
   if (got == 1) return nullptr;
+  check(std::isfinite(carried));
   const std::vector<Point3d> pts = read_points(count);
   CurveRecord* c = new_curve_record(count);
   if (!c) {
@@ -128,7 +136,7 @@ CurveRecord* read_record(int* continued = nullptr) {
   }
   if (count) std::memcpy(c->points, pts.data(), sizeof(Point3d) * count);
   c->number = number;
-  c->carried = std::isfinite(carried) ? carried : 0.0;
+  c->carried = carried;
   return c;
 }
 
@@ -293,6 +301,26 @@ void commit_and_show(Obj3D* e) {
   if (Obj3D_IsShown(e)) display_entity(e);
 }
 
+// The box of a trimming curve's parameter points (a polyline, a line or a
+// chain: splines are made polylines before attaching).
+void parameter_extent(Obj3D* curve) {
+  bool first = true;
+  auto add = [&](const Point3d& p) {
+    const double q[3] = {p.x, p.y, p.z};
+    if (first) {
+      for (int k = 0; k < 3; ++k) curve->ext_min[k] = curve->ext_max[k] = q[k];
+      first = false;
+    } else {
+      ExtentAddPoint(curve->ext_min, curve->ext_max, q);
+    }
+  };
+  if (CurveRecord* c = CurveOf(curve)) {
+    for (int i = 0; i < c->count; ++i) add(c->points[i]);
+  } else if (PointChain* ch = ChainOf(curve)) {
+    for (PointNode* n = ch->head; n; n = n->next) add(n->point);
+  }
+}
+
 // Gives a trimming curve to its surface; false ends the reading.
 bool attach_trim_curve(Obj3D* curve, Obj3D* surface) {
   auto count_of = [](Obj3D* e) {
@@ -343,8 +371,9 @@ bool attach_trim_curve(Obj3D* curve, Obj3D* surface) {
     return false;
   }
   // Attaching keeps the points inside the surface's parameter range: the
-  // extent follows the points kept.
-  Obj3D_UpdateExtent(curve);
+  // extent follows the points kept, in the parameter plane as a trimming
+  // curve made in a session has it.
+  parameter_extent(curve);
   Obj3D_Unlink(curve);
   return true;
 }
@@ -359,7 +388,8 @@ void read_surface_fields(Obj3D* e, int depth) {
   s->kind = kind;
   s->u_range = kind == kSurfRevolution ? 1.0 : u;
   s->v_range = kind == kSurfRevolution ? 1.0 : v;
-  s->offset = got >= 4 && std::isfinite(offset) ? offset : 0.0;
+  check(got < 4 || std::isfinite(offset));
+  s->offset = got >= 4 ? offset : 0.0;
   s->orientation = got >= 5 ? orientation : 0;
   read_kind(s);
   if (kind == kSurfRevolution) s->u_range = u, s->v_range = v;
@@ -399,6 +429,7 @@ void read_surface_fields(Obj3D* e, int depth) {
     Obj3D* k = read_record_at(depth + 1);
     if (!k) fail(-1);
     if (!is_curve(k)) {
+      lose();
       Obj3D_Delete(k);
     } else if (!first.e) {
       first.e = k;
@@ -426,7 +457,7 @@ void read_shell(Obj3D* e, int depth) {
     Obj3D* k = read_record_at(depth + 1);
     if (!k) fail(-1);
     if (!(k->type & kMaskSurfaces)) {
-      error_message(kMsgBadRecord);
+      lose();
       Obj3D_Delete(k);
       continue;
     }
@@ -470,9 +501,13 @@ Obj3D* read_plane(bool* merged) {
     plat::copy_bounded(name, PlaneOf(e)->name, static_cast<int>(sizeof PlaneOf(e)->name));
   }
   PlaneData* p = PlaneOf(e);
-  if (p->detail && lib2d().read_detail && plane_has_2d_records() && !lib2d().read_detail(p->detail, e)) {
-    if (!*merged) Obj3D_Delete(e);
-    fail(0);
+  if (p->detail && lib2d().read_detail && plane_has_2d_records()) {
+    if (!lib2d().read_detail(p->detail, e)) {
+      if (!*merged) Obj3D_Delete(e);
+      fail(0);
+    }
+    // The drawing read becomes the plane's 3D twins: shown as the drawing shows them.
+    DisplayPlaneEntities(e);
   }
   return e;
 }
@@ -482,6 +517,8 @@ bool find_entity_line() {
   OpenFile& f = open_file();
   for (;;) {
     if (!std::strncmp(f.line, ":ENTITY", 7)) {
+      const long at = std::ftell(f.file);
+      f.entity_start = at < 0 ? -1 : at - static_cast<long>(std::strlen(f.line));
       f.line[0] = 0;
       return true;
     }
@@ -492,17 +529,50 @@ bool find_entity_line() {
   }
 }
 
+// A record of a kind this reader does not know, from its ":ENTITY" line up
+// to the next one (left in the line buffer) or the end of the file, kept
+// as it stands. false when its text cannot be got back.
+bool keep_unknown_record() {
+  OpenFile& f = open_file();
+  if (f.entity_start < 0 || std::fseek(f.file, f.entity_start, SEEK_SET) != 0) return false;
+  std::string text;
+  char chunk[kLineSize];
+  bool line_start = true, first = true;
+  f.line[0] = 0;
+  while (std::fgets(chunk, sizeof chunk, f.file)) {
+    if (line_start && !first && !std::strncmp(chunk, ":ENTITY", 7)) {
+      std::memcpy(f.line, chunk, sizeof chunk);
+      break;
+    }
+    first = false;
+    const std::size_t n = std::strlen(chunk);
+    line_start = n > 0 && chunk[n - 1] == '\n';
+    text.append(chunk, n);
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  read_losses().kept.push_back(std::move(text));
+  return true;
+}
+
 // The next record (nested ones included); null at the end of the file.
 // Damaged records are dropped and the next one is read.
 Obj3D* read_record_at(int depth) {
-  if (depth > kMaxNesting) return nullptr;
+  if (depth > kMaxNesting) {
+    lose();
+    return nullptr;
+  }
   for (;;) {
     if (!find_entity_line()) return nullptr;
     int type = 0, level = 0, visible = 0, colour = 0, style = 0;
-    if (ReadFields("ii", &type, &level) < 2) continue;
-    if (ReadFields("iii", &visible, &colour, &style) < 3) continue;
+    const int head = ReadFields("ii", &type, &level);
+    const int look = head < 2 ? head : ReadFields("iii", &visible, &colour, &style);
     double ext[6];
-    if (ReadFields("dddddd", &ext[0], &ext[1], &ext[2], &ext[3], &ext[4], &ext[5]) < 0) return nullptr;
+    const int extent = look < 3 ? look : ReadFields("dddddd", &ext[0], &ext[1], &ext[2], &ext[3], &ext[4], &ext[5]);
+    if (head < 2 || look < 3 || extent < 0) {
+      lose();
+      if (extent < 0) return nullptr;  // the file ends inside the record
+      continue;
+    }
     const uint32_t word = static_cast<uint32_t>(type);
     Held h;
     bool merged = false;
@@ -539,15 +609,21 @@ Obj3D* read_record_at(int depth) {
           break;
         }
         default:
-          error_message(kMsgBadRecord);
+          // A kind this reader does not know (a newer one) is kept as it
+          // stands at the top level; inside another record it is lost.
+          if (depth > 0 || !keep_unknown_record()) lose();
           continue;
       }
     } catch (const Bad& bad) {
+      lose();
       if (bad.end) return nullptr;
       continue;
     }
     if (merged) continue;
-    if (!h.e) return nullptr;  // no memory
+    if (!h.e) {  // no memory
+      lose();
+      return nullptr;
+    }
     Obj3D* e = h.release();
     Obj3D_SetType(e, word & ~static_cast<uint32_t>(kTypeHasTwin | kTypeChain));
     Obj3D_SetFlags(e, visible == 1 ? kStateVisible : (kStateVisible | kStateClearBits));
@@ -646,7 +722,7 @@ bool read_levels(bool merge) {
     char comment[kLineSize] = {};
     if (ReadFields("iis", &level, &state, comment) < 2) return false;
     if (level < 0 || level > kMaxLevels) {
-      error_message(kMsgBadRecord);
+      lose();
       continue;
     }
     comment[std::strcspn(comment, "\r\n\t")] = 0;
@@ -657,27 +733,52 @@ bool read_levels(bool merge) {
   return true;
 }
 
+// Reads n reals of a line into out; values that are not finite are refused
+// (reported as a loss) and out keeps what it held.
+template <std::size_t N>
+void read_reals(const char* format, double (&out)[N]) {
+  double v[N];
+  std::copy(std::begin(out), std::end(out), v);
+  static_assert(N <= 7);
+  ReadFields(format, &v[0], &v[N > 1 ? 1 : 0], &v[N > 2 ? 2 : 0], &v[N > 3 ? 3 : 0], &v[N > 4 ? 4 : 0],
+             &v[N > 5 ? 5 : 0], &v[N > 6 ? 6 : 0]);
+  if (!finite(v, static_cast<int>(N))) {
+    lose();
+    return;
+  }
+  std::copy(std::begin(v), std::end(v), out);
+}
+
 void read_parameters() {
   ModelHeader& h = model_header();
   const int n = read_int();
-  if (n >= 1) ReadFields("dddd", &h.tool[0], &h.tool[1], &h.tool[2], &h.tool[3]);
+  if (n >= 1) read_reals("dddd", h.tool);
   if (n >= 2) ReadFields("iiii", &h.modes[0], &h.modes[1], &h.modes[2], &h.modes[3]);
   if (n >= 3) {
-    double* s = h.strategy;
-    ReadFields("ddddddd", &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6]);
-    s[3] = 0;
+    read_reals("ddddddd", h.strategy);
+    h.strategy[3] = 0;
   }
   if (n >= 6)
-    for (auto& row : h.iso) ReadFields("ddd", &row[0], &row[1], &row[2]);
+    for (auto& row : h.iso) read_reals("ddd", row);
   if (n >= 8) {
-    double* s = h.stock_reals;
     int* k = h.stock_ints;
-    ReadFields("dddddd", &s[0], &s[1], &s[2], &s[3], &s[4], &s[5]);
+    read_reals("dddddd", h.stock_reals);
+    // Reading stores the stock block: its allowance becomes the current one.
+    h.allowance = h.stock_reals[3];
     ReadFields("iiiiiiii", &k[0], &k[1], &k[2], &k[3], &k[4], &k[5], &k[6], &k[7]);
   }
   if (n >= 9) {
     double* b = h.stock_box;
-    ReadFields("idddddd", &h.stock_mode, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+    int mode = h.stock_mode;
+    double box[6];
+    std::copy(b, b + 6, box);
+    ReadFields("idddddd", &mode, &box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
+    if (!finite(box, 6)) {
+      lose();
+      return;
+    }
+    h.stock_mode = mode;
+    std::copy(box, box + 6, b);
   }
 }
 
@@ -718,6 +819,7 @@ void read_sections(bool merge) {
 // lose it on the next read.
 void take_entity(Obj3D* e) {
   if (e->type & kTypeOnSurface) {  // a surface curve without its surface
+    lose();
     Obj3D_Delete(e);
     return;
   }
@@ -725,6 +827,7 @@ void take_entity(Obj3D* e) {
     const bool spline = e->type & kTypeSpline;
     // A spline is made of 3k + 1 control points.
     if ((spline && (c->count < 4 || (c->count - 1) % 3)) || (!spline && c->count < 2)) {
+      lose();
       Obj3D_Delete(e);
       return;
     }
@@ -743,10 +846,13 @@ void read_old_entities() {
     double ext[6];
     if (ReadFields("iii", &visible, &u1, &u2) < 3 ||
         (word != 1 && word != 2 && word != 4 && word != 8 && word != 16)) {
-      error_message(kMsgBadRecord);
+      lose();
       return;
     }
-    if (ReadFields("dddddd", &ext[0], &ext[1], &ext[2], &ext[3], &ext[4], &ext[5]) < 0) return;
+    if (ReadFields("dddddd", &ext[0], &ext[1], &ext[2], &ext[3], &ext[4], &ext[5]) < 0) {
+      lose();
+      return;
+    }
     Held h;
     try {
       if (word == kTypePoint) {
@@ -761,15 +867,19 @@ void read_old_entities() {
         int count = 0;
         double unused = 0;
         if (ReadFields("id", &count, &unused) < 2) {
-          error_message(kMsgBadRecord);
+          lose();
           return;
         }
         h.e = read_polyline(count);
       }
     } catch (const Bad&) {
+      lose();
       return;
     }
-    if (!h.e) return;
+    if (!h.e) {
+      lose();
+      return;
+    }
     Obj3D* e = h.release();
     Obj3D_SetType(e, static_cast<uint32_t>(word));
     Obj3D_SetFlags(e, visible == 1 ? kStateVisible : (kStateVisible | kStateClearBits));
@@ -784,6 +894,9 @@ int load_from(FILE* f, int mode) {
   OpenFile& o = open_file();
   g_depth = 0;
   const bool merge = mode == 1;
+  ReadLosses& losses = read_losses();
+  losses.reading_lost = false;
+  if (!merge) losses.kept.clear();
   int ok = 1;
   char title[kLineSize] = {};
   if (!std::fgets(title, kLineSize, f)) ok = 0;
@@ -826,7 +939,21 @@ int load_from(FILE* f, int mode) {
   return ok;
 }
 
+// After opening a model (mode 0): whether it lost records of its file.
+void mark_losses(const char* path, int mode) {
+  if (mode != 0) return;
+  ReadLosses& l = read_losses();
+  l.lossy = l.reading_lost;
+  l.path = l.lossy && path ? path : "";
+}
+
 }  // namespace
+
+ReadLosses& read_losses() {
+  static ReadLosses state;
+  return state;
+}
+
 }  // namespace zor::model::file
 
 using namespace zor::model;
@@ -899,6 +1026,7 @@ int LoadModel3D(const char* path, int mode) {
   }
   status_message(kMsgReading);
   const int ok = load_from(f, mode);
+  mark_losses(path, mode);
   std::fclose(f);
   status_message(0);
   // An empty file or one cut short in its header is said so, never taken
@@ -916,8 +1044,18 @@ int load_model_text(const char* text, std::size_t size, int mode) {
   FILE* f = fmemopen(const_cast<char*>(text), size, "r");
   if (!f) return 0;
   const int ok = file::load_from(f, mode);
+  file::mark_losses("", mode);
   std::fclose(f);
   return ok;
+}
+
+bool model_read_with_losses() { return file::read_losses().lossy; }
+const std::string& model_lossy_path() { return file::read_losses().path; }
+const std::vector<std::string>& kept_model_records() { return file::read_losses().kept; }
+void forget_model_read_losses() { file::read_losses() = file::ReadLosses{}; }
+void forget_model_losses_mark() {
+  file::read_losses().lossy = false;
+  file::read_losses().path.clear();
 }
 
 }  // namespace zor::model

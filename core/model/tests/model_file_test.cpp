@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -376,9 +378,9 @@ TEST_F(ModelFileTest, DamagedCountsAndIndexesDropOnlyTheirRecord) {
 
 // Models found by the fuzz target whose save, read again and saved again,
 // differed. A trimming curve with a point beyond its surface's parameter
-// range is kept inside it, and its extent is that of the points kept; an
-// old-form spline of too few points is dropped on reading as a new-form
-// one is, rather than saved to be dropped by the next read.
+// range is kept inside it, and its extent is the box of the parameter
+// points kept; an old-form spline of too few points is dropped on reading
+// as a new-form one is, rather than saved to be dropped by the next read.
 TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   std::string old_form = "Old part\n   0 1\n";
   for (int i = 0; i < 4; ++i) old_form += "0 100 0 100\n";
@@ -404,9 +406,13 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
       for (EntListNode* n = s ? s->curves : nullptr; n; n = n->next, ++curves) {
         const CurveRecord* r = CurveOf(n->entity);
         ASSERT_NE(r, nullptr);
-        for (int i = 0; i < r->count; ++i) EXPECT_LE(r->points[i].y, 1.0) << i;
-        double lo[3], hi[3];
-        ASSERT_EQ(Obj3D_GetExtent(n->entity, lo, hi, 0), 1);
+        double hi[3] = {r->points[0].x, r->points[0].y, r->points[0].z};
+        for (int i = 0; i < r->count; ++i) {
+          EXPECT_LE(r->points[i].y, 1.0) << i;
+          hi[0] = std::max(hi[0], r->points[i].x), hi[1] = std::max(hi[1], r->points[i].y);
+          hi[2] = std::max(hi[2], r->points[i].z);
+        }
+        // In the parameter plane, as a trimming curve made in a session has it.
         for (int k = 0; k < 3; ++k) EXPECT_EQ(n->entity->ext_max[k], hi[k]) << k;
       }
     }
@@ -421,7 +427,103 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   }
 }
 
-// ---- Robustness ----
+// A record of a kind the reader does not know (a newer one) is no loss: it
+// is kept as it stands, long lines and all, and written back after the
+// entities; the model is not marked as read with losses.
+TEST_F(ModelFileTest, RecordsOfUnknownKindsAreKeptAndWrittenBack) {
+  const std::string newer = ":ENTITY\n 512    1 SOLID\n   1    3    0\n0 1 0 1 0 1 dim\n" + std::string(300, 'x') +
+                            "\n 0 0 0 1 1 1\n";
+  std::string t = header("1 0 0.001");
+  t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 1 2 3\n" + newer;
+  t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 4 5 6\n";
+  clear_errors();
+  ASSERT_EQ(load_text(t), 1);
+  EXPECT_EQ(error_count(), 0);
+  EXPECT_FALSE(model_read_with_losses());
+  ASSERT_EQ(kept_model_records().size(), 1u);
+  EXPECT_EQ(kept_model_records()[0], newer);
+  EXPECT_EQ(list_size(model_list()), 2);
+  const std::string file = path("kept.dsw");
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  const std::string saved = read_all(file);
+  EXPECT_NE(saved.find(newer), std::string::npos);
+  empty();
+  ASSERT_EQ(LoadModel3D(file.c_str(), 0), 1);
+  EXPECT_EQ(kept_model_records(), std::vector<std::string>{newer});
+  // A new model forgets them.
+  forget_model_read_losses();
+  EXPECT_TRUE(kept_model_records().empty());
+}
+
+// Records the reader drops mark the model as read with losses from its
+// file, reported once with message 103: a file cut inside a record, a
+// coordinate or value that is not finite, a damaged record, a record of an
+// unknown kind inside a shell, a spline too short to keep.
+TEST_F(ModelFileTest, DroppedRecordsMarkTheModelAsReadWithLosses) {
+  const std::string good = ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 7 8 9\n";
+  const struct {
+    const char* what;
+    std::string records;
+  } cases[] = {
+      {"cut inside a record", good + ":ENTITY\n   8    1 LINE\n   1    2    0\n0 0 0 0 0 0\n    3 0 0\n 0 0 0\n"},
+      {"cut after the type line", good + ":ENTITY\n   8    1 LINE\n"},
+      {"not a number", good + ":ENTITY\n   1    1\n   1    2    0\n0 0 0 0 0 0\n nan 0 0\n"},
+      {"infinite", ":ENTITY\n   1    1\n   1    2    0\n0 0 0 0 0 0\n 1 1e999 0\n" + good},
+      {"surface offset not finite",
+       ":ENTITY\n   4    1\n   1    2    0\n0 0 0 0 0 0\n 1 1 5 nan 0\n 2 2\n 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n"
+       " 0 0 0 0 0\n" + good},
+      {"damaged head", ":ENTITY\n   x\n" + good},
+      {"unknown kind in a shell",
+       ":ENTITY\n 128    1\n   1    2    0\n0 0 0 0 0 0\n   1\n    0\n:ENTITY\n 512    1\n   1 2 0\n0 0 0 0 0 0\n" + good},
+      {"spline of three points",
+       good + ":ENTITY\n   2    1\n   1    2    0\n0 0 0 0 0 0\n    3 0 0\n 0 0 0\n 1 0 0\n 2 0 0\n"},
+  };
+  for (const auto& c : cases) {
+    empty();
+    clear_errors();
+    const std::string file = path("lossy.dsw");
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << header("1 0 0.001") << c.records;
+    }
+    ASSERT_EQ(LoadModel3D(file.c_str(), 0), 1) << c.what;
+    EXPECT_TRUE(model_read_with_losses()) << c.what;
+    EXPECT_EQ(model_lossy_path(), file) << c.what;
+    EXPECT_EQ(last_error(), 103) << c.what;
+    EXPECT_EQ(error_count(), 1) << c.what;
+    EXPECT_GE(list_size(model_list()), 1) << c.what;
+    // A clean file clears the mark; merging a lossy one does not set it.
+    empty();
+    ASSERT_EQ(load_text(header("1 0 0.001") + good), 1);
+    EXPECT_FALSE(model_read_with_losses()) << c.what;
+    ASSERT_EQ(LoadModel3D(file.c_str(), 1), 1);
+    EXPECT_FALSE(model_read_with_losses()) << c.what;
+  }
+}
+
+// Values of the header that are not finite are refused, never saved as 0
+// or as the largest number.
+TEST_F(ModelFileTest, HeaderValuesThatAreNotFiniteAreRefused) {
+  std::string t = header("1 0 0.001");
+  t += ":PARAMETERS\n9\n 10 nan 0.5 100 0 0 0\n 0 0 0 0\n 1 1 1 0 1 1 1e999\n";
+  t += "1 0 0\n0 1 0\n0 0 1\n1 0.5 90 0.25 0.5 1\n 0 0 1 0 0 0 0 0\n 1 0 0 0 inf 1 1\n";
+  const ModelHeader before = model_header();
+  clear_errors();
+  ASSERT_EQ(load_text(t), 1);
+  EXPECT_TRUE(model_read_with_losses());
+  EXPECT_EQ(model_header().tool[0], before.tool[0]);
+  EXPECT_EQ(model_header().tool[1], before.tool[1]);
+  EXPECT_EQ(model_header().strategy[6], before.strategy[6]);
+  EXPECT_EQ(model_header().stock_reals[3], 0.25);
+  EXPECT_EQ(model_header().stock_box[3], before.stock_box[3]);
+  const std::string file = path("header.dsw");
+  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+  const std::string saved = read_all(file);
+  EXPECT_EQ(saved.find("nan"), std::string::npos);
+  EXPECT_EQ(saved.find("inf"), std::string::npos);
+  EXPECT_EQ(saved.find("e+308"), std::string::npos);
+}
+
 // ---- Robustness ----
 
 // Mutated model files: the reader never crashes or hangs, and every entity

@@ -222,8 +222,9 @@ TEST_F(ShadedModelTest, ShadedPictureMatchesTheKeptOne) {
   const plat::gdi::Image shown = plat::gdi::window_image(window_);
   const fs::path golden = fs::path(ZOR_DISPLAY_GOLDEN_DIR) / "shaded_model.png";
   std::string error;
-  if (const char* update = std::getenv("ZOR_UPDATE_GOLDEN"); update && *update == '1')
+  if (const char* update = std::getenv("ZOR_UPDATE_GOLDEN"); update && *update == '1') {
     ASSERT_TRUE(plat::gdi::write_png(shown, golden, &error)) << error;
+  }
   plat::gdi::Image kept;
   ASSERT_TRUE(plat::gdi::read_png(golden, kept, &error)) << error;
   ExpectSamePicture(shown, kept);

@@ -37,8 +37,9 @@ TEST_F(PictureTest, SmallModelMatchesTheKeptPicture) {
   const fs::path out = fs::path(::testing::TempDir()) / "zor_small_model.png";
   std::string error;
   ASSERT_TRUE(plat::gdi::write_window_png(window_, out, &error)) << error;
-  if (const char* update = std::getenv("ZOR_UPDATE_GOLDEN"); update && *update == '1')
+  if (const char* update = std::getenv("ZOR_UPDATE_GOLDEN"); update && *update == '1') {
     ASSERT_TRUE(plat::gdi::write_window_png(window_, golden, &error)) << error;
+  }
   plat::gdi::Image written, kept;
   ASSERT_TRUE(plat::gdi::read_png(out, written, &error)) << error;
   ASSERT_TRUE(plat::gdi::read_png(golden, kept, &error)) << error;

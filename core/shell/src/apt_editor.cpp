@@ -3,6 +3,7 @@
 // statistics and the find and replace dialogs.
 #include "shell/apt_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -246,9 +247,43 @@ void lay_out(HWND dlg, int width, int height) {
   if (r.right > r.left) SetEditWindowWidth(r.right - r.left);
 }
 
+// The pane stays docked: a move puts it back, and of its edges only the
+// left one sizes it (and shows the sizing cursor).
+INT_PTR keep_docked(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  RECT docked{};
+  GetEditWindowRect(&docked);
+  auto* want = reinterpret_cast<RECT*>(lp);
+  switch (msg) {
+    case WM_MOVING:
+      if (want) *want = docked;
+      return TRUE;
+    case WM_SIZING:
+      if (!want) return TRUE;
+      if (wp == WMSZ_LEFT) {
+        const LONG left = std::min(want->left, docked.right - 40);
+        *want = docked;
+        want->left = left;
+      } else {
+        *want = docked;
+      }
+      return TRUE;
+    case WM_NCHITTEST: {
+      LRESULT hit = DefWindowProcA(dlg, msg, wp, lp);
+      if (hit == HTTOPLEFT || hit == HTBOTTOMLEFT) hit = HTLEFT;
+      else if (hit >= HTRIGHT && hit <= HTBOTTOMRIGHT) hit = HTBORDER;
+      SetWindowLongPtrA(dlg, DWLP_MSGRESULT, hit);
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
 INT_PTR editor_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG: return TRUE;
+    case WM_MOVING:
+    case WM_SIZING:
+    case WM_NCHITTEST: return keep_docked(dlg, msg, wp, lp);
     case WM_SIZE: lay_out(dlg, LOWORD(lp), HIWORD(lp)); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wp) >= 40000) {

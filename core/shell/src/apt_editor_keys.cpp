@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/screen.h"
 #include "platform/ui_driver.h"
 #include "shell/apt_editor.h"
 
@@ -168,6 +169,19 @@ void press_key(int code) {
   }
 }
 
+// The control's selection becomes the text's: the control places the
+// caret where the person clicked or dragged. The end away from where the
+// button went down is the caret.
+void take_control_selection(HWND edit, bool button_down) {
+  static long anchor = 0;
+  DWORD start = 0, end = 0;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const long a = static_cast<long>(start), b = static_cast<long>(end);
+  if (button_down && a == b) anchor = a;
+  if (a == anchor) editor().doc.set_selection(a, b);
+  else editor().doc.set_selection(b, a);
+}
+
 }  // namespace
 
 void sync_program_with_text(const std::string& before, int shown_before) {
@@ -237,6 +251,8 @@ void subclass_edit_control() {
   HWND edit = e.window ? GetDlgItem(e.window, kAptEditControl) : nullptr;
   if (!edit || e.edit_proc) return;
   SendMessageA(edit, EM_LIMITTEXT, static_cast<WPARAM>(kTextLimit), 0);
+  // On the screen the program shows as the lines of a text.
+  if (plat::screen::look()) SetWindowLongPtrA(edit, GWL_STYLE, GetWindowLongPtrA(edit, GWL_STYLE) | ES_MULTILINE);
   e.edit_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&editor_edit_proc)));
 }
@@ -248,13 +264,24 @@ LRESULT editor_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_LBUTTONDOWN: {
       const LRESULT r = CallWindowProcA(e.edit_proc, hwnd, msg, wp, lp);
+      take_control_selection(hwnd, true);
       request_action(kActionFollow);
+      return r;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: {
+      // A person's click or drag in the text moves the caret and the
+      // selection of the program's text too.
+      const LRESULT r = CallWindowProcA(e.edit_proc, hwnd, msg, wp, lp);
+      if (msg != WM_MOUSEMOVE || (wp & MK_LBUTTON)) take_control_selection(hwnd, false);
       return r;
     }
     case WM_RBUTTONDOWN:
       e.program.show = !e.program.show;
       update_status();
       return 0;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS;  // every key is the text's
     case WM_KEYDOWN: return key_down(hwnd, msg, wp, lp);
     case WM_CHAR: return typed(hwnd, msg, wp, lp);
     default: return CallWindowProcA(e.edit_proc, hwnd, msg, wp, lp);

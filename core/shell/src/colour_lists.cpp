@@ -1,9 +1,11 @@
 #include "shell/colour_lists.h"
 
+#include <cstring>
 #include <string>
 
 #include "model/gdi_layer.h"
 #include "platform/dialog.h"
+#include "platform/owner_draw.h"
 #include "base/messages.h"
 
 namespace zor::shell {
@@ -57,9 +59,32 @@ int GetColorList(HWND dialog, int combo) {
 }
 
 int DrawColorItem(int combo, int control, const void* draw_item) {
-  // Headless, the swatches are not painted: the list's texts and item
-  // data carry what a person would read.
-  return draw_item && combo == control ? 1 : 0;
+  if (!draw_item || combo != control) return 0;
+  // Headless nothing is drawn, and the list's texts and item data carry
+  // what a person reads; on a screen each item is a swatch and its name.
+  const auto* d = static_cast<const DRAWITEMSTRUCT*>(draw_item);
+  if (!d->hDC || d->itemID == static_cast<UINT>(-1)) return 1;
+  const bool lit = d->itemState & ODS_SELECTED;
+  const RECT& r = d->rcItem;
+  // The name opaque in the list's colours, right of the swatch.
+  const int inner = r.bottom - r.top - 2;
+  RECT swatch{r.left + 1, r.top + 1, r.left + 1 + 2 * inner, r.bottom - 1};
+  char name[64] = {};
+  SendMessageA(d->hwndItem, CB_GETLBTEXT, d->itemID, reinterpret_cast<LPARAM>(name));
+  const COLORREF old_text = SetTextColor(d->hDC, GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const COLORREF old_back = SetBkColor(d->hDC, GetSysColor(lit ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  RECT text{swatch.right + 1, r.top, r.right, r.bottom};
+  FillRect(d->hDC, &r, GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  ExtTextOutA(d->hDC, text.left, text.top, ETO_OPAQUE | ETO_CLIPPED, &text, name, static_cast<UINT>(std::strlen(name)), nullptr);
+  HGDIOBJ old_brush = SelectObject(d->hDC, gs_get_brush(static_cast<int>(d->itemData)));
+  HGDIOBJ old_pen = SelectObject(d->hDC, GetStockObject(BLACK_PEN));
+  Rectangle(d->hDC, swatch.left, swatch.top, swatch.right, swatch.bottom);
+  SelectObject(d->hDC, old_pen);
+  SelectObject(d->hDC, old_brush);
+  if ((d->itemState & ODS_FOCUS) && (d->itemState & ODS_COMBOBOXEDIT)) DrawFocusRect(d->hDC, &r);
+  SetBkColor(d->hDC, old_back);
+  SetTextColor(d->hDC, old_text);
+  return 1;
 }
 
 }  // extern "C"

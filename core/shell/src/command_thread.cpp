@@ -113,9 +113,11 @@ void request_cursor(int shape) {
   RequestCursor(shape);
 }
 
+// A picture answer stands before the input it is taken for.
 bool driver_input_next() {
   auto pending = plat::ui::pending_answers();
-  return !pending.empty() && pending.front().kind == plat::ui::AnswerKind::Input;
+  return !pending.empty() &&
+         (pending.front().kind == plat::ui::AnswerKind::Input || pending.front().kind == plat::ui::AnswerKind::Picture);
 }
 
 void thread_started() {
@@ -289,7 +291,12 @@ static void point_wait(int* x, int* y, int* status) {
   Framework& f = fw();
   const bool transparent = t_transparent;
   reset_event(transparent);
-  if (HWND main = GethWnd()) SetFocus(main);
+  // The keys go to the main window, unless the person works in another
+  // window in front (the program editor's text, a dialog).
+  if (HWND main = GethWnd()) {
+    HWND front = GetForegroundWindow();
+    if (!front || front == main) SetFocus(main);
+  }
   request_cursor(0);
   // A new command may start while this one waits.
   const int saved_accepting = f.accepting.exchange(1);
@@ -316,7 +323,8 @@ static void point_wait(int* x, int* y, int* status) {
       give_input(a.status, a.has_point, a.x, a.y);
       continue;
     }
-    if (limit && GetTickCount() - start >= limit) {
+    // A person at the screen takes the time they need.
+    if (limit && GetTickCount() - start >= limit && !plat::ui::person_answers()) {
       // Nobody answers: the driver fails fast with a clear error, which
       // ends the command cleanly.
       plat::ui::take_input(zor::shell::status_pane_text(kMessagePane));

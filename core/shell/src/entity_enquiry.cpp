@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/curve_eval.h"
+#include "model/curve_length.h"
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
 #include "model/entity_settings.h"
@@ -53,35 +54,11 @@ int twin_kind(const Obj3D* e) {
   return lib2d().get_property(e->twin, 3);
 }
 
-double polyline_length(const Point3d* p, int n) {
-  double l = 0;
-  for (int i = 1; i < n; ++i) {
-    const double dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y, dz = p[i].z - p[i - 1].z;
-    l += std::sqrt(dx * dx + dy * dy + dz * dz);
-  }
-  return l;
-}
-
-double curve_length(Obj3D* e) {
-  if (const PointChain* ch = ChainOf(e)) {
-    double l = 0;
-    for (const PointNode* n = ch->head; n && n->next; n = n->next) {
-      const Point3d &a = n->point, &b = n->next->point;
-      l += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
-    }
-    return l;
-  }
-  const CurveRecord* c = CurveOf(e);
-  if (!c) return 0;
-  if ((e->type & kTypeBits) == kTypeSpline) return curve_arc_length(c, span_count(c));
-  return polyline_length(c->points, c->count);
-}
-
 std::string curve_table(Obj3D* e) {
   double s[3] = {0, 0, 0}, t[3] = {0, 0, 0};
   Obj3D_EvalPoint(e, 0, s, nullptr, nullptr);
   Obj3D_EvalPoint(e, 1, t, nullptr, nullptr);
-  const double length = r(curve_length(e));
+  const double length = r(CurveLength(e));
   const std::string plane = plane_name(e);
   const CurveRecord* c = CurveOf(e);
   switch (e->type & kTypeBits) {

@@ -1,4 +1,5 @@
 #include "shell/host_entry.h"
+#include "shell/level_window.h"
 
 #include <atomic>
 #include <cctype>
@@ -17,10 +18,12 @@
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/screen.h"
 #include "registry_values.h"
 #include "shell/command_handlers.h"
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
+#include "model/gdi_layer.h"
 #include "model/main_params.h"
 #include "model/model_services.h"
 #include "model/obj3d.h"
@@ -195,6 +198,39 @@ void crash_handler() {
   std::abort();
 }
 
+// The main window's font: average character width and line height. The
+// headless windows keep a fixed cell, as no font is shown.
+void measure_main_font(HWND hwnd) {
+  if (!plat::screen::look()) return set_char_metrics(8, 16);
+  HDC dc = GetDC(hwnd);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  // The average width over the alphabet, as dialog units take it.
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE all{};
+  GetTextExtentPoint32A(dc, kAlphabet, 52, &all);
+  ReleaseDC(hwnd, dc);
+  const int width = (all.cx / 26 + 1) / 2;
+  set_char_metrics(width > 0 ? width : 8, tm.tmHeight > 0 ? tm.tmHeight + tm.tmExternalLeading : 16);
+}
+
+// A frame one pixel outside the graphic window, in the palette's colour 7.
+void paint_main(HWND hwnd) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(hwnd, &ps);
+  int x = 0, y = 0, w = 0, h = 0;
+  GetGWRect(&x, &y, &w, &h);
+  if (w > 0 && h > 0) {
+    HGDIOBJ old_pen = SelectObject(dc, gs_get_pen(7));
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    Rectangle(dc, x - 1, y - 1, x + w + 1, y + h + 1);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+  }
+  EndPaint(hwnd, &ps);
+}
+
 void start_up(HWND hwnd) {
   // Floating point stays IEEE double with default rounding in every thread.
   init_command_locks();
@@ -205,7 +241,8 @@ void start_up(HWND hwnd) {
   SortCommandTable();
   create_tool_tips();
   create_input_events();
-  set_char_metrics(8, 16);
+  measure_main_font(hwnd);
+  use_level_windows();
   EnterDisplay();
   StartRedrawThread();
   HWND gw = CreateWindowExA(0, GetClassNameGW(), "", kGraphicStyle, 0, 0, 0, 0, hwnd,
@@ -270,12 +307,9 @@ LRESULT main_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       layout(LOWORD(static_cast<uintptr_t>(lp)), HIWORD(static_cast<uintptr_t>(lp)));
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      paint_main(hwnd);
       return 0;
-    }
     case WM_CLOSE:
       if (ConfirmCloseDocument()) DestroyWindow(hwnd);
       return 0;
@@ -440,7 +474,9 @@ int EntityPopupMenu(HWND window, int button, int x, int y) {
     AppendMenuA(menu, f, 40332u + static_cast<unsigned>(item), line.c_str());
     ++item;
   }
-  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, window, nullptr);
+  POINT at{x, y};  // the menu stands at the click, in screen coordinates
+  ClientToScreen(window, &at);
+  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
   DestroyMenu(menu);
   if (chosen)
     post_command(static_cast<unsigned>(chosen));

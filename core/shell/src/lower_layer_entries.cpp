@@ -2,6 +2,7 @@
 // table display and the rubber band): they cannot include the shell, so
 // they find these in the entry table.
 #include "base/entry_table.h"
+#include "shell/entity_input.h"
 #include "shell/mode_switch.h"
 #include "shell/param_dialogs.h"
 #include "shell/point_dialog.h"
@@ -13,6 +14,7 @@ namespace {
 [[maybe_unused]] const bool g_registered = [] {
   ZorRegisterEntry("zor_edit_params", reinterpret_cast<void*>(&zor_edit_params));
   ZorRegisterEntry("GetPnt_XYZ", reinterpret_cast<void*>(&GetPnt_XYZ));
+  ZorRegisterEntry("RequestPoint", reinterpret_cast<void*>(&RequestPoint));
   // The OpenGL pick takes the rectangle a rubber band drags.
   ZorRegisterEntry("GetRCursor", reinterpret_cast<void*>(&GetRCursor));
   ZorRegisterEntry("zor_show_table", reinterpret_cast<void*>(&zor_show_table));

@@ -190,10 +190,14 @@ void* CreateDefault2DPlane() {
 int Start2DOnly(int) {
   auto begin = entry<Begin2D>("Begin_2D");
   if (!begin) return command_unavailable("Begin_2D");
+  // The default plane is the mode's own, not a change the user made: closing
+  // without drawing anything asks nothing.
+  const int changed = GetModelChanged();
   void* detail = CreateDefault2DPlane();
   if (!detail) return 0;
   ms().plane = GetCurrentPlane();
   begin(detail, ms().plane);
+  SetModelChanged(changed);
   return 1;
 }
 
@@ -259,13 +263,13 @@ Obj3D* ChoosePlane() {
 const char* GetModelTitle() { return model_title(); }
 
 int EditModelTitle() {
-  // The model keeps its title in the program's code page, as its file
-  // holds it; the dialog shows and gives back UTF-8. A title the file
-  // cannot hold is refused and the old one kept.
+  // The model keeps its title in the program's code page, as the parameter
+  // dialog gives texts back; its file holds it in the OEM code page. A
+  // title the file cannot hold is refused and the old one kept.
   char buffer[kMessageSize];
-  std::snprintf(buffer, sizeof buffer, "%s", plat::cp1251_to_utf8(model_title()).c_str());
+  std::snprintf(buffer, sizeof buffer, "%s", model_title());
   if (zor_edit_params(0, kTitleDialog, buffer) != 1) return 0;
-  std::optional<std::string> title = plat::typed_to_cp1251(buffer);
+  std::optional<std::string> title = plat::typed_to_cp1251(plat::cp1251_to_utf8(buffer));
   if (!title) {
     zor_error_message(kErrNotInCodePage);
     return 0;

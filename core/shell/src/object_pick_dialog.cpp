@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "model/gdi_layer.h"
 #include "platform/dialog.h"
+#include "platform/owner_draw.h"
 #include "shell/command_thread.h"
 #include "base/dialog_framework.h"
 #include "base/shell_state.h"
@@ -14,6 +16,8 @@ constexpr int kPickTypes[4] = {3034, 3035, 3036, 3037};
 constexpr int kElements3D[5] = {3038, 3039, 3040, 3041, 3042};
 constexpr int kElements2D[7] = {3038, 3039, 3041, 3040, 3152, 3151, 3153};
 constexpr int kColours[12] = {3048, 3049, 3050, 3051, 3052, 3053, 3054, 3055, 3056, 3060, 3061, 3062};
+// The palette colour of each colour button.
+constexpr int kButtonColours[12] = {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14};
 constexpr int kAllElements = 3044, kInvertElements = 3045, kAllColours = 3046, kInvertColours = 3047;
 constexpr int kFinish = 3;
 constexpr int kAllFilters = 0xFFFF;
@@ -56,7 +60,10 @@ void show(HWND dlg) {
     EnableWindow(GetDlgItem(dlg, ids[i]), (o.elem_mask >> i) & 1);
     CheckDlgButton(dlg, ids[i], (o.elem_types >> i) & 1);
   }
-  for (int i = 0; i < 12; ++i) CheckDlgButton(dlg, kColours[i], (o.colour_mask >> i) & 1);
+  for (int i = 0; i < 12; ++i) {
+    CheckDlgButton(dlg, kColours[i], (o.colour_mask >> i) & 1);
+    InvalidateRect(GetDlgItem(dlg, kColours[i]), nullptr, FALSE);
+  }
   EnableWindow(GetDlgItem(dlg, IDOK), !o.enter_disabled);
   update_filters_locked(o);
 }
@@ -96,8 +103,39 @@ bool change_filters(HWND dlg, int id) {
   return true;
 }
 
-INT_PTR pick_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+// A colour button: its colour framed in black; a black box inset by a
+// fifth of the width and a quarter of the height while the colour is off;
+// the focus rectangle inset by a tenth.
+bool draw_colour_button(const DRAWITEMSTRUCT* d) {
+  int i = 0;
+  while (i < 12 && kColours[i] != static_cast<int>(d->CtlID)) ++i;
+  if (i == 12 || !d->hDC) return false;
+  int mask = 0;
+  {
+    std::lock_guard lock(O().mutex);
+    mask = O().colour_mask;
+  }
+  const RECT& r = d->rcItem;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HGDIOBJ old_pen = SelectObject(d->hDC, GetStockObject(BLACK_PEN));
+  HGDIOBJ old_brush = SelectObject(d->hDC, gs_get_brush(kButtonColours[i]));
+  Rectangle(d->hDC, r.left, r.top, r.right, r.bottom);
+  if (!((mask >> i) & 1)) {
+    SelectObject(d->hDC, GetStockObject(BLACK_BRUSH));
+    Rectangle(d->hDC, r.left + w / 5, r.top + h / 4, r.right - w / 5, r.bottom - h / 4);
+  }
+  SelectObject(d->hDC, old_brush);
+  SelectObject(d->hDC, old_pen);
+  if (d->itemState & ODS_FOCUS) {
+    RECT f{r.left + w / 10, r.top + h / 10, r.right - w / 10, r.bottom - h / 10};
+    DrawFocusRect(d->hDC, &f);
+  }
+  return true;
+}
+
+INT_PTR pick_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_DRAWITEM: return draw_colour_button(reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
     case WM_INITDIALOG:
       O().place.restore(dlg, FirstPlace::LowerRight);
       show(dlg);

@@ -3,8 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "platform/codepage.h"
 #include "platform/dialog.h"
+#include "platform/owner_draw.h"
+#include "platform/window_input.h"
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
 #include "base/input_wait.h"
@@ -21,9 +26,11 @@ constexpr int kLineLimit = kMessageSize - 1;
 constexpr int kNoFields = 754;
 constexpr int kValueUnreadable = 757;
 constexpr int kValueMissing = 758;
+constexpr int kNotInCodePage = 945;
 constexpr int kBadAlternatives = 761;
 constexpr int kConfirmText = 3183;
 constexpr int kConfirmNo = 3182;
+constexpr int kConfirmIcon = 3191;
 constexpr int kFirstAlternative = 3079;
 constexpr int kMaxAlternatives = 4;
 
@@ -56,8 +63,10 @@ bool prepare(ParamCall& call, int mode, int message, va_list args) {
     call.vars[i] = va_arg(args, void*);
     if (call.t.fields[i] == ParamTemplate::Double) call.values.doubles[i] = *static_cast<double*>(call.vars[i]);
     if (call.t.fields[i] == ParamTemplate::Int) call.values.ints[i] = *static_cast<int*>(call.vars[i]);
+    // Texts are kept in the program's code page; the dialog shows UTF-8.
     if (call.t.fields[i] == ParamTemplate::Text)
-      call.values.text.assign(static_cast<const char*>(call.vars[i]), strnlen(static_cast<const char*>(call.vars[i]), kLineLimit));
+      call.values.text = plat::cp1251_to_utf8(
+          std::string_view(static_cast<const char*>(call.vars[i]), strnlen(static_cast<const char*>(call.vars[i]), kLineLimit)));
   }
   if (mode == 0) call.line = format_param_line(call.t, call.values);
   if (call.line.size() > static_cast<size_t>(kLineLimit)) call.line.resize(kLineLimit);
@@ -77,15 +86,25 @@ void deliver(const ParamCall& call) {
   }
 }
 
-// Reads the dialog's line; on an error shows it and returns false.
+// Reads the dialog's line; on an error shows it and returns false. A text
+// typed (UTF-8) goes back to the program's code page; one with a character
+// that code page lacks is refused rather than kept with a '?'.
 bool read_dialog_line(HWND dlg, ParamCall& call) {
-  char buf[kMessageSize];
+  char buf[4 * kMessageSize];
   GetDlgItemTextA(dlg, kLine, buf, sizeof buf);
   int field = 0;
-  if (int error = read_param_line(call.t, buf, &call.values, &field)) {
+  ParamValues values = call.values;
+  if (int error = read_param_line(call.t, buf, &values, &field)) {
     zor_error_message(error, field);
     return false;
   }
+  const std::string text = plat::utf8_to_cp1251(values.text);
+  if (plat::cp1251_to_utf8(text) != values.text) {
+    zor_error_message(kNotInCodePage);
+    return false;
+  }
+  values.text = text;
+  call.values = std::move(values);
   return true;
 }
 
@@ -159,6 +178,13 @@ INT_PTR confirm_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       g_confirm_place.keep(dlg);
       return FALSE;
+    case WM_DRAWITEM: {
+      // The owner-drawn control beside the question shows the question icon.
+      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (!d || d->CtlID != static_cast<UINT>(kConfirmIcon)) return FALSE;
+      DrawIcon(d->hDC, d->rcItem.left, d->rcItem.top, LoadIconA(nullptr, IDI_QUESTION));
+      return TRUE;
+    }
     case WM_COMMAND:
       switch (LOWORD(wp)) {
         case IDOK: EndDialog(dlg, 1); return TRUE;

@@ -15,6 +15,7 @@
 #include "registry_values.h"
 #include "shell/command_handlers.h"
 #include "shell/command_thread.h"
+#include "shell/rubber_band.h"
 #include "base/shell_state.h"
 
 namespace zor::shell {
@@ -41,7 +42,7 @@ struct Redraw {
   std::atomic<int> cursor_count{0};
   std::atomic<int> busy{0};  // a request is being applied
   DinamicCursorFn cursor = nullptr;
-  void (*rubber_band)(int, int) = nullptr;
+  void (*rubber_band)(int, int) = MoveRubberBand;  // follows the mouse
   MouseBindings bindings{9, 17, 25};
   // Dragging (redraw thread and window thread).
   int anchor_x = 0, anchor_y = 0;

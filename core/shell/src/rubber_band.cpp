@@ -98,6 +98,15 @@ int IsRubberBandRect() {
 }
 
 void MoveRubberBand(int x, int y) {
+  // No band: nothing to draw, and the mouse's window thread never waits
+  // for the display lock.
+  {
+    std::lock_guard lock(rb().mutex);
+    if (rb().mode == 0) {
+      rb().current = {x, y};
+      return;
+    }
+  }
   with_band([&](RubberBand& r) {
     if (r.visible) draw_locked(r);
     r.current = {x, y};

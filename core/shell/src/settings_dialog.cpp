@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "model/gdi_layer.h"
 #include "model/levels.h"
 #include "platform/dialog.h"
+#include "platform/file_dialog.h"
 #include "platform/ui_driver.h"
 #include "registry_values.h"
 #include "shell/command_table.h"
@@ -190,7 +192,15 @@ std::string field(HWND page, int id) {
 void browse(HWND page, int id) {
   std::string title = get_message(kBrowseTitle);
   if (title.empty()) title = "Select dir";
-  if (auto chosen = plat::ui::take_file(title, false)) {
+  std::optional<std::string> chosen;
+  if (plat::ui::person_answers()) {
+    // A person chooses in the folder browser.
+    char folder[kPathSize] = "";
+    if (BrowseForFolderA(page, title.c_str(), field(page, id).c_str(), folder, sizeof folder)) chosen = folder;
+  } else {
+    chosen = plat::ui::take_file(title, false);
+  }
+  if (chosen) {
     std::string path = chosen->substr(0, kPathSize - 1);
     SetDlgItemTextA(page, id, path.c_str());
     (id == kAptField ? S().now.apt : S().now.nc) = path;

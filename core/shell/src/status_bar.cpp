@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/owner_draw.h"
+
 #include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/sync.h"
@@ -167,7 +169,23 @@ HWND GetStatusBarWnd() {
   return bar().window;
 }
 
-int StatusBarDrawItem(const void* draw_item) { return 0; }
+int StatusBarDrawItem(const void* draw_item) {
+  const auto* d = static_cast<const DRAWITEMSTRUCT*>(draw_item);
+  if (!d || d->CtlID != static_cast<UINT>(kStatusBarId)) return 0;
+  // The prompt in white on the highlight colour; an empty pane in the menu colour.
+  const char* text = reinterpret_cast<const char*>(d->itemData);
+  const bool empty = !text || !*text;
+  FillRect(d->hDC, &d->rcItem, GetSysColorBrush(empty ? COLOR_MENU : COLOR_HIGHLIGHT));
+  if (empty) return 1;
+  const COLORREF old_colour = SetTextColor(d->hDC, RGB(255, 255, 255));
+  const int old_mode = SetBkMode(d->hDC, TRANSPARENT);
+  RECT r = d->rcItem;
+  r.left += 2;
+  DrawTextA(d->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX);
+  SetBkMode(d->hDC, old_mode);
+  SetTextColor(d->hDC, old_colour);
+  return 1;
+}
 
 void StatusBarShowCursor(int x, int y) {
   CursorToModel fn;

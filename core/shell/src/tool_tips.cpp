@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "platform/controls.h"
+#include "platform/sync.h"
+#include "shell/side_panels.h"
 #include "shell/command_table.h"
 #include "base/shell_state.h"
 #include "shell_windows.h"
@@ -11,6 +13,27 @@ namespace {
 
 constexpr DWORD kToolTipStyle = WS_POPUP | 0x01;  // pop-up, always tip
 std::atomic<HWND> g_tips{nullptr};
+std::atomic<HHOOK> g_hook{nullptr};
+
+// The window thread's message hook: the pointer's moves and the buttons
+// over a side panel's controls go to the tip window, which shows their tips.
+LRESULT relay_to_tips(int code, WPARAM wp, LPARAM lp) {
+  auto* m = reinterpret_cast<MSG*>(lp);
+  HWND tips = g_tips;
+  if (code == HC_ACTION && m && tips) {
+    switch (m->message) {
+      case WM_MOUSEMOVE:
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP:
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP:
+        if (IsPanelChild(m->hwnd)) SendMessageA(tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(m));
+        break;
+      default: break;
+    }
+  }
+  return CallNextHookEx(g_hook, code, wp, lp);
+}
 
 }  // namespace
 
@@ -18,9 +41,11 @@ void create_tool_tips() {
   if (g_tips) return;
   g_tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", kToolTipStyle, 0, 0, 0, 0, GethWndGW(), nullptr,
                            GetResInstance(), nullptr);
+  if (!g_hook) g_hook = SetWindowsHookExA(WH_GETMESSAGE, relay_to_tips, nullptr, GetCurrentThreadId());
 }
 
 void destroy_tool_tips() {
+  if (HHOOK h = g_hook.exchange(nullptr)) UnhookWindowsHookEx(h);
   if (HWND w = g_tips.exchange(nullptr)) DestroyWindow(w);
 }
 
@@ -31,7 +56,9 @@ using namespace zor::shell;
 extern "C" {
 
 void CreateToolTips() { create_tool_tips(); }
-void RemoveToolTipHook() {}
+void RemoveToolTipHook() {
+  if (HHOOK h = g_hook.exchange(nullptr)) UnhookWindowsHookEx(h);
+}
 
 // Adds each child control of a panel as a tool whose text is asked for on demand.
 void AddPanelTools(HWND panel) {

@@ -262,10 +262,12 @@ int Path5xMenu(int menu_case) {
   return 0;
 }
 
-// The postprocessor manager starts beside the system's programs; the
-// table-postprocessor editor is an entry of the library that offers it.
+// The postprocessor manager starts beside the system's programs, by its own
+// name and answered as the host is (headless); the table-postprocessor
+// editor is an entry of the library that offers it.
 int RunPostTool(int item) {
-  if (item == 1) return RunProgram(0, "postzor.exe", std::vector<std::string>{}) ? 1 : command_unavailable("postzor");
+  if (item == 1)
+    return RunProgram(0, "postzor", std::vector<std::string>{"--headless"}) ? 1 : command_unavailable("postzor");
   if (item == 2) {
     if (auto editor = entry<int()>("POSTPAR_infc_new")) return editor();
     return command_unavailable("POSTPAR_infc_new");

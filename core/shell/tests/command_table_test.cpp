@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/ui_driver.h"
 #include "shown_errors.h"
 #include "shell/command_handlers.h"
+#include "base/resources.h"
 #include "base/shell_state.h"
 
 namespace {
@@ -54,6 +57,51 @@ TEST_F(CommandTable, HoldsEveryRowOnceAndSortsById) {
   }
   for (unsigned id : {0u, 1u, 100u, 102u, 2000u, 2100u, 3065u, 40631u, 65535u, 0xFFFFFFFFu})
     EXPECT_EQ(zor::shell::find_command(id), nullptr) << id;
+}
+
+// The text of a menu item anywhere in the menu.
+std::string item_text(const std::vector<plat::MenuEntry>& items, int id) {
+  for (const auto& e : items) {
+    if (e.id == id) return e.text;
+    if (std::string t = item_text(e.items, id); !t.empty()) return t;
+  }
+  return {};
+}
+
+// Line n (from 1) of a message whose lines are separated by carriage returns.
+std::string message_line(int message, int n) {
+  std::istringstream in(plat::get_message(message));
+  std::string line;
+  for (int i = 0; i < n && std::getline(in, line, '\r'); ++i) {
+  }
+  return line;
+}
+
+// The toolpath menus say what their rows run: the item's text is the
+// row's tool tip line, and the rows run the command the text names
+// (40043 and 40221 join toolpaths, 40579 hands them to the simulator).
+TEST_F(CommandTable, ToolpathMenuItemsNameTheCommandsTheyRun) {
+  SortCommandTable();
+  const struct {
+    const char* menu;
+    unsigned id;
+    int sub_code;
+    const char* text;
+  } cases[] = {
+      {"ZORVA-3D", 40017, 1, "Показать траекторию"}, {"ZORVA-3D", 40043, 2, "Объединить траектории"},
+      {"ZORVA-3D", 40020, 3, "Удалить траекторию"},  {"ZORVA-3D", 40019, 4, "Комментарий траектории"},
+      {"ZORVA-3D", 40018, 5, "Проигрывание траектории"}, {"ZORVA-3D", 40579, 6, "Моделирование обработки"},
+      {"ZORVA-2D", 40220, 1, "Показать траекторию"}, {"ZORVA-2D", 40221, 2, "Объединить траектории"},
+      {"ZORVA-2D", 40371, 6, "Время обработки"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<plat::MenuEntry> items = plat::menu_items(LoadMenuA(GetResInstance(), c.menu));
+    const CommandEntry* row = zor::shell::find_command(c.id);
+    ASSERT_NE(row, nullptr) << c.id;
+    EXPECT_EQ(row->sub_code, c.sub_code) << c.id;
+    EXPECT_EQ(item_text(items, static_cast<int>(c.id)), c.text) << c.id;
+    EXPECT_EQ(message_line(row->tip_message, row->tip_line), c.text) << c.id;
+  }
 }
 
 TEST_F(CommandTable, RowsCarryTheirSubCodesMasksAndPanels) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "model/gdi_layer.h"
 #include "platform/dialog.h"
+#include "platform/owner_draw.h"
 #include "platform/ui_driver.h"
 #include "base/dialog_framework.h"
 #include "shell/object_pick_dialog.h"
@@ -141,6 +143,42 @@ TEST(PlaybackPanel, RequestsAreGivenOnceAndTheSpeedIsLimited) {
     EndDinPathDialog();
     EXPECT_EQ(zor::shell::modeless_window("DINPATH"), nullptr);
   }
+}
+
+// On the screen each colour button is its palette colour framed in black,
+// with a black box inside while the colour is off.
+TEST(ObjectPickDialog, ColourButtonsShowTheirColourAndWhetherItIsOff) {
+  plat::ui::reset();
+  gks_init_pens();
+  InitGetObjDialog(1, 0b0001, 0b1, 0b1, 0xFFE, 0);  // colour button 0 off
+  HWND dlg = zor::shell::modeless_window("GETOBJDLG");
+  ASSERT_NE(dlg, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 20, 16);
+  HGDIOBJ old = SelectObject(dc, bm);
+  const struct {
+    int id;
+    int palette;
+    bool off;
+  } cases[] = {{3048, 1, true}, {3049, 2, false}, {3056, 11, false}, {3062, 14, false}};
+  for (const auto& c : cases) {
+    DRAWITEMSTRUCT d{ODT_BUTTON, static_cast<UINT>(c.id), 0, ODA_DRAWENTIRE, 0, GetDlgItem(dlg, c.id), dc, RECT{0, 0, 20, 16}, 0};
+    SendMessageA(dlg, WM_DRAWITEM, static_cast<WPARAM>(c.id), reinterpret_cast<LPARAM>(&d));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0)) << c.id;                 // the frame
+    EXPECT_EQ(GetPixel(dc, 2, 2), gs_get_RGB(c.palette)) << c.id;        // the colour
+    EXPECT_EQ(GetPixel(dc, 10, 8), c.off ? RGB(0, 0, 0) : gs_get_RGB(c.palette)) << c.id;
+  }
+  // Another control's drawing is not the colour buttons'.
+  RECT all{0, 0, 20, 16};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DRAWITEMSTRUCT other{ODT_BUTTON, 3044, 0, ODA_DRAWENTIRE, 0, nullptr, dc, all, 0};
+  SendMessageA(dlg, WM_DRAWITEM, 3044, reinterpret_cast<LPARAM>(&other));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  EndGetObjDialog();
+  gks_free_pens();
 }
 
 TEST(ObjectPickDialog, FiltersFollowTheButtonsAndEndOpensThemAgain) {

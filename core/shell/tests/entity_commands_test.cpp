@@ -62,6 +62,17 @@ TEST_F(EntityCommands, EnquiryOfALineShowsLengthAndAngles) {
   EXPECT_NE(t.find("\t0\t90\t90"), std::string::npos) << t;
 }
 
+TEST_F(EntityCommands, EnquiryOfASplineShowsItsLength) {
+  zor::model::param_set_double("Sys/Main/Tolerance", 0.01);
+  // Two straight spans along x with unevenly spaced inner points: 12 long.
+  const double pts[] = {0, 0, 0, 1, 0, 0, 5, 0, 0, 6, 0, 0, 7, 0, 0, 11, 0, 0, 12, 0, 0};
+  Obj3D* spline = Obj3D_PolylineFromPoints(pts, 7);
+  Obj3D_SetType(spline, kTypeSpline);
+  Obj3D_Commit(spline);
+  const std::string t = zor::shell::enquiry_text(spline);
+  EXPECT_NE(t.find("Длина\t12\r"), std::string::npos) << t;
+}
+
 TEST_F(EntityCommands, IntegerPromptsKeepToTheirRange) {
   int value = 7;
   // Mode 1 starts from 0, whatever the value holds; 12 is above the range.

@@ -29,6 +29,7 @@
 #include "platform/registry.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
+#include "model/entity_ops.h"
 #include "model/obj3d.h"
 
 namespace {
@@ -327,6 +328,8 @@ TEST_F(HostEntry, FirstSizeOpensTheNamedModelOnce) {
     for (Obj3D* e = Obj3D_GetFirst(); e; e = Obj3D_GetNext(e)) n += (e->type & kTypePoint) ? 1 : 0;
     return n;
   };
+  // Whatever the cases run before left in the model is not this run's.
+  ClearModel();
   ZorSetPath(file.string().c_str());
   open();
   ASSERT_TRUE(pump_until([&] { return zor::shell::running_commands() == 0 && points() > 0; }));
@@ -336,6 +339,18 @@ TEST_F(HostEntry, FirstSizeOpensTheNamedModelOnce) {
   EXPECT_EQ(points(), 1);
   EXPECT_FALSE(last_error_shown());
   std::filesystem::remove(file);
+}
+
+TEST_F(HostEntry, AMissingNamedModelIsReportedWithItsPath) {
+  const std::string path = (std::filesystem::temp_directory_path() / "zor_no_such_model.dsw").string();
+  std::filesystem::remove(path);
+  ZorSetPath(path.c_str());
+  open();
+  ASSERT_TRUE(pump_until([] { return last_error_shown().has_value(); }));
+  const auto shown = last_error_shown();
+  EXPECT_NE(shown->title.find("110"), std::string::npos) << shown->title;
+  EXPECT_NE(shown->text.find(path), std::string::npos) << shown->text;
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(HostEntry, EmptyModelPathOpensNothing) {

@@ -224,8 +224,10 @@ TEST_F(ModeSwitch, TheFileMenuEditsTheModelTitle) {
       {"Крышка", IDCANCEL, 0, "Старое", 0},
       {long_title.c_str(), IDOK, 1, long_title.substr(0, 255), 1},
       // Two bytes a letter in the dialog, one in the title.
-      // A character the model file cannot hold: refused, the old title kept.
+      // A character the program's code page lacks: the dialog refuses it
+      // and stays open (cancelled next); the old title kept.
       {"Корпус 中", IDOK, 0, "Старое", 0},
+      // One the model file's code page lacks: refused, the old title kept.
       {"Корпус «7»", IDOK, 0, "Старое", 0},
       {cyrillic.c_str(), IDOK, 1, cyrillic, 1},
   };
@@ -235,7 +237,12 @@ TEST_F(ModeSwitch, TheFileMenuEditsTheModelTitle) {
     zor::model::set_model_title(plat::utf8_to_cp1251("Старое").c_str());
     ClearModelChanged();
     plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, c.typed, 0}}, c.button});
+    const bool refused_by_dialog = std::string(c.typed).find("中") != std::string::npos;
+    if (refused_by_dialog) plat::ui::push_dialog({"EDITSTR_BOX", {}, IDCANCEL});
     EXPECT_EQ(M3D_File(12), c.result);
+    if (refused_by_dialog) {
+      EXPECT_EQ(last_error_shown()->title, "Ошибка 945");
+    }
     EXPECT_EQ(plat::cp1251_to_utf8(GetModelTitle()), c.title);
     EXPECT_EQ(GetModelChanged(), c.changed);
     EXPECT_EQ(plat::ui::pending(), 0u);
@@ -250,7 +257,10 @@ TEST_F(ModeSwitch, TheTwoDOnlyModeStartsOnANewPlaneXY) {
   ClearModel();
   ZorRegisterEntry("CreateEmptyDetail", reinterpret_cast<void*>(&Library2D::empty_detail));
   zor::shell::set_mode(2);
+  ClearModelChanged();
   EXPECT_EQ(Start2DOnly(1), 1);
+  // The mode's own plane is no change of the user's: closing asks nothing.
+  EXPECT_EQ(GetModelChanged(), 0);
   ASSERT_NE(GetCurrentPlane(), nullptr);
   EXPECT_EQ(Library2D::plane, GetCurrentPlane());
   EXPECT_EQ(Library2D::detail, PlaneOf(GetCurrentPlane())->detail);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "platform/codepage.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "platform/ui_driver.h"
@@ -157,6 +161,28 @@ TEST_F(ParamDialogs, PercentTextAndTemplatesWithoutFields) {
   auto err = last_error_shown();
   ASSERT_TRUE(err);
   EXPECT_EQ(err->title, "Ошибка 754");
+}
+
+// A text parameter is kept in the program's code page and shown and typed
+// in UTF-8: the dialog shows the Cyrillic letters, a typed Cyrillic text
+// arrives in Windows-1251, and a character that code page lacks is refused
+// with the dialog left open.
+TEST_F(ParamDialogs, TextParametersAreKeptInTheCodePage) {
+  char name[256];
+  std::snprintf(name, sizeof name, "%s", plat::utf8_to_cp1251("Деталь").c_str());
+  plat::ui::push_dialog(line("EDITSTR_BOX", nullptr));
+  EXPECT_EQ(zor_edit_params(0, kLabelText, name), 1);
+  EXPECT_EQ(plat::cp1251_to_utf8(name), "Деталь");
+  plat::ui::push_dialog(line("EDITSTR_BOX", "Фреза №2"));
+  EXPECT_EQ(zor_edit_params(0, kLabelText, name), 1);
+  EXPECT_EQ(std::string(name), plat::utf8_to_cp1251("Фреза №2"));
+  plat::ui::push_dialog(line("EDITSTR_BOX", "Фреза 中"));
+  plat::ui::push_dialog(line("EDITSTR_BOX", "Сверло"));
+  EXPECT_EQ(zor_edit_params(0, kLabelText, name), 1);
+  EXPECT_EQ(std::string(name), plat::utf8_to_cp1251("Сверло"));
+  auto err = last_error_shown();
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->title, "Ошибка 945");
 }
 
 TEST_F(ParamDialogs, AlternativesCheckTheirNumbers) {

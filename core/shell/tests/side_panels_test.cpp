@@ -107,6 +107,10 @@ TEST_F(SidePanels, ACommandButtonIsCheckedWhileItsCommandRuns) {
     idle = zor::shell::wait_commands_idle(10);
   }
   EXPECT_TRUE(idle);
+  // An Esc the command ended before taking must not reach the next test's
+  // command: the input starts afresh.
+  zor::shell::end_command_framework();
+  zor::shell::create_input_events();
 }
 
 TEST_F(SidePanels, TheDockedEditWindowNarrowsTheGraphicWindow) {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "../../toolpath/tests/toolpath_fixture.h"
 #include "shell/command_handlers.h"
 #include "shell/command_thread.h"
 #include "toolpath/path_list.h"
 #include "toolpath/toolpath_display.h"
+#include "utils/program_path.h"
 
 namespace zor::toolpath::test {
 namespace {
@@ -116,6 +120,31 @@ TEST_F(ToolpathMenus, MissingStrategiesAndToolsSayTheyAreNotAvailable) {
   EXPECT_EQ(Path5xMenu(12), 1);
   EXPECT_TRUE(plat::ui::was_shown("N_12"));
   EXPECT_EQ(Path5xMenu(16), 0);
+}
+
+// The postprocessor manager is started by its own name (no ".exe" looked
+// for first) and headless, as the host runs.
+TEST_F(ToolpathMenus, ThePostprocessorManagerStartsHeadless) {
+  const fs::path programs = folder_ / "bin";
+  fs::create_directories(programs);
+  const fs::path args = folder_ / "args.txt";
+  {
+    std::ofstream script(programs / "postzor");
+    script << "#!/bin/sh\necho \"$@\" > '" << args.string() << "'\n";
+  }
+  fs::permissions(programs / "postzor", fs::perms::owner_all);
+  const std::string kept = utils::exe_path_as_set();
+  const std::string exe = (programs / "zor").string();
+  utils::set_exe_path(exe.c_str());
+  EXPECT_EQ(RunPostTool(1), 1);
+  for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(args);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "--headless");
+  utils::set_exe_path(kept.c_str());
+  fs::remove_all(programs);
+  fs::remove(args);
 }
 
 TEST_F(ToolpathMenus, DeletingAsksForEachToolpath) {

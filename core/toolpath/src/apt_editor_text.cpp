@@ -56,28 +56,7 @@ size_t RecognizeText(AptProgram& p, std::string_view text, bool detect, ProgramK
   p.kindOfProgram = kind;
   p.lineEnd = line_end;
   size_t longest = 0;
-  int number = 0;
-  const double whole = static_cast<double>(text.size());
-  double reported = 0.0;
-  for (;;) {
-    if (progress) {
-      const double done = whole > 0.0 ? 1.0 - static_cast<double>(text.size()) / whole : 1.0;
-      if (done - reported > 0.01) {
-        reported = done;
-        if (progress(done)) return 0;
-      }
-    }
-    const size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    p.current = nullptr;
-    if (Recognize(p, line, number++, 1) == 0) return 0;
-    if (lf == std::string_view::npos) break;
-    longest = std::max(longest, line.size());
-    text.remove_prefix(lf + 1);
-  }
-  p.current = p.first;
-  return longest;
+  return RecognizeLines(p, text, progress, &longest) ? longest : 0;
 }
 
 int SaveAptProgram(const char* path, const ProgramBytes& bytes) {

@@ -29,6 +29,8 @@ int WriteNcProgram(AptProgram& p, std::FILE* file) {
   const char* eol = p.lineEnd == 1 ? "\r\n" : "\n";
   for (const ProgramLine* line = p.first; line != nullptr; line = line->next) {
     std::string text = WithoutTrailingBlanks(line->text);
+    // A line of blanks keeps one of them; only an empty line is dropped.
+    if (text.empty() && !line->text.empty()) text = line->text.substr(0, 1);
     if (text.empty()) continue;
     text += eol;
     if (p.nc.parChk) ApplyEvenParity(text, parity);

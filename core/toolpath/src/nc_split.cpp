@@ -1,4 +1,5 @@
 // Splitting an NC program into part files framed by begin and end templates.
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -155,6 +156,13 @@ bool write_part_file(const char* fileName, const std::string& bytes) {
   return false;
 }
 
+// The integer part of a value read from the program, held to the range of
+// the integers (a number of 300 digits is no coordinate).
+long long whole(double value) {
+  if (!(value == value)) return 0;
+  return static_cast<long long>(std::clamp(std::trunc(value), -9e18, 9e18));
+}
+
 }  // namespace
 
 NcSplitter::NcSplitter(AptProgram& program) : p(program) {
@@ -209,13 +217,13 @@ void ComputeNcVariables(NcSplitter& s, const ProgramLine& line) {
   const Point3& home = s.p.nc.home;
   int code = s.p.nc.numberCode();
   auto coordinate = [code](double value) {
-    if (code == 1) return format_int("%+07lld", static_cast<long long>(value));
+    if (code == 1) return format_int("%+07lld", whole(value));
     if (code == 2) return format("%+.3f", value);
     return format("%g", value);
   };
   auto angle = [code](double value) {
-    if (code == 1) return format_int("%+07lld", static_cast<long long>(value));
-    if (code == 2) return format_int("%+lld", static_cast<long long>(value));
+    if (code == 1) return format_int("%+07lld", whole(value));
+    if (code == 2) return format_int("%+lld", whole(value));
     return format("%g", value);
   };
   const double computed[] = {home.x - line.x, home.y - line.y, home.z - line.z, line.x - home.x,

@@ -1,5 +1,7 @@
 // Interpreting program lines into drawn runs, and undoing one line again.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "program_runs.h"
@@ -166,17 +168,28 @@ void interpret_return(AptProgram& p, ProgramLine& line) {
   reopen_run(p, before);
 }
 
+// Counts one line of a CALL's work; false once the work of the outermost
+// CALL exceeds its bound, reported when it first does (every level of the
+// calls then ends at once).
+bool call_work_left(AptProgram& p) {
+  if (++p.callWork <= kMaxCallWork) return true;
+  if (p.callWork == kMaxCallWork + 1) zor_error_message(kErrCallWork, static_cast<int>(kMaxCallWork));
+  p.callWork = kMaxCallWork + 2;
+  return false;
+}
+
 int interpret_call(AptProgram& p, ProgramLine& line) {
   ProgramLine* procedure = FindProcedure(p, line.x);
   if (procedure == nullptr || p.callDepth >= kMaxCallDepth) {
     p.current = &line;
     return 0;
   }
+  if (p.callDepth == 0) p.callWork = 0;
   ++p.callDepth;
   int result = 1;
   for (ProgramLine* l = procedure; l != nullptr && kind_of(*l) != kKindReturn; l = l->next) {
     p.current = l;
-    if (InterpretLine(p) == 0) {
+    if (!call_work_left(p) || InterpretLine(p) == 0) {
       result = 0;
       break;
     }
@@ -297,10 +310,15 @@ int undo(AptProgram& p, ProgramLine& line) {
       if (procedure == nullptr) return 1;
       // A body that calls itself was cut off at the depth limit when drawn.
       if (p.callDepth >= kMaxCallDepth) return 0;
+      if (p.callDepth == 0) p.callWork = 0;
       ++p.callDepth;
       int result = 1;
       for (ProgramLine* l = last; l != nullptr; l = l->prev) {
         p.current = l;
+        if (!call_work_left(p)) {
+          result = 0;
+          break;
+        }
         if (undo(p, *l) == 0) result = 0;
         if (l == procedure) break;
       }
@@ -329,13 +347,14 @@ int FeedColour(double feed) {
   if (feed == -1.0) return 14;
   if (feed == 0.0) return 3;
   static constexpr double kPowers[] = {1e7, 1e6, 1e5, 1e4, 1000.0, 100.0, 10.0};
+  // A feed beyond the range of the integers (or infinite) is drawn as the
+  // largest one the colours are counted to.
+  constexpr double kLargestFeed = 9e18;
   for (double power : kPowers)
     if (feed > power) {
-      // The leading digits, counted in doubles: a feed beyond the 64-bit
-      // integers (a damaged F word) has a colour too, the display taking
-      // it modulo 16 as it takes every colour.
-      const double digits = std::floor(feed / power);
-      return 2 + static_cast<int>(digits < 1e9 ? digits : std::isfinite(digits) ? std::fmod(digits, 16.0) : 0.0);
+      const long long quotient = static_cast<long long>(std::min(std::trunc(feed), kLargestFeed)) /
+                                 static_cast<long long>(power);
+      return 2 + static_cast<int>(std::min<long long>(quotient, std::numeric_limits<int>::max() - 2));
     }
   if (feed > 1.0) return 2 + static_cast<int>(feed);
   static constexpr double kSmall[][2] = {{0.1, 10.0}, {0.01, 100.0}, {0.001, 1000.0}, {0.0001, 10000.0}};

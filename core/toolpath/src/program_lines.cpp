@@ -22,7 +22,10 @@ bool is_move(int kind) {
 // Turns the NC reader's motion code into a line kind.
 void classify_nc_line(ProgramLine& line, int kind_before) {
   ProgramLine* prev = line.prev;
-  if (line.ncCode >= 16 || (line.ncFlags & 0x80) != 0 || prev == nullptr) {
+  // A line without a word is no block: it keeps the modal values for the
+  // next line but draws nothing.
+  const bool blank = line.text.find_first_not_of(" \t") == std::string::npos;
+  if (blank || line.ncCode >= 16 || (line.ncFlags & 0x80) != 0 || prev == nullptr) {
     line.kind = kKindNone;
     return;
   }
@@ -189,22 +192,37 @@ int DetectLineEnd(std::string_view text) {
   return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? 1 : 0;
 }
 
+bool RecognizeLines(AptProgram& p, std::string_view text, const std::function<bool(double)>& progress,
+                    size_t* longest) {
+  int number = p.lineCount;
+  const double whole = static_cast<double>(text.size());
+  double reported = 0.0;
+  for (;;) {
+    if (progress) {
+      const double done = whole > 0.0 ? 1.0 - static_cast<double>(text.size()) / whole : 1.0;
+      if (done - reported > 0.01) {
+        reported = done;
+        if (progress(done)) return false;
+      }
+    }
+    const size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    p.current = nullptr;
+    if (Recognize(p, line, number++, 1) == 0) return false;
+    if (lf == std::string_view::npos) break;
+    if (longest) *longest = std::max(*longest, line.size());
+    text.remove_prefix(lf + 1);
+  }
+  p.current = p.first;
+  return true;
+}
+
 int LoadProgramText(AptProgram& p, std::string_view text, ProgramKind kind) {
   ResetProgram(p);
   p.kindOfProgram = kind;
   p.lineEnd = DetectLineEnd(text);
-  int number = 0;
-  while (!text.empty()) {
-    size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    p.current = nullptr;
-    if (Recognize(p, line, number++, 1) == 0) return 0;
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
-  }
-  p.current = p.first;
-  return 1;
+  return RecognizeLines(p, text, {}, nullptr) ? 1 : 0;
 }
 
 NcSettings LoadNcSettings() {

@@ -6,10 +6,9 @@
 
 namespace {
 
-// The record and the box live in the model's header, so that the model
-// file writes and reads what the strategies and the stock definition
-// stored.
-double g_allowance = 0.0;
+// The record, the box and the current allowance live in the model's
+// header, so that the model file writes and reads what the strategies and
+// the stock definition stored.
 
 constexpr int kLineSize = 512;
 
@@ -35,13 +34,13 @@ extern "C" {
 
 void SetStockBlock(StockBlock block) {
   to_header(block);
-  g_allowance = block.allowance;
+  zor::model::model_header().allowance = block.allowance;
 }
 
 void GetStockBlock(StockBlock* block) { *block = from_header(); }
 
-double GetCurrentAllowance() { return g_allowance; }
-void SetCurrentAllowance(double allowance) { g_allowance = allowance; }
+double GetCurrentAllowance() { return zor::model::model_header().allowance; }
+void SetCurrentAllowance(double allowance) { zor::model::model_header().allowance = allowance; }
 
 void SetStoredStockBox(const StockBox* box) {
   zor::model::ModelHeader& h = zor::model::model_header();
@@ -59,7 +58,7 @@ void ResetStockBlock() {
   to_header(StockBlock{});
   const StockBox box;
   SetStoredStockBox(&box);
-  g_allowance = 0.0;
+  zor::model::model_header().allowance = 0.0;
 }
 
 int WriteStockBlockLine(std::FILE* file) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../shell/tests/shown_errors.h"
+#include "shown_errors.h"
 #include "apt_program_fixture.h"
 
 namespace zor::toolpath::test {
@@ -94,7 +94,9 @@ TEST_F(ProgramTest, NcProgramExportsAsAptFileMatchingTheGoldenFile) {
   // The written APT opens as an APT program again.
   AptProgram again;
   ASSERT_EQ(LoadProgramText(again, written, ProgramKind::Apt), 1);
-  for (ProgramLine* l = again.first; l != nullptr; l = l->next) EXPECT_GT(l->kind, 0) << l->text;
+  // Every line a statement but the empty one after the last line end.
+  for (ProgramLine* l = again.first; l != again.last; l = l->next) EXPECT_GT(l->kind, 0) << l->text;
+  EXPECT_EQ(again.last->text, "");
 }
 
 TEST_F(ProgramTest, SelectionExportStartsAfterTheMoveBeforeIt) {

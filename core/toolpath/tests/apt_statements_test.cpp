@@ -96,7 +96,7 @@ TEST_F(ProgramTest, ArcWithMissingFieldsIsRefused) {
 }
 
 TEST_F(ProgramTest, ReRecognisingKeepsFieldsTheParserDoesNotSet) {
-  load_apt("GOTO/1,2,3\n");
+  load_apt("GOTO/1,2,3");
   p_.current = p_.first;
   ASSERT_EQ(Recognize(p_, "GOTO/4,5,6,0,0,1", 0, 0), 1);
   EXPECT_EQ(p_.lineCount, 1);
@@ -108,7 +108,7 @@ TEST_F(ProgramTest, ReRecognisingKeepsFieldsTheParserDoesNotSet) {
 }
 
 TEST_F(ProgramTest, ProcedureTableFollowsEditsAndDeletes) {
-  load_apt("PROCEDURE/1\nGOTO/1,1,1\nRETURN\nPROCEDURE/2\nRETURN\n");
+  load_apt("PROCEDURE/1\nGOTO/1,1,1\nRETURN\nPROCEDURE/2\nRETURN");
   EXPECT_EQ(FindProcedure(p_, 1), &line(0));
   EXPECT_EQ(FindProcedure(p_, 2), &line(3));
   // Re-recognised as something else: no longer a procedure.
@@ -129,7 +129,7 @@ TEST_F(ProgramTest, ProcedureTableFollowsEditsAndDeletes) {
 }
 
 TEST_F(ProgramTest, RecognizeInsertsBeforeTheCurrentLineAndNextLineAppends) {
-  load_apt("GOTO/1,1,1\nGOTO/3,3,3\n");
+  load_apt("GOTO/1,1,1\nGOTO/3,3,3");
   p_.current = &line(1);
   Recognize(p_, "GOTO/2,2,2", 1, 1);
   EXPECT_DOUBLE_EQ(line(1).x, 2.0);
@@ -153,7 +153,9 @@ TEST_F(ProgramTest, LineEndIsDetectedAndBothAreRead) {
   EXPECT_EQ(DetectLineEnd("A"), 0);
   load_apt("GOTO/1,2,3\r\nGOTO/4,5,6\r\n");
   EXPECT_EQ(p_.lineEnd, 1);
-  EXPECT_EQ(p_.lineCount, 2);
+  EXPECT_EQ(p_.lineCount, 3);  // the text after the last line end is the last line, as the editor shows it
+  EXPECT_EQ(line(2).text, "");
+  EXPECT_EQ(line(2).kind, kKindNone);
   EXPECT_EQ(line(1).text, "GOTO/4,5,6");
   EXPECT_EQ(line(1).kind, kKindGoto);
   load_apt("GOTO/1,2,3\nGOTO/4,5,6");

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../shell/tests/shown_errors.h"
+#include "shown_errors.h"
 #include "apt_program_fixture.h"
 
 namespace zor::toolpath::test {
@@ -32,11 +32,12 @@ TEST(EvenParity, OddCharactersGetBit7OutsideSlashSections) {
 
 constexpr const char* kProgram = "%\nN1 G0 X0 Y0   \n\nN2 G1 X10 F100\n   \nN3 Y10\nN4 M30\n";
 
+// A line of blanks keeps one character: only empty lines are dropped.
 TEST_F(ProgramTest, SavingDropsEmptyLinesAndTrailingBlanks) {
   load_nc(kProgram);
   std::string out = file("lf.nc");
   ASSERT_EQ(SaveNcProgram(p_, out.c_str()), 1);
-  EXPECT_EQ(read_bytes(out), "%\nN1 G0 X0 Y0\nN2 G1 X10 F100\nN3 Y10\nN4 M30\n");
+  EXPECT_EQ(read_bytes(out), "%\nN1 G0 X0 Y0\nN2 G1 X10 F100\n \nN3 Y10\nN4 M30\n");
 }
 
 TEST_F(ProgramTest, SavingKeepsTheDetectedLineEndAndAppliesParity) {
@@ -51,7 +52,7 @@ TEST_F(ProgramTest, SavingKeepsTheDetectedLineEndAndAppliesParity) {
   // Read back: the carriage return carries parity, the line feed does not.
   AptProgram again;
   ASSERT_EQ(LoadProgramText(again, read_bytes(out), ProgramKind::Nc), 1);
-  EXPECT_EQ(again.lineCount, 5);
+  EXPECT_EQ(again.lineCount, 7);  // six written, and the empty one after the last line end
 }
 
 // Programs found by the fuzz target whose save, read again and saved again,
@@ -197,6 +198,19 @@ TEST_F(SplitTest, TemplatesFillVariablesAndExpressions) {
   CopyTemplate(s, file("crlf.msh").c_str(), out);
   EXPECT_EQ(out, "G0\r\nG1\r\n");
   EXPECT_EQ(p_.lineEnd, 1);
+}
+
+// A coordinate of 300 digits (or one that is no number) fills the integer
+// variables with the largest integer, not with an undefined conversion.
+TEST_F(SplitTest, VariablesOfNumbersBeyondTheIntegersStayIntegers) {
+  load_nc("%\nG1 X1" + std::string(300, '0') + " Y0 F100\n");
+  NcSplitter s(p_);
+  p_.nc.codF = 1;
+  ComputeNcVariables(s, line(1));
+  write_bytes(file("big.msh"), "$DX1 $DA1\n");
+  std::string out;
+  CopyTemplate(s, file("big.msh").c_str(), out);
+  EXPECT_EQ(out, "X+9000000000000000000 A+000000\n");
 }
 
 }  // namespace

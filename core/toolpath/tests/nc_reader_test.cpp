@@ -3,6 +3,7 @@
 #include <string>
 
 #include "apt_program_fixture.h"
+#include "toolpath/apt_editor_text.h"
 
 namespace zor::toolpath::test {
 namespace {
@@ -117,6 +118,30 @@ TEST_F(ProgramTest, RepeatedPointIsNothingWhenReRecognised) {
   p_.current = &line(2);
   Recognize(p_, "X1", 2, 0);
   EXPECT_EQ(line(2).kind, kKindNone);
+}
+
+// An empty or blank line is no block: it draws nothing, and the next
+// block still starts from the modal values before it.
+TEST_F(ProgramTest, EmptyAndBlankLinesAreNoMoves) {
+  load_nc(std::string(kStart) + "G1 X1 F100\n\n   \nX2\n");
+  EXPECT_EQ(line(2).kind, kKindNone);
+  EXPECT_EQ(line(3).kind, kKindNone);
+  EXPECT_EQ(line(4).kind, kKindGoto);
+  EXPECT_DOUBLE_EQ(line(4).feed, 100.0);
+}
+
+// Loading a text gives the lines the editor holds: a text ending with a
+// line end has an empty last line.
+TEST_F(ProgramTest, LoadingAndTheEditorReadTheSameLines) {
+  for (const char* text : {"G1 X1\nX2\n", "G1 X1\r\nX2\r\n", "G1 X1\nX2", "\n", ""}) {
+    load_nc(text);
+    AptProgram edited;
+    edited.lineEnd = p_.lineEnd;
+    RecognizeText(edited, text, false, ProgramKind::Nc);
+    EXPECT_EQ(p_.lineCount, edited.lineCount) << text;
+  }
+  load_nc("G1 X1\nX2\n");
+  EXPECT_EQ(p_.lineCount, 3);
 }
 
 TEST_F(ProgramTest, PlaneFromCentreWordsAndToolAxisWords) {

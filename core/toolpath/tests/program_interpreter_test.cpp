@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
-#include "../../shell/tests/shown_errors.h"
+#include "shown_errors.h"
 #include "apt_program_fixture.h"
 
 namespace zor::toolpath::test {
@@ -17,10 +18,17 @@ TEST(FeedColourTable, LeadingDigitAndSpecialFeeds) {
   };
   const Case cases[] = {{-1.0, 14}, {0.0, 3},   {250.0, 4},  {100.0, 12},  {1000.0, 12}, {5.0, 7},
                         {1.0, 12},   {0.5, 7},   {0.05, 7},   {0.002, 4},   {3e7, 5},    {0.00002, 3},
-                        {1e-6, 1},  {-5.0, 1},  {99.0, 11},  {12345.0, 3},
-                        // found by fuzzing: feeds beyond the 64-bit integers
-                        {1e19, 2},  {1e27, 2},  {1e300, 2},  {HUGE_VAL, 2}, {1.5e15, 150000002}};
+                        {1e-6, 1},  {-5.0, 1},  {99.0, 11},  {12345.0, 3}, {1.5e15, 150000002}};
   for (const Case& c : cases) EXPECT_EQ(FeedColour(c.feed), c.colour) << c.feed;
+}
+
+// Feeds beyond the integers (FEDRAT/ 1e20, a 300-digit number, infinity)
+// get the largest colour instead of an undefined conversion.
+TEST(FeedColourTable, FeedsBeyondTheIntegersGetTheLargestColour) {
+  const double huge[] = {1e20, 1e300, std::numeric_limits<double>::infinity()};
+  for (double feed : huge) EXPECT_EQ(FeedColour(feed), std::numeric_limits<int>::max()) << feed;
+  EXPECT_EQ(FeedColour(std::numeric_limits<double>::quiet_NaN()), 1);
+  EXPECT_EQ(FeedColour(9e12), 2 + 900000);
 }
 
 TEST(EffectiveFeedTable, RapidAndZero) {
@@ -139,6 +147,37 @@ TEST_F(ProgramTest, CallOfUnknownOrRecursiveProcedureFails) {
   EXPECT_EQ(p_.callDepth, 0);
 }
 
+// Procedures that call the next one twice, 25 deep, stay within the depth
+// limit but would carry out 2^25 lines; a procedure that calls itself
+// twice makes undoing its CALL double the work at every level. The work
+// of a CALL is bounded and reported.
+TEST_F(ProgramTest, CallWorkIsBoundedAndReported) {
+  std::string text;
+  for (int k = 1; k <= 25; ++k)
+    text += "PROCEDURE/" + std::to_string(k) + "\nCALL/" + std::to_string(k + 1) + "\nCALL/" + std::to_string(k + 1) +
+            "\nRETURN\n";
+  text += "PROCEDURE/26\nGOTO/1,0,0\nRETURN\nCALL/1";
+  load_apt(text);
+  EXPECT_EQ(InterpretUpTo(p_, nullptr), 0);
+  EXPECT_EQ(p_.callDepth, 0);
+  ASSERT_EQ(errors_shown().size(), 1u);
+  EXPECT_NE(errors_shown()[0].title.find("941"), std::string::npos) << errors_shown()[0].title;
+
+  plat::ui::reset();
+  load_apt("PROCEDURE/1\nCALL/1\nCALL/1\nRETURN\nCALL/1");
+  p_.current = &line(4);
+  EXPECT_EQ(UndoLine(p_), 0);
+  EXPECT_EQ(p_.callDepth, 0);
+  // Said once, not once for every level the calls unwind through.
+  ASSERT_EQ(errors_shown().size(), 1u);
+  EXPECT_NE(errors_shown()[0].title.find("941"), std::string::npos) << errors_shown()[0].title;
+  // A program that calls a procedure a few times is drawn whole.
+  plat::ui::reset();
+  load_apt("PROCEDURE/2\nGOTO/1,0,0\nRETURN\nCALL/2\nCALL/2\nCALL/2");
+  EXPECT_EQ(InterpretUpTo(p_, nullptr), 1);
+  EXPECT_FALSE(last_error_shown().has_value());
+}
+
 TEST_F(ProgramTest, SixValueGotoDrawsANormalisedAxisMark) {
   p_.nc.aptNormLen = 10.0;
   load_apt("GOTO/1,2,3,0,0,2\nGOTO/1,2,3,0,0,0\n");
@@ -156,7 +195,7 @@ TEST_F(ProgramTest, UndoOfGotoReopensThePreviousRunAtTheSplit) {
   load_apt("FROM/0,0,0\nFEDRAT/100\n" + gotos(1, 63));
   ASSERT_EQ(InterpretUpTo(p_, nullptr), 1);
   ASSERT_NE(p_.run->prev, nullptr);
-  p_.current = p_.last;
+  p_.current = p_.last->prev;  // the last GOTO: the text's last line after it is empty
   UndoLine(p_);
   EXPECT_EQ(p_.run, p_.firstRun);
   EXPECT_EQ(p_.run->entity.form, EntityForm::Chain);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "model/model_file.h"
 #include "toolpath/stock_block.h"
 
 namespace {
@@ -51,6 +55,24 @@ TEST(StockBlockRecord, InitialValuesAllowanceAndModelFileLines) {
   // A short line changes nothing.
   EXPECT_EQ(ReadStockBoxLine(f), 0);
   std::fclose(f);
+  ResetStockBlock();
+}
+
+// Opening a model stores its stock block: the allowance the file holds is
+// the current one the toolpath writer uses.
+TEST(StockBlockRecord, OpeningAModelRestoresTheCurrentAllowance) {
+  ResetStockBlock();
+  StockBlock b;
+  GetStockBlock(&b);
+  b.allowance = 0.25;
+  SetStockBlock(b);
+  const std::string path = std::filesystem::temp_directory_path() / ("zor_allowance_" + std::to_string(::getpid()) + ".dsw");
+  ASSERT_EQ(SaveModel3D(path.c_str()), 1);
+  ResetStockBlock();
+  ASSERT_EQ(GetCurrentAllowance(), 0.0);
+  ASSERT_EQ(LoadModel3D(path.c_str(), 0), 1);
+  std::filesystem::remove(path);
+  EXPECT_EQ(GetCurrentAllowance(), 0.25);
   ResetStockBlock();
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
 #include "toolpath/toolpath_confirm.h"
@@ -54,6 +55,23 @@ TEST_F(ToolpathConfirm, AcceptedToolpathTakesTheEditedComment) {
     EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), status);
   }
   EXPECT_EQ(get(file("body.1")), "C" + std::string("roughing").append(31, ' ') + "\n" + rest);
+  EXPECT_TRUE(plat::ui::errors().empty());
+}
+
+// The comment is typed in UTF-8 and kept in the toolpath file in the OEM
+// code page: the Cyrillic letters arrive as such, not as the OEM bytes of
+// UTF-8 read as Windows-1251. The dialog opens with the file's comment.
+TEST_F(ToolpathConfirm, ACyrillicCommentReachesTheFileInTheOemCodePage) {
+  const std::string rest = "10 2 30 4 50\n0\n1 2 3 5\n";
+  put(file("body.1"), "C" + plat::utf8_to_cp866("Черновая") + "\n" + rest);
+  plat::ui::push_dialog({"SETCOMMENT", {{3300, plat::ui::FieldValue::Kind::Text, "Чистовая №2"}}, 1});
+  plat::ui::InputAnswer a;
+  a.status = 1;
+  plat::ui::push_input(a);
+  EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), 1);
+  const std::string text = get(file("body.1"));
+  EXPECT_EQ(text.substr(0, text.find(' ')), "C" + plat::utf8_to_cp866("Чистовая"));
+  EXPECT_NE(text.find(plat::utf8_to_cp866("№2")), std::string::npos);
   EXPECT_TRUE(plat::ui::errors().empty());
 }
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../../shell/tests/shown_errors.h"
+#include "shown_errors.h"
 #include "platform/ui_driver.h"
 #include "base/shell_state.h"
 

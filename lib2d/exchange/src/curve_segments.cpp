@@ -7,7 +7,6 @@
 #include "lib2d/bezier_numerics.h"
 #include "lib2d/crlapr.h"
 #include "lib2d/detail.h"
-#include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/settings2d.h"
 
 namespace zor2d {

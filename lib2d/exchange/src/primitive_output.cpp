@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
@@ -17,14 +18,10 @@
 #include "lib2d/geometry2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/text_fonts.h"
-#include "lib2d/tolerance_text.h"
+#include "lib2d/text_layout2d.h"
 
 namespace zor2d {
 namespace {
-
-constexpr double kDegree = 0.017453292519943;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kSmallestFactor = 0.01;
 
 struct PrimitiveState {
   int target = 0;
@@ -83,86 +80,53 @@ void ClosingTest() {
   }
 }
 
-// The strokes of a character in the text's own font.
+// The strokes of a character in the text's own font, sent to the device
+// output (mode 4) that the primitives below receive.
 void FontRenderer(const Text2D* text, const char* c, const double w[2], const double h[2], double* x,
                   double* y, int draw) {
-  static const TextStrokeSink sink{PrimMoveTo, PrimLineTo, PrimArcTo, PrimBezierTo};
+  const size_t n = text->string ? std::strlen(text->string) : 0;
+  const bool own = n && c >= text->string && c < text->string + n;
+  const signed char* spacing = own ? text->per_char : nullptr;
+  const char* start = own ? text->string : nullptr;
   if (draw)
-    render_text_strokes(text->font, c, w, h, x, y, sink);
+    render_text_strokes(text->font, kStrokeDevice, c, text->colour, w[0], w[1], h[0], h[1], x, y,
+                        text->per_char_flag, spacing, start);
   else
-    char_advance(text->font, c, w, h, x, y);
+    char_advance(text->font, c, w[0], w[1], h[0], h[1], x, y, text->per_char_flag, spacing, start);
 }
 
-// The sizes and directions a string is laid out with; a deviation text
-// scales them by its factor.
-struct TextRun {
-  const Text2D* text;
-  TextStrokeRenderer render;
-  double width, height, spacing, angle, slant;
+void DeviceStart(double x, double y) { PrimMoveTo(x, y); }
+void DeviceLine(int, double, double, double x2, double y2) { PrimLineTo(x2, y2); }
+void DeviceArc(int, double, double, double mx, double my, double ex, double ey, double, double, double) {
+  PrimArcTo(mx, my, ex, ey);
+}
+void DeviceCurve(int, const SplineData2D* chain) {
+  const SplineNode2D* last = chain->nodes;
+  while (last && last->next) last = last->next;
+  if (last) PrimSplineTo(const_cast<SplineData2D*>(chain), last->x, last->y);
+}
+void DeviceBezier(int, const double xs[4], const double ys[4]) { PrimBezierTo(xs, ys); }
 
-  TextRun(const Text2D* t, TextStrokeRenderer r)
-      : text(t),
-        render(r),
-        width(t->width),
-        height(t->height),
-        spacing(t->width < 0 ? -t->spacing1 : t->spacing1),
-        angle(t->angle * kDegree),
-        slant(t->slant * kDegree) {}
+// The text strokes of the device mode reach the primitives: wiring inside
+// the library, set when it is loaded.
+[[maybe_unused]] const bool g_device_output = [] {
+  TextStrokeOutput out;
+  out.start = DeviceStart;
+  out.line = DeviceLine;
+  out.arc = DeviceArc;
+  out.curve = DeviceCurve;
+  out.bezier = DeviceBezier;
+  set_text_stroke_output(kStrokeDevice, out);
+  return true;
+}();
 
-  void scale(double f) {
-    width *= f;
-    height *= f;
-    spacing *= f;
-  }
-  // Width and height vectors of a character whose baseline runs along `dir`.
-  void vectors(double dir, double w[2], double h[2]) const {
-    w[0] = width * std::cos(dir);
-    w[1] = width * std::sin(dir);
-    h[0] = height * std::cos(dir - slant + kHalfPi);
-    h[1] = height * std::sin(dir - slant + kHalfPi);
-  }
-  bool along_arc() const { return std::abs(text->layout) == 2 && text->arc_r > 0; }
-
-  void straight(const char* s, double* x, double* y) const {
-    double w[2], h[2];
-    vectors(angle, w, h);
-    for (const char* c = s; *c; ++c) {
-      render(text, c, w, h, x, y, 1);
-      *x += spacing * std::cos(angle);
-      *y += spacing * std::sin(angle);
-    }
-  }
-
-  // Each character's baseline is the chord of its own length on the
-  // circle; the next one starts on the circle where that chord ends.
-  void on_arc(const char* s, double* x, double* y) const {
-    const double cx = text->arc_cx, cy = text->arc_cy, R = text->arc_r;
-    const double d = width > 0 ? -1.0 : 1.0;
-    double theta = std::atan2(*y - cy, *x - cx) - kHalfPi;
-    double w[2], h[2];
-    for (const char* c = s; *c; ++c) {
-      const double sx = *x, sy = *y;
-      double ex = sx, ey = sy;
-      vectors(theta, w, h);
-      render(text, c, w, h, &ex, &ey, 0);
-      const double base = theta + d * (std::hypot(ex - sx, ey - sy) / 2) / R;
-      vectors(base, w, h);
-      render(text, c, w, h, x, y, 1);
-      *x += spacing * std::cos(base);
-      *y += spacing * std::sin(base);
-      theta += d * std::hypot(*x - sx, *y - sy) / R;
-      *x = cx - R * std::sin(theta);
-      *y = cy + R * std::cos(theta);
-    }
-  }
-
-  void string(const char* s, double* x, double* y) const {
-    if (along_arc())
-      on_arc(s, x, y);
-    else
-      straight(s, x, y);
-  }
-};
+// Every character of a text through the renderer.
+TextCharacterVisit2D CharacterVisit(const Text2D* text, TextStrokeRenderer render) {
+  return [text, render](const TextCharacter2D& ch, double* x, double* y, bool draw) {
+    const double w[2] = {ch.ax, ch.ay}, h[2] = {ch.ux, ch.uy};
+    render(text, ch.c, w, h, x, y, draw ? 1 : 0);
+  };
+}
 
 // Starts a text at the target: its level and colour, no path open yet.
 // The renderer to use, or null when the text's font cannot be had.
@@ -332,10 +296,23 @@ void OutputTextStrokes(const Text2D* text) {
   if (!render) return;
   {
     DisplayLock2D lock;
-    TextRun(text, render).string(text->string, &x, &y);
+    walk_text_characters(text, text->string, 1, &x, &y, CharacterVisit(text, render));
   }
   EndText(text, render);
 }
+
+namespace {
+
+// The machining-contour builder takes a text's strokes through this switch.
+void TextStrokesToContours(const Text2D* text) {
+  SetPrimitiveOutput(kPrimContourBuilder);
+  OutputTextStrokes(text);
+  SetPrimitiveOutput(kPrimNone);
+}
+
+[[maybe_unused]] const bool g_text_strokes_registered = (SetBCntTextStrokes(TextStrokesToContours), true);
+
+}  // namespace
 
 void OutputDimensionTextStrokes(const Text2D* text, double upper, double lower) {
   if (!text || !TargetKnown()) return;
@@ -343,19 +320,7 @@ void OutputDimensionTextStrokes(const Text2D* text, double upper, double lower) 
   if (!render) return;
   double x = text->x, y = text->y;
   TextAnchorPoint(text, &x, &y);
-  TextRun run(text, render);
-  double w[2], raise[2];
-  run.vectors(run.angle, w, raise);
-  if (text->string && *text->string) run.string(text->string, &x, &y);
-  // The deviations follow the number, each from where the number ended;
-  // their size factors accumulate.
-  char part[64];
-  for (int i = 0;; ++i) {
-    double factor = 1, px = x, py = y;
-    if (format_tolerance_text(i, upper, lower, raise[0], raise[1], &factor, &px, &py, part) < 0) break;
-    run.scale(factor < kSmallestFactor ? 1.0 : factor);
-    run.string(part, &px, &py);
-  }
+  walk_dimension_text(text, upper, lower, true, &x, &y, CharacterVisit(text, render));
   EndText(text, render);
 }
 

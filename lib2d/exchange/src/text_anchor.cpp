@@ -1,4 +1,4 @@
-// Text anchors and the extents of picked objects.
+// The extents of picked objects.
 #include "lib2d/exchange/text_anchor.h"
 
 #include <cmath>
@@ -10,14 +10,6 @@
 
 namespace zor2d {
 namespace {
-
-constexpr double kDegree = 0.017453292519943;
-
-// The share of the laid-out length between the anchor and the position.
-double Share(const Text2D* t) {
-  const double s = t->width >= 0 ? 1.0 : -1.0;
-  return t->alignment == 1 ? s : t->alignment == 2 ? s / 2 : 0.0;
-}
 
 void AddElement(Box2D* box, const Element2D* e) {
   if (!e || !e->start) return;
@@ -36,41 +28,6 @@ void AddElement(Box2D* box, const Element2D* e) {
 }
 
 }  // namespace
-
-void TextAnchorPoint(const Text2D* t, double* x, double* y) {
-  const double c = Share(t), L = t->laid_length;
-  switch (std::abs(t->layout)) {
-    case 1: {
-      const double a = t->angle * kDegree;
-      *x = t->x - c * L * std::cos(a);
-      *y = t->y - c * L * std::sin(a);
-      break;
-    }
-    case 2: {
-      const double phi = std::atan2(t->y - t->arc_cy, t->x - t->arc_cx) + c * L / t->arc_r;
-      *x = t->arc_cx + t->arc_r * std::cos(phi);
-      *y = t->arc_cy + t->arc_r * std::sin(phi);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-int PlaceTextAtAnchor(Text2D* t, double x, double y) {
-  const double c = Share(t), L = t->laid_length;
-  const int kind = std::abs(t->layout);
-  if (kind == 1) {
-    const double a = t->angle * kDegree;
-    t->x = x + c * L * std::cos(a);
-    t->y = y + c * L * std::sin(a);
-  } else if (kind == 2) {
-    const double phi = std::atan2(y - t->arc_cy, x - t->arc_cx) - c * L / t->arc_r;
-    t->x = t->arc_cx + t->arc_r * std::cos(phi);
-    t->y = t->arc_cy + t->arc_r * std::sin(phi);
-  }
-  return kind;
-}
 
 int SelectionExtents(const ObjectList2D* list, double* xmin, double* ymin, double* xmax, double* ymax) {
   Box2D box;

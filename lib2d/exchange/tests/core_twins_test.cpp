@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "detail_fixture.h"
+#include "lib2d/core_entries2d.h"
 #include "lib2d/exchange/core_objects.h"
 
 namespace {

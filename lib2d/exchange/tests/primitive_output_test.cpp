@@ -39,7 +39,7 @@ struct Text {
     t.kind = kKindText;
     t.height = 10;
     t.width = 8;
-    t.spacing1 = 2;
+    t.spacing2 = 2;  // the character gap
     t.string = s;
   }
 };

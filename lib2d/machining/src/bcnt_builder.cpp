@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "contour/alloc.h"
+#include "lib2d/bezier_numerics.h"
 #include "lib2d/core_link.h"
 #include "lib2d/crlapr.h"
 #include "lib2d/detail.h"
-#include "lib2d/exchange/primitive_output.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
@@ -28,6 +28,9 @@ constexpr int kBucketCapacity = 50;
 constexpr int kSkippedOpen = 820;
 
 BCntBuilder& B() { return bcnt_builder(); }
+
+using TextStrokes = void (*)(const Text2D* text);
+constinit TextStrokes g_text_strokes = nullptr;
 double Tol() { return get_Zor_epsilon_2d(); }
 double Threshold() { return B().exact ? kZero : 0.1 * Tol(); }
 
@@ -368,23 +371,6 @@ void AddApproximated(const double* x, const double* y, double t0, double t1) {
 
 }  // namespace
 
-void GetSplineBezierPoints(const SplineData2D& s, double* x, double* y, int reversed) {
-  const int n = s.node_count;
-  const SplineNode2D* node = s.nodes;
-  for (int i = 0; i < n && node; ++i, node = node->next) {
-    // Reversed, node i lands at n - 1 - i with its controls exchanged.
-    const int k = reversed ? n - 1 - i : i;
-    x[3 * k] = node->x, y[3 * k] = node->y;
-    x[3 * k + 1] = reversed ? node->in_x : node->out_x;
-    y[3 * k + 1] = reversed ? node->in_y : node->out_y;
-    if (reversed) {
-      if (k > 0) x[3 * (k - 1) + 2] = node->out_x, y[3 * (k - 1) + 2] = node->out_y;
-    } else if (node->next) {
-      x[3 * k + 2] = node->next->in_x, y[3 * k + 2] = node->next->in_y;
-    }
-  }
-}
-
 void BCntBuilderAddSpline(const SplineData2D& s, int reversed) {
   if (s.node_count < 2) return;
   const int n = s.node_count;
@@ -400,6 +386,8 @@ void BCntBuilderAddBezierSpan(const double x[4], const double y[4]) {
   AddApproximated(x, y, 0.0, 1.0);
 }
 
+void SetBCntTextStrokes(void (*add_strokes)(const Text2D* text)) { g_text_strokes = add_strokes; }
+
 void BuildBCnts(const ObjectList2D* list, int exact, int closedOnly) {
   BCntBuilder& b = B();
   b.elementCounter = 1;
@@ -410,9 +398,7 @@ void BuildBCnts(const ObjectList2D* list, int exact, int closedOnly) {
     if (!ref || !ref->object) continue;
     if (ref->kind == kKindText) {
       // Each stroke of the text becomes a contour of its own.
-      SetPrimitiveOutput(kPrimContourBuilder);
-      OutputTextStrokes(static_cast<const Text2D*>(ref->object));
-      SetPrimitiveOutput(kPrimNone);
+      if (g_text_strokes) g_text_strokes(static_cast<const Text2D*>(ref->object));
       continue;
     }
     const bool reversed = ref->selected == -1;

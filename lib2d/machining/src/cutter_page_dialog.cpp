@@ -49,7 +49,7 @@ bool read_page(HWND dlg) {
 void show_values(HWND dlg) {
   Freza5Record& c = CutterPage().cutter;
   ShowFields(dlg, PageFields(c).f);
-  SetDlgItemTextA(dlg, kName, c.Name);
+  ShowName(dlg, kName, c.Name);
 }
 
 void show_fields(HWND dlg) {
@@ -276,7 +276,7 @@ bool on_command(HWND dlg, int id, int code) {
     case kStore: store(dlg); return true;
     case kDelete:
       if (ChooseCutterName(dlg, s.cutter.Name) == 1) DeleteCutterFromDatabase(s.cutter.Name);
-      SetDlgItemTextA(dlg, kName, s.cutter.Name);
+      ShowName(dlg, kName, s.cutter.Name);
       return true;
   }
   if (SetRadioGroupValue(dlg, id, kModes, 2, &s.mode)) {

@@ -1,8 +1,11 @@
 #include "dialog_field_table.h"
 
 #include <cstring>
+#include <vector>
 
+#include "platform/codepage.h"
 #include "platform/dialog.h"
+#include "platform/messages.h"
 #include "utils/dialog_fields.h"
 
 namespace zor2d {
@@ -47,9 +50,17 @@ bool ReadFields(HWND dlg, const FieldSpec* f, int n) {
   return true;
 }
 
+// The dialog's texts are UTF-8; names and comments are kept in the
+// program's code page (a character it lacks becomes '?').
 void ReadName(HWND dlg, int id, char* buffer, int size) {
   std::memset(buffer, 0, size);
-  GetDlgItemTextA(dlg, id, buffer, size);
+  std::vector<char> typed(static_cast<size_t>(size) * 4 + 1, '\0');
+  GetDlgItemTextA(dlg, id, typed.data(), static_cast<int>(typed.size()));
+  plat::copy_bounded(plat::utf8_to_cp1251(typed.data()), buffer, size);
+}
+
+void ShowName(HWND dlg, int id, const char* name) {
+  SetDlgItemTextA(dlg, id, plat::cp1251_to_utf8(name ? name : "").c_str());
 }
 
 }  // namespace zor2d

@@ -26,8 +26,10 @@ bool ReadField(HWND dlg, const FieldSpec& field);
 // The same, except that the refused field takes the limit it now shows
 // (its old value after a text that is no number).
 bool ReadFieldsTakingLimits(HWND dlg, const FieldSpec* fields, int n);
-// The text field id into buffer (size bytes, cut to size - 1).
+// The text field id into buffer (size bytes, cut to size - 1), in the
+// program's code page; ShowName puts such a text into the field.
 void ReadName(HWND dlg, int id, char* buffer, int size);
+void ShowName(HWND dlg, int id, const char* name);
 
 template <int N>
 void ShowFields(HWND dlg, const FieldSpec (&f)[N]) { ShowFields(dlg, f, N); }

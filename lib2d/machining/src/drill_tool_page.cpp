@@ -65,7 +65,7 @@ void show_page(HWND dlg) {
   FieldSpec f[7];
   fields(f);
   ShowFields(dlg, f);
-  SetDlgItemTextA(dlg, kName, t.Name);
+  ShowName(dlg, kName, t.Name);
   SetDlgItemTextA(dlg, kPicture, kKindPictures[k]);
   OpenCutterDatabase(DrillKindCode(k));
 }

@@ -59,7 +59,7 @@ void show(HWND dlg) {
   strategy_fields(s);
   ShowFields(dlg, t);
   ShowFields(dlg, s);
-  SetDlgItemTextA(dlg, kName, G().tool.Name);
+  ShowName(dlg, kName, G().tool.Name);
   CheckRadioGroup(dlg, kAppRet, 2, G().strategy.AppRet);
   CheckDlgButton(dlg, kCycle, G().strategy.L_Cicle ? 1 : 0);
 }

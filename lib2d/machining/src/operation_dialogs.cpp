@@ -8,6 +8,7 @@
 #include "base/resources.h"
 #include "dialog_field_table.h"
 #include "platform/dialog.h"
+#include "platform/messages.h"
 #include "platform/window.h"
 #include "base/shell_state.h"
 #include "utils/dialog_fields.h"
@@ -292,7 +293,7 @@ int ToolpathStartDialog(int long_form, int* tool_int, double* n6, double* n2, do
     start_fields(f);
     ShowFields(dlg, f);
     CreateUpDown(dlg, 1058, 1364, t.tool_int, 0, 1000);
-    SetDlgItemTextA(dlg, 1059, t.comment);
+    ShowName(dlg, 1059, t.comment);
     for (int id : kLongFormFields) EnableWindow(GetDlgItem(dlg, id), t.long_form ? TRUE : FALSE);
   };
   // A refused field holds its limit and ends the reading; the dialog
@@ -308,7 +309,7 @@ int ToolpathStartDialog(int long_form, int* tool_int, double* n6, double* n2, do
   *tool_int = t.tool_int;
   for (int i = 0; i < 7; ++i)
     if (given[i]) *given[i] = t.n[i];
-  if (comment) std::snprintf(comment, kToolpathStartComment, "%s", t.comment);
+  if (comment) plat::copy_bounded(t.comment, comment, kToolpathStartComment);
   return 1;
 }
 

@@ -7,7 +7,7 @@ namespace zor2d {
 
 void FillToolDialog(const ToolDialogSpec& s, HWND dlg) {
   ShowFields(dlg, s.fields, s.field_count);
-  SetDlgItemTextA(dlg, s.name_id, s.name);
+  ShowName(dlg, s.name_id, s.name);
   if (s.after_fill) s.after_fill(dlg);
   OpenCutterDatabase(s.kind);
 }
@@ -37,7 +37,7 @@ void store(const ToolDialogSpec& s, HWND dlg) {
 
 void remove(const ToolDialogSpec& s, HWND dlg) {
   if (ChooseCutterName(dlg, s.name) == 1) DeleteCutterFromDatabase(s.name);
-  SetDlgItemTextA(dlg, s.name_id, s.name);
+  ShowName(dlg, s.name_id, s.name);
 }
 
 }  // namespace

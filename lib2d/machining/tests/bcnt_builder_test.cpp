@@ -6,6 +6,7 @@
 
 #include "contour/records.h"
 #include "detail_fixture.h"
+#include "lib2d/bezier_numerics.h"
 #include "lib2d/create2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/machining/bcnt_builder.h"
@@ -222,9 +223,9 @@ TEST_F(BCntBuilderTest, SplineBezierPointsForwardAndReversed) {
   n[2] = {nullptr, 20, 0, 19, 0, 21, 0};
   const SplineData2D s{0, 2, 3, n};
   double x[9], y[9];
-  zor2d::GetSplineBezierPoints(s, x, y, 0);
+  GetSplineBezierPoints(s, x, y, 0);
   EXPECT_EQ(std::vector<double>(x, x + 7), (std::vector<double>{0, 1, 9, 10, 11, 19, 20}));
-  zor2d::GetSplineBezierPoints(s, x, y, 1);
+  GetSplineBezierPoints(s, x, y, 1);
   EXPECT_EQ(std::vector<double>(x, x + 7), (std::vector<double>{20, 19, 11, 10, 9, 1, 0}));
 }
 

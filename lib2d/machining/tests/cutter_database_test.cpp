@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../../model/tests/shown_errors2d.h"
+#include "shown_errors.h"
 #include "cutter_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "../../model/tests/shown_errors2d.h"
+#include "shown_errors.h"
 #include "cutter_fixture.h"
 #include "platform/dialog.h"
 #include "base/dialog_framework.h"

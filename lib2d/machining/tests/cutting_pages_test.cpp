@@ -9,7 +9,7 @@
 #include "cutter_fixture.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "../../model/tests/shown_errors2d.h"
+#include "shown_errors.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/shell_state.h"
+#include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/machining/pass_module_setup.h"
 #include "lib2d/settings2d.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "../../model/tests/shown_errors2d.h"
+#include "shown_errors.h"
 #include "base/entry_table.h"
 #include "cutter_fixture.h"
 #include "platform/dialog.h"

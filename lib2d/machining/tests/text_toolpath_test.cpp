@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui_driver.h"
-#include "shown_errors2d.h"
+#include "shown_errors.h"
 #include "test_files.h"
 #include "lib2d/machining/text_toolpath.h"
 

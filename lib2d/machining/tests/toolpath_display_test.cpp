@@ -17,6 +17,7 @@
 #include "lib2d/machining/toolpath_group.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "platform/codepage.h"
 #include "shell/command_handlers.h"
 
 namespace {
@@ -499,7 +500,7 @@ TEST_F(ToolpathTest, TheToolpathsMenu) {
       plat::ui::push_dialog({"GETLISTN", f, r.empty() ? 2 : 1});
     });
   };
-  auto answer = [this](int a) { return Step([this, a] { push_status(a); }); };
+  auto answer = [](int a) { return Step([a] { push_status(a); }); };
   struct Show {
     const char* what;
     std::vector<Step> steps;
@@ -552,6 +553,9 @@ TEST_F(ToolpathTest, TheToolLineOfAChosenToolpathIsEdited) {
        {{1058, FV::Kind::Text, "2000"}, {1438, FV::Kind::Text, "99"}, {1059, FV::Kind::Text, "not taken"}}, 1,
        "C" + blank39, "6 1 20 1000 30 2 50"},
       {"cancelled", "\r\n", "6 0 20 3", {{1027, FV::Kind::Text, "8"}}, 2, "C" + blank39, "6 0 20 3"},
+      // Typed in UTF-8, kept in the file's OEM code page.
+      {"a Cyrillic comment", "\r\n", "6 0 20 3", {{1059, FV::Kind::Text, "Чистовая №2"}}, 1,
+       "C" + plat::utf8_to_cp866("Чистовая №2") + std::string(28, ' '), "6 0 20 3"},
   };
   for (const Case& k : cases) {
     const std::string rest = k.what == std::string("long form, line feeds") ? "0\n1 2 0 1\n" : moves;

@@ -38,3 +38,7 @@ char* dup_text2d(const char* text, size_t length) {
 }
 
 int64_t live_blocks2d() { return g_live.load(); }
+
+// The hooks of core_link.h: they do nothing.
+void on_alloc_failure() {}
+void on_write_error(const char*, std::FILE*) {}

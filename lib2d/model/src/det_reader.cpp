@@ -533,15 +533,16 @@ bool DetReader::element(int type) {
   return true;
 }
 
-// The end of a contour's end member e that the contour is to name: named
-// when e ends there, else the end e does not share with its neighbour in
-// the contour (alone when e is the only member).
-static DetailPoint* held_end(const Element2D* e, const Element2D* neighbour, DetailPoint* named, DetailPoint* alone) {
-  if (named == e->start || named == e->end) return named;
-  if (!neighbour) return alone;
-  const bool start_shared = e->start == neighbour->start || e->start == neighbour->end;
-  return start_shared ? e->end : e->start;
+namespace {
+
+// p when it is an end of e, else e's end nearer to it.
+DetailPoint* member_end(const Element2D* e, DetailPoint* p) {
+  if (p == e->start || p == e->end) return p;
+  const auto d2 = [p](const DetailPoint* q) { return (q->x - p->x) * (q->x - p->x) + (q->y - p->y) * (q->y - p->y); };
+  return d2(e->end) < d2(e->start) ? e->end : e->start;
 }
+
+}  // namespace
 
 bool DetReader::contour() {
   Detail* d = current_detail();
@@ -579,16 +580,12 @@ bool DetReader::contour() {
     dissolve_contour(c);
     return true;
   }
-  // A contour's ends are ends of its end members, which keep the points: a
-  // file may name a point no end member ends at, which nothing would keep.
-  const ContourLink* after_first = c->first->next;
-  const ContourLink* before_last = c->last->prev;
-  c->start = held_end(c->first->element, after_first ? after_first->element : nullptr, c->start, c->first->element->start);
-  c->end = held_end(c->last->element, before_last ? before_last->element : nullptr, c->end, c->last->element->end);
-  if (!c->start || !c->end) {
-    dissolve_contour(c);
-    return true;
-  }
+  // The contour holds no reference of its own on its end points: they must
+  // be points of its end members, which keep them. A stream that names
+  // another point (a point only its table held, freed once the read lets
+  // go of it) gets the member's nearer end.
+  c->start = member_end(c->first->element, start);
+  c->end = member_end(c->last->element, end);
   owner_ = &c->record;
   (void)d;
   return true;
@@ -977,5 +974,8 @@ int read_detail_embedded(Detail* d) {
   if (!d) return 0;
   ModelFileDetInput in;
   DisplayLock2D lock;
-  return run_read(in, d, false, d->points ? 1 : 0, false) ? 1 : 0;
+  if (!run_read(in, d, false, d->points ? 1 : 0, false)) return 0;
+  // The plane's drawing keeps the settings its records were read with.
+  keep_drawing_settings(d);
+  return 1;
 }

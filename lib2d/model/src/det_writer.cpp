@@ -225,36 +225,34 @@ struct StreamWriter {
     return true;
   }
 
-  void colours(int count) {
-    int32_t c[7];
-    get_colour_settings(c);
+  void colours(const DrawingSettings2D& d, int count) {
     std::string s = "12\nColors";
-    for (int i = 0; i < count; ++i) s += det_format(" %d", c[i]);
+    for (int i = 0; i < count; ++i) s += det_format(" %d", d.colours[i]);
     put(s + "\n");
   }
 
-  void text_params() {
-    const TextParams2D& t = settings2d().text;
+  void text_params(const Settings2D& s) {
+    const TextParams2D& t = s.text;
     put(det_format("14\n %d %lg %lg %lg %lg %lg %lg %d %d\n", t.layout, t.height, t.width, t.spacing1,
                    t.spacing2, t.slant, t.angle, t.per_char_flag, t.alignment));
   }
 
-  void tolerance_grid() {
-    const Settings2D& s = settings2d();
+  void tolerance_grid(const Settings2D& s) {
     put(det_format("11\n%g %g %g %g\n", s.tolerance, s.grid_x, s.grid_y, s.grid_snap));
   }
 
-  // The whole stream of a detail: file form with header, or embedded form.
-  void full_stream(Detail* d, bool file_form) {
-    const Settings2D& s = settings2d();
+  // The whole stream of a detail with the given settings: file form with
+  // header, or embedded form.
+  void full_stream(Detail* d, bool file_form, const DrawingSettings2D& drawing) {
+    const Settings2D& s = drawing.settings;
     if (file_form) {
       header_fields();
       if (!level_table(true)) put("\n");
     } else {
       put(det_format("9\n %d \n", s.show3d));
     }
-    colours(7);
-    text_params();
+    colours(drawing, 7);
+    text_params(s);
     put("99\n");
     {
       NumberingSnapshot keep(d);
@@ -265,7 +263,7 @@ struct StreamWriter {
       objects(d, false);
       RenumberDetailEntities(d, 0);
     }
-    tolerance_grid();
+    tolerance_grid(s);
     put(det_format("18\n%g %g %g %g\n", s.draft_tolerance, s.dim_text_height, s.dim_text_size2, s.dim_text_slant));
     const ToolParams2D& t = s.tools;
     put(det_format("15\n%d %g %g %g %g %g %g\n", t.mill_i, t.mill_d[0], t.mill_d[1], t.mill_d[2], t.mill_d[3],
@@ -285,11 +283,12 @@ struct StreamWriter {
 
   // The marked objects of a detail and the blocks chained after it.
   void selection_stream(Detail* d) {
-    const Settings2D& s = settings2d();
+    const DrawingSettings2D drawing = current_drawing_settings();
+    const Settings2D& s = drawing.settings;
     header_fields();
     put(det_format("\n10\n%g %g %g %g\n", s.window[0], s.window[1], s.window[2], s.window[3]));
-    colours(6);
-    text_params();
+    colours(drawing, 6);
+    text_params(s);
     put("99\n");
     level_table(false);
     {
@@ -301,7 +300,7 @@ struct StreamWriter {
       objects(d, true);
       RenumberDetailEntities(d, 0);
     }
-    tolerance_grid();
+    tolerance_grid(s);
     // A block is written whole, so that it reads back with its elements
     // numbered and its points referenced.
     for (Detail* b = d->next; b; b = b->next) {
@@ -355,7 +354,8 @@ int write_detail(Detail* d, const char* path) {
   if (!d) return 0;
   Detail* saved = model2d().current;
   model2d().current = d;
-  int r = replace_file(path, [d](DetOutput& out) { StreamWriter{out}.full_stream(d, true); });
+  int r = replace_file(path,
+                       [d](DetOutput& out) { StreamWriter{out}.full_stream(d, true, current_drawing_settings()); });
   model2d().current = saved;
   if (r == 0) set_detail_changed(0);
   return r;
@@ -391,7 +391,7 @@ int write_detail_to_file(Detail* d, std::FILE* f) {
   Detail* saved = model2d().current;
   model2d().current = d;
   FileDetOutput out(f, "");
-  StreamWriter{out}.full_stream(d, true);
+  StreamWriter{out}.full_stream(d, true, current_drawing_settings());
   model2d().current = saved;
   if (!out.error) set_detail_changed(0);
   return 1;
@@ -400,10 +400,13 @@ int write_detail_to_file(Detail* d, std::FILE* f) {
 int write_detail_embedded(Detail* d) {
   if (!d) return 0;
   purge_deleted_entities(d);
+  // A plane's records carry its own drawing's settings: the module's while
+  // the 2D mode edits it (or when it never had any), its kept ones else.
+  if (d == edited_detail() || !d->drawing) keep_drawing_settings(d);
   Detail* saved = model2d().current;
   model2d().current = d;
   ModelFileDetOutput out;
-  StreamWriter{out}.full_stream(d, false);
+  StreamWriter{out}.full_stream(d, false, *d->drawing);
   model2d().current = saved;
   if (out.status == 1) set_detail_changed(0);
   return out.status;

@@ -13,6 +13,25 @@ ModelState2D& model2d() {
 
 Detail* current_detail() { return model2d().current; }
 void set_current_detail(Detail* d) { model2d().current = d; }
+Detail* edited_detail() { return model2d().edited; }
+void set_edited_detail(Detail* d) { model2d().edited = d; }
+
+void keep_drawing_settings(Detail* d) {
+  if (!d) return;
+  if (!d->drawing) d->drawing = new DrawingSettings2D;
+  *d->drawing = current_drawing_settings();
+}
+
+void apply_kept_drawing_settings(const Detail* d) {
+  if (d && d->drawing) apply_drawing_settings(*d->drawing);
+}
+
+void release_drawing_settings(Detail* d) {
+  if (!d) return;
+  delete d->drawing;
+  d->drawing = nullptr;
+  if (model2d().edited == d) model2d().edited = nullptr;
+}
 Detail* first_chain_detail() { return model2d().chain_first; }
 Detail* last_chain_detail() { return model2d().chain_last; }
 int detail_changed() { return model2d().changed; }
@@ -117,6 +136,7 @@ void free_block(Detail* d) {
   }
   delete_detail(d);
   if (m.current == d) m.current = nullptr;
+  release_drawing_settings(d);
   free2d(d);
 }
 

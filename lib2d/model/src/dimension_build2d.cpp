@@ -6,7 +6,7 @@
 
 #include "lib2d/alloc2d.h"
 #include "lib2d/geometry2d.h"
-#include "lib2d/pick2d.h"
+#include "lib2d/pick_state2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/transform2d.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "lib2d/detail.h"
-#include "lib2d/pick2d.h"
+#include "lib2d/pick_state2d.h"
 #include "lib2d/settings2d.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 struct ModelState2D {
   Detail* current = nullptr;
+  Detail* edited = nullptr;  // the detail the 2D mode edits
   Detail* chain_first = nullptr;
   Detail* chain_last = nullptr;
   int changed = 0;

@@ -1,5 +1,6 @@
 #include "lib2d/settings2d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,28 @@ int g_today[3] = {0, 0, 0};  // year, month (1..12), day; 0 = the clock
 Settings2D& settings2d() {
   static Settings2D s;
   return s;
+}
+
+DrawingSettings2D current_drawing_settings() {
+  DrawingSettings2D d;
+  d.settings = settings2d();
+  get_colour_settings(d.colours);
+  return d;
+}
+
+void apply_drawing_settings(const DrawingSettings2D& d) {
+  Settings2D& s = settings2d();
+  const Settings2D& from = d.settings;
+  s.tolerance = from.tolerance;
+  s.grid_x = from.grid_x, s.grid_y = from.grid_y, s.grid_snap = from.grid_snap;
+  std::copy(std::begin(from.window), std::end(from.window), s.window);
+  s.show3d = from.show3d;
+  s.text = from.text;
+  s.draft_tolerance = from.draft_tolerance;
+  s.dim_text_height = from.dim_text_height, s.dim_text_size2 = from.dim_text_size2;
+  s.dim_text_slant = from.dim_text_slant;
+  s.tools = from.tools;
+  set_colour_settings(d.colours);
 }
 
 double get_Zor_epsilon_2d() { return settings2d().tolerance; }

@@ -10,7 +10,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/create2d.h"
 #include "lib2d/geometry2d.h"
-#include "lib2d/pick2d.h"
+#include "lib2d/pick_state2d.h"
 #include "lib2d/settings2d.h"
 
 namespace {

@@ -1,194 +1,251 @@
-// Fonts of texts through FreeType: a face per font entry, its glyph
-// outlines turned into moves, lines and cubic Bezier segments.
+// Loading a text's font and the strokes of one character. Stroke fonts
+// are decoded here straight from the file image kept in the entry; a
+// TrueType entry goes to its twin.
 #include "lib2d/text_fonts.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include <cmath>
-#include <string>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "font_data.h"
+#include "lib2d/core_link.h"
 #include "lib2d/detail.h"
+#include "lib2d/geometry2d.h"
 #include "platform/codepage.h"
-#include "platform/font_families.h"
 
 namespace {
 
-// One FreeType library for the 2D library's fonts; faces hang on the entries.
-struct FontContext {
-  FT_Library library = nullptr;
-  ~FontContext() {
-    if (library) FT_Done_FreeType(library);
-  }
-};
-FontContext& fonts() {
-  static FontContext context;
-  return context;
+constexpr size_t kNameRoom = 260;
+
+bool read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
-struct LoadedFace {
-  FT_Face face = nullptr;
-  double grid = 1;  // design units per text height: the height of "A"
-  bool stand_in = false;
-};
-
-LoadedFace* loaded(const FontEntry* font) {
-  return font ? static_cast<LoadedFace*>(font->stroke_data) : nullptr;
+int load_stroke_font(FontEntry* font) {
+  DisplayLock2D lock;
+  char path[kNameRoom];
+  std::strncpy(path, font->name, kNameRoom - 1);
+  path[kNameRoom - 1] = '\0';
+  resolve_font_path(path);
+  std::vector<uint8_t> bytes;
+  if (!read_whole_file(path, &bytes)) return 0;
+  auto* data = new FontData2D;
+  if (parse_zkf_font(bytes.data(), bytes.size(), &data->zkf) != 0) {
+    delete data;
+    zor_error_message(kZkfBadFont);
+    return 0;
+  }
+  data->grid = data->zkf.grid_height;
+  font->stroke_data = data;
+  return 1;
 }
 
-// The Unicode character of a text byte: Windows-1251, with the stroke
-// fonts' own signs for degree, plus-minus and diameter.
-FT_ULong code_point(unsigned char c, bool stroke_signs) {
-  if (stroke_signs) {
-    if (c == 0x80) return 0x00B0;
-    if (c == 0x81) return 0x00B1;
-    if (c == 0x82) return 0x2300;
-  }
-  if (c < 0x80) return c;
-  const std::string u = plat::cp1251_to_utf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
-  if (u.size() == 2) return ((u[0] & 0x1F) << 6) | (u[1] & 0x3F);
-  if (u.size() == 3) return ((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F);
-  return '?';
+// The font codes of a character and the one after it: OEM codes for fonts
+// below version 5.
+void font_codes(const FontData2D& d, const char* text, int* code, int* next) {
+  char pair[2] = {text[0], text[0] ? text[1] : '\0'};
+  if (d.zkf.version < 5) CharToOemBuffA(pair, pair, 2);
+  *code = static_cast<unsigned char>(pair[0]);
+  *next = static_cast<unsigned char>(pair[1]);
 }
 
-// Loads the glyph of the character in design units; false when the face has none.
-bool load_glyph(const LoadedFace& f, const char* text) {
-  const FT_UInt index = FT_Get_Char_Index(f.face, code_point(static_cast<unsigned char>(*text), f.stand_in));
-  return index != 0 && FT_Load_Glyph(f.face, index, FT_LOAD_NO_SCALE) == 0;
-}
-
-// Walks an outline, placing its design points and sending the strokes.
-struct OutlineWalk {
-  const TextStrokeSink* sink;
-  double x0, y0, ax, ay, ux, uy;  // vectors already divided by the grid height
-  double px = 0, py = 0;          // current point in design units
-  bool move_pending = false;
-
-  void place(double X, double Y, double* x, double* y) const {
-    *x = x0 + X * ax + Y * ux;
-    *y = y0 + X * ay + Y * uy;
-  }
-  // A drawing stroke after a move starts at the moved-to point.
-  void begin_stroke() {
-    if (!move_pending) return;
-    double x, y;
-    place(px, py, &x, &y);
-    sink->move(x, y);
-    move_pending = false;
-  }
-  void bezier(double x1, double y1, double x2, double y2, double x3, double y3) {
-    begin_stroke();
-    const double X[4] = {px, x1, x2, x3}, Y[4] = {py, y1, y2, y3};
-    double xs[4], ys[4];
-    for (int i = 0; i < 4; ++i) place(X[i], Y[i], &xs[i], &ys[i]);
-    sink->bezier(xs, ys);
-    px = x3, py = y3;
-  }
+// The pen over the glyph: advance width plus kerning, in design units.
+struct GlyphEnd {
+  double w = 0;
+  bool seen = false;
 };
 
-OutlineWalk& walk(void* user) { return *static_cast<OutlineWalk*>(user); }
-
-int move_to(const FT_Vector* to, void* user) {
-  OutlineWalk& w = walk(user);
-  w.px = to->x, w.py = to->y;
-  w.move_pending = true;
-  return 0;
+void stroke_render(FontEntry* font, FontData2D& d, const CharCall2D& c) {
+  DisplayLock2D lock;
+  int code, next;
+  font_codes(d, c.text, &code, &next);
+  if (!zkf_has_glyph(d.zkf, code) || d.grid == 0) return missing_glyph(c, 0, code, true);
+  TextMeasure2D& m = text_measure(0);
+  const int k = call_kerning(font, c, code, next);
+  GlyphStrokes2D g(c, d.grid, m.on ? &m : nullptr, stroke_contour_height(0));
+  ZkfGlyphWalk walk(d.zkf, code);
+  ZkfCommand cmd;
+  GlyphEnd end;
+  while (walk.next(&cmd)) {
+    if (cmd.op == 0) {
+      if (end.seen) break;
+      end = GlyphEnd{static_cast<double>(cmd.x[0]), true};
+      g.move(0, 0);
+      continue;
+    }
+    switch (cmd.op) {
+      case 1:
+      case 7:
+      case 8:
+        g.move(cmd.x[0], cmd.y[0]);
+        break;
+      case 3:
+        g.arc(cmd.x[0], cmd.y[0], cmd.x[1], cmd.y[1]);
+        break;
+      case 4:
+        g.bezier(cmd.x[0], cmd.y[0], cmd.x[1], cmd.y[1], cmd.x[2], cmd.y[2]);
+        break;
+      default:
+        g.line(cmd.x[0], cmd.y[0]);
+    }
+  }
+  if (m.on) m.length += g.advance_length() * (end.w + k);
+  double ex, ey;
+  g.place(end.w, 0, &ex, &ey);
+  *c.x = ex + k * g.ax();
+  *c.y = ey + k * g.ay();
 }
 
-int line_to(const FT_Vector* to, void* user) {
-  OutlineWalk& w = walk(user);
-  // The outline closes each polygon with a line back to its start, which
-  // is empty when the polygon already ends there.
-  if (to->x == w.px && to->y == w.py) return 0;
-  w.begin_stroke();
-  double x, y;
-  w.place(to->x, to->y, &x, &y);
-  w.sink->line(x, y);
-  w.px = to->x, w.py = to->y;
-  return 0;
+// The advance width of a glyph: its first command.
+double stroke_advance_width(const FontData2D& d, int code) {
+  ZkfGlyphWalk walk(d.zkf, code);
+  ZkfCommand cmd;
+  return walk.next(&cmd) && cmd.op == 0 ? cmd.x[0] : 0;
 }
 
-// A quadratic piece P0, Q, P2 is the cubic P0, P0 + 2/3 (Q - P0), P2 + 2/3 (Q - P2), P2.
-int conic_to(const FT_Vector* q, const FT_Vector* to, void* user) {
-  OutlineWalk& w = walk(user);
-  const double x1 = w.px + 2.0 / 3.0 * (q->x - w.px), y1 = w.py + 2.0 / 3.0 * (q->y - w.py);
-  const double x2 = to->x + 2.0 / 3.0 * (q->x - to->x), y2 = to->y + 2.0 / 3.0 * (q->y - to->y);
-  w.bezier(x1, y1, x2, y2, to->x, to->y);
-  return 0;
-}
-
-int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-  walk(user).bezier(c1->x, c1->y, c2->x, c2->y, to->x, to->y);
-  return 0;
-}
-
-void advance_pen(const LoadedFace& f, const double a[2], double* x, double* y) {
-  const double w = static_cast<double>(f.face->glyph->advance.x) / f.grid;
-  *x += w * a[0];
-  *y += w * a[1];
+CharCall2D call(int mode, const char* text, int colour, double ax, double ay, double ux, double uy, double* x,
+                double* y, int kerning_mode, const signed char* spacing, const char* text_start) {
+  return CharCall2D{mode, text, colour, ax, ay, ux, uy, x, y, kerning_mode, spacing, text_start};
 }
 
 }  // namespace
 
+FontData2D* font_data(const FontEntry* font) { return font ? static_cast<FontData2D*>(font->stroke_data) : nullptr; }
+
 int ReadZkfFont(FontEntry* font) {
   if (!font) return 0;
   if (font->stroke_data) return 1;
-  FontContext& c = fonts();
-  if (!c.library && FT_Init_FreeType(&c.library) != 0) {
-    c.library = nullptr;
-    return 0;
-  }
-  const bool stand_in = !font->truetype;
-  const std::string file = plat::truetype_font_file(stand_in ? kStrokeFontStandIn : font->name);
-  if (file.empty()) return 0;
-  auto* f = new LoadedFace;
-  f->stand_in = stand_in;
-  if (FT_New_Face(c.library, file.c_str(), 0, &f->face) != 0) {
-    delete f;
-    return 0;
-  }
-  FT_Select_Charmap(f->face, FT_ENCODING_UNICODE);
-  // A text's height is that of its capital A.
-  const FT_UInt a = FT_Get_Char_Index(f->face, 'A');
-  if (a == 0 || FT_Load_Glyph(f->face, a, FT_LOAD_NO_SCALE) != 0 || f->face->glyph->metrics.height <= 0) {
-    FT_Done_Face(f->face);
-    delete f;
-    return 0;
-  }
-  f->grid = static_cast<double>(f->face->glyph->metrics.height);
-  font->stroke_data = f;
-  return 1;
+  return font->truetype ? truetype_load(font) : load_stroke_font(font);
 }
 
 void release_font(FontEntry*) {}
+void close_font_file(FontEntry*) {}
 
 void unload_font(FontEntry* font) {
-  LoadedFace* f = loaded(font);
-  if (!f) return;
-  FT_Done_Face(f->face);
-  delete f;
+  FontData2D* d = font_data(font);
+  if (!d) return;
+  if (d->kind == 1) truetype_unload(d);
+  delete d;
   font->stroke_data = nullptr;
 }
 
-void render_text_strokes(FontEntry* font, const char* text, const double a[2], const double u[2], double* x,
-                         double* y, const TextStrokeSink& sink) {
-  const LoadedFace* f = loaded(font);
-  if (!f || !text || !*text || !load_glyph(*f, text)) return;
-  OutlineWalk w{&sink, *x, *y, a[0] / f->grid, a[1] / f->grid, u[0] / f->grid, u[1] / f->grid};
-  if (f->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = move_to;
-    funcs.line_to = line_to;
-    funcs.conic_to = conic_to;
-    funcs.cubic_to = cubic_to;
-    FT_Outline_Decompose(&f->face->glyph->outline, &funcs, &w);
-  }
-  advance_pen(*f, a, x, y);
+int font_has_glyph(FontEntry* font, const char* text) {
+  FontData2D* d = font_data(font);
+  if (!d || !text) return 0;
+  if (d->kind == 1) return truetype_has_glyph(d, text);
+  int code, next;
+  font_codes(*d, text, &code, &next);
+  return zkf_has_glyph(d->zkf, code) ? 1 : 0;
 }
 
-void char_advance(FontEntry* font, const char* text, const double a[2], const double*, double* x, double* y) {
-  const LoadedFace* f = loaded(font);
-  if (!f || !text || !*text || !load_glyph(*f, text)) return;
-  advance_pen(*f, a, x, y);
+int call_kerning(FontEntry* font, const CharCall2D& c, int code, int next) {
+  if (!c.text[0] || !c.text[1]) return 0;
+  if (c.kerning_mode == kKernText && c.spacing && c.text_start)
+    return text_spacing(font, c.text, c.spacing, c.text_start);
+  if (c.kerning_mode == kKernFont || c.kerning_mode == kKernText) return font_kerning(font, code, next);
+  return 0;
+}
+
+void render_text_strokes(FontEntry* font, int mode, const char* text, int colour, double ax, double ay, double ux,
+                         double uy, double* x, double* y, int kerning_mode, const signed char* spacing,
+                         const char* text_start) {
+  FontData2D* d = font_data(font);
+  if (!text || !d) return;
+  const CharCall2D c = call(mode, text, colour, ax, ay, ux, uy, x, y, kerning_mode, spacing, text_start);
+  if (d->kind == 1) return truetype_render(font, c);
+  stroke_render(font, *d, c);
+}
+
+void char_advance(FontEntry* font, const char* text, double ax, double ay, double ux, double uy, double* x,
+                  double* y, int kerning_mode, const signed char* spacing, const char* text_start) {
+  FontData2D* d = font_data(font);
+  if (!text || !d) return;
+  const CharCall2D c = call(kStrokeScreen, text, 0, ax, ay, ux, uy, x, y, kerning_mode, spacing, text_start);
+  if (d->kind == 1) return truetype_advance(font, c);
+  DisplayLock2D lock;
+  int code, next;
+  font_codes(*d, text, &code, &next);
+  if (!zkf_has_glyph(d->zkf, code) || d->grid == 0) {
+    *x += ax, *y += ay;
+    return;
+  }
+  const double s = (stroke_advance_width(*d, code) + call_kerning(font, c, code, next)) / d->grid;
+  *x += s * ax;
+  *y += s * ay;
+}
+
+int font_kerning(FontEntry* font, int code, int next_code) {
+  const FontData2D* d = font_data(font);
+  if (!d) return 0;
+  if (d->kind == 1) return truetype_kerning(d, code, next_code);
+  return 2 * zkf_kerning_units(d->zkf, code, next_code);
+}
+
+int text_spacing(FontEntry*, const char* text, const signed char* spacing, const char* text_start) {
+  if (!spacing || !text_start || !text || text < text_start) return 0;
+  return 2 * spacing[text - text_start];
+}
+
+int char_spacing_units(FontEntry* font, const char* text, int kerning_mode, const signed char* spacing,
+                       const char* text_start) {
+  if (!text || !text[0]) return 0;
+  if (kerning_mode == kKernText) return spacing && text_start ? text_spacing(font, text, spacing, text_start) / 2 : 0;
+  if (kerning_mode != kKernFont) return 0;
+  const FontData2D* d = font_data(font);
+  if (!d) return 0;
+  int code = static_cast<unsigned char>(text[0]), next = static_cast<unsigned char>(text[1]);
+  if (d->kind == 0) font_codes(*d, text, &code, &next);
+  return font_kerning(font, code, next) / 2;
+}
+
+void adjust_char_spacing(FontEntry* font, int index, double delta, signed char* spacing) {
+  const FontData2D* d = font_data(font);
+  if (!d || !spacing || index < 0) return;
+  double v = spacing[index] + d->grid * delta * 0.5;
+  v = std::trunc(v);
+  if (v > 120) v = 120;
+  if (v < -120) v = -120;
+  spacing[index] = static_cast<signed char>(v);
+}
+
+void begin_text_measure(FontEntry* font, int on) {
+  TextMeasure2D& m = text_measure(font && font->truetype ? 1 : 0);
+  m.on = on;
+  if (on) {
+    m.length = 0;
+    m.low = 3.4028234663852886e38;
+    m.high = -3.4028234663852886e38;
+  }
+}
+
+void add_text_measure(FontEntry* font, double length) {
+  TextMeasure2D& m = text_measure(font && font->truetype ? 1 : 0);
+  if (m.on) m.length += length;
+}
+
+void end_text_measure(FontEntry* font, double* length, double* low, double* high) {
+  TextMeasure2D& m = text_measure(font && font->truetype ? 1 : 0);
+  if (!m.on) return;
+  *length = m.length;
+  *low = m.low;
+  *high = m.high;
+  m.on = 0;
+}
+
+void text_width_from_font(Text2D* t) {
+  if (!t) return;
+  if (t->font && (t->font->truetype || ReadZkfFont(t->font))) {
+    t->width = t->height;
+    release_font(t->font);
+  } else {
+    t->width = 0;
+  }
 }

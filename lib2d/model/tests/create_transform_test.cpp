@@ -8,6 +8,7 @@
 
 #include "detail_fixture.h"
 #include "lib2d/create2d.h"
+#include "lib2d/copy2d.h"
 #include "lib2d/transform2d.h"
 
 namespace {

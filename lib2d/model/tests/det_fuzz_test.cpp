@@ -111,6 +111,7 @@ void check_detail(const Detail* d) {
     ASSERT_EQ(c->prev, pc);
     ASSERT_NE(c->first, nullptr);
     ASSERT_TRUE(uses.count(c->start));
+    ASSERT_TRUE(uses.count(c->end));
     for (const ContourLink* l = c->first; l; l = l->next) {
       ASSERT_TRUE(memberships.count(l->element));
       ++memberships[l->element];

@@ -19,6 +19,7 @@ class DetReader : public DetailTest {
     for (Detail* d : owned_) {
       set_current_detail(d);
       delete_detail(d);
+      release_drawing_settings(d);
       free2d(d);
     }
     set_current_detail(d_);
@@ -35,6 +36,31 @@ TEST_F(DetReader, ArcWithOnlyItsInnerPointPassesThroughThreePoints) {
   EXPECT_NEAR(a.cy, 0, 1e-12);
   EXPECT_NEAR(a.r, 5, 1e-12);
   EXPECT_EQ(a.inner_x, 5);
+}
+
+// A contour whose end names a point only a second point table held: the
+// table lets go of its points when the read ends, and the contour was
+// left holding a freed point that the writer read (found by fuzzing). Its
+// ends are the points of its end members, in both the replacing and the
+// merging read.
+TEST_F(DetReader, AContourEndsOnPointsItsMembersKeep) {
+  const std::string stream =
+      "12\nColors 1 2 3 4 5 6 7\n30\n0 0\n10 0\n/\n5\n1\n11 1\n1 2\n"
+      "30\n0 0\n10 0\n20 0\n/\n5\n1\n11 1\n1 2\n20\n  8 1 0 0\n1 3\n1\n/\n90\n";
+  for (int merge : {0, 1}) {
+    Detail* d = read(stream, merge);
+    ASSERT_NE(d->first_contour, nullptr) << merge;
+    const Contour2D* c = d->first_contour;
+    bool start_held = false, end_held = false;
+    for (const DetailPoint* p = d->points; p; p = p->next) {
+      start_held = start_held || p == c->start;
+      end_held = end_held || p == c->end;
+    }
+    EXPECT_TRUE(start_held) << merge;
+    EXPECT_TRUE(end_held) << merge;
+    EXPECT_EQ(c->end->x, 10) << merge;
+    ASSERT_EQ(write_detail(d, path("w.det").c_str()), 0);
+  }
 }
 
 TEST_F(DetReader, TextWidthZeroAndUnknownLayout) {
@@ -178,21 +204,21 @@ TEST_F(DetReader, FuzzFindingsContourEndsAreEndsOfItsMembers) {
   const struct {
     const char* what;
     const char* stream;
-    int start, end;  // indices of the points in the table
   } cases[] = {
-      {"one member, both ends at a point of its own", "30\n0 0\n10 0\n5 5\n/\n5\n1\n11 1\n1 2\n20\n  8 1 0 0\n3 3\n1\n/\n90\n",
-       0, 1},
+      {"one member, both ends at a point of its own", "30\n0 0\n10 0\n5 5\n/\n5\n1\n11 1\n1 2\n20\n  8 1 0 0\n3 3\n1\n/\n90\n"},
       {"two members, the start at the far end of the last",
-       "30\n0 0\n10 0\n10 10\n/\n5\n1\n11 1\n1 2\n1\n11 1\n2 3\n20\n  8 1 0 0\n3 3\n1\n2\n/\n90\n", 0, 2},
+       "30\n0 0\n10 0\n10 10\n/\n5\n1\n11 1\n1 2\n1\n11 1\n2 3\n20\n  8 1 0 0\n3 3\n1\n2\n/\n90\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Detail* d = read(c.stream);
-    DetailPoint* points[3] = {d->points, d->points ? d->points->next : nullptr, nullptr};
-    if (points[1]) points[2] = points[1]->next;
-    ASSERT_NE(d->first_contour, nullptr);
-    EXPECT_EQ(d->first_contour->start, points[c.start]);
-    EXPECT_EQ(d->first_contour->end, points[c.end]);
+    const Contour2D* k = d->first_contour;
+    ASSERT_NE(k, nullptr);
+    const Element2D* first = k->first->element;
+    const Element2D* last = k->last->element;
+    EXPECT_TRUE(k->start == first->start || k->start == first->end);
+    EXPECT_TRUE(k->end == last->start || k->end == last->end);
+    ASSERT_EQ(write_detail(d, path("w.det").c_str()), 0);
   }
 }
 

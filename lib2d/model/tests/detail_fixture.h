@@ -11,6 +11,7 @@
 #include <string>
 
 #include "lib2d/alloc2d.h"
+#include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
@@ -18,7 +19,7 @@
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
 #include "base/shell_state.h"
-#include "shown_errors2d.h"
+#include "shown_errors.h"
 #include "platform/fault_injection.h"
 
 class DetailTest : public ::testing::Test {
@@ -47,6 +48,7 @@ class DetailTest : public ::testing::Test {
     plat::fault::stop(plat::fault::Point::allocation);
     while (last_chain_detail()) free_block(last_chain_detail());
     delete_detail(d_);
+    release_drawing_settings(d_);
     free2d(d_);
     set_current_detail(nullptr);
     EXPECT_EQ(live_blocks2d(), baseline_) << "blocks of the 2D model left allocated";

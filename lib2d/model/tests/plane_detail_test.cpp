@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "model/entity_data.h"
@@ -30,7 +31,9 @@ TEST(PlaneDetail, DetailRecordsRoundTripThroughTheModelFile) {
   ASSERT_NE(plane, nullptr);
   const double origin[3] = {1, 2, 3}, x_axis[3] = {0, 1, 0}, y_axis[3] = {0, 0, 1};
   Obj3D_SetPlaneFrame(plane, origin, x_axis, y_axis);
-  std::snprintf(PlaneOf(plane)->name, sizeof PlaneOf(plane)->name, "%s", "SIDE");
+  PlaneData* data = PlaneOf(plane);
+  ASSERT_NE(data, nullptr);
+  std::snprintf(data->name, sizeof data->name, "%s", "SIDE");
   Obj3D_Commit(plane);
   auto* d = static_cast<Detail*>(PlaneOf(plane)->detail);
   ASSERT_NE(d, nullptr) << "the 2D library gives every plane its detail";
@@ -57,6 +60,14 @@ TEST(PlaneDetail, DetailRecordsRoundTripThroughTheModelFile) {
   // The plane position comes from the plane's frame: origin, normal, x axis.
   const double expected[9] = {1, 2, 3, 1, 0, 0, 0, 1, 0};
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(back->plane[k], expected[k], 1e-12) << k;
+  // The drawing read is shown in 3D through its twins.
+  int twins = 0;
+  for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
+    if (!(e->type & kTypeHasTwin) || e->twin_plane != read) continue;
+    ++twins;
+    EXPECT_TRUE(Obj3D_IsShown(e));
+  }
+  EXPECT_EQ(twins, 1);
   ClearModel();
 }
 

@@ -1,5 +1,4 @@
-// Glyph strokes of TrueType faces, the stand-in face of stroke fonts, and
-// the deviation texts of dimensions.
+// Glyph strokes of TrueType faces, and the deviation texts of dimensions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,32 +13,44 @@
 namespace {
 
 struct Stroke {
-  char kind;  // m, l, a, b
+  char kind;  // m, l, b
   double x, y;
 };
 std::vector<Stroke> gStrokes;
 
-void Move(double x, double y) { gStrokes.push_back({'m', x, y}); }
-void Line(double x, double y) { gStrokes.push_back({'l', x, y}); }
-void Arc(double, double, double x, double y) { gStrokes.push_back({'a', x, y}); }
-void Bezier(const double xs[4], const double ys[4]) { gStrokes.push_back({'b', xs[3], ys[3]}); }
-const TextStrokeSink kSink{Move, Line, Arc, Bezier};
+// The device mode's strokes, caught.
+TextStrokeOutput catching() {
+  TextStrokeOutput o;
+  o.start = [](double x, double y) { gStrokes.push_back({'m', x, y}); };
+  o.line = [](int, double, double, double x, double y) { gStrokes.push_back({'l', x, y}); };
+  o.bezier = [](int, const double xs[4], const double ys[4]) { gStrokes.push_back({'b', xs[3], ys[3]}); };
+  return o;
+}
 
 struct Font : ::testing::Test {
   FontEntry* font = nullptr;
-  void Load(const char* name, int truetype) {
-    font = get_font(name, truetype);
+  TextStrokeOutput saved;
+  void Load(const char* name) {
+    font = get_font(name, 1);
     ASSERT_NE(font, nullptr);
     ASSERT_EQ(ReadZkfFont(font), 1) << name;
   }
-  void SetUp() override { gStrokes.clear(); }
+  void SetUp() override {
+    gStrokes.clear();
+    saved = text_stroke_output(kStrokeDevice);
+    set_text_stroke_output(kStrokeDevice, catching());
+  }
+  void TearDown() override { set_text_stroke_output(kStrokeDevice, saved); }
+  void Render(const char* text, const double a[2], const double u[2], double* x, double* y) {
+    render_text_strokes(font, kStrokeDevice, text, 0, a[0], a[1], u[0], u[1], x, y, 2, nullptr, nullptr);
+  }
 };
 
 // "L" in DejaVu Sans is one closed polygon of lines: it starts with a move,
 // stays within the advance box and one text height (that of the capital
 // A), and the pen moves on by the glyph's advance.
 TEST_F(Font, TrueTypeGlyphIsPlacedByTheTwoVectors) {
-  Load("DejaVu Sans", 1);
+  Load("DejaVu Sans");
   struct Case {
     double a[2], u[2];
   } cases[] = {{{10, 0}, {0, 10}}, {{0, 10}, {-10, 0}}};
@@ -47,7 +58,7 @@ TEST_F(Font, TrueTypeGlyphIsPlacedByTheTwoVectors) {
   for (const Case& c : cases) {
     gStrokes.clear();
     double x = 100, y = 50;
-    render_text_strokes(font, "L", c.a, c.u, &x, &y, kSink);
+    Render("L", c.a, c.u, &x, &y);
     ASSERT_GE(gStrokes.size(), 5u);
     EXPECT_EQ(gStrokes.front().kind, 'm');
     EXPECT_EQ(gStrokes.back().x, gStrokes.front().x);  // the polygon comes back to its start
@@ -78,37 +89,44 @@ TEST_F(Font, TrueTypeGlyphIsPlacedByTheTwoVectors) {
   }
 }
 
-// Curved glyphs come as cubic Bezier segments; a space only moves the pen;
-// a stroke font is drawn in the stand-in face with its degree sign.
-TEST_F(Font, CurvesSpacesAndTheStrokeFontStandIn) {
-  Load("Standart.zkf", 0);
+// Curved glyphs come as cubic Bezier segments; a space only moves the pen,
+// and measuring counts it like drawing moves over it.
+TEST_F(Font, CurvesAndSpaces) {
+  Load("DejaVu Sans");
   const double a[2] = {5, 0}, u[2] = {0, 5};
   double x = 0, y = 0;
-  render_text_strokes(font, "O", a, u, &x, &y, kSink);
+  Render("O", a, u, &x, &y);
   int curves = 0;
   for (const Stroke& s : gStrokes) curves += s.kind == 'b';
   EXPECT_GT(curves, 4);
   EXPECT_GT(x, 0);
   gStrokes.clear();
   const double before = x;
-  render_text_strokes(font, " ", a, u, &x, &y, kSink);
+  Render(" ", a, u, &x, &y);
   EXPECT_TRUE(gStrokes.empty());
   EXPECT_GT(x, before);
-  const char degree[2] = {static_cast<char>(0x80), 0};
-  render_text_strokes(font, degree, a, u, &x, &y, kSink);
-  EXPECT_FALSE(gStrokes.empty());
   double ax = 0, ay = 0;
-  char_advance(font, "O", a, u, &ax, &ay);
-  EXPECT_GT(ax, 0);
+  char_advance(font, "O", a[0], a[1], u[0], u[1], &ax, &ay, 2, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(ax, before);
+  begin_text_measure(font, 1);
+  double mx = 0, my = 0;
+  Render("O", a, u, &mx, &my);
+  Render(" ", a, u, &mx, &my);
+  double length = 0, low = 0, high = 0;
+  end_text_measure(font, &length, &low, &high);
+  EXPECT_NEAR(length, x, 1e-9);
+  EXPECT_GT(high, 4.9);
+  EXPECT_LT(low, 0) << "the overshoot of the O";
 }
 
 TEST(FontLoad, AFaceThatIsNotInstalledIsNotLoaded) {
   FontEntry* f = get_font("No Such Face 42", 1);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(ReadZkfFont(f), 0);
+  EXPECT_EQ(truetype_face_exists("No Such Face 42"), 0);
+  EXPECT_EQ(truetype_face_exists("DejaVu Sans"), 1);
   double x = 1, y = 2;
-  const double a[2] = {1, 0}, u[2] = {0, 1};
-  render_text_strokes(f, "A", a, u, &x, &y, kSink);
+  render_text_strokes(f, kStrokeScreen, "A", 0, 1, 0, 0, 1, &x, &y, 0, nullptr, nullptr);
   EXPECT_EQ(x, 1);
   EXPECT_EQ(ReadZkfFont(nullptr), 0);
 }

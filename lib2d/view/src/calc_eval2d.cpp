@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib2d/param2d.h"
-#include "lib2d/machining/calc_variables.h"
+#include "lib2d/calc_variables.h"
 #include "base/messages.h"
 #include "utils/calculator.h"
 

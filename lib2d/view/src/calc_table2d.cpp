@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lib2d/param2d.h"
-#include "lib2d/machining/calc_variables.h"
+#include "lib2d/calc_variables.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"

@@ -1,7 +1,6 @@
 // The view's entries in the core's entry table.
 #include "lib2d/create2d.h"
 #include "lib2d/draw2d.h"
-#include "lib2d/mode2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
@@ -13,11 +12,7 @@ extern "C" void Zor2DRegisterViewEntries() {
     void* function;
   };
   const Entry entries[] = {
-      {"M_hot_2D", reinterpret_cast<void*>(&M_hot_2D)},
       {"SetUndoButton2D", reinterpret_cast<void*>(&SetUndoButton2D)},
-      {"PopupEntityEnquiry_2D", reinterpret_cast<void*>(&PopupEntityEnquiry_2D)},
-      {"PopupEntityFlash_2D", reinterpret_cast<void*>(&PopupEntityFlash_2D)},
-      {"PopupEntityCommand_2D", reinterpret_cast<void*>(&PopupEntityCommand_2D)},
       {"Delete_entity", reinterpret_cast<void*>(&Delete_entity)},
       {"gr_point", reinterpret_cast<void*>(&gr_point)},
       {"set_safe_plane2D", reinterpret_cast<void*>(&set_safe_plane2D)},
@@ -29,7 +24,6 @@ extern "C" void Zor2DRegisterViewEntries() {
   };
   for (const Entry& e : entries) ZorRegisterEntry(e.name, e.function);
   Zor2DRegisterSelectionEntries();
-  Zor2DRegisterModeEntries();
 }
 
 namespace {

@@ -11,7 +11,7 @@
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
 #include "base/input_wait.h"
-#include "object_ops2d.h"
+#include "lib2d/object_ops2d.h"
 
 namespace {
 

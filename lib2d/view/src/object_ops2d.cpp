@@ -1,4 +1,4 @@
-#include "object_ops2d.h"
+#include "lib2d/object_ops2d.h"
 
 #include "lib2d/view2d.h"
 

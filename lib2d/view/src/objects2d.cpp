@@ -7,6 +7,7 @@
 #include "lib2d/canvas2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/draw2d.h"
+#include "lib2d/text_draw2d.h"
 #include "lib2d/view2d.h"
 #include "shell/redraw_thread.h"
 
@@ -145,23 +146,23 @@ void PassContourSelection2D(Contour2D* c) {
 int DrawText2D(Text2D* t) {
   if (!t || !IsLevelShown2D(t->level)) return 0;
   if (t->colour < 0) return t->colour;
-  if (auto f = text_drawer2d().text) f(ModelColourToDraw2D(t->colour), t);
+  DrawTextColoured2D(t->colour, t);
   return 1;
 }
 
 void EraseText2D(Text2D* t) {
-  if (t && text_drawer2d().text) text_drawer2d().text(ModelColourToDraw2D(15), t);
+  if (t) DrawTextColoured2D(15, t);
 }
 
 int DrawDimension2D(Dimension2D* d) {
   if (!d || !IsLevelShown2D(d->level)) return 0;
   if (d->colour < 0) return d->colour;
-  if (auto f = text_drawer2d().dimension) f(ModelColourToDraw2D(d->colour), d);
+  DrawDimensionColoured2D(d->colour, d);
   return 1;
 }
 
 void EraseDimension2D(Dimension2D* d) {
-  if (d && text_drawer2d().dimension) text_drawer2d().dimension(ModelColourToDraw2D(15), d);
+  if (d) DrawDimensionColoured2D(15, d);
 }
 
 // ---- Background picture ----

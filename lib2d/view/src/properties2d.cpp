@@ -2,9 +2,10 @@
 // operations on a picked group.
 #include "lib2d/core_link.h"
 #include "lib2d/select2d.h"
+#include "lib2d/copy2d.h"
 #include "lib2d/transform2d.h"
 #include "lib2d/view2d.h"
-#include "object_ops2d.h"
+#include "lib2d/object_ops2d.h"
 
 namespace {
 

@@ -175,11 +175,6 @@ ToolpathDrawer2D& toolpath_drawer2d() {
   return d;
 }
 
-TextDrawer2D& text_drawer2d() {
-  static TextDrawer2D d;
-  return d;
-}
-
 int RedrawAborted2D() {
   auto pending = redraw_hooks2d().pending_redraws;
   return (pending ? pending() : DrawReq()) > 1;

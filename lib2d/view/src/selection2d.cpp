@@ -7,11 +7,12 @@
 #include "lib2d/draw2d.h"
 #include "lib2d/group_list2d.h"
 #include "lib2d/pick2d.h"
+#include "lib2d/rubber_band2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/view2d.h"
 #include "base/command_queries.h"
 #include "base/input_wait.h"
-#include "object_ops2d.h"
+#include "lib2d/object_ops2d.h"
 #include "shell/object_pick_dialog.h"
 
 namespace {
@@ -92,21 +93,26 @@ void SetCurrentSelection2D(ObjectList2D* list) { S().current = list; }
 ObjectList2D* CurrentSelection2D() { return S().current; }
 void reset_selection_state2d() { S() = Selection2D{}; }
 
+// The marks of selected objects at their picked points: the direction
+// mark's arrow (one size step, 20 pixels) and tick, drawn there.
+namespace {
+template <class F>
+void at_mark_point(double x, double y, F&& draw) {
+  View2D& v = view2d();
+  const double mx = v.mark_x, my = v.mark_y;
+  v.mark_x = x, v.mark_y = y;
+  draw();
+  v.mark_x = mx, v.mark_y = my;
+}
+}  // namespace
+
 void DrawArrowMark2D(int colour, double x, double y, double dx, double dy, int sign) {
-  const double len = 0.03 * view2d().width;
   if (sign < 0) dx = -dx, dy = -dy;
-  // The tip at the point, the shaft behind it, two barbs at 25 degrees.
-  const double bx = x - dx * len, by = y - dy * len;
-  DrawLine2D(colour, bx, by, x, y);
-  const double c = std::cos(0.436), s = std::sin(0.436), b = 0.4 * len;
-  DrawLine2D(colour, x, y, x - b * (dx * c - dy * s), y - b * (dy * c + dx * s));
-  DrawLine2D(colour, x, y, x - b * (dx * c + dy * s), y - b * (dy * c - dx * s));
+  at_mark_point(x, y, [&] { DrawArrowMark2D(colour, 1, dx, dy); });
 }
 
 void DrawTickMark2D(int colour, double x, double y, double dx, double dy) {
-  const double len = 0.02 * view2d().width;
-  // A tick across the direction, leaning forward.
-  DrawLine2D(colour, x, y, x + len * (dx - dy), y + len * (dy + dx));
+  at_mark_point(x, y, [&] { DrawTickMark2D(colour, dx, dy); });
 }
 
 extern "C" int inverse_entity_state(ObjectList2D* node) {

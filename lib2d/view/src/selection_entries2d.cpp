@@ -4,6 +4,7 @@
 #include "lib2d/draw2d.h"
 #include "lib2d/group_list2d.h"
 #include "lib2d/param2d.h"
+#include "lib2d/rubber_band2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/temp_previews2d.h"
@@ -53,6 +54,7 @@ void WireSelection2D() {
   r.highlight_shape = DrawHighlightShape2D;
   r.selection_marks = RedrawSelectionMarks2D;
   r.mark_points = RedrawMarkPoints2D;
+  r.direction_mark = DrawDirectionMark2D;
   TempPointDrawHooks2D& t = temp_point_draw_hooks2d();
   t.marker = marker;
   t.contour = DrawContour2D;

@@ -5,8 +5,8 @@
 
 #include "lib2d/alloc2d.h"
 #include "lib2d/core_link.h"
+#include "lib2d/object_ops2d.h"
 #include "lib2d/view2d.h"
-#include "object_ops2d.h"
 #include "shell/toolbar.h"
 
 namespace {
@@ -145,6 +145,11 @@ void redraw_contents() {
 }
 
 }  // namespace
+
+InteractionHooks2D& interaction_hooks2d() {
+  static InteractionHooks2D h;
+  return h;
+}
 
 UndoJournal2D& undo_journal2d() {
   static UndoJournal2D j;

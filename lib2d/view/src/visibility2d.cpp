@@ -2,7 +2,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
-#include "object_ops2d.h"
+#include "lib2d/object_ops2d.h"
 
 namespace {
 

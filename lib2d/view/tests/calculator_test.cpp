@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../model/tests/shown_errors2d.h"
+#include "shown_errors.h"
 #include "lib2d/param2d.h"
 #include "selection_fixture.h"
 #include "shell/context_help.h"

@@ -1,7 +1,8 @@
 #include <cmath>
 #include <string>
 
-#include "../../model/tests/shown_errors2d.h"
+#include "shown_errors.h"
+#include "lib2d/commands2d.h"
 #include "lib2d/param2d.h"
 #include "lib2d/settings2d.h"
 #include "base/dialog_framework.h"

@@ -2,6 +2,8 @@
 #include "platform/fault_injection.h"
 #include <gtest/gtest.h>
 
+#include "lib2d/commands2d.h"
+#include "lib2d/core_entries2d.h"
 #include "lib2d/undo2d.h"
 #include "view_fixture.h"
 

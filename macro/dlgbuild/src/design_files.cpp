@@ -59,9 +59,12 @@ std::string with_crlf(const std::string& text) {
   return out;
 }
 
+}  // namespace
+
 // The design of a script replaces the new, empty one: the surface takes
 // its caption, client size and number; the controls get their windows.
-void load_description(const RccDialogDescription& s) {
+void LoadResourceScript(std::string_view text) {
+  const RccDialogDescription s = ReadResourceScript(text);
   Designer& d = designer();
   fill_design(s, d.design, d.state);
   SetWindowTextA(d.surface, d.design.caption.c_str());
@@ -76,6 +79,8 @@ void load_description(const RccDialogDescription& s) {
   for (auto& list : d.design.lists)
     for (DesignControl& c : list) create_control_window(c);
 }
+
+namespace {
 
 // ---- Compile dialog -----------------------------------------------------------
 
@@ -161,7 +166,7 @@ void save_design() {
   if (path.empty()) return;
   d.design.file = path;
   for (auto& list : d.design.lists) std::erase_if(list, [](const DesignControl& c) { return c.window == nullptr; });
-  const std::string text = with_crlf(write_resource_script(d.design));
+  const std::string text = with_crlf(WriteResourceScript(d.design));
   const bool written = plat::replace_file(plat::resolve_path(path), [&](std::FILE* f) {
     return std::fwrite(text.data(), 1, text.size(), f) == text.size();
   });
@@ -179,10 +184,10 @@ void open_design() {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  load_description(read_resource_script(text.str()));
+  LoadResourceScript(text.str());
 }
 
-void compile_design(bool save_first) {
+void CompileResourceScript(bool save_first) {
   Designer& d = designer();
   if (save_first) {
     save_design();

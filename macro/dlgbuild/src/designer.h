@@ -4,6 +4,7 @@
 // and the property, file and compile commands. One designer per process,
 // on one thread.
 #include <string>
+#include <string_view>
 
 #include "design_model.h"
 #include "platform/process.h"
@@ -59,7 +60,10 @@ void set_grid(int command);
 // File commands.
 void save_design();
 void open_design();
-void compile_design(bool save_first);
+// Reads a script's defines and description and makes the design surface
+// and its controls from it.
+void LoadResourceScript(std::string_view text);
+void CompileResourceScript(bool save_first);
 
 // Window procedures of the surface and of the controls (mouse handling).
 LRESULT surface_proc(HWND h, UINT m, WPARAM w, LPARAM l);

@@ -299,9 +299,9 @@ void designer_command(int id) {
   } else if (id == 32789) {
     open_design();
   } else if (id == 32788) {
-    compile_design(true);
+    CompileResourceScript(true);
   } else if (id == 32772) {
-    compile_design(false);
+    CompileResourceScript(false);
   } else if (id == 1001) {
     dialog_properties();
   }

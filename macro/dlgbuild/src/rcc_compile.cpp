@@ -70,7 +70,7 @@ bool compile_file(const std::string& script_path, const std::string& output_path
   }
   std::ostringstream text;
   text << in.rdbuf();
-  const std::vector<uint8_t> bytes = zsldlg::encode_rrc(compile_description(read_resource_script(text.str())));
+  const std::vector<uint8_t> bytes = zsldlg::encode_rrc(compile_description(ReadResourceScript(text.str())));
   return plat::replace_file(
       plat::resolve_path(output_path),
       [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }, {}, error);

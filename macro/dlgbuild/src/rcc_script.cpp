@@ -146,7 +146,7 @@ RccDefines read_defines(std::string_view text) {
   return defines;
 }
 
-RccDialogDescription read_resource_script(std::string_view text) {
+RccDialogDescription ReadResourceScript(std::string_view text) {
   const RccDefines defines = read_defines(text);
   RccDialogDescription d;
   bool in_dialog = false;
@@ -187,7 +187,7 @@ void fill_design(const RccDialogDescription& s, Design& d, DesignerState& state)
     }
 }
 
-std::string write_resource_script(const Design& design) {
+std::string WriteResourceScript(const Design& design) {
   auto cp = [](const std::string& s) { return plat::utf8_to_cp1251(s); };
   std::string out = "// Resource File\n\n";
   out += "#define " + cp(design.symbol) + " " + std::to_string(design.number) + "\n\n";

@@ -56,7 +56,7 @@ struct RccDialogDescription {
 // Reads the whole script text. Statements with fewer tokens than their
 // keyword needs, a missing END or an unclosed quote never fail: missing
 // values read as 0 and a missing caption as empty.
-RccDialogDescription read_resource_script(std::string_view text);
+RccDialogDescription ReadResourceScript(std::string_view text);
 
 // Fills a new, empty design from a script: its caption, identifier and size
 // (not its number: a later save writes the design's own), and its
@@ -70,6 +70,6 @@ void fill_design(const RccDialogDescription& s, Design& d, DesignerState& state)
 // The script of a design (its window texts are UTF-8; the script is
 // Windows-1251), with LF line ends. Controls whose window has been deleted
 // are left out.
-std::string write_resource_script(const Design& design);
+std::string WriteResourceScript(const Design& design);
 
 }  // namespace dlgbuild

@@ -59,7 +59,7 @@ TEST(RccScript, DefinesKeepTheFirstValueAndGrowPast100) {
 TEST(RccScript, WritesKindsInOrderAndReadsThemBack) {
   DesignerState s;
   const Design d = three_controls(s);
-  const std::string text = write_resource_script(d);
+  const std::string text = WriteResourceScript(d);
   EXPECT_EQ(text,
             "// Resource File\n\n#define IDD_MAIN_DIALOG_1 1001\n\n"
             "#define ID_BUTTON_2 2002\n\n#define ID_EDIT_1 3001\n\n#define ID_CHECK_1 7001\n\n"
@@ -69,7 +69,7 @@ TEST(RccScript, WritesKindsInOrderAndReadsThemBack) {
             "\tEDITTEXT \"ID_EDIT_1\", 110, 20, 200, 40\n"
             "\tCHECKBOX \"\xCC\xEE\xFF \xEA\xED\xEE\xEF\xEA\xE0-\xF4\xEB\xE0\xE6\xEE\xEA 1\", \"ID_CHECK_1\", 20, 80, 120, 100, 1\n"
             "END\n");
-  const RccDialogDescription r = read_resource_script(text);
+  const RccDialogDescription r = ReadResourceScript(text);
   EXPECT_EQ(r.header.number, 1001);
   EXPECT_EQ(r.header.width, 300);
   ASSERT_EQ(r.push_buttons.size(), 1u);
@@ -98,7 +98,7 @@ TEST(RccScript, WritesKindsInOrderAndReadsThemBack) {
     for (auto& c : list) c.window = some_window();
   back.symbol = "IDD_MAIN_DIALOG_1";
   back.number = 1001;
-  EXPECT_EQ(write_resource_script(back), text);
+  EXPECT_EQ(WriteResourceScript(back), text);
 }
 
 TEST(RccScript, ReadsWhatOtherWritersWrite) {
@@ -112,7 +112,7 @@ TEST(RccScript, ReadsWhatOtherWritersWrite) {
       "DROPLIST ID_L, 1, 2, 3, 4, 2, \"a\", \"b\", 1\r\n"
       "BITMAP \"no-such.bmp\", ID_P, 1, 2, 3, 4\r\n"
       "unknown line\r\nEND\r\n";
-  const RccDialogDescription r = read_resource_script(text);
+  const RccDialogDescription r = ReadResourceScript(text);
   EXPECT_EQ(r.header.number, 5);
   EXPECT_EQ(r.header.x, 10);
   EXPECT_EQ(r.header.height, 200);
@@ -134,7 +134,7 @@ TEST(RccScript, ReadsWhatOtherWritersWrite) {
   // read of /dev/zero never ended).
   for (const char* named : {"/dev/zero", "/dev/null", "/"}) {
     const RccDialogDescription device =
-        read_resource_script(std::string("DIALOG IDD, 0, 0, 10, 10\r\nBEGIN\r\nBITMAP \"") + named +
+        ReadResourceScript(std::string("DIALOG IDD, 0, 0, 10, 10\r\nBEGIN\r\nBITMAP \"") + named +
                              "\", ID_P, 1, 2, 3, 4\r\nEND\r\n");
     ASSERT_EQ(device.bitmaps.size(), 1u) << named;
     EXPECT_FALSE(device.bitmaps[0].picture) << named;
@@ -146,7 +146,7 @@ TEST(RccScript, ReadsWhatOtherWritersWrite) {
   fill_design(r, d, s);
   for (auto& list : d.lists)
     for (auto& c : list) c.window = some_window();
-  const std::string again = write_resource_script(d);
+  const std::string again = WriteResourceScript(d);
   EXPECT_NE(again.find("\tPUSHBUTTON \"OK\", \"ID_A\", 1, 2, 3, 4\n"), std::string::npos) << again;
   EXPECT_EQ(again.find("DEFPUSHBUTTON"), std::string::npos);
   EXPECT_EQ(again.find("DROPLIST"), std::string::npos);
@@ -154,13 +154,13 @@ TEST(RccScript, ReadsWhatOtherWritersWrite) {
 }
 
 TEST(RccScript, AFileEndingBeforeEndStillReads) {
-  const RccDialogDescription r = read_resource_script("DIALOG_DISCARDABLE \"D\", 0, 0, 10, 10\nPUSHBUTTON \"a\", \"B\", 1, 1, 5, 5");
+  const RccDialogDescription r = ReadResourceScript("DIALOG_DISCARDABLE \"D\", 0, 0, 10, 10\nPUSHBUTTON \"a\", \"B\", 1, 1, 5, 5");
   EXPECT_EQ(r.push_buttons.size(), 1u);
 }
 
 TEST(RccScript, CompilesIntoTheDialogFile) {
   DesignerState s;
-  const RccDialogDescription r = read_resource_script(write_resource_script(three_controls(s)));
+  const RccDialogDescription r = ReadResourceScript(WriteResourceScript(three_controls(s)));
   const zsldlg::RrcDialog d = compile_description(r);
   EXPECT_EQ(d.header.name, "IDD_MAIN_DIALOG_1");
   EXPECT_EQ(d.header.number, 1001);

@@ -280,6 +280,10 @@ int find_function(const std::string& upper_name) {
   return -1;
 }
 
+int function_arity(int row) { return kFunctions[row].nargs; }
+
+Val apply_function(int row, std::vector<Val>& args) { return kFunctions[row].fn(args); }
+
 Val call_function(int row) {
   const FunctionRow& f = kFunctions[row];
   if (!is_delim(next(), '(')) fail(kSyntax);

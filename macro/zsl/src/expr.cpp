@@ -17,6 +17,8 @@ Val g_pending;
 
 Val expr_or();
 
+}  // namespace
+
 Val copy_value(const ZslValue& src) {
   Val v(src);
   if (v.t() == ZSL_STRING) {
@@ -25,6 +27,8 @@ Val copy_value(const ZslValue& src) {
   }
   return v;
 }
+
+namespace {
 
 Val primary() {
   if (g_has_pending) {
@@ -65,21 +69,13 @@ Val unary() {
     const int op = t.main;
     next();
     Val v = primary();
-    if (op == '-') {
-      if (v.t() == ZSL_INTEGER)
-        v.v.v.i = static_cast<int32_t>(0u - static_cast<uint32_t>(v.v.v.i));
-      else if (v.t() == ZSL_REAL)
-        v.v.v.r = -v.v.v.r;
-      else
-        fail(kSyntax);
-    } else if (op == '~') {
-      if (v.t() != ZSL_INTEGER) fail(kNeedInteger);
-      v.v.v.i = ~v.v.v.i;
-    }
+    apply_prefix(v, op);
     return v;
   }
   return primary();
 }
+
+}  // namespace
 
 int32_t int_power(int32_t base, int32_t exp) {
   if (exp == 0) return 1;
@@ -119,47 +115,51 @@ void arith(Val& l, Val& r, int op) {
     return;
   }
   if (l.t() == ZSL_INTEGER && r.t() == ZSL_INTEGER) {
-    const int32_t a = l.v.v.i, b = r.v.v.i;
-    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-    int32_t res = 0;
-    switch (op) {
-      case '+': res = static_cast<int32_t>(ua + ub); break;
-      case '-': res = static_cast<int32_t>(ua - ub); break;
-      case '*': res = static_cast<int32_t>(ua * ub); break;
-      case '/':
-        if (b == 0) fail(kDivZero);
-        res = (b == -1) ? static_cast<int32_t>(0u - ua) : a / b;
-        break;
-      case '%':
-        if (b == 0) fail(kDivZero);
-        res = (b == -1) ? 0 : a % b;
-        break;
-      case '&': res = a & b; break;
-      case '|': res = a | b; break;
-      case '^': res = int_power(a, b); break;
-    }
-    l.v.v.i = res;
+    l.v.v.i = int_arith(l.v.v.i, r.v.v.i, op);
     return;
   }
   const double a = l.t() == ZSL_INTEGER ? l.v.v.i : l.v.v.r;
   const double b = r.t() == ZSL_INTEGER ? r.v.v.i : r.v.v.r;
-  double res = 0;
+  l.v.type = ZSL_REAL;
+  l.v.v.r = real_arith(a, b, op);
+}
+
+int32_t int_arith(int32_t a, int32_t b, int op) {
+  const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
   switch (op) {
-    case '+': res = a + b; break;
-    case '-': res = a - b; break;
-    case '*': res = a * b; break;
+    case '+': return static_cast<int32_t>(ua + ub);
+    case '-': return static_cast<int32_t>(ua - ub);
+    case '*': return static_cast<int32_t>(ua * ub);
+    case '/':
+      if (b == 0) fail(kDivZero);
+      return (b == -1) ? static_cast<int32_t>(0u - ua) : a / b;
+    case '%':
+      if (b == 0) fail(kDivZero);
+      return (b == -1) ? 0 : a % b;
+    case '&': return a & b;
+    case '|': return a | b;
+    case '^': return int_power(a, b);
+    default: return 0;
+  }
+}
+
+double real_arith(double a, double b, int op) {
+  switch (op) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
     case '/':
       if (std::fabs(b) < kTinyDivisor) fail(kDivZero);
-      res = a / b;
-      break;
-    case '^': res = std::pow(a, b); break;
+      return a / b;
+    case '^': return std::pow(a, b);
     case '%': fail(kModReal);
     case '&':
     case '|': fail(kNeedInteger);
+    default: return 0;
   }
-  l.v.type = ZSL_REAL;
-  l.v.v.r = res;
 }
+
+namespace {
 
 Val expr_pow() {
   Val l = unary();
@@ -196,6 +196,60 @@ Val expr_add() {
   }
 }
 
+}  // namespace
+
+int compare(const Val& l, const Val& r, bool* ordered);
+
+void apply_prefix(Val& v, int op) {
+  if (op == '-') {
+    if (v.t() == ZSL_INTEGER)
+      v.v.v.i = static_cast<int32_t>(0u - static_cast<uint32_t>(v.v.v.i));
+    else if (v.t() == ZSL_REAL)
+      v.v.v.r = -v.v.v.r;
+    else
+      fail(kSyntax);
+  } else if (op == '~') {
+    if (v.t() != ZSL_INTEGER) fail(kNeedInteger);
+    v.v.v.i = ~v.v.v.i;
+  }
+}
+
+int comparison_at(int pos, int* length) {
+  const std::vector<Token>& t = run().tokens;
+  const auto delim_at = [&](size_t i, char c) { return i < t.size() && is_delim(t[i], c); };
+  const size_t p = static_cast<size_t>(pos);
+  *length = 1;
+  if (delim_at(p, '=')) return CMP_EQ;
+  if (delim_at(p, '<')) {
+    if (delim_at(p + 1, '>')) return *length = 2, CMP_NE;
+    if (delim_at(p + 1, '=')) return *length = 2, CMP_LE;
+    return CMP_LT;
+  }
+  if (delim_at(p, '>')) {
+    if (delim_at(p + 1, '=')) return *length = 2, CMP_GE;
+    return CMP_GT;
+  }
+  *length = 0;
+  return CMP_EQ;
+}
+
+bool compare_holds(const Val& l, const Val& r, int comparison) {
+  bool ordered;
+  const int c = compare(l, r, &ordered);
+  switch (comparison) {
+    case CMP_EQ: return c == 0;
+    case CMP_NE: return c != 0;
+    default: break;
+  }
+  if (!ordered) fail(kSyntax);
+  switch (comparison) {
+    case CMP_LT: return c < 0;
+    case CMP_LE: return c <= 0;
+    case CMP_GT: return c > 0;
+    default: return c >= 0;
+  }
+}
+
 // Three-way order of two values; sets *ordered false for "=" / "<>" only pairs.
 int compare(const Val& l, const Val& r, bool* ordered) {
   *ordered = true;
@@ -222,34 +276,18 @@ int compare(const Val& l, const Val& r, bool* ordered) {
   fail(kCompareTypes);
 }
 
+namespace {
+
 Val expr_cmp() {
   Val l = expr_add();
   while (true) {
-    const Token& t = peek();
-    if (t.kind != TK_DELIM || !(t.main == '=' || t.main == '<' || t.main == '>')) return l;
-    int op = t.main;
-    next();
-    int op2 = 0;
-    const Token& t2 = peek();
-    if (op == '<' && (is_delim(t2, '>') || is_delim(t2, '='))) {
-      op2 = t2.main;
-      next();
-    } else if (op == '>' && is_delim(t2, '=')) {
-      op2 = '=';
-      next();
-    }
+    peek();
+    int length = 0;
+    const int comparison = comparison_at(run().pos, &length);
+    if (length == 0) return l;
+    run().pos += length;
     Val r = expr_add();
-    bool ordered;
-    int c = compare(l, r, &ordered);
-    bool res;
-    if (op == '=') res = c == 0;
-    else if (op == '<' && op2 == '>') res = c != 0;
-    else {
-      if (!ordered) fail(kSyntax);
-      if (op == '<') res = op2 == '=' ? c <= 0 : c < 0;
-      else res = op2 == '=' ? c >= 0 : c > 0;
-    }
-    l = Val::integer(res ? 1 : 0);
+    l = Val::integer(compare_holds(l, r, comparison) ? 1 : 0);
   }
 }
 
@@ -264,17 +302,8 @@ Val expr_and() {
   return l;
 }
 
-// Nested parentheses and function calls recurse on the thread's stack;
-// past this depth the run stops with "memory exhausted" instead.
-constexpr int kMaxNesting = 3000;
-int g_nesting = 0;
-
 Val expr_or() {
-  if (g_nesting >= kMaxNesting) fail(kNoMemory);
-  struct Nest {
-    Nest() { ++g_nesting; }
-    ~Nest() { --g_nesting; }
-  } nest;
+  ExprNesting nest;
   Val l = expr_and();
   while (is_delim(peek(), 'O')) {
     next();
@@ -287,8 +316,17 @@ Val expr_or() {
 
 }  // namespace
 
+int g_expr_nesting = 0;
+
 Val eval() {
   g_has_pending = false;
+  Run& r = run();
+  const int expression = expression_at(r.pos);
+  if (expression >= 0) {
+    Val v = expression_value(expression);
+    r.pos = expression_end(expression);
+    return v;
+  }
   return expr_or();
 }
 
@@ -312,7 +350,7 @@ bool truth(const ZslValue& v) {
 
 ZslValue read_value(const Token& t) {
   if (t.target == 1) return constant_value(t.main);
-  return run().scope()->vars[static_cast<size_t>(t.main)];
+  return variable(t.main);
 }
 
 ZslArray* array_in_scope(Scope* s, int idx) { return &s->arrays[static_cast<size_t>(idx)]; }
@@ -323,7 +361,7 @@ LRef lref_from_token(const Token& t) {
   LRef ref;
   if (t.kind == TK_VAR) {
     ref.var = t.target == 1 ? &run().consts[static_cast<size_t>(t.main)].v
-                            : &run().scope()->vars[static_cast<size_t>(t.main)];
+                            : &variable(t.main);
     return ref;
   }
   if (t.kind != TK_ARRAY) fail(kSyntax);
@@ -332,16 +370,19 @@ LRef lref_from_token(const Token& t) {
   Val i = eval();
   if (i.t() != ZSL_INTEGER) fail(kNeedInteger);
   if (!is_delim(next(), ']')) fail(kSyntax);
-  const int idx = i.v.v.i;
+  ref.arr = a;
+  ref.idx = element_index(a, i.v.v.i);
+  return ref;
+}
+
+int element_index(ZslArray* a, int32_t idx) {
   if (idx < 0) fail(kNegative);
   if (idx >= a->count) {
     uint32_t type = a->count > 0 ? a->elements[0].type : static_cast<uint32_t>(ZSL_REAL);
     if (idx == INT32_MAX) fail(kNoMemory);
     SetArraySize(a, idx + 1, type);
   }
-  ref.arr = a;
-  ref.idx = idx;
-  return ref;
+  return idx;
 }
 
 void store_converted(ZslValue* target, Val&& v) {
@@ -371,6 +412,7 @@ void store_converted(ZslValue* target, Val&& v) {
 void assign(const LRef& target) {
   if (target.get()->type & ZSL_CONSTANT_BIT) fail(kAssignConst);
   if (!is_delim(next(), '=')) fail(kSyntax);
+  if (assign_number(target) || assign_text(target)) return;
   Val v = eval();
   store_converted(target.get(), std::move(v));
 }

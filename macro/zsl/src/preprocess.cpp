@@ -98,10 +98,11 @@ bool Preprocessor::copy(const std::string& path) {
 }  // namespace
 
 bool preprocess(const std::string& script, std::string& temp_path) {
+  // A name without a folder names a script of the working folder, and so
+  // do the names its directives give.
   const size_t sep = script.find_last_of("\\/");
-  if (sep == std::string::npos) return false;
   Preprocessor p;
-  p.folder = script.substr(0, sep + 1);
+  p.folder = sep == std::string::npos ? std::string() : script.substr(0, sep + 1);
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
   if (ec) dir = "/tmp";

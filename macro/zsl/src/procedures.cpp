@@ -1,6 +1,7 @@
 // SUB and FUNCTION: declaration while the script is read, calls with
 // their scopes, argument passing, return and EXIT.
 #include <cstddef>
+#include <new>
 
 #include "interp.h"
 
@@ -8,56 +9,94 @@ namespace zsl {
 
 namespace {
 
-// Nested FUNCTION evaluations use the thread's stack; past this depth, or
-// past this much stack (frames are larger in instrumented builds), the run
-// stops with "memory exhausted" instead of overflowing it.
-constexpr int kMaxFunctionDepth = 1000;
+// Procedure calls push a scope each, and nested FUNCTION evaluations also
+// use the thread's stack; past this depth of calls (SUB and FUNCTION
+// together), or past this much stack (frames are larger in instrumented
+// builds), the run stops with "memory exhausted" instead of growing
+// without limit.
+constexpr size_t kMaxCallDepth = 1000;
 constexpr std::ptrdiff_t kMaxFunctionStack = 2 << 20;
 int g_function_depth = 0;
-const char* g_stack_base = nullptr;  // the outermost call's frame
+const char* g_stack_base = nullptr;  // the outermost FUNCTION call's frame
 
 bool stack_exhausted() {
   const char here = 0;
   return g_stack_base && g_stack_base - &here > kMaxFunctionStack;
 }
 
+void check_call_limits() {
+  if (run().stack.size() >= kMaxCallDepth || stack_exhausted()) fail(kNoMemory);
+}
+
 Procedure& proc_at(int idx) { return *run().procs[static_cast<size_t>(idx)]; }
 
-std::unique_ptr<Scope> scope_from_template(const Procedure& p, int idx) {
-  const Scope& t = *p.tmpl;
-  auto s = std::make_unique<Scope>();
-  s->proc = idx;
-  for (const ZslValue& v : t.vars) {
-    ZslValue c = v;
-    if (vtype(c) == ZSL_STRING) c.v.s = nullptr;
-    s->vars.push_back(c);
-  }
-  for (size_t i = 0; i < t.arrays.size(); ++i) {
-    s->arrays.push_back(ZslArray{0, nullptr});
-    bool is_param = false;
+const std::vector<char>& array_params(Procedure& p) {
+  const size_t count = p.tmpl->arrays.size();
+  if (p.template_array_is_param.size() != count) {
+    p.template_array_is_param.assign(count, 0);
     for (int k = 0; k < p.nparams; ++k)
-      if (p.param_array[k] && p.param_index[k] == static_cast<int>(i)) is_param = true;
+      if (p.param_array[k]) p.template_array_is_param[static_cast<size_t>(p.param_index[k])] = 1;
+  }
+  return p.template_array_is_param;
+}
+
+// The scope of a call of p at the next depth: the template's values
+// (strings empty) and arrays of the template's sizes (array parameters
+// empty). Each depth keeps its scope for the next call at that depth.
+Scope& scope_from_template(Procedure& p, int idx) {
+  if (p.depth == p.frames.size()) {
+    p.frames.push_back(std::make_unique<Scope>());
+    p.frames.back()->proc = idx;
+  }
+  Scope& s = *p.frames[p.depth++];
+  Scope& t = *p.tmpl;
+  const size_t n = t.vars.size();
+  if (p.template_strings < 0) {
+    p.template_strings = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (vtype(t.vars[i]) == ZSL_STRING) p.template_strings = 1;
+  }
+  s.vars.resize(n);
+  s.has_strings = p.template_strings;
+  if (n > 0 && n <= ValueStore::kBlock) {
+    ZslValue* to = s.vars.first_block();
+    const ZslValue* from = t.vars.first_block();
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    for (size_t i = 0; i < n; ++i) s.vars[i] = t.vars[i];
+  }
+  if (s.has_strings)
+    for (size_t i = 0; i < n; ++i)
+      if (vtype(s.vars[i]) == ZSL_STRING) s.vars[i].v.s = nullptr;
+  if (t.arrays.empty()) return s;
+  const std::vector<char>& is_param = array_params(p);
+  s.arrays.resize(t.arrays.size(), ZslArray{0, nullptr});
+  for (size_t i = 0; i < t.arrays.size(); ++i) {
     const ZslArray& ta = t.arrays[i];
-    if (!is_param && ta.count > 0) SetArraySize(&s->arrays.back(), ta.count - 1, ta.elements[0].type);
+    if (!is_param[i] && ta.count > 0) SetArraySize(&s.arrays[i], ta.count - 1, ta.elements[0].type);
   }
   return s;
 }
 
-struct CallArgs {
-  std::vector<Val> values;
-  std::vector<ZslValue*> vars;    // caller variables that receive results (SUB)
-  std::vector<ZslArray*> arrays;  // caller arrays
-};
+// Empties a finished call's scope for the next call at its depth.
+void release_scope(Scope& s, Procedure& p) {
+  for (size_t i = 0; s.has_strings && i < s.vars.size(); ++i) {
+    ZslValue& v = s.vars[i];
+    if (vtype(v) == ZSL_STRING) {
+      std::free(v.v.s);
+      v.v.s = nullptr;
+    }
+  }
+  if (!s.arrays.empty())
+    for (ZslArray& a : s.arrays) free_array(a);
+  --p.depth;
+}
 
 // Reads "(" arguments ")" for a call of p; plain variables are remembered
 // for copy-back when remember is set.
-CallArgs read_arguments(const Procedure& p, bool remember) {
+void read_arguments(const Procedure& p, bool remember, CallArgs& a) {
   if (!is_delim(next(), '(')) fail(kSyntax);
-  CallArgs a;
-  const size_t n = static_cast<size_t>(p.nparams);
-  a.values.resize(n);
-  a.vars.assign(n, nullptr);
-  a.arrays.assign(n, nullptr);
+  const size_t n = a.n;
   for (size_t i = 0; i < n; ++i) {
     if (p.param_array[i]) {
       const Token& t = next();
@@ -67,7 +106,7 @@ CallArgs read_arguments(const Procedure& p, bool remember) {
       const Token& first = peek();
       if (remember && first.kind == TK_VAR && first.target != 1) {
         ++run().pos;
-        ZslValue* var = &run().scope()->vars[static_cast<size_t>(first.main)];
+        ZslValue* var = &variable(first.main);
         Val head(*var);
         if (head.t() == ZSL_STRING) {
           head.v.v.s = nullptr;
@@ -87,37 +126,48 @@ CallArgs read_arguments(const Procedure& p, bool remember) {
     if (!is_delim(next(), i + 1 < n ? ',' : ')')) fail(kSyntax);
   }
   if (n == 0 && !is_delim(next(), ')')) fail(kSyntax);
-  return a;
 }
 
-// Pushes the callee's scope and its marker, and passes the arguments.
-Scope& enter(int idx, CallArgs& a) {
+// Pushes the callee's scope, with the loop stack's height where its loops
+// begin, and has the arguments passed into it.
+template <class Pass>
+Scope& enter_with(int idx, Pass pass) {
   Run& r = run();
   Procedure& p = proc_at(idx);
   const int return_pos = r.pos;
-  r.stack.push_back(scope_from_template(p, idx));
-  LoopRecord marker;
-  marker.kind = LOOP_PROC;
-  r.loops.push_back(marker);
-  Scope& s = *r.stack.back();
-  for (int i = 0; i < p.nparams; ++i) {
-    const size_t pi = static_cast<size_t>(p.param_index[i]);
-    if (p.param_array[i]) {
-      copy_array(s.arrays[pi], *a.arrays[static_cast<size_t>(i)]);
-      s.ref_arrays[i] = a.arrays[static_cast<size_t>(i)];
-    } else {
-      Val& v = a.values[static_cast<size_t>(i)];
-      if (v.t() != vtype(s.vars[pi])) fail(kArgMismatch);
-      if (v.t() == ZSL_STRING) s.vars[pi].v.s = v.release_string();
-      else s.vars[pi].v = v.v.v;
-      s.ref_vars[i] = a.vars[static_cast<size_t>(i)];
-    }
-  }
+  Scope& s = scope_from_template(p, idx);
+  r.stack.push_back(&s);
+  r.set_top(&s);
+  s.loop_base = r.loop_base;
+  r.loop_base = r.loops.size();
+  pass(p, s);
   s.return_pos = return_pos;
   s.caller_proc = r.cur_proc;
   r.cur_proc = idx;
   r.pos = p.start;
   return s;
+}
+
+// Arguments read into value records: their types must be the parameters'.
+void pass_arguments(const Procedure& p, Scope& s, CallArgs& a) {
+  for (int i = 0; i < p.nparams; ++i) {
+    const size_t pi = static_cast<size_t>(p.param_index[i]);
+    if (p.param_array[i]) {
+      copy_array(s.arrays[pi], *a.arrays[i]);
+      s.ref_arrays[i] = a.arrays[i];
+    } else {
+      Val& v = a.values[i];
+      ZslValue& param = variable(static_cast<int>(pi));
+      if (v.t() != vtype(param)) fail(kArgMismatch);
+      if (v.t() == ZSL_STRING) param.v.s = v.release_string();
+      else param.v = v.v.v;
+      s.ref_vars[i] = a.vars[i];
+    }
+  }
+}
+
+Scope& enter(int idx, CallArgs& a) {
+  return enter_with(idx, [&a](const Procedure& p, Scope& s) { pass_arguments(p, s, a); });
 }
 
 void leave() {
@@ -126,12 +176,11 @@ void leave() {
   Scope& s = *r.stack.back();
   r.pos = s.return_pos;
   r.cur_proc = s.caller_proc;
-  while (!r.loops.empty()) {
-    const bool marker = r.loops.back().kind == LOOP_PROC;
-    r.loops.pop_back();
-    if (marker) break;
-  }
+  r.loops.resize(r.loop_base);
+  r.loop_base = s.loop_base;
   r.stack.pop_back();
+  r.set_top(r.stack.empty() ? nullptr : r.stack.back());
+  release_scope(s, proc_at(s.proc));
 }
 
 }  // namespace
@@ -143,6 +192,7 @@ int find_or_add_procedure(const std::string& name) {
     if (r.procs[i]->name == name) return static_cast<int>(i);
   auto p = std::make_unique<Procedure>();
   p->name = name;
+  p->first_mention = r.line_start;
   r.procs.push_back(std::move(p));
   return static_cast<int>(r.procs.size()) - 1;
 }
@@ -224,14 +274,27 @@ void prescan_end_proc(bool is_function, const std::string& token_text) {
 }
 
 void check_procedures() {
-  for (const auto& p : run().procs)
-    if (p->start == 0 || p->end == 0) fail_str(kProcUndefined, p->name);
+  Run& r = run();
+  for (const auto& p : r.procs) {
+    if (p->start != 0 && p->end != 0) continue;
+    // A procedure that is called but never declared is reported at the
+    // line that calls it first; one never closed at the last line read.
+    if (p->start == 0) r.line_start = p->first_mention;
+    fail_str(kProcUndefined, p->name);
+  }
 }
 
 void call_sub(int idx) {
   // A CALL of a FUNCTION would run its body without a way back.
-  if (proc_at(idx).kind != PROC_SUB) fail(kSyntax);
-  CallArgs a = read_arguments(proc_at(idx), true);
+  Procedure& p = proc_at(idx);
+  if (p.kind != PROC_SUB) fail(kSyntax);
+  CallArgs a(static_cast<size_t>(p.nparams));
+  read_arguments(p, true, a);
+  start_sub(idx, a);
+}
+
+void start_sub(int idx, CallArgs& a) {
+  check_call_limits();
   enter(idx, a);
 }
 
@@ -261,24 +324,54 @@ Val call_user_function(int idx) {
   Procedure& p = proc_at(idx);
   // An expression that names a SUB has no result to read.
   if (p.kind != PROC_FUNCTION) fail(kSyntax);
-  CallArgs a = read_arguments(p, false);
+  CallArgs a(static_cast<size_t>(p.nparams));
+  read_arguments(p, false, a);
+  return invoke_function(idx, a);
+}
+
+namespace {
+
+// Runs a FUNCTION: enters it with its arguments, runs its body in a
+// statement loop of its own and takes its result.
+template <class Pass>
+Val run_function(int idx, Pass pass) {
   const char frame = 0;
   if (g_function_depth == 0) g_stack_base = &frame;
-  if (g_function_depth >= kMaxFunctionDepth || stack_exhausted()) fail(kNoMemory);
   struct Depth {
     Depth() { ++g_function_depth; }
     ~Depth() {
       if (--g_function_depth == 0) g_stack_base = nullptr;
     }
   } depth;
-  Scope& s = enter(idx, a);
-  exec_loop_until(p.end);
+  check_call_limits();
+  Scope& s = enter_with(idx, pass);
+  run_statements(proc_at(idx).end);
   Val result(s.vars[0]);
   if (result.t() == ZSL_STRING) s.vars[0].v.s = nullptr;
   result.v.type &= ~static_cast<uint32_t>(ZSL_CONSTANT_BIT);
   leave();
   return result;
 }
+
+}  // namespace
+
+Val invoke_function(int idx, CallArgs& a) {
+  return run_function(idx, [&a](const Procedure& p, Scope& s) { pass_arguments(p, s, a); });
+}
+
+Val invoke_function(int idx, const ZslValue* numbers) {
+  return run_function(idx, [numbers](const Procedure& p, Scope&) {
+    for (int i = 0; i < p.nparams; ++i) variable(p.param_index[i]).v = numbers[i].v;
+  });
+}
+
+int procedure_param_type(int idx, int param) {
+  const Procedure& p = proc_at(idx);
+  if (p.param_array[param]) return -1;
+  return vtype(p.tmpl->vars[static_cast<size_t>(p.param_index[param])]);
+}
+
+bool procedure_param_is_array(int idx, int param) { return proc_at(idx).param_array[param]; }
 
 void exec_exit_proc(bool is_function) {
   Run& r = run();

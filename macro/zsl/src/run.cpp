@@ -17,14 +17,12 @@ struct Host {
   ZslErrorHandler error = nullptr;
   ZslPrintString print = nullptr;
   ZslStringEditor editor = nullptr;
-  ZslBreakFxn brk = nullptr;
   std::string last_path;
 };
 
-Host& host() {
-  static Host h;
-  return h;
-}
+// Constant-initialised: read on every statement (the break test).
+Host g_host;
+Host& host() { return g_host; }
 
 // Formats "Line %-d: %s" for the line that starts at line_start.
 std::string located_text(size_t line_start) {
@@ -69,6 +67,7 @@ void report_at_current_line(int code, va_list args) {
 }  // namespace
 
 Run g_run;
+const char* g_run_stack_base = nullptr;
 
 std::vector<ZslCallEntry>& call_table() {
   static std::vector<ZslCallEntry> t;
@@ -87,10 +86,7 @@ void report(const char* text, int code, ...) {
   va_end(ap);
 }
 
-bool break_requested() { return host().brk && host().brk() != 0; }
-void poll_break_or_stop() {
-  if (break_requested()) fail(kStop);
-}
+ZslBreakFxn g_break_fxn = nullptr;
 
 ZslPrintString print_callback() { return host().print; }
 ZslStringEditor editor_callback() { return host().editor; }
@@ -118,8 +114,8 @@ uint32_t type_of_name(const std::string& name) {
 // ---------------------------------------------------------------- scopes
 
 Scope::~Scope() {
-  for (ZslValue& v : vars)
-    if (vtype(v) == ZSL_STRING) std::free(v.v.s);
+  for (size_t i = 0; i < vars.size(); ++i)
+    if (vtype(vars[i]) == ZSL_STRING) std::free(vars[i].v.s);
   for (ZslArray& a : arrays) free_array(a);
 }
 
@@ -135,9 +131,7 @@ int Scope::find_array(const std::string& n) const {
 
 int Scope::add_var(const std::string& n, uint32_t type) {
   int idx = static_cast<int>(vars.size());
-  ZslValue v{};
-  v.type = type;
-  vars.push_back(v);
+  vars.push_back(zero_value(type));
   var_names.push_back(n);
   var_index.emplace(n, idx);
   return idx;
@@ -314,8 +308,11 @@ void clean_up() {
   r.text.clear();
   r.text.shrink_to_fit();
   r.loops.clear();
+  r.loop_base = 0;
   r.stack.clear();
+  r.set_top(nullptr);
   r.main_scope.reset();
+  r.frame = nullptr;
   r.scan_scope = nullptr;
   r.procs.clear();
   for (Constant& c : r.consts)
@@ -325,8 +322,14 @@ void clean_up() {
   r.rnd_index = -1;
   close_all_files();
   for (Token& t : r.tokens) std::free(t.str);
+  forget_compiled_expressions();
+  forget_statements();
   r.tokens.clear();
   r.tokens.shrink_to_fit();
+  r.follow.clear();
+  r.follow.shrink_to_fit();
+  r.statements.clear();
+  r.statements.shrink_to_fit();
   ZSL_ClearCallTable();
   r.cur_proc = -1;
   r.open_decl = -1;
@@ -359,21 +362,12 @@ void execute() {
   Run& r = run();
   r.pos = 0;
   r.stack.clear();
-  exec_loop_until(-1);
+  r.set_top(nullptr);
+  prepare_statements();
+  run_statements(kToTheEnd);
 }
 
 }  // namespace
-
-void exec_loop_until(int end_pos) {
-  Run& r = run();
-  while (true) {
-    skip_to_next_line();
-    if (end_pos >= 0 && r.pos == end_pos) return;
-    const Token& t = next();
-    exec_statement(t);
-    poll_break_or_stop();
-  }
-}
 
 }  // namespace zsl
 
@@ -384,6 +378,8 @@ extern "C" {
 int DoMacro(const char* path) {
   Run& r = run();
   if (r.active) return 1;  // one run at a time; a host function must not start another
+  const char frame = 0;
+  g_run_stack_base = &frame;
   std::string p = path ? path : "";
   host().last_path = p.substr(0, 299);
   r.active = true;
@@ -437,6 +433,7 @@ int DoMacro(const char* path) {
     }
   }
   clean_up();
+  g_run_stack_base = nullptr;
   if (!temp.empty()) std::remove(temp.c_str());
   return 1;
 }
@@ -460,7 +457,7 @@ int AddConstant(const char* name, ...) {
   va_list ap;
   va_start(ap, name);
   const uint32_t type = type_of_name(n);
-  ZslValue v{};
+  ZslValue v = zero_value(type);
   switch (type) {
     case ZSL_INTEGER: v.v.i = va_arg(ap, int); break;
     case ZSL_REAL: v.v.r = va_arg(ap, double); break;
@@ -606,6 +603,6 @@ void ZSL_GetZslPath(char* buffer) {
 void ZSL_SetErrorHandler(ZslErrorHandler fn) { host().error = fn; }
 void ZSL_SetPrintString(ZslPrintString fn) { host().print = fn; }
 void ZSL_SetStringEditor(ZslStringEditor fn) { host().editor = fn; }
-void ZSL_SetBreakFxn(ZslBreakFxn fn) { host().brk = fn; }
+void ZSL_SetBreakFxn(ZslBreakFxn fn) { g_break_fxn = fn; }
 
 }  // extern "C"

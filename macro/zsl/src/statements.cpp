@@ -5,13 +5,10 @@
 
 namespace zsl {
 
-namespace {
-
-void do_goto(int target) {
+void goto_position(int target) {
   Run& r = run();
-  while (!r.loops.empty()) {
+  while (r.loops.size() > r.loop_base) {
     const LoopRecord& top = r.loops.back();
-    if (top.kind == LOOP_PROC) break;
     if (target >= top.body && target <= top.exit) break;
     r.loops.pop_back();
   }
@@ -23,9 +20,8 @@ void exec_if(int kw, int target) {
   while (true) {
     bool cond = true;
     if (kw != KW_ELSE) {
-      Val c = eval();
+      cond = eval_truth();
       if (!is_kw(next(), KW_THEN)) fail(kNoThen);
-      cond = truth(c.v);
     }
     if (cond) {
       if (target == 0) exec_statement(next());
@@ -46,12 +42,8 @@ void exec_if(int kw, int target) {
   }
 }
 
-bool continues(const ZslValue& var, const ZslValue& limit, const ZslValue& step) {
-  if (vtype(var) == ZSL_INTEGER) {
-    return step.v.i > 0 ? var.v.i <= limit.v.i : var.v.i >= limit.v.i;
-  }
-  return step.v.r > 0 ? var.v.r <= limit.v.r : var.v.r >= limit.v.r;
-}
+namespace {
+
 
 void exec_for(int target) {
   Run& r = run();
@@ -72,7 +64,7 @@ void exec_for(int target) {
   }
   if (limit.t() != type || step.t() != type) fail(kTypeMismatch);
   if (type == ZSL_INTEGER ? step.v.v.i == 0 : step.v.v.r == 0.0) fail(kStepZero);
-  if (continues(*ref.get(), limit.v, step.v)) {
+  if (for_continues(*ref.get(), limit.v, step.v)) {
     LoopRecord rec;
     rec.kind = LOOP_FOR;
     rec.var = ref;
@@ -87,26 +79,14 @@ void exec_for(int target) {
 }
 
 void exec_next() {
-  Run& r = run();
-  if (r.loops.empty() || r.loops.back().kind != LOOP_FOR) fail(kSyntax);
-  LoopRecord& rec = r.loops.back();
-  ZslValue* var = rec.var.get();
-  if (vtype(*var) == ZSL_INTEGER)
-    var->v.i = static_cast<int32_t>(static_cast<uint32_t>(var->v.i) + static_cast<uint32_t>(rec.step.v.i));
-  else
-    var->v.r += rec.step.v.r;
-  if (continues(*var, rec.limit, rec.step)) {
-    r.pos = rec.body;
-  } else {
-    r.loops.pop_back();
-  }
+  const int body = next_for_pass();
+  if (body >= 0) run().pos = body;
 }
 
 void exec_while(int target) {
   Run& r = run();
   const int cond = r.pos;
-  Val c = eval();
-  if (truth(c.v)) {
+  if (eval_truth()) {
     LoopRecord rec;
     rec.kind = LOOP_WHILE;
     rec.cond = cond;
@@ -118,23 +98,11 @@ void exec_while(int target) {
   }
 }
 
-void exec_wend() {
-  Run& r = run();
-  if (r.loops.empty() || r.loops.back().kind != LOOP_WHILE) fail(kSyntax);
-  const LoopRecord rec = r.loops.back();
-  r.pos = rec.cond;
-  Val c = eval();
-  if (truth(c.v)) {
-    r.pos = rec.body;
-  } else {
-    r.pos = rec.exit;
-    r.loops.pop_back();
-  }
-}
+void exec_wend() { run().pos = next_while_pass(); }
 
 bool do_condition_holds(int mode) {
-  Val c = eval();
-  return mode == 1 ? truth(c.v) : !truth(c.v);
+  const bool holds = eval_truth();
+  return mode == 1 ? holds : !holds;
 }
 
 void exec_do(int target) {
@@ -178,33 +146,14 @@ void exec_do(int target) {
   }
 }
 
-void exec_loop() {
-  Run& r = run();
-  if (r.loops.empty() || r.loops.back().kind != LOOP_DO) fail(kSyntax);
-  const LoopRecord rec = r.loops.back();
-  bool again = true;
-  if (rec.do_mode) {
-    r.pos = rec.cond;
-    again = do_condition_holds(rec.do_mode);
-  }
-  if (again) {
-    r.pos = rec.body;
-  } else {
-    r.pos = rec.exit;
-    r.loops.pop_back();
-  }
-}
+void exec_loop() { run().pos = next_do_pass(); }
 
 void exec_exit(int kind) {
-  Run& r = run();
   if (kind == 3 || kind == 4) {
     exec_exit_proc(kind == 4);
     return;
   }
-  const int want = kind == 0 ? LOOP_FOR : kind == 1 ? LOOP_DO : LOOP_WHILE;
-  if (r.loops.empty() || r.loops.back().kind != want) fail(kSyntax);
-  r.pos = r.loops.back().exit;
-  r.loops.pop_back();
+  run().pos = exit_loop(kind);
 }
 
 void exec_on() {
@@ -220,7 +169,7 @@ void exec_on() {
   const Token& t = next();
   if (t.kind == TK_EOL) fail_int(kOnRange, n);
   if (!is_kw(t, KW_GOTO)) fail(kSyntax);
-  do_goto(t.target);
+  goto_position(t.target);
 }
 
 void exec_const() {
@@ -253,6 +202,42 @@ std::vector<int> line_starts() {
 }
 
 }  // namespace
+
+int next_while_pass() {
+  Run& r = run();
+  const LoopRecord* top = r.loop_on_top(LOOP_WHILE);
+  if (!top) fail(kSyntax);
+  const LoopRecord rec = *top;
+  r.pos = rec.cond;
+  if (eval_truth()) return rec.body;
+  r.loops.pop_back();
+  return rec.exit;
+}
+
+int next_do_pass() {
+  Run& r = run();
+  const LoopRecord* top = r.loop_on_top(LOOP_DO);
+  if (!top) fail(kSyntax);
+  const LoopRecord rec = *top;
+  bool again = true;
+  if (rec.do_mode) {
+    r.pos = rec.cond;
+    again = do_condition_holds(rec.do_mode);
+  }
+  if (again) return rec.body;
+  r.loops.pop_back();
+  return rec.exit;
+}
+
+int exit_loop(int kind) {
+  Run& r = run();
+  const int want = kind == 0 ? LOOP_FOR : kind == 1 ? LOOP_DO : LOOP_WHILE;
+  const LoopRecord* top = r.loop_on_top(want);
+  if (!top) fail(kSyntax);
+  const int exit = top->exit;
+  r.loops.pop_back();
+  return exit;
+}
 
 void exec_statement(const Token& t) {
   Run& r = run();
@@ -300,7 +285,7 @@ void exec_statement(const Token& t) {
       return;
     case KW_IF: exec_if(KW_IF, target); return;
     case KW_ENDSUB: exec_endsub(); return;
-    case KW_GOTO: do_goto(target); return;
+    case KW_GOTO: goto_position(target); return;
     case KW_ON: exec_on(); return;
     case KW_INPUT: exec_input(); return;
     case KW_OPEN: exec_open(); return;

@@ -80,6 +80,25 @@ TEST(Expression, QuotedStringLimits) {
   EXPECT_EQ(output_of("PRINT \"it's \\\"q\\\"\" ' comment\n"), "it's \"q\"\n");
 }
 
+// S$ = S$ + ... builds the text in the variable itself; every shape gives
+// what the copy would.
+TEST(Expression, AppendingToAStringVariable) {
+  EXPECT_EQ(output_of("S$ = \"x\"\nFOR I# = 1 TO 3\nS$ = S$ + STR$(I#) + \",\"\nNEXT\nPRINT S$\n"), "x1,2,3,\n");
+  // a later operand reads the variable as it was
+  EXPECT_EQ(output_of("S$ = \"ab\"\nS$ = S$ + S$ + \"c\"\nPRINT S$\n"), "ababc\n");
+  EXPECT_EQ(output_of("S$ = \"ab\"\nS$ = S$ + LEFT$(S$, 1) + (S$ + \"!\")\nPRINT S$\n"), "abaab!\n");
+  // null and empty texts stay what they were
+  EXPECT_EQ(output_of("S$ = NULL$\nS$ = S$ + \"\"\nT$ = \"\"\nT$ = T$ + NULL$\nPRINT S$ = NULL$; T$ = NULL$; LEN(T$)\n"),
+            "1       0       0\n");
+  // other targets and operators are untouched
+  EXPECT_EQ(output_of("DIM A$[2]\nA$[1] = \"p\"\nA$[1] = A$[1] + \"q\"\nT$ = \"t\"\nS$ = T$ + \"u\"\nPRINT A$[1]; S$; T$\n"),
+            "pq      tu      t\n");
+  ScriptHost h;
+  EXPECT_EQ(h.run("S$ = \"a\"\nS$ = S$ + 1\n").code(), 100);
+  EXPECT_EQ(h.run("S$ = \"a\"\nS$ = S$ - \"b\"\n").code(), 100);
+  EXPECT_EQ(h.run("S$ = \"ab\"\nDO\nS$ = S$ + SPACE$(1000000)\nLOOP\n").code(), 400);
+}
+
 TEST(Expression, AssignmentConvertsNumbers) {
   EXPECT_EQ(output_of("I# = 2.9\nJ# = -2.9\nR = 3\nPRINT I#; J#; R\n"), "2       -2      3\n");
 }

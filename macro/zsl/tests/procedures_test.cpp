@@ -62,6 +62,43 @@ TEST(Procedures, DeepFunctionRecursionStopsCleanly) {
   EXPECT_EQ(h.run("X$ = \"ab\"\nDO\nX$ = X$ + X$\nLOOP\n").code(), 400);
 }
 
+TEST(Procedures, DeepSubRecursionStopsLikeFunctionRecursion) {
+  // Each SUB call pushes a scope of its own; without a limit the calls
+  // below would go 5000 deep (and an endless recursion would take all the
+  // memory there is) instead of stopping at the FUNCTION's depth.
+  ScriptHost h;
+  RunResult r = h.run(
+      "CALL S(1)\nPRINT \"back\"\nEND\n"
+      "SUB S(N#)\nIF N# = 5000 THEN PRINT \"deep\"\nIF N# < 5000 THEN CALL S(N# + 1)\nENDSUB\n");
+  EXPECT_EQ(r.code(), 400);
+  EXPECT_EQ(r.out, "");
+  // an endless one stops there too (the case above keeps a regression
+  // from running this one into all the memory there is)
+  if (r.code() == 400) {
+    EXPECT_EQ(h.run("CALL S()\nEND\nSUB S()\nCALL S()\nENDSUB\n").code(), 400);
+  }
+  // calls well within the limit still work, SUB and FUNCTION mixed
+  EXPECT_EQ(output_of("CALL S(1)\nEND\nSUB S(N#)\nIF N# < 600 THEN CALL S(N# + 1)\n"
+                      "IF N# = 600 THEN PRINT F#(100)\nENDSUB\n"
+                      "FUNCTION F#(K#)\nF# = 0\nIF K# > 0 THEN F# = F#(K# - 1) + 1\nENDFUNCTION\n"),
+            "100\n");
+}
+
+TEST(Procedures, UndefinedProcedureIsReportedWhereItIsCalled) {
+  ScriptHost h;
+  RunResult r = h.run("X = 1\nY# = NOSUCH#(2)\nPRINT Y#\nEND\n");
+  ASSERT_EQ(r.code(), 614);
+  EXPECT_EQ(r.errors[0].text, "Line 2: Y# = NOSUCH#(2)");
+  EXPECT_EQ(r.errors[0].message, "Procedure NOSUCH# is not defined or not closed");
+  r = h.run("X = 1\nCALL NOSUB(X)\nEND\n");
+  ASSERT_EQ(r.code(), 614);
+  EXPECT_EQ(r.errors[0].text, "Line 2: CALL NOSUB(X)");
+  // a procedure that is declared but never closed: at the last line read
+  r = h.run("CALL S()\nEND\nSUB S()\nPRINT 1\n");
+  ASSERT_EQ(r.code(), 614);
+  EXPECT_EQ(r.errors[0].text, "Line 4: PRINT 1");
+}
+
 std::string params(int n) {
   std::string s;
   for (int i = 1; i <= n; ++i) s += (i > 1 ? ", P" : "P") + std::to_string(i);
@@ -131,10 +168,27 @@ TEST(Preprocess, ScriptsThatCannotBeRead) {
   ScriptHost h;
   RunResult r = h.run_file((h.dir() / "nothing.zsl").string());
   EXPECT_EQ(r.code(), 605);
-  r = h.run_file("bare-name.zsl");
-  EXPECT_TRUE(r.errors.empty());
   r = h.run_file("/" + std::string(320, 'x'));
   EXPECT_EQ(r.code(), 605);
+}
+
+TEST(Preprocess, NameWithoutFolderNamesAScriptOfTheWorkingFolder) {
+  ScriptHost h;
+  h.write("bare-name.zsl", "#include <part.zsl>\nPRINT \"bare\"\n");
+  h.write("part.zsl", "PRINT \"part\"\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{before};
+  std::filesystem::current_path(h.dir());
+  RunResult r = h.run_file("bare-name.zsl");
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.out, "part\nbare\n");
+  // one that is not there is reported, not passed over in silence
+  r = h.run_file("no-such-script.zsl");
+  ASSERT_EQ(r.code(), 605);
+  EXPECT_EQ(r.errors[0].message, "Cannot open file no-such-script.zsl");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ constexpr int kToolbarId = 352;
 void read_command_line(const std::vector<std::string>& args);
 // Word list and help file paths from the program folder and the choice.
 void set_word_list_paths();
-void load_word_list();
+void LoadApiWordList();
 // Appends what standard input holds when it is a pipe or a file; a
 // terminal is never waited for.
 void read_standard_input();

@@ -97,7 +97,7 @@ void set_word_list_paths() {
   e.help_path = (plat::program_folder() / kHelp[e.word_list]).string();
 }
 
-void load_word_list() { editor().api.load(editor().word_list_path); }
+void LoadApiWordList() { editor().api.load(editor().word_list_path); }
 
 void apply_extension_rule(const std::string& path) {
   Editor& e = editor();
@@ -147,7 +147,7 @@ void open_file(const std::string& path) {
   apply_extension_rule(path);
   if (e.word_list != choice) {
     set_word_list_paths();
-    load_word_list();
+    LoadApiWordList();
   }
   e.sci(kEmptyUndoBuffer);
   e.sci(kGotoPos, 0);

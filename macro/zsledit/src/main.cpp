@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   read_command_line(args);
   set_word_list_paths();
   read_standard_input();
-  load_word_list();
+  LoadApiWordList();
   SetFocus(e.component_window);
   update_command_states();
   update_title();

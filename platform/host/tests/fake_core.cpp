@@ -30,6 +30,10 @@ void start_command(int id) {
       plat::report(996, "Команда 2307 недоступна");  // what the core's error box reports
     } else if (id == 2398) {
       for (;;) Sleep(1000);  // a command that never ends
+    } else if (id == 2399) {
+      // A command that waits for a point, as the core's do headless.
+      const plat::ui::InputAnswer a = plat::ui::take_input("Укажите точку");
+      if (a.status == 1) plat::ui::record({plat::ui::ShownKind::Status, "pane 8", "Точка взята", {}});
     }
     return 0;
   });
@@ -51,7 +55,8 @@ LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (kind == 0) return DefWindowProcA(hwnd, msg, wp, lp);
   switch (msg) {
     case WM_CREATE:
-      CreateWindowExA(0, GetClassNameGW(), "", 0x56000000, 0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+      // A graphic window with an area, so that pictures of it can be taken.
+      CreateWindowExA(0, GetClassNameGW(), "", 0x56000000, 0, 0, 320, 240, hwnd, reinterpret_cast<HMENU>(1), nullptr, nullptr);
       return 0;
     case WM_COMMAND:
       start_command(LOWORD(wp));

@@ -112,18 +112,37 @@ TEST_F(HostTest, ARunThatDoesNotEndIsStoppedByItsTimeOut) {
   EXPECT_NE(r.output.find("не завершился за 1 с"), std::string::npos) << r.output;
 }
 
-TEST_F(HostTest, WithoutHeadlessItSaysHowToRun) {
+// Without --headless the windows go to the screen; with no display to
+// show them on the host says so and ends with status 5, never waiting.
+TEST_F(HostTest, WithoutHeadlessAndWithoutADisplayItSaysSo) {
   std::string argv0 = ZOR_HOST;
   char* argv[] = {argv0.data(), nullptr};
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) && std::strncmp(*e, "SDL_VIDEODRIVER=", 16) &&
+        std::strncmp(*e, "ZOR_CORE=", 9))
+      env.push_back(*e);
+  std::string core = "ZOR_CORE=none";
+  env.push_back(core.data());
+  env.push_back(nullptr);
+  const fs::path out = dir_ / "out.txt";
   pid_t pid = 0;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  ASSERT_EQ(posix_spawn(&pid, ZOR_HOST, &fa, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_addopen(&fa, 2, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_EQ(posix_spawn(&pid, ZOR_HOST, &fa, nullptr, argv, env.data()), 0);
   posix_spawn_file_actions_destroy(&fa);
   int st = 0;
   waitpid(pid, &st, 0);
-  EXPECT_EQ(WEXITSTATUS(st), 2);
+  EXPECT_EQ(WEXITSTATUS(st), 5);
+  std::ifstream in(out);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Экран не открыт"), std::string::npos) << text.str();
+  // --stay and --input belong to the screen.
+  std::ofstream(dir_ / "run.zui") << "say \"x\"\n";
+  Result r = spawn(ZOR_HOST, {"--headless", "--script", (dir_ / "run.zui").string(), "--stay"}, "none");
+  EXPECT_EQ(r.status, 2) << r.output;
 }
 
 TEST_F(HostTest, WritesAPictureOfTheGraphicWindowAfterTheLastStep) {
@@ -140,6 +159,26 @@ TEST_F(HostTest, WritesAPictureOfTheGraphicWindowAfterTheLastStep) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("не записано"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(bad));
+}
+
+// A picture answer is taken while the command waits for the input that
+// follows it; one that cannot be written, or that no input follows, fails
+// the run.
+TEST_F(HostTest, APictureAnswerIsTakenWhileACommandWaitsForInput) {
+  const fs::path png = dir_ / "waiting.png";
+  Result r = run("command 2399\npicture \"" + png.string() + "\"\nenter\nmsgbox no\nexpect \"Точка взята\"\n", ZOR_FAKE_CORE);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::ifstream in(png, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  const fs::path bad = dir_ / "missing" / "waiting.png";
+  r = run("command 2399\npicture \"" + bad.string() + "\"\nenter\n", ZOR_FAKE_CORE);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("was not written"), std::string::npos) << r.output;
+  r = run("command 2306\npicture \"" + png.string() + "\"\nmsgbox yes\n", ZOR_FAKE_CORE);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("picture"), std::string::npos) << r.output;
 }
 
 TEST_F(HostTest, HelpPrintsTheUsageAndExitsWithZero) {

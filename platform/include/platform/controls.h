@@ -49,6 +49,13 @@ constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 constexpr UINT BST_INDETERMINATE = 2;
 
+// ---- Static texts -------------------------------------------------------------------
+constexpr DWORD SS_BITMAP = 0x000E;
+constexpr DWORD SS_TYPEMASK = 0x001F;
+constexpr UINT STM_SETIMAGE = 0x0172;  // wParam IMAGE_BITMAP, lParam the bitmap; returns the one before
+constexpr UINT STM_GETIMAGE = 0x0173;
+constexpr WPARAM IMAGE_BITMAP = 0;
+
 // ---- Edit -------------------------------------------------------------------------
 constexpr DWORD ES_MULTILINE = 0x4;
 constexpr DWORD ES_READONLY = 0x800;
@@ -229,6 +236,7 @@ struct TBBUTTON {
 constexpr UINT TTM_ACTIVATE = WM_USER + 1;
 constexpr UINT TTM_ADDTOOLA = WM_USER + 4;
 constexpr UINT TTM_DELTOOLA = WM_USER + 5;
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;  // lParam: the MSG of a tool's mouse
 constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 constexpr UINT TTF_IDISHWND = 0x0001;
 constexpr UINT TTF_SUBCLASS = 0x0010;

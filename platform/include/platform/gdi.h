@@ -290,3 +290,6 @@ bool write_window_png(HWND hwnd, const std::filesystem::path& path, std::string*
 bool write_bitmap_png(HBITMAP bitmap, const std::filesystem::path& path, std::string* error = nullptr);
 
 }  // namespace plat::gdi
+
+// Fonts, text output, system colours and frames.
+#include "platform/gdi_text.h"

@@ -10,6 +10,8 @@
 //   synced);
 // - a symbolic link stays a link and its target is replaced;
 // - saves in one folder at the same time never share a temporary;
+// - a temporary left by a save that was killed is removed by the next save
+//   of the same file;
 // - a file-size limit is a write error, not the end of the program.
 // Tests make any step fail through plat::fault (file_open, file_write,
 // file_flush, file_close, file_rename).

@@ -10,6 +10,7 @@
 // The driver also records what was shown (message boxes, dialogs, status
 // texts, beeps, errors) so that tests can assert on it.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,7 +57,10 @@ struct InputAnswer {
   int key = 0;  // character code for a key answer, else 0
 };
 
-enum class AnswerKind { MessageBox, Dialog, File, Input, Menu, Text };
+// Picture: not an answer to a request but a picture of the graphic window
+// (a PNG file named by text) taken when a command next waits for input,
+// before the answers that follow give it that input.
+enum class AnswerKind { MessageBox, Dialog, File, Input, Menu, Text, Picture };
 
 struct Answer {
   AnswerKind kind = AnswerKind::MessageBox;
@@ -78,6 +82,13 @@ void push_file_cancel();
 void push_input(InputAnswer in);
 void push_menu(int id);  // 0: the menu is dismissed without a choice
 void push_text(std::string text);
+void push_picture(std::string path);
+
+// Who writes the pictures of picture answers (the host, which owns the
+// windows): true when the file was written, else false with the reason.
+// Without one a picture answer fails the request it stands before.
+using PictureTaker = std::function<bool(const std::string& path, std::string* why)>;
+void set_picture_taker(PictureTaker taker);
 
 size_t pending();
 std::vector<Answer> pending_answers();
@@ -112,8 +123,22 @@ class AnswerMismatch : public DriverError {
 [[noreturn]] void fail_mismatch(const std::string& message);
 [[noreturn]] void fail_unanswered(const std::string& message);
 
+// ---- A person at the screen ----------------------------------------------
+// With a person present (a screen is open and no script answers for
+// them), a request the queue holds nothing for is the person's: the
+// window is shown and waits for them, instead of failing. A run with a
+// script and a screen keeps the script's answers; after its last step a
+// person may take over.
+void set_person_present(bool present);
+bool person_present();
+// True when the next request goes to the person: one is present and the
+// queue is empty.
+bool person_answers();
+
 // ---- Takers: the platform and the core call these --------------------------
 
+// The buttons a message box of an MB_ type word offers, in their order.
+std::vector<int> offered_buttons(unsigned type);
 // type is the message box's MB_ type word. Returns the button id.
 int take_message_box(std::string_view text, std::string_view caption, unsigned type);
 // The next dialog answer, which must be for template name. When none is
@@ -123,12 +148,18 @@ DialogAnswer take_dialog(std::string_view name, int auto_button = 0);
 std::optional<std::string> take_file(std::string_view title, bool save);
 // What a command waiting for a point, a pick or a key gets (the wait for
 // input of the command threads calls this headless, with its prompt).
+// Picture answers before the input are taken first, while the command
+// waits; one that cannot be written throws a DriverError.
 InputAnswer take_input(std::string_view prompt);
 // A popup menu's choice (0: dismissed); TrackPopupMenu calls this.
 int take_menu(std::string_view what);
 // A typed text (the macro interpreter's string prompt, say); nullopt when
-// the answer cancels the prompt.
+// the answer cancels the prompt. With the person answering, a prompt
+// window asks them.
 std::optional<std::string> take_text(std::string_view prompt);
+// The prompt window of a person's typed text (set by the screen).
+using TextPromptFn = std::optional<std::string> (*)(std::string_view prompt);
+void set_text_prompt(TextPromptFn fn);
 
 // ---- What was shown ------------------------------------------------------
 
@@ -161,6 +192,10 @@ struct Step {
   std::vector<bool> quoted;  // per argument
   std::string origin;        // "file:line"
 };
+
+// The whole decimal or 0x-hex integer a step's argument spells, read as a
+// script's numbers are; false when the argument is none.
+bool step_number(std::string_view word, long long& value);
 
 struct Script {
   std::vector<Answer> answers;

@@ -270,7 +270,7 @@ HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
-HWND GetForegroundWindow();
+HWND GetForegroundWindow();  // on the screen: the window in front, of any thread
 HWND GetDesktopWindow();  // headless there is no desktop window: null
 HWND FindWindowA(const char* class_name, const char* title);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
@@ -303,3 +303,6 @@ constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 int GetSystemMetrics(int index);
+
+// Mouse, keyboard, cursor, caret and clipboard.
+#include "platform/window_input.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "agen/agen.h"
+#include "arc_statement.h"
 #include "shell/command_handlers.h"
 #include "base/messages.h"
 #include "toolpath_to_apt.h"
@@ -36,17 +37,6 @@ std::string toolpath_path(const std::string& program_path, int number) {
   std::string drive, folder, name, ext;
   SplitPath(program_path.c_str(), &drive, &folder, &name, &ext);
   return MakePath(drive.c_str(), folder.c_str(), name.c_str(), ("." + std::to_string(number)).c_str());
-}
-
-bool is_toolpath_operation(int type) {
-  switch (type) {
-    case uvpost::OP_2D: case uvpost::OP_3D: case uvpost::OP_CYCL: case uvpost::OP_PROC: case uvpost::OP_CALL:
-    case uvpost::OP_CALL_CYCL: case uvpost::OP_LATH: case uvpost::OP_5D: case uvpost::OP_4D:
-    case uvpost::OP_PUNCH: case uvpost::OP_MACRO:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // The text of a command operation's block (OP_CMD: from byte 0; OP_INC:
@@ -126,10 +116,10 @@ bool generate(const std::string& program_path, std::string* apt) {
     zor_error_message(kProgramUnreadable, program_path.c_str());
     return false;
   }
-  const uvpost::TechnologySettings& s = uvpost::settings();
+  // No program from technology that is not finite, out of range or a
+  // value the settings file could not give.
+  if (!uvpost::TechnologyAllowsProgram()) return false;
   ToolpathContext ctx;
-  ctx.safe_height = s.height_safe;
-  ctx.begin_height = s.height_begin;
   int last_tool = -1;
   // An untitled program is named by its file.
   const std::string title = uvpost::program().title;
@@ -140,9 +130,9 @@ bool generate(const std::string& program_path, std::string* apt) {
     if (!op.flag) continue;
     std::string why;
     if (!op.name.empty()) *apt += "REMARK/ " + op.name + "\n";
-    if (!is_toolpath_operation(op.type)) {
+    if (!uvpost::IsToolpathOperation(op.type)) {
       if (!command_statements(op, apt, &why)) {
-        zor_error_message(kToolpathUnreadable, why.c_str(), "cannot be opened");
+        zor_error_message(kToolpathUnreadable, why.c_str(), "не открывается");
         return false;
       }
       continue;

@@ -1,15 +1,17 @@
 #include "toolpath_to_apt.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "arc_statement.h"
 #include "toolpath/toolpath_files.h"
+#include "toolpath_records.h"
+#include "uvpost/technology_settings.h"
+#include "uvpost/toolpath_technology.h"
 
 namespace agen {
 namespace {
-
-constexpr int kLine = 512;
 
 struct File {
   std::FILE* f;
@@ -18,49 +20,22 @@ struct File {
   }
 };
 
-bool read_line(std::FILE* f, char* line) {
-  if (!std::fgets(line, kLine, f)) return false;
-  size_t n = std::strlen(line);
-  while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-  return true;
-}
+std::string at_line(const char* what, int line) { return std::string(what) + " (строка " + std::to_string(line) + ")"; }
 
-std::string point_text(double x, double y, double z) {
-  return apt_number(x) + ", " + apt_number(y) + ", " + apt_number(z);
+// A 2D toolpath codes its heights (1000, 600, 500 above the work, 0 the
+// working level): no tool axis, no feed index of the 3D moves, no 4-axis
+// tool line.
+bool has_coded_heights(std::FILE* f, int line, int tool_integer) {
+  if (tool_integer == -1) return false;
+  const long at = std::ftell(f);
+  RecordReader reader(f, line);
+  PathRecord r;
+  bool coded = true;
+  while (coded && reader.next(&r) == RecordReader::kRecord)
+    coded = !(r.code == 1 || r.code == kAxisMarker || (r.code == 0 && r.feed >= 4));
+  std::fseek(f, at, SEEK_SET);
+  return coded;
 }
-
-// Feed of a class from the operation's feedrates.
-double class_feed(const std::array<double, 50>& p, int feed_class) {
-  switch (feed_class) {
-    case 3: return p[2];
-    case 4: return p[3];
-    case 5: return p[1];
-    case 6: return p[40];
-    case 7: return p[39];
-    default: return p[4];
-  }
-}
-
-void feed_statement(ToolpathContext* ctx, double feed, std::string* out) {
-  if (feed == ctx->last_feed) return;
-  ctx->last_feed = feed;
-  if (feed > 0) *out += "FEDRAT/ " + apt_number(feed) + "\n";
-}
-
-// The APT form: statements copied, its own FINI left out.
-bool copy_apt_form(std::FILE* f, std::string* out) {
-  char line[kLine];
-  while (read_line(f, line)) {
-    if (std::strncmp(line, "FINI", 4) == 0) break;
-    if (*line) *out += std::string(line) + "\n";
-  }
-  return true;
-}
-
-struct Arc {
-  bool pending = false;
-  double r = 0, cx = 0, cy = 0;
-};
 
 void cycle_statement(int code, const std::array<double, 50>& p, std::string* out) {
   if (code == 700) {
@@ -74,96 +49,230 @@ void cycle_statement(int code, const std::array<double, 50>& p, std::string* out
   *out += s + "\n";
 }
 
-// Records of the text form after the tool line.
-bool copy_records(std::FILE* f, ToolpathContext* ctx, std::string* out) {
-  std::array<double, 50> feeds = ctx->op->params;
-  char line[kLine];
-  Arc arc;
-  while (read_line(f, line)) {
-    if (!*line) continue;
-    const int code = static_cast<int>(std::strtol(line, nullptr, 10));
-    if (code <= 1) {
-      double x = 0, y = 0, z = 0;
-      int feed_class = 0;
-      if (!read_line(f, line) || std::sscanf(line, " %lg %lg %lg %d", &x, &y, &z, &feed_class) < 3) return false;
-      if (code == 1 && !read_line(f, line)) return false;
-      if (z >= 999.0) z = ctx->safe_height;
-      else if (z >= 499.0 && (std::fabs(z - 500.0) < 1e-6 || std::fabs(z - 600.0) < 1e-6)) z = ctx->begin_height;
-      if (arc.pending) {
-        arc.pending = false;
-        feed_statement(ctx, class_feed(feeds, feed_class), out);
-        *out += std::string("ARCSLP/XY,") + (arc.r < 0 ? "CLW" : "CCLW") + ", " + point_text(x, y, z) + ", " +
-                apt_number(arc.cx) + ", " + apt_number(arc.cy) + ", " + apt_number(std::fabs(arc.r)) + "\n";
-        continue;
-      }
-      if (feed_class == 2) {
-        *out += "RAPID\n";
-      } else {
-        feed_statement(ctx, class_feed(feeds, feed_class), out);
-      }
-      *out += "GOTO/ " + point_text(x, y, z) + "\n";
-      continue;
-    }
-    if (code == 900) break;
-    if (code >= 700 && code <= 709) {
-      cycle_statement(code, ctx->op->params, out);
-      continue;
-    }
-    if (code < 1000) continue;
-    if (!read_line(f, line)) return false;
-    if (code == 1008) {
-      double v[7] = {};
-      if (std::sscanf(line, "%*d %lg %lg %lg %lg %lg %lg %lg", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 7)
-        for (int k = 0; k < 5; ++k) feeds[k] = v[k];
-    } else if (code == 1020) {
-      int flag = 0;
-      if (std::sscanf(line, "%*d %lg %lg %lg %d", &arc.r, &arc.cx, &arc.cy, &flag) >= 3) arc.pending = true;
-    }
+// The moves of one toolpath: straight moves, arcs through a middle point,
+// arcs about the centre of an arc record, and the records around them.
+class PathWalk {
+ public:
+  PathWalk(ToolpathContext* ctx, bool coded, std::string* out) : ctx_(ctx), coded_(coded), out_(out) {}
+
+  // false with the reason when the record cannot be taken.
+  bool take(const PathRecord& r, std::string* why);
+  // The toolpath ends: nothing may be left waiting for its end point.
+  bool finish(std::string* why) const {
+    if (!mid_pending_ && !arc_pending_) return true;
+    *why = at_line("обрывается внутри дуги", arc_pending_ ? arc_line_ : mid_line_);
+    return false;
   }
+
+ private:
+  bool take_point(const PathRecord& r, std::string* why);
+  bool take_arc_record(const PathRecord& r, std::string* why);
+  Point3 place(const PathRecord& r) const;
+  double feed_of(int index) const;
+  bool feed_statement(double feed, int line, std::string* why);
+
+  ToolpathContext* ctx_;
+  bool coded_;
+  std::string* out_;
+  bool have_prev_ = false, mid_pending_ = false, arc_pending_ = false;
+  Point3 prev_, mid_;
+  int mid_line_ = 0, arc_line_ = 0;
+  double arc_r_ = 0, arc_cx_ = 0, arc_cy_ = 0;
+  bool arc_clockwise_ = false;
+};
+
+// A point's height: the operation's height for a coded one.
+Point3 PathWalk::place(const PathRecord& r) const {
+  double z = r.z;
+  if (coded_ && r.feed >= 0 && r.feed <= 2) {
+    const auto& p = ctx_->op->params;
+    z = uvpost::CodedHeight(z, p[5], p[6], p[7]);
+  }
+  return {r.x, r.y, z};
+}
+
+// The operation's feedrate of a feed index; -1 for rapid traverse.
+double PathWalk::feed_of(int index) const {
+  const auto& p = ctx_->op->params;
+  switch (uvpost::FeedOfIndex(index)) {
+    case uvpost::FeedUse::Rapid: return -1;
+    case uvpost::FeedUse::Plunge: return p[2];
+    case uvpost::FeedUse::Reduced: return p[3];
+    default: return p[4];
+  }
+}
+
+// A feed is rapid (-1) or above 0 and within the feed limit; anything else
+// (0, another negative value, not finite) would leave the move at the feed
+// before it or write a feed no machine has.
+bool PathWalk::feed_statement(double feed, int line, std::string* why) {
+  if (feed != -1.0 && !(feed > 0 && feed <= uvpost::kTechnologyFeedLimit)) {
+    *why = at_line(("нужна подача " + apt_number(feed) + ", с которой перемещение невозможно").c_str(), line);
+    return false;
+  }
+  if (feed < 0) {
+    *out_ += "RAPID\n";
+    // RAPID holds for one move: the next feed is written again.
+    ctx_->last_feed = -1;
+    return true;
+  }
+  if (feed == ctx_->last_feed) return true;
+  ctx_->last_feed = feed;
+  *out_ += "FEDRAT/ " + apt_number(feed) + "\n";
   return true;
+}
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= uvpost::kTechnologyLengthLimit; }
+bool usable(const Point3& p) { return usable(p.x) && usable(p.y) && usable(p.z); }
+
+bool PathWalk::take_point(const PathRecord& r, std::string* why) {
+  const Point3 p = place(r);
+  if (!usable(p)) {
+    *why = at_line("точка не конечна или вне допустимого диапазона", r.line);
+    return false;
+  }
+  if (r.code < 0) {
+    if (mid_pending_ || arc_pending_) {
+      *why = at_line("дуга с двумя промежуточными точками", r.line);
+      return false;
+    }
+    mid_ = p;
+    mid_pending_ = true;
+    mid_line_ = r.line;
+    return true;
+  }
+  // Arcs are cut at a feed; rapid traverse runs straight only.
+  const double feed = feed_of(r.feed);
+  if (arc_pending_) {
+    arc_pending_ = false;
+    if (!feed_statement(feed < 0 ? feed_of(1) : feed, r.line, why)) return false;
+    if (!have_prev_ || !ArcAboutCentre(prev_, p, arc_cx_, arc_cy_, arc_r_, arc_clockwise_, out_)) {
+      *why = at_line(have_prev_ ? "концы дуги не лежат на её окружности" : "дуга без начальной точки", arc_line_);
+      return false;
+    }
+  } else if (mid_pending_) {
+    mid_pending_ = false;
+    if (!feed_statement(feed < 0 ? feed_of(1) : feed, r.line, why)) return false;
+    // Points on one line are the straight moves they stand for.
+    if (!have_prev_ || !ArcThroughPoints(prev_, mid_, p, out_))
+      *out_ += "GOTO/ " + point_text(mid_) + "\nGOTO/ " + point_text(p) + "\n";
+  } else {
+    if (!feed_statement(feed, r.line, why)) return false;
+    *out_ += "GOTO/ " + point_text(p) + "\n";
+  }
+  prev_ = p;
+  have_prev_ = true;
+  return true;
+}
+
+bool PathWalk::take_arc_record(const PathRecord& r, std::string* why) {
+  int code = 0, sense = 0;
+  if (std::sscanf(r.text.c_str(), "%d %lg %lg %lg %d", &code, &arc_r_, &arc_cx_, &arc_cy_, &sense) != 5 ||
+      sense == 0) {
+    *why = at_line("повреждена запись дуги", r.line);
+    return false;
+  }
+  if (!usable(arc_r_) || !usable(arc_cx_) || !usable(arc_cy_)) {
+    *why = at_line("центр или радиус дуги не конечны или вне допустимого диапазона", r.line);
+    return false;
+  }
+  if (mid_pending_ || arc_pending_) {
+    *why = at_line("дуга без конечной точки", mid_pending_ ? mid_line_ : arc_line_);
+    return false;
+  }
+  // The contour engine's sense: +1 counter-clockwise, -1 clockwise.
+  arc_clockwise_ = sense < 0;
+  arc_pending_ = true;
+  arc_line_ = r.line;
+  return true;
+}
+
+bool PathWalk::take(const PathRecord& r, std::string* why) {
+  if (r.code <= 1) return take_point(r, why);
+  if (r.code == kArcRecord) return take_arc_record(r, why);
+  // The next pass starts with a link move from where this one ended.
+  if (r.code == kPassEnd) return finish(why);
+  if (r.code >= 700 && r.code <= 709) {
+    cycle_statement(r.code, ctx_->op->params, out_);
+    return true;
+  }
+  if (r.code < 100) {
+    // Punch shapes and other blocks with lines of their own: not moves a
+    // milling program can take.
+    *why = at_line(("запись " + std::to_string(r.code) + " не является перемещением").c_str(), r.line);
+    return false;
+  }
+  return true;  // state and header records
+}
+
+// The APT form: statements copied, its own FINI left out.
+void copy_apt_form(std::FILE* f, std::string* out) {
+  std::string line;
+  while (ReadTextLine(f, &line)) {
+    if (line.rfind("FINI", 0) == 0) break;
+    if (!line.empty()) *out += line + "\n";
+  }
+}
+
+// Records of the text form after the tool line, up to the end record.
+bool copy_records(std::FILE* f, int line, ToolpathContext* ctx, bool coded, std::string* out, std::string* why) {
+  RecordReader reader(f, line);
+  PathWalk walk(ctx, coded, out);
+  PathRecord r;
+  for (;;) {
+    const RecordReader::Status status = reader.next(&r);
+    if (status == RecordReader::kEnd) break;
+    if (status == RecordReader::kDamaged) {
+      *why = at_line("повреждена запись", r.line);
+      return false;
+    }
+    if (r.code == kPathEnd) break;
+    if (!walk.take(r, why)) return false;
+  }
+  return walk.finish(why);
 }
 
 }  // namespace
 
-std::string apt_number(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.4f", std::fabs(v) < 5e-5 ? 0.0 : v);
-  std::string s = b;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
-
 bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* out, std::string* why) {
   File file{zor::toolpath::open_file(path.c_str(), "rb")};
   if (!file.f) {
-    *why = "cannot be opened";
+    *why = "не открывается";
     return false;
   }
   const int first = std::fgetc(file.f);
   std::rewind(file.f);
-  if (first == 'R') return copy_apt_form(file.f, out);
-  if (first != 'C' && !(first >= '0' && first <= '9') && first != ' ' && first != '-') {
-    *why = "is a binary toolpath";
+  if (first == EOF) {
+    *why = "пуста";
     return false;
   }
-  char line[kLine];
-  if (first == 'C' && !read_line(file.f, line)) {
-    *why = "is empty";
+  if (first == 'R') {
+    copy_apt_form(file.f, out);
+    return true;
+  }
+  if (first != 'C' && !(first >= '0' && first <= '9') && first != ' ' && first != '-') {
+    *why = "двоичная траектория";
     return false;
+  }
+  std::string line;
+  int line_number = 0;
+  if (first == 'C') {
+    if (!ReadTextLine(file.f, &line)) {
+      *why = "пуста";
+      return false;
+    }
+    ++line_number;
   }
   double d = 0, r = 0, l = 0;
   int k = 0;
-  if (!read_line(file.f, line) || std::sscanf(line, " %lg %lg %lg %d", &d, &r, &l, &k) < 4) {
-    *why = "has no tool line";
+  if (!ReadTextLine(file.f, &line) || std::sscanf(line.c_str(), " %lg %lg %lg %d", &d, &r, &l, &k) < 4) {
+    *why = "нет строки инструмента";
     return false;
   }
+  ++line_number;
   *out += "CUTTER/ " + apt_number(d) + ", " + apt_number(r) + "\n";
-  if (!copy_records(file.f, ctx, out)) {
-    *why = "ends inside a record";
-    return false;
-  }
-  return true;
+  const bool coded = has_coded_heights(file.f, line_number, k);
+  return copy_records(file.f, line_number, ctx, coded, out, why);
 }
 
 }  // namespace agen

@@ -8,16 +8,13 @@ namespace agen {
 
 // What the statements of one toolpath depend on.
 struct ToolpathContext {
-  const uvpost::ProgOperation* op = nullptr;
-  double safe_height = 0, begin_height = 0;  // the settings' heights for symbolic z
-  double last_feed = -2;                     // FEDRAT/ last written (-2: none)
+  const uvpost::ProgOperation* op = nullptr;  // its feedrates and heights
+  double last_feed = -2;                      // FEDRAT/ last written (-2: none, -1: after RAPID)
 };
 
 // Appends the toolpath's statements to out. false when the file cannot be
-// read or is binary (not converted); the reason is in why.
+// read, is binary, or holds a record that cannot become statements (every
+// move becomes one, or the toolpath is refused); the reason is in why.
 bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* out, std::string* why);
-
-// "%.4f" with the trailing zeros (and a bare full stop) dropped.
-std::string apt_number(double v);
 
 }  // namespace agen

@@ -1,6 +1,7 @@
 #pragma once
 // A 2D toolpath written by the 2D library's writer: an approach at the
-// safe level, a plunge, a 40 x 30 square at depth -2 and the retract.
+// safe level, a plunge, a 40 x 30 square at the working level and the
+// retract, in the coded heights of 2D toolpaths (1000 safe, 0 working).
 #include <string>
 
 #include "lib2d/machining/text_toolpath.h"
@@ -10,8 +11,8 @@ namespace agentest {
 struct SquarePoint {
   double x, y, z;
 };
-inline constexpr SquarePoint kSquare[] = {{0, 0, 1000}, {0, 0, -2}, {40, 0, -2}, {40, 30, -2},
-                                          {0, 30, -2},  {0, 0, -2}, {0, 0, 1000}};
+inline constexpr SquarePoint kSquare[] = {{0, 0, 1000}, {0, 0, 0}, {40, 0, 0}, {40, 30, 0},
+                                          {0, 30, 0},  {0, 0, 0}, {0, 0, 1000}};
 
 // true when the file was written whole.
 inline bool write_square_toolpath(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -61,6 +62,7 @@ struct Engine {
   ScriptProcedures procs;
   Names names;
   AptStatement statement;
+  std::string text;  // the statement read, reused
   std::string script;
   int code = kPostDone;
   bool rapid_pending_clear = false;
@@ -129,8 +131,19 @@ std::string driver_text(const ScriptProcedures& p, const std::string& uses) {
   return s;
 }
 
+// The text of a name, changed in place: most statements repeat most texts.
 void set_text(char** slot, const std::string& value) {
-  if (slot) *slot = StrReset(*slot, value.c_str());
+  if (!slot) return;
+  const char* text = value.c_str();
+  if (*slot && std::strcmp(*slot, text) == 0) return;
+  const size_t n = std::strlen(text);
+  char* p = static_cast<char*>(std::realloc(*slot, n + 1));
+  if (!p) {
+    *slot = StrReset(*slot, text);  // frees what was there; null, as memory is short
+    return;
+  }
+  std::memcpy(p, text, n + 1);
+  *slot = p;
 }
 
 // The modal values a statement changes, and the names of the statement.
@@ -178,11 +191,32 @@ void report_progress(Engine& e) {
   e.progress(static_cast<double>(at) / static_cast<double>(e.apt_size));
 }
 
+// Empty when the statement's numbers may reach an NC program; else why not.
+std::string number_problem(const AptStatement& st) {
+  char b[128];
+  for (double v : st.numbers)
+    if (!std::isfinite(v) || std::fabs(v) > kPostNumberLimit) {
+      std::snprintf(b, sizeof b, "число %g вне допустимых пределов", v);
+      return b;
+    }
+  if (st.numbers.empty()) return {};
+  const double first = st.numbers[0];
+  if (st.word == "FEDRAT" && !(first > 0 && first <= kPostFeedLimit)) {
+    std::snprintf(b, sizeof b, "подача %g недопустима", first);
+    return b;
+  }
+  if (st.word == "SPINDL" && !(first >= 0 && first <= kPostFeedLimit)) {
+    std::snprintf(b, sizeof b, "скорость шпинделя %g недопустима", first);
+    return b;
+  }
+  return {};
+}
+
 // POST_NEXT(K#): the next statement's procedure index.
 int post_next(void** args) {
   Engine& e = engine();
   int32_t* k = static_cast<int32_t*>(args[0]);
-  std::string text;
+  std::string& text = e.text;
   for (;;) {
     if (!e.reader->next(&text, &e.statement.line)) {
       e.progress(1.0);
@@ -199,6 +233,12 @@ int post_next(void** args) {
       return 0;
     }
     e.statement.line = line;
+    if (const std::string why = number_problem(e.statement); !why.empty()) {
+      e.code = kPostBadNumber;
+      report(text.c_str(), kPostBadNumber, line, why.c_str());
+      *k = -1;
+      return 0;
+    }
     publish(e);
     for (size_t i = 0; i < e.procs.words.size(); ++i)
       if (e.procs.words[i] == e.statement.word) {

@@ -22,7 +22,7 @@ std::vector<double> g_progress;
 
 int record_message(const char* text, int code, va_list args) {
   std::string first;
-  if (code == kPostBadStatement) {
+  if (code == kPostBadStatement || code == kPostBadNumber) {
     first = std::to_string(va_arg(args, int));
   } else if (code >= kPostAptUnreadable && code <= kPostNcNotWritten) {
     first = va_arg(args, const char*);
@@ -137,6 +137,23 @@ TEST_F(PostEngineTest, FailuresStopWithACodeAndKeepTheNcFile) {
     EXPECT_EQ(slurp(path("old.nc")), "old program") << c.script;
     for (const auto& e : std::filesystem::directory_iterator(dir_))
       EXPECT_EQ(e.path().string().find("post~"), std::string::npos) << e.path();
+  }
+}
+
+// Numbers no machine can take never reach an NC program: the run stops
+// at their line and the NC file stays as it was.
+TEST_F(PostEngineTest, NumbersOutOfRangeStopTheRunAtTheirLine) {
+  spit(path("old.nc"), "old program");
+  const std::string huge(300, '9');
+  const std::string statements[] = {"SPINDL/ inf, CLW", "GOTO/ 0, 0, nan", "FEDRAT/ 0", "FEDRAT/ 1e20",
+                                    "FEDRAT/ " + huge, "SPINDL/ -2147484, CLW", "GOTO/ 1e300, 0, 0"};
+  for (const std::string& st : statements) {
+    spit(path("bad.apt"), "PARTNO/ X\nRAPID\n" + st + "\nGOTO/ 1, 2, 3\nFINI\n");
+    g_shown.clear();
+    EXPECT_EQ(Post(path("bad.apt").c_str(), path("old.nc").c_str(), SAMPLE_PSS), kPostBadNumber) << st;
+    ASSERT_EQ(g_shown.size(), 1u) << st;
+    EXPECT_EQ(g_shown[0].args, "3") << st;
+    EXPECT_EQ(slurp(path("old.nc")), "old program") << st;
   }
 }
 

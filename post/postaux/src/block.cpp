@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace postaux {
 
@@ -51,23 +52,29 @@ bool layout_id(const std::string& name, int* id) {
   return false;
 }
 
-enum class FieldClass { Text, Sequence, Coordinate, Speed, Tool, Correction, Label, Cycle, Group };
-
-FieldClass field_class_of(const simvolic& k) {
-  if (dynamic_cast<const smvSequence*>(&k)) return FieldClass::Sequence;
-  if (dynamic_cast<const smvCoordinate*>(&k)) return FieldClass::Coordinate;
-  if (dynamic_cast<const smvSpeed*>(&k)) return FieldClass::Speed;
-  if (dynamic_cast<const smvTool*>(&k)) return FieldClass::Tool;
-  if (dynamic_cast<const smvCorrection*>(&k)) return FieldClass::Correction;
-  if (dynamic_cast<const smvLabel*>(&k)) return FieldClass::Label;
-  if (dynamic_cast<const smvCycleParametr*>(&k)) return FieldClass::Cycle;
-  if (dynamic_cast<const smvGroupField*>(&k)) return FieldClass::Group;
-  return FieldClass::Text;
-}
+FieldClass field_class_of(const simvolic& k) { return k.field_class(); }
 
 }  // namespace
 
 // ------------------------------------------------------------------ block
+
+void GFieldPointer::clear() {
+  if (!first) return;
+  GTField* tail = first.get();
+  while (tail->next) tail = tail->next.get();
+  tail->next = std::move(spare_);
+  spare_ = std::move(first);
+}
+
+std::unique_ptr<GTField> GFieldPointer::take_spare(int id, const std::type_info& type) {
+  for (std::unique_ptr<GTField>* slot = &spare_; *slot; slot = &(*slot)->next) {
+    if ((*slot)->id != id || typeid(**slot) != type) continue;
+    std::unique_ptr<GTField> f = std::move(*slot);
+    *slot = std::move(f->next);
+    return f;
+  }
+  return nullptr;
+}
 
 GTField* GFieldPointer::find(int id) const {
   for (GTField* f = first.get(); f; f = f->next.get())
@@ -108,8 +115,12 @@ void GFieldPointer::orderByLayout() {
 
 std::string GFieldPointer::text() const {
   std::string s;
-  for (GTField* f = first.get(); f; f = f->next.get()) s += f->text();
+  append_text(s);
   return s;
+}
+
+void GFieldPointer::append_text(std::string& out) const {
+  for (GTField* f = first.get(); f; f = f->next.get()) f->append_text(out);
 }
 
 // ------------------------------------------------------------------ layout
@@ -143,44 +154,80 @@ void reset_block_layout() {
 
 // ------------------------------------------------------------------ fields per kind
 
-std::unique_ptr<GTField> make_provisional_field(const simvolic& k) {
+namespace {
+
+const FieldFormat& no_format() {
+  static const FieldFormat none("");
+  return none;
+}
+
+void assign_if_changed(std::string& to, std::string_view from) {
+  if (to != from) to.assign(from);
+}
+
+// A field of class F as its constructor makes it: a spare of the block set
+// to these values (a kind's code, format and name seldom change between
+// the lines that reuse its field, so the texts are compared before they are
+// copied), else a new one. A text field takes no number.
+template <class F>
+std::unique_ptr<GTField> field(GFieldPointer* block, int id, const std::string& text, const FieldFormat& format,
+                               std::string_view name, double number = 0.0, short group = 0) {
+  std::unique_ptr<GTField> spare = block ? block->take_spare(id, typeid(F)) : nullptr;
+  if (!spare) {
+    if constexpr (std::is_same_v<F, GTSimpleTextField>) return std::make_unique<F>(id, text, format, std::string(name));
+    else if constexpr (std::is_same_v<F, GTGroupField>)
+      return std::make_unique<F>(id, text, format, std::string(name), number, group);
+    else return std::make_unique<F>(id, text, format, std::string(name), number);
+  }
+  auto* f = static_cast<F*>(spare.get());
+  assign_if_changed(f->textValue, text);
+  if (f->format.text() != format.text()) f->format = format;
+  assign_if_changed(f->name, name);
+  if constexpr (std::is_base_of_v<GTAloneField, F>) f->number = number;
+  if constexpr (std::is_same_v<F, GTGroupField>) f->groupNo = group;
+  return spare;
+}
+
+}  // namespace
+
+std::unique_ptr<GTField> make_provisional_field(const simvolic& k, GFieldPointer* b) {
   switch (field_class_of(k)) {
-    case FieldClass::Text: return std::make_unique<GTSimpleTextField>(k.id, k.code, k.format, "");
-    case FieldClass::Sequence: return std::make_unique<GTSequence>(kSeq, k.code, k.format, "sequence", 3.0);
-    case FieldClass::Coordinate: return std::make_unique<GTCoordinate>(k.id, k.code, k.format, k.name, kNotSet);
-    case FieldClass::Speed: return std::make_unique<GTSpeed>(k.id, k.code, k.format, "speed", kNotSet);
-    case FieldClass::Tool: return std::make_unique<GTTool>(kTool, k.code, k.format, "tool", kNotSet);
-    case FieldClass::Correction: return std::make_unique<GTCorrection>(k.id, k.code, k.format, "correction", kNotSet);
-    case FieldClass::Label: return std::make_unique<GTLabel>(k.id, k.code, "", "label", kNotSet);
-    case FieldClass::Cycle: return std::make_unique<GTCycleParametr>(k.id, k.code, k.format, "cycle", kNotSet);
-    case FieldClass::Group: return std::make_unique<GTGroupField>(k.id, k.code, k.format, "", -1.0, -1);
+    case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, k.code, k.format, "");
+    case FieldClass::Sequence: return field<GTSequence>(b, kSeq, k.code, k.format, "sequence", 3.0);
+    case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, k.code, k.format, k.name, kNotSet);
+    case FieldClass::Speed: return field<GTSpeed>(b, k.id, k.code, k.format, "speed", kNotSet);
+    case FieldClass::Tool: return field<GTTool>(b, kTool, k.code, k.format, "tool", kNotSet);
+    case FieldClass::Correction: return field<GTCorrection>(b, k.id, k.code, k.format, "correction", kNotSet);
+    case FieldClass::Label: return field<GTLabel>(b, k.id, k.code, no_format(), "label", kNotSet);
+    case FieldClass::Cycle: return field<GTCycleParametr>(b, k.id, k.code, k.format, "cycle", kNotSet);
+    case FieldClass::Group: return field<GTGroupField>(b, k.id, k.code, k.format, "", -1.0, -1);
   }
   return nullptr;
 }
 
-std::unique_ptr<GTField> make_field_by_value(const simvolic& k, double v) {
+std::unique_ptr<GTField> make_field_by_value(const simvolic& k, double v, GFieldPointer* b) {
   switch (field_class_of(k)) {
-    case FieldClass::Text: return std::make_unique<GTSimpleTextField>(k.id, k.code, k.format, k.name);
-    case FieldClass::Sequence: return std::make_unique<GTSequence>(kSeq, k.code, k.format, "sequence", v);
-    case FieldClass::Coordinate: return std::make_unique<GTCoordinate>(k.id, k.code, k.format, k.name, v);
-    case FieldClass::Speed: return std::make_unique<GTSpeed>(k.id, k.code, k.format, "speed", v);
-    case FieldClass::Tool: return std::make_unique<GTTool>(kTool, k.code, k.format, "tool", v);
-    case FieldClass::Correction: return std::make_unique<GTCorrection>(k.id, k.code, k.format, k.name, v);
-    case FieldClass::Label: return std::make_unique<GTLabel>(k.id, k.code, "", "label", v);
-    case FieldClass::Cycle: return std::make_unique<GTCycleParametr>(k.id, k.code, k.format, k.name, v);
-    case FieldClass::Group: return std::make_unique<GTGroupField>(k.id, k.code, k.format, k.name, v, 0);
+    case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, k.code, k.format, k.name);
+    case FieldClass::Sequence: return field<GTSequence>(b, kSeq, k.code, k.format, "sequence", v);
+    case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, k.code, k.format, k.name, v);
+    case FieldClass::Speed: return field<GTSpeed>(b, k.id, k.code, k.format, "speed", v);
+    case FieldClass::Tool: return field<GTTool>(b, kTool, k.code, k.format, "tool", v);
+    case FieldClass::Correction: return field<GTCorrection>(b, k.id, k.code, k.format, k.name, v);
+    case FieldClass::Label: return field<GTLabel>(b, k.id, k.code, no_format(), "label", v);
+    case FieldClass::Cycle: return field<GTCycleParametr>(b, k.id, k.code, k.format, k.name, v);
+    case FieldClass::Group: return field<GTGroupField>(b, k.id, k.code, k.format, k.name, v, 0);
   }
   return nullptr;
 }
 
-std::unique_ptr<GTField> make_field_by_code(const simvolic& k, const std::string& text) {
+std::unique_ptr<GTField> make_field_by_code(const simvolic& k, const std::string& text, GFieldPointer* b) {
   switch (field_class_of(k)) {
-    case FieldClass::Text: return std::make_unique<GTSimpleTextField>(k.id, text, k.format, k.name);
-    case FieldClass::Coordinate: return std::make_unique<GTCoordinate>(k.id, text, k.format, k.name, 0.0);
-    case FieldClass::Speed: return std::make_unique<GTSpeed>(k.id, text, k.format, "speed", kNotSet);
-    case FieldClass::Tool: return std::make_unique<GTTool>(kTool, text, k.format, "tool", kNotSet);
-    case FieldClass::Correction: return std::make_unique<GTCorrection>(k.id, text, k.format, k.name, kNotSet);
-    case FieldClass::Cycle: return std::make_unique<GTCycleParametr>(k.id, text, k.format, k.name, kNotSet);
+    case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, text, k.format, k.name);
+    case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, text, k.format, k.name, 0.0);
+    case FieldClass::Speed: return field<GTSpeed>(b, k.id, text, k.format, "speed", kNotSet);
+    case FieldClass::Tool: return field<GTTool>(b, kTool, text, k.format, "tool", kNotSet);
+    case FieldClass::Correction: return field<GTCorrection>(b, k.id, text, k.format, k.name, kNotSet);
+    case FieldClass::Cycle: return field<GTCycleParametr>(b, k.id, text, k.format, k.name, kNotSet);
     default: return nullptr;  // sequences, labels and groups take no code from here
   }
 }
@@ -194,28 +241,27 @@ GTFieldCursor::GTFieldCursor(GFieldPointer& block, const simvolic& k) : kind(k),
     if (notFound) field = block.first.get();
     return;
   }
-  block.first = make_provisional_field(k);
+  block.first = make_provisional_field(k, &block);
   field = block.first.get();
   owner = &block;
 }
 
 GTFieldCursor::~GTFieldCursor() {
-  if (field && owner) owner->first.reset();
+  if (field && owner) owner->clear();  // the provisional field is the block's only one
 }
 
 void GTFieldCursor::set_value(double v) {
   if (notFound) {
-    block_.append(make_field_by_value(kind, v));
+    block_.append(make_field_by_value(kind, v, &block_));
     return;
   }
-  if (auto* g = dynamic_cast<GTGroupField*>(field)) g->set(static_cast<int>(v), static_cast<short>(0));
-  else field->set(v);
+  field->set_number(v);
   field = nullptr;  // the field stays in the block
 }
 
 void GTFieldCursor::set_code(const std::string& text) {
   if (notFound) {
-    if (auto f = make_field_by_code(kind, text)) block_.append(std::move(f));
+    if (auto f = make_field_by_code(kind, text, &block_)) block_.append(std::move(f));
     return;
   }
   field->set(text);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "number_format.h"
+#include "postaux/export.h"
 
 namespace postaux {
 
@@ -12,33 +13,37 @@ struct GTNameKey {
   int id = 0;
 };
 
-class GTField : public GTNameKey {
+class POSTAUX_API GTField : public GTNameKey {
  public:
-  GTField(int id_, std::string name_, std::string format_);
+  GTField(int id_, std::string name_, FieldFormat format_);
   virtual ~GTField();
-  virtual std::string text() const = 0;
+  // Appends the field's text to a block's line.
+  virtual void append_text(std::string& out) const = 0;
+  std::string text() const;
   virtual void set(int code, short group);
   virtual void set(double value);
   virtual void set(const std::string& text);
+  // A number given for the field's kind: a group field takes it as its code.
+  virtual void set_number(double value) { set(value); }
 
-  std::string format;
+  FieldFormat format;
   std::unique_ptr<GTField> next;  // the rest of the block's chain
 };
 
-class GTSimpleTextField : public GTField {
+class POSTAUX_API GTSimpleTextField : public GTField {
  public:
-  GTSimpleTextField(int id_, std::string text, std::string format_, std::string name_);
-  std::string text() const override;
+  GTSimpleTextField(int id_, std::string text, FieldFormat format_, std::string name_);
+  void append_text(std::string& out) const override;
   void set(const std::string& text) override;
   using GTField::set;
 
   std::string textValue;
 };
 
-class GTAloneField : public GTSimpleTextField {
+class POSTAUX_API GTAloneField : public GTSimpleTextField {
  public:
-  GTAloneField(int id_, std::string code, std::string format_, std::string name_, double number_);
-  std::string text() const override;
+  GTAloneField(int id_, std::string code, FieldFormat format_, std::string name_, double number_);
+  void append_text(std::string& out) const override;
   void set(double value) override;
   using GTSimpleTextField::set;
   virtual double value() const { return number; }
@@ -53,11 +58,7 @@ class GTAloneField : public GTSimpleTextField {
 class GTCoordinate : public GTAloneField { public: using GTAloneField::GTAloneField; };
 class GTCorrection : public GTAloneField { public: using GTAloneField::GTAloneField; };
 class GTCycleParametr : public GTAloneField { public: using GTAloneField::GTAloneField; };
-class GTSpeed : public GTAloneField {
- public:
-  using GTAloneField::GTAloneField;
-  std::string text() const override { return GTAloneField::text(); }
-};
+class GTSpeed : public GTAloneField { public: using GTAloneField::GTAloneField; };
 
 class GTIntegerField : public GTAloneField {
  public:
@@ -68,18 +69,19 @@ class GTIntegerField : public GTAloneField {
 };
 class GTTool : public GTIntegerField { public: using GTIntegerField::GTIntegerField; };
 class GTLabel : public GTIntegerField { public: using GTIntegerField::GTIntegerField; };
-class GTSequence : public GTIntegerField {
+class POSTAUX_API GTSequence : public GTIntegerField {
  public:
   using GTIntegerField::GTIntegerField;
   // A sequence numbered -1 writes nothing.
-  std::string text() const override;
+  void append_text(std::string& out) const override;
 };
 
-class GTGroupField : public GTAloneField {
+class POSTAUX_API GTGroupField : public GTAloneField {
  public:
-  GTGroupField(int id_, std::string code, std::string format_, std::string name_, double number_, short group_);
+  GTGroupField(int id_, std::string code, FieldFormat format_, std::string name_, double number_, short group_);
   void set(int code, short group) override;
   void set(double value) override;
+  void set_number(double value) override { set(static_cast<int>(value), short{0}); }
   using GTAloneField::set;
   short group() const { return groupNo; }
   int code() const;

@@ -5,34 +5,47 @@
 #include <string>
 #include <vector>
 
+#include "number_format.h"
+#include "postaux/export.h"
+
 namespace postaux {
+
+// The field class a kind's fields are made of.
+enum class FieldClass { Text, Sequence, Coordinate, Speed, Tool, Correction, Label, Cycle, Group };
 
 class simvolic {
  public:
   simvolic() = default;
-  simvolic(int id_, std::string code_, std::string format_, std::string name_)
+  simvolic(int id_, std::string code_, FieldFormat format_, std::string name_)
       : id(id_), code(std::move(code_)), format(std::move(format_)), name(std::move(name_)) {}
   simvolic(const simvolic&) = default;
   simvolic& operator=(const simvolic&) = default;
   virtual ~simvolic() = default;
   virtual void touch(int) {}
+  virtual FieldClass field_class() const { return FieldClass::Text; }
 
   int id = 0;
   std::string code;
-  std::string format;
+  FieldFormat format;
   std::string name;
 };
 
 // Kind classes: they differ only by class, which decides the field class.
-class smvString : public simvolic { public: using simvolic::simvolic; };
-class smvSequence : public simvolic { public: using simvolic::simvolic; };
-class smvCoordinate : public simvolic { public: using simvolic::simvolic; };
-class smvSpeed : public simvolic { public: using simvolic::simvolic; };
-class smvTool : public simvolic { public: using simvolic::simvolic; };
-class smvCorrection : public simvolic { public: using simvolic::simvolic; };
-class smvLabel : public simvolic { public: using simvolic::simvolic; };
-class smvCycleParametr : public simvolic { public: using simvolic::simvolic; };
-class smvGroupField : public simvolic { public: using simvolic::simvolic; };
+template <FieldClass C>
+class smvKind : public simvolic {
+ public:
+  using simvolic::simvolic;
+  FieldClass field_class() const override { return C; }
+};
+class smvString : public smvKind<FieldClass::Text> { public: using smvKind::smvKind; };
+class smvSequence : public smvKind<FieldClass::Sequence> { public: using smvKind::smvKind; };
+class smvCoordinate : public smvKind<FieldClass::Coordinate> { public: using smvKind::smvKind; };
+class smvSpeed : public smvKind<FieldClass::Speed> { public: using smvKind::smvKind; };
+class smvTool : public smvKind<FieldClass::Tool> { public: using smvKind::smvKind; };
+class smvCorrection : public smvKind<FieldClass::Correction> { public: using smvKind::smvKind; };
+class smvLabel : public smvKind<FieldClass::Label> { public: using smvKind::smvKind; };
+class smvCycleParametr : public smvKind<FieldClass::Cycle> { public: using smvKind::smvKind; };
+class smvGroupField : public smvKind<FieldClass::Group> { public: using smvKind::smvKind; };
 
 enum KindId {
   kAxisA = 1, kAxisB = 2, kAxisC = 3, kRadCor = 4, kLenCor = 5, kFeed = 6, kAxisI = 7, kAxisJ = 8,
@@ -59,7 +72,7 @@ struct FixedKinds {
 
 FixedKinds& fixed_kinds();
 // Puts every fixed kind back to its value at library load (tests).
-void reset_fixed_kinds();
+POSTAUX_API void reset_fixed_kinds();
 
 // The kinds built with an NC program.
 struct KindArrays {

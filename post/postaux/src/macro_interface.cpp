@@ -52,8 +52,9 @@ Names g_names;
 // The kinds the per-block reals address, in the order of kRealNames.
 simvolic* real_kind(int i) {
   FixedKinds& k = fixed_kinds();
-  simvolic* kinds[kReals] = {&k.axisX, &k.axisY, &k.axisZ, &k.axisA, &k.axisB, &k.axisC, &k.axisI, &k.axisJ, &k.axisK,
-                             &k.axisU, &k.axisV, &k.axisW, &k.parP,  &k.parQ,  &k.parR,  &k.len_cor, &k.dwell, &k.feed};
+  static simvolic* const kinds[kReals] = {&k.axisX, &k.axisY, &k.axisZ, &k.axisA,   &k.axisB, &k.axisC,
+                                          &k.axisI, &k.axisJ, &k.axisK, &k.axisU,   &k.axisV, &k.axisW,
+                                          &k.parP,  &k.parQ,  &k.parR,  &k.len_cor, &k.dwell, &k.feed};
   return kinds[i];
 }
 
@@ -152,6 +153,9 @@ void create_program() {
   if (has_text(g_names.texts[MSH_FILE])) SetOutputName(*g_names.texts[MSH_FILE]);
   if (has_text(g_names.texts[SEQUENCE])) SetSequenceCode(*g_names.texts[SEQUENCE]);
   if (has_text(g_names.texts[SEQ_FMT])) SetSequenceFormat(*g_names.texts[SEQ_FMT]);
+  // A program's block layout is its own: one left by an earlier run in this
+  // process would reorder its fields.
+  reset_block_layout();
   if (has_text(g_names.texts[CDR_FRM])) SetBlockLayout(*g_names.texts[CDR_FRM]);
   int32_t* const* n = g_names.ints;
   if (*n[GCODE_GRP] != kNotSetInteger) SetGroupCount(false, static_cast<int16_t>(*n[GCODE_GRP]));

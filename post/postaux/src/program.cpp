@@ -13,10 +13,16 @@ std::unique_ptr<NcProgram> g_program;
 
 // Every line feed reaches the file as CR LF.
 void write_text(FILE* f, const std::string& s) {
-  for (char c : s) {
-    if (c == '\n') std::fputc('\r', f);
-    std::fputc(c, f);
+  std::string& bytes = writer().file_text;
+  bytes.clear();
+  size_t from = 0;
+  for (size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', from)) {
+    bytes.append(s, from, at - from);
+    bytes += "\r\n";
+    from = at + 1;
   }
+  bytes.append(s, from);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
 }
 
 void fail_output(WriterState& w, const std::string& what) {
@@ -34,6 +40,7 @@ void open_output(WriterState& w) {
     fail_output(w, "Cannot open the NC file");
     return;
   }
+  std::setvbuf(w.out, nullptr, _IOFBF, 1 << 16);  // a program is written in lines of a few bytes
   if (!w.start_text.empty()) write_text(w.out, w.start_text + w.line_end);
 }
 
@@ -122,14 +129,17 @@ void WriteBlockOut(GFieldPointer* block) {
       if (seq) {
         seq->set(static_cast<double>(w.running));
       } else {
-        block->append(make_field_by_value(w.seq_kind, w.running));
+        block->append(make_field_by_value(w.seq_kind, w.running, block));
       }
       w.running = static_cast<int32_t>(static_cast<uint32_t>(w.running) + static_cast<uint32_t>(w.step));
     }
   }
   block->orderByLayout();
-  const std::string text = block->text();
-  if (!text.empty()) write_text(w.out, text + w.line_end);
+  w.line.clear();
+  block->append_text(w.line);
+  if (w.line.empty()) return;
+  w.line += w.line_end;
+  write_text(w.out, w.line);
 }
 
 GFieldPointer& current_block() { return *g_program->blocks->ring->currentElement(); }

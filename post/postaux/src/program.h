@@ -9,6 +9,7 @@
 
 #include "platform/replace_file.h"
 #include "ring.h"
+#include "postaux/export.h"
 
 namespace postaux {
 
@@ -47,6 +48,7 @@ struct WriterState {
   std::unique_ptr<plat::FileReplacement> replacement;
   bool failed = false;
   smvSequence seq_kind{kSeq, "N", "", "seq"};
+  std::string line, file_text;  // a block's text and its bytes in the file, reused
 
   ~WriterState();
 };
@@ -57,7 +59,7 @@ void destroy_program();
 // Drops a program that a stopped run left unfinished: its work file is
 // removed and nothing reaches the NC file.
 void AbandonProgram();
-WriterState& writer();
+POSTAUX_API WriterState& writer();
 void sync_writer();  // copies the program's settings into the writer
 void WriteBlockOut(GFieldPointer* block);
 

@@ -20,13 +20,19 @@ TBorderedRingBuffer<T>::~TBorderedRingBuffer() {
 template <class T>
 void TBorderedRingBuffer<T>::Append() {
   const size_t window = 4 * static_cast<size_t>(half_) + 1;
+  std::unique_ptr<T> block;
   if (kept_.size() >= window) {
     if (output_) output_(kept_.front().get());
+    // The block handed out is emptied and becomes the new one.
+    block = std::move(kept_.front());
+    block->clear();
     kept_.pop_front();
     if (current_ > 0) --current_;
     if (lower_ > 0) --lower_;
+  } else {
+    block = std::make_unique<T>();
   }
-  kept_.insert(kept_.begin() + static_cast<std::ptrdiff_t>(current_ + 1), std::make_unique<T>());
+  kept_.insert(kept_.begin() + static_cast<std::ptrdiff_t>(current_ + 1), std::move(block));
   ++current_;
   const size_t newest = kept_.size() - 1;
   while (newest - lower_ > 2 * static_cast<size_t>(half_)) ++lower_;

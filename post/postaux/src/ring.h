@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "block.h"
+#include "postaux/export.h"
 
 namespace postaux {
 
@@ -20,7 +21,7 @@ class TRingBuffer {
 };
 
 template <class T>
-class TBorderedRingBuffer : public TRingBuffer<T> {
+class POSTAUX_API TBorderedRingBuffer : public TRingBuffer<T> {
  public:
   explicit TBorderedRingBuffer(int a);
   ~TBorderedRingBuffer() override;

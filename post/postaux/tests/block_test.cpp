@@ -87,4 +87,42 @@ TEST(Cursor, FindsMakesAndDropsFields) {
   EXPECT_EQ(dynamic_cast<GTAloneField*>(e.first.get())->value(), inf);
 }
 
+// An emptied block reuses its fields for the next line: what the next line
+// writes must not depend on what the fields held before.
+TEST(Cursor, ReusedFieldsTakeTheKindAsItIsNow) {
+  const double inf = std::numeric_limits<double>::infinity();
+  smvCoordinate x(kAxisX, "X", "", "axisX");
+  smvSequence seq(kSeq, "N", "", "seq");
+  smvGroupField g0(kGGroup0, "G", "", "");
+  smvString comment(kComment, "", "($$)", "comment");
+  GFieldPointer b;
+  { GTFieldCursor c(b, g0); c.set_value(1); }
+  { GTFieldCursor c(b, x); c.set_value(6); }
+  { GTFieldCursor c(b, seq); c.set_value(10); }
+  { GTFieldCursor c(b, comment); c.set_code("first"); }
+  EXPECT_EQ(b.text(), "G1X6000000N10(first)");
+  b.clear();
+  EXPECT_TRUE(b.empty());
+  EXPECT_EQ(b.text(), "");
+  // a provisional field made from a spare holds what a new one would
+  { GTFieldCursor c(b, seq); EXPECT_EQ(c.value(), 3.0); }
+  { GTFieldCursor c(b, g0); EXPECT_EQ(c.value(), -1.0); }
+  { GTFieldCursor c(b, x); EXPECT_EQ(c.value(), inf); }
+  EXPECT_TRUE(b.empty());
+  // the kind's code and format changed since the field was last used
+  x.code = "XX";
+  x.format = std::string("$4.3");
+  g0.code = "GG";
+  { GTFieldCursor c(b, x); c.set_value(2.5); }
+  { GTFieldCursor c(b, g0); c.set_value(3); }
+  { GTFieldCursor c(b, comment); c.set_code("second"); }
+  EXPECT_EQ(b.text(), " XX2.5GG3(second)");
+  EXPECT_EQ(dynamic_cast<GTGroupField*>(b.find(kGGroup0))->group(), 0);
+  // a field of another class under the same id is made afresh
+  b.clear();
+  smvSpeed x_as_speed(kAxisX, "S", "", "speed");
+  { GTFieldCursor c(b, x_as_speed); c.set_value(7); }
+  EXPECT_NE(dynamic_cast<GTSpeed*>(b.find(kAxisX)), nullptr);
+}
+
 }  // namespace

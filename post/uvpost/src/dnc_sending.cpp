@@ -85,7 +85,7 @@ void take_post_choice(HWND dlg) {
   store_current_post();
 }
 
-int chosen_port(HWND dlg) { return dlg ? DncPortFromText(combo_text(dlg, kPortBox)) : -1; }
+int chosen_port(HWND dlg) { return dlg ? DncPortNumber(combo_text(dlg, kPortBox)) : -1; }
 
 size_t text_chars(const std::string& s) {
   return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
@@ -375,7 +375,7 @@ DncState& dnc_state() {
   return state;
 }
 
-int DncPortFromText(const std::string& text) {
+int DncPortNumber(const std::string& text) {
   const auto number = [&](size_t from) {
     int n = 0;
     return std::sscanf(text.c_str() + from, "%d", &n) == 1 ? n : 0;

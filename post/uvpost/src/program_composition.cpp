@@ -263,7 +263,7 @@ std::string SuggestedNcPath(const std::string& apt) {
 }
 
 int MakeAptForProgram(HWND owner) {
-  if (CountOperations() == 0) return 0;
+  if (CountOperations() == 0 || !TechnologyAllowsProgram()) return 0;
   const std::string& path = composition().program_path;
   const std::string apt = ProgramOutputNames(path.c_str());
   if (ProgFileWrite(path.c_str()) != 0 || ModeStgWrite() != 0) return 0;
@@ -320,6 +320,7 @@ int MakeProgAPT_by_toolpath(const char* toolpath, char* apt, size_t size) {
   comment.resize(std::min<size_t>(comment.size(), 99));
   OperationFromToolpath(toolpath, kind, n, h1, h2, tool, 0, comment);
   program().title = std::to_string(n) + " " + comment;
+  if (!TechnologyAllowsProgram()) return 0;
   // The generator reads the settings file of the program's folder: the
   // conversion's settings stand there for the call, the folder's own file
   // is put back afterwards.

@@ -137,6 +137,16 @@ std::string oem_to_ansi(const std::string& s) {
 
 }  // namespace
 
+bool IsToolpathOperation(int type) {
+  switch (type) {
+    case OP_2D: case OP_3D: case OP_CYCL: case OP_PROC: case OP_CALL: case OP_CALL_CYCL: case OP_LATH:
+    case OP_5D: case OP_4D: case OP_PUNCH: case OP_MACRO:
+      return true;
+    default:
+      return false;
+  }
+}
+
 MachiningProgram& program() {
   static MachiningProgram p;
   return p;
@@ -306,7 +316,7 @@ int ProgFileRead(const char* path) {
   if (version < 103)
     for (ProgOperation& op : ops) {
       op.flag = 1;
-      if (carries_settings(op.type)) op.params[35] = op.params[5];
+      op.params[35] = op.params[5];
     }
   if (version < 108) {
     p.title = oem_to_ansi(title);
@@ -319,9 +329,11 @@ int ProgFileRead(const char* path) {
       if (op.type == OP_2D || op.type == OP_CALL) op.params[27] = op.params[28] = 0;
   if (version >= 112 && have9)
     for (int k = 0; k < 3; ++k) s.block_origin[k] = kept9[16 + k], s.block_size[k] = kept9[19 + k];
+  // Every operation, command operations too: a new operation takes its
+  // values from the one at the insertion point. The texts of CMD and INC
+  // blocks end before element 35, so they are left whole.
   if (version < 117)
-    for (ProgOperation& op : ops)
-      if (carries_settings(op.type)) op.params[39] = op.params[40] = op.params[4];
+    for (ProgOperation& op : ops) op.params[39] = op.params[40] = op.params[4];
   p.operations = std::move(ops);
   p.current = 0;
   return 1;

@@ -1,6 +1,7 @@
 // uvpost's exports reach the core through its entry table: the core does
 // not link uvpost, and calls these by their export names.
 #include "base/entry_table.h"
+#include "uvpost/export.h"
 #include "uvpost/dnc_sending.h"
 #include "uvpost/machine_dialogs.h"
 #include "uvpost/make_program.h"
@@ -33,7 +34,7 @@ void add(const char* name, Fn* fn) {
 }  // namespace
 
 // Called once when the library is loaded.
-extern "C" int UvpostRegisterEntries() {
+extern "C" UVPOST_API int UvpostRegisterEntries() {
   add("Read_UP_param", &uvpost::Read_UP_param);
   add("Get_heights", &uvpost::Get_heights);
   add("Set_heights", &uvpost::Set_heights);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "technology_fields.h"
 #include "utils/file_utils.h"
 #include "utils/ini_file.h"
 #include "utils/param_store.h"
@@ -16,6 +17,8 @@
 
 namespace uvpost {
 namespace {
+
+constexpr int kSettingRefused = 942;
 
 // Reals as round-trip text: a value written and read back is the value.
 std::string real(double v) { return utils::format_table_real(v); }
@@ -44,41 +47,20 @@ std::vector<std::string> text_lines(const std::string& text) {
   return lines;
 }
 
-// Scans doubles from a line; fields that do not scan keep their values.
-void scan_reals(const std::string& line, std::initializer_list<double*> out) {
-  std::istringstream in(line);
-  for (double* p : out) {
-    std::string word;
-    if (!(in >> word)) return;
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end == word.c_str()) return;
-    *p = v;
-  }
-}
-
-// Scans integers; returns the number scanned.
-int scan_ints(const std::string& line, std::initializer_list<int32_t*> out) {
-  std::istringstream in(line);
-  int n = 0;
-  for (int32_t* p : out) {
-    std::string word;
-    if (!(in >> word)) return n;
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str()) return n;
-    *p = static_cast<int32_t>(v);
-    ++n;
-  }
-  return n;
-}
-
 std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
-TechnologySettings& record() {
-  static TechnologySettings s;
+// The record and the settings text whose refused value was last reported.
+struct SettingsState {
+  TechnologySettings record;
+  std::string reported;
+};
+
+SettingsState& state() {
+  static SettingsState s;
   return s;
 }
+
+TechnologySettings& record() { return state().record; }
 
 }  // namespace
 
@@ -90,7 +72,7 @@ std::string& current_detail_path() {
 }
 
 void reset_settings() {
-  record() = TechnologySettings{};
+  state() = SettingsState{};
   current_detail_path() = "unknown.det";
 }
 
@@ -135,96 +117,29 @@ std::string settings_text(const TechnologySettings& s) {
   return t;
 }
 
-void parse_settings_text(const std::string& text, TechnologySettings* s, bool ini) {
+void parse_settings_text(const std::string& text, TechnologySettings* s, bool ini,
+                         std::vector<SettingProblem>* problems) {
   const std::vector<std::string> lines = text_lines(text);
-  const size_t last = ini ? std::min<size_t>(lines.size(), 21) : std::min<size_t>(lines.size(), 35);
+  const size_t last = std::min<size_t>(lines.size(), ini ? 21 : 35);
   for (size_t n = 0; n < last; ++n) {
     const std::string& l = lines[n];
     switch (n + 1) {
-      case 1: {
-        int32_t a = s->coolant_mode, b = s->tool_change_check;
-        scan_ints(l, {&a, &b});
-        s->coolant_mode = static_cast<int16_t>(a);
-        s->tool_change_check = static_cast<int16_t>(b);
-        break;
-      }
-      case 2: scan_reals(l, {&s->spindle_speed}); break;
-      case 3: scan_reals(l, {&s->feed_first, &s->feed_safe, &s->feed_plunge, &s->feed_reduced, &s->feed_work}); break;
-      case 4: scan_reals(l, {&s->height_safe, &s->height_begin, &s->height_work, &s->height_slice}); break;
-      case 5: scan_reals(l, {&s->program_point_1[0], &s->program_point_1[1], &s->program_point_1[2]}); break;
-      case 6: scan_reals(l, {&s->program_point_2[0], &s->program_point_2[1], &s->program_point_2[2]}); break;
-      case 7: scan_reals(l, {&s->operation_point[0], &s->operation_point[1], &s->operation_point[2]}); break;
-      case 8: scan_reals(l, {&s->height_max}); break;
-      case 9: scan_ints(l, {&s->start_point_mode, &s->start_point_mode_2}); break;
-      case 10: scan_reals(l, {&s->lathe_heights[0], &s->lathe_heights[1], &s->lathe_heights[2], &s->lathe_heights[3]}); break;
-      case 11: scan_reals(l, {&s->start_point[0], &s->start_point[1], &s->start_point[2]}); break;
-      case 12: {
-        int32_t a = s->machine_kind, b = s->post_number, c = s->nc_number_base;
-        if (scan_ints(l, {&a, &b, &c}) < 3) {
+      case 12:
+        if (scan_line(l, settings_line(12), s, problems) < 3) {
           s->post_number = 1;
           s->nc_number_base = 0;
           return;  // nothing further is read
         }
-        s->machine_kind = a, s->post_number = b, s->nc_number_base = c;
         break;
-      }
       case 13: s->post_name = cut(l, 131); break;
       case 14: s->nc_name_rule = cut(l, 131); break;
       case 15: s->nc_ext_rule = cut(l, 131); break;
-      case 16: scan_reals(l, {&s->mill_params[0], &s->mill_params[1], &s->mill_params[2]}); break;
-      case 17: {
-        scan_reals(l, {&s->edm_value});
-        std::istringstream in(l);
-        std::string first;
-        in >> first;
-        std::string rest;
-        std::getline(in, rest);
-        scan_ints(rest, {&s->edm_ints[0], &s->edm_ints[1], &s->edm_ints[2]});
-        break;
-      }
-      case 18: scan_ints(l, {&s->settings_flag_1}); break;
-      case 19: scan_ints(l, {&s->apt_rewrite_choice[0], &s->apt_rewrite_choice[1]}); break;
-      case 20: scan_reals(l, {&s->apt_rewrite_params[0], &s->apt_rewrite_params[1], &s->apt_rewrite_params[2]}); break;
-      case 21: scan_reals(l, {&s->fraction_setting}); break;
-      case 22: scan_ints(l, {&s->apply_program_point}); break;
-      case 23: {
-        scan_reals(l, {&s->mill_params_2});
-        std::istringstream in(l);
-        std::string first, rest;
-        in >> first;
-        std::getline(in, rest);
-        scan_ints(rest, {&s->mill_params_2_int});
-        break;
-      }
-      case 24: scan_ints(l, {&s->card_switches[0], &s->card_switches[1], &s->card_switches[2]}); break;
-      case 25: {
-        std::istringstream in(l);
-        for (int k = 3; k < 14; ++k) {
-          int32_t v;
-          if (!(in >> v)) break;
-          s->card_switches[k] = v;
-        }
-        break;
-      }
       // The names are read whole, so that a name of two words survives.
       case 26: s->machine_name = cut(l, 255); break;
       case 27: s->system_name = cut(l, 255); break;
       case 28: s->user_name = cut(l, 255); break;
       case 29: s->drawing_name = cut(l, 255); break;
-      case 30: scan_ints(l, {&s->settings_switches[0], &s->settings_switches[1]}); break;
-      case 31: scan_reals(l, {&s->feed_7, &s->feed_6}); break;
-      case 32: scan_ints(l, {&s->heights_set}); break;
-      case 33: scan_ints(l, {&s->block_switch, &s->start_point_shown}); break;
-      case 34: {
-        scan_ints(l, {&s->block_origin_mode});
-        std::istringstream in(l);
-        std::string first, rest;
-        in >> first;
-        std::getline(in, rest);
-        scan_reals(rest, {&s->block_origin[0], &s->block_origin[1], &s->block_origin[2]});
-        break;
-      }
-      case 35: scan_reals(l, {&s->block_size[0], &s->block_size[1], &s->block_size[2]}); break;
+      default: scan_line(l, settings_line(static_cast<int>(n + 1)), s, problems); break;
     }
   }
 }
@@ -237,14 +152,31 @@ std::string settings_file_path() {
 
 void ModeStgRead() {
   TechnologySettings& s = record();
+  std::vector<SettingProblem> problems;
+  std::string source;  // the file the first problem came from
   if (IniFindSection("NC_GENERATOR")) {
     std::string section;
     for (const char* line = IniNextLine(); line; line = IniNextLine()) section += line;
     IniClose();
-    parse_settings_text(section, &s, true);
+    parse_settings_text(section, &s, true, &problems);
+    if (!problems.empty()) source = IniFilePath();
   }
+  const std::string path = settings_file_path();
   std::string text;
-  if (utils::read_text_file(settings_file_path().c_str(), text)) parse_settings_text(text, &s, false);
+  if (utils::read_text_file(path.c_str(), text)) {
+    const size_t before = problems.size();
+    // The system writes all 35 lines: a file without any is a damaged one.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) problems.push_back({"все параметры", "(файл пуст)"});
+    parse_settings_text(text, &s, false, &problems);
+    if (before == 0 && !problems.empty()) source = path;
+  }
+  s.refused = problems.empty() ? std::string() : problems.front().setting + " = " + problems.front().text;
+  // Reported once for a text of the file: the settings are read again by
+  // every query.
+  const std::string key = path + '\n' + text;
+  if (problems.empty() || key == state().reported) return;
+  state().reported = key;
+  zor_error_message(kSettingRefused, source.c_str(), problems.front().setting.c_str(), problems.front().text.c_str());
 }
 
 int ModeStgWrite() {

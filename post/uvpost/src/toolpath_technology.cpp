@@ -42,16 +42,11 @@ class LineReader {
 double feed_of(int index) {
   const TechnologySettings& s = settings();
   double f;
-  switch (index) {
-    case 0: f = s.feed_plunge; break;
-    case 1:
-    case 4: f = s.feed_work; break;
-    case 2:
-    case 6: f = 2000.0; break;
-    // Rapid moves of index 3 run at the rapid feed like indexes 2 and 6;
-    // the unset rapid value would let them swamp the running time.
-    case 3: f = 2000.0; break;
-    case 5: f = s.feed_reduced; break;
+  switch (FeedOfIndex(index)) {
+    case FeedUse::Plunge: f = s.feed_plunge; break;
+    case FeedUse::Work: f = s.feed_work; break;
+    case FeedUse::Reduced: f = s.feed_reduced; break;
+    case FeedUse::Rapid: f = 2000.0; break;
     default: return 0;
   }
   return f < kEps ? kEps : f;
@@ -84,6 +79,29 @@ bool binary_params(const char* path, int* kind, double* tool1, double* tool2, do
 }  // namespace
 
 double ToolpathAllowance() { return last_allowance(); }
+
+FeedUse FeedOfIndex(int index) {
+  switch (index) {
+    case 0: return FeedUse::Plunge;
+    case 1:
+    case 4: return FeedUse::Work;
+    case 5: return FeedUse::Reduced;
+    // Moves of index 3 are rapid like those of 2 and 6: the settings hold no
+    // feed for them.
+    case 2:
+    case 3:
+    case 6: return FeedUse::Rapid;
+    default: return FeedUse::None;
+  }
+}
+
+double CodedHeight(double z, double safe, double begin, double work) {
+  if (z <= kEps) return work;
+  if (z <= 2.0) return work + 1.0;
+  if (z <= 501.0) return begin;
+  if (z <= 1001.0) return safe;
+  return z;
+}
 
 bool CircleThrough3Points(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
                           double* cy, double* radius, int* direction) {
@@ -271,12 +289,7 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
       *start_height = z;
       have_start = true;
     }
-    if (*kind == kToolpath2D && (f == 1 || f == 2)) {
-      if (z <= kEps) z = s.height_work;
-      else if (z <= 2.0) z = s.height_work + 1.0;
-      else if (z <= 501.0) z = s.height_begin;
-      else if (z <= 1001.0) z = s.height_safe;
-    }
+    if (*kind == kToolpath2D && (f == 1 || f == 2)) z = CodedHeight(z, s.height_safe, s.height_begin, s.height_work);
     double length;
     if (arc_mark) {
       double cx, cy, r;

@@ -51,7 +51,7 @@ TEST(DncPorts, TextsAndNumbers) {
     const char* text;
     int port;
   } cases[] = {{"COM2", 2}, {"COM8", 8}, {"LPT2", 1002}, {"LPT1", 1001}, {"USB1", -1}, {"", -1}, {"com2", -1}, {"COM", 0}};
-  for (const auto& c : cases) EXPECT_EQ(DncPortFromText(c.text), c.port) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(DncPortNumber(c.text), c.port) << c.text;
   EXPECT_EQ(DncPortText(3), "COM3");
   EXPECT_EQ(DncPortText(1002), "LPT2");
 }

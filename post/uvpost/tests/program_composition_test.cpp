@@ -25,8 +25,8 @@ class CompositionTest : public UvpostTest {
     ASSERT_TRUE(zor2d::CreateTextToolpath(path(name).c_str(), &error));
     zor2d::WriteToolpathStart(6, 0, 40, 2);
     zor2d::WriteCodedPoint(0, 0, 1000, 0);
-    zor2d::WriteCodedPoint(0, 0, -1, 0);
-    zor2d::WriteCodedPoint(10, 0, -1, 0);
+    zor2d::WriteCodedPoint(0, 0, 0, 0);
+    zor2d::WriteCodedPoint(10, 0, 0, 0);
     zor2d::WriteToolpathEnd();
     ASSERT_EQ(zor2d::CloseTextToolpath(), 0);
   }
@@ -58,7 +58,8 @@ TEST_F(CompositionTest, SingleToolpathConversionLeavesOnlyTheAptFile) {
   char apt[260] = "";
   ASSERT_EQ(MakeProgAPT_by_toolpath(path("part.7").c_str(), apt, sizeof apt), 1);
   EXPECT_EQ(std::string(apt), path("part.A07"));
-  EXPECT_NE(slurp(apt).find("GOTO/ 10, 0, -1\n"), std::string::npos) << slurp(apt);
+  // The working level 0 of the 2D toolpath at the default working height.
+  EXPECT_NE(slurp(apt).find("GOTO/ 10, 0, 0\n"), std::string::npos) << slurp(apt);
   EXPECT_FALSE(std::filesystem::exists(path("part.P999")));
   EXPECT_FALSE(std::filesystem::exists(path("part.A999")));
   EXPECT_EQ(slurp(path("mode.stg")), "kept settings\r\n");
@@ -161,6 +162,7 @@ TEST_F(CompositionTest, OpeningWithoutSavedProgramsContinuesWithProgramOne) {
 TEST_F(CompositionTest, AptRewriteReplacesTheAptFileOnlyWhenItWasMadeWhole) {
   write_toolpath("part.7");
   composition().program_path = path("part.p01");
+  settings().height_work = -1;  // the operation's working height
   OperationFromToolpath(path("part.7").c_str(), 0, 7, 0, 0, 2, 0, "line");
   struct Case {
     int machine_kind, method, variant;

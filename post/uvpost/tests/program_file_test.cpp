@@ -96,6 +96,30 @@ TEST_F(UvpostTest, OlderVersionsAreBroughtUpToDate) {
   EXPECT_EQ(program().operations[0].flag, 1);
 }
 
+// The conversions reach every operation: a command operation at the
+// insertion point hands its values to the operations made after it.
+TEST_F(UvpostTest, OlderVersionsBringCommandOperationsUpToDateToo) {
+  const char text[] = "COOLNT/ MIST";
+  for (int16_t type : {OP_STOP, OP_ROT, OP_ORG, OP_CMD, OP_INC}) {
+    reset_program();
+    ProgOperation o = op(type, 0, 250);
+    if (type == OP_CMD) std::memcpy(o.params.data(), text, sizeof text);
+    program().operations.push_back(o);
+    const std::string p = path("cmd.p05");
+    ProgFileWrite(p.c_str());
+    spit(p, with_version(slurp(p), 102));
+    reset_program();
+    ASSERT_EQ(ProgFileRead(p.c_str()), 1);
+    const ProgOperation& r = program().operations.at(0);
+    EXPECT_EQ(r.params[35], 25) << type;
+    EXPECT_EQ(r.params[39], 250) << type;
+    EXPECT_EQ(r.params[40], 250) << type;
+    if (type == OP_CMD) {
+      EXPECT_STREQ(reinterpret_cast<const char*>(r.params.data()), text);
+    }
+  }
+}
+
 TEST_F(UvpostTest, AFileWithoutOperationsLeavesTheProgram) {
   const std::string p = path("empty.p04");
   ProgFileWrite(p.c_str());

@@ -67,14 +67,14 @@ TEST_F(TechnologyDialogs, MarkersShowAgainOnTheNextOpening) {
   EXPECT_EQ(APT_Params(nullptr, 1), 1);
   EXPECT_EQ(settings().feed_safe, -1.0);
   EXPECT_EQ(settings().height_work, -100000.0);
-  EXPECT_EQ(line(slurp(path("mode.stg")), 4), "0 0 -100000 0 ");
+  EXPECT_EQ(line(slurp(path("mode.stg")), 4), "50 5 -100000 0 ");
 }
 
 TEST_F(TechnologyDialogs, RefusedFieldKeepsEarlierEditsOnlyUntilCancel) {
   answer("APTPARAMS", {text(3145, "12"), text(3075, "2")});  // 767: above 1
   answer("APTPARAMS", {}, 2);
   EXPECT_EQ(APT_Params(nullptr, 1), 0);
-  EXPECT_EQ(settings().feed_plunge, 0);
+  EXPECT_EQ(settings().feed_plunge, TechnologySettings{}.feed_plunge);
   EXPECT_NE(errors_shown().at(0).title.find("767"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path("mode.stg")));
 }

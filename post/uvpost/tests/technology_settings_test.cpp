@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "shown_errors.h"
 #include "uvpost_fixture.h"
@@ -12,16 +13,18 @@ TEST_F(UvpostTest, DefaultsWriteThirtyFiveLines) {
   const std::string text = slurp(path("mode.stg"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 35);
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_EQ(line(text, 3), "-1 -1 0 0 0");
-  EXPECT_EQ(line(text, 4), "0 0 0 0 ");
+  EXPECT_EQ(line(text, 3), "-1 -1 100 100 100");
+  EXPECT_EQ(line(text, 4), "50 5 0 0 ");
   EXPECT_EQ(line(text, 25), "1 1 1 1 0 1 0 1 1 1 1 ");
   EXPECT_EQ(line(text, 35), "500 350 0");
 }
 
+// The defaults make a program a machine can run: no feed of 0, the safe
+// height above the work height.
 TEST_F(UvpostTest, WithoutFilesTheFeedratesAreTheDefaults) {
   double f[8];
   EXPECT_EQ(Get_feedrates(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]), 0);
-  const double expected[8] = {-1, -1, 0, 0, 0, 0, 0, 0};
+  const double expected[8] = {-1, -1, 100, 100, 100, 100, 100, 0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(f[i], expected[i]) << i;
   double h[4];
   EXPECT_EQ(Get_heights(&h[0], &h[1], &h[2], &h[3]), 0);
@@ -82,6 +85,102 @@ TEST_F(UvpostTest, StartPointAndProgramOutputNames) {
   EXPECT_EQ(settings().start_point_mode, 1);
   EXPECT_EQ(ProgramOutputNames("d:\\parts\\a.p05"), "d:\\parts\\a.A05");
   EXPECT_EQ(ProgramOutputNames("/work/a.P999"), "/work/a.A999");
+}
+
+// A value that is no number, not finite or out of range is refused: the
+// setting keeps its value, the message names it (once for a text of the
+// file) and no program is made until the file reads clean.
+TEST_F(UvpostTest, DamagedSettingsAreRefusedAndNamed) {
+  const std::string huge(300, '9');
+  const struct {
+    std::string text;
+    const char* setting;
+  } cases[] = {
+      {"0 0\nnan \n", "скорость шпинделя"},
+      {"0 0\n1200 \n-1 -1 inf 100 300\n", "подача врезания"},
+      {"0 0\n1200 \n-1 -1 150 100 " + huge + "\n", "рабочая подача"},
+      {"0 0\n-2147484 \n", "скорость шпинделя"},
+      {"0 0\n1200 \n-1 -1 150 100 300\nabc 5 -2 0\n", "безопасная высота"},
+      {"0 0\n1200 \n-1 -1 150 100 300\n20 5 -2 0\n0 0 0\n0 0 0\n0 0 0\n0\n0 0\n0 0 0 0\n0 0 0\n9 1 0\n",
+       "вид станка"},
+      {"", "все параметры"},
+      {"\x01\x02garbage\n", "охлаждение"},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    current_detail_path() = path("part.det");
+    plat::ui::reset();
+    spit(path("mode.stg"), c.text);
+    ModeStgRead();
+    const TechnologySettings defaults;
+    EXPECT_NE(settings().refused.find(c.setting), std::string::npos) << settings().refused;
+    EXPECT_EQ(settings().spindle_speed, c.text.find("1200") == std::string::npos ? 0 : 1200) << c.setting;
+    EXPECT_EQ(settings().feed_work, c.text.find(" 300") == std::string::npos ? defaults.feed_work : 300);
+    EXPECT_EQ(settings().machine_kind, kMilling);
+    ASSERT_EQ(errors_shown().size(), 1u) << c.setting;
+    EXPECT_NE(errors_shown()[0].title.find("942"), std::string::npos);
+    EXPECT_NE(errors_shown()[0].text.find(c.setting), std::string::npos) << errors_shown()[0].text;
+    // Read again by the next query: not shown again.
+    double h[4];
+    Get_heights(&h[0], &h[1], &h[2], &h[3]);
+    EXPECT_EQ(errors_shown().size(), 1u);
+    EXPECT_FALSE(TechnologyProblem(settings(), program()).empty()) << c.setting;
+  }
+  // Fixed: read clean.
+  spit(path("mode.stg"), "0 0\n1200 \n-1 -1 150 100 300\n20 5 -2 0 \n");
+  ModeStgRead();
+  EXPECT_EQ(settings().refused, "");
+  EXPECT_EQ(TechnologyProblem(settings(), program()), "");
+}
+
+// No APT program from technology a machine cannot run.
+TEST_F(UvpostTest, TechnologyProblemsNameTheSettingAndValue) {
+  auto cut = [] {
+    ProgOperation op;
+    op.name = "square";
+    op.type = OP_2D;
+    op.number = 7;
+    op.params[4] = 200;
+    op.params[5] = 20;
+    op.params[9] = 1200;
+    return op;
+  };
+  struct Case {
+    const char* what;
+    void (*spoil)(TechnologySettings&, ProgOperation&);
+    const char* named;
+  };
+  const Case cases[] = {
+      {"safe height at the work height", [](TechnologySettings& s, ProgOperation&) { s.height_safe = s.height_work = 0; },
+       "HSF"},
+      {"safe height below the begin height", [](TechnologySettings& s, ProgOperation&) { s.height_safe = 2; }, "HBEG"},
+      {"working feed 0", [](TechnologySettings&, ProgOperation& o) { o.params[4] = 0; }, "FWRK"},
+      {"plunge feed beyond the limit", [](TechnologySettings&, ProgOperation& o) { o.params[2] = 1e20; }, "FPLNG"},
+      {"spindle infinite", [](TechnologySettings&, ProgOperation& o) { o.params[9] = HUGE_VAL; }, "SPND"},
+      {"height not a number", [](TechnologySettings&, ProgOperation& o) { o.params[5] = NAN; }, "HSF"},
+  };
+  for (const Case& c : cases) {
+    TechnologySettings s;
+    MachiningProgram p;
+    p.operations = {cut()};
+    EXPECT_EQ(TechnologyProblem(s, p), "") << c.what;
+    c.spoil(s, p.operations[0]);
+    EXPECT_NE(TechnologyProblem(s, p).find(c.named), std::string::npos) << c.what << ": " << TechnologyProblem(s, p);
+    // A disabled operation is not written out.
+    if (p.operations[0].params[4] == 0) {
+      p.operations[0].flag = 0;
+      EXPECT_EQ(TechnologyProblem(s, p), "") << c.what;
+    }
+  }
+  // The operation is named, or told by its place when it has no name.
+  MachiningProgram p;
+  p.operations = {cut(), cut()};
+  p.operations[1].params[9] = -2147484;
+  EXPECT_EQ(TechnologyProblem(TechnologySettings{}, p),
+            "«square»: скорость шпинделя (SPND) = -2147484 — недопустимое значение");
+  p.operations[1].name.clear();
+  EXPECT_EQ(TechnologyProblem(TechnologySettings{}, p),
+            "операция 2: скорость шпинделя (SPND) = -2147484 — недопустимое значение");
 }
 
 TEST_F(UvpostTest, AWriteFailureIsReportedAndKeepsTheRecord) {

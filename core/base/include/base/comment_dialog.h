@@ -4,7 +4,8 @@
 
 extern "C" {
 
-// Opens the dialog with text (at most 255 characters kept).
+// Opens the dialog with text (at most 255 characters kept). The texts are
+// in the program's code page (Windows-1251); the dialog itself is UTF-8.
 void InitCommentDialog(const char* text);
 // The edited text, at most size - 1 characters; empty when the dialog is closed.
 void GetCommentDialog(char* buffer, int size);

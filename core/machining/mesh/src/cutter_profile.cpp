@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "mesh/plan_geometry.h"
+
 namespace zor::mesh {
 
 namespace {
-
-constexpr double kTinyLength = 1.1920928955078125e-7;
 
 // Step 2 of the build: the centre of segment k's circle lies on the side of
 // the chord towards the axis and upwards, so the arc bulges outwards and
@@ -97,6 +97,34 @@ double ProfileZAtRadius(double r) {
   const double dr = p.NodeR[k] - p.NodeR[k - 1];
   if (dr <= 0.0) return p.NodeZ[k];
   return p.NodeZ[k - 1] + (r - p.NodeR[k - 1]) / dr * (p.NodeZ[k] - p.NodeZ[k - 1]);
+}
+
+double ProfileSlopeAtRadius(double r) {
+  const CutterProfile& p = Active();
+  if (p.NodeCount < 1) return 0.0;
+  const int k = SegmentEndAt(p, r);
+  if (k == 0) return 1.0;
+  if (p.SegRho[k - 1] <= kArcLimit) {
+    const double u = r - p.SegCX[k - 1];
+    const double root = std::sqrt(std::fabs(p.SegRho[k - 1] * p.SegRho[k - 1] - u * u));
+    if (root <= kTinyLength * p.SegRho[k - 1]) return u > 0.0 ? kHuge : -kHuge;
+    return u / root;
+  }
+  const double dr = p.NodeR[k] - p.NodeR[k - 1];
+  return dr > 0.0 ? (p.NodeZ[k] - p.NodeZ[k - 1]) / dr : 0.0;
+}
+
+bool ProfileTouchOfPlane(MeshPoint n, double* dx, double* dy, double* r, double* zp) {
+  if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
+  const double h = std::sqrt(n.x * n.x + n.y * n.y);
+  *dx = h > kContactEps ? -n.x / h : 0.0;
+  *dy = h > kContactEps ? -n.y / h : 0.0;
+  if (n.z < kContactEps) return false;
+  const CutterProfile& p = Active();
+  *r = p.MaxR;
+  *zp = p.NodeCount > 0 ? p.NodeZ[p.NodeCount - 1] : 0.0;
+  CutterProfileAtSlope(r, zp, n.z);
+  return true;
 }
 
 void CutterProfileAtSlope(double* r, double* z, double nz) {

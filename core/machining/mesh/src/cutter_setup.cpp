@@ -2,6 +2,7 @@
 // height tables of the global model.
 #include <cmath>
 
+#include "grid_scan.h"
 #include "mesh/cutter_profile.h"
 
 namespace zor::mesh {
@@ -86,15 +87,15 @@ int BuildFacetTables(MachiningState& s) {
     if (!s.FacetStamp[m] || !s.FacetTop[m] || !s.FacetBottom[m]) return 0;
     for (int f = 0; f < facets; ++f) {
       const IntTripleArray* facet = mesh.Facets ? mesh.Facets[f] : nullptr;
-      const int n = facet ? facet->count : 0;
-      if (n > s.FacetPoints.count && PointArrayResize(s.FacetPoints, n) != 0) return 0;
+      if (facet && facet->count > s.FacetPoints.count && PointArrayResize(s.FacetPoints, facet->count) != 0)
+        return 0;
+      // A facet that cannot be read keeps the start values: no query
+      // computes it.
+      const int n = GatherFacet(mesh, f, s.FacetPoints);
       double top = -1e12, bottom = 1e12;
       for (int k = 0; k < n; ++k) {
-        const int i = facet->a[k];
-        const MeshPoint& p = i >= 0 ? mesh.Vertices.data[i] : mesh.ExtraVertices.data[-i];
-        s.FacetPoints.data[k] = p;
-        top = std::max(top, p.z);
-        bottom = std::min(bottom, p.z);
+        top = std::max(top, s.FacetPoints.data[k].z);
+        bottom = std::min(bottom, s.FacetPoints.data[k].z);
       }
       s.FacetStamp[m][f] = -999;
       s.FacetTop[m][f] = top;

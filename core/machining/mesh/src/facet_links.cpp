@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "base/messages.h"
 #include "mesh/surface_mesh.h"
 #include "mesh_cut.h"
 
@@ -43,6 +44,12 @@ int SurfaceMesh::FindFacetLinkFault(int* facet, int* edge) const {
     }
   }
   *facet = *edge = -1;
+  return 0;
+}
+
+int SurfaceMesh::CheckFacetLinks(const char* message) const {
+  int facet = -1, edge = -1;
+  if (FindFacetLinkFault(&facet, &edge) != 0) gprintf("%s", message ? message : "");
   return 0;
 }
 

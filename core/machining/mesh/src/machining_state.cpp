@@ -1,7 +1,9 @@
 #include "mesh/machining_state.h"
 
+#include <climits>
 #include <memory>
 
+#include "mesh/pass_tables.h"
 #include "model/ent_list.h"
 #include "base/messages.h"
 
@@ -22,7 +24,19 @@ void FreeTable(T**& table, int meshes) {
   table = nullptr;
 }
 
-void FreeCells(MachiningState& s) {
+void ReleaseState(MachiningState& s) {
+  FreeCellGrid(s);
+  FreeFacetTables(s);
+  FreeProfileTables(s.MainProfile);
+  FreeProfileTables(s.ReworkProfile);
+  s.ActiveProfile = CutterProfile{};
+  if (s.PassPolylines) EntList_Free(&s.PassPolylines);
+  if (s.PassNormals) EntList_Free(&s.PassNormals);
+}
+
+}  // namespace
+
+void FreeCellGrid(MachiningState& s) {
   if (!s.Cells) return;
   for (int i = 0; i < s.CellColumns; ++i) {
     if (!s.Cells[i]) continue;
@@ -38,21 +52,22 @@ void FreeFacetTables(MachiningState& s) {
   FreeTable(s.FacetStamp, s.FacetTableMeshes);
   FreeTable(s.FacetTop, s.FacetTableMeshes);
   FreeTable(s.FacetBottom, s.FacetTableMeshes);
-  FreeTable(s.FacetCentroid, s.FacetTableMeshes);
+  FreeTable(s.FacetCentroid, s.CentroidMeshes);
+  FreeTable(s.FacetBox, s.CentroidMeshes);
   s.FacetTableMeshes = 0;
+  s.CentroidMeshes = 0;
 }
 
-void ReleaseState(MachiningState& s) {
-  FreeCells(s);
-  FreeFacetTables(s);
-  FreeProfileTables(s.MainProfile);
-  FreeProfileTables(s.ReworkProfile);
-  s.ActiveProfile = CutterProfile{};
-  if (s.PassPolylines) EntList_Free(&s.PassPolylines);
-  if (s.PassNormals) EntList_Free(&s.PassNormals);
+int NextQueryStamp(MachiningState& s) {
+  if (s.QueryStamp == INT_MAX) {
+    for (int m = 0; s.FacetStamp && m < s.FacetTableMeshes; ++m) {
+      const int facets = s.Model.Meshes && m < s.Model.MeshCount ? s.Model.Meshes[m]->FacetCount : 0;
+      for (int f = 0; s.FacetStamp[m] && f < facets; ++f) s.FacetStamp[m][f] = -999;
+    }
+    s.QueryStamp = 0;
+  }
+  return ++s.QueryStamp;
 }
-
-}  // namespace
 
 void FreeProfileTables(CutterProfile& p) {
   for (double* a : {p.NodeR, p.NodeZ, p.SegRho, p.SegCX, p.SegCZ, p.SinStart, p.SinEnd}) std::free(a);
@@ -64,7 +79,10 @@ MachiningState::MachiningState()
     : PassResults(100), PassResultContacts(100), SectionPoints(100), SectionContacts(100), RunPoints(100),
       RunContacts(100) {}
 
-MachiningState::~MachiningState() { ReleaseState(*this); }
+MachiningState::~MachiningState() {
+  ReleaseState(*this);
+  FreePassParamTables(PassTables);
+}
 
 MachiningState& MeshMachining() {
   std::unique_ptr<MachiningState>& slot = StateSlot();

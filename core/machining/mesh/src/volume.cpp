@@ -40,8 +40,9 @@ struct Results {
   double v = 0, sx = 0, sy = 0, sz = 0, sxx = 0, sxy = 0, sxz = 0, syy = 0, syz = 0, szz = 0;
 };
 
-// The grid: cells of dx x dy from (x0, y0), n per side, each sampled at its
-// centre, with the heights of the crossings of its line.
+// The grid: n cells per side over the part's extent, whatever its size (the
+// step names the count, not a length), each sampled at its centre, with the
+// heights of the crossings of its line.
 struct Grid {
   double x0 = 0, y0 = 0, dx = 0, dy = 0;
   int n = 0;
@@ -131,7 +132,7 @@ int Calculate(double step, const char* file, Results& r) {
   // No triangle, or a part without width or depth: nothing is enclosed.
   if (!(X1 > X0) || !(Y1 > Y0)) return 1;
   Grid g;
-  g.n = VolumeGridCells(step, X1 - X0, Y1 - Y0);
+  g.n = VolumeGridCells(step);
   g.x0 = X0, g.y0 = Y0, g.dx = (X1 - X0) / g.n, g.dy = (Y1 - Y0) / g.n;
   try {
     g.heights.resize(static_cast<std::size_t>(g.n) * static_cast<std::size_t>(g.n));
@@ -196,9 +197,9 @@ void SortIndexByValue(const double* values, int lo, int hi, int* index) {
   std::sort(index + lo, index + hi + 1, [values](int a, int b) { return values[a] < values[b]; });
 }
 
-int VolumeGridCells(double step, double width, double depth) {
+int VolumeGridCells(double step) {
   if (!(step > 0)) return 1000;
-  const double cells = std::floor(std::max(width, depth) / step + 1e-9);
+  const double cells = std::floor(1.0 / step + 1e-9);
   return static_cast<int>(std::clamp(cells, 2.0, 1000.0));
 }
 

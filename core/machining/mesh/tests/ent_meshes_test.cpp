@@ -73,12 +73,7 @@ SurfaceMesh* MakeMesh(int parts) {
 }
 
 void AddMesh(EntMeshes& model, SurfaceMesh* m) {
-  model.Meshes = static_cast<SurfaceMesh**>(std::realloc(model.Meshes, sizeof(SurfaceMesh*) * (model.MeshCount + 1)));
-  model.FacetOffsets = static_cast<int*>(std::realloc(model.FacetOffsets, sizeof(int) * (model.MeshCount + 2)));
-  model.Meshes[model.MeshCount] = m;
-  m->Index = model.MeshCount;
-  model.FacetOffsets[model.MeshCount + 1] = model.FacetOffsets[model.MeshCount] + m->FacetCount;
-  ++model.MeshCount;
+  test::AppendMeshTo(model, m);
   model.BoxMax = MeshPoint{1, 1, 0};
 }
 

@@ -59,6 +59,19 @@ TEST_F(GridCellsTest, VerticesFacetsLinksAndPatches) {
     EXPECT_EQ(m.PatchFacetStart[m.PatchFacetStart.count - 1], m.FacetCount);
     int facet, edge;
     EXPECT_EQ(m.FindFacetLinkFault(&facet, &edge), 0) << facet << " " << edge;
+    plat::ui::reset();
+    EXPECT_EQ(m.CheckFacetLinks("links broken"), 0);
+    EXPECT_FALSE(plat::ui::was_shown("links broken"));
+    // A link that does not point back is shown with the given message.
+    IntTripleArray& first = *m.Facets[0];
+    int linked = 0;
+    while (linked < first.count && first.b[linked] < 0) ++linked;
+    ASSERT_LT(linked, first.count);
+    const int kept = first.c[linked];
+    first.c[linked] = first.count;
+    EXPECT_EQ(m.CheckFacetLinks("links broken"), 0);
+    EXPECT_TRUE(plat::ui::was_shown("links broken"));
+    first.c[linked] = kept;
     ExpectBorderEdges(m);
     // Corners run counter-clockwise and the normals face Su x Sv (+z on
     // the flat half u < 0.5 rising towards +x... here: z up for both).

@@ -1,5 +1,7 @@
 #include "mesh_test_support.h"
 
+#include <cstdlib>
+
 #include "model/entity_ops.h"
 #include "platform/fault_injection.h"
 
@@ -29,6 +31,15 @@ Obj3D* MakeUnitPlane() {
   s->h.ruled.first = Straight({0, 0, 0}, {1, 0, 0});
   s->h.ruled.second = Straight({0, 1, 0}, {1, 1, 0});
   return e;
+}
+
+void AppendMeshTo(EntMeshes& model, SurfaceMesh* m) {
+  model.Meshes = static_cast<SurfaceMesh**>(std::realloc(model.Meshes, sizeof(SurfaceMesh*) * (model.MeshCount + 1)));
+  model.FacetOffsets = static_cast<int*>(std::realloc(model.FacetOffsets, sizeof(int) * (model.MeshCount + 2)));
+  model.Meshes[model.MeshCount] = m;
+  m->Index = model.MeshCount;
+  model.FacetOffsets[model.MeshCount + 1] = model.FacetOffsets[model.MeshCount] + m->FacetCount;
+  ++model.MeshCount;
 }
 
 }  // namespace zor::mesh::test

@@ -64,14 +64,16 @@ class VolumeTest : public ::testing::Test {
   model::PersonEntries saved_ = model::person();
 };
 
-TEST_F(VolumeTest, GridFollowsTheStepAndThePartsExtent) {
+// The step gives the count of cells per side, not their size: a 100 mm
+// part at step 0.01 gets 100 x 100 cells, not a million.
+TEST_F(VolumeTest, GridCountFollowsTheStepAlone) {
   struct Case {
-    double step, width, depth;
+    double step;
     int cells;
   };
-  for (const Case& c : {Case{0.25, 1, 1, 4}, Case{0.0001, 1, 1, 1000}, Case{1.0, 1, 1, 2}, Case{0.25, 2, 1, 8},
-                        Case{0.1, 0.5, 3, 30}, Case{0, 1, 1, 1000}})
-    EXPECT_EQ(VolumeGridCells(c.step, c.width, c.depth), c.cells) << c.step << " " << c.width << " " << c.depth;
+  for (const Case& c : {Case{0.25, 4}, Case{0.0001, 1000}, Case{1.0, 2}, Case{0.1, 10}, Case{0.01, 100}, Case{3, 2},
+                        Case{0, 1000}})
+    EXPECT_EQ(VolumeGridCells(c.step), c.cells) << c.step;
 }
 
 TEST_F(VolumeTest, StretchesBetweenCrossingsAndDownToTheFloor) {

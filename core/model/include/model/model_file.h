@@ -5,6 +5,8 @@
 // of surface curves, shell surfaces and plane details nested inside. Files
 // without the header block (the old form) are read by the same loader.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "model/obj3d.h"
 
@@ -51,6 +53,9 @@ struct ModelHeader {
   double iso[3][3] = {};            // rotation of the arbitrary view
   double stock_reals[6] = {};
   int stock_ints[8] = {};
+  // The current allowance (what the toolpath writer puts in record 1006):
+  // the stock block's allowance when the block was last stored or read.
+  double allowance = 0;
   int stock_mode = 0;
   double stock_box[6] = {};
 };
@@ -65,5 +70,19 @@ void set_model_title(const char* title);
 // Reading from memory for tests of the reader: the text is read as a model
 // file would be. Returns LoadModel3D's result.
 int load_model_text(const char* text, std::size_t size, int mode);
+
+// Opening a model (LoadModel3D mode 0) that dropped records of its file
+// (damaged or cut records, values that are not finite, curves too short to
+// keep) marks the model as read with losses from that file: saving over
+// that file must be asked for. Records of kinds the reader does not know
+// are no loss: they are kept as they stood and written back after the
+// entities.
+bool model_read_with_losses();
+const std::string& model_lossy_path();
+const std::vector<std::string>& kept_model_records();
+// A new model, or the lossy file replaced knowingly.
+void forget_model_read_losses();
+// Only the loss mark (the file now holds what the model holds).
+void forget_model_losses_mark();
 
 }  // namespace zor::model

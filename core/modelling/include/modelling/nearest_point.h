@@ -5,9 +5,11 @@
 extern "C" {
 
 // 1 with the nearest point, by type: a point entity its point; a line or
-// polyline by its segments, t = segment index + fraction; a spline t in
-// span units; a surface its foot point and (u, v) in (t, t2); a shell the
-// foot on its nearest surface. Other types: 0, outputs 0.
+// polyline by its segments, t = segment index + fraction; a spline exactly
+// (NearestPointOnSpline), t in span units; a surface the foot the
+// projection engine finds (full search, trimming loops respected), (u, v)
+// in (t, t2); a shell the foot on its nearest surface. A shell without a
+// foot and other types: 0, outputs 0.
 int NearestPointOnEntity(const double p[3], Obj3D* entity, double out[3], double* t, double* t2);
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 
 extern "C" {
 
+int M3D_Points(int sub_code);    // repeats while the result is 1 or more
 int M3D_Lines(int sub_code);     // repeats while the result is non-zero
 int M3D_Curves(int sub_code);    // the same
 int M3D_Arcs(int sub_code);      // the same

@@ -1,8 +1,9 @@
 #pragma once
-// The wireframe by which a surface entity is shown, and the surface normal
-// that steps off the points where it vanishes.
+// The wireframe by which a surface entity is shown (the surface normal it
+// was declared with lives in model/surface_normal.h).
 #include "model/entity_data.h"
 #include "model/obj3d.h"
+#include "model/surface_normal.h"
 
 extern "C" {
 
@@ -13,11 +14,6 @@ extern "C" {
 // error 201, the old points kept.
 int BuildSurfaceIsoLines(Obj3D* surface);
 
-// Point and S_u x S_v at (u, v); when that normal is degenerate, steps
-// round (u, v) on a widening square (0.1 x the tolerance per step) for up
-// to 32 tries. 1 when a normal longer than 2^-23 was found.
-int SurfaceNormalEval(const SurfaceData* s, double u, double v, double point[3], double normal[3]);
-int SurfaceNormal(const SurfaceData* s, double u, double v, double normal[3]);
 }
 
 namespace zor::modelling {

@@ -3,29 +3,18 @@
 // points in its parameter plane, held in the surface's curve list: the
 // first is the outer boundary of the region that remains (clockwise), the
 // others are holes (counter-clockwise). An empty list keeps the whole
-// parameter rectangle [0, u_range] x [0, v_range].
+// parameter rectangle [0, u_range] x [0, v_range]. The inside test lives
+// in the model (model/trim_inside.h), where the projections use it; the
+// operations here make and change the loops.
 #include <cstdint>
 
 #include "model/ent_list.h"
 #include "model/entity_data.h"
 #include "model/obj3d.h"
+#include "model/trim_inside.h"
 
 extern "C" {
 
-// 1 inside the closed polyline, 0 on it, -1 outside (winding by
-// quadrants, parameter-plane closeness 2^-23). With surface data, a point
-// outside but within the global tolerance of the loop in space is on it.
-int ClassifyUVPoint(const SurfaceData* s, double u, double v, const Point3d* points, int count);
-int ClassifyUVPointPlain(double u, double v, const Point3d* points, int count);
-// 1 when (u, v) lies in the kept region, its boundary included.
-int IsUVInsideTrim(double u, double v, const SurfaceData* s);
-// The same, points within the global tolerance of a loop in space on it.
-int IsUVInsideTrimTol(double u, double v, const SurfaceData* s);
-// The test the trimmed wireframe uses (as IsUVInsideTrim).
-int IsUVInsideTrimForIsoLines(double u, double v, const SurfaceData* s);
-// The outer loop when the point lies outside it, else the first hole that
-// holds it, else null.
-Obj3D* LoopExcludingUV(double u, double v, const SurfaceData* s);
 // 1 clockwise (an outer loop), -1 counter-clockwise (a hole).
 int LoopOrientation(Obj3D* loop);
 int LoopOrientationIfOnSurface(Obj3D* entity);
@@ -50,24 +39,15 @@ int TrimSurfaceByCurve(Obj3D* surface, Obj3D* curve, double pick, int confirm);
 // A new array of the first loop's points (of list, else of the surface's
 // loops) and its count; the node used, or null (error 201 without memory).
 EntListNode* CopyLoopPoints(const SurfaceData* s, EntListNode* list, Point3d** points, int* count);
-// nu x nv cells, column by column (index i nv + j): 1 where the grid node
-// (i du, j dv) lies in the trimmed region. A new array, or null.
-unsigned char* TrimOccupancyGrid(const SurfaceData* s, int nu, int nv);
 
 }  // extern "C"
 
 namespace zor::modelling {
 
-// The classification with the 3D closeness given (no surface: the
-// parameter plane alone).
-int classify_uv(const SurfaceData* s, double u, double v, const Point3d* points, int count, double tolerance);
-// The inside test against a loop list that need not be the surface's own
-// (s, when given, for the 3D closeness).
-int inside_loops(double u, double v, const EntListNode* loops, const SurfaceData* s);
-// The surface's point at (u, v) moved into its parameter rectangle: loop
-// points and feet may stand a rounding error outside it.
-Point3d uv_surface_point(const SurfaceData* s, double u, double v);
-// The points of a loop entity (polyline), or none.
-const CurveRecord* loop_record(const Obj3D* loop);
+// The model's loop helpers under the names the trimming code has used.
+using zor::model::classify_uv;
+using zor::model::inside_loops;
+using zor::model::loop_record;
+using zor::model::uv_surface_point;
 
 }  // namespace zor::modelling

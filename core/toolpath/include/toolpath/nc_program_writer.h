@@ -23,9 +23,10 @@ void ApplyEvenParity(std::string& text, ParityState& state);
 // The text without its trailing blanks (empty for a blank line).
 std::string WithoutTrailingBlanks(const std::string& text);
 
-// Writes every non-empty line (trailing blanks removed) with the program's
-// line end, with parity when the settings ask for it. 1 written; 0 on a
-// write error (error kErrNcWrite) or a failed flush.
+// Writes every non-empty line (trailing blanks removed, a line of blanks
+// keeping one) with the program's line end, with parity when the settings
+// ask for it. 1 written; 0 on a write error (error kErrNcWrite) or a failed
+// flush.
 int WriteNcProgram(AptProgram& p, std::FILE* file);
 // The same into path, replacing the file only after a complete write.
 int SaveNcProgram(AptProgram& p, const char* path);

@@ -7,6 +7,7 @@
 // All state of one edited program lives in one AptProgram; the editor owns
 // it and uses it from its command thread only.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,6 +160,9 @@ struct AptProgram {
   bool drawImmediately = false;
   bool show = true;
   int callDepth = 0;
+  // Lines interpreted (or undone) by the CALL being carried out, with the
+  // calls inside it.
+  long long callWork = 0;
 
   // Export state: while exporting, the first run made at or after the
   // recorded line is exported from its first point.
@@ -175,6 +179,11 @@ struct AptProgram {
 
 // CALL nesting deeper than this fails (a procedure that calls itself).
 inline constexpr int kMaxCallDepth = 64;
+// A CALL that would carry out more lines than this, its inner calls
+// included, fails with error kErrCallWork: a procedure that calls itself
+// twice stays within the depth and still doubles the work at every level.
+inline constexpr long long kMaxCallWork = 4'000'000;
+inline constexpr int kErrCallWork = 941;
 
 // --- lines -----------------------------------------------------------------
 // mode 1: a new line before the current one (at the end without one); mode
@@ -196,8 +205,15 @@ void ResetDrawing(AptProgram& p);
 // 1 when a carriage return stands directly before the first line feed
 // (CR LF), else 0 (LF).
 int DetectLineEnd(std::string_view text);
-// Replaces the program by the lines of text (LF or CR LF), recognised in
-// order; the line-end mode is detected. 0 when memory runs out.
+// Appends the lines of text (LF or CR LF), recognised in order, as the
+// editor holds them: a text that ends with a line end has an empty last
+// line. progress, when given, is told the fraction done each time it grew
+// by more than 0.01; its true cancels. *longest (when given): the longest
+// line that ends in a line feed. false when memory ran out or cancelled.
+bool RecognizeLines(AptProgram& p, std::string_view text, const std::function<bool(double)>& progress,
+                    size_t* longest);
+// Replaces the program by the lines of text, as RecognizeLines reads
+// them; the line-end mode is detected. 0 when memory runs out.
 int LoadProgramText(AptProgram& p, std::string_view text, ProgramKind kind);
 
 // --- interpretation --------------------------------------------------------

@@ -184,6 +184,8 @@ struct Dimension2D {
   int32_t style[3];
 };
 
+struct DrawingSettings2D;
+
 struct Detail {
   char name[40];
   DetailPoint* points;
@@ -204,6 +206,9 @@ struct Detail {
   // 1 when the detail was read from its plane's record in a model file:
   // its records are written back even while it holds nothing.
   int32_t from_model_file;
+  // A plane's drawing: the settings its records were read with or it was
+  // last edited with (owned; null until then). See DrawingSettings2D.
+  DrawingSettings2D* drawing;
 };
 
 // A reference to any 2D object, as picking, the undo journal, the core and
@@ -219,6 +224,15 @@ struct ObjectRef2D {
 // ---- Module state ----
 Detail* current_detail();
 void set_current_detail(Detail* d);
+// The detail the 2D mode edits (its settings are the module's); null in
+// the 3D mode.
+Detail* edited_detail();
+void set_edited_detail(Detail* d);
+// A plane drawing's own settings: taken from the module (keep), put into
+// the module (apply, when it has them), dropped with the detail (release).
+void keep_drawing_settings(Detail* d);
+void apply_kept_drawing_settings(const Detail* d);
+void release_drawing_settings(Detail* d);
 Detail* first_chain_detail();
 Detail* last_chain_detail();
 int detail_changed();

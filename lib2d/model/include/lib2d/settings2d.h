@@ -45,6 +45,20 @@ struct Settings2D {
 // The one settings block of the library.
 Settings2D& settings2d();
 
+// What a drawing's record stream carries of the settings (window,
+// tolerance and grid, text, drafting and tool values, the show-3D flag and
+// the default colours): each plane's drawing keeps its own copy, which its
+// records are written from, so that saving a model never gives one plane
+// another plane's settings.
+struct DrawingSettings2D {
+  Settings2D settings;
+  int32_t colours[7] = {};
+};
+DrawingSettings2D current_drawing_settings();
+// Puts a drawing's settings into the module's (not the header texts, the
+// font or the grid switch).
+void apply_drawing_settings(const DrawingSettings2D& d);
+
 double get_Zor_epsilon_2d();
 void set_Zor_epsilon_2d(double tolerance);
 

@@ -78,9 +78,6 @@ int AutoScale2D();
 void ZoomOut2D();
 void PreviousView2D();
 int ZoomWindow2D();
-// Switches the grid over (2D settings and the core's); redraws the whole
-// detail when asked or when the grid goes off, else draws only the grid.
-void ToggleGrid2D(bool redraw_all);
 
 // What other parts of the 2D library give the journal and the hot keys;
 // a missing hook does nothing (selections then end at once).
@@ -110,10 +107,6 @@ InteractionHooks2D& interaction_hooks2d();
 // ---- Exports the core calls ----
 extern "C" {
 void SetUndoButton2D();
-int M_hot_2D(int code);
-int PopupEntityEnquiry_2D(int x, int y, int* menu, int* state);
-int PopupEntityFlash_2D();
-int PopupEntityCommand_2D(int command);
 int Delete_entity(ObjectRef2D* ref);
 // Registers the exports in the core's entry table.
 void Zor2DRegisterViewEntries();

@@ -161,11 +161,3 @@ struct RedrawHooks2D {
   int (*pending_redraws)() = nullptr;
 };
 RedrawHooks2D& redraw_hooks2d();
-
-// Texts and dimensions are drawn by the text drawing, which registers
-// itself; without it they are skipped.
-struct TextDrawer2D {
-  void (*text)(int colour, Text2D* t) = nullptr;
-  void (*dimension)(int colour, Dimension2D* d) = nullptr;
-};
-TextDrawer2D& text_drawer2d();

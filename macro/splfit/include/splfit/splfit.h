@@ -7,10 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "splfit/export.h"
+
 extern "C" {
 // Adds APPRPATH(XIN, YIN, ZIN, N#, TOL, XOUT, YOUT, ZOUT, M#, ERR#) to the
 // interpreter's call table.
-void RegisterSplfit(void);
+SPLFIT_API void RegisterSplfit(void);
 }
 
 namespace splfit {
@@ -18,7 +20,7 @@ namespace splfit {
 // The coefficients of the fitted segments per coordinate, four per segment;
 // nullopt for fewer than two points, a negative tolerance or a fitting
 // result that is not made of whole segments.
-std::optional<std::array<std::vector<double>, 3>> FitPathByBezier(const double* x, const double* y, const double* z,
+SPLFIT_API std::optional<std::array<std::vector<double>, 3>> FitPathByBezier(const double* x, const double* y, const double* z,
                                                                   int n, double tolerance);
 
 }  // namespace splfit

@@ -6,11 +6,13 @@
 #include <cstdarg>
 #include <string>
 
+#include "zsl/export.h"
+
 namespace zsl {
 
 // The text of code, or nullptr for an unknown code.
 const char* error_text(int code);
 // The text of code filled with the extra arguments.
-std::string format_error(int code, va_list args);
+ZSL_API std::string format_error(int code, va_list args);
 
 }  // namespace zsl

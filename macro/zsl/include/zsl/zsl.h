@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "zsl/export.h"
+
 extern "C" {
 
 // Type of a value; fixed by the last character of a name (VarType).
@@ -67,37 +69,37 @@ typedef int (*ZslBreakFxn)(void);
 
 // Runs the script file; always returns 1 (errors reach the host only
 // through the error handler).
-int DoMacro(const char* path);
+ZSL_API int DoMacro(const char* path);
 // Reports code at the current script line and leaves the run (unwinds to
 // DoMacro). Outside a run it reports and returns to its caller.
-void ErrMes(int code, ...);
+ZSL_API void ErrMes(int code, ...);
 // Defines a constant; the value follows in the type of the name's suffix:
 // int for "#", double for no suffix, pointer for "@", const char* for "$".
-int AddConstant(const char* name, ...);
+ZSL_API int AddConstant(const char* name, ...);
 // A name that every scope sees and scripts may assign, with the zero value
 // of its type: defined as a constant and opened for assignment. The host
 // reads and writes the value through the record (kept for the whole run);
 // null when the name could not be defined.
-ZslValue* AddSharedName(const char* name);
+ZSL_API ZslValue* AddSharedName(const char* name);
 // The constant of that name, or the variable of the current scope (created
 // when new). The record keeps its address for the whole run.
-ZslValue* GetVar(const char* name);
-int VarType(const char* name);
+ZSL_API ZslValue* GetVar(const char* name);
+ZSL_API int VarType(const char* name);
 // Frees old and returns a heap copy of src (null for a null src).
-char* StrReset(char* old, const char* src);
+ZSL_API char* StrReset(char* old, const char* src);
 // Grows the array to (n / 32 + 1) * 32 elements; returns the new count.
-int SetArraySize(ZslArray* array, int n, uint32_t type);
+ZSL_API int SetArraySize(ZslArray* array, int n, uint32_t type);
 // Stream of the script's file number n (error 606 when not open).
-FILE* GetFilePtr(int n);
+ZSL_API FILE* GetFilePtr(int n);
 
-void ZSL_AddCallTable(const ZslCallEntry* rows, int count);
-void ZSL_ClearCallTable(void);
+ZSL_API void ZSL_AddCallTable(const ZslCallEntry* rows, int count);
+ZSL_API void ZSL_ClearCallTable(void);
 void ZSL_SetCallTable(void);
 // Copies the path of the last DoMacro (buffer of at least 300 bytes).
-void ZSL_GetZslPath(char* buffer);
-void ZSL_SetErrorHandler(ZslErrorHandler fn);
-void ZSL_SetPrintString(ZslPrintString fn);
-void ZSL_SetStringEditor(ZslStringEditor fn);
-void ZSL_SetBreakFxn(ZslBreakFxn fn);
+ZSL_API void ZSL_GetZslPath(char* buffer);
+ZSL_API void ZSL_SetErrorHandler(ZslErrorHandler fn);
+ZSL_API void ZSL_SetPrintString(ZslPrintString fn);
+ZSL_API void ZSL_SetStringEditor(ZslStringEditor fn);
+ZSL_API void ZSL_SetBreakFxn(ZslBreakFxn fn);
 
 }  // extern "C"

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "zsldlg/export.h"
+
 namespace zsldlg {
 
 enum RrcKind : int32_t {
@@ -68,9 +70,9 @@ struct RrcDialog {
 // Reads a file's bytes. Every count, length and offset is checked against
 // the bytes there are: a malformed file gives nullopt and *error says why,
 // never a read beyond the data.
-std::optional<RrcDialog> decode_rrc(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+ZSLDLG_API std::optional<RrcDialog> decode_rrc(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 // The file's bytes: the dialog record first, then the lists in kind order.
-std::vector<uint8_t> encode_rrc(const RrcDialog& dialog);
+ZSLDLG_API std::vector<uint8_t> encode_rrc(const RrcDialog& dialog);
 
 // A picture's bitmap file, checked: sizes, offsets and the colour count lie
 // within the bytes. width and height are the low 16 bits of the info
@@ -83,6 +85,6 @@ struct BitmapInfo {
   size_t colour_table = 0;  // offset of the colour table in the file
   size_t pixel_bits = 0;    // offset of the pixel bits in the file
 };
-std::optional<BitmapInfo> inspect_bitmap(const std::vector<uint8_t>& file);
+ZSLDLG_API std::optional<BitmapInfo> inspect_bitmap(const std::vector<uint8_t>& file);
 
 }  // namespace zsldlg

@@ -6,11 +6,12 @@
 // life of the process; the next LOADDIALOG replaces it.
 #include "platform/win_types.h"
 #include "zsldlg/rrc_file.h"
+#include "zsldlg/export.h"
 
 extern "C" {
 // Keeps the owner window (the dialogs' parent) and adds the 23 rows to the
 // interpreter's call table. Hosts call it while preparing each run.
-void RegisterDlgFunc(HWND owner);
+ZSLDLG_API void RegisterDlgFunc(HWND owner);
 }
 
 namespace zsldlg {

@@ -37,6 +37,8 @@
 // message shown is 20000 plus the code) and Post returns it.
 #include <cstdarg>
 
+#include "post/export.h"
+
 extern "C" {
 
 // Fraction done, 0..1. The result is not looked at: one caller always
@@ -47,9 +49,9 @@ typedef int (*PostOutMessProc)(const char* text, int code, va_list args);
 // A prompt and a 256-byte buffer the user edits; nonzero when confirmed.
 typedef int (*PostEditStrProc)(const char* prompt, char* buffer);
 
-void SetProgressProc(PostProgressProc proc);
-void SetOutMessProc(PostOutMessProc proc);
-void SetEditStrProc(PostEditStrProc proc);
+POST_API void SetProgressProc(PostProgressProc proc);
+POST_API void SetOutMessProc(PostOutMessProc proc);
+POST_API void SetEditStrProc(PostEditStrProc proc);
 
 // Codes of Post and of its messages.
 enum PostResult {
@@ -60,10 +62,17 @@ enum PostResult {
   kPostWorkFileFailed = 14,    // "%s": the engine's work file
   kPostBadStatement = 15,      // "%d": the APT line
   kPostNcNotWritten = 16,      // "%s": the NC file
+  kPostBadNumber = 17,         // "%d", "%s": the APT line and what is wrong with its number
 };
+
+// Numbers of an APT statement beyond this (or not finite) are refused, and
+// so are a FEDRAT/ not above 0 and a SPINDL/ below 0 or beyond the feed
+// and spindle limit: no NC program is written from them.
+inline constexpr double kPostNumberLimit = 1e9;
+inline constexpr double kPostFeedLimit = 1e6;
 
 // Converts apt into nc with script. 0 when the NC file was written; on
 // any other code the NC file is left as it was.
-int Post(const char* apt, const char* nc, const char* script);
+POST_API int Post(const char* apt, const char* nc, const char* script);
 
 }  // extern "C"

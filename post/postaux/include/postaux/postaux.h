@@ -1,4 +1,5 @@
 #pragma once
+#include "postaux/export.h"
 // The NC block formatter: an extension of the macro language with which
 // postprocessor scripts build an NC program block by block (MASH_*, CDR_*,
 // G/M code functions, NUM_FMT and the zna_* names).
@@ -11,12 +12,12 @@ typedef int (*PostMessageProc)(const char* text, int code);
 // keeps the message routine (used by NUM_FMT and for write errors of the NC
 // file). The host calls it before every script run, after it has cleared
 // the interpreter's call table. Returns its argument.
-PostMessageProc InitMacroDopTab(PostMessageProc message);
+POSTAUX_API PostMessageProc InitMacroDopTab(PostMessageProc message);
 
 // Drops a program that a stopped run left unfinished (its work file is
 // removed; nothing reaches the NC file). A host that converts one file per
 // run calls it before and after each run; without it an unfinished program
 // continues in the next run.
-void AbandonNcProgram();
+POSTAUX_API void AbandonNcProgram();
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "ptable/table_post_settings.h"
+#include "ptable/export.h"
 
 namespace ptable {
 
@@ -30,7 +31,7 @@ ScriptKind classify_script(std::string_view text);
 // shared and templ are the bytes of the shared file and the template (null
 // when not opened: the shared file's text is then left out, and the
 // template's whenever either is missing).
-std::string generate_script(const TablePostSettings& s, const std::string* shared, const std::string* templ);
+PTABLE_API std::string generate_script(const TablePostSettings& s, const std::string* shared, const std::string* templ);
 
 // A real as the script and the pages write it: C's "%lg" when that reads
 // back as the same value, else with the digits it needs.
@@ -38,11 +39,11 @@ std::string script_real(double v);
 
 // Takes a script's text (Windows-1251, CR LF or LF) into s; values the
 // script does not mention keep theirs.
-void read_script_text(std::string_view text, TablePostSettings& s);
+PTABLE_API void read_script_text(std::string_view text, TablePostSettings& s);
 
 // The first text of s that the script cannot hold (a double quote in a
 // quoted value, '<', '>' or '"' in the cycle library name), or empty.
-std::string unwritable_text(const TablePostSettings& s);
+PTABLE_API std::string unwritable_text(const TablePostSettings& s);
 
 }  // namespace ptable
 
@@ -50,13 +51,13 @@ extern "C" {
 
 // 1 when the file is a table postprocessor, 0 when it exists but is not
 // one, -1 when it cannot be opened.
-int IsTablePostScript(const char* path);
+PTABLE_API int IsTablePostScript(const char* path);
 // Writes the script of the POST folder from the settings: 1 written, 0
 // refused (error 1607 for a script that is not a table postprocessor,
 // 1608 for a text the script cannot hold) or not written.
-int TablePostWriter(const char* script_name, const char* template_name);
+PTABLE_API int TablePostWriter(const char* script_name, const char* template_name);
 // Reads the named script of the POST folder into the settings: 1 read, 0
 // refused (error 1607) or not opened (no message).
-int TablePostReader(const char* script_name);
+PTABLE_API int TablePostReader(const char* script_name);
 
 }

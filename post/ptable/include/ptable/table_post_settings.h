@@ -12,6 +12,8 @@
 #include <array>
 #include <string>
 
+#include "ptable/export.h"
+
 namespace ptable {
 
 enum ArcCentreMode { kArcAbsolute = 0, kArcIncremental = 1, kArcH33 = 2, kArcRadius = 3 };
@@ -163,9 +165,9 @@ struct TablePostSettings {
 };
 
 // The process's record.
-TablePostSettings& table_post_settings();
+PTABLE_API TablePostSettings& table_post_settings();
 // Puts the defaults back (tests).
-void reset_table_post_settings();
+PTABLE_API void reset_table_post_settings();
 
 // Capacities of the texts, in characters.
 inline constexpr int kNameChars = 259;     // script, template and cycle library names

@@ -1,4 +1,5 @@
 #pragma once
+#include "uvpost/export.h"
 // Rewriting an APT file before postprocessing: runs of GOTO points replaced
 // by lines and circular or helical arcs within an accuracy, or the moves
 // snapped to a grid and split so that the axes move separately (2.5D).
@@ -7,7 +8,7 @@ namespace uvpost {
 
 // Classifies a line by a keyword table (1-based kind, 0 for none); returns
 // the text after the keyword, or null.
-const char* MatchAptStatement(const char* const* table, int table_size, const char* line, int* kind);
+UVPOST_API const char* MatchAptStatement(const char* const* table, int table_size, const char* line, int* kind);
 
 // Results of the rewriters.
 enum AptRewriteResult {
@@ -21,9 +22,9 @@ enum AptRewriteResult {
 
 // kind 0..4 (circular XY, helical XY, helical, circular, linear), accuracy
 // t, radius limits a and b (either order).
-int AptApproximate(const char* input, const char* output, int kind, double accuracy, double radius_a,
+UVPOST_API int AptApproximate(const char* input, const char* output, int kind, double accuracy, double radius_a,
                    double radius_b);
 // mode 0 2.5D, 1 2D (XY), 2 both lesser axes separately; grid step h.
-int Apt25DPostprocess(const char* input, const char* output, int mode, double step);
+UVPOST_API int Apt25DPostprocess(const char* input, const char* output, int mode, double step);
 
 }  // namespace uvpost

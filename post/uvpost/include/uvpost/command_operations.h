@@ -3,6 +3,8 @@
 // the inclusion of another CAM system's APT file.
 #include <string>
 
+#include "uvpost/export.h"
+
 namespace uvpost {
 
 // The values of a new command; they persist from one command to the next.
@@ -20,13 +22,13 @@ CommandValues& command_values();
 
 // "A90 C45 /2/": the angles above 2^-23 in magnitude, then the number when
 // above 0.
-std::string RotationName(double a, double b, double c, int number);
+UVPOST_API std::string RotationName(double a, double b, double c, int number);
 // The name of an inclusion: its dialect's format with the file name
 // (empty for a dialect outside the table).
-std::string InclusionName(int dialect, const std::string& file);
+UVPOST_API std::string InclusionName(int dialect, const std::string& file);
 
 // Inserts the command of the values at the insertion point under name.
 // Returns 1, or 0 when the command kind is unknown.
-int MakeCommandOperation(const CommandValues& v, const std::string& name);
+UVPOST_API int MakeCommandOperation(const CommandValues& v, const std::string& name);
 
 }  // namespace uvpost

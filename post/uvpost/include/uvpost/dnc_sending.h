@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win_types.h"
+#include "uvpost/export.h"
 
 namespace uvpost {
 
@@ -22,7 +23,7 @@ struct DncQueueEntry {
 
 // At most one file: entry 0 holds it when the count is 2; the last entry is
 // the empty row that stands for a new one.
-struct DncQueue {
+struct UVPOST_API DncQueue {
   DncQueueEntry entries[2];
   int count = 1;
   int current = 0;
@@ -43,18 +44,19 @@ struct DncState {
   // it started. Tests put a recorder here.
   std::function<int(const std::vector<std::string>&)> start_runner;
 };
-DncState& dnc_state();
+UVPOST_API DncState& dnc_state();
 
-// "COM2" gives 2, "LPT2" gives 1002, any other text -1.
-int DncPortFromText(const std::string& text);
+// The machine port number of a port name: COM n is n, LPT n is 1000 + n
+// ("COM2" gives 2, "LPT2" gives 1002); any other text -1.
+UVPOST_API int DncPortNumber(const std::string& text);
 // "COM%-d" / "LPT%-d" of a port number.
-std::string DncPortText(int port);
+UVPOST_API std::string DncPortText(int port);
 
 // Shows DNCDLG; 1 for OK or an add-file command (action 1, kind), 0 when
 // cancelled.
 int DncDialog(int* action, int* kind);
 // Asks for a file of the kind and queues it; 1 when queued.
-int ChooseFileToSend(int kind);
+UVPOST_API int ChooseFileToSend(int kind);
 // Converts the entry into an NC program where needed and starts the
 // transfer runner with the port of the dialog's port box; 1 when started
 // (or for the empty row), 0 otherwise.
@@ -64,4 +66,4 @@ int SendAllQueued();
 
 }  // namespace uvpost
 
-extern "C" int DncSend();
+extern "C" UVPOST_API int DncSend();

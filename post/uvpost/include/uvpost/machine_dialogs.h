@@ -2,6 +2,7 @@
 // The machine parameters and stock block dialogs of the technology
 // settings.
 #include "platform/win_types.h"
+#include "uvpost/export.h"
 
 namespace uvpost {
 
@@ -14,7 +15,7 @@ int StockBlockDialog(HWND owner, double origin[3], int* shown, int* origin_mode,
 
 // The exports: DNCSTANOK over the machine parameters of the registry, and
 // ZAG over the stock block of the settings.
-int S_Params(HWND parent);
-int SetBlock(HWND parent);
+UVPOST_API int S_Params(HWND parent);
+UVPOST_API int SetBlock(HWND parent);
 
 }  // namespace uvpost

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win_types.h"
+#include "uvpost/export.h"
 
 namespace uvpost {
 
@@ -20,39 +21,39 @@ struct Composition {
   HWND dialog = nullptr;
   int x = -1, y = 0;  // the dialog's place (x -1: not yet placed)
 };
-Composition& composition();
+UVPOST_API Composition& composition();
 
 // The first of the detail's program numbers 1..99 whose file (extension
 // prefix + "%02d") does not exist, with its path; -1 after error 605.
-int NextFreeProgramNumber(const std::string& detail, const char* prefix, std::string* path);
+UVPOST_API int NextFreeProgramNumber(const std::string& detail, const char* prefix, std::string* path);
 // The user's choice among the detail's saved programs: its number, 1 when
 // there is none (message 558), -1 when cancelled.
 int ChooseProgramNumber(const std::string& detail, int current);
 // The program path of number n of the detail.
-std::string ProgramPath(const std::string& detail, int n);
+UVPOST_API std::string ProgramPath(const std::string& detail, int n);
 
 // The current postprocessor's name (read from the registry on first need).
-std::string& current_post();
+UVPOST_API std::string& current_post();
 // Stores the current name in the registry ("\MakeProg" "CurrentPost").
 void store_current_post();
 // The script of a postprocessor: the folder POST beside the program folder,
 // the name, the extension "PSS". 1 when the script exists.
-int PostScriptPath(std::string* path, const std::string& name);
+UVPOST_API int PostScriptPath(std::string* path, const std::string& name);
 // The postprocessor scripts (extension "PSS") of the POST folder, by name.
 std::vector<std::filesystem::path> ListPostScripts();
 // The list of scripts; 1 with name set to the choice.
-int ChoosePostprocessor(HWND owner, std::string* name);
+UVPOST_API int ChoosePostprocessor(HWND owner, std::string* name);
 
 // The NC file suggested for an APT file: the extension's first character
 // becomes "m" (d.A05 gives d.m05).
-std::string SuggestedNcPath(const std::string& apt);
+UVPOST_API std::string SuggestedNcPath(const std::string& apt);
 
 // Writes the program and settings files, has the APT generator write the
 // APT file and, for milling, rewrites it as the options say. 1 when the
 // APT file was made; 0 for an empty list or a failure (reported).
-int MakeAptForProgram(HWND owner);
+UVPOST_API int MakeAptForProgram(HWND owner);
 // The APT program, then the NC program through the current postprocessor.
-void MakeAptAndPostprocess(HWND owner);
+UVPOST_API void MakeAptAndPostprocess(HWND owner);
 
 }  // namespace uvpost
 
@@ -60,14 +61,14 @@ extern "C" {
 
 // mode 0: a new program; 1: a saved program. 0 when the composition could
 // not start, else 1.
-int MakeProgAPT(int mode);
+UVPOST_API int MakeProgAPT(int mode);
 // One toolpath file into an APT file. apt (size bytes) names the APT file
 // wanted; an empty one is filled with the toolpath's folder and name and
 // the extension "A" and the toolpath number ("part.7" gives "part.A07").
 // 1 when a fresh APT file was made; 0 otherwise, the caller's APT file
 // then being as it was.
-int MakeProgAPT_by_toolpath(const char* toolpath, char* apt, size_t size);
+UVPOST_API int MakeProgAPT_by_toolpath(const char* toolpath, char* apt, size_t size);
 // The path of the current postprocessor's script (valid until the next call).
-const char* GetCurrentPost();
+UVPOST_API const char* GetCurrentPost();
 
 }  // extern "C"

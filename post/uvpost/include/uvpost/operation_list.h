@@ -10,6 +10,7 @@
 
 #include "platform/win_types.h"
 #include "uvpost/program_file.h"
+#include "uvpost/export.h"
 
 namespace uvpost {
 
@@ -18,11 +19,11 @@ using ParamBlock = std::array<double, 50>;
 // The values of an operation block that the settings record does not hold
 // (tool, corrections, cycle, reference and command points, delay,
 // reserved values): they follow the insertion point like the settings.
-ParamBlock& operation_values();
+UVPOST_API ParamBlock& operation_values();
 
 // The switch of the parameter dialogs that takes heights and feedrates
 // from the toolpath file (1) when a toolpath becomes an operation.
-int& use_toolpath_technology();
+UVPOST_API int& use_toolpath_technology();
 
 // Block elements by name.
 enum BlockElement {
@@ -31,18 +32,18 @@ enum BlockElement {
 };
 
 // List primitives.
-int CountOperations();
-int InsertionIndex();  // CountOperations() when the insertion point is none
+UVPOST_API int CountOperations();
+UVPOST_API int InsertionIndex();  // CountOperations() when the insertion point is none
 // Inserts before the insertion point (which stays on the same operation);
 // returns the new operation.
-ProgOperation& AddOperation(const ParamBlock& params);
-int DeleteOperation(int index);  // 1, or 0 for an index outside the list
-void ClearOperations();
+UVPOST_API ProgOperation& AddOperation(const ParamBlock& params);
+UVPOST_API int DeleteOperation(int index);  // 1, or 0 for an index outside the list
+UVPOST_API void ClearOperations();
 // The index of a new subroutine; the insertion point goes where it belongs.
-int NextProcIndex();
+UVPOST_API int NextProcIndex();
 
 // Parameter transfer between the settings and blocks.
-ParamBlock SnapshotParams();
+UVPOST_API ParamBlock SnapshotParams();
 void LoadOperationParams(const ProgOperation& op);
 void StoreOperationParams(ProgOperation& op);
 
@@ -50,15 +51,15 @@ void StoreOperationParams(ProgOperation& op);
 bool GetToolpathComment(const char* path, std::string* comment);
 // One operation from a toolpath of the kind Toolpath_params reports; false
 // when the kind makes none.
-bool OperationFromToolpath(const char* path, int kind, int number, double h1, double h2, int tool, int comp,
+UVPOST_API bool OperationFromToolpath(const char* path, int kind, int number, double h1, double h2, int tool, int comp,
                            const std::string& name);
 // The composition's additions: 1 added, 0 cancelled or refused.
 int AddToolpathOperation(HWND owner);
-int AddProcOperation(HWND owner);
+UVPOST_API int AddProcOperation(HWND owner);
 
 // Sorting by tool: operations of one tool follow the first of them;
 // subroutines, commands and inclusions keep their place.
-void SortOperationsByTool();
+UVPOST_API void SortOperationsByTool();
 
 // Rows of the composition list: one per operation and the insertion row.
 struct OperationRow {
@@ -68,7 +69,7 @@ struct OperationRow {
   int kind = 1;  // 1 insertion row, else the type's row kind
   std::string text;
 };
-std::vector<OperationRow> BuildOperationRows();
+UVPOST_API std::vector<OperationRow> BuildOperationRows();
 // The row kind of an operation type.
 int RowKind(int type);
 

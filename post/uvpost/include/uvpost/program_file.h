@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "uvpost/export.h"
+
 namespace uvpost {
 
 enum OpType : int16_t {
@@ -15,6 +17,9 @@ enum OpType : int16_t {
   OP_CALL_CYCL = 8, OP_LATH = 10, OP_5D = 15, OP_4D = 16, OP_ROT = 17, OP_ORG = 18, OP_INC = 20,
   OP_PUNCH = 21, OP_MACRO = 23,
 };
+
+// An operation that names a toolpath the APT generator writes out.
+UVPOST_API bool IsToolpathOperation(int type);
 
 struct ProgOperation {
   std::string name;  // at most 79 characters in the file
@@ -33,8 +38,8 @@ struct MachiningProgram {
   bool post_known = false;  // the current postprocessor has been read
   std::string current_post;
 };
-MachiningProgram& program();
-void reset_program();
+UVPOST_API MachiningProgram& program();
+UVPOST_API void reset_program();
 
 // Elements [11] to [13] of every enabled operation that carries the
 // settings snapshot become the operation point.
@@ -47,11 +52,11 @@ inline constexpr int kProgramVersion = 117;
 
 // Writes the program and the settings: 0 done, 801 when the file could not
 // be written (reported; an existing file stays as it was).
-int ProgFileWrite(const char* path);
+UVPOST_API int ProgFileWrite(const char* path);
 // Reads a program file: 1 read (also when it ended early), 0 when it could
 // not be opened, its header was short or memory ran out before the first
 // operation.
-int ProgFileRead(const char* path);
+UVPOST_API int ProgFileRead(const char* path);
 // The file's bytes for the current program and settings.
 std::string program_file_bytes();
 

@@ -4,15 +4,16 @@
 // corrections, operation point). Each returns 1 when confirmed (values
 // stored, mode.stg written) and 0 when cancelled (nothing changed).
 #include "platform/win_types.h"
+#include "uvpost/export.h"
 
 namespace uvpost {
 
-int APT_Params(HWND owner, int full);          // milling, "APTPARAMS"
-int LatheParamsDialog(HWND owner, int full);   // turning, "LATHPARAMS" (full 0, 1 or 2)
-int EdmParamsDialog(HWND owner, int full);     // wire EDM, "EDMPARAMS"
-int PunchParamsDialog(HWND owner, int full);   // punching, "PUNCHPARAMS"
-int CutParamsDialog(HWND owner, int full);     // cutting, "CUTPARAMS"
+UVPOST_API int APT_Params(HWND owner, int full);          // milling, "APTPARAMS"
+UVPOST_API int LatheParamsDialog(HWND owner, int full);   // turning, "LATHPARAMS" (full 0, 1 or 2)
+UVPOST_API int EdmParamsDialog(HWND owner, int full);     // wire EDM, "EDMPARAMS"
+UVPOST_API int PunchParamsDialog(HWND owner, int full);   // punching, "PUNCHPARAMS"
+UVPOST_API int CutParamsDialog(HWND owner, int full);     // cutting, "CUTPARAMS"
 // The dialog of the current machining kind (any other kind: milling).
-int TechnologyDialogOfKind(HWND owner, int full);
+UVPOST_API int TechnologyDialogOfKind(HWND owner, int full);
 
 }  // namespace uvpost

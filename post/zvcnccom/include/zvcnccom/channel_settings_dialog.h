@@ -9,6 +9,7 @@
 
 #include "platform/ui_driver.h"
 #include "zvcnccom/port_settings.h"
+#include "zvcnccom/export.h"
 
 namespace zvcnc {
 
@@ -55,7 +56,7 @@ class PortUiDriver {
 using UnansweredPrompt = plat::ui::UnansweredPrompt;
 
 // Installs the driver (nullptr: none); returns the previous one.
-PortUiDriver* set_port_ui_driver(PortUiDriver* driver);
+ZVCNCCOM_API PortUiDriver* set_port_ui_driver(PortUiDriver* driver);
 
 // Shows a message box through the driver.
 void ShowPortMessage(void* owner, const std::string& text, const std::string& title);

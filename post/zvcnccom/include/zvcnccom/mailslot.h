@@ -10,18 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "zvcnccom/export.h"
+
 namespace zvcnc {
 
 std::string mailslot_folder();
 // Path of a mailslot name ("\\.\mailslot\..." or a plain relative name).
-std::string mailslot_path(std::string_view name);
+ZVCNCCOM_API std::string mailslot_path(std::string_view name);
 
 // "\\.\mailslot\XRT\percent\COM2", "...\confirm\LPT1": named after the port.
-std::string percent_mailslot_name(int port);
-std::string confirm_mailslot_name(int port);
+ZVCNCCOM_API std::string percent_mailslot_name(int port);
+ZVCNCCOM_API std::string confirm_mailslot_name(int port);
 
 // The reading side; created by the receiver, removed when it closes.
-class MailslotReader {
+class ZVCNCCOM_API MailslotReader {
  public:
   MailslotReader() = default;
   ~MailslotReader() { Close(); }
@@ -44,7 +46,7 @@ class MailslotReader {
 };
 
 // The writing side: opens an existing mailslot.
-class MailslotWriter {
+class ZVCNCCOM_API MailslotWriter {
  public:
   MailslotWriter() = default;
   ~MailslotWriter() { Close(); }

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "zvcnccom/export.h"
+
 namespace zvcnc {
 
 // Line errors that are kept (same bit values as the communications errors
@@ -28,7 +30,7 @@ enum LineError : unsigned {
   kKeptErrors = 0x950B,
 };
 
-class PortChannel {
+class ZVCNCCOM_API PortChannel {
  public:
   PortChannel() = default;
   ~PortChannel();

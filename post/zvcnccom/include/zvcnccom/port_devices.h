@@ -7,6 +7,8 @@
 // else /dev/ttyS<n-1> for COM n and /dev/lp<n-1> for LPT n.
 #include <string>
 
+#include "zvcnccom/export.h"
+
 namespace zvcnc {
 
 inline constexpr int kParallelPortBase = 1000;
@@ -19,9 +21,9 @@ inline int port_digit(int port) { return is_parallel_port(port) ? port % kParall
 inline const char* port_kind_name(int port) { return is_parallel_port(port) ? "LPT" : "COM"; }
 
 // "COM2", "LPT1".
-std::string port_name(int port);
+ZVCNCCOM_API std::string port_name(int port);
 
 // The device file that stands for the port.
-std::string port_device_path(int port);
+ZVCNCCOM_API std::string port_device_path(int port);
 
 }  // namespace zvcnc

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "zvcnccom/export.h"
+
 namespace zvcnc {
 
 struct PortRecord {
@@ -24,30 +26,30 @@ struct PortRecord {
 inline constexpr int kSpeedTable[8] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // The lists the library keeps for the life of the process.
-const std::vector<PortRecord>& configured_ports();
+ZVCNCCOM_API const std::vector<PortRecord>& configured_ports();
 const std::vector<int>& available_ports();
 
 // The settings file: application_path + "/zordnc.ini".
 std::string port_ini_path();
 // Reads the file, appending the ports not yet configured, then probes.
-void ReadPortIni();
+ZVCNCCOM_API void ReadPortIni();
 // Rebuilds the available list: ports 1..8 not configured that open.
 void ProbePorts();
 // Replaces the file with the configured list; false when it could not be written.
 bool WritePortIni();
 
 // Empties both lists (the library never does by itself; tests start clean).
-void ForgetPortSettings();
+ZVCNCCOM_API void ForgetPortSettings();
 
 }  // namespace zvcnc
 
 // The library's exports, as the DNC sending calls them. A window owner is
 // an opaque handle here.
 extern "C" {
-extern char application_path[256];
-int GetApplicationPath();
-int GetActivePortsDll(int* ports, int max, int* count);
-int AddNewPortDll(void* owner);
-int EditPortDll(void* owner, int port);
-int DeletePortDll(int port);
+extern ZVCNCCOM_API char application_path[256];
+ZVCNCCOM_API int GetApplicationPath();
+ZVCNCCOM_API int GetActivePortsDll(int* ports, int max, int* count);
+ZVCNCCOM_API int AddNewPortDll(void* owner);
+ZVCNCCOM_API int EditPortDll(void* owner, int port);
+ZVCNCCOM_API int DeletePortDll(int port);
 }

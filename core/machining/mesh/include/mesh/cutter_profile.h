@@ -23,8 +23,17 @@ void FreeCutterProfiles();
 
 // Height of the active profile at radius r (45 degrees beyond the cutter).
 double ProfileZAtRadius(double r);
+// dz/dr of the active profile at radius r: 1 beyond the cutter, kHuge
+// where an arc ends vertically (the rim of a ball or a corner).
+double ProfileSlopeAtRadius(double r);
 // The profile point whose outward normal has the vertical component nz.
 void CutterProfileAtSlope(double* r, double* z, double nz);
+// Where the active profile touches a plane of normal n (turned upwards
+// here): the plan direction (dx, dy) from the axis towards the contact
+// ((0, 0) for a level plane) and the profile point (r, zp) whose normal
+// matches; a plane too steep for every slope of the profile is met at the
+// rim. false for a vertical plane (n.z below 1e-11).
+bool ProfileTouchOfPlane(MeshPoint n, double* dx, double* dy, double* r, double* zp);
 // Unit normal of the active profile at the offset (x, y) from the axis;
 // flag 1 when found, else (0, 0, 1) and 0.
 MeshPoint CutterProfileAtRadius(double x, double y, int* flag);

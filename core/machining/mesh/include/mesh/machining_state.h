@@ -26,6 +26,11 @@ struct CutterProfile {
 // Frees the seven tables of a profile and empties it.
 void FreeProfileTables(CutterProfile& p);
 
+// A facet's extent in plan.
+struct FacetPlanBox {
+  double xmin, xmax, ymin, ymax;
+};
+
 struct FacetRef {
   int mesh;
   int facet;
@@ -35,6 +40,16 @@ struct FacetRef {
 struct GridCell {
   int count = 0;
   FacetRef* refs = nullptr;
+};
+
+// Per pass of the strategy that mills between two boundaries: the length
+// along the computed pass against the pass parameter at each entry. The
+// strategy fills the blocks (malloc'd); FreeProfileTables() frees them.
+struct PassParamTables {
+  int TableCount = 0;
+  int* TableSizes = nullptr;
+  double** TableLength = nullptr;
+  double** TableParam = nullptr;
 };
 
 // The current cutter of the 3D strategies (taper angle in degrees).
@@ -79,12 +94,28 @@ struct MachiningState {
   int CellColumns = 0;         // columns Cells was built with
 
   // Facet tables: one block per mesh, indexed by facet.
-  int FacetTableMeshes = 0;    // meshes the tables were built for
+  int FacetTableMeshes = 0;    // meshes the height tables were built for
+  int CentroidMeshes = 0;      // meshes FacetCentroid was built for
   MeshPoint** FacetCentroid = nullptr;
+  FacetPlanBox** FacetBox = nullptr;  // with FacetCentroid: the queries' box test
   double** FacetTop = nullptr;
   double** FacetBottom = nullptr;
   int** FacetStamp = nullptr;
   int QueryStamp = 0;
+
+  // The last height query: where it stood, the best height and the point
+  // of the facet that gave it.
+  double QueryX = 0.0, QueryY = 0.0;
+  MeshPoint QueryPoint{0.0, 0.0, 0.0};
+  double BestZ = 0.0;
+  MeshPoint ContactPoint{0.0, 0.0, 0.0};
+
+  // Flags of the pass engines, set by their entry operations.
+  int ClipAtTop = 0;         // cut the passes above HighestResult
+  int EdgeContactCheck = 0;  // edge contacts must pass the outline test
+  int SimplifyPasses = 1;    // thin the samples of a pass
+  int PassOutputMode = 2;    // 2: normals beside the positions, 3: contacts
+  int PassResultCount = 0;   // records of PassResults in use
 
   // Work arrays of the height queries and the pass engines.
   PointArray FacetPoints;
@@ -100,12 +131,22 @@ struct MachiningState {
 
   // Cutter profiles; Active copies one of the other two and owns nothing.
   CutterProfile MainProfile, ReworkProfile, ActiveProfile;
+
+  PassParamTables PassTables;
 };
 
 // The one machining state.
 MachiningState& MeshMachining();
 // Tests: drops the state with everything it owns and starts afresh.
 void ResetMeshMachining();
+
+// Frees the cells of the grid (Cells null afterwards).
+void FreeCellGrid(MachiningState& s);
+// Frees the four per-facet tables (all null afterwards).
+void FreeFacetTables(MachiningState& s);
+// The stamp of a new height query. Before the counter would overflow every
+// facet's stamp starts again, so that no old stamp can match a new query.
+int NextQueryStamp(MachiningState& s);
 
 // Frees the cell grid, the facet tables, the profiles, the pass lists and
 // the meshes; the global model is empty again (FacetOffsets = {0}). The

@@ -133,6 +133,9 @@ class SurfaceMesh : public SurfaceParamGrid {
   // The first broken link: 0 when every link holds, else 1 and the facet
   // and edge.
   int FindFacetLinkFault(int* facet, int* edge) const;
+  // The link check of the mesh code's interface: shows message (gprintf)
+  // at the first broken link; always 0.
+  int CheckFacetLinks(const char* message) const;
 
   // The facet kernels: every facet split into convex polygons (mode 1), or
   // into triangles (modes 2 and 3). 0; 1 out of memory; -1 Esc; 2 no

@@ -33,7 +33,8 @@ namespace zor::mesh {
 int ReadTriangleRecord(MeshPoint t[3], std::FILE* file);
 // Sorts index[lo..hi] so that the values they name ascend.
 void SortIndexByValue(const double* values, int lo, int hi, int* index);
-// Cells per side of the grid over a part of the given width and depth.
-int VolumeGridCells(double step, double width, double depth);
+// Cells per side of the grid: the integer part of 1 / step, 2 to 1000,
+// whatever the part's extent.
+int VolumeGridCells(double step);
 
 }  // namespace zor::mesh

@@ -15,6 +15,7 @@ struct Contour2D;
 struct DetailPoint;
 struct ObjectList2D;
 struct SplineData2D;
+struct Text2D;
 
 namespace zor2d {
 
@@ -55,11 +56,6 @@ struct BCntBuilder {
 
 BCntBuilder& bcnt_builder();
 
-// The Bezier control points of a spline's node list, three values a node
-// in each array (room for 3 x node count), in reverse order when
-// `reversed`.
-void GetSplineBezierPoints(const SplineData2D& spline, double* x, double* y, int reversed);
-
 // Takes the built list away (the caller frees it with FreeBCntList) and
 // resets the builder, so that it names no record the caller may free.
 BCnt* TakeBCntBuilderList();
@@ -98,6 +94,11 @@ void BCntBuilderAddBezierSpan(const double x[4], const double y[4]);
 // is not changed (a reversed pick is built reversed). With `closedOnly`,
 // open objects are skipped and error 820 is shown once.
 void BuildBCnts(const ObjectList2D* list, int exact, int closedOnly);
+// How BuildBCnts adds the strokes of a text, each stroke a contour of its
+// own: the exchange layer, which draws text strokes through its primitive
+// output, registers it when the library is loaded. Without it a text adds
+// nothing.
+void SetBCntTextStrokes(void (*add_strokes)(const Text2D* text));
 // The stretch of a drawing contour from `from` to `to` (direction -1
 // swaps them; `reverse` 1 walks the contour against its direction). 1
 // built, 0 when `from` is not met.

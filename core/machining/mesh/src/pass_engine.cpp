@@ -1,0 +1,154 @@
+// The run of a mesh pass engine: sections of samples along the guide, each
+// sample tried with the step control until accepted, then recorded.
+#include "grid_scan.h"
+#include "mesh/drop_cutter.h"
+#include "model/ent_list.h"
+#include "model/entity_data.h"
+#include "model/entity_ops.h"
+#include "model/eval_services.h"
+#include "pass_run.h"
+
+namespace zor::mesh {
+
+namespace {
+
+// Step 4: the cutter dropped at the trial's position.
+void DropSample(PassRun& r) {
+  MachiningState& s = r.s;
+  GridDrop drop;
+  DropOnGrid(s, r.x, r.y, r.noContact, drop);
+  r.found = drop.found;
+  if (r.found) {
+    r.touched = true;
+    r.z = drop.z;
+    r.contact = drop.contact;
+    r.kind = drop.kind;
+    r.mesh = drop.mesh;
+    r.facet = drop.facet;
+    r.N = ContactNormal(r.x, r.y, r.contact);
+    if (s.PassOption == 0 && s.EdgeContactCheck == 1 && r.kind == kContactBoundary)
+      r.found = BoundaryContactCheck(r.mesh, r.facet, r.contact.x, r.contact.y, r.contact.z);
+  }
+  if (!r.found) {
+    r.z = r.noContact;
+    r.contact = MeshPoint{r.x, r.y, r.noContact};
+    r.kind = r.prevKind = -100;
+    r.mesh = r.prevMesh = -1000;
+    r.facet = r.prevFacet = -1000;
+  }
+}
+
+// One sample: trials until the step control accepts one. false on Esc.
+bool TakeSample(PassRun& r) {
+  ++r.counter;
+  r.zp = r.z;
+  r.z = r.noContact;
+  r.contact.z = r.noContact;
+  for (;;) {
+    r.dist = r.dist0 + r.h;
+    r.Np = r.N;
+    r.prevKind = r.kind;
+    r.prevMesh = r.mesh;
+    r.prevFacet = r.facet;
+    TrialPosition(r);
+    r.contact.x = r.x;
+    r.contact.y = r.y;
+    DropSample(r);
+    if (model::esc_pressed()) return false;
+    if (AcceptTrial(r)) break;
+  }
+  r.accN = r.N;
+  r.accKind = r.kind;
+  r.accMesh = r.mesh;
+  r.accFacet = r.facet;
+  return true;
+}
+
+// One section from r.dist: samples until the cutter leaves the model with
+// a piece open, or the guide ends. 0 done, -1 Esc, -2 a result could not
+// be kept.
+int RunSection(PassRun& r) {
+  r.dist0 = r.dist - r.Hmax;
+  r.h = r.Hmax;
+  r.counter = 0;
+  r.z = r.noContact;
+  r.kind = r.prevKind = -100;
+  r.mesh = r.prevMesh = r.facet = r.prevFacet = -1000;
+  r.runCount = kNoRun;
+  r.sectionCount = 0;
+  for (;;) {
+    if (!TakeSample(r)) return -1;
+    const int recorded = RecordSample(r);
+    if (recorded < 0) return -2;
+    if (recorded == 0) {
+      if (r.counter > 1) GrowStep(r);
+      r.dist0 = r.dist;
+      if (r.dist < r.L) continue;
+    }
+    return EndSection(r) == 0 ? 0 : -2;
+  }
+}
+
+// Steps 1 to 9 once the guide is set up.
+int Run(PassRun& r) {
+  MachiningState& s = r.s;
+  r.dist = 0.0;
+  s.PassResultCount = 0;
+  r.firstUnemitted = 0;
+  for (;;) {
+    const int section = RunSection(r);
+    if (section == -1) return -1;  // Esc: the pieces emitted stay
+    if (section == -2) {
+      DropResults(s);
+      return -1;
+    }
+    if (r.dist >= r.L) break;
+    r.dist += r.h + r.Hmax;
+  }
+  if (model::esc_pressed()) return -1;
+  return r.L >= 2.0 * s.Accuracy ? 1 : 0;
+}
+
+void ReleaseLists(MachiningState& s) {
+  EntList_Free(&s.PassPolylines);
+  EntList_Free(&s.PassNormals);
+}
+
+}  // namespace
+
+int MeshPassEngine(MeshPoint a, MeshPoint b, MeshPoint c, Obj3D* curve, int guideKind) {
+  MachiningState& s = MeshMachining();
+  ReleaseLists(s);
+  PassRun r(s);
+  r.noContact = s.FloorZ;
+  r.floorLimit = s.LowestResult;
+  r.lift = s.Allowance;
+  SetUpGuide(r, a, b, c, curve, guideKind);
+  return Run(r);
+}
+
+int MeshPass2Engine(MeshPoint a, MeshPoint b, double rise) {
+  MachiningState& s = MeshMachining();
+  ReleaseLists(s);
+  PassRun r(s);
+  // Nothing lies that low: every touched facet counts, and the floor
+  // clamp never changes a point.
+  r.noContact = -2e20;
+  r.floorLimit = -1e20;
+  r.e0 = s.Allowance + s.Accuracy;
+  r.lift = r.e0;
+  r.rise = rise;
+  SetUpSpaceGuide(r, a, b);
+  const int status = Run(r);
+  if (status < 0 || s.PassPolylines) return status;
+  if (r.touched) return 0;
+  // The cutter never met the model: the whole segment is free.
+  const MeshPoint ends[2] = {a, b};
+  Obj3D* line = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
+  if (line && EntList_Prepend(&s.PassPolylines, line)) return status;
+  Obj3D_Delete(line);
+  DropResults(s);
+  return -1;
+}
+
+}  // namespace zor::mesh

@@ -1,0 +1,223 @@
+// What a pass run keeps of its samples: the thinning run, the section
+// buffer, the floor clamp and top clip of a finished section and the
+// pieces handed to the result lists.
+#include <cmath>
+
+#include "model/ent_list.h"
+#include "model/entity_ops.h"
+#include "pass_run.h"
+
+namespace zor::mesh {
+
+namespace {
+
+// Room for one more entry: an array whose entries in use have reached its
+// capacity minus 20 grows to that count plus 100, keeping its contents.
+bool Reserve(Item32Array& items, PointArray& points, int inUse) {
+  if (inUse >= items.count - 20 && Item32ArrayResize(items, inUse + 100) != 0) return false;
+  if (inUse >= points.count - 20 && PointArrayGrow(points, inUse + 100) != 0) return false;
+  return true;
+}
+
+bool Push(Item32Array& items, PointArray& points, int* inUse, const Item32& item, const MeshPoint& contact) {
+  if (!Reserve(items, points, *inUse)) return false;
+  items.data[*inUse] = item;
+  points.data[*inUse] = contact;
+  ++*inUse;
+  return true;
+}
+
+bool PushSection(PassRun& r, Item32 item, double lift, const MeshPoint& contact) {
+  item.z += lift;
+  return Push(r.s.SectionPoints, r.s.SectionContacts, &r.sectionCount, item, contact);
+}
+
+bool PushResult(PassRun& r, const Item32& item, const MeshPoint& contact) {
+  return Push(r.s.PassResults, r.s.PassResultContacts, &r.s.PassResultCount, item, contact);
+}
+
+// The point of p-q (and of its contacts) at height level.
+void Crossing(const Item32& p, const Item32& q, const MeshPoint& cp, const MeshPoint& cq, double level, Item32* x,
+              MeshPoint* cx) {
+  const double f = (level - p.z) / (q.z - p.z);
+  *x = Item32{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), level, p.t + f * (q.t - p.t)};
+  *cx = MeshPoint{cp.x + f * (cq.x - cp.x), cp.y + f * (cq.y - cp.y), cp.z + f * (cq.z - cp.z)};
+}
+
+// The largest 3D distance of the run's points before its last from the
+// segment anchor -> last point.
+double RunDeviation(const PassRun& r) {
+  const Item32* run = r.s.RunPoints.data;
+  const Item32& a = r.anchor;
+  const Item32& b = run[r.runCount - 1];
+  const double ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
+  const double len2 = ex * ex + ey * ey + ez * ez;
+  double worst = -1000.0;
+  for (int i = 0; i + 1 < r.runCount; ++i) {
+    const Item32& p = run[i];
+    double f = 0.0;
+    if (len2 >= 2.220446049250313e-16) {
+      f = ((p.x - a.x) * ex + (p.y - a.y) * ey + (p.z - a.z) * ez) / len2;
+      f = std::fmin(std::fmax(f, 0.0), 1.0);
+    }
+    const double dx = p.x - (a.x + f * ex), dy = p.y - (a.y + f * ey), dz = p.z - (a.z + f * ez);
+    worst = std::fmax(worst, std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
+  return worst;
+}
+
+// The section's points into PassResults behind the records in use, none
+// below the floor, with the point where a segment crosses it in between.
+bool FloorClamp(PassRun& r) {
+  const double F = r.floorLimit;
+  const Item32* sb = r.s.SectionPoints.data;
+  const MeshPoint* sc = r.s.SectionContacts.data;
+  for (int i = 0; i < r.sectionCount; ++i) {
+    if (i > 0 && ((sb[i - 1].z < F && sb[i].z > F) || (sb[i - 1].z > F && sb[i].z < F))) {
+      Item32 x;
+      MeshPoint cx;
+      Crossing(sb[i - 1], sb[i], sc[i - 1], sc[i], F, &x, &cx);
+      if (!PushResult(r, x, cx)) return false;
+    }
+    Item32 p = sb[i];
+    if (p.z < F) p.z = F;
+    if (!PushResult(r, p, sc[i])) return false;
+  }
+  return true;
+}
+
+// A piece of count records from PassResults[from] into the result lists.
+int EmitPiece(PassRun& r, int from, int count) {
+  if (count < 2) return 0;
+  MachiningState& s = r.s;
+  const Item32* res = s.PassResults.data + from;
+  const MeshPoint* con = s.PassResultContacts.data + from;
+  Obj3D* positions = nullptr;
+  Obj3D* normals = nullptr;
+  if (r.guide == kGuideSpace) {
+    const MeshPoint ends[2] = {{res[0].x, res[0].y, res[0].z}, {res[count - 1].x, res[count - 1].y, res[count - 1].z}};
+    positions = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
+  } else if (EmitPassPolylines(res, con, count, &positions, &normals) != 0) {
+    positions = nullptr;
+  }
+  bool kept = positions && EntList_Prepend(&s.PassPolylines, positions);
+  if (!kept) {
+    Obj3D_Delete(positions);
+    Obj3D_Delete(normals);
+  }
+  if (kept && normals) {
+    kept = EntList_Prepend(&s.PassNormals, normals) != 0;
+    if (!kept) Obj3D_Delete(normals);
+  }
+  if (kept) return 0;
+  // A pass with a piece missing would mislead the caller: nothing of the
+  // run is kept, in the lists or in the model.
+  DropResults(s);
+  return -1;
+}
+
+// Cuts the section's records at the upper limit and emits the pieces; the
+// records of earlier sections are final already.
+int TopClip(PassRun& r) {
+  MachiningState& s = r.s;
+  const double U = s.ClipAtTop ? s.HighestResult : 1e12;
+  const int first = r.firstUnemitted;
+  const int n = s.PassResultCount - first;
+  if (n > s.SectionPoints.count && Item32ArrayResize(s.SectionPoints, n + 100) != 0) return -1;
+  if (n > s.SectionContacts.count && PointArrayGrow(s.SectionContacts, n + 100) != 0) return -1;
+  Item32* src = s.SectionPoints.data;
+  MeshPoint* srcContacts = s.SectionContacts.data;
+  for (int i = 0; i < n; ++i) {
+    src[i] = s.PassResults.data[first + i];
+    srcContacts[i] = s.PassResultContacts.data[first + i];
+  }
+  s.PassResultCount = first;
+  int pieceStart = first, written = -1;
+  auto write = [&](const Item32& p, const MeshPoint& c) { return PushResult(r, p, c); };
+  for (int i = 0; i + 1 < n; ++i) {
+    const Item32 &p = src[i], &q = src[i + 1];
+    const bool pIn = p.z <= U, qIn = q.z <= U;
+    if (!pIn && !qIn) continue;
+    if (pIn && written != i && !write(p, srcContacts[i])) return -1;
+    if (pIn && qIn) {
+      if (!write(q, srcContacts[i + 1])) return -1;
+      written = i + 1;
+      continue;
+    }
+    Item32 x;
+    MeshPoint cx;
+    Crossing(p, q, srcContacts[i], srcContacts[i + 1], U, &x, &cx);
+    if (!write(x, cx)) return -1;
+    if (pIn) {
+      // Rising through the limit: the piece ends at it.
+      written = i;
+      if (EmitPiece(r, pieceStart, s.PassResultCount - pieceStart) != 0) return -1;
+      pieceStart = s.PassResultCount;
+    } else {
+      if (!write(q, srcContacts[i + 1])) return -1;
+      written = i + 1;
+    }
+  }
+  if (n == 1 && src[0].z <= U && !write(src[0], srcContacts[0])) return -1;
+  if (EmitPiece(r, pieceStart, s.PassResultCount - pieceStart) != 0) return -1;
+  r.firstUnemitted = s.PassResultCount;
+  return 0;
+}
+
+}  // namespace
+
+void DropResults(MachiningState& s) {
+  for (EntListNode** list : {&s.PassPolylines, &s.PassNormals}) {
+    for (EntListNode* node = *list; node; node = node->next) Obj3D_Delete(node->entity);
+    EntList_Free(list);
+  }
+}
+
+int RecordSample(PassRun& r) {
+  MachiningState& s = r.s;
+  const bool onModel = r.guide == kGuideSpace ? r.found && r.z <= r.line + r.rise : s.PassOption != 0 || r.found;
+  if (!onModel) {
+    // The second engine ends a stretch where the cutter would sink too.
+    const bool leaves = r.guide == kGuideSpace || !r.found;
+    return leaves && r.runCount != kNoRun ? 1 : 0;
+  }
+  const Item32 point{r.x, r.y, r.guide == kGuideSpace ? r.line : r.z, r.t};
+  if (r.runCount == kNoRun) {
+    if (!PushSection(r, point, r.lift, r.contact)) return -1;
+    r.anchor = point;
+    r.runCount = 0;
+    return 0;
+  }
+  if (!Push(s.RunPoints, s.RunContacts, &r.runCount, point, r.contact)) return -1;
+  if (r.runCount < 2) return 0;
+  const double worst = s.SimplifyPasses ? RunDeviation(r) : 1e12;
+  if (worst > s.Accuracy / 2.0 || r.chord <= s.ProfileStepTol || r.h <= s.MinStep) {
+    // The last point but one is kept and starts the next stretch.
+    const int k = r.runCount - 2;
+    if (!PushSection(r, s.RunPoints.data[k], r.lift, s.RunContacts.data[k])) return -1;
+    r.anchor = s.RunPoints.data[k];
+    s.RunPoints.data[0] = s.RunPoints.data[k + 1];
+    s.RunContacts.data[0] = s.RunContacts.data[k + 1];
+    r.runCount = 1;
+  }
+  return 0;
+}
+
+int EndSection(PassRun& r) {
+  MachiningState& s = r.s;
+  if (r.runCount > 0) {
+    const int last = r.runCount - 1;
+    if (!PushSection(r, s.RunPoints.data[last], r.lift, s.RunContacts.data[last])) return -1;
+  }
+  r.runCount = kNoRun;
+  const int points = r.sectionCount;
+  r.sectionCount = 0;
+  if (points < 2) return 0;
+  r.sectionCount = points;
+  const bool clamped = FloorClamp(r);
+  r.sectionCount = 0;
+  if (!clamped) return -1;
+  return TopClip(r);
+}
+
+}  // namespace zor::mesh

@@ -1,0 +1,84 @@
+#pragma once
+// One run of a mesh pass engine: the guide, the sample under test with the
+// last accepted one, and the buffers of the section being built. Shared by
+// the steps of the run (guide, drop, step control, recording, sections).
+#include "mesh/pass_engine.h"
+
+namespace zor::mesh {
+
+// The guide of the second engine: a segment in space.
+constexpr int kGuideSpace = 3;
+// No run of samples is open (the run count's "none").
+constexpr int kNoRun = -1;
+
+struct PassRun {
+  explicit PassRun(MachiningState& state) : s(state) {}
+  MachiningState& s;
+
+  // The guide: kind, ends, arc and length.
+  int guide = kGuideSegment;
+  MeshPoint a{0.0, 0.0, 0.0}, c{0.0, 0.0, 0.0};
+  Obj3D* curve = nullptr;
+  MeshPoint centre{0.0, 0.0, 0.0};
+  double radius = 0.0, startAngle = 0.0, totalAngle = 0.0;
+  double L = 0.0, Hmax = 0.0;
+  // The second engine: the rise allowed above the segment and the lift
+  // e0 = Allowance + Accuracy.
+  double rise = 0.0, e0 = 0.0;
+  // Heights meaning "no contact" and the lowest result height.
+  double noContact = 0.0, floorLimit = 0.0;
+  // What a recorded point's height gets when it enters the section.
+  double lift = 0.0;
+
+  // The sample under test: distance along the guide, step, position.
+  double dist = 0.0, dist0 = 0.0, h = 0.0;
+  double x = 0.0, y = 0.0, t = 0.0;
+  double line = 0.0;  // the second engine's segment height lowered by e0
+  double z = 0.0, zp = 0.0;
+  double chord = 0.0;  // of the step just tried
+  int counter = 0;     // samples of the section
+  MeshPoint contact{0.0, 0.0, 0.0};
+  MeshPoint N{1.0, 1.0, -1.0}, Np{1.0, 1.0, -1.0};
+  int kind = -100, prevKind = -100;
+  int mesh = -1000, facet = -1000, prevMesh = -1000, prevFacet = -1000;
+  int found = 0;
+  bool touched = false;  // some trial of the run touched a facet
+  // The last accepted sample, to which a halved trial returns.
+  MeshPoint accN{1.0, 1.0, -1.0};
+  int accKind = -100, accMesh = -1000, accFacet = -1000;
+
+  // The section buffer, the thinning run and its anchor.
+  int sectionCount = 0;
+  int runCount = kNoRun;
+  Item32 anchor{0.0, 0.0, 0.0, 0.0};
+  int firstUnemitted = 0;
+};
+
+// ---- The guide (pass_guide.cpp)
+// Sets up the guide of MeshPassEngine; an arc whose points are collinear
+// or too close becomes the segment a->c.
+void SetUpGuide(PassRun& r, const MeshPoint& a, const MeshPoint& b, const MeshPoint& c, Obj3D* curve, int kind);
+// The second engine's guide: the segment a->b in space.
+void SetUpSpaceGuide(PassRun& r, const MeshPoint& a, const MeshPoint& b);
+// Plan position of the guide at distance d (no end handling).
+void GuidePoint(const PassRun& r, double d, double* x, double* y);
+// Position, t (and line height) of the trial at r.dist; at or past the
+// end the guide's end point with t = 1 and dist = L.
+void TrialPosition(PassRun& r);
+
+// ---- Step control (pass_steps.cpp)
+// True when the trial is accepted; a refused trial has been halved.
+bool AcceptTrial(PassRun& r);
+// The step after an accepted sample other than the first of its section.
+void GrowStep(PassRun& r);
+
+// ---- Recording and sections (pass_record.cpp)
+// 0 go on; 1 the section ends here; -1 out of memory.
+int RecordSample(PassRun& r);
+// Closes the section: floor clamp, top clip and the pieces into the
+// lists. 0, or -1 when a piece could not be kept (the lists are emptied).
+int EndSection(PassRun& r);
+// Deletes every polyline of both lists and frees their nodes.
+void DropResults(MachiningState& s);
+
+}  // namespace zor::mesh

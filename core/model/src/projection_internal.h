@@ -1,0 +1,13 @@
+#pragma once
+// What the projection engine's sources share beyond the public header.
+#include "model/point_projection.h"
+
+namespace zor::model {
+
+// The cutter the registered source gives (none: side +1, no offset).
+ProjectionCutter current_projection_cutter();
+// True when both S_u x S_v of the last evaluation and the stepped surface
+// normal at (u, v) are shorter than 2^-23 (squared).
+bool projection_normal_degenerate(const ProjectionState& st, double u, double v);
+
+}  // namespace zor::model

@@ -1,0 +1,11 @@
+// The entries of the 2D mode's interactive commands in the core's entry
+// table.
+#include "lib2d/commands2d.h"
+#include "shell/command_handlers.h"
+
+extern "C" void Zor2DRegisterCommandEntries() {
+  ZorRegisterEntry("M_hot_2D", reinterpret_cast<void*>(&M_hot_2D));
+  ZorRegisterEntry("PopupEntityEnquiry_2D", reinterpret_cast<void*>(&PopupEntityEnquiry_2D));
+  ZorRegisterEntry("PopupEntityFlash_2D", reinterpret_cast<void*>(&PopupEntityFlash_2D));
+  ZorRegisterEntry("PopupEntityCommand_2D", reinterpret_cast<void*>(&PopupEntityCommand_2D));
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Marks what libutils.so exports: the functions, classes and data that another
+// library, a program, the host (through dlsym too) or a test calls. Give it
+// to every such declaration. The library still exports everything; once
+// its declarations carry the mark it builds with hidden visibility
+// (zor_exports in its CMakeLists.txt) and leaves out whatever does not.
+#define UTILS_API __attribute__((visibility("default")))
