@@ -466,8 +466,8 @@ bool DetReader::element(int type) {
           free_spline_nodes(sp.nodes);
           sp.nodes = nullptr;
           found = 0;
-          // Only a whole number within the element numbers names an element.
-          const bool whole = v[0] >= INT32_MIN && v[0] <= INT32_MAX && v[0] == std::trunc(v[0]);
+          // An element number is a whole number in the ints (1e308 is none).
+          const bool whole = v[0] >= 1 && v[0] <= INT32_MAX && v[0] == std::trunc(v[0]);
           Element2D* holder = whole ? find_element_by_number(static_cast<int32_t>(v[0])) : nullptr;
           if (holder && holder->type == kElemSpline && holder->geom.spline.nodes) {
             sp.nodes = holder->geom.spline.nodes;

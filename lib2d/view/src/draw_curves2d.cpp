@@ -92,7 +92,14 @@ struct ClippedWalk {
 
 // The angular step of the walk for a radius: the square root of the
 // pixel size over the radius.
-double step_angle(double r) { return std::sqrt((V().width / V().pixel_width_d) / r); }
+// The angle of one chord of an arc of radius r: a pixel's deviation, but
+// never finer than a 65536th of a turn, so that a radius of millions of
+// pixels (or 1e300) still ends in a bounded number of chords.
+double step_angle(double r) {
+  constexpr double kFinest = kTwoPi / 65536;
+  const double h = std::sqrt((V().width / V().pixel_width_d) / r);
+  return h > kFinest ? h : kFinest;
+}
 
 // Control points of the part t0..t1 of a cubic segment.
 void sub_segment(double t0, double t1, const double x[4], const double y[4], double sx[4], double sy[4]) {
