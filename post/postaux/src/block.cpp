@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kNotSet = std::numeric_limits<double>::infinity();
 
-std::string g_layout_text;
 std::vector<int> g_layout;
 
 struct LayoutName {
@@ -51,8 +50,6 @@ bool layout_id(const std::string& name, int* id) {
   }
   return false;
 }
-
-FieldClass field_class_of(const simvolic& k) { return k.field_class(); }
 
 }  // namespace
 
@@ -125,13 +122,9 @@ void GFieldPointer::append_text(std::string& out) const {
 
 // ------------------------------------------------------------------ layout
 
-void SetBlockLayout(const std::string& text) {
-  g_layout_text = text;
-  ParseBlockLayout();
-}
+void SetBlockLayout(const std::string& text) { ParseBlockLayout(text); }
 
-void ParseBlockLayout() {
-  const std::string& t = g_layout_text;
+void ParseBlockLayout(const std::string& t) {
   size_t pos = 0;
   while (pos < t.size()) {
     const size_t bar = t.find('|', pos);
@@ -147,10 +140,7 @@ void ParseBlockLayout() {
 
 const std::vector<int>& block_layout() { return g_layout; }
 
-void reset_block_layout() {
-  g_layout.clear();
-  g_layout_text.clear();
-}
+void reset_block_layout() { g_layout.clear(); }
 
 // ------------------------------------------------------------------ fields per kind
 
@@ -191,7 +181,7 @@ std::unique_ptr<GTField> field(GFieldPointer* block, int id, const std::string& 
 }  // namespace
 
 std::unique_ptr<GTField> make_provisional_field(const simvolic& k, GFieldPointer* b) {
-  switch (field_class_of(k)) {
+  switch (k.field_class()) {
     case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, k.code, k.format, "");
     case FieldClass::Sequence: return field<GTSequence>(b, kSeq, k.code, k.format, "sequence", 3.0);
     case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, k.code, k.format, k.name, kNotSet);
@@ -206,7 +196,7 @@ std::unique_ptr<GTField> make_provisional_field(const simvolic& k, GFieldPointer
 }
 
 std::unique_ptr<GTField> make_field_by_value(const simvolic& k, double v, GFieldPointer* b) {
-  switch (field_class_of(k)) {
+  switch (k.field_class()) {
     case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, k.code, k.format, k.name);
     case FieldClass::Sequence: return field<GTSequence>(b, kSeq, k.code, k.format, "sequence", v);
     case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, k.code, k.format, k.name, v);
@@ -221,7 +211,7 @@ std::unique_ptr<GTField> make_field_by_value(const simvolic& k, double v, GField
 }
 
 std::unique_ptr<GTField> make_field_by_code(const simvolic& k, const std::string& text, GFieldPointer* b) {
-  switch (field_class_of(k)) {
+  switch (k.field_class()) {
     case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, text, k.format, k.name);
     case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, text, k.format, k.name, 0.0);
     case FieldClass::Speed: return field<GTSpeed>(b, k.id, text, k.format, "speed", kNotSet);
