@@ -5,13 +5,13 @@
 #include <limits>
 #include <type_traits>
 
+#include "postaux_context.h"
+
 namespace postaux {
 
 namespace {
 
 constexpr double kNotSet = std::numeric_limits<double>::infinity();
-
-std::vector<int> g_layout;
 
 struct LayoutName {
   const char* name;
@@ -92,10 +92,11 @@ int GFieldPointer::count() const {
 }
 
 void GFieldPointer::orderByLayout() {
-  if (g_layout.empty()) return;
+  const std::vector<int>& layout = postaux_context().layout;
+  if (layout.empty()) return;
   std::unique_ptr<GTField> ordered;
   std::unique_ptr<GTField>* tail = &ordered;
-  for (int id : g_layout) {
+  for (int id : layout) {
     for (std::unique_ptr<GTField>* slot = &first; *slot; slot = &(*slot)->next) {
       if ((*slot)->id != id) continue;
       std::unique_ptr<GTField> f = std::move(*slot);
@@ -125,6 +126,7 @@ void GFieldPointer::append_text(std::string& out) const {
 void SetBlockLayout(const std::string& text) { ParseBlockLayout(text); }
 
 void ParseBlockLayout(const std::string& t) {
+  std::vector<int>& layout = postaux_context().layout;
   size_t pos = 0;
   while (pos < t.size()) {
     const size_t bar = t.find('|', pos);
@@ -132,15 +134,15 @@ void ParseBlockLayout(const std::string& t) {
     const size_t further = t.find('|', bar + 1);
     const std::string name = t.substr(bar + 1, further == std::string::npos ? std::string::npos : further - bar - 1);
     int id = 0;
-    if (layout_id(name, &id)) g_layout.push_back(id);
+    if (layout_id(name, &id)) layout.push_back(id);
     if (further == std::string::npos) return;
     pos = further;
   }
 }
 
-const std::vector<int>& block_layout() { return g_layout; }
+const std::vector<int>& block_layout() { return postaux_context().layout; }
 
-void reset_block_layout() { g_layout.clear(); }
+void reset_block_layout() { postaux_context().layout.clear(); }
 
 // ------------------------------------------------------------------ fields per kind
 
