@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -238,6 +239,24 @@ TEST_F(PostScript, AnUnfinishedProgramContinuesInTheNextRun) {
   r = host.run("zna_x = 2\nCALL CDR_CREATE()\nCALL MASH_FINISH()\n");
   expect_clean(r);
   EXPECT_EQ(nc_text(), "X1000000\r\nX2000000\r\n");
+}
+
+TEST_F(PostScript, AProgramUnfinishedWhenTheProcessEndsIsNotPresentedAsDone) {
+  // A child process ends while its program is still open: the blocks the
+  // ring still holds go nowhere and no NC file, not even a partial one, is left.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    run("zna_fini_block$ = \"M30\"\nCALL MASH_CREATE()\nFOR I# = 1 TO 300\nzna_x = I#\nCALL CDR_CREATE()\nNEXT\n");
+    std::exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(std::filesystem::exists(nc));
+  for (const auto& e : std::filesystem::directory_iterator(host.dir()))
+    EXPECT_EQ(e.path().filename().string().rfind("prog.msh", 0), std::string::npos) << e.path();
 }
 
 }  // namespace
