@@ -296,9 +296,9 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
       int dir;
       if (CircleThrough3Points(px, py, mx, my, x, y, &cx, &cy, &r, &dir)) {
         double a1 = std::atan2(py - cy, px - cx), a2 = std::atan2(y - cy, x - cx);
-        const double turn = (mx - px) * (y - my) - (my - py) * (x - mx);
-        if (turn > 0 && a2 < a1) a1 -= 2 * kPi;
-        if (turn < 0 && a1 < a2) a1 += 2 * kPi;
+        // dir is the turn of the three points: +1 counterclockwise.
+        if (dir > 0 && a2 < a1) a1 -= 2 * kPi;
+        if (dir < 0 && a1 < a2) a1 += 2 * kPi;
         length = r * std::fabs(a2 - a1);
       } else {
         // Collinear: the arc degenerates into its chord.
