@@ -22,19 +22,20 @@ void DropSample(PassRun& r) {
     r.touched = true;
     r.z = drop.z;
     r.contact = drop.contact;
-    r.kind = drop.kind;
-    r.mesh = drop.mesh;
-    r.facet = drop.facet;
-    r.N = ContactNormal(r.x, r.y, r.contact);
-    if (s.PassOption == 0 && s.EdgeContactCheck == 1 && r.kind == kContactBoundary)
-      r.found = BoundaryContactCheck(r.mesh, r.facet, r.contact.x, r.contact.y, r.contact.z);
+    r.now.kind = drop.kind;
+    r.now.mesh = drop.mesh;
+    r.now.facet = drop.facet;
+    r.now.N = ContactNormal(r.x, r.y, r.contact);
+    if (s.PassOption == 0 && s.EdgeContactCheck == 1 && r.now.kind == kContactBoundary)
+      r.found = BoundaryContactCheck(r.now.mesh, r.now.facet, r.contact.x, r.contact.y, r.contact.z);
   }
   if (!r.found) {
+    // Off the model the normal stays the accepted sample's.
     r.z = r.noContact;
     r.contact = MeshPoint{r.x, r.y, r.noContact};
-    r.kind = r.prevKind = -100;
-    r.mesh = r.prevMesh = -1000;
-    r.facet = r.prevFacet = -1000;
+    r.now.kind = -100;
+    r.now.mesh = -1000;
+    r.now.facet = -1000;
   }
 }
 
@@ -42,26 +43,13 @@ void DropSample(PassRun& r) {
 bool TakeSample(PassRun& r) {
   ++r.counter;
   r.zp = r.z;
-  r.z = r.noContact;
-  r.contact.z = r.noContact;
   for (;;) {
     r.dist = r.dist0 + r.h;
-    r.Np = r.N;
-    r.prevKind = r.kind;
-    r.prevMesh = r.mesh;
-    r.prevFacet = r.facet;
     TrialPosition(r);
-    r.contact.x = r.x;
-    r.contact.y = r.y;
     DropSample(r);
     if (model::esc_pressed()) return false;
-    if (AcceptTrial(r)) break;
+    if (AcceptTrial(r)) return true;
   }
-  r.accN = r.N;
-  r.accKind = r.kind;
-  r.accMesh = r.mesh;
-  r.accFacet = r.facet;
-  return true;
 }
 
 // One section from r.dist: samples until the cutter leaves the model with
@@ -72,8 +60,6 @@ int RunSection(PassRun& r) {
   r.h = r.Hmax;
   r.counter = 0;
   r.z = r.noContact;
-  r.kind = r.prevKind = -100;
-  r.mesh = r.prevMesh = r.facet = r.prevFacet = -1000;
   r.runCount = kNoRun;
   r.sectionCount = 0;
   for (;;) {
