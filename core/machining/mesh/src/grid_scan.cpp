@@ -66,10 +66,7 @@ void ProjectToPlane(MeshPoint* pts, int k, const MeshPoint& n, const MeshPoint& 
   }
 }
 
-namespace {
-
-// Plan box of k points.
-FacetPlanBox BoxOf(const MeshPoint* V, int k) {
+FacetPlanBox PlanBoxOf(const MeshPoint* V, int k) {
   FacetPlanBox b{V[0].x, V[0].x, V[0].y, V[0].y};
   for (int i = 1; i < k; ++i) {
     if (V[i].x < b.xmin) b.xmin = V[i].x;
@@ -79,6 +76,8 @@ FacetPlanBox BoxOf(const MeshPoint* V, int k) {
   }
   return b;
 }
+
+namespace {
 
 // Plan distance from (x, y) to the box (0 inside).
 double BoxDistance(const FacetPlanBox& b, double x, double y) {
@@ -94,7 +93,7 @@ double ContactBound(const MeshPoint* V, int k, double x, double y, double margin
   double top = V[0].z;
   for (int i = 1; i < k; ++i)
     if (V[i].z > top) top = V[i].z;
-  const double d = BoxDistance(BoxOf(V, k), x, y) - margin;
+  const double d = BoxDistance(PlanBoxOf(V, k), x, y) - margin;
   return top - ProfileZAtRadius(d > 0.0 ? d : 0.0);
 }
 
@@ -102,8 +101,7 @@ double ContactBound(const MeshPoint* V, int k, double x, double y, double margin
 // holds the point, and the point lies within reach of the box itself (the
 // cutter's circle misses the widened box's corners).
 bool WithinReach(const FacetPlanBox& b, double x, double y, double reach) {
-  if (x < b.xmin - reach || x > b.xmax + reach || y < b.ymin - reach || y > b.ymax + reach) return false;
-  return BoxDistance(b, x, y) <= reach;
+  return InWidenedBox(b, x, y, reach) && BoxDistance(b, x, y) <= reach;
 }
 
 }  // namespace
@@ -122,16 +120,16 @@ void DropOnGrid(MachiningState& s, double x, double y, double startZ, GridDrop& 
   ForEachWindowFacet(s, WindowAt(s, x, y, r), stamp, [&](int m, int f) {
     // The cell is sorted by facet top: no later facet can be higher.
     if (s.FacetTop[m][f] < out.z) return false;
-    const bool boxed = s.FacetBox && m < s.CentroidMeshes && s.FacetBox[m];
-    if (boxed && !WithinReach(s.FacetBox[m][f], x, y, reach)) return true;
+    const FacetPlanBox* box = StoredPlanBox(s, m, f);
+    if (box && !WithinReach(*box, x, y, reach)) return true;
     const SurfaceMesh& mesh = *model.Meshes[m];
     const int k = GatherFacet(mesh, f, s.FacetPoints);
     if (k < 3) return true;
     MeshPoint* V = s.FacetPoints.data;
-    if (!boxed && !WithinReach(BoxOf(V, k), x, y, reach)) return true;
+    if (!box && !WithinReach(PlanBoxOf(V, k), x, y, reach)) return true;
     MeshPoint n;
     if (!FacetUpNormal(mesh, f, &n)) return true;
-    if (s.FacetCentroid && m < s.CentroidMeshes && s.FacetCentroid[m]) ProjectToPlane(V, k, n, s.FacetCentroid[m][f]);
+    if (const MeshPoint* centroid = StoredCentroid(s, m, f)) ProjectToPlane(V, k, n, *centroid);
     // A facet that cannot give a contact above the best is not computed.
     if (bounded && ContactBound(V, k, x, y, margin) <= out.z) return true;
     int code = kContactNone;
