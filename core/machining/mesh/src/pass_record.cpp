@@ -3,6 +3,7 @@
 // pieces handed to the result lists.
 #include <cmath>
 
+#include "mesh/plan_geometry.h"
 #include "model/ent_list.h"
 #include "model/entity_ops.h"
 #include "pass_run.h"
@@ -50,18 +51,10 @@ double RunDeviation(const PassRun& r) {
   const Item32* run = r.s.RunPoints.data;
   const Item32& a = r.anchor;
   const Item32& b = run[r.runCount - 1];
-  const double ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
-  const double len2 = ex * ex + ey * ey + ez * ez;
   double worst = -1000.0;
   for (int i = 0; i + 1 < r.runCount; ++i) {
     const Item32& p = run[i];
-    double f = 0.0;
-    if (len2 >= 2.220446049250313e-16) {
-      f = ((p.x - a.x) * ex + (p.y - a.y) * ey + (p.z - a.z) * ez) / len2;
-      f = std::fmin(std::fmax(f, 0.0), 1.0);
-    }
-    const double dx = p.x - (a.x + f * ex), dy = p.y - (a.y + f * ey), dz = p.z - (a.z + f * ez);
-    worst = std::fmax(worst, std::sqrt(dx * dx + dy * dy + dz * dz));
+    worst = std::fmax(worst, SegmentDistance3D(a.x, a.y, a.z, b.x, b.y, b.z, p.x, p.y, p.z));
   }
   return worst;
 }
@@ -210,10 +203,11 @@ int EndSection(PassRun& r) {
     if (!PushSection(r, s.RunPoints.data[last], r.lift, s.RunContacts.data[last])) return -1;
   }
   r.runCount = kNoRun;
-  const int points = r.sectionCount;
-  r.sectionCount = 0;
-  if (points < 2) return 0;
-  r.sectionCount = points;
+  // A single point makes no piece.
+  if (r.sectionCount < 2) {
+    r.sectionCount = 0;
+    return 0;
+  }
   const bool clamped = FloorClamp(r);
   r.sectionCount = 0;
   if (!clamped) return -1;
