@@ -113,7 +113,7 @@ void DropOnGrid(MachiningState& s, double x, double y, double startZ, GridDrop& 
   const int stamp = NextQueryStamp(s);
   const double r = s.CutterD * 0.5;
   const double reach = r + s.Accuracy;
-  const double margin = 0.02 * s.Accuracy + 1.1920928955078125e-7;
+  const double margin = RimShiftMargin(s);
   const bool bounded = ProfileRisesOutwards(s.ActiveProfile);
   const EntMeshes& model = s.Model;
   MeshPoint query{x, y, startZ};
@@ -135,7 +135,7 @@ void DropOnGrid(MachiningState& s, double x, double y, double startZ, GridDrop& 
     int code = kContactNone;
     double height = 0.0;
     MeshPoint contact;
-    TriangleContactAbove(&code, &height, query, &contact, n, V, k, out.z);
+    TriangleContactAbove(&code, &height, query, &contact, n, V, k, bounded ? out.z : -HUGE_VAL);
     if (code >= 0 && height > out.z) {
       out.z = height;
       out.found = 1;
