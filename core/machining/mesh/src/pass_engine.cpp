@@ -3,8 +3,6 @@
 #include "grid_scan.h"
 #include "mesh/drop_cutter.h"
 #include "model/ent_list.h"
-#include "model/entity_data.h"
-#include "model/entity_ops.h"
 #include "model/eval_services.h"
 #include "pass_run.h"
 
@@ -129,12 +127,7 @@ int MeshPass2Engine(MeshPoint a, MeshPoint b, double rise) {
   if (status < 0 || s.PassPolylines) return status;
   if (r.touched) return 0;
   // The cutter never met the model: the whole segment is free.
-  const MeshPoint ends[2] = {a, b};
-  Obj3D* line = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
-  if (line && EntList_Prepend(&s.PassPolylines, line)) return status;
-  Obj3D_Delete(line);
-  DropResults(s);
-  return -1;
+  return KeepSegment(s, a, b) == 0 ? status : -1;
 }
 
 }  // namespace zor::mesh

@@ -85,14 +85,12 @@ int EmitPiece(PassRun& r, int from, int count) {
   MachiningState& s = r.s;
   const Item32* res = s.PassResults.data + from;
   const MeshPoint* con = s.PassResultContacts.data + from;
+  if (r.guide == kGuideSpace)
+    return KeepSegment(s, MeshPoint{res[0].x, res[0].y, res[0].z},
+                       MeshPoint{res[count - 1].x, res[count - 1].y, res[count - 1].z});
   Obj3D* positions = nullptr;
   Obj3D* normals = nullptr;
-  if (r.guide == kGuideSpace) {
-    const MeshPoint ends[2] = {{res[0].x, res[0].y, res[0].z}, {res[count - 1].x, res[count - 1].y, res[count - 1].z}};
-    positions = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
-  } else if (EmitPassPolylines(res, con, count, &positions, &normals) != 0) {
-    positions = nullptr;
-  }
+  if (EmitPassPolylines(res, con, count, &positions, &normals) != 0) positions = nullptr;
   bool kept = positions && EntList_Prepend(&s.PassPolylines, positions);
   if (!kept) {
     Obj3D_Delete(positions);
@@ -164,6 +162,15 @@ void DropResults(MachiningState& s) {
     for (EntListNode* node = *list; node; node = node->next) Obj3D_Delete(node->entity);
     EntList_Free(list);
   }
+}
+
+int KeepSegment(MachiningState& s, const MeshPoint& a, const MeshPoint& b) {
+  const MeshPoint ends[2] = {a, b};
+  Obj3D* line = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
+  if (line && EntList_Prepend(&s.PassPolylines, line)) return 0;
+  Obj3D_Delete(line);
+  DropResults(s);
+  return -1;
 }
 
 int RecordSample(PassRun& r) {

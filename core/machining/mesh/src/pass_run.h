@@ -84,5 +84,8 @@ int RecordSample(PassRun& r);
 int EndSection(PassRun& r);
 // Deletes every polyline of both lists and frees their nodes.
 void DropResults(MachiningState& s);
+// The two-point polyline a-b at the front of PassPolylines: 0, or -1 when
+// it could not be kept (nothing of the run is then: both lists emptied).
+int KeepSegment(MachiningState& s, const MeshPoint& a, const MeshPoint& b);
 
 }  // namespace zor::mesh
