@@ -8,6 +8,9 @@ namespace zor::mesh {
 
 namespace {
 
+// The squared length below which a facet normal is degenerate.
+constexpr double kDegenerateNormal2 = 1.1920928955078125e-6;
+
 // Cells [lo, hi) of one axis; conversions happen only on clamped values so
 // that a query far off the grid cannot overflow.
 void AxisRange(double v, double origin, double r, double cell, int limit, int* lo, int* hi) {
@@ -51,11 +54,11 @@ MeshPoint UpNormal(const SurfaceMesh& mesh, int f) {
 
 bool FacetUpNormal(const SurfaceMesh& mesh, int f, MeshPoint* n) {
   *n = UpNormal(mesh, f);
-  return n->x * n->x + n->y * n->y + n->z * n->z >= 1.1920928955078125e-6;
+  return n->x * n->x + n->y * n->y + n->z * n->z >= kDegenerateNormal2;
 }
 
 void ProjectToPlane(MeshPoint* pts, int k, const MeshPoint& n, const MeshPoint& centroid) {
-  const double len2 = std::fmax(n.x * n.x + n.y * n.y + n.z * n.z, 1.1920928955078125e-6);
+  const double len2 = std::fmax(n.x * n.x + n.y * n.y + n.z * n.z, kDegenerateNormal2);
   const double d = -(n.x * centroid.x + n.y * centroid.y + n.z * centroid.z);
   for (int i = 0; i < k; ++i) {
     MeshPoint& v = pts[i];
