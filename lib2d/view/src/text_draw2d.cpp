@@ -11,7 +11,6 @@
 #include "lib2d/core_link.h"
 #include "lib2d/dimension_geometry2d.h"
 #include "lib2d/draw2d.h"
-#include "lib2d/geometry2d.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/text_anchor2d.h"
 #include "lib2d/text_fonts.h"
@@ -163,14 +162,7 @@ void dim_segment(double x1, double y1, double x2, double y2, void* user) {
 }
 
 void dim_arc(double x1, double y1, double xm, double ym, double x2, double y2, void* user) {
-  const int colour = static_cast<ScreenDimension*>(user)->colour;
-  double cx = 0, cy = 0, r = 0;
-  int direction = 0, collinear = 0;
-  dug(x1, y1, xm, ym, x2, y2, &cx, &cy, &r, &direction, &collinear);
-  if (collinear)
-    DrawLine2D(colour, x1, y1, x2, y2);
-  else
-    DrawArc2D(colour, x1, y1, xm, ym, x2, y2, cx, cy, r);
+  DrawArcThroughPoints2D(static_cast<ScreenDimension*>(user)->colour, x1, y1, xm, ym, x2, y2);
 }
 
 void dim_text(const Text2D* t, double upper, double lower, void* user) {
