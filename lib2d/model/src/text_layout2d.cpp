@@ -140,13 +140,7 @@ int pick_walk(const Text2D* t, bool dimension, double upper, double lower) {
 
 void layout_on_read(Text2D* t) { layout_text(t); }
 void layout_dimension_on_read(Text2D* t, double upper, double lower) { layout_dimension_text(t, upper, lower); }
-std::string font_path_on_read(const char* name) {
-  char path[260];
-  std::strncpy(path, name ? name : "", sizeof path - 1);
-  path[sizeof path - 1] = '\0';
-  resolve_font_path(path);
-  return path;
-}
+std::string font_path_on_read(const char* name) { return stroke_font_path(name ? name : ""); }
 
 // The detail file reader lays texts out and finds their fonts through these.
 [[maybe_unused]] const bool g_read_hooks = [] {

@@ -233,7 +233,7 @@ void PreviewFontText2D(HDC dc, const RECT& box, const char* font_name, int truet
   FontEntry entry{};
   std::strncpy(entry.name, font_name ? font_name : "", sizeof entry.name - 1);
   entry.truetype = truetype;
-  if (!truetype) resolve_font_path(entry.name);
+  // Loading finds the stroke font's file (or the standard font) itself.
   if (ReadZkfFont(&entry)) {
     // Each probe character that has a glyph brings its three samples.
     const char* probes[4][2] = {{"A", "ABC"}, {"a", "abc"}, {"\xC0", "\xC0\xC1\xD1"}, {"\xE0", "\xE0\xE1\xF1"}};
