@@ -78,12 +78,8 @@ void walk_arc(const Text2D* t, const char* s, double factor, double* x, double* 
 bool measure(Text2D* t, bool dimension, double upper, double lower) {
   double x = t->x, y = t->y;
   zor2d::TextAnchorPoint(t, &x, &y);
+  if (!ReadZkfFont(t->font)) return false;
   begin_text_measure(t->font, 1);
-  if (!ReadZkfFont(t->font)) {
-    double l, lo, hi;
-    end_text_measure(t->font, &l, &lo, &hi);
-    return false;
-  }
   const TextCharacterVisit2D visit = [t](const TextCharacter2D& ch, double* px, double* py, bool draw) {
     if (!draw)
       return char_advance(t->font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing,
