@@ -79,11 +79,7 @@ void stroke_render(FontEntry* font, FontData2D& d, const CharCall2D& c) {
         g.line(cmd.x[0], cmd.y[0]);
     }
   }
-  if (m.on) m.length += g.advance_length() * (end.w + k);
-  double ex, ey;
-  g.place(end.w, 0, &ex, &ey);
-  *c.x = ex + k * g.ax();
-  *c.y = ey + k * g.ay();
+  g.finish(end.w, k, c.x, c.y);
 }
 
 // The advance width of a glyph: its first command.

@@ -208,11 +208,7 @@ void truetype_render(FontEntry* font, const CharCall2D& c) {
   GlyphStrokes2D g(c, d->grid, m.on ? &m : nullptr, stroke_contour_height(1));
   g.move(0, 0);
   walk_glyph_outline(&face(d)->glyph->outline, g);
-  if (m.on) m.length += g.advance_length() * (w + k);
-  double ex, ey;
-  g.place(w, 0, &ex, &ey);
-  *c.x = ex + k * g.ax();
-  *c.y = ey + k * g.ay();
+  g.finish(w, k, c.x, c.y);
 }
 
 void truetype_advance(FontEntry* font, const CharCall2D& c) {
