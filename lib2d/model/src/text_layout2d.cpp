@@ -81,11 +81,10 @@ bool measure(Text2D* t, bool dimension, double upper, double lower) {
   if (!ReadZkfFont(t->font)) return false;
   begin_text_measure(t->font, 1);
   const TextCharacterVisit2D visit = [t](const TextCharacter2D& ch, double* px, double* py, bool draw) {
-    if (!draw)
-      return char_advance(t->font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing,
-                          ch.text_start);
-    render_text_strokes(t->font, 1, ch.c, 0, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing,
-                        ch.text_start);
+    if (draw)
+      render_character(t->font, kStrokeScreen, 0, ch, px, py);
+    else
+      advance_character(t->font, ch, px, py);
   };
   if (dimension)
     walk_dimension_text(t, upper, lower, false, &x, &y, visit);
@@ -121,10 +120,9 @@ int pick_walk(const Text2D* t, bool dimension, double upper, double lower) {
   zor2d::TextAnchorPoint(t, &x, &y);
   const TextCharacterVisit2D visit = [t](const TextCharacter2D& ch, double* px, double* py, bool draw) {
     if (draw && box_meets_locator(ch, *px, *py))
-      render_text_strokes(t->font, 3, ch.c, 0, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing,
-                          ch.text_start);
+      render_character(t->font, kStrokePick, 0, ch, px, py);
     else
-      char_advance(t->font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing, ch.text_start);
+      advance_character(t->font, ch, px, py);
   };
   if (dimension)
     walk_dimension_text(t, upper, lower, true, &x, &y, visit);
@@ -155,6 +153,15 @@ void text_vectors(const Text2D* t, double angle, double factor, double* ax, doub
   *ay = t->width * factor * std::sin(angle);
   *ux = t->height * factor * std::cos(b);
   *uy = t->height * factor * std::sin(b);
+}
+
+void render_character(FontEntry* font, int mode, int colour, const TextCharacter2D& ch, double* x, double* y) {
+  render_text_strokes(font, mode, ch.c, colour, ch.ax, ch.ay, ch.ux, ch.uy, x, y, ch.kerning_mode, ch.spacing,
+                      ch.text_start);
+}
+
+void advance_character(FontEntry* font, const TextCharacter2D& ch, double* x, double* y) {
+  char_advance(font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, x, y, ch.kerning_mode, ch.spacing, ch.text_start);
 }
 
 void walk_text_characters(const Text2D* t, const char* s, double factor, double* x, double* y,

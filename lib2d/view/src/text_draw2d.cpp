@@ -75,10 +75,9 @@ bool character_outside(const TextCharacter2D& ch, double x, double y) {
 TextCharacterVisit2D stroke_visit(const Text2D* t, int mode, int colour) {
   return [t, mode, colour](const TextCharacter2D& ch, double* x, double* y, bool draw) {
     if (draw && !character_outside(ch, *x, *y))
-      render_text_strokes(t->font, mode, ch.c, colour, ch.ax, ch.ay, ch.ux, ch.uy, x, y, ch.kerning_mode, ch.spacing,
-                          ch.text_start);
+      render_character(t->font, mode, colour, ch, x, y);
     else
-      char_advance(t->font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, x, y, ch.kerning_mode, ch.spacing, ch.text_start);
+      advance_character(t->font, ch, x, y);
   };
 }
 
