@@ -31,13 +31,8 @@ double& arrow_length() {
   return length;
 }
 
-// The screen output of the font routines.
-void ScreenLine(int colour, double x1, double y1, double x2, double y2) { DrawLine2D(colour, x1, y1, x2, y2); }
-void ScreenArc(int colour, double sx, double sy, double mx, double my, double ex, double ey, double cx, double cy,
-               double r) {
-  DrawArc2D(colour, sx, sy, mx, my, ex, ey, cx, cy, r);
-}
-void ScreenCurve(int colour, const SplineData2D* chain) { DrawSpline2D(colour, chain); }
+// The screen output of the font routines: lines, arcs and splines go to
+// the drawing routines as they are.
 void ScreenBezier(int colour, const double xs[4], const double ys[4]) {
   const View2D& v = view2d();
   SetDrawColor2D(colour);
@@ -46,9 +41,9 @@ void ScreenBezier(int colour, const double xs[4], const double ys[4]) {
 
 [[maybe_unused]] const bool g_screen_output = [] {
   TextStrokeOutput out;
-  out.line = ScreenLine;
-  out.arc = ScreenArc;
-  out.curve = ScreenCurve;
+  out.line = DrawLine2D;
+  out.arc = DrawArc2D;
+  out.curve = DrawSpline2D;
   out.bezier = ScreenBezier;
   set_text_stroke_output(kStrokeScreen, out);
   return true;
