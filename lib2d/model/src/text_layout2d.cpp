@@ -39,12 +39,16 @@ double half_step(const Text2D* t, const char* c, const char* s, double phi, doub
 
 void walk_straight(const Text2D* t, const char* s, double factor, double* x, double* y,
                    const TextCharacterVisit2D& visit) {
+  // One baseline: the vectors and the gap step are the same for every character.
   const double a = t->angle * kDegree, g = gap(t, factor);
+  const double gx = g * std::cos(a), gy = g * std::sin(a);
+  TextCharacter2D ch = character(t, s, s, a, factor);
   for (const char* c = s; *c; ++c) {
-    visit(character(t, c, s, a, factor), x, y, true);
+    ch.c = c;
+    visit(ch, x, y, true);
     if (!c[1]) break;
-    *x += g * std::cos(a);
-    *y += g * std::sin(a);
+    *x += gx;
+    *y += gy;
     add_text_measure(t->font, g);
   }
 }
