@@ -5,6 +5,7 @@
 #include "lib2d/bezier_numerics.h"
 #include "lib2d/canvas2d.h"
 #include "lib2d/draw2d.h"
+#include "lib2d/geometry2d.h"
 #include "lib2d/view2d.h"
 
 namespace {
@@ -209,6 +210,16 @@ void DrawArc2D(int colour, double sx, double sy, double mx, double my, double ex
     walk.add(px, py);
   }
   walk.end(ex, ey);
+}
+
+void DrawArcThroughPoints2D(int colour, double x1, double y1, double xm, double ym, double x2, double y2) {
+  double cx = 0, cy = 0, r = 0;
+  int direction = 0, collinear = 0;
+  dug(x1, y1, xm, ym, x2, y2, &cx, &cy, &r, &direction, &collinear);
+  if (collinear)
+    DrawLine2D(colour, x1, y1, x2, y2);
+  else
+    DrawArc2D(colour, x1, y1, xm, ym, x2, y2, cx, cy, r);
 }
 
 void DrawCircle2D(int colour, double cx, double cy, double r) {
