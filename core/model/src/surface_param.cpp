@@ -57,7 +57,7 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
   };
   for (double x = 0; end > 0 && x < end;) {
     double w = std::min(x + h0, end);
-    SurfacePointRecord A = at(x), B = at(w);
+    const SurfacePointRecord A = at(x), B = at(w);
     double ga = g(&A, P), gb = g(&B, P);
     if (std::fabs(ga) < kEps) {
       offer(x, A);
@@ -78,13 +78,13 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
           x = w = m;
           break;
         }
+        // The end that moves takes the middle's evaluation; the other one
+        // keeps its own.
         if (gb * gm < 0)
-          x = m;
+          x = m, ga = gm;
         else
-          w = m;
+          w = m, gb = gm;
         ++steps;
-        A = at(x), B = at(w);
-        ga = g(&A, P), gb = g(&B, P);
       }
       // A bracket that would not shrink gives no candidate.
       if (std::fabs(w - x) <= tau) offer(x, at(x));
