@@ -50,14 +50,22 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
     EvalSurfaceClamped(r.u, r.v, s, s->u_range, s->v_range, &r);
     return r;
   };
+  // Adjacent windows share an end: the last end evaluated is kept for the
+  // next window's start (and the range end).
+  double kept_x = 0;
+  SurfacePointRecord kept = at(0);
+  auto at_kept = [&](double x) {
+    if (x != kept_x) kept = at(x), kept_x = x;
+    return kept;
+  };
   auto dist = [&](const SurfacePointRecord& r) { return len(P3(r.S) - P3(P)); };
-  double best = 0, best_d = dist(at(0));
+  double best = 0, best_d = dist(kept);
   auto offer = [&](double x, const SurfacePointRecord& r) {
     if (const double d = dist(r); d <= best_d) best = x, best_d = d;
   };
   for (double x = 0; end > 0 && x < end;) {
     double w = std::min(x + h0, end);
-    const SurfacePointRecord A = at(x), B = at(w);
+    const SurfacePointRecord A = at_kept(x), B = at_kept(w);
     double ga = g(&A, P), gb = g(&B, P);
     if (std::fabs(ga) < kEps) {
       offer(x, A);
@@ -92,7 +100,7 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
     if (x + h0 <= x) break;
     x += h0;
   }
-  const SurfacePointRecord E = at(end);
+  const SurfacePointRecord E = at_kept(end);
   return dist(E) <= best_d ? end : best;
 }
 
