@@ -39,8 +39,9 @@ double distance(const SurfaceData* s, const double P[3], double u, double v) {
 using DistDeriv = double (*)(const SurfacePointRecord*, const double*);
 
 // The point of the line of constant `fixed` nearest to P, scanning the
-// other parameter over [0, end]; along_v scans v.
-double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed, bool along_v) {
+// other parameter over [0, end]; along_v scans v. Its parameter, and its
+// distance from P in *d.
+double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed, bool along_v, double* d) {
   const double end = along_v ? s->v_range : s->u_range;
   const double step = ParamStep();
   const double h0 = step * end, tau = 0.001 * step;
@@ -101,7 +102,9 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
     x += h0;
   }
   const SurfacePointRecord E = at_kept(end);
-  return dist(E) <= best_d ? end : best;
+  if (const double e = dist(E); e <= best_d) best = end, best_d = e;
+  *d = best_d;
+  return best;
 }
 
 }  // namespace
@@ -166,20 +169,27 @@ int NearestSurfaceParam(const SurfaceData* s, const double P[3], double* u, doub
 
 int NearestOnIsoLines(const SurfaceData* s, const double P[3], double* u, double* v) {
   double bu = 0, bv = 0, best = distance(s, P, 0, 0);
+  double d = 0;
   for (double x = 0; x < s->u_range + kEps; x += 1) {
-    const double y = NearestVOnIsoU(s, P, x);
-    if (const double d = distance(s, P, x, y); d <= best) bu = x, bv = y, best = d;
+    const double y = nearest_on_iso_line(s, P, x, true, &d);
+    if (d <= best) bu = x, bv = y, best = d;
   }
   for (double y = 0; y < s->v_range + kEps; y += 1) {
-    const double x = NearestUOnIsoV(s, P, y);
-    if (const double d = distance(s, P, x, y); d <= best) bu = x, bv = y, best = d;
+    const double x = nearest_on_iso_line(s, P, y, false, &d);
+    if (d <= best) bu = x, bv = y, best = d;
   }
   *u = bu, *v = bv;
   return 0;
 }
 
-double NearestVOnIsoU(const SurfaceData* s, const double P[3], double u) { return nearest_on_iso_line(s, P, u, true); }
-double NearestUOnIsoV(const SurfaceData* s, const double P[3], double v) { return nearest_on_iso_line(s, P, v, false); }
+double NearestVOnIsoU(const SurfaceData* s, const double P[3], double u) {
+  double d = 0;
+  return nearest_on_iso_line(s, P, u, true, &d);
+}
+double NearestUOnIsoV(const SurfaceData* s, const double P[3], double v) {
+  double d = 0;
+  return nearest_on_iso_line(s, P, v, false, &d);
+}
 
 double DistDerivU(const SurfacePointRecord* r, const double P[3]) { return vec3_dot(P3(r->Su), P3(r->S) - P3(P)); }
 double DistDerivV(const SurfacePointRecord* r, const double P[3]) { return vec3_dot(P3(r->Sv), P3(r->S) - P3(P)); }
