@@ -100,7 +100,7 @@ namespace {
 // surface in the parameter plane alone.
 int classify_loop(const SurfaceData* s, double u, double v, const Obj3D* loop) {
   const CurveRecord* c = loop_record(loop);
-  return c ? classify_uv(s, u, v, c->points, c->count, global_tolerance()) : -1;
+  return c ? classify_uv(s, u, v, c->points, c->count, s ? global_tolerance() : 0) : -1;
 }
 
 }  // namespace
