@@ -40,8 +40,9 @@ using DistDeriv = double (*)(const SurfacePointRecord*, const double*);
 
 // The point of the line of constant `fixed` nearest to P, scanning the
 // other parameter over [0, end]; along_v scans v. Its parameter, and its
-// distance from P in *d.
-double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed, bool along_v, double* d) {
+// distance from P in *found_d.
+double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed, bool along_v,
+                           double* found_d) {
   const double end = along_v ? s->v_range : s->u_range;
   const double step = ParamStep();
   const double h0 = step * end, tau = 0.001 * step;
@@ -103,7 +104,7 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
   }
   const SurfacePointRecord E = at_kept(end);
   if (const double e = dist(E); e <= best_d) best = end, best_d = e;
-  *d = best_d;
+  *found_d = best_d;
   return best;
 }
 
