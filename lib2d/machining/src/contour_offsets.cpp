@@ -182,6 +182,10 @@ BCnt* build_width_source(Contour2D* c) {
 
 }  // namespace
 
+double WidthOffsetDistance(const Contour2D* contour) {
+  return contour->second > kEps ? contour->second / 2 : 0.1;
+}
+
 void WidthOffset() {
   UtilityRun run;
   ObjectList2D* picked = nullptr;
@@ -198,8 +202,7 @@ void WidthOffset() {
     for (ObjectList2D* n = picked; n; n = n->next) {
       if (!n->ref || n->ref->kind != kKindContour) continue;
       auto* c = static_cast<Contour2D*>(n->ref->object);
-      const double width = c->second > kEps ? c->second / 2 : 0.1;
-      set_offset(width, 0, 3, 0, s.rollingAngle, s.cuttingAngle);
+      set_offset(WidthOffsetDistance(c), 0, 3, 0, s.rollingAngle, s.cuttingAngle);
       BCnt* source = build_width_source(c);
       BCnt* out = nullptr;
       if (source && OffsetContours(0, 0.01 * get_Zor_epsilon_2d(), &source, &out) == 0) {

@@ -3,6 +3,7 @@
 // source objects is asked at the first stored result and its answer kept.
 #include "contour/records.h"
 
+struct Contour2D;
 struct ObjectList2D;
 
 namespace zor2d {
@@ -21,5 +22,13 @@ struct UtilityRun {
 
 // The machining contours of the picked objects (exact arcs).
 BCnt* BuildPickedBCnts(const ObjectList2D* picked, int closedOnly);
+
+// The offset distance of a contour by its stored width: half of it, or
+// 0.1 when it stores none.
+double WidthOffsetDistance(const Contour2D* contour);
+// The corners of the stock blank around the contours grown by the margins:
+// method 0 the extents, 1 the turned box (whole degrees) of the smallest
+// area. false when the list holds nothing or Esc was pressed.
+bool StockBlankCorners(BCnt* list, double dx, double dy, int method, double (&x)[4], double (&y)[4]);
 
 }  // namespace zor2d

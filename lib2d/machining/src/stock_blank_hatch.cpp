@@ -61,47 +61,52 @@ void list_extents(BCnt* list, double* xmin, double* ymin, double* xmax, double* 
   }
 }
 
-void blank_around_extents(BCnt* list, double dx, double dy) {
+bool corners_around_extents(BCnt* list, double dx, double dy, double (&x)[4], double (&y)[4]) {
   double x0, y0, x1, y1;
   list_extents(list, &x0, &y0, &x1, &y1);
-  if (x0 > x1) return;
-  const double x[4] = {x0 - dx, x1 + dx, x1 + dx, x0 - dx};
-  const double y[4] = {y0 - dy, y0 - dy, y1 + dy, y1 + dy};
-  store_polygon(x, y);
+  if (x0 > x1) return false;
+  const double cx[4] = {x0 - dx, x1 + dx, x1 + dx, x0 - dx};
+  const double cy[4] = {y0 - dy, y0 - dy, y1 + dy, y1 + dy};
+  for (int k = 0; k < 4; ++k) x[k] = cx[k], y[k] = cy[k];
+  return true;
 }
 
-// The turn (whole degrees) whose box is smallest; the box grown by the
-// margins, turned back.
-void smallest_turned_blank(BCnt* list, double dx, double dy) {
+// The turn (whole degrees from 0 within a full turn) whose box is smallest
+// (the first one wins a tie); the box grown by the margins, turned back.
+bool corners_of_smallest_turn(BCnt* list, double dx, double dy, double (&x)[4], double (&y)[4]) {
   double best = -1, bestArea = 0;
-  double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+  double box[4] = {0, 0, 0, 0};
   for (int deg = 0; deg * kPi / 180 <= 2 * kPi; ++deg) {
-    if (zor_esc_hit()) return;
-    const double a = deg * kPi / 180;
-    for (BCnt* c = list; c; c = c->next) ElementsToFrame(c->first, 0, 0, std::sin(a), std::cos(a));
+    if (zor_esc_hit()) return false;
+    const double a = deg * kPi / 180, s = std::sin(a), c = std::cos(a);
+    for (BCnt* h = list; h; h = h->next) ElementsToFrame(h->first, 0, 0, s, c);
     double x0, y0, x1, y1;
     list_extents(list, &x0, &y0, &x1, &y1);
-    for (BCnt* c = list; c; c = c->next) ElementsFromFrame(c->first, 0, 0, std::sin(a), std::cos(a));
+    for (BCnt* h = list; h; h = h->next) ElementsFromFrame(h->first, 0, 0, s, c);
     const double area = (x1 - x0) * (y1 - y0);
     if (x0 <= x1 && (best < 0 || area < bestArea)) {
       best = a;
       bestArea = area;
-      bx0 = x0, by0 = y0, bx1 = x1, by1 = y1;
+      box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
     }
   }
-  if (best < 0) return;
-  const double fx[4] = {bx0 - dx, bx1 + dx, bx1 + dx, bx0 - dx};
-  const double fy[4] = {by0 - dy, by0 - dy, by1 + dy, by1 + dy};
-  double x[4], y[4];
+  if (best < 0) return false;
+  const double fx[4] = {box[0] - dx, box[2] + dx, box[2] + dx, box[0] - dx};
+  const double fy[4] = {box[1] - dy, box[1] - dy, box[3] + dy, box[3] + dy};
   const double c = std::cos(best), s = std::sin(best);
   for (int k = 0; k < 4; ++k) {
     x[k] = c * fx[k] - s * fy[k];
     y[k] = s * fx[k] + c * fy[k];
   }
-  store_polygon(x, y);
+  return true;
 }
 
 }  // namespace
+
+bool StockBlankCorners(BCnt* list, double dx, double dy, int method, double (&x)[4], double (&y)[4]) {
+  return method == 0 ? corners_around_extents(list, dx, dy, x, y)
+                     : corners_of_smallest_turn(list, dx, dy, x, y);
+}
 
 void StockBlank2D() {
   UtilitySettings& u = utility_settings();
@@ -113,8 +118,8 @@ void StockBlank2D() {
       return;
     }
     BCnt* list = BuildPickedBCnts(picked, 0);
-    if (u.blankMethod == 0) blank_around_extents(list, u.blankDx, u.blankDy);
-    else smallest_turned_blank(list, u.blankDx, u.blankDy);
+    double x[4], y[4];
+    if (StockBlankCorners(list, u.blankDx, u.blankDy, u.blankMethod, x, y)) store_polygon(x, y);
     FreeBCntList(&list);
     FreeSelection2D(&picked);
     RedrawDetail();
