@@ -71,6 +71,34 @@ struct Frame {
   }
 };
 
+// The lines y0, y0 + s, ... below ymax, each with the elements (in contour
+// and chain order) whose y range reaches it: an element is looked at only
+// on the lines it can cross, widened by the shifts off its end points.
+std::vector<std::vector<const BCntElement*>> line_buckets(const BCnt* list, double y0, double s,
+                                                          double ymax) {
+  size_t n = 0;
+  for (double y = y0; y < ymax; y += s) ++n;
+  std::vector<std::vector<const BCntElement*>> buckets(n);
+  if (n == 0) return buckets;
+  constexpr double kReach = 0.001;
+  for (const BCnt* c = list; c; c = c->next) {
+    if (!c->first || !c->first->next) continue;
+    for (const BCntElement* q = c->first->next; q; q = q->next) {
+      const BCntElement* p = q->prev;
+      double lo = std::fmin(p->y, q->y), hi = std::fmax(p->y, q->y);
+      if (q->arcDir != 0) {
+        lo = std::fmin(lo, q->cy - q->radius);
+        hi = std::fmax(hi, q->cy + q->radius);
+      }
+      const double k0 = std::ceil((lo - kReach - y0) / s), k1 = std::floor((hi + kReach - y0) / s);
+      const long from = static_cast<long>(std::fmax(0.0, k0));
+      const long to = static_cast<long>(std::fmin(static_cast<double>(n - 1), k1));
+      for (long k = from; k <= to; ++k) buckets[static_cast<size_t>(k)].push_back(q);
+    }
+  }
+  return buckets;
+}
+
 int hatch_lines(BCnt* list, double x0, double y0, double angle, double spacing, double minLength,
                 BCntElement** out) {
   double xmin, ymin, xmax, ymax;
@@ -82,17 +110,15 @@ int hatch_lines(BCnt* list, double x0, double y0, double angle, double spacing, 
   double y = (y0 - f.cy) * f.c - (x0 - f.cx) * f.s;
   while (y > ymin) y -= spacing;
   while (y < ymin) y += spacing;
+  const std::vector<std::vector<const BCntElement*>> buckets = line_buckets(list, y, spacing, ymax);
   BCntElement* tail = nullptr;
   std::vector<double> xs;
   std::vector<std::pair<double, double>> segs;
-  for (; y < ymax; y += spacing) {
+  for (size_t k = 0; k < buckets.size(); ++k, y += spacing) {
     if (zor_esc_hit()) return kHatchEsc;
     xs.clear();
     segs.clear();
-    for (const BCnt* c = list; c; c = c->next) {
-      if (!c->first || !c->first->next) continue;
-      for (const BCntElement* q = c->first->next; q; q = q->next) element_crossings(q->prev, q, y, xs);
-    }
+    for (const BCntElement* q : buckets[k]) element_crossings(q->prev, q, y, xs);
     std::sort(xs.begin(), xs.end());
     pair_segments(xs, segs);
     for (auto& [a, b] : segs) {
