@@ -221,27 +221,39 @@ int FitPointsStep(int planeMode, double tol, double rMin, double rMax) {
   return any ? 1 : 0;
 }
 
-int EmitFitElement() {
+namespace {
+
+// Emits the result; true when an element was pushed (a run that ends where
+// the contour already is adds none).
+bool emit_result() {
   const FitResult r = S().result;
-  if (r.kind == kFitNone) return 0;
+  if (r.kind == kFitNone) return false;
   const BCntElement* last = bcnt_builder().last;
-  const bool repeats = last && std::fabs(last->x - r.x) + std::fabs(last->y - r.y) +
-                                       std::fabs(last->z - r.z) < kEps;
-  if (repeats) {
-    // A run that ends where the contour already is adds no element.
-  } else if (r.kind == kFitLine) {
-    BCntBuilderPushElement(element_at(r.x, r.y, r.z));
-  } else if (r.kind == kFitArcXY) {
+  const bool repeats =
+      last && std::fabs(last->x - r.x) + std::fabs(last->y - r.y) + std::fabs(last->z - r.z) < kEps;
+  bool pushed = false;
+  if (!repeats && (r.kind == kFitLine || r.kind == kFitArcXY)) {
     BCntElement e = element_at(r.x, r.y, r.z);
-    e.kind = 2;
-    e.arcDir = r.direction;
-    e.cx = r.c1;
-    e.cy = r.c2;
-    e.radius = r.radius;
+    if (r.kind == kFitArcXY) {
+      e.kind = 2;
+      e.arcDir = r.direction;
+      e.cx = r.c1;
+      e.cy = r.c2;
+      e.radius = r.radius;
+    }
     BCntBuilderPushElement(e);
+    pushed = true;
   }
   FreeFitPoints();
   AddFitPoint(r.x, r.y, r.z);
+  return pushed;
+}
+
+}  // namespace
+
+int EmitFitElement() {
+  if (S().result.kind == kFitNone) return 0;
+  emit_result();
   return 1;
 }
 
@@ -255,23 +267,40 @@ struct WalkSettings {
 
 void step(const WalkSettings& w) { FitPointsStep(w.planeMode, w.tol, w.rMin, w.rMax); }
 
+void take_code(const BCntElement* source) {
+  BCntElement* last = bcnt_builder().last;
+  if (!last || !source) return;
+  last->id = source->id;
+  last->kind = source->kind;
+}
+
+// Emits the run; in a path list the element pushed takes the move code and
+// kind of `codeFrom`.
+void emit_run(const BCntElement* codeFrom) {
+  if (emit_result()) take_code(codeFrom);
+}
+
 // Feeds a line point into the run; a point that breaks it emits the run and
 // starts the next one with the point.
-void feed_point(const WalkSettings& w, const BCntElement* e) {
+void feed_point(const WalkSettings& w, const BCntElement* e, const BCntElement* codeFrom) {
   const double z = w.useZ ? e->z : 0;
   AddFitPoint(e->x, e->y, z);
   if (FitPointsStep(w.planeMode, w.tol, w.rMin, w.rMax) == 0) {
-    EmitFitElement();
+    emit_run(codeFrom);
     AddFitPoint(e->x, e->y, z);
     step(w);
   }
 }
 
-// An arc element of the input ends the run and passes through unchanged.
-void pass_arc(const WalkSettings& w, const BCntElement* e) {
-  EmitFitElement();
+// An element that is not fitted ends the run and passes through unchanged
+// (its own code kept in a path list); after an arc the next run starts at
+// its end alone.
+void pass_element(const WalkSettings& w, const BCntElement* e, const BCntElement* codeFrom,
+                  bool restart) {
+  emit_run(codeFrom);
   BCntBuilderPushElement(*e);
-  FreeFitPoints();
+  if (codeFrom) take_code(e);
+  if (restart) FreeFitPoints();
   AddFitPoint(e->x, e->y, w.useZ ? e->z : 0);
   step(w);
 }
@@ -292,10 +321,10 @@ void fit_contours(const BCnt* list, const WalkSettings& w) {
     if (!c->first) continue;
     start_contour(w, c->first);
     for (const BCntElement* e = c->first->next; e; e = e->next) {
-      if (e->arcDir == 0) feed_point(w, e);
-      else pass_arc(w, e);
+      if (e->arcDir == 0) feed_point(w, e, nullptr);
+      else pass_element(w, e, nullptr, true);
     }
-    EmitFitElement();
+    emit_result();
     if (c->closed) {
       BCntBuilderPushElement(element_at(c->first->x, c->first->y, w.useZ ? c->first->z : 0));
     }
@@ -307,12 +336,6 @@ WalkSettings settings(int planeMode, double tol, double r1, double r2, bool useZ
   return WalkSettings{planeMode, tol, std::fmin(r1, r2), std::fmax(r1, r2), useZ};
 }
 
-void take_code(const BCntElement* source) {
-  BCntElement* last = bcnt_builder().last;
-  if (!last || !source) return;
-  last->id = source->id;
-  last->kind = source->kind;
-}
 
 }  // namespace
 
@@ -334,32 +357,10 @@ void FitArcsInPathBCnts(const BCnt* list, int planeMode, double tol, double radi
     take_code(c->first);
     const BCntElement* prev = c->first;
     for (const BCntElement* e = c->first->next; e; prev = e, e = e->next) {
-      if (e->kind == prev->kind && e->kind == 1) {
-        if (e->arcDir == 0) {
-          AddFitPoint(e->x, e->y, 0);
-          if (FitPointsStep(w.planeMode, w.tol, w.rMin, w.rMax) == 0) {
-            EmitFitElement();
-            take_code(prev);
-            AddFitPoint(e->x, e->y, 0);
-            step(w);
-          }
-        } else {
-          if (EmitFitElement()) take_code(prev);
-          BCntBuilderPushElement(*e);
-          take_code(e);
-          FreeFitPoints();
-          AddFitPoint(e->x, e->y, 0);
-          step(w);
-        }
-      } else {
-        if (EmitFitElement()) take_code(prev);
-        BCntBuilderPushElement(*e);
-        take_code(e);
-        AddFitPoint(e->x, e->y, 0);
-        step(w);
-      }
+      if (e->kind == prev->kind && e->kind == 1 && e->arcDir == 0) feed_point(w, e, prev);
+      else pass_element(w, e, prev, e->kind == prev->kind && e->kind == 1);
     }
-    if (EmitFitElement()) take_code(prev);
+    emit_run(prev);
   }
   FreeFitPoints();
 }

@@ -55,6 +55,21 @@ bool orient_by_depth(BCnt** list) {
   return true;
 }
 
+// The source of an offset: the picked objects, or with `regions` the
+// picked contours oriented by their nesting depth; 0 when the user ends or
+// the depths cannot be computed.
+int pick_offset_source(bool regions, bool reverse, BCnt** source) {
+  ObjectList2D* picked = nullptr;
+  const bool ok = pick_and_build(0, regions ? 80 : 30, reverse, &picked, source);
+  FreeSelection2D(&picked);
+  if (!ok) return 0;
+  if (regions && !orient_by_depth(source)) {
+    FreeBCntList(source);
+    return 0;
+  }
+  return 1;
+}
+
 void set_offset(double distance, double second, int mode, int count, double a1, double a2) {
   SetOffsetParams(distance, second, mode, count, a1, a2);
 }
@@ -69,16 +84,7 @@ int EqdsOffsetSetup(BCnt** source) {
   const int mode = u.eqdsSide == 0 ? 1 : u.eqdsSide == 1 ? (s.algorithm ? 2 : 0) : 3;
   set_offset(std::fabs(u.eqdsDistance), std::fabs(u.eqdsSecond), mode, std::abs(u.eqdsCount),
              s.rollingAngle, s.cuttingAngle);
-  ObjectList2D* picked = nullptr;
-  const bool regions = u.eqdsRegions != 0;
-  const bool ok = pick_and_build(0, regions ? 80 : 30, u.eqdsSide != 2, &picked, source);
-  FreeSelection2D(&picked);
-  if (!ok) return 0;
-  if (regions && !orient_by_depth(source)) {
-    FreeBCntList(source);
-    return 0;
-  }
-  return 1;
+  return pick_offset_source(u.eqdsRegions != 0, u.eqdsSide != 2, source);
 }
 
 int ValueOffsetSetup(BCnt** source, ObjectList2D** picked) {
@@ -96,16 +102,7 @@ int CutterOffsetSetup(BCnt** source) {
   UtilitySettings& u = utility_settings();
   if (!CutterOffsetDialog(&u.cutterDiameter, &u.cutterSecond, &u.cutterRegions)) return 0;
   set_offset(u.cutterDiameter / 2, u.cutterSecond, 4, 1, 178.0, 0.0);
-  ObjectList2D* picked = nullptr;
-  const bool regions = u.cutterRegions != 0;
-  const bool ok = pick_and_build(0, regions ? 80 : 30, true, &picked, source);
-  FreeSelection2D(&picked);
-  if (!ok) return 0;
-  if (regions && !orient_by_depth(source)) {
-    FreeBCntList(source);
-    return 0;
-  }
-  return 1;
+  return pick_offset_source(u.cutterRegions != 0, true, source);
 }
 
 int SlopeOffsetSetup(BCnt** source, double* height) {
@@ -198,7 +195,7 @@ void WidthOffset() {
   BCnt* results = nullptr;
   BCnt** tail = &results;
   {
-    EngineToleranceScope tolerances(0.01, get_Zor_epsilon_2d());
+    EngineToleranceScope tolerances(0.01 * get_Zor_epsilon_2d(), get_Zor_epsilon_2d());
     for (ObjectList2D* n = picked; n; n = n->next) {
       if (!n->ref || n->ref->kind != kKindContour) continue;
       auto* c = static_cast<Contour2D*>(n->ref->object);

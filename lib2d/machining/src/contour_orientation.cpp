@@ -59,24 +59,45 @@ double seg_dist(double x, double y, double x1, double y1, double x2, double y2) 
   return std::hypot(x - (x1 + t * dx), y - (y1 + t * dy));
 }
 
+// The quadrant walk of a point q around a ring of vertices, started from
+// the ring's last vertex: the winding sum grows by the quadrant steps; a
+// vertex within `vertexNear`, an edge within `edgeNear` (when tested) or a
+// half turn through q puts q on the boundary.
+struct QuadrantWalk {
+  double x, y, ax, ay;
+  int prevQ;
+  int16_t sum = 0;
+  QuadrantWalk(double qx, double qy, double lastX, double lastY)
+      : x(qx), y(qy), ax(lastX - qx), ay(lastY - qy), prevQ(quadrant(ax, ay)) {}
+  // false when q lies on the boundary at this vertex or the edge to it.
+  bool visit(double px, double py, double vertexNear, double edgeNear, bool edge, double fromX,
+             double fromY);
+  bool inside() const { return sum / 4 != 0; }
+};
+
 bool walk_closed_box(double x, double y, const BCnt* c, double tol) {
   return x > c->xmax + tol || x < c->xmin - tol || y > c->ymax + tol || y < c->ymin - tol;
+}
+
+bool QuadrantWalk::visit(double px, double py, double vertexNear, double edgeNear, bool edge,
+                         double fromX, double fromY) {
+  if (std::fabs(px - x) <= vertexNear && std::fabs(py - y) <= vertexNear) return false;
+  if (edge && seg_dist(x, y, fromX, fromY, px, py) <= edgeNear) return false;
+  const double bx = px - x, by = py - y;
+  const int q = quadrant(bx, by);
+  const int d = quadrant_step(prevQ, q, ax, ay, bx, by, 1e-13);
+  if (d == kOnBoundary) return false;
+  sum = static_cast<int16_t>(sum + d);
+  prevQ = q;
+  ax = bx;
+  ay = by;
+  return true;
 }
 
 int count_contours(const BCnt* list) {
   int n = 0;
   for (; list; list = list->next) ++n;
   return n;
-}
-
-// The location of j's element points in i: the first that does not lie on
-// i's boundary, or 0 when all do.
-int locate_off_boundary(const BCnt* j, const BCnt* i) {
-  for (const BCntElement* e = j->first; e; e = e->next) {
-    const int r = LocatePointInBCnt(e->x, e->y, i);
-    if (r != 0) return r;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -155,7 +176,7 @@ int OrientOutersAndIslands(BCnt* list) {
     for (const BCnt* cj = list; cj; cj = cj->next, ++j) {
       if (cj == ci || cj->id == ci->id) continue;
       if (!ci->closed || !cj->closed || !ci->first || !cj->first) continue;
-      if (locate_off_boundary(cj, ci) == 1 && a.orientation[i] != 0) ++a.count[j];
+      if (LocateBCntInBCnt(cj, ci) == 1 && a.orientation[i] != 0) ++a.count[j];
     }
   }
   int j = 0;
@@ -173,46 +194,27 @@ int LocatePointInBCnt(double x, double y, const BCnt* c) {
   if (walk_closed_box(x, y, c, tol)) return -1;
   const BCntElement* last = c->first;
   while (last->next) last = last->next;
-  double ax = last->x - x, ay = last->y - y;
-  int prevQ = quadrant(ax, ay);
-  int16_t sum = 0;
-  double px = c->first->x, py = c->first->y;
-  for (const BCntElement* e = c->first; e; e = e->next) {
-    if (std::fabs(e->x - x) <= tol && std::fabs(e->y - y) <= tol) return 0;
-    if (seg_dist(x, y, px, py, e->x, e->y) <= tol) return 0;
-    const double bx = e->x - x, by = e->y - y;
-    const int q = quadrant(bx, by);
-    const int d = quadrant_step(prevQ, q, ax, ay, bx, by, 1e-13);
-    if (d == kOnBoundary) return 0;
-    sum = static_cast<int16_t>(sum + d);
-    prevQ = q;
-    ax = bx;
-    ay = by;
-    px = e->x;
-    py = e->y;
-  }
-  return sum / 4 != 0 ? 1 : -1;
+  QuadrantWalk walk(x, y, last->x, last->y);
+  const BCntElement* from = c->first;
+  for (const BCntElement* e = c->first; e; from = e, e = e->next)
+    if (!walk.visit(e->x, e->y, tol, tol, true, from->x, from->y)) return 0;
+  return walk.inside() ? 1 : -1;
+}
+
+int LocateBCntInBCnt(const BCnt* j, const BCnt* i) {
+  for (const BCntElement* e = j ? j->first : nullptr; e; e = e->next)
+    if (const int r = LocatePointInBCnt(e->x, e->y, i)) return r;
+  return 0;
 }
 
 int PointInElementChain(double x, double y, const BCntElement* chain) {
   if (!chain) return 0;
   const BCntElement* last = chain;
   while (last->next) last = last->next;
-  double ax = last->x - x, ay = last->y - y;
-  int prevQ = quadrant(ax, ay);
-  int16_t sum = 0;
-  for (const BCntElement* e = chain; e; e = e->next) {
-    if (std::fabs(e->x - x) <= 1e-13 && std::fabs(e->y - y) <= 1e-13) return 1;
-    const double bx = e->x - x, by = e->y - y;
-    const int q = quadrant(bx, by);
-    const int d = quadrant_step(prevQ, q, ax, ay, bx, by, 1e-13);
-    if (d == kOnBoundary) return 1;
-    sum = static_cast<int16_t>(sum + d);
-    prevQ = q;
-    ax = bx;
-    ay = by;
-  }
-  return sum / 4 != 0 ? 1 : 0;
+  QuadrantWalk walk(x, y, last->x, last->y);
+  for (const BCntElement* e = chain; e; e = e->next)
+    if (!walk.visit(e->x, e->y, 1e-13, 0, false, 0, 0)) return 1;
+  return walk.inside() ? 1 : 0;
 }
 
 namespace {
@@ -228,24 +230,11 @@ int locate_in_quad_walk(double x, double y, const double xs[5], const double ys[
   }
   if (x < xmin - 2 * tol || x > xmax + 2 * tol || y < ymin - 2 * tol || y > ymax + 2 * tol) return -1;
   const double near = 0.1 * tol;
-  double ax = xs[4] - x, ay = ys[4] - y;
-  int prevQ = quadrant(ax, ay);
-  int16_t sum = 0;
-  for (int k = 0; k < 5; ++k) {
-    if (std::fabs(xs[k] - x) <= near && std::fabs(ys[k] - y) <= near) return 0;
-    if (k > 0) {
-      if (seg_dist(x, y, xs[k - 1], ys[k - 1], xs[k], ys[k]) <= near) return 0;
-    }
-    const double bx = xs[k] - x, by = ys[k] - y;
-    const int q = quadrant(bx, by);
-    const int d = quadrant_step(prevQ, q, ax, ay, bx, by, 1e-13);
-    if (d == kOnBoundary) return 0;
-    sum = static_cast<int16_t>(sum + d);
-    prevQ = q;
-    ax = bx;
-    ay = by;
-  }
-  return sum / 4 != 0 ? 1 : -1;
+  QuadrantWalk walk(x, y, xs[4], ys[4]);
+  for (int k = 0; k < 5; ++k)
+    if (!walk.visit(xs[k], ys[k], near, near, k > 0, xs[k > 0 ? k - 1 : 0], ys[k > 0 ? k - 1 : 0]))
+      return 0;
+  return walk.inside() ? 1 : -1;
 }
 
 bool near_segment(double x, double y, double x1, double y1, double x2, double y2, double d) {

@@ -226,7 +226,7 @@ void CutByContours() {
       FreeSelection2D(&picked[1]);
       return;
     }
-    EngineToleranceScope tolerances(0.01, get_Zor_epsilon_2d());
+    EngineToleranceScope tolerances(0.01 * get_Zor_epsilon_2d(), get_Zor_epsilon_2d());
     BCnt* objects = BuildPickedBCnts(picked[1], 0);
     FilterBCntList(&objects, 0, 0, 0, 0);
     BCnt* inside = nullptr;

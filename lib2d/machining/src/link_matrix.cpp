@@ -23,16 +23,6 @@ std::vector<const BCnt*> contours_of(const BCnt* list) {
 
 void unlink(int8_t* m, int n, int a, int b) { M(m, n, a, b) = M(m, n, b, a) = 0; }
 
-// The location of j in i by its first element point off i's boundary; 0
-// when every point of j lies on that boundary.
-int locate_contour(const BCnt* j, const BCnt* i) {
-  for (const BCntElement* e = j->first; e; e = e->next) {
-    const int r = LocatePointInBCnt(e->x, e->y, i);
-    if (r != 0) return r;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int8_t* BuildNestingMatrix(int* count, int* elements, BCnt** outer) {
@@ -53,7 +43,7 @@ int8_t* BuildNestingMatrix(int* count, int* elements, BCnt** outer) {
     int outside = 0;
     for (BCnt* j = list; j; j = j->next, ++cell) {
       if (j == i || !i->first || !j->first || !i->closed || !j->closed) continue;
-      const int r = locate_contour(j, i);
+      const int r = LocateBCntInBCnt(j, i);
       if (r == 0) {
         zor_error_message(315);
         FreeBCntElementChain(j->first);

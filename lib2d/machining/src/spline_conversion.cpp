@@ -157,14 +157,15 @@ Element2D* ContourToSpline(const Contour2D* contour) {
   }
   DetailPoint* a = failed ? nullptr : create_point(from->x, from->y);
   DetailPoint* b = a ? create_point(to->x, to->y) : nullptr;
-  if (!b) {
-    free_spline_nodes(spline.nodes);
-    return nullptr;
-  }
   ElementGeometry2D geom{};
   geom.spline = spline;
-  Element2D* element = new_element(kElemSpline, &geom, a, b);
-  if (!element) free_spline_nodes(spline.nodes);
+  Element2D* element = b ? new_element(kElemSpline, &geom, a, b) : nullptr;
+  if (!element) {
+    // Memory ran out: nothing of the conversion stays.
+    if (b) release_point(b);
+    if (a) release_point(a);
+    free_spline_nodes(spline.nodes);
+  }
   return element;
 }
 

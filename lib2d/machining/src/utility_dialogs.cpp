@@ -6,6 +6,7 @@
 #include "base/shell_state.h"
 #include "contour/offset.h"
 #include "dialog_field_table.h"
+#include "small_dialog.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -16,58 +17,13 @@ namespace {
 
 constexpr double kEqual = 1.1920929e-7;
 
-// One open dialog: its copy shown on opening, read on OK (the dialog stays
-// open while a field is refused), button clicks, its place kept.
-struct UtilityDialog {
-  zor::shell::DialogPlace place;
-  void (*show)(HWND) = nullptr;
-  bool (*read)(HWND) = nullptr;
-  void (*click)(HWND, int) = nullptr;
-};
-
-UtilityDialog*& open_dialog() {
-  static UtilityDialog* d = nullptr;
-  return d;
-}
-
-INT_PTR utility_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  UtilityDialog* d = open_dialog();
-  switch (msg) {
-    case WM_INITDIALOG:
-      ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
-      d->place.restore(dlg);
-      d->show(dlg);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        if (d->read(dlg)) EndDialog(dlg, 1);
-      } else if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, 0);
-      } else if (HIWORD(wp) == BN_CLICKED && d->click) {
-        d->click(dlg, LOWORD(wp));
-      }
-      return TRUE;
-    case WM_DESTROY:
-      d->place.keep(dlg);
-      return FALSE;
-  }
-  return FALSE;
-}
-
-int run_dialog(UtilityDialog& d, const char* name) {
-  open_dialog() = &d;
-  const INT_PTR r = ZorDialogBox(GetResInstance2D(), name, GethWndGW(), utility_proc);
-  open_dialog() = nullptr;
-  return r == 1 ? 1 : 0;
-}
-
 void enable(HWND dlg, int id, bool on) { EnableWindow(GetDlgItem(dlg, id), on ? TRUE : FALSE); }
 
 // ---- ZAG2D ----
 struct Blank {
   double dx = 0, dy = 0;
   int method = 0, equal = 0;
-  UtilityDialog d;
+  SmallDialog d;
 };
 Blank& blank() {
   static Blank b;
@@ -78,7 +34,7 @@ constexpr int kBlankMethods[2] = {1205, 1206};
 // ---- STRIH, UCLON ----
 struct TwoValues {
   double a = 0, b = 0;
-  UtilityDialog d;
+  SmallDialog d;
 };
 TwoValues& hatch() {
   static TwoValues h;
@@ -93,7 +49,7 @@ TwoValues& taper() {
 struct Eqds {
   double distance = 0, second = 0, rolling = 178, cutting = 0;
   int count = 0, side = 0, regions = 0, algorithm = 0;
-  UtilityDialog d;
+  SmallDialog d;
 };
 Eqds& eqds() {
   static Eqds e;
@@ -114,7 +70,7 @@ int eqds_fields(FieldSpec (&f)[5]) {
 struct Frez {
   double diameter = 0, second = 0;
   int regions = 0;
-  UtilityDialog d;
+  SmallDialog d;
 };
 Frez& frez() {
   static Frez f;
@@ -154,7 +110,7 @@ int BlankDialog(double* dx, double* dy, int* method) {
     if (id == 1222) enable(dlg, 1038, IsDlgButtonChecked(dlg, 1222) != BST_CHECKED);
     SetRadioGroupValue(dlg, id, kBlankMethods, 2, &b.method);
   };
-  if (!run_dialog(b.d, "ZAG2D")) return 0;
+  if (!run_small(b.d, "ZAG2D")) return 0;
   *dx = b.dx;
   *dy = b.equal ? b.dx : b.dy;
   *method = b.method;
@@ -166,7 +122,7 @@ namespace {
 int two_value_dialog(TwoValues& t, const char* name, double* a, double* b) {
   t.a = *a;
   t.b = *b;
-  if (!run_dialog(t.d, name)) return 0;
+  if (!run_small(t.d, name)) return 0;
   *a = t.a;
   *b = t.b;
   return 1;
@@ -236,7 +192,7 @@ int OffsetContourDialog(double* distance, double* second, int* side, int* count,
     Eqds& e = eqds();
     if (SetRadioGroupValue(dlg, id, kEqdsSides, 3, &e.side)) enable(dlg, 1075, e.side != 2);
   };
-  if (!run_dialog(e.d, "EQDS")) return 0;
+  if (!run_small(e.d, "EQDS")) return 0;
   *distance = e.distance;
   *second = e.second;
   *side = e.side;
@@ -268,7 +224,7 @@ int CutterOffsetDialog(double* diameter, double* second, int* regions) {
     f.regions = IsDlgButtonChecked(dlg, 1075) == BST_CHECKED ? 1 : 0;
     return true;
   };
-  if (!run_dialog(f.d, "FREZ")) return 0;
+  if (!run_small(f.d, "FREZ")) return 0;
   *diameter = f.diameter;
   *second = f.second;
   *regions = f.regions;

@@ -155,3 +155,27 @@ TEST_F(ContourUtilitiesTest, StockBlankAroundTheExtentsOrTheSmallestTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContourUtilitiesTest, GridCellsTouchedByBoundarySegments) {
+  BCntElement* columns = nullptr;
+  AddBCntElement(&columns, 0, 0, 0, 1.5, 0.2, 0, 1.5, 2.5, 0, 0, 0, 0, 0);  // x 1.5, y 0.2 .. 2.5
+  BCntElement* rows = nullptr;
+  AddBCntElement(&rows, 0, 0, 0, 0.5, 1.0, 0, 3.5, 1.0, 0, 0, 0, 0, 0);  // y 1, x 0.5 .. 3.5
+  const auto counts = zor2d::GridCellCounts(0, 0, 1, rows, columns, 4, 4);
+  auto at = [&](int col, int row) { return static_cast<int>(counts[row * 4 + col]); };
+  for (int r = 0; r <= 2; ++r) {
+    EXPECT_GE(at(0, r), 1) << r;
+    EXPECT_GE(at(1, r), 1) << r;
+  }
+  EXPECT_EQ(at(1, 1), 2);  // the column's and the row's
+  EXPECT_EQ(at(2, 0), 1);  // below the row
+  EXPECT_EQ(at(3, 1), 0);  // the row stops before column 3
+  EXPECT_EQ(at(0, 3), 0);
+  EXPECT_EQ(zor2d::MarkGridCells(0, 0, 0, 0, 1, rows, columns, 2, 4), 0);
+  FreeBCntElements(&columns);
+  FreeBCntElements(&rows);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "lib2d/bezier_numerics.h"
 #include "lib2d/create2d.h"
 #include "lib2d/machining/spline_conversion.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -107,6 +108,24 @@ TEST_F(SplineConversionTest, RangeOfASplineAppendsItsSegmentsExactly) {
     EXPECT_NEAR(ay, by, 1e-12) << t;
   }
   free_spline_nodes(target.nodes);
+}
+
+// Memory that runs out anywhere stops the conversion with no result and
+// leaves nothing behind.
+TEST_F(SplineConversionTest, OutOfMemoryGivesNoSplineAndLeavesNothing) {
+  Contour2D* c = Contour({create_line_nodraw(0, 0, 10, 0), create_arc_nodraw(10, 0, 15, 5, 10, 10, 10, 5, 5)});
+  const int64_t blocks = live_blocks2d();
+  Element2D* made = nullptr;
+  for (int n = 1; n < 40 && !made; ++n) {
+    plat::fault::fail_after(plat::fault::Point::allocation, n - 1);
+    made = zor2d::ContourToSpline(c);
+    plat::fault::stop(plat::fault::Point::allocation);
+    if (!made) {
+      EXPECT_EQ(live_blocks2d(), blocks) << n;
+    }
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->geom.spline.node_count, 8);  // one line segment and six of the half circle
 }
 
 TEST_F(SplineConversionTest, SplinesBecomeLinesAndArcs) {

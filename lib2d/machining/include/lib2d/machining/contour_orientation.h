@@ -27,6 +27,9 @@ ZOR2D_API int OrientOutersAndIslands(BCnt* list);
 ZOR2D_API void FreeOrientationArrays();
 
 ZOR2D_API int LocatePointInBCnt(double x, double y, const BCnt* contour);
+// The location in `outer` of the first element point of `inner` that does
+// not lie on its boundary; 0 when every point does.
+ZOR2D_API int LocateBCntInBCnt(const BCnt* inner, const BCnt* outer);
 // 1 inside or on the chain, 0 outside.
 ZOR2D_API int PointInElementChain(double x, double y, const BCntElement* chain);
 ZOR2D_API int LocatePointInPassQuad(double x, double y, const double xs[5], const double ys[5]);

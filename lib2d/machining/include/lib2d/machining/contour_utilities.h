@@ -47,6 +47,19 @@ ZOR2D_API int CutterOffsetSetup(BCnt** source);
 ZOR2D_API int SlopeOffsetSetup(BCnt** source, double* height);
 ZOR2D_API int FineOffsetSetup(BCnt** source, ObjectList2D** picked);
 
+// Utilities no menu command reaches. CentreLineWidths picks closed contours
+// and then centre lines, and draws the widths of each closed contour along
+// the first centre line inside it (as lines, not recorded for undo); it
+// repeats until a selection ends (0). CreateWidthLines makes those lines
+// from the widths a centre line carries (MeasureWidthsAlongBCnt) and draws
+// its arcs in the colour. MarkGridCells marks the cells of a grid of nx by
+// ny cells of side s from (x0, y0) that the row and column boundary
+// segments (hatch segment records) touch; always 0.
+ZOR2D_API int CentreLineWidths();
+ZOR2D_API void CreateWidthLines(int colour, const BCntElement* chain);
+ZOR2D_API int MarkGridCells(double x0, double unusedX, double y0, double unusedY, double s,
+                            const BCntElement* rows, const BCntElement* columns, int nx, int ny);
+
 // The values the dialogs of the utilities keep between runs.
 struct UtilitySettings {
   double blankDx = 5, blankDy = 5;
