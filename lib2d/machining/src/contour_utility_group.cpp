@@ -74,7 +74,7 @@ using namespace zor2d;
 
 extern "C" {
 
-void M2D_Utils(int subCode) {
+int M2D_Utils(int subCode) {
   ClearDetailEntityIds();
   switch (subCode) {
     case 1:
@@ -93,6 +93,7 @@ void M2D_Utils(int subCode) {
     case 14: WidthOffset(); break;
     default: break;
   }
+  return 0;
 }
 
 void Zor2DRegisterUtilityEntries() {

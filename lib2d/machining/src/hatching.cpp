@@ -15,7 +15,6 @@
 namespace zor2d {
 namespace {
 
-constexpr double kEps = 1.1920928955078125e-07;  // 2^-23
 constexpr double kDegree = 0.01745329237161969;
 
 // The frame ordinate used for the element from P to Q: moved off both

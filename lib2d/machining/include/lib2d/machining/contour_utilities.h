@@ -12,11 +12,11 @@
 struct ObjectList2D;
 
 extern "C" {
-// The command group: sub-code 1 offset (EQDS), 2 hatching, 3 offset by a
+// The command group (returns 0): sub-code 1 offset (EQDS), 2 hatching, 3 offset by a
 // value, 4 offset by a cutter, 5 stock blank, 6 lathe cutter outline, 7
 // union, 8 difference, 9 intersection, 10 offset by slope, 11 cut by
 // contours, 12 fine offset, 13 sheet layout, 14 offset by stored width.
-ZOR2D_API void M2D_Utils(int subCode);
+ZOR2D_API int M2D_Utils(int subCode);
 void Zor2DRegisterUtilityEntries();
 }
 
