@@ -211,9 +211,12 @@ int PassBCleanUp() {
     }
     if (!next) break;
     if (int st = PassBMoveTo(next->x, next->y)) return st;
-    // Only a cutting move clears along its way; a link clears where it ends.
-    const bool cut = acc.lastCode == 0;
-    MarkCleared(&targets, cut ? ax : next->x, cut ? ay : next->y, next->x, next->y, limit);
+    // Only a cutting move clears. A link ends in a plunge at the target,
+    // which clears the target itself, but what lies around it is left to
+    // the cutting moves that go on from there: a link followed by another
+    // link only drills a hole and leaves the material between its
+    // neighbours standing.
+    if (acc.lastCode == 0) MarkCleared(&targets, ax, ay, next->x, next->y, limit);
     next->done = true;
     left = static_cast<size_t>(std::count_if(targets.begin(), targets.end(),
                                              [](const Target& t) { return !t.done; }));

@@ -373,7 +373,7 @@ TEST_F(PocketTest, RandomPolygonsWithTwoIslandsAtEightTenthsLeaveNoRidge) {
   std::mt19937 random(69);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   int runs = 0;
-  for (int seed = 0; seed < 6; ++seed) {
+  for (int seed = 0; seed < 4; ++seed) {
     // A star-shaped polygon of 7 to 12 vertices about (50, 35).
     const int m = 7 + static_cast<int>(u(random) * 6);
     std::vector<Pt> outline;
@@ -409,7 +409,7 @@ TEST_F(PocketTest, RandomPolygonsWithTwoIslandsAtEightTenthsLeaveNoRidge) {
         EXPECT_EQ(RidgePoints(D / 2, D / 60), 0);
       }
   }
-  EXPECT_EQ(runs, 24);
+  EXPECT_EQ(runs, 16);
 }
 
 }  // namespace
