@@ -838,7 +838,12 @@ BENCHMARK(BM_OffsetLayers)
 BENCHMARK(BM_OffsetLayers)->ArgsProduct({{100000}, {0, 1}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pocket)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CornerCollapse)
-    ->ArgsProduct({{1000, 3000, 10000}, {290, 299, 300, 301, 310}, {1, 0}})
+    ->ArgsProduct({{1000, 3000}, {290, 299, 300, 301, 310}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+// At 10^4 Clipper's round joins take seconds: every row runs once.
+BENCHMARK(BM_CornerCollapse)
+    ->ArgsProduct({{10000}, {290, 299, 300, 301, 310}, {1, 0}})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
