@@ -45,15 +45,10 @@ BCnt* Island(double cx, double cy, double r) {
   return Head(first);
 }
 
-// Argument 0: width; argument 1: 1 with the clean-up of the material the
-// layers leave, 0 without; argument 2: step in tenths of a millimetre (the
-// tool diameter is 6: 0.4 D, 0.67 D and 0.8 D).
-void BM_PocketWithIsland(benchmark::State& state) {
-  const double w = static_cast<double>(state.range(0)), h = w / 2, R = 3;
-  const double step = static_cast<double>(state.range(2)) / 10;
-  PassModuleBSetCleanUp(static_cast<int>(state.range(1)));
-  BCnt* clearance = Rect(w, h);
-  clearance->next = Island(w / 2, h / 2, h / 6);
+// Offsets `clearance` (taken over) into layers of tool radius R and `step`
+// until it is empty, once, and times pass module B on fresh copies of the
+// contours and the layers in every round.
+void PocketRounds(benchmark::State& state, BCnt* clearance, double R, double step) {
   BCnt* source = nullptr;
   BCnt* loops = nullptr;
   CloneBCntList(clearance, &source);
@@ -86,6 +81,18 @@ void BM_PocketWithIsland(benchmark::State& state) {
   PassModuleBSetCleanUp(1);
   FreeBCntList(&loops);
   FreeBCntList(&clearance);
+}
+
+// Argument 0: width; argument 1: 1 with the clean-up of the material the
+// layers leave, 0 without; argument 2: step in tenths of a millimetre (the
+// tool diameter is 6: 0.4 D, 0.67 D and 0.8 D).
+void BM_PocketWithIsland(benchmark::State& state) {
+  const double w = static_cast<double>(state.range(0)), h = w / 2, R = 3;
+  const double step = static_cast<double>(state.range(2)) / 10;
+  PassModuleBSetCleanUp(static_cast<int>(state.range(1)));
+  BCnt* clearance = Rect(w, h);
+  clearance->next = Island(w / 2, h / 2, h / 6);
+  PocketRounds(state, clearance, R, step);
 }
 
 // A closed polyline through `pts` (the first point repeated at the end).
@@ -141,37 +148,7 @@ void BM_RoundedPocketModuleB(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const double R = 3, step = 2.4;
   PassModuleBSetCleanUp(static_cast<int>(state.range(1)));
-  BCnt* clearance = RoundedPocket(n);
-  BCnt* source = nullptr;
-  BCnt* loops = nullptr;
-  CloneBCntList(clearance, &source);
-  if (OffsetContoursAlt(0, 1e-6, 1, 0, 1000, R, step, kPi - 0.001, 0.0, &source, &loops) != 0)
-    state.SkipWithError("offset failed");
-  FreeBCntList(&source);
-  int moves = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    BCnt* cl = nullptr;
-    BCnt* lp = nullptr;
-    BCnt* path = nullptr;
-    CloneBCntList(clearance, &cl);
-    CloneBCntList(loops, &lp);
-    PassModuleBInit(1, 0, 1, 2 * R, 0.0, 4 * R, 0, step, 0, 0, 0, 0, 0.0, 0.0);
-    state.ResumeTiming();
-    if (PassModuleBRun(cl, lp, &path) != kPassBDone) state.SkipWithError("pocketing failed");
-    state.PauseTiming();
-    moves = 0;
-    if (path)
-      for (const BCntElement* e = path->first; e; e = e->next) ++moves;
-    PathPointsFree(&path);
-    FreeBCntList(&cl);
-    FreeBCntList(&lp);
-    state.ResumeTiming();
-  }
-  state.counters["moves"] = moves;
-  PassModuleBSetCleanUp(1);
-  FreeBCntList(&loops);
-  FreeBCntList(&clearance);
+  PocketRounds(state, RoundedPocket(n), R, step);
 }
 
 }  // namespace
