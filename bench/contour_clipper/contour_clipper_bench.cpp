@@ -840,9 +840,14 @@ BENCHMARK(BM_Pocket)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CornerCollapse)
     ->ArgsProduct({{1000, 3000}, {290, 299, 300, 301, 310}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
-// At 10^4 Clipper's round joins take seconds: every row runs once.
+// At 10^4 every row runs once; Clipper only below the radius: at 29.9 it
+// takes over half a second, at 30 more than ten minutes.
 BENCHMARK(BM_CornerCollapse)
-    ->ArgsProduct({{10000}, {290, 299, 300, 301, 310}, {1, 0}})
+    ->ArgsProduct({{10000}, {290, 299, 300, 301, 310}, {1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CornerCollapse)
+    ->ArgsProduct({{10000}, {290, 299}, {0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
