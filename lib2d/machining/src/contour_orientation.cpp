@@ -94,6 +94,14 @@ bool QuadrantWalk::visit(double px, double py, double vertexNear, double edgeNea
   return true;
 }
 
+// The trapezoid sum over the contour's chords: minus its signed area.
+double chord_trapezoid_sum(const BCnt* contour) {
+  double s = 0;
+  for (const BCntElement* e = contour->first; e->next; e = e->next)
+    s += (e->next->x - e->x) * (e->next->y + e->y) / 2;
+  return s;
+}
+
 int count_contours(const BCnt* list) {
   int n = 0;
   for (; list; list = list->next) ++n;
@@ -104,18 +112,13 @@ int count_contours(const BCnt* list) {
 
 int BCntOrientation(const BCnt* contour) {
   if (!contour || !contour->first) return 0;
-  double s = 0;
-  for (const BCntElement* e = contour->first; e->next; e = e->next)
-    s += (e->next->x - e->x) * (e->next->y + e->y) / 2;
+  const double s = chord_trapezoid_sum(contour);
   return s < 0 ? 1 : (s > 0 ? -1 : 0);
 }
 
 double BCntChordArea(const BCnt* contour) {
   if (!contour || !contour->first) return -1.0;
-  double s = 0;
-  for (const BCntElement* e = contour->first; e->next; e = e->next)
-    s += (e->next->x - e->x) * (e->next->y + e->y) / 2;
-  return std::fabs(s);
+  return std::fabs(chord_trapezoid_sum(contour));
 }
 
 void RenumberBCntElements(BCnt* contour) {
