@@ -81,4 +81,10 @@ int EndSection(PassRun& r);
 // Deletes every polyline of both lists and frees their nodes.
 void DropResults(MachiningState& s);
 
+// The positions of n records with the surface normal at each contact; a
+// vertical move gets its foot point twice, so that the normal of its upper
+// end runs along it and the normal changes at its foot. pos and second
+// hold 2n points; returns the points written.
+int PassNormalPoints(const Item32* results, const MeshPoint* contacts, int n, MeshPoint* pos, MeshPoint* second);
+
 }  // namespace zor::mesh
