@@ -269,22 +269,26 @@ PassLists ReworkPassRun(int* status, MeshPoint a, MeshPoint c) {
   return PassLists{s.ReworkResultPolylines, s.ReworkResultNormals};
 }
 
-PassLists MeshPassRunOrRework(int* status, MeshPoint a, MeshPoint c, int useRework) {
+namespace {
+
+// The two entry operations differ only in the top clip.
+PassLists RunOrRework(int* status, MeshPoint a, MeshPoint c, int useRework, int clipAtTop) {
   MachiningState& s = MeshMachining();
-  s.ClipAtTop = 0;
+  s.ClipAtTop = clipAtTop;
   if (s.ReworkActive == 1 && useRework == 1) return ReworkPassRun(status, a, c);
   s.EdgeContactCheck = s.NoRounding;
   *status = MeshPassEngine(a, a, c, nullptr, kGuideSegment);
   return PassLists{s.PassPolylines, s.PassNormals};
 }
 
+}  // namespace
+
+PassLists MeshPassRunOrRework(int* status, MeshPoint a, MeshPoint c, int useRework) {
+  return RunOrRework(status, a, c, useRework, 0);
+}
+
 PassLists MeshPassRunOrReworkB(int* status, MeshPoint a, MeshPoint c, int useRework) {
-  MachiningState& s = MeshMachining();
-  s.ClipAtTop = 1;
-  if (s.ReworkActive == 1 && useRework == 1) return ReworkPassRun(status, a, c);
-  s.EdgeContactCheck = s.NoRounding;
-  *status = MeshPassEngine(a, a, c, nullptr, kGuideSegment);
-  return PassLists{s.PassPolylines, s.PassNormals};
+  return RunOrRework(status, a, c, useRework, 1);
 }
 
 }  // namespace zor::mesh

@@ -71,6 +71,24 @@ class RestMachiningTest : public ::testing::Test {
     for (int i = 0; c && i < c->count; ++i) pts.push_back({c->points[i].x, c->points[i].y, c->points[i].z});
     return pts;
   }
+  // The engine's pair of lists for one hand-made piece: positions and
+  // contacts at the same points.
+  struct HandPiece {
+    Obj3D* positions;
+    Obj3D* contacts;
+    EntListNode* pl = nullptr;
+    EntListNode* cl = nullptr;
+    explicit HandPiece(const std::vector<MeshPoint>& pts) : positions(Polyline(pts)), contacts(Polyline(pts)) {
+      EntList_Prepend(&pl, positions);
+      EntList_Prepend(&cl, contacts);
+    }
+    ~HandPiece() {
+      EntList_Free(&pl);
+      EntList_Free(&cl);
+      Obj3D_Delete(positions);
+      Obj3D_Delete(contacts);
+    }
+  };
   // A floor at 0 for x < wall and a block of height 10 beyond it.
   static Triangles FloorAndWall(double wall) {
     return test::Rectangle(-40, wall, -20, 20, 0) + test::Rectangle(wall, wall + 30, -20, 20, 10) +
@@ -189,22 +207,14 @@ TEST_F(RestMachiningTest, ARunGainsOnePointIntoItsNeighbouringSegment) {
     LoadReworkCutter(1.0, 0);
     std::vector<MeshPoint> pts;
     for (double x = 0; x <= 18; x += 3) pts.push_back({x, 0, 0});
-    Obj3D* positions = Polyline(pts);
-    Obj3D* contacts = Polyline(pts);
-    EntListNode *pl = nullptr, *cl = nullptr;
-    EntList_Prepend(&pl, positions);
-    EntList_Prepend(&cl, contacts);
+    const HandPiece piece(pts);
     int cancelled = 0;
-    const PassLists lists = SelectReworkRuns(pl, cl, &cancelled);
+    const PassLists lists = SelectReworkRuns(piece.pl, piece.cl, &cancelled);
     EXPECT_EQ(cancelled, 0);
     const std::vector<MeshPoint> run = Points(lists.Polylines);
     ASSERT_FALSE(run.empty()) << "wall " << c.wall;
     EXPECT_NEAR(run.front().x, c.first, 1e-9) << "wall " << c.wall;
     EXPECT_NEAR(run.back().x, 18, 1e-9);
-    EntList_Free(&pl);
-    EntList_Free(&cl);
-    Obj3D_Delete(positions);
-    Obj3D_Delete(contacts);
     DropLists();
   }
 }
@@ -215,22 +225,14 @@ TEST_F(RestMachiningTest, EscDuringTheRestTestEndsThePassWithoutLists) {
   LoadReworkCutter(0.1, 0);
   std::vector<MeshPoint> pts;
   for (double x = 0; x <= 18; x += 1) pts.push_back({x, 0, 0});
-  Obj3D* positions = Polyline(pts);
-  Obj3D* contacts = Polyline(pts);
-  EntListNode *pl = nullptr, *cl = nullptr;
-  EntList_Prepend(&pl, positions);
-  EntList_Prepend(&cl, contacts);
+  const HandPiece piece(pts);
   model::set_esc_probe([] { return 1; });
   int cancelled = 0;
-  const PassLists lists = SelectReworkRuns(pl, cl, &cancelled);
+  const PassLists lists = SelectReworkRuns(piece.pl, piece.cl, &cancelled);
   model::set_esc_probe(nullptr);
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(lists.Polylines, nullptr);
   EXPECT_EQ(lists.Normals, nullptr);
-  EntList_Free(&pl);
-  EntList_Free(&cl);
-  Obj3D_Delete(positions);
-  Obj3D_Delete(contacts);
 }
 
 }  // namespace
