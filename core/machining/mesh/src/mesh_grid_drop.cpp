@@ -21,6 +21,13 @@ namespace {
 
 constexpr int kStampLimit = 10000000;
 
+double PlanSegmentDistance(double x, double y, const MeshPoint& A, const MeshPoint& B) {
+  const double dx = B.x - A.x, dy = B.y - A.y, L2 = dx * dx + dy * dy;
+  double t = L2 > 0.0 ? ((x - A.x) * dx + (y - A.y) * dy) / L2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(A.x + t * dx - x, A.y + t * dy - y);
+}
+
 // A cell index range of one axis: floor, so that a query beyond the grid
 // by more than the reach gives an empty range; clamped before conversion.
 void AxisRange(double p, double reach, int limit, int* lo, int* hi) {
@@ -57,16 +64,24 @@ int MeshGrid::MeshGridDrop(int* kind, double point[3]) {
         LastRow = fr;
       }
       DropInCell(fc, fr, best);
-      for (int j = j0; j <= j1 && !best.done; ++j)
-        for (int i = i0; i <= i1 && !best.done; ++i) {
-          if (i == fc && j == fr) continue;
-          const double x0 = OriginX + i * CellSize, y0 = OriginY + j * CellSize;
-          const double x1 = x0 + CellSize, y1 = y0 + CellSize;
-          if ((x < x0 || x > x1) && (y < y0 || y > y1)) {
-            const double cx = x < x0 ? x0 : x1, cy = y < y0 ? y0 : y1;
-            if ((cx - x) * (cx - x) + (cy - y) * (cy - y) > OffsetRadius2) continue;
+      // The other cells ring by ring round the first one: near facets
+      // raise the best height early, and the cells' height bound then
+      // passes over most of the far ones.
+      const int rings = std::max({fc - i0, i1 - fc, fr - j0, j1 - fr});
+      for (int k = 1; k <= rings && !best.done; ++k)
+        for (int j = std::max(fr - k, j0); j <= std::min(fr + k, j1) && !best.done; ++j) {
+          const bool edgeRow = j == fr - k || j == fr + k;
+          const int step = edgeRow ? 1 : 2 * k;
+          for (int i = fc - k; i <= fc + k && !best.done; i += step) {
+            if (i < i0 || i > i1) continue;
+            const double x0 = OriginX + i * CellSize, y0 = OriginY + j * CellSize;
+            const double x1 = x0 + CellSize, y1 = y0 + CellSize;
+            if ((x < x0 || x > x1) && (y < y0 || y > y1)) {
+              const double cx = x < x0 ? x0 : x1, cy = y < y0 ? y0 : y1;
+              if ((cx - x) * (cx - x) + (cy - y) * (cy - y) > OffsetRadius2) continue;
+            }
+            DropInCell(i, j, best);
           }
-          DropInCell(i, j, best);
         }
     }
   }
@@ -81,9 +96,17 @@ int MeshGrid::MeshGridDrop(int* kind, double point[3]) {
 bool MeshGrid::DropInCell(int i, int j, Contact& best) {
   const GridInfo& cell = Cells[i][j];
   const double x = QueryX, y = QueryY;
+  // No facet of the cell can lift the cutter above its top less the
+  // profile's height at the cell's plan distance (the profile rises
+  // outwards): with the cell sorted by top, the cell ends there.
+  const double x0 = OriginX + i * CellSize, y0 = OriginY + j * CellSize;
+  const double dx = std::max({x0 - x, 0.0, x - x0 - CellSize}), dy = std::max({y0 - y, 0.0, y - y0 - CellSize});
+  const double lift = OffsetCutter.ProfileHeightAtRadius(std::min(std::sqrt(dx * dx + dy * dy), OffsetRadius)) -
+                      (Eps + 1e-9);
+  const double rise = lift > 0.0 ? lift : 0.0;
   for (int e = 0; e < cell.Count && !best.done; ++e) {
     const double top = cell.TopZ[e];
-    if (top < BestZ || top < ZBottom) break;
+    if (top - rise < BestZ || top < ZBottom) break;
     const int m = cell.MeshIndex[e], t = cell.FacetIndex[e];
     if (m < 0 || m >= MeshCount || t < 0 || t >= FacetStamp[m].count) continue;
     if (FacetStamp[m][t] == QueryStamp) continue;
@@ -144,6 +167,11 @@ bool MeshGrid::TestFacetEdges(int m, int t, int count, int i, int j, Contact& be
     if (B.z < BestZ) continue;
     if ((A.x <= x - r && B.x <= x - r) || (A.x >= x + r && B.x >= x + r) || (A.y <= y - r && B.y <= y - r) ||
         (A.y >= y + r && B.y >= y + r))
+      continue;
+    // No point of the edge lies higher than B or nearer than the edge's
+    // plan distance: when that cannot lift the cutter above the best, the
+    // edge and its vertex are passed over.
+    if (B.z - OffsetCutter.ProfileHeightAtRadius(std::min(PlanSegmentDistance(x, y, A, B), r)) + Eps < BestZ)
       continue;
     const EdgeHit hit = EdgeContact(Q.z < P.z ? Q : P, Q.z < P.z ? P : Q);
     if (hit.hit) {
