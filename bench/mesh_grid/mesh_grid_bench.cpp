@@ -11,8 +11,8 @@
 //
 // BM_Outline: the outline of the same part traced by the outline builder
 // (cutter D 4, accuracy 0.05) beside Clipper's offset, by the same radius,
-// of the union of the projected facets. Reported: both times and their
-// ratio (target: the builder no slower from 10^4 facets).
+// of the union of the projected facets (10^3 to 10^5 facets). Reported:
+// both times and their ratio (target: the builder no slower from 10^4).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -157,6 +157,7 @@ void BM_Outline(benchmark::State& state) {
 #endif
   ResetMeshMachining();
 }
-BENCHMARK(BM_Outline)->Arg(22)->Arg(71)->Arg(224)->Arg(707)->ArgName("cells")->Iterations(1)->Unit(benchmark::kMillisecond);
+// 10^3 to 10^5 facets: Clipper's union of 10^6 triangles runs for minutes.
+BENCHMARK(BM_Outline)->Arg(22)->Arg(71)->Arg(224)->ArgName("cells")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
