@@ -85,6 +85,14 @@ TEST_F(ConnectingMoveTest, SamePlanPointWritesNothing) {
   EXPECT_TRUE(PathWritten().empty());
 }
 
+// No tip path (the line misses the model): nothing is written and the
+// caller is told to make its plain move.
+TEST_F(ConnectingMoveTest, NoTipPathLeavesTheMoveToTheCaller) {
+  Prepare(test::Rectangle(-5, 5, -5, 5, 5), 4, 0);
+  EXPECT_EQ(MeshPassAlongPath({20, 20, 5}, {40, 30, 5}, 3, 0.01), 0);
+  EXPECT_TRUE(PathWritten().empty());
+}
+
 TEST_F(ConnectingMoveTest, FlatModelGoesStraightAtLiftThenApproaches) {
   Prepare(test::Rectangle(-40, 40, -40, 40, 5), 10, 0);
   const int before = PendingPolylines();
