@@ -33,6 +33,28 @@ ZOR2D_API std::vector<Point2D> element_key_points(const Element2D* e);
 // 2..2000, 201 the arrays could not be had.
 ZOR2D_API int division_points(const Element2D* e, int n, double first, double last, std::vector<Point2D>* out);
 
-// The group entry of the point commands (sub-codes 1..10, and 11 which
-// only erases the temporary points).
-extern "C" ZOR2D_API int M2D_Points(int sub_code);
+// What a higher layer gives the point commands when the library loads:
+// the conversion of a contour into one spline element (null: contours are
+// not divided).
+struct PointCommandHooks2D {
+  Element2D* (*contour_to_spline)(const Contour2D* c) = nullptr;
+};
+ZOR2D_API PointCommandHooks2D& point_command_hooks2d();
+
+// The commands of the point group, reached by their names through the
+// command groups (the argument is used by the intersection command only:
+// 1 makes points, 0 breaks the two elements there).
+extern "C" {
+ZOR2D_API int PointsAtPicks2D(int);
+ZOR2D_API int PointsOnElement2D(int);
+ZOR2D_API int PointAtDistance2D(int);
+ZOR2D_API int PointsAtTangentAngle2D(int);
+ZOR2D_API int PointAtPercent2D(int);
+ZOR2D_API int PointBetweenPoints2D(int);
+ZOR2D_API int ElementKeyPoints2D(int);
+ZOR2D_API int ArcCentrePoints2D(int);
+ZOR2D_API int IntersectionPoints2D(int mode);
+ZOR2D_API int DividePoints2D(int);
+}
+// Registers the point commands and the lead command in the entry table.
+ZOR2D_API void Zor2DRegisterPointCommands();
