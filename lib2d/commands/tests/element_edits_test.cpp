@@ -9,6 +9,8 @@
 #include "lib2d/element_edits2d.h"
 #include "lib2d/element_intersection2d.h"
 #include "lib2d/element_split2d.h"
+#include "lib2d/lead_commands2d.h"
+#include "lib2d/pick2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/undo2d.h"
 #include "view_fixture.h"
@@ -187,6 +189,46 @@ TEST_F(ElementEdits, ContourEndMovesWithItsFirstMember) {
   // Its other end is the junction: it cannot move.
   EXPECT_EQ(SplitOrExtendInContour2D(m2, c, 10, -4, 0), nullptr);
   EXPECT_DOUBLE_EQ(m2->start->y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ElementEdits, ContourMembersAreSplitAtTheirCrossings) {
+  Element2D* a = create_line(0, 5, 10, 5);
+  Contour2D* ca = new_contour();
+  ASSERT_EQ(add_contour_element(ca, a), 1);
+  Element2D* b1 = create_line(3, 0, 3, 10);
+  Element2D* b2 = create_line(3, 10, 7, 10);
+  Element2D* b3 = create_line(7, 10, 7, 0);
+  Contour2D* cb = new_contour();
+  for (Element2D* e : {b1, b2, b3}) ASSERT_EQ(add_contour_element(cb, e), 1);
+  intersect_contour_members(ca, cb);
+  EXPECT_EQ(contour_member_count(ca), 3);  // cut at x = 3 and x = 7
+  EXPECT_EQ(contour_member_count(cb), 5);
+  EXPECT_DOUBLE_EQ(ca->first->element->end->x, 3);
+  EXPECT_DOUBLE_EQ(ca->first->next->element->end->x, 7);
+}
+
+TEST_F(ElementEdits, LeadDirectionsInsideAMemberAndAtAVertex) {
+  Element2D* l = create_line(0, 0, 10, 0);
+  Element2D* arc = create_arc(10, 0, 15, 5, 20, 0, 15, 0, 5);  // clockwise over the top
+  Contour2D* c = new_contour();
+  for (Element2D* e : {l, arc}) ASSERT_EQ(add_contour_element(c, e), 1);
+  double t1[2], t2[2];
+  set_nearest_point(4, 0, 0);
+  LeadElementEndPoints(c, l, t1, t2);
+  EXPECT_DOUBLE_EQ(t1[0], 0);  // (y, x)
+  EXPECT_DOUBLE_EQ(t1[1], 1);
+  EXPECT_DOUBLE_EQ(t2[0], t1[0]);
+  EXPECT_DOUBLE_EQ(t2[1], t1[1]);
+  // At the vertex: arriving along the line, leaving up into the arc.
+  set_nearest_point(10, 0, 0);
+  LeadElementEndPoints(c, l, t1, t2);
+  EXPECT_NEAR(t1[1], 1, 1e-9);
+  EXPECT_NEAR(t2[0], 1, 1e-9);
+  EXPECT_NEAR(t2[1], 0, 1e-9);
 }
 
 }  // namespace
