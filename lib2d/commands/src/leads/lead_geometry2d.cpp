@@ -5,18 +5,15 @@
 #include <cmath>
 
 #include "lib2d/geometry2d.h"
+#include "../solvers/solver_math2d.h"
 
 namespace {
 
-constexpr double kEps = 1.1920928955078125e-07;
 constexpr double kDegree = 0.017453292519943;
 constexpr double kPi = 3.141592653589793;
 
-Point2D add(const Point2D& a, const Point2D& b) { return {a.x + b.x, a.y + b.y}; }
-Point2D sub(const Point2D& a, const Point2D& b) { return {a.x - b.x, a.y - b.y}; }
-Point2D mul(const Point2D& a, double k) { return {a.x * k, a.y * k}; }
-double dot(const Point2D& a, const Point2D& b) { return a.x * b.x + a.y * b.y; }
-double len(const Point2D& a) { return std::hypot(a.x, a.y); }
+using namespace zor2d::solver;
+
 Point2D rotate(const Point2D& v, double angle) {
   const double c = std::cos(angle), s = std::sin(angle);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
@@ -39,6 +36,17 @@ Point2D foot(const Point2D& p, const Point2D& t, const Point2D& q) {
   Point2D f;
   pl(p.x, p.y, p.x + t.x, p.y + t.y, q.x, q.y, &f.x, &f.y);
   return f;
+}
+
+// Two candidates, each the other's mirror lead.
+std::vector<LeadCandidate2D> paired(const std::vector<LeadPiece2D> built[2]) {
+  std::vector<LeadCandidate2D> out;
+  for (int i = 0; i < 2; ++i) {
+    LeadCandidate2D c;
+    c.lead = built[i], c.partner = built[1 - i];
+    if (!c.lead.empty()) out.push_back(c);
+  }
+  return out;
 }
 
 // Pieces shorter than the tolerance are left out: they would make no
@@ -190,12 +198,7 @@ std::vector<LeadCandidate2D> lead_arcs_to_point(const LeadFrame2D& f, const Poin
     push_line(&built[i], e, g, f.tol);
     push_line(&built[i], g, q, f.tol);
   }
-  for (int i = 0; i < 2; ++i) {
-    LeadCandidate2D c;
-    c.lead = built[i], c.partner = built[1 - i];
-    if (!c.lead.empty()) out.push_back(c);
-  }
-  return out;
+  return paired(built);
 }
 
 std::vector<LeadCandidate2D> lead_to_point(const LeadFrame2D& f, const Point2D& q, double r, double d) {
@@ -208,12 +211,7 @@ std::vector<LeadCandidate2D> lead_to_point(const LeadFrame2D& f, const Point2D& 
     first_toward(f, ts[i], q, (i == 0 ? d : -d) * kDegree, &built[i], &e);
     push_line(&built[i], e, q, f.tol);
   }
-  for (int i = 0; i < 2; ++i) {
-    LeadCandidate2D c;
-    c.lead = built[i], c.partner = built[1 - i];
-    if (!c.lead.empty()) out.push_back(c);
-  }
-  return out;
+  return paired(built);
 }
 
 namespace {
@@ -269,10 +267,5 @@ std::vector<LeadCandidate2D> lead_arc_tangent_to_point(const LeadFrame2D& f, con
       return {};
     }
   }
-  for (int i = 0; i < 2; ++i) {
-    LeadCandidate2D c;
-    c.lead = built[i], c.partner = built[1 - i];
-    if (!c.lead.empty()) out.push_back(c);
-  }
-  return out;
+  return paired(built);
 }

@@ -7,12 +7,16 @@
 #include "lib2d/alloc2d.h"
 #include "lib2d/spline_tangents2d.h"
 #include "span2d.h"
+#include "../solvers/solver_math2d.h"
 
 namespace {
 
 using zor2d::spans::kEps;
 using zor2d::spans::root_in_bracket;
 using zor2d::spans::Span;
+using zor2d::solver::dot;
+using zor2d::solver::len;
+using zor2d::solver::sub;
 
 struct ArcSolverState {
   int arc_span = 0;  // the span of the last arcs handed out
@@ -23,9 +27,6 @@ ArcSolverState& S() {
   return s;
 }
 
-double dot(const Point2D& a, const Point2D& b) { return a.x * b.x + a.y * b.y; }
-Point2D sub(const Point2D& a, const Point2D& b) { return {a.x - b.x, a.y - b.y}; }
-double len(const Point2D& a) { return std::hypot(a.x, a.y); }
 
 // The parameter of the foot of c on the span within [lo, hi], or -1.
 double foot_in(const Span& s, const Point2D& c, double lo, double hi) {
