@@ -196,9 +196,15 @@ int FileInsert2D() {
   buf[kPathSize2D - 1] = 0;
   if (FileOpenDlg_DET(buf, nullptr, 1) < 1) return 0;
   zor_message(kSaving);
+  // The inserted file's header would rename the detail: its name and
+  // creation date stay.
+  const std::string name = settings2d().header_name;
+  const std::string created = detail_creation_date();
   set_keep_levels(1);
   const bool read = read_detail(d, buf, 1) != nullptr;
   set_keep_levels(0);
+  settings2d().header_name = name;
+  set_detail_creation_date(created.c_str());
   zor_message(0);
   if (!read) zor_error_message(kCannotRead, buf);
   RedrawDetail();
