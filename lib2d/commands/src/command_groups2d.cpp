@@ -184,6 +184,7 @@ void Zor2DRegisterCommandGroups() {
   register_group<"M2D_Dim">();
   register_group<"M2D_Punch">();
   register_group<"M2D_Utils">();
+  ZorRegisterEntry("M2D_InOut", reinterpret_cast<void*>(&M2D_InOut));
   ZorRegisterEntry("RenameDetail2D", reinterpret_cast<void*>(&RenameDetail2D));
   ZorRegisterEntry("StartFontEditor2D", reinterpret_cast<void*>(&StartFontEditor2D));
 }

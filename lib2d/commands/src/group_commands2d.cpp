@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib2d/command_groups2d.h"
+#include "lib2d/drafting_dialogs2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/text_fonts.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kRenamePrompt = 68;
 constexpr size_t kNameLength = 39;
 constexpr const char* kFontEditor = "zkfview.exe";
+constexpr const char* kLeadCommand = "LeadElementCommand";
 
 }  // namespace
 
@@ -45,4 +47,23 @@ extern "C" int StartFontEditor2D(int) {
   // The editor is a program of its own beside this one.
   if (!RunProgram(0, kFontEditor, argument)) return zor::shell::command_unavailable(kFontEditor);
   return 1;
+}
+
+// Lead-in and lead-out elements: the dialog gives the kind and its values;
+// a command result of -1 ends, 0 asks again, any other value builds the
+// same kind again without the dialog.
+extern "C" int M2D_InOut(int) {
+  using Lead = int (*)(int kind, const double* values, int check);
+  double values[4] = {10, 10, 20, 60};
+  int kind = 0, check = 0;
+  bool ask = true;
+  for (;;) {
+    if (ask && ApproachDialog(values, &kind, &check) < 1) return 0;
+    auto lead = zor::shell::entry<int(int, const double*, int)>(kLeadCommand);
+    const int result = lead ? static_cast<Lead>(lead)(kind, values, check) : -1;
+    if (!lead) zor::shell::command_unavailable(kLeadCommand);
+    EndCommand2D();
+    if (result == -1) return 0;
+    ask = result == 0;
+  }
 }

@@ -118,4 +118,27 @@ TEST_F(Groups, RenameCutsTheNameTo39Characters) {
   EXPECT_EQ(settings2d().header_name, std::string(39, 'x')) << "Cancel keeps the name";
 }
 
+std::vector<int> lead_results, lead_kinds;
+int scripted_lead(int kind, const double*, int) {
+  lead_kinds.push_back(kind);
+  const int r = lead_results.empty() ? -1 : lead_results.front();
+  if (!lead_results.empty()) lead_results.erase(lead_results.begin());
+  return r;
+}
+
+TEST_F(Groups, LeadElementsRepeatTheKindWithoutTheDialogUntilMinusOne) {
+  ZorRegisterEntry("LeadElementCommand", reinterpret_cast<void*>(&scripted_lead));
+  registered_.emplace_back("LeadElementCommand");
+  lead_results = {5, 0, -1};
+  lead_kinds.clear();
+  plat::ui::push_dialog({"PDOTH", {{1141, plat::ui::FieldValue::Kind::Check, "", 1}}, 1});
+  plat::ui::push_dialog({"PDOTH", {}, 1});  // after the 0
+  EXPECT_EQ(zor::shell::call_entry("M2D_InOut", 1), 0);
+  EXPECT_EQ(lead_kinds, (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  plat::ui::push_dialog({"PDOTH", {}, 2});
+  EXPECT_EQ(M2D_InOut(1), 0) << "Cancel ends";
+  EXPECT_EQ(lead_kinds.size(), 3u);
+}
+
 }  // namespace

@@ -42,6 +42,9 @@ extern "C" {
 int RenameDetail2D(int);
 // Starts the stroke-font editor over the fonts folder; 1 started.
 int StartFontEditor2D(int);
+// The lead-in and lead-out elements of the approach dialog ("PDOTH"), built
+// by the entry LeadElementCommand (kind 0..6, the four values, the check).
+int M2D_InOut(int);
 }
 
 // Registers the group entries and the commands that live with them.
