@@ -17,6 +17,7 @@
 #include "lib2d/machining/pass_module_setup.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/mode2d.h"
+#include "lib2d/plane_detail2d.h"
 #include "lib2d/undo2d.h"
 #include "model/entity_data.h"
 #include "shell/command_handlers.h"
@@ -118,5 +119,6 @@ extern "C" int Zor2DRegisterEntries() {
   zor2d::Zor2DSetUpPassModules();
   Zor2DRegisterToolpathEntries();
   Zor2DRegisterMachiningGroups();
+  Zor2DRegisterPlaneEntries();
   return 1;
 }
