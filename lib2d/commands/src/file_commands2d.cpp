@@ -127,6 +127,15 @@ bool open_path(const std::string& path) {
   return true;
 }
 
+// Saves under path, which then names the detail; 1 saved.
+int save_as_current(const std::string& path) {
+  if (!save_steps(path)) return 0;
+  SetDetailPath2D(path.c_str());
+  show_as_current(true);
+  set_detail_changed(0);
+  return 1;
+}
+
 int import_with(int kind, const char* extension, int title, const char* importer) {
   std::string& remembered = state().import_paths[kind];
   if (remembered.size() < 2) remembered = DetailPath2D();
@@ -218,22 +227,13 @@ int FileSave2D() {
     if (!ask_save_path(buf, 1)) return 0;
     path = with_det_extension(buf);
   }
-  if (!save_steps(path)) return 0;
-  SetDetailPath2D(path.c_str());
-  show_as_current(true);
-  set_detail_changed(0);
-  return 1;
+  return save_as_current(path);
 }
 
 int FileSaveAs2D() {
   char buf[kPathSize2D];
   if (!ask_save_path(buf, 2)) return 0;
-  const std::string path = with_det_extension(buf);
-  if (!save_steps(path)) return 0;
-  SetDetailPath2D(path.c_str());
-  show_as_current(true);
-  set_detail_changed(0);
-  return 1;
+  return save_as_current(with_det_extension(buf));
 }
 
 // Every round adds its picks to those of the earlier rounds, and the file
