@@ -36,6 +36,12 @@ int ConfirmTempPoints2D();
 // variable points to the caller's buffer (ZDP_TEXT_BUF_SIZE bytes), which
 // receives a copy of the stored text. 1.
 int LoadParamBlock(ZdpParam* entries, int count);
+// A stroke font of the fonts folder chosen from their list (cached in
+// "font.ini" there for the day it was written); font_path (260 bytes)
+// names the current font and receives the chosen one. 1 chosen, -1
+// cancelled or no font (520); a chosen font file that is gone gives 804
+// and the list again.
+int ChooseStrokeFont2D(char* font_path);
 
 }  // extern "C"
 
