@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lib2d/numbering2d.h"
 #include "lib2d/temp_points2d.h"
 #include "base/entry_table.h"
 
@@ -102,15 +101,6 @@ const std::vector<CommandGroup2D>& groups() {
                {10, "EditDimensionText2D", 0}, {11, "MoveDimension2D", 0}, {12, "CopyDimensions2D", 0}}),
        true},
       {"M2D_Punch", with_arguments(1, "PunchCommand", {3, 0, 1, 2, 4, 5}), true},
-      // The offset set-ups (1, 3, 4, 10, 12) hand their contours to the
-      // equidistant loop, which offsets, shows, confirms and stores them.
-      {"M2D_Utils",
-       {{1, "EquidistantLoop2D", 1}, {2, "HatchContours", 0}, {3, "EquidistantLoop2D", 3},
-        {4, "EquidistantLoop2D", 4}, {5, "StockBlank2D", 0}, {6, "LatheCutterOutline", 0},
-        {7, "CombineContours", 0}, {8, "SubtractContours", 0}, {9, "CombineContours", 1},
-        {10, "EquidistantLoop2D", 10}, {11, "CutByContours", 0}, {12, "EquidistantLoop2D", 12},
-        {13, "LayoutDetailsOnSheet", 0}, {14, "WidthOffset", 0}},
-       false},
   };
   return g;
 }
@@ -139,8 +129,6 @@ int RunGroupRow2D(const GroupRow2D& row) {
 int RunCommandGroup2D(const char* entry, int sub_code) {
   const CommandGroup2D* group = FindCommandGroup2D(entry);
   if (!group) return 0;
-  // The utilities start from a detail whose objects are all unselected.
-  if (std::strcmp(entry, "M2D_Utils") == 0) RenumberDetailEntities(current_detail(), 0);
   int result = 0;
   if (const GroupRow2D* row = FindGroupRow2D(*group, sub_code)) result = RunGroupRow2D(*row);
   if (group->end_command) EndCommand2D();
@@ -183,7 +171,6 @@ void Zor2DRegisterCommandGroups() {
   register_group<"M2D_Measure">();
   register_group<"M2D_Dim">();
   register_group<"M2D_Punch">();
-  register_group<"M2D_Utils">();
   ZorRegisterEntry("M2D_InOut", reinterpret_cast<void*>(&M2D_InOut));
   ZorRegisterEntry("RenameDetail2D", reinterpret_cast<void*>(&RenameDetail2D));
   ZorRegisterEntry("StartFontEditor2D", reinterpret_cast<void*>(&StartFontEditor2D));

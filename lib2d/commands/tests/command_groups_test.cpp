@@ -67,8 +67,7 @@ TEST_F(Groups, EverySubCodeReachesItsCommandWithItsArgument) {
       {"M2D_Dim", 2, "LinearDimension2D", 1},        {"M2D_Punch", 1, "PunchCommand", 3},
       {"M2D_Punch", 6, "PunchCommand", 5},           {"M2D_File", 1, "FileOpen2D", 0},
       {"M2D_File", 9, "RenameDetail2D", 0},          {"M2D_Import", 2, "ImportDxf2D", 0},
-      {"M2D_Utils", 2, "HatchContours", 0},          {"M2D_Utils", 10, "EquidistantLoop2D", 10},
-      {"M2D_Utils", 13, "LayoutDetailsOnSheet", 0},  {"M2D_Export", 4, "ExportDrawing2D", 4},
+      {"M2D_Export", 4, "ExportDrawing2D", 4},
       {"M2D_Curves", 8, "SplineToArcContour", 0},    {"M2D_Contours", 6, "ContourToSpline", 0},
   };
   record_all();
@@ -87,18 +86,10 @@ TEST_F(Groups, EverySubCodeReachesItsCommandWithItsArgument) {
 TEST_F(Groups, AnUnlistedSubCodeRunsNothingButEndsTheCommand) {
   record_all();
   AddTempPoint2D(1, 1);
-  for (const auto& [group, sub] : {std::pair{"M2D_Points", 11}, {"M2D_File", 8}, {"M2D_Utils", 15},
-                                   {"M2D_Utils", 0}, {"M2D_Dim", 13}})
+  for (const auto& [group, sub] : {std::pair{"M2D_Points", 11}, {"M2D_File", 8}, {"M2D_Dim", 13}})
     EXPECT_EQ(zor::shell::call_entry(group, sub), 0) << group << " " << sub;
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(FirstTempPoint2D(), nullptr) << "M2D_Points erases the temporary points";
-}
-
-TEST_F(Groups, UtilitiesClearTheSelectionStatesFirst) {
-  Element2D* e = line(0, 0, 10, 0);
-  e->selected = 1;
-  EXPECT_EQ(zor::shell::call_entry("M2D_Utils", 15), 0);
-  EXPECT_EQ(e->selected, 0);
 }
 
 TEST_F(Groups, ACommandNobodyRegisteredShowsErrorNamingIt) {

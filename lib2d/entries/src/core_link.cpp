@@ -12,6 +12,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/core_objects.h"
+#include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/machining_groups.h"
 #include "lib2d/machining/pass_module_setup.h"
@@ -120,5 +121,6 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterToolpathEntries();
   Zor2DRegisterMachiningGroups();
   Zor2DRegisterPlaneEntries();
+  Zor2DRegisterUtilityEntries();
   return 1;
 }
