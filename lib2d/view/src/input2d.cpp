@@ -26,14 +26,6 @@ constexpr int kResultQuestion = 82;
 constexpr int kCurveFlags = 46;
 constexpr int kHighlightColour = 15;
 
-struct InputState2D {
-  double fixed_x = 0, fixed_y = 0;
-};
-InputState2D& input_state() {
-  static InputState2D s;
-  return s;
-}
-
 int default_prompt(int kinds) {
   switch (kinds) {
     case 16: return 7;
@@ -138,9 +130,6 @@ bool nearest_crossing(ObjectList2D* list, double x, double y, double e, double* 
 }
 
 }  // namespace
-
-void SetRubberFixedPoint2D(double x, double y) { input_state().fixed_x = x, input_state().fixed_y = y; }
-void GetRubberFixedPoint2D(double* x, double* y) { *x = input_state().fixed_x, *y = input_state().fixed_y; }
 
 extern "C" {
 

@@ -44,7 +44,3 @@ int LoadParamBlock(ZdpParam* entries, int count);
 int ChooseStrokeFont2D(char* font_path);
 
 }  // extern "C"
-
-// The last picked point: the fixed end of the slot preview.
-void SetRubberFixedPoint2D(double x, double y);
-void GetRubberFixedPoint2D(double* x, double* y);
