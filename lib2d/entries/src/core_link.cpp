@@ -14,9 +14,11 @@
 #include "lib2d/exchange/core_objects.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
+#include "lib2d/machining/machining_groups.h"
 #include "lib2d/machining/pass_module_setup.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/mode2d.h"
+#include "lib2d/plane_detail2d.h"
 #include "lib2d/undo2d.h"
 #include "model/entity_data.h"
 #include "shell/command_handlers.h"
@@ -117,6 +119,8 @@ extern "C" int Zor2DRegisterEntries() {
   zor2d::Zor2DRegisterCutterPageEntries();
   zor2d::Zor2DSetUpPassModules();
   Zor2DRegisterToolpathEntries();
+  Zor2DRegisterMachiningGroups();
+  Zor2DRegisterPlaneEntries();
   Zor2DRegisterUtilityEntries();
   return 1;
 }

@@ -179,3 +179,23 @@ TEST_F(ContourUtilitiesTest, GridCellsTouchedByBoundarySegments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The group first unselects every object; a sub-code it does not list
+// runs nothing more, and the two commands built elsewhere name themselves.
+TEST_F(ContourUtilitiesTest, GroupClearsTheSelectionAndRunsOnlyItsSubCodes) {
+  Element2D* e = line(0, 0, 10, 0);
+  for (int sub : {15, 0}) {
+    e->selected = 1;
+    EXPECT_EQ(M2D_Utils(sub), 0) << sub;
+    EXPECT_EQ(e->selected, 0) << sub;
+  }
+  EXPECT_TRUE(plat::ui::shown().empty());
+  for (const auto& [sub, name] : {std::pair{6, "LatheCutterOutline"}, {13, "LayoutDetailsOnSheet"}}) {
+    M2D_Utils(sub);
+    EXPECT_TRUE(plat::ui::was_shown(name)) << sub;
+  }
+}
+
+}  // namespace
