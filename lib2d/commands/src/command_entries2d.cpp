@@ -3,6 +3,7 @@
 #include "lib2d/command_groups2d.h"
 #include "lib2d/commands2d.h"
 #include "lib2d/file_commands2d.h"
+#include "lib2d/point_commands2d.h"
 #include "shell/command_handlers.h"
 
 extern "C" void Zor2DRegisterCommandEntries() {
@@ -12,4 +13,5 @@ extern "C" void Zor2DRegisterCommandEntries() {
   ZorRegisterEntry("PopupEntityCommand_2D", reinterpret_cast<void*>(&PopupEntityCommand_2D));
   Zor2DRegisterCommandGroups();
   Zor2DRegisterFileCommands();
+  Zor2DRegisterPointCommands();
 }

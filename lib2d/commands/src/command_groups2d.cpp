@@ -29,10 +29,10 @@ Rows joined(Rows a, const Rows& b) {
 const std::vector<CommandGroup2D>& groups() {
   static const std::vector<CommandGroup2D> g = {
       {"M2D_Points",
-       {{1, "MarkersAtPoints2D", 0}, {2, "MarkerOnElement2D", 0}, {3, "MarkersAtDistance2D", 0},
-        {4, "MarkerAtValue2D", 0}, {5, "MarkerAtPercentage2D", 0}, {6, "MarkersBetweenPoints2D", 0},
-        {7, "MarkersOfElement2D", 0}, {8, "TempPointsAtCentres2D", 0}, {9, "MarkersAtCrossings2D", 1},
-        {10, "MarkersDividingElement2D", 0}},
+       {{1, "PointsAtPicks2D", 0}, {2, "PointsOnElement2D", 0}, {3, "PointAtDistance2D", 0},
+        {4, "PointsAtTangentAngle2D", 0}, {5, "PointAtPercent2D", 0}, {6, "PointBetweenPoints2D", 0},
+        {7, "ElementKeyPoints2D", 0}, {8, "ArcCentrePoints2D", 0}, {9, "IntersectionPoints2D", 1},
+        {10, "DividePoints2D", 0}},
        true},
       {"M2D_Lines",
        {{1, "LinesThroughPoints2D", 0}, {2, "LinesFromObjects2D", 0}, {3, "LinePrimitiveContour2D", 0},
@@ -80,7 +80,7 @@ const std::vector<CommandGroup2D>& groups() {
        true},
       {"M2D_Modify",
        {{1, "EditPickedObject2D", 0}, {2, "OffsetCopies2D", 0}, {3, "ChangeArc2D", 0},
-        {4, "MarkersAtCrossings2D", 0}, {5, "ChangeAtPoint2D", 0}, {6, "ReverseObjects2D", 0},
+        {4, "IntersectionPoints2D", 0}, {5, "ChangeAtPoint2D", 0}, {6, "ReverseObjects2D", 0},
         {7, "ModifyElements2D", 0}, {8, "InsertArcsInContour2D", 0}},
        true},
       {"M2D_Trans",

@@ -58,7 +58,7 @@ TEST_F(Groups, EverySubCodeReachesItsCommandWithItsArgument) {
     int argument;
   };
   const Case cases[] = {
-      {"M2D_Points", 9, "MarkersAtCrossings2D", 1},  {"M2D_Modify", 4, "MarkersAtCrossings2D", 0},
+      {"M2D_Points", 9, "IntersectionPoints2D", 1},  {"M2D_Modify", 4, "IntersectionPoints2D", 0},
       {"M2D_Lines", 6, "ParallelOrConcentric2D", 0}, {"M2D_Arcs", 10, "ParallelOrConcentric2D", 0},
       {"M2D_Arcs", 5, "ArcOnObjects2D", 1},          {"M2D_Text", 2, "TextParamsDialog", 0},
       {"M2D_Text", 14, "NewText2D", 1},              {"M2D_Text", 3, "NewText2D", 0},
