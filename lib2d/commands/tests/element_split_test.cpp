@@ -208,6 +208,21 @@ TEST_F(ElementSplitTest, RebuildPutsTheCornerBetweenTheKeptPieces) {
   }
 }
 
+TEST_F(ElementSplitTest, EveryContourHoldingBothPiecesIsRebuiltAsANewOne) {
+  Element2D* a = create_line(0, 10, 0, 0);
+  Element2D* b = create_line(0, 0, 10, 0);
+  contour_of({a, b});
+  ASSERT_EQ(split_element_at_point(a, 0, 2), 1);
+  ASSERT_EQ(split_element_at_point(b, 2, 0), 1);
+  Element2D* kept_b = drafting_edits2d().split_second;
+  Element2D* chamfer = create_line(0, 2, 2, 0);
+  rebuild_contours_around(1, a, 1, kept_b, chamfer);
+  ASSERT_NE(d_->first_contour, nullptr);
+  EXPECT_EQ(d_->first_contour, d_->last_contour) << "the old contour went";
+  EXPECT_EQ(contour_member_count(d_->first_contour), 3);
+  EXPECT_EQ(d_->first_contour->first->next->element, chamfer);
+}
+
 TEST_F(ElementSplitTest, CornerAtBothContourEndsKeepsEveryMember) {
   Element2D* a = create_line(0, 0, 10, 0);
   Element2D* b = create_line(10, 0, 10, 10);
