@@ -1,12 +1,9 @@
 // The four property dialogs: one procedure, a mode per template.
 #include "lib2d/property_dialogs2d.h"
 
-#include <cstdio>
-
 #include "base/dialog_framework.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
-#include "model/levels.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -52,13 +49,7 @@ PropertyState& S() {
 void show(HWND dlg) {
   const PropertyState& s = S();
   const Mode& m = kModes[s.mode];
-  HWND combo = GetDlgItem(dlg, kLevelCombo);
-  for (int l = 1; l <= GetMaxLevel(); ++l) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%-d", l);
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  }
-  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(s.level - 1), 0);
+  InitLevelList(dlg, kLevelCombo, s.level);
   InitColorList(dlg, kColourList, s.colour);
   for (int i = 0; i < m.count; ++i) SetDlgItemDoubleText(dlg, m.fields[i].id, s.values[i]);
   if (m.check) CheckDlgButton(dlg, kDimensionCheck, s.flag ? 1 : 0);

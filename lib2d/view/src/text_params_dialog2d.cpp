@@ -12,6 +12,7 @@
 #include "base/resources.h"
 #include "base/shell_state.h"
 #include "lib2d/copy2d.h"
+#include "lib2d/font_combo2d.h"
 #include "lib2d/pick_state2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/transform2d.h"
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr double kAny = 3.4028234663852886e38;
 constexpr int kFontCombo = 1011, kPreview = 1013, kAngle = 1012;
-constexpr int kNameSize = 256;
 constexpr const char* kStrokeDefault = "STANDART";
 constexpr const char* kTrueTypeDefault = "Times";
 
@@ -116,26 +116,10 @@ void fill_fonts(HWND dlg) {
     for (const std::string& n : strokes) names.push_back(upper(n));
     shown = upper(fs::path(shown).stem().string());
   }
-  HWND combo = GetDlgItem(dlg, kFontCombo);
-  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  for (const std::string& n : names) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
-  SetWindowTextA(combo, shown.c_str());
-  const LRESULT at =
-      SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(shown.c_str()));
-  if (at >= 0) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  FillFontCombo2D(dlg, kFontCombo, names, shown);
 }
 
-// The combo box's choice: the selected item, else the typed text.
-std::string chosen_font(HWND dlg) {
-  HWND combo = GetDlgItem(dlg, kFontCombo);
-  char buf[kNameSize + 1] = {};
-  const LRESULT sel = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-  if (sel >= 0)
-    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
-  else
-    GetWindowTextA(combo, buf, kNameSize);
-  return buf;
-}
+std::string chosen_font(HWND dlg) { return FontComboChoice2D(dlg, kFontCombo); }
 
 // A sample of the chosen font in the preview control, when it is there.
 void preview(HWND dlg) {
