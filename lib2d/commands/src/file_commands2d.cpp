@@ -294,6 +294,31 @@ int LoadLastFile2D(const char* path) {
   return 1;
 }
 
+// The path text of the picks of each round goes to the clipboard; the
+// writer of the text and the clipboard are asked for before any pick.
+int CopyPickedToClipboard2D() {
+  using ToText = char*(ObjectList2D*);
+  auto to_text = zor::shell::entry<ToText>("SelectionToPathText");
+  auto free_text = zor::shell::entry<void()>("FreePathText");
+  auto to_clipboard = zor::shell::entry<int(const char*)>("CopyTextToClipboard2D");
+  if (!to_text || !free_text) return zor::shell::command_unavailable(to_text ? "FreePathText" : "SelectionToPathText");
+  if (!to_clipboard) return zor::shell::command_unavailable("CopyTextToClipboard2D");
+  RenumberDetailEntities(current_detail(), 0);
+  int copied = 0;
+  for (;;) {
+    ObjectList2D* list = nullptr;
+    if (SelectObjects2D(kPickPrompt, kAllKinds, &list) < 1) {
+      FreeSelection2D(&list);
+      return copied;
+    }
+    zor_message(kSaving);
+    if (const char* text = to_text(list)) copied = to_clipboard(text) ? 1 : copied;
+    free_text();
+    zor_message(0);
+    FreeSelection2D(&list);
+  }
+}
+
 }  // extern "C"
 
 void Zor2DRegisterFileCommands() {
@@ -312,6 +337,7 @@ void Zor2DRegisterFileCommands() {
       {"ImportEps2D", [](int) { return ImportEps2D(); }},
       {"ImportMil2D", [](int) { return ImportMil2D(); }},
       {"ImportDxf2D", [](int) { return ImportDxf2D(); }},
+      {"CopyPickedToClipboard2D", [](int) { return CopyPickedToClipboard2D(); }},
   };
   for (const Row& r : rows) ZorRegisterEntry(r.name, reinterpret_cast<void*>(r.command));
   ZorRegisterEntry("ConfirmSave2D", reinterpret_cast<void*>(&ConfirmSave2D));

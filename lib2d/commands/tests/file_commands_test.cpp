@@ -1,8 +1,10 @@
 // The file commands of the detail: the save question, the dialogs, what an
 // open, a new detail and a save leave behind, and the saving of picks.
 #include <string>
+#include <vector>
 
 #include "../../view/tests/selection_fixture.h"
+#include "base/entry_table.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/file_commands2d.h"
 #include "lib2d/settings2d.h"
@@ -139,6 +141,59 @@ TEST_F(FileCommands, InsertAddsTheFileAndKeepsTheName) {
   EXPECT_EQ(FileInsert2D(), 1);
   EXPECT_EQ(elements(), 3);
   EXPECT_EQ(DetailPath2D(), path("mine.det"));
+}
+
+}  // namespace
+
+namespace {
+
+struct ClipboardProbe {
+  std::vector<int> picked;  // objects per round
+  std::vector<std::string> copied;
+  int freed = 0;
+};
+ClipboardProbe& clip() {
+  static ClipboardProbe c;
+  return c;
+}
+char* probe_path_text(ObjectList2D* list) {
+  int n = 0;
+  for (; list; list = list->next) ++n;
+  clip().picked.push_back(n);
+  static char text[] = "zorva\r\nm 0 0\r\n";
+  return text;
+}
+void probe_free_text() { ++clip().freed; }
+int probe_clipboard(const char* text) {
+  clip().copied.emplace_back(text);
+  return 1;
+}
+
+// Each round's picks go to the clipboard as their path text; without the
+// clipboard nothing is picked and the missing part is named.
+TEST_F(FileCommands, PickedObjectsGoToTheClipboardRoundByRound) {
+  clip() = ClipboardProbe{};
+  ZorRegisterEntry("SelectionToPathText", reinterpret_cast<void*>(&probe_path_text));
+  ZorRegisterEntry("FreePathText", reinterpret_cast<void*>(&probe_free_text));
+  EXPECT_EQ(CopyPickedToClipboard2D(), 0);
+  EXPECT_TRUE(plat::ui::was_shown("CopyTextToClipboard2D"));
+  EXPECT_TRUE(clip().picked.empty());
+
+  ZorRegisterEntry("CopyTextToClipboard2D", reinterpret_cast<void*>(&probe_clipboard));
+  line(10, 100, 60, 100);
+  line(10, 20, 60, 20);
+  push_click(30, 100);
+  push_status(0);
+  push_click(30, 20);
+  push_status(0);
+  push_status(-1);
+  EXPECT_EQ(CopyPickedToClipboard2D(), 1);
+  EXPECT_EQ(clip().picked, (std::vector<int>{1, 1}));
+  ASSERT_EQ(clip().copied.size(), 2u);
+  EXPECT_EQ(clip().copied[0].rfind("zorva", 0), 0u);
+  EXPECT_EQ(clip().freed, 2);
+  for (const char* name : {"SelectionToPathText", "FreePathText", "CopyTextToClipboard2D"})
+    ZorRegisterEntry(name, nullptr);
 }
 
 }  // namespace

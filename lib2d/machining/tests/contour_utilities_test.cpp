@@ -183,7 +183,8 @@ TEST_F(ContourUtilitiesTest, GridCellsTouchedByBoundarySegments) {
 namespace {
 
 // The group first unselects every object; a sub-code it does not list
-// runs nothing more, and the two commands built elsewhere name themselves.
+// runs nothing more, the two commands built elsewhere name themselves,
+// and 10 is the slope offset.
 TEST_F(ContourUtilitiesTest, GroupClearsTheSelectionAndRunsOnlyItsSubCodes) {
   Element2D* e = line(0, 0, 10, 0);
   for (int sub : {15, 0}) {
@@ -196,6 +197,10 @@ TEST_F(ContourUtilitiesTest, GroupClearsTheSelectionAndRunsOnlyItsSubCodes) {
     M2D_Utils(sub);
     EXPECT_TRUE(plat::ui::was_shown(name)) << sub;
   }
+  // The slope offset starts from its angle and depth.
+  answer("UCLON", IDCANCEL);
+  EXPECT_EQ(M2D_Utils(10), 0);
+  EXPECT_EQ(Dialogs("UCLON"), 1);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ int FileSavePicked2D();
 int ImportEps2D();
 int ImportMil2D();
 int ImportDxf2D();
+// The picked objects of each round as path text on the clipboard, until
+// the picking ends; 1 when something was copied.
+int CopyPickedToClipboard2D();
 // 1 go on (the detail was saved or may be dropped; it is freed), 0 cancelled.
 int ConfirmSave2D();
 // 1 opened, 0 not (error 110 naming a file that is gone).
