@@ -1,9 +1,11 @@
 #include "shell/colour_lists.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "model/gdi_layer.h"
+#include "model/levels.h"
 #include "platform/dialog.h"
 #include "platform/owner_draw.h"
 #include "base/messages.h"
@@ -31,6 +33,17 @@ int colour_of_item(int item) {
 using namespace zor::shell;
 
 extern "C" {
+
+int InitLevelList(HWND dialog, int combo, int level) {
+  HWND list = GetDlgItem(dialog, combo);
+  for (int l = 1; l <= GetMaxLevel(); ++l) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%-d", l);
+    SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(level - 1), 0);
+  return 1;
+}
 
 int InitColorList(HWND dialog, int combo, int selection) {
   HWND box = GetDlgItem(dialog, combo);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "model/levels.h"
 #include "panel_fields.h"
 #include "platform/dialog.h"
 #include "shell/colour_lists.h"
@@ -138,13 +137,7 @@ struct PropState {
 };
 
 void prop_init(HWND dlg, PropState& s) {
-  HWND combo = GetDlgItem(dlg, kLevelCombo);
-  for (int l = 1; l <= GetMaxLevel(); ++l) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%-d", l);
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  }
-  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(s.level - 1), 0);
+  InitLevelList(dlg, kLevelCombo, s.level);
   InitColorList(dlg, kColourCombo, s.colour);
   if (!s.counts) return;
   show_counts(dlg, s.v);

@@ -1,6 +1,9 @@
 // The entries of the 2D mode's interactive commands in the core's entry
 // table.
+#include "lib2d/command_groups2d.h"
 #include "lib2d/commands2d.h"
+#include "lib2d/file_commands2d.h"
+#include "lib2d/point_commands2d.h"
 #include "shell/command_handlers.h"
 
 extern "C" void Zor2DRegisterCommandEntries() {
@@ -8,4 +11,7 @@ extern "C" void Zor2DRegisterCommandEntries() {
   ZorRegisterEntry("PopupEntityEnquiry_2D", reinterpret_cast<void*>(&PopupEntityEnquiry_2D));
   ZorRegisterEntry("PopupEntityFlash_2D", reinterpret_cast<void*>(&PopupEntityFlash_2D));
   ZorRegisterEntry("PopupEntityCommand_2D", reinterpret_cast<void*>(&PopupEntityCommand_2D));
+  Zor2DRegisterCommandGroups();
+  Zor2DRegisterFileCommands();
+  Zor2DRegisterPointCommands();
 }

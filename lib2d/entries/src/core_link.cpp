@@ -14,9 +14,13 @@
 #include "lib2d/exchange/core_objects.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
+#include "lib2d/machining/machining_groups.h"
 #include "lib2d/machining/pass_module_setup.h"
+#include "lib2d/machining/spline_conversion.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/mode2d.h"
+#include "lib2d/point_commands2d.h"
+#include "lib2d/plane_detail2d.h"
 #include "lib2d/undo2d.h"
 #include "model/entity_data.h"
 #include "shell/command_handlers.h"
@@ -113,10 +117,14 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterCreationEntries();
   Zor2DRegisterViewEntries();
   Zor2DRegisterCommandEntries();
+  // The division of a contour takes the machining layer's conversion.
+  point_command_hooks2d().contour_to_spline = zor2d::ContourToSpline;
   Zor2DRegisterModeEntries();
   zor2d::Zor2DRegisterCutterPageEntries();
   zor2d::Zor2DSetUpPassModules();
   Zor2DRegisterToolpathEntries();
+  Zor2DRegisterMachiningGroups();
+  Zor2DRegisterPlaneEntries();
   Zor2DRegisterUtilityEntries();
   return 1;
 }

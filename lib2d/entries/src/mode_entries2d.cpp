@@ -155,9 +155,12 @@ extern "C" void End_2D(Obj3D* plane) {
   Undo_freeJournal();
   Detail* d = current_detail();
   if (d) purge_deleted_entities(d);
-  // The drawing goes back to the model as the twins of its objects.
+  // The drawing goes back to the model as the twins of its objects. Twins
+  // belong to a plane: the core drops them with it and deletes their
+  // objects through its detail. Without a plane no one would drop them
+  // when the detail's objects go, so none are made.
   zor2d::take_core_plane_frame(plane, nullptr);
-  if (d) zor2d::convert_detail_to_core(d, plane);
+  if (d && plane) zor2d::convert_detail_to_core(d, plane);
   zor::model::DisplayLock lock;
   keep_view_window(d);
   ResetDrawTools2D();

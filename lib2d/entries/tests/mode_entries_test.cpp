@@ -22,6 +22,13 @@ int element_count(const Detail* d) {
   return n;
 }
 
+int twin_count() {
+  int n = 0;
+  for (Obj3D* e = zor::model::model_list().head; e; e = e->next)
+    if (e->type & kTypeHasTwin) ++n;
+  return n;
+}
+
 class ModeEntries : public DetailTest {
  protected:
   void SetUp() override {
@@ -97,6 +104,9 @@ TEST_F(ModeEntries, PureModeReadsItsDefaultDetailOnlyOnTheFirstEntry) {
   EXPECT_EQ(detail_changed(), 0);
   End_2D(nullptr);
   EXPECT_EQ(current_detail(), d_);  // the pure 2D mode keeps its detail
+  // Without a plane the drawing makes no twins: none could be dropped when
+  // the detail's objects go (the next test's model clearing read them).
+  EXPECT_EQ(twin_count(), 0);
 
   new_element(kElemLine, nullptr, create_point(0, 10), create_point(40, 10));
   ASSERT_EQ(Begin_2D(d_, nullptr), 1);

@@ -145,6 +145,7 @@ void end_core_conversion() {
 }
 
 void SetCoreConversionObject(void* object) { C().object = object; }
+bool CoreConversionActive() { return C().active; }
 
 void append_spline_points(const SplineData2D* spline, double height, bool backward) {
   if (!spline || !spline->nodes) return;
@@ -249,7 +250,7 @@ void convert_detail_to_core(Detail* d, Obj3D* plane) {
   for (Text2D* t = d->first_text; t; t = t->next)
     if (!absent(t->level)) ConvertTextToCore(t, plane);
   for (Dimension2D* m = d->first_dimension; m; m = m->next)
-    if (!absent(m->level)) ConvertDimensionTextToCore(m, plane);
+    if (!absent(m->level)) convert_dimension_to_core(m, plane);
   end_core_conversion();
 }
 
@@ -291,6 +292,21 @@ void CoreConvSpline(const SplineData2D* spline) {
 void CoreConvBezier(const double xs[4], const double ys[4]) { AppendSpan(xs, ys, nullptr); }
 
 int CoreConvCount() { return C().count; }
+
+void core_line(double x1, double y1, double x2, double y2) {
+  Conversion& c = C();
+  double p[3], q[3];
+  map_to_3d(x1, y1, 0, p);
+  map_to_3d(x2, y2, 0, q);
+  if (c.sink.line) c.sink.line(p, q, c.object, c.plane);
+}
+
+void core_arc(double x1, double y1, double xm, double ym, double x2, double y2) {
+  Conversion& c = C();
+  c.count = 0;
+  CoreConvArc(x1, y1, xm, ym, x2, y2);
+  hand_spline(c.object, c.plane);
+}
 
 void ConvertTextToCore(Text2D* text, Obj3D* plane) {
   if (!text) return;

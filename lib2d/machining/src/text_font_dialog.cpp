@@ -6,6 +6,7 @@
 #include "base/dialog_framework.h"
 #include "base/entry_table.h"
 #include "base/resources.h"
+#include "lib2d/font_combo2d.h"
 #include "base/shell_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -29,17 +30,7 @@ FontDialog& G() {
   return d;
 }
 
-// The combo box's choice: the selected item, else the typed text.
-std::string combo_text(HWND dlg) {
-  HWND combo = GetDlgItem(dlg, kCombo);
-  char buf[kNameSize + 1] = {};
-  const LRESULT sel = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-  if (sel >= 0)
-    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
-  else
-    GetWindowTextA(combo, buf, kNameSize);
-  return buf;
-}
+std::string combo_text(HWND dlg) { return FontComboChoice2D(dlg, kCombo); }
 
 // The 2D view draws the sample of the font when it is there.
 void preview(HWND dlg) {
@@ -52,14 +43,7 @@ void preview(HWND dlg) {
 }
 
 void fill(HWND dlg) {
-  HWND combo = GetDlgItem(dlg, kCombo);
-  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  for (const std::string& family : plat::truetype_font_families())
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(family.c_str()));
-  SetWindowTextA(combo, G().initial.c_str());
-  const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                  reinterpret_cast<LPARAM>(G().initial.c_str()));
-  if (at >= 0) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  FillFontCombo2D(dlg, kCombo, plat::truetype_font_families(), G().initial);
   G().previewed.clear();
   G().text = G().initial;
 }

@@ -179,3 +179,28 @@ TEST_F(ContourUtilitiesTest, GridCellsTouchedByBoundarySegments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The group first unselects every object; a sub-code it does not list
+// runs nothing more, the two commands built elsewhere name themselves,
+// and 10 is the slope offset.
+TEST_F(ContourUtilitiesTest, GroupClearsTheSelectionAndRunsOnlyItsSubCodes) {
+  Element2D* e = line(0, 0, 10, 0);
+  for (int sub : {15, 0}) {
+    e->selected = 1;
+    EXPECT_EQ(M2D_Utils(sub), 0) << sub;
+    EXPECT_EQ(e->selected, 0) << sub;
+  }
+  EXPECT_TRUE(plat::ui::shown().empty());
+  for (const auto& [sub, name] : {std::pair{6, "LatheCutterOutline"}, {13, "LayoutDetailsOnSheet"}}) {
+    M2D_Utils(sub);
+    EXPECT_TRUE(plat::ui::was_shown(name)) << sub;
+  }
+  // The slope offset starts from its angle and depth.
+  answer("UCLON", IDCANCEL);
+  EXPECT_EQ(M2D_Utils(10), 0);
+  EXPECT_EQ(Dialogs("UCLON"), 1);
+}
+
+}  // namespace

@@ -19,7 +19,7 @@
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
 #include "model_state.h"
-#include "numbering.h"
+#include "lib2d/numbering2d.h"
 #include "platform/codepage.h"
 
 namespace {

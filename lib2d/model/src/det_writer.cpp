@@ -13,7 +13,7 @@
 #include "lib2d/detail_file.h"
 #include "lib2d/settings2d.h"
 #include "model_state.h"
-#include "numbering.h"
+#include "lib2d/numbering2d.h"
 #include "platform/codepage.h"
 #include "platform/replace_file.h"
 

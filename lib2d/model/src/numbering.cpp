@@ -1,4 +1,4 @@
-#include "numbering.h"
+#include "lib2d/numbering2d.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "lib2d/create2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/select2d.h"
+#include "lib2d/text_params_dialog2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "shell/command_handlers.h"
@@ -21,6 +22,7 @@ extern "C" void Zor2DRegisterViewEntries() {
       {"ZorDrawLin2DS", reinterpret_cast<void*>(&ZorDrawLin2DS)},
       {"ZorDrawArc2D", reinterpret_cast<void*>(&ZorDrawArc2D)},
       {"ZorDrawMrk2D", reinterpret_cast<void*>(&ZorDrawMrk2D)},
+      {"TextParamsDialog", reinterpret_cast<void*>(&TextParamsDialog)},
   };
   for (const Entry& e : entries) ZorRegisterEntry(e.name, e.function);
   Zor2DRegisterSelectionEntries();

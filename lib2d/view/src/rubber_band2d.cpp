@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "lib2d/base_point_bar2d.h"
 #include "lib2d/bezier_nodes.h"
 #include "lib2d/canvas2d.h"
 #include "lib2d/core_link.h"
@@ -37,47 +38,17 @@ struct DirectionMark {
   double dx = 0, dy = 0;
 };
 
-// The image of a preview: where it was drawn last.
-struct Remembered {
-  double x = 0, y = 0;
-  bool drawn = false;
-};
-
 struct RubberState {
   RubberCallback2D callback = nullptr;
   SplineFigure spline;
   BezierFigure bezier;
   DirectionMark mark;
   Element2D* temp = nullptr;
-  Remembered line_from_point, lines_from_points, spline_image, bezier_image;
+  PreviewImage2D line_from_point, lines_from_points, spline_image, bezier_image;
 };
 RubberState& S() {
   static RubberState s;
   return s;
-}
-
-// One member of the preview family: its figure drawn at a world point.
-// Phases: 0 draw, 1 move, 2 remove, -1 draw again where it was.
-void run_preview(Remembered& r, void (*figure)(double x, double y), int px, int py, int phase) {
-  DisplayLock2D lock;
-  HDC dc = GetDrawDC2D();
-  if (!dc) return;
-  const int previous = SetROP2(dc, R2_XORPEN);
-  HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  if (phase == -1) {
-    if (r.drawn) figure(r.x, r.y);
-  } else {
-    double x, y;
-    PixelToWorld2D(px, py, &x, &y);
-    if (phase > 0 && r.drawn) figure(r.x, r.y);
-    r.drawn = false;
-    if (phase < 2) {
-      figure(x, y);
-      r = Remembered{x, y, true};
-    }
-  }
-  SelectObject(dc, brush);
-  SetROP2(dc, previous ? previous : R2_COPYPEN);
 }
 
 void line_from_last(double x, double y) {
@@ -105,6 +76,35 @@ void bezier_segment(const double* x, const double* y) {
 
 }  // namespace
 
+// One member of the preview family: its figure drawn at a world point.
+// Phases: 0 draw, 1 move, 2 remove, -1 draw again where it was.
+void RunPreview2D(PreviewImage2D& r, PreviewFigure2D figure, int px, int py, int phase, bool base_offset,
+                  PreviewFigure2D erase) {
+  if (!erase) erase = figure;
+  double ox = 0, oy = 0;
+  if (base_offset) BasePointOfRect2D(&ox, &oy);
+  DisplayLock2D lock;
+  HDC dc = GetDrawDC2D();
+  if (!dc) return;
+  const int previous = SetROP2(dc, R2_XORPEN);
+  HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  if (phase == -1) {
+    if (r.drawn) figure(r.x, r.y);
+  } else {
+    double x, y;
+    PixelToWorld2D(px, py, &x, &y);
+    x += ox, y += oy;
+    if (phase > 0 && r.drawn) erase(r.x, r.y);
+    r.drawn = false;
+    if (phase < 2) {
+      figure(x, y);
+      r = PreviewImage2D{x, y, true};
+    }
+  }
+  SelectObject(dc, brush);
+  SetROP2(dc, previous ? previous : R2_COPYPEN);
+}
+
 // ---- Installing ----
 
 void SetRubberBand2D(RubberCallback2D callback) {
@@ -126,13 +126,13 @@ void reset_rubber_band2d() {
 
 // ---- Previews ----
 
-void RubberLineFromPoint2D(int px, int py, int phase) { run_preview(S().line_from_point, line_from_last, px, py, phase); }
+void RubberLineFromPoint2D(int px, int py, int phase) { RunPreview2D(S().line_from_point, line_from_last, px, py, phase); }
 void RubberLinesFromPoints2D(int px, int py, int phase) {
-  run_preview(S().lines_from_points, lines_from_last_two, px, py, phase);
+  RunPreview2D(S().lines_from_points, lines_from_last_two, px, py, phase);
 }
-void RubberSpline2D(int px, int py, int phase) { run_preview(S().spline_image, draw_spline_rubber, px, py, phase); }
+void RubberSpline2D(int px, int py, int phase) { RunPreview2D(S().spline_image, draw_spline_rubber, px, py, phase); }
 void RubberBezierEdit2D(int px, int py, int phase) {
-  run_preview(S().bezier_image, draw_bezier_edit_rubber, px, py, phase);
+  RunPreview2D(S().bezier_image, draw_bezier_edit_rubber, px, py, phase);
 }
 
 // ---- The spline figure ----

@@ -1,6 +1,7 @@
 #pragma once
-// Owner-drawn combo boxes of colours: item i shows colour name i (the
-// lines of message 138) over the swatch of palette entry colour_of_item(i).
+// The level combo box, and owner-drawn combo boxes of colours: item i
+// shows colour name i (the lines of message 138) over the swatch of
+// palette entry colour_of_item(i).
 #include "platform/win_types.h"
 
 extern "C" {
@@ -9,6 +10,9 @@ extern "C" {
 int InitColorList(HWND dialog, int combo, int selection);
 // The selected item (0 when none).
 int GetColorList(HWND dialog, int combo);
+// Fills the combo with the level numbers 1 .. the highest level ("%-d")
+// and selects the given level.
+int InitLevelList(HWND dialog, int combo, int level);
 // Draws an item of combo when the draw-item record belongs to control;
 // 1 when it did.
 int DrawColorItem(int combo, int control, const void* draw_item);

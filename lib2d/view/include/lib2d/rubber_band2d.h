@@ -17,6 +17,19 @@ void ResetRubberBand2D();
 RubberCallback2D CurrentRubberBand2D();
 
 // ---- Preview callbacks ----
+// Where a preview's image was drawn last, so that drawing it again there
+// removes it.
+struct PreviewImage2D {
+  double x = 0, y = 0;
+  bool drawn = false;
+};
+using PreviewFigure2D = void (*)(double x, double y);
+// The protocol every preview callback follows: under the display lock,
+// in exclusive-or, the figure at the cursor's world point (moved by the
+// reference-point selector's offset when base_offset), the image at the
+// remembered point removed first by erase (the figure itself when null).
+void RunPreview2D(PreviewImage2D& image, PreviewFigure2D figure, int px, int py, int phase, bool base_offset = false,
+                  PreviewFigure2D erase = nullptr);
 // A line in colour 15 from the last temporary construction point to the cursor.
 void RubberLineFromPoint2D(int px, int py, int phase);
 // Lines in colour 15 from the last one or two temporary points to the cursor.

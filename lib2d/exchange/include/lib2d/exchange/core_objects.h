@@ -33,6 +33,7 @@ void take_core_plane_frame(Obj3D* plane, Detail* d);
 void begin_core_conversion(Obj3D* plane);
 void end_core_conversion();
 void SetCoreConversionObject(void* object);
+bool CoreConversionActive();
 
 // Appends the spline's Bezier points (start, then two controls and the end
 // of every span within its parameter range) to the pending chain at the
@@ -63,6 +64,16 @@ int CoreConvCount();
 // curve twins of the text (of the dimension) on the plane.
 void ConvertTextToCore(Text2D* text, Obj3D* plane);
 void ConvertDimensionTextToCore(Dimension2D* d, Obj3D* plane);
+// Within a conversion: a line twin between two plane points, and the arc
+// through three as one spline twin, of the object being converted.
+void core_line(double x1, double y1, double x2, double y2);
+void core_arc(double x1, double y1, double xm, double ym, double x2, double y2);
+// A dimension's text and its lines as twins: extension lines ending 0.3
+// arrow lengths beyond the dimension line's ends, the dimension line or
+// arc with its arrowheads (outside, with a line to the middle of their
+// base, when the line is shorter than two arrow lengths) and the leader to
+// a text placed outside the line. The arrow length is the text's height.
+void convert_dimension_to_core(Dimension2D* d, Obj3D* plane);
 
 }  // namespace zor2d
 

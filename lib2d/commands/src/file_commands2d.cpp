@@ -1,0 +1,345 @@
+// The file commands of the detail.
+#include "lib2d/file_commands2d.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib2d/detail_file.h"
+#include "lib2d/numbering2d.h"
+#include "lib2d/object_ops2d.h"
+#include "lib2d/select2d.h"
+#include "lib2d/settings2d.h"
+#include "lib2d/undo2d.h"
+#include "lib2d/view2d.h"
+#include "base/entry_table.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
+#include "model/levels.h"
+#include "shell/file_dialogs.h"
+#include "shell/main_menu.h"
+#include "shell/param_dialogs.h"
+
+namespace {
+
+constexpr int kSaving = 129;
+constexpr int kSaveQuestion = 242;
+constexpr int kDetailFiles = 757;
+constexpr int kAllFiles = 750;
+constexpr int kPickPrompt = 471;
+constexpr int kAllKinds = 223;
+constexpr int kCannotRead = 101;
+constexpr int kFileGone = 110;
+constexpr int kPathSize2D = 260;
+
+struct FileState2D {
+  std::string import_paths[3];  // outlines, MIL, DXF
+};
+FileState2D& state() {
+  static FileState2D s;
+  return s;
+}
+
+namespace fs = std::filesystem;
+
+std::string name_part(const std::string& path) { return fs::path(path).stem().string(); }
+bool untitled() { return name_part(DetailPath2D()) == "unknown"; }
+bool alone() { return IsMode2D() == 2; }
+
+std::string with_det_extension(const std::string& path) {
+  return fs::path(path).replace_extension(".det").string();
+}
+
+void free_mill_core_contours() { zor::shell::call_if_registered("FreeMillCoreContours"); }
+
+// Caption, model path and the top of the recent-file menu of the 2D-only
+// mode.
+void show_as_current(bool recent) {
+  if (!alone()) return;
+  const std::string& path = DetailPath2D();
+  if (recent) PushLastFileMenu(path.c_str());
+  DoZorvaCaption(path.c_str(), settings2d().header_name.c_str());
+  ZorSetPath(path.c_str());
+}
+
+// The save dialog over buf; true when a file was chosen.
+bool ask_save_path(char (&buf)[kPathSize2D], int filters) {
+  std::strncpy(buf, DetailPath2D().c_str(), kPathSize2D - 1);
+  buf[kPathSize2D - 1] = 0;
+  const int r = filters == 2 ? ZorFileSaveDlg(buf, nullptr, 2, kDetailFiles, kAllFiles)
+                             : ZorFileSaveDlg(buf, nullptr, 1, kDetailFiles);
+  return r >= 1;
+}
+
+// Frees the journal and the deleted objects and writes the detail; true
+// when written.
+bool save_steps(const std::string& path) {
+  zor_message(kSaving);
+  Undo_freeJournal();
+  Detail* d = current_detail();
+  purge_deleted_entities(d);
+  const int r = write_detail(d, path.c_str());
+  zor_message(0);
+  return r == 0;
+}
+
+// -1 cancelled, 1 go on.
+int save_when_changed() {
+  if (!detail_changed()) return 1;
+  const int answer = zor_get_alternative(kSaveQuestion, 0, 1, 1);
+  if (answer < 0) return -1;
+  if (answer == 0) return 1;
+  std::string path = DetailPath2D();
+  if (untitled()) {
+    char buf[kPathSize2D];
+    if (!ask_save_path(buf, 2)) return -1;
+    path = with_det_extension(buf);
+    SetDetailPath2D(path.c_str());
+  }
+  return save_steps(path) ? 1 : -1;
+}
+
+void fresh_detail() {
+  Undo_freeJournal();
+  Detail* d = current_detail();
+  delete_detail(d);
+  new_detail(d);
+  free_mill_core_contours();
+  ForgetPreviousView2D();
+}
+
+// Reads path over the current detail; the previous detail stays when the
+// file cannot be read.
+bool open_path(const std::string& path) {
+  Undo_freeJournal();
+  ForgetPreviousView2D();
+  zor_message(kSaving);
+  const bool read = read_detail(current_detail(), path.c_str(), 0) != nullptr;
+  zor_message(0);
+  if (!read) {
+    zor_error_message(kCannotRead, path.c_str());
+    return false;
+  }
+  free_mill_core_contours();
+  SetDetailPath2D(path.c_str());
+  return true;
+}
+
+// Saves under path, which then names the detail; 1 saved.
+int save_as_current(const std::string& path) {
+  if (!save_steps(path)) return 0;
+  SetDetailPath2D(path.c_str());
+  show_as_current(true);
+  set_detail_changed(0);
+  return 1;
+}
+
+int import_with(int kind, const char* extension, int title, const char* importer) {
+  std::string& remembered = state().import_paths[kind];
+  if (remembered.size() < 2) remembered = DetailPath2D();
+  char buf[kPathSize2D];
+  std::strncpy(buf, fs::path(remembered).replace_extension(extension).string().c_str(), kPathSize2D - 1);
+  buf[kPathSize2D - 1] = 0;
+  const int r = ZorFileOpenDlg(buf, nullptr, 1, 1, title);
+  if (r < 1) return r;
+  auto read = zor::shell::entry<int(const char*)>(importer);
+  if (!read) return zor::shell::command_unavailable(importer);
+  const int result = read(buf);
+  std::error_code ec;
+  const fs::path full = fs::absolute(buf, ec);
+  remembered = ec ? std::string(buf) : full.string();
+  RedrawDetail();
+  return result;
+}
+
+}  // namespace
+
+void reset_file_commands2d() { state() = FileState2D{}; }
+
+extern "C" {
+
+int FileNew2D() {
+  if (save_when_changed() < 0) return 0;
+  fresh_detail();
+  const fs::path folder = fs::path(DetailPath2D()).parent_path();
+  SetDetailPath2D((folder / "unknown.det").string().c_str());
+  settings2d().header_name = "unknown";
+  std::strncpy(current_detail()->name, "unknown", sizeof current_detail()->name);
+  RedrawDetail();
+  if (alone()) {
+    DoZorvaCaption("unknown", "unknown");
+    ZorSetPath(DetailPath2D().c_str());
+  }
+  set_detail_changed(0);
+  return 1;
+}
+
+int FileOpen2D() {
+  if (save_when_changed() < 0) return 0;
+  char buf[kPathSize2D];
+  std::strncpy(buf, DetailPath2D().c_str(), kPathSize2D - 1);
+  buf[kPathSize2D - 1] = 0;
+  char title[kPathSize2D];
+  std::strncpy(title, name_part(DetailPath2D()).c_str(), kPathSize2D - 1);
+  title[kPathSize2D - 1] = 0;
+  if (FileOpenDlg_DET(buf, title, 0) < 1) return 0;
+  std::error_code ec;
+  fs::path full = fs::absolute(buf, ec);
+  const std::string path = with_det_extension(ec ? std::string(buf) : full.string());
+  if (alone()) InitLevel();
+  if (!open_path(path)) return 0;
+  show_as_current(true);
+  RedrawDetail();
+  set_detail_changed(0);
+  return 1;
+}
+
+int FileInsert2D() {
+  Detail* d = current_detail();
+  RenumberDetailEntities(d, 0);
+  reset_lookup_cursors();
+  char buf[kPathSize2D];
+  std::strncpy(buf, (fs::path(DetailPath2D()).parent_path() / "*.det").string().c_str(), kPathSize2D - 1);
+  buf[kPathSize2D - 1] = 0;
+  if (FileOpenDlg_DET(buf, nullptr, 1) < 1) return 0;
+  zor_message(kSaving);
+  // The inserted file's header would rename the detail: its name and
+  // creation date stay.
+  const std::string name = settings2d().header_name;
+  const std::string created = detail_creation_date();
+  set_keep_levels(1);
+  const bool read = read_detail(d, buf, 1) != nullptr;
+  set_keep_levels(0);
+  settings2d().header_name = name;
+  set_detail_creation_date(created.c_str());
+  zor_message(0);
+  if (!read) zor_error_message(kCannotRead, buf);
+  RedrawDetail();
+  return read ? 1 : 0;
+}
+
+int FileSave2D() {
+  std::string path = DetailPath2D();
+  if (untitled()) {
+    char buf[kPathSize2D];
+    if (!ask_save_path(buf, 1)) return 0;
+    path = with_det_extension(buf);
+  }
+  return save_as_current(path);
+}
+
+int FileSaveAs2D() {
+  char buf[kPathSize2D];
+  if (!ask_save_path(buf, 2)) return 0;
+  return save_as_current(with_det_extension(buf));
+}
+
+// Every round adds its picks to those of the earlier rounds, and the file
+// is written whole each time with all of them.
+int FileSavePicked2D() {
+  char buf[kPathSize2D] = ".det";
+  if (ZorFileSaveDlg(buf, nullptr, 1, kDetailFiles) < 1) return 0;
+  const std::string path = with_det_extension(buf);
+  Detail* d = current_detail();
+  RenumberDetailEntities(d, 0);
+  std::vector<std::pair<int32_t, void*>> picked;
+  auto mark_all = [&](int32_t state) {
+    for (const auto& [kind, object] : picked)
+      if (int32_t* s = object_fields2d(kind, object).selected) *s = state;
+  };
+  int written = 0;
+  for (;;) {
+    ObjectList2D* list = nullptr;
+    if (SelectObjects2D(kPickPrompt, kAllKinds, &list) < 1) break;
+    for (ObjectList2D* n = list; n; n = n->next)
+      if (n->ref && n->ref->object) picked.emplace_back(n->ref->kind, n->ref->object);
+    mark_all(1);
+    zor_message(kSaving);
+    written = write_detail_selection(d, path.c_str()) == 0 ? 1 : 0;
+    zor_message(0);
+    FreeSelection2D(&list);
+    mark_all(0);
+  }
+  return written;
+}
+
+int ImportEps2D() { return import_with(0, ".eps", 759, "ImportEpsOutlines"); }
+int ImportMil2D() { return import_with(1, ".mil", 764, "ReadMilFile"); }
+int ImportDxf2D() { return import_with(2, ".dxf", 753, "ReadDxfFile"); }
+
+int ConfirmSave2D() {
+  if (save_when_changed() < 0) return 0;
+  set_detail_changed(0);
+  Undo_freeJournal();
+  delete_detail(current_detail());
+  free_mill_core_contours();
+  return 1;
+}
+
+int LoadLastFile2D(const char* path) {
+  std::error_code ec;
+  if (!path || !fs::is_regular_file(path, ec)) {
+    zor_error_message(kFileGone, path ? path : "");
+    return 0;
+  }
+  if (alone()) PushLastFileMenu(DetailPath2D().c_str());
+  if (save_when_changed() < 0) return 0;
+  InitLevel();
+  if (!open_path(path)) return 0;
+  show_as_current(false);
+  RedrawDetail();
+  set_detail_changed(0);
+  return 1;
+}
+
+// The path text of the picks of each round goes to the clipboard; the
+// writer of the text and the clipboard are asked for before any pick.
+int CopyPickedToClipboard2D() {
+  using ToText = char*(ObjectList2D*);
+  auto to_text = zor::shell::entry<ToText>("SelectionToPathText");
+  auto free_text = zor::shell::entry<void()>("FreePathText");
+  auto to_clipboard = zor::shell::entry<int(const char*)>("CopyTextToClipboard2D");
+  if (!to_text || !free_text) return zor::shell::command_unavailable(to_text ? "FreePathText" : "SelectionToPathText");
+  if (!to_clipboard) return zor::shell::command_unavailable("CopyTextToClipboard2D");
+  RenumberDetailEntities(current_detail(), 0);
+  int copied = 0;
+  for (;;) {
+    ObjectList2D* list = nullptr;
+    if (SelectObjects2D(kPickPrompt, kAllKinds, &list) < 1) {
+      FreeSelection2D(&list);
+      return copied;
+    }
+    zor_message(kSaving);
+    if (const char* text = to_text(list)) copied = to_clipboard(text) ? 1 : copied;
+    free_text();
+    zor_message(0);
+    FreeSelection2D(&list);
+  }
+}
+
+}  // extern "C"
+
+void Zor2DRegisterFileCommands() {
+  using Command = int (*)(int);
+  struct Row {
+    const char* name;
+    Command command;
+  };
+  static const Row rows[] = {
+      {"FileNew2D", [](int) { return FileNew2D(); }},
+      {"FileOpen2D", [](int) { return FileOpen2D(); }},
+      {"FileInsert2D", [](int) { return FileInsert2D(); }},
+      {"FileSave2D", [](int) { return FileSave2D(); }},
+      {"FileSaveAs2D", [](int) { return FileSaveAs2D(); }},
+      {"FileSavePicked2D", [](int) { return FileSavePicked2D(); }},
+      {"ImportEps2D", [](int) { return ImportEps2D(); }},
+      {"ImportMil2D", [](int) { return ImportMil2D(); }},
+      {"ImportDxf2D", [](int) { return ImportDxf2D(); }},
+      {"CopyPickedToClipboard2D", [](int) { return CopyPickedToClipboard2D(); }},
+  };
+  for (const Row& r : rows) ZorRegisterEntry(r.name, reinterpret_cast<void*>(r.command));
+  ZorRegisterEntry("ConfirmSave2D", reinterpret_cast<void*>(&ConfirmSave2D));
+  ZorRegisterEntry("LoadLastFile2D", reinterpret_cast<void*>(&LoadLastFile2D));
+}

@@ -1,0 +1,199 @@
+// The file commands of the detail: the save question, the dialogs, what an
+// open, a new detail and a save leave behind, and the saving of picks.
+#include <string>
+#include <vector>
+
+#include "../../view/tests/selection_fixture.h"
+#include "base/entry_table.h"
+#include "lib2d/detail_file.h"
+#include "lib2d/file_commands2d.h"
+#include "lib2d/settings2d.h"
+#include "shown_errors.h"
+
+namespace {
+
+constexpr int kNo = 3182;
+// Two lines from (0, 0) to (10, 0) and on to (10, 10).
+const char* kTwoLines = "two lines\n12\nColors 1 2 3 4 5 6 7\n30\n0 0\n10 0\n10 10\n/\n5\n1\n1 1\n1 2\n5\n1\n1 1\n2 3\n90\n";
+
+class FileCommands : public SelectionTest {
+ protected:
+  void SetUp() override {
+    SelectionTest::SetUp();
+    reset_file_commands2d();
+    SetDetailPath2D(path("unknown.det").c_str());
+  }
+  void TearDown() override {
+    Undo_freeJournal();
+    SetDetailPath2D(nullptr);
+    SelectionTest::TearDown();
+  }
+  static int elements() {
+    int n = 0;
+    for (const Element2D* e = current_detail()->first_element; e; e = e->next) ++n;
+    return n;
+  }
+  void journal_one_step() {
+    Undo_beginStep();
+    Undo_createE(line(0, 20, 5, 20));
+    Undo_closeStep();
+    set_detail_changed(1);
+  }
+};
+
+TEST_F(FileCommands, NewWhileChangedCancelNoAndYes) {
+  line(0, 0, 1, 1);
+  set_detail_changed(1);
+  plat::ui::push_dialog({"GETCONFIRM", {}, 2});
+  EXPECT_EQ(FileNew2D(), 0);
+  EXPECT_EQ(elements(), 1) << "Cancel keeps everything";
+  EXPECT_EQ(detail_changed(), 1);
+
+  plat::ui::push_dialog({"GETCONFIRM", {}, kNo});
+  EXPECT_EQ(FileNew2D(), 1);
+  EXPECT_EQ(elements(), 0) << "No drops the changes";
+  EXPECT_EQ(detail_changed(), 0);
+
+  journal_one_step();
+  plat::ui::push_dialog({"GETCONFIRM", {}, 1});
+  plat::ui::push_file(path("d.det"));
+  EXPECT_EQ(FileNew2D(), 1);
+  EXPECT_TRUE(std::filesystem::exists(path("d.det"))) << "Yes on an untitled detail asks where first";
+  EXPECT_EQ(undo_journal2d().end, 0) << "the journal is freed";
+  EXPECT_EQ(settings2d().header_name, "unknown");
+  EXPECT_EQ(detail_changed(), 0);
+}
+
+TEST_F(FileCommands, SavingAnUntitledDetailAsksWhere) {
+  line(0, 0, 1, 1);
+  journal_one_step();
+  plat::ui::push_file_cancel();
+  EXPECT_EQ(FileSave2D(), 0);
+  EXPECT_EQ(detail_changed(), 1);
+  plat::ui::push_file(path("e"));
+  EXPECT_EQ(FileSave2D(), 1);
+  EXPECT_EQ(DetailPath2D(), path("e.det"));
+  EXPECT_EQ(detail_changed(), 0);
+  EXPECT_EQ(undo_journal2d().end, 0);
+  set_detail_changed(1);
+  EXPECT_EQ(FileSave2D(), 1) << "a titled detail is saved without a dialog";
+}
+
+TEST_F(FileCommands, AFailedOpenKeepsTheDetailAndItsName) {
+  spit(path("bad.det"), "broken\n30\n0 0\n");
+  line(0, 0, 1, 1);
+  SetDetailPath2D(path("mine.det").c_str());
+  set_detail_changed(0);
+  plat::ui::push_file(path("bad.det"));
+  EXPECT_EQ(FileOpen2D(), 0);
+  EXPECT_TRUE(error_was_shown(101));
+  EXPECT_EQ(elements(), 1);
+  EXPECT_EQ(DetailPath2D(), path("mine.det"));
+
+  spit(path("good.det"), kTwoLines);
+  journal_one_step();
+  plat::ui::push_dialog({"GETCONFIRM", {}, kNo});
+  plat::ui::push_file(path("good.det"));
+  EXPECT_EQ(FileOpen2D(), 1);
+  EXPECT_EQ(elements(), 2);
+  EXPECT_EQ(DetailPath2D(), path("good.det"));
+  EXPECT_EQ(detail_changed(), 0);
+  EXPECT_EQ(undo_journal2d().end, 0);
+}
+
+TEST_F(FileCommands, EveryRoundOfPickedSavingWritesAllRoundsSoFar) {
+  line(10, 100, 60, 100);
+  line(10, 20, 60, 20);
+  plat::ui::push_file(path("picked.det"));
+  push_click(30, 100);
+  push_status(0);
+  push_click(30, 20);
+  push_status(0);
+  push_status(-1);
+  EXPECT_EQ(FileSavePicked2D(), 1);
+  Detail* back = create_detail("");
+  ASSERT_EQ(read_detail(back, path("picked.det").c_str(), 0), back);
+  int n = 0;
+  for (const Element2D* e = back->first_element; e; e = e->next) ++n;
+  EXPECT_EQ(n, 2) << "both rounds' lines";
+  set_current_detail(back);
+  delete_detail(back);
+  free2d(back);
+  set_current_detail(d_);
+  for (const Element2D* e = current_detail()->first_element; e; e = e->next) EXPECT_EQ(e->selected, 0);
+}
+
+TEST_F(FileCommands, ARecentFileThatIsGoneIsNamed) {
+  EXPECT_EQ(LoadLastFile2D(path("gone.det").c_str()), 0);
+  EXPECT_TRUE(error_was_shown(110));
+  EXPECT_TRUE(plat::ui::was_shown("gone.det"));
+  spit(path("two.det"), kTwoLines);
+  set_detail_changed(0);
+  EXPECT_EQ(LoadLastFile2D(path("two.det").c_str()), 1);
+  EXPECT_EQ(elements(), 2);
+}
+
+TEST_F(FileCommands, InsertAddsTheFileAndKeepsTheName) {
+  spit(path("two.det"), kTwoLines);
+  SetDetailPath2D(path("mine.det").c_str());
+  line(0, 50, 5, 50);
+  plat::ui::push_file(path("two.det"));
+  EXPECT_EQ(FileInsert2D(), 1);
+  EXPECT_EQ(elements(), 3);
+  EXPECT_EQ(DetailPath2D(), path("mine.det"));
+}
+
+}  // namespace
+
+namespace {
+
+struct ClipboardProbe {
+  std::vector<int> picked;  // objects per round
+  std::vector<std::string> copied;
+  int freed = 0;
+};
+ClipboardProbe& clip() {
+  static ClipboardProbe c;
+  return c;
+}
+char* probe_path_text(ObjectList2D* list) {
+  int n = 0;
+  for (; list; list = list->next) ++n;
+  clip().picked.push_back(n);
+  static char text[] = "zorva\r\nm 0 0\r\n";
+  return text;
+}
+void probe_free_text() { ++clip().freed; }
+int probe_clipboard(const char* text) {
+  clip().copied.emplace_back(text);
+  return 1;
+}
+
+// Each round's picks go to the clipboard as their path text; without the
+// clipboard nothing is picked and the missing part is named.
+TEST_F(FileCommands, PickedObjectsGoToTheClipboardRoundByRound) {
+  clip() = ClipboardProbe{};
+  ZorRegisterEntry("SelectionToPathText", reinterpret_cast<void*>(&probe_path_text));
+  ZorRegisterEntry("FreePathText", reinterpret_cast<void*>(&probe_free_text));
+  EXPECT_EQ(CopyPickedToClipboard2D(), 0);
+  EXPECT_TRUE(plat::ui::was_shown("CopyTextToClipboard2D"));
+  EXPECT_TRUE(clip().picked.empty());
+
+  ZorRegisterEntry("CopyTextToClipboard2D", reinterpret_cast<void*>(&probe_clipboard));
+  line(10, 100, 60, 100);
+  line(10, 20, 60, 20);
+  push_click(30, 100);
+  push_status(0);
+  push_click(30, 20);
+  push_status(0);
+  push_status(-1);
+  EXPECT_EQ(CopyPickedToClipboard2D(), 1);
+  EXPECT_EQ(clip().picked, (std::vector<int>{1, 1}));
+  ASSERT_EQ(clip().copied.size(), 2u);
+  EXPECT_EQ(clip().copied[0].rfind("zorva", 0), 0u);
+  EXPECT_EQ(clip().freed, 2);
+  for (const char* name : {"SelectionToPathText", "FreePathText", "CopyTextToClipboard2D"})
+    ZorRegisterEntry(name, nullptr);
+}
+
+}  // namespace

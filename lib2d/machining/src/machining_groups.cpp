@@ -1,0 +1,202 @@
+// The machining command groups of the 2D mode.
+#include "lib2d/machining/machining_groups.h"
+
+#include <filesystem>
+#include <string>
+
+#include "lib2d/machining/cutter_database.h"
+#include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/temp_points2d.h"
+#include "lib2d/view2d.h"
+#include "base/entry_table.h"
+#include "base/messages.h"
+#include "base/shell_state.h"
+
+namespace zor2d {
+namespace {
+
+constexpr int kLibraryMissing = 525;
+constexpr int kEntryMissing = 526;
+constexpr const char* kJobTreeLibrary = "jobtree.dll";
+
+const MillRow2D kMillRows[] = {
+    {1, "ContourMillingCommand", 0, MillRun2D::Loop},
+    {2, "DialogMachiningCommand", 0, MillRun2D::Loop},
+    {3, "MarkingCommand", 0, MillRun2D::Save},
+    {4, "PocketCommand", 1, MillRun2D::SavesItself},
+    {5, "PocketCommand", 2, MillRun2D::SavesItself},
+    {6, "DrillingCommand", 0, MillRun2D::Loop},
+    {7, "Gr3TabMillingCommand", 0, MillRun2D::Save},
+    {8, "CuttingCommand", 0, MillRun2D::SavesItself},
+    {9, "LatheRoughingCommand", 0, MillRun2D::Save},
+    {10, "LatheContourCommand", 0, MillRun2D::Save},
+    {11, "DrillingCommand", 2, MillRun2D::Save},
+    {12, "Edm2AxisCommand", 0, MillRun2D::SavesItself},
+    {13, "Edm4AxisCommand", 0, MillRun2D::SavesItself},
+    {14, "MarkingCommand", 1, MillRun2D::Save},
+    {15, "DrillingCommand", 1, MillRun2D::Save},
+    {16, "LatheDrillingCommand", 0, MillRun2D::LoopToEnd},
+    {17, "ChordLimitedMillingCommand", 0, MillRun2D::Save},
+    {18, "PickedContourMillingCommand", 0, MillRun2D::Save},
+    {19, "SerialMarkingCommand", 0, MillRun2D::SavesItself},
+};
+
+using Command = int (*)(int);
+
+Command command_of(const char* name) { return zor::shell::entry<int(int)>(name); }
+
+// One run under the next toolpath name; the command's result, or 0 when no
+// name was free.
+int named_run(Command command, int argument, bool confirm) {
+  if (InitPathName2D(CurrentToolpathFile()) < 0) return 0;
+  BeginToolpathRun2D();
+  const int result = command(argument);
+  if (confirm && result != 0 && result != -1) FinishToolpathRun2D(1);
+  else if (confirm) FinishToolpathRun2D(0);
+  return result;
+}
+
+int run_mill_row(const MillRow2D& row) {
+  Command command = command_of(row.command);
+  if (!command) return zor::shell::command_unavailable(row.command);
+  switch (row.run) {
+    case MillRun2D::SavesItself: return command(row.argument);
+    case MillRun2D::Save: return named_run(command, row.argument, true);
+    case MillRun2D::Loop:
+      while (named_run(command, row.argument, true) != 0) {
+      }
+      return 0;
+    case MillRun2D::LoopToEnd:
+      while (named_run(command, row.argument, true) != -1) {
+      }
+      return 0;
+  }
+  return 0;
+}
+
+const char* const kTranPathCommands[] = {"MoveToolpath", "MoveToolpathByValues", "MirrorToolpath", "RotateToolpath",
+                                         "MoveToolpathByPoints"};
+
+// The work file of the work tree: the detail file with the extension "jtr".
+std::string job_tree_file() { return std::filesystem::path(DetailPath2D()).replace_extension(".jtr").string(); }
+
+}  // namespace
+}  // namespace zor2d
+
+using namespace zor2d;
+
+const MillRow2D* FindMillRow2D(int sub_code) {
+  for (const MillRow2D& r : kMillRows)
+    if (r.sub_code == sub_code) return &r;
+  return nullptr;
+}
+
+extern "C" {
+
+int M2D_Mill(int sub_code) {
+  int result = 0;
+  if (sub_code == 20) result = ChooseCutterDatabase();
+  else if (sub_code == 21) result = JobTreeCommand(0);
+  else if (const MillRow2D* row = FindMillRow2D(sub_code)) result = run_mill_row(*row);
+  EndCommand2D();
+  return result;
+}
+
+int M2D_TranPath(int sub_code) {
+  if (sub_code < 1 || sub_code > 5) return 0;
+  if (InitPathName2D(CurrentToolpathFile()) < 0) return 0;
+  const char* name = kTranPathCommands[sub_code - 1];
+  Command command = command_of(name);
+  BeginToolpathRun2D();
+  const int result = command ? command(0) : zor::shell::command_unavailable(name);
+  EndCommand2D();
+  if (result != 0) FinishToolpathRun2D(1);
+  else {
+    FinishToolpathRun2D(0);
+    RedrawDetail();
+  }
+  return result;
+}
+
+int M2D_ZorE2d(int sub_code) {
+  HWND gw = GethWndGW();
+  auto uvpost = [&](const char* name, auto call) {
+    if (!call(name)) zor::shell::command_unavailable(name);
+  };
+  switch (sub_code) {
+    case 1:
+      // The start point goes back to the origin, as the core sets it.
+      uvpost("Set_startpoint", [](const char* n) {
+        auto f = zor::shell::entry<void(int, double, double, double)>(n);
+        if (f) f(1, 0, 0, 0);
+        return f != nullptr;
+      });
+      RedrawDetail();
+      return 0;
+    case 2:
+    case 3:
+    case 5: {
+      const char* name = sub_code == 2 ? "SetBlock" : sub_code == 3 ? "S_Params" : "APT_Settings";
+      uvpost(name, [gw](const char* n) {
+        auto f = zor::shell::entry<int(HWND)>(n);
+        if (f) f(gw);
+        return f != nullptr;
+      });
+      return 0;
+    }
+    case 4:
+      uvpost("APT_Params", [gw](const char* n) {
+        auto f = zor::shell::entry<int(HWND, int)>(n);
+        if (f) f(gw, 0);
+        return f != nullptr;
+      });
+      return 0;
+    case 6: return zor::shell::call_entry("EditCurrentCylindricalCutter", 0);
+    case 7: return zor::shell::call_entry("EditCurrentConicalCutter", 0);
+    case 8: return zor::shell::call_entry("EditCurrentDrillTool", 0);
+    case 9: return zor::shell::call_entry("M2D_Trans", 9);
+    case 10: return zor::shell::call_entry("M2D_Import", 3);
+    default: return 0;
+  }
+}
+
+int JobTreeCommand(int) {
+  using Show = int (*)(HWND, const char*);
+  using Call = void (*)();
+  using Geometry = void (*)(int);
+  auto show = reinterpret_cast<Show>(zor::shell::find_entry("ZorShowJobTree"));
+  auto init = reinterpret_cast<Call>(zor::shell::find_entry("ZorInitJobTree"));
+  auto destroy = reinterpret_cast<Call>(zor::shell::find_entry("ZorDestroyJobTree"));
+  auto geometry = reinterpret_cast<Geometry>(zor::shell::find_entry("ZorJobTreeSetGeometry"));
+  auto generate = reinterpret_cast<Call>(zor::shell::find_entry("ZorJobTreeGenerate"));
+  auto toolpath = reinterpret_cast<Call>(zor::shell::find_entry("ZorJobTreeShowToolpath"));
+  // The library registers its entries when it is there at all.
+  if (!show && !init && !destroy && !geometry && !generate && !toolpath) {
+    zor_error_message(kLibraryMissing, kJobTreeLibrary);
+    return 0;
+  }
+  if (!show) {
+    zor_error_message(kEntryMissing, "ZorShowJobTree", kJobTreeLibrary);
+    return 0;
+  }
+  const std::string work_file = job_tree_file();
+  if (init) init();
+  for (;;) {
+    const int r = show(GethWndGW(), work_file.c_str());
+    if (r == 1) break;
+    if (r == 6 && geometry) geometry(0);
+    else if (r == 7 && generate) generate();
+    else if (r == 8 && toolpath) toolpath();
+  }
+  if (destroy) destroy();
+  return 1;
+}
+
+}  // extern "C"
+
+void Zor2DRegisterMachiningGroups() {
+  ZorRegisterEntry("M2D_Mill", reinterpret_cast<void*>(&M2D_Mill));
+  ZorRegisterEntry("M2D_TranPath", reinterpret_cast<void*>(&M2D_TranPath));
+  ZorRegisterEntry("M2D_ZorE2d", reinterpret_cast<void*>(&M2D_ZorE2d));
+  ZorRegisterEntry("JobTreeCommand", reinterpret_cast<void*>(&JobTreeCommand));
+}
