@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -43,11 +44,11 @@ std::map<int, Row>& Table() {
   return t;
 }
 
-// The layers' numbers the engine made (each layer's contours share one).
+// The layers the engine made: the contours of a layer share its number.
 int LayerCount(const BCnt* loops) {
-  int top = -1;
-  for (const BCnt* c = loops; c; c = c->next) top = std::max(top, c->id);
-  return top + 1;
+  std::set<int> ids;
+  for (const BCnt* c = loops; c; c = c->next) ids.insert(c->id);
+  return static_cast<int>(ids.size());
 }
 
 // Offsets, pass module B, freeing: the complete pocket. The layer count, or
