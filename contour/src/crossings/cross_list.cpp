@@ -592,45 +592,46 @@ bool SweepUpward(std::span<const Box> a, std::span<const Box> b, double w) {
   return wide * (y1 - y0 + w) > 4 * high * (x1 - x0 + w);
 }
 
-// The pairs SweepBoxes finds, by a sweep over the boxes sorted by their
-// lower edge instead (all coordinates numbers): the sweep from the left
-// pairs two boxes exactly when LonePaired pairs them alone, so that every
-// pair whose boxes overlap is tested by it. A box is left behind once a box
-// met later starts higher than its upper edge by w: rounding keeps that
-// start minus w above the upper edge for every box met after it, so that
-// none of them overlaps it.
-void SweepBoxesUpward(std::span<const Box> a, std::span<const Box> b, double w, bool same,
-                      std::vector<std::pair<int, int>>& found) {
+// The pairs (a's box, b's box) of SweepBoxes as its sweep meets them. From
+// the left, over the boxes sorted by their left edge: a box is left behind
+// once a box met later starts past its right edge by w. Upward (all
+// coordinates numbers), over the boxes sorted by their lower edge: the
+// sweep from the left pairs two boxes exactly when LonePaired pairs them
+// alone, which pairs only boxes that overlap; a box is left behind once a
+// box met later starts higher than its upper edge by w, and rounding keeps
+// that start minus w above the upper edge for every box met after it, so
+// that none of them overlaps it.
+void SweepPairs(std::span<const Box> a, std::span<const Box> b, double w, bool same,
+                bool upward, std::vector<std::pair<int, int>>& found) {
   struct Entry {
-    double ymin;
+    double from;
     int side, index;
   };
   std::vector<Entry> order;
   order.reserve(a.size() + (same ? 0 : b.size()));
-  for (size_t i = 0; i < a.size(); ++i) order.push_back({a[i].ymin, 0, static_cast<int>(i)});
+  auto from = [upward](const Box& box) { return upward ? box.ymin : box.xmin; };
+  for (size_t i = 0; i < a.size(); ++i) order.push_back({from(a[i]), 0, static_cast<int>(i)});
   if (!same)
-    for (size_t j = 0; j < b.size(); ++j) order.push_back({b[j].ymin, 1, static_cast<int>(j)});
+    for (size_t j = 0; j < b.size(); ++j) order.push_back({from(b[j]), 1, static_cast<int>(j)});
   std::sort(order.begin(), order.end(), [](const Entry& u, const Entry& v) {
-    return u.ymin < v.ymin || (u.ymin == v.ymin && (u.side < v.side || (u.side == v.side && u.index < v.index)));
+    return u.from < v.from || (u.from == v.from && (u.side < v.side || (u.side == v.side && u.index < v.index)));
   });
   const std::span<const Box> lists[2] = {a, same ? a : b};
   std::vector<int> active[2];
   for (const Entry& en : order) {
     const Box& box = lists[en.side][en.index];
+    // The other side's active boxes, those already left behind dropped.
     std::vector<int>& other = active[same ? 0 : 1 - en.side];
-    const double from = box.ymin - w;
+    const double above = box.ymin - w;
     size_t keep = 0;
     for (int j : other) {
       const Box& o = lists[same ? 0 : 1 - en.side][j];
-      if (o.ymax < from) continue;
+      if (upward ? o.ymax < above : o.xmax + w < box.xmin) continue;
       other[keep++] = j;
-      const int i = en.side == 0 ? en.index : j, k = en.side == 0 ? j : en.index;
-      if (same) {
-        const int lo = std::min(j, en.index), hi = std::max(j, en.index);
-        if (LonePaired(a[lo], a[hi], w, false)) found.emplace_back(lo, hi);
-      } else if (LonePaired(a[i], b[k], w, false)) {
+      const int i = same ? std::min(j, en.index) : en.side == 0 ? en.index : j;
+      const int k = same ? std::max(j, en.index) : en.side == 0 ? j : en.index;
+      if (upward ? LonePaired(a[i], lists[1][k], w, false) : Overlap(box, o, w))
         found.emplace_back(i, k);
-      }
     }
     other.resize(keep);
     if (same) found.emplace_back(en.index, en.index);
@@ -648,47 +649,11 @@ void SweepBoxesUpward(std::span<const Box> a, std::span<const Box> b, double w, 
 // searches have one box a side, paired inline by OverlappingBoxes.)
 __attribute__((noinline)) void SweepBoxes(std::span<const Box> a, std::span<const Box> b,
                                           double w, bool same, BoxPartners& result) {
-  // The pairs (a's box, b's box) as the sweep meets them, set out by a's
-  // box below.
   std::vector<std::pair<int, int>> found;
   found.reserve(2 * (a.size() + (same ? 0 : b.size())));
-  if (!a.empty() && AllNumbers(a) && (same || AllNumbers(b)) && w == w &&
-      SweepUpward(a, same ? a : b, w)) {
-    SweepBoxesUpward(a, b, w, same, found);
-  } else {
-    struct Entry {
-      double xmin;
-      int side, index;
-    };
-    std::vector<Entry> order;
-    order.reserve(a.size() + (same ? 0 : b.size()));
-    for (size_t i = 0; i < a.size(); ++i) order.push_back({a[i].xmin, 0, static_cast<int>(i)});
-    if (!same)
-      for (size_t j = 0; j < b.size(); ++j) order.push_back({b[j].xmin, 1, static_cast<int>(j)});
-    std::sort(order.begin(), order.end(), [](const Entry& u, const Entry& v) {
-      return u.xmin < v.xmin || (u.xmin == v.xmin && (u.side < v.side || (u.side == v.side && u.index < v.index)));
-    });
-    const std::span<const Box> lists[2] = {a, same ? a : b};
-    std::vector<int> active[2];
-    for (const Entry& en : order) {
-      const Box& box = lists[en.side][en.index];
-      // The other side's active boxes, those already left behind dropped.
-      std::vector<int>& other = active[same ? 0 : 1 - en.side];
-      size_t keep = 0;
-      for (int j : other) {
-        const Box& o = lists[same ? 0 : 1 - en.side][j];
-        if (o.xmax + w < box.xmin) continue;
-        other[keep++] = j;
-        if (!Overlap(box, o, w)) continue;
-        if (same) found.emplace_back(std::min(j, en.index), std::max(j, en.index));
-        else if (en.side == 0) found.emplace_back(en.index, j);
-        else found.emplace_back(j, en.index);
-      }
-      other.resize(keep);
-      if (same) found.emplace_back(en.index, en.index);
-      active[same ? 0 : en.side].push_back(en.index);
-    }
-  }
+  const bool upward = !a.empty() && AllNumbers(a) && (same || AllNumbers(b)) && w == w &&
+                      SweepUpward(a, same ? a : b, w);
+  SweepPairs(a, b, w, same, upward, found);
   std::vector<int>& starts = result.starts_;
   std::vector<int>& flat = result.flat_;
   starts.assign(a.size() + 1, 0);
