@@ -92,6 +92,22 @@ function(zor_add_benchmark)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# zor_add_clipper_benchmark(NAME name SOURCES a.cpp LIBS lib1)
+# A benchmark side by side with Clipper 6.4 (Debian libpolyclipping-dev), a
+# dependency of the benchmarks only: without it the benchmark is not built.
+function(zor_add_clipper_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(POLYCLIPPING QUIET IMPORTED_TARGET GLOBAL polyclipping)
+  endif()
+  if(TARGET PkgConfig::POLYCLIPPING)
+    zor_add_benchmark(NAME ${B_NAME} SOURCES ${B_SOURCES} LIBS ${B_LIBS} PkgConfig::POLYCLIPPING)
+  else()
+    message(STATUS "polyclipping not found: ${B_NAME} is not built")
+  endif()
+endfunction()
+
 # zor_add_program_test(NAME name PROGRAM target SCRIPT file.zui [FILES file ...]
 #                      [ARGS arg ...] [EXPECT_STATUS n] [OUTPUT regex] [BEFORE command arg ...]
 #                      [INPUT file])

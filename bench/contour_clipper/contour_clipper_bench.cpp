@@ -832,6 +832,16 @@ BENCHMARK(BM_Combine)
 BENCHMARK(BM_Combine)
     ->ArgsProduct({{100000}, {0, 1, 2, 3, 4, 5}, {1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
+// The zigzag bands at 10^5: 10^5 crossings.
+BENCHMARK(BM_Combine)
+    ->ArgsProduct({{100000}, {7}, {1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+// The star of 10^5 crossings with the circle runs once: Clipper takes
+// seconds there.
+BENCHMARK(BM_Combine)
+    ->ArgsProduct({{100000}, {6}, {1, 2}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetLayers)
     ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond);

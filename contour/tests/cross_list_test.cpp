@@ -446,6 +446,46 @@ TEST_F(CrossListTest, IndexedSearchMatchesEveryPair) {
   }
 }
 
+// The pieces of a zigzag up a narrow band all span its width: the search
+// of two piece groups pairs their boxes sweeping upward, and finds what
+// trying every pair of elements finds, for two bands whose zigzags cross
+// each other at every edge.
+TEST_F(CrossListTest, PiecesSideBySideCrossLikeEveryPair) {
+  // A band 3 wide about its zigzag.
+  auto band = [](int corners, int side) {
+    std::vector<Pt> pts;
+    for (int k = 0; k < corners; ++k) pts.push_back({(k % 2 ? 1.0 : -1.0) * side, 0.1 * k});
+    const double top = 0.1 * (corners - 1), out = side < 0 ? 1 : 2;
+    pts.push_back({1.5 * side, top + out});
+    pts.push_back({1.5 * side, -out});
+    pts.push_back(pts.front());
+    return MakeContour(MakePolyline(pts));
+  };
+  BCnt* a = band(1000, -1);
+  BCnt* b = band(1000, 1);
+  PieceGroup *ga = nullptr, *gb = nullptr;
+  ASSERT_EQ(ContourPieceToGroup(a, 0, a->last->cumLength, &ga), 0);
+  ASSERT_EQ(ContourPieceToGroup(b, 0, b->last->cumLength, &gb), 0);
+  CrossNode* x = nullptr;
+  ASSERT_EQ(CrossPieceGroups(ga, gb, &x), 0);
+  std::vector<std::pair<double, double>> got, want;
+  for (const CrossNode* c = x; c; c = c->next) got.emplace_back(c->posA, c->posB);
+  for (const Found& f : AllPairsCrossings(a, b)) want.emplace_back(f.posA, f.posB);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_GE(got.size(), 999u);
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 1e-9) << i;
+    EXPECT_NEAR(got[i].second, want[i].second, 1e-9) << i;
+  }
+  FreeCrossNodeList(&x);
+  FreePieceGroups(&ga);
+  FreePieceGroups(&gb);
+  FreeBCntList(&a);
+  FreeBCntList(&b);
+}
+
 // Two chains of one element each take a search of their own: it finds what
 // trying the one pair finds, and what the full search finds once either
 // chain runs on (by an element far from the other).

@@ -552,51 +552,108 @@ class BoxPartners {
   std::vector<int> starts_, flat_;
 };
 
-// For every box of `a`, the boxes of `b` it overlaps (widened by w), in
-// ascending order, found by one sweep over the boxes sorted by their left
-// edge rather than by trying every pair. With `same` (a and b one list) a
-// box is paired only with itself and the boxes after it. Walking the
-// partners in this order visits exactly the pairs, in exactly the order, of
-// the plain double loop over the two lists. (Out of line: most searches
-// have one box a side, paired inline by OverlappingBoxes.)
-__attribute__((noinline)) void SweepBoxes(std::span<const Box> a, std::span<const Box> b,
-                                          double w, bool same, BoxPartners& result) {
+// Whether the sweep pairs one box a side, a with b (a with itself for
+// `same`): the one with the lower left edge (a's on a tie) is left behind
+// when its right edge falls short.
+inline bool LonePaired(const Box& a, const Box& b, double w, bool same) {
+  if (same) return true;
+  const bool aFirst = !(b.xmin < a.xmin);
+  const Box& early = aFirst ? a : b;
+  const Box& late = aFirst ? b : a;
+  return !(early.xmax + w < late.xmin) && Overlap(late, early, w);
+}
+
+// Whether every coordinate of the boxes is a number.
+bool AllNumbers(std::span<const Box> boxes) {
+  for (const Box& b : boxes)
+    if (b.xmin != b.xmin || b.ymin != b.ymin || b.xmax != b.xmax || b.ymax != b.ymax)
+      return false;
+  return true;
+}
+
+// Whether a sweep from bottom to top leaves fewer boxes side by side than
+// one from left to right: the boxes' summed heights over the height they
+// span against their summed widths over the width. Zigzag pieces climbing
+// a band all span its width: swept from the left, every box would meet
+// every other one.
+bool SweepUpward(std::span<const Box> a, std::span<const Box> b, double w) {
+  double x0 = a[0].xmin, x1 = a[0].xmax, y0 = a[0].ymin, y1 = a[0].ymax, wide = 0, high = 0;
+  for (std::span<const Box> list : {a, b})
+    for (const Box& box : list) {
+      x0 = std::fmin(x0, box.xmin);
+      x1 = std::fmax(x1, box.xmax);
+      y0 = std::fmin(y0, box.ymin);
+      y1 = std::fmax(y1, box.ymax);
+      wide += box.xmax - box.xmin + w;
+      high += box.ymax - box.ymin + w;
+    }
+  // Up only where it clearly gains: crowding by x at least four times that
+  // by y (products rather than quotients: no division by an empty span).
+  return wide * (y1 - y0 + w) > 4 * high * (x1 - x0 + w);
+}
+
+// The pairs (a's box, b's box) of SweepBoxes as its sweep meets them. From
+// the left, over the boxes sorted by their left edge: a box is left behind
+// once a box met later starts past its right edge by w. Upward (all
+// coordinates numbers), over the boxes sorted by their lower edge: the
+// sweep from the left pairs two boxes exactly when LonePaired pairs them
+// alone, which pairs only boxes that overlap; a box is left behind once a
+// box met later starts higher than its upper edge by w, and rounding keeps
+// that start minus w above the upper edge for every box met after it, so
+// that none of them overlaps it.
+void SweepPairs(std::span<const Box> a, std::span<const Box> b, double w, bool same,
+                bool upward, std::vector<std::pair<int, int>>& found) {
   struct Entry {
-    double xmin;
+    double from;
     int side, index;
   };
   std::vector<Entry> order;
   order.reserve(a.size() + (same ? 0 : b.size()));
-  for (size_t i = 0; i < a.size(); ++i) order.push_back({a[i].xmin, 0, static_cast<int>(i)});
+  auto from = [upward](const Box& box) { return upward ? box.ymin : box.xmin; };
+  for (size_t i = 0; i < a.size(); ++i) order.push_back({from(a[i]), 0, static_cast<int>(i)});
   if (!same)
-    for (size_t j = 0; j < b.size(); ++j) order.push_back({b[j].xmin, 1, static_cast<int>(j)});
+    for (size_t j = 0; j < b.size(); ++j) order.push_back({from(b[j]), 1, static_cast<int>(j)});
   std::sort(order.begin(), order.end(), [](const Entry& u, const Entry& v) {
-    return u.xmin < v.xmin || (u.xmin == v.xmin && (u.side < v.side || (u.side == v.side && u.index < v.index)));
+    return u.from < v.from || (u.from == v.from && (u.side < v.side || (u.side == v.side && u.index < v.index)));
   });
   const std::span<const Box> lists[2] = {a, same ? a : b};
-  // The pairs (a's box, b's box) as the sweep meets them, set out by a's
-  // box below.
-  std::vector<std::pair<int, int>> found;
-  found.reserve(2 * order.size());
   std::vector<int> active[2];
   for (const Entry& en : order) {
     const Box& box = lists[en.side][en.index];
     // The other side's active boxes, those already left behind dropped.
     std::vector<int>& other = active[same ? 0 : 1 - en.side];
+    const double above = box.ymin - w;
     size_t keep = 0;
     for (int j : other) {
       const Box& o = lists[same ? 0 : 1 - en.side][j];
-      if (o.xmax + w < box.xmin) continue;
+      if (upward ? o.ymax < above : o.xmax + w < box.xmin) continue;
       other[keep++] = j;
-      if (!Overlap(box, o, w)) continue;
-      if (same) found.emplace_back(std::min(j, en.index), std::max(j, en.index));
-      else if (en.side == 0) found.emplace_back(en.index, j);
-      else found.emplace_back(j, en.index);
+      const int i = same ? std::min(j, en.index) : en.side == 0 ? en.index : j;
+      const int k = same ? std::max(j, en.index) : en.side == 0 ? j : en.index;
+      if (upward ? LonePaired(a[i], lists[1][k], w, false) : Overlap(box, o, w))
+        found.emplace_back(i, k);
     }
     other.resize(keep);
     if (same) found.emplace_back(en.index, en.index);
     active[same ? 0 : en.side].push_back(en.index);
   }
+}
+
+// For every box of `a`, the boxes of `b` it overlaps (widened by w), in
+// ascending order, found by one sweep over the boxes sorted by their left
+// edge rather than by trying every pair. With `same` (a and b one list) a
+// box is paired only with itself and the boxes after it. Walking the
+// partners in this order visits exactly the pairs, in exactly the order, of
+// the plain double loop over the two lists. Boxes that mostly lie side by
+// side are swept upward instead, to the same pairs. (Out of line: most
+// searches have one box a side, paired inline by OverlappingBoxes.)
+__attribute__((noinline)) void SweepBoxes(std::span<const Box> a, std::span<const Box> b,
+                                          double w, bool same, BoxPartners& result) {
+  std::vector<std::pair<int, int>> found;
+  found.reserve(2 * (a.size() + (same ? 0 : b.size())));
+  const bool upward = !a.empty() && AllNumbers(a) && (same || AllNumbers(b)) && w == w &&
+                      SweepUpward(a, same ? a : b, w);
+  SweepPairs(a, b, w, same, upward, found);
   std::vector<int>& starts = result.starts_;
   std::vector<int>& flat = result.flat_;
   starts.assign(a.size() + 1, 0);
@@ -607,17 +664,6 @@ __attribute__((noinline)) void SweepBoxes(std::span<const Box> a, std::span<cons
   for (const auto& [i, j] : found) flat[next[i]++] = j;
   for (size_t i = 0; i < a.size(); ++i)
     std::sort(flat.begin() + starts[i], flat.begin() + starts[i + 1]);
-}
-
-// Whether the sweep pairs one box a side, a with b (a with itself for
-// `same`): the one with the lower left edge (a's on a tie) is left behind
-// when its right edge falls short.
-inline bool LonePaired(const Box& a, const Box& b, double w, bool same) {
-  if (same) return true;
-  const bool aFirst = !(b.xmin < a.xmin);
-  const Box& early = aFirst ? a : b;
-  const Box& late = aFirst ? b : a;
-  return !(early.xmax + w < late.xmin) && Overlap(late, early, w);
 }
 
 // The partners SweepBoxes finds, for a few boxes a side whose left edges

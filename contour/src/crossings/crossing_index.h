@@ -2,9 +2,9 @@
 // An index of crossings by their positions, for searches that drop a
 // crossing found twice (not installed).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "contour/cross_list.h"
@@ -72,9 +72,9 @@ class CrossingIndex {
     }
     if (!buckets_) {
       buckets_ = std::make_unique<Buckets>();
-      for (const Entry& f : first_) (*buckets_)[f.key].push_back(f);
+      for (const Entry& f : first_) buckets_->Add(f);
     }
-    (*buckets_)[e.key].push_back(e);
+    buckets_->Add(e);
   }
   long long Key(double p) const { return static_cast<long long>(std::floor(p / width_)); }
   bool Matches(const Entry& e, void* a, void* b, double pa, double pb) const {
@@ -110,12 +110,12 @@ class CrossingIndex {
           return true;
       return false;
     }
-    for (long long j = k - 1; j <= k + 1; ++j) {
-      auto it = buckets_->find(j);
-      if (it == buckets_->end()) continue;
-      for (const Entry& e : it->second)
-        if (Matches(e, a, b, pa, pb)) return true;
-    }
+    const long long g0 = Buckets::GroupOf(k - 1), g1 = Buckets::GroupOf(k + 1);
+    for (long long g = g0; g <= g1; ++g)
+      for (int i = buckets_->Head(g); i >= 0; i = buckets_->Next(i)) {
+        const Entry& e = buckets_->At(i);
+        if (e.key >= k - 1 && e.key <= k + 1 && Matches(e, a, b, pa, pb)) return true;
+      }
     return false;
   }
   double width_ = cgeom::T().tolAccuracy;
@@ -129,8 +129,64 @@ class CrossingIndex {
   bool onePair_ = true;
   // A mark for each residue of the keys held, modulo kMarks.
   unsigned long long marks_[kMarks / 64] = {};
+  // The entries past the row, chained by groups of four adjacent keys in one
+  // flat table that probes linearly: a query's three keys lie in one group
+  // or two, and an entry costs no allocation of its own. A crossing search
+  // of a long zigzag holds one entry a crossing, 10^5 of them: a map of a
+  // vector a key spent more on its lookups and allocations than the search
+  // spent on the geometry.
+  class Buckets {
+   public:
+    static long long GroupOf(long long key) { return key >> 2; }
+    void Add(const Entry& e) {
+      if (2 * (used_ + 1) > slots_.size()) Grow();
+      Slot& s = Find(GroupOf(e.key));
+      if (s.head < 0) {
+        s.group = GroupOf(e.key);
+        ++used_;
+      }
+      next_.push_back(s.head);
+      s.head = static_cast<int>(entries_.size());
+      entries_.push_back(e);
+    }
+    // The first entry of a group, -1 for none; Next(i) the one after entry i.
+    int Head(long long group) const {
+      if (slots_.empty()) return -1;
+      for (size_t i = Hash(group);; i = (i + 1) & mask_)
+        if (slots_[i].head < 0 || slots_[i].group == group) return slots_[i].head;
+    }
+    int Next(int i) const { return next_[static_cast<size_t>(i)]; }
+    const Entry& At(int i) const { return entries_[static_cast<size_t>(i)]; }
+
+   private:
+    struct Slot {
+      long long group = 0;
+      int head = -1;  // -1: free
+    };
+    size_t Hash(long long group) const {
+      return static_cast<size_t>((static_cast<unsigned long long>(group) *
+                                  0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    Slot& Find(long long group) {
+      for (size_t i = Hash(group);; i = (i + 1) & mask_)
+        if (slots_[i].head < 0 || slots_[i].group == group) return slots_[i];
+    }
+    void Grow() {
+      std::vector<Slot> old = std::move(slots_);
+      const size_t size = old.empty() ? 64 : 2 * old.size();
+      slots_.assign(size, Slot{});
+      mask_ = size - 1;
+      shift_ = 64 - std::countr_zero(size);
+      for (const Slot& s : old)
+        if (s.head >= 0) Find(s.group) = s;
+    }
+    std::vector<Slot> slots_;
+    std::vector<Entry> entries_;
+    std::vector<int> next_;
+    size_t used_ = 0, mask_ = 0;
+    int shift_ = 64;
+  };
   // Made on the first crossing past the row: most searches never need it.
-  using Buckets = std::unordered_map<long long, std::vector<Entry>>;
   std::unique_ptr<Buckets> buckets_;
 };
 
