@@ -25,11 +25,12 @@
 #     them from HEADER_ROOT as before.
 #
 #   zor_layer_internal(LIBRARY)
-#     After every layer: LIBRARY_internal, LIBRARY's shared library with the
-#     include folders of every layer, for the tests of a PRIVATE layered
-#     library that reach into its stages. It links no layer's objects (a
-#     second copy of them would hold a second copy of the library's state),
-#     so the functions those tests call must be ones the library exports.
+#     After every layer: LIBRARY_internal, the objects of every layer with
+#     their include folders, for the tests of a PRIVATE layered library that
+#     reach into its stages: such a test holds the whole library itself,
+#     hidden helpers included, in place of LIBRARY's shared library (linking
+#     both would give it two copies of the library's state), so it links no
+#     other library that links LIBRARY.
 #
 #   zor_upward_include_test(NAME test LAYER target SOURCE file HEADER header)
 #     A test that compiles SOURCE as part of the layer object library
@@ -107,12 +108,12 @@ function(zor_layer_internal library)
   add_library(${library}_internal INTERFACE)
   foreach(_layer ${_layers})
     target_link_libraries(${library}_internal INTERFACE ${library}_${_layer})
+    target_sources(${library}_internal INTERFACE $<TARGET_OBJECTS:${library}_${_layer}>)
   endforeach()
   get_target_property(_includes ${library} INTERFACE_INCLUDE_DIRECTORIES)
   if(_includes)
     target_include_directories(${library}_internal INTERFACE ${_includes})
   endif()
-  target_link_libraries(${library}_internal INTERFACE ${library})
 endfunction()
 
 function(zor_upward_include_test)

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/messages.h"
@@ -675,9 +676,9 @@ std::string& cell(ListViewItem& row, int sub) {
 
 bool has_text(const LVITEMA* it) { return it && (it->mask & LVIF_TEXT) && it->pszText && it->pszText != LPSTR_TEXTCALLBACKA; }
 
-LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+// The rows of a list view: items, their texts and states.
+std::optional<LRESULT> list_view_rows(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* item = reinterpret_cast<LVITEMA*>(lp);
-  auto* col = reinterpret_cast<LVCOLUMNA*>(lp);
   const int index = static_cast<int>(static_cast<intptr_t>(wp));
   switch (msg) {
     case LVM_GETITEMCOUNT: return data(hwnd, [](ControlData& c) { return static_cast<LRESULT>(c.rows.size()); });
@@ -752,6 +753,15 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (index < 0 || index >= static_cast<int>(c.rows.size())) return 0;
         return c.rows[index].state & static_cast<UINT>(lp);
       });
+  }
+  return std::nullopt;
+}
+
+// The columns of a list view.
+std::optional<LRESULT> list_view_columns(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* col = reinterpret_cast<LVCOLUMNA*>(lp);
+  const int index = static_cast<int>(static_cast<intptr_t>(wp));
+  switch (msg) {
     case LVM_INSERTCOLUMNA:
       return data(hwnd, [&](ControlData& c) -> LRESULT {
         if (!col) return -1;
@@ -795,6 +805,14 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         c.columns[index].width = static_cast<int>(lp);
         return TRUE;
       });
+  }
+  return std::nullopt;
+}
+
+// A list view's extended style, hot row and the places of its cells.
+std::optional<LRESULT> list_view_layout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  const int index = static_cast<int>(static_cast<intptr_t>(wp));
+  switch (msg) {
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
       return data(hwnd, [&](ControlData& c) -> LRESULT {
         DWORD mask = wp ? static_cast<DWORD>(wp) : 0xFFFFFFFFu;
@@ -845,6 +863,13 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       });
     }
   }
+  return std::nullopt;
+}
+
+LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (auto r = list_view_rows(hwnd, msg, wp, lp)) return *r;
+  if (auto r = list_view_columns(hwnd, msg, wp, lp)) return *r;
+  if (auto r = list_view_layout(hwnd, msg, wp, lp)) return *r;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 

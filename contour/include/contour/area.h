@@ -1,25 +1,26 @@
 #pragma once
+#include "contour/export.h"
 // Areas enclosed by contours. The signed area term of a piece is the
 // integral of (y - yref) dx along it: minus the enclosed area for a closed
 // chain run counter-clockwise, plus the area for one run clockwise.
 #include "contour/records.h"
 
-double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yref);
+CONTOUR_API double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yref);
 // The same, its positions searched from `hint`, an element of the chain near s1
 // (null: its start); the answer does not depend on the hint. The piece's end
 // points `known` holds (where given) are taken rather than placed again.
 struct ArcPointsKnown;
-double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, double s1,
+CONTOUR_API double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, double s1,
                            double s2, double yref, const ArcPointsKnown* known = nullptr);
-void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
+CONTOUR_API void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
                          double* ix);
 // The area ContourAreaCentroid gives, to the bit, without the moments it
 // takes besides.
-double ContourArea(const BCnt* head);
+CONTOUR_API double ContourArea(const BCnt* head);
 // 1 counter-clockwise, -1 clockwise, 0 degenerate. Refreshes `prev` and
 // `cumLength` of the chain.
-int ContourOrientation(BCntElement* chain);
-void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
+CONTOUR_API int ContourOrientation(BCntElement* chain);
+CONTOUR_API void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
                     double minRatio);
 // FilterContours for contours each standing as the last UpdateBCnt (or
 // UpdateMeasuredBCnt) under the tolerances in force left it: one that
@@ -27,5 +28,5 @@ void FilterContours(BCnt** list, double minOpen, double minClosed, double minAre
 // extents. `standing`: every contour is known to stand as an update under
 // the tolerances in force leaves it (RemoveMeasuredContourLoops told so), and
 // none is looked at again before it is filtered.
-void FilterMeasuredContours(BCnt** list, double minOpen, double minClosed, double minArea,
+CONTOUR_API void FilterMeasuredContours(BCnt** list, double minOpen, double minClosed, double minArea,
                             double minRatio, bool standing = false);

@@ -1,10 +1,11 @@
 #pragma once
+#include "contour/export.h"
 // Clipping contours by regions into the pieces inside (or on the boundary
 // of) a region and the pieces outside all regions. The inputs are never
 // changed; both outputs are new lists. 0, 1 out of memory, 10 Esc; on
 // failure both outputs are empty.
 #include "contour/records.h"
 
-int ClipContoursByRegion(const BCnt* contours, const BCntRegion* regions, BCnt** inside,
+CONTOUR_API int ClipContoursByRegion(const BCnt* contours, const BCntRegion* regions, BCnt** inside,
                          BCnt** outside);
-int ClipContoursByContours(const BCnt* contours, const BCnt* clip, BCnt** inside, BCnt** outside);
+CONTOUR_API int ClipContoursByContours(const BCnt* contours, const BCnt* clip, BCnt** inside, BCnt** outside);

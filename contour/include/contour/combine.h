@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Set combination of contour sets and region sets. The inputs are cut into
 // pieces at their crossings (a piece graph of PieceGroups joined at
 // CrossNodes), closed cycles of pieces are found, nested into outer contours
@@ -26,81 +27,81 @@ inline constexpr int kGroupOnPath = 16;
 // ---- Results as they are made and released ----
 
 // One node per contour of the regions (outer contours, then their islands).
-int ContourListToPieceGroups(BCntRegion* regions, CombineNode** out);
-void FreeCombineResult(CombineNode** list);
-void RemovePieceGroupsOfContour(const BCnt* contour, PieceGroup** groups);
+CONTOUR_API int ContourListToPieceGroups(BCntRegion* regions, CombineNode** out);
+CONTOUR_API void FreeCombineResult(CombineNode** list);
+CONTOUR_API void RemovePieceGroupsOfContour(const BCnt* contour, PieceGroup** groups);
 
 // ---- Piece graphs ----
 
-int ContoursToPieceGroups(BCnt* list, PieceGroup** groups, CrossNode** crossings);
-int RegionsToPieceGroups(BCntRegion* regions, PieceGroup** groups, CrossNode** crossings);
-int SplitGroupAtCrossing(PieceGroup** group, int side, CrossNode* c, int side2, CrossNode* c2);
-int SplitGroupsAtCrossings(CrossNode* crossings, PieceGroup** groups);
-int MergeCrossingsDropDoubled(CrossNode** crossings, PieceGroup** groups);
-int SelfCrossPieceGroups(PieceGroup** groups, CrossNode** crossings);
-int CrossPieceSets(PieceGroup** a, PieceGroup** b, CrossNode** crossings);
+CONTOUR_API int ContoursToPieceGroups(BCnt* list, PieceGroup** groups, CrossNode** crossings);
+CONTOUR_API int RegionsToPieceGroups(BCntRegion* regions, PieceGroup** groups, CrossNode** crossings);
+CONTOUR_API int SplitGroupAtCrossing(PieceGroup** group, int side, CrossNode* c, int side2, CrossNode* c2);
+CONTOUR_API int SplitGroupsAtCrossings(CrossNode* crossings, PieceGroup** groups);
+CONTOUR_API int MergeCrossingsDropDoubled(CrossNode** crossings, PieceGroup** groups);
+CONTOUR_API int SelfCrossPieceGroups(PieceGroup** groups, CrossNode** crossings);
+CONTOUR_API int CrossPieceSets(PieceGroup** a, PieceGroup** b, CrossNode** crossings);
 // Mode bit 0: keep inside (set) or outside (clear); bit 1: drop boundary pieces.
-int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups);
+CONTOUR_API int FilterPieceGroupsByRegions(BCntRegion* regions, int mode, PieceGroup** groups);
 // Place: 1 inside, -1 outside, 0 on a boundary.
-int ClassifyPieceGroupByRegions(PieceGroup* group, BCntRegion* regions, double d1, double d2,
+CONTOUR_API int ClassifyPieceGroupByRegions(PieceGroup* group, BCntRegion* regions, double d1, double d2,
                                 int* place);
-int BridgeOpenEnds(PieceGroup* groups, double t, CrossNode** crossings, BCnt** bridges,
+CONTOUR_API int BridgeOpenEnds(PieceGroup* groups, double t, CrossNode** crossings, BCnt** bridges,
                    PieceGroup** bridgeGroups);
-int PrepareUniteSet(BCnt* contours, BCntRegion* regions, double t, BCnt** bridges,
+CONTOUR_API int PrepareUniteSet(BCnt* contours, BCntRegion* regions, double t, BCnt** bridges,
                     PieceGroup** groups, CrossNode** crossings);
-int PrepareCombineSets(BCnt* contours, BCntRegion* regions, int filterMode, double t,
+CONTOUR_API int PrepareCombineSets(BCnt* contours, BCntRegion* regions, int filterMode, double t,
                        BCnt** bridges, PieceGroup** groups, CrossNode** crossings);
-int PrepareBooleanSets(BCntRegion* a, BCntRegion* b, int op, PieceGroup** groups,
+CONTOUR_API int PrepareBooleanSets(BCntRegion* a, BCntRegion* b, int op, PieceGroup** groups,
                        CrossNode** crossings);
-int ClassifyPieceGroupByContour(PieceGroup* group, BCnt* contour, double d1, double d2,
+CONTOUR_API int ClassifyPieceGroupByContour(PieceGroup* group, BCnt* contour, double d1, double d2,
                                 int* place);
-int FilterPieceGroupsByContours(BCnt* list, PieceGroup** groups, int flag);
+CONTOUR_API int FilterPieceGroupsByContours(BCnt* list, PieceGroup** groups, int flag);
 
 // ---- Result cycles and their nesting ----
 
-int BuildResultCycles(PieceGroup** groups, int mode, CrossNode** crossings,
+CONTOUR_API int BuildResultCycles(PieceGroup** groups, int mode, CrossNode** crossings,
                       CombineNode** result);
 // A cycle: groups g1..gk, each ending where the next starts, gk ending where
 // g1 starts. An empty cycle means none was found.
 using PieceCycle = std::vector<PieceGroup*>;
-int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle);
+CONTOUR_API int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle);
 // Keep rule of the refinement: 1 the pieces leaving a cycle into its inside
 // cut it, 0 those leaving to its outside.
-int CycleKeepSide(int mode, int orientation);
-int RefineCycle(PieceGroup* groups, int mode, PieceCycle* cycle);
+CONTOUR_API int CycleKeepSide(int mode, int orientation);
+CONTOUR_API int RefineCycle(PieceGroup* groups, int mode, PieceCycle* cycle);
 // The same for a cycle whose GroupArrayLengthArea the caller has: `*length`
 // and `*area` hold it on entry and the refined cycle's on return.
-int RefineMeasuredCycle(PieceGroup* groups, int mode, PieceCycle* cycle, double* length,
+CONTOUR_API int RefineMeasuredCycle(PieceGroup* groups, int mode, PieceCycle* cycle, double* length,
                         double* area);
-int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result);
+CONTOUR_API int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result);
 // The same, the node keeping the cycle's length and area for its nesting
 // when they are its own (no bridge dropped, the outline closes on itself).
-int MeasuredCycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, double length,
+CONTOUR_API int MeasuredCycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, double length,
                                double area, CombineNode** result);
 // Parity 0 / 1 / other; drop mode 1 frees dropped nodes, else role -1.
-int NestResultNodes(int parity, int dropMode, CombineNode** result);
+CONTOUR_API int NestResultNodes(int parity, int dropMode, CombineNode** result);
 
 // ---- Conversion of results ----
 
-int GroupToElementChain(const PieceGroup* group, int close, BCntElement** out);
-int GroupToLinkedElementChain(const PieceGroup* group, int close, BCntElement** out);
-int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement** out);
-int GroupListToElementChain(const PieceGroup* first, int close, BCntElement** out);
-int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElement** out);
-int BuildCombineNodeChain(CombineNode* node);
-int CombineResultToContours(CombineNode* result, BCnt** out);
-int CombineResultToRegions(CombineNode* result, BCntRegion** out);
-int CombineResultToLinkedRegions(CombineNode* result, BCntRegion** out);
+CONTOUR_API int GroupToElementChain(const PieceGroup* group, int close, BCntElement** out);
+CONTOUR_API int GroupToLinkedElementChain(const PieceGroup* group, int close, BCntElement** out);
+CONTOUR_API int CycleToElementChain(PieceGroup* const* groups, int n, int close, BCntElement** out);
+CONTOUR_API int GroupListToElementChain(const PieceGroup* first, int close, BCntElement** out);
+CONTOUR_API int GroupListToLinkedElementChain(const PieceGroup* first, int close, BCntElement** out);
+CONTOUR_API int BuildCombineNodeChain(CombineNode* node);
+CONTOUR_API int CombineResultToContours(CombineNode* result, BCnt** out);
+CONTOUR_API int CombineResultToRegions(CombineNode* result, BCntRegion** out);
+CONTOUR_API int CombineResultToLinkedRegions(CombineNode* result, BCntRegion** out);
 // Whether (x, y) lies inside the outline the groups make, closed:
 // 1 inside, 0 not inside or on, -1 outside the extents, -2 out of memory,
 // -3 fewer than two monotone nodes.
-int PointInPieceGroups(double x, double y, const PieceGroup* groups);
+CONTOUR_API int PointInPieceGroups(double x, double y, const PieceGroup* groups);
 
 // ---- Entry points ----
 
-int UniteBCntSet(BCntRegion* regions, int mode, double t, BCnt* contours, CombineNode** result);
-int CombineBCntSets(BCntRegion* regions, int mode, double t, BCnt* contours,
+CONTOUR_API int UniteBCntSet(BCntRegion* regions, int mode, double t, BCnt* contours, CombineNode** result);
+CONTOUR_API int CombineBCntSets(BCntRegion* regions, int mode, double t, BCnt* contours,
                     CombineNode** result);
 // op 0 intersection, 1 union, 2 and 3 A minus B. Reorients the caller's regions.
-int BooleanBCntSets(BCntRegion* a, BCntRegion* b, int op, CombineNode** result);
-void OrientRegionOwners(int mode, BCntRegion* regions);
+CONTOUR_API int BooleanBCntSets(BCntRegion* a, BCntRegion* b, int op, CombineNode** result);
+CONTOUR_API void OrientRegionOwners(int mode, BCntRegion* regions);

@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Distances from points, segments, elements and stretches of contours to a
 // set of contours (a contour list or piece groups). The targets are cut into
 // pieces with boxes that are visited nearest first. `dist` is in/out: the
@@ -8,36 +9,36 @@
 #include "contour/stretches.h"
 #include "contour/records.h"
 
-int PointContoursDistance(double x, double y, int onlyFirst, const BCnt* list, double* dist);
-int SegmentContoursDistance(double x1, double y1, double x2, double y2, int onlyFirst,
+CONTOUR_API int PointContoursDistance(double x, double y, int onlyFirst, const BCnt* list, double* dist);
+CONTOUR_API int SegmentContoursDistance(double x1, double y1, double x2, double y2, int onlyFirst,
                             const BCnt* list, double* dist);
-int EdgeContoursDistance(double x, double y, const BCntElement* element, int onlyFirst,
+CONTOUR_API int EdgeContoursDistance(double x, double y, const BCntElement* element, int onlyFirst,
                          const BCnt* list, double* dist);
-int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double p2,
+CONTOUR_API int PieceContoursDistance(const BCnt* contour, int onlyFirst, double p1, double p2,
                           const BCnt* list, double* dist);
-int PointPiecesDistance(double x, double y, PieceGroup* groups, int mode, const BCnt* filter,
+CONTOUR_API int PointPiecesDistance(double x, double y, PieceGroup* groups, int mode, const BCnt* filter,
                         double* dist);
-int SegmentPiecesDistance(double x1, double y1, double x2, double y2, PieceGroup* groups,
+CONTOUR_API int SegmentPiecesDistance(double x1, double y1, double x2, double y2, PieceGroup* groups,
                           int mode, const BCnt* filter, double* dist);
-int EdgePiecesDistance(double x, double y, const BCntElement* element, PieceGroup* groups,
+CONTOUR_API int EdgePiecesDistance(double x, double y, const BCntElement* element, PieceGroup* groups,
                        int mode, const BCnt* filter, double* dist);
-int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
+CONTOUR_API int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
                         const BCnt* filter, BCnt** nearest, double* ownPos, double* otherPos,
                         double* dist);
 // Whether some point of the stretch p1..p2 of the contour comes nearer than
 // `limit` to the groups' pieces (the decision PiecePiecesDistance gives with
 // that limit, without measuring the nearest distance exactly).
-int PiecePiecesNearer(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
+CONTOUR_API int PiecePiecesNearer(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
                       const BCnt* filter, double limit, bool* nearer);
 // The same searches from a stretch already grouped (as ContourPieceToGroup
 // builds it; null when the stretch is too short to measure), for a caller
 // that measures one stretch against several targets or keeps its group.
-int GroupPiecesDistance(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+CONTOUR_API int GroupPiecesDistance(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
                         BCnt** nearest, double* ownPos, double* otherPos, double* dist);
-int GroupPiecesNearer(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
+CONTOUR_API int GroupPiecesNearer(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
                       double limit, bool* nearer);
 // For every element after the first: `param` the distance, `paramIn` the
 // position of the nearest point on this contour, `paramOut` that on the other
 // contour, `pointLink` the other contour (the group's contour).
-int ContourPiecesDistance(BCnt* contour, CombineNode* nodes);
-int ContoursToPieceItems(const BCnt* list, int onlyFirst, PieceItem** out);
+CONTOUR_API int ContourPiecesDistance(BCnt* contour, CombineNode* nodes);
+CONTOUR_API int ContoursToPieceItems(const BCnt* list, int onlyFirst, PieceItem** out);

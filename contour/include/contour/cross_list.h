@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Crossing records and the crossing search between element chains,
 // contours and piece groups, with the ordering and thinning of crossing
 // lists. On failure a search frees the whole list it was given (earlier
@@ -6,11 +7,11 @@
 #include "contour/stretches.h"
 #include "contour/records.h"
 
-int AddCrossNode(CrossNode** cursor, int stateA, double xA, double yA, double posA, void* refA,
+CONTOUR_API int AddCrossNode(CrossNode** cursor, int stateA, double xA, double yA, double posA, void* refA,
                  int stateB, double xB, double yB, double posB, void* refB);
-void RemoveCrossNode(CrossNode* node, CrossNode** list);
-void RemoveCrossNodesOf(const void* ref, CrossNode** list);
-int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list);
+CONTOUR_API void RemoveCrossNode(CrossNode* node, CrossNode** list);
+CONTOUR_API void RemoveCrossNodesOf(const void* ref, CrossNode** list);
+CONTOUR_API int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list);
 // Of the crossings CrossElementChains(a, b) would list, the latest along a
 // (a == b: the one whose later position is the latest, with posA that
 // position and posB the earlier), taken as a walk along that list takes it,
@@ -19,14 +20,14 @@ int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list);
 // normalized and measured from its points as they stand (a cut's
 // `measured`, see CutElementsPieceInto), so a first element that is a line
 // holds in its cumLength the root a crossing would take again.
-int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB,
+CONTOUR_API int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB,
                    bool aMeasured = false);
-int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list);
-int CrossPieceGroups(PieceGroup* a, PieceGroup* b, CrossNode** list);
-void SortCrossNodes(int type, int thinning, const void* ref, CrossNode** list);
-int InsertCrossingVertices(BCnt* list);
-int InsertCrossingVerticesBetween(BCnt* list1, BCnt* list2);
-void ClassifyCrossNode(CrossNode* node);
-void ClassifyChainCrossNode(CrossNode* node);
-void CrossingSideCodes(double a1x, double a1y, double a2x, double a2y, double b1x, double b1y,
+CONTOUR_API int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list);
+CONTOUR_API int CrossPieceGroups(PieceGroup* a, PieceGroup* b, CrossNode** list);
+CONTOUR_API void SortCrossNodes(int type, int thinning, const void* ref, CrossNode** list);
+CONTOUR_API int InsertCrossingVertices(BCnt* list);
+CONTOUR_API int InsertCrossingVerticesBetween(BCnt* list1, BCnt* list2);
+CONTOUR_API void ClassifyCrossNode(CrossNode* node);
+CONTOUR_API void ClassifyChainCrossNode(CrossNode* node);
+CONTOUR_API void CrossingSideCodes(double a1x, double a1y, double a2x, double a2y, double b1x, double b1y,
                        double b2x, double b2y, double cx, double cy, int* codeA, int* codeB);

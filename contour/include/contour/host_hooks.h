@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // The shell services the contour engine relies on: the Esc test, the status
 // bar line and the numbered message texts. The host (the application shell)
 // installs its functions here; until then Esc is never pending, status text
@@ -16,16 +17,16 @@ struct ContourHostHooks {
 
 // Installs the hooks; a null member keeps the default for that service.
 // Passing null restores all defaults.
-void SetContourHostHooks(const ContourHostHooks* hooks);
-ContourHostHooks GetContourHostHooks();
+CONTOUR_API void SetContourHostHooks(const ContourHostHooks* hooks);
+CONTOUR_API ContourHostHooks GetContourHostHooks();
 
 // The engine's calls into the host.
-int ContourEscHit();
-const char* ContourMessageText(int number);  // never null ("" when unknown)
-int ContourShowStatus(const char* line);
+CONTOUR_API int ContourEscHit();
+CONTOUR_API const char* ContourMessageText(int number);  // never null ("" when unknown)
+CONTOUR_API int ContourShowStatus(const char* line);
 
 // Numbered error messages shown to the user (201 out of memory, 702
 // interrupted). The host installs its error window; null restores the
 // default, which shows nothing.
-void SetContourErrorHook(void (*show)(int number));
-void ContourErrorMessage(int number);
+CONTOUR_API void SetContourErrorHook(void (*show)(int number));
+CONTOUR_API void ContourErrorMessage(int number);

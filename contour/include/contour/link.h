@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Links between contours, joining of open contours that come near each
 // other, and small utilities of offset results.
 //
@@ -13,7 +14,7 @@
 // link from P through them. Modes 1 to 4 extend an end along a direction:
 // 1 the chain's tangent turned by the angle, 2 the absolute angle, 3 and 4
 // the same reflected through the end point; 0 no extension.
-int LinkContours(int* kind, double* position, BCntElement** link, int modeA, double lengthA,
+CONTOUR_API int LinkContours(int* kind, double* position, BCntElement** link, int modeA, double lengthA,
                  double angleA, int fromEnd, BCntElement* chainA, int modeB, double lengthB,
                  double angleB, int toEnd, BCntElement* chainB);
 
@@ -21,27 +22,27 @@ int LinkContours(int* kind, double* position, BCntElement** link, int modeA, dou
 // contour, as long as some join makes a contour longer by more than the gap.
 // `tolerance` is the distance within which two contours count as running
 // together at a join.
-int JoinOpenContours(BCnt** list, double gap, double tolerance);
+CONTOUR_API int JoinOpenContours(BCnt** list, double gap, double tolerance);
 // As JoinOpenContours, keeping of the other contour the longer part.
-int JoinOpenContoursAnywhere(BCnt** list, double gap, double tolerance);
+CONTOUR_API int JoinOpenContoursAnywhere(BCnt** list, double gap, double tolerance);
 // Splits every open contour whose end comes back within `gap` of its own
 // first half into a closed loop and an open tail.
-int CloseNearlyClosedContours(BCnt** list, double gap);
-int SplitNearlyClosedContour(const BCnt* contour, double gap, BCnt** out);
+CONTOUR_API int CloseNearlyClosedContours(BCnt** list, double gap);
+CONTOUR_API int SplitNearlyClosedContour(const BCnt* contour, double gap, BCnt** out);
 // The length along which B (walked from position s towards e) and A (walked
 // from its start) stay within d of each other.
-double CloseRunLength(double d, const BCnt* a, const BCntElement* b, double s, double e);
+CONTOUR_API double CloseRunLength(double d, const BCnt* a, const BCntElement* b, double s, double e);
 
 // Refines the positions of a crossing of two element chains (as
 // CrossElementChains makes them) from the two elements that hold it.
-CrossNode* RefineCrossNode(CrossNode* node);
+CONTOUR_API CrossNode* RefineCrossNode(CrossNode* node);
 
 // Straightens the rounded caps that offset results carry around the ends of
 // open source contours.
-void OffsetIIStraightenCaps(const BCnt* sources, BCnt* results);
+CONTOUR_API void OffsetIIStraightenCaps(const BCnt* sources, BCnt* results);
 
 // Appends a binary dump of the list to `path` (the first call of a process
 // starts the file afresh). `number` receives the running dump number.
 // 0 done, 1 the file cannot be opened, 2 the file header, 3 a contour, 4 an
 // element could not be written.
-int WriteContourDump(const char* path, const BCnt* list, int* number);
+CONTOUR_API int WriteContourDump(const char* path, const BCnt* list, int* number);

@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Equidistant offsets of machining contours.
 //
 // The parameter calls and `OffsetContours` are the engine's classic entry:
@@ -28,25 +29,25 @@ inline constexpr int kOffsetCancelled = 10;    // Esc
 // Stores the parameters of the next runs. Angles in degrees, clamped to
 // 0.1 .. 179.9 and kept in radians; when the upper limit is not 0.02 rad
 // above the lower one it becomes 0 (no chamfer range).
-void SetOffsetParams(double distance, double step, int mode, int levels, double angleA,
+CONTOUR_API void SetOffsetParams(double distance, double step, int mode, int levels, double angleA,
                      double angleB);
 // As SetOffsetParams and stores the corner flags; with nonzero flags the two
 // corner values are factors and are kept as passed.
-void SetOffsetParamsEx(double distance, double step, int mode, int cornerFlags, int levels,
+CONTOUR_API void SetOffsetParamsEx(double distance, double step, int mode, int cornerFlags, int levels,
                        double angleA, double angleB);
-void GetOffsetParams(double* distance, double* step, int* mode, int* levels, double* angleA,
+CONTOUR_API void GetOffsetParams(double* distance, double* step, int* mode, int* levels, double* angleA,
                      double* angleB);
-void GetOffsetParamsEx(double* distance, double* step, int* mode, int* cornerFlags, int* levels,
+CONTOUR_API void GetOffsetParamsEx(double* distance, double* step, int* mode, int* cornerFlags, int* levels,
                        double* angleA, double* angleB);
 // Nonzero (the default): OffsetContours forwards to OffsetContoursAlt.
-void SetOffsetAlgorithm(int flag);
-int GetOffsetAlgorithm();
-void SetOffsetOption(int value);
+CONTOUR_API void SetOffsetAlgorithm(int flag);
+CONTOUR_API int GetOffsetAlgorithm();
+CONTOUR_API void SetOffsetOption(int value);
 
 // Offsets the list by the stored parameters. `contours` is prepared in place
 // (empty contours removed, elements renumbered); `result` receives the new
 // contours. The caller's contours are never freed on failure.
-int OffsetContours(int keepReversed, double accuracy, BCnt** contours, BCnt** result);
+CONTOUR_API int OffsetContours(int keepReversed, double accuracy, BCnt** contours, BCnt** result);
 
 // The piece-based offset. `mode` (its magnitude) selects clean-up, distance
 // and layer options; `extraLayers` further layers (layer modes 0 and 1);
@@ -56,6 +57,6 @@ int OffsetContours(int keepReversed, double accuracy, BCnt** contours, BCnt** re
 // rounded corners and caps, bit value 4: extended corners at arcs, value 1
 // no fillet). On failure the result is empty and the caller's contours stay
 // (turned back to their direction unless keepReversed is set).
-int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFlags,
+CONTOUR_API int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFlags,
                       int extraLayers, double distance, double step, double cornerAngleMin,
                       double cornerAngleMax, BCnt** contours, BCnt** result);

@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Queries of a point or a segment against one element chain: side, inside,
 // on, distance, nearest points, the point at a position, crossings of a
 // segment. None changes the chain; `cumLength` must be current. A query that
@@ -8,20 +9,20 @@
 
 struct PieceGroup;
 
-int PointSideOfContour(double x, double y, const BCntElement* chain);
-int PointInContour(double x, double y, const BCntElement* chain);
-int ClassifyPointContour(double x, double y, const BCntElement* chain);
-int PointOnContour(double x, double y, const BCntElement* chain);
-double PointContourDistance(double x, double y, const BCntElement* chain);
-double ElementContourDistance(double x0, double y0, double x1, double y1,
+CONTOUR_API int PointSideOfContour(double x, double y, const BCntElement* chain);
+CONTOUR_API int PointInContour(double x, double y, const BCntElement* chain);
+CONTOUR_API int ClassifyPointContour(double x, double y, const BCntElement* chain);
+CONTOUR_API int PointOnContour(double x, double y, const BCntElement* chain);
+CONTOUR_API double PointContourDistance(double x, double y, const BCntElement* chain);
+CONTOUR_API double ElementContourDistance(double x0, double y0, double x1, double y1,
                               const BCntElement* chain);
-double ArcContourDistance(double sx, double sy, double ex, double ey, const BCntElement* arc,
+CONTOUR_API double ArcContourDistance(double sx, double sy, double ex, double ey, const BCntElement* arc,
                           const BCntElement* chain);
-void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
+CONTOUR_API void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
                    BCntElement** element);
 // The same, searched from `hint`, an element of the chain near the position
 // (null: its start); the answer does not depend on the hint, only the time.
-void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+CONTOUR_API void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                        double* y, BCntElement** element);
 // Points a caller placed at positions of a chain, each on the element it
 // lands on as PointAtLengthFrom finds it, inside an arc by PointAlongArc from
@@ -43,33 +44,33 @@ struct ArcPointsKnown {
 // PointAtLengthFrom, the start angle of the arc it lands on taken from or
 // left in `kept`, which serves one chain only; a point `known` (where given)
 // holds taken rather than placed again, which leaves `kept` as it was.
-void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+CONTOUR_API void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                           double* y, BCntElement** element, ArcAngleKept* kept,
                           const ArcPointsKnown* known = nullptr);
 // PointAtLengthFrom, a point `known` holds taken rather than placed again.
-void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+CONTOUR_API void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                           double* y, BCntElement** element, const ArcPointsKnown& known);
 // PointAtLengthFrom, a point `known` holds (where given) taken as it is.
-void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s, double* x,
+CONTOUR_API void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s, double* x,
                      double* y, BCntElement** element, const ArcPointsKnown* known);
-void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,
+CONTOUR_API void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,
                      double* y);
-void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,
+CONTOUR_API void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,
                            double* px, double* py, double* pos, BCntElement** element);
 // The same, the search bounded by the distance to `hint`, an element of the
 // chain (null: none); the answer does not depend on the hint.
-void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
+CONTOUR_API void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
                                const BCntElement* hint, double* dist, double* px, double* py,
                                double* pos, BCntElement** element);
 // Whether the distance NearestPointOnContour measures from (x, y) lies below
 // `limit`, without measuring the elements whose boxes keep farther.
-bool NearestPointNearer(double x, double y, const BCntElement* chain, double limit);
-void NearestPointInRange(double x, double y, const BCntElement* chain, double s1, double s2,
+CONTOUR_API bool NearestPointNearer(double x, double y, const BCntElement* chain, double limit);
+CONTOUR_API void NearestPointInRange(double x, double y, const BCntElement* chain, double s1, double s2,
                          double* dist, double* px, double* py, double* pos,
                          BCntElement** element);
 // All points of the chain at the smallest distance; the caller frees the
 // four arrays with free(). 0 done, 1 out of memory (nothing left allocated).
-int AllNearestPoints(double x, double y, const BCntElement* chain, int* count, double* dist,
+CONTOUR_API int AllNearestPoints(double x, double y, const BCntElement* chain, int* count, double* dist,
                      double** xs, double** ys, double** positions, BCntElement*** elements);
-int CrossLineContour(double x0, double y0, double x1, double y1, const BCntElement* chain,
+CONTOUR_API int CrossLineContour(double x0, double y0, double x1, double y1, const BCntElement* chain,
                      BCntElement** element, double* px, double* py);

@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Operations on a single line or arc element. An element describes the
 // segment from a start point S (passed separately) to its own point E.
 // None allocates or keeps state; all compare against the engine tolerances.
@@ -13,29 +14,29 @@ struct TurnCircle {
   int direction;
 };
 
-void ArcTangentAt(double px, double py, const BCntElement* e, double* tx, double* ty);
-void ArcMidpoint(double sx, double sy, const BCntElement* e, double* mx, double* my);
-void ArcMidpointBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
+CONTOUR_API void ArcTangentAt(double px, double py, const BCntElement* e, double* tx, double* ty);
+CONTOUR_API void ArcMidpoint(double sx, double sy, const BCntElement* e, double* mx, double* my);
+CONTOUR_API void ArcMidpointBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                         double* mx, double* my);
-double ArcHeight(double sx, double sy, const BCntElement* e);
+CONTOUR_API double ArcHeight(double sx, double sy, const BCntElement* e);
 // ArcHeight, leaving the chord's length it measured in `chord`.
-double ArcHeightOverChord(double sx, double sy, const BCntElement* e, double* chord);
-double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntElement* e);
-double CircleArcLength(double x1, double y1, double x2, double y2, double cx, double cy,
+CONTOUR_API double ArcHeightOverChord(double sx, double sy, const BCntElement* e, double* chord);
+CONTOUR_API double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntElement* e);
+CONTOUR_API double CircleArcLength(double x1, double y1, double x2, double y2, double cx, double cy,
                        double radius, int direction);
-void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
+CONTOUR_API void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
                    double* qy);
 // PointAlongArc noting the angle about e's centre it starts from at (px, py):
 // false where it stays at (px, py) (a radius or a distance from the centre
 // below tolNinth), the angle then left as it was. Positions along one arc
 // from the same point take that angle to PointAlongArcFrom.
-bool PointAlongArcNoting(double px, double py, const BCntElement* e, double length, double* qx,
+CONTOUR_API bool PointAlongArcNoting(double px, double py, const BCntElement* e, double length, double* qx,
                          double* qy, double* angle);
 // Whether PointAlongArcNoting from (px, py) turns along e: false where the
 // arc is too small, or its start too near its centre, to place a point
 // anywhere but at that start.
-bool ArcTurnsFrom(double px, double py, const BCntElement* e);
-void PointAlongArcFrom(double angle, const BCntElement* e, double length, double* qx,
+CONTOUR_API bool ArcTurnsFrom(double px, double py, const BCntElement* e);
+CONTOUR_API void PointAlongArcFrom(double angle, const BCntElement* e, double length, double* qx,
                        double* qy);
 // The start angle (PointAlongArcNoting) of the last arc a point was placed
 // on, kept by a caller for the next point on that arc: points placed one
@@ -60,17 +61,17 @@ inline void PointAlongArcKept(double px, double py, const BCntElement* e, double
     *qy = py;
   }
 }
-int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py);
-int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
+CONTOUR_API int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py);
+CONTOUR_API int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                           double px, double py);
 // PointWithinArcBetween for a point that lies on the arc's circle within
 // tolNinth (a quarter point of the circle, say): the same answer, without
 // the roots where the point lies clearly to one side of the chord's line.
-int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
+CONTOUR_API int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
                                   const BCntElement* e, double px, double py);
 // The same test for several points against one stretch of an arc, its
 // chord measured once.
-class ArcStretchTest {
+class CONTOUR_API ArcStretchTest {
  public:
   ArcStretchTest(double sx, double sy, double ex, double ey, const BCntElement* e);
   // The same for the tolNinth `tn` the caller holds: built in place, where
@@ -140,26 +141,26 @@ class ArcStretchTest {
   int dir_;
   bool sure_;
 };
-int PointWithinCircleArc(double sx, double sy, double ex, double ey, int direction,
+CONTOUR_API int PointWithinCircleArc(double sx, double sy, double ex, double ey, int direction,
                          double radius, double cx, double cy, double px, double py);
-int PointOnArc(double sx, double sy, const BCntElement* e, double px, double py);
-int PointOnArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
+CONTOUR_API int PointOnArc(double sx, double sy, const BCntElement* e, double px, double py);
+CONTOUR_API int PointOnArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                       double px, double py);
-int PointOnCircleArc(double sx, double sy, double ex, double ey, int direction, double radius,
+CONTOUR_API int PointOnCircleArc(double sx, double sy, double ex, double ey, int direction, double radius,
                      double cx, double cy, double px, double py);
-int LocatePointOnElement(double sx, double sy, const BCntElement* e, double px, double py);
-void PointWithinArcThrough(double ax, double ay, double bx, double by, double cx, double cy,
+CONTOUR_API int LocatePointOnElement(double sx, double sy, const BCntElement* e, double px, double py);
+CONTOUR_API void PointWithinArcThrough(double ax, double ay, double bx, double by, double cx, double cy,
                            double px, double py, int* inside);
-int TurnMatchesDirection(double x1, double y1, double x2, double y2, const TurnCircle* circle);
-void SetArcFromCentre(double sx, double sy, double cx, double cy, double ex, double ey,
+CONTOUR_API int TurnMatchesDirection(double x1, double y1, double x2, double y2, const TurnCircle* circle);
+CONTOUR_API void SetArcFromCentre(double sx, double sy, double cx, double cy, double ex, double ey,
                       BCntElement* e);
 // Whether RefitArcCentre(sx, sy, e) leaves e as it stands: both ends lie on
 // its circle within tolTiny, or the chord is too short to fit a centre to.
-bool ArcCentreFits(double sx, double sy, const BCntElement* e);
-void RefitArcCentre(double sx, double sy, BCntElement* e);
-void RefitArcRadius(int keepEnd, double sx, double sy, BCntElement* e);
+CONTOUR_API bool ArcCentreFits(double sx, double sy, const BCntElement* e);
+CONTOUR_API void RefitArcCentre(double sx, double sy, BCntElement* e);
+CONTOUR_API void RefitArcRadius(int keepEnd, double sx, double sy, BCntElement* e);
 
 // The same-circle sweep test with the circle given as values (every arc is
 // taken as at most a half circle); used by the 2D library.
-int SegmentCircleTest(double sx, double sy, double ex, double ey, int direction, double radius,
+CONTOUR_API int SegmentCircleTest(double sx, double sy, double ex, double ey, int direction, double radius,
                       double cx, double cy, double px, double py);

@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // The nested progress and cancellation stack shared by every long computation
 // of the engine and the pass modules. A computation pushes a level, reports
 // at it (or at a caller's level), and pops it. A report made while Esc is
@@ -18,34 +19,34 @@ struct ProgressLevel {
 inline constexpr int kProgressLevels = 30;
 inline constexpr int kProgressLineMessage = 425;
 
-void ProgressPush();
-void ProgressPop();
-int ProgressStepAt(int depth, int message, int kind, int a, int b, double value);
-int ProgressStep(int message, int kind, int a, int b, double value);
-void SuppressProgressText();
-void ResumeProgressText();
-int ClearProgressText();
-void ResetProgressStack();
-int ResetEngineState();
+CONTOUR_API void ProgressPush();
+CONTOUR_API void ProgressPop();
+CONTOUR_API int ProgressStepAt(int depth, int message, int kind, int a, int b, double value);
+CONTOUR_API int ProgressStep(int message, int kind, int a, int b, double value);
+CONTOUR_API void SuppressProgressText();
+CONTOUR_API void ResumeProgressText();
+CONTOUR_API int ClearProgressText();
+CONTOUR_API void ResetProgressStack();
+CONTOUR_API int ResetEngineState();
 // Tests: every module state of the engine (tolerances, progress stack,
 // offset state and parameters) back as it was at load; hooks registered by
 // other libraries stay.
-void ResetContourEngine();
+CONTOUR_API void ResetContourEngine();
 
 // Composes and shows the line (called by ProgressStepAt).
-void ComposeProgressText();
+CONTOUR_API void ComposeProgressText();
 
 // Read access for the host and tests.
-int ProgressTop();                          // top index, -1 when empty
-const ProgressLevel* ProgressLevelAt(int i);  // null outside 0..29
-int ProgressSuppressCount();
+CONTOUR_API int ProgressTop();                          // top index, -1 when empty
+CONTOUR_API const ProgressLevel* ProgressLevelAt(int i);  // null outside 0..29
+CONTOUR_API int ProgressSuppressCount();
 
 // The clock of the once-a-second refresh (whole seconds); null restores the
 // system clock. Lets tests step time.
-void SetProgressClock(long long (*clock)());
+CONTOUR_API void SetProgressClock(long long (*clock)());
 
 // The path accumulator registers how the engine reset clears its state.
-void SetEngineResetHook(void (*hook)());
+CONTOUR_API void SetEngineResetHook(void (*hook)());
 
 // Pushes a level on construction and pops it when the scope ends.
 class ProgressScope {

@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // The records of the 2D contour engine: contour heads, their element chains,
 // regions (an outer contour with its islands) and crossing records, with the
 // operations that create, link, copy and free them.
@@ -94,36 +95,36 @@ struct MonotoneNode {
   MonotoneNode* next;
 };
 
-int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* last, int closed);
-int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x, double y,
+CONTOUR_API int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* last, int closed);
+CONTOUR_API int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x, double y,
                    double z, double cx, double cy, double radius, double param,
                    double paramIn, double paramOut, double cumLength);
 // Appends a byte-for-byte copy of src after the cursor, the last element of
 // its chain (or null to start a chain); the copy's links are its own.
-int AppendElementCopy(BCntElement** cursor, const BCntElement* src);
+CONTOUR_API int AppendElementCopy(BCntElement** cursor, const BCntElement* src);
 // Copies of a chain, or of its elements from `first` to `last` (null: to the
 // end); `end`, where given, takes the copy's last element (null with no
 // copy), which the copying reaches anyway.
-int CopyBCntElements(const BCntElement* source, BCntElement** out, BCntElement** end = nullptr);
-int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out,
+CONTOUR_API int CopyBCntElements(const BCntElement* source, BCntElement** out, BCntElement** end = nullptr);
+CONTOUR_API int CopyBCntElementRange(const BCntElement* first, const BCntElement* last, BCntElement** out,
                          BCntElement** end = nullptr);
-void FreeBCntList(BCnt** list);
-void FreeBCntElements(BCntElement** chain);
-void FreeCrossNodeList(CrossNode** list);
+CONTOUR_API void FreeBCntList(BCnt** list);
+CONTOUR_API void FreeBCntElements(BCntElement** chain);
+CONTOUR_API void FreeCrossNodeList(CrossNode** list);
 
 // Copies the words that travel with an element besides its geometry:
 // pointFlag, linkIn, linkOut, pointLink, codeIn, codeOut, segLink1, segLink2.
-void CopyElementWords(BCntElement* dst, const BCntElement* src);
+CONTOUR_API void CopyElementWords(BCntElement* dst, const BCntElement* src);
 
 // Frees one head with its element chain (not the heads after it).
-void FreeBCnt(BCnt* head);
+CONTOUR_API void FreeBCnt(BCnt* head);
 // Unlinks the head from the list (not freed) and clears its next link;
 // returns it, or null when it is not on the list.
-BCnt* RemoveBCnt(BCnt* head, BCnt** list);
+CONTOUR_API BCnt* RemoveBCnt(BCnt* head, BCnt** list);
 
 // Small helpers used throughout the engine.
-int CountElements(const BCntElement* chain);
-BCntElement* LastElement(BCntElement* chain);
+CONTOUR_API int CountElements(const BCntElement* chain);
+CONTOUR_API BCntElement* LastElement(BCntElement* chain);
 inline double ChainLength(const BCntElement* chain) {
   const BCntElement* e = chain;
   if (!e) return 0.0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Signed combination of closed contours, contour lists and regions. Every
 // operand carries a sign: positive for the area inside it, 0 or negative for
 // the area outside it. The result is the intersection of the signed areas as
@@ -25,50 +26,50 @@ struct CrossPiece {
   CrossPiece* prev;
 };
 
-int CombineTwoContours(BCnt* a, int signA, BCnt* b, int signB, double tolerance, int* relation,
+CONTOUR_API int CombineTwoContours(BCnt* a, int signA, BCnt* b, int signB, double tolerance, int* relation,
                        BCntRegion** out);
-int CombineWithoutCrossings(const BCnt* a, int signA, const BCnt* b, int signB, int relation,
+CONTOUR_API int CombineWithoutCrossings(const BCnt* a, int signA, const BCnt* b, int signB, int relation,
                             BCntRegion** out);
 // Builds the result contours from the engine's current piece list (set up
 // by CombineTwoContours) for the restarted copies a and b.
-int AssembleCombinedPieces(BCnt* a, int signA, BCnt* b, int signB, CrossNode* crossings,
+CONTOUR_API int AssembleCombinedPieces(BCnt* a, int signA, BCnt* b, int signB, CrossNode* crossings,
                            BCntRegion** out);
 
 // Contour with a contour list, and two contour lists. `relation` reports the
 // strongest relation met and `touched` the list contour involved. The lists'
 // head `id`s (and for the union the elements' `kind`s) are used as marks.
-int CombineContourWithList(BCnt* a, int signA, BCnt* list, int signL, double tolerance,
+CONTOUR_API int CombineContourWithList(BCnt* a, int signA, BCnt* list, int signL, double tolerance,
                            int* relation, BCnt** touched, BCntRegion** out);
-int IntersectContourWithList(BCnt* a, BCnt* list, double tolerance, int* relation,
+CONTOUR_API int IntersectContourWithList(BCnt* a, BCnt* list, double tolerance, int* relation,
                              BCnt** touched, BCntRegion** out);
-int SubtractListFromContour(BCnt* a, BCnt* list, double tolerance, int* relation,
+CONTOUR_API int SubtractListFromContour(BCnt* a, BCnt* list, double tolerance, int* relation,
                             BCnt** touched, BCntRegion** out);
-int SubtractContourFromList(BCnt* a, BCnt* list, double tolerance, int* relation,
+CONTOUR_API int SubtractContourFromList(BCnt* a, BCnt* list, double tolerance, int* relation,
                             BCnt** touched, BCntRegion** out);
-int UniteContourWithList(BCnt* a, BCnt* list, double tolerance, int* relation, BCnt** touched,
+CONTOUR_API int UniteContourWithList(BCnt* a, BCnt* list, double tolerance, int* relation, BCnt** touched,
                          BCntRegion** out);
-int CombineListsBySign(BCnt* p, int signP, BCnt* q, int signQ, double tolerance,
+CONTOUR_API int CombineListsBySign(BCnt* p, int signP, BCnt* q, int signQ, double tolerance,
                        BCntRegion** out);
-int CombineContourLists(BCnt* p, BCnt* q, double tolerance, BCntRegion** out);
-int CombineListsMixedSign(BCnt* positive, BCnt* negative, double tolerance, BCntRegion** out);
-int UniteContourLists(BCnt* p, BCnt* q, double tolerance, BCntRegion** out);
+CONTOUR_API int CombineContourLists(BCnt* p, BCnt* q, double tolerance, BCntRegion** out);
+CONTOUR_API int CombineListsMixedSign(BCnt* positive, BCnt* negative, double tolerance, BCntRegion** out);
+CONTOUR_API int UniteContourLists(BCnt* p, BCnt* q, double tolerance, BCntRegion** out);
 
 // Regions and region lists.
-int SplitRegionList(const BCntRegion* list, BCnt** outers, BCnt** islands, BCntRegion** nested);
-int CombineRegionWithContour(BCntRegion* region, BCnt* contour, int signC, double tolerance,
+CONTOUR_API int SplitRegionList(const BCntRegion* list, BCnt** outers, BCnt** islands, BCntRegion** nested);
+CONTOUR_API int CombineRegionWithContour(BCntRegion* region, BCnt* contour, int signC, double tolerance,
                              int* relation, int* islandRelation, BCnt** islandTouched,
                              BCntRegion** out);
-int CombineRegionNoCrossing(int relation, const BCnt* contour, int signC,
+CONTOUR_API int CombineRegionNoCrossing(int relation, const BCnt* contour, int signC,
                             const BCntRegion* region, BCntRegion** out);
-int SubtractRegionFromRegion(double tolerance, BCntRegion* a, BCntRegion* b, int* flag,
+CONTOUR_API int SubtractRegionFromRegion(double tolerance, BCntRegion* a, BCntRegion* b, int* flag,
                              BCntRegion** out);
 // Failures are reported to the user (201 out of memory, 702 interrupted)
 // and returned as 1.
-int SubtractRegionLists(double tolerance, double minLength, double minArea, double minRatio,
+CONTOUR_API int SubtractRegionLists(double tolerance, double minLength, double minArea, double minRatio,
                         const BCntRegion* a, const BCntRegion* b, BCntRegion** out);
-int IntersectRegionLists(double tolerance, double minLength, double minArea, double minRatio,
+CONTOUR_API int IntersectRegionLists(double tolerance, double minLength, double minArea, double minRatio,
                          const BCntRegion* a, const BCntRegion* b, BCntRegion** out);
 // mode 0 intersection, 1 union (as regions of level -1 for the complement),
 // 2 A minus B.
-int CombineRegionSets(double tolerance, double minLength, double minArea, double minRatio,
+CONTOUR_API int CombineRegionSets(double tolerance, double minLength, double minArea, double minRatio,
                       const BCntRegion* a, const BCntRegion* b, int mode, BCntRegion** out);

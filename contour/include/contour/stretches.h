@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 // Pieces of contours: a stretch of a source contour described by reference
 // to its elements, cut into items of a bounded number of elements, each with
 // its own box, so that searches can reject far runs at once.
@@ -91,11 +92,11 @@ struct CombineNode {
 
 // Appends a piece after the cursor (a new list with a null cursor); the two
 // positions are not set. 0, or 1 when out of memory.
-int AddPieceItem(PieceItem** cursor, BCntElement* first, BCntElement* last, double sx,
+CONTOUR_API int AddPieceItem(PieceItem** cursor, BCntElement* first, BCntElement* last, double sx,
                  double sy, double ex, double ey, double xmin, double ymin, double xmax,
                  double ymax);
-void FreePieceItems(PieceItem** list);
-void FreePieceGroups(PieceGroup** list);
+CONTOUR_API void FreePieceItems(PieceItem** list);
+CONTOUR_API void FreePieceGroups(PieceGroup** list);
 // The last point a build found inside an element, at a position: the halves
 // of a group split at a crossing meet at one point inside one element, which
 // the build of the second half, following the first's, takes from here
@@ -115,33 +116,33 @@ struct PiecePointMemo {
 // One group for the stretch between two positions (either order), items of
 // at most 49 elements. Null (and 0) for a null or one-element contour or
 // positions closer than tolAccuracy. 1 when out of memory.
-int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** out);
+CONTOUR_API int ContourPieceToGroup(const BCnt* contour, double a, double b, PieceGroup** out);
 // The same, its start searched for from `hint`, an element of the contour's
 // chain near it (null: from the chain's start); `chainEnd`, when given, the
 // chain's last element, which the caller already knows; `memo`, when
 // given, the point the caller's previous build found last.
-int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+CONTOUR_API int ContourPieceToGroupFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
                             PieceGroup** out, const BCntElement* chainEnd = nullptr,
                             PiecePointMemo* memo = nullptr);
 // The items alone of that group, for a group that is there already: 0, or 1
 // when out of memory; *items null where the group would hold none.
-int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+CONTOUR_API int ContourPieceItemsFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
                           const BCntElement* chainEnd, PiecePointMemo* memo, PieceItem** items);
 // Builds g's items so, from g's contour, and notes in g the arc its start
 // was placed inside and the angle that arc starts at (startArc), where the
 // build placed it so: 0, or 1 when out of memory.
-int BuildGroupPieceFrom(PieceGroup* g, const BCntElement* hint, double a, double b,
+CONTOUR_API int BuildGroupPieceFrom(PieceGroup* g, const BCntElement* hint, double a, double b,
                         const BCntElement* chainEnd, PiecePointMemo* memo);
 // The same for a range the caller has checked: g's contour has two elements
 // or more, 0 <= s1, s1 + tolAccuracy <= s2, and s2 lies within the chain's
 // length. The build then keeps both ends as they are and refuses nothing:
 // only the start element is searched for.
-int BuildGroupPieceWithin(PieceGroup* g, const BCntElement* hint, double s1, double s2,
+CONTOUR_API int BuildGroupPieceWithin(PieceGroup* g, const BCntElement* hint, double s1, double s2,
                           PiecePointMemo* memo);
 // Where the last item of that group ends (its endPos), found without
 // building it: false, leaving *end alone, when no group or no item would be
 // built or when the chain's positions leave the build's end to its walk.
-bool ContourPieceEndFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
+CONTOUR_API bool ContourPieceEndFrom(const BCnt* contour, const BCntElement* hint, double a, double b,
                          const BCntElement* chainEnd, double* end);
 inline int ContourRangeToPieceGroup(const BCnt* contour, double a, double b, PieceGroup** out) {
   return ContourPieceToGroup(contour, a, b, out);
@@ -151,46 +152,46 @@ inline int ContourRangeToPieceGroup(const BCnt* contour, double a, double b, Pie
 
 // Cuts the contour at every crossing of the list that lies on it and appends
 // one group per piece. On failure the whole group list is freed.
-int ContourToLevelItems(BCnt* contour, CrossNode* crossings, PieceGroup** groups);
+CONTOUR_API int ContourToLevelItems(BCnt* contour, CrossNode* crossings, PieceGroup** groups);
 // ContourToLevelItems for a contour whose last element the caller holds.
-int ContourToLevelItemsEndingAt(BCnt* contour, BCntElement* last, CrossNode* crossings,
+CONTOUR_API int ContourToLevelItemsEndingAt(BCnt* contour, BCntElement* last, CrossNode* crossings,
                                 PieceGroup** groups);
-int ContourListToLevelItems(BCnt* list, CrossNode* crossings, PieceGroup** groups);
-int SplitPieceGroup(PieceGroup* group, double s, PieceGroup** out);
+CONTOUR_API int ContourListToLevelItems(BCnt* list, CrossNode* crossings, PieceGroup** groups);
+CONTOUR_API int SplitPieceGroup(PieceGroup* group, double s, PieceGroup** out);
 // A two-point contour (owned by the caller) and its group; nothing for
 // points within tolAccuracy.
-int SegmentToLevelItems(double x0, double y0, double x1, double y1, BCnt** contour,
+CONTOUR_API int SegmentToLevelItems(double x0, double y0, double x1, double y1, BCnt** contour,
                         PieceGroup** groups);
-int ElementToLevelItems(double x0, double y0, const BCntElement* element, BCnt** contour,
+CONTOUR_API int ElementToLevelItems(double x0, double y0, const BCntElement* element, BCnt** contour,
                         PieceGroup** groups);
-int InsertPieceItem(PieceItem** cursor, int visited, double startX, double startY,
+CONTOUR_API int InsertPieceItem(PieceItem** cursor, int visited, double startX, double startY,
                     double startPos, double endX, double endY, double endPos, double xmin,
                     double ymin, double xmax, double ymax, BCntElement* firstElement,
                     BCntElement* lastElement);
-int InsertPieceGroup(PieceGroup** cursor, int flags, int startSide, int endSide,
+CONTOUR_API int InsertPieceGroup(PieceGroup** cursor, int flags, int startSide, int endSide,
                      PieceItem* items, BCnt* contour, CrossNode* startCross,
                      CrossNode* endCross);
-int AddCombineNode(CombineNode** cursor, PieceGroup* groups);
-void UnlinkPieceGroup(PieceGroup* group, PieceGroup** groups);
-void UnlinkCombineNode(CombineNode* node, CombineNode** list);
+CONTOUR_API int AddCombineNode(CombineNode** cursor, PieceGroup* groups);
+CONTOUR_API void UnlinkPieceGroup(PieceGroup* group, PieceGroup** groups);
+CONTOUR_API void UnlinkCombineNode(CombineNode* node, CombineNode** list);
 
 // ---- Geometry of piece lists ----
 
-void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, double* px,
+CONTOUR_API void PieceListNearestPoint(double x, double y, PieceItem* items, double* dist, double* px,
                            double* py, double* pos);
-void PointAtPiecePosition(const PieceItem* items, double s, double* x, double* y);
-double PieceListSignedArea(const PieceItem* items, double s0, double s1, double yref);
-void GroupArrayLengthArea(PieceGroup* const* groups, int n, double* length, double* area);
-void NodeLengthArea(const CombineNode* node, double* length, double* area);
+CONTOUR_API void PointAtPiecePosition(const PieceItem* items, double s, double* x, double* y);
+CONTOUR_API double PieceListSignedArea(const PieceItem* items, double s0, double s1, double yref);
+CONTOUR_API void GroupArrayLengthArea(PieceGroup* const* groups, int n, double* length, double* area);
+CONTOUR_API void NodeLengthArea(const CombineNode* node, double* length, double* area);
 // True when the outline's last group ends within tolAccuracy of where its
 // first starts, so that closing it adds nothing: NodeLengthArea of a node of
 // these groups gives what GroupArrayLengthArea gives for them.
-bool OutlineClosesOnItself(PieceGroup* const* groups, int n);
-int OrientationOfLengthArea(double length, double area);
-int GroupArrayOrientation(PieceGroup* const* groups, int n);
-int NodeOrientation(const CombineNode* node);
+CONTOUR_API bool OutlineClosesOnItself(PieceGroup* const* groups, int n);
+CONTOUR_API int OrientationOfLengthArea(double length, double area);
+CONTOUR_API int GroupArrayOrientation(PieceGroup* const* groups, int n);
+CONTOUR_API int NodeOrientation(const CombineNode* node);
 // status: 0 found, -1 empty lists / too short / missed, -2 narrowing failed.
-int FindWindowPointOnPieces(PieceItem* a, PieceItem* b, double dmin, double step, double dmax,
+CONTOUR_API int FindWindowPointOnPieces(PieceItem* a, PieceItem* b, double dmin, double step, double dmax,
                             double* x, double* y, double* pos, int* status);
 // Whether the distance NearestPointOnContour measures from (x, y) to c's
 // chain lies below `limit` (NearestPointNearer), through `whole`, the piece
@@ -198,5 +199,5 @@ int FindWindowPointOnPieces(PieceItem* a, PieceItem* b, double dmin, double step
 // items whose boxes keep far enough beyond the limit are passed over whole.
 // A group that does not run over the chain end to end (or none) leaves the
 // answer to NearestPointNearer.
-bool ContourNearestPointNearer(double x, double y, const BCnt* c, const PieceGroup* whole,
+CONTOUR_API bool ContourNearestPointNearer(double x, double y, const BCnt* c, const PieceGroup* whole,
                                double limit);

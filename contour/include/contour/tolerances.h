@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/export.h"
 #include <cstring>
 
 // The engine's five tolerances. Every comparison of lengths, distances, radii
@@ -18,7 +19,7 @@ struct EngineTolerances {
 
 // The one instance (in the engine's context). Before the first
 // SetEngineTolerances it holds 1e-8, 1e-7, 3e-7, 9e-7 and 3e-6.
-extern EngineTolerances& gEngineTol;
+extern CONTOUR_API EngineTolerances& gEngineTol;
 
 // 2^-23, the engine's floor for the accuracy and its bound for tolTiny.
 inline constexpr double kEngineEps = 1.1920928955078125e-7;
@@ -30,15 +31,15 @@ inline bool SameTolerances(const EngineTolerances& a, const EngineTolerances& b)
 }
 
 // The tolerances SetEngineTolerances(accuracy, far) puts in force.
-EngineTolerances EngineTolerancesFor(double accuracy, double far);
-double SetEngineTolerances(double accuracy, double far);
-void GetEngineTolerances(double* accuracy, double* far);
-void GetAllEngineTolerances(double* tiny, double* ninth, double* third, double* accuracy,
+CONTOUR_API EngineTolerances EngineTolerancesFor(double accuracy, double far);
+CONTOUR_API double SetEngineTolerances(double accuracy, double far);
+CONTOUR_API void GetEngineTolerances(double* accuracy, double* far);
+CONTOUR_API void GetAllEngineTolerances(double* tiny, double* ninth, double* third, double* accuracy,
                             double* far);
 
 // Keeps the current accuracy and far value and sets them back when the scope
 // ends, on every way out of an operation that works at its own accuracy.
-class EngineToleranceScope {
+class CONTOUR_API EngineToleranceScope {
  public:
   EngineToleranceScope() { GetEngineTolerances(&accuracy_, &far_); }
   EngineToleranceScope(double accuracy, double far) : EngineToleranceScope() {

@@ -328,87 +328,101 @@ int ContourPointIndex::BuildFrom(const BCntElement* chain, const BCnt* known) {
     xhi_ = xmax + ta_;
     yhi_ = ymax + ta_;
     if (walk_ || elements_.size() < 2) return 0;
-    const int n = static_cast<int>(elements_.size());
     // The ray's height lies at most `rise` above the point's (RayHeight).
     const double rise = 8 * tt_ + 8 * tn_;
     const MonotoneNode* nodes = nullptr;
-    if (monotone.Finish(&nodes) == 0 && nodes && nodes->next) {
-      rays_ = true;
-      size_t pieces = 0;
-      for (const MonotoneNode* N = nodes; N; N = N->next) ++pieces;
-      pieces_.reserve(pieces);
-      double px = chain->x, py = chain->y, ppos = 0.0;
-      int from = 1;
-      for (const MonotoneNode* N = nodes; N; N = N->next) {
-        while (from < n && elements_[from]->cumLength < ppos) ++from;
-        Piece piece{px, py, N->x, N->y, ExactMin(py, N->y), ExactMax(py, N->y), -1, -1, -1,
-                    static_cast<signed char>(N->direction), false};
-        if (from < n) {
-          piece.from = from;
-          int end = from;
-          while (end < n && elements_[end]->cumLength < N->position) ++end;
-          piece.endAtNode = end < n;
-          piece.end = end < n ? end : n - 1;
-          // The piece's end nodes are where it takes up and leaves its
-          // first and last element.
-          lo[from - 1] = std::min(lo[from - 1], py);
-          hi[from - 1] = std::max(hi[from - 1], py);
-          lo[piece.end - 1] = std::min(lo[piece.end - 1], N->y);
-          hi[piece.end - 1] = std::max(hi[piece.end - 1], N->y);
-        }
-        pieces_.push_back(piece);
-        px = N->x;
-        py = N->y;
-        ppos = N->position;
-      }
-    }
-    for (int i = 0; i < n - 1; ++i) {
-      lo[i] -= ta_ + tt_ + rise;
-      hi[i] += ta_ + tt_;
-    }
-    elementRows_.Build(lo, hi);
-    // Where the height buckets hold few elements each they serve as well.
-    if (elementRows_.Crowding() > kCrowded) {
-      // Lines as they run, anything else by its box; the margin holds every
-      // point that lies on an element within the accuracy.
-      std::vector<double> segs(4 * static_cast<size_t>(n - 1));
-      std::vector<bool> line(n - 1);
-      double scale = 1;
-      for (int i = 1; i < n; ++i) {
-        const BCntElement* p = elements_[i - 1];
-        const BCntElement* e = elements_[i];
-        double* s = &segs[4 * static_cast<size_t>(i - 1)];
-        line[i - 1] = e->arcDir == 0;
-        if (e->arcDir == 0) {
-          s[0] = p->x;
-          s[1] = p->y;
-          s[2] = e->x;
-          s[3] = e->y;
-        } else {
-          ElementBox(p, e, s);
-        }
-        for (int k = 0; k < 4; ++k) scale = std::fmax(scale, std::fabs(s[k]));
-      }
-      grid_.Build(segs, line, 4 * (ta_ + tt_) + 1e-9 * scale);
-    }
-    // A ray takes every one of a few pieces, in chain order as the walk
-    // does: those the buckets would leave out fail the piece's own height
-    // test before it counts or notes anything.
-    if (pieces_.size() <= kFewPieces) {
-      pieceRows_.Build({}, {});
-      return 0;
-    }
-    std::pmr::vector<double> plo(pieces_.size(), &pool), phi(pieces_.size(), &pool);
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-      plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
-      phi[k] = std::max(pieces_[k].py, pieces_[k].ny);
-    }
-    pieceRows_.Build(plo, phi);
-    if (rays_ && pieceRows_.Crowding() > kCrowded) BuildBands();
+    if (monotone.Finish(&nodes) == 0 && nodes && nodes->next) FileMonotonePieces(nodes, lo, hi);
+    BuildElementRows(lo, hi, rise);
+    BuildPieceRows(&pool, rise);
   } catch (const std::bad_alloc&) {
     return 1;
   }
   return 0;
+}
+
+void ContourPointIndex::FileMonotonePieces(const MonotoneNode* nodes, std::pmr::vector<double>& lo,
+                                           std::pmr::vector<double>& hi) {
+  const int n = static_cast<int>(elements_.size());
+  const BCntElement* chain = chain_;
+  rays_ = true;
+  size_t pieces = 0;
+  for (const MonotoneNode* N = nodes; N; N = N->next) ++pieces;
+  pieces_.reserve(pieces);
+  double px = chain->x, py = chain->y, ppos = 0.0;
+  int from = 1;
+  for (const MonotoneNode* N = nodes; N; N = N->next) {
+    while (from < n && elements_[from]->cumLength < ppos) ++from;
+    Piece piece{px, py, N->x, N->y, ExactMin(py, N->y), ExactMax(py, N->y), -1, -1, -1,
+                static_cast<signed char>(N->direction), false};
+    if (from < n) {
+      piece.from = from;
+      int end = from;
+      while (end < n && elements_[end]->cumLength < N->position) ++end;
+      piece.endAtNode = end < n;
+      piece.end = end < n ? end : n - 1;
+      // The piece's end nodes are where it takes up and leaves its
+      // first and last element.
+      lo[from - 1] = std::min(lo[from - 1], py);
+      hi[from - 1] = std::max(hi[from - 1], py);
+      lo[piece.end - 1] = std::min(lo[piece.end - 1], N->y);
+      hi[piece.end - 1] = std::max(hi[piece.end - 1], N->y);
+    }
+    pieces_.push_back(piece);
+    px = N->x;
+    py = N->y;
+    ppos = N->position;
+  }
+}
+
+void ContourPointIndex::BuildElementRows(std::pmr::vector<double>& lo, std::pmr::vector<double>& hi,
+                                         double rise) {
+  const int n = static_cast<int>(elements_.size());
+  for (int i = 0; i < n - 1; ++i) {
+    lo[i] -= ta_ + tt_ + rise;
+    hi[i] += ta_ + tt_;
+  }
+  elementRows_.Build(lo, hi);
+  // Where the height buckets hold few elements each they serve as well.
+  if (elementRows_.Crowding() > kCrowded) {
+    // Lines as they run, anything else by its box; the margin holds every
+    // point that lies on an element within the accuracy.
+    std::vector<double> segs(4 * static_cast<size_t>(n - 1));
+    std::vector<bool> line(n - 1);
+    double scale = 1;
+    for (int i = 1; i < n; ++i) {
+      const BCntElement* p = elements_[i - 1];
+      const BCntElement* e = elements_[i];
+      double* s = &segs[4 * static_cast<size_t>(i - 1)];
+      line[i - 1] = e->arcDir == 0;
+      if (e->arcDir == 0) {
+        s[0] = p->x;
+        s[1] = p->y;
+        s[2] = e->x;
+        s[3] = e->y;
+      } else {
+        ElementBox(p, e, s);
+      }
+      for (int k = 0; k < 4; ++k) scale = std::fmax(scale, std::fabs(s[k]));
+    }
+    grid_.Build(segs, line, 4 * (ta_ + tt_) + 1e-9 * scale);
+  }
+}
+
+void ContourPointIndex::BuildPieceRows(std::pmr::memory_resource* pool, double rise) {
+  // A ray takes every one of a few pieces, in chain order as the walk
+  // does: those the buckets would leave out fail the piece's own height
+  // test before it counts or notes anything.
+  if (pieces_.size() <= kFewPieces) {
+    pieceRows_.Build({}, {});
+    return;
+  }
+  std::pmr::vector<double> plo(pieces_.size(), pool), phi(pieces_.size(), pool);
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    plo[k] = std::min(pieces_[k].py, pieces_[k].ny) - rise;
+    phi[k] = std::max(pieces_[k].py, pieces_[k].ny);
+  }
+  pieceRows_.Build(plo, phi);
+  if (rays_ && pieceRows_.Crowding() > kCrowded) BuildBands();
 }
 
 int ContourPointIndex::ClassifyMeasuring(double x, double y, bool measure, int* on) const {

@@ -207,6 +207,16 @@ class ContourPointIndex {
   int ClassifyMeasuring(double x, double y, bool measure, int* on) const;
   // Build, with the extents of `known` (null: taken from the chain).
   int BuildFrom(const BCntElement* chain, const BCnt* known);
+  // The steps of BuildFrom after the walk over the chain: the monotone
+  // pieces from the walk's nodes (widening the heights `lo`, `hi` of their
+  // end elements), the height buckets of the elements (and their grid where
+  // the buckets are crowded), the height buckets of the pieces (and their
+  // bands where those are crowded). `rise`: how far a ray's height lies
+  // above the point's at most.
+  void FileMonotonePieces(const MonotoneNode* nodes, std::pmr::vector<double>& lo,
+                          std::pmr::vector<double>& hi);
+  void BuildElementRows(std::pmr::vector<double>& lo, std::pmr::vector<double>& hi, double rise);
+  void BuildPieceRows(std::pmr::memory_resource* pool, double rise);
   // Files the pieces by bands of height for CrossingsAt (rays_ only).
   void BuildBands();
   int Band(double y) const { return FloorWithin((y - by0_) * bscale_, bands_); }

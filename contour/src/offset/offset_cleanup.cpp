@@ -607,22 +607,169 @@ void WholeSegmentSpanSources(const BCnt* piece, double a, double b, BCnt** sourc
 
 namespace {
 
-int AssembleKeptSpansOf(BCnt** list) {
-  const auto& S = gOffsetII;
-  const double ta = T().tolAccuracy, tf = T().tolFar;
-  BCnt* source = *list ? static_cast<BCnt*>((*list)->owner) : nullptr;
+// The contours the kept spans of a piece list are assembled into, while the
+// spans are added one after another.
+struct SpanAssembly {
+  BCnt* source = nullptr;
   BCnt* out = nullptr;
   BCnt* cursor = nullptr;
-  BCntElement* D = nullptr;
-  auto fail = [&](int r) {
-    FreeBCntList(&out);
-    return r;
-  };
+  BCntElement* D = nullptr;  // the last point of the contour being assembled
   BCntElement firstRecord;
   // At most how many points each contour holds, for its chord notes (none
   // where memory for the counts runs out).
   std::vector<size_t> points;
   bool counted = true;
+};
+
+// Adds the span [a, b] of piece p (of length L) to the assembly: it runs on
+// the contour being assembled, bridged or joined across a small gap, or
+// starts a new one. 1 when out of memory.
+int AddKeptSpan(SpanAssembly& as, BCnt* p, const KeptSpans* k, double a, double b, double L) {
+  const auto& S = gOffsetII;
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  // A span is a copy, but for a whole segment's end: the pieces' records
+  // were made in order along the contour, so taking them costs later
+  // passes over the assembled contour no time that measures.
+  BCntElement* C = nullptr;
+  // The contours assembled here are updated below before any of their
+  // lengths is read: a span keeps whatever lengths the cut leaves it.
+  // Its first element stays in `firstRecord` until it is kept: nearly
+  // every span runs on from the one before, which drops it.
+  // A whole segment's first record holds only its point until the
+  // assembly keeps it: where the span runs on from the one before, its
+  // point is all that is read. Its end is the piece's own record, taken
+  // out of the piece once the span's words are read from it: nothing
+  // reads the piece after, as the kept spans lie apart within [0, L],
+  // so one from the start to the end is the piece's only span.
+  const bool whole = SpanIsWholeSegment(p, a, b);
+  if (whole) {
+    WholeSegmentSpanPoint(p, &as.firstRecord);
+    C = &as.firstRecord;
+  } else if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &as.firstRecord, &C,
+                                                p->id & kPieceStands, k->start)) {
+    return 1;
+  }
+  if (!C) return 0;
+  // (A whole segment's span is its two records; its ends keep their
+  // codes, as a <= 0, b reaches the end and tolFar is never below 0.)
+  // The span's points: a whole segment's two, or those of the cut.
+  size_t spanPoints = 2;
+  BCntElement* E = nullptr;
+  if (!whole)
+    for (E = C, spanPoints = 1; E->next; E = E->next) ++spanPoints;
+  if (!whole) {
+    if (a > tf) C->codeOut |= 1;
+    if (b < L - tf) E->codeOut |= 1;
+  }
+  BCnt* sa;
+  BCnt* sb;
+  double pa, pb;
+  if (whole) {
+    WholeSegmentSpanSources(p, a, b, &sa, &pa, &sb, &pb);
+  } else {
+    MapPieceSpanToSources(p, a, b, &sa, &pa, &sb, &pb);
+  }
+  SetSourceWords(C, sa, pa);
+  if (E) SetSourceWords(E, sb, pb);
+  BCntElement*& D = as.D;
+  bool start = !as.out;
+  // Spans meet up to rounding as a rule: the gap is measured only where
+  // they do not.
+  bool merge = !start && DistAtMost(D->x, D->y, C->x, C->y, ta);
+  if (whole) {
+    if (!merge) {
+      WholeSegmentSpanStart(p, a, C);
+      SetSourceWords(C, sa, pa);
+    }
+    E = TakeWholeSegmentSpanEnd(p, C);
+    SetSourceWords(E, sb, pb);
+  }
+  if (!start) {
+    if (!merge && S.cleanupMode == 2) {
+      if (BridgeArc(D, C, sb, pa)) {
+        FreeBCntElements(&C->next);
+        return 1;
+      }
+      D = D->next;
+      merge = true;
+    }
+    if (merge) {
+      D->paramOut = C->paramIn;
+      BCntElement* rest = C->next;
+      D->next = rest;
+      if (rest) rest->prev = D;
+      if (E == C) E = D;
+    } else if (Dist(D->x, D->y, C->x, C->y) < 3 * S.accuracy) {
+      if (KeepFirstRecord(&C, &E)) return 1;
+      D->paramOut = C->paramIn;
+      D->next = C;
+      C->prev = D;
+      C->arcDir = 0;
+      C->kind = 1;
+    } else {
+      start = true;
+    }
+  }
+  if (start) {
+    if (as.counted) {
+      try {
+        as.points.push_back(0);
+      } catch (const std::bad_alloc&) {
+        as.counted = false;
+      }
+    }
+    if (KeepFirstRecord(&C, &E)) return 1;
+    if (as.cursor) as.cursor->id += 2;
+    if (AddBCnt(&as.cursor, as.out ? 1 : 0, C, E, 0)) {
+      FreeBCntElements(&C);
+      return 1;
+    }
+    as.cursor->owner = as.source;
+    as.cursor->tag = 0;
+    if (!as.out) as.out = as.cursor;
+  } else {
+    as.cursor->last = E;
+  }
+  D = E;
+  // (A bridging arc adds a point, the span's first dropped on a merge.)
+  if (as.counted) as.points.back() += spanPoints + 1;
+  return 0;
+}
+
+// Updates the assembled contours, noting their chords; those the update
+// rejects are dropped, those it leaves standing noted for the resolution.
+template <typename Note>
+void UpdateAssembled(SpanAssembly& as, const Note& note) {
+  size_t at = 0;
+  for (BCnt* h = as.out; h;) {
+    BCnt* n = h->next;
+    bool stands;
+    ChordNoteRoom room;
+    if (as.counted && at < as.points.size()) room = gOffsetII.chordNotes.Start(h, as.points[at]);
+    ++at;
+    const bool dropped = UpdateBCntNotingChords(h, &stands, &room) != 0;
+    gOffsetII.chordNotes.Done(room);
+    if (dropped) {
+      gOffsetII.chordNotes.Forget(h);
+      RemoveBCnt(h, &as.out);
+      FreeBCnt(h);
+    } else if (stands) {
+      note(h);
+    }
+    h = n;
+  }
+}
+
+int AssembleKeptSpansOf(BCnt** list) {
+  const auto& S = gOffsetII;
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  SpanAssembly as;
+  as.source = *list ? static_cast<BCnt*>((*list)->owner) : nullptr;
+  BCnt*& out = as.out;
+  auto fail = [&](int r) {
+    FreeBCntList(&out);
+    return r;
+  };
   for (BCnt* p = *list; p; p = p->next) {
     KeptSpans* k = SpansOf(p);
     if (!Live(p) || !k) continue;
@@ -630,111 +777,7 @@ int AssembleKeptSpansOf(BCnt** list) {
     for (int i = 0; i + 1 < k->count; i += 2) {
       double a = k->positions[i], b = k->positions[i + 1];
       if (a > b - tf) continue;
-      // A span is a copy, but for a whole segment's end: the pieces' records
-      // were made in order along the contour, so taking them costs later
-      // passes over the assembled contour no time that measures.
-      BCntElement* C = nullptr;
-      // The contours assembled here are updated below before any of their
-      // lengths is read: a span keeps whatever lengths the cut leaves it.
-      // Its first element stays in `firstRecord` until it is kept: nearly
-      // every span runs on from the one before, which drops it.
-      // A whole segment's first record holds only its point until the
-      // assembly keeps it: where the span runs on from the one before, its
-      // point is all that is read. Its end is the piece's own record, taken
-      // out of the piece once the span's words are read from it: nothing
-      // reads the piece after, as the kept spans lie apart within [0, L],
-      // so one from the start to the end is the piece's only span.
-      const bool whole = SpanIsWholeSegment(p, a, b);
-      if (whole) {
-        WholeSegmentSpanPoint(p, &firstRecord);
-        C = &firstRecord;
-      } else if (CutElementsPieceLeavingLengthsInto(p->first, p->last, a, b, &firstRecord, &C,
-                                                    p->id & kPieceStands, k->start)) {
-        return fail(1);
-      }
-      if (!C) continue;
-      // (A whole segment's span is its two records; its ends keep their
-      // codes, as a <= 0, b reaches the end and tolFar is never below 0.)
-      // The span's points: a whole segment's two, or those of the cut.
-      size_t spanPoints = 2;
-      BCntElement* E = nullptr;
-      if (!whole)
-        for (E = C, spanPoints = 1; E->next; E = E->next) ++spanPoints;
-      if (!whole) {
-        if (a > tf) C->codeOut |= 1;
-        if (b < L - tf) E->codeOut |= 1;
-      }
-      BCnt* sa;
-      BCnt* sb;
-      double pa, pb;
-      if (whole) {
-        WholeSegmentSpanSources(p, a, b, &sa, &pa, &sb, &pb);
-      } else {
-        MapPieceSpanToSources(p, a, b, &sa, &pa, &sb, &pb);
-      }
-      SetSourceWords(C, sa, pa);
-      if (E) SetSourceWords(E, sb, pb);
-      bool start = !out;
-      // Spans meet up to rounding as a rule: the gap is measured only where
-      // they do not.
-      bool merge = !start && DistAtMost(D->x, D->y, C->x, C->y, ta);
-      if (whole) {
-        if (!merge) {
-          WholeSegmentSpanStart(p, a, C);
-          SetSourceWords(C, sa, pa);
-        }
-        E = TakeWholeSegmentSpanEnd(p, C);
-        SetSourceWords(E, sb, pb);
-      }
-      if (!start) {
-        if (!merge && S.cleanupMode == 2) {
-          if (BridgeArc(D, C, sb, pa)) {
-            FreeBCntElements(&C->next);
-            return fail(1);
-          }
-          D = D->next;
-          merge = true;
-        }
-        if (merge) {
-          D->paramOut = C->paramIn;
-          BCntElement* rest = C->next;
-          D->next = rest;
-          if (rest) rest->prev = D;
-          if (E == C) E = D;
-        } else if (Dist(D->x, D->y, C->x, C->y) < 3 * S.accuracy) {
-          if (KeepFirstRecord(&C, &E)) return fail(1);
-          D->paramOut = C->paramIn;
-          D->next = C;
-          C->prev = D;
-          C->arcDir = 0;
-          C->kind = 1;
-        } else {
-          start = true;
-        }
-      }
-      if (start) {
-        if (counted) {
-          try {
-            points.push_back(0);
-          } catch (const std::bad_alloc&) {
-            counted = false;
-          }
-        }
-        if (KeepFirstRecord(&C, &E)) return fail(1);
-        if (cursor) cursor->id += 2;
-        if (AddBCnt(&cursor, out ? 1 : 0, C, E, 0)) {
-          FreeBCntElements(&C);
-          return fail(1);
-        }
-        cursor->owner = source;
-        cursor->tag = 0;
-        if (!out) out = cursor;
-      } else {
-        cursor->last = E;
-      }
-      D = E;
-      // (A bridging arc adds a point, the span's first dropped on a merge.)
-      if (counted) points.back() += spanPoints + 1;
+      if (AddKeptSpan(as, p, k, a, b, L)) return fail(1);
     }
   }
   // The contours the update leaves standing are noted for the resolution
@@ -748,24 +791,8 @@ int AssembleKeptSpansOf(BCnt** list) {
       standing.resize(notedBefore);
     }
   };
-  size_t at = 0;
-  for (BCnt* h = out; h;) {
-    BCnt* n = h->next;
-    bool stands;
-    ChordNoteRoom room;
-    if (counted && at < points.size()) room = gOffsetII.chordNotes.Start(h, points[at]);
-    ++at;
-    const bool dropped = UpdateBCntNotingChords(h, &stands, &room) != 0;
-    gOffsetII.chordNotes.Done(room);
-    if (dropped) {
-      gOffsetII.chordNotes.Forget(h);
-      RemoveBCnt(h, &out);
-      FreeBCnt(h);
-    } else if (stands) {
-      note(h);
-    }
-    h = n;
-  }
+  UpdateAssembled(as, note);
+  // A lone contour of a closed source closes a small gap between its ends.
   if (out && !out->next && S.cycleFlags) {
     BCntElement* l = out->last;
     double g = Dist(out->first->x, out->first->y, l->x, l->y);

@@ -513,13 +513,205 @@ struct NotingCuts {
   SpanBuffer* buffer;
 };
 
+// The places in the source of the two ends of the piece checked (`which`
+// 0: N, from P's junction; 1: P, up to N's), and whether the second lies
+// before the first along the source.
+void JunctionPlaces(const JunctionSource& js, BCnt* P, BCnt* N, bool nBeforeP, int which,
+                    size_t* A, size_t* B, bool* reversed) {
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  const std::vector<const BCntElement*>& all = js.elements;
+  if (which == 0) {
+    double pa = P->first->paramOut;
+    *A = ElementAt(js, pa);
+    if (std::fabs(all[*A]->cumLength - pa) > tf && all[*A]->prev) --*A;
+    if (BCnt* Q = SpansOf(N)->previousPartner) {
+      *B = ElementAt(js, Q->first->paramIn);
+      *reversed = all[*B]->cumLength - ta <= all[*A]->cumLength;
+    } else {
+      *B = ElementAt(js, N->first->paramIn);
+      *reversed = nBeforeP;
+    }
+  } else {
+    *B = ElementAt(js, LastElement(N->first)->paramIn);
+    if (BCnt* Q = SpansOf(P)->nextPartner) {
+      *A = ElementAt(js, Q->first->paramOut);
+      *reversed = all[*B]->cumLength - ta <= all[*A]->cumLength;
+    } else {
+      *A = ElementAt(js, LastElement(P->first)->paramIn);
+      *reversed = nBeforeP;
+    }
+  }
+}
+
+// One piece measured against the runs of source elements: what the scans of
+// its runs share.
+struct PieceCheck {
+  JunctionSource* js;
+  SpanBuffer* buffer;
+  JunctionSource::PieceScratch& memo;
+  std::uint64_t stamp;
+  BoxRuns<size_t>& elements;
+  std::vector<BoundedElement>& pieceElements;
+  RunBox reachOfX{};
+  RunBox diagonalsOfX{};
+  bool bounded = false;
+  double reach = -1;
+  double d = 0;  // the disc radius the tests take
+  bool empty = false;
+  BCntElement vertex{};  // a source vertex as a line of no length
+
+  bool Apart(const RunBox& u, const RunBox& v) const {
+    return reach >= 0 && RunBoxesApart(u, v, reach);
+  }
+  // Makes again, in their order, the cuts the first run made at place i.
+  int Replay(size_t i);
+  // Measures the piece against the source element at place i (its band
+  // unless it opens the run), noting the cuts when `marking`.
+  int Measure(size_t i, bool band, bool marking);
+  // Scans the places first..last; `marking` the first of two overlapping
+  // runs, `reading` the second, which replays the first one's cuts up to
+  // `lastMarked`.
+  int ScanRun(size_t first, size_t last, bool marking, bool reading, size_t lastMarked);
+};
+
+int PieceCheck::Replay(size_t i) {
+  for (std::uint32_t k = memo.from[i]; k < memo.to[i]; ++k) {
+    const SpanCut& c = memo.cuts[k];
+    if (int st = SubtractSpans(c.kind, c.x1, c.flag, c.x2, c.elementStart, c.elementEnd, buffer))
+      return st;
+  }
+  // Cuts on an emptied buffer change nothing: the first scan's stop after
+  // the cut that emptied it leaves the same.
+  empty = buffer->count == 0;
+  return 0;
+}
+
+int PieceCheck::Measure(size_t i, bool band, bool marking) {
+  const double ta = T().tolAccuracy;
+  const BCntElement* e = js->elements[i];
+  if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
+  RunBox reachOf{e->x, e->y, e->x, e->y};
+  if (band && e->prev) reachOf.Widen(js->boxes[i]);
+  // The source element (or, without its band, its vertex) as a chord.
+  const bool withElement = band && e->prev;
+  if (!withElement) {
+    vertex.x = e->x;
+    vertex.y = e->y;
+  }
+  const BCntElement* se = withElement ? e : &vertex;
+  const double sx = withElement ? e->prev->x : e->x, sy = withElement ? e->prev->y : e->y;
+  segment_bounds::Chord sourceChord;
+  const bool chorded = reach >= 0 && segment_bounds::ChordOf(sx, sy, se, &sourceChord);
+  // Taken on the first piece element that reads it.
+  int sourceSectored = -1;
+  KeptLineBand* keptBand = nullptr;
+  segment_bounds::ArcSector sourceSector;
+  std::optional<NotingCuts> noting;
+  if (marking) {
+    memo.from[i] = static_cast<std::uint32_t>(memo.cuts.size());
+    noting.emplace(buffer, &memo.cuts);
+  }
+  // A piece in one run has the run's box for its own: the source
+  // element's box, found within its reach above, is the box searched.
+  const bool runNear = bounded && withElement && elements.Runs() == 1;
+  const double reach = this->reach;
+  auto apart = [reach](const RunBox& u, const RunBox& v) {
+    return reach >= 0 && RunBoxesApart(u, v, reach);
+  };
+  int status = 0;
+  elements.ForNear(reachOf, apart, [&](size_t at) {
+    BoundedElement& pe = pieceElements[at];
+    const BCntElement* p = pe.element();
+    // A piece element beyond the tests' reach of the source element
+    // and its vertex loses nothing to them (as ChordsApart and then
+    // segment_bounds::ArcPairApart find, each chord and sector taken
+    // once). The piece's line is asked first: a piece element lies
+    // beside the source element it was offset from, inside the reach
+    // of that element's line, so it is the source chord lying beyond
+    // the piece element's line that settles nearly every pair apart.
+    if (reach >= 0) {
+      const segment_bounds::Chord* pc;
+      if (chorded && pe.Chord(&pc) &&
+          segment_bounds::ChordsApart(sourceChord, *pc, reach, /*qLineFirst=*/true))
+        return true;
+      if (sourceSectored < 0)
+        sourceSectored = segment_bounds::SectorOf(sx, sy, se, &sourceSector) ? 1 : 0;
+      if (sourceSectored &&
+          segment_bounds::ArcSegmentApart(sourceSector, p->prev->x, p->prev->y, p, reach))
+        return true;
+      const segment_bounds::ArcSector* ps;
+      if (pe.Sector(&ps) && segment_bounds::ArcSegmentApart(*ps, sx, sy, se, reach)) return true;
+    }
+    int kind, flag;
+    double x1, x2;
+    if (p->arcDir) ArcVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
+    else LineVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
+    if ((status = SubtractSpans(kind, x1, flag, x2, p->prev->cumLength, p->cumLength, buffer)))
+      return false;
+    if (band) {
+      if (!keptBand && e->arcDir == 0 && !(keptBand = js->bands->Slot(i))) {
+        status = 1;
+        return false;
+      }
+      if ((status = ElementBandTest(e, p, buffer, keptBand))) return false;
+    }
+    if (buffer->count == 0) {
+      empty = true;
+      return false;
+    }
+    return true;
+  }, runNear);
+  if (status) return status;
+  if (marking) {
+    noting.reset();
+    memo.to[i] = static_cast<std::uint32_t>(memo.cuts.size());
+    memo.marked[i] = stamp;
+  }
+  return 0;
+}
+
+int PieceCheck::ScanRun(size_t first, size_t last, bool marking, bool reading,
+                        size_t lastMarked) {
+  constexpr size_t kRun = JunctionSource::kRun;
+  for (size_t i = first; i <= last && !empty; ++i) {
+    if (reading && i != first && i <= lastMarked) {
+      if (memo.quietRun[i / kRun] == stamp) {
+        i = i / kRun * kRun + kRun - 1;
+        continue;
+      }
+      if (memo.marked[i] == stamp) {
+        if (int st = Replay(i)) return st;
+        continue;
+      }
+    }
+    // A source element whose box (or a whole run of them) lies beyond
+    // reach of the piece's box measures nothing: pass over it.
+    if (bounded && i % kRun == 0 && i + kRun - 1 <= last &&
+        Apart(js->runBoxes[i / kRun], reachOfX)) {
+      if (marking) memo.quietRun[i / kRun] = stamp;
+      i += kRun - 1;
+      continue;
+    }
+    if (bounded && (Apart(js->boxes[i], reachOfX) ||
+                    (reach >= 0 && DiagonalsApart(js->diagonals[i], diagonalsOfX, reach)))) {
+      if (marking) {
+        memo.marked[i] = stamp;
+        memo.from[i] = memo.to[i] = 0;
+      }
+      continue;
+    }
+    if (int st = Measure(i, i != first, marking)) return st;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionSource* js,
                           SpanBuffer* buffer, int* resultP, int* resultN) {
   *resultP = *resultN = 0;
   if (!P || !N || P == N) return 0;
-  const double ta = T().tolAccuracy, tf = T().tolFar;
+  const double ta = T().tolAccuracy;
   BCnt* S = static_cast<BCnt*>(P->owner);
   if (!S || !S->first || !S->first->next) return 0;
   if (IndexSource(S, js)) return 1;
@@ -535,8 +727,6 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
       return 1;
     }
   }
-  BoxRuns<size_t>& elements = js->piece->elements;
-  std::vector<BoundedElement>& pieceElements = js->piece->pieceElements;
   for (int which = 0; which < 2; ++which) {
     BCnt* X = which == 0 ? N : P;
     int* result = which == 0 ? resultN : resultP;
@@ -548,32 +738,11 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
     if (which == 1 && SpansOf(P)->nextPartner == N) continue;
     size_t A, B;
     bool reversed;
-    if (which == 0) {
-      double pa = P->first->paramOut;
-      A = ElementAt(*js, pa);
-      if (std::fabs(all[A]->cumLength - pa) > tf && all[A]->prev) --A;
-      if (BCnt* Q = SpansOf(N)->previousPartner) {
-        B = ElementAt(*js, Q->first->paramIn);
-        reversed = all[B]->cumLength - ta <= all[A]->cumLength;
-      } else {
-        B = ElementAt(*js, N->first->paramIn);
-        reversed = nBeforeP;
-      }
-    } else {
-      B = ElementAt(*js, LastElement(N->first)->paramIn);
-      if (BCnt* Q = SpansOf(P)->nextPartner) {
-        A = ElementAt(*js, Q->first->paramOut);
-        reversed = all[B]->cumLength - ta <= all[A]->cumLength;
-      } else {
-        A = ElementAt(*js, LastElement(P->first)->paramIn);
-        reversed = nBeforeP;
-      }
-    }
+    JunctionPlaces(*js, P, N, nBeforeP, which, &A, &B, &reversed);
     const double L = X->last ? X->last->cumLength : 0;
     buffer->count = 2;
     buffer->positions[0] = 0;
     buffer->positions[1] = L;
-    double d = gOffsetII.layerDistance - 1.7 * ta;
     // The runs of source elements to scan: from the first place to the
     // second, or on to the end of the source when the second lies before.
     size_t runs[2][2] = {{A, B}, {0, 0}};
@@ -592,7 +761,7 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
     // first one's cuts again, in their order, without the tests.
     const bool repeats = nruns == 2 && runs[1][0] <= runs[0][1];
     JunctionSource::PieceScratch& memo = *js->piece;
-    const std::uint64_t stamp = ++memo.stamp;
+    PieceCheck check{js, buffer, memo, ++memo.stamp, memo.elements, memo.pieceElements};
     if (repeats) {
       try {
         memo.marked.resize(count);
@@ -604,140 +773,21 @@ int CheckJunctionDistance(BCnt* list, BCnt* P, BCnt* N, bool nBeforeP, JunctionS
       }
       memo.cuts.clear();
     }
-    bool empty = false;
-    int status = 0;
-    RunBox reachOfX{};
-    RunBox diagonalsOfX{};
+    check.d = gOffsetII.layerDistance - 1.7 * ta;
     bool gathered;
     try {
-      gathered = GatherElements(X, &elements, &pieceElements, &reachOfX, &diagonalsOfX);
+      gathered = GatherElements(X, &check.elements, &check.pieceElements, &check.reachOfX,
+                                &check.diagonalsOfX);
     } catch (const std::bad_alloc&) {
       return 1;
     }
-    const bool bounded = gathered && js->finite;
-    const double reach = SourceReach();
-    auto apart = [reach](const RunBox& u, const RunBox& v) {
-      return reach >= 0 && RunBoxesApart(u, v, reach);
-    };
-    BCntElement vertex{};  // a source vertex as a line of no length
-    for (int r = 0; r < nruns && !empty; ++r) {
+    check.bounded = gathered && js->finite;
+    check.reach = SourceReach();
+    for (int r = 0; r < nruns && !check.empty; ++r) {
       const size_t first = runs[r][0];
       const size_t last = std::min(runs[r][1] >= first ? runs[r][1] : count - 1, count - 1);
-      const bool marking = repeats && r == 0, reading = repeats && r == 1;
-      const size_t lastMarked = runs[0][1];
-      for (size_t i = first; i <= last && !empty; ++i) {
-        if (reading && i != first && i <= lastMarked) {
-          if (memo.quietRun[i / JunctionSource::kRun] == stamp) {
-            i = i / JunctionSource::kRun * JunctionSource::kRun + JunctionSource::kRun - 1;
-            continue;
-          }
-          if (memo.marked[i] == stamp) {
-            for (std::uint32_t k = memo.from[i]; k < memo.to[i]; ++k) {
-              const SpanCut& c = memo.cuts[k];
-              if (int st = SubtractSpans(c.kind, c.x1, c.flag, c.x2, c.elementStart,
-                                         c.elementEnd, buffer))
-                return st;
-            }
-            // Cuts on an emptied buffer change nothing: the first scan's
-            // stop after the cut that emptied it leaves the same.
-            empty = buffer->count == 0;
-            continue;
-          }
-        }
-        // A source element whose box (or a whole run of them) lies beyond
-        // reach of the piece's box measures nothing: pass over it.
-        if (bounded && i % JunctionSource::kRun == 0 && i + JunctionSource::kRun - 1 <= last &&
-            apart(js->runBoxes[i / JunctionSource::kRun], reachOfX)) {
-          if (marking) memo.quietRun[i / JunctionSource::kRun] = stamp;
-          i += JunctionSource::kRun - 1;
-          continue;
-        }
-        if (bounded && (apart(js->boxes[i], reachOfX) ||
-                        (reach >= 0 && DiagonalsApart(js->diagonals[i], diagonalsOfX, reach)))) {
-          if (marking) {
-            memo.marked[i] = stamp;
-            memo.from[i] = memo.to[i] = 0;
-          }
-          continue;
-        }
-        const BCntElement* e = all[i];
-        if (gOffsetII.distanceMode) d = e->param - 1.7 * ta;
-        const bool band = i != first;
-        RunBox reachOf{e->x, e->y, e->x, e->y};
-        if (band && e->prev) reachOf.Widen(js->boxes[i]);
-        // The source element (or, without its band, its vertex) as a chord.
-        const bool withElement = band && e->prev;
-        if (!withElement) {
-          vertex.x = e->x;
-          vertex.y = e->y;
-        }
-        const BCntElement* se = withElement ? e : &vertex;
-        const double sx = withElement ? e->prev->x : e->x, sy = withElement ? e->prev->y : e->y;
-        segment_bounds::Chord sourceChord;
-        const bool chorded = reach >= 0 && segment_bounds::ChordOf(sx, sy, se, &sourceChord);
-        // Taken on the first piece element that reads it.
-        int sourceSectored = -1;
-        KeptLineBand* keptBand = nullptr;
-        segment_bounds::ArcSector sourceSector;
-        std::optional<NotingCuts> noting;
-        if (marking) {
-          memo.from[i] = static_cast<std::uint32_t>(memo.cuts.size());
-          noting.emplace(buffer, &memo.cuts);
-        }
-        // A piece in one run has the run's box for its own: the source
-        // element's box, found within its reach above, is the box searched.
-        const bool runNear = bounded && withElement && elements.Runs() == 1;
-        elements.ForNear(reachOf, apart, [&](size_t at) {
-          BoundedElement& pe = pieceElements[at];
-          const BCntElement* p = pe.element();
-          // A piece element beyond the tests' reach of the source element
-          // and its vertex loses nothing to them (as ChordsApart and then
-          // segment_bounds::ArcPairApart find, each chord and sector taken
-          // once). The piece's line is asked first: a piece element lies
-          // beside the source element it was offset from, inside the reach
-          // of that element's line, so it is the source chord lying beyond
-          // the piece element's line that settles nearly every pair apart.
-          if (reach >= 0) {
-            const segment_bounds::Chord* pc;
-            if (chorded && pe.Chord(&pc) &&
-                segment_bounds::ChordsApart(sourceChord, *pc, reach, /*qLineFirst=*/true))
-              return true;
-            if (sourceSectored < 0)
-              sourceSectored = segment_bounds::SectorOf(sx, sy, se, &sourceSector) ? 1 : 0;
-            if (sourceSectored &&
-                segment_bounds::ArcSegmentApart(sourceSector, p->prev->x, p->prev->y, p, reach))
-              return true;
-            const segment_bounds::ArcSector* ps;
-            if (pe.Sector(&ps) && segment_bounds::ArcSegmentApart(*ps, sx, sy, se, reach))
-              return true;
-          }
-          int kind, flag;
-          double x1, x2;
-          if (p->arcDir) ArcVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
-          else LineVertexDiscTest(e->x, e->y, d, p, &kind, &x1, &flag, &x2);
-          if ((status = SubtractSpans(kind, x1, flag, x2, p->prev->cumLength, p->cumLength,
-                                      buffer)))
-            return false;
-          if (band) {
-            if (!keptBand && e->arcDir == 0 && !(keptBand = js->bands->Slot(i))) {
-              status = 1;
-              return false;
-            }
-            if ((status = ElementBandTest(e, p, buffer, keptBand))) return false;
-          }
-          if (buffer->count == 0) {
-            empty = true;
-            return false;
-          }
-          return true;
-        }, runNear);
-        if (status) return status;
-        if (marking) {
-          noting.reset();
-          memo.to[i] = static_cast<std::uint32_t>(memo.cuts.size());
-          memo.marked[i] = stamp;
-        }
-      }
+      if (int st = check.ScanRun(first, last, repeats && r == 0, repeats && r == 1, runs[0][1]))
+        return st;
     }
     if (int st = ApplySpanBuffer(X, side, buffer, result)) return st;
   }

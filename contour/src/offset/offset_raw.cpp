@@ -379,6 +379,62 @@ int OffsetIICuspNeedsCap(const BCnt* source, int side, const BCntElement* corner
   return 2;
 }
 
+namespace {
+
+// Whether the cusp at `cur` gets an end cap: it does unless another cusp
+// lies within half the offset distance D of it along the source (on a
+// closed source, across its start too).
+bool CapsCusp(const BCnt* source, int side, const BCntElement* lastEl, const BCntElement* cur,
+              double D) {
+  const bool closed = gOffsetII.cycleFlags & 1;
+  bool wrapped = false;
+  const BCntElement* e = side == 0 ? cur->prev : cur->next;
+  for (int n = 0; n < 20000000; ++n) {
+    if (!e) {
+      if (!closed || wrapped) break;
+      wrapped = true;
+      e = side == 0 ? lastEl->prev : source->first->next;
+      if (!e) break;
+    }
+    double dist;
+    if (side == 0)
+      dist = wrapped ? lastEl->cumLength - e->cumLength + cur->cumLength
+                     : cur->cumLength - e->cumLength;
+    else
+      dist = wrapped ? lastEl->cumLength - cur->cumLength + e->cumLength
+                     : e->cumLength - cur->cumLength;
+    if (std::fabs(dist) > 0.5 * D) break;
+    if (OffsetIICornerClass(e) == 2) return false;
+    e = side == 0 ? e->prev : e->next;
+  }
+  return true;
+}
+
+// The join at the corner `cur` (before `next` in the walk) of class `cls`:
+// an arc or corner join at an outer corner, an end cap at a cusp that needs
+// one, none elsewhere. `D` the offset distance, taken from the cusp's
+// vertex with distances per vertex.
+int JoinAtCorner(BCnt* source, int side, const BCntElement* lastEl, const BCntElement* cur,
+                 const BCntElement* next, int cls, double* D, BCntElement** join) {
+  const auto& S = gOffsetII;
+  const bool closed = S.cycleFlags & 1;
+  if (cls == 1) {
+    const BCntElement* before = side == 0 ? cur->prev : cur->next;
+    if (!before && closed) before = side == 0 ? lastEl->prev : source->first->next;
+    if ((S.cornerFlags & 4) && before)
+      return OffsetIIArcCorner(before, cur, next, *D, S.cornerAngleMin, S.cornerAngleMax,
+                               S.accuracy, side, S.cornerFlags, join);
+    return OffsetIICornerJoin(cur, join);
+  }
+  if (cls == 2 && OffsetIICuspNeedsCap(source, side, cur) == 2) {
+    if (S.distanceMode) *D = cur->param;
+    if (CapsCusp(source, side, lastEl, cur, *D)) return OffsetIIEndCap(cur, join);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
   const auto& S = gOffsetII;
   const double ta = T().tolAccuracy;
@@ -470,53 +526,14 @@ int OffsetIIBuildPieces(BCnt* source, int side, BCnt** list) {
     const int cls = meet ? 0 : CornerClassApart(cur);
     meets = chain && cls == 0 ? meet : -1;
     BCntElement* join = nullptr;
-    int r = 0;
-    if (cls == 1) {
-      const BCntElement* before = side == 0 ? cur->prev : cur->next;
-      if (!before && closed) before = side == 0 ? lastEl->prev : source->first->next;
-      if ((S.cornerFlags & 4) && before) {
-        r = OffsetIIArcCorner(before, cur, next, D, S.cornerAngleMin, S.cornerAngleMax,
-                              S.accuracy, side, S.cornerFlags, &join);
-      } else {
-        r = OffsetIICornerJoin(cur, &join);
-      }
-    } else if (cls == 2 && OffsetIICuspNeedsCap(source, side, cur) == 2) {
-      if (S.distanceMode) D = cur->param;
-      bool wrapped = false, cap = true;
-      const BCntElement* e = side == 0 ? cur->prev : cur->next;
-      for (int n = 0; n < 20000000; ++n) {
-        if (!e) {
-          if (!closed || wrapped) break;
-          wrapped = true;
-          e = side == 0 ? lastEl->prev : source->first->next;
-          if (!e) break;
-        }
-        double dist;
-        if (side == 0)
-          dist = wrapped ? lastEl->cumLength - e->cumLength + cur->cumLength
-                         : cur->cumLength - e->cumLength;
-        else
-          dist = wrapped ? lastEl->cumLength - cur->cumLength + e->cumLength
-                         : e->cumLength - cur->cumLength;
-        if (std::fabs(dist) > 0.5 * D) break;
-        if (OffsetIICornerClass(e) == 2) {
-          cap = false;
-          break;
-        }
-        e = side == 0 ? e->prev : e->next;
-      }
-      if (cap) r = OffsetIIEndCap(cur, &join);
-    }
-    if (r) return fail(r);
+    if (int r = JoinAtCorner(source, side, lastEl, cur, next, cls, &D, &join)) return fail(r);
     if (join) {
       MarkJoin(join, source, cur->cumLength, 2);
-      bool firstPiece = !*list;
       if (AddPiece(list, &cursor, join, 3, source, &lastPoint)) {
         FreeBCntElements(&join);
         return fail(1);
       }
-      if (!firstPiece) lastPoint = LastElement(join);
-      else lastPoint = LastElement(join);
+      lastPoint = LastElement(join);
     }
     prev = cur;
     cur = step(cur);

@@ -7,6 +7,7 @@
 
 #include "uvpost/operation_list.h"
 #include "uvpost/technology_settings.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -33,10 +34,7 @@ ParamBlock text_block(size_t offset, const std::string& text, size_t max) {
 
 }  // namespace
 
-CommandValues& command_values() {
-  static CommandValues v;
-  return v;
-}
+CommandValues& command_values() { return context().command_values; }
 
 std::string RotationName(double a, double b, double c, int number) {
   std::string name;

@@ -27,6 +27,7 @@
 #include "uvpost/make_program.h"
 #include "uvpost/postprocessing.h"
 #include "zvcnccom/port_settings.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -366,14 +367,13 @@ void DncQueue::clear() {
   current = 0;
 }
 
-DncState& dnc_state() {
-  static DncState state = [] {
-    DncState s;
-    s.start_runner = start_runner;
-    return s;
-  }();
-  return state;
+DncState StartDncState() {
+  DncState s;
+  s.start_runner = start_runner;
+  return s;
 }
+
+DncState& dnc_state() { return context().dnc; }
 
 int DncPortNumber(const std::string& text) {
   const auto number = [&](size_t from) {

@@ -11,6 +11,7 @@
 #include "utils/dialog_fields.h"
 #include "utils/registry.h"
 #include "uvpost/technology_settings.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -121,10 +122,7 @@ void origin_of_mode(int mode, const double size[3], const double user[3], double
   for (int k = 0; k < 3; ++k) out[k] = mode == 0 ? -size[k] / 2 : mode == 1 ? 0 : user[k];
 }
 
-int& block_kind_index() {
-  static int index = 0;
-  return index;
-}
+int& block_kind_index() { return context().block_kind_index; }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "uvpost/operation_list.h"
 #include "uvpost/technology_settings.h"
 #include "utils/dialog_fields.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -45,8 +46,7 @@ int run_command_dialog(HWND owner, CommandValues* v, bool existing) {
   std::snprintf(path, sizeof path, "%s", c.file.c_str());
   int system = c.dialect, pick = 0;
   ParamDialog d;
-  static zor::shell::DialogPlace where;
-  d.name = "TCOM", d.place = &where;
+  d.name = "TCOM", d.place = &dialog_place(d.name);
   d.fields = {real_range(1259, &c.a, -kFlt, kFlt),      real_range(1260, &c.b, -kFlt, kFlt),
               real_range(1261, &c.c, -kFlt, kFlt),      real_range(3079, &cmd_point[0], -kFlt, kFlt),
               real_range(3080, &cmd_point[1], -kFlt, kFlt), real_range(3081, &cmd_point[2], -kFlt, kFlt),
@@ -111,8 +111,7 @@ int CycleValuesDialog(HWND owner, int* number, double values[8]) {
   double v[8];
   std::copy(values, values + 8, v);
   ParamDialog d;
-  static zor::shell::DialogPlace where;
-  d.name = "DCICLE", d.place = &where;
+  d.name = "DCICLE", d.place = &dialog_place(d.name);
   d.fields = {int_range(1108, &n, 2, 32000)};
   for (int k = 0; k < 8; ++k) d.fields.push_back(real_range(kCycleValueIds[k], &v[k], -kFlt, kFlt));
   if (RunParamDialog(owner, d) != 1) return 0;
@@ -129,8 +128,7 @@ int DrillParamsDialog(HWND owner, int full, int* cycle_index, int* return_level)
   int use_toolpath = use_toolpath_technology(), index = *cycle_index, level = *return_level == 99 ? 1 : 0;
   double delay = b[25];
   ParamDialog d;
-  static zor::shell::DialogPlace where;
-  d.name = "DRILLPARAMS", d.framework = true, d.place = &where;
+  d.name = "DRILLPARAMS", d.framework = true, d.place = &dialog_place(d.name);
   d.fields = {feed_field(3143, &s.feed_first), feed_field(3144, &s.feed_safe),
               real_range(3145, &s.feed_plunge, 0, kFlt), real_field(3026, &s.height_max),
               real_field(3027, &s.height_safe), real_field(3043, &s.height_begin),
@@ -168,8 +166,7 @@ int LatheDrillDialog(HWND owner, int* flag, double* slice, int* cycle_code, doub
   double v[8], depth = *slice;
   std::copy(values, values + 8, v);
   ParamDialog d;
-  static zor::shell::DialogPlace where;
-  d.name = "DRILL1", d.place = &where;
+  d.name = "DRILL1", d.place = &dialog_place(d.name);
   d.fields = {int_range(1108, &code, 0, 32000)};
   for (int k = 0; k < 8; ++k) d.fields.push_back(real_range(kCycleValueIds[k], &v[k], -kFlt, kFlt));
   d.fields.push_back(real_range(3048, &depth, 0, kFlt));
@@ -192,8 +189,7 @@ int drill_dialog(HWND owner, int* cycle_index, int* return_level, bool for_calls
   int index = *cycle_index, level = *return_level == 99 ? 1 : 0;
   if (for_calls && index == 0) index = 1;
   ParamDialog d;
-  static zor::shell::DialogPlace where;
-  d.name = "DRILL", d.place = &where;
+  d.name = "DRILL", d.place = &dialog_place(d.name);
   d.groups = {group(std::vector<int>(std::begin(kCycleButtons), std::end(kCycleButtons)), &index),
               group({1247, 1248}, &level)};
   d.enable = [for_calls](HWND dlg) {
@@ -266,18 +262,15 @@ int correction_dialog(HWND owner, const char* name, int mode, int* radius_reg, i
 }  // namespace
 
 int RadiusCorrectionDialog(HWND owner, int* reg, int* side) {
-  static zor::shell::DialogPlace where;
-  return correction_dialog(owner, "CORRECTR", 0, reg, nullptr, side, nullptr, &where);
+  return correction_dialog(owner, "CORRECTR", 0, reg, nullptr, side, nullptr, &dialog_place("CORRECTR"));
 }
 
 int LengthCorrectionDialog(HWND owner, int* reg, int* mode) {
-  static zor::shell::DialogPlace where;
-  return correction_dialog(owner, "CORRECTL", 1, nullptr, reg, nullptr, mode, &where);
+  return correction_dialog(owner, "CORRECTL", 1, nullptr, reg, nullptr, mode, &dialog_place("CORRECTL"));
 }
 
 int CorrectionDialog(HWND owner, int mode, int* radius_reg, int* length_reg, int* radius_side, int* length_mode) {
-  static zor::shell::DialogPlace where;
-  return correction_dialog(owner, "CORRECT", mode, radius_reg, length_reg, radius_side, length_mode, &where);
+  return correction_dialog(owner, "CORRECT", mode, radius_reg, length_reg, radius_side, length_mode, &dialog_place("CORRECT"));
 }
 
 }  // namespace uvpost

@@ -11,6 +11,7 @@
 #include "toolpath/toolpath_store.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -32,20 +33,16 @@ int as_int(double v) { return std::isfinite(v) ? static_cast<int>(std::trunc(std
 
 }  // namespace
 
-ParamBlock& operation_values() {
-  static ParamBlock values = [] {
-    ParamBlock b{};
-    b[kRadiusSide] = 2, b[kRadiusRegister] = -1, b[kLengthMode] = 2, b[kLengthRegister] = -1;
-    b[22] = 0.01, b[47] = 1;
-    return b;
-  }();
-  return values;
+ParamBlock StartOperationValues() {
+  ParamBlock b{};
+  b[kRadiusSide] = 2, b[kRadiusRegister] = -1, b[kLengthMode] = 2, b[kLengthRegister] = -1;
+  b[22] = 0.01, b[47] = 1;
+  return b;
 }
 
-int& use_toolpath_technology() {
-  static int use = 0;
-  return use;
-}
+ParamBlock& operation_values() { return context().operation_values; }
+
+int& use_toolpath_technology() { return context().use_toolpath_technology; }
 
 int CountOperations() { return static_cast<int>(ops().size()); }
 

@@ -22,6 +22,7 @@
 #include "uvpost/program_file.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -119,10 +120,7 @@ struct SettingsAside {
 
 }  // namespace
 
-Composition& composition() {
-  static Composition c;
-  return c;
-}
+Composition& composition() { return context().composition; }
 
 std::string ProgramPath(const std::string& detail, int n) {
   char ext[16];
@@ -169,7 +167,7 @@ int ChooseProgramNumber(const std::string& detail, int current) {
   }
   std::vector<char*> rows;
   for (std::string& l : lines) rows.push_back(l.data());
-  static ListDialogState state;
+  ListDialogState& state = context().program_list;
   const auto at = std::find(numbers.begin(), numbers.end(), current);
   state.last = at == numbers.end() ? 0 : static_cast<int>(at - numbers.begin());
   const int chosen = GetList(556, 555, static_cast<int>(rows.size()), rows.data(), &state);
@@ -241,7 +239,7 @@ int ChoosePostprocessor(HWND owner, std::string* name) {
   };
   std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
   std::vector<char*> rows;
-  static ListDialogState state;
+  ListDialogState& state = context().post_list;
   state.last = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     rows.push_back(lines[i].data());
@@ -339,7 +337,7 @@ int MakeProgAPT_by_toolpath(const char* toolpath, char* apt, size_t size) {
 }
 
 const char* GetCurrentPost() {
-  static std::string path;
+  std::string& path = context().current_post_path;
   PostScriptPath(&path, current_post());
   return path.c_str();
 }

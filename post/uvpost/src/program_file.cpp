@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "utils/file_utils.h"
 #include "uvpost/technology_settings.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -147,10 +148,7 @@ bool IsToolpathOperation(int type) {
   }
 }
 
-MachiningProgram& program() {
-  static MachiningProgram p;
-  return p;
-}
+MachiningProgram& program() { return context().program; }
 
 void reset_program() { program() = MachiningProgram{}; }
 

@@ -10,6 +10,7 @@
 #include "uvpost/program_file.h"
 #include "uvpost/program_settings_dialogs.h"
 #include "uvpost/technology_settings.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -28,10 +29,7 @@ struct SettingsCopy {
   char number[256] = {}, comment[256] = {};
   int tool_change = 0, start_mode = 0, switch_2 = 0;
   // Point B equals point A, remembered while the library is loaded.
-  static int& b_equals_a() {
-    static int on = 0;
-    return on;
-  }
+  static int& b_equals_a() { return context().b_equals_a; }
 };
 
 void enable_settings(HWND dlg, const SettingsCopy& c) {
@@ -83,8 +81,7 @@ int APT_Settings(HWND owner) {
   c.tool_change = s.tool_change_check, c.start_mode = s.start_point_mode, c.switch_2 = s.settings_switches[1];
   int result = 1;
   ParamDialog d;
-  static zor::shell::DialogPlace where;
-  d.name = "APTSETTINGS", d.framework = true, d.place = &where;
+  d.name = "APTSETTINGS", d.framework = true, d.place = &dialog_place(d.name);
   d.fields = {text_field(3176, c.comment, sizeof c.comment), text_field(3079, c.number, sizeof c.number)};
   const int point_ids[4][3] = {{3076, 3077, 3078}, {3067, 3068, 3069}, {3070, 3071, 3072}, {3073, 3074, 3075}};
   double* points[4] = {s.operation_point, s.program_point_1, s.program_point_2, s.start_point};
@@ -131,15 +128,15 @@ int APT_Settings(HWND owner) {
 
 int AptRewriteDialog(HWND owner) {
   TechnologySettings& live = settings();
-  static int last_method = 0, last_variant = 0;
+  int& last_method = context().rewrite_method;
+  int& last_variant = context().rewrite_variant;
   double params[3];
   for (int k = 0; k < 3; ++k) params[k] = live.apt_rewrite_params[k];
   int mode = 0, method = last_method, variant = last_variant;
   if (live.apt_rewrite_choice[0] >= 0) mode = 1, method = live.apt_rewrite_choice[0];
   if (live.apt_rewrite_choice[1] >= 0) mode = 2, variant = live.apt_rewrite_choice[1];
   ParamDialog d;
-  static zor::shell::DialogPlace where;
-  d.name = "TRANSAPT", d.place = &where;
+  d.name = "TRANSAPT", d.place = &dialog_place(d.name);
   d.fields = {real_range(3264, &params[0], 0, kDoubleMax), real_range(3268, &params[1], 0, kDoubleMax),
               real_range(3267, &params[2], 0, kDoubleMax)};
   d.groups = {RadioGroup{{3256, 3257, 3258}, &mode}, RadioGroup{{3260, 3262, 3263, 3261, 3259}, &method},

@@ -11,13 +11,11 @@
 #include "uvpost/technology_dialogs.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 
-RewriteProgress& rewrite_progress() {
-  static RewriteProgress progress;
-  return progress;
-}
+RewriteProgress& rewrite_progress() { return context().rewrite_progress; }
 
 }  // namespace uvpost
 

@@ -8,6 +8,7 @@
 #include "param_dialog.h"
 #include "uvpost/operation_list.h"
 #include "uvpost/technology_settings.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -44,11 +45,6 @@ int finish(int result, TechnologySettings& s, const OperationCopy& o) {
   return 1;
 }
 
-zor::shell::DialogPlace& place(int kind) {
-  static zor::shell::DialogPlace places[5];
-  return places[kind];
-}
-
 }  // namespace
 
 int APT_Params(HWND owner, int full) {
@@ -57,7 +53,7 @@ int APT_Params(HWND owner, int full) {
   int coolant = s.coolant_mode, use_toolpath = use_toolpath_technology();
   int tool = std::max(o.tool, 0);
   ParamDialog d;
-  d.name = "APTPARAMS", d.framework = true, d.place = &place(kMilling);
+  d.name = "APTPARAMS", d.framework = true, d.place = &dialog_place(d.name);
   d.fields = {feed_field(3143, &s.feed_first), feed_field(3144, &s.feed_safe),
               real_range(3145, &s.feed_plunge, 0, kFlt), real_range(3146, &s.feed_work, 0, kFlt),
               real_range(3147, &s.feed_reduced, 0, kFlt), real_field(3026, &s.height_max),
@@ -107,7 +103,7 @@ int LatheParamsDialog(HWND owner, int full) {
   // Up and down retracts and the y of the point are shown as diameters.
   double up = 2 * s.lathe_heights[0], down = 2 * s.lathe_heights[1], y = 2 * s.operation_point[1];
   ParamDialog d;
-  d.name = "LATHPARAMS", d.framework = true, d.place = &place(kTurning);
+  d.name = "LATHPARAMS", d.framework = true, d.place = &dialog_place(d.name);
   d.fields = {feed_field(3143, &s.feed_first), feed_field(3144, &s.feed_safe), feed_field(3147, &s.feed_work),
               real_range(3145, &s.feed_plunge, 0, kFlt), real_range(3146, &s.feed_reduced, 0, kFlt),
               real_field(3026, &up), real_field(3027, &down), real_field(3043, &s.lathe_heights[2]),
@@ -144,7 +140,7 @@ int simple_kind_dialog(HWND owner, int full, int kind, const char* name) {
   double feed = s.feed_safe;
   int coolant = s.coolant_mode;
   ParamDialog d;
-  d.name = name, d.framework = true, d.place = &place(kind);
+  d.name = name, d.framework = true, d.place = &dialog_place(d.name);
   d.fields = {feed_field(3143, &feed), real_range(3146, &s.feed_work, 0, kFlt)};
   if (kind == kWireEdm) {
     d.fields.push_back(real_field(3026, &s.edm_upper_height));

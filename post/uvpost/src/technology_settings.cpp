@@ -14,6 +14,7 @@
 #include "utils/ini_file.h"
 #include "utils/param_store.h"
 #include "utils/registry.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -49,16 +50,7 @@ std::vector<std::string> text_lines(const std::string& text) {
 
 std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
-// The record and the settings text whose refused value was last reported.
-struct SettingsState {
-  TechnologySettings record;
-  std::string reported;
-};
-
-SettingsState& state() {
-  static SettingsState s;
-  return s;
-}
+SettingsState& state() { return context().settings; }
 
 TechnologySettings& record() { return state().record; }
 
@@ -66,10 +58,7 @@ TechnologySettings& record() { return state().record; }
 
 TechnologySettings& settings() { return record(); }
 
-std::string& current_detail_path() {
-  static std::string path = "unknown.det";
-  return path;
-}
+std::string& current_detail_path() { return context().detail_path; }
 
 void reset_settings() {
   state() = SettingsState{};
@@ -258,15 +247,7 @@ void Get_startpoint(double* x, double* y, double* z, int* shown) {
 }
 
 namespace {
-// The machine parameters live in the registry, apart from the record.
-struct MachineParams {
-  int32_t draw = 0, base = 1;
-  double dx = 500.0, dy = 350.0;
-};
-MachineParams& machine() {
-  static MachineParams m;
-  return m;
-}
+MachineParams& machine() { return context().machine; }
 }  // namespace
 
 void Get_stanok_params(int* draw, int* base, double* dx, double* dy) {

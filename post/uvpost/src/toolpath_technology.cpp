@@ -10,6 +10,7 @@
 
 #include "uvpost/technology_settings.h"
 #include "lib2d/machining/binary_toolpath.h"
+#include "uvpost_context.h"
 
 namespace uvpost {
 namespace {
@@ -17,10 +18,7 @@ namespace {
 constexpr double kEps = 1.1920928955078125e-07;  // 2^-23
 constexpr double kPi = 3.14159265358979323846;
 
-double& last_allowance() {
-  static double allowance = 0;
-  return allowance;
-}
+double& last_allowance() { return context().allowance; }
 
 // Lines of at most 131 characters; LF and CR LF alike.
 class LineReader {
@@ -154,43 +152,57 @@ bool ToolpathTechnologyRead(const char* path, double* hsf, double* hbeg, double*
   return true;
 }
 
-int Toolpath_params(const char* path, int* kind, double* value, double* start_height, double* tool1,
-                               double* tool2, double* tool3, double* tool6, double* tool7, int* tool_number,
-                               int* moves, double* running_time, int* cycle_mode, int quick) {
-  *tool1 = *tool2 = *tool3 = *tool6 = *tool7 = 0;
-  last_allowance() = 0;
-  if (binary_params(path, kind, tool1, tool2, tool3, tool7, tool_number, cycle_mode)) {
-    // The binary form carries no moves to scan: the rest is zero.
-    *value = *start_height = *running_time = 0;
-    *moves = 0;
-    *cycle_mode = 0;
-    return 1;
-  }
+namespace {
 
-  LineReader in(path);
-  if (!in.ok()) return 0;
-  *kind = -1;
+// One scan of a text toolpath: where its findings go and what the steps of
+// the scan (the tool line, the header records, the moves) hand on.
+struct ToolpathScan {
+  LineReader& in;
+  int quick;
+  int* kind;
+  double* value;
+  double* start_height;
+  int* tool_number;
+  double* running_time;
+  int* cycle_mode;
   int counted = 0;
-  std::string line;
-  auto finish = [&] {
-    *moves = counted + 1;
-    return 1;
-  };
-  if (!in.next(&line)) return finish();
-  if (line.rfind("REMARK", 0) == 0) {
-    *kind = kToolpathApt;
-    return 1;
-  }
-  if (!line.empty() && line[0] == 'C' && !in.next(&line)) return finish();
-
   double t[7] = {0, 0, 0, 0, 0, 0, 0};
   int n = 0;
-  const int got = std::sscanf(line.c_str(), "%lg %lg %lg %d %lg %lg %lg", &t[0], &t[1], &t[2], &n, &t[4], &t[5], &t[6]);
   bool punch = false;
+  double kept_t2 = 0, kept_t3 = 0;
+  bool have_start = false, have_1003 = false, done = false;
+  double px = 0, py = 0, pz = 0;
+  int code = 0, feed_index = 0;
+  bool arc_mark = false, straight_counted = false;
+  double mx = 0, my = 0;
+  const TechnologySettings* settings_at_moves = nullptr;
+
+  bool read_point(double* x, double* y, double* z, int* f) {
+    std::string p;
+    if (!in.next(&p)) return false;
+    // NaN and infinite numbers are no coordinates: such a record is damaged.
+    return std::sscanf(p.c_str(), "%lg %lg %lg %d", x, y, z, f) == 4 && std::isfinite(*x) && std::isfinite(*y) &&
+           std::isfinite(*z);
+  }
+  // The tool line (with a punch's tool record); true when the scan ends
+  // there.
+  bool tool_line(const std::string& line, double* tool1, double* tool2, double* tool3, double* tool6,
+                 double* tool7);
+  // The header records up to the first point; true when the scan ends
+  // there.
+  bool header_records();
+  // The moves, counted and timed; true when the scan ended early.
+  bool moves();
+  void take_point(double x, double y, double z, int f);
+};
+
+bool ToolpathScan::tool_line(const std::string& line, double* tool1, double* tool2, double* tool3,
+                             double* tool6, double* tool7) {
+  const int got = std::sscanf(line.c_str(), "%lg %lg %lg %d %lg %lg %lg", &t[0], &t[1], &t[2], &n, &t[4], &t[5], &t[6]);
   if (got == 1 && t[0] == 0) {
     punch = true;
     std::string p;
-    if (!in.next(&p)) return finish();
+    if (!in.next(&p)) return true;
     double v[5] = {0, 0, 0, 0, 0};
     std::sscanf(p.c_str(), "%d %lg %lg %lg %lg %lg", &n, &t[6], &v[0], &v[1], &v[2], &t[5]);
     t[0] = v[0], t[1] = v[1], t[2] = v[2];
@@ -200,32 +212,21 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
   *tool1 = t[0], *tool2 = t[1], *tool3 = t[2], *tool6 = got >= 6 || punch ? t[5] : 0;
   *tool7 = got >= 7 || punch ? t[6] : 0;
   *tool_number = n;
-  if (!punch && got < 4) return finish();
-  double kept_t2 = 0, kept_t3 = 0;
+  if (!punch && got < 4) return true;
   if (!punch && n == -1) {
     *kind = kToolpath4D;
     *tool_number = 0;
     kept_t2 = t[1], kept_t3 = t[2];
     if (quick == 0) {
       *value = kept_t2, *start_height = kept_t3;
-      return finish();
+      return true;
     }
   }
-  *cycle_mode = 0;
-  *running_time = 0;
+  return false;
+}
 
-  // Header records, up to the first point.
-  bool have_start = false, have_1003 = false, done = false;
-  double px = 0, py = 0, pz = 0;
-  int code = 0, feed_index = 0;
-  auto read_point = [&](double* x, double* y, double* z, int* f) {
-    std::string p;
-    if (!in.next(&p)) return false;
-    // NaN and infinite numbers are no coordinates: such a record is damaged.
-    return std::sscanf(p.c_str(), "%lg %lg %lg %d", x, y, z, f) == 4 && std::isfinite(*x) && std::isfinite(*y) &&
-           std::isfinite(*z);
-  };
-  bool have_point = false;
+bool ToolpathScan::header_records() {
+  std::string line;
   while (!punch) {
     if (!in.next(&line) || std::sscanf(line.c_str(), "%d", &code) != 1) break;
     if (code <= 1) {
@@ -238,17 +239,16 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
         *start_height = pz;
         have_start = true;
       }
-      have_point = true;
       break;
     }
     if (code == 900) {
       *kind = kToolpathCycle;
-      if (quick == 0) return finish();
+      if (quick == 0) return true;
       break;
     }
     if (code == 2000) {
       *kind = kToolpath5D;
-      if (quick == 0) return finish();
+      if (quick == 0) return true;
       continue;
     }
     if (code >= 1000) {
@@ -276,48 +276,47 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
       }
     }
   }
-  if (*kind == kToolpathPunch) return finish();
-  if (quick == 0 && done) return finish();
-  if (*kind != kToolpath4D) *kind = kToolpath2D;
+  return false;
+}
 
-  // Moves.
-  const TechnologySettings& s = settings();
-  bool arc_mark = false, straight_counted = false;
-  double mx = 0, my = 0;
-  auto take_point = [&](double x, double y, double z, int f) {
-    if (!have_start) {
-      *start_height = z;
-      have_start = true;
-    }
-    if (*kind == kToolpath2D && (f == 1 || f == 2)) z = CodedHeight(z, s.height_safe, s.height_begin, s.height_work);
-    double length;
-    if (arc_mark) {
-      double cx, cy, r;
-      int dir;
-      if (CircleThrough3Points(px, py, mx, my, x, y, &cx, &cy, &r, &dir)) {
-        double a1 = std::atan2(py - cy, px - cx), a2 = std::atan2(y - cy, x - cx);
-        // dir is the turn of the three points: +1 counterclockwise.
-        if (dir > 0 && a2 < a1) a1 -= 2 * kPi;
-        if (dir < 0 && a1 < a2) a1 += 2 * kPi;
-        length = r * std::fabs(a2 - a1);
-      } else {
-        // Collinear: the arc degenerates into its chord.
-        length = std::hypot(x - px, y - py);
-      }
+void ToolpathScan::take_point(double x, double y, double z, int f) {
+  const TechnologySettings& s = *settings_at_moves;
+  if (!have_start) {
+    *start_height = z;
+    have_start = true;
+  }
+  if (*kind == kToolpath2D && (f == 1 || f == 2)) z = CodedHeight(z, s.height_safe, s.height_begin, s.height_work);
+  double length;
+  if (arc_mark) {
+    double cx, cy, r;
+    int dir;
+    if (CircleThrough3Points(px, py, mx, my, x, y, &cx, &cy, &r, &dir)) {
+      double a1 = std::atan2(py - cy, px - cx), a2 = std::atan2(y - cy, x - cx);
+      // dir is the turn of the three points: +1 counterclockwise.
+      if (dir > 0 && a2 < a1) a1 -= 2 * kPi;
+      if (dir < 0 && a1 < a2) a1 += 2 * kPi;
+      length = r * std::fabs(a2 - a1);
     } else {
-      length = std::sqrt((x - px) * (x - px) + (y - py) * (y - py) + (z - pz) * (z - pz));
+      // Collinear: the arc degenerates into its chord.
+      length = std::hypot(x - px, y - py);
     }
-    ++counted;
-    if (straight_counted) {
-      const double feed = feed_of(f);
-      if (feed > 0) *running_time += length / feed;
-    }
-    if (!arc_mark) straight_counted = true;
-    px = x, py = y;
-    if (!arc_mark) pz = z;
-    arc_mark = false;
-  };
-  (void)have_point;
+  } else {
+    length = std::sqrt((x - px) * (x - px) + (y - py) * (y - py) + (z - pz) * (z - pz));
+  }
+  ++counted;
+  if (straight_counted) {
+    const double feed = feed_of(f);
+    if (feed > 0) *running_time += length / feed;
+  }
+  if (!arc_mark) straight_counted = true;
+  px = x, py = y;
+  if (!arc_mark) pz = z;
+  arc_mark = false;
+}
+
+bool ToolpathScan::moves() {
+  settings_at_moves = &settings();
+  std::string line;
   while (in.next(&line)) {
     if (std::sscanf(line.c_str(), "%d", &code) != 1) break;
     if (code == 900) {
@@ -342,7 +341,7 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
       std::string axis;
       in.next(&axis);
       *kind = kToolpath5D;
-      if (quick == 0) return finish();
+      if (quick == 0) return true;
     }
     if (code < 0) {
       arc_mark = true;
@@ -354,13 +353,54 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
       *value = t[4];
       if (quick == 0) {
         take_point(x, y, z, f);
-        return finish();
+        return true;
       }
     }
     if ((f == 1 || f == 2) && z == 0 && *kind != kToolpath4D) *kind = kToolpath2D;
     take_point(x, y, z, f);
   }
-  if (*kind == kToolpath4D) *value = kept_t2, *start_height = kept_t3;
+  return false;
+}
+
+}  // namespace
+
+int Toolpath_params(const char* path, int* kind, double* value, double* start_height, double* tool1,
+                               double* tool2, double* tool3, double* tool6, double* tool7, int* tool_number,
+                               int* moves, double* running_time, int* cycle_mode, int quick) {
+  *tool1 = *tool2 = *tool3 = *tool6 = *tool7 = 0;
+  last_allowance() = 0;
+  if (binary_params(path, kind, tool1, tool2, tool3, tool7, tool_number, cycle_mode)) {
+    // The binary form carries no moves to scan: the rest is zero.
+    *value = *start_height = *running_time = 0;
+    *moves = 0;
+    *cycle_mode = 0;
+    return 1;
+  }
+
+  LineReader in(path);
+  if (!in.ok()) return 0;
+  *kind = -1;
+  ToolpathScan scan{in, quick, kind, value, start_height, tool_number, running_time, cycle_mode};
+  std::string line;
+  auto finish = [&] {
+    *moves = scan.counted + 1;
+    return 1;
+  };
+  if (!in.next(&line)) return finish();
+  if (line.rfind("REMARK", 0) == 0) {
+    *kind = kToolpathApt;
+    return 1;
+  }
+  if (!line.empty() && line[0] == 'C' && !in.next(&line)) return finish();
+  if (scan.tool_line(line, tool1, tool2, tool3, tool6, tool7)) return finish();
+  *cycle_mode = 0;
+  *running_time = 0;
+  if (scan.header_records()) return finish();
+  if (*kind == kToolpathPunch) return finish();
+  if (quick == 0 && scan.done) return finish();
+  if (*kind != kToolpath4D) *kind = kToolpath2D;
+  if (scan.moves()) return finish();
+  if (*kind == kToolpath4D) *value = scan.kept_t2, *start_height = scan.kept_t3;
   return finish();
 }
 

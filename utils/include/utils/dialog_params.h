@@ -1,4 +1,5 @@
 #pragma once
+#include "utils/export.h"
 // Dialog values kept in the parameter store: a dialog describes its
 // variables as an array of ZdpParam and reads, stores or writes them to a
 // parameter file in one call.
@@ -21,12 +22,12 @@ struct ZdpParam {
 // Reads every parameter the store holds into its variable (absent keys leave
 // the variable alone; type 2 receives a pointer to the store's text; type 3
 // is cut to 255 characters). Returns 1.
-int ZDP_Get(const ZdpParam* params, int count);
+UTILS_API int ZDP_Get(const ZdpParam* params, int count);
 // Stores every variable; types 2 and 3 as texts. 1, or 0 when the store
 // refused one of them.
-int ZDP_Set(const ZdpParam* params, int count);
+UTILS_API int ZDP_Set(const ZdpParam* params, int count);
 // Writes the variables into the parameter file of the program folder, or
 // into the given file; other entries of the file are kept. 1, or 0 when
 // the file could not be read or written, or an entry could not be added.
-int ZDP_UpdateIni(const ZdpParam* params, int count);
-int ZDP_UpdateLocalIni(const char* path, const ZdpParam* params, int count);
+UTILS_API int ZDP_UpdateIni(const ZdpParam* params, int count);
+UTILS_API int ZDP_UpdateLocalIni(const char* path, const ZdpParam* params, int count);

@@ -1,7 +1,6 @@
 #pragma once
 // Marks what libutils.so exports: the functions, classes and data that another
-// library, a program, the host (through dlsym too) or a test calls. Give it
-// to every such declaration. The library still exports everything; once
-// its declarations carry the mark it builds with hidden visibility
-// (zor_exports in its CMakeLists.txt) and leaves out whatever does not.
+// library, a program, the host (through dlsym too) or a test calls. The
+// library builds with hidden visibility (zor_exports), so nothing without
+// the mark leaves it; utils/exported_symbols.txt lists what does.
 #define UTILS_API __attribute__((visibility("default")))

@@ -1,4 +1,5 @@
 #pragma once
+#include "utils/export.h"
 // Settings in the registry: binary values under the key
 // "Software\Zorva Team\Zorva-3D\Version 7.0" of the current user, one
 // subkey per area. A subkey is appended to the key's text as given, so it
@@ -28,24 +29,24 @@ struct RegistryHooks {
 // Replaces the store; returns the previous one. By default the platform's
 // registry-shaped store (RegCreateKeyExA, RegSetValueExA as REG_BINARY,
 // RegQueryValueExA) serves; without a store every function gives 0.
-RegistryHooks set_registry_hooks(const RegistryHooks& hooks);
+UTILS_API RegistryHooks set_registry_hooks(const RegistryHooks& hooks);
 
 }  // namespace utils
 
-int RegWriteValue(const char* value_name, const char* subkey, size_t size, const void* data);
-int RegWriteRootValue(const char* value_name, size_t size, const void* data);
-int RegReadValue(const char* value_name, const char* subkey, size_t size, void* buffer);
-int RegReadRootValue(const char* value_name, size_t size, void* buffer);
+UTILS_API int RegWriteValue(const char* value_name, const char* subkey, size_t size, const void* data);
+UTILS_API int RegWriteRootValue(const char* value_name, size_t size, const void* data);
+UTILS_API int RegReadValue(const char* value_name, const char* subkey, size_t size, void* buffer);
+UTILS_API int RegReadRootValue(const char* value_name, size_t size, void* buffer);
 
 // The main window's placement: "flags", "showCmd" (4 bytes each) and
 // "rcNormal" (16 bytes: left, top, right, bottom) under the key itself.
 // Save: 1 when all three were written. Restore: 1 when the placement was
 // set; 0 when a value is missing or the stored position lies beyond the
 // present screen (the window is then left as it is).
-int SaveWindowState(utils::WindowRef window);
-int RestoreWindowState(utils::WindowRef window);
+UTILS_API int SaveWindowState(utils::WindowRef window);
+UTILS_API int RestoreWindowState(utils::WindowRef window);
 
 // Folders of APT programs (kind 0, "AptPath") and NC programs (kind 1,
 // "MshPath") under "\postzor"; other kinds give 0.
-int ZorGetDirectory(int kind, size_t size, char* buffer);
-int ZorSetDirectory(int kind, const char* path);
+UTILS_API int ZorGetDirectory(int kind, size_t size, char* buffer);
+UTILS_API int ZorSetDirectory(int kind, const char* path);

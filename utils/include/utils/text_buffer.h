@@ -1,4 +1,5 @@
 #pragma once
+#include "utils/export.h"
 // The text-editing component: one document of bytes with LF line ends, a
 // style byte per character, a fold level per line, a selection, undo and
 // redo with a save point, a search, call tips and a completion list. It is
@@ -80,7 +81,7 @@ struct EditNotification {
   int margin = 0;
 };
 
-class TextBuffer {
+class UTILS_API TextBuffer {
  public:
   using Notify = std::function<void(const EditNotification&)>;
   explicit TextBuffer(Notify notify = {}) : notify_(std::move(notify)) {}

@@ -1,4 +1,5 @@
 #pragma once
+#include "utils/export.h"
 // The text-editing component as a child window: class kTextBufferClass
 // keeps a TextBuffer and answers its numbered messages; typed characters
 // (WM_CHAR) go into it; its notifications reach the parent as WM_NOTIFY
@@ -20,9 +21,9 @@ struct TextBufferNotify {
 using TextBufferDirect = LRESULT (*)(void* buffer, UINT msg, WPARAM w, LPARAM l);
 
 // Registers the window class once for the process; false when it cannot be.
-bool register_text_buffer_class(HINSTANCE instance);
+UTILS_API bool register_text_buffer_class(HINSTANCE instance);
 
 // The buffer of a component window (null for other windows).
-TextBuffer* text_buffer_of(HWND window);
+UTILS_API TextBuffer* text_buffer_of(HWND window);
 
 }  // namespace utils

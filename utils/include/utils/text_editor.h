@@ -1,4 +1,5 @@
 #pragma once
+#include "utils/export.h"
 // The small plain-text editor: one text with its file, the file commands
 // (New, Open, Save, Save as, Exit) with their questions and messages, and
 // the forward, case-sensitive search and replace. The window layer shows it
@@ -13,7 +14,7 @@
 
 namespace utils {
 
-class TextEditor {
+class UTILS_API TextEditor {
  public:
   static constexpr int kEditControlId = 200;
   static constexpr size_t kTextLimit = 32000;

@@ -1,4 +1,5 @@
 #pragma once
+#include "utils/export.h"
 // The few things the utility library needs from the window system: show a
 // numbered message, read and write the text of a dialog field, move the
 // focus, check a button, read a window's whole text, ask a question in a
@@ -57,22 +58,22 @@ struct UiHooks {
 
 // Replaces the whole table (see above for null members); returns the
 // previous one. platform_ui_hooks() gives the default table back.
-UiHooks set_ui_hooks(const UiHooks& hooks);
-UiHooks platform_ui_hooks();
-const UiHooks& ui_hooks();
+UTILS_API UiHooks set_ui_hooks(const UiHooks& hooks);
+UTILS_API UiHooks platform_ui_hooks();
+UTILS_API const UiHooks& ui_hooks();
 
 // Calls through the table with the defaults described above.
-void show_error(WindowRef dlg, int id, const char* arg = nullptr);
-int get_item_text(WindowRef dlg, int id, char* buffer, int size);
-int set_item_text(WindowRef dlg, int id, const char* text);
-void set_item_focus(WindowRef dlg, int id);
-void check_item(WindowRef dlg, int id, int checked);
-std::string get_window_text(WindowRef wnd);
-int set_window_text(WindowRef wnd, const std::string& text);
-std::string message_text(int id);
-int ask_message_box(WindowRef owner, const char* text, const char* caption, unsigned flags);
-int get_window_placement(WindowRef wnd, WindowPlacement* placement);
-int set_window_placement(WindowRef wnd, const WindowPlacement* placement);
-void screen_metrics(int* width, int* height, int* icon_width, int* icon_height);
+UTILS_API void show_error(WindowRef dlg, int id, const char* arg = nullptr);
+UTILS_API int get_item_text(WindowRef dlg, int id, char* buffer, int size);
+UTILS_API int set_item_text(WindowRef dlg, int id, const char* text);
+UTILS_API void set_item_focus(WindowRef dlg, int id);
+UTILS_API void check_item(WindowRef dlg, int id, int checked);
+UTILS_API std::string get_window_text(WindowRef wnd);
+UTILS_API int set_window_text(WindowRef wnd, const std::string& text);
+UTILS_API std::string message_text(int id);
+UTILS_API int ask_message_box(WindowRef owner, const char* text, const char* caption, unsigned flags);
+UTILS_API int get_window_placement(WindowRef wnd, WindowPlacement* placement);
+UTILS_API int set_window_placement(WindowRef wnd, const WindowPlacement* placement);
+UTILS_API void screen_metrics(int* width, int* height, int* icon_width, int* icon_height);
 
 }  // namespace utils
