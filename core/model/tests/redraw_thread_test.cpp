@@ -126,6 +126,42 @@ TEST_F(RedrawThreadTest, RotatingAStandardViewMakesTheArbitraryView) {
   idle();
 }
 
+// A drag turns the view by the whole way from where the button went down,
+// whether its moves reach the redraw thread one by one or taken together.
+TEST_F(RedrawThreadTest, ADragStartsWhereTheButtonWentDownHoweverItsMovesArrive) {
+  Obj3D* e = make_polyline({{0, 0, 0}, {100, 50, 20}});
+  e->state |= kStateVisible;
+  e->ext_max[0] = 100, e->ext_max[1] = 50, e->ext_max[2] = 20;
+  const std::vector<std::vector<int>> deliveries = {{120}, {110, 120}, {105, 110, 115, 120}};
+  const int standard = GetCurrentView();
+  std::vector<double> turned;
+  for (const auto& moves : deliveries) {
+    SelectView(standard);
+    BeginViewDrag(kRotateKeys, 100, 100);
+    for (int x : moves) {
+      MouseAction(kRotateKeys, x, 100, nullptr);
+      idle();
+    }
+    double m[9];
+    view_get_matrix(m);
+    turned.push_back(m[0]);
+    EndViewDrag();
+    idle();
+  }
+  // 180 × 20 / 200 = 18 degrees about z, after the XY view's own turn.
+  for (double c : turned) EXPECT_NEAR(c, std::cos(18 * 0.017453292519943295), 1e-9);
+  // A button without a view binding leaves the next drag's start to its first move.
+  SelectView(standard);
+  BeginViewDrag(MK_LBUTTON, 100, 100);
+  MouseAction(kRotateKeys, 110, 100, nullptr);
+  idle();
+  double m[9];
+  view_get_matrix(m);
+  EXPECT_NEAR(m[0], 1, 1e-9);
+  EndViewDrag();
+  idle();
+}
+
 TEST_F(RedrawThreadTest, WheelStepsZoomWithoutStartingADrag) {
   const ViewWindow start = window();
   ASSERT_EQ(MouseAction(0, -2, -20, nullptr), 1);  // the window thread negates the wheel delta

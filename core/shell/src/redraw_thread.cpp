@@ -46,6 +46,10 @@ struct Redraw {
   MouseBindings bindings{9, 17, 25};
   // Dragging (redraw thread and window thread).
   int anchor_x = 0, anchor_y = 0;
+  // Where the button of a view binding went down: the next drag starts
+  // there, however many of its moves were taken together.
+  int press_x = 0, press_y = 0;
+  bool pressed = false;
   std::atomic<bool> dragging{false};
   std::atomic<bool> regenerate{false};
   double centre[3] = {0, 0, 0};
@@ -108,8 +112,11 @@ void apply_view_request(int x, int y, int kind) {
     if (x > 0) {
       r.dragging = true;
       if (mode == 0) SetDragDrawMode(1);
-      r.anchor_x = x;
-      r.anchor_y = y;
+      EnterCriticalSection(&r.lock);
+      r.anchor_x = r.pressed ? r.press_x : x;
+      r.anchor_y = r.pressed ? r.press_y : y;
+      r.pressed = false;
+      LeaveCriticalSection(&r.lock);
     }
     if (kind == kRotate) {
       if (mode == 0) {
@@ -342,6 +349,19 @@ void EndViewDrag() {
   r.dragging = false;
 }
 
+void BeginViewDrag(int buttons, int x, int y) {
+  EndViewDrag();
+  Redraw& r = R();
+  if (!r.running) return;
+  const int code = mouse_action_code(buttons);
+  const MouseBindings b = r.bindings;
+  EnterCriticalSection(&r.lock);
+  r.pressed = code == b.rotate || code == b.pan || code == b.zoom;
+  r.press_x = x;
+  r.press_y = y;
+  LeaveCriticalSection(&r.lock);
+}
+
 void StartRedrawThread() {
   Redraw& r = R();
   if (r.running) return;
@@ -352,6 +372,7 @@ void StartRedrawThread() {
   r.cursor_count = 0;
   r.request = Request{};
   r.dragging = false;
+  r.pressed = false;
   r.regenerate = false;
   ReadMouseBindings();
   r.running = true;
