@@ -568,7 +568,10 @@ Obj3D* read_record_at(int depth) {
     const int look = head < 2 ? head : ReadFields("iii", &visible, &colour, &style);
     double ext[6];
     const int extent = look < 3 ? look : ReadFields("dddddd", &ext[0], &ext[1], &ext[2], &ext[3], &ext[4], &ext[5]);
-    if (head < 2 || look < 3 || extent < 0) {
+    // A record without all six numbers of its extent is damaged, whatever
+    // its kind: a known one would read its data from the lines after, an
+    // unknown one would be kept only while another record follows it.
+    if (head < 2 || look < 3 || extent < 6) {
       lose();
       if (extent < 0) return nullptr;  // the file ends inside the record
       continue;

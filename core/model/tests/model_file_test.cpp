@@ -380,13 +380,19 @@ TEST_F(ModelFileTest, DamagedCountsAndIndexesDropOnlyTheirRecord) {
 // differed. A trimming curve with a point beyond its surface's parameter
 // range is kept inside it, and its extent is the box of the parameter
 // points kept; an old-form spline of too few points is dropped on reading
-// as a new-form one is, rather than saved to be dropped by the next read.
+// as a new-form one is, rather than saved to be dropped by the next read;
+// a record without the six numbers of its extent is damaged (an unknown
+// one was kept only while another record followed it).
 TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   std::string old_form = "Old part\n   0 1\n";
   for (int i = 0; i < 4; ++i) old_form += "0 100 0 100\n";
   old_form += "1 0 0.001\n5 5 16 16 16\nskipped line\n1 0 0\n";
   old_form += "2 1 2\n1 0 0\n0 0 0 0 0 0\n2 0\n10 10 0\n60 60 0\n";      // a spline of two points
   old_form += "3 3 8\n1 0 0\n0 0 0 0 0 0\n2 0\n0 0 0\n5 5 0\n";          // a line
+  // A record of a kind this reader does not know, without its extent line:
+  // damaged, whether a record follows it or the file ends after it.
+  const std::string line = ":ENTITY\n   8    1\n   1    2    0\n0 5 0 5 0 0\n 2 0\n 0 0 0\n 5 5 0\n";
+  const std::string unknown = ":ENTITY\n 257    1\n   0   10    1\n";
   const struct {
     const char* what;
     std::string text;
@@ -394,6 +400,8 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   } cases[] = {
       {"trimming curve beyond its range", read_all(fs::path(ZOR_MODEL_TEST_DATA) / "trim_beyond_range.dsw"), 2, 0, 0},
       {"old-form spline of two points", old_form, 0, 0, 1},
+      {"unknown record without its extent before a line", header("1 0 0.001") + unknown + line, 0, 0, 1},
+      {"unknown record without its extent at the end", header("1 0 0.001") + line + unknown, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

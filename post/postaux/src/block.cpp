@@ -65,7 +65,8 @@ void GFieldPointer::clear() {
 
 std::unique_ptr<GTField> GFieldPointer::take_spare(int id, const std::type_info& type) {
   for (std::unique_ptr<GTField>* slot = &spare_; *slot; slot = &(*slot)->next) {
-    if ((*slot)->id != id || typeid(**slot) != type) continue;
+    const GTField& field = **slot;
+    if (field.id != id || typeid(field) != type) continue;
     std::unique_ptr<GTField> f = std::move(*slot);
     *slot = std::move(f->next);
     return f;
