@@ -173,3 +173,23 @@ function(zor_find_occt)
   target_include_directories(zor_occt SYSTEM INTERFACE ${ZOR_OCCT_INCLUDE_DIR})
   target_link_libraries(zor_occt INTERFACE ${_zor_occt_libraries})
 endfunction()
+
+# zor_find_occt_exchange(): OpenCASCADE's STEP and IGES readers (Debian
+# libocct-data-exchange-dev) as the target zor_occt_exchange, the exchange
+# tests' reference reader; without them the target does not exist.
+function(zor_find_occt_exchange)
+  zor_find_occt()
+  if(TARGET zor_occt_exchange OR NOT TARGET zor_occt)
+    return()
+  endif()
+  set(_zor_occt_libraries)
+  foreach(_lib TKXSBase TKSTEPBase TKSTEPAttr TKSTEP209 TKSTEP TKIGES TKBRep TKTopAlgo TKShHealing)
+    find_library(ZOR_OCCT_${_lib} ${_lib})
+    if(NOT ZOR_OCCT_${_lib})
+      return()
+    endif()
+    list(APPEND _zor_occt_libraries ${ZOR_OCCT_${_lib}})
+  endforeach()
+  add_library(zor_occt_exchange INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(zor_occt_exchange INTERFACE ${_zor_occt_libraries} zor_occt)
+endfunction()
