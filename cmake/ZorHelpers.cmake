@@ -165,6 +165,21 @@ function(zor_exports library)
             ${CMAKE_CURRENT_SOURCE_DIR}/exported_symbols.txt)
 endfunction()
 
+# zor_find_occt_libraries(out lib ...): the paths of the OpenCASCADE
+# libraries in out, or out empty when one of them is missing.
+function(zor_find_occt_libraries out)
+  set(_found)
+  foreach(_lib ${ARGN})
+    find_library(ZOR_OCCT_${_lib} ${_lib})
+    if(NOT ZOR_OCCT_${_lib})
+      set(${out} "" PARENT_SCOPE)
+      return()
+    endif()
+    list(APPEND _found ${ZOR_OCCT_${_lib}})
+  endforeach()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
 # zor_find_occt(): OpenCASCADE's geometry libraries (Debian libocct-*-dev,
 # installed by scripts/setup.sh) as the target zor_occt, the independent
 # reference of tests and benchmarks; the product never links it. Without
@@ -174,18 +189,28 @@ function(zor_find_occt)
     return()
   endif()
   find_path(ZOR_OCCT_INCLUDE_DIR Standard.hxx PATH_SUFFIXES opencascade)
-  set(_zor_occt_libraries)
-  foreach(_lib TKernel TKMath TKG2d TKG3d TKGeomBase TKGeomAlgo)
-    find_library(ZOR_OCCT_${_lib} ${_lib})
-    if(NOT ZOR_OCCT_${_lib})
-      return()
-    endif()
-    list(APPEND _zor_occt_libraries ${ZOR_OCCT_${_lib}})
-  endforeach()
-  if(NOT ZOR_OCCT_INCLUDE_DIR)
+  zor_find_occt_libraries(_zor_occt_libraries TKernel TKMath TKG2d TKG3d TKGeomBase TKGeomAlgo)
+  if(NOT _zor_occt_libraries OR NOT ZOR_OCCT_INCLUDE_DIR)
     return()
   endif()
   add_library(zor_occt INTERFACE IMPORTED GLOBAL)
   target_include_directories(zor_occt SYSTEM INTERFACE ${ZOR_OCCT_INCLUDE_DIR})
   target_link_libraries(zor_occt INTERFACE ${_zor_occt_libraries})
+endfunction()
+
+# zor_find_occt_exchange(): OpenCASCADE's STEP and IGES readers (Debian
+# libocct-data-exchange-dev) as the target zor_occt_exchange, the exchange
+# tests' reference reader; without them the target does not exist.
+function(zor_find_occt_exchange)
+  zor_find_occt()
+  if(TARGET zor_occt_exchange OR NOT TARGET zor_occt)
+    return()
+  endif()
+  zor_find_occt_libraries(_zor_occt_libraries TKXSBase TKSTEPBase TKSTEPAttr TKSTEP209 TKSTEP TKIGES TKBRep TKTopAlgo
+                          TKShHealing)
+  if(NOT _zor_occt_libraries)
+    return()
+  endif()
+  add_library(zor_occt_exchange INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(zor_occt_exchange INTERFACE ${_zor_occt_libraries} zor_occt)
 endfunction()

@@ -263,7 +263,15 @@ int M3D_File(int sub_code) {
       if (r == 1) show_caption();
       return r;
     }
-    case 6: case 7: case 8: case 10: case 11: case 13: case 14: case 15:
+    case 10: {
+      // The exports belong to the shell (the group pick, the file dialog).
+      auto export_entities = zor::shell::entry<int(int, const char*)>("ExportEntities");
+      if (!export_entities) return zor::base::command_unavailable("ExportEntities");
+      std::string drive, folder, name;
+      SplitPath(ZorGetPath(), &drive, &folder, &name, nullptr);
+      return export_entities(7, MakePath(drive.c_str(), folder.c_str(), name.c_str(), "stp").c_str());
+    }
+    case 6: case 7: case 8: case 11: case 13: case 14: case 15:
       return zor::base::command_unavailable("M3D_File");
     default:
       return 0;

@@ -126,6 +126,75 @@ TEST_F(RedrawThreadTest, RotatingAStandardViewMakesTheArbitraryView) {
   idle();
 }
 
+// A drag turns the view by the whole way from where the button went down,
+// whether its moves reach the redraw thread one by one or taken together.
+TEST_F(RedrawThreadTest, ADragStartsWhereTheButtonWentDownHoweverItsMovesArrive) {
+  Obj3D* e = make_polyline({{0, 0, 0}, {100, 50, 20}});
+  e->state |= kStateVisible;
+  e->ext_max[0] = 100, e->ext_max[1] = 50, e->ext_max[2] = 20;
+  const std::vector<std::vector<int>> deliveries = {{120}, {110, 120}, {105, 110, 115, 120}};
+  const int standard = GetCurrentView();
+  std::vector<double> turned;
+  for (const auto& moves : deliveries) {
+    SelectView(standard);
+    BeginViewDrag(kRotateKeys, 100, 100);
+    for (int x : moves) {
+      MouseAction(kRotateKeys, x, 100, nullptr);
+      idle();
+    }
+    double m[9];
+    view_get_matrix(m);
+    turned.push_back(m[0]);
+    EndViewDrag();
+    idle();
+  }
+  // 180 × 20 / 200 = 18 degrees about z, after the XY view's own turn.
+  for (double c : turned) EXPECT_NEAR(c, std::cos(18 * 0.017453292519943295), 1e-9);
+  // A button without a view binding leaves the next drag's start to its first move.
+  SelectView(standard);
+  BeginViewDrag(MK_LBUTTON, 100, 100);
+  MouseAction(kRotateKeys, 110, 100, nullptr);
+  idle();
+  double m[9];
+  view_get_matrix(m);
+  EXPECT_NEAR(m[0], 1, 1e-9);
+  EndViewDrag();
+  idle();
+}
+
+// While the redraw thread is held (a command draws), a drag's last step
+// waits; a paint message, and the button coming up, must not take its
+// place: the view turns the whole way, then the drag ends and the window
+// is painted.
+TEST_F(RedrawThreadTest, AWaitingDragStepSurvivesAPaintAndTheButtonComingUp) {
+  Obj3D* e = make_polyline({{0, 0, 0}, {100, 50, 20}});
+  e->state |= kStateVisible;
+  e->ext_max[0] = 100, e->ext_max[1] = 50, e->ext_max[2] = 20;
+  const RECT all{0, 0, 200, 200};
+  const int standard = GetCurrentView();
+  for (const bool button_up : {false, true}) {
+    SelectView(standard);
+    BeginViewDrag(kRotateKeys, 100, 100);
+    MouseAction(kRotateKeys, 105, 100, nullptr);
+    idle();
+    EnterDisplay();
+    MouseAction(kRotateKeys, 110, 100, nullptr);
+    MouseAction(kRotateKeys, 120, 100, nullptr);
+    if (button_up) EndViewDrag();
+    MouseAction(0, -1, 0, &all);
+    EXPECT_EQ(GetDragDrawMode(), 1) << "the drag ends after its waiting step";
+    LeaveDisplay();
+    idle();
+    double m[9];
+    view_get_matrix(m);
+    EXPECT_NEAR(m[0], std::cos(18 * 0.017453292519943295), 1e-9) << (button_up ? "button up" : "paint");
+    EXPECT_EQ(GetDragDrawMode(), button_up ? 0 : 1);
+    EndViewDrag();
+    idle();
+    EXPECT_EQ(GetDragDrawMode(), 0);
+  }
+}
+
 TEST_F(RedrawThreadTest, WheelStepsZoomWithoutStartingADrag) {
   const ViewWindow start = window();
   ASSERT_EQ(MouseAction(0, -2, -20, nullptr), 1);  // the window thread negates the wheel delta

@@ -112,17 +112,17 @@ LRESULT graphic_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      EndViewDrag();
+      BeginViewDrag(static_cast<int>(wp), mouse_x(lp), mouse_y(lp));
       // Shift and Ctrl with the left button drive the view.
       if (!shift_or_ctrl(wp)) give_input(kInputPoint, true, mouse_x(lp), mouse_y(lp));
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-      EndViewDrag();
+      BeginViewDrag(static_cast<int>(wp), mouse_x(lp), mouse_y(lp));
       if (!EntityPopupMenu(hwnd, 2, mouse_x(lp), mouse_y(lp)) && !shift_or_ctrl(wp)) give_input(kInputEnd);
       return 0;
     case WM_MBUTTONDOWN:
-      EndViewDrag();
+      BeginViewDrag(static_cast<int>(wp), mouse_x(lp), mouse_y(lp));
       if (EntityPopupMenu(hwnd, 16, mouse_x(lp), mouse_y(lp))) return 0;
       break;
     case WM_MBUTTONDBLCLK:

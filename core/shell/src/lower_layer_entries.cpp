@@ -3,6 +3,7 @@
 // they find these in the entry table.
 #include "base/entry_table.h"
 #include "shell/entity_input.h"
+#include "shell/export_command.h"
 #include "shell/mode_switch.h"
 #include "shell/param_dialogs.h"
 #include "shell/point_dialog.h"
@@ -20,6 +21,8 @@ namespace {
   ZorRegisterEntry("zor_show_table", reinterpret_cast<void*>(&zor_show_table));
   // The file menu's model title.
   ZorRegisterEntry("EditModelTitle", reinterpret_cast<void*>(&EditModelTitle));
+  // The file menu's exports.
+  ZorRegisterEntry("ExportEntities", reinterpret_cast<void*>(&ExportEntities));
   return true;
 }();
 

@@ -12,6 +12,10 @@ extern "C" {
 void StartRedrawThread();
 void StopRedrawThread();
 void EndViewDrag();
+// A mouse button went down (window thread): ends any drag; when the
+// buttons and keys make a view binding, the drag that follows starts at
+// (x, y), so it turns the view by the whole way the pointer went.
+void BeginViewDrag(int buttons, int x, int y);
 // Queues a request for the redraw thread: buttons, x, y (x = -1 repaint
 // of the rectangle; x = -2 wheel with y the delta).
 int MouseAction(int buttons, int x, int y, const RECT* rect);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "model/entity_extent.h"
 #include "model/gdi_layer.h"
@@ -21,12 +22,20 @@
 namespace zor::shell {
 namespace {
 
-enum Kind { kZoom = 0, kPan = 1, kRotate = 2, kRepaint = 3, kCursor = 4 };
+enum Kind { kZoom = 0, kPan = 1, kRotate = 2, kRepaint = 3, kCursor = 4, kNone = 5 };
 
+bool is_view(int kind) { return kind <= kRotate; }
+
+// What waits for the redraw thread: at most one view or cursor request
+// (later moves of the same drag only move its end) and, beside it, a
+// repaint, so that neither takes the other's place.
 struct Request {
-  int x = 0, y = 0;
-  int last_x = 0, last_y = 0;
-  int kind = kRepaint;
+  int x = 0, y = 0;            // where the drag went (wheel: x = -2, y the delta)
+  int from_x = 0, from_y = 0;  // where this step of the drag started
+  int last_x = 0, last_y = 0;  // the mouse
+  int kind = kNone;
+  uint64_t drag = 0;           // the drag the step belongs to
+  bool repaint = false;
   RECT rect{0, 0, 0, 0};
 };
 
@@ -44,9 +53,16 @@ struct Redraw {
   DinamicCursorFn cursor = nullptr;
   void (*rubber_band)(int, int) = MoveRubberBand;  // follows the mouse
   MouseBindings bindings{9, 17, 25};
-  // Dragging (redraw thread and window thread).
-  int anchor_x = 0, anchor_y = 0;
+  // Dragging, window thread (under the lock): each button press begins a
+  // drag; its steps run from the point the last one reached, the first
+  // from where a button of a view binding went down.
+  uint64_t drag_id = 0, ended_id = 0;
+  bool have_last = false;
+  int last_x = 0, last_y = 0;
+  bool applying = false;  // the redraw thread applies a step now
+  // Redraw thread: the drag whose steps it draws.
   std::atomic<bool> dragging{false};
+  uint64_t drawn_drag = 0;
   std::atomic<bool> regenerate{false};
   double centre[3] = {0, 0, 0};
 };
@@ -87,29 +103,43 @@ struct DrawingBracket {
   }
 };
 
-void apply_view_request(int x, int y, int kind) {
+// The drag is over: the view is drawn whole again from the model.
+void finish_drag() {
   Redraw& r = R();
+  if (IsMode2D() == 0 && r.dragging) {
+    SetDragDrawMode(0);
+    r.regenerate = true;
+    InvalidateGW();
+  }
+  r.dragging = false;
+}
+
+void apply_repaint() {
+  Redraw& r = R();
+  if (IsMode2D() != 0) {
+    DrawingBracket bracket(true);
+    if (auto f = entry<int (*)()>("RedrawViewport_2D")) f();
+  } else if (!r.regenerate) {
+    RedrawView();
+  } else {
+    r.regenerate = false;
+    DrawingBracket bracket(!IsShadingOn());
+    RegenerateView();
+  }
+}
+
+void apply_view_request(const Request& q) {
+  Redraw& r = R();
+  const int x = q.x, y = q.y, kind = q.kind;
   const int mode = IsMode2D();
   const bool shaded = IsShadingOn() != 0;
-  if (kind == kRepaint) {
-    if (mode != 0) {
-      DrawingBracket bracket(true);
-      if (auto f = entry<int (*)()>("RedrawViewport_2D")) f();
-    } else if (!r.regenerate) {
-      RedrawView();
-    } else {
-      r.regenerate = false;
-      DrawingBracket bracket(!shaded);
-      RegenerateView();
-    }
-    return;
-  }
+  // A step of a later drag ends the one drawn so far.
+  if (x > 0 && r.dragging && r.drawn_drag != q.drag) finish_drag();
   if (!r.dragging) {
     if (x > 0) {
       r.dragging = true;
+      r.drawn_drag = q.drag;
       if (mode == 0) SetDragDrawMode(1);
-      r.anchor_x = x;
-      r.anchor_y = y;
     }
     if (kind == kRotate) {
       if (mode == 0) {
@@ -123,8 +153,8 @@ void apply_view_request(int x, int y, int kind) {
   }
   int dx = 0, dy = y;
   if (x != -2) {
-    dx = x - r.anchor_x;
-    dy = y - r.anchor_y;
+    dx = x - q.from_x;
+    dy = y - q.from_y;
   }
   int W = 0, H = 0;
   GetGWSize(&W, &H);
@@ -169,10 +199,6 @@ void apply_view_request(int x, int y, int kind) {
       }
     }
   }
-  if (x > 0) {
-    r.anchor_x = x;
-    r.anchor_y = y;
-  }
 }
 
 void handle_request() {
@@ -180,20 +206,35 @@ void handle_request() {
   EnterDisplay();
   EnterCriticalSection(&r.lock);
   const Request q = r.request;
+  r.request.kind = kNone;
+  r.request.repaint = false;
+  r.applying = is_view(q.kind);
   if (r.view_count > 1) r.view_count = 1;
   LeaveCriticalSection(&r.lock);
-  HDC dc = GethDC();
-  const bool clip = q.kind == kRepaint && !IsShadingOn() && dc;
-  if (clip) IntersectClipRect(dc, q.rect.left, q.rect.top, q.rect.right, q.rect.bottom);
-  if (q.kind <= kRepaint) {
-    apply_view_request(q.x, q.y, q.kind);
-  } else if (r.cursor) {
+  if (is_view(q.kind)) {
+    apply_view_request(q);
+  } else if (q.kind == kCursor && r.cursor) {
     r.cursor(q.last_x, q.last_y, 1);
     rubber_band_at_mouse();
   }
+  // A button that came up while steps waited ends its drag after the last
+  // of them (its repaint comes as a paint message of its own).
+  EnterCriticalSection(&r.lock);
+  r.applying = false;
+  const bool more = is_view(r.request.kind) && r.request.x > 0 && r.request.drag == r.drawn_drag;
+  const bool ended = r.dragging && r.drawn_drag <= r.ended_id && !more;
+  LeaveCriticalSection(&r.lock);
+  if (ended) finish_drag();
+  if (q.repaint) {
+    HDC dc = GethDC();
+    const bool clip = !IsShadingOn() && dc;
+    if (clip) IntersectClipRect(dc, q.rect.left, q.rect.top, q.rect.right, q.rect.bottom);
+    apply_repaint();
+    if (clip) SelectClipRgn(dc, nullptr);
+  }
   if (r.view_count == 1 && r.cursor) {
     r.cursor(0, 0, 2);
-    if (q.kind != kRepaint) r.cursor(q.last_x, q.last_y, 1);
+    if (q.kind != kNone) r.cursor(q.last_x, q.last_y, 1);
   }
   EnterCriticalSection(&r.lock);
   if (r.view_count == 1) {
@@ -202,7 +243,6 @@ void handle_request() {
   }
   r.cursor_count = 0;
   LeaveCriticalSection(&r.lock);
-  if (clip) SelectClipRgn(dc, nullptr);
   LeaveDisplay();
 }
 
@@ -298,18 +338,37 @@ int MouseAction(int buttons, int x, int y, const RECT* rect) {
     }
   }
   EnterCriticalSection(&r.lock);
-  const int previous_kind = r.request.kind;
-  r.request.x = x;
-  r.request.y = y;
-  if (x == -1) {
+  Request& q = r.request;
+  const int kind = x == -1 ? kRepaint : code == b.zoom ? kZoom : code == b.pan ? kPan : code == b.rotate ? kRotate : kCursor;
+  if (kind == kRepaint) {
     const RECT fresh = rect ? *rect : RECT{0, 0, 0, 0};
-    r.request.rect = previous_kind == kRepaint && r.view_count > 0 ? unite(r.accumulated, fresh) : fresh;
-    r.accumulated = r.request.rect;
-    r.request.kind = kRepaint;
+    q.rect = q.repaint ? unite(q.rect, fresh) : fresh;
+    q.repaint = true;
+    r.accumulated = q.rect;
+  } else if (kind == kCursor) {
+    // The cursor is drawn at the mouse after a waiting view step as well.
+    if (!is_view(q.kind)) q.kind = kCursor;
   } else {
-    r.request.kind = code == b.zoom ? kZoom : code == b.pan ? kPan : code == b.rotate ? kRotate : kCursor;
+    // Moves with the keys of a binding after the drag ended, without a
+    // press here (the button went down elsewhere), make a drag of their own.
+    if (x > 0 && r.drag_id == r.ended_id) ++r.drag_id;
+    // A step of its own unless it only moves the end of the waiting one.
+    const bool same = x > 0 && q.kind == kind && q.x > 0 && q.drag == r.drag_id;
+    if (x > 0 && !same) {
+      q.from_x = r.have_last ? r.last_x : x;
+      q.from_y = r.have_last ? r.last_y : y;
+      q.drag = r.drag_id;
+    }
+    if (x > 0) {
+      r.have_last = true;
+      r.last_x = x;
+      r.last_y = y;
+    }
+    q.kind = kind;
+    q.x = x;
+    q.y = y;
   }
-  if (r.request.kind == kCursor) ++r.cursor_count;
+  if (kind == kCursor) ++r.cursor_count;
   else ++r.view_count;
   LeaveCriticalSection(&r.lock);
   SetEvent(r.event);
@@ -332,14 +391,33 @@ void InvalidateGW() {
   if (HWND gw = GethWndGW()) InvalidateRect(gw, nullptr, FALSE);
 }
 
+// A step still waiting, or being drawn, ends the drag on the redraw
+// thread after it; else the drag ends here.
 void EndViewDrag() {
   Redraw& r = R();
-  if (IsMode2D() == 0 && r.dragging) {
-    SetDragDrawMode(0);
-    r.regenerate = true;
-    InvalidateGW();
+  bool later = false;
+  if (r.running) {
+    EnterCriticalSection(&r.lock);
+    r.ended_id = r.drag_id;
+    r.have_last = false;
+    later = r.applying || (is_view(r.request.kind) && r.request.x > 0);
+    LeaveCriticalSection(&r.lock);
   }
-  r.dragging = false;
+  if (!later) finish_drag();
+}
+
+void BeginViewDrag(int buttons, int x, int y) {
+  EndViewDrag();
+  Redraw& r = R();
+  if (!r.running) return;
+  const int code = mouse_action_code(buttons);
+  const MouseBindings b = r.bindings;
+  EnterCriticalSection(&r.lock);
+  ++r.drag_id;
+  r.have_last = code == b.rotate || code == b.pan || code == b.zoom;
+  r.last_x = x;
+  r.last_y = y;
+  LeaveCriticalSection(&r.lock);
 }
 
 void StartRedrawThread() {
@@ -352,6 +430,9 @@ void StartRedrawThread() {
   r.cursor_count = 0;
   r.request = Request{};
   r.dragging = false;
+  r.drag_id = r.ended_id = r.drawn_drag = 0;
+  r.have_last = false;
+  r.applying = false;
   r.regenerate = false;
   ReadMouseBindings();
   r.running = true;

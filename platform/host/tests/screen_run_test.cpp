@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
@@ -318,17 +319,35 @@ class XSession {
   std::string window_;
 };
 
-TEST_F(ScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots) {
-  if (!program_exists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian: xvfb)";
-  if (!program_exists("xdotool") || !program_exists("xwd")) GTEST_SKIP() << "xdotool and xwd are not installed (Debian: xdotool, x11-apps)";
-  // A display number of this test's own.
-  const int number = 200 + ::getpid() % 700;
-  const std::string display = ":" + std::to_string(number);
-  Child xvfb({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, {}, dir_ / "xvfb.txt", dir_);
-  ASSERT_GT(xvfb.pid, 0);
-  const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-  for (int k = 0; k < 200 && !fs::exists(socket); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  if (!fs::exists(socket)) GTEST_SKIP() << "Xvfb did not start: " << read_text(dir_ / "xvfb.txt");
+// The runs on a virtual X server of the test's own; a missing Xvfb,
+// xdotool or xwd, or a server that does not start, skips the test.
+class XScreenRun : public ScreenRun {
+ protected:
+  void SetUp() override {
+    ScreenRun::SetUp();
+    if (!program_exists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian: xvfb)";
+    if (!program_exists("xdotool") || !program_exists("xwd")) GTEST_SKIP() << "xdotool and xwd are not installed (Debian: xdotool, x11-apps)";
+    // A display number of this test's own.
+    const int number = 200 + ::getpid() % 700;
+    display_ = ":" + std::to_string(number);
+    xvfb_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                    std::vector<std::string>{}, std::vector<std::string>{}, dir_ / "xvfb.txt", dir_);
+    ASSERT_GT(xvfb_->pid, 0);
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int k = 0; k < 200 && !fs::exists(socket); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (!fs::exists(socket)) GTEST_SKIP() << "Xvfb did not start: " << read_text(dir_ / "xvfb.txt");
+  }
+  void TearDown() override {
+    xvfb_.reset();
+    ScreenRun::TearDown();
+  }
+
+  std::string display_;
+  std::unique_ptr<Child> xvfb_;
+};
+
+TEST_F(XScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots) {
+  const std::string& display = display_;
   Child zor({ZOR_HOST, "--timeout", "150"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"}, {"ZOR_CORE", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
             dir_ / "out.txt", dir_);
   ASSERT_GT(zor.pid, 0);
@@ -352,6 +371,47 @@ TEST_F(ScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots) 
   x.play({"key", {"Return"}, ""});
   EXPECT_EQ(zor.wait(30), 0) << read_text(dir_ / "out.txt");
   check_results(picture);
+}
+
+// A person's hand is quicker than the view: a Ctrl-drag whose moves and
+// release all reach the window before the view has turned once must turn
+// it as far as the same drag made step by step. (The button coming up, and
+// the paint that follows, once took the place of the drag's waiting steps.)
+TEST_F(XScreenRun, AQuickDragTurnsTheViewAsFarAsASlowOne) {
+  const std::string& display = display_;
+  auto picture_after = [&](bool quick, plat::gdi::Image& picture) {
+    Child zor({ZOR_HOST, "--timeout", "60", "lines.dsw"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"},
+              {"ZOR_CORE", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, dir_ / "out.txt", dir_);
+    ASSERT_GT(zor.pid, 0);
+    XSession x(dir_, display);
+    ASSERT_TRUE(x.find_window()) << read_text(dir_ / "out.txt");
+    x.idle();
+    x.play({"keydown", {"ctrl"}, ""});
+    if (quick) {
+      // One client sends the whole drag: nothing waits between its events.
+      std::vector<std::string> drag = {"xdotool", "mousemove", "--window", x.window(), "600", "400", "mousedown", "1"};
+      for (int k = 1; k <= 8; ++k)
+        drag.insert(drag.end(), {"mousemove", "--window", x.window(), std::to_string(600 + 5 * k), std::to_string(400 - 5 * k / 2)});
+      drag.insert(drag.end(), {"mouseup", "1"});
+      ASSERT_TRUE(x.run(drag));
+    } else {
+      x.play({"drag", {"left", "600", "400", "640", "380", "8"}, ""});
+    }
+    x.play({"keyup", {"ctrl"}, ""});
+    x.play({"move", {"700", "200"}, ""});
+    x.idle();
+    ASSERT_TRUE(x.shot(picture));
+    zor.stop();
+  };
+  plat::gdi::Image slow, quick;
+  picture_after(false, slow);
+  picture_after(true, quick);
+  ASSERT_GT(slow.width, 0);
+  EXPECT_TRUE(slow == quick) << "the quick drag turned the view another way";
+  if (!(slow == quick)) {
+    plat::gdi::write_png(slow, dir_ / "slow.png");
+    plat::gdi::write_png(quick, dir_ / "quick.png");
+  }
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ int DrawCurReq();
 void SetDinamicCursor(DinamicCursorFn callback);
 void InvalidateGW();
 void EndViewDrag();
+// A mouse button went down (window thread): ends any drag; when the
+// buttons and keys make a view binding, the drag that follows starts at
+// (x, y), so it turns the view by the whole way the pointer went.
+void BeginViewDrag(int buttons, int x, int y);
 void StartRedrawThread();
 void StopRedrawThread();
 // Reads "CTLROT", "CTLMOV", "CTLSCL" (start-up and the settings dialog).

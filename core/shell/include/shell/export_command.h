@@ -1,0 +1,14 @@
+#pragma once
+// Exporting picked entities of the 3D model: the user picks a group, confirms
+// the file name, and the format's writer writes the file (through a
+// temporary that takes the file's name only when the whole file was
+// written).
+
+extern "C" {
+
+// The export kinds of the File menu; a kind without a writer gives error
+// 720. The default name is the one the file dialog offers. 1 when a file
+// was written, 0 otherwise.
+int ExportEntities(int kind, const char* default_name);
+
+}  // extern "C"

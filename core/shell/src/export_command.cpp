@@ -1,0 +1,72 @@
+// The export command: its table of formats, the group pick, the file
+// dialog and the writing.
+#include "shell/export_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/messages.h"
+#include "model/ent_list.h"
+#include "model/step_writer.h"
+#include "platform/replace_file.h"
+#include "shell/entity_input.h"
+#include "shell/file_dialogs.h"
+
+namespace zor::shell {
+namespace {
+
+constexpr int kErrNoExport = 720;
+constexpr int kErrCannotWrite = 120;
+constexpr int kMsgWriting = 129;
+constexpr int kPromptPick = 471;
+
+struct ExportFormat {
+  int kind;
+  int class_mask;  // element classes the pick admits
+  int (*writer)(std::FILE*, EntListNode*);
+  int filter;      // file dialog filter message (with 750, all files)
+};
+
+const ExportFormat kFormats[] = {
+    {7, 0x02, StepWriteEntities, 755},
+};
+
+const ExportFormat* format_of(int kind) {
+  for (const ExportFormat& f : kFormats)
+    if (f.kind == kind) return &f;
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace zor::shell
+
+using namespace zor::shell;
+
+extern "C" int ExportEntities(int kind, const char* default_name) {
+  const ExportFormat* format = format_of(kind);
+  if (!format) {
+    zor_error_message(kErrNoExport);
+    return 0;
+  }
+  EntListNode* list = nullptr;
+  if (SelectGroup3D(kPromptPick, 0xFFFF, format->class_mask, &list) != 1) return 0;
+  char path[260] = {0};
+  std::strncpy(path, default_name ? default_name : "", sizeof path - 1);
+  int written = 0;
+  if (ZorFileSaveDlg(path, nullptr, 2, format->filter, 750)) {
+    zor_message(kMsgWriting);
+    // The writer's result says whether every entity went in; the file is
+    // whole either way (it always ends properly).
+    written = plat::replace_file(path, [&](std::FILE* f) {
+                format->writer(f, list);
+                return true;
+              })
+                  ? 1
+                  : 0;
+    zor_message(0);
+    if (!written) zor_error_message(kErrCannotWrite, path);
+  }
+  DeselectGroup3D(list);
+  return written;
+}
