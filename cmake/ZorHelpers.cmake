@@ -128,7 +128,10 @@ endfunction()
 # zor_exports(library)
 # Builds a shared library with hidden visibility: only what carries the
 # library's export macro (<NAME>_API from its export.h: what another
-# library, a program, the host or a test calls) leaves it. The test
+# library, a program, the host or a test calls) leaves it. Of an exported
+# class, the member functions defined in its header stay hidden too: every
+# caller compiles its own copy, and whether the library holds one at all is
+# the compiler's inlining choice, which gcc and clang make apart. The test
 # <library>_exported_symbols lists what the built library exports (its C++
 # runtime instantiations aside) and fails on a symbol that is not in
 # exported_symbols.txt beside the calling CMakeLists.txt, or on one listed
@@ -137,7 +140,7 @@ endfunction()
 # writes the list anew.
 function(zor_exports library)
   # The layers of a layered library copy these options.
-  target_compile_options(${library} PRIVATE -fvisibility=hidden)
+  target_compile_options(${library} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
   if(NOT ZOR_BUILD_TESTS)
     return()
   endif()

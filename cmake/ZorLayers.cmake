@@ -2,7 +2,7 @@
 # library zor2d). Each layer is an object library LIBRARY_LAYER linked into
 # the one shared library; it builds on the layer below it and so sees its
 # own include folders and those of every lower layer, never those of a
-# higher one: an upward include fails the build with "No such file".
+# higher one: an upward include fails the build, the header not found.
 #
 #   zor_layer_order(LIBRARY layer ... [LIBS lib ...] [PRIVATE] [FOLDERS]
 #                   [HEADER_ROOT dir])
@@ -25,14 +25,17 @@
 #     them from HEADER_ROOT as before.
 #
 #   zor_layer_internal(LIBRARY)
-#     After every layer: LIBRARY_internal, the objects of every layer with all
-#     their include folders and the libraries LIBRARY links, for the tests
-#     and benchmarks of LIBRARY that call functions it does not export. A
-#     target that links it must not load LIBRARY's shared library as well.
+#     After every layer: LIBRARY_internal, LIBRARY's shared library with the
+#     include folders of every layer, for the tests of a PRIVATE layered
+#     library that reach into its stages. It links no layer's objects (a
+#     second copy of them would hold a second copy of the library's state),
+#     so the functions those tests call must be ones the library exports.
 #
-#   zor_upward_include_test(NAME test LAYER target SOURCE file EXPECT regex)
+#   zor_upward_include_test(NAME test LAYER target SOURCE file HEADER header)
 #     A test that compiles SOURCE as part of the layer object library
-#     `target` and passes when the compiler reports the missing header.
+#     `target` and passes when the compiler reports HEADER (as SOURCE
+#     includes it) not found, in gcc's words or clang's. The probes build in
+#     the one build tree, so they run one at a time.
 
 function(zor_layer_order library)
   cmake_parse_arguments(O "PRIVATE;FOLDERS" "HEADER_ROOT" "LIBS" ${ARGN})
@@ -70,6 +73,9 @@ function(zor_layer library name)
   if(L_PUBLIC_HEADERS)
     get_target_property(_root ${library} ZOR_LAYER_HEADER_ROOT)
     set(_links ${CMAKE_BINARY_DIR}/layer_headers/${library}/${name})
+    # Afresh at each configure: a link left from a header the layer no
+    # longer holds would let it (and the layers above) still see that header.
+    file(REMOVE_RECURSE ${_links})
     foreach(_header ${L_PUBLIC_HEADERS})
       if(NOT EXISTS ${_root}/${_header})
         message(FATAL_ERROR "${library} layer ${name}: no header ${_root}/${_header}")
@@ -113,10 +119,15 @@ function(zor_upward_include_test)
   if(NOT ZOR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(P "" "NAME;LAYER;SOURCE;EXPECT" "" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;LAYER;SOURCE;HEADER" "" ${ARGN})
   add_library(${P_NAME}_probe OBJECT EXCLUDE_FROM_ALL ${P_SOURCE})
   target_link_libraries(${P_NAME}_probe PRIVATE ${P_LAYER})
   add_test(NAME ${P_NAME}
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${P_NAME}_probe)
-  set_tests_properties(${P_NAME} PROPERTIES PASS_REGULAR_EXPRESSION "${P_EXPECT}")
+  # gcc: "fatal error: a/b.h: No such file or directory";
+  # clang: "fatal error: 'a/b.h' file not found".
+  string(REPLACE "." "\\." _header "${P_HEADER}")
+  set_tests_properties(${P_NAME} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${_header}(: No such file|' file not found)"
+    RESOURCE_LOCK zor_build_tree)
 endfunction()

@@ -4,8 +4,11 @@
 #                                             (or in LIST and gone)
 #   exported_symbols.sh --write LIBRARY LIST  writes LIST from LIBRARY
 # The symbols are the library's defined dynamic symbols, demangled, one a
-# line, sorted; the C++ runtime's own templates instantiated in the library
-# (std::, __gnu_cxx::) and the linker's section markers are left out.
+# line, sorted. Left out: the C++ runtime's own templates instantiated in the
+# library (std::, __gnu_cxx::, their const- and ref-qualified members too),
+# the typeinfo of bare function types (clang's -fsanitize=function emits one
+# for each function type called through a pointer; it names no function of
+# the library) and the linker's section markers.
 set -euo pipefail
 write=0
 if [[ ${1:-} == --write ]]; then
@@ -18,12 +21,17 @@ if [[ $# -ne 2 ]]; then
 fi
 library=$1
 list=$2
-runtime='^_Z(T[VIST]|GV|TH|TW)?Z?N?K?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx)'
+runtime='^_Z(T[VIST]|GV|TH|TW)?Z?N?[rVK]*[RO]?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx)'
+function_types='^_ZT[IS]F'
 markers='^(_init|_fini|_edata|_end|__bss_start)$'
+# A library that exports nothing of its own leaves grep nothing to print,
+# which is no error.
 current=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed 's/@.*//' |
-  grep -Ev "$runtime" | grep -Ev "$markers" | c++filt | LC_ALL=C sort -u)
+  { grep -Ev "$runtime|$function_types|$markers" || true; } | c++filt | LC_ALL=C sort -u)
+# The symbols one a line (none for none).
+symbols() { if [[ -n $current ]]; then printf '%s\n' "$current"; fi; }
 if [[ $write -eq 1 ]]; then
-  printf '%s\n' "$current" >"$list"
+  symbols >"$list"
   echo "$list: $(wc -l <"$list") symbols"
   exit 0
 fi
@@ -31,8 +39,8 @@ if [[ ! -f $list ]]; then
   echo "no list $list (write it with --write)" >&2
   exit 1
 fi
-unexpected=$(LC_ALL=C comm -23 <(printf '%s\n' "$current") <(LC_ALL=C sort -u "$list"))
-gone=$(LC_ALL=C comm -13 <(printf '%s\n' "$current") <(LC_ALL=C sort -u "$list"))
+unexpected=$(LC_ALL=C comm -23 <(symbols) <(LC_ALL=C sort -u "$list"))
+gone=$(LC_ALL=C comm -13 <(symbols) <(LC_ALL=C sort -u "$list"))
 status=0
 if [[ -n $unexpected ]]; then
   echo "$(basename "$library") exports symbols that are not in $list:"
@@ -46,5 +54,5 @@ if [[ -n $gone ]]; then
   printf '%s\n' "$gone" | sed 's/^/  /'
   status=1
 fi
-[[ $status -eq 0 ]] && echo "$(basename "$library"): $(printf '%s\n' "$current" | wc -l) exported symbols, as listed"
+[[ $status -eq 0 ]] && echo "$(basename "$library"): $(symbols | wc -l) exported symbols, as listed"
 exit $status

@@ -34,6 +34,8 @@ if ((sanitize)); then
   fi
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  # Leaks inside outside libraries only (each with its reason in the file).
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
 elif ((thread)); then
   build="${1:-$root/build-tsan}"
   flags="-fsanitize=thread -fno-omit-frame-pointer"

@@ -20,7 +20,10 @@
 //   each other n - 3 times, on edges that each climb only a short step;
 // five inward offset layers of an ellipse and of a rectangle with rounded
 // corners drawn as n vertices; and the pocket 200 x 120 with a round island
-// (10,002 + 2,500 vertices, tool 6, step 2.4, 20 layers). Each case is timed
+// (10,002 + 2,500 vertices, tool 6, step 2.4, 20 layers); one inward
+// offset, at an accuracy of 1e-6, of the rounded rectangle drawn with its
+// vertices spaced evenly along the outline, at its corner radius 30 (where
+// the corners shrink to points) and at 29, 29.9, 30.1 and 31. Each case is timed
 // for both: building the library's input, the operation and freeing what it
 // made; the area of its result is taken with the clock stopped, since that
 // check is no part of either library's work. At the end a table gives the
@@ -48,6 +51,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include "clipper.hpp"
 #include "contour/engine.h"
@@ -307,6 +311,30 @@ std::vector<Pt> RoundedRectanglePoints(int n) {
   return p;
 }
 
+// The same rectangle with its n vertices spaced evenly along the outline:
+// each quarter arc split into equal chords, each side into equal pieces.
+std::vector<Pt> EvenRoundedRectanglePoints(int n) {
+  const double w = 200, h = 120, r = 30, arc = kPi / 2 * r;
+  const double perimeter = 2 * (w - 2 * r) + 2 * (h - 2 * r) + 4 * arc;
+  const double side[4] = {w - 2 * r, h - 2 * r, w - 2 * r, h - 2 * r};
+  const Pt start[4] = {{r, 0}, {w, r}, {w - r, h}, {0, h - r}};
+  const Pt along[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  const Pt c[4] = {{w - r, r}, {w - r, h - r}, {r, h - r}, {r, r}};
+  std::vector<Pt> p;
+  for (int k = 0; k < 4; ++k) {
+    const int ns = std::max(1, static_cast<int>(std::lround(side[k] / perimeter * n)));
+    const int na = std::max(1, static_cast<int>(std::lround(arc / perimeter * n)));
+    for (int i = 0; i < ns; ++i)
+      p.push_back({start[k].x + along[k].x * side[k] * i / ns,
+                   start[k].y + along[k].y * side[k] * i / ns});
+    for (int i = 0; i < na; ++i) {
+      double a = kPi / 2 * (k - 1 + static_cast<double>(i) / na);
+      p.push_back({c[k].x + r * std::cos(a), c[k].y + r * std::sin(a)});
+    }
+  }
+  return p;
+}
+
 // ---- the engine ---------------------------------------------------------
 
 BCnt* EngineContour(const Outline& o) {
@@ -415,13 +443,14 @@ class EngineLayers final : public Outcome {
   }
 };
 
-// `layers` inward offset layers at distance d, step s.
-OutcomePtr EngineOffset(const std::vector<Outline>& shapes, int layers, double d, double s) {
+// `layers` inward offset layers at distance d, step s, at `accuracy`.
+OutcomePtr EngineOffset(const std::vector<Outline>& shapes, int layers, double d, double s,
+                        double accuracy = 1e-4) {
   auto o = std::make_unique<EngineLayers>();
   o->src = EngineContours(shapes);
   // The outer contour runs counter-clockwise: offset to its inside.
-  o->failed =
-      OffsetContoursAlt(0, 1e-4, 1, 0, layers - 1, d, s, kPi - 0.001, 0.0, &o->src, &o->out) != 0;
+  o->failed = OffsetContoursAlt(0, accuracy, 1, 0, layers - 1, d, s, kPi - 0.001, 0.0, &o->src,
+                                &o->out) != 0;
   return o;
 }
 
@@ -537,7 +566,15 @@ long PageFaults() {
 // faults cost is lost in its time.
 void Measure(benchmark::State& state, const std::string& key, bool engine,
              const std::function<OutcomePtr()>& run) {
-  using Clock = std::chrono::steady_clock;
+  // The process's CPU time: on a machine others share, wall time counts
+  // their work too.
+  struct Clock {
+    static std::chrono::nanoseconds now() {
+      timespec t;
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+  };
   malloc_trim(0);
   for (int untimed = 0; untimed < 4; ++untimed) {
     const long faults = PageFaults();
@@ -632,6 +669,21 @@ void BM_OffsetLayers(benchmark::State& state) {
             return engine ? EngineOffset(shapes, 5, 2.0, 2.0)
                           : ClipperOffsetLayers(shapes, 5, 2.0, 2.0);
           });
+}
+
+// range(0): n; range(1): the distance in tenths; range(2): 1 engine. One
+// inward offset of the evenly drawn rounded rectangle at an accuracy of
+// 1e-6: at 30 its corners shrink to points.
+void BM_CornerCollapse(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const double d = state.range(1) / 10.0;
+  const bool engine = state.range(2) != 0;
+  const std::vector<Outline> shapes{Polygon(EvenRoundedRectanglePoints(n))};
+  char name[40];
+  std::snprintf(name, sizeof name, "even rounded rectangle d=%.1f", d);
+  Measure(state, Key(name, n), engine, [&] {
+    return engine ? EngineOffset(shapes, 1, d, 0.0, 1e-6) : ClipperOffsetLayers(shapes, 1, d, 0.0);
+  });
 }
 
 // The pocket 200 x 120 drawn with 10,002 vertices and a round island of
@@ -755,6 +807,17 @@ int DumpCombinations(const char* path) {
   for (int kind = kFirstDumpKinds; kind < kShapeKinds; ++kind)
     for (int n : {100, 1000, 10000})
       for (int op : {1, 2}) DumpCombination(f, kind, n, op);
+  // The evenly drawn rounded rectangle offset at and beside its radius.
+  for (int n : {1000, 3000, 10000})
+    for (double d : {29.0, 29.9, 30.0, 30.1, 31.0}) {
+      BCnt* src = EngineContours({Polygon(EvenRoundedRectanglePoints(n))});
+      BCnt* out = nullptr;
+      const int st = OffsetContoursAlt(0, 1e-6, 1, 0, 0, d, 0.0, kPi - 0.001, 0.0, &src, &out);
+      std::fprintf(f, "corner collapse n %d d %.1f status %d\n", n, d, st);
+      for (const BCnt* c = out; c; c = c->next) DumpContour(f, c);
+      FreeBCntList(&out);
+      FreeBCntList(&src);
+    }
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -774,6 +837,19 @@ BENCHMARK(BM_OffsetLayers)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetLayers)->ArgsProduct({{100000}, {0, 1}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pocket)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CornerCollapse)
+    ->ArgsProduct({{1000, 3000}, {290, 299, 300, 301, 310}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+// At 10^4 every row runs once; Clipper only below the radius: at 29.9 it
+// takes over half a second, at 30 more than ten minutes.
+BENCHMARK(BM_CornerCollapse)
+    ->ArgsProduct({{10000}, {290, 299, 300, 301, 310}, {1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CornerCollapse)
+    ->ArgsProduct({{10000}, {290, 299}, {0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--dump") return DumpCombinations(argv[2]);

@@ -3,7 +3,10 @@
 // The loops are offset once; every round pockets fresh copies of them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "contour/engine.h"
 #include "passes/pass_module_a.h"
@@ -42,15 +45,10 @@ BCnt* Island(double cx, double cy, double r) {
   return Head(first);
 }
 
-// Argument 0: width; argument 1: 1 with the clean-up of the material the
-// layers leave, 0 without; argument 2: step in tenths of a millimetre (the
-// tool diameter is 6: 0.4 D, 0.67 D and 0.8 D).
-void BM_PocketWithIsland(benchmark::State& state) {
-  const double w = static_cast<double>(state.range(0)), h = w / 2, R = 3;
-  const double step = static_cast<double>(state.range(2)) / 10;
-  PassModuleBSetCleanUp(static_cast<int>(state.range(1)));
-  BCnt* clearance = Rect(w, h);
-  clearance->next = Island(w / 2, h / 2, h / 6);
+// Offsets `clearance` (taken over) into layers of tool radius R and `step`
+// until it is empty, once, and times pass module B on fresh copies of the
+// contours and the layers in every round.
+void PocketRounds(benchmark::State& state, BCnt* clearance, double R, double step) {
   BCnt* source = nullptr;
   BCnt* loops = nullptr;
   CloneBCntList(clearance, &source);
@@ -85,8 +83,81 @@ void BM_PocketWithIsland(benchmark::State& state) {
   FreeBCntList(&clearance);
 }
 
+// Argument 0: width; argument 1: 1 with the clean-up of the material the
+// layers leave, 0 without; argument 2: step in tenths of a millimetre (the
+// tool diameter is 6: 0.4 D, 0.67 D and 0.8 D).
+void BM_PocketWithIsland(benchmark::State& state) {
+  const double w = static_cast<double>(state.range(0)), h = w / 2, R = 3;
+  const double step = static_cast<double>(state.range(2)) / 10;
+  PassModuleBSetCleanUp(static_cast<int>(state.range(1)));
+  BCnt* clearance = Rect(w, h);
+  clearance->next = Island(w / 2, h / 2, h / 6);
+  PocketRounds(state, clearance, R, step);
+}
+
+// A closed polyline through `pts` (the first point repeated at the end).
+BCnt* Polyline(const std::vector<std::pair<double, double>>& pts) {
+  BCntElement* cur = nullptr;
+  BCntElement* first = nullptr;
+  int id = 0;
+  for (const auto& [x, y] : pts) {
+    AddBCntElement(&cur, id++, first ? 1 : 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (!first) first = cur;
+  }
+  AddBCntElement(&cur, id, 1, 0, first->x, first->y, 0, 0, 0, 0, 0, 0, 0, 0);
+  return Head(first);
+}
+
+// The rectangle 200 x 120 about the origin with corners of radius 20, its
+// vertices spaced evenly along it, and a clockwise round island of radius
+// 20 about (20, 0): n vertices in all, shared by their lengths.
+BCnt* RoundedPocket(int n) {
+  const double w = 200, h = 120, r = 20, arc = kPi / 2 * r;
+  const double outer = 2 * (w - 2 * r) + 2 * (h - 2 * r) + 4 * arc, island = 2 * kPi * r;
+  const int no = static_cast<int>(std::lround(n * outer / (outer + island))), ni = n - no;
+  const double side[4] = {w - 2 * r, h - 2 * r, w - 2 * r, h - 2 * r};
+  const double sx[4] = {-w / 2 + r, w / 2, w / 2 - r, -w / 2}, sy[4] = {-h / 2, -h / 2 + r, h / 2, h / 2 - r};
+  const double ax[4] = {1, 0, -1, 0}, ay[4] = {0, 1, 0, -1};
+  const double cx[4] = {w / 2 - r, w / 2 - r, -w / 2 + r, -w / 2 + r};
+  const double cy[4] = {-h / 2 + r, h / 2 - r, h / 2 - r, -h / 2 + r};
+  std::vector<std::pair<double, double>> pts;
+  for (int k = 0; k < 4; ++k) {
+    const int ns = std::max(1, static_cast<int>(std::lround(side[k] / outer * no)));
+    const int na = std::max(1, static_cast<int>(std::lround(arc / outer * no)));
+    for (int i = 0; i < ns; ++i)
+      pts.emplace_back(sx[k] + ax[k] * side[k] * i / ns, sy[k] + ay[k] * side[k] * i / ns);
+    for (int i = 0; i < na; ++i) {
+      const double a = kPi / 2 * (k - 1 + static_cast<double>(i) / na);
+      pts.emplace_back(cx[k] + r * std::cos(a), cy[k] + r * std::sin(a));
+    }
+  }
+  BCnt* pocket = Polyline(pts);
+  pts.clear();
+  for (int i = 0; i < ni; ++i) {
+    const double a = -2 * kPi * i / ni;
+    pts.emplace_back(20 + r * std::cos(a), r * std::sin(a));
+  }
+  pocket->next = Polyline(pts);
+  return pocket;
+}
+
+// Argument 0: n; argument 1: 1 with the clean-up, 0 without. Tool 6, step
+// 2.4, layers until the pocket is empty, offset once; pass module B runs
+// on copies of them.
+void BM_RoundedPocketModuleB(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const double R = 3, step = 2.4;
+  PassModuleBSetCleanUp(static_cast<int>(state.range(1)));
+  PocketRounds(state, RoundedPocket(n), R, step);
+}
+
 }  // namespace
 
+BENCHMARK(BM_RoundedPocketModuleB)
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
+    ->ArgNames({"n", "cleanup"})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PocketWithIsland)
     ->ArgsProduct({{100, 200, 400}, {0, 1}, {24, 40, 48}})
     ->ArgNames({"width", "cleanup", "step_01mm"})

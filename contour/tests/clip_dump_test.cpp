@@ -5,7 +5,7 @@
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
-#include "clip.h"
+#include "contour/clip.h"
 #include "contour_dump.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "test_util.h"
 #include "platform/fault_injection.h"
-#include "signed_combine.h"
+#include "contour/signed_combine.h"
 
 namespace {
 

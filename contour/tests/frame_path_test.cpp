@@ -1,6 +1,6 @@
 #include "test_util.h"
 #include "platform/fault_injection.h"
-#include "frame_path.h"
+#include "contour/frame_path.h"
 
 namespace {
 

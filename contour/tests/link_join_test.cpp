@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "link.h"
+#include "contour/link.h"
 #include "contour/offset.h"
 #include "test_util.h"
 

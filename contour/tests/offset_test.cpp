@@ -1999,6 +1999,59 @@ TEST_F(OffsetTest, FlattenedCornersOffsetByTheirRadiusGiveTheInnerRectangle) {
   }
 }
 
+// The same rectangle drawn with its vertices spaced evenly along the whole
+// outline (each quarter arc in equal chords, each side in equal pieces) and
+// offset at an accuracy of 1e-6: at the radius every other junction of a
+// corner's chord offsets turns back by less than the accuracy, beside it
+// the chord offsets meet as usual. Each result is one contour whose points
+// all lie at the distance from the outline.
+TEST_F(OffsetTest, EvenlyDrawnRoundedRectangleOffsetAtAndBesideItsRadius) {
+  struct Case {
+    int n;
+    double d;
+  };
+  for (const Case& c : {Case{1000, 30.0}, Case{3000, 29.9}, Case{3000, 30.0}, Case{3000, 30.1},
+                        Case{10000, 30.0}}) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << " d " << c.d);
+    const double w = 200, h = 120, r = 30, arc = kPi / 2 * r;
+    const double perimeter = 2 * (w - 2 * r) + 2 * (h - 2 * r) + 4 * arc;
+    const double side[4] = {w - 2 * r, h - 2 * r, w - 2 * r, h - 2 * r};
+    const Pt start[4] = {{r, 0}, {w, r}, {w - r, h}, {0, h - r}};
+    const Pt along[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const Pt centre[4] = {{w - r, r}, {w - r, h - r}, {r, h - r}, {r, r}};
+    std::vector<Pt> pts;
+    for (int k = 0; k < 4; ++k) {
+      const int ns = static_cast<int>(std::lround(side[k] / perimeter * c.n));
+      const int na = static_cast<int>(std::lround(arc / perimeter * c.n));
+      for (int i = 0; i < ns; ++i)
+        pts.push_back({start[k].x + along[k].x * side[k] * i / ns,
+                       start[k].y + along[k].y * side[k] * i / ns});
+      for (int i = 0; i < na; ++i) {
+        const double a = kPi / 2 * (k - 1 + static_cast<double>(i) / na);
+        pts.push_back({centre[k].x + r * std::cos(a), centre[k].y + r * std::sin(a)});
+      }
+    }
+    pts.push_back(pts.front());
+    source_ = MakeContour(MakePolyline(pts));
+    ASSERT_EQ(OffsetContoursAlt(0, 1e-6, 1, 0, 0, c.d, 0.0, kPi - 0.001, 0.0, &source_, &result_),
+              kOffsetDone);
+    ASSERT_EQ(CountContours(result_), 1);
+    // Inside the offset of the exact outline, by no more than the chords'
+    // sag can take off it.
+    const double sag = r * (1 - std::cos(kPi / 4 / std::lround(arc / perimeter * c.n)));
+    const double corner = c.d < r ? (4 - kPi) * (r - c.d) * (r - c.d) : 0;
+    const double rect = (w - 2 * c.d) * (h - 2 * c.d) - corner;
+    EXPECT_LE(std::fabs(Area(result_)), rect + 1e-3);
+    EXPECT_GE(std::fabs(Area(result_)), rect - 2 * (w + h) * sag - 1e-3);
+    EXPECT_NEAR(result_->xmin, c.d, 1e-3);
+    EXPECT_NEAR(result_->xmax, w - c.d, 1e-3);
+    for (const BCntElement* e = result_->first; e; e = e->next)
+      ASSERT_NEAR(PointContourDistance(e->x, e->y, source_->first), c.d, 1e-5);
+    FreeBCntList(&result_);
+    FreeBCntList(&source_);
+  }
+}
+
 TEST_F(OffsetTest, KeepReversedLeavesBothReversed) {
   source_ = MakeRect(0, 0, 10, 10, true);
   ASSERT_EQ(Run(1, 1.0, 0.0, 0, kPi - 0.001, 0.0, 0, /*keepReversed=*/1), kOffsetDone);

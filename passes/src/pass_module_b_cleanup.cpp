@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "contour/element_distance.h"
 #include "contour/host_hooks.h"
 #include "contour/point_relations.h"
 #include "contour/progress.h"
@@ -137,18 +138,111 @@ struct Target {
   bool done;
 };
 
+// The clearance contours arranged for the question the lattice asks of each
+// point it finds unreached: whether the point is a tool-centre position,
+// inside the pocket and at least R from every clearance contour. Measuring
+// every element and walking every contour for each point grows with the
+// product of the lattice and the contours: here the elements are sorted into
+// cells of R, so that a point measures only those near it (with the same
+// element distances), and each lattice row knows where the contours cross
+// it, so that the count of contours around a point is the parity of the
+// crossings to its right. Arcs are crossed as chords within 1e-3 of them: a
+// point R from every contour lies far beyond what that changes.
+class ClearanceIndex {
+ public:
+  ClearanceIndex(double x0, double y0, double h, int rows, double R)
+      : x0_(x0), y0_(y0), h_(h), R_(R), rows_(rows), crossings_(static_cast<size_t>(rows)) {
+    for (const BCnt* c = gPassB.clearance; c; c = c->next)
+      for (const BCntElement* e = c->first; e && e->next; e = e->next) {
+        elements_.push_back(e->next);
+        const BCntElement* n = e->next;
+        if (n->arcDir != 0) {
+          std::vector<Piece> chords;
+          AddArcChords(e->x, e->y, n->x, n->y, n->cx, n->cy, n->arcDir, 1e-3, &chords);
+          for (const Piece& p : chords) AddCrossing(p);
+        } else {
+          AddCrossing({e->x, e->y, n->x, n->y});
+        }
+      }
+    for (std::vector<double>& row : crossings_) std::sort(row.begin(), row.end());
+    cols_ = static_cast<int>(std::ceil((Xmax() - x0_) / R_)) + 1;
+    cellRows_ = static_cast<int>(std::ceil((Ymax() - y0_) / R_)) + 1;
+    cells_.resize(static_cast<size_t>(cols_) * cellRows_);
+    for (size_t k = 0; k < elements_.size(); ++k) {
+      double bx0, by0, bx1, by1;
+      Box(elements_[k], &bx0, &by0, &bx1, &by1);
+      for (int j = Cell(by0 - y0_, cellRows_); j <= Cell(by1 - y0_, cellRows_); ++j)
+        for (int i = Cell(bx0 - x0_, cols_); i <= Cell(bx1 - x0_, cols_); ++i)
+          cells_[static_cast<size_t>(j) * cols_ + i].push_back(k);
+    }
+  }
+  // Whether some clearance contour comes nearer than R to (x, y).
+  bool NearWall(double x, double y) const {
+    const int i0 = Cell(x - R_ - x0_, cols_), i1 = Cell(x + R_ - x0_, cols_);
+    const int j0 = Cell(y - R_ - y0_, cellRows_), j1 = Cell(y + R_ - y0_, cellRows_);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i)
+        for (size_t k : cells_[static_cast<size_t>(j) * cols_ + i]) {
+          const BCntElement* e = elements_[k];
+          double d;
+          if (e->arcDir == 0) PointLineDistance(x, y, e->prev->x, e->prev->y, e->x, e->y, &d);
+          else PointArcElementDistance(x, y, e->prev->x, e->prev->y, e, &d);
+          if (d < R_) return true;
+        }
+    return false;
+  }
+  // Whether (x, row j's height) lies inside an odd number of the contours.
+  bool Inside(double x, int j) const {
+    const std::vector<double>& row = crossings_[static_cast<size_t>(j)];
+    const auto right = row.end() - std::upper_bound(row.begin(), row.end(), x);
+    return right % 2 == 1;
+  }
+
+ private:
+  double Y(int j) const { return y0_ + (j + 0.5) * h_; }
+  // Each crossing of a chord with a row, a row through its lower end
+  // counted and one through its upper end not.
+  void AddCrossing(const Piece& p) {
+    xmax_ = std::max({xmax_, p.x1, p.x2});
+    ymax_ = std::max({ymax_, p.y1, p.y2});
+    const double lo = std::min(p.y1, p.y2), hi = std::max(p.y1, p.y2);
+    if (!(hi > lo)) return;
+    const int j0 = std::max(0, static_cast<int>(std::ceil((lo - y0_) / h_ - 0.5)));
+    for (int j = j0; j < rows_ && Y(j) < hi; ++j)
+      if (Y(j) >= lo)
+        crossings_[static_cast<size_t>(j)].push_back(p.x1 + (Y(j) - p.y1) * (p.x2 - p.x1) /
+                                                               (p.y2 - p.y1));
+  }
+  double Xmax() const { return std::max(xmax_, x0_); }
+  double Ymax() const { return std::max(ymax_, y0_); }
+  int Cell(double v, int count) const {
+    return std::clamp(static_cast<int>(std::floor(v / R_)), 0, count - 1);
+  }
+  static void Box(const BCntElement* e, double* x0, double* y0, double* x1, double* y1) {
+    if (e->arcDir != 0) {
+      *x0 = e->cx - e->radius, *x1 = e->cx + e->radius;
+      *y0 = e->cy - e->radius, *y1 = e->cy + e->radius;
+      return;
+    }
+    *x0 = std::min(e->x, e->prev->x), *x1 = std::max(e->x, e->prev->x);
+    *y0 = std::min(e->y, e->prev->y), *y1 = std::max(e->y, e->prev->y);
+  }
+
+  double x0_, y0_, h_, R_;
+  int rows_, cols_ = 1, cellRows_ = 1;
+  double xmax_ = -1e300, ymax_ = -1e300;
+  std::vector<const BCntElement*> elements_;
+  std::vector<std::vector<size_t>> cells_;
+  std::vector<std::vector<double>> crossings_;
+};
+
 // A tool-centre position the tool may take: inside the pocket (an odd number
 // of clearance contours around it) and at least R from every one of them,
 // outside the areas skipped for want of an entry.
-bool CentreAllowed(double x, double y) {
+bool CentreAllowed(const ClearanceIndex& index, double x, double y, int row) {
   for (const PassBLoop* r = gPassB.skippedRoots; r; r = r->nextSibling)
     if (PointInContour(x, y, r->chain)) return false;
-  int around = 0;
-  for (const BCnt* c = gPassB.clearance; c; c = c->next) {
-    if (PointContourDistance(x, y, c->first) < gPassB.radius) return false;
-    if (PointInContour(x, y, c->first)) ++around;
-  }
-  return around % 2 == 1;
+  return !index.NearWall(x, y) && index.Inside(x, row);
 }
 
 // The positions farther than `limit` from every cutting move, on a lattice of
@@ -169,10 +263,11 @@ int FindTargets(const std::vector<Piece>& pieces, double h, double limit,
   if (cols <= 0 || rows <= 0) return 0;
   Lattice lattice(x0, y0, h, cols, rows);
   for (const Piece& s : pieces) lattice.Mark(s, limit);
+  const ClearanceIndex index(x0, y0, h, rows, gPassB.radius);
   for (int j = 0; j < rows; ++j) {
     if (ContourEscHit()) return 10;
     for (int i = 0; i < cols; ++i)
-      if (!lattice.Reached(i, j) && CentreAllowed(lattice.X(i), lattice.Y(j)))
+      if (!lattice.Reached(i, j) && CentreAllowed(index, lattice.X(i), lattice.Y(j), j))
         out->push_back({lattice.X(i), lattice.Y(j), false});
   }
   return 0;
@@ -211,9 +306,12 @@ int PassBCleanUp() {
     }
     if (!next) break;
     if (int st = PassBMoveTo(next->x, next->y)) return st;
-    // Only a cutting move clears along its way; a link clears where it ends.
-    const bool cut = acc.lastCode == 0;
-    MarkCleared(&targets, cut ? ax : next->x, cut ? ay : next->y, next->x, next->y, limit);
+    // Only a cutting move clears. A link ends in a plunge at the target,
+    // which clears the target itself, but what lies around it is left to
+    // the cutting moves that go on from there: a link followed by another
+    // link only drills a hole and leaves the material between its
+    // neighbours standing.
+    if (acc.lastCode == 0) MarkCleared(&targets, ax, ay, next->x, next->y, limit);
     next->done = true;
     left = static_cast<size_t>(std::count_if(targets.begin(), targets.end(),
                                              [](const Target& t) { return !t.done; }));

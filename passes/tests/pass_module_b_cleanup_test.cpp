@@ -1,5 +1,6 @@
 // Pass module B on whole pockets: the clean-up of the material the layers
 // leave, the entry fall-back and the trees skipped for want of an entry.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -128,6 +129,76 @@ class PocketTest : public PassBTest {
         if (!reached) ++o->uncut;
       }
     o->uncutShare = total ? static_cast<double>(o->uncut) / total : 0.0;
+  }
+  // Whether (x, y) is a tool-centre position: inside the pocket and at
+  // least R from every clearance contour.
+  bool CentrePosition(double x, double y, double R) const {
+    if (!PointInContour(x, y, clearance_->first)) return false;
+    for (const BCnt* k = clearance_; k; k = k->next) {
+      if (k != clearance_ && PointInContour(x, y, k->first)) return false;
+      if (PointContourDistance(x, y, k->first) < R - 1e-9) return false;
+    }
+    return true;
+  }
+  // Points of a lattice of spacing h over the pocket that a tool centre
+  // could cut (the point itself a tool-centre position, or the centre R out
+  // from the wall point nearest to it) and that lie farther than R + 0.01
+  // from every cutting move. The moves are sorted into cells of R so that
+  // each point measures only the moves near it.
+  int RidgePoints(double R, double h) const {
+    const std::vector<Cut> cuts = CuttingMoves(path_);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const BCntElement* e = clearance_->first; e; e = e->next) {
+      x0 = std::fmin(x0, e->x), x1 = std::fmax(x1, e->x);
+      y0 = std::fmin(y0, e->y), y1 = std::fmax(y1, e->y);
+    }
+    const double cell = R;
+    const int cols = static_cast<int>((x1 - x0) / cell) + 1, rows = static_cast<int>((y1 - y0) / cell) + 1;
+    std::vector<std::vector<size_t>> grid(static_cast<size_t>(cols * rows));
+    for (size_t i = 0; i < cuts.size(); ++i) {
+      const Cut& c = cuts[i];
+      double bx0 = std::fmin(c.sx, c.move.x), bx1 = std::fmax(c.sx, c.move.x);
+      double by0 = std::fmin(c.sy, c.move.y), by1 = std::fmax(c.sy, c.move.y);
+      if (c.move.arcDir != 0) {
+        bx0 = std::fmin(bx0, c.move.cx - c.move.radius), bx1 = std::fmax(bx1, c.move.cx + c.move.radius);
+        by0 = std::fmin(by0, c.move.cy - c.move.radius), by1 = std::fmax(by1, c.move.cy + c.move.radius);
+      }
+      const int i0 = std::max(0, static_cast<int>((bx0 - R - x0) / cell));
+      const int i1 = std::min(cols - 1, static_cast<int>((bx1 + R - x0) / cell));
+      const int j0 = std::max(0, static_cast<int>((by0 - R - y0) / cell));
+      const int j1 = std::min(rows - 1, static_cast<int>((by1 + R - y0) / cell));
+      for (int j = j0; j <= j1; ++j)
+        for (int k = i0; k <= i1; ++k) grid[static_cast<size_t>(j * cols + k)].push_back(i);
+    }
+    int left = 0;
+    for (double y = y0 + h / 3; y < y1; y += h)
+      for (double x = x0 + h / 3; x < x1; x += h) {
+        if (!PointInContour(x, y, clearance_->first)) continue;
+        bool inIsland = false;
+        double wall = 1e300, wx = 0, wy = 0;
+        for (const BCnt* k = clearance_; k; k = k->next) {
+          if (k != clearance_ && PointInContour(x, y, k->first)) inIsland = true;
+          double d, px, py, pos;
+          BCntElement* at;
+          NearestPointOnContour(x, y, k->first, &d, &px, &py, &pos, &at);
+          if (d < wall) wall = d, wx = px, wy = py;
+        }
+        if (inIsland || Skipped(x, y)) continue;
+        if (wall < R) {
+          if (!(wall > 1e-9)) continue;
+          const double cx = wx + (x - wx) * R / wall, cy = wy + (y - wy) * R / wall;
+          if (!CentrePosition(cx, cy, R)) continue;
+        }
+        const int gi = static_cast<int>((x - x0) / cell), gj = static_cast<int>((y - y0) / cell);
+        bool reached = false;
+        for (size_t i : grid[static_cast<size_t>(gj * cols + gi)])
+          if (PointCutDistance(x, y, cuts[i]) <= R + 0.01) {
+            reached = true;
+            break;
+          }
+        if (!reached) ++left;
+      }
+    return left;
   }
   // Within R of a skipped area's point and inside its size: left out.
   bool Skipped(double x, double y) const {
@@ -291,6 +362,54 @@ TEST_F(PocketTest, RandomPocketsWithIslandsAreClearedWithoutGouge) {
       }
   }
   EXPECT_EQ(runs, 72);
+}
+
+// Seeded random polygons with two round islands at 0.8 D: the material left
+// between neighbouring passes may be a ridge far thinner than the lattice of
+// the check above, so here every point of a lattice of D/60 that a tool
+// centre could cut (the point itself a tool-centre position, or the centre
+// R out from the nearest wall point) must lie within R of a cutting move.
+TEST_F(PocketTest, RandomPolygonsWithTwoIslandsAtEightTenthsLeaveNoRidge) {
+  std::mt19937 random(69);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  int runs = 0;
+  for (int seed = 0; seed < 4; ++seed) {
+    // A star-shaped polygon of 7 to 12 vertices about (50, 35).
+    const int m = 7 + static_cast<int>(u(random) * 6);
+    std::vector<Pt> outline;
+    for (int i = 0; i < m; ++i) {
+      const double a = 2 * kPi * (i + 0.3 * u(random)) / m, r = 32 + 18 * u(random);
+      outline.push_back({50 + r * std::cos(a), 35 + 0.7 * r * std::sin(a)});
+    }
+    outline.push_back(outline.front());
+    FreeBCntList(&clearance_);
+    clearance_ = Polygon(outline);
+    std::vector<Pt> centres;
+    std::vector<double> radii;
+    for (int k = 0; k < 400 && radii.size() < 2; ++k) {
+      const double r = 3 + 5 * u(random);
+      const double cx = 20 + 60 * u(random), cy = 15 + 40 * u(random);
+      bool fits = PointInContour(cx, cy, clearance_->first) &&
+                  PointContourDistance(cx, cy, clearance_->first) > r + 8;
+      for (size_t i = 0; i < radii.size(); ++i)
+        fits = fits && std::hypot(cx - centres[i].x, cy - centres[i].y) > r + radii[i] + 6;
+      if (!fits) continue;
+      centres.push_back({cx, cy});
+      radii.push_back(r);
+      Append(&clearance_, MakeCircle(cx, cy, r, -1));
+    }
+    ASSERT_EQ(radii.size(), 2u);
+    for (double D : {6.0, 10.0})
+      for (int sense : {1, -1}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << " D " << D << " sense " << sense);
+        const Outcome o = Run(D, 0.8 * D, 0, 0, sense, true);
+        ++runs;
+        ASSERT_TRUE(o.status == kPassBDone || o.status == kPassBTreesSkipped) << o.status;
+        EXPECT_GE(o.worstGouge, D / 2 - 1e-3);
+        EXPECT_EQ(RidgePoints(D / 2, D / 60), 0);
+      }
+  }
+  EXPECT_EQ(runs, 16);
 }
 
 }  // namespace

@@ -123,12 +123,23 @@ bool drawing() {
   return g_run->core.drawing_pending && g_run->core.drawing_pending() != 0;
 }
 
-// The window painted afresh, as a person would see it.
-void repaint() {
-  if (HWND gw = graphic_window()) {
-    InvalidateRect(gw, nullptr, FALSE);
-    UpdateWindow(gw);
+// One step towards a picture of the graphic window as a person would see
+// it: the window is painted afresh first, then the core's drawing is
+// waited for. True once the picture can be taken.
+bool ready_for_picture(bool& repainted) {
+  if (!repainted) {
+    repainted = true;
+    if (HWND gw = graphic_window()) {
+      InvalidateRect(gw, nullptr, FALSE);
+      UpdateWindow(gw);
+    }
+    return false;
   }
+  if (drawing()) {
+    Sleep(1);
+    return false;
+  }
+  return true;
 }
 
 // Keys of the main window's accelerator table, except in a field that takes typing.
@@ -167,15 +178,7 @@ void post_picture_step(PictureRequest* r) {
 
 // One step of a picture request on the window thread.
 void picture_step(PictureRequest* r) {
-  if (!r->repainted) {
-    r->repainted = true;
-    repaint();
-    return post_picture_step(r);
-  }
-  if (drawing()) {
-    Sleep(1);
-    return post_picture_step(r);
-  }
+  if (!ready_for_picture(r->repainted)) return post_picture_step(r);
   std::string why;
   const bool written = plat::gdi::write_window_png(graphic_window(), r->path, &why);
   std::lock_guard lock(r->mutex);
@@ -189,8 +192,9 @@ void picture_step(PictureRequest* r) {
 // the window thread itself it takes the steps in turn).
 bool take_picture(const std::string& path, std::string* why) {
   if (GetCurrentThreadId() == g_run->window_thread) {
-    repaint();
-    for (int waited = 0; drawing() && waited < 30000; ++waited) Sleep(1);
+    bool repainted = false;
+    for (int waited = 0; !ready_for_picture(repainted) && waited < 30000; ++waited) {
+    }
     return plat::gdi::write_window_png(graphic_window(), path, why);
   }
   PictureRequest r;
@@ -245,18 +249,7 @@ void run_next_step() {
   if (new_failures()) return close_main_window(kFailed);
   if (g_run->next >= g_run->steps.size()) {
     if (!g_run->picture.empty()) {
-      // The window is painted afresh, as a person would see it, first.
-      if (!g_run->repainted) {
-        g_run->repainted = true;
-        repaint();
-        post_next_step();
-        return;
-      }
-      if (drawing()) {
-        Sleep(1);
-        post_next_step();
-        return;
-      }
+      if (!ready_for_picture(g_run->repainted)) return post_next_step();
       if (!write_picture()) return close_main_window(kFailed);
     }
     if (g_run->person_after) {

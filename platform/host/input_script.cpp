@@ -97,6 +97,12 @@ class Player {
   }
 
  private:
+  static InputEvent pointer_moved() {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Move;
+    return e;
+  }
+
   void send(InputEvent e) {
     e.time_ms = clock_;
     e.x = x_;
@@ -109,7 +115,7 @@ class Player {
     if (a.size() >= from + 2) {
       x_ = std::stoi(a[from]);
       y_ = std::stoi(a[from + 1]);
-      send({InputEvent::Kind::Move});
+      send(pointer_moved());
     }
   }
 
@@ -190,12 +196,12 @@ class Player {
       const int x1 = std::stoi(a[1]), y1 = std::stoi(a[2]), x2 = std::stoi(a[3]), y2 = std::stoi(a[4]);
       const int steps = a.size() > 5 ? std::max(1, std::stoi(a[5])) : 10;
       x_ = x1, y_ = y1;
-      send({InputEvent::Kind::Move});
+      send(pointer_moved());
       button(b, true);
       for (int k = 1; k <= steps; ++k) {
         x_ = x1 + (x2 - x1) * k / steps;
         y_ = y1 + (y2 - y1) * k / steps;
-        send({InputEvent::Kind::Move});
+        send(pointer_moved());
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
       }
       button(b, false);

@@ -403,7 +403,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, const char* template_name, HWND owne
   HWND dlg = create_dialog(instance, template_name, owner, proc, init, true, &t);
   ModalGuard guard{dlg, owner, owner_was_enabled};
   if (!dlg) return -1;
-  pump_pending();  // what the procedure posted to itself while starting
+  pump_pending(dlg);  // what the procedure posted to itself while starting
   while (IsWindow(dlg) && !ended(dlg)) {
     if (plat::ui::person_answers()) {
       plat::ui::record({plat::ui::ShownKind::Dialog, t.name, fields_in_words(dlg), "person"});

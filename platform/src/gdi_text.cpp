@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -35,18 +36,39 @@ struct FaceSize {
   bool bold = false;  // emboldened by the renderer when the face itself is not bold
 };
 
-// The faces and glyphs made so far; kept for the process (threads may draw
-// while it exits).
+// The font configuration, faces and glyphs made so far (under the state
+// lock). They are released when the process exits; a thread that draws
+// after that draws no text.
 struct TextState {
+  FcConfig* config = nullptr;  // the configuration of its own the faces are matched in
   FT_Library library = nullptr;
   std::map<std::string, FT_Face> faces;  // by file
   std::map<std::tuple<std::string, bool, bool>, std::string> files;  // (family, bold, italic) -> file
   std::map<std::tuple<FT_Face, int, bool, uint32_t>, Glyph> glyphs;
+  bool released = false;
 };
 
+void release_text_state();
+
 TextState& text_state() {
-  static TextState* t = new TextState;
+  static TextState* t = [] {
+    std::atexit(release_text_state);
+    return new TextState;
+  }();
   return *t;
+}
+
+// At exit: the glyphs, the faces with FreeType, and the configuration.
+void release_text_state() {
+  std::lock_guard lk(state().mutex);
+  TextState& t = text_state();
+  t.released = true;
+  t.glyphs.clear();
+  t.faces.clear();
+  if (t.library) FT_Done_FreeType(t.library);  // and every face made with it
+  t.library = nullptr;
+  if (t.config) FcConfigDestroy(t.config);
+  t.config = nullptr;
 }
 
 // The file fontconfig offers for a family in a style; the layer's own face
@@ -56,15 +78,17 @@ std::string font_file(const std::string& family, bool bold, bool italic) {
   const auto key = std::make_tuple(family, bold, italic);
   if (auto it = t.files.find(key); it != t.files.end()) return it->second;
   std::string file;
+  if (!t.config && !t.released) t.config = FcInitLoadConfigAndFonts();
+  if (!t.config) return file;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.empty() ? "DejaVu Sans" : family.c_str()));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(t.config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+  if (FcPattern* match = FcFontMatch(t.config, pattern, &result)) {
     FcChar8* path = nullptr;
     if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<const char*>(path);
     FcPatternDestroy(match);
@@ -78,7 +102,7 @@ FT_Face face_of(const std::string& file) {
   TextState& t = text_state();
   if (file.empty()) return nullptr;
   if (auto it = t.faces.find(file); it != t.faces.end()) return it->second;
-  if (!t.library && FT_Init_FreeType(&t.library) != 0) return nullptr;
+  if (t.released || (!t.library && FT_Init_FreeType(&t.library) != 0)) return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Face(t.library, file.c_str(), 0, &face) != 0) face = nullptr;
   t.faces[file] = face;

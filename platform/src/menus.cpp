@@ -12,7 +12,6 @@
 #include "platform/window_input.h"
 #include "screen_menus.h"
 #include "window_impl.h"
-#include "window_impl.h"
 
 namespace plat {
 namespace {

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/sanitizer.h"
 #include "platform/window.h"
 
 struct HGLRC__ {
@@ -167,10 +166,3 @@ std::string GetErrorText(DWORD code) {
     default: return "Unknown error " + std::to_string(code) + ".";
   }
 }
-
-#if ZOR_ADDRESS_SANITIZER
-// Mesa's off-screen renderer keeps the framebuffers it makes for each
-// buffer a context is made current on until the process ends; that is its
-// own bookkeeping, not a leak of the system's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
-#endif

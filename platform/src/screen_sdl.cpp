@@ -121,16 +121,13 @@ class SdlBackend final : public Backend {
 
   void present(const COLORREF* pixels, int width, int height) override {
     if (!window_ || width < 1 || height < 1) return;
-    const struct {
-      int width, height;
-    } picture{width, height};
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (w != picture.width || h != picture.height) SDL_SetWindowSize(window_, picture.width, picture.height);
+    if (w != width || h != height) SDL_SetWindowSize(window_, width, height);
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    const int rows = std::min(s->h, picture.height), cols = std::min(s->w, picture.width);
+    const int rows = std::min(s->h, height), cols = std::min(s->w, width);
     const bool xrgb = s->format->BytesPerPixel == 4 && s->format->Rmask == 0x00FF0000 && s->format->Gmask == 0x0000FF00 &&
                       s->format->Bmask == 0x000000FF;
     for (int y = 0; y < rows; ++y) {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -323,7 +324,7 @@ std::shared_ptr<ThreadQueue> current_queue() {
   return t_queue.queue;
 }
 
-void pump_pending() {
+void pump_pending(HWND dialog) {
   MSG m;
   int r;
   std::vector<MSG> thread_messages;  // not a modal loop's to take: kept for the thread's own loop
@@ -333,7 +334,7 @@ void pump_pending() {
       break;
     }
     if (!m.hwnd && !(m.message == WM_TIMER && m.lParam)) thread_messages.push_back(m);
-    else DispatchMessageA(&m);
+    else if (!dialog || !IsDialogMessageA(dialog, &m)) DispatchMessageA(&m);
   }
   for (const MSG& t : thread_messages) PostMessageA(nullptr, t.message, t.wParam, t.lParam);
 }

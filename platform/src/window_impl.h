@@ -172,8 +172,11 @@ DWORD current_thread_id();
 
 // Handles sent messages, then dispatches every posted message (and due
 // timer) of the calling thread that is already there; never waits. Thread
-// messages (no window) stay queued for the thread's own loop.
-void pump_pending();
+// messages (no window) stay queued for the thread's own loop. With a
+// dialog, its messages and its controls' go through the dialog's keys, as
+// its modal loop takes them (a Tab a person typed while it started moves
+// the focus).
+void pump_pending(HWND dialog = nullptr);
 
 // Sends WM_COMMAND (code, id) from control to its parent.
 void notify_parent_command(HWND control, UINT code);

@@ -23,14 +23,6 @@ namespace {
 
 LRESULT plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
-void pump() {
-  MSG m;
-  for (int k = 0; k < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++k) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
-
 class ScreenWindow : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "zsl/messages.h"
 
@@ -31,8 +32,10 @@ int on_print(int row, int, const char* text) {
 }  // namespace
 
 ScriptHost::ScriptHost() {
-  char tmpl[] = "/tmp/zsltestXXXXXX";
-  dir_ = mkdtemp(tmpl);
+  // In the temporary folder the run names (TMPDIR), as the other tests'.
+  std::string tmpl = (std::filesystem::temp_directory_path() / "zsltestXXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("no scratch folder for the script host");
+  dir_ = tmpl;
 }
 
 ScriptHost::~ScriptHost() {

@@ -9,7 +9,7 @@
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "cut.h"
-#include "link.h"
+#include "contour/link.h"
 #include "contour/point_relations.h"
 #include "geom_util.h"
 

@@ -6,7 +6,7 @@
 #include "contour/cross_list.h"
 #include "crossings.h"
 #include "contour/element_distance.h"
-#include "link.h"
+#include "contour/link.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"

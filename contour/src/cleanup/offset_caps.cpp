@@ -5,7 +5,7 @@
 
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
-#include "link.h"
+#include "contour/link.h"
 #include "geom_util.h"
 
 using namespace cgeom;

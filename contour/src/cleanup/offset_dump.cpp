@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link.h"
+#include "contour/link.h"
 
 namespace {
 

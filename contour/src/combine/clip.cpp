@@ -1,4 +1,4 @@
-#include "clip.h"
+#include "contour/clip.h"
 
 #include <cmath>
 

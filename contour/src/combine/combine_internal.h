@@ -19,7 +19,6 @@ void OrientRegionsNoting(int mode, BCntRegion* list, SettledContours* settled);
 // updated again.
 int RegionsToPieceGroupsFresh(BCntRegion* regions, const SettledContours& settled,
                               PieceGroup** groups, CrossNode** crossings);
-// ContourToLevelItems for a contour whose last element the caller holds.
 // PrepareBooleanSets, the same for the contours in `settled`.
 int PrepareBooleanSetsFresh(BCntRegion* a, BCntRegion* b, int op,
                             const SettledContours& settled, PieceGroup** groups,

@@ -6,7 +6,7 @@
 #include "contour/alloc.h"
 #include "contour/clone.h"
 #include "contour/regions.h"
-#include "signed_combine.h"
+#include "contour/signed_combine.h"
 
 namespace {
 

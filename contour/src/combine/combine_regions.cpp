@@ -4,7 +4,7 @@
 #include "contour/clone.h"
 #include "contour/host_hooks.h"
 #include "contour/regions.h"
-#include "signed_combine.h"
+#include "contour/signed_combine.h"
 #include "combine_internal.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "contour/point_relations.h"
 #include "contour/progress.h"
 #include "contour/regions.h"
-#include "signed_combine.h"
+#include "contour/signed_combine.h"
 #include "trace.h"
 #include "geom_util.h"
 

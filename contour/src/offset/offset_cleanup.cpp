@@ -330,6 +330,17 @@ int CrossingPass(PassState& st) {
     bool found;
     double posA = 0, posB = 0;
     if (CrossStretches(p, n, f, l, f2, l2, &found, &posA, &posB, st)) return 1;
+    if (!found && p != n && f >= ta) {
+      // The next piece may cross this one only where its start was already
+      // cut away: the crossings at both ends of its kept stretch came out of
+      // order, and nothing of it is left between them. Where a corner's
+      // pieces all pass within a hair of one point (an arc of as many chords
+      // offset by its radius) every other junction looks so, and the
+      // distance check cannot judge what lies a few tolerances apart.
+      if (CrossStretches(p, n, 0, l, f2, l2, &found, &posA, &posB, st)) return 1;
+      if (found && posA < f + ta) posA -= f;
+      else found = false;
+    }
     if (!found) {
       p->id = (p->id & ~2) | 8;
       n->id = (n->id & ~1) | 4;

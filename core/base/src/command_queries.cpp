@@ -24,6 +24,7 @@ CRITICAL_SECTION& display_lock() {
 namespace zor::base {
 
 void register_command_queries(const CommandQueries& queries) { g_queries = queries; }
+CommandQueries registered_command_queries() { return g_queries; }
 
 }  // namespace zor::base
 

@@ -176,8 +176,9 @@ void ProjTryStep(const SurfaceData* surface, const double P[3], double* u, doubl
   GI_CHECK(in_range(*u + du, ue), "invalid u");
   GI_CHECK(in_range(*v + dv, ve), "invalid v");
   for (int tries = 0; tries < 4; ++tries) {
-    const double d_new = distance_at(surface, P, *u + du, *v + dv);
+    // A step halved to nothing is not worth evaluating.
     if (std::fabs(du) < kEps && std::fabs(dv) < kEps) return;
+    const double d_new = distance_at(surface, P, *u + du, *v + dv);
     if (*d - d_new >= kEps) {
       *u = std::clamp(*u + du, 0.0, ue);
       *v = std::clamp(*v + dv, 0.0, ve);

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kMaxCandidates = 3;
 
-double dist2(Point3d a, Point3d b) { return vec3_dot(a - b, a - b); }
-
 struct Range {
   double lo, hi;
   double clip(double t) const { return std::clamp(t, lo, hi); }
@@ -28,8 +26,9 @@ struct Range {
 };
 
 Range sorted_clipped(double a, double b, const CurveRecord* c) {
-  const double k = span_count(c);
-  return {std::clamp(std::min(a, b), 0.0, k), std::clamp(std::max(a, b), 0.0, k)};
+  Range r{0, 0};
+  sort_and_clip(a, b, c, &r.lo, &r.hi);
+  return r;
 }
 
 // Samples 0.2 span apart from the range start (its end not sampled), at

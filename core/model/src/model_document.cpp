@@ -109,10 +109,14 @@ bool same_file(const std::string& a, const std::string& b) {
   return !ec && pa == pb;
 }
 
+// Whether path is the file the model was read from with losses.
+bool is_lossy_file(const std::string& path) {
+  return model_read_with_losses() && same_file(path, model_lossy_path());
+}
+
 // A model read with losses replaces its own file only when the user says
 // so: the records that could not be read would be gone from it.
-bool may_replace(const std::string& path) {
-  if (!model_read_with_losses() || !same_file(path, model_lossy_path())) return true;
+bool may_replace_lossy(const std::string& path) {
   return MessageBoxA(GethWnd(), get_message(zor_make_message_tmp(kMsgLossyReplace, path.c_str())), "Zorva-3D",
                      MB_YESNO | MB_ICONWARNING) == IDYES;
 }
@@ -127,10 +131,11 @@ int save_model(bool ask_name) {
   std::string drive, folder, name, ext;
   SplitPath(path.c_str(), &drive, &folder, &name, &ext);
   if (ext.empty()) path = MakePath(drive.c_str(), folder.c_str(), name.c_str(), "dsw");
-  if (!may_replace(path)) return -1;
+  const bool lossy_file = is_lossy_file(path);
+  if (lossy_file && !may_replace_lossy(path)) return -1;
   ZorSetPath(path.c_str());
   const int ok = SaveModel3D(path.c_str());
-  if (ok == 1 && same_file(path, model_lossy_path())) forget_model_losses_mark();
+  if (ok == 1 && lossy_file) forget_model_losses_mark();
   if (ok == 1) SetModelChanged(0);
   zor::base::push_last_file_menu(path.c_str());
   show_caption();

@@ -301,6 +301,26 @@ void commit_and_show(Obj3D* e) {
   if (Obj3D_IsShown(e)) display_entity(e);
 }
 
+// The box of a trimming curve's parameter points (a polyline, a line or a
+// chain: splines are made polylines before attaching).
+void parameter_extent(Obj3D* curve) {
+  bool first = true;
+  auto add = [&](const Point3d& p) {
+    const double q[3] = {p.x, p.y, p.z};
+    if (first) {
+      for (int k = 0; k < 3; ++k) curve->ext_min[k] = curve->ext_max[k] = q[k];
+      first = false;
+    } else {
+      ExtentAddPoint(curve->ext_min, curve->ext_max, q);
+    }
+  };
+  if (CurveRecord* c = CurveOf(curve)) {
+    for (int i = 0; i < c->count; ++i) add(c->points[i]);
+  } else if (PointChain* ch = ChainOf(curve)) {
+    for (PointNode* n = ch->head; n; n = n->next) add(n->point);
+  }
+}
+
 // Gives a trimming curve to its surface; false ends the reading.
 bool attach_trim_curve(Obj3D* curve, Obj3D* surface) {
   auto count_of = [](Obj3D* e) {
@@ -350,6 +370,10 @@ bool attach_trim_curve(Obj3D* curve, Obj3D* surface) {
     Obj3D_Delete(curve);
     return false;
   }
+  // Attaching keeps the points inside the surface's parameter range: the
+  // extent follows the points kept, in the parameter plane as a trimming
+  // curve made in a session has it.
+  parameter_extent(curve);
   Obj3D_Unlink(curve);
   return true;
 }
@@ -544,7 +568,10 @@ Obj3D* read_record_at(int depth) {
     const int look = head < 2 ? head : ReadFields("iii", &visible, &colour, &style);
     double ext[6];
     const int extent = look < 3 ? look : ReadFields("dddddd", &ext[0], &ext[1], &ext[2], &ext[3], &ext[4], &ext[5]);
-    if (head < 2 || look < 3 || extent < 0) {
+    // A record without all six numbers of its extent is damaged, whatever
+    // its kind: a known one would read its data from the lines after, an
+    // unknown one would be kept only while another record follows it.
+    if (head < 2 || look < 3 || extent < 6) {
       lose();
       if (extent < 0) return nullptr;  // the file ends inside the record
       continue;
@@ -790,6 +817,27 @@ void read_sections(bool merge) {
   }
 }
 
+// A top-level entity, checked, committed and drawn: a curve of too few
+// points for its type is dropped in either form, as the saved model would
+// lose it on the next read.
+void take_entity(Obj3D* e) {
+  if (e->type & kTypeOnSurface) {  // a surface curve without its surface
+    lose();
+    Obj3D_Delete(e);
+    return;
+  }
+  if (CurveRecord* c = CurveOf(e)) {
+    const bool spline = e->type & kTypeSpline;
+    // A spline is made of 3k + 1 control points.
+    if ((spline && (c->count < 4 || (c->count - 1) % 3)) || (!spline && c->count < 2)) {
+      lose();
+      Obj3D_Delete(e);
+      return;
+    }
+  }
+  commit_and_show(e);
+}
+
 // Old form: label, type bit number and type word, visibility, extent, data.
 void read_old_entities() {
   for (;;) {
@@ -839,28 +887,10 @@ void read_old_entities() {
     Obj3D_SetType(e, static_cast<uint32_t>(word));
     Obj3D_SetFlags(e, visible == 1 ? kStateVisible : (kStateVisible | kStateClearBits));
     e->level = GetWorkingLevel();
-    commit_and_show(e);
+    take_entity(e);
   }
 }
 
-// A top-level entity of the new form: checked, committed and drawn.
-void take_entity(Obj3D* e) {
-  if (e->type & kTypeOnSurface) {  // a surface curve without its surface
-    lose();
-    Obj3D_Delete(e);
-    return;
-  }
-  if (CurveRecord* c = CurveOf(e)) {
-    const bool spline = e->type & kTypeSpline;
-    // A spline is made of 3k + 1 control points.
-    if ((spline && (c->count < 4 || (c->count - 1) % 3)) || (!spline && c->count < 2)) {
-      lose();
-      Obj3D_Delete(e);
-      return;
-    }
-  }
-  commit_and_show(e);
-}
 
 int load_from(FILE* f, int mode) {
   attach(f);

@@ -90,20 +90,12 @@ int project_on_shell(Obj3D* entity, const double P[3], double* u, double* v, int
   return kProjFound;
 }
 
-int nearest_entry(const SurfaceData* s, const double* P, double* u, double* v, int start_kind) {
-  return ProjectPointToSurface(s, P, u, v, start_kind);
-}
-
-// The kernel's point projection falls back on this engine.
-int project_for_kernel(const SurfaceData* s, const double P[3], double* u, double* v, int start_kind,
-                       int trim_check) {
-  return ProjectPointToSurfaceEx(s, P, u, v, start_kind, trim_check);
-}
 double u_end_of(const SurfaceData* s) { return s ? s->u_range : 0; }
 double v_end_of(const SurfaceData* s) { return s ? s->v_range : 0; }
 
-const bool g_registered = (gi::register_surface_record_calls(
-                               {GeomQuery, u_end_of, v_end_of, nullptr, nullptr, nullptr, nullptr, project_for_kernel}),
+// The kernel's point projection falls back on this engine.
+const bool g_registered = (gi::register_surface_record_calls({GeomQuery, u_end_of, v_end_of, nullptr, nullptr,
+                                                              nullptr, nullptr, ProjectPointToSurfaceEx}),
                            true);
 
 }  // namespace
@@ -125,7 +117,7 @@ int ProjectPointToSurfaceApproach(const SurfaceData* s, const double P[3], doubl
 
 int ProjectPointToSurfaceOrShell(Obj3D* entity, const double P[3], double* u, double* v, int* index,
                                  int start_kind) {
-  return project_on_shell(entity, P, u, v, index, start_kind, nearest_entry);
+  return project_on_shell(entity, P, u, v, index, start_kind, ProjectPointToSurface);
 }
 
 int ProjectPointToSurfaceOrShellApproach(Obj3D* entity, const double P[3], double* u, double* v, int* index,

@@ -130,7 +130,9 @@ int sign_of_quantity(double q) { return std::fabs(q) < kSingular ? (q > 0) - (q 
 // The point found, evaluated in full; in the view modes it takes the view
 // coordinates of P exactly.
 void finish_point(ProjectionState& st, const double P[3], double u, double v) {
-  GeomQuery(st.surface, u, v, st.S, st.Su, st.Sv, st.Suu, st.Svv, st.Suv);
+  // The engine's evaluation takes second derivatives in nearest mode only;
+  // the other modes get theirs here (its own values then overwrite the rest).
+  if (st.mode != kProjNearest) GeomQuery(st.surface, u, v, st.S, st.Su, st.Sv, st.Suu, st.Svv, st.Suv);
   EvalProjectionPoint(1, u, v);
   switch (st.mode) {
     case kProjViewXY:

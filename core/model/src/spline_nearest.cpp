@@ -26,14 +26,6 @@ namespace {
 
 constexpr double kOnCurve = 1.1920928955078125e-7;
 
-double dist2(Point3d a, Point3d b) { return vec3_dot(a - b, a - b); }
-
-// The window sorted and clipped to [0, k].
-void sort_and_clip(double w0, double w1, int k, double* lo, double* hi) {
-  *lo = std::clamp(std::min(w0, w1), 0.0, static_cast<double>(k));
-  *hi = std::clamp(std::max(w0, w1), 0.0, static_cast<double>(k));
-}
-
 // The curve's point in space (mapped onto its carrier surface, if any).
 Point3d point_at(const CurveRecord* c, double t) {
   Point3d q;
@@ -164,9 +156,8 @@ extern "C" {
 
 int NearestPointOnSplineBySampling(const double P[3], const CurveRecord* c, double w0, double w1, double* dSq,
                                    double* t) {
-  const int k = span_count(c);
   double lo, hi;
-  sort_and_clip(w0, w1, k, &lo, &hi);
+  sort_and_clip(w0, w1, c, &lo, &hi);
   const SamplingThresholds th = sampling_thresholds();
   WorkArray<Sample> samples(static_cast<std::size_t>(closest_point_sample_limit()));
   WorkArray<double> params(samples.size()), band_lo(3), band_hi(3);
@@ -226,7 +217,7 @@ void NearestPointOnSpline(const double P[3], const CurveRecord* c, double t0, do
     return;
   }
   double ts = 0, te = k;
-  if (t0 != t1) sort_and_clip(t0, t1, k, &ts, &te);
+  if (t0 != t1) sort_and_clip(t0, t1, c, &ts, &te);
   int js = static_cast<int>(std::floor(ts)), je = static_cast<int>(std::floor(te));
   double fs = ts - js, fe = te - je;
   if (js >= k) js = k - 1, fs = 1;

@@ -39,8 +39,10 @@ double distance(const SurfaceData* s, const double P[3], double u, double v) {
 using DistDeriv = double (*)(const SurfacePointRecord*, const double*);
 
 // The point of the line of constant `fixed` nearest to P, scanning the
-// other parameter over [0, end]; along_v scans v.
-double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed, bool along_v) {
+// other parameter over [0, end]; along_v scans v. Its parameter, and its
+// distance from P in *found_d.
+double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed, bool along_v,
+                           double* found_d) {
   const double end = along_v ? s->v_range : s->u_range;
   const double step = ParamStep();
   const double h0 = step * end, tau = 0.001 * step;
@@ -50,14 +52,22 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
     EvalSurfaceClamped(r.u, r.v, s, s->u_range, s->v_range, &r);
     return r;
   };
+  // Adjacent windows share an end: the last end evaluated is kept for the
+  // next window's start (and the range end).
+  double kept_x = 0;
+  SurfacePointRecord kept = at(0);
+  auto at_kept = [&](double x) {
+    if (x != kept_x) kept = at(x), kept_x = x;
+    return kept;
+  };
   auto dist = [&](const SurfacePointRecord& r) { return len(P3(r.S) - P3(P)); };
-  double best = 0, best_d = dist(at(0));
+  double best = 0, best_d = dist(kept);
   auto offer = [&](double x, const SurfacePointRecord& r) {
     if (const double d = dist(r); d <= best_d) best = x, best_d = d;
   };
   for (double x = 0; end > 0 && x < end;) {
     double w = std::min(x + h0, end);
-    SurfacePointRecord A = at(x), B = at(w);
+    const SurfacePointRecord A = at_kept(x), B = at_kept(w);
     double ga = g(&A, P), gb = g(&B, P);
     if (std::fabs(ga) < kEps) {
       offer(x, A);
@@ -78,13 +88,13 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
           x = w = m;
           break;
         }
+        // The end that moves takes the middle's evaluation; the other one
+        // keeps its own.
         if (gb * gm < 0)
-          x = m;
+          x = m, ga = gm;
         else
-          w = m;
+          w = m, gb = gm;
         ++steps;
-        A = at(x), B = at(w);
-        ga = g(&A, P), gb = g(&B, P);
       }
       // A bracket that would not shrink gives no candidate.
       if (std::fabs(w - x) <= tau) offer(x, at(x));
@@ -92,8 +102,10 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
     if (x + h0 <= x) break;
     x += h0;
   }
-  const SurfacePointRecord E = at(end);
-  return dist(E) <= best_d ? end : best;
+  const SurfacePointRecord E = at_kept(end);
+  if (const double e = dist(E); e <= best_d) best = end, best_d = e;
+  *found_d = best_d;
+  return best;
 }
 
 }  // namespace
@@ -158,20 +170,27 @@ int NearestSurfaceParam(const SurfaceData* s, const double P[3], double* u, doub
 
 int NearestOnIsoLines(const SurfaceData* s, const double P[3], double* u, double* v) {
   double bu = 0, bv = 0, best = distance(s, P, 0, 0);
+  double d = 0;
   for (double x = 0; x < s->u_range + kEps; x += 1) {
-    const double y = NearestVOnIsoU(s, P, x);
-    if (const double d = distance(s, P, x, y); d <= best) bu = x, bv = y, best = d;
+    const double y = nearest_on_iso_line(s, P, x, true, &d);
+    if (d <= best) bu = x, bv = y, best = d;
   }
   for (double y = 0; y < s->v_range + kEps; y += 1) {
-    const double x = NearestUOnIsoV(s, P, y);
-    if (const double d = distance(s, P, x, y); d <= best) bu = x, bv = y, best = d;
+    const double x = nearest_on_iso_line(s, P, y, false, &d);
+    if (d <= best) bu = x, bv = y, best = d;
   }
   *u = bu, *v = bv;
   return 0;
 }
 
-double NearestVOnIsoU(const SurfaceData* s, const double P[3], double u) { return nearest_on_iso_line(s, P, u, true); }
-double NearestUOnIsoV(const SurfaceData* s, const double P[3], double v) { return nearest_on_iso_line(s, P, v, false); }
+double NearestVOnIsoU(const SurfaceData* s, const double P[3], double u) {
+  double d = 0;
+  return nearest_on_iso_line(s, P, u, true, &d);
+}
+double NearestUOnIsoV(const SurfaceData* s, const double P[3], double v) {
+  double d = 0;
+  return nearest_on_iso_line(s, P, v, false, &d);
+}
 
 double DistDerivU(const SurfacePointRecord* r, const double P[3]) { return vec3_dot(P3(r->Su), P3(r->S) - P3(P)); }
 double DistDerivV(const SurfacePointRecord* r, const double P[3]) { return vec3_dot(P3(r->Sv), P3(r->S) - P3(P)); }

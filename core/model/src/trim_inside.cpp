@@ -96,9 +96,11 @@ const CurveRecord* loop_record(const Obj3D* loop) {
 
 namespace {
 
+// The classification against a loop entity (none: outside); without a
+// surface in the parameter plane alone.
 int classify_loop(const SurfaceData* s, double u, double v, const Obj3D* loop) {
   const CurveRecord* c = loop_record(loop);
-  return c ? classify_uv(s, u, v, c->points, c->count, global_tolerance()) : -1;
+  return c ? classify_uv(s, u, v, c->points, c->count, s ? global_tolerance() : 0) : -1;
 }
 
 }  // namespace
@@ -136,13 +138,10 @@ int IsUVInsideTrimForIsoLines(double u, double v, const SurfaceData* s) { return
 
 Obj3D* LoopExcludingUV(double u, double v, const SurfaceData* s) {
   if (!s || !s->curves) return nullptr;
-  auto classify = [&](const Obj3D* loop) {
-    const CurveRecord* c = loop_record(loop);
-    return c ? classify_uv(nullptr, u, v, c->points, c->count, 0) : -1;
-  };
-  if (classify(s->curves->entity) < 0) return s->curves->entity;
+  // In the parameter plane alone.
+  if (classify_loop(nullptr, u, v, s->curves->entity) < 0) return s->curves->entity;
   for (EntListNode* n = s->curves->next; n; n = n->next)
-    if (classify(n->entity) > 0) return n->entity;
+    if (classify_loop(nullptr, u, v, n->entity) > 0) return n->entity;
   return nullptr;
 }
 

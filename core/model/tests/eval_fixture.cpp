@@ -15,14 +15,16 @@ Obj3D* make_spline(const std::vector<Point3d>& points) {
   return e;
 }
 
-CurveRecord* straight_record(Point3d a, Point3d b, int k) {
+std::vector<Point3d> straight_points(Point3d a, Point3d b, int k) {
   std::vector<Point3d> p;
   for (int i = 0; i <= 3 * k; ++i) {
     const double f = static_cast<double>(i) / (3 * k);
     p.push_back(Point3d{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)});
   }
-  return record_of(p);
+  return p;
 }
+
+CurveRecord* straight_record(Point3d a, Point3d b, int k) { return record_of(straight_points(a, b, k)); }
 
 Obj3D* make_plane(double width, double depth, double offset) {
   Obj3D* e = Obj3D_CreateSurface();

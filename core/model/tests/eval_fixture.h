@@ -13,8 +13,9 @@ namespace zor::model::test {
 Obj3D* make_spline(const std::vector<Point3d>& points);
 // A curve record of the points (not on any list).
 CurveRecord* record_of(const std::vector<Point3d>& points);
-// A straight spline record from a to b with k spans (control points at
-// equal steps).
+// The control points of a straight spline from a to b with k spans (at
+// equal steps), and a record of them.
+std::vector<Point3d> straight_points(Point3d a, Point3d b, int k = 1);
 CurveRecord* straight_record(Point3d a, Point3d b, int k = 1);
 // A ruled surface entity between two straight splines: the plane z = 0 over
 // [0, width] x [0, depth] (u along x, v along y).

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -372,6 +374,65 @@ TEST_F(ModelFileTest, DamagedCountsAndIndexesDropOnlyTheirRecord) {
   ASSERT_EQ(list_size(model_list()), 1);
   EXPECT_EQ(PointOf(model_list().head)->point.x, 7);
   EXPECT_EQ(list_size(pending_list()), 0);
+}
+
+// Models found by the fuzz target whose save, read again and saved again,
+// differed. A trimming curve with a point beyond its surface's parameter
+// range is kept inside it, and its extent is the box of the parameter
+// points kept; an old-form spline of too few points is dropped on reading
+// as a new-form one is, rather than saved to be dropped by the next read;
+// a record without the six numbers of its extent is damaged (an unknown
+// one was kept only while another record followed it).
+TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
+  std::string old_form = "Old part\n   0 1\n";
+  for (int i = 0; i < 4; ++i) old_form += "0 100 0 100\n";
+  old_form += "1 0 0.001\n5 5 16 16 16\nskipped line\n1 0 0\n";
+  old_form += "2 1 2\n1 0 0\n0 0 0 0 0 0\n2 0\n10 10 0\n60 60 0\n";      // a spline of two points
+  old_form += "3 3 8\n1 0 0\n0 0 0 0 0 0\n2 0\n0 0 0\n5 5 0\n";          // a line
+  // A record of a kind this reader does not know, without its extent line:
+  // damaged, whether a record follows it or the file ends after it.
+  const std::string line = ":ENTITY\n   8    1\n   1    2    0\n0 5 0 5 0 0\n 2 0\n 0 0 0\n 5 5 0\n";
+  const std::string unknown = ":ENTITY\n 257    1\n   0   10    1\n";
+  const struct {
+    const char* what;
+    std::string text;
+    int trim_curves, splines, lines;
+  } cases[] = {
+      {"trimming curve beyond its range", read_all(fs::path(ZOR_MODEL_TEST_DATA) / "trim_beyond_range.dsw"), 2, 0, 0},
+      {"old-form spline of two points", old_form, 0, 0, 1},
+      {"unknown record without its extent before a line", header("1 0 0.001") + unknown + line, 0, 0, 1},
+      {"unknown record without its extent at the end", header("1 0 0.001") + line + unknown, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty();
+    std::ofstream(path("in.dsw"), std::ios::binary) << c.text;
+    ASSERT_EQ(LoadModel3D(path("in.dsw").c_str(), 0), 1);
+    int curves = 0;
+    for (Obj3D* e = model_list().head; e; e = e->next) {
+      SurfaceData* s = SurfaceOf(e);
+      for (EntListNode* n = s ? s->curves : nullptr; n; n = n->next, ++curves) {
+        const CurveRecord* r = CurveOf(n->entity);
+        ASSERT_NE(r, nullptr);
+        double hi[3] = {r->points[0].x, r->points[0].y, r->points[0].z};
+        for (int i = 0; i < r->count; ++i) {
+          EXPECT_LE(r->points[i].y, 1.0) << i;
+          hi[0] = std::max(hi[0], r->points[i].x), hi[1] = std::max(hi[1], r->points[i].y);
+          hi[2] = std::max(hi[2], r->points[i].z);
+        }
+        // In the parameter plane, as a trimming curve made in a session has it.
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(n->entity->ext_max[k], hi[k]) << k;
+      }
+    }
+    EXPECT_EQ(curves, c.trim_curves);
+    EXPECT_EQ(count_type(kTypeSpline), c.splines);
+    EXPECT_EQ(count_type(kTypeLine), c.lines);
+    ASSERT_EQ(SaveModel3D(path("first.dsw").c_str()), 1);
+    empty();
+    ASSERT_EQ(LoadModel3D(path("first.dsw").c_str(), 0), 1);
+    ASSERT_EQ(SaveModel3D(path("second.dsw").c_str()), 1);
+    EXPECT_EQ(read_all(path("first.dsw")), read_all(path("second.dsw")));
+  }
 }
 
 // A record of a kind the reader does not know (a newer one) is no loss: it

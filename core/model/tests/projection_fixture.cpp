@@ -68,13 +68,6 @@ Obj3D* make_shell(const std::vector<Obj3D*>& surfaces) {
 
 CurveRecord* spline_record(const std::vector<Point3d>& points) { return CurveOf(make_spline(points)); }
 
-CurveRecord* line_record(Point3d a, Point3d b, int k) {
-  std::vector<Point3d> p;
-  for (int i = 0; i <= 3 * k; ++i) {
-    const double f = static_cast<double>(i) / (3 * k);
-    p.push_back({a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)});
-  }
-  return spline_record(p);
-}
+CurveRecord* line_record(Point3d a, Point3d b, int k) { return spline_record(straight_points(a, b, k)); }
 
 }  // namespace zor::model::test

@@ -173,13 +173,13 @@ void press_key(int code) {
 // caret where the person clicked or dragged. The end away from where the
 // button went down is the caret.
 void take_control_selection(HWND edit, bool button_down) {
-  static long anchor = 0;
+  Editor& e = editor();
   DWORD start = 0, end = 0;
   SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   const long a = static_cast<long>(start), b = static_cast<long>(end);
-  if (button_down && a == b) anchor = a;
-  if (a == anchor) editor().doc.set_selection(a, b);
-  else editor().doc.set_selection(b, a);
+  if (button_down && a == b) e.click_anchor = a;
+  if (a == e.click_anchor) e.doc.set_selection(a, b);
+  else e.doc.set_selection(b, a);
 }
 
 }  // namespace

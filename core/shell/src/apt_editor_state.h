@@ -45,6 +45,7 @@ struct Editor {
   HWND find_window = nullptr;
   HMENU menu = nullptr;
   WNDPROC edit_proc = nullptr;  // the edit control's own procedure
+  long click_anchor = 0;         // where the person's mouse button went down in the text
   std::string status;
   std::atomic<bool> close{false};
   std::atomic<int> action{kActionNone};

@@ -448,7 +448,7 @@ int EntityPopupMenu(HWND window, int button, int x, int y) {
   auto popup_over = [is3d] {
     if (is3d)
       PopupCancel3D();
-    else if (auto flash = reinterpret_cast<void (*)()>(find_entry("PopupEntityFlash_2D")))
+    else if (auto flash = reinterpret_cast<int (*)()>(find_entry("PopupEntityFlash_2D")))
       flash();
   };
   const std::string text = message ? plat::get_message(message) : std::string{};

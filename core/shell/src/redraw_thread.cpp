@@ -94,7 +94,7 @@ void apply_view_request(int x, int y, int kind) {
   if (kind == kRepaint) {
     if (mode != 0) {
       DrawingBracket bracket(true);
-      if (auto f = entry<void (*)()>("RedrawViewport_2D")) f();
+      if (auto f = entry<int (*)()>("RedrawViewport_2D")) f();
     } else if (!r.regenerate) {
       RedrawView();
     } else {
@@ -116,7 +116,7 @@ void apply_view_request(int x, int y, int kind) {
         double lo[3], hi[3];
         GetSceneExtents(lo, hi);
         for (int k = 0; k < 3; ++k) r.centre[k] = (lo[k] + hi[k]) / 2;
-      } else if (auto f = entry<void (*)()>("SetCenterScene_2D")) {
+      } else if (auto f = entry<int (*)()>("SetCenterScene_2D")) {
         f();
       }
     }
@@ -133,8 +133,8 @@ void apply_view_request(int x, int y, int kind) {
     DrawingBracket bracket(!shaded);
     if (mode != 0) {
       if (kind == kPan) {
-        if (auto f = entry<void (*)(double, double)>("MoveViewport_2D")) f(fx, fy);
-      } else if (auto f = entry<void (*)(double, double)>("ScaleViewport_2D")) {
+        if (auto f = entry<int (*)(double, double)>("MoveViewport_2D")) f(fx, fy);
+      } else if (auto f = entry<int (*)(double, double)>("ScaleViewport_2D")) {
         f(fx, fy);
       }
     } else {

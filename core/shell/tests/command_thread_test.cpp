@@ -59,6 +59,14 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = 3000ms) {
   return pred();
 }
 
+// Whether n commands wait for input: each counted itself before it called
+// PointWait, and the last one is inside it once it has cleared its event
+// and asked for the input cursor, and the ordinary one stopped computing.
+// (Input given before that would be cleared with the event.)
+bool waiting_for_input(int n) {
+  return g_in_wait == n && zor::shell::requested_cursor() == 0 && !zor::shell::command_computing();
+}
+
 // The input point counts only for a point given (status 1).
 std::string where(int status, int x, int y) {
   return status == 1 ? " at " + std::to_string(x) + "," + std::to_string(y) : "";
@@ -127,7 +135,7 @@ class CommandThreads : public ::testing::Test {
 
 TEST_F(CommandThreads, InputReachesTheWaitingCommand) {
   start_command(kWaiting);
-  ASSERT_TRUE(eventually([] { return g_in_wait == 1; }));
+  ASSERT_TRUE(eventually([] { return waiting_for_input(1); }));
   EXPECT_FALSE(zor::shell::command_computing());
   give_input(kInputPoint, true, 12, 34);
   ASSERT_TRUE(zor::shell::wait_commands_idle(3000));
@@ -136,9 +144,9 @@ TEST_F(CommandThreads, InputReachesTheWaitingCommand) {
 
 TEST_F(CommandThreads, SecondOrdinaryCommandCancelsTheWaitingOne) {
   start_command(kWaiting);
-  ASSERT_TRUE(eventually([] { return g_in_wait == 1; }));
+  ASSERT_TRUE(eventually([] { return waiting_for_input(1); }));
   start_command(kWaiting2);
-  ASSERT_TRUE(eventually([] { return g_in_wait == 1 && g_log.get().size() == 3; }));
+  ASSERT_TRUE(eventually([] { return waiting_for_input(1) && g_log.get().size() == 3; }));
   // The first got -2 and ended before the second started.
   EXPECT_EQ(g_log.get(), (std::vector<std::string>{"points 1 start", "points 1 got -2", "points 2 start"}));
   give_input(kInputEnd);
@@ -170,9 +178,9 @@ TEST_F(CommandThreads, EscStopsAComputingCommand) {
 
 TEST_F(CommandThreads, TransparentCommandTakesTheInputWhileAnOrdinaryWaits) {
   start_command(kWaiting);
-  ASSERT_TRUE(eventually([] { return g_in_wait == 1; }));
+  ASSERT_TRUE(eventually([] { return waiting_for_input(1); }));
   start_command(kViewWaiting);
-  ASSERT_TRUE(eventually([] { return g_in_wait == 2; }));
+  ASSERT_TRUE(eventually([] { return waiting_for_input(2); }));
   give_input(kInputPoint, true, 5, 6);
   ASSERT_TRUE(eventually([] { return g_in_wait == 1 && zor::shell::running_commands() == 1; }));
   // The ordinary command still waits; the next input is its own.
@@ -184,7 +192,7 @@ TEST_F(CommandThreads, TransparentCommandTakesTheInputWhileAnOrdinaryWaits) {
 
 TEST_F(CommandThreads, NewCommandCancelsARunningTransparentOne) {
   start_command(kViewWaiting);
-  ASSERT_TRUE(eventually([] { return g_in_wait == 1; }));
+  ASSERT_TRUE(eventually([] { return waiting_for_input(1); }));
   start_command(kViewQuick);
   ASSERT_TRUE(zor::shell::wait_commands_idle(3000));
   EXPECT_EQ(g_log.get(), (std::vector<std::string>{"view start", "view got -2"}));
@@ -197,7 +205,7 @@ TEST_F(CommandThreads, BlockedFlagRefusesOrdinaryCommandsOnly) {
   EXPECT_TRUE(g_log.get().empty());
   EXPECT_EQ(beeps(), 1);
   start_command(kViewWaiting);
-  ASSERT_TRUE(eventually([] { return g_in_wait == 1; }));
+  ASSERT_TRUE(eventually([] { return waiting_for_input(1); }));
   give_input(kInputEnd);
   ASSERT_TRUE(zor::shell::wait_commands_idle(3000));
   EXPECT_EQ(g_log.get().back(), "view got 0");

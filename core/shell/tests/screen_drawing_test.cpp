@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/shell_state.h"
+#include "gdi_canvas.h"
 #include "model/gdi_layer.h"
 #include "platform/controls.h"
 #include "platform/owner_draw.h"
@@ -14,17 +15,7 @@
 
 namespace {
 
-struct Canvas {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bm;
-  HGDIOBJ old;
-  Canvas(int w, int h) : bm(CreateCompatibleBitmap(dc, w, h)), old(SelectObject(dc, bm)) {}
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
-  }
-};
+using gditest::Canvas;
 
 BITMAP size_of(HBITMAP b) {
   BITMAP info{};

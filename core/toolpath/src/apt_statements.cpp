@@ -1,5 +1,6 @@
 // The editor's APT dialect: the statement table and its argument readers.
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,13 +26,16 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 // Numbers one after another, one separator character skipped after each;
 // reading stops when a number is followed by the end of the text. Returns
-// the number of fields read (also beyond max; only max are kept).
+// the number of fields read (also beyond max; only max are kept), or -1
+// when a field reads as no finite number ("nan", "inf", 1e999): no
+// statement takes such a value.
 int read_numbers(const char* text, double* values, int max) {
   int count = 0;
   const char* s = text;
   while (true) {
     char* end = nullptr;
     double v = std::strtod(s, &end);
+    if (!std::isfinite(v)) return -1;
     if (count < max) values[count] = v;
     ++count;
     if (*end == '\0') break;

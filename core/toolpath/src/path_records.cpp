@@ -31,8 +31,10 @@ std::string g_raw;
 
 bool read_line(std::FILE* file, char* line) {
   if (std::fgets(line, kLineSize, file) == nullptr) return false;
-  g_raw += line;
-  if (g_raw.back() != '\n') g_raw += '\n';
+  // A line may begin with a zero byte: it is kept as an empty line.
+  const size_t length = std::strlen(line);
+  g_raw.append(line, length);
+  if (length == 0 || line[length - 1] != '\n') g_raw += '\n';
   return true;
 }
 
@@ -48,12 +50,17 @@ void cross(const double a[3], const double b[3], double out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+// NaN and infinite numbers are no coordinates: a record that holds one is
+// taken as damaged, like a record without its data line.
+bool finite(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+
 int read_frame_vector(std::FILE* file, double v[3]) {
   char line[kLineSize];
   if (!read_line(file, line)) return 0;
   int ignored = 0;
   double a = 0.0, b = 0.0, c = 0.0;
   std::sscanf(line, " %d %lg %lg %lg", &ignored, &a, &b, &c);
+  if (!finite(a, b, c)) return 0;
   v[0] = a;
   v[1] = b;
   v[2] = c;
@@ -127,12 +134,13 @@ int ReadPathRecord(std::FILE* file, int* feed, double* x, double* y, double* z, 
     *x = *y = *z = 0.0;
     *feed = 0;
     std::sscanf(line, " %lg %lg %lg %d", x, y, z, feed);
+    if (!finite(*x, *y, *z)) return kRecordEnd;
     if (t == 1) {
       if (!read_line(file, line)) return kRecordEnd;
       *i = *j = 0.0;
       *k = 1.0;
       std::sscanf(line, " %lg %lg %lg", i, j, k);
-      return 1;
+      return finite(*i, *j, *k) ? 1 : kRecordEnd;
     }
     if (g_height_override && *feed == 2) *z = g_h1;
     if (g_frame.active) {
@@ -166,7 +174,7 @@ int ReadPathRecord(std::FILE* file, int* feed, double* x, double* y, double* z, 
       *x = *y = *z = 0.0;
       *feed = 0;
       std::sscanf(line, " %d %lg %lg %lg %d", &ignored, z, x, y, feed);
-      return t;
+      return finite(*x, *y, *z) ? t : kRecordEnd;
     }
     default:
       return t;

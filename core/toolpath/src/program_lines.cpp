@@ -186,9 +186,10 @@ void ResetProgram(AptProgram& p) {
 }
 
 int DetectLineEnd(std::string_view text) {
-  size_t cr = text.find('\r');
-  size_t lf = text.find('\n');
-  return cr != std::string_view::npos && lf != std::string_view::npos && cr + 1 == lf ? 1 : 0;
+  // The first line's end decides; a carriage return inside a line (kept in
+  // its text, and so in a saved program) does not.
+  const size_t lf = text.find('\n');
+  return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? 1 : 0;
 }
 
 bool RecognizeLines(AptProgram& p, std::string_view text, const std::function<bool(double)>& progress,

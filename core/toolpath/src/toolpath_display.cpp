@@ -395,6 +395,9 @@ int ArcThrough3Points(const double p1[3], const double p2[3], const double p3[3]
   const double ux = (by * a2 - ay * b2) / det, uy = (ax * b2 - bx * a2) / det;
   centre[0] = p1[0] + ux, centre[1] = p1[1] + uy, centre[2] = p1[2];
   *radius = std::hypot(ux, uy);
+  // Points far out (1e150 and beyond) give a centre beyond the doubles: no
+  // arc to draw.
+  if (!std::isfinite(centre[0]) || !std::isfinite(centre[1]) || !std::isfinite(*radius)) return 0;
   auto angle = [&](const double p[3]) { return std::atan2(p[1] - centre[1], p[0] - centre[0]); };
   const double t1 = angle(p1), t2 = angle(p2), t3 = angle(p3);
   // The sweep from the first to the third point that passes the second.

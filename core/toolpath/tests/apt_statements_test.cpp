@@ -41,6 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"PARTNO TEST", kKindNone, 0, 0, 0, 0}, LineCase{"   ", kKindNone, 0, 0, 0, 0},
                       LineCase{"UNKNOWN/1", kKindNone, 0, 0, 0, 0}, LineCase{"GOTOX/1,2,3", kKindNone, 0, 0, 0, 0}));
 
+// Statements found by the fuzz target: a value that is no finite number
+// refuses the statement, so that no NaN reaches the drawing of an arc.
+INSTANTIATE_TEST_SUITE_P(
+    FuzzFindings, AptStatements,
+    ::testing::Values(LineCase{"ARCSLP/XY,CLW,20,0,0,0,nan,5", kKindRefused, 0, 0, 0, 0},
+                      LineCase{"GOTO/1,nan,3", kKindRefused, 0, 0, 0, 0},
+                      LineCase{"FROM/inf,0,0", kKindRefused, 0, 0, 0, 0},
+                      LineCase{"ORIGIN/0,0,1e999", kKindRefused, 0, 0, 0, 0},
+                      LineCase{"CALL/-nan", kKindRefused, 0, 0, 0, 0},
+                      LineCase{"FEDRAT/infinity", kKindRefused, 0, 0, 0, 0}));
+
 TEST_F(ProgramTest, FeedStatementsCarryTheFeedChangeBit) {
   load_apt("FEDRAT/250\nRAPID\nFEDRAT\n");
   EXPECT_EQ(line(0).kind, kFeedChange);
@@ -138,6 +149,7 @@ TEST_F(ProgramTest, LineEndIsDetectedAndBothAreRead) {
   EXPECT_EQ(DetectLineEnd("A\r\nB\r\n"), 1);
   EXPECT_EQ(DetectLineEnd("A\nB\r\n"), 0);
   EXPECT_EQ(DetectLineEnd("A\rB\n"), 0);
+  EXPECT_EQ(DetectLineEnd("\rA\r\n"), 1);  // a carriage return inside the first line
   EXPECT_EQ(DetectLineEnd("A"), 0);
   load_apt("GOTO/1,2,3\r\nGOTO/4,5,6\r\n");
   EXPECT_EQ(p_.lineEnd, 1);

@@ -55,6 +55,24 @@ TEST_F(ProgramTest, SavingKeepsTheDetectedLineEndAndAppliesParity) {
   EXPECT_EQ(again.lineCount, 7);  // six written, and the empty one after the last line end
 }
 
+// Programs found by the fuzz target whose save, read again and saved again,
+// differed: a line that begins with a carriage return (kept in its text)
+// made the saved program read as one with LF line ends.
+TEST_F(ProgramTest, FuzzFindingsSaveWhatTheyRead) {
+  const char* programs[] = {"\r\n\r%\nN1 G1 X1\r\n", "N1\r\n\rN2 X1\r\n\r\rN3\r\n"};
+  for (const char* text : programs) {
+    SCOPED_TRACE(text);
+    load_nc(text);
+    EXPECT_EQ(p_.lineEnd, 1);
+    ASSERT_EQ(SaveNcProgram(p_, file("first.nc").c_str()), 1);
+    AptProgram again;
+    ASSERT_EQ(LoadProgramText(again, read_bytes(file("first.nc")), ProgramKind::Nc), 1);
+    EXPECT_EQ(again.lineEnd, 1);
+    ASSERT_EQ(SaveNcProgram(again, file("second.nc").c_str()), 1);
+    EXPECT_EQ(read_bytes(file("first.nc")), read_bytes(file("second.nc")));
+  }
+}
+
 TEST_F(ProgramTest, SaveFailureKeepsTheOldFileAndReportsTheWriteError) {
   load_nc(kProgram);
   EXPECT_EQ(SaveNcProgram(p_, file("no/such/folder/x.nc").c_str()), 0);

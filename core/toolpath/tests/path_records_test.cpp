@@ -187,5 +187,35 @@ TEST_F(PathRecords, CopyWriteFailureGivesZeroAndError801) {
   std::fclose(in2);
 }
 
+// Records found damaged by the fuzz target: a NaN or infinite coordinate
+// ends the reading as a missing data line does, so that nothing draws or
+// copies it; a code line that begins with a zero byte reads as an empty
+// line, the code 0.
+TEST_F(PathRecords, FuzzFindingsAreReadAsDamagedOrEmpty) {
+  const struct {
+    const char* what;
+    std::string text;
+    int type;
+  } cases[] = {
+      {"a NaN coordinate", "0\n1 nan 3 5\n", kRecordEnd},
+      {"an infinite coordinate of a point with an axis", "1\n1 2 -inf 5\n0 0 1\n", kRecordEnd},
+      {"an infinite tool axis", "1\n1 2 3 5\n0 inf 1\n", kRecordEnd},
+      {"a NaN frame origin", "1000\n0 nan 0 0\n", kRecordEnd},
+      {"a NaN frame axis", "1001\n0 0 0 nan\n", kRecordEnd},
+      {"an infinite arc point", "1020\n1020 5 inf 2 4\n", kRecordEnd},
+      {"a record whose code line begins with a zero byte", std::string("\0 5\n1 2 3 5\n", 12), 0},
+  };
+  for (const auto& c : cases) {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(c.text.data(), 1, c.text.size(), f);
+    std::rewind(f);
+    int feed = 0;
+    double p[3], a[3];
+    EXPECT_EQ(ReadPathPoint(f, &feed, p, a), c.type) << c.what;
+    std::fclose(f);
+    ResetPathFrame();
+  }
+}
+
 }  // namespace
 }  // namespace zor::toolpath::test

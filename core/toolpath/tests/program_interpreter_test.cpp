@@ -18,7 +18,7 @@ TEST(FeedColourTable, LeadingDigitAndSpecialFeeds) {
   };
   const Case cases[] = {{-1.0, 14}, {0.0, 3},   {250.0, 4},  {100.0, 12},  {1000.0, 12}, {5.0, 7},
                         {1.0, 12},   {0.5, 7},   {0.05, 7},   {0.002, 4},   {3e7, 5},    {0.00002, 3},
-                        {1e-6, 1},  {-5.0, 1},  {99.0, 11},  {12345.0, 3}};
+                        {1e-6, 1},  {-5.0, 1},  {99.0, 11},  {12345.0, 3}, {1.5e15, 150000002}};
   for (const Case& c : cases) EXPECT_EQ(FeedColour(c.feed), c.colour) << c.feed;
 }
 

@@ -100,6 +100,34 @@ TEST_F(ToolpathDrawing, AnArcPointAndAFeedSevenMoveCountAsMoves) {
   ClearPathDisplay();
 }
 
+// Files found by the fuzz target: an arc through points so far apart that
+// its circle lies beyond the range of doubles is drawn as a line.
+TEST_F(ToolpathDrawing, FuzzFindingsDrawWithoutNaN) {
+  const struct {
+    const char* what;
+    const char* text;
+    int moves;
+  } cases[] = {
+      {"an arc ending at 5e150", "C\n\n\n0 0 2\r\n-1\n3 5001\n\n5e150\n", 1},
+      {"an arc through 1e300", "C\n10 2 30 4\n0\n0 0 0 1\n-1\n1e300 1 0 1\n0\n-1e300 0 0 1\n", 1},
+  };
+  for (const auto& c : cases) {
+    put(file("body.6"), c.text);
+    std::FILE* f = std::fopen(file("body.6").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    double D = 0, R = 0, L = 0, height = 0, taper = 0;
+    int code = 0, moves = -1;
+    ASSERT_NE(ReadPathHeaderBasic(f, &D, &R, &L, &code, &height, &taper), kRecordEnd) << c.what;
+    ClearPathDisplay();
+    SetPathDisplayActive(1);
+    EXPECT_EQ(DrawToolpath3DFile(f, &moves), 1) << c.what;
+    std::fclose(f);
+    EXPECT_EQ(moves, c.moves) << c.what;
+    SetPathDisplayActive(0);
+    ClearPathDisplay();
+  }
+}
+
 // A clock that jumps to every time the playback waits for.
 long long g_now = 0;
 std::vector<long long> g_waits;

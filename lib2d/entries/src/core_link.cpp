@@ -12,6 +12,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/core_objects.h"
+#include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/pass_module_setup.h"
 #include "lib2d/machining/toolpath_confirm.h"
@@ -116,5 +117,6 @@ extern "C" int Zor2DRegisterEntries() {
   zor2d::Zor2DRegisterCutterPageEntries();
   zor2d::Zor2DSetUpPassModules();
   Zor2DRegisterToolpathEntries();
+  Zor2DRegisterUtilityEntries();
   return 1;
 }

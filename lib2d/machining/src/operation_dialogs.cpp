@@ -7,6 +7,7 @@
 #include "base/dialog_framework.h"
 #include "base/resources.h"
 #include "dialog_field_table.h"
+#include "small_dialog.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -30,51 +31,6 @@ bool click_groups(HWND dlg, int id, const Group* g, int n) {
   for (int i = 0; i < n; ++i)
     if (SetRadioGroupValue(dlg, id, g[i].ids, g[i].n, g[i].value)) return true;
   return false;
-}
-
-// The common frame of these dialogs: the copy shown on opening, radio
-// clicks into the copy, OK after the fields were read, the place kept.
-struct SmallDialog {
-  zor::shell::DialogPlace place;
-  void (*show)(HWND) = nullptr;
-  bool (*read)(HWND) = nullptr;
-  void (*click)(HWND, int) = nullptr;
-};
-
-SmallDialog*& open_small() {
-  static SmallDialog* d = nullptr;
-  return d;
-}
-
-INT_PTR small_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  SmallDialog* d = open_small();
-  switch (msg) {
-    case WM_INITDIALOG:
-      ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
-      d->place.restore(dlg);
-      d->show(dlg);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        if (d->read(dlg)) EndDialog(dlg, 1);
-      } else if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, 0);
-      } else if (HIWORD(wp) == BN_CLICKED && d->click) {
-        d->click(dlg, LOWORD(wp));
-      }
-      return TRUE;
-    case WM_DESTROY:
-      d->place.keep(dlg);
-      return FALSE;
-  }
-  return FALSE;
-}
-
-int run_small(SmallDialog& d, const char* name) {
-  open_small() = &d;
-  const INT_PTR r = ZorDialogBox(GetResInstance2D(), name, GethWndGW(), small_proc);
-  open_small() = nullptr;
-  return r == 1 ? 1 : 0;
 }
 
 // ---- PROHOD ----

@@ -357,6 +357,9 @@ int GetLibraryRecordLength(const char* path, std::uint32_t* length, const char* 
   Directory dir;
   LibraryEntry* e = nullptr;
   if (int r = LookUp(path, "rb", name, &f, &dir, &e); r != kLibDone) return r;
+  // Callers allocate the length they are given: a damaged entry must not
+  // ask for more than the file holds.
+  if (static_cast<long long>(e->offset) + 4 + e->length > dir.file_size) return kLibSeekError;
   *length = e->length;
   return kLibDone;
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
@@ -32,7 +33,8 @@ int ScanValues(const char* text, const char* spec, ...) {
         *va_arg(args, int*) = static_cast<int>(v);
       } else {
         double v = std::strtod(p, &end);
-        if (end == p) break;
+        // "nan" and "inf" are no coordinates: the value is not taken.
+        if (end == p || !std::isfinite(v)) break;
         *va_arg(args, double*) = v;
       }
       p = end;

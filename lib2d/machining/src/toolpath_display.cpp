@@ -316,6 +316,9 @@ struct PunchLine {
   int kind;
   double w, h, third, angle;
 };
+// The punch kind of a punch tool line, which the reader gives as a real;
+// 0 (no punch shape) for a number that is no int.
+int punch_kind(double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
 int punch_blocks(Drawing& d, int number, int* status, int* tool_int, PunchLine punch);
 
 // The text form from its first point on.
@@ -435,7 +438,7 @@ int draw_file(const char* path, int number, int* status, int* tool_int, double d
     shown_toolpath_summary().moves = 1;
     return 1;
   }
-  if (st == kStartPunchForm) return punch_blocks(d, number, status, tool_int, {static_cast<int>(konus), D, R, L, tip});
+  if (st == kStartPunchForm) return punch_blocks(d, number, status, tool_int, {punch_kind(konus), D, R, L, tip});
   if (st != kStartRead) {
     CloseTextToolpath();
     DrawingActive() = 0;
@@ -554,7 +557,7 @@ int punch_blocks(Drawing& d, int number, int* status, int* tool_int, PunchLine p
     ReadToolpathStart(&D, &R, &L, &konus, &tip, &k, &H, &st);
     if (st != kStartPunchForm) break;
     *tool_int = k;
-    punch = {static_cast<int>(konus), D, R, L, tip};
+    punch = {punch_kind(konus), D, R, L, tip};
   }
   O().pen = pen;
   const ShownToolpathSummary keep = shown_toolpath_summary();

@@ -80,6 +80,24 @@ TEST_F(CutterDatabaseTest, ListLinesOfEachKind) {
   EXPECT_STREQ(chosen, "sphere");
 }
 
+// A database found damaged by the fuzz target: a tool record whose
+// directory entry claims nearly 4 GB is neither loaded nor allocated, and
+// the list still shows the tool.
+TEST_F(CutterDatabaseTest, ARecordLongerThanItsDatabaseIsNotLoaded) {
+  ASSERT_EQ(store(1, "mill", "1\n1\n6\n0.5\n10\n2\n"), 1);
+  const std::filesystem::path file = dbase() / "cutter.dbc";
+  std::string bytes = read_file(file);
+  const size_t directory = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
+  bytes.replace(directory + 8, 4, "\xF0\xFF\xFF\xFF");  // the entry's length
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  OpenCutterDatabase(1);
+  EXPECT_EQ(LoadCutterFromDatabase("mill"), kLibSeekError);
+  cancel_list();
+  char chosen[20] = {};
+  EXPECT_EQ(ChooseCutterName(nullptr, chosen), -1);
+  EXPECT_TRUE(plat::ui::was_shown("mill"));
+}
+
 TEST_F(CutterDatabaseTest, ChoosingListsOnlyTheKindInStoredOrder) {
   ASSERT_EQ(store(1, "mill", "1\n1\n6\n0\n10\n2\n"), 1);
   ASSERT_EQ(store(2, "coneA", "2\n1\n4\n"), 1);

@@ -217,6 +217,48 @@ TEST_F(RecordLibraryTest, CorruptDirectoriesAreReportedNotRead) {
   EXPECT_EQ(FindLibraryRecord(lib().c_str(), "A", nullptr), kLibSeekError);
 }
 
+// A library of one record "T" whose directory entry gives the data at
+// offset and of length; data bytes lie between the header and the directory.
+std::string OneEntryLibrary(std::uint32_t offset, std::uint32_t length, const std::string& data = "") {
+  std::string b;
+  auto u16 = [&b](unsigned v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>(v >> 8 & 0xFF); };
+  auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u32(static_cast<std::uint32_t>(kLibHeaderSize + data.size()));
+  u16(1), u16(0);
+  b += data;
+  u16(1), u16(0), u32(offset), u32(length);
+  b += std::string("T").append(kLibNameSize - 1, '\0');
+  return b;
+}
+
+// Directories found damaged by the fuzz target: a length that reaches
+// beyond the file is refused before any caller allocates it.
+TEST(RecordLibraryFuzzFindings, LengthsBeyondTheFileAreRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"nearly 4 GB claimed by a file of 40 bytes", OneEntryLibrary(8, 0xFFFFFFF0u)},
+      {"data beginning in the file and ending past it", OneEntryLibrary(8, 40, std::string("\x02\0\0\0ab", 6))},
+      {"data beginning past the end", OneEntryLibrary(0x7FFFFFF0u, 1)},
+  };
+  ScratchDir dir;
+  const std::string path = dir.file("tools.dbc");
+  for (const auto& c : cases) {
+    WriteAll(path, c.bytes);
+    std::vector<LibraryEntry> entries;
+    EXPECT_EQ(ListLibraryRecords(path.c_str(), &entries), kLibDone) << c.what;
+    EXPECT_EQ(entries.size(), 1u) << c.what;
+    std::uint32_t length = 7;
+    EXPECT_EQ(GetLibraryRecordLength(path.c_str(), &length, "T"), kLibSeekError) << c.what;
+    EXPECT_EQ(length, 7u) << c.what;
+    char byte = 0;
+    EXPECT_EQ(ReadLibraryRecordToMemory(path.c_str(), &byte, "T"), kLibSeekError) << c.what;
+    LibraryStream s = 0;
+    EXPECT_EQ(OpenLibraryStream(path.c_str(), "T", &s), kLibSeekError) << c.what;
+  }
+}
+
 // Limits the size of files this process writes, so that writes fail like
 // on a full disk (root included); the limit is lifted on scope exit.
 class FileSizeLimit {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -370,6 +371,52 @@ TEST_F(TextToolpathTest, AptGotoStatements) {
   EXPECT_DOUBLE_EQ(x, 4.5);
   EXPECT_EQ(ReadAptGoto(&status, &x, &y, &z), 0);
   EXPECT_EQ(status, 0);
+}
+
+// Files found by the fuzz target: "nan" and "inf" are no numbers to any of
+// the readers, so that no NaN coordinate reaches a drawing.
+TEST_F(TextToolpathTest, FuzzFindingsNaNAndInfinityAreNoNumbers) {
+  const struct {
+    const char* what;
+    const char* text;
+  } cases[] = {
+      {"a point record", "0\r\n  5.0e+00 nan.0e+00   0.0e+00 1\r\n"},
+      {"a header record", "1003\r\n1003 inf 2 3 4\r\n"},
+      {"a tool axis", "1\r\n1 2 3 1\r\n0 -inf 1\r\n"},
+      {"a punch shape element", "81\r\n0 0 0\r\n1 nan 0\r\n/\r\n"},
+      {"a punch shape origin", "82\r\ninf 1\r\n"},
+      {"a GOTO statement", "GOTO/1,nan,3\r\n"},
+      {"a tool line", "C\r\n10 nan 25 3\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.text);
+    double x = 7, y = 7, z = 7, D, R, L, K, d, H;
+    int f = 0, code = 0, status = 0, k;
+    ReadToolpathRecord(&x, &y, &z, &f, &code, &status);
+    if (code == 1 && status == 0) ReadToolpathXYZ(&x, &y, &z, &status);
+    if (code != 81 && code != 82) {
+      EXPECT_TRUE(status != 0 || code > 1000) << code;
+    }
+    CloseTextToolpath();
+    Open(c.text);
+    EXPECT_EQ(ReadPunchShapeOrigin(&x, &y), 0);
+    CloseTextToolpath();
+    Open(c.text);
+    PathElementChain chain;
+    if (ReadPunchShapeBlock(&chain) == 1) {
+      EXPECT_EQ(chain.size(), 1u);
+    }
+    CloseTextToolpath();
+    Open(c.text);
+    EXPECT_NE(ReadAptGoto(&status, &x, &y, &z), 1);
+    CloseTextToolpath();
+    Open(c.text);
+    ReadToolpathStart(&D, &R, &L, &K, &d, &k, &H, &status);
+    EXPECT_NE(status, kStartRead);
+    CloseTextToolpath();
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
+  }
 }
 
 TEST_F(TextToolpathTest, FailedWritesAreReportedNeverTakenForAFinishedFile) {

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -158,6 +159,33 @@ TEST_F(ToolpathTest, WhatCannotBeDrawn) {
   EXPECT_EQ(DrawToolpathFile("", 1, &status, &tool), 0);
   EXPECT_EQ(DrawToolpathFile(path("missing.1").c_str(), 1, &status, &tool), 0);
   EXPECT_EQ(DrawToolpathFileSub(path("f.1").c_str(), 1, &status, &tool, 5, 5), 1);
+}
+
+// Files found by the fuzz target: a full circle of a huge radius draws in
+// a bounded number of chords, a NaN coordinate ends the moves read, a punch
+// kind that is no int draws no punch shape, an arc whose circle lies beyond
+// the doubles draws as a line.
+TEST_F(ToolpathTest, FuzzFindingsDrawInBoundedTime) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int result;
+  } cases[] = {
+      // no tool start after the circle: drawn, then refused
+      {"a circle of radius 1.1e14", "C\n0 3 3  4\n0\n7 7 7 4\n1020\n0 111111111111116\n", 0},
+      {"a circle of radius 1e300", text_toolpath(point(10, 10, 2) + "1020\r\n1020 1e300 0 0 1\r\n" + point(5, 5, 1)), 1},
+      {"an arc's end at NaN", text_toolpath(point(10, 10, 2) + point(20, 20, 1, -1) + "0\r\n5 nan 0 1\r\n"), 1},
+      {"a punch kind beyond the ints", "0\n5 6333333333 0 0 5 3\n", 1},
+      {"an arc through points at 1e160",
+       text_toolpath(point(10, 10, 2) + "-1\r\n1e160 1e160 0 1\r\n0\r\n2e160 0 0 1\r\n"), 1},
+  };
+  for (const auto& c : cases) {
+    spit(path("f.1"), c.bytes);
+    int status = 7, tool = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DrawToolpathFile(path("f.1").c_str(), 1, &status, &tool), c.result) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.what;
+  }
 }
 
 TEST_F(ToolpathTest, FeedClassesAndRecordsDrawInTheirColours) {

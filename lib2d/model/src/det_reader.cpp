@@ -466,8 +466,9 @@ bool DetReader::element(int type) {
           free_spline_nodes(sp.nodes);
           sp.nodes = nullptr;
           found = 0;
-          int32_t number = static_cast<int32_t>(v[0]);
-          Element2D* holder = number == v[0] ? find_element_by_number(number) : nullptr;
+          // An element number is a whole number in the ints (1e308 is none).
+          const bool whole = v[0] >= 1 && v[0] <= INT32_MAX && v[0] == std::trunc(v[0]);
+          Element2D* holder = whole ? find_element_by_number(static_cast<int32_t>(v[0])) : nullptr;
           if (holder && holder->type == kElemSpline && holder->geom.spline.nodes) {
             sp.nodes = holder->geom.spline.nodes;
             for (SplineNode2D* k = sp.nodes; k; k = k->next) ++found;

@@ -1,5 +1,7 @@
 // Writers of the detail record stream.
 
+#include <strings.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -62,7 +64,11 @@ struct StreamWriter {
     std::string name = f ? f->name : "";
     for (char& c : name)
       if (c == '\\') c = '/';
-    name = std::filesystem::path(name).stem().string();
+    // The font file's name without folder and without the stroke fonts'
+    // extension; a name read as it stood ("ISO.3098") keeps its dots, or
+    // every save would cut one more part off.
+    name = std::filesystem::path(name).filename().string();
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".zkf") == 0) name.resize(name.size() - 4);
     put(name + "\n");
   }
 
@@ -86,7 +92,11 @@ struct StreamWriter {
   }
 
   void points(Detail* d) {
-    if (!d->points) return;
+    // Only numbered points are written; a table of none is left out, as a
+    // reader would take it for no table at all.
+    bool numbered = false;
+    for (DetailPoint* p = d->points; p && !numbered; p = p->next) numbered = p->id != 0;
+    if (!numbered) return;
     put("30\n");
     for (DetailPoint* p = d->points; p; p = p->next)
       if (p->id) put(det_format("%.10g %.10g\n", p->x, p->y));

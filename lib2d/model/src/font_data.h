@@ -64,11 +64,9 @@ class GlyphStrokes2D {
   void line(double X, double Y);
   void arc(double Xm, double Ym, double Xe, double Ye);
   void bezier(double X1, double Y1, double X2, double Y2, double X3, double Y3);
-  // The placed advance vector and its length.
-  double ax() const { return ax_; }
-  double ay() const { return ay_; }
-  double advance_length() const;
-  bool measuring() const { return measure_ != nullptr; }
+  // The pen past the glyph: its advance width plus the kerning, both in
+  // design units, which a measure also counts.
+  void finish(double width, int kerning, double* x, double* y);
 
  private:
   void measure_point(double Y);

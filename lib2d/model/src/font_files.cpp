@@ -86,6 +86,13 @@ void resolve_font_path(char* name) {
   copy_name(name, font_path("STANDART"));
 }
 
+std::string stroke_font_path(const std::string& name) {
+  char path[kNameRoom];
+  copy_name(path, name);
+  resolve_font_path(path);
+  return path;
+}
+
 int font_file_exists(char* name) {
   if (!name) return 0;
   if (current_font_is_truetype()) return truetype_face_exists(name);

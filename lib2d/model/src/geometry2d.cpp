@@ -41,12 +41,19 @@ void dug(double x1, double y1, double x2, double y2, double x3, double y3,
     *collinear = 1;
     return;
   }
-  *collinear = 0;
   const double t = ((x2 - x1) * (x2 + x1) + (y2 - y1) * (y2 + y1)) / 2;
   const double l = ((x3 - x2) * (x3 + x2) + (y3 - y2) * (y3 + y2)) / 2;
-  *cx = -((y3 - y2) * t - (y2 - y1) * l) / d;
-  *cy = ((x3 - x2) * t - (x2 - x1) * l) / d;
-  *r = Hypot2D(x1 - *cx, y1 - *cy);
+  const double x = -((y3 - y2) * t - (y2 - y1) * l) / d;
+  const double y = ((x3 - x2) * t - (x2 - x1) * l) / d;
+  const double radius = Hypot2D(x1 - x, y1 - y);
+  // Points so far out (1e160 and beyond) that their circle is beyond the
+  // doubles have none, as collinear points have none.
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius)) {
+    *collinear = 1;
+    return;
+  }
+  *collinear = 0;
+  *cx = x, *cy = y, *r = radius;
   *direction = d < 0 ? 1 : -1;
 }
 

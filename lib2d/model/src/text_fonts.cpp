@@ -4,41 +4,23 @@
 #include "lib2d/text_fonts.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "font_data.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/geometry2d.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace {
 
-constexpr size_t kNameRoom = 260;
-
-bool read_whole_file(const char* path, std::vector<uint8_t>* bytes) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 int load_stroke_font(FontEntry* font) {
   DisplayLock2D lock;
-  char path[kNameRoom];
-  std::strncpy(path, font->name, kNameRoom - 1);
-  path[kNameRoom - 1] = '\0';
-  resolve_font_path(path);
-  std::vector<uint8_t> bytes;
-  if (!read_whole_file(path, &bytes)) return 0;
+  // The entry keeps its own copy of the image: the mapping goes at once.
+  const plat::MappedFile file(stroke_font_path(font->name));
+  if (!file.is_open()) return 0;
   auto* data = new FontData2D;
-  if (parse_zkf_font(bytes.data(), bytes.size(), &data->zkf) != 0) {
+  if (parse_zkf_font(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &data->zkf) != 0) {
     delete data;
     zor_error_message(kZkfBadFont);
     return 0;
@@ -97,11 +79,7 @@ void stroke_render(FontEntry* font, FontData2D& d, const CharCall2D& c) {
         g.line(cmd.x[0], cmd.y[0]);
     }
   }
-  if (m.on) m.length += g.advance_length() * (end.w + k);
-  double ex, ey;
-  g.place(end.w, 0, &ex, &ey);
-  *c.x = ex + k * g.ax();
-  *c.y = ey + k * g.ay();
+  g.finish(end.w, k, c.x, c.y);
 }
 
 // The advance width of a glyph: its first command.

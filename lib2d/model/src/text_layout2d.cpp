@@ -39,12 +39,16 @@ double half_step(const Text2D* t, const char* c, const char* s, double phi, doub
 
 void walk_straight(const Text2D* t, const char* s, double factor, double* x, double* y,
                    const TextCharacterVisit2D& visit) {
+  // One baseline: the vectors and the gap step are the same for every character.
   const double a = t->angle * kDegree, g = gap(t, factor);
+  const double gx = g * std::cos(a), gy = g * std::sin(a);
+  TextCharacter2D ch = character(t, s, s, a, factor);
   for (const char* c = s; *c; ++c) {
-    visit(character(t, c, s, a, factor), x, y, true);
+    ch.c = c;
+    visit(ch, x, y, true);
     if (!c[1]) break;
-    *x += g * std::cos(a);
-    *y += g * std::sin(a);
+    *x += gx;
+    *y += gy;
     add_text_measure(t->font, g);
   }
 }
@@ -78,18 +82,13 @@ void walk_arc(const Text2D* t, const char* s, double factor, double* x, double* 
 bool measure(Text2D* t, bool dimension, double upper, double lower) {
   double x = t->x, y = t->y;
   zor2d::TextAnchorPoint(t, &x, &y);
+  if (!ReadZkfFont(t->font)) return false;
   begin_text_measure(t->font, 1);
-  if (!ReadZkfFont(t->font)) {
-    double l, lo, hi;
-    end_text_measure(t->font, &l, &lo, &hi);
-    return false;
-  }
   const TextCharacterVisit2D visit = [t](const TextCharacter2D& ch, double* px, double* py, bool draw) {
-    if (!draw)
-      return char_advance(t->font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing,
-                          ch.text_start);
-    render_text_strokes(t->font, 1, ch.c, 0, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing,
-                        ch.text_start);
+    if (draw)
+      render_character(t->font, kStrokeScreen, 0, ch, px, py);
+    else
+      advance_character(t->font, ch, px, py);
   };
   if (dimension)
     walk_dimension_text(t, upper, lower, false, &x, &y, visit);
@@ -125,10 +124,9 @@ int pick_walk(const Text2D* t, bool dimension, double upper, double lower) {
   zor2d::TextAnchorPoint(t, &x, &y);
   const TextCharacterVisit2D visit = [t](const TextCharacter2D& ch, double* px, double* py, bool draw) {
     if (draw && box_meets_locator(ch, *px, *py))
-      render_text_strokes(t->font, 3, ch.c, 0, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing,
-                          ch.text_start);
+      render_character(t->font, kStrokePick, 0, ch, px, py);
     else
-      char_advance(t->font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, px, py, ch.kerning_mode, ch.spacing, ch.text_start);
+      advance_character(t->font, ch, px, py);
   };
   if (dimension)
     walk_dimension_text(t, upper, lower, true, &x, &y, visit);
@@ -140,13 +138,7 @@ int pick_walk(const Text2D* t, bool dimension, double upper, double lower) {
 
 void layout_on_read(Text2D* t) { layout_text(t); }
 void layout_dimension_on_read(Text2D* t, double upper, double lower) { layout_dimension_text(t, upper, lower); }
-std::string font_path_on_read(const char* name) {
-  char path[260];
-  std::strncpy(path, name ? name : "", sizeof path - 1);
-  path[sizeof path - 1] = '\0';
-  resolve_font_path(path);
-  return path;
-}
+std::string font_path_on_read(const char* name) { return stroke_font_path(name ? name : ""); }
 
 // The detail file reader lays texts out and finds their fonts through these.
 [[maybe_unused]] const bool g_read_hooks = [] {
@@ -165,6 +157,15 @@ void text_vectors(const Text2D* t, double angle, double factor, double* ax, doub
   *ay = t->width * factor * std::sin(angle);
   *ux = t->height * factor * std::cos(b);
   *uy = t->height * factor * std::sin(b);
+}
+
+void render_character(FontEntry* font, int mode, int colour, const TextCharacter2D& ch, double* x, double* y) {
+  render_text_strokes(font, mode, ch.c, colour, ch.ax, ch.ay, ch.ux, ch.uy, x, y, ch.kerning_mode, ch.spacing,
+                      ch.text_start);
+}
+
+void advance_character(FontEntry* font, const TextCharacter2D& ch, double* x, double* y) {
+  char_advance(font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, x, y, ch.kerning_mode, ch.spacing, ch.text_start);
 }
 
 void walk_text_characters(const Text2D* t, const char* s, double factor, double* x, double* y,

@@ -98,7 +98,13 @@ GlyphStrokes2D::GlyphStrokes2D(const CharCall2D& c, double grid, TextMeasure2D* 
                std::fabs(up_length_ / la - 1) < 0.0001;
 }
 
-double GlyphStrokes2D::advance_length() const { return Hypot2D(ax_, ay_); }
+void GlyphStrokes2D::finish(double width, int kerning, double* x, double* y) {
+  if (measure_) measure_->length += Hypot2D(ax_, ay_) * (width + kerning);
+  double ex, ey;
+  place(width, 0, &ex, &ey);
+  *x = ex + kerning * ax_;
+  *y = ey + kerning * ay_;
+}
 
 void GlyphStrokes2D::measure_point(double Y) { measure_->widen(up_length_ * Y); }
 

@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 #include FT_ADVANCES_H
 
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -43,13 +44,20 @@ FT_Library library() {
 
 FT_Face face(const FontData2D* d) { return static_cast<FT_Face>(d->face); }
 
-// The Unicode character of a text byte (Windows-1251).
+// The Unicode character of a text byte (Windows-1251). Every glyph
+// lookup asks, so the upper half is converted once.
 FT_ULong code_point(unsigned char c) {
-  if (c < 0x80) return c;
-  const std::string u = plat::cp1251_to_utf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
-  if (u.size() == 2) return ((u[0] & 0x1F) << 6) | (u[1] & 0x3F);
-  if (u.size() == 3) return ((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F);
-  return 0;
+  static const std::array<FT_ULong, 128> upper = [] {
+    std::array<FT_ULong, 128> table{};
+    for (int i = 0; i < 128; ++i) {
+      const char byte = static_cast<char>(0x80 + i);
+      const std::string u = plat::cp1251_to_utf8(std::string_view(&byte, 1));
+      if (u.size() == 2) table[i] = ((u[0] & 0x1F) << 6) | (u[1] & 0x3F);
+      if (u.size() == 3) table[i] = ((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F);
+    }
+    return table;
+  }();
+  return c < 0x80 ? c : upper[c - 0x80];
 }
 
 FT_UInt glyph_index(const FontData2D* d, int code) {
@@ -208,11 +216,7 @@ void truetype_render(FontEntry* font, const CharCall2D& c) {
   GlyphStrokes2D g(c, d->grid, m.on ? &m : nullptr, stroke_contour_height(1));
   g.move(0, 0);
   walk_glyph_outline(&face(d)->glyph->outline, g);
-  if (m.on) m.length += g.advance_length() * (w + k);
-  double ex, ey;
-  g.place(w, 0, &ex, &ey);
-  *c.x = ex + k * g.ax();
-  *c.y = ey + k * g.ay();
+  g.finish(w, k, c.x, c.y);
 }
 
 void truetype_advance(FontEntry* font, const CharCall2D& c) {

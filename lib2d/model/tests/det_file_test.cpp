@@ -255,6 +255,40 @@ TEST_F(DetFile, WriteReadWriteGivesTheSameFileButTheDateLine) {
   set_current_detail(d_);
 }
 
+// Files found by the fuzz target whose read, written and read again, did
+// not write the same: points no object numbers left an empty point table;
+// a stroke font's name lost the part after its last dot at every save.
+TEST_F(DetFile, FuzzFindingsWriteWhatTheyReadAgain) {
+  const struct {
+    const char* what;
+    const char* text;
+    const char* written;  // a record the first write holds, or "" for none
+    const char* left_out;  // a record it must not hold
+  } cases[] = {
+      {"points only", "PART\n30\n0 0\n1 1\n/\n90\n", "", "\n30\n"},
+      {"a stroke font named with a dot",
+       "PART\n40\n11 1 1\nISO.3098\nabc\n1 0 0\n0 0\n5 3\n0 0\n0 0\n90\n", "\nISO.3098\nabc\n", "\nISO\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    spit(path("in.det"), c.text);
+    std::string written[2];
+    for (int round = 0; round < 2; ++round) {
+      Detail* t = create_detail("");
+      ASSERT_EQ(read_detail(t, path(round ? "first.det" : "in.det").c_str(), 0), t) << last_detail_read_error();
+      ASSERT_EQ(write_detail(t, path(round ? "second.det" : "first.det").c_str()), 0);
+      written[round] = slurp(path(round ? "second.det" : "first.det"));
+      set_current_detail(t);
+      delete_detail(t);
+      free2d(t);
+      set_current_detail(d_);
+    }
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_NE(written[0].find(c.written), std::string::npos) << written[0];
+    EXPECT_EQ(written[0].find(c.left_out), std::string::npos) << written[0];
+  }
+}
+
 TEST_F(DetFile, HeaderNameAndDateFields) {
   struct Case {
     std::string name, first_line;

@@ -182,6 +182,46 @@ TEST_F(DetReader, SplineNodeCountIsCorrectedAndEmptySplinesDropped) {
   EXPECT_TRUE(error_was_shown(765));
 }
 
+// Streams found by the fuzz target: a spline's reference to the nodes of
+// another is a whole element number; any other number shares nothing (and
+// the spline without nodes is dropped).
+TEST_F(DetReader, FuzzFindingsSplineReferencesBeyondTheInts) {
+  const char* references[] = {"1e308", "-1e308", "4294967297", "1.5", "0"};
+  for (const char* ref : references) {
+    SCOPED_TRACE(ref);
+    Detail* d = read("30\n0 0\n2 0\n/\n5\n"
+                     "4\n1 1\n1 2\n0 1 2\n0 0\n0 0\n0.5 0\n2 0\n1.5 0\n2 0\n/\n"
+                     "4\n1 1\n1 2\n0 1 2\n" + std::string(ref) + "\n90\n");
+    ASSERT_NE(d->first_element, nullptr);
+    EXPECT_EQ(d->first_element->next, nullptr);
+  }
+}
+
+// Found by the fuzz target: a contour naming a point that no end member
+// ends at held that point, which nothing else kept (freed under it on a
+// merge). Its ends are its end members' ends.
+TEST_F(DetReader, FuzzFindingsContourEndsAreEndsOfItsMembers) {
+  const struct {
+    const char* what;
+    const char* stream;
+  } cases[] = {
+      {"one member, both ends at a point of its own", "30\n0 0\n10 0\n5 5\n/\n5\n1\n11 1\n1 2\n20\n  8 1 0 0\n3 3\n1\n/\n90\n"},
+      {"two members, the start at the far end of the last",
+       "30\n0 0\n10 0\n10 10\n/\n5\n1\n11 1\n1 2\n1\n11 1\n2 3\n20\n  8 1 0 0\n3 3\n1\n2\n/\n90\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Detail* d = read(c.stream);
+    const Contour2D* k = d->first_contour;
+    ASSERT_NE(k, nullptr);
+    const Element2D* first = k->first->element;
+    const Element2D* last = k->last->element;
+    EXPECT_TRUE(k->start == first->start || k->start == first->end);
+    EXPECT_TRUE(k->end == last->start || k->end == last->end);
+    ASSERT_EQ(write_detail(d, path("w.det").c_str()), 0);
+  }
+}
+
 TEST_F(DetReader, ElementNumbersAreNotLimitedToSixteenBits) {
   const int n = 40000;
   std::string s = "30\n";

@@ -38,13 +38,31 @@ TEST(PlaneGeometry, CircleThroughThreePoints) {
     EXPECT_NEAR(r, c.r, 1e-12);
     EXPECT_EQ(dir, c.dir);
   }
-  double cx = 42, cy = 43, r = 44;
-  int dir = 7, col = 0;
-  dug(0, 0, 1, 1, 2, 2, &cx, &cy, &r, &dir, &col);
-  EXPECT_EQ(col, 1);
-  EXPECT_EQ(cx, 42);
-  EXPECT_EQ(r, 44);
-  EXPECT_EQ(dir, 7);
+}
+
+// Points with no circle leave the outputs as they were: collinear points,
+// and points so far out that their circle lies beyond the doubles (a 2D
+// toolpath's arc through them drew NaN pixels).
+TEST(PlaneGeometry, NoCircleThroughCollinearOrFarPoints) {
+  const struct {
+    const char* what;
+    double p[6];
+  } cases[] = {
+      {"collinear points", {0, 0, 1, 1, 2, 2}},
+      {"points at 1e160", {0, 0, 1e160, 1e160, 2e160, 0}},
+      {"a middle point at -1e300", {10, 2, -1e300, 45, 0.6, 5}},
+      {"an end at 1e200", {0, 0, 1, 1, 1e200, -3}},
+  };
+  for (const auto& c : cases) {
+    double cx = 42, cy = 43, r = 44;
+    int dir = 7, col = 0;
+    dug(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], &cx, &cy, &r, &dir, &col);
+    EXPECT_EQ(col, 1) << c.what;
+    EXPECT_EQ(cx, 42) << c.what;
+    EXPECT_EQ(cy, 43) << c.what;
+    EXPECT_EQ(r, 44) << c.what;
+    EXPECT_EQ(dir, 7) << c.what;
+  }
 }
 
 TEST(PlaneGeometry, HypotIsZeroBelowTheThreshold) {

@@ -87,7 +87,9 @@ TEST_F(StrokeFontTest, GlyphsArePlacedAndArcsFollowThePlacement) {
       EXPECT_NEAR(std::hypot(caught()[0].mx - 6, caught()[0].my - 5), 1, 1e-12);
       EXPECT_NEAR(caught()[0].my + caught()[1].my, 10, 1e-12) << "the halves lie on both sides";
     }
-    if (c.kinds == "cl") EXPECT_DOUBLE_EQ(caught()[0].x2, 5 + 0.2 * c.ax);
+    if (c.kinds == "cl") {
+      EXPECT_DOUBLE_EQ(caught()[0].x2, 5 + 0.2 * c.ax);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "lib2d/bezier_numerics.h"
 #include "lib2d/canvas2d.h"
 #include "lib2d/draw2d.h"
+#include "lib2d/geometry2d.h"
 #include "lib2d/view2d.h"
 
 namespace {
@@ -92,7 +93,14 @@ struct ClippedWalk {
 
 // The angular step of the walk for a radius: the square root of the
 // pixel size over the radius.
-double step_angle(double r) { return std::sqrt((V().width / V().pixel_width_d) / r); }
+// The angle of one chord of an arc of radius r: a pixel's deviation, but
+// never finer than a 65536th of a turn, so that a radius of millions of
+// pixels (or 1e300) still ends in a bounded number of chords.
+double step_angle(double r) {
+  constexpr double kFinest = kTwoPi / 65536;
+  const double h = std::sqrt((V().width / V().pixel_width_d) / r);
+  return h > kFinest ? h : kFinest;
+}
 
 // Control points of the part t0..t1 of a cubic segment.
 void sub_segment(double t0, double t1, const double x[4], const double y[4], double sx[4], double sy[4]) {
@@ -202,6 +210,16 @@ void DrawArc2D(int colour, double sx, double sy, double mx, double my, double ex
     walk.add(px, py);
   }
   walk.end(ex, ey);
+}
+
+void DrawArcThroughPoints2D(int colour, double x1, double y1, double xm, double ym, double x2, double y2) {
+  double cx = 0, cy = 0, r = 0;
+  int direction = 0, collinear = 0;
+  dug(x1, y1, xm, ym, x2, y2, &cx, &cy, &r, &direction, &collinear);
+  if (collinear)
+    DrawLine2D(colour, x1, y1, x2, y2);
+  else
+    DrawArc2D(colour, x1, y1, xm, ym, x2, y2, cx, cy, r);
 }
 
 void DrawCircle2D(int colour, double cx, double cy, double r) {

@@ -32,14 +32,6 @@ Remembered2D& R() {
 
 void marker(int colour, double x, double y) { gr_point(colour, 1, x, y); }
 
-void arc3(int colour, double x1, double y1, double x2, double y2, double x3, double y3) {
-  double cx = 0, cy = 0, r = 0;
-  int dir = 0, collinear = 0;
-  dug(x1, y1, x2, y2, x3, y3, &cx, &cy, &r, &dir, &collinear);
-  if (collinear) DrawLine2D(colour, x1, y1, x3, y3);
-  else DrawArc2D(colour, x1, y1, x2, y2, x3, y3, cx, cy, r);
-}
-
 // One cubic segment drawn as a polyline with a step of 0.8 pixel.
 void bezier_segment(int colour, const TempPoint2D* p[4]) {
   const View2D& v = view2d();
@@ -96,7 +88,7 @@ int DrawTempArc2D(int colour) {
   R().bezier = colour;
   TempPoint2D* a = FirstTempPoint2D();
   if (!a || !a->next || !a->next->next) return 0;
-  arc3(colour, a->x, a->y, a->next->x, a->next->y, a->next->next->x, a->next->next->y);
+  DrawArcThroughPoints2D(colour, a->x, a->y, a->next->x, a->next->y, a->next->next->x, a->next->next->y);
   return 1;
 }
 
@@ -173,7 +165,7 @@ void draw_shape(int colour) {
   switch (s.kind) {
     case 1: gr_point(colour, kShapeMarker, s.x[0], s.y[0]); break;
     case 2: DrawLine2D(colour, s.x[0], s.y[0], s.x[1], s.y[1]); break;
-    case 3: arc3(colour, s.x[0], s.y[0], s.x[1], s.y[1], s.x[2], s.y[2]); break;
+    case 3: DrawArcThroughPoints2D(colour, s.x[0], s.y[0], s.x[1], s.y[1], s.x[2], s.y[2]); break;
     default: break;
   }
 }

@@ -11,7 +11,6 @@
 #include "lib2d/core_link.h"
 #include "lib2d/dimension_geometry2d.h"
 #include "lib2d/draw2d.h"
-#include "lib2d/geometry2d.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/text_anchor2d.h"
 #include "lib2d/text_fonts.h"
@@ -32,13 +31,8 @@ double& arrow_length() {
   return length;
 }
 
-// The screen output of the font routines.
-void ScreenLine(int colour, double x1, double y1, double x2, double y2) { DrawLine2D(colour, x1, y1, x2, y2); }
-void ScreenArc(int colour, double sx, double sy, double mx, double my, double ex, double ey, double cx, double cy,
-               double r) {
-  DrawArc2D(colour, sx, sy, mx, my, ex, ey, cx, cy, r);
-}
-void ScreenCurve(int colour, const SplineData2D* chain) { DrawSpline2D(colour, chain); }
+// The screen output of the font routines: lines, arcs and splines go to
+// the drawing routines as they are.
 void ScreenBezier(int colour, const double xs[4], const double ys[4]) {
   const View2D& v = view2d();
   SetDrawColor2D(colour);
@@ -47,9 +41,9 @@ void ScreenBezier(int colour, const double xs[4], const double ys[4]) {
 
 [[maybe_unused]] const bool g_screen_output = [] {
   TextStrokeOutput out;
-  out.line = ScreenLine;
-  out.arc = ScreenArc;
-  out.curve = ScreenCurve;
+  out.line = DrawLine2D;
+  out.arc = DrawArc2D;
+  out.curve = DrawSpline2D;
   out.bezier = ScreenBezier;
   set_text_stroke_output(kStrokeScreen, out);
   return true;
@@ -76,10 +70,9 @@ bool character_outside(const TextCharacter2D& ch, double x, double y) {
 TextCharacterVisit2D stroke_visit(const Text2D* t, int mode, int colour) {
   return [t, mode, colour](const TextCharacter2D& ch, double* x, double* y, bool draw) {
     if (draw && !character_outside(ch, *x, *y))
-      render_text_strokes(t->font, mode, ch.c, colour, ch.ax, ch.ay, ch.ux, ch.uy, x, y, ch.kerning_mode, ch.spacing,
-                          ch.text_start);
+      render_character(t->font, mode, colour, ch, x, y);
     else
-      char_advance(t->font, ch.c, ch.ax, ch.ay, ch.ux, ch.uy, x, y, ch.kerning_mode, ch.spacing, ch.text_start);
+      advance_character(t->font, ch, x, y);
   };
 }
 
@@ -163,14 +156,7 @@ void dim_segment(double x1, double y1, double x2, double y2, void* user) {
 }
 
 void dim_arc(double x1, double y1, double xm, double ym, double x2, double y2, void* user) {
-  const int colour = static_cast<ScreenDimension*>(user)->colour;
-  double cx = 0, cy = 0, r = 0;
-  int direction = 0, collinear = 0;
-  dug(x1, y1, xm, ym, x2, y2, &cx, &cy, &r, &direction, &collinear);
-  if (collinear)
-    DrawLine2D(colour, x1, y1, x2, y2);
-  else
-    DrawArc2D(colour, x1, y1, xm, ym, x2, y2, cx, cy, r);
+  DrawArcThroughPoints2D(static_cast<ScreenDimension*>(user)->colour, x1, y1, xm, ym, x2, y2);
 }
 
 void dim_text(const Text2D* t, double upper, double lower, void* user) {
@@ -241,7 +227,7 @@ void PreviewFontText2D(HDC dc, const RECT& box, const char* font_name, int truet
   FontEntry entry{};
   std::strncpy(entry.name, font_name ? font_name : "", sizeof entry.name - 1);
   entry.truetype = truetype;
-  if (!truetype) resolve_font_path(entry.name);
+  // Loading finds the stroke font's file (or the standard font) itself.
   if (ReadZkfFont(&entry)) {
     // Each probe character that has a glyph brings its three samples.
     const char* probes[4][2] = {{"A", "ABC"}, {"a", "abc"}, {"\xC0", "\xC0\xC1\xD1"}, {"\xE0", "\xE0\xE1\xF1"}};

@@ -37,7 +37,12 @@ void refresh_clip() {
   v.clip_ymax = v.ymax;
 }
 
-int truncate_pixel(double v) { return static_cast<int>(std::clamp(v, -kPixelLimit, kPixelLimit)); }
+// A coordinate beyond the pixel range lands on its limit; one that is no
+// number at all (a damaged record's inf - inf) lands off the screen too,
+// never in an undefined conversion.
+int truncate_pixel(double v) {
+  return std::isnan(v) ? static_cast<int>(-kPixelLimit) : static_cast<int>(std::clamp(v, -kPixelLimit, kPixelLimit));
+}
 
 // Moves end a along the segment onto the limit it lies beyond in one
 // coordinate (0: x, 1: y); only clamps when the segment is flat in it.

@@ -1,6 +1,9 @@
 // The world window and its mapping onto the pixels of the 2D window.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "lib2d/view2d.h"
 
 namespace {
@@ -56,7 +59,11 @@ TEST_F(ViewMapping, PixelsRoundTripAndClampAt32000) {
   struct Case {
     double x, y;
     int px, py;
-  } cases[] = {{1e9, 0, 32000, 220}, {-1e9, 1e9, -32000, -32000}, {0, -1e12, 10, 32000}};
+  } cases[] = {{1e9, 0, 32000, 220},
+               {-1e9, 1e9, -32000, -32000},
+               {0, -1e12, 10, 32000},
+               {std::nan(""), 0, -32000, 220},
+               {0, -std::numeric_limits<double>::infinity(), 10, 32000}};
   for (const Case& c : cases) {
     WorldToPixel2D(c.x, c.y, &px, &py);
     EXPECT_EQ(px, c.px) << c.x;

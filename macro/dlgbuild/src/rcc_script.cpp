@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/codepage.h"
 
@@ -52,7 +54,11 @@ RccControlRecord read_captioned(const std::vector<std::string>& t, bool has_stat
   return r;
 }
 
+// A picture is a file: a device or a pipe the script names (/dev/zero, a
+// FIFO) is no picture, and reading it would never end.
 std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
   std::vector<uint8_t> bytes;

@@ -130,6 +130,15 @@ TEST(RccScript, ReadsWhatOtherWritersWrite) {
   EXPECT_EQ(r.drop_lists[0].selected, 1);
   ASSERT_EQ(r.bitmaps.size(), 1u);
   EXPECT_FALSE(r.bitmaps[0].picture);
+  // Found reviewing the fuzz target: a device or folder is no picture (the
+  // read of /dev/zero never ended).
+  for (const char* named : {"/dev/zero", "/dev/null", "/"}) {
+    const RccDialogDescription device =
+        ReadResourceScript(std::string("DIALOG IDD, 0, 0, 10, 10\r\nBEGIN\r\nBITMAP \"") + named +
+                             "\", ID_P, 1, 2, 3, 4\r\nEND\r\n");
+    ASSERT_EQ(device.bitmaps.size(), 1u) << named;
+    EXPECT_FALSE(device.bitmaps[0].picture) << named;
+  }
 
   // A DEFPUSHBUTTON is saved back as PUSHBUTTON; drop lists and pictures are not kept.
   DesignerState s;

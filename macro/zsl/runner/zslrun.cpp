@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/ui_driver.h"
+#include "platform/win_types.h"
 #include "zsl/messages.h"
 #include "zsl/zsl.h"
 
@@ -59,7 +60,7 @@ int on_engine_message(const char* text, int code) {
 
 using EngineMessage = int (*)(const char*, int);
 using InitFn = EngineMessage (*)(EngineMessage);
-using RegisterDlgFn = void (*)(void*);
+using RegisterDlgFn = void (*)(HWND);
 using RegisterFn = void (*)();
 
 int usage() {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "script_host.h"
@@ -209,6 +210,25 @@ TEST(Host, CrLfScriptsAndLineNumbers) {
   EXPECT_EQ(r.errors.at(0).text, "Line 3: X = 1 / 0");
   r = h.run("A = 1\n\nB = 1 / 0\n");
   EXPECT_EQ(r.errors.at(0).text, "Line 3: B = 1 / 0");
+}
+
+}  // namespace
+
+namespace {
+
+// Found by fuzzing the postprocessor engine: the constant NULL$ was made
+// with {} and kept four stray bytes in its string, freed at the end of
+// every run. A value made so is zero in every member, whatever the memory
+// held before.
+TEST(HostInterface, AValueMadeWithEmptyBracesIsZeroInEveryMember) {
+  alignas(ZslValue) unsigned char memory[sizeof(ZslValue)];
+  std::memset(memory, 0xAB, sizeof memory);
+  const ZslValue* v = new (memory) ZslValue{};
+  EXPECT_EQ(v->type, 0u);
+  EXPECT_EQ(v->v.s, nullptr);
+  EXPECT_EQ(v->v.h, nullptr);
+  EXPECT_EQ(v->v.r, 0.0);
+  EXPECT_EQ(v->v.i, 0);
 }
 
 }  // namespace

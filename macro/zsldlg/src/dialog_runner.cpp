@@ -21,8 +21,14 @@ constexpr DWORD kDialogStyle = 0x80C80884;
 constexpr int kBaseWidth = 8;
 constexpr int kBaseHeight = 16;
 
+// Any int of the file converts: the product is taken in 64 bits.
+LONG to_units(int32_t pixels, int units, int base) {
+  return static_cast<LONG>(int64_t{pixels} * units / base);
+}
+
 RECT to_units(const RrcControl& c) {
-  return RECT{c.x * 4 / kBaseWidth, c.y * 8 / kBaseHeight, c.width * 4 / kBaseWidth, c.height * 8 / kBaseHeight};
+  return RECT{to_units(c.x, 4, kBaseWidth), to_units(c.y, 8, kBaseHeight), to_units(c.width, 4, kBaseWidth),
+              to_units(c.height, 8, kBaseHeight)};
 }
 
 void add(plat::res::DialogTemplate& t, const RrcControl& c, ControlKind kind, const char* cls, DWORD style, bool title) {

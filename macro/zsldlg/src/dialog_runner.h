@@ -7,6 +7,7 @@
 
 #include "platform/resources.h"
 #include "platform/win_types.h"
+#include "zsldlg/export.h"
 #include "zsldlg/rrc_file.h"
 
 namespace zsldlg {
@@ -17,6 +18,6 @@ plat::res::DialogTemplate build_template(const RrcDialog& d);
 
 // 0 and the closing push button's name; -2 when the dialog could not be
 // made; -3 when it was closed by its close command (nothing read back).
-int run_dialog(RrcDialog& d, HWND owner, std::string* button);
+ZSLDLG_API int run_dialog(RrcDialog& d, HWND owner, std::string* button);
 
 }  // namespace zsldlg

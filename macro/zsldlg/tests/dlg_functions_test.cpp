@@ -157,3 +157,33 @@ TEST_F(DlgFunctions, DisabledButtonCannotBePressed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dialog files found by fuzzing: positions and sizes at the ends of the
+// ints convert to dialog units without overflow, and the dialog shows and
+// closes.
+TEST_F(DlgFunctions, FarPositionsAndSizesShowAndClose) {
+  const struct {
+    const char* what;
+    int32_t x, y, width, height;
+  } cases[] = {
+      {"a header 1342177280 wide", 0, 0, 1342177280, 300},
+      {"a header at the largest ints", INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+      {"a header at the smallest ints", INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
+  };
+  for (const auto& c : cases) {
+    zsldlg::RrcDialog d = zsldlgtest::sample_dialog();
+    d.header.x = c.x, d.header.y = c.y, d.header.width = c.width, d.header.height = c.height;
+    d.push_buttons[0].x = c.x, d.push_buttons[0].height = c.height;
+    write_rrc("dlg.rrc", zsldlg::encode_rrc(d));
+    ui::DialogAnswer a;
+    a.name = "IDD_MAIN_DIALOG_1";
+    a.button = 2;  // the close box
+    ui::push_dialog(a);
+    EXPECT_EQ(run("CALL SHOWDIALOG(D$, B$, R#)\nPRINT R#\n"), "-3\n") << c.what;
+    ui::reset();
+  }
+}
+
+}  // namespace

@@ -132,8 +132,7 @@ bool ArcThroughPoints(const Point3& start, const Point3& mid, const Point3& end,
     double cu = 0, cv = 0, r = 0;
     int direction = 0;
     if (!uvpost::CircleThrough3Points(s.u, s.v, m.u, m.v, e.u, e.v, &cu, &cv, &r, &direction)) return false;
-    const bool clockwise = (m.u - s.u) * (e.v - m.v) - (m.v - s.v) * (e.u - m.u) < 0;
-    *statements += plane_arc(plane, clockwise, start, end, cu, cv);
+    *statements += plane_arc(plane, direction < 0, start, end, cu, cv);
     return true;
   }
   return chord_moves(start, mid, end, statements);

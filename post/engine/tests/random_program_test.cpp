@@ -18,7 +18,9 @@ namespace {
 
 // The APT text: motions in varied number spellings, arcs, feeds, spindle,
 // coolant and tool statements, statements no procedure takes, blank lines,
-// continued lines, lower case and CR LF line ends.
+// continued lines, lower case and CR LF line ends. Each draw from the
+// generator is a statement of its own: the operands of a + b are evaluated in
+// an order each compiler chooses, and the recorded bytes must not depend on it.
 class RandomApt {
  public:
   explicit RandomApt(uint32_t seed) : rng_(seed) {}
@@ -56,7 +58,11 @@ class RandomApt {
   }
   std::string numbers(int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += (i ? separator() : "") + number();
+    for (int i = 0; i < n; ++i) {
+      const std::string value = number();
+      if (i) s += separator();
+      s += value;
+    }
     return s;
   }
   // A feed or spindle speed the engine takes: above 0 and within its limit.
@@ -72,7 +78,9 @@ class RandomApt {
     return s;
   }
   std::string motion() {
-    std::string s = word("GOTO") + (pick(2) ? "/ " : "/") + numbers(3);
+    const std::string coordinates = numbers(3);
+    const char* slash = pick(2) ? "/ " : "/";
+    std::string s = word("GOTO") + slash + coordinates;
     if (pick(20) == 0) {
       const size_t cut = s.find(',');
       s = s.substr(0, cut + 1) + " $" + end_of_line() + "   " + s.substr(cut + 1);
@@ -84,11 +92,24 @@ class RandomApt {
     std::string s;
     if (k < 60) s = motion();
     else if (k < 65) s = word("RAPID");
-    else if (k < 70) s = word("FEDRAT") + "/ " + rate();
-    else if (k < 74) s = word("SPINDL") + "/ " + rate() + ", " + (pick(3) == 0 ? "CCLW" : pick(2) ? "CLW" : "OFF");
-    else if (k < 78) s = word("COOLNT") + "/ " + (pick(2) ? "ON" : "OFF");
-    else if (k < 86) s = word("ARCSLP") + "/XY," + (pick(2) ? "CLW," : "CCLW,") + numbers(6);
-    else if (k < 89) s = word(pick(2) ? "TOOLNO" : "LOADTL") + "/ " + std::to_string(pick(30));
+    else if (k < 70) {
+      const std::string feed = rate();
+      s = word("FEDRAT") + "/ " + feed;
+    } else if (k < 74) {
+      const char* sense = pick(3) == 0 ? "CCLW" : pick(2) ? "CLW" : "OFF";
+      const std::string speed = rate();
+      s = word("SPINDL") + "/ " + speed + ", " + sense;
+    } else if (k < 78) {
+      const char* state = pick(2) ? "ON" : "OFF";
+      s = word("COOLNT") + "/ " + state;
+    } else if (k < 86) {
+      const std::string values = numbers(6);
+      const char* sense = pick(2) ? "CLW," : "CCLW,";
+      s = word("ARCSLP") + "/XY," + sense + values;
+    } else if (k < 89) {
+      const std::string number = std::to_string(pick(30));
+      s = word(pick(2) ? "TOOLNO" : "LOADTL") + "/ " + number;
+    }
     else if (k < 95) s = pick(2) ? "PPRINT/ say " + numbers(2) : "INTOL/ " + numbers(1) + ", mist";
     else if (k < 97) s = "  ";
     else s = word("CUTCOM") + "/ LEFT";

@@ -5,14 +5,13 @@
 #include <limits>
 #include <type_traits>
 
+#include "postaux_context.h"
+
 namespace postaux {
 
 namespace {
 
 constexpr double kNotSet = std::numeric_limits<double>::infinity();
-
-std::string g_layout_text;
-std::vector<int> g_layout;
 
 struct LayoutName {
   const char* name;
@@ -52,8 +51,6 @@ bool layout_id(const std::string& name, int* id) {
   return false;
 }
 
-FieldClass field_class_of(const simvolic& k) { return k.field_class(); }
-
 }  // namespace
 
 // ------------------------------------------------------------------ block
@@ -68,7 +65,8 @@ void GFieldPointer::clear() {
 
 std::unique_ptr<GTField> GFieldPointer::take_spare(int id, const std::type_info& type) {
   for (std::unique_ptr<GTField>* slot = &spare_; *slot; slot = &(*slot)->next) {
-    if ((*slot)->id != id || typeid(**slot) != type) continue;
+    const GTField& field = **slot;
+    if (field.id != id || typeid(field) != type) continue;
     std::unique_ptr<GTField> f = std::move(*slot);
     *slot = std::move(f->next);
     return f;
@@ -95,10 +93,11 @@ int GFieldPointer::count() const {
 }
 
 void GFieldPointer::orderByLayout() {
-  if (g_layout.empty()) return;
+  const std::vector<int>& layout = postaux_context().layout;
+  if (layout.empty()) return;
   std::unique_ptr<GTField> ordered;
   std::unique_ptr<GTField>* tail = &ordered;
-  for (int id : g_layout) {
+  for (int id : layout) {
     for (std::unique_ptr<GTField>* slot = &first; *slot; slot = &(*slot)->next) {
       if ((*slot)->id != id) continue;
       std::unique_ptr<GTField> f = std::move(*slot);
@@ -125,13 +124,10 @@ void GFieldPointer::append_text(std::string& out) const {
 
 // ------------------------------------------------------------------ layout
 
-void SetBlockLayout(const std::string& text) {
-  g_layout_text = text;
-  ParseBlockLayout();
-}
+void SetBlockLayout(const std::string& text) { ParseBlockLayout(text); }
 
-void ParseBlockLayout() {
-  const std::string& t = g_layout_text;
+void ParseBlockLayout(const std::string& t) {
+  std::vector<int>& layout = postaux_context().layout;
   size_t pos = 0;
   while (pos < t.size()) {
     const size_t bar = t.find('|', pos);
@@ -139,18 +135,15 @@ void ParseBlockLayout() {
     const size_t further = t.find('|', bar + 1);
     const std::string name = t.substr(bar + 1, further == std::string::npos ? std::string::npos : further - bar - 1);
     int id = 0;
-    if (layout_id(name, &id)) g_layout.push_back(id);
+    if (layout_id(name, &id)) layout.push_back(id);
     if (further == std::string::npos) return;
     pos = further;
   }
 }
 
-const std::vector<int>& block_layout() { return g_layout; }
+const std::vector<int>& block_layout() { return postaux_context().layout; }
 
-void reset_block_layout() {
-  g_layout.clear();
-  g_layout_text.clear();
-}
+void reset_block_layout() { postaux_context().layout.clear(); }
 
 // ------------------------------------------------------------------ fields per kind
 
@@ -191,7 +184,7 @@ std::unique_ptr<GTField> field(GFieldPointer* block, int id, const std::string& 
 }  // namespace
 
 std::unique_ptr<GTField> make_provisional_field(const simvolic& k, GFieldPointer* b) {
-  switch (field_class_of(k)) {
+  switch (k.field_class()) {
     case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, k.code, k.format, "");
     case FieldClass::Sequence: return field<GTSequence>(b, kSeq, k.code, k.format, "sequence", 3.0);
     case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, k.code, k.format, k.name, kNotSet);
@@ -206,7 +199,7 @@ std::unique_ptr<GTField> make_provisional_field(const simvolic& k, GFieldPointer
 }
 
 std::unique_ptr<GTField> make_field_by_value(const simvolic& k, double v, GFieldPointer* b) {
-  switch (field_class_of(k)) {
+  switch (k.field_class()) {
     case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, k.code, k.format, k.name);
     case FieldClass::Sequence: return field<GTSequence>(b, kSeq, k.code, k.format, "sequence", v);
     case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, k.code, k.format, k.name, v);
@@ -221,7 +214,7 @@ std::unique_ptr<GTField> make_field_by_value(const simvolic& k, double v, GField
 }
 
 std::unique_ptr<GTField> make_field_by_code(const simvolic& k, const std::string& text, GFieldPointer* b) {
-  switch (field_class_of(k)) {
+  switch (k.field_class()) {
     case FieldClass::Text: return field<GTSimpleTextField>(b, k.id, text, k.format, k.name);
     case FieldClass::Coordinate: return field<GTCoordinate>(b, k.id, text, k.format, k.name, 0.0);
     case FieldClass::Speed: return field<GTSpeed>(b, k.id, text, k.format, "speed", kNotSet);

@@ -39,9 +39,10 @@ class POSTAUX_API GFieldPointer {
   std::unique_ptr<GTField> spare_;
 };
 
-// The block layout: kind ids in the order the fields are written.
+// The block layout: kind ids in the order the fields are written. The ids
+// a text names ("|seq|axisX|...|") are added to the layout.
 POSTAUX_API void SetBlockLayout(const std::string& text);
-void ParseBlockLayout();
+void ParseBlockLayout(const std::string& text);
 POSTAUX_API const std::vector<int>& block_layout();
 POSTAUX_API void reset_block_layout();  // forgets the layout (tests)
 

@@ -1,18 +1,14 @@
 #include "kinds.h"
 
+#include "postaux_context.h"
+
 namespace postaux {
 
-FixedKinds& fixed_kinds() {
-  static FixedKinds k;
-  return k;
-}
+FixedKinds& fixed_kinds() { return postaux_context().kinds; }
 
 void reset_fixed_kinds() { fixed_kinds() = FixedKinds{}; }
 
-KindArrays& kind_arrays() {
-  static KindArrays a;
-  return a;
-}
+KindArrays& kind_arrays() { return postaux_context().kind_arrays; }
 
 void build_kind_arrays(int g_count, int m_count) {
   KindArrays& a = kind_arrays();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "postaux/postaux.h"
+#include "postaux_context.h"
 #include "program.h"
 #include "zsl/zsl.h"
 
@@ -16,12 +17,8 @@ namespace {
 constexpr double kNotSetReal = std::numeric_limits<double>::infinity();
 constexpr int32_t kNotSetInteger = 2147483647;
 
-int quiet_message(const char*, int) { return 0; }
-PostMessageProc g_message = quiet_message;
-bool g_program_created = false;
-
 // Pointers to the payloads of the registered names.
-constexpr int kReals = 18;
+constexpr int kReals = kScriptReals;
 const char* const kRealNames[kReals] = {"zna_x", "zna_y", "zna_z", "zna_a", "zna_b", "zna_c",
                                         "zna_i", "zna_j", "zna_k", "zna_u", "zna_v", "zna_w",
                                         "zna_p", "zna_q", "zna_r", "zna_d", "zna_e", "zna_feed"};
@@ -29,7 +26,8 @@ const char* const kIntNames[] = {"zna_h#", "zna_l#", "zna_o#", "zna_tool#", "zna
                                  "zna_gcode_grp#", "zna_mcode_grp#", "zna_step#", "zna_num_start#", "zna_buffer#",
                                  "zna_autoseq#"};
 enum IntName { H, L, O, TOOL, SPN, GCODE, MCODE, GCODE_GRP, MCODE_GRP, STEP, NUM_START, BUFFER, AUTOSEQ, kInts };
-constexpr int kPairs = 25;
+static_assert(kInts == kScriptInts);
+constexpr int kPairs = kScriptPairs;
 const char* const kPairLetters[kPairs] = {"x", "y", "z", "a", "b", "c", "i", "j", "k", "u", "v", "w", "p",
                                           "q", "r", "d", "e", "h", "l", "o", "feed", "tool", "spn", "gcode", "mcode"};
 enum Pair { PX, PY, PZ, PA, PB, PC, PI, PJ, PK, PU, PV, PW, PP, PQ, PR, PD, PE, PH, PL, PO, PFEED, PTOOL, PSPN, PG, PM };
@@ -38,16 +36,10 @@ const char* const kTextNames[] = {"zna_NL_code$", "zna_start_block$", "zna_fini_
                                   "zna_narrow1$", "zna_narrow2$", "zna_narrow3$", "zna_narrow4$",
                                   "zna_narrow5$", "zna_seq_fmt$"};
 enum TextName { NL_CODE, START_BLOCK, FINI_BLOCK, MSH_FILE, SEQUENCE, COMMENT, CDR_FRM, NARROW0, SEQ_FMT = 13, kTexts };
+static_assert(kTexts == kScriptTexts);
+static_assert(sizeof kIntNames / sizeof kIntNames[0] == kInts && sizeof kTextNames / sizeof kTextNames[0] == kTexts);
 
-struct Names {
-  double* reals[kReals] = {};
-  double* seq = nullptr;
-  int32_t* ints[kInts] = {};
-  char** fmt[kPairs] = {};
-  char** code[kPairs] = {};
-  char** texts[kTexts] = {};
-};
-Names g_names;
+ScriptNames& script_names() { return postaux_context().names; }
 
 // The kinds the per-block reals address, in the order of kRealNames.
 simvolic* real_kind(int i) {
@@ -70,23 +62,25 @@ int32_t to_integer(double v) {
 double single(double v) { return static_cast<double>(static_cast<float>(v)); }
 
 void ResetBlockVariables() {
-  for (double* r : g_names.reals) *r = kNotSetReal;
-  *g_names.seq = kNotSetReal;
-  for (int i : {H, L, O, TOOL, SPN, GCODE, MCODE}) *g_names.ints[i] = kNotSetInteger;
+  const ScriptNames& names = script_names();
+  for (double* r : names.reals) *r = kNotSetReal;
+  *names.seq = kNotSetReal;
+  for (int i : {H, L, O, TOOL, SPN, GCODE, MCODE}) *names.ints[i] = kNotSetInteger;
   for (int i : {int(COMMENT), NARROW0 + 0, NARROW0 + 1, NARROW0 + 2, NARROW0 + 3, NARROW0 + 4, NARROW0 + 5})
-    *g_names.texts[i] = StrReset(*g_names.texts[i], nullptr);
+    *names.texts[i] = StrReset(*names.texts[i], nullptr);
 }
 
 const simvolic& narrow_kind(int i) { return kind_arrays().narrow[static_cast<size_t>(i)]; }
 
 void StoreBlockVariables() {
+  const ScriptNames& names = script_names();
   FixedKinds& k = fixed_kinds();
   for (int i = 0; i < kReals; ++i)
-    if (*g_names.reals[i] != kNotSetReal) SetBlockValue(*real_kind(i), single(*g_names.reals[i]));
-  const double seq = *g_names.seq;
+    if (*names.reals[i] != kNotSetReal) SetBlockValue(*real_kind(i), single(*names.reals[i]));
+  const double seq = *names.seq;
   if (seq == -1.0 || (!writer().auto_numbering && seq != kNotSetReal && !std::isnan(seq)))
     SetBlockValue(k.seq, std::trunc(seq));
-  int32_t* const* n = g_names.ints;
+  int32_t* const* n = names.ints;
   if (*n[H] != kNotSetInteger) SetBlockValue(k.rad_cor, *n[H]);
   if (*n[L] != kNotSetInteger) SetBlockValue(k.sub, *n[L]);
   if (*n[O] != kNotSetInteger) SetBlockValue(k.header, *n[O]);
@@ -94,42 +88,45 @@ void StoreBlockVariables() {
   if (*n[SPN] != kNotSetInteger) SetBlockValue(k.spindle, single(*n[SPN]));
   if (*n[GCODE] != kNotSetInteger) SetGroupCode(false, *n[GCODE]);
   if (*n[MCODE] != kNotSetInteger) SetGroupCode(true, *n[MCODE]);
-  if (has_text(g_names.texts[COMMENT])) SetBlockText(k.comment, *g_names.texts[COMMENT]);
+  if (has_text(names.texts[COMMENT])) SetBlockText(k.comment, *names.texts[COMMENT]);
   for (int i = 0; i < 6; ++i)
-    if (has_text(g_names.texts[NARROW0 + i])) SetBlockText(narrow_kind(i), *g_names.texts[NARROW0 + i]);
+    if (has_text(names.texts[NARROW0 + i])) SetBlockText(narrow_kind(i), *names.texts[NARROW0 + i]);
 }
 
 void LoadBlockVariables() {
+  const ScriptNames& names = script_names();
   FixedKinds& k = fixed_kinds();
-  for (int i = 0; i < kReals; ++i) *g_names.reals[i] = GetBlockValue(*real_kind(i));
-  int32_t* const* n = g_names.ints;
+  for (int i = 0; i < kReals; ++i) *names.reals[i] = GetBlockValue(*real_kind(i));
+  int32_t* const* n = names.ints;
   *n[H] = to_integer(GetBlockValue(k.rad_cor));
   *n[L] = to_integer(GetBlockValue(k.sub));
   *n[O] = to_integer(GetBlockValue(k.header));
   *n[TOOL] = to_integer(GetBlockValue(k.tool));
   *n[SPN] = to_integer(GetBlockValue(k.spindle));
-  if (!writer().auto_numbering) *g_names.seq = GetBlockValue(k.seq);
-  if (has_text(g_names.texts[COMMENT]))
-    *g_names.texts[COMMENT] = StrReset(*g_names.texts[COMMENT], GetBlockText(k.comment).c_str());
+  if (!writer().auto_numbering) *names.seq = GetBlockValue(k.seq);
+  if (has_text(names.texts[COMMENT]))
+    *names.texts[COMMENT] = StrReset(*names.texts[COMMENT], GetBlockText(k.comment).c_str());
   for (int i = 0; i < 6; ++i) {
-    char** t = g_names.texts[NARROW0 + i];
+    char** t = names.texts[NARROW0 + i];
     if (has_text(t)) *t = StrReset(*t, GetBlockText(narrow_kind(i)).c_str());
   }
 }
 
 void apply_pair(int pair, simvolic* fmt_kind, simvolic* code_kind, bool block_part) {
-  if (fmt_kind && has_text(g_names.fmt[pair])) {
-    if (block_part) SetKindFormatAndBlock(*fmt_kind, *g_names.fmt[pair]);
-    else SetKindFormat(*fmt_kind, *g_names.fmt[pair]);
+  const ScriptNames& names = script_names();
+  if (fmt_kind && has_text(names.fmt[pair])) {
+    if (block_part) SetKindFormatAndBlock(*fmt_kind, *names.fmt[pair]);
+    else SetKindFormat(*fmt_kind, *names.fmt[pair]);
   }
-  if (code_kind && has_text(g_names.code[pair])) {
-    if (block_part) SetKindCodeAndBlock(*code_kind, *g_names.code[pair]);
-    else SetKindCode(*code_kind, *g_names.code[pair]);
+  if (code_kind && has_text(names.code[pair])) {
+    if (block_part) SetKindCodeAndBlock(*code_kind, *names.code[pair]);
+    else SetKindCode(*code_kind, *names.code[pair]);
   }
 }
 
 void create_program() {
-  const int32_t buffer = *g_names.ints[BUFFER];
+  const ScriptNames& names = script_names();
+  const int32_t buffer = *names.ints[BUFFER];
   const int size = buffer >= 3 && buffer <= 32766 ? buffer : 100;
   NcProgram& p = make_program(size);
   FixedKinds& k = fixed_kinds();
@@ -147,31 +144,32 @@ void create_program() {
   apply_pair(PFEED, &k.feed, &k.feed, true);
   apply_pair(PTOOL, &k.tool, &k.tool, true);
   apply_pair(PSPN, &k.spindle, &k.spindle, true);
-  if (has_text(g_names.fmt[PG])) SetGroupFormats(false, *g_names.fmt[PG]);
-  if (has_text(g_names.fmt[PM])) SetGroupFormats(true, *g_names.fmt[PM]);
-  if (has_text(g_names.texts[NL_CODE])) p.line_end = *g_names.texts[NL_CODE];
-  if (has_text(g_names.texts[MSH_FILE])) SetOutputName(*g_names.texts[MSH_FILE]);
-  if (has_text(g_names.texts[SEQUENCE])) SetSequenceCode(*g_names.texts[SEQUENCE]);
-  if (has_text(g_names.texts[SEQ_FMT])) SetSequenceFormat(*g_names.texts[SEQ_FMT]);
+  if (has_text(names.fmt[PG])) SetGroupFormats(false, *names.fmt[PG]);
+  if (has_text(names.fmt[PM])) SetGroupFormats(true, *names.fmt[PM]);
+  if (has_text(names.texts[NL_CODE])) p.line_end = *names.texts[NL_CODE];
+  if (has_text(names.texts[MSH_FILE])) SetOutputName(*names.texts[MSH_FILE]);
+  if (has_text(names.texts[SEQUENCE])) SetSequenceCode(*names.texts[SEQUENCE]);
+  if (has_text(names.texts[SEQ_FMT])) SetSequenceFormat(*names.texts[SEQ_FMT]);
   // A program's block layout is its own: one left by an earlier run in this
   // process would reorder its fields.
   reset_block_layout();
-  if (has_text(g_names.texts[CDR_FRM])) SetBlockLayout(*g_names.texts[CDR_FRM]);
-  int32_t* const* n = g_names.ints;
+  if (has_text(names.texts[CDR_FRM])) SetBlockLayout(*names.texts[CDR_FRM]);
+  int32_t* const* n = names.ints;
   if (*n[GCODE_GRP] != kNotSetInteger) SetGroupCount(false, static_cast<int16_t>(*n[GCODE_GRP]));
   if (*n[MCODE_GRP] != kNotSetInteger) SetGroupCount(true, static_cast<int16_t>(*n[MCODE_GRP]));
   if (*n[STEP] != kNotSetInteger) p.step = *n[STEP] == 0 ? 1 : *n[STEP];
   if (*n[NUM_START] != kNotSetInteger) p.first_number = *n[NUM_START];
-  if (has_text(g_names.texts[START_BLOCK])) p.start_text = *g_names.texts[START_BLOCK];
-  if (has_text(g_names.texts[FINI_BLOCK])) p.finish_text = *g_names.texts[FINI_BLOCK];
+  if (has_text(names.texts[START_BLOCK])) p.start_text = *names.texts[START_BLOCK];
+  if (has_text(names.texts[FINI_BLOCK])) p.finish_text = *names.texts[FINI_BLOCK];
   writer().auto_numbering = *n[AUTOSEQ] != 0;
   sync_writer();
   p.blocks->ring->Append();
 }
 
 void ensure_program() {
-  if (g_program_created) return;
-  g_program_created = true;
+  bool& created = postaux_context().program_created;
+  if (created) return;
+  created = true;
   ResetBlockVariables();
   create_program();
 }
@@ -185,7 +183,7 @@ int f_mash_finish(void**) {
     sync_writer();
     destroy_program();
   }
-  g_program_created = false;
+  postaux_context().program_created = false;
   return 0;
 }
 
@@ -198,9 +196,10 @@ int f_cdr_create(void**) {
 }
 
 int f_cdr_update(void**) {
+  const ScriptNames& names = script_names();
   ensure_program();
-  if (has_text(g_names.texts[START_BLOCK])) program()->start_text = *g_names.texts[START_BLOCK];
-  if (has_text(g_names.texts[FINI_BLOCK])) program()->finish_text = *g_names.texts[FINI_BLOCK];
+  if (has_text(names.texts[START_BLOCK])) program()->start_text = *names.texts[START_BLOCK];
+  if (has_text(names.texts[FINI_BLOCK])) program()->finish_text = *names.texts[FINI_BLOCK];
   sync_writer();
   StoreBlockVariables();
   return 0;
@@ -246,7 +245,7 @@ int f_num_fmt(void** a) {
   char** result = static_cast<char**>(a[2]);
   const std::string text = numeric_field_text("", fmt ? fmt : "", real_digits(value));
   *result = StrReset(*result, text.c_str());
-  if (!*result) g_message("Converting error", 400);
+  if (!*result) post_message("Converting error", 400);
   return 0;
 }
 
@@ -264,44 +263,45 @@ const ZslCallEntry kRows[] = {
 
 }  // namespace
 
-void post_message(const std::string& text, int code) { g_message(text.c_str(), code); }
+void post_message(const std::string& text, int code) {
+  if (PostMessageProc message = postaux_context().message) message(text.c_str(), code);
+}
 
 }  // namespace postaux
 
 using namespace postaux;
 
 extern "C" PostMessageProc InitMacroDopTab(PostMessageProc message) {
+  PostauxContext& c = postaux_context();
+  ScriptNames& names = c.names;
   ZSL_AddCallTable(kRows, static_cast<int>(sizeof kRows / sizeof kRows[0]));
   AddConstant("zna_incorrect#", kNotSetInteger);
   AddConstant("zna_incorrect", kNotSetReal);
   AddConstant("zna_incorrect$", "");
-  static double scratch_real;
-  static int32_t scratch_int;
-  static char* scratch_text;
-  auto real_ptr = [](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.r : &scratch_real; };
-  auto int_ptr = [](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.i : &scratch_int; };
-  auto text_ptr = [](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.s : &scratch_text; };
-  for (int i = 0; i < kReals; ++i) g_names.reals[i] = real_ptr(kRealNames[i]);
-  g_names.seq = real_ptr("zna_seq");
-  for (int i = 0; i < kInts; ++i) g_names.ints[i] = int_ptr(kIntNames[i]);
+  auto real_ptr = [&](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.r : &names.scratch_real; };
+  auto int_ptr = [&](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.i : &names.scratch_int; };
+  auto text_ptr = [&](const char* n) { ZslValue* v = AddSharedName(n); return v ? &v->v.s : &names.scratch_text; };
+  for (int i = 0; i < kReals; ++i) names.reals[i] = real_ptr(kRealNames[i]);
+  names.seq = real_ptr("zna_seq");
+  for (int i = 0; i < kInts; ++i) names.ints[i] = int_ptr(kIntNames[i]);
   for (int i = 0; i < kPairs; ++i) {
-    g_names.fmt[i] = text_ptr((std::string("zna_") + kPairLetters[i] + "_fmt$").c_str());
-    g_names.code[i] = text_ptr((std::string("zna_") + kPairLetters[i] + "_code$").c_str());
+    names.fmt[i] = text_ptr((std::string("zna_") + kPairLetters[i] + "_fmt$").c_str());
+    names.code[i] = text_ptr((std::string("zna_") + kPairLetters[i] + "_code$").c_str());
   }
-  for (int i = 0; i < kTexts; ++i) g_names.texts[i] = text_ptr(kTextNames[i]);
-  for (double* r : g_names.reals) *r = kNotSetReal;
-  *g_names.seq = kNotSetReal;
-  for (int i = 0; i < kInts; ++i) *g_names.ints[i] = (i == BUFFER || i == AUTOSEQ) ? 0 : kNotSetInteger;
+  for (int i = 0; i < kTexts; ++i) names.texts[i] = text_ptr(kTextNames[i]);
+  for (double* r : names.reals) *r = kNotSetReal;
+  *names.seq = kNotSetReal;
+  for (int i = 0; i < kInts; ++i) *names.ints[i] = (i == BUFFER || i == AUTOSEQ) ? 0 : kNotSetInteger;
   for (int i = 0; i < kPairs; ++i) {
-    *g_names.fmt[i] = StrReset(*g_names.fmt[i], nullptr);
-    *g_names.code[i] = StrReset(*g_names.code[i], nullptr);
+    *names.fmt[i] = StrReset(*names.fmt[i], nullptr);
+    *names.code[i] = StrReset(*names.code[i], nullptr);
   }
-  for (int i = 0; i < kTexts; ++i) *g_names.texts[i] = StrReset(*g_names.texts[i], nullptr);
-  g_message = message ? message : quiet_message;
+  for (int i = 0; i < kTexts; ++i) *names.texts[i] = StrReset(*names.texts[i], nullptr);
+  c.message = message;
   return message;
 }
 
 extern "C" void AbandonNcProgram() {
   AbandonProgram();
-  g_program_created = false;
+  postaux_context().program_created = false;
 }

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "platform/paths.h"
+#include "postaux_context.h"
 
 namespace postaux {
 
 namespace {
 
-std::unique_ptr<NcProgram> g_program;
+// The program, when one exists.
+std::unique_ptr<NcProgram>& program_slot() { return postaux_context().program; }
 
 // Every line feed reaches the file as CR LF.
 void write_text(FILE* f, const std::string& s) {
@@ -53,7 +55,10 @@ void close_output(WriterState& w) {
   if (!written) fail_output(w, "Write error, the NC file was not written");
 }
 
-std::map<int32_t, int32_t>& groups(bool m) { return m ? g_program->m_groups : g_program->g_groups; }
+std::map<int32_t, int32_t>& groups(bool m) {
+  NcProgram& p = *program_slot();
+  return m ? p.m_groups : p.g_groups;
+}
 
 }  // namespace
 
@@ -69,31 +74,30 @@ WriterState::~WriterState() {
   replacement.reset();
 }
 
-NcProgram* program() { return g_program.get(); }
+NcProgram* program() { return program_slot().get(); }
 
-WriterState& writer() {
-  static WriterState w;
-  return w;
-}
+WriterState& writer() { return postaux_context().writer; }
 
 NcProgram& make_program(int ring_size) {
-  if (!g_program) g_program = std::make_unique<NcProgram>(ring_size);
-  build_kind_arrays(g_program->g_count, g_program->m_count);
-  g_program->blocks->ring->set_output([](GFieldPointer* b) { WriteBlockOut(b); });
+  std::unique_ptr<NcProgram>& slot = program_slot();
+  if (!slot) slot = std::make_unique<NcProgram>(ring_size);
+  NcProgram& p = *slot;
+  build_kind_arrays(p.g_count, p.m_count);
+  p.blocks->ring->set_output([](GFieldPointer* b) { WriteBlockOut(b); });
   WriterState& w = writer();
   w.failed = false;
-  w.running = g_program->first_number;
+  w.running = p.first_number;
   sync_writer();
-  return *g_program;
+  return p;
 }
 
 void destroy_program() {
-  g_program.reset();  // the ring hands out its blocks and the end signal
+  program_slot().reset();  // the ring hands out its blocks and the end signal
   destroy_kind_arrays();
 }
 
 void AbandonProgram() {
-  if (!g_program) return;
+  if (!program()) return;
   WriterState& w = writer();
   w.failed = true;  // the end signal then removes the work file quietly
   destroy_program();
@@ -101,14 +105,15 @@ void AbandonProgram() {
 }
 
 void sync_writer() {
-  if (!g_program) return;
+  const NcProgram* p = program();
+  if (!p) return;
   WriterState& w = writer();
-  w.path = (g_program->folder + g_program->file_name).substr(0, 511);
-  w.first_number = g_program->first_number;
-  w.step = g_program->step;
-  w.start_text = g_program->start_text;
-  w.finish_text = g_program->finish_text;
-  w.line_end = g_program->line_end;
+  w.path = (p->folder + p->file_name).substr(0, 511);
+  w.first_number = p->first_number;
+  w.step = p->step;
+  w.start_text = p->start_text;
+  w.finish_text = p->finish_text;
+  w.line_end = p->line_end;
 }
 
 void WriteBlockOut(GFieldPointer* block) {
@@ -142,7 +147,7 @@ void WriteBlockOut(GFieldPointer* block) {
   write_text(w.out, w.line);
 }
 
-GFieldPointer& current_block() { return *g_program->blocks->ring->currentElement(); }
+GFieldPointer& current_block() { return *program_slot()->blocks->ring->currentElement(); }
 
 void SetBlockValue(const simvolic& kind, double value) {
   GTFieldCursor c(current_block(), kind);
@@ -168,19 +173,19 @@ double GetBlockValue(const simvolic& kind) {
 
 void SetKindCodeAndBlock(simvolic& kind, const std::string& text) {
   SetKindCode(kind, text);
-  if (g_program) SetBlockCode(kind, text);
+  if (program()) SetBlockCode(kind, text);
 }
 
 void SetKindFormatAndBlock(simvolic& kind, const std::string& text) {
   SetKindFormat(kind, text);
-  if (!g_program) return;
+  if (!program()) return;
   if (GTField* f = current_block().find(kind.id)) f->format = text;
 }
 
 void SetSequenceCode(const std::string& text) {
   SetKindCode(fixed_kinds().seq, text);
   writer().seq_kind.code = text;
-  if (g_program) g_program->seq_code = text;
+  if (NcProgram* p = program()) p->seq_code = text;
 }
 
 void SetSequenceFormat(const std::string& text) {
@@ -189,8 +194,9 @@ void SetSequenceFormat(const std::string& text) {
 }
 
 void SetGroupFormats(bool m, const std::string& text) {
-  if (!g_program) return;
-  const int count = m ? g_program->m_count : g_program->g_count;
+  const NcProgram* p = program();
+  if (!p) return;
+  const int count = m ? p->m_count : p->g_count;
   for (int n = 0; n < count; ++n)
     if (smvGroupField* k = group_kind(m, n)) k->format = text;
 }
@@ -208,7 +214,10 @@ int32_t GetCodeGroup(bool m, int32_t code) {
   return it->second;
 }
 
-void SetGroupCount(bool m, int16_t count) { (m ? g_program->m_count : g_program->g_count) = count; }
+void SetGroupCount(bool m, int16_t count) {
+  NcProgram& p = *program_slot();
+  (m ? p.m_count : p.g_count) = count;
+}
 
 void SetOutputName(const std::string& text) {
   std::string dir, file;
@@ -221,8 +230,9 @@ void SetOutputName(const std::string& text) {
     file = text.substr(at);
     if (dir.empty()) dir = ".\\";
   }
-  g_program->file_name = file;
-  g_program->folder = dir;
+  NcProgram& p = *program_slot();
+  p.file_name = file;
+  p.folder = dir;
   sync_writer();
 }
 

@@ -46,6 +46,10 @@ class POSTAUX_API TBorderedRingBuffer : public TRingBuffer<T> {
   BlockOutput output_;
 };
 
+// Instantiated once, in the library, for the blocks; every member of it,
+// the ones defined here too, is the library's to export.
+extern template class TBorderedRingBuffer<GFieldPointer>;
+
 // The ring as the program object holds it; the field operations reach the
 // current block through it.
 class GTSPTRingData : public TBorderedRingBuffer<GFieldPointer> {

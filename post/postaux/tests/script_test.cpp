@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +51,17 @@ class PostScript : public ::testing::Test {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+  }
+  // Waits for a child process that must end with status 0, leaving neither
+  // the NC file nor a work file of it.
+  void expect_no_nc_file_after(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(std::filesystem::exists(nc));
+  for (const auto& e : std::filesystem::directory_iterator(host.dir()))
+    EXPECT_EQ(e.path().filename().string().rfind("prog.msh", 0), std::string::npos) << e.path();
   }
   void expect_clean(const RunResult& r) {
     EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors[0].text + " / " + r.errors[0].message);
@@ -221,13 +233,7 @@ TEST_F(PostScript, AFileThatCannotBeWrittenWholeIsNotLeftBehind) {
     const bool reported = !g_messages.empty() && g_messages.back().second == 801;
     _exit(reported && !std::filesystem::exists(nc) ? 0 : 1);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(std::filesystem::exists(nc));
-  for (const auto& e : std::filesystem::directory_iterator(host.dir()))
-    EXPECT_EQ(e.path().filename().string().rfind("prog.msh", 0), std::string::npos) << e.path();
+  expect_no_nc_file_after(pid);
 }
 
 TEST_F(PostScript, AnUnfinishedProgramContinuesInTheNextRun) {
@@ -238,6 +244,18 @@ TEST_F(PostScript, AnUnfinishedProgramContinuesInTheNextRun) {
   r = host.run("zna_x = 2\nCALL CDR_CREATE()\nCALL MASH_FINISH()\n");
   expect_clean(r);
   EXPECT_EQ(nc_text(), "X1000000\r\nX2000000\r\n");
+}
+
+TEST_F(PostScript, AProgramUnfinishedWhenTheProcessEndsIsNotPresentedAsDone) {
+  // A child process ends while its program is still open: the blocks the
+  // ring still holds go nowhere and no NC file, not even a partial one, is left.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    run("zna_fini_block$ = \"M30\"\nCALL MASH_CREATE()\nFOR I# = 1 TO 300\nzna_x = I#\nCALL CDR_CREATE()\nNEXT\n");
+    std::exit(0);
+  }
+  expect_no_nc_file_after(pid);
 }
 
 }  // namespace

@@ -119,7 +119,16 @@ std::string FileNameOf(const std::string& path) {
 void ReadGroupsIni(ScriptCatalog* catalog, const std::string& ini_path) {
   ProfileFile ini;
   if (!ini.read(plat::resolve_path(ini_path))) return;
-  for (const auto& name : ini.keys("groupNames")) catalog->group_names.push_back(name);
+  // A name given twice is one group, the first: the manager keeps no two
+  // groups of one name, and writing would merge them anyway. A member's
+  // position counts the names as the file lists them.
+  std::vector<int> group_at;  // per position in the file, its group
+  for (const auto& name : ini.keys("groupNames")) {
+    const auto& names = catalog->group_names;
+    const auto it = std::find(names.begin(), names.end(), name);
+    group_at.push_back(static_cast<int>(it - names.begin()));
+    if (it == names.end()) catalog->group_names.push_back(name);
+  }
   catalog->groups.assign(catalog->group_names.size(), {});
   for (const auto& key : ini.keys("groups")) {
     int script = -1;
@@ -136,7 +145,7 @@ void ReadGroupsIni(ScriptCatalog* catalog, const std::string& ini_path) {
       const long n = std::isdigit(static_cast<unsigned char>(piece[0])) || piece[0] == '-' || piece[0] == '+'
                          ? std::strtol(piece.c_str(), nullptr, 10)
                          : 0;
-      if (n >= 0 && n < static_cast<long>(catalog->groups.size())) catalog->add_member(static_cast<int>(n), script);
+      if (n >= 0 && n < static_cast<long>(group_at.size())) catalog->add_member(group_at[static_cast<size_t>(n)], script);
     }
   }
 }

@@ -79,6 +79,40 @@ TEST_F(Folder, GroupsComeInKeyOrderAndGoBackAsWritten) {
   EXPECT_EQ(read("groups.ini"), "[groupNames]\r\nB=0\r\nA=1\r\nC=2\r\n[groups]\r\nmill.pss=0,2\r\nlathe.pss=1\r\n");
 }
 
+// groups.ini files found by fuzzing: a group named twice is one group (the
+// first), its members counted by the names' places in the file, and the
+// catalog written reads back the same.
+TEST_F(Folder, RepeatedGroupNamesAreOneGroup) {
+  write("mill.pss", "REM Mill\n");
+  write("lathe.pss", "REM Lathe\n");
+  const struct {
+    const char* what;
+    const char* ini;
+    std::vector<std::string> names;
+    std::vector<std::vector<int>> groups;
+  } cases[] = {
+      {"a name twice", "[groupNames]\r\nB=0\r\nA=1\r\nB=2\r\n[groups]\r\nlathe.pss=2\r\nmill.pss=1\r\n",
+       {"B", "A"}, {{0}, {1}}},
+      {"the section twice",
+       "[groupNames]\r\nB=0\r\nA=1\r\nC[groupNames]\r\nB=0\r\nA=1\r\nC=7\r\n[groups]\r\nlathe.pss=4\r\n",
+       {"B", "A", "C"}, {{}, {}, {0}}},
+  };
+  for (const auto& c : cases) {
+    write("groups.ini", c.ini);
+    ScriptCatalog catalog;
+    ScanPostFolder(&catalog, folder());
+    ReadGroupsIni(&catalog, folder() + "groups.ini");
+    EXPECT_EQ(catalog.group_names, c.names) << c.what;
+    EXPECT_EQ(catalog.groups, c.groups) << c.what;
+    ASSERT_TRUE(WriteGroupsIni(catalog, folder() + "groups.ini")) << c.what;
+    ScriptCatalog again;
+    ScanPostFolder(&again, folder());
+    ReadGroupsIni(&again, folder() + "groups.ini");
+    EXPECT_EQ(again.group_names, c.names) << c.what;
+    EXPECT_EQ(again.groups, c.groups) << c.what;
+  }
+}
+
 TEST_F(Folder, NoGroupsFileGivesNoGroups) {
   write("mill.pss", "REM Mill\n");
   ScriptCatalog catalog;

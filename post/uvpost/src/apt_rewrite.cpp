@@ -67,7 +67,7 @@ class RewriteStreams {
   // The next line with its line end kept as the input had it; false at
   // the end or when the progress bar was cancelled.
   bool next(std::string* line) {
-    if (!std::getline(in_, *line)) return false;
+    if (cancelled_ || !std::getline(in_, *line)) return false;
     const bool had_end = !in_.eof();
     count_ += line->size() + (had_end ? 1 : 0);
     if (had_end) *line += '\n';
@@ -78,6 +78,13 @@ class RewriteStreams {
     }
     return true;
   }
+  // Within a long grid move: every 4096th grid point asks the progress
+  // bar, at the input's place, whether it was cancelled. false when it was.
+  bool keep_walking() {
+    if (++points_ % 4096 != 0) return true;
+    if (rewrite_progress().step(std::min(1.0, count_ / length_))) cancelled_ = true;
+    return !cancelled_;
+  }
   bool cancelled() const { return cancelled_; }
   bool finish() { return std::fflush(out_) == 0 && !std::ferror(out_); }
 
@@ -86,6 +93,7 @@ class RewriteStreams {
   std::FILE* out_ = nullptr;
   int message_;
   double length_ = 100, count_ = 0;
+  long long points_ = 0;
   bool progress_open_ = false, cancelled_ = false;
 };
 
@@ -191,11 +199,13 @@ class GridLine2D {
   bool active_ = false, swapped_ = false, pending_ = false;
 };
 
-// Two walks that share the dominant axis.
+// Two walks that share the dominant axis. io is asked within the walk,
+// which may take many steps between the points it reports.
 class GridLine3D {
  public:
-  void start(const int from[3], const int to[3], bool split_both) {
+  void start(const int from[3], const int to[3], bool split_both, RewriteStreams* io) {
     split_both_ = split_both;
+    io_ = io;
     const int d[3] = {std::abs(to[0] - from[0]), std::abs(to[1] - from[1]), std::abs(to[2] - from[2])};
     if (d[0] >= d[1] && d[0] >= d[2]) dom_ = 0;
     else if (d[1] > d[0] && d[1] > d[2]) dom_ = 1;
@@ -223,6 +233,11 @@ class GridLine3D {
     const int old_mid = cur_[mid_], old_least = cur_[least_];
     int r = 0;
     for (;;) {
+      if (!io_->keep_walking()) {
+        copy(out);
+        ended_ = true;
+        return -1;
+      }
       r = plain_step();
       if (cur_[least_] != old_least || (split_both_ && cur_[mid_] != old_mid) || r != 0) break;
     }
@@ -264,15 +279,21 @@ class GridLine3D {
     for (int i = 0; i < 3; ++i) out[i] = cur_[i];
   }
   GridLine2D a_, b_;
+  RewriteStreams* io_ = nullptr;
   int dom_ = 0, mid_ = 1, least_ = 2, total_ = 0, steps_ = 0, old_least_ = 0;
   int cur_[3] = {0, 0, 0};
   bool split_both_ = false, pending_mid_ = false, pending_least_ = false, ended_ = true;
 };
 
-int grid(double v, double h) {
+// The nearest grid index of v; false when it lies beyond the indices the
+// walks take (2^28 steps either way, so that their differences and error
+// terms stay ints: a point so far out, or a step so fine, has no index).
+bool grid(double v, double h, int* index) {
   const double q = v / h;
+  if (!(std::fabs(q) < 268435456.0)) return false;
   const double f = std::floor(q);
-  return static_cast<int>(f) + (q - f >= 0.5 ? 1 : 0);
+  *index = static_cast<int>(f) + (q - f >= 0.5 ? 1 : 0);
+  return true;
 }
 
 const char* const kTable25D[] = {"FROM/",          "GOTO/",           "FEDRAT/",        "RDISCR/",
@@ -312,10 +333,11 @@ int Apt25DPostprocess(const char* input, const char* output, int mode, double st
     }
     double v[6] = {pos[0], pos[1], pos[2], 0, 0, 0};
     scan_numbers(rest, v, 6);
-    const int from[3] = {grid(pos[0], h), grid(pos[1], h), grid(pos[2], h)};
-    const int to[3] = {grid(v[0], h), grid(v[1], h), grid(v[2], h)};
+    int from[3], to[3];
+    for (int i = 0; i < 3; ++i)
+      if (!grid(pos[i], h, &from[i]) || !grid(v[i], h, &to[i])) return kRewriteOutOfRange;
     GridLine3D walk;
-    walk.start(from, to, mode == 2);
+    walk.start(from, to, mode == 2, &io);
     for (;;) {
       int p[3];
       const int r = walk.next(p);
@@ -331,7 +353,7 @@ int Apt25DPostprocess(const char* input, const char* output, int mode, double st
         for (;;) {
           int a, c;
           const int sr = stair.staircase(&a, &c);
-          if (sr < 0) break;
+          if (sr < 0 || !io.keep_walking()) break;
           const double old_xy = pos[axis], old_z = pos[2];
           pos[axis] = a * h;
           last[axis] = a;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/messages.h"
+#include "technology_fields.h"
 #include "uvpost/program_file.h"
 #include "uvpost/technology_settings.h"
 
@@ -22,30 +23,31 @@ std::string number(double v) {
   return b;
 }
 
-// The block elements a toolpath operation hands the APT generator.
+// The block elements a toolpath operation hands the APT generator, each
+// with the settings field it comes from: its name and the values it may
+// take are that field's.
 struct BlockValue {
   int index;
-  const char* name;
-  double lo, hi;
+  int line, position;  // of the field in the settings file
   // The working feed, which every toolpath cuts with: above 0. The other
   // feeds are looked at where a move takes them (by the APT generator).
   bool cuts;
+  const SettingField& field() const { return settings_line(line)[static_cast<size_t>(position)]; }
 };
-constexpr double kLength = kTechnologyLengthLimit, kFeed = kTechnologyFeedLimit;
 const BlockValue kBlockValues[] = {
-    {0, "первая подача", -1, kFeed, false},
-    {1, "подача на безопасной высоте (FSF)", -1, kFeed, false},
-    {2, "подача врезания (FPLNG)", -1, kFeed, false},
-    {3, "сниженная подача (FRDC)", -1, kFeed, false},
-    {4, "рабочая подача (FWRK)", -1, kFeed, true},
-    {5, "безопасная высота (HSF)", -kLength, kLength, false},
-    {6, "высота начала (HBEG)", -kLength, kLength, false},
-    {7, "рабочая высота (HWRK)", -kLength, kLength, false},
-    {8, "шаг по высоте (SLICE)", -kLength, kLength, false},
-    {9, "скорость шпинделя (SPND)", 0, kTechnologySpindleLimit, false},
-    {35, "наибольшая высота (HMAX)", -kLength, kLength, false},
-    {39, "седьмая подача", -1, kFeed, false},
-    {40, "шестая подача", -1, kFeed, false},
+    {0, 3, 0, false},   // first feed
+    {1, 3, 1, false},   // FSF
+    {2, 3, 2, false},   // FPLNG
+    {3, 3, 3, false},   // FRDC
+    {4, 3, 4, true},    // FWRK
+    {5, 4, 0, false},   // HSF
+    {6, 4, 1, false},   // HBEG
+    {7, 4, 2, false},   // HWRK
+    {8, 4, 3, false},   // SLICE
+    {9, 2, 0, false},   // SPND
+    {35, 8, 0, false},  // HMAX
+    {39, 31, 0, false}, // seventh feed
+    {40, 31, 1, false}, // sixth feed
 };
 
 // The operation by its name, or by its place in the list when it has none.
@@ -55,9 +57,10 @@ std::string operation_title(const ProgOperation& op, size_t index) {
 
 std::string operation_problem(const ProgOperation& op, size_t index) {
   for (const BlockValue& b : kBlockValues) {
+    const SettingField& f = b.field();
     const double v = op.params[static_cast<size_t>(b.index)];
-    const std::string what = operation_title(op, index) + ": " + b.name + " = " + number(v);
-    if (!std::isfinite(v) || v < b.lo || v > b.hi) return what + " — недопустимое значение";
+    const std::string what = operation_title(op, index) + ": " + f.name + " = " + number(v);
+    if (!std::isfinite(v) || v < f.lo || v > f.hi) return what + " — недопустимое значение";
     if (b.cuts && !(v > 0)) return what + " — подача должна быть больше 0";
   }
   return {};

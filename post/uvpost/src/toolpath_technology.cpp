@@ -110,9 +110,11 @@ bool CircleThrough3Points(double x1, double y1, double x2, double y2, double x3,
   const double e6 = ((y3 + y2) * d2 + (x3 + x2) * d4) / 2;
   const double det = d1 * d4 - d2 * d3;
   if (std::fabs(det) < kEps) return false;
-  *cx = -(e5 * d2 - e6 * d1) / det;
-  *cy = (e5 * d4 - e6 * d3) / det;
-  *radius = std::hypot(x1 - *cx, y1 - *cy);
+  const double x = -(e5 * d2 - e6 * d1) / det, y = (e5 * d4 - e6 * d3) / det;
+  const double r = std::hypot(x1 - x, y1 - y);
+  // Points so far out that their circle lies beyond the doubles have none.
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return false;
+  *cx = x, *cy = y, *radius = r;
   *direction = det > 0 ? -1 : 1;
   return true;
 }
@@ -219,7 +221,9 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
   auto read_point = [&](double* x, double* y, double* z, int* f) {
     std::string p;
     if (!in.next(&p)) return false;
-    return std::sscanf(p.c_str(), "%lg %lg %lg %d", x, y, z, f) == 4;
+    // NaN and infinite numbers are no coordinates: such a record is damaged.
+    return std::sscanf(p.c_str(), "%lg %lg %lg %d", x, y, z, f) == 4 && std::isfinite(*x) && std::isfinite(*y) &&
+           std::isfinite(*z);
   };
   bool have_point = false;
   while (!punch) {
@@ -292,9 +296,9 @@ int Toolpath_params(const char* path, int* kind, double* value, double* start_he
       int dir;
       if (CircleThrough3Points(px, py, mx, my, x, y, &cx, &cy, &r, &dir)) {
         double a1 = std::atan2(py - cy, px - cx), a2 = std::atan2(y - cy, x - cx);
-        const double turn = (mx - px) * (y - my) - (my - py) * (x - mx);
-        if (turn > 0 && a2 < a1) a1 -= 2 * kPi;
-        if (turn < 0 && a1 < a2) a1 += 2 * kPi;
+        // dir is the turn of the three points: +1 counterclockwise.
+        if (dir > 0 && a2 < a1) a1 -= 2 * kPi;
+        if (dir < 0 && a1 < a2) a1 += 2 * kPi;
         length = r * std::fabs(a2 - a1);
       } else {
         // Collinear: the arc degenerates into its chord.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "uvpost/apt_rewrite.h"
+#include "uvpost/rewrite_progress.h"
 #include "uvpost_fixture.h"
 
 namespace {
@@ -89,6 +90,47 @@ TEST_F(UvpostTest, BadAccuracyOrStepIsRefused) {
   EXPECT_EQ(AptApproximate(path("a.A05").c_str(), path("apt.tmp").c_str(), 0, 0, 0.1, 1000), kRewriteBadStep);
   EXPECT_EQ(Apt25DPostprocess(path("a.A05").c_str(), path("apt.tmp").c_str(), 0, -1), kRewriteBadStep);
   EXPECT_EQ(AptApproximate(path("none").c_str(), path("apt.tmp").c_str(), 0, 0.1, 0.1, 1000), kRewriteIoError);
+}
+
+// APT files found by fuzzing the grid rewrite: a point whose grid index
+// would not be an int is refused, whatever the mode; a long move asks the
+// progress bar within, so that cancelling stops it.
+TEST_F(UvpostTest, GridRewriteRefusesPointsBeyondItsIndices) {
+  const struct {
+    const char* what;
+    const char* apt;
+  } cases[] = {
+      {"a GOTO 9.8e9 out", "GOTO/0,0,0\nGOTO/46,9846310393,17.1\n"},
+      {"a FROM/ at -1e300", "FROM/-1e300,0,0\nGOTO/1,2,3\n"},
+      {"a NaN coordinate", "GOTO/nan,0,0\n"},
+      {"a grid step of 1e-300 set by RDISCR/", "RDISCR/1e-300\nGOTO/1,0,0\n"},
+  };
+  for (const auto& c : cases) {
+    spit(path("a.A09"), c.apt);
+    for (int mode = 0; mode <= 2; ++mode)
+      EXPECT_EQ(Apt25DPostprocess(path("a.A09").c_str(), path("apt.tmp").c_str(), mode, 1.0), kRewriteOutOfRange)
+          << c.what << ", mode " << mode;
+  }
+}
+
+// Cancels at the first question asked within a move: a second question at
+// the same place of the input.
+double g_at = -1;
+int cancel_within_a_move(double at) {
+  const bool within = at == g_at;
+  g_at = at;
+  return within;
+}
+
+TEST_F(UvpostTest, ALongGridMoveCanBeCancelled) {
+  spit(path("a.A10"), "GOTO/0,0,0\nGOTO/100000,3,0\nGOTO/0,0,0\n");
+  for (int mode = 0; mode <= 2; ++mode) {
+    g_at = -1;
+    rewrite_progress().step_fn = cancel_within_a_move;
+    EXPECT_EQ(Apt25DPostprocess(path("a.A10").c_str(), path("apt.tmp").c_str(), mode, 1.0), kRewriteCancelled);
+    rewrite_progress() = RewriteProgress{};
+    EXPECT_LT(lines_of(slurp(path("apt.tmp"))).size(), 10000u) << "mode " << mode;
+  }
 }
 
 struct Move {

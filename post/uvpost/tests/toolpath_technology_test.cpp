@@ -82,6 +82,35 @@ TEST(CircleThrough3Points, CentreRadiusAndFailure) {
   EXPECT_NEAR(r, 10, 1e-12);
   EXPECT_EQ(dir, 1);
   EXPECT_FALSE(CircleThrough3Points(0, 0, 1, 1, 2, 2, &cx, &cy, &r, &dir));
+  // Found by fuzzing: points whose circle lies beyond the doubles have none.
+  EXPECT_FALSE(CircleThrough3Points(0, 0, 1e160, 1e160, 2e160, 0, &cx, &cy, &r, &dir));
+  EXPECT_FALSE(CircleThrough3Points(0, 0, 1, 1, 1e200, -3, &cx, &cy, &r, &dir));
+}
+
+// Toolpaths found by fuzzing the scan: a NaN or infinite coordinate ends
+// the moves as a damaged record does, and an arc through far points counts
+// as its chord; the running time is a time, never NaN.
+TEST_F(UvpostTest, DamagedOrFarPointsGiveARunningTime) {
+  settings().feed_work = 1;
+  const struct {
+    const char* what;
+    const char* text;
+    int moves;
+  } cases[] = {
+      {"a NaN coordinate", "10 0 50 4 0 0 0\n0\n0 0 0 1\n0\n5 0 0 1\n0\nnan 0 0 1\n0\n9 0 0 1\n", 2},
+      {"an infinite height", "10 0 50 4 0 0 0\n0\n0 0 0 1\n0\n5 0 -inf 1\n", 1},
+      {"an arc through points at 1e160", "10 0 50 4 0 0 0\n0\n0 0 0 1\n-1\n1e160 1e160 0 1\n0\n2e160 0 0 1\n", 2},
+  };
+  for (const auto& c : cases) {
+    spit(path("f.7"), c.text);
+    for (int quick : {0, 1}) {
+      const Params p = scan(path("f.7"), quick);
+      EXPECT_EQ(p.result, 1) << c.what;
+      EXPECT_EQ(p.moves, c.moves) << c.what;
+      EXPECT_FALSE(std::isnan(p.time)) << c.what;
+      EXPECT_GE(p.time, 0) << c.what;
+    }
+  }
 }
 
 }  // namespace

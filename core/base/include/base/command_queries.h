@@ -30,5 +30,8 @@ struct CommandQueries {
   void (*set_ret_stat)(int status);
 };
 void register_command_queries(const CommandQueries& queries);
+// The queries registered now (tests that stand in for the framework for a
+// while put them back).
+CommandQueries registered_command_queries();
 
 }  // namespace zor::base

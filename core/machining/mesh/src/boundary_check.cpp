@@ -32,8 +32,7 @@ int BoundaryContactCheck(int mesh, int facet, double x, double y, double z) {
   // The facet as the drop saw it: a degenerate normal leaves the vertices
   // where they are.
   const MeshPoint n = UpNormal(m, facet);
-  if (s.FacetCentroid && mesh < s.CentroidMeshes && s.FacetCentroid[mesh])
-    ProjectToPlane(V, k, n, s.FacetCentroid[mesh][facet]);
+  if (const MeshPoint* centroid = StoredCentroid(s, mesh, facet)) ProjectToPlane(V, k, n, *centroid);
   const double near = 0.05 * s.Accuracy;
   bool onBoundary = false;
   for (int i = 0; i < k && !onBoundary; ++i) {

@@ -117,21 +117,17 @@ double DropCutterContact(int* status, double x, double y, MeshPoint* axis) {
   const double box = 5.0 * s.Accuracy;
   const MeshPoint q{x, y, 0.0};
   ForEachWindowFacet(s, WindowAt(s, x, y, s.CutterD * 0.5), stamp, [&](int m, int f) {
+    // A facet whose box is stored is tested before it is read.
+    const FacetPlanBox* stored = StoredPlanBox(s, m, f);
+    if (stored && !InWidenedBox(*stored, x, y, box)) return true;
     const SurfaceMesh& mesh = *s.Model.Meshes[m];
     const MeshPoint nc = StoredNormal(mesh, f);
     const int k = GatherWithNormals(s, mesh, f, nc);
     if (k < 3) return true;
     const MeshPoint* V = s.FacetPoints.data;
-    double xmin = V[0].x, xmax = V[0].x, ymin = V[0].y, ymax = V[0].y;
-    for (int i = 1; i < k; ++i) {
-      xmin = std::fmin(xmin, V[i].x);
-      xmax = std::fmax(xmax, V[i].x);
-      ymin = std::fmin(ymin, V[i].y);
-      ymax = std::fmax(ymax, V[i].y);
-    }
-    if (x < xmin - box || x > xmax + box || y < ymin - box || y > ymax + box) return true;
-    const MeshPoint centroid =
-        s.FacetCentroid && m < s.CentroidMeshes && s.FacetCentroid[m] ? s.FacetCentroid[m][f] : V[0];
+    if (!stored && !InWidenedBox(PlanBoxOf(V, k), x, y, box)) return true;
+    const MeshPoint* storedCentroid = StoredCentroid(s, m, f);
+    const MeshPoint centroid = storedCentroid ? *storedCentroid : V[0];
     if (!HigherFacetUnder(s, k, centroid, nc)) return true;
     s.BestZ = s.ContactPoint.z;
     const MeshPoint n = SmoothedNormal(s, k, centroid, q, nc);

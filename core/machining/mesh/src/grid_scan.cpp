@@ -8,6 +8,9 @@ namespace zor::mesh {
 
 namespace {
 
+// The squared length below which a facet normal is degenerate.
+constexpr double kDegenerateNormal2 = 1.1920928955078125e-6;
+
 // Cells [lo, hi) of one axis; conversions happen only on clamped values so
 // that a query far off the grid cannot overflow.
 void AxisRange(double v, double origin, double r, double cell, int limit, int* lo, int* hi) {
@@ -51,11 +54,11 @@ MeshPoint UpNormal(const SurfaceMesh& mesh, int f) {
 
 bool FacetUpNormal(const SurfaceMesh& mesh, int f, MeshPoint* n) {
   *n = UpNormal(mesh, f);
-  return n->x * n->x + n->y * n->y + n->z * n->z >= 1.1920928955078125e-6;
+  return n->x * n->x + n->y * n->y + n->z * n->z >= kDegenerateNormal2;
 }
 
 void ProjectToPlane(MeshPoint* pts, int k, const MeshPoint& n, const MeshPoint& centroid) {
-  const double len2 = std::fmax(n.x * n.x + n.y * n.y + n.z * n.z, 1.1920928955078125e-6);
+  const double len2 = std::fmax(n.x * n.x + n.y * n.y + n.z * n.z, kDegenerateNormal2);
   const double d = -(n.x * centroid.x + n.y * centroid.y + n.z * centroid.z);
   for (int i = 0; i < k; ++i) {
     MeshPoint& v = pts[i];
@@ -66,10 +69,7 @@ void ProjectToPlane(MeshPoint* pts, int k, const MeshPoint& n, const MeshPoint& 
   }
 }
 
-namespace {
-
-// Plan box of k points.
-FacetPlanBox BoxOf(const MeshPoint* V, int k) {
+FacetPlanBox PlanBoxOf(const MeshPoint* V, int k) {
   FacetPlanBox b{V[0].x, V[0].x, V[0].y, V[0].y};
   for (int i = 1; i < k; ++i) {
     if (V[i].x < b.xmin) b.xmin = V[i].x;
@@ -79,6 +79,8 @@ FacetPlanBox BoxOf(const MeshPoint* V, int k) {
   }
   return b;
 }
+
+namespace {
 
 // Plan distance from (x, y) to the box (0 inside).
 double BoxDistance(const FacetPlanBox& b, double x, double y) {
@@ -94,7 +96,7 @@ double ContactBound(const MeshPoint* V, int k, double x, double y, double margin
   double top = V[0].z;
   for (int i = 1; i < k; ++i)
     if (V[i].z > top) top = V[i].z;
-  const double d = BoxDistance(BoxOf(V, k), x, y) - margin;
+  const double d = BoxDistance(PlanBoxOf(V, k), x, y) - margin;
   return top - ProfileZAtRadius(d > 0.0 ? d : 0.0);
 }
 
@@ -102,8 +104,7 @@ double ContactBound(const MeshPoint* V, int k, double x, double y, double margin
 // holds the point, and the point lies within reach of the box itself (the
 // cutter's circle misses the widened box's corners).
 bool WithinReach(const FacetPlanBox& b, double x, double y, double reach) {
-  if (x < b.xmin - reach || x > b.xmax + reach || y < b.ymin - reach || y > b.ymax + reach) return false;
-  return BoxDistance(b, x, y) <= reach;
+  return InWidenedBox(b, x, y, reach) && BoxDistance(b, x, y) <= reach;
 }
 
 }  // namespace
@@ -119,29 +120,29 @@ void DropOnGridWith(MachiningState& s, double x, double y, double startZ, const 
   out.contact = MeshPoint{x, y, startZ};
   const double r = kind.radius;
   const double reach = r + s.Accuracy;
-  const double margin = 0.02 * s.Accuracy + 1.1920928955078125e-7;
+  const double margin = RimShiftMargin(s);
   const bool bounded = ProfileRisesOutwards(s.ActiveProfile);
   const EntMeshes& model = s.Model;
   MeshPoint query{x, y, startZ};
   ForEachWindowFacet(s, WindowAt(s, x, y, r), kind.stamp, [&](int m, int f) {
     // The cell is sorted by facet top: no later facet can be higher.
     if (s.FacetTop[m][f] < out.z) return false;
-    const bool boxed = s.FacetBox && m < s.CentroidMeshes && s.FacetBox[m];
-    if (boxed && !WithinReach(s.FacetBox[m][f], x, y, reach)) return true;
+    const FacetPlanBox* box = StoredPlanBox(s, m, f);
+    if (box && !WithinReach(*box, x, y, reach)) return true;
     const SurfaceMesh& mesh = *model.Meshes[m];
     const int k = GatherFacet(mesh, f, s.FacetPoints);
     if (k < 3) return true;
     MeshPoint* V = s.FacetPoints.data;
-    if (!boxed && !WithinReach(BoxOf(V, k), x, y, reach)) return true;
+    if (!box && !WithinReach(PlanBoxOf(V, k), x, y, reach)) return true;
     MeshPoint n;
     if (!FacetUpNormal(mesh, f, &n)) return true;
-    if (s.FacetCentroid && m < s.CentroidMeshes && s.FacetCentroid[m]) ProjectToPlane(V, k, n, s.FacetCentroid[m][f]);
+    if (const MeshPoint* centroid = StoredCentroid(s, m, f)) ProjectToPlane(V, k, n, *centroid);
     // A facet that cannot give a contact above the best is not computed.
     if (bounded && ContactBound(V, k, x, y, margin) <= out.z) return true;
     int code = kContactNone;
     double height = 0.0;
     MeshPoint contact;
-    TriangleContactAbove(&code, &height, query, &contact, n, V, k, out.z);
+    TriangleContactAbove(&code, &height, query, &contact, n, V, k, bounded ? out.z : -HUGE_VAL);
     if (code >= 0 && height > out.z) {
       out.z = height;
       out.found = 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mesh/machining_state.h"
+#include "mesh/plan_geometry.h"
 
 namespace zor::mesh {
 
@@ -25,9 +26,31 @@ bool FacetUpNormal(const SurfaceMesh& mesh, int f, MeshPoint* n);
 // that a polygon that is not quite planar becomes planar.
 void ProjectToPlane(MeshPoint* pts, int k, const MeshPoint& n, const MeshPoint& centroid);
 
+// The facet's centroid and plan box as BuildCellGrid stored them; null
+// when the tables were not built for its mesh.
+inline const MeshPoint* StoredCentroid(const MachiningState& s, int m, int f) {
+  return s.FacetCentroid && m < s.CentroidMeshes && s.FacetCentroid[m] ? &s.FacetCentroid[m][f] : nullptr;
+}
+inline const FacetPlanBox* StoredPlanBox(const MachiningState& s, int m, int f) {
+  return s.FacetBox && m < s.CentroidMeshes && s.FacetBox[m] ? &s.FacetBox[m][f] : nullptr;
+}
+// Plan box of k >= 1 points.
+FacetPlanBox PlanBoxOf(const MeshPoint* V, int k);
+// True when (x, y) lies in the box widened by margin on every side.
+inline bool InWidenedBox(const FacetPlanBox& b, double x, double y, double margin) {
+  return !(x < b.xmin - margin || x > b.xmax + margin || y < b.ymin - margin || y > b.ymax + margin);
+}
+
+// How much nearer the axis the edge search may find an edge than its plan
+// distance (it moves an edge that only grazes the rim inwards), with
+// rounding: the height bounds of facets and edges allow for it.
+inline double RimShiftMargin(const MachiningState& s) { return 0.02 * s.Accuracy + kTinyLength; }
+
 // TriangleContactZ for a query that only wants a contact strictly above
 // floor: edges that cannot rise above it are not searched, which leaves
-// every contact above it as TriangleContactZ finds it.
+// every contact above it as TriangleContactZ finds it. The bound holds
+// only for a profile that rises outwards (ProfileRisesOutwards): for any
+// other the caller passes -HUGE_VAL, which searches every edge.
 void TriangleContactAbove(int* code, double* height, MeshPoint& q, MeshPoint* contact, const MeshPoint& n,
                           const MeshPoint* V, int k, double floor);
 // Plan distance from q to the segment A-B.

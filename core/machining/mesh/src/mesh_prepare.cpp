@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "mesh/cutter_profile.h"
+#include "mesh/plan_geometry.h"
 #include "model/entity_data.h"
 #include "model/model_services.h"
 
@@ -14,7 +15,6 @@ namespace zor::mesh {
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
-constexpr double kTiny = 1.1920928955078125e-7;
 constexpr int kErrNoMemory = 201;
 
 void Merge(const Obj3D* e, MeshPoint* lo, MeshPoint* hi) {
@@ -46,8 +46,8 @@ void SetMachiningJob(double accuracy, double allowance, MeshPoint boxMin, MeshPo
   s.WorkBoxMax = boxMax;
   s.Accuracy = accuracy;
   s.Allowance = allowance;
-  s.BoxBottom = boxMin.z - kTiny;
-  s.BoxTop = boxMax.z + kTiny;
+  s.BoxBottom = boxMin.z - kTinyLength;
+  s.BoxTop = boxMax.z + kTinyLength;
   if (s.CutterD < 0.1) s.CutterD = 0.1;
   if (s.CutterL < 0.1) s.CutterL = 0.1;
   if (s.CutterR < 0.02 * accuracy) s.CutterR = 0.02 * accuracy;
@@ -72,7 +72,7 @@ void SurfacesBox(EntListNode* entities, MeshPoint* boxMin, MeshPoint* boxMax) {
 
 int GridAndCutter(const MeshPoint& boxMin, const MeshPoint& boxMax) {
   MachiningState& s = MeshMachining();
-  s.ModelBottom = boxMin.z - kTiny;
+  s.ModelBottom = boxMin.z - kTinyLength;
   if (!BuildCellGrid(boxMin, boxMax, &s.GridOrigin, &s.GridFar, s.CellSize, &s.Columns, &s.Rows)) return 0;
   return CutterSetup();
 }

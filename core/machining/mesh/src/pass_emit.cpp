@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mesh/cutter_profile.h"
+#include "mesh/plan_geometry.h"
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
 #include "model/entity_ops.h"
@@ -80,7 +81,7 @@ int EmitPassPolylines(const Item32* results, const MeshPoint* contacts, int n, O
 
 MeshPoint ContactNormal(double x, double y, const MeshPoint& contact) {
   const double d = std::hypot(contact.x - x, contact.y - y);
-  if (d < 1.1920928955078125e-7) return MeshPoint{0.0, 0.0, 1.0};
+  if (d < kTinyLength) return MeshPoint{0.0, 0.0, 1.0};
   // Beyond the profile's last node nothing is written: no usable normal.
   double c = -1.0;
   ProfileNormalSineAtRadius(d, &c);

@@ -3,8 +3,6 @@
 #include "grid_scan.h"
 #include "mesh/drop_cutter.h"
 #include "model/ent_list.h"
-#include "model/entity_data.h"
-#include "model/entity_ops.h"
 #include "model/eval_services.h"
 #include "pass_run.h"
 
@@ -22,19 +20,20 @@ void DropSample(PassRun& r) {
     r.touched = true;
     r.z = drop.z;
     r.contact = drop.contact;
-    r.kind = drop.kind;
-    r.mesh = drop.mesh;
-    r.facet = drop.facet;
-    r.N = ContactNormal(r.x, r.y, r.contact);
-    if (s.PassOption == 0 && s.EdgeContactCheck == 1 && r.kind == kContactBoundary)
-      r.found = BoundaryContactCheck(r.mesh, r.facet, r.contact.x, r.contact.y, r.contact.z);
+    r.now.kind = drop.kind;
+    r.now.mesh = drop.mesh;
+    r.now.facet = drop.facet;
+    r.now.N = ContactNormal(r.x, r.y, r.contact);
+    if (s.PassOption == 0 && s.EdgeContactCheck == 1 && r.now.kind == kContactBoundary)
+      r.found = BoundaryContactCheck(r.now.mesh, r.now.facet, r.contact.x, r.contact.y, r.contact.z);
   }
   if (!r.found) {
+    // Off the model the normal stays the accepted sample's.
     r.z = r.noContact;
     r.contact = MeshPoint{r.x, r.y, r.noContact};
-    r.kind = r.prevKind = -100;
-    r.mesh = r.prevMesh = -1000;
-    r.facet = r.prevFacet = -1000;
+    r.now.kind = -100;
+    r.now.mesh = -1000;
+    r.now.facet = -1000;
   }
 }
 
@@ -42,26 +41,13 @@ void DropSample(PassRun& r) {
 bool TakeSample(PassRun& r) {
   ++r.counter;
   r.zp = r.z;
-  r.z = r.noContact;
-  r.contact.z = r.noContact;
   for (;;) {
     r.dist = r.dist0 + r.h;
-    r.Np = r.N;
-    r.prevKind = r.kind;
-    r.prevMesh = r.mesh;
-    r.prevFacet = r.facet;
     TrialPosition(r);
-    r.contact.x = r.x;
-    r.contact.y = r.y;
     DropSample(r);
     if (model::esc_pressed()) return false;
-    if (AcceptTrial(r)) break;
+    if (AcceptTrial(r)) return true;
   }
-  r.accN = r.N;
-  r.accKind = r.kind;
-  r.accMesh = r.mesh;
-  r.accFacet = r.facet;
-  return true;
 }
 
 // One section from r.dist: samples until the cutter leaves the model with
@@ -72,8 +58,6 @@ int RunSection(PassRun& r) {
   r.h = r.Hmax;
   r.counter = 0;
   r.z = r.noContact;
-  r.kind = r.prevKind = -100;
-  r.mesh = r.prevMesh = r.facet = r.prevFacet = -1000;
   r.runCount = kNoRun;
   r.sectionCount = 0;
   for (;;) {
@@ -143,12 +127,7 @@ int MeshPass2Engine(MeshPoint a, MeshPoint b, double rise) {
   if (status < 0 || s.PassPolylines) return status;
   if (r.touched) return 0;
   // The cutter never met the model: the whole segment is free.
-  const MeshPoint ends[2] = {a, b};
-  Obj3D* line = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
-  if (line && EntList_Prepend(&s.PassPolylines, line)) return status;
-  Obj3D_Delete(line);
-  DropResults(s);
-  return -1;
+  return KeepSegment(s, a, b) == 0 ? status : -1;
 }
 
 }  // namespace zor::mesh

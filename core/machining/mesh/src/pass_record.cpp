@@ -3,6 +3,7 @@
 // pieces handed to the result lists.
 #include <cmath>
 
+#include "mesh/plan_geometry.h"
 #include "model/ent_list.h"
 #include "model/entity_ops.h"
 #include "pass_run.h"
@@ -50,18 +51,10 @@ double RunDeviation(const PassRun& r) {
   const Item32* run = r.s.RunPoints.data;
   const Item32& a = r.anchor;
   const Item32& b = run[r.runCount - 1];
-  const double ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
-  const double len2 = ex * ex + ey * ey + ez * ez;
   double worst = -1000.0;
   for (int i = 0; i + 1 < r.runCount; ++i) {
     const Item32& p = run[i];
-    double f = 0.0;
-    if (len2 >= 2.220446049250313e-16) {
-      f = ((p.x - a.x) * ex + (p.y - a.y) * ey + (p.z - a.z) * ez) / len2;
-      f = std::fmin(std::fmax(f, 0.0), 1.0);
-    }
-    const double dx = p.x - (a.x + f * ex), dy = p.y - (a.y + f * ey), dz = p.z - (a.z + f * ez);
-    worst = std::fmax(worst, std::sqrt(dx * dx + dy * dy + dz * dz));
+    worst = std::fmax(worst, SegmentDistance3D(a.x, a.y, a.z, b.x, b.y, b.z, p.x, p.y, p.z));
   }
   return worst;
 }
@@ -92,14 +85,12 @@ int EmitPiece(PassRun& r, int from, int count) {
   MachiningState& s = r.s;
   const Item32* res = s.PassResults.data + from;
   const MeshPoint* con = s.PassResultContacts.data + from;
+  if (r.guide == kGuideSpace)
+    return KeepSegment(s, MeshPoint{res[0].x, res[0].y, res[0].z},
+                       MeshPoint{res[count - 1].x, res[count - 1].y, res[count - 1].z});
   Obj3D* positions = nullptr;
   Obj3D* normals = nullptr;
-  if (r.guide == kGuideSpace) {
-    const MeshPoint ends[2] = {{res[0].x, res[0].y, res[0].z}, {res[count - 1].x, res[count - 1].y, res[count - 1].z}};
-    positions = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
-  } else if (EmitPassPolylines(res, con, count, &positions, &normals) != 0) {
-    positions = nullptr;
-  }
+  if (EmitPassPolylines(res, con, count, &positions, &normals) != 0) positions = nullptr;
   bool kept = positions && EntList_Prepend(&s.PassPolylines, positions);
   if (!kept) {
     Obj3D_Delete(positions);
@@ -173,6 +164,15 @@ void DropResults(MachiningState& s) {
   }
 }
 
+int KeepSegment(MachiningState& s, const MeshPoint& a, const MeshPoint& b) {
+  const MeshPoint ends[2] = {a, b};
+  Obj3D* line = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
+  if (line && EntList_Prepend(&s.PassPolylines, line)) return 0;
+  Obj3D_Delete(line);
+  DropResults(s);
+  return -1;
+}
+
 int RecordSample(PassRun& r) {
   MachiningState& s = r.s;
   const bool onModel = r.guide == kGuideSpace ? r.found && r.z <= r.line + r.rise : s.PassOption != 0 || r.found;
@@ -210,10 +210,11 @@ int EndSection(PassRun& r) {
     if (!PushSection(r, s.RunPoints.data[last], r.lift, s.RunContacts.data[last])) return -1;
   }
   r.runCount = kNoRun;
-  const int points = r.sectionCount;
-  r.sectionCount = 0;
-  if (points < 2) return 0;
-  r.sectionCount = points;
+  // A single point makes no piece.
+  if (r.sectionCount < 2) {
+    r.sectionCount = 0;
+    return 0;
+  }
   const bool clamped = FloorClamp(r);
   r.sectionCount = 0;
   if (!clamped) return -1;

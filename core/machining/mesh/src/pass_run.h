@@ -11,6 +11,13 @@ constexpr int kGuideSpace = 3;
 // No run of samples is open (the run count's "none").
 constexpr int kNoRun = -1;
 
+// What the step control compares between a trial and the last accepted
+// sample: the surface normal and the contact's code, mesh and facet.
+struct SampleContact {
+  MeshPoint N{1.0, 1.0, -1.0};
+  int kind = -100, mesh = -1000, facet = -1000;
+};
+
 struct PassRun {
   explicit PassRun(MachiningState& state) : s(state) {}
   MachiningState& s;
@@ -38,14 +45,10 @@ struct PassRun {
   double chord = 0.0;  // of the step just tried
   int counter = 0;     // samples of the section
   MeshPoint contact{0.0, 0.0, 0.0};
-  MeshPoint N{1.0, 1.0, -1.0}, Np{1.0, 1.0, -1.0};
-  int kind = -100, prevKind = -100;
-  int mesh = -1000, facet = -1000, prevMesh = -1000, prevFacet = -1000;
+  SampleContact now;       // of the trial
+  SampleContact accepted;  // of the last accepted sample, to which a halved trial returns
   int found = 0;
   bool touched = false;  // some trial of the run touched a facet
-  // The last accepted sample, to which a halved trial returns.
-  MeshPoint accN{1.0, 1.0, -1.0};
-  int accKind = -100, accMesh = -1000, accFacet = -1000;
 
   // The section buffer, the thinning run and its anchor.
   int sectionCount = 0;
@@ -67,7 +70,8 @@ void GuidePoint(const PassRun& r, double d, double* x, double* y);
 void TrialPosition(PassRun& r);
 
 // ---- Step control (pass_steps.cpp)
-// True when the trial is accepted; a refused trial has been halved.
+// True when the trial is accepted (it becomes the accepted sample); a
+// refused trial has been halved and its contact state set back.
 bool AcceptTrial(PassRun& r);
 // The step after an accepted sample other than the first of its section.
 void GrowStep(PassRun& r);
@@ -80,6 +84,9 @@ int RecordSample(PassRun& r);
 int EndSection(PassRun& r);
 // Deletes every polyline of both lists and frees their nodes.
 void DropResults(MachiningState& s);
+// The two-point polyline a-b at the front of PassPolylines: 0, or -1 when
+// it could not be kept (nothing of the run is then: both lists emptied).
+int KeepSegment(MachiningState& s, const MeshPoint& a, const MeshPoint& b);
 
 // The positions of n records with the surface normal at each contact; a
 // vertical move gets its foot point twice, so that the normal of its upper

@@ -40,12 +40,13 @@ bool Accept(PassRun& r) {
   const double e = Deviation(r);
   if (r.counter == 1) return true;
   // Both samples inside one facet: the straight move lies on it.
-  if ((r.guide == kGuideSegment || r.guide == kGuideSpace) && r.prevKind * r.kind == 1 && r.mesh == r.prevMesh &&
-      r.facet == r.prevFacet)
+  const SampleContact &now = r.now, &last = r.accepted;
+  if ((r.guide == kGuideSegment || r.guide == kGuideSpace) && last.kind * now.kind == 1 && now.mesh == last.mesh &&
+      now.facet == last.facet)
     return true;
   if (r.h < s.MinStep || r.chord < s.ProfileStepTol) return true;
   if ((r.z == r.noContact) != (r.zp == r.noContact)) return false;
-  if (NormalCosine(r.Np, r.N) < 0.9) return false;
+  if (NormalCosine(last.N, now.N) < 0.9) return false;
   if (e > s.Accuracy) return false;
   if (r.h <= r.Hmax) return true;
   r.h = r.Hmax;
@@ -55,13 +56,12 @@ bool Accept(PassRun& r) {
 }  // namespace
 
 bool AcceptTrial(PassRun& r) {
-  if (Accept(r)) return true;
+  if (Accept(r)) {
+    r.accepted = r.now;
+    return true;
+  }
   r.h /= 2.0;
-  r.z = r.noContact;
-  r.N = r.accN;
-  r.kind = r.accKind;
-  r.mesh = r.accMesh;
-  r.facet = r.accFacet;
+  r.now = r.accepted;
   return false;
 }
 

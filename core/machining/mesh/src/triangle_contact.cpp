@@ -197,8 +197,8 @@ void TriangleContactAbove(int* code, double* height, MeshPoint& q, MeshPoint* co
       bestContact = p;
     }
   };
-  const bool prune = floor > -HUGE_VAL && ProfileRisesOutwards(MeshMachining().ActiveProfile);
-  const double margin = 0.02 * MeshMachining().Accuracy + kTinyLength;
+  const bool prune = floor > -HUGE_VAL;
+  const double margin = prune ? RimShiftMargin(MeshMachining()) : 0.0;
   for (int i = 0; i < k; ++i) {
     const MeshPoint& A = V[i];
     const MeshPoint& B = V[i + 1 < k ? i + 1 : 0];

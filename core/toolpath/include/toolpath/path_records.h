@@ -23,7 +23,8 @@ inline constexpr int kRecordAxisMarker = 2000;
 inline constexpr int kRecordEnd = -2;
 
 // One record; returns its type, or -2 at the end of the file, for a
-// missing data line and for the codes 2 to 99.
+// missing data line, for a data line with a NaN or infinite coordinate and
+// for the codes 2 to 99.
 int ReadPathRecord(std::FILE* file, int* feed, double* x, double* y, double* z, double* i, double* j,
                    double* k);
 int ReadPathPoint(std::FILE* file, int* feed, double point[3], double axis[3]);

@@ -202,8 +202,8 @@ void FreeProgram(AptProgram& p);
 // Deletes the runs and sets the interpreter back to the program start.
 void ResetDrawing(AptProgram& p);
 
-// 1 when the first carriage return stands directly before the first line
-// feed (CR LF), else 0 (LF).
+// 1 when a carriage return stands directly before the first line feed
+// (CR LF), else 0 (LF).
 int DetectLineEnd(std::string_view text);
 // Appends the lines of text (LF or CR LF), recognised in order, as the
 // editor holds them: a text that ends with a line end has an empty last

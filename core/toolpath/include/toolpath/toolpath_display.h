@@ -36,7 +36,7 @@ void DrawLineMove(const double from[3], const double to[3], const double axis_fr
                   int feed);
 void DrawArcMove(const double from[3], const double middle[3], const double to[3], const double axis[3], int feed);
 // The circle through the x and y of three points: 0 when they are
-// collinear; else 1 with the centre (z of the first), radius, start angle,
+// collinear or the circle lies beyond the range of doubles; else 1 with the centre (z of the first), radius, start angle,
 // step angle and step count (|sweep in degrees| / 2, plus 1).
 int ArcThrough3Points(const double p1[3], const double p2[3], const double p3[3], double centre[3], double* radius,
                       double* start, double* step, int* steps);

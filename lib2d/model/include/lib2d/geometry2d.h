@@ -9,8 +9,9 @@ double Hypot2DSquared(double dx, double dy);
 // the first point when the line is shorter than 2^-23 (squared length).
 void pl(double x1, double y1, double x2, double y2, double px, double py, double* x, double* y);
 
-// Circle through three points. Collinear points: *collinear = 1 and the
-// other outputs untouched. Direction +1 counterclockwise, -1 clockwise.
+// Circle through three points. Collinear points, or points whose circle
+// lies beyond the range of doubles: *collinear = 1 and the other outputs
+// untouched. Direction +1 counterclockwise, -1 clockwise.
 void dug(double x1, double y1, double x2, double y2, double x3, double y3,
          double* cx, double* cy, double* r, int* direction, int* collinear);
 

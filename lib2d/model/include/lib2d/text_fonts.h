@@ -57,6 +57,8 @@ void set_fonts_folder(const std::string& folder);
 // replaced by the standard font STANDART. Nothing while the current font
 // is a TrueType face.
 void resolve_font_path(char* name);
+// The same for a name held in a string: its resolved path.
+std::string stroke_font_path(const std::string& name);
 // 1 when the font exists (a TrueType face of that name while the current
 // font is TrueType); rewrites `name` into the stroke font's path.
 int font_file_exists(char* name);

@@ -7,6 +7,7 @@
 // the text's character gap.
 #include <functional>
 
+struct FontEntry;
 struct Text2D;
 
 struct TextCharacter2D {
@@ -17,6 +18,12 @@ struct TextCharacter2D {
   const char* text_start;
 };
 using TextCharacterVisit2D = std::function<void(const TextCharacter2D& ch, double* x, double* y, bool draw)>;
+
+// One character of a walk in the font: its strokes sent by the stroke
+// mode in the colour (render_text_strokes), or the position only moved
+// over it (char_advance).
+void render_character(FontEntry* font, int mode, int colour, const TextCharacter2D& ch, double* x, double* y);
+void advance_character(FontEntry* font, const TextCharacter2D& ch, double* x, double* y);
 
 // The string s of the text from (*x, *y), its sizes and gap times factor.
 // The position ends after the last character.

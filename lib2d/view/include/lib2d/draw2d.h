@@ -30,6 +30,9 @@ int CurrentPenWidth2D();
 void DrawLine2D(int colour, double x1, double y1, double x2, double y2);
 void DrawArc2D(int colour, double sx, double sy, double mx, double my, double ex, double ey, double cx, double cy,
                double r);
+// The arc from (x1, y1) through (xm, ym) to (x2, y2); a line when the
+// three points lie on one.
+void DrawArcThroughPoints2D(int colour, double x1, double y1, double xm, double ym, double x2, double y2);
 void DrawCircle2D(int colour, double cx, double cy, double r);
 void DrawSpline2D(int colour, const SplineData2D* spline);
 void DrawBezier2D(double t0, double t1, const double x[4], const double y[4], double clip_xmin, double clip_ymin,

@@ -21,9 +21,12 @@ extern "C" {
 enum ZslValueType { ZSL_INTEGER = 0, ZSL_REAL = 1, ZSL_HANDLE = 2, ZSL_STRING = 3 };
 enum { ZSL_TYPE_MASK = 0x0F, ZSL_CONSTANT_BIT = 0x10 };
 
+// The first member is the one an empty initializer ({}) sets; it spans the
+// whole payload, so that a value made so is zero whatever its type (a null
+// string, a null handle), not a zero integer beside four stray bytes.
 typedef union ZslPayload {
-  int32_t i;  // integer
   double r;   // real
+  int32_t i;  // integer
   void* h;    // handle (host object), null is the null handle
   char* s;    // heap string (Windows-1251) or null
 } ZslPayload;

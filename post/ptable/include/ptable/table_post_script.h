@@ -31,7 +31,7 @@ ScriptKind classify_script(std::string_view text);
 // shared and templ are the bytes of the shared file and the template (null
 // when not opened: the shared file's text is then left out, and the
 // template's whenever either is missing).
-std::string generate_script(const TablePostSettings& s, const std::string* shared, const std::string* templ);
+PTABLE_API std::string generate_script(const TablePostSettings& s, const std::string* shared, const std::string* templ);
 
 // A real as the script and the pages write it: C's "%lg" when that reads
 // back as the same value, else with the digits it needs.
@@ -39,11 +39,11 @@ std::string script_real(double v);
 
 // Takes a script's text (Windows-1251, CR LF or LF) into s; values the
 // script does not mention keep theirs.
-void read_script_text(std::string_view text, TablePostSettings& s);
+PTABLE_API void read_script_text(std::string_view text, TablePostSettings& s);
 
 // The first text of s that the script cannot hold (a double quote in a
 // quoted value, '<', '>' or '"' in the cycle library name), or empty.
-std::string unwritable_text(const TablePostSettings& s);
+PTABLE_API std::string unwritable_text(const TablePostSettings& s);
 
 }  // namespace ptable
 

@@ -14,8 +14,10 @@ UVPOST_API const char* MatchAptStatement(const char* const* table, int table_siz
 enum AptRewriteResult {
   kRewriteDone = 0,
   kRewriteIoError = 1,    // input unreadable or output not created; nothing written
-  kRewriteCancelled = 2,  // the progress bar was cancelled; the output is incomplete
+  kRewriteCancelled = 2,  // the progress bar was cancelled (asked at every line and within
+                          // long grid moves); the output is incomplete
   kRewriteBadStep = 3,    // an accuracy or grid step that is not a positive number
+  kRewriteOutOfRange = 4, // a point with no grid index (2^28 steps or more from 0); the output is incomplete
 };
 
 // kind 0..4 (circular XY, helical XY, helical, circular, linear), accuracy

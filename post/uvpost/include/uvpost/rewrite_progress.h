@@ -1,6 +1,8 @@
 #pragma once
 // Progress of a long uvpost operation: the core's progress bar when uvpost
 // runs inside it, nothing otherwise.
+#include "uvpost/export.h"
+
 namespace uvpost {
 
 struct RewriteProgress {
@@ -17,6 +19,6 @@ struct RewriteProgress {
   }
 };
 
-RewriteProgress& rewrite_progress();
+UVPOST_API RewriteProgress& rewrite_progress();
 
 }  // namespace uvpost

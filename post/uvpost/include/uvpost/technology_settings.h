@@ -125,7 +125,7 @@ UVPOST_API std::string ProgramOutputNames(const char* program_path);
 // The exports: registered with the core under these names (the core has
 // wrappers of some of the same names that call them through its entry
 // table, so they are not C symbols of their own).
-void Read_UP_param(const char* detail_path);
+UVPOST_API void Read_UP_param(const char* detail_path);
 UVPOST_API int Get_heights(double* safe, double* begin, double* work, double* slice);
 UVPOST_API void Set_heights(const double* safe, const double* begin, const double* work, const double* slice, int heights_set);
 UVPOST_API int Get_feedrates(double* first, double* safe, double* plunge, double* reduced, double* work, double* feed6,

@@ -46,7 +46,8 @@ UVPOST_API FeedUse FeedOfIndex(int index);
 UVPOST_API double CodedHeight(double z, double safe, double begin, double work);
 
 // The circle through three points of a plane. false when they are
-// collinear (|det| < 2^-23); direction +1, or -1 when det > 0.
+// collinear (|det| < 2^-23) or so far out that their circle lies beyond the
+// doubles; direction +1, or -1 when det > 0 (the points turning clockwise).
 UVPOST_API bool CircleThrough3Points(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
                           double* cy, double* radius, int* direction);
 

@@ -1,0 +1,234 @@
+// The dialogs of the contour utilities.
+#include "lib2d/machining/utility_dialogs.h"
+
+#include "base/dialog_framework.h"
+#include "base/resources.h"
+#include "base/shell_state.h"
+#include "contour/offset.h"
+#include "dialog_field_table.h"
+#include "small_dialog.h"
+#include "platform/dialog.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "utils/dialog_fields.h"
+
+namespace zor2d {
+namespace {
+
+constexpr double kEqual = 1.1920929e-7;
+
+void enable(HWND dlg, int id, bool on) { EnableWindow(GetDlgItem(dlg, id), on ? TRUE : FALSE); }
+
+// ---- ZAG2D ----
+struct Blank {
+  double dx = 0, dy = 0;
+  int method = 0, equal = 0;
+  SmallDialog d;
+};
+Blank& blank() {
+  static Blank b;
+  return b;
+}
+constexpr int kBlankMethods[2] = {1205, 1206};
+
+// ---- STRIH, UCLON ----
+struct TwoValues {
+  double a = 0, b = 0;
+  SmallDialog d;
+};
+TwoValues& hatch() {
+  static TwoValues h;
+  return h;
+}
+TwoValues& taper() {
+  static TwoValues t;
+  return t;
+}
+
+// ---- EQDS ----
+struct Eqds {
+  double distance = 0, second = 0, rolling = 178, cutting = 0;
+  int count = 0, side = 0, regions = 0, algorithm = 0;
+  SmallDialog d;
+};
+Eqds& eqds() {
+  static Eqds e;
+  return e;
+}
+constexpr int kEqdsSides[3] = {1070, 1071, 1072};
+int eqds_fields(FieldSpec (&f)[5]) {
+  Eqds& e = eqds();
+  f[0] = RealField(1065, &e.distance, 0, kFloatMax);
+  f[1] = RealField(1067, &e.second, 0, kFloatMax);
+  f[2] = RealField(1068, &e.rolling, 0, 180);
+  f[3] = RealField(1069, &e.cutting, 0, 180);
+  f[4] = IntField(1066, &e.count, 0, 1000);
+  return 5;
+}
+
+// ---- FREZ ----
+struct Frez {
+  double diameter = 0, second = 0;
+  int regions = 0;
+  SmallDialog d;
+};
+Frez& frez() {
+  static Frez f;
+  return f;
+}
+
+}  // namespace
+
+SharedOffsetSettings& shared_offset_settings() {
+  static SharedOffsetSettings s;
+  return s;
+}
+
+int BlankDialog(double* dx, double* dy, int* method) {
+  Blank& b = blank();
+  b.dx = *dx;
+  b.dy = *dy;
+  b.method = *method == 1 ? 1 : 0;
+  b.equal = (*dx - *dy < kEqual && *dy - *dx < kEqual) ? 1 : 0;
+  b.d.show = [](HWND dlg) {
+    Blank& b = blank();
+    FieldSpec f[2] = {RealField(1037, &b.dx, 0, kFloatMax), RealField(1038, &b.dy, 0, kFloatMax)};
+    ShowFields(dlg, f);
+    CheckDlgButton(dlg, 1222, b.equal ? BST_CHECKED : BST_UNCHECKED);
+    enable(dlg, 1038, !b.equal);
+    CheckRadioGroup(dlg, kBlankMethods, 2, b.method);
+  };
+  b.d.read = [](HWND dlg) {
+    Blank& b = blank();
+    FieldSpec f[2] = {RealField(1037, &b.dx, 0, kFloatMax), RealField(1038, &b.dy, 0, kFloatMax)};
+    if (!ReadFields(dlg, f)) return false;
+    b.equal = IsDlgButtonChecked(dlg, 1222) == BST_CHECKED ? 1 : 0;
+    return true;
+  };
+  b.d.click = [](HWND dlg, int id) {
+    Blank& b = blank();
+    if (id == 1222) enable(dlg, 1038, IsDlgButtonChecked(dlg, 1222) != BST_CHECKED);
+    SetRadioGroupValue(dlg, id, kBlankMethods, 2, &b.method);
+  };
+  if (!run_small(b.d, "ZAG2D")) return 0;
+  *dx = b.dx;
+  *dy = b.equal ? b.dx : b.dy;
+  *method = b.method;
+  return 1;
+}
+
+namespace {
+
+int two_value_dialog(TwoValues& t, const char* name, double* a, double* b) {
+  t.a = *a;
+  t.b = *b;
+  if (!run_small(t.d, name)) return 0;
+  *a = t.a;
+  *b = t.b;
+  return 1;
+}
+
+}  // namespace
+
+int HatchDialog(double* angle, double* spacing) {
+  TwoValues& h = hatch();
+  h.d.show = [](HWND dlg) {
+    FieldSpec f[2] = {RealField(1102, &hatch().a, -kFloatMax, kFloatMax),
+                      RealField(1103, &hatch().b, 0, kFloatMax)};
+    ShowFields(dlg, f);
+  };
+  h.d.read = [](HWND dlg) {
+    FieldSpec f[2] = {RealField(1102, &hatch().a, -kFloatMax, kFloatMax),
+                      RealField(1103, &hatch().b, 0, kFloatMax)};
+    return ReadFields(dlg, f);
+  };
+  return two_value_dialog(h, "STRIH", angle, spacing);
+}
+
+int TaperDialog(double* angle, double* depth) {
+  TwoValues& t = taper();
+  t.d.show = [](HWND dlg) {
+    FieldSpec f[2] = {RealField(1286, &taper().a, -kFloatMax, kFloatMax),
+                      RealField(1287, &taper().b, -kFloatMax, kFloatMax)};
+    ShowFields(dlg, f);
+  };
+  t.d.read = [](HWND dlg) {
+    FieldSpec f[2] = {RealField(1286, &taper().a, -kFloatMax, kFloatMax),
+                      RealField(1287, &taper().b, -kFloatMax, kFloatMax)};
+    return ReadFields(dlg, f);
+  };
+  return two_value_dialog(t, "UCLON", angle, depth);
+}
+
+int OffsetContourDialog(double* distance, double* second, int* side, int* count, int* regions) {
+  Eqds& e = eqds();
+  const SharedOffsetSettings& s = shared_offset_settings();
+  e.distance = *distance;
+  e.second = *second;
+  e.side = *side >= 0 && *side <= 2 ? *side : 0;
+  e.count = *count;
+  e.regions = *regions;
+  e.rolling = s.rollingAngle;
+  e.cutting = s.cuttingAngle;
+  e.algorithm = s.algorithm;
+  e.d.show = [](HWND dlg) {
+    Eqds& e = eqds();
+    FieldSpec f[5];
+    ShowFields(dlg, f, eqds_fields(f));
+    CheckRadioGroup(dlg, kEqdsSides, 3, e.side);
+    CheckDlgButton(dlg, 1075, e.regions ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dlg, 1222, e.algorithm ? BST_CHECKED : BST_UNCHECKED);
+    enable(dlg, 1075, e.side != 2);
+  };
+  e.d.read = [](HWND dlg) {
+    Eqds& e = eqds();
+    FieldSpec f[5];
+    if (!ReadFields(dlg, f, eqds_fields(f))) return false;
+    e.regions = IsDlgButtonChecked(dlg, 1075) == BST_CHECKED ? 1 : 0;
+    e.algorithm = IsDlgButtonChecked(dlg, 1222) == BST_CHECKED ? 1 : 0;
+    return true;
+  };
+  e.d.click = [](HWND dlg, int id) {
+    Eqds& e = eqds();
+    if (SetRadioGroupValue(dlg, id, kEqdsSides, 3, &e.side)) enable(dlg, 1075, e.side != 2);
+  };
+  if (!run_small(e.d, "EQDS")) return 0;
+  *distance = e.distance;
+  *second = e.second;
+  *side = e.side;
+  *count = e.count;
+  *regions = e.side == 2 ? 0 : e.regions;
+  SharedOffsetSettings& shared = shared_offset_settings();
+  shared.rollingAngle = e.rolling;
+  shared.cuttingAngle = e.cutting;
+  shared.algorithm = e.algorithm;
+  SetOffsetAlgorithm(e.algorithm);
+  return 1;
+}
+
+int CutterOffsetDialog(double* diameter, double* second, int* regions) {
+  Frez& f = frez();
+  f.diameter = *diameter;
+  f.second = *second;
+  f.regions = *regions;
+  f.d.show = [](HWND dlg) {
+    Frez& f = frez();
+    FieldSpec s[2] = {RealField(1104, &f.diameter, 0, kFloatMax), RealField(1105, &f.second, 0, kFloatMax)};
+    ShowFields(dlg, s);
+    CheckDlgButton(dlg, 1075, f.regions ? BST_CHECKED : BST_UNCHECKED);
+  };
+  f.d.read = [](HWND dlg) {
+    Frez& f = frez();
+    FieldSpec s[2] = {RealField(1104, &f.diameter, 0, kFloatMax), RealField(1105, &f.second, 0, kFloatMax)};
+    if (!ReadFields(dlg, s)) return false;
+    f.regions = IsDlgButtonChecked(dlg, 1075) == BST_CHECKED ? 1 : 0;
+    return true;
+  };
+  if (!run_small(f.d, "FREZ")) return 0;
+  *diameter = f.diameter;
+  *second = f.second;
+  *regions = f.regions;
+  return 1;
+}
+
+}  // namespace zor2d
