@@ -129,6 +129,7 @@ TEST_F(OutlineBuilderTest, EscMakesNoPolyline) {
 // polyline, result 1, the user told of the memory and the model released.
 TEST_F(OutlineBuilderTest, OutOfMemoryMakesNoPolyline) {
   bool completed = false;
+  int failures = 0;
   for (long k = 0; k < 200 && !completed; ++k) {
     SCOPED_TRACE(k);
     EntMeshes& model = Square(10, 0);
@@ -145,12 +146,14 @@ TEST_F(OutlineBuilderTest, OutOfMemoryMakesNoPolyline) {
       EXPECT_EQ(result, 0);
       break;
     }
+    ++failures;
     EXPECT_EQ(result, 1);
     EXPECT_EQ(list_, nullptr);
     EXPECT_EQ(b.Model, nullptr);
     EXPECT_TRUE(plat::ui::was_shown("Недостаточно памяти")) << k;
   }
   EXPECT_TRUE(completed);
+  EXPECT_GT(failures, 1);
   for (EntListNode* n = list_; n; n = n->next) Obj3D_Delete(n->entity);
   EntList_Free(&list_);
 }
