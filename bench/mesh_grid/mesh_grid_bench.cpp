@@ -6,7 +6,7 @@
 // at accuracy 0.01), beside the brute-force search of the tests (every
 // triangle, edge and vertex against the cutter's shape) at as many of the
 // same points as fit about 2 x 10^8 facet tests. Reported: queries per
-// second of both, their ratio (target 20 from 10^4 facets) and the largest
+// second of the thread's processor time of both, their ratio (target 20 from 10^4 facets) and the largest
 // height difference (the grid's cutter carries a dome of 0.05 x accuracy).
 //
 // BM_Outline: the outline of the same part traced by the outline builder
@@ -15,7 +15,7 @@
 // both times and their ratio (target: the builder no slower from 10^4).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -32,14 +32,23 @@
 namespace {
 
 using namespace zor::mesh;
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: the machine is shared, and wall time would
+// charge either side with whatever else runs.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+  }
+};
 
 constexpr int kQueries = 100000;
 constexpr double kHalf = 100.0;
 
 double Wave(double x, double y) { return 8 * std::sin(x / 17) * std::cos(y / 23) + 0.002 * (x * x - y * y); }
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double Seconds(Clock::time_point from) { return Clock::now() - from; }
 
 EntMeshes& WavyModel(int cells, test::Triangles* stored) {
   ResetMeshMachining();

@@ -17,6 +17,7 @@
 #include "shell/apt_editor.h"
 #include "shell/file_dialogs.h"
 #include "shell/progress_bar.h"
+#include "settings_tables.h"
 #include "utils/param_store.h"
 
 using namespace zor::toolpath;
@@ -24,31 +25,7 @@ using namespace zor::toolpath;
 namespace zor::shell {
 namespace {
 
-constexpr int kStoreDefaults = 3392;
 constexpr int kMsgProgress = 129;
-
-struct RadioSetting {
-  std::vector<int> ids;  // the buttons of values 0, 1, ...
-  const char* key;
-  int enabled_by_mill_type = -1;  // enabled only for this mill type (-1 always)
-};
-struct CheckSetting {
-  int id;
-  const char* key;
-};
-struct DoubleSetting {
-  int id;
-  const char* key;
-  double min;
-  double max;
-};
-
-struct SettingsDialog {
-  const char* name;
-  std::vector<RadioSetting> radios;
-  std::vector<CheckSetting> checks;
-  std::vector<DoubleSetting> doubles;
-};
 
 const SettingsDialog kAptEditPar{"APTEDITPAR", {}, {}, {{3421, "Sys/Mill/EditApt/APT/NormLen", 0.0, DBL_MAX}}};
 
@@ -68,90 +45,6 @@ const SettingsDialog kMshParams{
      {3218, "Sys/Mill/EditApt/FirstPntX", -DBL_MAX, DBL_MAX},
      {3220, "Sys/Mill/EditApt/FirstPntY", -DBL_MAX, DBL_MAX},
      {3221, "Sys/Mill/EditApt/FirstPntZ", -DBL_MAX, DBL_MAX}}};
-
-int stored_int(const char* key) {
-  int v = 0;
-  ZPRM_Get(key, ZPRM_INT, &v);
-  return v;
-}
-
-double stored_double(const char* key) {
-  double v = 0.0;
-  ZPRM_Get(key, ZPRM_DOUBLE, &v);
-  return v;
-}
-
-int checked_radio(HWND dlg, const RadioSetting& r) {
-  for (size_t n = 0; n < r.ids.size(); ++n)
-    if (IsDlgButtonChecked(dlg, r.ids[n]) == BST_CHECKED) return static_cast<int>(n);
-  return 0;
-}
-
-// The radios that belong to one mill type follow the mill type chosen.
-void enable_by_mill_type(HWND dlg, const SettingsDialog& d) {
-  if (d.radios.empty()) return;
-  const int mill_type = checked_radio(dlg, d.radios.front());
-  for (const RadioSetting& r : d.radios)
-    if (r.enabled_by_mill_type >= 0)
-      for (int id : r.ids) EnableWindow(GetDlgItem(dlg, id), r.enabled_by_mill_type == mill_type);
-}
-
-void show_settings(HWND dlg, const SettingsDialog& d) {
-  for (const RadioSetting& r : d.radios) {
-    const int value = stored_int(r.key);
-    for (size_t n = 0; n < r.ids.size(); ++n)
-      CheckDlgButton(dlg, r.ids[n], static_cast<int>(n) == value ? BST_CHECKED : BST_UNCHECKED);
-  }
-  for (const CheckSetting& c : d.checks) CheckDlgButton(dlg, c.id, stored_int(c.key) ? BST_CHECKED : BST_UNCHECKED);
-  for (const DoubleSetting& f : d.doubles)
-    show_field(dlg, DoubleField{f.id, f.min, f.max}, stored_double(f.key));
-  enable_by_mill_type(dlg, d);
-}
-
-// The fields checked in order, then everything stored; false (with the
-// range message) when a field is out of its range.
-bool store_settings(HWND dlg, const SettingsDialog& d) {
-  std::vector<double> values;
-  for (const DoubleSetting& f : d.doubles) {
-    double v = 0.0;
-    if (!read_field(dlg, DoubleField{f.id, f.min, f.max}, &v)) return false;
-    values.push_back(v);
-  }
-  for (size_t n = 0; n < d.doubles.size(); ++n) ZPRM_Set(d.doubles[n].key, ZPRM_DOUBLE, values[n]);
-  for (const RadioSetting& r : d.radios) ZPRM_Set(r.key, ZPRM_INT, checked_radio(dlg, r));
-  for (const CheckSetting& c : d.checks)
-    ZPRM_Set(c.key, ZPRM_INT, IsDlgButtonChecked(dlg, c.id) == BST_CHECKED ? 1 : 0);
-  return true;
-}
-
-INT_PTR settings_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* d = reinterpret_cast<const SettingsDialog*>(GetWindowLongPtrA(dlg, DWLP_USER));
-  switch (msg) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dlg, DWLP_USER, lp);
-      d = reinterpret_cast<const SettingsDialog*>(lp);
-      ZorSetDlgName(dlg, d->name);
-      show_settings(dlg, *d);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wp)) {
-        case IDOK:
-          if (store_settings(dlg, *d)) EndDialog(dlg, IDOK);
-          return TRUE;
-        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
-        // The defaults are the parameter store's values: stored at once.
-        case kStoreDefaults: store_settings(dlg, *d); return TRUE;
-        default:
-          if (HIWORD(wp) == BN_CLICKED) enable_by_mill_type(dlg, *d);
-          return FALSE;
-      }
-  }
-  return FALSE;
-}
-
-bool run_settings(HWND owner, const SettingsDialog& d) {
-  return DialogBoxParamA(GetResInstance(), d.name, owner, settings_proc, reinterpret_cast<LPARAM>(&d)) == IDOK;
-}
 
 bool drawing_settings_changed(const NcSettings& a, const NcSettings& b) {
   return a.millType != b.millType || a.codXYZ != b.codXYZ || a.codIJK != b.codIJK ||

@@ -11,6 +11,7 @@ void MeshGrid::MeshGridClear() {
   }
   delete[] FacetPlaneZ;
   delete[] FacetNormalXY;
+  delete[] FacetBounds;
   delete[] FacetStamp;
   if (EdgeStamp) {
     for (int m = 0; m < MeshCount; ++m) delete[] EdgeStamp[m];
@@ -24,6 +25,7 @@ void MeshGrid::MeshGridClear() {
   Allowance = 0.0;
   FacetPlaneZ = nullptr;
   FacetNormalXY = nullptr;
+  FacetBounds = nullptr;
   FacetStamp = nullptr;
   EdgeStamp = nullptr;
   QueryStamp = 0;
@@ -34,8 +36,9 @@ void MeshGrid::ClearQueryStamps() {
   if (!FacetStamp) return;
   for (int m = 0; m < MeshCount; ++m) {
     IntArray& stamps = FacetStamp[m];
+    // An edge is stamped from its neighbour too, whose own stamp may be
+    // unset: every edge stamp is cleared, not only those of tested facets.
     for (int f = 0; f < stamps.count; ++f) {
-      if (stamps[f] == 0) continue;
       stamps[f] = 0;
       if (!EdgeStamp || !EdgeStamp[m]) continue;
       IntArray& edges = EdgeStamp[m][f];

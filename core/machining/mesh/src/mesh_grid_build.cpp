@@ -107,15 +107,16 @@ int MeshGrid::MeshGridBuild(const EntMeshes* model, double accuracy, double allo
 int MeshGrid::BuildFacetTables() {
   FacetPlaneZ = new (std::nothrow) DoubleArray[MeshCount];
   FacetNormalXY = new (std::nothrow) DoubleArray[MeshCount];
+  FacetBounds = new (std::nothrow) DoubleArray[MeshCount];
   FacetStamp = new (std::nothrow) IntArray[MeshCount];
   EdgeStamp = detail::AllocBlock<IntArray*>(MeshCount);
-  if (!FacetPlaneZ || !FacetNormalXY || !FacetStamp || !EdgeStamp) return 1;
+  if (!FacetPlaneZ || !FacetNormalXY || !FacetBounds || !FacetStamp || !EdgeStamp) return 1;
   for (int m = 0; m < MeshCount; ++m) EdgeStamp[m] = nullptr;
   for (int m = 0; m < MeshCount; ++m) {
     const SurfaceMesh& mesh = *Model->Meshes[m];
     const int facets = mesh.FacetCount;
     if (DoubleArrayResize(FacetPlaneZ[m], facets) || DoubleArrayResize(FacetNormalXY[m], facets) ||
-        IntArrayResize(FacetStamp[m], facets))
+        DoubleArrayResize(FacetBounds[m], 5 * facets) || IntArrayResize(FacetStamp[m], facets))
       return 1;
     EdgeStamp[m] = new (std::nothrow) IntArray[facets > 0 ? facets : 1];
     if (!EdgeStamp[m]) return 1;
@@ -124,9 +125,9 @@ int MeshGrid::BuildFacetTables() {
       const int k = GatherFacet(mesh, t, FacetPoints);
       if (IntArrayResize(EdgeStamp[m][t], k)) return 1;
       for (int v = 0; v < k; ++v) EdgeStamp[m][t][v] = 0;
-      MeshPoint n = t < mesh.FacetNormals.count ? MeshPoint{mesh.FacetNormals[t].x, mesh.FacetNormals[t].y,
-                                                             mesh.FacetNormals[t].z}
-                                                 : MeshPoint{0.0, 0.0, 0.0};
+      MeshPoint n = t < mesh.FacetNormals.count
+                        ? MeshPoint{mesh.FacetNormals[t].x, mesh.FacetNormals[t].y, mesh.FacetNormals[t].z}
+                        : MeshPoint{0.0, 0.0, 0.0};
       Vec3NormalizeInPlace(n);
       if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
       double cx = 0.0, cy = 0.0, cz = 0.0;
@@ -137,6 +138,8 @@ int MeshGrid::BuildFacetTables() {
       }
       if (k > 0) cx /= k, cy /= k, cz /= k;
       const FacetShape b = ShapeOf(FacetPoints.data, k);
+      double* bounds = &FacetBounds[m][5 * t];
+      bounds[0] = b.xmin, bounds[1] = b.xmax, bounds[2] = b.ymin, bounds[3] = b.ymax, bounds[4] = b.zmax;
       if (k < 3 || ((b.xmax - b.xmin) + (b.ymax - b.ymin)) * n.z < Eps) {
         FacetPlaneZ[m][t] = 0.0;
         FacetNormalXY[m][t] = -1.0;
@@ -213,8 +216,7 @@ int PointInPolygonXY(double x, double y, int count, const PointArray& polygon, d
     const int k = (i + 1) % count;
     const double px = V[i].x - x, py = V[i].y - y, qx = V[k].x - x, qy = V[k].y - y;
     if (std::fabs(px) <= tol && std::fabs(py) <= tol) return -1;
-    if (std::fabs(py) <= tol && std::fabs(qy) <= tol && std::min(px, qx) <= tol && std::max(px, qx) >= -tol)
-      return -1;
+    if (std::fabs(py) <= tol && std::fabs(qy) <= tol && std::min(px, qx) <= tol && std::max(px, qx) >= -tol) return -1;
     if (py * qy < 0.0 && std::fabs(px + (0.0 - py) * (qx - px) / (qy - py)) <= tol) return -1;
     const int sp = side(i) != 0 ? side(i) : prev;
     const int sq = side(k) != 0 ? side(k) : sp;
@@ -257,8 +259,8 @@ int EdgeCrossesRowSide(const MeshPoint& P, const MeshPoint& Q, double Y, double 
   return EdgeCrossesSide(P.x, P.y, Q.x, Q.y, Y, x0, x1, eps, t, at);
 }
 
-int EdgeCrossesColumnSide(const MeshPoint& P, const MeshPoint& Q, double X, double y0, double y1, double eps,
-                          double* t, double* at) {
+int EdgeCrossesColumnSide(const MeshPoint& P, const MeshPoint& Q, double X, double y0, double y1, double eps, double* t,
+                          double* at) {
   return EdgeCrossesSide(P.y, P.x, Q.y, Q.x, X, y0, y1, eps, t, at);
 }
 

@@ -63,16 +63,24 @@ int MeshGrid::MeshGridDrop(int* kind, double point[3]) {
         LastColumn = fc;
         LastRow = fr;
       }
-      DropInCell(fc, fr, best);
-      // The other cells ring by ring round the first one: near facets
-      // raise the best height early, and the cells' height bound then
-      // passes over most of the far ones.
+      // The facets of the cells within reach, the first cell's first and
+      // the others ring by ring round it, each with the highest tip it
+      // could give (its top less the profile's height at its plan box):
+      // tested from the highest bound down, so that the contact is found
+      // early and the rest end at the first bound below it.
+      // The first cell alone first: the best height it gives lets the
+      // others pass over every facet, and every cell's tail, that lies
+      // below it.
+      Candidates.clear();
+      GatherCell(fc, fr);
+      TestCandidates(best);
+      Candidates.clear();
       const int rings = std::max({fc - i0, i1 - fc, fr - j0, j1 - fr});
       for (int k = 1; k <= rings && !best.done; ++k)
-        for (int j = std::max(fr - k, j0); j <= std::min(fr + k, j1) && !best.done; ++j) {
+        for (int j = std::max(fr - k, j0); j <= std::min(fr + k, j1); ++j) {
           const bool edgeRow = j == fr - k || j == fr + k;
           const int step = edgeRow ? 1 : 2 * k;
-          for (int i = fc - k; i <= fc + k && !best.done; i += step) {
+          for (int i = fc - k; i <= fc + k; i += step) {
             if (i < i0 || i > i1) continue;
             const double x0 = OriginX + i * CellSize, y0 = OriginY + j * CellSize;
             const double x1 = x0 + CellSize, y1 = y0 + CellSize;
@@ -80,9 +88,10 @@ int MeshGrid::MeshGridDrop(int* kind, double point[3]) {
               const double cx = x < x0 ? x0 : x1, cy = y < y0 ? y0 : y1;
               if ((cx - x) * (cx - x) + (cy - y) * (cy - y) > OffsetRadius2) continue;
             }
-            DropInCell(i, j, best);
+            GatherCell(i, j);
           }
         }
+      TestCandidates(best);
     }
   }
   *kind = best.kind;
@@ -93,60 +102,90 @@ int MeshGrid::MeshGridDrop(int* kind, double point[3]) {
   return 0;
 }
 
-bool MeshGrid::DropInCell(int i, int j, Contact& best) {
+void MeshGrid::TestCandidates(Contact& best) {
+  std::stable_sort(Candidates.begin(), Candidates.end(),
+                   [](const Candidate& p, const Candidate& q) { return p.bound > q.bound; });
+  for (const Candidate& c : Candidates) {
+    if (c.bound < BestZ || best.done) break;
+    TestFacet(c, best);
+  }
+}
+
+void MeshGrid::GatherCell(int i, int j) {
   const GridInfo& cell = Cells[i][j];
-  const double x = QueryX, y = QueryY;
   // No facet of the cell can lift the cutter above its top less the
   // profile's height at the cell's plan distance (the profile rises
   // outwards): with the cell sorted by top, the cell ends there.
+  const double x = QueryX, y = QueryY;
   const double x0 = OriginX + i * CellSize, y0 = OriginY + j * CellSize;
   const double dx = std::max({x0 - x, 0.0, x - x0 - CellSize}), dy = std::max({y0 - y, 0.0, y - y0 - CellSize});
-  const double lift = OffsetCutter.ProfileHeightAtRadius(std::min(std::sqrt(dx * dx + dy * dy), OffsetRadius)) -
-                      (Eps + 1e-9);
+  const double lift =
+      OffsetCutter.ProfileHeightAtRadius(std::min(std::sqrt(dx * dx + dy * dy), OffsetRadius)) - (Eps + 1e-9);
   const double rise = lift > 0.0 ? lift : 0.0;
-  for (int e = 0; e < cell.Count && !best.done; ++e) {
+  for (int e = 0; e < cell.Count; ++e) {
     const double top = cell.TopZ[e];
     if (top - rise < BestZ || top < ZBottom) break;
     const int m = cell.MeshIndex[e], t = cell.FacetIndex[e];
     if (m < 0 || m >= MeshCount || t < 0 || t >= FacetStamp[m].count) continue;
     if (FacetStamp[m][t] == QueryStamp) continue;
     FacetStamp[m][t] = QueryStamp;
-    const SurfaceMesh& mesh = *Model->Meshes[m];
-    const int k = GatherFacet(mesh, t, FacetPoints);
-    FacetPointCount = k;
-    if (k < 1) continue;
-    const double s = FacetNormalXY[m][t];
-    bool inside = false;
-    if (s >= 0.0) {
-      MeshPoint n{mesh.FacetNormals[t].x, mesh.FacetNormals[t].y, mesh.FacetNormals[t].z};
-      Vec3NormalizeInPlace(n);
-      if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
-      double xc = 0.0, zc = 0.0, Cx = x, Cy = y;
-      if (n.z <= FlatNzLimit) {
-        OffsetCutter.ProfilePointForSlope(n.z, &xc, &zc);
-        const double kk = xc / s;
-        Cx = x - kk * n.x;
-        Cy = y - kk * n.y;
-      }
-      if (PointInPolygonXY(Cx, Cy, k, FacetPoints, 1e-6) != 0) {
-        inside = true;
-        double zp = FacetPlaneZ[m][t] - (n.y * Cy + n.x * Cx) / n.z;
-        if (zp > top) zp = top;
-        if (k > 3) zp -= Eps / n.z - Eps;
-        const double tip = zp - zc;
-        if (tip > BestZ) {
-          BestZ = tip;
-          best = Contact{1, Cx, Cy, zp, xc, top, i, j, BestZ > ZTop};
-          ContactMesh = m;
-          ContactFacet = t;
-          best.z = zp;
-        }
+    double bound = 0.0;
+    if (FacetBound(m, t, top, &bound) && bound >= BestZ) Candidates.push_back(Candidate{bound, top, m, t, i, j});
+  }
+}
+
+void MeshGrid::TestFacet(const Candidate& c, Contact& best) {
+  const int m = c.mesh, t = c.facet, i = c.column, j = c.row;
+  const double top = c.top, x = QueryX, y = QueryY;
+  const SurfaceMesh& mesh = *Model->Meshes[m];
+  const int k = GatherFacet(mesh, t, FacetPoints);
+  FacetPointCount = k;
+  if (k < 1) return;
+  const double s = FacetNormalXY[m][t];
+  bool inside = false;
+  if (s >= 0.0) {
+    MeshPoint n{mesh.FacetNormals[t].x, mesh.FacetNormals[t].y, mesh.FacetNormals[t].z};
+    Vec3NormalizeInPlace(n);
+    if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
+    double xc = 0.0, zc = 0.0, Cx = x, Cy = y;
+    if (n.z <= FlatNzLimit) {
+      OffsetCutter.ProfilePointForSlope(n.z, &xc, &zc);
+      const double kk = xc / s;
+      Cx = x - kk * n.x;
+      Cy = y - kk * n.y;
+    }
+    if (PointInPolygonXY(Cx, Cy, k, FacetPoints, 1e-6) != 0) {
+      inside = true;
+      double zp = FacetPlaneZ[m][t] - (n.y * Cy + n.x * Cx) / n.z;
+      if (zp > top) zp = top;
+      if (k > 3) zp -= Eps / n.z - Eps;
+      const double tip = zp - zc;
+      if (tip > BestZ) {
+        BestZ = tip;
+        best = Contact{1, Cx, Cy, zp, xc, top, i, j, BestZ > ZTop};
+        ContactMesh = m;
+        ContactFacet = t;
+        best.z = zp;
       }
     }
-    if (best.done || (inside && k == 3)) continue;
-    TestFacetEdges(m, t, k, i, j, best);
   }
-  return best.done;
+  if (best.done || (inside && k == 3)) return;
+  TestFacetEdges(m, t, k, i, j, best);
+}
+
+bool MeshGrid::FacetBound(int m, int t, double top, double* bound) const {
+  // No point of the facet lies higher than its top or nearer than its plan
+  // box, and the profile rises outwards: the tip it can give is at most
+  // the top less the profile's height there (false: the box lies beyond
+  // the cutter). A face contact may lie up to the polygon test's tolerance
+  // outside the facet, so the box distance is taken that much shorter.
+  const double* b = &FacetBounds[m][5 * t];
+  const double x = QueryX, y = QueryY;
+  const double dx = std::max({b[0] - x, 0.0, x - b[1]}), dy = std::max({b[2] - y, 0.0, y - b[3]});
+  const double d = std::max(std::sqrt(dx * dx + dy * dy) - 2e-6, 0.0);
+  if (d > OffsetRadius) return false;
+  *bound = std::max(b[4], top) - OffsetCutter.ProfileHeightAtRadius(d) + Eps + 1e-9;
+  return true;
 }
 
 bool MeshGrid::TestFacetEdges(int m, int t, int count, int i, int j, Contact& best) {
@@ -171,8 +210,7 @@ bool MeshGrid::TestFacetEdges(int m, int t, int count, int i, int j, Contact& be
     // No point of the edge lies higher than B or nearer than the edge's
     // plan distance: when that cannot lift the cutter above the best, the
     // edge and its vertex are passed over.
-    if (B.z - OffsetCutter.ProfileHeightAtRadius(std::min(PlanSegmentDistance(x, y, A, B), r)) + Eps < BestZ)
-      continue;
+    if (B.z - OffsetCutter.ProfileHeightAtRadius(std::min(PlanSegmentDistance(x, y, A, B), r)) + Eps < BestZ) continue;
     const EdgeHit hit = EdgeContact(Q.z < P.z ? Q : P, Q.z < P.z ? P : Q);
     if (hit.hit) {
       if (hit.tip > BestZ) {

@@ -1,6 +1,7 @@
 // The contact of the grown cutter with one facet edge: the dome, a sharp
 // rim, the corner arc, the cone and the top rim in turn, each giving the
 // contact's horizontal offset along the edge from the foot of the axis.
+#include <algorithm>
 #include <cmath>
 
 #include "mesh/mesh_grid.h"
@@ -19,6 +20,43 @@ double Quartic(double x, double R, double b, double C2, double C1, double C0) {
   return (((R * R * x + 2.0 * R * b) * x + C2) * x + C1) * x + C0;
 }
 
+double QuarticSlope(double x, double R, double b, double C2, double C1) {
+  return ((4.0 * R * R * x + 6.0 * R * b) * x + 2.0 * C2) * x + C1;
+}
+
+// The root of the quartic between its two ends, on x itself (onSine) or on
+// v = the cosine, x = sqrt(1 - v^2); the ends' values have opposite signs.
+double ArcRoot(bool onSine, double lo, double hi, double R, double b, double C2, double C1, double C0) {
+  auto sine = [&](double v) { return onSine ? v : std::sqrt(std::max(1.0 - v * v, 0.0)); };
+  double flo = Quartic(sine(lo), R, b, C2, C1, C0), fhi = Quartic(sine(hi), R, b, C2, C1, C0);
+  if (flo > 0.0) {
+    std::swap(lo, hi);
+    std::swap(flo, fhi);
+  }
+  double v = lo + ((flo / (flo - fhi) - 0.5) * 0.9 + 0.5) * (hi - lo);
+  for (int it = 0; it < kArcIterations; ++it) {
+    const double x = sine(v);
+    const double fv = Quartic(x, R, b, C2, C1, C0);
+    if (fv == 0.0) break;
+    if (fv < 0.0) {
+      lo = v;
+      flo = fv;
+    } else {
+      hi = v;
+      fhi = fv;
+    }
+    if (std::fabs(hi - lo) < kArcRootTol) break;
+    const double slope = QuarticSlope(x, R, b, C2, C1) * (onSine ? 1.0 : (x > 0.0 ? -v / x : 0.0));
+    double next = slope != 0.0 ? v - fv / slope : lo;
+    if (!(next > std::min(lo, hi) && next < std::max(lo, hi)))
+      next = lo + ((flo / (flo - fhi) - 0.5) * 0.9 + 0.5) * (hi - lo);
+    const double step = std::fabs(next - v);
+    v = next;
+    if (step < kArcRootTol) break;
+  }
+  return v;
+}
+
 }  // namespace
 
 MeshGrid::EdgeHit MeshGrid::FinishEdgeContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy,
@@ -27,8 +65,10 @@ MeshGrid::EdgeHit MeshGrid::FinishEdgeContact(const MeshPoint& A, const MeshPoin
   const double fx = QueryX + e * dy, fy = QueryY - e * dx;
   const double cx = fx + sigma * dx, cy = fy + sigma * dy;
   double t = 0.0;
-  if (std::fabs(dx) > std::fabs(dy)) t = (cx - A.x) / (B.x - A.x);
-  else t = (cy - A.y) / (B.y - A.y);
+  if (std::fabs(dx) > std::fabs(dy))
+    t = (cx - A.x) / (B.x - A.x);
+  else
+    t = (cy - A.y) / (B.y - A.y);
   if (!(t >= 0.0 && t <= 1.0)) return h;
   h.cx = A.x + t * (B.x - A.x);
   h.cy = A.y + t * (B.y - A.y);
@@ -76,11 +116,11 @@ MeshGrid::EdgeHit MeshGrid::CornerArcContact(const MeshPoint& A, const MeshPoint
     double sigma = 0.0, radius = 0.0;
     if (m < 1.0) {
       const double tau = G / (m * m + 1.0);
-      radius = std::sqrt(std::fmax(R * R - tau, 0.0));
+      radius = std::sqrt(std::max(R * R - tau, 0.0));
       sigma = std::sqrt(tau) * m;
     } else {
       const double u = 1.0 / (m * m), tau = G / (u + 1.0);
-      radius = std::sqrt(std::fmax(R * R - tau * u, 0.0));
+      radius = std::sqrt(std::max(R * R - tau * u, 0.0));
       sigma = std::sqrt(tau);
     }
     return FinishEdgeContact(A, B, e, dx, dy, sigma, radius);
@@ -92,7 +132,7 @@ MeshGrid::EdgeHit MeshGrid::CornerArcContact(const MeshPoint& A, const MeshPoint
     *tried = false;
     return EdgeHit{};
   }
-  double x = 0.0, cs = 0.0;
+  double x = 0.0, cs = 0.0, v = 0.0;
   if (f1 == 0.0) {
     x = k.SinCap;
     cs = k.CosCap;
@@ -100,31 +140,13 @@ MeshGrid::EdgeHit MeshGrid::CornerArcContact(const MeshPoint& A, const MeshPoint
     x = k.CosTaper;
     cs = k.SinTaper;
   } else {
-    // Regula falsi damped towards the middle, on x or on its cosine,
-    // whichever end lies nearer the root.
+    // On x or on its cosine, whichever end lies nearer the root: Newton
+    // steps kept inside the shrinking bracket, a regula falsi step damped
+    // towards the middle wherever Newton would leave it.
     const bool onSine = std::fabs(f1) <= std::fabs(f2);
-    auto f = [&](double v) { return Quartic(onSine ? v : std::sqrt(std::fmax(1.0 - v * v, 0.0)), R, b, C2, C1, C0); };
-    double lo = onSine ? k.SinCap : k.CosCap, hi = onSine ? k.CosTaper : k.SinTaper;
-    double flo = f(lo), fhi = f(hi);
-    if (flo > 0.0) {
-      std::swap(lo, hi);
-      std::swap(flo, fhi);
-    }
-    double v = lo;
-    for (int it = 0; it < kArcIterations && std::fabs(hi - lo) >= kArcRootTol; ++it) {
-      const double w = (flo / (flo - fhi) - 0.5) * 0.9 + 0.5;
-      v = lo + w * (hi - lo);
-      const double fv = f(v);
-      if (fv < 0.0) {
-        lo = v;
-        flo = fv;
-      } else {
-        hi = v;
-        fhi = fv;
-      }
-    }
-    x = onSine ? v : std::sqrt(std::fmax(1.0 - v * v, 0.0));
-    cs = onSine ? std::sqrt(std::fmax(1.0 - v * v, 0.0)) : v;
+    v = ArcRoot(onSine, onSine ? k.SinCap : k.CosCap, onSine ? k.CosTaper : k.SinTaper, R, b, C2, C1, C0);
+    x = onSine ? v : std::sqrt(std::max(1.0 - v * v, 0.0));
+    cs = onSine ? std::sqrt(std::max(1.0 - v * v, 0.0)) : v;
   }
   if (!(x > 0.0)) {
     *tried = false;
@@ -179,8 +201,10 @@ MeshGrid::EdgeHit MeshGrid::EdgeContact(const MeshPoint& A, const MeshPoint& B) 
   if (kk <= 1.0) {
     const double q0 = std::sqrt(1.0 - kk * kk);
     double radius = -1.0;
-    if (q0 > 0.0) radius = ae / q0;
-    else if (e == 0.0) radius = k.Radius;
+    if (q0 > 0.0)
+      radius = ae / q0;
+    else if (e == 0.0)
+      radius = k.Radius;
     if (radius >= 0.0 && radius <= k.Radius && radius >= k.ArcConeRadius) {
       const double sg = e > 0.0 ? 1.0 : (e < 0.0 ? -1.0 : 0.0);
       const double cx = QueryX + radius * (kk * dx + sg * q0 * dy), cy = QueryY + radius * (kk * dy - sg * q0 * dx);

@@ -110,9 +110,12 @@ EntListNode* OutlineBuilder::OutlineAtLevel(int* result) {
       Obj3D_UpdateExtent(line);
     }
     if (line && EntList_Prepend(&list, line)) return list;
-    // The entity (or the node naming it) could not be made; the error was
-    // shown where it happened.
-    if (line) Obj3D_Delete(line);
+    // The entity or the node naming it could not be made: the entity's
+    // maker has told the user, the node's is told here.
+    if (line) {
+      Obj3D_Delete(line);
+      zor_error_message(kErrNoMemory);
+    }
     *result = 1;
     ReleaseModel();
     return nullptr;

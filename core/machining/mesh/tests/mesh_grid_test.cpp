@@ -213,6 +213,13 @@ TEST(MeshGridDrop, TheQueryAfterTenMillionResetsTheStamps) {
   EXPECT_EQ(grid.QueryStamp, 1);
   EXPECT_EQ(kind, 1);
   EXPECT_NEAR(q[2], 2, 1e-12);
+  // An edge stamped from its neighbour while its own facet was never
+  // tested is cleared too: a stale stamp would hide the edge from a later
+  // query of the same number.
+  grid.FacetStamp[0][1] = 0;
+  grid.EdgeStamp[0][1][0] = 77;
+  grid.ClearQueryStamps();
+  EXPECT_EQ(grid.EdgeStamp[0][1][0], 0);
 }
 
 TEST(MeshGridDrop, EqualsTheBruteForceMaximum) {
@@ -236,7 +243,6 @@ TEST(MeshGridDrop, EqualsTheBruteForceMaximum) {
     for (const Tool& tool : tools) {
       for (double s : {0.0, 0.5}) {
         EntMeshes& model = ModelOf(shape.t);
-        const Triangles& stored = shape.t;
         MeshGrid grid;
         // The grid's cutter has a dome of the build's Eps (0.05 x accuracy)
         // under its flat: an accuracy of 1e-6 keeps it below the check.
@@ -249,7 +255,6 @@ TEST(MeshGridDrop, EqualsTheBruteForceMaximum) {
             out.push_back({m.Vertices[3 * f], m.Vertices[3 * f + 1], m.Vertices[3 * f + 2]});
           return out;
         }();
-        (void)stored;
         const Cutter c = Grown(tool.D, tool.R, tool.h, tool.a, s);
         std::uniform_real_distribution<double> ux(model.BoxMin.x - 8, model.BoxMax.x + 8),
             uy(model.BoxMin.y - 8, model.BoxMax.y + 8);

@@ -11,6 +11,7 @@
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/eval_services.h"
+#include "platform/fault_injection.h"
 #include "platform/ui_driver.h"
 
 namespace zor::mesh {
@@ -122,6 +123,39 @@ TEST_F(OutlineBuilderTest, EscMakesNoPolyline) {
   EXPECT_EQ(list_, nullptr);
   EXPECT_TRUE(plat::ui::was_shown("Прервано по Esc"));
   EXPECT_EQ(b.Model, nullptr);
+}
+
+// Every allocation of the tracing and of the polyline failing in turn: no
+// polyline, result 1, the user told of the memory and the model released.
+TEST_F(OutlineBuilderTest, OutOfMemoryMakesNoPolyline) {
+  bool completed = false;
+  int failures = 0;
+  for (long k = 0; k < 200 && !completed; ++k) {
+    SCOPED_TRACE(k);
+    EntMeshes& model = Square(10, 0);
+    OutlineBuilder b;
+    ASSERT_EQ(b.BuildEntMeshes(nullptr, &model, 2, 0.1, 0, 0), 0);
+    plat::ui::reset();
+    int result = -5;
+    {
+      plat::fault::Injection fail(plat::fault::Point::allocation, k);
+      list_ = b.OutlineAtLevel(&result);
+      completed = fail.injected() == 0;
+    }
+    if (completed) {
+      EXPECT_EQ(result, 0);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(list_, nullptr);
+    EXPECT_EQ(b.Model, nullptr);
+    EXPECT_TRUE(plat::ui::was_shown("Недостаточно памяти")) << k;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(failures, 1);
+  for (EntListNode* n = list_; n; n = n->next) Obj3D_Delete(n->entity);
+  EntList_Free(&list_);
 }
 
 }  // namespace

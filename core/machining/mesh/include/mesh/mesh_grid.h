@@ -3,6 +3,8 @@
 // queries, with the cutter, the cutter grown by the allowance and the
 // per-facet tables and scratch of the query. Building and querying it
 // belong to the cutter surface grid; this holds its members and upkeep.
+#include <vector>
+
 #include "mesh/step_length.h"
 
 namespace zor::mesh {
@@ -51,8 +53,9 @@ class MeshGrid {
   double Allowance = 0.0;
   DoubleArray* FacetPlaneZ = nullptr;    // new[] block, one array per mesh
   DoubleArray* FacetNormalXY = nullptr;  // -1 marks a vertical facet
+  DoubleArray* FacetBounds = nullptr;    // per facet its plan box and top: xmin, xmax, ymin, ymax, zmax
   IntArray* FacetStamp = nullptr;
-  IntArray** EdgeStamp = nullptr;        // per mesh a new[] block, one array per facet
+  IntArray** EdgeStamp = nullptr;  // per mesh a new[] block, one array per facet
   double OffsetRadius = 0.0, OffsetRadius2 = 0.0;
   double FlatNzLimit = 0.0;
   double QueryX = 0.0, QueryY = 0.0;
@@ -75,15 +78,25 @@ class MeshGrid {
   };
   int BuildFacetTables();
   int BuildCells();
-  bool DropInCell(int i, int j, Contact& best);
+  struct Candidate {
+    double bound;
+    double top;
+    int mesh, facet, column, row;
+  };
+  // The facets of one query that may touch the cutter (reused scratch).
+  std::vector<Candidate> Candidates;
+  void GatherCell(int i, int j);
+  bool FacetBound(int m, int t, double top, double* bound) const;
+  void TestFacet(const Candidate& c, Contact& best);
+  void TestCandidates(Contact& best);
   bool TestFacetEdges(int m, int t, int count, int i, int j, Contact& best);
   EdgeHit EdgeContact(const MeshPoint& A, const MeshPoint& B) const;
   EdgeHit FinishEdgeContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double sigma,
                             double radius) const;
   EdgeHit CornerArcContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double m,
                            bool* tried) const;
-  EdgeHit RimContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double inv,
-                     double rim, double rimZ, bool* decided) const;
+  EdgeHit RimContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double inv, double rim,
+                     double rimZ, bool* decided) const;
 };
 
 // Crossing parity of the ray from (x, y) towards -x over the first count
@@ -95,7 +108,7 @@ int PointInPolygonXY(double x, double y, int count, const PointArray& polygon, d
 int EdgeCrossesRowSide(const MeshPoint& P, const MeshPoint& Q, double Y, double x0, double x1, double eps, double* t,
                        double* at);
 // The same for the side x = X, y0 <= y <= y1.
-int EdgeCrossesColumnSide(const MeshPoint& P, const MeshPoint& Q, double X, double y0, double y1, double eps,
-                          double* t, double* at);
+int EdgeCrossesColumnSide(const MeshPoint& P, const MeshPoint& Q, double X, double y0, double y1, double eps, double* t,
+                          double* at);
 
 }  // namespace zor::mesh
