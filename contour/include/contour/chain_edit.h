@@ -16,6 +16,10 @@ int SplitAtLength(double s, BCntElement* chain);
 int SplitChainAtLengths(double s1, double s2, BCntElement* chain, BCntElement** first,
                         BCntElement** second);
 int RestartAtLength(double s, BCntElement** chain);
+// The element chain of the contour between two positions (reversed when
+// from > to); a position beyond the end (3.4028234663852886e38) stands for
+// the end. Null for a piece shorter than tolAccuracy. 0, or 1 on failure.
+int CutBCntBetween(const BCnt* contour, double from, double to, BCntElement** out);
 int RestartAtNearestPoint(double x, double y, BCntElement** chain);
 int NormalizeElements(BCntElement* chain);
 // NormalizeElements for a chain of exactly two elements, without the walk
