@@ -1,6 +1,8 @@
-// The steps after the single-object pick of the direction picking and of
-// the offset set-up from picked contours.
+// The utilities as their picks are answered: the steps after the
+// single-object pick of the direction picking and of the offset set-up
+// from picked contours, and the tolerances a cancelled hatching leaves.
 #include "contour/records.h"
+#include "contour/tolerances.h"
 #include "detail_fixture.h"
 #include "lib2d/create2d.h"
 #include "lib2d/machining/contour_utilities.h"
@@ -8,7 +10,7 @@
 
 namespace {
 
-class DirectionPicksTest : public DetailTest {
+class UtilityPicksTest : public DetailTest {
  protected:
   static void SetUpTestSuite() {
     zor::shell::init_command_locks();
@@ -24,7 +26,7 @@ class DirectionPicksTest : public DetailTest {
 // The sign a direction is taken with: accepted at once -1, after one
 // reversal +1; other answers ask again; a cancel is returned and leaves the
 // state.
-TEST_F(DirectionPicksTest, TheStateFollowsTheAcceptedArrow) {
+TEST_F(UtilityPicksTest, TheStateFollowsTheAcceptedArrow) {
   Element2D* e = create_line(0, 0, 10, 0);
   ObjectRef2D pick{kKindElement, e, e, 0, 5, 0, 0.5};
   struct Case {
@@ -43,7 +45,7 @@ TEST_F(DirectionPicksTest, TheStateFollowsTheAcceptedArrow) {
 
 // Without the question the state becomes 1; a pick that is not plain, or a
 // member of a contour taken as an element, is passed over.
-TEST_F(DirectionPicksTest, PicksWithoutTheQuestionAndPicksPassedOver) {
+TEST_F(UtilityPicksTest, PicksWithoutTheQuestionAndPicksPassedOver) {
   Element2D* free = create_line(0, 0, 10, 0);
   ObjectRef2D pick{kKindElement, free, free, 0, 5, 0, 0.5};
   EXPECT_EQ(zor2d::TakePickWithDirection(&pick, 1, 0), 0);
@@ -65,7 +67,7 @@ TEST_F(DirectionPicksTest, PicksWithoutTheQuestionAndPicksPassedOver) {
 
 // Nothing picked after the first contour, or the distance cancelled: 0,
 // no contours, and the first contour's state as it was.
-TEST_F(DirectionPicksTest, TheOffsetSetupEndsWhenNothingIsPicked) {
+TEST_F(UtilityPicksTest, TheOffsetSetupEndsWhenNothingIsPicked) {
   Element2D* member = create_line(0, 5, 10, 5);
   Contour2D* c = new_contour();
   ASSERT_TRUE(add_contour_element(c, member));
@@ -77,6 +79,21 @@ TEST_F(DirectionPicksTest, TheOffsetSetupEndsWhenNothingIsPicked) {
   EXPECT_EQ(c->selected, 0);
   push_status(-1);
   EXPECT_EQ(zor2d::PickedContourOffsetSetupFrom(&first, &out), 0);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+// The hatching works under its own engine tolerances and gives the
+// caller's back when it is cancelled.
+TEST_F(UtilityPicksTest, ACancelledHatchingRestoresTheTolerances) {
+  SetEngineTolerances(0.003, 0.007);
+  const double epsilon = get_Zor_epsilon_2d();
+  push_status(-1);
+  zor2d::HatchContours();
+  double accuracy = 0, far = 0;
+  GetEngineTolerances(&accuracy, &far);
+  EXPECT_EQ(accuracy, 0.003);
+  EXPECT_EQ(far, 0.007);
+  EXPECT_EQ(get_Zor_epsilon_2d(), epsilon);
   EXPECT_EQ(plat::ui::pending(), 0u);
 }
 
