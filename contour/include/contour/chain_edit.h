@@ -152,6 +152,11 @@ int MergeElements(BCntElement* chain);
 // UpdateBCntNoting tells): where nothing merges, it is left as it stands.
 int MergeElementsOf(BCntElement* chain, bool standing);
 
+// Appends the chain `more`, whose first element repeats the last point of
+// *first, to *first (more's first element is freed; a null chain changes
+// nothing, an empty *first takes more as it is). Lengths are left stale.
+void AppendElementChain(BCntElement** first, BCntElement* more);
+
 // Frees the elements strictly between a and b and links a to b.
 void DropElementsBetween(BCntElement* a, BCntElement* b);
 

@@ -117,10 +117,10 @@ int attach_join(BCnt* limit, bool atEnd, BCntElement* link, double x, double y) 
     return 1;
   }
   if (atEnd) {
-    AppendPiece(&limit->first, join);
+    AppendElementChain(&limit->first, join);
   } else {
     ReverseElements(&join);
-    AppendPiece(&join, limit->first);
+    AppendElementChain(&join, limit->first);
     limit->first = join;
   }
   UpdateBCnt(limit);
@@ -199,7 +199,7 @@ int CloseOpenIslands(BCnt** limits, BCnt** islands) {
     BCntElement* chain = nullptr;
     if (int r = CloseOpenBCntByBox(h, xmin - k, ymin - k, xmax + k, ymax + k, &chain)) return r;
     if (!chain) continue;
-    AppendPiece(&h->first, chain);
+    AppendElementChain(&h->first, chain);
     UpdateBCnt(h);
     h->id = kClosedHere;
   }

@@ -15,20 +15,6 @@
 namespace zor2d {
 namespace open_zigzag {
 
-void AppendPiece(BCntElement** chain, BCntElement* piece) {
-  if (!piece) return;
-  if (!*chain) {
-    *chain = piece;
-    return;
-  }
-  BCntElement* last = LastElement(*chain);
-  BCntElement* rest = piece->next;
-  piece->next = nullptr;
-  FreeBCntElements(&piece);
-  last->next = rest;
-  if (rest) rest->prev = last;
-}
-
 int CutForward(const BCnt* c, double s1, double s2, BCntElement** out) {
   *out = nullptr;
   if (s2 >= s1) return CutBCntBetween(c, s1, s2, out);
@@ -38,7 +24,7 @@ int CutForward(const BCnt* c, double s1, double s2, BCntElement** out) {
     FreeBCntElements(out);
     return 1;
   }
-  AppendPiece(out, tail);
+  AppendElementChain(out, tail);
   return 0;
 }
 
@@ -105,7 +91,7 @@ int ChainPieces(BCnt* a, BCnt* b, CrossNode* list, BCntElement** out) {
       return 1;
     }
     const bool second = TakesSecondPiece(pa, pb, b);
-    AppendPiece(out, second ? pb : pa);
+    AppendElementChain(out, second ? pb : pa);
     FreeBCntElements(second ? &pa : &pb);
   }
   return 0;

@@ -14,9 +14,6 @@ inline constexpr int kCutPiece = 2;
 // A position beyond every contour's end: a cut up to it runs to the end.
 inline constexpr double kToEnd = 3.4028234663852886e38;
 
-// Appends a piece whose first element repeats the chain's last point (the
-// piece is taken over; a null piece changes nothing).
-void AppendPiece(BCntElement** chain, BCntElement* piece);
 // The piece of c from s1 to s2 along its direction, over the start of a
 // closed contour when s2 < s1. 0, or 1 out of memory.
 int CutForward(const BCnt* c, double s1, double s2, BCntElement** out);

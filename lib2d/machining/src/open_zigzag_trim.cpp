@@ -74,7 +74,7 @@ int TestOutline(const BCnt* island, const CrossNode* first, const CrossNode* las
     return 0;
   }
   if (back) {
-    AppendPiece(out, back);
+    AppendElementChain(out, back);
   } else {
     BCntElement* tail = LastElement(*out);
     if (AddBCntElement(&tail, 0, 1, 0, (*out)->x, (*out)->y, 0, 0, 0, 0, 0, 0, 0, 0)) {
