@@ -4,6 +4,7 @@
 
 #include "grid_scan.h"
 #include "mesh/cutter_profile.h"
+#include "profile_nodes.h"
 
 namespace zor::mesh {
 
@@ -11,52 +12,13 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 
-struct ProfileNodes {
-  int n = 0;
-  double r[5] = {}, z[5] = {}, rho[5] = {};
-  void Add(double nr, double nz, double nrho) {
-    r[n] = nr;
-    z[n] = nz;
-    rho[n] = nrho;
-    ++n;
-  }
-};
-
-// The built-in kinds: ball, flat or bull-nose, and tapered with or without
-// a flat bottom. Returns whether the profile starts with a flat.
+// The strategies' own setting is limited too, so the dialogs show what
+// was machined.
 bool CutterNodes(MachiningState& s, ProfileNodes& nodes) {
-  // The strategies' own setting is limited too, so the dialogs show what
-  // was machined.
   double& A = s.Cutter.Taper;
   if (A > 89.0) A = 89.0;
   if (A < 0.0) A = 0.0;
-  const double D = s.CutterD, R = s.CutterR, L = s.CutterL;
-  const double a = 0.02 * s.Accuracy;
-  const double t = std::tan(A * 0.008726646259971648);
-  if (s.TaperSin <= 0.001) {
-    if (0.02 * D > D - 2.0 * R) {
-      nodes.Add(0.0, 0.0, D / 2.0);
-      nodes.Add(D / 2.0, D / 2.0, D / 2.0);
-      return false;
-    }
-    nodes.Add(0.0, 0.0, kStraightRadius);
-    nodes.Add(D / 2.0 - R, 0.0, R);
-    nodes.Add(D / 2.0, R, R);
-    return true;
-  }
-  const double r1 = D / 2.0 - std::tan(A * kDegree) * L - std::tan((90.0 - A) / 2.0 * kDegree) * R;
-  const bool flat = r1 > 0.0;
-  const double corner_r = flat ? r1 : 0.0;
-  if (flat) {
-    nodes.Add(0.0, 0.0, kStraightRadius);
-    nodes.Add(r1, 0.0, R);
-  } else {
-    nodes.Add(0.0, 0.0, R);
-  }
-  nodes.Add(corner_r + R * s.TaperCos, R * (1.0 - s.TaperSin), kStraightRadius);
-  nodes.Add(D / 2.0 + (s.TaperCos - 1.0) * a, L + (t - s.TaperSin) * a, a);
-  nodes.Add(D / 2.0, L + t * a, kStraightRadius);
-  return flat;
+  return CutterProfileNodes(s.CutterD, s.CutterR, s.CutterL, A, s.TaperSin, s.TaperCos, s.Accuracy, nodes);
 }
 
 template <class T>
@@ -119,6 +81,36 @@ void FreeFacetHeights(MachiningState& s) {
 }
 
 }  // namespace
+
+bool CutterProfileNodes(double D, double R, double L, double A, double sinA, double cosA, double accuracy,
+                        ProfileNodes& nodes) {
+  const double a = 0.02 * accuracy;
+  const double t = std::tan(A * 0.008726646259971648);
+  if (sinA <= 0.001) {
+    if (0.02 * D > D - 2.0 * R) {
+      nodes.Add(0.0, 0.0, D / 2.0);
+      nodes.Add(D / 2.0, D / 2.0, D / 2.0);
+      return false;
+    }
+    nodes.Add(0.0, 0.0, kStraightRadius);
+    nodes.Add(D / 2.0 - R, 0.0, R);
+    nodes.Add(D / 2.0, R, R);
+    return true;
+  }
+  const double r1 = D / 2.0 - std::tan(A * kDegree) * L - std::tan((90.0 - A) / 2.0 * kDegree) * R;
+  const bool flat = r1 > 0.0;
+  const double corner_r = flat ? r1 : 0.0;
+  if (flat) {
+    nodes.Add(0.0, 0.0, kStraightRadius);
+    nodes.Add(r1, 0.0, R);
+  } else {
+    nodes.Add(0.0, 0.0, R);
+  }
+  nodes.Add(corner_r + R * cosA, R * (1.0 - sinA), kStraightRadius);
+  nodes.Add(D / 2.0 + (cosA - 1.0) * a, L + (t - sinA) * a, a);
+  nodes.Add(D / 2.0, L + t * a, kStraightRadius);
+  return flat;
+}
 
 int CutterSetup() {
   MachiningState& s = MeshMachining();

@@ -110,17 +110,21 @@ bool WithinReach(const FacetPlanBox& b, double x, double y, double reach) {
 }  // namespace
 
 void DropOnGrid(MachiningState& s, double x, double y, double startZ, GridDrop& out) {
+  const int stamp = NextQueryStamp(s);
+  DropOnGridWith(s, x, y, startZ, DropCutterKind{s.CutterD * 0.5, s.FacetStamp, stamp}, out);
+}
+
+void DropOnGridWith(MachiningState& s, double x, double y, double startZ, const DropCutterKind& kind, GridDrop& out) {
   out = GridDrop{};
   out.z = startZ;
   out.contact = MeshPoint{x, y, startZ};
-  const int stamp = NextQueryStamp(s);
-  const double r = s.CutterD * 0.5;
+  const double r = kind.radius;
   const double reach = r + s.Accuracy;
   const double margin = RimShiftMargin(s);
   const bool bounded = ProfileRisesOutwards(s.ActiveProfile);
   const EntMeshes& model = s.Model;
   MeshPoint query{x, y, startZ};
-  ForEachWindowFacet(s, WindowAt(s, x, y, r), stamp, [&](int m, int f) {
+  ForEachWindowFacet(s, WindowAt(s, x, y, r), kind.stamp, [&](int m, int f) {
     // The cell is sorted by facet top: no later facet can be higher.
     if (s.FacetTop[m][f] < out.z) return false;
     const FacetPlanBox* box = StoredPlanBox(s, m, f);
@@ -148,7 +152,7 @@ void DropOnGrid(MachiningState& s, double x, double y, double startZ, GridDrop& 
       out.contact = contact;
     }
     return true;
-  });
+  }, kind.stamps);
 }
 
 }  // namespace zor::mesh

@@ -63,9 +63,12 @@ bool ProfileRisesOutwards(const CutterProfile& p);
 // Calls visit(mesh, facet) for every facet of the window's cells in their
 // stored order (highest facet first), skipping a facet already met in this
 // query (stamp); visit returns false to leave the cell.
+// The stamps are those of the main cutter's queries unless a table of
+// another query kind (one block per mesh) is given.
 template <class Visit>
-void ForEachWindowFacet(MachiningState& s, const CellWindow& w, int stamp, Visit&& visit) {
-  if (!s.Cells || !s.FacetStamp) return;
+void ForEachWindowFacet(MachiningState& s, const CellWindow& w, int stamp, Visit&& visit, int** stamps = nullptr) {
+  if (!stamps) stamps = s.FacetStamp;
+  if (!s.Cells || !stamps) return;
   const EntMeshes& model = s.Model;
   for (int i = w.i0; i < w.i1; ++i) {
     const GridCell* column = s.Cells[i];
@@ -77,7 +80,7 @@ void ForEachWindowFacet(MachiningState& s, const CellWindow& w, int stamp, Visit
         if (ref.mesh >= model.MeshCount || ref.mesh >= s.FacetTableMeshes ||
             ref.facet >= model.Meshes[ref.mesh]->FacetCount)
           continue;
-        int& seen = s.FacetStamp[ref.mesh][ref.facet];
+        int& seen = stamps[ref.mesh][ref.facet];
         if (seen == stamp) continue;
         seen = stamp;
         if (!visit(ref.mesh, ref.facet)) break;
@@ -98,5 +101,14 @@ struct GridDrop {
 // Lowers the cutter at (x, y) onto the facets of the grid (a new query
 // stamp): the highest contact strictly above startZ.
 void DropOnGrid(MachiningState& s, double x, double y, double startZ, GridDrop& out);
+
+// Which cutter a drop lowers (the active profile gives its shape): its
+// radius, and the stamp table with the stamp of this query.
+struct DropCutterKind {
+  double radius;
+  int** stamps;
+  int stamp;
+};
+void DropOnGridWith(MachiningState& s, double x, double y, double startZ, const DropCutterKind& kind, GridDrop& out);
 
 }  // namespace zor::mesh

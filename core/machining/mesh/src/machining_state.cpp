@@ -32,6 +32,8 @@ void ReleaseState(MachiningState& s) {
   s.ActiveProfile = CutterProfile{};
   if (s.PassPolylines) EntList_Free(&s.PassPolylines);
   if (s.PassNormals) EntList_Free(&s.PassNormals);
+  if (s.ReworkResultPolylines) EntList_Free(&s.ReworkResultPolylines);
+  if (s.ReworkResultNormals) EntList_Free(&s.ReworkResultNormals);
 }
 
 }  // namespace
@@ -54,6 +56,8 @@ void FreeFacetTables(MachiningState& s) {
   FreeTable(s.FacetBottom, s.FacetTableMeshes);
   FreeTable(s.FacetCentroid, s.CentroidMeshes);
   FreeTable(s.FacetBox, s.CentroidMeshes);
+  FreeTable(s.ReworkStamp, s.ReworkStampMeshes);
+  s.ReworkStampMeshes = 0;
   s.FacetTableMeshes = 0;
   s.CentroidMeshes = 0;
 }

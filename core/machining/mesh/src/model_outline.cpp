@@ -1,19 +1,27 @@
 // The model's outline for the boundary test of the pass engines' edge
-// contacts.
+// contacts: traced round the global model at its lowest height.
 #include <cmath>
 
-#include "base/shell_calls.h"
 #include "mesh/mesh_prepare.h"
+#include "mesh/outline_builder.h"
+#include "model/ent_list.h"
 
 namespace zor::mesh {
 
 int BuildModelOutline(double strategyDiameter) {
   MachiningState& s = MeshMachining();
   s.OutlineStep = std::fmax(0.02 * strategyDiameter, s.Accuracy);
-  // The outline builder is not part of the system yet: the user hears so,
-  // and the passes run without the boundary test (no outline, no limit).
-  base::command_unavailable("OutlineAtLevel");
-  s.OutlineCurve = nullptr;
+  OutlineBuilder builder;
+  if (builder.BuildEntMeshes(nullptr, &s.Model, s.OutlineStep, s.Accuracy, 3, 0.0) != 0) return 0;
+  int failed = 0;
+  EntListNode* list = builder.OutlineAtLevel(&failed);
+  if (failed) return 0;
+  for (EntListNode* n = list; n; n = n->next)
+    if (n->entity) {
+      s.OutlineCurve = n->entity;
+      break;
+    }
+  EntList_Free(&list);
   return 1;
 }
 

@@ -22,10 +22,9 @@ MeshPoint NormalAtContact(const Item32& position, const MeshPoint& contact) {
   return flag ? MeshPoint{-n.x, -n.y, n.z} : MeshPoint{0.0, 0.0, 1.0};
 }
 
-// Mode 2: the positions with their normals; a vertical move gets its foot
-// point twice so that the normal of its upper end runs along it and the
-// normal changes at its foot.
-int NormalPoints(const Item32* results, const MeshPoint* contacts, int n, MeshPoint* pos, MeshPoint* second) {
+}  // namespace
+
+int PassNormalPoints(const Item32* results, const MeshPoint* contacts, int n, MeshPoint* pos, MeshPoint* second) {
   const double acc = MeshMachining().Accuracy;
   int k = 0;
   for (int i = 0; i < n; ++i) {
@@ -47,8 +46,6 @@ int NormalPoints(const Item32* results, const MeshPoint* contacts, int n, MeshPo
   return k;
 }
 
-}  // namespace
-
 int EmitPassPolylines(const Item32* results, const MeshPoint* contacts, int n, Obj3D** positions,
                       Obj3D** normals) {
   *positions = *normals = nullptr;
@@ -62,7 +59,7 @@ int EmitPassPolylines(const Item32* results, const MeshPoint* contacts, int n, O
       second[k] = contacts[k];
     }
   } else {
-    k = NormalPoints(results, contacts, n, pos.data, second.data);
+    k = PassNormalPoints(results, contacts, n, pos.data, second.data);
   }
   // Behind the last point: the pass parameters of the piece's ends.
   pos[k] = MeshPoint{results[0].t, results[n - 1].t, 0.0};

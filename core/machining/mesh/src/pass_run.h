@@ -88,4 +88,10 @@ void DropResults(MachiningState& s);
 // it could not be kept (nothing of the run is then: both lists emptied).
 int KeepSegment(MachiningState& s, const MeshPoint& a, const MeshPoint& b);
 
+// The positions of n records with the surface normal at each contact; a
+// vertical move gets its foot point twice, so that the normal of its upper
+// end runs along it and the normal changes at its foot. pos and second
+// hold 2n points; returns the points written.
+int PassNormalPoints(const Item32* results, const MeshPoint* contacts, int n, MeshPoint* pos, MeshPoint* second);
+
 }  // namespace zor::mesh

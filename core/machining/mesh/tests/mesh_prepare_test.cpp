@@ -214,16 +214,21 @@ TEST_F(MeshPrepareTest, ModelWithoutOffsetsIsOutOfMemory) {
   EXPECT_EQ(Prepare(list_, 2), 1);
 }
 
-// "Sys/Mill3D/bRound" = 0 asks for the model's outline: its builder is not
-// in the system yet, which the user is told; the passes run without it.
-TEST_F(MeshPrepareTest, OutlineIsNotAvailableYet) {
+// "Sys/Mill3D/bRound" = 0 asks for the model's outline: a closed polyline
+// round the model at its lowest height, for the passes' boundary test.
+TEST_F(MeshPrepareTest, OutlineOfTheModel) {
   model::param_set_int("Sys/Mill3D/bRound", 0);
   ASSERT_EQ(Prepare(PlaneList(), 2), 1);
   const MachiningState& s = MeshMachining();
   EXPECT_EQ(s.NoRounding, 1);
-  EXPECT_TRUE(plat::ui::was_shown("недоступна"));
-  EXPECT_EQ(s.OutlineCurve, nullptr);
   EXPECT_DOUBLE_EQ(s.OutlineStep, 0.04);  // 0.02 x the strategy's diameter
+  ASSERT_NE(s.OutlineCurve, nullptr);
+  const CurveRecord* c = CurveOf(s.OutlineCurve);
+  ASSERT_NE(c, nullptr);
+  ASSERT_GE(c->count, 4);
+  EXPECT_EQ(c->points[0].x, c->points[c->count - 1].x);
+  EXPECT_EQ(c->points[0].y, c->points[c->count - 1].y);
+  for (int i = 0; i < c->count; ++i) EXPECT_NEAR(c->points[i].z, s.Model.BoxMin.z, 1e-12);
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ struct StrategyCutter {
   double Taper = 0.0;
 };
 
+// What the 3D strategies' dialogs set for their approach moves: the
+// accuracy (the pull's offset) and the slow-approach length.
+struct StrategyMoves {
+  double Accuracy = 0.1;
+  double SlowLen = 1.0;
+};
+
 struct MachiningState {
   MachiningState();
   ~MachiningState();
@@ -68,6 +75,7 @@ struct MachiningState {
 
   EntMeshes Model;          // the global model of the running strategy
   StrategyCutter Cutter;    // what the strategies hand over
+  StrategyMoves Moves;
 
   // Cutter and job.
   double Accuracy = 0.0;
@@ -128,6 +136,18 @@ struct MachiningState {
   PointArray RunContacts;
   EntListNode* PassPolylines = nullptr;
   EntListNode* PassNormals = nullptr;
+
+  // Rest machining: the previous (rework) cutter, the stamps of its height
+  // queries (a table of their own, so that a stamp of the main cutter's
+  // queries is never taken for one of these) and the last result lists.
+  double ReworkD = 0.0, ReworkR = 0.0, ReworkL = 0.0, ReworkTaper = 0.0;
+  double ReworkAllowance = 0.0;
+  double ReworkFloorZ = 0.0;
+  int ReworkQueryStamp = 0;
+  int ReworkStampMeshes = 0;
+  int** ReworkStamp = nullptr;
+  EntListNode* ReworkResultPolylines = nullptr;
+  EntListNode* ReworkResultNormals = nullptr;
 
   // Cutter profiles; Active copies one of the other two and owns nothing.
   CutterProfile MainProfile, ReworkProfile, ActiveProfile;

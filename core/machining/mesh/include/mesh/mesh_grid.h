@@ -22,6 +22,22 @@ class MeshGrid {
   // The height band of the queries around level z.
   void MeshGridSetLevelBand(double z);
 
+  // Lays the grid over the model for the cutter (bulge accuracy / 20,
+  // diameter D, corner radius R, taper height h, taper angle alpha in
+  // radians, length L) grown by the allowance; the cell edge is factor x
+  // the side of the model's mean facet square. An earlier build is
+  // released first. 0; 1 out of memory (what was built stays for
+  // MeshGridClear); 2 no model, a model without facets or a grown cutter
+  // of negative diameter or taper height.
+  int MeshGridBuild(const EntMeshes* model, double accuracy, double allowance, double D, double R, double h,
+                    double alpha, double L, double factor);
+  // Lowers the grown cutter at (point[0], point[1]): point[2] the tip
+  // height plus the allowance; kind 0 nothing touched (point[2] is then
+  // NoContactZ + Allowance), 1 a face, 2 an edge, 3 a vertex. ContactMesh,
+  // ContactFacet and ContactPoint (z with the allowance) name the contact.
+  // Always 0.
+  int MeshGridDrop(int* kind, double point[3]);
+
   const EntMeshes* Model = nullptr;  // not owned
   int MeshCount = 0;
   double Eps = 0.0;
@@ -49,6 +65,37 @@ class MeshGrid {
   MeshPoint ContactPoint{0.0, 0.0, 0.0};
   int FacetPointCount = 0;
   PointArray FacetPoints;
+
+ private:
+  struct Contact;
+  struct EdgeHit {
+    bool hit = false;
+    double radius = 0.0, tip = 0.0;
+    double cx = 0.0, cy = 0.0, cz = 0.0;
+  };
+  int BuildFacetTables();
+  int BuildCells();
+  bool DropInCell(int i, int j, Contact& best);
+  bool TestFacetEdges(int m, int t, int count, int i, int j, Contact& best);
+  EdgeHit EdgeContact(const MeshPoint& A, const MeshPoint& B) const;
+  EdgeHit FinishEdgeContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double sigma,
+                            double radius) const;
+  EdgeHit CornerArcContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double m,
+                           bool* tried) const;
+  EdgeHit RimContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double inv,
+                     double rim, double rimZ, bool* decided) const;
 };
+
+// Crossing parity of the ray from (x, y) towards -x over the first count
+// points of the polygon: 1 inside, 0 outside, -1 on its boundary within tol.
+int PointInPolygonXY(double x, double y, int count, const PointArray& polygon, double tol);
+// Crossing of the edge P-Q with the cell side y = Y, x0 <= x <= x1: 0
+// none, +1 or -1 by the sign of the edge's extent across it, 2 along it;
+// *t and *at the crossing's parameter and x.
+int EdgeCrossesRowSide(const MeshPoint& P, const MeshPoint& Q, double Y, double x0, double x1, double eps, double* t,
+                       double* at);
+// The same for the side x = X, y0 <= y <= y1.
+int EdgeCrossesColumnSide(const MeshPoint& P, const MeshPoint& Q, double X, double y0, double y1, double eps,
+                          double* t, double* at);
 
 }  // namespace zor::mesh
