@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "contour/chain_edit.h"
 #include "contour/point_relations.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
@@ -180,6 +181,12 @@ TEST_F(CloneCutTest, CutPiecesRunFromFirstToSecondPosition) {
   EXPECT_EQ(none, nullptr);
   ASSERT_EQ(CutElementsPiece(c->first, -5, 100, &none), 0);  // clipped to the chain
   EXPECT_NEAR(LastElement(none)->cumLength, LastElement(c->first)->cumLength, 1e-12);
+  FreeBCntElements(&none);
+  // The largest float stands for the contour's end.
+  ASSERT_EQ(CutBCntBetween(c, 1, 3.4028234663852886e38, &none), 0);
+  ASSERT_NE(none, nullptr);
+  EXPECT_NEAR(LastElement(none)->cumLength, LastElement(c->first)->cumLength - 1, 1e-12);
+  EXPECT_NEAR(LastElement(none)->y, 2, 1e-12);
   FreeBCntElements(&none);
   double a, b, x, y;
   PieceExtents(c->first, 1, 2 + kPi, &a, &b, &x, &y);

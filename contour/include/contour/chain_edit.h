@@ -17,6 +17,10 @@ CONTOUR_API int SplitAtLength(double s, BCntElement* chain);
 CONTOUR_API int SplitChainAtLengths(double s1, double s2, BCntElement* chain, BCntElement** first,
                         BCntElement** second);
 CONTOUR_API int RestartAtLength(double s, BCntElement** chain);
+// The element chain of the contour between two positions (reversed when
+// from > to); a position beyond the end (3.4028234663852886e38) stands for
+// the end. Null for a piece shorter than tolAccuracy. 0, or 1 on failure.
+CONTOUR_API int CutBCntBetween(const BCnt* contour, double from, double to, BCntElement** out);
 CONTOUR_API int RestartAtNearestPoint(double x, double y, BCntElement** chain);
 CONTOUR_API int NormalizeElements(BCntElement* chain);
 // NormalizeElements for a chain of exactly two elements, without the walk
@@ -148,6 +152,11 @@ CONTOUR_API int MergeElements(BCntElement* chain);
 // the tolerances in force with its lengths measured under them (as
 // UpdateBCntNoting tells): where nothing merges, it is left as it stands.
 CONTOUR_API int MergeElementsOf(BCntElement* chain, bool standing);
+
+// Appends the chain `more`, whose first element repeats the last point of
+// *first, to *first (more's first element is freed; a null chain changes
+// nothing, an empty *first takes more as it is). Lengths are left stale.
+CONTOUR_API void AppendElementChain(BCntElement** first, BCntElement* more);
 
 // Frees the elements strictly between a and b and links a to b.
 CONTOUR_API void DropElementsBetween(BCntElement* a, BCntElement* b);

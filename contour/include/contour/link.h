@@ -33,6 +33,11 @@ CONTOUR_API int SplitNearlyClosedContour(const BCnt* contour, double gap, BCnt**
 // from its start) stay within d of each other.
 CONTOUR_API double CloseRunLength(double d, const BCnt* a, const BCntElement* b, double s, double e);
 
+// Makes the point at position d of a closed contour its new start (when d
+// lies at least tolAccuracy inside both ends) and shifts the positions on
+// it that the crossing list holds to match. 0, or 1 when the restart fails.
+CONTOUR_API int RestartKeepCrossings(BCnt* contour, double d, CrossNode* list);
+
 // Refines the positions of a crossing of two element chains (as
 // CrossElementChains makes them) from the two elements that hold it.
 CONTOUR_API CrossNode* RefineCrossNode(CrossNode* node);

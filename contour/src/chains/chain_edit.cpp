@@ -788,3 +788,18 @@ int SplitChainAtLengths(double s1, double s2, BCntElement* chain, BCntElement** 
   if (hi > total - tn) return 0;
   return CutOpenAt(hi, c, second);
 }
+
+void AppendElementChain(BCntElement** first, BCntElement* more) {
+  if (!more) return;
+  if (!*first) {
+    *first = more;
+    return;
+  }
+  BCntElement* last = LastElement(*first);
+  BCntElement* rest = more->next;
+  more->next = nullptr;
+  FreeBCntElements(&more);
+  if (!rest) return;
+  last->next = rest;
+  rest->prev = last;
+}

@@ -333,6 +333,10 @@ int CutBCntPiece(const BCnt* head, double s1, double s2, BCntElement** out) {
   return head ? CutElementsPiece(head->first, s1, s2, out) : 0;
 }
 
+int CutBCntBetween(const BCnt* contour, double from, double to, BCntElement** out) {
+  return CutBCntPiece(contour, from, to, out);
+}
+
 bool CutGivesWholeChain(const BCntElement* chain, const BCntElement* last, double s1, double s2,
                         bool standing) {
   const double ta = T().tolAccuracy;

@@ -1,6 +1,7 @@
 #pragma once
 // Splitting self-crossing contours into crossing-free ones, and restarting
 // closed contours at a position while keeping a crossing list valid.
+#include "contour/link.h"
 #include "contour/records.h"
 #include "contour/tolerances.h"
 
@@ -32,5 +33,4 @@ int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
 // Keeps the piece enclosing the largest area: 0 (done or nothing to do),
 // 1 out of memory, 2 no piece with an area.
 int RemoveLoopsKeepLargest(BCnt* contour);
-int RestartKeepCrossings(BCnt* contour, double d, CrossNode* list);
 int RestartChainKeepCrossings(BCntElement** first, double d, CrossNode* list);

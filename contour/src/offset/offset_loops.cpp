@@ -362,21 +362,6 @@ int TooNear(InputGrid& grid, const Stretch& s, double limit) {
   return near;
 }
 
-// Appends chain `more` (its start point dropped) to the chain ending at *tail.
-void AppendChain(BCntElement** first, BCntElement* more) {
-  if (!*first) {
-    *first = more;
-    return;
-  }
-  BCntElement* last = LastElement(*first);
-  BCntElement* rest = more->next;
-  more->next = nullptr;
-  FreeBCntElements(&more);
-  if (!rest) return;
-  last->next = rest;
-  rest->prev = last;
-}
-
 // Direction of travel along stretch s just after its start (atStart) or
 // just before its end, from the elements that hold its ends.
 double StretchDirection(const Stretch& s, bool atStart) {
@@ -466,7 +451,7 @@ int EmitChain(OffsetIRun& run, const std::vector<Stretch>& st, const size_t* cha
       FreeBCntElements(&first);
       return kOffsetFailed;
     }
-    if (piece) AppendChain(&first, piece);
+    AppendElementChain(&first, piece);
   }
   if (!first || !first->next) {
     FreeBCntElements(&first);

@@ -8,6 +8,7 @@
 
 #include "base/messages.h"
 #include "contour/chain_ops.h"
+#include "contour/element_distance.h"
 #include "contour/primitives.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/group_list2d.h"
@@ -51,12 +52,12 @@ int quadrant_step(int prevQ, int q, double ax, double ay, double bx, double by, 
   return d;
 }
 
-// Distance from (x, y) to the segment (clamped to its ends).
+// Distance from (x, y) to the segment (clamped to its ends), as the
+// contour engine measures it.
 double seg_dist(double x, double y, double x1, double y1, double x2, double y2) {
-  const double dx = x2 - x1, dy = y2 - y1, l2 = dx * dx + dy * dy;
-  double t = l2 > 0 ? ((x - x1) * dx + (y - y1) * dy) / l2 : 0;
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return std::hypot(x - (x1 + t * dx), y - (y1 + t * dy));
+  double d;
+  PointLineDistance(x, y, x1, y1, x2, y2, &d);
+  return d;
 }
 
 // The quadrant walk of a point q around a ring of vertices, started from

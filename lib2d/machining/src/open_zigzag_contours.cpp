@@ -8,15 +8,15 @@
 #include "contour/cross_list.h"
 #include "contour/link.h"
 #include "contour/point_relations.h"
-#include "contour/regions.h"
-#include "contour/signed_combine.h"
 #include "contour/tolerances.h"
 #include "lib2d/machining/contour_list_services.h"
+#include "open_zigzag_pieces.h"
 
 namespace zor2d {
-namespace {
 
-constexpr int kClosedHere = 1;
+using namespace open_zigzag;
+
+namespace {
 
 bool any_open(const BCnt* list) {
   for (; list; list = list->next)
@@ -43,62 +43,14 @@ void to_frame(BCnt* list, double ox, double oy, double s, double c, bool back) {
   }
 }
 
-// Appends the closing chain (its first element repeats the contour's last
-// point) to the contour.
-void append_closing(BCnt* island, BCntElement* chain) {
-  BCntElement* last = LastElement(island->first);
-  BCntElement* rest = chain->next;
-  chain->next = nullptr;
-  FreeBCntElements(&chain);
-  last->next = rest;
-  if (rest) rest->prev = last;
-}
-
-int cross_count(BCnt* a, BCnt* b, int* status) {
-  CrossNode* list = nullptr;
-  *status = CrossBCnts(a, b, &list);
-  int n = 0;
-  for (CrossNode* c = list; c; c = c->next) ++n;
-  FreeCrossNodeList(&list);
-  return n;
-}
-
-// Replaces a by the union of a and b (b removed from the list).
-int merge_pair(BCnt** islands, BCnt* a, BCnt* b) {
-  double accuracy, far;
-  GetEngineTolerances(&accuracy, &far);
-  BCntRegion* united = nullptr;
-  BCnt* one = a->next;
-  BCnt* two = b->next;
-  a->next = b->next = nullptr;
-  const int r = UniteContourLists(a, b, accuracy, &united);
-  a->next = one;
-  b->next = two;
-  if (r) return r == 10 ? 10 : 1;
-  BCnt* outer = united ? united->outer : nullptr;
-  if (outer && outer->first) {
-    FreeBCntElements(&a->first);
-    a->first = outer->first;
-    outer->first = outer->last = nullptr;
-    UpdateBCnt(a);
-  }
-  FreeBCntRegions(&united);
-  RemoveBCnt(b, islands);
-  FreeBCnt(b);
-  return 0;
-}
-
 int merge_crossing_islands(BCnt** islands) {
   for (BCnt* a = *islands; a; a = a->next) {
     if (a->id != kClosedHere) continue;
     for (BCnt* b = a->next; b;) {
       BCnt* next = b->next;
-      int status = 0;
-      if (b->id == kClosedHere && cross_count(a, b, &status) >= 2) {
-        if (int r = merge_pair(islands, a, b)) return r;
-      } else if (status) {
-        return status;
-      }
+      bool merged = false;
+      if (b->id == kClosedHere)
+        if (int r = MergeIslandPair(islands, a, b, nullptr, &merged)) return r;
       b = next;
     }
   }
@@ -129,6 +81,112 @@ void drop_nested_islands(BCnt** islands) {
   }
 }
 
+bool considered(const BCnt* island, int allIslands) {
+  return island->first && (allIslands || island->id == kClosedHere);
+}
+
+BCnt* nearest_island(const BCnt* limit, BCnt* islands, int allIslands) {
+  BCnt* nearest = nullptr;
+  double best = 1e10;
+  for (BCnt* i = islands; i; i = i->next) {
+    if (!considered(i, allIslands)) continue;
+    double d, x, y, pos;
+    BCntElement* e = nullptr;
+    NearestPointOnContour(limit->first->x, limit->first->y, i->first, &d, &x, &y, &pos, &e);
+    if (d < best) {
+      best = d;
+      nearest = i;
+    }
+  }
+  return nearest;
+}
+
+// The join of the limit's start (or end) through the link points to the
+// island's point: put in front of the limit (or after it).
+int attach_join(BCnt* limit, bool atEnd, BCntElement* link, double x, double y) {
+  BCntElement* join = nullptr;
+  BCntElement* tail = nullptr;
+  const BCntElement* from = atEnd ? LastElement(limit->first) : limit->first;
+  int r = AddBCntElement(&tail, 0, 0, 0, from->x, from->y, 0, 0, 0, 0, 0, 0, 0, 0);
+  join = tail;
+  for (BCntElement* p = link; p && !r; p = p->next)
+    r = AddBCntElement(&tail, 0, 1, 0, p->x, p->y, 0, 0, 0, 0, 0, 0, 0, 0);
+  if (!r) r = AddBCntElement(&tail, 0, 1, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0);
+  if (r) {
+    FreeBCntElements(&join);
+    return 1;
+  }
+  if (atEnd) {
+    AppendElementChain(&limit->first, join);
+  } else {
+    ReverseElements(&join);
+    AppendElementChain(&join, limit->first);
+    limit->first = join;
+  }
+  UpdateBCnt(limit);
+  return 0;
+}
+
+// Joins the limit's start (or end) to the island and records the meeting.
+// 0, 1 out of memory, 6 when no join was found.
+int join_to_island(BCnt* limit, BCnt* island, bool atEnd, int allIslands, double length,
+                   CrossNode** meetings) {
+  int kind = 0;
+  double position = 0;
+  BCntElement* link = nullptr;
+  // Without an extension the join runs straight to the nearest point.
+  const int mode = allIslands ? 0 : 4;
+  if (LinkContours(&kind, &position, &link, mode, mode ? length : 0, 0, atEnd ? 1 : 0,
+                   limit->first, 0, 0, 0, 0, island->first))
+    return 1;
+  if (kind == 0) return 6;
+  double x, y;
+  if (kind == 1) {
+    BCntElement* e = nullptr;
+    PointAtLength(island->first, position, &x, &y, &e);
+  } else {
+    const BCntElement* t = LastElement(island->first);
+    x = t->x;
+    y = t->y;
+  }
+  const int r = attach_join(limit, atEnd, link, x, y);
+  FreeBCntElements(&link);
+  if (r) return r;
+  island->id = kClosedHere;
+  const double at = atEnd ? ChainLength(limit->first) : 0;
+  return AddMeeting(meetings, limit, at, island, position, x, y);
+}
+
+int cross_considered(BCnt* limit, BCnt* islands, int allIslands, CrossNode** found) {
+  for (BCnt* i = islands; i; i = i->next)
+    if (considered(i, allIslands))
+      if (CrossBCnts(limit, i, found)) return 1;
+  return 0;
+}
+
+// A limit that crosses islands: one that crosses the island of its first
+// crossing twice is left as it is; any other is joined to that island at
+// the end farther from the crossing. The crossings become meetings.
+int extend_crossing_limit(BCnt* limit, CrossNode* found, int allIslands, double length,
+                          CrossNode** meetings) {
+  double accuracy, far;
+  GetEngineTolerances(&accuracy, &far);
+  SortCrossNodes(0, 0, nullptr, &found);
+  BCnt* island = found->contourB;
+  bool twice = false;
+  for (const CrossNode* n = found->next; n && !twice; n = n->next)
+    twice = n->contourB == island && n->posA > found->posA + far;
+  const bool atEnd = found->posA <= ChainLength(limit->first) / 2;
+  CrossNode* tail = found;
+  while (tail->next) tail = tail->next;
+  tail->next = *meetings;
+  if (*meetings) (*meetings)->prev = tail;
+  *meetings = found;
+  island->id = kClosedHere;
+  if (twice) return 0;
+  return join_to_island(limit, island, atEnd, allIslands, length, meetings);
+}
+
 }  // namespace
 
 int CloseOpenIslands(BCnt** limits, BCnt** islands) {
@@ -141,7 +199,7 @@ int CloseOpenIslands(BCnt** limits, BCnt** islands) {
     BCntElement* chain = nullptr;
     if (int r = CloseOpenBCntByBox(h, xmin - k, ymin - k, xmax + k, ymax + k, &chain)) return r;
     if (!chain) continue;
-    append_closing(h, chain);
+    AppendElementChain(&h->first, chain);
     UpdateBCnt(h);
     h->id = kClosedHere;
   }
@@ -150,66 +208,21 @@ int CloseOpenIslands(BCnt** limits, BCnt** islands) {
   return 0;
 }
 
-int ExtendOpenLimits(BCnt** limits, BCnt** islands, int allIslands) {
-  double xmin, ymin, xmax, ymax;
-  both_extents(*limits, *islands, &xmin, &ymin, &xmax, &ymax);
-  const double length = allIslands ? std::hypot(xmax - xmin, ymax - ymin) : xmax - xmin;
+int ExtendOpenLimits(BCnt** limits, BCnt** islands, int allIslands, double length,
+                     CrossNode** meetings) {
   for (BCnt* l = *limits; l; l = l->next) {
     if (!l->first || l->closed) continue;
-    BCnt* nearest = nullptr;
-    double best = 1e10;
-    for (BCnt* i = *islands; i; i = i->next) {
-      if (!i->first || (!allIslands && i->id != kClosedHere)) continue;
-      double d, x, y, pos;
-      BCntElement* e = nullptr;
-      NearestPointOnContour(l->first->x, l->first->y, i->first, &d, &x, &y, &pos, &e);
-      if (d < best) {
-        best = d;
-        nearest = i;
-      }
-    }
-    if (!nearest) return 0;
-    int kind = 0;
-    double position = 0;
-    BCntElement* link = nullptr;
-    // Without an extension the join runs straight to the nearest point.
-    const int mode = allIslands ? 0 : 4;
-    if (LinkContours(&kind, &position, &link, mode, mode ? length : 0, 0, 0, l->first, 0, 0, 0, 0,
-                     nearest->first))
-      return 1;
-    if (kind == 0) return 6;
-    // The link runs from the limit's start through the link points to the
-    // island: put it, reversed, in front of the limit.
-    double x, y;
-    BCntElement* e = nullptr;
-    if (kind == 1) {
-      PointAtLength(nearest->first, position, &x, &y, &e);
+    CrossNode* found = nullptr;
+    if (cross_considered(l, *islands, allIslands, &found)) return 1;
+    int r = 0;
+    if (found) {
+      r = extend_crossing_limit(l, found, allIslands, length, meetings);
     } else {
-      const BCntElement* t = LastElement(nearest->first);
-      x = t->x;
-      y = t->y;
+      BCnt* nearest = nearest_island(l, *islands, allIslands);
+      if (!nearest) return 0;
+      r = join_to_island(l, nearest, false, allIslands, length, meetings);
     }
-    BCntElement* front = nullptr;
-    if (AddBCntElement(&front, 0, 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0)) {
-      FreeBCntElements(&link);
-      return 1;
-    }
-    BCntElement* tail = front;
-    ReverseElements(&link);
-    for (BCntElement* p = link; p; p = p->next) {
-      if (AddBCntElement(&tail, 0, 1, 0, p->x, p->y, 0, 0, 0, 0, 0, 0, 0, 0)) {
-        FreeBCntElements(&front);
-        FreeBCntElements(&link);
-        return 1;
-      }
-    }
-    FreeBCntElements(&link);
-    l->first->kind = 1;
-    tail->next = l->first;
-    l->first->prev = tail;
-    l->first = front;
-    UpdateBCnt(l);
-    nearest->id = kClosedHere;
+    if (r) return r;
   }
   return 0;
 }
@@ -220,8 +233,16 @@ int PrepareOpenContoursA(BCnt** limits, BCnt** islands, double ox, double oy, do
   if (!openIsland && !any_open(*limits)) return 0;
   to_frame(*limits, ox, oy, s, c, false);
   to_frame(*islands, ox, oy, s, c, false);
+  double xmin, ymin, xmax, ymax;
+  both_extents(*limits, *islands, &xmin, &ymin, &xmax, &ymax);
+  const double length = openIsland ? xmax - xmin : std::hypot(xmax - xmin, ymax - ymin);
+  CrossNode* meetings = nullptr;
   int r = openIsland ? CloseOpenIslands(limits, islands) : 0;
-  if (r == 0) r = ExtendOpenLimits(limits, islands, openIsland ? 0 : 1);
+  if (r == 0) r = ExtendOpenLimits(limits, islands, openIsland ? 0 : 1, length, &meetings);
+  if (r == 0) r = CutLimitsAtIslands(limits, islands, &meetings);
+  if (r == 0) r = MergeIslands(islands, &meetings);
+  if (r == 0) r = TrimLimitsAndIslands(limits, islands, &meetings);
+  FreeCrossNodeList(&meetings);
   if (r != 0) return r;
   to_frame(*limits, ox, oy, s, c, true);
   to_frame(*islands, ox, oy, s, c, true);

@@ -252,30 +252,39 @@ int ListContours2D(ObjectList2D** list) {
   return 1;
 }
 
-int AskContourDirection2D(Contour2D* c, Element2D* member, int* sign) {
-  ObjectRef2D r{kKindContour, c, member, 0, 0, 0, 0};
-  ElementMidPoint2D(member, &r.x, &r.y, &r.t);
+int AskDirectionAt2D(const ObjectRef2D* pick, int question, bool anyYes, int* sign) {
+  ObjectRef2D r = *pick;
   const int saved = S().mark_mode;
   S().mark_mode = 1;
   int arrow = 1, s = 1;
-  for (bool first = true;; first = false) {
+  for (;;) {
     draw_mark(&r, r.x, r.y, arrow, kMarkColour);
-    const int answer = zor_get_alternative_u(kDirectionQuestion, 0, 1, 1);
+    const int answer = zor_get_alternative_u(question, 0, 1, 1);
     draw_mark(&r, r.x, r.y, arrow, 0);
     if (answer < 0) {
       S().mark_mode = saved;
-      return 0;
+      return answer;
     }
-    if (answer >= 1) {
+    if (answer == 1 || (anyYes && answer > 1)) {
       int dir = 1;
-      contour_member_direction(c, member, &dir);
-      if (sign) *sign = dir == 0 ? 1 : (first ? -1 : s);
+      if (r.kind == kKindContour)
+        contour_member_direction(static_cast<Contour2D*>(r.object),
+                                 static_cast<Element2D*>(r.sub_object), &dir);
+      if (sign) *sign = dir == 0 ? 1 : -s;
       S().mark_mode = saved;
       return 1;
     }
-    arrow = -arrow;
-    s = first ? 1 : -s;
+    if (answer == 0) {
+      arrow = -arrow;
+      s = -s;
+    }
   }
+}
+
+int AskContourDirection2D(Contour2D* c, Element2D* member, int* sign) {
+  ObjectRef2D r{kKindContour, c, member, 0, 0, 0, 0};
+  ElementMidPoint2D(member, &r.x, &r.y, &r.t);
+  return AskDirectionAt2D(&r, kDirectionQuestion, true, sign) == 1 ? 1 : 0;
 }
 
 int CountObjects2D(ObjectList2D** list) {

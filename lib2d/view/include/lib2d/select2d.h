@@ -74,6 +74,14 @@ void RedrawSelectionMarks2D();
 void FreeSelection2D(ObjectList2D** list);
 ObjectList2D* ListAllObjects2D(Detail* d);
 int ListContours2D(ObjectList2D** list);
+// Shows the direction of the picked object with an arrow at its picked
+// point and asks the question until it is answered 1 (or, with `anyYes`,
+// any answer above 0): 0 turns the arrow round. 1 then, the sign -1 when
+// the arrow was accepted as first drawn, changing with every turn (1 for a
+// contour member without a direction); below 0 the answer that cancelled.
+int AskDirectionAt2D(const ObjectRef2D* pick, int question, bool anyYes, int* sign);
+// The same for a member of a contour at its middle, question 76, any
+// answer above 0 accepting: 1, or 0 when cancelled.
 int AskContourDirection2D(Contour2D* c, Element2D* member, int* sign);
 int CountObjects2D(ObjectList2D** list);
 // The direction marks: an arrow (sign +1 forward, -1 backward) or a tick

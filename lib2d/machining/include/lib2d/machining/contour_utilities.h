@@ -10,6 +10,7 @@
 #include "lib2d/export.h"
 
 struct ObjectList2D;
+struct ObjectRef2D;
 
 extern "C" {
 // The command group (returns 0): sub-code 1 offset (EQDS), 2 hatching, 3 offset by a
@@ -60,6 +61,21 @@ ZOR2D_API void CreateWidthLines(int colour, const BCntElement* chain);
 ZOR2D_API int MarkGridCells(double x0, double unusedX, double y0, double unusedY, double s,
                             const BCntElement* rows, const BCntElement* columns, int nx, int ny);
 
+// The steps of two routines after their single-object pick.
+// PickedContourOffsetSetupFrom, for the contour `first` picked: picks the
+// contours to offset (reverse picking on), asks the distance (message 230),
+// sets the offset parameters (mode 1, the shared corner angles and
+// algorithm) and builds the closed contours into out; `first` gets the
+// selection state 1. 1, or 0 when a step is cancelled or nothing is picked.
+// TakePickWithDirection, for one pick of objects with their directions
+// (pick result `pickResult`): a contour or a free element picked plainly
+// (1) gets the selection state 1, or with `ask` 1 the sign its direction
+// is accepted with (question 77; see AskDirectionAt2D); a member of a
+// contour picked as an element is skipped. 0 for the next pick, or the
+// answer below 0 that cancelled.
+ZOR2D_API int PickedContourOffsetSetupFrom(const ObjectRef2D* first, BCnt** out);
+ZOR2D_API int TakePickWithDirection(const ObjectRef2D* pick, int pickResult, int ask);
+
 // The values the dialogs of the utilities keep between runs.
 struct UtilitySettings {
   double blankDx = 5, blankDy = 5;
@@ -71,6 +87,7 @@ struct UtilitySettings {
   double cutterDiameter = 10, cutterSecond = 0;
   int cutterRegions = 0;
   double offsetValue = 1;
+  double pickedOffset = 1;
 };
 ZOR2D_API UtilitySettings& utility_settings();
 
