@@ -10,10 +10,12 @@ int LocateIniFile();
 // The path LocateIniFile set (empty before).
 const char* IniFilePath();
 
-// 1 when the section exists: the file is then open after its header line.
+// 1 when the section exists: the file is then open after its header line
+// (the whole of it, however long).
 int IniFindSection(const char* name);
 // The next line of the section with its line end (up to 127 characters at
-// a time: a longer line comes in pieces), or null at the section's end.
+// a time: a longer line comes in pieces), or null at the section's end: a
+// line that begins with '#' (a later piece of a long line does not end it).
 const char* IniNextLine();
 void IniClose();
 
