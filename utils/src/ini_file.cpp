@@ -20,6 +20,7 @@ struct IniState {
   // Reading one section.
   FILE* read = nullptr;
   bool end_mark = false;
+  bool in_line = false;  // the last piece read ended inside its line
   char line[128];
   // Rewriting one section.
   FILE* source = nullptr;
@@ -62,6 +63,21 @@ std::string read_line(FILE* f) {
   return out;
 }
 
+// The next piece of a line as fgets reads it (up to size - 1 bytes, through
+// the line end), told whether it ends its line: a zero byte in the piece
+// hides that from the text. False at the end of the file.
+bool read_piece(FILE* f, char* out, size_t size, bool* ends_line) {
+  size_t n = 0;
+  int c = 0;
+  while (n + 1 < size && (c = std::fgetc(f)) != EOF) {
+    out[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  out[n] = '\0';
+  *ends_line = n > 0 && out[n - 1] == '\n';
+  return n > 0;
+}
+
 void put(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), g_ini.temp) != text.size()) g_ini.temp_failed = true;
 }
@@ -82,8 +98,12 @@ int IniFindSection(const char* name) {
   close_file(g_ini.read);
   g_ini.read = utils::detail::open_native(g_ini.path.c_str(), "r");
   if (!g_ini.read) return 0;
-  while (std::fgets(g_ini.line, sizeof g_ini.line, g_ini.read)) {
-    if (g_ini.line[0] == '#' && header_name(g_ini.line) == name) return 1;
+  // Whole lines, as a rewrite meets them: the rest of a long header line is
+  // no line of the section.
+  g_ini.in_line = false;
+  std::string line;
+  while (!(line = read_line(g_ini.read)).empty()) {
+    if (line[0] == '#' && header_name(line.c_str()) == name) return 1;
   }
   close_file(g_ini.read);
   return 0;
@@ -91,8 +111,13 @@ int IniFindSection(const char* name) {
 
 const char* IniNextLine() {
   if (g_ini.end_mark || !g_ini.read) return nullptr;
-  if (!std::fgets(g_ini.line, sizeof g_ini.line, g_ini.read)) return nullptr;
-  if (g_ini.line[0] == '#') {
+  bool ends_line = false;
+  if (!read_piece(g_ini.read, g_ini.line, sizeof g_ini.line, &ends_line)) return nullptr;
+  // Only a line that begins with '#' ends the section, not a later piece of
+  // a long line (a rewrite keeps that line in the section).
+  const bool line_start = !g_ini.in_line;
+  g_ini.in_line = !ends_line;
+  if (line_start && g_ini.line[0] == '#') {
     g_ini.end_mark = true;
     return nullptr;
   }

@@ -89,6 +89,35 @@ TEST_F(IniFileTest, RewriteAppendsAnAbsentSectionAndMakesAMissingFile) {
   EXPECT_EQ(read_file(ini_), "#S\n\n");
 }
 
+// Files found by fuzzing: a section reads the same lines before and after
+// another section is rewritten. The rest of a header line longer than a
+// piece is no line of its section, a later piece of a long line that begins
+// with '#' ends no section, and a zero byte inside a line hides nothing of
+// where the line ends.
+TEST_F(IniFileTest, RewritingAnotherSectionKeepsTheLinesRead) {
+  using namespace std::string_literals;
+  const std::string x127(127, 'x');
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> a;
+  } cases[] = {
+      {"a header longer than a piece", "#A\0\0"s + std::string(140, 's') + "\r\na1\n", {"a1\n"}},
+      {"'#' at the start of a later piece", "#A\n" + x127 + "#B\na1\n#B\n", {x127, "#B\n", "a1\n"}},
+      {"a zero byte before a line end", "#A\na\0b\n#B\nb1\n"s, {"a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(ini_, c.text);
+    EXPECT_EQ(section("A"), c.a);
+    const std::vector<std::string> b = section("B");
+    rewrite("NEW", {"n"});
+    EXPECT_EQ(section("A"), c.a);
+    EXPECT_EQ(section("B"), b);
+    EXPECT_EQ(section("NEW"), (std::vector<std::string>{"n\n", "\n"}));
+  }
+}
+
 TEST_F(IniFileTest, FailedRewriteLeavesTheFileAndNoTemporaryBehind) {
   write_file(ini_, "#A\na1\n");
   EXPECT_EQ(IniEndSection(), 0);  // no rewrite begun

@@ -628,7 +628,12 @@ Obj3D* read_record_at(int depth) {
       return nullptr;
     }
     Obj3D* e = h.release();
-    Obj3D_SetType(e, word & ~static_cast<uint32_t>(kTypeHasTwin | kTypeChain));
+    // A surface whose record brought no trimming curve is no trimmed
+    // surface: its reading cleared the bit the type word still holds (kept,
+    // it was saved as a trimmed record without its trimming data).
+    uint32_t kind = word & ~static_cast<uint32_t>(kTypeHasTwin | kTypeChain);
+    if (SurfaceOf(e) && !(e->type & kTypeTrimmed)) kind &= ~static_cast<uint32_t>(kTypeTrimmed);
+    Obj3D_SetType(e, kind);
     Obj3D_SetFlags(e, visible == 1 ? kStateVisible : (kStateVisible | kStateClearBits));
     const int c = colour < 0 ? (colour > -12 ? -colour : 12) : colour;
     e->colour = c < 12 ? c : 0;

@@ -382,7 +382,9 @@ TEST_F(ModelFileTest, DamagedCountsAndIndexesDropOnlyTheirRecord) {
 // points kept; an old-form spline of too few points is dropped on reading
 // as a new-form one is, rather than saved to be dropped by the next read;
 // a record without the six numbers of its extent is damaged (an unknown
-// one was kept only while another record followed it).
+// one was kept only while another record followed it); a surface whose
+// trimmed record brings no trimming curve is an untrimmed one (it kept the
+// trimmed kind and was saved as a trimmed record without trimming data).
 TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   std::string old_form = "Old part\n   0 1\n";
   for (int i = 0; i < 4; ++i) old_form += "0 100 0 100\n";
@@ -393,6 +395,10 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   // damaged, whether a record follows it or the file ends after it.
   const std::string line = ":ENTITY\n   8    1\n   1    2    0\n0 5 0 5 0 0\n 2 0\n 0 0 0\n 5 5 0\n";
   const std::string unknown = ":ENTITY\n 257    1\n   0   10    1\n";
+  // A ruled surface between two empty curves, marked trimmed, with no
+  // display lines and no trimming curve.
+  const std::string trimmed = ":ENTITY\n131076    1\n   1    2    0\n0 0 0 0 0 0\n 1 1 0 0 1\n"
+                              " 0\n 0 0 0\n 0\n 0 0 0\n 0 0 0 0 0\n 0\n";
   const struct {
     const char* what;
     std::string text;
@@ -402,6 +408,7 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
       {"old-form spline of two points", old_form, 0, 0, 1},
       {"unknown record without its extent before a line", header("1 0 0.001") + unknown + line, 0, 0, 1},
       {"unknown record without its extent at the end", header("1 0 0.001") + line + unknown, 0, 0, 1},
+      {"trimmed surface without trimming curves", header("1 0 0.001") + trimmed + line, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,8 +29,15 @@ int WriteNcProgram(AptProgram& p, std::FILE* file) {
   const char* eol = p.lineEnd == 1 ? "\r\n" : "\n";
   for (const ProgramLine* line = p.first; line != nullptr; line = line->next) {
     std::string text = WithoutTrailingBlanks(line->text);
-    // A line of blanks keeps one of them; only an empty line is dropped.
-    if (text.empty() && !line->text.empty()) text = line->text.substr(0, 1);
+    // A line of blanks keeps one space or tab; only an empty line is
+    // dropped. Zero bytes (blank tape) and carriage returns are no blanks
+    // to keep: a line of nothing else is empty, as it would read back (the
+    // first line's zero bytes taken for the tape's leader, a carriage
+    // return before the line feed for part of the line end).
+    if (text.find_first_not_of('\0') == std::string::npos) {
+      const size_t blank = line->text.find_first_of(" \t");
+      text = blank == std::string::npos ? std::string() : line->text.substr(blank, 1);
+    }
     if (text.empty()) continue;
     text += eol;
     if (p.nc.parChk) ApplyEvenParity(text, parity);

@@ -8,6 +8,7 @@
 
 #include "shown_errors.h"
 #include "apt_program_fixture.h"
+#include "toolpath/apt_editor_text.h"
 
 namespace zor::toolpath::test {
 namespace {
@@ -32,12 +33,19 @@ TEST(EvenParity, OddCharactersGetBit7OutsideSlashSections) {
 
 constexpr const char* kProgram = "%\nN1 G0 X0 Y0   \n\nN2 G1 X10 F100\n   \nN3 Y10\nN4 M30\n";
 
-// A line of blanks keeps one character: only empty lines are dropped.
+// A line of blanks keeps one blank: only empty lines are dropped.
 TEST_F(ProgramTest, SavingDropsEmptyLinesAndTrailingBlanks) {
   load_nc(kProgram);
   std::string out = file("lf.nc");
   ASSERT_EQ(SaveNcProgram(p_, out.c_str()), 1);
   EXPECT_EQ(read_bytes(out), "%\nN1 G0 X0 Y0\nN2 G1 X10 F100\n \nN3 Y10\nN4 M30\n");
+  // Zero bytes are blank tape: a line of them alone is empty, with a blank
+  // it is a line of blanks; inside a line they stay. A line of carriage
+  // returns is empty too.
+  using namespace std::string_literals;
+  load_nc("\0\0\nN1\n\0 \nN\0\0"s + "2\n\r\r\r\n\r\t\r\nN3\n");
+  ASSERT_EQ(SaveNcProgram(p_, out.c_str()), 1);
+  EXPECT_EQ(read_bytes(out), "N1\n \nN\0\0"s + "2\n\t\nN3\n");
 }
 
 TEST_F(ProgramTest, SavingKeepsTheDetectedLineEndAndAppliesParity) {
@@ -55,19 +63,32 @@ TEST_F(ProgramTest, SavingKeepsTheDetectedLineEndAndAppliesParity) {
   EXPECT_EQ(again.lineCount, 7);  // six written, and the empty one after the last line end
 }
 
-// Programs found by the fuzz target whose save, read again and saved again,
-// differed: a line that begins with a carriage return (kept in its text)
-// made the saved program read as one with LF line ends.
+// Programs found by the fuzz target whose save, read again (its zero bytes
+// at either end taken for the tape's leader and trailer, as the editor opens
+// it) and saved again, differed: a line that begins with a carriage return
+// (kept in its text) made the saved program read as one with LF line ends;
+// a line of zero bytes alone, saved first, read back as leader and an empty
+// line, and a line of carriage returns in a program of LF line ends as an
+// empty line (both are saved as an empty line is: not at all).
 TEST_F(ProgramTest, FuzzFindingsSaveWhatTheyRead) {
-  const char* programs[] = {"\r\n\r%\nN1 G1 X1\r\n", "N1\r\n\rN2 X1\r\n\r\rN3\r\n"};
-  for (const char* text : programs) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    int line_end;
+  } programs[] = {
+      {"\r\n\r%\nN1 G1 X1\r\n", 1},
+      {"N1\r\n\rN2 X1\r\n\r\rN3\r\n", 1},
+      {"\r\n\0\0\0\r\nN1 G1 X1\r\n\0\0 \r\nN2\r\n"s, 1},
+      {"N1 X1\n\r\r\r\nN2\n", 0},
+  };
+  for (const auto& [text, line_end] : programs) {
     SCOPED_TRACE(text);
     load_nc(text);
-    EXPECT_EQ(p_.lineEnd, 1);
+    EXPECT_EQ(p_.lineEnd, line_end);
     ASSERT_EQ(SaveNcProgram(p_, file("first.nc").c_str()), 1);
     AptProgram again;
-    ASSERT_EQ(LoadProgramText(again, read_bytes(file("first.nc")), ProgramKind::Nc), 1);
-    EXPECT_EQ(again.lineEnd, 1);
+    ASSERT_EQ(LoadProgramText(again, SplitProgramBytes(read_bytes(file("first.nc"))).text, ProgramKind::Nc), 1);
+    EXPECT_EQ(again.lineEnd, line_end);
     ASSERT_EQ(SaveNcProgram(again, file("second.nc").c_str()), 1);
     EXPECT_EQ(read_bytes(file("first.nc")), read_bytes(file("second.nc")));
   }

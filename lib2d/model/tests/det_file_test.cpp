@@ -257,17 +257,23 @@ TEST_F(DetFile, WriteReadWriteGivesTheSameFileButTheDateLine) {
 
 // Files found by the fuzz target whose read, written and read again, did
 // not write the same: points no object numbers left an empty point table;
-// a stroke font's name lost the part after its last dot at every save.
+// a stroke font's name lost the part after its last dot at every save; a
+// font line as long as a line can be read (or longer, cut there) was saved
+// whole, and read back its line end came as the next line.
 TEST_F(DetFile, FuzzFindingsWriteWhatTheyReadAgain) {
+  const std::string text_tail = "\nabc\n1 0 0\n0 0\n5 3\n0 0\n0 0\n90\n";
   const struct {
     const char* what;
-    const char* text;
-    const char* written;  // a record the first write holds, or "" for none
-    const char* left_out;  // a record it must not hold
+    std::string text;
+    std::string written;  // a record the first write holds, or "" for none
+    std::string left_out;  // a record it must not hold
   } cases[] = {
       {"points only", "PART\n30\n0 0\n1 1\n/\n90\n", "", "\n30\n"},
-      {"a stroke font named with a dot",
-       "PART\n40\n11 1 1\nISO.3098\nabc\n1 0 0\n0 0\n5 3\n0 0\n0 0\n90\n", "\nISO.3098\nabc\n", "\nISO\n"},
+      {"a stroke font named with a dot", "PART\n40\n11 1 1\nISO.3098" + text_tail, "\nISO.3098\nabc\n", "\nISO\n"},
+      {"a TrueType font line beyond a line", "PART\n40\n11 1 1\nTTF:" + std::string(115, 'G') + text_tail.substr(1),
+       "\nTTF:" + std::string(114, 'G') + "\n", std::string(115, 'G')},
+      {"a stroke font line as long as a line", "PART\n40\n11 1 1\n" + std::string(119, 'S') + text_tail.substr(4),
+       "\n" + std::string(118, 'S') + "\n", std::string(119, 'S')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

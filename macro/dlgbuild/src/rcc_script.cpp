@@ -1,8 +1,10 @@
 #include "rcc_script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/codepage.h"
@@ -28,14 +30,20 @@ int number_at(const std::vector<std::string>& t, size_t i) {
 }
 std::string text_at(const std::vector<std::string>& t, size_t i) { return i < t.size() ? t[i] : std::string(); }
 
+// to - from, cut at the ends of the ints (corners at either end of them).
+int span(int from, int to) {
+  const long long d = static_cast<long long>(to) - from;
+  return static_cast<int>(std::clamp<long long>(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // Fills symbol and rectangle from tokens at i (symbol, left, top, right, bottom).
 void read_box(RccControlRecord& r, const std::vector<std::string>& t, size_t i, const RccDefines& defines) {
   r.symbol = text_at(t, i);
   r.number = defines.lookup(r.symbol);
   r.x = number_at(t, i + 1);
   r.y = number_at(t, i + 2);
-  r.width = number_at(t, i + 3) - r.x;
-  r.height = number_at(t, i + 4) - r.y;
+  r.width = span(r.x, number_at(t, i + 3));
+  r.height = span(r.y, number_at(t, i + 4));
 }
 
 // A captioned statement: caption, symbol, left, top, right, bottom [, state].
@@ -92,7 +100,7 @@ void read_statement(const std::vector<std::string>& t, const RccDefines& defines
     read_box(r, t, 1, defines);
     const int n = std::max(0, number_at(t, 6));
     for (int i = 0; i < n && size_t(7 + i) < t.size(); ++i) r.items.push_back(t[size_t(7 + i)]);
-    r.selected = number_at(t, size_t(7 + n));
+    r.selected = number_at(t, size_t{7} + static_cast<size_t>(n));
     d.drop_lists.push_back(std::move(r));
   } else if (k == "BITMAP") {
     RccBitmapRecord r;

@@ -153,6 +153,21 @@ TEST(RccScript, ReadsWhatOtherWritersWrite) {
   EXPECT_EQ(again.find("BITMAP"), std::string::npos);
 }
 
+// Found by fuzzing: a drop list's item count and a control's corners at the
+// ends of the ints read without overflowing (the selection after the items
+// is then missing, 0; a span beyond the ints is cut at their end).
+TEST(RccScript, CountsAndCornersAtTheEndsOfTheIntsRead) {
+  const RccDialogDescription r = ReadResourceScript(
+      "DIALOG IDD, 0, 0, 10, 10\r\nBEGIN\r\nDROPLIST ID_L, 1, 2, 3, 4, 2147483647, \"a\"\r\n"
+      "PUSHBUTTON \"b\", ID_B, -2147483648, 2147483647, 2147483647, -2147483648\r\nEND\r\n");
+  ASSERT_EQ(r.drop_lists.size(), 1u);
+  EXPECT_EQ(r.drop_lists[0].items, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(r.drop_lists[0].selected, 0);
+  ASSERT_EQ(r.push_buttons.size(), 1u);
+  EXPECT_EQ(r.push_buttons[0].width, 2147483647);
+  EXPECT_EQ(r.push_buttons[0].height, -2147483647 - 1);
+}
+
 TEST(RccScript, AFileEndingBeforeEndStillReads) {
   const RccDialogDescription r = ReadResourceScript("DIALOG_DISCARDABLE \"D\", 0, 0, 10, 10\nPUSHBUTTON \"a\", \"B\", 1, 1, 5, 5");
   EXPECT_EQ(r.push_buttons.size(), 1u);

@@ -324,7 +324,10 @@ Val node_body(const Node& n) {
       ZslArray* a = array_in_scope(run().scope(), n.index);
       const Val i = eval_node(*n.left);
       if (i.t() != ZSL_INTEGER) fail(kNeedInteger);
-      return copy_value(a->elements[element_index(a, i.v.v.i)]);
+      // The index first: reaching beyond the array grows it, which moves
+      // its elements (the subscript's pointer is read before its index).
+      const int at = element_index(a, i.v.v.i);
+      return copy_value(a->elements[at]);
     }
     case N_PREFIX: {
       Val v = eval_node(*n.left);

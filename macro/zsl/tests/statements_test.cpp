@@ -56,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"const in loop", "FOR I# = 1 TO 2\nCONST C# = I# * 10\nPRINT C#\nNEXT\n", "10\n20\n"},
         FlowCase{"rem and comments", "REM nothing here\nPRINT 1 ' comment\n' whole line\nPRINT 2\n", "1\n2\n"},
         FlowCase{"end stops", "PRINT 1\nEND\nPRINT 2\n", "1\n"},
-        FlowCase{"gosub loads", "IF 0 THEN GOSUB 10\nPRINT \"ok\"\n10 PRINT \"x\"\n", "ok\nx\n"}));
+        FlowCase{"gosub loads", "IF 0 THEN GOSUB 10\nPRINT \"ok\"\n10 PRINT \"x\"\n", "ok\nx\n"},
+        // Found by fuzzing: an element read beyond its array grows the array,
+        // which moved its elements under the read.
+        FlowCase{"element read beyond the array", "DIM A#[2]\nA#[1] = 7\nB# = A#[100000] + A#[1]\nPRINT B#\n", "7\n"}));
 
 class StructureError : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -9,13 +9,14 @@
 #include "platform/replace_file.h"
 
 namespace postzor {
-namespace {
 
-bool same_name(const std::string& a, const std::string& b) {
+bool SameProfileName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
+
+namespace {
 
 std::string trim(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t");
@@ -53,7 +54,7 @@ bool ProfileFile::read(const std::filesystem::path& path) {
 
 const ProfileFile::Section* ProfileFile::find(const std::string& name) const {
   for (const auto& s : sections_)
-    if (!s.name.empty() && same_name(s.name, name)) return &s;
+    if (!s.name.empty() && SameProfileName(s.name, name)) return &s;
   return nullptr;
 }
 
@@ -68,25 +69,25 @@ std::vector<std::string> ProfileFile::keys(const std::string& section) const {
 std::string ProfileFile::value(const std::string& section, const std::string& key) const {
   if (const Section* s = find(section))
     for (const auto& e : s->entries)
-      if (!e.key.empty() && same_name(e.key, key)) return e.value;
+      if (!e.key.empty() && SameProfileName(e.key, key)) return e.value;
   return {};
 }
 
 void ProfileFile::remove_section(const std::string& section) {
   sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
-                                 [&](const Section& s) { return !s.name.empty() && same_name(s.name, section); }),
+                                 [&](const Section& s) { return !s.name.empty() && SameProfileName(s.name, section); }),
                   sections_.end());
 }
 
 void ProfileFile::set(const std::string& section, const std::string& key, const std::string& value) {
   auto it = std::find_if(sections_.begin(), sections_.end(),
-                         [&](const Section& s) { return !s.name.empty() && same_name(s.name, section); });
+                         [&](const Section& s) { return !s.name.empty() && SameProfileName(s.name, section); });
   if (it == sections_.end()) {
     sections_.push_back(Section{section, {}});
     it = sections_.end() - 1;
   }
   for (auto& e : it->entries)
-    if (!e.key.empty() && same_name(e.key, key)) {
+    if (!e.key.empty() && SameProfileName(e.key, key)) {
       e.value = value;
       return;
     }

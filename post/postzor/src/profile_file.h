@@ -9,6 +9,10 @@
 
 namespace postzor {
 
+// Whether two section or key names are one name to a profile file: equal
+// but for the letter case of ASCII letters.
+bool SameProfileName(const std::string& a, const std::string& b);
+
 class ProfileFile {
  public:
   // Reads the file; a missing file gives an empty profile (true). False

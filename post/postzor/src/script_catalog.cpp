@@ -120,12 +120,14 @@ void ReadGroupsIni(ScriptCatalog* catalog, const std::string& ini_path) {
   ProfileFile ini;
   if (!ini.read(plat::resolve_path(ini_path))) return;
   // A name given twice is one group, the first: the manager keeps no two
-  // groups of one name, and writing would merge them anyway. A member's
-  // position counts the names as the file lists them.
+  // groups of one name, and writing would merge them anyway. Names are keys
+  // of the file, so two that differ only in the case of their letters are
+  // one name too. A member's position counts the names as the file lists
+  // them.
   std::vector<int> group_at;  // per position in the file, its group
   for (const auto& name : ini.keys("groupNames")) {
     const auto& names = catalog->group_names;
-    const auto it = std::find(names.begin(), names.end(), name);
+    const auto it = std::find_if(names.begin(), names.end(), [&](const auto& n) { return SameProfileName(n, name); });
     group_at.push_back(static_cast<int>(it - names.begin()));
     if (it == names.end()) catalog->group_names.push_back(name);
   }
@@ -174,9 +176,12 @@ bool WriteGroupsIni(const ScriptCatalog& catalog, const std::string& ini_path) {
 }
 
 bool CanCreateGroup(const std::vector<std::string>& names, const std::string& text) {
-  if (text.empty() || text == kAllGroups || std::find(names.begin(), names.end(), text) != names.end()) return false;
   // The name is a key of groups.ini: a text the file could not give back
-  // as it was would lose the group at the next start.
+  // as it was, or one it takes for a name already there (keys differing only
+  // in letter case are one key), would lose the group at the next start.
+  if (text.empty() || text == kAllGroups ||
+      std::any_of(names.begin(), names.end(), [&](const auto& n) { return SameProfileName(n, text); }))
+    return false;
   const bool blank_edge = std::isspace(static_cast<unsigned char>(text.front())) ||
                           std::isspace(static_cast<unsigned char>(text.back()));
   return !blank_edge && text.find_first_of("=\r\n") == std::string::npos && text[0] != '[' && text[0] != ';';

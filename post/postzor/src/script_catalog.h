@@ -39,8 +39,9 @@ void ReadGroupsIni(ScriptCatalog* catalog, const std::string& ini_path);
 // Writes the groups; false (the file as it was) when it cannot be written.
 bool WriteGroupsIni(const ScriptCatalog& catalog, const std::string& ini_path);
 
-// A new group may be named text: not empty, not "Все", no existing name,
-// and a name groups.ini keeps as it is (no "=", no line break, no blank at
+// A new group may be named text: not empty, not "Все", no existing name
+// (nor one differing only in the case of its ASCII letters), and a name
+// groups.ini keeps as it is (no "=", no line break, no blank at
 // either end, not beginning with "[" or ";").
 bool CanCreateGroup(const std::vector<std::string>& names, const std::string& text);
 inline constexpr const char* kAllGroups = "Все";

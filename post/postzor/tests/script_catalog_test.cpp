@@ -80,8 +80,9 @@ TEST_F(Folder, GroupsComeInKeyOrderAndGoBackAsWritten) {
 }
 
 // groups.ini files found by fuzzing: a group named twice is one group (the
-// first), its members counted by the names' places in the file, and the
-// catalog written reads back the same.
+// first), whether or not the letter case of the two differs (the file's keys
+// are one key then), its members counted by the names' places in the file,
+// and the catalog written reads back the same.
 TEST_F(Folder, RepeatedGroupNamesAreOneGroup) {
   write("mill.pss", "REM Mill\n");
   write("lathe.pss", "REM Lathe\n");
@@ -96,6 +97,9 @@ TEST_F(Folder, RepeatedGroupNamesAreOneGroup) {
       {"the section twice",
        "[groupNames]\r\nB=0\r\nA=1\r\nC[groupNames]\r\nB=0\r\nA=1\r\nC=7\r\n[groups]\r\nlathe.pss=4\r\n",
        {"B", "A", "C"}, {{}, {}, {0}}},
+      {"a name twice in other letter case",
+       "; own sections\n[window]\nwidth=800\n[groupNames]\nMill=0\npunch=1\npunCh=2\n[groups]\nlathe.pss=2\nmill.pss=1\n",
+       {"Mill", "punch"}, {{}, {0, 1}}},
   };
   for (const auto& c : cases) {
     write("groups.ini", c.ini);
@@ -125,7 +129,7 @@ TEST_F(Folder, NoGroupsFileGivesNoGroups) {
 TEST(GroupNames, OnlyNamesTheFileKeeps) {
   const std::vector<std::string> names{"Фрезерные", "B"};
   for (const char* ok : {"Новая Группа", "C", "Все2"}) EXPECT_TRUE(CanCreateGroup(names, ok)) << ok;
-  for (const char* bad : {"", "Все", "B", "Фрезерные", "a=b", " lead", "trail ", "[x", ";x", "two\nlines"})
+  for (const char* bad : {"", "Все", "B", "Фрезерные", "b", "a=b", " lead", "trail ", "[x", ";x", "two\nlines"})
     EXPECT_FALSE(CanCreateGroup(names, bad)) << bad;
 }
 

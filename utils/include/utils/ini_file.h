@@ -11,10 +11,12 @@ UTILS_API int LocateIniFile();
 // The path LocateIniFile set (empty before).
 UTILS_API const char* IniFilePath();
 
-// 1 when the section exists: the file is then open after its header line.
+// 1 when the section exists: the file is then open after its header line
+// (the whole of it, however long).
 UTILS_API int IniFindSection(const char* name);
 // The next line of the section with its line end (up to 127 characters at
-// a time: a longer line comes in pieces), or null at the section's end.
+// a time: a longer line comes in pieces), or null at the section's end: a
+// line that begins with '#' (a later piece of a long line does not end it).
 UTILS_API const char* IniNextLine();
 UTILS_API void IniClose();
 

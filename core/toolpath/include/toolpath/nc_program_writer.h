@@ -24,8 +24,9 @@ void ApplyEvenParity(std::string& text, ParityState& state);
 std::string WithoutTrailingBlanks(const std::string& text);
 
 // Writes every non-empty line (trailing blanks removed, a line of blanks
-// keeping one) with the program's line end, with parity when the settings
-// ask for it. 1 written; 0 on a write error (error kErrNcWrite) or a failed
+// keeping one space or tab; a line of nothing but carriage returns and zero
+// bytes, blank tape, is empty) with the program's line end, with parity
+// when the settings ask for it. 1 written; 0 on a write error (error kErrNcWrite) or a failed
 // flush.
 int WriteNcProgram(AptProgram& p, std::FILE* file);
 // The same into path, replacing the file only after a complete write.
