@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "det_lines.h"
@@ -73,6 +74,7 @@ struct MergeUndo {
   Text2D* last_text;
   Dimension2D* last_dimension;
   std::vector<std::pair<int32_t*, int32_t>> numbers;
+  std::unordered_set<const DetailPoint*> points;  // the detail's points before the read
 
   explicit MergeUndo(Detail* det)
       : d(det),
@@ -80,7 +82,10 @@ struct MergeUndo {
         last_contour(det->last_contour),
         last_text(det->last_text),
         last_dimension(det->last_dimension) {
-    for (DetailPoint* p = d->points; p; p = p->next) numbers.push_back({&p->id, p->id});
+    for (DetailPoint* p = d->points; p; p = p->next) {
+      numbers.push_back({&p->id, p->id});
+      points.insert(p);
+    }
     for (Element2D* e = d->first_element; e; e = e->next) numbers.push_back({&e->selected, e->selected});
     for (Contour2D* c = d->first_contour; c; c = c->next) numbers.push_back({&c->selected, c->selected});
     for (Text2D* t = d->first_text; t; t = t->next) numbers.push_back({&t->selected, t->selected});
@@ -112,7 +117,7 @@ class DetReader {
   // Reads the body into the current detail; true when the stream was read
   // whole up to its end record.
   bool body();
-  void release_merge_references();
+  void release_merge_references(const std::unordered_set<const DetailPoint*>& kept);
   void release_record_map();
   const std::string& error() const { return error_; }
   const std::vector<LevelLine>& levels() const { return levels_; }
@@ -826,11 +831,17 @@ bool DetReader::block() {
 }
 
 // The point record's own references: the element ends hold the real ones,
-// so a point of the record that no element uses leaves the table again.
-void DetReader::release_merge_references() {
+// so a point of the record that no element uses leaves the table again. A
+// point the detail held before the read (`kept`) stays, even where nothing
+// uses it: the record only shared it.
+void DetReader::release_merge_references(const std::unordered_set<const DetailPoint*>& kept) {
   Detail* saved = current_detail();
   for (auto [d, p] : merge_refs_) {
     set_current_detail(d);
+    if (p->refcount <= 1 && kept.count(p)) {
+      p->refcount = 0;
+      continue;
+    }
     release_point(p);
   }
   merge_refs_.clear();
@@ -870,7 +881,7 @@ bool run_read(DetInput& in, Detail* d, bool file_form, int merge, bool old_strea
     r.release_record_map();
     set_current_detail(d);
     undo.take_back_objects();
-    r.release_merge_references();
+    r.release_merge_references(undo.points);
     undo.restore_numbers();
     before.restore();
     reset_lookup_cursors();
@@ -879,7 +890,7 @@ bool run_read(DetInput& in, Detail* d, bool file_form, int merge, bool old_strea
   g_last_error.clear();
   Detail* last = current_detail();
   r.release_record_map();
-  r.release_merge_references();
+  r.release_merge_references(undo.points);
   clear_numbering(r.touched);
   set_current_detail(last);
   if (r.has_level_table() && !keep_levels && IsMode2D() == 2) {
