@@ -34,12 +34,13 @@ endmacro()
 # names one itself. INCLUDES, DEFINITIONS and DEPENDS are the test's own
 # include folders, compile definitions and the programs it starts, so that
 # nothing outside this function names a test target (the build without
-# tests configures).
+# tests configures). SERIAL runs the cases alone, for tests whose outcome
+# depends on the timing of a real screen's input.
 function(zor_add_test)
   if(NOT ZOR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   # The shared test helpers first, so that the libraries they call follow
   # them on the link line.
@@ -55,10 +56,14 @@ function(zor_add_test)
     add_dependencies(${T_NAME} ${T_DEPENDS})
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(_serial "")
+  if(T_SERIAL)
+    set(_serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "ZOR_REGISTRY=:memory:")
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "ZOR_REGISTRY=:memory:" ${_serial})
 endfunction()
 
 # zor_add_host_test(NAME name SCRIPT file.zui [FILES file ...] [ARGS arg ...]
