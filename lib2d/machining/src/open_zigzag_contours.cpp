@@ -10,7 +10,7 @@
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "lib2d/machining/contour_list_services.h"
-#include "open_zigzag_pieces.h"
+#include "open_zigzag_cuts.h"
 
 namespace zor2d {
 

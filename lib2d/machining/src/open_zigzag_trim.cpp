@@ -12,7 +12,7 @@
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "lib2d/machining/open_zigzag_contours.h"
-#include "open_zigzag_pieces.h"
+#include "open_zigzag_cuts.h"
 
 namespace zor2d {
 namespace open_zigzag {

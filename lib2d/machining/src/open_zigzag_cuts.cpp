@@ -1,7 +1,7 @@
 // Pieces of limit contours and islands between their crossings: the merge
 // of crossing islands, the limit pieces cut out at islands, and the merge
 // of the islands this preparation marked with the islands they cross.
-#include "open_zigzag_pieces.h"
+#include "open_zigzag_cuts.h"
 
 #include "contour/area.h"
 #include "contour/chain_edit.h"
