@@ -164,8 +164,11 @@ void ResetMeshMachining();
 void FreeCellGrid(MachiningState& s);
 // Frees the four per-facet tables (all null afterwards).
 void FreeFacetTables(MachiningState& s);
-// The stamp of a new height query. Before the counter would overflow every
-// facet's stamp starts again, so that no old stamp can match a new query.
+// The next stamp of a counter over a stamp table of its own (one block per
+// mesh, meshes blocks). Before the counter would overflow every facet's
+// stamp starts again, so that no old stamp can match a new query.
+int NextStamp(int& counter, int** table, int meshes, const EntMeshes& model);
+// The stamp of a new height query of the main cutter.
 int NextQueryStamp(MachiningState& s);
 
 // Frees the cell grid, the facet tables, the profiles, the pass lists and
