@@ -5,6 +5,7 @@
 
 #include "mesh/pass_tables.h"
 #include "model/ent_list.h"
+#include "model/entity_ops.h"
 #include "base/messages.h"
 
 namespace zor::mesh {
@@ -96,7 +97,11 @@ MachiningState& MeshMachining() {
   return *slot;
 }
 
-void ResetMeshMachining() { StateSlot().reset(); }
+void ResetMeshMachining() {
+  std::unique_ptr<MachiningState>& slot = StateSlot();
+  if (slot) Obj3D_Delete(slot->OwnedOutline);
+  slot.reset();
+}
 
 int Clear_EntMeshes_All() {
   MachiningState& s = MeshMachining();

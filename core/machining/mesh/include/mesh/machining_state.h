@@ -93,6 +93,9 @@ struct MachiningState {
   int NoRounding = 0;
   double OutlineStep = 0.0;
   Obj3D* OutlineCurve = nullptr;
+  // The outline the preparation built (OutlineCurve names it while it is
+  // current): the state owns it until the next preparation.
+  Obj3D* OwnedOutline = nullptr;
 
   // Cell grid.
   double CellSize = 0.0;
