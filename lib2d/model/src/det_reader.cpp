@@ -397,11 +397,7 @@ bool DetReader::points() {
     element_counter_ = 1;
   }
   // Only exactly equal points are shared while the table is read.
-  struct ToleranceGuard {
-    double saved = get_Zor_epsilon_2d();
-    ToleranceGuard() { set_Zor_epsilon_2d(0); }
-    ~ToleranceGuard() { set_Zor_epsilon_2d(saved); }
-  } guard;
+  ToleranceScope2D guard(0);
   int32_t next_id = 1;
   while (line()) {
     double v[2] = {0, 0};
