@@ -599,7 +599,7 @@ bool DetReader::font(FontEntry** f, bool one_word) {
   l.resize(std::strcspn(l.c_str(), "\r\n"));
   // A line gives at most kLineLimit - 1 characters with its line end; a
   // longer font line is cut (its rest read as the next line), and a name
-  // filling the whole piece would be saved as a line that reads back cut
+  // filling the whole cut line would be saved as a line that reads back cut
   // again, its line end taken for the next line. Cut to what a saved line
   // gives back.
   if (l.size() > static_cast<size_t>(kLineLimit - 2)) l.resize(kLineLimit - 2);

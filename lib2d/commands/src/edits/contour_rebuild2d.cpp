@@ -1,6 +1,6 @@
 // Rebuilding a contour's member list after a corner element (a rounding
 // arc or a chamfer line) has been put between two trimmed members: the
-// corner element goes between the two kept pieces and the cut-away pieces
+// corner element goes between the two kept parts and the cut-away parts
 // between them leave the contour (and the drawing, when nothing else holds
 // them).
 #include <utility>
@@ -35,8 +35,8 @@ ContourLink* member_reaching(const Contour2D* c, const DetailPoint* p, const Det
   return nullptr;
 }
 
-// The kept piece next to the corner, looked up from the given element.
-Element2D* kept_piece(const Contour2D* c, Element2D* given, const Element2D* n) {
+// The kept part next to the corner, looked up from the given element.
+Element2D* kept_part(const Contour2D* c, Element2D* given, const Element2D* n) {
   const DetailPoint* end = (near(n->start, given->start) || near(n->start, given->end)) ? n->start : n->end;
   if (near(c->start, end) && c->first && c->first->element == given) return c->last->element;
   if (near(c->end, end) && c->last && c->last->element == given) return nullptr;
@@ -115,8 +115,8 @@ Contour2D* contour_of(const Contour2D* c, const std::vector<Element2D*>& seq) {
 bool prepare(Contour2D* c, int flag_a, Element2D*& a, int flag_b, Element2D*& b, Element2D* n,
              std::vector<Element2D*>* seq) {
   if (drafting_edits2d().trim_mode == 2 || !n || !c || !b || !contour_has_element(c, b)) return false;
-  if (!flag_a && a) a = kept_piece(c, a, n);
-  if (!flag_b && b) b = kept_piece(c, b, n);
+  if (!flag_a && a) a = kept_part(c, a, n);
+  if (!flag_b && b) b = kept_part(c, b, n);
   return corner_sequence(c, a, b, n, seq);
 }
 
