@@ -39,6 +39,9 @@ ZOR2D_API int split_element_at_point_ex(Element2D* e, double x, double y, Elemen
 // the order the contour runs through them. 0 (nothing changed) when the
 // links could not be allocated.
 ZOR2D_API int insert_split_piece(Element2D* e, Element2D* part, DetailPoint* point);
+// The end of the contour member e farther from `from` (its start on a
+// tie): the next point of a walk along a contour.
+const DetailPoint* member_far_end(const Element2D* e, const DetailPoint* from);
 
 ZOR2D_API void set_trim_mode(int mode);
 // The part of the last split that goes on past the corner element r at

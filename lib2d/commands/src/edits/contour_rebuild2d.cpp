@@ -19,17 +19,11 @@ bool near(const DetailPoint* p, const DetailPoint* q) {
   return p && q && Hypot2D(p->x - q->x, p->y - q->y) < get_Zor_epsilon_2d();
 }
 
-const DetailPoint* far_end(const Element2D* e, const DetailPoint* from) {
-  const double ds = Hypot2D(e->start->x - from->x, e->start->y - from->y);
-  const double de = Hypot2D(e->end->x - from->x, e->end->y - from->y);
-  return ds >= de ? e->start : e->end;
-}
-
 // The member whose far end, walking from the contour's start, touches p.
 ContourLink* member_reaching(const Contour2D* c, const DetailPoint* p, const DetailPoint* q) {
   const DetailPoint* walk = c->start;
   for (ContourLink* l = c->first; l && walk; l = l->next) {
-    walk = far_end(l->element, walk);
+    walk = member_far_end(l->element, walk);
     if (near(walk, p) || (q && near(walk, q))) return l;
   }
   return nullptr;

@@ -121,12 +121,6 @@ bool take_links(int n, std::vector<ContourLink*>* pool) {
   return true;
 }
 
-const DetailPoint* far_end(const Element2D* e, const DetailPoint* from) {
-  const double ds = Hypot2D(e->start->x - from->x, e->start->y - from->y);
-  const double de = Hypot2D(e->end->x - from->x, e->end->y - from->y);
-  return ds >= de ? e->start : e->end;
-}
-
 void insert_with(Element2D* e, Element2D* part, std::vector<ContourLink*>& pool) {
   Detail* d = current_detail();
   DisplayLock2D lock;
@@ -134,7 +128,7 @@ void insert_with(Element2D* e, Element2D* part, std::vector<ContourLink*>& pool)
     const DetailPoint* walk = c->start;
     for (ContourLink* l = c->first; l && walk; l = l->next) {
       if (l->element != e) {
-        walk = far_end(l->element, walk);
+        walk = member_far_end(l->element, walk);
         continue;
       }
       if (pool.empty()) break;
@@ -151,8 +145,8 @@ void insert_with(Element2D* e, Element2D* part, std::vector<ContourLink*>& pool)
       if (l->next) l->next->prev = n; else c->last = n;
       l->next = n;
       ++part->contour_count;
-      walk = far_end(l->element, walk);
-      walk = far_end(n->element, walk);
+      walk = member_far_end(l->element, walk);
+      walk = member_far_end(n->element, walk);
       l = n;
     }
   }
@@ -160,6 +154,12 @@ void insert_with(Element2D* e, Element2D* part, std::vector<ContourLink*>& pool)
 }
 
 }  // namespace
+
+const DetailPoint* member_far_end(const Element2D* e, const DetailPoint* from) {
+  const double ds = Hypot2D(e->start->x - from->x, e->start->y - from->y);
+  const double de = Hypot2D(e->end->x - from->x, e->end->y - from->y);
+  return ds >= de ? e->start : e->end;
+}
 
 DraftingEdits2D& drafting_edits2d() { return g_edits; }
 void reset_drafting_edits2d() { g_edits = DraftingEdits2D{}; }
