@@ -194,8 +194,7 @@ struct CrlaprArrays {
 // 2D tolerance at 2^-23 while they are made.
 void make_pass_elements(Contour2D* contour, const CrlaprArrays& a, int n, int from, double* px,
                         double* py) {
-  const double saved = get_Zor_epsilon_2d();
-  set_Zor_epsilon_2d(kEps);
+  ToleranceScope2D fine(kEps);
   int arc = 0;
   for (int i = from; i < n;) {
     Element2D* e;
@@ -213,7 +212,6 @@ void make_pass_elements(Contour2D* contour, const CrlaprArrays& a, int n, int fr
     }
     if (e) add_contour_element(contour, e);
   }
-  set_Zor_epsilon_2d(saved);
 }
 
 }  // namespace
