@@ -182,8 +182,7 @@ void CoordTextContours(Contour2D* first) {
   }
 }
 
-int ExportCoordTextDrawing(const char* path, ObjectList2D* list) {
-  if (!CoordTextOpen(path)) return 0;
+void CoordTextPicked(ObjectList2D* list) {
   std::vector<ObjectRef2D*> refs;
   for (ObjectList2D* n = list; n; n = n->next)
     if (n->ref && n->ref->object) refs.push_back(n->ref);
@@ -199,6 +198,11 @@ int ExportCoordTextDrawing(const char* path, ObjectList2D* list) {
       e->selected = 0;
     }
   }
+}
+
+int ExportCoordTextDrawing(const char* path, ObjectList2D* list) {
+  if (!CoordTextOpen(path)) return 0;
+  CoordTextPicked(list);
   CoordTextClose();
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "base/entry_table.h"
+#include "base/messages.h"
 #include "shell/file_dialogs.h"
 
 namespace zor2d {
@@ -22,6 +23,8 @@ namespace {
 constexpr int kPickPrompt = 471;
 constexpr int kAllKinds = 223;
 constexpr int kPathSize = 260;
+constexpr int kWriting = 129;
+constexpr int kTextFiles = 756;
 constexpr double kFloatMax = 3.4028234663852886e38;
 
 enum class Writer { Detail, CoordText, Sketch, Picture };
@@ -141,6 +144,7 @@ int ExportDrawing2D(int code) {
 void Zor2DRegisterExportEntries() {
   ZorRegisterEntry("ExportDrawing2D", reinterpret_cast<void*>(+[](int code) { return ExportDrawing2D(code); }));
   ZorRegisterEntry("Form_eskiz2d", reinterpret_cast<void*>(&Form_eskiz2d));
+  ZorRegisterEntry("WritePickedToTextFile2D", reinterpret_cast<void*>(&WritePickedToTextFile2D));
 }
 
 }  // namespace zor2d
@@ -160,4 +164,31 @@ extern "C" const char* Form_eskiz2d() {
   FreeSelection2D(&list);
   RedrawDetail();
   return written ? s.eskiz_name : nullptr;
+}
+
+extern "C" int WritePickedToTextFile2D() {
+  using namespace zor2d;
+  char path[kPathSize];
+  std::snprintf(path, sizeof path, "%s.txt", std::filesystem::path(DetailPath2D()).stem().string().c_str());
+  const int asked = ZorFileSaveDlg(path, nullptr, 1, kTextFiles);
+  if (asked <= 0) return asked;
+  if (!CoordTextOpen(path)) return 0;
+  RenumberDetailEntities(current_detail(), 0);
+  int result = 1;
+  for (;;) {
+    ObjectList2D* list = nullptr;
+    const int picked = SelectObjects2D(kPickPrompt, kAllKinds, &list);
+    if (picked < 1 || !list) {
+      FreeSelection2D(&list);
+      if (picked < 0) result = -1;
+      break;
+    }
+    zor_message(kWriting);
+    CoordTextPicked(list);
+    zor_message(0);
+    FreeSelection2D(&list);
+  }
+  const int closed = CoordTextClose();
+  RedrawDetail();
+  return result < 0 ? result : closed;
 }

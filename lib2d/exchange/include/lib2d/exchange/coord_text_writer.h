@@ -31,6 +31,9 @@ void CoordTextSpline(const SplineData2D* spline);
 void CoordTextElements(Element2D* first);
 void CoordTextContours(Contour2D* first);
 
+// The contours and elements of a picked list, from its last node (the
+// first picked) back to its head, each one's selection state cleared.
+void CoordTextPicked(ObjectList2D* list);
 // The picked list from its last node back to its head: contours and
 // elements, each one's selection state cleared. 1 handled, 0 when the file
 // cannot be made.

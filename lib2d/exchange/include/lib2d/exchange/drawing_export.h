@@ -11,7 +11,8 @@ namespace zor2d {
 // yet are looked up by name; a missing one is reported before any pick.
 int ExportDrawing2D(int format);
 
-// Registers the export entries (ExportDrawing2D, Form_eskiz2d).
+// Registers the export entries (ExportDrawing2D, Form_eskiz2d,
+// WritePickedToTextFile2D).
 void Zor2DRegisterExportEntries();
 
 }  // namespace zor2d
@@ -22,4 +23,12 @@ extern "C" {
 // the detail with the extension ".wmf". The written file's name, or null
 // when nothing was picked, a dialog was cancelled or nothing was written.
 const char* Form_eskiz2d();
+
+// Picked objects to a coordinate text file named after the detail (no
+// folder) in the save dialog: round after round of picking until a round
+// picks nothing, each round's contours and elements added to the file.
+// The save dialog's result when it was not confirmed; 0 when the file
+// cannot be made; -1 when a round was cancelled (what was picked before is
+// written); else 1 when the file was written.
+int WritePickedToTextFile2D();
 }
