@@ -142,14 +142,15 @@ int save_as_current(const std::string& path) {
 }
 
 int import_with(int kind, const char* extension, int title, const char* importer) {
+  // An importer this system does not have is said before the file is asked.
+  auto read = zor::shell::entry<int(const char*)>(importer);
+  if (!read) return zor::shell::command_unavailable(importer);
   std::string& remembered = state().import_paths[kind];
   if (remembered.size() < 2) remembered = DetailPath2D();
   char buf[kPathSize2D];
   fill_path(buf, fs::path(remembered).replace_extension(extension).string());
   const int r = ZorFileOpenDlg(buf, nullptr, 1, 1, title);
   if (r < 1) return r;
-  auto read = zor::shell::entry<int(const char*)>(importer);
-  if (!read) return zor::shell::command_unavailable(importer);
   const int result = read(buf);
   std::error_code ec;
   const fs::path full = fs::absolute(buf, ec);

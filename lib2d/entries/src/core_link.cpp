@@ -12,6 +12,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/core_objects.h"
+#include "lib2d/exchange/drawing_export.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/machining_groups.h"
@@ -126,5 +127,6 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterMachiningGroups();
   Zor2DRegisterPlaneEntries();
   Zor2DRegisterUtilityEntries();
+  zor2d::Zor2DRegisterExportEntries();
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
@@ -140,9 +141,9 @@ int M2D_ZorE2d(int sub_code) {
       call_or_unavailable<int(HWND)>(sub_code == 2 ? "SetBlock" : sub_code == 3 ? "S_Params" : "APT_Settings", gw);
       return 0;
     case 4: call_or_unavailable<int(HWND, int)>("APT_Params", gw, 0); return 0;
-    case 6: return zor::shell::call_entry("EditCurrentCylindricalCutter", 0);
-    case 7: return zor::shell::call_entry("EditCurrentConicalCutter", 0);
-    case 8: return zor::shell::call_entry("EditCurrentDrillTool", 0);
+    case 6: return EditCurrentCylindricalCutter();
+    case 7: return EditCurrentConicalCutter();
+    case 8: return EditCurrentDrillTool();
     case 9: return zor::shell::call_entry("M2D_Trans", 9);
     case 10: return zor::shell::call_entry("M2D_Import", 3);
     default: return 0;
