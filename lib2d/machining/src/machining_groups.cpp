@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lib2d/machining/centre_milling.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutting_command.h"
 #include "lib2d/machining/pocket_command.h"
@@ -203,4 +204,5 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("JobTreeCommand", reinterpret_cast<void*>(&JobTreeCommand));
   ZorRegisterEntry("PocketCommand", reinterpret_cast<void*>(&PocketCommand));
   ZorRegisterEntry("CuttingCommand", reinterpret_cast<void*>(&CuttingCommand));
+  ZorRegisterEntry("ContourMillingCommand", reinterpret_cast<void*>(&ContourMillingCommand));
 }

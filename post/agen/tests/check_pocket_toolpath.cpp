@@ -7,6 +7,9 @@
 // With --kerf (check_pocket_toolpath --kerf TOOLPATH W H D) it checks a cut
 // around the rectangle instead: no cutting move comes nearer than D to its
 // outline, and the cut runs at D beside each of its four sides.
+// With --outline (check_pocket_toolpath --outline TOOLPATH W H X0 Y0 X1 Y1)
+// every cutting move runs on the rectangle's outline, from (X0, Y0) to
+// (X1, Y1).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,7 +110,32 @@ bool read_segments(const char* path, std::vector<std::pair<P, P>>* segments) {
 
 }  // namespace
 
+int check_outline(const char* path, double w, double h, P from, P to,
+                  const std::vector<std::pair<P, P>>& segments) {
+  for (const auto& [a, b] : segments)
+    for (P p : {a, b, P{(a.x + b.x) / 2, (a.y + b.y) / 2}})
+      if (outline_distance(p, w, h) > kEps) {
+        std::fprintf(stderr, "check_pocket_toolpath: %s cuts at (%g, %g), off the outline\n", path, p.x, p.y);
+        return 1;
+      }
+  const P first = segments.front().first, last = segments.back().second;
+  if (std::hypot(first.x - from.x, first.y - from.y) > 0.5 || std::hypot(last.x - to.x, last.y - to.y) > 0.5) {
+    std::fprintf(stderr, "check_pocket_toolpath: %s runs from (%g, %g) to (%g, %g)\n", path, first.x, first.y,
+                 last.x, last.y);
+    return 1;
+  }
+  std::printf("check_pocket_toolpath: %s runs on the outline from (%g, %g) to (%g, %g)\n", path, first.x, first.y,
+              last.x, last.y);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 9 && std::string(argv[1]) == "--outline") {
+    std::vector<std::pair<P, P>> segments;
+    if (!read_segments(argv[2], &segments)) return 1;
+    return check_outline(argv[2], std::atof(argv[3]), std::atof(argv[4]), {std::atof(argv[5]), std::atof(argv[6])},
+                         {std::atof(argv[7]), std::atof(argv[8])}, segments);
+  }
   if (argc == 6 && std::string(argv[1]) == "--kerf") {
     std::vector<std::pair<P, P>> segments;
     if (!read_segments(argv[2], &segments)) return 1;
