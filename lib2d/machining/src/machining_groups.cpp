@@ -7,6 +7,7 @@
 #include "lib2d/machining/centre_milling.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutting_command.h"
+#include "lib2d/machining/equidistant_milling.h"
 #include "lib2d/machining/pocket_command.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/temp_points2d.h"
@@ -205,4 +206,5 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("PocketCommand", reinterpret_cast<void*>(&PocketCommand));
   ZorRegisterEntry("CuttingCommand", reinterpret_cast<void*>(&CuttingCommand));
   ZorRegisterEntry("ContourMillingCommand", reinterpret_cast<void*>(&ContourMillingCommand));
+  ZorRegisterEntry("MillContEqwCommand", reinterpret_cast<void*>(&MillContEqwCommand));
 }

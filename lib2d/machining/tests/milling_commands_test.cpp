@@ -4,7 +4,9 @@
 
 #include "contour/records.h"
 #include "contour/regions.h"
+#include "lib2d/machining/centre_milling.h"
 #include "lib2d/machining/cutting_command.h"
+#include "lib2d/machining/equidistant_milling.h"
 #include "lib2d/machining/pocket_command.h"
 
 namespace {
@@ -169,6 +171,53 @@ TEST(CuttingValues, ApproachSetAndCorrection) {
   EXPECT_DOUBLE_EQ(DeriveCuttingSetup(k).diameter, 5.0);
   EXPECT_EQ(DeriveCuttingSetup(k).cut.nestMode, 2);
   EXPECT_EQ(DeriveCuttingSetup(k).cut.fromOutside, 0);
+}
+
+TEST(ContourMillingValues, StartPickNearerThanHalfTheCutterIsPushedOff) {
+  struct Case {
+    double sx, sy, wantX, wantY;
+  };
+  // The contour point (10, 0), normal (0, 1); D 10, approach 2, allowance 0.5.
+  const Case cases[] = {{10, 3, 10, 7.5}, {10, 0, 10, 7.5}, {10, -1, 10, -7.5}, {10, 6, 10, 6}, {13, 4, 13, 4}};
+  for (const Case& c : cases) {
+    double x = c.sx, y = c.sy;
+    PushStartOffContour(10, 0, 0, 1, 10, 2, 0.5, &x, &y);
+    EXPECT_NEAR(x, c.wantX, 1e-12) << c.sx << " " << c.sy;
+    EXPECT_NEAR(y, c.wantY, 1e-12) << c.sx << " " << c.sy;
+  }
+}
+
+TEST(ContourMillingValues, CheckCorrectionNeedsBothLeads) {
+  EXPECT_EQ(CentreCheckCorrection(1, 1, 1), 1);
+  EXPECT_EQ(CentreCheckCorrection(0, 1, 1), 0);
+  EXPECT_EQ(CentreCheckCorrection(1, 0, 1), 0);
+  EXPECT_EQ(CentreCheckCorrection(1, 1, 0), 0);
+}
+
+// A closed square about (cx, cy) of half-size h.
+BCnt* square(double cx, double cy, double h, int id) {
+  BCntElement* e = nullptr;
+  BCntElement* first = nullptr;
+  const double pts[5][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}};
+  for (const auto& p : pts) {
+    AddBCntElement(&e, 0, first ? 1 : 0, 0, cx + p[0], cy + p[1], 0, 0, 0, 0, 0, 0, 0, 0);
+    if (!first) first = e;
+  }
+  BCnt* c = nullptr;
+  AddBCnt(&c, id, first, e, 1);
+  return c;
+}
+
+TEST(ContourMillingValues, NearestRestartedContourStartsNearestThePoint) {
+  BCnt* list = square(0, 0, 10, 1);
+  list->next = square(100, 0, 10, 2);
+  BCnt* c = NearestRestartedBCnt(list, 95, -12);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->id, 2);
+  EXPECT_NEAR(c->first->x, 95, 1e-9);
+  EXPECT_NEAR(c->first->y, -10, 1e-9);
+  EXPECT_EQ(NearestRestartedBCnt(nullptr, 0, 0), nullptr);
+  FreeBCntList(&list);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 // With --outline (check_pocket_toolpath --outline TOOLPATH W H X0 Y0 X1 Y1)
 // every cutting move runs on the rectangle's outline, from (X0, Y0) to
 // (X1, Y1).
+// With --offset (check_pocket_toolpath --offset TOOLPATH W H D S) the cut
+// runs at D from the outline between a lead-in from and a lead-out to
+// points S from it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -129,7 +132,34 @@ int check_outline(const char* path, double w, double h, P from, P to,
   return 0;
 }
 
+int check_offset(const char* path, double w, double h, double d, double s,
+                 const std::vector<std::pair<P, P>>& segments) {
+  const P first = segments.front().first, last = segments.back().second;
+  for (P p : {first, last})
+    if (std::fabs(outline_distance(p, w, h) - s) > kEps) {
+      std::fprintf(stderr, "check_pocket_toolpath: %s leads from (%g, %g), not %g off the outline\n", path, p.x,
+                   p.y, s);
+      return 1;
+    }
+  for (size_t k = 1; k < segments.size(); ++k) {
+    const P p = segments[k].first;
+    if (std::fabs(outline_distance(p, w, h) - d) > kEps) {
+      std::fprintf(stderr, "check_pocket_toolpath: %s cuts at (%g, %g), not %g off the outline\n", path, p.x, p.y,
+                   d);
+      return 1;
+    }
+  }
+  std::printf("check_pocket_toolpath: %s runs at %g off the outline in %zu pieces\n", path, d, segments.size());
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 7 && std::string(argv[1]) == "--offset") {
+    std::vector<std::pair<P, P>> segments;
+    if (!read_segments(argv[2], &segments)) return 1;
+    return check_offset(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
+                        segments);
+  }
   if (argc == 9 && std::string(argv[1]) == "--outline") {
     std::vector<std::pair<P, P>> segments;
     if (!read_segments(argv[2], &segments)) return 1;
