@@ -238,24 +238,6 @@ bool split_copy(Run& r, End& e) {
   return true;
 }
 
-bool write_header(const Freza5Record& cutter) {
-  int error = 0;
-  if (!CreateTextToolpath(kWorkToolpath, &error) || error) return false;
-  const MillingTool2D& t = DetailMillTool2D();
-  if (std::fabs(cutter.Konus) >= get_Zor_epsilon_2d()) {
-    double h1 = 0, h2 = 0, h3 = 0, h4 = 0;
-    ToolpathGetHeights(&h1, &h2, &h3, &h4);
-    WriteToolpathStart7(cutter.Diametr, cutter.Radius, cutter.Length, cutter.Position, h1, cutter.Konus,
-                        cutter.Min_diametr);
-  } else {
-    WriteToolpathStart(t.diameter, t.corner_radius, t.length, t.position);
-  }
-  WriteToolpathHeader();
-  WriteToolpathToolName(cutter.Name);
-  WriteToolpathKind(kToolpathKindContourMilling);
-  return true;
-}
-
 // Picks from the work point to the compensation elements; false when
 // the command ends.
 bool picks(Run& r) {
@@ -307,7 +289,7 @@ int mill(Run& r, const Freza5Record& cutter) {
   r.compOn = on_copy(r, r.compOn);
   r.compOff = on_copy(r, r.compOff);
   if (!split_copy(r, r.start) || !split_copy(r, r.end)) return 0;
-  if (!write_header(cutter)) return 0;
+  if (!CreateMillingToolpath(cutter)) return 0;
   const int result = WriteCentreContourPasses(
       r.start.record, r.start.element, r.start.contour, r.copy, r.end.record, r.end.element, r.end.contour, r.dirX,
       r.dirY, r.compOn, r.compOff, r.s.EntryType, r.wx, r.wy, r.side);

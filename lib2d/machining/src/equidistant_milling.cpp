@@ -253,20 +253,7 @@ BCnt* final_contour(EqwRun& r) {
 }
 
 bool write_header(const EqwRun& r, const Freza5Record& cutter) {
-  int error = 0;
-  if (!CreateTextToolpath(kWorkToolpath, &error) || error) return false;
-  const MillingTool2D& t = DetailMillTool2D();
-  if (std::fabs(cutter.Konus) >= tol2d()) {
-    double h1 = 0, h2 = 0, h3 = 0, h4 = 0;
-    ToolpathGetHeights(&h1, &h2, &h3, &h4);
-    WriteToolpathStart7(cutter.Diametr, cutter.Radius, cutter.Length, cutter.Position, h1, cutter.Konus,
-                        cutter.Min_diametr);
-  } else {
-    WriteToolpathStart(t.diameter, t.corner_radius, t.length, t.position);
-  }
-  WriteToolpathHeader();
-  WriteToolpathToolName(cutter.Name);
-  WriteToolpathKind(kToolpathKindContourMilling);
+  if (!CreateMillingToolpath(cutter)) return false;
   WriteToolpathValue1006(r.p.Allowance);
   return true;
 }

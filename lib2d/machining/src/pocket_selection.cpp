@@ -75,20 +75,30 @@ bool pick_entry_points(int cutting, double diameter, double rScrew, PocketPoints
   return true;
 }
 
+// The strategy's tables read, its dialog, the values kept and the path
+// settings made; false when the dialog was cancelled.
+template <class Params>
+bool pocket_dialog(Params* p, const char* cutterKeys, std::vector<ParamRow> (*table)(Params*),
+                   int (*dialog)(Params*, Freza5Record*), PocketWork& w, PocketDerived* d) {
+  ParamRowsGet(table(p));
+  Freza5Record cutter = pocket_cutter(cutterKeys);
+  if (dialog(p, &cutter) < 1) return false;
+  keep_dialog_values(table(p), cutterKeys, &cutter);
+  set_path_settings(p->SpeedW, p->RCirc, cutter.Name, p->Allowanse);
+  const MillingTool2D& t = DetailMillTool2D();
+  *d = DerivePocketValues(p->Mill, p->Cutting, p->RScrew, p->Allowanse, p->Overlap, t.diameter, t.corner_radius);
+  w.whole = p->OrCont == 0;
+  ClearDetailEntityIds();
+  return true;
+}
+
 }  // namespace
 
 int SelectPocketOffset(PocketWork& w) {
   PocketEqwParams p;
-  ParamRowsGet(PocketEqwTable(&p));
-  Freza5Record cutter = pocket_cutter(kPocketEqwCutterKeys);
-  if (OffsetPocketDialog(&p, &cutter) < 1) return 0;
-  keep_dialog_values(PocketEqwTable(&p), kPocketEqwCutterKeys, &cutter);
-  set_path_settings(p.SpeedW, p.RCirc, cutter.Name, p.Allowanse);
+  PocketDerived d;
+  if (!pocket_dialog(&p, kPocketEqwCutterKeys, PocketEqwTable, OffsetPocketDialog, w, &d)) return 0;
   const MillingTool2D& t = DetailMillTool2D();
-  const PocketDerived d = DerivePocketValues(p.Mill, p.Cutting, p.RScrew, p.Allowanse, p.Overlap, t.diameter,
-                                             t.corner_radius);
-  w.whole = p.OrCont == 0;
-  ClearDetailEntityIds();
   int status = 0;
   w.main = pick_pocket_contours(0, w.whole ? kKindContours : kKindContours + kKindTexts, w.whole, &status);
   if (!w.main) return 0;
@@ -122,18 +132,11 @@ bool pick_limits(PocketWork& w) {
 
 int SelectPocketZigzag(PocketWork& w) {
   PocketShadingParams p;
-  ParamRowsGet(PocketShadingTable(&p));
-  Freza5Record cutter = pocket_cutter(kPocketShadingCutterKeys);
-  if (ZigzagPocketDialog(&p, &cutter) < 1) return 0;
-  keep_dialog_values(PocketShadingTable(&p), kPocketShadingCutterKeys, &cutter);
-  set_path_settings(p.SpeedW, p.RCirc, cutter.Name, p.Allowanse);
+  PocketDerived d;
+  if (!pocket_dialog(&p, kPocketShadingCutterKeys, PocketShadingTable, ZigzagPocketDialog, w, &d)) return 0;
   w.out = p.Out;
   if (p.Hatching == 0) p.Transfer = 0;
   const MillingTool2D& t = DetailMillTool2D();
-  const PocketDerived d = DerivePocketValues(p.Mill, p.Cutting, p.RScrew, p.Allowanse, p.Overlap, t.diameter,
-                                             t.corner_radius);
-  w.whole = p.OrCont == 0;
-  ClearDetailEntityIds();
   int status = 0;
   w.main = pick_pocket_contours(kPromptPocket, kKindContours, w.whole, &status);
   if (status < 0) return 0;

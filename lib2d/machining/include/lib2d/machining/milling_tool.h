@@ -16,5 +16,10 @@ MillingTool2D& DetailMillTool2D();
 // Diameter, corner radius, position and the working length (the larger of
 // Length_max and Length) of a cutter record into the current tool.
 void SetMillToolFromCutter2D(const Freza5Record& cutter);
+// Creates "path.tmp" with the tool line of the current tool (the
+// seven-number line with the first technology height for a tapered
+// cutter), the header, the cutter's name and the toolpath kind of contour
+// milling; false when it cannot be created.
+bool CreateMillingToolpath(const Freza5Record& cutter);
 
 }  // namespace zor2d
