@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <string>
 
+#include "lib2d/machining/centre_milling.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutter_dialogs.h"
+#include "lib2d/machining/cutting_command.h"
+#include "lib2d/machining/equidistant_milling.h"
+#include "lib2d/machining/pocket_command.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
@@ -22,10 +26,10 @@ constexpr const char* kJobTreeLibrary = "jobtree.dll";
 
 const MillRow2D kMillRows[] = {
     {1, "ContourMillingCommand", 0, MillRun2D::Loop},
-    {2, "DialogMachiningCommand", 0, MillRun2D::Loop},
+    {2, "MillContEqwCommand", 0, MillRun2D::Loop},
     {3, "MarkingCommand", 0, MillRun2D::Save},
-    {4, "PocketCommand", 1, MillRun2D::SavesItself},
-    {5, "PocketCommand", 2, MillRun2D::SavesItself},
+    {4, "PocketCommand", 0, MillRun2D::SavesItself},
+    {5, "PocketCommand", 1, MillRun2D::SavesItself},
     {6, "DrillingCommand", 0, MillRun2D::Loop},
     {7, "Gr3TabMillingCommand", 0, MillRun2D::Save},
     {8, "CuttingCommand", 0, MillRun2D::SavesItself},
@@ -187,4 +191,8 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("M2D_TranPath", reinterpret_cast<void*>(&M2D_TranPath));
   ZorRegisterEntry("M2D_ZorE2d", reinterpret_cast<void*>(&M2D_ZorE2d));
   ZorRegisterEntry("JobTreeCommand", reinterpret_cast<void*>(&JobTreeCommand));
+  ZorRegisterEntry("PocketCommand", reinterpret_cast<void*>(&PocketCommand));
+  ZorRegisterEntry("CuttingCommand", reinterpret_cast<void*>(&CuttingCommand));
+  ZorRegisterEntry("ContourMillingCommand", reinterpret_cast<void*>(&ContourMillingCommand));
+  ZorRegisterEntry("MillContEqwCommand", reinterpret_cast<void*>(&MillContEqwCommand));
 }
