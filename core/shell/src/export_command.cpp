@@ -8,6 +8,10 @@
 
 #include "base/messages.h"
 #include "model/ent_list.h"
+#include "model/dxf_writer.h"
+#include "model/iges_writer.h"
+#include "model/model_file.h"
+#include "model/point_text.h"
 #include "model/step_writer.h"
 #include "platform/replace_file.h"
 #include "shell/entity_input.h"
@@ -18,6 +22,7 @@ namespace {
 
 constexpr int kErrNoExport = 720;
 constexpr int kErrCannotWrite = 120;
+constexpr int kErrWriteFailed = 801;
 constexpr int kMsgWriting = 129;
 constexpr int kPromptPick = 471;
 
@@ -26,10 +31,19 @@ struct ExportFormat {
   int class_mask;  // element classes the pick admits
   int (*writer)(std::FILE*, EntListNode*);
   int filter;      // file dialog filter message (with 750, all files)
+  // The writer's 0 means the file is not usable (a write failed): the
+  // user's file is then left as it was. Otherwise 0 only says an entity
+  // was left out of a file that is still whole.
+  bool all_or_nothing;
 };
 
 const ExportFormat kFormats[] = {
-    {7, 0x02, StepWriteEntities, 755},
+    {1, 0x1F, IgesWriteEntities, 754, true},
+    {2, 0x1F, DxfWriteEntities, 753, true},
+    {3, 0x18, DxfWriteFaces, 753, true},
+    {4, 0x1F, TextWriteEntities, 756, true},
+    {7, 0x02, StepWriteEntities, 755, false},
+    {8, 0x1F, WriteEntityList, 752, true},
 };
 
 const ExportFormat* format_of(int kind) {
@@ -56,16 +70,15 @@ extern "C" int ExportEntities(int kind, const char* default_name) {
   int written = 0;
   if (ZorFileSaveDlg(path, nullptr, 2, format->filter, 750)) {
     zor_message(kMsgWriting);
-    // The writer's result says whether every entity went in; the file is
-    // whole either way (it always ends properly).
+    bool writer_failed = false;
     written = plat::replace_file(path, [&](std::FILE* f) {
-                format->writer(f, list);
-                return true;
+                writer_failed = format->writer(f, list) == 0 && format->all_or_nothing;
+                return !writer_failed;
               })
                   ? 1
                   : 0;
     zor_message(0);
-    if (!written) zor_error_message(kErrCannotWrite, path);
+    if (!written) zor_error_message(writer_failed ? kErrWriteFailed : kErrCannotWrite, path);
   }
   DeselectGroup3D(list);
   return written;
