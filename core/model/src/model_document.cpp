@@ -290,7 +290,12 @@ int M3D_File(int sub_code) {
       return export_selection(4, "txt");
     case 13:
       return export_selection(8, nullptr);
-    case 14: case 15:
+    case 14: {
+      auto export_stl = zor::shell::entry<int(const char*)>("ExportStl");
+      if (!export_stl) return zor::base::command_unavailable("ExportStl");
+      return export_stl(model_path_with("stl").c_str());
+    }
+    case 15:
       return zor::base::command_unavailable("M3D_File");
     default:
       return 0;

@@ -13,6 +13,7 @@
 #include "model/model_file.h"
 #include "model/point_text.h"
 #include "model/step_writer.h"
+#include "mesh/stl_export.h"
 #include "platform/replace_file.h"
 #include "shell/entity_input.h"
 #include "shell/file_dialogs.h"
@@ -52,6 +53,12 @@ const ExportFormat* format_of(int kind) {
   return nullptr;
 }
 
+// The STL path offered again by the next STL export of the run.
+std::string& last_stl_path() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
 }  // namespace zor::shell
 
@@ -79,6 +86,24 @@ extern "C" int ExportEntities(int kind, const char* default_name) {
                   : 0;
     zor_message(0);
     if (!written) zor_error_message(writer_failed ? kErrWriteFailed : kErrCannotWrite, path);
+  }
+  DeselectGroup3D(list);
+  return written;
+}
+
+extern "C" int ExportStl(const char* default_name) {
+  EntListNode* list = nullptr;
+  if (SelectGroup3D(kPromptPick, 0xFFFF, 0x18, &list) != 1) return 0;
+  std::string& remembered = last_stl_path();
+  if (remembered.empty()) remembered = default_name ? default_name : "";
+  char path[260] = {0};
+  std::strncpy(path, remembered.c_str(), sizeof path - 1);
+  int written = 0;
+  if (ZorFileSaveDlg(path, nullptr, 2, 763, 750)) {
+    remembered = path;
+    zor_message(kMsgWriting);
+    written = WriteStlFile(list, path);
+    zor_message(0);
   }
   DeselectGroup3D(list);
   return written;

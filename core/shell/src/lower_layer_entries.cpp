@@ -23,6 +23,7 @@ namespace {
   ZorRegisterEntry("EditModelTitle", reinterpret_cast<void*>(&EditModelTitle));
   // The file menu's exports.
   ZorRegisterEntry("ExportEntities", reinterpret_cast<void*>(&ExportEntities));
+  ZorRegisterEntry("ExportStl", reinterpret_cast<void*>(&ExportStl));
   return true;
 }();
 

@@ -10,5 +10,9 @@ extern "C" {
 // 720. The default name is the one the file dialog offers. 1 when a file
 // was written, 0 otherwise.
 int ExportEntities(int kind, const char* default_name);
+// The picked surfaces and shells triangulated and written as ASCII STL;
+// the file name chosen is offered again by the next STL export. 1 when
+// the file was written.
+int ExportStl(const char* default_name);
 
 }  // extern "C"
