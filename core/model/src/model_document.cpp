@@ -202,6 +202,13 @@ int export_selection(int kind, const char* extension) {
   return export_entities(kind, model_path_with(extension).c_str());
 }
 
+// The STL and sketch exports of the shell, with the model's path.
+int export_by_entry(const char* name, const char* extension) {
+  auto export_file = zor::shell::entry<int(const char*)>(name);
+  if (!export_file) return zor::base::command_unavailable(name);
+  return export_file(model_path_with(extension).c_str());
+}
+
 }  // namespace
 
 extern "C" {
@@ -290,12 +297,10 @@ int M3D_File(int sub_code) {
       return export_selection(4, "txt");
     case 13:
       return export_selection(8, nullptr);
-    case 14: {
-      auto export_stl = zor::shell::entry<int(const char*)>("ExportStl");
-      if (!export_stl) return zor::base::command_unavailable("ExportStl");
-      return export_stl(model_path_with("stl").c_str());
-    }
+    case 14:
+      return export_by_entry("ExportStl", "stl");
     case 15:
+      return export_by_entry("ExportSketchWmf", "wmf");
       return zor::base::command_unavailable("M3D_File");
     default:
       return 0;

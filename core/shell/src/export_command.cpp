@@ -12,6 +12,7 @@
 #include "model/iges_writer.h"
 #include "model/model_file.h"
 #include "model/point_text.h"
+#include "model/sketch_writer.h"
 #include "model/step_writer.h"
 #include "mesh/stl_export.h"
 #include "platform/replace_file.h"
@@ -53,10 +54,31 @@ const ExportFormat* format_of(int kind) {
   return nullptr;
 }
 
-// The STL path offered again by the next STL export of the run.
-std::string& last_stl_path() {
-  static std::string path;
-  return path;
+// The path offered again by the next export of the run: the STL file
+// (0) or the sketch (1).
+std::string& remembered_path(int which) {
+  static std::string paths[2];
+  return paths[which];
+}
+
+// The remembered path (the default name the first time) confirmed or
+// changed in the save dialog of the filter; false when cancelled.
+bool confirm_remembered(int which, const char* default_name, int filter, char (&path)[260]) {
+  std::string& remembered = remembered_path(which);
+  if (remembered.empty()) remembered = default_name ? default_name : "";
+  std::memset(path, 0, sizeof path);
+  std::strncpy(path, remembered.c_str(), sizeof path - 1);
+  if (!ZorFileSaveDlg(path, nullptr, 2, filter, 750)) return false;
+  remembered = path;
+  return true;
+}
+
+// The sketch of the list written through the file replacement; error 120
+// when it could not be.
+int write_sketch(EntListNode* list, const char* path) {
+  const bool written = plat::replace_file(path, [&](std::FILE* f) { return WmfWriteSketch(f, list) == 1; });
+  if (!written) zor_error_message(kErrCannotWrite, path);
+  return written ? 1 : 0;
 }
 
 }  // namespace
@@ -94,17 +116,30 @@ extern "C" int ExportEntities(int kind, const char* default_name) {
 extern "C" int ExportStl(const char* default_name) {
   EntListNode* list = nullptr;
   if (SelectGroup3D(kPromptPick, 0xFFFF, 0x18, &list) != 1) return 0;
-  std::string& remembered = last_stl_path();
-  if (remembered.empty()) remembered = default_name ? default_name : "";
-  char path[260] = {0};
-  std::strncpy(path, remembered.c_str(), sizeof path - 1);
+  char path[260];
   int written = 0;
-  if (ZorFileSaveDlg(path, nullptr, 2, 763, 750)) {
-    remembered = path;
+  if (confirm_remembered(0, default_name, 763, path)) {
     zor_message(kMsgWriting);
     written = WriteStlFile(list, path);
     zor_message(0);
   }
+  DeselectGroup3D(list);
+  return written;
+}
+
+extern "C" int ExportSketchWmf(const char* default_name) {
+  EntListNode* list = nullptr;
+  if (SelectGroup3D(kPromptPick, 0xFFFF, 0x1F, &list) != 1) return 0;
+  char path[260];
+  const int written = confirm_remembered(1, default_name, 761, path) ? write_sketch(list, path) : 0;
+  DeselectGroup3D(list);
+  return written;
+}
+
+extern "C" int Scetch3D_WMF(const char* path) {
+  EntListNode* list = nullptr;
+  if (SelectGroup3D(kPromptPick, 0xFFFF, 0x1F, &list) != 1) return 0;
+  const int written = write_sketch(list, path ? path : "");
   DeselectGroup3D(list);
   return written;
 }

@@ -24,6 +24,7 @@ namespace {
   // The file menu's exports.
   ZorRegisterEntry("ExportEntities", reinterpret_cast<void*>(&ExportEntities));
   ZorRegisterEntry("ExportStl", reinterpret_cast<void*>(&ExportStl));
+  ZorRegisterEntry("ExportSketchWmf", reinterpret_cast<void*>(&ExportSketchWmf));
   return true;
 }();
 
