@@ -111,5 +111,51 @@ TEST_F(IgesOcctTest, SurfacesTransferAsFacesThroughTheirPoints) {
   for (const gp_Pnt& p : nurbs_corners) EXPECT_LT(distance_to_faces(reader.Shape(2), p), 1e-6);
 }
 
+// A straight cubic span from a to b.
+CurveRecord* straight_span(Point3d a, Point3d b) {
+  CurveRecord* c = new_curve_record(4);
+  for (int i = 0; i < 4; ++i)
+    c->points[i] = {a.x + (b.x - a.x) * i / 3, a.y + (b.y - a.y) * i / 3, a.z + (b.z - a.z) * i / 3};
+  return c;
+}
+
+TEST_F(IgesOcctTest, TrimmedRuledAndRevolvedSurfacesTransferAsFaces) {
+  // The square 10..60 at z 0 between two straight spans, trimmed to the
+  // triangle (0.05, 0.05), (0.95, 0.05), (0.5, 0.95) of its parameters.
+  Obj3D* ruled = make_surface(kSurfRuled);
+  SurfaceData* s = SurfaceOf(ruled);
+  free_curve_record(s->h.ruled.first);
+  free_curve_record(s->h.ruled.second);
+  s->h.ruled.first = straight_span({10, 10, 0}, {10, 60, 0});
+  s->h.ruled.second = straight_span({60, 10, 0}, {60, 60, 0});
+  s->offset = 0;
+  s->u_range = s->v_range = 1;
+  ruled->type |= kTypeTrimmed;
+  Obj3D* loop = make_polyline({{0.05, 0.05, 0}, {0.95, 0.05, 0}, {0.5, 0.95, 0}, {0.05, 0.05, 0}});
+  Obj3D_AttachToSurface(loop, ruled);
+  Obj3D_Unlink(loop);
+  // A cylinder of radius 5 about the z axis, half way round.
+  Obj3D* revolved = make_surface(kSurfRevolution);
+  SurfaceData* r = SurfaceOf(revolved);
+  free_curve_record(r->h.revolution.curve);
+  r->h.revolution.curve = straight_span({5, 0, 0}, {5, 0, 10});
+  r->h.revolution.axis_point[0] = r->h.revolution.axis_point[1] = r->h.revolution.axis_point[2] = 0;
+  r->h.revolution.axis_dir[0] = r->h.revolution.axis_dir[1] = 0;
+  r->h.revolution.axis_dir[2] = 1;
+  r->h.revolution.angle = 3.14159265358979;
+  r->offset = 0;
+  select({ruled, revolved});
+  IGESControl_Reader reader;
+  ASSERT_TRUE(read_back(reader));
+  ASSERT_EQ(reader.NbShapes(), 2);
+  // u runs along the spans (y), v from the first span to the second (x):
+  // the face is bounded by the triangle's model points.
+  EXPECT_LT(distance_to_faces(reader.Shape(1), gp_Pnt(30, 30, 0)), 1e-6);
+  for (const gp_Pnt& p : {gp_Pnt(12.5, 12.5, 0), gp_Pnt(12.5, 57.5, 0), gp_Pnt(57.5, 35, 0), gp_Pnt(35, 46.25, 0)})
+    EXPECT_LT(distance_to_edges(reader.Shape(1), p), 1e-6);
+  for (const gp_Pnt& p : {gp_Pnt(5, 0, 0), gp_Pnt(0, 5, 5), gp_Pnt(-5, 0, 10)})
+    EXPECT_LT(distance_to_faces(reader.Shape(2), p), 1e-6);
+}
+
 }  // namespace
 }  // namespace zor::model::test
