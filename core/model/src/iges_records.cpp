@@ -3,11 +3,11 @@
 // joining of the sections.
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "model/iges_writer.h"
+#include "model/time_stamp.h"
 #include "utils/file_utils.h"
 
 namespace zor::model {
@@ -167,14 +167,9 @@ int IgesWriteGlobal(const char* product, const char* file_name, const char* syst
                     const char* organisation, double resolution) {
   IgesContext& c = ctx();
   if (!c.global.open()) return fail();
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%4.4d%2.2d%2.2d.%2.2d%2.2d%2.2d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec);
   c.resolution = resolution;
-  const std::string date = hollerith(stamp), sys = hollerith(system ? system : "");
+  const std::string date = hollerith(local_time_text("%4.4d%2.2d%2.2d.%2.2d%2.2d%2.2d"));
+  const std::string sys = hollerith(system ? system : "");
   const std::vector<std::pair<std::string, bool>> slots = {
       {"1H,", true},
       {"1H;", true},

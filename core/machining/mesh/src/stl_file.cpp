@@ -182,6 +182,21 @@ bool binary_count(std::FILE* f, uint32_t& count) {
   return true;
 }
 
+// Opens an STL file and reads the facet count of a binary header; binary
+// is set when the file's size is that of the counted facets. Null
+// (message 101) when the file cannot be opened.
+std::FILE* open_stl(const char* path, long& size, uint32_t& count, bool& binary) {
+  std::FILE* f = std::fopen(path ? path : "", "rb");
+  if (!f) {
+    zor_error_message(kErrCannotOpen);
+    return nullptr;
+  }
+  size = file_size(f);
+  count = 0;
+  binary = binary_count(f, count) && size == 84 + 50 * static_cast<long>(count);
+  return f;
+}
+
 }  // namespace
 
 std::string NextStlWord(const std::string& line, size_t& pos) {
@@ -313,14 +328,12 @@ int ReadMeshStlAscii(SurfaceMesh& mesh, const char* path) {
 }
 
 int ReadMeshStlBinary(SurfaceMesh& mesh, const char* path) {
-  std::FILE* f = std::fopen(path ? path : "", "rb");
-  if (!f) {
-    zor_error_message(kErrCannotOpen);
-    return 3;
-  }
-  const long size = file_size(f);
-  uint32_t count = 0;
-  if (!binary_count(f, count) || size != 84 + 50 * static_cast<long>(count)) {
+  long size;
+  uint32_t count;
+  bool binary;
+  std::FILE* f = open_stl(path, size, count, binary);
+  if (!f) return 3;
+  if (!binary) {
     std::fclose(f);
     return 2;
   }
@@ -344,14 +357,11 @@ int ReadMeshStlBinary(SurfaceMesh& mesh, const char* path) {
 }
 
 int ReadMeshStl(SurfaceMesh& mesh, const char* path) {
-  std::FILE* f = std::fopen(path ? path : "", "rb");
-  if (!f) {
-    zor_error_message(kErrCannotOpen);
-    return 3;
-  }
-  const long size = file_size(f);
-  uint32_t count = 0;
-  const bool binary = binary_count(f, count) && size == 84 + 50 * static_cast<long>(count);
+  long size;
+  uint32_t count;
+  bool binary;
+  std::FILE* f = open_stl(path, size, count, binary);
+  if (!f) return 3;
   std::fclose(f);
   if (size == 0) {
     zor_error_message(kErrEmptyFile);
