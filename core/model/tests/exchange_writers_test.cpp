@@ -7,22 +7,10 @@
 
 #include "model/dxf_writer.h"
 #include "model/point_text.h"
-#include "model_fixture.h"
+#include "exchange_fixture.h"
 
 namespace zor::model::test {
 namespace {
-
-template <class F>
-std::string written(F&& write) {
-  std::FILE* f = std::tmpfile();
-  write(f);
-  std::fflush(f);
-  std::string text(static_cast<size_t>(std::ftell(f)), '\0');
-  std::rewind(f);
-  text.resize(std::fread(text.data(), 1, text.size(), f));
-  std::fclose(f);
-  return text;
-}
 
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -30,17 +18,7 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-class ExchangeWritersTest : public ModelTest {
- protected:
-  void TearDown() override {
-    EntList_Free(&list_);
-    ModelTest::TearDown();
-  }
-  void select(std::vector<Obj3D*> entities) {
-    for (auto it = entities.rbegin(); it != entities.rend(); ++it) EntList_Prepend(&list_, *it);
-  }
-  EntListNode* list_ = nullptr;
-};
+using ExchangeWritersTest = SelectionTest;
 
 TEST_F(ExchangeWritersTest, ADxfPointHasItsCoordinatesWithSixDecimals) {
   select({Obj3D_CreatePoint(1, 2, 3)});

@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "model_fixture.h"
+#include "exchange_fixture.h"
 
 namespace zor::model::test {
 namespace {
 
 std::string written(EntListNode* list, int* result) {
-  std::FILE* f = std::tmpfile();
-  *result = IgesWriteEntities(f, list);
-  std::fflush(f);
-  std::string text(static_cast<size_t>(std::ftell(f)), '\0');
-  std::rewind(f);
-  text.resize(std::fread(text.data(), 1, text.size(), f));
-  std::fclose(f);
-  return text;
+  return test::written([&](std::FILE* f) { *result = IgesWriteEntities(f, list); });
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -57,17 +50,7 @@ TEST(IgesReal, RoundedToTheResolutionAndAlwaysWithAPoint) {
   for (const auto& [v, exact, text] : cases) EXPECT_EQ(iges_real(v, 1e-7, exact), text) << v;
 }
 
-class IgesWriterTest : public ModelTest {
- protected:
-  void TearDown() override {
-    EntList_Free(&list_);
-    ModelTest::TearDown();
-  }
-  void select(std::vector<Obj3D*> entities) {
-    for (auto it = entities.rbegin(); it != entities.rend(); ++it) EntList_Prepend(&list_, *it);
-  }
-  EntListNode* list_ = nullptr;
-};
+using IgesWriterTest = SelectionTest;
 
 TEST_F(IgesWriterTest, EveryLineIsEightyColumnsInItsSection) {
   const double a[3] = {0, 0, 0}, b[3] = {10, 5, 0};
