@@ -23,6 +23,8 @@ namespace {
   ZorRegisterEntry("EditModelTitle", reinterpret_cast<void*>(&EditModelTitle));
   // The file menu's exports.
   ZorRegisterEntry("ExportEntities", reinterpret_cast<void*>(&ExportEntities));
+  ZorRegisterEntry("ExportStl", reinterpret_cast<void*>(&ExportStl));
+  ZorRegisterEntry("ExportSketchWmf", reinterpret_cast<void*>(&ExportSketchWmf));
   return true;
 }();
 

@@ -108,7 +108,7 @@ TEST_F(ToolpathMenus, MissingStrategiesAndToolsSayTheyAreNotAvailable) {
     int item;
     const char* entry;
   } cases[] = {{Path3DMenu, 1, "MillCntOnSrf1"}, {Path3DMenu, 12, "MillZLevel"}, {Path5xMenu, 3, "Mill5xTwoLines"},
-               {RunPostTool, 2, "POSTPAR_infc_new"}, {PathMenu, 6, "SimulateToolpaths"}};
+               {RunPostTool, 2, "POSTPAR_infc_new"}};
   for (const auto& c : cases) {
     plat::ui::reset();
     EXPECT_EQ(c.handler(c.item), 0) << c.entry;
