@@ -703,6 +703,66 @@ class RunTestRates {
   unsigned tried_[kTests] = {}, hit_[kTests] = {};
 };
 
+// Each target piece's segments, gathered when it is chosen and kept for the
+// next own pieces (which mostly choose the same ones), in two stores filled
+// in turn: each keeps at most 64 pieces and some 650 segments, taken at
+// once in one block (a piece holds at most 49). When the one being filled
+// is full, the other, holding the pieces gathered before it, is emptied and
+// filled next: the pieces gathered last stay kept (emptying a single
+// store gathered a sixth of the pieces again). A larger block would be
+// mapped afresh by the system for each search, and its page faults would
+// cost more than the gathering saves.
+class TargetSegments {
+ public:
+  static constexpr size_t kPieceSegments = 49;
+  // Segments shorter than `shortest` are never gathered.
+  TargetSegments(size_t targets, double shortest)
+      : listOf_(targets, kNotGathered), storeOf_(targets, 0), shortest_(shortest) {
+    stores_[0].Reserve(kRoom, kKept + 1);  // the second one only when it is first needed
+  }
+  // The store and the list of the target piece p at `index`.
+  std::pair<const ChordRuns<MeasuredSeg>*, size_t> Of(size_t index, const PieceItem* p) {
+    if (listOf_[index] == kNotGathered) {
+      if (kept_[filling_].size() == kKept || stores_[filling_].Size() > kKeptSegments) {
+        filling_ ^= 1;
+        for (size_t k : kept_[filling_]) listOf_[k] = kNotGathered;
+        kept_[filling_].clear();
+        stores_[filling_].Clear();
+        stores_[filling_].Reserve(kRoom, kKept + 1);
+      }
+      kept_[filling_].push_back(index);
+      storeOf_[index] = static_cast<unsigned char>(filling_);
+      listOf_[index] = GatherSegments(p, &stores_[filling_], false, shortest_);
+    }
+    return {&stores_[storeOf_[index]], listOf_[index]};
+  }
+
+ private:
+  static constexpr size_t kNotGathered = ~size_t{0}, kKept = 64, kKeptSegments = 650,
+                          kRoom = kKeptSegments + kPieceSegments + 1;
+  static_assert(kRoom * sizeof(MeasuredSeg) < 128 * 1024, "kept segments in a small block");
+  ChordRuns<MeasuredSeg> stores_[2];
+  std::vector<size_t> listOf_, kept_[2];
+  std::vector<unsigned char> storeOf_;
+  int filling_ = 0;
+  double shortest_;
+};
+
+// The boxes of blocks of kBlock consecutive targets: a block far beyond the
+// nearest distance so far holds no target the selection would look at.
+std::vector<Box> TargetBlockBoxes(const std::vector<Target>& targets) {
+  std::vector<Box> blocks;
+  for (size_t i = 0; i < targets.size(); i += kBlock) {
+    Box b = ItemBox(targets[i].item);
+    for (size_t j = i + 1; j < std::min(targets.size(), i + kBlock); ++j) {
+      const Box t = ItemBox(targets[j].item);
+      b = {Min(b.xmin, t.xmin), Min(b.ymin, t.ymin), Max(b.xmax, t.xmax), Max(b.ymax, t.ymax)};
+    }
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
 // Each own piece's segments and each target piece's, measured once, in runs
 // whose boxes and capsules set aside at once what lies out of reach: a run
 // of own segments out of reach of a target piece, or of a run of it, is not
@@ -714,43 +774,12 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   int nOwn = 0;
   for (PieceItem* o = own; o; o = o->next) ++nOwn;
   int status = 0, sweep = 0;
-  // Each target piece's segments, gathered when it is chosen and kept for the
-  // next own pieces (which mostly choose the same ones), in two stores filled
-  // in turn: each keeps at most 64 pieces and some 650 segments, taken at
-  // once in one block (a piece holds at most 49). When the one being filled
-  // is full, the other, holding the pieces gathered before it, is emptied and
-  // filled next: the pieces gathered last stay kept (emptying a single
-  // store gathered a sixth of the pieces again). A larger block would be
-  // mapped afresh by the system for each search, and its page faults would
-  // cost more than the gathering saves.
   // With positions, a segment shorter than the accuracy is never measured.
   const double shortest = withPositions ? ta : 0;
-  constexpr size_t kNotGathered = ~size_t{0}, kKept = 64, kKeptSegments = 650,
-                   kPieceSegments = 49, kRoom = kKeptSegments + kPieceSegments + 1;
-  static_assert(kRoom * sizeof(MeasuredSeg) < 128 * 1024, "kept segments in a small block");
-  ChordRuns<MeasuredSeg> stores[2], ownSegs;
-  stores[0].Reserve(kRoom, kKept + 1);  // the second one only when it is first needed
-  ownSegs.Reserve(kPieceSegments);
-  std::vector<size_t> listOf(targets.size(), kNotGathered), near, kept[2], live;
-  std::vector<unsigned char> storeOf(targets.size(), 0);
-  int filling = 0;
-  // The store and the list of the target piece at `index`.
-  auto listFor = [&](size_t index, const PieceItem* p) {
-    if (listOf[index] == kNotGathered) {
-      if (kept[filling].size() == kKept || stores[filling].Size() > kKeptSegments) {
-        filling ^= 1;
-        for (size_t k : kept[filling]) listOf[k] = kNotGathered;
-        kept[filling].clear();
-        stores[filling].Clear();
-        stores[filling].Reserve(kRoom, kKept + 1);
-      }
-      kept[filling].push_back(index);
-      storeOf[index] = static_cast<unsigned char>(filling);
-      listOf[index] = GatherSegments(p, &stores[filling], false, shortest);
-    }
-    return std::pair<const ChordRuns<MeasuredSeg>*, size_t>(&stores[storeOf[index]],
-                                                             listOf[index]);
-  };
+  TargetSegments targetSegs(targets.size(), shortest);
+  ChordRuns<MeasuredSeg> ownSegs;
+  ownSegs.Reserve(TargetSegments::kPieceSegments);
+  std::vector<size_t> near, live;
   // Boxes farther apart than the nearest distance so far by more than any
   // rounding of a measured distance (as in SegsApart) hold no nearer pair;
   // nor do runs whose capsules keep that far from a chord (below, with the
@@ -759,17 +788,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
   // little more to look at).
   double reach = ReachOf(res.best);
   auto apart = [&](const RunBox& u, const RunBox& v) { return RunBoxesApart(u, v, reach); };
-  // The boxes of blocks of consecutive targets: a block far beyond the
-  // nearest distance so far holds no target the selection would look at.
-  std::vector<Box> blocks;
-  for (size_t i = 0; i < targets.size(); i += kBlock) {
-    Box b = ItemBox(targets[i].item);
-    for (size_t j = i + 1; j < std::min(targets.size(), i + kBlock); ++j) {
-      const Box t = ItemBox(targets[j].item);
-      b = {Min(b.xmin, t.xmin), Min(b.ymin, t.ymin), Max(b.xmax, t.xmax), Max(b.ymax, t.ymax)};
-    }
-    blocks.push_back(b);
-  }
+  const std::vector<Box> blocks = TargetBlockBoxes(targets);
   RunTestRates rates, runRates;
   for (PieceItem* o = own; o; o = o->next, ++sweep) {
     const bool probingRun = runRates.Probing();
@@ -788,7 +807,7 @@ int StretchSearch(PieceItem* own, std::vector<Target>& targets, Reset reset, dou
         break;  // on with the next own piece
       }
       // Plain names, not a structured binding: the lambda below takes them.
-      const auto found = listFor(index, p);
+      const auto found = targetSegs.Of(index, p);
       const ChordRuns<MeasuredSeg>& gathered = *found.first;
       const size_t list = found.second;
       // The step of the measuring is reported once for each target piece,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/dialog_buttons.h"
 #include "shell/command_table.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
@@ -36,20 +37,16 @@ INT_PTR path_number_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       CheckDlgButton(dlg, kKeepCheck, p->flag ? BST_CHECKED : BST_UNCHECKED);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        // Out of range: the field takes the nearest bound, the message is
-        // shown and the dialog stays open.
-        int v = 0;
-        if (!GetDlgItemIntRange(dlg, kNumberField, &v, 0, p->maximum)) return TRUE;
-        p->number = static_cast<int>(v);
-        p->flag = IsDlgButtonChecked(dlg, kKeepCheck) == BST_CHECKED;
-        EndDialog(dlg, 1);
+      if (EndOnOkCancel(dlg, LOWORD(wp), [&] {
+            // Out of range: the field takes the nearest bound, the message
+            // is shown and the dialog stays open.
+            int v = 0;
+            if (!GetDlgItemIntRange(dlg, kNumberField, &v, 0, p->maximum)) return false;
+            p->number = static_cast<int>(v);
+            p->flag = IsDlgButtonChecked(dlg, kKeepCheck) == BST_CHECKED;
+            return true;
+          }))
         return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, 0);
-        return TRUE;
-      }
       break;
   }
   return FALSE;

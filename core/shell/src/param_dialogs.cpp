@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/dialog.h"
+#include "platform/dialog_buttons.h"
 #include "platform/owner_draw.h"
 #include "platform/window_input.h"
 #include "shell/command_table.h"
@@ -124,14 +125,7 @@ INT_PTR editstr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       g_editstr_place.keep(dlg);
       return FALSE;
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        if (read_dialog_line(dlg, *call)) EndDialog(dlg, 1);
-        return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, 0);
-        return TRUE;
-      }
+      if (EndOnOkCancel(dlg, LOWORD(wp), [&] { return read_dialog_line(dlg, *call); })) return TRUE;
       break;
   }
   return FALSE;
@@ -233,16 +227,12 @@ INT_PTR alt_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       g_alt_place.keep(dlg);
       return FALSE;
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        for (int k = 0; k < a->n; ++k)
-          if (IsDlgButtonChecked(dlg, kFirstAlternative + k)) a->choice = k + 1;
-        EndDialog(dlg, 1);
+      if (EndOnOkCancel(dlg, LOWORD(wp), [&] {
+            for (int k = 0; k < a->n; ++k)
+              if (IsDlgButtonChecked(dlg, kFirstAlternative + k)) a->choice = k + 1;
+            return true;
+          }))
         return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, 0);
-        return TRUE;
-      }
       break;
   }
   return FALSE;

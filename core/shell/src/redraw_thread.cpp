@@ -377,8 +377,7 @@ int MouseAction(int buttons, int x, int y, const RECT* rect) {
 
 int DrawReq() { return R().view_count; }
 
-// For headless runs: the host takes a picture only when this is 0.
-extern "C" int ZorDrawingPending() { return R().running && (DrawCurReq() > 0 || R().busy) ? 1 : 0; }
+int ZorDrawingPending() { return R().running && (DrawCurReq() > 0 || R().busy) ? 1 : 0; }
 int DrawCurReq() { return R().view_count + R().cursor_count; }
 
 void SetDinamicCursor(DinamicCursorFn callback) {

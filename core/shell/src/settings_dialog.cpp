@@ -8,6 +8,7 @@
 #include "model/gdi_layer.h"
 #include "model/levels.h"
 #include "platform/dialog.h"
+#include "platform/dialog_buttons.h"
 #include "platform/file_dialog.h"
 #include "platform/ui_driver.h"
 #include "registry_values.h"
@@ -280,15 +281,11 @@ INT_PTR settings_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return FALSE;
     }
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        TabPage& p = s.pages[s.page];
-        if (!p.leave || !p.window || p.leave(p.window)) EndDialog(dlg, 1);
+      if (EndOnOkCancel(dlg, LOWORD(wp), [&] {
+            TabPage& p = s.pages[s.page];
+            return !p.leave || !p.window || p.leave(p.window);
+          }))
         return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, 0);
-        return TRUE;
-      }
       break;
   }
   return FALSE;

@@ -7,6 +7,7 @@
 #include "base/dialog_framework.h"
 #include "base/resources.h"
 #include "platform/dialog.h"
+#include "platform/dialog_buttons.h"
 #include "platform/fault_injection.h"
 
 namespace {
@@ -58,16 +59,12 @@ INT_PTR calcval_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       SetFocus(GetDlgItem(dlg, d->focus_value ? kValueField : kNameField));
       return FALSE;
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        GetDlgItemTextA(dlg, kNameField, d->name, kTextRead + 1);
-        GetDlgItemTextA(dlg, kValueField, d->value, kTextRead + 1);
-        EndDialog(dlg, 1);
+      if (EndOnOkCancel(dlg, LOWORD(wp), [&] {
+            GetDlgItemTextA(dlg, kNameField, d->name, kTextRead + 1);
+            GetDlgItemTextA(dlg, kValueField, d->value, kTextRead + 1);
+            return true;
+          }))
         return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, 0);
-        return TRUE;
-      }
       return FALSE;
     case WM_DESTROY:
       calcval().place.keep(dlg);

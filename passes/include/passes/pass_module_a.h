@@ -16,6 +16,7 @@
 // segment. Direction: 1, -1 (hatch direction and contours reversed) or 0
 // (the generator chooses the sense of each pass, no contour pass).
 #include "contour/records.h"
+#include "passes/export.h"
 
 // Results of PassModuleARun.
 inline constexpr int kPassADone = 0;
@@ -26,11 +27,11 @@ inline constexpr int kPassANoPath = 5;        // the path could not be started o
 inline constexpr int kPassAPathFailed = 7;    // the path accumulator ran out of memory
 inline constexpr int kPassACancelled = 10;
 
-void PassModuleAInit(unsigned char flags, int entryFlags, int direction, double toolDiameter,
+PASSES_API void PassModuleAInit(unsigned char flags, int entryFlags, int direction, double toolDiameter,
                      double cornerRadius, double toolLength, int toolPosition, double angle,
                      double entryX, double entryY, double secondX, double secondY, double step,
                      double allowance, double entryDiameter);
-void PassModuleAGetParams(int* flags, int* entryFlags, int* direction, double* toolDiameter,
+PASSES_API void PassModuleAGetParams(int* flags, int* entryFlags, int* direction, double* toolDiameter,
                           double* cornerRadius, double* toolLength, int* toolPosition,
                           double* angle, double* entryX, double* entryY, double* secondX,
                           double* secondY, double* step, double* allowance,
@@ -39,20 +40,20 @@ void PassModuleAGetParams(int* flags, int* entryFlags, int* direction, double* t
 // may be null); `path` receives the new path, which the caller frees with
 // PathPointsFree. The engine tolerances in force before the run are
 // restored on every way out.
-int PassModuleARun(const BCnt* limit, const BCnt* pocket, const BCnt* extra, BCnt** path);
+PASSES_API int PassModuleARun(const BCnt* limit, const BCnt* pocket, const BCnt* extra, BCnt** path);
 // Frees the working copies of a run that the 2D library keeps.
 void FreeModuleASets();
 
 // The global working tolerance the step is measured against (three times
 // it is the smallest step). The host installs the shell's tolerance here;
 // without a source 0.01 holds.
-void SetPassModuleATolerance(double (*source)());
+PASSES_API void SetPassModuleATolerance(double (*source)());
 
 // The 2D library's way (when on): a hatch crossing is marked by the set
 // of the contour it crosses (an end on an extra contour is an open side),
 // not by side codes, and the pass along a pocket contour runs whole,
 // whatever side codes its elements carry. Kept until changed.
-void SetPassModuleAMarksBySet(int on);
+PASSES_API void SetPassModuleAMarksBySet(int on);
 
 // Cuts the stretch of `chain` from arc-length position a to b, ending at
 // (px, py), into the current path: nothing below 5 x 2^-22; on a closed

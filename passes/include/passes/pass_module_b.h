@@ -17,6 +17,7 @@
 // than the tool radius from every cutting move, yet within reach of the tool)
 // with clean-up moves that pass the clearance test like any link.
 #include "contour/records.h"
+#include "passes/export.h"
 
 // Results of PassModuleBRun.
 inline constexpr int kPassBDone = 0;
@@ -32,7 +33,7 @@ inline constexpr int kPassBTreesSkipped = 11;
 inline constexpr int kPassBNoPlunge = 32;         // mode bit
 inline constexpr int kPassBSkippedMessage = 957;  // numbered message per skipped area
 
-void PassModuleBInit(int tag, int mode, int sense, double toolDiameter, double cornerTerm,
+PASSES_API void PassModuleBInit(int tag, int mode, int sense, double toolDiameter, double cornerTerm,
                      double spareDistance, int spareValue, double step, double startX,
                      double startY, double rampX, double rampY, double allowance,
                      double entrySize);
@@ -44,10 +45,10 @@ void PassModuleBGetParams(int* tag, int* mode, int* sense, double* toolDiameter,
 // with PathPointsFree). The clearance contours lose the arc marks of their
 // non-arc elements; neither list is freed. The engine tolerances in force
 // before the run are restored on every way out.
-int PassModuleBRun(BCnt* clearance, BCnt* loops, BCnt** path);
+PASSES_API int PassModuleBRun(BCnt* clearance, BCnt* loops, BCnt** path);
 
 // Clean-up of the material the layers left: on (1) unless switched off.
-void PassModuleBSetCleanUp(int on);
+PASSES_API void PassModuleBSetCleanUp(int on);
 // Areas the last run skipped: their number, and area `index` (a point of it
 // and its size in mm^2); 0 when there is no such area.
 int PassModuleBSkippedCount();

@@ -15,6 +15,7 @@
 // 3 pierce point, +-8 pierce loop point), kind the leg class (0 contour
 // point, 1 leg next to the contour, 2 outer leg, 3 outermost leg, 8 loop).
 #include "contour/records.h"
+#include "passes/export.h"
 
 // Lead kind bits (appRetKinds, inKinds, outKinds).
 inline constexpr int kLeadNone = 1;
@@ -84,9 +85,9 @@ struct PassModuleCState {
 };
 
 // The module's state (read-only view for callers and tests).
-const PassModuleCState& GetPassModuleCState();
+PASSES_API const PassModuleCState& GetPassModuleCState();
 
-void PassCSetParams(double shift, int cutFlags, double minlength, double handcutting,
+PASSES_API void PassCSetParams(double shift, int cutFlags, double minlength, double handcutting,
                     int startpoint, BCntElement* startPoints, int jumps, int appRetKinds,
                     double lengthAppTang, double lengthRetTang, double lengthAppNorm,
                     double lengthRetNorm, double lengthInclin, double lengthRetInclin,
@@ -97,10 +98,10 @@ int PassModuleCSetContours(const BCnt* listA, const BCnt* listB);
 void PassModuleCFree();
 void PassModuleCSetLimits(int on, BCntRegion* regions);
 // Where the module reads the core's global tolerance (the host sets it).
-void SetPassModuleCTolerance(double (*source)());
+PASSES_API void SetPassModuleCTolerance(double (*source)());
 // The instance options above (nonzero on).
-void SetPassModuleCOwnContoursOnly(int on);
-void SetPassModuleCSingleLeadPass(int on);
+PASSES_API void SetPassModuleCOwnContoursOnly(int on);
+PASSES_API void SetPassModuleCSingleLeadPass(int on);
 
 // Derived lead state.
 void SetLeadKinds(int type);
@@ -213,7 +214,7 @@ int PassCAddEntry(const BCnt* contour, double* inPos, BCntElement** leadIn, doub
 // Plans a lead-in and a lead-out for every contour (kept in the head's
 // owner link and tag word) and, with emit, writes the cuts into `path`.
 // 0, 1 failure, 10 Esc, 5 path failure; on failure the path is freed.
-int PassModuleCRun(BCnt* contours, int firstOnly, int emit, const BCnt* obstacles,
+PASSES_API int PassModuleCRun(BCnt* contours, int firstOnly, int emit, const BCnt* obstacles,
                    BCntRegion* regions, BCnt** path);
 
 // Writes one planned cut into the path; `first` set begins the path.

@@ -3,6 +3,7 @@
 // kerf, get their lead sides, are ordered (inner contours first, by bands
 // over the layout, keeping a distance between consecutive cuts) and cut
 // with leads, possibly leaving bridges, into one toolpath.
+#include "passes/export.h"
 #include "passes/pass_module_c.h"
 
 // One cut: a contour with its lead-in and lead-out and the stretch between.
@@ -141,4 +142,4 @@ struct ModuleCCutParams {
 // (their elements are kept). 0 success (see the module's warnings), 1 out
 // of memory (message 201; also while writing the path) or a failed kerf
 // offset (message 811), 10 Esc (message 702).
-int PassModuleCCut(BCnt* contours, const ModuleCCutParams& params, BCnt** path);
+PASSES_API int PassModuleCCut(BCnt* contours, const ModuleCCutParams& params, BCnt** path);

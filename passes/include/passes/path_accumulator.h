@@ -8,33 +8,34 @@
 //
 // Results: 0 done, 7 out of memory.
 #include "contour/records.h"
+#include "passes/export.h"
 #include "passes/move_codes.h"
 
 inline constexpr int kPathOutOfMemory = 7;
 inline constexpr double kPathRepeatDistance = 2.384185791015625e-7;  // 2^-22
 
-int PathPointsBegin(BCnt** out);
-void PathPointsFree(BCnt** path);
+PASSES_API int PathPointsBegin(BCnt** out);
+PASSES_API void PathPointsFree(BCnt** path);
 
 int PathAddPoint(int code, double x, double y, double z, int kind);
 int PathAddElementAs(int code, int kind, const BCntElement* element);
 
-int PathAddM1(double x, double y);
-int PathAddM2();
-int PathAddM3(double x, double y);
+PASSES_API int PathAddM1(double x, double y);
+PASSES_API int PathAddM2();
+PASSES_API int PathAddM3(double x, double y);
 int PathAddM4(double x, double y);
 int PathAddM5(double x, double y);
-int PathAddXY(double x, double y, int kind);
+PASSES_API int PathAddXY(double x, double y, int kind);
 int PathAdd700(double x, double y, int kind);
 int PathAdd800(double x, double y, int kind);
 int PathAddMarker(int code);
-int PathAddM6(double x, double y, double z);
-int PathAddM7(double z);
-int PathAddM8(double x, double y, double z);
+PASSES_API int PathAddM6(double x, double y, double z);
+PASSES_API int PathAddM7(double z);
+PASSES_API int PathAddM8(double x, double y, double z);
 int PathAddM9(double x, double y, double z);
-int PathAddM10(double x, double y, double z);
-int PathAddXYZ(double x, double y, double z, int kind);
-int PathAddElement(const BCntElement* element, int kind);
+PASSES_API int PathAddM10(double x, double y, double z);
+PASSES_API int PathAddXYZ(double x, double y, double z, int kind);
+PASSES_API int PathAddElement(const BCntElement* element, int kind);
 int PathAddElementB(const BCntElement* element, int kind);
 int PathAddElementM5(const BCntElement* element);
 int PathAddElementM10(const BCntElement* element);
@@ -48,7 +49,7 @@ int PathAddArc(double cx, double cy, double radius, double z, int sense);
 int PathTakeBackPoint(double* x, double* y, double* z);
 
 // The path point filter: on only when the distance reaches tolFar.
-void SetPathPointFilter(int on, double distance);
+PASSES_API void SetPathPointFilter(int on, double distance);
 void GetPathPointFilter(int* on, double* distance);
 
 // Toolpath header values kept for the 2D library's path writer.
@@ -80,4 +81,4 @@ struct PathAccumulatorState {
   double framePoints[9];
   int frameGiven;
 };
-const PathAccumulatorState& GetPathAccumulatorState();
+PASSES_API const PathAccumulatorState& GetPathAccumulatorState();

@@ -12,20 +12,21 @@
 #include <cstdio>
 
 #include "contour/records.h"
+#include "passes/export.h"
 
 inline constexpr int kPathWriteFailed = 5;
 inline constexpr const char* kPathTempFileName = "path.tmp";
 
 // A cycle element on the reference point of a written level pass has its
 // kind set to 1000 (its point is not written); nothing else changes.
-int WritePathTempFile(BCnt* path, double clearance, double startX, double startY,
+PASSES_API int WritePathTempFile(BCnt* path, double clearance, double startX, double startY,
                       double startZ, int startCode, double value6, double value7);
 // The same into a file of the caller's choice.
-int WritePathFile(const char* fileName, BCnt* path, double clearance, double startX,
+PASSES_API int WritePathFile(const char* fileName, BCnt* path, double clearance, double startX,
                   double startY, double startZ, int startCode, double value6, double value7);
 // The same with header records written by `header` right after the start
 // line (a non-zero result fails the write); written also for a null path,
 // as a file without moves.
-int WritePathFileWithHeader(const char* fileName, BCnt* path, int (*header)(std::FILE*),
+PASSES_API int WritePathFileWithHeader(const char* fileName, BCnt* path, int (*header)(std::FILE*),
                             double clearance, double startX, double startY, double startZ,
                             int startCode, double value6, double value7);

@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/dialog_buttons.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "ptable/table_post_script.h"
@@ -166,14 +167,7 @@ INT_PTR page_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       if (!page) return FALSE;
       const int id = LOWORD(wp);
-      if (id == IDOK) {
-        if (accept(dlg, *page)) EndDialog(dlg, 1);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dlg, 0);
-        return TRUE;
-      }
+      if (EndOnOkCancel(dlg, id, [&] { return accept(dlg, *page); })) return TRUE;
       const bool radio = radio_click(dlg, *page, id);
       if (radio || !page->at_once_on_radio_only) store_at_once(dlg, *page);
       return radio ? TRUE : FALSE;

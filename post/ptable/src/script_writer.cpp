@@ -27,6 +27,15 @@ class ScriptOut {
   void part(const std::string& utf8) { out_ += plat::utf8_to_cp1251(utf8); }
   void blank() { line(" "); }
   void either(int flag, const char* set, const char* clear) { line(flag ? set : clear); }
+  // A setting: its key with the blanks and "=" the script writes after it,
+  // the value (a text in quotes, a number as it is), then the rest of the
+  // line (a blank, or a comment; a number's is the script's empty one).
+  void text(const char* key, const std::string& value, const char* rest = " ") {
+    line(key + quoted(value) + rest);
+  }
+  void number(const char* key, int value, const char* rest = "     '  ") {
+    line(key + std::to_string(value) + rest);
+  }
   // Every line of a library file, unchanged, each with the script's line end.
   void copy(const std::string& bytes) {
     for (std::string_view l : text_lines(bytes)) {
@@ -73,17 +82,17 @@ void write_general(ScriptOut& o, const TablePostSettings& s) {
   o.line("'------ Общие параметры постпроцессора ------------------------------------------ ");
   o.blank();
   if (s.numbering) {
-    o.line("NKADRFORM$=" + quoted(s.nkadrform) + "       ' Формат номера кадра ");
-    o.line("NSTART#  =  " + std::to_string(s.nstart) + "         ' Номер первого кадра ");
-    o.line("NSTEP# =  " + std::to_string(s.nstep) + "         ' Номер первого кадра ");
-    o.line("NMAXNOM# =  " + std::to_string(s.nmaxnom) + "         ' Максимальный номер  кадра ");
+    o.text("NKADRFORM$=", s.nkadrform, "       ' Формат номера кадра ");
+    o.number("NSTART#  =  ", s.nstart, "         ' Номер первого кадра ");
+    o.number("NSTEP# =  ", s.nstep, "         ' Номер первого кадра ");
+    o.number("NMAXNOM# =  ", s.nmaxnom, "         ' Максимальный номер  кадра ");
     o.blank();
     o.line("'-------Нумерация кадров в подпрограмме------------------ ");
     o.blank();
     o.line("'-------type_nom_proc# = 1 - Как в УП- ");
     o.line("'-------type_nom_proc# = 2 - Начинать с номера подпрограммы- ");
     o.blank();
-    o.line("type_nom_proc# = " + std::to_string(s.type_nom_proc) + "     '  ");
+    o.number("type_nom_proc# = ", s.type_nom_proc);
   } else {
     o.line("NKADRFORM$=\"\"       ' Формат номера кадра ");
     o.blank();
@@ -101,9 +110,9 @@ void write_start_point(ScriptOut& o, const TablePostSettings& s) {
   o.line("'-------pr_x0_y0_z0# = 1 - До смены инструментов- ");
   o.line("'-------pr_x0_y0_z0# = 2 - После смены инструментов- ");
   o.blank();
-  o.line("pr_x0_y0_z0# = " + std::to_string(s.pr_x0_y0_z0) + "     '  ");
-  o.line("before_x0_y0_z0$ = " + quoted(s.before_x0_y0_z0) + "  ' Команды перед координатой ИТ");
-  o.line("after_x0_y0_z0$ = " + quoted(s.after_x0_y0_z0) + "  ' Команды после координат ИТ");
+  o.number("pr_x0_y0_z0# = ", s.pr_x0_y0_z0);
+  o.text("before_x0_y0_z0$ = ", s.before_x0_y0_z0, "  ' Команды перед координатой ИТ");
+  o.text("after_x0_y0_z0$ = ", s.after_x0_y0_z0, "  ' Команды после координат ИТ");
   o.either(s.lcomp_x0y0z0, "lcomp_x0y0z0#=TRUE#        'Требуется коррекция в исходной точке ",
            "lcomp_x0y0z0#=FALSE#        'Не требуется коррекция в исходной точке  ");
   o.blank();
@@ -116,26 +125,26 @@ void write_subroutines_and_comments(ScriptOut& o, const TablePostSettings& s) {
   o.either(s.sub_begin, "const SUB_BEGIN#=TRUE#        'Распологать подпрограммы в начале ",
            "const SUB_BEGIN#=FALSE#        'Распологать подпрограммы в конце ");
   o.blank();
-  o.line("str_procedure$ = " + quoted(s.str_procedure) + "  ' Формат заголовка процедуры");
-  o.line("str_procret$ = " + quoted(s.str_procret) + "  ' Команды завершения процедуры");
-  o.line("str_call$ = " + quoted(s.str_call) + "  ' Формат вызова процедуры");
-  o.line("str_proc_begin$ = " + quoted(s.str_proc_begin) + "  ' Функция системы координат процедуры");
-  o.line("str_proc_after$ = " + quoted(s.str_proc_after) + "  ' Функция системы координат УП");
-  o.line("str_prog_begin$ = " + quoted(s.str_prog_begin) + "  ' Команды начала УП после описания процедур");
+  o.text("str_procedure$ = ", s.str_procedure, "  ' Формат заголовка процедуры");
+  o.text("str_procret$ = ", s.str_procret, "  ' Команды завершения процедуры");
+  o.text("str_call$ = ", s.str_call, "  ' Формат вызова процедуры");
+  o.text("str_proc_begin$ = ", s.str_proc_begin, "  ' Функция системы координат процедуры");
+  o.text("str_proc_after$ = ", s.str_proc_after, "  ' Функция системы координат УП");
+  o.text("str_prog_begin$ = ", s.str_prog_begin, "  ' Команды начала УП после описания процедур");
   if (s.pr_par_tools || s.pr_comments) {
     o.line("'------Параметры определяющие комментарии внутри УП ");
-    o.line("beg_comments$ = " + quoted(s.beg_comments) + "  ' Символ начала комментария ");
-    o.line("end_comments$= " + quoted(s.end_comments) + "  ' Символ конца комментария ");
+    o.text("beg_comments$ = ", s.beg_comments, "  ' Символ начала комментария ");
+    o.text("end_comments$= ", s.end_comments, "  ' Символ конца комментария ");
     o.blank();
   }
   if (s.pr_par_tools) {
     o.line("'------Параметры инструментов ");
-    o.line("c_diam$ = " + quoted(s.c_diam) + "  ' Диаметр  ");
-    o.line("c_rad$ = " + quoted(s.c_rad) + "  ' Радиус (половина диаметра)  ");
-    o.line("c_rf$ = " + quoted(s.c_rf) + "  ' Радиус скругления  ");
-    o.line("c_len$ = " + quoted(s.c_len) + "  ' Длина  ");
-    o.line("c_conus$ = " + quoted(s.c_conus) + "  ' Конусность  ");
-    o.line("c_dt$ = " + quoted(s.c_dt) + "  ' Диаметр торца  ");
+    o.text("c_diam$ = ", s.c_diam, "  ' Диаметр  ");
+    o.text("c_rad$ = ", s.c_rad, "  ' Радиус (половина диаметра)  ");
+    o.text("c_rf$ = ", s.c_rf, "  ' Радиус скругления  ");
+    o.text("c_len$ = ", s.c_len, "  ' Длина  ");
+    o.text("c_conus$ = ", s.c_conus, "  ' Конусность  ");
+    o.text("c_dt$ = ", s.c_dt, "  ' Диаметр торца  ");
     o.line("pr_par_tools# = TRUE#      ' Задавать параметры");
     o.either(s.list_tools_at_start, "pr_list_tools# = TRUE# '  Параметры в начале УП",
              "pr_list_tools# = FALSE# '  Параметры перед сменой инструмента ");
@@ -149,9 +158,9 @@ void write_subroutines_and_comments(ScriptOut& o, const TablePostSettings& s) {
 void write_movements(ScriptOut& o, const TablePostSettings& s) {
   o.line("'------Параметры определяющие перемещение ------------------------------------------ ");
   o.blank();
-  o.line("FORMAT$ = " + quoted(s.format) + "        ' Шаблона формата перемещения ");
-  o.line("COORD_SYSTEM$ = " + quoted(s.coord_system) + "  ' Тип координатной системы ");
-  o.line("RADIUS_SYSTEM$ = " + quoted(s.radius_system) + "  ' Тип координатной системы для радиус-вектора ");
+  o.text("FORMAT$ = ", s.format, "        ' Шаблона формата перемещения ");
+  o.text("COORD_SYSTEM$ = ", s.coord_system, "  ' Тип координатной системы ");
+  o.text("RADIUS_SYSTEM$ = ", s.radius_system, "  ' Тип координатной системы для радиус-вектора ");
   o.blank();
   o.either(s.units_impulses, "UNIT$ = \"IMP\"   '  Задание координат в импульсах ",
            "UNIT$ = \"MM\"    ' Задание координат в милиметрах ");
@@ -188,25 +197,25 @@ void write_movements(ScriptOut& o, const TablePostSettings& s) {
 void write_g_functions(ScriptOut& o, const TablePostSettings& s) {
   o.line("'------G-функции плоскостей обработки------------------------------------------ ");
   o.blank();
-  o.line("G_PLANEXY$ = " + quoted(s.g_planexy) + " ");
+  o.text("G_PLANEXY$ = ", s.g_planexy);
   o.blank();
-  o.line("G_PLANEYZ$ = " + quoted(s.g_planeyz) + " ");
+  o.text("G_PLANEYZ$ = ", s.g_planeyz);
   o.blank();
-  o.line("G_PLANEZX$ = " + quoted(s.g_planezx) + " ");
+  o.text("G_PLANEZX$ = ", s.g_planezx);
   o.blank();
   o.line("'------G-функции примитива------------------------------------------ ");
   o.blank();
-  o.line("G_LOCATE$  = " + quoted(s.g_locate) + "      'позиционирование ");
+  o.text("G_LOCATE$  = ", s.g_locate, "      'позиционирование ");
   o.blank();
-  o.line("G_LINE$    = " + quoted(s.g_line) + "      'линейное перемещение");
+  o.text("G_LINE$    = ", s.g_line, "      'линейное перемещение");
   o.blank();
-  o.line("G_ARC_CLW$ = " + quoted(s.g_arc_clw) + "      'перемещение по дуге ");
+  o.text("G_ARC_CLW$ = ", s.g_arc_clw, "      'перемещение по дуге ");
   o.line("                         ' по часовой стрелке ");
-  o.line("G_ARC_CCLW$ = " + quoted(s.g_arc_cclw) + "     'перемещение по дуге ");
+  o.text("G_ARC_CCLW$ = ", s.g_arc_cclw, "     'перемещение по дуге ");
   o.line("                         'против часовой стрелки ");
-  o.line("first_gfun$ = " + quoted(s.first_gfun) + "     ' дополнительные функции выхода");
+  o.text("first_gfun$ = ", s.first_gfun, "     ' дополнительные функции выхода");
   o.line("                         ' в рабочую точку");
-  o.line("first_gfun_m$= " + quoted(s.first_gfun_m) + "     ' дополнительная команда для ");
+  o.text("first_gfun_m$= ", s.first_gfun_m, "     ' дополнительная команда для ");
   o.line("                         ' не первого инструмента");
   o.blank();
   o.line("'-Условия вывода G-функции плоскости обработки ------ ");
@@ -241,10 +250,10 @@ void write_g_functions(ScriptOut& o, const TablePostSettings& s) {
   o.line("'-------pr_condg9# = 4 - Позиционирование или линейное перемещение ");
   o.line("'-------pr_condg9# = 5 - Позиционирование или превышение подачи ");
   o.blank();
-  o.line("pr_condg9# = " + std::to_string(s.pr_condg9) + "     '  ");
+  o.number("pr_condg9# = ", s.pr_condg9);
   o.blank();
-  o.line("gfun_g9$= " + quoted(s.gfun_g9) + "     ' функция торможения ");
-  o.line("gfun_g9fmax$= " + quoted(s.gfun_g9fmax) + "     ' подача торможения ");
+  o.text("gfun_g9$= ", s.gfun_g9, "     ' функция торможения ");
+  o.text("gfun_g9fmax$= ", s.gfun_g9fmax, "     ' подача торможения ");
   o.blank();
 }
 
@@ -287,7 +296,7 @@ void write_program_start_and_end(ScriptOut& o, const TablePostSettings& s) {
   o.line("'--шаблон нескольких кадров постоянной информации ------------------");
   o.blank();
   write_four(o, "str_end$", "pr_end#", s.str_end, s.pr_end);
-  o.line("END_ASCII# = " + std::to_string(s.end_ascii) + "     ' Номер символа для завершения программы ");
+  o.number("END_ASCII# = ", s.end_ascii, "     ' Номер символа для завершения программы ");
   o.line("'--При END_ASCII# =0 специальный символ не выводится--------");
   o.blank();
   o.blank();
@@ -300,38 +309,38 @@ void write_technology_commands(ScriptOut& o, const TablePostSettings& s) {
   o.line("'-------pr_s_pol# = 2 -отдельным кадром после перемещения в рабочую точку- ");
   o.line("'-------pr_s_pol# = 3 - в одном кадре с перемещением в рабочую точку- ");
   o.blank();
-  o.line("pr_s_pol# = " + std::to_string(s.pr_s_pol) + "     '  ");
+  o.number("pr_s_pol# = ", s.pr_s_pol);
   o.blank();
   o.either(s.pr_skadr_tool, "pr_skadr_tool# = 1 'Совместить в одном кадре со сменой инструмента",
            "pr_skadr_tool# = 0 'Не совмещать в одном кадре со сменой инструмента");
   o.blank();
   o.line("'------Технологические команды включения и выключения шпинделя------------------------------------------ ");
   o.blank();
-  o.line("SCLW$ = " + quoted(s.sclw) + "      ' по часовой");
+  o.text("SCLW$ = ", s.sclw, "      ' по часовой");
   o.blank();
-  o.line("SCCLW$ = " + quoted(s.scclw) + "     ' против часовой ");
+  o.text("SCCLW$ = ", s.scclw, "     ' против часовой ");
   o.blank();
-  o.line("SOFF$ = " + quoted(s.soff) + "      ' выключения ");
+  o.text("SOFF$ = ", s.soff, "      ' выключения ");
   o.blank();
   o.line("'-------Условия вывода команд включения----------------- ");
   o.blank();
   o.line("'-------pr_skadr# = 1 -совместно с оборотами шпинделя--------- ");
   o.line("'-------pr_skadr# = 2 --отдельным кадром --------------------- ");
   o.blank();
-  o.line("pr_skadr# = " + std::to_string(s.pr_skadr) + "     '  ");
+  o.number("pr_skadr# = ", s.pr_skadr);
   o.blank();
   o.line("'-------Условия вывода команд выключения----------------- ");
   o.blank();
   o.line("'-------pr_soff# = 1 ---совместно с движением----------------- ");
   o.line("'-------pr_soff# = 2 -отдельным кадром------------------ ");
   o.blank();
-  o.line("pr_soff# = " + std::to_string(s.pr_soff) + "     '  ");
+  o.number("pr_soff# = ", s.pr_soff);
   o.blank();
   o.line("'------Технологические команды включения и выключения охлаждения------------------------------------------ ");
   o.blank();
-  o.line("COOL_ON$ = " + quoted(s.cool_on) + "      ' по часовой");
+  o.text("COOL_ON$ = ", s.cool_on, "      ' по часовой");
   o.blank();
-  o.line("COOL_OFF$ = " + quoted(s.cool_off) + "     ' против часовой ");
+  o.text("COOL_OFF$ = ", s.cool_off, "     ' против часовой ");
   o.blank();
   o.line("'-------Условия вывода команд охлаждения----------------- ");
   o.blank();
@@ -345,34 +354,34 @@ void write_tool_change(ScriptOut& o, const TablePostSettings& s) {
   o.line("'------Команды смены инструмента------------------------------------------ ");
   o.blank();
   o.line("'--strtool_bef1$  - Условно-постоянная информация команды подготовки------------------------ ");
-  o.line("strtool_bef1$ = " + quoted(s.strtool_bef1) + " ");
+  o.text("strtool_bef1$ = ", s.strtool_bef1);
   o.line("'--strtool_form1$ - Шаблон команды подготовки------------------------ ");
-  o.line("strtool_form1$ = " + quoted(s.strtool_form1) + " ");
+  o.text("strtool_form1$ = ", s.strtool_form1);
   o.blank();
   o.line("'--strtool_bef2$  - Условно-постоянная информация команды загрузки---- ");
-  o.line("strtool_bef2$ = " + quoted(s.strtool_bef2) + " ");
+  o.text("strtool_bef2$ = ", s.strtool_bef2);
   o.line("'--strtool_form2$ - Шаблон команды загрузки------------------------ ");
-  o.line("strtool_form2$ = " + quoted(s.strtool_form2) + " ");
+  o.text("strtool_form2$ = ", s.strtool_form2);
   o.line("'--prtool_k# -признак типа начала кадра загрузки----");
   o.line("'--При prtool_k#=1 начинается с N  ------------------ ");
   o.line("'--При prtool_k#=2 начинается с двоеточия  ------------------ ");
   o.line("'--При prtool_k#=3 начинается с /N ---------------- ");
-  o.line("prtool_k# = " + std::to_string(s.prtool_k) + "     '  ");
+  o.number("prtool_k# = ", s.prtool_k);
   o.blank();
   o.line("'--str_return$ - Шаблон команды возврата------------------------ ");
-  o.line("str_return$ = " + quoted(s.str_return) + " ");
+  o.text("str_return$ = ", s.str_return);
   o.blank();
   o.line("'--strtool_aft_fsf$  - Условно-постоянная информация после смены первого инструмента---- ");
-  o.line("strtool_aft_fsf$ = " + quoted(s.strtool_aft_fsf) + " ");
+  o.text("strtool_aft_fsf$ = ", s.strtool_aft_fsf);
   o.blank();
   o.line("'--strtool_aft$  - Условно-постоянная информация после смены инструмента---- ");
-  o.line("strtool_aft$ = " + quoted(s.strtool_aft) + " ");
+  o.text("strtool_aft$ = ", s.strtool_aft);
   o.blank();
   o.line("'--strtool_nxt$  - Шаблон команды подготовки следующего инструмента---- ");
-  o.line("strtool_nxt$ = " + quoted(s.strtool_nxt) + " ");
+  o.text("strtool_nxt$ = ", s.strtool_nxt);
   o.blank();
   o.line("'--strtool_fst_end$  - Шаблон команды подготовки первого инструмента в конце программы ");
-  o.line("strtool_fst_end$ = " + quoted(s.strtool_fst_end) + " ");
+  o.text("strtool_fst_end$ = ", s.strtool_fst_end);
   o.blank();
   o.either(s.cancel_first_tool, "cancel_first_tool# = TRUE#  ' не делать смены для первого инструмента-",
            "cancel_first_tool# = FALSE# ' делать смену для первого инструмента");
@@ -390,13 +399,13 @@ void write_radius_compensation(ScriptOut& o, const TablePostSettings& s) {
   o.line("'------Коррекция на радиус-------------------------- ");
   o.blank();
   o.line("'--ctor_form$- Шаблон правой коррекции----------- ");
-  o.line("ctor_form$ = " + quoted(s.ctor_form) + " ");
+  o.text("ctor_form$ = ", s.ctor_form);
   o.line("'--  - Шаблон левой коррекции----------- ");
-  o.line("ctol_form$ = " + quoted(s.ctol_form) + " ");
+  o.text("ctol_form$ = ", s.ctol_form);
   o.line("'--cfromr_form$  - Шаблон отмены правой коррекции----------- ");
-  o.line("cfromr_form$ = " + quoted(s.cfromr_form) + " ");
+  o.text("cfromr_form$ = ", s.cfromr_form);
   o.line("'--cfroml_form$  - Шаблон отмены левой коррекции----------- ");
-  o.line("cfroml_form$ = " + quoted(s.cfroml_form) + " ");
+  o.text("cfroml_form$ = ", s.cfroml_form);
   o.blank();
   o.line("'------Номер корректора на радиус-------------------------- ");
   o.blank();
@@ -404,11 +413,11 @@ void write_radius_compensation(ScriptOut& o, const TablePostSettings& s) {
   o.line("'--При ctor_n#=1 коректор из программы------------ ");
   o.line("'--При ctor_n#=2 номер инструмента плюс сдвиг номера cto_sdw# ");
   o.line("'--При ctor_n#=3 не использется номер корректора--- ");
-  o.line("ctor_n# = " + std::to_string(s.ctor_n) + "     '  ");
+  o.number("ctor_n# = ", s.ctor_n);
   o.blank();
   o.line("cfrom_n# = 3     ' при отмене не используется номер корректора  ");
   o.blank();
-  o.line("cto_sdw#  = " + std::to_string(s.cto_sdw) + "     '  ");
+  o.number("cto_sdw#  = ", s.cto_sdw);
   o.line("'------ Условия вывода коррекции на радиус-------------------------- ");
   o.blank();
   o.either(s.ctor_k == 2, "ctor_k# = 2 ' отдельным кадром", "ctor_k# = 1 ' в текущем кадре-");
@@ -431,11 +440,11 @@ void write_length_compensation(ScriptOut& o, const TablePostSettings& s) {
   o.line("'------Коррекция на длину-------------------------- ");
   o.blank();
   o.line("'--lup_form$  - Шаблон отрицательной коррекции----------- ");
-  o.line("lup_form$ = " + quoted(s.lup_form) + " ");
+  o.text("lup_form$ = ", s.lup_form);
   o.line("'--ldown_form$  - Шаблон  положительной коррекции----------- ");
-  o.line("ldown_form$ = " + quoted(s.ldown_form) + " ");
+  o.text("ldown_form$ = ", s.ldown_form);
   o.line("'--loff_form$  - Шаблон отключения коррекции на длину----------- ");
-  o.line("loff_form$ = " + quoted(s.loff_form) + " ");
+  o.text("loff_form$ = ", s.loff_form);
   o.blank();
   o.line("'------Номер корректора на длину-------------------------- ");
   o.blank();
@@ -443,7 +452,7 @@ void write_length_compensation(ScriptOut& o, const TablePostSettings& s) {
   o.line("'--При lup_n#1 коректор из программы------------ ");
   o.line("'--При lup_n#2 номер инструмента  ");
   o.line("'--При lup_n#=3 не использется номер корректора--- ");
-  o.line("lup_n# = " + std::to_string(s.lup_n) + "     '  ");
+  o.number("lup_n# = ", s.lup_n);
   o.blank();
   o.line("loff_n# = 3 ' при отмене не используется номер корректора  ");
   o.blank();
@@ -468,11 +477,11 @@ void write_cycles(ScriptOut& o, const TablePostSettings& s) {
   o.line("#uses <lib/" + s.cycle_library + ".pss> ");
   o.line("");
   o.line("'--cycl_adr$  - Шаблон адреса  цикла------- ");
-  o.line("cycl_adr$ = " + quoted(s.cycl_adr) + " ");
+  o.text("cycl_adr$ = ", s.cycl_adr);
   o.line("'--cycl_call$  - Дополнительная команда вызова цикла в точке - ");
-  o.line("cycl_call$= " + quoted(s.cycl_call) + " ");
+  o.text("cycl_call$= ", s.cycl_call);
   o.line("'--cycl_end$  - Команда окончания цикла после всех точек- ");
-  o.line("cycl_end$ = " + quoted(s.cycl_end) + " ");
+  o.text("cycl_end$ = ", s.cycl_end);
   o.blank();
   if (s.nom_cycl_st) {
     o.line("nom_cycl_st# = TRUE#  ' использовать стандартный номер цикла для -");
@@ -485,7 +494,7 @@ void write_cycles(ScriptOut& o, const TablePostSettings& s) {
   o.line("'--cycl_first_z# -признак необходимости совмещения--");
   o.line("'--При cycl_first_z#=1 совмещение требуется------------ ");
   o.line("'--При cycl_first_z#=0 совмещение не требуется------- ");
-  o.line("cycl_first_z#= " + std::to_string(s.cycl_first_z) + "     '  ");
+  o.number("cycl_first_z#= ", s.cycl_first_z);
   o.blank();
   o.line("'--cycl_fd# -выдача подачи -");
   o.line("'--При cycl_fd# =1 перед циклом-------- ");
@@ -496,12 +505,12 @@ void write_cycles(ScriptOut& o, const TablePostSettings& s) {
   o.line("'--cycl_first_point# -признак необходимости повторения первой точки после параметров--");
   o.line("'--При cycl_first_point#=1 повторение требуется------------ ");
   o.line("'--При cycl_first_point#=0 повторение не требуется------- ");
-  o.line("cycl_first_point#= " + std::to_string(s.cycl_first_point) + "     '  ");
+  o.number("cycl_first_point#= ", s.cycl_first_point);
   o.blank();
   o.line("'--pr_cycl_end_z# -признак условий для вывода команды окончания цикла");
   o.line("'--При pr_cycl_end_z# =1 отдельным кадром------------ ");
   o.line("'--При pr_cycl_end_z# =2 совместить с отводом по Z------- ");
-  o.line("pr_cycl_end_z# = " + std::to_string(s.pr_cycl_end_z) + "     '  ");
+  o.number("pr_cycl_end_z# = ", s.pr_cycl_end_z);
   o.blank();
   o.either(s.cool_before_cycl, " cool_before_cycl# = TRUE# ' Ввод охлаждения обязательно перед циклом  ",
            " cool_before_cycl# = FALSE# ' Ввод охлаждения может быть после параметров цикла");
@@ -509,7 +518,7 @@ void write_cycles(ScriptOut& o, const TablePostSettings& s) {
   o.line("'--cyclp_adr_pol# -признак положения адреса цикла относительно параметров-");
   o.line("'--При cyclp_adr_pol#=1 адрес размещается перед параметрами--- ");
   o.line("'--При cyclp_adr_pol#=2 адрес размещается после параметров-- ");
-  o.line("cyclp_adr_pol# = " + std::to_string(s.cyclp_adr_pol) + "     '  ");
+  o.number("cyclp_adr_pol# = ", s.cyclp_adr_pol);
   o.blank();
   o.line("'--cycl_call_subr# -признак вызова цикла как подпрограммы:");
   o.line("'                   после параметров с номером цикла");

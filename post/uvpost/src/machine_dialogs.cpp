@@ -6,6 +6,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/dialog_buttons.h"
 #include "shell/command_table.h"
 #include "base/messages.h"
 #include "utils/dialog_fields.h"
@@ -35,20 +36,16 @@ INT_PTR machine_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       CheckRadioGroup(dlg, kBaseRadios, 2, v->base ? 1 : 0);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK) {
-        MachineValues n = *v;
-        // A refused field keeps the dialog open on it.
-        if (!GetDlgItemDoubleExpr(dlg, 3231, &n.dx) || !GetDlgItemDoubleExpr(dlg, 3232, &n.dy)) return TRUE;
-        n.draw = IsDlgButtonChecked(dlg, 3233) == BST_CHECKED;
-        n.base = IsDlgButtonChecked(dlg, 3235) == BST_CHECKED ? 1 : 0;
-        *v = n;
-        EndDialog(dlg, 1);
+      if (EndOnOkCancel(dlg, LOWORD(wp), [&] {
+            MachineValues n = *v;
+            // A refused field keeps the dialog open on it.
+            if (!GetDlgItemDoubleExpr(dlg, 3231, &n.dx) || !GetDlgItemDoubleExpr(dlg, 3232, &n.dy)) return false;
+            n.draw = IsDlgButtonChecked(dlg, 3233) == BST_CHECKED;
+            n.base = IsDlgButtonChecked(dlg, 3235) == BST_CHECKED ? 1 : 0;
+            *v = n;
+            return true;
+          }))
         return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(dlg, 0);
-        return TRUE;
-      }
       break;
   }
   return FALSE;

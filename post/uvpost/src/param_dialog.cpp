@@ -6,6 +6,7 @@
 #include "base/resources.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/dialog_buttons.h"
 #include "shell/context_help.h"
 #include "utils/dialog_fields.h"
 
@@ -112,14 +113,7 @@ INT_PTR param_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       if (!d) return FALSE;
       const int id = LOWORD(wp);
-      if (id == IDOK) {
-        if (read_fields(dlg, *d)) EndDialog(dlg, 1);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dlg, 0);
-        return TRUE;
-      }
+      if (EndOnOkCancel(dlg, id, [&] { return read_fields(dlg, *d); })) return TRUE;
       if (d->command && d->command(dlg, id)) return TRUE;
       return store_click(dlg, *d, id) ? TRUE : FALSE;
     }

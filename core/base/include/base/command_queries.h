@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // The command framework's services that every layer of the core calls:
 // the display lock, which serialises every change of the model and every
 // drawing, and the input a waiting command receives. The display lock lives
@@ -10,14 +11,14 @@ extern "C" {
 
 // Blocks the calling command until the user gives input; returns the input
 // point (graphic-window pixels) and the status (see InputStatus).
-void PointWait(int* x, int* y, int* status);
+ZOR3D_API void PointWait(int* x, int* y, int* status);
 // 1 when the input status is negative (Esc, cancelled, ...), else 0.
-int zor_esc_hit();
+ZOR3D_API int zor_esc_hit();
 // Gives a waiting command its input status (dialogs of the lower layers
 // answer a command this way); nothing without the command framework.
-void SetRetStat(int status);
-void EnterDisplay();
-void LeaveDisplay();
+ZOR3D_API void SetRetStat(int status);
+ZOR3D_API void EnterDisplay();
+ZOR3D_API void LeaveDisplay();
 
 }  // extern "C"
 
@@ -29,9 +30,9 @@ struct CommandQueries {
   int (*esc_hit)();
   void (*set_ret_stat)(int status);
 };
-void register_command_queries(const CommandQueries& queries);
+ZOR3D_API void register_command_queries(const CommandQueries& queries);
 // The queries registered now (tests that stand in for the framework for a
 // while put them back).
-CommandQueries registered_command_queries();
+ZOR3D_API CommandQueries registered_command_queries();
 
 }  // namespace zor::base

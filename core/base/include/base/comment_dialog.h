@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // The modeless comment dialog "SETCOMMENT": the user edits a comment while
 // a command waits for another answer (the confirmation of a toolpath).
 
@@ -6,9 +7,9 @@ extern "C" {
 
 // Opens the dialog with text (at most 255 characters kept). The texts are
 // in the program's code page (Windows-1251); the dialog itself is UTF-8.
-void InitCommentDialog(const char* text);
+ZOR3D_API void InitCommentDialog(const char* text);
 // The edited text, at most size - 1 characters; empty when the dialog is closed.
-void GetCommentDialog(char* buffer, int size);
-void EndCommentDialog();
+ZOR3D_API void GetCommentDialog(char* buffer, int size);
+ZOR3D_API void EndCommentDialog();
 
 }  // extern "C"

@@ -5,23 +5,24 @@
 // clicks on the disabled main window, and the table of modeless dialogs
 // that the window thread creates and destroys for command threads
 // (message 1294).
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
 
 // Modal dialog; the procedure gets the template name as the WM_INITDIALOG
 // parameter so that it can call ZorSetDlgName. Returns the dialog's result.
-INT_PTR ZorDialogBox(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
+ZOR3D_API INT_PTR ZorDialogBox(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
 // Modeless dialog with creation parameter 0, named; null when the template is missing.
-HWND ZorCreateDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
+ZOR3D_API HWND ZorCreateDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
 // Attaches the template name to a dialog: 1, or 0 for a null handle or name.
-int ZorSetDlgName(HWND dialog, const char* name);
+ZOR3D_API int ZorSetDlgName(HWND dialog, const char* name);
 // Called on WM_DESTROY: pops the open-dialog stack and gives the window's
 // top-left screen corner.
-void GetDialogOrigin(HWND dialog, int* x, int* y);
+ZOR3D_API void GetDialogOrigin(HWND dialog, int* x, int* y);
 // Called on WM_INITDIALOG: pushes the dialog on the open-dialog stack and
 // centres it over the graphic window (centre set) or moves it to x, y.
-void SetDialogOrigin(HWND dialog, int x, int y, int centre);
+ZOR3D_API void SetDialogOrigin(HWND dialog, int x, int y, int centre);
 // The place that puts the dialog's lower-left corner at the left edge of
 // the main window's client area, level with the graphic window's bottom.
 void GetBottomLeftPos(HWND dialog, int* x, int* y);
@@ -58,7 +59,7 @@ namespace zor::shell {
 enum class FirstPlace { Centred, LowerRight, BottomLeft };
 
 // The screen position a dialog keeps for the run; x = -1: not placed yet.
-struct DialogPlace {
+struct ZOR3D_API DialogPlace {
   int x = -1;
   int y = -1;
   // WM_INITDIALOG: at its first place the first time, else where it was left.
@@ -70,14 +71,14 @@ struct DialogPlace {
 // Command thread: asks the window thread to open (0) or close (1) the
 // dialog and returns when it is done. Directly when there is no main
 // window or the caller is its thread.
-void modeless_request(int action, ModelessDialog* dialog);
+ZOR3D_API void modeless_request(int action, ModelessDialog* dialog);
 // The host's loop: the message is for an open modeless dialog.
 bool modeless_takes_message(MSG* msg);
 // Number of slots of the modeless table (never shrinks) and the dialog in one.
 int modeless_slots();
 ModelessDialog* modeless_slot(int slot);
 // The open modeless dialog of template name (null when none is open).
-HWND modeless_window(const char* name);
+ZOR3D_API HWND modeless_window(const char* name);
 // Depth of the open-dialog stack and the window at index i (tests).
 HWND open_dialog_at(int index);
 int open_dialog_top();

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // The core's entry table: how the core calls code it does not link. The
 // libraries loaded after the core (zor2d, uvpost) and the parts of the
 // core that are not built yet are reached only through entries registered
@@ -19,14 +20,14 @@ extern "C" {
 
 // Registers function under name (its export name); a null function removes
 // the entry. Thread-safe; a later registration replaces an earlier one.
-void ZorRegisterEntry(const char* name, void* function);
+ZOR3D_API void ZorRegisterEntry(const char* name, void* function);
 
 }  // extern "C"
 
 namespace zor::shell {
 
 // The registered entry of that name, or null.
-void* find_entry(const char* name);
+ZOR3D_API void* find_entry(const char* name);
 // Counts the registrations so far: a typed view of several entries (the
 // 2D library's, say) looks them up again only when it has changed.
 unsigned entry_generation();
@@ -36,7 +37,7 @@ Fn* entry(const char* name) {
   return reinterpret_cast<Fn*>(find_entry(name));
 }
 // Calls a registered int (int) entry; error 996 and 0 when there is none.
-int call_entry(const char* name, int argument);
+ZOR3D_API int call_entry(const char* name, int argument);
 // Calls a registered void (Args...) entry; nothing happens when there is
 // none (for display and layout services whose absence changes nothing).
 template <class... Args>
@@ -45,6 +46,6 @@ void call_if_registered(const char* name, Args... args) {
 }
 // Shows that the running command's part of the system is not available
 // (error 996 with the command's id and the entry's name); returns 0.
-int command_unavailable(const char* handler);
+ZOR3D_API int command_unavailable(const char* handler);
 
 }  // namespace zor::shell

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // Waiting for the user's answer to a prompt in the status bar.
 
 extern "C" {
@@ -7,6 +8,6 @@ extern "C" {
 // bar, waits for the user's input and returns its status: 1 left button or
 // Enter, 0 right button, -1 Esc, -2 cancelled, -4 coordinates typed, -5
 // take back. The further ints are not read.
-int zor_get_alternative_u(int message, ...);
+ZOR3D_API int zor_get_alternative_u(int message, ...);
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // ("GETLISTN"). The detail string of the selected row is shown beside the
 // list. A state record keeps the dialog's place and the last chosen row
 // for as long as the caller keeps the record.
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -18,8 +19,8 @@ struct ListDialogState {
 // owner (the others are owned by the graphic window); GetList has no details.
 int GetListEx(int caption, int column, int n, char** rows, char** details, ListDialogState* state);
 int GetListEx_pw(HWND owner, int caption, int column, int n, char** rows, char** details, ListDialogState* state);
-int GetList(int caption, int column, int n, char** rows, ListDialogState* state);
-int GetList_pw(HWND owner, int caption, int column, int n, char** rows, ListDialogState* state);
+ZOR3D_API int GetList(int caption, int column, int n, char** rows, ListDialogState* state);
+ZOR3D_API int GetList_pw(HWND owner, int caption, int column, int n, char** rows, ListDialogState* state);
 // The number of ticked rows (flags set per row), -1 when cancelled.
 int GetListExN(int caption, int column, int n, char** rows, char** details, int* flags, ListDialogState* state);
 int GetListExN_pw(HWND owner, int caption, int column, int n, char** rows, char** details, int* flags,

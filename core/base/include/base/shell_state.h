@@ -2,6 +2,7 @@
 // The shell state: one instance for the process, read by every module
 // through these accessors. The host sets the paths before it creates the
 // main window; the window thread writes the rest.
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -10,36 +11,36 @@ extern "C" {
 // The program path from the host's command line: one leading double quote
 // skipped, cut at the next double quote, or at the first blank when the
 // line is not quoted.
-void ZorSetExePath(const char* command_line);
+ZOR3D_API void ZorSetExePath(const char* command_line);
 // Keeps a copy of path; returns its length including the terminating zero.
-int ZorSetCmdLinePath(const char* path);
+ZOR3D_API int ZorSetCmdLinePath(const char* path);
 // The model file to open at start-up.
-void ZorSetPath(const char* path);
+ZOR3D_API void ZorSetPath(const char* path);
 
 HWND GethWnd();
-HWND GethWndGW();
+ZOR3D_API HWND GethWndGW();
 HDC GethDC();
-void SethDC(HDC dc);
+ZOR3D_API void SethDC(HDC dc);
 HMENU GetMainMenu();
 // 0 3D; 1 2D drafting on a work plane entered from 3D; 2 2D-only mode.
-int IsMode2D();
-void zor_get_char_met(int* width, int* height);
-void zor_get_graph_window(int* x0, int* y0, int* width, int* height, int* width2, int* height2);
+ZOR3D_API int IsMode2D();
+ZOR3D_API void zor_get_char_met(int* width, int* height);
+ZOR3D_API void zor_get_graph_window(int* x0, int* y0, int* width, int* height, int* width2, int* height2);
 void GetGWSize(int* width, int* height);
 void GetGWRect(int* x, int* y, int* width, int* height);
 void GetMainClientSize(int* width, int* height);
-const char* ZorGetPath();
-const char* ZorGetExePath();
+ZOR3D_API const char* ZorGetPath();
+ZOR3D_API const char* ZorGetExePath();
 const char* ZorGetCmdLinePath();
 // buffer of at least 260 bytes: the program path with its name replaced by
 // "zorparam" and its extension by "ini".
 void ZorGetIniPath(char* buffer);
-void ZorGetTolerance(double* tolerance);
-void ZorSetTolerance(double tolerance);
+ZOR3D_API void ZorGetTolerance(double* tolerance);
+ZOR3D_API void ZorSetTolerance(double tolerance);
 int ZorGetMaxVal(int a, int b, int c, int d);
 int ZorGetMinVal(int a, int b, int c, int d);
 int ZorMaskSet(int value);
-const char* GetClassNameGW();
+ZOR3D_API const char* GetClassNameGW();
 
 }  // extern "C"
 
@@ -50,12 +51,12 @@ inline constexpr int kPathSize = 260;
 
 // Writers used by the window thread and the mode switch.
 void set_main_window(HWND hwnd);
-void set_graphic_window(HWND hwnd);
+ZOR3D_API void set_graphic_window(HWND hwnd);
 void set_main_menu(HMENU menu);
-void set_mode(int mode);
+ZOR3D_API void set_mode(int mode);
 void set_main_client_size(int width, int height);
 void set_graphic_rect(int x, int y, int width, int height);
-void set_graphic_size(int width, int height);
+ZOR3D_API void set_graphic_size(int width, int height);
 void set_char_metrics(int width, int height);
 // First-size flag: true until the graphic window's first size message.
 bool take_first_size();

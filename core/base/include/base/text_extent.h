@@ -4,10 +4,11 @@
 // tabs expanded to the next multiple of eight columns.
 #include <string_view>
 #include <vector>
+#include "base/export.h"
 
 namespace zor::shell {
 
-int char_width();
+ZOR3D_API int char_width();
 int char_height();
 int tabbed_text_width(std::string_view line);
 // Splits text at carriage returns (a line feed after one is dropped).

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // Kernel check reporting. A failed check is formatted into one process-wide
 // buffer and shown as message -19575; the checking operation then goes on,
 // so callers learn of failures only through the values operations return.
@@ -7,9 +8,9 @@
 // constant `gi_assert_unit`; GI_CHECK and GI_FAIL pick it up by name lookup.
 
 // Formats "Assertion: <text>\n in file <file>, line <line>\nTerminate?".
-void AssertFormat(const char* file, int line, const char* text);
+ZOR3D_API void AssertFormat(const char* file, int line, const char* text);
 // Shows the report that AssertFormat prepared.
-void AssertReport();
+ZOR3D_API void AssertReport();
 
 #define GI_FAIL(text)                               \
   do {                                              \

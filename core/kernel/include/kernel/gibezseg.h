@@ -1,9 +1,10 @@
 #pragma once
 // Cubic Bezier segment over [0, 1] given by four hull points P0..P3,
 // evaluated in Bernstein form. Valid exactly when P0 is set.
+#include "base/export.h"
 #include "kernel/curve.h"
 
-class giBezSeg : public giCurve {
+class ZOR3D_API giBezSeg : public giCurve {
   GI_DECLARE_CLASS(giBezSeg)
 
  public:

@@ -3,10 +3,11 @@
 // produced by the curve fitting and matching the model's spline entities.
 // With the default parametrization piece i covers exactly [i, i + 1], so a
 // spline parameter (span number plus fraction) is the composite's parameter.
+#include "base/export.h"
 #include "kernel/gibezseg.h"
 #include "kernel/gicomp.h"
 
-class giCompBez : public giCompCurve {
+class ZOR3D_API giCompBez : public giCompCurve {
   GI_DECLARE_CLASS(giCompBez)
 
  public:

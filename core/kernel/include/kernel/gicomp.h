@@ -7,6 +7,7 @@
 // parameters, not chain-ruled through the piece's mapping: callers use
 // them as directions only, and on pieces appended whole the two
 // parameters advance at the same rate anyway.
+#include "base/export.h"
 #include "kernel/curve.h"
 #include "kernel/list_prg.h"
 
@@ -35,7 +36,7 @@ class CompCurveSeg {
   double scale_ = 1.0;  // local length per global length
 };
 
-class giCompCurve : public giCurve {
+class ZOR3D_API giCompCurve : public giCurve {
   GI_DECLARE_CLASS(giCompCurve)
 
  public:

@@ -5,6 +5,7 @@
 // lie at common parameters; the vertex rows are then cut into runs, each
 // fitted for all curves at once by one segment interpolating the run's end
 // vertices with the curves' own tangent directions there.
+#include "base/export.h"
 #include "kernel/gibezseg.h"
 #include "kernel/gicombez.h"
 #include "kernel/gicomlin.h"
@@ -16,7 +17,7 @@ enum giFitResult { kFitFailed = 0, kFitDone = 1, kFitCancelled = -2 };
 // must end exactly at start and are continued. 1 done, -2 stopped by Esc
 // (the outputs keep the pieces appended so far), 0 when the sampling
 // failed (out of memory) and nothing was appended.
-int giFitCurveSet(const giCurve* const* curves, int n, double start, double end, double tol,
+ZOR3D_API int giFitCurveSet(const giCurve* const* curves, int n, double start, double end, double tol,
                   giCompBez* const* outputs);
 // One segment over [start, end] appended to every output.
 int giFitCurveSetSingleSegment(const giCurve* const* curves, int n, double start, double end,

@@ -4,6 +4,7 @@
 // whose unit directions have a dot product below 0.9).
 #include <vector>
 
+#include "base/export.h"
 #include "kernel/vector3.h"
 
 struct Obj3D;
@@ -16,7 +17,7 @@ std::vector<Vector3> mBezFitPointList(const std::vector<Vector3>& points, double
 // n points; *result receives a malloc'ed array of three malloc'ed arrays of
 // *count output points (a multiple of 4; 0 and NULL when nothing was
 // fitted). The caller frees the three arrays and the array holding them.
-void mBezFitPoints(const double* const coordinates[3], int n, double tolerance, double*** result,
+ZOR3D_API void mBezFitPoints(const double* const coordinates[3], int n, double tolerance, double*** result,
                    int* count);
 
 // New spline entity on the pending list fitting the entity's points within

@@ -6,9 +6,10 @@
 // ascending; taken in pairs they bound the inside stretches.
 #include <vector>
 
+#include "base/export.h"
 #include "kernel/boxtree.h"
 
-class TrimPolygon {
+class ZOR3D_API TrimPolygon {
  public:
   explicit TrimPolygon(int n);
   ~TrimPolygon();

@@ -4,6 +4,7 @@
 // of a curve lying on one), arc length and points equally spaced by length.
 // Derivatives are with respect to the local parameter of the span or
 // segment that holds t. None of these functions keeps state.
+#include "base/export.h"
 #include "model/entity_data.h"
 #include "model/vec3.h"
 
@@ -28,18 +29,18 @@ void curve_eval_raw(const CurveRecord* c, double t, double p[3]);
 // Point and derivatives, mapped onto the carrier surface when there is one.
 void curve_eval(const CurveRecord* c, double t, double p[3]);
 void curve_eval_d1(const CurveRecord* c, double t, double p[3], double d1[3]);
-void curve_eval_d2(const CurveRecord* c, double t, double p[3], double d1[3], double d2[3]);
+ZOR3D_API void curve_eval_d2(const CurveRecord* c, double t, double p[3], double d1[3], double d2[3]);
 
 // ---- Entities: t in [0, 1] over the whole line, polyline, chain or spline ----
 // Error 510 for a missing entity; other types leave the outputs untouched.
-void Obj3D_EvalPoint(Obj3D* e, double t, double p[3], double d1[3], double d2[3]);
+ZOR3D_API void Obj3D_EvalPoint(Obj3D* e, double t, double p[3], double d1[3], double d2[3]);
 // The entity's own point at t, never mapped (a (u, v) point on a surface).
 void Obj3D_CurvePointAt(Obj3D* e, double t, double p[3]);
 // Reverses the order of the points in place.
 void curve_reverse(CurveRecord* c);
 
 // ---- Arc length ----
-double curve_arc_length(const CurveRecord* c, double t);
+ZOR3D_API double curve_arc_length(const CurveRecord* c, double t);
 // Length from 0 to t; -1.0 when t lies outside [0, k].
 double bezier_arc_length(double t, const Point3d* points, int n);
 // Speed |B'(t)| of one span and the rate term of the length walks.

@@ -4,6 +4,7 @@
 // curves cross the distance is zero, or below the hit distance
 // min(tolerance, 1e-4); callers compare it with a tolerance of their own.
 // Curves lying on a surface are compared by their points in space.
+#include "base/export.h"
 #include "model/entity_data.h"
 
 extern "C" {
@@ -17,7 +18,7 @@ extern "C" {
 // a global tolerance below 1e-5 reads 1e-5. Returns 1 with distance, tA
 // and tB written; 0 when its working memory was not available, with the
 // distance the largest double and the parameters the ranges' lower ends.
-int IntersectCurves(const CurveRecord* A, double a0, double a1, const CurveRecord* B, double b0, double b1,
+ZOR3D_API int IntersectCurves(const CurveRecord* A, double a0, double a1, const CurveRecord* B, double b0, double b1,
                     double* distance, double* tA, double* tB);
 
 // The search itself with up to `candidates` grid minima refined (below 1:

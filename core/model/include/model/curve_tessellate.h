@@ -1,6 +1,7 @@
 #pragma once
 // Splines as point sequences within a chord tolerance, and the display
 // meshes of surfaces and shells.
+#include "base/export.h"
 #include "model/obj3d.h"
 
 extern "C" {
@@ -12,7 +13,7 @@ typedef int (*PointSink)(void* target, double x, double y, double z);
 // from the curve by at most the tolerance; every knot is among them.
 // 1 when all points were delivered; 0 for a missing entity, a refusing sink
 // or Esc (the points so far stay with the target).
-int curve_tessellate(Obj3D* spline, void* target, double tolerance, PointSink sink);
+ZOR3D_API int curve_tessellate(Obj3D* spline, void* target, double tolerance, PointSink sink);
 // A new polyline through the tessellation points, or null.
 Obj3D* Obj3D_ToPolylineTol(Obj3D* spline, double tolerance);
 // The same with the global tolerance.
@@ -22,7 +23,7 @@ Obj3D* Obj3D_ToPolylineDefTol(Obj3D* spline);
 // 1 when the entity has a mesh after the call (built now when it had none;
 // a mesh present is kept whatever the accuracy); error 302 and 0 for other
 // types.
-int Obj3D_GetMesh(Obj3D* entity, double accuracy);
+ZOR3D_API int Obj3D_GetMesh(Obj3D* entity, double accuracy);
 // Builds a new mesh outside the display lock and swaps it in (deleting the
 // old one); on failure the old mesh stays and the result is 0.
 int Obj3D_RebuildMesh(Obj3D* entity, double accuracy);

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // Entity reference lists: selections, undo steps, the work-plane list and
 // the curves lying on a surface name entities through them without owning
 // them.
@@ -12,10 +13,10 @@ struct EntListNode {
 
 extern "C" {
 // Puts a node naming the entity at the head; 1, or 0 when no memory.
-int EntList_Prepend(EntListNode** list, Obj3D* entity);
+ZOR3D_API int EntList_Prepend(EntListNode** list, Obj3D* entity);
 // Removes (and frees) the first node naming the entity; 1 when found.
 int EntList_Remove(EntListNode** list, Obj3D* entity);
 // Frees every node; the entities are left alone.
-void EntList_Free(EntListNode** list);
+ZOR3D_API void EntList_Free(EntListNode** list);
 int EntList_Count(const EntListNode* list);
 }

@@ -3,6 +3,7 @@
 // type bit. Points are three doubles.
 #include <cstdint>
 
+#include "base/export.h"
 #include "model/ent_list.h"
 #include "model/obj3d.h"
 
@@ -171,14 +172,14 @@ extern "C" {
 Obj3D* Obj3D_CreatePoint(double x, double y, double z);
 Obj3D* Obj3D_NewPoint(double x, double y, double z);
 Obj3D* Obj3D_CreatePointCommitted(double x, double y, double z);
-Obj3D* Obj3D_CreatePointInModel(double x, double y, double z);
+ZOR3D_API Obj3D* Obj3D_CreatePointInModel(double x, double y, double z);
 Obj3D* Obj3D_CreateLine(const double p1[3], const double p2[3]);
 Obj3D* Obj3D_CreatePolyline(int n);
-Obj3D* Obj3D_PolylineFromPoints(const double* points, int n);
+ZOR3D_API Obj3D* Obj3D_PolylineFromPoints(const double* points, int n);
 Obj3D* Obj3D_CreateChain();
-Obj3D* Obj3D_CreateSurface();
+ZOR3D_API Obj3D* Obj3D_CreateSurface();
 Obj3D* Obj3D_CreateShell();
-Obj3D* Obj3D_CreatePlane();
+ZOR3D_API Obj3D* Obj3D_CreatePlane();
 
 // ---- Changes of type data ----
 int Obj3D_ChainAddPoint(Obj3D* chain, double x, double y, double z);
@@ -187,16 +188,16 @@ Obj3D* Obj3D_CurveToChain(Obj3D* curve);
 Obj3D* Obj3D_ChainToPolyline(Obj3D* chain);
 int Obj3D_AttachToSurface(Obj3D* curve, Obj3D* surface);
 int Obj3D_ShellAddSurface(Obj3D* shell, Obj3D* surface, int flag);
-void Obj3D_SetPlaneFrame(Obj3D* plane, const double origin[3], const double x_axis[3], const double y_axis[3]);
+ZOR3D_API void Obj3D_SetPlaneFrame(Obj3D* plane, const double origin[3], const double x_axis[3], const double y_axis[3]);
 void Obj3D_GetPlaneFrame(Obj3D* plane, double origin[3], double x_axis[3], double y_axis[3]);
-void GetPlanePosition_2D(Obj3D* plane, double origin[3], double v[3], double x_axis[3]);
+ZOR3D_API void GetPlanePosition_2D(Obj3D* plane, double origin[3], double v[3], double x_axis[3]);
 
 }  // extern "C"
 
 namespace zor::model {
 // A new curve record of n points (count n, points zeroed); null when no
 // memory (no message).
-CurveRecord* new_curve_record(int n);
+ZOR3D_API CurveRecord* new_curve_record(int n);
 // A copy of a record: number, count and points; cache and carried value
 // start empty. Null when no memory.
 CurveRecord* copy_curve_record(const CurveRecord* from);

@@ -1,5 +1,6 @@
 #pragma once
 // Copy, comparison and deletion of entities, and emptying the lists.
+#include "base/export.h"
 #include "model/obj3d.h"
 
 struct CurveRecord;
@@ -7,14 +8,14 @@ struct CurveRecord;
 extern "C" {
 
 // Frees the entity with everything it owns, unless the undo journal keeps it.
-void Obj3D_Delete(Obj3D* entity);
+ZOR3D_API void Obj3D_Delete(Obj3D* entity);
 // Takes the entity off the model or else the pending list; 0 when on neither.
 int Obj3D_Unlink(Obj3D* entity);
 int Obj3D_DeleteTwin2D(Obj3D* entity);
-int ClearPendingList();
+ZOR3D_API int ClearPendingList();
 void DeletePendingEntities();
 void DiscardPendingAndRedraw();
-void ClearModel();
+ZOR3D_API void ClearModel();
 
 Obj3D* Obj3D_Copy(Obj3D* entity);
 Obj3D* Obj3D_CopyWithAttributes(Obj3D* entity);

@@ -2,6 +2,7 @@
 // What curve and surface evaluation needs from the shell, the parameter
 // store, the toolpath store and mesh machining (the views come through the
 // model's own services).
+#include "base/export.h"
 #include "model/ent_list.h"
 
 namespace zor::model {
@@ -58,6 +59,6 @@ using MeshPolygonSink = int (*)(void* target, int n, const double* xyz, const do
 using MeshWalker = int (*)(const void* mesh, MeshPolygonSink sink, void* target);
 void set_mesh_walker(MeshWalker walker);
 // Walks the mesh through the registered walker (0 without one).
-int walk_mesh(const void* mesh, MeshPolygonSink sink, void* target);
+ZOR3D_API int walk_mesh(const void* mesh, MeshPolygonSink sink, void* target);
 
 }  // namespace zor::model

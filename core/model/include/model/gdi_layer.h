@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/export.h"
 #include "platform/gdi.h"
 
 // One recorded primitive (device pixels).
@@ -54,19 +55,19 @@ extern "C" {
 // ---- Drawing state shared with the 2D library ----
 HPEN gs_get_pen(int index);       // line type × 16 + colour, 0..47
 HBRUSH gs_get_brush(int colour);
-COLORREF gs_get_RGB(int colour);  // current main palette
+ZOR3D_API COLORREF gs_get_RGB(int colour);  // current main palette
 HGDIOBJ gs_set_color(int colour);
 HGDIOBJ gs_set_line_type(int type);
-void gs_reset(double* ratio_x, double* ratio_y);
+ZOR3D_API void gs_reset(double* ratio_x, double* ratio_y);
 int set_operation(int op);        // 24: XOR pen, else copy pen
-int GetMrkSize();
-int GksGetPenWidth();
-void ZorDrawBackground();
+ZOR3D_API int GetMrkSize();
+ZOR3D_API int GksGetPenWidth();
+ZOR3D_API void ZorDrawBackground();
 int ZorGetWhiteColorIndex();
 
 // ---- Set-up and settings ----
-void gks_init_pens();
-void gks_free_pens();
+ZOR3D_API void gks_init_pens();
+ZOR3D_API void gks_free_pens();
 void gks_free_background();
 void gks_reinit_pens();
 void gks_set_pen_width(int width);

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // The level table of the open document: levels 0..N, each on or off, with a
 // comment and the number of entities counted on it; one working level on
 // which new entities are committed. Level 0 holds entities not yet committed.
@@ -14,23 +15,23 @@ struct LevelEntry {
 // the comment) must fit the reader's 255 characters.
 constexpr int kLevelCommentLength = 242;
 
-int InitLevel();
-int AddLevel(int level, int state, const char* comment);
-int GetLevelState(int level);
-int GetMaxLevel();
-int GetWorkingLevel();
-void SetWorkingLevel(int level);
-int GetLevelEntityNumber(int level);
-const char* GetLevelComment(int level);
-int CalcLevelsEntNumber();
-void SetLevelState(int level, int state);
+ZOR3D_API int InitLevel();
+ZOR3D_API int AddLevel(int level, int state, const char* comment);
+ZOR3D_API int GetLevelState(int level);
+ZOR3D_API int GetMaxLevel();
+ZOR3D_API int GetWorkingLevel();
+ZOR3D_API void SetWorkingLevel(int level);
+ZOR3D_API int GetLevelEntityNumber(int level);
+ZOR3D_API const char* GetLevelComment(int level);
+ZOR3D_API int CalcLevelsEntNumber();
+ZOR3D_API void SetLevelState(int level, int state);
 int SetLevelComment(int level, const char* text);
 void FreeLevelTable();
 int GetDefLevelsNumber();
 void SetDefLevelsNumber(int n);
 
 // Level dialogs and the move (mode 3) or copy (mode 4) of picked entities.
-int LevelTable();
+ZOR3D_API int LevelTable();
 int GetLevel();
 int MoveEntitiesToLevel(int mode);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // The File-menu commands of the 3D mode and the document questions.
 extern "C" {
 
@@ -9,7 +10,7 @@ int M3D_File(int sub_code);
 // 0 stay.
 int SaveChangedModel();
 int ConfirmCloseDocument();
-int OpenRecentModel(const char* path);
+ZOR3D_API int OpenRecentModel(const char* path);
 int OpenStartupModel(int sub_code);
 int SaveModelAfterCrash();
 void ShowModelCaption(const char* text);

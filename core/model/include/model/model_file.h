@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
 #include "model/obj3d.h"
 
 struct EntListNode;
@@ -17,10 +18,10 @@ extern "C" {
 // Mode 0 opens a model (the header replaces settings, levels and parameter
 // store); mode 1 merges the file's entities and levels into the open model.
 // 1 when the file was read, 0 when it could not be opened or was no model.
-int LoadModel3D(const char* path, int mode);
+ZOR3D_API int LoadModel3D(const char* path, int mode);
 // Writes the whole model through a temporary file that replaces path only
 // after a complete, checked write: 1 done, 0 failed (path untouched).
-int SaveModel3D(const char* path);
+ZOR3D_API int SaveModel3D(const char* path);
 // Header sections and then each listed entity into an open file (closing is
 // the caller's). 1 done; 0 on a write error or when an entity could not be
 // copied for writing.

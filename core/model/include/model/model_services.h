@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include "base/export.h"
 
 struct Obj3D;
 struct EntListNode;
@@ -14,8 +15,8 @@ struct EntListNode;
 namespace zor::model {
 
 // ---- Display lock (re-entrant) ----
-void enter_display();
-void leave_display();
+ZOR3D_API void enter_display();
+ZOR3D_API void leave_display();
 
 // Holds the display lock for a scope, every exit included.
 class DisplayLock {
@@ -39,7 +40,7 @@ void clear_errors();
 // ---- Memory ----
 // The model's records and arrays are allocated through these, so that
 // tests can simulate exhausted memory through plat::fault.
-void* model_malloc(std::size_t size);
+ZOR3D_API void* model_malloc(std::size_t size);
 void* model_calloc(std::size_t count, std::size_t size);
 void* model_realloc(void* block, std::size_t size);
 void model_free(void* block);

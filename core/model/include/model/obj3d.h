@@ -7,6 +7,7 @@
 // to the model list. Every list and state change is made under the
 // (re-entrant) display lock.
 #include <cstdint>
+#include "base/export.h"
 
 struct Obj3D {
   Obj3D* next;        // next record of the list it is on; null at the tail
@@ -77,7 +78,7 @@ struct EntityList {
 struct CurveRecord;
 
 namespace zor::model {
-EntityList& model_list();
+ZOR3D_API EntityList& model_list();
 EntityList& pending_list();
 // The id pool's top block fill index (128 when the top block is full or
 // there is none).
@@ -94,7 +95,7 @@ extern "C" {
 void EntityList_Append(Obj3D** head, Obj3D** tail, Obj3D* entity);
 Obj3D* EntityList_Remove(Obj3D** head, Obj3D** tail, Obj3D* entity);
 void Obj3D_AddPending(Obj3D* entity);
-void Obj3D_Commit(Obj3D* entity);
+ZOR3D_API void Obj3D_Commit(Obj3D* entity);
 // fn(entity, arg, index, listNo): model list (0) then pending list (1);
 // 1 when every entity was visited.
 typedef int (*EntityVisitor)(Obj3D* entity, void* arg, int index, int list_no);
@@ -102,7 +103,7 @@ int ForEachEntity(EntityVisitor fn, void* arg, int progress_title);
 
 // The document differs from its file.
 int GetModelChanged();
-void SetModelChanged(int changed);
+ZOR3D_API void SetModelChanged(int changed);
 void ClearModelChanged();
 
 // ---- Ids ----
@@ -129,27 +130,27 @@ void SetCategoryColorSetting(int category, int setting);
 int GetCategoryStyle(int category);
 void SetCategoryStyle(int category, int style);
 // Settings, current colours and styles back to their defaults.
-void ResetAttributeCategories();
+ZOR3D_API void ResetAttributeCategories();
 // The colour settings from and into the parameters "PntColor", "LinColor",
 // "SplColor", "SrfColor" and "PlgColor" of "Sys/Main/" (a setting outside
 // 0..12 is ignored).
 void ReadAttributeSettings();
 void WriteAttributeSettings();
-void Obj3D_SetType(Obj3D* entity, uint32_t type);
+ZOR3D_API void Obj3D_SetType(Obj3D* entity, uint32_t type);
 
 // ---- State bits ----
-void Obj3D_SetFlags(Obj3D* entity, uint32_t bits);
+ZOR3D_API void Obj3D_SetFlags(Obj3D* entity, uint32_t bits);
 void Obj3D_ToggleFlags(Obj3D* entity, uint32_t bits);
 void Obj3D_SetFlagsAll(uint32_t type_mask, uint32_t bits);
 void Obj3D_ToggleFlagsAll(uint32_t type_mask, uint32_t bits);
 uint32_t Obj3D_GetFlags(const Obj3D* entity);
-int Obj3D_IsShown(const Obj3D* entity);
+ZOR3D_API int Obj3D_IsShown(const Obj3D* entity);
 
 // ---- Exports for other deliverables ----
-Obj3D* Obj3D_GetFirst();
-Obj3D* Obj3D_GetNext(Obj3D* entity);
-int Obj3D_GetInfo(Obj3D* entity, int* kind, int* count, int* colour, int* level, int* visible);
-int Obj3D_GetData(Obj3D* entity, double* points);
+ZOR3D_API Obj3D* Obj3D_GetFirst();
+ZOR3D_API Obj3D* Obj3D_GetNext(Obj3D* entity);
+ZOR3D_API int Obj3D_GetInfo(Obj3D* entity, int* kind, int* count, int* colour, int* level, int* visible);
+ZOR3D_API int Obj3D_GetData(Obj3D* entity, double* points);
 
 // ---- Section accessors of the parameter store ----
 int ZprmSetSection(const char* prefix);

@@ -4,6 +4,7 @@
 // scene and of single entities (display lists, shaded meshes, adaptive
 // curve polylines); the OpenGL selection; the characteristic points of
 // trimming loops.
+#include "base/export.h"
 #include "model/entity_data.h"
 #include "platform/win_types.h"
 
@@ -24,11 +25,11 @@ void DeleteEntityDisplayList(Obj3D* e);
 void LogPixelFormat(HDC dc, const char* caption);
 // 1 switched on (also when the OpenGL set-up failed), 0 already on or the
 // meshes could not be made.
-int ShadingOn();
-int ShadingOff();
+ZOR3D_API int ShadingOn();
+ZOR3D_API int ShadingOff();
 
 // ---- Drawing ----
-int RedrawGL();
+ZOR3D_API int RedrawGL();
 void RedrawGLKeepCurves();
 int DrawEntityGL(Obj3D* e);
 int DrawEntityGLBody(Obj3D* e);

@@ -17,6 +17,7 @@
 // one projection runs at a time per thread; callers that want another
 // mode set a switch of the state immediately before their calls and clear
 // it immediately after.
+#include "base/export.h"
 #include "model/entity_data.h"
 #include "model/obj3d.h"
 
@@ -48,7 +49,7 @@ enum ProjectionStart : int { kStartGiven = 0, kStartNearest = 1, kStartFirst = 2
 // ---- Entries ----
 
 // Nearest mode, trimming loops respected.
-int ProjectPointToSurface(const SurfaceData* s, const double P[3], double* u, double* v, int start_kind);
+ZOR3D_API int ProjectPointToSurface(const SurfaceData* s, const double P[3], double* u, double* v, int start_kind);
 // The same, the loops tested only when trim_check is nonzero (the kernel's
 // point projection and the fillet engine pass 0).
 int ProjectPointToSurfaceEx(const SurfaceData* s, const double P[3], double* u, double* v, int start_kind,

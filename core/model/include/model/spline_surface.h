@@ -2,6 +2,7 @@
 // The seam between surface entities of kind 6 and the kernel's B-spline and
 // NURBS surfaces (BsplSurface, NurbsSurface). The model makes, reads and
 // frees such a surface only through these operations.
+#include "base/export.h"
 #include "model/entity_data.h"
 
 namespace zor::model {
@@ -18,7 +19,7 @@ int spline_surface_point(const BsplSurface* s, double point[3], int i, int j);
 // weight differs from 1.0, else a B-spline surface; null when no memory or
 // when the net cannot make a surface (degree below 1, too few control
 // points for the degree, a weight that is not positive).
-BsplSurface* make_spline_surface(const double* points, const double* weights, const double* u_knots,
+ZOR3D_API BsplSurface* make_spline_surface(const double* points, const double* weights, const double* u_knots,
                                  int u_degree, int u_count, const double* v_knots, int v_degree, int v_count);
 void delete_spline_surface(BsplSurface* s);
 // 1 when any weight differs from 1.0.

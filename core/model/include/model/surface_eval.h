@@ -3,6 +3,7 @@
 // GeomQuery: the point at (u, v) and, on request, the partial derivatives.
 // Outputs are caller-provided three-double buffers: P always; Su and Sv when
 // Su is given; Suu, Svv and Suv (in that order) when Suu is given.
+#include "base/export.h"
 #include "model/entity_data.h"
 
 extern "C" {
@@ -10,7 +11,7 @@ extern "C" {
 // Checks (u, v) against the surface's range (snapping within the core's
 // zero length; error 509 and no output beyond it), evaluates the kind and
 // moves an offset surface along its unit normal.
-void GeomQuery(const SurfaceData* s, double u, double v, double P[3], double Su[3], double Sv[3], double Suu[3],
+ZOR3D_API void GeomQuery(const SurfaceData* s, double u, double v, double P[3], double Su[3], double Sv[3], double Suu[3],
                double Svv[3], double Suv[3]);
 
 // The kind evaluators that GeomQuery dispatches to (same outputs).

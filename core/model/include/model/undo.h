@@ -4,6 +4,7 @@
 // 0 … current − 1 are done, current … top − 1 undone. The journal owns the
 // entities that are out of the model because of it and frees them when
 // their step is discarded.
+#include "base/export.h"
 #include "model/ent_list.h"
 
 struct UndoStep {
@@ -25,7 +26,7 @@ int Undo_Redo();
 void Undo_DropRedoSteps();
 int Undo_Clear();
 // Clears the journal and frees its array (capacity 0): the end of the process.
-void Undo_Free();
+ZOR3D_API void Undo_Free();
 int Undo_InterceptDelete(Obj3D* entity);
 void Undo_UpdateButtons();
 

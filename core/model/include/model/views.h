@@ -5,6 +5,7 @@
 // coordinates, the drawing of one entity in the colour its state asks
 // for, the regeneration and repaint of the scene, the grid and the
 // off-screen memory device context.
+#include "base/export.h"
 #include "platform/gdi.h"
 
 struct Obj3D;
@@ -18,11 +19,11 @@ extern "C" {
 
 // ---- View state and windows ----
 int GetCurrentView();
-void SetView(int n);
+ZOR3D_API void SetView(int n);
 void SelectView(int n);
 void GetViewRecord(ViewWindow* window, int n);
 void SetViewWindow(double x1, double x2, double y1, double y2, int n);
-void ZoomToRect(double x1, double x2, double y1, double y2);
+ZOR3D_API void ZoomToRect(double x1, double x2, double y1, double y2);
 void ZoomBack();
 void FitViewToWindow();
 void ViewFitWindow();  // the graphic window's size handling calls it
@@ -70,15 +71,15 @@ void DrawShellFaceImage(Obj3D* shell, int face);
 void Obj3D_AddPending(Obj3D* e);
 
 // ---- Grid ----
-void GetGridParams(double* dx, double* dy, double* sens, int* on);
-void SetGridParams(double dx, double dy, double sens, int on);
+ZOR3D_API void GetGridParams(double* dx, double* dy, double* sens, int* on);
+ZOR3D_API void SetGridParams(double dx, double dy, double sens, int on);
 int GetGridSnapParams(double* dx, double* dy, double* sens);
 void ToggleGrid();
 void DrawGrid();
 
 // ---- Memory device context ----
 HDC SelectDrawTarget(int use_memory);
-HDC gksGetCurDC();
+ZOR3D_API HDC gksGetCurDC();
 int BlitMemoryDC();
 int ResizeMemoryDC(int width, int height);
 void WriteMemoryDCPixelFormat(const char* caption);

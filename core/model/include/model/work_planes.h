@@ -2,6 +2,7 @@
 // The work planes: every plane entity of the process, newest first, from
 // which the user chooses where to draw in 2D; and the 3D twins of the 2D
 // library's points, lines, polygons and splines on those planes.
+#include "base/export.h"
 #include "model/obj3d.h"
 
 struct WorkPlaneNode {
@@ -23,16 +24,16 @@ int WorkPlaneCount();
 Obj3D* FindWorkPlane(const char* name, const double origin[3], const double x_axis[3], const double y_axis[3]);
 int PlaneNameExists(const char* name);
 // The plane named "XY", or null.
-Obj3D* GetCurrentPlane();
+ZOR3D_API Obj3D* GetCurrentPlane();
 
 // ---- 3D twins of 2D objects (made by the 2D library) ----
-Obj3D* ConvertPoint2D(double x, double y, double z, void* object, Obj3D* plane);
-Obj3D* ConvertLine2D(const double p1[3], const double p2[3], void* object, Obj3D* plane);
+ZOR3D_API Obj3D* ConvertPoint2D(double x, double y, double z, void* object, Obj3D* plane);
+ZOR3D_API Obj3D* ConvertLine2D(const double p1[3], const double p2[3], void* object, Obj3D* plane);
 Obj3D* ConvertPolygon2D(const double* points, int n, void* object, Obj3D* plane);
-Obj3D* ConvertSpline2D(const double* points, int n, void* object, Obj3D* plane);
+ZOR3D_API Obj3D* ConvertSpline2D(const double* points, int n, void* object, Obj3D* plane);
 // Draws the twins of the plane again: shown when their 2D object is
 // visible, drawn when shown on a level that is on.
-void DisplayPlaneEntities(Obj3D* plane);
+ZOR3D_API void DisplayPlaneEntities(Obj3D* plane);
 
 }  // extern "C"
 

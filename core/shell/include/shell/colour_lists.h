@@ -2,20 +2,21 @@
 // The level combo box, and owner-drawn combo boxes of colours: item i
 // shows colour name i (the lines of message 138) over the swatch of
 // palette entry colour_of_item(i).
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
 
 // Fills the combo with the colour names and selects item selection.
-int InitColorList(HWND dialog, int combo, int selection);
+ZOR3D_API int InitColorList(HWND dialog, int combo, int selection);
 // The selected item (0 when none).
-int GetColorList(HWND dialog, int combo);
+ZOR3D_API int GetColorList(HWND dialog, int combo);
 // Fills the combo with the level numbers 1 .. the highest level ("%-d")
 // and selects the given level.
-int InitLevelList(HWND dialog, int combo, int level);
+ZOR3D_API int InitLevelList(HWND dialog, int combo, int level);
 // Draws an item of combo when the draw-item record belongs to control;
 // 1 when it did.
-int DrawColorItem(int combo, int control, const void* draw_item);
+ZOR3D_API int DrawColorItem(int combo, int control, const void* draw_item);
 
 }  // extern "C"
 

@@ -4,13 +4,14 @@
 // through the core's entry table (base/entry_table.h): the entry
 // registered under the handler's name runs, else the command says it is
 // not available (error 996).
+#include "base/export.h"
 #include "platform/win_types.h"
 #include "base/entry_table.h"
 
 extern "C" {
 
 // Shell commands.
-int HotKeyCommand(int code);
+ZOR3D_API int HotKeyCommand(int code);
 int ExitCommand(int sub_code);
 int OpenLastFileCommand(int n);
 int PopupEntityCommand(int n);
@@ -50,7 +51,7 @@ int Leave2DCommand(int sub_code);
 int OpenStartupModel(int sub_code);
 int Start2DOnly(int sub_code);
 int MenuStubHandler(int sub_code);
-int OpenRecentModel(const char* path);
+ZOR3D_API int OpenRecentModel(const char* path);
 
 }  // extern "C"
 

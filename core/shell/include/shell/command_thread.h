@@ -8,6 +8,7 @@
 // take the input while they run. The display lock serialises every change
 // of the model and every drawing.
 #include "base/command_queries.h"
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -34,8 +35,8 @@ int SetCommandsBlocked(int flag);
 namespace zor::shell {
 
 // Start-up: the three locks, then (later) the two input events.
-void init_command_locks();
-void create_input_events();
+ZOR3D_API void init_command_locks();
+ZOR3D_API void create_input_events();
 // Tear-down: lets running commands end (cancelling those that wait, for at
 // most timeout_ms), closes the events and deletes the locks.
 void end_command_framework(unsigned timeout_ms = 2000);
@@ -45,7 +46,7 @@ void start_command(unsigned id);
 // Giving input (window thread or dialogs): closes the error window, sets
 // the status (and the point, when given) and signals the event of the
 // command kind that runs.
-void give_input(int status, bool has_point = false, int x = 0, int y = 0);
+ZOR3D_API void give_input(int status, bool has_point = false, int x = 0, int y = 0);
 // The list double click of the graphic window: always the ordinary event.
 void give_list_input();
 

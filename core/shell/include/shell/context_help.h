@@ -5,6 +5,7 @@
 // program folder.
 #include <string>
 
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -25,9 +26,9 @@ struct HELPINFO {
 
 // 1 when the request was for a control of a dialog whose template is in
 // the table (the help is shown), else 0.
-int ShowHelpPic_3D(const HELPINFO* request);
+ZOR3D_API int ShowHelpPic_3D(const HELPINFO* request);
 // The same, handing a request the core does not know to the 2D library.
-int ShowDialogHelpCore(const HELPINFO* request);
+ZOR3D_API int ShowDialogHelpCore(const HELPINFO* request);
 
 }  // extern "C"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small dialog helpers of the shell: the new-toolpath-number dialog,
 // trackbar fractions, keyboard navigation into child windows.
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -11,7 +12,7 @@ extern "C" {
 int NewPathNumber(int* number, int maximum, int* flag);
 // Adds the control-parent extended style so that dialog keyboard
 // navigation enters the window's children.
-void SetControlParent(HWND window);
+ZOR3D_API void SetControlParent(HWND window);
 // A trackbar of range 0..256 holding a fraction 0..1 (reversed: 1 - value).
 void SetTrackbarFraction(HWND dialog, int id, double value, int reversed);
 double GetTrackbarFraction(HWND dialog, int id, int reversed);

@@ -4,6 +4,7 @@
 // an offset), one entity, a group of entities through the object pick
 // dialog, a rectangle or a line by two clicks. Every wait goes through
 // PointWait; the statuses are those of command_thread.h.
+#include "base/export.h"
 #include "model/ent_list.h"
 #include "model/picking.h"
 
@@ -50,7 +51,7 @@ int zor_select_group_3D(int prompt, int pickTypeMask, int elementMask, EntListNo
 int zor_deselect_group_3D(EntListNode* list);
 
 // ---- Two clicks ----
-int GetWindowRect2Points(double* x1, double* y1, double* x2, double* y2);
+ZOR3D_API int GetWindowRect2Points(double* x1, double* y1, double* x2, double* y2);
 int GetLine2Points(double* x1, double* y1, double* x2, double* y2);
 int GetModelRect2Points(double* x1, double* y1, double* x2, double* y2);
 

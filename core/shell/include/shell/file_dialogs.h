@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
 
-int ZorFileOpenDlg(char* file, char* title, int must_exist, int filters, ...);
-int ZorFileOpenDlg_pw(HWND owner, char* file, char* title, int must_exist, int filters, int filter1, int filter2);
-int ZorFileSaveDlg(char* file, char* title, int filters, ...);
-int ZorFileSaveDlg_pw(HWND owner, char* file, char* title, int filters, int filter1, int filter2);
-int FileOpenDlg_DET(char* file, char* title, int must_exist);
+ZOR3D_API int ZorFileOpenDlg(char* file, char* title, int must_exist, int filters, ...);
+ZOR3D_API int ZorFileOpenDlg_pw(HWND owner, char* file, char* title, int must_exist, int filters, int filter1, int filter2);
+ZOR3D_API int ZorFileSaveDlg(char* file, char* title, int filters, ...);
+ZOR3D_API int ZorFileSaveDlg_pw(HWND owner, char* file, char* title, int filters, int filter1, int filter2);
+ZOR3D_API int FileOpenDlg_DET(char* file, char* title, int must_exist);
 int FileOpenDlg_TXT(char* file);
 int FileOpenDlg_ZSL3D(char* file, const char* pattern);
 int FileSaveDlg_ZSL3D(char* file, const char* pattern);
@@ -24,7 +25,7 @@ int IgesOpenDialog(HWND owner, char* file, char* title);
 
 // The main window's caption: message 243 with the path ("(UNTITLED)" when
 // empty) and the text.
-void DoZorvaCaption(const char* path, const char* text);
+ZOR3D_API void DoZorvaCaption(const char* path, const char* text);
 
 }  // extern "C"
 

@@ -4,18 +4,19 @@
 // The main window's creation message starts the whole user interface.
 #include <cstdio>
 
+#include "base/export.h"
 #include "base/model_file_stream.h"
 #include "base/window_messages.h"
 #include "platform/window.h"
 
 extern "C" {
 
-LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+ZOR3D_API LRESULT ZorMP(int kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Offered every message of the host's loop first; nonzero when consumed.
-int TestUDlgMsg(MSG* msg);
+ZOR3D_API int TestUDlgMsg(MSG* msg);
 // After the message loop: closes the input events, stops the redraw
 // thread's objects and ends the locks' use.
-void EndAllProc();
+ZOR3D_API void EndAllProc();
 int WprocMain();
 int WprocGW();
 // Chooses the start mode from the module setting (the 2D-only mode when it
@@ -24,7 +25,7 @@ int WprocGW();
 struct CommandEntry;
 void ZorSetBackColor(int host_value, CommandEntry** table, size_t* size_bytes);
 // Command threads started and not yet ended (the host's script waits for 0).
-int ZorCommandsRunning();
+ZOR3D_API int ZorCommandsRunning();
 
 // Entity popup menu of the graphic window (window thread); 1 when it took
 // the click, 0 when the click is ordinary input. button: 2 right, 16 middle.

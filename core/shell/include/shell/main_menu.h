@@ -1,6 +1,7 @@
 #pragma once
 // The main menu: loaded from the resource tables, pruned by the module
 // mask, with the recent-files list.
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -18,7 +19,7 @@ void InsertStlMenu();
 void Enable2DOnlyMenu();
 void InitLastFileMenu();
 // Puts path on top of the recent-files list; 0 in the 2D drafting mode.
-int PushLastFileMenu(const char* path);
+ZOR3D_API int PushLastFileMenu(const char* path);
 // Enables (1) or greys (0) the item of a command in the main menu; 0 when
 // the menu has no such item.
 int EnableCommandMenuItem(unsigned id, int enable);

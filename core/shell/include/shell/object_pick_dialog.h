@@ -3,6 +3,7 @@
 // modes): the kind of pick, the element types and the colours that picking
 // accepts, beside the graphic window while a command waits for picks.
 
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -13,7 +14,7 @@ extern "C" {
 void InitGetObjDialog(int pick_type, int pick_mask, int elem_types, int elem_mask, int colour_mask, int enter_disabled);
 // The open dialog's window, or null.
 HWND GetObjDialogWindow();
-int GetObjPickType();
+ZOR3D_API int GetObjPickType();
 int GetObjPickMask();
 int GetObjElemType();
 int GetObjElemMask();
@@ -25,6 +26,6 @@ void GetGetObjCtrls(int* pick_type, int* pick_mask, int* elem_types, int* elem_m
 // Closes the dialog; picking accepts every element type and colour again.
 void EndGetObjDialog();
 // The filters picking applies: element types (mask AND types) and colours.
-void GetObjPickFilters(int* elem_filter, int* colour_filter);
+ZOR3D_API void GetObjPickFilters(int* elem_filter, int* colour_filter);
 
 }  // extern "C"

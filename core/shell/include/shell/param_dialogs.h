@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -16,18 +17,18 @@ extern "C" {
 // is a percent sign. Mode 0 shows the variables' values, any other mode an
 // empty line. 1 when confirmed (the variables are set), 0 when cancelled
 // or the template has no field (error 754).
-int zor_edit_params(int mode, int message, ...);
+ZOR3D_API int zor_edit_params(int mode, int message, ...);
 int EditParams(HWND owner, int mode, int message, ...);
 // The same in the modeless "EDITDLG" beside the graphic window, answered
 // like any input of the waiting command: the status, above 0 confirmed.
 int ZorEditParams_u(int mode, int message, ...);
 // "GETCONFIRM": 1 yes, 0 no, -1 cancelled.
 int zor_confirm(int message);
-int zor_confirm_pw(HWND owner, int message);
+ZOR3D_API int zor_confirm_pw(HWND owner, int message);
 // One of n (1..4) alternatives, the lines of message alternatives, in
 // "GET_ALT4" with the default (1-based) checked: the choice, or -1 when
 // cancelled or the numbers are wrong (error 761).
-int zor_get_alternative(int title, int alternatives, int n, int default_choice);
+ZOR3D_API int zor_get_alternative(int title, int alternatives, int n, int default_choice);
 // Waits for the next click or key; its input status.
 int WaitAnyInput();
 

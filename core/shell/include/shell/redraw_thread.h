@@ -4,6 +4,7 @@
 // redraw thread applies the newest request to the view (zoom, pan,
 // rotate, repaint) and redraws, keeping a command's rubber band (the
 // dynamic cursor) in step with the picture.
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -17,9 +18,12 @@ using DinamicCursorFn = void (*)(int x, int y, int mode);
 // queued, 0 when the move is no view action and no dynamic cursor is set.
 int MouseAction(int buttons, int x, int y, const RECT* rect);
 // Pending view requests; view plus cursor requests.
-int DrawReq();
-int DrawCurReq();
-void SetDinamicCursor(DinamicCursorFn callback);
+ZOR3D_API int DrawReq();
+ZOR3D_API int DrawCurReq();
+// For headless runs: the host takes a picture only when this is 0 (no
+// redraw asked for or under way).
+ZOR3D_API int ZorDrawingPending();
+ZOR3D_API void SetDinamicCursor(DinamicCursorFn callback);
 void InvalidateGW();
 void EndViewDrag();
 // A mouse button went down (window thread): ends any drag; when the

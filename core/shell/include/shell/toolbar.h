@@ -2,6 +2,7 @@
 // The toolbar of the main window and the command-state buttons.
 #include <string>
 
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -18,8 +19,8 @@ void UpdateCommandButtons(unsigned id, int running, int transparent);
 void ReleaseToolbarButton(unsigned id);
 // Answers a toolbar tool-tip request (NMTTDISPINFOA).
 void ToolbarTipText(void* notification);
-void EnableUndo(int flag);
-void EnableRedo(int flag);
+ZOR3D_API void EnableUndo(int flag);
+ZOR3D_API void EnableRedo(int flag);
 
 }  // extern "C"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/export.h"
 #include "toolpath/program_lines.h"
 
 namespace zor::toolpath {
@@ -28,7 +29,7 @@ struct ProgramBytes {
   size_t leading_zeros = 0;     // zero bytes before the first other byte
   size_t trailing_zeros = 0;    // zero bytes after the last other byte
 };
-ProgramBytes SplitProgramBytes(std::string_view file);
+ZOR3D_API ProgramBytes SplitProgramBytes(std::string_view file);
 // What an APT program is saved as: the zero bytes kept around the text.
 std::string JoinProgramBytes(const ProgramBytes& bytes);
 
@@ -36,8 +37,8 @@ std::string JoinProgramBytes(const ProgramBytes& bytes);
 // (a tape punched with parity); or set on bytes of odd parity as well
 // (a text in a code page with letters above 127).
 enum class HighBits { None, EvenParity, Mixed };
-HighBits ClassifyHighBits(std::string_view text);
-void ClearBit7(std::string& text);
+ZOR3D_API HighBits ClassifyHighBits(std::string_view text);
+ZOR3D_API void ClearBit7(std::string& text);
 
 // The text recognised into program lines (the current program is
 // replaced). With detect, a text without a line feed gives 0 and the line
@@ -46,7 +47,7 @@ void ClearBit7(std::string& text);
 // memory runs out. progress, when given, is told the fraction of the text
 // done each time it grew by more than 0.01; its true cancels (result 0).
 using RecognizeProgress = std::function<bool(double)>;
-size_t RecognizeText(AptProgram& p, std::string_view text, bool detect, ProgramKind kind,
+ZOR3D_API size_t RecognizeText(AptProgram& p, std::string_view text, bool detect, ProgramKind kind,
                      const RecognizeProgress& progress = {});
 
 // Saves an APT program: the kept zero bytes, the text, the zero bytes; the

@@ -4,6 +4,7 @@
 // own dialect (so that an NC program converted this way opens again as APT).
 #include <cstdio>
 
+#include "base/export.h"
 #include "toolpath/program_lines.h"
 
 namespace zor::toolpath {
@@ -19,6 +20,6 @@ PathRun* WriteAptToolpath(const AptProgram& p, std::FILE* file, PathRun* run, do
 // APT file at path (NC programs only). The drawing is rebuilt up to
 // endLine. 1 done; 0 when nothing was exported (empty range, an APT program
 // for ±2, a file that cannot be written: write error 801).
-int ExportSelection(AptProgram& p, int mode, int startLine, int endLine, const char* path);
+ZOR3D_API int ExportSelection(AptProgram& p, int mode, int startLine, int endLine, const char* path);
 
 }  // namespace zor::toolpath

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/export.h"
 #include "toolpath/program_lines.h"
 
 namespace zor::toolpath {
@@ -30,7 +31,7 @@ std::string WithoutTrailingBlanks(const std::string& text);
 // flush.
 int WriteNcProgram(AptProgram& p, std::FILE* file);
 // The same into path, replacing the file only after a complete write.
-int SaveNcProgram(AptProgram& p, const char* path);
+ZOR3D_API int SaveNcProgram(AptProgram& p, const char* path);
 
 // Settings of the split dialog, kept by the caller from split to split.
 struct SplitSettings {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "base/export.h"
 
 namespace zor::toolpath {
 
@@ -115,7 +116,7 @@ struct NcSettings {
 };
 
 // Reads the settings from the parameter store (absent keys keep defaults).
-NcSettings LoadNcSettings();
+ZOR3D_API NcSettings LoadNcSettings();
 
 // Modal state of the NC reader carried from line to line.
 struct NcReaderState {
@@ -132,7 +133,7 @@ struct NcReaderState {
 
 enum class ProgramKind { Apt, Nc };
 
-struct AptProgram {
+struct ZOR3D_API AptProgram {
   ProgramKind kindOfProgram = ProgramKind::Apt;
   NcSettings nc;
   NcReaderState reader;
@@ -214,14 +215,14 @@ bool RecognizeLines(AptProgram& p, std::string_view text, const std::function<bo
                     size_t* longest);
 // Replaces the program by the lines of text, as RecognizeLines reads
 // them; the line-end mode is detected. 0 when memory runs out.
-int LoadProgramText(AptProgram& p, std::string_view text, ProgramKind kind);
+ZOR3D_API int LoadProgramText(AptProgram& p, std::string_view text, ProgramKind kind);
 
 // --- interpretation --------------------------------------------------------
 int InterpretLine(AptProgram& p);
 int UndoLine(AptProgram& p);
 // Interprets every line from the first up to (not including) stop (all
 // when null). 0 on the first failure.
-int InterpretUpTo(AptProgram& p, ProgramLine* stop);
+ZOR3D_API int InterpretUpTo(AptProgram& p, ProgramLine* stop);
 int FeedColour(double feed);
 double EffectiveFeed(double feed);
 
@@ -233,7 +234,7 @@ struct ArcResult {
 // given, also the arc's control points (EntityForm::Curve).
 ArcResult ArcSweep(const AptProgram& p, const ProgramLine& line, Point3 start, RunEntity* curve);
 
-void ComputeProgramStats(AptProgram& p);
+ZOR3D_API void ComputeProgramStats(AptProgram& p);
 
 // Drawn coordinates of a line's point, centre and axis (NC scale, lathe
 // mapping, origin offset).

@@ -4,6 +4,7 @@
 // 1 as acceptance and delete a refused new toolpath file.
 #include <cstdio>
 
+#include "base/export.h"
 #include "toolpath/toolpath_display.h"
 
 extern "C" {
@@ -12,7 +13,7 @@ extern "C" {
 // openable); -1 when the file has no header or Esc ended the drawing;
 // otherwise the input status of the user's answer.
 int ConfirmToolpathEx(const char* path, int unused, int prompt);
-int ConfirmToolpath3D(const char* path, int prompt);
+ZOR3D_API int ConfirmToolpath3D(const char* path, int prompt);
 // Confirmation while the comment dialog shows the toolpath's comment; an
 // accepted toolpath takes the edited comment. 0 when the comment cannot be
 // read, else the confirmation's result.

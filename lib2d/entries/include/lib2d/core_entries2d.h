@@ -1,4 +1,5 @@
 #pragma once
+#include "lib2d/export.h"
 // What the core calls in the 2D library: the entries it finds in its entry
 // table (registered by Zor2DRegisterEntries) and the registration function
 // the host calls once after loading the library (see the host's load
@@ -26,6 +27,6 @@ int DeleteObject2D(void* detail, void* object);
 
 // Registers the library's entries with the core; 1 done. The host calls it
 // once after loading the library (see the host's load table).
-int Zor2DRegisterEntries();
+ZOR2D_API int Zor2DRegisterEntries();
 
 }  // extern "C"

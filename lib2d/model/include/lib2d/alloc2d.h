@@ -5,10 +5,11 @@
 // through plat::fault.
 #include <cstddef>
 #include <cstdint>
+#include "lib2d/export.h"
 
 // Zero-filled block, or null after the hook on_alloc_failure.
 void* alloc2d(size_t size);
-void free2d(void* p);
+ZOR2D_API void free2d(void* p);
 // Copy of a text (length bytes and a terminator), or null.
 char* dup_text2d(const char* text, size_t length);
 

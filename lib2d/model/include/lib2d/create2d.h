@@ -6,16 +6,17 @@
 // the 2D tolerance; such objects are not made (error 708 where a person
 // asked for them).
 #include "lib2d/detail.h"
+#include "lib2d/export.h"
 
 Element2D* create_line(double x1, double y1, double x2, double y2);
-Element2D* create_line_nodraw(double x1, double y1, double x2, double y2);
-Element2D* create_arc_nodraw(double x1, double y1, double xm, double ym, double x2, double y2, double cx, double cy,
+ZOR2D_API Element2D* create_line_nodraw(double x1, double y1, double x2, double y2);
+ZOR2D_API Element2D* create_arc_nodraw(double x1, double y1, double xm, double ym, double x2, double y2, double cx, double cy,
                              double r);
 Element2D* create_marker_nodraw(double x, double y);
 Element2D* create_circle_nodraw(double cx, double cy, double r);
 // n = 3k + 1 control points: node count (n + 2) / 3, parameters 0 .. nodes − 1.
 Element2D* create_bezier_spline(int n, const double* xs, const double* ys);
-Element2D* create_spline_nodraw(int n, const double* xs, const double* ys);
+ZOR2D_API Element2D* create_spline_nodraw(int n, const double* xs, const double* ys);
 Element2D* create_spline_nodraw_entry(int n, const double* xs, const double* ys);
 Element2D* create_straight_spline(double x1, double y1, double x2, double y2);
 

@@ -8,6 +8,7 @@
 //    level bit-inverted (0 or negative); such objects count as absent;
 //  - hidden: an object whose colour is bit-inverted (negative) is hidden.
 #include <cstdint>
+#include "lib2d/export.h"
 
 // First 32-bit word of every object record.
 enum ObjectKind2D : int32_t {
@@ -223,7 +224,7 @@ struct ObjectRef2D {
 
 // ---- Module state ----
 Detail* current_detail();
-void set_current_detail(Detail* d);
+ZOR2D_API void set_current_detail(Detail* d);
 // The detail the 2D mode edits (its settings are the module's); null in
 // the 3D mode.
 Detail* edited_detail();
@@ -234,7 +235,7 @@ void keep_drawing_settings(Detail* d);
 void apply_kept_drawing_settings(const Detail* d);
 void release_drawing_settings(Detail* d);
 Detail* first_chain_detail();
-Detail* last_chain_detail();
+ZOR2D_API Detail* last_chain_detail();
 int detail_changed();
 void set_detail_changed(int flag);
 // Creation date text "dd-mm-yyy" (month from 0, years since 1900) of the
@@ -243,11 +244,11 @@ const char* detail_creation_date();
 void set_detail_creation_date(const char* text);
 
 // ---- Details and blocks ----
-Detail* create_detail(const char* name);
-void new_detail(Detail* d);
+ZOR2D_API Detail* create_detail(const char* name);
+ZOR2D_API void new_detail(Detail* d);
 Detail* new_block(const char* name, const double placement[6]);
-void free_block(Detail* d);
-void delete_detail(Detail* d);
+ZOR2D_API void free_block(Detail* d);
+ZOR2D_API void delete_detail(Detail* d);
 void reset_lookup_cursors();
 
 // ---- Points ----
@@ -300,7 +301,7 @@ void release_record(AttachedRecord2D* r);
 // Replaces the record of a contour, text or dimension (slot of the object).
 void attach_record(AttachedRecord2D** slot, AttachedRecord2D* r);
 
-FontEntry* get_font(const char* name, int32_t truetype);
+ZOR2D_API FontEntry* get_font(const char* name, int32_t truetype);
 FontEntry* find_font(const char* name, int32_t truetype);
 FontEntry* last_font();
 FontEntry* first_font();
@@ -331,7 +332,7 @@ void SetOrCycleIndex(int32_t* running, int32_t setting);
 void get_colour_settings(int32_t out[7]);
 void set_colour_settings(const int32_t in[7]);
 // Default settings and running colours as at start.
-void reset_colour_state();
+ZOR2D_API void reset_colour_state();
 
 // ---- Deletion of everything marked ----
 void purge_deleted_entities(Detail* d);

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "lib2d/detail.h"
+#include "lib2d/export.h"
 
 // Reads a .det file into the detail. merge 0 replaces the detail's content,
 // merge 1 adds the file's content to it. Returns the detail, or null when
 // the file cannot be opened or the read fails or stops short of the end
 // record; then the detail and the library's settings are as before.
-Detail* read_detail(Detail* d, const char* path, int merge);
+ZOR2D_API Detail* read_detail(Detail* d, const char* path, int merge);
 // Reads the embedded form from the model file (Readf); 1 done, 0 failed.
 int read_detail_embedded(Detail* d);
 // The reason of the last failed read ("" after a good one).
@@ -20,7 +21,7 @@ const std::string& last_detail_read_error();
 // Writes the file form: 0, or the error number shown (101 cannot open,
 // 801 write failure). The new file is written beside the old one and
 // replaces it only when complete; the previous file is kept as ".bak".
-int write_detail(Detail* d, const char* path);
+ZOR2D_API int write_detail(Detail* d, const char* path);
 // Writes the embedded form through Writef: 1 every line written, else 0.
 int write_detail_embedded(Detail* d);
 // The marked objects of the detail and the blocks chained after it.
@@ -82,4 +83,4 @@ struct DetailFileHooks {
   void (*set_picture_text)(const char* text, size_t length) = nullptr;
   void (*redraw)() = nullptr;
 };
-DetailFileHooks& detail_file_hooks();
+ZOR2D_API DetailFileHooks& detail_file_hooks();

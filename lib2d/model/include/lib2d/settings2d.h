@@ -4,6 +4,7 @@
 // values, the show-3D-objects setting and the header texts of the file.
 #include <cstdint>
 #include <string>
+#include "lib2d/export.h"
 
 struct TextParams2D {
   int32_t layout = 1;
@@ -43,7 +44,7 @@ struct Settings2D {
 };
 
 // The one settings block of the library.
-Settings2D& settings2d();
+ZOR2D_API Settings2D& settings2d();
 
 // What a drawing's record stream carries of the settings (window,
 // tolerance and grid, text, drafting and tool values, the show-3D flag and
@@ -85,4 +86,4 @@ void zor_set_grid_param(double step_x, double step_y, double snap, int32_t on);
 std::string date_text(int year, int month1, int day);
 std::string today_date_text();
 // Tests fix "today"; (0, 0, 0) returns to the clock.
-void set_today_for_tests(int year, int month1, int day);
+ZOR2D_API void set_today_for_tests(int year, int month1, int day);

@@ -12,6 +12,7 @@
 // model's own; the screen, the toolpath and the drawing output device are
 // filled in by the parts of the library that own them.
 #include <string>
+#include "lib2d/export.h"
 
 struct FontEntry;
 struct SplineData2D;
@@ -44,19 +45,19 @@ struct TextStrokeOutput {
   void (*bezier)(int colour, const double xs[4], const double ys[4]) = nullptr;
 };
 // Modes 1, 2 and 4 (mode -1 uses mode 1's).
-void set_text_stroke_output(int mode, const TextStrokeOutput& output);
+ZOR2D_API void set_text_stroke_output(int mode, const TextStrokeOutput& output);
 const TextStrokeOutput& text_stroke_output(int mode);
 
 // ---- Font files ----
 // The fonts folder (FONTS beside the program folder); tests point it elsewhere.
 std::string fonts_folder();
-void set_fonts_folder(const std::string& folder);
+ZOR2D_API void set_fonts_folder(const std::string& folder);
 // Rewrites `name` (room for 260 characters) into the path of its stroke
 // font file: the fonts folder, the name part in upper case, ".zkf". A font
 // that cannot be opened or is of no known version is said (error 522) and
 // replaced by the standard font STANDART. Nothing while the current font
 // is a TrueType face.
-void resolve_font_path(char* name);
+ZOR2D_API void resolve_font_path(char* name);
 // The same for a name held in a string: its resolved path.
 std::string stroke_font_path(const std::string& name);
 // 1 when the font exists (a TrueType face of that name while the current
@@ -67,28 +68,28 @@ int truetype_face_exists(const char* face);
 // ---- Loading ----
 // 1 when the font is loaded (or was), 0 when it cannot be had. A stroke
 // font whose file is not a valid font is refused with error 103.
-int ReadZkfFont(FontEntry* font);
+ZOR2D_API int ReadZkfFont(FontEntry* font);
 // Called after every use; the font stays loaded while its entry lives.
 void release_font(FontEntry* font);
 // The font file is read whole and closed while loading: nothing stays open.
 void close_font_file(FontEntry* font);
 // Frees what loading took (the font list, when it frees the entry).
-void unload_font(FontEntry* font);
+ZOR2D_API void unload_font(FontEntry* font);
 
 // ---- Characters ----
 // 1 when the first character of text has a glyph.
-int font_has_glyph(FontEntry* font, const char* text);
+ZOR2D_API int font_has_glyph(FontEntry* font, const char* text);
 // The strokes of the character at text (text[1] is its kerning partner)
 // from the pen (*x, *y) to the output of `mode`; the pen moves on to where
 // the next character starts. `colour` is the drawing colour of the screen;
 // a negative colour leaves out a missing glyph altogether. `spacing` and
 // `text_start` are the text's per-character spacing bytes and its first
 // character, used by kerning mode 1.
-void render_text_strokes(FontEntry* font, int mode, const char* text, int colour, double ax, double ay, double ux,
+ZOR2D_API void render_text_strokes(FontEntry* font, int mode, const char* text, int colour, double ax, double ay, double ux,
                          double uy, double* x, double* y, int kerning_mode, const signed char* spacing,
                          const char* text_start);
 // Moves the pen over one character exactly as render_text_strokes would.
-void char_advance(FontEntry* font, const char* text, double ax, double ay, double ux, double uy, double* x,
+ZOR2D_API void char_advance(FontEntry* font, const char* text, double ax, double ay, double ux, double uy, double* x,
                   double* y, int kerning_mode, const signed char* spacing, const char* text_start);
 // The kerning of a pair of font codes in design units (twice the stored value).
 int font_kerning(FontEntry* font, int code, int next_code);
@@ -105,9 +106,9 @@ void adjust_char_spacing(FontEntry* font, int index, double delta, signed char* 
 // ---- Measuring (one state per font kind) ----
 // While on, rendering measures instead of drawing: the laid length and the
 // lowest and highest point heights.
-void begin_text_measure(FontEntry* font, int on);
+ZOR2D_API void begin_text_measure(FontEntry* font, int on);
 void add_text_measure(FontEntry* font, double length);
-void end_text_measure(FontEntry* font, double* length, double* low, double* high);
+ZOR2D_API void end_text_measure(FontEntry* font, double* length, double* low, double* high);
 
 // The text's width becomes its height when its font can be had, else 0.
 void text_width_from_font(Text2D* text);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "lib2d/export.h"
 
 // The error a font file that is not a stroke font of a known version, or
 // whose tables point outside it, is refused with.
@@ -49,7 +50,7 @@ int parse_zkf_font(const uint8_t* data, size_t size, ZkfFont* font);
 
 // Reads the bytes as parse_zkf_font does and then walks every glyph and
 // every kerning list: what a fuzzer drives. 0 or kZkfBadFont.
-int zkf_check_image(const uint8_t* data, size_t size);
+ZOR2D_API int zkf_check_image(const uint8_t* data, size_t size);
 
 // True when the code lies in the font's range and has a glyph record.
 bool zkf_has_glyph(const ZkfFont& font, int code);

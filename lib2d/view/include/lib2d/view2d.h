@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib2d/detail.h"
+#include "lib2d/export.h"
 #include "platform/gdi.h"
 
 struct BCnt;
@@ -41,23 +42,23 @@ struct View2D {
   double mark_x = 0, mark_y = 0;  // written by the contour drawing
 };
 
-View2D& view2d();
+ZOR2D_API View2D& view2d();
 // Back to the state at load (tests).
-void reset_view2d();
+ZOR2D_API void reset_view2d();
 
 // ---- Mapping ----
-void SetPixelRect2D(int left, int top, int right, int bottom);
+ZOR2D_API void SetPixelRect2D(int left, int top, int right, int bottom);
 // The pixel rectangle of the core's graphic window (entering the 2D mode
 // and after a resize).
 void TakeGraphicWindowRect2D();
-void InitView2D();
+ZOR2D_API void InitView2D();
 void UpdatePixelExtent2D();
 void ScaleWorldWindow2D(double kx, double ky);
 void FitWindowToAspect2D();
 // Sets the world window (lower left corner, size); the second form
 // refits it to the aspect.
 void SetWorldBounds2D(double x0, double y0, double width, double height);
-void SetWorldWindow2D(double x0, double y0, double width, double height);
+ZOR2D_API void SetWorldWindow2D(double x0, double y0, double width, double height);
 // The view's pixel rectangle, world window and aspect, kept in one slot
 // while the view draws somewhere else.
 void SaveViewState2D();
@@ -81,7 +82,7 @@ void ClearTransform2D();
 HDC GetDrawDC2D();
 
 // ---- Redraw ----
-int RedrawDetail();
+ZOR2D_API int RedrawDetail();
 void DrawDetailContents2D();
 void DrawDetailAll2D(Detail* d);
 void DrawDetailToDC2D(HDC dc, int pixel_width, int pixel_height, double x0, double y0, double width, double height);

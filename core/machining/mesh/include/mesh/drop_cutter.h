@@ -3,6 +3,7 @@
 // lowest tip height at which the active cutter profile touches a facet's
 // face, edges or vertices, found through the cell grid. Valid between
 // PrepareEntMeshes and Clear_EntMeshes_All; one query at a time.
+#include "base/export.h"
 #include "mesh/machining_state.h"
 #include "mesh/plan_geometry.h"
 
@@ -14,7 +15,7 @@ enum ContactCode : int { kContactNone = -1, kContactBoundary = 0, kContactInside
 // Tip height at (x, y), allowance included and never below LowestResult.
 // status 1 a facet was touched, 0 none (FloorZ + Allowance), -1 Esc (the
 // height is FloorZ).
-double DropCutterZ(int* status, double x, double y);
+ZOR3D_API double DropCutterZ(int* status, double x, double y);
 
 // The same for the rest machining's main cutter, without Esc: status 0 or
 // 1, the contact point (x, y, FloorZ when nothing was touched) and the

@@ -1,12 +1,13 @@
 #pragma once
 // The triangulated model of a list of entities: one SurfaceMesh per surface,
 // the running facet offsets and the merged box.
+#include "base/export.h"
 #include "mesh/surface_mesh.h"
 #include "model/ent_list.h"
 
 namespace zor::mesh {
 
-class EntMeshes {
+class ZOR3D_API EntMeshes {
  public:
   // FacetOffsets = {0}; a failed allocation is reported and leaves it null.
   EntMeshes();

@@ -3,6 +3,7 @@
 // effective cutter and its profiles, the cell grid, the per-facet tables and
 // the pass engines' work arrays. It exists once, in one context object; only
 // one strategy runs at a time and nothing here is reentrant.
+#include "base/export.h"
 #include "mesh/ent_meshes.h"
 
 struct EntListNode;
@@ -159,9 +160,9 @@ struct MachiningState {
 };
 
 // The one machining state.
-MachiningState& MeshMachining();
+ZOR3D_API MachiningState& MeshMachining();
 // Tests: drops the state with everything it owns and starts afresh.
-void ResetMeshMachining();
+ZOR3D_API void ResetMeshMachining();
 
 // Frees the cells of the grid (Cells null afterwards).
 void FreeCellGrid(MachiningState& s);

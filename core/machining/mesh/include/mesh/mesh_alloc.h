@@ -4,11 +4,12 @@
 // fault injector has one place to hook into.
 #include <cstddef>
 #include <new>
+#include "base/export.h"
 
 namespace zor::mesh {
 
 // malloc that also fails when a test asked for it; null on failure.
-void* MeshAlloc(std::size_t bytes);
+ZOR3D_API void* MeshAlloc(std::size_t bytes);
 // True when the next allocation is to fail (consumes that failure).
 bool MeshAllocFails();
 

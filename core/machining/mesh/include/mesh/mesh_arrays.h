@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/export.h"
 #include "mesh/mesh_alloc.h"
 #include "mesh/mesh_point.h"
 
@@ -110,15 +111,15 @@ class PointArray : public MeshArray<MeshPoint> {
   explicit PointArray(int n) { detail::ResizeDrop(*this, n, true); }
 };
 int PointArrayGrow(PointArray& a, int n);
-int PointArrayResize(PointArray& a, int n);
+ZOR3D_API int PointArrayResize(PointArray& a, int n);
 
 class Point2Array : public MeshArray<Point2> {};
 int Point2ArrayGrow(Point2Array& a, int n);
-int Point2ArrayResize(Point2Array& a, int n);
+ZOR3D_API int Point2ArrayResize(Point2Array& a, int n);
 
 class Float3Array : public MeshArray<Float3> {};
 int Float3ArrayGrow(Float3Array& a, int n);
-int Float3ArrayResize(Float3Array& a, int n);
+ZOR3D_API int Float3ArrayResize(Float3Array& a, int n);
 
 class Item32Array : public MeshArray<Item32> {
  public:
@@ -144,7 +145,7 @@ class IntArray : public MeshArray<int> {
   IntArray(const IntArray& other);
 };
 int IntArrayGrow(IntArray& a, int n);
-int IntArrayResize(IntArray& a, int n);
+ZOR3D_API int IntArrayResize(IntArray& a, int n);
 
 class DoubleArray : public MeshArray<double> {
  public:
@@ -181,7 +182,7 @@ void TaggedPoint2ArrayCopyOverlap(TaggedPoint2Array& to, const TaggedPoint2Array
 
 // Three parallel index arrays of one count (a facet: vertices, neighbours,
 // neighbour edges); empty entries hold -1.
-class IntTripleArray {
+class ZOR3D_API IntTripleArray {
  public:
   IntTripleArray() = default;
   // n entries of -1; count 0 unless all three blocks were obtained.

@@ -5,11 +5,12 @@
 // belong to the cutter surface grid; this holds its members and upkeep.
 #include <vector>
 
+#include "base/export.h"
 #include "mesh/step_length.h"
 
 namespace zor::mesh {
 
-class MeshGrid {
+class ZOR3D_API MeshGrid {
  public:
   MeshGrid() = default;
   MeshGrid(const MeshGrid&) = delete;

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/export.h"
 // The value types of the mesh machining: a three-double point, a 2D point,
 // a float triple (normals are kept in single precision to halve the memory
 // of large models) and the small records the owning arrays hold.
@@ -29,12 +30,12 @@ struct TaggedPoint2 {
 MeshPoint MeshPointInit();
 MeshPoint MeshPointFromFloats(float x, float y, float z);
 
-MeshPoint Vec3Cross(const MeshPoint& a, const MeshPoint& b);
+ZOR3D_API MeshPoint Vec3Cross(const MeshPoint& a, const MeshPoint& b);
 // Component-wise a / b.
 MeshPoint Vec3DivScalar(const MeshPoint& a, const MeshPoint& b);
 double Vec3Length(const MeshPoint& a);
 // A vector shorter than 1e-100 becomes (0, 0, 0): it has no direction.
-void Vec3NormalizeInPlace(MeshPoint& a);
+ZOR3D_API void Vec3NormalizeInPlace(MeshPoint& a);
 
 Point2 Vec2Sub(const Point2& a, const Point2& b);
 // The octagonal approximation max + 0.41421356 min of the length, not the

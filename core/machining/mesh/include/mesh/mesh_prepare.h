@@ -4,6 +4,7 @@
 // box, the triangulation, the cell grid with the facet tables and the
 // cutter profile, and the model's outline. Clear_EntMeshes_All
 // (machining_state.h) undoes all of it at the end of the run.
+#include "base/export.h"
 #include "mesh/machining_state.h"
 
 namespace zor::mesh {
@@ -18,7 +19,7 @@ int PrepareEntMeshes(double accuracy, double allowance, MeshPoint boxMin, MeshPo
 // Steps 1 to 3: the setting "Sys/Mill3D/bRound", the job and the effective
 // cutter (diameter and length at least 0.1, the corner radius within
 // [0.02 accuracy, half the diameter]) and the cell size.
-void SetMachiningJob(double accuracy, double allowance, MeshPoint boxMin, MeshPoint boxMax, int passOption);
+ZOR3D_API void SetMachiningJob(double accuracy, double allowance, MeshPoint boxMin, MeshPoint boxMax, int passOption);
 
 // Step 4: the box of the list's surfaces and shell members, from their
 // extents; the start values (+-1e12) when there are none.
@@ -27,7 +28,7 @@ void SurfacesBox(EntListNode* entities, MeshPoint* boxMin, MeshPoint* boxMax);
 // Steps 6 to 8 on the meshes of the global model: the model bottom, the
 // cell grid over the surfaces' box and the cutter with its facet tables.
 // 1, or 0 when out of memory (the partial grid is freed).
-int GridAndCutter(const MeshPoint& boxMin, const MeshPoint& boxMax);
+ZOR3D_API int GridAndCutter(const MeshPoint& boxMin, const MeshPoint& boxMax);
 
 // Lays the cell grid over the box: every facet of the global model in each
 // cell its plan box overlaps, each cell ordered by facet top (highest

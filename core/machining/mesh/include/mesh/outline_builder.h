@@ -5,11 +5,12 @@
 // cutter's radius and a small allowance), placed at a chosen height and
 // handed back as a polyline entity of the model. It is traced clockwise
 // with drop queries of the builder's own cutter surface grid.
+#include "base/export.h"
 #include "mesh/mesh_grid.h"
 
 namespace zor::mesh {
 
-class OutlineBuilder {
+class ZOR3D_API OutlineBuilder {
  public:
   OutlineBuilder() = default;  // MeshModelInit: empty grid, no model
   OutlineBuilder(const OutlineBuilder&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 // The triangulated mesh of one surface entity and its two base parts: the
 // sampling tolerances and the parameter grid.
+#include "base/export.h"
 #include "mesh/sampled_curve.h"
 #include "model/entity_data.h"
 
@@ -97,7 +98,7 @@ struct SegmentHit {
   double s = 0.0;
 };
 
-class SurfaceMesh : public SurfaceParamGrid {
+class ZOR3D_API SurfaceMesh : public SurfaceParamGrid {
  public:
   SurfaceMesh();
   ~SurfaceMesh() override;

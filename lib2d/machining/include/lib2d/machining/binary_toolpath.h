@@ -10,6 +10,7 @@
 // One file may be open for writing and one for reading at the same time.
 // Readers never read past the end of the file: counts and sizes read from
 // the file are checked against the bytes that are there.
+#include "lib2d/export.h"
 #include "lib2d/machining/path_element.h"
 
 namespace zor2d {
@@ -34,17 +35,17 @@ inline constexpr int kBinaryKindLatheRoughing = 17;
 
 // Files.
 int CreateBinaryToolpath(const char* file_name, int kind, int value);
-int OpenBinaryToolpath(const char* file_name);
+ZOR2D_API int OpenBinaryToolpath(const char* file_name);
 // Closes both files; 0, or 2 when the writer file's data could not all be
 // written (the file is then not a finished toolpath).
 int CloseBinaryToolpath();
-void CloseBinaryReader();
+ZOR2D_API void CloseBinaryReader();
 int CloseBinaryWriter();
 int RewriteBinaryComment(int length, const char* text);
 int WriteBinaryToolpathHeader(const char* file_name, int length, const char* text);
 // buffer holds at least *length bytes; it is filled with the comment and
 // blanks up to *length (no terminator), and *length receives the count copied.
-int ReadBinaryComment(int* length, char* buffer);
+ZOR2D_API int ReadBinaryComment(int* length, char* buffer);
 int ReadBinaryToolpathHead(int* kind, int* value, int* word3, int* length, char* buffer);
 
 struct BinaryToolpathSummary {
@@ -61,34 +62,34 @@ struct BinaryToolpathSummary {
 };
 // Reads the reader file's header (its kind becomes the current kind) and
 // steps over every record. 0 means the file is in this form.
-int ReadBinaryToolpath(BinaryToolpathSummary* summary);
-int FindBinaryRecord(int group, int kind, int flag, int n);
+ZOR2D_API int ReadBinaryToolpath(BinaryToolpathSummary* summary);
+ZOR2D_API int FindBinaryRecord(int group, int kind, int flag, int n);
 // The current file kind (set by CreateBinaryToolpath and ReadBinaryToolpath).
 int CurrentBinaryToolpathKind();
 
 // Records.
 int WriteBinaryCutterRecord(int a, int w0, int b, int w2, int c, const double reals[6]);
-int ReadBinaryCutterRecord(int* a, int* w0, int* b, int* w2, int* c, double reals[6]);
+ZOR2D_API int ReadBinaryCutterRecord(int* a, int* w0, int* b, int* w2, int* c, double reals[6]);
 int WriteBinaryRecord31(const double reals[5], const int words[4]);
-int ReadBinaryRecord31(double reals[5], int words[4]);
+ZOR2D_API int ReadBinaryRecord31(double reals[5], int words[4]);
 int WriteBinaryRecord34(int w0, int w1);
-int ReadBinaryRecord34(int* w0, int* w1);
+ZOR2D_API int ReadBinaryRecord34(int* w0, int* w1);
 int WriteBinaryRecord41(double r0, double r1);
-int ReadBinaryRecord41(double* r0, double* r1);
+ZOR2D_API int ReadBinaryRecord41(double* r0, double* r1);
 int WriteBinaryContourRecord(int w1, int flag, int w2, const PathElementChain& chain);
-int ReadBinaryContourRecord(int n, int flag, int* w1, int* w2, PathElementChain* chain);
-int ReadBinaryContourHead(int n, int flag, int* w1, int* w2);
+ZOR2D_API int ReadBinaryContourRecord(int n, int flag, int* w1, int* w2, PathElementChain* chain);
+ZOR2D_API int ReadBinaryContourHead(int n, int flag, int* w1, int* w2);
 int WriteBinaryElementChain(int kind, const PathElementChain& chain);
-int ReadBinaryElementChain(int kind, PathElementChain* chain);
+ZOR2D_API int ReadBinaryElementChain(int kind, PathElementChain* chain);
 int WriteBinaryRecord27(int w0, int w1, const double reals[5]);
-int ReadBinaryRecord27(int* w0, int* w1, double reals[5]);
+ZOR2D_API int ReadBinaryRecord27(int* w0, int* w1, double reals[5]);
 int WriteBinaryRecord28(double r);
-int ReadBinaryRecord28(double* r);
+ZOR2D_API int ReadBinaryRecord28(double* r);
 int WriteBinaryRecord32(int w0, int w1, int w2);
-int ReadBinaryRecord32(int* w0, int* w1, int* w2);
+ZOR2D_API int ReadBinaryRecord32(int* w0, int* w1, int* w2);
 int WriteBinaryRecord33(double r, int w0, int w1, int w2);
-int ReadBinaryRecord33(double* r, int* w0, int* w1, int* w2);
+ZOR2D_API int ReadBinaryRecord33(double* r, int* w0, int* w1, int* w2);
 int WriteBinaryRecord42(const double reals[3]);
-int ReadBinaryRecord42(double reals[3]);
+ZOR2D_API int ReadBinaryRecord42(double reals[3]);
 
 }  // namespace zor2d

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib2d/export.h"
 #include "platform/win_types.h"
 
 namespace zor2d {
@@ -39,25 +40,25 @@ std::filesystem::path CutterDatabaseFile(const std::string& name);
 // The record key of a tool of kind.
 std::string CutterRecordKey(int kind, const char* tool_name);
 
-int OpenCutterDatabase(int kind);
+ZOR2D_API int OpenCutterDatabase(int kind);
 int CreateCutterDatabase(const char* name);
 // 1 stored; -1 the stored tool of that name was kept; otherwise the record
 // library's result.
 int StoreCutterInDatabase(const char* tool_name);
 // 1 when "cutter.tmp" holds the tool, 6 when there is none of that name.
-int LoadCutterFromDatabase(const char* tool_name);
+ZOR2D_API int LoadCutterFromDatabase(const char* tool_name);
 void DeleteCutterFromDatabase(const char* tool_name);
 // buffer holds at least 20 characters. 1 chosen, 0 nothing to choose,
 // -1 cancelled or out of memory.
-int ChooseCutterName(HWND owner, char* buffer);
+ZOR2D_API int ChooseCutterName(HWND owner, char* buffer);
 // The DATABASE dialog: 1 after OK (the chosen database is current), 0 after Cancel.
 int ChooseCutterDatabase();
 
 // State of the current database (tests, and the dialog).
 const std::string& CutterDatabaseName();
-void SetCutterDatabaseName(const std::string& name);
+ZOR2D_API void SetCutterDatabaseName(const std::string& name);
 int CutterDatabaseKind();
-const std::string& CutterDatabasePath();
+ZOR2D_API const std::string& CutterDatabasePath();
 
 // A parsed tool record; values the record lacks keep what the record
 // parsed before left in them.
@@ -68,7 +69,7 @@ struct CutterRecordValues {
   int count = 0;  // values of this record read after the position line
   std::string text;  // the text line of a shaped punch
 };
-void ParseCutterRecord(CutterRecordValues* values);
+ZOR2D_API void ParseCutterRecord(CutterRecordValues* values);
 // The list line of a tool of kind named name; empty for a kind that is never listed.
 std::string CutterListLine(int kind, const char* name, const CutterRecordValues& values);
 // Header message of the list of a kind; 0 for a kind that is never listed.

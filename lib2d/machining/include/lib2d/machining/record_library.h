@@ -16,6 +16,7 @@
 // when it is complete: a failure leaves the library as it was.
 #include <cstdint>
 #include <vector>
+#include "lib2d/export.h"
 
 namespace zor2d {
 
@@ -48,27 +49,27 @@ int FindLibraryRecord(const char* path, const char* name, int* number);
 int StoreLibraryRecord(const char* path, const char* source_file, long length, const char* name);
 int StoreLibraryRecordFromMemory(const char* path, const void* data, std::uint32_t length, const char* name);
 int DeleteLibraryRecord(const char* path, const char* name);
-int ReadLibraryRecordToFile(const char* path, const char* destination_file, const char* name);
+ZOR2D_API int ReadLibraryRecordToFile(const char* path, const char* destination_file, const char* name);
 // buffer must hold the record's length (GetLibraryRecordLength).
-int ReadLibraryRecordToMemory(const char* path, void* buffer, const char* name);
-int GetLibraryRecordLength(const char* path, std::uint32_t* length, const char* name);
-int GetLibraryRecordName(const char* path, int number, char name[kLibNameSize]);
+ZOR2D_API int ReadLibraryRecordToMemory(const char* path, void* buffer, const char* name);
+ZOR2D_API int GetLibraryRecordLength(const char* path, std::uint32_t* length, const char* name);
+ZOR2D_API int GetLibraryRecordName(const char* path, int number, char name[kLibNameSize]);
 // The live directory entries in directory order.
-int ListLibraryRecords(const char* path, std::vector<LibraryEntry>* entries);
+ZOR2D_API int ListLibraryRecords(const char* path, std::vector<LibraryEntry>* entries);
 // 1 when no live record has the name, 7 when one has.
 int CheckLibraryRecordName(const char* path, const char* name);
 int RenameLibraryRecord(const char* path, const char* old_name, const char* new_name);
 int RemoveLibraryRecord(const char* path, const char* name);
-int PackLibrary(const char* path);
-int RebuildLibrary(const char* path);
+ZOR2D_API int PackLibrary(const char* path);
+ZOR2D_API int RebuildLibrary(const char* path);
 
 // Read streams on a record, through a window of 10240 bytes. A stream keeps
 // no file open. Streams are named by handles that are never reused; 0 is
 // no stream. Every operation given a handle that is not open returns 6.
 using LibraryStream = std::uint32_t;
-int OpenLibraryStream(const char* path, const char* name, LibraryStream* stream);
-int CloseLibraryStream(LibraryStream stream);
-int GetLibraryStreamPosition(LibraryStream stream, std::uint32_t* position);
+ZOR2D_API int OpenLibraryStream(const char* path, const char* name, LibraryStream* stream);
+ZOR2D_API int CloseLibraryStream(LibraryStream stream);
+ZOR2D_API int GetLibraryStreamPosition(LibraryStream stream, std::uint32_t* position);
 int GetLibraryStreamWindowBase(LibraryStream stream, std::uint32_t* base);
 int SeekLibraryStream(LibraryStream stream, std::uint32_t position);
 // Reads up to count bytes; *read (when given) receives the number read.
@@ -76,8 +77,8 @@ int ReadLibraryStream(LibraryStream stream, std::uint32_t count, void* destinati
 // Reads one text line (without its line end) into buffer of size bytes;
 // a longer line is split. Returns the result of the last byte read (8 at the
 // end of the record).
-int ReadLibraryStreamLine(LibraryStream stream, char* buffer, std::uint32_t size);
+ZOR2D_API int ReadLibraryStreamLine(LibraryStream stream, char* buffer, std::uint32_t size);
 // Forgets every open stream; result 1.
-int ResetLibraryStreams();
+ZOR2D_API int ResetLibraryStreams();
 
 }  // namespace zor2d

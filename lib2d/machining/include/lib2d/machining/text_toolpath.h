@@ -15,6 +15,7 @@
 // truncated file is never taken for a finished one.
 #include <cstdio>
 
+#include "lib2d/export.h"
 #include "lib2d/machining/path_element.h"
 #include "lib2d/machining/toolpath_env.h"
 
@@ -46,16 +47,16 @@ inline constexpr int kStartAptForm = 2;
 inline constexpr int kStartPunchForm = 3;
 
 // Opening and closing.
-std::FILE* CreateTextToolpath(const char* file_name, int* error);
+ZOR2D_API std::FILE* CreateTextToolpath(const char* file_name, int* error);
 std::FILE* OpenTextToolpath(const char* file_name, int* error);
 // 0 when the file was written (or read) and closed cleanly; EOF when closing
 // failed or an earlier write failed, in which case error 801 is shown.
-int CloseTextToolpath();
+ZOR2D_API int CloseTextToolpath();
 // 1 while the current file has had a failed write.
 int TextToolpathWriteFailed();
 
 // Start lines.
-int WriteToolpathStart(double D, double R, double L, int k);
+ZOR2D_API int WriteToolpathStart(double D, double R, double L, int k);
 int WriteToolpathStart7(double D, double R, double L, int k, double H, double Konus, double d);
 // Keeps the comment for the next WritePunchToolpathStart: at most 75
 // characters (a longer text is cut). Returns the bytes kept with the terminator.
@@ -81,7 +82,7 @@ void SetPathHeaderFrame2(const double origin[3], const double zdir[3], const dou
 int WritePathTempHeader(std::FILE* file);
 
 // Points and marks.
-int WriteCodedPoint(double x, double y, double z, int code);
+ZOR2D_API int WriteCodedPoint(double x, double y, double z, int code);
 int WriteCodedPointFeed(double x, double y, double z, int code, int feed_class);
 void SetLastCodedXY(double x, double y);
 int WritePathMoveXY(double x, double y, int level);
@@ -96,7 +97,7 @@ int WriteToolpathMark706();
 int WriteToolpathMark800();
 int WriteToolpathMark900();
 int PutToolpathLine(const char* text);
-int WriteToolpathEnd();
+ZOR2D_API int WriteToolpathEnd();
 
 // Punch shape blocks (81: a shaped punch's contour; 82: its reference point;
 // 80: a list of shapes).

@@ -7,6 +7,7 @@
 // both ask for one, and the text reader holds one current file.
 #include <atomic>
 #include <cstdint>
+#include "lib2d/export.h"
 
 namespace zor2d {
 
@@ -23,7 +24,7 @@ struct ToolpathDisplayOptions {
   int32_t has_depth_moves = 1;
   int32_t start_move = 0;
 };
-ToolpathDisplayOptions& toolpath_display_options();
+ZOR2D_API ToolpathDisplayOptions& toolpath_display_options();
 
 // What the last drawing leaves for the confirmation question.
 struct ShownToolpathSummary {
@@ -39,13 +40,13 @@ ShownToolpathSummary& shown_toolpath_summary();
 // 1 while a drawing runs; cleared from outside to stop it.
 std::atomic<int32_t>& DrawingActive();
 // 1 while several toolpaths are shown with step delays and tool outlines.
-std::atomic<int32_t>& DynamicDisplay();
+ZOR2D_API std::atomic<int32_t>& DynamicDisplay();
 
 // 1 drawn (also when a newer redraw cut it short), 0 not drawn (status -1
 // when Esc stopped it), -1 the APT form outside the dynamic display.
-int DrawToolpathFile(const char* path, int number, int* status, int* tool_int);
+ZOR2D_API int DrawToolpathFile(const char* path, int number, int* status, int* tool_int);
 // The same with (dx, dy) added to every point; the APT form is not drawn.
-int DrawToolpathFileSub(const char* path, int number, int* status, int* tool_int, double dx, double dy);
+ZOR2D_API int DrawToolpathFileSub(const char* path, int number, int* status, int* tool_int, double dx, double dy);
 
 void SetToolpathPen(int pen);
 int ExchangeTraceOption(int value);

@@ -6,12 +6,13 @@
 // the process on first use, in the temporary folder, and removed when the
 // process ends.
 #include <filesystem>
+#include "lib2d/export.h"
 
 namespace zor2d {
 
 // The run's work folder (made when missing). Empty when it cannot be made.
 std::filesystem::path MachiningWorkFolder();
 // Tests: work in this folder instead (empty: the run's own again).
-void SetMachiningWorkFolder(const std::filesystem::path& folder);
+ZOR2D_API void SetMachiningWorkFolder(const std::filesystem::path& folder);
 
 }  // namespace zor2d
