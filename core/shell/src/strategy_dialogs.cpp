@@ -49,6 +49,12 @@ DialogPlace& place_of(StrategyGroup group) {
   return places[static_cast<int>(group)];
 }
 
+// Each dialog opens on the page it was left on.
+int& page_of(StrategyGroup group) {
+  static int pages[7] = {};
+  return pages[static_cast<int>(group)];
+}
+
 // ---- The cutter page of the 2D library, found by name ----
 
 HWND create_cutter_page(HWND dialog) {
@@ -184,11 +190,13 @@ bool run_dialog(const DialogKind& kind, StrategyValues& values) {
     d.tabs[n] = {nullptr, kCreate[n], kLeave[n]};
     if (n > 0) d.pages[n] = FindStrategyPage(kind.pages[n - 1]);
   }
+  d.current = page_of(kind.group) < d.count ? page_of(kind.group) : 0;
   put_cutter(d.cutter);
   OpenDialog* outer = g_open;
   g_open = &d;
   const INT_PTR result = DialogBoxParamA(GetResInstance(), "MIL_2B", GethWndGW(), dialog_proc, 0);
   g_open = outer;
+  page_of(kind.group) = d.current;
   if (result != 1) return false;
   d.values.tool = d.cutter;
   ZDP_Set(table.rows.data(), table.count());

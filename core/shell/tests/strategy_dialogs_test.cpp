@@ -167,6 +167,9 @@ TEST_F(StrategyDialogs, StoringDefaultsWritesTheParameterFileAndStaysOpen) {
   fs::create_directories(dir);
   const std::string before = utils::exe_path_as_set();
   utils::set_exe_path((dir / "zor").string().c_str());
+  // The dialog opens on the page it was left on: a stored clearance lets
+  // it leave the clearance page.
+  ZPRM_Set("Sys/Mill3D/Equid/Clearance", ZPRM_DOUBLE, 7.0);
   plat::ui::push_dialog(answer("MIL_2B", {tab(1), text(3350, "3.25"), tab(3), text(3031, "7")}, 3410));
   plat::ui::push_dialog(answer("MIL_2B", {}, IDCANCEL));
   StockBlock block;
