@@ -1,0 +1,164 @@
+#include "strategies/mesh_strategy_run.h"
+
+#include <gtest/gtest.h>
+
+#include "base/entry_table.h"
+#include "mesh/machining_state.h"
+#include "mesh_test_support.h"
+#include "model/ent_list.h"
+#include "model/entity_data.h"
+#include "model/entity_extent.h"
+#include "model/entity_ops.h"
+#include "model/model_services.h"
+#include "model/obj3d.h"
+#include "model/selection.h"
+#include "platform/ui_driver.h"
+#include "strategies/surface_choices.h"
+#include "toolpath/path_list.h"
+#include "toolpath/stock_block.h"
+
+namespace zor::strategies {
+namespace {
+
+// Either selection mark: the test clears both.
+constexpr uint32_t kSelected = kStateSelected | kStateSelColour;
+
+Obj3D* g_surface = nullptr;
+int g_picks = 1;
+
+int PickSurface(int, int, int, EntListNode** group) {
+  if (g_picks < 1) return 0;
+  EntList_Prepend(group, g_surface);
+  Obj3D_SetFlags(g_surface, kStateSelected);
+  return 1;
+}
+
+// The block as the person confirms it: the starting box as it stands.
+EntListNode* ConfirmBox(double*, double*, int) {
+  EntListNode* list = nullptr;
+  EntList_Prepend(&list, g_surface);
+  return list;
+}
+EntListNode* RefuseBox(double*, double*, int) { return nullptr; }
+
+int Accept(StockBlock* block, void*) {
+  block->accuracy = 0.05;
+  block->block_type = 2;  // the picked object: only its mark is taken off
+  return 1;
+}
+int Cancel(StockBlock*, void*) { return 0; }
+
+int g_meshes_seen = 0;
+int Passes(MeshRun&, void*) {
+  g_meshes_seen = mesh::MeshMachining().Model.MeshCount;
+  AddPathPoint(0, 0, 1, 0, 0, 1, 2);
+  return 1;
+}
+int Abandon(MeshRun& run, void* context) {
+  Passes(run, context);
+  throw toolpath::PathRunAbandoned();
+}
+
+class MeshStrategyRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mesh::ResetMeshMachining();
+    plat::ui::reset();
+    model::reset_services_store();
+    saved_ = model::set_person_entries(model::PersonEntries{nullptr, nullptr, nullptr, PickSurface});
+    kept_ = shell::find_entry("DefineStockBlock");
+    ZorRegisterEntry("DefineStockBlock", reinterpret_cast<void*>(ConfirmBox));
+    g_surface = mesh::test::MakeUnitPlane();
+    Obj3D_UpdateExtent(g_surface);
+    g_picks = 1;
+    g_meshes_seen = 0;
+    ResetStockBlock();
+    toolpath::path_writer_settings().clearance = 5.0;
+  }
+  void TearDown() override {
+    ZorRegisterEntry("DefineStockBlock", kept_);
+    model::set_person_entries(saved_);
+    Obj3D_Delete(g_surface);
+    g_surface = nullptr;
+    toolpath::free_path_list();
+    mesh::ResetMeshMachining();
+    plat::ui::reset();
+  }
+  bool Released() const {
+    return mesh::MeshMachining().Model.MeshCount == 0 && (g_surface->state & kSelected) == 0 &&
+           (g_surface->state & kStateMarker) == 0;
+  }
+
+ private:
+  model::PersonEntries saved_;
+  void* kept_ = nullptr;
+};
+
+// Every way out releases the meshes and the highlighted pick; the block
+// is stored with the strategy's kind once the dialog is confirmed.
+TEST_F(MeshStrategyRun, EveryWayOutReleasesMeshesAndPick) {
+  const struct {
+    const char* what;
+    int (*dialog)(StockBlock*, void*);
+    int (*passes)(MeshRun&, void*);
+    int picks;
+    bool refuse_box;
+    int result;
+    bool stored;
+  } cases[] = {
+      {"passes", Accept, Passes, 1, false, 1, true},     {"cancelled", Cancel, Passes, 1, false, 0, false},
+      {"no pick", Accept, Passes, 0, false, 0, true},    {"no block", Accept, Passes, 1, true, 0, true},
+      {"abandoned", Accept, Abandon, 1, false, -1, true}, {"not available", Accept, nullptr, 1, false, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetStockBlock();
+    g_picks = c.picks;
+    g_meshes_seen = 0;
+    ZorRegisterEntry("DefineStockBlock", reinterpret_cast<void*>(c.refuse_box ? RefuseBox : ConfirmBox));
+    MeshStrategy s{"MillTest", 1, c.dialog, nullptr, c.passes};
+    int result = -1;
+    try {
+      result = RunMeshStrategy(s);
+    } catch (const toolpath::PathRunAbandoned&) {
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(Released());
+    StockBlock stored;
+    GetStockBlock(&stored);
+    EXPECT_EQ(stored.eleventh_word, c.stored ? 1 : 0);
+    EXPECT_EQ(stored.accuracy, c.stored ? 0.05 : StockBlock{}.accuracy);
+    if (c.passes && c.result != 0) EXPECT_GT(g_meshes_seen, 0);
+    toolpath::free_path_list();
+  }
+  // The safe plane is the block top plus the clearance.
+  EXPECT_DOUBLE_EQ(toolpath::path_writer_settings().stock_top, g_surface->ext_max[2]);
+  EXPECT_DOUBLE_EQ(toolpath::path_writer_settings().safe_height, g_surface->ext_max[2] + 5.0);
+  EXPECT_TRUE(plat::ui::was_shown("MillTest"));
+}
+
+TEST(StartCornerFromFlags, CornerFromTheStoredChoices) {
+  Obj3D* surface = mesh::test::MakeUnitPlane();
+  const struct {
+    int flags, n, corner;
+  } cases[] = {
+      {0, 4, 1}, {4, 4, 2}, {8, 4, 3}, {12, 4, 4}, {2, 4, 3}, {6, 4, 4}, {10, 4, 1}, {14, 4, 2}, {0, 2, 1}, {2, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SurfaceOf(surface)->orientation = c.flags;
+    int corner = 0, flag = -1;
+    ASSERT_EQ(StartCornerFromFlags(surface, c.n, &corner, &flag), 1);
+    EXPECT_EQ(corner, c.corner) << c.flags << " " << c.n;
+    EXPECT_EQ(flag, 0);
+  }
+  int corner = 0, flag = 0;
+  EXPECT_EQ(StartCornerFromFlags(surface, 1, &corner, &flag), 0);
+  surface_run_state().pattern = 1;
+  EXPECT_EQ(StartCornerFromFlags(surface, 3, &corner, &flag), 1);
+  EXPECT_EQ(flag, 1);
+  surface_run_state().pattern = 0;
+  Obj3D_Delete(surface);
+}
+
+}  // namespace
+}  // namespace zor::strategies
