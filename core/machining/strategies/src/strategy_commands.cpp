@@ -9,6 +9,7 @@
 #include "base/entry_table.h"
 #include "model/model_services.h"
 #include "strategies/mesh_strategy_run.h"
+#include "strategies/surface_choices.h"
 #include "toolpath/path_list.h"
 #include "toolpath/stock_block.h"
 #include "toolpath/strategy_records.h"
@@ -101,6 +102,12 @@ int surface_command(const char* name, int variant) {
   }
   if (ok != 1) return 0;
   take_surface_values(cutter, values);
+  if (variant < 0) {
+    SurfaceRunState& st = surface_run_state();
+    st.scallop = values.scallop;
+    st.pattern = values.pattern;
+    st.pattern2 = values.pattern == 2 ? 1 : 0;
+  }
   return shell::command_unavailable(name);
 }
 

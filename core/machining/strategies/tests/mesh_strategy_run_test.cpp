@@ -13,6 +13,7 @@
 #include "model/obj3d.h"
 #include "model/selection.h"
 #include "platform/ui_driver.h"
+#include "shell/command_thread.h"
 #include "strategies/surface_choices.h"
 #include "toolpath/path_list.h"
 #include "toolpath/stock_block.h"
@@ -158,6 +159,36 @@ TEST(StartCornerFromFlags, CornerFromTheStoredChoices) {
   EXPECT_EQ(flag, 1);
   surface_run_state().pattern = 0;
   Obj3D_Delete(surface);
+}
+
+void Input(int status) {
+  plat::ui::InputAnswer a;
+  a.status = status;
+  plat::ui::push_input(a);
+}
+
+// The side flipped once (the second arrow taken) is offered flipped at the
+// next run, and kept with the surface.
+TEST(ConfirmMachiningSide, FlippedSideIsOfferedFlippedNextRun) {
+  shell::init_command_locks();
+  shell::create_input_events();
+  plat::ui::reset();
+  Obj3D* surface = mesh::test::MakeUnitPlane();
+  Input(0);  // the right button shows the other arrow
+  Input(1);  // which is taken
+  ASSERT_EQ(ConfirmMachiningSide(surface, 0.5, 0.5), 1);
+  EXPECT_EQ(SurfaceOf(surface)->orientation & 1, 1);
+  EXPECT_EQ(toolpath::path_writer_settings().machining_side, -1);
+  Input(1);  // the first arrow offered is now the flipped side
+  ASSERT_EQ(ConfirmMachiningSide(surface, 0.5, 0.5), 1);
+  EXPECT_EQ(SurfaceOf(surface)->orientation & 1, 1);
+  EXPECT_EQ(toolpath::path_writer_settings().machining_side, -1);
+  Input(-1);  // Esc
+  EXPECT_EQ(ConfirmMachiningSide(surface, 0.5, 0.5), 0);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  toolpath::path_writer_settings().machining_side = 1;
+  Obj3D_Delete(surface);
+  plat::ui::reset();
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ struct SurfaceRunState {
   double window[4] = {0.0, 0.0, 1.0, 1.0};  // smallest u, v, largest u, v
   int pattern = 0;                           // the UV pattern (PathTactic)
   int pattern2 = 0;                          // pattern 2 chosen
+  double scallop = 0.1;                      // the scallop height of the dialog
+  double metric_step = 0.0;                  // the step across the passes, in model units
   double zlevel_first = 0.0, zlevel_second = 0.0;  // heights of the last Z-level run
 };
 SurfaceRunState& surface_run_state();
