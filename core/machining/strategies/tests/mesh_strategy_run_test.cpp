@@ -14,6 +14,7 @@
 #include "model/selection.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
+#include "strategies/strategy_commands.h"
 #include "strategies/surface_choices.h"
 #include "toolpath/path_list.h"
 #include "toolpath/stock_block.h"
@@ -161,6 +162,39 @@ TEST(StartCornerFromFlags, CornerFromTheStoredChoices) {
   Obj3D_Delete(surface);
 }
 
+int DialogOk0(StockBlock*) { return 1; }
+int DialogOk1(int, StockBlock*) { return 1; }
+int DialogOk3(StockBlock*, int*, int*) { return 1; }
+int DialogOk4(StockBlock*, int*, int*, int) { return 1; }
+
+// Word 11 of the stored block is the strategy kind the pass runner reads:
+// 1 for the 3D contour, 0 between boundaries, the argument of the hatch
+// and equidistant command; nothing picked ends the run after that.
+TEST_F(MeshStrategyRun, BlockTakesTheStrategyKind) {
+  g_picks = 0;
+  const char* names[] = {"Cont3DDialog", "Mill2BDialog", "TrixDialog", "EquidDialog"};
+  void* kept[4];
+  for (int i = 0; i < 4; ++i) kept[i] = shell::find_entry(names[i]);
+  ZorRegisterEntry("Cont3DDialog", reinterpret_cast<void*>(DialogOk1));
+  ZorRegisterEntry("Mill2BDialog", reinterpret_cast<void*>(DialogOk4));
+  ZorRegisterEntry("TrixDialog", reinterpret_cast<void*>(DialogOk3));
+  ZorRegisterEntry("EquidDialog", reinterpret_cast<void*>(DialogOk0));
+  const struct {
+    int (*command)();
+    int kind;
+  } cases[] = {{MillCont3D, 1}, {MillBetween2B, 0}, {MillCont3DFromPath, 1}, {MillBetween2B3, 0},
+               {[] { return MillEquidTrix(1); }, 1}, {[] { return MillEquidTrix(0); }, 0}};
+  for (const auto& c : cases) {
+    StockBlock block;
+    block.eleventh_word = 7;
+    SetStockBlock(block);
+    EXPECT_EQ(c.command(), 0);
+    GetStockBlock(&block);
+    EXPECT_EQ(block.eleventh_word, c.kind);
+  }
+  for (int i = 0; i < 4; ++i) ZorRegisterEntry(names[i], kept[i]);
+}
+
 void Input(int status) {
   plat::ui::InputAnswer a;
   a.status = status;
@@ -187,6 +221,31 @@ TEST(ConfirmMachiningSide, FlippedSideIsOfferedFlippedNextRun) {
   EXPECT_EQ(ConfirmMachiningSide(surface, 0.5, 0.5), 0);
   EXPECT_EQ(plat::ui::pending(), 0u);
   toolpath::path_writer_settings().machining_side = 1;
+  Obj3D_Delete(surface);
+  plat::ui::reset();
+}
+
+// The right button picks no guide curve; Esc ends the choice. Esc at the
+// start corner leaves none of the candidate points behind.
+TEST(ChooseStartCorner, EscLeavesNoCandidatesAndGuidesAreOptional) {
+  shell::init_command_locks();
+  shell::create_input_events();
+  plat::ui::reset();
+  Obj3D* curve = reinterpret_cast<Obj3D*>(1);
+  Input(0);
+  EXPECT_EQ(PickGuideCurve(266, &curve), 1);
+  EXPECT_EQ(curve, nullptr);
+  Input(-1);
+  EXPECT_EQ(PickGuideCurve(266, &curve), 0);
+  Obj3D* surface = mesh::test::MakeUnitPlane();
+  const double u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+  int corner = 0, flag = 0;
+  Input(-1);
+  EXPECT_EQ(ChooseStartCorner(surface, u, v, 4, &corner, &flag), 0);
+  int points = 0;
+  for (Obj3D* e = model::pending_list().head; e; e = e->next) points += (e->type & kTypePoint) ? 1 : 0;
+  EXPECT_EQ(points, 0);
+  EXPECT_EQ(plat::ui::pending(), 0u);
   Obj3D_Delete(surface);
   plat::ui::reset();
 }

@@ -33,6 +33,15 @@ ZOR3D_API int MillEntryParams();
 // Record 1003 of a Z-level toolpath: the first height, the second twice
 // and a pair of zero words.
 ZOR3D_API void GetZLevelHeights(double* first, double* second, double* third, double* pair);
+// One guide curve picked with the prompt: a curve as it is, a line or
+// polyline made a curve, a point a degenerate curve; null for the right
+// button. 1, or 0 for Esc and for another type (error 302).
+ZOR3D_API int PickGuideCurve(int prompt, Obj3D** curve);
+// The start of the surface-UV passes among count candidate points (u[i],
+// v[i]) shown on the surface, and with the two-curve pattern its two guide
+// curves: corner = the candidate's index + 1, flag = 1 when the pattern is
+// not 0. 1, or 0 when cancelled.
+ZOR3D_API int ChooseStartCorner(Obj3D* surface, const double* u, const double* v, int count, int* corner, int* flag);
 
 }  // extern "C"
 
@@ -46,7 +55,11 @@ struct SurfaceRunState {
   double scallop = 0.1;                      // the scallop height of the dialog
   double metric_step = 0.0;                  // the step across the passes, in model units
   double zlevel_first = 0.0, zlevel_second = 0.0;  // heights of the last Z-level run
+  Obj3D* guides[2] = {nullptr, nullptr};     // the guide curves of pattern 1
+  bool guide_owned[2] = {false, false};      // made here (deleted with the state)
 };
 SurfaceRunState& surface_run_state();
+// Deletes the guide curves the state made and forgets both.
+void ReleaseGuideCurves(SurfaceRunState& state);
 
 }  // namespace zor::strategies
