@@ -10,6 +10,7 @@
 #include "base/entry_table.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
+#include "cutter_picture.h"
 #include "panel_fields.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -25,6 +26,7 @@ struct SmallDialog {
   std::function<void(HWND)> fill;
   std::function<bool(HWND)> accept;
   std::function<void(HWND, int)> command;  // radio clicks, buttons; may be empty
+  std::function<void(HWND)> paint;         // drawing of the dialog's own; may be empty
 };
 
 DialogPlace& place_of(const char* name) {
@@ -45,6 +47,15 @@ INT_PTR small_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       if (d) place_of(d->name).keep(dlg);
       return FALSE;
+    case WM_PAINT:
+      if (!d || !d->paint) return FALSE;
+      {
+        PAINTSTRUCT ps;
+        BeginPaint(dlg, &ps);
+        EndPaint(dlg, &ps);
+        d->paint(dlg);
+      }
+      return TRUE;
     case WM_COMMAND:
       if (!d) return FALSE;
       if (LOWORD(wp) == IDOK) {
@@ -63,9 +74,10 @@ INT_PTR small_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 template <class State>
 bool run(const char* name, State& s, void (*fill)(HWND, State&), bool (*accept)(HWND, State&),
-         void (*command)(HWND, int, State&) = nullptr) {
-  SmallDialog d{name, [&](HWND h) { fill(h, s); }, [&](HWND h) { return accept(h, s); }, nullptr};
+         void (*command)(HWND, int, State&) = nullptr, void (*paint)(HWND, State&) = nullptr) {
+  SmallDialog d{name, [&](HWND h) { fill(h, s); }, [&](HWND h) { return accept(h, s); }, nullptr, nullptr};
   if (command) d.command = [&](HWND h, int id) { command(h, id, s); };
+  if (paint) d.paint = [&](HWND h) { paint(h, s); };
   return DialogBoxParamA(GetResInstance(), name, GethWndGW(), small_proc, reinterpret_cast<LPARAM>(&d)) == 1;
 }
 
@@ -91,7 +103,19 @@ constexpr int kCutterPicture = 3329;
 
 struct Cutter {
   double v[4];  // D, R, L, a
+  double shown[4];  // what the picture shows: the last values that passed
 };
+
+void paint_cutter(HWND dlg, Cutter& c) {
+  HWND picture = GetDlgItem(dlg, kCutterPicture);
+  if (!picture) return;
+  RECT area{};
+  GetClientRect(picture, &area);
+  HDC dc = GetDC(picture);
+  if (!dc) return;
+  DrawCutterPicture(dc, area, c.shown[0], c.shown[1], c.shown[2], c.shown[3]);
+  ReleaseDC(picture, dc);
+}
 
 // D, R (up to D/2), a and L in this order; the new values only when all
 // four pass.
@@ -101,7 +125,7 @@ bool read_cutter(HWND dlg, Cutter& c) {
   if (!read_field(dlg, DoubleField{3022, 0, D / 2.0}, &R)) return false;
   if (!read_field(dlg, DoubleField{3023, -89, 89}, &a)) return false;
   if (!read_field(dlg, DoubleField{3024, 0, 10000}, &L)) return false;
-  c = Cutter{{D, R, L, a}};
+  c = Cutter{{D, R, L, a}, {D, R, L, a}};
   return true;
 }
 
@@ -124,7 +148,10 @@ bool accept_cutter(HWND dlg, Cutter& c) {
 
 void cutter_command(HWND dlg, int id, Cutter& c) {
   Cutter read = c;
-  if (id == kCutterRecheck && read_cutter(dlg, read)) InvalidateRect(GetDlgItem(dlg, kCutterPicture), nullptr, TRUE);
+  if (id == kCutterRecheck && read_cutter(dlg, read)) {
+    for (int n = 0; n < 4; ++n) c.shown[n] = read.shown[n];
+    paint_cutter(dlg, c);
+  }
 }
 
 // ---- RM_HEIGHTS ----
@@ -246,8 +273,8 @@ using namespace zor::shell;
 extern "C" {
 
 int EditReworkCutter(HWND, double values[4]) {
-  Cutter c{{values[0], values[1], values[2], values[3]}};
-  if (!run("EDITCUTTER", c, fill_cutter, accept_cutter, cutter_command)) return 0;
+  Cutter c{{values[0], values[1], values[2], values[3]}, {values[0], values[1], values[2], values[3]}};
+  if (!run("EDITCUTTER", c, fill_cutter, accept_cutter, cutter_command, paint_cutter)) return 0;
   for (int n = 0; n < 4; ++n) values[n] = c.v[n];
   return 1;
 }

@@ -68,6 +68,9 @@ void update_block(HWND page, V& v, bool zlevel) {
   enable(page, 3290, zlevel);
 }
 
+// The number of profiles has its up-down control, counting down to 2.
+void update_profiles(HWND page, V&, bool) { SendDlgItemMessageA(page, 3318, UDM_SETRANGE32, 10000, 2); }
+
 void update_hatch(HWND page, V& v, bool) {
   enable(page, {3415, 3416}, v.CntPath != 0);
   enable(page, 3385, v.bRework != 0);
@@ -139,7 +142,8 @@ const StrategyPage kPages[] = {
     {"TAB_BLOCK", {radio({3288, 3289, 3290}, &V::BlockType), check(3364, &V::BLK_AutoSize)}, update_block},
     {"TAB_STRATEGY",
      {number(3026, &V::Step, 0, DBL_MAX), whole(3027, &V::AuxLines, 2, 10000), check(3295, &V::TrixXY),
-      radio({3290, 3291}, &V::TrixType)}},
+      radio({3290, 3291}, &V::TrixType)},
+     update_profiles},
     {"TAB_STRAT_EQUID", {number(3350, &V::Step, 0, DBL_MAX), check(3386, &V::Cor3D)}},
     {"TAB_STRAT_TRIX",
      {number(3351, &V::Step, 0, DBL_MAX), number(3027, &V::TrixAngle, -360, 360), radio({3290, 3291}, &V::TrixType),

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "../src/cutter_picture.h"
 #include "../src/small_strategy_dialogs.h"
 #include "../src/strategy_params.h"
 #include "platform/dialog.h"
@@ -227,6 +230,29 @@ TEST_F(StrategyDialogs, BoundarySwitchOnlyForTheSecondKind) {
   plat::ui::push_dialog(answer("BND_TYPE", {check(3333, 1)}));
   ASSERT_EQ(BoundaryTypeDialog(&kind, &flag, 1), 1);
   EXPECT_EQ(kind, 0);
+}
+
+// The cutter picture fits its control with a margin of 6 pixels in the
+// tighter direction, centred; a negative taper widens it by the corners;
+// an impossible cutter is not filled.
+TEST(CutterPicture, FitsTheControlAndFillsOnlyARealCutter) {
+  EXPECT_DOUBLE_EQ(zor::shell::CutterPictureWidth(10, 2, 50, 0), 10.0);
+  const double t = std::tan(-10 * 0.017453292519943295) * (50 - (1 - std::sin(-10 * 0.017453292519943295)) * 2);
+  const double c = std::cos(-10 * 0.017453292519943295) * 2;
+  EXPECT_NEAR(zor::shell::CutterPictureWidth(10, 2, 50, -10), 2 * (5 - t - c + 2), 1e-12);
+  const RECT area{0, 0, 112, 212};
+  const auto o = zor::shell::CutterPicture(10, 2, 50, 0, area);
+  EXPECT_TRUE(o.filled);
+  int top = 1000, bottom = -1000, left = 1000, right = -1000;
+  for (const POINT& p : o.points) {
+    top = std::min<int>(top, p.y), bottom = std::max<int>(bottom, p.y);
+    left = std::min<int>(left, p.x), right = std::max<int>(right, p.x);
+  }
+  EXPECT_EQ(top, 6);  // the height is the tighter direction: 200 pixels for 50
+  EXPECT_EQ(bottom, 206);
+  EXPECT_EQ(left + right, 112);
+  EXPECT_EQ(right - left, 40);
+  EXPECT_FALSE(zor::shell::CutterPicture(10, 6, 50, 0, area).filled);
 }
 
 }  // namespace
