@@ -81,18 +81,6 @@ bool run(const char* name, State& s, void (*fill)(HWND, State&), bool (*accept)(
   return DialogBoxParamA(GetResInstance(), name, GethWndGW(), small_proc, reinterpret_cast<LPARAM>(&d)) == 1;
 }
 
-void check_radio(HWND dlg, std::initializer_list<int> ids, int value) {
-  int n = 0;
-  for (int id : ids) CheckDlgButton(dlg, id, n++ == value ? BST_CHECKED : BST_UNCHECKED);
-}
-int checked_radio(HWND dlg, std::initializer_list<int> ids) {
-  int n = 0;
-  for (int id : ids) {
-    if (IsDlgButtonChecked(dlg, id) == BST_CHECKED) return n;
-    ++n;
-  }
-  return 0;
-}
 
 // ---- EDITCUTTER ----
 
@@ -172,12 +160,12 @@ void enable_heights(HWND dlg) {
 void fill_heights(HWND dlg, Heights& s) {
   show_field(dlg, DoubleField{3121, 0, 0}, s.step);
   for (int n = 0; n < 3; ++n) show_field(dlg, DoubleField{3122 + n, 0, 0}, s.h[n]);
-  check_radio(dlg, {3379, 3380}, s.step_type);
+  check_radio_group(dlg, {3379, 3380}, s.step_type);
   enable_heights(dlg);
 }
 
 bool accept_heights(HWND dlg, Heights& s) {
-  const int type = checked_radio(dlg, {3379, 3380});
+  const int type = checked_radio_group(dlg, {3379, 3380});
   double step = 0, h[3] = {s.h[0], s.h[1], s.h[2]};
   if (!read_field(dlg, DoubleField{3121, 1e-06, 1000000.0}, &step)) return false;
   if (!read_field(dlg, DoubleField{3122, -DBL_MAX, DBL_MAX}, &h[0])) return false;
@@ -207,7 +195,7 @@ struct Boundary {
 void enable_boundary(HWND dlg, int kind) { EnableWindow(GetDlgItem(dlg, 3337), kind == 1); }
 
 void fill_boundary(HWND dlg, Boundary& b) {
-  check_radio(dlg, {3333, 3335, 3338}, b.kind);
+  check_radio_group(dlg, {3333, 3335, 3338}, b.kind);
   CheckDlgButton(dlg, 3337, b.flag ? BST_CHECKED : BST_UNCHECKED);
   EnableWindow(GetDlgItem(dlg, 3338), !b.no_third);
   enable_boundary(dlg, b.kind);

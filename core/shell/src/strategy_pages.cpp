@@ -30,10 +30,6 @@ void enable(HWND page, std::initializer_list<int> ids, bool on) {
   for (int id : ids) enable(page, id, on);
 }
 void show(HWND page, int id, bool on) { ShowWindow(GetDlgItem(page, id), on ? SW_SHOW : SW_HIDE); }
-void check_radio(HWND page, const std::vector<int>& ids, int value) {
-  for (size_t n = 0; n < ids.size(); ++n)
-    CheckDlgButton(page, ids[n], static_cast<int>(n) == value ? BST_CHECKED : BST_UNCHECKED);
-}
 
 // The surface pages: the tool orientation and tilt only for 4 and 5 axes,
 // the rotary mode only for 4 axes.
@@ -46,7 +42,7 @@ void update_surface_uv(HWND page, V& v, bool zlevel) {
   // The loop pattern with equal shift needs more than three axes.
   if (v.MillType == 0 && v.PathTactic == 2) {
     v.PathTactic = 1;
-    check_radio(page, {3045, 3046, 3047}, v.PathTactic);
+    check_radio_group(page, {3045, 3046, 3047}, v.PathTactic);
   }
   update_surface(page, v, zlevel);
   enable(page, 3047, v.MillType != 0);
@@ -63,7 +59,7 @@ void update_block(HWND page, V& v, bool zlevel) {
   // Picked surfaces as the block are offered by the Z-level dialog alone.
   if (!zlevel && v.BlockType == 2) {
     v.BlockType = 0;
-    check_radio(page, {3288, 3289, 3290}, 0);
+    check_radio_group(page, {3288, 3289, 3290}, 0);
   }
   enable(page, 3290, zlevel);
 }
@@ -93,7 +89,7 @@ void update_layer(HWND page, V& v, bool) {
   const int r = v.RoughType;
   if (r != 0 && v.RotType == 2) {
     v.RotType = 1;
-    check_radio(page, {3129, 3128, 3132}, 1);
+    check_radio_group(page, {3129, 3128, 3132}, 1);
   }
   enable(page, {3131, 3132, 3408, 3407}, r == 0);
   enable(page, {3295, 3296}, r == 0 || r == 2);
@@ -165,11 +161,6 @@ const StrategyPage kPages[] = {
     {"TAB_RM_CLRJUMP", {expression(3358, &V::Zclr), check(3359, &V::ClrJmpMin), check(3360, &V::DoJump)}},
 };
 
-int checked_radio(HWND page, const std::vector<int>& ids) {
-  for (size_t n = 0; n < ids.size(); ++n)
-    if (IsDlgButtonChecked(page, ids[n]) == BST_CHECKED) return static_cast<int>(n);
-  return 0;
-}
 
 }  // namespace
 
@@ -182,7 +173,7 @@ const StrategyPage* FindStrategyPage(const char* name) {
 void ShowPageValues(HWND page, const StrategyPage& spec, const StrategyValues& v) {
   for (const PageField& f : spec.fields) {
     switch (f.kind) {
-      case PageField::Radio: check_radio(page, f.ids, v.*f.int_value); break;
+      case PageField::Radio: check_radio_group(page, f.ids, v.*f.int_value); break;
       case PageField::Check: CheckDlgButton(page, f.ids[0], v.*f.int_value ? BST_CHECKED : BST_UNCHECKED); break;
       case PageField::Double: show_field(page, DoubleField{f.ids[0], f.min, f.max}, v.*f.double_value); break;
       case PageField::Int:
@@ -194,7 +185,7 @@ void ShowPageValues(HWND page, const StrategyPage& spec, const StrategyValues& v
 
 void ReadPageChoices(HWND page, const StrategyPage& spec, StrategyValues& v) {
   for (const PageField& f : spec.fields) {
-    if (f.kind == PageField::Radio) v.*f.int_value = checked_radio(page, f.ids);
+    if (f.kind == PageField::Radio) v.*f.int_value = checked_radio_group(page, f.ids);
     if (f.kind == PageField::Check) v.*f.int_value = IsDlgButtonChecked(page, f.ids[0]) == BST_CHECKED ? 1 : 0;
   }
 }
