@@ -159,8 +159,9 @@ INT_PTR dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       if (LOWORD(wp) == kStoreDefaults) {
-        // The defaults go to the parameter file; the dialog stays open.
-        if (current_page_passes(d)) {
+        // The defaults go to the parameter file; the dialog stays open. The
+        // cutter alone (re-computation) has no table to store.
+        if (d.count > 1 && current_page_passes(d)) {
           read_all_pages(d);
           StrategyTable table = MakeStrategyTable(d.kind->group, d.values);
           d.values.tool = d.cutter;

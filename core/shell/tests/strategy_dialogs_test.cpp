@@ -121,12 +121,13 @@ TEST_F(StrategyDialogs, HatchDialogRefusesNoClearanceAndHandsOverItsValues) {
 
 TEST_F(StrategyDialogs, ClearanceOfZeroIsRefusedWithTheLowerLimit) {
   plat::ui::push_dialog(answer("MIL_2B", {tab(3)}));
-  plat::ui::push_dialog(answer("MIL_2B", {}, IDCANCEL));
+  plat::ui::push_dialog(answer("MIL_2B", {}));
   StockBlock block;
-  EXPECT_EQ(EquidDialog(&block), 0);
+  EXPECT_EQ(EquidDialog(&block), 1);
   ASSERT_EQ(error_numbers_shown(), std::vector<int>{766});
-  // The dialog was answered twice: the refused OK kept it open.
-  EXPECT_TRUE(plat::ui::was_shown("MIL_2B"));
+  // The refused OK kept the dialog open with the limit in the field, which
+  // the second OK takes.
+  EXPECT_EQ(zor::toolpath::path_writer_settings().clearance, 1.0);
 }
 
 TEST_F(StrategyDialogs, StoredPickedSurfacesBlockShowsAsBoxOutsideZLevel) {
