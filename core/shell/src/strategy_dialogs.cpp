@@ -79,16 +79,16 @@ INT_PTR page_proc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
   const int index = static_cast<int>(GetWindowLongPtrA(page, DWLP_USER));
   if (msg == WM_INITDIALOG) {
     SetWindowLongPtrA(page, DWLP_USER, lp);
-    const StrategyPage& spec = *g_open->pages[lp];
-    ShowPageValues(page, spec, g_open->values);
-    if (spec.update) spec.update(page, g_open->values, g_open->kind->group == StrategyGroup::ZLevel);
+    const StrategyPage& layout = *g_open->pages[lp];
+    ShowPageValues(page, layout, g_open->values);
+    if (layout.update) layout.update(page, g_open->values, g_open->kind->group == StrategyGroup::ZLevel);
     return TRUE;
   }
   if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && g_open && index > 0) {
-    const StrategyPage& spec = *g_open->pages[index];
-    if (spec.command && spec.command(page, LOWORD(wp), g_open->values)) return TRUE;
-    ReadPageChoices(page, spec, g_open->values);
-    if (spec.update) spec.update(page, g_open->values, g_open->kind->group == StrategyGroup::ZLevel);
+    const StrategyPage& layout = *g_open->pages[index];
+    if (layout.command && layout.command(page, LOWORD(wp), g_open->values)) return TRUE;
+    ReadPageChoices(page, layout, g_open->values);
+    if (layout.update) layout.update(page, g_open->values, g_open->kind->group == StrategyGroup::ZLevel);
     return TRUE;
   }
   return FALSE;

@@ -170,8 +170,8 @@ const StrategyPage* FindStrategyPage(const char* name) {
   return nullptr;
 }
 
-void ShowPageValues(HWND page, const StrategyPage& spec, const StrategyValues& v) {
-  for (const PageField& f : spec.fields) {
+void ShowPageValues(HWND page, const StrategyPage& layout, const StrategyValues& v) {
+  for (const PageField& f : layout.fields) {
     switch (f.kind) {
       case PageField::Radio: check_radio_group(page, f.ids, v.*f.int_value); break;
       case PageField::Check: CheckDlgButton(page, f.ids[0], v.*f.int_value ? BST_CHECKED : BST_UNCHECKED); break;
@@ -183,16 +183,16 @@ void ShowPageValues(HWND page, const StrategyPage& spec, const StrategyValues& v
   }
 }
 
-void ReadPageChoices(HWND page, const StrategyPage& spec, StrategyValues& v) {
-  for (const PageField& f : spec.fields) {
+void ReadPageChoices(HWND page, const StrategyPage& layout, StrategyValues& v) {
+  for (const PageField& f : layout.fields) {
     if (f.kind == PageField::Radio) v.*f.int_value = checked_radio_group(page, f.ids);
     if (f.kind == PageField::Check) v.*f.int_value = IsDlgButtonChecked(page, f.ids[0]) == BST_CHECKED ? 1 : 0;
   }
 }
 
-bool ReadPageFields(HWND page, const StrategyPage& spec, StrategyValues& v) {
-  ReadPageChoices(page, spec, v);
-  for (const PageField& f : spec.fields) {
+bool ReadPageFields(HWND page, const StrategyPage& layout, StrategyValues& v) {
+  ReadPageChoices(page, layout, v);
+  for (const PageField& f : layout.fields) {
     if (f.checked && !f.checked(v)) continue;
     if (f.kind == PageField::Double) {
       double value = 0.0;

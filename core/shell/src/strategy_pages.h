@@ -35,8 +35,8 @@ const StrategyPage* FindStrategyPage(const char* name);
 // The page's values into its controls, and back: the choices alone
 // (clicks), or with the fields checked in order (false at the first
 // refused field, which shows its message and keeps the focus).
-void ShowPageValues(HWND page, const StrategyPage& spec, const StrategyValues& v);
-void ReadPageChoices(HWND page, const StrategyPage& spec, StrategyValues& v);
-bool ReadPageFields(HWND page, const StrategyPage& spec, StrategyValues& v);
+void ShowPageValues(HWND page, const StrategyPage& layout, const StrategyValues& v);
+void ReadPageChoices(HWND page, const StrategyPage& layout, StrategyValues& v);
+bool ReadPageFields(HWND page, const StrategyPage& layout, StrategyValues& v);
 
 }  // namespace zor::shell
