@@ -240,7 +240,12 @@ Contour2D* SplineToArcContour(const Element2D* element) {
     double tol = get_Zor_epsilon_2d();
     const int r = crlapr(xs.data(), ys.data(), &t0, &t1, &tol, a.x.data(), a.y.data(), a.kind.data(),
                          &count, a.r.data(), a.cx.data(), a.cy.data());
-    if (r <= 0) return nullptr;
+    if (r <= 0) {
+      // The approximation failed: nothing of the conversion stays in the
+      // drawing, neither the contour nor the elements of earlier passes.
+      delete_contour(contour);
+      return nullptr;
+    }
     if (count <= 0) break;
     int from = 0;
     if (firstPass) {

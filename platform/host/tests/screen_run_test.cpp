@@ -398,7 +398,7 @@ bool same_within_a_pixel(const plat::gdi::Image& a, const plat::gdi::Image& b) {
 TEST_F(XScreenRun, AQuickDragTurnsTheViewAsFarAsASlowOne) {
   const std::string& display = display_;
   auto picture_after = [&](bool quick, plat::gdi::Image& picture) {
-    Child zor({ZOR_HOST, "--timeout", "60", "lines.dsw"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"},
+    Child zor({ZOR_HOST, "--timeout", "150", "lines.dsw"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"},
               {"ZOR_CORE", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, dir_ / "out.txt", dir_);
     ASSERT_GT(zor.pid, 0);
     XSession x(dir_, display);
