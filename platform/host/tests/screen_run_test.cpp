@@ -348,7 +348,7 @@ class XScreenRun : public ScreenRun {
 
 TEST_F(XScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots) {
   const std::string& display = display_;
-  Child zor({ZOR_HOST, "--timeout", "150"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"}, {"ZOR_CORE", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+  Child zor({ZOR_HOST, "--timeout", "400"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"}, {"ZOR_CORE", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
             dir_ / "out.txt", dir_);
   ASSERT_GT(zor.pid, 0);
   XSession x(dir_, display);
@@ -356,8 +356,9 @@ TEST_F(XScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots)
   zorhost::InputScript session;
   std::string why;
   ASSERT_TRUE(zorhost::load_input_script((fs::path(ZOR_HOST_DATA) / "screen_session.zin").string(), session, why)) << why;
-  // The whole session within a limit of its own, well inside the test's.
-  const auto limit = Clock::now() + std::chrono::seconds(200);
+  // The whole session within a limit of its own, well inside the test's
+  // (under the sanitizers it takes over two minutes).
+  const auto limit = Clock::now() + std::chrono::seconds(400);
   for (const auto& step : session.steps) {
     ASSERT_LT(Clock::now(), limit) << "the session did not end in time, at " << step.origin;
     x.play(step);
