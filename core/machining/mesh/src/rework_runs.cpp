@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kMarkerLevel = 15;
 
-double PlanDistance(const MeshPoint& p, const MeshPoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
-
 std::vector<MeshPoint> PointsOf(Obj3D* e) {
   std::vector<MeshPoint> pts;
   const CurveRecord* c = CurveOf(e);
