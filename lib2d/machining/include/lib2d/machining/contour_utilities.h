@@ -38,6 +38,9 @@ ZOR2D_API void CutByContours();
 ZOR2D_API void WidthOffset();
 ZOR2D_API void StockBlank2D();
 ZOR2D_API void HatchContours();
+// The lathe cutter dialog, a profile picked with the tool's side (question
+// 76), and the path of the insert's reference point along it as a contour.
+ZOR2D_API void LatheCutterOutline();
 
 // The offset setups: the source contours with the offset parameters set;
 // 0 when the user ends. `picked` (value and fine offsets) receives the
