@@ -323,3 +323,45 @@ TEST(LatheCutterSetup, ThePathAlongAProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+double segment_distance(Vec2 P, Vec2 A, Vec2 B) {
+  const Vec2 AB = B - A;
+  const double t = std::fmax(0.0, std::fmin(1.0, dot(P - A, AB) / dot(AB, AB)));
+  return length(P - (A + t * AB));
+}
+
+// Seeded random stepped profiles under an insert from above: every point
+// of the path keeps the nose radius from the profile.
+TEST(LatheCutterSetup, PathPointsKeepTheNoseRadiusFromTheProfile) {
+  unsigned seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return ((seed >> 8) & 0xffff) / 65535.0;
+  };
+  for (int run = 0; run < 40; ++run) {
+    std::vector<Step> steps{{0, 0}};
+    double x = 0;
+    for (int i = 0; i < 12; ++i) {
+      x += 0.5 + 3 * next();
+      steps.push_back({x, -4 * next()});
+    }
+    BCntElement* c = chain(steps);
+    zor2d::LatheCutterRecord r;
+    r.profile = c, r.angleA = r.angleB = 5 + 40 * next(), r.offset = 0.2 + next(), r.side = 1;
+    BCntElement* path = zor2d::SetupLatheCutter(&r);
+    ASSERT_NE(path, nullptr);
+    for (const BCntElement* e = path; e; e = e->next) {
+      double nearest = 1e300;
+      for (size_t i = 1; i < steps.size(); ++i)
+        nearest = std::fmin(nearest, segment_distance({e->x, e->y}, {steps[i - 1].x, steps[i - 1].y},
+                                                      {steps[i].x, steps[i].y}));
+      EXPECT_GE(nearest, r.offset - 1e-6) << "run " << run << " at (" << e->x << ", " << e->y << ")";
+    }
+    zor2d::FreeBCntElementChain(path);
+    zor2d::FreeBCntElementChain(c);
+  }
+}
+
+}  // namespace
