@@ -8,8 +8,10 @@
 #include "base/dialog_framework.h"
 #include "base/resources.h"
 #include "dialog_field_table.h"
+#include "tool_dialog.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutter_handover.h"
+#include "utils/dialog_fields.h"
 #include "lib2d/machining/operation_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -23,7 +25,6 @@ constexpr int kOrientations[8] = {1356, 1361, 1362, 1365, 1366, 1368, 1369, 1370
 constexpr int kShapes[3] = {1175, 1173, 1174};
 constexpr int kNumber = 1058, kUpDown = 1364, kName = 1059, kPicture = 1349;
 constexpr int kA1 = 1164, kA2 = 1165, kSize = 1053, kRadius = 1166, kDx = 1177, kDy = 1176;
-constexpr int kLoad = 1160, kStore = 1161, kDelete = 1162;
 constexpr int kPairs[8][2] = {{0, 1}, {0, 2}, {0, 0}, {2, 1}, {2, 0}, {1, 1}, {1, 2}, {1, 0}};  // (group, side)
 constexpr double kShapeOffsets[8][2] = {{1, -1}, {0, -1}, {-1, -1}, {1, 0}, {-1, 0}, {1, 1}, {0, 1}, {-1, 1}};
 
@@ -35,15 +36,6 @@ struct Dialog {
 Dialog& G() {
   static Dialog g;
   return g;
-}
-
-void fields(FieldSpec (&f)[7]) {
-  LatheTool& t = G().tool;
-  const FieldSpec all[] = {IntField(kNumber, &t.Number, 0, 1000),       RealField(kA1, &t.A1, -kFloatMax, kFloatMax),
-                           RealField(kA2, &t.A2, -kFloatMax, kFloatMax), RealField(kSize, &t.S, 0, kFloatMax),
-                           RealField(kRadius, &t.R, 0, kFloatMax),       RealField(kDx, &t.Dx, -kFloatMax, kFloatMax),
-                           RealField(kDy, &t.Dy, -kFloatMax, kFloatMax)};
-  std::copy(all, all + 7, f);
 }
 
 const char* picture(int index) { return index <= 2 ? "WRNAR" : index == 3 ? "WRLEV" : index == 4 ? "WRPR" : "WRIZN"; }
@@ -59,40 +51,22 @@ void refresh_offsets(HWND dlg) {
   SetDlgItemTextA(dlg, kPicture, picture(G().index));
 }
 
-void show(HWND dlg) {
-  FieldSpec f[7];
-  fields(f);
-  ShowFields(dlg, f);
-  ShowName(dlg, kName, G().tool.Name);
+void after_fill(HWND dlg) {
   CheckRadioGroup(dlg, kOrientations, 8, G().index);
   CheckRadioGroup(dlg, kShapes, 3, G().tool.Shape);
   refresh_offsets(dlg);
 }
 
-// false at the first refused field, which keeps the dialog on it.
-bool read(HWND dlg) {
-  FieldSpec f[7];
-  fields(f);
-  if (!ReadFields(dlg, f)) return false;
-  ReadName(dlg, kName, G().tool.Name, sizeof G().tool.Name);
-  for (int i = 0; i < 8; ++i)
-    if (IsDlgButtonChecked(dlg, kOrientations[i])) G().index = i;
-  for (int i = 0; i < 3; ++i)
-    if (IsDlgButtonChecked(dlg, kShapes[i])) G().tool.Shape = i;
-  LatheOrientationPair(G().index, &G().tool.Group, &G().tool.Side);
-  LatheShapeOffsets(G().tool.Shape, G().index, G().tool.S, &G().tool.Dx, &G().tool.Dy);
-  return true;
-}
-
-bool write_memory() {
-  const LatheTool& t = G().tool;
+HandoverText tool_text() {
+  LatheTool& t = G().tool;
+  LatheOrientationPair(G().index, &t.Group, &t.Side);
   HandoverText text;
   text.integer(kKindLatheCutter).integer(t.Number).real(t.A1).real(t.A2).real(t.S).real(t.R).real(t.Dx).real(t.Dy);
   text.integer(t.Side).integer(t.Group).integer(t.Shape);
-  return WriteCutterHandover(text);
+  return text;
 }
 
-void read_memory() {
+void read_tool() {
   LatheTool& t = G().tool;
   HandoverLines lines;
   if (!lines.open() || !lines.skip()) return;
@@ -103,57 +77,58 @@ void read_memory() {
   if (index >= 0) G().index = index;
 }
 
-void database_button(HWND dlg, int id) {
-  char name[32] = {};
-  if (id == kStore) {
-    if (!read(dlg)) return;
-    LatheOrientationPair(G().index, &G().tool.Group, &G().tool.Side);
-    if (write_memory()) StoreCutterInDatabase(G().tool.Name);
-    RemoveCutterHandover();
-    return;
-  }
-  if (ChooseCutterName(dlg, name) != 1) return;
-  if (id == kDelete) {
-    DeleteCutterFromDatabase(name);
-  } else if (LoadCutterFromDatabase(name) == 1) {
-    read_memory();
-    RemoveCutterHandover();
-    show(dlg);
-  }
+const ToolDialogSpec& spec() {
+  static ToolDialogSpec s = [] {
+    LatheTool& t = G().tool;
+    ToolDialogSpec d{};
+    d.kind = kKindLatheCutter, d.load = 1160, d.store = 1161, d.remove = 1162;
+    const FieldSpec all[] = {IntField(kNumber, &t.Number, 0, 1000),       RealField(kA1, &t.A1, -kFloatMax, kFloatMax),
+                             RealField(kA2, &t.A2, -kFloatMax, kFloatMax), RealField(kSize, &t.S, 0, kFloatMax),
+                             RealField(kRadius, &t.R, 0, kFloatMax),       RealField(kDx, &t.Dx, -kFloatMax, kFloatMax),
+                             RealField(kDy, &t.Dy, -kFloatMax, kFloatMax)};
+    std::copy(all, all + 7, d.fields);
+    d.field_count = 7;
+    d.name_id = kName, d.name = t.Name, d.name_size = sizeof t.Name;
+    d.place = &G().place;
+    d.read_tool = read_tool, d.tool_text = tool_text, d.after_fill = after_fill;
+    return d;
+  }();
+  return s;
+}
+
+// OK reads the fields and the name (a refused field keeps the dialog on
+// it), then the orientation and the shape, whose offsets follow.
+bool read(HWND dlg) {
+  if (!ReadToolDialog(spec(), dlg)) return false;
+  for (int i = 0; i < 8; ++i)
+    if (IsDlgButtonChecked(dlg, kOrientations[i])) G().index = i;
+  for (int i = 0; i < 3; ++i)
+    if (IsDlgButtonChecked(dlg, kShapes[i])) G().tool.Shape = i;
+  LatheTool& t = G().tool;
+  LatheOrientationPair(G().index, &t.Group, &t.Side);
+  LatheShapeOffsets(t.Shape, G().index, t.S, &t.Dx, &t.Dy);
+  return true;
 }
 
 INT_PTR proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_INITDIALOG:
-      ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
-      G().place.restore(dlg);
-      OpenCutterDatabase(kKindLatheCutter);
-      show(dlg);
-      CreateUpDown(dlg, kNumber, kUpDown, G().tool.Number, 1, 256);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wp);
-      if (id == IDOK) {
-        if (read(dlg)) EndDialog(dlg, 1);
-      } else if (id == IDCANCEL) {
-        EndDialog(dlg, 0);
-      } else if (id == kLoad || id == kStore || id == kDelete) {
-        database_button(dlg, id);
-      } else if (HIWORD(wp) == BN_CLICKED) {
-        if (SetRadioGroupValue(dlg, id, kOrientations, 8, &G().index) ||
-            SetRadioGroupValue(dlg, id, kShapes, 3, &G().tool.Shape)) {
-          // The size may have been typed before the choice: offsets from it.
-          GetDlgItemDoubleRange(dlg, kSize, &G().tool.S, 0, kFloatMax);
-          refresh_offsets(dlg);
-        }
-      }
-      return TRUE;
-    }
-    case WM_DESTROY:
-      G().place.keep(dlg);
-      return FALSE;
+  if (msg == WM_INITDIALOG) {
+    const INT_PTR r = ToolDialogProc(spec(), dlg, msg, wp, lp);
+    CreateUpDown(dlg, kNumber, kUpDown, G().tool.Number, 1, 256);
+    return r;
   }
-  return FALSE;
+  if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+    if (read(dlg)) EndDialog(dlg, 1);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED &&
+      (SetRadioGroupValue(dlg, LOWORD(wp), kOrientations, 8, &G().index) ||
+       SetRadioGroupValue(dlg, LOWORD(wp), kShapes, 3, &G().tool.Shape))) {
+    // The size may have been typed before the choice: offsets from it.
+    GetDlgItemDoubleRange(dlg, kSize, &G().tool.S, 0, kFloatMax);
+    refresh_offsets(dlg);
+    return TRUE;
+  }
+  return ToolDialogProc(spec(), dlg, msg, wp, lp);
 }
 
 }  // namespace
