@@ -1,0 +1,158 @@
+// The equidistant milling's picks kept for a later run: the store mode
+// writes the picked contour as a detail file and the picks into the
+// block; a run from that file and block mills what the interactive run
+// mills, and reading the file leaves the drawing's settings alone.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "contour/records.h"
+#include "lib2d/machining/equidistant_milling.h"
+#include "lib2d/machining/toolpath_confirm.h"
+#include "selection_fixture.h"
+
+namespace {
+
+using namespace zor2d;
+
+struct Move {
+  int code;
+  double x, y, z;
+};
+
+class EqwPicks : public SelectionTest {
+ protected:
+  void SetUp() override {
+    SelectionTest::SetUp();
+    old_cwd_ = std::filesystem::current_path();
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    cutter_ = DefaultFreza5Record(CutterDefaults::Milling);
+    cutter_.Diametr = 10;
+    p_ = DefaultMillContEqwParams();
+    p_.Approach = 2;
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    SelectionTest::TearDown();
+  }
+  // The rectangle (20,20)-(120,100) as one contour of four lines.
+  Contour2D* rectangle() {
+    Contour2D* c = new_contour();
+    const double v[5][2] = {{20, 20}, {120, 20}, {120, 100}, {20, 100}, {20, 20}};
+    DetailPoint* first = create_point(v[0][0], v[0][1]);
+    DetailPoint* a = first;
+    for (int i = 1; i < 5; ++i) {
+      DetailPoint* b = i == 4 ? first : create_point(v[i][0], v[i][1]);
+      add_contour_element(c, new_element(kElemLine, nullptr, a, b));
+      a = b;
+    }
+    return c;
+  }
+  // The contour picked on its bottom edge and confirmed, the side
+  // accepted, the start picked on the bottom edge at (40,20) (nearer than
+  // D/2: pushed off) with the direction accepted, the end on the right
+  // edge at (120,70).
+  static void push_picks() {
+    push_click(70, 20);
+    push_status(1);
+    push_status(1);
+    push_click(40, 20);
+    push_status(1);
+    push_click(120, 70);
+  }
+  // The moves at the working level of "path.tmp".
+  static std::vector<Move> work_moves() {
+    std::istringstream in(slurp("path.tmp"));
+    std::vector<Move> out;
+    std::string line;
+    while (std::getline(in, line)) {
+      const int code = std::atoi(line.c_str());
+      if (code != 0 && code != -1) continue;
+      Move m{code, 0, 0, 0};
+      if (!std::getline(in, line)) break;
+      std::istringstream(line) >> m.x >> m.y >> m.z;
+      if (m.z == 0) out.push_back(m);
+    }
+    return out;
+  }
+
+  std::filesystem::path old_cwd_;
+  Freza5Record cutter_;
+  MillContEqwParams p_;
+};
+
+TEST_F(EqwPicks, StoreModeWritesThePickedContourAndKeepsThePicks) {
+  Contour2D* c = rectangle();
+  const int elements = count_elements();
+  push_picks();
+  BCnt* list = MillContEqw_PickContour(&p_, cutter_, kEqwPickStore, "picked.det");
+  ASSERT_NE(list, nullptr);
+  FreeBCntList(&list);
+  EXPECT_DOUBLE_EQ(p_.Ep_x1, 40);
+  EXPECT_DOUBLE_EQ(p_.Ep_y1, 20);
+  EXPECT_DOUBLE_EQ(p_.Rp_x1, 120);
+  EXPECT_DOUBLE_EQ(p_.Rp_y1, 70);
+  EXPECT_NEAR(std::hypot(p_.Ep_x - 40, p_.Ep_y - 20), 5 + 2, 1e-9) << "pushed off to D/2 + Approach";
+  EXPECT_NEAR(std::hypot(p_.Rp_x - 120, p_.Rp_y - 70), 5 + 2, 1e-9);
+  EXPECT_NE(p_.Side, 0);
+  EXPECT_NE(p_.Curse, 0);
+  EXPECT_EQ(count_elements(), elements) << "the contour copy is gone";
+  EXPECT_EQ(c->selected, 0) << "the marks are cleared after writing";
+  // The file holds the contour alone: read back, one closed contour of four lines.
+  MillContEqwParams unused = p_;
+  BCnt* read = MillContEqw_PickContour(&unused, cutter_, 0, "picked.det");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->next, nullptr);
+  EXPECT_TRUE(read->closed);
+  int points = 0;
+  for (BCntElement* e = read->first; e; e = e->next) ++points;
+  EXPECT_EQ(points, 5);
+  FreeBCntList(&read);
+  EXPECT_EQ(current_detail(), d_);
+}
+
+TEST_F(EqwPicks, FileModeMillsWhatTheInteractiveRunMills) {
+  rectangle();
+  push_picks();
+  ASSERT_EQ(MillContEqw_Generate(p_, cutter_, nullptr), 1);
+  const std::vector<Move> interactive = work_moves();
+  ASSERT_FALSE(interactive.empty());
+  std::filesystem::remove("path.tmp");
+  push_picks();
+  MillContEqwParams stored = p_;
+  BCnt* list = MillContEqw_PickContour(&stored, cutter_, kEqwPickStore, "picked.det");
+  ASSERT_NE(list, nullptr);
+  FreeBCntList(&list);
+  // Reading the file must not take over its window or tolerance.
+  settings2d().window[0] = 123;
+  settings2d().tolerance = 0.02;
+  set_detail_changed(0);
+  ASSERT_EQ(MillContEqw_Generate(stored, cutter_, "picked.det"), 1);
+  EXPECT_EQ(settings2d().window[0], 123);
+  EXPECT_EQ(settings2d().tolerance, 0.02);
+  settings2d().tolerance = 0.01;
+  const std::vector<Move> fromFile = work_moves();
+  ASSERT_FALSE(fromFile.empty());
+  EXPECT_NEAR(fromFile.front().x, interactive.front().x, 1e-6);
+  EXPECT_NEAR(fromFile.front().y, interactive.front().y, 1e-6);
+  EXPECT_NEAR(fromFile.back().x, interactive.back().x, 1e-6);
+  EXPECT_NEAR(fromFile.back().y, interactive.back().y, 1e-6);
+  // Every corner of the interactive path is met by the path from the file.
+  for (const Move& m : interactive) {
+    bool met = false;
+    for (const Move& f : fromFile) met = met || (std::fabs(f.x - m.x) < 1e-6 && std::fabs(f.y - m.y) < 1e-6);
+    EXPECT_TRUE(met || m.code == -1) << m.x << " " << m.y;
+  }
+}
+
+TEST_F(EqwPicks, AMissingFileGivesNoToolpath) {
+  rectangle();
+  EXPECT_EQ(MillContEqw_Generate(p_, cutter_, "missing.det"), 0);
+  EXPECT_FALSE(std::filesystem::exists("path.tmp"));
+  EXPECT_EQ(current_detail(), d_);
+}
+
+}  // namespace
