@@ -111,6 +111,21 @@ TEST_F(Engrave, PointsModeWritesDrillingPoints) {
   EXPECT_EQ(ps.front().code, 900);
 }
 
+// Every tenth object the count is shown in the status line.
+TEST_F(Engrave, TwentyFiveObjectsShowTheCountAtTenAndTwenty) {
+  for (int i = 0; i < 25; ++i) marked_line(0, i, 5, i);
+  double x = 0, y = 0;
+  int pointsMode = 0, result = 0;
+  engrave(0, &x, &y, &pointsMode, &result);
+  ASSERT_EQ(result, 1);
+  std::vector<std::string> counts;
+  for (const plat::ui::Shown& s : plat::ui::shown())
+    if (s.kind == plat::ui::ShownKind::Status && !s.text.empty()) counts.push_back(s.text);
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_NE(counts[0].find("10"), std::string::npos) << counts[0];
+  EXPECT_NE(counts[1].find("20"), std::string::npos) << counts[1];
+}
+
 TEST_F(Engrave, MarkingByColourTakesTheColoursInTurn) {
   Element2D* near = line(0, 0, 10, 0);
   Element2D* far = line(0, 20, 10, 20);
