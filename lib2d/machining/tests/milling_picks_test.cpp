@@ -1,7 +1,9 @@
-// The equidistant milling's picks kept for a later run: the store mode
-// writes the picked contour as a detail file and the picks into the
-// block; a run from that file and block mills what the interactive run
-// mills, and reading the file leaves the drawing's settings alone.
+// The milling commands' dialogues answered as a user would: the
+// equidistant milling's picks kept for a later run (the store mode writes
+// the picked contour as a detail file and the picks into the block; a run
+// from that file and block mills what the interactive run mills, and
+// reading the file leaves the drawing's settings alone); the centre-line
+// milling's compensation questions and a lead-in that misses the contour.
 #include <unistd.h>
 
 #include <cmath>
@@ -10,9 +12,11 @@
 #include <vector>
 
 #include "contour/records.h"
+#include "lib2d/machining/centre_milling.h"
 #include "lib2d/machining/equidistant_milling.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "selection_fixture.h"
+#include "shown_errors.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ struct Move {
   double x, y, z;
 };
 
-class EqwPicks : public SelectionTest {
+class MillingPicks : public SelectionTest {
  protected:
   void SetUp() override {
     SelectionTest::SetUp();
@@ -35,6 +39,7 @@ class EqwPicks : public SelectionTest {
     p_.Approach = 2;
   }
   void TearDown() override {
+    std::filesystem::remove("path.tmp");
     EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
     SelectionTest::TearDown();
   }
@@ -83,6 +88,9 @@ class EqwPicks : public SelectionTest {
   Freza5Record cutter_;
   MillContEqwParams p_;
 };
+
+using EqwPicks = MillingPicks;
+using CentreMilling = MillingPicks;
 
 TEST_F(EqwPicks, StoreModeWritesThePickedContourAndKeepsThePicks) {
   Contour2D* c = rectangle();
@@ -153,6 +161,52 @@ TEST_F(EqwPicks, AMissingFileGivesNoToolpath) {
   EXPECT_EQ(MillContEqw_Generate(p_, cutter_, "missing.det"), 0);
   EXPECT_FALSE(std::filesystem::exists("path.tmp"));
   EXPECT_EQ(current_detail(), d_);
+}
+
+// Declining both sides offers milling without compensation (570); taken,
+// the path carries no compensation marker.
+TEST_F(CentreMilling, DecliningBothSidesOffersNoCompensation) {
+  rectangle();
+  plat::ui::push_dialog({"GR3_TAB", {}, 1});
+  push_status(0);  // no lead-in: a start point instead
+  push_click(40, 20);
+  push_status(1);
+  push_click(70, 20);  // the contour
+  push_status(1);
+  push_status(1);  // the direction
+  push_status(0);  // not this side
+  push_status(0);  // nor the other
+  push_status(1);  // no compensation
+  push_status(0);  // no lead-out: an end point instead
+  push_click(120, 70);
+  push_status(1);
+  ASSERT_EQ(ContourMillingCommand(0), 1) << plat::ui::errors().size();
+  EXPECT_TRUE(plat::ui::was_shown("Коррекция слева"));
+  EXPECT_TRUE(plat::ui::was_shown("Коррекция справа"));
+  EXPECT_TRUE(plat::ui::was_shown("Без коррекции"));
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  const std::string path = slurp("path.tmp");
+  for (const char* marker : {"\n705\n", "\n706\n", "\n700\n"})
+    EXPECT_EQ(path.find(marker), std::string::npos) << marker;
+  const std::vector<Move> moves = work_moves();
+  ASSERT_FALSE(moves.empty());
+  EXPECT_NEAR(moves.front().x, 40, 1e-6);
+  EXPECT_NEAR(moves.back().y, 70, 1e-6);
+}
+
+// A lead-in whose ends both lie off the contour: 807, no toolpath.
+TEST_F(CentreMilling, ALeadInOffTheContourIsRefused) {
+  rectangle();
+  line(60, 60, 80, 60);
+  plat::ui::push_dialog({"GR3_TAB", {}, 1});
+  push_click(70, 60);  // the lead-in
+  push_status(1);
+  push_click(70, 20);  // the contour
+  push_status(1);
+  EXPECT_EQ(ContourMillingCommand(0), 0);
+  EXPECT_TRUE(error_was_shown(807));
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  EXPECT_FALSE(std::filesystem::exists("path.tmp"));
 }
 
 }  // namespace
