@@ -6,7 +6,9 @@
 // milling's compensation questions and a lead-in that misses the contour.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -161,6 +163,63 @@ TEST_F(EqwPicks, AMissingFileGivesNoToolpath) {
   EXPECT_EQ(MillContEqw_Generate(p_, cutter_, "missing.det"), 0);
   EXPECT_FALSE(std::filesystem::exists("path.tmp"));
   EXPECT_EQ(current_detail(), d_);
+}
+
+// The header: a straight cutter's four-number tool line, a tapered one's
+// seven numbers; the cutter's name, the kind 1 and the allowance.
+TEST_F(EqwPicks, TheHeaderCarriesTheToolLineNameKindAndAllowance) {
+  rectangle();
+  struct Case {
+    double konus;
+    size_t numbers;
+  } cases[] = {{0, 4}, {30, 7}};
+  for (const Case& c : cases) {
+    cutter_.Konus = c.konus;
+    cutter_.Min_diametr = 2;
+    std::snprintf(cutter_.Name, sizeof cutter_.Name, "%s", "end mill");
+    p_.Allowance = 0.25;
+    push_picks();
+    ASSERT_EQ(MillContEqw_Generate(p_, cutter_, nullptr), 1) << c.konus;
+    std::istringstream in(slurp("path.tmp"));
+    std::string comment, tool;
+    std::getline(in, comment);
+    std::getline(in, tool);
+    std::istringstream numbers(tool);
+    size_t n = 0;
+    for (std::string word; numbers >> word;) ++n;
+    EXPECT_EQ(n, c.numbers) << tool;
+    std::string text = slurp("path.tmp");
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_NE(text.find("\n1004 end mill\n"), std::string::npos);
+    EXPECT_NE(text.find("\n1005 1\n"), std::string::npos);
+    EXPECT_NE(text.find("\n1006 0.25\n"), std::string::npos);
+  }
+}
+
+// An offset that cannot be made (a cutter wider than the part, inside):
+// 811, and a "path.tmp" already there is left as it was.
+TEST_F(EqwPicks, AFailedOffsetLeavesTheWorkFileAlone) {
+  rectangle();
+  cutter_.Diametr = 200;
+  int refused = 0;
+  for (bool flip : {false, true}) {
+    spit("path.tmp", "kept\n");
+    push_click(70, 20);
+    push_status(1);
+    if (flip) push_status(0);
+    push_status(1);
+    push_click(40, 20);
+    push_status(1);
+    push_click(120, 70);
+    plat::take_reports();
+    const int r = MillContEqw_Generate(p_, cutter_, nullptr);
+    if (r == 0) {
+      ++refused;
+      EXPECT_TRUE(error_was_shown(811));
+      EXPECT_EQ(slurp("path.tmp"), "kept\n");
+    }
+  }
+  EXPECT_EQ(refused, 1) << "one side lies inside";
 }
 
 // Declining both sides offers milling without compensation (570); taken,
