@@ -111,6 +111,34 @@ TEST_F(Engrave, PointsModeWritesDrillingPoints) {
   EXPECT_EQ(ps.front().code, 900);
 }
 
+// The marked free elements chained into contours from the nearest end
+// on: one that does not join starts a new contour, a point is passed over,
+// unmarked elements are left alone.
+TEST_F(Engrave, MarkedElementsAreChainedIntoContours) {
+  Element2D* a = marked_line(0, 0, 10, 0);
+  Element2D* b = marked_line(20, 0, 10, 0);  // drawn the other way
+  Element2D* c = marked_line(50, 50, 60, 50);
+  Element2D* p = marker(30, 30);
+  p->selected = 1;
+  Element2D* free = line(0, 5, 10, 5);
+  double x = 0, y = 0;
+  ASSERT_EQ(ChainElementsToContours(&x, &y), 1);
+  std::vector<int> members;
+  for (Contour2D* k = d_->first_contour; k; k = k->next) {
+    int n = 0;
+    for (ContourLink* l = k->first; l; l = l->next) ++n;
+    members.push_back(n);
+  }
+  EXPECT_EQ(members, (std::vector<int>{2, 1}));
+  EXPECT_EQ(d_->first_contour->first->element, a);
+  EXPECT_EQ(d_->first_contour->last->element, b);
+  EXPECT_EQ(d_->last_contour->first->element, c);
+  EXPECT_EQ(p->contour_count, 0);
+  EXPECT_EQ(free->contour_count, 0);
+  EXPECT_DOUBLE_EQ(x, 60);
+  EXPECT_DOUBLE_EQ(y, 50);
+}
+
 // Every tenth object the count is shown in the status line.
 TEST_F(Engrave, TwentyFiveObjectsShowTheCountAtTenAndTwenty) {
   for (int i = 0; i < 25; ++i) marked_line(0, i, 5, i);
