@@ -195,6 +195,7 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("PocketCommand", reinterpret_cast<void*>(&PocketCommand));
   ZorRegisterEntry("CuttingCommand", reinterpret_cast<void*>(&CuttingCommand));
   ZorRegisterEntry("ContourMillingCommand", reinterpret_cast<void*>(&ContourMillingCommand));
+  ZorRegisterEntry("CylinderContourMillingCommand", reinterpret_cast<void*>(&CylinderContourMillingCommand));
   ZorRegisterEntry("MillContEqwCommand", reinterpret_cast<void*>(&MillContEqwCommand));
   ZorRegisterEntry("Engraving2dCommand", reinterpret_cast<void*>(&Engraving2dCommand));
 }

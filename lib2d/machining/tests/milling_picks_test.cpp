@@ -268,4 +268,61 @@ TEST_F(CentreMilling, ALeadInOffTheContourIsRefused) {
   EXPECT_FALSE(std::filesystem::exists("path.tmp"));
 }
 
+// The cylindrical form: its own cutter, the start and the end taken at the
+// element end points nearest the clicks, the contour milled as picked
+// with no header but the tool line.
+TEST_F(CentreMilling, TheCylindricalFormMillsThePickedContour) {
+  rectangle();
+  plat::ui::push_dialog({"INSTRFRCIL", {{1132, plat::ui::FieldValue::Kind::Text, "6"}}, 1});
+  plat::ui::push_dialog({"GET_ALT4", {}, 1});  // no work point
+  push_status(0);        // no lead-in
+  push_click(22, 21);    // by the corner (20,20)
+  push_status(1);
+  push_click(70, 20);    // the contour
+  push_status(1);
+  push_status(0);        // no lead-out
+  push_click(119, 98);   // by the corner (120,100)
+  push_status(1);
+  push_status(0);        // no compensation elements
+  ASSERT_EQ(CylinderContourMillingCommand(0), 1);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  std::istringstream in(slurp("path.tmp"));
+  std::string comment, tool;
+  std::getline(in, comment);
+  std::getline(in, tool);
+  double d = 0;
+  std::istringstream(tool) >> d;
+  EXPECT_EQ(d, 6);
+  EXPECT_EQ(slurp("path.tmp").find("1004"), std::string::npos) << "no header records";
+  const std::vector<Move> m = work_moves();
+  ASSERT_GE(m.size(), 3u);
+  EXPECT_NEAR(m.front().x, 20, 1e-6);
+  EXPECT_NEAR(m.front().y, 20, 1e-6);
+  EXPECT_NEAR(m.back().x, 120, 1e-6);
+  EXPECT_NEAR(m.back().y, 100, 1e-6);
+  bool corner = false;
+  for (const Move& k : m) corner = corner || (std::fabs(k.x - 120) < 1e-6 && std::fabs(k.y - 20) < 1e-6);
+  EXPECT_TRUE(corner) << "along the bottom edge, the side picked";
+}
+
+// A compensation start element without an end element ends the command.
+TEST_F(CentreMilling, TheCylindricalFormWantsBothCompensationElements) {
+  rectangle();
+  plat::ui::push_dialog({"INSTRFRCIL", {}, 1});
+  plat::ui::push_dialog({"GET_ALT4", {}, 1});
+  push_status(0);
+  push_click(22, 21);
+  push_status(1);
+  push_click(70, 20);
+  push_status(1);
+  push_status(0);
+  push_click(119, 98);
+  push_status(1);
+  push_click(70, 20);  // compensation on the bottom edge
+  push_status(1);
+  push_status(0);      // and no end element
+  EXPECT_EQ(CylinderContourMillingCommand(0), 0);
+  EXPECT_FALSE(std::filesystem::exists("path.tmp"));
+}
+
 }  // namespace
