@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/command_queries.h"
 #include "base/messages.h"
 #include "lib2d/detail.h"
 #include "lib2d/input2d.h"
@@ -42,13 +41,8 @@ char* cylinder_tool_name() {
 // nearest to it and confirmed (zero asks again); null when ended.
 const DetailPoint* clicked_end_point(int status) {
   for (;;) {
-    zor_message(status);
-    int px = 0, py = 0, s = 0;
-    PointWait(&px, &py, &s);
-    zor_message(0);
-    if (s < 1) return nullptr;
-    double x = px, y = py;
-    DeviceToWorld2D(&x, &y);
+    double x = 0, y = 0;
+    if (ClickedPoint2D(status, &x, &y) < 1) return nullptr;
     const DetailPoint* p = nearest_element_end_point(x, y);
     if (!p) continue;
     const int a = select_point(p->x, p->y);
