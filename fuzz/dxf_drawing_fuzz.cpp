@@ -12,17 +12,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Detail* d = zor::fuzz::fresh_import_detail();
-  const double tolerance = get_Zor_epsilon_2d();
   zor2d::DxfLimits limits;
   limits.max_groups = 200'000;
   limits.max_copies = 1000;
   limits.max_vertices = 10'000;
   limits.max_depth = 8;
-  const int read = zor2d::ImportDxfText(std::string(reinterpret_cast<const char*>(data), size), limits, "input.dxf");
-  zor::fuzz::expect(read == 1 || zor::fuzz::detail_empty(d), "a refused drawing left objects in the detail");
-  zor::fuzz::expect(get_Zor_epsilon_2d() == tolerance, "the 2D tolerance was not restored");
-  zor::fuzz::drop_import_detail(d);
-  zor::fuzz::forget_shown();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  zor::fuzz::check_import([&] { return zor2d::ImportDxfText(text, limits, "input.dxf"); },
+                          "a refused drawing left objects in the detail");
   return 0;
 }

@@ -11,12 +11,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Detail* d = zor::fuzz::fresh_import_detail();
-  const double tolerance = get_Zor_epsilon_2d();
-  const int read = zor2d::ImportEpsText(std::string(reinterpret_cast<const char*>(data), size), "input.eps");
-  zor::fuzz::expect(read == 1 || zor::fuzz::detail_empty(d), "a refused outline left objects in the detail");
-  zor::fuzz::expect(get_Zor_epsilon_2d() == tolerance, "the 2D tolerance was not restored");
-  zor::fuzz::drop_import_detail(d);
-  zor::fuzz::forget_shown();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  zor::fuzz::check_import([&] { return zor2d::ImportEpsText(text, "input.eps"); },
+                          "a refused outline left objects in the detail");
   return 0;
 }

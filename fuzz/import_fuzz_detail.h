@@ -1,6 +1,7 @@
 #pragma once
 // The empty current detail the drawing import targets read into, made
 // fresh for every input, and the count of what an input left in it.
+#include "fuzz_support.h"
 #include "lib2d/alloc2d.h"
 #include "lib2d/core_entries2d.h"
 #include "lib2d/core_link.h"
@@ -35,5 +36,18 @@ inline void drop_import_detail(Detail* d) {
 }
 
 inline bool detail_empty(const Detail* d) { return !d->first_element && !d->first_contour && !d->first_text; }
+
+// One input through an import into a fresh detail: one it refuses leaves
+// the detail empty, and the 2D tolerance it narrows is restored either way.
+template <class Import>
+void check_import(Import import, const char* refused_left_objects) {
+  Detail* d = fresh_import_detail();
+  const double tolerance = get_Zor_epsilon_2d();
+  const int read = import();
+  expect(read == 1 || detail_empty(d), refused_left_objects);
+  expect(get_Zor_epsilon_2d() == tolerance, "the 2D tolerance was not restored");
+  drop_import_detail(d);
+  forget_shown();
+}
 
 }  // namespace zor::fuzz

@@ -51,7 +51,7 @@ void dxf_read_line(DxfImport& im) {
       default: break;
     }
   }
-  if (colour >= 0) im.colour.line = ZorSetLineColor(colour);
+  im.take_colour(colour, DxfImport::kLine);
   im.reader.extrusion = DxfExtrusion{};
   im.reader.place(a.v[0], a.v[1], a.v[2]);
   im.reader.place(b.v[0], b.v[1], b.v[2]);
@@ -71,7 +71,7 @@ void dxf_read_point(DxfImport& im) {
       default: break;
     }
   }
-  if (colour >= 0) im.colour.marker = ZorSetMarkerColor(colour);
+  im.take_colour(colour, DxfImport::kMarker);
   im.reader.extrusion = DxfExtrusion{};
   im.reader.place(a.v[0], a.v[1], a.v[2]);
   DetailPoint* p = create_point(a.v[0], a.v[1]);
@@ -102,10 +102,7 @@ ArcGroups read_arc_groups(DxfImport& im, const char* entity) {
       default: break;
     }
   }
-  if (colour >= 0) {
-    im.colour.arc = ZorSetArcColor(colour);
-    im.colour.spline = ZorSetSplineColor(colour);
-  }
+  im.take_colour(colour, DxfImport::kArc | DxfImport::kSpline);
   im.reader.set_extrusion(n[0], n[1], n[2]);
   return g;
 }
@@ -150,7 +147,7 @@ void dxf_read_trace(DxfImport& im) {
     const int code = r.code();
     if (code >= 10 && code <= 33 && code % 10 <= 3) p[code % 10][code / 10 - 1] = r.number();
   }
-  if (colour >= 0) im.colour.contour = ZorSetConturColor(colour);
+  im.take_colour(colour, DxfImport::kContour);
   im.reader.extrusion = DxfExtrusion{};
   for (auto& q : p) im.reader.place(q[0], q[1], q[2]);
   Contour2D* c = im.contour(im.colour.contour);
@@ -181,10 +178,7 @@ void dxf_read_ellipse(DxfImport& im) {
       default: break;
     }
   }
-  if (colour >= 0) {
-    im.colour.arc = ZorSetArcColor(colour);
-    im.colour.spline = ZorSetSplineColor(colour);
-  }
+  im.take_colour(colour, DxfImport::kArc | DxfImport::kSpline);
   im.reader.set_extrusion(n[0], n[1], n[2]);
   double end[3] = {c[0] + axis[0], c[1] + axis[1], c[2] + axis[2]};
   im.reader.place(c[0], c[1], c[2]);
@@ -262,7 +256,7 @@ void dxf_read_text(DxfImport& im) {
       default: break;
     }
   }
-  if (colour >= 0) im.colour.text = ZorSetTextColor(colour);
+  im.take_colour(colour, DxfImport::kText);
   t.width = t.height * width_factor;
   im.reader.set_extrusion(n[0], n[1], n[2]);
   double placed[3] = {p1[0], p1[1], p1[2]};
@@ -300,7 +294,7 @@ void dxf_read_dimension(DxfImport& im) {
       default: break;
     }
   }
-  if (colour >= 0) im.colour.text = ZorSetTextColor(colour);
+  im.take_colour(colour, DxfImport::kText);
   im.reader.set_extrusion(n[0], n[1], n[2]);
   im.reader.place(at[0], at[1], at[2]);
   t.x = at[0], t.y = at[1];

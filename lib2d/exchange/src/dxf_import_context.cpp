@@ -21,6 +21,16 @@ int DxfImport::mapped_colour() const {
   return c < 0 ? default_colour : c;
 }
 
+void DxfImport::take_colour(int c, int kinds) {
+  if (c < 0) return;
+  if (kinds & kContour) colour.contour = ZorSetConturColor(c);
+  if (kinds & kText) colour.text = ZorSetTextColor(c);
+  if (kinds & kSpline) colour.spline = ZorSetSplineColor(c);
+  if (kinds & kLine) colour.line = ZorSetLineColor(c);
+  if (kinds & kArc) colour.arc = ZorSetArcColor(c);
+  if (kinds & kMarker) colour.marker = ZorSetMarkerColor(c);
+}
+
 bool DxfImport::next_in(const char* entity) {
   if (reader.next()) return true;
   truncated = entity;

@@ -29,6 +29,10 @@ struct DxfImport {
   // for by-block and by-layer).
   void take_layer() { level = reader.layer_level(std::string(reader.word())); }
   int mapped_colour() const;
+  // An entity's group 62 (colour, -1 when it had none) becomes the current
+  // colour of the kinds it sets.
+  enum Kinds { kContour = 1, kText = 2, kSpline = 4, kLine = 8, kArc = 16, kMarker = 32 };
+  void take_colour(int colour, int kinds);
   // Reads the next group of an entity; false (and the entity's name kept)
   // when the file ends inside it.
   bool next_in(const char* entity);
@@ -80,6 +84,11 @@ double dxf_cubic_slope(const DxfKnots& t, int a, double B, double C, double D);
 // Spline elements of the quadratic and cubic frames (placed points).
 Element2D* dxf_quadratic_bspline(DxfImport& im, const std::vector<DxfVertex>& frame, bool closed);
 Element2D* dxf_cubic_bspline(DxfImport& im, const std::vector<DxfVertex>& frame, bool closed);
+
+// The contour of the first `segments` segments of the vertex ring: lines
+// between vertices that differ, bulge arcs in arc_colour, the lines in the
+// current contour colour; a contour that receives nothing is dropped.
+void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t segments, int arc_colour);
 
 // POLYLINE (its VERTEX entities up to SEQEND), LWPOLYLINE, SPLINE: read
 // with their code-0 keyword current, the group after them left current.

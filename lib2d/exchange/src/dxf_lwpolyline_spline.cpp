@@ -19,12 +19,6 @@ void check_count(DxfReader& r, size_t n) {
     r.fail(kDxfTooLarge, "больше " + std::to_string(r.limits().max_vertices) + " вершин");
 }
 
-void set_colours(DxfImport& im, int colour) {
-  if (colour < 0) return;
-  im.colour.contour = ZorSetConturColor(colour);
-  im.colour.spline = ZorSetSplineColor(colour);
-}
-
 }  // namespace
 
 void dxf_read_lwpolyline(DxfImport& im) {
@@ -50,31 +44,13 @@ void dxf_read_lwpolyline(DxfImport& im) {
     }
   }
   if (!im.truncated.empty() || v.size() < 2) return;  // a cut-off entity makes nothing
-  set_colours(im, colour);
+  im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
   r.set_extrusion(n[0], n[1], n[2]);
   for (DxfVertex& x : v) x.z = elevation;
   const DxfVertex& first = v.front();
   const DxfVertex& last = v.back();
   const bool closing = (flags & 1) && std::fabs(last.x - first.x) + std::fabs(last.y - first.y) > get_Zor_epsilon_2d();
-  const size_t segments = v.size() - 1 + (closing ? 1 : 0);
-  Contour2D* c = im.contour(im.colour.contour);
-  for (size_t i = 0; i < segments; ++i) {
-    const DxfVertex& a = v[i];
-    const DxfVertex& b = v[(i + 1) % v.size()];
-    Element2D* e = nullptr;
-    if (a.bulge != 0) {
-      e = dxf_bulge_arc(im, a, b, im.colour.contour);
-    } else {
-      double p[3] = {a.x, a.y, a.z}, q[3] = {b.x, b.y, b.z};
-      r.place(p[0], p[1], p[2]);
-      r.place(q[0], q[1], q[2]);
-      if (std::fabs(p[0] - q[0]) > get_Zor_epsilon_2d() || std::fabs(p[1] - q[1]) > get_Zor_epsilon_2d())
-        e = im.line(p[0], p[1], q[0], q[1], im.colour.contour);
-    }
-    if (e) e->colour = im.colour.contour;
-    im.append(c, e);
-  }
-  im.finish(c);
+  dxf_vertex_contour(im, v, v.size() - 1 + (closing ? 1 : 0), im.colour.contour);
 }
 
 namespace {
@@ -142,7 +118,7 @@ void dxf_read_spline(DxfImport& im) {
     }
   }
   if (!im.truncated.empty()) return;
-  set_colours(im, colour);
+  im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
   r.extrusion = DxfExtrusion{};
   make_nurbs(im, s);
 }

@@ -37,10 +37,7 @@ Polyline read_header(DxfImport& im) {
       default: break;
     }
   }
-  if (colour >= 0) {
-    im.colour.contour = ZorSetConturColor(colour);
-    im.colour.spline = ZorSetSplineColor(colour);
-  }
+  im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
   r.set_extrusion(p.normal[0], p.normal[1], p.normal[2]);
   return p;
 }
@@ -65,10 +62,7 @@ std::vector<DxfVertex> read_vertices(DxfImport& im, const Polyline& p) {
         default: break;
       }
     }
-    if (colour >= 0) {
-      im.colour.contour = ZorSetConturColor(colour);
-      im.colour.spline = ZorSetSplineColor(colour);
-    }
+    im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
     if (p.placed_when_read()) r.place(v.x, v.y, v.z);
     const bool fitted = (flags & 8) || ((flags & 1) && p.smoothing >= 5);
     if (fitted) continue;
@@ -81,23 +75,7 @@ std::vector<DxfVertex> read_vertices(DxfImport& im, const Polyline& p) {
 
 void polyline_contour(DxfImport& im, const std::vector<DxfVertex>& v, bool closed) {
   if (v.size() < 2) return;
-  Contour2D* c = im.contour(im.colour.contour);
-  const size_t segments = closed ? v.size() : v.size() - 1;
-  for (size_t i = 0; i < segments; ++i) {
-    const DxfVertex& a = v[i];
-    const DxfVertex& b = v[(i + 1) % v.size()];
-    Element2D* e = nullptr;
-    if (a.bulge != 0) {
-      e = dxf_bulge_arc(im, a, b, im.colour.arc);
-    } else if (std::fabs(a.x - b.x) > kEps || std::fabs(a.y - b.y) > kEps) {
-      double p[2] = {a.x, a.y}, q[2] = {b.x, b.y};
-      im.reader.place(p[0], p[1]);
-      im.reader.place(q[0], q[1]);
-      e = im.line(p[0], p[1], q[0], q[1], im.colour.contour);
-    }
-    im.append(c, e);
-  }
-  im.finish(c);
+  dxf_vertex_contour(im, v, closed ? v.size() : v.size() - 1, im.colour.arc);
 }
 
 void polyline_segments(DxfImport& im, const std::vector<DxfVertex>& v, bool closed) {
@@ -147,6 +125,25 @@ void make_polyline(DxfImport& im, const Polyline& p, std::vector<DxfVertex> v) {
 }
 
 }  // namespace
+
+void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t segments, int arc_colour) {
+  Contour2D* c = im.contour(im.colour.contour);
+  for (size_t i = 0; i < segments; ++i) {
+    const DxfVertex& a = v[i];
+    const DxfVertex& b = v[(i + 1) % v.size()];
+    Element2D* e = nullptr;
+    if (a.bulge != 0) {
+      e = dxf_bulge_arc(im, a, b, arc_colour);
+    } else if (std::fabs(a.x - b.x) > kEps || std::fabs(a.y - b.y) > kEps) {
+      double p[3] = {a.x, a.y, a.z}, q[3] = {b.x, b.y, b.z};
+      im.reader.place(p[0], p[1], p[2]);
+      im.reader.place(q[0], q[1], q[2]);
+      e = im.line(p[0], p[1], q[0], q[1], im.colour.contour);
+    }
+    im.append(c, e);
+  }
+  im.finish(c);
+}
 
 Element2D* dxf_bulge_arc(DxfImport& im, const DxfVertex& a, const DxfVertex& b, int colour) {
   const double q = std::atan(a.bulge);

@@ -1,7 +1,7 @@
 #include "lib2d/exchange/dxf_reader.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -88,16 +88,15 @@ bool DxfReader::read_line(std::string* into) {
 }
 
 bool DxfReader::next() {
-  std::string code_line;
-  if (!read_line(&code_line)) return false;
+  if (!read_line(&code_line_)) return false;
   if (++groups_ > limits_.max_groups) fail(kDxfTooLarge, "больше " + std::to_string(limits_.max_groups) + " групп");
-  const std::string_view t = trim(code_line);
-  char* end = nullptr;
-  errno = 0;
-  const long c = t.empty() ? 0 : std::strtol(std::string(t).c_str(), &end, 10);
-  if (t.empty() || errno || !end || *end || c < -32768 || c > 32767) fail(kDxfBadGroup, "ожидался код группы");
+  const std::string_view t = trim(code_line_);
+  int c = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), c);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || c < -32768 || c > 32767)
+    fail(kDxfBadGroup, "ожидался код группы");
   if (!read_line(&value_)) fail(kDxfBadGroup, "у группы нет строки значения");
-  code_ = static_cast<int>(c);
+  code_ = c;
   return true;
 }
 

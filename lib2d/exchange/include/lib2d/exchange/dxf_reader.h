@@ -135,6 +135,7 @@ class DxfReader {
   size_t pos_ = 0;
   int code_ = 0;
   std::string value_;
+  std::string code_line_;
   int64_t groups_ = 0;
 
   struct Block {
