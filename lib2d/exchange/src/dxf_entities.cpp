@@ -74,6 +74,7 @@ void dxf_read_point(DxfImport& im) {
   im.take_colour(colour, DxfImport::kMarker);
   im.reader.extrusion = DxfExtrusion{};
   im.reader.place(a.v[0], a.v[1], a.v[2]);
+  if (!std::isfinite(a.v[0]) || !std::isfinite(a.v[1])) return;
   DetailPoint* p = create_point(a.v[0], a.v[1]);
   if (Element2D* e = new_element(kElemMarker, nullptr, p, p)) e->level = im.level, e->colour = im.colour.marker;
 }
@@ -184,7 +185,7 @@ void dxf_read_ellipse(DxfImport& im) {
   im.reader.place(c[0], c[1], c[2]);
   im.reader.place(end[0], end[1], end[2]);
   const double a = std::hypot(end[0] - c[0], end[1] - c[1]);
-  if (!(a > kCoincide) || !(std::fabs(ratio) <= 1e6)) return;
+  if (!(a > kCoincide) || !std::isfinite(a) || !std::isfinite(c[0] + c[1]) || !(std::fabs(ratio) <= 1e6)) return;
   double *xs = nullptr, *ys = nullptr;
   const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), from, to,
                                       0.01, &xs, &ys);
@@ -220,6 +221,10 @@ Text2D text_block(FontEntry* font, int colour) {
 
 void make_text(DxfImport& im, Text2D& t) {
   if (!t.string) return;
+  if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.width) || !std::isfinite(t.height)) {
+    free2d(t.string);
+    return;
+  }
   Text2D* made = new_text(&t);
   if (!made) {
     free2d(t.string);

@@ -1,6 +1,7 @@
 #include "dxf_import_context.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "lib2d/create2d.h"
 
@@ -13,6 +14,13 @@ constexpr double kRoundness = 0.0001;
 constexpr double kDirectionEps = 1.1920929e-7;
 
 double dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+// Placements may scale a point beyond the doubles: such a piece is not made.
+bool finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -38,6 +46,7 @@ bool DxfImport::next_in(const char* entity) {
 }
 
 Element2D* DxfImport::line(double x1, double y1, double x2, double y2, int c) {
+  if (!finite({x1, y1, x2, y2})) return nullptr;
   Element2D* e = new_element(kElemLine, nullptr, create_point(x1, y1), create_point(x2, y2));
   if (e) e->level = level, e->colour = c;
   return e;
@@ -45,6 +54,7 @@ Element2D* DxfImport::line(double x1, double y1, double x2, double y2, int c) {
 
 Element2D* DxfImport::arc(const double s[2], const double m[2], const double e[2], const double c[2], double r,
                           int colour) {
+  if (!finite({s[0], s[1], m[0], m[1], e[0], e[1], c[0], c[1], r})) return nullptr;
   Element2D* a = create_arc_nodraw(s[0], s[1], m[0], m[1], e[0], e[1], c[0], c[1], r);
   if (a) a->level = level, a->colour = colour;
   return a;
@@ -52,6 +62,8 @@ Element2D* DxfImport::arc(const double s[2], const double m[2], const double e[2
 
 Element2D* DxfImport::spline(const std::vector<double>& xs, const std::vector<double>& ys, int colour) {
   if (xs.size() < 4) return nullptr;
+  for (size_t i = 0; i < xs.size(); ++i)
+    if (!finite({xs[i], ys[i]})) return nullptr;
   Element2D* e = create_spline_nodraw(static_cast<int>(xs.size()), xs.data(), ys.data());
   if (e) e->level = level, e->colour = colour;
   return e;
@@ -96,6 +108,9 @@ void dxf_arc_to_bezier(const double S[2], const double M[2], const double E[2], 
   else if ((aM < aE && aE < aS) || (aM > aS && aE < aS))
     aE += kTwoPiShort;
   const double sweep = aE - aS;
+  xs->clear();
+  ys->clear();
+  if (!finite({sweep, r, C[0], C[1]})) return;
   const double sigma = sweep >= 0 ? 1 : -1;
   int n = static_cast<int>(std::fabs(std::trunc(sweep * kArcPieces))) + 1;
   if (n > 12) n = 12;

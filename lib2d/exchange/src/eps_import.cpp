@@ -3,6 +3,7 @@
 // standard stroke font, its layers new levels after the detail's highest.
 // Coordinates are points mapped through the file's transformation and
 // turned into millimetres. The prolog and setup sections draw nothing.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -143,6 +144,7 @@ void EpsImport::move_to(Point p) {
 
 void EpsImport::line_to(Point p) {
   finish_curve();
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
   if (std::hypot(p.x - current.x, p.y - current.y) <= get_Zor_epsilon_2d()) return;
   Element2D* e = new_element(kElemLine, nullptr, create_point(current.x, current.y), create_point(p.x, p.y));
   if (e && contour) add_contour_element(contour, e);
@@ -162,6 +164,8 @@ void EpsImport::finish_curve() {
   std::vector<double> xs, ys;
   for (const Point& p : curve_points) xs.push_back(p.x), ys.push_back(p.y);
   curve_points.clear();
+  for (size_t i = 0; i < xs.size(); ++i)
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return;
   const int n = StraightenBezierGroups(&xs, &ys, kImportTolerance);
   if (n <= 3) return;
   Element2D* e = create_spline_nodraw(n, xs.data(), ys.data());
@@ -198,7 +202,8 @@ void EpsImport::layer(const std::string& name) {
 }  // namespace
 
 int EpsPaletteColour(double r, double g, double b) {
-  const int c[3] = {static_cast<int>(255 * r), static_cast<int>(255 * g), static_cast<int>(255 * b)};
+  auto level = [](double v) { return static_cast<int>(255 * std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0)); };
+  const int c[3] = {level(r), level(g), level(b)};
   int best = 0;
   long best_d = -1;
   for (int i = 0; i < 16; ++i) {

@@ -1,5 +1,7 @@
 #include "eps_lines.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,7 +50,7 @@ size_t number_at(std::string_view s, double* value) {
   const std::string digits(s.substr(0, n));
   char* end = nullptr;
   const double v = std::strtod(digits.c_str(), &end);
-  if (end == digits.c_str()) return 0;
+  if (end == digits.c_str() || !std::isfinite(v)) return 0;
   *value = v;
   return n;
 }

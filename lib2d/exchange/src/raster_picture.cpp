@@ -143,6 +143,8 @@ bool ParseRasterBlock(std::string_view text, BackgroundPicture2D* out, std::stri
   p.x1 = (h.tx + h.width * h.scale_x) * k;
   p.y1 = h.ty * k;
   p.y0 = p.y1 - h.height * h.scale_y * k;
+  for (double v : {p.x0, p.x1, p.y0, p.y1})
+    if (!std::isfinite(v)) return *why = "неверная строка заголовка", false;
   *out = std::move(p);
   return true;
 }

@@ -2,6 +2,7 @@
 // drawing command a line - m (start a contour), l (a line), a (an arc
 // through two more points), b (a cubic Bezier piece). The current point
 // and contour carry from line to line and from paste to paste.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -66,6 +67,8 @@ extern "C" int PasteCommandLine2D(const char* line) {
   const int read = std::sscanf(line, "%c %lg %lg %lg %lg %lg %lg", &command, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
   const int want = needed(command);
   if (want < 0 || read - 1 < want) return 0;  // an unknown command or missing numbers
+  for (int i = 0; i < want; ++i)
+    if (!std::isfinite(v[i])) return 0;
   switch (command) {
     case 'm':
       s.contour = new_contour();
