@@ -12,6 +12,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   hershey-fonts-data  # the strokes of the shipped standard font STANDART.zkf
   libpng-dev
+  libdxflib-dev  # dxflib: only the DXF import's tests and benchmark read DXF with it
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
   libsdl2-dev  # the screen: windows shown and used with mouse and keyboard
   xvfb xauth xdotool x11-apps  # the screen tests: a virtual X server, its input and screenshots

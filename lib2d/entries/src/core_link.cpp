@@ -13,6 +13,7 @@
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/core_objects.h"
 #include "lib2d/exchange/drawing_export.h"
+#include "lib2d/exchange/drawing_import.h"
 #include "lib2d/exchange/metafile_writer.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
@@ -133,5 +134,6 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterPlaneEntries();
   Zor2DRegisterUtilityEntries();
   zor2d::Zor2DRegisterExportEntries();
+  zor2d::Zor2DRegisterImportEntries();
   return 1;
 }
