@@ -70,6 +70,7 @@ int PsLineWidth(std::FILE* f) { return written(f, std::fprintf(f, ".1 w\n")); }
 
 int PsNewPath(std::FILE* f) { return written(f, std::fprintf(f, "n\n")); }
 int PsStroke(std::FILE* f) { return written(f, std::fprintf(f, "s\n")); }
+int PsClosePath(std::FILE* f) { return written(f, std::fprintf(f, "cp\n")); }
 int PsMoveTo(std::FILE* f, double x, double y) { return written(f, std::fprintf(f, "%f %f m\n", x, y)); }
 int PsLineTo(std::FILE* f, double x, double y) { return written(f, std::fprintf(f, "%f %f l\n", x, y)); }
 

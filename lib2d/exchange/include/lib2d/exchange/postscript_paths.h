@@ -23,6 +23,7 @@ int PsTrailer(std::FILE* f);
 int PsLineWidth(std::FILE* f);
 int PsNewPath(std::FILE* f);
 int PsStroke(std::FILE* f);
+int PsClosePath(std::FILE* f);
 int PsMoveTo(std::FILE* f, double x, double y);
 int PsLineTo(std::FILE* f, double x, double y);
 int PsCurveTo(std::FILE* f, double x1, double y1, double x2, double y2, double x3, double y3);
