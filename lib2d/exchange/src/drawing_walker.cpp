@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib2d/detail.h"
+#include "lib2d/dimension_geometry2d.h"
 #include "lib2d/direction_reversal.h"
 
 namespace zor2d {
@@ -87,6 +88,38 @@ void WriteDrawingTexts(DrawingWriter& w, Text2D* first) {
 void WriteDrawingDimensions(DrawingWriter& w, Dimension2D* first) {
   for (Dimension2D* d = first; d; d = d->next)
     if (d->selected != 0) w.dimension(*d);
+}
+
+void WriteDrawingObjects(DrawingWriter& w, Detail& d) {
+  WriteDrawingElements(w, d.first_element);
+  WriteDrawingContours(w, d.first_contour);
+  WriteDrawingTexts(w, d.first_text);
+}
+
+void WriteStreamDimension(const Dimension2D& d, std::FILE* f, StreamSegment segment, StreamArc arc,
+                          StrokeStream strokes) {
+  struct Stream {
+    std::FILE* f;
+    StreamSegment segment;
+    StreamArc arc;
+    StrokeStream strokes;
+  } s{f, segment, arc, strokes};
+  DimensionWriter w;
+  w.segment = [](double x1, double y1, double x2, double y2, void* u) {
+    const auto* s = static_cast<Stream*>(u);
+    s->segment(s->f, x1, y1, x2, y2);
+  };
+  w.arc = [](double x1, double y1, double xm, double ym, double x2, double y2, void* u) {
+    const auto* s = static_cast<Stream*>(u);
+    s->arc(s->f, x1, y1, xm, ym, x2, y2);
+  };
+  w.text = [](const Text2D* t, double upper, double lower, void* u) {
+    const auto* s = static_cast<Stream*>(u);
+    WriteDimensionTextStrokes(s->strokes, s->f, t, upper, lower);
+  };
+  w.user = &s;
+  w.last_kind = 12;
+  WriteDimension(d, w);
 }
 
 }  // namespace zor2d

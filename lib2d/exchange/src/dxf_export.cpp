@@ -107,9 +107,7 @@ int ExportDxfDrawing(const char* path, Detail* detail) {
   return WriteDrawingFile(path, [&](std::FILE* f) {
     if (!DxfBeginEntities(f)) return false;
     DxfDrawing w(f);
-    WriteDrawingElements(w, detail->first_element);
-    WriteDrawingContours(w, detail->first_contour);
-    WriteDrawingTexts(w, detail->first_text);
+    WriteDrawingObjects(w, *detail);
     WriteDrawingDimensions(w, detail->first_dimension);
     return DxfEnd(f) == 1;
   });

@@ -3,7 +3,6 @@
 
 #include "base/entry_table.h"
 #include "lib2d/detail.h"
-#include "lib2d/dimension_geometry2d.h"
 #include "lib2d/exchange/drawing_file.h"
 #include "lib2d/exchange/drawing_walker.h"
 #include "lib2d/exchange/drawing_writers.h"
@@ -55,19 +54,7 @@ class MetafileDrawing : public DrawingWriter {
   }
   void text(const Text2D& t) override { WriteTextStrokes(StrokeStream::Metafile, f_, &t); }
   void dimension(const Dimension2D& d) override {
-    DimensionWriter w;
-    w.segment = [](double x1, double y1, double x2, double y2, void* f) {
-      WmfLine(static_cast<std::FILE*>(f), x1, y1, x2, y2);
-    };
-    w.arc = [](double x1, double y1, double xm, double ym, double x2, double y2, void* f) {
-      WmfArcThroughPoints(static_cast<std::FILE*>(f), x1, y1, xm, ym, x2, y2);
-    };
-    w.text = [](const Text2D* t, double upper, double lower, void* f) {
-      WriteDimensionTextStrokes(StrokeStream::Metafile, static_cast<std::FILE*>(f), t, upper, lower);
-    };
-    w.user = f_;
-    w.last_kind = 12;
-    WriteDimension(d, w);
+    WriteStreamDimension(d, f_, WmfLine, WmfArcThroughPoints, StrokeStream::Metafile);
   }
 
  private:
@@ -98,9 +85,7 @@ int ExportMetafileDrawing(Detail* detail, const char* path, double xmin, double 
     if (!WMF_Init(f, xmin, xmax, ymin, ymax, orientation, width1, width2)) return false;
     start_point_symbol(f);
     MetafileDrawing w(f, colour_mode);
-    WriteDrawingElements(w, detail->first_element);
-    WriteDrawingContours(w, detail->first_contour);
-    WriteDrawingTexts(w, detail->first_text);
+    WriteDrawingObjects(w, *detail);
     if (!WmfSelectSecondPen(f)) return false;
     WriteDrawingDimensions(w, detail->first_dimension);
     return WMF_Term(f) == 1;

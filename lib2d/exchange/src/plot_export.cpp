@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "lib2d/detail.h"
-#include "lib2d/dimension_geometry2d.h"
 #include "lib2d/exchange/drawing_file.h"
 #include "lib2d/exchange/drawing_walker.h"
 #include "lib2d/exchange/drawing_writers.h"
@@ -44,19 +43,7 @@ class PlotDrawing : public DrawingWriter {
   }
   void dimension(const Dimension2D& d) override {
     pen(d.colour);
-    DimensionWriter w;
-    w.segment = [](double x1, double y1, double x2, double y2, void* f) {
-      PlotLinePiece(static_cast<std::FILE*>(f), x1, y1, x2, y2);
-    };
-    w.arc = [](double x1, double y1, double xm, double ym, double x2, double y2, void* f) {
-      PlotArcSegment(static_cast<std::FILE*>(f), x1, y1, xm, ym, x2, y2);
-    };
-    w.text = [](const Text2D* t, double upper, double lower, void* f) {
-      WriteDimensionTextStrokes(StrokeStream::Plotter, static_cast<std::FILE*>(f), t, upper, lower);
-    };
-    w.user = f_;
-    w.last_kind = 12;
-    WriteDimension(d, w);
+    WriteStreamDimension(d, f_, PlotLinePiece, PlotArcSegment, StrokeStream::Plotter);
   }
 
  private:
@@ -75,9 +62,7 @@ int ExportPlotterDrawing(Detail* detail, const char* path, double xmin, double y
   return WriteDrawingFile(path, [&](std::FILE* f) {
     if (!PlotBegin(f, xmin, xmax, ymin, ymax, orientation, width1, width2)) return false;
     PlotDrawing w(f, colour_mode);
-    WriteDrawingElements(w, detail->first_element);
-    WriteDrawingContours(w, detail->first_contour);
-    WriteDrawingTexts(w, detail->first_text);
+    WriteDrawingObjects(w, *detail);
     if (!PlotDimensionWidth(f)) return false;
     WriteDrawingDimensions(w, detail->first_dimension);
     return PlotEnd(f) == 1;

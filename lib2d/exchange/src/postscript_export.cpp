@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "lib2d/detail.h"
-#include "lib2d/dimension_geometry2d.h"
 #include "lib2d/exchange/drawing_file.h"
 #include "lib2d/exchange/drawing_walker.h"
 #include "lib2d/exchange/drawing_writers.h"
@@ -38,19 +37,7 @@ class PostScriptDrawing : public DrawingWriter {
   void contour_end(const Contour2D&, double, double) override { PsStroke(f_); }
   void text(const Text2D& t) override { WriteTextStrokes(StrokeStream::PostScript, f_, &t); }
   void dimension(const Dimension2D& d) override {
-    DimensionWriter w;
-    w.segment = [](double x1, double y1, double x2, double y2, void* f) {
-      PsLinePiece(static_cast<std::FILE*>(f), x1, y1, x2, y2);
-    };
-    w.arc = [](double x1, double y1, double xm, double ym, double x2, double y2, void* f) {
-      PsArc(static_cast<std::FILE*>(f), x1, y1, xm, ym, x2, y2);
-    };
-    w.text = [](const Text2D* t, double upper, double lower, void* f) {
-      WriteDimensionTextStrokes(StrokeStream::PostScript, static_cast<std::FILE*>(f), t, upper, lower);
-    };
-    w.user = f_;
-    w.last_kind = 12;
-    WriteDimension(d, w);
+    WriteStreamDimension(d, f_, PsLinePiece, PsArc, StrokeStream::PostScript);
   }
 
  private:
@@ -76,9 +63,7 @@ int ExportPostScriptDrawing(Detail* detail, const char* path, double xmin, doubl
   return WriteDrawingFile(path, [&](std::FILE* f) {
     if (!write_head(f, path, xmin, ymin, xmax, ymax)) return false;
     PostScriptDrawing w(f);
-    WriteDrawingElements(w, detail->first_element);
-    WriteDrawingContours(w, detail->first_contour);
-    WriteDrawingTexts(w, detail->first_text);
+    WriteDrawingObjects(w, *detail);
     WriteDrawingDimensions(w, detail->first_dimension);
     return PsTrailer(f) == 1;
   });

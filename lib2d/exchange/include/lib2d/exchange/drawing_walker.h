@@ -4,6 +4,10 @@
 // dimensions, each handed to the format's writer. An element of a contour
 // is written once, by its contour. Only the selection state decides what
 // is written (not the level, the colour or a deletion mark).
+#include <cstdio>
+
+#include "lib2d/exchange/primitive_output.h"
+
 struct Contour2D;
 struct Detail;
 struct Dimension2D;
@@ -46,5 +50,14 @@ void WriteDrawingElements(DrawingWriter& w, Element2D* first);
 void WriteDrawingContours(DrawingWriter& w, Contour2D* first);
 void WriteDrawingTexts(DrawingWriter& w, Text2D* first);
 void WriteDrawingDimensions(DrawingWriter& w, Dimension2D* first);
+// The marked elements, contours and texts of the detail, in this order.
+void WriteDrawingObjects(DrawingWriter& w, Detail& d);
+
+// A dimension of a stream format: its pieces through the format's segment
+// and arc writers, its text as strokes; kind 12 is drawn like a radius.
+using StreamSegment = int (*)(std::FILE* f, double x1, double y1, double x2, double y2);
+using StreamArc = int (*)(std::FILE* f, double x1, double y1, double xm, double ym, double x2, double y2);
+void WriteStreamDimension(const Dimension2D& d, std::FILE* f, StreamSegment segment, StreamArc arc,
+                          StrokeStream strokes);
 
 }  // namespace zor2d
