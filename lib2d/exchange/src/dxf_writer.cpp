@@ -1,6 +1,7 @@
 #include "lib2d/exchange/dxf_writer.h"
 
 #include <cmath>
+#include <string>
 
 namespace zor2d {
 namespace {
@@ -10,6 +11,15 @@ constexpr double kDegrees = 57.29577951308232;
 constexpr double kQuarterRadiansPerDegree = 0.00436332312998575;
 
 int written(std::FILE* f, int r) { return r >= 0 && !std::ferror(f) ? 1 : 0; }
+
+// A group value is one line: a line break inside a text would be read as
+// the next group code, so control characters become blanks.
+std::string one_line(const char* text) {
+  std::string s(text ? text : "");
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return s;
+}
 
 }  // namespace
 
@@ -39,7 +49,8 @@ int DxfText(std::FILE* f, double x, double y, double z, double height, const cha
   int ok = written(f, std::fprintf(f,
                                    "  0\nTEXT\n  8\n0\n 10\n%-f\n 20\n%-f\n 30\n%-f\n 40\n%-f\n  1\n%-s\n 50\n%-f\n"
                                    " 41\n%-f\n 51\n%-f\n  7\n%-s\n",
-                                   x, y, z, height, text ? text : "", rotation, width_factor, oblique, style));
+                                   x, y, z, height, one_line(text).c_str(), rotation, width_factor, oblique,
+                                   one_line(style).c_str()));
   if (justification != 0)
     ok &= written(f, std::fprintf(f, " 72\n%-d\n 11\n%-f\n 21\n%-f\n 31\n%-f\n", justification, x, y, z));
   return ok;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "detail_fixture.h"
+#include "lib2d/alloc2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/dxf_writer.h"
@@ -144,6 +145,9 @@ TEST_F(DxfText, JustificationOnlyWhenAligned) {
   EXPECT_EQ(plain.substr(plain.size() - 13), "  7\nSTANDARD\n");
   zor2d::DxfText(f, 1, 2, 0, 3.5, "A", 0, 1, 0, "STANDARD", 2);
   EXPECT_NE(Text(f).find(" 72\n2\n 11\n1.000000\n 21\n2.000000\n 31\n0.000000\n"), std::string::npos);
+  // A line break inside the text would end the group: it becomes a blank.
+  zor2d::DxfText(f, 1, 2, 0, 3.5, "A\nB\r", 0, 1, 0, "STANDARD", 0);
+  EXPECT_NE(Text(f).find("  1\nA B \n 50\n"), std::string::npos);
 }
 
 // The detail of the export tests.
@@ -252,6 +256,45 @@ TEST_F(DrawingExportFiles, AFailedWriterKeepsTheOldFile) {
   EXPECT_EQ(slurp(path("m.dxf")), "old dxf");
   EXPECT_EQ(zor2d::ExportIgesDrawing(path("no_folder/m.igs").c_str(), d_), 0);
   EXPECT_TRUE(error_was_shown(101));
+}
+
+// Texts keep their position, height and angle; the detail's alignment
+// (0 start, 1 end, 2 middle) becomes DXF's justification 0, 2 (right) and
+// 1 (centre).
+TEST_F(DrawingExportFiles, DxfTextJustificationFollowsTheAlignment) {
+  for (const int alignment : {0, 1, 2}) {
+    Text2D block{};
+    block.string = dup_text2d("AB", 2);
+    block.x = 3, block.y = 4, block.height = 5, block.width = 2.5, block.angle = 30, block.arc_r = -1;
+    block.alignment = alignment;
+    new_text(&block)->selected = 1;
+  }
+  ASSERT_EQ(zor2d::ExportDxfDrawing(path("t.dxf").c_str(), d_), 1);
+  const std::string t = slurp(path("t.dxf"));
+  EXPECT_EQ(count(t, "  0\nTEXT\n  8\n0\n 10\n3.000000\n 20\n4.000000\n 30\n0.000000\n 40\n5.000000\n  1\nAB\n"
+                     " 50\n30.000000\n 41\n0.500000\n"),
+            3);
+  EXPECT_EQ(count(t, " 72\n"), 2);
+  const size_t right = t.find(" 72\n2\n"), centre = t.find(" 72\n1\n");
+  ASSERT_NE(right, std::string::npos);
+  ASSERT_NE(centre, std::string::npos);
+  EXPECT_LT(right, centre);
+}
+
+// In PostScript a point is an empty path in its colour; in a plot two
+// elements of one colour select its pen once in colour mode 1.
+TEST_F(DrawingExportFiles, PointPathsAndPensByColour) {
+  Element2D* p = create_marker_nodraw(5, 5);
+  Element2D* a = create_line_nodraw(0, 0, 10, 0);
+  Element2D* b = create_line_nodraw(0, 10, 10, 10);
+  p->selected = a->selected = b->selected = 1;
+  p->colour = 4, a->colour = b->colour = 3;
+  ASSERT_EQ(zor2d::ExportPostScriptDrawing(d_, path("p.eps").c_str(), 0, 0, 10, 10), 1);
+  EXPECT_NE(slurp(path("p.eps")).find("n\n0.659 0 0 rgb\n5.000000 5.000000 m\ns\n"), std::string::npos);
+  ASSERT_EQ(zor2d::ExportPlotterDrawing(d_, path("p.plt").c_str(), 0, 0, 10, 10, 0, 0.3, 0.1, 1), 1);
+  const std::string plot = slurp(path("p.plt"));
+  EXPECT_EQ(count(plot, "SP3;"), 1) << plot;
+  EXPECT_EQ(count(plot, "SP4;"), 1) << plot;
 }
 
 }  // namespace
