@@ -228,3 +228,21 @@ function(zor_find_occt_exchange)
   add_library(zor_occt_exchange INTERFACE IMPORTED GLOBAL)
   target_link_libraries(zor_occt_exchange INTERFACE ${_zor_occt_libraries} zor_occt)
 endfunction()
+
+# zor_find_dxflib(): dxflib (Debian libdxflib-dev, installed by
+# scripts/setup.sh) as the target zor_dxflib, the DXF tests' reference
+# reader and the DXF benchmark's anchor; without it the target does not
+# exist.
+function(zor_find_dxflib)
+  if(TARGET zor_dxflib)
+    return()
+  endif()
+  find_path(ZOR_DXFLIB_INCLUDE_DIR dl_dxf.h PATH_SUFFIXES dxflib)
+  find_library(ZOR_DXFLIB_LIBRARY dxflib)
+  if(NOT ZOR_DXFLIB_INCLUDE_DIR OR NOT ZOR_DXFLIB_LIBRARY)
+    return()
+  endif()
+  add_library(zor_dxflib INTERFACE IMPORTED GLOBAL)
+  target_include_directories(zor_dxflib SYSTEM INTERFACE ${ZOR_DXFLIB_INCLUDE_DIR})
+  target_link_libraries(zor_dxflib INTERFACE ${ZOR_DXFLIB_LIBRARY})
+endfunction()

@@ -21,6 +21,7 @@ PACKAGES=(
   # OpenCASCADE: the independent reference of geometry tests and benchmarks
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev  # IGES and STEP: the exchange tests' reference reader
+  libdxflib-dev  # dxflib: the DXF export tests' reference reader and the DXF benchmark's anchor
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers (scripts/fuzz.sh)
 )
 
