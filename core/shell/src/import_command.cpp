@@ -72,6 +72,13 @@ struct ImportTemp {
   ~ImportTemp() {
     if (!path.empty()) std::remove(path.c_str());
   }
+  // A new temporary file "##import..."; false (reported) when none can be
+  // made.
+  bool make() {
+    if (MakeTempFileName(path, "##import")) return true;
+    zor_error_message(kErrCannotOpen, path.c_str());
+    return false;
+  }
 };
 
 using TransFn = int(int, char**);
@@ -104,10 +111,7 @@ int import_iges() {
   auto* translate = entry<TransFn>("TransIGES");
   if (!translate || !set_translator_handlers()) return command_unavailable("TransIGES");
   ImportTemp out;
-  if (!MakeTempFileName(out.path, "##import")) {
-    zor_error_message(kErrCannotOpen, out.path.c_str());
-    return 0;
-  }
+  if (!out.make()) return 0;
   char input[260] = {0};
   std::strncpy(input, model_path_with("igs").c_str(), sizeof input - 1);
   char empty[1] = {0};
@@ -125,10 +129,7 @@ int import_dxf() {
   std::strncpy(input, model_path_with("dxf").c_str(), sizeof input - 1);
   if (!ZorFileOpenDlg(input, nullptr, 1, 2, kFilterDxf, kFilterAll)) return 0;
   ImportTemp out;
-  if (!MakeTempFileName(out.path, "##import")) {
-    zor_error_message(kErrCannotOpen, out.path.c_str());
-    return 0;
-  }
+  if (!out.make()) return 0;
   char empty[1] = {0};
   char* vector[3] = {empty, input, out.path.data()};
   return merge_translation(translate, 3, vector, out);
