@@ -20,8 +20,8 @@ PACKAGES=(
   lua5.4 liblua5.4-dev  # Lua 5.4: only the side-by-side macro language benchmark uses it
   # OpenCASCADE: the independent reference of geometry tests and benchmarks
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
-  libocct-data-exchange-dev  # IGES and STEP: the exchange tests' reference reader
-  libdxflib-dev  # dxflib: the DXF export tests' reference reader and the DXF benchmark's anchor
+  libocct-data-exchange-dev  # IGES and STEP: the exchange tests' reference reader, the IGES translator's reader
+  libdxflib-dev  # dxflib: the DXF tests' reference reader and the DXF benchmarks' anchor
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers (scripts/fuzz.sh)
 )
 
