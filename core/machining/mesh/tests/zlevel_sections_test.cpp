@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "drop_reference.h"
+#include "mesh/zlevel.h"
+#include "mesh_models.h"
+#include "mesh_test_support.h"
+#include "model/eval_services.h"
+#include "platform/ui_driver.h"
+
+namespace zor::mesh {
+namespace {
+
+using test::Triangles;
+
+// The global model holding the triangles as a triangulation that the grid
+// may take as it is.
+EntMeshes& ModelOf(const Triangles& t, double chord) {
+  ResetMeshMachining();
+  test::AddTriangleMesh(t);
+  EntMeshes& model = MeshMachining().Model;
+  MeshPoint lo{1e12, 1e12, 1e12}, hi{-1e12, -1e12, -1e12};
+  for (int i = 0; i < model.Meshes[0]->Vertices.count; ++i) {
+    const MeshPoint& p = model.Meshes[0]->Vertices[i];
+    lo = MeshPoint{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
+    hi = MeshPoint{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+  }
+  model.BoxMin = lo;
+  model.BoxMax = hi;
+  model.Meshes[0]->ChordAccuracy = chord;
+  model.Meshes[0]->TriangulationMode = 3;
+  return model;
+}
+
+// A box [-a, a]^2 from z = 0 to z = h: its top and four walls.
+Triangles Box(double a, double h) {
+  using test::Quad;
+  return test::Rectangle(-a, a, -a, a, h) + Quad({-a, -a, 0}, {a, -a, 0}, {a, -a, h}, {-a, -a, h}) +
+         Quad({a, -a, 0}, {a, a, 0}, {a, a, h}, {a, -a, h}) + Quad({a, a, 0}, {-a, a, 0}, {-a, a, h}, {a, a, h}) +
+         Quad({-a, a, 0}, {-a, -a, 0}, {-a, -a, h}, {-a, a, h});
+}
+
+Triangles Shifted(Triangles t, double dx, double dy) {
+  for (auto& tri : t)
+    for (MeshPoint* p : {&tri.a, &tri.b, &tri.c}) p->x += dx, p->y += dy;
+  return t;
+}
+
+int LineCount(const ZLevelLine* l) {
+  int n = 0;
+  for (; l; l = l->Next) ++n;
+  return n;
+}
+
+// The points of a line with its arcs divided finely.
+std::vector<Point2> Dense(const ZLevelLine& l) {
+  Point2Array pts;
+  int m = 0;
+  LineToPoints(&l, 1e-4, &m, &pts);
+  return std::vector<Point2>(pts.data, pts.data + m);
+}
+
+// The signed area of the line with its arcs divided: negative clockwise.
+double SignedArea(const ZLevelLine& l) {
+  const std::vector<Point2> p = Dense(l);
+  double a = 0;
+  for (std::size_t k = 0; k + 1 < p.size(); ++k) a += p[k].u * p[k + 1].v - p[k + 1].u * p[k].v;
+  return a / 2;
+}
+
+constexpr double kAccuracy = 0.05;
+
+// ---- The grid.
+
+TEST(ZlevelGrid, BadParametersTellTheUser) {
+  EntMeshes& model = ModelOf(test::Hemisphere(20, 10, 24), 0.02);
+  struct Case {
+    double a, D, R, h, alpha;
+    const char* text;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {1e-6, 10, 5, 0, 0, "Не верные параметры точности ! Calculate_Setka())", {2}},
+      {0.05, 10, 8, 0, 0, "Не верные параметры фрезы ! Calculate_Setka())", {213, 215}},
+      {0.05, 10, 0, 10, 2.0, "Не верные параметры фрезы ! Calculate_Setka())", {213, 215}},
+  };
+  for (const Case& c : cases) {
+    plat::ui::reset();
+    Zlevel z;
+    const int rc = z.Calculate_Setka(nullptr, &model, c.a, 0, c.D, c.R, c.h, c.alpha, 40, 1);
+    EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), rc), c.codes.end()) << c.text << " gave " << rc;
+    EXPECT_TRUE(plat::ui::was_shown(c.text)) << c.text;
+    EXPECT_EQ(z.NodeZ, nullptr);
+    EXPECT_EQ(z.Meshes, nullptr);
+  }
+  plat::ui::reset();
+}
+
+TEST(ZlevelGrid, NodesSpanTheModelAndAFlatFloorNeedsNoSamples) {
+  EntMeshes& model = ModelOf(test::Rectangle(-10, 10, -7, 7, 2), 0.02);
+  Zlevel z;
+  ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 10, 0, 0, 0, 40, 1), 0);
+  EXPECT_EQ(z.OwnsMeshes, 0);
+  EXPECT_EQ(z.Meshes, &model);
+  EXPECT_EQ(z.XNodes[z.NX], z.XMax);
+  EXPECT_EQ(z.YNodes[z.NY], z.YMax);
+  EXPECT_NEAR(z.XMin, -10 - 5 - z.LineTol, 1e-12);
+  // Nodes wholly over the floor (the cutter resting on it) have no samples
+  // between them.
+  int inner = 0;
+  for (int i = 0; i <= z.NX; ++i) {
+    if (std::fabs(z.XNodes[i]) > 9) continue;
+    for (int j = 0; j < z.NY; ++j) {
+      if (std::fabs(z.YNodes[j]) > 6 || std::fabs(z.YNodes[j + 1]) > 6) continue;
+      EXPECT_EQ(z.XLineFirst[i][j + 1], z.XLineFirst[i][j]) << i << " " << j;
+      EXPECT_NEAR(z.NodeZ[i][j], 2.0, 1e-9);
+      ++inner;
+    }
+  }
+  EXPECT_GT(inner, 100);
+}
+
+TEST(ZlevelGrid, AMachiningTriangulationIsNotReused) {
+  EntMeshes& model = ModelOf(test::Rectangle(-10, 10, -7, 7, 2), 0.02);
+  model.Meshes[0]->TriangulationMode = 1;
+  Zlevel z;
+  // No entities to triangulate afresh: the grid's own model stays empty.
+  EXPECT_NE(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 10, 0, 0, 0, 40, 1), 0);
+  EXPECT_EQ(z.Meshes, nullptr);
+  EXPECT_EQ(model.MeshCount, 1);  // the caller's model is untouched
+}
+
+TEST(ZlevelGrid, EscLeavesTheObjectEmpty) {
+  EntMeshes& model = ModelOf(test::Hemisphere(20, 10, 24), 0.02);
+  model::set_esc_probe(+[] { return 1; });
+  Zlevel z;
+  EXPECT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 10, 5, 0, 0, 40, 1), -1);
+  model::set_esc_probe(nullptr);
+  EXPECT_EQ(z.NodeZ, nullptr);
+  EXPECT_EQ(z.XLineS, nullptr);
+}
+
+// ---- Sections against the exact geometry.
+
+TEST(ZlevelSections, BallOverAHemisphereFollowsItsCircle) {
+  const double R = 20;
+  const Triangles t = test::Hemisphere(R, 40, 160);
+  EntMeshes& model = ModelOf(t, 0.02);
+  Zlevel z;
+  ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 10, 5, 0, 0, 40, 1), 0);
+  const double sag = R * (1 - std::cos(3.14159265358979 / 160));
+  for (double level : {2.0, 9.0, 15.0}) {
+    int count = 0;
+    ZLevelLine* lines = nullptr;
+    ASSERT_EQ(z.ZLevelSections(level, &count, &lines), 0);
+    ASSERT_EQ(count, 1) << level;
+    ASSERT_EQ(LineCount(lines), 1);
+    const ZLevelLine& l = *lines;
+    EXPECT_EQ(l.X[0], l.X[l.count]);
+    EXPECT_EQ(l.Y[0], l.Y[l.count]);
+    EXPECT_LT(SignedArea(l), 0) << "clockwise around the material";
+    EXPECT_GT(l.count, 1);
+    const double r = std::sqrt((R + 5) * (R + 5) - (level + 5) * (level + 5));
+    const double tol = z.Tol + kAccuracy + 2 * sag;
+    for (const Point2& p : Dense(l)) EXPECT_NEAR(std::hypot(p.u, p.v), r, tol) << level;
+    bool arcs = false;
+    for (int k = 0; k < l.count; ++k) arcs = arcs || l.Dir[k] != 0;
+    EXPECT_TRUE(arcs);
+    // Every vertex: the cutter the slow way stands at the level.
+    for (int k = 0; k <= l.count; ++k) {
+      bool found = false;
+      const double h = test::ReferenceDropZ(t, {10, 5}, l.X[k], l.Y[k], &found);
+      ASSERT_TRUE(found);
+      EXPECT_NEAR(h, level, z.Tol + kAccuracy);
+    }
+    delete lines;
+  }
+}
+
+TEST(ZlevelSections, FlatCutterGoesRoundABoxWithCornerArcs) {
+  const Triangles t = Box(10, 5);
+  EntMeshes& model = ModelOf(t, 0.02);
+  Zlevel z;
+  ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 10, 0, 0, 0, 40, 1), 0);
+  int count = 0;
+  ZLevelLine* lines = nullptr;
+  ASSERT_EQ(z.ZLevelSections(2.0, &count, &lines), 0);
+  ASSERT_EQ(count, 1);
+  const ZLevelLine& l = *lines;
+  EXPECT_LT(SignedArea(l), 0);
+  int arcs = 0;
+  for (int k = 0; k < l.count; ++k) arcs += l.Dir[k] != 0;
+  EXPECT_GE(arcs, 4);
+  // Distance from the square [-10, 10]^2: the cutter's radius.
+  for (const Point2& p : Dense(l)) {
+    const double dx = std::fmax(std::fabs(p.u) - 10, 0), dy = std::fmax(std::fabs(p.v) - 10, 0);
+    EXPECT_NEAR(std::hypot(dx, dy), 5.0, z.Tol + kAccuracy) << p.u << " " << p.v;
+  }
+  delete lines;
+}
+
+TEST(ZlevelSections, LevelsAboveAndTwoBumps) {
+  const Triangles t = test::Hemisphere(8, 16, 48) + Shifted(test::Hemisphere(8, 16, 48), 40, 3);
+  EntMeshes& model = ModelOf(t, 0.02);
+  Zlevel z;
+  ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 6, 3, 0, 0, 40, 1), 0);
+  int count = 0;
+  ZLevelLine* lines = nullptr;
+  EXPECT_EQ(z.ZLevelSections(50.0, &count, &lines), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(lines, nullptr);
+  ASSERT_EQ(z.ZLevelSections(3.0, &count, &lines), 0);
+  ASSERT_EQ(count, 2);
+  // The bump whose seed the scan meets later (larger x) comes first.
+  EXPECT_GT(lines->X[0], 20);
+  EXPECT_LT(lines->Next->X[0], 20);
+  delete lines;
+  // The marks are undone: the same level again gives the same lines.
+  count = 0;
+  lines = nullptr;
+  ASSERT_EQ(z.ZLevelSections(3.0, &count, &lines), 0);
+  EXPECT_EQ(count, 2);
+  delete lines;
+}
+
+TEST(ZlevelSections, OutOfMemoryFreesTheGrid) {
+  EntMeshes& model = ModelOf(test::Hemisphere(8, 16, 48), 0.02);
+  Zlevel z;
+  ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 6, 3, 0, 0, 40, 1), 0);
+  int count = 0;
+  ZLevelLine* lines = nullptr;
+  test::FailNextAllocations(1000);
+  const int rc = z.ZLevelSections(3.0, &count, &lines);
+  test::FailNextAllocations(0);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(lines, nullptr);
+  EXPECT_EQ(z.NodeZ, nullptr);
+}
+
+TEST(ZlevelSections, ModeZeroMakesStraightLines) {
+  EntMeshes& model = ModelOf(test::Hemisphere(8, 16, 48), 0.02);
+  Zlevel z;
+  ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 6, 3, 0, 0, 40, 0), 0);
+  int count = 0;
+  ZLevelLine* lines = nullptr;
+  ASSERT_EQ(z.ZLevelSections(3.0, &count, &lines), 0);
+  ASSERT_EQ(count, 1);
+  for (int k = 0; k < lines->count; ++k) EXPECT_EQ(lines->Dir[k], 0);
+  delete lines;
+}
+
+}  // namespace
+}  // namespace zor::mesh
