@@ -101,6 +101,29 @@ void Reverse(Point2Array* line, int n) {
   for (int a = 0, b = n - 1; a < b; ++a, --b) std::swap(line->data[a], line->data[b]);
 }
 
+// A facet entered and left at the two ends of one of its edges runs along
+// the level there: the facet across that edge lies along the same piece of
+// line and must not start it again.
+void MarkTwinAlongLevel(SurfaceMesh& m, int f, const std::vector<Crossing>& cross, int exit, const Point2& from,
+                        unsigned char gen) {
+  if (cross[static_cast<std::size_t>(exit)].tag >= 0) return;
+  int entry = -1;
+  double best = 1e300;
+  for (int a = 0; a < static_cast<int>(cross.size()); ++a) {
+    if (a == exit) continue;
+    const double d = std::hypot(cross[static_cast<std::size_t>(a)].x - from.u,
+                                  cross[static_cast<std::size_t>(a)].y - from.v);
+    if (d < best) best = d, entry = a;
+  }
+  if (entry < 0 || cross[static_cast<std::size_t>(entry)].tag >= 0) return;
+  const IntTripleArray& t = *m.Facets[f];
+  const int ca = -cross[static_cast<std::size_t>(entry)].tag - 1, cb = -cross[static_cast<std::size_t>(exit)].tag - 1;
+  int edge = -1;
+  if (cb == (ca + 1) % t.count) edge = ca;
+  if (ca == (cb + 1) % t.count) edge = cb;
+  if (edge >= 0 && t.b[edge] >= 0 && t.b[edge] < m.FacetCount) m.ZLineVisited[t.b[edge]] = gen;
+}
+
 }  // namespace
 
 int SurfaceMesh::Calc_Z_Lines(double z, int* lineCount, Point2Array*** lines, IntArray* flags) {
@@ -162,6 +185,7 @@ int SurfaceMesh::Calc_Z_Lines(double z, int* lineCount, Point2Array*** lines, In
           if (d >= best) best = d, e = a;
         }
       }
+      MarkTwinAlongLevel(*this, f, cross, e, line->data[n - 1], gen);
       exitTag = cross[e].tag;
       exitX = cross[e].x;
       exitY = cross[e].y;
