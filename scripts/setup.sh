@@ -20,6 +20,7 @@ PACKAGES=(
   # OpenCASCADE: the independent reference of geometry tests and benchmarks
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev  # IGES and STEP: the exchange tests' reference reader
+  libcgal-dev  # CGAL (header-only): the plane-section tests' and benchmark's reference slicer
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers (scripts/fuzz.sh)
 )
 

@@ -124,6 +124,76 @@ void MarkTwinAlongLevel(SurfaceMesh& m, int f, const std::vector<Crossing>& cros
   if (edge >= 0 && t.b[edge] >= 0 && t.b[edge] < m.FacetCount) m.ZLineVisited[t.b[edge]] = gen;
 }
 
+// The next facet of a line that leaves facet f through its corner (exitX,
+// exitY): the vertex is appended and the facets around it collected,
+// unless the step to it turns straight back, when the list collected at
+// the previous vertex is used again. The first facet not visited, else a
+// boundary code met, else -1. 1 out of memory.
+int NextAroundVertex(const SurfaceMesh& m, const ZLineMarch& march, Point2Array* line, int* n, bool skipTurn,
+                     double exitX, double exitY, int corner, int f, IntArray* around, int* aroundCount,
+                     unsigned char gen, int* next) {
+  bool turnBack = false;
+  if (!skipTurn && *n >= 2) {
+    const Point2& p0 = line->data[*n - 2];
+    const Point2& p1 = line->data[*n - 1];
+    const double ax = p1.u - p0.u, ay = p1.v - p0.v, bx = exitX - p1.u, by = exitY - p1.v;
+    turnBack = ax * bx + ay * by < 0 && std::fabs(ax * by - ay * bx) < march.wide_;
+  }
+  if (!turnBack) {
+    const Point2& last = line->data[*n - 1];
+    if (std::hypot(exitX - last.u, exitY - last.v) > 0 && PushPoint(line, n, exitX, exitY)) return 1;
+    *aroundCount = 0;
+    if (m.FacetsAroundCorner(corner, f, aroundCount, around)) return 1;
+  } else {
+    bool present = false;
+    for (int a = 0; a < *aroundCount; ++a) present = present || around->data[a] == f;
+    if (!present) gprintf(kNoFacetInList);
+  }
+  int boundary = 0;
+  *next = -1;
+  for (int a = 0; a < *aroundCount && *next < 0; ++a) {
+    const int g = around->data[a];
+    if (g < 0) {
+      if (boundary == 0) boundary = g;
+      continue;
+    }
+    if (g != f && m.ZLineVisited[g] != gen) *next = g;
+  }
+  if (*next < 0) *next = boundary < 0 ? boundary : -1;
+  return 0;
+}
+
+// The two crossings farthest apart in plan (the first pair on ties).
+void FarthestPair(const std::vector<Crossing>& cross, int* i, int* j) {
+  double best = -1;
+  for (int a = 0; a < static_cast<int>(cross.size()); ++a)
+    for (int b = a + 1; b < static_cast<int>(cross.size()); ++b) {
+      const Crossing &p = cross[static_cast<std::size_t>(a)], &q = cross[static_cast<std::size_t>(b)];
+      const double d = std::hypot(q.x - p.x, q.y - p.y);
+      if (d > best) best = d, *i = a, *j = b;
+    }
+}
+
+// Hands a finished line over: trimmed to its points, appended to the heap
+// array of lines (one entry longer) with its flag. 1 out of memory (the
+// line is deleted).
+int AppendLine(Point2Array* line, int n, int flag, int* lineCount, Point2Array*** lines, IntArray* flags) {
+  if (Point2ArrayGrow(*line, n)) return delete line, 1;
+  auto** grown = static_cast<Point2Array**>(MeshAlloc(sizeof(Point2Array*) * static_cast<std::size_t>(*lineCount + 1)));
+  if (!grown || IntArrayGrow(*flags, *lineCount + 1)) {
+    std::free(grown);
+    delete line;
+    return 1;
+  }
+  for (int a = 0; a < *lineCount; ++a) grown[a] = (*lines)[a];
+  std::free(*lines);
+  grown[*lineCount] = line;
+  *lines = grown;
+  flags->data[*lineCount] = flag;
+  ++*lineCount;
+  return 0;
+}
+
 }  // namespace
 
 int SurfaceMesh::Calc_Z_Lines(double z, int* lineCount, Point2Array*** lines, IntArray* flags) {
@@ -166,12 +236,7 @@ int SurfaceMesh::Calc_Z_Lines(double z, int* lineCount, Point2Array*** lines, In
       int e = 0;
       if (f == start && n == 0) {
         int i = 0, j = 0;
-        double best = -1;
-        for (int a = 0; a < static_cast<int>(cross.size()); ++a)
-          for (int b = a + 1; b < static_cast<int>(cross.size()); ++b) {
-            const double d = std::hypot(cross[b].x - cross[a].x, cross[b].y - cross[a].y);
-            if (d > best) best = d, i = a, j = b;
-          }
+        FarthestPair(cross, &i, &j);
         orient = march.Orient(f, cross, &i, &j);
         if (PushPoint(line, &n, cross[i].x, cross[i].y)) return delete line, 1;
         startCross = cross;
@@ -197,36 +262,10 @@ int SurfaceMesh::Calc_Z_Lines(double z, int* lineCount, Point2Array*** lines, In
             return delete line, 1;
           next = Facets[f]->b[exitTag];
         } else {
-          bool turnBack = false;
-          if (!skipTurn && n >= 2) {
-            const Point2& p0 = line->data[n - 2];
-            const Point2& p1 = line->data[n - 1];
-            const double ax = p1.u - p0.u, ay = p1.v - p0.v, bx = exitX - p1.u, by = exitY - p1.v;
-            turnBack = ax * bx + ay * by < 0 && std::fabs(ax * by - ay * bx) < march.wide_;
-          }
+          if (NextAroundVertex(*this, march, line, &n, skipTurn, exitX, exitY, -exitTag - 1, f, &around,
+                               &aroundCount, gen, &next))
+            return delete line, 1;
           skipTurn = false;
-          if (!turnBack) {
-            const Point2& last = line->data[n - 1];
-            if (std::hypot(exitX - last.u, exitY - last.v) > 0 && PushPoint(line, &n, exitX, exitY))
-              return delete line, 1;
-            aroundCount = 0;
-            if (FacetsAroundCorner(-exitTag - 1, f, &aroundCount, &around)) return delete line, 1;
-          } else {
-            bool present = false;
-            for (int a = 0; a < aroundCount; ++a) present = present || around[a] == f;
-            if (!present) gprintf(kNoFacetInList);
-          }
-          int boundary = 0;
-          next = -1;
-          for (int a = 0; a < aroundCount && next < 0; ++a) {
-            const int g = around[a];
-            if (g < 0) {
-              if (boundary == 0) boundary = g;
-              continue;
-            }
-            if (g != f && ZLineVisited[g] != gen) next = g;
-          }
-          if (next < 0) next = boundary < 0 ? boundary : -1;
         }
         if (next >= 0) {
           const Point2& first = line->data[0];
@@ -260,22 +299,8 @@ int SurfaceMesh::Calc_Z_Lines(double z, int* lineCount, Point2Array*** lines, In
       delete line;
       continue;
     }
-    int flag = 0;
     if (orient == 1) Reverse(line, n);
-    if (orient != 0) flag = -1;
-    if (Point2ArrayGrow(*line, n)) return delete line, 1;
-    auto** grown = static_cast<Point2Array**>(MeshAlloc(sizeof(Point2Array*) * static_cast<std::size_t>(*lineCount + 1)));
-    if (!grown || IntArrayGrow(*flags, *lineCount + 1)) {
-      std::free(grown);
-      delete line;
-      return 1;
-    }
-    for (int a = 0; a < *lineCount; ++a) grown[a] = (*lines)[a];
-    std::free(*lines);
-    grown[*lineCount] = line;
-    *lines = grown;
-    flags->data[*lineCount] = flag;
-    ++*lineCount;
+    if (AppendLine(line, n, orient != 0 ? -1 : 0, lineCount, lines, flags)) return 1;
   }
   return 0;
 }

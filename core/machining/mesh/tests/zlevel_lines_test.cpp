@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "mesh/zlevel.h"
+#include "model/entity_data.h"
+#include "model/entity_ops.h"
 
 namespace zor::mesh {
 namespace {
@@ -103,6 +105,39 @@ TEST(ZLevelLine, DrawingNothingGivesNothing) {
   int count = 5;
   EXPECT_EQ(DrawZLevelLines(nullptr, 0.01, &count), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+TEST(ZLevelLine, EachLineIsDrawnAtItsHeight) {
+  // Two squares, the second with a quarter arc for a corner.
+  auto* first = new ZLevelLine();
+  ASSERT_EQ(ZLevelLineResize(first, 4), 0);
+  const double sx[5] = {0, 0, 1, 1, 0}, sy[5] = {0, 1, 1, 0, 0};
+  for (int k = 0; k < 5; ++k) first->X[k] = sx[k], first->Y[k] = sy[k];
+  for (int k = 0; k < 4; ++k) first->CX[k] = first->CY[k] = 0, first->Dir[k] = 0;
+  first->Z = 3;
+  first->Next = new ZLevelLine();
+  ZLevelLine* second = first->Next;
+  ASSERT_EQ(ZLevelLineResize(second, 2), 0);
+  second->X[0] = 2; second->Y[0] = 0; second->X[1] = 0; second->Y[1] = 2; second->X[2] = 2; second->Y[2] = 0;
+  second->CX[0] = 0; second->CY[0] = 0; second->Dir[0] = 1;
+  second->CX[1] = 0; second->CY[1] = 0; second->Dir[1] = 0;
+  second->Z = -1;
+  int count = 0;
+  EntListNode* list = DrawZLevelLines(first, 0.001, &count);
+  ASSERT_EQ(count, 2);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->next, nullptr);
+  // Prepended: the last line comes first.
+  const CurveRecord* a = CurveOf(list->entity);
+  const CurveRecord* b = CurveOf(list->next->entity);
+  EXPECT_GT(a->count, 3);
+  EXPECT_EQ(a->points[0].z, -1);
+  EXPECT_EQ(b->count, 5);
+  EXPECT_EQ(b->points[2].x, 1);
+  EXPECT_EQ(b->points[2].z, 3);
+  for (EntListNode* n = list; n; n = n->next) Obj3D_Delete(n->entity);
+  EntList_Free(&list);
+  delete first;
 }
 
 TEST(LineFit, VertexReduceKeepsTheCorners) {

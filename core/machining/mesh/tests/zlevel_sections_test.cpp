@@ -254,3 +254,107 @@ TEST(ZlevelSections, ModeZeroMakesStraightLines) {
 
 }  // namespace
 }  // namespace zor::mesh
+
+namespace zor::mesh {
+namespace {
+
+// ---- Corner relaxation on traced polygons set by hand over the grid of a
+// floor: rows (cell, entry side, point, companion).
+struct Row {
+  int i, j, side;
+  double x, y, lower;
+};
+
+void SetTrace(Zlevel& z, const std::vector<Row>& rows) {
+  z.TraceCount = 0;
+  const int n = static_cast<int>(rows.size()) + 1;
+  IntArrayGrow(z.TraceI, n);
+  IntArrayGrow(z.TraceJ, n);
+  IntArrayGrow(z.TraceSide, n);
+  IntArrayGrow(z.TraceIndex, n);
+  DoubleArrayGrow(z.TraceX, n);
+  DoubleArrayGrow(z.TraceY, n);
+  DoubleArrayGrow(z.TraceLower, n);
+  for (int k = 0; k < n; ++k) {
+    const Row& r = rows[static_cast<std::size_t>(k % (n - 1))];
+    z.TraceI[k] = r.i;
+    z.TraceJ[k] = r.j;
+    z.TraceSide[k] = r.side;
+    z.TraceIndex[k] = 0;
+    z.TraceX[k] = r.x;
+    z.TraceY[k] = r.y;
+    z.TraceLower[k] = r.lower;
+  }
+  z.TraceCount = n;
+}
+
+class Relaxation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EntMeshes& model = ModelOf(test::Rectangle(-10, 10, -10, 10, 0), 0.02);
+    ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 10, 0, 0, 0, 40, 1), 0);
+  }
+  // A row on the left side of cell (i, j) at height fraction f.
+  Row Left(int i, int j, double f, double lower) const {
+    return {i, j, 3, z.XNodes[i], z.YNodes[j] + f * z.CellY, lower};
+  }
+  Zlevel z;
+};
+
+TEST_F(Relaxation, ConvexPolygonIsUnchanged) {
+  // A clockwise octagon of crossings on the cell sides around (x_c, y_c).
+  const int c = z.NX / 2;
+  std::vector<Row> rows;
+  for (int k = 0; k < 8; ++k) {
+    const double a = -2 * 3.14159265358979 * k / 8;
+    const int i = c + static_cast<int>(std::lround(4 * std::cos(a)));
+    const int j = c + static_cast<int>(std::lround(4 * std::sin(a)));
+    rows.push_back(Left(i, j, 0.5, z.YNodes[j] + z.CellY));
+  }
+  SetTrace(z, rows);
+  ASSERT_EQ(z.RelaxCorners(), 0);
+  ASSERT_EQ(z.TraceCount, 9);
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(z.TraceX[k], rows[static_cast<std::size_t>(k)].x);
+    EXPECT_EQ(z.TraceY[k], rows[static_cast<std::size_t>(k)].y);
+  }
+}
+
+TEST_F(Relaxation, ARowWhoseCompanionIsItsCrossingStays) {
+  // A clockwise square with a notch: row 2 turns left (a concave corner).
+  const int c = z.NX / 2;
+  std::vector<Row> rows = {
+      Left(c - 3, c + 3, 0.5, 0), Left(c + 2, c + 3, 0.5, 0), Left(c, c, 0.2, 0),
+      Left(c + 4, c - 3, 0.5, 0), Left(c - 3, c - 3, 0.5, 0), Left(c - 4, c, 0.5, 0),
+  };
+  for (Row& r : rows) r.lower = r.y + z.CellY;  // free to move within the cell
+  rows[2].lower = rows[2].y;                      // but the notch's own crossing is its companion
+  SetTrace(z, rows);
+  ASSERT_EQ(z.RelaxCorners(), 0);
+  ASSERT_EQ(z.TraceCount, 7);
+  EXPECT_EQ(z.TraceY[2], rows[2].y);
+  EXPECT_EQ(z.TraceX[2], rows[2].x);
+  // Without that limit the notch moves towards the low side.
+  rows[2].lower = rows[2].y + z.CellY;
+  SetTrace(z, rows);
+  ASSERT_EQ(z.RelaxCorners(), 0);
+  EXPECT_GT(z.TraceY[2], rows[2].y);
+  EXPECT_LE(z.TraceY[2], z.YNodes[rows[2].j + 1]);
+}
+
+TEST_F(Relaxation, APolygonOfShortStepsIsDropped) {
+  const int c = z.NX / 2;
+  std::vector<Row> rows;
+  for (int k = 0; k < 6; ++k) rows.push_back(Left(c, c, 0.5 + 1e-4 * (k % 2) * z.Tol / z.CellY, 0));
+  SetTrace(z, rows);
+  ASSERT_EQ(z.RelaxCorners(), 0);
+  EXPECT_EQ(z.TraceCount, 0);
+  // Fewer than 6 rows: left alone.
+  rows.resize(4);
+  SetTrace(z, rows);
+  ASSERT_EQ(z.RelaxCorners(), 0);
+  EXPECT_EQ(z.TraceCount, 5);
+}
+
+}  // namespace
+}  // namespace zor::mesh
