@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "mesh/zlevel.h"
@@ -25,21 +23,7 @@ EntMeshes& ModelOf(const Triangles& t) {
   test::AddTriangleMesh(t);
   EntMeshes& model = MeshMachining().Model;
   SurfaceMesh& m = *model.Meshes[0];
-  std::map<std::tuple<double, double, double>, int> shared;
-  std::vector<MeshPoint> points;
-  for (int f = 0; f < m.FacetCount; ++f) {
-    const test::Triangle& tri = t[static_cast<std::size_t>(f)];
-    const MeshPoint corners[3] = {tri.a, tri.b, tri.c};
-    for (int k = 0; k < 3; ++k) {
-      const MeshPoint& p = corners[k];
-      auto [it, added] = shared.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<int>(points.size()));
-      if (added) points.push_back(p);
-      m.Facets[f]->a[k] = it->second;
-    }
-  }
-  PointArrayResize(m.Vertices, static_cast<int>(points.size()));
-  for (std::size_t v = 0; v < points.size(); ++v) m.Vertices[static_cast<int>(v)] = points[v];
-  m.VertexCount = static_cast<int>(points.size());
+  test::ShareVertices(m, t);
   m.ChordAccuracy = kChord;
   m.ChordTol10 = kChord / 10;
   m.LengthEps = 1e-7;

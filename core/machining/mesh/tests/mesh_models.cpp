@@ -142,6 +142,24 @@ Triangles AddTriangleMesh(const Triangles& triangles) {
   return stored;
 }
 
+void ShareVertices(SurfaceMesh& m, const Triangles& original) {
+  std::map<std::tuple<double, double, double>, int> shared;
+  std::vector<MeshPoint> points;
+  for (int f = 0; f < m.FacetCount; ++f) {
+    const Triangle& tri = original[static_cast<std::size_t>(f)];
+    const MeshPoint corners[3] = {tri.a, tri.b, tri.c};
+    for (int k = 0; k < 3; ++k) {
+      const MeshPoint& p = corners[k];
+      auto [it, added] = shared.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<int>(points.size()));
+      if (added) points.push_back(p);
+      m.Facets[f]->a[k] = it->second;
+    }
+  }
+  PointArrayResize(m.Vertices, static_cast<int>(points.size()));
+  for (std::size_t v = 0; v < points.size(); ++v) m.Vertices[static_cast<int>(v)] = points[v];
+  m.VertexCount = static_cast<int>(points.size());
+}
+
 int PrepareTriangleModel(const Job& job) {
   MachiningState& s = MeshMachining();
   s.Cutter = StrategyCutter{job.D, job.R, 50.0, 0.0};

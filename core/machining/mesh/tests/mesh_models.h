@@ -38,6 +38,10 @@ Triangles operator+(Triangles a, const Triangles& b);
 // triangles as stored.
 Triangles AddTriangleMesh(const Triangles& triangles);
 
+// The mesh that AddTriangleMesh made of the triangles gets one vertex for
+// every corner at one place of the triangles, as a triangulation has them.
+void ShareVertices(SurfaceMesh& m, const Triangles& original);
+
 // What the preparation would set for a strategy run over the meshes of
 // the global model: the job, the effective cutter, the cell grid over the
 // meshes' box and the cutter profile. R = D / 2 is a ball.
