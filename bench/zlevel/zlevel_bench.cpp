@@ -39,17 +39,13 @@ test::Triangles Model(int facets) {
 }
 
 EntMeshes& GlobalModel(const test::Triangles& t) {
-  ResetMeshMachining();
-  test::AddTriangleMesh(t);
-  EntMeshes& model = MeshMachining().Model;
+  EntMeshes& model = test::GlobalModelOf(t);
   SurfaceMesh& m = *model.Meshes[0];
   test::ShareVertices(m, t);
   m.ChordAccuracy = 0.02;
   m.ChordTol10 = 0.002;
   m.LengthEps = 1e-7;
   m.TriangulationMode = 3;
-  model.BoxMin = MeshPoint{-kRadius, -kRadius, 0};
-  model.BoxMax = MeshPoint{kRadius, kRadius, kRadius};
   return model;
 }
 

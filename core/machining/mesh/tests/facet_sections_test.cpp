@@ -7,6 +7,7 @@
 #include "mesh/zlevel.h"
 #include "mesh_models.h"
 #include "plane_section_reference.h"
+#include "zlevel_line_points.h"
 
 namespace zor::mesh {
 namespace {
@@ -19,9 +20,7 @@ constexpr double kChord = 0.01;
 // triangulation at chord accuracy kChord would give its mesh, and, as a
 // triangulation has them, one vertex for every corner at one place.
 EntMeshes& ModelOf(const Triangles& t) {
-  ResetMeshMachining();
-  test::AddTriangleMesh(t);
-  EntMeshes& model = MeshMachining().Model;
+  EntMeshes& model = test::GlobalModelOf(t);
   SurfaceMesh& m = *model.Meshes[0];
   test::ShareVertices(m, t);
   m.ChordAccuracy = kChord;
@@ -30,24 +29,7 @@ EntMeshes& ModelOf(const Triangles& t) {
   return model;
 }
 
-Triangles Shifted(Triangles t, double dx, double dy) {
-  for (auto& tri : t)
-    for (MeshPoint* p : {&tri.a, &tri.b, &tri.c}) p->x += dx, p->y += dy;
-  return t;
-}
-
-std::vector<Point2> Dense(const ZLevelLine& l) {
-  Point2Array pts;
-  int m = 0;
-  LineToPoints(&l, 1e-5, &m, &pts);
-  return std::vector<Point2>(pts.data, pts.data + m);
-}
-
-double SignedArea(const std::vector<Point2>& p) {
-  double a = 0;
-  for (std::size_t k = 0; k + 1 < p.size(); ++k) a += p[k].u * p[k + 1].v - p[k + 1].u * p[k].v;
-  return a / 2;
-}
+std::vector<Point2> Dense(const ZLevelLine& l) { return test::DensePoints(l, 1e-5); }
 
 struct Lines {
   int count = 0;
@@ -102,7 +84,7 @@ TEST(FacetSections, ClosedSectionsAgreeWithTheReference) {
   const Case cases[] = {
       {"hemisphere", test::Hemisphere(20, 20, 60), 7.0, 1},
       {"through a ring of vertices", test::Hemisphere(20, 20, 60), ring, 1},
-      {"two bumps", test::Hemisphere(8, 12, 40) + Shifted(test::Hemisphere(8, 12, 40), 30, 2), 3.0, 2},
+      {"two bumps", test::Hemisphere(8, 12, 40) + test::Shifted(test::Hemisphere(8, 12, 40), 30, 2), 3.0, 2},
       {"pyramid on a block", test::WalledPyramid(), 10.0, 1},
   };
   for (const Case& c : cases) {
@@ -119,7 +101,7 @@ TEST(FacetSections, ClosedSectionsAgreeWithTheReference) {
       EXPECT_NEAR(l->X[l->count], l->X[0], 0.01 * kChord) << c.name;
       EXPECT_NEAR(l->Y[l->count], l->Y[0], 0.01 * kChord) << c.name;
       const std::vector<Point2> pts = Dense(*l);
-      EXPECT_LT(SignedArea(pts), 0) << c.name << ": the model above lies right of the line";
+      EXPECT_LT(test::SignedArea(pts), 0) << c.name << ": the model above lies right of the line";
       // Vertices dropped within half the accuracy; an arc through the
       // points of a long run may stand off the chords between them by up to
       // twice the accuracy (the sagitta the fit allows such a run).

@@ -142,6 +142,27 @@ Triangles AddTriangleMesh(const Triangles& triangles) {
   return stored;
 }
 
+EntMeshes& GlobalModelOf(const Triangles& triangles) {
+  ResetMeshMachining();
+  AddTriangleMesh(triangles);
+  EntMeshes& model = MeshMachining().Model;
+  MeshPoint lo{1e12, 1e12, 1e12}, hi{-1e12, -1e12, -1e12};
+  for (int i = 0; i < model.Meshes[0]->Vertices.count; ++i) {
+    const MeshPoint& p = model.Meshes[0]->Vertices[i];
+    lo = MeshPoint{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
+    hi = MeshPoint{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+  }
+  model.BoxMin = lo;
+  model.BoxMax = hi;
+  return model;
+}
+
+Triangles Shifted(Triangles t, double dx, double dy) {
+  for (auto& tri : t)
+    for (MeshPoint* p : {&tri.a, &tri.b, &tri.c}) p->x += dx, p->y += dy;
+  return t;
+}
+
 void ShareVertices(SurfaceMesh& m, const Triangles& original) {
   std::map<std::tuple<double, double, double>, int> shared;
   std::vector<MeshPoint> points;

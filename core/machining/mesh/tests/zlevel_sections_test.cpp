@@ -8,6 +8,7 @@
 #include "mesh/zlevel.h"
 #include "mesh_models.h"
 #include "mesh_test_support.h"
+#include "zlevel_line_points.h"
 #include "model/eval_services.h"
 #include "platform/ui_driver.h"
 
@@ -19,17 +20,7 @@ using test::Triangles;
 // The global model holding the triangles as a triangulation that the grid
 // may take as it is.
 EntMeshes& ModelOf(const Triangles& t, double chord) {
-  ResetMeshMachining();
-  test::AddTriangleMesh(t);
-  EntMeshes& model = MeshMachining().Model;
-  MeshPoint lo{1e12, 1e12, 1e12}, hi{-1e12, -1e12, -1e12};
-  for (int i = 0; i < model.Meshes[0]->Vertices.count; ++i) {
-    const MeshPoint& p = model.Meshes[0]->Vertices[i];
-    lo = MeshPoint{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
-    hi = MeshPoint{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
-  }
-  model.BoxMin = lo;
-  model.BoxMax = hi;
+  EntMeshes& model = test::GlobalModelOf(t);
   model.Meshes[0]->ChordAccuracy = chord;
   model.Meshes[0]->TriangulationMode = 3;
   return model;
@@ -43,33 +34,15 @@ Triangles Box(double a, double h) {
          Quad({-a, a, 0}, {-a, -a, 0}, {-a, -a, h}, {-a, a, h});
 }
 
-Triangles Shifted(Triangles t, double dx, double dy) {
-  for (auto& tri : t)
-    for (MeshPoint* p : {&tri.a, &tri.b, &tri.c}) p->x += dx, p->y += dy;
-  return t;
-}
-
 int LineCount(const ZLevelLine* l) {
   int n = 0;
   for (; l; l = l->Next) ++n;
   return n;
 }
 
-// The points of a line with its arcs divided finely.
-std::vector<Point2> Dense(const ZLevelLine& l) {
-  Point2Array pts;
-  int m = 0;
-  LineToPoints(&l, 1e-4, &m, &pts);
-  return std::vector<Point2>(pts.data, pts.data + m);
-}
+std::vector<Point2> Dense(const ZLevelLine& l) { return test::DensePoints(l, 1e-4); }
 
-// The signed area of the line with its arcs divided: negative clockwise.
-double SignedArea(const ZLevelLine& l) {
-  const std::vector<Point2> p = Dense(l);
-  double a = 0;
-  for (std::size_t k = 0; k + 1 < p.size(); ++k) a += p[k].u * p[k + 1].v - p[k + 1].u * p[k].v;
-  return a / 2;
-}
+double SignedArea(const ZLevelLine& l) { return test::SignedArea(Dense(l)); }
 
 constexpr double kAccuracy = 0.05;
 
@@ -203,7 +176,7 @@ TEST(ZlevelSections, FlatCutterGoesRoundABoxWithCornerArcs) {
 }
 
 TEST(ZlevelSections, LevelsAboveAndTwoBumps) {
-  const Triangles t = test::Hemisphere(8, 16, 48) + Shifted(test::Hemisphere(8, 16, 48), 40, 3);
+  const Triangles t = test::Hemisphere(8, 16, 48) + test::Shifted(test::Hemisphere(8, 16, 48), 40, 3);
   EntMeshes& model = ModelOf(t, 0.02);
   Zlevel z;
   ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 6, 3, 0, 0, 40, 1), 0);
