@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/messages.h"
+#include "line_drawing.h"
 #include "mesh/zlevel.h"
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
@@ -220,32 +221,24 @@ int LineToPoints(const ZLevelLine* line, double tol, int* m, Point2Array* pts) {
   return 0;
 }
 
-EntListNode* DrawZLevelLines(ZLevelLine* list, double tol, int* count) {
-  *count = 0;
-  EntListNode* entities = nullptr;
-  Point2Array pts;
-  for (ZLevelLine* line = list; line; line = line->Next) {
-    int m = 0;
-    LineToPoints(line, tol, &m, &pts);
-    // A polyline that cannot be made has been reported by its maker; the
-    // line is passed over rather than written through a null entity.
-    Obj3D* poly = Obj3D_CreatePolyline(m);
-    if (!poly) continue;
-    {
-      model::DisplayLock lock;
-      CurveRecord* c = CurveOf(poly);
-      for (int i = 0; i < m; ++i) c->points[i] = Point3d{pts[i].u, pts[i].v, line->Z};
-      c->count = m;
-      Obj3D_UpdateExtent(poly);
-    }
-    if (EntList_Prepend(&entities, poly)) {
-      ++*count;
-    } else {
-      Obj3D_Delete(poly);
-      zor_error_message(kErrNoMemory);
-    }
+int PrependPolyline(EntListNode** list, const Point2Array& pts, int m, double z) {
+  Obj3D* poly = Obj3D_CreatePolyline(m);
+  if (!poly) return 0;
+  {
+    model::DisplayLock lock;
+    CurveRecord* c = CurveOf(poly);
+    for (int i = 0; i < m; ++i) c->points[i] = Point3d{pts[i].u, pts[i].v, z};
+    c->count = m;
+    Obj3D_UpdateExtent(poly);
   }
-  return entities;
+  if (EntList_Prepend(list, poly)) return 1;
+  Obj3D_Delete(poly);
+  zor_error_message(kErrNoMemory);
+  return 0;
+}
+
+EntListNode* DrawZLevelLines(ZLevelLine* list, double tol, int* count) {
+  return DrawLineList(list, tol, count, LineToPoints);
 }
 
 }  // namespace zor::mesh

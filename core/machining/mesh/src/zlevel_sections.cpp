@@ -216,6 +216,7 @@ void Zlevel::UndoVisitedMarks() {
 }
 
 int Zlevel::ZLevelSections(double z, int* count, ZLevelLine** list) {
+  if (!NodeZ || !XLineFirst || !YLineFirst) return 0;  // no grid: nothing to cut
   const double level = z + Grid.Allowance;
   SectionZ = level + 0.75 * Tol;
   BandTop = level + 2 * Tol;

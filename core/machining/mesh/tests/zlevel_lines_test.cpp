@@ -140,6 +140,38 @@ TEST(ZLevelLine, EachLineIsDrawnAtItsHeight) {
   delete first;
 }
 
+TEST(ZLevelVertexLine, ArcsStandAsTheirMiddlePoints) {
+  // A clockwise half circle of radius 2 round (1, 1), then a straight
+  // element back to its start.
+  ZLevelSegments s;
+  ASSERT_EQ(ZLevelSegmentsResize(&s, 2), 0);
+  s.R[0] = 2; s.A[0] = 1; s.B[0] = 1; s.C[0] = kPi; s.D[0] = 0;
+  s.R[1] = 0; s.A[1] = 3; s.B[1] = 1; s.C[1] = -1; s.D[1] = 1;
+  ZLevelVertexLine l;
+  ASSERT_EQ(SegmentsToVertexLine(&l, &s), 0);
+  ASSERT_EQ(l.count, 4);
+  EXPECT_EQ(l.Mid[1], 1);
+  EXPECT_NEAR(l.X[1], 1, 1e-12);
+  EXPECT_NEAR(l.Y[1], 3, 1e-12);
+  double r, cx, cy, p, q;
+  int dir = 0;
+  ASSERT_EQ(VertexArcAt(&l, 1, &r, &cx, &cy, &dir), 0);
+  EXPECT_NEAR(r, 2, 1e-12);
+  EXPECT_NEAR(cx, 1, 1e-12);
+  EXPECT_NEAR(cy, 1, 1e-12);
+  EXPECT_EQ(dir, -1);  // the centre lies right of the travel
+  ASSERT_EQ(VertexArcAnglesAt(&l, 1, &r, &cx, &cy, &dir, &p, &q), 0);
+  EXPECT_NEAR(q - p, -kPi, 1e-12);
+  EXPECT_EQ(VertexArcAt(&l, 2, &r, &cx, &cy, &dir), 2);
+  EXPECT_EQ(VertexArcAt(&l, 0, &r, &cx, &cy, &dir), 2);
+  Point2Array pts;
+  int m = 0;
+  ASSERT_EQ(VertexLineToPoints(&l, 0.01, &m, &pts), 0);
+  const int chords = static_cast<int>(std::floor(kPi / std::sqrt(8 * 0.01 / 2))) + 1;
+  EXPECT_EQ(m, chords + 2);
+  for (int k = 0; k <= chords; ++k) EXPECT_NEAR(std::hypot(pts[k].u - 1, pts[k].v - 1), 2, 1e-12);
+}
+
 TEST(LineFit, VertexReduceKeepsTheCorners) {
   Point2Array pts;
   int n = 0;

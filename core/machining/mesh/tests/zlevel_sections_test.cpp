@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include "drop_reference.h"
@@ -114,6 +116,7 @@ TEST(ZlevelGrid, EscLeavesTheObjectEmpty) {
   model::set_esc_probe(nullptr);
   EXPECT_EQ(z.NodeZ, nullptr);
   EXPECT_EQ(z.XLineS, nullptr);
+  EXPECT_EQ(z.Grid.Model, nullptr);  // the cutter grid names no model any more
 }
 
 // ---- Sections against the exact geometry.
@@ -211,6 +214,43 @@ TEST(ZlevelSections, OutOfMemoryFreesTheGrid) {
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(lines, nullptr);
   EXPECT_EQ(z.NodeZ, nullptr);
+}
+
+// A grid of nodes set by hand (no extra samples) at height low, the first
+// three nodes of x-line 0 at height high.
+void HandGrid(Zlevel& z, int n, double low, double high) {
+  z.NX = z.NY = n;
+  DoubleArrayResize(z.XNodes, n + 1);
+  DoubleArrayResize(z.YNodes, n + 1);
+  auto rows = [n](auto**& r) {
+    using T = std::remove_pointer_t<std::remove_pointer_t<std::remove_reference_t<decltype(r)>>>;
+    r = static_cast<T**>(std::calloc(static_cast<std::size_t>(n + 1), sizeof(T*)));
+    for (int i = 0; i <= n; ++i) r[i] = static_cast<T*>(std::calloc(static_cast<std::size_t>(n + 1), sizeof(T)));
+  };
+  rows(z.NodeZ);
+  rows(z.XLineFirst);
+  rows(z.YLineFirst);
+  for (int i = 0; i <= n; ++i) {
+    z.XNodes[i] = z.YNodes[i] = i;
+    for (int j = 0; j <= n; ++j) z.NodeZ[i][j] = i == 0 && j <= 2 ? high : low;
+  }
+  z.Tol = 0.01;
+}
+
+TEST(ZlevelSections, SeedsOnTheFirstGridLinesAreNotUsed) {
+  // Material on the grid's left line only: the drop on it would seed a
+  // trace that leaves the grid.
+  Zlevel z;
+  HandGrid(z, 6, 0.0, 10.0);
+  int count = 0;
+  ZLevelLine* lines = nullptr;
+  EXPECT_EQ(z.ZLevelSections(5.0, &count, &lines), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(lines, nullptr);
+  // A grid that was never computed is not cut at all.
+  Zlevel empty;
+  EXPECT_EQ(empty.ZLevelSections(5.0, &count, &lines), 0);
+  EXPECT_EQ(count, 0);
 }
 
 TEST(ZlevelSections, ModeZeroMakesStraightLines) {

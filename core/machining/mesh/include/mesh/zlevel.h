@@ -51,6 +51,23 @@ class ZLevelLine {
   ZLevelLine* Next = nullptr;
 };
 
+// A section line as vertices, an arc standing as its middle point between
+// the vertices before and after it (Mid 1); linked like ZLevelLine.
+class ZLevelVertexLine {
+ public:
+  ZLevelVertexLine() = default;
+  ZLevelVertexLine(const ZLevelVertexLine&) = delete;
+  ZLevelVertexLine& operator=(const ZLevelVertexLine&) = delete;
+  virtual ~ZLevelVertexLine();
+
+  int count = 0;
+  double Z = 0.0;
+  double* X = nullptr;
+  double* Y = nullptr;
+  int* Mid = nullptr;
+  ZLevelVertexLine* Next = nullptr;
+};
+
 // Sizing: Resize drops the elements (nothing when n is the count; n < 1
 // empties), Grow keeps the first min(count, n). 0; 1 out of memory (Resize
 // leaves the object empty, Grow unchanged).
@@ -76,6 +93,23 @@ ZOR3D_API int LineToPoints(const ZLevelLine* line, double tol, int* m, Point2Arr
 // One polyline entity per line of the list at the line's height, in the
 // reverse order of the lines; *count the number drawn.
 ZOR3D_API EntListNode* DrawZLevelLines(ZLevelLine* list, double tol, int* count);
+
+// The vertex form: n vertices keeping the first min(count, n). 0; 1 out
+// of memory (the line unchanged).
+ZOR3D_API int VertexLineGrow(ZLevelVertexLine* l, int n);
+// The elements as vertices, each arc by its middle point. 0; 1 out of
+// memory.
+ZOR3D_API int SegmentsToVertexLine(ZLevelVertexLine* line, const ZLevelSegments* segs);
+// The arc through vertices i - 1, i, i + 1 (Mid[i] set): radius, centre
+// and direction (-1 centre right of the travel, 1 left). 0; 2 for i not
+// the middle of an arc, or a centre on the chord's midpoint.
+ZOR3D_API int VertexArcAt(const ZLevelVertexLine* line, int i, double* r, double* cx, double* cy, int* dir);
+// The same with the start angle of vertex i - 1 and the end angle of
+// vertex i + 1, the end past the start in the arc's direction.
+ZOR3D_API int VertexArcAnglesAt(const ZLevelVertexLine* line, int i, double* r, double* cx, double* cy, int* dir,
+                                double* p, double* q);
+ZOR3D_API int VertexLineToPoints(const ZLevelVertexLine* line, double tol, int* m, Point2Array* pts);
+ZOR3D_API EntListNode* DrawVertexLines(ZLevelVertexLine* list, double tol, int* count);
 
 // Removes nearly collinear vertices of the closed point list (first =
 // last) within tol, never below 3 points. 0; 1 out of memory.
