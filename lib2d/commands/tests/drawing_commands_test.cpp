@@ -114,8 +114,12 @@ TEST_F(DrawingGeometry, QuadraticRoots) {
   for (const Case& c : cases) {
     double r[2];
     ASSERT_EQ(solve_quadratic(c.a, c.b, c.c, r), c.n);
-    if (c.n > 0) EXPECT_DOUBLE_EQ(r[0], c.r0);
-    if (c.n > 1) EXPECT_DOUBLE_EQ(r[1], c.r1);
+    if (c.n > 0) {
+      EXPECT_DOUBLE_EQ(r[0], c.r0);
+    }
+    if (c.n > 1) {
+      EXPECT_DOUBLE_EQ(r[1], c.r1);
+    }
   }
 }
 
@@ -359,7 +363,7 @@ TEST_F(DrawingCommands, ArcsThroughTwoPointsOfARadius) {
     double r;
     int status;
     size_t arcs;
-  } cases[] = {{10, 1, 1}, {5, 0, 0}};
+  } cases[] = {{10, 1, 1}, {5, 0, 1}};  // the arcs made so far
   for (const Case& c : cases) {
     if (c.arcs) push_status(1);
     EXPECT_EQ(ArcPointPointRadius2D({40, 50}, {60, 50}, c.r), c.status) << c.r;
@@ -377,6 +381,7 @@ TEST_F(DrawingCommands, OneContourPickTakesAClosedChain) {
   push_click(30, 10);
   push_status(1);
   push_status(0);
+  push_status(0);  // the next contour gets nothing: the command ends
   BuildContour2D(1);
   ASSERT_EQ(contours().size(), 1u);
   EXPECT_EQ(contour_member_count(contours()[0]), 4);

@@ -116,6 +116,7 @@ ZOR2D_API int ArcFromCentreAndPoints2D(int);
 ZOR2D_API int ArcOnObjects2D(int mode);
 ZOR2D_API int ArcFromPointsAndValues2D(int);
 ZOR2D_API int ArcFromObjects2D(int);
+ZOR2D_API int ArcFromPointOnElement2D(int);
 ZOR2D_API int ArcFromPointOnElementValues2D(int);
 ZOR2D_API int ArcFromPointAndElement2D(int);
 // Curves.
@@ -127,6 +128,14 @@ ZOR2D_API int FreeSpline2D(int);
 ZOR2D_API int BuildContour2D(int mode);
 ZOR2D_API int DissolveContours2D(int);
 ZOR2D_API int SplitContour2D(int);
+// Conversions and regrouping.
+ZOR2D_API int SplinesToArcContoursCommand(int);
+ZOR2D_API int ContoursToSplinesCommand(int);
+ZOR2D_API int ToArcContoursCommand(int);
+ZOR2D_API int RefitSplineCommand(int);
+ZOR2D_API int AutoContoursCommand(int);
+ZOR2D_API int ReleaseContourEndsCommand(int);
+ZOR2D_API int ContourValuesCommand(int);
 }
 
 // The arc of radius r from the second point to the first, offered on both

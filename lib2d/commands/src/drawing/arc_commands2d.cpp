@@ -231,6 +231,60 @@ void tangent_at_point_arcs() {
   }
 }
 
+// The arcs tangent to an element at a picked point and to a second
+// object: the tangency at the point stands as a short line in the
+// element's direction and a point, neither put into the drawing.
+int tangent_point_object_candidates(Element2D* first, const ObjectRef2D& at, Element2D* aux_line, Element2D* aux_point,
+                                    Element2D* second) {
+  if (second == first || second->type == kElemCircle || second->type == kElemSpline) return 0;
+  TangentCircles2D list;
+  if (second->type == kElemLine) {
+    const Element2D* slots[3] = {second, aux_line, aux_point};
+    CirclesTangent2Lines2D(0, slots, &list);
+  } else {
+    const Element2D* slots[3] = {second, aux_point, aux_line};
+    CirclesTangent1Line2D(0, slots, &list);
+  }
+  for (const TangentCircle2D& k : list) {
+    const Point2D s = k.p1, m = k.flag == 1 ? k.p3 : k.p2, e = k.flag == 1 ? k.p2 : k.p3;
+    const int status = ConfirmArc3P2D(s.x, s.y, m.x, m.y, e.x, e.y);
+    if (accepted(status)) {
+      Undo_beginStep();
+      arc_recorded(s, m, e, k.c, k.r);
+      BreakElementPairAt2D(first, at.x, at.y, at.t, second, s.x, s.y, 0);
+      Undo_closeStep();
+    }
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+void tangent_point_object_arcs() {
+  for (;;) {
+    drafting_edits2d().spline_param = 0;
+    ObjectRef2D at{};
+    if (PickPointOnElement2D(&at) < 1) return;
+    Element2D* first = element_of(at);
+    if (!first) return;
+    AddTempPoint2D(at.x, at.y);
+    if (first->type == kElemSpline) drafting_edits2d().spline_param = at.t;
+    const Point2D dir = element_direction_at(first, at.x, at.y);
+    const double length = 0.1 * (current_detail()->window[2] > 0 ? current_detail()->window[2] : 100);
+    ObjectRef2D other{};
+    if (PickObject2D(0, 23, &other) < 1) return;
+    Element2D* aux_line = create_line_nodraw(at.x, at.y, at.x + length * dir.x, at.y + length * dir.y);
+    Element2D* aux_point = create_marker_nodraw(at.x, at.y);
+    int status = 0;
+    for (Element2D* second : members_of(other)) {
+      if (aux_line && aux_point) status = tangent_point_object_candidates(first, at, aux_line, aux_point, second);
+      if (zor_esc_hit() || status != 0) break;
+    }
+    if (aux_line) delete_element(aux_line);
+    if (aux_point) delete_element(aux_point);
+    if (zor_esc_hit() || status < 0) return;
+  }
+}
+
 // Arcs from a centre whose start lies on an element, nearest the centre.
 void centre_element_arcs() {
   for (;;) {
@@ -284,6 +338,10 @@ int ArcFromPointsAndValues2D(int) {
 }
 int ArcFromObjects2D(int) {
   circles_tangent_three();
+  return 0;
+}
+int ArcFromPointOnElement2D(int) {
+  tangent_point_object_arcs();
   return 0;
 }
 int ArcFromPointOnElementValues2D(int) {

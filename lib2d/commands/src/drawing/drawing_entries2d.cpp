@@ -24,6 +24,7 @@ constexpr NamedCommand kCommands[] = {
     {"ArcOnObjects2D", &ArcOnObjects2D},
     {"ArcFromPointsAndValues2D", &ArcFromPointsAndValues2D},
     {"ArcFromObjects2D", &ArcFromObjects2D},
+    {"ArcFromPointOnElement2D", &ArcFromPointOnElement2D},
     {"ArcFromPointOnElementValues2D", &ArcFromPointOnElementValues2D},
     {"ArcFromPointAndElement2D", &ArcFromPointAndElement2D},
     {"SplineThroughPoints2D", &SplineThroughPoints2D},
@@ -33,6 +34,13 @@ constexpr NamedCommand kCommands[] = {
     {"BuildContour2D", &BuildContour2D},
     {"DissolveContours2D", &DissolveContours2D},
     {"SplitContour2D", &SplitContour2D},
+    {"SplineToArcContour", &SplinesToArcContoursCommand},
+    {"ContourToSpline", &ContoursToSplinesCommand},
+    {"ConvertSplineArcForm2D", &ToArcContoursCommand},
+    {"RecomputeSpline2D", &RefitSplineCommand},
+    {"EngravingOrder2D", &AutoContoursCommand},
+    {"InspectContour2D", &ReleaseContourEndsCommand},
+    {"EditContourParams2D", &ContourValuesCommand},
 };
 }  // namespace
 

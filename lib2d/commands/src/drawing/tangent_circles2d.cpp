@@ -130,6 +130,49 @@ int solve_signs(const Object o[3], const int sign[3], double out[2][3]) {
   return solve_rows_and_circle(rows[0], rows[1], first, out);
 }
 
+// The tangency equations of a candidate (x, y, r): a line's signed
+// distance, a circle's squared distance, each 0 when it touches.
+void residuals(const Object o[3], const int sign[3], const double u[3], double f[3], double jac[3][3]) {
+  for (int i = 0; i < 3; ++i) {
+    if (o[i].kind == 1) {
+      f[i] = o[i].n.x * u[0] + o[i].n.y * u[1] - o[i].d - sign[i] * u[2];
+      jac[i][0] = o[i].n.x, jac[i][1] = o[i].n.y, jac[i][2] = -sign[i];
+    } else {
+      const double dx = u[0] - o[i].c.x, dy = u[1] - o[i].c.y, rr = u[2] + sign[i] * o[i].r;
+      f[i] = dx * dx + dy * dy - rr * rr;
+      jac[i][0] = 2 * dx, jac[i][1] = 2 * dy, jac[i][2] = -2 * rr;
+    }
+  }
+}
+
+// A few Newton steps on the three equations, then the distance check:
+// false when the candidate does not touch its objects after all (a root
+// of a nearly degenerate quadratic).
+bool polish(const Object o[3], const int sign[3], double u[3]) {
+  for (int step = 0; step < 3; ++step) {
+    double f[3], jac[3][3];
+    residuals(o, sign, u, f, jac);
+    const double d = det3(jac);
+    if (std::fabs(d) < 1e-300) break;
+    double delta[3];
+    for (int k = 0; k < 3; ++k) {
+      double m[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = j == k ? f[i] : jac[i][j];
+      delta[k] = det3(m) / d;
+    }
+    for (int k = 0; k < 3; ++k) u[k] -= delta[k];
+  }
+  const double scale = 1 + std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]);
+  for (int i = 0; i < 3; ++i) {
+    const double off = o[i].kind == 1
+                           ? std::fabs(o[i].n.x * u[0] + o[i].n.y * u[1] - o[i].d - sign[i] * u[2])
+                           : std::fabs(std::hypot(u[0] - o[i].c.x, u[1] - o[i].c.y) - std::fabs(u[2] + sign[i] * o[i].r));
+    if (!(off <= 1e-9 * scale)) return false;
+  }
+  return true;
+}
+
 // The tangency point of the candidate circle (centre x, radius r) on an
 // object; false when it has none (a circle concentric with the candidate).
 bool touch_point(const Object& o, const Point2D& x, double r, Point2D* t) {
@@ -184,6 +227,7 @@ int solve_all(int unrestricted, const Element2D* const elements[3], bool mend, T
     double sol[2][3];
     const int n = solve_signs(o, sign, sol);
     for (int s = 0; s < n; ++s) {
+      if (!polish(o, sign, sol[s])) continue;
       TangentCircle2D k;
       k.c = {sol[s][0], sol[s][1]}, k.r = sol[s][2];
       if (!(k.r >= tol) || !std::isfinite(k.c.x) || !std::isfinite(k.c.y)) continue;
