@@ -420,4 +420,120 @@ TEST_F(DrawingCommands, TwoPointsMakeAStraightSpline) {
   EXPECT_EQ(splines[0]->geom.spline.node_count, 2);
 }
 
+TEST_F(DrawingCommands, TangentArcAtAPointOfALineRunningRightStartsAboveTurningLeft) {
+  line(10, 50, 150, 50);
+  push_click(60, 50);
+  push_status(1);
+  push_value("10 90");
+  push_status(1);
+  push_status(0);
+  ArcFromPointOnElementValues2D(0);
+  const auto arcs = live(kElemArc);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0]->geom.arc.cx, 60, 1e-9);
+  EXPECT_NEAR(arcs[0]->geom.arc.cy, 60, 1e-9);
+  EXPECT_NEAR(arcs[0]->end->x, 70, 1e-9);  // a quarter to the left: up and right of the start
+  EXPECT_NEAR(arcs[0]->end->y, 60, 1e-9);
+  EXPECT_EQ(live(kElemLine).size(), 2u);  // the line broken at the point
+}
+
+TEST_F(DrawingCommands, CrossingArcsOfferOnlyTheOuterTangents) {
+  arc(70, 50, 50, 70, 30, 50, 50, 50, 20);
+  arc(100, 50, 80, 70, 60, 50, 80, 50, 20);
+  push_click(50, 70);
+  push_status(1);
+  push_click(80, 70);
+  push_status(1);
+  push_status(0);  // variant 1
+  push_status(0);  // variant 2; no third one is shown
+  push_status(0);  // the next first object: none
+  LinesFromObjects2D(0);
+  EXPECT_TRUE(live(kElemLine).empty());
+}
+
+TEST_F(DrawingCommands, CircleInAUOfThreeLines) {
+  line(20, 60, 20, 20);
+  line(20, 20, 40, 20);
+  line(40, 20, 40, 60);
+  push_click(20, 40);
+  push_status(1);
+  push_click(30, 20);
+  push_status(1);
+  push_click(40, 40);
+  push_status(1);
+  push_status(1);  // the one candidate
+  push_status(0);
+  ArcFromObjects2D(0);
+  const auto arcs = live(kElemArc);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0]->geom.arc.cx, 30, 1e-9);
+  EXPECT_NEAR(arcs[0]->geom.arc.cy, 30, 1e-9);
+  EXPECT_NEAR(arcs[0]->geom.arc.r, 10, 1e-9);
+  EXPECT_NEAR(arcs[0]->start->x, 20, 1e-9);  // from the first pick's side to the third's
+  EXPECT_NEAR(arcs[0]->end->x, 40, 1e-9);
+}
+
+TEST_F(DrawingCommands, RadiusZeroMakesASharpCorner) {
+  line(20, 30, 20, 100);
+  line(30, 20, 100, 20);
+  push_choice(1);
+  push_click(20, 60);
+  push_status(1);
+  push_click(60, 20);
+  push_status(1);
+  push_value("0");
+  push_status(1);  // the crossing
+  push_status(0);
+  ArcOnObjects2D(0);
+  EXPECT_TRUE(live(kElemArc).empty());
+  int at_corner = 0;
+  for (const Element2D* e : live(kElemLine))
+    for (const DetailPoint* p : {e->start, e->end}) at_corner += std::fabs(p->x - 20) < 1e-9 && std::fabs(p->y - 20) < 1e-9;
+  EXPECT_EQ(at_corner, 2);
+}
+
+TEST_F(DrawingCommands, PointFirstNeedsARadiusAboveTheTolerance) {
+  line(10, 20, 150, 20);
+  push_choice(1);
+  push_click(50, 40);
+  push_click(80, 20);
+  push_status(1);
+  push_value("0");   // refused: asked again
+  push_value("", 2);
+  ArcOnObjects2D(1);
+  EXPECT_TRUE(error_was_shown(274));
+  EXPECT_TRUE(live(kElemArc).empty());
+}
+
+TEST_F(DrawingCommands, ConicShapeMustLieInsideZeroToOne) {
+  push_click(10, 10);
+  push_click(90, 10);
+  push_click(50, 70);
+  push_value("1");
+  push_value("0.5");
+  push_status(-1);
+  SplineWithValues2D(0);
+  EXPECT_TRUE(error_was_shown(kMsgConicShape2D));
+  EXPECT_EQ(live(kElemSpline).size(), 1u);
+}
+
+TEST_F(DrawingCommands, StartPointMovesToThePickedPoint) {
+  Contour2D* c = new_contour();
+  add_contour_element(c, line(10, 10, 60, 10));
+  add_contour_element(c, line(60, 10, 60, 60));
+  add_contour_element(c, line(60, 60, 10, 10));
+  push_click(60, 30);
+  push_status(1);
+  push_click(60, 40);
+  push_status(1);
+  push_status(0);
+  SplitContour2D(0);
+  const auto all = contours();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(contour_member_count(all[0]), 4);
+  EXPECT_NEAR(all[0]->start->x, 60, 1e-9);
+  EXPECT_NEAR(all[0]->start->y, 40, 1e-9);
+  EXPECT_NEAR(all[0]->end->y, 40, 1e-9);
+}
+
 }  // namespace

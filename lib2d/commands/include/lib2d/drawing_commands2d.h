@@ -124,6 +124,7 @@ ZOR2D_API int ParametricCurve2D(int);
 ZOR2D_API int SplineThroughPoints2D(int kind);
 ZOR2D_API int SplineWithValues2D(int);
 ZOR2D_API int FreeSpline2D(int);
+ZOR2D_API int SplineThroughObjectPoints2D(int);
 // Contours.
 ZOR2D_API int BuildContour2D(int mode);
 ZOR2D_API int DissolveContours2D(int);

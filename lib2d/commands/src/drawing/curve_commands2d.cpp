@@ -27,6 +27,7 @@ namespace {
 using namespace zor2d::drawing;
 
 constexpr int kEllipseCentre = 29, kInvoluteCentre = 30, kSpiralCentre = 31;
+constexpr int kMarkerStart = 43;
 constexpr int kConicStart = 32, kConicEnd = 33, kConicApex = 34, kConicShape = 189;
 
 struct CurveValues {
@@ -238,6 +239,64 @@ void splines_through_points() {
   }
 }
 
+// The chain of markers: the free point elements still to visit and the
+// last direction of travel.
+struct MarkerChain {
+  std::vector<Element2D*> left;
+  Point2D at{};
+  Point2D travel{};
+  bool first = true;
+};
+
+// The next marker of the chain: 2 with its point, 0 when none is left.
+int next_marker(MarkerChain* chain, Point2D* point) {
+  const double tol = get_Zor_epsilon_2d();
+  size_t best = chain->left.size();
+  double best_cost = 1e8;
+  for (size_t i = 0; i < chain->left.size(); ++i) {
+    const Point2D p = start_of(chain->left[i]);
+    const double d = std::hypot(p.x - chain->at.x, p.y - chain->at.y);
+    if (d < tol) {
+      best = i;
+      break;
+    }
+    const bool nearest = chain->first || std::hypot(chain->travel.x, chain->travel.y) < kEps;
+    const double cost = nearest ? d : marker_cost2d(chain->at, chain->travel.x, chain->travel.y, p);
+    if (cost < best_cost) best_cost = cost, best = i;
+  }
+  if (best == chain->left.size()) return 0;
+  *point = start_of(chain->left[best]);
+  chain->left.erase(chain->left.begin() + static_cast<long>(best));
+  chain->travel = {point->x - chain->at.x, point->y - chain->at.y};
+  chain->at = *point;
+  chain->first = false;
+  return 2;
+}
+
+void splines_through_markers() {
+  ObjectList2D* list = nullptr;
+  if (SelectObjects2D(466, 1, &list) < 1) {
+    FreeSelection2D(&list);
+    return;
+  }
+  MarkerChain chain;
+  for (ObjectList2D* n = list; n; n = n->next)
+    if (n->ref && n->ref->kind == kKindElement) {
+      auto* e = static_cast<Element2D*>(n->ref->object);
+      if (e->type == kElemMarker && e->contour_count == 0) chain.left.push_back(e);
+    }
+  FreeSelection2D(&list);
+  if (pick_point(kMarkerStart, &chain.at.x, &chain.at.y) < 1) return;
+  EndCommand2D();
+  Point2D p;
+  while (next_marker(&chain, &p) == 2) {
+    const TempPoint2D* last = LastTempPoint2D();
+    if (!last || last->x != p.x || last->y != p.y) AddTempPoint2D(p.x, p.y);
+  }
+  if (TempPointCount2D() < 3) return;
+  spline_in_own_step(spline_through_temp_points(false));
+}
+
 }  // namespace
 
 extern "C" {
@@ -251,6 +310,10 @@ int SplineWithValues2D(int) {
 }
 int FreeSpline2D(int) {
   splines_through_points();
+  return 0;
+}
+int SplineThroughObjectPoints2D(int) {
+  splines_through_markers();
   return 0;
 }
 int ParametricCurve2D(int) {

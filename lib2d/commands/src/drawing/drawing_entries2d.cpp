@@ -30,6 +30,7 @@ constexpr NamedCommand kCommands[] = {
     {"SplineThroughPoints2D", &SplineThroughPoints2D},
     {"SplineWithValues2D", &SplineWithValues2D},
     {"FreeSpline2D", &FreeSpline2D},
+    {"SplineThroughObjectPoints2D", &SplineThroughObjectPoints2D},
     {"ParametricCurve2D", &ParametricCurve2D},
     {"BuildContour2D", &BuildContour2D},
     {"DissolveContours2D", &DissolveContours2D},

@@ -2,6 +2,7 @@
 // lines at an angle to an element, tangent lines, parallels and concentric
 // arcs, tangents from a point and between two objects, and chamfers.
 #include <cmath>
+#include <vector>
 
 #include "drawing_steps2d.h"
 #include "lib2d/bezier_numerics.h"
@@ -18,6 +19,7 @@
 #include "lib2d/rubber_band2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/spline_tangents2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
@@ -324,6 +326,52 @@ int confirm_arc_arc_tangent(const Element2D* a, const Element2D* b, Point2D* t1,
   return 0;
 }
 
+// The tangents from a point (radius 0) or an arc's circle to a spline,
+// span by span: the status with the point on the spline, its parameter
+// and the point on the first element; -1 after Esc.
+struct SplineTangent {
+  Point2D on_spline{}, from{};
+  double param = 0;
+};
+int confirm_spline_tangent(const Element2D* from, const Element2D* spline, SplineTangent* out) {
+  Point2D q;
+  double r = 0, s0 = 0;
+  Point2D as{}, ae{};
+  if (from->type == kElemMarker) {
+    q = start_of(from);
+  } else if (from->type == kElemArc) {
+    q = {from->geom.arc.cx, from->geom.arc.cy}, r = from->geom.arc.r;
+    as = start_of(from), ae = end_of(from);
+    s0 = (from->geom.arc.inner_x - as.x) * (ae.y - as.y) - (from->geom.arc.inner_y - as.y) * (ae.x - as.x);
+  } else {
+    return 0;
+  }
+  const SplineData2D& sp = spline->geom.spline;
+  std::vector<double> x(3 * sp.node_count + 3), y(3 * sp.node_count + 3);
+  if (sp.node_count < 2 || !spline_tables(sp, x.data(), y.data())) return 0;
+  const double lo = std::fmin(sp.first_param, sp.last_param), hi = std::fmax(sp.first_param, sp.last_param);
+  for (int span = static_cast<int>(std::floor(lo)); span < hi && span < sp.node_count - 1; ++span) {
+    if (zor_esc_hit()) return -1;
+    SpanTangent2D t;
+    const double tmin = std::fmax(lo - span, 0.0), tmax = std::fmin(hi - span, 1.0);
+    for (int found = tangent_lines_span_circle(&x[3 * span], &y[3 * span], tmin, tmax, q.x, q.y, r, &t); found;
+         found = next_tangent_solution(&t)) {
+      const Point2D on_first{t.cx, t.cy};
+      if (from->type == kElemArc) {
+        const double side = (on_first.x - as.x) * (ae.y - as.y) - (on_first.y - as.y) * (ae.x - as.x);
+        if (side * s0 <= 0) continue;
+      }
+      const int status = ConfirmLine2D(on_first.x, on_first.y, t.tx, t.ty);
+      if (accepted(status)) {
+        *out = {{t.tx, t.ty}, on_first, span + t.param};
+        return status;
+      }
+      if (status < 0) return -1;
+    }
+  }
+  return 0;
+}
+
 void tangents_from_point() {
   for (;;) {
     Point2D p;
@@ -332,12 +380,22 @@ void tangents_from_point() {
     ObjectRef2D ref{};
     if (PickObject2D(0, 29, &ref) < 1) return;
     for (Element2D* m : members_of(ref)) {
-      if (m->type != kElemArc) continue;
+      if (m->type != kElemArc && m->type != kElemSpline) continue;
       Point2D t;
-      const int status = confirm_point_arc_tangent(p, m, &t);
+      double param = 0;
+      int status;
+      if (m->type == kElemArc) {
+        status = confirm_point_arc_tangent(p, m, &t);
+      } else {
+        Element2D* from = create_marker_nodraw(p.x, p.y);
+        SplineTangent st;
+        status = from ? confirm_spline_tangent(from, m, &st) : 0;
+        if (from) delete_element(from);
+        t = st.on_spline, param = st.param;
+      }
       if (accepted(status)) {
         Undo_beginStep();
-        BreakElementAt2D(m, t.x, t.y, 0);
+        BreakElementAt2D(m, t.x, t.y, param);
         if (Element2D* line = create_line(p.x, p.y, t.x, t.y)) Undo_createE(line);
         Undo_closeStep();
       }
@@ -351,6 +409,19 @@ void tangents_from_point() {
 int tangent_pair(Element2D* a, Element2D* b) {
   Point2D t1, t2;
   int status = 0;
+  if (a->type == kElemSpline && (b->type == kElemMarker || b->type == kElemArc)) std::swap(a, b);
+  if (b->type == kElemSpline && (a->type == kElemMarker || a->type == kElemArc)) {
+    SplineTangent st;
+    status = confirm_spline_tangent(a, b, &st);
+    if (accepted(status)) {
+      Undo_beginStep();
+      if (a->type == kElemMarker) BreakElementAt2D(b, st.on_spline.x, st.on_spline.y, st.param);
+      else BreakElementPairAt2D(a, st.from.x, st.from.y, 0, b, st.on_spline.x, st.on_spline.y, st.param);
+      if (Element2D* line = create_line(st.from.x, st.from.y, st.on_spline.x, st.on_spline.y)) Undo_createE(line);
+      Undo_closeStep();
+    }
+    return status;
+  }
   if (a->type == kElemArc && b->type == kElemArc) {
     status = confirm_arc_arc_tangent(a, b, &t1, &t2);
   } else if ((a->type == kElemMarker && b->type == kElemArc) || (a->type == kElemArc && b->type == kElemMarker)) {
