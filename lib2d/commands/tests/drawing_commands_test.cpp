@@ -157,6 +157,23 @@ TEST_F(DrawingGeometry, ChamferPointsFromTheCornerEnds) {
   EXPECT_FALSE(chamfer_points2d(a, b, 12, 3, &pa, &pb));
 }
 
+TEST_F(DrawingGeometry, CircleTouchingALineAtAPointAndASecondLine) {
+  // The tangency at (30,0) on a line running right stands as a short line
+  // from the point and the point itself.
+  const Element2D* objects[3] = {line(80, 0, 80, 50), line(30, 0, 38, 0), marker(30, 0)};
+  TangentCircles2D list;
+  ASSERT_EQ(CirclesTangent2Lines2D(0, objects, &list), 1);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_NEAR(list[0].c.x, 30, 1e-9);
+  EXPECT_NEAR(list[0].c.y, 50, 1e-9);
+  EXPECT_NEAR(list[0].r, 50, 1e-9);
+  EXPECT_EQ(list[0].flag, 1);  // the tangency points on the short line and the point coincide
+  // The line a little shorter: the tangency point lies beyond its end.
+  const Element2D* shorter[3] = {line(80, 0, 80, 49.9), objects[1], objects[2]};
+  CirclesTangent2Lines2D(0, shorter, &list);
+  EXPECT_TRUE(list.empty());
+}
+
 class DrawingCommands : public SelectionTest {
  protected:
   void SetUp() override {
@@ -534,6 +551,26 @@ TEST_F(DrawingCommands, StartPointMovesToThePickedPoint) {
   EXPECT_NEAR(all[0]->start->x, 60, 1e-9);
   EXPECT_NEAR(all[0]->start->y, 40, 1e-9);
   EXPECT_NEAR(all[0]->end->y, 40, 1e-9);
+}
+
+TEST_F(DrawingCommands, SmoothSplineThroughFourPoints) {
+  push_click(45, 10);
+  push_click(50, 14);
+  push_click(55, 10);
+  push_click(60, 14);
+  push_status(0);
+  plat::ui::push_dialog({"SPL", {}, 1});
+  push_status(0);  // the next curve gets no point: the command ends
+  FreeSpline2D(0);
+  const auto splines = live(kElemSpline);
+  ASSERT_EQ(splines.size(), 1u);
+  const SplineData2D& s = splines[0]->geom.spline;
+  EXPECT_EQ(s.node_count, 4);
+  EXPECT_DOUBLE_EQ(s.last_param, 3);
+  int n = 0;
+  for (const SplineNode2D* k = s.nodes; k; k = k->next) ++n;
+  EXPECT_EQ(n, 4);
+  EXPECT_NEAR(splines[0]->end->x, 60, 1e-9);
 }
 
 }  // namespace

@@ -131,9 +131,12 @@ void dissolve_contours() {
       FreeSelection2D(&list);
       return;
     }
-    for (ObjectList2D* n = list; n; n = n->next) {
-      if (!n->ref || n->ref->kind != kKindContour) continue;
-      Contour2D* c = static_cast<Contour2D*>(n->ref->object);
+    std::vector<Contour2D*> picked;
+    for (ObjectList2D* n = list; n; n = n->next)
+      if (n->ref && n->ref->kind == kKindContour) picked.push_back(static_cast<Contour2D*>(n->ref->object));
+    // The selection marks are taken off while the contours still exist.
+    FreeSelection2D(&list);
+    for (Contour2D* c : picked) {
       c->selected = 0;
       const ObjectRef2D ref{kKindContour, c, nullptr, 0, 0, 0, 0};
       Undo_forgetObject(&ref);
@@ -142,7 +145,6 @@ void dissolve_contours() {
       dissolve_contour(c);
       for (Element2D* e : members) DrawElement2D(e);
     }
-    FreeSelection2D(&list);
   }
 }
 

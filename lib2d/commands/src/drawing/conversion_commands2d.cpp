@@ -107,6 +107,9 @@ void conversions(int kinds) {
           if (n->ref->kind == kKindElement) static_cast<Element2D*>(n->ref->object)->selected = 0;
         }
       }
+      // The selection marks are taken off before the step deletes the
+      // old objects.
+      FreeSelection2D(&list);
       Undo_closeStep();
       RedrawDetail();
     }

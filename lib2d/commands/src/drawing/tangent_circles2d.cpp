@@ -145,32 +145,44 @@ void residuals(const Object o[3], const int sign[3], const double u[3], double f
   }
 }
 
-// A few Newton steps on the three equations, then the distance check:
-// false when the candidate does not touch its objects after all (a root
-// of a nearly degenerate quadratic).
-bool polish(const Object o[3], const int sign[3], double u[3]) {
-  for (int step = 0; step < 3; ++step) {
-    double f[3], jac[3][3];
-    residuals(o, sign, u, f, jac);
-    const double d = det3(jac);
-    if (std::fabs(d) < 1e-300) break;
-    double delta[3];
-    for (int k = 0; k < 3; ++k) {
-      double m[3][3];
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] = j == k ? f[i] : jac[i][j];
-      delta[k] = det3(m) / d;
-    }
-    for (int k = 0; k < 3; ++k) u[k] -= delta[k];
-  }
-  const double scale = 1 + std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]);
+// The largest distance error of a candidate against its objects.
+double touch_error(const Object o[3], const int sign[3], const double u[3]) {
+  double worst = 0;
   for (int i = 0; i < 3; ++i) {
     const double off = o[i].kind == 1
                            ? std::fabs(o[i].n.x * u[0] + o[i].n.y * u[1] - o[i].d - sign[i] * u[2])
                            : std::fabs(std::hypot(u[0] - o[i].c.x, u[1] - o[i].c.y) - std::fabs(u[2] + sign[i] * o[i].r));
-    if (!(off <= 1e-9 * scale)) return false;
+    worst = std::fmax(worst, off);
   }
-  return true;
+  return worst;
+}
+
+// Newton steps on the three equations while they bring the candidate
+// closer; false when it does not touch its objects after all (a root of
+// a nearly degenerate quadratic). A circle touching a line at a given
+// point is a double root, which the steps cannot sharpen: it is kept as
+// found when close enough.
+bool polish(const Object o[3], const int sign[3], double u[3]) {
+  double error = touch_error(o, sign, u);
+  for (int step = 0; step < 4 && error > 0; ++step) {
+    double f[3], jac[3][3];
+    residuals(o, sign, u, f, jac);
+    const double d = det3(jac);
+    if (std::fabs(d) < 1e-300) break;
+    double next[3];
+    for (int k = 0; k < 3; ++k) {
+      double m[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = j == k ? f[i] : jac[i][j];
+      next[k] = u[k] - det3(m) / d;
+    }
+    const double next_error = touch_error(o, sign, next);
+    if (!(next_error < error)) break;
+    for (int k = 0; k < 3; ++k) u[k] = next[k];
+    error = next_error;
+  }
+  const double scale = 1 + std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]);
+  return error <= 1e-6 * scale;
 }
 
 // The tangency point of the candidate circle (centre x, radius r) on an
