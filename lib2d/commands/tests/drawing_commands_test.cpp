@@ -573,4 +573,42 @@ TEST_F(DrawingCommands, SmoothSplineThroughFourPoints) {
   EXPECT_NEAR(splines[0]->end->x, 60, 1e-9);
 }
 
+TEST_F(DrawingCommands, ArcFromAPointToASpline) {
+  const double x[4] = {20, 50, 90, 120}, y[4] = {20, 20, 20, 20};
+  create_bezier_spline(4, x, y);
+  push_choice(1);
+  push_click(60, 23);
+  push_click(90, 20);
+  push_status(1);
+  push_value("2");
+  push_status(1);
+  push_status(0);
+  ArcOnObjects2D(1);
+  const auto arcs = live(kElemArc);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0]->geom.arc.r, 2, 1e-9);
+  EXPECT_NEAR(arcs[0]->start->y, 20, 1e-6);  // from the tangent point on the spline
+  EXPECT_NEAR(arcs[0]->end->x, 60, 1e-9);    // to the point
+  EXPECT_NEAR(arcs[0]->end->y, 23, 1e-9);
+}
+
+TEST_F(DrawingCommands, FilletOfALineAndASpline) {
+  const double x[4] = {20, 20, 20, 20}, y[4] = {20, 50, 90, 120};
+  create_bezier_spline(4, x, y);
+  line(20, 20, 120, 20);
+  push_choice(1);
+  push_click(60, 20);
+  push_status(1);
+  push_click(20, 60);
+  push_status(1);
+  push_value("5");
+  push_status(1);
+  push_status(0);
+  ArcOnObjects2D(0);
+  const auto arcs = live(kElemArc);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0]->geom.arc.cx, 25, 1e-3);
+  EXPECT_NEAR(arcs[0]->geom.arc.cy, 25, 1e-3);
+}
+
 }  // namespace

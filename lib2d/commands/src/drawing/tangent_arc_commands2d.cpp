@@ -14,6 +14,8 @@
 #include "lib2d/input2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/spline_tangents2d.h"
+#include "lib2d/bezier_nodes.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/undo2d.h"
 #include "base/command_queries.h"
@@ -188,13 +190,70 @@ int arc_arc(Element2D* a, Element2D* b, double r) {
   return 0;
 }
 
+// The arcs through a point touching a spline, a batch of one span at a
+// time.
+int point_spline(Element2D* spline, const Point2D& p, double r) {
+  for (int restart = 1;; restart = 0) {
+    SplineArcRecord* records = nullptr;
+    if (!next_arc_through_point_on_spline(&spline->geom.spline, restart, p.x, p.y, r, &records)) return 0;
+    // The first record carries the whole spline parameter, the others
+    // their parameter within its span.
+    const double span = std::floor(records->param);
+    int status = 0;
+    for (SplineArcRecord* k = records; k && status == 0; k = k->next) {
+      const double param = k == records ? k->param : span + k->param;
+      const Point2D t{k->tx, k->ty}, m{k->mx, k->my}, c{k->cx, k->cy};
+      status = offer_arc(t, m, p, c, std::fabs(r), [&](Element2D* arc) {
+        BreakElementAt2D(spline, t.x, t.y, param);
+        drop_piece_toward_undo(arc, t.x, t.y);
+      });
+    }
+    free_spline_arc_records(records);
+    if (status != 0) return status;
+  }
+}
+
+// A line or arc as the nodes of a Bezier spline, for the spline fillet.
+struct TemporarySpline {
+  SplineData2D data{};
+  SplineNode2D nodes[13]{};
+  explicit TemporarySpline(const Element2D* e) {
+    const Point2D s = start_of(e), t = end_of(e);
+    const Point2D m = e->type == kElemArc ? Point2D{e->geom.arc.inner_x, e->geom.arc.inner_y}
+                                          : Point2D{(s.x + t.x) / 2, (s.y + t.y) / 2};
+    arc_to_bezier(s.x, s.y, m.x, m.y, t.x, t.y, &data, nodes);
+  }
+};
+
+// The corner arcs of a line, arc or spline (first) and a spline, searched
+// from the pick position.
+int spline_fillet(Element2D* a, Element2D* b, double r, const Point2D& from) {
+  TemporarySpline ta(a), tb(b);
+  const SplineData2D* sa = a->type == kElemSpline ? &a->geom.spline : &ta.data;
+  const SplineData2D* sb = b->type == kElemSpline ? &b->geom.spline : &tb.data;
+  SplineFillet2D f{};
+  for (int restart = 1; next_spline_fillet(sa, sb, restart, from.x, from.y, r, &f); restart = 0) {
+    const Point2D c{f.cx, f.cy}, t1{f.t1x, f.t1y}, t2{f.t2x, f.t2y};
+    Point2D m;
+    if (zor2d::arc_mid_point_by_centre(c, t1, t2, 1, &m)) continue;
+    const double p1 = a->type == kElemSpline ? f.param1 : 0, p2 = b->type == kElemSpline ? f.param2 : 0;
+    const int status = offer_arc(t1, m, t2, c, std::fabs(r), [&](Element2D* arc) {
+      FilletElementPairAt2D(a, t1.x, t1.y, p1, b, t2.x, t2.y, p2, arc);
+    });
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
 // Orders the pair so that each type combination reaches one construction
 // and runs it: the status.
-int construct_pair(PairObject first, PairObject second, double r) {
+int construct_pair(PairObject first, PairObject second, double r, const Point2D& pick) {
   auto rank = [](int t) { return t == kElemMarker ? 0 : t == kElemLine ? 1 : t == kElemArc ? 2 : 3; };
   const int a = rank(first.type), b = rank(second.type);
-  // (point, line), (arc, point), (line, arc) are exchanged.
-  if ((a == 0 && b == 1) || (a == 2 && b == 0) || (a == 1 && b == 2)) std::swap(first, second);
+  // (point, line), (arc, point), (line or spline, arc), (spline, point)
+  // and (spline, line) are exchanged.
+  if ((a == 0 && b == 1) || (a == 2 && b == 0) || ((a == 1 || a == 3) && b == 2) || (a == 3 && b <= 1))
+    std::swap(first, second);
   const int ta = first.type, tb = second.type;
   if (ta == kElemMarker && tb == kElemMarker) return ArcPointPointRadius2D(first.p, second.p, r);
   if (ta == kElemLine && tb == kElemMarker) return point_line(first, second.p, r);
@@ -202,6 +261,9 @@ int construct_pair(PairObject first, PairObject second, double r) {
   if (ta == kElemLine && tb == kElemLine) return line_line(first.e, second.e, r);
   if (ta == kElemArc && tb == kElemLine) return arc_line(first.e, second.e, r);
   if (ta == kElemArc && tb == kElemArc) return arc_arc(first.e, second.e, r);
+  if (ta == kElemMarker && tb == kElemSpline) return point_spline(second.e, first.p, r);
+  if ((ta == kElemLine || ta == kElemArc || ta == kElemSpline) && tb == kElemSpline)
+    return spline_fillet(first.e, second.e, r, pick);
   return 0;
 }
 
@@ -223,7 +285,8 @@ int walk_pair(const ObjectRef2D& first, const PairObject* point, const ObjectRef
   else if (Element2D* e = element_of(first)) firsts.push_back(object_of(e));
   Element2D* picked_second = element_of(second);
   if (!picked_second || firsts.empty()) return 0;
-  int status = construct_pair(firsts[0], object_of(picked_second), r);
+  const Point2D pick{second.x, second.y};
+  int status = construct_pair(firsts[0], object_of(picked_second), r, pick);
   if (status != 0) return status;
   if (!point && first.kind == kKindContour) {
     firsts.clear();
@@ -233,7 +296,7 @@ int walk_pair(const ObjectRef2D& first, const PairObject* point, const ObjectRef
   for (const PairObject& a : firsts)
     for (Element2D* b : members_of(second)) {
       if (a.e == b || (a.e == firsts[0].e && b == picked_second)) continue;
-      status = construct_pair(a, object_of(b), r);
+      status = construct_pair(a, object_of(b), r, pick);
       if (status != 0 || zor_esc_hit()) return status;
     }
   return 0;
