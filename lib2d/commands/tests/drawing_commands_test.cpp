@@ -611,4 +611,28 @@ TEST_F(DrawingCommands, FilletOfALineAndASpline) {
   EXPECT_NEAR(arcs[0]->geom.arc.cy, 25, 1e-3);
 }
 
+TEST_F(DrawingCommands, ConcentricArcWithBothSidesVanishingOffersNothing) {
+  arc(100.008, 50, 100, 50.008, 99.992, 50, 100, 50, 0.008);
+  push_click(100, 50);
+  push_status(1);
+  push_value("0.001");
+  push_status(0);  // the next pick: nothing was offered in between
+  ParallelOrConcentric2D(0);
+  EXPECT_EQ(live(kElemArc).size(), 1u);
+}
+
+TEST_F(DrawingCommands, AMemberPickedAgainIsRefused) {
+  line(10, 10, 60, 10);
+  push_click(30, 10);
+  push_status(1);
+  push_click(30, 10);
+  push_status(1);
+  push_status(0);
+  push_status(0);
+  BuildContour2D(1);
+  EXPECT_TRUE(error_was_shown(kMsgAlreadyMember2D));
+  ASSERT_EQ(contours().size(), 1u);
+  EXPECT_EQ(contour_member_count(contours()[0]), 1);
+}
+
 }  // namespace

@@ -144,5 +144,13 @@ ZOR2D_API int ContourValuesCommand(int);
 // when both were rejected or impossible, 1 when the points coincide.
 ZOR2D_API int ArcPointPointRadius2D(const Point2D& p1, const Point2D& p2, double r);
 
+// The figure that follows the cursor while an arc's points are picked,
+// drawn in colour 15 at the cursor (x, y); the arc-grip editing sets it to
+// the arc through the two points and the cursor (mode 1: the second point
+// is the middle point; 0: the cursor is). The rubber-band callback.
+ZOR2D_API void ArcRubberBand2D(double x, double y);
+ZOR2D_API void SetArcRubberBand2D(int mode, double x1, double y1, double x2, double y2);
+ZOR2D_API void RubberArcCursor2D(int px, int py, int phase);
+
 // Registers the drawing commands in the entry table.
 ZOR2D_API void Zor2DRegisterDrawingCommands();

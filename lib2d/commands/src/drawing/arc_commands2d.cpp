@@ -7,6 +7,8 @@
 
 #include "drawing_steps2d.h"
 #include "lib2d/create2d.h"
+#include "lib2d/draw2d.h"
+#include "lib2d/settings2d.h"
 #include "lib2d/drawing_commands2d.h"
 #include "lib2d/element_edits2d.h"
 #include "lib2d/element_split2d.h"
@@ -38,6 +40,45 @@ ArcValues& V() {
   return v;
 }
 
+// What follows the cursor while the points of an arc are picked: phase 2
+// a line from the first point, phase 3 the arc through the first point,
+// the second and the cursor (mode 1; mode 0: the cursor as the middle
+// point and the second point as the end).
+struct ArcRubber {
+  int phase = 0, mode = 1;
+  Point2D first{}, second{};
+  PreviewImage2D image;
+};
+ArcRubber& R() {
+  static ArcRubber r;
+  return r;
+}
+
+}  // namespace
+
+void ArcRubberBand2D(double x, double y) {
+  const ArcRubber& r = R();
+  if (r.phase == 2) {
+    DrawLine2D(15, r.first.x, r.first.y, x, y);
+  } else if (r.phase == 3) {
+    const Point2D m = r.mode ? r.second : Point2D{x, y}, e = r.mode ? Point2D{x, y} : r.second;
+    // Within the tolerance of the second point the arc is a line.
+    if (std::fabs(x - r.second.x) + std::fabs(y - r.second.y) <= get_Zor_epsilon_2d())
+      DrawLine2D(15, r.first.x, r.first.y, x, y);
+    else
+      DrawArcThroughPoints2D(15, r.first.x, r.first.y, m.x, m.y, e.x, e.y);
+  }
+}
+
+void SetArcRubberBand2D(int mode, double x1, double y1, double x2, double y2) {
+  ArcRubber& r = R();
+  r.phase = 3, r.mode = mode, r.first = {x1, y1}, r.second = {x2, y2};
+}
+
+void RubberArcCursor2D(int px, int py, int phase) { RunPreview2D(R().image, ArcRubberBand2D, px, py, phase); }
+
+namespace {
+
 // One arc in its own undo step.
 void arc_in_own_step(const Point2D& s, const Point2D& m, const Point2D& e, const Point2D& c, double r) {
   Undo_beginStep();
@@ -45,11 +86,17 @@ void arc_in_own_step(const Point2D& s, const Point2D& m, const Point2D& e, const
   Undo_closeStep();
 }
 
-// Asks a point with the undo button on; -5 takes the last mark back.
-int ask_point(Point2D* p, bool rubber) {
-  if (rubber) SetRubberBand2D(RubberLinesFromPoints2D);
+// Asks a point of an arc with the figure of the points so far following
+// the cursor.
+int ask_point(Point2D* p, const Point2D picked[2], int have) {
+  ArcRubber& r = R();
+  r.phase = have == 0 ? 0 : have + 1, r.mode = 1;
+  if (have > 0) r.first = picked[0];
+  if (have > 1) r.second = picked[1];
+  if (have > 0) SetRubberBand2D(RubberArcCursor2D);
   const int status = pick_point(kPointPrompt, &p->x, &p->y);
   SetRubberBand2D(nullptr);
+  r.phase = 0;
   return status;
 }
 
@@ -58,7 +105,7 @@ void three_point_arcs() {
   int have = 0;
   for (;;) {
     EnableUndo(have > 0 ? 1 : 0);
-    const int status = ask_point(&p[have], have > 0);
+    const int status = ask_point(&p[have], p, have);
     if (status == -5 && have > 0) {
       RemoveLastTempPoint2D();
       --have;

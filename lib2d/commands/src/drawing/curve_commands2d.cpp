@@ -12,6 +12,8 @@
 #include "lib2d/curve_fitting.h"
 #include "lib2d/drafting_dialogs2d.h"
 #include "lib2d/drawing_commands2d.h"
+#include "lib2d/element_split2d.h"
+#include "lib2d/geometry2d.h"
 #include "lib2d/rubber_band2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
@@ -177,11 +179,47 @@ void formula_curves() {
   }
 }
 
+// The direction (degrees) of a line, arc or spline that passes within
+// the tolerance of the point, turned round when the spline leaves from the
+// element's own start (at_start) or arrives at its own end; false when no
+// element lies there.
+bool direction_at_end(const Point2D& p, bool at_start, double* degrees) {
+  const double tol = get_Zor_epsilon_2d();
+  const Detail* d = current_detail();
+  if (!d) return false;
+  for (const Element2D* e = d->first_element; e; e = e->next) {
+    if (e->level <= 0 || e->colour < 0 || e->type == kElemMarker || e->type == kElemCircle) continue;
+    const bool on_start = std::hypot(e->start->x - p.x, e->start->y - p.y) < tol;
+    const bool on_end = std::hypot(e->end->x - p.x, e->end->y - p.y) < tol;
+    bool on = on_start || on_end;
+    if (!on && e->type == kElemLine) {
+      double fx, fy;
+      pl(e->start->x, e->start->y, e->end->x, e->end->y, p.x, p.y, &fx, &fy);
+      const double along = (fx - e->start->x) * (e->end->x - e->start->x) + (fy - e->start->y) * (e->end->y - e->start->y);
+      const double l2 = std::pow(e->end->x - e->start->x, 2) + std::pow(e->end->y - e->start->y, 2);
+      on = std::hypot(fx - p.x, fy - p.y) < tol && along >= 0 && along <= l2;
+    }
+    if (!on) continue;
+    const Point2D dir = element_direction_at(e, p.x, p.y);
+    if (std::hypot(dir.x, dir.y) < kEps) continue;
+    *degrees = std::atan2(dir.y, dir.x) / kDegree;
+    if ((at_start && on_start) || (!at_start && on_end)) *degrees += 180;
+    return true;
+  }
+  return false;
+}
+
 // The smooth spline through the temporary points, with the end-direction
 // dialog unless `quiet`; null when the dialog was cancelled.
 Element2D* spline_through_temp_points(bool quiet) {
   CurveValues& v = V();
-  if (!quiet && SplineEndsDialog(&v.start_dir, &v.end_dir, &v.start_free, &v.end_free) != 1) return nullptr;
+  if (!quiet) {
+    const TempPoint2D* a = FirstTempPoint2D();
+    const TempPoint2D* b = LastTempPoint2D();
+    if (a && direction_at_end({a->x, a->y}, true, &v.start_dir)) v.start_free = 0;
+    if (b && direction_at_end({b->x, b->y}, false, &v.end_dir)) v.end_free = 0;
+    if (SplineEndsDialog(&v.start_dir, &v.end_dir, &v.start_free, &v.end_free) != 1) return nullptr;
+  }
   const int n = TempPointCount2D();
   SplineNode2D* nodes = TempPointsToNodes2D();
   if (!nodes) return nullptr;
