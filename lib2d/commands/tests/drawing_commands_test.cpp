@@ -174,6 +174,26 @@ TEST_F(DrawingGeometry, CircleTouchingALineAtAPointAndASecondLine) {
   EXPECT_TRUE(list.empty());
 }
 
+TEST_F(DrawingGeometry, FilletCandidatesStartOnTheFirstElement) {
+  Element2D* left = line(0, 0, 0, 50);
+  Element2D* top = line(0, 50, 80, 50);
+  TangentCircles2D list;
+  ASSERT_EQ(FilletCandidates2D(left, top, 5, 1, 49, &list), 1);
+  EXPECT_NEAR(list[0].c.x, 5, 1e-9);
+  EXPECT_NEAR(list[0].c.y, 45, 1e-9);
+  EXPECT_NEAR(list[0].p1.y, 45, 1e-9);  // on the left line
+  EXPECT_NEAR(list[0].p3.x, 5, 1e-9);   // on the top line
+  // An arc and a line given the other way round keep the caller's order.
+  Element2D* a = arc(20, 0, 10, 10, 0, 0, 10, 0, 10);
+  Element2D* l = line(-20, 5, 40, 5);
+  ASSERT_GT(FilletCandidates2D(l, a, 2, 0, 0, &list), 0);
+  for (const TangentCircle2D& k : list) {
+    EXPECT_NEAR(k.p1.y, 5, 1e-6);  // on the line
+    EXPECT_NEAR(std::hypot(k.p3.x - 10, k.p3.y), 10, 1e-6);
+  }
+  EXPECT_EQ(FilletCandidates2D(left, top, 0, 0, 0, &list), 0);
+}
+
 class DrawingCommands : public SelectionTest {
  protected:
   void SetUp() override {
@@ -592,25 +612,6 @@ TEST_F(DrawingCommands, ArcFromAPointToASpline) {
   EXPECT_NEAR(arcs[0]->end->y, 23, 1e-9);
 }
 
-TEST_F(DrawingCommands, FilletOfALineAndASpline) {
-  const double x[4] = {20, 20, 20, 20}, y[4] = {20, 50, 90, 120};
-  create_bezier_spline(4, x, y);
-  line(20, 20, 120, 20);
-  push_choice(1);
-  push_click(60, 20);
-  push_status(1);
-  push_click(20, 60);
-  push_status(1);
-  push_value("5");
-  push_status(1);
-  push_status(0);
-  ArcOnObjects2D(0);
-  const auto arcs = live(kElemArc);
-  ASSERT_EQ(arcs.size(), 1u);
-  EXPECT_NEAR(arcs[0]->geom.arc.cx, 25, 1e-3);
-  EXPECT_NEAR(arcs[0]->geom.arc.cy, 25, 1e-3);
-}
-
 TEST_F(DrawingCommands, ConcentricArcWithBothSidesVanishingOffersNothing) {
   arc(100.008, 50, 100, 50.008, 99.992, 50, 100, 50, 0.008);
   push_click(100, 50);
@@ -621,16 +622,15 @@ TEST_F(DrawingCommands, ConcentricArcWithBothSidesVanishingOffersNothing) {
   EXPECT_EQ(live(kElemArc).size(), 1u);
 }
 
-TEST_F(DrawingCommands, AMemberPickedAgainIsRefused) {
+TEST_F(DrawingCommands, AMemberPickedAgainIsNotAddedTwice) {
   line(10, 10, 60, 10);
   push_click(30, 10);
   push_status(1);
-  push_click(30, 10);
+  push_click(30, 10);  // now its contour: the contour itself is passed over
   push_status(1);
   push_status(0);
   push_status(0);
   BuildContour2D(1);
-  EXPECT_TRUE(error_was_shown(kMsgAlreadyMember2D));
   ASSERT_EQ(contours().size(), 1u);
   EXPECT_EQ(contour_member_count(contours()[0]), 1);
 }

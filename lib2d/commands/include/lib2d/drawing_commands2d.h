@@ -152,5 +152,14 @@ ZOR2D_API void ArcRubberBand2D(double x, double y);
 ZOR2D_API void SetArcRubberBand2D(int mode, double x1, double y1, double x2, double y2);
 ZOR2D_API void RubberArcCursor2D(int px, int py, int phase);
 
+// The corner arcs of the radius between two lines, arcs or splines,
+// without asking (the contour fillet chooses among them): p1 the start on
+// the first element, p2 the middle point, p3 the end on the second, with
+// the spline parameters of start and end (0 on lines and arcs); spline
+// pairs are searched from the reference point. Their count; 0 for a
+// radius below 2^-23 or a point or circle element.
+ZOR2D_API int FilletCandidates2D(const Element2D* first, const Element2D* second, double radius, double ref_x,
+                                 double ref_y, TangentCircles2D* out);
+
 // Registers the drawing commands in the entry table.
 ZOR2D_API void Zor2DRegisterDrawingCommands();
