@@ -126,6 +126,7 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterCommandEntries();
   // The division of a contour takes the machining layer's conversion.
   point_command_hooks2d().contour_to_spline = zor2d::ContourToSpline;
+  point_command_hooks2d().spline_to_arc_contour = zor2d::SplineToArcContour;
   Zor2DRegisterModeEntries();
   zor2d::Zor2DRegisterCutterPageEntries();
   zor2d::Zor2DSetUpPassModules();
