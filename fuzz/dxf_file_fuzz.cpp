@@ -56,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char empty[1] = {0};
   char* vector[] = {empty, g_input.data(), g_output.data()};
   if (TransDXF(3, vector) == 1) {
+    // A few bytes of inserts may place a block a hundred thousand times;
+    // such a model is not loaded back here (the loader has a target of its
+    // own), so that each input stays within the fuzzer's time.
+    std::error_code ec;
+    if (std::filesystem::file_size(g_output, ec) > (1u << 20)) return 0;
     zor::fuzz::expect(LoadModel3D(g_output.c_str(), 1) == 1, "the translation does not load");
     zor::fuzz::expect(model_entities() == top_level_records(zor::fuzz::get(g_output)),
                       "the loader dropped a translated record");

@@ -31,7 +31,7 @@ using dxf::Group;
 constexpr double kTiny = 1.1920929e-7;
 constexpr double kPi = 3.141592653589793;
 constexpr int kMaxNesting = 16;
-constexpr long kMaxReplays = 100000;
+constexpr long kMaxReplays = 20000;  // a 100 x 100 array of blocks and their nested inserts
 constexpr int kMaxDegree = 25;
 
 // One entity: its kind (the code-0 value) and the groups up to the next

@@ -5,6 +5,9 @@
 #include "iges_shapes.h"
 #include "curve_spans.h"
 
+#include <fstream>
+#include <string_view>
+
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -205,10 +208,39 @@ void setup() {
   (void)done;
 }
 
+// Whether the file keeps the fixed form of IGES records: lines of 73 to 80
+// columns of printable characters, the section letter in column 73, the
+// sections S, G, D, P and T in that order, the directory in pairs of lines
+// and one terminate line at the end. OpenCASCADE's parser trusts that form
+// (a longer line overruns its buffers), so a file without it never reaches
+// the parser.
+bool iges_records_sound(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  static constexpr std::string_view kSections = "SGDPT";
+  size_t section = 0, directory_lines = 0, terminate_lines = 0, lines = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() && in.peek() == std::char_traits<char>::eof()) break;
+    if (line.size() < 73 || line.size() > 80 || terminate_lines > 0) return false;
+    for (unsigned char c : line)
+      if (c < 0x20 || c == 0x7F) return false;
+    const size_t at = kSections.find(line[72]);
+    if (at == std::string_view::npos || at < section) return false;
+    section = at;
+    directory_lines += line[72] == 'D';
+    terminate_lines += line[72] == 'T';
+    ++lines;
+  }
+  return lines > 0 && directory_lines % 2 == 0 && terminate_lines == 1;
+}
+
 }  // namespace
 
 ReadResult read_iges_items(const std::string& path, const BreakTest& stop, ModelItems& items) {
   setup();
+  if (!iges_records_sound(path)) return ReadResult::Unreadable;
   try {
     IGESControl_Reader reader;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return ReadResult::Unreadable;

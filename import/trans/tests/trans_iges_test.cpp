@@ -162,9 +162,24 @@ TEST_F(TransIgesTest, TrimmingLoopsComeBackOnTheSurface) {
 // Bad input is reported with its message; no output is written and the
 // model stays as it was.
 TEST_F(TransIgesTest, BadInputIsReportedAndWritesNothing) {
+  // Records of the fixed form: text in columns 1-72, the section letter,
+  // the sequence number in 74-80.
+  auto record = [](std::string text, char section, int number) {
+    text.resize(72, ' ');
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "%c%7d\r\n", section, number);
+    return text + tail;
+  };
+  const std::string start = record("A start line", 'S', 1), global = record("1H,,1H;;", 'G', 1);
+  const std::string terminate = record("S      1G      1D      0P      0", 'T', 1);
   {
     std::ofstream(path("text.igs")) << "this is no IGES file\n";
     std::ofstream(path("empty.igs"));
+    // OpenCASCADE's parser overran its buffers on such records.
+    std::ofstream(path("long.igs"), std::ios::binary) << start << std::string(90, '1') << "G      1\r\n" << terminate;
+    std::ofstream(path("control.igs"), std::ios::binary) << start << record("1H,,1H;\x19;", 'G', 1) << terminate;
+    std::ofstream(path("order.igs"), std::ios::binary) << global << start << terminate;
+    std::ofstream(path("half.igs"), std::ios::binary) << start << global << record("     116       1", 'D', 1) << terminate;
   }
   struct Case {
     const char* name;
@@ -175,6 +190,10 @@ TEST_F(TransIgesTest, BadInputIsReportedAndWritesNothing) {
                         {"empty", path("empty.igs"), 211},
                         {"no output named", path("text.igs"), 213},
                         {"missing", path("missing.igs"), 211},
+                        {"a record over 80 columns", path("long.igs"), 211},
+                        {"a control character", path("control.igs"), 211},
+                        {"sections out of order", path("order.igs"), 211},
+                        {"half a directory entry", path("half.igs"), 211},
                         {"no input named", "", 213}};
   for (const Case& c : cases) {
     g_errors.clear();

@@ -219,15 +219,27 @@ Text2D text_block(FontEntry* font, int colour) {
   return t;
 }
 
+// A text being read owns its string until the text is made; a read that
+// stops on an error frees it.
+struct TextBeingRead {
+  Text2D t;
+  ~TextBeingRead() { free2d(t.string); }
+};
+
+// Makes the text; its string goes to the new text or is freed.
 void make_text(DxfImport& im, Text2D& t) {
-  if (!t.string) return;
+  char* string = t.string;
+  t.string = nullptr;
+  if (!string) return;
   if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.width) || !std::isfinite(t.height)) {
-    free2d(t.string);
+    free2d(string);
     return;
   }
-  Text2D* made = new_text(&t);
+  Text2D block = t;
+  block.string = string;
+  Text2D* made = new_text(&block);
   if (!made) {
-    free2d(t.string);
+    free2d(string);
     return;
   }
   made->level = im.level;
@@ -238,7 +250,8 @@ void make_text(DxfImport& im, Text2D& t) {
 }  // namespace
 
 void dxf_read_text(DxfImport& im) {
-  Text2D t = text_block(get_font("STANDART.ZKF", 0), im.colour.text);
+  TextBeingRead reading{text_block(get_font("STANDART.ZKF", 0), im.colour.text)};
+  Text2D& t = reading.t;
   double p1[3] = {0, 0, 0}, p2[3] = {0, 0, 0}, n[3] = {0, 0, 0};
   double width_factor = 1;
   int justify = 0, colour = -1;
@@ -282,7 +295,8 @@ void dxf_read_text(DxfImport& im) {
 }
 
 void dxf_read_dimension(DxfImport& im) {
-  Text2D t = text_block(get_font("STANDART", 0), im.colour.text);
+  TextBeingRead reading{text_block(get_font("STANDART", 0), im.colour.text)};
+  Text2D& t = reading.t;
   t.height = t.width = im.dim_text_height;
   double at[3] = {0, 0, 0}, n[3] = {0, 0, 0};
   int colour = -1;
