@@ -1,0 +1,43 @@
+#pragma once
+// The turning commands of the milling group on a lathe drawing (x the
+// spindle axis, y the radius): an axial hole drilled, the part profile
+// finished, and the zone between stock and part roughed. Each writes the
+// work file "path.tmp" in the binary toolpath form.
+#include "lib2d/machining/operation_dialogs.h"
+#include "lib2d/machining/path_element.h"
+
+namespace zor2d {
+
+// Element ids of the lathe paths: the start element, an element of the
+// part contour, an approach or retract element.
+inline constexpr int kLatheStartId = 0, kLathePartId = 2, kLatheApproachId = 3;
+
+// The two points of the hole; false when the hole does not run the way
+// its approach goes (towards smaller x with AppRet 0, larger x with 1).
+bool LatheDrillPoints(const LatheDrillStrategy& s, double p1[2], double p2[2]);
+// The lathe cutter record of the drill: edge angles from the point angle.
+LatheTool LatheDrillCutter(const DrillTool& tool, const LatheDrillStrategy& s);
+// The shifts of the reference point from the nose centre by shape and
+// orientation (shape 1 none, shape 2 by the nose radius, else as typed).
+void LatheTipShifts(const LatheTool& t, double* dx, double* dy);
+// The insert position handed to the nose-centre path.
+int LatheInsertCase(const LatheTool& t);
+// Writes the cutter record as record (2,3).
+int WriteLatheCutterRecord(const LatheTool& t);
+int ReadLatheCutterRecord(LatheTool* t);
+
+// The roughing defaults of the first and second direction (#5, #6) and
+// of the choices #3 and #7 from the tool.
+void LatheRoughDefaults(const LatheTool& t, int* r3, int* r5, int* r6, int* r7);
+
+}  // namespace zor2d
+
+extern "C" {
+// -1 the dialog was cancelled, 0 failed, 1 the path was written.
+int LatheDrillingCommand(int);
+// A point picked with the prompt: its x (and y); 1 picked, 0 cancelled.
+int PickCoordinateX(int prompt, double* x);
+int PickCoordinateXY(int prompt, double* x, double* y);
+}
+
+void Zor2DRegisterLatheCommands();
