@@ -145,6 +145,7 @@ int LatheDrillingCommand(int) {
 void Zor2DRegisterLatheCommands() {
   RegisterBinaryToolpathDrawer();
   ZorRegisterEntry("LatheDrillingCommand", reinterpret_cast<void*>(&LatheDrillingCommand));
+  ZorRegisterEntry("LatheContourCommand", reinterpret_cast<void*>(&LatheContourCommand));
   ZorRegisterEntry("PickCoordinateX", reinterpret_cast<void*>(&PickCoordinateX));
   ZorRegisterEntry("PickCoordinateXY", reinterpret_cast<void*>(&PickCoordinateXY));
 }

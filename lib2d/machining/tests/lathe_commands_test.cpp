@@ -98,6 +98,31 @@ TEST(LatheRoughing, DefaultDirectionsFollowTheTool) {
   }
 }
 
+TEST(LatheContour, TheApproachAndRetractFrameThePartsElements) {
+  PathElementChain chain(4);
+  chain[0] = {0, 0, 7, 0, 1, 0, 0, 0};
+  chain[1] = {1, 1, 7, 10, 1, 0, 0, 0};
+  chain[2] = {2, -1, 7, 12, 3, 10, 3, 2};
+  chain[3] = {1, 0, 7, 20, 3, 0, 0, 0};
+  const double start[2] = {-5, 10}, end[2] = {25, 10};
+  PathElementChain framed = chain;
+  MarkLathePath(framed, start, end);
+  const int ids[] = {0, 3, 2, 2, 2, 3}, kinds[] = {0, 1, 1, 2, 1, 1}, marks[] = {0, 0, 0, -1, 0, 0};
+  ASSERT_EQ(framed.size(), 6u);
+  for (size_t i = 0; i < framed.size(); ++i) {
+    EXPECT_EQ(framed[i].id, ids[i]) << i;
+    EXPECT_EQ(framed[i].kind, kinds[i]) << i;
+    EXPECT_EQ(framed[i].arc_mark, marks[i]) << i;
+  }
+  EXPECT_EQ(framed[0].x, -5);
+  EXPECT_EQ(framed[5].x, 25);
+  MarkLathePath(chain, nullptr, nullptr);
+  ASSERT_EQ(chain.size(), 4u);
+  EXPECT_EQ(chain[0].id, 0);
+  EXPECT_EQ(chain[0].kind, 0);
+  EXPECT_EQ(chain[3].id, 2);
+}
+
 TEST(BinaryToolpathDisplay, StepsByMoveCode) {
   EXPECT_EQ(AnimationSteps(1, 25, 5), 10) << "25 x 4 / 5 = 20 steps, at most 10";
   EXPECT_EQ(AnimationSteps(2, 25, 5), 10);

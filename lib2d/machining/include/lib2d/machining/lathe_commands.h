@@ -6,6 +6,8 @@
 #include "lib2d/machining/operation_dialogs.h"
 #include "lib2d/machining/path_element.h"
 
+struct BCntElement;
+
 namespace zor2d {
 
 // Element ids of the lathe paths: the start element, an element of the
@@ -30,9 +32,23 @@ int ReadLatheCutterRecord(LatheTool* t);
 // of the choices #3 and #7 from the tool.
 void LatheRoughDefaults(const LatheTool& t, int* r3, int* r5, int* r6, int* r7);
 
+// The ids of a lathe path (the start 0, the part's elements 2) with the
+// approach from a start point and the retract to an end point (id 3),
+// when given.
+void MarkLathePath(PathElementChain& chain, const double* start, const double* end);
+// Moves every point and arc centre of an element chain.
+void ShiftElementChain(BCntElement* first, double dx, double dy);
+
+// Lathe contour finishing. With a stored toolpath's name its cutter and
+// settings (and, from_file, its part contour) are the starting values;
+// the dialogs and picks can be skipped. The result value (1 after a pick)
+// when "path.tmp" was written, else 0.
+int LatheContourRun(const char* name, bool skip_cutter, bool skip_dialog, bool from_file);
+
 }  // namespace zor2d
 
 extern "C" {
+int LatheContourCommand(int);
 // -1 the dialog was cancelled, 0 failed, 1 the path was written.
 int LatheDrillingCommand(int);
 // A point picked with the prompt: its x (and y); 1 picked, 0 cancelled.
