@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/binary_toolpath_display.h"
@@ -221,6 +223,42 @@ TEST_F(BinaryToolpathCopy, MoveAndMirrorKeepEveryRecord) {
     }
   }
   EXPECT_EQ(TranslateBinaryToolpath("no such file", 1, 1), 0);
+}
+
+TEST_F(BinaryToolpathCopy, KindsValuesAndComment) {
+  ASSERT_EQ(CreateBinaryToolpath("part.5", kBinaryKindLatheContour, 0), kBinaryOk);
+  LatheTool t;
+  t.Number = 7, t.S = 6, t.R = 0.8;
+  ASSERT_EQ(WriteLatheCutterRecord(t), kBinaryOk);
+  ASSERT_EQ(WriteBinaryRecord34(1, 0), kBinaryOk);
+  ASSERT_EQ(WriteBinaryElementChain(1, sample_chain()), kBinaryOk);
+  ASSERT_EQ(CloseBinaryToolpath(), kBinaryOk);
+  int kind = 0;
+  EXPECT_EQ(GetToolpathFileKind("part.5", &kind), 1);
+  EXPECT_EQ(kind, 16);
+  EXPECT_EQ(ReadBinaryLatheValues("part.5", &kind), 1);
+  EXPECT_EQ(kind, -16) << "a finishing path with its switch set";
+  // A text toolpath whose first feed move is at feed index 2.
+  {
+    std::FILE* f = std::fopen("part.6", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("C comment\n  6.0000000e+00   0.0000000e+00   6.0000000e+01   1\n"
+               "    0\n  0.0 0.0 1000.0   2\n    0\n  1.0 0.0 0.0   1\n", f);
+    std::fclose(f);
+  }
+  kind = 9;
+  EXPECT_EQ(GetToolpathFileKind("part.6", &kind), 1);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(GetToolpathFileKind("no such file", &kind), 0);
+  const std::string text(100, 'x');
+  EXPECT_EQ(WriteBinaryToolpathComment("part.5", text.c_str()), 1);
+  ASSERT_EQ(OpenBinaryToolpath("part.5"), kBinaryOk);
+  char comment[100];
+  int length = sizeof comment;
+  ASSERT_EQ(ReadBinaryComment(&length, comment), kBinaryOk);
+  CloseBinaryReader();
+  EXPECT_EQ(std::string(comment, 80), std::string(80, 'x'));
+  EXPECT_NE(comment[80], 'x') << "only the first 80 characters are stored";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "lib2d/machining/operation_dialogs.h"
 #include "lib2d/machining/path_element.h"
 
+struct BCnt;
 struct BCntElement;
 
 namespace zor2d {
@@ -44,6 +45,25 @@ void ShiftElementChain(BCntElement* first, double dx, double dy);
 // the dialogs and picks can be skipped. The result value (1 after a pick)
 // when "path.tmp" was written, else 0.
 int LatheContourRun(const char* name, bool skip_cutter, bool skip_dialog, bool from_file);
+
+// The kind of any toolpath file: a binary file's kind word, 20 for the APT
+// form, for the text form 2 (tool axis), 1 (3D feed) or 0 (2D) by its
+// first feed move; 1 when known.
+int GetToolpathFileKind(const char* path, int* kind);
+// 1 and the kind word of a readable binary toolpath, which stays open for
+// reading; else 0 (kind 0).
+int ReadBinaryToolpathKind(const char* path, int* kind);
+// A binary toolpath's kind and lathe values (-16 for a finishing path
+// with the switch of its record (3,4) set); 1 when it holds a cutter.
+int ReadBinaryLatheValues(const char* path, int* kind);
+// The same reading and the file's move chain as a new contour of the
+// machining-contour builder (expected empty); null when there is none.
+BCnt* ReadBinaryToolpathContour(const char* path, int* kind);
+// The header comment of a closed binary toolpath, at most 80 characters.
+int WriteBinaryToolpathComment(const char* path, const char* text);
+// Runs the lathe command of a chosen stored lathe toolpath again from its
+// values; 1 when one was chosen and read.
+int RecomputeLatheToolpath();
 
 }  // namespace zor2d
 
