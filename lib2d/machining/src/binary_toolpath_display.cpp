@@ -129,12 +129,46 @@ void draw_insert(const BinaryContent& c, double x, double y) {
   }
 }
 
-// The arc's middle point, turning from the start in its own sense.
-void arc_middle(const PathElement& from, const PathElement& e, double* mx, double* my) {
+// The insert at a step's end: in the dynamic display only, where drawing
+// it twice at one place (exclusive or) takes it away again.
+void step_insert(const BinaryContent& c, double x, double y) {
+  if (DynamicDisplay().load() != 0) draw_insert(c, x, y);
+}
+
+// A move cut into its drawing steps, the insert shown at each step.
+void animate_line(const BinaryContent& c, int code, double x0, double y0, double x1, double y1) {
+  const int n = AnimationSteps(code, std::hypot(x1 - x0, y1 - y0), c.cutter[3]);
+  for (int k = 0; k < n; ++k) {
+    const double ax = x0 + (x1 - x0) * k / n, ay = y0 + (y1 - y0) * k / n;
+    const double bx = x0 + (x1 - x0) * (k + 1) / n, by = y0 + (y1 - y0) * (k + 1) / n;
+    step_insert(c, ax, ay);
+    DrawLine2D(MoveCodeColour(code), ax, ay, bx, by);
+    step_insert(c, bx, by);
+  }
+}
+
+void animate_arc(const BinaryContent& c, const PathElement& from, const PathElement& e) {
+  if (e.radius < get_Zor_epsilon_2d()) return;
   double a0 = std::atan2(from.y - e.cy, from.x - e.cx), a1 = std::atan2(e.y - e.cy, e.x - e.cx);
-  if (e.arc_mark >= 0 && a0 > a1) a0 -= 2 * M_PI;
-  if (e.arc_mark < 0 && a0 < a1) a0 += 2 * M_PI;
-  *mx = e.cx + e.radius * std::cos((a0 + a1) / 2), *my = e.cy + e.radius * std::sin((a0 + a1) / 2);
+  if (e.arc_mark >= 0 && a1 <= a0) a1 += 2 * M_PI;
+  if (e.arc_mark < 0 && a1 >= a0) a1 -= 2 * M_PI;
+  const double length = std::fabs(a1 - a0) * e.radius;
+  const int n = AnimationSteps(e.id, length, c.cutter[3]);
+  if (ArcDrawnStraight(length, n, e.radius)) {
+    animate_line(c, e.id, from.x, from.y, e.x, e.y);
+    return;
+  }
+  const auto at = [&](double t, double* x, double* y) {
+    *x = e.cx + e.radius * std::cos(t), *y = e.cy + e.radius * std::sin(t);
+  };
+  for (int k = 0; k < n; ++k) {
+    const double t0 = a0 + (a1 - a0) * k / n, t1 = a0 + (a1 - a0) * (k + 1) / n;
+    double sx, sy, mx, my, ex, ey;
+    at(t0, &sx, &sy), at((t0 + t1) / 2, &mx, &my), at(t1, &ex, &ey);
+    step_insert(c, sx, sy);
+    DrawArc2D(MoveCodeColour(e.id), sx, sy, mx, my, ex, ey, e.cx, e.cy, e.radius);
+    step_insert(c, ex, ey);
+  }
 }
 
 int draw_chain(const BinaryContent& c) {
@@ -147,14 +181,8 @@ int draw_chain(const BinaryContent& c) {
     if (zor_esc_hit()) return -1;
     const PathElement &from = chain[i - 1], &e = chain[i];
     xmin = std::min(xmin, e.x), xmax = std::max(xmax, e.x), ymin = std::min(ymin, e.y), ymax = std::max(ymax, e.y);
-    const int colour = MoveCodeColour(e.id);
-    if (e.kind == 2 && e.radius >= get_Zor_epsilon_2d()) {
-      double mx, my;
-      arc_middle(from, e, &mx, &my);
-      DrawArc2D(colour, from.x, from.y, mx, my, e.x, e.y, e.cx, e.cy, e.radius);
-    } else if (e.kind != 2) {
-      DrawLine2D(colour, from.x, from.y, e.x, e.y);
-    }
+    if (e.kind == 2) animate_arc(c, from, e);
+    else animate_line(c, e.id, from.x, from.y, e.x, e.y);
   }
   draw_insert(c, chain.back().x, chain.back().y);
   SetExtraExtents2D(xmin, ymin, xmax, ymax);
@@ -174,6 +202,10 @@ int draw_for_display(const char* path, int number, int* status, int* tool_int, d
 }  // namespace
 
 int MoveCodeColour(int code) { return kColours[code_of(code)]; }
+
+bool ArcDrawnStraight(double length, int steps, double radius) {
+  return steps < 1 || radius <= 0 || length / steps / radius < 0.01;
+}
 
 int AnimationSteps(int code, double length, double size) {
   const double k = kFactors[code_of(code)];

@@ -35,20 +35,13 @@ bool line_arc_hit(Vec2 Q, Vec2 W, const ArcSegment& a, bool adjacent, Vec2* Y) {
   return !adjacent && fallback_hit(Q, W, a, X1, X2, Y);
 }
 
-// The arc that ends at h, from q.
-ArcSegment arc_of(const ProfileNode* q, const ProfileNode* h) {
-  ArcSegment a;
-  a.start = q->point, a.end = h->point, a.centre = h->centre, a.radius = h->radius, a.direction = h->direction;
-  return a;
-}
-
 // The crossing of the current element (a line from S along V, or the arc
 // `arc` when it is one) with the earlier element from Q to h.
 bool crossing(const ProfileNode* q, const ProfileNode* h, bool adjacent, Vec2 S, Vec2 V,
               const ArcSegment* arc, Vec2* Y) {
   const Vec2 Q = q->point;
   if (!arc) {
-    if (h->kind == 2) return line_arc_hit(S, V, arc_of(q, h), adjacent, Y);
+    if (h->kind == 2) return line_arc_hit(S, V, ArcSegmentAfter(q, h), adjacent, Y);
     int code = -1;
     const Vec2 X = IntersectLines(S, V, Q, h->point - Q, &code);
     if (code != 0 || !IsPointOnSegment(X, S, V) || !IsPointOnSegment(X, Q, h->point - Q)) return false;
@@ -58,8 +51,8 @@ bool crossing(const ProfileNode* q, const ProfileNode* h, bool adjacent, Vec2 S,
   if (h->kind != 2) return line_arc_hit(Q, h->point - Q, *arc, adjacent, Y);
   Vec2 X[4];
   int set = 0, code = -1;
-  if (IntersectCircles(*arc, arc_of(q, h), X, &set) != 0) return false;
-  *Y = FirstCommonArcPoint(*arc, arc_of(q, h), X, set, &code);
+  if (IntersectCircles(*arc, ArcSegmentAfter(q, h), X, &set) != 0) return false;
+  *Y = FirstCommonArcPoint(*arc, ArcSegmentAfter(q, h), X, set, &code);
   return code == 0;
 }
 
@@ -193,7 +186,7 @@ ProfileNode* TrimOffsetLoops(ProfileNode* path) {
     if (c != path) passed.add(passed.before(c));
     ProfileNode* n = c->next;
     if (n->kind == 2) {
-      const ArcSegment a = arc_of(c, n);
+      const ArcSegment a = ArcSegmentAfter(c, n);
       trim_at(passed, &c, &a);
     } else {
       trim_at(passed, &c, nullptr);

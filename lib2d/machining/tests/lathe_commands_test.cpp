@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -131,6 +132,8 @@ TEST(BinaryToolpathDisplay, StepsByMoveCode) {
   EXPECT_EQ(AnimationSteps(0, 12, 5), 3);
   EXPECT_EQ(AnimationSteps(4, 25, 5), 1);
   EXPECT_EQ(AnimationSteps(9, 12, 5), 3) << "an unknown code counts as 0";
+  EXPECT_TRUE(ArcDrawnStraight(0.05, 1, 10)) << "an angle step of 0.005";
+  EXPECT_FALSE(ArcDrawnStraight(M_PI * 10, AnimationSteps(1, M_PI * 10, 5), 10));
   EXPECT_EQ(MoveCodeColour(3), 11);
   EXPECT_EQ(MoveCodeColour(-1), 0);
 }

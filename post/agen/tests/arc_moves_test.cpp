@@ -79,6 +79,19 @@ class ArcMovesTest : public UvpostTest {
     program().operations = {op};
     ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
   }
+  // The toolpath refused with error 905, whose text names `why`; no APT
+  // file is left.
+  void expect_refused(const std::string& toolpath, const char* why) {
+    plat::ui::reset();
+    spit(path("part.7"), toolpath);
+    spit(path("part.A01"), "stale");
+    make_program(OP_2D);
+    EXPECT_EQ(agen_main(path("part.p01").c_str(), nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("part.A01")));
+    ASSERT_EQ(errors_shown().size(), 1u);
+    EXPECT_NE(errors_shown()[0].title.find("905"), std::string::npos);
+    EXPECT_NE(errors_shown()[0].text.find(why), std::string::npos) << errors_shown()[0].text;
+  }
   // The toolpath's program through the generator and the sample script.
   bool postprocess(int16_t type, std::string* apt, std::string* nc) {
     make_program(type);
@@ -248,15 +261,7 @@ TEST_F(ArcMovesTest, ARecordThatCannotBeCutRefusesTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    plat::ui::reset();
-    spit(path("part.7"), c.text);
-    spit(path("part.A01"), "stale");
-    make_program(OP_2D);
-    EXPECT_EQ(agen_main(path("part.p01").c_str(), nullptr), 0);
-    EXPECT_FALSE(std::filesystem::exists(path("part.A01")));
-    ASSERT_EQ(errors_shown().size(), 1u);
-    EXPECT_NE(errors_shown()[0].title.find("905"), std::string::npos);
-    EXPECT_NE(errors_shown()[0].text.find(c.line), std::string::npos) << errors_shown()[0].text;
+    expect_refused(c.text, c.line);
   }
 }
 
@@ -364,21 +369,15 @@ TEST_F(ArcMovesTest, ABinaryToolpathWithoutMovesRefusesTheProgram) {
   const struct {
     const char* name;
     std::string bytes;
+    const char* why;
   } cases[] = {
-      {"no move chain", binary_toolpath(16, nullptr)},
-      {"cut short", binary_toolpath(16, &off_circle).substr(0, 150)},
-      {"an arc whose end is off its circle", binary_toolpath(17, &off_circle)},
+      {"no move chain", binary_toolpath(16, nullptr), "без цепочки перемещений"},
+      {"cut short", binary_toolpath(16, &off_circle).substr(0, 150), "не читается"},
+      {"an arc whose end is off its circle", binary_toolpath(17, &off_circle), "не лежат на её окружности"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    plat::ui::reset();
-    spit(path("part.7"), c.bytes);
-    spit(path("part.A01"), "stale");
-    make_program(OP_2D);
-    EXPECT_EQ(agen_main(path("part.p01").c_str(), nullptr), 0);
-    EXPECT_FALSE(std::filesystem::exists(path("part.A01")));
-    ASSERT_EQ(errors_shown().size(), 1u);
-    EXPECT_NE(errors_shown()[0].title.find("905"), std::string::npos);
+    expect_refused(c.bytes, c.why);
   }
 }
 

@@ -5,21 +5,12 @@
 // of code 4 at rapid traverse, the others at the working feed).
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "lib2d/machining/binary_toolpath.h"
 #include "nc_check.h"
 
 namespace {
-
-std::string slurp(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The file's kind word and move chain; false when it is no binary toolpath.
 bool read_chain(const char* path, int* kind, zor2d::PathElementChain* chain) {
@@ -80,7 +71,9 @@ int main(int argc, char** argv) {
     std::printf("check_lathe_program: %s of kind %d, %zu elements\n", path.c_str(), kind, chain.size());
     if (a == 4) first = moves_of(chain, feed);
   }
-  if (!same(first, slurp(argv[2]), false, argv[2], 1e-4) || !same(first, slurp(argv[3]), true, argv[3], 1e-3)) return 1;
+  if (!same(first, agentest::ReadWholeFile(argv[2]), false, argv[2], 1e-4) ||
+      !same(first, agentest::ReadWholeFile(argv[3]), true, argv[3], 1e-3))
+    return 1;
   std::printf("check_lathe_program: the %zu moves of %s are in %s and %s\n", first.size(), argv[4], argv[2], argv[3]);
   return 0;
 }

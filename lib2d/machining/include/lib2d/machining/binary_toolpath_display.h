@@ -10,6 +10,9 @@ namespace zor2d {
 // an insert of the size (codes outside 0..5 count as 0).
 int MoveCodeColour(int code);
 int AnimationSteps(int code, double length, double size);
+// An arc whose angle step would be below 0.01 radians is drawn as one
+// straight move.
+bool ArcDrawnStraight(double length, int steps, double radius);
 
 // 1 drawn, 0 not a drawable binary file, -1 stopped by Esc; form gets the
 // header's kind word.
