@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/messages.h"
-#include "kernel/giassert.h"
 #include "model/eval_services.h"
 #include "model/obj3d.h"
 #include "model/surface_eval.h"
 
 namespace {
 
-constexpr const char* gi_assert_unit = "surface_intersection";
-constexpr int kOutOfMemory = 201;
 
 double squared_distance(const double* a, const double* b) {
   return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "kernel/giassert.h"
@@ -51,13 +52,17 @@ TraceList* clipped_piece(const std::vector<double>& xyz, const std::vector<doubl
                          const std::vector<double>& uvB, double t0, double t1) {
   auto piece = std::make_unique<TraceList>();
   auto add = [&](double t) {
-    TracePoint* n = new TracePoint;
+    void* block = zor::model::model_malloc(sizeof(TracePoint));
+    if (!block) return false;
+    TracePoint* n = new (block) TracePoint;
     InterpolateTracePoint(n, xyz, uvA, uvB, t);
     piece->link(n, 0);
+    return true;
   };
-  add(t0);
-  for (int k = int(t0) + 1; k < t1; ++k) add(k);
-  add(t1);
+  bool ok = add(t0);
+  for (int k = int(t0) + 1; ok && k < t1; ++k) ok = add(k);
+  // Without memory for the whole piece it is left out.
+  if (!ok || !add(t1)) return nullptr;
   return piece.release();
 }
 
@@ -116,7 +121,8 @@ void ClipIntersectionByTrims(Obj3D* a, Obj3D* b, TraceCollector& collector) {
     if (pb) pb->split(uvB.data(), n);
     if (pa && pb) pa->intersect(*pb);
     for (int k = 0; k + 1 < result->break_count(); k += 2)
-      pieces.push_back(clipped_piece(xyz, uvA, uvB, result->break_value(k), result->break_value(k + 1)));
+      if (TraceList* piece = clipped_piece(xyz, uvA, uvB, result->break_value(k), result->break_value(k + 1)))
+        pieces.push_back(piece);
   }
   collector.clear();
   collector.branches = pieces;

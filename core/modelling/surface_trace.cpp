@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <new>
 
-#include "base/messages.h"
 #include "kernel/gimatrix.h"
 #include "model/eval_services.h"
+#include "model/model_services.h"
 #include "model/surface_eval.h"
 #include "modelling/nextdisc.h"
 
@@ -108,7 +108,8 @@ void TraceList::link(TracePoint* node, int direction) {
 void TraceList::clear() {
   for (TracePoint* n = first; n;) {
     TracePoint* next = n->next;
-    delete n;
+    n->~TracePoint();
+    zor::model::model_free(n);
     n = next;
   }
   first = last = nullptr;
@@ -421,9 +422,12 @@ int boundary_iteration(Solver& S, const double p[4], int k, double q[4]) {
   return 0;
 }
 
+// Points come from the model's allocator, where tests can make memory run
+// out.
 TracePoint* new_point(const double X[3], const double p[4]) {
-  TracePoint* n = new (std::nothrow) TracePoint;
-  if (!n) return nullptr;
+  void* block = zor::model::model_malloc(sizeof(TracePoint));
+  if (!block) return nullptr;
+  TracePoint* n = new (block) TracePoint;
   for (int k = 0; k < 3; ++k) n->P[k] = X[k];
   for (int k = 0; k < 4; ++k) n->p[k] = p[k];
   return n;
@@ -549,7 +553,7 @@ int TraceIntersectionBranch(TraceCollector& collector, const SurfaceData* A, con
   Solver S(A, B, domain);
   TraceList* branch = new (std::nothrow) TraceList;
   if (!branch) {
-    zor_error_message(kOutOfMemory);
+    zor::model::error_message(kOutOfMemory);
     return -1;
   }
   March m{S, collector, branch, {}, {}, {}, {}, {}, {}};
@@ -560,7 +564,7 @@ int TraceIntersectionBranch(TraceCollector& collector, const SurfaceData* A, con
   TracePoint* first = new_point(m.X, m.p);
   if (!first) {
     delete branch;
-    zor_error_message(kOutOfMemory);
+    zor::model::error_message(kOutOfMemory);
     return -1;
   }
   branch->link(first, 0);
@@ -569,7 +573,7 @@ int TraceIntersectionBranch(TraceCollector& collector, const SurfaceData* A, con
     if (r == StepResult::Continue) continue;
     if (r == StepResult::Drop || r == StepResult::OutOfMemory) {
       delete branch;
-      if (r == StepResult::OutOfMemory) zor_error_message(kOutOfMemory);
+      if (r == StepResult::OutOfMemory) zor::model::error_message(kOutOfMemory);
       return r == StepResult::Drop ? 0 : -1;
     }
     if (r == StepResult::Closed || ++m.pass >= 2) break;

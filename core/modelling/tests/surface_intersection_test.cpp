@@ -16,6 +16,7 @@
 #include "intersection_occt.h"
 #include "model/eval_services.h"
 #include "model/surface_eval.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -321,6 +322,83 @@ TEST_F(SurfaceIntersection, ShellCurvesJoinAcrossSurfaceBorders) {
   const CurveRecord* cr = CurveOf(r->entity);
   EXPECT_NEAR(std::fabs(cr->points[0].x - cr->points[cr->count - 1].x), 4, 1e-6);
   EntList_Free(&r);
+}
+
+TEST_F(SurfaceIntersection, OutOfMemoryStopsThePairWithOneMessage) {
+  ToleranceScope scope(0.01);
+  Obj3D* a = make_surface(cylinder(1, -1, 1));
+  Obj3D* b = make_surface(flat(0.2));
+  zor::model::clear_errors();
+  // The tenth point of the first branch finds no memory.
+  plat::fault::fail_after(plat::fault::Point::allocation, 9, plat::fault::Repeat::once);
+  TraceCollector c;
+  EXPECT_EQ(TraceSurfaceIntersection(a, b, c), 1);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_TRUE(c.branches.empty());
+  EXPECT_EQ(zor::model::error_count(), 1);
+  EXPECT_EQ(zor::model::last_error(), 201);
+}
+
+TEST(SurfaceTrace, StepsAreClippedToTheDomain) {
+  TraceDomain dom;
+  dom.max[0] = 2;
+  const double p[4] = {1.9, 0.5, 0.5, 0.5};
+  const struct {
+    double step[4];
+    int side;
+    double out[4];
+  } cases[] = {
+      {{0.05, 0.1, 0, 0}, -1, {0.05, 0.1, 0, 0}},      // inside
+      {{0.2, 0.1, 0, 0}, 0, {0.1, 0.05, 0, 0}},        // scaled onto u = 2
+      {{0, -0.6, 0, 0}, 1, {0, -0.5, 0, 0}},           // onto v = 0
+      {{0.1005, 0.1, 0, 0}, 0, {0.1, 0.1, 0, 0}},      // a small overshoot is cut, not scaled
+  };
+  for (const auto& k : cases) {
+    double out[4];
+    EXPECT_EQ(ClipStepToDomain(dom, p, k.step, out), k.side);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[i], k.out[i], 1e-12) << k.side << " " << i;
+  }
+  double q[4] = {-0.1, 0.5, 1.2, 0.3};
+  EXPECT_EQ(ClampToDomain(dom, q), 1);
+  EXPECT_EQ(q[0], 0);
+  EXPECT_EQ(q[2], 1);
+}
+
+TEST(SurfaceTrace, NearnessOfPointsToSegments) {
+  const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+  const struct {
+    double X[3];
+    bool near;
+  } cases[] = {
+      {{0.5, 0.009, 0}, true}, {{0.5, 0.011, 0}, false}, {{-0.009, 0, 0}, true},
+      {{1.0, 0.0, 0.01}, false},  // strict: exactly the tolerance away
+      {{1.011, 0, 0}, false},
+  };
+  for (const auto& k : cases) EXPECT_EQ(PointNearSegment(a, b, k.X, 0.01), k.near) << k.X[0] << " " << k.X[1];
+  TraceList branch;
+  for (int i = 0; i < 12; ++i) {
+    auto* n = static_cast<TracePoint*>(zor::model::model_malloc(sizeof(TracePoint)));
+    new (n) TracePoint;
+    n->P[0] = i * 0.1;
+    n->p[0] = i < 2 ? i * 0.1 : 0.1;  // stalls after the second point
+    branch.link(n, 0);
+  }
+  EXPECT_FALSE(BranchKeepsMoving(branch, 0));
+  EXPECT_TRUE(BranchKeepsMoving(branch, 1));
+  const double X[3] = {0.25, 0.015, 0};
+  EXPECT_EQ(NearStartSegment(branch.first, X, 0.01, 5), 3);
+  EXPECT_EQ(NearStartSegment(branch.first, X, 0.01, 2), 0);
+  const double back[4] = {0, 0, 0, 0};
+  TraceList two;
+  for (int i = 0; i < 2; ++i) {
+    auto* n = static_cast<TracePoint*>(zor::model::model_malloc(sizeof(TracePoint)));
+    new (n) TracePoint;
+    n->p[0] = 0.1 * (i + 1);
+    two.link(n, 0);
+  }
+  EXPECT_FALSE(BranchKeepsDirection(two, back, 0));
+  const double on[4] = {0.3, 0, 0, 0};
+  EXPECT_TRUE(BranchKeepsDirection(two, on, 0));
 }
 
 }  // namespace

@@ -129,8 +129,10 @@ class RT_RTREE {
   Node* reuseOrAllocate(int level);
   Node* chooseSubtree(Node* node, const Box& box, int level, std::vector<int>& path);
   bool insertIntoNode(Node* n, const Box& box, int id, std::vector<int>& path, std::vector<char>& flags);
-  bool reinsert(Node* n, const Box& box, int id, std::vector<int>& path, std::vector<char>& flags);
-  bool split(Node* n, const Box& box, int id, std::vector<int>& path, std::vector<char>& flags);
+  // The overflow treatments of a full node whose spare slot holds the new
+  // entry.
+  bool reinsert(Node* n, std::vector<int>& path, std::vector<char>& flags);
+  bool split(Node* n, std::vector<int>& path, std::vector<char>& flags);
   bool adjust(Node* x, Node* child, std::vector<int>& path);
   bool replaceChildBox(Node* x, const Node* child, bool& contained);
   bool adjustForSplit(Node* x, Node* node1, Node* node2, std::vector<int>& path, std::vector<char>& flags);

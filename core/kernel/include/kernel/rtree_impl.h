@@ -188,20 +188,21 @@ bool RT_RTREE<T, D>::insertIntoNode(Node* n, const Box& box, int id, std::vector
     if (popParent(path, parent)) adjust(parent, n, path);
     return false;
   }
+  // The full node's spare slot takes the new entry.
+  n->m_data[m_settings.capacity] = box;
+  n->m_branches[m_settings.capacity] = id;
   if (int(flags.size()) <= n->level) flags.resize(n->level + 1, 0);
   if (m_settings.policy == RTREE_RSTAR && !path.empty() && !flags[n->level]) {
     flags[n->level] = 1;
-    return reinsert(n, box, id, path, flags);
+    return reinsert(n, path, flags);
   }
-  return split(n, box, id, path, flags);
+  return split(n, path, flags);
 }
 
 template <class T, int D>
-bool RT_RTREE<T, D>::reinsert(Node* n, const Box& box, int id, std::vector<int>& path, std::vector<char>& flags) {
+bool RT_RTREE<T, D>::reinsert(Node* n, std::vector<int>& path, std::vector<char>& flags) {
   ++m_statistics.reinserts;
   const int count = m_settings.capacity + 1;
-  n->m_data[count - 1] = box;
-  n->m_branches[count - 1] = id;
   T centre[D];
   for (int d = 0; d < D; ++d) centre[d] = n->box.centre(d);
   std::pair<T, int> order[kMaxCapacity + 1];
@@ -241,11 +242,9 @@ bool RT_RTREE<T, D>::reinsert(Node* n, const Box& box, int id, std::vector<int>&
 }
 
 template <class T, int D>
-bool RT_RTREE<T, D>::split(Node* n, const Box& box, int id, std::vector<int>& path, std::vector<char>& flags) {
+bool RT_RTREE<T, D>::split(Node* n, std::vector<int>& path, std::vector<char>& flags) {
   ++m_statistics.splits;
   const int count = m_settings.capacity + 1;
-  n->m_data[count - 1] = box;
-  n->m_branches[count - 1] = id;
   int g1[kMaxCapacity + 1], g2[kMaxCapacity + 1], n1 = 0, n2 = 0;
   if (m_settings.policy == RTREE_RSTAR) {
     rtree_policy::rstar_split(n->m_data, count, m_settings, g1, n1, g2, n2);
