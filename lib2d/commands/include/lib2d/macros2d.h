@@ -10,6 +10,8 @@
 
 #include "lib2d/export.h"
 
+struct ObjectRef2D;
+
 extern "C" {
 // Sub-codes 1 run, 2 new, 3 edit, 4 delete.
 int M2D_Macro(int sub_code);
@@ -66,6 +68,18 @@ struct ZslCallRow2D {
   const char* signature;
 };
 std::vector<ZslCallRow2D> MacroCallRows2D();
+
+// The rows that exchange machining contours with a script, filled by the
+// machining layer when the library is loaded: CREATE_MACRO_CONTS (count,
+// handle array) and WRITE_CONTOURS_TO_MACRO (ignored, count, handle array).
+struct MacroContourRows2D {
+  int (*create_macro_conts)(void** args) = nullptr;
+  int (*write_contours_to_macro)(void** args) = nullptr;
+};
+MacroContourRows2D& macro_contour_rows2d();
+// A new handle record of the script (kind and object, zeros elsewhere);
+// error 400 of the running script without memory.
+ObjectRef2D* NewMacroRef2D(int kind, void* object);
 
 // The APT file of the scripts: closed (tests and the end of the program).
 void CloseMacroAptFile2D();

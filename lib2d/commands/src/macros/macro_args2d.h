@@ -23,6 +23,8 @@ void ensure_size(ZslArray* array, int n, uint32_t type);
 
 // A new reference record of kind to object; error 400 without memory.
 ObjectRef2D* new_ref(int kind, void* object);
+// Frees a record new_ref made (REMOVE, RMVNERASE).
+void free_ref(ObjectRef2D* r);
 
 // Error codes of the functions.
 constexpr int kCancelled = 0, kWrongKind = 308, kEmpty = 311, kRange = 312, kNoMemory = 400;
@@ -63,6 +65,8 @@ ZOR2D_MACRO_FN(get_macro_show_mode);
 ZOR2D_MACRO_FN(get_macro_parameters);
 ZOR2D_MACRO_FN(get_macro_startpoint);
 ZOR2D_MACRO_FN(get_macro_geo_points);
+ZOR2D_MACRO_FN(create_macro_conts);
+ZOR2D_MACRO_FN(write_contours_to_macro);
 ZOR2D_MACRO_FN(apt_open);
 ZOR2D_MACRO_FN(apt_close);
 ZOR2D_MACRO_FN(apt_partno);

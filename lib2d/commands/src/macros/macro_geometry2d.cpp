@@ -63,7 +63,7 @@ int remove_object(void** a, bool erase) {
       ref_at(a, 0) = nullptr;
       return 1;
   }
-  std::free(r);
+  free_ref(r);
   ref_at(a, 0) = nullptr;
   return 1;
 }

@@ -2,8 +2,10 @@
 // the interpreter's table is cleared first, so a run of the 2D library sees
 // only these rows, the script dialogs' rows and the seven constants.
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "base/command_queries.h"
 #include "base/messages.h"
@@ -54,6 +56,8 @@ const ZslCallEntry kCallTable[] = {
     ROW("GET_MACRO_PARAMETERS", "vrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvr", get_macro_parameters),
     ROW("GET_MACRO_STARTPOINT", "vrvrvrvrvrvr", get_macro_startpoint),
     ROW("GET_MACRO_GEO_POINTS", "viaiarararararar", get_macro_geo_points),
+    ROW("WRITE_CONTOURS_TO_MACRO", "viviae", write_contours_to_macro),
+    ROW("CREATE_MACRO_CONTS", "viae", create_macro_conts),
     ROW("APT_OPEN", "vsvi", apt_open),
     ROW("APT_CLOSE", "vi", apt_close),
     ROW("APT_PARTNO", "vsvi", apt_partno),
@@ -130,15 +134,61 @@ void ensure_size(ZslArray* array, int n, uint32_t type) {
   if (array->count < n) SetArraySize(array, n, type);
 }
 
+namespace {
+
+// Every handle record a script holds, freed when the library goes.
+struct HandleRecords {
+  std::unordered_set<ObjectRef2D*> live;
+  ~HandleRecords() {
+    for (ObjectRef2D* r : live) std::free(r);
+  }
+};
+HandleRecords& handle_records() {
+  static HandleRecords h;
+  return h;
+}
+
+}  // namespace
+
 ObjectRef2D* new_ref(int kind, void* object) {
+  // The script owns its handle records: they outlive the run and the
+  // detail, so they are not blocks of the model.
   auto* r = static_cast<ObjectRef2D*>(std::calloc(1, sizeof(ObjectRef2D)));
   if (!r) ErrMes(kNoMemory);
   r->kind = kind;
   r->object = object;
+  handle_records().live.insert(r);
   return r;
 }
 
+void free_ref(ObjectRef2D* r) {
+  if (handle_records().live.erase(r)) std::free(r);
+}
+
 }  // namespace zor2d::macro
+
+namespace zor2d {
+
+MacroContourRows2D& macro_contour_rows2d() {
+  static MacroContourRows2D rows;
+  return rows;
+}
+
+ObjectRef2D* NewMacroRef2D(int kind, void* object) { return macro::new_ref(kind, object); }
+
+}  // namespace zor2d
+
+// Outside a run of the 2D toolpath writer there are no contours to hand.
+ZOR2D_MACRO_FN(create_macro_conts) {
+  if (auto f = zor2d::macro_contour_rows2d().create_macro_conts) return f(a);
+  zor2d::macro::int_at(a, 0) = 0;
+  return 1;
+}
+
+ZOR2D_MACRO_FN(write_contours_to_macro) {
+  if (auto f = zor2d::macro_contour_rows2d().write_contours_to_macro) return f(a);
+  return 1;
+}
 
 extern "C" void RegisterMacroFunctions() {
   using namespace zor2d;
