@@ -19,6 +19,7 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterPointCommands();
   Zor2DRegisterDrawingCommands();
   Zor2DRegisterClipboardText();
+  Zor2DRegisterPrintWindow();
   ZorRegisterEntry("M2D_Macro", reinterpret_cast<void*>(&M2D_Macro));
   ZorRegisterEntry("DoMacrosApt", reinterpret_cast<void*>(&DoMacrosApt));
   ZorRegisterEntry("Set_move_in_array", reinterpret_cast<void*>(&Set_move_in_array));

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing text through the clipboard: a sketch text whose first line
 // begins with "zorva" pasted into the current detail line by line, and a
-// text put onto the clipboard.
+// text put onto the clipboard; and a window of the detail printed.
 #include <cstddef>
 
 extern "C" {
@@ -21,3 +21,8 @@ int CopyTextToClipboard2D(const char* text);
 }
 
 void Zor2DRegisterClipboardText();
+
+// The print command: the page asked for, the window's two corners picked,
+// the window drawn scaled onto the framed page. 1 printed, 0 not.
+extern "C" int PrintDetailWindow2D();
+void Zor2DRegisterPrintWindow();
