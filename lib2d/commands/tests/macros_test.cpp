@@ -27,7 +27,10 @@ Output& output() {
   static Output o;
   return o;
 }
-int print_text(int, int, const char* text) {
+int print_text(int row, int, const char* text) {
+  static int last_row = -1;
+  if (row != last_row) output().printed += "\n";
+  last_row = row;
   output().printed += text;
   return 0;
 }
@@ -197,6 +200,76 @@ TEST_F(Macros, ErrorsShowTheirMessageAndTheLine) {
   run("CALL ERROR_MESSAGE(\"watch out\")\nCALL REMOVE(E@)\n", true);
   EXPECT_TRUE(plat::ui::was_shown("watch out"));
   EXPECT_TRUE(plat::ui::was_shown("Line 2"));
+}
+
+using Field = plat::ui::FieldValue;
+Field typed(int id, const std::string& text) { return {id, Field::Kind::Text, text, 0, 0}; }
+
+// The dialog a script builds: identifiers from 10, values read at OK and
+// at a button of code 1 or more, a field left empty keeps the dialog open.
+TEST_F(Macros, RunTimeDialogs) {
+  const std::string build =
+      "CALL DLG_SET_INT(\"Count\", 80, 10, 60, 14, 3, 0, I0#)\n"
+      "CALL DLG_SET_REAL(\"Depth\", 80, 30, 60, 14, 1.5, 0, I1#)\n"
+      "CALL DLG_SET_STR(\"Name\", 80, 50, 60, 14, \"a\", 0, I2#)\n"
+      "DIM L$[3]\nL$[0] = \"one\"\nL$[1] = \"two\"\n"
+      "CALL DLG_LIST(\"Kind\", L$, 5, 1, 80, 70, 60, 60, I3#)\n"
+      "CALL DLG_BUTTON(\"Keep\", 10, 100, 40, 14, 0, I4#)\n"
+      "CALL DLG_BUTTON(\"Five\", 60, 100, 40, 14, 5, I5#)\n"
+      "CALL DLG_CTL_GRAY(99, 1)\n";
+  const std::string read =
+      "CALL DLG_GET_INT(I0#, N#)\nCALL DLG_GET_REAL(I1#, D)\nCALL DLG_GET_STR(I2#, S$)\n"
+      "CALL DLG_GET_LIST(I3#, K#)\nPRINT R#; N#; D; S$; K#\n";
+  // OK with 2*3 typed: 6 is stored.
+  plat::ui::push_dialog({"EMPTYBOX", {typed(10, "2*3"), typed(12, "b")}, 1});
+  EXPECT_EQ(run(build + "X# = -1\nY# = -1\nCALL DLG_SHOW(\"Holes\", X#, Y#, 300, 200, R#)\n" + read),
+            "1 6 1.5 b 1");
+  EXPECT_TRUE(output().errors.empty());
+  // A button of code 0 reads nothing; of code 5 reads and returns 5.
+  output() = Output{};
+  plat::ui::push_dialog({"EMPTYBOX", {typed(10, "7")}, 14});
+  plat::ui::push_dialog({"EMPTYBOX", {typed(16, "8")}, 21});
+  EXPECT_EQ(run(build + "X# = -1\nY# = -1\nCALL DLG_SHOW(\"A\", X#, Y#, 300, 200, R#)\n" + read +
+                "CALL DLG_SHOW(\"B\", X#, Y#, 300, 200, R#)\n" + read),
+            "0 3 1.5 a 1 5 8 1.5 a 1");
+  // An empty field: message 763 and the dialog stays open for the next answer.
+  output() = Output{};
+  plat::ui::push_dialog({"EMPTYBOX", {typed(10, "")}, 1});
+  plat::ui::push_dialog({"EMPTYBOX", {typed(10, "4")}, 1});
+  EXPECT_EQ(run(build + "X# = -1\nY# = -1\nCALL DLG_SHOW(\"C\", X#, Y#, 300, 200, R#)\n" + read),
+            "1 4 1.5 a 1");
+  EXPECT_TRUE(plat::ui::was_shown("В поле должно быть число"));
+  // Wrong kinds, a list of no entries; identifiers start again at 10.
+  struct Case {
+    const char* script;
+    int code;
+  } cases[] = {{"CALL DLG_SET_REAL(\"x\", 1, 1, 1, 1, 1.0, 0, I#)\nCALL DLG_GET_INT(I#, N#)\n", 312},
+               {"DIM L$[1]\nCALL DLG_LIST(\"k\", L$, 0, 0, 1, 1, 1, 1, I#)\n", 312},
+               {"CALL DLG_GET_STR(4, S$)\n", 312}};
+  for (const Case& c : cases) {
+    output() = Output{};
+    run(c.script);
+    EXPECT_EQ(output().errors, (std::vector<int>{c.code})) << c.script;
+  }
+  EXPECT_EQ(zor2d::NextMacroDialogId2D(), 10);
+}
+
+// Delete: No keeps the script and lists again, Yes deletes it, a
+// cancelled list ends.
+TEST_F(Macros, DeletingAScriptAsksFirst) {
+  fs::create_directories(zor2d::MacroFolder2D());
+  const std::string script = zor2d::MacroScriptPath2D("ZDELTEST");
+  std::ofstream(script, std::ios::binary) << "REM to delete\n";
+  const Field row{3200, Field::Kind::SelectText, "ZDELTEST  to delete", 0, 0};
+  plat::ui::push_dialog({"GETLIST", {row}, 1});
+  plat::ui::push_message_box(IDNO);
+  plat::ui::push_dialog({"GETLIST", {row}, 1});
+  plat::ui::push_message_box(IDYES);
+  plat::ui::push_dialog({"GETLIST", {}, 2});
+  M2D_Macro(4);
+  EXPECT_TRUE(plat::ui::was_shown("Удалить ZDELTEST?"));
+  EXPECT_FALSE(fs::exists(script));
+  EXPECT_EQ(plat::ui::pending(), 0u);
 }
 
 }  // namespace

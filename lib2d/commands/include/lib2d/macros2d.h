@@ -81,6 +81,11 @@ MacroContourRows2D& macro_contour_rows2d();
 // error 400 of the running script without memory.
 ObjectRef2D* NewMacroRef2D(int kind, void* object);
 
+// The run-time dialog's description emptied (every run starts so); the
+// identifier its next control gets (10 after emptying).
+void ResetMacroDialog2D();
+int NextMacroDialogId2D();
+
 // The APT file of the scripts: closed (tests and the end of the program).
 void CloseMacroAptFile2D();
 

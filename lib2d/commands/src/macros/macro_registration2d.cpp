@@ -51,6 +51,24 @@ const ZslCallEntry kCallTable[] = {
     ROW("DELPHI1", "", delphi1),
     ROW("DELPHI2", "", delphi2),
     ROW("DELPHI3", "", delphi2),
+    ROW("DLG_BOX", "vsvivivivivi", dlg_box),
+    ROW("DLG_BUTTON", "vsvivivivivivi", dlg_button),
+    ROW("DLG_CTL_GRAY", "vivi", dlg_ctl_gray),
+    ROW("DLG_CTL_POS", "vivivi", dlg_ctl_pos),
+    ROW("DLG_END", "", dlg_end),
+    ROW("DLG_GET_INT", "vivi", dlg_get_int),
+    ROW("DLG_GET_LIST", "vivi", dlg_get_list),
+    ROW("DLG_GET_REAL", "vivr", dlg_get_real),
+    ROW("DLG_GET_STR", "vivs", dlg_get_str),
+    ROW("DLG_LIST", "vsasvivivivivivivi", dlg_list),
+    ROW("DLG_PICBMP", "vivivsvsvi", dlg_picbmp),
+    ROW("DLG_SET_INT", "vsvivivivivivivi", dlg_set_int),
+    ROW("DLG_SET_INT_VAL", "vivi", dlg_set_int_val),
+    ROW("DLG_SET_REAL", "vsvivivivivrvivi", dlg_set_real),
+    ROW("DLG_SET_REAL_VAL", "vivr", dlg_set_real_val),
+    ROW("DLG_SET_STR", "vsvivivivivsvivi", dlg_set_str),
+    ROW("DLG_SET_STR_VAL", "vivs", dlg_set_str_val),
+    ROW("DLG_SHOW", "vsvivivivivi", dlg_show),
     ROW("GET_MACRO_PATH", "vsvi", get_macro_path),
     ROW("GET_MACRO_SHOW_MODE", "vi", get_macro_show_mode),
     ROW("GET_MACRO_PARAMETERS", "vrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvrvr", get_macro_parameters),
@@ -206,4 +224,5 @@ extern "C" void RegisterMacroFunctions() {
   ZSL_SetBreakFxn(&zor_esc_hit);
   ZSL_SetPrintString(&print_string);
   ZSL_SetStringEditor(&MacroStringEditor2D);
+  ResetMacroDialog2D();
 }
