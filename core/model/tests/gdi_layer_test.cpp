@@ -21,12 +21,12 @@ std::vector<std::string> errors_shown() {
   return out;
 }
 
-// The box of the pixels that differ from the background colour.
-RECT lit_box(const plat::gdi::Image& img, COLORREF background) {
+// The box of the pixels of the colour (or, with other, of every other colour).
+RECT colour_box(const plat::gdi::Image& img, COLORREF colour, bool other = false) {
   RECT r{img.width, img.height, -1, -1};
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x)
-      if (img.at(x, y) != background) {
+      if ((img.at(x, y) == colour) != other) {
         r.left = std::min<LONG>(r.left, x);
         r.top = std::min<LONG>(r.top, y);
         r.right = std::max<LONG>(r.right, x);
@@ -34,6 +34,9 @@ RECT lit_box(const plat::gdi::Image& img, COLORREF background) {
       }
   return r;
 }
+
+// The box of the pixels that differ from the background colour.
+RECT lit_box(const plat::gdi::Image& img, COLORREF background) { return colour_box(img, background, true); }
 
 TEST_F(GdiLayerTest, PalettesAndTheDrawingStateFollowTheSettings) {
   EXPECT_EQ(gs_get_RGB(13), RGB(252, 84, 255));
@@ -233,20 +236,6 @@ TEST_F(GdiLayerTest, ErasingAnImageDrawsItInTheBackgroundColour) {
   gks_erase_image(line->id);
   gks_erase_image(point->id);
   EXPECT_EQ(picture(), empty);
-}
-
-// The box of the pixels of one colour.
-RECT colour_box(const plat::gdi::Image& img, COLORREF colour) {
-  RECT r{img.width, img.height, -1, -1};
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x)
-      if (img.at(x, y) == colour) {
-        r.left = std::min<LONG>(r.left, x);
-        r.top = std::min<LONG>(r.top, y);
-        r.right = std::max<LONG>(r.right, x);
-        r.bottom = std::max<LONG>(r.bottom, y);
-      }
-  return r;
 }
 
 // The window's picture drawn onto a context twice its size: the line lies

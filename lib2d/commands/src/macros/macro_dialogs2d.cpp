@@ -60,6 +60,14 @@ RunDialog2D& D() {
 
 std::string text_or_empty(const char* t) { return t ? t : ""; }
 
+// An item of the kind from the arguments label, x, y, width, height.
+DialogItem2D placed_item(void** a, int kind) {
+  DialogItem2D item;
+  item.kind = kind, item.label = text_or_empty(text_at(a, 0));
+  item.x = int_at(a, 1), item.y = int_at(a, 2), item.width = int_at(a, 3), item.height = int_at(a, 4);
+  return item;
+}
+
 int add_item(void** a, int index_arg, DialogItem2D item) {
   D().items.push_back(std::move(item));
   int_at(a, index_arg) = static_cast<int>(D().items.size()) - 1;
@@ -220,33 +228,25 @@ void ResetMacroDialog2D() { D() = RunDialog2D{}; }
 }  // namespace zor2d
 
 ZOR2D_MACRO_FN(dlg_set_int) {
-  DialogItem2D item;
-  item.kind = kInt, item.label = text_or_empty(text_at(a, 0));
-  item.x = int_at(a, 1), item.y = int_at(a, 2), item.width = int_at(a, 3), item.height = int_at(a, 4);
+  DialogItem2D item = placed_item(a, kInt);
   item.number = int_at(a, 5), item.fourth = int_at(a, 6);
   return add_item(a, 7, std::move(item));
 }
 
 ZOR2D_MACRO_FN(dlg_set_real) {
-  DialogItem2D item;
-  item.kind = kReal, item.label = text_or_empty(text_at(a, 0));
-  item.x = int_at(a, 1), item.y = int_at(a, 2), item.width = int_at(a, 3), item.height = int_at(a, 4);
+  DialogItem2D item = placed_item(a, kReal);
   item.real = real_at(a, 5), item.fourth = int_at(a, 6);
   return add_item(a, 7, std::move(item));
 }
 
 ZOR2D_MACRO_FN(dlg_set_str) {
-  DialogItem2D item;
-  item.kind = kText, item.label = text_or_empty(text_at(a, 0));
-  item.x = int_at(a, 1), item.y = int_at(a, 2), item.width = int_at(a, 3), item.height = int_at(a, 4);
+  DialogItem2D item = placed_item(a, kText);
   item.text = text_or_empty(text_at(a, 5)), item.fourth = int_at(a, 6);
   return add_item(a, 7, std::move(item));
 }
 
 ZOR2D_MACRO_FN(dlg_button) {
-  DialogItem2D item;
-  item.kind = kButton, item.label = text_or_empty(text_at(a, 0));
-  item.x = int_at(a, 1), item.y = int_at(a, 2), item.width = int_at(a, 3), item.height = int_at(a, 4);
+  DialogItem2D item = placed_item(a, kButton);
   item.fourth = int_at(a, 5);
   return add_item(a, 6, std::move(item));
 }
@@ -259,9 +259,7 @@ ZOR2D_MACRO_FN(dlg_picbmp) {
 }
 
 ZOR2D_MACRO_FN(dlg_box) {
-  DialogItem2D item;
-  item.kind = kGroup, item.label = text_or_empty(text_at(a, 0));
-  item.x = int_at(a, 1), item.y = int_at(a, 2), item.width = int_at(a, 3), item.height = int_at(a, 4);
+  DialogItem2D item = placed_item(a, kGroup);
   return add_item(a, 5, std::move(item));
 }
 
