@@ -162,6 +162,22 @@ TEST_F(Macros, GeometryRows) {
   EXPECT_EQ(lines, 0);
 }
 
+// Hidden twice stays hidden; shown again afterwards. Temporary points
+// come and go.
+TEST_F(Macros, HideDisplayAndTemporaryPoints) {
+  run("CALL CREATE_LINE(0.0, 0.0, 10.0, 0.0, L@, M#)\nCALL HIDE(L@)\nCALL HIDE(L@)\n"
+      "CALL CREATE_TMP_POINT(1.0, 2.0)\n");
+  const Element2D* e = current_detail()->first_element;
+  ASSERT_NE(e, nullptr);
+  EXPECT_LT(e->colour, 0);
+  EXPECT_EQ(TempPointCount2D(), 1);
+  output() = Output{};
+  run("CALL CREATE_LINE(0.0, 5.0, 10.0, 5.0, K@, M#)\nCALL HIDE(K@)\nCALL DISPLAY(K@)\nCALL REMOVE_TMP_POINTS()\n");
+  EXPECT_GE(current_detail()->last_element->colour, 0);
+  EXPECT_EQ(TempPointCount2D(), 0);
+  EXPECT_TRUE(output().errors.empty());
+}
+
 TEST_F(Macros, ScriptNamesFoldersAndDescriptions) {
   EXPECT_EQ(zor2d::MacroFolderOf("C:\\CAM\\BIN"), "C:\\CAM\\ZSL2\\");
   EXPECT_EQ(zor2d::MacroFolderOf("C:\\CAM\\BIN\\"), "C:\\CAM\\ZSL2\\");

@@ -9,6 +9,7 @@
 #include "lib2d/element_measures.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/macros2d.h"
+#include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
 #include "macro_args2d.h"
 
@@ -198,5 +199,56 @@ ZOR2D_MACRO_FN(arc3p_appr_by_lines) {
   }
   int_at(a, 9) = n;
   int_at(a, 10) = 0;
+  return 1;
+}
+
+ZOR2D_MACRO_FN(create_tmp_point) {
+  AddTempPoint2D(real_at(a, 0), real_at(a, 1));
+  return 1;
+}
+
+ZOR2D_MACRO_FN(remove_tmp_points) {
+  (void)a;
+  EndCommand2D();
+  return 1;
+}
+
+namespace {
+
+// The colour word of an element, contour or text (null for other kinds).
+int32_t* colour_of(const ObjectRef2D* r) {
+  switch (r->kind) {
+    case kKindElement: return &static_cast<Element2D*>(r->object)->colour;
+    case kKindContour: return &static_cast<Contour2D*>(r->object)->colour;
+    case kKindText: return &static_cast<Text2D*>(r->object)->colour;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// A hidden object (negative colour) is shown again and drawn.
+ZOR2D_MACRO_FN(display) {
+  const ObjectRef2D* r = ref_at(a, 0);
+  if (!r || !r->object) return 0;
+  int32_t* colour = colour_of(r);
+  if (!colour) return 0;
+  if (*colour < 0) *colour = ~*colour;
+  if (r->kind == kKindElement) DrawElement2D(static_cast<Element2D*>(r->object));
+  if (r->kind == kKindContour) DrawContour2D(static_cast<Contour2D*>(r->object));
+  if (r->kind == kKindText) DrawText2D(static_cast<Text2D*>(r->object));
+  return 1;
+}
+
+// A shown object is erased and hidden; a hidden one is left alone.
+ZOR2D_MACRO_FN(hide) {
+  const ObjectRef2D* r = ref_at(a, 0);
+  if (!r || !r->object) return 0;
+  int32_t* colour = colour_of(r);
+  if (!colour || *colour < 0) return 1;
+  if (r->kind == kKindElement) EraseElement2D(static_cast<Element2D*>(r->object));
+  if (r->kind == kKindContour) EraseContour2D(static_cast<Contour2D*>(r->object));
+  if (r->kind == kKindText) EraseText2D(static_cast<Text2D*>(r->object));
+  *colour = ~*colour;
   return 1;
 }
