@@ -19,6 +19,8 @@
 namespace zor2d {
 namespace {
 
+constexpr int kPlainText = 21000;  // "%s"
+
 #define ROW(name, signature, fn) {name, signature, &zsl2d_##fn}
 
 // The rows this library offers, in table order.
@@ -121,10 +123,13 @@ void MacroErrorHandler2D(const char* text, int code, va_list args) {
 }
 
 // The interpreter's INPUT of a text: a one-field dialog over the answer.
+// The prompt is the script's text: its percent signs are doubled so that
+// only the one field is read.
 int MacroStringEditor2D(const char* prompt, char* answer) {
-  std::string field = prompt ? prompt : "";
+  std::string field;
+  for (const char* p = prompt ? prompt : ""; *p; ++p) field += *p == '%' ? std::string("%%") : std::string(1, *p);
   field += "%s";
-  zor_make_message_tmp(425, field.c_str());
+  zor_make_message_tmp(kPlainText, field.c_str());
   return zor_edit_params(1, -1, answer);
 }
 
