@@ -175,6 +175,7 @@ TEST_F(FileCommands, PickedObjectsGoToTheClipboardRoundByRound) {
   clip() = ClipboardProbe{};
   ZorRegisterEntry("SelectionToPathText", reinterpret_cast<void*>(&probe_path_text));
   ZorRegisterEntry("FreePathText", reinterpret_cast<void*>(&probe_free_text));
+  ZorRegisterEntry("CopyTextToClipboard2D", nullptr);  // the library's own entry taken away
   EXPECT_EQ(CopyPickedToClipboard2D(), 0);
   EXPECT_TRUE(plat::ui::was_shown("CopyTextToClipboard2D"));
   EXPECT_TRUE(clip().picked.empty());
