@@ -11,7 +11,7 @@
 namespace {
 
 using zor2d::dxf_color_to_index;
-using zor2d::dxf_extrusion;
+using utils::dxf_axes;
 
 std::string line_entity(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
   return dxf_groups({{0, "LINE"}, {8, layer}, {10, std::to_string(x1)}, {20, std::to_string(y1)}, {30, "0"},
@@ -48,20 +48,20 @@ TEST(DxfColours, NumbersMapToThePalette) {
 }
 
 TEST(DxfExtrusion, ArbitraryAxis) {
-  const zor2d::DxfExtrusion up = dxf_extrusion(0, 0, 1);
+  const zor2d::DxfExtrusion up = dxf_axes(0, 0, 1);
   EXPECT_TRUE(up.present);
   double x = 3, y = 4, z = 5;
-  zor2d::dxf_ocs_to_wcs(up, x, y, z);
+  utils::dxf_to_world(up, x, y, z);
   EXPECT_DOUBLE_EQ(x, 3);
   EXPECT_DOUBLE_EQ(y, 4);
   EXPECT_DOUBLE_EQ(z, 5);
   // (0, 0, -1): X = (-1, 0, 0), Y = (0, 1, 0): x and z change sign.
-  const zor2d::DxfExtrusion down = dxf_extrusion(0, 0, -1);
-  zor2d::dxf_ocs_to_wcs(down, x, y, z);
+  const zor2d::DxfExtrusion down = dxf_axes(0, 0, -1);
+  utils::dxf_to_world(down, x, y, z);
   EXPECT_DOUBLE_EQ(x, -3);
   EXPECT_DOUBLE_EQ(y, 4);
   EXPECT_DOUBLE_EQ(z, -5);
-  EXPECT_FALSE(dxf_extrusion(0, 0, 0).present);
+  EXPECT_FALSE(dxf_axes(0, 0, 0).present);
 }
 
 // INSERT 70 = 3, 71 = 2: six copies; copy (c, r) is offset by c × 44 and
