@@ -191,6 +191,27 @@ TEST_F(DxfImportTest, TextJustifications) {
   }
 }
 
+TEST_F(DxfImportTest, TraceThreeDLineAndDimensionText) {
+  const std::string header = dxf_groups({{9, "$DIMTXT"}, {40, "2.5"}});
+  const std::string entities =
+      dxf_groups({{0, "TRACE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {12, "0"}, {22, "5"},
+                  {13, "10"}, {23, "5"}}) +
+      dxf_groups({{0, "3DLINE"}, {8, "0"}, {10, "20"}, {20, "0"}, {11, "30"}, {21, "0"}}) +
+      dxf_groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "0"}, {20, "0"}, {11, "40"}, {21, "7"}, {70, "0"},
+                  {1, "25"}});
+  ASSERT_EQ(import(dxf_drawing(header, {}, "", entities), 1), 1);
+  // The trace: a contour P0 P1 P3 P2 round its four corners.
+  ASSERT_EQ(count_contours(), 1);
+  EXPECT_EQ(count_elements(kElemLine), 5);
+  const Text2D* t = d_->last_text;
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t->string, "25");
+  EXPECT_DOUBLE_EQ(t->x, 40);
+  EXPECT_DOUBLE_EQ(t->y, 7);
+  EXPECT_DOUBLE_EQ(t->height, 2.5);
+  EXPECT_DOUBLE_EQ(t->width, 2.5);
+}
+
 // ---- Polylines ----
 
 std::string lwpolyline(std::initializer_list<std::array<double, 3>> vertices, int flags) {
