@@ -263,6 +263,34 @@ TEST_F(DxfImportTest, A3DPolylineIsFreeLinesAPlainOneAContourWithItsBulges) {
   EXPECT_EQ(count_elements(kElemArc), 1);
 }
 
+std::string polyline_groups(std::initializer_list<std::pair<int, std::string>> header,
+                            std::initializer_list<std::array<double, 2>> vertices) {
+  std::string s = dxf_groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}}) + dxf_groups(header);
+  for (const auto& v : vertices)
+    s += dxf_groups({{0, "VERTEX"}, {8, "0"}, {10, std::to_string(v[0])}, {20, std::to_string(v[1])}, {30, "0"}});
+  return s + dxf_groups({{0, "SEQEND"}, {8, "0"}});
+}
+
+TEST_F(DxfImportTest, AMeshMakesItsRowsAsRingsAndAQuadraticFrameASpline) {
+  // A polygon mesh of 2 rows of 3: each row a ring of three lines.
+  const std::string mesh = polyline_groups({{70, "16"}, {71, "2"}, {72, "3"}},
+                                           {{0, 0}, {10, 0}, {10, 10}, {0, 20}, {10, 20}, {10, 30}});
+  ASSERT_EQ(import(dxf_drawing("", {}, "", mesh), 1), 1);
+  EXPECT_EQ(count_elements(kElemLine), 6);
+  EXPECT_EQ(count_contours(), 1);
+  // A quadratic frame (smoothing 5) of four control points: two segments
+  // from the first control point to the last.
+  const std::string frame = polyline_groups({{70, "4"}, {75, "5"}}, {{100, 0}, {110, 10}, {120, 0}, {130, 10}});
+  ASSERT_EQ(import(dxf_drawing("", {}, "", frame), 1), 1);
+  ASSERT_EQ(count_elements(kElemSpline), 1);
+  const Element2D* e = d_->last_element;
+  ASSERT_EQ(e->type, kElemSpline);
+  EXPECT_EQ(e->geom.spline.node_count, 3);
+  EXPECT_DOUBLE_EQ(e->start->x, 100);
+  EXPECT_DOUBLE_EQ(e->end->x, 130);
+  EXPECT_DOUBLE_EQ(e->end->y, 10);
+}
+
 TEST(DxfCubicFrame, EvenKnotsGiveTheUniformNodeAndSlope) {
   const zor2d::DxfKnots even{0, true};
   const double B = 1, C = 5, D = 3;
