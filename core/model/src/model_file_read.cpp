@@ -438,7 +438,17 @@ void read_surface_fields(Obj3D* e, int depth) {
     }
   }
   if (first.e && !attach_trim_curve(first.release(), e)) fail(-1);
-  if (!s->curves) e->type &= ~kTypeTrimmed;
+  if (!s->curves) {
+    // No trimming curve came: the surface is an untrimmed one, and the
+    // display points laid out along the missing curves are no display
+    // lines of it; they are built again from the surface.
+    e->type &= ~kTypeTrimmed;
+    model_free(s->trim_starts);
+    model_free(s->display);
+    s->trim_starts = nullptr;
+    s->display = nullptr;
+    s->trim_count = 0;
+  }
 }
 
 // A surface stored without display points gets its display lines computed

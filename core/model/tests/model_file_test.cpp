@@ -402,6 +402,10 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   // display lines and no trimming curve.
   const std::string trimmed = ":ENTITY\n131076    1\n   1    2    0\n0 0 0 0 0 0\n 1 1 0 0 1\n"
                               " 0\n 0 0 0\n 0\n 0 0 0\n 0 0 0 0 0\n 0\n";
+  // The same with display points laid out along one trimming curve that
+  // does not come: they are no display lines of the untrimmed surface.
+  const std::string trimmed_display = ":ENTITY\n131076    1\n   1    2    0\n0 0 0 0 0 0\n 1 1 0 0 1\n"
+                                      " 0\n 0 0 0\n 0\n 0 0 0\n 2 2 3 3 1\n 0\n 1\n 0 0 0\n 0\n";
   const struct {
     const char* what;
     std::string text;
@@ -412,6 +416,7 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
       {"unknown record without its extent before a line", header("1 0 0.001") + unknown + line, 0, 0, 1},
       {"unknown record without its extent at the end", header("1 0 0.001") + line + unknown, 0, 0, 1},
       {"trimmed surface without trimming curves", header("1 0 0.001") + trimmed + line, 0, 0, 1},
+      {"trimmed display without trimming curves", header("1 0 0.001") + trimmed_display + line, 0, 0, 1},
       {"surface overflowing its evaluation",
        header("1 0 0.001") + read_all(fs::path(ZOR_MODEL_TEST_DATA) / "overflowing_surface_record.txt") + line, 0, 0,
        1},
@@ -424,6 +429,14 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
     int curves = 0;
     for (Obj3D* e = model_list().head; e; e = e->next) {
       SurfaceData* s = SurfaceOf(e);
+      if (s && !(e->type & kTypeTrimmed)) {
+        // Every display line of an untrimmed surface is there to be drawn.
+        EXPECT_EQ(s->trim_starts, nullptr);
+        const long lines = static_cast<long>(s->vline_count) * s->pts_per_vline +
+                           static_cast<long>(s->uline_count) * s->pts_per_uline;
+        EXPECT_EQ(SurfaceDisplayCount(e), lines);
+        for (long i = 0; i < lines; ++i) EXPECT_TRUE(std::isfinite(s->display[i].x)) << i;
+      }
       for (EntListNode* n = s ? s->curves : nullptr; n; n = n->next, ++curves) {
         const CurveRecord* r = CurveOf(n->entity);
         ASSERT_NE(r, nullptr);
