@@ -139,6 +139,10 @@ ZOR2D_API int ReleaseContourEndsCommand(int);
 ZOR2D_API int ContourValuesCommand(int);
 }
 
+// The tangent arcs of a radius: mode 0 between two picked objects, 1 from
+// a picked point to an object.
+void TangentArcRadius2D(int mode);
+
 // The arc of radius r from the second point to the first, offered on both
 // sides: the confirmation status of an accepted arc, a negative status, 0
 // when both were rejected or impossible, 1 when the points coincide.
