@@ -12,7 +12,7 @@
 #include "lib2d/element_split2d.h"
 #include "lib2d/input2d.h"
 #include "lib2d/undo2d.h"
-#include "selection_fixture.h"
+#include "drafting_fixture.h"
 
 namespace {
 
@@ -74,23 +74,8 @@ Point2D into(const Element2D* e, const Point2D& j) {
   return at_start ? v : Point2D{-v.x, -v.y};
 }
 
-class TangentArcs : public SelectionTest {
+class TangentArcs : public DraftingTest {
  protected:
-  void SetUp() override {
-    SelectionTest::SetUp();
-    reset_drafting_edits2d();
-  }
-  void TearDown() override {
-    Undo_freeJournal();
-    reset_drafting_edits2d();
-    SelectionTest::TearDown();
-  }
-  static void push_value(const std::string& text) {
-    plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, text}}, 1});
-  }
-  static void push_choice(int choice) {
-    plat::ui::push_dialog({"GET_ALT4", {{3078 + choice, plat::ui::FieldValue::Kind::Check, "", 1}}, 1});
-  }
   std::vector<Element2D*> live() const {
     std::vector<Element2D*> v;
     for (Element2D* e = d_->first_element; e; e = e->next)
@@ -263,6 +248,16 @@ TEST_F(ArcMaker, SplineCornerCandidatesTouchBothElements) {
     // The radius square to the spline's direction.
     EXPECT_NEAR(((c.p3.x - c.c.x) * d.x + (c.p3.y - c.c.y) * d.y) / (6 * std::hypot(d.x, d.y)), 0, 1e-5);
   }
+}
+
+TEST_F(ArcMaker, ACornerCandidateWithAPointIsOfferedAtOnce) {
+  Element2D* p = marker(100, 40);
+  Element2D* l = line(20, 20, 180, 20);
+  push_status(1);
+  TangentCircles2D list;
+  EXPECT_EQ(FilletCandidates2D(p, l, 15, 0, 0, &list), 0);
+  EXPECT_TRUE(list.empty());
+  check_fillet(15, 1);
 }
 
 }  // namespace

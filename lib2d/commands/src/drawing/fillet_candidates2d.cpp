@@ -64,14 +64,19 @@ void spline_list(const Element2D* a, const Element2D* b, double r, const Point2D
 
 }  // namespace
 
-int FilletCandidates2D(const Element2D* first, const Element2D* second, double radius, double ref_x, double ref_y,
+int FilletCandidates2D(Element2D* first, Element2D* second, double radius, double ref_x, double ref_y,
                        TangentCircles2D* out) {
   out->clear();
   if (!first || !second || std::fabs(radius) < kEps) return 0;
   const Element2D *a = first, *b = second;
   auto rank = [](int t) { return t == kElemLine ? 1 : t == kElemArc ? 2 : t == kElemSpline ? 3 : 0; };
   const int ra = rank(a->type), rb = rank(b->type);
-  if (ra == 0 || rb == 0) return 0;
+  if (first->type == kElemCircle || second->type == kElemCircle) return 0;
+  if (ra == 0 || rb == 0) {
+    // A point: the arc is offered and made at once; the list stays empty.
+    ConstructArcPair2D(first, second, radius, {ref_x, ref_y});
+    return 0;
+  }
   // (line or spline, arc) and (spline, line) are exchanged.
   const bool exchanged = ((ra == 1 || ra == 3) && rb == 2) || (ra == 3 && rb == 1);
   if (exchanged) std::swap(a, b);

@@ -141,6 +141,14 @@ int construct_pair(PairObject first, PairObject second, double r, const Point2D&
   return 0;
 }
 
+}  // namespace
+
+int zor2d::drawing::ConstructArcPair2D(Element2D* first, Element2D* second, double r, const Point2D& pick) {
+  return construct_pair(object_of(first), object_of(second), r, pick);
+}
+
+namespace {
+
 // The radius; false when the dialog was cancelled. A point first needs a
 // radius above the tolerance: a sharp corner needs two objects.
 bool ask_radius(bool point_first) {

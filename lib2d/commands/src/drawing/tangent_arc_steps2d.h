@@ -55,6 +55,10 @@ int ArcArcArcRadius2D(Element2D* first, Element2D* second, double r, const Point
 int ArcPointSplineRadius2D(const Point2D& p, Element2D* spline, double r);
 int ArcSplineRadius2D(Element2D* first, Element2D* spline, double r, const Point2D& pick);
 
+// The construction the pair's types name, run on the pair put in order:
+// the status.
+int ConstructArcPair2D(Element2D* first, Element2D* second, double r, const Point2D& pick);
+
 // Shows an arc; on acceptance makes it and lets `apply` update the
 // elements, all in one undo step. The status.
 int offer_arc(const Point2D& s, const Point2D& m, const Point2D& e, const Point2D& c, double r,
