@@ -449,11 +449,11 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
 }
 
 // A record of a kind the reader does not know (a newer one) is no loss: it
-// is kept as it stands, long lines and all, and written back after the
-// entities; the model is not marked as read with losses.
+// is kept as it stands, long lines and NUL bytes and all, and written back
+// after the entities; the model is not marked as read with losses.
 TEST_F(ModelFileTest, RecordsOfUnknownKindsAreKeptAndWrittenBack) {
   const std::string newer = ":ENTITY\n 512    1 SOLID\n   1    3    0\n0 1 0 1 0 1 dim\n" + std::string(300, 'x') +
-                            "\n 0 0 0 1 1 1\n";
+                            "\n 0 0 0 1 1 1 name" + std::string(1, '\0') + "tail\n";
   std::string t = header("1 0 0.001");
   t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 1 2 3\n" + newer;
   t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 4 5 6\n";
