@@ -190,6 +190,17 @@ TEST_F(ArcMaker, AnArcAndALineShortOfTheirCrossingAreLengthened) {
   EXPECT_EQ(FilletCandidates2D(a, l, 5, 0, 0, &first_pass), 0);
   run(0, {130, 60}, {150, 40}, 5);
   check_fillet(5, 2);
+  // Their far ends stay: each was lengthened at its end near the crossing
+  // nearer to the picks.
+  bool line_end = false, arc_end = false;
+  for (const Element2D* e : live()) {
+    for (const Point2D& p : {start(e), end(e)}) {
+      line_end = line_end || (e->type == kElemLine && dist(p, {180, 40}) < 1e-9);
+      arc_end = arc_end || (e->type == kElemArc && e->geom.arc.r == 30 && dist(p, {70, 60}) < 1e-9);
+    }
+  }
+  EXPECT_TRUE(line_end);
+  EXPECT_TRUE(arc_end);
 }
 
 TEST_F(ArcMaker, BetweenTwoArcs) {

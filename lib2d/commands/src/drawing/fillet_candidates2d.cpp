@@ -31,13 +31,19 @@ void FilletListLineLine2D(const Element2D* a, const Element2D* b, double r, Tang
 }
 
 void FilletListArcLine2D(const Element2D* arc, const Element2D* line, double r, TangentCircles2D* out) {
-  for (int v = 0; v < 4; ++v) {
+  // Each element in both directions, each with both kinds of touch; an
+  // arc found twice is listed once.
+  for (int v = 0; v < 8; ++v) {
     ArcGeom2D g = arc_geom_of(arc);
+    if (v >= 4) std::swap(g.s, g.e);
     Point2D l1 = start_of(line), l2 = end_of(line);
-    if (v >= 2) std::swap(l1, l2);
+    if (v % 4 >= 2) std::swap(l1, l2);
     Point2D nc, nm;
-    if (zor2d::arc_line_arc_tangent(l1, &l2, &g, r, v % 2 == 0 ? 1 : 2, &nc, &nm) == 0)
-      push_front(out, g.e, nm, l2, nc, r);
+    if (zor2d::arc_line_arc_tangent(l1, &l2, &g, r, v % 2 == 0 ? 1 : 2, &nc, &nm) != 0) continue;
+    bool listed = false;
+    for (const TangentCircle2D& k : *out)
+      listed = listed || (std::hypot(k.p1.x - g.e.x, k.p1.y - g.e.y) < kEps && std::hypot(k.p3.x - l2.x, k.p3.y - l2.y) < kEps);
+    if (!listed) push_front(out, g.e, nm, l2, nc, r);
   }
 }
 

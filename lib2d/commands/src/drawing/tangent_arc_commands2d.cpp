@@ -133,7 +133,7 @@ int construct_pair(PairObject first, PairObject second, double r, const Point2D&
   if (ta == kElemLine && tb == kElemMarker) return ArcPointLineRadius2D(second.p, first.e, r);
   if (ta == kElemMarker && tb == kElemArc) return ArcPointArcRadius2D(first.p, second.e, r);
   if (ta == kElemLine && tb == kElemLine) return ArcLineLineRadius2D(first.e, second.e, r);
-  if (ta == kElemArc && tb == kElemLine) return ArcArcLineRadius2D(first.e, second.e, r);
+  if (ta == kElemArc && tb == kElemLine) return ArcArcLineRadius2D(first.e, second.e, r, pick);
   if (ta == kElemArc && tb == kElemArc) return ArcArcArcRadius2D(first.e, second.e, r, pick);
   if (ta == kElemMarker && tb == kElemSpline) return ArcPointSplineRadius2D(first.p, second.e, r);
   if ((ta == kElemLine || ta == kElemArc || ta == kElemSpline) && tb == kElemSpline)

@@ -28,20 +28,36 @@ void lengthen_to(Element2D* e, const Point2D& t, int at_start, Element2D* arc) {
   drop_piece_toward_undo(arc, t.x, t.y);
 }
 
-// The arcs of an arc (first) and a line (second) in their four variants:
-// the line in both directions, each with both kinds of touch. `moved`
-// names the ends taken as lengthened (null in the first pass).
+// A corner arc already offered: its two tangency points.
+struct Shown {
+  Point2D t1, t2;
+};
+
+bool was_shown(const std::vector<Shown>& shown, const Point2D& t1, const Point2D& t2) {
+  const double tol = get_Zor_epsilon_2d();
+  for (const Shown& s : shown)
+    if (dist(s.t1, t1) < tol && dist(s.t2, t2) < tol) return true;
+  return false;
+}
+
+// The arcs of an arc (first) and a line (second) not offered yet: each
+// element taken in both directions (the arc's changing slowest), each with
+// both kinds of touch. `moved` names the ends taken as lengthened (null in
+// the first pass).
 int arc_line_pass(Element2D* arc, Element2D* line, const ArcGeom2D& given, const Point2D& ls, const Point2D& le,
-                  double r, const int* moved, bool* beyond) {
-  for (int v = 0; v < 4; ++v) {
+                  double r, const int* moved, bool* beyond, std::vector<Shown>* shown) {
+  for (int v = 0; v < 8; ++v) {
     ArcGeom2D g = given;
+    if (v >= 4) std::swap(g.s, g.e);
     Point2D l1 = ls, l2 = le;
-    if (v >= 2) std::swap(l1, l2);
+    if (v % 4 >= 2) std::swap(l1, l2);
     Point2D nc, nm;
     const int err = zor2d::arc_line_arc_tangent(l1, &l2, &g, r, v % 2 == 0 ? 1 : 2, &nc, &nm);
     if (err == zor2d::kArcOutsideSegment || err == zor2d::kArcNotOnGivenArc) *beyond = true;
     if (err) continue;
     const Point2D ta = g.e, tl = l2;
+    if (was_shown(*shown, ta, tl)) continue;
+    shown->push_back({ta, tl});
     const int status = offer_arc(ta, nm, tl, nc, r, [&](Element2D* made) {
       if (!moved) {
         FilletElementPairAt2D(arc, ta.x, ta.y, 0, line, tl.x, tl.y, 0, made);
@@ -53,18 +69,6 @@ int arc_line_pass(Element2D* arc, Element2D* line, const ArcGeom2D& given, const
     if (status != 0) return status;
   }
   return 0;
-}
-
-// A corner arc already offered: its two tangency points.
-struct Shown {
-  Point2D t1, t2;
-};
-
-bool was_shown(const std::vector<Shown>& shown, const Point2D& t1, const Point2D& t2) {
-  const double tol = get_Zor_epsilon_2d();
-  for (const Shown& s : shown)
-    if (dist(s.t1, t1) < tol && dist(s.t2, t2) < tol) return true;
-  return false;
 }
 
 // The arcs of two arcs not offered yet, in slot order.
@@ -129,24 +133,27 @@ int ArcPointArcRadius2D(const Point2D& p, Element2D* arc, double r) {
   return 0;
 }
 
-int ArcArcLineRadius2D(Element2D* arc, Element2D* line, double r) {
+int ArcArcLineRadius2D(Element2D* arc, Element2D* line, double r, const Point2D& pick) {
   const ArcGeom2D given = arc_geom_of(arc);
   const Point2D ls = start_of(line), le = end_of(line);
   bool beyond = false;
-  const int status = arc_line_pass(arc, line, given, ls, le, r, nullptr, &beyond);
+  std::vector<Shown> shown;
+  const int status = arc_line_pass(arc, line, given, ls, le, r, nullptr, &beyond, &shown);
   if (status != 0 || !beyond || !is_free(arc) || !is_free(line)) return status;
-  // The crossings of the line and the arc's circle in turn, each once: the
-  // end of each element nearer to it taken as moved there.
+  // The crossings of the line and the arc's circle in turn, the one nearer
+  // to the pick first, each once: the end of each element nearer to it
+  // taken as moved there.
   const zor2d::ArcHit2D hit = zor2d::line_arc_intersection(ls, le, given);
   if (hit.count != 1 && hit.count != 2) return 0;
   std::vector<Point2D> crossings{hit.p};
   if (hit.count == 2 && dist(hit.p, hit.q) >= get_Zor_epsilon_2d()) crossings.push_back(hit.q);
+  if (crossings.size() == 2 && dist(crossings[1], pick) < dist(crossings[0], pick)) std::swap(crossings[0], crossings[1]);
   for (const Point2D& x : crossings) {
     const int moved[2] = {dist(given.s, x) < dist(given.e, x) ? 1 : 0, dist(ls, x) < dist(le, x) ? 1 : 0};
     const ArcGeom2D g = arc_with_end_moved(given, x, moved[0] == 1);
     const Point2D l1 = moved[1] ? x : ls, l2 = moved[1] ? le : x;
     bool unused = false;
-    if (const int s = arc_line_pass(arc, line, g, l1, l2, r, moved, &unused)) return s;
+    if (const int s = arc_line_pass(arc, line, g, l1, l2, r, moved, &unused, &shown)) return s;
   }
   return 0;
 }

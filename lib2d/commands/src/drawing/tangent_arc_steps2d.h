@@ -50,7 +50,7 @@ int each_spline_fillet(const Element2D* a, const Element2D* b, double r, const P
 int ArcPointLineRadius2D(const Point2D& p, Element2D* line, double r);
 int ArcPointArcRadius2D(const Point2D& p, Element2D* arc, double r);
 int ArcLineLineRadius2D(Element2D* first, Element2D* second, double r);
-int ArcArcLineRadius2D(Element2D* arc, Element2D* line, double r);
+int ArcArcLineRadius2D(Element2D* arc, Element2D* line, double r, const Point2D& pick);
 int ArcArcArcRadius2D(Element2D* first, Element2D* second, double r, const Point2D& pick);
 int ArcPointSplineRadius2D(const Point2D& p, Element2D* spline, double r);
 int ArcSplineRadius2D(Element2D* first, Element2D* spline, double r, const Point2D& pick);
