@@ -126,9 +126,11 @@ class TangentArcs : public DraftingTest {
     EXPECT_EQ(smooth, joints);
     return made;
   }
+  // Deletes the live elements; the journal frees those it holds as deleted.
   void clear() {
     std::vector<Element2D*> all;
-    for (Element2D* e = d_->first_element; e; e = e->next) all.push_back(e);
+    for (Element2D* e = d_->first_element; e; e = e->next)
+      if (e->level > 0) all.push_back(e);
     for (Element2D* e : all) delete_element(e);
     Undo_freeJournal();
   }
