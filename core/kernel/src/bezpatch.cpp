@@ -7,18 +7,6 @@
 
 GI_IMPLEMENT_CLASS(giBeziePatch, giSurface)
 
-namespace {
-
-// Degree 3 over 0 0 0 0 1 1 1 1: its basis functions are the cubic
-// Bernstein polynomials. One per thread, as the basis reuses its work rows.
-BsplBasis& cubic_bezier_basis() {
-  static const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-  thread_local BsplBasis basis(knots, 3, 8);
-  return basis;
-}
-
-}  // namespace
-
 giBeziePatch::giBeziePatch(const Vector3 points[16]) {
   for (int k = 0; k < 16; ++k) {
     GI_CHECK(!points[k].is_invalid(), "invalid vector");

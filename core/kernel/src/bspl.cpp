@@ -205,3 +205,9 @@ double BsplBasis::next_knot(double u) const {
   GI_CHECK(U[i + 1] > u, "defect");
   return U[i + 1];
 }
+
+BsplBasis& cubic_bezier_basis() {
+  static const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  thread_local BsplBasis basis(knots, 3, 8);
+  return basis;
+}

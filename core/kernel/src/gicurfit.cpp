@@ -253,7 +253,7 @@ struct RunData {
 // Cuts the vertex rows into runs and hands each run's segments to emit.
 // Returns -2 when Esc stopped it, else 1.
 template <class Emit>
-int fit_runs(RunData& d, double tol, bool poll_esc, Emit emit) {
+int fit_runs(RunData& d, double tol, bool poll_esc, Emit emit, giFitProgress progress = nullptr) {
   const int n = d.n, m = d.m;
   d.trial.assign(n, giBezSeg());
   d.accepted.assign(n, giBezSeg());
@@ -291,6 +291,7 @@ int fit_runs(RunData& d, double tol, bool poll_esc, Emit emit) {
     }
     if (!emit(s, s + lo - 1)) return kFitFailed;
     s += lo - 1;
+    if (progress) progress(double(s) / (m - 1));
   }
   return kFitDone;
 }
@@ -347,8 +348,9 @@ int prepare_set(const giCurve* const* curves, int n, double start, double end, d
 }  // namespace
 
 int giFitCurveSet(const giCurve* const* curves, int n, double start, double end, double tol,
-                  giCompBez* const* outputs) {
+                  giCompBez* const* outputs, giFitProgress progress) {
   if (!check_set_args(curves, n, tol, outputs)) return kFitFailed;
+  if (progress) progress(0.0);
   // The segments are fitted to the polyline vertices only, and between
   // vertices a cubic can stray from the curve: fitting to half the
   // tolerance on vertices sampled at a quarter of it keeps the result
@@ -363,11 +365,14 @@ int giFitCurveSet(const giCurve* const* curves, int n, double start, double end,
       GI_CHECK(!t.is_invalid(), "invalid tan");
       d.tangents[k * n + i] = t.is_invalid() ? Vector3(1, 0, 0) : t;
     }
-  return fit_runs(d, tol, true, [&](int s, int e) {
-    for (int i = 0; i < n; ++i)
-      if (!outputs[i]->append(d.accepted[i], d.params[s], d.params[e])) return 0;
-    return 1;
-  });
+  return fit_runs(
+      d, tol, true,
+      [&](int s, int e) {
+        for (int i = 0; i < n; ++i)
+          if (!outputs[i]->append(d.accepted[i], d.params[s], d.params[e])) return 0;
+        return 1;
+      },
+      progress);
 }
 
 int giFitCurveSetSingleSegment(const giCurve* const* curves, int n, double start, double end,

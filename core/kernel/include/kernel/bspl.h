@@ -46,3 +46,8 @@ class BsplBasis {
   double* a1 = nullptr;
   double** table = nullptr;
 };
+
+// Degree 3 over the knots 0 0 0 0 1 1 1 1, whose four basis functions on
+// [0, 1] are the cubic Bernstein polynomials. One per thread, as a basis
+// reuses its work rows.
+BsplBasis& cubic_bezier_basis();

@@ -13,12 +13,17 @@
 // Result codes of the fits.
 enum giFitResult { kFitFailed = 0, kFitDone = 1, kFitCancelled = -2 };
 
+// Told how far a fit has come, 0 .. 1.
+using giFitProgress = void (*)(double fraction);
+
 // Fits curves[0..n) over [start, end]; outputs that already hold pieces
 // must end exactly at start and are continued. 1 done, -2 stopped by Esc
 // (the outputs keep the pieces appended so far), 0 when the sampling
-// failed (out of memory) and nothing was appended.
+// failed (out of memory) and nothing was appended. progress, when given,
+// hears 0 at the start, the share of the range fitted after every run of
+// segments, and 1 at the end.
 ZOR3D_API int giFitCurveSet(const giCurve* const* curves, int n, double start, double end, double tol,
-                  giCompBez* const* outputs);
+                            giCompBez* const* outputs, giFitProgress progress = nullptr);
 // One segment over [start, end] appended to every output.
 int giFitCurveSetSingleSegment(const giCurve* const* curves, int n, double start, double end,
                                double tol, giCompBez* const* outputs);
