@@ -81,7 +81,14 @@ TEST(giFitCurveSet, EveryCurveOfASetSharesThePieceParameters) {
     cp.push_back(curves.back().get());
     op.push_back(outs.back().get());
   }
-  ASSERT_EQ(giFitCurveSet(cp.data(), 3, 0.0, 5.0, 0.01, op.data()), 1);
+  static std::vector<double> heard;
+  heard.clear();
+  ASSERT_EQ(giFitCurveSet(cp.data(), 3, 0.0, 5.0, 0.01, op.data(), [](double f) { heard.push_back(f); }), 1);
+  // The progress runs from 0 to 1, once per run of segments in between.
+  ASSERT_EQ(int(heard.size()), outs[0]->num_segs() + 1);
+  EXPECT_EQ(heard.front(), 0.0);
+  EXPECT_EQ(heard.back(), 1.0);
+  for (size_t k = 1; k < heard.size(); ++k) EXPECT_GT(heard[k], heard[k - 1]);
   for (int i = 1; i < 3; ++i) {
     ASSERT_EQ(outs[i]->num_segs(), outs[0]->num_segs());
     for (int k = 0; k < outs[0]->num_segs(); ++k) {
