@@ -72,6 +72,28 @@ class RT_BOXQUERY final : public RT_QUERY<T, D> {
   bool testData(const RT_BOX<T, D>& q, const RT_BOX<T, D>& e) const override { return q.overlaps(e); }
 };
 
+// Page numbers from the root down to the node an insertion changes; a
+// tree of at least two entries per node is never deeper.
+struct RtPath {
+  static constexpr int kDepth = 64;
+  int items[kDepth];
+  int count = 0;
+  bool empty() const { return count == 0; }
+  int back() const { return items[count - 1]; }
+  void pop_back() { --count; }
+  bool push_back(int page) {
+    if (count == kDepth) return false;
+    items[count++] = page;
+    return true;
+  }
+};
+
+// Per level, whether one insertion already treated an overflow there by
+// reinsertion (the next one splits).
+struct RtLevelFlags {
+  char levels[RtPath::kDepth] = {};
+};
+
 struct RtStatistics {
   long data = 0;       // entries inserted
   long splits = 0;     // node splits
@@ -88,6 +110,9 @@ class RT_RTREE {
   // The split keeps its work lists on the stack: capacities above this are
   // refused.
   static constexpr int kMaxCapacity = 63;
+  // Nodes the query keeps on the machine stack (under one page, so the
+  // call needs no stack probing); deeper walks take a heap array.
+  static constexpr int kQueryStack = 256;
 
   RT_RTREE(float minimum_load, int node_capacity, int policy);
   ~RT_RTREE();
@@ -112,7 +137,7 @@ class RT_RTREE {
   Node* newIndexNode(int level);
   void freePage(int page);
   void swapPages(Node* node1, Node* node2);
-  bool insertAtLevel(const Box& box, int id, int level, std::vector<char>& flags);
+  bool insertAtLevel(const Box& box, int id, int level, RtLevelFlags& flags);
 
   int getNodeCapacity() const { return m_settings.capacity; }
   int splitMinimum() const { return m_settings.split_minimum; }
@@ -127,22 +152,22 @@ class RT_RTREE {
   Node* allocateNode();
   void initNode(Node* node, int level);
   Node* reuseOrAllocate(int level);
-  Node* chooseSubtree(Node* node, const Box& box, int level, std::vector<int>& path);
-  bool insertIntoNode(Node* n, const Box& box, int id, std::vector<int>& path, std::vector<char>& flags);
+  Node* chooseSubtree(Node* node, const Box& box, int level, RtPath& path);
+  bool insertIntoNode(Node* n, const Box& box, int id, RtPath& path, RtLevelFlags& flags);
   // The overflow treatments of a full node whose spare slot holds the new
   // entry.
-  bool reinsert(Node* n, std::vector<int>& path, std::vector<char>& flags);
-  bool split(Node* n, std::vector<int>& path, std::vector<char>& flags);
-  bool adjust(Node* x, Node* child, std::vector<int>& path);
+  bool reinsert(Node* n, RtPath& path, RtLevelFlags& flags);
+  bool split(Node* n, RtPath& path, RtLevelFlags& flags);
+  bool adjust(Node* x, Node* child, RtPath& path);
   bool replaceChildBox(Node* x, const Node* child, bool& contained);
-  bool adjustForSplit(Node* x, Node* node1, Node* node2, std::vector<int>& path, std::vector<char>& flags);
-  bool popParent(std::vector<int>& path, Node*& parent);
+  bool adjustForSplit(Node* x, Node* node1, Node* node2, RtPath& path, RtLevelFlags& flags);
+  bool popParent(RtPath& path, Node*& parent);
   bool validateNode(const Box& expected, Node* node, std::vector<std::pair<Box, Node*>>& queue, long& nodes,
                     long& indexes, long& leaves, long& data);
 
   std::vector<Node*> m_pages;
   std::vector<Node*> m_free;
-  std::vector<Node*> m_stack;  // query walk, kept between queries
+  std::size_t m_nodeBytes = 0;  // one node with its entry arrays
   RtSplitSettings m_settings;
   int m_reinsert = 3;
   float m_minimumLoad = 0.5f;

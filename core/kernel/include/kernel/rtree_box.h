@@ -60,10 +60,13 @@ struct RT_BOX {
       if (!(min[d] <= o.min[d] && max[d] >= o.max[d])) return false;
     return true;
   }
+  // Without early exits: the query's inner loop then has no branch per
+  // coordinate to mispredict.
   bool overlaps(const RT_BOX& o) const {
-    for (int d = 0; d < D; ++d)
-      if (!(min[d] <= o.max[d] && max[d] >= o.min[d])) return false;
-    return true;
+    bool all = true;
+#pragma GCC unroll 4
+    for (int d = 0; d < D; ++d) all = all & (min[d] <= o.max[d]) & (max[d] >= o.min[d]);
+    return all;
   }
   bool equals(const RT_BOX& o) const {
     const T k = T(kRtBoxTolerance);

@@ -54,6 +54,7 @@ template <class T, int D>
 typename RT_RTREE<T, D>::Node* RT_RTREE<T, D>::allocateNode() {
   const int slots = m_settings.capacity + 1;
   const std::size_t size = sizeof(Node) + slots * sizeof(Box) + slots * sizeof(int);
+  m_nodeBytes = size;
   char* raw = static_cast<char*>(::operator new(size));
   Node* n = new (raw) Node;
   n->m_data = reinterpret_cast<Box*>(raw + sizeof(Node));
@@ -137,16 +138,15 @@ typename RT_RTREE<T, D>::Node* RT_RTREE<T, D>::getIndexPage(int page) {
 template <class T, int D>
 bool RT_RTREE<T, D>::insertData(const Box& box, int id) {
   if (m_queryRunning || m_failed) return false;
-  std::vector<char> flags;
+  RtLevelFlags flags;
   if (!insertAtLevel(box, id, 0, flags)) return false;
   ++m_statistics.data;
   return true;
 }
 
 template <class T, int D>
-bool RT_RTREE<T, D>::insertAtLevel(const Box& box, int id, int level, std::vector<char>& flags) {
-  std::vector<int> path;
-  path.reserve(50);
+bool RT_RTREE<T, D>::insertAtLevel(const Box& box, int id, int level, RtLevelFlags& flags) {
+  RtPath path;
   Node* root = getPage(0);
   if (!root) return false;
   Node* n = chooseSubtree(root, box, level, path);
@@ -157,10 +157,10 @@ bool RT_RTREE<T, D>::insertAtLevel(const Box& box, int id, int level, std::vecto
 
 template <class T, int D>
 typename RT_RTREE<T, D>::Node* RT_RTREE<T, D>::chooseSubtree(Node* n, const Box& box, int level,
-                                                              std::vector<int>& path) {
+                                                              RtPath& path) {
   while (n && n->level != level) {
     if (!check(n->isIndex(), "isIndex()", __LINE__)) return nullptr;
-    path.push_back(n->m_pageNumber);
+    if (!check(path.push_back(n->m_pageNumber), "path depth", __LINE__)) return nullptr;
     const int i = rtree_policy::choose_entry(n->m_data, n->m_usedSpace, n->level, box, m_settings);
     if (!check(i >= 0 && i < n->m_usedSpace, "i>=0 && i<m_usedSpace", __LINE__)) return nullptr;
     n = getPage(n->m_branches[i]);
@@ -169,7 +169,7 @@ typename RT_RTREE<T, D>::Node* RT_RTREE<T, D>::chooseSubtree(Node* n, const Box&
 }
 
 template <class T, int D>
-bool RT_RTREE<T, D>::popParent(std::vector<int>& path, Node*& parent) {
+bool RT_RTREE<T, D>::popParent(RtPath& path, Node*& parent) {
   const int page = path.back();
   path.pop_back();
   parent = getIndexPage(page);
@@ -178,8 +178,8 @@ bool RT_RTREE<T, D>::popParent(std::vector<int>& path, Node*& parent) {
 
 // Returns whether an overflow was treated (by reinsertion or split).
 template <class T, int D>
-bool RT_RTREE<T, D>::insertIntoNode(Node* n, const Box& box, int id, std::vector<int>& path,
-                                    std::vector<char>& flags) {
+bool RT_RTREE<T, D>::insertIntoNode(Node* n, const Box& box, int id, RtPath& path,
+                                    RtLevelFlags& flags) {
   if (n->m_usedSpace < m_settings.capacity) {
     const bool contained = n->box.contains(box);
     n->append(box, id);
@@ -191,16 +191,16 @@ bool RT_RTREE<T, D>::insertIntoNode(Node* n, const Box& box, int id, std::vector
   // The full node's spare slot takes the new entry.
   n->m_data[m_settings.capacity] = box;
   n->m_branches[m_settings.capacity] = id;
-  if (int(flags.size()) <= n->level) flags.resize(n->level + 1, 0);
-  if (m_settings.policy == RTREE_RSTAR && !path.empty() && !flags[n->level]) {
-    flags[n->level] = 1;
+  if (!check(n->level < RtPath::kDepth, "path depth", __LINE__)) return true;
+  if (m_settings.policy == RTREE_RSTAR && !path.empty() && !flags.levels[n->level]) {
+    flags.levels[n->level] = 1;
     return reinsert(n, path, flags);
   }
   return split(n, path, flags);
 }
 
 template <class T, int D>
-bool RT_RTREE<T, D>::reinsert(Node* n, std::vector<int>& path, std::vector<char>& flags) {
+bool RT_RTREE<T, D>::reinsert(Node* n, RtPath& path, RtLevelFlags& flags) {
   ++m_statistics.reinserts;
   const int count = m_settings.capacity + 1;
   T centre[D];
@@ -242,7 +242,7 @@ bool RT_RTREE<T, D>::reinsert(Node* n, std::vector<int>& path, std::vector<char>
 }
 
 template <class T, int D>
-bool RT_RTREE<T, D>::split(Node* n, std::vector<int>& path, std::vector<char>& flags) {
+bool RT_RTREE<T, D>::split(Node* n, RtPath& path, RtLevelFlags& flags) {
   ++m_statistics.splits;
   const int count = m_settings.capacity + 1;
   int g1[kMaxCapacity + 1], g2[kMaxCapacity + 1], n1 = 0, n2 = 0;
@@ -296,7 +296,7 @@ bool RT_RTREE<T, D>::replaceChildBox(Node* x, const Node* child, bool& contained
 }
 
 template <class T, int D>
-bool RT_RTREE<T, D>::adjust(Node* x, Node* child, std::vector<int>& path) {
+bool RT_RTREE<T, D>::adjust(Node* x, Node* child, RtPath& path) {
   for (;;) {
     bool contained;
     const bool touching = replaceChildBox(x, child, contained);
@@ -307,8 +307,8 @@ bool RT_RTREE<T, D>::adjust(Node* x, Node* child, std::vector<int>& path) {
 }
 
 template <class T, int D>
-bool RT_RTREE<T, D>::adjustForSplit(Node* x, Node* node1, Node* node2, std::vector<int>& path,
-                                    std::vector<char>& flags) {
+bool RT_RTREE<T, D>::adjustForSplit(Node* x, Node* node1, Node* node2, RtPath& path,
+                                    RtLevelFlags& flags) {
   bool contained1;
   const bool touching = replaceChildBox(x, node1, contained1);
   const bool contained2 = x->box.contains(node2->box);
@@ -326,25 +326,44 @@ bool RT_RTREE<T, D>::query(const Box& box, RT_VISITOR<T, D>& visitor) {
   ++m_statistics.queries;
   m_queryRunning = true;
   const RT_BOXQUERY<T, D> test;
-  m_stack.clear();
-  if (root->m_usedSpace > 0 && test.testIndex(box, root->box)) m_stack.push_back(root);
-  while (!m_stack.empty()) {
-    const Node* n = m_stack.back();
-    m_stack.pop_back();
+  // Depth first: the walk never holds more than one node's children per
+  // level, which fits a small array on the stack for any usual tree.
+  const Node* local[kQueryStack];
+  std::vector<const Node*> large;
+  const Node** stack = local;
+  const int depth_bound = root->level * m_settings.capacity + 1;
+  if (depth_bound > kQueryStack) {
+    large.resize(depth_bound);
+    stack = large.data();
+  }
+  int top = 0;
+  if (root->m_usedSpace > 0 && test.testIndex(box, root->box)) stack[top++] = root;
+  const std::size_t pages = m_pages.size();
+  while (top > 0) {
+    const Node* n = stack[--top];
+    const int used = n->m_usedSpace;
+    const Box* data = n->m_data;
+    const int* branches = n->m_branches;
     if (n->isLeaf()) {
-      for (int i = 0; i < n->m_usedSpace; ++i)
-        if (test.testData(box, n->m_data[i])) visitor.visitData(n->m_data[i], n->m_branches[i]);
+      for (int i = 0; i < used; ++i)
+        if (test.testData(box, data[i])) visitor.visitData(data[i], branches[i]);
       continue;
     }
-    for (int i = 0; i < n->m_usedSpace; ++i)
-      if (test.testIndex(box, n->m_data[i])) {
-        const int page = n->m_branches[i];
-        if (!check(page >= 0 && page < int(m_pages.size()), "page<(int)m_pages.size()", __LINE__)) {
-          m_queryRunning = false;
-          return false;
-        }
-        m_stack.push_back(m_pages[page]);
+    for (int i = 0; i < used; ++i) {
+      if (!test.testIndex(box, data[i])) continue;
+      const int page = branches[i];
+      if (!check(page >= 0 && std::size_t(page) < pages, "page<(int)m_pages.size()", __LINE__) ||
+          !check(top < depth_bound, "query stack", __LINE__)) {
+        m_queryRunning = false;
+        return false;
       }
+      const Node* child = m_pages[page];
+      // The child is visited after its siblings' tests: start its loads
+      // now, header and entries, so that the misses overlap.
+      const char* bytes = reinterpret_cast<const char*>(child);
+      for (std::size_t off = 0; off < m_nodeBytes; off += 64) __builtin_prefetch(bytes + off);
+      stack[top++] = child;
+    }
   }
   m_queryRunning = false;
   return true;
