@@ -67,22 +67,31 @@ function(zor_add_test)
 endfunction()
 
 # zor_add_host_test(NAME name SCRIPT file.zui [FILES file ...] [ARGS arg ...]
-#                   [ABSENT name ...])
+#                   [ABSENT name ...] [REGISTRY settings.reg])
 # A UI-driver script run by the real host program with every library of a
 # run: zor --headless --timeout 60 --script file.zui ARGS..., with the
 # settings in memory, in a fresh folder build/tests/host/NAME holding copies
 # of FILES (models the script opens and saves). Passes when zor exits with 0
 # and none of the ABSENT files (names in that folder) is there afterwards.
+# REGISTRY starts the run from the settings of that file (the text form of
+# the settings store), copied into the folder, instead of empty ones.
 function(zor_add_host_test)
   if(NOT ZOR_BUILD_TESTS OR NOT TARGET zor)
     return()
   endif()
-  cmake_parse_arguments(H "" "NAME;SCRIPT" "FILES;ARGS;ABSENT" ${ARGN})
+  cmake_parse_arguments(H "" "NAME;SCRIPT;REGISTRY" "FILES;ARGS;ABSENT" ${ARGN})
+  set(_dir ${CMAKE_BINARY_DIR}/tests/host/${H_NAME})
+  set(_registry ":memory:")
+  if(H_REGISTRY)
+    list(APPEND H_FILES ${H_REGISTRY})
+    get_filename_component(_name ${H_REGISTRY} NAME)
+    set(_registry ${_dir}/${_name})
+  endif()
   add_test(NAME ${H_NAME}
-    COMMAND ${CMAKE_COMMAND} -DZOR=$<TARGET_FILE:zor> -DDIR=${CMAKE_BINARY_DIR}/tests/host/${H_NAME}
+    COMMAND ${CMAKE_COMMAND} -DZOR=$<TARGET_FILE:zor> -DDIR=${_dir}
             -DSCRIPT=${H_SCRIPT} "-DFILES=${H_FILES}" "-DARGS=${H_ARGS}" "-DABSENT=${H_ABSENT}"
             -P ${PROJECT_SOURCE_DIR}/cmake/RunHostTest.cmake)
-  set_tests_properties(${H_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
+  set_tests_properties(${H_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=${_registry}" TIMEOUT 120)
 endfunction()
 
 # zor_add_benchmark(NAME name SOURCES a.cpp LIBS lib1)

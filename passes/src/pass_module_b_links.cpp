@@ -497,6 +497,50 @@ double PositionOn(const PassBLoop* l, const BCntElement* v) {
   return v == LastElement(l->chain) ? 0.0 : v->cumLength;
 }
 
+// Puts the children of every loop in the order their links lie along the
+// parent's running sense; kPassBNoLink when a child has no link, 1 when
+// memory ran out.
+int OrderChildrenByLinks() {
+  for (PassBLoop* r = gPassB.roots; r; r = r->nextSibling) {
+    PassBLoop** all = nullptr;
+    int n = 0;
+    if (PassBTreeLoops(r, &all, &n)) return 1;
+    int st = 0;
+    for (int i = 0; i < n && !st; ++i) {
+      PassBLoop* l = all[i];
+      for (PassBLoop* c = l->firstChild; c; c = c->nextSibling)
+        if (!c->parentLinkVertex) st = kPassBNoLink;
+      if (st || !l->firstChild || !l->firstChild->nextSibling) continue;
+      const bool rev = PassBReversed(l);
+      for (bool swapped = true; swapped && !st;) {
+        swapped = false;
+        for (PassBLoop* c = l->firstChild; c && c->nextSibling && !st; c = c->nextSibling) {
+          PassBLoop* d = c->nextSibling;
+          st = PassBReport();
+          const double pc = PositionOn(l, c->parentLinkVertex), pd = PositionOn(l, d->parentLinkVertex);
+          if (rev ? pc < pd : pc > pd) {
+            // swap c and d in the list
+            PassBLoop* before = c->prevSibling;
+            PassBLoop* after = d->nextSibling;
+            if (before) before->nextSibling = d;
+            else l->firstChild = d;
+            d->prevSibling = before;
+            d->nextSibling = c;
+            c->prevSibling = d;
+            c->nextSibling = after;
+            if (after) after->prevSibling = c;
+            swapped = true;
+            c = d;
+          }
+        }
+      }
+    }
+    ContourFree(all);
+    if (st) return st;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int PassBLinkRemaining() {
@@ -581,43 +625,6 @@ int PassBLinkRemaining() {
     }
     if ((st = PassBAdvance(0.1))) return st;
   }
-  // Children in the order their links lie along the parent's running sense.
-  for (PassBLoop* r = gPassB.roots; r; r = r->nextSibling) {
-    PassBLoop** all = nullptr;
-    int n = 0;
-    if (PassBTreeLoops(r, &all, &n)) return 1;
-    int st = 0;
-    for (int i = 0; i < n && !st; ++i) {
-      PassBLoop* l = all[i];
-      for (PassBLoop* c = l->firstChild; c; c = c->nextSibling)
-        if (!c->parentLinkVertex) st = kPassBNoLink;
-      if (st || !l->firstChild || !l->firstChild->nextSibling) continue;
-      const bool rev = PassBReversed(l);
-      for (bool swapped = true; swapped && !st;) {
-        swapped = false;
-        for (PassBLoop* c = l->firstChild; c && c->nextSibling && !st; c = c->nextSibling) {
-          PassBLoop* d = c->nextSibling;
-          st = PassBReport();
-          const double pc = PositionOn(l, c->parentLinkVertex), pd = PositionOn(l, d->parentLinkVertex);
-          if (rev ? pc < pd : pc > pd) {
-            // swap c and d in the list
-            PassBLoop* before = c->prevSibling;
-            PassBLoop* after = d->nextSibling;
-            if (before) before->nextSibling = d;
-            else l->firstChild = d;
-            d->prevSibling = before;
-            d->nextSibling = c;
-            c->prevSibling = d;
-            c->nextSibling = after;
-            if (after) after->prevSibling = c;
-            swapped = true;
-            c = d;
-          }
-        }
-      }
-    }
-    ContourFree(all);
-    if (st) return st;
-  }
+  if (int st = OrderChildrenByLinks()) return st;
   return PassBFinishStage();
 }

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 
+#include "platform/libraries.h"
+
 namespace zorhost {
 namespace {
 
@@ -26,26 +28,7 @@ std::string dl_error() {
 // Loads one library of the run and lets it register its entries.
 bool load_library(const std::filesystem::path& folder, const RunLibrary& lib, std::string& path, std::string& why) {
   path = (folder / lib.file).string();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    why = "no such file";
-    return false;
-  }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-  if (!handle) {
-    why = dl_error();
-    return false;
-  }
-  auto registration = reinterpret_cast<ZorRegisterLibraryFn>(dlsym(handle, lib.register_function));
-  if (!registration) {
-    why = std::string("the library has no ") + lib.register_function;
-    return false;
-  }
-  if (!registration()) {
-    why = std::string(lib.register_function) + " failed";
-    return false;
-  }
-  return true;
+  return plat::load_library(path, lib.register_function, why);
 }
 
 }  // namespace

@@ -329,11 +329,14 @@ void apply_dialog_answer(HWND dlg, const ui::DialogAnswer& a) {
     }
     if (!IsWindow(dlg)) return;
   }
+  // A button of the dialog itself, else one on the page that is shown.
   HWND button = GetDlgItem(dlg, a.button);
+  if (!button && a.button != IDOK && a.button != IDCANCEL) button = find_answer_control(dlg, a.button);
   if (button) {
     if (!IsWindowEnabled(button)) ui::fail_mismatch(where(a, a.button) + " is disabled: a person could not press it");
     SetFocus(button);  // the last field loses the focus first
-    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(a.button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    SendMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(a.button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
   } else if (a.button == IDOK || a.button == IDCANCEL) {
     SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(a.button), BN_CLICKED), 0);  // Enter or Esc
   } else {

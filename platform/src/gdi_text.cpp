@@ -1,164 +1,55 @@
-// Text output of the device contexts: logical fonts matched to installed
-// TrueType faces through fontconfig, glyphs rendered by FreeType into 8-bit
-// coverage and blended into the raster in the text colour; the system
-// colours and the frame helpers of the controls.
+// Text output of the device contexts: logical fonts drawn with the faces
+// and glyphs of the media library (installed TrueType faces matched
+// through fontconfig, rendered by FreeType into 8-bit coverage), blended
+// into the raster in the text colour; the system colours and the frame
+// helpers of the controls.
 #include "platform/gdi_text.h"
-
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "gdi_impl.h"
+#include "media.h"
 #include "platform/codepage.h"
 
 namespace plat::gdi {
 namespace {
 
 using namespace impl;
+using media::FaceSize;
+using media::Glyph;
 
-struct Glyph {
-  int left = 0, top = 0, width = 0, rows = 0, advance = 0;
-  std::vector<uint8_t> coverage;
-};
-
-struct FaceSize {
-  FT_Face face = nullptr;
-  int pixels = 11;
-  int ascent = 0, descent = 0;
-  bool bold = false;  // emboldened by the renderer when the face itself is not bold
-};
-
-// The font configuration, faces and glyphs made so far (under the state
-// lock). They are released when the process exits; a thread that draws
-// after that draws no text.
-struct TextState {
-  FcConfig* config = nullptr;  // the configuration of its own the faces are matched in
-  FT_Library library = nullptr;
-  std::map<std::string, FT_Face> faces;  // by file
-  std::map<std::tuple<std::string, bool, bool>, std::string> files;  // (family, bold, italic) -> file
-  std::map<std::tuple<FT_Face, int, bool, uint32_t>, Glyph> glyphs;
-  bool released = false;
-};
-
-void release_text_state();
-
-TextState& text_state() {
-  static TextState* t = [] {
-    std::atexit(release_text_state);
-    return new TextState;
-  }();
-  return *t;
-}
-
-// At exit: the glyphs, the faces with FreeType, and the configuration.
-void release_text_state() {
+// At exit the media library's faces are released under the state lock, so
+// that no thread is drawing with them; a thread that draws after that
+// draws no text.
+void release_faces() {
   std::lock_guard lk(state().mutex);
-  TextState& t = text_state();
-  t.released = true;
-  t.glyphs.clear();
-  t.faces.clear();
-  if (t.library) FT_Done_FreeType(t.library);  // and every face made with it
-  t.library = nullptr;
-  if (t.config) FcConfigDestroy(t.config);
-  t.config = nullptr;
+  if (const media::Entries* m = media::entries()) m->release_text();
 }
 
-// The file fontconfig offers for a family in a style; the layer's own face
-// when the family is not installed.
-std::string font_file(const std::string& family, bool bold, bool italic) {
-  TextState& t = text_state();
-  const auto key = std::make_tuple(family, bold, italic);
-  if (auto it = t.files.find(key); it != t.files.end()) return it->second;
-  std::string file;
-  if (!t.config && !t.released) t.config = FcInitLoadConfigAndFonts();
-  if (!t.config) return file;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.empty() ? "DejaVu Sans" : family.c_str()));
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(t.config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  if (FcPattern* match = FcFontMatch(t.config, pattern, &result)) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<const char*>(path);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  t.files[key] = file;
-  return file;
-}
-
-FT_Face face_of(const std::string& file) {
-  TextState& t = text_state();
-  if (file.empty()) return nullptr;
-  if (auto it = t.faces.find(file); it != t.faces.end()) return it->second;
-  if (t.released || (!t.library && FT_Init_FreeType(&t.library) != 0)) return nullptr;
-  FT_Face face = nullptr;
-  if (FT_New_Face(t.library, file.c_str(), 0, &face) != 0) face = nullptr;
-  t.faces[file] = face;
-  return face;
+// The media library's text entries, null when it cannot be loaded (texts
+// are then neither drawn nor measured).
+const media::Entries* text_entries() {
+  static const media::Entries* m = [] {
+    const media::Entries* e = media::entries();
+    if (e) std::atexit(release_faces);
+    return e;
+  }();
+  return m;
 }
 
 // The face and pixel size that draw a logical font (under the state lock).
 FaceSize face_size(const Font* font) {
-  FaceSize fs;
+  const media::Entries* m = text_entries();
+  if (!m) return FaceSize{};
   const bool bold = font && font->weight >= 600;
-  FT_Face face = face_of(font_file(font ? font->face : std::string(), bold, font && font->italic));
-  if (!face) face = face_of(font_file("DejaVu Sans", bold, false));
-  fs.face = face;
-  if (!face) return fs;
-  fs.bold = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-  const int h = font ? font->height : -11;
-  if (h < 0) {
-    fs.pixels = -h;
-  } else if (h > 0) {
-    const double cell = double(face->ascender - face->descender) / face->units_per_EM;
-    fs.pixels = std::max(1, static_cast<int>(std::lround(h / cell)));
-  } else {
-    fs.pixels = 11;
-  }
-  fs.pixels = std::clamp(fs.pixels, 1, 1000);
-  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fs.pixels));
-  fs.ascent = static_cast<int>((face->size->metrics.ascender + 63) / 64);
-  fs.descent = static_cast<int>((-face->size->metrics.descender + 63) / 64);
-  return fs;
+  return m->face_size(font ? font->face : std::string(), font ? font->height : -11, bold, font && font->italic);
 }
 
-const Glyph& glyph_of(const FaceSize& fs, uint32_t code) {
-  TextState& t = text_state();
-  const auto key = std::make_tuple(fs.face, fs.pixels, fs.bold, code);
-  if (auto it = t.glyphs.find(key); it != t.glyphs.end()) return it->second;
-  Glyph g;
-  FT_Set_Pixel_Sizes(fs.face, 0, static_cast<FT_UInt>(fs.pixels));
-  FT_UInt index = FT_Get_Char_Index(fs.face, code);
-  if (FT_Load_Glyph(fs.face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
-    FT_GlyphSlot slot = fs.face->glyph;
-    if (fs.bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, fs.pixels * 3);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
-      const FT_Bitmap& b = slot->bitmap;
-      g.left = slot->bitmap_left;
-      g.top = slot->bitmap_top;
-      g.width = static_cast<int>(b.width);
-      g.rows = static_cast<int>(b.rows);
-      g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
-      for (int y = 0; y < g.rows; ++y)
-        std::memcpy(&g.coverage[static_cast<size_t>(y) * g.width], b.buffer + static_cast<ptrdiff_t>(y) * b.pitch,
-                    static_cast<size_t>(g.width));
-    }
-    g.advance = static_cast<int>((slot->advance.x + 32) / 64) + (fs.bold ? 1 : 0);
-  }
-  return t.glyphs.emplace(key, std::move(g)).first->second;
-}
+// A character of a face that is there.
+const Glyph& glyph_of(const FaceSize& fs, uint32_t code) { return text_entries()->glyph(fs, code); }
 
 // The characters of a text: UTF-8 when it is valid, else Windows-1251.
 std::vector<uint32_t> code_points(std::string_view s) {
@@ -425,7 +316,7 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
   tm->tmWeight = dc->font ? dc->font->weight : FW_NORMAL;
   if (fs.face) {
     tm->tmAveCharWidth = glyph_of(fs, 'x').advance;
-    tm->tmMaxCharWidth = static_cast<LONG>((fs.face->size->metrics.max_advance + 63) / 64);
+    tm->tmMaxCharWidth = fs.max_advance;
   }
   return TRUE;
 }

@@ -1,91 +1,12 @@
-// PNG files of rasters, through libpng. libpng reports errors by longjmp;
-// nothing with a destructor lives across the setjmp in these functions.
-#include <png.h>
-
-#include <csetjmp>
+// PNG files of pictures: the file opened or replaced here, the picture
+// coded by the media library.
 #include <cstdio>
-#include <system_error>
 
+#include "media.h"
 #include "platform/gdi.h"
 #include "platform/replace_file.h"
 
 namespace plat::gdi {
-namespace {
-
-struct PngError {
-  char text[256] = "";
-};
-
-void on_error(png_structp png, png_const_charp message) {
-  auto* e = static_cast<PngError*>(png_get_error_ptr(png));
-  std::snprintf(e->text, sizeof e->text, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-// Writes rows (RGB, 3 bytes a pixel) to an open file; false on any error.
-bool write_rows(FILE* f, int width, int height, png_bytep* rows, PngError& err) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-bool read_rows(FILE* f, Image& image, PngError& err) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  // Set after the setjmp below, so volatile.
-  png_bytep* volatile rows = nullptr;
-  png_bytep volatile data = nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_free(png, rows);
-    png_free(png, data);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_strip_alpha(png);
-  png_set_gray_to_rgb(png);
-  png_read_update_info(png, info);
-  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (w == 0 || h == 0 || w > 65535 || h > 65535 || png_get_rowbytes(png, info) != w * 3) {
-    std::snprintf(err.text, sizeof err.text, "unsupported PNG layout");
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  data = static_cast<png_bytep>(png_malloc(png, static_cast<size_t>(w) * h * 3));
-  rows = static_cast<png_bytep*>(png_malloc(png, sizeof(png_bytep) * h));
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = data + static_cast<size_t>(y) * w * 3;
-  png_read_image(png, rows);
-  png_read_end(png, nullptr);
-  image.width = static_cast<int>(w);
-  image.height = static_cast<int>(h);
-  image.pixels.assign(static_cast<size_t>(w) * h, 0);
-  for (size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] = RGB(data[3 * i], data[3 * i + 1], data[3 * i + 2]);
-  png_free(png, rows);
-  png_free(png, data);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-}  // namespace
 
 bool write_png(const Image& image, const std::filesystem::path& path, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -94,38 +15,30 @@ bool write_png(const Image& image, const std::filesystem::path& path, std::strin
   };
   if (image.width < 1 || image.height < 1 || image.pixels.size() != static_cast<size_t>(image.width) * image.height)
     return fail("empty picture");
-  std::vector<png_byte> data(image.pixels.size() * 3);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    data[3 * i] = GetRValue(image.pixels[i]);
-    data[3 * i + 1] = GetGValue(image.pixels[i]);
-    data[3 * i + 2] = GetBValue(image.pixels[i]);
-  }
-  std::vector<png_bytep> rows(image.height);
-  for (int y = 0; y < image.height; ++y) rows[y] = data.data() + static_cast<size_t>(y) * image.width * 3;
-  PngError err;
   std::string why;
-  if (!replace_file(path, [&](FILE* f) { return write_rows(f, image.width, image.height, rows.data(), err); }, {}, &why))
-    return fail(err.text[0] ? "cannot write " + path.string() + ": " + err.text : why);
+  const media::Entries* m = media::entries(&why);
+  if (!m) return fail("cannot write " + path.string() + ": " + why);
+  std::string coded;  // the coder's reason, when it failed
+  if (!replace_file(path, [&](FILE* f) { return m->write_png(f, image, coded); }, {}, &why))
+    return fail(coded.empty() ? why : "cannot write " + path.string() + ": " + coded);
   return true;
 }
 
 bool read_png(const std::filesystem::path& path, Image& image, std::string* error) {
+  std::string why;
+  const media::Entries* m = media::entries(&why);
+  if (!m) {
+    if (error) *error = "cannot read " + path.string() + ": " + why;
+    return false;
+  }
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     if (error) *error = "cannot open " + path.string();
     return false;
   }
-  png_byte sig[8];
-  bool ok = std::fread(sig, 1, 8, f) == 8 && png_sig_cmp(sig, 0, 8) == 0;
-  PngError err;
-  if (ok) {
-    std::rewind(f);
-    ok = read_rows(f, image, err);
-  } else {
-    std::snprintf(err.text, sizeof err.text, "not a PNG file");
-  }
+  const bool ok = m->read_png(f, image, why);
   std::fclose(f);
-  if (!ok && error) *error = path.string() + ": " + err.text;
+  if (!ok && error) *error = path.string() + ": " + why;
   return ok;
 }
 

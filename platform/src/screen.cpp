@@ -15,6 +15,7 @@
 #include "platform/window_input.h"
 #include "platform/ui_driver.h"
 #include "gdi_impl.h"
+#include "media.h"
 #include "screen_backend.h"
 #include "screen_dialogs.h"
 #include "screen_frames.h"
@@ -150,11 +151,16 @@ std::string text_of(HWND hwnd) {
 
 void display_loop(HWND main, std::promise<std::string> opened) {
   Display& d = display();
-  std::unique_ptr<Backend> backend = make_sdl_backend();
+  std::string why;
+  const media::Entries* m = media::entries(&why);
+  if (!m) {
+    opened.set_value("the display library could not be loaded: " + why);
+    return;
+  }
+  std::unique_ptr<Backend> backend = m->make_screen_backend();
   RECT r{};
   GetWindowRect(main, &r);
   std::string title = text_of(main);
-  std::string why;
   if (!backend->open(title, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top), &why)) {
     opened.set_value(why.empty() ? "the display could not be opened" : why);
     return;

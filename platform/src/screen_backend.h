@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/export.h"
 #include "platform/gdi.h"
 #include "screen_input.h"
 
@@ -40,10 +41,11 @@ class Backend {
   virtual void wake() = 0;
 };
 
-// The SDL2 backend.
+// The SDL2 backend (in the media library).
 std::unique_ptr<Backend> make_sdl_backend();
 
-// The virtual key of an SDL scancode (0 for keys the system does not use).
-int virtual_key_from_scancode(int scancode);
+// The virtual key of an SDL scancode (0 for keys the system does not use);
+// the media library exports it for its test.
+ZORPLATFORM_API int virtual_key_from_scancode(int scancode);
 
 }  // namespace plat::screen

@@ -22,3 +22,7 @@ CONTOUR_API int MonotonePieces(const BCntElement* chain, MonotoneNode** out);
 // Appends the nodes of the stretch s1..s2 to the list (kept on failure).
 CONTOUR_API int MonotonePiecesOfRange(const BCntElement* chain, double s1, double s2, MonotoneNode** list);
 CONTOUR_API void FreeMonotoneNodes(MonotoneNode** list);
+// Removes the contour's self-crossing loops and keeps the piece enclosing
+// the largest area in its place: 0 (done or nothing to do), 1 out of
+// memory, 2 no piece with an area.
+CONTOUR_API int RemoveLoopsKeepLargest(BCnt* contour);

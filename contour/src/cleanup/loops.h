@@ -1,4 +1,5 @@
 #pragma once
+#include "contour/chain_ops.h"
 // Splitting self-crossing contours into crossing-free ones, and restarting
 // closed contours at a position while keeping a crossing list valid.
 #include "contour/link.h"
@@ -30,7 +31,4 @@ int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
 int RemoveMeasuredContourLoops(BCnt** list, const EngineTolerances& measured,
                                const StoodUnder& since, bool* standing,
                                const LoopFreeChains* known = nullptr);
-// Keeps the piece enclosing the largest area: 0 (done or nothing to do),
-// 1 out of memory, 2 no piece with an area.
-int RemoveLoopsKeepLargest(BCnt* contour);
 int RestartChainKeepCrossings(BCntElement** first, double d, CrossNode* list);

@@ -127,6 +127,45 @@ int ClassifyStretch(const BCnt* own, double s, double e, const BCnt* other, doub
   return 0;
 }
 
+// The pieces of both contours between their crossings `crossings` (sorted
+// along the first, both contours starting at the first crossing; la, lb
+// their lengths), unclassified: each from a crossing to the next along the
+// first contour and to the next along the second. 1 when memory ran out.
+int PiecesBetweenCrossings(CrossNode* crossings, double la, double lb, std::vector<CrossPiece>* out) {
+  const double ta = T().tolAccuracy;
+  std::vector<CrossPiece>& pieces = *out;
+  try {
+    std::vector<CrossNode*> nodes;
+    for (CrossNode* c = crossings; c; c = c->next) nodes.push_back(c);
+    pieces.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      CrossPiece& p = pieces[i];
+      p = CrossPiece{};
+      p.startA = nodes[i]->posA;
+      p.startB = nodes[i]->posB;
+      p.startCross = nodes[i];
+      p.endCrossA = i + 1 < nodes.size() ? nodes[i + 1] : nodes[0];
+      p.endA = i + 1 < nodes.size() ? nodes[i + 1]->posA : la;
+      CrossNode* nb = nullptr;
+      for (CrossNode* c : nodes)
+        if (c->posB > p.startB + ta && c->posB < 1e10 - ta && (!nb || c->posB < nb->posB))
+          nb = c;
+      p.endCrossB = nb ? nb : nodes[0];
+      p.endB = nb ? nb->posB : lb;
+      p.classA = p.classB = -1;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      pieces[i].next = i + 1 < pieces.size() ? &pieces[i + 1] : nullptr;
+      pieces[i].prev = i ? &pieces[i - 1] : nullptr;
+      for (CrossPiece& q : pieces)
+        if (q.startCross == pieces[i].endCrossB) pieces[i].nextAlongB = &q;
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int CombineTwoContours(BCnt* a, int sa, BCnt* b, int sb, double tol, int* relation,
@@ -187,35 +226,7 @@ int CombineTwoContours(BCnt* a, int sa, BCnt* b, int sb, double tol, int* relati
     *relation = 4;
     const double la2 = TotalLength(w.a), lb2 = TotalLength(w.b);
     std::vector<CrossPiece> pieces;
-    try {
-      std::vector<CrossNode*> nodes;
-      for (CrossNode* c = w.x; c; c = c->next) nodes.push_back(c);
-      pieces.resize(nodes.size());
-      for (size_t i = 0; i < nodes.size(); ++i) {
-        CrossPiece& p = pieces[i];
-        p = CrossPiece{};
-        p.startA = nodes[i]->posA;
-        p.startB = nodes[i]->posB;
-        p.startCross = nodes[i];
-        p.endCrossA = i + 1 < nodes.size() ? nodes[i + 1] : nodes[0];
-        p.endA = i + 1 < nodes.size() ? nodes[i + 1]->posA : la2;
-        CrossNode* nb = nullptr;
-        for (CrossNode* c : nodes)
-          if (c->posB > p.startB + ta && c->posB < 1e10 - ta && (!nb || c->posB < nb->posB))
-            nb = c;
-        p.endCrossB = nb ? nb : nodes[0];
-        p.endB = nb ? nb->posB : lb2;
-        p.classA = p.classB = -1;
-      }
-      for (size_t i = 0; i < pieces.size(); ++i) {
-        pieces[i].next = i + 1 < pieces.size() ? &pieces[i + 1] : nullptr;
-        pieces[i].prev = i ? &pieces[i - 1] : nullptr;
-        for (CrossPiece& q : pieces)
-          if (q.startCross == pieces[i].endCrossB) pieces[i].nextAlongB = &q;
-      }
-    } catch (const std::bad_alloc&) {
-      return 1;
-    }
+    if (PiecesBetweenCrossings(w.x, la2, lb2, &pieces)) return 1;
     for (CrossPiece& p : pieces) {
       if (int r = ClassifyStretch(w.a, p.startA, p.endA, w.b, tol, step, yref, &p.classA)) return r;
       if (int r = ClassifyStretch(w.b, p.startB, p.endB, w.a, tol, step, yref, &p.classB)) return r;

@@ -472,6 +472,28 @@ bool OthersLeave(const PieceGraph& graph, const GraphCycle& cycle) {
   return false;
 }
 
+// The first group of the cycle that group g meets (ends where it starts),
+// or the cycle's size when g meets none of them.
+size_t CycleGroupMet(const PieceGraph& graph, int g, const GraphCycle& cycle) {
+  for (size_t q = 0; q < cycle.size(); ++q)
+    if (graph.Meets(g, cycle.ids[q])) return q;
+  return cycle.size();
+}
+
+// The group that continues a path ending with group `last`: the first one
+// leaving it that is neither tried, on the path nor a loop, and leads back
+// to no group of the path; -1 when there is none.
+int NextPathGroup(const PieceGraph& graph, int last, const std::pmr::vector<int>& path) {
+  for (int hi : graph.Leaving(last)) {
+    const PieceGroup* h = graph.Group(hi);
+    if (Has(h, kGroupTried) || Has(h, kGroupOnPath) || IsLoop(h)) continue;
+    bool back = false;
+    for (int pg : path) back = back || graph.Meets(hi, pg);
+    if (!back) return hi;
+  }
+  return -1;
+}
+
 int RefineCycleIn(PieceGraph& graph, int m, GraphCycle* cycle, double* length, double* area) {
   const double ta = T().tolAccuracy, tf = T().tolFar;
   int o = OrientationOfLengthArea(*length, *area);
@@ -524,24 +546,9 @@ int RefineCycleIn(PieceGraph& graph, int m, GraphCycle* cycle, double* length, d
           while (!path.empty() && !adopted) {
             if (ContourEscHit()) return 10;
             const int lastG = path.back();
-            size_t j = cycle->size();
-            for (size_t q = 0; q < cycle->size(); ++q)
-              if (graph.Meets(lastG, cycle->ids[q])) {
-                j = q;
-                break;
-              }
+            const size_t j = CycleGroupMet(graph, lastG, *cycle);
             if (j == cycle->size()) {
-              int next = -1;
-              for (int hi : graph.Leaving(lastG)) {
-                const PieceGroup* h = graph.Group(hi);
-                if (Has(h, kGroupTried) || Has(h, kGroupOnPath) || IsLoop(h)) continue;
-                bool back = false;
-                for (int pg : path) back = back || graph.Meets(hi, pg);
-                if (!back) {
-                  next = hi;
-                  break;
-                }
-              }
+              const int next = NextPathGroup(graph, lastG, path);
               if (next >= 0) {
                 graph.Mark(next, kGroupOnPath);
                 path.push_back(next);

@@ -1314,6 +1314,32 @@ int ForNearSegmentPairs(const FiledSegments& a, const FiledSegments& b, bool sam
   return status;
 }
 
+// The length of group g's items and whether they close (end where they
+// start).
+void GroupLength(const PieceGroup* g, double* len, bool* closed) {
+  const PieceItem* last = g->items;
+  while (last->next) last = last->next;
+  *len = last->endPos;
+  *closed = DistBelow(g->items->startX, g->items->startY, last->endX, last->endY, T().tolAccuracy);
+}
+
+// Room in `items` and `boxes` for the items of group g, then the items and
+// their boxes.
+void ReserveItemRows(const PieceGroup* g, std::pmr::vector<const PieceItem*>* items,
+                     std::pmr::vector<Box>* boxes) {
+  size_t count = 0;
+  for (const PieceItem* it = g->items; it; it = it->next) ++count;
+  items->reserve(count);
+  boxes->reserve(count);
+}
+void FillItemRows(const PieceGroup* g, std::pmr::vector<const PieceItem*>* items,
+                  std::pmr::vector<Box>* boxes) {
+  for (const PieceItem* it = g->items; it; it = it->next) {
+    items->push_back(it);
+    boxes->push_back(ItemBox(it));
+  }
+}
+
 }  // namespace
 
 int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
@@ -1326,17 +1352,10 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
     FreeCrossNodeList(list);
     return r;
   }
-  auto totals = [](const PieceGroup* g, double* len, bool* closed) {
-    const PieceItem* last = g->items;
-    while (last->next) last = last->next;
-    *len = last->endPos;
-    *closed = DistBelow(g->items->startX, g->items->startY, last->endX, last->endY,
-                        T().tolAccuracy);
-  };
   double lenA, lenB;
   bool closedA, closedB;
-  totals(ga, &lenA, &closedA);
-  totals(gb, &lenB, &closedB);
+  GroupLength(ga, &lenA, &closedA);
+  GroupLength(gb, &lenB, &closedB);
   const bool sameGroup = ga == gb;
   const bool sameContour = ga->contour == gb->contour;
   // The rows of a call, sized once and not grown item by item, from one
@@ -1346,24 +1365,11 @@ int CrossPieceGroups(PieceGroup* ga, PieceGroup* gb, CrossNode** list) {
   std::pmr::monotonic_buffer_resource pool(place, sizeof place);
   std::pmr::vector<const PieceItem*> itemsA(&pool), itemsB(&pool);
   std::pmr::vector<Box> boxesA(&pool), boxesB(&pool);
-  auto reserve = [](const PieceGroup* g, std::pmr::vector<const PieceItem*>* items,
-                    std::pmr::vector<Box>* boxes) {
-    size_t count = 0;
-    for (const PieceItem* it = g->items; it; it = it->next) ++count;
-    items->reserve(count);
-    boxes->reserve(count);
-  };
-  reserve(ga, &itemsA, &boxesA);
-  if (!sameGroup) reserve(gb, &itemsB, &boxesB);
-  for (const PieceItem* it = ga->items; it; it = it->next) {
-    itemsA.push_back(it);
-    boxesA.push_back(ItemBox(it));
-  }
-  if (!sameGroup)
-    for (const PieceItem* it = gb->items; it; it = it->next) {
-      itemsB.push_back(it);
-      boxesB.push_back(ItemBox(it));
-    }
+  // Both rows reserved before either is filled, as the pool hands them out.
+  ReserveItemRows(ga, &itemsA, &boxesA);
+  if (!sameGroup) ReserveItemRows(gb, &itemsB, &boxesB);
+  FillItemRows(ga, &itemsA, &boxesA);
+  if (!sameGroup) FillItemRows(gb, &itemsB, &boxesB);
   const std::pmr::vector<const PieceItem*>& listB = sameGroup ? itemsA : itemsB;
   const BoxPartners partners =
       OverlappingBoxes(boxesA, sameGroup ? boxesA : boxesB, ta, sameGroup);

@@ -402,6 +402,32 @@ int ContourToLevelItems(BCnt* c, CrossNode* x, PieceGroup** list) {
   return ContourToLevelItemsEndingAt(c, LastElement(c->first), x, list);
 }
 
+namespace {
+
+// A crossing on a contour: its position along it, its place in the list of
+// crossings, and the side of the crossing the contour is.
+struct CrossStop {
+  double pos;
+  size_t seq;
+  CrossNode* node;
+  int side;
+};
+
+// The crossings of the list x on contour c, sorted along it (on equal
+// positions, in the order of the list).
+std::vector<CrossStop> CrossStopsAlong(const BCnt* c, CrossNode* x) {
+  std::vector<CrossStop> stops;
+  for (CrossNode* n = x; n; n = n->next)
+    for (int side = 0; side < 2; ++side)
+      if (SideRef(n, side) == c) stops.push_back({SidePos(n, side), stops.size(), n, side});
+  std::sort(stops.begin(), stops.end(), [](const CrossStop& a, const CrossStop& b) {
+    return a.pos < b.pos || (a.pos == b.pos && a.seq < b.seq);
+  });
+  return stops;
+}
+
+}  // namespace
+
 int ContourToLevelItemsEndingAt(BCnt* c, BCntElement* lastE, CrossNode* x, PieceGroup** list) {
   if (!c || !c->first || !c->first->next) return 0;
   const double ta = T().tolAccuracy;
@@ -413,22 +439,10 @@ int ContourToLevelItemsEndingAt(BCnt* c, BCntElement* lastE, CrossNode* x, Piece
   CrossNode* sc = nullptr;
   int ss = 0;
   BCntElement* cur = c->first;
-  // The contour's crossings along it, sorted once: each piece ends at the
-  // first crossing past its start (on equal positions, the first in the
-  // list), found by a binary search rather than a walk over the list.
-  struct Stop {
-    double pos;
-    size_t seq;
-    CrossNode* node;
-    int side;
-  };
-  std::vector<Stop> stops;
-  for (CrossNode* n = x; n; n = n->next)
-    for (int side = 0; side < 2; ++side)
-      if (SideRef(n, side) == c) stops.push_back({SidePos(n, side), stops.size(), n, side});
-  std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
-    return a.pos < b.pos || (a.pos == b.pos && a.seq < b.seq);
-  });
+  // Each piece ends at the first crossing past its start (on equal
+  // positions, the first in the list), found by a binary search rather than
+  // a walk over the list.
+  const std::vector<CrossStop> stops = CrossStopsAlong(c, x);
   double best;
   do {
     best = L;
@@ -436,7 +450,7 @@ int ContourToLevelItemsEndingAt(BCnt* c, BCntElement* lastE, CrossNode* x, Piece
     int bs = 0;
     double bx = lastE->x, by = lastE->y;
     auto next = std::upper_bound(stops.begin(), stops.end(), s + ta,
-                                 [](double v, const Stop& st) { return v < st.pos; });
+                                 [](double v, const CrossStop& st) { return v < st.pos; });
     if (next != stops.end() && next->pos < best) {
       best = next->pos;
       bc = next->node;

@@ -678,39 +678,48 @@ void ContourPointIndex::BuildBands() {
       if (j < ta || j > tb) local_[lfill[j]++] = k;
     if (ta > tb) continue;
     for (int j = ta; j <= tb; ++j) through_[tfill[j]++].piece = k;
-    // Where the ray meets the piece at a height of band j: on a line of the
-    // piece within tt of that height, which the line's part between the
-    // band's heights widened by tt holds.
-    for (int at = P.from; at <= P.end; ++at) {
-      const BCntElement* el = elements_[at];
-      const double sx = at == P.from ? P.px : elements_[at - 1]->x;
-      const double sy = at == P.from ? P.py : elements_[at - 1]->y;
-      const double ex = at == P.end ? P.nx : el->x, ey = at == P.end ? P.ny : el->y;
-      const double ylo = std::fmin(sy, ey), yhi = std::fmax(sy, ey), dx = ex - sx, dy = ey - sy;
-      const double slack =
-          1e-15 * ((std::fabs(ylo) + std::fabs(yhi) + 1) * std::fabs(dx) /
-                       std::fmax(std::fabs(dy), 1e-300) +
-                   std::fabs(sx) + std::fabs(ex) + 1);
-      const int j0 = std::max(ta, Band(ylo - tt_ - 2 * eps) - 1);
-      const int j1 = std::min(tb, Band(yhi + tt_ + 2 * eps) + 1);
-      for (int j = j0; j <= j1; ++j) {
-        const double lo = std::fmax(ylo, by0_ + j * h - eps - tt_ - eps);
-        const double hi = std::fmin(yhi, by0_ + (j + 1) * h + eps + tt_ + eps);
-        if (lo > hi) continue;
-        double xa = std::fmin(sx, ex), xb = std::fmax(sx, ex);
-        if (dy != 0 && std::isfinite(slack)) {
-          const double fa = std::clamp((lo - sy) / dy, 0.0, 1.0);
-          const double fb = std::clamp((hi - sy) / dy, 0.0, 1.0);
-          const double x0 = sx + fa * dx, x1 = sx + fb * dx;
-          xa = std::fmax(xa, std::fmin(x0, x1) - slack);
-          xb = std::fmin(xb, std::fmax(x0, x1) + slack);
-        }
-        Through& e = through_[tfill[j] - 1];
-        e.from = std::fmin(e.from, xa);
-        e.to = std::fmax(e.to, xb);
+    WidenThroughs(P, ta, tb, eps, h, tfill);
+  }
+  SortThroughs();
+}
+
+void ContourPointIndex::WidenThroughs(const Piece& P, int ta, int tb, double eps, double h,
+                                      const std::vector<int>& fill) {
+  // Where the ray meets the piece at a height of band j: on a line of the
+  // piece within tt of that height, which the line's part between the
+  // band's heights widened by tt holds.
+  for (int at = P.from; at <= P.end; ++at) {
+    const BCntElement* el = elements_[at];
+    const double sx = at == P.from ? P.px : elements_[at - 1]->x;
+    const double sy = at == P.from ? P.py : elements_[at - 1]->y;
+    const double ex = at == P.end ? P.nx : el->x, ey = at == P.end ? P.ny : el->y;
+    const double ylo = std::fmin(sy, ey), yhi = std::fmax(sy, ey), dx = ex - sx, dy = ey - sy;
+    const double slack =
+        1e-15 * ((std::fabs(ylo) + std::fabs(yhi) + 1) * std::fabs(dx) /
+                     std::fmax(std::fabs(dy), 1e-300) +
+                 std::fabs(sx) + std::fabs(ex) + 1);
+    const int j0 = std::max(ta, Band(ylo - tt_ - 2 * eps) - 1);
+    const int j1 = std::min(tb, Band(yhi + tt_ + 2 * eps) + 1);
+    for (int j = j0; j <= j1; ++j) {
+      const double lo = std::fmax(ylo, by0_ + j * h - eps - tt_ - eps);
+      const double hi = std::fmin(yhi, by0_ + (j + 1) * h + eps + tt_ + eps);
+      if (lo > hi) continue;
+      double xa = std::fmin(sx, ex), xb = std::fmax(sx, ex);
+      if (dy != 0 && std::isfinite(slack)) {
+        const double fa = std::clamp((lo - sy) / dy, 0.0, 1.0);
+        const double fb = std::clamp((hi - sy) / dy, 0.0, 1.0);
+        const double x0 = sx + fa * dx, x1 = sx + fb * dx;
+        xa = std::fmax(xa, std::fmin(x0, x1) - slack);
+        xb = std::fmin(xb, std::fmax(x0, x1) + slack);
       }
+      Through& e = through_[fill[j] - 1];
+      e.from = std::fmin(e.from, xa);
+      e.to = std::fmax(e.to, xb);
     }
   }
+}
+
+void ContourPointIndex::SortThroughs() {
   for (int j = 0; j < bands_; ++j) {
     Through* b = through_.data() + throughStart_[j];
     Through* e = through_.data() + throughStart_[j + 1];

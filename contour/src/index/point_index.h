@@ -219,6 +219,12 @@ class ContourPointIndex {
   void BuildPieceRows(std::pmr::memory_resource* pool, double rise);
   // Files the pieces by bands of height for CrossingsAt (rays_ only).
   void BuildBands();
+  // Its steps: the x extents where the ray meets piece P in each band ta ..
+  // tb it runs through (bands of height h, widened by eps for rounding),
+  // into the last entries `fill` gave each band; then each band's entries
+  // given their margins and sorted by where they start.
+  void WidenThroughs(const Piece& P, int ta, int tb, double eps, double h, const std::vector<int>& fill);
+  void SortThroughs();
   int Band(double y) const { return FloorWithin((y - by0_) * bscale_, bands_); }
   // A piece of lines that runs through the whole of a band, its ends well
   // above and below it: at every height of the band the ray counts it, and

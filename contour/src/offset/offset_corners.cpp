@@ -16,17 +16,15 @@
 
 using namespace cgeom;
 
-int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain) {
-  const auto& S = gOffsetII;
-  const auto& K = gOffsetIICorner;
-  const double ta = T().tolAccuracy, tf = T().tolFar;
-  *chain = nullptr;
-  const double Qx = K.prevEndX, Qy = K.prevEndY, Px = K.startX, Py = K.startY;
-  const double tQx = K.prevTanX, tQy = K.prevTanY, tPx = K.startTanX, tPy = K.startTanY;
-  const double g = Dist(Qx, Qy, Px, Py);
-  if (g < ta) return 0;
-  const double cx = corner->x, cy = corner->y;
-  const double dP = Dist(Px, Py, cx, cy);
+namespace {
+
+// Where the lines of the offset tangents meet: through Q (the end of the
+// element before the corner) along tQ and through P (the start of the one
+// after it) along tP, with g the gap between Q and P; the middle of the gap
+// where the lines are parallel.
+void TangentLinesMeet(double Qx, double Qy, double tQx, double tQy, double Px, double Py,
+                      double tPx, double tPy, double g, double* X, double* Y) {
+  const double ta = T().tolAccuracy;
   const double E = std::fmax(g, 100.0);
   const double Q2x = Qx + E * tQx, Q2y = Qy + E * tQy;
   const double P2x = Px + E * tPx, P2y = Py + E * tPy;
@@ -49,6 +47,58 @@ int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain) {
   } else {
     Xy = Py + (Xx - Px) * (P2y - Py) / (P2x - Px);
   }
+  *X = Xx;
+  *Y = Xy;
+}
+
+// One element of a join: a line (arc 0) or an arc about (cx, cy) of radius
+// r, ending at (x, y).
+struct JoinStep {
+  int arc;
+  double x, y, cx, cy, r;
+};
+
+// The join as a chain of elements of the corner's identity, kind, height
+// and entry code, from (Qx, Qy) through the steps: 0, or 1 when memory ran
+// out (nothing kept).
+int JoinChain(const BCntElement* corner, double Qx, double Qy, std::initializer_list<JoinStep> steps,
+              BCntElement** chain) {
+  BCntElement* cur = nullptr;
+  BCntElement* first = nullptr;
+  int fail = 0;
+  auto add = [&](const JoinStep& s) {
+    if (fail) return;
+    fail = AddBCntElement(&cur, corner->id, corner->kind, s.arc, s.x, s.y, corner->z, s.cx, s.cy, s.r, 0,
+                          0, 0, 0);
+    if (!first) first = cur;
+  };
+  add({0, Qx, Qy, 0, 0, 0});
+  for (const JoinStep& s : steps) add(s);
+  if (fail) {
+    FreeBCntElements(&first);
+    return 1;
+  }
+  NormalizeElements(first);
+  for (BCntElement* el = first; el; el = el->next) el->codeIn = corner->codeIn;
+  *chain = first;
+  return 0;
+}
+
+}  // namespace
+
+int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain) {
+  const auto& S = gOffsetII;
+  const auto& K = gOffsetIICorner;
+  const double ta = T().tolAccuracy, tf = T().tolFar;
+  *chain = nullptr;
+  const double Qx = K.prevEndX, Qy = K.prevEndY, Px = K.startX, Py = K.startY;
+  const double tQx = K.prevTanX, tQy = K.prevTanY, tPx = K.startTanX, tPy = K.startTanY;
+  const double g = Dist(Qx, Qy, Px, Py);
+  if (g < ta) return 0;
+  const double cx = corner->x, cy = corner->y;
+  const double dP = Dist(Px, Py, cx, cy);
+  double Xx, Xy;
+  TangentLinesMeet(Qx, Qy, tQx, tQy, Px, Py, tPx, tPy, g, &Xx, &Xy);
   const double cr = Cross(tQx, tQy, tPx, tPy), dt = Dot(tQx, tQy, tPx, tPy);
   double theta = std::atan2(cr, dt);
   if (std::fabs(cr) < ta) theta = dt < 0 ? kPi : 0.0;
@@ -125,40 +175,16 @@ int OffsetIICornerJoin(const BCntElement* corner, BCntElement** chain) {
       }
     }
   }
-  BCntElement* cur = nullptr;
-  BCntElement* first = nullptr;
-  int fail = 0;
-  auto add = [&](int arc, double x, double y, double ccx, double ccy, double r) {
-    if (fail) return;
-    fail = AddBCntElement(&cur, corner->id, corner->kind, arc, x, y, corner->z, ccx, ccy, r, 0,
-                          0, 0, 0);
-    if (!first) first = cur;
-  };
-  add(0, Qx, Qy, 0, 0, 0);
   switch (shape) {
-    case kArc: add(1, Px, Py, cx, cy, dP); break;
-    case kSharp:
-      add(0, Xx, Xy, 0, 0, 0);
-      add(0, Px, Py, 0, 0, 0);
-      break;
+    case kArc: return JoinChain(corner, Qx, Qy, {{1, Px, Py, cx, cy, dP}}, chain);
+    case kSharp: return JoinChain(corner, Qx, Qy, {{0, Xx, Xy, 0, 0, 0}, {0, Px, Py, 0, 0, 0}}, chain);
     case kChamfer:
-      add(0, Q3x, Q3y, 0, 0, 0);
-      add(0, P3x, P3y, 0, 0, 0);
-      add(0, Px, Py, 0, 0, 0);
-      break;
+      return JoinChain(corner, Qx, Qy, {{0, Q3x, Q3y, 0, 0, 0}, {0, P3x, P3y, 0, 0, 0}, {0, Px, Py, 0, 0, 0}},
+                       chain);
     case kFillet:
-      add(0, Q3x, Q3y, 0, 0, 0);
-      add(1, P3x, P3y, Cfx, Cfy, rho);
-      add(0, Px, Py, 0, 0, 0);
-      break;
+      return JoinChain(corner, Qx, Qy,
+                       {{0, Q3x, Q3y, 0, 0, 0}, {1, P3x, P3y, Cfx, Cfy, rho}, {0, Px, Py, 0, 0, 0}}, chain);
   }
-  if (fail) {
-    FreeBCntElements(&first);
-    return 1;
-  }
-  NormalizeElements(first);
-  for (BCntElement* el = first; el; el = el->next) el->codeIn = corner->codeIn;
-  *chain = first;
   return 0;
 }
 

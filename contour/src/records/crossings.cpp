@@ -384,6 +384,67 @@ bool MeetAtAngle(double c1x, double c1y, double R1, double c2x, double c2y, doub
   return true;
 }
 
+// The crossings of two arcs on touching circles (the line of centres along
+// (ux, uy), one circle inside the other when `inside`): end points lying on
+// the other arc decide first, else the point where the circles touch.
+int TouchingArcsCross(double s1x, double s1y, const BCntElement* arc1, double s2x, double s2y,
+                      const BCntElement* arc2, double ux, double uy, bool inside, double* x1,
+                      double* y1, double* x2, double* y2) {
+  const double tn = T().tolNinth, tt = T().tolThird, ta = T().tolAccuracy;
+  const double e1x = arc1->x, e1y = arc1->y, e2x = arc2->x, e2y = arc2->y;
+  const double c1x = arc1->cx, c1y = arc1->cy;
+  const double R1 = std::fabs(arc1->radius), R2 = std::fabs(arc2->radius);
+  auto on = [&](double px, double py, double sx, double sy, const BCntElement* arc) {
+    return std::fabs(Dist(px, py, arc->cx, arc->cy) - std::fabs(arc->radius)) < tt &&
+           PointWithinArc(sx, sy, arc, px, py);
+  };
+  bool f1 = on(s2x, s2y, s1x, s1y, arc1), f2 = on(e2x, e2y, s1x, s1y, arc1);
+  bool f4 = on(s1x, s1y, s2x, s2y, arc2), f8 = on(e1x, e1y, s2x, s2y, arc2);
+  if (f4 && f8) {
+    *x1 = s1x; *y1 = s1y; *x2 = e1x; *y2 = e1y;
+    return 2;
+  }
+  if (f1 && f2) {
+    *x1 = e2x; *y1 = e2y; *x2 = s2x; *y2 = s2y;
+    return 2;
+  }
+  if (f4 && (f1 || f2)) {
+    *x1 = s1x; *y1 = s1y;
+    *x2 = f1 ? s2x : e2x;
+    *y2 = f1 ? s2y : e2y;
+    return Dist(*x1, *y1, *x2, *y2) >= T().tolFar ? 2 : 1;
+  }
+  if (f8 && (f1 || f2)) {
+    *x1 = f1 ? s2x : e2x;
+    *y1 = f1 ? s2y : e2y;
+    *x2 = e1x; *y2 = e1y;
+    return Dist(*x1, *y1, *x2, *y2) >= T().tolFar ? 2 : 1;
+  }
+  int flags = int(f1) + int(f2) + int(f4) + int(f8);
+  if (flags == 1) {
+    double px = f1 ? s2x : f2 ? e2x : f4 ? s1x : e1x;
+    double py = f1 ? s2y : f2 ? e2y : f4 ? s1y : e1y;
+    Both(px, py, x1, y1, x2, y2);
+    return 1;
+  }
+  double dx = ux, dy = uy;
+  if (inside && R1 < R2) {
+    dx = -dx;
+    dy = -dy;
+  }
+  double tx = c1x + R1 * dx, ty = c1y + R1 * dy;
+  *x1 = tx;
+  *y1 = ty;
+  auto counts = [&](double sx, double sy, const BCntElement* arc) {
+    if (std::fabs(Dist(tx, ty, arc->cx, arc->cy) - arc->radius) < tn &&
+        PointWithinArc(sx, sy, arc, tx, ty))
+      return true;
+    return Dist(tx, ty, sx, sy) < ta || Dist(tx, ty, arc->x, arc->y) < ta;
+  };
+  return counts(s1x, s1y, arc1) && counts(s2x, s2y, arc2) ? 1 : 0;
+}
+
+
 }  // namespace
 
 int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, double s2y,
@@ -465,55 +526,7 @@ int CrossArcArc(double s1x, double s1y, const BCntElement* arc1, double s2x, dou
     }
     return 2;
   }
-  // Touching circles: end points lying on the other arc decide first.
-  auto on = [&](double px, double py, double sx, double sy, const BCntElement* arc) {
-    return std::fabs(Dist(px, py, arc->cx, arc->cy) - std::fabs(arc->radius)) < tt &&
-           PointWithinArc(sx, sy, arc, px, py);
-  };
-  bool f1 = on(s2x, s2y, s1x, s1y, arc1), f2 = on(e2x, e2y, s1x, s1y, arc1);
-  bool f4 = on(s1x, s1y, s2x, s2y, arc2), f8 = on(e1x, e1y, s2x, s2y, arc2);
-  if (f4 && f8) {
-    *x1 = s1x; *y1 = s1y; *x2 = e1x; *y2 = e1y;
-    return 2;
-  }
-  if (f1 && f2) {
-    *x1 = e2x; *y1 = e2y; *x2 = s2x; *y2 = s2y;
-    return 2;
-  }
-  if (f4 && (f1 || f2)) {
-    *x1 = s1x; *y1 = s1y;
-    *x2 = f1 ? s2x : e2x;
-    *y2 = f1 ? s2y : e2y;
-    return Dist(*x1, *y1, *x2, *y2) >= T().tolFar ? 2 : 1;
-  }
-  if (f8 && (f1 || f2)) {
-    *x1 = f1 ? s2x : e2x;
-    *y1 = f1 ? s2y : e2y;
-    *x2 = e1x; *y2 = e1y;
-    return Dist(*x1, *y1, *x2, *y2) >= T().tolFar ? 2 : 1;
-  }
-  int flags = int(f1) + int(f2) + int(f4) + int(f8);
-  if (flags == 1) {
-    double px = f1 ? s2x : f2 ? e2x : f4 ? s1x : e1x;
-    double py = f1 ? s2y : f2 ? e2y : f4 ? s1y : e1y;
-    Both(px, py, x1, y1, x2, y2);
-    return 1;
-  }
-  double dx = ux, dy = uy;
-  if (inside && R1 < R2) {
-    dx = -dx;
-    dy = -dy;
-  }
-  double tx = c1x + R1 * dx, ty = c1y + R1 * dy;
-  *x1 = tx;
-  *y1 = ty;
-  auto counts = [&](double sx, double sy, const BCntElement* arc) {
-    if (std::fabs(Dist(tx, ty, arc->cx, arc->cy) - arc->radius) < tn &&
-        PointWithinArc(sx, sy, arc, tx, ty))
-      return true;
-    return Dist(tx, ty, sx, sy) < ta || Dist(tx, ty, arc->x, arc->y) < ta;
-  };
-  return counts(s1x, s1y, arc1) && counts(s2x, s2y, arc2) ? 1 : 0;
+  return TouchingArcsCross(s1x, s1y, arc1, s2x, s2y, arc2, ux, uy, inside, x1, y1, x2, y2);
 }
 
 ArcCrossings::Told& ArcCrossings::TellingOf(const void* id) {

@@ -187,6 +187,28 @@ int open_path(const char* path) {
   return 1;
 }
 
+// The model path with another extension (empty extension: no name at all).
+std::string model_path_with(const char* extension) {
+  if (!extension || !*extension) return {};
+  std::string drive, folder, name;
+  SplitPath(ZorGetPath(), &drive, &folder, &name, nullptr);
+  return MakePath(drive.c_str(), folder.c_str(), name.c_str(), extension);
+}
+
+// The exports belong to the shell (the group pick, the file dialog).
+int export_selection(int kind, const char* extension) {
+  auto export_entities = zor::shell::entry<int(int, const char*)>("ExportEntities");
+  if (!export_entities) return zor::base::command_unavailable("ExportEntities");
+  return export_entities(kind, model_path_with(extension).c_str());
+}
+
+// The STL and sketch exports of the shell, with the model's path.
+int export_by_entry(const char* name, const char* extension) {
+  auto export_file = zor::shell::entry<int(const char*)>(name);
+  if (!export_file) return zor::base::command_unavailable(name);
+  return export_file(model_path_with(extension).c_str());
+}
+
 }  // namespace
 
 extern "C" {
@@ -263,15 +285,22 @@ int M3D_File(int sub_code) {
       if (r == 1) show_caption();
       return r;
     }
-    case 10: {
-      // The exports belong to the shell (the group pick, the file dialog).
-      auto export_entities = zor::shell::entry<int(int, const char*)>("ExportEntities");
-      if (!export_entities) return zor::base::command_unavailable("ExportEntities");
-      std::string drive, folder, name;
-      SplitPath(ZorGetPath(), &drive, &folder, &name, nullptr);
-      return export_entities(7, MakePath(drive.c_str(), folder.c_str(), name.c_str(), "stp").c_str());
-    }
-    case 6: case 7: case 8: case 11: case 13: case 14: case 15:
+    case 6:
+      return export_selection(1, "igs");
+    case 7:
+      return export_selection(2, "dxf");
+    case 8:
+      return export_selection(3, "dxf");
+    case 10:
+      return export_selection(7, "stp");
+    case 11:
+      return export_selection(4, "txt");
+    case 13:
+      return export_selection(8, nullptr);
+    case 14:
+      return export_by_entry("ExportStl", "stl");
+    case 15:
+      return export_by_entry("ExportSketchWmf", "wmf");
       return zor::base::command_unavailable("M3D_File");
     default:
       return 0;

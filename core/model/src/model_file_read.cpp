@@ -443,9 +443,16 @@ void read_surface_fields(Obj3D* e, int depth) {
 
 // A surface stored without display points gets its display lines computed
 // from the model's display settings, so that it can be seen and picked.
+// Control points that the evaluation overflows on (coordinates near the end
+// of the doubles) give display points that are not numbers: such a surface
+// can be neither drawn nor measured, and its extent could not be saved to
+// be read again, so its record is damaged.
 void read_surface(Obj3D* e, int depth) {
   read_surface_fields(e, depth);
   if (!SurfaceOf(e)->display) build_surface_display(e);
+  const SurfaceData* s = SurfaceOf(e);
+  const int n = s->display ? SurfaceDisplayCount(e) : 0;
+  for (int i = 0; i < n; ++i) check(finite(&s->display[i].x, 3));
 }
 
 void read_shell(Obj3D* e, int depth) {

@@ -1,10 +1,10 @@
 // The STEP writer: header, point and polyline instances, trailer.
 #include "model/step_writer.h"
 
-#include <ctime>
 #include <vector>
 
 #include "model/entity_data.h"
+#include "model/time_stamp.h"
 
 namespace zor::model {
 namespace {
@@ -61,17 +61,12 @@ extern "C" {
 
 void StepWriteHeader(std::FILE* out, const char* name) {
   context().counter = 0;
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%2.2d-%2.2d-%2.2dT%2.2d:%2.2d:%2.2d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec);
+  const std::string stamp = local_time_text("%2.2d-%2.2d-%2.2dT%2.2d:%2.2d:%2.2d");
   std::fprintf(out,
                "ISO-10303-21;\r\nHEADER;\r\nFILE_DESCRIPTION(('AP203 STEP FILE'),'2;2');\r\nFILE_NAME('%s','%s',"
                "('N/A'),('N/A'),'TestConverter','NoNameCAD','none');\r\nFILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\r\n"
                "ENDSEC;\r\nDATA;\r\n",
-               name ? name : "", stamp);
+               name ? name : "", stamp.c_str());
 }
 
 int StepPutPolyline(int n, const double* points, std::FILE* out) {

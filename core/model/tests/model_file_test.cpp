@@ -384,7 +384,10 @@ TEST_F(ModelFileTest, DamagedCountsAndIndexesDropOnlyTheirRecord) {
 // a record without the six numbers of its extent is damaged (an unknown
 // one was kept only while another record followed it); a surface whose
 // trimmed record brings no trimming curve is an untrimmed one (it kept the
-// trimmed kind and was saved as a trimmed record without trimming data).
+// trimmed kind and was saved as a trimmed record without trimming data);
+// a surface whose display lines, computed on reading, overflow (a control
+// point at 1e308) is damaged (its extent was saved as not-a-number, which
+// the next read refused).
 TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   std::string old_form = "Old part\n   0 1\n";
   for (int i = 0; i < 4; ++i) old_form += "0 100 0 100\n";
@@ -409,6 +412,9 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
       {"unknown record without its extent before a line", header("1 0 0.001") + unknown + line, 0, 0, 1},
       {"unknown record without its extent at the end", header("1 0 0.001") + line + unknown, 0, 0, 1},
       {"trimmed surface without trimming curves", header("1 0 0.001") + trimmed + line, 0, 0, 1},
+      {"surface overflowing its evaluation",
+       header("1 0 0.001") + read_all(fs::path(ZOR_MODEL_TEST_DATA) / "overflowing_surface_record.txt") + line, 0, 0,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "model/step_writer.h"
 #include "model_fixture.h"
@@ -23,11 +23,22 @@ class StepOcctTest : public ModelTest {
  protected:
   void TearDown() override {
     EntList_Free(&list_);
-    if (!path_.empty()) std::filesystem::remove(path_);
     ModelTest::TearDown();
   }
+  // The writer's whole file, written to memory: the reader takes it as a
+  // stream, so no temporary folder is involved.
+  std::string written() {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&text, &size);
+    if (!f) return {};
+    EXPECT_EQ(StepWriteEntities(f, list_), 1);
+    EXPECT_EQ(std::fclose(f), 0);
+    std::string file(text, size);
+    std::free(text);
+    return file;
+  }
   EntListNode* list_ = nullptr;
-  std::filesystem::path path_;
 };
 
 TEST_F(StepOcctTest, TheReaderFindsThePointsAndPolylinesWritten) {
@@ -35,16 +46,14 @@ TEST_F(StepOcctTest, TheReaderFindsThePointsAndPolylinesWritten) {
   EntList_Prepend(&list_, make_polyline({{2, 0, 0}, {2, 1, 0.5}}));
   EntList_Prepend(&list_, make_polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0.125}}));
   EntList_Prepend(&list_, Obj3D_CreateLine(a, b));
-  path_ = std::filesystem::temp_directory_path() / ("zor_step_" + std::to_string(::getpid()) + ".stp");
-  std::FILE* f = std::fopen(path_.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(StepWriteEntities(f, list_), 1);
-  std::fclose(f);
+  const std::string file = written();
+  ASSERT_FALSE(file.empty());
 
   STEPControl_Reader reader;
-  ASSERT_EQ(reader.ReadFile(path_.c_str()), IFSelect_RetDone);
+  std::istringstream stream(file);
+  ASSERT_EQ(reader.ReadStream("points.stp", stream), IFSelect_RetDone) << file;
   const Handle(StepData_StepModel) model = reader.StepModel();
-  ASSERT_EQ(model->NbEntities(), 3 + 4 + 3);
+  ASSERT_EQ(model->NbEntities(), 3 + 4 + 3) << file;
   // Instances in the order written: points, then the polyline naming them.
   const std::vector<std::vector<double>> points = {{0, 0, 0}, {10, 5, 0}, {}, {0, 0, 0}, {1, 0, 0},
                                                    {1, 1, 0.125}, {}, {2, 0, 0}, {2, 1, 0.5}, {}};

@@ -6,23 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "model_fixture.h"
+#include "exchange_fixture.h"
 
 namespace zor::model::test {
 namespace {
-
-// What a writer put into a memory file.
-template <class F>
-std::string written(F&& write) {
-  std::FILE* f = std::tmpfile();
-  write(f);
-  std::fflush(f);
-  std::string text(static_cast<size_t>(std::ftell(f)), '\0');
-  std::rewind(f);
-  text.resize(std::fread(text.data(), 1, text.size(), f));
-  std::fclose(f);
-  return text;
-}
 
 // The data section: the lines between "DATA;" and the trailer.
 std::string data_of(const std::string& file) {
@@ -36,18 +23,7 @@ TEST(StepReal, TextAlwaysHasADecimalPointAndACapitalExponent) {
   for (const auto& [v, text] : cases) EXPECT_EQ(step_real(v), text) << v;
 }
 
-class StepWriterTest : public ModelTest {
- protected:
-  void TearDown() override {
-    EntList_Free(&list_);
-    ModelTest::TearDown();
-  }
-  // The entities in the given order.
-  void select(std::vector<Obj3D*> entities) {
-    for (auto it = entities.rbegin(); it != entities.rend(); ++it) EntList_Prepend(&list_, *it);
-  }
-  EntListNode* list_ = nullptr;
-};
+using StepWriterTest = SelectionTest;
 
 TEST_F(StepWriterTest, ALineIsTwoPointsAndTheirPolylineAfterTheHeader) {
   const double a[3] = {0, 0, 0}, b[3] = {10, 5, 0};

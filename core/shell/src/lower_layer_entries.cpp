@@ -16,6 +16,8 @@ namespace {
   ZorRegisterEntry("zor_edit_params", reinterpret_cast<void*>(&zor_edit_params));
   ZorRegisterEntry("GetPnt_XYZ", reinterpret_cast<void*>(&GetPnt_XYZ));
   ZorRegisterEntry("RequestPoint", reinterpret_cast<void*>(&RequestPoint));
+  // The surface strategies pick their start corner and guide curves.
+  ZorRegisterEntry("PickEntity", reinterpret_cast<void*>(&PickEntity));
   // The OpenGL pick takes the rectangle a rubber band drags.
   ZorRegisterEntry("GetRCursor", reinterpret_cast<void*>(&GetRCursor));
   ZorRegisterEntry("zor_show_table", reinterpret_cast<void*>(&zor_show_table));
@@ -23,6 +25,8 @@ namespace {
   ZorRegisterEntry("EditModelTitle", reinterpret_cast<void*>(&EditModelTitle));
   // The file menu's exports.
   ZorRegisterEntry("ExportEntities", reinterpret_cast<void*>(&ExportEntities));
+  ZorRegisterEntry("ExportStl", reinterpret_cast<void*>(&ExportStl));
+  ZorRegisterEntry("ExportSketchWmf", reinterpret_cast<void*>(&ExportSketchWmf));
   return true;
 }();
 

@@ -6,6 +6,17 @@
 
 namespace zor::shell {
 
+void check_radio_group(HWND dlg, const std::vector<int>& ids, int value) {
+  for (size_t n = 0; n < ids.size(); ++n)
+    CheckDlgButton(dlg, ids[n], static_cast<int>(n) == value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int checked_radio_group(HWND dlg, const std::vector<int>& ids) {
+  for (size_t n = 0; n < ids.size(); ++n)
+    if (IsDlgButtonChecked(dlg, ids[n]) == BST_CHECKED) return static_cast<int>(n);
+  return 0;
+}
+
 bool read_field(HWND dlg, const IntField& f, int* value) { return GetDlgItemIntRange(dlg, f.id, value, f.min, f.max) != 0; }
 
 bool read_field(HWND dlg, const DoubleField& f, double* value) {

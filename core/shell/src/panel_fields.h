@@ -3,6 +3,8 @@
 // read through the calculator and checked against their range (messages
 // 763, 766, 767; the field then shows the limit and has the focus), and
 // the behaviour every modeless panel shares.
+#include <vector>
+
 #include "platform/win_types.h"
 #include "base/dialog_framework.h"
 
@@ -18,6 +20,11 @@ struct DoubleField {
   double min;
   double max;
 };
+
+// A group of radio buttons: the button of value checked, the others not;
+// and the index of the checked one (0 when none is).
+void check_radio_group(HWND dlg, const std::vector<int>& ids, int value);
+int checked_radio_group(HWND dlg, const std::vector<int>& ids);
 
 bool read_field(HWND dlg, const IntField& f, int* value);
 bool read_field(HWND dlg, const DoubleField& f, double* value);

@@ -12,6 +12,7 @@
 #include "shell/command_handlers.h"
 #include "shell/param_dialogs.h"
 #include "shell/playback_panel.h"
+#include "shell/simulator_handover.h"
 #include "toolpath/path_list.h"
 #include "toolpath/path_records.h"
 #include "toolpath/toolpath_confirm.h"
@@ -78,10 +79,6 @@ void comment_toolpaths() {
   });
 }
 
-int simulate_toolpaths() {
-  if (auto simulate = entry<int()>("SimulateToolpaths")) return simulate();
-  return command_unavailable("SimulateToolpaths");
-}
 
 // The merge's output: a temporary file, deleted on every way out.
 struct MergeFile {
@@ -223,7 +220,7 @@ int PathMenu(int item) {
     case 3: delete_toolpaths(); return 1;
     case 4: comment_toolpaths(); return 1;
     case 5: PlayToolpathsMenu(); return 1;
-    case 6: return simulate_toolpaths();
+    case 6: return SimulateToolpaths();
     default: return 0;
   }
 }

@@ -230,9 +230,14 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   const struct {
     unsigned id;
     const char* handler;
-  } cases[] = {{2323, "M3D_Srfs"}, {40071, "M2D_Points"}, {40310, "DncSend"}, {40021, "MillCntOnSrf1"}};
+    const char* dialog;  // asked before the missing part is reached
+  } cases[] = {{2323, "M3D_Srfs", nullptr},
+               {40071, "M2D_Points", nullptr},
+               {40310, "DncSend", nullptr},
+               {40021, "MillCntOnSrf1", "MIL_2B"}};
   for (const auto& c : cases) {
     plat::ui::reset();
+    if (c.dialog) plat::ui::push_dialog({c.dialog, {}, 1});
     EXPECT_EQ(DispatchCommand(c.id), 1);
     auto shown = last_error_shown();
     ASSERT_TRUE(shown) << c.id;

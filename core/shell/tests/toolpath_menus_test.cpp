@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../../toolpath/tests/toolpath_fixture.h"
+#include "base/entry_table.h"
 #include "shell/command_handlers.h"
 #include "shell/command_thread.h"
 #include "toolpath/path_list.h"
@@ -108,10 +109,14 @@ TEST_F(ToolpathMenus, MissingStrategiesAndToolsSayTheyAreNotAvailable) {
     int item;
     const char* entry;
   } cases[] = {{Path3DMenu, 1, "MillCntOnSrf1"}, {Path3DMenu, 12, "MillZLevel"}, {Path5xMenu, 3, "Mill5xTwoLines"},
-               {RunPostTool, 2, "POSTPAR_infc_new"}, {PathMenu, 6, "SimulateToolpaths"}};
+               {RunPostTool, 2, "POSTPAR_infc_new"}};
   for (const auto& c : cases) {
     plat::ui::reset();
+    // The panel's commands that the system has are taken away for this.
+    void* kept = zor::shell::find_entry(c.entry);
+    ZorRegisterEntry(c.entry, nullptr);
     EXPECT_EQ(c.handler(c.item), 0) << c.entry;
+    ZorRegisterEntry(c.entry, kept);
     ASSERT_EQ(error_numbers(), std::vector<int>{996}) << c.entry;
     EXPECT_NE(errors_shown()[0].text.find(c.entry), std::string::npos) << errors_shown()[0].text;
   }
@@ -120,6 +125,51 @@ TEST_F(ToolpathMenus, MissingStrategiesAndToolsSayTheyAreNotAvailable) {
   EXPECT_EQ(Path5xMenu(12), 1);
   EXPECT_TRUE(plat::ui::was_shown("N_12"));
   EXPECT_EQ(Path5xMenu(16), 0);
+}
+
+// The header of the written toolpath follows the menu case: kind 3 for
+// Z-level milling, 4 when the strategy set a tool orientation, else 2; the
+// tool-axis record only for hatch and equidistant finishing with the
+// output switched on.
+int g_orientation = 0;
+int stub_strategy() {
+  zor::toolpath::path_writer_settings().four_axis = g_orientation;
+  return three_points();
+}
+int stub_strategy_arg(int) { return stub_strategy(); }
+
+TEST_F(ToolpathMenus, HeaderFollowsTheMenuCase) {
+  const struct {
+    int menu_case;
+    const char* entry;
+    bool argument;
+    int orientation;
+    int axis_output;
+    int kind;
+    bool axis_record;
+  } cases[] = {
+      {12, "MillZLevel", false, 0, 1, 3, false}, {5, "MillSrfUV", false, 1, 0, 4, false},
+      {5, "MillSrfUV", false, 0, 1, 2, false},   {11, "MillCont3D", false, 0, 1, 2, false},
+      {4, "MillEquidTrix", true, 0, 1, 2, true}, {6, "MillEquidTrix", true, 0, 1, 2, true},
+      {6, "MillEquidTrix", true, 0, 0, 2, false},
+  };
+  for (const auto& c : cases) {
+    void* kept = zor::shell::find_entry(c.entry);
+    ZorRegisterEntry(c.entry, c.argument ? reinterpret_cast<void*>(stub_strategy_arg)
+                                         : reinterpret_cast<void*>(stub_strategy));
+    g_orientation = c.orientation;
+    SetToolAxisOutput(c.axis_output);
+    comment("kept");
+    answer(1);
+    ASSERT_EQ(Path3DMenu(c.menu_case), 1) << c.menu_case;
+    ZorRegisterEntry(c.entry, kept);
+    const std::string text = get(file("body.1"));
+    EXPECT_NE(text.find("1005\n1005  " + std::to_string(c.kind) + "\n"), std::string::npos) << c.menu_case << text;
+    EXPECT_EQ(text.find("\n2000\n") != std::string::npos, c.axis_record) << c.menu_case;
+    fs::remove(file("body.1"));
+  }
+  SetToolAxisOutput(0);
+  zor::toolpath::path_writer_settings().four_axis = 0;
 }
 
 // The postprocessor manager is started by its own name (no ".exe" looked

@@ -64,10 +64,15 @@ void show_as_current(bool recent) {
   ZorSetPath(path.c_str());
 }
 
+// A dialog's path buffer filled with the text, cut to its size.
+void fill_path(char (&buf)[kPathSize2D], const std::string& text) {
+  std::strncpy(buf, text.c_str(), kPathSize2D - 1);
+  buf[kPathSize2D - 1] = 0;
+}
+
 // The save dialog over buf; true when a file was chosen.
 bool ask_save_path(char (&buf)[kPathSize2D], int filters) {
-  std::strncpy(buf, DetailPath2D().c_str(), kPathSize2D - 1);
-  buf[kPathSize2D - 1] = 0;
+  fill_path(buf, DetailPath2D());
   const int r = filters == 2 ? ZorFileSaveDlg(buf, nullptr, 2, kDetailFiles, kAllFiles)
                              : ZorFileSaveDlg(buf, nullptr, 1, kDetailFiles);
   return r >= 1;
@@ -137,15 +142,15 @@ int save_as_current(const std::string& path) {
 }
 
 int import_with(int kind, const char* extension, int title, const char* importer) {
+  // An importer this system does not have is said before the file is asked.
+  auto read = zor::shell::entry<int(const char*)>(importer);
+  if (!read) return zor::shell::command_unavailable(importer);
   std::string& remembered = state().import_paths[kind];
   if (remembered.size() < 2) remembered = DetailPath2D();
   char buf[kPathSize2D];
-  std::strncpy(buf, fs::path(remembered).replace_extension(extension).string().c_str(), kPathSize2D - 1);
-  buf[kPathSize2D - 1] = 0;
+  fill_path(buf, fs::path(remembered).replace_extension(extension).string());
   const int r = ZorFileOpenDlg(buf, nullptr, 1, 1, title);
   if (r < 1) return r;
-  auto read = zor::shell::entry<int(const char*)>(importer);
-  if (!read) return zor::shell::command_unavailable(importer);
   const int result = read(buf);
   std::error_code ec;
   const fs::path full = fs::absolute(buf, ec);
@@ -179,11 +184,9 @@ int FileNew2D() {
 int FileOpen2D() {
   if (save_when_changed() < 0) return 0;
   char buf[kPathSize2D];
-  std::strncpy(buf, DetailPath2D().c_str(), kPathSize2D - 1);
-  buf[kPathSize2D - 1] = 0;
+  fill_path(buf, DetailPath2D());
   char title[kPathSize2D];
-  std::strncpy(title, name_part(DetailPath2D()).c_str(), kPathSize2D - 1);
-  title[kPathSize2D - 1] = 0;
+  fill_path(title, name_part(DetailPath2D()));
   if (FileOpenDlg_DET(buf, title, 0) < 1) return 0;
   std::error_code ec;
   fs::path full = fs::absolute(buf, ec);
@@ -201,8 +204,7 @@ int FileInsert2D() {
   RenumberDetailEntities(d, 0);
   reset_lookup_cursors();
   char buf[kPathSize2D];
-  std::strncpy(buf, (fs::path(DetailPath2D()).parent_path() / "*.det").string().c_str(), kPathSize2D - 1);
-  buf[kPathSize2D - 1] = 0;
+  fill_path(buf, (fs::path(DetailPath2D()).parent_path() / "*.det").string());
   if (FileOpenDlg_DET(buf, nullptr, 1) < 1) return 0;
   zor_message(kSaving);
   // The inserted file's header would rename the detail: its name and

@@ -1,4 +1,4 @@
-// Splitting elements at a point, inside contours too, the piece a corner
+// Splitting elements at a point, inside contours too, the part a corner
 // keeps, and the rebuilding of a contour around a corner element.
 #include <cmath>
 #include <sstream>
@@ -51,16 +51,16 @@ TEST_F(ElementSplitTest, LineSplitsAndRefusesEndsAndExtensions) {
   EXPECT_EQ(split_element_at_point(line, 15, 0), -1);    // on the extension
   EXPECT_EQ(split_element_at_point(line, -3, 0), -1);
   EXPECT_EQ(drafting_edits2d().split_second, nullptr);
-  Element2D* piece = nullptr;
+  Element2D* part = nullptr;
   // A point beside the line is taken as its foot.
-  ASSERT_EQ(split_element_at_point_ex(line, 4, 0.5, &piece), 1);
-  ASSERT_NE(piece, nullptr);
+  ASSERT_EQ(split_element_at_point_ex(line, 4, 0.5, &part), 1);
+  ASSERT_NE(part, nullptr);
   EXPECT_EQ(describe(line), "1:0,0-4,0");
-  EXPECT_EQ(describe(piece), "1:4,0-10,0");
-  EXPECT_EQ(line->end, piece->start);
+  EXPECT_EQ(describe(part), "1:4,0-10,0");
+  EXPECT_EQ(line->end, part->start);
   EXPECT_EQ(line->end->refcount, 2);
   EXPECT_EQ(drafting_edits2d().split_first, line);
-  EXPECT_EQ(drafting_edits2d().split_second, piece);
+  EXPECT_EQ(drafting_edits2d().split_second, part);
   // A second split at the same point of the shortened element changes nothing.
   EXPECT_EQ(split_element_at_point(line, 4, 0), 0);
   EXPECT_EQ(drafting_edits2d().split_second, nullptr);
@@ -74,18 +74,18 @@ TEST_F(ElementSplitTest, ArcSplitsInsideItsSweepOnlyBothSenses) {
     EXPECT_EQ(split_element_at_point(a, 0, -5), -1);
     EXPECT_EQ(split_element_at_point(a, 3, -4), -1);
   }
-  Element2D* piece = nullptr;
+  Element2D* part = nullptr;
   const double c = 5 / std::sqrt(2.0);
-  ASSERT_EQ(split_element_at_point_ex(ccw, c, c, &piece), 1);
+  ASSERT_EQ(split_element_at_point_ex(ccw, c, c, &part), 1);
   EXPECT_NEAR(ccw->geom.arc.inner_x, 5 * std::cos(M_PI / 8), 1e-9);
   EXPECT_NEAR(ccw->geom.arc.inner_y, 5 * std::sin(M_PI / 8), 1e-9);
-  EXPECT_NEAR(piece->geom.arc.inner_x, 5 * std::cos(5 * M_PI / 8), 1e-9);
-  EXPECT_NEAR(piece->geom.arc.inner_y, 5 * std::sin(5 * M_PI / 8), 1e-9);
-  EXPECT_DOUBLE_EQ(piece->geom.arc.r, 5);
-  EXPECT_EQ(piece->end->x, -5);
-  ASSERT_EQ(split_element_at_point_ex(cw, -c, c, &piece), 1);
+  EXPECT_NEAR(part->geom.arc.inner_x, 5 * std::cos(5 * M_PI / 8), 1e-9);
+  EXPECT_NEAR(part->geom.arc.inner_y, 5 * std::sin(5 * M_PI / 8), 1e-9);
+  EXPECT_DOUBLE_EQ(part->geom.arc.r, 5);
+  EXPECT_EQ(part->end->x, -5);
+  ASSERT_EQ(split_element_at_point_ex(cw, -c, c, &part), 1);
   EXPECT_NEAR(cw->geom.arc.inner_x, -5 * std::cos(M_PI / 8), 1e-9);
-  EXPECT_NEAR(piece->geom.arc.inner_x, 5 * std::cos(5 * M_PI / 8) * -1, 1e-9);
+  EXPECT_NEAR(part->geom.arc.inner_x, 5 * std::cos(5 * M_PI / 8) * -1, 1e-9);
 }
 
 TEST_F(ElementSplitTest, SplineSharesItsNodesAndRefusesItsEnds) {
@@ -97,25 +97,25 @@ TEST_F(ElementSplitTest, SplineSharesItsNodesAndRefusesItsEnds) {
   drafting_edits2d().spline_param = s->geom.spline.first_param;
   EXPECT_EQ(split_element_at_point(s, 10, 0), -1);
   drafting_edits2d().spline_param = 1;
-  Element2D* piece = nullptr;
-  ASSERT_EQ(split_element_at_point_ex(s, 10, 0, &piece), 1);
-  EXPECT_EQ(piece->geom.spline.nodes, s->geom.spline.nodes);
-  EXPECT_EQ(piece->geom.spline.node_count, s->geom.spline.node_count);
+  Element2D* part = nullptr;
+  ASSERT_EQ(split_element_at_point_ex(s, 10, 0, &part), 1);
+  EXPECT_EQ(part->geom.spline.nodes, s->geom.spline.nodes);
+  EXPECT_EQ(part->geom.spline.node_count, s->geom.spline.node_count);
   EXPECT_DOUBLE_EQ(s->geom.spline.last_param, 1);
-  EXPECT_DOUBLE_EQ(piece->geom.spline.first_param, 1);
-  EXPECT_DOUBLE_EQ(piece->geom.spline.last_param, 2);
+  EXPECT_DOUBLE_EQ(part->geom.spline.first_param, 1);
+  EXPECT_DOUBLE_EQ(part->geom.spline.last_param, 2);
 }
 
-TEST_F(ElementSplitTest, ContourGetsThePieceInItsRunningOrder) {
+TEST_F(ElementSplitTest, ContourGetsThePartInItsRunningOrder) {
   Element2D* a = create_line(0, 0, 10, 0);
   Element2D* b = create_line(10, 0, 10, 10);
   Contour2D* fwd = contour_of({a, b});
   ASSERT_EQ(split_element_at_point(a, 4, 0), 1);
-  Element2D* piece_a = drafting_edits2d().split_second;
+  Element2D* part_a = drafting_edits2d().split_second;
   EXPECT_EQ(fwd->first->element, a);
-  EXPECT_EQ(fwd->first->next->element, piece_a);
+  EXPECT_EQ(fwd->first->next->element, part_a);
   EXPECT_EQ(fwd->last->element, b);
-  EXPECT_EQ(piece_a->contour_count, 1);
+  EXPECT_EQ(part_a->contour_count, 1);
   // A contour that reaches the line (sense +x) at its end: m from (30,10)
   // down to (30,0), then the line back to (20,0).
   Element2D* m = create_line(30, 10, 30, 0);
@@ -123,8 +123,8 @@ TEST_F(ElementSplitTest, ContourGetsThePieceInItsRunningOrder) {
   Contour2D* against = contour_of({m, l});
   ASSERT_EQ(against->first->element, m);
   ASSERT_EQ(split_element_at_point(l, 24, 0), 1);
-  Element2D* piece_l = drafting_edits2d().split_second;  // runs (24,0) -> (30,0)
-  EXPECT_EQ(against->first->next->element, piece_l);
+  Element2D* part_l = drafting_edits2d().split_second;  // runs (24,0) -> (30,0)
+  EXPECT_EQ(against->first->next->element, part_l);
   EXPECT_EQ(against->last->element, l);
 }
 
@@ -156,20 +156,20 @@ TEST_F(ElementSplitTest, FailedAllocationChangesNothing) {
   EXPECT_EQ(drafting_edits2d().split_second->contour_count, 2);
 }
 
-TEST_F(ElementSplitTest, DropPieceTowardKeepsThePieceThatContinuesTheCorner) {
+TEST_F(ElementSplitTest, DropPartTowardKeepsThePartThatContinuesTheCorner) {
   Element2D* a = create_line(10, 0, -10, 0);  // runs toward -x through the corner at 0
   ASSERT_EQ(split_element_at_point(a, 0, 0), 1);
   Element2D* second = drafting_edits2d().split_second;  // (0,0) -> (-10,0)
-  // A corner arc leaving (0,0) upward and to the right continues the first piece.
+  // A corner arc leaving (0,0) upward and to the right continues the first part.
   Element2D* r = create_line(0, 0, 0, 5);
   set_trim_mode(2);
   EXPECT_EQ(drop_piece_toward(r, 0, 0), nullptr);
   EXPECT_EQ(d_->first_element->next, second);  // trim mode 2 drops nothing
   set_trim_mode(1);
-  // r leaves (0,0) upward, the first piece leaves it toward +x (reversed at its end): d1.d2 = 0 >= 0.
+  // r leaves (0,0) upward, the first part leaves it toward +x (reversed at its end): d1.d2 = 0 >= 0.
   Element2D* kept = drop_piece_toward(r, 0, 0);
   EXPECT_EQ(kept, second);
-  for (const Element2D* e = d_->first_element; e; e = e->next) EXPECT_NE(e, a) << "the first piece was dropped";
+  for (const Element2D* e = d_->first_element; e; e = e->next) EXPECT_NE(e, a) << "the first part was dropped";
 }
 
 TEST_F(ElementSplitTest, JunctionDirection) {
@@ -182,7 +182,7 @@ TEST_F(ElementSplitTest, JunctionDirection) {
   EXPECT_EQ(junction_direction(a, d), 1);  // they leave (0,0) in opposite directions
 }
 
-TEST_F(ElementSplitTest, RebuildPutsTheCornerBetweenTheKeptPieces) {
+TEST_F(ElementSplitTest, RebuildPutsTheCornerBetweenTheKeptParts) {
   // An open chain (0,10) -> (0,0) -> (10,0) with its corner cut off by a
   // chamfer from (0,2) to (2,0).
   Element2D* a = create_line(0, 10, 0, 0);
@@ -208,7 +208,7 @@ TEST_F(ElementSplitTest, RebuildPutsTheCornerBetweenTheKeptPieces) {
   }
 }
 
-TEST_F(ElementSplitTest, EveryContourHoldingBothPiecesIsRebuiltAsANewOne) {
+TEST_F(ElementSplitTest, EveryContourHoldingBothPartsIsRebuiltAsANewOne) {
   Element2D* a = create_line(0, 10, 0, 0);
   Element2D* b = create_line(0, 0, 10, 0);
   contour_of({a, b});

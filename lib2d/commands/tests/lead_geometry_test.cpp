@@ -60,10 +60,10 @@ TEST(LeadGeometry, ArcTangentToANearPointShrinksTheRadius) {
   EXPECT_EQ(message, 271);
   EXPECT_DOUBLE_EQ(r, 2);
   ASSERT_FALSE(c.empty());
-  const LeadPiece2D& first = c[0].lead.front();
+  const LeadPart2D& first = c[0].lead.front();
   EXPECT_EQ(first.type, kElemArc);
   expect_point(first.c, 0, 2);  // on the side of Q
-  // The last piece ends at the picked point.
+  // The last part ends at the picked point.
   expect_point(c[0].lead.back().e, 0, 6);
   r = 1;
   lead_arc_tangent_to_point(frame({0, 1}), {0, 6}, 2, &r, &message);

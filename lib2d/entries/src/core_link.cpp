@@ -12,6 +12,8 @@
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/core_objects.h"
+#include "lib2d/exchange/drawing_export.h"
+#include "lib2d/exchange/metafile_writer.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/machining_groups.h"
@@ -114,6 +116,10 @@ extern "C" int Zor2DRegisterEntries() {
   ZorRegisterEntry("Create_2D_Object", reinterpret_cast<void*>(&Create_2D_Object));
   // The core's 3D strategies approximate curves by lines and arcs.
   ZorRegisterEntry("crlapr", reinterpret_cast<void*>(&crlapr));
+  // The core's sketch export writes its metafile records here.
+  ZorRegisterEntry("WMF_Init", reinterpret_cast<void*>(&zor2d::WMF_Init));
+  ZorRegisterEntry("WMF_Polyline", reinterpret_cast<void*>(&zor2d::WMF_Polyline));
+  ZorRegisterEntry("WMF_Term", reinterpret_cast<void*>(&zor2d::WMF_Term));
   Zor2DRegisterCreationEntries();
   Zor2DRegisterViewEntries();
   Zor2DRegisterCommandEntries();
@@ -126,5 +132,6 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterMachiningGroups();
   Zor2DRegisterPlaneEntries();
   Zor2DRegisterUtilityEntries();
+  zor2d::Zor2DRegisterExportEntries();
   return 1;
 }

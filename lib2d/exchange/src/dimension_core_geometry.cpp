@@ -1,4 +1,4 @@
-// The pieces of a dimension as the core's entities, through the one
+// The parts of a dimension as the core's entities, through the one
 // dimension geometry of the screen and the outputs.
 #include "lib2d/detail.h"
 #include "lib2d/dimension_geometry2d.h"

@@ -105,7 +105,10 @@ int WMF_Init(std::FILE* f, double xmin, double xmax, double ymin, double ymax, i
   m.y0 = ymin - 0.05 * H, m.y1 = ymax + 0.05 * H;
   m.scale = kFrame / std::max(W, H);
   m.rotate = rotate;
-  const int right = static_cast<int>(std::trunc(m.scale * W)), bottom = static_cast<int>(std::trunc(m.scale * H));
+  // A rotated drawing stands on its side: the frame's width is the
+  // window's height.
+  const double wide = rotate ? H : W, high = rotate ? W : H;
+  const int right = static_cast<int>(std::trunc(m.scale * wide)), bottom = static_cast<int>(std::trunc(m.scale * high));
   std::vector<uint8_t> placeable;
   Put32(placeable, 0x9AC6CDD7u);
   for (int v : {0, 0, 0, right, bottom, 1000, 0, 0}) Put16(placeable, static_cast<uint16_t>(v));

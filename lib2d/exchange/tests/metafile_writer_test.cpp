@@ -49,16 +49,17 @@ struct MetafileTest : ::testing::Test {
   void TearDown() override { std::fclose(f); }
 };
 
-// Headers by the window's shape; the size in words written at the end;
+// Headers by the window's shape (a rotated drawing swaps width and
+// height); the size in words written at the end;
 // a window without extent writes nothing.
 TEST_F(MetafileTest, HeadersAndSize) {
   struct Case {
     double xmax, ymax;
-    int right, bottom;
-  } cases[] = {{100, 100, 10000, 10000}, {100, 50, 10000, 5000}};
+    int rotate, right, bottom;
+  } cases[] = {{100, 100, 0, 10000, 10000}, {100, 50, 0, 10000, 5000}, {100, 50, 1, 5000, 10000}};
   for (const Case& c : cases) {
     std::FILE* g = std::tmpfile();
-    ASSERT_EQ(zor2d::WMF_Init(g, 0, c.xmax, 0, c.ymax, 0, 0.2, 0.1), 1);
+    ASSERT_EQ(zor2d::WMF_Init(g, 0, c.xmax, 0, c.ymax, c.rotate, 0.2, 0.1), 1);
     const double xs[3] = {0, 50, 100}, ys[3] = {0, 25, 0};
     EXPECT_EQ(zor2d::WMF_Polyline(g, xs, ys, 3), 1);
     ASSERT_EQ(zor2d::WMF_Term(g), 1);

@@ -95,6 +95,7 @@ class LineArcApproximation {
   bool fit_straight_run();
   bool fit_arc_run();
   double fit_step(double tb);
+  bool fit_arc_from_start(Vec P1, Vec V, Vec n, double d0, double cos_b, double sb, double tb, double* dev);
   void end_merges();
   bool end_arcs_absorb_line();
   bool end_line_arc_to_biarc();
@@ -465,30 +466,43 @@ double LineArcApproximation::fit_step(double tb) {
     trial_ = PointRecord{J, T1, tJ, tb};
     return dev;
   }
-  // The arc that starts at A itself, when P1 lies on it.
-  const double r2 = d0 * (1 - cos_b) / sb;
-  const double h2 = std::sqrt(d0 * d0 + r2 * r2) - r2;
-  const Vec M2 = V + h2 * n;
-  const Vec C2 = M2 + r2 * n;
-  const double rho = len(P1 - C2);
-  if (std::fabs(rho - r2) < tol_ && std::fabs(tb - t1_) > 0.01 && piece_count_ < 994 && rho > 0) {
-    const Vec E = C2 + (r2 / rho) * (P1 - C2);
-    const Vec re = E - C2;
-    const Vec T = unit(cross(A.p - C2, P1 - C2) >= 0 ? turn_left(re) : Vec{re.y, -re.x});
-    const Deviation d2 = nearest_farthest(C2, ta, tb);
-    const double dv2 = std::max(std::fabs(d2.near - r2), std::fabs(d2.far - r2));
-    if (dv2 >= tol_) return dv2;
-    double t_m2;
-    distance_to_curve(M2, ta, tb, &t_m2);
-    write_arc(r2, C2, M2, t_m2, E, tb);
-    trial_ = PointRecord{E, T, tb, tb};
-    return dv2;
-  }
+  if (fit_arc_from_start(P1, V, n, d0, cos_b, sb, tb, &dev)) return dev;
   write_point(J, 0, tJ);
   double t_m;
   distance_to_curve(M, tJ, tb, &t_m);
   write_arc(r, Cc, M, t_m, P1, tb);
   return dev;
+}
+
+// The step of fit_step where the arc comes after the straight part: the arc
+// that starts at the current point itself, tangent there to T0 and to the
+// end tangent's line, when P1 lies on it (V where the tangent lines meet, n
+// the unit vector from V into the corner, d0 the distance from the current
+// point to V). True when it took the piece (written, *dev its deviation) or
+// refused it (*dev above the tolerance); false when P1 lies off the arc.
+bool LineArcApproximation::fit_arc_from_start(Vec P1, Vec V, Vec n, double d0, double cos_b, double sb,
+                                              double tb, double* dev) {
+  const PointRecord& A = cur_;
+  const double ta = A.t;
+  const double r2 = d0 * (1 - cos_b) / sb;
+  const double h2 = std::sqrt(d0 * d0 + r2 * r2) - r2;
+  const Vec M2 = V + h2 * n;
+  const Vec C2 = M2 + r2 * n;
+  const double rho = len(P1 - C2);
+  if (!(std::fabs(rho - r2) < tol_ && std::fabs(tb - t1_) > 0.01 && piece_count_ < 994 && rho > 0))
+    return false;
+  const Vec E = C2 + (r2 / rho) * (P1 - C2);
+  const Vec re = E - C2;
+  const Vec T = unit(cross(A.p - C2, P1 - C2) >= 0 ? turn_left(re) : Vec{re.y, -re.x});
+  const Deviation d2 = nearest_farthest(C2, ta, tb);
+  const double dv2 = std::max(std::fabs(d2.near - r2), std::fabs(d2.far - r2));
+  *dev = dv2;
+  if (dv2 >= tol_) return true;
+  double t_m2;
+  distance_to_curve(M2, ta, tb, &t_m2);
+  write_arc(r2, C2, M2, t_m2, E, tb);
+  trial_ = PointRecord{E, T, tb, tb};
+  return true;
 }
 
 int LineArcApproximation::run(double* t0, double t1, int* count_out, bool progress) {

@@ -65,11 +65,7 @@ int BCntsToEntities(BCnt* list) {
 }
 
 int all_BCnts_to_2D(BCnt* list) {
-  struct ToleranceScope {
-    double saved = get_Zor_epsilon_2d();
-    ToleranceScope() { set_Zor_epsilon_2d(1.1920928955078125e-7); }
-    ~ToleranceScope() { set_Zor_epsilon_2d(saved); }
-  } scope;
+  ToleranceScope2D scope(1.1920928955078125e-7);
   return BCntsToEntities(list);
 }
 

@@ -139,7 +139,6 @@ namespace {
 bool is_band(const Contour2D* c, Element2D** last, Element2D** spline) {
   int members = 0, splines = 0;
   *last = *spline = nullptr;
-  const double tol = get_Zor_epsilon_2d();
   for (const ContourLink* l = c->first; l; l = l->next, ++members) {
     Element2D* e = l->element;
     if (!e || (e->type != kElemLine && e->type != kElemSpline)) return false;
@@ -149,7 +148,6 @@ bool is_band(const Contour2D* c, Element2D** last, Element2D** spline) {
     }
     *last = e;
   }
-  (void)tol;
   return members == 4 && splines >= 2;
 }
 

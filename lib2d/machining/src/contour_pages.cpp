@@ -41,9 +41,7 @@ INT_PTR ceq_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     CheckRadioGroup(dlg, kCorrection, 4, p.Correction);
     CheckDlgButton(dlg, 1222, p.bApproach ? 1 : 0);
     CheckDlgButton(dlg, 1223, p.bNoEqw ? 1 : 0);
-    FieldSpec f[5];
-    ceq_fields(f);
-    ShowFields(dlg, f);
+    ShowFields(dlg, ceq_fields);
     SetDlgItemTextA(dlg, 1388, p.EntryType == 1 ? "NAKLEQ" : "WERTEQ");
     return TRUE;
   }
@@ -88,9 +86,7 @@ INT_PTR congr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     CheckRadioGroup(dlg, kRType, 3, p.RType);
     CheckRadioGroup(dlg, kOrder, 2, p.Order);
     CheckDlgButton(dlg, 1222, p.bDoCorn ? 1 : 0);
-    FieldSpec f[6];
-    congr_fields(f);
-    ShowFields(dlg, f);
+    ShowFields(dlg, congr_fields);
     congr_rules(dlg);
     return TRUE;
   }
@@ -115,9 +111,7 @@ OffsetAngles& OffsetCornerAngles() {
 HWND CreateDlgCeqStr(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "CEQ_STR", parent, ceq_proc); }
 
 int TabSaveDlgCeqStr(HWND dlg) {
-  FieldSpec f[5];
-  ceq_fields(f);
-  if (!ReadFields(dlg, f)) return 0;
+  if (!ReadFields(dlg, ceq_fields)) return 0;
   ceq().bApproach = checked(dlg, 1222);
   ceq().bNoEqw = checked(dlg, 1223);
   return 1;
@@ -145,9 +139,7 @@ const char* CongrStrPicture(int rtype) {
 HWND CreateDlgCongrStr(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "CONGR_STR", parent, congr_proc); }
 
 int TabSaveDlgCongrStr(HWND dlg) {
-  FieldSpec f[6];
-  congr_fields(f);
-  if (!ReadFields(dlg, f)) return 0;
+  if (!ReadFields(dlg, congr_fields)) return 0;
   congr().bDoCorn = checked(dlg, 1222);
   return 1;
 }

@@ -31,10 +31,10 @@ double WidthOffsetDistance(const Contour2D* contour);
 // The corners of the stock blank around the contours grown by the margins:
 // method 0 the extents, 1 the turned box (whole degrees) of the smallest
 // area. false when the list holds nothing or Esc was pressed.
+bool StockBlankCorners(BCnt* list, double dx, double dy, int method, double (&x)[4], double (&y)[4]);
 // How often the boundary segments touch each cell of the grid (row-major,
 // nx by ny; cells outside it are not counted).
 std::vector<unsigned char> GridCellCounts(double x0, double y0, double s, const BCntElement* rows,
                                           const BCntElement* columns, int nx, int ny);
-bool StockBlankCorners(BCnt* list, double dx, double dy, int method, double (&x)[4], double (&y)[4]);
 
 }  // namespace zor2d

@@ -3,12 +3,14 @@
 #include "lib2d/machining/cutter_page.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "cutter_page_rules.h"
 #include "lib2d/settings2d.h"
 #include "shell/command_handlers.h"
+#include "toolpath/cutter_record.h"
 #include "lib2d/machining/cone_geometry.h"
 
 namespace zor2d {
@@ -92,11 +94,34 @@ void GetCutterPageTipAndLength(double* tip, double* length) {
   *length = s.cutter.Length;
 }
 
+namespace {
+
+static_assert(sizeof(CutterRecord) == sizeof(Freza5Record) && offsetof(CutterRecord, name) == offsetof(Freza5Record, Name),
+              "the strategies' cutter record and the page's are one layout");
+
+void set_strategy_cutter(const CutterRecord* c) {
+  Freza5Record r;
+  std::memcpy(static_cast<void*>(&r), c, sizeof r);
+  SetTabParamsGr3Freza5(&r);
+}
+
+void get_strategy_cutter(CutterRecord* c) {
+  Freza5Record r;
+  std::memcpy(static_cast<void*>(&r), c, sizeof r);
+  GetTabParamsGr3Freza5(&r);
+  std::memcpy(static_cast<void*>(c), &r, sizeof r);
+}
+
+}  // namespace
+
 int Zor2DRegisterCutterPageEntries() {
   ZorRegisterEntry("CreateDlgGr3Freza5", reinterpret_cast<void*>(&CreateDlgGr3Freza5));
   ZorRegisterEntry("TabSaveDlgGr3Freza5", reinterpret_cast<void*>(&TabSaveDlgGr3Freza5));
-  ZorRegisterEntry("SetTabParamsGr3Freza5", reinterpret_cast<void*>(&SetTabParamsGr3Freza5));
-  ZorRegisterEntry("GetTabParamsGr3Freza5", reinterpret_cast<void*>(&GetTabParamsGr3Freza5));
+  // The 3D strategies find the page by name and hand it the core's cutter
+  // record, laid out as the page's own: a call through the entry must meet
+  // a function of the caller's type.
+  ZorRegisterEntry("SetTabParamsGr3Freza5", reinterpret_cast<void*>(&set_strategy_cutter));
+  ZorRegisterEntry("GetTabParamsGr3Freza5", reinterpret_cast<void*>(&get_strategy_cutter));
   return 1;
 }
 

@@ -56,9 +56,7 @@ void po_checks(CheckBox (&c)[5]) {
 
 INT_PTR po_proc(HWND dlg, UINT msg, WPARAM, LPARAM) {
   if (msg != WM_INITDIALOG) return FALSE;
-  FieldSpec f[11];
-  po_fields(f);
-  ShowFields(dlg, f);
+  ShowFields(dlg, po_fields);
   CheckBox c[5];
   po_checks(c);
   show_checks(dlg, c, 5);
@@ -96,9 +94,7 @@ INT_PTR korr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     CheckRadioGroup(dlg, kNormTang, 3, b.norm_tang);
     CheckDlgButton(dlg, 1324, b.no_equidistant ? 1 : 0);
     CheckDlgButton(dlg, 1325, b.clearance ? 1 : 0);
-    FieldSpec f[6];
-    korr_fields(f);
-    ShowFields(dlg, f);
+    ShowFields(dlg, korr_fields);
     korr_rules(dlg);
     return TRUE;
   }
@@ -150,9 +146,7 @@ INT_PTR seq_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     CheckBox c[5];
     seq_checks(c);
     show_checks(dlg, c, 5);
-    FieldSpec f[2];
-    seq_fields(f);
-    ShowFields(dlg, f);
+    ShowFields(dlg, seq_fields);
     seq_rules(dlg);
     return TRUE;
   }
@@ -193,9 +187,7 @@ INT_PTR per_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     CheckRadioGroup(dlg, kAutoHand, 3, b.cutautohand);
     CheckDlgButton(dlg, 1323, b.startpoint ? 1 : 0);
     CheckDlgButton(dlg, 1324, b.usepoint ? 1 : 0);
-    FieldSpec f[2];
-    per_fields(f);
-    ShowFields(dlg, f);
+    ShowFields(dlg, per_fields);
     return TRUE;
   }
   if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
@@ -244,9 +236,7 @@ std::vector<ParamRow> CuttingTable(CuttingParams* p) {
 HWND CreateDlgRPo(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "R_PO", parent, po_proc); }
 
 int TabSaveDlgRPo(HWND dlg) {
-  FieldSpec f[11];
-  po_fields(f);
-  if (!ReadFields(dlg, f)) return 0;
+  if (!ReadFields(dlg, po_fields)) return 0;
   CheckBox c[5];
   po_checks(c);
   read_checks(dlg, c, 5);
@@ -259,9 +249,7 @@ void GetTabParamsRPo(CuttingAppRet* b) { *b = po(); }
 HWND CreateDlgRKorr(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "R_KORR", parent, korr_proc); }
 
 int TabSaveDlgRKorr(HWND dlg) {
-  FieldSpec f[6];
-  korr_fields(f);
-  if (!ReadFields(dlg, f)) return 0;
+  if (!ReadFields(dlg, korr_fields)) return 0;
   korr().no_equidistant = checked(dlg, 1324);
   korr().clearance = checked(dlg, 1325);
   return 1;
@@ -273,9 +261,7 @@ void GetTabParamsRKorr(CuttingCorrect* b) { *b = korr(); }
 HWND CreateDlgRSeq(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "R_SEQ", parent, seq_proc); }
 
 int TabSaveDlgRSeq(HWND dlg) {
-  FieldSpec f[2];
-  seq_fields(f);
-  if (!ReadFields(dlg, f)) return 0;
+  if (!ReadFields(dlg, seq_fields)) return 0;
   // contbillet, ignor, use_arch, fromin, detail: a disabled box still counts.
   CheckBox c[5];
   seq_checks(c);
@@ -289,9 +275,7 @@ void GetTabParamsRSeq(CuttingPathtracing* b) { *b = seq(); }
 HWND CreateDlgRPerVr(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "R_PER_VR", parent, per_proc); }
 
 int TabSaveDlgRPerVr(HWND dlg) {
-  FieldSpec f[2];
-  per_fields(f);
-  if (!ReadFields(dlg, f)) return 0;
+  if (!ReadFields(dlg, per_fields)) return 0;
   per().startpoint = checked(dlg, 1323);
   per().usepoint = checked(dlg, 1324);
   return 1;

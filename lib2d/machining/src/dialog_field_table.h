@@ -36,4 +36,19 @@ void ShowFields(HWND dlg, const FieldSpec (&f)[N]) { ShowFields(dlg, f, N); }
 template <int N>
 bool ReadFields(HWND dlg, const FieldSpec (&f)[N]) { return ReadFields(dlg, f, N); }
 
+// A page's fields as its function `fields` fills them in: shown, or read as
+// above.
+template <int N>
+void ShowFields(HWND dlg, void (*fields)(FieldSpec (&)[N])) {
+  FieldSpec f[N];
+  fields(f);
+  ShowFields(dlg, f);
+}
+template <int N>
+bool ReadFields(HWND dlg, void (*fields)(FieldSpec (&)[N])) {
+  FieldSpec f[N];
+  fields(f);
+  return ReadFields(dlg, f);
+}
+
 }  // namespace zor2d

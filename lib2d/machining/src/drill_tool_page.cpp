@@ -51,9 +51,7 @@ void fields(FieldSpec (&f)[7]) {
 }
 
 bool read_page(HWND dlg) {
-  FieldSpec f[7];
-  fields(f);
-  if (!ReadFields(dlg, f)) return false;
+  if (!ReadFields(dlg, fields)) return false;
   ReadName(dlg, kName, DrillPage().tool.Name, sizeof DrillPage().tool.Name);
   return true;
 }
@@ -62,9 +60,7 @@ void show_page(HWND dlg) {
   DrillTool& t = DrillPage().tool;
   const int k = kind_index(t.Type);
   CheckRadioGroup(dlg, kKindButtons, 6, k);
-  FieldSpec f[7];
-  fields(f);
-  ShowFields(dlg, f);
+  ShowFields(dlg, fields);
   ShowName(dlg, kName, t.Name);
   SetDlgItemTextA(dlg, kPicture, kKindPictures[k]);
   OpenCutterDatabase(DrillKindCode(k));

@@ -4,7 +4,12 @@
 #include <filesystem>
 #include <string>
 
+#include "lib2d/machining/centre_milling.h"
 #include "lib2d/machining/cutter_database.h"
+#include "lib2d/machining/cutter_dialogs.h"
+#include "lib2d/machining/cutting_command.h"
+#include "lib2d/machining/equidistant_milling.h"
+#include "lib2d/machining/pocket_command.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
@@ -21,10 +26,10 @@ constexpr const char* kJobTreeLibrary = "jobtree.dll";
 
 const MillRow2D kMillRows[] = {
     {1, "ContourMillingCommand", 0, MillRun2D::Loop},
-    {2, "DialogMachiningCommand", 0, MillRun2D::Loop},
+    {2, "MillContEqwCommand", 0, MillRun2D::Loop},
     {3, "MarkingCommand", 0, MillRun2D::Save},
-    {4, "PocketCommand", 1, MillRun2D::SavesItself},
-    {5, "PocketCommand", 2, MillRun2D::SavesItself},
+    {4, "PocketCommand", 0, MillRun2D::SavesItself},
+    {5, "PocketCommand", 1, MillRun2D::SavesItself},
     {6, "DrillingCommand", 0, MillRun2D::Loop},
     {7, "Gr3TabMillingCommand", 0, MillRun2D::Save},
     {8, "CuttingCommand", 0, MillRun2D::SavesItself},
@@ -77,6 +82,14 @@ int run_mill_row(const MillRow2D& row) {
 const char* const kTranPathCommands[] = {"MoveToolpath", "MoveToolpathByValues", "MirrorToolpath", "RotateToolpath",
                                          "MoveToolpathByPoints"};
 
+// Calls the entry of that name with the arguments, or shows that it is not
+// available.
+template <class Fn, class... Args>
+void call_or_unavailable(const char* name, Args... args) {
+  if (auto f = zor::shell::entry<Fn>(name)) f(args...);
+  else zor::shell::command_unavailable(name);
+}
+
 // The work file of the work tree: the detail file with the extension "jtr".
 std::string job_tree_file() { return std::filesystem::path(DetailPath2D()).replace_extension(".jtr").string(); }
 
@@ -120,40 +133,21 @@ int M2D_TranPath(int sub_code) {
 
 int M2D_ZorE2d(int sub_code) {
   HWND gw = GethWndGW();
-  auto uvpost = [&](const char* name, auto call) {
-    if (!call(name)) zor::shell::command_unavailable(name);
-  };
   switch (sub_code) {
     case 1:
       // The start point goes back to the origin, as the core sets it.
-      uvpost("Set_startpoint", [](const char* n) {
-        auto f = zor::shell::entry<void(int, double, double, double)>(n);
-        if (f) f(1, 0, 0, 0);
-        return f != nullptr;
-      });
+      call_or_unavailable<void(int, double, double, double)>("Set_startpoint", 1, 0.0, 0.0, 0.0);
       RedrawDetail();
       return 0;
     case 2:
     case 3:
-    case 5: {
-      const char* name = sub_code == 2 ? "SetBlock" : sub_code == 3 ? "S_Params" : "APT_Settings";
-      uvpost(name, [gw](const char* n) {
-        auto f = zor::shell::entry<int(HWND)>(n);
-        if (f) f(gw);
-        return f != nullptr;
-      });
+    case 5:
+      call_or_unavailable<int(HWND)>(sub_code == 2 ? "SetBlock" : sub_code == 3 ? "S_Params" : "APT_Settings", gw);
       return 0;
-    }
-    case 4:
-      uvpost("APT_Params", [gw](const char* n) {
-        auto f = zor::shell::entry<int(HWND, int)>(n);
-        if (f) f(gw, 0);
-        return f != nullptr;
-      });
-      return 0;
-    case 6: return zor::shell::call_entry("EditCurrentCylindricalCutter", 0);
-    case 7: return zor::shell::call_entry("EditCurrentConicalCutter", 0);
-    case 8: return zor::shell::call_entry("EditCurrentDrillTool", 0);
+    case 4: call_or_unavailable<int(HWND, int)>("APT_Params", gw, 0); return 0;
+    case 6: return EditCurrentCylindricalCutter();
+    case 7: return EditCurrentConicalCutter();
+    case 8: return EditCurrentDrillTool();
     case 9: return zor::shell::call_entry("M2D_Trans", 9);
     case 10: return zor::shell::call_entry("M2D_Import", 3);
     default: return 0;
@@ -161,15 +155,13 @@ int M2D_ZorE2d(int sub_code) {
 }
 
 int JobTreeCommand(int) {
-  using Show = int (*)(HWND, const char*);
-  using Call = void (*)();
-  using Geometry = void (*)(int);
-  auto show = reinterpret_cast<Show>(zor::shell::find_entry("ZorShowJobTree"));
-  auto init = reinterpret_cast<Call>(zor::shell::find_entry("ZorInitJobTree"));
-  auto destroy = reinterpret_cast<Call>(zor::shell::find_entry("ZorDestroyJobTree"));
-  auto geometry = reinterpret_cast<Geometry>(zor::shell::find_entry("ZorJobTreeSetGeometry"));
-  auto generate = reinterpret_cast<Call>(zor::shell::find_entry("ZorJobTreeGenerate"));
-  auto toolpath = reinterpret_cast<Call>(zor::shell::find_entry("ZorJobTreeShowToolpath"));
+  using zor::shell::entry;
+  auto show = entry<int(HWND, const char*)>("ZorShowJobTree");
+  auto init = entry<void()>("ZorInitJobTree");
+  auto destroy = entry<void()>("ZorDestroyJobTree");
+  auto geometry = entry<void(int)>("ZorJobTreeSetGeometry");
+  auto generate = entry<void()>("ZorJobTreeGenerate");
+  auto toolpath = entry<void()>("ZorJobTreeShowToolpath");
   // The library registers its entries when it is there at all.
   if (!show && !init && !destroy && !geometry && !generate && !toolpath) {
     zor_error_message(kLibraryMissing, kJobTreeLibrary);
@@ -199,4 +191,8 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("M2D_TranPath", reinterpret_cast<void*>(&M2D_TranPath));
   ZorRegisterEntry("M2D_ZorE2d", reinterpret_cast<void*>(&M2D_ZorE2d));
   ZorRegisterEntry("JobTreeCommand", reinterpret_cast<void*>(&JobTreeCommand));
+  ZorRegisterEntry("PocketCommand", reinterpret_cast<void*>(&PocketCommand));
+  ZorRegisterEntry("CuttingCommand", reinterpret_cast<void*>(&CuttingCommand));
+  ZorRegisterEntry("ContourMillingCommand", reinterpret_cast<void*>(&ContourMillingCommand));
+  ZorRegisterEntry("MillContEqwCommand", reinterpret_cast<void*>(&MillContEqwCommand));
 }

@@ -1,5 +1,5 @@
-// Pieces of limit contours and islands between their crossings: the merge
-// of crossing islands, the limit pieces cut out at islands, and the merge
+// Parts of limit contours and islands between their crossings: the merge
+// of crossing islands, the limit parts cut out at islands, and the merge
 // of the islands this preparation marked with the islands they cross.
 #include "open_zigzag_cuts.h"
 
@@ -53,14 +53,14 @@ void DropIsland(BCnt** islands, BCnt* island, CrossNode** meetings) {
 
 namespace {
 
-bool HoldsDrawnElements(const BCntElement* piece) {
-  for (const BCntElement* e = piece ? piece->next : nullptr; e; e = e->next)
+bool HoldsDrawnElements(const BCntElement* part) {
+  for (const BCntElement* e = part ? part->next : nullptr; e; e = e->next)
     if (e->id == 0) return true;
   return false;
 }
 
-// Whether b's piece is taken rather than a's between two crossings.
-bool TakesSecondPiece(const BCntElement* pa, const BCntElement* pb, const BCnt* b) {
+// Whether b's part is taken rather than a's between two crossings.
+bool TakesSecondPart(const BCntElement* pa, const BCntElement* pb, const BCnt* b) {
   if (!pa || !pb) return pa == nullptr;
   const bool drawnA = HoldsDrawnElements(pa), drawnB = HoldsDrawnElements(pb);
   if (drawnA != drawnB) return drawnB;
@@ -81,7 +81,7 @@ void MatchSense(BCnt* a, BCnt* b, CrossNode* list) {
 
 // The outline of a and b along the sorted crossings, each restarted at the
 // first.
-int ChainPieces(BCnt* a, BCnt* b, CrossNode* list, BCntElement** out) {
+int ChainParts(BCnt* a, BCnt* b, CrossNode* list, BCntElement** out) {
   for (CrossNode* c = list; c; c = c->next) {
     const CrossNode* n = c->next ? c->next : list;
     BCntElement *pa = nullptr, *pb = nullptr;
@@ -90,7 +90,7 @@ int ChainPieces(BCnt* a, BCnt* b, CrossNode* list, BCntElement** out) {
       FreeBCntElements(out);
       return 1;
     }
-    const bool second = TakesSecondPiece(pa, pb, b);
+    const bool second = TakesSecondPart(pa, pb, b);
     AppendElementChain(out, second ? pb : pa);
     FreeBCntElements(second ? &pa : &pb);
   }
@@ -112,7 +112,7 @@ int MergeIslandPair(BCnt** islands, BCnt* a, BCnt* b, CrossNode* meetings, bool*
   SortCrossNodes(0, 0, nullptr, &list);
   BCntElement* out = nullptr;
   int r = RestartKeepCrossings(a, list->posA, list) || RestartKeepCrossings(b, list->posB, list);
-  if (r == 0) r = ChainPieces(a, b, list, &out);
+  if (r == 0) r = ChainParts(a, b, list, &out);
   FreeCrossNodeList(&list);
   if (r || !out) return r;
   FreeBCntElements(&a->first);
@@ -127,8 +127,8 @@ int MergeIslandPair(BCnt** islands, BCnt* a, BCnt* b, CrossNode* meetings, bool*
 
 namespace {
 
-// The pieces of a closed limit between its crossings with the island that
-// lie outside it, as new limits (cut pieces) at the head of the list.
+// The parts of a closed limit between its crossings with the island that
+// lie outside it, as new limits (cut parts) at the head of the list.
 int CutLimitAt(BCnt** limits, BCnt* limit, BCnt* island, CrossNode* list, CrossNode** meetings) {
   double accuracy, far;
   GetEngineTolerances(&accuracy, &far);
@@ -139,19 +139,19 @@ int CutLimitAt(BCnt** limits, BCnt* limit, BCnt* island, CrossNode* list, CrossN
   for (CrossNode* c = list; c; c = c->next) {
     const double s1 = c->posA, s2 = c->next ? c->next->posA : length;
     if (s2 - s1 <= 2 * far || s2 - s1 >= length - 2 * far) continue;
-    BCntElement* piece = nullptr;
-    if (CutBCntBetween(limit, s1, s2, &piece)) return 1;
-    if (!piece) continue;
+    BCntElement* part = nullptr;
+    if (CutBCntBetween(limit, s1, s2, &part)) return 1;
+    if (!part) continue;
     double x, y;
     BCntElement* e = nullptr;
-    PointAtLength(piece, ChainLength(piece) / 2, &x, &y, &e);
+    PointAtLength(part, ChainLength(part) / 2, &x, &y, &e);
     if (PointInContour(x, y, island->first)) {
-      FreeBCntElements(&piece);
+      FreeBCntElements(&part);
       continue;
     }
     BCnt* head = nullptr;
-    if (AddBCnt(&head, kCutPiece, piece, nullptr, 0)) {
-      FreeBCntElements(&piece);
+    if (AddBCnt(&head, kCutPart, part, nullptr, 0)) {
+      FreeBCntElements(&part);
       return 1;
     }
     UpdateBCnt(head);

@@ -43,18 +43,18 @@ std::vector<CrossNode*> MeetingsOf(CrossNode* list, const BCnt* c, bool limitSid
 int CutLimitToMeetings(BCnt* limit, CrossNode* meetings, double far) {
   const std::vector<CrossNode*> at = MeetingsOf(meetings, limit, true);
   if (at.size() < 2 || at.back()->posA - at.front()->posA < far) return 0;
-  BCntElement* piece = nullptr;
-  if (CutBCntBetween(limit, at.front()->posA, at.back()->posA, &piece)) return 1;
-  if (!piece) return 0;
+  BCntElement* part = nullptr;
+  if (CutBCntBetween(limit, at.front()->posA, at.back()->posA, &part)) return 1;
+  if (!part) return 0;
   FreeBCntElements(&limit->first);
-  limit->first = piece;
+  limit->first = part;
   UpdateBCnt(limit);
   return 0;
 }
 
-// A closed outline of the island's piece from its start (the first
-// meeting) to the last meeting and the limit's piece back, or the island's
-// piece closed by its chord when the two meetings lie on different limits.
+// A closed outline of the island's part from its start (the first
+// meeting) to the last meeting and the limit's part back, or the island's
+// part closed by its chord when the two meetings lie on different limits.
 int TestOutline(const BCnt* island, const CrossNode* first, const CrossNode* last,
                 BCntElement** out) {
   *out = nullptr;
@@ -118,12 +118,12 @@ int SplitIsland(BCnt** islands, BCnt* island, CrossNode** meetings, double far, 
   for (size_t k = 0; k < at.size(); ++k) {
     if ((k % 2 == 0) == inside) continue;
     const double to = k + 1 < at.size() ? at[k + 1]->posB : length;
-    BCntElement* piece = nullptr;
-    if (CutBCntBetween(island, at[k]->posB, to, &piece)) return 1;
-    if (!piece) continue;
+    BCntElement* part = nullptr;
+    if (CutBCntBetween(island, at[k]->posB, to, &part)) return 1;
+    if (!part) continue;
     BCnt* head = nullptr;
-    if (AddBCnt(&head, 0, piece, nullptr, 0)) {
-      FreeBCntElements(&piece);
+    if (AddBCnt(&head, 0, part, nullptr, 0)) {
+      FreeBCntElements(&part);
       return 1;
     }
     UpdateBCnt(head);
@@ -143,7 +143,7 @@ int TrimLimitsAndIslands(BCnt** limits, BCnt** islands, CrossNode** meetings) {
   double accuracy, far;
   GetEngineTolerances(&accuracy, &far);
   for (BCnt* l = *limits; l; l = l->next) {
-    if (!l->first || l->closed || l->id == kCutPiece) continue;
+    if (!l->first || l->closed || l->id == kCutPart) continue;
     if (CutLimitToMeetings(l, *meetings, far)) return 1;
   }
   for (BCnt* i = *islands; i;) {

@@ -60,9 +60,7 @@ void eqw_par_fields(FieldSpec (&f)[4]) {
 
 INT_PTR eqw_par_proc(HWND dlg, UINT msg, WPARAM, LPARAM) {
   if (msg != WM_INITDIALOG) return FALSE;
-  FieldSpec f[4];
-  eqw_par_fields(f);
-  ShowFields(dlg, f);
+  ShowFields(dlg, eqw_par_fields);
   SetDlgItemTextA(dlg, 1387, "EQW_PARAM");
   return TRUE;
 }
@@ -123,9 +121,7 @@ void sh_par_fields(FieldSpec (&f)[6]) {
 
 INT_PTR sh_par_proc(HWND dlg, UINT msg, WPARAM, LPARAM) {
   if (msg != WM_INITDIALOG) return FALSE;
-  FieldSpec f[6];
-  sh_par_fields(f);
-  ShowFields(dlg, f);
+  ShowFields(dlg, sh_par_fields);
   enable(dlg, 1103, ShStrPage().Cont != 0);
   SetDlgItemTextA(dlg, 1388, "SH_PARAM");
   return TRUE;
@@ -174,9 +170,7 @@ int TabSaveDlgEqwStr(HWND dlg) {
 }
 
 int TabSaveDlgEqwPar(HWND dlg) {
-  FieldSpec f[4];
-  eqw_par_fields(f);
-  return ReadFields(dlg, f) ? 1 : 0;
+  return ReadFields(dlg, eqw_par_fields) ? 1 : 0;
 }
 
 int TabSaveDlgShStr(HWND dlg) {
@@ -190,9 +184,7 @@ int TabSaveDlgShStr(HWND dlg) {
 }
 
 int TabSaveDlgShPar(HWND dlg) {
-  FieldSpec f[6];
-  sh_par_fields(f);
-  return ReadFields(dlg, f) ? 1 : 0;
+  return ReadFields(dlg, sh_par_fields) ? 1 : 0;
 }
 
 void SetTabParamsEqwStr(const PocketEqwParams& p) { EqwStrPage() = {p.Mill, p.OrCont, p.SpeedW, p.RCirc}; }

@@ -194,8 +194,7 @@ struct CrlaprArrays {
 // 2D tolerance at 2^-23 while they are made.
 void make_pass_elements(Contour2D* contour, const CrlaprArrays& a, int n, int from, double* px,
                         double* py) {
-  const double saved = get_Zor_epsilon_2d();
-  set_Zor_epsilon_2d(kEps);
+  ToleranceScope2D fine(kEps);
   int arc = 0;
   for (int i = from; i < n;) {
     Element2D* e;
@@ -213,7 +212,6 @@ void make_pass_elements(Contour2D* contour, const CrlaprArrays& a, int n, int fr
     }
     if (e) add_contour_element(contour, e);
   }
-  set_Zor_epsilon_2d(saved);
 }
 
 }  // namespace
@@ -242,7 +240,12 @@ Contour2D* SplineToArcContour(const Element2D* element) {
     double tol = get_Zor_epsilon_2d();
     const int r = crlapr(xs.data(), ys.data(), &t0, &t1, &tol, a.x.data(), a.y.data(), a.kind.data(),
                          &count, a.r.data(), a.cx.data(), a.cy.data());
-    if (r <= 0) return nullptr;
+    if (r <= 0) {
+      // The approximation failed: nothing of the conversion stays in the
+      // drawing, neither the contour nor the elements of earlier passes.
+      delete_contour(contour);
+      return nullptr;
+    }
     if (count <= 0) break;
     int from = 0;
     if (firstPass) {

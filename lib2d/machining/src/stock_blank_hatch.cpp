@@ -25,18 +25,9 @@ namespace {
 constexpr double kEps = 1.1920928955078125e-07;  // 2^-23
 constexpr double kPi = 3.141592653589793;
 
-// The 2D tolerance at 2^-23 for the length of a scope.
-struct FineTolerance2D {
-  double saved = get_Zor_epsilon_2d();
-  FineTolerance2D() { set_Zor_epsilon_2d(kEps); }
-  ~FineTolerance2D() { set_Zor_epsilon_2d(saved); }
-  FineTolerance2D(const FineTolerance2D&) = delete;
-  FineTolerance2D& operator=(const FineTolerance2D&) = delete;
-};
-
 // A closed contour entity through the corners, in its own undo step.
 void store_polygon(const double (&x)[4], const double (&y)[4]) {
-  FineTolerance2D fine;
+  ToleranceScope2D fine(kEps);
   Undo_beginStep();
   Contour2D* c = new_contour();
   for (int k = 0; c && k < 4; ++k)
@@ -133,7 +124,7 @@ void draw_segments(const BCntElement* segs, int colour) {
 }
 
 void store_segments(const BCntElement* segs) {
-  FineTolerance2D fine;
+  ToleranceScope2D fine(kEps);
   Undo_beginStep();
   for (const BCntElement* s = segs; s; s = s->next)
     if (Element2D* e = create_line(s->x, s->y, s->cx, s->cy)) Undo_createE(e);

@@ -10,12 +10,12 @@
 
 namespace zor2d::detail {
 
-int ScanValues(const char* text, const char* spec, ...) {
+int ScanValues(const char* text, const char* format, ...) {
   va_list args;
-  va_start(args, spec);
+  va_start(args, format);
   const char* p = text;
   int stored = 0;
-  for (const char* s = spec; *s; ++s) {
+  for (const char* s = format; *s; ++s) {
     if (*s == ' ') {
       while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
       continue;

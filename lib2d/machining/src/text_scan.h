@@ -8,11 +8,11 @@
 namespace zor2d::detail {
 
 // Parses values from text the way sscanf does for a format made of the
-// characters of spec: 'd' an int (int*), 'g' a finite double (double*;
+// characters of format: 'd' an int (int*), 'g' a finite double (double*;
 // "nan" and "inf" are mismatches), ' ' any amount of white space, any other
 // character a literal that must match. Returns the number of values stored
 // before the first mismatch.
-int ScanValues(const char* text, const char* spec, ...);
+int ScanValues(const char* text, const char* format, ...);
 
 // Reads one line of at most size - 1 characters into buffer, like fgets on a
 // file opened in text mode: a CR before the LF is dropped, the LF is kept.

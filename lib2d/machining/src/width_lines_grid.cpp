@@ -85,9 +85,8 @@ int CentreLineWidths() {
         UpdateBCnt(o);
         UpdateBCnt(c);
         MeasureWidthsAlongBCnt(o, 100 * tol, c);
-        set_Zor_epsilon_2d(tol / 100);
+        ToleranceScope2D fine(tol / 100);
         CreateWidthLines(14, o->first);
-        set_Zor_epsilon_2d(tol);
       }
     }
     FreeBCntList(&closed);

@@ -8,6 +8,9 @@
 #include "base/dialog_framework.h"
 #include "lib2d/machining/cone_geometry.h"
 #include "lib2d/machining/cutter_profile.h"
+#include "lib2d/machining/machining_groups.h"
+#include "lib2d/detail.h"
+#include "lib2d/settings2d.h"
 
 namespace {
 
@@ -163,6 +166,52 @@ TEST_F(CutterDialogs, RecalculateRefusesACornerWiderThanHalfTheDiameter) {
   answer("INSTRFR", 2);
   EXPECT_EQ(EditConicalCutter(&position, &konus, &radius, &tip, &diametr, &length, &length_max), 0);
   EXPECT_TRUE(error_was_shown(767));
+}
+
+// The postprocessor-settings group opens each cutter dialog over the
+// detail's current tool values: OK stores them and marks the detail
+// changed, Cancel leaves them; a tool never set starts from the dialog's
+// own initial values.
+TEST_F(CutterDialogs, CurrentToolValuesAreEditedThroughTheGroup) {
+  ToolParams2D& t = settings2d().tools;
+  const ToolParams2D saved = t;
+  t = ToolParams2D{};
+  ResetCurrentCutterNames();
+  set_detail_changed(0);
+  const struct {
+    int sub_code;
+    const char* dialog;
+    int field;
+    const char* value;
+  } cases[] = {
+      {6, "INSTRFRCIL", 1132, "12"},  // diameter
+      {7, "INSTRFR", 1057, "33"},     // Length_max
+      {8, "INSTRFRSW", 1136, "6"},    // diameter
+  };
+  for (const auto& c : cases) {
+    answer(c.dialog, 2, {text(c.field, "99")});
+    EXPECT_EQ(M2D_ZorE2d(c.sub_code), 0) << c.dialog;
+    EXPECT_EQ(detail_changed(), 0) << c.dialog;
+    answer(c.dialog, 1, {text(c.field, c.value)});
+    EXPECT_EQ(M2D_ZorE2d(c.sub_code), 1) << c.dialog;
+    EXPECT_EQ(detail_changed(), 1) << c.dialog;
+    set_detail_changed(0);
+  }
+  EXPECT_EQ(t.cyl_i, 1);
+  EXPECT_EQ(t.cyl_d[0], 12);
+  EXPECT_EQ(t.cyl_d[2], 10);
+  EXPECT_EQ(t.mill_i, 1);
+  EXPECT_EQ(t.mill_d[5], 33);
+  EXPECT_EQ(t.drill_i, 1);
+  EXPECT_EQ(t.drill_d[0], 30);  // the angle
+  EXPECT_EQ(t.drill_d[1], 6);
+  // Opened again, the drill dialog shows the stored values.
+  answer("INSTRFRSW", 1);
+  EXPECT_EQ(M2D_ZorE2d(8), 1);
+  EXPECT_NE(dialog_fields_shown("INSTRFRSW", 2).find("1136=\"6\""), std::string::npos)
+      << dialog_fields_shown("INSTRFRSW", 2);
+  t = saved;
+  set_detail_changed(0);
 }
 
 TEST_F(CutterDialogs, CircleFilterPanelStaysAndFilters) {

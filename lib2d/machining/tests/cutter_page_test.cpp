@@ -11,6 +11,7 @@
 #include "lib2d/machining/cone_geometry.h"
 #include "lib2d/machining/engraving_pages.h"
 #include "lib2d/machining/machining_params.h"
+#include "toolpath/cutter_record.h"
 
 namespace {
 
@@ -229,13 +230,21 @@ TEST_F(CutterPageTest, TheExportsAreRegisteredByName) {
   EXPECT_EQ(Zor2DRegisterCutterPageEntries(), 1);
   EXPECT_EQ(zor::shell::find_entry("CreateDlgGr3Freza5"), reinterpret_cast<void*>(&CreateDlgGr3Freza5));
   EXPECT_EQ(zor::shell::find_entry("TabSaveDlgGr3Freza5"), reinterpret_cast<void*>(&TabSaveDlgGr3Freza5));
-  EXPECT_EQ(zor::shell::find_entry("SetTabParamsGr3Freza5"), reinterpret_cast<void*>(&SetTabParamsGr3Freza5));
-  EXPECT_EQ(zor::shell::find_entry("GetTabParamsGr3Freza5"), reinterpret_cast<void*>(&GetTabParamsGr3Freza5));
-  // The core reaches the page through the table.
-  auto set = reinterpret_cast<void (*)(const Freza5Record*)>(zor::shell::find_entry("SetTabParamsGr3Freza5"));
+  // The core reaches the page through the table with its own cutter record
+  // (the 3D strategies' record, laid out as the page's).
+  auto set = reinterpret_cast<void (*)(const CutterRecord*)>(zor::shell::find_entry("SetTabParamsGr3Freza5"));
+  auto get = reinterpret_cast<void (*)(CutterRecord*)>(zor::shell::find_entry("GetTabParamsGr3Freza5"));
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(get, nullptr);
   const Freza5Record c = cutter(1, 9, 2, 11, 0, 5, 0, "via");
-  set(&c);
+  CutterRecord r;
+  std::memcpy(static_cast<void*>(&r), &c, sizeof r);
+  set(&r);
   EXPECT_EQ(GetCutterPageLength(), 11);
+  CutterRecord back;
+  get(&back);
+  EXPECT_EQ(back.L, 11);
+  EXPECT_STREQ(back.name, "via");
 }
 
 }  // namespace

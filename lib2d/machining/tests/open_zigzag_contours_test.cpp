@@ -64,8 +64,8 @@ TEST_F(OpenZigzagContoursTest, AnOpenLimitJoinsTheNearestIsland) {
 
 // A closed limit and an open island line across it: the island keeps
 // only its stretch between the limit's sides, and the side of the limit
-// outside the closed island becomes a cut piece that ends on it.
-TEST_F(OpenZigzagContoursTest, AnIslandLineAcrossALimitLeavesTheLimitPieceOnOneSide) {
+// outside the closed island becomes a cut part that ends on it.
+TEST_F(OpenZigzagContoursTest, AnIslandLineAcrossALimitLeavesTheLimitPartOnOneSide) {
   BCnt* limits = MakeRect(0, 0, 100, 100);
   BCnt* islands = Open({{10, 50}, {90, 50}});
   ASSERT_EQ(zor2d::PrepareOpenContoursA(&limits, &islands, 0, 0, 0, 1), 0);

@@ -6,6 +6,7 @@
 #include "lib2d/bezier_numerics.h"
 #include "lib2d/create2d.h"
 #include "lib2d/machining/spline_conversion.h"
+#include "lib2d/settings2d.h"
 #include "platform/fault_injection.h"
 
 namespace {
@@ -147,6 +148,20 @@ TEST_F(SplineConversionTest, SplinesBecomeLinesAndArcs) {
   Contour2D* none = zor2d::SplineToArcContour(s);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(contour_member_count(none), 0);
+}
+
+// A conversion whose approximation fails leaves nothing in the drawing (a
+// tolerance of 0 is refused by the approximation).
+TEST_F(SplineConversionTest, AFailedConversionLeavesNoContour) {
+  Contour2D* half = Contour({create_arc_nodraw(5, 0, 0, 5, -5, 0, 0, 0, 5)});
+  Element2D* s = zor2d::ContourToSpline(half);
+  ASSERT_NE(s, nullptr);
+  Contour2D* before = last_contour();
+  {
+    ToleranceScope2D refused(0);
+    EXPECT_EQ(zor2d::SplineToArcContour(s), nullptr);
+  }
+  EXPECT_EQ(last_contour(), before);
 }
 
 }  // namespace

@@ -397,11 +397,7 @@ bool DetReader::points() {
     element_counter_ = 1;
   }
   // Only exactly equal points are shared while the table is read.
-  struct ToleranceGuard {
-    double saved = get_Zor_epsilon_2d();
-    ToleranceGuard() { set_Zor_epsilon_2d(0); }
-    ~ToleranceGuard() { set_Zor_epsilon_2d(saved); }
-  } guard;
+  ToleranceScope2D guard(0);
   int32_t next_id = 1;
   while (line()) {
     double v[2] = {0, 0};
@@ -603,7 +599,7 @@ bool DetReader::font(FontEntry** f, bool one_word) {
   l.resize(std::strcspn(l.c_str(), "\r\n"));
   // A line gives at most kLineLimit - 1 characters with its line end; a
   // longer font line is cut (its rest read as the next line), and a name
-  // filling the whole piece would be saved as a line that reads back cut
+  // filling the whole cut line would be saved as a line that reads back cut
   // again, its line end taken for the next line. Cut to what a saved line
   // gives back.
   if (l.size() > static_cast<size_t>(kLineLimit - 2)) l.resize(kLineLimit - 2);

@@ -43,12 +43,12 @@ struct Text {
   int size;
 };
 
-struct DialogSpec2D;
+struct DialogForm2D;
 using Rule = void (*)(HWND, DialogValues2D&);
 using Hook = void (*)(HWND, DialogValues2D&, int id, int code);
 using Test = bool (*)(HWND, const DialogValues2D&);
 
-struct DialogSpec2D {
+struct DialogForm2D {
   const char* name;
   std::vector<std::vector<int>> groups;
   std::vector<Real> reals;
@@ -159,8 +159,8 @@ const std::vector<Real> kTurnedThree(int pos, int dia, int third) {
   return {{pos, -kAny, kAny, 10}, {dia, 0, kAny, 10}, {third, 0, kAny, 3}};
 }
 
-const std::vector<DialogSpec2D>& specs() {
-  static const std::vector<DialogSpec2D> s = {
+const std::vector<DialogForm2D>& forms() {
+  static const std::vector<DialogForm2D> s = {
       {"TOREC", {{1048, 1049}}, kTurnedThree(1050, 1051, 1052), {}, {}, {}, picked_disables<1050, 1051>},
       {"TOR", {{1045, 1046}}, kTurnedThree(1047, 1048, 1049), {}, {}, {}, picked_disables<1047, 1048>},
       {"SFERA", {{1041, 1042}}, {{1043, -kAny, kAny, 10}, {1044, 0, kAny, 10}}, {}, {}, {}, picked_disables<1043>},
@@ -213,13 +213,13 @@ const std::vector<DialogSpec2D>& specs() {
   return s;
 }
 
-const DialogSpec2D& spec(const char* name) {
-  for (const DialogSpec2D& d : specs())
+const DialogForm2D& form_of(const char* name) {
+  for (const DialogForm2D& d : forms())
     if (std::strcmp(d.name, name) == 0) return d;
-  return specs().front();
+  return forms().front();
 }
 
-DialogValues2D initial(const DialogSpec2D& d) {
+DialogValues2D initial(const DialogForm2D& d) {
   DialogValues2D v;
   v.groups.assign(d.groups.size(), 0);
   for (const Real& r : d.reals) v.reals.push_back(r.initial);
@@ -235,7 +235,7 @@ std::map<std::string, DialogValues2D>& kept() {
 }
 
 struct Running {
-  const DialogSpec2D* spec;
+  const DialogForm2D* form;
   DialogValues2D* values;
 };
 Running& running() {
@@ -243,7 +243,7 @@ Running& running() {
   return r;
 }
 
-void show(HWND dlg, const DialogSpec2D& d, DialogValues2D& v) {
+void show(HWND dlg, const DialogForm2D& d, DialogValues2D& v) {
   for (size_t i = 0; i < d.reals.size(); ++i) SetDlgItemDoubleText(dlg, d.reals[i].id, v.reals[i]);
   for (size_t i = 0; i < d.ints.size(); ++i)
     if (i == 1 && std::strcmp(d.name, "ENUMERATION") == 0) SetDlgItemDoubleText(dlg, d.ints[i].id, v.ints[i]);
@@ -259,7 +259,7 @@ void show(HWND dlg, const DialogSpec2D& d, DialogValues2D& v) {
 }
 
 // Reads every field into a copy; true when all passed.
-bool read(HWND dlg, const DialogSpec2D& d, DialogValues2D& v) {
+bool read(HWND dlg, const DialogForm2D& d, DialogValues2D& v) {
   DialogValues2D r = v;
   for (size_t i = 0; i < d.reals.size(); ++i)
     if (!GetDlgItemDoubleRange(dlg, d.reals[i].id, &r.reals[i], d.reals[i].min, d.reals[i].max)) return false;
@@ -277,7 +277,7 @@ bool read(HWND dlg, const DialogSpec2D& d, DialogValues2D& v) {
 }
 
 // A click on a button of a radio group: its index, and the rules again.
-bool radio_click(HWND dlg, const DialogSpec2D& d, DialogValues2D& v, int id) {
+bool radio_click(HWND dlg, const DialogForm2D& d, DialogValues2D& v, int id) {
   for (size_t i = 0; i < d.groups.size(); ++i) {
     const auto& g = d.groups[i];
     if (id == 0 || std::find(g.begin(), g.end(), id) == g.end()) continue;
@@ -289,7 +289,7 @@ bool radio_click(HWND dlg, const DialogSpec2D& d, DialogValues2D& v, int id) {
 }
 
 INT_PTR dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  const DialogSpec2D& d = *running().spec;
+  const DialogForm2D& d = *running().form;
   DialogValues2D& v = *running().values;
   switch (msg) {
     case WM_INITDIALOG:
@@ -319,7 +319,7 @@ INT_PTR dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 
 // Runs the dialog over a working copy of its values, kept only on OK.
 bool run(const char* name, DialogValues2D& v) {
-  const DialogSpec2D& d = spec(name);
+  const DialogForm2D& d = form_of(name);
   DialogValues2D& stored = DraftingDialogValues2D(name);
   DialogValues2D work = v;
   work.x = stored.x, work.y = stored.y;
@@ -347,7 +347,7 @@ bool picked_position(double* x, double* y) {
 
 DialogValues2D& DraftingDialogValues2D(const char* name) {
   auto it = kept().find(name);
-  if (it == kept().end()) it = kept().emplace(name, initial(spec(name))).first;
+  if (it == kept().end()) it = kept().emplace(name, initial(form_of(name))).first;
   return it->second;
 }
 

@@ -17,6 +17,7 @@
 #include "base/list_dialogs.h"
 #include "base/messages.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "platform/replace_file.h"
 
 namespace {
@@ -153,7 +154,8 @@ extern "C" int ChooseStrokeFont2D(char* font_path) {
   for (;;) {
     const int choice = GetList(kListCaption, kListColumn, static_cast<int>(pointers.size()), pointers.data(), &state);
     if (choice < 1) return -1;
-    const fs::path chosen = folder / (first_word(entries[static_cast<size_t>(choice - 1)]) + ".zkf");
+    // The folder's own spelling of the file: the list takes ".ZKF" as well.
+    const fs::path chosen = plat::resolve_path(first_word(entries[static_cast<size_t>(choice - 1)]) + ".zkf", folder);
     std::error_code ec;
     if (!fs::exists(chosen, ec)) {
       zor_error_message(kFontGone);

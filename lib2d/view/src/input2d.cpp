@@ -45,15 +45,6 @@ bool nothing_to_pick(int kinds) {
   return false;
 }
 
-// The object pick dialog's mask: texts and dimensions one bit lower, the
-// bit of 32 dropped.
-int pick_mask(int kinds) {
-  int mask = kinds & 0x1F;
-  if (kinds & 128) mask |= 64;
-  if (kinds & 64) mask |= 32;
-  return mask;
-}
-
 // Clicks until one hits an object of the mask and the person accepts it.
 int pick_with_dialog(int prompt, int mask, ObjectRef2D* ref) {
   const int flags = PickFlagsFromKinds2D(mask);
@@ -141,7 +132,7 @@ int PickObject2D(int prompt, int kinds, ObjectRef2D* ref) {
   }
   ref->selected = 1;
   SetMemberPicking2D(1);
-  const int result = pick_with_dialog(prompt, pick_mask(kinds), ref);
+  const int result = pick_with_dialog(prompt, PackPickKinds2D(kinds), ref);
   SetMemberPicking2D(0);
   return result;
 }

@@ -32,11 +32,8 @@ const Mode kModes[4] = {
     {"EPROPERTYDIM", {{1368, 0}, {1369, 0}}, 2, true},
 };
 
-struct Place {
-  int x = -1, y = 0;
-};
 struct PropertyState {
-  Place places[4];
+  zor::shell::DialogPlace places[4];
   int mode = 0;
   int colour = 0, level = 1, flag = 0;
   double values[3] = {};
@@ -71,13 +68,13 @@ bool accept(HWND dlg) {
 }
 
 INT_PTR proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  Place& place = S().places[S().mode];
+  zor::shell::DialogPlace& place = S().places[S().mode];
   switch (msg) {
     case WM_INITDIALOG:
-      SetDialogOrigin(dlg, place.x, place.y, place.x == -1);
+      place.restore(dlg);
       show(dlg);
       return TRUE;
-    case WM_DESTROY: GetDialogOrigin(dlg, &place.x, &place.y); return FALSE;
+    case WM_DESTROY: place.keep(dlg); return FALSE;
     case WM_DRAWITEM:
       return DrawColorItem(kColourList, static_cast<int>(wp), reinterpret_cast<const void*>(lp)) ? TRUE : FALSE;
     case WM_COMMAND:

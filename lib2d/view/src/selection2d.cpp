@@ -297,9 +297,6 @@ int CountObjects2D(ObjectList2D** list) {
 
 namespace {
 
-// Kind flags packed into seven bits: 64 becomes 32, 128 becomes 64.
-int pack_kinds(int kinds) { return (kinds & 0x1F) | (kinds & 64 ? 32 : 0) | (kinds & 128 ? 64 : 0); }
-
 int colour_mask_now() {
   int elements = 0, colours = 0xFFFF;
   GetObjPickFilters(&elements, &colours);
@@ -307,6 +304,8 @@ int colour_mask_now() {
 }
 
 }  // namespace
+
+int PackPickKinds2D(int kinds) { return (kinds & 0x1F) | (kinds & 64 ? 32 : 0) | (kinds & 128 ? 64 : 0); }
 
 // A click takes the object under it; a click on empty space opens a window
 // whose second corner is the next click; with the pick type of the pick
@@ -349,13 +348,13 @@ int CollectPickedObjects2D(int prompt, int pick_types, int kinds7, ObjectList2D*
 
 int SelectObjects2D(int prompt, int kinds, ObjectList2D** list) {
   SetMemberPicking2D(0);
-  const int r = CollectPickedObjects2D(prompt ? prompt : kDefaultPrompt, 15, pack_kinds(kinds), list);
+  const int r = CollectPickedObjects2D(prompt ? prompt : kDefaultPrompt, 15, PackPickKinds2D(kinds), list);
   SetMemberPicking2D(1);
   return r;
 }
 
 int SelectObjectsWithMembers2D(int prompt, int kinds, ObjectList2D** list) {
   SetMemberPicking2D(1);
-  return CollectPickedObjects2D(prompt ? prompt : kDefaultPrompt, 15, pack_kinds(kinds), list);
+  return CollectPickedObjects2D(prompt ? prompt : kDefaultPrompt, 15, PackPickKinds2D(kinds), list);
 }
 

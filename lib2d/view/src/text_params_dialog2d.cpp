@@ -54,8 +54,8 @@ const Field kFields[] = {
 };
 
 struct TextDialog {
-  int x = -1, y = 0;  // the place; -1: centred over the graphic window
-  int mode = 0;       // 0 the current defaults, 1 the picked texts
+  zor::shell::DialogPlace place;  // centred over the graphic window at first
+  int mode = 0;                   // 0 the current defaults, 1 the picked texts
   ObjectList2D* texts = nullptr;
   const Text2D* first = nullptr;
   std::string first_font;  // shown at the start of mode 1
@@ -252,10 +252,10 @@ void command(HWND dlg, int id, int code) {
 INT_PTR proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
-      SetDialogOrigin(dlg, D().x, D().y, D().x == -1);
+      D().place.restore(dlg);
       show(dlg);
       return TRUE;
-    case WM_DESTROY: GetDialogOrigin(dlg, &D().x, &D().y); return FALSE;
+    case WM_DESTROY: D().place.keep(dlg); return FALSE;
     case WM_COMMAND: command(dlg, LOWORD(wp), HIWORD(wp)); return TRUE;
   }
   return FALSE;

@@ -30,8 +30,9 @@ class FontChooser : public SelectionTest {
     SelectionTest::TearDown();
   }
   // A font file head: version, description length, description.
-  void font(const std::string& name, const std::string& description, int version = 5) {
-    std::ofstream f(folder_ / (name + ".zkf"), std::ios::binary);
+  void font(const std::string& name, const std::string& description, int version = 5,
+            const std::string& extension = ".zkf") {
+    std::ofstream f(folder_ / (name + extension), std::ios::binary);
     const int n = static_cast<int>(description.size());
     const char head[4] = {static_cast<char>(version), 0, static_cast<char>(n), 0};
     f.write(head, 4);
@@ -70,6 +71,17 @@ TEST_F(FontChooser, NoFontAndAFontGoneAreSaid) {
   plat::ui::push_dialog({"GETLIST", {}, 2});
   EXPECT_EQ(ChooseStrokeFont2D(chosen), -1);
   EXPECT_TRUE(error_was_shown(804));
+}
+
+// A font file spelt in upper case is listed and can be chosen: the chosen
+// path is the folder's own spelling of it.
+TEST_F(FontChooser, AnUpperCaseFontFileCanBeChosen) {
+  font("ISO", "ISO 3098", 5, ".ZKF");
+  char chosen[260] = "";
+  choose(0);
+  EXPECT_EQ(ChooseStrokeFont2D(chosen), 1);
+  EXPECT_EQ(fs::path(chosen).filename().string(), "ISO.ZKF");
+  EXPECT_FALSE(error_was_shown(804));
 }
 
 }  // namespace

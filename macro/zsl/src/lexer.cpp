@@ -235,6 +235,93 @@ void prescan_condition(int id) {
   }
 }
 
+// END: of an IF block, of a procedure, or of the program.
+void prescan_end() {
+  Raw t = lex();
+  if (t.kind == TK_KEYWORD) {
+    int k = find_keyword(t.text);
+    if (k == KW_IF) {
+      add_token(keyword_token(KW_ENDIF));
+      return;
+    }
+    if (k == KW_SUB || k == KW_FUNCTION) {
+      prescan_end_proc(k == KW_FUNCTION, "END " + t.text);
+      return;
+    }
+    fail(kSyntax);
+  }
+  push_back(t);
+  add_token(keyword_token(KW_END));
+}
+
+// EXIT FOR, DO, WHILE, SUB or FUNCTION.
+void prescan_exit() {
+  Raw t = lex();
+  if (t.kind != TK_KEYWORD) fail(kSyntax);
+  int kind;
+  switch (find_keyword(t.text)) {
+    case KW_FOR: kind = 0; break;
+    case KW_DO: kind = 1; break;
+    case KW_WHILE: kind = 2; break;
+    case KW_SUB: kind = 3; break;
+    case KW_FUNCTION: kind = 4; break;
+    default: fail(kSyntax);
+  }
+  add_token(keyword_token(KW_EXIT, kind));
+}
+
+// ON expression GOTO label, label, ...
+void prescan_on() {
+  add_token(keyword_token(KW_ON));
+  while (true) {
+    Raw t = lex();
+    if (t.kind == TK_KEYWORD && find_keyword(t.text) == KW_GOTO) break;
+    if (t.kind == TK_KEYWORD || t.kind == TK_EOL) fail(kSyntax);
+    add_raw(t);
+  }
+  while (true) {
+    Raw t = lex();
+    if (t.kind != TK_NUM) fail(kSyntax);
+    add_token(keyword_token(KW_GOTO, label_value(t.text)));
+    Raw sep = lex();
+    if (sep.kind == TK_EOL) {
+      push_back(sep);
+      return;
+    }
+    if (!(sep.kind == TK_DELIM && sep.text == ",")) fail(kSyntax);
+  }
+}
+
+// CONST name: the constant is made where it is first named.
+void prescan_const() {
+  add_token(keyword_token(KW_CONST));
+  Raw t = lex();
+  if (t.kind != TK_VAR) fail(kSyntax);
+  int idx = find_constant(t.text);
+  if (idx < 0) idx = add_constant(t.text, type_of_name(t.text));
+  Token v;
+  v.kind = TK_VAR;
+  v.main = idx;
+  v.target = 1;
+  add_token(v);
+}
+
+// CALL: a routine of the call table, or a procedure of the script.
+void prescan_call() {
+  Raw t = lex();
+  if (t.kind != TK_FUNC && t.kind != TK_VAR) fail(kSyntax);
+  const std::string up = upper(t.text);
+  int row = -1;
+  const std::vector<ZslCallEntry>& table = call_table();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (up == table[i].name) {
+      row = static_cast<int>(i);
+      break;
+    }
+  if (row < 0) row = ~find_or_add_procedure(t.text);
+  add_token(keyword_token(KW_CALL, row));
+}
+
 // Runs the prescan step of a keyword; false when the line's scan ends here.
 bool prescan_keyword(int id) {
   Run& r = run();
@@ -267,24 +354,9 @@ bool prescan_keyword(int id) {
       add_token(keyword_token(KW_ELSE));
       return true;
     }
-    case KW_END: {
-      Raw t = lex();
-      if (t.kind == TK_KEYWORD) {
-        int k = find_keyword(t.text);
-        if (k == KW_IF) {
-          add_token(keyword_token(KW_ENDIF));
-          return true;
-        }
-        if (k == KW_SUB || k == KW_FUNCTION) {
-          prescan_end_proc(k == KW_FUNCTION, "END " + t.text);
-          return true;
-        }
-        fail(kSyntax);
-      }
-      push_back(t);
-      add_token(keyword_token(KW_END));
+    case KW_END:
+      prescan_end();
       return true;
-    }
     case KW_ENDSUB:
       prescan_end_proc(false, "ENDSUB");
       return true;
@@ -295,75 +367,24 @@ bool prescan_keyword(int id) {
     case KW_FUNCTION:
       prescan_sub(id == KW_FUNCTION);
       return true;
-    case KW_EXIT: {
-      Raw t = lex();
-      if (t.kind != TK_KEYWORD) fail(kSyntax);
-      int kind;
-      switch (find_keyword(t.text)) {
-        case KW_FOR: kind = 0; break;
-        case KW_DO: kind = 1; break;
-        case KW_WHILE: kind = 2; break;
-        case KW_SUB: kind = 3; break;
-        case KW_FUNCTION: kind = 4; break;
-        default: fail(kSyntax);
-      }
-      add_token(keyword_token(KW_EXIT, kind));
+    case KW_EXIT:
+      prescan_exit();
       return true;
-    }
     case KW_GOTO: {
       Raw t = lex();
       if (t.kind != TK_NUM) fail(kSyntax);
       add_token(keyword_token(KW_GOTO, label_value(t.text)));
       return true;
     }
-    case KW_ON: {
-      add_token(keyword_token(KW_ON));
-      while (true) {
-        Raw t = lex();
-        if (t.kind == TK_KEYWORD && find_keyword(t.text) == KW_GOTO) break;
-        if (t.kind == TK_KEYWORD || t.kind == TK_EOL) fail(kSyntax);
-        add_raw(t);
-      }
-      while (true) {
-        Raw t = lex();
-        if (t.kind != TK_NUM) fail(kSyntax);
-        add_token(keyword_token(KW_GOTO, label_value(t.text)));
-        Raw sep = lex();
-        if (sep.kind == TK_EOL) {
-          push_back(sep);
-          return true;
-        }
-        if (!(sep.kind == TK_DELIM && sep.text == ",")) fail(kSyntax);
-      }
-    }
-    case KW_CONST: {
-      add_token(keyword_token(KW_CONST));
-      Raw t = lex();
-      if (t.kind != TK_VAR) fail(kSyntax);
-      int idx = find_constant(t.text);
-      if (idx < 0) idx = add_constant(t.text, type_of_name(t.text));
-      Token v;
-      v.kind = TK_VAR;
-      v.main = idx;
-      v.target = 1;
-      add_token(v);
+    case KW_ON:
+      prescan_on();
       return true;
-    }
-    case KW_CALL: {
-      Raw t = lex();
-      if (t.kind != TK_FUNC && t.kind != TK_VAR) fail(kSyntax);
-      const std::string up = upper(t.text);
-      int row = -1;
-      const std::vector<ZslCallEntry>& table = call_table();
-      for (size_t i = 0; i < table.size(); ++i)
-        if (up == table[i].name) {
-          row = static_cast<int>(i);
-          break;
-        }
-      if (row < 0) row = ~find_or_add_procedure(t.text);
-      add_token(keyword_token(KW_CALL, row));
+    case KW_CONST:
+      prescan_const();
       return true;
-    }
+    case KW_CALL:
+      prescan_call();
+      return true;
     default:
       (void)r;
       add_token(keyword_token(id));

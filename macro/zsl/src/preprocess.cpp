@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "interp.h"
@@ -62,21 +64,30 @@ bool Preprocessor::copy(const std::string& path) {
   }
   FileCloser closer{in};
   chain.push_back(up);
-  char buf[256];
-  bool at_line_start = true;
-  while (std::fgets(buf, sizeof buf, in)) {
-    const size_t len = std::strlen(buf);
-    const bool piece_at_start = at_line_start;
-    at_line_start = len > 0 && buf[len - 1] == '\n';
-    const bool inc = piece_at_start && directive(buf, "#include");
-    const bool use = piece_at_start && !inc && directive(buf, "#uses");
+  char* line = nullptr;
+  size_t capacity = 0;
+  struct LineFree {
+    char*& p;
+    ~LineFree() { std::free(p); }
+  } line_free{line};
+  ssize_t len;
+  while ((len = getline(&line, &capacity, in)) > 0) {
+    // A zero byte would end the line early for every reader after this one
+    // and join it to the next: a script is text, so it is refused.
+    if (std::memchr(line, '\0', static_cast<size_t>(len))) {
+      std::string text = up + ":\n" + std::string(line, std::strlen(line));
+      report(text.c_str(), kSyntax);
+      return false;
+    }
+    const bool inc = directive(line, "#include");
+    const bool use = !inc && directive(line, "#uses");
     if (!inc && !use) {
-      std::fputs(buf, out);
+      std::fwrite(line, 1, static_cast<size_t>(len), out);
       continue;
     }
     std::string name;
-    if (!directive_name(buf, &name)) {
-      std::string text = up + ":\n" + buf;
+    if (!directive_name(line, &name)) {
+      std::string text = up + ":\n" + line;
       report(text.c_str(), kSyntax);
       return false;
     }

@@ -172,6 +172,19 @@ TEST(Preprocess, ScriptsThatCannotBeRead) {
   EXPECT_EQ(r.code(), 605);
 }
 
+// A zero byte is no script text: the script is refused before any of it
+// runs. (Read as text, it ended its line early and joined the next line to
+// it, so that a procedure's body could run in the main program.)
+TEST(Preprocess, AZeroByteRefusesTheScript) {
+  ScriptHost h;
+  std::string text = "PRINT \"a\"\nX = 1";
+  text += '\0';
+  text += " ' note\nFUNCTION TWICE#(K#)\nTWICE# = K# * 2\nENDFUNCTION\nPRINT \"b\"\n";
+  const RunResult r = h.run(text);
+  EXPECT_EQ(r.code(), 100);
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(Preprocess, NameWithoutFolderNamesAScriptOfTheWorkingFolder) {
   ScriptHost h;
   h.write("bare-name.zsl", "#include <part.zsl>\nPRINT \"bare\"\n");

@@ -42,7 +42,7 @@ PASSES_API void PassModuleAGetParams(int* flags, int* entryFlags, int* direction
 // restored on every way out.
 PASSES_API int PassModuleARun(const BCnt* limit, const BCnt* pocket, const BCnt* extra, BCnt** path);
 // Frees the working copies of a run that the 2D library keeps.
-void FreeModuleASets();
+PASSES_API void FreeModuleASets();
 
 // The global working tolerance the step is measured against (three times
 // it is the smallest step). The host installs the shell's tolerance here;

@@ -37,7 +37,7 @@ PASSES_API void PassModuleBInit(int tag, int mode, int sense, double toolDiamete
                      double spareDistance, int spareValue, double step, double startX,
                      double startY, double rampX, double rampY, double allowance,
                      double entrySize);
-void PassModuleBGetParams(int* tag, int* mode, int* sense, double* toolDiameter,
+PASSES_API void PassModuleBGetParams(int* tag, int* mode, int* sense, double* toolDiameter,
                           double* cornerTerm, double* spareDistance, int* spareValue,
                           double* step, double* startX, double* startY, double* rampX,
                           double* rampY, double* allowance, double* entrySize);

@@ -50,7 +50,7 @@ int PathTakeBackPoint(double* x, double* y, double* z);
 
 // The path point filter: on only when the distance reaches tolFar.
 PASSES_API void SetPathPointFilter(int on, double distance);
-void GetPathPointFilter(int* on, double* distance);
+PASSES_API void GetPathPointFilter(int* on, double* distance);
 
 // Toolpath header values kept for the 2D library's path writer.
 void SetPathTitle(const char* text);

@@ -348,7 +348,7 @@ class XScreenRun : public ScreenRun {
 
 TEST_F(XScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots) {
   const std::string& display = display_;
-  Child zor({ZOR_HOST, "--timeout", "150"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"}, {"ZOR_CORE", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+  Child zor({ZOR_HOST, "--timeout", "400"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"}, {"ZOR_CORE", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
             dir_ / "out.txt", dir_);
   ASSERT_GT(zor.pid, 0);
   XSession x(dir_, display);
@@ -356,8 +356,9 @@ TEST_F(XScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots)
   zorhost::InputScript session;
   std::string why;
   ASSERT_TRUE(zorhost::load_input_script((fs::path(ZOR_HOST_DATA) / "screen_session.zin").string(), session, why)) << why;
-  // The whole session within a limit of its own, well inside the test's.
-  const auto limit = Clock::now() + std::chrono::seconds(200);
+  // The whole session within a limit of its own, well inside the test's
+  // (under the sanitizers it takes over two minutes).
+  const auto limit = Clock::now() + std::chrono::seconds(400);
   for (const auto& step : session.steps) {
     ASSERT_LT(Clock::now(), limit) << "the session did not end in time, at " << step.origin;
     x.play(step);
@@ -373,6 +374,24 @@ TEST_F(XScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots)
   check_results(picture);
 }
 
+// Whether each pixel that differs has its colour within one pixel in the
+// other picture, both ways. A drag applied in steps of other lengths sums
+// its turns in another order, and a line's end may round to the next pixel;
+// a lost step moves whole lines much further.
+bool same_within_a_pixel(const plat::gdi::Image& a, const plat::gdi::Image& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  auto near = [](const plat::gdi::Image& p, const plat::gdi::Image& q, int x, int y) {
+    for (int v = std::max(y - 1, 0); v <= std::min(y + 1, q.height - 1); ++v)
+      for (int u = std::max(x - 1, 0); u <= std::min(x + 1, q.width - 1); ++u)
+        if (q.at(u, v) == p.at(x, y)) return true;
+    return false;
+  };
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.at(x, y) != b.at(x, y) && !(near(a, b, x, y) && near(b, a, x, y))) return false;
+  return true;
+}
+
 // A person's hand is quicker than the view: a Ctrl-drag whose moves and
 // release all reach the window before the view has turned once must turn
 // it as far as the same drag made step by step. (The button coming up, and
@@ -380,7 +399,7 @@ TEST_F(XScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots)
 TEST_F(XScreenRun, AQuickDragTurnsTheViewAsFarAsASlowOne) {
   const std::string& display = display_;
   auto picture_after = [&](bool quick, plat::gdi::Image& picture) {
-    Child zor({ZOR_HOST, "--timeout", "60", "lines.dsw"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"},
+    Child zor({ZOR_HOST, "--timeout", "150", "lines.dsw"}, {"DISPLAY=" + display, "ZOR_REGISTRY=:memory:"},
               {"ZOR_CORE", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, dir_ / "out.txt", dir_);
     ASSERT_GT(zor.pid, 0);
     XSession x(dir_, display);
@@ -407,8 +426,8 @@ TEST_F(XScreenRun, AQuickDragTurnsTheViewAsFarAsASlowOne) {
   picture_after(false, slow);
   picture_after(true, quick);
   ASSERT_GT(slow.width, 0);
-  EXPECT_TRUE(slow == quick) << "the quick drag turned the view another way";
-  if (!(slow == quick)) {
+  EXPECT_TRUE(same_within_a_pixel(slow, quick)) << "the quick drag turned the view another way";
+  if (!same_within_a_pixel(slow, quick)) {
     plat::gdi::write_png(slow, dir_ / "slow.png");
     plat::gdi::write_png(quick, dir_ / "quick.png");
   }

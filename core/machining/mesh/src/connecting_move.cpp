@@ -20,8 +20,6 @@ namespace {
 
 using Path = std::vector<MeshPoint>;
 
-double PlanDistance(const MeshPoint& p, const MeshPoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
-
 // The engine's pieces in pass order (the list holds the piece made last
 // first), repeated points once. The engine's polylines are deleted and its
 // list nodes freed: nothing of the run stays in the model.

@@ -5,6 +5,7 @@
 
 #include "mesh/pass_tables.h"
 #include "model/ent_list.h"
+#include "model/entity_ops.h"
 #include "base/messages.h"
 
 namespace zor::mesh {
@@ -62,16 +63,18 @@ void FreeFacetTables(MachiningState& s) {
   s.CentroidMeshes = 0;
 }
 
-int NextQueryStamp(MachiningState& s) {
-  if (s.QueryStamp == INT_MAX) {
-    for (int m = 0; s.FacetStamp && m < s.FacetTableMeshes; ++m) {
-      const int facets = s.Model.Meshes && m < s.Model.MeshCount ? s.Model.Meshes[m]->FacetCount : 0;
-      for (int f = 0; s.FacetStamp[m] && f < facets; ++f) s.FacetStamp[m][f] = -999;
+int NextStamp(int& counter, int** table, int meshes, const EntMeshes& model) {
+  if (counter == INT_MAX) {
+    for (int m = 0; table && m < meshes; ++m) {
+      const int facets = model.Meshes && m < model.MeshCount ? model.Meshes[m]->FacetCount : 0;
+      for (int f = 0; table[m] && f < facets; ++f) table[m][f] = -999;
     }
-    s.QueryStamp = 0;
+    counter = 0;
   }
-  return ++s.QueryStamp;
+  return ++counter;
 }
+
+int NextQueryStamp(MachiningState& s) { return NextStamp(s.QueryStamp, s.FacetStamp, s.FacetTableMeshes, s.Model); }
 
 void FreeProfileTables(CutterProfile& p) {
   for (double* a : {p.NodeR, p.NodeZ, p.SegRho, p.SegCX, p.SegCZ, p.SinStart, p.SinEnd}) std::free(a);
@@ -94,7 +97,11 @@ MachiningState& MeshMachining() {
   return *slot;
 }
 
-void ResetMeshMachining() { StateSlot().reset(); }
+void ResetMeshMachining() {
+  std::unique_ptr<MachiningState>& slot = StateSlot();
+  if (slot) Obj3D_Delete(slot->OwnedOutline);
+  slot.reset();
+}
 
 int Clear_EntMeshes_All() {
   MachiningState& s = MeshMachining();

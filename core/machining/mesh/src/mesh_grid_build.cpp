@@ -161,7 +161,9 @@ int MeshGrid::BuildCells() {
       for (int t = 0; t < mesh.FacetCount; ++t) {
         const int k = GatherFacet(mesh, t, FacetPoints);
         if (k < 1) continue;
-        const FacetShape b = ShapeOf(FacetPoints.data, k);
+        // The facet's plan box and top as BuildFacetTables stored them.
+        const double* bounds = &FacetBounds[m][5 * t];
+        const FacetShape b{bounds[0], bounds[1], bounds[2], bounds[3], bounds[4]};
         const int i0 = ClampCell(std::trunc((b.xmin - OriginX) * InvCellSize), Columns);
         const int i1 = ClampCell(std::trunc((b.xmax - OriginX) * InvCellSize), Columns);
         const int j0 = ClampCell(std::trunc((b.ymin - OriginY) * InvCellSize), Rows);

@@ -16,6 +16,8 @@ MeshPoint Vec3DivScalar(const MeshPoint& a, const MeshPoint& b) { return MeshPoi
 
 double Vec3Length(const MeshPoint& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
+double PlanDistance(const MeshPoint& p, const MeshPoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
+
 void Vec3NormalizeInPlace(MeshPoint& a) {
   const double len = Vec3Length(a);
   if (len < 1e-100) {

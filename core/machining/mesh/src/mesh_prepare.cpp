@@ -8,6 +8,7 @@
 #include "mesh/cutter_profile.h"
 #include "mesh/plan_geometry.h"
 #include "model/entity_data.h"
+#include "model/entity_ops.h"
 #include "model/model_services.h"
 
 namespace zor::mesh {
@@ -33,8 +34,11 @@ void SetMachiningJob(double accuracy, double allowance, MeshPoint boxMin, MeshPo
   int round = 1;
   model::param_get_int("Sys/Mill3D/bRound", &round);
   s.NoRounding = round == 0 ? 1 : 0;
-  // An outline of an earlier run names an entity that may be gone.
+  // An outline of an earlier run names an entity that may be gone; the
+  // one an earlier preparation built goes now.
   s.OutlineCurve = nullptr;
+  Obj3D_Delete(s.OwnedOutline);
+  s.OwnedOutline = nullptr;
   s.PassOption = passOption;
   const StrategyCutter& c = s.Cutter;
   s.CutterD = c.D + 2.0 * allowance;

@@ -18,7 +18,7 @@ int BuildModelOutline(double strategyDiameter) {
   if (failed) return 0;
   for (EntListNode* n = list; n; n = n->next)
     if (n->entity) {
-      s.OutlineCurve = n->entity;
+      s.OutlineCurve = s.OwnedOutline = n->entity;
       break;
     }
   EntList_Free(&list);

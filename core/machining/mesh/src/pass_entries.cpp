@@ -17,15 +17,6 @@ PassLists Lists() {
   return PassLists{s.PassPolylines, s.PassNormals};
 }
 
-// Puts the output mode back on every way out of the run.
-class OutputModeScope {
- public:
-  explicit OutputModeScope(int mode) { MeshMachining().PassOutputMode = mode; }
-  ~OutputModeScope() { MeshMachining().PassOutputMode = 2; }
-  OutputModeScope(const OutputModeScope&) = delete;
-  OutputModeScope& operator=(const OutputModeScope&) = delete;
-};
-
 }  // namespace
 
 EntListNode* MeshPassRun(int* status, MeshPoint a, MeshPoint c) {
@@ -62,7 +53,7 @@ PassLists MeshPassRunDrawnB(int* status, Obj3D* curve) {
 
 int MeshPassRunForRework(MeshPoint a, MeshPoint b, MeshPoint c, int /*unused*/, int guideKind) {
   MeshMachining().ClipAtTop = 0;
-  OutputModeScope contacts(3);
+  StateFlagScope contacts(&MachiningState::PassOutputMode, 3);
   return MeshPassEngine(a, b, c, nullptr, guideKind);
 }
 

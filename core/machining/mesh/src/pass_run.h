@@ -11,6 +11,22 @@ constexpr int kGuideSpace = 3;
 // No run of samples is open (the run count's "none").
 constexpr int kNoRun = -1;
 
+// Sets a flag of the machining state for the length of a run and puts the
+// value it had back on every way out.
+class StateFlagScope {
+ public:
+  StateFlagScope(int MachiningState::*flag, int value) : flag_(flag), kept_(MeshMachining().*flag) {
+    MeshMachining().*flag_ = value;
+  }
+  ~StateFlagScope() { MeshMachining().*flag_ = kept_; }
+  StateFlagScope(const StateFlagScope&) = delete;
+  StateFlagScope& operator=(const StateFlagScope&) = delete;
+
+ private:
+  int MachiningState::*flag_;
+  int kept_;
+};
+
 // What the step control compares between a trial and the last accepted
 // sample: the surface normal and the contact's code, mesh and facet.
 struct SampleContact {

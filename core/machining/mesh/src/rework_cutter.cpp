@@ -1,6 +1,5 @@
 // The previous cutter of the rest machining: its profile from the
 // parameter store, its height query and the rest test at a contact.
-#include <climits>
 #include <cmath>
 
 #include "grid_scan.h"
@@ -36,15 +35,6 @@ bool EnsureReworkStamps(MachiningState& s) {
   return true;
 }
 
-int NextReworkStamp(MachiningState& s) {
-  if (s.ReworkQueryStamp == INT_MAX) {
-    for (int m = 0; m < s.ReworkStampMeshes; ++m)
-      for (int f = 0; f < s.Model.Meshes[m]->FacetCount; ++f) s.ReworkStamp[m][f] = 0;
-    s.ReworkQueryStamp = 0;
-  }
-  return ++s.ReworkQueryStamp;
-}
-
 }  // namespace
 
 int LoadReworkCutter(double accuracy, double allowance) {
@@ -75,7 +65,8 @@ int LoadReworkCutter(double accuracy, double allowance) {
   // Without the previous cutter's profile (out of memory) the passes are
   // machined whole: nothing is left uncut.
   if (BuildReworkCutterProfile(nodes.n, nodes.r, nodes.z, nodes.rho) < 0.0) s.ReworkActive = 0;
-  s.ReworkQueryStamp = 0;
+  // The stamp counter is not set back: its table keeps the stamps of the
+  // queries made before (both start afresh at the next preparation).
   return 1;
 }
 
@@ -84,7 +75,7 @@ double ReworkDropHeight(int* found, double x, double y) {
   GridDrop best;
   best.found = 0;
   if (EnsureReworkStamps(s)) {
-    const int stamp = NextReworkStamp(s);
+    const int stamp = NextStamp(s.ReworkQueryStamp, s.ReworkStamp, s.ReworkStampMeshes, s.Model);
     DropOnGridWith(s, x, y, s.ReworkFloorZ, DropCutterKind{s.ReworkD / 2.0, s.ReworkStamp, stamp}, best);
   }
   if (model::esc_pressed()) {

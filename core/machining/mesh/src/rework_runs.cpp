@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kMarkerLevel = 15;
 
-double PlanDistance(const MeshPoint& p, const MeshPoint& q) { return std::hypot(q.x - p.x, q.y - p.y); }
-
 std::vector<MeshPoint> PointsOf(Obj3D* e) {
   std::vector<MeshPoint> pts;
   const CurveRecord* c = CurveOf(e);
@@ -207,15 +205,6 @@ void DropReworkResults(MachiningState& s) {
   EntList_Free(&s.ReworkResultNormals);
 }
 
-// Restores the engine's thinning on every way out of a rework run.
-class SimplifyScope {
- public:
-  SimplifyScope() { MeshMachining().SimplifyPasses = 0; }
-  ~SimplifyScope() { MeshMachining().SimplifyPasses = 1; }
-  SimplifyScope(const SimplifyScope&) = delete;
-  SimplifyScope& operator=(const SimplifyScope&) = delete;
-};
-
 }  // namespace
 
 void SmoothReworkFlags(int* flags, const double* seg, int n, double accuracy) {
@@ -253,7 +242,7 @@ PassLists ReworkPassRun(int* status, MeshPoint a, MeshPoint c) {
   s.EdgeContactCheck = s.NoRounding;
   int cancelled = 0;
   {
-    SimplifyScope unthinned;
+    StateFlagScope unthinned(&MachiningState::SimplifyPasses, 0);
     *status = MeshPassRunForRework(a, a, c, 0, kGuideSegment);
   }
   if (*status >= 0) {

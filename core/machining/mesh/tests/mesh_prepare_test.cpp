@@ -10,6 +10,7 @@
 #include "model/ent_list.h"
 #include "model/entity_ops.h"
 #include "model/model_services.h"
+#include "model/obj3d.h"
 #include "platform/fault_injection.h"
 #include "platform/ui_driver.h"
 
@@ -229,6 +230,21 @@ TEST_F(MeshPrepareTest, OutlineOfTheModel) {
   EXPECT_EQ(c->points[0].x, c->points[c->count - 1].x);
   EXPECT_EQ(c->points[0].y, c->points[c->count - 1].y);
   for (int i = 0; i < c->count; ++i) EXPECT_NEAR(c->points[i].z, s.Model.BoxMin.z, 1e-12);
+}
+
+// The outline belongs to no model: the next preparation deletes the one
+// the last built, so that a run of preparations keeps one outline alive.
+TEST_F(MeshPrepareTest, TheNextPreparationDeletesTheOutline) {
+  model::param_set_int("Sys/Mill3D/bRound", 0);
+  EntListNode* list = PlaneList();
+  ASSERT_EQ(Prepare(list, 2), 1);
+  ASSERT_NE(MeshMachining().OutlineCurve, nullptr);
+  const int live = Obj3D_LiveIdCount();
+  for (int run = 0; run < 3; ++run) {
+    ASSERT_EQ(Prepare(list, 2), 1);
+    ASSERT_NE(MeshMachining().OutlineCurve, nullptr);
+    EXPECT_EQ(Obj3D_LiveIdCount(), live) << "run " << run;
+  }
 }
 
 }  // namespace

@@ -162,6 +162,20 @@ TEST_F(RestMachiningTest, ReworkQueriesDoNotHideFacetsFromTheMainQueries) {
   EXPECT_EQ(status, 1);
 }
 
+// The previous cutter loaded again over the same preparation: its first
+// query must not take the stamps of the earlier queries for its own.
+TEST_F(RestMachiningTest, AReworkCutterLoadedAgainStillFindsTheFacets) {
+  Prepare(test::Rectangle(-20, 20, -20, 20, 3), 6, 0, 0.1);
+  SetRework(20, 0, 50, 0);
+  LoadReworkCutter(0.1, 0);
+  int found = 0;
+  EXPECT_NEAR(ReworkDropHeight(&found, 1, 1), 3, 1e-9);
+  LoadReworkCutter(0.1, 0);
+  found = 0;
+  EXPECT_NEAR(ReworkDropHeight(&found, 1, 1), 3, 1e-9);
+  EXPECT_EQ(found, 1);
+}
+
 TEST_F(RestMachiningTest, ACutterReachingEverywhereLeavesNoRest) {
   Prepare(test::Rectangle(-40, 40, -20, 20, 0), 6, 0, 0.1);
   SetRework(6, 0, 50, 0);

@@ -58,6 +58,12 @@ struct PathWriterSettings {
   int hatch_or_equidistant = 0;
   int axis_output = 0;               // the tool-axis output switch
   double zlevel_heights[4] = {0.0, 0.0, 0.0, 0.0};
+  // What the strategies keep beside the header between runs.
+  double clearance = 10.0;           // safe plane above the block top
+  double entry_x = 0.0, entry_y = 0.0;  // start point of a run
+  int machining_side = 1;            // +1 or -1
+  int surface_direction = 1;         // 1..4
+  double slow_length = 1.0;          // approach length at the slow feed
 };
 
 PathWriterSettings& path_writer_settings();

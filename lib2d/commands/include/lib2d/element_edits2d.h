@@ -16,16 +16,16 @@ ZOR2D_API void BreakElementEndAt2D(Element2D* e, double x, double y, double para
 ZOR2D_API void BreakElementPairAt2D(Element2D* a, double x1, double y1, double p1, Element2D* b, double x2, double y2,
                                     double p2);
 // As the pair break, but a free element that the point really cuts keeps
-// only the piece nearer its pick point.
+// only the part nearer its pick point.
 ZOR2D_API void TrimElementPairAt2D(Element2D* a, double x1, double y1, double p1, Element2D* b, double x2, double y2,
                                    double p2, double pick1_x, double pick1_y, double pick2_x, double pick2_y);
-// As the pair break for a new corner arc joining the two points: the pieces
+// As the pair break for a new corner arc joining the two points: the parts
 // that do not continue into the arc go, and a contour holding both gets the
-// arc between its kept pieces.
+// arc between its kept parts.
 ZOR2D_API void FilletElementPairAt2D(Element2D* a, double x1, double y1, double p1, Element2D* b, double x2,
                                      double y2, double p2, Element2D* arc);
 
-// The second piece of a cut, or null (the point at an end, or the element
+// The second part of a cut, or null (the point at an end, or the element
 // lengthened to it, or a member of a contour that cannot change).
 ZOR2D_API Element2D* SplitOrExtendFree2D(Element2D* e, double x, double y, double param);
 ZOR2D_API Element2D* SplitOrExtendEnd2D(Element2D* e, double x, double y, double param, int at_start);

@@ -2,14 +2,14 @@
 // The candidate elements of the seven lead-in and lead-out constructions,
 // computed from the attachment point P on a contour, the contour's unit
 // directions T1 (arriving) and T2 (leaving) at P, and W, the vector from P
-// to the cursor. A candidate is the lead's pieces in order and, for the
+// to the cursor. A candidate is the lead's parts in order and, for the
 // kinds that have one, the mirror lead on the other side of P.
 #include <vector>
 
 #include "lib2d/detail.h"
 #include "lib2d/export.h"
 
-struct LeadPiece2D {
+struct LeadPart2D {
   int type;  // kElemLine or kElemArc
   Point2D s, m, e;  // an arc's middle point lies halfway along it
   Point2D c;
@@ -17,7 +17,7 @@ struct LeadPiece2D {
 };
 
 struct LeadCandidate2D {
-  std::vector<LeadPiece2D> lead, partner;
+  std::vector<LeadPart2D> lead, partner;
   Point2D t{}, t_partner{};  // kind 1: the direction each first-stage line runs along
 };
 

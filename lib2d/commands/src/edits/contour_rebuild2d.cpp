@@ -1,6 +1,6 @@
 // Rebuilding a contour's member list after a corner element (a rounding
 // arc or a chamfer line) has been put between two trimmed members: the
-// corner element goes between the two kept pieces and the cut-away pieces
+// corner element goes between the two kept parts and the cut-away parts
 // between them leave the contour (and the drawing, when nothing else holds
 // them).
 #include <utility>
@@ -19,24 +19,18 @@ bool near(const DetailPoint* p, const DetailPoint* q) {
   return p && q && Hypot2D(p->x - q->x, p->y - q->y) < get_Zor_epsilon_2d();
 }
 
-const DetailPoint* far_end(const Element2D* e, const DetailPoint* from) {
-  const double ds = Hypot2D(e->start->x - from->x, e->start->y - from->y);
-  const double de = Hypot2D(e->end->x - from->x, e->end->y - from->y);
-  return ds >= de ? e->start : e->end;
-}
-
 // The member whose far end, walking from the contour's start, touches p.
 ContourLink* member_reaching(const Contour2D* c, const DetailPoint* p, const DetailPoint* q) {
   const DetailPoint* walk = c->start;
   for (ContourLink* l = c->first; l && walk; l = l->next) {
-    walk = far_end(l->element, walk);
+    walk = member_far_end(l->element, walk);
     if (near(walk, p) || (q && near(walk, q))) return l;
   }
   return nullptr;
 }
 
-// The kept piece next to the corner, looked up from the given element.
-Element2D* kept_piece(const Contour2D* c, Element2D* given, const Element2D* n) {
+// The kept part next to the corner, looked up from the given element.
+Element2D* kept_part(const Contour2D* c, Element2D* given, const Element2D* n) {
   const DetailPoint* end = (near(n->start, given->start) || near(n->start, given->end)) ? n->start : n->end;
   if (near(c->start, end) && c->first && c->first->element == given) return c->last->element;
   if (near(c->end, end) && c->last && c->last->element == given) return nullptr;
@@ -115,8 +109,8 @@ Contour2D* contour_of(const Contour2D* c, const std::vector<Element2D*>& seq) {
 bool prepare(Contour2D* c, int flag_a, Element2D*& a, int flag_b, Element2D*& b, Element2D* n,
              std::vector<Element2D*>* seq) {
   if (drafting_edits2d().trim_mode == 2 || !n || !c || !b || !contour_has_element(c, b)) return false;
-  if (!flag_a && a) a = kept_piece(c, a, n);
-  if (!flag_b && b) b = kept_piece(c, b, n);
+  if (!flag_a && a) a = kept_part(c, a, n);
+  if (!flag_b && b) b = kept_part(c, b, n);
   return corner_sequence(c, a, b, n, seq);
 }
 

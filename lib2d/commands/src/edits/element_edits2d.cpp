@@ -49,10 +49,10 @@ bool extend_at_start(const Element2D* e, double x, double y, double param) {
 
 bool extendable(const Element2D* e) { return e->type == kElemLine || e->type == kElemArc || e->type == kElemSpline; }
 
-// The split of Part of the toolkit; 1 cut, 0 at an end, -1 not cut.
-int try_split(Element2D* e, double x, double y, double param, Element2D** piece) {
+// Splits the element at the point (a spline at the parameter); 1 cut, 0 at an end, -1 not cut.
+int try_split(Element2D* e, double x, double y, double param, Element2D** part) {
   if (e->type == kElemSpline) drafting_edits2d().spline_param = param;
-  return split_element_at_point_ex(e, x, y, piece);
+  return split_element_at_point_ex(e, x, y, part);
 }
 
 Contour2D* copy_holding(Contour2D* c, Element2D* e, Element2D** member) {
@@ -63,17 +63,17 @@ Contour2D* copy_holding(Contour2D* c, Element2D* e, Element2D** member) {
 }
 
 // A free element replaced by its edited copy in the open step; the copy
-// and the second piece, if any.
+// and the second part, if any.
 Element2D* break_free(Element2D* e, double x, double y, double param, int at_start, Element2D** copy_out) {
   set_transform_move(0, 0);
   Element2D* copy = copy_element_transformed(e);
   if (copy_out) *copy_out = copy;
   if (!copy) return nullptr;
-  Element2D* piece = at_start < 0 ? SplitOrExtendFree2D(copy, x, y, param) : SplitOrExtendEnd2D(copy, x, y, param, at_start);
+  Element2D* part = at_start < 0 ? SplitOrExtendFree2D(copy, x, y, param) : SplitOrExtendEnd2D(copy, x, y, param, at_start);
   Undo_createE(copy);
-  if (piece) Undo_createE(piece);
+  if (part) Undo_createE(part);
   Undo_deleteE(e);
-  return piece;
+  return part;
 }
 
 void break_member(Element2D* e, double x, double y, double param) {
@@ -117,7 +117,7 @@ Contour2D* break_in_shared(Contour2D* c, Element2D* a, double x1, double y1, dou
   return copy;
 }
 
-// Distance from the pick point to a piece with the aperture test.
+// Distance from the pick point to a part with the aperture test.
 double pick_distance(const Element2D* e, double x, double y) {
   set_locator2d(x, y);
   pick_state2d().nearest = 3.4028234663852886e38;
@@ -127,22 +127,22 @@ double pick_distance(const Element2D* e, double x, double y) {
 
 void trim_free(Element2D* e, double x, double y, double param, double px, double py) {
   Element2D* copy = nullptr;
-  Element2D* piece = break_free(e, x, y, param, -1, &copy);
-  if (!piece || !copy) return;
-  // The farther piece goes; on a tie the piece on the end side.
-  Undo_deleteE(pick_distance(copy, px, py) < pick_distance(piece, px, py) ? piece : copy);
+  Element2D* part = break_free(e, x, y, param, -1, &copy);
+  if (!part || !copy) return;
+  // The farther part goes; on a tie the part on the end side.
+  Undo_deleteE(pick_distance(copy, px, py) < pick_distance(part, px, py) ? part : copy);
 }
 
 void fillet_free(Element2D* e, double x, double y, double param, Element2D* arc) {
   Element2D* copy = nullptr;
-  Element2D* piece = break_free(e, x, y, param, -1, &copy);
-  if (!piece || !copy) return;
+  Element2D* part = break_free(e, x, y, param, -1, &copy);
+  if (!part || !copy) return;
   // The split of the copy is the last one recorded.
   drop_piece_toward_undo(arc, x, y);
 }
 
-// The piece of a cut member that meets the arc.
-Element2D* piece_at_arc(Element2D* member, Element2D* second, Element2D* arc) {
+// The part of a cut member that meets the arc.
+Element2D* part_at_arc(Element2D* member, Element2D* second, Element2D* arc) {
   const int j = junction_direction(member, arc);
   if (j == 1) return member;
   if (j == 0) return second ? second : member;
@@ -163,27 +163,27 @@ void ReplaceContourEndPoint2D(Element2D* e, DetailPoint* old_point, DetailPoint*
 
 Element2D* SplitOrExtendFree2D(Element2D* e, double x, double y, double param) {
   if (!e) return nullptr;
-  Element2D* piece = nullptr;
-  const int r = try_split(e, x, y, param, &piece);
-  if (r != -1 || e->contour_count > 0 || !extendable(e)) return piece;
+  Element2D* part = nullptr;
+  const int r = try_split(e, x, y, param, &part);
+  if (r != -1 || e->contour_count > 0 || !extendable(e)) return part;
   move_end(e, extend_at_start(e, x, y, param), x, y, param);
   return nullptr;
 }
 
 Element2D* SplitOrExtendEnd2D(Element2D* e, double x, double y, double param, int at_start) {
   if (!e) return nullptr;
-  Element2D* piece = nullptr;
-  const int r = try_split(e, x, y, param, &piece);
-  if (r != -1 || e->contour_count > 0 || !extendable(e)) return piece;
+  Element2D* part = nullptr;
+  const int r = try_split(e, x, y, param, &part);
+  if (r != -1 || e->contour_count > 0 || !extendable(e)) return part;
   move_end(e, at_start != 0, x, y, param);
   return nullptr;
 }
 
 Element2D* SplitOrExtendInContour2D(Element2D* member, Contour2D* c, double x, double y, double param) {
   if (!member || !c || !c->first) return nullptr;
-  Element2D* piece = nullptr;
-  const int r = try_split(member, x, y, param, &piece);
-  if (r != -1 || !extendable(member)) return piece;
+  Element2D* part = nullptr;
+  const int r = try_split(member, x, y, param, &part);
+  if (r != -1 || !extendable(member)) return part;
   const bool first = c->first->element == member, last = c->last->element == member;
   if (!first && !last) return nullptr;
   const bool at_start = extend_at_start(member, x, y, param);
@@ -237,8 +237,8 @@ void FilletElementPairAt2D(Element2D* a, double x1, double y1, double p1, Elemen
     if (!copy) return;
     Element2D* sa = ma ? SplitOrExtendInContour2D(ma, copy, x1, y1, p1) : nullptr;
     Element2D* sb = mb ? SplitOrExtendInContour2D(mb, copy, x2, y2, p2) : nullptr;
-    Element2D* ka = ma ? piece_at_arc(ma, sa, arc) : nullptr;
-    Element2D* kb = mb ? piece_at_arc(mb, sb, arc) : nullptr;
+    Element2D* ka = ma ? part_at_arc(ma, sa, arc) : nullptr;
+    Element2D* kb = mb ? part_at_arc(mb, sb, arc) : nullptr;
     if (ka && kb) rebuild_contour_around(copy, 1, ka, 1, kb, arc);
     Undo_createC(copy);
     Undo_deleteC(c);

@@ -1,5 +1,5 @@
 // Splitting a line, arc or spline at a point into two elements, and
-// putting the new piece into every contour that holds the element.
+// putting the new part into every contour that holds the element.
 //
 // A split is all or nothing: the point, the new element and every contour
 // link it needs are had before the element is touched, so that a failed
@@ -24,7 +24,7 @@ DraftingEdits2D g_edits;
 struct SplitPlan {
   Point2D p{};
   ElementGeometry2D first{};   // the element's new geometry
-  ElementGeometry2D second{};  // the new piece's
+  ElementGeometry2D second{};  // the new part's
 };
 
 double dist_to(const DetailPoint* a, const Point2D& p) { return Hypot2D(a->x - p.x, a->y - p.y); }
@@ -62,7 +62,7 @@ int plan_arc(const Element2D* e, SplitPlan* plan) {
     if (!(ae <= ap)) return -1;
   }
   // A point off the circle is taken where its radius meets the circle, so
-  // that both pieces keep their ends on it.
+  // that both parts keep their ends on it.
   plan->p = {a.cx + a.r * std::cos(ap), a.cy + a.r * std::sin(ap)};
   const double tol = get_Zor_epsilon_2d();
   if (dist_to(e->start, plan->p) < tol || dist_to(e->end, plan->p) < tol) return 0;
@@ -121,20 +121,14 @@ bool take_links(int n, std::vector<ContourLink*>* pool) {
   return true;
 }
 
-const DetailPoint* far_end(const Element2D* e, const DetailPoint* from) {
-  const double ds = Hypot2D(e->start->x - from->x, e->start->y - from->y);
-  const double de = Hypot2D(e->end->x - from->x, e->end->y - from->y);
-  return ds >= de ? e->start : e->end;
-}
-
-void insert_with(Element2D* e, Element2D* piece, std::vector<ContourLink*>& pool) {
+void insert_with(Element2D* e, Element2D* part, std::vector<ContourLink*>& pool) {
   Detail* d = current_detail();
   DisplayLock2D lock;
   for (Contour2D* c = d ? d->first_contour : nullptr; c; c = c->next) {
     const DetailPoint* walk = c->start;
     for (ContourLink* l = c->first; l && walk; l = l->next) {
       if (l->element != e) {
-        walk = far_end(l->element, walk);
+        walk = member_far_end(l->element, walk);
         continue;
       }
       if (pool.empty()) break;
@@ -143,16 +137,16 @@ void insert_with(Element2D* e, Element2D* piece, std::vector<ContourLink*>& pool
       const bool forward = Hypot2D(e->start->x - walk->x, e->start->y - walk->y) < 0.001 ||
                            Hypot2D(e->end->x - walk->x, e->end->y - walk->y) < 0.001;
       // A contour running through the element backwards meets the new
-      // piece first.
-      l->element = forward ? e : piece;
-      n->element = forward ? piece : e;
+      // part first.
+      l->element = forward ? e : part;
+      n->element = forward ? part : e;
       n->prev = l;
       n->next = l->next;
       if (l->next) l->next->prev = n; else c->last = n;
       l->next = n;
-      ++piece->contour_count;
-      walk = far_end(l->element, walk);
-      walk = far_end(n->element, walk);
+      ++part->contour_count;
+      walk = member_far_end(l->element, walk);
+      walk = member_far_end(n->element, walk);
       l = n;
     }
   }
@@ -161,15 +155,21 @@ void insert_with(Element2D* e, Element2D* piece, std::vector<ContourLink*>& pool
 
 }  // namespace
 
+const DetailPoint* member_far_end(const Element2D* e, const DetailPoint* from) {
+  const double ds = Hypot2D(e->start->x - from->x, e->start->y - from->y);
+  const double de = Hypot2D(e->end->x - from->x, e->end->y - from->y);
+  return ds >= de ? e->start : e->end;
+}
+
 DraftingEdits2D& drafting_edits2d() { return g_edits; }
 void reset_drafting_edits2d() { g_edits = DraftingEdits2D{}; }
 
-int insert_split_piece(Element2D* e, Element2D* piece, DetailPoint* point) {
+int insert_split_piece(Element2D* e, Element2D* part, DetailPoint* point) {
   (void)point;
-  if (!e || !piece) return 0;
+  if (!e || !part) return 0;
   std::vector<ContourLink*> pool;
   if (!take_links(links_needed(e), &pool)) return 0;
-  insert_with(e, piece, pool);
+  insert_with(e, part, pool);
   for (ContourLink* k : pool) free2d(k);
   return 1;
 }
@@ -185,10 +185,10 @@ int split_element_at_point_ex(Element2D* e, double x, double y, Element2D** out)
   DetailPoint* p = create_point(plan.p.x, plan.p.y);
   if (!p) return -1;
   ElementGeometry2D none{};
-  Element2D* piece = new_element(e->type, &none, nullptr, nullptr);
+  Element2D* part = new_element(e->type, &none, nullptr, nullptr);
   std::vector<ContourLink*> pool;
-  if (!piece || !take_links(links_needed(e), &pool)) {
-    delete_element(piece);
+  if (!part || !take_links(links_needed(e), &pool)) {
+    delete_element(part);
     release_point(p);
     return -1;
   }
@@ -196,22 +196,22 @@ int split_element_at_point_ex(Element2D* e, double x, double y, Element2D** out)
   {
     DisplayLock2D lock;
     DetailPoint* old_end = e->end;
-    if (e->type == kElemArc) e->geom.arc = plan.first.arc, piece->geom.arc = plan.second.arc;
-    if (e->type == kElemSpline) e->geom.spline = plan.first.spline, piece->geom.spline = plan.second.spline;
+    if (e->type == kElemArc) e->geom.arc = plan.first.arc, part->geom.arc = plan.second.arc;
+    if (e->type == kElemSpline) e->geom.spline = plan.first.spline, part->geom.spline = plan.second.spline;
     e->end = p;
-    ++p->refcount;  // both pieces end at it
-    piece->start = p;
-    piece->end = old_end;  // the element's reference passes to the new piece
-    piece->level = e->level;
-    piece->contour_colour = e->contour_colour;
+    ++p->refcount;  // both parts end at it
+    part->start = p;
+    part->end = old_end;  // the element's reference passes to the new part
+    part->level = e->level;
+    part->contour_colour = e->contour_colour;
   }
-  if (e->contour_count > 0) insert_with(e, piece, pool);
+  if (e->contour_count > 0) insert_with(e, part, pool);
   for (ContourLink* k : pool) free2d(k);
   DrawElement2D(e);
-  DrawElement2D(piece);
+  DrawElement2D(part);
   g_edits.split_first = e;
-  g_edits.split_second = piece;
-  if (out) *out = piece;
+  g_edits.split_second = part;
+  if (out) *out = part;
   set_detail_changed(1);
   return 1;
 }

@@ -1,4 +1,4 @@
-// Which piece of the last split a corner construction keeps, and the
+// Which part of the last split a corner construction keeps, and the
 // directions in which two elements leave their common end.
 #include <cmath>
 
@@ -45,14 +45,14 @@ Point2D leaving(const Element2D* e, double x, double y, double tol) {
   return d;
 }
 
-void drop(Element2D* piece, bool record) {
-  if (!piece || piece->contour_count > 0) return;
+void drop(Element2D* part, bool record) {
+  if (!part || part->contour_count > 0) return;
   if (record) {
-    Undo_deleteE(piece);
+    Undo_deleteE(part);
     return;
   }
-  EraseElement2D(piece);
-  delete_element(piece);
+  EraseElement2D(part);
+  delete_element(part);
 }
 
 Element2D* drop_toward(Element2D* r, double x, double y, bool record) {

@@ -65,9 +65,9 @@ int pick_attachment(bool free_point, LeadPick* pick) {
   return 1;
 }
 
-int show(const LeadPiece2D& piece) {
-  if (piece.type == kElemArc) return ConfirmArc3P2D(piece.s.x, piece.s.y, piece.m.x, piece.m.y, piece.e.x, piece.e.y);
-  return ConfirmLine2D(piece.s.x, piece.s.y, piece.e.x, piece.e.y);
+int show(const LeadPart2D& part) {
+  if (part.type == kElemArc) return ConfirmArc3P2D(part.s.x, part.s.y, part.m.x, part.m.y, part.e.x, part.e.y);
+  return ConfirmLine2D(part.s.x, part.s.y, part.e.x, part.e.y);
 }
 
 // 1 with the accepted candidate's index, 0 when every one was rejected,
@@ -85,7 +85,7 @@ int offer(const std::vector<LeadCandidate2D>& candidates, size_t* chosen) {
   return 0;
 }
 
-Element2D* make_piece(const LeadPiece2D& p) {
+Element2D* make_part(const LeadPart2D& p) {
   if (p.type == kElemArc) return create_arc(p.s.x, p.s.y, p.m.x, p.m.y, p.e.x, p.e.y, p.c.x, p.c.y, p.r);
   return create_line(p.s.x, p.s.y, p.e.x, p.e.y);
 }
@@ -100,13 +100,13 @@ void join(const std::vector<Element2D*>& elements) {
   Undo_createC(c);
 }
 
-// Creates a lead: one piece recorded as an element, several joined into a
-// contour (each piece recorded too when `record_pieces`).
-std::vector<Element2D*> make_lead(const std::vector<LeadPiece2D>& pieces, bool record_pieces) {
+// Creates a lead: one part recorded as an element, several joined into a
+// contour (each part recorded too when `record_parts`).
+std::vector<Element2D*> make_lead(const std::vector<LeadPart2D>& parts, bool record_parts) {
   std::vector<Element2D*> made;
-  for (const LeadPiece2D& p : pieces)
-    if (Element2D* e = make_piece(p)) made.push_back(e);
-  if (made.size() == 1 || record_pieces)
+  for (const LeadPart2D& p : parts)
+    if (Element2D* e = make_part(p)) made.push_back(e);
+  if (made.size() == 1 || record_parts)
     for (Element2D* e : made) Undo_createE(e);
   if (made.size() > 1) join(made);
   return made;
@@ -128,15 +128,15 @@ void split_contour_at(const LeadPick& pick) {
 }
 
 // The accepted candidate made in an open step with the contour's vertex.
-void accept(const LeadPick& pick, const LeadCandidate2D& c, int both, bool record_pieces) {
+void accept(const LeadPick& pick, const LeadCandidate2D& c, int both, bool record_parts) {
   Undo_beginStep();
-  make_lead(c.lead, record_pieces);
-  if (both && !c.partner.empty()) make_lead(c.partner, record_pieces);
+  make_lead(c.lead, record_parts);
+  if (both && !c.partner.empty()) make_lead(c.partner, record_parts);
   split_contour_at(pick);
 }
 
 // The common run of the one-stage kinds.
-int run_one_stage(bool free_point, int both, bool record_pieces,
+int run_one_stage(bool free_point, int both, bool record_parts,
                   std::vector<LeadCandidate2D> (*candidates)(const LeadPick&, const double*), const double* values) {
   LeadPick pick;
   const int status = pick_attachment(free_point, &pick);
@@ -146,7 +146,7 @@ int run_one_stage(bool free_point, int both, bool record_pieces,
   size_t chosen = 0;
   const int answer = offer(c, &chosen);
   if (answer != 1) return answer;
-  accept(pick, c[chosen], both, record_pieces);
+  accept(pick, c[chosen], both, record_parts);
   Undo_closeStep();
   return 1;
 }
@@ -159,10 +159,10 @@ int second_stage(const std::vector<Element2D*>& first, const std::vector<Element
   const int answer = offer(lines, &chosen);
   if (answer == 1) {
     const LeadCandidate2D& c = lines[chosen];
-    Element2D* l = make_piece(c.lead.front());
+    Element2D* l = make_part(c.lead.front());
     if (l && !first.empty()) join({l, first.front()});
     if (!c.partner.empty() && !partner.empty()) {
-      Element2D* pl = make_piece(c.partner.front());
+      Element2D* pl = make_part(c.partner.front());
       if (pl) join({pl, partner.front()});
     }
   }

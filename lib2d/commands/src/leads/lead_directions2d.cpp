@@ -11,12 +11,6 @@ namespace {
 
 constexpr double kEps = 1.1920929e-7;
 
-const DetailPoint* far_end(const Element2D* e, const DetailPoint* from) {
-  const double ds = Hypot2D(e->start->x - from->x, e->start->y - from->y);
-  const double de = Hypot2D(e->end->x - from->x, e->end->y - from->y);
-  return de > ds ? e->end : e->start;
-}
-
 // The member's direction at s, measured against the aperture so that a
 // spline's parameter there is current.
 Point2D direction_at_vertex(const Element2D* e, const DetailPoint* s) {
@@ -60,7 +54,7 @@ void LeadElementEndPoints(const Contour2D* c, const Element2D* m, double t1[2], 
       put(b, t2);
       return;
     }
-    s = far_end(q, s);
+    s = member_far_end(q, s);
     r = q;
   }
 }

@@ -20,13 +20,13 @@ Point2D rotate(const Point2D& v, double angle) {
 }
 Point2D dir(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
-LeadPiece2D line(const Point2D& s, const Point2D& e) {
+LeadPart2D line(const Point2D& s, const Point2D& e) {
   return {kElemLine, s, {(s.x + e.x) / 2, (s.y + e.y) / 2}, e, {}, 0};
 }
 
 // The arc about c from s turning through `angle` radians (positive
 // counter-clockwise).
-LeadPiece2D arc(const Point2D& c, const Point2D& s, double angle) {
+LeadPart2D arc(const Point2D& c, const Point2D& s, double angle) {
   const Point2D v = sub(s, c);
   return {kElemArc, s, add(c, rotate(v, angle / 2)), add(c, rotate(v, angle)), c, len(v)};
 }
@@ -39,7 +39,7 @@ Point2D foot(const Point2D& p, const Point2D& t, const Point2D& q) {
 }
 
 // Two candidates, each the other's mirror lead.
-std::vector<LeadCandidate2D> paired(const std::vector<LeadPiece2D> built[2]) {
+std::vector<LeadCandidate2D> paired(const std::vector<LeadPart2D> built[2]) {
   std::vector<LeadCandidate2D> out;
   for (int i = 0; i < 2; ++i) {
     LeadCandidate2D c;
@@ -49,15 +49,15 @@ std::vector<LeadCandidate2D> paired(const std::vector<LeadPiece2D> built[2]) {
   return out;
 }
 
-// Pieces shorter than the tolerance are left out: they would make no
+// Parts shorter than the tolerance are left out: they would make no
 // element.
-void push_line(std::vector<LeadPiece2D>* v, const Point2D& s, const Point2D& e, double tol) {
+void push_line(std::vector<LeadPart2D>* v, const Point2D& s, const Point2D& e, double tol) {
   if (len(sub(e, s)) >= tol) v->push_back(line(s, e));
 }
 
-LeadCandidate2D single(const LeadPiece2D& piece) {
+LeadCandidate2D single(const LeadPart2D& part) {
   LeadCandidate2D c;
-  c.lead.push_back(piece);
+  c.lead.push_back(part);
   return c;
 }
 
@@ -150,9 +150,9 @@ std::vector<LeadCandidate2D> lead_tangent_arcs(const LeadFrame2D& f, double r, d
 std::vector<LeadCandidate2D> lead_radial_lines(const LeadCandidate2D& accepted, double a) {
   std::vector<LeadCandidate2D> out;
   if (a < kEps) return out;
-  auto radial = [a](const LeadPiece2D& arc_piece, double sign) {
-    const Point2D e = arc_piece.e;
-    return line(add(e, mul(sub(arc_piece.c, e), sign * a / arc_piece.r)), e);
+  auto radial = [a](const LeadPart2D& arc_part, double sign) {
+    const Point2D e = arc_part.e;
+    return line(add(e, mul(sub(arc_part.c, e), sign * a / arc_part.r)), e);
   };
   for (const double sign : {1.0, -1.0}) {
     LeadCandidate2D c = single(radial(accepted.lead.front(), sign));
@@ -167,16 +167,16 @@ namespace {
 // The first element toward a point: the line to the foot of `target` on the
 // tangent through P, or the arc about `centre` through the angle.
 bool first_toward(const LeadFrame2D& f, const Point2D& t, const Point2D& centre, double angle,
-                  std::vector<LeadPiece2D>* pieces, Point2D* end) {
+                  std::vector<LeadPart2D>* parts, Point2D* end) {
   *end = f.p;
   if (std::fabs(dot(sub(f.p, centre), t)) >= f.tol) {
     const Point2D ft = foot(f.p, t, centre);
-    if (len(sub(ft, f.p)) >= kEps) pieces->push_back(line(f.p, ft)), *end = ft;
+    if (len(sub(ft, f.p)) >= kEps) parts->push_back(line(f.p, ft)), *end = ft;
   } else if (std::fabs(angle) >= kEps) {
-    pieces->push_back(arc(centre, f.p, angle));
-    *end = pieces->back().e;
+    parts->push_back(arc(centre, f.p, angle));
+    *end = parts->back().e;
   }
-  return !pieces->empty();
+  return !parts->empty();
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ std::vector<LeadCandidate2D> lead_arcs_to_point(const LeadFrame2D& f, const Poin
   if (r < f.tol || pq < f.tol) return out;
   if (a < f.tol) a = r;
   const Point2D k = add(f.p, mul(sub(q, f.p), r / pq));
-  std::vector<LeadPiece2D> built[2];
+  std::vector<LeadPart2D> built[2];
   const Point2D ts[2] = {f.t1, f.t2};
   for (int i = 0; i < 2; ++i) {
     Point2D e;
@@ -204,7 +204,7 @@ std::vector<LeadCandidate2D> lead_arcs_to_point(const LeadFrame2D& f, const Poin
 std::vector<LeadCandidate2D> lead_to_point(const LeadFrame2D& f, const Point2D& q, double r, double d) {
   std::vector<LeadCandidate2D> out;
   if (r < kEps) return out;
-  std::vector<LeadPiece2D> built[2];
+  std::vector<LeadPart2D> built[2];
   const Point2D ts[2] = {f.t1, f.t2};
   for (int i = 0; i < 2; ++i) {
     Point2D e;
@@ -219,7 +219,7 @@ namespace {
 // One candidate of kind 5 on the side of (t, n); false when no lead
 // exists (message 815).
 bool arc_tangent_lead(const LeadFrame2D& f, const Point2D& q, double a, double r, const Point2D& t, const Point2D& n,
-                      double sign_limit, std::vector<LeadPiece2D>* pieces) {
+                      double sign_limit, std::vector<LeadPart2D>* parts) {
   Point2D k = sub(f.p, mul(n, r));
   if (dot(n, sub(q, f.p)) > 0) k = add(f.p, mul(n, r));
   const double kq = len(sub(k, q));
@@ -232,16 +232,16 @@ bool arc_tangent_lead(const LeadFrame2D& f, const Point2D& q, double a, double r
   double s = b - std::fabs(tt);
   if (s <= 0 || std::fabs(b) <= kEps) {
     const Point2D st = foot(f.p, t, q);
-    push_line(pieces, f.p, st, kEps);
-    if (a > f.tol) push_line(pieces, st, q, kEps);
+    push_line(parts, f.p, st, kEps);
+    if (a > f.tol) push_line(parts, st, q, kEps);
     return true;
   }
   if (tt < sign_limit) s = -s;
-  pieces->push_back(arc(k, f.p, s));
-  const Point2D e = pieces->back().e;
+  parts->push_back(arc(k, f.p, s));
+  const Point2D e = parts->back().e;
   const Point2D st = a > f.tol ? add(q, mul(sub(e, k), a / r)) : q;
-  push_line(pieces, e, st, kEps);
-  if (a > f.tol) push_line(pieces, st, q, kEps);
+  push_line(parts, e, st, kEps);
+  if (a > f.tol) push_line(parts, st, q, kEps);
   return true;
 }
 
@@ -258,7 +258,7 @@ std::vector<LeadCandidate2D> lead_arc_tangent_to_point(const LeadFrame2D& f, con
     *r = d * 0.3333333333333333;
   }
   if (d < f.tol) return out;
-  std::vector<LeadPiece2D> built[2];
+  std::vector<LeadPart2D> built[2];
   const Point2D ts[2] = {f.t1, f.t2};
   const double limits[2] = {-kEps, kEps};
   for (int i = 0; i < 2; ++i) {

@@ -170,7 +170,7 @@ void intersect_contour_members(Contour2D* ca, Contour2D* cb) {
   for (const Hit& h : hits) {
     for (Contour2D* c : {ca, cb}) {
       // The member nearest to the hit now, so that a member already split
-      // at an earlier hit is found in its piece, with its parameter there.
+      // at an earlier hit is found in its part, with its parameter there.
       set_locator2d(h.x, h.y);
       pick_state2d().nearest = tol;
       Element2D* m = pick_contour_member(c);

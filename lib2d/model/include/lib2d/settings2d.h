@@ -63,14 +63,19 @@ void apply_drawing_settings(const DrawingSettings2D& d);
 double get_Zor_epsilon_2d();
 void set_Zor_epsilon_2d(double tolerance);
 
+// The 2D tolerance at the given value for the length of a scope; the old
+// value comes back on every exit.
+struct ToleranceScope2D {
+  double saved = get_Zor_epsilon_2d();
+  explicit ToleranceScope2D(double tolerance) { set_Zor_epsilon_2d(tolerance); }
+  ~ToleranceScope2D() { set_Zor_epsilon_2d(saved); }
+  ToleranceScope2D(const ToleranceScope2D&) = delete;
+  ToleranceScope2D& operator=(const ToleranceScope2D&) = delete;
+};
 // The 2D tolerance as ten drafting tolerances for the length of a scope,
 // so that rounding to a tenth of it rounds to the drafting tolerance.
-struct DraftingToleranceScope2D {
-  double saved = get_Zor_epsilon_2d();
-  DraftingToleranceScope2D() { set_Zor_epsilon_2d(10 * settings2d().draft_tolerance); }
-  ~DraftingToleranceScope2D() { set_Zor_epsilon_2d(saved); }
-  DraftingToleranceScope2D(const DraftingToleranceScope2D&) = delete;
-  DraftingToleranceScope2D& operator=(const DraftingToleranceScope2D&) = delete;
+struct DraftingToleranceScope2D : ToleranceScope2D {
+  DraftingToleranceScope2D() : ToleranceScope2D(10 * settings2d().draft_tolerance) {}
 };
 // Returns the grid-on flag.
 int GetGrid2D(double* step_x, double* step_y, double* snap);

@@ -67,6 +67,9 @@ void UnhighlightObject2D(const ObjectRef2D* ref);
 int SelectObjects2D(int prompt, int kinds, ObjectList2D** list);
 int SelectObjectsWithMembers2D(int prompt, int kinds, ObjectList2D** list);
 int CollectPickedObjects2D(int prompt, int pick_types, int kinds7, ObjectList2D** list);
+// Kind flags packed into the seven bits of a pick: texts (64) become 32,
+// dimensions (128) 64, the bit of 32 dropped.
+int PackPickKinds2D(int kinds);
 extern "C" int UpdateSelectedGroup(ObjectList2D** list, ObjectList2D* added);
 extern "C" int inverse_entity_state(ObjectList2D* node);
 void DrawSelectionMark2D(ObjectList2D* node);

@@ -94,6 +94,9 @@ struct MachiningState {
   int NoRounding = 0;
   double OutlineStep = 0.0;
   Obj3D* OutlineCurve = nullptr;
+  // The outline the preparation built (OutlineCurve names it while it is
+  // current): the state owns it until the next preparation.
+  Obj3D* OwnedOutline = nullptr;
 
   // Cell grid.
   double CellSize = 0.0;
@@ -165,8 +168,11 @@ ZOR3D_API void ResetMeshMachining();
 void FreeCellGrid(MachiningState& s);
 // Frees the four per-facet tables (all null afterwards).
 void FreeFacetTables(MachiningState& s);
-// The stamp of a new height query. Before the counter would overflow every
-// facet's stamp starts again, so that no old stamp can match a new query.
+// The next stamp of a counter over a stamp table of its own (one block per
+// mesh, meshes blocks). Before the counter would overflow every facet's
+// stamp starts again, so that no old stamp can match a new query.
+int NextStamp(int& counter, int** table, int meshes, const EntMeshes& model);
+// The stamp of a new height query of the main cutter.
 int NextQueryStamp(MachiningState& s);
 
 // Frees the cell grid, the facet tables, the profiles, the pass lists and

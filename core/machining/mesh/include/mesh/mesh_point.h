@@ -34,6 +34,8 @@ ZOR3D_API MeshPoint Vec3Cross(const MeshPoint& a, const MeshPoint& b);
 // Component-wise a / b.
 MeshPoint Vec3DivScalar(const MeshPoint& a, const MeshPoint& b);
 double Vec3Length(const MeshPoint& a);
+// The distance of two points seen from above (x and y only).
+double PlanDistance(const MeshPoint& p, const MeshPoint& q);
 // A vector shorter than 1e-100 becomes (0, 0, 0): it has no direction.
 ZOR3D_API void Vec3NormalizeInPlace(MeshPoint& a);
 

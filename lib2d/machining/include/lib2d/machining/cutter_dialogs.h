@@ -15,6 +15,14 @@ int EditConicalCutter(int* position, double* konus, double* radius, double* min_
 // name: a buffer of at least 40 characters; given back cut to 39.
 int EditCylindricalCutter(int* position, double* diameter, double* radius, double* length, char* name);
 
+// The dialogs over the detail's current tool values (the tool records of
+// the detail file): the cylindrical cutter, the conical cutter, the drill.
+// 1 after OK, when the values are stored and the detail is marked changed;
+// 0 after Cancel. A tool never set starts from its dialog's initial values.
+int EditCurrentCylindricalCutter();
+int EditCurrentConicalCutter();
+int EditCurrentDrillTool();
+
 int ShowCircleFilterPanel(double* r, double* rmin, double* rmax, int* kind);
 int CloseCircleFilterPanel();
 int CircleFilterPanelOpen();
@@ -37,5 +45,7 @@ struct ConicalCutterSettings {
 };
 ConicalCutterSettings& ConicalCutterDialogSettings();
 void ResetCutterDialogs();
+// The current cylindrical cutter's name back to "default" (tests).
+void ResetCurrentCutterNames();
 
 }  // namespace zor2d

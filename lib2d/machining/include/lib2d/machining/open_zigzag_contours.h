@@ -4,10 +4,10 @@
 // along a frame around all contours, islands that cross are merged into
 // one, open limit contours are joined to the islands they meet, and the
 // limits and islands are cut where they meet so that only closed islands
-// and limit pieces that end on islands remain.
+// and limit parts that end on islands remain.
 //
 // The steps mark contours through their ids: 1 an island closed here or
-// met by a limit, 2 a limit piece cut out here. They share a list of
+// met by a limit, 2 a limit part cut out here. They share a list of
 // meetings: crossing records with a limit on side A and an island on
 // side B, the point in (xA, yA).
 #include "contour/records.h"
@@ -34,14 +34,14 @@ ZOR2D_API int CloseOpenIslands(BCnt** limits, BCnt** islands);
 // memory, 6 no join found.
 ZOR2D_API int ExtendOpenLimits(BCnt** limits, BCnt** islands, int allIslands, double length,
                                CrossNode** meetings);
-// The pieces of each closed limit that lie outside the first marked island
+// The parts of each closed limit that lie outside the first marked island
 // it crosses become new limits (id 2) at the head of the list. 0 or 1.
 ZOR2D_API int CutLimitsAtIslands(BCnt** limits, BCnt** islands, CrossNode** meetings);
 // Merges each marked island with the unmarked ones it crosses and drops
 // the unmarked ones that lie inside it; every meeting then lies on its
 // island. 0 or 1.
 ZOR2D_API int MergeIslands(BCnt** islands, CrossNode** meetings);
-// Cuts each open limit (not a cut piece) to the span between its first
+// Cuts each open limit (not a cut part) to the span between its first
 // and last meeting, and replaces each marked island that limits meet at
 // two places or more by every other stretch between the meetings (new
 // islands, id 0, at the head of the list); marked islands that no limit

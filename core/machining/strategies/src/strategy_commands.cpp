@@ -1,0 +1,168 @@
+// The commands of the 3D strategy panel as far as the system has them:
+// each asks its parameters, the mesh strategies also pick the objects and
+// settle the block; passes that are not yet part of the system are
+// reported as not available and leave no toolpath.
+#include "strategies/strategy_commands.h"
+
+#include <cstring>
+
+#include "base/entry_table.h"
+#include "model/model_services.h"
+#include "strategies/mesh_strategy_run.h"
+#include "strategies/surface_choices.h"
+#include "toolpath/path_list.h"
+#include "toolpath/stock_block.h"
+#include "toolpath/strategy_records.h"
+
+namespace zor::strategies {
+namespace {
+
+// The dialogs live in the shell, above this layer.
+template <class F>
+F* dialog_entry(const char* name) {
+  F* f = shell::entry<F>(name);
+  if (!f) model::unanswered(name);
+  return f;
+}
+
+// Strategy kinds of block word 11.
+constexpr int kKindBetween = 0;
+constexpr int kKindContour = 1;
+
+struct Variant {
+  const char* name;
+  int variant;
+};
+
+int between_dialog(StockBlock* block, void* context) {
+  auto* dialog = dialog_entry<int(StockBlock*, int*, int*, int)>("Mill2BDialog");
+  int aux_lines = 10, trix_xy = 0;
+  return dialog ? dialog(block, &aux_lines, &trix_xy, static_cast<Variant*>(context)->variant) : 0;
+}
+
+int contour_dialog(StockBlock* block, void* context) {
+  auto* dialog = dialog_entry<int(int, StockBlock*)>("Cont3DDialog");
+  return dialog ? dialog(static_cast<Variant*>(context)->variant, block) : 0;
+}
+
+int hatch_dialog(StockBlock* block, void*) {
+  auto* dialog = dialog_entry<int(StockBlock*, int*, int*)>("TrixDialog");
+  int cnt_path = 0, cnt_then_trix = 0;
+  return dialog ? dialog(block, &cnt_path, &cnt_then_trix) : 0;
+}
+
+int equidistant_dialog(StockBlock* block, void*) {
+  auto* dialog = dialog_entry<int(StockBlock*)>("EquidDialog");
+  return dialog ? dialog(block) : 0;
+}
+
+// The Z-level dialog keeps its own run state; the block takes its mode,
+// accuracy and allowance.
+int zlevel_dialog(StockBlock* block, void*) {
+  auto* dialog = dialog_entry<int(ZLevelDialogValues*)>("ZLevelDialog");
+  ZLevelDialogValues z{};
+  if (!dialog || dialog(&z) != 1) return 0;
+  block->block_type = z.block_type;
+  block->accuracy = z.accuracy;
+  block->allowance = z.allowance;
+  toolpath::path_writer_settings().clearance = z.clearance;
+  return 1;
+}
+
+int run_mesh(const char* name, int kind, int (*dialog)(StockBlock*, void*), void* context, bool floor = true) {
+  MeshStrategy s{name, kind, dialog, context, nullptr, floor};
+  return RunMeshStrategy(s);
+}
+
+// The surface commands: the cutter and the values into the settings.
+void take_surface_values(const CutterRecord& c, const SurfaceDialogValues& v) {
+  auto& s = toolpath::path_writer_settings();
+  s.D = c.D;
+  s.R = c.R;
+  s.L = c.L;
+  s.taper = c.taper;
+  s.cutter_code = c.position;
+  s.cutter_name.assign(c.name, strnlen(c.name, sizeof c.name));
+  s.clearance = v.clearance;
+  s.slow_length = v.slow_length;
+  s.four_axis = v.orientation_mode;
+  SetCurrentAllowance(v.allowance);
+}
+
+int surface_command(const char* name, int variant) {
+  CutterRecord cutter;
+  SurfaceDialogValues values{};
+  int ok = 0;
+  if (variant < 0) {
+    auto* dialog = dialog_entry<int(CutterRecord*, SurfaceDialogValues*)>("SrfUVDialog");
+    ok = dialog ? dialog(&cutter, &values) : 0;
+  } else {
+    auto* dialog = dialog_entry<int(int, CutterRecord*, SurfaceDialogValues*)>("CntOnSrfDialog");
+    ok = dialog ? dialog(variant, &cutter, &values) : 0;
+  }
+  if (ok != 1) return 0;
+  take_surface_values(cutter, values);
+  if (variant < 0) {
+    SurfaceRunState& st = surface_run_state();
+    st.scallop = values.scallop;
+    st.pattern = values.pattern;
+    st.pattern2 = values.pattern == 2 ? 1 : 0;
+  }
+  return shell::command_unavailable(name);
+}
+
+Variant g_between[3] = {{"MillBetween2B", 0}, {"MillBetween2B2", 1}, {"MillBetween2B3", 2}};
+Variant g_contour[2] = {{"MillCont3D", 0}, {"MillCont3D2", 1}};
+
+}  // namespace
+}  // namespace zor::strategies
+
+using namespace zor::strategies;
+
+extern "C" {
+
+int MillEquidTrix(int equidistant) {
+  if (equidistant) return run_mesh("MillEquidTrix", 1, equidistant_dialog, nullptr);
+  return run_mesh("MillEquidTrix", 0, hatch_dialog, nullptr);
+}
+int MillBetween2B() { return run_mesh("MillBetween2B", kKindBetween, between_dialog, &g_between[0]); }
+int MillBetween2B2() { return run_mesh("MillBetween2B2", kKindBetween, between_dialog, &g_between[1]); }
+int MillBetween2B3() { return run_mesh("MillBetween2B3", kKindBetween, between_dialog, &g_between[2]); }
+int MillCont3D() { return run_mesh("MillCont3D", kKindContour, contour_dialog, &g_contour[0]); }
+int MillCont3DFromPath() { return run_mesh("MillCont3D2", kKindContour, contour_dialog, &g_contour[1]); }
+int MillZLevel() {
+  StockBlock stored;
+  GetStockBlock(&stored);
+  return run_mesh("MillZLevel", stored.eleventh_word, zlevel_dialog, nullptr, false);
+}
+int MillSrfUV() { return surface_command("MillSrfUV", -1); }
+int MillSrfUVShell() { return surface_command("MillSrfUVShell", -1); }
+int MillCntOnSrf() { return surface_command("MillCntOnSrf", 1); }
+int MillCrvOnSrf() { return surface_command("MillCntOnSrf1", 0); }
+int RecalcToolpath3D() {
+  auto* dialog = dialog_entry<int(CutterRecord*)>("RecalcDialog");
+  CutterRecord cutter;
+  if (!dialog || dialog(&cutter) != 1) return 0;
+  return zor::shell::command_unavailable("RecalcToolpath3D");
+}
+
+}  // extern "C"
+
+namespace {
+
+// The 3D strategy panel finds the commands by these names.
+[[maybe_unused]] const bool g_registered =
+    (ZorRegisterEntry("MillEquidTrix", reinterpret_cast<void*>(&MillEquidTrix)),
+     ZorRegisterEntry("MillBetween2B", reinterpret_cast<void*>(&MillBetween2B)),
+     ZorRegisterEntry("MillBetween2B2", reinterpret_cast<void*>(&MillBetween2B2)),
+     ZorRegisterEntry("MillBetween2B3", reinterpret_cast<void*>(&MillBetween2B3)),
+     ZorRegisterEntry("MillCont3D", reinterpret_cast<void*>(&MillCont3D)),
+     ZorRegisterEntry("MillCont3D2", reinterpret_cast<void*>(&MillCont3DFromPath)),
+     ZorRegisterEntry("MillZLevel", reinterpret_cast<void*>(&MillZLevel)),
+     ZorRegisterEntry("MillSrfUV", reinterpret_cast<void*>(&MillSrfUV)),
+     ZorRegisterEntry("MillSrfUVShell", reinterpret_cast<void*>(&MillSrfUVShell)),
+     ZorRegisterEntry("MillCntOnSrf", reinterpret_cast<void*>(&MillCntOnSrf)),
+     ZorRegisterEntry("MillCntOnSrf1", reinterpret_cast<void*>(&MillCrvOnSrf)),
+     ZorRegisterEntry("RecalcToolpath3D", reinterpret_cast<void*>(&RecalcToolpath3D)), true);
+
+}  // namespace

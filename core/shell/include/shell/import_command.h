@@ -1,0 +1,22 @@
+#pragma once
+// Importing into the open 3D model: point text (points, lines, polylines
+// or splines through the points of each group of the file).
+
+#include "base/export.h"
+
+extern "C" {
+
+// 1 IGES, 2 DXF, 3 point text, 4 part converter; other values do nothing.
+int M3D_Import(int variant);
+
+}  // extern "C"
+
+namespace zor::shell {
+
+// The entities of the groups of a point-text file, committed one group at
+// a time: a point for one point, else a spline through the points (splines
+// set) or a polyline (a line for two points). The number committed, or -1
+// when the file cannot be opened (error 120).
+ZOR3D_API int import_point_text(const char* path, bool splines);
+
+}  // namespace zor::shell

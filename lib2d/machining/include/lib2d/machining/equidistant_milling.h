@@ -1,0 +1,44 @@
+#pragma once
+// Milling along one contour of the drawing, or a stretch of it, at an
+// equidistant of half the cutter diameter plus the allowance on the side
+// the user chooses, with an approach from a start point and a retract to
+// an end point.
+#include "contour/records.h"
+#include "lib2d/machining/machining_params.h"
+
+namespace zor2d {
+
+// The contour of the list nearest to (x, y) after each contour's start was
+// moved to its point nearest to (x, y); null for an empty list.
+BCnt* NearestRestartedBCnt(BCnt* list, double x, double y);
+
+// What the passes writer needs besides the final contour.
+struct EquidistantEnds {
+  double sx = 0, sy = 0;  // start point (approach)
+  double rx = 0, ry = 0;  // end point (retract)
+  double startAngle = 0, endAngle = 0;  // opening of the lead-in and lead-out, radians
+  int correction = 1;  // 1 none, 2 left (705), 3 right (706), other 700
+  int entryType = 0;   // 1 descend from the work point
+  double wx = 0, wy = 0;
+  int startNear = 0, endNear = 0;  // the start or end point lies by the contour: no lead line
+  int approach = 1;    // 0 moves straight onto the contour
+};
+
+// The approach, the lead-in, the passes along the contour, the lead-out
+// and the retract into the open text toolpath. 0 when written, else the
+// writer's error.
+int WriteEquidistantPasses(const BCnt* contour, const EquidistantEnds& e);
+
+// The start pick moved off the contour: a point nearer than half the
+// diameter to the contour point (px, py) is pushed along the line from
+// it (or along the normal (nx, ny) when it lies on the contour) to the
+// distance D/2 + approach + allowance.
+void PushStartOffContour(double px, double py, double nx, double ny, double diameter, double approach,
+                         double allowance, double* sx, double* sy);
+
+// The interactive run; 1 when "path.tmp" holds the toolpath.
+int MillContEqw_Generate(MillContEqwParams params, Freza5Record cutter, const char* fileName);
+
+}  // namespace zor2d
+
+extern "C" int MillContEqwCommand(int);

@@ -1,0 +1,44 @@
+// The current milling tool of the 2D library.
+#include "lib2d/machining/milling_tool.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib2d/machining/text_toolpath.h"
+#include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/settings2d.h"
+
+namespace zor2d {
+
+MillingTool2D& DetailMillTool2D() {
+  static MillingTool2D tool;
+  return tool;
+}
+
+void SetMillToolFromCutter2D(const Freza5Record& cutter) {
+  MillingTool2D& t = DetailMillTool2D();
+  t.diameter = cutter.Diametr;
+  t.corner_radius = cutter.Radius;
+  t.length = std::max(cutter.Length_max, cutter.Length);
+  t.position = cutter.Position;
+}
+
+bool CreateMillingToolpath(const Freza5Record& cutter) {
+  int error = 0;
+  if (!CreateTextToolpath(kWorkToolpath, &error) || error) return false;
+  const MillingTool2D& t = DetailMillTool2D();
+  if (std::fabs(cutter.Konus) >= get_Zor_epsilon_2d()) {
+    double h1 = 0, h2 = 0, h3 = 0, h4 = 0;
+    ToolpathGetHeights(&h1, &h2, &h3, &h4);
+    WriteToolpathStart7(cutter.Diametr, cutter.Radius, cutter.Length, cutter.Position, h1, cutter.Konus,
+                        cutter.Min_diametr);
+  } else {
+    WriteToolpathStart(t.diameter, t.corner_radius, t.length, t.position);
+  }
+  WriteToolpathHeader();
+  WriteToolpathToolName(cutter.Name);
+  WriteToolpathKind(kToolpathKindContourMilling);
+  return true;
+}
+
+}  // namespace zor2d

@@ -1,0 +1,20 @@
+# Runs the host over a contour milling script (SCRIPT) in a fresh folder
+# holding part.det and checks the toolpath it keeps with the pocket
+# checker's arguments CHECK (a list).
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+file(COPY ${SOURCE}/part.det DESTINATION ${DIR})
+execute_process(COMMAND ${ZOR} --headless --timeout 100 --script ${SOURCE}/${SCRIPT} part.det
+  WORKING_DIRECTORY ${DIR} RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "zor exited with ${r}\n${out}\n${err}")
+endif()
+if(NOT EXISTS ${DIR}/part.1 OR EXISTS ${DIR}/path.tmp)
+  message(FATAL_ERROR "the toolpath was not kept as part.1\n${out}\n${err}")
+endif()
+execute_process(COMMAND ${POCKET} ${MODE} ${DIR}/part.1 ${CHECK} RESULT_VARIABLE r OUTPUT_VARIABLE o
+                ERROR_VARIABLE e)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "part.1 does not mill the outline:\n${o}${e}")
+endif()
+message(STATUS "${o}")
