@@ -196,8 +196,9 @@ endfunction()
 
 # zor_find_occt(): OpenCASCADE's geometry libraries (Debian libocct-*-dev,
 # installed by scripts/setup.sh) as the target zor_occt, the independent
-# reference of tests and benchmarks; the product never links it. Without
-# them zor_occt does not exist and its users are not built.
+# reference of tests and benchmarks; of the product only the IGES
+# translator links it (through zor_occt_exchange). Without them zor_occt
+# does not exist and its users are not built.
 function(zor_find_occt)
   if(TARGET zor_occt)
     return()
@@ -213,8 +214,9 @@ function(zor_find_occt)
 endfunction()
 
 # zor_find_occt_exchange(): OpenCASCADE's STEP and IGES readers (Debian
-# libocct-data-exchange-dev) as the target zor_occt_exchange, the exchange
-# tests' reference reader; without them the target does not exist.
+# libocct-data-exchange-dev) as the target zor_occt_exchange: the exchange
+# tests' reference reader and the IGES translator's reader; without them
+# the target does not exist.
 function(zor_find_occt_exchange)
   zor_find_occt()
   if(TARGET zor_occt_exchange OR NOT TARGET zor_occt)
@@ -227,4 +229,22 @@ function(zor_find_occt_exchange)
   endif()
   add_library(zor_occt_exchange INTERFACE IMPORTED GLOBAL)
   target_link_libraries(zor_occt_exchange INTERFACE ${_zor_occt_libraries} zor_occt)
+endfunction()
+
+# zor_find_dxflib(): dxflib (Debian libdxflib-dev, installed by
+# scripts/setup.sh) as the target zor_dxflib, the DXF tests' reference
+# reader and the DXF benchmark's anchor; without it the target does not
+# exist.
+function(zor_find_dxflib)
+  if(TARGET zor_dxflib)
+    return()
+  endif()
+  find_path(ZOR_DXFLIB_INCLUDE_DIR dl_dxf.h PATH_SUFFIXES dxflib)
+  find_library(ZOR_DXFLIB_LIBRARY dxflib)
+  if(NOT ZOR_DXFLIB_INCLUDE_DIR OR NOT ZOR_DXFLIB_LIBRARY)
+    return()
+  endif()
+  add_library(zor_dxflib INTERFACE IMPORTED GLOBAL)
+  target_include_directories(zor_dxflib SYSTEM INTERFACE ${ZOR_DXFLIB_INCLUDE_DIR})
+  target_link_libraries(zor_dxflib INTERFACE ${ZOR_DXFLIB_LIBRARY})
 endfunction()

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/report_sink.h"
 #include "platform/ui_driver.h"
@@ -33,12 +34,8 @@ void start() {
   setenv("ZOR_REGISTRY", ":memory:", 1);
   plat::registry::use_file({});
   plat::ui::reset();
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string name = (base / "zor_fuzz_XXXXXX").string();
-  if (!mkdtemp(name.data())) fail("no scratch folder in " + base.string());
-  the_scratch().path = name;
+  the_scratch().path = plat::make_temp_folder("zor_fuzz_");
+  if (the_scratch().path.empty()) fail("no scratch folder in the temporary folder");
 }
 
 const std::filesystem::path& scratch() { return the_scratch().path; }

@@ -47,6 +47,8 @@ trap 'rm -rf "$scratch_root"' EXIT
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The sanitizer suite's leak suppressions: outside libraries' own bookkeeping.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
 export ZOR_REGISTRY=":memory:"
 mkdir -p "$build/logs"
 

@@ -12,6 +12,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   hershey-fonts-data  # the strokes of the shipped standard font STANDART.zkf
   libpng-dev
+  libdxflib-dev  # dxflib: only the DXF import's tests and benchmark read DXF with it
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
   libsdl2-dev  # the screen: windows shown and used with mouse and keyboard
   xvfb xauth xdotool x11-apps  # the screen tests: a virtual X server, its input and screenshots
@@ -19,7 +20,9 @@ PACKAGES=(
   lua5.4 liblua5.4-dev  # Lua 5.4: only the side-by-side macro language benchmark uses it
   # OpenCASCADE: the independent reference of geometry tests and benchmarks
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
-  libocct-data-exchange-dev  # IGES and STEP: the exchange tests' reference reader
+  libocct-data-exchange-dev  # IGES and STEP: the exchange tests' reference reader, the IGES translator's reader
+  libdxflib-dev  # dxflib: the DXF tests' reference reader and the DXF benchmarks' anchor
+  libcgal-dev  # CGAL (header-only): the plane-section tests' and benchmark's reference slicer
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers (scripts/fuzz.sh)
 )
 

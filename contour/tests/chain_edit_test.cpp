@@ -45,6 +45,17 @@ TEST_F(ChainEditTest, SplitInsertsOrFindsVertices) {
   FreeBCntList(&circle);
 }
 
+// A caller that does not ask whether the turned contour stands passes no
+// flag.
+TEST_F(ChainEditTest, ReversingWithoutAStandingFlag) {
+  BCnt* c = MakeContour(MakePolyline({{0, 0}, {3, 0}, {3, 2}}));
+  ASSERT_EQ(UpdateReversedBCnt(c, nullptr, nullptr), 0);
+  EXPECT_EQ(c->first->x, 3);
+  EXPECT_EQ(c->first->y, 2);
+  EXPECT_EQ(LastElement(c->first)->x, 0);
+  FreeBCntList(&c);
+}
+
 TEST_F(ChainEditTest, RestartMovesTheStartOfClosedChainsOnly) {
   BCnt* sq = MakeRect(0, 0, 2, 2);
   ASSERT_EQ(RestartAtLength(2, &sq->first), 0);

@@ -18,6 +18,7 @@ constexpr RunLibrary kRunLibraries[] = {
     {"libuvpost.so", "UvpostRegisterEntries"},
     {"libagen.so", "AgenRegisterEntries"},
     {"libptable.so", "PtableRegisterEntries"},
+    {"libtrans.so", "TransRegisterEntries", true},
 };
 
 std::string dl_error() {
@@ -71,6 +72,8 @@ CoreState load_core(const std::string& program_folder, CoreLink& core, std::stri
   if (named) return CoreState::Loaded;
   for (const RunLibrary& l : kRunLibraries) {
     std::string path;
+    std::error_code absent;
+    if (l.optional && !std::filesystem::exists(std::filesystem::path(program_folder) / l.file, absent)) continue;
     if (!load_library(program_folder, l, path, why)) {
       core = CoreLink{};
       core.path = path;

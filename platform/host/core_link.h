@@ -25,6 +25,9 @@ struct CoreLink {
 struct RunLibrary {
   const char* file;
   const char* register_function;
+  // A library a build may go without (one whose outside dependency was
+  // missing): absent, its commands report that they are not available.
+  bool optional = false;
 };
 
 enum class CoreState { Loaded, Absent, Broken, LibraryMissing };

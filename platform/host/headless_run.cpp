@@ -280,7 +280,8 @@ void run_next_step() {
     }
   } else if (s.verb == "same") {
     std::string why;
-    if (!ui::same_files(s.args[0], s.args[1], s.args.size() > 2 ? s.args[2] : std::string(), &why)) {
+    if (!ui::same_files(s.args[0], s.args[1], s.args.size() > 2 ? s.args[2] : std::string(), &why,
+                        s.args.size() > 3 ? s.args[3] : std::string())) {
       say(21, s.origin.c_str(), s.args[0].c_str(), s.args[1].c_str(), why.c_str());
       return close_main_window(kFailed);
     }
@@ -304,8 +305,10 @@ bool check_steps(const std::vector<ui::Step>& steps) {
       if (s.args.size() != 1 || s.quoted[0] || !ui::step_number(s.args[0], id) || id <= 0 || id > 0xFFFF)
         why = "command ID (a menu command number)";
     } else if (s.verb == "same") {
-      if (s.args.size() < 2 || s.args.size() > 3 || !s.quoted[0] || !s.quoted[1] || (s.args.size() == 3 && !s.quoted[2]))
-        why = "same \"FILE\" \"FILE\" [\"FROM LINE\"]";
+      bool quoted = true;
+      for (const bool q : s.quoted) quoted = quoted && q;
+      if (s.args.size() < 2 || s.args.size() > 4 || !quoted)
+        why = "same \"FILE\" \"FILE\" [\"FROM LINE\" [\"UNTIL LINE\"]]";
     } else if (s.args.size() != 1 || !s.quoted[0]) {
       why = s.verb + " \"TEXT\"";
     }

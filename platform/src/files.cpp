@@ -133,6 +133,12 @@ fs::path make_temp_file(std::string_view prefix, const fs::path& dir) {
   return out;
 }
 
+fs::path make_temp_folder(std::string_view prefix) {
+  std::string pattern = (temp_folder() / (std::string(prefix) + "XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
 fs::path zorini_file(std::string_view file_name, const fs::path& fallback_folder) {
   const char* env = std::getenv("ZORINI");
   if (!env || !*env) return fallback_folder / std::string(file_name);

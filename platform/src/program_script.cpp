@@ -10,6 +10,21 @@
 namespace plat::ui {
 namespace {
 
+// The text of a file before its first line that starts with until (all of
+// it when until is empty or no line starts with it).
+void cut_at_line(std::string& text, const std::string& until) {
+  if (until.empty()) return;
+  for (size_t at = 0; at < text.size();) {
+    if (text.compare(at, until.size(), until) == 0) {
+      text.erase(at);
+      return;
+    }
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) return;
+    at = end + 1;
+  }
+}
+
 // The text of a file from its first line that starts with from (all of it
 // when from is empty); false when the file cannot be read or has no such line.
 bool file_text_from(const std::string& path, const std::string& from, std::string& text) {
@@ -44,22 +59,26 @@ bool run_common(const Step& s, std::string* failure) {
     return false;
   }
   // same
-  if (s.args.size() < 2) return *failure = "same \"FILE\" \"FILE\" [\"FROM LINE\"]", false;
+  if (s.args.size() < 2) return *failure = "same \"FILE\" \"FILE\" [\"FROM LINE\" [\"UNTIL LINE\"]]", false;
   std::string why;
-  if (same_files(s.args[0], s.args[1], s.args.size() > 2 ? s.args[2] : std::string(), &why)) return true;
+  if (same_files(s.args[0], s.args[1], s.args.size() > 2 ? s.args[2] : std::string(), &why,
+                 s.args.size() > 3 ? s.args[3] : std::string()))
+    return true;
   *failure = "files " + s.args[0] + " and " + s.args[1] + ": " + why;
   return false;
 }
 
 }  // namespace
 
-bool same_files(const std::string& a, const std::string& b, const std::string& from, std::string* why) {
+bool same_files(const std::string& a, const std::string& b, const std::string& from, std::string* why,
+                const std::string& until) {
   std::string ta, tb;
   for (const auto* f : {&a, &b}) {
     if (!file_text_from(*f, from, f == &a ? ta : tb)) {
       *why = *f + (from.empty() ? ": cannot be read" : ": no line starting with \"" + from + "\"");
       return false;
     }
+    cut_at_line(f == &a ? ta : tb, until);
   }
   if (ta == tb) return true;
   size_t i = 0;

@@ -50,6 +50,25 @@ TEST_F(FilesTest, TempNamesTakeThreeLettersAndNeverReuseAFile) {
   EXPECT_EQ(tmp[std::strlen(tmp) - 1], '/');
 }
 
+// A scratch folder lies in the temporary folder the run names, is new each
+// time and only its owner may look inside.
+TEST_F(FilesTest, TempFoldersAreNewAndPrivateInTheNamedTemporaryFolder) {
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  const fs::path a = plat::make_temp_folder("zorchk"), b = plat::make_temp_folder("zorchk");
+  ::setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
+  const fs::path none = plat::make_temp_folder("zorchk");
+  if (before) ::setenv("TMPDIR", kept.c_str(), 1); else ::unsetenv("TMPDIR");
+  ASSERT_FALSE(a.empty());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.parent_path(), dir_);
+  EXPECT_EQ(a.filename().string().rfind("zorchk", 0), 0u);
+  EXPECT_TRUE(fs::is_directory(a));
+  EXPECT_EQ(fs::status(a).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST_F(FilesTest, FileMappingReadsTheWholeFile) {
   const std::string text = "REMARK/ Фреза D10\nGOTO/1,2,3\n";
   std::ofstream(dir_ / "a.apt", std::ios::binary) << text;

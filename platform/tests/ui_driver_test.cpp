@@ -1,7 +1,11 @@
 #include "platform/message_box.h"
+#include "platform/program_script.h"
 #include "platform/ui_driver.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace ui = plat::ui;
 
@@ -230,6 +234,28 @@ TEST_F(UiDriverTest, FileDialogTakesThePathOrACancel) {
   EXPECT_THROW(GetOpenFileNameA(&ofn), ui::AnswerMismatch);
   EXPECT_THROW(GetOpenFileNameA(&ofn), ui::UnansweredPrompt);
   EXPECT_EQ(ui::last_shown(ui::ShownKind::FileDialog)->title, "Сохранить модель");
+}
+
+// Files compared from a line up to a later line: what lies outside (a date,
+// a folder) may differ; what lies between may not.
+TEST(SameFiles, FromALineUntilALine) {
+  const std::string dir = ::testing::TempDir();
+  const std::string a = dir + "/same_a.txt", b = dir + "/same_b.txt";
+  const auto write = [](const std::string& path, const char* text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(text, f);
+    std::fclose(f);
+  };
+  write(a, "date 1\nD one\nP two\nT 12\n");
+  write(b, "date 2\nD one\nP two\nT 13\n");
+  std::string why;
+  EXPECT_FALSE(ui::same_files(a, b, "D", &why));
+  EXPECT_TRUE(ui::same_files(a, b, "D", &why, "T"));
+  write(b, "date 2\nD one\nP 2\nT 12\n");
+  EXPECT_FALSE(ui::same_files(a, b, "D", &why, "T"));
+  EXPECT_NE(why.find("line 2"), std::string::npos) << why;
+  std::remove(a.c_str());
+  std::remove(b.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "zsl/messages.h"
 
 namespace zsltest {
@@ -33,9 +34,8 @@ int on_print(int row, int, const char* text) {
 
 ScriptHost::ScriptHost() {
   // In the temporary folder the run names (TMPDIR), as the other tests'.
-  std::string tmpl = (std::filesystem::temp_directory_path() / "zsltestXXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("no scratch folder for the script host");
-  dir_ = tmpl;
+  dir_ = plat::make_temp_folder("zsltest");
+  if (dir_.empty()) throw std::runtime_error("no scratch folder for the script host");
 }
 
 ScriptHost::~ScriptHost() {

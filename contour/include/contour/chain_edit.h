@@ -137,7 +137,7 @@ CONTOUR_API int UpdateMeasuredBCntSince(BCnt* head, const EngineTolerances& meas
 // contour was found standing under it and has not changed since; where
 // that carries over to the tolerances in force, for a chain measured under
 // them, the update only measures the turned chain, which then stands under
-// `since` as well, and `stands` is set. Without `takeExtents` a contour
+// `since` as well, and `stands` (may be null) is set. Without `takeExtents` a contour
 // found standing keeps the extents it holds, for a caller that takes them
 // anew before they are read.
 CONTOUR_API int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands,

@@ -467,6 +467,8 @@ int UpdateReversedBCnt(BCnt* head, const StoodUnder* since, bool* stands, bool t
 
 int UpdateReversedNotedBCnt(BCnt* head, const StoodUnder* since, bool* stands, bool takeExtents,
                             std::span<const ChordNote> notes) {
+  bool ignored = false;
+  if (!stands) stands = &ignored;
   *stands = false;
   BCntElement* first = head ? head->first : nullptr;
   // Turned round, a chain stands alike: every test of standing reads an

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_queries.h"
 #include "base/entry_table.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
@@ -14,11 +15,14 @@
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
 #include "model/entity_ops.h"
+#include "model/model_file.h"
 #include "model/obj3d.h"
 #include "model/point_text.h"
 #include "model/smooth_spline.h"
 #include "model/views.h"
 #include "shell/file_dialogs.h"
+#include "shell/iges_options.h"
+#include "shell/progress_bar.h"
 #include "shell/param_dialogs.h"
 #include "utils/file_utils.h"
 
@@ -29,6 +33,8 @@ constexpr int kErrCannotOpen = 120;
 constexpr int kErrNoPartConverter = 209;
 constexpr int kAskSplines = 314;
 constexpr int kMsgPartConverter = 537;
+constexpr int kFilterDxf = 753;
+constexpr int kFilterAll = 750;
 
 // The entity of one group on the pending list, or null.
 Obj3D* group_entity(const std::vector<Point3d>& points, bool splines) {
@@ -58,6 +64,75 @@ int import_point_text_command() {
   const int answer = zor_get_alternative(kAskSplines, 0, 1, 1);
   if (answer < 0) return 0;
   return import_point_text(path, answer == 1) > 0 ? 1 : 0;
+}
+
+// A temporary file of the import, removed on every way out.
+struct ImportTemp {
+  std::string path;
+  ~ImportTemp() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+  // A new temporary file "##import..."; false (reported) when none can be
+  // made.
+  bool make() {
+    if (MakeTempFileName(path, "##import")) return true;
+    zor_error_message(kErrCannotOpen, path.c_str());
+    return false;
+  }
+};
+
+using TransFn = int(int, char**);
+
+// The translator's handlers: its errors, break test and progress are the
+// command's own.
+bool set_translator_handlers() {
+  using ErrorFn = int (*)(int, ...);
+  using BreakFn = int (*)();
+  using ProgressFn = int (*)(int, double);
+  auto* on_error = entry<void(ErrorFn)>("IGES_SetErrMesHandler");
+  auto* on_break = entry<void(BreakFn)>("IGES_SetBrkHandler");
+  auto* on_progress = entry<void(ProgressFn)>("IGES_SetProgressHandler");
+  if (!on_error || !on_break || !on_progress) return false;
+  on_error(zor_error_message);
+  on_break(zor_esc_hit);
+  on_progress(ImportProgress);
+  return true;
+}
+
+// The translator's model text merged into the open model; the temporary
+// file goes in any case. A translation that failed (reported by the
+// translator) merges nothing.
+int merge_translation(TransFn* translate, int count, char** vector, ImportTemp& out) {
+  if (translate(count, vector) != 1) return 0;
+  return LoadModel3D(out.path.c_str(), 1) ? 1 : 0;
+}
+
+int import_iges() {
+  auto* translate = entry<TransFn>("TransIGES");
+  if (!translate || !set_translator_handlers()) return command_unavailable("TransIGES");
+  ImportTemp out;
+  if (!out.make()) return 0;
+  char input[260] = {0};
+  std::strncpy(input, model_path_with("igs").c_str(), sizeof input - 1);
+  char empty[1] = {0};
+  char* vector[3 + kIgesMaxOptions] = {empty, input, out.path.data()};
+  int count = 3;
+  if (!DlgIGES_Params(vector, &count)) return 0;
+  return merge_translation(translate, count, vector, out);
+}
+
+// The DXF drawing the user chooses, through the translator.
+int import_dxf() {
+  auto* translate = entry<TransFn>("TransDXF");
+  if (!translate || !set_translator_handlers()) return command_unavailable("TransDXF");
+  char input[260] = {0};
+  std::strncpy(input, model_path_with("dxf").c_str(), sizeof input - 1);
+  if (!ZorFileOpenDlg(input, nullptr, 1, 2, kFilterDxf, kFilterAll)) return 0;
+  ImportTemp out;
+  if (!out.make()) return 0;
+  char empty[1] = {0};
+  char* vector[3] = {empty, input, out.path.data()};
+  return merge_translation(translate, 3, vector, out);
 }
 
 // The part converter of the other CAD system is not part of this system.
@@ -94,11 +169,27 @@ int import_point_text(const char* path, bool splines) {
 
 using namespace zor::shell;
 
+extern "C" int ImportProgress(int op, double value) {
+  switch (op) {
+    case 0:
+      InitProgressBar(static_cast<int>(value));
+      return 1;
+    case 1:
+      return ProgressBar(value);
+    case 2:
+      EndProgressBar();
+      return 1;
+    default:
+      return 1;
+  }
+}
+
 extern "C" int M3D_Import(int variant) {
   switch (variant) {
     case 1:
+      return import_iges();
     case 2:
-      return command_unavailable("M3D_Import");
+      return import_dxf();
     case 3:
       return import_point_text_command();
     case 4:

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/entry_table.h"
 #include "base/messages.h"
+#include "base/shell_state.h"
 #include "mesh/stl_export.h"
 #include "model/ent_list.h"
 #include "shell/entity_input.h"
@@ -128,16 +131,16 @@ struct Choice {
   EntListNode* design = nullptr;
   EntListNode* stock_outline = nullptr;
   PathBox stock;
-  char** toolpaths = nullptr;
-  int count = 0;
+  std::vector<std::string> toolpaths;
   ~Choice() {
-    if (toolpaths) zor_free_toolpath_n(count, toolpaths);
     FreeStockEntities(&stock_outline);
     if (design) DeselectGroup3D(design);
   }
 };
 
-bool choose(Choice& c) {
+// The 3D mode: the design objects and the stock around them, then the
+// toolpaths of the model.
+bool choose_3d(Choice& c) {
   const int picked = SelectGroup3D(kPromptDesign, 0xFFFF, 0xFFFF, &c.design);
   if (picked != 1 && picked != 0) return false;
   if (c.design) {
@@ -148,9 +151,30 @@ bool choose(Choice& c) {
     c.stock = box;
     c.stock.empty = false;
   }
-  c.toolpaths = zor_get_toolpath_n(&c.count);
-  return c.toolpaths && c.count > 0;
+  int count = 0;
+  char** paths = zor_get_toolpath_n(&count);
+  if (!paths) return false;
+  for (int n = 0; n < count; ++n) c.toolpaths.emplace_back(paths[n]);
+  zor_free_toolpath_n(count, paths);
+  return !c.toolpaths.empty();
 }
+
+// The 2D mode: one toolpath, chosen and confirmed by the 2D library; no
+// design objects, the stock is the toolpath's box.
+bool choose_2d(Choice& c) {
+  auto* prefrace = entry<int(char*, int*, int*)>("Prefrace");
+  if (!prefrace) {
+    command_unavailable("Prefrace");
+    return false;
+  }
+  char path[kPathSize] = {};
+  int status = 0, tool = 0;
+  if (prefrace(path, &status, &tool) < 1) return false;
+  c.toolpaths.emplace_back(path);
+  return true;
+}
+
+bool choose(Choice& c) { return IsMode2D() ? choose_2d(c) : choose_3d(c); }
 
 }  // namespace
 
@@ -253,12 +277,12 @@ int SimulateToolpaths() {
   TempFiles temps;
   std::vector<std::string> programs;
   PathBox paths;
-  for (int n = 0; n < c.count; ++n) {
+  for (const std::string& toolpath : c.toolpaths) {
     // A toolpath that cannot be read is reported and left out.
     PathBox box;
-    if (!toolpath_box(c.toolpaths[n], box) || box.empty) continue;
+    if (!toolpath_box(toolpath.c_str(), box) || box.empty) continue;
     grow_path_box(box);
-    const std::string apt = apt_program(c.toolpaths[n], temps);
+    const std::string apt = apt_program(toolpath.c_str(), temps);
     if (apt.empty()) continue;
     programs.push_back(apt);
     for (const double* p : {box.min, box.max}) extend(paths, p);

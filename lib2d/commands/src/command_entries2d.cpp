@@ -2,6 +2,7 @@
 // table.
 #include "lib2d/command_groups2d.h"
 #include "lib2d/commands2d.h"
+#include "lib2d/drawing_commands2d.h"
 #include "lib2d/file_commands2d.h"
 #include "lib2d/point_commands2d.h"
 #include "shell/command_handlers.h"
@@ -14,4 +15,5 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterCommandGroups();
   Zor2DRegisterFileCommands();
   Zor2DRegisterPointCommands();
+  Zor2DRegisterDrawingCommands();
 }

@@ -111,6 +111,7 @@ void fresh_detail() {
   Detail* d = current_detail();
   delete_detail(d);
   new_detail(d);
+  background_picture2d() = BackgroundPicture2D{};
   free_mill_core_contours();
   ForgetPreviousView2D();
 }

@@ -13,6 +13,7 @@
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/core_objects.h"
 #include "lib2d/exchange/drawing_export.h"
+#include "lib2d/exchange/drawing_import.h"
 #include "lib2d/exchange/metafile_writer.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
@@ -125,6 +126,7 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterCommandEntries();
   // The division of a contour takes the machining layer's conversion.
   point_command_hooks2d().contour_to_spline = zor2d::ContourToSpline;
+  point_command_hooks2d().spline_to_arc_contour = zor2d::SplineToArcContour;
   Zor2DRegisterModeEntries();
   zor2d::Zor2DRegisterCutterPageEntries();
   zor2d::Zor2DSetUpPassModules();
@@ -133,5 +135,6 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterPlaneEntries();
   Zor2DRegisterUtilityEntries();
   zor2d::Zor2DRegisterExportEntries();
+  zor2d::Zor2DRegisterImportEntries();
   return 1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib2d/detail.h"
+#include "lib2d/exchange/drawing_walker.h"
 #include "lib2d/exchange/spline_spans.h"
 #include "lib2d/undo2d.h"
 #include "base/messages.h"
@@ -64,13 +65,6 @@ std::vector<Point2D> spline_points(const SplineData2D& s) {
   return pts;
 }
 
-void spline_record(const SplineData2D& s, bool backwards) {
-  put("SPLINE\n");
-  std::vector<Point2D> pts = spline_points(s);
-  if (backwards) std::reverse(pts.begin(), pts.end());
-  for (const Point2D& p : pts) CoordTextPoint(p.x, p.y);
-}
-
 // A circle as two half arcs, counter-clockwise from its rightmost point.
 void circle_records(double cx, double cy, double r) {
   ArcData2D upper{cx, cy + r, cx, cy, r}, lower{cx, cy - r, cx, cy, r};
@@ -78,29 +72,30 @@ void circle_records(double cx, double cy, double r) {
   arc_record(cx - r, cy, lower, cx + r, cy);
 }
 
-// One element from its start (backwards: from its end).
-void element_record(const Element2D& e, bool backwards) {
-  const DetailPoint* from = backwards ? e.end : e.start;
-  const DetailPoint* to = backwards ? e.start : e.end;
-  if (!from || !to) return;
-  switch (e.type) {
-    case kElemMarker:
-      put("MARKER\n");
-      CoordTextPoint(from->x, from->y);
-      break;
-    case kElemLine:
-      put("LINE\n");
-      CoordTextPoint(from->x, from->y);
-      CoordTextPoint(to->x, to->y);
-      break;
-    case kElemArc: arc_record(from->x, from->y, e.geom.arc, to->x, to->y); break;
-    case kElemCircle: circle_records(e.start->x, e.start->y, e.geom.radius); break;
-    case kElemSpline: spline_record(e.geom.spline, backwards); break;
-    default: break;
+// The records of the walk: elements from their "from" point, a spline
+// member walked backwards already reversed.
+class CoordTextDrawing : public DrawingWriter {
+ public:
+  void point(const Element2D&, double x, double y) override {
+    put("MARKER\n");
+    CoordTextPoint(x, y);
   }
-}
-
-double distance(double x, double y, const DetailPoint* p) { return p ? std::hypot(p->x - x, p->y - y) : HUGE_VAL; }
+  void line(const Element2D&, int, double x1, double y1, double x2, double y2) override {
+    put("LINE\n");
+    CoordTextPoint(x1, y1);
+    CoordTextPoint(x2, y2);
+  }
+  void arc(const Element2D& e, int, double x1, double y1, double x2, double y2) override {
+    arc_record(x1, y1, e.geom.arc, x2, y2);
+  }
+  void circle(const Element2D&, double cx, double cy, double r) override { circle_records(cx, cy, r); }
+  void spline(const Element2D&, int, const SplineData2D& s) override {
+    put("SPLINE\n");
+    CoordTextSpline(&s);
+  }
+  void contour_begin(const Contour2D&, double, double) override { put("CONTOUR\n"); }
+  void contour_end(const Contour2D&, double, double) override { put("END_CONTOUR\n"); }
+};
 
 bool folder_takes_files(const std::filesystem::path& path) {
   std::error_code ec;
@@ -147,25 +142,17 @@ void CoordTextSpline(const SplineData2D* spline) {
   for (const Point2D& p : spline_points(*spline)) CoordTextPoint(p.x, p.y);
 }
 
+// The walk reverses a spline member only for its write and puts it back.
 void CoordTextElement(const Element2D* element) {
-  if (!element || element->contour_count > 0) return;
-  element_record(*element, false);
+  if (!element) return;
+  CoordTextDrawing w;
+  WriteDrawingElement(w, *const_cast<Element2D*>(element), -1);
 }
 
 void CoordTextContour(const Contour2D* contour) {
   if (!contour) return;
-  put("CONTOUR\n");
-  double x = contour->start ? contour->start->x : 0, y = contour->start ? contour->start->y : 0;
-  for (const ContourLink* l = contour->first; l; l = l->next) {
-    const Element2D* e = l->element;
-    if (!e) continue;
-    // A member whose end is strictly nearer is walked backwards.
-    const bool backwards = distance(x, y, e->end) < distance(x, y, e->start);
-    element_record(*e, backwards);
-    const DetailPoint* reached = backwards ? e->start : e->end;
-    if (reached) x = reached->x, y = reached->y;
-  }
-  put("END_CONTOUR\n");
+  CoordTextDrawing w;
+  WriteDrawingContour(w, *const_cast<Contour2D*>(contour));
 }
 
 void CoordTextElements(Element2D* first) {

@@ -7,6 +7,7 @@
 #include "lib2d/bezier_nodes.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
+#include "lib2d/exchange/plane_mapping.h"
 #include "lib2d/exchange/primitive_output.h"
 #include "lib2d/exchange/spline_spans.h"
 #include "model/entity_data.h"
@@ -25,7 +26,6 @@ struct Conversion {
   bool active = false;  // between begin_core_conversion and end_core_conversion
   Obj3D* plane = nullptr;
   void* object = nullptr;
-  double origin[3] = {0, 0, 0}, x_axis[3] = {1, 0, 0}, y_axis[3] = {0, 1, 0}, normal[3] = {0, 0, 1};
   std::vector<double> points;  // x, y, z per point; `count` of them are the chain
   int count = 0;
   CoreTwinSink sink = kCoreEntries;
@@ -36,10 +36,7 @@ Conversion& C() {
 }
 
 // (x, y, height) of the plane in model space.
-void map_to_3d(double x, double y, double z, double out[3]) {
-  const Conversion& c = C();
-  for (int k = 0; k < 3; ++k) out[k] = c.origin[k] + x * c.x_axis[k] + y * c.y_axis[k] + z * c.normal[k];
-}
+void map_to_3d(double x, double y, double z, double out[3]) { PlaneXYZTo3DXYZ(x, y, z, &out[0], &out[1], &out[2]); }
 
 // Room for one more point; when the buffer cannot grow the point is dropped.
 bool room_for_point() {
@@ -133,7 +130,7 @@ void begin_core_conversion(Obj3D* plane) {
   c.plane = plane;
   c.object = nullptr;
   c.count = 0;
-  get_plane_frame(c.normal, c.x_axis, c.y_axis, c.origin);
+  PlaneMatrixFromAxes();
 }
 
 void end_core_conversion() {

@@ -8,6 +8,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/drafting_dialogs2d.h"
 #include "lib2d/exchange/coord_text_writer.h"
+#include "lib2d/exchange/drawing_writers.h"
 #include "lib2d/exchange/text_anchor.h"
 #include "lib2d/numbering2d.h"
 #include "lib2d/select2d.h"
@@ -34,22 +35,23 @@ struct ExportFormat {
   const char* extension;
   int title;  // filter message of the save dialog
   Writer writer;
-  const char* entry;  // the writer's entry, when it is looked up
+  const char* entry;  // the name the writer is registered under
+  void* address;
 };
+
+template <typename Fn>
+void* address_of(Fn* f) {
+  return reinterpret_cast<void*>(f);
+}
 
 const ExportFormat kFormats[] = {
-    {1, ".igs", 754, Writer::Detail, "ExportIgesDrawing"},
-    {2, ".dxf", 753, Writer::Detail, "ExportDxfDrawing"},
-    {3, ".txt", 756, Writer::CoordText, nullptr},
-    {4, ".wmf", 761, Writer::Sketch, "ExportMetafileDrawing"},
-    {5, ".plt", 760, Writer::Sketch, "ExportPlotterDrawing"},
-    {6, ".eps", 759, Writer::Picture, "ExportPostScriptDrawing"},
+    {1, ".igs", 754, Writer::Detail, "ExportIgesDrawing", address_of(&ExportIgesDrawing)},
+    {2, ".dxf", 753, Writer::Detail, "ExportDxfDrawing", address_of(&ExportDxfDrawing)},
+    {3, ".txt", 756, Writer::CoordText, "ExportCoordTextDrawing", address_of(&ExportCoordTextDrawing)},
+    {4, ".wmf", 761, Writer::Sketch, "ExportMetafileDrawing", address_of(&ExportMetafileDrawing)},
+    {5, ".plt", 760, Writer::Sketch, "ExportPlotterDrawing", address_of(&ExportPlotterDrawing)},
+    {6, ".eps", 759, Writer::Picture, "ExportPostScriptDrawing", address_of(&ExportPostScriptDrawing)},
 };
-
-using DetailWriter = int(const char* path, Detail* detail);
-using SketchWriter = int(Detail* detail, const char* path, double xmin, double ymin, double xmax, double ymax,
-                         int orientation, double width1, double width2, int colour_mode);
-using PictureWriter = int(Detail* detail, const char* path, double xmin, double ymin, double xmax, double ymax);
 
 // The values asked in "ESKIZ": line widths, orientation, colour mode.
 struct SketchValues {
@@ -73,8 +75,6 @@ const ExportFormat* format_of(int code) {
   return nullptr;
 }
 
-bool writer_present(const ExportFormat& f) { return !f.entry || zor::shell::find_entry(f.entry); }
-
 std::string default_name(const char* extension) {
   return std::filesystem::path(DetailPath2D()).replace_extension(extension).string();
 }
@@ -92,22 +92,19 @@ int write_picked(const ExportFormat& f, const char* path, ObjectList2D* list, co
   Detail* d = current_detail();
   Extents e;
   if (f.writer == Writer::Sketch || f.writer == Writer::Picture) SelectionExtents(list, &e.xmin, &e.ymin, &e.xmax, &e.ymax);
-  switch (f.writer) {
-    case Writer::CoordText: return ExportCoordTextDrawing(path, list);
-    case Writer::Detail: {
-      auto w = zor::shell::entry<DetailWriter>(f.entry);
-      return w ? w(path, d) : 0;
-    }
-    case Writer::Sketch: {
-      auto w = zor::shell::entry<SketchWriter>(f.entry);
-      return w ? w(d, path, e.xmin, e.ymin, e.xmax, e.ymax, v.orientation, v.width1, v.width2, v.colour_mode) : 0;
-    }
-    case Writer::Picture: {
-      auto w = zor::shell::entry<PictureWriter>(f.entry);
-      return w ? w(d, path, e.xmin, e.ymin, e.xmax, e.ymax) : 0;
-    }
+  switch (f.code) {
+    case 1: return ExportIgesDrawing(path, d);
+    case 2: return ExportDxfDrawing(path, d);
+    case 3: return ExportCoordTextDrawing(path, list);
+    case 4:
+      return ExportMetafileDrawing(d, path, e.xmin, e.ymin, e.xmax, e.ymax, v.orientation, v.width1, v.width2,
+                                   v.colour_mode);
+    case 5:
+      return ExportPlotterDrawing(d, path, e.xmin, e.ymin, e.xmax, e.ymax, v.orientation, v.width1, v.width2,
+                                  v.colour_mode);
+    case 6: return ExportPostScriptDrawing(d, path, e.xmin, e.ymin, e.xmax, e.ymax);
+    default: return 0;
   }
-  return 0;
 }
 
 // Clears the selection states and lets the user pick; null when nothing
@@ -127,7 +124,6 @@ ObjectList2D* pick_objects() {
 int ExportDrawing2D(int code) {
   const ExportFormat* f = format_of(code);
   if (!f) return 0;
-  if (!writer_present(*f)) return zor::shell::command_unavailable(f->entry);
   ObjectList2D* list = pick_objects();
   if (!list) return 0;
   int result = 0;
@@ -145,6 +141,8 @@ void Zor2DRegisterExportEntries() {
   ZorRegisterEntry("ExportDrawing2D", reinterpret_cast<void*>(+[](int code) { return ExportDrawing2D(code); }));
   ZorRegisterEntry("Form_eskiz2d", reinterpret_cast<void*>(&Form_eskiz2d));
   ZorRegisterEntry("WritePickedToTextFile2D", reinterpret_cast<void*>(&WritePickedToTextFile2D));
+  // The writers themselves, for callers that pick and ask on their own.
+  for (const ExportFormat& f : kFormats) ZorRegisterEntry(f.entry, f.address);
 }
 
 }  // namespace zor2d
@@ -152,10 +150,6 @@ void Zor2DRegisterExportEntries() {
 extern "C" const char* Form_eskiz2d() {
   using namespace zor2d;
   const ExportFormat& f = *format_of(4);
-  if (!writer_present(f)) {
-    zor::shell::command_unavailable(f.entry);
-    return nullptr;
-  }
   ObjectList2D* list = pick_objects();
   if (!list) return nullptr;
   ExportState& s = state();

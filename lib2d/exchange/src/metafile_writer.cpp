@@ -16,7 +16,15 @@ constexpr double kTiny = 1.1920929e-7;
 constexpr double kFrame = 10000;
 constexpr double kPenUnits = 60;  // metafile units per unit of pen width
 constexpr long kMetafileHeaderAt = 22;
-constexpr uint16_t kMoveTo = 0x0214, kLineTo = 0x0213;
+constexpr uint16_t kMoveTo = 0x0214, kLineTo = 0x0213, kEllipse = 0x0418, kArc = 0x0817, kPie = 0x081A;
+constexpr uint16_t kSelectObject = 0x012D, kDeleteObject = 0x01F0, kCreatePen = 0x02FA, kCreateBrush = 0x02FC;
+constexpr int kMarkerArm = 30, kSymbolRadius = 80, kSymbolArm = 140;
+constexpr int kPen = 0, kBrush = 1;
+// Brush colours by palette index (red, green, blue).
+constexpr int kPalette[16][3] = {{0, 0, 0},     {0, 0, 168},    {0, 168, 0},    {0, 168, 168},
+                                 {168, 0, 0},   {168, 0, 168},  {168, 84, 0},   {168, 168, 168},
+                                 {84, 84, 84},  {84, 84, 255},  {84, 255, 84},  {84, 255, 255},
+                                 {255, 84, 84}, {252, 84, 255}, {255, 255, 84}, {255, 255, 255}};
 
 struct Metafile {
   double x0 = 0, x1 = 1, y0 = 0, y1 = 1, scale = 1;
@@ -143,6 +151,51 @@ int WmfLineTo(std::FILE* f, double x, double y) { return Point(f, kLineTo, x, y)
 int WmfLine(std::FILE* f, double x1, double y1, double x2, double y2) {
   return WmfMoveTo(f, x1, y1) & WmfLineTo(f, x2, y2);
 }
+
+int WmfSegment(std::FILE* f, const double x[2], const double y[2]) { return WmfLine(f, x[0], y[0], x[1], y[1]); }
+
+int WmfMarker(std::FILE* f, double x, double y) {
+  int X, Y;
+  Map(x, y, &X, &Y);
+  return Record(f, kMoveTo, {Y, X - kMarkerArm}) & Record(f, kLineTo, {Y, X + kMarkerArm}) &
+         Record(f, kMoveTo, {Y - kMarkerArm, X}) & Record(f, kLineTo, {Y + kMarkerArm, X});
+}
+
+int WmfCircle(std::FILE* f, double cx, double cy, double r) {
+  int X1, Y1, X2, Y2;
+  Map(cx + r, cy + r, &X1, &Y1);
+  Map(cx - r, cy - r, &X2, &Y2);
+  return Record(f, kEllipse, {Y1, X1, Y2, X2});
+}
+
+int WmfSelectColourBrush(std::FILE* f, int colour) {
+  const int* c = kPalette[((colour % 16) + 16) % 16];
+  return Record(f, kDeleteObject, {kBrush}) & Record(f, kCreateBrush, {0, c[0] | c[1] << 8, c[2], 0}) &
+         Record(f, kSelectObject, {kBrush});
+}
+
+int WmfStartPointSymbol(std::FILE* f, double x, double y) {
+  int X, Y;
+  Map(x, y, &X, &Y);
+  const int r = kSymbolRadius, a = kSymbolArm;
+  return WmfSelectColourBrush(f, 7) & Record(f, kArc, {Y, X + r, Y + r, X, Y + r, X + r, Y - r, X - r}) &
+         Record(f, kArc, {Y, X - r, Y - r, X, Y + r, X + r, Y - r, X - r}) &
+         Record(f, kPie, {Y + r, X, Y, X - r, Y + r, X + r, Y - r, X - r}) &
+         Record(f, kPie, {Y - r, X, Y, X + r, Y + r, X + r, Y - r, X - r}) & WmfSelectColourBrush(f, 0) &
+         Record(f, kMoveTo, {Y, X - a}) & Record(f, kLineTo, {Y, X + a}) & Record(f, kMoveTo, {Y - a, X}) &
+         Record(f, kLineTo, {Y + a, X});
+}
+
+int WmfSelectSecondPen(std::FILE* f) {
+  const int pen = static_cast<int>(std::trunc(M().pen2));
+  return Record(f, kDeleteObject, {kPen}) & Record(f, kCreatePen, {0, pen, 0, 0, 0, 0x4000}) &
+         Record(f, kSelectObject, {kPen});
+}
+
+int WmfBeginFigure(std::FILE*) { return 1; }
+int WmfEndFigure(std::FILE*) { return 1; }
+void WmfCloseFigure(std::FILE*, double, double) {}
+void WmfSelectColourPen(std::FILE*, int) {}
 
 int WmfArcThroughPoints(std::FILE* f, double x1, double y1, double x2, double y2, double x3, double y3) {
   struct Chords {

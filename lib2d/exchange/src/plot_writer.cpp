@@ -6,6 +6,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/exchange/curve_segments.h"
 #include "lib2d/exchange/view_arc_chords.h"
+#include "lib2d/geometry2d.h"
 
 namespace zor2d {
 namespace {
@@ -67,6 +68,8 @@ int PlotBegin(std::FILE* f, double xmin, double xmax, double ymin, double ymax, 
   return ok(f, std::fprintf(f, "PW %lg; \n PA0,0; \n", width1));
 }
 
+int PlotDimensionWidth(std::FILE* f) { return ok(f, std::fprintf(f, "PW %lg; \n PA0,0;\n", P().width2)); }
+
 int PlotEnd(std::FILE* f) { return ok(f, std::fprintf(f, " SP0;\n")); }
 
 int PlotSelectPen(std::FILE* f, int pen) {
@@ -107,6 +110,29 @@ int PlotArc(std::FILE* f, double ax, double ay, double mx, double my, double ex,
                 },
                 &chords);
   return chords.ok;
+}
+
+int PlotMarker(std::FILE* f, double x, double y) {
+  PlotTransform(&x, &y);
+  const double d = 2 * P().scale;
+  return Move(f, "PD", x - d, y) & Move(f, "PD", x + d, y) & Move(f, "PU", x + d, y) & Move(f, "PU", x, y + d) &
+         Move(f, "PD", x, y + d) & Move(f, "PD", x, y - d);
+}
+
+int PlotCircle(std::FILE* f, double cx, double cy, double r) {
+  double ex = cx + r, ey = cy;
+  PlotTransform(&ex, &ey);
+  const int moved = PlotPenUp(f, cx, cy) & PlotPenDown(f, cx, cy);
+  const Plot& p = P();
+  return moved & ok(f, std::fprintf(f, "  CI%7.2f\n", std::hypot(ex - p.lastX, ey - p.lastY)));
+}
+
+int PlotArcSegment(std::FILE* f, double ax, double ay, double mx, double my, double ex, double ey) {
+  double cx = 0, cy = 0, r = 0;
+  int dir = 0, collinear = 0;
+  dug(ax, ay, mx, my, ex, ey, &cx, &cy, &r, &dir, &collinear);
+  if (!collinear && r < kTiny) return 1;
+  return PlotPenUp(f, ax, ay) & PlotPenDown(f, ax, ay) & PlotArc(f, ax, ay, mx, my, ex, ey) & PlotPenUp(f, ex, ey);
 }
 
 int PlotLinePiece(std::FILE* f, double ax, double ay, double bx, double by) {

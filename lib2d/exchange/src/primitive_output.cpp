@@ -324,4 +324,37 @@ void OutputDimensionTextStrokes(const Text2D* text, double upper, double lower) 
   EndText(text, render);
 }
 
+namespace {
+
+// Sets the target and stream of a stream output for its life.
+class StrokeTarget {
+ public:
+  StrokeTarget(StrokeStream kind, std::FILE* f) {
+    SetPrimitiveOutput(kind == StrokeStream::PostScript ? kPrimPostScript : kPrimPlot);
+    SetPlotterOutputStream(kind == StrokeStream::Plotter ? f : nullptr);
+    SetMetafileOutputStream(kind == StrokeStream::Metafile ? f : nullptr);
+    SetPostScriptOutputStream(kind == StrokeStream::PostScript ? f : nullptr);
+  }
+  ~StrokeTarget() {
+    SetPrimitiveOutput(kPrimNone);
+    SetPlotterOutputStream(nullptr);
+    SetMetafileOutputStream(nullptr);
+    SetPostScriptOutputStream(nullptr);
+  }
+  StrokeTarget(const StrokeTarget&) = delete;
+  StrokeTarget& operator=(const StrokeTarget&) = delete;
+};
+
+}  // namespace
+
+void WriteTextStrokes(StrokeStream kind, std::FILE* f, const Text2D* text) {
+  const StrokeTarget target(kind, f);
+  OutputTextStrokes(text);
+}
+
+void WriteDimensionTextStrokes(StrokeStream kind, std::FILE* f, const Text2D* text, double upper, double lower) {
+  const StrokeTarget target(kind, f);
+  OutputDimensionTextStrokes(text, upper, lower);
+}
+
 }  // namespace zor2d

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "lib2d/geometry2d.h"
-#include "lib2d/view2d.h"
+#include "lib2d/settings2d.h"
 
 namespace zor2d {
 namespace {
@@ -11,14 +11,10 @@ namespace {
 constexpr double kTiny = 1.1920929e-7;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kLargestStep = 1.5;
-constexpr int kFallbackPixels = 1000;  // a view not yet fitted to a window
 
 }  // namespace
 
-double ViewPixelSize() {
-  const View2D& v = view2d();
-  return v.width / (v.pixel_width > 0 ? v.pixel_width : kFallbackPixels);
-}
+double ArcChordMeasure() { return 8 * get_Zor_epsilon_2d(); }
 
 int ViewArcChords(double ax, double ay, double mx, double my, double ex, double ey,
                   void (*point)(double x, double y, void* user), void* user) {
@@ -32,7 +28,7 @@ int ViewArcChords(double ax, double ay, double mx, double my, double ex, double 
     return 1;
   }
   if (r < kTiny) return 0;
-  const double v = std::sqrt(ViewPixelSize() / r);
+  const double v = std::sqrt(ArcChordMeasure() / r);
   if (v > kLargestStep) {
     point(mx, my, user);
     point(ex, ey, user);

@@ -44,16 +44,34 @@ TEST_F(DrawingExport, NothingPickedAsksNoFile) {
   EXPECT_FALSE(std::filesystem::exists(path("part.txt")));
 }
 
-// A format without its writer is said before any pick (no input queued).
-TEST_F(DrawingExport, AMissingWriterIsSaidFirst) {
+// Every format: nothing picked ends the command before its file is asked,
+// and no file is written (no file answer is queued).
+TEST_F(DrawingExport, NothingPickedWritesNoFileInAnyFormat) {
+  line(10, 20, 60, 20);
   for (int format : {1, 2, 4, 5, 6}) {
-    plat::ui::reset();
+    push_status(0);
     EXPECT_EQ(zor2d::ExportDrawing2D(format), 0) << format;
-    EXPECT_TRUE(error_was_shown(996)) << format;
   }
-  plat::ui::reset();
+  push_status(0);
   EXPECT_EQ(Form_eskiz2d(), nullptr);
-  EXPECT_TRUE(error_was_shown(996));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+// One line picked to a plot: the file asked, the sketch values asked, the
+// plot over the line's extents.
+TEST_F(DrawingExport, PlotOfThePickedLine) {
+  line(10, 100, 60, 100);
+  push_click(30, 100);
+  push_status(0);
+  plat::ui::push_file(path("out.plt"));
+  plat::ui::DialogAnswer eskiz;
+  eskiz.name = "ESKIZ";
+  eskiz.button = 1;
+  plat::ui::push_dialog(eskiz);
+  EXPECT_EQ(zor2d::ExportDrawing2D(5), 1);
+  EXPECT_EQ(slurp(path("out.plt")),
+            " IN; \n SP1; \nPW 0.4; \n PA0,0; \n  PU   0.00,   0.00\n  PD   0.00,   0.00\n  PA10000.00,   0.00\n"
+            "  PU10000.00,   0.00\nPW 0.2; \n PA0,0;\n SP0;\n");
 }
 
 // Round after round the picks go into one file, in picking order; a round

@@ -120,4 +120,37 @@ TEST_F(MetafileTest, PlotTargetWritesLinesWithTheirOwnMoves) {
   EXPECT_EQ(r[10].function, 0x0213);
 }
 
+// Over a square window of 110 (with margins) the scale is 10000/110: a
+// marker is a cross of 30 units each way, a circle one ellipse over its
+// corners mapped one by one, the second pen replaces the first, the start
+// point symbol's brush comes from the palette.
+TEST_F(MetafileTest, MarkersCirclesPensAndTheStartPoint) {
+  ASSERT_EQ(zor2d::WMF_Init(f, 0, 100, 0, 100, 0, 0.5, 0.25), 1);
+  const size_t set_up = Records(Bytes(f)).size();
+  zor2d::WmfMarker(f, 50, 50);
+  zor2d::WmfCircle(f, 50, 50, 10);
+  zor2d::WmfSelectSecondPen(f);
+  zor2d::WmfStartPointSymbol(f, 50, 50);
+  const std::vector<Rec> r = Records(Bytes(f));
+  ASSERT_EQ(r.size(), set_up + 4 + 1 + 3 + 14);
+  const Rec* m = &r[set_up];
+  // (50, 50) maps to (5045, 5045): the frame starts 5.5 units before the drawing.
+  EXPECT_EQ(m[0].function, 0x0214);
+  EXPECT_EQ(m[0].params, (std::vector<int>{5045, 5015}));
+  EXPECT_EQ(m[1].params, (std::vector<int>{5045, 5075}));
+  EXPECT_EQ(m[2].params, (std::vector<int>{5015, 5045}));
+  EXPECT_EQ(m[3].params, (std::vector<int>{5075, 5045}));
+  EXPECT_EQ(m[4].function, 0x0418);
+  EXPECT_EQ(m[4].params, (std::vector<int>{4136, 5954, 5954, 4136}));
+  EXPECT_EQ(m[5].function, 0x01F0);
+  EXPECT_EQ(m[6].function, 0x02FA);
+  EXPECT_EQ(m[6].params[1], 15) << "60 x the second width";
+  EXPECT_EQ(m[7].function, 0x012D);
+  EXPECT_EQ(m[9].function, 0x02FC);
+  EXPECT_EQ(m[9].params, (std::vector<int>{0, static_cast<int16_t>(168 | 168 << 8), 168, 0})) << "palette colour 7";
+  EXPECT_EQ(m[11].function, 0x0817);
+  EXPECT_EQ(m[13].function, 0x081A);
+  EXPECT_EQ(m[13].params, (std::vector<int>{5125, 5045, 5045, 4965, 5125, 5125, 4965, 4965}));
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "lib2d/detail.h"
 #include "lib2d/exchange/primitive_output.h"
-#include "lib2d/view2d.h"
+#include "lib2d/settings2d.h"
 #include "stroke_text.h"
 
 namespace {
@@ -73,10 +73,10 @@ TEST_F(PlotFile, RepeatedPositionsLeftOutAndPieces) {
 }
 
 // An arc as chords on its circle (turned step by step, so drifting outwards
-// by well under a pixel), ending on its end point; a finer view gives more.
+// by well under the tolerance), ending on its end point; a finer tolerance
+// gives more.
 TEST_F(PlotFile, ArcsAsChords) {
-  view2d().width = 200;
-  view2d().pixel_width = 1000;  // a pixel of 0.2
+  const ToleranceScope2D tolerance(0.025);  // a chord measure of 0.2
   ASSERT_EQ(zor2d::PlotBegin(f, -10, 10, -10, 10, 0, 0.3, 0.1), 1);
   zor2d::PlotPenDown(f, 10, 0);
   zor2d::PlotArc(f, 10, 0, 0, 10, -10, 0);
@@ -92,7 +92,6 @@ TEST_F(PlotFile, ArcsAsChords) {
   EXPECT_EQ(chords, 23);  // pi / sqrt(0.2 / 10) steps and the end point
   EXPECT_NEAR(x, 0, 1e-9);
   EXPECT_NEAR(y, 5000, 1e-9);
-  reset_view2d();
 }
 
 // Target 2: each stroke a pen-up move, a pen-down and its lines; the pen

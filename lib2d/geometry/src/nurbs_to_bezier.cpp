@@ -102,6 +102,10 @@ bool Consistent(const NurbsCurveInput& in) {
 
 // The pieces of one knot span from s to `end`, appended to `points`.
 // False when an evaluation fails.
+// A curve whose fourth derivative is huge beside the tolerance would take
+// steps too small to end; past this many Bezier spans the conversion fails.
+constexpr size_t kMaxBezierPoints = 3 * 4096;
+
 bool ConvertSpan(double s, double end, double tolerance, std::vector<P3>* points) {
   NurbsCurveInput& in = nurbs_curve_input();
   in.rightSide = 1;
@@ -130,6 +134,7 @@ bool ConvertSpan(double s, double end, double tolerance, std::vector<P3>* points
     points->push_back(c[1]);
     points->push_back(c[2]);
     points->push_back(c[3]);
+    if (points->size() > kMaxBezierPoints) return false;
     const double step = h;
     s = at;
     e0 = e3;

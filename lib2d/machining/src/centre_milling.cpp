@@ -75,6 +75,8 @@ struct Run {
   Contour2D* wrapper = nullptr;  // a single element's temporary contour
   Contour2D* copy = nullptr;
   double dirX = 0, dirY = 0;
+  double runX = 0, runY = 0;  // the accepted direction of travel at the start
+  int sign = 1;               // its sign: -1 along the leaving member
   int side = -1;
   Element2D* compOn = nullptr;
   Element2D* compOff = nullptr;
@@ -145,12 +147,14 @@ bool touch_lead(const Contour2D* c, End* e) {
   return true;
 }
 
-// The member of a lead contour at its end that touches the milled contour.
-Element2D* touching_member(const Contour2D* lead, double x, double y) {
+// The member of a lead contour at its end that touches the milled contour
+// at (x, y), or with `far` the member at its other end.
+Element2D* touching_member(const Contour2D* lead, double x, double y, bool far = false) {
   if (!lead || !lead->first) return nullptr;
   const double tol = get_Zor_epsilon_2d();
-  if (std::hypot(lead->start->x - x, lead->start->y - y) <= tol) return lead->first->element;
-  if (std::hypot(lead->end->x - x, lead->end->y - y) <= tol) return lead->last->element;
+  if (std::hypot(lead->start->x - x, lead->start->y - y) <= tol)
+    return far ? lead->last->element : lead->first->element;
+  if (std::hypot(lead->end->x - x, lead->end->y - y) <= tol) return far ? lead->first->element : lead->last->element;
   return nullptr;
 }
 
@@ -175,25 +179,35 @@ bool ask_direction(Run& r) {
     if (a == 1) break;
   }
   if (sign != guess) r.dirX = 2 * r.start.x - r.dirX, r.dirY = 2 * r.start.y - r.dirY;
+  r.sign = sign;
+  r.runX = (sign < 0 ? u2[1] : -u1[1]) * sign;
+  r.runY = (sign < 0 ? u2[0] : -u1[0]) * sign;
   return true;
 }
 
-// The compensation side: 468, 469 and 570 in turn; false when ended.
+// The compensation side: the arrow along the direction of travel with
+// the member's direction, questions 468 or 469 by the side it shows, then
+// 570 (none), in turn; false when ended.
 bool ask_side(Run& r) {
   int d = 1;
   double dist = 0, nx = 0, ny = 0;
   Element2D* m = nearest_member(r.picked, r.start.x, r.start.y, &dist, &nx, &ny);
   contour_member_direction(r.picked, m, &d);
-  for (int i = 0;; i = (i + 1) % 3) {
-    const int question = i == 2 ? kQuestionNone : d > 0 ? kQuestionLeft : kQuestionRight;
+  for (int i = 0;;) {
+    const bool left = d * r.sign > 0;
+    if (i < 2) DrawArrowMark2D(kMark, r.start.x, r.start.y, r.runX, r.runY, d);
+    const int question = i == 2 ? kQuestionNone : left ? kQuestionLeft : kQuestionRight;
     const int a = zor_get_alternative_u(question, 0, 1, 1);
+    if (i < 2) DrawArrowMark2D(0, r.start.x, r.start.y, r.runX, r.runY, d);
     if (a < 0) return false;
     if (a == 1) {
-      r.side = i == 2 ? -1 : d > 0 ? 0 : 1;
+      r.side = i == 2 ? -1 : left ? 0 : 1;
       if (r.side < 0) r.s.Correction = 0;
       return true;
     }
+    if (a != 0) continue;  // other answers ask again
     if (i < 2) d = -d;
+    i = (i + 1) % 3;
   }
 }
 
@@ -258,7 +272,8 @@ bool picks(Run& r) {
   if (pick_end(r.s.Retreat != 0, kPromptLeadOut, kPromptEnd, &r.end) < 0) return false;
   if (!r.s.Correction) return true;
   if (!r.s.CheckCor) return pick_compensation(r);
-  r.compOn = r.start.element ? r.start.element : touching_member(r.start.contour, r.start.x, r.start.y);
+  // Compensation comes on where the lead-in starts: at its far end.
+  r.compOn = r.start.element ? r.start.element : touching_member(r.start.contour, r.start.x, r.start.y, true);
   if (r.end.element) r.compOff = r.end.element;
   else if (r.end.contour) {
     double d = 0, x = 0, y = 0;

@@ -36,7 +36,7 @@ FitState& S() {
   return s;
 }
 
-bool points_on_line(const P3& a, const P3& b, double tol) {
+bool FitPointsOnLine(const P3& a, const P3& b, double tol) {
   const double bx = b.x - a.x, by = b.y - a.y, bz = b.z - a.z;
   const double lb = std::sqrt(bx * bx + by * by + bz * bz);
   if (lb < kEps) return false;
@@ -85,7 +85,7 @@ bool point_fits_arc(int plane, const P3& p, const P3& q, const P3& first, const 
   return true;
 }
 
-bool points_on_arc(int plane, bool incremental, double cu, double cv, double r, int dir,
+bool FitPointsOnArc(int plane, bool incremental, double cu, double cv, double r, int dir,
                    double tol, int planeMode) {
   const auto& pts = S().points;
   const P3& first = pts.front();
@@ -120,7 +120,7 @@ bool try_arc(int plane, int kind) {
   const bool incremental = cur.kind == kind && cur.direction == dir &&
                            std::fabs(cur.radius - r) + std::fabs(cur.c2 - cv) +
                                    std::fabs(cur.c1 - cu) < s.tol;
-  if (!points_on_arc(plane, incremental, cu, cv, r, dir, s.tol, s.planeMode)) return false;
+  if (!FitPointsOnArc(plane, incremental, cu, cv, r, dir, s.tol, s.planeMode)) return false;
   FitResult res{kind, b.x, b.y, b.z, cu, cv, r, dir};
   if (s.planeMode == 0 || s.planeMode == 3) {
     if (plane == kXY) res.z = a.z;
@@ -164,6 +164,14 @@ void FreeFitPoints() {
 
 int FitPointCount() { return static_cast<int>(S().points.size()); }
 
+int GetFitPointAt(int k, double* x, double* y, double* z) {
+  const auto& pts = S().points;
+  if (k < 1 || k > static_cast<int>(pts.size())) return 0;
+  const P3& p = pts[k - 1];
+  *x = p.x, *y = p.y, *z = p.z;
+  return 1;
+}
+
 double FitPointsLength() {
   const auto& pts = S().points;
   double len = 0;
@@ -198,7 +206,7 @@ int FitPointsStep(int planeMode, double tol, double rMin, double rMax) {
   }
   bool any = false;
   if (s.line) {
-    if (points_on_line(pts.front(), pts.back(), tol)) {
+    if (FitPointsOnLine(pts.front(), pts.back(), tol)) {
       const P3& b = pts.back();
       s.result = FitResult{kFitLine, b.x, b.y, b.z, 0, 0, 0, s.result.direction};
       any = true;

@@ -299,9 +299,9 @@ int SegmentCrossesElements(double x1, double y1, double x2, double y2, const BCn
     if (e->arcDir != 0 || e->kind == 2) {
       double mx, my;
       ArcMidpoint(px, py, e, &mx, &my);
-      crosses = ArcCrossesLine2D(x1, y1, x2, y2, px, py, mx, my, e->x, e->y, e->cx, e->cy, e->radius);
+      crosses = SegmentArcCrossing2D(x1, y1, x2, y2, px, py, e->x, e->y, e->cx, e->cy, e->radius, mx, my);
     } else {
-      crosses = LinesCross2D(x1, y1, x2, y2, px, py, e->x, e->y);
+      crosses = SegmentSegmentCrossing2D(x1, y1, x2, y2, px, py, e->x, e->y);
     }
     if (crosses) return 1;
     px = e->x;

@@ -84,7 +84,7 @@ int M2D_Utils(int subCode) {
     case 12: equidistant_loop(subCode); break;
     case 2: HatchContours(); break;
     case 5: StockBlank2D(); break;
-    case 6: zor::shell::command_unavailable("LatheCutterOutline"); break;
+    case 6: LatheCutterOutline(); break;
     case 7: CombineContours(0); break;
     case 8: SubtractContours(); break;
     case 9: CombineContours(1); break;

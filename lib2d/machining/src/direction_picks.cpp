@@ -6,6 +6,7 @@
 #include "contour/offset.h"
 #include "contour_utility_run.h"
 #include "lib2d/machining/contour_utilities.h"
+#include "lib2d/input2d.h"
 #include "lib2d/machining/utility_dialogs.h"
 #include "lib2d/select2d.h"
 #include "shell/param_dialogs.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kDistancePrompt = 230;
 constexpr int kDirectionQuestion = 77;
+constexpr int kPickKinds = 30;  // lines, arcs, splines and contours
 
 // The selection state of the picked contour, or of a free element.
 void set_state(const ObjectRef2D* pick, int state) {
@@ -64,6 +66,25 @@ int TakePickWithDirection(const ObjectRef2D* pick, int pickResult, int ask) {
                              static_cast<Element2D*>(pick->sub_object), &direction);
   if (direction != 0) set_state(pick, sign);
   return 0;
+}
+
+int PickedContourOffsetSetup(BCnt** out) {
+  *out = nullptr;
+  ClearDetailEntityIds();
+  ObjectRef2D first{};
+  if (PickObject2D(0, kKindContour, &first) <= 0) return 0;
+  return PickedContourOffsetSetupFrom(&first, out);
+}
+
+int PickObjectsWithDirection(int prompt, int ask, int first) {
+  for (bool firstPick = true;; firstPick = false) {
+    ObjectRef2D pick{};
+    const int result = PickObject2D(prompt, kPickKinds, &pick);
+    if (result < 0) return result;
+    if (result == 0) return firstPick && first ? 0 : 1;
+    const int taken = TakePickWithDirection(&pick, result, ask);
+    if (taken < 0) return taken;
+  }
 }
 
 }  // namespace zor2d

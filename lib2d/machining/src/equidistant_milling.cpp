@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "base/input_wait.h"
 #include "base/messages.h"
@@ -15,8 +16,11 @@
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "lib2d/copy2d.h"
+#include "lib2d/core_link.h"
 #include "lib2d/detail.h"
+#include "lib2d/detail_file.h"
 #include "lib2d/element_split2d.h"
+#include "lib2d/engine_tolerance.h"
 #include "lib2d/input2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_orientation.h"
@@ -24,6 +28,7 @@
 #include "lib2d/machining/milling_tool.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/numbering2d.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
@@ -49,6 +54,7 @@ struct Pick {
 struct EqwRun {
   MillContEqwParams p;
   double d = 0;  // cutter diameter
+  ObjectRef2D picked{};  // the contour or element the user picked
   Contour2D* wrapper = nullptr;
   Contour2D* copy = nullptr;
   BCnt* list = nullptr;
@@ -114,6 +120,7 @@ bool pick_work_point(EqwRun& r) {
 bool pick_contour(EqwRun& r, double* x, double* y) {
   ObjectRef2D ref{};
   if (PickObject2D(kPromptContour, kContourKinds, &ref) < 1) return false;
+  r.picked = ref;
   const Contour2D* picked = static_cast<const Contour2D*>(ref.object);
   if (ref.kind != kKindContour) {
     r.wrapper = new_contour();
@@ -141,6 +148,27 @@ bool pick_end(EqwRun& r, int prompt, Pick* p) {
 
 bool near_point(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by) < tol2d(); }
 
+// The picks as the parameter block keeps them: the start and end points,
+// and their positions on the contour (the element end points there).
+void store_picks(EqwRun& r) {
+  r.p.Ep_x = r.s.x, r.p.Ep_y = r.s.y;
+  r.p.Rp_x = r.r.x, r.p.Rp_y = r.r.y;
+  const Pick* ends[2] = {&r.s, &r.r};
+  double* at[2][2] = {{&r.p.Ep_x1, &r.p.Ep_y1}, {&r.p.Rp_x1, &r.p.Rp_y1}};
+  for (int i = 0; i < 2; ++i) {
+    const DetailPoint* v = nearest_element_end_point(ends[i]->px, ends[i]->py);
+    *at[i][0] = v ? v->x : ends[i]->px;
+    *at[i][1] = v ? v->y : ends[i]->py;
+  }
+}
+
+// The stored picks taken back for a run from a detail file.
+void picks_from_params(EqwRun& r) {
+  r.s = {r.p.Ep_x, r.p.Ep_y, r.p.Ep_x1, r.p.Ep_y1, 0, 0};
+  r.r = {r.p.Rp_x, r.p.Rp_y, r.p.Rp_x1, r.p.Rp_y1, 0, 0};
+  r.sideSign = r.p.Side == 1 ? -1 : 1;
+}
+
 bool interactive_picks(EqwRun& r) {
   double kx = 0, ky = 0;
   if (!pick_work_point(r) || !pick_contour(r, &kx, &ky)) return false;
@@ -162,10 +190,67 @@ bool interactive_picks(EqwRun& r) {
   if (!pick_end(r, kPromptEnd, &r.r)) return false;
   if (near_point(r.r.x, r.r.y, r.s.x, r.s.y)) r.r = r.s;
   r.sameEnds = near_point(r.s.px, r.s.py, r.r.px, r.r.py) && !apart;
+  store_picks(r);
   FreeBCntBuilder();
   if (!BuildBCntBetweenPoints(r.copy, r.copy->start, r.copy->end, 1, r.p.Side == 1 ? 1 : 0)) return false;
   r.list = TakeBCntBuilderList();
   return r.list != nullptr;
+}
+
+// The drawing's settings, its changed flag, the engine tolerances and the
+// current detail, kept while a detail file is read beside the drawing:
+// reading a file sets them from the file.
+struct DetailReadScope {
+  Settings2D settings = settings2d();
+  std::string created = detail_creation_date();
+  int changed = detail_changed();
+  EngineTolerances2D engine = engine_tolerances_2d();
+  Detail* current = current_detail();
+  DisplayLock2D lock;
+  ~DetailReadScope() {
+    settings2d() = settings;
+    set_detail_creation_date(created.c_str());
+    set_detail_changed(changed);
+    set_engine_tolerances_2d(engine.tolerance, engine.far);
+    set_current_detail(current);
+  }
+};
+
+// The machining contours of every object of a detail file, read into a
+// detail of its own; null when the file cannot be read or gives none.
+BCnt* contours_of_file(const char* fileName) {
+  DetailReadScope keep;
+  Detail* tmp = create_detail("tmp");
+  if (!tmp) return nullptr;
+  new_detail(tmp);
+  BCnt* list = nullptr;
+  if (read_detail(tmp, fileName, 0)) {
+    ObjectList2D* objects = ListAllObjects2D(tmp);
+    FreeBCntBuilder();
+    BuildBCnts(objects, 1, 0);
+    list = TakeBCntBuilderList();
+    FreeSelection2D(&objects);
+  }
+  free_block(tmp);
+  return list;
+}
+
+// The picked contour (with its members) or element alone marked and
+// written as a detail file; true when written.
+bool write_picked_object(const ObjectRef2D& picked, const char* fileName) {
+  Detail* d = current_detail();
+  RenumberDetailEntities(d, 0);
+  if (picked.kind == kKindContour) {
+    auto* c = static_cast<Contour2D*>(picked.object);
+    c->selected = 1;
+    for (ContourLink* l = c->first; l; l = l->next)
+      if (l->element) l->element->selected = 1;
+  } else {
+    static_cast<Element2D*>(picked.object)->selected = 1;
+  }
+  const bool written = write_detail_selection(d, fileName) == 0;
+  RenumberDetailEntities(d, 0);
+  return written;
 }
 
 // The offset of the contour list; 0, or the message shown.
@@ -293,17 +378,43 @@ int write_passes(EqwRun& r) {
   return WriteEquidistantPasses(r.final, e);
 }
 
+// The contours of the stored picks' detail file, the first turned for
+// the side, and the picks taken back from the block.
+bool file_picks(EqwRun& r, const char* fileName) {
+  r.list = MillContEqw_PickContour(&r.p, Freza5Record{}, 0, fileName);
+  if (!r.list) return false;
+  if (r.p.Side == 1) UpdateReversedBCnt(r.list, nullptr, nullptr);
+  picks_from_params(r);
+  r.sameEnds = r.list->closed && near_point(r.s.x, r.s.y, r.r.x, r.r.y);
+  return true;
+}
+
 }  // namespace
 
+BCnt* MillContEqw_PickContour(MillContEqwParams* params, const Freza5Record& cutter, int mode,
+                              const char* fileName) {
+  const bool named = fileName && *fileName;
+  if (mode == 0 && named) return contours_of_file(fileName);
+  EqwRun r;
+  r.p = *params;
+  r.d = cutter.Diametr;
+  if (!interactive_picks(r)) return nullptr;
+  *params = r.p;
+  if (mode == kEqwPickStore && named && !write_picked_object(r.picked, fileName)) return nullptr;
+  BCnt* list = r.list;
+  r.list = nullptr;
+  return list;
+}
+
 int MillContEqw_Generate(MillContEqwParams params, Freza5Record cutter, const char* fileName) {
-  if (fileName && *fileName) return 0;  // the file mode belongs to the operation dispatch
   EndCommand2D();
   EqwRun r;
   r.p = params;
   SetMillToolFromCutter2D(cutter);
   r.d = DetailMillTool2D().diameter;
   set_detail_changed(1);
-  if (!interactive_picks(r) || offset_contours(r)) return 0;
+  const bool picked = fileName && *fileName ? file_picks(r, fileName) : interactive_picks(r);
+  if (!picked || offset_contours(r)) return 0;
   if (r.p.Side == 1) r.p.Curse = -r.p.Curse;
   r.final = final_contour(r);
   if (!r.final || !r.final->first) return zor_error_message(kMsgOffsetFailed), 0;

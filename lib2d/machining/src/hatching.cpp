@@ -98,7 +98,7 @@ std::vector<std::vector<const BCntElement*>> line_buckets(const BCnt* list, doub
   return buckets;
 }
 
-int hatch_lines(BCnt* list, double x0, double y0, double angle, double spacing, double minLength,
+int HatchLines(BCnt* list, double x0, double y0, double angle, double spacing, double minLength,
                 BCntElement** out) {
   double xmin, ymin, xmax, ymax;
   ContourListExtents(list, &xmin, &ymin, &xmax, &ymax);
@@ -146,7 +146,7 @@ int HatchBCnts(BCnt** list, double x0, double y0, double angle, double spacing, 
   if (!list || !*list) return kHatchNothing;
   int r;
   try {
-    r = hatch_lines(*list, x0, y0, angle, spacing, minLength, out);
+    r = HatchLines(*list, x0, y0, angle, spacing, minLength, out);
   } catch (const std::bad_alloc&) {
     r = kHatchNoMemory;
   }

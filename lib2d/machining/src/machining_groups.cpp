@@ -9,6 +9,7 @@
 #include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/machining/cutting_command.h"
 #include "lib2d/machining/equidistant_milling.h"
+#include "lib2d/machining/marking_command.h"
 #include "lib2d/machining/pocket_command.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/temp_points2d.h"
@@ -27,7 +28,7 @@ constexpr const char* kJobTreeLibrary = "jobtree.dll";
 const MillRow2D kMillRows[] = {
     {1, "ContourMillingCommand", 0, MillRun2D::Loop},
     {2, "MillContEqwCommand", 0, MillRun2D::Loop},
-    {3, "MarkingCommand", 0, MillRun2D::Save},
+    {3, "Engraving2dCommand", 0, MillRun2D::Save},
     {4, "PocketCommand", 0, MillRun2D::SavesItself},
     {5, "PocketCommand", 1, MillRun2D::SavesItself},
     {6, "DrillingCommand", 0, MillRun2D::Loop},
@@ -38,7 +39,7 @@ const MillRow2D kMillRows[] = {
     {11, "DrillingCommand", 2, MillRun2D::Save},
     {12, "Edm2AxisCommand", 0, MillRun2D::SavesItself},
     {13, "Edm4AxisCommand", 0, MillRun2D::SavesItself},
-    {14, "MarkingCommand", 1, MillRun2D::Save},
+    {14, "Engraving2dCommand", 1, MillRun2D::Save},
     {15, "DrillingCommand", 1, MillRun2D::Save},
     {16, "LatheDrillingCommand", 0, MillRun2D::LoopToEnd},
     {17, "ChordLimitedMillingCommand", 0, MillRun2D::Save},
@@ -194,5 +195,7 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("PocketCommand", reinterpret_cast<void*>(&PocketCommand));
   ZorRegisterEntry("CuttingCommand", reinterpret_cast<void*>(&CuttingCommand));
   ZorRegisterEntry("ContourMillingCommand", reinterpret_cast<void*>(&ContourMillingCommand));
+  ZorRegisterEntry("CylinderContourMillingCommand", reinterpret_cast<void*>(&CylinderContourMillingCommand));
   ZorRegisterEntry("MillContEqwCommand", reinterpret_cast<void*>(&MillContEqwCommand));
+  ZorRegisterEntry("Engraving2dCommand", reinterpret_cast<void*>(&Engraving2dCommand));
 }

@@ -23,7 +23,12 @@ void SetMillToolFromCutter2D(const Freza5Record& cutter) {
   t.position = cutter.Position;
 }
 
-bool CreateMillingToolpath(const Freza5Record& cutter) {
+namespace {
+
+// "path.tmp" with the tool line (the seven-number one with the first
+// technology height for a tapered cutter), the header, the cutter's name
+// and the toolpath kind.
+bool create_toolpath(const Freza5Record& cutter, double length, int kind) {
   int error = 0;
   if (!CreateTextToolpath(kWorkToolpath, &error) || error) return false;
   const MillingTool2D& t = DetailMillTool2D();
@@ -33,12 +38,22 @@ bool CreateMillingToolpath(const Freza5Record& cutter) {
     WriteToolpathStart7(cutter.Diametr, cutter.Radius, cutter.Length, cutter.Position, h1, cutter.Konus,
                         cutter.Min_diametr);
   } else {
-    WriteToolpathStart(t.diameter, t.corner_radius, t.length, t.position);
+    WriteToolpathStart(t.diameter, t.corner_radius, length, t.position);
   }
   WriteToolpathHeader();
   WriteToolpathToolName(cutter.Name);
-  WriteToolpathKind(kToolpathKindContourMilling);
+  WriteToolpathKind(kind);
   return true;
+}
+
+}  // namespace
+
+bool CreateMillingToolpath(const Freza5Record& cutter) {
+  return create_toolpath(cutter, DetailMillTool2D().length, kToolpathKindContourMilling);
+}
+
+bool CreateMarkingToolpath(const Freza5Record& cutter) {
+  return create_toolpath(cutter, cutter.Length, kToolpathKindMarking);
 }
 
 }  // namespace zor2d

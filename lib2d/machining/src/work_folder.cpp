@@ -26,13 +26,7 @@ WorkFolder& W() {
   return w;
 }
 
-std::filesystem::path make_own() {
-  char temp[MAX_PATH] = {};
-  DWORD n = GetTempPathA(sizeof temp, temp);
-  std::string pattern = (n > 0 && n < sizeof temp ? std::string(temp) : std::string("/tmp/")) + "zor2d-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  return pattern;
-}
+std::filesystem::path make_own() { return plat::make_temp_folder("zor2d-"); }
 
 }  // namespace
 

@@ -146,6 +146,11 @@ TEST_F(ContourFittingTest, StepByStepResults) {
   EXPECT_EQ(zor2d::FitPointsStep(0, 0.01, 0.1, 1000), 1);
   EXPECT_EQ(zor2d::GetFitResult().kind, zor2d::kFitLine);
   EXPECT_DOUBLE_EQ(zor2d::FitPointsLength(), 5);
+  double x = 0, y = 0, z = 0;
+  ASSERT_EQ(zor2d::GetFitPointAt(2, &x, &y, &z), 1);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+  EXPECT_EQ(zor2d::GetFitPointAt(3, &x, &y, &z), 0);
   zor2d::FreeFitPoints();
   EXPECT_EQ(zor2d::FitPointCount(), 0);
   EXPECT_EQ(zor2d::EmitFitElement(), 0);

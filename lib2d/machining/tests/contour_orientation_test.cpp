@@ -7,6 +7,7 @@
 #include "detail_fixture.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_orientation.h"
+#include "lib2d/pick_state2d.h"
 #include "test_util.h"
 
 namespace {
@@ -116,9 +117,20 @@ TEST_F(ContourOrientationTest, SegmentCrossingsOfAChain) {
   BCnt* sq = MakeRect(0, 0, 10, 10, true);
   EXPECT_EQ(zor2d::SegmentCrossesElements(5, 5, 15, 5, sq->first), 1);
   EXPECT_EQ(zor2d::SegmentCrossesElements(2, 2, 8, 8, sq->first), 0);
+  // Along an edge, and touching a corner from outside.
+  EXPECT_EQ(zor2d::SegmentCrossesElements(2, 0, 8, 0, sq->first), 1);
+  EXPECT_EQ(zor2d::SegmentCrossesElements(10, 10, 15, 15, sq->first), 1);
+  EXPECT_EQ(zor2d::SegmentCrossesElements(11, 0, 15, 0, sq->first), 0);
   BCnt* circle = MakeCircle(0, 0, 5, 1);
   EXPECT_EQ(zor2d::SegmentCrossesElements(0, 0, 0, 9, circle->first), 1);
   EXPECT_EQ(zor2d::SegmentCrossesElements(0, 0, 1, 1, circle->first), 0);
+  // A tangent touch counts, and leaves the touching point as the nearest point.
+  EXPECT_EQ(zor2d::SegmentCrossesElements(-3, 5, 3, 5, circle->first), 1);
+  double x, y, t;
+  get_nearest_point(&x, &y, &t);
+  EXPECT_NEAR(x, 0, 1e-9);
+  EXPECT_NEAR(y, 5, 1e-9);
+  EXPECT_EQ(zor2d::SegmentCrossesElements(-3, 5.01, 3, 5.01, circle->first), 0);
   FreeBCnt(sq);
   FreeBCnt(circle);
 }

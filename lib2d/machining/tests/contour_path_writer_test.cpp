@@ -3,11 +3,13 @@
 // contour.
 #include "lib2d/machining/contour_path_writer.h"
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
 #include "detail_fixture.h"
 #include "lib2d/create2d.h"
+#include "lib2d/machining/spline_conversion.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "shown_errors.h"
 
@@ -75,6 +77,36 @@ TEST_F(ContourPath, OpenContourEnteredAtItsEndRunsBackward) {
   const Record& second_last = rs[rs.size() - 2];
   EXPECT_DOUBLE_EQ(second_last.x, 10);
   EXPECT_DOUBLE_EQ(second_last.y, 0);
+}
+
+// A spline member is approximated by lines and arcs in the direction of
+// travel: entered at its end it runs from (0,10) past (10,10) and (10,0)
+// back to (0,0).
+TEST_F(ContourPath, SplineIsApproximatedInTheDirectionOfTravel) {
+  Contour2D* u = contour({line(0, 0, 10, 0), line(10, 0, 10, 10), line(10, 10, 0, 10)});
+  Element2D* s = ContourToSpline(u);
+  ASSERT_NE(s, nullptr);
+  for (bool backward : {false, true}) {
+    Contour2D* c = contour({s});
+    ContourPathRequest r;
+    r.contour = c;
+    r.entry.point = backward ? c->end : c->start;
+    int result = 0;
+    const auto rs = write(r, &result);
+    ASSERT_EQ(result, 1) << backward;
+    std::vector<Record> pts;
+    for (const Record& rec : rs)
+      if (rec.code == 0 || rec.code == -1) pts.push_back(rec);
+    ASSERT_GE(pts.size(), 6u);
+    const Record last = pts.back();
+    EXPECT_NEAR(last.x, 0, 1e-6);
+    EXPECT_NEAR(last.y, backward ? 0 : 10, 1e-6);
+    // The first inner point lies by the corner the walk meets first.
+    const Record& inner = pts[pts.size() / 4];
+    const double nearUpper = std::hypot(inner.x - 10, inner.y - 10), nearLower = std::hypot(inner.x - 10, inner.y);
+    EXPECT_EQ(nearUpper < nearLower, backward) << inner.x << " " << inner.y;
+    dissolve_contour(c);
+  }
 }
 
 TEST_F(ContourPath, ArcWritesItsMiddleThenItsEnd) {

@@ -193,10 +193,12 @@ TEST_F(ContourUtilitiesTest, GroupClearsTheSelectionAndRunsOnlyItsSubCodes) {
     EXPECT_EQ(e->selected, 0) << sub;
   }
   EXPECT_TRUE(plat::ui::shown().empty());
-  for (const auto& [sub, name] : {std::pair{6, "LatheCutterOutline"}, {13, "LayoutDetailsOnSheet"}}) {
-    M2D_Utils(sub);
-    EXPECT_TRUE(plat::ui::was_shown(name)) << sub;
-  }
+  M2D_Utils(13);
+  EXPECT_TRUE(plat::ui::was_shown("LayoutDetailsOnSheet"));
+  // The lathe cutter outline starts from its dialog.
+  answer("LATHECUT", IDCANCEL);
+  EXPECT_EQ(M2D_Utils(6), 0);
+  EXPECT_EQ(Dialogs("LATHECUT"), 1);
   // The slope offset starts from its angle and depth.
   answer("UCLON", IDCANCEL);
   EXPECT_EQ(M2D_Utils(10), 0);

@@ -9,6 +9,7 @@
 #include "lib2d/machining/cone_geometry.h"
 #include "lib2d/machining/cutter_profile.h"
 #include "lib2d/machining/machining_groups.h"
+#include "lib2d/machining/operation_dialogs.h"
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"
 
@@ -83,6 +84,40 @@ TEST_F(CutterDialogs, DrillStoresFiveLinesAndLoadsThemBack) {
   EXPECT_EQ(a2, 31);
   EXPECT_EQ(d2, 8);
   EXPECT_EQ(l2, 40);
+  EXPECT_FALSE(std::filesystem::exists(CutterHandoverPath()));
+}
+
+// The lathe cutter's record is eleven lines: kind, number, the two
+// angles, size, nose radius, the two offsets, side, group and shape. What
+// is stored loads back whole into a dialog that held other values,
+// orientation included.
+TEST_F(CutterDialogs, LatheCutterStoresElevenLinesAndLoadsThemBack) {
+  zor2d::lathe_tool() = zor2d::LatheTool{};
+  int number = 7, group = 2, side = 0, shape = 0;
+  double a1 = 95, a2 = 5, r = 0.8, s = 12.7, dx = 1.5, dy = -2.25;
+  answer("LATHECUT", 1161, {text(1059, "turn1")});
+  answer("LATHECUT", IDOK);
+  ASSERT_EQ(LatheCutterDialog(&number, 0, &group, &side, &shape, &a1, &a2, &r, &s, &dx, &dy), 1);
+  EXPECT_EQ(stored(kKindLatheCutter, "turn1"), "10\n7\n95\n5\n12.7\n0.8\n1.5\n-2.25\n0\n2\n0\n");
+  EXPECT_FALSE(std::filesystem::exists(CutterHandoverPath()));
+
+  int n2 = 1, g2 = 0, s2 = 1, sh2 = 1;
+  double b1 = 30, b2 = 30, r2 = 0.4, size2 = 5, x2 = 0, y2 = 0;
+  answer("LATHECUT", 1160);
+  choose_row(0);
+  answer("LATHECUT", IDOK);
+  ASSERT_EQ(LatheCutterDialog(&n2, 0, &g2, &s2, &sh2, &b1, &b2, &r2, &size2, &x2, &y2), 1);
+  EXPECT_EQ(n2, 7);
+  EXPECT_EQ(g2, 2);
+  EXPECT_EQ(s2, 0);
+  EXPECT_EQ(sh2, 0);
+  EXPECT_EQ(b1, 95);
+  EXPECT_EQ(b2, 5);
+  EXPECT_EQ(size2, 12.7);
+  EXPECT_EQ(r2, 0.8);
+  EXPECT_EQ(x2, 1.5);
+  EXPECT_EQ(y2, -2.25);
+  EXPECT_STREQ(zor2d::lathe_tool().Name, "turn1");
   EXPECT_FALSE(std::filesystem::exists(CutterHandoverPath()));
 }
 

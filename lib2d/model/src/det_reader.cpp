@@ -894,7 +894,10 @@ bool run_read(DetInput& in, Detail* d, bool file_form, int merge, bool old_strea
     for (const LevelLine& l : r.levels()) AddLevel(l.number, l.state, l.comment.c_str());
     SetWorkingLevel(r.level_working());
   }
-  if (r.has_picture() && g_hooks.set_picture_text) g_hooks.set_picture_text(r.picture().data(), r.picture().size());
+  // A detail read whole brings its picture or none: the previous detail's
+  // picture must not be saved into it.
+  if (g_hooks.set_picture_text && (r.has_picture() || !merge))
+    g_hooks.set_picture_text(r.has_picture() ? r.picture().data() : nullptr, r.has_picture() ? r.picture().size() : 0);
   Settings2D& st = settings2d();
   if (!(st.tolerance >= 0.00005)) st.tolerance = 0.01;
   set_engine_tolerances_2d(st.tolerance, 5 * st.tolerance);

@@ -173,13 +173,9 @@ int PickCrossingPoint2D(int prompt, double* x, double* y) {
 
 int PickTempPoint2D(TempPoint2D** point) {
   for (;;) {
-    zor_message(kTempPointPrompt);
-    int px = 0, py = 0, status = 0;
-    PointWait(&px, &py, &status);
-    zor_message(0);
+    double x = 0, y = 0;
+    const int status = ClickedPoint2D(kTempPointPrompt, &x, &y);
     if (status < 1) return status;
-    double x = px, y = py;
-    DeviceToWorld2D(&x, &y);
     TempPoint2D* p = NearestTempPoint2D(x, y);
     if (!p) continue;
     const int answer = select_point(p->x, p->y);

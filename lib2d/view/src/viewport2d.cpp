@@ -76,6 +76,17 @@ extern "C" int zor_resize_window_2D() {
 
 // ---- Points ----
 
+int ClickedPoint2D(int prompt, double* x, double* y) {
+  zor_message(prompt);
+  int px = 0, py = 0, status = 0;
+  PointWait(&px, &py, &status);
+  zor_message(0);
+  if (status < 1) return status;
+  *x = px, *y = py;
+  DeviceToWorld2D(x, y);
+  return status;
+}
+
 int PointInput2D(int prompt, double* x, double* y) {
   using Input = int (*)(int, double*, double*);
   if (auto f = reinterpret_cast<Input>(zor::shell::find_entry("PointInput2D")); f && f != &PointInput2D)

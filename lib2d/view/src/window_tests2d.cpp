@@ -62,6 +62,33 @@ int line_circle(double x1, double y1, double x2, double y2, double cx, double cy
   return disc == 0 ? 1 : 2;
 }
 
+// Segments whose directions differ by less than this (as the sine of the
+// angle between them) are taken as parallel; a point within kOnTol times
+// the lengths involved lies on a line, a circle or a segment's span.
+constexpr double kParallel = 1e-12;
+constexpr double kOnTol = 1e-9;
+
+// Parallel segments meet only on one line: then the common part (a
+// touching end point, or an overlap) counts as a crossing, and its end
+// nearest A's start becomes the nearest point. A is the longer segment; two
+// points meet when they coincide.
+int collinear_touch(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2) {
+  const double la = std::hypot(ax2 - ax1, ay2 - ay1), tol = kOnTol * std::max(1.0, la);
+  if (la <= tol) {
+    if (std::hypot(bx1 - ax1, by1 - ay1) > tol) return 0;
+    set_nearest_point(ax1, ay1, 0);
+    return 1;
+  }
+  const double ux = (ax2 - ax1) / la, uy = (ay2 - ay1) / la;
+  const double s1 = ux * (bx1 - ax1) + uy * (by1 - ay1), s2 = ux * (bx2 - ax1) + uy * (by2 - ay1);
+  const double n1 = ux * (by1 - ay1) - uy * (bx1 - ax1), n2 = ux * (by2 - ay1) - uy * (bx2 - ax1);
+  if (std::fabs(n1) > tol || std::fabs(n2) > tol) return 0;
+  const double lo = std::max(std::min(s1, s2), 0.0), hi = std::min(std::max(s1, s2), la);
+  if (lo > hi + tol) return 0;
+  set_nearest_point(ax1 + lo * ux, ay1 + lo * uy, 0);
+  return 1;
+}
+
 // The box of a straight text: corner P, length vector A, height vector B.
 struct TextBox2D {
   double px, py, ax, ay, bx, by;
@@ -182,8 +209,11 @@ bool segment_passes(double x1, double y1, double x2, double y2, double px, doubl
 
 int LinesCross2D(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2) {
   const double rx = ax2 - ax1, ry = ay2 - ay1, sx = bx2 - bx1, sy = by2 - by1;
+  const double la = std::hypot(rx, ry), lb = std::hypot(sx, sy);
   const double den = rx * sy - ry * sx;
-  if (std::fabs(den) < kEps * kEps) return 0;
+  if (std::fabs(den) <= kParallel * la * lb)
+    return la >= lb ? collinear_touch(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2)
+                    : collinear_touch(bx1, by1, bx2, by2, ax1, ay1, ax2, ay2);
   const double qx = bx1 - ax1, qy = by1 - ay1;
   const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
   const double tol = 1e-9;
@@ -192,13 +222,29 @@ int LinesCross2D(double ax1, double ay1, double ax2, double ay2, double bx1, dou
   return 1;
 }
 
+// A tangent segment touches the circle once; a segment of no length
+// crosses when its point lies on the arc.
 int ArcCrossesLine2D(double x1, double y1, double x2, double y2, double sx, double sy, double mx, double my, double ex,
                      double ey, double cx, double cy, double r) {
-  double u[2];
-  const int n = line_circle(x1, y1, x2, y2, cx, cy, r, u);
+  const double len = std::hypot(x2 - x1, y2 - y1), tol = kOnTol * std::max({1.0, std::fabs(r), len});
+  double along[2];
+  int n = 0;
+  if (len <= tol) {
+    if (std::fabs(std::hypot(x1 - cx, y1 - cy) - std::fabs(r)) > tol) return 0;
+    along[n++] = 0;
+  } else {
+    const double ux = (x2 - x1) / len, uy = (y2 - y1) / len;
+    const double d = ux * (cy - y1) - uy * (cx - x1), t = ux * (cx - x1) + uy * (cy - y1);
+    const double gap = std::fabs(r) - std::fabs(d);
+    if (gap < -tol) return 0;
+    const double b = gap <= tol ? 0 : std::sqrt(r * r - d * d);
+    along[n++] = t - b;
+    if (b > 0) along[n++] = t + b;
+  }
   for (int i = 0; i < n; ++i) {
-    if (u[i] < -1e-9 || u[i] > 1 + 1e-9) continue;
-    const double px = x1 + u[i] * (x2 - x1), py = y1 + u[i] * (y2 - y1);
+    if (along[i] < -tol || along[i] > len + tol) continue;
+    const double a = len > 0 ? along[i] / len : 0;
+    const double px = x1 + a * (x2 - x1), py = y1 + a * (y2 - y1);
     if (!on_arc(px, py, sx, sy, mx, my, ex, ey, cx, cy)) continue;
     set_nearest_point(px, py, 0);
     return 1;

@@ -50,8 +50,9 @@ struct Child {
   pid_t pid = -1;
   int status = -1;
 
+  // `fd3`, when given, is a file the child finds open as its descriptor 3.
   Child(std::vector<std::string> args, const std::vector<std::string>& set_env, const std::vector<std::string>& drop_env,
-        const fs::path& out, const fs::path& cwd) {
+        const fs::path& out, const fs::path& cwd, const fs::path& fd3 = {}) {
     std::vector<std::string> env_text = set_env;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
@@ -69,6 +70,7 @@ struct Child {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    if (!fd3.empty()) posix_spawn_file_actions_addopen(&fa, 3, fd3.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string here = fs::current_path().string();
     fs::current_path(cwd);
     if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), env.data()) != 0) pid = -1;
@@ -92,7 +94,22 @@ struct Child {
     return -1;
   }
 
-  void stop() {
+  // Whether the child still runs (an ended child is reaped, its status kept).
+  bool running() {
+    if (pid <= 0) return false;
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) != pid) return true;
+    pid = -1;
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return false;
+  }
+
+  // Asks the child to end (a server then removes its socket and lock),
+  // and kills it if it has not within a second.
+  void stop(int signal = SIGKILL) {
+    if (pid <= 0) return;
+    kill(pid, signal);
+    if (signal != SIGKILL) wait(1);  // kills it itself after the second
     if (pid <= 0) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -252,22 +269,25 @@ class XSession {
   }
 
   // Until the screen has stayed the same for a while, as a person waits to
-  // see what happened.
+  // see what happened. A window that cannot be shot (gone) ends the wait.
   void idle() {
     plat::gdi::Image last, now;
-    int same = 0;
+    int same = 0, failed = 0;
     const auto end = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < end && same < 2) {
+    while (Clock::now() < end && same < 2 && failed < 3) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      same = shot(now) && now == last ? same + 1 : 0;
+      const bool shown = shot(now);
+      failed = shown ? 0 : failed + 1;
+      same = shown && now == last ? same + 1 : 0;
       last = std::move(now);
     }
   }
 
+  // The host's window id (xdotool prints a number; anything else is its complaint).
   bool find_window() {
     window_ = capture({"xdotool", "search", "--sync", "--onlyvisible", "--class", "zor"});
     if (const size_t nl = window_.find('\n'); nl != std::string::npos) window_ = window_.substr(0, nl);
-    return !window_.empty();
+    return !window_.empty() && window_.find_first_not_of("0123456789") == std::string::npos;
   }
 
   void play(const zorhost::InputStep& s) {
@@ -327,17 +347,24 @@ class XScreenRun : public ScreenRun {
     ScreenRun::SetUp();
     if (!program_exists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian: xvfb)";
     if (!program_exists("xdotool") || !program_exists("xwd")) GTEST_SKIP() << "xdotool and xwd are not installed (Debian: xdotool, x11-apps)";
-    // A display number of this test's own.
-    const int number = 200 + ::getpid() % 700;
-    display_ = ":" + std::to_string(number);
-    xvfb_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                                    std::vector<std::string>{}, std::vector<std::string>{}, dir_ / "xvfb.txt", dir_);
+    // The server picks a free display and names it once it takes
+    // connections (a socket left by a killed server names nothing ready).
+    const fs::path named = dir_ / "display.txt";
+    xvfb_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                    std::vector<std::string>{}, std::vector<std::string>{}, dir_ / "xvfb.txt", dir_, named);
     ASSERT_GT(xvfb_->pid, 0);
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int k = 0; k < 200 && !fs::exists(socket); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    if (!fs::exists(socket)) GTEST_SKIP() << "Xvfb did not start: " << read_text(dir_ / "xvfb.txt");
+    std::string number;
+    for (int k = 0; k < 400 && (number.empty() || number.back() != '\n') && xvfb_->running(); ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      number = read_text(named);
+    }
+    while (!number.empty() && number.back() == '\n') number.pop_back();
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+      GTEST_SKIP() << "Xvfb did not start: " << read_text(dir_ / "xvfb.txt");
+    display_ = ":" + number;
   }
   void TearDown() override {
+    if (xvfb_) xvfb_->stop(SIGTERM);
     xvfb_.reset();
     ScreenRun::TearDown();
   }
@@ -356,11 +383,12 @@ TEST_F(XScreenRun, TheSameSessionOnAVirtualXServerWithItsOwnInputAndScreenshots)
   zorhost::InputScript session;
   std::string why;
   ASSERT_TRUE(zorhost::load_input_script((fs::path(ZOR_HOST_DATA) / "screen_session.zin").string(), session, why)) << why;
-  // The whole session within a limit of its own, well inside the test's
-  // (under the sanitizers it takes over two minutes).
-  const auto limit = Clock::now() + std::chrono::seconds(400);
+  // The whole session within a limit of its own, inside the test's 300 s
+  // (it takes under a minute, about two under the sanitizers).
+  const auto limit = Clock::now() + std::chrono::seconds(220);
   for (const auto& step : session.steps) {
     ASSERT_LT(Clock::now(), limit) << "the session did not end in time, at " << step.origin;
+    ASSERT_TRUE(zor.running()) << "zor ended with " << zor.status << " before " << step.origin << ":\n" << read_text(dir_ / "out.txt");
     x.play(step);
   }
   x.idle();

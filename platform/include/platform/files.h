@@ -77,6 +77,11 @@ class MappedFile {
 // characters) in dir (the temporary folder when empty); empty path on failure.
 std::filesystem::path make_temp_file(std::string_view prefix, const std::filesystem::path& dir = {});
 
+// Creates a new folder of this process's own (readable by its owner only)
+// in the temporary folder, named prefix and six characters; empty path on
+// failure.
+std::filesystem::path make_temp_folder(std::string_view prefix);
+
 // Where file_name (e.g. "zorva.ini") lies: in the folder named by the
 // environment variable ZORINI when it is set (a value ending in a
 // backslash or slash names the folder; otherwise its last component is a

@@ -29,7 +29,10 @@ int run_program_script(const std::string& path, const std::vector<std::string>& 
 void pump_messages();
 
 // Both files hold the same bytes (from their first line that starts with
-// from, when given); otherwise *why says where they differ.
-bool same_files(const std::string& a, const std::string& b, const std::string& from, std::string* why);
+// from, when given, up to their first later line that starts with until,
+// when given: a part that holds a date or a folder stays out); otherwise
+// *why says where they differ.
+bool same_files(const std::string& a, const std::string& b, const std::string& from, std::string* why,
+                const std::string& until = std::string());
 
 }  // namespace plat::ui

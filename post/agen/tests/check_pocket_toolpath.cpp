@@ -13,6 +13,11 @@
 // With --offset (check_pocket_toolpath --offset TOOLPATH W H D S) the cut
 // runs at D from the outline between a lead-in from and a lead-out to
 // points S from it.
+// With --marking (check_pocket_toolpath --marking TOOLPATH W H X0 Y0 X1 Y1
+// TX0 TY0 TX1 TY1) the tool runs over the outline, the line (X0, Y0)-(X1,
+// Y1) and the strokes of a text in the box (TX0, TY0)-(TX1, TY1): every
+// cutting move lies on one of them, all four sides and the whole line are
+// cut, and the box holds at least ten strokes' pieces.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -153,7 +158,51 @@ int check_offset(const char* path, double w, double h, double d, double s,
   return 0;
 }
 
+int check_marking(const char* path, double w, double h, P l0, P l1, P t0, P t1,
+                  const std::vector<std::pair<P, P>>& segments) {
+  bool sides[4] = {false, false, false, false};
+  bool lineEnds[2] = {false, false};
+  int inBox = 0;
+  for (const auto& [a, b] : segments) {
+    const P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const bool boxed = std::min(a.x, b.x) >= t0.x - kEps && std::max(a.x, b.x) <= t1.x + kEps &&
+                       std::min(a.y, b.y) >= t0.y - kEps && std::max(a.y, b.y) <= t1.y + kEps;
+    const bool onLine = segment_distance(a, l0, l1) <= kEps && segment_distance(b, l0, l1) <= kEps;
+    const bool onOutline = outline_distance(a, w, h) <= kEps && outline_distance(b, w, h) <= kEps &&
+                           outline_distance(m, w, h) <= kEps;
+    if (!boxed && !onLine && !onOutline) {
+      std::fprintf(stderr, "check_pocket_toolpath: %s cuts from (%g, %g) to (%g, %g), off every marked object\n",
+                   path, a.x, a.y, b.x, b.y);
+      return 1;
+    }
+    inBox += boxed && !onLine && !onOutline ? 1 : 0;
+    if (onOutline) {
+      sides[0] |= std::fabs(m.x) <= kEps, sides[1] |= std::fabs(m.x - w) <= kEps;
+      sides[2] |= std::fabs(m.y) <= kEps, sides[3] |= std::fabs(m.y - h) <= kEps;
+    }
+    if (onLine)
+      for (P p : {a, b}) {
+        lineEnds[0] |= std::hypot(p.x - l0.x, p.y - l0.y) <= kEps;
+        lineEnds[1] |= std::hypot(p.x - l1.x, p.y - l1.y) <= kEps;
+      }
+  }
+  if (!sides[0] || !sides[1] || !sides[2] || !sides[3] || !lineEnds[0] || !lineEnds[1] || inBox < 10) {
+    std::fprintf(stderr, "check_pocket_toolpath: %s leaves a marked object uncut (%d pieces in the text box)\n",
+                 path, inBox);
+    return 1;
+  }
+  std::printf("check_pocket_toolpath: %s marks the outline, the line and the text (%d pieces)\n", path, inBox);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 13 && std::string(argv[1]) == "--marking") {
+    std::vector<std::pair<P, P>> segments;
+    if (!read_segments(argv[2], &segments)) return 1;
+    double v[10];
+    for (int i = 0; i < 10; ++i) v[i] = std::atof(argv[3 + i]);
+    return check_marking(argv[2], v[0], v[1], {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, {v[8], v[9]}, segments);
+  }
   if (argc == 7 && std::string(argv[1]) == "--offset") {
     std::vector<std::pair<P, P>> segments;
     if (!read_segments(argv[2], &segments)) return 1;

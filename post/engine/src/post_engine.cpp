@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apt_statement.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "post/post.h"
 #include "postaux/postaux.h"
@@ -305,10 +306,9 @@ struct FileCloser {
 
 // Writes the driver into a fresh folder; empty on failure.
 std::string write_driver(Engine& e, TempFolder* folder) {
+  folder->path = plat::make_temp_folder("zorpost");
+  if (folder->path.empty()) return {};
   std::error_code ec;
-  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "zorpostXXXXXX").string();
-  if (ec || !mkdtemp(tmpl.data())) return {};
-  folder->path = tmpl;
   const std::filesystem::path script = std::filesystem::absolute(plat::resolve_path(e.script), ec);
   const std::filesystem::path rel = std::filesystem::relative(script, folder->path, ec);
   if (ec || rel.empty()) return {};

@@ -180,7 +180,7 @@ bool OperationFromToolpath(const char* path, int kind, int number, double h1, do
                                &s.feed_plunge, &s.feed_reduced, &s.feed_work, &s.feed_6, &s.feed_7, &s.spindle_speed);
         s.height_max = s.height_safe = h1;
         s.height_begin = h2;
-        s.height_work = -2000000.0;
+        s.height_work = kNoWorkHeight;
         s.height_slice = 0;
       }
       v[kLengthMode] = tool_change ? 0 : 2;

@@ -60,7 +60,9 @@ std::string operation_problem(const ProgOperation& op, size_t index) {
     const SettingField& f = b.field();
     const double v = op.params[static_cast<size_t>(b.index)];
     const std::string what = operation_title(op, index) + ": " + f.name + " = " + number(v);
-    if (!std::isfinite(v) || v < f.lo || v > f.hi) return what + " — недопустимое значение";
+    // The working height's mark belongs to 3D toolpaths alone.
+    const bool marked = v == f.mark && op.type != OP_3D;
+    if (!f.takes(v) || marked) return what + " — недопустимое значение";
     if (b.cuts && !(v > 0)) return what + " — подача должна быть больше 0";
   }
   return {};

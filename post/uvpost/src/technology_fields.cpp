@@ -21,6 +21,13 @@ constexpr F real(const char* name, double lo, double hi, void* (*at)(S&)) { retu
 constexpr F length(const char* name, void* (*at)(S&)) {
   return real(name, -kTechnologyLengthLimit, kTechnologyLengthLimit, at);
 }
+// The working height: a length, or the mark of a 3D toolpath's operation
+// (the settings hold the last operation's values).
+constexpr F work_height(const char* name, void* (*at)(S&)) {
+  F f = length(name, at);
+  f.mark = kNoWorkHeight;
+  return f;
+}
 constexpr F feed(const char* name, void* (*at)(S&)) { return real(name, -1.0, kTechnologyFeedLimit, at); }
 constexpr F value(const char* name, void* (*at)(S&)) { return real(name, -kAnyValue, kAnyValue, at); }
 constexpr F integer(const char* name, double lo, double hi, void* (*at)(S&)) { return F{name, F::kInt, lo, hi, at}; }
@@ -42,7 +49,7 @@ const F kLine3[] = {
 const F kLine4[] = {
     length("безопасная высота (HSF)", [](S& s) -> void* { return &s.height_safe; }),
     length("высота начала (HBEG)", [](S& s) -> void* { return &s.height_begin; }),
-    length("рабочая высота (HWRK)", [](S& s) -> void* { return &s.height_work; }),
+    work_height("рабочая высота (HWRK)", [](S& s) -> void* { return &s.height_work; }),
     length("шаг по высоте (SLICE)", [](S& s) -> void* { return &s.height_slice; }),
 };
 const F kLine5[] = {
@@ -199,7 +206,7 @@ int scan_line(const std::string& line, std::span<const SettingField> fields, Tec
       break;
     }
     ++numbers;
-    if (!std::isfinite(v) || v < f.lo || v > f.hi) {
+    if (!f.takes(v)) {
       if (problems) problems->push_back({f.name, word});
       continue;
     }

@@ -2,6 +2,8 @@
 // The numeric fields of the settings file, line by line, with the name the
 // user knows each by and the values it may take: a value outside them (not
 // a number, not finite, beyond the range) is refused when it is read.
+#include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +18,10 @@ struct SettingField {
   Kind kind;
   double lo, hi;
   void* (*at)(TechnologySettings&);
+  // A value outside the range that still means something (the working
+  // height's mark of a 3D toolpath's operation); NaN when there is none.
+  double mark = std::numeric_limits<double>::quiet_NaN();
+  bool takes(double v) const { return (std::isfinite(v) && v >= lo && v <= hi) || v == mark; }
 };
 
 // The numeric fields of a line of the settings file (1..35); empty for the

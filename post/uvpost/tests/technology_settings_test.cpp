@@ -183,6 +183,53 @@ TEST_F(UvpostTest, TechnologyProblemsNameTheSettingAndValue) {
             "операция 2: скорость шпинделя (SPND) = -2147484 — недопустимое значение");
 }
 
+// A 3D toolpath's operation has no working height and carries the mark in
+// its place: read back from the settings file and accepted for that
+// operation alone; any other height beyond the range stays refused.
+TEST_F(UvpostTest, WorkHeightMarkBelongsTo3DToolpaths) {
+  struct Read {
+    const char* height;
+    bool refused;
+  };
+  const Read reads[] = {{"-2000000", false}, {"-2000001", true}, {"-1999999", true}, {"-1000000", false}};
+  for (const Read& r : reads) {
+    reset_settings();
+    current_detail_path() = path("part.det");
+    plat::ui::reset();
+    spit(path("mode.stg"), std::string("0 0\n1200 \n-1 -1 150 100 300\n20 5 ") + r.height + " 0 \n");
+    ModeStgRead();
+    EXPECT_EQ(settings().refused.empty(), !r.refused) << r.height << ": " << settings().refused;
+    EXPECT_EQ(errors_shown().size(), r.refused ? 1u : 0u) << r.height;
+    if (!r.refused) {
+      EXPECT_EQ(settings().height_work, std::stod(r.height));
+    }
+  }
+  struct Operation {
+    int16_t type;
+    double height;
+    bool refused;
+  };
+  const Operation ops[] = {{OP_3D, kNoWorkHeight, false}, {OP_2D, kNoWorkHeight, true},
+                           {OP_CYCL, kNoWorkHeight, true}, {OP_3D, -2000001.0, true},
+                           {OP_3D, 2e6, true},             {OP_3D, -5, false}};
+  for (const Operation& o : ops) {
+    TechnologySettings s;
+    s.height_work = o.height;
+    MachiningProgram p;
+    ProgOperation op;
+    op.type = o.type;
+    op.params[4] = 200;
+    op.params[5] = 20;
+    op.params[7] = o.height;
+    p.operations = {op};
+    const std::string why = TechnologyProblem(s, p);
+    EXPECT_EQ(why.empty(), !o.refused) << o.type << " " << o.height << ": " << why;
+    if (o.refused) {
+      EXPECT_NE(why.find("HWRK"), std::string::npos) << why;
+    }
+  }
+}
+
 TEST_F(UvpostTest, AWriteFailureIsReportedAndKeepsTheRecord) {
   current_detail_path() = path("missing/folder/part.det");
   EXPECT_EQ(ModeStgWrite(), 801);

@@ -35,9 +35,10 @@ void SurfaceMesh::ReleaseTopology() {
   FreeObjectVector(&Facets, &FacetCapacity);
   FreeBlocks(TaggedBlocks);
   FreeBlocks(RecordBlocks);
-  std::free(CacheBlock);
-  CacheBlock = nullptr;
-  CacheCount = 0;
+  std::free(ZLineVisited);
+  ZLineVisited = nullptr;
+  ZLineVisitedCount = 0;
+  ZLineGeneration = 0;
 }
 
 SurfaceMesh::~SurfaceMesh() { ReleaseTopology(); }

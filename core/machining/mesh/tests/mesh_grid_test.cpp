@@ -16,21 +16,7 @@ namespace {
 using test::AddTriangleMesh;
 using test::Triangles;
 
-// The global model holding the triangles, its box set.
-EntMeshes& ModelOf(const Triangles& t) {
-  ResetMeshMachining();
-  AddTriangleMesh(t);
-  EntMeshes& model = MeshMachining().Model;
-  MeshPoint lo{1e12, 1e12, 1e12}, hi{-1e12, -1e12, -1e12};
-  for (int i = 0; i < model.Meshes[0]->Vertices.count; ++i) {
-    const MeshPoint& p = model.Meshes[0]->Vertices[i];
-    lo = MeshPoint{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
-    hi = MeshPoint{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
-  }
-  model.BoxMin = lo;
-  model.BoxMax = hi;
-  return model;
-}
+EntMeshes& ModelOf(const Triangles& t) { return test::GlobalModelOf(t); }
 
 // ---- The independent check: the grown cutter against every facet, edge
 // and vertex, by its own geometry (flat bottom of half width b, corner arc

@@ -142,6 +142,45 @@ Triangles AddTriangleMesh(const Triangles& triangles) {
   return stored;
 }
 
+EntMeshes& GlobalModelOf(const Triangles& triangles) {
+  ResetMeshMachining();
+  AddTriangleMesh(triangles);
+  EntMeshes& model = MeshMachining().Model;
+  MeshPoint lo{1e12, 1e12, 1e12}, hi{-1e12, -1e12, -1e12};
+  for (int i = 0; i < model.Meshes[0]->Vertices.count; ++i) {
+    const MeshPoint& p = model.Meshes[0]->Vertices[i];
+    lo = MeshPoint{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
+    hi = MeshPoint{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+  }
+  model.BoxMin = lo;
+  model.BoxMax = hi;
+  return model;
+}
+
+Triangles Shifted(Triangles t, double dx, double dy) {
+  for (auto& tri : t)
+    for (MeshPoint* p : {&tri.a, &tri.b, &tri.c}) p->x += dx, p->y += dy;
+  return t;
+}
+
+void ShareVertices(SurfaceMesh& m, const Triangles& original) {
+  std::map<std::tuple<double, double, double>, int> shared;
+  std::vector<MeshPoint> points;
+  for (int f = 0; f < m.FacetCount; ++f) {
+    const Triangle& tri = original[static_cast<std::size_t>(f)];
+    const MeshPoint corners[3] = {tri.a, tri.b, tri.c};
+    for (int k = 0; k < 3; ++k) {
+      const MeshPoint& p = corners[k];
+      auto [it, added] = shared.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<int>(points.size()));
+      if (added) points.push_back(p);
+      m.Facets[f]->a[k] = it->second;
+    }
+  }
+  PointArrayResize(m.Vertices, static_cast<int>(points.size()));
+  for (std::size_t v = 0; v < points.size(); ++v) m.Vertices[static_cast<int>(v)] = points[v];
+  m.VertexCount = static_cast<int>(points.size());
+}
+
 int PrepareTriangleModel(const Job& job) {
   MachiningState& s = MeshMachining();
   s.Cutter = StrategyCutter{job.D, job.R, 50.0, 0.0};

@@ -38,6 +38,16 @@ Triangles operator+(Triangles a, const Triangles& b);
 // triangles as stored.
 Triangles AddTriangleMesh(const Triangles& triangles);
 
+// ResetMeshMachining, then the triangles as the one mesh of the global
+// model with the model's box set.
+EntMeshes& GlobalModelOf(const Triangles& triangles);
+// The triangles moved by (dx, dy) in plan.
+Triangles Shifted(Triangles t, double dx, double dy);
+
+// The mesh that AddTriangleMesh made of the triangles gets one vertex for
+// every corner at one place of the triangles, as a triangulation has them.
+void ShareVertices(SurfaceMesh& m, const Triangles& original);
+
 // What the preparation would set for a strategy run over the meshes of
 // the global model: the job, the effective cutter, the cell grid over the
 // meshes' box and the cutter profile. R = D / 2 is a ball.

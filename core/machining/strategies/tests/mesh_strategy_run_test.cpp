@@ -130,7 +130,9 @@ TEST_F(MeshStrategyRun, EveryWayOutReleasesMeshesAndPick) {
     GetStockBlock(&stored);
     EXPECT_EQ(stored.eleventh_word, c.stored ? 1 : 0);
     EXPECT_EQ(stored.accuracy, c.stored ? 0.05 : StockBlock{}.accuracy);
-    if (c.passes && c.result != 0) EXPECT_GT(g_meshes_seen, 0);
+    if (c.passes && c.result != 0) {
+      EXPECT_GT(g_meshes_seen, 0);
+    }
     toolpath::free_path_list();
   }
   // The safe plane is the block top plus the clearance.

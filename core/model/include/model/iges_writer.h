@@ -18,6 +18,13 @@ extern "C" {
 ZOR3D_API int IgesOpenWork();
 ZOR3D_API int IgesWriteGlobal(const char* product, const char* file_name, const char* system, const char* author,
                               const char* organisation, double resolution);
+// The drawing form of the 2D drawing export, set after IgesOpenWork: lines
+// end in LF, directory entries carry no level, colour or form, the start
+// section has a second line (this text) and the terminate line counts it.
+ZOR3D_API void IgesSetDrawingForm(const char* second_start_line);
+// A global section of the caller's parameters (is_text: a string, which
+// may be split across lines; a number is not).
+ZOR3D_API int IgesWriteGlobalSlots(const char* const* texts, const int* is_text, int n);
 ZOR3D_API void IgesBeginEntity();
 // One parameter and its delimiter (";" when last); 0 when the work files
 // are not open, the text has 64 or more characters or a write failed.

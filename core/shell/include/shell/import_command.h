@@ -9,6 +9,11 @@ extern "C" {
 // 1 IGES, 2 DXF, 3 point text, 4 part converter; other values do nothing.
 int M3D_Import(int variant);
 
+// The IGES translator's progress handler: op 0 opens the progress bar with
+// the message value, 1 shows the fraction value and answers 1 after Cancel,
+// 2 closes the bar; other ops answer 1.
+ZOR3D_API int ImportProgress(int op, double value);
+
 }  // extern "C"
 
 namespace zor::shell {

@@ -33,11 +33,13 @@ ZOR2D_API std::vector<Point2D> element_key_points(const Element2D* e);
 // 2..2000, 201 the arrays could not be had.
 ZOR2D_API int division_points(const Element2D* e, int n, double first, double last, std::vector<Point2D>* out);
 
-// What a higher layer gives the point commands when the library loads:
-// the conversion of a contour into one spline element (null: contours are
-// not divided).
+// What a higher layer gives the point and drawing commands when the
+// library loads: the conversion of a contour into one spline element (null:
+// contours are not divided or converted) and of a spline into a contour of
+// lines and arcs (null: splines are not converted).
 struct PointCommandHooks2D {
   Element2D* (*contour_to_spline)(const Contour2D* c) = nullptr;
+  Contour2D* (*spline_to_arc_contour)(const Element2D* spline) = nullptr;
 };
 ZOR2D_API PointCommandHooks2D& point_command_hooks2d();
 

@@ -80,6 +80,7 @@ struct DetailFileHooks {
   void (*layout_dimension_text)(Text2D* t, double upper, double lower) = nullptr;
   // The picture's text when there is a picture (written as record 110).
   bool (*picture_text)(std::string* text) = nullptr;
+  // Null text: the detail has no picture.
   void (*set_picture_text)(const char* text, size_t length) = nullptr;
   void (*redraw)() = nullptr;
 };

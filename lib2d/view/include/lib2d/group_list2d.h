@@ -46,9 +46,26 @@ int DimensionCrossesFence2D(double x1, double y1, double x2, double y2, const Di
 int LineInWindow2D(const Window2DBox& w, double x1, double y1, double x2, double y2);
 int ArcInWindow2D(const Window2DBox& w, double sx, double sy, double mx, double my, double ex, double ey, double cx,
                   double cy, double r);
+// 1 when two segments meet within both: a crossing, a touching end point,
+// or (parallel on one line) a common part, of which the end nearest the
+// longer segment's start counts; parallel segments apart give 0. The point
+// becomes the pick state's nearest point.
 int LinesCross2D(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2);
+// 1 when the segment meets the arc from S through M to E (centre C, radius
+// r): the first meeting along the segment that lies on the arc, a tangent
+// touch and the arc's end points included; S = E is the whole circle. The
+// point becomes the nearest point.
 int ArcCrossesLine2D(double x1, double y1, double x2, double y2, double sx, double sy, double mx, double my, double ex,
                      double ey, double cx, double cy, double r);
+// The same two tests in the argument order the machining contours use.
+inline int SegmentSegmentCrossing2D(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+                                    double by2) {
+  return LinesCross2D(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
+}
+inline int SegmentArcCrossing2D(double x1, double y1, double x2, double y2, double sx, double sy, double ex, double ey,
+                                double cx, double cy, double r, double mx, double my) {
+  return ArcCrossesLine2D(x1, y1, x2, y2, sx, sy, mx, my, ex, ey, cx, cy, r);
+}
 int CircleCrossesLine2D(double x1, double y1, double x2, double y2, double cx, double cy, double r);
 int SplineCrossesLine2D(double x1, double y1, double x2, double y2, const Element2D* spline);
 

@@ -109,6 +109,9 @@ int zor_resize_window_2D();
 int MainMenu2D(int code);
 }
 
+// The drawing position of the next click, the prompt shown while waiting
+// (no snapping); the wait's status (1 a click, below 1 ended).
+int ClickedPoint2D(int prompt, double* x, double* y);
 // What the point input gives pick_point: the core's point input once it
 // registers "PointInput2D" as an entry; until then a plain wait for a
 // point (snapped to the grid). 1 a point, 0 or less ended or cancelled.

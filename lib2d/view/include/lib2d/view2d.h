@@ -121,6 +121,7 @@ struct BackgroundPicture2D {
   BITMAPINFO info{};
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // left, bottom, right, top
   int shown = 0;
+  int grey = 0;  // read from one grey channel: written back as grey
 };
 BackgroundPicture2D& background_picture2d();
 int HasBackgroundPicture2D();

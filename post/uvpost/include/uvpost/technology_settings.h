@@ -22,6 +22,11 @@ inline constexpr double kTechnologyFeedLimit = 1e6;
 inline constexpr double kTechnologySpindleLimit = 1e6;
 inline constexpr double kTechnologyValueLimit = 1e9;
 
+// The working height of a 3D toolpath's operation: such a toolpath carries
+// its own heights, so the operation has none, and says so with this mark
+// in place of a length.
+inline constexpr double kNoWorkHeight = -2000000.0;
+
 enum MachineKind : int32_t { kMilling = 0, kTurning = 1, kWireEdm = 2, kPunching = 3, kCutting = 4 };
 
 // The defaults are values a program can be made with: no feed of 0 and a

@@ -7,6 +7,8 @@
 
 namespace zor::mesh {
 
+class ZLevelLine;
+
 class ZOR3D_API EntMeshes {
  public:
   // FacetOffsets = {0}; a failed allocation is reported and leaves it null.
@@ -45,6 +47,12 @@ class ZOR3D_API EntMeshes {
   // The empty model (the failure path of the triangulation, no message
   // number).
   void EntMeshesClear();
+
+  // The section of the model by the plane at height z straight off the
+  // facets: the pieces of every mesh joined into closed lines of straight
+  // and circular elements, put in front of *result (*count their number).
+  // 0; 1 out of memory. A model without meshes has no lines.
+  int MeshZLevelLines(double z, int* count, ZLevelLine** result);
 
   // Deletes every mesh and frees FacetOffsets (all null afterwards).
   void ReleaseMeshes();

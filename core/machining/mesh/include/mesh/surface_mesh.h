@@ -128,6 +128,25 @@ class ZOR3D_API SurfaceMesh : public SurfaceParamGrid {
   // accuracy, its facet, and the share of facets in four bands.
   void FacetDeviationReport(int mode, double* worstPercent, int* worstFacet, double histogram[4]);
 
+  // The plan section lines of the plane at height z through the facets,
+  // appended to the heap array of lines (one entry longer per line) with
+  // their orientation flags (-1 the model above lies right of the line, 0
+  // undecided). 0; 1 out of memory (the lines made before stay).
+  int Calc_Z_Lines(double z, int* lineCount, Point2Array*** lines, IntArray* flags);
+  // Every facet sharing the vertex at corner k of the facet, with the
+  // boundary codes met (and each facet's corner number). 0; 1 out of memory.
+  int FacetsAroundCorner(int corner, int facet, int* count, IntArray* list) const;
+  int FacetsAroundCornerWithIndex(int corner, int facet, int* count, IntArray* facets, IntArray* corners) const;
+  // The facets with a vertex within tol of p, reached from facet through
+  // such vertices. 0; 1 out of memory.
+  int FacetsAtPoint(double* tol, MeshPoint* p, int facet, int* count, IntArray* list) const;
+  // The point and vertex normal (zero without vertex normals) of a facet's
+  // corner. 0; 2 facet out of range; 3 corner out of range.
+  int FacetCornerPoint(int* corner, int* facet, MeshPoint* point, MeshPoint* normal) const;
+  // The facet corners where the vertex normals of neighbouring facets
+  // differ by 0.05 or more in a component. 0; 1 out of memory.
+  int FindNormalBreaks(int* count, IntArray* facets, IntArray* corners) const;
+
   // Cuts the mesh by a prepared trimming loop: 0; 1 out of memory; -1 Esc;
   // 2 a hole in one facet without a bridge; 5, 6, 7 unpaired crossings.
   int CutMeshByLoop(const SampledCurve& loop);
@@ -183,8 +202,12 @@ class ZOR3D_API SurfaceMesh : public SurfaceParamGrid {
   IntArray PatchFacetStart;
   int TriangulationMode = 0;
   int Reversed = 0;
-  void* CacheBlock = nullptr;
-  int CacheCount = 0;
+  // The section cache of Calc_Z_Lines: a byte per facet (sized for
+  // ZLineVisitedCount facets) and the generation that marks a facet
+  // visited in the running call.
+  unsigned char* ZLineVisited = nullptr;
+  int ZLineVisitedCount = 0;
+  int ZLineGeneration = 0;
 };
 
 }  // namespace zor::mesh

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "mesh/mesh_grid.h"
+#include "model/ent_list.h"
 
 namespace zor::mesh {
 
@@ -50,7 +51,76 @@ class ZLevelLine {
   ZLevelLine* Next = nullptr;
 };
 
-class Zlevel {
+// A section line as vertices, an arc standing as its middle point between
+// the vertices before and after it (Mid 1); linked like ZLevelLine.
+class ZLevelVertexLine {
+ public:
+  ZLevelVertexLine() = default;
+  ZLevelVertexLine(const ZLevelVertexLine&) = delete;
+  ZLevelVertexLine& operator=(const ZLevelVertexLine&) = delete;
+  virtual ~ZLevelVertexLine();
+
+  int count = 0;
+  double Z = 0.0;
+  double* X = nullptr;
+  double* Y = nullptr;
+  int* Mid = nullptr;
+  ZLevelVertexLine* Next = nullptr;
+};
+
+// Sizing: Resize drops the elements (nothing when n is the count; n < 1
+// empties), Grow keeps the first min(count, n). 0; 1 out of memory (Resize
+// leaves the object empty, Grow unchanged).
+ZOR3D_API int ZLevelSegmentsResize(ZLevelSegments* s, int n);
+ZOR3D_API int ZLevelSegmentsGrow(ZLevelSegments* s, int n);
+ZOR3D_API int ZLevelLineResize(ZLevelLine* l, int n);
+ZOR3D_API int ZLevelLineGrow(ZLevelLine* l, int n);
+// Fills the line from the elements; a last vertex within 1e-8 of the
+// first is made equal to it. 0; 1 when the line cannot be sized.
+ZOR3D_API int SegmentsToLine(ZLevelLine* line, const ZLevelSegments* segs);
+// Element i: start and end vertex, the distance of the start from the
+// centre, the centre and the direction. 0; 2 for i out of range (outputs
+// untouched).
+ZOR3D_API int ZLevelLineAt(const ZLevelLine* line, int i, double* x0, double* y0, double* x1, double* y1, double* r,
+                           double* cx, double* cy, int* dir);
+// Element i as an arc: radius, centre, start and end angle (the end angle
+// past the start in the arc's direction); straight elements give r = 0 and
+// their two vertices. 0; 2 for i out of range.
+ZOR3D_API int ZLevelLineArcAt(const ZLevelLine* line, int i, double* r, double* ax, double* ay, double* p, double* q);
+// The points of the line, arcs divided within the chord tolerance tol.
+// 0; 1 when the point array cannot grow (the points made so far stay).
+ZOR3D_API int LineToPoints(const ZLevelLine* line, double tol, int* m, Point2Array* pts);
+// One polyline entity per line of the list at the line's height, in the
+// reverse order of the lines; *count the number drawn.
+ZOR3D_API EntListNode* DrawZLevelLines(ZLevelLine* list, double tol, int* count);
+
+// The vertex form: n vertices keeping the first min(count, n). 0; 1 out
+// of memory (the line unchanged).
+ZOR3D_API int VertexLineGrow(ZLevelVertexLine* l, int n);
+// The elements as vertices, each arc by its middle point. 0; 1 out of
+// memory.
+ZOR3D_API int SegmentsToVertexLine(ZLevelVertexLine* line, const ZLevelSegments* segs);
+// The arc through vertices i - 1, i, i + 1 (Mid[i] set): radius, centre
+// and direction (-1 centre right of the travel, 1 left). 0; 2 for i not
+// the middle of an arc, or a centre on the chord's midpoint.
+ZOR3D_API int VertexArcAt(const ZLevelVertexLine* line, int i, double* r, double* cx, double* cy, int* dir);
+// The same with the start angle of vertex i - 1 and the end angle of
+// vertex i + 1, the end past the start in the arc's direction.
+ZOR3D_API int VertexArcAnglesAt(const ZLevelVertexLine* line, int i, double* r, double* cx, double* cy, int* dir,
+                                double* p, double* q);
+ZOR3D_API int VertexLineToPoints(const ZLevelVertexLine* line, double tol, int* m, Point2Array* pts);
+ZOR3D_API EntListNode* DrawVertexLines(ZLevelVertexLine* list, double tol, int* count);
+
+// Removes nearly collinear vertices of the closed point list (first =
+// last) within tol, never below 3 points. 0; 1 out of memory.
+ZOR3D_API int VertexReduce(double tol, int* n, Point2Array* pts);
+// One straight element per step of the first n points. 0; 1 out of memory.
+ZOR3D_API int StraightSegments(ZLevelSegments* segs, Point2Array* pts, int n);
+// Runs of the closed point list replaced by circular arcs within tol,
+// the rest straight elements. 0; 1 out of memory.
+ZOR3D_API int ArcFit(ZLevelSegments* segs, Point2Array* pts, int n, double tol);
+
+class ZOR3D_API Zlevel {
  public:
   Zlevel() = default;
   Zlevel(const Zlevel&) = delete;
@@ -61,6 +131,19 @@ class Zlevel {
   // Frees the Z-level grid and everything computed from it (the model too
   // when the object built it); the object is empty again.
   void Clear_Setka();
+  // The Z-level grid over the model (the given one when it fits, else the
+  // entities triangulated anew) for the cutter (accuracy a, stock s,
+  // diameter D, corner radius R, taper height h, taper angle alpha, length
+  // L) and section mode. 0; 1 out of memory; 2 bad accuracy; 10 an edge
+  // that would not refine; -1 cancelled; else the cutter's or the
+  // triangulation's code. On failure the object is empty.
+  int Calculate_Setka(EntListNode* entities, EntMeshes* model, double a, double s, double D, double R, double h,
+                      double alpha, double L, int mode);
+  // The closed lines the cutter tip follows at height z, clockwise around
+  // the material, put in front of *list (*count grows by their number). 0;
+  // -1 Esc; 1 out of memory; 10 a trace that lost its way. On failure the
+  // chain is deleted, *list is null and the grid freed.
+  int ZLevelSections(double z, int* count, ZLevelLine** list);
   // The table of Z levels from the top of the grid down to ZMin, each
   // height stepped by the smallest step the slopes around it ask for
   // (within [minStep, maxStep]). 0; 1 when the cutter has no step table;
@@ -129,6 +212,46 @@ class Zlevel {
  private:
   int NodeSlopes();
   int SampleSlopes();
+
+  // Grid computation.
+  int SetUpGrid(EntListNode* entities, EntMeshes* model, double s, double D, double R, double h, double alpha,
+                double L);
+  int AllocateGrid();
+  int ComputeGrid();
+  int DropAt(double x, double y, int* mesh, int* facet, double* z);
+  int RefineGridEdge(int along, double fixed, double p0, double z0, int m0, int f0, double p1, double z1, int m1,
+                     int f1, DoubleArray* S, DoubleArray* Z, int* used);
+
+ public:
+  // The steps of a section, open to the tests.
+  int TraceSection(int i, int j, int flag, int k);
+  int BuildEdgeProfile(int* i, int* j, int flag);
+  void EdgeSampleRange(int i, int j, int flag, int* first, int* last);
+  int NextExit(int* side, int* k, int* nextI, int* nextJ, int* nextK, int* nextSide, double* x, double* y);
+  int CornerResolve(int* i, int* j, int corner, int* nextSide, int* nextI, int* nextJ, int* nextK);
+  int EdgeBisect(int* flag, double* a0, double* b0, double* za, double* a1, double* b1, double* zb, double* x,
+                 double* y, double* z, double* level);
+  int CrossSearch(double* x0, double* y0, double* x1, double* y1, double* mx, double* my, double* dx, double* dy,
+                  double* fx, double* fy, double* fz, double* t);
+  // Corner relaxation of the traced polygon.
+  int LowerCompanion(int* side, int* k, double* x, double* y, double* outX, double* outY);
+  int RelaxCorners();
+
+ private:
+  double HeightAt(double x, double y);
+  void SetCellBounds(int i, int j);
+  int AppendTraceRow(int i, int j, int side, int k, double x, double y, double lower);
+  int AppendPoint(double x, double y);
+  int RefinePolygon();
+  int RefineStep(int k, double* t);
+  int BuildSectionLine();
+  void UndoVisitedMarks();
+  int SideProfile(int side);
+  double ArmHeight(int line, int along, int edge, bool fromStart);
+  int EdgeSampleCount(int along, int line, int edge);
+  void RelaxSteps();
+  void RelaxPlainMove(int b, int p, int c);
+  void RecomputeTraceIndex();
 };
 
 // Float triples of facet normals.

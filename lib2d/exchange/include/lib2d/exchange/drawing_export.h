@@ -7,12 +7,12 @@
 // picture formats are written over the picked objects' extents.
 namespace zor2d {
 
-// The writer entries of the formats that have no writer in this library
-// yet are looked up by name; a missing one is reported before any pick.
+// The writer's result (1 written), 0 when nothing was picked or a dialog
+// was cancelled.
 int ExportDrawing2D(int format);
 
 // Registers the export entries (ExportDrawing2D, Form_eskiz2d,
-// WritePickedToTextFile2D).
+// WritePickedToTextFile2D and the six writers under their names).
 void Zor2DRegisterExportEntries();
 
 }  // namespace zor2d

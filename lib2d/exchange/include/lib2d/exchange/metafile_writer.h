@@ -22,6 +22,22 @@ int WMF_Term(std::FILE* f);
 int WmfMoveTo(std::FILE* f, double x, double y);
 int WmfLineTo(std::FILE* f, double x, double y);
 int WmfLine(std::FILE* f, double x1, double y1, double x2, double y2);
+int WmfSegment(std::FILE* f, const double x[2], const double y[2]);
+// A cross of 60 metafile units.
+int WmfMarker(std::FILE* f, double x, double y);
+int WmfCircle(std::FILE* f, double cx, double cy, double r);
+// The machining program's start point: a circle of 80 units with two
+// opposite quarters filled and a cross of 280 units through it.
+int WmfStartPointSymbol(std::FILE* f, double x, double y);
+// The pen of the second width (dimensions) in place of the first.
+int WmfSelectSecondPen(std::FILE* f);
+// A solid brush of a palette colour (index modulo 16) as object 1.
+int WmfSelectColourBrush(std::FILE* f, int colour);
+// Figure and colour hooks of the drawing export; they write nothing.
+int WmfBeginFigure(std::FILE* f);
+int WmfEndFigure(std::FILE* f);
+void WmfCloseFigure(std::FILE* f, double x, double y);
+void WmfSelectColourPen(std::FILE* f, int colour);
 // From p1 through p2 to p3 as chords at the view's pixel size.
 int WmfArcThroughPoints(std::FILE* f, double x1, double y1, double x2, double y2, double x3, double y3);
 // One cubic segment and a spline of the detail as lines and arcs.

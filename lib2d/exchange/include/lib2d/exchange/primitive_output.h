@@ -49,4 +49,11 @@ void OutputTextStrokes(const Text2D* text);
 // and `lower`, smaller beside the number).
 void OutputDimensionTextStrokes(const Text2D* text, double upper, double lower);
 
+// The strokes of a text, or of a dimension's text and its deviations,
+// written to a file stream of the plot, metafile or PostScript output; the
+// target and the stream are set for the call and cleared after it.
+enum class StrokeStream { Plotter, Metafile, PostScript };
+void WriteTextStrokes(StrokeStream kind, std::FILE* f, const Text2D* text);
+void WriteDimensionTextStrokes(StrokeStream kind, std::FILE* f, const Text2D* text, double upper, double lower);
+
 }  // namespace zor2d

@@ -1,12 +1,13 @@
 #pragma once
-// Arcs of the plot and metafile outputs as chords whose angular step
-// follows the pixel size of the current 2D view, so that the exported
-// precision follows the zoom at the time of export.
+// Arcs of the plot, metafile and PostScript outputs as chords whose
+// angular step keeps each chord within the 2D tolerance of its arc,
+// whatever the zoom of the view at the time of export.
 
 namespace zor2d {
 
-// One pixel of the current 2D view in drawing units.
-double ViewPixelSize();
+// The chord measure p of the step sqrt(p / r): 8 times the 2D tolerance,
+// so that a chord's distance from its arc (r v^2 / 8) stays within it.
+double ArcChordMeasure();
 
 // The points after A of the arc from A through M to E: the chord points
 // and E; M and E for an arc too small for a step (over 1.5 radians); E

@@ -26,3 +26,7 @@ int CentreCheckCorrection(int approach, int retreat, int checkCor);
 }  // namespace zor2d
 
 extern "C" int ContourMillingCommand(int);
+// The same milling with a cylindrical cutter of its own, a shorter
+// dialogue, the contour as picked and no compensation side; no command
+// group calls it.
+extern "C" int CylinderContourMillingCommand(int);

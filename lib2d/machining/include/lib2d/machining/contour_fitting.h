@@ -45,6 +45,9 @@ ZOR2D_API FitResult GetFitResult();
 // restarts the run at its end; 1 when a line or arc result existed.
 ZOR2D_API int EmitFitElement();
 ZOR2D_API int FitPointCount();
+// The k-th listed point (from 1): 1 with its coordinates, 0 when there is
+// no such point.
+ZOR2D_API int GetFitPointAt(int k, double* x, double* y, double* z);
 ZOR2D_API double FitPointsLength();
 
 }  // namespace zor2d

@@ -37,7 +37,8 @@ ZOR2D_API int LocatePointInPassSector(double x, double y, const double xs[4], co
 // 1 when every element point of `inner` lies inside or on `outer`. Neither
 // contour is changed.
 ZOR2D_API int BCntInsideBCnt(const BCnt* inner, const BCnt* outer);
-// 1 when the segment crosses an element of the chain after `first`.
+// 1 when the segment crosses or touches an element of the chain after
+// `first`; the first such point is left as the pick state's nearest point.
 ZOR2D_API int SegmentCrossesElements(double x1, double y1, double x2, double y2,
                                      const BCntElement* first);
 

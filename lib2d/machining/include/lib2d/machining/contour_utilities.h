@@ -38,6 +38,9 @@ ZOR2D_API void CutByContours();
 ZOR2D_API void WidthOffset();
 ZOR2D_API void StockBlank2D();
 ZOR2D_API void HatchContours();
+// The lathe cutter dialog, a profile picked with the tool's side (question
+// 76), and the path of the insert's reference point along it as a contour.
+ZOR2D_API void LatheCutterOutline();
 
 // The offset setups: the source contours with the offset parameters set;
 // 0 when the user ends. `picked` (value and fine offsets) receives the
@@ -61,7 +64,28 @@ ZOR2D_API void CreateWidthLines(int colour, const BCntElement* chain);
 ZOR2D_API int MarkGridCells(double x0, double unusedX, double y0, double unusedY, double s,
                             const BCntElement* rows, const BCntElement* columns, int nx, int ny);
 
-// The steps of two routines after their single-object pick.
+// Two routines no menu command reaches. PickedContourOffsetSetup clears the
+// entity numbers and picks one contour, then goes on as
+// PickedContourOffsetSetupFrom; 0 when nothing is picked. Between them,
+// PickObjectsWithDirection picks objects (lines, arcs, splines, contours)
+// one after another with the prompt, each taken as TakePickWithDirection
+// says, until nothing is picked: 1, or 0 when nothing is picked at the
+// first pick with `first` set, or the negative answer that cancelled.
+ZOR2D_API int PickedContourOffsetSetup(BCnt** out);
+ZOR2D_API int PickObjectsWithDirection(int prompt, int ask, int first);
+
+// SlideAgainstContour picks the fixed object (prompt 12), the objects to
+// move (prompt 470), the gap left at the contact (value 206) and two
+// points whose difference is the move; the moved copy of the last contour
+// built from the objects becomes a drawing contour. The selection's result
+// (0 or below ends it), or 0 when a later step is cancelled.
+// TurnAgainstContour picks the fixed and the turned object (prompt 480),
+// the pivot and the sense (value 206, +1 counter-clockwise, -1
+// clockwise); the turned copy becomes a drawing contour.
+ZOR2D_API int SlideAgainstContour();
+ZOR2D_API void TurnAgainstContour();
+
+// The steps of those two routines after their single-object pick.
 // PickedContourOffsetSetupFrom, for the contour `first` picked: picks the
 // contours to offset (reverse picking on), asks the distance (message 230),
 // sets the offset parameters (mode 1, the shared corner angles and
@@ -88,6 +112,7 @@ struct UtilitySettings {
   int cutterRegions = 0;
   double offsetValue = 1;
   double pickedOffset = 1;
+  double contactGap = 0, contactTurns = 1;
 };
 ZOR2D_API UtilitySettings& utility_settings();
 

@@ -36,7 +36,23 @@ int WriteEquidistantPasses(const BCnt* contour, const EquidistantEnds& e);
 void PushStartOffContour(double px, double py, double nx, double ny, double diameter, double approach,
                          double allowance, double* sx, double* sy);
 
-// The interactive run; 1 when "path.tmp" holds the toolpath.
+// The store mode of the picks: the picked object is also written to the
+// detail file.
+inline constexpr int kEqwPickStore = 1;
+
+// Mode 1, or no file name: the user's picks of the work point, the side,
+// the start and the end go into *params (the side, the direction, the
+// start and end points and their positions on the contour) and the
+// stretch's machining contour is returned; in mode 1 the picked contour or
+// element is also written to the detail file. Mode 0 with a file name: the
+// machining contours of every object of that detail file, the drawing
+// left as it was. Null when cancelled or failed.
+BCnt* MillContEqw_PickContour(MillContEqwParams* params, const Freza5Record& cutter, int mode,
+                              const char* fileName);
+
+// The run; with a file name the contour comes from that detail file and
+// the picks from the block (as MillContEqw_PickContour stored them).
+// 1 when "path.tmp" holds the toolpath.
 int MillContEqw_Generate(MillContEqwParams params, Freza5Record cutter, const char* fileName);
 
 }  // namespace zor2d

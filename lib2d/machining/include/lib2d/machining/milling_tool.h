@@ -21,5 +21,8 @@ void SetMillToolFromCutter2D(const Freza5Record& cutter);
 // cutter), the header, the cutter's name and the toolpath kind of contour
 // milling; false when it cannot be created.
 bool CreateMillingToolpath(const Freza5Record& cutter);
+// The same for marking: the tool line carries the cutter's own length and
+// the toolpath is of the marking kind.
+bool CreateMarkingToolpath(const Freza5Record& cutter);
 
 }  // namespace zor2d

@@ -19,6 +19,26 @@ struct LatheDrillStrategy {
   double H_Out = 0, H_Safe = 0, H_Depth = 0, H_Begin = 0, X_Begin = 0, Y_Begin = 0;
 };
 
+// The current turning tool, shared by the lathe cutter dialog and the
+// turning commands: the insert's side (0, 1, 2) and group (0 tool above,
+// 1 below, 2 beside the profile) as the dialog's eight orientations give
+// them, its shape (0 offsets typed, 1 none, 2 from the size), the two edge
+// angles in degrees, the nose radius, the size and the offsets of the
+// reference point from the nose centre.
+struct LatheTool {
+  int Number = 1, Type = 0, Side = 1, Group = 0, Shape = 1;
+  double A1 = 30, A2 = 30, R = 0.4, S = 5, Dx = 0, Dy = 0;
+  char Name[260] = "";
+};
+LatheTool& lathe_tool();
+// The orientation index of the dialog for (group, side), -1 for a pair
+// it does not offer; and the pair of an index.
+int LatheOrientationIndex(int group, int side);
+void LatheOrientationPair(int index, int* group, int* side);
+// The offsets of shape 1 (none) and 2 (from the size, by orientation);
+// shape 0 leaves them.
+void LatheShapeOffsets(int shape, int index, double size, double* dx, double* dy);
+
 }  // namespace zor2d
 
 extern "C" {
@@ -39,6 +59,12 @@ int ToolpathDrawDialog(double* value1, double* value2, int* s1147, int* s1148, i
 // "PickCoordinateX" (int(int prompt, double* x)) and "PickCoordinateXY"
 // (int(int prompt, double* x, double* y)), 1 when a point was picked.
 int LatheDrillDialog(zor2d::DrillTool* tool, zor2d::LatheDrillStrategy* strategy);
+
+// The lathe cutter ("LATHECUT"): tool number, orientation as (group,
+// side), shape and the six values (angles, nose radius, size, offsets);
+// the name goes with the shared tool. 1 on OK, 0 on Cancel.
+int LatheCutterDialog(int* number, int unused, int* group, int* side, int* shape, double* a1, double* a2, double* r,
+                      double* s, double* dx, double* dy);
 
 // The move-kind panel: 0 air, 1 rapid, 2 work. The kind is read by the
 // command thread while the panel's clicks change it.

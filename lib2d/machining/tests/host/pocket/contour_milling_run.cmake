@@ -1,9 +1,12 @@
-# Runs the host over a contour milling script (SCRIPT) in a fresh folder
-# holding part.det and checks the toolpath it keeps with the pocket
-# checker's arguments CHECK (a list).
+# Runs the host over a milling or marking script (SCRIPT) in a fresh
+# folder holding part.det (a copy of DET when given) and checks the
+# toolpath it keeps with the pocket checker's arguments CHECK (a list).
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
-file(COPY ${SOURCE}/part.det DESTINATION ${DIR})
+if(NOT DET)
+  set(DET part.det)
+endif()
+file(COPY_FILE ${SOURCE}/${DET} ${DIR}/part.det)
 execute_process(COMMAND ${ZOR} --headless --timeout 100 --script ${SOURCE}/${SCRIPT} part.det
   WORKING_DIRECTORY ${DIR} RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT r EQUAL 0)

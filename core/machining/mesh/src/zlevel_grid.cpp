@@ -1,0 +1,268 @@
+// The Z-level grid: the cutter height at the nodes of a regular XY grid
+// over the model, and along every grid line extra samples wherever the
+// height between two nodes does not follow a straight line within the
+// tolerance.
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "base/messages.h"
+#include "mesh/zlevel.h"
+#include "model/eval_services.h"
+#include "model/model_services.h"
+
+namespace zor::mesh {
+
+namespace {
+
+const char kBadAccuracy[] = " Не верные параметры точности ! Calculate_Setka())";
+const char kBadCutter[] = " Не верные параметры фрезы ! Calculate_Setka())";
+
+template <class T>
+T* NewBlock(int n) {
+  if (MeshAllocFails()) return nullptr;
+  return new (std::nothrow) T[static_cast<std::size_t>(n)];
+}
+
+template <class T>
+T** NewRows(int rows, int cols) {
+  auto** r = static_cast<T**>(MeshAlloc(sizeof(T*) * static_cast<std::size_t>(rows)));
+  if (!r) return nullptr;
+  for (int i = 0; i < rows; ++i) r[i] = nullptr;
+  for (int i = 0; i < rows; ++i) {
+    r[i] = static_cast<T*>(MeshAlloc(sizeof(T) * static_cast<std::size_t>(cols)));
+    if (!r[i]) {
+      for (int k = 0; k < i; ++k) std::free(r[k]);
+      std::free(r);
+      return nullptr;
+    }
+  }
+  return r;
+}
+
+// A cutter set-up code: the text for all but out of memory.
+int CutterFailure(int code) {
+  if (code != 1) gprintf(kBadCutter);
+  return code;
+}
+
+}  // namespace
+
+int Zlevel::SetUpGrid(EntListNode* entities, EntMeshes* model, double s, double D, double R, double h, double alpha,
+                      double L) {
+  StepLength cutter;
+  if (int rc = cutter.Ini_Freza(LineTol, D, R, h, alpha, L)) return CutterFailure(rc);
+  if (int rc = cutter.Ini_Step(LineTol)) return CutterFailure(rc);
+  double dz = 0.0, floorStep = 0.0;
+  cutter.StepForSlope(1.0, &dz, &floorStep);
+  const double q = LineTol / CutterRadius;
+  ChordWidth = 2.0 * CutterRadius * std::sqrt(q * (2.0 - q));
+  double step = ChordWidth;
+  if (floorStep < step) step = floorStep;
+  if (CutterRadius < step) step = CutterRadius;
+  step *= 0.707;
+
+  const SurfaceMesh* first = model && model->MeshCount > 0 ? model->Meshes[0] : nullptr;
+  if (first && first->ChordAccuracy >= 0.1 * LineTol && first->ChordAccuracy <= LineTol &&
+      first->TriangulationMode >= 2) {
+    Meshes = model;
+    OwnsMeshes = 0;
+  } else {
+    Meshes = MeshNew<EntMeshes>();
+    if (!Meshes) return 1;
+    OwnsMeshes = 1;
+    double t = LineTol;
+    if (t > 0.01) t = (t - 0.01) * 0.5 + 0.01;
+    if (t >= 0.1) t = 0.1;
+    if (int rc = Meshes->TriangulateEntities(1, entities, 3, 0, 0, t, t, 0)) return rc;
+  }
+  if (int rc = Grid.MeshGridBuild(Meshes, LineTol, s, D, R, h, alpha, L, 1.0)) return CutterFailure(rc);
+
+  ZMax = s + Meshes->BoxMax.z;
+  ZMin = Meshes->BoxMin.z - cutter.TaperHeight;
+  const double m = CutterRadius + LineTol + s;
+  XMin = Meshes->BoxMin.x - m;
+  XMax = Meshes->BoxMax.x + m;
+  YMin = Meshes->BoxMin.y - m;
+  YMax = Meshes->BoxMax.y + m;
+  NX = static_cast<int>((XMax - XMin) / step) + 1;
+  NY = static_cast<int>((YMax - YMin) / step) + 1;
+  return 0;
+}
+
+int Zlevel::AllocateGrid() {
+  if (DoubleArrayResize(XNodes, NX + 1) || DoubleArrayResize(YNodes, NY + 1)) return 1;
+  XLineS = NewBlock<DoubleArray>(NX + 1);
+  XLineZ = NewBlock<DoubleArray>(NX + 1);
+  YLineS = NewBlock<DoubleArray>(NY + 1);
+  YLineZ = NewBlock<DoubleArray>(NY + 1);
+  NodeZ = NewRows<double>(NX + 1, NY + 1);
+  XLineFirst = NewRows<int>(NX + 1, NY + 1);
+  YLineFirst = NewRows<int>(NY + 1, NX + 1);
+  CellFlags = NewRows<uint8_t>(NX, NY / 4 * 4 + 4);
+  if (!XLineS || !XLineZ || !YLineS || !YLineZ || !NodeZ || !XLineFirst || !YLineFirst || !CellFlags) return 1;
+  for (int i = 0; i < NX; ++i)
+    for (int j = 0; j < NY; ++j) CellFlags[i][j] = 0;
+  CellX = (XMax - XMin) / NX;
+  for (int k = 0; k < NX; ++k) XNodes[k] = XMin + k * CellX;
+  XNodes[NX] = XMax;
+  CellY = (YMax - YMin) / NY;
+  for (int k = 0; k < NY; ++k) YNodes[k] = YMin + k * CellY;
+  YNodes[NY] = YMax;
+  CellDiagonal = std::sqrt(CellX * CellX + CellY * CellY);
+  HalfCellX = CellX / 2;
+  return 0;
+}
+
+// The cutter height at (x, y) and its face contact, (-1, -1) for any other.
+int Zlevel::DropAt(double x, double y, int* mesh, int* facet, double* z) {
+  double p[3] = {x, y, 0.0};
+  int kind = 0;
+  Grid.MeshGridDrop(&kind, p);
+  *z = p[2];
+  *mesh = kind == 1 ? Grid.ContactMesh : -1;
+  *facet = kind == 1 ? Grid.ContactFacet : -1;
+  return 0;
+}
+
+namespace {
+
+struct EdgePoint {
+  double p, z;
+  int m, f;
+  bool valid() const { return m >= 0; }
+  bool same(const EdgePoint& o) const { return m == o.m && f == o.f; }
+};
+
+int AppendSample(DoubleArray* S, DoubleArray* Z, int* used, double p, double z) {
+  if (*used >= S->count) {
+    if (DoubleArrayGrow(*S, *used + 100) || DoubleArrayGrow(*Z, *used + 100)) return 1;
+  }
+  (*S)[*used] = p;
+  (*Z)[*used] = z;
+  ++*used;
+  return 0;
+}
+
+}  // namespace
+
+// Samples of one edge between nodes A and B (positions p along the line,
+// the other coordinate fixed), in increasing position, appended to S, Z.
+int Zlevel::RefineGridEdge(int along, double fixed, double p0, double z0, int m0, int f0, double p1, double z1,
+                           int m1, int f1, DoubleArray* S, DoubleArray* Z, int* used) {
+  EdgePoint A{p0, z0, m0, f0}, B{p1, z1, m1, f1};
+  std::vector<EdgePoint> stack;  // the pending points (Pending holds their positions and heights)
+  for (int step = 0;; ++step) {
+    if (step >= 100) return 10;
+    EdgePoint M{(A.p + B.p) / 2, 0.0, -1, -1};
+    if (along == 0)
+      DropAt(fixed, M.p, &M.m, &M.f, &M.z);
+    else
+      DropAt(M.p, fixed, &M.m, &M.f, &M.z);
+    const double dp = B.p - A.p, dz = B.z - A.z;
+    const double len = std::sqrt(dp * dp + dz * dz);
+    const double d = len > 0 ? ((M.z - A.z) * dp - (M.p - A.p) * dz) / len : 0.0;
+    if ((!A.valid() || !A.same(M)) && std::fabs(dp) + std::fabs(dz) > Tol && std::fabs(d) > Tol) {
+      stack.push_back(B);
+      B = M;
+      continue;
+    }
+    if (std::fabs(d) >= Tol) {
+      if (AppendSample(S, Z, used, M.p, M.z)) return 1;
+      if (A.valid() && A.same(M)) {
+        A = M;
+        continue;
+      }
+    }
+    if (stack.empty()) return 0;
+    if (AppendSample(S, Z, used, B.p, B.z)) return 1;
+    A = B;
+    B = stack.back();
+    stack.pop_back();
+  }
+}
+
+int Zlevel::ComputeGrid() {
+  std::vector<int> rowMesh(static_cast<std::size_t>(NY + 1)), rowFacet(static_cast<std::size_t>(NY + 1));
+  std::vector<int> xUsed(static_cast<std::size_t>(NX + 1), 0), yUsed(static_cast<std::size_t>(NY + 1), 0);
+  DropAt(XNodes[0], YNodes[0], &rowMesh[0], &rowFacet[0], &NodeZ[0][0]);
+  const int p = NX / 100 > 1 ? NX / 100 : 1;
+  int mark = 0;
+  for (int i = 0; i <= NX; ++i) {
+    if (model::esc_pressed()) return -1;
+    if (i > mark) {
+      if (model::progress(static_cast<double>(i) / NX)) return -1;
+      mark += p;
+    }
+    XLineFirst[i][0] = 0;
+    for (int j = 0; j <= NY; ++j) {
+      const std::size_t uj = static_cast<std::size_t>(j);
+      if (j < NY) {
+        XLineFirst[i][j + 1] = XLineFirst[i][j];
+        if (i == 0) DropAt(XNodes[0], YNodes[j + 1], &rowMesh[uj + 1], &rowFacet[uj + 1], &NodeZ[0][j + 1]);
+        const bool same = rowMesh[uj] >= 0 && rowMesh[uj] == rowMesh[uj + 1] && rowFacet[uj] == rowFacet[uj + 1];
+        if (!same) {
+          if (int rc = RefineGridEdge(0, XNodes[i], YNodes[j], NodeZ[i][j], rowMesh[uj], rowFacet[uj], YNodes[j + 1],
+                                      NodeZ[i][j + 1], rowMesh[uj + 1], rowFacet[uj + 1], &XLineS[i], &XLineZ[i],
+                                      &xUsed[static_cast<std::size_t>(i)]))
+            return rc;
+          XLineFirst[i][j + 1] = xUsed[static_cast<std::size_t>(i)];
+        }
+      }
+      if (i < NX) {
+        if (i == 0) YLineFirst[j][0] = 0;
+        YLineFirst[j][i + 1] = YLineFirst[j][i];
+        const int m0 = rowMesh[uj], f0 = rowFacet[uj];
+        DropAt(XNodes[i + 1], YNodes[j], &rowMesh[uj], &rowFacet[uj], &NodeZ[i + 1][j]);
+        const bool same = m0 >= 0 && m0 == rowMesh[uj] && f0 == rowFacet[uj];
+        if (!same) {
+          if (int rc = RefineGridEdge(1, YNodes[j], XNodes[i], NodeZ[i][j], m0, f0, XNodes[i + 1], NodeZ[i + 1][j],
+                                      rowMesh[uj], rowFacet[uj], &YLineS[j], &YLineZ[j], &yUsed[uj]))
+            return rc;
+          YLineFirst[j][i + 1] = yUsed[uj];
+        }
+        if (i == NX - 1 && (DoubleArrayGrow(YLineS[j], yUsed[uj]) || DoubleArrayGrow(YLineZ[j], yUsed[uj])))
+          return 1;
+      }
+    }
+    const int xu = xUsed[static_cast<std::size_t>(i)];
+    if (DoubleArrayGrow(XLineS[i], xu) || DoubleArrayGrow(XLineZ[i], xu)) return 1;
+  }
+  return 0;
+}
+
+int Zlevel::Calculate_Setka(EntListNode* entities, EntMeshes* model, double a, double s, double D, double R, double h,
+                            double alpha, double L, int mode) {
+  LineTol = a * 2.0 / 3.0;
+  GridLineTol = LineTol;
+  Mode = mode;
+  if (alpha < 0.001) {
+    alpha = 0.0;
+    h = R;
+  }
+  CutterRadius = D / 2;
+  Tol = LineTol / 3;
+  XYEps = ZEps = 0.75 * Tol;
+  Accuracy = a;
+  if (LineTol < 1e-6) {
+    gprintf(kBadAccuracy);
+    Clear_Setka();
+    return 2;
+  }
+  int rc = SetUpGrid(entities, model, s, D, R, h, alpha, L);
+  if (rc == 0) {
+    model::init_progress(0);
+    rc = AllocateGrid();
+    if (rc == 0) rc = ComputeGrid();
+    model::close_progress();
+  }
+  if (rc != 0) {
+    Clear_Setka();
+    return rc;
+  }
+  SectionCount = 0;
+  return 0;
+}
+
+}  // namespace zor::mesh

@@ -1,0 +1,32 @@
+#pragma once
+// The IGES and DXF translators: an IGES file or DXF drawing into a model
+// text file that the core's model loader merges. Called like a program's main function: element 0 of
+// the vector unused, 1 the IGES file, 2 the output, further elements the
+// options of the import dialog. The core sets the three handlers before
+// each call; errors are reported through the error handler, never thrown.
+#include "trans/export.h"
+
+extern "C" {
+
+using TransErrorHandler = int (*)(int message, ...);
+using TransBreakHandler = int (*)();
+using TransProgressHandler = int (*)(int op, double value);
+
+TRANS_API void IGES_SetErrMesHandler(TransErrorHandler handler);
+TRANS_API void IGES_SetBrkHandler(TransBreakHandler handler);
+TRANS_API void IGES_SetProgressHandler(TransProgressHandler handler);
+
+// 1 when the output was written (possibly without entities), 0 when the
+// IGES file could not be read or the output not written (reported; no
+// output file is left).
+TRANS_API int TransIGES(int count, char** vector);
+
+// The DXF translator, called as TransIGES: points, lines, polylines, arcs,
+// circles, ellipses and splines of the ENTITIES section and of the blocks
+// it inserts. Reports through the handler set with IGES_SetErrMesHandler.
+TRANS_API int TransDXF(int count, char** vector);
+
+// The host's registration of the entries above with the core.
+TRANS_API int TransRegisterEntries();
+
+}  // extern "C"

@@ -1,0 +1,138 @@
+// TransIGES: the IGES file of vector element 1 as the model text file of
+// element 2, through the handlers the core set. No output is left behind
+// when the file cannot be translated.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "handlers.h"
+#include "iges_shapes.h"
+#include "model_items.h"
+#include "trans/trans.h"
+
+namespace trans {
+namespace {
+
+constexpr int kErrUnreadable = 211;    // "Файл IGES не читается: %s"
+constexpr int kErrNoGeometry = 212;    // "В файле IGES нет геометрии: %s"
+constexpr int kErrNotWritten = 801;    // the output file
+constexpr int kErrArguments = 213;     // "Импорт IGES: не указаны файлы"
+constexpr int kMsgReading = 539;       // the progress bar's text
+constexpr int kMsgSkipped = 214;       // "Из файла IGES не переведено объектов: %d"
+
+// What the reading child ends with (its exit status).
+enum ChildStatus { kChildWritten = 0, kChildUnreadable = 1, kChildEmpty = 2, kChildNotWritten = 3 };
+
+struct Outcome {
+  ReadResult read = ReadResult::Unreadable;
+  bool written = false;
+  long skipped = 0;
+};
+
+// In the child: reads the file and writes the model text; the status says
+// how it ended and the pipe carries the count of objects left out.
+[[noreturn]] void read_and_write(const std::string& input, const std::string& output, int pipe_out) {
+  ModelItems items;
+  const ReadResult read = read_iges_items(input, {}, items);
+  int status = read == ReadResult::Read ? kChildWritten : read == ReadResult::Empty ? kChildEmpty : kChildUnreadable;
+  if (status == kChildWritten && !write_model_text(output, "IGES " + input, items)) status = kChildNotWritten;
+  const long skipped = items.skipped;
+  if (::write(pipe_out, &skipped, sizeof skipped) != static_cast<ssize_t>(sizeof skipped)) status = kChildNotWritten;
+  ::_exit(status);
+}
+
+// OpenCASCADE's IGES parser and transfer trust the file's pointers, and a
+// damaged file can crash them. They run in a child process of their own,
+// so such a file ends in a message and the session goes on; the break test
+// is asked here while the child works, and stops it.
+Outcome read_in_child(const std::string& input, const std::string& output) {
+  Outcome outcome;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return outcome;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return outcome;
+  }
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    read_and_write(input, output, pipe_fds[1]);
+  }
+  ::close(pipe_fds[1]);
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) break;
+    if (stop_asked(0.5)) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ::close(pipe_fds[0]);
+      std::error_code ec;
+      std::filesystem::remove(output, ec);
+      outcome.read = ReadResult::Stopped;
+      return outcome;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  long skipped = 0;
+  const bool counted = ::read(pipe_fds[0], &skipped, sizeof skipped) == static_cast<ssize_t>(sizeof skipped);
+  ::close(pipe_fds[0]);
+  if (!WIFEXITED(status)) return outcome;  // the reader crashed on the file: unreadable
+  switch (WEXITSTATUS(status)) {
+    case kChildWritten:
+      outcome.read = ReadResult::Read;
+      outcome.written = counted;
+      outcome.skipped = skipped;
+      break;
+    case kChildEmpty: outcome.read = ReadResult::Empty; break;
+    case kChildNotWritten: outcome.read = ReadResult::Read; break;
+    default: break;
+  }
+  return outcome;
+}
+
+}  // namespace
+}  // namespace trans
+
+using namespace trans;
+
+extern "C" {
+
+int TransIGES(int count, char** vector) {
+  if (!translator_files(count, vector, kErrArguments)) return 0;
+  const std::string input = vector[1], output = vector[2];
+  Outcome outcome;
+  {
+    ProgressScope bar(kMsgReading);
+    outcome = read_in_child(input, output);
+  }
+  switch (outcome.read) {
+    case ReadResult::Stopped:
+      return 0;
+    case ReadResult::Unreadable:
+      report(kErrUnreadable, input.c_str());
+      return 0;
+    case ReadResult::Empty:
+      report(kErrNoGeometry, input.c_str());
+      return 0;
+    case ReadResult::Read:
+      break;
+  }
+  if (outcome.skipped) report(kMsgSkipped, static_cast<int>(outcome.skipped));
+  if (!outcome.written) {
+    report(kErrNotWritten, output.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+}  // extern "C"

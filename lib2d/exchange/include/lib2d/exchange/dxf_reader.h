@@ -1,0 +1,151 @@
+#pragma once
+// The reading layer of the DXF import: the text form of the format (a group
+// code line, then a value line) read from the file held in memory, the
+// keywords, the LAYER table's level names, the index of block definitions,
+// the replay of blocks for INSERT entities through a stack of placement
+// frames (nested inserts, column and row arrays), the arbitrary axis
+// algorithm of entity extrusions and the DXF colour numbers mapped to the
+// 16-colour palette.
+//
+// One reader serves one import: the blocks, frames and layers of a file
+// never reach the next. Every bound a hostile file could push (file size,
+// nesting, copies, groups read, vertices) is checked and ends the import
+// with a DxfError naming what was wrong.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zor2d {
+
+struct DxfLimits {
+  size_t max_file_bytes = size_t{1} << 30;
+  int max_depth = 32;                    // nested inserts being replayed
+  int64_t max_copies = 1'000'000;        // columns × rows of one INSERT
+  int64_t max_groups = 500'000'000;      // groups read in one import, replays included
+  int64_t max_vertices = 4'000'000;      // vertices, control points or knots of one entity
+};
+
+// A fault of the file that ends the import: the message number (an error
+// of the message table) and the text it is formatted with.
+class DxfError : public std::runtime_error {
+ public:
+  DxfError(int error, std::string detail) : std::runtime_error(detail), error_(error) {}
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
+// Errors of the DXF and PostScript imports (text n + 20000).
+inline constexpr int kDxfBadGroup = 771;      // "line %d: ..." the file is not DXF text
+inline constexpr int kDxfTooLarge = 772;      // a count above its bound
+inline constexpr int kDxfBlockFault = 773;    // block nesting, ENDBLK outside a block
+inline constexpr int kDxfTruncated = 774;     // the file ends inside an entity
+inline constexpr int kDxfNoEntities = 775;    // no ENTITIES section
+
+struct DxfExtrusion {
+  bool present = false;
+  double X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, N[3] = {0, 0, 1};
+};
+
+// The arbitrary axis algorithm for the normal (nx, ny, nz); absent when the
+// normal is (nearly) zero.
+DxfExtrusion dxf_extrusion(double nx, double ny, double nz);
+// The point from the object's own axes to world axes (unchanged when absent).
+void dxf_ocs_to_wcs(const DxfExtrusion& e, double& x, double& y, double& z);
+// DXF colour number to palette index; -1 by block (0), -2 by layer (256).
+int dxf_color_to_index(int number);
+
+struct DxfInsertFrame {
+  double base[3] = {0, 0, 0};
+  double rotation = 0;  // degrees
+  double at[3] = {0, 0, 0};
+  double scale[3] = {1, 1, 1};
+  double column_spacing = 0, row_spacing = 0;
+  int columns = 1, rows = 1;
+  int column = 0, row = 0;
+  size_t block_start = 0;
+  size_t return_position = 0;
+  DxfExtrusion extrusion;
+};
+
+class DxfReader {
+ public:
+  DxfReader(std::string text, const DxfLimits& limits);
+
+  // Reads the next group; false at the end of the text (the group stays).
+  bool next();
+  int code() const { return code_; }
+  const std::string& value() const { return value_; }
+  // The value without the blanks around it (names of layers).
+  std::string_view word() const;
+  // 1-based line of the current value.
+  int line() const;
+  // The value as a number; a value that is no number is a DxfError.
+  double number() const;
+  int integer() const;
+  // The current group is the code-0 keyword (the whole value, blanks around
+  // it aside).
+  bool is_keyword(std::string_view keyword) const { return is(0, keyword); }
+  bool is(int code, std::string_view text) const;
+
+  // Placement of the current entity's points: its extrusion, then every
+  // frame from the innermost insert out.
+  DxfExtrusion extrusion;
+  void set_extrusion(double nx, double ny, double nz) { extrusion = dxf_extrusion(nx, ny, nz); }
+  void place(double& x, double& y, double& z) const;
+  void place(double& x, double& y) const {
+    double z = 0;
+    place(x, y, z);
+  }
+  // True when inserts are being replayed.
+  bool inside_insert() const { return !frames_.empty(); }
+  // Nothing is left to read.
+  bool at_end() const { return pos_ >= text_.size(); }
+
+  // With code-0 "LAYER" current: reads the entry; its name, empty when none.
+  std::string read_layer_entry();
+  // With code-0 "BLOCK" current: indexes the definition (a later one of the
+  // same name replaces an earlier).
+  void read_block_header();
+  // With code-0 "INSERT" current: pushes a frame and moves to the block's
+  // definition; an unknown block drops the INSERT.
+  void begin_insert();
+  // "ENDBLK" met while entities are read: the next copy, or back after the
+  // INSERT once the last copy was read.
+  void end_block();
+
+  // The level a layer name goes to (the LAYER table's level when it named
+  // one, else the next number after the highest given).
+  int layer_level(const std::string& name);
+  void name_layer(const std::string& name, int level);
+
+  const DxfLimits& limits() const { return limits_; }
+  [[noreturn]] void fail(int error, const std::string& what) const;
+
+ private:
+  bool read_line(std::string* into);
+
+  std::string text_;
+  DxfLimits limits_;
+  size_t pos_ = 0;
+  int code_ = 0;
+  std::string value_;
+  std::string code_line_;
+  int64_t groups_ = 0;
+
+  struct Block {
+    size_t start = 0;
+    double base[3] = {0, 0, 0};
+  };
+  std::unordered_map<std::string, Block> blocks_;
+  std::vector<DxfInsertFrame> frames_;
+  std::unordered_map<std::string, int> layers_;
+  int highest_level_ = 0;
+};
+
+}  // namespace zor2d

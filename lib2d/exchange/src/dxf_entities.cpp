@@ -1,0 +1,323 @@
+// The DXF entities made of single pieces: LINE and 3DLINE, POINT, ARC,
+// CIRCLE, TRACE, ELLIPSE, TEXT and the text of DIMENSION. Each reader takes
+// the entity's groups up to the next code-0 group, which it leaves current;
+// a group the entity omits has its DXF default, never a value of the entity
+// before it.
+#include "dxf_entities.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "lib2d/alloc2d.h"
+#include "lib2d/bezier_nodes.h"
+#include "lib2d/create2d.h"
+#include "lib2d/pick_state2d.h"
+#include "utils/codepage_text.h"
+
+namespace zor2d {
+namespace {
+
+constexpr double kDegrees = 0.017453292519943;
+constexpr double kPi = 3.141592653589793;
+constexpr double kCoincide = 1.1920929e-7;
+constexpr size_t kLongText = 256, kCutText = 250;
+
+// Groups every entity reads the same way; false when the group is not one.
+bool common_group(DxfImport& im, int* colour_out) {
+  switch (im.reader.code()) {
+    case 8: im.take_layer(); return true;
+    case 62: *colour_out = im.mapped_colour(); return true;
+    default: return false;
+  }
+}
+
+struct Xyz {
+  double v[3] = {0, 0, 0};
+};
+
+}  // namespace
+
+void dxf_read_line(DxfImport& im) {
+  Xyz a, b;
+  int colour = -1;
+  while (im.next_in("LINE") && im.reader.code() != 0) {
+    DxfReader& r = im.reader;
+    if (common_group(im, &colour)) continue;
+    switch (r.code()) {
+      case 10: case 20: case 30: a.v[r.code() / 10 - 1] = r.number(); break;
+      case 11: case 21: case 31: b.v[r.code() / 10 - 1] = r.number(); break;
+      case 38: a.v[2] = b.v[2] = r.number(); break;
+      default: break;
+    }
+  }
+  im.take_colour(colour, DxfImport::kLine);
+  im.reader.extrusion = DxfExtrusion{};
+  im.reader.place(a.v[0], a.v[1], a.v[2]);
+  im.reader.place(b.v[0], b.v[1], b.v[2]);
+  if (std::fabs(a.v[0] - b.v[0]) <= kCoincide && std::fabs(a.v[1] - b.v[1]) <= kCoincide) return;
+  im.line(a.v[0], a.v[1], b.v[0], b.v[1], im.colour.line);
+}
+
+void dxf_read_point(DxfImport& im) {
+  Xyz a;
+  int colour = -1;
+  while (im.next_in("POINT") && im.reader.code() != 0) {
+    DxfReader& r = im.reader;
+    if (common_group(im, &colour)) continue;
+    switch (r.code()) {
+      case 10: case 20: case 30: a.v[r.code() / 10 - 1] = r.number(); break;
+      case 38: a.v[2] = r.number(); break;
+      default: break;
+    }
+  }
+  im.take_colour(colour, DxfImport::kMarker);
+  im.reader.extrusion = DxfExtrusion{};
+  im.reader.place(a.v[0], a.v[1], a.v[2]);
+  if (!std::isfinite(a.v[0]) || !std::isfinite(a.v[1])) return;
+  DetailPoint* p = create_point(a.v[0], a.v[1]);
+  if (Element2D* e = new_element(kElemMarker, nullptr, p, p)) e->level = im.level, e->colour = im.colour.marker;
+}
+
+namespace {
+
+struct ArcGroups {
+  double c[3] = {0, 0, 0};
+  double r = 0, a1 = 0, a2 = 360;
+};
+
+ArcGroups read_arc_groups(DxfImport& im, const char* entity) {
+  ArcGroups g;
+  double n[3] = {0, 0, 0};
+  int colour = -1;
+  while (im.next_in(entity) && im.reader.code() != 0) {
+    DxfReader& r = im.reader;
+    if (common_group(im, &colour)) continue;
+    switch (r.code()) {
+      case 10: case 20: case 30: g.c[r.code() / 10 - 1] = r.number(); break;
+      case 38: g.c[2] = r.number(); break;
+      case 40: g.r = r.number(); break;
+      case 50: g.a1 = r.number(); break;
+      case 51: g.a2 = r.number(); break;
+      case 210: case 220: case 230: n[r.code() / 10 - 21] = r.number(); break;
+      default: break;
+    }
+  }
+  im.take_colour(colour, DxfImport::kArc | DxfImport::kSpline);
+  im.reader.set_extrusion(n[0], n[1], n[2]);
+  return g;
+}
+
+// The arc between the angles (degrees) about the groups' centre.
+Element2D* make_arc(DxfImport& im, const ArcGroups& g, double from, double to) {
+  const double a1 = from * kDegrees, a2 = to * kDegrees;
+  const double am = (a1 + a2) / 2 + (a1 > a2 ? kPi : 0);
+  const double c[2] = {g.c[0], g.c[1]};
+  const double s[2] = {c[0] + g.r * std::cos(a1), c[1] + g.r * std::sin(a1)};
+  const double m[2] = {c[0] + g.r * std::cos(am), c[1] + g.r * std::sin(am)};
+  const double e[2] = {c[0] + g.r * std::cos(a2), c[1] + g.r * std::sin(a2)};
+  if (!(g.r > kCoincide)) return nullptr;
+  return dxf_placed_arc(im, s, m, e, c, g.r, im.colour.arc, false);
+}
+
+}  // namespace
+
+void dxf_read_arc(DxfImport& im) {
+  const ArcGroups g = read_arc_groups(im, "ARC");
+  make_arc(im, g, g.a1, g.a2);
+}
+
+void dxf_read_circle(DxfImport& im) {
+  const ArcGroups g = read_arc_groups(im, "CIRCLE");
+  Element2D* a = make_arc(im, g, 0, 180);
+  Element2D* b = make_arc(im, g, 180, 360);
+  if (!a || !b || a->type != kElemArc || b->type != kElemArc) return;
+  Contour2D* c = im.contour(current_contour_color());
+  im.append(c, a);
+  im.append(c, b);
+  const double d[7] = {0, a->geom.arc.r, 0, a->geom.arc.cx, a->geom.arc.cy, 0, 0};
+  if (c) attach_record(&c->record, new_primitive(kRecPrimitive, 0, 0, d));
+}
+
+void dxf_read_trace(DxfImport& im) {
+  double p[4][3] = {};
+  int colour = -1;
+  while (im.next_in("TRACE") && im.reader.code() != 0) {
+    DxfReader& r = im.reader;
+    if (common_group(im, &colour)) continue;
+    const int code = r.code();
+    if (code >= 10 && code <= 33 && code % 10 <= 3) p[code % 10][code / 10 - 1] = r.number();
+  }
+  im.take_colour(colour, DxfImport::kContour);
+  im.reader.extrusion = DxfExtrusion{};
+  for (auto& q : p) im.reader.place(q[0], q[1], q[2]);
+  Contour2D* c = im.contour(im.colour.contour);
+  static const int kOrder[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+  for (const auto& k : kOrder) {
+    Element2D* e = create_line_nodraw(p[k[0]][0], p[k[0]][1], p[k[1]][0], p[k[1]][1]);
+    if (!e) continue;
+    e->level = im.level, e->colour = im.colour.contour;
+    im.append(c, e);
+  }
+  im.finish(c);
+}
+
+void dxf_read_ellipse(DxfImport& im) {
+  double c[3] = {0, 0, 0}, axis[3] = {1, 0, 0}, n[3] = {0, 0, 0};
+  double ratio = 1, from = 0, to = 2 * kPi;
+  int colour = -1;
+  while (im.next_in("ELLIPSE") && im.reader.code() != 0) {
+    DxfReader& r = im.reader;
+    if (common_group(im, &colour)) continue;
+    switch (r.code()) {
+      case 10: case 20: case 30: c[r.code() / 10 - 1] = r.number(); break;
+      case 11: case 21: case 31: axis[r.code() / 10 - 1] = r.number(); break;
+      case 40: ratio = r.number(); break;
+      case 41: from = r.number(); break;
+      case 42: to = r.number(); break;
+      case 210: case 220: case 230: n[r.code() / 10 - 21] = r.number(); break;
+      default: break;
+    }
+  }
+  im.take_colour(colour, DxfImport::kArc | DxfImport::kSpline);
+  im.reader.set_extrusion(n[0], n[1], n[2]);
+  double end[3] = {c[0] + axis[0], c[1] + axis[1], c[2] + axis[2]};
+  im.reader.place(c[0], c[1], c[2]);
+  im.reader.place(end[0], end[1], end[2]);
+  const double a = std::hypot(end[0] - c[0], end[1] - c[1]);
+  if (!(a > kCoincide) || !std::isfinite(a) || !std::isfinite(c[0] + c[1]) || !(std::fabs(ratio) <= 1e6)) return;
+  double *xs = nullptr, *ys = nullptr;
+  const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), from, to,
+                                      0.01, &xs, &ys);
+  if (count >= 4) {
+    std::vector<double> vx(xs, xs + count), vy(ys, ys + count);
+    im.spline(vx, vy, im.colour.spline);
+  }
+  std::free(xs);
+  std::free(ys);
+}
+
+namespace {
+
+// The text's string: cut at its line end, a long one to 250 characters.
+char* text_string(const std::string& value, bool convert) {
+  std::string s = value.substr(0, value.find_first_of("\r\n"));
+  if (s.size() > kLongText) s.resize(kCutText);
+  char* t = dup_text2d(s.c_str(), s.size());
+  if (t && convert) OemToAnsiInPlace(t);
+  return t;
+}
+
+Text2D text_block(FontEntry* font, int colour) {
+  Text2D t{};
+  t.font = font;
+  t.colour = colour;
+  t.layout = 1;
+  t.width = t.height = 0;
+  t.spacing2 = 0;
+  t.arc_r = -1;
+  return t;
+}
+
+// A text being read owns its string until the text is made; a read that
+// stops on an error frees it.
+struct TextBeingRead {
+  Text2D t;
+  ~TextBeingRead() { free2d(t.string); }
+};
+
+// Makes the text; its string goes to the new text or is freed.
+void make_text(DxfImport& im, Text2D& t) {
+  char* string = t.string;
+  t.string = nullptr;
+  if (!string) return;
+  if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.width) || !std::isfinite(t.height)) {
+    free2d(string);
+    return;
+  }
+  Text2D block = t;
+  block.string = string;
+  Text2D* made = new_text(&block);
+  if (!made) {
+    free2d(string);
+    return;
+  }
+  made->level = im.level;
+  made->colour = im.colour.text;
+  layout_text(made);
+}
+
+}  // namespace
+
+void dxf_read_text(DxfImport& im) {
+  TextBeingRead reading{text_block(get_font("STANDART.ZKF", 0), im.colour.text)};
+  Text2D& t = reading.t;
+  double p1[3] = {0, 0, 0}, p2[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+  double width_factor = 1;
+  int justify = 0, colour = -1;
+  while (im.next_in("TEXT") && im.reader.code() != 0) {
+    DxfReader& r = im.reader;
+    if (common_group(im, &colour)) continue;
+    switch (r.code()) {
+      case 1:
+        free2d(t.string);
+        t.string = text_string(r.value(), im.oem_texts);
+        break;
+      case 10: case 20: case 30: p1[r.code() / 10 - 1] = r.number(); break;
+      case 11: case 21: case 31: p2[r.code() / 10 - 1] = r.number(); break;
+      case 40: t.height = r.number(); break;
+      case 41: width_factor = r.number(); break;
+      case 50: t.angle = r.number(); break;
+      case 51: t.slant = r.number(); break;
+      case 72: justify = r.integer(); break;
+      case 210: case 220: case 230: n[r.code() / 10 - 21] = r.number(); break;
+      default: break;
+    }
+  }
+  im.take_colour(colour, DxfImport::kText);
+  t.width = t.height * width_factor;
+  im.reader.set_extrusion(n[0], n[1], n[2]);
+  double placed[3] = {p1[0], p1[1], p1[2]};
+  im.reader.place(placed[0], placed[1], placed[2]);
+  t.x = placed[0], t.y = placed[1];
+  const double between = std::hypot(p2[0] - p1[0], p2[1] - p1[1]);
+  switch (justify) {
+    case 1: t.x = (p1[0] + p2[0]) / 2, t.y = (p1[1] + p2[1]) / 2, t.alignment = 2; break;
+    case 2: t.x = p2[0], t.y = p2[1], t.alignment = 1; break;
+    case 3: t.height = between; break;
+    case 4: t.alignment = 2; break;
+    case 5:
+      if (t.string && *t.string) t.width = between / static_cast<double>(std::strlen(t.string));
+      break;
+    default: break;
+  }
+  make_text(im, t);
+}
+
+void dxf_read_dimension(DxfImport& im) {
+  TextBeingRead reading{text_block(get_font("STANDART", 0), im.colour.text)};
+  Text2D& t = reading.t;
+  t.height = t.width = im.dim_text_height;
+  double at[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+  int colour = -1;
+  while (im.next_in("DIMENSION") && im.reader.code() != 0) {
+    DxfReader& r = im.reader;
+    if (common_group(im, &colour)) continue;
+    switch (r.code()) {
+      case 1:
+        free2d(t.string);
+        t.string = text_string(r.value(), false);
+        break;
+      case 11: case 21: case 31: at[r.code() / 10 - 1] = r.number(); break;
+      case 210: case 220: case 230: n[r.code() / 10 - 21] = r.number(); break;
+      default: break;
+    }
+  }
+  im.take_colour(colour, DxfImport::kText);
+  im.reader.set_extrusion(n[0], n[1], n[2]);
+  im.reader.place(at[0], at[1], at[2]);
+  t.x = at[0], t.y = at[1];
+  make_text(im, t);
+}
+
+}  // namespace zor2d

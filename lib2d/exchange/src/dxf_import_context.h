@@ -1,0 +1,99 @@
+#pragma once
+// What the DXF entity readers share during one import: the reader, the
+// entity's level, the colours of the kinds the entities set, the header
+// values and the makers of the detail's objects.
+#include <string>
+#include <vector>
+
+#include "lib2d/detail.h"
+#include "lib2d/exchange/dxf_reader.h"
+
+namespace zor2d {
+
+// The current colours the entities set by their group 62, by kind.
+struct DxfColours {
+  int contour = 0, text = 0, spline = 0, line = 0, arc = 0, marker = 0;
+};
+
+struct DxfImport {
+  explicit DxfImport(DxfReader& r) : reader(r) {}
+  DxfReader& reader;
+  int level = 0;             // the current entity's level
+  DxfColours colour;
+  int default_colour = 6;    // for colours by block and by layer
+  double dim_text_height = 3.5;
+  bool oem_texts = false;    // "$DWGCODEPAGE" dos850: texts are converted
+  std::string truncated;     // the entity the file ended in, when it did
+
+  // Group 8: the entity's level; group 62: the mapped colour (the default
+  // for by-block and by-layer).
+  void take_layer() { level = reader.layer_level(std::string(reader.word())); }
+  int mapped_colour() const;
+  // An entity's group 62 (colour, -1 when it had none) becomes the current
+  // colour of the kinds it sets.
+  enum Kinds { kContour = 1, kText = 2, kSpline = 4, kLine = 8, kArc = 16, kMarker = 32 };
+  void take_colour(int colour, int kinds);
+  // Reads the next group of an entity; false (and the entity's name kept)
+  // when the file ends inside it.
+  bool next_in(const char* entity);
+
+  // Makers: the objects get the entity's level and the given colour.
+  Element2D* line(double x1, double y1, double x2, double y2, int colour);
+  Element2D* arc(const double s[2], const double m[2], const double e[2], const double c[2], double r, int colour);
+  // A spline through a Bezier polygon of 3n + 1 points.
+  Element2D* spline(const std::vector<double>& xs, const std::vector<double>& ys, int colour);
+  Element2D* spline_nodes(SplineNode2D* first, int node_count, int colour);
+  Contour2D* contour(int colour);
+  // Adds the element to the contour; one that does not join stays free.
+  void append(Contour2D* c, Element2D* e);
+  // A contour that received nothing is dropped.
+  void finish(Contour2D* c);
+};
+
+// The Bezier polygon (3n + 1 points) of the arc from s through m to e about
+// c with radius r.
+void dxf_arc_to_bezier(const double s[2], const double m[2], const double e[2], const double c[2], double r,
+                       std::vector<double>* xs, std::vector<double>* ys);
+// The arc from s through m to e (unplaced points) placed: an arc element
+// while the placement keeps it circular, else a spline through its placed
+// Bezier polygon; a line when the placed points lie on one line.
+Element2D* dxf_placed_arc(DxfImport& im, const double s[2], const double m[2], const double e[2],
+                          const double c[2], double r, int colour, bool straight_as_line);
+
+// A polyline vertex: its point and the bulge of the segment it starts.
+struct DxfVertex {
+  double x = 0, y = 0, z = 0, bulge = 0;
+};
+
+// The bulge segment from a to b (unplaced points): an arc, a spline under a
+// distorting placement, a line when the placed points lie on one line;
+// nothing when the points coincide.
+Element2D* dxf_bulge_arc(DxfImport& im, const DxfVertex& a, const DxfVertex& b, int colour);
+
+// The knots of a cubic frame: clamped over m (t(i) = 0 below 4, then
+// min(i, m) - 3), or evenly spaced (t(i) = i).
+struct DxfKnots {
+  int m = 0;
+  bool even = false;
+  double operator()(int i) const;
+};
+// The curve point and its slope at knot a from three consecutive control
+// values; over even knots (B + 4C + D)/6 and (D - B)/2.
+double dxf_cubic_node(const DxfKnots& t, int a, double B, double C, double D);
+double dxf_cubic_slope(const DxfKnots& t, int a, double B, double C, double D);
+// Spline elements of the quadratic and cubic frames (placed points).
+Element2D* dxf_quadratic_bspline(DxfImport& im, const std::vector<DxfVertex>& frame, bool closed);
+Element2D* dxf_cubic_bspline(DxfImport& im, const std::vector<DxfVertex>& frame, bool closed);
+
+// The contour of the first `segments` segments of the vertex ring: lines
+// between vertices that differ, bulge arcs in arc_colour, the lines in the
+// current contour colour; a contour that receives nothing is dropped.
+void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t segments, int arc_colour);
+
+// POLYLINE (its VERTEX entities up to SEQEND), LWPOLYLINE, SPLINE: read
+// with their code-0 keyword current, the group after them left current.
+void dxf_read_polyline(DxfImport& im);
+void dxf_read_lwpolyline(DxfImport& im);
+void dxf_read_spline(DxfImport& im);
+
+}  // namespace zor2d

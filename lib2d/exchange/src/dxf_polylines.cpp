@@ -1,0 +1,168 @@
+// POLYLINE entities with their VERTEX entities up to SEQEND: contours of
+// lines and bulge arcs, free straight segments of 3D polylines, spline
+// elements of smoothed frames and the row lines of polygon meshes.
+#include <cmath>
+#include <vector>
+
+#include "dxf_import_context.h"
+
+namespace zor2d {
+namespace {
+
+constexpr double kEps = 1.1920929e-7;  // 2^-23
+constexpr double kHalfPi = 1.570796326794897;
+
+enum PolylineFlags { kClosed = 1, kThreeD = 8, kMesh = 16, kNClosed = 32, kPolyface = 64, kLinetype = 128 };
+
+struct Polyline {
+  int flags = 0, m = 0, n = 0, smoothing = 0;
+  double normal[3] = {0, 0, 0};
+  bool closed() const { return flags & kClosed; }
+  bool placed_when_read() const { return flags >= 4; }
+};
+
+Polyline read_header(DxfImport& im) {
+  Polyline p;
+  int colour = -1;
+  DxfReader& r = im.reader;
+  while (im.next_in("POLYLINE") && r.code() != 0) {
+    switch (r.code()) {
+      case 8: im.take_layer(); break;
+      case 62: colour = im.mapped_colour(); break;
+      case 70: p.flags = r.integer(); break;
+      case 71: p.m = r.integer(); break;
+      case 72: p.n = r.integer(); break;
+      case 75: p.smoothing = r.integer(); break;
+      case 210: case 220: case 230: p.normal[r.code() / 10 - 21] = r.number(); break;
+      default: break;
+    }
+  }
+  im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
+  r.set_extrusion(p.normal[0], p.normal[1], p.normal[2]);
+  return p;
+}
+
+// The VERTEX entities up to SEQEND (left current); vertices of spline and
+// curve fitting are dropped where the frame is wanted.
+std::vector<DxfVertex> read_vertices(DxfImport& im, const Polyline& p) {
+  std::vector<DxfVertex> out;
+  DxfReader& r = im.reader;
+  while (im.truncated.empty() && r.is_keyword("VERTEX")) {
+    DxfVertex v;
+    int flags = 0, colour = -1;
+    while (im.next_in("VERTEX") && r.code() != 0) {
+      switch (r.code()) {
+        case 8: im.take_layer(); break;
+        case 10: v.x = r.number(); break;
+        case 20: v.y = r.number(); break;
+        case 30: case 38: v.z = r.number(); break;
+        case 42: v.bulge = r.number(); break;
+        case 62: colour = im.mapped_colour(); break;
+        case 70: flags = r.integer(); break;
+        default: break;
+      }
+    }
+    im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
+    if (p.placed_when_read()) r.place(v.x, v.y, v.z);
+    const bool fitted = (flags & 8) || ((flags & 1) && p.smoothing >= 5);
+    if (fitted) continue;
+    if (static_cast<int64_t>(out.size()) >= r.limits().max_vertices)
+      r.fail(kDxfTooLarge, "больше " + std::to_string(r.limits().max_vertices) + " вершин");
+    out.push_back(v);
+  }
+  return out;
+}
+
+void polyline_contour(DxfImport& im, const std::vector<DxfVertex>& v, bool closed) {
+  if (v.size() < 2) return;
+  dxf_vertex_contour(im, v, closed ? v.size() : v.size() - 1, im.colour.arc);
+}
+
+void polyline_segments(DxfImport& im, const std::vector<DxfVertex>& v, bool closed) {
+  if (v.size() < 2) return;
+  const size_t segments = closed ? v.size() : v.size() - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    const DxfVertex& a = v[i];
+    const DxfVertex& b = v[(i + 1) % v.size()];
+    im.line(a.x, a.y, b.x, b.y, im.colour.line);
+  }
+}
+
+// M rows of N placed vertices, each row a closed ring of lines.
+void mesh_rows(DxfImport& im, const std::vector<DxfVertex>& v, const Polyline& p) {
+  if (p.m < 1 || p.n < 2 || static_cast<int64_t>(p.m) * p.n != static_cast<int64_t>(v.size())) return;
+  Contour2D* c = im.contour(im.colour.contour);
+  for (int row = 0; row < p.m; ++row)
+    for (int i = 0; i < p.n; ++i) {
+      const DxfVertex& a = v[static_cast<size_t>(row * p.n + i)];
+      const DxfVertex& b = v[static_cast<size_t>(row * p.n + (i + 1) % p.n)];
+      if (std::fabs(a.x - b.x) > kEps || std::fabs(a.y - b.y) > kEps)
+        im.append(c, im.line(a.x, a.y, b.x, b.y, im.colour.contour));
+    }
+  im.finish(c);
+}
+
+void make_polyline(DxfImport& im, const Polyline& p, std::vector<DxfVertex> v) {
+  const bool lines = (p.flags & kThreeD) || p.flags < 8 || (p.flags & kLinetype);
+  if (!lines) {
+    if ((p.flags & kMesh) && p.smoothing == 0) mesh_rows(im, v, p);
+    return;  // polyface meshes and smoothed meshes make nothing
+  }
+  if (p.smoothing == 0) {
+    if (p.flags >= 4)
+      polyline_segments(im, v, p.closed());
+    else
+      polyline_contour(im, v, p.closed());
+    return;
+  }
+  if (p.smoothing != 5 && p.smoothing != 6) return;
+  if (!p.placed_when_read())
+    for (DxfVertex& x : v) im.reader.place(x.x, x.y, x.z);
+  if (p.smoothing == 6 && (v.size() > 3 || p.closed()))
+    dxf_cubic_bspline(im, v, p.closed());
+  else
+    dxf_quadratic_bspline(im, v, p.closed());
+}
+
+}  // namespace
+
+void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t segments, int arc_colour) {
+  Contour2D* c = im.contour(im.colour.contour);
+  for (size_t i = 0; i < segments; ++i) {
+    const DxfVertex& a = v[i];
+    const DxfVertex& b = v[(i + 1) % v.size()];
+    Element2D* e = nullptr;
+    if (a.bulge != 0) {
+      e = dxf_bulge_arc(im, a, b, arc_colour);
+    } else if (std::fabs(a.x - b.x) > kEps || std::fabs(a.y - b.y) > kEps) {
+      double p[3] = {a.x, a.y, a.z}, q[3] = {b.x, b.y, b.z};
+      im.reader.place(p[0], p[1], p[2]);
+      im.reader.place(q[0], q[1], q[2]);
+      e = im.line(p[0], p[1], q[0], q[1], im.colour.contour);
+    }
+    im.append(c, e);
+  }
+  im.finish(c);
+}
+
+Element2D* dxf_bulge_arc(DxfImport& im, const DxfVertex& a, const DxfVertex& b, int colour) {
+  const double q = std::atan(a.bulge);
+  const double t = std::tan(kHalfPi - q), s = std::tan(2 * q);
+  const double m[2] = {(a.x + b.x + (b.y - a.y) / t) / 2, (a.y + b.y - (b.x - a.x) / t) / 2};
+  const double c[2] = {(a.x + b.x - (b.y - a.y) / s) / 2, (a.y + b.y + (b.x - a.x) / s) / 2};
+  const double r = std::fabs(std::hypot(b.x - a.x, b.y - a.y) / 2 / std::sin(2 * q));
+  const bool same_ab = a.x == b.x && a.y == b.y;
+  if (same_ab || (m[0] == a.x && m[1] == a.y) || (m[0] == b.x && m[1] == b.y)) return nullptr;
+  if (!std::isfinite(m[0] + m[1] + c[0] + c[1] + r)) return nullptr;
+  const double p1[2] = {a.x, a.y}, p2[2] = {b.x, b.y};
+  return dxf_placed_arc(im, p1, m, p2, c, r, colour, true);
+}
+
+void dxf_read_polyline(DxfImport& im) {
+  const Polyline p = read_header(im);
+  if (!im.truncated.empty()) return;
+  std::vector<DxfVertex> v = read_vertices(im, p);
+  make_polyline(im, p, std::move(v));
+}
+
+}  // namespace zor2d

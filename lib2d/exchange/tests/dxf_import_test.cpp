@@ -1,0 +1,313 @@
+// The DXF import: the reading layer (block replay, extrusion, colours,
+// layers), the entities, the polylines and the faults that refuse a file.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../src/dxf_import_context.h"
+#include "dxf_fixture.h"
+#include "model/levels.h"
+
+namespace {
+
+using zor2d::dxf_color_to_index;
+using zor2d::dxf_extrusion;
+
+std::string line_entity(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
+  return dxf_groups({{0, "LINE"}, {8, layer}, {10, std::to_string(x1)}, {20, std::to_string(y1)}, {30, "0"},
+                     {11, std::to_string(x2)}, {21, std::to_string(y2)}, {31, "0"}});
+}
+
+std::string block(const std::string& name, const std::string& contents) {
+  return dxf_groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, name}}) +
+         contents + dxf_groups({{0, "ENDBLK"}, {8, "0"}});
+}
+
+std::string insert(const std::string& name, std::initializer_list<std::pair<int, std::string>> more) {
+  return dxf_groups({{0, "INSERT"}, {8, "0"}, {2, name}}) + dxf_groups(more);
+}
+
+std::string arc_entity(double r, double a1, double a2) {
+  return dxf_groups({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, std::to_string(r)},
+                     {50, std::to_string(a1)}, {51, std::to_string(a2)}});
+}
+
+std::string circle_entity(double cx, double cy, double r) {
+  return dxf_groups({{0, "CIRCLE"}, {8, "0"}, {10, std::to_string(cx)}, {20, std::to_string(cy)}, {30, "0"},
+                     {40, std::to_string(r)}});
+}
+
+// ---- The reading layer ----
+
+TEST(DxfColours, NumbersMapToThePalette) {
+  const std::pair<int, int> cases[] = {{7, 6},   {250, 6},  {255, 6},  {0, -1},  {256, -2}, {1, 3},
+                                       {2, 8},   {5, 7},    {16, 6},   {17, 3},  {20, 10},  {46, 5},
+                                       {76, 1},  {110, 9},  {116, 2},  {156, 0}, {190, 11}, {196, 4},
+                                       {230, 10}, {236, 3}, {-3, 0},   {300, 0}};
+  for (const auto& [number, index] : cases) EXPECT_EQ(dxf_color_to_index(number), index) << number;
+}
+
+TEST(DxfExtrusion, ArbitraryAxis) {
+  const zor2d::DxfExtrusion up = dxf_extrusion(0, 0, 1);
+  EXPECT_TRUE(up.present);
+  double x = 3, y = 4, z = 5;
+  zor2d::dxf_ocs_to_wcs(up, x, y, z);
+  EXPECT_DOUBLE_EQ(x, 3);
+  EXPECT_DOUBLE_EQ(y, 4);
+  EXPECT_DOUBLE_EQ(z, 5);
+  // (0, 0, -1): X = (-1, 0, 0), Y = (0, 1, 0): x and z change sign.
+  const zor2d::DxfExtrusion down = dxf_extrusion(0, 0, -1);
+  zor2d::dxf_ocs_to_wcs(down, x, y, z);
+  EXPECT_DOUBLE_EQ(x, -3);
+  EXPECT_DOUBLE_EQ(y, 4);
+  EXPECT_DOUBLE_EQ(z, -5);
+  EXPECT_FALSE(dxf_extrusion(0, 0, 0).present);
+}
+
+// INSERT 70 = 3, 71 = 2: six copies; copy (c, r) is offset by c × 44 and
+// r × 45 before the 90° rotation about the insertion point.
+TEST_F(DxfImportTest, InsertArrayPlacesEveryCopy) {
+  const std::string text =
+      dxf_drawing("", {}, block("B", line_entity(0, 0, 1, 0)),
+                  insert("B", {{10, "100"}, {20, "0"}, {30, "0"}, {50, "90"}, {70, "3"}, {71, "2"}, {44, "10"}, {45, "20"}}));
+  ASSERT_EQ(import(text, 2), 1);
+  std::vector<std::pair<double, double>> starts;
+  for (Element2D* e = d_->first_element; e; e = e->next) {
+    ASSERT_EQ(e->type, kElemLine);
+    // The rotated unit line runs along +y from its start.
+    const double sx = std::min(e->start->y, e->end->y) == e->start->y ? e->start->x : e->end->x;
+    starts.emplace_back(std::round(sx), std::round(std::min(e->start->y, e->end->y)));
+  }
+  ASSERT_EQ(starts.size(), 6u);
+  std::sort(starts.begin(), starts.end());
+  const std::vector<std::pair<double, double>> want = {{80, 0}, {80, 10}, {80, 20}, {100, 0}, {100, 10}, {100, 20}};
+  EXPECT_EQ(starts, want);
+}
+
+TEST_F(DxfImportTest, TheLaterOfTwoBlocksOfOneNameWins) {
+  const std::string text = dxf_drawing("", {}, block("B", line_entity(0, 0, 5, 0)) + block("B", line_entity(0, 0, 0, 7)),
+                                       insert("B", {{10, "0"}, {20, "0"}, {30, "0"}}));
+  ASSERT_EQ(import(text, 3), 1);
+  ASSERT_EQ(count_elements(), 1);
+  EXPECT_NEAR(std::fabs(d_->first_element->end->y - d_->first_element->start->y), 7, 1e-9);
+}
+
+TEST_F(DxfImportTest, ANestedInsertGoesThroughTheInnerFrameFirst) {
+  const std::string inner = block("IN", line_entity(0, 0, 1, 0));
+  const std::string outer = block("OUT", insert("IN", {{10, "10"}, {20, "0"}, {30, "0"}}));
+  ASSERT_EQ(import(dxf_drawing("", {}, inner + outer, insert("OUT", {{10, "0"}, {20, "100"}, {41, "2"}, {42, "2"}})), 1), 1);
+  ASSERT_EQ(count_elements(), 1);
+  const Element2D* e = d_->first_element;
+  EXPECT_NEAR(std::min(e->start->x, e->end->x), 20, 1e-9);
+  EXPECT_NEAR(std::max(e->start->x, e->end->x), 22, 1e-9);
+  EXPECT_NEAR(e->start->y, 100, 1e-9);
+}
+
+// A block that inserts itself stops at the nesting bound: the import is
+// refused and takes back what it made.
+TEST_F(DxfImportTest, SelfInsertionIsRefusedAndTakenBack) {
+  line(0, 0, 50, 50);  // the user's own line stays
+  const std::string text =
+      dxf_drawing("", {}, block("S", line_entity(0, 0, 1, 0) + insert("S", {{10, "1"}})), insert("S", {{10, "0"}}));
+  EXPECT_EQ(import(text), 0);
+  EXPECT_TRUE(error_was_shown(zor2d::kDxfBlockFault));
+  EXPECT_EQ(count_elements(), 1);
+}
+
+TEST_F(DxfImportTest, LayersGoToTheLevelsTheirEntriesName) {
+  const std::string text = dxf_drawing("", {"WALLS", "LINEAR"}, "",
+                                       line_entity(0, 0, 1, 0, "LINEAR") + line_entity(0, 0, 0, 1, "WALLS") +
+                                           line_entity(0, 0, 1, 1, "OTHER"));
+  ASSERT_EQ(import(text, 3), 1);
+  std::vector<int> levels;
+  for (Element2D* e = d_->first_element; e; e = e->next) levels.push_back(e->level);
+  EXPECT_EQ(levels, (std::vector<int>{2, 1, 3}));
+  EXPECT_STREQ(GetLevelComment(1), "WALLS");
+  EXPECT_STREQ(GetLevelComment(2), "LINEAR");
+}
+
+// ---- Entities ----
+
+TEST_F(DxfImportTest, AnArcUnderUnequalScalesBecomesASpline) {
+  const std::string blocks = block("A", arc_entity(5, 0, 90));
+  ASSERT_EQ(import(dxf_drawing("", {}, blocks, insert("A", {{41, "2"}, {42, "1"}})), 2), 1);
+  ASSERT_EQ(count_elements(), 1);
+  EXPECT_EQ(d_->first_element->type, kElemSpline);
+}
+
+TEST_F(DxfImportTest, AnArcUnderEqualScalesStaysAnArcOfDoubleRadius) {
+  const std::string blocks = block("A", arc_entity(5, 0, 90));
+  ASSERT_EQ(import(dxf_drawing("", {}, blocks, insert("A", {{41, "2"}, {42, "2"}})), 2), 1);
+  ASSERT_EQ(count_elements(), 1);
+  ASSERT_EQ(d_->first_element->type, kElemArc);
+  EXPECT_NEAR(d_->first_element->geom.arc.r, 10, 1e-9);
+}
+
+TEST_F(DxfImportTest, ACircleIsAContourOfTwoHalvesWithItsPrimitive) {
+  ASSERT_EQ(import(dxf_drawing("", {}, "", circle_entity(3, 4, 5)), 1), 1);
+  ASSERT_EQ(count_contours(), 1);
+  const Contour2D* c = d_->first_contour;
+  EXPECT_EQ(contour_member_count(c), 2);
+  ASSERT_NE(c->record, nullptr);
+  EXPECT_EQ(c->record->record_kind, kRecPrimitive);
+  EXPECT_DOUBLE_EQ(c->record->d[1], 5);
+  EXPECT_DOUBLE_EQ(c->record->d[3], 3);
+  EXPECT_DOUBLE_EQ(c->record->d[4], 4);
+}
+
+TEST_F(DxfImportTest, ACircleUnderUnequalScalesIsTwoFreeSplines) {
+  ASSERT_EQ(import(dxf_drawing("", {}, block("C", circle_entity(0, 0, 5)), insert("C", {{41, "2"}, {42, "1"}})), 2), 1);
+  EXPECT_EQ(count_contours(), 0);
+  EXPECT_EQ(count_elements(kElemSpline), 2);
+}
+
+TEST_F(DxfImportTest, ColourByBlockTakesTheHeadersDefault) {
+  const std::string header = dxf_groups({{9, "$CECOLOR"}, {62, "256"}});
+  const std::string entity = dxf_groups({{0, "LINE"}, {8, "0"}, {62, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
+  ASSERT_EQ(import(dxf_drawing(header, {}, "", entity), 1), 1);
+  ASSERT_EQ(count_elements(), 1);
+  EXPECT_EQ(d_->first_element->colour, 8);
+}
+
+struct TextCase {
+  int justify;
+  double width;  // the character width made
+  int alignment;
+};
+
+TEST_F(DxfImportTest, TextJustifications) {
+  const TextCase cases[] = {{0, 4, 0}, {1, 4, 2}, {2, 4, 1}, {5, 10, 0}};
+  for (const TextCase& c : cases) {
+    const std::string entity =
+        dxf_groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "40"}, {21, "0"}, {40, "4"}, {1, "ABCD"},
+                    {72, std::to_string(c.justify)}});
+    const Text2D* before = d_->last_text;
+    ASSERT_EQ(import(dxf_drawing("", {}, "", entity), 1), 1) << c.justify;
+    const Text2D* t = d_->last_text;
+    ASSERT_NE(t, before) << c.justify;
+    EXPECT_STREQ(t->string, "ABCD");
+    EXPECT_DOUBLE_EQ(t->width, c.width) << c.justify;
+    EXPECT_EQ(t->alignment, c.alignment) << c.justify;
+  }
+}
+
+// ---- Polylines ----
+
+std::string lwpolyline(std::initializer_list<std::array<double, 3>> vertices, int flags) {
+  std::string s = dxf_groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(vertices.size())}, {70, std::to_string(flags)}});
+  for (const auto& v : vertices)
+    s += dxf_groups({{10, std::to_string(v[0])}, {20, std::to_string(v[1])}, {42, std::to_string(v[2])}});
+  return s;
+}
+
+TEST_F(DxfImportTest, BulgeOneIsAHalfCircle) {
+  ASSERT_EQ(import(dxf_drawing("", {}, "", lwpolyline({{0, 0, 1}, {2, 0, 0}}, 0)), 1), 1);
+  ASSERT_EQ(count_elements(), 1);
+  const Element2D* e = d_->first_element;
+  ASSERT_EQ(e->type, kElemArc);
+  EXPECT_NEAR(e->geom.arc.inner_x, 1, 1e-9);
+  EXPECT_NEAR(e->geom.arc.inner_y, -1, 1e-9);
+  EXPECT_NEAR(e->geom.arc.cx, 1, 1e-9);
+  EXPECT_NEAR(e->geom.arc.cy, 0, 1e-9);
+  EXPECT_NEAR(e->geom.arc.r, 1, 1e-9);
+}
+
+TEST_F(DxfImportTest, AClosedPolylineRepeatingItsFirstVertexGetsNoClosingSegment) {
+  ASSERT_EQ(import(dxf_drawing("", {}, "", lwpolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}, 1)), 1), 1);
+  EXPECT_EQ(count_elements(), 3);
+  ASSERT_EQ(count_contours(), 1);
+  EXPECT_EQ(contour_member_count(d_->first_contour), 3);
+}
+
+TEST_F(DxfImportTest, AClosedPolylineGetsItsClosingSegment) {
+  ASSERT_EQ(import(dxf_drawing("", {}, "", lwpolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 1)), 1), 1);
+  EXPECT_EQ(count_elements(kElemLine), 3);
+}
+
+std::string polyline(int flags, std::initializer_list<std::array<double, 3>> vertices) {
+  std::string s = dxf_groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, std::to_string(flags)}});
+  for (const auto& v : vertices)
+    s += dxf_groups({{0, "VERTEX"}, {8, "0"}, {10, std::to_string(v[0])}, {20, std::to_string(v[1])}, {30, "0"},
+                     {42, std::to_string(v[2])}});
+  return s + dxf_groups({{0, "SEQEND"}, {8, "0"}});
+}
+
+TEST_F(DxfImportTest, A3DPolylineIsFreeLinesAPlainOneAContourWithItsBulges) {
+  ASSERT_EQ(import(dxf_drawing("", {}, "", polyline(8, {{0, 0, 0}, {10, 0, 1}, {10, 10, 0}})), 1), 1);
+  EXPECT_EQ(count_contours(), 0);
+  EXPECT_EQ(count_elements(kElemLine), 2);
+  ASSERT_EQ(import(dxf_drawing("", {}, "", polyline(0, {{20, 0, 0}, {30, 0, 1}, {30, 10, 0}})), 1), 1);
+  ASSERT_EQ(count_contours(), 1);
+  EXPECT_EQ(contour_member_count(d_->first_contour), 2);
+  EXPECT_EQ(count_elements(kElemArc), 1);
+}
+
+TEST(DxfCubicFrame, EvenKnotsGiveTheUniformNodeAndSlope) {
+  const zor2d::DxfKnots even{0, true};
+  const double B = 1, C = 5, D = 3;
+  for (int a : {3, 4, 9}) {
+    EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_node(even, a, B, C, D), (B + 4 * C + D) / 6) << a;
+    EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_slope(even, a, B, C, D), (D - B) / 2) << a;
+  }
+  // Clamped knots: the open frame starts on its first control point.
+  const zor2d::DxfKnots clamped{6, false};
+  EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_node(clamped, 3, B, C, D), B);
+}
+
+TEST_F(DxfImportTest, ASplineBecomesABezierSpline) {
+  std::string s = dxf_groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}});
+  for (double k : {0, 0, 0, 0, 1, 1, 1, 1}) s += dxf_groups({{40, std::to_string(k)}});
+  for (auto p : {std::pair{0, 0}, {10, 20}, {20, 20}, {30, 0}})
+    s += dxf_groups({{10, std::to_string(p.first)}, {20, std::to_string(p.second)}, {30, "0"}});
+  ASSERT_EQ(import(dxf_drawing("", {}, "", s), 1), 1);
+  ASSERT_EQ(count_elements(kElemSpline), 1);
+  const Element2D* e = d_->first_element;
+  EXPECT_NEAR(e->start->x + e->end->x, 30, 1e-6);
+}
+
+// ---- Faults ----
+
+struct FaultCase {
+  const char* what;
+  std::string text;
+  int error;
+};
+
+TEST_F(DxfImportTest, FaultsRefuseTheFileAndTakeBackWhatItMade) {
+  const std::string good = line_entity(0, 0, 1, 0);
+  const FaultCase cases[] = {
+      {"a code line that is no number", dxf_drawing("", {}, "", good + "x\ny\n" + good), zor2d::kDxfBadGroup},
+      {"a coordinate that is no number", dxf_drawing("", {}, "", good + dxf_groups({{0, "LINE"}, {10, "abc"}})),
+       zor2d::kDxfBadGroup},
+      {"ENDBLK outside a block", dxf_drawing("", {}, "", good + dxf_groups({{0, "ENDBLK"}})), zor2d::kDxfBlockFault},
+      {"no ENTITIES section", dxf_groups({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}, {0, "EOF"}}),
+       zor2d::kDxfNoEntities},
+      {"too many copies", dxf_drawing("", {}, block("B", good), insert("B", {{70, "5000"}, {71, "5000"}})),
+       zor2d::kDxfTooLarge},
+  };
+  for (const FaultCase& c : cases) {
+    plat::ui::reset();
+    ASSERT_EQ(count_elements(), 0) << c.what;
+    EXPECT_EQ(zor2d::ImportDxfText(c.text, {}, "bad.dxf"), 0) << c.what;
+    EXPECT_TRUE(error_was_shown(c.error)) << c.what;
+    EXPECT_EQ(count_elements(), 0) << c.what;
+  }
+}
+
+TEST_F(DxfImportTest, AFileEndingInsideAnEntityKeepsWhatWasRead) {
+  const std::string text = dxf_groups({{0, "SECTION"}, {2, "ENTITIES"}}) + line_entity(0, 0, 1, 0) +
+                           dxf_groups({{0, "LINE"}, {10, "5"}, {20, "5"}, {11, "9"}});
+  EXPECT_EQ(zor2d::ImportDxfText(text, {}, "cut.dxf"), 1);
+  EXPECT_TRUE(error_was_shown(zor2d::kDxfTruncated));
+  EXPECT_EQ(count_elements(), 2);
+}
+
+TEST_F(DxfImportTest, TheToleranceIsRestored) {
+  const double before = get_Zor_epsilon_2d();
+  import(dxf_drawing("", {}, "", line_entity(0, 0, 1, 0)));
+  EXPECT_EQ(get_Zor_epsilon_2d(), before);
+  zor2d::ImportDxfText("0\nSECTION\nbad\n", {}, "bad.dxf");
+  EXPECT_EQ(get_Zor_epsilon_2d(), before);
+}
+
+}  // namespace
