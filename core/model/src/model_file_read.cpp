@@ -438,7 +438,17 @@ void read_surface_fields(Obj3D* e, int depth) {
     }
   }
   if (first.e && !attach_trim_curve(first.release(), e)) fail(-1);
-  if (!s->curves) e->type &= ~kTypeTrimmed;
+  if (!s->curves) {
+    // No trimming curve came: the surface is an untrimmed one, and the
+    // display points laid out along the missing curves are no display
+    // lines of it; they are built again from the surface.
+    e->type &= ~kTypeTrimmed;
+    model_free(s->trim_starts);
+    model_free(s->display);
+    s->trim_starts = nullptr;
+    s->display = nullptr;
+    s->trim_count = 0;
+  }
 }
 
 // A surface stored without display points gets its display lines computed
@@ -542,19 +552,23 @@ bool find_entity_line() {
 bool keep_unknown_record() {
   OpenFile& f = open_file();
   if (f.entity_start < 0 || std::fseek(f.file, f.entity_start, SEEK_SET) != 0) return false;
-  std::string text;
-  char chunk[kLineSize];
-  bool line_start = true, first = true;
+  // Read a byte at a time: a line may hold a NUL, which a string-based line
+  // read would cut the text at, and the record would then not read back.
+  std::string text, line;
   f.line[0] = 0;
-  while (std::fgets(chunk, sizeof chunk, f.file)) {
-    if (line_start && !first && !std::strncmp(chunk, ":ENTITY", 7)) {
-      std::memcpy(f.line, chunk, sizeof chunk);
+  for (bool first = true;; first = false) {
+    line.clear();
+    int c;
+    while ((c = std::fgetc(f.file)) != EOF) {
+      line += static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (line.empty()) break;
+    if (!first && !line.compare(0, 7, ":ENTITY")) {
+      plat::copy_bounded(line.c_str(), f.line, kLineSize);
       break;
     }
-    first = false;
-    const std::size_t n = std::strlen(chunk);
-    line_start = n > 0 && chunk[n - 1] == '\n';
-    text.append(chunk, n);
+    text += line;
   }
   if (!text.empty() && text.back() != '\n') text += '\n';
   read_losses().kept.push_back(std::move(text));

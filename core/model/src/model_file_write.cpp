@@ -373,9 +373,10 @@ int save_through_temp(const std::filesystem::path& target) {
   attach(file.file());
   int ok = WriteModel3D();
   if (ok) ok = ForEachEntity(write_visitor, nullptr, 0);
-  // Records of kinds this program does not know, as they were read.
+  // Records of kinds this program does not know, byte for byte as they
+  // were read (a NUL inside one is kept too).
   for (const std::string& record : read_losses().kept)
-    if (ok) ok = out("%s", record.c_str()) ? 1 : 0;
+    if (ok) ok = std::fwrite(record.data(), 1, record.size(), file.file()) == record.size() ? 1 : 0;
   ok = ok && !open_file().write_failed;
   attach(nullptr);
   return ok && file.commit() ? 1 : 0;

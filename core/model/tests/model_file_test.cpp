@@ -402,6 +402,10 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   // display lines and no trimming curve.
   const std::string trimmed = ":ENTITY\n131076    1\n   1    2    0\n0 0 0 0 0 0\n 1 1 0 0 1\n"
                               " 0\n 0 0 0\n 0\n 0 0 0\n 0 0 0 0 0\n 0\n";
+  // The same with display points laid out along one trimming curve that
+  // does not come: they are no display lines of the untrimmed surface.
+  const std::string trimmed_display = ":ENTITY\n131076    1\n   1    2    0\n0 0 0 0 0 0\n 1 1 0 0 1\n"
+                                      " 0\n 0 0 0\n 0\n 0 0 0\n 2 2 3 3 1\n 0\n 1\n 0 0 0\n 0\n";
   const struct {
     const char* what;
     std::string text;
@@ -412,6 +416,7 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
       {"unknown record without its extent before a line", header("1 0 0.001") + unknown + line, 0, 0, 1},
       {"unknown record without its extent at the end", header("1 0 0.001") + line + unknown, 0, 0, 1},
       {"trimmed surface without trimming curves", header("1 0 0.001") + trimmed + line, 0, 0, 1},
+      {"trimmed display without trimming curves", header("1 0 0.001") + trimmed_display + line, 0, 0, 1},
       {"surface overflowing its evaluation",
        header("1 0 0.001") + read_all(fs::path(ZOR_MODEL_TEST_DATA) / "overflowing_surface_record.txt") + line, 0, 0,
        1},
@@ -424,6 +429,14 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
     int curves = 0;
     for (Obj3D* e = model_list().head; e; e = e->next) {
       SurfaceData* s = SurfaceOf(e);
+      if (s && !(e->type & kTypeTrimmed)) {
+        // Every display line of an untrimmed surface is there to be drawn.
+        EXPECT_EQ(s->trim_starts, nullptr);
+        const long lines = static_cast<long>(s->vline_count) * s->pts_per_vline +
+                           static_cast<long>(s->uline_count) * s->pts_per_uline;
+        EXPECT_EQ(SurfaceDisplayCount(e), lines);
+        for (long i = 0; i < lines; ++i) EXPECT_TRUE(std::isfinite(s->display[i].x)) << i;
+      }
       for (EntListNode* n = s ? s->curves : nullptr; n; n = n->next, ++curves) {
         const CurveRecord* r = CurveOf(n->entity);
         ASSERT_NE(r, nullptr);
@@ -449,11 +462,11 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
 }
 
 // A record of a kind the reader does not know (a newer one) is no loss: it
-// is kept as it stands, long lines and all, and written back after the
-// entities; the model is not marked as read with losses.
+// is kept as it stands, long lines and NUL bytes and all, and written back
+// after the entities; the model is not marked as read with losses.
 TEST_F(ModelFileTest, RecordsOfUnknownKindsAreKeptAndWrittenBack) {
   const std::string newer = ":ENTITY\n 512    1 SOLID\n   1    3    0\n0 1 0 1 0 1 dim\n" + std::string(300, 'x') +
-                            "\n 0 0 0 1 1 1\n";
+                            "\n 0 0 0 1 1 1 name" + std::string(1, '\0') + "tail\n";
   std::string t = header("1 0 0.001");
   t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 1 2 3\n" + newer;
   t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 4 5 6\n";

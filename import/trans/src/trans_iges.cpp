@@ -28,7 +28,16 @@ constexpr int kMsgReading = 539;       // the progress bar's text
 constexpr int kMsgSkipped = 214;       // "Из файла IGES не переведено объектов: %d"
 
 // What the reading child ends with (its exit status).
-enum ChildStatus { kChildWritten = 0, kChildUnreadable = 1, kChildEmpty = 2, kChildNotWritten = 3 };
+enum ChildStatus { kChildWritten = 0, kChildUnreadable = 1, kChildEmpty = 2, kChildNotWritten = 3, kChildCrashed = 4 };
+
+// A fault of the reader ends the child at once with its own status: no core
+// dump, and no slow crash report from a sanitizer's handler under tests.
+void end_child_on_fault() {
+  struct sigaction action {};
+  action.sa_handler = [](int) { ::_exit(kChildCrashed); };
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(signal, &action, nullptr);
+}
 
 struct Outcome {
   ReadResult read = ReadResult::Unreadable;
@@ -39,6 +48,7 @@ struct Outcome {
 // In the child: reads the file and writes the model text; the status says
 // how it ended and the pipe carries the count of objects left out.
 [[noreturn]] void read_and_write(const std::string& input, const std::string& output, int pipe_out) {
+  end_child_on_fault();
   ModelItems items;
   const ReadResult read = read_iges_items(input, {}, items);
   int status = read == ReadResult::Read ? kChildWritten : read == ReadResult::Empty ? kChildEmpty : kChildUnreadable;

@@ -52,8 +52,7 @@ bool parse_header(const std::string& line, RasterHeader* h, std::string* why) {
   if (h->width < 1 || h->height < 1 || h->width > kMaxRasterSide || h->height > kMaxRasterSide ||
       h->width * h->height > kMaxRasterPixels)
     return *why = "размер картинки вне допустимого", false;
-  const int bytes = h->bits * h->channels;
-  if (h->bits != 8 || (bytes != 8 && bytes != 24 && bytes != 32))
+  if (h->bits != 8 || (h->channels != 1 && h->channels != 3 && h->channels != 4))
     return *why = "пиксели не из 1, 3 или 4 байтов", false;
   return true;
 }

@@ -189,6 +189,7 @@ TEST(RasterPicture, BadBlocksAreRefused) {
   const char* cases[] = {
       "a\nb\nc\n[ 1 0 0 1 0 0 ] 0 0 2 2 2 2 8 1 0 \n%00\n%%EndData\n",             // no XI
       "a\nb\nc\n[ 1 0 0 1 0 0 ] 0 0 2 2 2 2 16 1 0 \nXI\n%00\n%%EndData\n",       // 2-byte pixels
+      "a\nb\nc\n[ 1 0 0 1 0 0 ] 0 0 2 2 2 2 8 1111111118 0 \nXI\n%00\n%%EndData\n",  // channels past int
       "a\nb\nc\n[ 1 0 0 1 0 0 ] 0 0 99999 99999 1 1 8 1 0 \nXI\n%00\n%%EndData\n",  // too large
       "a\nb\nc\n[ 1 0 0 1 0 0 ] 0 0 0 2 2 2 8 1 0 \nXI\n%00\n%%EndData\n",         // no width
       "a\nb\nc\n[ 1 0 0 1 0 0 ] 0 0 1 1 1 1 8 1 0 \nXI\n%zz\n%%EndData\n",         // no hex digit

@@ -32,21 +32,27 @@ struct Eval {
   double d4 = 0;
 };
 
-bool Evaluate(double u, int derivatives, Eval* out) {
+// The control points multiplied by their weights, made once per curve.
+struct Weighted {
+  std::vector<double> x, y, z;
+  explicit Weighted(const NurbsCurveInput& in) : x(in.x.size()), y(in.y.size()), z(in.z.size()) {
+    for (size_t i = 0; i < x.size(); ++i) {
+      x[i] = in.weights[i] * in.x[i];
+      y[i] = in.weights[i] * in.y[i];
+      z[i] = in.weights[i] * in.z[i];
+    }
+  }
+};
+
+bool Evaluate(const Weighted& wp, double u, int derivatives, Eval* out) {
   const NurbsCurveInput& in = nurbs_curve_input();
   const int n = in.count, k = in.order;
-  std::vector<double> wx(n), wy(n), wz(n);
-  for (int i = 0; i < n; ++i) {
-    wx[i] = in.weights[i] * in.x[i];
-    wy[i] = in.weights[i] * in.y[i];
-    wz[i] = in.weights[i] * in.z[i];
-  }
+  const double *wx = wp.x.data(), *wy = wp.y.data(), *wz = wp.z.data();
   P3 A[5];
   double W[5];
   for (int j = 0; j <= derivatives; ++j) {
-    A[j] = {bspline_value(in.knots.data(), wx.data(), n, k, u, j),
-            bspline_value(in.knots.data(), wy.data(), n, k, u, j),
-            bspline_value(in.knots.data(), wz.data(), n, k, u, j)};
+    A[j] = {bspline_value(in.knots.data(), wx, n, k, u, j), bspline_value(in.knots.data(), wy, n, k, u, j),
+            bspline_value(in.knots.data(), wz, n, k, u, j)};
     W[j] = bspline_value(in.knots.data(), in.weights.data(), n, k, u, j);
   }
   if (W[0] == 0.0) return false;
@@ -103,14 +109,18 @@ bool Consistent(const NurbsCurveInput& in) {
 // The pieces of one knot span from s to `end`, appended to `points`.
 // False when an evaluation fails.
 // A curve whose fourth derivative is huge beside the tolerance would take
-// steps too small to end; past this many Bezier spans the conversion fails.
+// steps too small to end, and one with a pole halves each step many times:
+// past this many Bezier spans, or this many evaluations, the conversion
+// fails.
 constexpr size_t kMaxBezierPoints = 3 * 4096;
+constexpr int kMaxEvaluations = 1 << 15;
 
-bool ConvertSpan(double s, double end, double tolerance, std::vector<P3>* points) {
+bool ConvertSpan(const Weighted& wp, double s, double end, double tolerance, std::vector<P3>* points,
+                 int* evaluations) {
   NurbsCurveInput& in = nurbs_curve_input();
   in.rightSide = 1;
   Eval e0;
-  if (!Evaluate(s, 4, &e0)) return false;
+  if (!Evaluate(wp, s, 4, &e0)) return false;
   in.rightSide = 0;
   while (true) {
     double h = e0.d4 > 0 ? 2 * std::pow(384 * tolerance / e0.d4, 0.25) : end - s;
@@ -119,15 +129,16 @@ bool ConvertSpan(double s, double end, double tolerance, std::vector<P3>* points
     P3 c[4];
     double at = end;
     for (int halvings = 0;; ++halvings) {
+      if ((*evaluations += 2) > kMaxEvaluations) return false;
       at = s + h;
       if (at > end - kZero) at = end;
-      if (!Evaluate(at, 4, &e3)) return false;
+      if (!Evaluate(wp, at, 4, &e3)) return false;
       c[0] = e0.point;
       c[1] = e0.point + (h / 3) * e0.d1;
       c[2] = e3.point - (h / 3) * e3.d1;
       c[3] = e3.point;
       Eval m;
-      if (!Evaluate(s + h / 2, 0, &m)) return false;
+      if (!Evaluate(wp, s + h / 2, 0, &m)) return false;
       if (MiddleWithin(c, m.point, tolerance) || halvings >= 60) break;
       h *= 0.5;
     }
@@ -240,10 +251,12 @@ int nurbs_to_bezier(double** ox, double** oy, double** oz, double tolerance) {
   in.u0 = std::fmin(std::fmax(in.u0, first), last);
   in.u1 = std::fmin(std::fmax(in.u1, first), last);
   std::vector<P3> points;
+  int evaluations = 0;
   try {
+    const Weighted wp(in);
     in.rightSide = 1;
     Eval start;
-    if (!Evaluate(in.u0, 0, &start)) return 0;
+    if (!Evaluate(wp, in.u0, 0, &start)) return 0;
     points.push_back(start.point);
     for (double s = in.u0; s < in.u1;) {
       in.rightSide = 1;
@@ -251,7 +264,7 @@ int nurbs_to_bezier(double** ox, double** oy, double** oz, double tolerance) {
       if (knot_interval(in.knots.data(), static_cast<int>(in.knots.size()), s, &i) != 0) break;
       const double end = std::fmin(in.knots[i + 1], in.u1);
       if (end - s <= 0) break;
-      if (!ConvertSpan(s, end, tolerance, &points)) return 0;
+      if (!ConvertSpan(wp, s, end, tolerance, &points, &evaluations)) return 0;
       s = end;
     }
     if (plat::fault::fails(plat::fault::Point::allocation)) throw std::bad_alloc();
