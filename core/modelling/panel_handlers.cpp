@@ -6,6 +6,7 @@
 #include "model/model_services.h"
 #include "modelling/line_commands.h"
 #include "modelling/point_commands.h"
+#include "modelling/surface_intersection_command.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int M3D_Lines(int k) {
 int M3D_Curves(int k) {
   static const Operation table[] = {
       named("SplineThroughPoints"),    named("ProjectCurveCommand", 0),   named("ProjectCurveCommand", 1),
-      named("PlanarSectionCommand"),   named("IntersectSurfacesCommand"), named("WrapCurvesOnSurface"),
+      named("PlanarSectionCommand"),   {IntersectSurfacesCommand}, named("WrapCurvesOnSurface"),
       named("DevelopCurve"),           named("OffsetCurves"),             named("CurveToPointChain"),
       named("ApproximateCurves"),      named("SplineThroughPointSet"),    named("UVLineCommand"),
       named("ExpressionCurve"),        named("ProjectCurvesAlongView"),   named("SectionsThroughLines"),

@@ -25,7 +25,9 @@
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/sync.h"
+#include "platform/replace_file.h"
 #include "platform/ui_driver.h"
+#include "platform/window_input.h"
 #include "platform/window.h"
 
 namespace zorhost {
@@ -239,6 +241,21 @@ void start_person_session() {
   g_run->input = InputScript{};
 }
 
+// "clipboard "TEXT"" puts the text onto the clipboard as a person's copy
+// in another program would; "clipboard to "FILE"" writes what it holds.
+bool clipboard_step(const ui::Step& s) {
+  if (s.args.size() == 1) {
+    plat::set_clipboard_text(s.args[0]);
+    return true;
+  }
+  const std::string text = plat::clipboard_text();
+  const bool written = plat::replace_file(s.args[1], [&](std::FILE* f) {
+    return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  });
+  if (!written) say(23, s.origin.c_str(), s.args[1].c_str());
+  return written;
+}
+
 void run_next_step() {
   if (g_run->closing) return;
   if (busy()) {
@@ -285,6 +302,8 @@ void run_next_step() {
       say(21, s.origin.c_str(), s.args[0].c_str(), s.args[1].c_str(), why.c_str());
       return close_main_window(kFailed);
     }
+  } else if (s.verb == "clipboard") {
+    if (!clipboard_step(s)) return close_main_window(kFailed);
   } else if (s.verb == "expect") {
     const bool met_report = expect_report(s.args[0]);
     if (!met_report && !ui::was_shown(s.args[0])) {
@@ -309,6 +328,10 @@ bool check_steps(const std::vector<ui::Step>& steps) {
       for (const bool q : s.quoted) quoted = quoted && q;
       if (s.args.size() < 2 || s.args.size() > 4 || !quoted)
         why = "same \"FILE\" \"FILE\" [\"FROM LINE\" [\"UNTIL LINE\"]]";
+    } else if (s.verb == "clipboard") {
+      const bool put = s.args.size() == 1 && s.quoted[0];
+      const bool to = s.args.size() == 2 && !s.quoted[0] && s.args[0] == "to" && s.quoted[1];
+      if (!put && !to) why = "clipboard \"TEXT\" or clipboard to \"FILE\"";
     } else if (s.args.size() != 1 || !s.quoted[0]) {
       why = s.verb + " \"TEXT\"";
     }
@@ -363,7 +386,7 @@ void say(int id, ...) {
 }
 
 const std::vector<std::string>& step_verbs() {
-  static const std::vector<std::string> verbs{"command", "say", "ask", "expect", "same"};
+  static const std::vector<std::string> verbs{"command", "say", "ask", "expect", "same", "clipboard"};
   return verbs;
 }
 

@@ -670,6 +670,35 @@ HDC gksGetCurDC() {
   return v.use_memory && v.mem_dc ? v.mem_dc : window_dc();
 }
 
+void DrawSceneToDC(HDC dc, int width, int height) {
+  if (!dc || width < 1 || height < 1) return;
+  DisplayLock lock;
+  Views& v = V();
+  int gw = 0, gh = 0;
+  GetGWSize(&gw, &gh);
+  if (gw < 1 || gh < 1) return;
+  HDC kept_dc = GethDC();
+  const bool kept_memory = v.use_memory;
+  v.use_memory = false;  // the images go to dc, not to the window's memory copy
+  SethDC(dc);
+  const int kept_mode = SetMapMode(dc, MM_ANISOTROPIC);
+  POINT window_org{}, viewport_org{};
+  SIZE window_ext{}, viewport_ext{};
+  SetWindowOrgEx(dc, 0, 0, &window_org);
+  SetViewportOrgEx(dc, 0, 0, &viewport_org);
+  SetWindowExtEx(dc, gw, gh, &window_ext);
+  SetViewportExtEx(dc, width, height, &viewport_ext);
+  Rectangle(dc, 0, 0, gw, gh);
+  gks_replay_images_nolock();
+  SetViewportExtEx(dc, viewport_ext.cx, viewport_ext.cy, nullptr);
+  SetWindowExtEx(dc, window_ext.cx, window_ext.cy, nullptr);
+  SetViewportOrgEx(dc, viewport_org.x, viewport_org.y, nullptr);
+  SetWindowOrgEx(dc, window_org.x, window_org.y, nullptr);
+  SetMapMode(dc, kept_mode ? kept_mode : MM_TEXT);
+  SethDC(kept_dc);
+  v.use_memory = kept_memory;
+}
+
 int BlitMemoryDC() {
   Views& v = V();
   if (!v.use_memory || !v.mem_dc) return 0;

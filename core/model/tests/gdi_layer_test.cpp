@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display_fixture.h"
+#include "model/views.h"
 #include "platform/ui_driver.h"
 #include "base/shell_state.h"
 
@@ -20,12 +21,12 @@ std::vector<std::string> errors_shown() {
   return out;
 }
 
-// The box of the pixels that differ from the background colour.
-RECT lit_box(const plat::gdi::Image& img, COLORREF background) {
+// The box of the pixels of the colour (or, with other, of every other colour).
+RECT colour_box(const plat::gdi::Image& img, COLORREF colour, bool other = false) {
   RECT r{img.width, img.height, -1, -1};
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x)
-      if (img.at(x, y) != background) {
+      if ((img.at(x, y) == colour) != other) {
         r.left = std::min<LONG>(r.left, x);
         r.top = std::min<LONG>(r.top, y);
         r.right = std::max<LONG>(r.right, x);
@@ -33,6 +34,9 @@ RECT lit_box(const plat::gdi::Image& img, COLORREF background) {
       }
   return r;
 }
+
+// The box of the pixels that differ from the background colour.
+RECT lit_box(const plat::gdi::Image& img, COLORREF background) { return colour_box(img, background, true); }
 
 TEST_F(GdiLayerTest, PalettesAndTheDrawingStateFollowTheSettings) {
   EXPECT_EQ(gs_get_RGB(13), RGB(252, 84, 255));
@@ -232,6 +236,34 @@ TEST_F(GdiLayerTest, ErasingAnImageDrawsItInTheBackgroundColour) {
   gks_erase_image(line->id);
   gks_erase_image(point->id);
   EXPECT_EQ(picture(), empty);
+}
+
+// The window's picture drawn onto a context twice its size: the line lies
+// where the scaling puts it, and the window is left as it was.
+TEST_F(GdiLayerTest, TheSceneDrawnOntoAContextIsTheWindowsPictureScaled) {
+  const plat::gdi::Image empty = picture();
+  Obj3D* line = make_polyline({{10, 10, 0}, {150, 120, 0}});
+  ASSERT_EQ(zor_display_entity(line), 1);
+  const plat::gdi::Image shown = picture();
+  const RECT lit = lit_box(shown, empty.at(0, 0));
+  ASSERT_GE(lit.right, lit.left);
+  const COLORREF colour = shown.at(lit.left, lit.top) != empty.at(0, 0) ? shown.at(lit.left, lit.top)
+                                                                        : shown.at(lit.right, lit.top);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP page = CreateCompatibleBitmap(dc, 2 * shown.width, 2 * shown.height);
+  HGDIOBJ kept = SelectObject(dc, page);
+  const HDC window_dc = GethDC();
+  DrawSceneToDC(dc, 2 * shown.width, 2 * shown.height);
+  EXPECT_EQ(GethDC(), window_dc);
+  SelectObject(dc, kept);
+  const RECT scaled = colour_box(plat::gdi::bitmap_image(page), colour);
+  DeleteObject(page);
+  DeleteDC(dc);
+  EXPECT_NEAR(scaled.left, 2 * lit.left, 3);
+  EXPECT_NEAR(scaled.top, 2 * lit.top, 3);
+  EXPECT_NEAR(scaled.right, 2 * lit.right, 3);
+  EXPECT_NEAR(scaled.bottom, 2 * lit.bottom, 3);
+  EXPECT_EQ(picture(), shown);
 }
 
 TEST_F(GdiLayerTest, XorDrawingTwiceRestoresTheRasterBitForBit) {

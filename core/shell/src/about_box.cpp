@@ -42,13 +42,5 @@ int AboutBox(int) {
   return 1;
 }
 
-HDC ZorStartPrinter(int* width, int* height) {
-  if (width) *width = 0;
-  if (height) *height = 0;
-  plat::ui::record({plat::ui::ShownKind::Status, "printer", "Print1: Printing", "no printer"});
-  return nullptr;
-}
-
-int ZorStopPrinter(HDC dc) { return dc ? 1 : 0; }
 
 }  // extern "C"

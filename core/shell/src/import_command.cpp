@@ -66,38 +66,7 @@ int import_point_text_command() {
   return import_point_text(path, answer == 1) > 0 ? 1 : 0;
 }
 
-// A temporary file of the import, removed on every way out.
-struct ImportTemp {
-  std::string path;
-  ~ImportTemp() {
-    if (!path.empty()) std::remove(path.c_str());
-  }
-  // A new temporary file "##import..."; false (reported) when none can be
-  // made.
-  bool make() {
-    if (MakeTempFileName(path, "##import")) return true;
-    zor_error_message(kErrCannotOpen, path.c_str());
-    return false;
-  }
-};
-
 using TransFn = int(int, char**);
-
-// The translator's handlers: its errors, break test and progress are the
-// command's own.
-bool set_translator_handlers() {
-  using ErrorFn = int (*)(int, ...);
-  using BreakFn = int (*)();
-  using ProgressFn = int (*)(int, double);
-  auto* on_error = entry<void(ErrorFn)>("IGES_SetErrMesHandler");
-  auto* on_break = entry<void(BreakFn)>("IGES_SetBrkHandler");
-  auto* on_progress = entry<void(ProgressFn)>("IGES_SetProgressHandler");
-  if (!on_error || !on_break || !on_progress) return false;
-  on_error(zor_error_message);
-  on_break(zor_esc_hit);
-  on_progress(ImportProgress);
-  return true;
-}
 
 // The translator's model text merged into the open model; the temporary
 // file goes in any case. A translation that failed (reported by the
@@ -109,7 +78,7 @@ int merge_translation(TransFn* translate, int count, char** vector, ImportTemp& 
 
 int import_iges() {
   auto* translate = entry<TransFn>("TransIGES");
-  if (!translate || !set_translator_handlers()) return command_unavailable("TransIGES");
+  if (!translate || !set_translator_handlers(ImportProgress)) return command_unavailable("TransIGES");
   ImportTemp out;
   if (!out.make()) return 0;
   char input[260] = {0};
@@ -124,7 +93,7 @@ int import_iges() {
 // The DXF drawing the user chooses, through the translator.
 int import_dxf() {
   auto* translate = entry<TransFn>("TransDXF");
-  if (!translate || !set_translator_handlers()) return command_unavailable("TransDXF");
+  if (!translate || !set_translator_handlers(ImportProgress)) return command_unavailable("TransDXF");
   char input[260] = {0};
   std::strncpy(input, model_path_with("dxf").c_str(), sizeof input - 1);
   if (!ZorFileOpenDlg(input, nullptr, 1, 2, kFilterDxf, kFilterAll)) return 0;
@@ -144,6 +113,30 @@ int import_part() {
 }
 
 }  // namespace
+
+ImportTemp::~ImportTemp() {
+  if (!path.empty()) std::remove(path.c_str());
+}
+
+bool ImportTemp::make() {
+  if (MakeTempFileName(path, "##import")) return true;
+  zor_error_message(kErrCannotOpen, path.c_str());
+  return false;
+}
+
+bool set_translator_handlers(int (*progress)(int op, double value)) {
+  using ErrorFn = int (*)(int, ...);
+  using BreakFn = int (*)();
+  using ProgressFn = int (*)(int, double);
+  auto* on_error = entry<void(ErrorFn)>("IGES_SetErrMesHandler");
+  auto* on_break = entry<void(BreakFn)>("IGES_SetBrkHandler");
+  auto* on_progress = entry<void(ProgressFn)>("IGES_SetProgressHandler");
+  if (!on_error || !on_break || !on_progress) return false;
+  on_error(zor_error_message);
+  on_break(zor_esc_hit);
+  on_progress(progress);
+  return true;
+}
 
 int import_point_text(const char* path, bool splines) {
   std::FILE* in = std::fopen(path, "rb");

@@ -93,6 +93,7 @@ TEST(AboutBox, InformsAndPrintingIsAStub) {
   EXPECT_EQ(AboutBox(1), 1);  // closes itself when nothing is queued
   EXPECT_TRUE(plat::ui::was_shown("ABOUT"));
   int w = -1, h = -1;
+  plat::ui::push_file_cancel();
   EXPECT_EQ(ZorStartPrinter(&w, &h), nullptr);
   EXPECT_TRUE(plat::ui::was_shown("Print1: Printing"));
   EXPECT_EQ(ZorStopPrinter(nullptr), 0);

@@ -115,9 +115,7 @@ class Reader {
  private:
   Entity entity_at(size_t i) const {
     Entity e;
-    const std::string& v = groups_[i].value;
-    const size_t first = v.find_first_not_of(' '), last = v.find_last_not_of(' ');
-    e.kind = first == std::string::npos ? "" : v.substr(first, last - first + 1);
+    e.kind = std::string(utils::dxf_word(groups_[i].value));
     e.first = i + 1 < groups_.size() ? &groups_[i + 1] : nullptr;
     while (i + 1 + e.count < groups_.size() && groups_[i + 1 + e.count].code != 0) ++e.count;
     return e;
@@ -155,7 +153,7 @@ class Reader {
     e.each([&](const Group& g) {
       if (g.code >= 210 && g.code <= 230 && g.code % 10 == 0) n[(g.code - 210) / 10] = dxf::real(g);
     });
-    return dxf::make_extrusion(n[0], n[1], n[2]);
+    return utils::dxf_axes(n[0], n[1], n[2]);
   }
 
   // Groups 10 + k, 20 + k, 30 + k as a point.
@@ -328,7 +326,7 @@ class Reader {
   void ellipse(const Entity& e) {
     const P3 c = point_of(e, 0), m = point_of(e, 1);
     const dxf::Extrusion x = extrusion_of(e);
-    const P3 n = x.present ? x.n : P3{0, 0, 1};
+    const P3 n = x.present ? P3{x.N[0], x.N[1], x.N[2]} : P3{0, 0, 1};
     const double major = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z), ratio = value_of(e, 40, 1);
     if (!(major > kTiny) || !(ratio > 0) || ratio > 1) {
       ++items_.skipped;
@@ -355,8 +353,9 @@ class Reader {
       return;
     }
     dxf::Frame f;
-    f.base = b->second.base;
-    f.at = point_of(e, 0);
+    const P3 base = b->second.base, at = point_of(e, 0);
+    f.base[0] = base.x, f.base[1] = base.y, f.base[2] = base.z;
+    f.at[0] = at.x, f.at[1] = at.y, f.at[2] = at.z;
     f.scale[0] = value_of(e, 41, 1), f.scale[1] = value_of(e, 42, 1), f.scale[2] = value_of(e, 43, 1);
     f.rotation = value_of(e, 50, 0);
     f.column_spacing = value_of(e, 44, 0), f.row_spacing = value_of(e, 45, 0);

@@ -17,6 +17,7 @@
 #include <GeomConvert_ApproxSurface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -37,6 +38,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,25 @@ constexpr int kMaxSurfaceDegree = 3;
 constexpr int kLoopSamples = 16;  // points per smooth piece of a trimming edge, ends included
 
 P3 p3(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+
+// A circle or a piece of one keeps its shape beside its spline, for the
+// drawing, which holds arcs as arcs.
+void circle_shape(const Handle(Geom_Circle) & circle, const Handle(Geom_Curve) & c, double first, double last,
+                  CurveItem& item) {
+  ArcShape& a = item.arc;
+  const gp_Dir n = circle->Axis().Direction();
+  a.centre = p3(circle->Location());
+  a.normal = {n.X(), n.Y(), n.Z()};
+  a.radius = circle->Radius();
+  a.start = p3(c->Value(first));
+  a.middle = p3(c->Value(0.5 * (first + last)));
+  a.end = p3(c->Value(last));
+  a.whole = last - first >= 2 * M_PI - 1e-9;
+  bool finite = std::isfinite(a.radius);
+  for (const P3& p : {a.centre, a.normal, a.start, a.middle, a.end})
+    finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  item.is_arc = finite && a.radius > 0;
+}
 
 // A free edge as a line, a polyline (a B-spline of degree 1) or a spline.
 bool edge_item(const TopoDS_Edge& e, CurveItem& item) {
@@ -74,6 +95,8 @@ bool edge_item(const TopoDS_Edge& e, CurveItem& item) {
   }
   item.type = kItemSpline;
   item.points = cubic_spans(c, first, last);
+  if (Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(basis); !circle.IsNull())
+    circle_shape(circle, c, first, last, item);
   return item.points.size() >= 4;
 }
 
@@ -238,7 +261,7 @@ bool iges_records_sound(const std::string& path) {
 
 }  // namespace
 
-ReadResult read_iges_items(const std::string& path, const BreakTest& stop, ModelItems& items) {
+ReadResult read_iges_items(const std::string& path, const BreakTest& stop, ModelItems& items, bool surfaces) {
   setup();
   if (!iges_records_sound(path)) return ReadResult::Unreadable;
   try {
@@ -258,8 +281,27 @@ ReadResult read_iges_items(const std::string& path, const BreakTest& stop, Model
       else
         ++items.skipped;
     }
+    // For a drawing, the edges of a free wire (a composite curve) in the
+    // wire's order, as one chain; then every other free edge.
+    TopTools_MapOfShape chained;
+    int chain = 0;
+    for (TopExp_Explorer w(shape, TopAbs_WIRE, TopAbs_FACE); !surfaces && w.More(); w.Next()) {
+      ++chain;
+      for (BRepTools_WireExplorer x(TopoDS::Wire(w.Current())); x.More(); x.Next()) {
+        if (stop && stop()) return ReadResult::Stopped;
+        if (!chained.Add(x.Current())) continue;
+        CurveItem c;
+        c.chain = chain;
+        c.reversed = x.Orientation() == TopAbs_REVERSED;
+        if (edge_item(x.Current(), c) && finite(c.points))
+          items.curves.push_back(std::move(c));
+        else
+          ++items.skipped;
+      }
+    }
     for (TopExp_Explorer x(shape, TopAbs_EDGE, TopAbs_FACE); x.More(); x.Next()) {
       if (stop && stop()) return ReadResult::Stopped;
+      if (chained.Contains(x.Current())) continue;
       CurveItem c;
       if (edge_item(TopoDS::Edge(x.Current()), c) && finite(c.points))
         items.curves.push_back(std::move(c));
@@ -268,6 +310,10 @@ ReadResult read_iges_items(const std::string& path, const BreakTest& stop, Model
     }
     for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) {
       if (stop && stop()) return ReadResult::Stopped;
+      if (!surfaces) {
+        ++items.skipped;
+        continue;
+      }
       SurfaceItem s;
       if (face_item(TopoDS::Face(x.Current()), s))
         items.surfaces.push_back(std::move(s));

@@ -1,6 +1,7 @@
 // TransIGES: the IGES file of vector element 1 as the model text file of
-// element 2, through the handlers the core set. No output is left behind
-// when the file cannot be translated.
+// element 2 (or, with the option "-2", as the drawing file of the 2D
+// mode), through the handlers the core set. No output is left behind when
+// the file cannot be translated.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -45,14 +47,37 @@ struct Outcome {
   long skipped = 0;
 };
 
-// In the child: reads the file and writes the model text; the status says
-// how it ended and the pipe carries the count of objects left out.
-[[noreturn]] void read_and_write(const std::string& input, const std::string& output, int pipe_out) {
+// What the translation writes: the model text of the 3D model, or the
+// drawing of the 2D mode.
+enum class Output { Model, Drawing };
+
+// The output of the options behind the two files: "-2" asks for a drawing.
+Output output_kind(int count, char** vector) {
+  for (int i = 3; i < count; ++i)
+    if (vector[i] && std::strcmp(vector[i], "-2") == 0) return Output::Drawing;
+  return Output::Model;
+}
+
+// The items as the output asks; the child's status.
+int write_items(const std::string& input, const std::string& output, Output kind, ModelItems& items) {
+  if (kind == Output::Model) return write_model_text(output, "IGES " + input, items) ? kChildWritten : kChildNotWritten;
+  const int elements =
+      write_drawing_text(output, std::filesystem::path(input).stem().string(), items, items.skipped);
+  if (elements < 0) return kChildNotWritten;
+  if (elements > 0) return kChildWritten;
+  std::error_code ec;
+  std::filesystem::remove(output, ec);
+  return kChildEmpty;
+}
+
+// In the child: reads the file and writes the output; the status says how
+// it ended and the pipe carries the count of objects left out.
+[[noreturn]] void read_and_write(const std::string& input, const std::string& output, Output kind, int pipe_out) {
   end_child_on_fault();
   ModelItems items;
-  const ReadResult read = read_iges_items(input, {}, items);
+  const ReadResult read = read_iges_items(input, {}, items, kind == Output::Model);
   int status = read == ReadResult::Read ? kChildWritten : read == ReadResult::Empty ? kChildEmpty : kChildUnreadable;
-  if (status == kChildWritten && !write_model_text(output, "IGES " + input, items)) status = kChildNotWritten;
+  if (status == kChildWritten) status = write_items(input, output, kind, items);
   const long skipped = items.skipped;
   if (::write(pipe_out, &skipped, sizeof skipped) != static_cast<ssize_t>(sizeof skipped)) status = kChildNotWritten;
   ::_exit(status);
@@ -62,7 +87,7 @@ struct Outcome {
 // damaged file can crash them. They run in a child process of their own,
 // so such a file ends in a message and the session goes on; the break test
 // is asked here while the child works, and stops it.
-Outcome read_in_child(const std::string& input, const std::string& output) {
+Outcome read_in_child(const std::string& input, const std::string& output, Output kind) {
   Outcome outcome;
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return outcome;
@@ -75,7 +100,7 @@ Outcome read_in_child(const std::string& input, const std::string& output) {
   }
   if (child == 0) {
     ::close(pipe_fds[0]);
-    read_and_write(input, output, pipe_fds[1]);
+    read_and_write(input, output, kind, pipe_fds[1]);
   }
   ::close(pipe_fds[1]);
   int status = 0;
@@ -123,7 +148,7 @@ int TransIGES(int count, char** vector) {
   Outcome outcome;
   {
     ProgressScope bar(kMsgReading);
-    outcome = read_in_child(input, output);
+    outcome = read_in_child(input, output, output_kind(count, vector));
   }
   switch (outcome.read) {
     case ReadResult::Stopped:

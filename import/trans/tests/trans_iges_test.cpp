@@ -159,6 +159,48 @@ TEST_F(TransIgesTest, TrimmingLoopsComeBackOnTheSurface) {
   }
 }
 
+// The drawing of the 2D mode (option "-2"), seen from above: the point a
+// marker, the line a line, the polyline a contour of its lines (its points
+// shared with the line where they meet), the spline one spline element of
+// its Bezier nodes; no settings records.
+TEST_F(TransIgesTest, TheDrawingOptionWritesTheCurvesAsADrawing) {
+  const double a[3] = {0, 0, 0}, b[3] = {10, 5, 0};
+  Obj3D* spline = make_polyline({{0, 0, 1}, {1, 2, 1}, {2, 2, 1}, {3, 0, 1}, {4, -2, 1}, {5, -2, 1}, {6, 0, 1}});
+  spline->type = (spline->type & ~kTypeBits) | kTypeSpline;
+  write_iges({Obj3D_CreatePoint(1, 2, 3), Obj3D_CreateLine(a, b),
+              make_polyline({{10, 5, 0}, {1, 0, 0.5}, {1, 1, 0.25}}), spline});
+  std::string in = path("in.igs"), out = path("out.det");
+  char empty[1] = {0}, drawing[] = "-2";
+  char* vector[] = {empty, in.data(), out.data(), drawing};
+  ASSERT_EQ(TransIGES(4, vector), 1);
+  EXPECT_EQ(g_errors, std::vector<int>{});
+  std::ifstream file(out);
+  std::string header, line, text;
+  std::getline(file, header);
+  EXPECT_EQ(header.size(), 57u);
+  EXPECT_EQ(header.substr(0, 39), "in" + std::string(37, ' '));
+  while (std::getline(file, line)) text += line + "\n";
+  EXPECT_EQ(text,
+            "30\n1 2\n0 0\n10 5\n1 0\n1 1\n6 0\n/\n5\n"
+            "0\n11 1\n1 1\n"
+            "1\n11 1\n2 3\n"
+            "1\n11 1\n3 4\n"
+            "1\n11 1\n4 5\n"
+            "4\n11 1\n2 6\n0 2 3\n0 0\n0 0\n1 2\n3 0\n2 2\n4 -2\n6 0\n5 -2\n0 0\n/\n"
+            "20\n  8 1 0 0\n3 5\n3\n4\n/\n90\n");
+}
+
+// A file of surfaces alone holds nothing a drawing can take.
+TEST_F(TransIgesTest, ADrawingOfSurfacesAloneIsRefused) {
+  write_iges({make_surface(kSurfBezierGrid)});
+  std::string in = path("in.igs"), out = path("out.det");
+  char empty[1] = {0}, drawing[] = "-2";
+  char* vector[] = {empty, in.data(), out.data(), drawing};
+  EXPECT_EQ(TransIGES(4, vector), 0);
+  EXPECT_EQ(g_errors, std::vector<int>{212});
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 // Bad input is reported with its message; no output is written and the
 // model stays as it was.
 TEST_F(TransIgesTest, BadInputIsReportedAndWritesNothing) {

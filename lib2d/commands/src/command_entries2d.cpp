@@ -1,8 +1,10 @@
 // The entries of the 2D mode's interactive commands in the core's entry
 // table.
+#include "lib2d/clipboard_text2d.h"
 #include "lib2d/command_groups2d.h"
 #include "lib2d/commands2d.h"
 #include "lib2d/drawing_commands2d.h"
+#include "lib2d/macros2d.h"
 #include "lib2d/file_commands2d.h"
 #include "lib2d/point_commands2d.h"
 #include "shell/command_handlers.h"
@@ -16,4 +18,9 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterFileCommands();
   Zor2DRegisterPointCommands();
   Zor2DRegisterDrawingCommands();
+  Zor2DRegisterClipboardText();
+  Zor2DRegisterPrintWindow();
+  ZorRegisterEntry("M2D_Macro", reinterpret_cast<void*>(&M2D_Macro));
+  ZorRegisterEntry("DoMacrosApt", reinterpret_cast<void*>(&DoMacrosApt));
+  ZorRegisterEntry("Set_move_in_array", reinterpret_cast<void*>(&Set_move_in_array));
 }

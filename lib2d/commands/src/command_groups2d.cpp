@@ -60,7 +60,7 @@ const std::vector<CommandGroup2D>& groups() {
        {{1, "ChooseCurrentFont2D", 0}, {2, "TextParamsDialog", 0}, {3, "NewText2D", 0},
         {4, "ChangeTextFont2D", 0}, {5, "ChangeTextString2D", 0}, {6, "MoveText2D", 0},
         {7, "TextOperation2D", 0}, {8, "TextAlongCurve2D", 0}, {9, "TextToStrokes2D", 0},
-        {10, "TextsFromFile2D", 0}, {11, "StartFontEditor2D", 0}, {12, "PasteSymbolText2D", 0},
+        {10, "TextsFromFile2D", 0}, {11, "StartFontEditor2D", 0}, {12, "PasteClipboardText2D", 0},
         {13, "CopyPickedToClipboard2D", 0}, {14, "NewText2D", 1}},
        true},
       {"M2D_Export", with_arguments(1, "ExportDrawing2D", {1, 2, 3, 4, 5, 6}), false},

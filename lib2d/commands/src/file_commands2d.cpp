@@ -19,6 +19,8 @@
 #include "base/shell_state.h"
 #include "model/levels.h"
 #include "shell/file_dialogs.h"
+#include "shell/iges_options.h"
+#include "shell/import_command.h"
 #include "shell/main_menu.h"
 #include "shell/param_dialogs.h"
 
@@ -34,8 +36,10 @@ constexpr int kCannotRead = 101;
 constexpr int kFileGone = 110;
 constexpr int kPathSize2D = 260;
 
+enum ImportKind2D { kImportEps, kImportMil, kImportDxf, kImportIges };
+
 struct FileState2D {
-  std::string import_paths[3];  // outlines, MIL, DXF
+  std::string import_paths[4];  // by ImportKind2D
 };
 FileState2D& state() {
   static FileState2D s;
@@ -142,22 +146,49 @@ int save_as_current(const std::string& path) {
   return 1;
 }
 
+// The kind's remembered import path (the detail path until a file of the
+// kind was imported) with the extension, in the dialog's buffer.
+std::string& remembered_path(int kind, char (&buf)[kPathSize2D], const char* extension) {
+  std::string& remembered = state().import_paths[kind];
+  if (remembered.size() < 2) remembered = DetailPath2D();
+  fill_path(buf, fs::path(remembered).replace_extension(extension).string());
+  return remembered;
+}
+
+std::string full_path(const char* path) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(path, ec);
+  return ec ? std::string(path) : full.string();
+}
+
 int import_with(int kind, const char* extension, int title, const char* importer) {
   // An importer this system does not have is said before the file is asked.
   auto read = zor::shell::entry<int(const char*)>(importer);
   if (!read) return zor::shell::command_unavailable(importer);
-  std::string& remembered = state().import_paths[kind];
-  if (remembered.size() < 2) remembered = DetailPath2D();
   char buf[kPathSize2D];
-  fill_path(buf, fs::path(remembered).replace_extension(extension).string());
+  std::string& remembered = remembered_path(kind, buf, extension);
   const int r = ZorFileOpenDlg(buf, nullptr, 1, 1, title);
   if (r < 1) return r;
   const int result = read(buf);
-  std::error_code ec;
-  const fs::path full = fs::absolute(buf, ec);
-  remembered = ec ? std::string(buf) : full.string();
+  remembered = full_path(buf);
   RedrawDetail();
   return result;
+}
+
+// Reads a .det file into the current detail beside what it holds; the
+// detail's levels, name and creation date stay (the file's header would
+// rename it). True when read.
+bool merge_detail_file(const char* path) {
+  zor_message(kSaving);
+  const std::string name = settings2d().header_name;
+  const std::string created = detail_creation_date();
+  set_keep_levels(1);
+  const bool read = read_detail(current_detail(), path, 1) != nullptr;
+  set_keep_levels(0);
+  settings2d().header_name = name;
+  set_detail_creation_date(created.c_str());
+  zor_message(0);
+  return read;
 }
 
 }  // namespace
@@ -207,17 +238,7 @@ int FileInsert2D() {
   char buf[kPathSize2D];
   fill_path(buf, (fs::path(DetailPath2D()).parent_path() / "*.det").string());
   if (FileOpenDlg_DET(buf, nullptr, 1) < 1) return 0;
-  zor_message(kSaving);
-  // The inserted file's header would rename the detail: its name and
-  // creation date stay.
-  const std::string name = settings2d().header_name;
-  const std::string created = detail_creation_date();
-  set_keep_levels(1);
-  const bool read = read_detail(d, buf, 1) != nullptr;
-  set_keep_levels(0);
-  settings2d().header_name = name;
-  set_detail_creation_date(created.c_str());
-  zor_message(0);
+  const bool read = merge_detail_file(buf);
   if (!read) zor_error_message(kCannotRead, buf);
   RedrawDetail();
   return read ? 1 : 0;
@@ -268,9 +289,36 @@ int FileSavePicked2D() {
   return written;
 }
 
-int ImportEps2D() { return import_with(0, ".eps", 759, "ImportEpsOutlines"); }
-int ImportMil2D() { return import_with(1, ".mil", 764, "ReadMilFile"); }
-int ImportDxf2D() { return import_with(2, ".dxf", 753, "ReadDxfFile"); }
+int ImportEps2D() { return import_with(kImportEps, ".eps", 759, "ImportEpsOutlines"); }
+int ImportMil2D() { return import_with(kImportMil, ".mil", 764, "ReadMilFile"); }
+int ImportDxf2D() { return import_with(kImportDxf, ".dxf", 753, "ReadDxfFile"); }
+
+int IgesProgress2D(int kind, double value) { return ImportProgress(kind, value); }
+
+// The IGES translator writes the file the user chooses in its options
+// dialog as a drawing of its own (the option "-2"), which is then merged
+// into the detail as an inserted file is; the drawing is removed in any
+// case. The translator reports its own failures.
+int ImportIges2D() {
+  auto translate = zor::shell::entry<int(int, char**)>("TransIGES");
+  if (!translate || !zor::shell::set_translator_handlers(IgesProgress2D))
+    return zor::shell::command_unavailable("TransIGES");
+  char input[kPathSize2D];
+  std::string& remembered = remembered_path(kImportIges, input, ".igs");
+  zor::shell::ImportTemp drawing;
+  if (!drawing.make()) return 0;
+  char empty[1] = {0}, as_drawing[] = "-2";
+  char* vector[4 + kIgesMaxOptions] = {empty, input, drawing.path.data(), as_drawing};
+  int count = 4;
+  if (!DlgIGES_Params(vector, &count)) return 0;
+  remembered = full_path(input);
+  if (translate(count, vector) != 1) return 0;
+  reset_lookup_cursors();
+  const bool read = merge_detail_file(drawing.path.c_str());
+  if (!read) zor_error_message(kCannotRead, input);
+  RedrawDetail();
+  return read ? 1 : 0;
+}
 
 int ConfirmSave2D() {
   if (save_when_changed() < 0) return 0;
@@ -337,6 +385,7 @@ void Zor2DRegisterFileCommands() {
       {"FileSave2D", [](int) { return FileSave2D(); }},
       {"FileSaveAs2D", [](int) { return FileSaveAs2D(); }},
       {"FileSavePicked2D", [](int) { return FileSavePicked2D(); }},
+      {"ImportIges2D", [](int) { return ImportIges2D(); }},
       {"ImportEps2D", [](int) { return ImportEps2D(); }},
       {"ImportMil2D", [](int) { return ImportMil2D(); }},
       {"ImportDxf2D", [](int) { return ImportDxf2D(); }},
@@ -345,4 +394,5 @@ void Zor2DRegisterFileCommands() {
   for (const Row& r : rows) ZorRegisterEntry(r.name, reinterpret_cast<void*>(r.command));
   ZorRegisterEntry("ConfirmSave2D", reinterpret_cast<void*>(&ConfirmSave2D));
   ZorRegisterEntry("LoadLastFile2D", reinterpret_cast<void*>(&LoadLastFile2D));
+  ZorRegisterEntry("IgesProgress2D", reinterpret_cast<void*>(&IgesProgress2D));
 }

@@ -10,7 +10,7 @@
 #include "lib2d/input2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
-#include "selection_fixture.h"
+#include "drafting_fixture.h"
 #include "shown_errors.h"
 #include "utils/calculator.h"
 
@@ -194,23 +194,8 @@ TEST_F(DrawingGeometry, FilletCandidatesStartOnTheFirstElement) {
   EXPECT_EQ(FilletCandidates2D(left, top, 0, 0, 0, &list), 0);
 }
 
-class DrawingCommands : public SelectionTest {
+class DrawingCommands : public DraftingTest {
  protected:
-  void SetUp() override {
-    SelectionTest::SetUp();
-    reset_drafting_edits2d();
-  }
-  void TearDown() override {
-    Undo_freeJournal();
-    reset_drafting_edits2d();
-    SelectionTest::TearDown();
-  }
-  static void push_value(const std::string& text, int button = 1) {
-    plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, text}}, button});
-  }
-  static void push_choice(int choice) {
-    plat::ui::push_dialog({"GET_ALT4", {{3078 + choice, plat::ui::FieldValue::Kind::Check, "", 1}}, 1});
-  }
   std::vector<Element2D*> live(int type) const {
     std::vector<Element2D*> v;
     for (Element2D* e = d_->first_element; e; e = e->next)

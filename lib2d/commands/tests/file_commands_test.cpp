@@ -1,5 +1,7 @@
 // The file commands of the detail: the save question, the dialogs, what an
 // open, a new detail and a save leave behind, and the saving of picks.
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "lib2d/detail_file.h"
 #include "lib2d/file_commands2d.h"
 #include "lib2d/settings2d.h"
+#include "platform/ui_driver.h"
 #include "shown_errors.h"
 
 namespace {
@@ -143,6 +146,78 @@ TEST_F(FileCommands, InsertAddsTheFileAndKeepsTheName) {
   EXPECT_EQ(DetailPath2D(), path("mine.det"));
 }
 
+// A stand-in of the IGES translator: what it was handed, and the drawing
+// it writes (the two lines) over the output named.
+struct TranslatorProbe {
+  std::vector<std::string> vector;
+  int (*progress)(int, double) = nullptr;
+  int result = 1;
+};
+TranslatorProbe& probe() {
+  static TranslatorProbe p;
+  return p;
+}
+int probe_translate(int count, char** vector) {
+  probe().vector.assign(vector, vector + count);
+  if (probe().result != 1) return probe().result;
+  std::FILE* f = std::fopen(vector[2], "w");
+  if (!f) return 0;
+  std::fputs(kTwoLines, f);
+  std::fclose(f);
+  return 1;
+}
+void probe_on_error(int (*)(int, ...)) {}
+void probe_on_break(int (*)()) {}
+void probe_on_progress(int (*progress)(int, double)) { probe().progress = progress; }
+
+// The translator is asked for a drawing ("-2") of the chosen file into a
+// temporary file, whose objects join the detail, which keeps its name;
+// the temporary file is gone afterwards. Without the translator the
+// command names it; a failed translation adds nothing.
+TEST_F(FileCommands, TheIgesImportAddsTheTranslatorsDrawing) {
+  EXPECT_EQ(ImportIges2D(), 0);
+  EXPECT_TRUE(plat::ui::was_shown("TransIGES"));
+
+  probe() = TranslatorProbe{};
+  ZorRegisterEntry("TransIGES", reinterpret_cast<void*>(&probe_translate));
+  ZorRegisterEntry("IGES_SetErrMesHandler", reinterpret_cast<void*>(&probe_on_error));
+  ZorRegisterEntry("IGES_SetBrkHandler", reinterpret_cast<void*>(&probe_on_break));
+  ZorRegisterEntry("IGES_SetProgressHandler", reinterpret_cast<void*>(&probe_on_progress));
+  SetDetailPath2D(path("mine.det").c_str());
+  line(0, 50, 5, 50);
+  spit(path("part.igs"), "");
+  plat::ui::DialogAnswer ok;
+  ok.name = "IMPORT_IGES";
+  ok.button = 1;
+  plat::ui::DialogAnswer cancel = ok;
+  cancel.button = 2;
+
+  plat::ui::push_file(path("part.igs"));
+  plat::ui::push_dialog(cancel);
+  EXPECT_EQ(ImportIges2D(), 0);
+  EXPECT_TRUE(probe().vector.empty());
+
+  plat::ui::push_file(path("part.igs"));
+  plat::ui::push_dialog(ok);
+  EXPECT_EQ(ImportIges2D(), 1);
+  ASSERT_GE(probe().vector.size(), 4u);
+  EXPECT_EQ(probe().vector[1], path("part.igs"));
+  EXPECT_EQ(probe().vector[3], "-2");
+  EXPECT_FALSE(std::filesystem::exists(probe().vector[2]));
+  EXPECT_EQ(probe().progress, &IgesProgress2D);
+  EXPECT_EQ(elements(), 3);
+  EXPECT_EQ(DetailPath2D(), path("mine.det"));
+
+  probe().result = 0;
+  plat::ui::push_file(path("part.igs"));
+  plat::ui::push_dialog(ok);
+  EXPECT_EQ(ImportIges2D(), 0);
+  EXPECT_EQ(elements(), 3);
+  EXPECT_FALSE(std::filesystem::exists(probe().vector[2]));
+  for (const char* name : {"TransIGES", "IGES_SetErrMesHandler", "IGES_SetBrkHandler", "IGES_SetProgressHandler"})
+    ZorRegisterEntry(name, nullptr);
+}
+
 }  // namespace
 
 namespace {
@@ -175,6 +250,7 @@ TEST_F(FileCommands, PickedObjectsGoToTheClipboardRoundByRound) {
   clip() = ClipboardProbe{};
   ZorRegisterEntry("SelectionToPathText", reinterpret_cast<void*>(&probe_path_text));
   ZorRegisterEntry("FreePathText", reinterpret_cast<void*>(&probe_free_text));
+  ZorRegisterEntry("CopyTextToClipboard2D", nullptr);  // the library's own entry taken away
   EXPECT_EQ(CopyPickedToClipboard2D(), 0);
   EXPECT_TRUE(plat::ui::was_shown("CopyTextToClipboard2D"));
   EXPECT_TRUE(clip().picked.empty());

@@ -9,25 +9,13 @@
 #include "lib2d/lead_commands2d.h"
 #include "lib2d/point_commands2d.h"
 #include "lib2d/undo2d.h"
-#include "selection_fixture.h"
+#include "drafting_fixture.h"
 #include "shown_errors.h"
 
 namespace {
 
-class PointLeadCommands : public SelectionTest {
+class PointLeadCommands : public DraftingTest {
  protected:
-  void SetUp() override {
-    SelectionTest::SetUp();
-    reset_drafting_edits2d();
-  }
-  void TearDown() override {
-    Undo_freeJournal();
-    reset_drafting_edits2d();
-    SelectionTest::TearDown();
-  }
-  static void push_value(const std::string& text, int button = 1) {
-    plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, text}}, button});
-  }
   // Markers that are not deleted.
   std::vector<Point2D> markers() const {
     std::vector<Point2D> v;

@@ -11,7 +11,7 @@
 namespace {
 
 using zor2d::dxf_color_to_index;
-using zor2d::dxf_extrusion;
+using utils::dxf_axes;
 
 std::string line_entity(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
   return dxf_groups({{0, "LINE"}, {8, layer}, {10, std::to_string(x1)}, {20, std::to_string(y1)}, {30, "0"},
@@ -48,20 +48,20 @@ TEST(DxfColours, NumbersMapToThePalette) {
 }
 
 TEST(DxfExtrusion, ArbitraryAxis) {
-  const zor2d::DxfExtrusion up = dxf_extrusion(0, 0, 1);
+  const zor2d::DxfExtrusion up = dxf_axes(0, 0, 1);
   EXPECT_TRUE(up.present);
   double x = 3, y = 4, z = 5;
-  zor2d::dxf_ocs_to_wcs(up, x, y, z);
+  utils::dxf_to_world(up, x, y, z);
   EXPECT_DOUBLE_EQ(x, 3);
   EXPECT_DOUBLE_EQ(y, 4);
   EXPECT_DOUBLE_EQ(z, 5);
   // (0, 0, -1): X = (-1, 0, 0), Y = (0, 1, 0): x and z change sign.
-  const zor2d::DxfExtrusion down = dxf_extrusion(0, 0, -1);
-  zor2d::dxf_ocs_to_wcs(down, x, y, z);
+  const zor2d::DxfExtrusion down = dxf_axes(0, 0, -1);
+  utils::dxf_to_world(down, x, y, z);
   EXPECT_DOUBLE_EQ(x, -3);
   EXPECT_DOUBLE_EQ(y, 4);
   EXPECT_DOUBLE_EQ(z, -5);
-  EXPECT_FALSE(dxf_extrusion(0, 0, 0).present);
+  EXPECT_FALSE(dxf_axes(0, 0, 0).present);
 }
 
 // INSERT 70 = 3, 71 = 2: six copies; copy (c, r) is offset by c × 44 and
@@ -191,6 +191,27 @@ TEST_F(DxfImportTest, TextJustifications) {
   }
 }
 
+TEST_F(DxfImportTest, TraceThreeDLineAndDimensionText) {
+  const std::string header = dxf_groups({{9, "$DIMTXT"}, {40, "2.5"}});
+  const std::string entities =
+      dxf_groups({{0, "TRACE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {12, "0"}, {22, "5"},
+                  {13, "10"}, {23, "5"}}) +
+      dxf_groups({{0, "3DLINE"}, {8, "0"}, {10, "20"}, {20, "0"}, {11, "30"}, {21, "0"}}) +
+      dxf_groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "0"}, {20, "0"}, {11, "40"}, {21, "7"}, {70, "0"},
+                  {1, "25"}});
+  ASSERT_EQ(import(dxf_drawing(header, {}, "", entities), 1), 1);
+  // The trace: a contour P0 P1 P3 P2 round its four corners.
+  ASSERT_EQ(count_contours(), 1);
+  EXPECT_EQ(count_elements(kElemLine), 5);
+  const Text2D* t = d_->last_text;
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t->string, "25");
+  EXPECT_DOUBLE_EQ(t->x, 40);
+  EXPECT_DOUBLE_EQ(t->y, 7);
+  EXPECT_DOUBLE_EQ(t->height, 2.5);
+  EXPECT_DOUBLE_EQ(t->width, 2.5);
+}
+
 // ---- Polylines ----
 
 std::string lwpolyline(std::initializer_list<std::array<double, 3>> vertices, int flags) {
@@ -240,6 +261,34 @@ TEST_F(DxfImportTest, A3DPolylineIsFreeLinesAPlainOneAContourWithItsBulges) {
   ASSERT_EQ(count_contours(), 1);
   EXPECT_EQ(contour_member_count(d_->first_contour), 2);
   EXPECT_EQ(count_elements(kElemArc), 1);
+}
+
+std::string polyline_groups(std::initializer_list<std::pair<int, std::string>> header,
+                            std::initializer_list<std::array<double, 2>> vertices) {
+  std::string s = dxf_groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}}) + dxf_groups(header);
+  for (const auto& v : vertices)
+    s += dxf_groups({{0, "VERTEX"}, {8, "0"}, {10, std::to_string(v[0])}, {20, std::to_string(v[1])}, {30, "0"}});
+  return s + dxf_groups({{0, "SEQEND"}, {8, "0"}});
+}
+
+TEST_F(DxfImportTest, AMeshMakesItsRowsAsRingsAndAQuadraticFrameASpline) {
+  // A polygon mesh of 2 rows of 3: each row a ring of three lines.
+  const std::string mesh = polyline_groups({{70, "16"}, {71, "2"}, {72, "3"}},
+                                           {{0, 0}, {10, 0}, {10, 10}, {0, 20}, {10, 20}, {10, 30}});
+  ASSERT_EQ(import(dxf_drawing("", {}, "", mesh), 1), 1);
+  EXPECT_EQ(count_elements(kElemLine), 6);
+  EXPECT_EQ(count_contours(), 1);
+  // A quadratic frame (smoothing 5) of four control points: two segments
+  // from the first control point to the last.
+  const std::string frame = polyline_groups({{70, "4"}, {75, "5"}}, {{100, 0}, {110, 10}, {120, 0}, {130, 10}});
+  ASSERT_EQ(import(dxf_drawing("", {}, "", frame), 1), 1);
+  ASSERT_EQ(count_elements(kElemSpline), 1);
+  const Element2D* e = d_->last_element;
+  ASSERT_EQ(e->type, kElemSpline);
+  EXPECT_EQ(e->geom.spline.node_count, 3);
+  EXPECT_DOUBLE_EQ(e->start->x, 100);
+  EXPECT_DOUBLE_EQ(e->end->x, 130);
+  EXPECT_DOUBLE_EQ(e->end->y, 10);
 }
 
 TEST(DxfCubicFrame, EvenKnotsGiveTheUniformNodeAndSlope) {

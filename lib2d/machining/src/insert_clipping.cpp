@@ -32,7 +32,7 @@ struct Clipping {
   int ray_free(Vec2 P, Vec2 d) const {
     for (const ProfileNode *q = w.head, *h = q ? q->next : nullptr; h; q = h, h = h->next) {
       if (h->kind == 2) {
-        const ArcSegment s = ArcSegmentOf(w.head, h);
+        const ArcSegment s = ArcSegmentAfter(q, h);
         Vec2 X1, X2;
         int code = -1;
         if (IntersectLineCircle(P, d, s, &X1, &X2) == 0) {
@@ -51,10 +51,10 @@ struct Clipping {
   int on_side(Vec2 P, Vec2 A, Vec2 B) const {
     const int s0 = sign(cross(A, B));
     const auto off = [&](Vec2 V) { return sign(cross(A, V)) != s0 && cross(A, V) != 0; };
-    for (const ProfileNode* n = w.head; n; n = n->next) {
+    for (const ProfileNode *p = nullptr, *n = w.head; n; p = n, n = n->next) {
       Vec2 T = n->point;
       if (n->kind == 2) {
-        const ArcSegment s = ArcSegmentOf(w.head, n);
+        const ArcSegment s = ArcSegmentAfter(p, n);
         Vec2 T0 = polar(s.radius, angle_of(A) + kPi / 2);
         if (dot(T0, -B) < 0) T0 = polar(s.radius, angle_of(A) - kPi / 2);
         T = s.centre + T0;
@@ -79,7 +79,7 @@ struct Clipping {
     for (size_t i = 0; i < elements.size(); ++i) {
       auto [q, h] = elements[i];
       if (h->kind == 2) {
-        const ArcSegment s = ArcSegmentOf(w.head, h);
+        const ArcSegment s = ArcSegmentAfter(q, h);
         Vec2 X[2];
         if (IntersectLineCircle(P, D, s, &X[0], &X[1]) != 0) continue;
         for (Vec2 x : X)

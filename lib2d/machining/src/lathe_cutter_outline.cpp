@@ -9,6 +9,7 @@
 #include "lib2d/input2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_utilities.h"
+#include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/lathe_cutter.h"
 #include "lib2d/machining/operation_dialogs.h"
 #include "lib2d/select2d.h"
@@ -67,10 +68,7 @@ void LatheCutterOutline() {
   // right of the profile's direction.
   record.side = sign;
   BCntElement* path = SetupLatheCutter(&record);
-  for (BCntElement* e = path; e; e = e->next) {
-    e->x += dx, e->y += dy;
-    e->cx += dx, e->cy += dy;
-  }
+  ShiftElementChain(path, dx, dy);
   if (path) {
     Undo_beginStep();
     if (Contour2D* c = BCntToEntity(path)) Undo_createC(c);

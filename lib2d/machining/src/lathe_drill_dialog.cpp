@@ -193,6 +193,16 @@ void take_pick(int pick) {
 }  // namespace
 }  // namespace zor2d
 
+namespace zor2d {
+
+int LatheDrillParams(DrillTool* tool, LatheDrillStrategy* strategy, bool store) {
+  make_tables(*tool, *strategy);
+  if (store) return ZDP_Set(tool_table, 10) | ZDP_Set(strategy_table, 8);
+  return ZDP_Get(strategy_table, 8) | ZDP_Get(tool_table, 10);
+}
+
+}  // namespace zor2d
+
 using namespace zor2d;
 
 extern "C" int LatheDrillDialog(DrillTool* tool, LatheDrillStrategy* strategy) {

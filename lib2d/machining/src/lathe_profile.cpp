@@ -62,7 +62,13 @@ ArcSegment ArcSegmentOf(const ProfileNode* first, const ProfileNode* node) {
   if (!node || node->kind != 2) return s;
   const ProfileNode* p = first;
   while (p && p->next != node) p = p->next;
-  if (p) s.start = p->point;
+  return ArcSegmentAfter(p, node);
+}
+
+ArcSegment ArcSegmentAfter(const ProfileNode* predecessor, const ProfileNode* node) {
+  ArcSegment s;
+  if (!node || node->kind != 2) return s;
+  if (predecessor) s.start = predecessor->point;
   s.end = node->point, s.centre = node->centre, s.radius = node->radius, s.direction = node->direction;
   return s;
 }

@@ -39,6 +39,8 @@ BCntElement* ProfileToBCntChain(const ProfileNode* first);
 void FreeProfile(ProfileNode* first);
 
 ArcSegment ArcSegmentOf(const ProfileNode* first, const ProfileNode* node);
+// The same when the node's predecessor is known (no walk from the first).
+ArcSegment ArcSegmentAfter(const ProfileNode* predecessor, const ProfileNode* node);
 ProfileNode* NewProfileNode();
 ProfileNode* InsertNodeAfter(ProfileNode* node);
 ProfileNode* InsertNodeBefore(LatheWork& w, ProfileNode* node);

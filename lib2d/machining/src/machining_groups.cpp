@@ -9,6 +9,7 @@
 #include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/machining/cutting_command.h"
 #include "lib2d/machining/equidistant_milling.h"
+#include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/marking_command.h"
 #include "lib2d/machining/pocket_command.h"
 #include "lib2d/machining/toolpath_confirm.h"
@@ -198,4 +199,5 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("CylinderContourMillingCommand", reinterpret_cast<void*>(&CylinderContourMillingCommand));
   ZorRegisterEntry("MillContEqwCommand", reinterpret_cast<void*>(&MillContEqwCommand));
   ZorRegisterEntry("Engraving2dCommand", reinterpret_cast<void*>(&Engraving2dCommand));
+  Zor2DRegisterLatheCommands();
 }

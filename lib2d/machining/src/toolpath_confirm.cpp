@@ -1,3 +1,4 @@
+#include "lib2d/machining/apt_macro_handover.h"
 #include "lib2d/machining/toolpath_confirm.h"
 
 #include <cstdio>
@@ -573,6 +574,7 @@ void Zor2DRegisterToolpathEntries() {
   ZorRegisterEntry("Dispatch_Operation", reinterpret_cast<void*>(&Dispatch_Operation));
   ZorRegisterEntry("M2D_Path", reinterpret_cast<void*>(&M2D_Path));
   toolpath_drawer2d().draw = draw_for_redraw;
+  zor2d::RegisterAptMacroHandover();
 }
 
 }  // extern "C"

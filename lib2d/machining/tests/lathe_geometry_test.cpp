@@ -364,4 +364,36 @@ TEST(LatheCutterSetup, PathPointsKeepTheNoseRadiusFromTheProfile) {
   }
 }
 
+// Long seeded random profiles, many of whose corners make loops, keep the
+// same property: the loops are found among all the elements passed.
+TEST(LatheCutterSetup, LongProfilesLoseEveryLoop) {
+  unsigned seed = 777;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return ((seed >> 8) & 0xffff) / 65535.0;
+  };
+  for (int run = 0; run < 6; ++run) {
+    std::vector<Step> steps{{0, 0}};
+    double x = 0;
+    for (int i = 0; i < 400; ++i) {
+      x += 0.05 + next();
+      steps.push_back({x, -2 * next()});
+    }
+    BCntElement* c = chain(steps);
+    zor2d::LatheCutterRecord r;
+    r.profile = c, r.angleA = r.angleB = 2 + 20 * next(), r.offset = 0.1 + 0.5 * next(), r.side = 1;
+    BCntElement* path = zor2d::SetupLatheCutter(&r);
+    ASSERT_NE(path, nullptr);
+    for (const BCntElement* e = path; e; e = e->next) {
+      double nearest = 1e300;
+      for (size_t i = 1; i < steps.size(); ++i)
+        nearest = std::fmin(nearest, segment_distance({e->x, e->y}, {steps[i - 1].x, steps[i - 1].y},
+                                                      {steps[i].x, steps[i].y}));
+      EXPECT_GE(nearest, r.offset - 1e-6) << "run " << run << " at (" << e->x << ", " << e->y << ")";
+    }
+    zor2d::FreeBCntElementChain(path);
+    zor2d::FreeBCntElementChain(c);
+  }
+}
+
 }  // namespace

@@ -909,6 +909,7 @@ bool run_read(DetInput& in, Detail* d, bool file_form, int merge, bool old_strea
 // Moves the lists of one detail into another whose content is freed first.
 void move_content(Detail* from, Detail* to) {
   delete_detail(to);
+  forget_point_index(from);
   to->points = from->points;
   to->first_element = from->first_element;
   to->last_element = from->last_element;

@@ -88,7 +88,6 @@ void reset_lookup_cursors() {
   Detail* d = m.current;
   m.point_id_cursor = d ? d->points : nullptr;
   m.element_cursor = d ? d->first_element : nullptr;
-  m.point_search = nullptr;
   m.last_appended = nullptr;
 }
 
@@ -96,6 +95,7 @@ void new_detail(Detail* d) {
   DisplayLock2D lock;
   ModelState2D& m = model2d();
   m.current = d;
+  forget_point_index(d);
   if (d) reset_detail_fields(d);
   reset_lookup_cursors();
   m.changed = 1;
@@ -166,6 +166,7 @@ void delete_detail(Detail* d) {
     e = next;
   }
   for (SplineNode2D* n : node_lists) free_spline_nodes(n);
+  forget_point_index(d);
   for (DetailPoint* p = d->points; p;) {
     DetailPoint* next = p->next;
     free2d(p);
@@ -193,7 +194,7 @@ void delete_detail(Detail* d) {
   d->first_text = d->last_text = nullptr;
   d->first_dimension = d->last_dimension = nullptr;
   if (m.current == d) {
-    m.point_search = m.point_id_cursor = m.last_appended = nullptr;
+    m.point_id_cursor = m.last_appended = nullptr;
     m.element_cursor = m.spline_cursor = nullptr;
     m.preferred_start = nullptr;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Module state shared by the sources of the detail model.
 #include "lib2d/detail.h"
+#include "point_index.h"
 
 struct ModelState2D {
   Detail* current = nullptr;
@@ -10,7 +11,7 @@ struct ModelState2D {
   int changed = 0;
   char creation_date[10] = {};
   // lookup cursors
-  DetailPoint* point_search = nullptr;
+  PointIndex2D point_index;  // of one detail's point table
   DetailPoint* point_id_cursor = nullptr;
   DetailPoint* last_appended = nullptr;
   Element2D* element_cursor = nullptr;
@@ -25,3 +26,6 @@ struct ModelState2D {
 };
 
 ModelState2D& model2d();
+
+// Drops the point index when it is d's: d's list is freed or moved.
+void forget_point_index(const Detail* d);

@@ -1,16 +1,13 @@
 // The sorted point table of the current detail: ascending (x, y), coincident
 // points (closer than 2^-23 in both coordinates) shared and counted.
 #include <cmath>
+#include <new>
 
 #include "lib2d/alloc2d.h"
 #include "lib2d/core_link.h"
 #include "model_state.h"
 
 namespace {
-
-bool coincident(const DetailPoint* p, double x, double y) {
-  return std::fabs(p->x - x) < kPointEps2D && std::fabs(p->y - y) < kPointEps2D;
-}
 
 DetailPoint* make_point(double x, double y) {
   DetailPoint* p = alloc_record2d<DetailPoint>();
@@ -40,46 +37,56 @@ int compare_points(const DetailPoint* a, double x, double y) {
   return a->x > x || (a->x == x && a->y > y);
 }
 
+namespace {
+
+// The index of d's list, rebuilt when it describes another list; null when
+// memory ran out (the hook has been told).
+PointIndex2D* index_of(Detail* d) {
+  PointIndex2D& index = model2d().point_index;
+  if (index.serves(d)) return &index;
+  try {
+    index.rebuild(d);
+  } catch (const std::bad_alloc&) {
+    on_alloc_failure();
+    return nullptr;
+  }
+  return &index;
+}
+
+DetailPoint* last_of(Detail* d) {
+  DetailPoint* p = d->points;
+  while (p && p->next) p = p->next;
+  return p;
+}
+
+}  // namespace
+
 DetailPoint* create_point(double x, double y) {
   ModelState2D& m = model2d();
   Detail* d = m.current;
   if (!d) return nullptr;
   DisplayLock2D lock;
-  DetailPoint* p = d->points ? (m.point_search ? m.point_search : d->points) : nullptr;
-  DetailPoint* insert_after = nullptr;
-  if (p) {
-    // From the cursor, walk towards the new point until it is found or
-    // passed; the cursor stays at the last point compared.
-    const bool backward = !coincident(p, x, y) && compare_points(p, x, y);
-    for (;;) {
-      m.point_search = p;
-      if (coincident(p, x, y)) {
-        ++p->refcount;
-        m.changed = 1;
-        return p;
-      }
-      const bool greater = compare_points(p, x, y);
-      if (backward && !greater) {
-        insert_after = p;
-        break;
-      }
-      if (!backward && greater) {
-        insert_after = p->prev;
-        break;
-      }
-      DetailPoint* q = backward ? p->prev : p->next;
-      if (!q) {
-        insert_after = backward ? nullptr : p;
-        break;
-      }
-      p = q;
-    }
+  PointIndex2D* index = index_of(d);
+  if (!index) return nullptr;
+  if (DetailPoint* p = index->coincident(x, y)) {
+    ++p->refcount;
+    m.changed = 1;
+    return p;
   }
+  // A point that is not a number compares with none: it goes to the end.
+  DetailPoint* after = std::isnan(x) || std::isnan(y) ? last_of(d) : index->before(x, y);
   DetailPoint* n = make_point(x, y);
   if (!n) return nullptr;
+  try {
+    index->insert(n);
+  } catch (const std::bad_alloc&) {
+    free2d(n);
+    on_alloc_failure();
+    return nullptr;
+  }
   n->refcount = 1;
-  link_after(d, insert_after, n);
-  if (!m.point_search) m.point_search = n;
+  link_after(d, after, n);
+  index->follow_head(d->points);
   m.changed = 1;
   return n;
 }
@@ -92,12 +99,21 @@ DetailPoint* append_point(double x, double y) {
   DetailPoint* n = make_point(x, y);
   if (!n) return nullptr;
   DetailPoint* after = d->points ? m.last_appended : nullptr;
-  if (d->points && !after) {  // no point appended yet: after the last one
-    after = d->points;
-    while (after->next) after = after->next;
-  }
+  if (d->points && !after) after = last_of(d);  // no point appended yet: after the last one
   n->id = after ? after->id + 1 : 1;
+  // Appended points keep the file's order; the index follows them while it
+  // serves this list, else it is built anew when a point is next looked up.
+  PointIndex2D& index = m.point_index;
+  bool indexed = index.serves(d);
+  if (indexed) {
+    try {
+      index.insert(n);
+    } catch (const std::bad_alloc&) {
+      indexed = false;
+    }
+  }
   link_after(d, after, n);
+  if (indexed) index.follow_head(d->points); else index.forget(d);
   m.last_appended = n;
   m.changed = 1;
   return n;
@@ -113,14 +129,19 @@ void release_point(DetailPoint* p) {
     --p->refcount;
     return;
   }
+  PointIndex2D& index = m.point_index;
+  const bool indexed = index.serves(d);
+  if (indexed) index.erase(p);
   if (p->prev) p->prev->next = p->next; else if (d->points == p) d->points = p->next;
   if (p->next) p->next->prev = p->prev;
-  if (m.point_search == p) m.point_search = nullptr;
+  if (indexed) index.follow_head(d->points); else index.forget(d);
   if (m.point_id_cursor == p) m.point_id_cursor = nullptr;
   if (m.last_appended == p) m.last_appended = p->prev;
   if (m.preferred_start == p) m.preferred_start = nullptr;
   free2d(p);
 }
+
+void forget_point_index(const Detail* d) { model2d().point_index.forget(d); }
 
 DetailPoint* find_point_by_id(int32_t id) {
   ModelState2D& m = model2d();
@@ -145,8 +166,5 @@ DetailPoint* find_point_by_id(int32_t id) {
 
 DetailPoint* last_point() {
   Detail* d = model2d().current;
-  if (!d || !d->points) return nullptr;
-  DetailPoint* p = d->points;
-  while (p->next) p = p->next;
-  return p;
+  return d ? last_of(d) : nullptr;
 }

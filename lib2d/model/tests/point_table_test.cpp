@@ -1,3 +1,4 @@
+#include <cmath>
 #include <map>
 #include <random>
 #include <vector>
@@ -87,4 +88,65 @@ TEST_F(PointTable, AppendedPointsAreNumberedAndFoundById) {
   EXPECT_EQ(find_point_by_id(0), nullptr);
   EXPECT_EQ(find_point_by_id(51), nullptr);
   EXPECT_EQ(find_point_by_id(-4), nullptr);
+}
+
+TEST_F(PointTable, CoincidentPointIsFoundAcrossOtherColumnsOfX) {
+  // Between the two x values lies another column: the new point still
+  // finds the point it coincides with, whatever was created last.
+  DetailPoint* a = create_point(1, 0);
+  create_point(1 + 5e-8, 100);
+  create_point(50, 50);
+  EXPECT_EQ(create_point(1 + 1e-7, 1e-8), a);
+  EXPECT_EQ(create_point(1 - 1e-7, -1e-7), a);
+  EXPECT_EQ(a->refcount, 3);
+  EXPECT_EQ(count_points(), 3);
+}
+
+TEST_F(PointTable, EachDetailKeepsItsOwnPoints) {
+  DetailPoint* a = create_point(2, 3);
+  Detail* other = create_detail("other");
+  new_detail(other);
+  DetailPoint* b = create_point(2, 3);
+  EXPECT_NE(b, a);
+  EXPECT_EQ(other->points, b);
+  set_current_detail(d_);
+  EXPECT_EQ(create_point(2, 3), a);
+  EXPECT_EQ(a->refcount, 2);
+  // a detail emptied and filled again is looked up anew
+  set_current_detail(other);
+  delete_detail(other);
+  DetailPoint* c = create_point(2, 3);
+  EXPECT_EQ(c->refcount, 1);
+  EXPECT_EQ(other->points, c);
+  delete_detail(other);
+  free2d(other);
+  set_current_detail(d_);
+  EXPECT_EQ(count_points(), 1);
+}
+
+TEST_F(PointTable, AppendedPointsAreSharedByLaterCreatedOnes) {
+  // As a file is read: appended in the file's order, then looked up.
+  for (int i = 0; i < 20; ++i) append_point(i, i % 3);
+  DetailPoint* seven = find_point_by_id(8);
+  EXPECT_EQ(create_point(7, 1), seven);
+  DetailPoint* n = create_point(7.5, 0);
+  EXPECT_EQ(n->prev, seven);
+  EXPECT_EQ(count_points(), 21);
+  append_point(30, 0);  // appends keep the index in step
+  EXPECT_EQ(create_point(30, 0)->id, 21);
+}
+
+TEST_F(PointTable, PointsThatAreNoNumberAreNeverSharedAndGoLast) {
+  const double nan = std::nan("");
+  create_point(1, 1);
+  DetailPoint* p = create_point(nan, 0);
+  DetailPoint* q = create_point(nan, 0);
+  EXPECT_NE(p, q);
+  EXPECT_EQ(last_point(), q);
+  EXPECT_EQ(create_point(0.5, 1), d_->points);
+  DetailPoint* inf = create_point(INFINITY, 0);
+  EXPECT_NE(create_point(INFINITY, 0), inf);
+  release_point(p);
+  release_point(q);
+  EXPECT_EQ(count_points(), 4);
 }

@@ -287,6 +287,39 @@ int AskContourDirection2D(Contour2D* c, Element2D* member, int* sign) {
   return AskDirectionAt2D(&r, kDirectionQuestion, true, sign) == 1 ? 1 : 0;
 }
 
+int ChooseSide2D(const ObjectRef2D* pick, int* side) {
+  ObjectRef2D r = *pick;
+  double dx = 0, dy = 0;
+  if (!mark_direction(&r, &dx, &dy)) return 0;
+  // The normal first shown points to the right of the direction.
+  int s = 1;
+  for (;;) {
+    DrawArrowMark2D(kMarkColour, r.x, r.y, dy * s, -dx * s, 1);
+    const int answer = zor_get_alternative_u(kDirectionQuestion, 0, 1, 1);
+    DrawArrowMark2D(0, r.x, r.y, dy * s, -dx * s, 1);
+    if (answer < 0) return 0;
+    if (answer >= 1) {
+      *side = s;
+      return 1;
+    }
+    s = -s;
+  }
+}
+
+void ShowContourDirection2D(const ObjectRef2D* pick, int colour) {
+  const int saved = S().mark_mode;
+  S().mark_mode = 1;
+  if (pick->kind != kKindContour) draw_mark(pick, pick->x, pick->y, 1, colour);
+  auto* c = pick->kind == kKindContour ? static_cast<Contour2D*>(pick->object) : nullptr;
+  for (ContourLink* l = c ? c->first : nullptr; l; l = l->next) {
+    ObjectRef2D r{kKindContour, c, l->element, 0, 0, 0, 0};
+    ElementMidPoint2D(l->element, &r.x, &r.y, &r.t);
+    draw_mark(&r, r.x, r.y, 1, colour);
+    if (l == c->last) break;
+  }
+  S().mark_mode = saved;
+}
+
 int CountObjects2D(ObjectList2D** list) {
   int n = 0;
   for (ObjectList2D* p = list ? *list : nullptr; p; p = p->next) ++n;

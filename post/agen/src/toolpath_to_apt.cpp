@@ -102,24 +102,8 @@ double PathWalk::feed_of(int index) const {
   }
 }
 
-// A feed is rapid (-1) or above 0 and within the feed limit; anything else
-// (0, another negative value, not finite) would leave the move at the feed
-// before it or write a feed no machine has.
 bool PathWalk::feed_statement(double feed, int line, std::string* why) {
-  if (feed != -1.0 && !(feed > 0 && feed <= uvpost::kTechnologyFeedLimit)) {
-    *why = at_line(("нужна подача " + apt_number(feed) + ", с которой перемещение невозможно").c_str(), line);
-    return false;
-  }
-  if (feed < 0) {
-    *out_ += "RAPID\n";
-    // RAPID holds for one move: the next feed is written again.
-    ctx_->last_feed = -1;
-    return true;
-  }
-  if (feed == ctx_->last_feed) return true;
-  ctx_->last_feed = feed;
-  *out_ += "FEDRAT/ " + apt_number(feed) + "\n";
-  return true;
+  return FeedStatement(ctx_, feed, line, out_, why);
 }
 
 bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= uvpost::kTechnologyLengthLimit; }
@@ -234,6 +218,26 @@ bool copy_records(std::FILE* f, int line, ToolpathContext* ctx, bool coded, std:
 
 }  // namespace
 
+// A feed is rapid (-1) or above 0 and within the feed limit; anything else
+// (0, another negative value, not finite) would leave the move at the feed
+// before it or write a feed no machine has.
+bool FeedStatement(ToolpathContext* ctx, double feed, int line, std::string* out, std::string* why) {
+  if (feed != -1.0 && !(feed > 0 && feed <= uvpost::kTechnologyFeedLimit)) {
+    *why = at_line(("нужна подача " + apt_number(feed) + ", с которой перемещение невозможно").c_str(), line);
+    return false;
+  }
+  if (feed < 0) {
+    *out += "RAPID\n";
+    // RAPID holds for one move: the next feed is written again.
+    ctx->last_feed = -1;
+    return true;
+  }
+  if (feed == ctx->last_feed) return true;
+  ctx->last_feed = feed;
+  *out += "FEDRAT/ " + apt_number(feed) + "\n";
+  return true;
+}
+
 bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* out, std::string* why) {
   File file{zor::toolpath::open_file(path.c_str(), "rb")};
   if (!file.f) {
@@ -251,8 +255,9 @@ bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* 
     return true;
   }
   if (first != 'C' && !(first >= '0' && first <= '9') && first != ' ' && first != '-') {
-    *why = "двоичная траектория";
-    return false;
+    std::fclose(file.f);
+    file.f = nullptr;
+    return AppendBinaryToolpath(path, ctx, out, why);
   }
   std::string line;
   int line_number = 0;

@@ -13,8 +13,16 @@ struct ToolpathContext {
 };
 
 // Appends the toolpath's statements to out. false when the file cannot be
-// read, is binary, or holds a record that cannot become statements (every
+// read, is a binary toolpath without a move chain, or holds a record that cannot become statements (every
 // move becomes one, or the toolpath is refused); the reason is in why.
 bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* out, std::string* why);
+
+// The moves of a binary toolpath (the turning operations): false with the
+// reason when it has no move chain or a move cannot become a statement.
+bool AppendBinaryToolpath(const std::string& path, ToolpathContext* ctx, std::string* out, std::string* why);
+
+// The feed statement before a move: RAPID for -1 (it holds for one move),
+// FEDRAT/ when the feed changes; false for a feed no machine has.
+bool FeedStatement(ToolpathContext* ctx, double feed, int line, std::string* out, std::string* why);
 
 }  // namespace agen

@@ -79,6 +79,19 @@ class ArcMovesTest : public UvpostTest {
     program().operations = {op};
     ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
   }
+  // The toolpath refused with error 905, whose text names `why`; no APT
+  // file is left.
+  void expect_refused(const std::string& toolpath, const char* why) {
+    plat::ui::reset();
+    spit(path("part.7"), toolpath);
+    spit(path("part.A01"), "stale");
+    make_program(OP_2D);
+    EXPECT_EQ(agen_main(path("part.p01").c_str(), nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("part.A01")));
+    ASSERT_EQ(errors_shown().size(), 1u);
+    EXPECT_NE(errors_shown()[0].title.find("905"), std::string::npos);
+    EXPECT_NE(errors_shown()[0].text.find(why), std::string::npos) << errors_shown()[0].text;
+  }
   // The toolpath's program through the generator and the sample script.
   bool postprocess(int16_t type, std::string* apt, std::string* nc) {
     make_program(type);
@@ -248,15 +261,7 @@ TEST_F(ArcMovesTest, ARecordThatCannotBeCutRefusesTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    plat::ui::reset();
-    spit(path("part.7"), c.text);
-    spit(path("part.A01"), "stale");
-    make_program(OP_2D);
-    EXPECT_EQ(agen_main(path("part.p01").c_str(), nullptr), 0);
-    EXPECT_FALSE(std::filesystem::exists(path("part.A01")));
-    ASSERT_EQ(errors_shown().size(), 1u);
-    EXPECT_NE(errors_shown()[0].title.find("905"), std::string::npos);
-    EXPECT_NE(errors_shown()[0].text.find(c.line), std::string::npos) << errors_shown()[0].text;
+    expect_refused(c.text, c.line);
   }
 }
 
@@ -308,6 +313,72 @@ TEST_F(ArcMovesTest, DamagedToolpathsAreConvertedWholeOrRefused) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(converted, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The binary form of a turning toolpath, written byte by byte: the header,
+// the lathe cutter record and, when given, the move chain.
+struct Element {
+  int kind, mark, id;
+  double x, y, cx = 0, cy = 0, r = 0;
+};
+
+template <class T>
+void put(std::string* s, T v) {
+  s->append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string binary_toolpath(int kind, const std::vector<Element>* chain) {
+  std::string s;
+  for (int w : {1, kind, 0, 1, 0}) put(&s, static_cast<int32_t>(w));
+  s.append(80, ' ');
+  for (int w : {2, 3, 0, 0 + 10 * 1, 0, 5}) put(&s, static_cast<int32_t>(w));
+  for (double d : {30.0, 30.0, 0.4, 5.0, 0.0, 0.0}) put(&s, d);
+  if (!chain) return s;
+  for (int w : {7, 1, static_cast<int>(chain->size())}) put(&s, static_cast<int32_t>(w));
+  for (const Element& e : *chain) {
+    for (int w : {e.kind, e.mark, e.id}) put(&s, static_cast<int32_t>(w));
+    for (double d : {e.x, e.y, e.cx, e.cy, e.r}) put(&s, d);
+  }
+  return s;
+}
+
+// Lines and arcs of a lathe path come out as they are stored: the start
+// reached at rapid traverse, moves of code 4 at rapid traverse, the others
+// at the working feed, arcs about their centres in their own sense.
+TEST_F(ArcMovesTest, ABinaryTurningToolpathIsCutAsItsChainSays) {
+  const std::vector<Element> chain = {{0, 0, 0, 120, 30},   {1, 0, 4, 100, 20},
+                                      {1, 0, 2, 60, 20},    {2, 1, 2, 50, 10, 50, 20, 10},
+                                      {2, -1, 2, 40, 0, 40, 10, 10}, {1, 0, 3, 40, -5}};
+  spit(path("part.7"), binary_toolpath(16, &chain));
+  std::string apt, nc;
+  ASSERT_TRUE(postprocess(OP_2D, &apt, &nc)) << apt;
+  EXPECT_NE(apt.find("CUTTER/ 0.8, 0.4\n"), std::string::npos) << apt;
+  const std::vector<Move> want = {L(120, 30, 0, kRapid), L(100, 20, 0, kRapid), L(60, 20, 0, kFeed),
+                                  A(0, false, 50, 10, 0, 50, 20), A(0, true, 40, 0, 0, 40, 10),
+                                  L(40, -5, 0, kFeed)};
+  EXPECT_EQ(agentest::CompareMoves(want, agentest::ReadAptMoves(apt), 1e-4), "") << apt;
+  EXPECT_EQ(agentest::CompareMoves(want, agentest::ReadNcMoves(nc), 1e-3), "") << apt << nc;
+}
+
+TEST_F(ArcMovesTest, ABinaryToolpathWithoutMovesRefusesTheProgram) {
+  const std::vector<Element> off_circle = {{0, 0, 0, 0, 0}, {2, 1, 2, 10, 10, 0, 0, 10}};
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"no move chain", binary_toolpath(16, nullptr), "без цепочки перемещений"},
+      {"cut short", binary_toolpath(16, &off_circle).substr(0, 150), "не читается"},
+      {"an arc whose end is off its circle", binary_toolpath(17, &off_circle), "не лежат на её окружности"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_refused(c.bytes, c.why);
+  }
 }
 
 }  // namespace

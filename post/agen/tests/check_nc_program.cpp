@@ -4,19 +4,10 @@
 // run's check).
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "nc_check.h"
 
 namespace {
-
-std::string slurp(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // true when the program read holds the moves wanted.
 bool cuts(const std::vector<agentest::Move>& want, const std::vector<agentest::Move>& got, const char* program,
@@ -43,8 +34,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "check_nc_program: %s\n", why.c_str());
     return 1;
   }
-  const std::vector<agentest::Move> got = agentest::ReadNcMoves(slurp(argv[3]));
-  if (!cuts(want, agentest::ReadAptMoves(slurp(argv[2])), argv[2], argv[1]) || !cuts(want, got, argv[3], argv[1]))
+  const std::vector<agentest::Move> got = agentest::ReadNcMoves(agentest::ReadWholeFile(argv[3]));
+  const std::vector<agentest::Move> apt = agentest::ReadAptMoves(agentest::ReadWholeFile(argv[2]));
+  if (!cuts(want, apt, argv[2], argv[1]) || !cuts(want, got, argv[3], argv[1]))
     return 1;
   size_t arcs = 0;
   for (const agentest::Move& m : got) arcs += m.arc ? 1 : 0;

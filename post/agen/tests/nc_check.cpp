@@ -239,4 +239,11 @@ std::string CompareMoves(const std::vector<Move>& want, const std::vector<Move>&
   return {};
 }
 
+std::string ReadWholeFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 }  // namespace agentest

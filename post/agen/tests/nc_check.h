@@ -18,6 +18,9 @@ struct Move {
 
 std::string describe(const Move& m);
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const char* path);
+
 // The moves of an NC program (centre words relative to the start, as the
 // sample postprocessor writes them); moves of no length are left out.
 std::vector<Move> ReadNcMoves(const std::string& nc);

@@ -196,11 +196,31 @@ bool OperationFromToolpath(const char* path, int kind, int number, double h1, do
     case kToolpathApt:
       type = OP_MACRO;
       break;
+    case kToolpathLatheContour:
+    case kToolpathLatheRoughing:
+    case kToolpathBinaryCycle:
+      // A turning toolpath: no cycle; the radius side of a finishing path
+      // as a fraction, the other paths without radius correction.
+      v[kCycleCode] = -2;
+      if (kind != kToolpathLatheContour) v[kRadiusRegister] = -1;
+      if (kind == kToolpathBinaryCycle) {
+        v[kCycleCode] = 0;
+        for (int k = 27; k <= 34; ++k) v[static_cast<size_t>(k)] = 0;
+      }
+      v[kLengthMode] = tool_change ? 0 : 2;
+      v[kLengthRegister] = tool_change ? tool : -1;
+      v[kRadiusSide] = comp;
+      type = OP_LATH;
+      break;
     default:
       return false;
   }
   v[kToolNumber] = tool;
-  ProgOperation& op = AddOperation(SnapshotParams());
+  ParamBlock block = SnapshotParams();
+  // A turning operation carries the lathe's heights.
+  if (type == OP_LATH)
+    for (int k = 0; k < 4; ++k) block[static_cast<size_t>(5 + k)] = s.lathe_heights[k];
+  ProgOperation& op = AddOperation(block);
   op.type = type;
   op.number = static_cast<int16_t>(number);
   op.name = name.substr(0, 79);

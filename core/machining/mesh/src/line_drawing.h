@@ -11,6 +11,8 @@ namespace zor::mesh {
 // Puts the m points at height z into a new polyline at the head of the
 // list: 1 when drawn.
 int PrependPolyline(EntListNode** list, const Point2Array& pts, int m, double z);
+// The same for the first m points in 3D.
+int PrependPolyline(EntListNode** list, const PointArray& pts, int m);
 
 template <class Line, class ToPoints>
 EntListNode* DrawLineList(Line* list, double tol, int* count, ToPoints toPoints) {

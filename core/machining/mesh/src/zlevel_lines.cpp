@@ -221,13 +221,16 @@ int LineToPoints(const ZLevelLine* line, double tol, int* m, Point2Array* pts) {
   return 0;
 }
 
-int PrependPolyline(EntListNode** list, const Point2Array& pts, int m, double z) {
+namespace {
+
+template <class PointAt>
+int PrependPoints(EntListNode** list, int m, PointAt pointAt) {
   Obj3D* poly = Obj3D_CreatePolyline(m);
   if (!poly) return 0;
   {
     model::DisplayLock lock;
     CurveRecord* c = CurveOf(poly);
-    for (int i = 0; i < m; ++i) c->points[i] = Point3d{pts[i].u, pts[i].v, z};
+    for (int i = 0; i < m; ++i) c->points[i] = pointAt(i);
     c->count = m;
     Obj3D_UpdateExtent(poly);
   }
@@ -235,6 +238,16 @@ int PrependPolyline(EntListNode** list, const Point2Array& pts, int m, double z)
   Obj3D_Delete(poly);
   zor_error_message(kErrNoMemory);
   return 0;
+}
+
+}  // namespace
+
+int PrependPolyline(EntListNode** list, const Point2Array& pts, int m, double z) {
+  return PrependPoints(list, m, [&](int i) { return Point3d{pts[i].u, pts[i].v, z}; });
+}
+
+int PrependPolyline(EntListNode** list, const PointArray& pts, int m) {
+  return PrependPoints(list, m, [&](int i) { return Point3d{pts[i].x, pts[i].y, pts[i].z}; });
 }
 
 EntListNode* DrawZLevelLines(ZLevelLine* list, double tol, int* count) {

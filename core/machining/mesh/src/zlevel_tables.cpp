@@ -201,6 +201,11 @@ int Zlevel::SampleSlopes() {
                   FloatArray& F2, double ax, double ay, auto nodeAt, auto point) -> int {
     if (FloatArrayResize(F1, S.count) || FloatArrayResize(F2, S.count)) return 1;
     for (int k = 0; k < S.count; ++k) {
+      // A sample without surface has no slope, as a node without one.
+      if (Z[k] < kNoSurface) {
+        F1[k] = F2[k] = 0.0f;
+        continue;
+      }
       const MeshPoint P = point(S[k], Z[k]);
       // Neighbours along the line: the samples beside it, else the nodes.
       int e = 0;

@@ -271,6 +271,35 @@ TEST(ZlevelSections, ModeZeroMakesStraightLines) {
 namespace zor::mesh {
 namespace {
 
+// In a shallow bowl the cutter height changes little from cell to cell:
+// the lower companions lie cells away and the traced corners are
+// straightened, a row carried round a node at times; every vertex still
+// stands at the level.
+TEST(ZlevelSections, RelaxedCornersOfAShallowBowlStayAtTheLevel) {
+  const Triangles t = test::HeightGrid(15, 30, [](double x, double y) { return (x * x + y * y) / 2000; });
+  EntMeshes& model = ModelOf(t, 0.02);
+  Zlevel z;
+  ASSERT_EQ(z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 4, 0, 0, 0, 40, 1), 0);
+  for (double level : {0.025, 0.05, 0.08}) {
+    int count = 0;
+    ZLevelLine* lines = nullptr;
+    ASSERT_EQ(z.ZLevelSections(level, &count, &lines), 0);
+    // Round the hole, clockwise with the material outside, and round the
+    // bowl's rim, where the cutter drops off.
+    ASSERT_EQ(count, 2) << level;
+    const ZLevelLine* hole = SignedArea(*lines) > 0 ? lines : lines->Next;
+    ASSERT_GT(SignedArea(*hole), 0) << level;
+    const ZLevelLine& l = *hole;
+    for (int k = 0; k <= l.count; ++k) {
+      bool found = false;
+      const double h = test::ReferenceDropZ(t, {4, 0}, l.X[k], l.Y[k], &found);
+      ASSERT_TRUE(found);
+      EXPECT_NEAR(h, level, z.Tol + kAccuracy) << level;
+    }
+    delete lines;
+  }
+}
+
 // ---- Corner relaxation on traced polygons set by hand over the grid of a
 // floor: rows (cell, entry side, point, companion).
 struct Row {
@@ -353,6 +382,82 @@ TEST_F(Relaxation, ARowWhoseCompanionIsItsCrossingStays) {
   ASSERT_EQ(z.RelaxCorners(), 0);
   EXPECT_GT(z.TraceY[2], rows[2].y);
   EXPECT_LE(z.TraceY[2], z.YNodes[rows[2].j + 1]);
+}
+
+// A clockwise loop that climbs a staircase on its left: row 1 crosses the
+// left side of cell (c, c) below the top-left node and row 2 the top side
+// to the right of it, cutting that node on the material's side; rows 0 and
+// 3 cross bottom sides as row 2 does. The rest of the loop is convex.
+class CornerMoves : public Relaxation {
+ protected:
+  // A point in cell units from the node (c, c); rows on the side lines.
+  Row At(int di, int dj, int side, double u, double v, double lower) const {
+    const int c = z.NX / 2;
+    return {c + di, c + dj, side, z.XNodes[c] + u * z.CellX, z.YNodes[c] + v * z.CellY, lower};
+  }
+  double X(double u) const { return z.XNodes[z.NX / 2] + u * z.CellX; }
+  double Y(double v) const { return z.YNodes[z.NX / 2] + v * z.CellY; }
+  std::vector<Row> Loop(double qx, double lowerB, double lowerC) const {
+    return {At(-1, 0, 0, -0.5, 0, X(-1)),      At(0, 0, 3, 0, 0.3, Y(lowerB)), At(0, 1, 0, 0.4, 1, X(lowerC)),
+            At(0, 2, 0, qx, 2, X(qx)),         At(1, 2, 3, 1, 2.5, Y(2.5)),    At(4, 2, 3, 4, 2.5, Y(2.5)),
+            At(4, -2, 2, 4.5, -1, X(4.5)),     At(-1, -2, 1, 0, -1.5, Y(-1.5))};
+  }
+};
+
+TEST_F(CornerMoves, TheLineFromBeforeToAfterDecides) {
+  const int c = z.NX / 2;
+  struct Case {
+    const char* what;
+    double qx, lowerB, lowerC;
+    // Rows 1 and 2 after the relaxation: cell, side, point (cell units).
+    int i1, j1, side1;
+    double u1, v1;
+    int i2, j2, side2;
+    double u2, v2;
+  };
+  // Row 0 at (-0.5, 0), row 3 at (qx, 2): the line between them meets
+  // x = 0 at y = 1 / (qx + 0.5) and y = 1 at x = qx / 2 - 0.25.
+  const Case cases[] = {
+      // Beyond the node: row 1 is carried onto the top line in the cell to
+      // the upper left, row 2 onto the left line; both on the straight line.
+      {"carried around the node", 0.3, 1.5, -0.5, c - 1, c + 1, 0, -0.1, 1, c, c + 1, 3, 0, 1.25},
+      // The same, held by the companions that come with the lines.
+      {"carried, held by the companions", 0.3, 1.1, -0.05, c - 1, c + 1, 0, -0.05, 1, c, c + 1, 3, 0, 1.1},
+      // Short of the node: each slides along its own line onto the line.
+      {"slid along their lines", 0.7, 1.5, -0.5, c, c, 3, 0, 1 / 1.2, c, c + 1, 0, 0.1, 1},
+      // Row 2's companion at its own crossing: no corner move; row 1
+      // slides onto the line from row 0 to row 2 alone.
+      {"plain move", 0.3, 1.5, 0.4, c, c, 3, 0, 0.5 / 0.9, c, c + 1, 0, 0.4, 1},
+  };
+  for (const Case& k : cases) {
+    SetTrace(z, Loop(k.qx, k.lowerB, k.lowerC));
+    ASSERT_EQ(z.RelaxCorners(), 0) << k.what;
+    ASSERT_EQ(z.TraceCount, 9) << k.what;
+    EXPECT_EQ(z.TraceI[1], k.i1) << k.what;
+    EXPECT_EQ(z.TraceJ[1], k.j1) << k.what;
+    EXPECT_EQ(z.TraceSide[1], k.side1) << k.what;
+    EXPECT_NEAR(z.TraceX[1], X(k.u1), 1e-9) << k.what;
+    EXPECT_NEAR(z.TraceY[1], Y(k.v1), 1e-9) << k.what;
+    EXPECT_EQ(z.TraceI[2], k.i2) << k.what;
+    EXPECT_EQ(z.TraceJ[2], k.j2) << k.what;
+    EXPECT_EQ(z.TraceSide[2], k.side2) << k.what;
+    EXPECT_NEAR(z.TraceX[2], X(k.u2), 1e-9) << k.what;
+    EXPECT_NEAR(z.TraceY[2], Y(k.v2), 1e-9) << k.what;
+    // A carried row takes the companion of the line it moved onto, and
+    // every row's segment is found again on its new side.
+    if (k.side1 == 0) {
+      EXPECT_EQ(z.TraceLower[1], X(k.lowerC)) << k.what;
+      EXPECT_EQ(z.TraceLower[2], Y(k.lowerB)) << k.what;
+    }
+    for (int r = 0; r < 8; ++r) EXPECT_GE(z.TraceIndex[r], 0) << k.what << " row " << r;
+    EXPECT_EQ(z.TraceSide[8], z.TraceSide[0]);
+    // The rows away from the staircase stay.
+    const std::vector<Row> rows = Loop(k.qx, k.lowerB, k.lowerC);
+    for (int r : {0, 3, 4, 5, 6, 7}) {
+      EXPECT_EQ(z.TraceX[r], rows[static_cast<std::size_t>(r)].x) << k.what << " row " << r;
+      EXPECT_EQ(z.TraceY[r], rows[static_cast<std::size_t>(r)].y) << k.what << " row " << r;
+    }
+  }
 }
 
 TEST_F(Relaxation, APolygonOfShortStepsIsDropped) {

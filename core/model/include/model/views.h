@@ -81,6 +81,10 @@ void DrawGrid();
 HDC SelectDrawTarget(int use_memory);
 ZOR3D_API HDC gksGetCurDC();
 int BlitMemoryDC();
+// The scene of the graphic window drawn onto dc, scaled from the window's
+// client size to width x height: the background rectangle, then every
+// shown entity image (the view's printing).
+ZOR3D_API void DrawSceneToDC(HDC dc, int width, int height);
 int ResizeMemoryDC(int width, int height);
 void WriteMemoryDCPixelFormat(const char* caption);
 

@@ -2,6 +2,8 @@
 // Importing into the open 3D model: point text (points, lines, polylines
 // or splines through the points of each group of the file).
 
+#include <string>
+
 #include "base/export.h"
 
 extern "C" {
@@ -23,5 +25,21 @@ namespace zor::shell {
 // set) or a polyline (a line for two points). The number committed, or -1
 // when the file cannot be opened (error 120).
 ZOR3D_API int import_point_text(const char* path, bool splines);
+
+// A temporary file of an import ("##import..."), removed on every way out.
+struct ZOR3D_API ImportTemp {
+  std::string path;
+  ImportTemp() = default;
+  ImportTemp(const ImportTemp&) = delete;
+  ImportTemp& operator=(const ImportTemp&) = delete;
+  ~ImportTemp();
+  // A new temporary file; false (error 120 shown) when none can be made.
+  bool make();
+};
+
+// The translators' handlers: their errors go to zor_error_message, their
+// break test is zor_esc_hit and their progress the handler given. False
+// when the translator library does not name them.
+ZOR3D_API bool set_translator_handlers(int (*progress)(int op, double value));
 
 }  // namespace zor::shell

@@ -2,7 +2,8 @@
 // The IGES and DXF translators: an IGES file or DXF drawing into a model
 // text file that the core's model loader merges. Called like a program's main function: element 0 of
 // the vector unused, 1 the IGES file, 2 the output, further elements the
-// options of the import dialog. The core sets the three handlers before
+// options of the import dialog; the option "-2" makes the output a drawing
+// file of the 2D mode (.det) in place of a model text. The core sets the three handlers before
 // each call; errors are reported through the error handler, never thrown.
 #include "trans/export.h"
 

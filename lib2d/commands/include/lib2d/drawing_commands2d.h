@@ -139,6 +139,10 @@ ZOR2D_API int ReleaseContourEndsCommand(int);
 ZOR2D_API int ContourValuesCommand(int);
 }
 
+// The tangent arcs of a radius: mode 0 between two picked objects, 1 from
+// a picked point to an object.
+void TangentArcRadius2D(int mode);
+
 // The arc of radius r from the second point to the first, offered on both
 // sides: the confirmation status of an accepted arc, a negative status, 0
 // when both were rejected or impossible, 1 when the points coincide.
@@ -157,8 +161,10 @@ ZOR2D_API void RubberArcCursor2D(int px, int py, int phase);
 // the first element, p2 the middle point, p3 the end on the second, with
 // the spline parameters of start and end (0 on lines and arcs); spline
 // pairs are searched from the reference point. Their count; 0 for a
-// radius below 2^-23 or a point or circle element.
-ZOR2D_API int FilletCandidates2D(const Element2D* first, const Element2D* second, double radius, double ref_x,
+// radius below 2^-23 or a circle element. A pair with a point element
+// offers its arcs at once (an accepted one is made as the tangent-arc
+// command makes it) and leaves the list empty.
+ZOR2D_API int FilletCandidates2D(Element2D* first, Element2D* second, double radius, double ref_x,
                                  double ref_y, TangentCircles2D* out);
 
 // Registers the drawing commands in the entry table.

@@ -19,6 +19,12 @@ int FileSavePicked2D();
 int ImportEps2D();
 int ImportMil2D();
 int ImportDxf2D();
+// The IGES import: the translator, asked through its options dialog,
+// writes the IGES file as a drawing that is added to the current detail.
+int ImportIges2D();
+// The translator's progress handler: 0 opens the progress bar with the
+// message value, 1 shows the fraction value (1 after Cancel), 2 closes it.
+int IgesProgress2D(int kind, double value);
 // The picked objects of each round as path text on the clipboard, until
 // the picking ends; 1 when something was copied.
 int CopyPickedToClipboard2D();

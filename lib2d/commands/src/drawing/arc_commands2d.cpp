@@ -100,7 +100,7 @@ int ask_point(Point2D* p, const Point2D picked[2], int have) {
   return status;
 }
 
-void three_point_arcs() {
+void Arc3Points2D() {
   Point2D p[3];
   int have = 0;
   for (;;) {
@@ -127,7 +127,7 @@ void three_point_arcs() {
   EnableUndo(0);
 }
 
-void centre_angle_arcs() {
+void ArcCentreAngles2D() {
   for (;;) {
     Point2D c;
     if (pick_point(kCentrePrompt, &c.x, &c.y) < 1) return;
@@ -141,7 +141,7 @@ void centre_angle_arcs() {
   }
 }
 
-void centre_start_sweep_arcs() {
+void ArcCentreStartSweep2D() {
   V().sweep = 90;
   for (;;) {
     Point2D c, s;
@@ -157,7 +157,7 @@ void centre_start_sweep_arcs() {
   }
 }
 
-void two_point_radius_arcs() {
+void ArcTwoPointsRadius2D() {
   for (;;) {
     Point2D a, b;
     if (pick_point(kPointPrompt, &a.x, &a.y) < 1) return;
@@ -223,7 +223,7 @@ bool three_objects(ObjectRef2D refs[3]) {
   return true;
 }
 
-void circles_tangent_three() {
+void CircleTangentThree2D() {
   for (;;) {
     ObjectRef2D refs[3] = {};
     if (!three_objects(refs)) return;
@@ -245,7 +245,7 @@ void circles_tangent_three() {
 }
 
 // The arcs of a radius and sweep tangent at a point of an element.
-void tangent_at_point_arcs() {
+void ArcTangentAtPoint2D() {
   for (;;) {
     ObjectRef2D ref{};
     if (PickPointOnElement2D(&ref) < 1) return;
@@ -306,7 +306,7 @@ int tangent_point_object_candidates(Element2D* first, const ObjectRef2D& at, Ele
   return 0;
 }
 
-void tangent_point_object_arcs() {
+void ArcTangentPointObject2D() {
   for (;;) {
     drafting_edits2d().spline_param = 0;
     ObjectRef2D at{};
@@ -333,7 +333,7 @@ void tangent_point_object_arcs() {
 }
 
 // Arcs from a centre whose start lies on an element, nearest the centre.
-void centre_element_arcs() {
+void ArcCentreFromElement2D() {
   for (;;) {
     Point2D c;
     if (pick_point(kCentrePrompt, &c.x, &c.y) < 1) return;
@@ -368,35 +368,35 @@ void centre_element_arcs() {
 
 extern "C" {
 int ArcThroughThreePoints2D(int) {
-  three_point_arcs();
+  Arc3Points2D();
   return 0;
 }
 int ArcFromCentreAndValues2D(int) {
-  centre_angle_arcs();
+  ArcCentreAngles2D();
   return 0;
 }
 int ArcFromCentreAndPoints2D(int) {
-  centre_start_sweep_arcs();
+  ArcCentreStartSweep2D();
   return 0;
 }
 int ArcFromPointsAndValues2D(int) {
-  two_point_radius_arcs();
+  ArcTwoPointsRadius2D();
   return 0;
 }
 int ArcFromObjects2D(int) {
-  circles_tangent_three();
+  CircleTangentThree2D();
   return 0;
 }
 int ArcFromPointOnElement2D(int) {
-  tangent_point_object_arcs();
+  ArcTangentPointObject2D();
   return 0;
 }
 int ArcFromPointOnElementValues2D(int) {
-  tangent_at_point_arcs();
+  ArcTangentAtPoint2D();
   return 0;
 }
 int ArcFromPointAndElement2D(int) {
-  centre_element_arcs();
+  ArcCentreFromElement2D();
   return 0;
 }
 }  // extern "C"

@@ -79,7 +79,7 @@ bool chain_on(Contour2D* c, const Element2D* last) {
   }
 }
 
-int build_contour(Contour2D* c, int mode) {
+int BuildContourInteractive(Contour2D* c, int mode) {
   mark_ends(c);
   for (;;) {
     ObjectRef2D ref{};
@@ -99,10 +99,10 @@ int build_contour(Contour2D* c, int mode) {
   }
 }
 
-void new_contours() {
+void NewContourCommand() {
   for (;;) {
     Contour2D* c = new_contour();
-    const int r = build_contour(c, 1);
+    const int r = BuildContourInteractive(c, 1);
     EndCommand2D();
     if (!c->first) {
       dissolve_contour(c);
@@ -112,19 +112,19 @@ void new_contours() {
   }
 }
 
-void extend_contours() {
+void ExtendContourCommand() {
   for (;;) {
     ObjectRef2D ref{};
     if (PickObject2D(kContourPrompt, 16, &ref) < 1) return;
     Contour2D* c = static_cast<Contour2D*>(ref.object);
-    const int r = build_contour(c, 2);
+    const int r = BuildContourInteractive(c, 2);
     EndCommand2D();
     DrawContour2D(c);
     if (r < 0) return;
   }
 }
 
-void dissolve_contours() {
+void DissolveContoursCommand() {
   for (;;) {
     ObjectList2D* list = nullptr;
     if (SelectObjects2D(kSelectPrompt, 16, &list) < 1) {
@@ -174,7 +174,7 @@ void restart_at(Contour2D* c, const Point2D& p) {
   DrawContour2D(fresh);
 }
 
-void contour_start_points() {
+void ContourStartPointCommand() {
   for (;;) {
     ObjectRef2D ref{};
     if (PickObject2D(kContourPrompt, 16, &ref) < 1) return;
@@ -216,16 +216,16 @@ Element2D* AppendContourToContour(Contour2D* c, Contour2D* other) {
 
 extern "C" {
 int BuildContour2D(int mode) {
-  if (mode == 2) extend_contours();
-  else new_contours();
+  if (mode == 2) ExtendContourCommand();
+  else NewContourCommand();
   return 0;
 }
 int DissolveContours2D(int) {
-  dissolve_contours();
+  DissolveContoursCommand();
   return 0;
 }
 int SplitContour2D(int) {
-  contour_start_points();
+  ContourStartPointCommand();
   return 0;
 }
 }  // extern "C"

@@ -166,7 +166,7 @@ void refit_splines() {
 
 // Joins the marked free elements into contours from the origin on: the
 // element with the nearest end next, its other end the next point.
-void chain_marked(std::set<Element2D*> marked) {
+void ChainMarkedElements2D(std::set<Element2D*> marked) {
   const double tol = get_Zor_epsilon_2d();
   Point2D at{0, 0};
   Contour2D* current = nullptr;
@@ -211,7 +211,7 @@ void auto_contours() {
         if (e->contour_count == 0) marked.insert(e);
       }
     FreeSelection2D(&list);
-    chain_marked(marked);
+    ChainMarkedElements2D(marked);
   }
 }
 

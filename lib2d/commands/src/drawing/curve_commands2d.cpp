@@ -130,7 +130,7 @@ bool conic_points(Point2D* s, Point2D* e, Point2D* apex) {
   return true;
 }
 
-void conics() {
+void ConicCurveCommand() {
   for (;;) {
     Point2D s, e, apex;
     if (!conic_points(&s, &e, &apex)) return;
@@ -168,7 +168,7 @@ int fitted_spline(const std::vector<Point2D>& pts) {
   return 0;
 }
 
-void formula_curves() {
+void ParametricCurveCommand() {
   CurveValues& v = V();
   for (;;) {
     if (ParamCurveDialog(&v.from, &v.to, &v.step, v.x_formula, v.y_formula) != 1) return;
@@ -211,7 +211,7 @@ bool direction_at_end(const Point2D& p, bool at_start, double* degrees) {
 
 // The smooth spline through the temporary points, with the end-direction
 // dialog unless `quiet`; null when the dialog was cancelled.
-Element2D* spline_through_temp_points(bool quiet) {
+Element2D* BuildSplineThroughPoints(bool quiet) {
   CurveValues& v = V();
   if (!quiet) {
     const TempPoint2D* a = FirstTempPoint2D();
@@ -239,7 +239,7 @@ Element2D* spline_through_temp_points(bool quiet) {
   return e;
 }
 
-void splines_through_points() {
+void SplineThroughPointsCommand() {
   for (;;) {
     EndCommand2D();
     Point2D last{3.4028234663852886e38, 3.4028234663852886e38};
@@ -269,7 +269,7 @@ void splines_through_points() {
       const TempPoint2D* a = FirstTempPoint2D();
       spline_in_own_step(create_straight_spline(a->x, a->y, a->next->x, a->next->y));
     } else {
-      Element2D* e = spline_through_temp_points(status == -2);
+      Element2D* e = BuildSplineThroughPoints(status == -2);
       if (!e) return;
       spline_in_own_step(e);
     }
@@ -287,7 +287,7 @@ struct MarkerChain {
 };
 
 // The next marker of the chain: 2 with its point, 0 when none is left.
-int next_marker(MarkerChain* chain, Point2D* point) {
+int NextMarkerForSpline(MarkerChain* chain, Point2D* point) {
   const double tol = get_Zor_epsilon_2d();
   size_t best = chain->left.size();
   double best_cost = 1e8;
@@ -311,7 +311,7 @@ int next_marker(MarkerChain* chain, Point2D* point) {
   return 2;
 }
 
-void splines_through_markers() {
+void SplineThroughMarkersCommand() {
   ObjectList2D* list = nullptr;
   if (SelectObjects2D(466, 1, &list) < 1) {
     FreeSelection2D(&list);
@@ -327,35 +327,41 @@ void splines_through_markers() {
   if (pick_point(kMarkerStart, &chain.at.x, &chain.at.y) < 1) return;
   EndCommand2D();
   Point2D p;
-  while (next_marker(&chain, &p) == 2) {
+  while (NextMarkerForSpline(&chain, &p) == 2) {
     const TempPoint2D* last = LastTempPoint2D();
     if (!last || last->x != p.x || last->y != p.y) AddTempPoint2D(p.x, p.y);
   }
   if (TempPointCount2D() < 3) return;
-  spline_in_own_step(spline_through_temp_points(false));
+  spline_in_own_step(BuildSplineThroughPoints(false));
 }
+
+void EllipseArcCommand() { analytic_curves(1); }
+void SpiralCommand() { analytic_curves(2); }
+void InvoluteCommand() { analytic_curves(3); }
 
 }  // namespace
 
 extern "C" {
 int SplineThroughPoints2D(int kind) {
-  analytic_curves(kind);
+  if (kind == 1) EllipseArcCommand();
+  else if (kind == 2) SpiralCommand();
+  else InvoluteCommand();
   return 0;
 }
 int SplineWithValues2D(int) {
-  conics();
+  ConicCurveCommand();
   return 0;
 }
 int FreeSpline2D(int) {
-  splines_through_points();
+  SplineThroughPointsCommand();
   return 0;
 }
 int SplineThroughObjectPoints2D(int) {
-  splines_through_markers();
+  SplineThroughMarkersCommand();
   return 0;
 }
 int ParametricCurve2D(int) {
-  formula_curves();
+  ParametricCurveCommand();
   return 0;
 }
 }  // extern "C"

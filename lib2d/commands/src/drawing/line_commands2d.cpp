@@ -55,7 +55,7 @@ zor2d::ArcGeom2D arc_geom(const Element2D* e) {
   return {start_of(e), {g.inner_x, g.inner_y}, end_of(e), g.r, {g.cx, g.cy}};
 }
 
-void two_point_lines() {
+void LineTwoPointsCommand() {
   for (;;) {
     EnableUndo(0);
     double x1, y1, x2, y2;
@@ -97,7 +97,7 @@ void polyline_contour() {
   DrawContour2D(c);
 }
 
-void polylines() {
+void PolylineCommand() {
   for (;;) {
     for (;;) {
       double x, y;
@@ -193,6 +193,12 @@ void lines_relative_to_element(int kind) {
   }
 }
 
+// Sub-codes 4, 10 and 11: at the held angle, along the element (angle 0)
+// and square to it (angle 90).
+void LineAtAngleToElementCommand() { lines_relative_to_element(1); }
+void TangentLineCommand() { lines_relative_to_element(2); }
+void NormalLineCommand() { lines_relative_to_element(3); }
+
 // One tangent line of the arc at the direction; the status.
 int curve_tangent_on_arc(Element2D* e) {
   LineValues& v = V();
@@ -235,7 +241,7 @@ int curve_tangent_on_spline(Element2D* e) {
   }
 }
 
-void lines_tangent_to_curve() {
+void TangentLineAtAngleCommand() {
   ObjectRef2D ref{};
   if (PickObject2D(3, 12, &ref) < 1) return;
   for (;;) {
@@ -292,7 +298,7 @@ int offer_parallel(const Element2D* e) {
   }
 }
 
-void parallels() {
+void ParallelOffsetCommand() {
   for (;;) {
     ObjectRef2D ref{};
     if (PickObject2D(0, 6, &ref) < 1) return;
@@ -306,7 +312,7 @@ void parallels() {
 
 // The tangents from a point to an arc, variants 1 and 2: the status with
 // the tangent point.
-int confirm_point_arc_tangent(const Point2D& p, const Element2D* arc, Point2D* t) {
+int ConfirmPointArcTangent(const Point2D& p, const Element2D* arc, Point2D* t) {
   const zor2d::ArcGeom2D g = arc_geom(arc);
   for (int variant = 1; variant <= 2; ++variant) {
     if (!zor2d::tangent_point_arc(p, g, variant, t)) continue;
@@ -316,7 +322,7 @@ int confirm_point_arc_tangent(const Point2D& p, const Element2D* arc, Point2D* t
   return 0;
 }
 
-int confirm_arc_arc_tangent(const Element2D* a, const Element2D* b, Point2D* t1, Point2D* t2) {
+int ConfirmArcArcTangent(const Element2D* a, const Element2D* b, Point2D* t1, Point2D* t2) {
   const zor2d::ArcGeom2D ga = arc_geom(a), gb = arc_geom(b);
   for (int variant = 1; variant <= 4; ++variant) {
     if (!zor2d::tangent_arc_arc(ga, gb, variant, t1, t2)) continue;
@@ -333,7 +339,7 @@ struct SplineTangent {
   Point2D on_spline{}, from{};
   double param = 0;
 };
-int confirm_spline_tangent(const Element2D* from, const Element2D* spline, SplineTangent* out) {
+int ConfirmSplineTangent(const Element2D* from, const Element2D* spline, SplineTangent* out) {
   Point2D q;
   double r = 0, s0 = 0;
   Point2D as{}, ae{};
@@ -372,7 +378,7 @@ int confirm_spline_tangent(const Element2D* from, const Element2D* spline, Splin
   return 0;
 }
 
-void tangents_from_point() {
+void TangentFromPointCommand() {
   for (;;) {
     Point2D p;
     if (pick_point(kPointPrompt, &p.x, &p.y) < 1) return;
@@ -385,11 +391,11 @@ void tangents_from_point() {
       double param = 0;
       int status;
       if (m->type == kElemArc) {
-        status = confirm_point_arc_tangent(p, m, &t);
+        status = ConfirmPointArcTangent(p, m, &t);
       } else {
         Element2D* from = create_marker_nodraw(p.x, p.y);
         SplineTangent st;
-        status = from ? confirm_spline_tangent(from, m, &st) : 0;
+        status = from ? ConfirmSplineTangent(from, m, &st) : 0;
         if (from) delete_element(from);
         t = st.on_spline, param = st.param;
       }
@@ -412,7 +418,7 @@ int tangent_pair(Element2D* a, Element2D* b) {
   if (a->type == kElemSpline && (b->type == kElemMarker || b->type == kElemArc)) std::swap(a, b);
   if (b->type == kElemSpline && (a->type == kElemMarker || a->type == kElemArc)) {
     SplineTangent st;
-    status = confirm_spline_tangent(a, b, &st);
+    status = ConfirmSplineTangent(a, b, &st);
     if (accepted(status)) {
       Undo_beginStep();
       if (a->type == kElemMarker) BreakElementAt2D(b, st.on_spline.x, st.on_spline.y, st.param);
@@ -423,11 +429,11 @@ int tangent_pair(Element2D* a, Element2D* b) {
     return status;
   }
   if (a->type == kElemArc && b->type == kElemArc) {
-    status = confirm_arc_arc_tangent(a, b, &t1, &t2);
+    status = ConfirmArcArcTangent(a, b, &t1, &t2);
   } else if ((a->type == kElemMarker && b->type == kElemArc) || (a->type == kElemArc && b->type == kElemMarker)) {
     if (a->type == kElemArc) std::swap(a, b);
     t1 = start_of(a);
-    status = confirm_point_arc_tangent(t1, b, &t2);
+    status = ConfirmPointArcTangent(t1, b, &t2);
   } else {
     return 0;
   }
@@ -441,7 +447,7 @@ int tangent_pair(Element2D* a, Element2D* b) {
   return status;
 }
 
-void tangents_two_objects() {
+void TangentTwoObjectsCommand() {
   for (;;) {
     ObjectRef2D first{}, second{};
     if (PickObject2D(0, 31, &first) < 1) return;
@@ -494,7 +500,7 @@ bool ask_trim(int* choice) {
   return true;
 }
 
-void chamfers_two_lengths() {
+void ChamferTwoLengthsCommand() {
   if (!ask_trim(&V().trim_two)) return;
   for (;;) {
     ObjectRef2D first{}, second{};
@@ -507,7 +513,7 @@ void chamfers_two_lengths() {
 }
 
 // One try of the chamfer by a length and an angle: true when built.
-bool chamfer_length_angle_try(ObjectRef2D first, ObjectRef2D second, double d, double angle) {
+bool ChamferLengthAngleTry(ObjectRef2D first, ObjectRef2D second, double d, double angle) {
   Element2D *a = element_of(first), *b = element_of(second);
   Point2D pa, unused;
   if (!chamfer_points2d(a, b, d, 0, &pa, &unused)) return false;
@@ -528,14 +534,14 @@ bool chamfer_length_angle_try(ObjectRef2D first, ObjectRef2D second, double d, d
   return true;
 }
 
-void chamfers_length_angle() {
+void ChamferLengthAngleCommand() {
   if (!ask_trim(&V().trim_angle)) return;
   for (;;) {
     ObjectRef2D first{}, second{};
     if (!chamfer_picks(&first, &second)) return;
     if (zor_edit_params(0, kLengthAngle, &V().chamfer_length, &V().chamfer_angle) <= 0) return;
-    if (!chamfer_length_angle_try(first, second, V().chamfer_length, V().chamfer_angle))
-      chamfer_length_angle_try(first, second, V().chamfer_length, -V().chamfer_angle);
+    if (!ChamferLengthAngleTry(first, second, V().chamfer_length, V().chamfer_angle))
+      ChamferLengthAngleTry(first, second, V().chamfer_length, -V().chamfer_angle);
   }
 }
 
@@ -543,36 +549,38 @@ void chamfers_length_angle() {
 
 extern "C" {
 int LinesThroughPoints2D(int) {
-  two_point_lines();
+  LineTwoPointsCommand();
   return 0;
 }
 int LinesFromObjects2D(int) {
-  tangents_two_objects();
+  TangentTwoObjectsCommand();
   return 0;
 }
 int LinePrimitiveContour2D(int) {
-  polylines();
+  PolylineCommand();
   return 0;
 }
 int LineRelativeToElement2D(int kind) {
-  lines_relative_to_element(kind);
+  if (kind == 1) LineAtAngleToElementCommand();
+  else if (kind == 2) TangentLineCommand();
+  else NormalLineCommand();
   return 0;
 }
 int LineRelativeToCurve2D(int) {
-  lines_tangent_to_curve();
+  TangentLineAtAngleCommand();
   return 0;
 }
 int ParallelOrConcentric2D(int) {
-  parallels();
+  ParallelOffsetCommand();
   return 0;
 }
 int LinesFromStartPoint2D(int) {
-  tangents_from_point();
+  TangentFromPointCommand();
   return 0;
 }
 int LinesOnElements2D(int kind) {
-  if (kind == 2) chamfers_length_angle();
-  else chamfers_two_lengths();
+  if (kind == 2) ChamferLengthAngleCommand();
+  else ChamferTwoLengthsCommand();
   return 0;
 }
 }  // extern "C"

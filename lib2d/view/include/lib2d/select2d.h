@@ -86,6 +86,14 @@ int AskDirectionAt2D(const ObjectRef2D* pick, int question, bool anyYes, int* si
 // The same for a member of a contour at its middle, question 76, any
 // answer above 0 accepting: 1, or 0 when cancelled.
 int AskContourDirection2D(Contour2D* c, Element2D* member, int* sign);
+// The side of the picked element: its normal at the picked point, first
+// to the right of its direction (side +1), turned round by each answer 0
+// to question 76 until one above 0 accepts it (-1 the left side). 1, or
+// 0 when cancelled.
+int ChooseSide2D(const ObjectRef2D* pick, int* side);
+// The direction arrows of the picked contour (or element) in a drawing
+// colour; colour 0 erases them.
+void ShowContourDirection2D(const ObjectRef2D* pick, int colour);
 int CountObjects2D(ObjectList2D** list);
 // The direction marks: an arrow (sign +1 forward, -1 backward) or a tick
 // along (dx, dy) at a point, in a drawing colour.

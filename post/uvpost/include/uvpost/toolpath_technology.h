@@ -14,6 +14,8 @@ enum ToolpathKind {
   kToolpath4D = -2,
   kToolpathCycle = -1,
   kToolpathBinaryCycle = -16,
+  kToolpathLatheContour = 16,
+  kToolpathLatheRoughing = 17,
 };
 
 namespace uvpost {

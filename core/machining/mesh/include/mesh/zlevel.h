@@ -6,6 +6,7 @@
 // accuracy and the working storage of the section tracer; with the result
 // lines the sections are handed out in.
 #include <cstdint>
+#include <vector>
 
 #include "mesh/mesh_grid.h"
 #include "model/ent_list.h"
@@ -111,6 +112,14 @@ ZOR3D_API int VertexArcAnglesAt(const ZLevelVertexLine* line, int i, double* r, 
 ZOR3D_API int VertexLineToPoints(const ZLevelVertexLine* line, double tol, int* m, Point2Array* pts);
 ZOR3D_API EntListNode* DrawVertexLines(ZLevelVertexLine* list, double tol, int* count);
 
+// Slope lines: drops the points of the closed list (first = last) closer
+// than tol in plan to the point kept before them (lists under 6 points
+// stay; one left without a longer step empties, *n = 0). 0.
+ZOR3D_API int RelaxSlopeLine(double tol, int* n, PointArray* pts);
+// 1 counter-clockwise, 0 clockwise, by the order in which the first n
+// points reach their extremes in x and y; -1 undecided.
+ZOR3D_API int PolylineOrientation(int n, const PointArray& pts);
+
 // Removes nearly collinear vertices of the closed point list (first =
 // last) within tol, never below 3 points. 0; 1 out of memory.
 ZOR3D_API int VertexReduce(double tol, int* n, Point2Array* pts);
@@ -156,6 +165,12 @@ class ZOR3D_API Zlevel {
   // Each of the first n points that the cutter touches at its x and y
   // becomes the contact point there. 0.
   int SnapPointsToGrid(int n, PointArray* points);
+  // The curves along which the cutter surface's slope equals angle
+  // (radians), one polyline entity each (*count of them), closed ones run
+  // clockwise; the slope tables are built when missing. On a failure *error
+  // holds its code (1 out of memory, 10 a line that would not close) and
+  // the grid is freed; without a grid the user is told.
+  EntListNode* SlopeLines(double angle, int* count, int* error);
 
   EntMeshes* Meshes = nullptr;
   int OwnsMeshes = 0;
@@ -201,6 +216,7 @@ class ZOR3D_API Zlevel {
   DoubleArray EdgeS, EdgeZ;
   FloatArray EdgeF1, EdgeF2;
   PointArray Points3D;
+  int Points3DCount = 0;  // points used in Points3D
   int TraceCount = 0;
   IntArray TraceI, TraceJ, TraceSide, TraceIndex;
   DoubleArray TraceX, TraceY, TraceLower, TraceAux1, TraceAux2;
@@ -236,6 +252,10 @@ class ZOR3D_API Zlevel {
   // Corner relaxation of the traced polygon.
   int LowerCompanion(int* side, int* k, double* x, double* y, double* outX, double* outY);
   int RelaxCorners();
+  // The slope lines: an edge profile with its slope values, and one line
+  // traced from a seed on the bottom side of a cell into Points3D.
+  int BuildSlopeProfile(int* i, int* j, int flag);
+  int TraceSlopeLine(int i, int j, int k);
 
  private:
   double HeightAt(double x, double y);
@@ -252,6 +272,9 @@ class ZOR3D_API Zlevel {
   void RelaxSteps();
   void RelaxPlainMove(int b, int p, int c);
   void RecomputeTraceIndex();
+  int SlopeLineHalf(int i, int j, int side, int k, bool reverse, std::vector<MeshPoint>* pts);
+  void SlopeBand();
+  void DrawSlopeLine(EntListNode** entities, int* count);
 };
 
 // Float triples of facet normals.

@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "utils/dxf_groups.h"
+
 namespace zor2d {
 
 struct DxfLimits {
@@ -47,42 +49,32 @@ inline constexpr int kDxfBlockFault = 773;    // block nesting, ENDBLK outside a
 inline constexpr int kDxfTruncated = 774;     // the file ends inside an entity
 inline constexpr int kDxfNoEntities = 775;    // no ENTITIES section
 
-struct DxfExtrusion {
-  bool present = false;
-  double X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, N[3] = {0, 0, 1};
-};
+// An entity's own axes (the arbitrary axis algorithm of its extrusion).
+using DxfExtrusion = utils::DxfAxes;
 
-// The arbitrary axis algorithm for the normal (nx, ny, nz); absent when the
-// normal is (nearly) zero.
-DxfExtrusion dxf_extrusion(double nx, double ny, double nz);
-// The point from the object's own axes to world axes (unchanged when absent).
-void dxf_ocs_to_wcs(const DxfExtrusion& e, double& x, double& y, double& z);
-// DXF colour number to palette index; -1 by block (0), -2 by layer (256).
-int dxf_color_to_index(int number);
-
-struct DxfInsertFrame {
-  double base[3] = {0, 0, 0};
-  double rotation = 0;  // degrees
-  double at[3] = {0, 0, 0};
-  double scale[3] = {1, 1, 1};
-  double column_spacing = 0, row_spacing = 0;
+// One INSERT being replayed: the placement of its current copy, how many
+// copies it makes and where its block and the entities after it start.
+struct DxfInsertFrame : utils::DxfPlacement {
   int columns = 1, rows = 1;
-  int column = 0, row = 0;
   size_t block_start = 0;
   size_t return_position = 0;
-  DxfExtrusion extrusion;
 };
+
+// DXF colour number to palette index; -1 by block (0), -2 by layer (256).
+int dxf_color_to_index(int number);
 
 class DxfReader {
  public:
   DxfReader(std::string text, const DxfLimits& limits);
+  DxfReader(const DxfReader&) = delete;
+  DxfReader& operator=(const DxfReader&) = delete;
 
   // Reads the next group; false at the end of the text (the group stays).
   bool next();
-  int code() const { return code_; }
-  const std::string& value() const { return value_; }
+  int code() const { return groups_.code(); }
+  const std::string& value() const { return groups_.value(); }
   // The value without the blanks around it (names of layers).
-  std::string_view word() const;
+  std::string_view word() const { return groups_.word(); }
   // 1-based line of the current value.
   int line() const;
   // The value as a number; a value that is no number is a DxfError.
@@ -91,13 +83,13 @@ class DxfReader {
   // The current group is the code-0 keyword (the whole value, blanks around
   // it aside).
   bool is_keyword(std::string_view keyword) const { return is(0, keyword); }
-  bool is(int code, std::string_view text) const;
+  bool is(int code, std::string_view text) const { return groups_.is(code, text); }
 
   // Placement of the current entity's points: its extrusion, then every
   // frame from the innermost insert out.
   DxfExtrusion extrusion;
-  void set_extrusion(double nx, double ny, double nz) { extrusion = dxf_extrusion(nx, ny, nz); }
-  void place(double& x, double& y, double& z) const;
+  void set_extrusion(double nx, double ny, double nz) { extrusion = utils::dxf_axes(nx, ny, nz); }
+  void place(double& x, double& y, double& z) const { utils::dxf_place(extrusion, frames_, x, y, z); }
   void place(double& x, double& y) const {
     double z = 0;
     place(x, y, z);
@@ -105,7 +97,7 @@ class DxfReader {
   // True when inserts are being replayed.
   bool inside_insert() const { return !frames_.empty(); }
   // Nothing is left to read.
-  bool at_end() const { return pos_ >= text_.size(); }
+  bool at_end() const { return groups_.at_end(); }
 
   // With code-0 "LAYER" current: reads the entry; its name, empty when none.
   std::string read_layer_entry();
@@ -128,15 +120,9 @@ class DxfReader {
   [[noreturn]] void fail(int error, const std::string& what) const;
 
  private:
-  bool read_line(std::string* into);
-
-  std::string text_;
+  utils::DxfGroupReader groups_;
   DxfLimits limits_;
-  size_t pos_ = 0;
-  int code_ = 0;
-  std::string value_;
-  std::string code_line_;
-  int64_t groups_ = 0;
+  int64_t groups_read_ = 0;
 
   struct Block {
     size_t start = 0;

@@ -31,6 +31,9 @@ struct LatheTool {
   char Name[260] = "";
 };
 LatheTool& lathe_tool();
+// The lathe drilling tool and strategy from the parameter store, or into
+// it (store); the store's result.
+int LatheDrillParams(DrillTool* tool, LatheDrillStrategy* strategy, bool store);
 // The orientation index of the dialog for (group, side), -1 for a pair
 // it does not offer; and the pair of an index.
 int LatheOrientationIndex(int group, int side);

@@ -1,0 +1,92 @@
+#pragma once
+// Scripts of the macro language in the 2D mode: the functions the 2D
+// library offers to a script, the Macros command group (run, new, edit,
+// delete the scripts of the folder ZSL2 beside the program folder) and the
+// machining-macro run through which toolpath writers hand a script its
+// parameters, start point and moves.
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "lib2d/export.h"
+
+struct ObjectRef2D;
+
+extern "C" {
+// Sub-codes 1 run, 2 new, 3 edit, 4 delete.
+int M2D_Macro(int sub_code);
+// Runs the script name of the macro folder with the parameter block set
+// from the texts, and resets the block and the moves afterwards: 0 after a
+// run, -1 when there is no such script (nothing done).
+ZOR2D_API int DoMacrosApt(const char* name, const char* path, const char* parameters, const char* start_point);
+// Appends a move for the next machining-macro run; the new count.
+ZOR2D_API int Set_move_in_array(int kind, double v1, double v2, double v3, double v4, double v5, double v6);
+// Makes the 2D functions and constants callable for the next run.
+void RegisterMacroFunctions();
+}
+
+namespace zor2d {
+
+// The folder of the 2D scripts for a program folder: its last component
+// replaced by ZSL2, ended by the folder's own separator.
+std::string MacroFolderOf(const std::string& program_folder);
+std::string MacroFolder2D();
+// A script's path in the macro folder: the name part of name (folder and
+// extension dropped, at most 8 characters) with the extension "zsl".
+std::string MacroScriptPath2D(const std::string& name);
+// The description of a script from its first line ("REM..." → the rest),
+// blank otherwise.
+std::string MacroDescription2D(const std::string& path);
+// The list rows of the macro folder: name left-aligned in 8 characters,
+// then the description.
+std::vector<std::string> MacroList2D();
+
+struct MoveRecord {
+  int kind;
+  double v[6];
+};
+
+struct MacroParameterBlock2D {
+  std::string path;
+  int no_parameters = 1;
+  double p[21] = {};
+  double s[6] = {0, 0, 0, 0, 0, 1};
+  int show_mode = 0;
+  std::vector<MoveRecord> moves;  // capacity grown by 20 records
+};
+MacroParameterBlock2D& macro_parameters2d();
+void SetMacroAptParameters2D(const char* path, const char* parameters, const char* start_point);
+void SetMacroShowMode2D(int mode);
+
+// The local date as the C library breaks it down: day 1..31, month 0..11,
+// years since 1900, weekday 0..6.
+void MacroDate2D(std::time_t when, int* day, int* month, int* year, int* weekday);
+
+// The rows of the 2D library's call table, in table order.
+struct ZslCallRow2D {
+  const char* name;
+  const char* signature;
+};
+std::vector<ZslCallRow2D> MacroCallRows2D();
+
+// The rows that exchange machining contours with a script, filled by the
+// machining layer when the library is loaded: CREATE_MACRO_CONTS (count,
+// handle array) and WRITE_CONTOURS_TO_MACRO (ignored, count, handle array).
+struct MacroContourRows2D {
+  int (*create_macro_conts)(void** args) = nullptr;
+  int (*write_contours_to_macro)(void** args) = nullptr;
+};
+MacroContourRows2D& macro_contour_rows2d();
+// A new handle record of the script (kind and object, zeros elsewhere);
+// error 400 of the running script without memory.
+ObjectRef2D* NewMacroRef2D(int kind, void* object);
+
+// The run-time dialog's description emptied (every run starts so); the
+// identifier its next control gets (10 after emptying).
+void ResetMacroDialog2D();
+int NextMacroDialogId2D();
+
+// The APT file of the scripts: closed (tests and the end of the program).
+void CloseMacroAptFile2D();
+
+}  // namespace zor2d
