@@ -18,6 +18,9 @@ struct InputState {
   plat::CaretState caret;
   std::string clipboard;
   bool clipboard_open = false;
+  // The block GetClipboardData handed out: the clipboard owns it, as the
+  // caller must not free it, until the next GetClipboardData.
+  HGLOBAL handed_out = nullptr;
 };
 
 InputState& is() {
@@ -216,8 +219,9 @@ HANDLE GetClipboardData(UINT format) {
   if (format != CF_TEXT) return nullptr;
   std::lock_guard lk(is().mutex);
   if (!is().clipboard_open) return nullptr;
-  // The data stays valid until the clipboard changes: kept in one block.
-  static thread_local HGLOBAL held = nullptr;
+  // The data stays valid until the next call: one block, held by the
+  // clipboard whichever thread asked (a command's thread ends with it).
+  HGLOBAL& held = is().handed_out;
   if (held) GlobalFree(held);
   held = GlobalAlloc(GMEM_MOVEABLE, is().clipboard.size());
   if (held) std::memcpy(GlobalLock(held), is().clipboard.data(), is().clipboard.size());

@@ -332,6 +332,21 @@ double segment_distance(Vec2 P, Vec2 A, Vec2 B) {
   return length(P - (A + t * AB));
 }
 
+// The cutter set up on the profile of steps: every point of its path keeps
+// the offset from the profile.
+void expect_path_keeps_offset(const std::vector<Step>& steps, zor2d::LatheCutterRecord* r, int run) {
+  BCntElement* path = zor2d::SetupLatheCutter(r);
+  ASSERT_NE(path, nullptr);
+  for (const BCntElement* e = path; e; e = e->next) {
+    double nearest = 1e300;
+    for (size_t i = 1; i < steps.size(); ++i)
+      nearest = std::fmin(nearest, segment_distance({e->x, e->y}, {steps[i - 1].x, steps[i - 1].y},
+                                                    {steps[i].x, steps[i].y}));
+    EXPECT_GE(nearest, r->offset - 1e-6) << "run " << run << " at (" << e->x << ", " << e->y << ")";
+  }
+  zor2d::FreeBCntElementChain(path);
+}
+
 // Seeded random stepped profiles under an insert from above: every point
 // of the path keeps the nose radius from the profile.
 TEST(LatheCutterSetup, PathPointsKeepTheNoseRadiusFromTheProfile) {
@@ -350,16 +365,7 @@ TEST(LatheCutterSetup, PathPointsKeepTheNoseRadiusFromTheProfile) {
     BCntElement* c = chain(steps);
     zor2d::LatheCutterRecord r;
     r.profile = c, r.angleA = r.angleB = 5 + 40 * next(), r.offset = 0.2 + next(), r.side = 1;
-    BCntElement* path = zor2d::SetupLatheCutter(&r);
-    ASSERT_NE(path, nullptr);
-    for (const BCntElement* e = path; e; e = e->next) {
-      double nearest = 1e300;
-      for (size_t i = 1; i < steps.size(); ++i)
-        nearest = std::fmin(nearest, segment_distance({e->x, e->y}, {steps[i - 1].x, steps[i - 1].y},
-                                                      {steps[i].x, steps[i].y}));
-      EXPECT_GE(nearest, r.offset - 1e-6) << "run " << run << " at (" << e->x << ", " << e->y << ")";
-    }
-    zor2d::FreeBCntElementChain(path);
+    expect_path_keeps_offset(steps, &r, run);
     zor2d::FreeBCntElementChain(c);
   }
 }
@@ -382,16 +388,7 @@ TEST(LatheCutterSetup, LongProfilesLoseEveryLoop) {
     BCntElement* c = chain(steps);
     zor2d::LatheCutterRecord r;
     r.profile = c, r.angleA = r.angleB = 2 + 20 * next(), r.offset = 0.1 + 0.5 * next(), r.side = 1;
-    BCntElement* path = zor2d::SetupLatheCutter(&r);
-    ASSERT_NE(path, nullptr);
-    for (const BCntElement* e = path; e; e = e->next) {
-      double nearest = 1e300;
-      for (size_t i = 1; i < steps.size(); ++i)
-        nearest = std::fmin(nearest, segment_distance({e->x, e->y}, {steps[i - 1].x, steps[i - 1].y},
-                                                      {steps[i].x, steps[i].y}));
-      EXPECT_GE(nearest, r.offset - 1e-6) << "run " << run << " at (" << e->x << ", " << e->y << ")";
-    }
-    zor2d::FreeBCntElementChain(path);
+    expect_path_keeps_offset(steps, &r, run);
     zor2d::FreeBCntElementChain(c);
   }
 }
