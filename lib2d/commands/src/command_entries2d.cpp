@@ -7,6 +7,7 @@
 #include "lib2d/macros2d.h"
 #include "lib2d/file_commands2d.h"
 #include "lib2d/point_commands2d.h"
+#include "lib2d/point_file_import2d.h"
 #include "shell/command_handlers.h"
 
 extern "C" void Zor2DRegisterCommandEntries() {
@@ -20,6 +21,7 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterDrawingCommands();
   Zor2DRegisterClipboardText();
   Zor2DRegisterPrintWindow();
+  ZorRegisterEntry("ReadCoordinateTextFile2D", reinterpret_cast<void*>(&zor2d::ReadCoordinateTextFile2D));
   ZorRegisterEntry("M2D_Macro", reinterpret_cast<void*>(&M2D_Macro));
   ZorRegisterEntry("DoMacrosApt", reinterpret_cast<void*>(&DoMacrosApt));
   ZorRegisterEntry("Set_move_in_array", reinterpret_cast<void*>(&Set_move_in_array));
