@@ -23,6 +23,9 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterClipboardText();
   Zor2DRegisterPrintWindow();
   ZorRegisterEntry("NewText2D", reinterpret_cast<void*>(&zor2d::NewText2D));
+  ZorRegisterEntry("ChangeTextString2D", reinterpret_cast<void*>(&zor2d::ChangeTextString2D));
+  ZorRegisterEntry("MoveText2D", reinterpret_cast<void*>(&zor2d::MoveText2D));
+  ZorRegisterEntry("TextToStrokes2D", reinterpret_cast<void*>(&zor2d::TextToStrokes2D));
   ZorRegisterEntry("TextsFromFile2D", reinterpret_cast<void*>(&zor2d::TextsFromFile2D));
   ZorRegisterEntry("ReadCoordinateTextFile2D", reinterpret_cast<void*>(&zor2d::ReadCoordinateTextFile2D));
   ZorRegisterEntry("M2D_Macro", reinterpret_cast<void*>(&M2D_Macro));

@@ -142,3 +142,50 @@ TEST_F(TextCommands, TextFileWritesLinesAndTables) {
 }
 
 }  // namespace
+
+namespace {
+
+class TextEdits : public TextCommands {
+ protected:
+  Text2D* Write(const char* s, double x, double y) {
+    Text2D* t = zor2d::CreateTextFromParams(s, x, y, 0, nullptr);
+    EXPECT_NE(t, nullptr);
+    return t;
+  }
+  // A pick of the text and the answer that accepts it.
+  static void push_pick_of(const Text2D* t) {
+    push_click(t->x + 1, t->y + 1);
+    push_status(1);
+  }
+};
+
+TEST_F(TextEdits, EditReplacesTheTextEmptyDeletesIt) {
+  Text2D* t = Write("old", 20, 50);
+  push_pick_of(t);
+  push_string("new");
+  push_status(0);
+  zor2d::EditTextStringCommand();
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_STREQ(texts()[0]->string, "new");
+  Undo_undo();
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_STREQ(texts()[0]->string, "old") << "the edit is one undo step";
+  push_pick_of(texts()[0]);
+  plat::ui::push_dialog({"EDITSTR_BOX", {{1003, FV::Kind::Text, ""}}, 1});
+  push_status(0);
+  zor2d::EditTextStringCommand();
+  EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(TextEdits, MoveTakesTheTextToTheNewPlace) {
+  Text2D* t = Write("move", 20, 50);
+  push_pick_of(t);
+  push_click(60, 80);
+  zor2d::MoveTextCommand();
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_NEAR(texts()[0]->x, 60, 1e-9);
+  EXPECT_NEAR(texts()[0]->y, 80, 1e-9);
+  EXPECT_STREQ(texts()[0]->string, "move");
+}
+
+}  // namespace

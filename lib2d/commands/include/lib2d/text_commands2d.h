@@ -31,6 +31,12 @@ ZOR2D_API void TextFileCommand();
 // (each said).
 ZOR2D_API int WriteTextFile(const char* path, double x, double y, const double* arc);
 
+// Edit a picked text's string or numbering (M2D_Text 5), move a picked
+// text (6), turn selected texts into geometry (9); one undo step each.
+ZOR2D_API void EditTextStringCommand();
+ZOR2D_API void MoveTextCommand();
+ZOR2D_API void TextsToGeometryCommand();
+
 struct TextCommandsState2D {
   double arcAngle, arcRadius;
   int serialStart, serialStep;
@@ -41,5 +47,8 @@ ZOR2D_API void reset_text_commands2d();
 
 extern "C" ZOR2D_API int NewText2D(int numbered);
 extern "C" ZOR2D_API int TextsFromFile2D(int);
+extern "C" ZOR2D_API int ChangeTextString2D(int);
+extern "C" ZOR2D_API int MoveText2D(int);
+extern "C" ZOR2D_API int TextToStrokes2D(int);
 
 }  // namespace zor2d
