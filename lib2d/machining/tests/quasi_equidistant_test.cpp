@@ -37,25 +37,22 @@ class QuasiEquidistantTest : public DetailTest {
     owned_.push_back(c);
     return c;
   }
-  // The area enclosed by a result list: outer contours less islands.
-  static double Area(const BCnt* list) {
+  // The regions of a result list (a copy): their count and enclosed area
+  // (outer contours less islands).
+  static double Area(const BCnt* list, int* regions = nullptr) {
     BCnt* copy = nullptr;
     EXPECT_EQ(CloneBCntList(list, &copy), 0);
-    BCntRegion* regions = nullptr;
+    BCntRegion* r = nullptr;
     int counter = -1;
-    EXPECT_EQ(MakeBCntRegions(&copy, &counter, &regions), 0);
-    const double a = RegionListArea(regions);
-    FreeBCntRegions(&regions);
+    EXPECT_EQ(MakeBCntRegions(&copy, &counter, &r), 0);
+    const double a = RegionListArea(r);
+    if (regions) *regions = CountRegions(r);
+    FreeBCntRegions(&r);
     return a;
   }
   static int Regions(const BCnt* list) {
-    BCnt* copy = nullptr;
-    EXPECT_EQ(CloneBCntList(list, &copy), 0);
-    BCntRegion* regions = nullptr;
-    int counter = -1;
-    EXPECT_EQ(MakeBCntRegions(&copy, &counter, &regions), 0);
-    const int n = CountRegions(regions);
-    FreeBCntRegions(&regions);
+    int n = 0;
+    Area(list, &n);
     return n;
   }
   static BCnt* Segment(double x0, double y0, double x1, double y1) {

@@ -12,6 +12,7 @@
 
 #include "../drawing/drawing_steps2d.h"
 #include "base/messages.h"
+#include "file_lines2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/drafting_dialogs2d.h"
@@ -38,21 +39,6 @@ struct PointImportState {
 PointImportState& state() {
   static PointImportState s;
   return s;
-}
-
-// One line of the file, whole whatever its length, without its line end
-// (LF or CRLF); false at the end of the file.
-bool read_line(std::FILE* f, std::string* line) {
-  line->clear();
-  int c = 0;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line->push_back(static_cast<char>(c));
-  }
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return any;
 }
 
 int keyword_of(const char* line) {
@@ -193,7 +179,7 @@ void set_plane(const double n[3], const double p0[3]) {
 int FitPointFilePlane(std::FILE* file) {
   std::vector<std::array<double, 3>> pts;
   std::string line;
-  while (read_line(file, &line)) {
+  while (ReadWholeLine(file, &line)) {
     double v[5];
     if (keyword_of(line.c_str())) return -2;
     const int n = read_numbers(line.c_str(), v);
@@ -339,7 +325,7 @@ int ImportPointFile(const char* path, int mode, int spline) {
   }
   PointFileReader reader(mode, spline);
   std::string line;
-  while (read_line(f, &line)) reader.Line(line);
+  while (ReadWholeLine(f, &line)) reader.Line(line);
   reader.Finish();
   std::fclose(f);
   RedrawDetail();

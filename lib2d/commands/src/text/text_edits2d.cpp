@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/input_wait.h"
+#include "base/shell_state.h"
 #include "lib2d/alloc2d.h"
 #include "lib2d/copy2d.h"
 #include "lib2d/detail.h"
@@ -194,7 +195,7 @@ void TextsToGeometryCommand() {
   ObjectList2D* list = nullptr;
   if (SelectObjects2D(kSelectTexts, 64, &list) < 1) return FreeSelection2D(&list);
   const int fate = zor_get_alternative(kSourceQuestion, kSourceChoices, 3, 1);
-  const int labels = fate > 0 ? zor_confirm(kLabelQuestion) : -1;
+  const int labels = fate > 0 ? zor_confirm_pw(GethWndGW(), kLabelQuestion) : -1;
   if (fate <= 0 || labels < 0) return FreeSelection2D(&list);
   Undo_beginStep();
   for (ObjectList2D* n = list; n; n = n->next) {

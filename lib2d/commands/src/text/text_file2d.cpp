@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "file_lines2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/input2d.h"
@@ -49,20 +50,6 @@ bool is_rule(const std::string& line) {
 
 bool writable(const std::string& s) {
   return s.size() >= 2 && s.find_first_not_of(' ') != std::string::npos;
-}
-
-// One line of the file, whole, without its line end; false at the end.
-bool read_line(std::FILE* f, std::string* line) {
-  line->clear();
-  int c = 0;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line->push_back(static_cast<char>(c));
-  }
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return any;
 }
 
 class TextFileWriter {
@@ -170,7 +157,7 @@ int WriteTextFile(const char* path, double x, double y, const double* arc) {
   Undo_beginStep();
   std::string line;
   int result = 0;
-  while (!result && read_line(f, &line)) result = writer.Line(line);
+  while (!result && ReadWholeLine(f, &line)) result = writer.Line(line);
   Undo_closeStep();
   std::fclose(f);
   return result == 1 ? 0 : result;
