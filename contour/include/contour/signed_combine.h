@@ -73,3 +73,11 @@ CONTOUR_API int IntersectRegionLists(double tolerance, double minLength, double 
 // 2 A minus B.
 CONTOUR_API int CombineRegionSets(double tolerance, double minLength, double minArea, double minRatio,
                       const BCntRegion* a, const BCntRegion* b, int mode, BCntRegion** out);
+// The union of the areas of two region lists as a new list; regions whose
+// outline is shorter than minLength, encloses less than minArea or whose
+// area over length is below minRatio are dropped. The inputs stay the
+// caller's, reoriented (outer contours counter-clockwise, islands
+// clockwise) but otherwise unchanged. 0, 1 out of memory, 10 Esc, or
+// another engine code.
+CONTOUR_API int UniteRegionLists(double tolerance, double minLength, double minArea, double minRatio,
+                                 BCntRegion* a, BCntRegion* b, BCntRegion** out);

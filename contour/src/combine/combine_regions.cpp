@@ -460,3 +460,21 @@ int CombineRegionSets(double tol, double minLength, double minArea, double minRa
   if (!r) FilterRegions(out, minLength, minArea, minRatio);
   return r;
 }
+
+int UniteRegionLists(double /*tolerance*/, double minLength, double minArea, double minRatio,
+                     BCntRegion* a, BCntRegion* b, BCntRegion** out) {
+  *out = nullptr;
+  if (!a && !b) return 0;
+  if (!a || !b) {
+    if (CloneRegionList(a ? a : b, out)) return 1;
+    FilterRegions(out, minLength, minArea, minRatio);
+    return 0;
+  }
+  CombineNode* res = nullptr;
+  int r = BooleanBCntSets(a, b, 1, &res);
+  if (!r) r = CombineResultToRegions(res, out);
+  FreeCombineResult(&res);
+  if (r) FreeBCntRegions(out);
+  else FilterRegions(out, minLength, minArea, minRatio);
+  return r;
+}

@@ -7,6 +7,8 @@
 #include "lib2d/macros2d.h"
 #include "lib2d/file_commands2d.h"
 #include "lib2d/point_commands2d.h"
+#include "lib2d/point_file_import2d.h"
+#include "lib2d/text_commands2d.h"
 #include "shell/command_handlers.h"
 
 extern "C" void Zor2DRegisterCommandEntries() {
@@ -20,6 +22,12 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterDrawingCommands();
   Zor2DRegisterClipboardText();
   Zor2DRegisterPrintWindow();
+  ZorRegisterEntry("NewText2D", reinterpret_cast<void*>(&zor2d::NewText2D));
+  ZorRegisterEntry("ChangeTextString2D", reinterpret_cast<void*>(&zor2d::ChangeTextString2D));
+  ZorRegisterEntry("MoveText2D", reinterpret_cast<void*>(&zor2d::MoveText2D));
+  ZorRegisterEntry("TextToStrokes2D", reinterpret_cast<void*>(&zor2d::TextToStrokes2D));
+  ZorRegisterEntry("TextsFromFile2D", reinterpret_cast<void*>(&zor2d::TextsFromFile2D));
+  ZorRegisterEntry("ReadCoordinateTextFile2D", reinterpret_cast<void*>(&zor2d::ReadCoordinateTextFile2D));
   ZorRegisterEntry("M2D_Macro", reinterpret_cast<void*>(&M2D_Macro));
   ZorRegisterEntry("DoMacrosApt", reinterpret_cast<void*>(&DoMacrosApt));
   ZorRegisterEntry("Set_move_in_array", reinterpret_cast<void*>(&Set_move_in_array));

@@ -341,6 +341,10 @@ void InvoluteCommand() { analytic_curves(3); }
 
 }  // namespace
 
+namespace zor2d::drawing {
+Element2D* spline_through_temp_points(bool quiet) { return BuildSplineThroughPoints(quiet); }
+}  // namespace zor2d::drawing
+
 extern "C" {
 int SplineThroughPoints2D(int kind) {
   if (kind == 1) EllipseArcCommand();

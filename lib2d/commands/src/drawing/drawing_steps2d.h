@@ -27,6 +27,9 @@ Element2D* line_in_own_step(double x1, double y1, double x2, double y2);
 Element2D* arc_recorded(const Point2D& s, const Point2D& m, const Point2D& e, const Point2D& c, double r);
 // An arc by its centre from angle a0 over the sweep (radians, signed).
 void arc_by_sweep(const Point2D& c, double r, double a0, double sweep, Point2D* s, Point2D* m, Point2D* e);
+// The smooth spline through the temporary points, drawn (with the
+// end-direction dialog unless `quiet`); null when refused or cancelled.
+Element2D* spline_through_temp_points(bool quiet);
 // Accepting statuses of a confirmation: 1 and -2.
 inline bool accepted(int status) { return status == 1 || status == -2; }
 
