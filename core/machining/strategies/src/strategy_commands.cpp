@@ -27,7 +27,6 @@ F* dialog_entry(const char* name) {
 
 // Strategy kinds of block word 11.
 constexpr int kKindBetween = 0;
-constexpr int kKindContour = 1;
 
 struct Variant {
   const char* name;
@@ -38,11 +37,6 @@ int between_dialog(StockBlock* block, void* context) {
   auto* dialog = dialog_entry<int(StockBlock*, int*, int*, int)>("Mill2BDialog");
   int aux_lines = 10, trix_xy = 0;
   return dialog ? dialog(block, &aux_lines, &trix_xy, static_cast<Variant*>(context)->variant) : 0;
-}
-
-int contour_dialog(StockBlock* block, void* context) {
-  auto* dialog = dialog_entry<int(int, StockBlock*)>("Cont3DDialog");
-  return dialog ? dialog(static_cast<Variant*>(context)->variant, block) : 0;
 }
 
 int hatch_dialog(StockBlock* block, void*) {
@@ -112,7 +106,6 @@ int surface_command(const char* name, int variant) {
 }
 
 Variant g_between[3] = {{"MillBetween2B", 0}, {"MillBetween2B2", 1}, {"MillBetween2B3", 2}};
-Variant g_contour[2] = {{"MillCont3D", 0}, {"MillCont3D2", 1}};
 
 }  // namespace
 }  // namespace zor::strategies
@@ -128,8 +121,6 @@ int MillEquidTrix(int equidistant) {
 int MillBetween2B() { return run_mesh("MillBetween2B", kKindBetween, between_dialog, &g_between[0]); }
 int MillBetween2B2() { return run_mesh("MillBetween2B2", kKindBetween, between_dialog, &g_between[1]); }
 int MillBetween2B3() { return run_mesh("MillBetween2B3", kKindBetween, between_dialog, &g_between[2]); }
-int MillCont3D() { return run_mesh("MillCont3D", kKindContour, contour_dialog, &g_contour[0]); }
-int MillCont3DFromPath() { return run_mesh("MillCont3D2", kKindContour, contour_dialog, &g_contour[1]); }
 int MillZLevel() {
   StockBlock stored;
   GetStockBlock(&stored);
