@@ -25,19 +25,6 @@ F* dialog_entry(const char* name) {
   return f;
 }
 
-// Strategy kinds of block word 11.
-constexpr int kKindBetween = 0;
-
-struct Variant {
-  const char* name;
-  int variant;
-};
-
-int between_dialog(StockBlock* block, void* context) {
-  auto* dialog = dialog_entry<int(StockBlock*, int*, int*, int)>("Mill2BDialog");
-  int aux_lines = 10, trix_xy = 0;
-  return dialog ? dialog(block, &aux_lines, &trix_xy, static_cast<Variant*>(context)->variant) : 0;
-}
 
 int hatch_dialog(StockBlock* block, void*) {
   auto* dialog = dialog_entry<int(StockBlock*, int*, int*)>("TrixDialog");
@@ -105,7 +92,6 @@ int surface_command(const char* name, int variant) {
   return shell::command_unavailable(name);
 }
 
-Variant g_between[3] = {{"MillBetween2B", 0}, {"MillBetween2B2", 1}, {"MillBetween2B3", 2}};
 
 }  // namespace
 }  // namespace zor::strategies
@@ -118,9 +104,6 @@ int MillEquidTrix(int equidistant) {
   if (equidistant) return run_mesh("MillEquidTrix", 1, equidistant_dialog, nullptr);
   return run_mesh("MillEquidTrix", 0, hatch_dialog, nullptr);
 }
-int MillBetween2B() { return run_mesh("MillBetween2B", kKindBetween, between_dialog, &g_between[0]); }
-int MillBetween2B2() { return run_mesh("MillBetween2B2", kKindBetween, between_dialog, &g_between[1]); }
-int MillBetween2B3() { return run_mesh("MillBetween2B3", kKindBetween, between_dialog, &g_between[2]); }
 int MillZLevel() {
   StockBlock stored;
   GetStockBlock(&stored);

@@ -159,6 +159,9 @@ struct MachiningState {
   CutterProfile MainProfile, ReworkProfile, ActiveProfile;
 
   PassParamTables PassTables;
+  // 0 while the profile tables are being built, 1 after a build that
+  // succeeded (and before any).
+  int ProfileBuilt = 1;
 };
 
 // The one machining state.
