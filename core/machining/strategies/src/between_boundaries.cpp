@@ -23,6 +23,7 @@
 #include "strategies/mesh_strategy_run.h"
 #include "strategies/profile_tables.h"
 #include "strategies/strategy_commands.h"
+#include "run_scopes.h"
 #include "toolpath/stock_block.h"
 
 namespace zor::strategies {
@@ -69,10 +70,7 @@ int BetweenDialog(StockBlock* block, void* context) {
 // The flattened boundary of a picked curve: the contact line or a copy,
 // made a curve, at z = 0, rebuilt by length.
 Obj3D* CurveBoundary(Obj3D* picked, int kind) {
-  struct Deleter {
-    void operator()(Obj3D* e) const { Obj3D_Delete(e); }
-  };
-  std::unique_ptr<Obj3D, Deleter> copy(kind == kBoundaryContact ? MeshContourFromCurve(picked, 0)
+  OwnedEntity copy(kind == kBoundaryContact ? MeshContourFromCurve(picked, 0)
                                                                  : Obj3D_CopyCurve(picked));
   if (!copy) return nullptr;
   if (!(copy->type & kTypeSpline)) copy.reset(Obj3D_PolylineToSpline(copy.get()));
@@ -142,13 +140,10 @@ int AlongPass(Obj3D* b1, Obj3D* b2, int n, double w, double wn, bool reversed, i
     pts.push_back(MeshPoint{p.x + ws * (q.x - p.x), p.y + ws * (q.y - p.y), 0.0});
   }
   if (reversed) std::reverse(pts.begin(), pts.end());
-  struct Deleter {
-    void operator()(Obj3D* e) const { Obj3D_Delete(e); }
-  };
-  std::unique_ptr<Obj3D, Deleter> line(
+  OwnedEntity line(
       Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(pts.data()), static_cast<int>(pts.size())));
   if (!line) return 0;
-  std::unique_ptr<Obj3D, Deleter> curve(Obj3D_PolylineToSpline(line.get()));
+  OwnedEntity curve(Obj3D_PolylineToSpline(line.get()));
   if (!curve) return 0;
   bezier_spline_through_points(Point3d{0, 0, 0}, Point3d{0, 0, 0}, CurveOf(curve.get()));
   MeshPassArgs args;

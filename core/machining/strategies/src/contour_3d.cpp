@@ -15,6 +15,7 @@
 #include "strategies/mesh_passes.h"
 #include "strategies/mesh_strategy_run.h"
 #include "strategies/strategy_commands.h"
+#include "run_scopes.h"
 #include "toolpath/stock_block.h"
 #include "toolpath/toolpath_confirm.h"
 #include "toolpath/toolpath_store.h"
@@ -84,10 +85,6 @@ int PickContours(void* context) {
   return 1;
 }
 
-struct EntityDeleter {
-  void operator()(Obj3D* e) const { Obj3D_Delete(e); }
-};
-
 // The flat copy of a guide: its points at z = 0.
 Obj3D* FlatCopy(Obj3D* guide) {
   model::DisplayLock lock;
@@ -99,13 +96,13 @@ Obj3D* FlatCopy(Obj3D* guide) {
 
 // One contour through the runner, closed with an end of pass.
 int RunContour(Obj3D* contour, int contact, int* first_pass) {
-  std::unique_ptr<Obj3D, EntityDeleter> converted;
+  OwnedEntity converted;
   if (contact) {
     converted.reset(MeshContourFromCurve(contour, 0));
     if (!converted) return 0;
     contour = converted.get();
   }
-  std::unique_ptr<Obj3D, EntityDeleter> flat(FlatCopy(contour));
+  OwnedEntity flat(FlatCopy(contour));
   const CurveRecord* c = CurveOf(flat.get());
   if (!c) return 0;
   int ok = 1;

@@ -1,6 +1,7 @@
 // The mesh contour of a guide curve: the run of its stages over polyline
 // entities, with the progress bar, Esc and the run's tolerance.
 #include "strategies/mesh_contour.h"
+#include "run_scopes.h"
 
 #include <memory>
 
@@ -40,17 +41,7 @@ Obj3D* MakeStageLine(ContourPoints points) {
   return line;
 }
 
-struct EntityDeleter {
-  void operator()(Obj3D* e) const { Obj3D_Delete(e); }
-};
-using Owned = std::unique_ptr<Obj3D, EntityDeleter>;
-
-struct ProgressScope {
-  ProgressScope() { model::init_progress(0); }
-  ~ProgressScope() { model::close_progress(); }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-};
+using Owned = OwnedEntity;
 
 // The guide as a polyline entity of its own: a spline converted at the
 // run's tolerance, anything else copied.

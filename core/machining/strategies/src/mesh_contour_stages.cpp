@@ -1,6 +1,8 @@
 // The stages of the mesh contour on plain point lists: every output point
 // lies at z = 0 and only plan distances count.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "mesh/contact_query.h"
 #include "strategies/mesh_contour.h"
@@ -35,6 +37,55 @@ ContourPoints Contacts(const ContourPoints& in, ContactOf contact) {
 void AddSpans(ContourPoints& out, const MeshPoint& a, const MeshPoint& b, int k) {
   for (int j = 1; j <= k; ++j) out.push_back(Between(a, b, j, k));
 }
+
+// The segments (p[j - 1], p[j]) of a line in a uniform grid over its plan
+// box, by the cells their boxes cover: the crossing search of the loop cut
+// tests only segments that share a cell, not every later one.
+class SegmentGrid {
+ public:
+  explicit SegmentGrid(const ContourPoints& p) {
+    const int n = static_cast<int>(p.size());
+    if (n < 2) return;
+    x0_ = x1_ = p[0].x;
+    y0_ = y1_ = p[0].y;
+    double total = 0.0;
+    for (int j = 1; j < n; ++j) {
+      x0_ = std::fmin(x0_, p[j].x), x1_ = std::fmax(x1_, p[j].x);
+      y0_ = std::fmin(y0_, p[j].y), y1_ = std::fmax(y1_, p[j].y);
+      total += Plan(p[j - 1], p[j]);
+    }
+    // About one segment's length per cell, at most 1024 cells a side.
+    const double extent = std::fmax(x1_ - x0_, y1_ - y0_);
+    cell_ = std::fmax(total / (n - 1), extent / 1024.0);
+    if (!(cell_ > 0.0)) cell_ = 1.0;
+    nx_ = static_cast<int>((x1_ - x0_) / cell_) + 1;
+    ny_ = static_cast<int>((y1_ - y0_) / cell_) + 1;
+    cells_.assign(static_cast<size_t>(nx_) * ny_, {});
+    for (int j = 1; j < n; ++j) ForCells(p[j - 1], p[j], [&](size_t c) { cells_[c].push_back(j); });
+  }
+  // The segments sharing a cell with (a, b), ascending, each once.
+  void Candidates(const MeshPoint& a, const MeshPoint& b, std::vector<int>* out) const {
+    out->clear();
+    if (cells_.empty()) return;
+    ForCells(a, b, [&](size_t c) { out->insert(out->end(), cells_[c].begin(), cells_[c].end()); });
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  }
+
+ private:
+  int Column(double x) const { return std::clamp(static_cast<int>((x - x0_) / cell_), 0, nx_ - 1); }
+  int Row(double y) const { return std::clamp(static_cast<int>((y - y0_) / cell_), 0, ny_ - 1); }
+  template <class F>
+  void ForCells(const MeshPoint& a, const MeshPoint& b, F f) const {
+    const int c0 = Column(std::fmin(a.x, b.x)), c1 = Column(std::fmax(a.x, b.x));
+    const int r0 = Row(std::fmin(a.y, b.y)), r1 = Row(std::fmax(a.y, b.y));
+    for (int c = c0; c <= c1; ++c)
+      for (int r = r0; r <= r1; ++r) f(static_cast<size_t>(c) * ny_ + r);
+  }
+  double x0_ = 0.0, x1_ = 0.0, y0_ = 0.0, y1_ = 0.0, cell_ = 1.0;
+  int nx_ = 0, ny_ = 0;
+  std::vector<std::vector<int>> cells_;
+};
 
 }  // namespace
 
@@ -170,13 +221,18 @@ ContourPoints ContourCutLoops(const ContourPoints& in) {
   ContourPoints out;
   if (in.empty()) return out;
   const int n = static_cast<int>(in.size());
+  const SegmentGrid grid(in);
+  std::vector<int> candidates;
   out.push_back(Flat(in[0]));
   for (int i = 1; i < n; ++i) {
     int found = -1;
     double best_t = 0.0;
     MeshPoint best_x{0.0, 0.0, 0.0};
-    for (int j = i + 1; j < n; ++j) {
-      if (j - i <= 1 || j - i >= 0.6 * n) continue;
+    // Only segments whose boxes share a cell with this one can cross it;
+    // in order of j, so that of equal parameters the first found stays.
+    grid.Candidates(in[i - 1], in[i], &candidates);
+    for (int j : candidates) {
+      if (j <= i + 1 || j - i >= 0.6 * n) continue;
       MeshPoint x;
       double t = 0.0;
       if (!SegmentIntersectXY(in[i - 1], in[i], in[j - 1], in[j], &x, &t)) continue;

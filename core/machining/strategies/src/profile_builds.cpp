@@ -19,6 +19,7 @@
 #include "model/smooth_spline.h"
 #include "model/views.h"
 #include "strategies/profile_tables.h"
+#include "run_scopes.h"
 
 namespace zor::strategies {
 namespace {
@@ -26,17 +27,7 @@ namespace {
 constexpr double kEps = 1.1920928955078125e-07;
 constexpr double kNeighbour = 0.01;
 
-struct EntityDeleter {
-  void operator()(Obj3D* e) const { Obj3D_Delete(e); }
-};
-using Owned = std::unique_ptr<Obj3D, EntityDeleter>;
-
-struct ProgressScope {
-  ProgressScope() { model::init_progress(0); }
-  ~ProgressScope() { model::close_progress(); }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-};
+using Owned = OwnedEntity;
 
 // One profile: the neighbours' offsets of the boundaries' blend and how
 // the position along it maps to its plan length.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -233,6 +234,20 @@ TEST_F(BetweenBoundaries, PassesAcrossStartAtBoundaryTwoAndAlternate) {
   EXPECT_TRUE(reached_one);
   // The last pass lies at x = 20 and runs the other way (from boundary 1).
   EXPECT_NEAR(cuts.back().x, 20.0, 1e-3);
+}
+
+TEST_F(BetweenBoundaries, WithoutAPositionThePassAdvancesByThreeHundredths) {
+  // No tables: w = 0, 0.03, ..., 0.99 and the last at 1, each from
+  // boundary 1 to boundary 2 and ended (hatch type 1).
+  ASSERT_EQ(BetweenPassesAcross(b1_, b2_, 2.0, 1), 1);
+  std::vector<double> xs;
+  for (const MeshPoint& p : Cuts())
+    if (std::fabs(p.y - 10) < 1e-6) xs.push_back(p.x);
+  // A pass may end in two positions at its end (its last piece's foot).
+  xs.erase(std::unique(xs.begin(), xs.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }), xs.end());
+  ASSERT_EQ(xs.size(), 35u);
+  EXPECT_NEAR(xs[1], 0.6, 1e-6);
+  EXPECT_NEAR(xs.back(), 20, 1e-6);
 }
 
 }  // namespace

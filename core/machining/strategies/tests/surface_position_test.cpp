@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "base/entry_table.h"
+#include "mesh/machining_state.h"
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/surface_eval.h"
@@ -167,6 +171,52 @@ TEST_F(SurfacePosition, MovesAroundAPosition) {
   ClampSurfaceUV(&u, &v, cylinder_);
   EXPECT_LT(u, 1.0);
   EXPECT_GT(v, 0.0);
+}
+
+}  // namespace
+}  // namespace zor::strategies
+
+namespace zor::strategies {
+namespace {
+
+int g_entry = 1;
+int Entry(double*, double*, double*, double*) { return g_entry; }
+
+// The curve at its own heights: a polyline of 4 segments of length 5 at
+// z = 1, slow length 2, accuracy 0.1, clearance 5.
+TEST(MillCurveItself, SlowFeedAtBothEndsOnly) {
+  plat::ui::reset();
+  toolpath::free_path_list();
+  void* kept = shell::find_entry("EntryMoveDialog");
+  ZorRegisterEntry("EntryMoveDialog", reinterpret_cast<void*>(Entry));
+  auto& s = toolpath::path_writer_settings();
+  s.clearance = 5;
+  s.slow_length = 2;
+  mesh::MeshMachining().Moves = mesh::StrategyMoves{0.1, 2};
+  const double pts[] = {0, 0, 1, 5, 0, 1, 10, 0, 1, 15, 0, 1, 20, 0, 1};
+  Obj3D* line = Obj3D_PolylineFromPoints(pts, 5);
+  ASSERT_EQ(MillCurveItself(line, 0.1), 1);
+  std::vector<std::pair<double, int>> got;  // x (or z for the verticals) and feed
+  for (const PathNode* n = toolpath::path_list_head(); n; n = n->next) got.push_back({n->x + n->z * 100, n->feed});
+  // Above the start at the safe plane 6 (flag 3), pulled to 2.1 above it
+  // (flag 1), the start (flag 0), the cut (flag 1) up to 20 - 2 - 0.1,
+  // the last slow length (flag 0), up again (flag 2).
+  const std::vector<std::pair<double, int>> want = {{600, 0}, {310, 4}, {100, 5}, {105, 4}, {110, 4},
+                                                    {115, 4}, {117.9, 4}, {120, 5}, {620, 6}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 1e-9) << i;
+    EXPECT_EQ(got[i].second, want[i].second) << i;
+  }
+  // A cancelled entry move gives nothing more.
+  toolpath::free_path_list();
+  g_entry = 0;
+  EXPECT_EQ(MillCurveItself(line, 0.1), 0);
+  EXPECT_EQ(toolpath::path_node_count(), 0);
+  g_entry = 1;
+  Obj3D_Delete(line);
+  ZorRegisterEntry("EntryMoveDialog", kept);
+  toolpath::free_path_list();
 }
 
 }  // namespace

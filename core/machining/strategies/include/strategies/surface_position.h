@@ -4,6 +4,7 @@
 // on a rotary axis; and the approach and retract moves of the surface
 // strategies around such a position.
 #include "mesh/mesh_point.h"
+#include "toolpath/strategy_records.h"
 
 struct Obj3D;
 
@@ -42,5 +43,15 @@ void ApproachMoves(MeshPoint* p, const MeshPoint& s, const MeshPoint& n, const M
 void RetractMoves(MeshPoint* p, const MeshPoint& n, const MeshPoint& a);
 // Keeps (u, v) strictly inside the surface's ranges.
 void ClampSurfaceUV(double* u, double* v, Obj3D* surface);
+
+// The surface strategies' dialog (variant -1 the surface-UV form, else
+// the curve- and path-on-surface form): its values go to the toolpath's
+// settings and to the cutter positions. 1 on OK.
+int AskSurfaceValues(int variant, SurfaceDialogValues* values);
+
+// A curve machined at its own heights (the curve strategy without a
+// surface): 1, or 0 when the entry move was cancelled or the curve has
+// fewer than two points.
+int MillCurveItself(Obj3D* curve, double accuracy);
 
 }  // namespace zor::strategies
