@@ -16,6 +16,8 @@ namespace {
   ZorRegisterEntry("zor_edit_params", reinterpret_cast<void*>(&zor_edit_params));
   ZorRegisterEntry("GetPnt_XYZ", reinterpret_cast<void*>(&GetPnt_XYZ));
   ZorRegisterEntry("RequestPoint", reinterpret_cast<void*>(&RequestPoint));
+  // The 3D contour strategy's choice of the contact line.
+  ZorRegisterEntry("zor_get_alternative", reinterpret_cast<void*>(&zor_get_alternative));
   // The surface strategies pick their start corner and guide curves.
   ZorRegisterEntry("PickEntity", reinterpret_cast<void*>(&PickEntity));
   // The OpenGL pick takes the rectangle a rubber band drags.

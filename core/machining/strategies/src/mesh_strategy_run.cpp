@@ -6,6 +6,7 @@
 #include "mesh/mesh_prepare.h"
 #include "model/model_services.h"
 #include "model/obj3d.h"
+#include "strategies/mesh_passes.h"
 #include "toolpath/path_list.h"
 #include "toolpath/stock_shapes.h"
 
@@ -67,6 +68,16 @@ bool settle_block(MeshRun& run) {
   return run.stock != nullptr;
 }
 
+// The cutter and the approach values of the dialog go to the machining
+// state, where the triangulation and the pass runner read them.
+void HandOverCutter(const StockBlock& block) {
+  const auto& settings = toolpath::path_writer_settings();
+  mesh::MachiningState& m = mesh::MeshMachining();
+  m.Cutter = mesh::StrategyCutter{settings.D, settings.R, settings.L, settings.taper};
+  m.Moves = mesh::StrategyMoves{block.accuracy, settings.slow_length};
+  ResetMeshPassRunner();
+}
+
 }  // namespace
 
 int RunMeshStrategy(const MeshStrategy& s) {
@@ -76,11 +87,13 @@ int RunMeshStrategy(const MeshStrategy& s) {
   if (s.dialog(&run.block, s.context) != 1) return 0;
   run.block.eleventh_word = s.kind;
   SetStockBlock(run.block);
+  if (s.before_pick && s.before_pick(s.context) != 1) return 0;
   if (!pick(run) || !settle_block(run)) return 0;
   auto& settings = toolpath::path_writer_settings();
   settings.stock_top = run.max[2];
   settings.safe_height = run.max[2] + settings.clearance;
   scope.meshes = true;
+  HandOverCutter(run.block);
   const mesh::MeshPoint lo{run.min[0], run.min[1], run.min[2]}, hi{run.max[0], run.max[1], run.max[2]};
   const int floor = s.floor_moves ? run.block.between_boundaries_move : 0;
   if (mesh::PrepareEntMeshes(run.block.accuracy, run.block.allowance, lo, hi, floor, run.picked) != 1) return 0;

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "base/entry_table.h"
+#include "mesh/machining_state.h"
 #include "model/model_services.h"
 #include "strategies/mesh_strategy_run.h"
 #include "strategies/surface_choices.h"
+#include "strategies/surface_position.h"
 #include "toolpath/path_list.h"
 #include "toolpath/stock_block.h"
 #include "toolpath/strategy_records.h"
@@ -25,25 +27,6 @@ F* dialog_entry(const char* name) {
   return f;
 }
 
-// Strategy kinds of block word 11.
-constexpr int kKindBetween = 0;
-constexpr int kKindContour = 1;
-
-struct Variant {
-  const char* name;
-  int variant;
-};
-
-int between_dialog(StockBlock* block, void* context) {
-  auto* dialog = dialog_entry<int(StockBlock*, int*, int*, int)>("Mill2BDialog");
-  int aux_lines = 10, trix_xy = 0;
-  return dialog ? dialog(block, &aux_lines, &trix_xy, static_cast<Variant*>(context)->variant) : 0;
-}
-
-int contour_dialog(StockBlock* block, void* context) {
-  auto* dialog = dialog_entry<int(int, StockBlock*)>("Cont3DDialog");
-  return dialog ? dialog(static_cast<Variant*>(context)->variant, block) : 0;
-}
 
 int hatch_dialog(StockBlock* block, void*) {
   auto* dialog = dialog_entry<int(StockBlock*, int*, int*)>("TrixDialog");
@@ -74,8 +57,34 @@ int run_mesh(const char* name, int kind, int (*dialog)(StockBlock*, void*), void
   return RunMeshStrategy(s);
 }
 
-// The surface commands: the cutter and the values into the settings.
-void take_surface_values(const CutterRecord& c, const SurfaceDialogValues& v) {
+int surface_command(const char* name, int variant) {
+  SurfaceDialogValues values{};
+  if (AskSurfaceValues(variant, &values) != 1) return 0;
+  if (variant < 0) {
+    SurfaceRunState& st = surface_run_state();
+    st.scallop = values.scallop;
+    st.pattern = values.pattern;
+    st.pattern2 = values.pattern == 2 ? 1 : 0;
+  }
+  return shell::command_unavailable(name);
+}
+
+}  // namespace
+
+// The surface commands' dialog: the cutter and the values into the
+// settings and into the cutter positions.
+int AskSurfaceValues(int variant, SurfaceDialogValues* values) {
+  CutterRecord c;
+  int ok = 0;
+  if (variant < 0) {
+    auto* dialog = dialog_entry<int(CutterRecord*, SurfaceDialogValues*)>("SrfUVDialog");
+    ok = dialog ? dialog(&c, values) : 0;
+  } else {
+    auto* dialog = dialog_entry<int(int, CutterRecord*, SurfaceDialogValues*)>("CntOnSrfDialog");
+    ok = dialog ? dialog(variant, &c, values) : 0;
+  }
+  if (ok != 1) return 0;
+  const SurfaceDialogValues& v = *values;
   auto& s = toolpath::path_writer_settings();
   s.D = c.D;
   s.R = c.R;
@@ -87,34 +96,23 @@ void take_surface_values(const CutterRecord& c, const SurfaceDialogValues& v) {
   s.slow_length = v.slow_length;
   s.four_axis = v.orientation_mode;
   SetCurrentAllowance(v.allowance);
+  SurfaceCutter& cutter = surface_cutter();
+  cutter.D = c.D;
+  cutter.R = c.R;
+  cutter.accuracy = v.accuracy;
+  cutter.allowance = v.allowance;
+  cutter.slope5d = v.slope5d;
+  cutter.angle4d = v.angle4d;
+  cutter.axis_jump_in = v.jump[0];
+  cutter.norm_jump_in = v.jump[1];
+  cutter.axis_jump_out = v.jump[2];
+  cutter.norm_jump_out = v.jump[3];
+  cutter.orientation_mode = v.orientation_mode;
+  cutter.rotary_mode = v.rotary_mode;
+  mesh::MeshMachining().Moves = mesh::StrategyMoves{v.accuracy, v.slow_length};
+  return 1;
 }
 
-int surface_command(const char* name, int variant) {
-  CutterRecord cutter;
-  SurfaceDialogValues values{};
-  int ok = 0;
-  if (variant < 0) {
-    auto* dialog = dialog_entry<int(CutterRecord*, SurfaceDialogValues*)>("SrfUVDialog");
-    ok = dialog ? dialog(&cutter, &values) : 0;
-  } else {
-    auto* dialog = dialog_entry<int(int, CutterRecord*, SurfaceDialogValues*)>("CntOnSrfDialog");
-    ok = dialog ? dialog(variant, &cutter, &values) : 0;
-  }
-  if (ok != 1) return 0;
-  take_surface_values(cutter, values);
-  if (variant < 0) {
-    SurfaceRunState& st = surface_run_state();
-    st.scallop = values.scallop;
-    st.pattern = values.pattern;
-    st.pattern2 = values.pattern == 2 ? 1 : 0;
-  }
-  return shell::command_unavailable(name);
-}
-
-Variant g_between[3] = {{"MillBetween2B", 0}, {"MillBetween2B2", 1}, {"MillBetween2B3", 2}};
-Variant g_contour[2] = {{"MillCont3D", 0}, {"MillCont3D2", 1}};
-
-}  // namespace
 }  // namespace zor::strategies
 
 using namespace zor::strategies;
@@ -125,11 +123,6 @@ int MillEquidTrix(int equidistant) {
   if (equidistant) return run_mesh("MillEquidTrix", 1, equidistant_dialog, nullptr);
   return run_mesh("MillEquidTrix", 0, hatch_dialog, nullptr);
 }
-int MillBetween2B() { return run_mesh("MillBetween2B", kKindBetween, between_dialog, &g_between[0]); }
-int MillBetween2B2() { return run_mesh("MillBetween2B2", kKindBetween, between_dialog, &g_between[1]); }
-int MillBetween2B3() { return run_mesh("MillBetween2B3", kKindBetween, between_dialog, &g_between[2]); }
-int MillCont3D() { return run_mesh("MillCont3D", kKindContour, contour_dialog, &g_contour[0]); }
-int MillCont3DFromPath() { return run_mesh("MillCont3D2", kKindContour, contour_dialog, &g_contour[1]); }
 int MillZLevel() {
   StockBlock stored;
   GetStockBlock(&stored);
@@ -138,7 +131,6 @@ int MillZLevel() {
 int MillSrfUV() { return surface_command("MillSrfUV", -1); }
 int MillSrfUVShell() { return surface_command("MillSrfUVShell", -1); }
 int MillCntOnSrf() { return surface_command("MillCntOnSrf", 1); }
-int MillCrvOnSrf() { return surface_command("MillCntOnSrf1", 0); }
 int RecalcToolpath3D() {
   auto* dialog = dialog_entry<int(CutterRecord*)>("RecalcDialog");
   CutterRecord cutter;

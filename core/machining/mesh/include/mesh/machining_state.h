@@ -93,6 +93,8 @@ struct MachiningState {
   int ReworkActive = 0;
   int NoRounding = 0;
   double OutlineStep = 0.0;
+  // The tolerance of the last mesh contour run (a quarter of Accuracy).
+  double ContourTolerance = 0.0;
   Obj3D* OutlineCurve = nullptr;
   // The outline the preparation built (OutlineCurve names it while it is
   // current): the state owns it until the next preparation.
@@ -157,6 +159,9 @@ struct MachiningState {
   CutterProfile MainProfile, ReworkProfile, ActiveProfile;
 
   PassParamTables PassTables;
+  // 0 while the profile tables are being built, 1 after a build that
+  // succeeded (and before any).
+  int ProfileBuilt = 1;
 };
 
 // The one machining state.

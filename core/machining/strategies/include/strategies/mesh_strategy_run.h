@@ -27,6 +27,9 @@ struct MeshStrategy {
   int (*passes)(MeshRun& run, void* context);
   // The floor-move switch given to the triangulation (the dialog's BBMove).
   bool floor_moves = true;
+  // What the strategy asks between its dialog and the pick of the objects
+  // (its guides, a toolpath); 1 goes on. Null: nothing.
+  int (*before_pick)(void* context) = nullptr;
 };
 
 // 1 when the passes ran, else 0 (cancelled, nothing picked, no block, a
