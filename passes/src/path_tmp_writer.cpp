@@ -65,7 +65,7 @@ struct Walk {
 
 bool WriteBody(RecordFile& out, BCnt* path, double clearance, double sx, double sy, double sz,
                int startCode, double value6, double value7, std::FILE* file = nullptr,
-               int (*header)(std::FILE*) = nullptr) {
+               const std::function<int(std::FILE*)>* header = nullptr) {
   bool is3D = false;
   for (const BCntElement* e = path ? path->first : nullptr; e; e = e->next)
     if (e->id < -5) is3D = true;
@@ -78,7 +78,7 @@ bool WriteBody(RecordFile& out, BCnt* path, double clearance, double sx, double 
     ok = out.Put("%15.7e %15.7e %15.7e %3d %15.7e %15.7e %15.7e \n", sx, sy, sz, startCode,
                  clearance, value6, value7);
   if (!ok) return false;
-  if (header && header(file) != 0) return false;
+  if (header && *header && (*header)(file) != 0) return false;
   if (!path) return true;
 
   Walk w{&out, is3D};
@@ -157,7 +157,8 @@ int WritePathFile(const char* fileName, BCnt* path, double clearance, double sx,
   return 0;
 }
 
-int WritePathFileWithHeader(const char* fileName, BCnt* path, int (*header)(std::FILE*),
+int WritePathFileWithHeader(const char* fileName, BCnt* path,
+                            const std::function<int(std::FILE*)>& header,
                             double clearance, double sx, double sy, double sz, int startCode,
                             double value6, double value7) {
   plat::FileReplacement file{std::filesystem::path(fileName)};
@@ -165,7 +166,7 @@ int WritePathFileWithHeader(const char* fileName, BCnt* path, int (*header)(std:
   RecordFile out(file.file());
   const bool ok = out.Put("%-s\n", "C                                      ") &&
                   WriteBody(out, path, clearance, sx, sy, sz, startCode, value6, value7,
-                            file.file(), header);
+                            file.file(), &header);
   if (!ok || !file.commit()) return kPathWriteFailed;
   return 0;
 }

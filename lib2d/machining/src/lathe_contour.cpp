@@ -62,20 +62,7 @@ bool profile_path(const LatheTool& t, const BCntElement* profile, int side, Path
     *out = PathChainFromBCnt(profile);
     return !out->empty();
   }
-  const double tol = get_Zor_epsilon_2d();
-  LatheCutterRecord record;
-  record.profile = const_cast<BCntElement*>(profile);
-  record.angleA = t.A1, record.angleB = t.A2;
-  record.offset = settings().allowance + (t.R < tol ? 0.1 * tol : t.R);
-  record.orientation = LatheInsertCase(t);
-  record.side = -side;
-  BCntElement* path = SetupLatheCutter(&record);
-  double dx = 0, dy = 0;
-  LatheTipShifts(t, &dx, &dy);
-  ShiftElementChain(path, dx, dy);
-  *out = PathChainFromBCnt(path);
-  FreeBCntElementChain(path);
-  return !out->empty();
+  return LatheReferencePath(t, profile, side, settings().allowance, out);
 }
 
 // The picks of the part, its side and direction and the two optional
@@ -128,6 +115,24 @@ bool read_stored(const char* name, LatheTool* t, bool contour, PathElementChain*
 }
 
 }  // namespace
+
+bool LatheReferencePath(const LatheTool& t, const BCntElement* profile, int side, double allowance,
+                        PathElementChain* out) {
+  const double tol = get_Zor_epsilon_2d();
+  LatheCutterRecord record;
+  record.profile = const_cast<BCntElement*>(profile);
+  record.angleA = t.A1, record.angleB = t.A2;
+  record.offset = allowance + (t.R < tol ? 0.1 * tol : t.R);
+  record.orientation = LatheInsertCase(t);
+  record.side = -side;
+  BCntElement* path = SetupLatheCutter(&record);
+  double dx = 0, dy = 0;
+  LatheTipShifts(t, &dx, &dy);
+  ShiftElementChain(path, dx, dy);
+  *out = PathChainFromBCnt(path);
+  FreeBCntElementChain(path);
+  return !out->empty();
+}
 
 void MarkLathePath(PathElementChain& chain, const double* start, const double* end) {
   for (size_t i = 0; i < chain.size(); ++i) {

@@ -146,6 +146,7 @@ void Zor2DRegisterLatheCommands() {
   RegisterBinaryToolpathDrawer();
   ZorRegisterEntry("LatheDrillingCommand", reinterpret_cast<void*>(&LatheDrillingCommand));
   ZorRegisterEntry("LatheContourCommand", reinterpret_cast<void*>(&LatheContourCommand));
+  ZorRegisterEntry("LatheRoughingCommand", reinterpret_cast<void*>(&LatheRoughingCommand));
   ZorRegisterEntry("PickCoordinateX", reinterpret_cast<void*>(&PickCoordinateX));
   ZorRegisterEntry("PickCoordinateXY", reinterpret_cast<void*>(&PickCoordinateXY));
 }

@@ -10,6 +10,7 @@
 // Result: 0 written (also for a null path: no file is made), 5 when the file
 // cannot be created or written.
 #include <cstdio>
+#include <functional>
 
 #include "contour/records.h"
 #include "passes/export.h"
@@ -26,7 +27,9 @@ PASSES_API int WritePathFile(const char* fileName, BCnt* path, double clearance,
                   double startY, double startZ, int startCode, double value6, double value7);
 // The same with header records written by `header` right after the start
 // line (a non-zero result fails the write); written also for a null path,
-// as a file without moves.
-PASSES_API int WritePathFileWithHeader(const char* fileName, BCnt* path, int (*header)(std::FILE*),
+// as a file without moves. A writer of its own record form passes a null
+// path and writes its records there.
+PASSES_API int WritePathFileWithHeader(const char* fileName, BCnt* path,
+                            const std::function<int(std::FILE*)>& header,
                             double clearance, double startX, double startY, double startZ,
                             int startCode, double value6, double value7);

@@ -33,6 +33,12 @@ int ReadLatheCutterRecord(LatheTool* t);
 // of the choices #3 and #7 from the tool.
 void LatheRoughDefaults(const LatheTool& t, int* r3, int* r5, int* r6, int* r7);
 
+// The path of the insert's reference point along a part profile: the
+// nose-centre path at the nose radius plus the allowance on the side
+// (+1 or -1) of the profile, moved by the tip shifts; false when empty.
+bool LatheReferencePath(const LatheTool& t, const BCntElement* profile, int side, double allowance,
+                        PathElementChain* out);
+
 // The ids of a lathe path (the start 0, the part's elements 2) with the
 // approach from a start point and the retract to an end point (id 3),
 // when given.
@@ -61,6 +67,10 @@ int ReadBinaryLatheValues(const char* path, int* kind);
 BCnt* ReadBinaryToolpathContour(const char* path, int* kind);
 // The header comment of a closed binary toolpath, at most 80 characters.
 int WriteBinaryToolpathComment(const char* path, const char* text);
+// Lathe roughing: the cutter, the roughing dialog, the picks of the part,
+// the stock and the start point, then the passes; 1 when "path.tmp" holds
+// them.
+int LatheRoughingRun();
 // Runs the lathe command of a chosen stored lathe toolpath again from its
 // values; 1 when one was chosen and read.
 int RecomputeLatheToolpath();
@@ -69,6 +79,8 @@ int RecomputeLatheToolpath();
 
 extern "C" {
 int LatheContourCommand(int);
+// 1 when "path.tmp" was written with the roughing passes, else 0.
+int LatheRoughingCommand(int);
 // -1 the dialog was cancelled, 0 failed, 1 the path was written.
 int LatheDrillingCommand(int);
 // A point picked with the prompt: its x (and y); 1 picked, 0 cancelled.

@@ -1,0 +1,254 @@
+// Lathe roughing: the stock and the part profile trimmed to the stretch
+// they share, the zone between them sliced into passes, and the passes cut
+// level by level, each entered and left through material already removed.
+#include "lib2d/machining/lathe_rough_passes.h"
+
+#include <cmath>
+#include <vector>
+
+#include "contour/chain_ops.h"
+#include "lathe_rough_zone.h"
+#include "lib2d/settings2d.h"
+
+namespace zor2d {
+namespace {
+
+using namespace lathe_rough;
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kCoincide = 0.001, kZero = 1e-5;
+
+BCntElement* At(BCntElement* chain, int index) {
+  while (chain && index-- > 0) chain = chain->next;
+  return chain;
+}
+
+// Keeps the elements from index `from` to index `to` of the chain.
+void CutChain(BCntElement** chain, int from, int to) {
+  BCntElement* first = At(*chain, from);
+  BCntElement* last = At(*chain, to);
+  if (first->prev) {
+    first->prev->next = nullptr;
+    first->prev = nullptr;
+    FreeBCntElements(chain);
+  }
+  if (last->next) {
+    BCntElement* rest = last->next;
+    rest->prev = nullptr;
+    last->next = nullptr;
+    FreeBCntElements(&rest);
+  }
+  first->kind = 0, first->arcDir = 0;
+  *chain = first;
+}
+
+// An arc whose ends moved gets a centre that fits them again.
+void RefitStockArc(const BCntElement* from, BCntElement* e) {
+  if (!from || !e || e->arcDir == 0) return;
+  const double r = e->radius;
+  if (std::fabs(std::hypot(from->x - e->cx, from->y - e->cy) - r) <= kZero &&
+      std::fabs(std::hypot(e->x - e->cx, e->y - e->cy) - r) <= kZero)
+    return;
+  const double l = std::hypot(e->x - from->x, e->y - from->y);
+  const double mx = (from->x + e->x) / 2, my = (from->y + e->y) / 2;
+  if (l < kCoincide) {
+    e->arcDir = 0, e->kind = 1, e->radius = 0;
+    return;
+  }
+  const double nx = -(e->y - from->y) / l, ny = (e->x - from->x) / l;
+  const double side = (e->cx - mx) * nx + (e->cy - my) * ny;
+  if (2 * r - kZero >= l && std::fabs(side) >= kZero) {
+    const double h = std::sqrt(std::fmax(0.0, r * r - l * l / 4)) * (side > 0 ? 1 : -1);
+    e->cx = mx + h * nx, e->cy = my + h * ny;
+  } else {
+    e->cx = mx, e->cy = my, e->radius = l / 2;
+  }
+}
+
+void Turn(BCntElement* chain, int sign) {
+  for (BCntElement* e = chain; e; e = e->next) {
+    const double x = e->x, y = e->y, cx = e->cx, cy = e->cy;
+    e->x = -sign * y, e->y = sign * x;
+    e->cx = -sign * cy, e->cy = sign * cx;
+  }
+}
+
+double Normalized(double a) {
+  while (a > 90) a -= 180;
+  while (a < -90) a += 180;
+  return a;
+}
+
+// The path under construction, in the pass frame.
+struct Move {
+  double x, y;
+  int code;
+};
+
+class Path {
+ public:
+  void Add(double x, double y, int code) {
+    if (!moves_.empty() && code != kLatheMoveStart &&
+        std::hypot(x - moves_.back().x, y - moves_.back().y) < kCoincide)
+      return;
+    moves_.push_back({x, y, code});
+  }
+  const Move& Last() const { return moves_.back(); }
+  const std::vector<Move>& Moves() const { return moves_; }
+
+ private:
+  std::vector<Move> moves_;
+};
+
+class Sequencer {
+ public:
+  Sequencer(const Zone& zone, double clearance, int along) : z_(zone), yc_(clearance), along_(along) {}
+
+  // Whether the column at x from level k's level before up to the
+  // clearance runs only through removed material or outside the zone.
+  bool ColumnClear(size_t k, double x) const {
+    if (ColumnMeetsPart(z_, x, z_.levels[k].y, yc_)) return false;
+    for (size_t j = 1; j < k; ++j) {
+      const Level& l = z_.levels[j];
+      if (!InsideAt(l, x)) continue;
+      bool cut = false;
+      for (const Piece& p : l.pieces) cut = cut || (p.cut && x >= p.xa - 1e-9 && x <= p.xb + 1e-9);
+      if (!cut) return false;
+    }
+    return true;
+  }
+
+  void CutPiece(size_t k, Piece& p, Path& path) {
+    const double y = z_.levels[k].y, above = z_.levels[k - 1].y;
+    const bool fromLeft = along_ > 0;
+    double from = fromLeft ? p.xa : p.xb, to = fromLeft ? p.xb : p.xa;
+    if (!ColumnClear(k, from)) std::swap(from, to);
+    if (!ColumnClear(k, from)) return;
+    path.Add(path.Last().x, yc_, kLatheMoveApproach);
+    path.Add(from, yc_, kLatheMoveTraverse);
+    path.Add(from, above, kLatheMoveApproach);
+    path.Add(from, y, kLatheMoveEntry);
+    path.Add(to, y, kLatheMoveCut);
+    p.cut = true;
+    if (!ColumnMeetsPart(z_, to, y, above) && ColumnClear(k, to)) {
+      path.Add(to, above, kLatheMoveApproach);
+      path.Add(to, yc_, kLatheMoveApproach);
+      return;
+    }
+    path.Add(from, y, kLatheMoveApproach);
+    path.Add(from, yc_, kLatheMoveApproach);
+  }
+
+  void Run(Path& path, Zone& zone) {
+    for (size_t k = 1; k < zone.levels.size(); ++k) {
+      std::vector<Piece>& pieces = zone.levels[k].pieces;
+      if (along_ > 0)
+        for (Piece& p : pieces) CutPiece(k, p, path);
+      else
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) CutPiece(k, *it, path);
+    }
+  }
+
+ private:
+  const Zone& z_;
+  double yc_;
+  int along_;
+};
+
+int BuildResult(const Path& path, const Zone& zone, bool rotated, BCntElement** result) {
+  BCntElement* last = nullptr;
+  BCntElement* first = nullptr;
+  for (const Move& m : path.Moves()) {
+    double x, y;
+    zone.frame.From(m.x, m.y, &x, &y);
+    if (AddBCntElement(&last, m.code, first ? 1 : 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0) != 0) {
+      FreeBCntElements(&first);
+      return kLatheRoughNoMemory;
+    }
+    if (!first) first = last;
+  }
+  if (rotated) Turn(first, -1);
+  MeasureElements(first);
+  *result = first;
+  return 0;
+}
+
+int Rough(LatheRoughInput& in) {
+  if (!in.part) return kLatheRoughNoPart;
+  if (TrimLatheContours(&in.stock, &in.part) != 0) return kLatheRoughNoZone;
+  if (in.rotated) Turn(in.stock, 1), Turn(in.part, 1);
+  const double pass = Normalized(in.passAngle), lift = Normalized(in.liftAngle);
+  if (in.followMode != 2 && pass > lift) return kLatheRoughAngles;
+  Zone zone;
+  zone.h = in.direction == 3 || in.direction == 4 ? -1 : 1;
+  const int along = in.direction == 1 || in.direction == 4 ? -1 : 1;
+  Frame drawing;
+  AddEdges(in.part, kPartContour, drawing, &zone.edges);
+  AddEdges(in.stock, kStockContour, drawing, &zone.edges);
+  double xmin, ymin, xmax, ymax;
+  EdgeExtents(zone.edges, &xmin, &ymin, &xmax, &ymax);
+  zone.frame = {(xmin + xmax) / 2, (ymin + ymax) / 2, std::cos(pass * kDegree),
+                std::sin(pass * kDegree)};
+  zone.edges.clear();
+  AddEdges(in.part, kPartContour, zone.frame, &zone.edges);
+  AddEdges(in.stock, kStockContour, zone.frame, &zone.edges);
+  if (int r = SliceZone(zone, in.depth, in.allowance, in.overrun)) return r;
+  double sx, sy;
+  zone.frame.To(in.startX, in.startY, &sx, &sy);
+  // The traverses run at the start position's level, or beyond the zone
+  // when that level lies within it.
+  const double clearance =
+      zone.h > 0 ? std::fmax(sy, zone.ymax + in.overrun) : std::fmin(sy, zone.ymin - in.overrun);
+  Path path;
+  path.Add(sx, sy, kLatheMoveStart);
+  Sequencer(zone, clearance, along).Run(path, zone);
+  if (path.Moves().size() < 2) return kLatheRoughNoPath;
+  return BuildResult(path, zone, in.rotated != 0, in.result);
+}
+
+}  // namespace
+
+int TrimLatheContours(BCntElement** stock, BCntElement** part) {
+  const double tol = get_Zor_epsilon_2d();
+  int s0 = -1, p0 = -1, s1 = -1, p1 = -1, i = 0;
+  for (BCntElement* s = *stock; s; s = s->next, ++i) {
+    int j = 0;
+    for (BCntElement* p = *part; p; p = p->next, ++j) {
+      if (std::hypot(s->x - p->x, s->y - p->y) >= tol) continue;
+      if (s0 < 0) s0 = i, p0 = j;
+      s1 = i, p1 = j;
+    }
+  }
+  if (s0 < 0 || s0 == s1 || p0 == p1) return kLatheRoughNoZone;
+  if (p0 > p1) {
+    const int n = CountElements(*part);
+    ReverseElements(part);
+    p0 = n - 1 - p0, p1 = n - 1 - p1;
+  }
+  CutChain(stock, s0, s1);
+  CutChain(part, p0, p1);
+  (*stock)->x = (*part)->x, (*stock)->y = (*part)->y;
+  RefitStockArc(*stock, (*stock)->next);
+  BCntElement* last = LastElement(*stock);
+  RefitStockArc(last->prev, last);
+  return 0;
+}
+
+int LatheRoughPasses(LatheRoughInput in) {
+  if (in.depth < 0.01) in.depth = 0.05;
+  if (in.allowance < 0.001) in.allowance = 0.002;
+  if (in.overrun < 0.001) in.overrun = 0.002;
+  if (in.result) *in.result = nullptr;
+  BCntElement* result = nullptr;
+  BCntElement** out = in.result;
+  in.result = &result;
+  const int r = Rough(in);
+  FreeBCntElements(&in.stock);
+  FreeBCntElements(&in.part);
+  if (r != 0) FreeBCntElements(&result);
+  if (out) *out = result;
+  else FreeBCntElements(&result);
+  return r;
+}
+
+}  // namespace zor2d

@@ -1,0 +1,25 @@
+# Runs the host over lathe_roughing.zui in a fresh folder holding part.det
+# and the technology settings, then checks the roughing toolpath it keeps
+# (binary, of kind 17) and the APT file and NC program made from it, read
+# back against its move chain.
+# cmake -DZOR=... -DCHECKER=check_lathe_program -DSOURCE=folder -DDIR=... -P lathe_roughing_run.cmake
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+file(COPY ${SOURCE}/part.det DESTINATION ${DIR})
+file(WRITE ${DIR}/mode.stg "0 0\n1200 \n-1 -1 150 100 300\n20 5 -2 0 \n")
+execute_process(COMMAND ${ZOR} --headless --timeout 100 --script ${SOURCE}/lathe_roughing.zui part.det
+  WORKING_DIRECTORY ${DIR} RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "zor exited with ${r}\n${out}\n${err}")
+endif()
+foreach(f part.1 part.p01 part.A01 part.m01)
+  if(NOT EXISTS ${DIR}/${f})
+    message(FATAL_ERROR "${f} was not made\n${out}\n${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CHECKER} 300 ${DIR}/part.A01 ${DIR}/part.m01 ${DIR}/part.1:17
+  RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "the program does not cut part.1:\n${o}${e}")
+endif()
+message(STATUS "${o}")
