@@ -8,6 +8,7 @@
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/machining/cutting_command.h"
+#include "lib2d/machining/drilling_command.h"
 #include "lib2d/machining/equidistant_milling.h"
 #include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/marking_command.h"
@@ -203,4 +204,5 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("Engraving2dCommand", reinterpret_cast<void*>(&Engraving2dCommand));
   Zor2DRegisterLatheCommands();
   Zor2DRegisterToolpathTransforms();
+  Zor2DRegisterDrilling();
 }
