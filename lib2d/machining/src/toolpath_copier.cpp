@@ -31,13 +31,20 @@ bool read_line(char* buf) {
 }
 
 bool put(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool put_text(const char* text) {
+  ToolpathCopyState& s = ToolpathCopier();
+  if (!s.output || s.write_failed) return false;
+  if (detail::WriteTextMode(s.output, text) != 0) s.write_failed = true;
+  return !s.write_failed;
+}
+
 bool put(const char* format, ...) {
   char text[256];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  return PutToolpathLine(text) == 0;
+  return put_text(text);
 }
 
 bool put_comment() { return put("C%-39s\n", ""); }
@@ -117,7 +124,7 @@ bool copy_punch_header(int* last_tool) {
     if (!put("999\n")) return false;
   }
   *last_tool = h.tool;
-  return put_comment() && put("0\n") && PutToolpathLine(h.lines.c_str()) == 0;
+  return put_comment() && put("0\n") && put_text(h.lines.c_str());
 }
 
 // The arc record 1020: radius, centre and sense, moved with the transform.
@@ -326,7 +333,7 @@ bool merge_part_start(CopyRun& run, const PointRecord& r) {
     ok = put_record(run.approach);  // no link: the approach stays as it was
   }
   run.part_start = false;
-  if (ok && !run.held_arc.empty()) ok = put("1020\n") && PutToolpathLine(run.held_arc.c_str()) == 0;
+  if (ok && !run.held_arc.empty()) ok = put("1020\n") && put_text(run.held_arc.c_str());
   run.held_arc.clear();
   return ok;
 }
@@ -374,9 +381,10 @@ ToolpathCopyState& ToolpathCopier() {
 }
 
 void ResetToolpathCopier() {
-  std::FILE* input = ToolpathCopier().input;
-  ToolpathCopier() = ToolpathCopyState{};
-  ToolpathCopier().input = input;
+  ToolpathCopyState& s = ToolpathCopier();
+  std::FILE *input = s.input, *output = s.output;
+  s = ToolpathCopyState{};
+  s.input = input, s.output = output;
 }
 
 int CopyToolpathTransformed() {
@@ -396,7 +404,7 @@ int CopyToolpathTransformed() {
       !put_point(0, run.last.p[0], run.last.p[1], run.t.retract(), kFeedRapid))
     return 0;
   s.first_copy = false;
-  return TextToolpathWriteFailed() ? 0 : 1;
+  return s.write_failed ? 0 : 1;
 }
 
 int MergeToolpathFile() {
@@ -419,7 +427,7 @@ int MergeToolpathFile() {
     std::memcpy(s.last, run.last.p, sizeof s.last);
   }
   s.first_copy = false;
-  return TextToolpathWriteFailed() ? 0 : 1;
+  return s.write_failed ? 0 : 1;
 }
 
 bool OpenCopyInput(const char* source) {
@@ -430,17 +438,22 @@ bool OpenCopyInput(const char* source) {
 }
 
 bool CreateCopyOutput() {
+  ToolpathCopyState& s = ToolpathCopier();
+  if (s.output) std::fclose(s.output);
+  s.output = std::fopen(kWorkToolpath, "wb");
   ResetToolpathCopier();
-  int error = 0;
-  return CreateTextToolpath(kWorkToolpath, &error) && !error;
+  return s.output != nullptr;
 }
 
 int FinishToolpathCopy(bool keep) {
   ToolpathCopyState& s = ToolpathCopier();
   if (s.input) std::fclose(s.input);
   s.input = nullptr;
-  const bool closed = CloseTextToolpath() == 0;
+  bool closed = s.output != nullptr && !s.write_failed;
+  if (s.output && std::fclose(s.output) != 0) closed = false;
+  s.output = nullptr;
   if (keep && closed) return 1;
+  if (keep) ShowToolpathError(kToolpathWriteError);
   std::remove(kWorkToolpath);
   return 0;
 }

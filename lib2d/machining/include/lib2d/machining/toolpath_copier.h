@@ -21,7 +21,10 @@ inline constexpr int kLinkNone = 0, kLinkWorkFeed = 1, kLinkRetract = 2, kLinkRa
 // The engines' state for one output; the caller sets the fields before
 // each call.
 struct ToolpathCopyState {
-  std::FILE* input = nullptr;  // the open toolpath to copy
+  std::FILE* input = nullptr;   // the open toolpath to copy
+  std::FILE* output = nullptr;  // "path.tmp", the copier's own (choosing and
+                                // drawing toolpaths uses the text toolpath's)
+  bool write_failed = false;
   bool first_copy = true;      // the tool line and the header go out once
   bool scale = false;          // the tool's D and R times factor, tool 999
   double factor = 1.0;
