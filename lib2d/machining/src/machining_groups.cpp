@@ -13,6 +13,7 @@
 #include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/marking_command.h"
 #include "lib2d/machining/pocket_command.h"
+#include "lib2d/machining/serial_marking.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/machining/toolpath_transform.h"
 #include "lib2d/temp_points2d.h"
@@ -205,4 +206,5 @@ void Zor2DRegisterMachiningGroups() {
   Zor2DRegisterLatheCommands();
   Zor2DRegisterToolpathTransforms();
   Zor2DRegisterDrilling();
+  Zor2DRegisterSerialMarking();
 }

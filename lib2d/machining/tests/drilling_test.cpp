@@ -12,7 +12,10 @@
 
 #include "../../view/tests/selection_fixture.h"
 #include "base/shell_state.h"
+#include "lib2d/alloc2d.h"
 #include "lib2d/machining/drilling_command.h"
+#include "lib2d/machining/serial_marking.h"
+#include "lib2d/pick_state2d.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "platform/ui_driver.h"
@@ -202,6 +205,71 @@ TEST_F(Drilling, PointEngravingReachesEachPointAsItsKindSays) {
   for (int i = 0; i < 6; ++i)
     for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(p[first + i].v[k], tail[i][k]) << i << " " << k;
   EXPECT_DOUBLE_EQ(p[0].v[0], 10) << "the move to A first";
+}
+
+// Serial marking: a text numbered from 5 in steps of 10, three copies.
+class SerialMarking : public Drilling {
+ protected:
+  Text2D* serial_text(const char* format) {
+    Text2D block{};
+    block.kind = kKindText, block.layout = 1, block.arc_r = -1;
+    block.height = 10, block.width = 10, block.level = 1, block.x = 50, block.y = 50;
+    block.string = dup_text2d("5", 1);
+    Text2D* t = new_text(&block);
+    attach_record(&t->record, new_text_serial(5, 10, format));
+    return t;
+  }
+  // The dialog with the copies, the base point, everything picked by a
+  // window, each copy kept.
+  static void answers(int copies, int kept) {
+    plat::ui::push_dialog({"GR3_TAB", {{1359, FV::Kind::Tab, "", 1}, {1380, FV::Kind::Text, std::to_string(copies)}}, 1});
+    push_click(1, 1);
+    push_click(2, 148);
+    push_click(198, 2);
+    push_status(0);
+    for (int i = 0; i < kept; ++i) push_status(1);
+  }
+  std::string comment_of(int n) {
+    const std::string text = slurp(path("part." + std::to_string(n)));
+    const size_t end = text.find_first_of(" \r\n");
+    return text.substr(1, end == std::string::npos ? 0 : end - 1);
+  }
+};
+
+TEST_F(SerialMarking, EachCopyCarriesItsNumberAndComment) {
+  Text2D* t = serial_text("%d");
+  line(10, 10, 40, 10);
+  answers(3, 3);
+  std::snprintf(CurrentToolpathFile(), 260, "%s", path("part.1").c_str());
+  ASSERT_EQ(SerialMarkingCommand(0), 1);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(comment_of(n), "Mark") << n;
+  EXPECT_NE(slurp(path("part.3")).find("Mark 3"), std::string::npos);
+  EXPECT_STREQ(t->string, "5") << "the start number again afterwards";
+}
+
+TEST_F(SerialMarking, WithoutASerialTextOneCopyAndNumZeroWritesNothing) {
+  line(10, 10, 40, 10);
+  answers(3, 1);
+  ASSERT_EQ(SerialMarkingCommand(0), 1);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(path("part.1")));
+  EXPECT_FALSE(std::filesystem::exists(path("part.2")));
+  Text2D* t = serial_text("No %03d");
+  answers(0, 0);
+  ASSERT_EQ(SerialMarkingCommand(0), 1);
+  EXPECT_FALSE(std::filesystem::exists(path("part.2")));
+  EXPECT_STREQ(t->string, "No 005");
+}
+
+TEST(SerialMarkingNames, NcNamesAndFormats) {
+  EXPECT_EQ(NcNameOfApt("/w/part.A05"), "/w/part.M05");
+  EXPECT_EQ(NcNameOfApt("/w/part.a12"), "/w/part.M12");
+  EXPECT_EQ(NcNameOfApt("/w/part.apt"), "/w/part.msh");
+  EXPECT_STREQ(SerialFormatOf("No %03d"), "No %03d");
+  EXPECT_STREQ(SerialFormatOf("%s"), "%d") << "a format from the file reads one integer or none";
+  EXPECT_STREQ(SerialFormatOf("%d %d"), "%d");
+  EXPECT_STREQ(SerialFormatOf("100%% %d"), "100%% %d");
 }
 
 }  // namespace
