@@ -124,11 +124,12 @@ NestPlacement* GridLayout(NestRect r, double W, double H, double X0, double Y0, 
 int Raskroy(double gap, double margin, double across, int count, const NestRect* rects, NestPlacement* placed_out) {
   if (count <= 0 || gap < 0 || margin < 0) return 0;
   const double limit = across - 2 * margin;
-  // Each part stands narrow (its longer side across the strip) when it fits so.
+  // Each part stands narrow (its longer side across the strip) when it fits
+  // so, and is turned whenever it fits across only turned.
   std::vector<NestPlacement> p(static_cast<size_t>(count));
   for (int n = 0; n < count; ++n) {
     const NestRect& r = rects[n];
-    const bool turn = r.width > r.height && r.width <= limit;
+    const bool turn = r.width <= limit && (r.width > r.height || r.height > limit);
     p[n] = NestPlacement{0, 0, turn ? r.height : r.width, turn ? r.width : r.height, n + 1};
     if (p[n].height > limit || p[n].width < 0 || p[n].height < 0) return 0;
   }
