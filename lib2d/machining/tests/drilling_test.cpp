@@ -15,6 +15,7 @@
 #include "lib2d/alloc2d.h"
 #include "lib2d/machining/drilling_command.h"
 #include "lib2d/machining/serial_marking.h"
+#include "lib2d/machining/sheet_layout.h"
 #include "lib2d/pick_state2d.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
@@ -270,6 +271,74 @@ TEST(SerialMarkingNames, NcNamesAndFormats) {
   EXPECT_STREQ(SerialFormatOf("%s"), "%d") << "a format from the file reads one integer or none";
   EXPECT_STREQ(SerialFormatOf("%d %d"), "%d");
   EXPECT_STREQ(SerialFormatOf("100%% %d"), "100%% %d");
+}
+
+// The sheet layout: two rectangles nested on a strip 100 across, each
+// copy turned to stand narrow.
+class SheetLayout : public Drilling {
+ protected:
+  void TearDown() override {
+    Undo_freeJournal();
+    Drilling::TearDown();
+  }
+  Contour2D* rectangle(double x, double y, double w, double h) {
+    Contour2D* c = new_contour();
+    const double v[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    DetailPoint* first = create_point(v[0][0], v[0][1]);
+    DetailPoint* a = first;
+    for (int i = 1; i <= 4; ++i) {
+      DetailPoint* b = i == 4 ? first : create_point(v[i][0], v[i][1]);
+      add_contour_element(c, new_element(kElemLine, nullptr, a, b));
+      a = b;
+    }
+    return c;
+  }
+  // The boxes of the contours after the first `skip`.
+  std::vector<std::vector<double>> boxes(int skip) {
+    std::vector<std::vector<double>> out;
+    int n = 0;
+    for (Contour2D* c = d_->first_contour; c; c = c->next, ++n) {
+      if (n < skip) continue;
+      std::vector<double> b = {1e9, 1e9, -1e9, -1e9};
+      for (ContourLink* l = c->first; l; l = l->next)
+        for (DetailPoint* p : {l->element->start, l->element->end})
+          b = {std::min(b[0], p->x), std::min(b[1], p->y), std::max(b[2], p->x), std::max(b[3], p->y)};
+      out.push_back(b);
+    }
+    return out;
+  }
+};
+
+TEST_F(SheetLayout, NestedCopiesStandNarrowOnTheStrip) {
+  rectangle(100, 100, 30, 20);
+  rectangle(150, 100, 20, 10);
+  plat::ui::push_dialog({"RASKLAD",
+                         {{1352, FV::Kind::Text, "100"},
+                          {1353, FV::Kind::Text, "0"},
+                          {1354, FV::Kind::Text, "0"},
+                          {1229, FV::Kind::Check, "", 1}},
+                         1});
+  push_click(90, 60);
+  push_click(195, 140);
+  push_status(0);
+  ASSERT_EQ(LayoutDetailsOnSheet(), 1);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  auto b = boxes(2);
+  ASSERT_EQ(b.size(), 2u);
+  std::sort(b.begin(), b.end());
+  const std::vector<std::vector<double>> want = {{0, 0, 20, 30}, {0, 30, 10, 50}};
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(b[i][k], want[i][k], 1e-6) << i << " " << k;
+}
+
+TEST_F(SheetLayout, NothingClosedLaysOutNothing) {
+  line(10, 10, 40, 10);
+  plat::ui::push_dialog({"RASKLAD", {{1352, FV::Kind::Text, "100"}}, 1});
+  push_click(5, 5);
+  push_click(60, 30);
+  push_status(0);
+  LayoutDetailsOnSheet();
+  EXPECT_TRUE(boxes(0).empty());
 }
 
 }  // namespace
