@@ -1,6 +1,7 @@
 # Runs the host over drill_to_nc.zui in a fresh folder holding part.det and
 # checks the toolpaths it keeps: the drilling part.1 at the ten hole
-# centres, part.2 the same moved by (150,0), part.3 both joined.
+# centres, part.2 the same moved by (150,0), part.3 both joined; the
+# serial marking's copy part.4 and the point engraving part.5.
 # cmake -DZOR=... -DCHECKER=check_drill_toolpaths -DSOURCE=folder -DDIR=... -P drill_to_nc_run.cmake
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
@@ -11,11 +12,15 @@ execute_process(COMMAND ${ZOR} --headless --timeout 100 --script ${SOURCE}/drill
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "zor exited with ${r}\n${out}\n${err}")
 endif()
-foreach(f part.1 part.2 part.3)
+foreach(f part.1 part.2 part.3 part.4 part.5)
   if(NOT EXISTS ${DIR}/${f})
     message(FATAL_ERROR "${f} was not made\n${out}\n${err}")
   endif()
 endforeach()
+file(STRINGS ${DIR}/part.4 comment LIMIT_COUNT 1)
+if(NOT comment MATCHES "^CMark 1")
+  message(FATAL_ERROR "part.4 is not the serial marking's first copy: ${comment}")
+endif()
 execute_process(COMMAND ${CHECKER} ${DIR} RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "the toolpaths do not drill the holes:\n${o}${e}")
