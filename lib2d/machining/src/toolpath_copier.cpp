@@ -31,10 +31,20 @@ bool read_line(char* buf) {
 }
 
 bool put(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Text into the output, each LF as CR LF (the lines the copier writes end
+// with a bare LF).
 bool put_text(const char* text) {
   ToolpathCopyState& s = ToolpathCopier();
   if (!s.output || s.write_failed) return false;
-  if (detail::WriteTextMode(s.output, text) != 0) s.write_failed = true;
+  for (const char* p = text; *p && !s.write_failed;) {
+    const size_t n = std::strcspn(p, "\n");
+    if (n && std::fwrite(p, 1, n, s.output) != n) s.write_failed = true;
+    p += n;
+    if (*p == '\n') {
+      if (std::fwrite("\r\n", 1, 2, s.output) != 2) s.write_failed = true;
+      ++p;
+    }
+  }
   return !s.write_failed;
 }
 
@@ -441,6 +451,7 @@ bool CreateCopyOutput() {
   ToolpathCopyState& s = ToolpathCopier();
   if (s.output) std::fclose(s.output);
   s.output = std::fopen(kWorkToolpath, "wb");
+  if (s.output) std::setvbuf(s.output, nullptr, _IOFBF, 1 << 16);
   ResetToolpathCopier();
   return s.output != nullptr;
 }
