@@ -5,6 +5,7 @@
 
 #include "cutter_dialog_state.h"
 #include "dialog_field_table.h"
+#include "lib2d/group_list2d.h"
 #include "lib2d/settings2d.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -35,6 +36,12 @@ CircleFilter& P() {
   return p;
 }
 
+// The picking filters circles by the panel's values while it is open.
+void sync_picking() {
+  const CircleFilter& p = P();
+  circle_filter2d() = CircleFilter2D{p.open, p.kind, p.r, p.rmin, p.rmax};
+}
+
 void enable(HWND dlg) {
   EnableWindow(GetDlgItem(dlg, kR), P().kind == 0);
   EnableWindow(GetDlgItem(dlg, kRmin), P().kind == 1);
@@ -46,6 +53,7 @@ void read_fields(HWND dlg) {
   const FieldSpec f[] = {RealField(kR, &p.r, 0, 10000), RealField(kRmin, &p.rmin, 0, 10000),
                          RealField(kRmax, &p.rmax, 0, 10000)};
   ReadFields(dlg, f);
+  sync_picking();
 }
 
 INT_PTR panel_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
@@ -90,6 +98,7 @@ void ResetCircleFilterPanel() {
   p.r = p.rmin = p.rmax = 0.0;
   p.kind = 0;
   p.open = 0;
+  sync_picking();
 }
 
 }  // namespace zor2d
@@ -105,6 +114,7 @@ int ShowCircleFilterPanel(double* r, double* rmin, double* rmax, int* kind) {
   p.rmax = *rmax;
   p.kind = *kind;
   p.open = 1;
+  zor2d::sync_picking();
   p.record.instance = GetResInstance2D();
   zor::shell::modeless_request(0, &p.record);
   return 1;
@@ -113,6 +123,7 @@ int ShowCircleFilterPanel(double* r, double* rmin, double* rmax, int* kind) {
 int CloseCircleFilterPanel() {
   zor2d::CircleFilter& p = P();
   p.open = 0;
+  zor2d::sync_picking();
   zor::shell::modeless_request(1, &p.record);
   return 1;
 }

@@ -4,6 +4,7 @@
 #include "contour/offset.h"
 #include "contour/tolerances.h"
 #include "contour_utility_run.h"
+#include "lib2d/machining/sheet_layout.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
@@ -89,7 +90,7 @@ int M2D_Utils(int subCode) {
     case 8: SubtractContours(); break;
     case 9: CombineContours(1); break;
     case 11: CutByContours(); break;
-    case 13: zor::shell::command_unavailable("LayoutDetailsOnSheet"); break;
+    case 13: LayoutDetailsOnSheet(); break;
     case 14: WidthOffset(); break;
     default: break;
   }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "lib2d/detail.h"
+#include "lib2d/group_list2d.h"
 #include "lib2d/machining/engraving.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/settings2d.h"
@@ -62,17 +63,8 @@ using Costs = std::function<void(Entry&)>;
 
 // The closed contour made of arcs about one centre (a circle): its centre.
 bool circle_centre(const Contour2D* c, double* x, double* y) {
-  if (!c->first || c->start != c->end) return false;
-  const Element2D* a = c->first->element;
-  if (a->type != kElemArc) return false;
-  const double tol = get_Zor_epsilon_2d();
-  for (const ContourLink* l = c->first; l; l = l->next) {
-    const Element2D* e = l->element;
-    if (e->type != kElemArc || std::hypot(e->geom.arc.cx - a->geom.arc.cx, e->geom.arc.cy - a->geom.arc.cy) > tol)
-      return false;
-  }
-  *x = a->geom.arc.cx, *y = a->geom.arc.cy;
-  return true;
+  double r = 0;
+  return ContourCircle2D(c, x, y, &r);
 }
 
 int run(const EngraveState& s, double immediate, bool startOnly, bool drill, bool elementsOnly, const Costs& costs,

@@ -8,11 +8,14 @@
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/machining/cutting_command.h"
+#include "lib2d/machining/drilling_command.h"
 #include "lib2d/machining/equidistant_milling.h"
 #include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/marking_command.h"
 #include "lib2d/machining/pocket_command.h"
+#include "lib2d/machining/serial_marking.h"
 #include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/machining/toolpath_transform.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
 #include "base/entry_table.h"
@@ -81,8 +84,8 @@ int run_mill_row(const MillRow2D& row) {
   return 0;
 }
 
-const char* const kTranPathCommands[] = {"MoveToolpath", "MoveToolpathByValues", "MirrorToolpath", "RotateToolpath",
-                                         "MoveToolpathByPoints"};
+const char* const kTranPathCommands[] = {"ScaleToolpathCommand", "MoveToolpathCommand", "MirrorToolpathCommand",
+                                         "RotateToolpathCommand", "CopyToolpathToPointsCommand"};
 
 // Calls the entry of that name with the arguments, or shows that it is not
 // available.
@@ -121,9 +124,10 @@ int M2D_TranPath(int sub_code) {
   if (sub_code < 1 || sub_code > 5) return 0;
   if (InitPathName2D(CurrentToolpathFile()) < 0) return 0;
   const char* name = kTranPathCommands[sub_code - 1];
-  Command command = command_of(name);
+  auto command = zor::shell::entry<int(char*)>(name);
   BeginToolpathRun2D();
-  const int result = command ? command(0) : zor::shell::command_unavailable(name);
+  char source[260] = {};
+  const int result = command ? command(source) : zor::shell::command_unavailable(name);
   EndCommand2D();
   if (result != 0) FinishToolpathRun2D(1);
   else {
@@ -200,4 +204,7 @@ void Zor2DRegisterMachiningGroups() {
   ZorRegisterEntry("MillContEqwCommand", reinterpret_cast<void*>(&MillContEqwCommand));
   ZorRegisterEntry("Engraving2dCommand", reinterpret_cast<void*>(&Engraving2dCommand));
   Zor2DRegisterLatheCommands();
+  Zor2DRegisterToolpathTransforms();
+  Zor2DRegisterDrilling();
+  Zor2DRegisterSerialMarking();
 }

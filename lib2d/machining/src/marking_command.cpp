@@ -10,6 +10,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/direction_reversal.h"
 #include "lib2d/machining/contour_utilities.h"
+#include "lib2d/machining/drilling_command.h"
 #include "lib2d/machining/engraving.h"
 #include "lib2d/machining/machining_params.h"
 #include "lib2d/machining/milling_tool.h"
@@ -81,7 +82,7 @@ bool engrave_list(MarkingRun& r, const Freza5Record& cutter, ObjectList2D* list)
   const bool points = PointsOnlyList(list);
   r.hadPoints = r.hadPoints || points;
   if (points && !r.drillMarkWritten) r.pointsMode = 1, r.drillMarkWritten = true;
-  return EngraveMarkingList(r.s.AddType, r.s.Color != 0, &r.x, &r.y, list, &r.pointsMode) == 1 &&
+  return EngraveMarkingList(r.s.AddType, r.s.Color != 0, kMarkingThreshold, &r.x, &r.y, list, &r.pointsMode) == 1 &&
          !TextToolpathWriteFailed();
 }
 
@@ -111,7 +112,8 @@ bool PointsOnlyList(const ObjectList2D* list) {
   return list != nullptr;
 }
 
-int EngraveMarkingList(int addType, bool byColour, double* x, double* y, ObjectList2D* list, int* pointsMode) {
+int EngraveMarkingList(int addType, bool byColour, double threshold, double* x, double* y, ObjectList2D* list,
+                       int* pointsMode) {
   for (int colour = byColour ? 0 : 11; colour <= 11; ++colour) {
     ClearDetailEntityIds();
     for (ObjectList2D* n = list; n; n = n->next) {
@@ -119,7 +121,7 @@ int EngraveMarkingList(int addType, bool byColour, double* x, double* y, ObjectL
       const ObjectFields2D f = object_fields2d(n->ref->kind, n->ref->object);
       if (f.selected) *f.selected = !byColour || (f.colour && *f.colour == colour) ? 1 : 0;
     }
-    if (EngraveObjects(addType, 0, kMarkingThreshold, x, y, list, pointsMode) != 1) return 0;
+    if (EngraveObjects(addType, 0, threshold, x, y, list, pointsMode) != 1) return 0;
   }
   return 1;
 }
@@ -140,9 +142,7 @@ extern "C" int Engraving2dCommand(int argument) {
   SetMillToolFromCutter2D(cutter);
   set_detail_changed(1);
   if (r.s.PointType == 0) {
-    if (auto points = zor::shell::entry<int()>("EngravePickedPoints")) return points();
-    zor::shell::command_unavailable("EngravePickedPoints");
-    return 0;
+    return EngraveAtPickedPoints();
   }
   const int result = pick_and_engrave(r, cutter);
   RedrawDetail();

@@ -1,6 +1,8 @@
 // The dialogs of the contour utilities.
 #include "lib2d/machining/utility_dialogs.h"
 
+#include "lib2d/machining/sheet_layout.h"
+
 #include "base/dialog_framework.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
@@ -232,3 +234,62 @@ int CutterOffsetDialog(double* diameter, double* second, int* regions) {
 }
 
 }  // namespace zor2d
+
+// ---- RASKLAD ----
+namespace zor2d {
+namespace {
+
+struct Rasklad {
+  double across = 0, along = 0, margin = 0, gap = 0;
+  int rotate = 0, method = 0, from_contour = 0;
+  SmallDialog d;
+};
+Rasklad& rasklad() {
+  static Rasklad r;
+  return r;
+}
+constexpr int kLayoutMethods[2] = {1229, 1230};
+
+void rasklad_enable(HWND dlg) {
+  const bool sheet_picked = IsDlgButtonChecked(dlg, 1260) == BST_CHECKED;
+  enable(dlg, 1352, !sheet_picked);
+  enable(dlg, 1356, !sheet_picked && rasklad().method == 1);
+}
+
+}  // namespace
+}  // namespace zor2d
+
+int SheetLayoutDialog(double* across, double* along, double* margin, double* gap, int* rotate, int* method,
+                      int* from_contour) {
+  using namespace zor2d;
+  Rasklad& r = rasklad();
+  r.across = *across, r.along = *along, r.margin = *margin, r.gap = *gap;
+  r.rotate = *rotate, r.method = *method == 1 ? 1 : 0, r.from_contour = *from_contour;
+  r.d.show = [](HWND dlg) {
+    Rasklad& r = rasklad();
+    FieldSpec f[4] = {RealField(1352, &r.across, 0, kFloatMax), RealField(1356, &r.along, 0, kFloatMax),
+                      RealField(1353, &r.margin, 0, kFloatMax), RealField(1354, &r.gap, 0, kFloatMax)};
+    ShowFields(dlg, f);
+    CheckDlgButton(dlg, 1355, r.rotate ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dlg, 1260, r.from_contour ? BST_CHECKED : BST_UNCHECKED);
+    CheckRadioGroup(dlg, kLayoutMethods, 2, r.method);
+    rasklad_enable(dlg);
+  };
+  r.d.read = [](HWND dlg) {
+    Rasklad& r = rasklad();
+    FieldSpec f[4] = {RealField(1352, &r.across, 0, kFloatMax), RealField(1356, &r.along, 0, kFloatMax),
+                      RealField(1353, &r.margin, 0, kFloatMax), RealField(1354, &r.gap, 0, kFloatMax)};
+    if (!ReadFields(dlg, f)) return false;
+    r.rotate = IsDlgButtonChecked(dlg, 1355) == BST_CHECKED ? 1 : 0;
+    r.from_contour = IsDlgButtonChecked(dlg, 1260) == BST_CHECKED ? 1 : 0;
+    return true;
+  };
+  r.d.click = [](HWND dlg, int id) {
+    SetRadioGroupValue(dlg, id, kLayoutMethods, 2, &rasklad().method);
+    rasklad_enable(dlg);
+  };
+  if (!run_small(r.d, "RASKLAD")) return 0;
+  *across = r.across, *along = r.along, *margin = r.margin, *gap = r.gap;
+  *rotate = r.rotate, *method = r.method, *from_contour = r.from_contour;
+  return 1;
+}

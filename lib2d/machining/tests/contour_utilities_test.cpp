@@ -183,7 +183,7 @@ TEST_F(ContourUtilitiesTest, GridCellsTouchedByBoundarySegments) {
 namespace {
 
 // The group first unselects every object; a sub-code it does not list
-// runs nothing more, the two commands built elsewhere name themselves,
+// runs nothing more, the sheet layout starts from its dialog,
 // and 10 is the slope offset.
 TEST_F(ContourUtilitiesTest, GroupClearsTheSelectionAndRunsOnlyItsSubCodes) {
   Element2D* e = line(0, 0, 10, 0);
@@ -193,8 +193,9 @@ TEST_F(ContourUtilitiesTest, GroupClearsTheSelectionAndRunsOnlyItsSubCodes) {
     EXPECT_EQ(e->selected, 0) << sub;
   }
   EXPECT_TRUE(plat::ui::shown().empty());
+  answer("RASKLAD", IDCANCEL);
   M2D_Utils(13);
-  EXPECT_TRUE(plat::ui::was_shown("LayoutDetailsOnSheet"));
+  EXPECT_TRUE(plat::ui::was_shown("RASKLAD"));
   // The lathe cutter outline starts from its dialog.
   answer("LATHECUT", IDCANCEL);
   EXPECT_EQ(M2D_Utils(6), 0);

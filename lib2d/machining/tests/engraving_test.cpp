@@ -167,7 +167,7 @@ TEST_F(Engrave, MarkingByColourTakesTheColoursInTurn) {
   CreateTextToolpath(file.c_str(), &error);
   double x = 0, y = 0;
   int pointsMode = 0;
-  ASSERT_EQ(EngraveMarkingList(0, true, &x, &y, &first, &pointsMode), 1);
+  ASSERT_EQ(EngraveMarkingList(0, true, 20.0, &x, &y, &first, &pointsMode), 1);
   CloseTextToolpath();
   std::istringstream in(slurp(file));
   std::vector<double> ys;

@@ -478,8 +478,11 @@ TEST_F(ToolpathTest, TheToolpathsMenu) {
     EXPECT_EQ(plat::ui::pending(), 0u) << k.what;
   }
 
+  // Joining with nothing chosen writes nothing.
+  plat::ui::push_dialog({"GETLIST", {}, 2});
   M2D_Path(2);
-  EXPECT_TRUE(error_was_shown(996)) << "the command is unavailable: no joining command in this build";
+  EXPECT_FALSE(is_file("path.tmp"));
+  EXPECT_EQ(plat::ui::pending(), 0u);
 
   static std::vector<std::string> drawn;
   binary_toolpath_drawer().draw = [](const char* p, int, int*, int*, double, double) {

@@ -41,11 +41,12 @@ bool element_ok(const Element2D* e, int flags, int mask, bool members_allowed) {
   if (member && (!members_allowed || !(flags & kPickMembers2D))) return false;
   if (!colour_ok(member ? e->contour_colour : e->colour, mask)) return false;
   if (!member && !IsLevelShown2D(e->level)) return false;
-  return type_ok(e, flags);
+  return type_ok(e, flags) && ElementPassesCircleFilter2D(e);
 }
 
 bool contour_ok(const Contour2D* c, int mask) {
-  return colour_ok(c->colour, mask) && IsLevelShown2D(c->level) && ContourPassesHeightFilter2D(c);
+  return colour_ok(c->colour, mask) && IsLevelShown2D(c->level) && ContourPassesHeightFilter2D(c) &&
+         ContourPassesCircleFilter2D(c);
 }
 
 template <class T>
@@ -104,7 +105,7 @@ void collect_fence(Collector& out, const Detail* d, int flags, int mask, double 
     for (Contour2D* c = d->first_contour; c && !out.full; c = c->next) {
       if (c->level <= 0 || !colour_ok(c->colour, mask) || !IsLevelShown2D(c->level)) continue;
       Element2D* m = ContourMemberCrossingFence2D(x1, y1, x2, y2, c);
-      if (!m || !ContourPassesHeightFilter2D(c)) continue;
+      if (!m || !ContourPassesHeightFilter2D(c) || !ContourPassesCircleFilter2D(c)) continue;
       get_nearest_point(&x, &y, &t);
       out.add(kKindContour, c, m, x, y, t);
     }
@@ -160,6 +161,42 @@ bool ContourPassesHeightFilter2D(const Contour2D* c) {
   return f.range ? (f.low - t <= z && z <= f.high + t) : std::fabs(z - f.height) <= t;
 }
 
+CircleFilter2D& circle_filter2d() {
+  static CircleFilter2D f;
+  return f;
+}
+
+bool CircleRadiusAccepted2D(double r) {
+  const CircleFilter2D& f = circle_filter2d();
+  const double t = get_Zor_epsilon_2d();
+  return f.kind == 0 ? std::fabs(r - f.r) <= t : f.rmin - t <= r && r <= f.rmax + t;
+}
+
+bool ContourCircle2D(const Contour2D* c, double* cx, double* cy, double* r) {
+  if (!c->first || c->start != c->end) return false;
+  const Element2D* a = c->first->element;
+  if (a->type != kElemArc) return false;
+  const double tol = get_Zor_epsilon_2d();
+  for (const ContourLink* l = c->first; l; l = l->next) {
+    const Element2D* e = l->element;
+    if (e->type != kElemArc || std::hypot(e->geom.arc.cx - a->geom.arc.cx, e->geom.arc.cy - a->geom.arc.cy) > tol)
+      return false;
+  }
+  *cx = a->geom.arc.cx, *cy = a->geom.arc.cy, *r = a->geom.arc.r;
+  return true;
+}
+
+bool ContourPassesCircleFilter2D(const Contour2D* c) {
+  if (!circle_filter2d().on) return true;
+  double cx, cy, r;
+  return ContourCircle2D(c, &cx, &cy, &r) && CircleRadiusAccepted2D(r);
+}
+
+bool ElementPassesCircleFilter2D(const Element2D* e) {
+  if (!circle_filter2d().on || e->type != kElemCircle) return true;
+  return CircleRadiusAccepted2D(e->geom.radius);
+}
+
 int PickFlagsFromKinds2D(int kinds) {
   static const int map[7] = {1, 2, 4, 8, 0x10, 0x40, 0x80};
   int flags = 0;
@@ -188,6 +225,8 @@ extern "C" int make_group_list(int mode, int kinds, int colour_mask, double x1, 
     case 1: {
       ObjectRef2D ref{};
       if (LocateObject2D(x1, y1, flags, mask, &ref) != 1) return 0;
+      if (ref.kind == kKindContour && !ContourPassesCircleFilter2D(static_cast<Contour2D*>(ref.object))) return 0;
+      if (ref.kind == kKindElement && !ElementPassesCircleFilter2D(static_cast<Element2D*>(ref.object))) return 0;
       if (!out.add(ref.kind, ref.object, ref.sub_object, ref.x, ref.y, ref.t)) return 0;
       break;
     }

@@ -9,7 +9,7 @@ extern "C" {
 // Dialog "NEWPATHNUM": the number (0..maximum) in field 3387 with the
 // up-down control 3388, the check box 3386. 1 on OK with both written
 // back, 0 on Cancel. An out-of-range number keeps the dialog open.
-int NewPathNumber(int* number, int maximum, int* flag);
+ZOR3D_API int NewPathNumber(int* number, int maximum, int* flag);
 // Adds the control-parent extended style so that dialog keyboard
 // navigation enters the window's children.
 ZOR3D_API void SetControlParent(HWND window);

@@ -31,6 +31,23 @@ struct HeightFilter2D {
 HeightFilter2D& height_filter2d();
 bool ContourPassesHeightFilter2D(const Contour2D* c);
 
+// The circle filter of the drilling picks, on while its panel is open:
+// contours then qualify only as circles (closed, of arcs about one centre)
+// and circle elements only by their radius r: kind 0 |r - R| within the 2D
+// tolerance, kind 1 Rmin - tolerance <= r <= Rmax + tolerance. Points and
+// other elements are not filtered.
+struct CircleFilter2D {
+  int on = 0;
+  int kind = 0;
+  double r = 0, rmin = 0, rmax = 0;
+};
+CircleFilter2D& circle_filter2d();
+bool CircleRadiusAccepted2D(double r);
+// The radius (and centre) of a contour that is a circle; false otherwise.
+bool ContourCircle2D(const Contour2D* c, double* cx, double* cy, double* r);
+bool ContourPassesCircleFilter2D(const Contour2D* c);
+bool ElementPassesCircleFilter2D(const Element2D* e);
+
 // A window is xmin, xmax, ymin, ymax; a segment x1, y1, x2, y2.
 struct Window2DBox {
   double xmin, xmax, ymin, ymax;

@@ -11,9 +11,10 @@ bool PointsOnlyList(const ObjectList2D* list);
 
 // The engraving of one pick list from the tool's position (x, y), handed
 // back after it: with `byColour` colour by colour from 0 to 11, else all
-// at once. `pointsMode` is set for a list of points until the drilling
+// at once; `threshold` goes to the engraving (the marking's 20 degrees). `pointsMode` is set for a list of points until the drilling
 // points' marker is written. 1 when written, 0 after Esc or a failed write.
-int EngraveMarkingList(int addType, bool byColour, double* x, double* y, ObjectList2D* list, int* pointsMode);
+int EngraveMarkingList(int addType, bool byColour, double threshold, double* x, double* y, ObjectList2D* list,
+                       int* pointsMode);
 
 }  // namespace zor2d
 
