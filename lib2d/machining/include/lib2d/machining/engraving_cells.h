@@ -1,0 +1,152 @@
+#pragma once
+// The distance cells of the engraving core. Every line element and every
+// reflex vertex of the core's machining contours (the builder's list) is a
+// site; its cell is the part of the plane nearer to it than to any other
+// element, held as the lower envelope of bisector pieces over the site's
+// parameter: v(u) for a line site (u along the line from 0 to 1, v the
+// distance to its left divided by the line's length), rho(theta) for a
+// corner (theta counter-clockwise from the left normal of the outgoing
+// edge). The cells are capped at the pass radius; the pieces lying on the
+// cap are followed by the offset tracing, the others are the medial axis
+// that the V-carve output writes with its distances.
+//
+// One build at a time, in the calling command's thread; the state lives in
+// one context object (cell_state()).
+#include "contour/records.h"
+#include "lib2d/export.h"
+
+namespace zor2d {
+
+struct BCntArcRecord;
+
+// Kinds of a cell piece.
+enum CellPieceKind { kCellLinear = 1, kCellQuadratic = 2, kCellPolarLine = 3, kCellPolarConic = 4, kCellCircle = 5 };
+
+// One piece of a cell boundary over [t0, t1]. Kind 1: v = (t - t0) c1 + v0;
+// kind 2: v = (c1 t + c2) t + c3; kind 3: c3 / cos(t - c1); kind 4:
+// c3 / (1 + c2 cos(t - c1)); kind 5: c3.
+struct CellPiece {
+  int site, obstacle;
+  CellPiece* next;
+  CellPiece* prev;
+  int kind;
+  double t0, v0, t1, v1;
+  double c1, c2, c3;
+};
+
+// The current site and its cell list.
+struct CellSite {
+  int kind = -1;                         // -1 none, 0 line, 1 corner
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // origin (line start or vertex), line end
+  double dx = 0, dy = 0, L2 = 0;
+  double fx = 0, fy = 0;                 // line frame: dx / L2, dy / L2
+  double ax = 0, ay = 0, bx = 0, by = 0;  // corner: unit incoming and outgoing
+  double scale = 1;                      // L for a line, 1 for a corner
+  double dom0 = 0, dom1 = 0;
+  double ths = 0, the = 0, span = 0;     // corner angles
+  double reachU = 0, reachU1 = 0;        // line: reach / L and that + 1
+  double cellTol = 0;
+  double reach = 0, elementReach = 0;    // SiteReach, ElementReach
+  int siteId = 0, obstacleId = 0, lastObstacleId = 0;
+  const BCntArcRecord* sourceArc = nullptr;
+  CellPiece* head = nullptr;
+  CellPiece* tail = nullptr;
+  int allocFailed = 0;                   // a piece could not be allocated
+  int draw = 0;                          // draw each cell while it is built
+};
+ZOR2D_API CellSite& cell_state();
+
+// ---- Sites and frames ----
+ZOR2D_API void SetLineSite(double x0, double y0, double x1, double y1);
+ZOR2D_API void SetCornerSite(double vx, double vy, double bx, double by, double fx, double fy);
+ZOR2D_API void ClearSite();
+ZOR2D_API void SiteToLocal(double* x, double* y);
+ZOR2D_API void SiteToWorld(double* s, double* t);
+ZOR2D_API void AddLineSiteCap();
+ZOR2D_API void AddLineSiteCapVarying(double a, double b);
+ZOR2D_API void AddCornerSiteCap();
+ZOR2D_API void AddCornerSiteCapVarying(double a);
+ZOR2D_API double SiteUnits(double d);
+ZOR2D_API void GetSiteDomain(double* start, double* end);
+ZOR2D_API void GetSiteOrigin(double* x, double* y);
+ZOR2D_API int PointNearCornerSite(double x, double y);
+// The tangent points of element e: F ahead of its start (sx, sy) on its
+// start tangent, B behind its end on its end tangent.
+ZOR2D_API void ElementForwardPoint(const BCntElement* e, double sx, double sy, double* fx, double* fy);
+ZOR2D_API void ElementBackwardPoint(const BCntElement* e, double* bx, double* by);
+// The order in which the cell build and the walks over the built cells meet
+// the sites of a contour: per element, the corner at its start (not for the
+// first element), then the element itself; a closed contour ends with the
+// corner at its start point, whose cell the start element keeps.
+// Zero-length lines are passed over: a corner beside one takes the tangent
+// of the element before it. Each call returns 0 to end the walk.
+struct SiteWalkVisitor {
+  virtual ~SiteWalkVisitor() = default;
+  virtual int Enter(BCnt* c, BCntElement* prev, BCntElement* e) { (void)c, (void)prev, (void)e; return 1; }
+  // The corner at (vx, vy); its cell goes to `store`, its ids from `idOf`.
+  virtual int Corner(BCnt* c, BCntElement* store, BCntElement* idOf, double vx, double vy, double bx, double by,
+                     double fx, double fy) = 0;
+  virtual int Element(BCnt* c, BCntElement* e, double sx, double sy) = 0;
+};
+ZOR2D_API int WalkContourSites(BCnt* c, SiteWalkVisitor& v);
+// Builds the cells of every contour of the builder's list. 1 done; 0 when
+// the user pressed Esc, or when a piece could not be allocated (message
+// 201 shown: a cell lacking a piece would let the cutter gouge).
+ZOR2D_API int BuildMillCoreCells(int variableCaps);
+
+// ---- Obstacle sweep ----
+ZOR2D_API int SweepSiteObstacles(BCnt* contour, BCntElement* e);
+ZOR2D_API int ClipByLine(double ax, double ay, double cx, double cy);
+ZOR2D_API int ClipByVertex(double vx, double vy, double ax, double ay, double cx, double cy);
+ZOR2D_API int ContourInReach(const BCnt* contour);
+ZOR2D_API int BoxFacesCorner(double xmin, double xmax, double ymin, double ymax);
+
+// ---- Bisector pieces (the number of pieces inserted) ----
+ZOR2D_API int LineLineBisector(double px, double py, double qx, double qy);
+ZOR2D_API int LineVertexBisector(double wx, double wy, double ax, double ay, double cx, double cy);
+ZOR2D_API int CornerLineBisector(double px, double py, double qx, double qy);
+ZOR2D_API int CornerVertexBisector(double wx, double wy, double ax, double ay, double cx, double cy);
+ZOR2D_API int PointFacesCorner(double x, double y, double d);
+
+// ---- The cell list ----
+ZOR2D_API double CellPieceValue(const CellPiece* p, double t);
+ZOR2D_API int CrossCellPieces(const CellPiece* a, const CellPiece* b, double t[2], double v[2]);
+ZOR2D_API void InsertCellPiece(const CellPiece* p);
+ZOR2D_API CellPiece* AddCellPiece(const CellPiece* p);
+ZOR2D_API CellPiece* AppendCellPiece(const CellPiece* p);
+ZOR2D_API void TagCellPiece(CellPiece* n);
+ZOR2D_API void RemoveCellPiece(CellPiece* n);
+ZOR2D_API void JoinCellPieces();
+ZOR2D_API void CloseCellPieces();
+ZOR2D_API void StoreSiteCell(BCntElement* e);
+ZOR2D_API void FreeCellPieces();
+ZOR2D_API void FindCellPiecesTail();
+// A copy of p over [t0, t1] with its values there.
+ZOR2D_API CellPiece CutCellPiece(const CellPiece& p, double t0, double t1);
+// The cells an element carries: its line site's and its start corner's.
+inline CellPiece*& LineCellOf(BCntElement* e) { return reinterpret_cast<CellPiece*&>(e->linkIn); }
+inline CellPiece*& CornerCellOf(BCntElement* e) { return reinterpret_cast<CellPiece*&>(e->linkOut); }
+
+// ---- Cell output ----
+// Where the written cell points go: the engraving point writer unless a
+// caller installs its own (the output's checks do).
+struct CellOutputSink {
+  void (*point)(double x, double y, double r, int site, int obstacle);
+  void (*arc)(double x_end, double y_end, double r, double cx, double cy, double x_mid, double y_mid, int site,
+              int obstacle);
+};
+ZOR2D_API CellOutputSink& cell_output_sink();
+ZOR2D_API void DrawSiteCell(int baseColour);
+ZOR2D_API void DrawCellPiece(int colour, const CellPiece* p);
+ZOR2D_API void WriteSiteCellPath();
+ZOR2D_API void WriteCellPiece(const CellPiece* p);
+
+// ---- Walks over the built cells ----
+ZOR2D_API int TraceOffsetContours(BCnt* list, const BCnt* except);
+ZOR2D_API void WriteVCarvePasses(BCnt* list, const BCnt* except);
+ZOR2D_API void CapCellsAtRadius();
+ZOR2D_API void TraceCellList(int id);
+ZOR2D_API void TraceCellPiece(int id, const CellPiece* p);
+ZOR2D_API BCnt* FindNearestOpenBCnt(BCnt* a, double d);
+
+}  // namespace zor2d
