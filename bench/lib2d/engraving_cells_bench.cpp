@@ -1,9 +1,12 @@
 // The engraving core's distance cells beside Boost.Polygon's segment
 // Voronoi diagram of the same segments (integer-scaled): a random star
 // polygon and a plate of many small outlines (as a text's letters give),
-// 10^2 to 10^5 segments.
+// 10^2 to 10^5 segments. The cells are capped at a pass radius of 10 (a
+// cone cutter's reach; the plate's gaps are narrower) or 1000 (the whole
+// medial axis of the star, every site's reach spanning the shape).
 #include <benchmark/benchmark.h>
 
+#include <boost/polygon/polygon.hpp>
 #include <boost/polygon/voronoi.hpp>
 #include <cmath>
 #include <random>
@@ -80,7 +83,7 @@ void BM_EngravingCells(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     BuildContours(outlines, &matrix);
-    zor2d::SetContourMillParams(1000, 0, 10, 0, 0, 0);
+    zor2d::SetContourMillParams(static_cast<double>(state.range(2)), 0, 10, 0, 0, 0);
     zor2d::SetMillCoreBaseReach();
     state.ResumeTiming();
     benchmark::DoNotOptimize(zor2d::BuildMillCoreCells(0));
@@ -108,8 +111,9 @@ void BM_BoostVoronoi(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int kind = 0; kind < 2; ++kind)
-    for (int n : {100, 1000, 10000, 100000}) b->Args({kind, n});
+  for (int radius : {10, 1000})
+    for (int kind = 0; kind < 2; ++kind)
+      for (int n : {100, 1000, 10000, 100000}) b->Args({kind, n, radius});
   b->Unit(benchmark::kMillisecond);
 }
 
