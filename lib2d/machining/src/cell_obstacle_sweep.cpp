@@ -3,6 +3,7 @@
 // obstacle; box tests on contours, chord runs of one source arc and the
 // builder's point buckets reject far ones before any bisector is computed.
 #include <cmath>
+#include <unordered_map>
 
 #include "base/command_queries.h"
 #include "lib2d/machining/bcnt_builder.h"
@@ -11,6 +12,32 @@
 #include "lib2d/machining/link_matrix.h"
 
 namespace zor2d {
+
+struct CellSweepIndex {
+  std::unordered_map<int, std::pair<BCntElement*, BCnt*>> byId;
+  // The last element of the run of elements sharing a point bucket, by the
+  // run's first element.
+  std::unordered_map<const BCntElement*, BCntElement*> runEnd;
+};
+
+void BuildCellSweepIndex() {
+  FreeCellSweepIndex();
+  auto* index = new CellSweepIndex;
+  for (BCnt* c = bcnt_builder().head; c; c = c->next) {
+    BCntElement* runStart = nullptr;
+    for (BCntElement* e = c->first; e; e = e->next) {
+      index->byId.emplace(e->id, std::make_pair(e, c));
+      if (!e->prev || e->segLink2 != e->prev->segLink2) runStart = e;
+      if (runStart && (!e->next || e->next->segLink2 != e->segLink2)) index->runEnd[runStart] = e;
+    }
+  }
+  cell_state().index = index;
+}
+
+void FreeCellSweepIndex() {
+  delete cell_state().index;
+  cell_state().index = nullptr;
+}
 
 namespace {
 
@@ -94,6 +121,10 @@ const BCntArcRecord* ArcOf(const BCntElement* e) { return static_cast<const BCnt
 // The last contour, from the second on, whose start element's id is not
 // above id; the head when none.
 BCnt* FindContourOfId(BCnt* head, int id) {
+  if (const CellSweepIndex* index = S().index) {
+    auto it = index->byId.find(id);
+    if (it != index->byId.end()) return it->second.second;
+  }
   BCnt* found = head;
   for (BCnt* c = head ? head->next : nullptr; c; c = c->next)
     if (c->first && c->first->id <= id) found = c;
@@ -101,6 +132,10 @@ BCnt* FindContourOfId(BCnt* head, int id) {
 }
 
 BCntElement* FindElementById(BCnt* c, int id) {
+  if (const CellSweepIndex* index = S().index) {
+    auto it = index->byId.find(id);
+    return it != index->byId.end() && it->second.second == c ? it->second.first : nullptr;
+  }
   for (BCntElement* e = c ? c->first : nullptr; e; e = e->next)
     if (e->id == id) return e;
   return nullptr;
@@ -155,18 +190,26 @@ struct SweepRun {
   bool first = true;
 };
 
-// Offers the obstacles of element x of the walk.
-void OfferElement(SweepRun& w, BCntElement* x) {
+// Offers the obstacles of element x of the walk; the element the walk
+// goes on from (the end of a run of a point bucket out of reach).
+BCntElement* OfferElement(SweepRun& w, BCntElement* x) {
   CellSite& s = S();
   BCntElement* e = w.site;
   BCntElement* p = x->prev;
   s.obstacleId = x->id;
   const auto* node = static_cast<const BCntPointBucket*>(x->segLink2);
-  if (node != w.node) w.node = node, w.nodePass = PointNodeInReach(node) != 0;
   const bool first = w.first;
   w.first = false;
-  if (!w.nodePass) return;
-  if (std::fabs(x->x - p->x) + std::fabs(x->y - p->y) < kEps) return;  // no zero-length obstacle
+  if (node != w.node) {
+    w.node = node, w.nodePass = PointNodeInReach(node) != 0;
+    if (!w.nodePass && s.index) {
+      // The whole run shares the bucket: pass over it at once.
+      auto it = s.index->runEnd.find(x);
+      if (it != s.index->runEnd.end()) return it->second;
+    }
+  }
+  if (!w.nodePass) return x;
+  if (std::fabs(x->x - p->x) + std::fabs(x->y - p->y) < kEps) return x;  // no zero-length obstacle
   bool vertexOk = true;
   if (s.sourceArc) {
     const BCntArcRecord* pa = ArcOf(p);
@@ -176,7 +219,7 @@ void OfferElement(SweepRun& w, BCntElement* x) {
         w.runArc = xa;
         w.runPass = xa == s.sourceArc ? false : xa->count < 2 ? true : ArcRunInReach(xa) != 0;
       }
-      if (!w.runPass) return;
+      if (!w.runPass) return x;
       if (xa->direction == 1) vertexOk = false;
     }
   }
@@ -187,10 +230,25 @@ void OfferElement(SweepRun& w, BCntElement* x) {
     if (a) ClipByVertex(p->x, p->y, a->x, a->y, x->x, x->y);
   }
   if (segmentOk) ClipByLine(p->x, p->y, x->x, x->y);
+  return x;
+}
+
+// The closing vertex of a closed contour, unless the site is its start.
+void CloseVertex(const SweepRun& w, BCnt* c) {
+  CellSite& s = S();
+  BCntElement* start = c->first;
+  BCntElement* last = c->last ? c->last : start;
+  while (last->next) last = last->next;
+  if (last == start || start == w.site) return;
+  if (std::fabs(last->x - start->x) + std::fabs(last->y - start->y) >= kEps) return;
+  BCntElement* f = start->next;
+  const BCntElement* before = DistinctBefore(last);
+  if (!before || !f) return;
+  s.obstacleId = f->id;
+  ClipByVertex(start->x, start->y, before->x, before->y, f->x, f->y);
 }
 
 void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
-  CellSite& s = S();
   BCntElement* start = c->first;
   if (!start || !start->next) return;
   BCntElement* from = start->next;
@@ -202,22 +260,20 @@ void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
   w.first = true;
   w.node = nullptr;
   w.runArc = nullptr;
-  for (BCntElement* x = from; x; x = x->next) OfferElement(w, x);
+  for (BCntElement* x = from; x; x = x->next) x = OfferElement(w, x);
   if (stop) {
+    // From the start round to where the walk began; a run passed over as
+    // out of reach that holds the stop ends the walk (its bucket is
+    // contiguous).
     w.first = true;
     w.node = nullptr;
-    for (BCntElement* x = start->next; x && x != stop; x = x->next) OfferElement(w, x);
-  }
-  BCntElement* last = c->last ? c->last : start;
-  while (last->next) last = last->next;
-  if (start != w.site && last != start && std::fabs(last->x - start->x) + std::fabs(last->y - start->y) < kEps) {
-    BCntElement* f = start->next;
-    const BCntElement* before = DistinctBefore(last);
-    if (before && f) {
-      s.obstacleId = f->id;
-      ClipByVertex(start->x, start->y, before->x, before->y, f->x, f->y);
+    for (BCntElement* x = start->next; x && x != stop; x = x->next) {
+      BCntElement* to = OfferElement(w, x);
+      if (to != x && stop->segLink2 == x->segLink2) break;
+      x = to;
     }
   }
+  CloseVertex(w, c);
 }
 
 }  // namespace
@@ -286,7 +342,15 @@ int SweepSiteObstacles(BCnt* K, BCntElement* e) {
   }
   SweepRun w;
   w.site = e;
+  // A contour whose box keeps farther than the reach from the site in x or
+  // in y holds no obstacle whose bisector could come below the cell (its
+  // points lie at least half the reach from the site), so it is passed
+  // over before the finer tests.
+  const double r = s.reach;
+  const double bx0 = std::fmin(s.x0, s.kind == 0 ? s.x1 : s.x0) - r, bx1 = std::fmax(s.x0, s.kind == 0 ? s.x1 : s.x0) + r;
+  const double by0 = std::fmin(s.y0, s.kind == 0 ? s.y1 : s.y0) - r, by1 = std::fmax(s.y0, s.kind == 0 ? s.y1 : s.y0) + r;
   auto sweep = [&](BCnt* c, BCntElement* from) {
+    if (c != K && (c->xmin > bx1 || c->xmax < bx0 || c->ymin > by1 || c->ymax < by0)) return;
     if (c == K || (Linked(K, c) && ContourInReach(c))) SweepContour(w, c, from);
   };
   sweep(firstC, entry);

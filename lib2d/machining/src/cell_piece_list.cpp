@@ -8,6 +8,7 @@
 #include "lib2d/machining/engraving_cells.h"
 #include "lib2d/machining/engraving_core.h"
 #include "lib2d/settings2d.h"
+#include "platform/fault_injection.h"
 
 namespace zor2d {
 
@@ -81,6 +82,16 @@ int PolarCross(const Polar& A, const Polar& B, double r[2]) {
 }
 
 bool Inside(const CellPiece* p, double t) { return t > p->t0 + kEps && t < p->t1 - kEps; }
+
+// A new piece record, or null (noted in the cell state: a cell that lacks a
+// piece is too large, and the cutter would gouge).
+CellPiece* NewPiece() {
+  auto* n = plat::fault::fails(plat::fault::Point::allocation)
+                ? nullptr
+                : static_cast<CellPiece*>(std::malloc(sizeof(CellPiece)));
+  if (!n) S().allocFailed = 1;
+  return n;
+}
 
 }  // namespace
 
@@ -160,11 +171,8 @@ int CrossCellPieces(const CellPiece* a, const CellPiece* b, double t[2], double 
 CellPiece* AddCellPiece(const CellPiece* p) {
   CellSite& s = S();
   if (!(p->t1 - p->t0 >= kEps)) return nullptr;
-  auto* n = static_cast<CellPiece*>(std::malloc(sizeof(CellPiece)));
-  if (!n) {
-    s.allocFailed = 1;
-    return nullptr;
-  }
+  CellPiece* n = NewPiece();
+  if (!n) return nullptr;
   *n = *p;
   n->site = s.siteId;
   CellPiece* after = nullptr;  // the last piece that starts before n
@@ -185,11 +193,8 @@ CellPiece* AddCellPiece(const CellPiece* p) {
 CellPiece* AppendCellPiece(const CellPiece* p) {
   CellSite& s = S();
   if (s.tail && p->t0 < s.tail->t1 - kEps) return nullptr;
-  auto* n = static_cast<CellPiece*>(std::malloc(sizeof(CellPiece)));
-  if (!n) {
-    s.allocFailed = 1;
-    return nullptr;
-  }
+  CellPiece* n = NewPiece();
+  if (!n) return nullptr;
   *n = *p;
   n->next = nullptr;
   n->prev = s.tail;

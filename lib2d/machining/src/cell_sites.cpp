@@ -278,6 +278,7 @@ int BuildMillCoreCells(int variableCaps) {
   CellSite& s = S();
   FreeCellPieces();
   s.allocFailed = 0;
+  BuildCellSweepIndex();
   CellBuild build;
   build.variableCaps = variableCaps;
   for (BCnt* c = bcnt_builder().head; c; c = c->next) {
@@ -285,11 +286,13 @@ int BuildMillCoreCells(int variableCaps) {
     s.lastObstacleId = 0;
     if (!WalkContourSites(c, build)) {
       FreeCellPieces();
+      FreeCellSweepIndex();
       return 0;
     }
     if (s.allocFailed) break;
   }
   s.sourceArc = nullptr;
+  FreeCellSweepIndex();
   if (s.allocFailed) {
     FreeCellPieces();
     zor_error_message(201);

@@ -201,13 +201,17 @@ void WithCell(CellPiece* cell, Fn use) {
   s.head = s.tail = nullptr;
 }
 
-struct TraceWalk : SiteWalkVisitor {
-  int Enter(BCnt*, BCntElement*, BCntElement*) override { return zor_esc_hit() ? 0 : 1; }
+// Hands every built cell, as the current cell list of its site, to `use`;
+// with `polls` set the user's Esc ends the walk.
+struct CellUseWalk : SiteWalkVisitor {
+  void (*use)() = nullptr;
+  bool polls = false;
+  int Enter(BCnt*, BCntElement*, BCntElement*) override { return polls && zor_esc_hit() ? 0 : 1; }
   int Corner(BCnt*, BCntElement* store, BCntElement* idOf, double vx, double vy, double bx, double by, double fx,
              double fy) override {
     S().siteId = idOf->id;
     SetCornerSite(vx, vy, bx, by, fx, fy);
-    if (S().kind > 0) WithCell(CornerCellOf(store), [] { TraceCellList(S().siteId); });
+    if (S().kind > 0) WithCell(CornerCellOf(store), use);
     return 1;
   }
   int Element(BCnt*, BCntElement* e, double sx, double sy) override {
@@ -217,30 +221,12 @@ struct TraceWalk : SiteWalkVisitor {
       return 1;
     }
     SetLineSite(sx, sy, e->x, e->y);
-    if (S().kind == 0) WithCell(LineCellOf(e), [] { TraceCellList(S().siteId); });
+    if (S().kind == 0) WithCell(LineCellOf(e), use);
     return 1;
   }
 };
 
-struct VCarveWalk : SiteWalkVisitor {
-  int Corner(BCnt*, BCntElement* store, BCntElement* idOf, double vx, double vy, double bx, double by, double fx,
-             double fy) override {
-    S().siteId = idOf->id;
-    SetCornerSite(vx, vy, bx, by, fx, fy);
-    if (S().kind > 0) WithCell(CornerCellOf(store), [] { WriteSiteCellPath(); });
-    return 1;
-  }
-  int Element(BCnt*, BCntElement* e, double sx, double sy) override {
-    S().siteId = e->id;
-    if (e->arcDir != 0) {
-      ClearSite();
-      return 1;
-    }
-    SetLineSite(sx, sy, e->x, e->y);
-    if (S().kind == 0) WithCell(LineCellOf(e), [] { WriteSiteCellPath(); });
-    return 1;
-  }
-};
+void TraceCurrentCell() { TraceCellList(S().siteId); }
 
 struct CapWalk : SiteWalkVisitor {
   int Corner(BCnt*, BCntElement* store, BCntElement* idOf, double vx, double vy, double bx, double by, double fx,
@@ -307,7 +293,9 @@ BCnt* FindNearestOpenBCnt(BCnt* a, double d) {
 int TraceOffsetContours(BCnt* list, const BCnt* except) {
   MillCore& m = mill_core();
   DetachBCntBuilder();
-  TraceWalk walk;
+  CellUseWalk walk;
+  walk.use = &TraceCurrentCell;
+  walk.polls = true;
   for (BCnt* c = list; c; c = c->next) {
     if (!c->first || c == except) continue;
     if (!WalkContourSites(c, walk)) return 0;
@@ -340,7 +328,8 @@ int TraceOffsetContours(BCnt* list, const BCnt* except) {
 }
 
 void WriteVCarvePasses(BCnt* list, const BCnt* except) {
-  VCarveWalk walk;
+  CellUseWalk walk;
+  walk.use = &WriteSiteCellPath;
   for (BCnt* c = list; c; c = c->next) {
     if (!c->first || c == except) continue;
     WalkContourSites(c, walk);

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engraving_cells_fixture.h"
+#include "platform/fault_injection.h"
+#include "platform/ui_driver.h"
+#include "shown_errors.h"
 
 namespace {
 
@@ -369,6 +372,29 @@ TEST_F(CellsTest, StateHasContoursOnlyWhileStored) {
   FreeMillCoreContours();
   EXPECT_EQ(MillCoreHasContours(), 0);
   EXPECT_EQ(bcnt_builder().head, nullptr);
+}
+
+TEST_F(CellsTest, APieceWithoutMemoryFailsTheBuild) {
+  // Every allocation of the build in turn: the build fails with 201 and
+  // leaves no cell behind, or succeeds untouched.
+  int failed = 0;
+  for (long k = 0; k < 400; k += 7) {
+    Build({Rect(0, 0, 10, 10), Reversed(Rect(3, 3, 6, 6))});
+    plat::ui::reset();
+    int result;
+    long injected;
+    {
+      plat::fault::Injection fault(plat::fault::Point::allocation, k);
+      result = Cells(3);
+      injected = fault.injected();
+    }
+    EXPECT_EQ(result, injected > 0 ? 0 : 1) << k;
+    EXPECT_EQ(error_was_shown(201), injected > 0) << k;
+    EXPECT_EQ(cell_state().head, nullptr);
+    failed += injected > 0;
+    Release();
+  }
+  EXPECT_GT(failed, 0);
 }
 
 TEST_F(CellsTest, ParamsAreStoredByTheirMagnitude) {

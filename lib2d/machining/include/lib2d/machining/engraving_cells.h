@@ -18,6 +18,7 @@
 namespace zor2d {
 
 struct BCntArcRecord;
+struct CellSweepIndex;
 
 // Kinds of a cell piece.
 enum CellPieceKind { kCellLinear = 1, kCellQuadratic = 2, kCellPolarLine = 3, kCellPolarConic = 4, kCellCircle = 5 };
@@ -53,6 +54,7 @@ struct CellSite {
   CellPiece* tail = nullptr;
   int allocFailed = 0;                   // a piece could not be allocated
   int draw = 0;                          // draw each cell while it is built
+  CellSweepIndex* index = nullptr;       // lookups of the sweep, while the cells are built
 };
 ZOR2D_API CellSite& cell_state();
 
@@ -99,6 +101,10 @@ ZOR2D_API int SweepSiteObstacles(BCnt* contour, BCntElement* e);
 ZOR2D_API int ClipByLine(double ax, double ay, double cx, double cy);
 ZOR2D_API int ClipByVertex(double vx, double vy, double ax, double ay, double cx, double cy);
 ZOR2D_API int ContourInReach(const BCnt* contour);
+// The sweep's lookups over the builder's list (elements by id, the runs of
+// elements that share a point bucket); built and freed by the cell build.
+ZOR2D_API void BuildCellSweepIndex();
+ZOR2D_API void FreeCellSweepIndex();
 ZOR2D_API int BoxFacesCorner(double xmin, double xmax, double ymin, double ymax);
 
 // ---- Bisector pieces (the number of pieces inserted) ----
