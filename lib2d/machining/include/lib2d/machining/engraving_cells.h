@@ -13,7 +13,6 @@
 // One build at a time, in the calling command's thread; the state lives in
 // one context object (cell_state()).
 #include "contour/records.h"
-#include "lib2d/export.h"
 
 namespace zor2d {
 
@@ -56,26 +55,26 @@ struct CellSite {
   int draw = 0;                          // draw each cell while it is built
   CellSweepIndex* index = nullptr;       // lookups of the sweep, while the cells are built
 };
-ZOR2D_API CellSite& cell_state();
+CellSite& cell_state();
 
 // ---- Sites and frames ----
-ZOR2D_API void SetLineSite(double x0, double y0, double x1, double y1);
-ZOR2D_API void SetCornerSite(double vx, double vy, double bx, double by, double fx, double fy);
-ZOR2D_API void ClearSite();
-ZOR2D_API void SiteToLocal(double* x, double* y);
-ZOR2D_API void SiteToWorld(double* s, double* t);
-ZOR2D_API void AddLineSiteCap();
-ZOR2D_API void AddLineSiteCapVarying(double a, double b);
-ZOR2D_API void AddCornerSiteCap();
-ZOR2D_API void AddCornerSiteCapVarying(double a);
-ZOR2D_API double SiteUnits(double d);
-ZOR2D_API void GetSiteDomain(double* start, double* end);
-ZOR2D_API void GetSiteOrigin(double* x, double* y);
-ZOR2D_API int PointNearCornerSite(double x, double y);
+void SetLineSite(double x0, double y0, double x1, double y1);
+void SetCornerSite(double vx, double vy, double bx, double by, double fx, double fy);
+void ClearSite();
+void SiteToLocal(double* x, double* y);
+void SiteToWorld(double* s, double* t);
+void AddLineSiteCap();
+void AddLineSiteCapVarying(double a, double b);
+void AddCornerSiteCap();
+void AddCornerSiteCapVarying(double a);
+double SiteUnits(double d);
+void GetSiteDomain(double* start, double* end);
+void GetSiteOrigin(double* x, double* y);
+int PointNearCornerSite(double x, double y);
 // The tangent points of element e: F ahead of its start (sx, sy) on its
 // start tangent, B behind its end on its end tangent.
-ZOR2D_API void ElementForwardPoint(const BCntElement* e, double sx, double sy, double* fx, double* fy);
-ZOR2D_API void ElementBackwardPoint(const BCntElement* e, double* bx, double* by);
+void ElementForwardPoint(const BCntElement* e, double sx, double sy, double* fx, double* fy);
+void ElementBackwardPoint(const BCntElement* e, double* bx, double* by);
 // The order in which the cell build and the walks over the built cells meet
 // the sites of a contour: per element, the corner at its start (not for the
 // first element), then the element itself; a closed contour ends with the
@@ -90,45 +89,45 @@ struct SiteWalkVisitor {
                      double fx, double fy) = 0;
   virtual int Element(BCnt* c, BCntElement* e, double sx, double sy) = 0;
 };
-ZOR2D_API int WalkContourSites(BCnt* c, SiteWalkVisitor& v);
+int WalkContourSites(BCnt* c, SiteWalkVisitor& v);
 // Builds the cells of every contour of the builder's list. 1 done; 0 when
 // the user pressed Esc, or when a piece could not be allocated (message
 // 201 shown: a cell lacking a piece would let the cutter gouge).
-ZOR2D_API int BuildMillCoreCells(int variableCaps);
+int BuildMillCoreCells(int variableCaps);
 
 // ---- Obstacle sweep ----
-ZOR2D_API int SweepSiteObstacles(BCnt* contour, BCntElement* e);
-ZOR2D_API int ClipByLine(double ax, double ay, double cx, double cy);
-ZOR2D_API int ClipByVertex(double vx, double vy, double ax, double ay, double cx, double cy);
-ZOR2D_API int ContourInReach(const BCnt* contour);
+int SweepSiteObstacles(BCnt* contour, BCntElement* e);
+int ClipByLine(double ax, double ay, double cx, double cy);
+int ClipByVertex(double vx, double vy, double ax, double ay, double cx, double cy);
+int ContourInReach(const BCnt* contour);
 // The sweep's lookups over the builder's list (elements by id, the runs of
 // elements that share a point bucket); built and freed by the cell build.
-ZOR2D_API void BuildCellSweepIndex();
-ZOR2D_API void FreeCellSweepIndex();
-ZOR2D_API int BoxFacesCorner(double xmin, double xmax, double ymin, double ymax);
+void BuildCellSweepIndex();
+void FreeCellSweepIndex();
+int BoxFacesCorner(double xmin, double xmax, double ymin, double ymax);
 
 // ---- Bisector pieces (the number of pieces inserted) ----
-ZOR2D_API int LineLineBisector(double px, double py, double qx, double qy);
-ZOR2D_API int LineVertexBisector(double wx, double wy, double ax, double ay, double cx, double cy);
-ZOR2D_API int CornerLineBisector(double px, double py, double qx, double qy);
-ZOR2D_API int CornerVertexBisector(double wx, double wy, double ax, double ay, double cx, double cy);
-ZOR2D_API int PointFacesCorner(double x, double y, double d);
+int LineLineBisector(double px, double py, double qx, double qy);
+int LineVertexBisector(double wx, double wy, double ax, double ay, double cx, double cy);
+int CornerLineBisector(double px, double py, double qx, double qy);
+int CornerVertexBisector(double wx, double wy, double ax, double ay, double cx, double cy);
+int PointFacesCorner(double x, double y, double d);
 
 // ---- The cell list ----
-ZOR2D_API double CellPieceValue(const CellPiece* p, double t);
-ZOR2D_API int CrossCellPieces(const CellPiece* a, const CellPiece* b, double t[2], double v[2]);
-ZOR2D_API void InsertCellPiece(const CellPiece* p);
-ZOR2D_API CellPiece* AddCellPiece(const CellPiece* p);
-ZOR2D_API CellPiece* AppendCellPiece(const CellPiece* p);
-ZOR2D_API void TagCellPiece(CellPiece* n);
-ZOR2D_API void RemoveCellPiece(CellPiece* n);
-ZOR2D_API void JoinCellPieces();
-ZOR2D_API void CloseCellPieces();
-ZOR2D_API void StoreSiteCell(BCntElement* e);
-ZOR2D_API void FreeCellPieces();
-ZOR2D_API void FindCellPiecesTail();
+double CellPieceValue(const CellPiece* p, double t);
+int CrossCellPieces(const CellPiece* a, const CellPiece* b, double t[2], double v[2]);
+void InsertCellPiece(const CellPiece* p);
+CellPiece* AddCellPiece(const CellPiece* p);
+CellPiece* AppendCellPiece(const CellPiece* p);
+void TagCellPiece(CellPiece* n);
+void RemoveCellPiece(CellPiece* n);
+void JoinCellPieces();
+void CloseCellPieces();
+void StoreSiteCell(BCntElement* e);
+void FreeCellPieces();
+void FindCellPiecesTail();
 // A copy of p over [t0, t1] with its values there.
-ZOR2D_API CellPiece CutCellPiece(const CellPiece& p, double t0, double t1);
+CellPiece CutCellPiece(const CellPiece& p, double t0, double t1);
 // The cells an element carries: its line site's and its start corner's.
 inline CellPiece*& LineCellOf(BCntElement* e) { return reinterpret_cast<CellPiece*&>(e->linkIn); }
 inline CellPiece*& CornerCellOf(BCntElement* e) { return reinterpret_cast<CellPiece*&>(e->linkOut); }
@@ -141,18 +140,18 @@ struct CellOutputSink {
   void (*arc)(double x_end, double y_end, double r, double cx, double cy, double x_mid, double y_mid, int site,
               int obstacle);
 };
-ZOR2D_API CellOutputSink& cell_output_sink();
-ZOR2D_API void DrawSiteCell(int baseColour);
-ZOR2D_API void DrawCellPiece(int colour, const CellPiece* p);
-ZOR2D_API void WriteSiteCellPath();
-ZOR2D_API void WriteCellPiece(const CellPiece* p);
+CellOutputSink& cell_output_sink();
+void DrawSiteCell(int baseColour);
+void DrawCellPiece(int colour, const CellPiece* p);
+void WriteSiteCellPath();
+void WriteCellPiece(const CellPiece* p);
 
 // ---- Walks over the built cells ----
-ZOR2D_API int TraceOffsetContours(BCnt* list, const BCnt* except);
-ZOR2D_API void WriteVCarvePasses(BCnt* list, const BCnt* except);
-ZOR2D_API void CapCellsAtRadius();
-ZOR2D_API void TraceCellList(int id);
-ZOR2D_API void TraceCellPiece(int id, const CellPiece* p);
-ZOR2D_API BCnt* FindNearestOpenBCnt(BCnt* a, double d);
+int TraceOffsetContours(BCnt* list, const BCnt* except);
+void WriteVCarvePasses(BCnt* list, const BCnt* except);
+void CapCellsAtRadius();
+void TraceCellList(int id);
+void TraceCellPiece(int id, const CellPiece* p);
+BCnt* FindNearestOpenBCnt(BCnt* a, double d);
 
 }  // namespace zor2d

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "contour/records.h"
-#include "lib2d/export.h"
 
 namespace zor2d {
 
@@ -38,27 +37,27 @@ struct MillCore {
   double traceLimitRadius = 0;
   double pocketRadius = 0;
 };
-ZOR2D_API MillCore& mill_core();
+MillCore& mill_core();
 
-ZOR2D_API void SetContourMillParams(double radius, double low, double safeZ, double intool2, double transZ,
+void SetContourMillParams(double radius, double low, double safeZ, double intool2, double transZ,
                                     double topZ);
-ZOR2D_API void SetContourMillPassParams(double intool, double depth, double layerStep, double clearStep,
+void SetContourMillPassParams(double intool, double depth, double layerStep, double clearStep,
                                         double hatchAngle, double downPlus, double deltaH, int arcInterp);
-ZOR2D_API void SetCornerEngraveParams(double depth, double ballRadius, double angleDegrees, int doCorners,
+void SetCornerEngraveParams(double depth, double ballRadius, double angleDegrees, int doCorners,
                                       double filling, int mode);
 // The reach of the next cell build: 2.1 x the pass radius, 10 x when the
 // cutter's corner angle is below 90 degrees.
-ZOR2D_API void SetMillCoreBaseReach();
-ZOR2D_API int MillCoreHasContours();
-ZOR2D_API void FreeMillCoreContours();
-ZOR2D_API void FreeStoredMillContours();
+void SetMillCoreBaseReach();
+int MillCoreHasContours();
+void FreeMillCoreContours();
+void FreeStoredMillContours();
 // Copies every contour of `source` with both cells of every element into
 // the builder's list starting from `target`; the head of that list.
-ZOR2D_API BCnt* CopyBCntsWithCells(BCnt* target, const BCnt* source);
-ZOR2D_API void FreeMillCoreCells();
-ZOR2D_API void SplitCellPieceAtRadius(CellPiece* piece, double r);
-ZOR2D_API void ReverseBCntList(BCnt* list);
+BCnt* CopyBCntsWithCells(BCnt* target, const BCnt* source);
+void FreeMillCoreCells();
+void SplitCellPieceAtRadius(CellPiece* piece, double r);
+void ReverseBCntList(BCnt* list);
 // Registers FreeMillCoreContours for the file commands of the 2D mode.
-ZOR2D_API int Zor2DRegisterEngravingCoreEntries();
+int Zor2DRegisterEngravingCoreEntries();
 
 }  // namespace zor2d
