@@ -22,7 +22,7 @@ PACKAGES=(
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev  # IGES and STEP: the exchange tests' reference reader, the IGES translator's reader
   libdxflib-dev  # dxflib: the DXF tests' reference reader and the DXF benchmarks' anchor
-  libboost-dev  # Boost.Geometry's R-tree (header-only): only the R-tree benchmark's anchor
+  libboost-dev  # Boost (header-only): Geometry's R-tree and Polygon's segment Voronoi diagram, benchmark anchors only
   libcgal-dev  # CGAL (header-only): the plane-section tests' and benchmark's reference slicer
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers (scripts/fuzz.sh)
 )

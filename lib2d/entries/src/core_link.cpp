@@ -17,6 +17,7 @@
 #include "lib2d/exchange/metafile_writer.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/cutter_page.h"
+#include "lib2d/machining/engraving_core.h"
 #include "lib2d/machining/machining_groups.h"
 #include "lib2d/machining/pass_module_setup.h"
 #include "lib2d/machining/spline_conversion.h"
@@ -129,6 +130,8 @@ extern "C" int Zor2DRegisterEntries() {
   point_command_hooks2d().spline_to_arc_contour = zor2d::SplineToArcContour;
   Zor2DRegisterModeEntries();
   zor2d::Zor2DRegisterCutterPageEntries();
+  // The file commands release the engraving core's stored contours.
+  zor2d::Zor2DRegisterEngravingCoreEntries();
   zor2d::Zor2DSetUpPassModules();
   Zor2DRegisterToolpathEntries();
   Zor2DRegisterMachiningGroups();

@@ -1,0 +1,364 @@
+// The obstacle sweep of a site: every other segment and vertex of the
+// linked contours that may lie within the site's reach is offered as an
+// obstacle; box tests on contours, chord runs of one source arc and the
+// builder's point buckets reject far ones before any bisector is computed.
+#include <cmath>
+#include <unordered_map>
+
+#include "base/command_queries.h"
+#include "lib2d/machining/bcnt_builder.h"
+#include "lib2d/machining/engraving_cells.h"
+#include "lib2d/machining/engraving_core.h"
+#include "lib2d/machining/link_matrix.h"
+
+namespace zor2d {
+
+struct CellSweepIndex {
+  std::unordered_map<int, std::pair<BCntElement*, BCnt*>> byId;
+  // The last element of the run of elements sharing a point bucket, by the
+  // run's first element.
+  std::unordered_map<const BCntElement*, BCntElement*> runEnd;
+};
+
+void BuildCellSweepIndex() {
+  FreeCellSweepIndex();
+  auto* index = new CellSweepIndex;
+  for (BCnt* c = bcnt_builder().head; c; c = c->next) {
+    BCntElement* runStart = nullptr;
+    for (BCntElement* e = c->first; e; e = e->next) {
+      index->byId.emplace(e->id, std::make_pair(e, c));
+      if (!e->prev || e->segLink2 != e->prev->segLink2) runStart = e;
+      if (runStart && (!e->next || e->next->segLink2 != e->segLink2)) index->runEnd[runStart] = e;
+    }
+  }
+  cell_state().index = index;
+}
+
+void FreeCellSweepIndex() {
+  delete cell_state().index;
+  cell_state().index = nullptr;
+}
+
+namespace {
+
+constexpr double kEps = 1.1920929e-7;
+
+CellSite& S() { return cell_state(); }
+
+// Line box test: the box's corners in site parameters against reach w
+// (drawing units).
+int LineBoxTest(double xmin, double xmax, double ymin, double ymax, double w, bool rightSide) {
+  const CellSite& s = S();
+  const double xs[4] = {xmin, xmax, xmax, xmin}, ys[4] = {ymin, ymin, ymax, ymax};
+  const double wu = w / s.scale;
+  bool allRight = true, allFar = true, allAfter = true, allBefore = true;
+  for (int i = 0; i < 4; ++i) {
+    double u = xs[i], v = ys[i];
+    SiteToLocal(&u, &v);
+    allRight = allRight && v < -kEps;
+    allFar = allFar && v > wu;
+    allAfter = allAfter && u > wu + 1;
+    allBefore = allBefore && u < -wu;
+  }
+  if (rightSide && allRight) return 0;
+  return allFar || allAfter || allBefore ? 0 : 1;
+}
+
+int CornerBoxTest(double xmin, double xmax, double ymin, double ymax, double w) {
+  const CellSite& s = S();
+  if (xmin - w > s.x0 || xmax + w < s.x0 || ymin - w > s.y0 || ymax + w < s.y0) return 0;
+  return BoxFacesCorner(xmin, xmax, ymin, ymax);
+}
+
+// The pre-test of a left-turning source arc: its centre within the box
+// grown by its radius.
+bool ArcCentreNear(double xmin, double xmax, double ymin, double ymax) {
+  const BCntArcRecord* a = S().sourceArc;
+  if (!a || a->direction != 1) return true;
+  const double r = std::fabs(a->r);
+  return a->cx >= xmin - r && a->cx <= xmax + r && a->cy >= ymin - r && a->cy <= ymax + r;
+}
+
+double ArcLimitedReach() {
+  const CellSite& s = S();
+  const BCntArcRecord* a = s.sourceArc;
+  return a && a->direction == 1 ? std::fmin(s.reach, 2.1 * std::fabs(a->r)) : s.reach;
+}
+
+int ArcRunInReach(const BCntArcRecord* b) {
+  const CellSite& s = S();
+  if (!s.sourceArc) return 1;
+  if (b == s.sourceArc && b->direction == -1) return 0;
+  const double r = std::fabs(b->r);
+  const double w = b->direction == 1 ? std::fmin(s.reach, 2.1 * r) : s.reach;
+  if (s.kind == 0) {
+    if (b->direction == 1) {
+      double u = b->cx, v = b->cy;
+      SiteToLocal(&u, &v);
+      const double wu = 1.1 * r / s.scale;
+      if (v > wu || u > 1 + wu || u < -wu) return 0;
+    }
+    return LineBoxTest(b->xmin, b->xmax, b->ymin, b->ymax, w, false);
+  }
+  if (s.kind == 1) {
+    if (b->direction == 1 && std::hypot(b->cx - s.x0, b->cy - s.y0) > 1.1 * r) return 0;
+    return CornerBoxTest(b->xmin, b->xmax, b->ymin, b->ymax, w);
+  }
+  return 1;
+}
+
+int PointNodeInReach(const BCntPointBucket* n) {
+  const CellSite& s = S();
+  if (!n) return 0;
+  if (!ArcCentreNear(n->xmin, n->xmax, n->ymin, n->ymax)) return 0;
+  if (s.kind == 0) return LineBoxTest(n->xmin, n->xmax, n->ymin, n->ymax, ArcLimitedReach(), false);
+  if (s.kind == 1) return CornerBoxTest(n->xmin, n->xmax, n->ymin, n->ymax, s.reach);
+  return 1;
+}
+
+const BCntArcRecord* ArcOf(const BCntElement* e) { return static_cast<const BCntArcRecord*>(e->segLink1); }
+
+// The last contour, from the second on, whose start element's id is not
+// above id; the head when none.
+BCnt* FindContourOfId(BCnt* head, int id) {
+  if (const CellSweepIndex* index = S().index) {
+    auto it = index->byId.find(id);
+    if (it != index->byId.end()) return it->second.second;
+  }
+  BCnt* found = head;
+  for (BCnt* c = head ? head->next : nullptr; c; c = c->next)
+    if (c->first && c->first->id <= id) found = c;
+  return found;
+}
+
+BCntElement* FindElementById(BCnt* c, int id) {
+  if (const CellSweepIndex* index = S().index) {
+    auto it = index->byId.find(id);
+    return it != index->byId.end() && it->second.second == c ? it->second.first : nullptr;
+  }
+  for (BCntElement* e = c ? c->first : nullptr; e; e = e->next)
+    if (e->id == id) return e;
+  return nullptr;
+}
+
+bool Linked(const BCnt* k, const BCnt* c) {
+  const MillCore& m = mill_core();
+  return ContoursLinked(k, c, m.linkMatrix, m.contourCount) != 0;
+}
+
+// The point before `p` that differs from it (zero-length lines passed over).
+const BCntElement* DistinctBefore(const BCntElement* p) {
+  const BCntElement* a = p->prev;
+  while (a && a->prev && std::fabs(a->x - p->x) + std::fabs(a->y - p->y) < kEps) a = a->prev;
+  return a;
+}
+
+// The neighbours of a line site: the segments next to it, and the chord
+// after a run of the following source arc.
+void OfferLineNeighbours(BCntElement* e) {
+  CellSite& s = S();
+  BCntElement* p = e->prev;
+  if (p && p->prev) {
+    s.obstacleId = p->id;
+    ClipByLine(p->prev->x, p->prev->y, p->x, p->y);
+  }
+  BCntElement* n = e->next;
+  if (!n) return;
+  s.obstacleId = n->id;
+  ClipByLine(e->x, e->y, n->x, n->y);
+  const BCntArcRecord* A = ArcOf(n);
+  if (!((A && !ArcOf(e)) || (ArcOf(e) && !s.sourceArc && ArcOf(e) == A))) return;
+  BCntElement* r = n;
+  BCntElement* q = n->next;
+  while (q && ArcOf(q) == A) {
+    if (q->next && ArcOf(q->next) && ArcOf(q->next) != A) break;
+    if (!q->next) return;
+    r = q;
+    q = q->next;
+  }
+  if (!q) return;
+  s.obstacleId = q->id;
+  ClipByLine(r->x, r->y, q->x, q->y);
+}
+
+struct SweepRun {
+  BCntElement* site;
+  const BCntPointBucket* node = nullptr;
+  bool nodePass = true;
+  const BCntArcRecord* runArc = nullptr;
+  bool runPass = true;
+  bool first = true;
+};
+
+// Offers the obstacles of element x of the walk; the element the walk
+// goes on from (the end of a run of a point bucket out of reach).
+BCntElement* OfferElement(SweepRun& w, BCntElement* x) {
+  CellSite& s = S();
+  BCntElement* e = w.site;
+  BCntElement* p = x->prev;
+  s.obstacleId = x->id;
+  const auto* node = static_cast<const BCntPointBucket*>(x->segLink2);
+  const bool first = w.first;
+  w.first = false;
+  if (node != w.node) {
+    w.node = node, w.nodePass = PointNodeInReach(node) != 0;
+    if (!w.nodePass && s.index) {
+      // The whole run shares the bucket: pass over it at once.
+      auto it = s.index->runEnd.find(x);
+      if (it != s.index->runEnd.end()) return it->second;
+    }
+  }
+  if (!w.nodePass) return x;
+  if (std::fabs(x->x - p->x) + std::fabs(x->y - p->y) < kEps) return x;  // no zero-length obstacle
+  bool vertexOk = true;
+  if (s.sourceArc) {
+    const BCntArcRecord* pa = ArcOf(p);
+    const BCntArcRecord* xa = ArcOf(x);
+    if (pa && xa && pa == xa) {
+      if (xa != w.runArc) {
+        w.runArc = xa;
+        w.runPass = xa == s.sourceArc ? false : xa->count < 2 ? true : ArcRunInReach(xa) != 0;
+      }
+      if (!w.runPass) return x;
+      if (xa->direction == 1) vertexOk = false;
+    }
+  }
+  bool segmentOk = x != e && x != e->prev && x->arcDir == 0;
+  if (s.kind == 0) segmentOk = segmentOk && x != e->next;
+  if (!first && x != e && vertexOk) {
+    const BCntElement* a = DistinctBefore(p);
+    if (a) ClipByVertex(p->x, p->y, a->x, a->y, x->x, x->y);
+  }
+  if (segmentOk) ClipByLine(p->x, p->y, x->x, x->y);
+  return x;
+}
+
+// The closing vertex of a closed contour, unless the site is its start.
+void CloseVertex(const SweepRun& w, BCnt* c) {
+  CellSite& s = S();
+  BCntElement* start = c->first;
+  BCntElement* last = c->last ? c->last : start;
+  while (last->next) last = last->next;
+  if (last == start || start == w.site) return;
+  if (std::fabs(last->x - start->x) + std::fabs(last->y - start->y) >= kEps) return;
+  BCntElement* f = start->next;
+  const BCntElement* before = DistinctBefore(last);
+  if (!before || !f) return;
+  s.obstacleId = f->id;
+  ClipByVertex(start->x, start->y, before->x, before->y, f->x, f->y);
+}
+
+void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
+  BCntElement* start = c->first;
+  if (!start || !start->next) return;
+  BCntElement* from = start->next;
+  BCntElement* stop = nullptr;
+  if (entry && entry->prev && entry->prev->prev && entry->next) {
+    from = entry->next;
+    stop = entry->next;
+  }
+  w.first = true;
+  w.node = nullptr;
+  w.runArc = nullptr;
+  for (BCntElement* x = from; x; x = x->next) x = OfferElement(w, x);
+  if (stop) {
+    // From the start round to where the walk began; a run passed over as
+    // out of reach that holds the stop ends the walk (its bucket is
+    // contiguous).
+    w.first = true;
+    w.node = nullptr;
+    for (BCntElement* x = start->next; x && x != stop; x = x->next) {
+      BCntElement* to = OfferElement(w, x);
+      if (to != x && stop->segLink2 == x->segLink2) break;
+      x = to;
+    }
+  }
+  CloseVertex(w, c);
+}
+
+}  // namespace
+
+int BoxFacesCorner(double xmin, double xmax, double ymin, double ymax) {
+  const CellSite& s = S();
+  const double u = s.ay * s.bx - s.ax * s.by;
+  if (std::fabs(u) < kEps) return 1;
+  const double xs[4] = {xmin, xmax, xmax, xmin}, ys[4] = {ymin, ymin, ymax, ymax};
+  for (int i = 0; i < 4; ++i) {
+    const double dx = xs[i] - s.x0, dy = ys[i] - s.y0;
+    const bool behind = (dx * s.by - dy * s.bx) / u >= kEps && (dx * s.ay - dy * s.ax) / u >= kEps;
+    if (!behind) return 1;
+  }
+  return 0;
+}
+
+int ContourInReach(const BCnt* c) {
+  const CellSite& s = S();
+  if (!ArcCentreNear(c->xmin, c->xmax, c->ymin, c->ymax)) return 0;
+  if (s.kind == 0) return LineBoxTest(c->xmin, c->xmax, c->ymin, c->ymax, s.reach, true);
+  if (s.kind == 1) return CornerBoxTest(c->xmin, c->xmax, c->ymin, c->ymax, s.reach);
+  return 1;
+}
+
+int ClipByLine(double ax, double ay, double cx, double cy) {
+  switch (S().kind) {
+    case 0:
+      return LineLineBisector(ax, ay, cx, cy);
+    case 1:
+      return CornerLineBisector(ax, ay, cx, cy);
+    default:
+      return 0;
+  }
+}
+
+int ClipByVertex(double vx, double vy, double ax, double ay, double cx, double cy) {
+  switch (S().kind) {
+    case 0:
+      return LineVertexBisector(vx, vy, ax, ay, cx, cy);
+    case 1:
+      return CornerVertexBisector(vx, vy, ax, ay, cx, cy);
+    default:
+      return 0;
+  }
+}
+
+int SweepSiteObstacles(BCnt* K, BCntElement* e) {
+  CellSite& s = S();
+  const MillCore& m = mill_core();
+  BCnt* head = bcnt_builder().head;
+  if (s.kind == 0) OfferLineNeighbours(e);
+  BCnt* firstC = K;
+  BCntElement* entry = nullptr;
+  if (s.lastObstacleId == 0) {
+    int i = 0;
+    for (BCnt* c = head; c; c = c->next, ++i)
+      if (m.orientations && Linked(K, c) && m.orientations[i] == -1) {
+        firstC = c;
+        break;
+      }
+  } else {
+    BCnt* c = FindContourOfId(head, s.lastObstacleId);
+    entry = FindElementById(c, s.lastObstacleId - 10);
+    if (c) firstC = c;
+  }
+  SweepRun w;
+  w.site = e;
+  // A contour whose box keeps farther than the reach from the site in x or
+  // in y holds no obstacle whose bisector could come below the cell (its
+  // points lie at least half the reach from the site), so it is passed
+  // over before the finer tests.
+  const double r = s.reach;
+  const double bx0 = std::fmin(s.x0, s.kind == 0 ? s.x1 : s.x0) - r, bx1 = std::fmax(s.x0, s.kind == 0 ? s.x1 : s.x0) + r;
+  const double by0 = std::fmin(s.y0, s.kind == 0 ? s.y1 : s.y0) - r, by1 = std::fmax(s.y0, s.kind == 0 ? s.y1 : s.y0) + r;
+  auto sweep = [&](BCnt* c, BCntElement* from) {
+    if (c != K && (c->xmin > bx1 || c->xmax < bx0 || c->ymin > by1 || c->ymax < by0)) return;
+    if (c == K || (Linked(K, c) && ContourInReach(c))) SweepContour(w, c, from);
+  };
+  sweep(firstC, entry);
+  for (BCnt* c = head; c; c = c->next)
+    if (c != firstC) sweep(c, nullptr);
+  if (s.draw) DrawSiteCell(11);
+  StoreSiteCell(e);
+  return zor_esc_hit() ? 0 : 1;
+}
+
+}  // namespace zor2d
