@@ -8,6 +8,7 @@
 #include "lib2d/draw2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/machining/bcnt_builder.h"
+#include "lib2d/machining/contour_list_utilities.h"
 #include "lib2d/machining/engraving_cells.h"
 #include "lib2d/machining/engraving_core.h"
 #include "lib2d/machining/engraving_point_writer.h"
@@ -305,7 +306,7 @@ int TraceOffsetContours(BCnt* list, const BCnt* except) {
   auto close = [&] {
     for (BCnt* c = b.head; c; c = c->next)
       if (m.traceLimited < 1)
-        CloseBCntByEnds(c);
+        CloseBCntByPoints(c);
       else
         CloseBCntBySecondPoints(c);
   };
@@ -313,7 +314,7 @@ int TraceOffsetContours(BCnt* list, const BCnt* except) {
   if (m.traceLimited == 1) {
     for (BCnt* x = b.head; x; x = x->next)
       for (BCnt* y = b.head; y; y = y->next)
-        if (x != y) JoinBCntsBySecondPoints(x, y);
+        if (x != y) JoinOpenBCntsBySecondPoints(x, y);
   } else {
     for (BCnt* x = b.head; x; x = x->next)
       for (BCnt* y = FindNearestOpenBCnt(x, 2 * tol); y; y = FindNearestOpenBCnt(x, 2 * tol))

@@ -108,22 +108,6 @@ int BuildBCntBetweenPoints(const Contour2D* contour, const DetailPoint* from,
 // current detail; returns its first element.
 BCntElement* BuildPointMarkerChain();
 
-// When the contour is open and its last point lies within 2 x the 2D
-// tolerance of its first, a closing line to the first point (none when
-// they coincide) and the contour is marked closed. The second form judges
-// by the elements' second points and gives the closing element the first
-// element's point and second point.
-void CloseBCntByEnds(BCnt* c);
-void CloseBCntBySecondPoints(BCnt* c);
-// Joins two different open contours end to start within 2 x the 2D
-// tolerance, judged by the second points; a contour whose own ends lie
-// within the tolerance is marked closed instead. 1 when joined.
-int JoinBCntsBySecondPoints(BCnt* a, BCnt* b);
-// The same judged by the points within `distance`: b's elements follow a's
-// when a's end meets b's start, else a's follow b's when b's end meets a's
-// start; the joined chain stays in a, b is left empty. 1 when joined.
-int JoinOpenBCnts(BCnt* a, BCnt* b, double distance);
-
 void FreeBCntBuilder();
 // Frees the element chain from the builder's first element and forgets
 // the list.
