@@ -10,7 +10,7 @@
 
 namespace {
 
-using zor2d::dxf_color_to_index;
+using zor2d::DxfColorToIndex;
 using utils::dxf_axes;
 
 std::string line_entity(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
@@ -44,20 +44,20 @@ TEST(DxfColours, NumbersMapToThePalette) {
                                        {2, 8},   {5, 7},    {16, 6},   {17, 3},  {20, 10},  {46, 5},
                                        {76, 1},  {110, 9},  {116, 2},  {156, 0}, {190, 11}, {196, 4},
                                        {230, 10}, {236, 3}, {-3, 0},   {300, 0}};
-  for (const auto& [number, index] : cases) EXPECT_EQ(dxf_color_to_index(number), index) << number;
+  for (const auto& [number, index] : cases) EXPECT_EQ(DxfColorToIndex(number), index) << number;
 }
 
 TEST(DxfExtrusion, ArbitraryAxis) {
   const zor2d::DxfExtrusion up = dxf_axes(0, 0, 1);
   EXPECT_TRUE(up.present);
   double x = 3, y = 4, z = 5;
-  utils::dxf_to_world(up, x, y, z);
+  utils::DxfOcsToWcs(up, x, y, z);
   EXPECT_DOUBLE_EQ(x, 3);
   EXPECT_DOUBLE_EQ(y, 4);
   EXPECT_DOUBLE_EQ(z, 5);
   // (0, 0, -1): X = (-1, 0, 0), Y = (0, 1, 0): x and z change sign.
   const zor2d::DxfExtrusion down = dxf_axes(0, 0, -1);
-  utils::dxf_to_world(down, x, y, z);
+  utils::DxfOcsToWcs(down, x, y, z);
   EXPECT_DOUBLE_EQ(x, -3);
   EXPECT_DOUBLE_EQ(y, 4);
   EXPECT_DOUBLE_EQ(z, -5);
@@ -292,15 +292,15 @@ TEST_F(DxfImportTest, AMeshMakesItsRowsAsRingsAndAQuadraticFrameASpline) {
 }
 
 TEST(DxfCubicFrame, EvenKnotsGiveTheUniformNodeAndSlope) {
-  const zor2d::DxfKnots even{0, true};
+  const zor2d::DxfKnot even{0, true};
   const double B = 1, C = 5, D = 3;
   for (int a : {3, 4, 9}) {
-    EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_node(even, a, B, C, D), (B + 4 * C + D) / 6) << a;
-    EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_slope(even, a, B, C, D), (D - B) / 2) << a;
+    EXPECT_DOUBLE_EQ(zor2d::DxfCubicNode(even, a, B, C, D), (B + 4 * C + D) / 6) << a;
+    EXPECT_DOUBLE_EQ(zor2d::DxfCubicSlope(even, a, B, C, D), (D - B) / 2) << a;
   }
   // Clamped knots: the open frame starts on its first control point.
-  const zor2d::DxfKnots clamped{6, false};
-  EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_node(clamped, 3, B, C, D), B);
+  const zor2d::DxfKnot clamped{6, false};
+  EXPECT_DOUBLE_EQ(zor2d::DxfCubicNode(clamped, 3, B, C, D), B);
 }
 
 TEST_F(DxfImportTest, ASplineBecomesABezierSpline) {
