@@ -191,6 +191,38 @@ TEST_F(DxfImportTest, TextJustifications) {
   }
 }
 
+// "$DWGCODEPAGE" dos850 marks the texts as written in the OEM code page:
+// TEXT strings are turned into the ANSI one, byte by byte, and a character
+// the ANSI page lacks (box drawing, shades) becomes "?". Dimension texts
+// and the texts of other files stay as read.
+TEST_F(DxfImportTest, OemTextsAreConvertedUnderDos850) {
+  struct Case {
+    const char* oem;
+    const char* ansi;
+  };
+  const Case cases[] = {
+      {"A1", "A1"},                 // plain letters and digits
+      {"\x8F\xE0\xA8", "\xCF\xF0\xE8"},  // letters
+      {"\xF0\xF1", "\xA8\xB8"},       // letters with diaeresis
+      {"\xF8" "5", "\xB0" "5"},         // the degree sign
+      {"\xDA\xC4\xB3", "???"},        // box drawing
+      {"\xB0" "x", "?x"},              // a shade: no ANSI character
+  };
+  const std::string dos850 = dxf_groups({{9, "$DWGCODEPAGE"}, {3, "dos850"}});
+  for (const Case& c : cases) {
+    const std::string entity = dxf_groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "4"}, {1, c.oem}});
+    ASSERT_EQ(import(dxf_drawing(dos850, {}, "", entity), 1), 1) << c.ansi;
+    ASSERT_NE(d_->last_text, nullptr);
+    EXPECT_STREQ(d_->last_text->string, c.ansi) << c.ansi;
+    ASSERT_EQ(import(dxf_drawing("", {}, "", entity), 1), 1) << c.ansi;
+    EXPECT_STREQ(d_->last_text->string, c.oem) << "without dos850: " << c.ansi;
+  }
+  const std::string dimension =
+      dxf_groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {11, "0"}, {21, "0"}, {70, "0"}, {1, "\xF8" "5"}});
+  ASSERT_EQ(import(dxf_drawing(dos850, {}, "", dimension)), 1);
+  EXPECT_STREQ(d_->last_text->string, "\xF8" "5");
+}
+
 TEST_F(DxfImportTest, TraceThreeDLineAndDimensionText) {
   const std::string header = dxf_groups({{9, "$DIMTXT"}, {40, "2.5"}});
   const std::string entities =
