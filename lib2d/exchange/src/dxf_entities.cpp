@@ -1,4 +1,4 @@
-// The DXF entities made of single pieces: LINE and 3DLINE, POINT, ARC,
+// The DXF entities other than polylines and splines: LINE and 3DLINE, POINT, ARC,
 // CIRCLE, TRACE, ELLIPSE, TEXT and the text of DIMENSION. Each reader takes
 // the entity's groups up to the next code-0 group, which it leaves current;
 // a group the entity omits has its DXF default, never a value of the entity

@@ -1,5 +1,5 @@
 #pragma once
-// The DXF entities made of single pieces; each reader is called with its
+// The DXF entities other than polylines and splines; each reader is called with its
 // code-0 keyword current and leaves the group after the entity current.
 #include "dxf_import_context.h"
 

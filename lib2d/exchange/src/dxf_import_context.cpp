@@ -9,13 +9,13 @@ namespace zor2d {
 namespace {
 
 constexpr double kTwoPiShort = 6.283184;
-constexpr double kArcPieces = 1.9098593333333334;  // 6 / π: pieces per radian
+constexpr double kArcSpans = 1.9098593333333334;  // 6 / π: spans per radian
 constexpr double kRoundness = 0.0001;
 constexpr double kDirectionEps = 1.1920929e-7;
 
 double dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
-// Placements may scale a point beyond the doubles: such a piece is not made.
+// Placements may scale a point beyond the doubles: such an element is not made.
 bool finite(std::initializer_list<double> values) {
   for (double v : values)
     if (!std::isfinite(v)) return false;
@@ -112,7 +112,7 @@ void DxfArcToBezier(const double S[2], const double M[2], const double E[2], con
   ys->clear();
   if (!finite({sweep, r, C[0], C[1]})) return;
   const double sigma = sweep >= 0 ? 1 : -1;
-  int n = static_cast<int>(std::fabs(std::trunc(sweep * kArcPieces))) + 1;
+  int n = static_cast<int>(std::fabs(std::trunc(sweep * kArcSpans))) + 1;
   if (n > 12) n = 12;
   const double phi = sweep / n;
   const double h = r * (std::sqrt(6 * (1 - std::cos(phi)) + std::pow(sigma * std::sin(phi), 2)) - sigma * std::sin(phi)) / 3;

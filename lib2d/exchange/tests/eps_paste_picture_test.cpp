@@ -121,7 +121,7 @@ TEST_F(SketchPasteTest, AnArcThroughThreePoints) {
   EXPECT_NEAR(d_->first_element->geom.arc.cx, 5, 1e-9);
 }
 
-TEST_F(SketchPasteTest, ABezierPieceAndRefusedLines) {
+TEST_F(SketchPasteTest, ABezierSpanAndRefusedLines) {
   paste({"zorva", "m 0 0", "b 0 10 10 10 10 0"});
   ASSERT_EQ(elements(kElemSpline), 1);
   EXPECT_EQ(d_->first_element->geom.spline.node_count, 2);
