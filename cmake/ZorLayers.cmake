@@ -26,8 +26,8 @@
 #
 #   zor_layer_internal(LIBRARY)
 #     After every layer: LIBRARY_internal, the objects of every layer with
-#     their include folders, for the tests of a PRIVATE layered library that
-#     reach into its stages: such a test holds the whole library itself,
+#     their include folders and the libraries LIBRARY links, for the tests
+#     of a layered library that reach into its stages: such a test holds the whole library itself,
 #     hidden helpers included, in place of LIBRARY's shared library (linking
 #     both would give it two copies of the library's state), so it links no
 #     other library that links LIBRARY.
@@ -114,6 +114,15 @@ function(zor_layer_internal library)
   if(_includes)
     target_include_directories(${library}_internal INTERFACE ${_includes})
   endif()
+  # What the library itself links besides its layers (libraries named
+  # later, after this call, are not seen: name them before it).
+  get_target_property(_libs ${library} LINK_LIBRARIES)
+  foreach(_lib ${_libs})
+    string(REGEX MATCH "^${library}_" _prefixed "${_lib}")
+    if(NOT _prefixed)
+      target_link_libraries(${library}_internal INTERFACE ${_lib})
+    endif()
+  endforeach()
 endfunction()
 
 function(zor_upward_include_test)

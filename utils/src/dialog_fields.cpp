@@ -211,6 +211,6 @@ int GetMessageLine(int id, int line, char* buffer, int size) {
 
 void SetOrCycleIndex(int* index, int value) {
   if (!index) return;
-  if (value == 12) *index = *index >= 11 ? 0 : *index + 1;
+  if (value == 12) *index = *index < 0 || *index >= 11 ? 0 : *index + 1;
   else *index = value;
 }

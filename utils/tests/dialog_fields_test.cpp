@@ -132,7 +132,7 @@ TEST_F(DialogFieldsTest, FeedAndDashMarkers) {
   EXPECT_THAT(message_ids(), ElementsAre(766, 766, 763));
 }
 
-TEST_F(DialogFieldsTest, RadioGroupsArraysMessageLinesAndCycling) {
+TEST_F(DialogFieldsTest, RadioGroupsArraysAndMessageLines) {
   const int ids[] = {101, 102, 103};
   CheckRadioGroup(dlg_, ids, 3, 1);
   EXPECT_EQ((fake_ui().checks[{dlg_, 101}]), 0);
@@ -158,13 +158,20 @@ TEST_F(DialogFieldsTest, RadioGroupsArraysMessageLinesAndCycling) {
   EXPECT_EQ(GetMessageLine(500, 1, small, sizeof small), 1);
   EXPECT_STREQ(small, "fir");
 
-  int colour = 10;
-  SetOrCycleIndex(&colour, 12);
-  EXPECT_EQ(colour, 11);
-  SetOrCycleIndex(&colour, 12);
-  EXPECT_EQ(colour, 0);
-  SetOrCycleIndex(&colour, 5);
-  EXPECT_EQ(colour, 5);
+}
+
+TEST(SetOrCycleIndex, TwelveCyclesThroughTheColoursAnyOtherValueIsStored) {
+  // The 2D drafting's running colours start at -1, before the first object.
+  struct Case {
+    int index, value, expected;
+  } cases[] = {{10, 12, 11}, {11, 12, 0}, {-1, 12, 0}, {-7, 12, 0}, {0, 12, 1},
+               {12, 12, 0},  {40, 12, 0}, {3, 5, 5},   {-1, 0, 0},  {7, -2, -2}};
+  for (const Case& c : cases) {
+    int index = c.index;
+    SetOrCycleIndex(&index, c.value);
+    EXPECT_EQ(index, c.expected) << "index " << c.index << " value " << c.value;
+  }
+  SetOrCycleIndex(nullptr, 12);  // no index, nothing to do
 }
 
 TEST_F(DialogFieldsTest, WithoutAWindowLayerFieldRequestsFailFast) {

@@ -1,6 +1,7 @@
 // Default colours of the seven object categories. A setting of 12 makes a
 // category cycle through the colours 0..11, one step per object made.
 #include "lib2d/detail.h"
+#include "utils/dialog_fields.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ int32_t next_colour(int32_t* running, Category cat) {
 }
 
 }  // namespace
-
-void SetOrCycleIndex(int32_t* running, int32_t setting) {
-  if (setting == 12) {
-    *running += 1;
-    if (*running >= 12 || *running < 0) *running = 0;
-  } else {
-    *running = setting;
-  }
-}
 
 int32_t ZorSetDimColor(int32_t c) { return colours().setting[kDim] = c; }
 int32_t ZorSetTextColor(int32_t c) { return colours().setting[kText] = c; }

@@ -48,6 +48,7 @@ UTILS_API int GetMessageLine(int id, int line, char* buffer, int size);
 // 255 bytes), item index selected; a message without text shows error 762
 // naming it and adds nothing.
 UTILS_API void FillComboFromMessage(utils::WindowRef dlg, int control, int index, int message);
-// value 12 takes the next index (after 11 back to 0); any other value is
-// stored as it is.
+// value 12 takes the next index of 0..11 (after 11, or from an index
+// outside 0..11, such as the -1 of a cycle not yet started, 0); any other
+// value is stored as it is.
 UTILS_API void SetOrCycleIndex(int* index, int value);

@@ -28,7 +28,7 @@ ZOR3D_API int zor_make_message_tmp(int id, ...);
 // a beep, in the error dialog "ERRMES". All return 0.
 ZOR3D_API int zor_error_message(int error, ...);
 ZOR3D_API int zor_error_message_wnd(HWND owner, int error, ...);
-int zor_error_message_low(int error, va_list args);
+ZOR3D_API int zor_error_message_low(int error, va_list args);
 // The same in the modeless error window: the caller is not blocked.
 int zor_error_message_nowait(int error, ...);
 
@@ -36,13 +36,13 @@ int zor_error_message_nowait(int error, ...);
 ZOR3D_API int zor_message(int id, ...);
 // Shows text in the status bar's message pane through the ring of five
 // slots; null steps back and shows the previous text again.
-void _SB_Message(const char* text);
+ZOR3D_API void _SB_Message(const char* text);
 void zor_clear_textwindow();
 
 // Yes/No/Cancel question: 1 Yes, 0 No, -1 Cancel or closed.
 ZOR3D_API int zor_message_wait(int id, ...);
 
-void SOUND();
+ZOR3D_API void SOUND();
 
 // Debugging output: a message box with the caption "gprintf"; returns 1.
 ZOR3D_API int gprintf(const char* format, ...);

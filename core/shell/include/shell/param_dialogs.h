@@ -21,7 +21,7 @@ ZOR3D_API int zor_edit_params(int mode, int message, ...);
 int EditParams(HWND owner, int mode, int message, ...);
 // The same in the modeless "EDITDLG" beside the graphic window, answered
 // like any input of the waiting command: the status, above 0 confirmed.
-int ZorEditParams_u(int mode, int message, ...);
+ZOR3D_API int ZorEditParams_u(int mode, int message, ...);
 // "GETCONFIRM": 1 yes, 0 no, -1 cancelled.
 int zor_confirm(int message);
 ZOR3D_API int zor_confirm_pw(HWND owner, int message);

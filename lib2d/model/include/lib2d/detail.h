@@ -325,7 +325,6 @@ int32_t current_arc_color();
 int32_t current_circle_color();
 int32_t current_spline_color();
 int32_t current_element_color(int32_t type);
-void SetOrCycleIndex(int32_t* running, int32_t setting);
 
 // Default colour settings in the order of the file's colour record:
 // texts, contours, markers, lines, arcs, splines, dimensions.
