@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  BackgroundPicture2D p;
+  BackgroundPicture p;
   std::string why;
   if (!zor2d::ParseRasterBlock(std::string_view(reinterpret_cast<const char*>(data), size), &p, &why)) {
     zor::fuzz::expect(!why.empty(), "a refused block gives no reason");
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string first = zor2d::WriteRasterBlock(p);
   zor::fuzz::expect(!first.empty(), "a decoded picture is not written");
-  BackgroundPicture2D q;
+  BackgroundPicture q;
   zor::fuzz::expect(zor2d::ParseRasterBlock(first, &q, &why), "a written block does not decode");
   zor::fuzz::expect(q.bits == p.bits, "the pixels read back differ");
   // The header's numbers keep 6 digits and may round on the way; the data

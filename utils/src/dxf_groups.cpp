@@ -86,7 +86,7 @@ DxfAxes dxf_axes(double nx, double ny, double nz) {
   return e;
 }
 
-void dxf_to_world(const DxfAxes& e, double& x, double& y, double& z) {
+void DxfOcsToWcs(const DxfAxes& e, double& x, double& y, double& z) {
   if (!e.present) return;
   const double px = x, py = y, pz = z;
   x = px * e.X[0] + py * e.Y[0] + pz * e.N[0];
@@ -102,7 +102,7 @@ void dxf_place_in(const DxfPlacement& f, double& x, double& y, double& z) {
   x = u * std::cos(a) - v * std::sin(a) + f.at[0];
   y = u * std::sin(a) + v * std::cos(a) + f.at[1];
   z = f.scale[2] * z + f.at[2];
-  dxf_to_world(f.extrusion, x, y, z);
+  DxfOcsToWcs(f.extrusion, x, y, z);
 }
 
 }  // namespace utils

@@ -115,7 +115,7 @@ void fresh_detail() {
   Detail* d = current_detail();
   delete_detail(d);
   new_detail(d);
-  background_picture2d() = BackgroundPicture2D{};
+  background_picture2d().ResetPicture();
   free_mill_core_contours();
   ForgetPreviousView2D();
 }

@@ -37,12 +37,12 @@ double safe_div(double a, double b) { return b == 0 ? 0 : a / b; }
 
 }  // namespace
 
-double DxfKnots::operator()(int i) const {
+double DxfKnot::operator()(int i) const {
   if (even) return i;
   return i < 4 ? 0 : std::min(i, m) - 3;
 }
 
-double dxf_cubic_node(const DxfKnots& t, int a, double B, double C, double D) {
+double DxfCubicNode(const DxfKnot& t, int a, double B, double C, double D) {
   const double tm2 = t(a - 2), tm1 = t(a - 1), t0 = t(a), tp1 = t(a + 1), tp2 = t(a + 2);
   return D * safe_div((t0 - tm1) * (t0 - tm1), (tp2 - tm1) * (tp1 - tm1)) +
          B * safe_div((tp1 - t0) * (tp1 - t0), (tp1 - tm2) * (tp1 - tm1)) +
@@ -50,7 +50,7 @@ double dxf_cubic_node(const DxfKnots& t, int a, double B, double C, double D) {
               safe_div((t0 - tm1) * (tp2 - t0), (tp2 - tm1) * (tp1 - tm1)));
 }
 
-double dxf_cubic_slope(const DxfKnots& t, int a, double B, double C, double D) {
+double DxfCubicSlope(const DxfKnot& t, int a, double B, double C, double D) {
   const double tm2 = t(a - 2), tm1 = t(a - 1), t0 = t(a), tp1 = t(a + 1), tp2 = t(a + 2);
   return D * safe_div(3 * (t0 - tm1), (tp1 - tm1) * (tp2 - tm1)) +
          B * safe_div(3 * (t0 - tp1), (tp1 - tm2) * (tp1 - tm1)) +
@@ -58,7 +58,7 @@ double dxf_cubic_slope(const DxfKnots& t, int a, double B, double C, double D) {
               safe_div(2 * tp2 + tm1 - 3 * t0, (tp1 - tm1) * (tp2 - tm1)));
 }
 
-Element2D* dxf_quadratic_bspline(DxfImport& im, const std::vector<DxfVertex>& P, bool closed) {
+Element2D* DxfQuadraticBspline(DxfImport& im, const std::vector<DxfVertex>& P, bool closed) {
   const int k = static_cast<int>(P.size());
   if (closed ? k < 2 : k < 3) return nullptr;
   auto at = [&](int i) { return P[static_cast<size_t>(((i % k) + k) % k)]; };
@@ -90,14 +90,14 @@ Element2D* dxf_quadratic_bspline(DxfImport& im, const std::vector<DxfVertex>& P,
   return make_nodes(im, nodes);
 }
 
-Element2D* dxf_cubic_bspline(DxfImport& im, const std::vector<DxfVertex>& P, bool closed) {
+Element2D* DxfCubicBspline(DxfImport& im, const std::vector<DxfVertex>& P, bool closed) {
   const int n = static_cast<int>(P.size());
   if (n < 3) return nullptr;
-  const DxfKnots t{closed ? n + 7 : n, closed};
+  const DxfKnot t{closed ? n + 7 : n, closed};
   auto node = [&](int a, const DxfVertex& B, const DxfVertex& C, const DxfVertex& D) {
     Node r{};
-    r.p[0] = dxf_cubic_node(t, a, B.x, C.x, D.x), r.p[1] = dxf_cubic_node(t, a, B.y, C.y, D.y);
-    const double s[2] = {dxf_cubic_slope(t, a, B.x, C.x, D.x), dxf_cubic_slope(t, a, B.y, C.y, D.y)};
+    r.p[0] = DxfCubicNode(t, a, B.x, C.x, D.x), r.p[1] = DxfCubicNode(t, a, B.y, C.y, D.y);
+    const double s[2] = {DxfCubicSlope(t, a, B.x, C.x, D.x), DxfCubicSlope(t, a, B.y, C.y, D.y)};
     r.in[0] = r.p[0] - s[0] / 3, r.in[1] = r.p[1] - s[1] / 3;
     r.out[0] = r.p[0] + s[0] / 3, r.out[1] = r.p[1] + s[1] / 3;
     return r;

@@ -1,4 +1,4 @@
-// The DXF entities made of single pieces: LINE and 3DLINE, POINT, ARC,
+// The DXF entities other than polylines and splines: LINE and 3DLINE, POINT, ARC,
 // CIRCLE, TRACE, ELLIPSE, TEXT and the text of DIMENSION. Each reader takes
 // the entity's groups up to the next code-0 group, which it leaves current;
 // a group the entity omits has its DXF default, never a value of the entity
@@ -32,14 +32,12 @@ bool common_group(DxfImport& im, int* colour_out) {
   }
 }
 
-struct Xyz {
-  double v[3] = {0, 0, 0};
-};
-
 }  // namespace
 
-void dxf_read_line(DxfImport& im) {
-  Xyz a, b;
+DxfLine DxfReadLine(DxfImport& im) {
+  DxfLine l;
+  DxfXyz& a = l.a;
+  DxfXyz& b = l.b;
   int colour = -1;
   while (im.next_in("LINE") && im.reader.code() != 0) {
     DxfReader& r = im.reader;
@@ -53,14 +51,19 @@ void dxf_read_line(DxfImport& im) {
   }
   im.take_colour(colour, DxfImport::kLine);
   im.reader.extrusion = DxfExtrusion{};
-  im.reader.place(a.v[0], a.v[1], a.v[2]);
-  im.reader.place(b.v[0], b.v[1], b.v[2]);
+  im.reader.DxfPlacePoint(a.v[0], a.v[1], a.v[2]);
+  im.reader.DxfPlacePoint(b.v[0], b.v[1], b.v[2]);
+  return l;
+}
+
+void DxfMakeLine(DxfImport& im, const DxfLine& l) {
+  const DxfXyz &a = l.a, &b = l.b;
   if (std::fabs(a.v[0] - b.v[0]) <= kCoincide && std::fabs(a.v[1] - b.v[1]) <= kCoincide) return;
   im.line(a.v[0], a.v[1], b.v[0], b.v[1], im.colour.line);
 }
 
-void dxf_read_point(DxfImport& im) {
-  Xyz a;
+DxfXyz DxfReadPoint(DxfImport& im) {
+  DxfXyz a;
   int colour = -1;
   while (im.next_in("POINT") && im.reader.code() != 0) {
     DxfReader& r = im.reader;
@@ -73,21 +76,18 @@ void dxf_read_point(DxfImport& im) {
   }
   im.take_colour(colour, DxfImport::kMarker);
   im.reader.extrusion = DxfExtrusion{};
-  im.reader.place(a.v[0], a.v[1], a.v[2]);
+  im.reader.DxfPlacePoint(a.v[0], a.v[1], a.v[2]);
+  return a;
+}
+
+void DxfMakePoint(DxfImport& im, const DxfXyz& a) {
   if (!std::isfinite(a.v[0]) || !std::isfinite(a.v[1])) return;
   DetailPoint* p = create_point(a.v[0], a.v[1]);
   if (Element2D* e = new_element(kElemMarker, nullptr, p, p)) e->level = im.level, e->colour = im.colour.marker;
 }
 
-namespace {
-
-struct ArcGroups {
-  double c[3] = {0, 0, 0};
-  double r = 0, a1 = 0, a2 = 360;
-};
-
-ArcGroups read_arc_groups(DxfImport& im, const char* entity) {
-  ArcGroups g;
+DxfArc DxfReadArc(DxfImport& im, const char* entity) {
+  DxfArc g;
   double n[3] = {0, 0, 0};
   int colour = -1;
   while (im.next_in(entity) && im.reader.code() != 0) {
@@ -104,12 +104,14 @@ ArcGroups read_arc_groups(DxfImport& im, const char* entity) {
     }
   }
   im.take_colour(colour, DxfImport::kArc | DxfImport::kSpline);
-  im.reader.set_extrusion(n[0], n[1], n[2]);
+  im.reader.SetDxfExtrusion(n[0], n[1], n[2]);
   return g;
 }
 
+namespace {
+
 // The arc between the angles (degrees) about the groups' centre.
-Element2D* make_arc(DxfImport& im, const ArcGroups& g, double from, double to) {
+Element2D* arc_between(DxfImport& im, const DxfArc& g, double from, double to) {
   const double a1 = from * kDegrees, a2 = to * kDegrees;
   const double am = (a1 + a2) / 2 + (a1 > a2 ? kPi : 0);
   const double c[2] = {g.c[0], g.c[1]};
@@ -122,15 +124,11 @@ Element2D* make_arc(DxfImport& im, const ArcGroups& g, double from, double to) {
 
 }  // namespace
 
-void dxf_read_arc(DxfImport& im) {
-  const ArcGroups g = read_arc_groups(im, "ARC");
-  make_arc(im, g, g.a1, g.a2);
-}
+void DxfMakeArc(DxfImport& im, const DxfArc& g) { arc_between(im, g, g.a1, g.a2); }
 
-void dxf_read_circle(DxfImport& im) {
-  const ArcGroups g = read_arc_groups(im, "CIRCLE");
-  Element2D* a = make_arc(im, g, 0, 180);
-  Element2D* b = make_arc(im, g, 180, 360);
+void DxfMakeCircle(DxfImport& im, const DxfArc& g) {
+  Element2D* a = arc_between(im, g, 0, 180);
+  Element2D* b = arc_between(im, g, 180, 360);
   if (!a || !b || a->type != kElemArc || b->type != kElemArc) return;
   Contour2D* c = im.contour(current_contour_color());
   im.append(c, a);
@@ -139,8 +137,9 @@ void dxf_read_circle(DxfImport& im) {
   if (c) attach_record(&c->record, new_primitive(kRecPrimitive, 0, 0, d));
 }
 
-void dxf_read_trace(DxfImport& im) {
-  double p[4][3] = {};
+DxfTrace DxfReadTrace(DxfImport& im) {
+  DxfTrace t;
+  auto& p = t.p;
   int colour = -1;
   while (im.next_in("TRACE") && im.reader.code() != 0) {
     DxfReader& r = im.reader;
@@ -150,7 +149,12 @@ void dxf_read_trace(DxfImport& im) {
   }
   im.take_colour(colour, DxfImport::kContour);
   im.reader.extrusion = DxfExtrusion{};
-  for (auto& q : p) im.reader.place(q[0], q[1], q[2]);
+  for (auto& q : p) im.reader.DxfPlacePoint(q[0], q[1], q[2]);
+  return t;
+}
+
+void DxfMakeTrace(DxfImport& im, const DxfTrace& t) {
+  const auto& p = t.p;
   Contour2D* c = im.contour(im.colour.contour);
   static const int kOrder[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
   for (const auto& k : kOrder) {
@@ -162,9 +166,12 @@ void dxf_read_trace(DxfImport& im) {
   im.finish(c);
 }
 
-void dxf_read_ellipse(DxfImport& im) {
-  double c[3] = {0, 0, 0}, axis[3] = {1, 0, 0}, n[3] = {0, 0, 0};
-  double ratio = 1, from = 0, to = 2 * kPi;
+DxfEllipse DxfReadEllipse(DxfImport& im) {
+  DxfEllipse el;
+  double(&c)[3] = el.c;
+  double(&axis)[3] = el.axis;
+  double n[3] = {0, 0, 0};
+  double &ratio = el.ratio, &from = el.from, &to = el.to;
   int colour = -1;
   while (im.next_in("ELLIPSE") && im.reader.code() != 0) {
     DxfReader& r = im.reader;
@@ -180,14 +187,20 @@ void dxf_read_ellipse(DxfImport& im) {
     }
   }
   im.take_colour(colour, DxfImport::kArc | DxfImport::kSpline);
-  im.reader.set_extrusion(n[0], n[1], n[2]);
-  double end[3] = {c[0] + axis[0], c[1] + axis[1], c[2] + axis[2]};
-  im.reader.place(c[0], c[1], c[2]);
-  im.reader.place(end[0], end[1], end[2]);
+  im.reader.SetDxfExtrusion(n[0], n[1], n[2]);
+  return el;
+}
+
+void DxfMakeEllipse(DxfImport& im, const DxfEllipse& el) {
+  double c[3] = {el.c[0], el.c[1], el.c[2]};
+  const double ratio = el.ratio;
+  double end[3] = {c[0] + el.axis[0], c[1] + el.axis[1], c[2] + el.axis[2]};
+  im.reader.DxfPlacePoint(c[0], c[1], c[2]);
+  im.reader.DxfPlacePoint(end[0], end[1], end[2]);
   const double a = std::hypot(end[0] - c[0], end[1] - c[1]);
   if (!(a > kCoincide) || !std::isfinite(a) || !std::isfinite(c[0] + c[1]) || !(std::fabs(ratio) <= 1e6)) return;
   double *xs = nullptr, *ys = nullptr;
-  const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), from, to,
+  const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), el.from, el.to,
                                       0.01, &xs, &ys);
   if (count >= 4) {
     std::vector<double> vx(xs, xs + count), vy(ys, ys + count);
@@ -219,13 +232,6 @@ Text2D text_block(FontEntry* font, int colour) {
   return t;
 }
 
-// A text being read owns its string until the text is made; a read that
-// stops on an error frees it.
-struct TextBeingRead {
-  Text2D t;
-  ~TextBeingRead() { free2d(t.string); }
-};
-
 // Makes the text; its string goes to the new text or is freed.
 void make_text(DxfImport& im, Text2D& t) {
   char* string = t.string;
@@ -249,12 +255,17 @@ void make_text(DxfImport& im, Text2D& t) {
 
 }  // namespace
 
-void dxf_read_text(DxfImport& im) {
-  TextBeingRead reading{text_block(get_font("STANDART.ZKF", 0), im.colour.text)};
-  Text2D& t = reading.t;
-  double p1[3] = {0, 0, 0}, p2[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+DxfText::~DxfText() { free2d(t.string); }
+
+void DxfReadText(DxfImport& im, DxfText& text) {
+  text.t = text_block(get_font("STANDART.ZKF", 0), im.colour.text);
+  Text2D& t = text.t;
+  double(&p1)[3] = text.first;
+  double(&p2)[3] = text.second;
+  double n[3] = {0, 0, 0};
   double width_factor = 1;
-  int justify = 0, colour = -1;
+  int& justify = text.justify;
+  int colour = -1;
   while (im.next_in("TEXT") && im.reader.code() != 0) {
     DxfReader& r = im.reader;
     if (common_group(im, &colour)) continue;
@@ -276,12 +287,18 @@ void dxf_read_text(DxfImport& im) {
   }
   im.take_colour(colour, DxfImport::kText);
   t.width = t.height * width_factor;
-  im.reader.set_extrusion(n[0], n[1], n[2]);
+  im.reader.SetDxfExtrusion(n[0], n[1], n[2]);
   double placed[3] = {p1[0], p1[1], p1[2]};
-  im.reader.place(placed[0], placed[1], placed[2]);
+  im.reader.DxfPlacePoint(placed[0], placed[1], placed[2]);
   t.x = placed[0], t.y = placed[1];
+}
+
+void DxfMakeText(DxfImport& im, DxfText& text) {
+  Text2D& t = text.t;
+  const double(&p1)[3] = text.first;
+  const double(&p2)[3] = text.second;
   const double between = std::hypot(p2[0] - p1[0], p2[1] - p1[1]);
-  switch (justify) {
+  switch (text.justify) {
     case 1: t.x = (p1[0] + p2[0]) / 2, t.y = (p1[1] + p2[1]) / 2, t.alignment = 2; break;
     case 2: t.x = p2[0], t.y = p2[1], t.alignment = 1; break;
     case 3: t.height = between; break;
@@ -294,9 +311,9 @@ void dxf_read_text(DxfImport& im) {
   make_text(im, t);
 }
 
-void dxf_read_dimension(DxfImport& im) {
-  TextBeingRead reading{text_block(get_font("STANDART", 0), im.colour.text)};
-  Text2D& t = reading.t;
+void DxfReadDimension(DxfImport& im, DxfText& text) {
+  text.t = text_block(get_font("STANDART", 0), im.colour.text);
+  Text2D& t = text.t;
   t.height = t.width = im.dim_text_height;
   double at[3] = {0, 0, 0}, n[3] = {0, 0, 0};
   int colour = -1;
@@ -314,10 +331,9 @@ void dxf_read_dimension(DxfImport& im) {
     }
   }
   im.take_colour(colour, DxfImport::kText);
-  im.reader.set_extrusion(n[0], n[1], n[2]);
-  im.reader.place(at[0], at[1], at[2]);
+  im.reader.SetDxfExtrusion(n[0], n[1], n[2]);
+  im.reader.DxfPlacePoint(at[0], at[1], at[2]);
   t.x = at[0], t.y = at[1];
-  make_text(im, t);
 }
 
 }  // namespace zor2d

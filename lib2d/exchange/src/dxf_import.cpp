@@ -28,12 +28,30 @@ struct Keyword {
 // The entities the import makes objects of; INSERT and ENDBLK steer the
 // block replay.
 constexpr Keyword kEntities[] = {
-    {"LINE", dxf_read_line},       {"3DLINE", dxf_read_line},         {"POINT", dxf_read_point},
-    {"ARC", dxf_read_arc},         {"TRACE", dxf_read_trace},         {"CIRCLE", dxf_read_circle},
-    {"ELLIPSE", dxf_read_ellipse}, {"POLYLINE", dxf_read_polyline},   {"LWPOLYLINE", dxf_read_lwpolyline},
-    {"SPLINE", dxf_read_spline},   {"TEXT", dxf_read_text},           {"DIMENSION", dxf_read_dimension},
-    {"INSERT", [](DxfImport& im) { im.reader.begin_insert(); }},
-    {"ENDBLK", [](DxfImport& im) { im.reader.end_block(); }},
+    {"LINE", [](DxfImport& im) { DxfMakeLine(im, DxfReadLine(im)); }},
+    {"3DLINE", [](DxfImport& im) { DxfMakeLine(im, DxfReadLine(im)); }},
+    {"POINT", [](DxfImport& im) { DxfMakePoint(im, DxfReadPoint(im)); }},
+    {"ARC", [](DxfImport& im) { DxfMakeArc(im, DxfReadArc(im, "ARC")); }},
+    {"TRACE", [](DxfImport& im) { DxfMakeTrace(im, DxfReadTrace(im)); }},
+    {"CIRCLE", [](DxfImport& im) { DxfMakeCircle(im, DxfReadArc(im, "CIRCLE")); }},
+    {"ELLIPSE", [](DxfImport& im) { DxfMakeEllipse(im, DxfReadEllipse(im)); }},
+    {"POLYLINE", [](DxfImport& im) { DxfMakePolyline(im, DxfReadPolylineHeader(im)); }},
+    {"LWPOLYLINE", DxfReadLwPolyline},
+    {"SPLINE", DxfReadSpline},
+    {"TEXT",
+     [](DxfImport& im) {
+       DxfText t;
+       DxfReadText(im, t);
+       DxfMakeText(im, t);
+     }},
+    {"DIMENSION",
+     [](DxfImport& im) {
+       DxfText t;
+       DxfReadDimension(im, t);
+       DxfMakeText(im, t);
+     }},
+    {"INSERT", [](DxfImport& im) { im.reader.DxfBeginInsert(); }},
+    {"ENDBLK", [](DxfImport& im) { im.reader.DxfEndBlock(); }},
 };
 
 bool section(const DxfReader& r, std::initializer_list<const char*> names) {
@@ -48,18 +66,18 @@ bool read_header(DxfImport& im) {
   DxfReader& r = im.reader;
   while (!section(r, {"TABLES", "BLOCKS", "ENTITIES"})) {
     if (r.is(9, "$DIMTXT")) {
-      if (!r.next()) return false;
+      if (!r.ReadDxfGroup()) return false;
       im.dim_text_height = r.number();
     } else if (r.is(9, "$CECOLOR")) {
-      if (!r.next()) return false;
-      const int c = dxf_color_to_index(r.integer());
+      if (!r.ReadDxfGroup()) return false;
+      const int c = DxfColorToIndex(r.integer());
       im.default_colour = c < 0 ? 8 : c;
     } else if (r.is(9, "$DWGCODEPAGE")) {
-      if (!r.next()) return false;
+      if (!r.ReadDxfGroup()) return false;
       if (r.is(r.code(), "ANSI_1251")) im.oem_texts = false;
       if (r.is(r.code(), "dos850")) im.oem_texts = true;
     }
-    if (!r.next()) return false;
+    if (!r.ReadDxfGroup()) return false;
   }
   return true;
 }
@@ -70,7 +88,7 @@ bool read_tables(DxfImport& im) {
   int counter = 1;
   while (!section(r, {"BLOCKS", "ENTITIES"})) {
     if (r.is_keyword("LAYER")) {
-      const std::string name = r.read_layer_entry();
+      const std::string name = r.DxfReadLayerEntry();
       if (!name.empty()) {
         AddLevel(counter, 1, name.c_str());
         r.name_layer(name, counter++);
@@ -78,7 +96,7 @@ bool read_tables(DxfImport& im) {
       if (r.at_end()) return false;
       continue;
     }
-    if (!r.next()) return false;
+    if (!r.ReadDxfGroup()) return false;
   }
   return true;
 }
@@ -87,11 +105,11 @@ bool read_blocks(DxfImport& im) {
   DxfReader& r = im.reader;
   while (!section(r, {"ENTITIES"})) {
     if (r.is_keyword("BLOCK")) {
-      r.read_block_header();
+      r.DxfReadBlockHeader();
       if (r.at_end()) return false;
       continue;
     }
-    if (!r.next()) return false;
+    if (!r.ReadDxfGroup()) return false;
   }
   return true;
 }
@@ -105,7 +123,7 @@ EntityReader entity_reader(const DxfReader& r) {
 
 void read_entities(DxfImport& im) {
   DxfReader& r = im.reader;
-  if (!r.next()) return;
+  if (!r.ReadDxfGroup()) return;
   for (;;) {
     if (EntityReader read = entity_reader(r)) {
       read(im);
@@ -120,7 +138,7 @@ void read_entities(DxfImport& im) {
       if (r.inside_insert()) r.fail(kDxfBlockFault, kUnclosed);
       return;
     }
-    if (!r.next()) {
+    if (!r.ReadDxfGroup()) {
       if (r.inside_insert()) r.fail(kDxfBlockFault, kUnclosed);
       return;
     }
@@ -129,7 +147,7 @@ void read_entities(DxfImport& im) {
 
 void run_import(DxfImport& im) {
   DxfReader& r = im.reader;
-  const bool found = r.next() && read_header(im) && read_tables(im) && read_blocks(im);
+  const bool found = r.ReadDxfGroup() && read_header(im) && read_tables(im) && read_blocks(im);
   if (!found) throw DxfError(kDxfNoEntities, "");
   read_entities(im);
 }

@@ -9,13 +9,13 @@ namespace zor2d {
 namespace {
 
 constexpr double kTwoPiShort = 6.283184;
-constexpr double kArcPieces = 1.9098593333333334;  // 6 / π: pieces per radian
+constexpr double kArcSpans = 1.9098593333333334;  // 6 / π: spans per radian
 constexpr double kRoundness = 0.0001;
 constexpr double kDirectionEps = 1.1920929e-7;
 
 double dist(const double a[2], const double b[2]) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
-// Placements may scale a point beyond the doubles: such a piece is not made.
+// Placements may scale a point beyond the doubles: such an element is not made.
 bool finite(std::initializer_list<double> values) {
   for (double v : values)
     if (!std::isfinite(v)) return false;
@@ -25,7 +25,7 @@ bool finite(std::initializer_list<double> values) {
 }  // namespace
 
 int DxfImport::mapped_colour() const {
-  const int c = dxf_color_to_index(reader.integer());
+  const int c = DxfColorToIndex(reader.integer());
   return c < 0 ? default_colour : c;
 }
 
@@ -40,7 +40,7 @@ void DxfImport::take_colour(int c, int kinds) {
 }
 
 bool DxfImport::next_in(const char* entity) {
-  if (reader.next()) return true;
+  if (reader.ReadDxfGroup()) return true;
   truncated = entity;
   return false;
 }
@@ -98,7 +98,7 @@ void DxfImport::finish(Contour2D* c) {
   if (c && !c->first) delete_contour(c);
 }
 
-void dxf_arc_to_bezier(const double S[2], const double M[2], const double E[2], const double C[2], double r,
+void DxfArcToBezier(const double S[2], const double M[2], const double E[2], const double C[2], double r,
                        std::vector<double>* xs, std::vector<double>* ys) {
   double aS = std::atan2(S[1] - C[1], S[0] - C[0]);
   const double aM = std::atan2(M[1] - C[1], M[0] - C[0]);
@@ -112,7 +112,7 @@ void dxf_arc_to_bezier(const double S[2], const double M[2], const double E[2], 
   ys->clear();
   if (!finite({sweep, r, C[0], C[1]})) return;
   const double sigma = sweep >= 0 ? 1 : -1;
-  int n = static_cast<int>(std::fabs(std::trunc(sweep * kArcPieces))) + 1;
+  int n = static_cast<int>(std::fabs(std::trunc(sweep * kArcSpans))) + 1;
   if (n > 12) n = 12;
   const double phi = sweep / n;
   const double h = r * (std::sqrt(6 * (1 - std::cos(phi)) + std::pow(sigma * std::sin(phi), 2)) - sigma * std::sin(phi)) / 3;
@@ -134,12 +134,12 @@ void dxf_arc_to_bezier(const double S[2], const double M[2], const double E[2], 
 Element2D* dxf_placed_arc(DxfImport& im, const double s[2], const double m[2], const double e[2],
                           const double c[2], double r, int colour, bool straight_as_line) {
   double ps[2] = {s[0], s[1]}, pm[2] = {m[0], m[1]}, pe[2] = {e[0], e[1]}, pc[2] = {c[0], c[1]};
-  for (double* p : {ps, pm, pe, pc}) im.reader.place(p[0], p[1]);
+  for (double* p : {ps, pm, pe, pc}) im.reader.DxfPlacePoint(p[0], p[1]);
   const double ds = dist(pc, ps), dm = dist(pc, pm), de = dist(pc, pe);
   if (std::fabs(ds - dm) >= kRoundness || std::fabs(ds - de) >= kRoundness || std::fabs(dm - de) >= kRoundness) {
     std::vector<double> xs, ys;
-    dxf_arc_to_bezier(s, m, e, c, r, &xs, &ys);
-    for (size_t i = 0; i < xs.size(); ++i) im.reader.place(xs[i], ys[i]);
+    DxfArcToBezier(s, m, e, c, r, &xs, &ys);
+    for (size_t i = 0; i < xs.size(); ++i) im.reader.DxfPlacePoint(xs[i], ys[i]);
     return im.spline(xs, ys, colour);
   }
   if (straight_as_line) {

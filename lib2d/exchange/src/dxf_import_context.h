@@ -27,7 +27,7 @@ struct DxfImport {
 
   // Group 8: the entity's level; group 62: the mapped colour (the default
   // for by-block and by-layer).
-  void take_layer() { level = reader.layer_level(std::string(reader.word())); }
+  void take_layer() { level = reader.DxfLayerLevel(std::string(reader.word())); }
   int mapped_colour() const;
   // An entity's group 62 (colour, -1 when it had none) becomes the current
   // colour of the kinds it sets.
@@ -52,7 +52,7 @@ struct DxfImport {
 
 // The Bezier polygon (3n + 1 points) of the arc from s through m to e about
 // c with radius r.
-void dxf_arc_to_bezier(const double s[2], const double m[2], const double e[2], const double c[2], double r,
+void DxfArcToBezier(const double s[2], const double m[2], const double e[2], const double c[2], double r,
                        std::vector<double>* xs, std::vector<double>* ys);
 // The arc from s through m to e (unplaced points) placed: an arc element
 // while the placement keeps it circular, else a spline through its placed
@@ -68,32 +68,44 @@ struct DxfVertex {
 // The bulge segment from a to b (unplaced points): an arc, a spline under a
 // distorting placement, a line when the placed points lie on one line;
 // nothing when the points coincide.
-Element2D* dxf_bulge_arc(DxfImport& im, const DxfVertex& a, const DxfVertex& b, int colour);
+Element2D* DxfBulgeArc(DxfImport& im, const DxfVertex& a, const DxfVertex& b, int colour);
 
 // The knots of a cubic frame: clamped over m (t(i) = 0 below 4, then
 // min(i, m) - 3), or evenly spaced (t(i) = i).
-struct DxfKnots {
+struct DxfKnot {
   int m = 0;
   bool even = false;
   double operator()(int i) const;
 };
 // The curve point and its slope at knot a from three consecutive control
 // values; over even knots (B + 4C + D)/6 and (D - B)/2.
-double dxf_cubic_node(const DxfKnots& t, int a, double B, double C, double D);
-double dxf_cubic_slope(const DxfKnots& t, int a, double B, double C, double D);
+double DxfCubicNode(const DxfKnot& t, int a, double B, double C, double D);
+double DxfCubicSlope(const DxfKnot& t, int a, double B, double C, double D);
 // Spline elements of the quadratic and cubic frames (placed points).
-Element2D* dxf_quadratic_bspline(DxfImport& im, const std::vector<DxfVertex>& frame, bool closed);
-Element2D* dxf_cubic_bspline(DxfImport& im, const std::vector<DxfVertex>& frame, bool closed);
+Element2D* DxfQuadraticBspline(DxfImport& im, const std::vector<DxfVertex>& frame, bool closed);
+Element2D* DxfCubicBspline(DxfImport& im, const std::vector<DxfVertex>& frame, bool closed);
 
 // The contour of the first `segments` segments of the vertex ring: lines
 // between vertices that differ, bulge arcs in arc_colour, the lines in the
 // current contour colour; a contour that receives nothing is dropped.
 void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t segments, int arc_colour);
 
-// POLYLINE (its VERTEX entities up to SEQEND), LWPOLYLINE, SPLINE: read
-// with their code-0 keyword current, the group after them left current.
-void dxf_read_polyline(DxfImport& im);
-void dxf_read_lwpolyline(DxfImport& im);
-void dxf_read_spline(DxfImport& im);
+// A POLYLINE's header: flags (70), mesh counts (71, 72), smoothing type
+// (75) and normal; every POLYLINE starts from a cleared one.
+struct DxfPolyline {
+  int flags = 0, m = 0, n = 0, smoothing = 0;
+  double normal[3] = {0, 0, 0};
+  bool closed() const { return flags & 1; }
+  // 3D polylines and meshes place their vertices as they are read.
+  bool placed_when_read() const { return flags >= 4; }
+};
+// POLYLINE: the header read with the code-0 keyword current; the maker
+// reads its VERTEX entities up to SEQEND (left current) and makes the
+// objects. LWPOLYLINE, SPLINE: read with their code-0 keyword current, the
+// group after them left current.
+DxfPolyline DxfReadPolylineHeader(DxfImport& im);
+void DxfMakePolyline(DxfImport& im, const DxfPolyline& p);
+void DxfReadLwPolyline(DxfImport& im);
+void DxfReadSpline(DxfImport& im);
 
 }  // namespace zor2d

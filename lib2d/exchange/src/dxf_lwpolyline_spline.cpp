@@ -21,7 +21,7 @@ void check_count(DxfReader& r, size_t n) {
 
 }  // namespace
 
-void dxf_read_lwpolyline(DxfImport& im) {
+void DxfReadLwPolyline(DxfImport& im) {
   DxfReader& r = im.reader;
   std::vector<DxfVertex> v;
   double elevation = 0, n[3] = {0, 0, 0};
@@ -45,7 +45,7 @@ void dxf_read_lwpolyline(DxfImport& im) {
   }
   if (!im.truncated.empty() || v.size() < 2) return;  // a cut-off entity makes nothing
   im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
-  r.set_extrusion(n[0], n[1], n[2]);
+  r.SetDxfExtrusion(n[0], n[1], n[2]);
   for (DxfVertex& x : v) x.z = elevation;
   const DxfVertex& first = v.front();
   const DxfVertex& last = v.back();
@@ -60,7 +60,7 @@ struct SplineGroups {
   std::vector<double> x, y, z, w, knots;
 };
 
-void make_nurbs(DxfImport& im, SplineGroups& s) {
+void DxfNurbsToBezier(DxfImport& im, SplineGroups& s) {
   const int k = static_cast<int>(s.x.size());
   const int order = s.degree + 1;
   if (k < 2 || s.degree < 1 || order > kMaxNurbsOrder || k < order) return;
@@ -70,7 +70,7 @@ void make_nurbs(DxfImport& im, SplineGroups& s) {
     if (!(s.knots[i] >= s.knots[i - 1])) return;  // knots must not fall
   for (double w : s.w)
     if (!(w > 0)) return;
-  for (int i = 0; i < k; ++i) im.reader.place(s.x[i], s.y[i], s.z[i]);
+  for (int i = 0; i < k; ++i) im.reader.DxfPlacePoint(s.x[i], s.y[i], s.z[i]);
   NurbsCurveInput& in = nurbs_curve_input();
   in.knots = s.knots;
   in.weights = s.w;
@@ -93,7 +93,7 @@ void make_nurbs(DxfImport& im, SplineGroups& s) {
 
 }  // namespace
 
-void dxf_read_spline(DxfImport& im) {
+void DxfReadSpline(DxfImport& im) {
   DxfReader& r = im.reader;
   SplineGroups s;
   int colour = -1;
@@ -120,7 +120,7 @@ void dxf_read_spline(DxfImport& im) {
   if (!im.truncated.empty()) return;
   im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
   r.extrusion = DxfExtrusion{};
-  make_nurbs(im, s);
+  DxfNurbsToBezier(im, s);
 }
 
 }  // namespace zor2d

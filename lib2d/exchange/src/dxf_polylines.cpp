@@ -12,17 +12,12 @@ namespace {
 constexpr double kEps = 1.1920929e-7;  // 2^-23
 constexpr double kHalfPi = 1.570796326794897;
 
-enum PolylineFlags { kClosed = 1, kThreeD = 8, kMesh = 16, kNClosed = 32, kPolyface = 64, kLinetype = 128 };
+enum PolylineFlags { kThreeD = 8, kMesh = 16, kNClosed = 32, kPolyface = 64, kLinetype = 128 };
 
-struct Polyline {
-  int flags = 0, m = 0, n = 0, smoothing = 0;
-  double normal[3] = {0, 0, 0};
-  bool closed() const { return flags & kClosed; }
-  bool placed_when_read() const { return flags >= 4; }
-};
+}  // namespace
 
-Polyline read_header(DxfImport& im) {
-  Polyline p;
+DxfPolyline DxfReadPolylineHeader(DxfImport& im) {
+  DxfPolyline p;
   int colour = -1;
   DxfReader& r = im.reader;
   while (im.next_in("POLYLINE") && r.code() != 0) {
@@ -38,13 +33,15 @@ Polyline read_header(DxfImport& im) {
     }
   }
   im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
-  r.set_extrusion(p.normal[0], p.normal[1], p.normal[2]);
+  r.SetDxfExtrusion(p.normal[0], p.normal[1], p.normal[2]);
   return p;
 }
 
+namespace {
+
 // The VERTEX entities up to SEQEND (left current); vertices of spline and
 // curve fitting are dropped where the frame is wanted.
-std::vector<DxfVertex> read_vertices(DxfImport& im, const Polyline& p) {
+std::vector<DxfVertex> DxfReadVertices(DxfImport& im, const DxfPolyline& p) {
   std::vector<DxfVertex> out;
   DxfReader& r = im.reader;
   while (im.truncated.empty() && r.is_keyword("VERTEX")) {
@@ -63,7 +60,7 @@ std::vector<DxfVertex> read_vertices(DxfImport& im, const Polyline& p) {
       }
     }
     im.take_colour(colour, DxfImport::kContour | DxfImport::kSpline);
-    if (p.placed_when_read()) r.place(v.x, v.y, v.z);
+    if (p.placed_when_read()) r.DxfPlacePoint(v.x, v.y, v.z);
     const bool fitted = (flags & 8) || ((flags & 1) && p.smoothing >= 5);
     if (fitted) continue;
     if (static_cast<int64_t>(out.size()) >= r.limits().max_vertices)
@@ -73,12 +70,12 @@ std::vector<DxfVertex> read_vertices(DxfImport& im, const Polyline& p) {
   return out;
 }
 
-void polyline_contour(DxfImport& im, const std::vector<DxfVertex>& v, bool closed) {
+void DxfPolylineContour(DxfImport& im, const std::vector<DxfVertex>& v, bool closed) {
   if (v.size() < 2) return;
   dxf_vertex_contour(im, v, closed ? v.size() : v.size() - 1, im.colour.arc);
 }
 
-void polyline_segments(DxfImport& im, const std::vector<DxfVertex>& v, bool closed) {
+void DxfPolylineSegments(DxfImport& im, const std::vector<DxfVertex>& v, bool closed) {
   if (v.size() < 2) return;
   const size_t segments = closed ? v.size() : v.size() - 1;
   for (size_t i = 0; i < segments; ++i) {
@@ -89,7 +86,7 @@ void polyline_segments(DxfImport& im, const std::vector<DxfVertex>& v, bool clos
 }
 
 // M rows of N placed vertices, each row a closed ring of lines.
-void mesh_rows(DxfImport& im, const std::vector<DxfVertex>& v, const Polyline& p) {
+void DxfMeshContour(DxfImport& im, const std::vector<DxfVertex>& v, const DxfPolyline& p) {
   if (p.m < 1 || p.n < 2 || static_cast<int64_t>(p.m) * p.n != static_cast<int64_t>(v.size())) return;
   Contour2D* c = im.contour(im.colour.contour);
   for (int row = 0; row < p.m; ++row)
@@ -102,29 +99,31 @@ void mesh_rows(DxfImport& im, const std::vector<DxfVertex>& v, const Polyline& p
   im.finish(c);
 }
 
-void make_polyline(DxfImport& im, const Polyline& p, std::vector<DxfVertex> v) {
+}  // namespace
+
+void DxfMakePolyline(DxfImport& im, const DxfPolyline& p) {
+  if (!im.truncated.empty()) return;
+  std::vector<DxfVertex> v = DxfReadVertices(im, p);
   const bool lines = (p.flags & kThreeD) || p.flags < 8 || (p.flags & kLinetype);
   if (!lines) {
-    if ((p.flags & kMesh) && p.smoothing == 0) mesh_rows(im, v, p);
+    if ((p.flags & kMesh) && p.smoothing == 0) DxfMeshContour(im, v, p);
     return;  // polyface meshes and smoothed meshes make nothing
   }
   if (p.smoothing == 0) {
     if (p.flags >= 4)
-      polyline_segments(im, v, p.closed());
+      DxfPolylineSegments(im, v, p.closed());
     else
-      polyline_contour(im, v, p.closed());
+      DxfPolylineContour(im, v, p.closed());
     return;
   }
   if (p.smoothing != 5 && p.smoothing != 6) return;
   if (!p.placed_when_read())
-    for (DxfVertex& x : v) im.reader.place(x.x, x.y, x.z);
+    for (DxfVertex& x : v) im.reader.DxfPlacePoint(x.x, x.y, x.z);
   if (p.smoothing == 6 && (v.size() > 3 || p.closed()))
-    dxf_cubic_bspline(im, v, p.closed());
+    DxfCubicBspline(im, v, p.closed());
   else
-    dxf_quadratic_bspline(im, v, p.closed());
+    DxfQuadraticBspline(im, v, p.closed());
 }
-
-}  // namespace
 
 void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t segments, int arc_colour) {
   Contour2D* c = im.contour(im.colour.contour);
@@ -133,11 +132,11 @@ void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t s
     const DxfVertex& b = v[(i + 1) % v.size()];
     Element2D* e = nullptr;
     if (a.bulge != 0) {
-      e = dxf_bulge_arc(im, a, b, arc_colour);
+      e = DxfBulgeArc(im, a, b, arc_colour);
     } else if (std::fabs(a.x - b.x) > kEps || std::fabs(a.y - b.y) > kEps) {
       double p[3] = {a.x, a.y, a.z}, q[3] = {b.x, b.y, b.z};
-      im.reader.place(p[0], p[1], p[2]);
-      im.reader.place(q[0], q[1], q[2]);
+      im.reader.DxfPlacePoint(p[0], p[1], p[2]);
+      im.reader.DxfPlacePoint(q[0], q[1], q[2]);
       e = im.line(p[0], p[1], q[0], q[1], im.colour.contour);
     }
     im.append(c, e);
@@ -145,7 +144,7 @@ void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t s
   im.finish(c);
 }
 
-Element2D* dxf_bulge_arc(DxfImport& im, const DxfVertex& a, const DxfVertex& b, int colour) {
+Element2D* DxfBulgeArc(DxfImport& im, const DxfVertex& a, const DxfVertex& b, int colour) {
   const double q = std::atan(a.bulge);
   const double t = std::tan(kHalfPi - q), s = std::tan(2 * q);
   const double m[2] = {(a.x + b.x + (b.y - a.y) / t) / 2, (a.y + b.y - (b.x - a.x) / t) / 2};
@@ -156,13 +155,6 @@ Element2D* dxf_bulge_arc(DxfImport& im, const DxfVertex& a, const DxfVertex& b, 
   if (!std::isfinite(m[0] + m[1] + c[0] + c[1] + r)) return nullptr;
   const double p1[2] = {a.x, a.y}, p2[2] = {b.x, b.y};
   return dxf_placed_arc(im, p1, m, p2, c, r, colour, true);
-}
-
-void dxf_read_polyline(DxfImport& im) {
-  const Polyline p = read_header(im);
-  if (!im.truncated.empty()) return;
-  std::vector<DxfVertex> v = read_vertices(im, p);
-  make_polyline(im, p, std::move(v));
 }
 
 }  // namespace zor2d

@@ -6,7 +6,7 @@
 
 namespace zor2d {
 
-int dxf_color_to_index(int n) {
+int DxfColorToIndex(int n) {
   static const int kFirst[17] = {-1, 3, 8, 1, 2, 7, 11, 6, 6, 10, 8, 8, 9, 7, 11, 12, 6};
   if (n == 256) return -2;
   if (n < 0 || n > 256) return 0;
@@ -32,7 +32,7 @@ void DxfReader::fail(int error, const std::string& what) const {
   throw DxfError(error, "строка " + std::to_string(line()) + ": " + what);
 }
 
-bool DxfReader::next() {
+bool DxfReader::ReadDxfGroup() {
   using Step = utils::DxfGroupReader::Step;
   const Step step = groups_.next();
   if (step == Step::end) return false;
@@ -59,20 +59,20 @@ int DxfReader::integer() const {
 
 int DxfReader::line() const { return groups_.line(); }
 
-std::string DxfReader::read_layer_entry() {
+std::string DxfReader::DxfReadLayerEntry() {
   std::string name;
-  while (next()) {
+  while (ReadDxfGroup()) {
     if (code() == 0) return name;
     if (code() == 2) name = std::string(word());
   }
   return name;
 }
 
-void DxfReader::read_block_header() {
-  Block b;
+void DxfReader::DxfReadBlockHeader() {
+  DxfBlockEntry b;
   std::string name;
   bool named = false;
-  while (next()) {
+  while (ReadDxfGroup()) {
     if (code() == 0) break;
     switch (code()) {
       case 2:
@@ -89,12 +89,12 @@ void DxfReader::read_block_header() {
   if (named) blocks_[name] = b;
 }
 
-void DxfReader::begin_insert() {
+void DxfReader::DxfBeginInsert() {
   DxfInsertFrame f;
-  const Block* block = nullptr;
+  const DxfBlockEntry* block = nullptr;
   double n[3] = {0, 0, 0};
   size_t back = groups_.position();
-  while (next()) {
+  while (ReadDxfGroup()) {
     if (code() == 0) break;
     switch (code()) {
       case 2: {
@@ -131,7 +131,7 @@ void DxfReader::begin_insert() {
   groups_.seek(f.block_start);
 }
 
-void DxfReader::end_block() {
+void DxfReader::DxfEndBlock() {
   if (frames_.empty()) fail(kDxfBlockFault, "ENDBLK вне блока");
   DxfInsertFrame& f = frames_.back();
   if (++f.column >= f.columns) {
@@ -146,7 +146,7 @@ void DxfReader::end_block() {
   }
 }
 
-int DxfReader::layer_level(const std::string& name) {
+int DxfReader::DxfLayerLevel(const std::string& name) {
   auto it = layers_.find(name);
   if (it != layers_.end()) return it->second;
   name_layer(name, highest_level_ + 1);

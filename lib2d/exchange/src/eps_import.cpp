@@ -25,7 +25,7 @@ constexpr int kNotPostScript = 777;
 constexpr size_t kMaxEpsBytes = size_t{1} << 30;
 
 // The palette colours are matched against (entry 13 has 252 red).
-constexpr int kPaletteRgb16[16][3] = {{0, 0, 0},     {0, 0, 168},    {0, 168, 0},    {0, 168, 168},
+constexpr int PaletteRgb16[16][3] = {{0, 0, 0},     {0, 0, 168},    {0, 168, 0},    {0, 168, 168},
                                       {168, 0, 0},   {168, 0, 168},  {168, 84, 0},   {168, 168, 168},
                                       {84, 84, 84},  {84, 84, 255},  {84, 255, 84},  {84, 255, 255},
                                       {255, 84, 84}, {252, 84, 255}, {255, 255, 84}, {255, 255, 255}};
@@ -36,15 +36,17 @@ struct Point {
 
 class EpsImport {
  public:
-  void run(const std::vector<std::string_view>& lines);
+  void run(std::string_view text);
 
  private:
   void line(const EpsLine& l);
-  void state_operator(const EpsLine& l);
-  Point map(double x, double y) const {
+  void EpsStateOperator(const EpsLine& l);
+  Point EpsTransform(double x, double y) const {
     return {((A * x + C * y + E) * sx + ox) * kPointMm, ((B * x + D * y + F) * sy + oy) * kPointMm};
   }
-  Point pair(const EpsLine& l, size_t i) const { return map(l.operands[i], l.operands[i + 1]); }
+  Point pair(const EpsLine& l, size_t i) const { return EpsTransform(l.operands[i], l.operands[i + 1]); }
+  // The palette index of the current colour.
+  int EpsCurrentColor() const;
   void move_to(Point p);
   void line_to(Point p);
   void curve(Point c1, Point c2, Point end);
@@ -64,9 +66,11 @@ class EpsImport {
   int next_level = GetMaxLevel() + 1;
 };
 
-void EpsImport::run(const std::vector<std::string_view>& lines) {
-  for (std::string_view raw : lines) {
-    const EpsLine l = parse_eps_line(raw);
+void EpsImport::run(std::string_view text) {
+  size_t pos = 0;
+  std::string_view raw;
+  while (EpsReadLine(text, &pos, &raw)) {
+    const EpsLine l = EpsParseLine(raw);
     if (l.has_text) text_buffer = l.text;
     switch (l.code) {
       case kEpsBeginSetup: in_setup = true; continue;
@@ -108,11 +112,16 @@ void EpsImport::line(const EpsLine& l) {
       break;
     case kEpsText: text(); break;
     case kEpsLayer: layer(text_buffer); break;
-    default: state_operator(l); break;
+    default: EpsStateOperator(l); break;
   }
 }
 
-void EpsImport::state_operator(const EpsLine& l) {
+int EpsImport::EpsCurrentColor() const {
+  auto level = [](double v) { return static_cast<int>(255 * std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0)); };
+  return NearestPaletteColor(level(rgb[0]), level(rgb[1]), level(rgb[2]));
+}
+
+void EpsImport::EpsStateOperator(const EpsLine& l) {
   const std::vector<double>& o = l.operands;
   switch (l.code) {
     case kEpsSetMatrix:
@@ -139,7 +148,7 @@ void EpsImport::move_to(Point p) {
   finish_curve();
   current = p;
   contour = new_contour();
-  if (contour) contour->colour = EpsPaletteColour(rgb[0], rgb[1], rgb[2]);
+  if (contour) contour->colour = EpsCurrentColor();
 }
 
 void EpsImport::line_to(Point p) {
@@ -170,7 +179,7 @@ void EpsImport::finish_curve() {
   if (n <= 3) return;
   Element2D* e = create_spline_nodraw(n, xs.data(), ys.data());
   if (!e) return;
-  e->colour = EpsPaletteColour(rgb[0], rgb[1], rgb[2]);
+  e->colour = EpsCurrentColor();
   if (contour) add_contour_element(contour, e);
 }
 
@@ -189,7 +198,7 @@ void EpsImport::text() {
     free2d(t.string);
     throw std::bad_alloc();
   }
-  made->colour = EpsPaletteColour(rgb[0], rgb[1], rgb[2]);
+  made->colour = EpsCurrentColor();
   layout_text(made);
 }
 
@@ -201,14 +210,13 @@ void EpsImport::layer(const std::string& name) {
 
 }  // namespace
 
-int EpsPaletteColour(double r, double g, double b) {
-  auto level = [](double v) { return static_cast<int>(255 * std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0)); };
-  const int c[3] = {level(r), level(g), level(b)};
+int NearestPaletteColor(int r, int g, int b) {
+  const int c[3] = {r, g, b};
   int best = 0;
   long best_d = -1;
   for (int i = 0; i < 16; ++i) {
     long d = 0;
-    for (int k = 0; k < 3; ++k) d += static_cast<long>(c[k] - kPaletteRgb16[i][k]) * (c[k] - kPaletteRgb16[i][k]);
+    for (int k = 0; k < 3; ++k) d += static_cast<long>(c[k] - PaletteRgb16[i][k]) * (c[k] - PaletteRgb16[i][k]);
     if (best_d < 0 || d < best_d) best = i, best_d = d;
   }
   return best;
@@ -244,7 +252,7 @@ int ImportEpsText(const std::string& text, const char* name) {
   ImportUndo2D made;
   try {
     EpsImport im;
-    im.run(eps_split_lines(std::string_view(text).substr(start + 2)));
+    im.run(std::string_view(text).substr(start + 2));
   } catch (const std::bad_alloc&) {
     made.take_back();
     zor_error_message(201);

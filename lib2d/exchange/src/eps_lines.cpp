@@ -16,7 +16,7 @@ struct Word {
   int code;
 };
 
-constexpr Word kOperators[] = {
+constexpr Word EpsOperatorTable[] = {
     {"c", kEpsCurve},   {"curveto", kEpsCurve}, {"cv", kEpsCurve},         {"C", 67},
     {"l", kEpsLine},    {"lineto", kEpsLine},   {"li", kEpsLine},          {"L", 76},
     {"m", kEpsMove},    {"moveto", kEpsMove},   {"mo", kEpsMove},          {"M", kEpsMoveIgnored},
@@ -56,30 +56,32 @@ size_t number_at(std::string_view s, double* value) {
 }
 
 // The operator of the rest of the line: one table word and nothing after it.
-int rest_code(std::string_view rest) { return eps_operator_code(trim(rest)); }
+int rest_code(std::string_view rest) { return EpsOperatorCode(trim(rest)); }
 
 }  // namespace
 
-int eps_operator_code(std::string_view word) {
-  for (const Word& w : kOperators)
+int EpsOperatorCode(std::string_view word) {
+  for (const Word& w : EpsOperatorTable)
     if (word == w.word) return w.code;
   return kEpsNone;
 }
 
-std::vector<std::string_view> eps_split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+bool EpsReadLine(std::string_view text, size_t* pos, std::string_view* line) {
+  const size_t start = *pos;
+  if (start >= text.size()) return false;
+  size_t i = text.find_first_of("\r\n", start);
+  if (i == std::string_view::npos) {
+    *line = text.substr(start);
+    *pos = text.size();
+    return true;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
+  *line = text.substr(start, i - start);
+  if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  *pos = i + 1;
+  return true;
 }
 
-EpsLine parse_eps_line(std::string_view line) {
+EpsLine EpsParseLine(std::string_view line) {
   EpsLine out;
   for (const Word& w : kSections)
     if (line.substr(0, std::strlen(w.word)) == w.word) {

@@ -45,13 +45,15 @@ struct EpsLine {
 };
 
 // The code of an operator word; 0 for a word not in the table.
-int eps_operator_code(std::string_view word);
-EpsLine parse_eps_line(std::string_view line);
-// The text's lines; CR, LF and CR LF all end a line.
-std::vector<std::string_view> eps_split_lines(std::string_view text);
+int EpsOperatorCode(std::string_view word);
+EpsLine EpsParseLine(std::string_view line);
+// The line of the text that starts at *pos, without its line end (CR, LF
+// or CR LF), and *pos moved past it; false when the text is used up.
+bool EpsReadLine(std::string_view text, size_t* pos, std::string_view* line);
 
-// The palette index nearest to the colour (components 0 .. 1).
-int EpsPaletteColour(double r, double g, double b);
+// The palette index nearest to the colour (components 0 .. 255): the
+// first of the entries at the smallest squared distance.
+int NearestPaletteColor(int r, int g, int b);
 // Walks a Bezier polygon in groups of four points: a group whose three
 // sides are all shorter than eps is removed, one with two such sides made
 // straight; the point count left.

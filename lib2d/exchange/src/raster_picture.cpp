@@ -64,7 +64,7 @@ int hex_digit(char c) {
   return -1;
 }
 
-void allocate(BackgroundPicture2D* p, const RasterHeader& h) {
+void AllocatePictureDib(BackgroundPicture* p, const RasterHeader& h) {
   const int64_t stride = (h.width * 3 + 3) / 4 * 4;
   p->bits.assign(static_cast<size_t>(stride * h.height), 0);
   BITMAPINFOHEADER& b = p->info.bmiHeader;
@@ -84,7 +84,7 @@ void allocate(BackgroundPicture2D* p, const RasterHeader& h) {
 
 // The pixels after "XI": the text after each line's "%", pixel by pixel,
 // rows from the top; fewer pixels leave the rest black.
-bool decode(std::string_view data, const RasterHeader& h, BackgroundPicture2D* p, std::string* why) {
+bool DecodeRasterData(std::string_view data, const RasterHeader& h, BackgroundPicture* p, std::string* why) {
   const int bytes = h.channels;
   const int64_t stride = (h.width * 3 + 3) / 4 * 4, total = h.width * h.height;
   std::string pending;
@@ -118,7 +118,50 @@ bool decode(std::string_view data, const RasterHeader& h, BackgroundPicture2D* p
   return true;
 }
 
+// The picture's rectangle in millimetres from the header's placement in
+// points.
+void SetRectFromHeader(const RasterHeader& h, BackgroundPicture* p) {
+  const double k = kPointMm;
+  p->x0 = h.tx * k;
+  p->x1 = (h.tx + h.width * h.scale_x) * k;
+  p->y1 = h.ty * k;
+  p->y0 = p->y1 - h.height * h.scale_y * k;
+}
+
+// The pixels, rows from the top: "XI", then a data line of "%" every
+// per_line pixels, "%02X" grey or "%02X%02X%02X" red, green, blue per
+// pixel, and "%%EndData".
+void WriteRasterData(const BackgroundPicture& p, int64_t width, int64_t height, int bpp, int64_t stride,
+                     int channels, std::string* out) {
+  const BITMAPINFOHEADER& b = p.info.bmiHeader;
+  *out += "XI";
+  const int64_t per_line = channels == 1 ? 30 : 10;
+  char hex[8];
+  for (int64_t i = 0; i < width * height; ++i) {
+    if (i % per_line == 0) *out += "\n%";
+    const int64_t row = b.biHeight > 0 ? height - 1 - i / width : i / width;
+    const uint8_t* px = p.bits.data() + row * stride + (i % width) * bpp;
+    if (channels == 1)
+      std::snprintf(hex, sizeof hex, "%02X", px[1]);
+    else
+      std::snprintf(hex, sizeof hex, "%02X%02X%02X", px[2], px[1], px[0]);
+    *out += hex;
+  }
+  *out += "\n%%EndData\n";
+}
+
 }  // namespace
+
+void SetPictureRect(BackgroundPicture& p, double left, double right, double bottom, double top) {
+  p.x0 = left, p.x1 = right, p.y0 = bottom, p.y1 = top;
+}
+
+void MovePicture(BackgroundPicture& p, double x, double y) {
+  p.x1 += x - p.x0;
+  p.x0 = x;
+  p.y0 = y - (p.y1 - p.y0);
+  p.y1 = y;
+}
 
 void CmykToRgb(int c, int m, int y, int k, int rgb[3]) {
   rgb[0] = std::max(0, 255 - c - k);
@@ -126,7 +169,7 @@ void CmykToRgb(int c, int m, int y, int k, int rgb[3]) {
   rgb[2] = std::max(0, 255 - y - k);
 }
 
-bool ParseRasterBlock(std::string_view text, BackgroundPicture2D* out, std::string* why) {
+bool ParseRasterBlock(std::string_view text, BackgroundPicture* out, std::string* why) {
   const size_t end = text.find("%%EndData");
   const size_t xi = end == std::string_view::npos ? end : text.substr(0, end).find("XI");
   if (xi == std::string_view::npos) return *why = "нет XI перед %%EndData", false;
@@ -134,21 +177,17 @@ bool ParseRasterBlock(std::string_view text, BackgroundPicture2D* out, std::stri
   if (!header_line(text.substr(0, xi), &line)) return *why = "нет строки заголовка", false;
   RasterHeader h;
   if (!parse_header(line, &h, why)) return false;
-  BackgroundPicture2D p;
-  allocate(&p, h);
-  if (!decode(text.substr(xi + 2, end - xi - 2), h, &p, why)) return false;
-  const double k = kPointMm;
-  p.x0 = h.tx * k;
-  p.x1 = (h.tx + h.width * h.scale_x) * k;
-  p.y1 = h.ty * k;
-  p.y0 = p.y1 - h.height * h.scale_y * k;
+  BackgroundPicture p;
+  AllocatePictureDib(&p, h);
+  if (!DecodeRasterData(text.substr(xi + 2, end - xi - 2), h, &p, why)) return false;
+  SetRectFromHeader(h, &p);
   for (double v : {p.x0, p.x1, p.y0, p.y1})
     if (!std::isfinite(v)) return *why = "неверная строка заголовка", false;
   *out = std::move(p);
   return true;
 }
 
-std::string WriteRasterBlock(const BackgroundPicture2D& p) {
+std::string WriteRasterBlock(const BackgroundPicture& p) {
   const BITMAPINFOHEADER& b = p.info.bmiHeader;
   if (p.bits.empty() || b.biWidth < 1 || b.biHeight == 0 || (b.biBitCount != 24 && b.biBitCount != 32)) return {};
   const int64_t width = b.biWidth, height = std::llabs(static_cast<int64_t>(b.biHeight));
@@ -163,20 +202,7 @@ std::string WriteRasterBlock(const BackgroundPicture2D& p) {
                 static_cast<long long>(height), static_cast<long long>(width), static_cast<long long>(height), 8,
                 channels, 0);
   std::string out = head;
-  out += "XI";
-  const int64_t per_line = channels == 1 ? 30 : 10;
-  char hex[8];
-  for (int64_t i = 0; i < width * height; ++i) {
-    if (i % per_line == 0) out += "\n%";
-    const int64_t row = b.biHeight > 0 ? height - 1 - i / width : i / width;
-    const uint8_t* px = p.bits.data() + row * stride + (i % width) * bpp;
-    if (channels == 1)
-      std::snprintf(hex, sizeof hex, "%02X", px[1]);
-    else
-      std::snprintf(hex, sizeof hex, "%02X%02X%02X", px[2], px[1], px[0]);
-    out += hex;
-  }
-  out += "\n%%EndData\n";
+  WriteRasterData(p, width, height, bpp, stride, channels, &out);
   return out;
 }
 
@@ -187,7 +213,7 @@ int LoadPictureFromEps(const char* path) {
   const size_t begin = text.find("%AI5_BeginRaster");
   const size_t end = begin == std::string::npos ? begin : text.find("%AI5_EndRaster", begin + 17);
   const size_t data = end == std::string::npos ? end : text.find("%%BeginData", begin);
-  BackgroundPicture2D p;
+  BackgroundPicture p;
   if (data != std::string::npos && data < end &&
       ParseRasterBlock(std::string_view(text).substr(begin, end - begin), &p, &why)) {
     background_picture2d() = std::move(p);
@@ -205,10 +231,10 @@ void RegisterPictureRecordHooks() {
   };
   h.set_picture_text = [](const char* text, size_t length) {
     if (!text) {
-      background_picture2d() = BackgroundPicture2D{};
+      background_picture2d().ResetPicture();
       return;
     }
-    BackgroundPicture2D p;
+    BackgroundPicture p;
     std::string why;
     if (ParseRasterBlock(std::string_view(text, length), &p, &why))
       background_picture2d() = std::move(p);

@@ -1,6 +1,6 @@
 // A sketch pasted as text: a first line beginning with "zorva", then one
 // drawing command a line - m (start a contour), l (a line), a (an arc
-// through two more points), b (a cubic Bezier piece). The current point
+// through two more points), b (a cubic Bezier span). The current point
 // and contour carry from line to line and from paste to paste.
 #include <cmath>
 #include <cstdio>

@@ -10,7 +10,7 @@
 
 namespace {
 
-using zor2d::dxf_color_to_index;
+using zor2d::DxfColorToIndex;
 using utils::dxf_axes;
 
 std::string line_entity(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
@@ -44,20 +44,20 @@ TEST(DxfColours, NumbersMapToThePalette) {
                                        {2, 8},   {5, 7},    {16, 6},   {17, 3},  {20, 10},  {46, 5},
                                        {76, 1},  {110, 9},  {116, 2},  {156, 0}, {190, 11}, {196, 4},
                                        {230, 10}, {236, 3}, {-3, 0},   {300, 0}};
-  for (const auto& [number, index] : cases) EXPECT_EQ(dxf_color_to_index(number), index) << number;
+  for (const auto& [number, index] : cases) EXPECT_EQ(DxfColorToIndex(number), index) << number;
 }
 
 TEST(DxfExtrusion, ArbitraryAxis) {
   const zor2d::DxfExtrusion up = dxf_axes(0, 0, 1);
   EXPECT_TRUE(up.present);
   double x = 3, y = 4, z = 5;
-  utils::dxf_to_world(up, x, y, z);
+  utils::DxfOcsToWcs(up, x, y, z);
   EXPECT_DOUBLE_EQ(x, 3);
   EXPECT_DOUBLE_EQ(y, 4);
   EXPECT_DOUBLE_EQ(z, 5);
   // (0, 0, -1): X = (-1, 0, 0), Y = (0, 1, 0): x and z change sign.
   const zor2d::DxfExtrusion down = dxf_axes(0, 0, -1);
-  utils::dxf_to_world(down, x, y, z);
+  utils::DxfOcsToWcs(down, x, y, z);
   EXPECT_DOUBLE_EQ(x, -3);
   EXPECT_DOUBLE_EQ(y, 4);
   EXPECT_DOUBLE_EQ(z, -5);
@@ -191,6 +191,38 @@ TEST_F(DxfImportTest, TextJustifications) {
   }
 }
 
+// "$DWGCODEPAGE" dos850 marks the texts as written in the OEM code page:
+// TEXT strings are turned into the ANSI one, byte by byte, and a character
+// the ANSI page lacks (box drawing, shades) becomes "?". Dimension texts
+// and the texts of other files stay as read.
+TEST_F(DxfImportTest, OemTextsAreConvertedUnderDos850) {
+  struct Case {
+    const char* oem;
+    const char* ansi;
+  };
+  const Case cases[] = {
+      {"A1", "A1"},                 // plain letters and digits
+      {"\x8F\xE0\xA8", "\xCF\xF0\xE8"},  // letters
+      {"\xF0\xF1", "\xA8\xB8"},       // letters with diaeresis
+      {"\xF8" "5", "\xB0" "5"},         // the degree sign
+      {"\xDA\xC4\xB3", "???"},        // box drawing
+      {"\xB0" "x", "?x"},              // a shade: no ANSI character
+  };
+  const std::string dos850 = dxf_groups({{9, "$DWGCODEPAGE"}, {3, "dos850"}});
+  for (const Case& c : cases) {
+    const std::string entity = dxf_groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "4"}, {1, c.oem}});
+    ASSERT_EQ(import(dxf_drawing(dos850, {}, "", entity), 1), 1) << c.ansi;
+    ASSERT_NE(d_->last_text, nullptr);
+    EXPECT_STREQ(d_->last_text->string, c.ansi) << c.ansi;
+    ASSERT_EQ(import(dxf_drawing("", {}, "", entity), 1), 1) << c.ansi;
+    EXPECT_STREQ(d_->last_text->string, c.oem) << "without dos850: " << c.ansi;
+  }
+  const std::string dimension =
+      dxf_groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {11, "0"}, {21, "0"}, {70, "0"}, {1, "\xF8" "5"}});
+  ASSERT_EQ(import(dxf_drawing(dos850, {}, "", dimension)), 1);
+  EXPECT_STREQ(d_->last_text->string, "\xF8" "5");
+}
+
 TEST_F(DxfImportTest, TraceThreeDLineAndDimensionText) {
   const std::string header = dxf_groups({{9, "$DIMTXT"}, {40, "2.5"}});
   const std::string entities =
@@ -292,15 +324,15 @@ TEST_F(DxfImportTest, AMeshMakesItsRowsAsRingsAndAQuadraticFrameASpline) {
 }
 
 TEST(DxfCubicFrame, EvenKnotsGiveTheUniformNodeAndSlope) {
-  const zor2d::DxfKnots even{0, true};
+  const zor2d::DxfKnot even{0, true};
   const double B = 1, C = 5, D = 3;
   for (int a : {3, 4, 9}) {
-    EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_node(even, a, B, C, D), (B + 4 * C + D) / 6) << a;
-    EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_slope(even, a, B, C, D), (D - B) / 2) << a;
+    EXPECT_DOUBLE_EQ(zor2d::DxfCubicNode(even, a, B, C, D), (B + 4 * C + D) / 6) << a;
+    EXPECT_DOUBLE_EQ(zor2d::DxfCubicSlope(even, a, B, C, D), (D - B) / 2) << a;
   }
   // Clamped knots: the open frame starts on its first control point.
-  const zor2d::DxfKnots clamped{6, false};
-  EXPECT_DOUBLE_EQ(zor2d::dxf_cubic_node(clamped, 3, B, C, D), B);
+  const zor2d::DxfKnot clamped{6, false};
+  EXPECT_DOUBLE_EQ(zor2d::DxfCubicNode(clamped, 3, B, C, D), B);
 }
 
 TEST_F(DxfImportTest, ASplineBecomesABezierSpline) {

@@ -2,6 +2,7 @@
 // picture's raster block.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "../../model/tests/detail_fixture.h"
 #include "../src/eps_lines.h"
@@ -46,9 +47,9 @@ TEST_F(EpsImportTest, PrologAndSetupDrawNothing) {
 }
 
 TEST_F(EpsImportTest, ColoursAreMatchedToThePalette) {
-  EXPECT_EQ(zor2d::EpsPaletteColour(1, 0, 0), 4);
-  EXPECT_EQ(zor2d::EpsPaletteColour(1, 1, 1), 15);
-  EXPECT_EQ(zor2d::EpsPaletteColour(0, 0, 0), 0);
+  EXPECT_EQ(zor2d::NearestPaletteColor(255, 0, 0), 4);
+  EXPECT_EQ(zor2d::NearestPaletteColor(255, 255, 255), 15);
+  EXPECT_EQ(zor2d::NearestPaletteColor(0, 0, 0), 0);
   ASSERT_EQ(zor2d::ImportEpsText("%!\n1 0 0 rgb\n0 0 m\n10 0 l\n", "a.eps"), 1);
   ASSERT_NE(d_->first_contour, nullptr);
   EXPECT_EQ(d_->first_contour->colour, 4);
@@ -79,17 +80,17 @@ TEST_F(EpsImportTest, TextWithoutPostScriptIsRefused) {
 }
 
 TEST(EpsLines, OperandsNamesAndStrings) {
-  const zor2d::EpsLine a = zor2d::parse_eps_line("1 2 3 4 5 6 c");
+  const zor2d::EpsLine a = zor2d::EpsParseLine("1 2 3 4 5 6 c");
   EXPECT_EQ(a.code, zor2d::kEpsCurve);
   EXPECT_EQ(a.operands.size(), 6u);
-  const zor2d::EpsLine b = zor2d::parse_eps_line("/_Helvetica 12 Tf");
+  const zor2d::EpsLine b = zor2d::EpsParseLine("/_Helvetica 12 Tf");
   EXPECT_EQ(b.code, zor2d::kEpsFont);
   EXPECT_EQ(b.text, "_Helvetica");
-  const zor2d::EpsLine c = zor2d::parse_eps_line("(Hello) Tx");
+  const zor2d::EpsLine c = zor2d::EpsParseLine("(Hello) Tx");
   EXPECT_EQ(c.code, zor2d::kEpsText);
   EXPECT_EQ(c.text, "Hello");
-  EXPECT_EQ(zor2d::parse_eps_line("1 2 m x").code, 0);  // more than one word after the operands
-  EXPECT_EQ(zor2d::parse_eps_line("1 2 3 4 5 6 7 8 9 10 11 12 13 l").operands.size(), zor2d::kEpsMaxOperands);
+  EXPECT_EQ(zor2d::EpsParseLine("1 2 m x").code, 0);  // more than one word after the operands
+  EXPECT_EQ(zor2d::EpsParseLine("1 2 3 4 5 6 7 8 9 10 11 12 13 l").operands.size(), zor2d::kEpsMaxOperands);
 }
 
 // ---- Paste ----
@@ -120,7 +121,7 @@ TEST_F(SketchPasteTest, AnArcThroughThreePoints) {
   EXPECT_NEAR(d_->first_element->geom.arc.cx, 5, 1e-9);
 }
 
-TEST_F(SketchPasteTest, ABezierPieceAndRefusedLines) {
+TEST_F(SketchPasteTest, ABezierSpanAndRefusedLines) {
   paste({"zorva", "m 0 0", "b 0 10 10 10 10 0"});
   ASSERT_EQ(elements(kElemSpline), 1);
   EXPECT_EQ(d_->first_element->geom.spline.node_count, 2);
@@ -137,32 +138,62 @@ TEST_F(SketchPasteTest, WithoutAMoveTheElementsStayFree) {
 
 // ---- Picture ----
 
-BackgroundPicture2D grey_picture() {
+BackgroundPicture grey_picture() {
   const std::string block =
       "%BeginRaster\nRasterFormat\n[ ScaleX SkewX SkewY ScaleY ]\n[ 1 0 0 1 0 100 ] 0 0 2 2 2 2 8 1 0 \nXI\n%10203040\n%%EndData\n";
-  BackgroundPicture2D p;
+  BackgroundPicture p;
   std::string why;
   EXPECT_TRUE(zor2d::ParseRasterBlock(block, &p, &why)) << why;
   return p;
 }
 
 TEST(RasterPicture, AGreyPictureIsWrittenPixelByPixel) {
-  const BackgroundPicture2D p = grey_picture();
+  const BackgroundPicture p = grey_picture();
   const std::string text = zor2d::WriteRasterBlock(p);
   EXPECT_NE(text.find("XI\n%10203040\n%%EndData\n"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("%BeginRaster\n", 0), 0u);
 }
 
 TEST(RasterPicture, AWrittenBlockReadsBackTheSame) {
-  BackgroundPicture2D p = grey_picture();
+  BackgroundPicture p = grey_picture();
   p.x0 = 1.234567, p.x1 = 11.5, p.y0 = -3, p.y1 = 7.25;
-  BackgroundPicture2D q;
+  BackgroundPicture q;
   std::string why;
   ASSERT_TRUE(zor2d::ParseRasterBlock(zor2d::WriteRasterBlock(p), &q, &why)) << why;
   EXPECT_EQ(q.bits, p.bits);
   EXPECT_EQ(q.grey, 1);
   // Within the 6 digits of the scales, over the picture's extent.
   for (auto [a, b] : {std::pair{p.x0, q.x0}, {p.x1, q.x1}, {p.y0, q.y0}, {p.y1, q.y1}}) EXPECT_NEAR(a, b, 1e-5 * 20);
+}
+
+// A colour picture of 25 pixels: data lines of 10, 10 and 5 pixels; placed
+// and moved, it keeps its size.
+TEST(RasterPicture, ColourDataLinesAndPlacement) {
+  std::string block = "a\nb\nc\n[ 1 0 0 1 0 0 ] 0 0 25 1 25 1 8 3 0 \nXI\n%";
+  for (int i = 0; i < 25; ++i) block += "0A0B0C";
+  block += "\n%%EndData\n";
+  BackgroundPicture p;
+  std::string why;
+  ASSERT_TRUE(zor2d::ParseRasterBlock(block, &p, &why)) << why;
+  zor2d::SetPictureRect(p, 10, 60, 20, 22);
+  const std::string text = zor2d::WriteRasterBlock(p);
+  const size_t xi = text.find("XI\n");
+  ASSERT_NE(xi, std::string::npos);
+  std::vector<size_t> pixels;
+  size_t start = xi + 3;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    if (line == "%%EndData") break;
+    ASSERT_EQ(line[0], '%') << line;
+    pixels.push_back((line.size() - 1) / 6);
+  }
+  EXPECT_EQ(pixels, (std::vector<size_t>{10, 10, 5}));
+  EXPECT_NE(text.find("%0A0B0C0A0B0C"), std::string::npos);
+  zor2d::MovePicture(p, -5, 100);
+  EXPECT_DOUBLE_EQ(p.x0, -5);
+  EXPECT_DOUBLE_EQ(p.x1, 45);
+  EXPECT_DOUBLE_EQ(p.y1, 100);
+  EXPECT_DOUBLE_EQ(p.y0, 98);
 }
 
 TEST(RasterPicture, CmykAndRowPadding) {
@@ -175,7 +206,7 @@ TEST(RasterPicture, CmykAndRowPadding) {
   EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0);
   const std::string block =
       "a\nb\nc\n[ 1 0 0 1 0 0 ] 0 0 3 1 3 1 8 4 0 \nXI\n%00FFFF00FFFFFFFF00000000\n%%EndData\n";
-  BackgroundPicture2D p;
+  BackgroundPicture p;
   std::string why;
   ASSERT_TRUE(zor2d::ParseRasterBlock(block, &p, &why)) << why;
   ASSERT_EQ(p.bits.size(), 12u);  // 9 bytes padded to 12
@@ -196,7 +227,7 @@ TEST(RasterPicture, BadBlocksAreRefused) {
       "a\nb\n[ 1 0 0 1 0 0 ] 0 0 1 1 1 1 8 1 0 \nXI\n%00\n%%EndData\n",            // no fourth line
   };
   for (const char* c : cases) {
-    BackgroundPicture2D p;
+    BackgroundPicture p;
     std::string why;
     EXPECT_FALSE(zor2d::ParseRasterBlock(c, &p, &why)) << c;
     EXPECT_FALSE(why.empty());

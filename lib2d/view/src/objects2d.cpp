@@ -167,13 +167,13 @@ void EraseDimension2D(Dimension2D* d) {
 
 // ---- Background picture ----
 
-BackgroundPicture2D& background_picture2d() {
-  static BackgroundPicture2D p;
+BackgroundPicture& background_picture2d() {
+  static BackgroundPicture p;
   return p;
 }
 
 int HasBackgroundPicture2D() {
-  const BackgroundPicture2D& p = background_picture2d();
+  const BackgroundPicture& p = background_picture2d();
   return !p.bits.empty() && p.shown ? 1 : 0;
 }
 
@@ -198,7 +198,7 @@ void DrawBackgroundPicture2D() {
   SetWindowOrgEx(mem, -(px0 - v.left), py0 - v.top, nullptr);
   SetWindowExtEx(mem, v.pixel_width, -v.pixel_height, nullptr);
   SetViewportExtEx(mem, v.pixel_width, v.pixel_height, nullptr);
-  const BackgroundPicture2D& p = background_picture2d();
+  const BackgroundPicture& p = background_picture2d();
   const BITMAPINFOHEADER& h = p.info.bmiHeader;
   // The picture's rectangle in logical units; bottom-up rows put its
   // first row at the bottom, that is at the larger logical y after the flip.

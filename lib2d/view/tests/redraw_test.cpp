@@ -193,7 +193,7 @@ namespace {
 
 TEST_F(Redraw, TheBackgroundPictureIsStretchedOverItsWorldRectangle) {
   canvas(100, 100, 0, 0, 100, 100);
-  BackgroundPicture2D& p = background_picture2d();
+  BackgroundPicture& p = background_picture2d();
   // 2 × 2 pixels, bottom-up, blue-green-red rows padded to 8 bytes: the
   // lower row red and green, the upper one blue and white.
   p.bits = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
@@ -213,7 +213,7 @@ TEST_F(Redraw, TheBackgroundPictureIsStretchedOverItsWorldRectangle) {
   EXPECT_EQ(at(10, 10), 0u);
   EXPECT_EQ(at(70, 50), 0u);
   EXPECT_EQ(GetMapMode(dc_), MM_TEXT);
-  background_picture2d() = BackgroundPicture2D{};
+  background_picture2d().ResetPicture();
 }
 
 TEST_F(Redraw, TheSafePlaneIsErasedAndDrawnAgainWhereItMoves) {

@@ -64,7 +64,7 @@ struct DxfAxes {
 };
 UTILS_API DxfAxes dxf_axes(double nx, double ny, double nz);
 // The point from the object's axes to world axes (unchanged when absent).
-UTILS_API void dxf_to_world(const DxfAxes& axes, double& x, double& y, double& z);
+UTILS_API void DxfOcsToWcs(const DxfAxes& axes, double& x, double& y, double& z);
 
 // The placement of one copy of an inserted block.
 struct DxfPlacement {
@@ -83,7 +83,7 @@ UTILS_API void dxf_place_in(const DxfPlacement& frame, double& x, double& y, dou
 // innermost (last) out. Frames holds placements or types derived from one.
 template <class Frames>
 void dxf_place(const DxfAxes& axes, const Frames& frames, double& x, double& y, double& z) {
-  dxf_to_world(axes, x, y, z);
+  DxfOcsToWcs(axes, x, y, z);
   for (auto f = frames.rbegin(); f != frames.rend(); ++f) dxf_place_in(*f, x, y, z);
 }
 

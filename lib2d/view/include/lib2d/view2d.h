@@ -116,14 +116,16 @@ ToolpathDrawer2D& toolpath_drawer2d();
 
 // The background picture the detail may carry: a device-independent
 // bitmap (bottom-up, 24 or 32 bits) over a world rectangle.
-struct BackgroundPicture2D {
+struct BackgroundPicture {
   std::vector<uint8_t> bits;
   BITMAPINFO info{};
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // left, bottom, right, top
   int shown = 0;
   int grey = 0;  // read from one grey channel: written back as grey
+  // No picture: no pixels, the rectangle 0, not shown.
+  void ResetPicture() { *this = BackgroundPicture{}; }
 };
-BackgroundPicture2D& background_picture2d();
+BackgroundPicture& background_picture2d();
 int HasBackgroundPicture2D();
 void DrawBackgroundPicture2D();
 

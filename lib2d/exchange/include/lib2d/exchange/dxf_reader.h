@@ -61,7 +61,7 @@ struct DxfInsertFrame : utils::DxfPlacement {
 };
 
 // DXF colour number to palette index; -1 by block (0), -2 by layer (256).
-int dxf_color_to_index(int number);
+int DxfColorToIndex(int number);
 
 class DxfReader {
  public:
@@ -70,7 +70,7 @@ class DxfReader {
   DxfReader& operator=(const DxfReader&) = delete;
 
   // Reads the next group; false at the end of the text (the group stays).
-  bool next();
+  bool ReadDxfGroup();
   int code() const { return groups_.code(); }
   const std::string& value() const { return groups_.value(); }
   // The value without the blanks around it (names of layers).
@@ -88,11 +88,11 @@ class DxfReader {
   // Placement of the current entity's points: its extrusion, then every
   // frame from the innermost insert out.
   DxfExtrusion extrusion;
-  void set_extrusion(double nx, double ny, double nz) { extrusion = utils::dxf_axes(nx, ny, nz); }
-  void place(double& x, double& y, double& z) const { utils::dxf_place(extrusion, frames_, x, y, z); }
-  void place(double& x, double& y) const {
+  void SetDxfExtrusion(double nx, double ny, double nz) { extrusion = utils::dxf_axes(nx, ny, nz); }
+  void DxfPlacePoint(double& x, double& y, double& z) const { utils::dxf_place(extrusion, frames_, x, y, z); }
+  void DxfPlacePoint(double& x, double& y) const {
     double z = 0;
-    place(x, y, z);
+    DxfPlacePoint(x, y, z);
   }
   // True when inserts are being replayed.
   bool inside_insert() const { return !frames_.empty(); }
@@ -100,20 +100,20 @@ class DxfReader {
   bool at_end() const { return groups_.at_end(); }
 
   // With code-0 "LAYER" current: reads the entry; its name, empty when none.
-  std::string read_layer_entry();
+  std::string DxfReadLayerEntry();
   // With code-0 "BLOCK" current: indexes the definition (a later one of the
   // same name replaces an earlier).
-  void read_block_header();
+  void DxfReadBlockHeader();
   // With code-0 "INSERT" current: pushes a frame and moves to the block's
   // definition; an unknown block drops the INSERT.
-  void begin_insert();
+  void DxfBeginInsert();
   // "ENDBLK" met while entities are read: the next copy, or back after the
   // INSERT once the last copy was read.
-  void end_block();
+  void DxfEndBlock();
 
   // The level a layer name goes to (the LAYER table's level when it named
   // one, else the next number after the highest given).
-  int layer_level(const std::string& name);
+  int DxfLayerLevel(const std::string& name);
   void name_layer(const std::string& name, int level);
 
   const DxfLimits& limits() const { return limits_; }
@@ -124,11 +124,11 @@ class DxfReader {
   DxfLimits limits_;
   int64_t groups_read_ = 0;
 
-  struct Block {
+  struct DxfBlockEntry {
     size_t start = 0;
     double base[3] = {0, 0, 0};
   };
-  std::unordered_map<std::string, Block> blocks_;
+  std::unordered_map<std::string, DxfBlockEntry> blocks_;
   std::vector<DxfInsertFrame> frames_;
   std::unordered_map<std::string, int> layers_;
   int highest_level_ = 0;
