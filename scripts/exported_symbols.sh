@@ -8,7 +8,11 @@
 # library (std::, __gnu_cxx::, their const- and ref-qualified members too),
 # the typeinfo of bare function types (clang's -fsanitize=function emits one
 # for each function type called through a pointer; it names no function of
-# the library) and the linker's section markers.
+# the library), the linker's section markers, and the weak and unique
+# definitions of inline functions and variables other than vtables and
+# typeinfo: every caller compiles its own copy of those, and whether the
+# library holds one at all is the compiler's inlining choice, which gcc and
+# clang make apart.
 set -euo pipefail
 write=0
 if [[ ${1:-} == --write ]]; then
@@ -26,7 +30,8 @@ function_types='^_ZT[IS]F'
 markers='^(_init|_fini|_edata|_end|__bss_start)$'
 # A library that exports nothing of its own leaves grep nothing to print,
 # which is no error.
-current=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed 's/@.*//' |
+current=$(nm -D --defined-only "$library" |
+  awk '!($2 ~ /^[WVu]$/ && $NF !~ /^_ZT[VIS]/) {print $NF}' | sed 's/@.*//' |
   { grep -Ev "$runtime|$function_types|$markers" || true; } | c++filt | LC_ALL=C sort -u)
 # The symbols one a line (none for none).
 symbols() { if [[ -n $current ]]; then printf '%s\n' "$current"; fi; }
