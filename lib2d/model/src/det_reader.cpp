@@ -619,10 +619,15 @@ bool DetReader::font(FontEntry** f, bool one_word) {
   return true;
 }
 
-// Reads a text line of at most 255 characters; OEM texts are converted.
+// Reads a text line of at most 254 characters; OEM texts are converted.
+// The line is read with the text limit, which gives at most 255 characters;
+// a text filling all of them would be saved as a line that reads back with
+// its line end left over, taken for the next line. Cut to what a saved line
+// gives back, as font names are.
 static char* take_string(const char* raw, bool windows_cp, bool dimension_marks) {
   std::string s(raw);
   s.resize(std::strcspn(s.c_str(), "\r\n"));
+  if (s.size() > static_cast<size_t>(kTextLimit - 2)) s.resize(kTextLimit - 2);
   size_t p199 = std::string::npos, p197 = std::string::npos;
   if (!windows_cp) {
     if (dimension_marks) {
