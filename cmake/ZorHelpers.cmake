@@ -164,11 +164,16 @@ endfunction()
 # the compiler's inlining choice, which gcc and clang make apart. The test
 # <library>_exported_symbols lists what the built library exports (its C++
 # runtime instantiations aside) and fails on a symbol that is not in
-# exported_symbols.txt beside the calling CMakeLists.txt, or on one listed
-# there that is gone. After a deliberate change of the library's face,
-# `scripts/exported_symbols.sh --write build/bin/lib<library>.so <list>`
+# exported_symbols.txt beside the calling CMakeLists.txt (or the list named
+# by the second argument, for a folder that builds several libraries), or on
+# one listed there that is gone. After a deliberate change of the library's
+# face, `scripts/exported_symbols.sh --write build/bin/lib<library>.so <list>`
 # writes the list anew.
 function(zor_exports library)
+  set(list exported_symbols.txt)
+  if(ARGC GREATER 1)
+    set(list ${ARGV1})
+  endif()
   # The layers of a layered library copy these options.
   target_compile_options(${library} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
   if(NOT ZOR_BUILD_TESTS)
@@ -176,7 +181,7 @@ function(zor_exports library)
   endif()
   add_test(NAME ${library}_exported_symbols
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/exported_symbols.sh $<TARGET_FILE:${library}>
-            ${CMAKE_CURRENT_SOURCE_DIR}/exported_symbols.txt)
+            ${CMAKE_CURRENT_SOURCE_DIR}/${list})
 endfunction()
 
 # zor_find_occt_libraries(out lib ...): the paths of the OpenCASCADE

@@ -3,7 +3,7 @@
 #include "media.h"
 #include "screen_backend.h"
 
-extern "C" ZORPLATFORM_API int ZorMediaRegisterEntries() {
+extern "C" ZORMEDIA_API int ZorMediaRegisterEntries() {
   using namespace plat::media;
   register_entries(Entries{face_size, glyph, release_text, plat::screen::make_sdl_backend, write_png, read_png});
   return 1;

@@ -46,6 +46,6 @@ std::unique_ptr<Backend> make_sdl_backend();
 
 // The virtual key of an SDL scancode (0 for keys the system does not use);
 // the media library exports it for its test.
-ZORPLATFORM_API int virtual_key_from_scancode(int scancode);
+ZORMEDIA_API int virtual_key_from_scancode(int scancode);
 
 }  // namespace plat::screen

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/export.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
 
@@ -25,8 +26,8 @@ Snapshot snapshot(HWND hwnd);
 
 // The top-level window the desktop window shows (its frame is the desktop
 // window's own: only its menu bar is the layer's); null before open().
-HWND desktop_main();
-void set_desktop_main(HWND main);
+ZORPLATFORM_API HWND desktop_main();
+ZORPLATFORM_API void set_desktop_main(HWND main);
 
 // One item of a menu bar, in screen coordinates.
 struct MenuBarItem {
@@ -42,7 +43,7 @@ void set_menu_bar_hot(HWND hwnd, int item);
 
 // Where a screen point lies in a top-level window: HTCLIENT, HTCAPTION,
 // HTMENU, HTCLOSE, the sizing edges of a thick frame, HTBORDER, HTNOWHERE.
-int default_hit_test(HWND hwnd, POINT screen_point);
+ZORPLATFORM_API int default_hit_test(HWND hwnd, POINT screen_point);
 
 // The window's picture (with its frame when top-level) drawn through the
 // memory context target at origin (its window rectangle's top left

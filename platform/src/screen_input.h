@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/export.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 
@@ -33,9 +34,9 @@ constexpr UINT kCloseRequest = 0x03F4;    // the close box: WM_SYSCOMMAND SC_CLO
 class Translator {
  public:
   // The messages one event becomes (in order).
-  std::vector<Delivery> translate(const InputEvent& e);
+  ZORPLATFORM_API std::vector<Delivery> translate(const InputEvent& e);
   // Posts them to the windows' threads.
-  void deliver(const InputEvent& e);
+  ZORPLATFORM_API void deliver(const InputEvent& e);
 
   static constexpr uint32_t kDoubleClickMs = 500;
   static constexpr int kDoubleClickDistance = 4;

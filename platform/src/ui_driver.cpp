@@ -96,7 +96,7 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
 
@@ -115,13 +115,13 @@ std::string describe(const Answer& a) {
   switch (a.kind) {
     case AnswerKind::MessageBox: return "message-box answer " + button_word(a.number);
     case AnswerKind::Dialog: return "answer for dialog " + a.dialog.name + " pressing " + std::to_string(a.dialog.button);
-    case AnswerKind::File: return a.cancel ? "file-dialog cancel" : "file-dialog path " + quoted(a.text);
+    case AnswerKind::File: return a.cancel ? "file-dialog cancel" : "file-dialog path " + in_quotes(a.text);
     case AnswerKind::Input:
       return "input status " + std::to_string(a.input.status) +
              (a.input.has_point ? " at " + std::to_string(a.input.x) + "," + std::to_string(a.input.y) : "");
     case AnswerKind::Menu: return "menu choice " + std::to_string(a.number);
-    case AnswerKind::Text: return a.cancel ? "text cancel" : "text answer " + quoted(a.text);
-    case AnswerKind::Picture: return "picture " + quoted(a.text);
+    case AnswerKind::Text: return a.cancel ? "text cancel" : "text answer " + in_quotes(a.text);
+    case AnswerKind::Picture: return "picture " + in_quotes(a.text);
   }
   return "answer";
 }
@@ -261,7 +261,7 @@ int take_message_box(std::string_view text, std::string_view caption, unsigned t
   Driver& d = driver();
   std::lock_guard lock(d.mutex);
   const auto offered = offered_buttons(type);
-  const std::string what = "message box " + quoted(caption) + " " + quoted(text) + " (" + offered_words(offered) + ")";
+  const std::string what = "message box " + in_quotes(caption) + " " + in_quotes(text) + " (" + offered_words(offered) + ")";
   int button = 0;
   if (!d.queue.empty() && d.queue.front().kind == AnswerKind::MessageBox) {
     Answer a = std::move(d.queue.front());
@@ -306,7 +306,7 @@ DialogAnswer take_dialog(std::string_view name, int auto_button) {
 std::optional<std::string> take_file(std::string_view title, bool save) {
   Driver& d = driver();
   std::lock_guard lock(d.mutex);
-  Answer a = take_locked(d, AnswerKind::File, std::string(save ? "save" : "open") + " file dialog " + quoted(title));
+  Answer a = take_locked(d, AnswerKind::File, std::string(save ? "save" : "open") + " file dialog " + in_quotes(title));
   record_locked(d, Shown{ShownKind::FileDialog, std::string(title), {}, a.cancel ? "cancel" : a.text});
   if (a.cancel) return std::nullopt;
   return a.text;
@@ -328,7 +328,7 @@ InputAnswer take_input(std::string_view prompt) {
     if (!written) fail_locked<DriverError>(d, with_origin(p) + " was not written: " + why);
     record_locked(d, Shown{ShownKind::Input, "picture", std::string(prompt), p.text});
   }
-  Answer a = take_locked(d, AnswerKind::Input, "input request " + quoted(prompt));
+  Answer a = take_locked(d, AnswerKind::Input, "input request " + in_quotes(prompt));
   record_locked(d, Shown{ShownKind::Input, {}, std::string(prompt), describe(a)});
   return a.input;
 }
@@ -336,7 +336,7 @@ InputAnswer take_input(std::string_view prompt) {
 int take_menu(std::string_view what) {
   Driver& d = driver();
   std::lock_guard lock(d.mutex);
-  Answer a = take_locked(d, AnswerKind::Menu, "popup menu " + quoted(what));
+  Answer a = take_locked(d, AnswerKind::Menu, "popup menu " + in_quotes(what));
   record_locked(d, Shown{ShownKind::Menu, {}, std::string(what), std::to_string(a.number)});
   return a.number;
 }
@@ -354,7 +354,7 @@ std::optional<std::string> take_text(std::string_view prompt) {
     return typed;
   }
   std::lock_guard lock(d.mutex);
-  Answer a = take_locked(d, AnswerKind::Text, "text prompt " + quoted(prompt));
+  Answer a = take_locked(d, AnswerKind::Text, "text prompt " + in_quotes(prompt));
   record_locked(d, Shown{ShownKind::Text, {}, std::string(prompt), a.cancel ? "cancel" : a.text});
   if (a.cancel) return std::nullopt;
   return a.text;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/export.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 
@@ -201,11 +202,11 @@ bool send_with_timeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int timeout_ms
 // The client rectangle of a window in screen coordinates.
 RECT client_screen_rect(HWND hwnd);
 // Top-level windows from the bottom to the top of the stack.
-std::vector<HWND> top_level_order();
+ZORPLATFORM_API std::vector<HWND> top_level_order();
 // Puts a top-level window on top of the others.
 void raise_window(HWND hwnd);
 // The keyboard focus of a thread (null when it has none).
-HWND focus_of_thread(DWORD thread_id);
+ZORPLATFORM_API HWND focus_of_thread(DWORD thread_id);
 // A person's input is posted with the mouse buttons and modifier keys held
 // when it was made (MK_ flags, kInputAlt); the thread that takes it sees
 // them in GetKeyState from then on, as a thread reads its keyboard state

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/export.h"
+
 namespace plat {
 
-std::vector<std::string> truetype_font_families();
+ZORFONTS_API std::vector<std::string> truetype_font_families();
 
 // The file of the regular style of a TrueType family (its name compared
 // without regard to case), or empty when no installed family has that name.
-std::string truetype_font_file(const std::string& family);
+ZORFONTS_API std::string truetype_font_file(const std::string& family);
 
 }  // namespace plat

@@ -8,17 +8,15 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/export.h"
-
 namespace plat {
 
 // Loads the library at path and calls its registration function; false
 // with the reason in why (no such file, the loader's error, no such
 // function, the registration failed).
-ZORPLATFORM_API bool load_library(const std::filesystem::path& path, const char* register_function, std::string& why);
+bool load_library(const std::filesystem::path& path, const char* register_function, std::string& why);
 
 // The folder this layer's own library was loaded from: the libraries it
 // loads itself lie beside it.
-ZORPLATFORM_API std::filesystem::path library_folder();
+std::filesystem::path library_folder();
 
 }  // namespace plat

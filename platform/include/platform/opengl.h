@@ -7,6 +7,7 @@
 // buffer, which reaches the window at SwapBuffers.
 #include <string>
 
+#include "platform/export.h"
 #include "platform/gdi.h"
 #include "platform/win_types.h"
 
@@ -38,24 +39,24 @@ struct PIXELFORMATDESCRIPTOR {
 
 // The one pixel format there is (1: 32-bit BGRA, 32-bit depth) when the
 // request asks for an RGBA window format OpenGL can draw; 0 otherwise.
-int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* request);
+ZORGL_API int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* request);
 // Sets the format of the DC's window once; FALSE for a format other than 1
 // or a DC without a window.
-BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* request);
-int GetPixelFormat(HDC hdc);
+ZORGL_API BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* request);
+ZORGL_API int GetPixelFormat(HDC hdc);
 // Fills out for the format; returns the number of formats (1), 0 for an
 // unknown format.
-int DescribePixelFormat(HDC hdc, int format, UINT size, PIXELFORMATDESCRIPTOR* out);
+ZORGL_API int DescribePixelFormat(HDC hdc, int format, UINT size, PIXELFORMATDESCRIPTOR* out);
 
 // A context for a DC whose window has its pixel format set; null otherwise.
-HGLRC wglCreateContext(HDC hdc);
+ZORGL_API HGLRC wglCreateContext(HDC hdc);
 // Makes the context current in the calling thread over the DC's window
 // (buffer sized to its client area); a null context releases it.
-BOOL wglMakeCurrent(HDC hdc, HGLRC context);
-BOOL wglDeleteContext(HGLRC context);
+ZORGL_API BOOL wglMakeCurrent(HDC hdc, HGLRC context);
+ZORGL_API BOOL wglDeleteContext(HGLRC context);
 // Copies the current context's buffer onto the DC's window.
-BOOL SwapBuffers(HDC hdc);
+ZORGL_API BOOL SwapBuffers(HDC hdc);
 
 // The failure of the last call above in this thread, and its text.
-DWORD GetLastError();
-std::string GetErrorText(DWORD code);
+ZORGL_API DWORD GetLastError();
+ZORGL_API std::string GetErrorText(DWORD code);
