@@ -10,7 +10,7 @@ PACKAGES=(
   liblapack-dev libblas-dev
   libpcre2-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  hershey-fonts-data  # the strokes of the shipped standard font STANDART.zkf
+  hershey-fonts-data  # the strokes of the shipped stroke fonts STANDART.zkf and ROMAN.zkf
   libpng-dev
   libdxflib-dev  # dxflib: only the DXF import's tests and benchmark read DXF with it
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev

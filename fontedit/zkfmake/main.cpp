@@ -1,8 +1,9 @@
-// zkfmake: builds the shipped standard stroke font from a Hershey font
-// (.jhf, as the hershey-fonts-data package ships them) and the signs the
-// drawings use (degree, plus-minus, diameter).
+// zkfmake: builds a shipped stroke font from a Hershey font (.jhf, as the
+// hershey-fonts-data package ships them) and the signs the drawings use
+// (degree, plus-minus, diameter). The description is what the font list
+// shows beside the font's name (the standard font's by default).
 //
-//   zkfmake OUT.zkf FONT.jhf
+//   zkfmake OUT.zkf FONT.jhf [DESCRIPTION]
 //
 // Each Hershey glyph line holds its number (5 columns), its vertex count
 // (3 columns) and then pairs of characters, each coordinate the
@@ -66,8 +67,8 @@ Glyph diameter() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: zkfmake OUT.zkf FONT.jhf\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: zkfmake OUT.zkf FONT.jhf [DESCRIPTION]\n";
     return 2;
   }
   std::ifstream in(argv[2]);
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   }
   ZkfFontSource s;
   s.version = 5;
-  s.header = "STANDART: Hershey simplex strokes";
+  s.header = argc == 4 ? argv[3] : "STANDART: Hershey simplex strokes";
   s.grid_height = kCapHeight * kUnit;
   s.grid_width = kCapHeight * kUnit;
   s.first = 32;

@@ -11,6 +11,7 @@
 #include "base/command_queries.h"
 #include "base/dialog_framework.h"
 #include "base/messages.h"
+#include "base/shell_state.h"
 
 namespace zor::shell {
 namespace {
@@ -144,6 +145,20 @@ int PickEntityByDialog(int prompt, int* elementTypes, int typeMask, int* colourM
   }
   PopObjPickDialog();
   return status;
+}
+
+int OpenObjPickInput(int pickType, int pickTypeMask, int elementTypes, int elementMask, int colourMask,
+                     int enterDisabled) {
+  take_handed_status(nullptr);
+  return PushObjPickDialog(pickType, pickTypeMask, elementTypes, elementMask, colourMask, enterDisabled);
+}
+
+int CloseObjPickInput() { return PopObjPickDialog(); }
+
+int WaitObjPickInput(int* x, int* y) {
+  int status = 0;
+  if (take_companion_status(&status)) return status;
+  return wait_companion_input(GetObjDialogWindow(), IsMode2D() ? "GETOBJDLG2D" : "GETOBJDLG", x, y);
 }
 
 int PushObjPickDialog(int pickType, int pickTypeMask, int elementTypes, int elementMask, int colourMask,

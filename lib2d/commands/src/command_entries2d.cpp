@@ -26,6 +26,10 @@ extern "C" void Zor2DRegisterCommandEntries() {
   ZorRegisterEntry("ChangeTextString2D", reinterpret_cast<void*>(&zor2d::ChangeTextString2D));
   ZorRegisterEntry("MoveText2D", reinterpret_cast<void*>(&zor2d::MoveText2D));
   ZorRegisterEntry("TextToStrokes2D", reinterpret_cast<void*>(&zor2d::TextToStrokes2D));
+  ZorRegisterEntry("ChooseCurrentFont2D", reinterpret_cast<void*>(&zor2d::ChooseCurrentFont2D));
+  ZorRegisterEntry("ChangeTextFont2D", reinterpret_cast<void*>(&zor2d::ChangeTextFont2D));
+  ZorRegisterEntry("TextOperation2D", reinterpret_cast<void*>(&zor2d::TextOperation2D));
+  ZorRegisterEntry("TextAlongCurve2D", reinterpret_cast<void*>(&zor2d::TextAlongCurve2D));
   ZorRegisterEntry("TextsFromFile2D", reinterpret_cast<void*>(&zor2d::TextsFromFile2D));
   ZorRegisterEntry("ReadCoordinateTextFile2D", reinterpret_cast<void*>(&zor2d::ReadCoordinateTextFile2D));
   ZorRegisterEntry("M2D_Macro", reinterpret_cast<void*>(&M2D_Macro));

@@ -14,6 +14,7 @@
 #include "lib2d/draw2d.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/text_draw2d.h"
 #include "lib2d/view2d.h"
 #include "model/gdi_layer.h"
 #include "shell/redraw_thread.h"
@@ -219,7 +220,7 @@ void DrawDetailContents2D() {
   SetLineStyle2D(0);
   RedrawHooks2D& h = redraw_hooks2d();
   if (h.rubber_band) h.rubber_band(0, 0, 2);
-  if (h.font_preview && h.font_preview()) return;
+  if (DrawFontPreview2D()) return;
   if (HasBackgroundPicture2D()) DrawBackgroundPicture2D();
   if (RedrawAborted2D()) return;
   draw_detail_objects(current_detail(), true);
@@ -229,8 +230,7 @@ void DrawDetailContents2D() {
 
 void DrawDetailAll2D(Detail* d) {
   SetLineStyle2D(0);
-  RedrawHooks2D& h = redraw_hooks2d();
-  if (h.font_preview && h.font_preview()) return;
+  if (DrawFontPreview2D()) return;
   draw_detail_objects(d, false);
   draw_command_overlays(false);
 }

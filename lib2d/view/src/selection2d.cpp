@@ -13,6 +13,7 @@
 #include "base/command_queries.h"
 #include "base/input_wait.h"
 #include "lib2d/object_ops2d.h"
+#include "shell/entity_input.h"
 #include "shell/object_pick_dialog.h"
 
 namespace {
@@ -340,26 +341,45 @@ int colour_mask_now() {
 
 int PackPickKinds2D(int kinds) { return (kinds & 0x1F) | (kinds & 64 ? 32 : 0) | (kinds & 128 ? 64 : 0); }
 
+namespace {
+
+constexpr int kOptionChanged = -3, kDialogEnter = -4;
+
+// The object pick dialog beside the selection, open while it runs: its
+// pick type chooses the gesture and its colours filter what is taken. It
+// opens on a single pick, every colour on.
+struct PickDialogScope2D {
+  PickDialogScope2D(int pick_types, int kinds7) { OpenObjPickInput(1, pick_types, kinds7, kinds7, 0xFFFF, 0); }
+  ~PickDialogScope2D() { CloseObjPickInput(); }
+  PickDialogScope2D(const PickDialogScope2D&) = delete;
+  PickDialogScope2D& operator=(const PickDialogScope2D&) = delete;
+};
+
+}  // namespace
+
 // A click takes the object under it; a click on empty space opens a window
 // whose second corner is the next click; with the pick type of the pick
-// companion the gestures are window (2), line (3) and all (4). The right
-// button ends, Esc cancels, take-back asks the caller to undo.
+// dialog the gestures are window (2), line (3) and all (4). A change in the
+// dialog only changes the gesture; the right button or the dialog's Enter
+// ends, Esc cancels, take-back asks the caller to undo.
 int CollectPickedObjects2D(int prompt, int pick_types, int kinds7, ObjectList2D** list) {
   *list = nullptr;
   int count = 0;
+  PickDialogScope2D dialog(pick_types, kinds7);
   for (;;) {
     zor_message(prompt);
-    int x = 0, y = 0, status = 0;
-    PointWait(&x, &y, &status);
+    int x = 0, y = 0;
+    const int status = WaitObjPickInput(&x, &y);
+    if (status == kOptionChanged) continue;
     if (status == kTakeBack) {
       FreeSelection2D(list);
       return kTakeBack;
     }
+    if (status == 0 || status == kDialogEnter) return count > 0 ? count : 0;
     if (status < 0) {
       FreeSelection2D(list);
       return status;
     }
-    if (status == 0) return count > 0 ? count : 0;
     int type = GetObjPickType();
     if (type < 1 || type > 4 || !(pick_types >> (type - 1) & 1)) type = 1;
     ObjectList2D* added = nullptr;

@@ -241,3 +241,67 @@ void PreviewFontText2D(HDC dc, const RECT& box, const char* font_name, int truet
   }
   unload_font(&entry);
 }
+
+namespace {
+
+// The character table shown in place of the detail while a font is being
+// chosen, laid out over the world window the drawing had when it began.
+struct FontPreviewState2D {
+  bool on = false;
+  std::string name;
+  int truetype = 0;
+  double x0 = 0, y0 = 0, width = 0, height = 0;
+};
+
+FontPreviewState2D& font_preview_state() {
+  static FontPreviewState2D s;
+  return s;
+}
+
+}  // namespace
+
+int DrawFontPreview2D() {
+  const FontPreviewState2D& s = font_preview_state();
+  if (!s.on) return 0;
+  FitWindowToAspect2D();
+  const double c = s.width * 0.04;
+  const double ax = 0.85 * c, uy = 0.9 * c;
+  const double first_x = s.x0 + 2 * c;
+  double row_x = first_x, row_y = s.y0 + 0.8666666666666667 * s.height;
+  FontEntry entry{};
+  std::strncpy(entry.name, s.name.c_str(), sizeof entry.name - 1);
+  entry.truetype = s.truetype;
+  if (ReadZkfFont(&entry)) {
+    for (int code = 32, n = 0; code <= 255 && !RedrawAborted2D(); ++code) {
+      const char one[2] = {static_cast<char>(code), 0};
+      double x = row_x, y = row_y;
+      render_text_strokes(&entry, kStrokeScreen, one, 15, ax, 0, 0, uy, &x, &y, 2, nullptr, nullptr);
+      if (++n % 17 == 0) {
+        row_x = first_x;
+        row_y -= c * 1.1764705882352942;
+      } else {
+        row_x += c * 1.1111111111111112;
+      }
+    }
+    release_font(&entry);
+  }
+  unload_font(&entry);
+  return 1;
+}
+
+void SetFontPreview2D(const char* font, int truetype) {
+  DisplayLock2D lock;
+  FontPreviewState2D& s = font_preview_state();
+  View2D& v = view2d();
+  if (font) {
+    if (!s.on) s.x0 = v.xmin, s.y0 = v.ymin, s.width = v.width, s.height = v.height;
+    s.name = font;
+    s.truetype = truetype;
+    s.on = true;
+    return;
+  }
+  if (s.on) SetWorldBounds2D(s.x0, s.y0, s.width, s.height);
+  s = FontPreviewState2D{};
+}
+
+int FontPreviewShown2D() { return font_preview_state().on ? 1 : 0; }

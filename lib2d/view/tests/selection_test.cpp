@@ -217,6 +217,31 @@ TEST_F(SelectionTest, ThePickLoopCollectsClicksAndWindowsUntilTheRightButton) {
   EXPECT_EQ(a->selected, 0) << "a cancelled pick is released";
 }
 
+// The pick dialog is open beside the selection: its pick type "all",
+// chosen as it opens, takes everything at the next click; a change of the
+// type only changes the gesture; its Enter ends the selection.
+TEST_F(SelectionTest, ThePickTypeOfTheDialogChoosesTheGesture) {
+  Element2D* a = line(20, 50, 120, 50);
+  Element2D* b = line(20, 100, 120, 100);
+  plat::ui::push_dialog({"GETOBJDLG2D", {}, 3037});
+  push_click(5, 5);
+  push_status(0);
+  ObjectList2D* list = nullptr;
+  EXPECT_EQ(SelectObjects2D(0, 0xFFFF, &list), 2);
+  EXPECT_EQ(a->selected, 1);
+  EXPECT_EQ(b->selected, 1);
+  FreeSelection2D(&list);
+  // Opened again it starts on single picks: a click takes one line, the
+  // dialog's Enter (Enter in its queue: the input's -4) ends.
+  push_click(70, 51);
+  push_status(-4);
+  EXPECT_EQ(SelectObjects2D(0, 0xFFFF, &list), 1);
+  EXPECT_EQ(a->selected, 1);
+  EXPECT_EQ(b->selected, 0);
+  FreeSelection2D(&list);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
 // ---- Window, line, all and near ----
 
 TEST_F(SelectionTest, WindowLineAllAndNearCollectByTheirRules) {

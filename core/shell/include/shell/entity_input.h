@@ -35,6 +35,17 @@ int PickEntityByDialog(int prompt, int* elementTypes, int typeMask, int* colourM
 int PushObjPickDialog(int pickType, int pickTypeMask, int elementTypes, int elementMask, int colourMask,
                       int enterDisabled);
 int PopObjPickDialog();
+// A selection of another module (the 2D mode's, which collects objects of
+// its own) made beside the object pick dialog: Open pushes the dialog
+// (what earlier dialogs handed over is dropped; a script's answer for the
+// dialog as it opens is applied), Wait gives one input: what the dialog
+// handed over first (-3 its pick type or filters changed, -4 its Enter, 0
+// its finish button), else a click (1 with the pixel) or another status
+// of PointWait; Close pops the dialog.
+ZOR3D_API int OpenObjPickInput(int pickType, int pickTypeMask, int elementTypes, int elementMask, int colourMask,
+                               int enterDisabled);
+ZOR3D_API int WaitObjPickInput(int* x, int* y);
+ZOR3D_API int CloseObjPickInput();
 
 // ---- Groups ----
 int SelectEntityGroup(int prompt, int pickTypeMask, int elementMask, EntListNode** list);

@@ -36,6 +36,15 @@ ZOR2D_API int WriteTextFile(const char* path, double x, double y, const double* 
 ZOR2D_API void EditTextStringCommand();
 ZOR2D_API void MoveTextCommand();
 ZOR2D_API void TextsToGeometryCommand();
+// The current font chosen from the font list with its character table
+// shown and confirmed (M2D_Text 1); selected texts given a font of the list
+// (4, no undo step); the text parameter dialog applied to selected texts
+// (7, a step per text); characters of picked texts dragged to adjust their
+// spacing (8, no undo step: Esc puts the text back as it was picked).
+ZOR2D_API void ChooseFontCommand();
+ZOR2D_API void ChangeTextFontCommand();
+ZOR2D_API void TextParametersCommand();
+ZOR2D_API void AdjustCharacterSpacingCommand();
 
 struct TextCommandsState2D {
   double arcAngle, arcRadius;
@@ -50,5 +59,9 @@ extern "C" ZOR2D_API int TextsFromFile2D(int);
 extern "C" ZOR2D_API int ChangeTextString2D(int);
 extern "C" ZOR2D_API int MoveText2D(int);
 extern "C" ZOR2D_API int TextToStrokes2D(int);
+extern "C" ZOR2D_API int ChooseCurrentFont2D(int);
+extern "C" ZOR2D_API int ChangeTextFont2D(int);
+extern "C" ZOR2D_API int TextOperation2D(int);
+extern "C" ZOR2D_API int TextAlongCurve2D(int);
 
 }  // namespace zor2d

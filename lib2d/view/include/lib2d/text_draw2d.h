@@ -23,3 +23,11 @@ void SetArrowLength2D(double length);
 // A sample of the font (its capitals, small letters, Cyrillic ones when it
 // has them) in the box of a dialog's control, one world unit a pixel.
 void PreviewFontText2D(HDC dc, const RECT& box, const char* font_name, int truetype);
+// The character table of a font shown in place of the detail by every
+// redraw, over the world window the drawing had when the table was first
+// shown; null brings the detail back in that window. A font that cannot be
+// loaded leaves the window empty.
+void SetFontPreview2D(const char* font, int truetype);
+int FontPreviewShown2D();
+// The redraw's table: 1 when it is shown (the detail is then left out).
+int DrawFontPreview2D();

@@ -159,8 +159,6 @@ struct RedrawHooks2D {
   void (*direction_mark)() = nullptr;    // the direction mark
   void (*mark_points)() = nullptr;       // mark points of the core's objects
   void (*rubber_band)(int x, int y, int mode) = nullptr;
-  // 1 when the font preview is on; it then draws the character table.
-  int (*font_preview)() = nullptr;
   // Redraw requests pending (the core's DrawReq; tests put their own).
   int (*pending_redraws)() = nullptr;
 };
