@@ -33,6 +33,10 @@ std::vector<Segment> MakeSegments(const Zone& zone) {
     const Level& level = zone.levels[k];
     for (size_t i = 0; i < level.pieces.size(); ++i) {
       const Piece& p = level.pieces[i];
+      // A pass shorter than two path points may be apart cannot be written
+      // as a cut; its sliver stays, and the moves keep off it as off any
+      // material left.
+      if (p.xb - p.xa < kCoincide) continue;
       Segment s;
       s.level = static_cast<int>(k), s.piece = static_cast<int>(i);
       s.number = static_cast<int>(i) + 1;
