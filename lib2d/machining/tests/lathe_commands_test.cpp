@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "contour/records.h"
+#include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/binary_toolpath_display.h"
 #include "lib2d/machining/lathe_commands.h"
@@ -285,6 +287,34 @@ TEST_F(BinaryToolpathCopy, RoughingRunsAgainFromItsRecords) {
     EXPECT_NEAR(cuts[i].first, want[i].first, 1e-9) << i;
     EXPECT_NEAR(cuts[i].second, want[i].second, 1e-9) << i;
   }
+}
+
+// The builder's first contour copied as a chain of its own: ids, kinds and
+// points, arc data of arcs only, up to the start of the next contour.
+TEST_F(BinaryToolpathCopy, TheBuildersFirstContourIsCopiedUpToTheNextStart) {
+  PathElementChain stored = sample_chain();
+  stored[1].cx = 7, stored[1].radius = 3;  // left over on a line: not copied
+  ASSERT_EQ(CreateBinaryToolpath("part.8", kBinaryKindLatheContour, 0), kBinaryOk);
+  ASSERT_EQ(WriteLatheCutterRecord(LatheTool{}), kBinaryOk);
+  ASSERT_EQ(WriteBinaryElementChain(1, stored), kBinaryOk);
+  ASSERT_EQ(CloseBinaryToolpath(), kBinaryOk);
+  FreeBCntBuilder();
+  int kind = 0;
+  BCnt* contour = ReadBinaryToolpathContour("part.8", &kind);
+  ASSERT_NE(contour, nullptr);
+  BCntElement* last = LastElement(contour->first);
+  ASSERT_EQ(AddBCntElement(&last, 9, 0, 0, 99, 99, 0, 0, 0, 0, 0, 0, 0, 0), 0);  // the next contour's start
+  BCntElement* copy = nullptr;
+  ASSERT_EQ(CopyFirstContourChain(&copy), 1);
+  const PathElementChain got = PathChainFromBCnt(copy);
+  FreeBCntElements(&copy);
+  FreeBCntBuilder();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].id, 2);
+  EXPECT_EQ(got[1].cx, 0);
+  EXPECT_EQ(got[1].radius, 0);
+  EXPECT_EQ(got[2], sample_chain()[2]);
+  EXPECT_EQ(got[0].x, 10);
 }
 
 TEST_F(BinaryToolpathCopy, KindsValuesAndComment) {
