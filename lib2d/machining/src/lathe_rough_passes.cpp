@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "contour/chain_ops.h"
-#include "lathe_rough_zone.h"
+#include "lathe_rough_order.h"
 #include "lib2d/settings2d.h"
 
 namespace zor2d {
@@ -79,89 +79,16 @@ double Normalized(double a) {
   return a;
 }
 
-// The path under construction, in the pass frame.
-struct Move {
-  double x, y;
-  int code;
-};
-
-class Path {
- public:
-  void Add(double x, double y, int code) {
-    if (!moves_.empty() && code != kLatheMoveStart &&
-        std::hypot(x - moves_.back().x, y - moves_.back().y) < kCoincide)
-      return;
-    moves_.push_back({x, y, code});
-  }
-  const Move& Last() const { return moves_.back(); }
-  const std::vector<Move>& Moves() const { return moves_; }
-
- private:
-  std::vector<Move> moves_;
-};
-
-class Sequencer {
- public:
-  Sequencer(const Zone& zone, double clearance, int along) : z_(zone), yc_(clearance), along_(along) {}
-
-  // Whether the column at x from level k's level before up to the
-  // clearance runs only through removed material or outside the zone.
-  bool ColumnClear(size_t k, double x) const {
-    if (ColumnMeetsPart(z_, x, z_.levels[k].y, yc_)) return false;
-    for (size_t j = 1; j < k; ++j) {
-      const Level& l = z_.levels[j];
-      if (!InsideAt(l, x)) continue;
-      bool cut = false;
-      for (const Piece& p : l.pieces) cut = cut || (p.cut && x >= p.xa - 1e-9 && x <= p.xb + 1e-9);
-      if (!cut) return false;
-    }
-    return true;
-  }
-
-  void CutPiece(size_t k, Piece& p, Path& path) {
-    const double y = z_.levels[k].y, above = z_.levels[k - 1].y;
-    const bool fromLeft = along_ > 0;
-    double from = fromLeft ? p.xa : p.xb, to = fromLeft ? p.xb : p.xa;
-    if (!ColumnClear(k, from)) std::swap(from, to);
-    if (!ColumnClear(k, from)) return;
-    path.Add(path.Last().x, yc_, kLatheMoveApproach);
-    path.Add(from, yc_, kLatheMoveTraverse);
-    path.Add(from, above, kLatheMoveApproach);
-    path.Add(from, y, kLatheMoveEntry);
-    path.Add(to, y, kLatheMoveCut);
-    p.cut = true;
-    if (!ColumnMeetsPart(z_, to, y, above) && ColumnClear(k, to)) {
-      path.Add(to, above, kLatheMoveApproach);
-      path.Add(to, yc_, kLatheMoveApproach);
-      return;
-    }
-    path.Add(from, y, kLatheMoveApproach);
-    path.Add(from, yc_, kLatheMoveApproach);
-  }
-
-  void Run(Path& path, Zone& zone) {
-    for (size_t k = 1; k < zone.levels.size(); ++k) {
-      std::vector<Piece>& pieces = zone.levels[k].pieces;
-      if (along_ > 0)
-        for (Piece& p : pieces) CutPiece(k, p, path);
-      else
-        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) CutPiece(k, *it, path);
-    }
-  }
-
- private:
-  const Zone& z_;
-  double yc_;
-  int along_;
-};
-
-int BuildResult(const Path& path, const Zone& zone, bool rotated, BCntElement** result) {
+int BuildResult(const RoughPath& path, const Zone& zone, bool rotated, BCntElement** result) {
   BCntElement* last = nullptr;
   BCntElement* first = nullptr;
-  for (const Move& m : path.Moves()) {
-    double x, y;
+  for (const PathMove& m : path.Moves()) {
+    double x, y, cx = 0, cy = 0;
     zone.frame.From(m.x, m.y, &x, &y);
-    if (AddBCntElement(&last, m.code, first ? 1 : 0, 0, x, y, 0, 0, 0, 0, 0, 0, 0, 0) != 0) {
+    if (m.kind == 2) zone.frame.From(m.cx, m.cy, &cx, &cy);
+    const int kind = first ? m.kind : 0;
+    if (AddBCntElement(&last, m.code, kind, kind == 2 ? m.dir : 0, x, y, 0, cx, cy, kind == 2 ? m.r : 0, 0, 0, 0,
+                       0) != 0) {
       FreeBCntElements(&first);
       return kLatheRoughNoMemory;
     }
@@ -199,9 +126,16 @@ int Rough(LatheRoughInput& in) {
   // when that level lies within it.
   const double clearance =
       zone.h > 0 ? std::fmax(sy, zone.ymax + in.overrun) : std::fmin(sy, zone.ymin - in.overrun);
-  Path path;
+  RoughPath path;
   path.Add(sx, sy, kLatheMoveStart);
-  Sequencer(zone, clearance, along).Run(path, zone);
+  std::vector<Segment> segments = MakeSegments(zone);
+  OrderSegmentEnds(segments);
+  GroupSegments(segments);
+  PassOptions options;
+  options.along = along, options.endOption = in.endOption, options.followMode = in.followMode;
+  options.linkOption = in.linkOption, options.allowance = in.allowance, options.liftAngle = lift;
+  options.clearance = clearance;
+  if (int r = PassSequencer(zone, segments, options, path).Run()) return r;
   if (path.Moves().size() < 2) return kLatheRoughNoPath;
   return BuildResult(path, zone, in.rotated != 0, in.result);
 }

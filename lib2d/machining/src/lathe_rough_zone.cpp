@@ -45,6 +45,7 @@ bool Between(double a, double b, double lo, double hi, double* x0, double* x1) {
 
 struct Interval {
   double a, b;
+  int edge = -1;
 };
 
 // The x interval of the level y nearer than r to the segment p-q.
@@ -73,12 +74,13 @@ bool CapsuleAt(double px, double py, double qx, double qy, double r, double y, I
 // The parts of the level y nearer than r to the part profile.
 void PartBands(const Zone& zone, double y, double r, std::vector<Interval>* out) {
   out->clear();
-  for (const Edge& e : zone.edges) {
+  for (size_t k = 0; k < zone.edges.size(); ++k) {
+    const Edge& e = zone.edges[k];
     if (e.contour != kPartContour) continue;
     if (e.kind != 2) {
       if (std::min(e.y0, e.y1) - r > y || std::max(e.y0, e.y1) + r < y) continue;
       Interval i;
-      if (CapsuleAt(e.x0, e.y0, e.x1, e.y1, r, y, &i)) out->push_back(i);
+      if (CapsuleAt(e.x0, e.y0, e.x1, e.y1, r, y, &i)) i.edge = static_cast<int>(k), out->push_back(i);
       continue;
     }
     if (e.cy - e.r - r > y || e.cy + e.r + r < y) continue;
@@ -94,7 +96,7 @@ void PartBands(const Zone& zone, double y, double r, std::vector<Interval>* out)
       const double qx = k == n ? e.x1 : e.cx + e.r * std::cos(a);
       const double qy = k == n ? e.y1 : e.cy + e.r * std::sin(a);
       Interval i;
-      if (CapsuleAt(px, py, qx, qy, r + kMaxSagitta, y, &i)) out->push_back(i);
+      if (CapsuleAt(px, py, qx, qy, r + kMaxSagitta, y, &i)) i.edge = static_cast<int>(k), out->push_back(i);
       px = qx, py = qy;
     }
   }
@@ -103,7 +105,9 @@ void PartBands(const Zone& zone, double y, double r, std::vector<Interval>* out)
 // The crossings of the level y with every boundary edge.
 void CrossLevel(const Zone& zone, double y, std::vector<Crossing>* out) {
   out->clear();
-  for (const Edge& e : zone.edges) {
+  for (size_t k = 0; k < zone.edges.size(); ++k) {
+    const Edge& e = zone.edges[k];
+    const int edge = static_cast<int>(k);
     double ly = y;
     for (int guard = 0; guard < 100 && (std::fabs(ly - e.y0) < kClear || std::fabs(ly - e.y1) < kClear);
          ++guard)
@@ -111,14 +115,14 @@ void CrossLevel(const Zone& zone, double y, std::vector<Crossing>* out) {
     if (e.kind != 2) {
       if (std::fabs(e.y1 - e.y0) < kMinRise) continue;
       if ((ly - e.y0) * (ly - e.y1) > 0) continue;
-      out->push_back({e.x0 + (e.x1 - e.x0) * (ly - e.y0) / (e.y1 - e.y0), e.contour});
+      out->push_back({e.x0 + (e.x1 - e.x0) * (ly - e.y0) / (e.y1 - e.y0), e.contour, edge});
       continue;
     }
     const double d2 = e.r * e.r - (ly - e.cy) * (ly - e.cy);
     if (d2 <= 0) continue;
     for (double sign : {-1.0, 1.0}) {
       const double x = e.cx + sign * std::sqrt(d2);
-      if (OnArc(e, Angle(x, ly, e.cx, e.cy))) out->push_back({x, e.contour});
+      if (OnArc(e, Angle(x, ly, e.cx, e.cy))) out->push_back({x, e.contour, edge});
     }
   }
   std::sort(out->begin(), out->end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
@@ -152,19 +156,117 @@ void AddPieces(const Crossing& a, const Crossing& b, const std::vector<Interval>
   for (const Interval& i : bands)
     if (i.b > xa && i.a < xb) in.push_back(i);
   std::sort(in.begin(), in.end(), [](const Interval& p, const Interval& q) { return p.a < q.a; });
+  int edgeA = a.edge;
+  auto add = [&](double x0, double x1, bool p0, bool p1, int e1) {
+    Piece piece{x0, x1, p0, p1};
+    piece.contourA = p0 ? kPartContour : a.contour, piece.boundaryA = p0 ? x0 : a.x;
+    piece.contourB = p1 ? kPartContour : b.contour, piece.boundaryB = p1 ? x1 : b.x;
+    piece.edgeA = edgeA, piece.edgeB = e1;
+    out->push_back(piece);
+  };
   for (const Interval& i : in) {
-    if (i.a > xa && i.a - xa >= kMinRise) out->push_back({xa, i.a, partA, true});
-    if (i.b > xa) xa = i.b, partA = true;
+    if (i.a > xa && i.a - xa >= kMinRise) add(xa, i.a, partA, true, i.edge);
+    if (i.b > xa) xa = i.b, partA = true, edgeA = i.edge;
   }
-  if (xb - xa >= kMinRise) out->push_back({xa, xb, partA, false});
+  if (xb - xa >= kMinRise) add(xa, xb, partA, false, b.edge);
+}
+
+double PointSegmentDistance(double x, double y, double ax, double ay, double bx, double by, double* t) {
+  const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+  *t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+  return std::hypot(x - ax - *t * dx, y - ay - *t * dy);
+}
+
+// The sweep from the arc's start to the direction a, in the arc's sense.
+double SweepTo(const Edge& e, double a) {
+  double d = Angle(e.x0, e.y0, e.cx, e.cy);
+  d = e.dir > 0 ? a - d : d - a;
+  while (d < 0) d += 2 * kPi;
+  while (d >= 2 * kPi) d -= 2 * kPi;
+  return d;
+}
+
+// The nearest point of an edge: its distance and the length along the
+// edge from its start.
+double EdgeDistance(const Edge& e, double x, double y, double* along, double* px, double* py) {
+  if (e.kind != 2) {
+    double t;
+    const double d = PointSegmentDistance(x, y, e.x0, e.y0, e.x1, e.y1, &t);
+    *along = t * std::hypot(e.x1 - e.x0, e.y1 - e.y0);
+    *px = e.x0 + t * (e.x1 - e.x0), *py = e.y0 + t * (e.y1 - e.y0);
+    return d;
+  }
+  const double a = Angle(x, y, e.cx, e.cy);
+  if (std::hypot(x - e.cx, y - e.cy) > 1e-12 && OnArc(e, a)) {
+    *along = SweepTo(e, a) * e.r;
+    *px = e.cx + e.r * std::cos(a), *py = e.cy + e.r * std::sin(a);
+    return std::fabs(std::hypot(x - e.cx, y - e.cy) - e.r);
+  }
+  const double d0 = std::hypot(x - e.x0, y - e.y0), d1 = std::hypot(x - e.x1, y - e.y1);
+  if (d0 <= d1) {
+    *along = 0, *px = e.x0, *py = e.y0;
+    return d0;
+  }
+  *along = SweepTo(e, Angle(e.x1, e.y1, e.cx, e.cy)) * e.r;
+  *px = e.x1, *py = e.y1;
+  return d1;
+}
+
+bool LinesMeet(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+  auto side = [](double px, double py, double qx, double qy, double rx, double ry) {
+    return (qx - px) * (ry - py) - (qy - py) * (rx - px);
+  };
+  const double d1 = side(cx, cy, dx, dy, ax, ay), d2 = side(cx, cy, dx, dy, bx, by);
+  const double d3 = side(ax, ay, bx, by, cx, cy), d4 = side(ax, ay, bx, by, dx, dy);
+  const double eps = 1e-12;
+  if (((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps)))
+    return true;
+  double t;
+  return PointSegmentDistance(ax, ay, cx, cy, dx, dy, &t) < 1e-9 ||
+         PointSegmentDistance(bx, by, cx, cy, dx, dy, &t) < 1e-9 ||
+         PointSegmentDistance(cx, cy, ax, ay, bx, by, &t) < 1e-9 ||
+         PointSegmentDistance(dx, dy, ax, ay, bx, by, &t) < 1e-9;
+}
+
+bool SegmentMeetsEdge(const Edge& e, double ax, double ay, double bx, double by) {
+  if (e.kind != 2) return LinesMeet(ax, ay, bx, by, e.x0, e.y0, e.x1, e.y1);
+  const double dx = bx - ax, dy = by - ay, fx = ax - e.cx, fy = ay - e.cy;
+  const double A = dx * dx + dy * dy, B = 2 * (fx * dx + fy * dy), C = fx * fx + fy * fy - e.r * e.r;
+  if (A < 1e-24) return std::fabs(std::sqrt(fx * fx + fy * fy) - e.r) < 1e-9 && OnArc(e, Angle(ax, ay, e.cx, e.cy));
+  const double disc = B * B - 4 * A * C;
+  if (disc < 0) return false;
+  for (double sign : {-1.0, 1.0}) {
+    const double t = (-B + sign * std::sqrt(disc)) / (2 * A);
+    if (t < -1e-12 || t > 1 + 1e-12) continue;
+    if (OnArc(e, Angle(ax + t * dx, ay + t * dy, e.cx, e.cy))) return true;
+  }
+  return false;
+}
+
+// The nearest approach of the segment a-b to an edge.
+double SegmentEdgeDistance(const Edge& e, double ax, double ay, double bx, double by) {
+  if (SegmentMeetsEdge(e, ax, ay, bx, by)) return 0;
+  double along, px, py, t;
+  double d = std::min(EdgeDistance(e, ax, ay, &along, &px, &py), EdgeDistance(e, bx, by, &along, &px, &py));
+  d = std::min(d, PointSegmentDistance(e.x0, e.y0, ax, ay, bx, by, &t));
+  d = std::min(d, PointSegmentDistance(e.x1, e.y1, ax, ay, bx, by, &t));
+  if (e.kind == 2) {
+    // The segment's point nearest the centre lies on the ray to the
+    // circle's nearest point.
+    const double c = PointSegmentDistance(e.cx, e.cy, ax, ay, bx, by, &t);
+    const double fx = ax + t * (bx - ax), fy = ay + t * (by - ay);
+    if (c > 1e-12 && OnArc(e, Angle(fx, fy, e.cx, e.cy))) d = std::min(d, std::fabs(c - e.r));
+  }
+  return d;
 }
 
 }  // namespace
 
 void AddEdges(const BCntElement* chain, int contour, const Frame& frame, std::vector<Edge>* out) {
+  int index = 0;
   for (const BCntElement* e = chain; e && e->next; e = e->next) {
     const BCntElement* n = e->next;
-    Edge g{contour, n->arcDir != 0 ? 2 : 1, 0, 0, 0, 0, 0, 0, n->radius, n->arcDir};
+    Edge g{contour, n->arcDir != 0 ? 2 : 1, 0, 0, 0, 0, 0, 0, n->radius, n->arcDir, index++};
     frame.To(e->x, e->y, &g.x0, &g.y0);
     frame.To(n->x, n->y, &g.x1, &g.y1);
     frame.To(n->cx, n->cy, &g.cx, &g.cy);
@@ -247,6 +349,44 @@ bool ColumnMeetsPart(const Zone& zone, double x, double y0, double y1) {
     }
   }
   return false;
+}
+
+bool OnArcEdge(const Edge& e, double a) { return OnArc(e, a); }
+
+void NearestOnEdge(const Edge& e, double x, double y, double* along, double* px, double* py) {
+  EdgeDistance(e, x, y, along, px, py);
+}
+
+bool SegmentMeetsContour(const Zone& zone, int contour, double ax, double ay, double bx, double by) {
+  for (const Edge& e : zone.edges)
+    if ((contour == 0 || e.contour == contour) && SegmentMeetsEdge(e, ax, ay, bx, by)) return true;
+  return false;
+}
+
+bool ZoneContains(const Zone& zone, double x, double y) {
+  Level level;
+  CrossLevel(zone, y, &level.crossings);
+  return InsideAt(level, x);
+}
+
+double SegmentPartDistance(const Zone& zone, double ax, double ay, double bx, double by) {
+  double best = 1e300;
+  for (const Edge& e : zone.edges)
+    if (e.contour == kPartContour) best = std::min(best, SegmentEdgeDistance(e, ax, ay, bx, by));
+  return best;
+}
+
+bool NearestOnContour(const Zone& zone, int contour, double x, double y, int* element, double* along,
+                      double* px, double* py) {
+  double best = 1e300;
+  *element = -1;
+  for (const Edge& e : zone.edges) {
+    if (e.contour != contour) continue;
+    double a, qx, qy;
+    const double d = EdgeDistance(e, x, y, &a, &qx, &qy);
+    if (d < best - 1e-12) best = d, *element = e.index, *along = a, *px = qx, *py = qy;
+  }
+  return *element >= 0;
 }
 
 }  // namespace zor2d::lathe_rough

@@ -17,6 +17,7 @@ struct Edge {
   double x0, y0, x1, y1;
   double cx, cy, r;
   int dir;
+  int index = 0;  // the element's place within its contour (0 first)
 };
 
 // The pass frame: drawing coordinates turned by -beta about the centre.
@@ -38,11 +39,17 @@ struct Piece {
   double xa, xb;
   bool partA, partB;
   bool cut = false;
+  // The contour each end lies on, and where the level meets it (for an end
+  // kept off the part profile: the end itself).
+  int contourA = kStockContour, contourB = kStockContour;
+  double boundaryA = 0, boundaryB = 0;
+  int edgeA = -1, edgeB = -1;  // the boundary edge each end lies on or keeps off
 };
 
 struct Crossing {
   double x;
   int contour;
+  int edge = -1;  // index into the zone's edges
 };
 
 struct Level {
@@ -73,5 +80,23 @@ int SliceZone(Zone& zone, double depth, double allowance, double overrun);
 bool InsideAt(const Level& level, double x);
 // Whether the segment (x, y0)-(x, y1) crosses or touches the part profile.
 bool ColumnMeetsPart(const Zone& zone, double x, double y0, double y1);
+
+// Whether the segment a-b crosses or touches an edge of the contour (0:
+// of either contour).
+bool SegmentMeetsContour(const Zone& zone, int contour, double ax, double ay, double bx, double by);
+// Whether the point lies inside the zone between stock and part.
+bool ZoneContains(const Zone& zone, double x, double y);
+// The nearest approach of the segment a-b to the part profile.
+double SegmentPartDistance(const Zone& zone, double ax, double ay, double bx, double by);
+// The point of the contour nearest to (x, y): the element (its index within
+// the contour), the distance from the element's start along it, the point.
+// False when the contour has no element.
+bool NearestOnContour(const Zone& zone, int contour, double x, double y, int* element, double* along,
+                      double* px, double* py);
+// The point of one edge nearest to (x, y) and the distance along the edge
+// from its start to it.
+void NearestOnEdge(const Edge& e, double x, double y, double* along, double* px, double* py);
+// Whether the direction angle a lies on the arc edge.
+bool OnArcEdge(const Edge& e, double a);
 
 }  // namespace zor2d::lathe_rough

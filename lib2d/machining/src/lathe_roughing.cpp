@@ -9,7 +9,11 @@
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
 #include "contour_utility_run.h"
+#include "lib2d/copy2d.h"
+#include "lib2d/detail.h"
+#include "lib2d/element_intersection2d.h"
 #include "lib2d/input2d.h"
+#include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/lathe_cutter.h"
@@ -44,9 +48,59 @@ struct RoughContours {
   double start[2] = {0, 0};
 };
 
-BCnt* BuildOne(ObjectRef2D* pick) {
-  ObjectList2D node{nullptr, pick, 0};
-  return BuildPickedBCnts(&node, 0);
+// The machining contour of a drawing contour, as a chain of its own (the
+// builder is left empty); null when nothing could be built.
+BCnt* BuildChainOf(Contour2D* contour) {
+  ObjectRef2D ref{};
+  ref.kind = kKindContour, ref.object = contour;
+  ObjectList2D node{nullptr, &ref, 0};
+  FreeBCntBuilder();
+  BuildBCnts(&node, 1, 0);
+  BCntElement* first = nullptr;
+  const int copied = CopyFirstContourChain(&first);
+  const bool closed = bcnt_builder().head && bcnt_builder().head->closed;
+  FreeBCntBuilder();
+  BCnt* list = nullptr;
+  if (!copied || !first || AddBCnt(&list, 0, first, LastElement(first), 0) != 0) {
+    FreeBCntElements(&first);
+    return nullptr;
+  }
+  list->closed = closed;
+  UpdateBCnt(list);
+  return list;
+}
+
+// The part and the stock as copies split at each other's crossings, so
+// that the two share the ends of the zone between them; the drawing keeps
+// its contours as they were.
+bool BuildPartAndStock(const ObjectRef2D& part, const ObjectRef2D& stock, BCnt** partList, BCnt** stockList) {
+  Contour2D* wrapper = nullptr;
+  Contour2D* partContour = static_cast<Contour2D*>(part.object);
+  if (part.kind != kKindContour) {
+    wrapper = new_contour();
+    if (!wrapper || !add_contour_element(wrapper, static_cast<Element2D*>(part.object))) {
+      if (wrapper) dissolve_contour(wrapper);
+      return false;
+    }
+    partContour = wrapper;
+  }
+  Contour2D* partCopy = copy_contour_transformed(partContour);
+  Contour2D* stockCopy = partCopy ? copy_contour_transformed(static_cast<Contour2D*>(stock.object)) : nullptr;
+  if (wrapper) dissolve_contour(wrapper);
+  if (!partCopy || !stockCopy) {
+    if (partCopy) delete_contour(partCopy);
+    zor_error_message(kFailed);
+    return false;
+  }
+  intersect_contour_members(partCopy, stockCopy);
+  *partList = BuildChainOf(partCopy);
+  *stockList = BuildChainOf(stockCopy);
+  delete_contour(partCopy);
+  delete_contour(stockCopy);
+  if (*partList && *stockList) return true;
+  FreeBCntList(partList);
+  FreeBCntList(stockList);
+  return false;
 }
 
 // The part chain lengthened past the stock along y (insert cases 2 and 3)
@@ -109,23 +163,10 @@ bool PickedContours(const LatheTool& t, RoughContours* c) {
   if (PickObject2D(kPartPrompt, kPartKinds, &part) < 1) return false;
   int side = 1;
   if (s.r11 == 1 && ChooseSide2D(&part, &side) != 1) return false;
-  if (PickObject2D(kStockPrompt, kStockKinds, &stock) < 1) return false;
-  BCnt* partList = BuildOne(&part);
-  if (!partList) {
-    zor_error_message(kFailed);
-    return false;
-  }
-  PathElementChain partChain = PathChainFromBCnt(partList->first);
-  FreeBCntList(&partList);
-  BCnt* stockList = BuildOne(&stock);
-  BCntElement* partElements = nullptr;
-  if (!stockList || partChain.empty() || PathChainToBCnt(partChain, &partElements) != 0 ||
-      AddBCnt(&partList, 0, partElements, LastElement(partElements), 0) != 0) {
-    FreeBCntElements(&partElements);
-    FreeBCntList(&stockList);
-    return false;
-  }
-  UpdateBCnt(partList);
+  if (PickObject2D(kStockPrompt, kStockKinds, &stock) < 1 || stock.kind != kKindContour) return false;
+  BCnt* partList = nullptr;
+  BCnt* stockList = nullptr;
+  if (!BuildPartAndStock(part, stock, &partList, &stockList)) return false;
   SplitStockAtPartEnds(partList->first, stockList);
   bool made = true;
   if (s.r11 == 1) made = LatheReferencePath(t, partList->first, side, s.v12, &c->part);
@@ -140,6 +181,28 @@ bool PickedContours(const LatheTool& t, RoughContours* c) {
   if (pick_point(kStartPrompt, &c->start[0], &c->start[1]) != 1) return false;
   AddTempPoint2D(c->start[0], c->start[1]);
   return true;
+}
+
+// The stored toolpath's cutter, roughing values and, when asked, its part,
+// stock and start point; false when a record cannot be read.
+struct StoredRoughing {
+  LatheTool tool;
+  double reals[5] = {0, 0, 0, 0, 0};
+  int words[4] = {0, 0, 0, 0};
+  RoughContours contours;
+};
+bool ReadStored(const char* name, bool contours, StoredRoughing* out) {
+  struct Closer {
+    ~Closer() { CloseBinaryReader(); }
+  } closer;
+  if (OpenBinaryToolpath(name) != kBinaryOk || ReadLatheCutterRecord(&out->tool) != kBinaryOk) return false;
+  if (ReadBinaryRecord31(out->reals, out->words) != kBinaryOk) return false;
+  if (!contours) return true;
+  int w1 = 0, w2 = 0;
+  return ReadBinaryContourRecord(1, 0, &w1, &w2, &out->contours.part) == kBinaryOk &&
+         ReadBinaryContourRecord(1, 1, &w1, &w2, &out->contours.stock) == kBinaryOk &&
+         ReadBinaryRecord41(&out->contours.start[0], &out->contours.start[1]) == kBinaryOk &&
+         !out->contours.part.empty() && !out->contours.stock.empty();
 }
 
 // The direction code of the pass generator from the first direction.
@@ -209,20 +272,48 @@ int WriteRoughing(const LatheTool& t, const RoughContours& c) {
 
 }  // namespace
 
-int LatheRoughingRun() {
+int CopyFirstContourChain(BCntElement** out) {
+  *out = nullptr;
+  const BCnt* head = bcnt_builder().head;
+  BCntElement* last = nullptr;
+  for (const BCntElement* e = head ? head->first : nullptr; e; e = e->next) {
+    if (e != head->first && e->kind == 0) break;
+    const bool arc = e->kind == 2 || e->arcDir != 0;
+    if (AddBCntElement(&last, e->id, e->kind, arc ? e->arcDir : 0, e->x, e->y, e->z, arc ? e->cx : 0,
+                       arc ? e->cy : 0, arc ? e->radius : 0, 0, 0, 0, 0) != 0) {
+      FreeBCntElements(out);
+      return 0;
+    }
+    if (!*out) *out = last;
+  }
+  return 1;
+}
+
+int LatheRoughingRun(const char* name, bool skip_cutter, bool skip_dialog, bool from_file) {
+  if (from_file && !name) return 0;
+  StoredRoughing stored;
+  if (name && !ReadStored(name, from_file, &stored)) return 0;
   LatheTool& t = lathe_tool();
-  if (LatheCutterDialog(&t.Number, 0, &t.Group, &t.Side, &t.Shape, &t.A1, &t.A2, &t.R, &t.S, &t.Dx, &t.Dy) < 1)
+  if (name) t = stored.tool;
+  if (!skip_cutter &&
+      LatheCutterDialog(&t.Number, 0, &t.Group, &t.Side, &t.Shape, &t.A1, &t.A2, &t.R, &t.S, &t.Dx, &t.Dy) < 1)
     return 0;
   RoughSettings& s = settings();
   LatheRoughDefaults(t, &s.r3, &s.r5, &s.r6, &s.r7);
-  if (LatheRoughDialog(&s.v1, &s.v2, &s.r3, &s.r4, &s.r5, &s.r6, &s.r7, &s.v8, &s.v9, &s.v10, &s.r11,
-                       &s.v12, &s.c13) == 0)
+  if (name) {
+    s.v1 = stored.reals[0], s.v2 = stored.reals[1], s.v8 = stored.reals[2];
+    s.v9 = stored.reals[3], s.v10 = stored.reals[4];
+    s.r4 = stored.words[0], s.r5 = stored.words[1], s.r6 = stored.words[2], s.r7 = stored.words[3];
+  }
+  if (!skip_dialog && LatheRoughDialog(&s.v1, &s.v2, &s.r3, &s.r4, &s.r5, &s.r6, &s.r7, &s.v8, &s.v9, &s.v10,
+                                       &s.r11, &s.v12, &s.c13) == 0)
     return 0;
   RoughContours c;
-  if (!PickedContours(t, &c)) return 0;
+  if (from_file) c = stored.contours;
+  else if (!PickedContours(t, &c)) return 0;
   return WriteRoughing(t, c);
 }
 
 }  // namespace zor2d
 
-extern "C" int LatheRoughingCommand(int) { return zor2d::LatheRoughingRun(); }
+extern "C" int LatheRoughingCommand(int) { return zor2d::LatheRoughingRun(nullptr, false, false, false); }

@@ -134,6 +134,7 @@ int RecomputeLatheToolpath() {
   }
   CloseBinaryReader();
   if (kind == 16 || kind == -16) LatheContourRun(path, false, false, false);
+  else if (kind == kBinaryKindLatheRoughing) LatheRoughingRun(path, false, false, false);
   return 1;
 }
 

@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "contour/records.h"
+#include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/binary_toolpath_display.h"
 #include "lib2d/machining/lathe_commands.h"
@@ -226,6 +230,91 @@ TEST_F(BinaryToolpathCopy, MoveAndMirrorKeepEveryRecord) {
     }
   }
   EXPECT_EQ(TranslateBinaryToolpath("no such file", 1, 1), 0);
+}
+
+PathElementChain polyline(std::initializer_list<std::pair<double, double>> points) {
+  PathElementChain c;
+  for (const auto& p : points) {
+    PathElement e;
+    e.kind = c.empty() ? 0 : 1, e.x = p.first, e.y = p.second;
+    c.push_back(e);
+  }
+  return c;
+}
+
+// A stored roughing toolpath run again from its own records, without its
+// dialogs and picks: the same passes over its stored part and stock.
+TEST_F(BinaryToolpathCopy, RoughingRunsAgainFromItsRecords) {
+  ASSERT_EQ(CreateBinaryToolpath("part.7", kBinaryKindLatheRoughing, 0), kBinaryOk);
+  LatheTool t;
+  t.Number = 4, t.Group = 0;
+  ASSERT_EQ(WriteLatheCutterRecord(t), kBinaryOk);
+  // Pass angle 0, depth 1, lift-off 90, allowance 0.005, overrun 0.5; end
+  // option 0, first direction 1 (along x, from the left), following 0.
+  const double r31[5] = {0, 1, 90, 0.005, 0.5};
+  const int w31[4] = {0, 1, 3, 0};
+  ASSERT_EQ(WriteBinaryRecord31(r31, w31), kBinaryOk);
+  ASSERT_EQ(WriteBinaryRecord41(-2, 6), kBinaryOk);
+  ASSERT_EQ(WriteBinaryContourRecord(0, 0, 0, polyline({{0, 0}, {4, 0}, {4, 2}, {10, 2}})), kBinaryOk);
+  ASSERT_EQ(WriteBinaryContourRecord(0, 1, 0, polyline({{0, 0}, {0, 4}, {10, 4}, {10, 2}})), kBinaryOk);
+  ASSERT_EQ(CloseBinaryToolpath(), kBinaryOk);
+
+  EXPECT_EQ(LatheRoughingRun(nullptr, true, true, true), 0) << "no stored toolpath to take the contours from";
+  EXPECT_EQ(LatheRoughingRun("no such file", true, true, true), 0);
+  ASSERT_EQ(LatheRoughingRun("part.7", true, true, true), 1);
+  EXPECT_EQ(lathe_tool().Number, 4);
+  ASSERT_EQ(OpenBinaryToolpath(kWorkToolpath), kBinaryOk);
+  BinaryToolpathSummary s;
+  ASSERT_EQ(ReadBinaryToolpath(&s), kBinaryOk);
+  EXPECT_EQ(s.kind, kBinaryKindLatheRoughing);
+  double r[5];
+  int w[4];
+  ASSERT_EQ(ReadBinaryRecord31(r, w), kBinaryOk);
+  EXPECT_EQ(r[1], 1);
+  EXPECT_EQ(w[1], 1);
+  PathElementChain chain;
+  ASSERT_EQ(ReadBinaryElementChain(1, &chain), kBinaryOk);
+  CloseBinaryReader();
+  // Five passes 0.798 apart below 3.999: two over the whole stock, three
+  // up to the step's face.
+  std::vector<std::pair<double, double>> cuts;
+  for (size_t i = 1; i < chain.size(); ++i)
+    if (chain[i].id == 2) cuts.push_back({chain[i].y, chain[i].x});
+  const std::pair<double, double> want[] = {{3.201, 10.5}, {2.403, 10.5}, {1.605, 3.995}, {0.807, 3.995},
+                                            {0.009, 3.995}};
+  ASSERT_EQ(cuts.size(), std::size(want));
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    EXPECT_NEAR(cuts[i].first, want[i].first, 1e-9) << i;
+    EXPECT_NEAR(cuts[i].second, want[i].second, 1e-9) << i;
+  }
+}
+
+// The builder's first contour copied as a chain of its own: ids, kinds and
+// points, arc data of arcs only, up to the start of the next contour.
+TEST_F(BinaryToolpathCopy, TheBuildersFirstContourIsCopiedUpToTheNextStart) {
+  PathElementChain stored = sample_chain();
+  stored[1].cx = 7, stored[1].radius = 3;  // left over on a line: not copied
+  ASSERT_EQ(CreateBinaryToolpath("part.8", kBinaryKindLatheContour, 0), kBinaryOk);
+  ASSERT_EQ(WriteLatheCutterRecord(LatheTool{}), kBinaryOk);
+  ASSERT_EQ(WriteBinaryElementChain(1, stored), kBinaryOk);
+  ASSERT_EQ(CloseBinaryToolpath(), kBinaryOk);
+  FreeBCntBuilder();
+  int kind = 0;
+  BCnt* contour = ReadBinaryToolpathContour("part.8", &kind);
+  ASSERT_NE(contour, nullptr);
+  BCntElement* last = LastElement(contour->first);
+  ASSERT_EQ(AddBCntElement(&last, 9, 0, 0, 99, 99, 0, 0, 0, 0, 0, 0, 0, 0), 0);  // the next contour's start
+  BCntElement* copy = nullptr;
+  ASSERT_EQ(CopyFirstContourChain(&copy), 1);
+  const PathElementChain got = PathChainFromBCnt(copy);
+  FreeBCntElements(&copy);
+  FreeBCntBuilder();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].id, 2);
+  EXPECT_EQ(got[1].cx, 0);
+  EXPECT_EQ(got[1].radius, 0);
+  EXPECT_EQ(got[2], sample_chain()[2]);
+  EXPECT_EQ(got[0].x, 10);
 }
 
 TEST_F(BinaryToolpathCopy, KindsValuesAndComment) {

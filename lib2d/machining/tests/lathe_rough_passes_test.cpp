@@ -246,6 +246,37 @@ TEST_F(LatheRoughTest, RandomProfilesKeepTheZoneAndTheMaterial) {
   }
 }
 
+// The same with the end options, following modes 0 to 2 and links 0 and 1:
+// the order and the links change, the zone and the material are kept.
+TEST_F(LatheRoughTest, RandomProfilesKeepTheZoneAndTheMaterialWithEveryOption) {
+  std::mt19937 rng(1512);
+  std::uniform_real_distribution<double> height(1, 8), width(0.3, 3);
+  for (int round = 0; round < 48; ++round) {
+    Points part{{0, height(rng)}};
+    double x = 0;
+    while (x < 16) {
+      x += width(rng);
+      const double y = height(rng);
+      if (rng() % 3 == 0) part.push_back({x, part.back().second});
+      part.push_back({x + (rng() % 2 ? 0.0 : 0.7), y});
+      x = part.back().first;
+    }
+    const double L = part.back().first;
+    const Points stock{part.front(), {0, 10}, {L, 10}, part.back()};
+    in_ = LatheRoughInput{};
+    in_.depth = 0.4 + 0.1 * (round % 5);
+    in_.allowance = 0.1 * (round % 3);
+    in_.overrun = 0.5;
+    in_.direction = round % 2 ? 1 : 2;
+    in_.endOption = (round / 2) % 2;
+    in_.followMode = (round / 4) % 3;
+    in_.linkOption = (round / 12) % 2;
+    in_.liftAngle = round % 7 == 0 ? 45 : 90;
+    in_.startX = L + 2, in_.startY = 12;
+    ASSERT_EQ(Run(part, stock), 0) << round;
+    CheckPath(part, stock, round);
+  }
+}
 
 // Under an overhang the passes come in from the open side and go back
 // the way they came.

@@ -69,8 +69,14 @@ BCnt* ReadBinaryToolpathContour(const char* path, int* kind);
 int WriteBinaryToolpathComment(const char* path, const char* text);
 // Lathe roughing: the cutter, the roughing dialog, the picks of the part,
 // the stock and the start point, then the passes; 1 when "path.tmp" holds
-// them.
-int LatheRoughingRun();
+// them. With a stored roughing toolpath's name its cutter and values (and,
+// from_file, its part, stock and start point) are the starting values;
+// the dialogs can be skipped.
+int LatheRoughingRun(const char* name, bool skip_cutter, bool skip_dialog, bool from_file);
+// A chain of its own copied from the machining-contour builder's first
+// contour (ids, kinds and points; arc data of arcs only), up to the start
+// of the next contour; 1, or 0 when out of memory (nothing is kept).
+int CopyFirstContourChain(BCntElement** out);
 // Runs the lathe command of a chosen stored lathe toolpath again from its
 // values; 1 when one was chosen and read.
 int RecomputeLatheToolpath();

@@ -24,6 +24,7 @@ inline constexpr int kLatheRoughNoZone = 3;       // no two shared points, or an
 inline constexpr int kLatheRoughTooLow = 4;       // the zone is lower than 0.01
 inline constexpr int kLatheRoughNoSegment = 6;
 inline constexpr int kLatheRoughNoPath = 7;
+inline constexpr int kLatheRoughNoFollow = 10;  // a profile element needed for following is missing
 inline constexpr int kLatheRoughNoPart = 11;
 inline constexpr int kLatheRoughAngles = 12;      // the pass angle exceeds the lift-off angle
 
@@ -36,6 +37,16 @@ struct LatheRoughInput {
   double overrun = 0.0;      // run past the stock; below 0.001 taken as 0.002
   double liftAngle = 90.0;   // degrees
   int direction = 1;         // 1..4: stepping direction and cutting direction
+  // Which group of passes comes next and how its passes are linked (see
+  // the roughing dialog): the end option 0 takes any group reached from
+  // the stock from either side and groups between two walls of the part,
+  // 1 only groups reached from the stock on the side the cuts start from;
+  // following mode 0 enters and leaves passes only at the stock, 1 also at
+  // the part profile along the lift-off angle, 2 as 1 with the lift-off
+  // angle not bound to the pass angle, 3 also runs along the part profile
+  // between passes; link option 0 steps from a pass straight into the
+  // next, 1 lifts off and comes down again, 2 and 3 follow the part profile
+  // down to the next pass.
   int endOption = 0;
   int followMode = 0;
   int linkOption = 0;

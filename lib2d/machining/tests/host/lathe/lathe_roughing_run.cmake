@@ -1,7 +1,8 @@
 # Runs the host over lathe_roughing.zui in a fresh folder holding part.det
 # and the technology settings, then checks the roughing toolpath it keeps
 # (binary, of kind 17) and the APT file and NC program made from it, read
-# back against its move chain.
+# back against its move chain, and the order of its passes against
+# lathe_roughing_passes.txt.
 # cmake -DZOR=... -DCHECKER=check_lathe_program -DSOURCE=folder -DDIR=... -P lathe_roughing_run.cmake
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
@@ -18,7 +19,7 @@ foreach(f part.1 part.p01 part.A01 part.m01)
   endif()
 endforeach()
 execute_process(COMMAND ${CHECKER} 300 ${DIR}/part.A01 ${DIR}/part.m01 ${DIR}/part.1:17
-  RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  passes=${SOURCE}/lathe_roughing_passes.txt RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "the program does not cut part.1:\n${o}${e}")
 endif()
