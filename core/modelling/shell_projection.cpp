@@ -112,8 +112,8 @@ int FindShellSurfaceUnderPoint(Obj3D* shell, const double P[3], Obj3D** out, int
     Obj3D* s = sh->members[i];
     if (box_test) {
       double lo[3], hi[3];
-      if (!Obj3D_GetExtent(s, lo, hi, 0)) continue;
-      if (!(P[ax] > lo[ax] - margin && P[ax] < hi[ax] + margin && P[ay] > lo[ay] - margin &&
+      // A surface without a wireframe has no box to test.
+      if (Obj3D_GetExtent(s, lo, hi, 0) && !(P[ax] > lo[ax] - margin && P[ax] < hi[ax] + margin && P[ay] > lo[ay] - margin &&
             P[ay] < hi[ay] + margin))
         continue;
     }
