@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/entry_table.h"
 #include "model/curve_convert.h"
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
@@ -47,6 +48,10 @@ Obj3D* band_face(Obj3D* piece, const Point3d& along) {
 }
 
 }  // namespace
+
+// The machining strategies reach the projection by name.
+[[maybe_unused]] static const bool g_registered =
+    (ZorRegisterEntry("ProjectCurveAlongDirection", reinterpret_cast<void*>(&ProjectCurveAlongDirection)), true);
 
 extern "C" {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/entry_table.h"
 #include "model/curve_convert.h"
 #include "model/curve_eval.h"
 #include "model/entity_extent.h"
@@ -91,6 +92,11 @@ EntListNode* walk_shell(Obj3D* shell, Obj3D* curve, int option) {
   prepend_as_chain(&list, current);
   return list;
 }
+
+// The machining strategies and the scripts reach the projections by name.
+[[maybe_unused]] const bool g_registered =
+    (ZorRegisterEntry("ProjectEntity", reinterpret_cast<void*>(&ProjectEntity)),
+     ZorRegisterEntry("ProjectCurveOnSurface", reinterpret_cast<void*>(&ProjectCurveOnSurface)), true);
 
 }  // namespace
 
