@@ -7,6 +7,7 @@
 #include "modelling/curve_commands.h"
 #include "modelling/line_commands.h"
 #include "modelling/planar_section.h"
+#include "modelling/shell_commands.h"
 #include "modelling/point_commands.h"
 #include "modelling/surface_intersection_command.h"
 
@@ -125,10 +126,10 @@ int M3D_Shell(int k) {
   // Cases 1 and 11 trim by a curve and go on while the trim says so; the
   // other cases run their operation once (those that loop do so inside).
   static const Operation table[] = {
-      named("TrimByCurveCommand", 1), named("SplitSurfaceByCurve"),   named("UntrimSurfaceCommand"),
-      named("ShellFromPickedSurfaces"), named("ShellFromSelection"), named("RemoveSurfaceFromShell"),
-      named("ExplodeShell"),           named("ReverseSurfacesInShell"), named("EditShellOrientation"),
-      named("ReverseShell"),           named("TrimByCurveCommand", 0),
+      named("TrimByCurveCommand", 1), {SplitByCurveCommand},    {UntrimSurfaceCommand},
+      {ShellFromPickedSurfaces},      {ShellFromSelection},     {RemoveSurfaceFromShell},
+      {ExplodeShell},                 {ReverseSurfacesInShell}, {EditShellOrientation},
+      {ReverseShell},                 named("TrimByCurveCommand", 0),
   };
   if (k < 1 || k > 11) {
     zor::model::error_message(kErrBadArgument);
