@@ -38,7 +38,8 @@ constexpr uint32_t kCurveTypes = kTypeSpline | kTypeLine | kTypePolyline | kType
 // parameters: they are those of the point's foot on the surface.
 void settle_params(PickResult* r) {
   const ShellData* sh = ShellOf(r->entity);
-  const SurfaceData* s = sh && r->face >= 0 && r->face < sh->count ? SurfaceOf(sh->members[r->face]) : SurfaceOf(r->entity);
+  const bool member = sh && r->face >= 0 && r->face < sh->count;
+  const SurfaceData* s = member ? SurfaceOf(sh->members[r->face]) : SurfaceOf(r->entity);
   if (!s || (r->u >= 0 && r->u <= s->u_range && r->v >= 0 && r->v <= s->v_range)) return;
   double u = 0, v = 0;
   if (ProjectPointToSurfaceEx(s, r->point, &u, &v, kStartNearest, 0) == kProjFound) {

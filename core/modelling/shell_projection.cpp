@@ -119,9 +119,11 @@ int FindShellSurfaceUnderPoint(Obj3D* shell, const double P[3], Obj3D** out, int
     if (box_test) {
       double lo[3], hi[3];
       // A surface without a wireframe has no box to test.
-      if (Obj3D_GetExtent(s, lo, hi, 0) && !(P[ax] > lo[ax] - margin && P[ax] < hi[ax] + margin && P[ay] > lo[ay] - margin &&
-            P[ay] < hi[ay] + margin))
-        continue;
+      if (Obj3D_GetExtent(s, lo, hi, 0)) {
+        const bool inside = P[ax] > lo[ax] - margin && P[ax] < hi[ax] + margin && P[ay] > lo[ay] - margin &&
+                            P[ay] < hi[ay] + margin;
+        if (!inside) continue;
+      }
     }
     Obj3D* pt = ProjectPointEntityAlongView(s, point);
     if (!pt) continue;

@@ -72,8 +72,9 @@ TEST_F(PlanarSection, PlaneThroughAHoleGivesTwoCurves) {
     EXPECT_NEAR(a.y, 10, 1e-3);
     EXPECT_NEAR(b.y, 10, 1e-3);
     const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
-    EXPECT_TRUE((std::fabs(lo) < 1e-3 && std::fabs(hi - 8) < 1e-2) || (std::fabs(lo - 12) < 1e-2 && std::fabs(hi - 20) < 1e-3))
-        << lo << " " << hi;
+    const bool left = std::fabs(lo) < 1e-3 && std::fabs(hi - 8) < 1e-2;
+    const bool right = std::fabs(lo - 12) < 1e-2 && std::fabs(hi - 20) < 1e-3;
+    EXPECT_TRUE(left || right) << lo << " " << hi;
   }
   EXPECT_DOUBLE_EQ(global_tolerance(), 0.05);
   EntList_Free(&curves);
@@ -112,7 +113,8 @@ TEST_F(PlanarSection, PlaneBesideTheBoxIsNotEvaluated) {
 TEST_F(PlanarSection, ShellPiecesThatMeetBecomeOneCurve) {
   Obj3D* a = make_flat_sheet(1, 1, 10, 10);
   Obj3D* b = make_flat_sheet(1, 1, 10, 10);
-  for (int i = 0; i < SurfaceOf(b)->h.bezier.n * SurfaceOf(b)->h.bezier.m; ++i) SurfaceOf(b)->h.bezier.points[i].x += 10;
+  BezierGridPart& g = SurfaceOf(b)->h.bezier;
+  for (int i = 0; i < g.n * g.m; ++i) g.points[i].x += 10;
   shown(a), shown(b);
   Obj3D* shell = make_shell({a, b});
   Obj3D_UpdateExtent(shell);
