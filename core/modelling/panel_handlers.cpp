@@ -4,7 +4,10 @@
 
 #include "base/entry_table.h"
 #include "model/model_services.h"
+#include "modelling/curve_commands.h"
 #include "modelling/line_commands.h"
+#include "modelling/planar_section.h"
+#include "modelling/shell_commands.h"
 #include "modelling/point_commands.h"
 #include "modelling/surface_intersection_command.h"
 
@@ -56,6 +59,9 @@ int run_table(const Operation (&table)[N], int k, Repeat rule) {
 }
 
 Operation named(const char* name) { return {nullptr, name, -1}; }
+
+int ProjectCurveAlongView() { return ProjectCurveCommand(0); }
+int ProjectCurveByNearest() { return ProjectCurveCommand(1); }
 Operation named(const char* name, int argument) { return {nullptr, name, argument}; }
 
 }  // namespace
@@ -82,11 +88,11 @@ int M3D_Lines(int k) {
 
 int M3D_Curves(int k) {
   static const Operation table[] = {
-      named("SplineThroughPoints"),    named("ProjectCurveCommand", 0),   named("ProjectCurveCommand", 1),
-      named("PlanarSectionCommand"),   {IntersectSurfacesCommand}, named("WrapCurvesOnSurface"),
-      named("DevelopCurve"),           named("OffsetCurves"),             named("CurveToPointChain"),
-      named("ApproximateCurves"),      named("SplineThroughPointSet"),    named("UVLineCommand"),
-      named("ExpressionCurve"),        named("ProjectCurvesAlongView"),   named("SectionsThroughLines"),
+      {SplineThroughPoints},           {ProjectCurveAlongView},           {ProjectCurveByNearest},
+      {PlanarSectionCommand},           {IntersectSurfacesCommand},        named("WrapCurvesOnSurface"),
+      named("DevelopCurve"),           named("OffsetCurves"),             {CurveToPointChain},
+      named("ApproximateCurves"),      {SplineThroughPointSet},           named("UVLineCommand"),
+      named("ExpressionCurve"),        {ProjectCurvesAlongView},          named("SectionsThroughLines"),
       named("ProjectCurveFitted"),     named("SurfaceBoundaryCurves"),    named("OutlineCurves"),
   };
   return run_table(table, k, Repeat::NonZero);
@@ -120,10 +126,10 @@ int M3D_Shell(int k) {
   // Cases 1 and 11 trim by a curve and go on while the trim says so; the
   // other cases run their operation once (those that loop do so inside).
   static const Operation table[] = {
-      named("TrimByCurveCommand", 1), named("SplitSurfaceByCurve"),   named("UntrimSurfaceCommand"),
-      named("ShellFromPickedSurfaces"), named("ShellFromSelection"), named("RemoveSurfaceFromShell"),
-      named("ExplodeShell"),           named("ReverseSurfacesInShell"), named("EditShellOrientation"),
-      named("ReverseShell"),           named("TrimByCurveCommand", 0),
+      named("TrimByCurveCommand", 1), {SplitByCurveCommand},    {UntrimSurfaceCommand},
+      {ShellFromPickedSurfaces},      {ShellFromSelection},     {RemoveSurfaceFromShell},
+      {ExplodeShell},                 {ReverseSurfacesInShell}, {EditShellOrientation},
+      {ReverseShell},                 named("TrimByCurveCommand", 0),
   };
   if (k < 1 || k > 11) {
     zor::model::error_message(kErrBadArgument);

@@ -17,9 +17,9 @@ constexpr int kPromptFirstSurface = 8;
 constexpr int kPromptSecondSurface = 14;
 constexpr uint32_t kSurfaceOrShell = kTypeSurface | kTypeShell;
 
-// The result curve as the person keeps it: fitted by Bezier splines within
-// the tolerance unless "PlgAppr" is 0 (a fit that fails keeps the polyline).
-Obj3D* refit(Obj3D* curve) {
+}  // namespace
+
+Obj3D* zor::modelling::refit_result_curve(Obj3D* curve) {
   int fit = 1;
   if (!zor::model::param_get_int("Sys/Main/PlgAppr", &fit)) fit = 1;
   if (!fit) return curve;
@@ -28,8 +28,6 @@ Obj3D* refit(Obj3D* curve) {
   Obj3D_Delete(curve);
   return spline;
 }
-
-}  // namespace
 
 using namespace zor::modelling;
 
@@ -40,7 +38,7 @@ extern "C" int IntersectSurfacesCommand() {
   Undo_NewStep();
   EntListNode* curves = IntersectSurfaceEntities(first.entity, second.entity);
   for (EntListNode* n = curves; n; n = n->next) {
-    Obj3D* kept = refit(n->entity);
+    Obj3D* kept = refit_result_curve(n->entity);
     Obj3D_UpdateExtent(kept);
     Undo_CommitEntity(kept, 0);
   }

@@ -12,6 +12,7 @@
 #include "model/eval_services.h"
 #include "model/model_services.h"
 #include "model/obj3d.h"
+#include "modelling/polyline_join.h"
 #include "modelling/surface_intersection.h"
 
 namespace {
@@ -82,24 +83,6 @@ double angle_between(const double* a, const double* b) {
   const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
   if (la == 0 || lb == 0) return 0;
   return std::acos(std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0));
-}
-
-// The polyline of a's points and b's, joined at the matched ends (a's end
-// `a_last`, b's end `b_last`); both inputs are deleted. Null (and both
-// kept) when no memory.
-Obj3D* join_polylines(Obj3D* a, bool a_last, Obj3D* b, bool b_last) {
-  const CurveRecord* ca = CurveOf(a);
-  const CurveRecord* cb = CurveOf(b);
-  std::vector<double> pts;
-  auto put = [&](const Point3d& p) { pts.insert(pts.end(), {p.x, p.y, p.z}); };
-  for (int i = 0; i < ca->count; ++i) put(ca->points[a_last ? i : ca->count - 1 - i]);
-  // The shared point is kept once.
-  for (int i = 1; i < cb->count; ++i) put(cb->points[b_last ? cb->count - 1 - i : i]);
-  Obj3D* joined = Obj3D_PolylineFromPoints(pts.data(), int(pts.size() / 3));
-  if (!joined) return nullptr;
-  Obj3D_Delete(a);
-  Obj3D_Delete(b);
-  return joined;
 }
 
 }  // namespace
@@ -178,7 +161,7 @@ void JoinIntersectionCurves(EntListNode** list) {
         matched = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= tol &&
                   angle_between(ea.dir, eb.dir) >= kFoldBack;
       }
-      Obj3D* joined = matched ? join_polylines(na->entity, a_last, nb->entity, b_last) : nullptr;
+      Obj3D* joined = matched ? zor::modelling::join_polylines(na->entity, a_last, nb->entity, b_last) : nullptr;
       if (!joined) {
         // No join (or no memory for one): both curves stay as they are.
         prev = nb;

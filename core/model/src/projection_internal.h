@@ -4,8 +4,6 @@
 
 namespace zor::model {
 
-// The cutter the registered source gives (none: side +1, no offset).
-ProjectionCutter current_projection_cutter();
 // True when both S_u x S_v of the last evaluation and the stepped surface
 // normal at (u, v) are shorter than 2^-23 (squared).
 bool projection_normal_degenerate(const ProjectionState& st, double u, double v);

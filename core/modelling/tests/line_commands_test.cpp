@@ -131,11 +131,11 @@ TEST_F(LineCommands, RepetitionRules) {
       {M3D_Measure, 1, "MeasurePoint", {1, 1, 2, 1}, 3},
       {M3D_Measure, 7, "MeasureTwoPoints", {-1, 1}, 1},
       {M3D_GeomObj, 1, "GeomObj_TranslationSurfaces", {1, 2, 1}, 2},
-      {M3D_Curves, 1, "SplineThroughPoints", {-1, 2, 1, 0, 1}, 4},
+      {M3D_Curves, 6, "WrapCurvesOnSurface", {-1, 2, 1, 0, 1}, 4},
       {M3D_Circles, 2, "CircleCentreRadius", {-1, 0}, 2},
       {M3D_MezUtil, 1, "MeasurePointTable", {1, 1}, 1},
       {M3D_MillBnd, 4, "SlopeBoundary", {1, 1}, 1},
-      {M3D_Shell, 3, "UntrimSurfaceCommand", {1, 1}, 1},
+      {M3D_Curves, 7, "DevelopCurve", {1, 0}, 2},
       {M3D_Arcs, 1, "CirclesOrArcsThroughPoints", {-1, -2, 0, 1}, 3, true},
       {M3D_Shell, 11, "TrimByCurveCommand", {-1, 1, 0, 1}, 3, true},
   };

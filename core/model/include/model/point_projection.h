@@ -123,6 +123,9 @@ struct ProjectionState {
   // makes ProjectPointEntityAlongView project the current cutter.
   int option_word = 2;
   int height_mode = 0;
+  // The curve parameter where the last curve trace stopped; callers add a
+  // little and trace again from there to get the next piece.
+  double restart_t = 0;
   // The last evaluation: S (the offset point with a cutter), S0 the
   // surface point, derivatives, unit normal N times the normal side.
   double S[3] = {}, S0[3] = {}, Su[3] = {}, Sv[3] = {}, Suu[3] = {}, Suv[3] = {}, Svv[3] = {}, N[3] = {};
@@ -157,5 +160,7 @@ struct ProjectionCutter {
 };
 using ProjectionCutterSource = ProjectionCutter (*)();
 void set_projection_cutter_source(ProjectionCutterSource source);
+// The cutter the registered source gives (none: side +1, no offset).
+ProjectionCutter current_projection_cutter();
 
 }  // namespace zor::model

@@ -1,5 +1,6 @@
 #pragma once
 // The curves panel's intersection of two surfaces or shells.
+#include "model/obj3d.h"
 
 extern "C" {
 
@@ -10,3 +11,12 @@ extern "C" {
 int IntersectSurfacesCommand();
 
 }  // extern "C"
+
+namespace zor::modelling {
+
+// A result curve as the person keeps it: fitted by Bezier splines within
+// the tolerance (the raw curve deleted) unless "PlgAppr" is 0; a fit that
+// fails keeps the raw curve.
+Obj3D* refit_result_curve(Obj3D* curve);
+
+}  // namespace zor::modelling

@@ -1,0 +1,24 @@
+#pragma once
+// The operations of the curves panel built on the curve projections:
+// splines through points, curves projected onto surfaces and shells (by
+// the trace, along the view), curves turned into smooth point sequences.
+// Each returns the result the curves handler repeats on (non-zero: again).
+
+extern "C" {
+
+// Splines through clicked points; the right button commits one and starts
+// the next (1), Esc or too few points end (0).
+int SplineThroughPoints();
+// A spline through a selected set of point entities.
+int SplineThroughPointSet();
+// A curve projected onto a surface or shell: variant 0 along the work view,
+// 1 by nearest points; the pieces smoothed at the tolerance 1e-4 (made
+// polylines when the tolerance is finer), in one undo step.
+int ProjectCurveCommand(int variant);
+// A picked curve as a smooth spline through its points.
+int CurveToPointChain();
+// Selected curves projected along the work view's normal onto selected
+// surfaces and shells, the results refit, in one undo step.
+int ProjectCurvesAlongView();
+
+}  // extern "C"
