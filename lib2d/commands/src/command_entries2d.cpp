@@ -8,7 +8,10 @@
 #include "lib2d/file_commands2d.h"
 #include "lib2d/point_commands2d.h"
 #include "lib2d/point_file_import2d.h"
+#include "lib2d/modify_commands2d.h"
+#include "lib2d/primitive_commands2d.h"
 #include "lib2d/text_commands2d.h"
+#include "lib2d/transform_commands2d.h"
 #include "shell/command_handlers.h"
 
 extern "C" void Zor2DRegisterCommandEntries() {
@@ -20,6 +23,9 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterFileCommands();
   Zor2DRegisterPointCommands();
   Zor2DRegisterDrawingCommands();
+  Zor2DRegisterPrimitiveCommands();
+  Zor2DRegisterModifyCommands();
+  Zor2DRegisterTransformCommands();
   Zor2DRegisterClipboardText();
   Zor2DRegisterPrintWindow();
   ZorRegisterEntry("NewText2D", reinterpret_cast<void*>(&zor2d::NewText2D));
