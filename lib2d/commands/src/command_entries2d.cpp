@@ -1,6 +1,7 @@
 // The entries of the 2D mode's interactive commands in the core's entry
 // table.
 #include "lib2d/clipboard_text2d.h"
+#include "lib2d/colour_command2d.h"
 #include "lib2d/command_groups2d.h"
 #include "lib2d/commands2d.h"
 #include "lib2d/drawing_commands2d.h"
@@ -12,6 +13,7 @@
 #include "lib2d/primitive_commands2d.h"
 #include "lib2d/text_commands2d.h"
 #include "lib2d/transform_commands2d.h"
+#include "lib2d/undo2d.h"
 #include "shell/command_handlers.h"
 
 extern "C" void Zor2DRegisterCommandEntries() {
@@ -20,6 +22,7 @@ extern "C" void Zor2DRegisterCommandEntries() {
   ZorRegisterEntry("PopupEntityFlash_2D", reinterpret_cast<void*>(&PopupEntityFlash_2D));
   ZorRegisterEntry("PopupEntityCommand_2D", reinterpret_cast<void*>(&PopupEntityCommand_2D));
   Zor2DRegisterCommandGroups();
+  interaction_hooks2d().recolour_picked = ColorObjectsCommand2D;
   Zor2DRegisterFileCommands();
   Zor2DRegisterPointCommands();
   Zor2DRegisterDrawingCommands();
