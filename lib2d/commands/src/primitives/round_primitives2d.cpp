@@ -6,6 +6,7 @@
 #include "lib2d/base_point_bar2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/drafting_dialogs2d.h"
+#include "lib2d/grip_edits2d.h"
 #include "lib2d/input2d.h"
 #include "lib2d/primitive_commands2d.h"
 #include "lib2d/primitive_shapes2d.h"
@@ -301,16 +302,6 @@ int turned_outlines(int which) {
   }
 }
 
-// A picked contour that carries a primitive record reopens in its dialog.
-int edit_picked_object(int) {
-  for (;;) {
-    ObjectRef2D ref{};
-    if (PickObject2D(0, kPickContours2D, &ref) < 1) return 0;
-    if (ref.kind == kKindContour) EditPrimitive2D(static_cast<Contour2D*>(ref.object));
-    EndCommand2D();
-  }
-}
-
 template <void (*Command)()>
 int entry(int) {
   Command();
@@ -332,7 +323,7 @@ constexpr NamedCommand kCommands[] = {
     {"EndFaceOutlines2D", [](int) { return turned_outlines(8); }},
     {"FramePrimitive2D", &entry<FrameCommand>},
     {"EllipsePrimitive2D", &entry<EllipsePrimCommand>},
-    {"EditPickedObject2D", &edit_picked_object},
+    {"EditPickedObject2D", &entry<EditGeometryCommand>},
     {"CirclesAtCentres2D", &entry<CircleTwoArcsCommand>},
 };
 
