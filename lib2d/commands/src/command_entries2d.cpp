@@ -3,6 +3,7 @@
 #include "lib2d/clipboard_text2d.h"
 #include "lib2d/colour_command2d.h"
 #include "lib2d/command_groups2d.h"
+#include "lib2d/dimension_commands2d.h"
 #include "lib2d/commands2d.h"
 #include "lib2d/drawing_commands2d.h"
 #include "lib2d/macros2d.h"
@@ -29,6 +30,7 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterPrimitiveCommands();
   Zor2DRegisterModifyCommands();
   Zor2DRegisterTransformCommands();
+  Zor2DRegisterDimensionCommands();
   Zor2DRegisterClipboardText();
   Zor2DRegisterPrintWindow();
   ZorRegisterEntry("NewText2D", reinterpret_cast<void*>(&zor2d::NewText2D));
