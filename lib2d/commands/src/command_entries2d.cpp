@@ -7,6 +7,7 @@
 #include "lib2d/commands2d.h"
 #include "lib2d/drawing_commands2d.h"
 #include "lib2d/macros2d.h"
+#include "lib2d/measure_commands2d.h"
 #include "lib2d/file_commands2d.h"
 #include "lib2d/point_commands2d.h"
 #include "lib2d/point_file_import2d.h"
@@ -31,6 +32,9 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterModifyCommands();
   Zor2DRegisterTransformCommands();
   Zor2DRegisterDimensionCommands();
+  Zor2DRegisterMeasureCommands();
+  interaction_hooks2d().measure = ObjectInfoCommand;
+  interaction_hooks2d().enquire_object = [](ObjectRef2D* ref) { ShowObjectInfo2D(ref); };
   Zor2DRegisterClipboardText();
   Zor2DRegisterPrintWindow();
   ZorRegisterEntry("NewText2D", reinterpret_cast<void*>(&zor2d::NewText2D));
