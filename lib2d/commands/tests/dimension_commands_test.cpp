@@ -1,6 +1,7 @@
 // The dimension commands: the values of linear dimensions, the text of a
 // coordinate label, the diameter sign in the text dialog and the text size
 // of the first dimension.
+#include "lib2d/alloc2d.h"
 #include "lib2d/dimension_commands2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
@@ -50,6 +51,32 @@ TEST_F(DimensionCommands, LinearCommandRecordsEachDimension) {
   EXPECT_STREQ(d_->first_dimension->text.string, "50");
   Undo_undo();
   EXPECT_TRUE(d_->first_dimension == nullptr || d_->first_dimension->level <= 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DimensionCommands, TextEditedAsDStoresTheDiameterSignInOneStep) {
+  Dimension2D* d = build_linear_dimension(0, {10, 10}, {110, 10}, {60, 30});
+  ASSERT_NE(d, nullptr);
+  free2d(d->text.string);
+  const std::string diameter = std::string(1, static_cast<char>(130)) + "20";
+  d->text.string = dup_text2d(diameter.c_str(), diameter.size());
+  push_click(60, 30);
+  push_status(1);
+  plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, "d25"}}, 1});
+  push_status(-1);
+  EditDimensionTextCommand();
+  Dimension2D* shown = nullptr;
+  for (Dimension2D* k = d_->first_dimension; k; k = k->next)
+    if (k->level > 0) shown = k;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::string(shown->text.string), std::string(1, static_cast<char>(130)) + "25");
+  Undo_undo();
+  for (Dimension2D* k = d_->first_dimension; k; k = k->next)
+    if (k->level > 0) shown = k;
+  EXPECT_EQ(std::string(shown->text.string), diameter);
 }
 
 }  // namespace

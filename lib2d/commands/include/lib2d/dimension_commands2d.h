@@ -25,4 +25,6 @@ void RadiusDimensionCommand();
 void DiameterDimensionCommand();
 void CoordinateLabelCommand();
 void ToleranceCommand();
+// A picked dimension's text changed through the text dialog, one undo step.
+void EditDimensionTextCommand();
 void Zor2DRegisterDimensionCommands();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "lib2d/alloc2d.h"
+#include "lib2d/copy2d.h"
 #include "lib2d/dimension_build2d.h"
 #include "lib2d/drafting_dialogs2d.h"
 #include "lib2d/element_intersection2d.h"
@@ -222,6 +224,41 @@ std::string dimension_text_from_edit(const std::string& typed, bool angular) {
   return s;
 }
 
+void EditDimensionTextCommand() {
+  for (;;) {
+    ObjectRef2D ref{};
+    if (PickObject2D(kPickDimension, kDimensions, &ref) < 1) break;
+    Dimension2D* d = static_cast<Dimension2D*>(ref.object);
+    const bool angular = d->dim_kind == 9;
+    const std::string stored = d->text.string ? d->text.string : "";
+    // The text dialog's field holds at most 255 characters.
+    char buf[256] = {};
+    std::snprintf(buf, sizeof buf, "%s", dimension_text_for_edit(stored, angular).c_str());
+    if (zor_edit_params(0, kTextDialog, buf) != 1) continue;
+    const std::string typed = dimension_text_from_edit(buf, angular);
+    if (typed.empty() || typed == stored) continue;
+    set_transform_move(0, 0);
+    Dimension2D* copy = copy_dimension(d);
+    if (!copy) continue;
+    char* text = dup_text2d(typed.c_str(), typed.size());
+    if (!text) {
+      delete_dimension(copy);
+      continue;
+    }
+    free2d(copy->text.string);
+    copy->text.string = text;
+    copy->text.laid_length = copy->text.low_extent = copy->text.high_extent = 0;
+    layout_dimension_text(&copy->text, copy->upper_dev, copy->lower_dev);
+    EraseDimension2D(d);
+    Undo_beginStep();
+    Undo_deleteD(d);
+    Undo_createD(copy);
+    Undo_closeStep();
+    DrawDimension2D(copy);
+    set_detail_changed(1);
+  }
+}
+
 void ToleranceCommand() {
   for (;;) {
     ObjectRef2D ref{};
@@ -264,6 +301,10 @@ constexpr NamedCommand kCommands[] = {
      }},
     {"RelayoutDimensionText2D", [](int) {
        ToleranceCommand();
+       return 0;
+     }},
+    {"EditDimensionText2D", [](int) {
+       EditDimensionTextCommand();
        return 0;
      }},
 };

@@ -30,7 +30,6 @@ int& edit_reference_kind() {
 }
 
 void reset_box_values() {
-  for (BoxShape s : {BoxShape::Rectangle, BoxShape::Frame, BoxShape::Keyway}) box_values(s) = BoxValues{};
   box_values(BoxShape::Rectangle) = {10, 10, 0, 0};
   box_values(BoxShape::Frame) = {10, 10, 3, 0};
   box_values(BoxShape::Keyway) = {10, 20, 0, 0};
