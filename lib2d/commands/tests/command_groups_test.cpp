@@ -93,8 +93,8 @@ TEST_F(Groups, AnUnlistedSubCodeRunsNothingButEndsTheCommand) {
 }
 
 TEST_F(Groups, ACommandNobodyRegisteredShowsErrorNamingIt) {
-  EXPECT_EQ(zor::shell::call_entry("M2D_Modify", 2), 0);
-  EXPECT_TRUE(plat::ui::was_shown("OffsetCopies2D"));
+  EXPECT_EQ(zor::shell::call_entry("M2D_Modify", 8), 0);
+  EXPECT_TRUE(plat::ui::was_shown("InsertArcsInContour2D"));
 }
 
 TEST_F(Groups, RenameCutsTheNameTo39Characters) {

@@ -1,4 +1,5 @@
 // The drawing export command and the sketch metafile of the APT front end.
+#include "lib2d/exchange/block_pick2d.h"
 #include "lib2d/exchange/drawing_export.h"
 
 #include <cstdio>
@@ -143,6 +144,7 @@ void Zor2DRegisterExportEntries() {
   ZorRegisterEntry("WritePickedToTextFile2D", reinterpret_cast<void*>(&WritePickedToTextFile2D));
   // The writers themselves, for callers that pick and ask on their own.
   for (const ExportFormat& f : kFormats) ZorRegisterEntry(f.entry, f.address);
+  Zor2DRegisterBlockPick();
 }
 
 }  // namespace zor2d

@@ -18,11 +18,6 @@ bool coincide(double x1, double y1, double x2, double y2) {
   return std::fabs(x2 - x1) < tol && std::fabs(y2 - y1) < tol;
 }
 
-// A person asked for the object: coinciding points are said, unless the
-// tolerance is so fine that they are one point anyway.
-void report_coincide() {
-  if (get_Zor_epsilon_2d() > kQuietTolerance) zor_error_message(kCoincide);
-}
 
 Element2D* drawn(Element2D* e) {
   if (e && creation_draw_hooks2d().element) creation_draw_hooks2d().element(e);
@@ -68,6 +63,10 @@ Element2D* make_point_element(int32_t type, double x, double y, const ElementGeo
 
 }  // namespace
 
+void report_coincide_points2d() {
+  if (get_Zor_epsilon_2d() > kQuietTolerance) zor_error_message(kCoincide);
+}
+
 CreationDrawHooks2D& creation_draw_hooks2d() {
   static CreationDrawHooks2D h;
   return h;
@@ -75,7 +74,7 @@ CreationDrawHooks2D& creation_draw_hooks2d() {
 
 Element2D* create_line(double x1, double y1, double x2, double y2) {
   if (coincide(x1, y1, x2, y2)) {
-    report_coincide();
+    report_coincide_points2d();
     return nullptr;
   }
   return drawn(make_line(x1, y1, x2, y2));
@@ -88,7 +87,7 @@ Element2D* create_line_nodraw(double x1, double y1, double x2, double y2) {
 Element2D* create_arc(double x1, double y1, double xm, double ym, double x2, double y2, double cx, double cy,
                       double r) {
   if (!arc_points_distinct(x1, y1, xm, ym, x2, y2)) {
-    report_coincide();
+    report_coincide_points2d();
     return nullptr;
   }
   return drawn(make_arc(x1, y1, xm, ym, x2, y2, cx, cy, r));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/export.h"
 #include "platform/win_types.h"
 
 extern "C" {
@@ -12,7 +13,7 @@ extern "C" {
 // 1 when closed with OK, else 0 (also when the text cannot be copied).
 int ZorShowBox(HWND owner, const char* text);
 // Formats message id with the arguments and shows it over the main window.
-int zor_show_table(int message, ...);
+ZOR3D_API int zor_show_table(int message, ...);
 int zor_show_table_pw(HWND owner, int message, ...);
 
 }  // extern "C"

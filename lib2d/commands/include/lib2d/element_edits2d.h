@@ -30,6 +30,9 @@ ZOR2D_API void FilletElementPairAt2D(Element2D* a, double x1, double y1, double 
 ZOR2D_API Element2D* SplitOrExtendFree2D(Element2D* e, double x, double y, double param);
 ZOR2D_API Element2D* SplitOrExtendEnd2D(Element2D* e, double x, double y, double param, int at_start);
 ZOR2D_API Element2D* SplitOrExtendInContour2D(Element2D* member, Contour2D* c, double x, double y, double param);
+// Moves the start (or the end) of e to a new point (x, y), also where a
+// contour begins or ends there; a spline takes the parameter at that end.
+void MoveElementEnd2D(Element2D* e, bool at_start, double x, double y, double param);
 ZOR2D_API void ReplaceContourEndPoint2D(Element2D* e, DetailPoint* old_point, DetailPoint* new_point);
 
 // The zero-radius corner of two picked elements: their intersection chosen

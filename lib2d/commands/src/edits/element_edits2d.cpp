@@ -22,23 +22,6 @@ double dist_sq(const DetailPoint* p, double x, double y) {
   return (p->x - x) * (p->x - x) + (p->y - y) * (p->y - y);
 }
 
-// Moves the start (or the end) of e to (x, y); a spline takes the
-// parameter at that end.
-void move_end(Element2D* e, bool at_start, double x, double y, double param) {
-  DetailPoint* old_point = at_start ? e->start : e->end;
-  DetailPoint* p = create_point(x, y);
-  if (!p) return;
-  EraseElement2D(e);
-  {
-    DisplayLock2D lock;
-    if (e->type == kElemSpline) (at_start ? e->geom.spline.first_param : e->geom.spline.last_param) = param;
-    (at_start ? e->start : e->end) = p;
-  }
-  ReplaceContourEndPoint2D(e, old_point, p);
-  DrawElement2D(e);
-  release_point(old_point);
-  set_detail_changed(1);
-}
 
 // The end of a free element the point lengthens: for a spline by its
 // parameter, else the nearer end (the start when strictly nearer).
@@ -151,6 +134,24 @@ Element2D* part_at_arc(Element2D* member, Element2D* second, Element2D* arc) {
 
 }  // namespace
 
+// Moves the start (or the end) of e to (x, y); a spline takes the
+// parameter at that end.
+void MoveElementEnd2D(Element2D* e, bool at_start, double x, double y, double param) {
+  DetailPoint* old_point = at_start ? e->start : e->end;
+  DetailPoint* p = create_point(x, y);
+  if (!p) return;
+  EraseElement2D(e);
+  {
+    DisplayLock2D lock;
+    if (e->type == kElemSpline) (at_start ? e->geom.spline.first_param : e->geom.spline.last_param) = param;
+    (at_start ? e->start : e->end) = p;
+  }
+  ReplaceContourEndPoint2D(e, old_point, p);
+  DrawElement2D(e);
+  release_point(old_point);
+  set_detail_changed(1);
+}
+
 void ReplaceContourEndPoint2D(Element2D* e, DetailPoint* old_point, DetailPoint* new_point) {
   Detail* d = current_detail();
   if (!e || e->contour_count == 0 || !d) return;
@@ -166,7 +167,7 @@ Element2D* SplitOrExtendFree2D(Element2D* e, double x, double y, double param) {
   Element2D* part = nullptr;
   const int r = try_split(e, x, y, param, &part);
   if (r != -1 || e->contour_count > 0 || !extendable(e)) return part;
-  move_end(e, extend_at_start(e, x, y, param), x, y, param);
+  MoveElementEnd2D(e, extend_at_start(e, x, y, param), x, y, param);
   return nullptr;
 }
 
@@ -175,7 +176,7 @@ Element2D* SplitOrExtendEnd2D(Element2D* e, double x, double y, double param, in
   Element2D* part = nullptr;
   const int r = try_split(e, x, y, param, &part);
   if (r != -1 || e->contour_count > 0 || !extendable(e)) return part;
-  move_end(e, at_start != 0, x, y, param);
+  MoveElementEnd2D(e, at_start != 0, x, y, param);
   return nullptr;
 }
 
@@ -192,7 +193,7 @@ Element2D* SplitOrExtendInContour2D(Element2D* member, Contour2D* c, double x, d
     const DetailPoint* moving = at_start ? member->start : member->end;
     if (!((first && moving == c->start) || (last && moving == c->end))) return nullptr;
   }
-  move_end(member, at_start, x, y, param);
+  MoveElementEnd2D(member, at_start, x, y, param);
   return nullptr;
 }
 

@@ -8,6 +8,10 @@
 #include "lib2d/detail.h"
 #include "lib2d/export.h"
 
+// Error 708 for an object a person asked for that came out as one point,
+// unless the tolerance is so fine that its points are one anyway.
+void report_coincide_points2d();
+
 Element2D* create_line(double x1, double y1, double x2, double y2);
 ZOR2D_API Element2D* create_line_nodraw(double x1, double y1, double x2, double y2);
 ZOR2D_API Element2D* create_arc_nodraw(double x1, double y1, double xm, double ym, double x2, double y2, double cx, double cy,
