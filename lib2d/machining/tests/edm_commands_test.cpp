@@ -13,14 +13,14 @@
 namespace {
 
 using namespace cutter_test;
-using zor2d::EdmStrategy2D;
+using ::EdmStrategy2D;
 
 class EdmDialogs : public CutterFolders {
  protected:
   void SetUp() override {
     CutterFolders::SetUp();
-    zor2d::edm2d_strategy() = {};
-    zor2d::edm4d_strategy() = {};
+    ::edm2d_strategy() = {};
+    ::edm4d_strategy() = {};
     zor2d::OffsetCornerAngles() = {};
   }
   void TearDown() override {
@@ -44,7 +44,7 @@ class EdmDialogs : public CutterFolders {
 };
 
 TEST_F(EdmDialogs, Erroz4dStoreWritesEveryRowKeepingThoseItDoesNotShow) {
-  EdmStrategy2D& table = zor2d::edm4d_strategy();
+  EdmStrategy2D& table = ::edm4d_strategy();
   table.mode = 1, table.e1 = 0.75, table.auto_point = 0, table.end_point = 0, table.pick = 0, table.sp = 1;
   EdmStrategy2D v;  // the command's working values: mode 0, e1 0.125, ...
   int wire = 1;
@@ -77,11 +77,11 @@ TEST_F(EdmDialogs, Erroz4dOkHandsBackAndRefusedFieldStaysOpen) {
   EXPECT_EQ(v.inter, 2);
   EXPECT_EQ(v.otr, 1);
   EXPECT_EQ(wire, 0);
-  EXPECT_EQ(zor2d::edm4d_strategy().alfa, 45);
+  EXPECT_EQ(::edm4d_strategy().alfa, 45);
 }
 
 TEST_F(EdmDialogs, Erroz2dPassCountRangeAndAutomaticEndPoint) {
-  EdmStrategy2D v = zor2d::edm2d_strategy();
+  EdmStrategy2D v = ::edm2d_strategy();
   answer("ERROZ2D", IDOK, {text(1191, "0")});  // refused: at least one pass
   answer("ERROZ2D", IDOK, {text(1191, "1"), check(1222, 0), check(1228, 1), check(1230, 1), text(1068, "170")});
   ASSERT_EQ(zor2d::RunErroz2dDialog(v), 1);
@@ -89,7 +89,7 @@ TEST_F(EdmDialogs, Erroz2dPassCountRangeAndAutomaticEndPoint) {
   EXPECT_EQ(v.end_point, 0);
   EXPECT_EQ(v.auto_point, 0) << "one pass without an end point has no automatic end point";
   EXPECT_EQ(v.mode, 1);
-  EXPECT_EQ(zor2d::edm2d_strategy().mode, 1);
+  EXPECT_EQ(::edm2d_strategy().mode, 1);
   EXPECT_EQ(zor2d::OffsetCornerAngles().rolling, 170);
   // Store: 17 keys.
   answer("ERROZ2D", 3, {text(1190, "0.3")});

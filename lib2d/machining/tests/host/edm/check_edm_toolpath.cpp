@@ -10,6 +10,15 @@
 //   switched on (700) before the first pass and off (800) after each; one
 //   stop (750) leaves the bridge on the first pass; the file starts at the
 //   start point and is cut at height 0.
+//
+// check_edm_toolpath --four-axis FILE AX0 AY0 AX1 AY1 BX0 BY0 BX1 BY1 Z1 Z2 D...
+//   A taper cut between the rectangle A in the plane Z1 and the rectangle
+//   B in Z2, one pass inside both at each allowance D in the order given:
+//   line 2 holds the wire 0.25, Z1, Z2, -1 and the larger of the two; the
+//   wire's points at Z1 on an offset of A go with points at Z2 on the same
+//   offset of B, both at the same fraction of their pass (1e-6), and no
+//   point lies on an offset of one rectangle while its partner does not;
+//   the passes come in the order given; one stop (750), on the first pass.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +111,89 @@ int two_axis(const char* file, double x0, double y0, double x1, double y1, doubl
   return 0;
 }
 
+// A point's place around the rectangle (x0,y0)-(x1,y1) shrunk by d, as a
+// fraction of its perimeter counter-clockwise from its lower left corner;
+// -1 when it does not lie on it.
+double place(const double r[4], double d, double x, double y) {
+  const double eps = 2e-6;
+  const double X0 = r[0] + d, Y0 = r[1] + d, X1 = r[2] - d, Y1 = r[3] - d;
+  const double W = X1 - X0, H = Y1 - Y0, P = 2 * (W + H);
+  if (x < X0 - eps || x > X1 + eps || y < Y0 - eps || y > Y1 + eps) return -1;
+  if (std::fabs(y - Y0) < eps) return (x - X0) / P;
+  if (std::fabs(x - X1) < eps) return (W + y - Y0) / P;
+  if (std::fabs(y - Y1) < eps) return (W + H + X1 - x) / P;
+  if (std::fabs(x - X0) < eps) return std::fmod((2 * W + H + Y1 - y) / P, 1.0);
+  return -1;
+}
+
+double wrap(double t) { return t - std::floor(t); }
+
+struct PassTrack {
+  double start = -1;
+  int dir = 0;
+  // The fraction of the pass walked to t.
+  double fraction(double t) {
+    if (start < 0) start = t;
+    const double u = wrap(t - start);
+    if (dir == 0 && u > 1e-9) dir = u < 0.5 ? 1 : -1;
+    return dir < 0 ? wrap(-u) : u;
+  }
+};
+
+int four_axis(const char* file, const double a[4], const double b[4], double z1, double z2,
+              const std::vector<double>& d) {
+  std::vector<Record> recs;
+  std::string header;
+  if (!read_records(file, &recs, &header)) return fail(file, "not a text toolpath");
+  double h[5];
+  int m = 0;
+  if (std::sscanf(header.c_str(), "%lf %lf %lf %d %lf", &h[0], &h[1], &h[2], &m, &h[4]) != 5 ||
+      std::fabs(h[0] - 0.25) > 1e-9 || std::fabs(h[1] - z1) > 1e-9 || std::fabs(h[2] - z2) > 1e-9 || m != -1 ||
+      std::fabs(h[4] - std::fmax(z1, z2)) > 1e-9)
+    return fail(file, "line 2 is not: wire, Z1, Z2, -1, the larger height");
+  std::vector<PassTrack> ta(d.size()), tb(d.size());
+  int level = -1, pairs = 0, stops = 0, stopLevel = -1;
+  const Record* upper = nullptr;
+  for (const Record& r : recs) {
+    if (r.code == 750) ++stops, stopLevel = level;
+    if (r.code != 0 || r.feed == 7) continue;
+    if (std::fabs(r.z - z1) < 1e-9) {
+      upper = &r;
+      continue;
+    }
+    if (!upper || std::fabs(r.z - z2) > 1e-9) return fail(file, "a move at Z2 without one at Z1 before it");
+    int la = -1, lb = -1;
+    double fa = -1, fb = -1;
+    for (size_t k = 0; k < d.size(); ++k) {
+      if (la < 0 && (fa = place(a, d[k], upper->x, upper->y)) >= 0) la = static_cast<int>(k);
+      if (lb < 0 && (fb = place(b, d[k], r.x, r.y)) >= 0) lb = static_cast<int>(k);
+    }
+    const double ux = upper->x, uy = upper->y;
+    upper = nullptr;
+    if (la < 0 && lb < 0) continue;
+    char text[200];
+    if (la != lb) {
+      std::snprintf(text, sizeof text, "(%g, %g) at Z1 and (%g, %g) at Z2 lie on different passes", ux, uy, r.x,
+                    r.y);
+      return fail(file, text);
+    }
+    if (la < level) return fail(file, "the passes are not cut in the order of their allowances");
+    level = la;
+    const double ua = ta[la].fraction(fa), ub = tb[la].fraction(fb);
+    if (std::fabs(ua - ub) > 1e-6 && std::fabs(std::fabs(ua - ub) - 1) > 1e-6) {
+      std::snprintf(text, sizeof text, "on the pass at %g the wire's ends lie at %.9f and %.9f of their passes",
+                    d[la], ua, ub);
+      return fail(file, text);
+    }
+    ++pairs;
+  }
+  if (level != static_cast<int>(d.size()) - 1) return fail(file, "not every pass was cut");
+  if (stops != 1 || stopLevel != 0) return fail(file, "not one stop, on the first pass");
+  std::printf("check_edm_toolpath: %s: %d wire positions on %zu passes, ends at equal fractions\n", file, pairs,
+              d.size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +201,14 @@ int main(int argc, char** argv) {
     double v[6];
     for (int i = 0; i < 6; ++i) v[i] = std::atof(argv[3 + i]);
     return two_axis(argv[2], v[0], v[1], v[2], v[3], v[4], v[5]);
+  }
+  if (argc >= 15 && std::string(argv[1]) == "--four-axis") {
+    double v[10];
+    for (int i = 0; i < 10; ++i) v[i] = std::atof(argv[3 + i]);
+    std::vector<double> d;
+    for (int i = 13; i < argc; ++i) d.push_back(std::atof(argv[i]));
+    const double a[4] = {v[0], v[1], v[2], v[3]}, b[4] = {v[4], v[5], v[6], v[7]};
+    return four_axis(argv[2], a, b, v[8], v[9], d);
   }
   std::fprintf(stderr, "usage: check_edm_toolpath --two-axis FILE X0 Y0 X1 Y1 D1 D2\n");
   return 2;
