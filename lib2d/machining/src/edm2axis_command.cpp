@@ -13,6 +13,7 @@
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "contour_utility_run.h"
+#include "edm_picks.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/input2d.h"
 #include "lib2d/machining/contour_pages.h"
@@ -69,12 +70,6 @@ Step again(int message) { return {Step::Again, message}; }
 
 double tolerance() { return get_Zor_epsilon_2d(); }
 
-bool point(int prompt, double p[2]) {
-  if (pick_point(prompt, &p[0], &p[1]) < 1) return false;
-  AddTempPoint2D(p[0], p[1]);
-  return true;
-}
-
 // The contour's point nearest to p into q; its position, or -1 for none.
 double nearest(const BCnt* c, const double p[2], double q[2]) {
   double d = 0, pos = 0;
@@ -90,12 +85,6 @@ double distance_to(const BCnt* c, const double p[2]) {
   return d;
 }
 
-BCnt* build_object(const ObjectRef2D& ref) {
-  ObjectRef2D copy = ref;
-  ObjectList2D node{nullptr, &copy, 0};
-  return BuildPickedBCnts(&node, 0);
-}
-
 bool object_closed(const ObjectRef2D& ref) {
   const DetailPoint* a = nullptr;
   const DetailPoint* b = nullptr;
@@ -109,9 +98,9 @@ bool object_closed(const ObjectRef2D& ref) {
 
 Step picks_mode0(Cycle& c, const ObjectRef2D& ref) {
   if (!object_closed(ref)) return again(kMsgNotClosed);
-  if (!point(kPromptStart, c.S)) return end_command();
+  if (!PickShownPoint(kPromptStart, c.S)) return end_command();
   if (c.v.pick) {
-    if (!point(kPromptContourStart, c.H)) return end_command();
+    if (!PickShownPoint(kPromptContourStart, c.H)) return end_command();
     c.useH = true;
   }
   return go();
@@ -120,9 +109,9 @@ Step picks_mode0(Cycle& c, const ObjectRef2D& ref) {
 // The entry, the contour start, the direction and the exit of a stretch.
 Step picks_mode1(Cycle& c, ObjectRef2D& ref) {
   if (!ChooseSide2D(&ref, &c.side)) return end_command();
-  if (!point(kPromptContourStart, c.S)) return end_command();
+  if (!PickShownPoint(kPromptContourStart, c.S)) return end_command();
   double h[2] = {c.S[0], c.S[1]};
-  if (c.v.pick && !point(kPromptEntryOnContour, h)) return end_command();
+  if (c.v.pick && !PickShownPoint(kPromptEntryOnContour, h)) return end_command();
   nearest(c.contour, h, c.H);
   c.useH = true;
   AddTempPoint2D(c.H[0], c.H[1]);
@@ -142,7 +131,7 @@ Step picks_mode1(Cycle& c, ObjectRef2D& ref) {
     c.direction = -sign;
   }
   if (c.v.pick) {
-    if (!point(kPromptSecondPoint, c.second)) return end_command();
+    if (!PickShownPoint(kPromptSecondPoint, c.second)) return end_command();
     c.hasSecond = true;
   }
   if (pick_point(kPromptExit, &c.E[0], &c.E[1]) < 1) return end_command();
@@ -189,7 +178,7 @@ Step pick_blank(Cycle& c) {
   if (r < 0) return end_command();
   if (r == 0) return go();
   if (ref.kind != kKindContour) return end_command();
-  c.blank = build_object(ref);
+  c.blank = BuildPickedBCnt(ref);
   if (!c.blank || UpdateBCnt(c.blank) != 0 || !c.blank->closed) return again(kMsgBad);
   return go();
 }
@@ -235,17 +224,6 @@ int orient(Cycle& c, int* reverseFlag) {
   return 1;
 }
 
-void orient_blank(Cycle& c) {
-  if (!c.blank) return;
-  const int in = PointInContour(c.S[0], c.S[1], c.blank->first);
-  const int o = ContourOrientation(c.blank->first);
-  if ((in != 0 && o < 0) || (in == 0 && o > 0)) {
-    ReverseElements(&c.blank->first);
-    UpdateBCnt(c.blank);
-  }
-  c.blank->id = in != 0 ? 1 : 0;
-}
-
 int generator_message(int code) {
   switch (code) {
     case 1: return kMsgMemory;
@@ -261,7 +239,7 @@ Step generate(Cycle& c, int leadKind, int replaced) {
   int reverseFlag = 0;
   EdmRequest req;
   req.direction = orient(c, &reverseFlag);
-  orient_blank(c);
+  if (c.blank) OrientBlankAround(c.S, c.blank);
   const double T = tolerance();
   req.wireRadius = c.v.ediam * 0.5;
   req.e1 = c.v.e1, req.numEq = c.v.num_eq, req.en = c.v.en, req.change = c.v.change;
@@ -289,7 +267,7 @@ Step cycle_after_dialog(Cycle& c) {
   ClearDetailEntityIds();
   ObjectRef2D ref{};
   if (PickObject2D(kPromptObject, kKindsCut, &ref) < 1) return end_command();
-  c.contour = build_object(ref);
+  c.contour = BuildPickedBCnt(ref);
   if (!c.contour || UpdateBCnt(c.contour) != 0) return again(kMsgBad);
   Step s = c.v.mode == 0 ? picks_mode0(c, ref) : picks_mode1(c, ref);
   if (s.kind != Step::Go) return s;
@@ -335,6 +313,24 @@ bool run_cycle() {
 }
 
 }  // namespace
+
+bool PickShownPoint(int prompt, double p[2], int* status) {
+  const int r = pick_point(prompt, &p[0], &p[1]);
+  if (status) *status = r;
+  if (r < 1) return false;
+  AddTempPoint2D(p[0], p[1]);
+  return true;
+}
+
+void OrientBlankAround(const double start[2], BCnt* blank) {
+  const int in = PointInContour(start[0], start[1], blank->first);
+  const int o = ContourOrientation(blank->first);
+  if ((in != 0 && o < 0) || (in == 0 && o > 0)) {
+    ReverseElements(&blank->first);
+    UpdateBCnt(blank);
+  }
+  blank->id = in != 0 ? 1 : 0;
+}
 
 int Edm2AxisPointRule(const EdmStrategy2D& s) {
   if (s.auto_point && s.num_eq % 2 == 0) return 2;

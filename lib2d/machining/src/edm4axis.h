@@ -45,6 +45,10 @@ struct Edm4PassPair {
 using Edm4Passes = std::vector<Edm4PassPair>;
 void FreeEdm4Passes(Edm4Passes* passes);
 
+// The contour engine's accuracy and far tolerance in force.
+double Edm4Accuracy();
+double Edm4Far();
+
 // A new vertex at position s inside the segment that ends at e, or a
 // zero-length element at v's point right after v; null when out of memory.
 BCntElement* Edm4SplitIn(BCntElement* e, double s);

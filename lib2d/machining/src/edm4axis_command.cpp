@@ -12,6 +12,7 @@
 #include "contour/tolerances.h"
 #include "contour_utility_run.h"
 #include "edm4axis.h"
+#include "edm_picks.h"
 #include "lib2d/input2d.h"
 #include "lib2d/machining/contour_pages.h"
 #include "lib2d/machining/contour_utilities.h"
@@ -66,12 +67,6 @@ int message_of(int code) {
   }
 }
 
-BCnt* build_object(const ObjectRef2D& ref) {
-  ObjectRef2D copy = ref;
-  ObjectList2D node{nullptr, &copy, 0};
-  return BuildPickedBCnts(&node, 0);
-}
-
 // A contour picked with the prompt (repeated until the answer is one);
 // kCancelled for a negative answer, 0 for none when `none` allows it.
 int pick_contour(int prompt, bool none, BCnt** out) {
@@ -81,7 +76,7 @@ int pick_contour(int prompt, bool none, BCnt** out) {
     if (r < 0) return kCancelled;
     if (r == 0 && none) return 0;
     if (r > 0 && ref.kind == kKindContour) {
-      *out = build_object(ref);
+      *out = BuildPickedBCnt(ref);
       return 1;
     }
   }
@@ -105,12 +100,6 @@ int straighten(BCnt* c) {
     }
   }
   return UpdateBCnt(c);
-}
-
-bool point(int prompt, double p[2], int* status) {
-  *status = pick_point(prompt, &p[0], &p[1]);
-  if (*status > 0) AddTempPoint2D(p[0], p[1]);
-  return *status > 0;
 }
 
 // The lead kind and its values for the run (kept in the working values).
@@ -158,13 +147,6 @@ void orient(Edm4Run& run, EdmStrategy2D& v, Run4& r) {
   run.alternation = v.num_eq % 2 != 0 ? -1 : 1;
 }
 
-void orient_third(const Edm4Run& run, BCnt* c) {
-  const int in = PointInContour(run.S[0], run.S[1], c->first);
-  const int o = ContourOrientation(c->first);
-  if ((in != 0 && o < 0) || (in == 0 && o > 0)) reverse(c);
-  c->id = in != 0 ? 1 : 0;
-}
-
 // The reference points of closed contours: P for a lead from the start
 // point, else asked on each contour (no answer: the start point).
 int reference_points(const Edm4Run& run, bool given, const double P[2], double ref1[2], double ref2[2]) {
@@ -172,9 +154,9 @@ int reference_points(const Edm4Run& run, bool given, const double P[2], double r
   ref1[1] = ref2[1] = given ? P[1] : run.S[1];
   if (given) return 0;
   int status = 0;
-  if (!point(kPromptRef1, ref1, &status) && status < 0) return kEdm4Invalid;
+  if (!PickShownPoint(kPromptRef1, ref1, &status) && status < 0) return kEdm4Invalid;
   if (status == 0) ref1[0] = run.S[0], ref1[1] = run.S[1];
-  if (!point(kPromptRef2, ref2, &status) && status < 0) return kEdm4Invalid;
+  if (!PickShownPoint(kPromptRef2, ref2, &status) && status < 0) return kEdm4Invalid;
   if (status == 0) ref2[0] = run.S[0], ref2[1] = run.S[1];
   return 0;
 }
@@ -207,13 +189,13 @@ int run_after_dialog(Working& w, Edm4Run& run, Run4& r) {
     if (p > 0 && (!r.c || UpdateBCnt(r.c) != 0 || !r.c->closed)) return kEdm4BadPass;
   }
   int status = 0;
-  if (!point(kPromptStart, run.S, &status)) return kNoPoint;
+  if (!PickShownPoint(kPromptStart, run.S, &status)) return kNoPoint;
   double exitAngle = 90.0, P[2] = {0, 0};
   prepare_leads(run, v, w.wireDefaults, r.a, &exitAngle, P);
   run.E[0] = run.S[0], run.E[1] = run.S[1];
   if (!r.a->closed && run.leadKind == 2) {
     double e[2];
-    if (!point(kPromptEnd, e, &status) && status < 0) return kNoPoint;
+    if (!PickShownPoint(kPromptEnd, e, &status) && status < 0) return kNoPoint;
     if (status > 0) run.E[0] = e[0], run.E[1] = e[1];
   }
   orient(run, v, r);
@@ -224,7 +206,7 @@ int run_after_dialog(Working& w, Edm4Run& run, Run4& r) {
   const int code = Edm4AxisSyncPairs(run, r.a, r.b, r.lines, ref1, ref2);
   SetEngineTolerances(0.001 * T, 0.1 * T);
   if (code) return code;
-  if (r.c) orient_third(run, r.c);
+  if (r.c) OrientBlankAround(run.S, r.c);
   Edm4Values values;
   values.ediam = v.ediam, values.z1 = v.z1, values.z2 = v.z2, values.notDw = v.not_dw;
   values.rw = v.ediam * 0.5, values.R = v.r, values.alfa = v.alfa, values.exitAngle = exitAngle, values.LR = v.lr;

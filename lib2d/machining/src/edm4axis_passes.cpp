@@ -17,16 +17,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double acc() {
-  double a = 0, f = 0;
-  GetEngineTolerances(&a, &f);
-  return a;
-}
-double far_tol() {
-  double a = 0, f = 0;
-  GetEngineTolerances(&a, &f);
-  return f;
-}
+double acc() { return Edm4Accuracy(); }
+double far_tol() { return Edm4Far(); }
 
 double length_of(const BCnt* c) { return c->last ? c->last->cumLength : LastElement(c->first)->cumLength; }
 
@@ -409,6 +401,18 @@ int map_pairs_to_pass(const Edm4Run& run, const BCnt* a, const BCnt* b, BCnt* pa
 }
 
 }  // namespace
+
+double Edm4Accuracy() {
+  double a = 0, f = 0;
+  GetEngineTolerances(&a, &f);
+  return a;
+}
+
+double Edm4Far() {
+  double a = 0, f = 0;
+  GetEngineTolerances(&a, &f);
+  return f;
+}
 
 BCntElement* Edm4SplitIn(BCntElement* e, double s) { return split_in(e, s); }
 BCntElement* Edm4InsertZeroAfter(BCntElement* v) { return insert_zero_after(v); }

@@ -25,16 +25,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTiny = 1.1920929e-7;
 
-double acc() {
-  double a = 0, f = 0;
-  GetEngineTolerances(&a, &f);
-  return a;
-}
-double far_tol() {
-  double a = 0, f = 0;
-  GetEngineTolerances(&a, &f);
-  return f;
-}
+double acc() { return Edm4Accuracy(); }
+double far_tol() { return Edm4Far(); }
 
 // A lead or approach chain under construction: points with their role ids
 // (1 ordinary, 2 a mode marker before the move, 3 a move in the free
