@@ -71,7 +71,7 @@ struct LeadEnd {
 
 int finish(Chain& c, BCntElement** out) {
   if (c.failed) return kEdm4NoMemory;
-  if (NormalizeElements(c.first) != 0) return kEdm4Degenerate;
+  if (c.first != c.last && NormalizeElements(c.first) != 0) return kEdm4Degenerate;
   *out = c.take();
   return 0;
 }

@@ -206,8 +206,10 @@ TEST_F(Edm4AxisTest, BridgeAndLeadMarkers) {
 }
 
 TEST_F(Edm4AxisTest, ArcModeThreeWritesAlikeArcsAsArcs) {
-  // Concentric circles spanning the same angles: arcs (middle points, code -1).
+  // Concentric circles spanning the same angles: arcs (middle points, code
+  // -1); straight leads, so that only the contours can make arcs.
   run_.arcMode = 3;
+  v_.R = 0;
   a_ = Circle(20, 15, 10), b_ = Circle(20, 15, 8);
   v_.notDw = 0;
   const double ref1[2] = {20, 5}, ref2[2] = {20, 7};
