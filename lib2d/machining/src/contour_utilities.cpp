@@ -94,6 +94,12 @@ BCnt* BuildPickedBCnts(const ObjectList2D* picked, int closedOnly) {
   return TakeBCntBuilderList();
 }
 
+BCnt* BuildPickedBCnt(const ObjectRef2D& picked) {
+  ObjectRef2D copy = picked;
+  ObjectList2D node{nullptr, &copy, 0};
+  return BuildPickedBCnts(&node, 0);
+}
+
 namespace {
 
 double combine_tolerance() { return 0.1 * get_Zor_epsilon_2d(); }

@@ -7,6 +7,7 @@
 
 struct Contour2D;
 struct ObjectList2D;
+struct ObjectRef2D;
 
 namespace zor2d {
 
@@ -24,6 +25,8 @@ struct UtilityRun {
 
 // The machining contours of the picked objects (exact arcs).
 BCnt* BuildPickedBCnts(const ObjectList2D* picked, int closedOnly);
+// The machining contour of one picked object.
+BCnt* BuildPickedBCnt(const ObjectRef2D& picked);
 
 // The offset distance of a contour by its stored width: half of it, or
 // 0.1 when it stores none.

@@ -9,6 +9,7 @@
 #include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/machining/cutting_command.h"
 #include "lib2d/machining/drilling_command.h"
+#include "lib2d/machining/edm_commands.h"
 #include "lib2d/machining/equidistant_milling.h"
 #include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/marking_command.h"
@@ -207,4 +208,5 @@ void Zor2DRegisterMachiningGroups() {
   Zor2DRegisterToolpathTransforms();
   Zor2DRegisterDrilling();
   Zor2DRegisterSerialMarking();
+  Zor2DRegisterEdmCommands();
 }

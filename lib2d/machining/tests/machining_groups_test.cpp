@@ -73,8 +73,8 @@ TEST_F(MachiningGroups, LatheDrillingRepeatsUntilMinusOneAndSavesOnlyNonZeroRuns
 }
 
 TEST_F(MachiningGroups, ACommandNotBuiltYetIsNamedAndTheWorkTreeNeedsItsLibrary) {
-  EXPECT_EQ(M2D_Mill(12), 0);
-  EXPECT_TRUE(plat::ui::was_shown("Edm2AxisCommand"));
+  EXPECT_EQ(M2D_Mill(7), 0);
+  EXPECT_TRUE(plat::ui::was_shown("Gr3TabMillingCommand"));
   EXPECT_EQ(M2D_Mill(21), 0);
   EXPECT_TRUE(error_was_shown(525));
   EXPECT_TRUE(plat::ui::was_shown("jobtree.dll"));

@@ -183,6 +183,13 @@ EdmStrategy2D& edm4d_strategy() {
   return s;
 }
 
+int StoreEdmStrategy2D(bool four_axes) {
+  EdmStrategy2D& s = four_axes ? edm4d_strategy() : edm2d_strategy();
+  const char* base = four_axes ? "Sys/2D/EDM4D/Strateg/" : "Sys/2D/EDM2D/Strateg/";
+  const std::vector<ZdpParam> t = edm_table(s, base, four_axes);
+  return ZDP_UpdateIni(t.data(), static_cast<int>(t.size()));
+}
+
 extern "C" int GetParam2dfromIni() {
   Params2D& p = params2d();
   const std::vector<ZdpParam> t = param_table();

@@ -32,6 +32,9 @@ struct EdmStrategy2D {
 };
 EdmStrategy2D& edm2d_strategy();
 EdmStrategy2D& edm4d_strategy();
+// Writes the two-axis (17 keys) or four-axis (23 keys) table into the
+// parameter file; ZDP_UpdateIni's result.
+int StoreEdmStrategy2D(bool four_axes);
 extern "C" int GetParam2dfromIni();
 int Param2dDialog();
 
