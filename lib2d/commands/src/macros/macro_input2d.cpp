@@ -20,7 +20,7 @@ using namespace zor2d::macro;
 namespace {
 
 constexpr int kPointPrompt = 144;
-constexpr int kTextPrompt = 425;
+constexpr int kTextPrompt = 21000;  // "%s": the script's own text
 constexpr int kSelectPrompt = 466;
 
 // The script's text as the prepared prompt.
