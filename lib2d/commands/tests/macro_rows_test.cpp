@@ -134,7 +134,7 @@ TEST_F(MacroRows, SplinesAndCurves) {
       "CALL CONV_CONT_TO_SPL(K@, P@, S9#)\nCALL OBJ_TYPE(P@, T9#)\n"
       "PRINT S1#; S2#; T2#; S3#; T3#; ROUND(A1); ROUND(B2); T4#; T5#; T6#; S7#; T7#; S8#; T8#; S9#; T9#\n"
       "CALL CREATE_SPLINE(X, Y, 2, E8@, SA#)\nPRINT SA#\n";
-  EXPECT_EQ(run(script), "1 0 8 0 8 10 5 8 8 8 0 0 0 16 0 8 1");
+  EXPECT_EQ(run(script), "1 0 8 0 8 10 5 8 8 8 1 0 0 16 0 8 1") << "a conic of rho 1.5 is no curve: status 1";
   EXPECT_TRUE(output().errors.empty());
   EXPECT_EQ(TempPointCount2D(), 2);
 }

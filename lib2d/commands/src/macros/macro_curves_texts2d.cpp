@@ -28,13 +28,14 @@ constexpr double kDegree = 0.017453292519943;
 constexpr double kTiny = 1.1920929e-7;
 
 // The Bezier polygon of a generator made a spline element; the arrays
-// freed. An empty handle when there is no polygon.
+// freed. No polygon (no curve for these values): an empty handle and
+// status 1, so that a script can tell a failure from a curve made.
 int spline_result(void** a, int handle, int status, int n, double* x, double* y) {
   Element2D* e = n >= 4 && x && y ? create_bezier_spline(n, x, y) : nullptr;
   std::free(x);
   std::free(y);
   ref_at(a, handle) = e ? new_ref(kKindElement, e) : nullptr;
-  int_at(a, status) = 0;
+  int_at(a, status) = e ? 0 : 1;
   return 1;
 }
 
