@@ -12,6 +12,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   hershey-fonts-data  # the strokes of the shipped stroke fonts STANDART.zkf and ROMAN.zkf
   libpng-dev
+  libcairo2-dev  # cairo: a print to a file named .pdf is written as one PDF page
   libdxflib-dev  # dxflib: only the DXF import's tests and benchmark read DXF with it
   libosmesa6-dev libglu1-mesa-dev mesa-common-dev
   libsdl2-dev  # the screen: windows shown and used with mouse and keyboard

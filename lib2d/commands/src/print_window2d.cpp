@@ -7,6 +7,8 @@
 
 #include "base/entry_table.h"
 #include "lib2d/clipboard_text2d.h"
+#include "lib2d/draw2d.h"
+#include "lib2d/rubber_band2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/view2d.h"
 #include "platform/gdi.h"
@@ -15,6 +17,30 @@
 namespace {
 
 constexpr int kCornerPrompt = 25;
+constexpr int kBandColour = 15;
+
+// The window being given: a rectangle from its first corner to the cursor.
+struct PrintBand {
+  double x = 0, y = 0;
+  PreviewImage2D image;
+};
+PrintBand& band() {
+  static PrintBand b;
+  return b;
+}
+void band_figure(double x, double y) { DrawRectangleBox2D(kBandColour, band().x, band().y, x, y); }
+void band_callback(int px, int py, int phase) { RunPreview2D(band().image, band_figure, px, py, phase); }
+
+// The second corner asked with the rectangle following the cursor; the
+// band is taken away again whatever the answer.
+int second_corner(double x1, double y1, double* x2, double* y2) {
+  band() = PrintBand{x1, y1, {}};
+  SetRubberBand2D(&band_callback);
+  const int got = pick_point(kCornerPrompt, x2, y2);
+  ResetRubberBand2D();
+  SetRubberBand2D(nullptr);
+  return got;
+}
 
 }  // namespace
 
@@ -26,7 +52,7 @@ extern "C" int PrintDetailWindow2D() {
     Rectangle(dc, 0, 0, width, height);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int got = pick_point(kCornerPrompt, &x1, &y1);
-    if (got > 0) got = pick_point(kCornerPrompt, &x2, &y2);
+    if (got > 0) got = second_corner(x1, y1, &x2, &y2);
     if (got <= 0) {
       ZorAbortPrinter(dc);
       if (got < 0) return 0;

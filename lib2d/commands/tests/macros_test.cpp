@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../view/tests/selection_fixture.h"
+#include "macro_run_fixture.h"
 #include "lib2d/macros2d.h"
 #include "lib2d/view2d.h"
 #include "platform/paths.h"
@@ -17,72 +17,24 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Output {
-  std::string printed;
-  std::vector<int> errors;
-};
-Output& output() {
-  static Output o;
-  return o;
-}
-int print_text(int row, int, const char* text) {
-  static int last_row = -1;
-  if (row != last_row) output().printed += "\n";
-  last_row = row;
-  output().printed += text;
-  return 0;
-}
-void note_error(const char*, int code, va_list) { output().errors.push_back(code); }
-
-class Macros : public SelectionTest {
- protected:
-  void SetUp() override {
-    SelectionTest::SetUp();
-    dir_ = fs::path(path("macros"));
-    fs::create_directories(dir_);
-    output() = Output{};
-  }
-  void TearDown() override {
-    zor2d::CloseMacroAptFile2D();
-    zor2d::SetMacroAptParameters2D("", "", "");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    SelectionTest::TearDown();
-  }
-  // Runs the script with the 2D rows registered; what it printed, each run
-  // of blanks and print zones one blank.
-  std::string run(const std::string& text, bool own_errors = false) {
-    const fs::path file = dir_ / "main.zsl";
-    std::ofstream(file, std::ios::binary) << text;
-    RegisterMacroFunctions();
-    ZSL_SetPrintString(&print_text);
-    if (!own_errors) ZSL_SetErrorHandler(&note_error);
-    DoMacro(file.string().c_str());
-    std::istringstream words(output().printed);
-    std::string word, printed;
-    while (words >> word) printed += (printed.empty() ? "" : " ") + word;
-    return printed;
-  }
-  std::string file_text(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string at(const std::string& name) { return (dir_ / name).string(); }
-  fs::path dir_;
-};
+using namespace macro_test;
 
 TEST_F(Macros, TableRowsAndConstants) {
   const std::vector<zor2d::ZslCallRow2D> rows = zor2d::MacroCallRows2D();
-  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows.size(), 137u);
   EXPECT_STREQ(rows.front().name, "BEEP");
+  // Rows from each stretch of the table, in place.
+  const std::pair<size_t, const char*> placed[] = {{11, "CREATE_SPLINE"}, {18, "CREATE_BORDER"}, {29, "GET_FILENAME"},
+                                                   {65, "CROSS_POINTS"}, {79, "TEST_PROCEDURE"},
+                                                   {83, "TEST_PROCEDURE3"}, {87, "DELPHI1"}, {90, "DLG_BOX"},
+                                                   {115, "GET_BASEARRAYS"}, {116, "APT_OPEN"}};
+  for (const auto& [index, name] : placed) EXPECT_STREQ(rows[index].name, name) << index;
   EXPECT_STREQ(rows.back().name, "APT_FINI");
   for (const auto& r : rows) {
     if (std::string(r.name) == "APT_CYCLE") EXPECT_STREQ(r.signature, "vivrvrvrvrvrvrvrvrvrvrvi");
     if (std::string(r.name) == "CREATE_ARC_CR2A") EXPECT_STREQ(r.signature, "vrvrvrvrvrvevi");
+    if (std::string(r.name) == "GET_BASEARRAYS") EXPECT_STREQ(r.signature, "veviviarararararaivi");
+    if (std::string(r.name) == "CROSS_POINTS") EXPECT_STREQ(r.signature, "veveararararvivi");
   }
   EXPECT_EQ(run("PRINT PNT#; LIN#; ARC#; SPL#; CTR#; TXT#; ALL#\n"), "1 2 4 8 16 64 31");
   EXPECT_TRUE(output().errors.empty());

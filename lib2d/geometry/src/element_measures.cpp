@@ -130,7 +130,7 @@ double contour_length(const Element2D* e) {
   }
 }
 
-int point_at_length(const Element2D* e, double d, double* x, double* y) {
+int point_at_length(const Element2D* e, double d, double* x, double* y, double* spline_param) {
   if (!e || !e->start) return 0;
   // Whatever happens, the outputs hold a point of the element.
   *x = e->start->x;
@@ -159,8 +159,10 @@ int point_at_length(const Element2D* e, double d, double* x, double* y) {
   double param = 0;
   if (Tables(s, &tx, &ty) &&
       spline_point_at_length(tx.data(), ty.data(), d, &param, x, y, s.first_param, s.last_param,
-                             get_Zor_epsilon_2d()))
+                             get_Zor_epsilon_2d())) {
+    if (spline_param) *spline_param = param;
     return 1;
+  }
   *x = e->end->x;
   *y = e->end->y;
   return 0;

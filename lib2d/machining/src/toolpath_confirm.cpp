@@ -575,6 +575,7 @@ void Zor2DRegisterToolpathEntries() {
   ZorRegisterEntry("M2D_Path", reinterpret_cast<void*>(&M2D_Path));
   toolpath_drawer2d().draw = draw_for_redraw;
   zor2d::RegisterAptMacroHandover();
+  zor2d::RegisterMachiningMacroRows();
 }
 
 }  // extern "C"

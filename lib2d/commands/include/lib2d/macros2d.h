@@ -72,9 +72,21 @@ std::vector<ZslCallRow2D> MacroCallRows2D();
 // The rows that exchange machining contours with a script, filled by the
 // machining layer when the library is loaded: CREATE_MACRO_CONTS (count,
 // handle array) and WRITE_CONTOURS_TO_MACRO (ignored, count, handle array).
+//
+// The other rows that build machining contours or read toolpaths are
+// filled the same way (listed by ZOR2D_MACHINING_MACRO_ROWS); without the
+// machining layer they leave their status at 1 and do nothing.
+#define ZOR2D_MACHINING_MACRO_ROWS(X)                                                                 \
+  X(get_contour_orient) X(find_external_contour) X(display_fill) X(display_array_fill)               \
+  X(obj_appr_by_lines) X(obj_appr_by_lines_max_len) X(get_basearrays) X(conv_cont_to_spl)           \
+  X(conv_spl_to_rgcont) X(y_by_x_on_curve) X(x_by_y_on_curve) X(show_path) X(show_path_dinamic)      \
+  X(get_path_cod) X(quasieq) X(cntquasi) X(ptsquasi) X(test_procedure21) X(create_equidistant)
 struct MacroContourRows2D {
   int (*create_macro_conts)(void** args) = nullptr;
   int (*write_contours_to_macro)(void** args) = nullptr;
+#define ZOR2D_ROW_HOOK(name) int (*name)(void** args) = nullptr;
+  ZOR2D_MACHINING_MACRO_ROWS(ZOR2D_ROW_HOOK)
+#undef ZOR2D_ROW_HOOK
 };
 MacroContourRows2D& macro_contour_rows2d();
 // A new handle record of the script (kind and object, zeros elsewhere);

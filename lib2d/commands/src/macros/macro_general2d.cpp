@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/command_queries.h"
+#include "base/entry_table.h"
 #include "base/input_wait.h"
 #include "base/messages.h"
 #include "lib2d/macros2d.h"
@@ -114,5 +115,28 @@ ZOR2D_MACRO_FN(delphi1) {
 }
 ZOR2D_MACRO_FN(delphi2) {
   (void)a;
+  return 1;
+}
+
+// The table postprocessor's test form, when a postprocessor editor has
+// registered it; else the run is told plainly that it is not there.
+ZOR2D_MACRO_FN(test_procedure) {
+  (void)a;
+  if (auto f = zor::shell::entry<int()>("TablePostTestForm")) f();
+  else zor::shell::command_unavailable("TablePostTestForm");
+  return 1;
+}
+
+ZOR2D_MACRO_FN(test_procedure2) {
+  (void)a;
+  if (auto f = zor::shell::entry<int(int)>("JobTreeCommand")) f(0);
+  return 1;
+}
+
+// Rectangles with corners come with the drafting commands' rectangle
+// primitive; until it is there nothing is made and the status says so.
+ZOR2D_MACRO_FN(create_border) {
+  zor2d::macro::ref_at(a, 7) = nullptr;
+  zor2d::macro::int_at(a, 8) = 1;
   return 1;
 }

@@ -20,7 +20,8 @@ double contour_length(const Element2D* element);
 // The point at length d from the element's start: 1 when found; 0 for a
 // point or circle element, a spline shorter than d or a length outside
 // the element, with the nearest end (or the start) written all the same.
-int point_at_length(const Element2D* element, double d, double* x, double* y);
+// On a spline `spline_param` (may be null) receives the point's parameter.
+int point_at_length(const Element2D* element, double d, double* x, double* y, double* spline_param = nullptr);
 // n points along the element from its start to its end, shifted to the
 // left of its running sense by first_offset growing evenly to
 // last_offset; `params` (may be null) receives each point's parameter

@@ -44,6 +44,9 @@ bool ReadBoundedLine(std::FILE* f, std::string& line, size_t limit);
 // Fills the APT drawer of the toolpath display and the contour rows of the
 // script functions.
 void RegisterAptMacroHandover();
+// Fills the hooks of the script rows that build machining contours, read
+// toolpaths or run the interactive contour tests.
+void RegisterMachiningMacroRows();
 // Resets the kept HSF value (tests).
 void ResetAptMacroHandover();
 
