@@ -354,11 +354,11 @@ TEST_F(SheetLayout, SerialNumbersRunThroughTheGridCopies) {
   Text2D* original = new_text(&block);
   attach_record(&original->record, new_text_serial(5, 10, "N%d"));
   plat::ui::push_dialog({"RASKLAD",
-                         {{1352, FV::Kind::Text, "50"},
+                         {{1230, FV::Kind::Check, "", 1},
+                          {1352, FV::Kind::Text, "50"},
                           {1356, FV::Kind::Text, "100"},
                           {1353, FV::Kind::Text, "0"},
-                          {1354, FV::Kind::Text, "0"},
-                          {1230, FV::Kind::Check, "", 1}},
+                          {1354, FV::Kind::Text, "0"}},
                          1});
   push_click(90, 60);
   push_click(195, 140);

@@ -53,11 +53,13 @@ void cycle_statement(int code, const std::array<double, 50>& p, std::string* out
   *out += s + "\n";
 }
 
-// The drilling cycle of a cycle operation without values of its own: the
-// hole's bottom (the working height), the level the cycle starts from and
-// returns to (the beginning height) and the plunge feed.
-void drilling_cycle_statement(const std::array<double, 50>& p, std::string* out) {
-  if (p[27] > kNoCycleValues) {
+// The drilling cycle of an operation: a cycle operation's own values when
+// it has them, else the hole's bottom (the working height), the level the
+// cycle starts from and returns to (the beginning height) and the plunge
+// feed.
+void drilling_cycle_statement(const uvpost::ProgOperation& op, std::string* out) {
+  const auto& p = op.params;
+  if (op.type == uvpost::OP_CYCL && p[27] > kNoCycleValues) {
     cycle_statement(701, p, out);
     return;
   }
@@ -90,7 +92,13 @@ class PathWalk {
  private:
   bool take_point(const PathRecord& r, std::string* why);
   bool take_hole(const PathRecord& r, std::string* why);
-  bool drills() const { return ctx_->op->type == uvpost::OP_CYCL; }
+  // A drilling toolpath's 900 comes before its holes: a cycle operation's,
+  // and a 2D one's right after the header (the full scan of the operation
+  // list takes a drilling toolpath for a 2D one); after moves, or in a 3D
+  // toolpath, it ends a pass.
+  bool drills() const {
+    return ctx_->op->type == uvpost::OP_CYCL || (coded_ && ctx_->op->type == uvpost::OP_2D && !have_prev_);
+  }
   bool take_arc_record(const PathRecord& r, std::string* why);
   Point3 place(const PathRecord& r) const;
   double feed_of(int index) const;
@@ -125,7 +133,7 @@ bool PathWalk::take_hole(const PathRecord& r, std::string* why) {
   if (!cycle_on_) {
     if (!feed_statement(-1, r.line, why)) return false;
     *out_ += "GOTO/ " + point_text({p.x, p.y, v[5]}) + "\n";
-    drilling_cycle_statement(v, out_);
+    drilling_cycle_statement(*ctx_->op, out_);
     cycle_on_ = true;
   }
   *out_ += "GOTO/ " + point_text({p.x, p.y, v[6]}) + "\n";

@@ -202,7 +202,15 @@ TEST_F(AgenTest, ADrillingOperationDrillsEachHoleInOneCycle) {
             std::string::npos)
       << apt;
 
+  // The operation list takes a drilling toolpath for a 2D one: its holes
+  // are drilled all the same.
+  program().operations[0].type = OP_2D;
+  ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+  ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
+  EXPECT_NE(slurp(path("part.A01")).find("CYCLE/ 81, -2, 5, 150\nGOTO/ 10, 10, 5\n"), std::string::npos);
+
   // Values of its own go into the cycle as given.
+  program().operations[0].type = OP_CYCL;
   for (int k = 27; k <= 34; ++k) program().operations[0].params[static_cast<size_t>(k)] = k - 26;
   ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
   ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
