@@ -142,6 +142,18 @@ TEST_F(Drilling, HandPickedPositionsWithATakeBack) {
   EXPECT_FALSE(std::filesystem::exists("path.tmp"));
 }
 
+// "path.tmp" that cannot be created: the failure is shown and the
+// command gives no toolpath.
+TEST_F(Drilling, AWorkFileThatCannotBeMadeIsReported) {
+  std::remove("path.tmp");
+  std::filesystem::create_directory("path.tmp");
+  push_click(10, 10);
+  push_status(0);
+  EXPECT_EQ(DrillAtPickedPoints(), 0);
+  EXPECT_TRUE(error_was_shown(801));
+  std::filesystem::remove("path.tmp");
+}
+
 TEST_F(Drilling, PlungePointsOfAToolpath) {
   const std::string head = "C\n6 0 20 3\n1005\n1005 1\n";
   std::vector<Line> l = from_toolpath(head + plunge(10, 10, 0) + plunge(20, 10, 0) + plunge(30, 10, 0));
