@@ -38,8 +38,20 @@ void take_back() {
 }
 
 // Closes "path.tmp"; a file that could not be written whole is removed.
-void close_work_file() {
-  if (CloseTextToolpath() != 0) std::remove(kWorkToolpath);
+// The work file closed; false (its failure shown by the close, the file
+// removed) when it could not be written whole.
+bool close_work_file() {
+  if (CloseTextToolpath() == 0) return true;
+  std::remove(kWorkToolpath);
+  return false;
+}
+
+// A work file that could not be created or begun is reported (once) and
+// leaves nothing behind: the picks give no toolpath.
+bool work_file_failed() {
+  if (CloseTextToolpath() == 0) ShowToolpathError(kToolpathWriteError);
+  std::remove(kWorkToolpath);
+  return false;
 }
 
 bool read_line(std::FILE* f, char* buf) {
@@ -133,13 +145,16 @@ int DrillAtPickedPoints() {
   EnableUndo(0);
   if (TempPointCount2D() == 0) return 0;
   set_detail_changed(1);
-  if (CreateDrillingToolpath(DrillName2D(), 0)) {
+  bool made = CreateDrillingToolpath(DrillName2D(), 0);
+  if (made) {
     WriteToolpathMark900();
     for (TempPoint2D* p = FirstTempPoint2D(); p; p = NextTempPoint2D(p)) WritePathPointIfMoved(p->x, p->y);
-    close_work_file();
+    made = close_work_file();
+  } else {
+    work_file_failed();
   }
   EndCommand2D();
-  return 1;
+  return made ? 1 : 0;
 }
 
 int EngraveAtPickedPoints() {
@@ -174,12 +189,15 @@ int EngraveAtPickedPoints() {
   set_detail_changed(1);
   Freza5Record cutter = DefaultFreza5Record(CutterDefaults::Milling);
   ParamRowsGet(Freza5Table(kEngravingCutterKeys, &cutter));
-  if (CreateMarkingToolpath(cutter)) {
+  bool made = CreateMarkingToolpath(cutter);
+  if (made) {
     WritePickedEngraving();
-    close_work_file();
+    made = close_work_file();
+  } else {
+    work_file_failed();
   }
   EndCommand2D();
-  return 1;
+  return made ? 1 : 0;
 }
 
 void DrillAtToolpathPoints(const char* path) {

@@ -52,13 +52,7 @@ std::vector<Text2D*> serial_texts(ObjectList2D* list) {
 
 // The text shows copy `index` (from 0): start + index x step in its format.
 bool number_text(Text2D* t, int index) {
-  char text[64];
-  std::snprintf(text, sizeof text, SerialFormatOf(t->record->format), t->record->p1 + index * t->record->p2);
-  char* s = dup_text2d(text, std::strlen(text));
-  if (!s) return false;
-  free2d(t->string);
-  t->string = s;
-  layout_text(t);
+  if (!ShowSerialNumber(t, t->record->p1 + index * t->record->p2)) return false;
   DrawText2D(t);
   return true;
 }
@@ -76,6 +70,17 @@ bool engrave_copy(MarkingStrategy& s, const Freza5Record& cutter, ObjectList2D* 
 }
 
 }  // namespace
+
+bool ShowSerialNumber(Text2D* t, int number) {
+  char text[64];
+  std::snprintf(text, sizeof text, SerialFormatOf(t->record->format), number);
+  char* s = dup_text2d(text, std::strlen(text));
+  if (!s) return false;
+  free2d(t->string);
+  t->string = s;
+  layout_text(t);
+  return true;
+}
 
 const char* SerialFormatOf(const char* format) {
   // A format that would read anything but one integer shows the number

@@ -16,6 +16,7 @@
 #include "lib2d/input2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_list_services.h"
+#include "lib2d/machining/serial_marking.h"
 #include "lib2d/machining/sheet_layout.h"
 #include "lib2d/pick_state2d.h"
 #include "lib2d/select2d.h"
@@ -216,6 +217,12 @@ void place_grid(ObjectList2D* picks, const Box& box, double angle, const NestPla
       if (!placed) continue;
       if (text) {
         auto* t = static_cast<Text2D*>(placed);
+        // Serial numbers run through the copies in placement order, each
+        // copy's record holding its own number.
+        if (t->record && t->record->record_kind == kRecSerial) {
+          t->record->p1 += k * t->record->p2;
+          ShowSerialNumber(t, t->record->p1);
+        }
         Undo_createT(t);
         DrawText2D(t);
       } else {

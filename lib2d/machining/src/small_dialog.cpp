@@ -32,6 +32,8 @@ INT_PTR small_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         d->click(dlg, LOWORD(wp));
       }
       return TRUE;
+    case WM_DRAWITEM:
+      return d->draw && d->draw(wp, lp) ? TRUE : FALSE;
     case WM_DESTROY:
       d->place.keep(dlg);
       return FALSE;

@@ -13,6 +13,8 @@ struct SmallDialog {
   void (*show)(HWND) = nullptr;
   bool (*read)(HWND) = nullptr;
   void (*click)(HWND, int) = nullptr;
+  // WM_DRAWITEM of an owner-drawn list (a colour list): true when drawn.
+  bool (*draw)(WPARAM, LPARAM) = nullptr;
 };
 
 // Shows the template over the graphic window; 1 after OK, 0 after Cancel.

@@ -2,13 +2,39 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace zor2d::detail {
+namespace {
+
+// A number as strtod reads it. from_chars reads the same decimal numbers
+// exactly and far faster; what only strtod takes (a leading '+', a
+// hexadecimal number) and what from_chars cannot hold goes to strtod.
+double read_double(const char* p, char** end) {
+  const char* digits = *p == '-' ? p + 1 : p;
+  const bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+  if (*p != '+' && !hex) {
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(p, p + std::strlen(p), v);
+    if (r.ec == std::errc()) {
+      *end = const_cast<char*>(r.ptr);
+      return v;
+    }
+    if (r.ec == std::errc::invalid_argument) {
+      *end = const_cast<char*>(p);
+      return 0;
+    }
+  }
+  return std::strtod(p, end);
+}
+
+}  // namespace
 
 int ScanValues(const char* text, const char* format, ...) {
   va_list args;
@@ -32,7 +58,7 @@ int ScanValues(const char* text, const char* format, ...) {
         if (v < INT_MIN) v = INT_MIN;
         *va_arg(args, int*) = static_cast<int>(v);
       } else {
-        double v = std::strtod(p, &end);
+        double v = read_double(p, &end);
         // "nan" and "inf" are no coordinates: the value is not taken.
         if (end == p || !std::isfinite(v)) break;
         *va_arg(args, double*) = v;
@@ -50,24 +76,21 @@ int ScanValues(const char* text, const char* format, ...) {
 
 int ReadTextLine(std::FILE* f, char* buffer, std::size_t size) {
   if (!f || !buffer || size == 0) return 0;
-  std::size_t n = 0;
-  int c = EOF;
-  while (n + 1 < size) {
-    c = std::getc(f);
-    if (c == EOF) break;
-    if (c == '\r') {
-      int next = std::getc(f);
-      if (next == '\n') {
-        c = '\n';
-      } else if (next != EOF) {
-        std::ungetc(next, f);
-      }
-    }
-    buffer[n++] = static_cast<char>(c);
-    if (c == '\n') break;
+  buffer[0] = '\0';
+  if (size == 1 || !std::fgets(buffer, static_cast<int>(size), f)) return 0;
+  std::size_t n = std::strlen(buffer);
+  // CR LF reads as LF, also when the LF did not fit into the buffer.
+  if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
+    buffer[n - 2] = '\n';
+    buffer[n - 1] = '\0';
+  } else if (n >= 1 && buffer[n - 1] == '\r') {
+    const int next = std::getc(f);
+    if (next == '\n')
+      buffer[n - 1] = '\n';
+    else if (next != EOF)
+      std::ungetc(next, f);
   }
-  buffer[n] = '\0';
-  return n > 0 ? 1 : 0;
+  return 1;
 }
 
 int WriteTextMode(std::FILE* f, const char* text) {

@@ -7,15 +7,19 @@
 #include <string>
 
 #include "base/messages.h"
+#include "lib2d/machining/record_library.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/machining/toolpath_env.h"
 #include "lib2d/transform2d.h"
+#include "number_text.h"
 #include "text_scan.h"
 
 namespace zor2d {
 namespace {
 
+using detail::PutExp15;
+using detail::PutInt;
 using detail::ScanValues;
 
 constexpr int kLineSize = 132;
@@ -59,8 +63,40 @@ bool put(const char* format, ...) {
 
 bool put_comment() { return put("C%-39s\n", ""); }
 
+// A line built by the number writers: its CR LF added, then written.
+bool put_built(char* begin, char* end) {
+  ToolpathCopyState& s = ToolpathCopier();
+  if (!s.output || s.write_failed) return false;
+  *end++ = '\r', *end++ = '\n';
+  const size_t n = static_cast<size_t>(end - begin);
+  if (std::fwrite(begin, 1, n, s.output) != n) s.write_failed = true;
+  return !s.write_failed;
+}
+
+// "%d\n"
+bool put_code(int code) {
+  char line[16];
+  return put_built(line, PutInt(line, code));
+}
+
+// "%15.7e %15.7e %15.7e" and what `tail` adds: the three values of a point
+// or an axis.
+char* put_three(char* p, double x, double y, double z) {
+  p = PutExp15(p, x);
+  *p++ = ' ';
+  p = PutExp15(p, y);
+  *p++ = ' ';
+  p = PutExp15(p, z);
+  *p++ = ' ';
+  return p;
+}
+
+// "%d\n" "%15.7e %15.7e %15.7e %d \n"
 bool put_point(int code, double x, double y, double z, int feed) {
-  return put("%d\n", code) && put("%15.7e %15.7e %15.7e %d \n", x, y, z, feed);
+  char line[96];
+  char* p = PutInt(put_three(line, x, y, z), feed);
+  *p++ = ' ';
+  return put_code(code) && put_built(line, p);
 }
 
 // The tool line as read: 1 number (the punching form), 4, 5, 6 or 7.
@@ -137,6 +173,29 @@ bool copy_punch_header(int* last_tool) {
   return put_comment() && put("0\n") && put_text(h.lines.c_str());
 }
 
+// An inserted fragment's placement: (px, py) becomes
+// (x + px cos a - f py sin a, y + f py cos a + px sin a).
+void place_point(double* px, double* py) {
+  const ToolpathCopyState& s = ToolpathCopier();
+  const double fx = *px, fy = s.place_mirror * *py;
+  *px = s.place_x + fx * s.place_cos - fy * s.place_sin;
+  *py = s.place_y + fy * s.place_cos + fx * s.place_sin;
+}
+
+// The arc record 1020 of an inserted fragment: its centre placed with its
+// points and, mirrored, its sense turned, so the arc still runs through them.
+std::string placed_arc(const char* line) {
+  int code = 0, sense = 0;
+  double r = 0, cx = 0, cy = 0;
+  if (ScanValues(line, "d g g g d", &code, &r, &cx, &cy, &sense) < 5) return std::string(line) + "\n";
+  place_point(&cx, &cy);
+  if (ToolpathCopier().place_mirror < 0) sense = -sense;
+  char text[96] = "1020 ";
+  char* p = detail::PutInt3(put_three(text + 5, r, cx, cy), sense);
+  *p++ = '\n';
+  return std::string(text, p);
+}
+
 // The arc record 1020: radius, centre and sense, moved with the transform.
 bool copy_arc_record(const char* line, bool transformed) {
   int code = 0, sense = 0;
@@ -149,7 +208,9 @@ bool copy_arc_record(const char* line, bool transformed) {
     r = std::hypot(ex - cx, ey - cy);
     if (ToolpathCopier().mirror) sense = -sense;
   }
-  return put("1020\n") && put("1020 %15.7e %15.7e %15.7e %3d\n", r, cx, cy, sense);
+  char text[96] = "1020 ";
+  char* p = put_three(text + 5, r, cx, cy);
+  return put_code(1020) && put_built(text, detail::PutInt3(p, sense));
 }
 
 int marker_code(int code) {
@@ -176,7 +237,9 @@ bool read_point(int code, PointRecord* r) {
 
 bool put_record(const PointRecord& r) {
   if (!put_point(r.code, r.p[0], r.p[1], r.p[2], r.feed)) return false;
-  return r.code != 1 || put("%15.7e %15.7e %15.7e \n", r.axis[0], r.axis[1], r.axis[2]);
+  if (r.code != 1) return true;
+  char line[96];
+  return put_built(line, put_three(line, r.axis[0], r.axis[1], r.axis[2]));
 }
 
 void transform_record(PointRecord* r) {
@@ -242,6 +305,7 @@ bool copy_tool_line(ToolLine* t) {
 bool header_record(int code, bool transformed) {
   char line[kLineSize];
   if (!read_line(line)) return false;
+  if (code == 1020 && ToolpathCopier().inserting) return put_code(1020) && put_text(placed_arc(line).c_str());
   if (code == 1020) return copy_arc_record(line, transformed);
   return !ToolpathCopier().first_copy || (put("%d\n", code) && put("%s\n", line));
 }
@@ -330,7 +394,7 @@ bool merge_part_start(CopyRun& run, const PointRecord& r) {
   const ToolpathCopyState& s = ToolpathCopier();
   bool ok = true;
   if (s.seven) {
-    if (s.copy_state == kCopyMiddle && differs_from_last(r)) {
+    if (s.copy_state == kCopyMiddle && !s.inserting && differs_from_last(r)) {
       PointRecord a = r, b = r;
       a.code = b.code = 0;
       a.p[0] = s.last[0], a.p[1] = s.last[1], a.p[2] = b.p[2] = run.t.retract();
@@ -348,11 +412,23 @@ bool merge_part_start(CopyRun& run, const PointRecord& r) {
   return ok;
 }
 
+void place_record(PointRecord* r) {
+  double ax = r->p[0] + r->axis[0], ay = r->p[1] + r->axis[1];
+  place_point(&r->p[0], &r->p[1]);
+  if (r->code != 1) return;
+  place_point(&ax, &ay);
+  r->axis[0] = ax - r->p[0], r->axis[1] = ay - r->p[1];
+}
+
 bool merge_point(int code, CopyRun& run) {
   ToolpathCopyState& s = ToolpathCopier();
   PointRecord r;
   if (!read_point(code, &r)) return false;
+  if (s.inserting) place_record(&r);
   if (run.part_start) {
+    // An inserted 2D fragment starts at its first working point: the
+    // points above it are dropped.
+    if (!s.seven && r.p[2] > kLowest && s.inserting) return true;
     if (!s.seven && r.p[2] > kLowest) {
       run.approach = r, run.has_approach = true;
       return true;
@@ -368,10 +444,12 @@ bool merge_record(int code, int previous, CopyRun& run) {
   if (code == 1020 && run.part_start && previous >= 1000 && previous <= 1100 && run.held_arc.empty()) {
     char line[kLineSize];
     if (!read_line(line)) return false;
-    run.held_arc = std::string(line) + "\n";
+    run.held_arc = s.inserting ? placed_arc(line) : std::string(line) + "\n";
     return true;
   }
   if (code >= 1000 && code <= 1100) return header_record(code, false);
+  if (s.inserting && code >= 699 && code <= 899)
+    return ((code >= 700 && code <= 706) || code == 800) ? put_code(code) : true;
   if ((code >= 700 && code <= 706) || (code >= 750 && code <= 899)) return put("%d\n", code);
   if (code >= 699 && code <= 899) return true;
   if (code == 900) return marker_900();
@@ -438,6 +516,33 @@ int MergeToolpathFile() {
   }
   s.first_copy = false;
   return s.write_failed ? 0 : 1;
+}
+
+int InsertToolpathFragment(double x, double y, double angle, int mirror, LibraryStream stream) {
+  ToolpathCopyState& s = ToolpathCopier();
+  // The record's lines, read whole, are copied as a toolpath file is.
+  std::string text;
+  char line[kLineSize];
+  for (;;) {
+    line[0] = '\0';
+    const int r = ReadLibraryStreamLine(stream, line, sizeof line);
+    if (r != kLibDone && !line[0]) break;
+    text += line;
+    text += '\n';
+    if (r != kLibDone) break;
+  }
+  if (text.empty()) return 0;
+  std::FILE* fragment = fmemopen(text.data(), text.size(), "rb");
+  if (!fragment) return 0;
+  std::FILE* input = s.input;
+  const int link = s.link_mode;
+  s.input = fragment, s.link_mode = kLinkNone, s.inserting = true;
+  s.place_x = x, s.place_y = y, s.place_cos = std::cos(angle), s.place_sin = std::sin(angle);
+  s.place_mirror = mirror < 0 ? -1 : 1;
+  const int result = MergeToolpathFile();
+  std::fclose(fragment);
+  s.input = input, s.link_mode = link, s.inserting = false;
+  return result;
 }
 
 bool OpenCopyInput(const char* source) {

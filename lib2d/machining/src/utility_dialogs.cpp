@@ -8,11 +8,15 @@
 #include "base/shell_state.h"
 #include "contour/offset.h"
 #include "dialog_field_table.h"
+#include "lib2d/detail.h"
+#include "lib2d/param2d.h"
+#include "shell/colour_lists.h"
 #include "small_dialog.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "utils/dialog_fields.h"
+#include "utils/dialog_params.h"
 
 namespace zor2d {
 namespace {
@@ -241,7 +245,7 @@ namespace {
 
 struct Rasklad {
   double across = 0, along = 0, margin = 0, gap = 0;
-  int rotate = 0, method = 0, from_contour = 0;
+  int rotate = 0, method = 0, from_contour = 0, colour = 0;
   SmallDialog d;
 };
 Rasklad& rasklad() {
@@ -249,6 +253,28 @@ Rasklad& rasklad() {
   return r;
 }
 constexpr int kLayoutMethods[2] = {1229, 1230};
+constexpr int kContourColourList = 1358;
+constexpr int kContourSetting = 1;  // in the order of the colour settings
+
+// The contour colour of the 2D settings, which the layout dialog edits:
+// the colour new contours are drawn in, kept between runs under the key
+// the 2D parameters dialog keeps it.
+int contour_colour_setting() {
+  int32_t s[7];
+  get_colour_settings(s);
+  return s[kContourSetting];
+}
+
+void set_contour_colour_setting(int colour) {
+  int32_t s[7];
+  get_colour_settings(s);
+  s[kContourSetting] = colour;
+  set_colour_settings(s);
+  Params2D& p = params2d();
+  p.colours[6] = colour;
+  const ZdpParam key = {"Sys/2D/Zor2dparam/ContColor", ZDP_INT, &p.colours[6]};
+  ZDP_Set(&key, 1);
+}
 
 void rasklad_enable(HWND dlg) {
   const bool sheet_picked = IsDlgButtonChecked(dlg, 1260) == BST_CHECKED;
@@ -273,6 +299,7 @@ int SheetLayoutDialog(double* across, double* along, double* margin, double* gap
     CheckDlgButton(dlg, 1355, r.rotate ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dlg, 1260, r.from_contour ? BST_CHECKED : BST_UNCHECKED);
     CheckRadioGroup(dlg, kLayoutMethods, 2, r.method);
+    InitColorList(dlg, kContourColourList, r.colour);
     rasklad_enable(dlg);
   };
   r.d.read = [](HWND dlg) {
@@ -282,13 +309,19 @@ int SheetLayoutDialog(double* across, double* along, double* margin, double* gap
     if (!ReadFields(dlg, f)) return false;
     r.rotate = IsDlgButtonChecked(dlg, 1355) == BST_CHECKED ? 1 : 0;
     r.from_contour = IsDlgButtonChecked(dlg, 1260) == BST_CHECKED ? 1 : 0;
+    r.colour = GetColorList(dlg, kContourColourList);
     return true;
   };
   r.d.click = [](HWND dlg, int id) {
     SetRadioGroupValue(dlg, id, kLayoutMethods, 2, &rasklad().method);
     rasklad_enable(dlg);
   };
+  r.d.draw = [](WPARAM wp, LPARAM lp) {
+    return DrawColorItem(kContourColourList, static_cast<int>(wp), reinterpret_cast<const void*>(lp)) != 0;
+  };
+  r.colour = contour_colour_setting();
   if (!run_small(r.d, "RASKLAD")) return 0;
+  set_contour_colour_setting(r.colour);
   *across = r.across, *along = r.along, *margin = r.margin, *gap = r.gap;
   *rotate = r.rotate, *method = r.method, *from_contour = r.from_contour;
   return 1;

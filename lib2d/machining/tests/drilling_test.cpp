@@ -18,6 +18,8 @@
 #include "lib2d/machining/sheet_layout.h"
 #include "lib2d/pick_state2d.h"
 #include "lib2d/machining/text_toolpath.h"
+#include "lib2d/machining/utility_dialogs.h"
+#include "lib2d/param2d.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "platform/ui_driver.h"
 #include "shown_errors.h"
@@ -138,6 +140,18 @@ TEST_F(Drilling, HandPickedPositionsWithATakeBack) {
   push_status(-1);
   EXPECT_EQ(DrillAtPickedPoints(), 0);
   EXPECT_FALSE(std::filesystem::exists("path.tmp"));
+}
+
+// "path.tmp" that cannot be created: the failure is shown and the
+// command gives no toolpath.
+TEST_F(Drilling, AWorkFileThatCannotBeMadeIsReported) {
+  std::remove("path.tmp");
+  std::filesystem::create_directory("path.tmp");
+  push_click(10, 10);
+  push_status(0);
+  EXPECT_EQ(DrillAtPickedPoints(), 0);
+  EXPECT_TRUE(error_was_shown(801));
+  std::filesystem::remove("path.tmp");
 }
 
 TEST_F(Drilling, PlungePointsOfAToolpath) {
@@ -339,6 +353,60 @@ TEST_F(SheetLayout, NothingClosedLaysOutNothing) {
   push_status(0);
   LayoutDetailsOnSheet();
   EXPECT_TRUE(boxes(0).empty());
+}
+
+// Grid copies of a numbered part: the serial text of each copy shows the
+// running number in placement order, and its record keeps that number.
+TEST_F(SheetLayout, SerialNumbersRunThroughTheGridCopies) {
+  rectangle(100, 100, 30, 20);
+  Text2D block{};
+  block.kind = kKindText, block.layout = 1, block.arc_r = -1, block.level = 1;
+  block.height = 5, block.width = 5, block.x = 105, block.y = 105;
+  block.string = dup_text2d("5", 1);
+  Text2D* original = new_text(&block);
+  attach_record(&original->record, new_text_serial(5, 10, "N%d"));
+  plat::ui::push_dialog({"RASKLAD",
+                         {{1230, FV::Kind::Check, "", 1},
+                          {1352, FV::Kind::Text, "50"},
+                          {1356, FV::Kind::Text, "100"},
+                          {1353, FV::Kind::Text, "0"},
+                          {1354, FV::Kind::Text, "0"}},
+                         1});
+  push_click(90, 60);
+  push_click(195, 140);
+  push_status(0);
+  ASSERT_EQ(LayoutDetailsOnSheet(), 1);
+  std::vector<std::string> shown;
+  std::vector<int> kept;
+  for (Text2D* t = d_->first_text; t; t = t->next) {
+    if (t == original) continue;
+    shown.emplace_back(t->string);
+    kept.push_back(t->record ? t->record->p1 : -1);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"N5", "N15", "N25", "N35", "N45", "N55"}));
+  EXPECT_EQ(kept, (std::vector<int>{5, 15, 25, 35, 45, 55}));
+  EXPECT_STREQ(original->string, "5") << "the picked text itself stays";
+}
+
+// The layout dialog edits the contour colour of the 2D settings: taken on
+// OK (new contours are drawn in it), left alone on Cancel.
+TEST_F(SheetLayout, TheDialogSetsTheContourColourOnOkOnly) {
+  double across = 100, along = 50, margin = 0, gap = 0;
+  int rotate = 0, method = 0, from_contour = 0;
+  const int before = current_contour_color();
+  const int other = before == 5 ? 6 : 5;
+  plat::ui::push_dialog({"RASKLAD", {{1358, FV::Kind::Select, "", other}}, 2});
+  EXPECT_EQ(SheetLayoutDialog(&across, &along, &margin, &gap, &rotate, &method, &from_contour), 0);
+  int32_t s[7];
+  get_colour_settings(s);
+  EXPECT_EQ(s[1], before);
+  plat::ui::push_dialog({"RASKLAD", {{1358, FV::Kind::Select, "", other}}, 1});
+  EXPECT_EQ(SheetLayoutDialog(&across, &along, &margin, &gap, &rotate, &method, &from_contour), 1);
+  get_colour_settings(s);
+  EXPECT_EQ(s[1], other);
+  EXPECT_EQ(params2d().colours[6], other);
+  reset_colour_state();
+  params2d() = Params2D{};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,10 @@
 
 #include "../../view/tests/selection_fixture.h"
 #include "base/shell_state.h"
+#include "lib2d/alloc2d.h"
+#include "lib2d/detail.h"
+#include "lib2d/machining/record_library.h"
+#include "lib2d/machining/standard_toolpaths.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/machining/toolpath_copier.h"
 #include "lib2d/machining/toolpath_display.h"
@@ -338,6 +343,115 @@ TEST_F(ToolpathCopy, AptToolpathsAndOtherToolsAreRefused) {
   EXPECT_TRUE(error_was_shown(803));
   EXPECT_EQ(parse(slurp("path.tmp")).points().size(), 3u) << "the first toolpath alone";
   EXPECT_EQ(plat::ui::pending(), 0u);
+}
+
+}  // namespace
+
+// ---- Library fragments and standard toolpaths ----
+
+namespace {
+
+// A fragment over (0,0)-(10,5): an approach, an arc record, markers the
+// insertion keeps (800) and drops (750).
+const std::string kFragment = toolpath("6 1 20 3", point(0, 0, 500, 2) + "1020\r\n1020 5 10 0 1\r\n" +
+                                                       point(0, 0, 0, 1) + "750\r\n800\r\n" + point(10, 5, 0, 1));
+
+class StandardToolpaths : public ToolpathCopy {
+ protected:
+  void SetUp() override {
+    ToolpathCopy::SetUp();
+    library_ = path("standard.lib");
+    ASSERT_EQ(CreateLibrary(library_.c_str()), kLibDone);
+    ASSERT_EQ(StoreLibraryRecordFromMemory(library_.c_str(), kFragment.data(),
+                                           static_cast<std::uint32_t>(kFragment.size()), "A1"),
+              kLibDone);
+  }
+  void TearDown() override {
+    StandardToolpathLibraryPath().clear();
+    ResetLibraryStreams();
+    ToolpathCopy::TearDown();
+  }
+  // The fragment inserted at (100, 50) turned by 90 degrees, mirrored.
+  int insert(int state) {
+    LibraryStream stream = 0;
+    EXPECT_EQ(OpenLibraryStream(library_.c_str(), "A1", &stream), kLibDone);
+    ToolpathCopier().copy_state = state;
+    const int r = InsertToolpathFragment(100, 50, std::acos(-1.0) / 2, -1, stream);
+    CloseLibraryStream(stream);
+    return r;
+  }
+  std::string library_;
+};
+
+TEST_F(StandardToolpaths, AFragmentIsPlacedTurnedAndMirroredWithoutItsApproach) {
+  ASSERT_TRUE(CreateCopyOutput());
+  ASSERT_EQ(insert(kCopyFirst), 1);
+  ASSERT_EQ(FinishToolpathCopy(true), 1);
+  const Parsed p = parse(slurp("path.tmp"));
+  ASSERT_EQ(p.tool_lines.size(), 1u);
+  const std::vector<Record> pts = p.points();
+  ASSERT_EQ(pts.size(), 2u) << "the approach above the work is dropped";
+  // (px, py) -> (x + px cos a - f py sin a, y + f py cos a + px sin a), f = -1.
+  EXPECT_NEAR(pts[0].v[0], 100, 1e-6);
+  EXPECT_NEAR(pts[0].v[1], 50, 1e-6);
+  EXPECT_NEAR(pts[1].v[0], 105, 1e-6);
+  EXPECT_NEAR(pts[1].v[1], 60, 1e-6);
+  EXPECT_EQ(p.count(750), 0);
+  EXPECT_EQ(p.count(800), 1);
+  bool arc = false;
+  for (const Record& r : p.records)
+    if (r.code == 1020 && r.v.size() == 5) {
+      arc = true;
+      EXPECT_NEAR(r.v[2], 100, 1e-6) << "the centre placed with the points";
+      EXPECT_NEAR(r.v[3], 60, 1e-6);
+      EXPECT_DOUBLE_EQ(r.v[4], -1) << "mirrored: the sense turned";
+    }
+  EXPECT_TRUE(arc);
+}
+
+TEST_F(StandardToolpaths, ALaterFragmentOfAnotherToolIsRefused) {
+  const std::string other = toolpath("6 1 20 4", point(0, 0, 0, 1));
+  ASSERT_EQ(StoreLibraryRecordFromMemory(library_.c_str(), other.data(), static_cast<std::uint32_t>(other.size()), "B2"),
+            kLibDone);
+  ASSERT_TRUE(CreateCopyOutput());
+  ASSERT_EQ(insert(kCopyFirst), 1);
+  LibraryStream stream = 0;
+  ASSERT_EQ(OpenLibraryStream(library_.c_str(), "B2", &stream), kLibDone);
+  ToolpathCopier().copy_state = kCopyMiddle;
+  EXPECT_EQ(InsertToolpathFragment(0, 0, 0, 1, stream), 0);
+  CloseLibraryStream(stream);
+  EXPECT_TRUE(error_was_shown(803));
+  ASSERT_EQ(FinishToolpathCopy(true), 1);
+  EXPECT_EQ(parse(slurp("path.tmp")).points().size(), 2u) << "nothing of the refused fragment";
+}
+
+TEST_F(StandardToolpaths, WithoutTheLibraryNothingIsStoredOrPlaced) {
+  char name[260] = {};
+  EXPECT_EQ(StoreStandardToolpaths(name), 0);
+  EXPECT_EQ(PlaceStandardToolpaths(), 0);
+  EXPECT_TRUE(error_was_shown(523));
+  EXPECT_FALSE(std::filesystem::exists("path.tmp"));
+}
+
+TEST_F(StandardToolpaths, PickedTextsGetTheirStoredToolpaths) {
+  StandardToolpathLibraryPath() = library_;
+  Text2D block{};
+  block.kind = kKindText, block.layout = 1, block.arc_r = -1, block.level = 1;
+  block.height = 10, block.width = -10, block.angle = 90, block.x = 100, block.y = 50;
+  block.string = dup_text2d("A1", 2);
+  new_text(&block);
+  block.x = 20, block.y = 20, block.string = dup_text2d("none", 4);
+  new_text(&block);
+  push_click(1, 1);
+  push_click(199, 149);
+  push_status(0);
+  push_status(0);
+  ASSERT_EQ(PlaceStandardToolpaths(), 1);
+  EXPECT_TRUE(error_was_shown(120)) << "the text naming no stored toolpath";
+  const std::vector<Record> pts = parse(slurp("path.tmp")).points();
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_NEAR(pts[1].v[0], 105, 1e-6);
+  EXPECT_NEAR(pts[1].v[1], 60, 1e-6);
 }
 
 }  // namespace

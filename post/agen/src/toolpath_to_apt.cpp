@@ -37,6 +37,10 @@ bool has_coded_heights(std::FILE* f, int line, int tool_integer) {
   return coded;
 }
 
+// Cycle values below this were never given (the operation list marks
+// them -1000001).
+constexpr double kNoCycleValues = -1000000.0;
+
 void cycle_statement(int code, const std::array<double, 50>& p, std::string* out) {
   if (code == 700) {
     *out += "CYCLE/ OFF\n";
@@ -44,10 +48,28 @@ void cycle_statement(int code, const std::array<double, 50>& p, std::string* out
   }
   const int cycle = static_cast<int>(p[26]);
   std::string s = "CYCLE/ " + std::to_string(cycle <= 1 ? 81 : cycle);
-  if (p[27] > -1000000.0)
+  if (p[27] > kNoCycleValues)
     for (int k = 27; k <= 34; ++k) s += ", " + apt_number(p[k]);
   *out += s + "\n";
 }
+
+// The drilling cycle of an operation: a cycle operation's own values when
+// it has them, else the hole's bottom (the working height), the level the
+// cycle starts from and returns to (the beginning height) and the plunge
+// feed.
+void drilling_cycle_statement(const uvpost::ProgOperation& op, std::string* out) {
+  const auto& p = op.params;
+  if (op.type == uvpost::OP_CYCL && p[27] > kNoCycleValues) {
+    cycle_statement(701, p, out);
+    return;
+  }
+  const int cycle = static_cast<int>(p[26]);
+  *out += "CYCLE/ " + std::to_string(cycle <= 1 ? 81 : cycle) + ", " + apt_number(p[7]) + ", " + apt_number(p[6]) +
+          ", " + apt_number(p[2]) + "\n";
+}
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= uvpost::kTechnologyLengthLimit; }
+bool usable(const Point3& p) { return usable(p.x) && usable(p.y) && usable(p.z); }
 
 // The moves of one toolpath: straight moves, arcs through a middle point,
 // arcs about the centre of an arc record, and the records around them.
@@ -63,9 +85,20 @@ class PathWalk {
     *why = at_line("обрывается внутри дуги", arc_pending_ ? arc_line_ : mid_line_);
     return false;
   }
+  // The end of the toolpath: as finish, and a drilling cycle still on is
+  // switched off with the tool back at the safe height over the last hole.
+  bool close(std::string* why);
 
  private:
   bool take_point(const PathRecord& r, std::string* why);
+  bool take_hole(const PathRecord& r, std::string* why);
+  // A drilling toolpath's 900 comes before its holes: a cycle operation's,
+  // and a 2D one's right after the header (the full scan of the operation
+  // list takes a drilling toolpath for a 2D one); after moves, or in a 3D
+  // toolpath, it ends a pass.
+  bool drills() const {
+    return ctx_->op->type == uvpost::OP_CYCL || (coded_ && ctx_->op->type == uvpost::OP_2D && !have_prev_);
+  }
   bool take_arc_record(const PathRecord& r, std::string* why);
   Point3 place(const PathRecord& r) const;
   double feed_of(int index) const;
@@ -79,7 +112,45 @@ class PathWalk {
   int mid_line_ = 0, arc_line_ = 0;
   double arc_r_ = 0, arc_cx_ = 0, arc_cy_ = 0;
   bool arc_clockwise_ = false;
+  // Drilling: after the 900 of a cycle operation every point is a hole.
+  bool holes_ = false, cycle_on_ = false;
 };
+
+// A hole of the drilling cycle: the first brings the tool over it at the
+// safe height and starts the cycle; each is then drilled from the cycle's
+// start level.
+bool PathWalk::take_hole(const PathRecord& r, std::string* why) {
+  if (r.code < 0) {
+    *why = at_line("дуга среди точек сверления", r.line);
+    return false;
+  }
+  const Point3 p = place(r);
+  if (!usable(p)) {
+    *why = at_line("точка не конечна или вне допустимого диапазона", r.line);
+    return false;
+  }
+  const auto& v = ctx_->op->params;
+  if (!cycle_on_) {
+    if (!feed_statement(-1, r.line, why)) return false;
+    *out_ += "GOTO/ " + point_text({p.x, p.y, v[5]}) + "\n";
+    drilling_cycle_statement(*ctx_->op, out_);
+    cycle_on_ = true;
+  }
+  *out_ += "GOTO/ " + point_text({p.x, p.y, v[6]}) + "\n";
+  prev_ = {p.x, p.y, v[6]};
+  have_prev_ = true;
+  return true;
+}
+
+bool PathWalk::close(std::string* why) {
+  if (!finish(why)) return false;
+  if (!cycle_on_) return true;
+  cycle_on_ = false;
+  *out_ += "CYCLE/ OFF\n";
+  if (!feed_statement(-1, 0, why)) return false;
+  *out_ += "GOTO/ " + point_text({prev_.x, prev_.y, ctx_->op->params[5]}) + "\n";
+  return true;
+}
 
 // A point's height: the operation's height for a coded one.
 Point3 PathWalk::place(const PathRecord& r) const {
@@ -105,9 +176,6 @@ double PathWalk::feed_of(int index) const {
 bool PathWalk::feed_statement(double feed, int line, std::string* why) {
   return FeedStatement(ctx_, feed, line, out_, why);
 }
-
-bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= uvpost::kTechnologyLengthLimit; }
-bool usable(const Point3& p) { return usable(p.x) && usable(p.y) && usable(p.z); }
 
 bool PathWalk::take_point(const PathRecord& r, std::string* why) {
   const Point3 p = place(r);
@@ -172,10 +240,14 @@ bool PathWalk::take_arc_record(const PathRecord& r, std::string* why) {
 }
 
 bool PathWalk::take(const PathRecord& r, std::string* why) {
-  if (r.code <= 1) return take_point(r, why);
+  if (r.code <= 1) return holes_ ? take_hole(r, why) : take_point(r, why);
   if (r.code == kArcRecord) return take_arc_record(r, why);
-  // The next pass starts with a link move from where this one ended.
-  if (r.code == kPassEnd) return finish(why);
+  if (r.code == kPassEnd) {
+    // The holes of a drilling operation follow; in another toolpath the
+    // next pass starts with a link move from where this one ended.
+    holes_ = holes_ || drills();
+    return finish(why);
+  }
   if (r.code >= 700 && r.code <= 709) {
     cycle_statement(r.code, ctx_->op->params, out_);
     return true;
@@ -213,7 +285,7 @@ bool copy_records(std::FILE* f, int line, ToolpathContext* ctx, bool coded, std:
     if (r.code == kPathEnd) break;
     if (!walk.take(r, why)) return false;
   }
-  return walk.finish(why);
+  return walk.close(why);
 }
 
 }  // namespace

@@ -166,3 +166,55 @@ TEST_F(AgenTest, AToolpathNeedingAFeedOfZeroOrHoldingNoNumbersIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drilling operation's toolpath: its holes after the 900 (rapid points
+// at the working level), one given twice.
+TEST_F(AgenTest, ADrillingOperationDrillsEachHoleInOneCycle) {
+  {
+    std::FILE* f = std::fopen(path("part.4").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("C\r\n8 0 20 5\r\n1005\r\n1005 9\r\n900\r\n", f);
+    for (const char* p : {"10 10 0 2", "110 10 0 2", "60 40 0 2"}) std::fprintf(f, "0\r\n%s\r\n", p);
+    std::fputs("999\r\n", f);
+    std::fclose(f);
+  }
+  program().title = "holes";
+  ProgOperation op;
+  op.name = "holes";
+  op.type = OP_CYCL;
+  op.number = 4;
+  op.params[2] = 150;   // plunge feed
+  op.params[4] = 300;   // working feed
+  op.params[5] = 20;    // safe height
+  op.params[6] = 5;     // beginning height: the cycle's start level
+  op.params[7] = -2;    // working height: the holes' bottom
+  op.params[17] = 2;    // tool
+  op.params[26] = 81;
+  op.params[27] = -1000001.0;
+  program().operations = {op};
+  ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+  ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
+  const std::string apt = slurp(path("part.A01"));
+  EXPECT_NE(apt.find("CUTTER/ 8, 0\nRAPID\nGOTO/ 10, 10, 20\nCYCLE/ 81, -2, 5, 150\nGOTO/ 10, 10, 5\n"
+                     "GOTO/ 110, 10, 5\nGOTO/ 60, 40, 5\nCYCLE/ OFF\nRAPID\nGOTO/ 60, 40, 20\nFINI\n"),
+            std::string::npos)
+      << apt;
+
+  // The operation list takes a drilling toolpath for a 2D one: its holes
+  // are drilled all the same.
+  program().operations[0].type = OP_2D;
+  ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+  ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
+  EXPECT_NE(slurp(path("part.A01")).find("CYCLE/ 81, -2, 5, 150\nGOTO/ 10, 10, 5\n"), std::string::npos);
+
+  // Values of its own go into the cycle as given.
+  program().operations[0].type = OP_CYCL;
+  for (int k = 27; k <= 34; ++k) program().operations[0].params[static_cast<size_t>(k)] = k - 26;
+  ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+  ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
+  EXPECT_NE(slurp(path("part.A01")).find("CYCLE/ 81, 1, 2, 3, 4, 5, 6, 7, 8\nGOTO/ 10, 10, 5\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,7 +1,10 @@
 // The check of the drilling run: part.1 drills the ten holes of radius 3
 // and 4 of the plate (kind 9, one 900, ten points at the centres), part.2
 // is part.1 moved by (150,0), part.3 is both joined into one continuous
-// drilling (one tool line, one 900, twenty points).
+// drilling (one tool line, one 900, twenty points). The program made of
+// part.1: its APT file part.A01, read by the project's APT reader, drills
+// the ten holes between CYCLE/ and CYCLE/ OFF, and its NC program part.m01,
+// read by the NC reader, positions at them between G81 and G80.
 // check_drill_toolpaths folder
 #include <cmath>
 #include <cstdio>
@@ -11,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "nc_check.h"
+#include "toolpath/program_lines.h"
+
 namespace {
+
+using zor::toolpath::ProgramKind;
 
 struct Toolpath {
   int tool_lines = 0, marks900 = 0, kind = -1;
@@ -75,6 +83,41 @@ bool same_set(const std::vector<std::pair<double, double>>& got, const std::vect
   return ok;
 }
 
+// The positions a program reaches while its drilling cycle is on: from
+// the line that starts it to the line that ends it (the starting line's
+// own position counts; an NC cycle block drills where it stands).
+std::vector<std::pair<double, double>> cycle_positions(const std::string& path, ProgramKind kind, int* cycles) {
+  using namespace zor::toolpath;
+  AptProgram p;
+  std::vector<std::pair<double, double>> at;
+  *cycles = 0;
+  if (!LoadProgramText(p, agentest::ReadWholeFile(path.c_str()), kind)) return at;
+  bool on = false;
+  for (const ProgramLine* l = p.first; l; l = l->next) {
+    const std::string& t = l->text;
+    if (kind == ProgramKind::Apt && t.rfind("CYCLE/", 0) == 0) {
+      on = t.find("OFF") == std::string::npos;
+      *cycles += on;
+      continue;
+    }
+    if (kind == ProgramKind::Nc && t.find("G80") != std::string::npos) on = false;
+    if (kind == ProgramKind::Nc && t.find("G81") != std::string::npos && !on) on = true, ++*cycles;
+    if (on && (l->kind & kKindMask) == kKindGoto) at.emplace_back(l->x, l->y);
+  }
+  if (on) *cycles = -1;  // never switched off
+  return at;
+}
+
+bool drills_holes(const std::string& path, ProgramKind kind) {
+  int cycles = 0;
+  const std::vector<std::pair<double, double>> at = cycle_positions(path, kind, &cycles);
+  if (cycles != 1) {
+    std::printf("%s: %d drilling cycles (-1: one left on), one expected\n", path.c_str(), cycles);
+    return false;
+  }
+  return same_set(at, holes(0), path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +152,9 @@ int main(int argc, char** argv) {
       std::printf("part.3: the first toolpath's point %zu is not where part.1 has it\n", i);
       ok = false;
     }
-  std::printf("%zu holes in part.1, %zu in part.3\n", a.points.size(), c.points.size());
+  ok = drills_holes(dir + "/part.A01", ProgramKind::Apt) && ok;
+  ok = drills_holes(dir + "/part.m01", ProgramKind::Nc) && ok;
+  std::printf("%zu holes in part.1, %zu in part.3; part.A01 and part.m01 drill part.1's\n", a.points.size(),
+              c.points.size());
   return ok ? 0 : 1;
 }

@@ -47,6 +47,8 @@ struct Names {
   char** words[kWords] = {};
   double *x = nullptr, *y = nullptr, *z = nullptr, *feed = nullptr, *spindle = nullptr;
   int32_t *rapid = nullptr, *tool = nullptr;
+  int32_t* cycle = nullptr;
+  double* cycle_values[kValues] = {};
 };
 
 // Everything one run needs; the callbacks outlive runs.
@@ -71,6 +73,8 @@ struct Engine {
   double pending[3] = {0, 0, 0};
   double x = 0, y = 0, z = 0, feed = 0, spindle = 0;
   int32_t tool = 0;
+  int32_t cycle = 0;  // the canned cycle in force: the number of its CYCLE/, 0 when off
+  double cycle_values[kValues] = {};
 };
 
 Engine& engine() {
@@ -173,6 +177,12 @@ void publish(Engine& e) {
     e.tool = static_cast<int32_t>(st.numbers[0]);
   } else if (st.word == "SPINDL" && !st.numbers.empty()) {
     e.spindle = st.numbers[0];
+  } else if (st.word == "CYCLE") {
+    // CYCLE/ OFF and CYCLE/ 0 end the cycle; the holes between see it.
+    bool off = st.numbers.empty() || number(0) == 0;
+    for (const std::string& w : st.words) off = off || w == "OFF";
+    e.cycle = off ? 0 : static_cast<int32_t>(number(0));
+    for (int i = 0; i < kValues; ++i) e.cycle_values[i] = off ? 0 : number(static_cast<size_t>(i));
   }
   set_text(e.names.word, st.word);
   set_text(e.names.text, st.text);
@@ -183,6 +193,8 @@ void publish(Engine& e) {
     set_text(e.names.words[i], static_cast<size_t>(i) < st.words.size() ? st.words[static_cast<size_t>(i)] : "");
   *e.names.x = e.x, *e.names.y = e.y, *e.names.z = e.z;
   *e.names.feed = e.feed, *e.names.spindle = e.spindle, *e.names.tool = e.tool;
+  *e.names.cycle = e.cycle;
+  for (int i = 0; i < kValues; ++i) *e.names.cycle_values[i] = e.cycle_values[i];
 }
 
 void report_progress(Engine& e) {
@@ -271,6 +283,8 @@ void register_names(Names* n) {
   n->x = real("APT_X"), n->y = real("APT_Y"), n->z = real("APT_Z");
   n->feed = real("APT_FEED"), n->spindle = real("APT_SPINDLE");
   n->rapid = integer("APT_RAPID#"), n->tool = integer("APT_TOOL#");
+  n->cycle = integer("APT_CYCLE#");
+  for (int i = 0; i < kValues; ++i) n->cycle_values[i] = real(("APT_C" + std::to_string(i + 1)).c_str());
 }
 
 void on_script_error(const char* text, int, va_list) {
@@ -361,6 +375,8 @@ int run(Engine& e, const char* apt, const char* nc) {
   if (ZslValue* f = GetVar("zna_msh_file$")) f->v.s = StrReset(f->v.s, work.string().c_str());
   e.x = e.y = e.z = e.feed = e.spindle = 0;
   e.tool = 0;
+  e.cycle = 0;
+  for (double& v : e.cycle_values) v = 0;
   e.rapid_pending_clear = e.point_pending = false;
   DoMacro(driver.c_str());
   ZSL_ClearCallTable();

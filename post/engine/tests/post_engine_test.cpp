@@ -93,6 +93,28 @@ TEST_F(PostEngineTest, SampleScriptWritesNumberedCrLfBlocks) {
   EXPECT_FALSE(std::filesystem::exists(path("a.m01.post~")));
 }
 
+// A canned drilling cycle: every GOTO/ while it is on is a hole, drilled
+// from the start level to the bottom the CYCLE/ gives; CYCLE/ OFF cancels
+// it and the moves after it are plain moves again.
+TEST_F(PostEngineTest, SampleScriptDrillsTheHolesOfACannedCycle) {
+  spit(path("a.apt"),
+       "PARTNO/ HOLES\nTOOLNO/ 2\nRAPID\nGOTO/ 10, 10, 20\nCYCLE/ 81, -2, 5, 150\nGOTO/ 10, 10, 5\n"
+       "GOTO/ 30, 10, 5\nCYCLE/ OFF\nRAPID\nGOTO/ 30, 10, 20\nFINI\n");
+  ASSERT_EQ(Post(path("a.apt").c_str(), path("a.m01").c_str(), SAMPLE_PSS), kPostDone);
+  EXPECT_TRUE(g_shown.empty()) << g_shown[0].text;
+  const std::string nc = slurp(path("a.m01"));
+  const size_t first = nc.find("G81 X10. Y10. Z-2. R5. F150."), second = nc.find("X30. Y10. Z-2. R5.");
+  const size_t off = nc.find("G80"), back = nc.find("G00 X30. Y10. Z20.");
+  EXPECT_NE(first, std::string::npos) << nc;
+  EXPECT_NE(second, std::string::npos) << nc;
+  EXPECT_NE(off, std::string::npos) << nc;
+  EXPECT_NE(back, std::string::npos) << nc;
+  EXPECT_LT(nc.find("G00 X10. Y10. Z20."), first);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, off);
+  EXPECT_LT(off, back);
+}
+
 TEST_F(PostEngineTest, StatementsWithoutProcedureGoToAptAnyAndNamesAreModal) {
   spit(path("a.apt"), "FEDRAT/ 120\nSPINDL/ 900, CLW\nRAPID\nGOTO/ 1, 2, 3\nCOOLNT/ ON\nGOTO/ 4, 5, 6\n");
   spit(path("t.pss"),

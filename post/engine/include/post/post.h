@@ -29,6 +29,9 @@
 //   APT_RAPID#  1 from a RAPID statement until the next GOTO/ has been handled
 //   APT_TOOL#   the last TOOLNO/ or LOADTL/ number (modal)
 //   APT_SPINDLE the last SPINDL/ speed (modal)
+//   APT_CYCLE#  the canned cycle in force: the first number of the last
+//               CYCLE/, 0 before any and after CYCLE/ OFF or CYCLE/ 0 (modal)
+//   APT_C1 .. APT_C9   the numbers of that CYCLE/ (0 when no cycle is on)
 // zna_msh_file$ holds the NC file path; the script leaves it as it is.
 // Scripts keep their own state between calls in the zna_* names of
 // postaux; APT_* names may be assigned but are reset for every statement.

@@ -4,10 +4,15 @@
 // with the comment "Mark n" and, when asked, postprocessed at once.
 #include <string>
 
+struct Text2D;
+
 namespace zor2d {
 
 // The serial format of a text when it reads one integer, else "%d".
 const char* SerialFormatOf(const char* format);
+// A text with a serial record shows `number` in its format and is laid out
+// again (not drawn); false when the text could not be made.
+bool ShowSerialNumber(Text2D* t, int number);
 // The NC program's name for an APT file: ".A05" gives ".M05", any other
 // extension ".msh".
 std::string NcNameOfApt(const std::string& apt);

@@ -7,6 +7,8 @@
 // closes both files.
 #include <cstdio>
 
+#include "lib2d/machining/record_library.h"
+
 namespace zor2d {
 
 // Where a copy stands in the series written into one output.
@@ -39,6 +41,11 @@ struct ToolpathCopyState {
   bool has_last = false;
   double last[3] = {0, 0, 0};
   int refused = 0;  // 803 or 821 when the last merge was refused
+  // Inserting a library fragment: its placement (InsertToolpathFragment
+  // sets these for the length of its call).
+  bool inserting = false;
+  double place_x = 0, place_y = 0, place_cos = 1, place_sin = 0;
+  int place_mirror = 1;
 };
 
 ToolpathCopyState& ToolpathCopier();
@@ -51,6 +58,15 @@ void ResetToolpathCopier();
 // then drops the output.
 int CopyToolpathTransformed();
 int MergeToolpathFile();
+// Appends the text toolpath stored in a library record (read through the
+// open stream) as MergeToolpathFile appends a file, without link moves:
+// each point (px, py) placed at (x + px cos a - f py sin a,
+// y + f py cos a + px sin a) with a the angle in radians and f the mirror
+// factor (+1, or -1 mirrored); arc centres placed and, mirrored, their
+// senses turned; only the markers 700 to 706, 800 and 900 kept; a 2D
+// fragment's points above the working level before its first working
+// point dropped. A later fragment of another tool number is refused (803).
+int InsertToolpathFragment(double x, double y, double angle, int mirror, LibraryStream stream);
 
 // The copier's input: `source` opened for reading (any input before it
 // closed); false when it cannot be opened.

@@ -1,7 +1,9 @@
 # Runs the host over drill_to_nc.zui in a fresh folder holding part.det and
 # checks the toolpaths it keeps: the drilling part.1 at the ten hole
 # centres, part.2 the same moved by (150,0), part.3 both joined; the
-# serial marking's copy part.4 and the point engraving part.5.
+# serial marking's copy part.4 and the point engraving part.5; the
+# program of part.1 through the APT file part.A01 into the NC program
+# part.m01, each drilling the ten holes.
 # cmake -DZOR=... -DCHECKER=check_drill_toolpaths -DSOURCE=folder -DDIR=... -P drill_to_nc_run.cmake
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
@@ -12,7 +14,7 @@ execute_process(COMMAND ${ZOR} --headless --timeout 100 --script ${SOURCE}/drill
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "zor exited with ${r}\n${out}\n${err}")
 endif()
-foreach(f part.1 part.2 part.3 part.4 part.5)
+foreach(f part.1 part.2 part.3 part.4 part.5 part.p01 part.A01 part.m01)
   if(NOT EXISTS ${DIR}/${f})
     message(FATAL_ERROR "${f} was not made\n${out}\n${err}")
   endif()
