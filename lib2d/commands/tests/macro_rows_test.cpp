@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib2d/macros2d.h"
+#include "lib2d/primitive_shapes2d.h"
 #include "lib2d/temp_points2d.h"
 #include "macro_run_fixture.h"
 
@@ -164,8 +165,27 @@ TEST_F(MacroRows, WrongKindsAndEmptyHandles) {
   run(script);
   EXPECT_EQ(output().errors, (std::vector<int>{308}));
   output() = Output{};
-  run("CALL CREATE_BORDER(0.0, 0.0, 10.0, 5.0, 1.0, 0, 0, B@, S#)\nPRINT S#\nCALL MOVE(E@, 1.0, 1.0)\n");
+  run("CALL MOVE(E@, 1.0, 1.0)\n");
   EXPECT_EQ(output().errors, (std::vector<int>{311}));
+}
+
+// A border is the frame primitive: a closed contour of four lines and four
+// corner arcs about the given centre, which reopens as a frame.
+TEST_F(MacroRows, ABorderIsAFrameWithRoundedCorners) {
+  const std::string script =
+      "CALL CREATE_BORDER(0.0, 0.0, 10.0, 6.0, 1.0, 0, 0, B@, S#)\n"
+      "CALL OBJ_TYPE(B@, T#)\n"
+      "DIM H@[1]\n"
+      "CALL GET_ELEMENTS_FROM_CONTOUR(B@, H@, N#, S2#)\n"
+      "PRINT S#; T#; N#\n";
+  EXPECT_EQ(run(script), "0 16 8");
+  EXPECT_TRUE(output().errors.empty());
+  const Contour2D* c = current_detail()->first_contour;
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->record, nullptr);
+  EXPECT_EQ(c->record->type, kPrimFrame);
+  EXPECT_EQ(count_of(kElemArc), 4);
+  EXPECT_EQ(count_of(kElemLine), 4);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/input_wait.h"
 #include "base/messages.h"
 #include "lib2d/macros2d.h"
+#include "lib2d/primitive_shapes2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "macro_args2d.h"
@@ -133,10 +134,14 @@ ZOR2D_MACRO_FN(test_procedure2) {
   return 1;
 }
 
-// Rectangles with corners come with the drafting commands' rectangle
-// primitive; until it is there nothing is made and the status says so.
+// The frame primitive of the drafting commands, so that a border made by
+// a script reopens in the frame dialog like one drawn by hand. The status
+// stays 0 even when the sizes make no shape (the primitive has said why):
+// scripts test the handle.
 ZOR2D_MACRO_FN(create_border) {
-  zor2d::macro::ref_at(a, 7) = nullptr;
-  zor2d::macro::int_at(a, 8) = 1;
+  Contour2D* frame = create_frame_prim(real_at(a, 0), real_at(a, 1), real_at(a, 2), real_at(a, 3), real_at(a, 4),
+                                       int_at(a, 5), int_at(a, 6), 0.0);
+  ref_at(a, 7) = frame ? new_ref(kKindContour, frame) : nullptr;
+  int_at(a, 8) = 0;
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "base/shell_state.h"
 #include "lib2d/macros2d.h"
 #include "platform/paths.h"
+#include "platform/ui_driver.h"
 #include "shell/param_dialogs.h"
 #include "shell/text_editor_dialog.h"
 #include "utils/file_utils.h"
@@ -46,9 +47,11 @@ int run_script(const std::string& path) {
 }
 
 // The script editor program, or the built-in text editor when the
-// program cannot be started.
+// program cannot be started. A run without a person at the screen edits
+// in the built-in editor too: the UI driver answers the system's own
+// dialogs, never another program's window, which would wait for ever.
 int edit_script(const std::string& path) {
-  if (RunProgram(0, kScriptEditor, "-2d", "-t", "zsl", path)) return 1;
+  if (plat::ui::person_present() && RunProgram(0, kScriptEditor, "-2d", "-t", "zsl", path)) return 1;
   return TextEditorDialog(path.c_str());
 }
 
