@@ -26,6 +26,7 @@
 #include "base/entry_table.h"
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
+#include "../named_commands2d.h"
 
 namespace {
 
@@ -277,10 +278,7 @@ void ToleranceCommand() {
 }
 
 namespace {
-struct NamedCommand {
-  const char* name;
-  int (*command)(int);
-};
+using zor2d::NamedCommand;
 constexpr NamedCommand kCommands[] = {
     {"LinearDimension2D", [](int selector) {
        LinearDimensionCommand(selector);
@@ -311,5 +309,5 @@ constexpr NamedCommand kCommands[] = {
 }  // namespace
 
 void Zor2DRegisterDimensionCommands() {
-  for (const NamedCommand& c : kCommands) ZorRegisterEntry(c.name, reinterpret_cast<void*>(c.command));
+  zor2d::register_named_commands(kCommands);
 }

@@ -2,13 +2,10 @@
 // groups call.
 #include "lib2d/drawing_commands2d.h"
 #include "base/entry_table.h"
+#include "../named_commands2d.h"
 
 namespace {
-using Command = int (*)(int);
-struct NamedCommand {
-  const char* name;
-  Command command;
-};
+using zor2d::NamedCommand;
 constexpr NamedCommand kCommands[] = {
     {"LinesThroughPoints2D", &LinesThroughPoints2D},
     {"LinesFromObjects2D", &LinesFromObjects2D},
@@ -46,5 +43,5 @@ constexpr NamedCommand kCommands[] = {
 }  // namespace
 
 void Zor2DRegisterDrawingCommands() {
-  for (const NamedCommand& c : kCommands) ZorRegisterEntry(c.name, reinterpret_cast<void*>(c.command));
+  zor2d::register_named_commands(kCommands);
 }

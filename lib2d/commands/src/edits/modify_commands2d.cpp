@@ -20,6 +20,7 @@
 #include "base/entry_table.h"
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
+#include "../named_commands2d.h"
 
 namespace {
 
@@ -220,22 +221,14 @@ void ReverseDirectionCommand() {
 }
 
 namespace {
-template <void (*Command)()>
-int entry(int) {
-  Command();
-  return 0;
-}
-struct NamedCommand {
-  const char* name;
-  int (*command)(int);
-};
+using zor2d::NamedCommand;
 constexpr NamedCommand kCommands[] = {
-    {"OffsetCopies2D", &entry<ExtendElementCommand>},   {"ChangeArc2D", &entry<ComplementArcCommand>},
-    {"ChangeAtPoint2D", &entry<BreakElementCommand>},   {"ReverseObjects2D", &entry<ReverseDirectionCommand>},
-    {"ModifyElements2D", &entry<TrimBetweenCommand>},
+    {"OffsetCopies2D", &zor2d::command_entry<ExtendElementCommand>},   {"ChangeArc2D", &zor2d::command_entry<ComplementArcCommand>},
+    {"ChangeAtPoint2D", &zor2d::command_entry<BreakElementCommand>},   {"ReverseObjects2D", &zor2d::command_entry<ReverseDirectionCommand>},
+    {"ModifyElements2D", &zor2d::command_entry<TrimBetweenCommand>},
 };
 }  // namespace
 
 void Zor2DRegisterModifyCommands() {
-  for (const NamedCommand& c : kCommands) ZorRegisterEntry(c.name, reinterpret_cast<void*>(c.command));
+  zor2d::register_named_commands(kCommands);
 }

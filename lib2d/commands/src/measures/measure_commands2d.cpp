@@ -22,6 +22,7 @@
 #include "base/entry_table.h"
 #include "shell/param_dialogs.h"
 #include "shell/table_dialog.h"
+#include "../named_commands2d.h"
 
 namespace {
 
@@ -302,29 +303,21 @@ void ShortMembersCommand() {
 void reset_measure_commands2d() { short_limit() = 0.5; }
 
 namespace {
-template <void (*Command)()>
-int entry(int) {
-  Command();
-  return 0;
-}
-struct NamedCommand {
-  const char* name;
-  int (*command)(int);
-};
+using zor2d::NamedCommand;
 constexpr NamedCommand kCommands[] = {
-    {"MeasurePointCoordinates2D", &entry<MeasurePointCommand>},
+    {"MeasurePointCoordinates2D", &zor2d::command_entry<MeasurePointCommand>},
     {"MeasureObject2D", [](int) {
        ObjectInfoCommand(0);
        return 0;
      }},
-    {"MeasureBetweenPoints2D", &entry<MeasureTwoPointsCommand>},
-    {"MeasurePointToElement2D", &entry<MeasurePointObjectCommand>},
-    {"MeasureLine2D", &entry<MeasureLineAngleCommand>},
-    {"MeasureOnContour2D", &entry<MeasureJointAnglesCommand>},
-    {"MeasureObjectValues2D", &entry<ShortMembersCommand>},
+    {"MeasureBetweenPoints2D", &zor2d::command_entry<MeasureTwoPointsCommand>},
+    {"MeasurePointToElement2D", &zor2d::command_entry<MeasurePointObjectCommand>},
+    {"MeasureLine2D", &zor2d::command_entry<MeasureLineAngleCommand>},
+    {"MeasureOnContour2D", &zor2d::command_entry<MeasureJointAnglesCommand>},
+    {"MeasureObjectValues2D", &zor2d::command_entry<ShortMembersCommand>},
 };
 }  // namespace
 
 void Zor2DRegisterMeasureCommands() {
-  for (const NamedCommand& c : kCommands) ZorRegisterEntry(c.name, reinterpret_cast<void*>(c.command));
+  zor2d::register_named_commands(kCommands);
 }

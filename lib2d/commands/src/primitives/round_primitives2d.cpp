@@ -18,6 +18,7 @@
 #include "lib2d/view2d.h"
 #include "base/entry_table.h"
 #include "primitive_steps2d.h"
+#include "../named_commands2d.h"
 
 using namespace zor2d::primitives;
 
@@ -302,34 +303,25 @@ int turned_outlines(int which) {
   }
 }
 
-template <void (*Command)()>
-int entry(int) {
-  Command();
-  return 0;
-}
-
-struct NamedCommand {
-  const char* name;
-  int (*command)(int);
-};
+using zor2d::NamedCommand;
 constexpr NamedCommand kCommands[] = {
-    {"CirclePrimitive2D", &entry<CirclePrimCommand>},
-    {"RectanglePrimitive2D", &entry<RectangleCommand>},
-    {"KeywayPrimitive2D", &entry<KeywayCommand>},
+    {"CirclePrimitive2D", &zor2d::command_entry<CirclePrimCommand>},
+    {"RectanglePrimitive2D", &zor2d::command_entry<RectangleCommand>},
+    {"KeywayPrimitive2D", &zor2d::command_entry<KeywayCommand>},
     {"CylinderOutlines2D", [](int) { return turned_outlines(4); }},
     {"ConeOutlines2D", [](int) { return turned_outlines(5); }},
     {"SphereOutlines2D", [](int) { return turned_outlines(6); }},
     {"TorusOutlines2D", [](int) { return turned_outlines(7); }},
     {"EndFaceOutlines2D", [](int) { return turned_outlines(8); }},
-    {"FramePrimitive2D", &entry<FrameCommand>},
-    {"EllipsePrimitive2D", &entry<EllipsePrimCommand>},
-    {"EditPickedObject2D", &entry<EditGeometryCommand>},
-    {"CirclesAtCentres2D", &entry<CircleTwoArcsCommand>},
+    {"FramePrimitive2D", &zor2d::command_entry<FrameCommand>},
+    {"EllipsePrimitive2D", &zor2d::command_entry<EllipsePrimCommand>},
+    {"EditPickedObject2D", &zor2d::command_entry<EditGeometryCommand>},
+    {"CirclesAtCentres2D", &zor2d::command_entry<CircleTwoArcsCommand>},
 };
 
 }  // namespace
 
 void Zor2DRegisterPrimitiveCommands() {
   WirePrimitiveFigure2D();
-  for (const NamedCommand& c : kCommands) ZorRegisterEntry(c.name, reinterpret_cast<void*>(c.command));
+  zor2d::register_named_commands(kCommands);
 }

@@ -11,6 +11,7 @@
 #include "lib2d/view2d.h"
 #include "base/entry_table.h"
 #include "shell/param_dialogs.h"
+#include "../named_commands2d.h"
 
 namespace {
 
@@ -289,28 +290,20 @@ void MoveByPointsCommand(int mode) {
 void reset_transform_commands2d() { V() = TransformValues{}; }
 
 namespace {
-template <void (*Command)()>
-int entry(int) {
-  Command();
-  return 0;
-}
-struct NamedCommand {
-  const char* name;
-  int (*command)(int);
-};
+using zor2d::NamedCommand;
 constexpr NamedCommand kCommands[] = {
-    {"ScaledCopies2D", &entry<ScaleCopiesCommand>},
-    {"MovedCopies2D", &entry<MoveCopiesCommand>},
-    {"MirroredCopies2D", &entry<MirrorCommand>},
-    {"RotatedCopies2D", &entry<RotateCopiesCommand>},
+    {"ScaledCopies2D", &zor2d::command_entry<ScaleCopiesCommand>},
+    {"MovedCopies2D", &zor2d::command_entry<MoveCopiesCommand>},
+    {"MirroredCopies2D", &zor2d::command_entry<MirrorCommand>},
+    {"RotatedCopies2D", &zor2d::command_entry<RotateCopiesCommand>},
     {"TransformObjects2D", [](int mode) {
        MoveByPointsCommand(mode);
        return 0;
      }},
-    {"MoveRelativeToObject2D", &entry<StretchToLineCommand>},
+    {"MoveRelativeToObject2D", &zor2d::command_entry<StretchToLineCommand>},
 };
 }  // namespace
 
 void Zor2DRegisterTransformCommands() {
-  for (const NamedCommand& c : kCommands) ZorRegisterEntry(c.name, reinterpret_cast<void*>(c.command));
+  zor2d::register_named_commands(kCommands);
 }
