@@ -54,6 +54,7 @@ TEST_F(DirectionProjection, LineAlongThePlateNormalGivesItsShadow) {
   EXPECT_NEAR(x_min, 3, 0.01);
   EXPECT_NEAR(x_max, 15, 0.01);
   EXPECT_DOUBLE_EQ(global_tolerance(), 0.01);
+  EntList_Free(&list);
 }
 
 TEST_F(DirectionProjection, ZeroDirectionIsRefused) {
