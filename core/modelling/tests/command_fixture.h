@@ -8,6 +8,7 @@
 
 #include "../../model/tests/display_fixture.h"
 #include "model/eval_services.h"
+#include "model/model_services.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
 
@@ -53,6 +54,36 @@ class CommandTest : public zor::model::test::DisplayTest {
       if ((e->type & kTypeBits) == type) out.push_back(e);
     return out;
   }
+};
+
+// A command test whose person answers a group selection with `selection`
+// (empty: the selection is cancelled); `asked_types` keeps the element
+// classes the command asked for.
+class GroupSelectionTest : public CommandTest {
+ protected:
+  static inline std::vector<Obj3D*> selection;
+  static inline int asked_types = 0;
+  void SetUp() override {
+    CommandTest::SetUp();
+    zor::model::PersonEntries p;
+    p.select_group = answer_selection;
+    saved_ = zor::model::set_person_entries(p);
+    selection.clear();
+    asked_types = 0;
+  }
+  void TearDown() override {
+    zor::model::set_person_entries(saved_);
+    CommandTest::TearDown();
+  }
+
+ private:
+  static int answer_selection(int, int, int element_mask, EntListNode** group) {
+    asked_types = element_mask;
+    if (selection.empty()) return -1;
+    for (Obj3D* e : selection) EntList_Prepend(group, e);
+    return 1;
+  }
+  zor::model::PersonEntries saved_;
 };
 
 }  // namespace modelling_test

@@ -19,30 +19,8 @@ using zor::model::model_list;
 using zor::model::pending_list;
 using namespace zor::modelling;
 
-// The group the stand-in selection answers with (nothing: cancelled).
-std::vector<Obj3D*> g_selection;
-int g_asked_types = 0;  // the element classes asked for
-
-int select_stand_in(int, int, int element_mask, EntListNode** group) {
-  g_asked_types = element_mask;
-  if (g_selection.empty()) return -1;
-  for (Obj3D* e : g_selection) EntList_Prepend(group, e);
-  return 1;
-}
-
-class LineSelection : public CommandTest {
+class LineSelection : public modelling_test::GroupSelectionTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    zor::model::PersonEntries p;
-    p.select_group = select_stand_in;
-    saved_ = zor::model::set_person_entries(p);
-    g_selection.clear();
-  }
-  void TearDown() override {
-    zor::model::set_person_entries(saved_);
-    CommandTest::TearDown();
-  }
   static Obj3D* shown_point(double x, double y) {
     Obj3D* e = Obj3D_CreatePoint(x, y, 0);
     Obj3D_Commit(e);
@@ -58,7 +36,6 @@ class LineSelection : public CommandTest {
   static void edit_length(const char* value) {
     plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, value}}, 1});
   }
-  zor::model::PersonEntries saved_;
 };
 
 Point3d end_of(Obj3D* e, int i) { return CurveOf(e)->points[i]; }
@@ -69,16 +46,16 @@ TEST_F(LineSelection, SplinesBecomePolylinesInOneStep) {
   const double a[3] = {0, 0, 0}, b[3] = {5, 0, 0};
   Obj3D* line = Obj3D_CreateLine(a, b);
   Obj3D_Commit(line);
-  g_selection = {spline, line};
+  selection = {spline, line};
   EXPECT_EQ(SplinesToPolylines(), 1);
-  EXPECT_EQ(g_asked_types, kSelSplines);
+  EXPECT_EQ(asked_types, kSelSplines);
   auto polys = of_type(model_list(), kTypePolyline);
   ASSERT_EQ(polys.size(), 1u);
   EXPECT_GT(CurveOf(polys[0])->count, 4);
   EXPECT_EQ(of_type(model_list(), kTypeSpline).size(), 1u) << "the spline stays";
   EXPECT_EQ(Undo_Current(), 1);
   // Cancelled: nothing.
-  g_selection.clear();
+  selection.clear();
   EXPECT_EQ(SplinesToPolylines(), 0);
   EXPECT_EQ(Undo_Current(), 1);
 }
@@ -86,7 +63,7 @@ TEST_F(LineSelection, SplinesBecomePolylinesInOneStep) {
 TEST_F(LineSelection, AxesOfRevolvedSurfaces) {
   Obj3D* ruled = zor::model::test::make_surface(kSurfRuled);
   Obj3D_Commit(ruled);
-  g_selection = {ruled};
+  selection = {ruled};
   EXPECT_EQ(RevolvedSurfaceAxes(), 1);
   EXPECT_EQ(Undo_Current(), 0) << "no surface of revolution: no undo step";
 
@@ -95,9 +72,9 @@ TEST_F(LineSelection, AxesOfRevolvedSurfaces) {
   revolved->ext_min[0] = 0, revolved->ext_max[0] = 3, revolved->ext_max[1] = 4;
   SurfaceOf(revolved)->h.revolution.axis_point[0] = 7;
   SurfaceOf(revolved)->h.revolution.axis_dir[2] = 2;
-  g_selection = {ruled, revolved};
+  selection = {ruled, revolved};
   EXPECT_EQ(RevolvedSurfaceAxes(), 1);
-  EXPECT_EQ(g_asked_types, kSelSurfaces | kSelShells);
+  EXPECT_EQ(asked_types, kSelSurfaces | kSelShells);
   auto lines = of_type(model_list(), kTypeLine);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_DOUBLE_EQ(end_of(lines[0], 0).x, 7);
@@ -114,7 +91,7 @@ TEST_F(LineSelection, PolylineThroughAPointSet) {
   Obj3D* p1 = shown_point(60, 20);
   Obj3D* corner = shown_point(100, 100);
   Obj3D* far = shown_point(180, 180);
-  g_selection = {p2, corner, p0, far, p1};
+  selection = {p2, corner, p0, far, p1};
   click(20, 20), input(1);    // start point, accepted
   click(100, 100), input(1);  // after the row: the corner
   input(0);                   // the far point is not wanted
@@ -126,12 +103,12 @@ TEST_F(LineSelection, PolylineThroughAPointSet) {
   EXPECT_DOUBLE_EQ(c->points[1].x, 60);
   EXPECT_DOUBLE_EQ(c->points[2].x, 100);
   EXPECT_DOUBLE_EQ(c->points[3].y, 100);
-  EXPECT_EQ(g_asked_types, kSelPoints);
+  EXPECT_EQ(asked_types, kSelPoints);
   EXPECT_TRUE(of_type(pending_list(), kTypeChain).empty());
 
   // Fewer than two points: error 504.
   zor::model::clear_errors();
-  g_selection = {p0};
+  selection = {p0};
   EXPECT_EQ(PolylineThroughPointSet(), 0);
   EXPECT_EQ(zor::model::last_error(), 504);
 }

@@ -16,27 +16,8 @@ namespace {
 using modelling_test::CommandTest;
 using zor::model::model_list;
 
-std::vector<Obj3D*> g_selection;
-
-int select_stand_in(int, int, int, EntListNode** group) {
-  if (g_selection.empty()) return -1;
-  for (Obj3D* e : g_selection) EntList_Prepend(group, e);
-  return 1;
-}
-
-class ShellCommands : public CommandTest {
+class ShellCommands : public modelling_test::GroupSelectionTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    zor::model::PersonEntries p;
-    p.select_group = select_stand_in;
-    saved_ = zor::model::set_person_entries(p);
-    g_selection.clear();
-  }
-  void TearDown() override {
-    zor::model::set_person_entries(saved_);
-    CommandTest::TearDown();
-  }
   static Obj3D* committed_sheet(double dx) {
     Obj3D* e = zor::model::test::make_flat_sheet(1, 1, 10, 10);
     BezierGridPart& g = SurfaceOf(e)->h.bezier;
@@ -45,13 +26,12 @@ class ShellCommands : public CommandTest {
     Obj3D_Commit(e);
     return e;
   }
-  zor::model::PersonEntries saved_;
 };
 
 TEST_F(ShellCommands, SelectionBecomesOneShellInOneUndoStep) {
   Obj3D* a = committed_sheet(0);
   Obj3D* b = committed_sheet(10);
-  g_selection = {a, b};
+  selection = {a, b};
   const int steps = Undo_Current();
   EXPECT_EQ(ShellFromSelection(), 0);
   EXPECT_EQ(Undo_Current(), steps + 1);
