@@ -182,6 +182,18 @@ extern "C" int BuildTrimmedIsoLines(Obj3D* surface) {
   const IsoLineCounts c = iso_line_counts();
   TrimmedWireframe w;
   if (!build_trimmed_wireframe(s, s->curves, c, &w)) return 0;
+  if (w.count < 1) {
+    // Nothing of the surface is kept: no lines to show, and no layout whose
+    // grid counts would send the drawing past the points held.
+    free_trimmed_wireframe(&w);
+    zor::model::DisplayLock lock;
+    zor::model::model_free(s->trim_starts);
+    zor::model::model_free(s->display);
+    s->trim_starts = nullptr;
+    s->display = nullptr;
+    s->trim_count = 0;
+    return 1;
+  }
   store_trimmed_wireframe(s, &w, c);
   return 1;
 }

@@ -25,6 +25,8 @@ struct OpenFile {
   bool new_form = true;
   bool write_failed = false;
   long entity_start = -1;  // where the ":ENTITY" line of the record being read begins
+  long line_start = -1;    // where the text in line begins in the file
+  bool line_complete = true;  // line holds its line up to the end (else the rest is still unread)
 };
 OpenFile& open_file();
 

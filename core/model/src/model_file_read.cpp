@@ -41,6 +41,31 @@ constexpr int kMaxGrid = 10'000;
 constexpr int kMaxOrder = 64;
 constexpr int kMaxNesting = 64;
 
+// The next line into the line buffer, remembering where it began: a line
+// may hold NULs or be longer than the buffer, so its start cannot be found
+// from the text kept.
+bool fill_line(OpenFile& f) {
+  f.line_start = std::ftell(f.file);
+  f.line_complete = true;
+  if (!std::fgets(f.line, kLineSize, f.file)) {
+    f.line[0] = 0;
+    return false;
+  }
+  // fgets stops early only at the line's end or the file's.
+  const long end = std::ftell(f.file);
+  if (f.line_start >= 0 && end - f.line_start >= kLineSize - 1) f.line_complete = f.line[kLineSize - 2] == '\n';
+  return true;
+}
+
+// Reads past what is left of the line in the buffer.
+void finish_line(OpenFile& f) {
+  if (f.line_complete) return;
+  int c;
+  while ((c = std::fgetc(f.file)) != EOF && c != '\n') {
+  }
+  f.line_complete = true;
+}
+
 // Why a record could not be read.
 struct Bad {
   bool end;       // the end of the file (or an error that ends the reading)
@@ -413,12 +438,17 @@ void read_surface_fields(Obj3D* e, int depth) {
       total = starts.back();
     }
     const std::vector<Point3d> pts = read_points(total);
-    s->display = copy_array(pts);
-    if (trimmed) {
-      s->trim_starts = copy_array(starts);
-      s->trim_count = ntrim;
+    // A trimmed layout without a single line is no display: the grid counts
+    // beside it would have the drawing walk points that are not there. The
+    // lines are built again from the surface and its loops.
+    if (!trimmed || ntrim > 0) {
+      s->display = copy_array(pts);
+      if (trimmed) {
+        s->trim_starts = copy_array(starts);
+        s->trim_count = ntrim;
+      }
+      s->vline_count = a, s->uline_count = b, s->pts_per_vline = c, s->pts_per_uline = d;
     }
-    s->vline_count = a, s->uline_count = b, s->pts_per_vline = c, s->pts_per_uline = d;
   }
 
   if (!trimmed) return;
@@ -534,15 +564,12 @@ bool find_entity_line() {
   OpenFile& f = open_file();
   for (;;) {
     if (!std::strncmp(f.line, ":ENTITY", 7)) {
-      const long at = std::ftell(f.file);
-      f.entity_start = at < 0 ? -1 : at - static_cast<long>(std::strlen(f.line));
+      f.entity_start = f.line_start;
+      finish_line(f);
       f.line[0] = 0;
       return true;
     }
-    if (!std::fgets(f.line, kLineSize, f.file)) {
-      f.line[0] = 0;
-      return false;
-    }
+    if (!fill_line(f)) return false;
   }
 }
 
@@ -558,6 +585,7 @@ bool keep_unknown_record() {
   f.line[0] = 0;
   for (bool first = true;; first = false) {
     line.clear();
+    const long line_start = std::ftell(f.file);
     int c;
     while ((c = std::fgetc(f.file)) != EOF) {
       line += static_cast<char>(c);
@@ -566,6 +594,8 @@ bool keep_unknown_record() {
     if (line.empty()) break;
     if (!first && !line.compare(0, 7, ":ENTITY")) {
       plat::copy_bounded(line.c_str(), f.line, kLineSize);
+      f.line_start = line_start;
+      f.line_complete = true;
       break;
     }
     text += line;
@@ -811,12 +841,7 @@ void read_parameters() {
   }
 }
 
-bool next_line() {
-  OpenFile& f = open_file();
-  if (std::fgets(f.line, kLineSize, f.file)) return true;
-  f.line[0] = 0;
-  return false;
-}
+bool next_line() { return fill_line(open_file()); }
 
 // Reads the header sections in any order; the first other line stays in
 // the line buffer for the entity reader.
@@ -992,10 +1017,7 @@ extern "C" {
 
 int ReadFields(const char* format, ...) {
   OpenFile& f = open_file();
-  if (!f.file || !std::fgets(f.line, kLineSize, f.file)) {
-    f.line[0] = 0;
-    return -1;
-  }
+  if (!f.file || !fill_line(f)) return -1;
   const char* p = f.line;
   if (!*p || *p == '\n' || (*p == '\r' && p[1] == '\n')) return 0;
   va_list args;

@@ -20,6 +20,7 @@
 #include "model/model_document.h"
 #include "model/model_file.h"
 #include "model/spline_surface.h"
+#include "model/views.h"
 #include "model_fixture.h"
 #include "platform/codepage.h"
 #include "base/shell_state.h"
@@ -406,12 +407,20 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
   // does not come: they are no display lines of the untrimmed surface.
   const std::string trimmed_display = ":ENTITY\n131076    1\n   1    2    0\n0 0 0 0 0 0\n 1 1 0 0 1\n"
                                       " 0\n 0 0 0\n 0\n 0 0 0\n 2 2 3 3 1\n 0\n 1\n 0 0 0\n 0\n";
+  // A trimmed surface whose display has a grid but not one trimming line:
+  // drawn as a grid, it walked points that were not there.
+  const std::string beyond = read_all(fs::path(ZOR_MODEL_TEST_DATA) / "trim_beyond_range.dsw");
+  std::string no_trim_lines = beyond;
+  const std::string no_display = "    0    0    0    0    0\n";
+  ASSERT_NE(no_trim_lines.find(no_display), std::string::npos);
+  no_trim_lines.replace(no_trim_lines.find(no_display), no_display.size(), "    2    2    3    3    0\n    0\n");
   const struct {
     const char* what;
     std::string text;
     int trim_curves, splines, lines;
   } cases[] = {
-      {"trimming curve beyond its range", read_all(fs::path(ZOR_MODEL_TEST_DATA) / "trim_beyond_range.dsw"), 2, 0, 0},
+      {"trimming curve beyond its range", beyond, 2, 0, 0},
+      {"trimmed display of no trimming line", no_trim_lines, 2, 0, 0},
       {"old-form spline of two points", old_form, 0, 0, 1},
       {"unknown record without its extent before a line", header("1 0 0.001") + unknown + line, 0, 0, 1},
       {"unknown record without its extent at the end", header("1 0 0.001") + line + unknown, 0, 0, 1},
@@ -437,6 +446,12 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
         EXPECT_EQ(SurfaceDisplayCount(e), lines);
         for (long i = 0; i < lines; ++i) EXPECT_TRUE(std::isfinite(s->display[i].x)) << i;
       }
+      if (s && (e->type & kTypeTrimmed) && s->display) {
+        // A trimmed surface's lines run along its loops: at least one.
+        ASSERT_NE(s->trim_starts, nullptr);
+        EXPECT_GE(s->trim_count, 1);
+      }
+      if (s) EXPECT_EQ(DrawSurfaceIsoLines(s), 1);
       for (EntListNode* n = s ? s->curves : nullptr; n; n = n->next, ++curves) {
         const CurveRecord* r = CurveOf(n->entity);
         ASSERT_NE(r, nullptr);
@@ -462,31 +477,38 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
 }
 
 // A record of a kind the reader does not know (a newer one) is no loss: it
-// is kept as it stands, long lines and NUL bytes and all, and written back
-// after the entities; the model is not marked as read with losses.
+// is kept as it stands, long lines and NUL bytes and all (its ":ENTITY"
+// line too), and written back after the entities; the model is not marked
+// as read with losses.
 TEST_F(ModelFileTest, RecordsOfUnknownKindsAreKeptAndWrittenBack) {
-  const std::string newer = ":ENTITY\n 512    1 SOLID\n   1    3    0\n0 1 0 1 0 1 dim\n" + std::string(300, 'x') +
-                            "\n 0 0 0 1 1 1 name" + std::string(1, '\0') + "tail\n";
-  std::string t = header("1 0 0.001");
-  t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 1 2 3\n" + newer;
-  t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 4 5 6\n";
-  clear_errors();
-  ASSERT_EQ(load_text(t), 1);
-  EXPECT_EQ(error_count(), 0);
-  EXPECT_FALSE(model_read_with_losses());
-  ASSERT_EQ(kept_model_records().size(), 1u);
-  EXPECT_EQ(kept_model_records()[0], newer);
-  EXPECT_EQ(list_size(model_list()), 2);
-  const std::string file = path("kept.dsw");
-  ASSERT_EQ(SaveModel3D(file.c_str()), 1);
-  const std::string saved = read_all(file);
-  EXPECT_NE(saved.find(newer), std::string::npos);
-  empty();
-  ASSERT_EQ(LoadModel3D(file.c_str(), 0), 1);
-  EXPECT_EQ(kept_model_records(), std::vector<std::string>{newer});
-  // A new model forgets them.
-  forget_model_read_losses();
-  EXPECT_TRUE(kept_model_records().empty());
+  const std::string body = " 512    1 SOLID\n   1    3    0\n0 1 0 1 0 1 dim\n" + std::string(300, 'x') +
+                           "\n 0 0 0 1 1 1 name" + std::string(1, '\0') + "tail\n";
+  for (const std::string& entity_line : {std::string(":ENTITY\n"), ":ENTITY" + std::string(300, '\0') + "\n",
+                                         ":ENTITY" + std::string(3, '\0') + "\n"}) {
+    SCOPED_TRACE(entity_line.size());
+    const std::string newer = entity_line + body;
+    std::string t = header("1 0 0.001");
+    t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 1 2 3\n" + newer;
+    t += ":ENTITY\n   1    1 POINT\n   1    2    0\n0 0 0 0 0 0\n 4 5 6\n";
+    clear_errors();
+    ASSERT_EQ(load_text(t), 1);
+    EXPECT_EQ(error_count(), 0);
+    EXPECT_FALSE(model_read_with_losses());
+    ASSERT_EQ(kept_model_records().size(), 1u);
+    EXPECT_EQ(kept_model_records()[0], newer);
+    EXPECT_EQ(list_size(model_list()), 2);
+    const std::string file = path("kept.dsw");
+    ASSERT_EQ(SaveModel3D(file.c_str()), 1);
+    const std::string saved = read_all(file);
+    EXPECT_NE(saved.find(newer), std::string::npos);
+    empty();
+    ASSERT_EQ(LoadModel3D(file.c_str(), 0), 1);
+    EXPECT_EQ(kept_model_records(), std::vector<std::string>{newer});
+    // A new model forgets them.
+    forget_model_read_losses();
+    EXPECT_TRUE(kept_model_records().empty());
+    empty();
+  }
 }
 
 // Records the reader drops mark the model as read with losses from its
