@@ -131,6 +131,7 @@ TEST_F(MacroRows, SplinesAndCurves) {
       "CALL CREATE_CONIC(0.0, 0.0, 10.0, 0.0, 5.0, 5.0, 0.5, E5@, S5#)\nCALL OBJ_TYPE(E5@, T5#)\n"
       "CALL CREATE_EVOLVENT(0.0, 0.0, 10.0, 0.0, 60.0, E6@, S6#)\nCALL OBJ_TYPE(E6@, T6#)\n"
       "T7# = 0\nCALL CREATE_CONIC(0.0, 0.0, 10.0, 0.0, 5.0, 5.0, 1.5, E7@, S7#)\nCALL OBJ_TYPE(E7@, T7#)\n"
+      "S8# = 5\nS9# = 5\n"  // a conversion done sets 0 over what was there
       "CALL CONV_SPL_TO_RGCONT(E3@, K@, S8#)\nCALL OBJ_TYPE(K@, T8#)\n"
       "CALL CONV_CONT_TO_SPL(K@, P@, S9#)\nCALL OBJ_TYPE(P@, T9#)\n"
       "PRINT S1#; S2#; T2#; S3#; T3#; ROUND(A1); ROUND(B2); T4#; T5#; T6#; S7#; T7#; S8#; T8#; S9#; T9#\n"

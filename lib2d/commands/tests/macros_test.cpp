@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/entry_table.h"
 #include "macro_run_fixture.h"
 #include "lib2d/macros2d.h"
 #include "lib2d/view2d.h"
@@ -162,6 +163,26 @@ TEST_F(Macros, DatesTimesAndToolpathNames) {
             (dir_ / "bolt.5").string());
   EXPECT_TRUE(output().errors.empty()) << "a number below 1 stops the run without a message";
   SetDetailPath2D(nullptr);
+}
+
+// TEST_PROCEDURE (its two texts unused) and TEST_PROCEDURE3 open the
+// table postprocessor's test form through the entry its editor
+// registers; without the editor the run is told it is not there (996) and
+// goes on.
+int g_test_form_calls = 0;
+int counting_test_form() { return ++g_test_form_calls, 1; }
+
+TEST_F(Macros, TestRowsOpenTheTablePostTestForm) {
+  g_test_form_calls = 0;
+  ZorRegisterEntry("TablePostTestForm", reinterpret_cast<void*>(&counting_test_form));
+  EXPECT_EQ(run("CALL TEST_PROCEDURE(\"a\", \"b\")\nCALL TEST_PROCEDURE3()\nPRINT 1\n"), "1");
+  EXPECT_EQ(g_test_form_calls, 2);
+  ZorRegisterEntry("TablePostTestForm", nullptr);
+  output() = Output{};
+  EXPECT_EQ(run("CALL TEST_PROCEDURE3()\nPRINT 2\n"), "2");
+  EXPECT_EQ(g_test_form_calls, 2);
+  EXPECT_EQ(error_numbers_shown(), (std::vector<int>{996}));
+  EXPECT_TRUE(output().errors.empty());
 }
 
 TEST_F(Macros, ErrorsShowTheirMessageAndTheLine) {

@@ -144,4 +144,20 @@ TEST_F(AptHandover, AMacroNamedInTheFileRunsWithWhatTheFileHolds) {
   EXPECT_EQ(zor2d::SubstituteAptNames("$HSF"), " 5");
 }
 
+// Lines are read whole: a remark of 100 characters reaches the script
+// entire, and the rest of a line beyond 255 characters is passed over, not
+// read as a line of its own (here a MACRO statement that would run another
+// script).
+TEST_F(AptHandover, LongLinesAreReadWholeAndTheirExcessPassedOver) {
+  std::filesystem::create_directories(zor2d::MacroFolder2D());
+  script_ = zor2d::MacroScriptPath2D("HOLONG");
+  const std::string out = path("long.apt");
+  spit(script_, "CALL APT_OPEN(\"" + out + "\", S#)\nCALL APT_REMARK(REMARK$, S#)\nCALL APT_CLOSE(S#)\n");
+  const std::string remark(100, 'r');
+  const std::string apt = path("part.apt");
+  spit(apt, "REMARK/" + remark + "\r\nMACRO/HOLONG\r\nGOTO/1,2,3" + std::string(250, ' ') + "MACRO/NOSUCH\r\n");
+  zor2d::AptRemarksToMacro(apt.c_str());
+  EXPECT_EQ(slurp(out), "REMARK/" + remark + "\r\n");
+}
+
 }  // namespace

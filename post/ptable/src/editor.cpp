@@ -5,6 +5,7 @@
 #include "base/shell_state.h"
 #include "editor_pages.h"
 #include "platform/dialog.h"
+#include "platform/resources.h"
 #include "ptable/ptable.h"
 #include "ptable/table_post_script.h"
 #include "shell/context_help.h"
@@ -20,6 +21,9 @@ constexpr int kComment = 1291;
 constexpr int kRead = 3;
 constexpr int kBrowse = 1323;
 constexpr int kScriptFilter = 770;
+// What the test form always writes, whatever names its fields hold.
+constexpr const char* kTestScript = "test";
+constexpr const char* kTestTemplate = "shape_iso";
 
 std::string item_text(HWND dlg, int id, int chars) {
   std::string buf(4096, '\0');
@@ -97,7 +101,15 @@ int POSTPAR_infc_new() {
   return TablePostWriter(s.script_name.c_str(), s.template_name.c_str());
 }
 
+int TablePostTestForm() {
+  using namespace ptable;
+  const HINSTANCE forms = plat::res::instance("zorres2d");
+  if (RunEditorDialog(GethWndGW(), "POST_MAIN", main_proc, nullptr, forms) != 1) return 0;
+  return TablePostWriter(kTestScript, kTestTemplate);
+}
+
 int PtableRegisterEntries() {
   ZorRegisterEntry("POSTPAR_infc_new", reinterpret_cast<void*>(POSTPAR_infc_new));
+  ZorRegisterEntry("TablePostTestForm", reinterpret_cast<void*>(TablePostTestForm));
   return 1;
 }

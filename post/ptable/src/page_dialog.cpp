@@ -224,10 +224,10 @@ void show_real(HWND dlg, int id, double v) { SetDlgItemTextA(dlg, id, script_rea
 
 HINSTANCE ptable_resources() { return plat::res::instance("ptableres"); }
 
-INT_PTR RunEditorDialog(HWND owner, const char* name, DLGPROC proc, void* context) {
+INT_PTR RunEditorDialog(HWND owner, const char* name, DLGPROC proc, void* context, HINSTANCE resources) {
   void* outer = g_opening;
   g_opening = context;
-  const INT_PTR r = ZorDialogBox(ptable_resources(), name, owner, proc);
+  const INT_PTR r = ZorDialogBox(resources ? resources : ptable_resources(), name, owner, proc);
   g_opening = outer;
   return r;
 }

@@ -64,8 +64,10 @@ int RunPage(HWND owner, const Page& page);
 
 // The template library of the editor.
 HINSTANCE ptable_resources();
-// Runs dialog name of the editor's templates (remembering its place).
-INT_PTR RunEditorDialog(HWND owner, const char* name, DLGPROC proc, void* context);
+// Runs dialog name of the editor's templates (remembering its place);
+// resources names another template library (the test form's).
+INT_PTR RunEditorDialog(HWND owner, const char* name, DLGPROC proc, void* context,
+                        HINSTANCE resources = nullptr);
 // Called by every editor dialog's procedure on WM_INITDIALOG and
 // WM_DESTROY: the context handed to RunEditorDialog and the dialog's place.
 void* editor_dialog_opened(HWND dlg);

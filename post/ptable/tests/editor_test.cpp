@@ -2,6 +2,7 @@
 // answers through the UI driver.
 #include <gtest/gtest.h>
 
+#include "base/entry_table.h"
 #include "ptable/ptable.h"
 #include "ptable_fixture.h"
 
@@ -204,6 +205,39 @@ TEST_F(Editor, HandWrittenScriptIsNotReplaced) {
   EXPECT_EQ(read_file(post("test.pss")), "REM mine\r\nDIM A\r\n");
   ASSERT_EQ(errors_shown().size(), 1u);
   EXPECT_NE(errors_shown()[0].title.find("1607"), std::string::npos);
+}
+
+// The test form is the main dialog from the 2D templates: whatever names
+// it shows, confirmed it writes "test" over the template "shape_iso"; its
+// pages edit the same settings; cancelled it writes nothing.
+TEST_F(Editor, TestFormWritesTheTestScriptOverShapeIso) {
+  write_file(lib("shape_iso.pss"), "' shape template\nCALL SHAPE\n");
+  answer("POST_MAIN", {}, 1290);
+  answer("POSTPR", {text(1145, "4321")});
+  answer("POST_MAIN", {text(1288, "other"), text(1289, "shablon"), text(1291, "Проба")});
+  EXPECT_EQ(TablePostTestForm(), 1);
+  EXPECT_FALSE(fs::exists(post("other.pss")));
+  const std::string script = script_utf8("test");
+  EXPECT_EQ(script.rfind("REM Проба  \n", 0), 0u);
+  EXPECT_NE(script.find("\nCONST RMAX = 4321 "), std::string::npos);
+  EXPECT_NE(script.find("CALL SHAPE"), std::string::npos);
+  EXPECT_EQ(script.find("CALL MAIN"), std::string::npos);  // not the template typed in
+  EXPECT_TRUE(errors_shown().empty());
+}
+
+TEST_F(Editor, TestFormCancelledWritesNothing) {
+  answer("POST_MAIN", {text(1291, "never")}, 2);
+  EXPECT_EQ(TablePostTestForm(), 0);
+  EXPECT_FALSE(fs::exists(post("test.pss")));
+  EXPECT_TRUE(errors_shown().empty());
+}
+
+TEST_F(Editor, TestFormIsRegisteredBesideTheEditor) {
+  ZorRegisterEntry("TablePostTestForm", nullptr);
+  ZorRegisterEntry("POSTPAR_infc_new", nullptr);
+  PtableRegisterEntries();
+  EXPECT_EQ(zor::shell::find_entry("TablePostTestForm"), reinterpret_cast<void*>(&TablePostTestForm));
+  EXPECT_EQ(zor::shell::find_entry("POSTPAR_infc_new"), reinterpret_cast<void*>(&POSTPAR_infc_new));
 }
 
 }  // namespace
