@@ -11,6 +11,7 @@
 #include "bilinear_sheet.h"
 #include "model/spline_surface.h"
 #include "model/surface_eval.h"
+#include "model/views.h"
 
 namespace {
 
@@ -65,13 +66,16 @@ TEST_F(IsoLines, CountsBelowTwoAreRaisedAndTrimmedSurfacesGetLineStarts) {
   EXPECT_EQ(SurfaceDisplayCount(e), 2 * 2 + 2 * 3);
   for (int i = 0; i < SurfaceDisplayCount(e); ++i) EXPECT_TRUE(std::isfinite(s->display[i].z));
   // A trimmed surface shows only its interior lines cut by its loops: with
-  // two lines of each family and no loops there are none.
+  // two lines of each family and no loops there are none, and no display is
+  // kept (a trimmed layout of no line beside grid counts had the drawing
+  // walk the grid through points that were not there).
   e->type |= kTypeTrimmed;
   ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
-  ASSERT_TRUE(s->trim_starts);
+  EXPECT_FALSE(s->trim_starts);
+  EXPECT_FALSE(s->display);
   EXPECT_EQ(s->trim_count, 0);
   EXPECT_EQ(SurfaceDisplayCount(e), 0);
-  EXPECT_EQ(s->vline_count, 2);
+  EXPECT_EQ(DrawSurfaceIsoLines(s), 1);
 }
 
 TEST_F(IsoLines, NoMemoryKeepsTheOldPoints) {
