@@ -304,6 +304,14 @@ void run_next_step() {
     }
   } else if (s.verb == "clipboard") {
     if (!clipboard_step(s)) return close_main_window(kFailed);
+  } else if (s.verb == "popup") {
+    // A right click in the graphic window, where a person asks for an
+    // object's pop-up menu (with the popup binding on the right button).
+    // Sent, not posted: the command the menu posts then comes before the
+    // next step, which waits for it.
+    const LPARAM at = MAKELPARAM(std::stoi(s.args[0]), std::stoi(s.args[1]));
+    SendMessageA(graphic_window(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    SendMessageA(graphic_window(), WM_RBUTTONUP, 0, at);
   } else if (s.verb == "expect") {
     const bool met_report = expect_report(s.args[0]);
     if (!met_report && !ui::was_shown(s.args[0])) {
@@ -328,6 +336,11 @@ bool check_steps(const std::vector<ui::Step>& steps) {
       for (const bool q : s.quoted) quoted = quoted && q;
       if (s.args.size() < 2 || s.args.size() > 4 || !quoted)
         why = "same \"FILE\" \"FILE\" [\"FROM LINE\" [\"UNTIL LINE\"]]";
+    } else if (s.verb == "popup") {
+      long long x = 0, y = 0;
+      if (s.args.size() != 2 || s.quoted[0] || s.quoted[1] || !ui::step_number(s.args[0], x) ||
+          !ui::step_number(s.args[1], y) || x < 0 || y < 0 || x > 0x7FFF || y > 0x7FFF)
+        why = "popup X Y (pixels of the graphic window)";
     } else if (s.verb == "clipboard") {
       const bool put = s.args.size() == 1 && s.quoted[0];
       const bool to = s.args.size() == 2 && !s.quoted[0] && s.args[0] == "to" && s.quoted[1];
@@ -386,7 +399,7 @@ void say(int id, ...) {
 }
 
 const std::vector<std::string>& step_verbs() {
-  static const std::vector<std::string> verbs{"command", "say", "ask", "expect", "same", "clipboard"};
+  static const std::vector<std::string> verbs{"command", "say", "ask", "expect", "same", "clipboard", "popup"};
   return verbs;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/ui_driver.h"
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
 #include "shell/dialog_utils.h"
@@ -134,6 +135,9 @@ INT_PTR table_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 int show_table(HWND owner, int message, va_list args) {
   const std::string text = message < 0 ? std::string(get_message(message)) : vformat(get_message(message), args);
+  // The cells are no fields of the box, so the answer is noted as its own
+  // line: a script and a test can see what was measured.
+  plat::ui::record({plat::ui::ShownKind::Status, "table " + std::to_string(message), text, {}});
   return ZorShowBox(owner, text.c_str());
 }
 

@@ -35,6 +35,7 @@ extern "C" void Zor2DRegisterCommandEntries() {
   Zor2DRegisterMeasureCommands();
   interaction_hooks2d().measure = ObjectInfoCommand;
   interaction_hooks2d().enquire_object = [](ObjectRef2D* ref) { ShowObjectInfo2D(ref); };
+  interaction_hooks2d().edit_properties = [](ObjectRef2D* ref) { EditObjectProperties2D(ref); };
   Zor2DRegisterClipboardText();
   Zor2DRegisterPrintWindow();
   ZorRegisterEntry("NewText2D", reinterpret_cast<void*>(&zor2d::NewText2D));

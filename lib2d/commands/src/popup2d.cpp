@@ -110,7 +110,7 @@ extern "C" int PopupEntityCommand_2D(int command) {
     } else if (command == 3) {
       put_colour_back();
       p.found = false;
-      if (h.delete_object) h.delete_object(&p.ref);
+      if (h.edit_properties) h.edit_properties(&p.ref);
     }
     PopupEntityFlash_2D();
     return 1;

@@ -93,8 +93,13 @@ TEST_F(Groups, AnUnlistedSubCodeRunsNothingButEndsTheCommand) {
 }
 
 TEST_F(Groups, ACommandNobodyRegisteredShowsErrorNamingIt) {
+  // The contour fillet taken out of the table for the test, as a part of
+  // the system that is not there would be.
+  void* fillet = zor::shell::find_entry("InsertArcsInContour2D");
+  ZorRegisterEntry("InsertArcsInContour2D", nullptr);
   EXPECT_EQ(zor::shell::call_entry("M2D_Modify", 8), 0);
   EXPECT_TRUE(plat::ui::was_shown("InsertArcsInContour2D"));
+  ZorRegisterEntry("InsertArcsInContour2D", fillet);
 }
 
 TEST_F(Groups, RenameCutsTheNameTo39Characters) {

@@ -48,6 +48,25 @@ TEST_F(MeasureCommands, SmoothContourHasNoJoint) {
   EXPECT_TRUE(plat::ui::errors().empty()) << "one box: the smooth answer, no joint";
 }
 
+TEST_F(MeasureCommands, CirclePrimitiveShowsItsOwnTableOnlyByTheCommand) {
+  Contour2D* c = create_circle_prim(50, 50, 10, 0, 0, 0, 0);
+  ASSERT_NE(c, nullptr);
+  push_click(60, 50);
+  push_status(1);
+  push_box();
+  push_status(-1);
+  ObjectInfoCommand(1);
+  EXPECT_TRUE(plat::ui::was_shown("Окружность"));
+  EXPECT_TRUE(plat::ui::was_shown("62.83"));
+  EXPECT_FALSE(plat::ui::was_shown("Контур"));
+  // Through the pop-up: the contour table.
+  ObjectRef2D ref{kKindContour, c, nullptr, 0, 0, 0, 0};
+  push_box();
+  ShowObjectInfo2D(&ref);
+  EXPECT_TRUE(plat::ui::was_shown("Контур"));
+  EXPECT_TRUE(plat::ui::errors().empty());
+}
+
 TEST_F(MeasureCommands, BlockOfNothingLeavesTheValues) {
   double x0 = 1, x1 = 2, y0 = 3, y1 = 4;
   push_status(0);

@@ -10,6 +10,32 @@ namespace {
 
 // ---- Properties ----
 
+TEST(SelectionExtents, ElementsWidenTheBox) {
+  DetailPoint a{}, b{}, c{};
+  a.x = 0, a.y = 0, b.x = 10, b.y = 5, c.x = 50, c.y = 50;
+  Element2D line{};
+  line.type = kElemLine;
+  line.start = &a;
+  line.end = &b;
+  Element2D circle{};
+  circle.type = kElemCircle;
+  circle.start = circle.end = &c;
+  circle.geom.radius = 3;
+  ObjectRef2D r1{kKindElement, &line, nullptr, 0, 0, 0, 0};
+  ObjectRef2D r2{kKindElement, &circle, nullptr, 0, 0, 0, 0};
+  ObjectList2D n2{nullptr, &r2, 0};
+  ObjectList2D n1{&n2, &r1, 0};
+  double xmin = 1e30, ymin = 1e30, xmax = -1e30, ymax = -1e30;
+  EXPECT_EQ(zor2d::SelectionExtents(&n1, &xmin, &ymin, &xmax, &ymax), 1);
+  EXPECT_EQ(xmin, 0);
+  EXPECT_EQ(ymin, 0);
+  EXPECT_EQ(xmax, 53);
+  EXPECT_EQ(ymax, 53);
+  // An empty list leaves the box as it was.
+  EXPECT_EQ(zor2d::SelectionExtents(nullptr, &xmin, &ymin, &xmax, &ymax), 1);
+  EXPECT_EQ(xmax, 53);
+}
+
 TEST_F(SelectionTest, PropertiesGiveKindLevelColourAndVisibility) {
   Element2D* pt = marker(1, 1);
   Element2D* ln = line(0, 0, 10, 0);

@@ -8,6 +8,11 @@
 // the box's result (1 when there was nothing to show).
 int ShowElementTable2D(const Element2D* e);
 int ShowObjectInfo2D(const ObjectRef2D* ref);
+// The properties dialog of the object's kind, preset with its values;
+// what it gives is stored and the object shown again (an element or a
+// contour keeps a cancelled dialog's unchanged values, so it is only
+// drawn or erased by its level).
+void EditObjectProperties2D(const ObjectRef2D* ref);
 // The direction a line's table shows: the angle of the vector from its
 // end to its start, 0 to 180.
 double LineTableDirection2D(const Element2D* e);

@@ -34,7 +34,18 @@ void MirrorCommand();
 void StretchToLineCommand();
 // Mode 1 move, 2 move and rotate, 3 move, rotate and scale by point pairs.
 void MoveByPointsCommand(int mode);
+// Copies (or the objects themselves) moved, or turned about a centre, to
+// each point the person drags them to; one undo step per placement.
+void MoveByDragCommand();
+void RotateByDragCommand();
+// The selection moved so that its extents meet a picked point or
+// rectangle on the sides the alignment dialog names.
+void AlignToBoxCommand();
+// The dragged selection drawn in colour 13 moved (or turned) to the
+// cursor at (x, y): the drag commands' figure. 0 when nothing is dragged.
+int DrawDragPreview2D(double x, double y);
 
 // Back to the values at load (tests).
 void reset_transform_commands2d();
+void reset_drag_align2d();
 void Zor2DRegisterTransformCommands();

@@ -226,6 +226,7 @@ constexpr NamedCommand kCommands[] = {
     {"OffsetCopies2D", &zor2d::command_entry<ExtendElementCommand>},   {"ChangeArc2D", &zor2d::command_entry<ComplementArcCommand>},
     {"ChangeAtPoint2D", &zor2d::command_entry<BreakElementCommand>},   {"ReverseObjects2D", &zor2d::command_entry<ReverseDirectionCommand>},
     {"ModifyElements2D", &zor2d::command_entry<TrimBetweenCommand>},
+    {"InsertArcsInContour2D", &zor2d::command_entry<ContourFilletCommand>},
 };
 }  // namespace
 

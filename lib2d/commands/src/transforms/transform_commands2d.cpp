@@ -287,7 +287,10 @@ void MoveByPointsCommand(int mode) {
   RedrawDetail();
 }
 
-void reset_transform_commands2d() { V() = TransformValues{}; }
+void reset_transform_commands2d() {
+  V() = TransformValues{};
+  reset_drag_align2d();
+}
 
 namespace {
 using zor2d::NamedCommand;
@@ -301,6 +304,9 @@ constexpr NamedCommand kCommands[] = {
        return 0;
      }},
     {"MoveRelativeToObject2D", &zor2d::command_entry<StretchToLineCommand>},
+    {"DynamicMoveCopies2D", &zor2d::command_entry<MoveByDragCommand>},
+    {"DynamicRotateCopies2D", &zor2d::command_entry<RotateByDragCommand>},
+    {"DragCopies2D", &zor2d::command_entry<AlignToBoxCommand>},
 };
 }  // namespace
 

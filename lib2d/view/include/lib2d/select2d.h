@@ -95,6 +95,11 @@ int ChooseSide2D(const ObjectRef2D* pick, int* side);
 // colour; colour 0 erases them.
 void ShowContourDirection2D(const ObjectRef2D* pick, int colour);
 int CountObjects2D(ObjectList2D** list);
+namespace zor2d {
+// Widens the box by every listed element, contour, text and dimension
+// (the box handed in is kept when the list adds nothing); 1.
+int SelectionExtents(const ObjectList2D* list, double* xmin, double* ymin, double* xmax, double* ymax);
+}  // namespace zor2d
 // The direction marks: an arrow (sign +1 forward, -1 backward) or a tick
 // along (dx, dy) at a point, in a drawing colour.
 void DrawArrowMark2D(int colour, double x, double y, double dx, double dy, int sign);

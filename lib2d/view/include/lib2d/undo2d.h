@@ -97,7 +97,7 @@ struct InteractionHooks2D {
   void (*param_dialog)() = nullptr;
   void (*recolour_picked)() = nullptr;
   void (*enquire_object)(ObjectRef2D* ref) = nullptr;
-  void (*delete_object)(ObjectRef2D* ref) = nullptr;
+  void (*edit_properties)(ObjectRef2D* ref) = nullptr;
   // Extents the autoscale takes in (temporary points, highlight shape);
   // 1 when it added anything.
   int (*construction_extents)(double* xmin, double* ymin, double* xmax, double* ymax) = nullptr;

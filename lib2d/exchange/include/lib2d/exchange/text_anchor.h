@@ -1,16 +1,8 @@
 #pragma once
 // The anchor of a text (where its first character starts) and the box of
 // a picked-object list, shared by the drawing exports and the text output.
+// The box is the selection's (the view's), so that the drafting commands
+// below this layer measure selections the same way.
 
+#include "lib2d/select2d.h"
 #include "lib2d/text_anchor2d.h"
-
-struct ObjectList2D;
-struct Text2D;
-
-namespace zor2d {
-
-// Widens the box by every picked element, contour, text and dimension.
-int SelectionExtents(const ObjectList2D* list, double* xmin, double* ymin, double* xmax,
-                     double* ymax);
-
-}  // namespace zor2d

@@ -1,12 +1,8 @@
-// The extents of picked objects.
-#include "lib2d/exchange/text_anchor.h"
-
-#include <cmath>
-#include <cstdlib>
-
+// The extents of a selection: what the drawing exports, the block pick of
+// the postprocessor and the alignment of objects measure.
 #include "lib2d/detail.h"
 #include "lib2d/pick2d.h"
-#include "lib2d/undo2d.h"
+#include "lib2d/select2d.h"
 
 namespace zor2d {
 namespace {
