@@ -12,6 +12,7 @@
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
 #include "contour/offset.h"
+#include "contour/primitives.h"
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "lib2d/detail.h"
@@ -61,22 +62,59 @@ void rotate(BCnt* list, double degrees) {
 
 PunchDescription rect_punch(int number, double w, double h, double d) { return {kPunchRect, number, w, h, d, 0}; }
 
-// The offset of the list by the round punch's radius; 0 done, else the run
-// ends (702 shown for no result or Esc).
+// Whether the offsets lie on the left of the first contour of the list:
+// the side of the first offset point seen from its nearest point there.
+bool offsets_on_left(const BCnt* list, const BCnt* offsets) {
+  if (!list || !list->first || !offsets || !offsets->first) return true;
+  const BCntElement* o = offsets->first->next ? offsets->first->next : offsets->first;
+  double d = 0, px = 0, py = 0, pos = 0;
+  BCntElement* e = nullptr;
+  NearestPointOnContour(o->x, o->y, list->first, &d, &px, &py, &pos, &e);
+  if (!e) return true;
+  // The segment holding the foot: the one ending at e, or the next.
+  if ((e->cumLength < pos - kZero || !e->prev) && e->next) e = e->next;
+  double tx = 0, ty = 0;
+  if (e->arcDir != 0) {
+    const double rx = px - e->cx, ry = py - e->cy;
+    tx = e->arcDir > 0 ? -ry : ry, ty = e->arcDir > 0 ? rx : -rx;
+  } else if (e->prev) {
+    tx = e->x - e->prev->x, ty = e->y - e->prev->y;
+  }
+  return tx * (o->y - py) - ty * (o->x - px) >= 0;
+}
+
+// The offset of the list by the round punch's radius on the left of its
+// contours, where the punch works; 0 done, else the run ends (702 shown
+// for no result or Esc).
 int offset_by_radius(BCnt** list, double R, BCnt** out) {
   const OffsetAngles& a = OffsetCornerAngles();
-  SetOffsetParams(std::max(R, 0.0) - 0.0001, 0.0, 1, 0, a.rolling, a.cutting);
   const double t = tol();
-  int result = 0;
-  {
-    EngineToleranceScope scope(0.01 * t, t);
-    result = OffsetContours(0, 0.01 * t, list, out);
+  for (int turn = 0; turn < 2; ++turn) {
+    // The engine's side depends on how it takes the contours: turned once
+    // when the first try lands on the right.
+    if (turn == 1)
+      for (BCnt* c = *list; c; c = c->next) ReverseBCnt(c);
+    SetOffsetParams(std::max(R, 0.0) - 0.0001, 0.0, 1, 0, a.rolling, a.cutting);
+    int result = 0;
+    {
+      EngineToleranceScope scope(0.01 * t, t);
+      result = OffsetContours(0, 0.01 * t, list, out);
+    }
+    if (turn == 1)
+      for (BCnt* c = *list; c; c = c->next) ReverseBCnt(c);
+    if (result == kOffsetCancelled || (result == 0 && !*out)) {
+      zor_error_message(kMsgEsc);
+      return 1;
+    }
+    if (result != 0) return result;
+    if (turn == 1) {
+      for (BCnt* c = *out; c; c = c->next) ReverseBCnt(c);
+      return 0;
+    }
+    if (offsets_on_left(*list, *out)) return 0;
+    FreeBCntList(out);
   }
-  if (result == kOffsetCancelled || (result == 0 && !*out)) {
-    zor_error_message(kMsgEsc);
-    return 1;
-  }
-  return result;
+  return 1;
 }
 
 // The stretch of the offset from the first pick to the second.
@@ -137,6 +175,19 @@ bool round_spacing_refused(double R, double h, double step, int fromScallop) {
 void write_round_header(int number, double R, double step) {
   PunchDescription p{kPunchRound, number, 2 * R, 2 * R, 0, 0};
   WritePunchHeader(p, kToolpathKindNibbling, step, step);
+}
+
+// The sense of a closed contour: the sign of its area, each arc taken
+// through its middle point (1 counter-clockwise, -1 clockwise).
+int turning_sign(const BCnt* c) {
+  double area = 0;
+  for (const BCntElement* e = c->first; e && e->next; e = e->next) {
+    const BCntElement* n = e->next;
+    double mx = (e->x + n->x) / 2, my = (e->y + n->y) / 2;
+    if (n->arcDir) ArcMidpoint(e->x, e->y, n, &mx, &my);
+    area += (e->x * my - mx * e->y) + (mx * n->y - n->x * my);
+  }
+  return area < 0 ? -1 : 1;
 }
 
 }  // namespace
@@ -370,10 +421,11 @@ int PunchAroundContour(const PunchDescription& punch, double stepLength) {
   if (!contour.list || !contour.list->first) return EndPunchRun(), 0;
   FreeBCntList(&contour.list->next);
   UpdateBCntBox(contour.list);
+  UpdateBCntClosedFlag(contour.list);
   int sideCode = s == -1 ? 1 : 2;
   if (contour.list->closed) {
     if (s == -1) ReverseBCnt(contour.list);
-    sideCode = BCntOrientation(contour.list) == -1 ? 1 : 2;
+    sideCode = turning_sign(contour.list) < 0 ? 1 : 2;
   }
   MergeElements(contour.list->first);
   if (CountElements(contour.list->first) < 2) return EndPunchRun(), 0;

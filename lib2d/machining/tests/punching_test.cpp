@@ -72,6 +72,14 @@ PunchFile parse(const std::string& text) {
   return f;
 }
 
+// The value on a header record's data line, after its code.
+double second_number(const std::string& line) {
+  std::istringstream in(line);
+  double code = 0, v = 0;
+  in >> code >> v;
+  return v;
+}
+
 class Punching : public SelectionTest {
  protected:
   void SetUp() override {
@@ -134,8 +142,8 @@ TEST_F(Punching, HeaderOfEachPunch) {
     ASSERT_EQ(f.punch.size(), 6u) << c.what;
     EXPECT_EQ(f.punch[1], c.punchKind) << c.what;
     EXPECT_EQ(f.codes, c.codes) << c.what;
-    EXPECT_EQ(std::atoi(f.lines[5].c_str()), c.kind) << c.what;  // the value of record 1005
-    if (c.kind == 8) EXPECT_NEAR(std::atof(f.lines[7].c_str()), 1.5, 1e-9) << c.what;  // of 1007
+    EXPECT_EQ(second_number(f.lines.at(4)), c.kind) << c.what;  // the data line of 1005
+    if (c.kind == 8) EXPECT_NEAR(second_number(f.lines.at(6)), 1.5, 1e-9) << c.what;  // of 1007
   }
 }
 
