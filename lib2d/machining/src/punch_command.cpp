@@ -209,7 +209,7 @@ int run_mode(PunchSettings& s, const PunchDescription& current) {
     case 0: {
       const PunchDescription p = dialog_rect(s);
       if (!s.overlapEntered && p.width > 0 && p.height > 0)
-        s.overlap = p.width > p.height ? s.stepLength * 0.5 / p.width : s.stepLength / p.height * 0.5;
+        s.overlap = DerivedOverlap(p.width, p.height, s.stepLength);
       return PunchRectAlongContour(p, s.stepLength, s.overlap, s.overrun, s.bothDirections);
     }
     case 1: {

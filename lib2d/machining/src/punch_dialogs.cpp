@@ -477,7 +477,7 @@ const BCnt* GetShapedPunchContour() { return st().tool.shape; }
 
 void GetPunchSet(PunchSet* set) { *set = st().strategy.set; }
 
-void CopyPunchToSet() { copy_to_set(); }
+const char* PunchToolName(int k) { return st().tool.name[k < 0 || k > 2 ? 0 : k].c_str(); }
 
 void ResetPunchDialogs() {
   FreeBCntList(&st().tool.shape);

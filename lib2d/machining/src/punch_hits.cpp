@@ -22,6 +22,10 @@ PunchSettings& punch_settings() {
   return s;
 }
 
+double DerivedOverlap(double width, double height, double stepLength) {
+  return width > height ? stepLength * 0.5 / width : stepLength / height * 0.5;
+}
+
 BCnt* RectPunchAsShape(PunchDescription* punch) {
   if (punch->kind != kPunchRect) return nullptr;
   if (punch->corner <= get_Zor_epsilon_2d() && std::fabs(punch->angle) <= kZeroAngle) return nullptr;

@@ -72,6 +72,10 @@ struct PunchSet {
   int nR = 3;
 };
 
+// The overlap of rectangular nibbling derived from the step length when
+// none was entered: step / 2 over the punch's longer side.
+double DerivedOverlap(double width, double height, double stepLength);
+
 // ---- Header and hits ----
 
 // The rectangle-to-shape rule: a rectangular punch with rounded corners or
@@ -199,6 +203,8 @@ void GetPunchSet(PunchSet* set);
 // when nothing was written or read.
 bool WritePunchHandover();
 bool ReadPunchHandover();
+// The tool name the dialog holds for a punch kind (0, 1, 2).
+const char* PunchToolName(int k);
 // The dialog's values back to those at load (tests).
 void ResetPunchDialogs();
 
