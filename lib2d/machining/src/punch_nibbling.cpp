@@ -140,9 +140,12 @@ double NibbleSpacing(double R, double h, double p, int rule) {
   return p > 0 && std::isfinite(p) ? p : 0;
 }
 
+// A line of n hits has n - 1 gaps: as many as the spacing needs, rounded
+// up, so that no gap is wider than the spacing (and no cusp higher than
+// asked for).
 int NibbleLineCount(double length, double spacing) {
   if (!(spacing > 0)) return 3;
-  const int n = static_cast<int>(length / spacing) + 1;
+  const int n = static_cast<int>(std::ceil(length / spacing - 1e-9)) + 1;
   return n < 3 ? 3 : n;
 }
 

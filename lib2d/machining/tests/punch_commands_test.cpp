@@ -199,9 +199,9 @@ TEST_F(PunchCommands, ShapedPunchWalksByTheCuspRule) {
     int shaped;
     int hits;
   };
-  // Step 10: a rectangle every 10 (11 hits), a shape every
-  // 2 sqrt(0.2 x 10 - 0.01) = 2.8213 (36 hits).
-  for (const Case& c : {Case{0, 11}, Case{1, 36}}) {
+  // Step 10: a rectangle every 10 (11 hits), a shape at most
+  // 2 sqrt(0.2 x 10 - 0.01) = 2.8213 apart (36 gaps, 37 hits).
+  for (const Case& c : {Case{0, 11}, Case{1, 37}}) {
     int error = 0;
     CreateTextToolpath("path.tmp", &error);
     PunchShapeAlongContour(path, 0, 0, 10, 0.1, c.shaped);

@@ -225,7 +225,10 @@ TEST_F(Punching, SpacingAndCounts) {
     double length, spacing;
     int line, arc;
   };
-  for (const Case& c : {Case{0.5, 1, 3, 1}, Case{10, 1, 11, 11}, Case{2.5, 1, 3, 3}, Case{0, 1, 3, 1}}) {
+  // A line's gaps are never wider than the spacing; an arc of count n has n
+  // gaps.
+  for (const Case& c : {Case{0.5, 1, 3, 1}, Case{10, 1, 11, 11}, Case{2.5, 1, 4, 3}, Case{10.5, 1, 12, 11},
+                        Case{0, 1, 3, 1}}) {
     EXPECT_EQ(NibbleLineCount(c.length, c.spacing), c.line) << c.length;
     EXPECT_EQ(NibbleArcCount(c.length, c.spacing), c.arc) << c.length;
   }
