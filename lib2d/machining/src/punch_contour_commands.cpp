@@ -234,13 +234,14 @@ int PunchRectInsideContour(const PunchDescription& punch, double f, double overr
   ObjectRef2D ref{};
   ListScope c;
   c.list = PickClosedContour(&ref);
+  if (c.list) UpdateBCntClosedFlag(c.list);
   if (!c.list || !c.list->first || !c.list->closed) {
     EndPunchRun();
     return 0;
   }
   UpdateBCntBox(c.list);
   MergeElements(c.list->first);
-  if (BCntOrientation(c.list) == -1) ReverseBCnt(c.list);
+  if (turning_sign(c.list) < 0) ReverseBCnt(c.list);
   if (CountElements(c.list->first) < 2) {
     EndPunchRun();
     return 0;
