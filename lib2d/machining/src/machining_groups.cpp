@@ -14,6 +14,7 @@
 #include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/marking_command.h"
 #include "lib2d/machining/pocket_command.h"
+#include "lib2d/machining/punching.h"
 #include "lib2d/machining/serial_marking.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/machining/toolpath_transform.h"
@@ -207,6 +208,7 @@ void Zor2DRegisterMachiningGroups() {
   Zor2DRegisterLatheCommands();
   Zor2DRegisterToolpathTransforms();
   Zor2DRegisterDrilling();
+  Zor2DRegisterPunching();
   Zor2DRegisterSerialMarking();
   Zor2DRegisterEdmCommands();
 }

@@ -17,6 +17,7 @@
 #include "lib2d/draw2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/machining/cutter_geometry.h"
+#include "lib2d/machining/punching.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/select2d.h"
@@ -531,7 +532,13 @@ bool punch_block(Drawing& d, int* status, PunchLine punch, int* hits, bool* ende
     d.box.add(x + punch.w / 2, y + punch.h / 2);
     ++*hits;
     if (dynamic()) wait_step(d);
-    DrawPunchShape2D(O().pen, kind, x, y, punch.w, punch.h, kind == 7 ? &shape : nullptr);
+    const PunchShape2D* outline = kind == 7 ? &shape : nullptr;
+    // A nibbling move: its hits spread from the last point to this one.
+    if (f >= 2 && block_hits > 0 && !d.shifted) {
+      if (d.arc_waiting) DrawArcHits(O().pen, d.lx, d.ly, d.ax, d.ay, x, y, f, kind, punch.w, punch.h, outline);
+      else DrawLineHits(O().pen, d.lx, d.ly, x, y, f, kind, punch.w, punch.h, outline);
+    }
+    DrawPunchShape2D(O().pen, kind, x, y, punch.w, punch.h, outline);
     if (++block_hits > 1 && O().show_direction && !d.shifted) nibbling_direction(d, x, y, f);
     d.arc_waiting = false, d.lx = x, d.ly = y;
   }

@@ -1,0 +1,261 @@
+// The punching command: its dialog and one run of a generator in turn until
+// the dialog is cancelled; and the two point-pattern generators, single
+// hits at picked points and grids.
+#include <cmath>
+#include <vector>
+
+#include "base/entry_table.h"
+#include "base/messages.h"
+#include "lib2d/base_point_bar2d.h"
+#include "lib2d/detail_file.h"
+#include "lib2d/draw2d.h"
+#include "lib2d/machining/contour_list_utilities.h"
+#include "lib2d/machining/punching.h"
+#include "lib2d/machining/text_toolpath.h"
+#include "lib2d/select2d.h"
+#include "lib2d/settings2d.h"
+#include "lib2d/temp_points2d.h"
+#include "lib2d/temp_previews2d.h"
+#include "lib2d/view2d.h"
+#include "punch_run.h"
+#include "shell/toolbar.h"
+
+namespace zor2d {
+namespace {
+
+constexpr int kPromptHit = 50;
+constexpr int kTakeBack = -5;
+constexpr int kMsgNoShape = 806;
+constexpr int kHitColour = 15;
+
+// The outline of a shaped punch as the imprints draw it.
+struct Imprint {
+  std::vector<PunchElement2D> nodes;
+  PunchShape2D shape;
+  int kind = kPunchRect;
+  double w = 0, h = 0;
+  explicit Imprint(const PunchDescription& p) : kind(p.kind), w(p.width), h(p.height) {
+    if (p.kind == kPunchShaped && p.shape)
+      for (const BCntElement* e = p.shape->first; e; e = e->next)
+        nodes.push_back({e == p.shape->first ? 0 : (e->arcDir ? 2 : 1), e->x, e->y, e->arcDir, e->cx, e->cy,
+                         e->radius});
+    shape.nodes = nodes.data(), shape.count = static_cast<int>(nodes.size());
+    shape.ref_x = p.refX, shape.ref_y = p.refY;
+  }
+  const PunchShape2D* outline() const { return kind == kPunchShaped ? &shape : nullptr; }
+  void draw(int colour) const { DrawPunchHits2D(colour, kind, w, h, outline()); }
+};
+
+// The reference-point selector set up for the punch.
+void open_reference(const PunchDescription& p, int kind) {
+  OpenBasePointBar2D(&kind);
+  SetBaseRect2D(p.width, p.height, p.offX, p.offY);
+  SetBaseRectAngle2D(p.angle * 0.017453292519943295);
+}
+
+// A hit picked: the point moved from the chosen reference point to the
+// punch's. The input status.
+int pick_hit(double* x, double* y, int* remembered) {
+  const int status = pick_point(kPromptHit, x, y);
+  if (status == 1) {
+    GetBasePointKind2D(remembered);
+    double dx = 0, dy = 0;
+    BasePointOfRect2D(&dx, &dy);
+    *x += dx, *y += dy;
+  }
+  return status;
+}
+
+// The shaped form of a rectangular punch, freed with the run.
+struct ShapeScope {
+  BCnt* outline = nullptr;
+  ~ShapeScope() { FreeBCntList(&outline); }
+};
+
+}  // namespace
+
+int PunchSingleHits(const PunchDescription& given) {
+  PunchDescription p = given;
+  ShapeScope scope;
+  scope.outline = RectPunchAsShape(&p);
+  const Imprint imprint(p);
+  open_reference(p, punch_settings().singleHitReference);
+  for (;;) {
+    double x = 0, y = 0;
+    const int status = pick_hit(&x, &y, &punch_settings().singleHitReference);
+    if (status == 1) {
+      AddTempPoint2D(x, y);
+      imprint.draw(kHitColour);
+      EnableUndo(1);
+    } else if (status == kTakeBack) {
+      imprint.draw(0);
+      RemoveLastTempPoint2D();
+      if (TempPointCount2D() > 0) imprint.draw(kHitColour);
+      else EnableUndo(0);
+    } else if (status == 0) {
+      break;
+    } else if (status < 0) {
+      CloseBasePointBar2D();
+      EnableUndo(0);
+      EndCommand2D();
+      return 0;
+    }
+  }
+  CloseBasePointBar2D();
+  EnableUndo(0);
+  const int n = TempPointCount2D();
+  if (n == 0) {
+    EndPunchRun();
+    return 0;
+  }
+  std::vector<double> xs, ys;
+  for (TempPoint2D* t = FirstTempPoint2D(); t; t = NextTempPoint2D(t)) xs.push_back(t->x), ys.push_back(t->y);
+  if (OpenPunchToolpath()) {
+    WritePunchHeader(p, kToolpathKindPunching, p.corner, 0);
+    WriteSingleHits(xs.data(), ys.data(), n);
+  }
+  ConfirmPunchToolpath();
+  EndPunchRun();
+  return 1;
+}
+
+int PunchGrid(const PunchDescription& given) {
+  PunchDescription p = given;
+  ShapeScope scope;
+  scope.outline = RectPunchAsShape(&p);
+  const Imprint imprint(p);
+  PunchSettings& s = punch_settings();
+  const int u = s.gridColumns, v = s.gridRows;
+  open_reference(p, s.gridReference);
+  auto fail = [] {
+    CloseBasePointBar2D();
+    EndPunchRun();
+    return 0;
+  };
+  double x0 = 0, y0 = 0;
+  if (pick_hit(&x0, &y0, &s.gridReference) < 1) return fail();
+  AddTempPoint2D(x0, y0);
+  imprint.draw(kHitColour);
+  double stepX = s.gridStepX, stepY = s.gridStepY, k = 0;
+  if (s.gridByPicking) {
+    double x1 = 0, y1 = 0;
+    if (pick_hit(&x1, &y1, &s.gridReference) < 1) return fail();
+    if (v < 2) k = (y1 - y0) / (u - 1);
+    else y1 = y0;
+    AddTempPoint2D(x1, y1);
+    double y2 = y0;
+    if (v >= 2) {
+      double x2 = 0;
+      if (pick_hit(&x2, &y2, &s.gridReference) < 1) return fail();
+    }
+    stepX = (x1 - x0) / (u - 1);
+    stepY = v > 1 ? (y2 - y0) / (v - 1) : 0;
+  }
+  CloseBasePointBar2D();
+  imprint.draw(0);
+  FreeTempPointsQuiet2D();
+  for (int j = 0; j < v; ++j)
+    for (int i = 0; i < u; ++i) AddTempPoint2D(x0 + i * stepX, y0 + j * stepY + i * k);
+  imprint.draw(kHitColour);
+  if (TempPointCount2D() > 0 && OpenPunchToolpath()) {
+    WritePunchHeader(p, kToolpathKindPunching, p.corner, 0);
+    WriteGridHits(x0, y0, stepX, stepY, u, v, k);
+  }
+  ConfirmPunchToolpath();
+  EndPunchRun();
+  return 1;
+}
+
+namespace {
+
+// The current punch of the settings; false (error 806 shown) for a shaped
+// punch without a shape.
+bool current_punch(const PunchSettings& s, PunchDescription* p) {
+  if (s.punchType == 0) {
+    *p = {kPunchRect, s.rectNumber, s.rectWidth, s.rectHeight, s.rectCornerRadius, s.rectAngle};
+    return true;
+  }
+  if (s.punchType == 1) {
+    *p = {kPunchRound, s.roundNumber, s.roundDiameter, s.roundDiameter, 0, s.rectAngle};
+    return true;
+  }
+  const BCnt* shape = GetShapedPunchContour();
+  if (!shape || !shape->first) {
+    zor_error_message(kMsgNoShape);
+    return false;
+  }
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  BCnt* c = const_cast<BCnt*>(shape);
+  BCnt* keep = c->next;
+  c->next = nullptr;
+  BCntListExtents(c, &xmin, &xmax, &ymin, &ymax);
+  c->next = keep;
+  *p = {kPunchShaped, s.shapedNumber, xmax - xmin, ymax - ymin, 0, s.rectAngle};
+  p->shape = shape;
+  p->refX = shape->value1, p->refY = shape->value2;
+  p->offX = p->refX - (xmin + xmax) / 2, p->offY = p->refY - (ymin + ymax) / 2;
+  return true;
+}
+
+// The rectangular punch of the dialog made the current one.
+PunchDescription dialog_rect(PunchSettings& s) {
+  GetRectPunchDefinition(&s.rectNumber, &s.rectWidth, &s.rectHeight, &s.rectCornerRadius);
+  s.punchType = 0;
+  return {kPunchRect, s.rectNumber, s.rectWidth, s.rectHeight, s.rectCornerRadius, s.rectAngle};
+}
+
+int run_mode(PunchSettings& s, const PunchDescription& current) {
+  switch (s.mode) {
+    case 0: {
+      const PunchDescription p = dialog_rect(s);
+      if (!s.overlapEntered && p.width > 0 && p.height > 0)
+        s.overlap = DerivedOverlap(p.width, p.height, s.stepLength);
+      return PunchRectAlongContour(p, s.stepLength, s.overlap, s.overrun, s.bothDirections);
+    }
+    case 1: {
+      double radius = s.roundRadius;
+      GetRoundPunchDefinition(&s.roundNumber, &radius);
+      s.roundRadius = radius, s.roundDiameter = 2 * radius, s.punchType = 1;
+      if (s.roundOnContour)
+        return PunchRoundOnContour(s.roundNumber, 2 * radius, s.scallopHeight, s.roundStep, s.stepFromScallop);
+      return PunchRoundAlongOffset(s.roundNumber, 2 * radius, s.scallopHeight, s.roundStep, s.stepFromScallop);
+    }
+    case 2: return PunchGrid(current);
+    case 3: return PunchSingleHits(current);
+    case 4: return PunchRectInsideContour(dialog_rect(s), s.overlap, s.overrun);
+    case 5: {
+      PunchSet set;
+      GetPunchSet(&set);
+      return PunchCombined(set, s.scallopHeight, s.overlap, s.overrun, s.stepFromScallop, s.roundStep,
+                           s.separateFiles);
+    }
+    case 6:
+      if (current.kind == kPunchRect || current.kind == kPunchShaped) return PunchAroundContour(current, s.stepLength);
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int RunPunchCommandOnce(PunchSettings& s) {
+  if (PunchDialog(s) <= 0) return -1;
+  RedrawDetail();
+  PunchDescription current;
+  if (!current_punch(s, &current)) return -1;
+  return run_mode(s, current);
+}
+
+}  // namespace zor2d
+
+using namespace zor2d;
+
+extern "C" int PunchCommand(int mode) {
+  PunchSettings& s = punch_settings();
+  if (mode >= 0) s.mode = mode;
+  while (RunPunchCommandOnce(s) >= 0) {
+  }
+  return 1;
+}
+
+void Zor2DRegisterPunching() { ZorRegisterEntry("PunchCommand", reinterpret_cast<void*>(&PunchCommand)); }

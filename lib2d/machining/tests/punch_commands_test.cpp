@@ -1,0 +1,221 @@
+// The punch generators and dialog as a person runs them: the dialog's
+// pages answered by the UI driver, the picks on a drawn sheet, the
+// toolpath accepted and read back.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "contour/records.h"
+#include "lib2d/machining/punching.h"
+#include "lib2d/machining/text_toolpath.h"
+#include "lib2d/machining/toolpath_confirm.h"
+#include "platform/ui_driver.h"
+#include "selection_fixture.h"
+#include "shown_errors.h"
+
+namespace {
+
+using namespace zor2d;
+using plat::ui::FieldValue;
+using Kind = plat::ui::FieldValue::Kind;
+
+FieldValue text(int id, const char* t) { return {id, Kind::Text, t}; }
+FieldValue check(int id, int on = 1) { return {id, Kind::Check, "", on}; }
+FieldValue tab(int page) { return {1279, Kind::Tab, "", page}; }
+
+void answer(std::vector<FieldValue> fields, int button) { plat::ui::push_dialog({"PRRUB", std::move(fields), button}); }
+
+class PunchCommands : public SelectionTest {
+ protected:
+  void SetUp() override {
+    SelectionTest::SetUp();
+    old_cwd_ = std::filesystem::current_path();
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    punch_settings() = PunchSettings{};
+    ResetPunchDialogs();
+  }
+  void TearDown() override {
+    EXPECT_EQ(plat::ui::pending(), 0u) << "answers left unused";
+    ResetPunchDialogs();
+    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    SelectionTest::TearDown();
+  }
+  // The sheet (10,10)-(110,70) as one contour of four lines.
+  Contour2D* sheet() {
+    Contour2D* c = new_contour();
+    const double v[5][2] = {{10, 10}, {110, 10}, {110, 70}, {10, 70}, {10, 10}};
+    DetailPoint* first = create_point(v[0][0], v[0][1]);
+    DetailPoint* a = first;
+    for (int i = 1; i < 5; ++i) {
+      DetailPoint* b = i == 4 ? first : create_point(v[i][0], v[i][1]);
+      add_contour_element(c, new_element(kElemLine, nullptr, a, b));
+      a = b;
+    }
+    return c;
+  }
+  // The codes and hit counts of the kept toolpath.
+  static std::vector<std::pair<int, int>> kept_records() {
+    std::istringstream in(slurp(CurrentToolpathFile()));
+    std::vector<std::pair<int, int>> out;
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+      if (++n <= 3) continue;
+      const int code = std::atoi(line.c_str());
+      int hits = 0;
+      if (code == 0 || code == -1 || code == 1005 || code == 1007 || code == 82) {
+        std::getline(in, line);
+        double x = 0, y = 0, z = 0;
+        std::istringstream(line) >> x >> y >> z >> hits;
+      }
+      out.push_back({code, hits});
+    }
+    return out;
+  }
+  std::filesystem::path old_cwd_;
+};
+
+TEST_F(PunchCommands, ToolPageCopiesThePunchIntoTheSet) {
+  struct Case {
+    const char* w;
+    const char* h;
+    double aw, ah, bw, bh;
+  };
+  const PunchSet defaults;
+  for (const Case& c : {Case{"20", "10", 20, 10, defaults.w2, defaults.h2}, Case{"10", "10", 10, 10, 10, 10}}) {
+    ResetPunchDialogs();
+    answer({tab(0), check(1280), text(1343, c.w), text(1344, c.h)}, 1340);
+    answer({}, 1);
+    PunchSettings s;
+    ASSERT_EQ(PunchDialog(s), 1);
+    PunchSet set;
+    GetPunchSet(&set);
+    EXPECT_EQ(set.w1, c.aw) << c.w << "x" << c.h;
+    EXPECT_EQ(set.h1, c.ah);
+    EXPECT_EQ(set.w2, c.bw);
+    EXPECT_EQ(set.h2, c.bh);
+  }
+}
+
+TEST_F(PunchCommands, DiameterSwitchedToRadiusShowsHalfOfIt) {
+  answer({tab(0), check(1281), check(1349), text(1347, "8"), check(1348)}, 1);
+  PunchSettings s;
+  ASSERT_EQ(PunchDialog(s), 1);
+  EXPECT_EQ(s.punchType, 1);
+  EXPECT_EQ(s.roundRadius, 4);
+  EXPECT_EQ(s.roundDiameter, 8);
+  EXPECT_EQ(s.radiusEntry, 1);
+}
+
+TEST_F(PunchCommands, RefusedFieldKeepsTheDialogOpen) {
+  answer({tab(1), check(1378), text(1371, "0.99")}, 1);
+  answer({}, 1);
+  PunchSettings s;
+  ASSERT_EQ(PunchDialog(s), 1);
+  EXPECT_EQ(s.overlapEntered, 1);
+  EXPECT_EQ(s.overlap, 0.95);
+  EXPECT_TRUE(error_was_shown(767));
+}
+
+TEST_F(PunchCommands, ShapedPunchKeepsANameWithBlanks) {
+  Contour2D* c = sheet();
+  ASSERT_NE(c, nullptr);
+  // The shape requested from the tool page: the contour and its reference
+  // point picked, the dialog shown again and its name typed.
+  answer({tab(0), check(1282)}, 1180);
+  push_click(60, 10);
+  push_status(1);
+  push_click(60, 40);
+  answer({tab(0), text(1341, "big sheet punch")}, 1);
+  PunchSettings s;
+  ASSERT_EQ(PunchDialog(s), 1);
+  ASSERT_NE(GetShapedPunchContour(), nullptr);
+  EXPECT_NEAR(GetShapedPunchContour()->value1, 60, 1e-9);
+  ASSERT_TRUE(WritePunchHandover());
+  ResetPunchDialogs();
+  ASSERT_TRUE(ReadPunchHandover());
+  EXPECT_STREQ(PunchToolName(2), "big sheet punch");
+  ASSERT_NE(GetShapedPunchContour(), nullptr);
+  EXPECT_NEAR(GetShapedPunchContour()->value1, 60, 1e-6);
+  EXPECT_NEAR(GetShapedPunchContour()->value2, 40, 1e-6);
+  std::filesystem::remove("cutter.tmp");
+}
+
+TEST_F(PunchCommands, AroundAContourWithARoundPunchDoesNothing) {
+  punch_settings().mode = 6;
+  punch_settings().punchType = 1;
+  answer({}, 1);
+  EXPECT_EQ(RunPunchCommandOnce(punch_settings()), 0);
+  EXPECT_FALSE(std::filesystem::exists("path.tmp"));
+}
+
+TEST_F(PunchCommands, OverlapDerivedFromTheStep) {
+  EXPECT_NEAR(DerivedOverlap(15, 10, 10), 1.0 / 3, 1e-15);
+  EXPECT_NEAR(DerivedOverlap(10, 20, 10), 0.25, 1e-15);
+}
+
+TEST_F(PunchCommands, RoundSpacingThatCannotBeMadeIsRefused) {
+  // A cusp higher than the punch's diameter: no spacing (the square root
+  // of a negative number); refused with the message before any pick.
+  EXPECT_EQ(PunchRoundAlongOffset(2, 10, 12, 1, 1), 0);
+  EXPECT_TRUE(error_was_shown(kMsgBadNibbleSpacing));
+  EXPECT_EQ(PunchRoundOnContour(2, 10, 0.1, 0, 0), 0);
+}
+
+TEST_F(PunchCommands, EqualRectanglesOfTheSetShareOnePass) {
+  sheet();
+  PunchSet set;
+  set.w1 = set.w2 = 20, set.h1 = set.h2 = 10;
+  // The sheet picked on its bottom edge, the side first shown, the first
+  // point on the left edge, the direction accepted, the second on the top.
+  push_click(60, 10);
+  push_status(1);
+  push_status(1);
+  push_click(10, 40);
+  push_status(1);
+  push_click(60, 70);
+  push_status(1);  // the toolpath kept
+  ASSERT_EQ(InitPathName2D(CurrentToolpathFile()) >= 0, true);
+  ASSERT_EQ(PunchCombined(set, 0.1, 0.2, 1, 0, 1, 0), 1);
+  const auto recs = kept_records();
+  int separators = 0;
+  for (const auto& r : recs) separators += r.first == 999;
+  EXPECT_EQ(separators, 1);
+}
+
+TEST_F(PunchCommands, ShapedPunchWalksByTheCuspRule) {
+  BCntElement* chain = nullptr;
+  BCntElement* cur = nullptr;
+  AddBCntElement(&cur, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  chain = cur;
+  AddBCntElement(&cur, 1, 1, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  BCnt* path = nullptr;
+  AddBCnt(&path, 0, chain, cur, 0);
+  struct Case {
+    int shaped;
+    int hits;
+  };
+  // Step 10: a rectangle every 10 (11 hits), a shape at most
+  // 2 sqrt(0.2 x 10 - 0.01) = 2.8213 apart (36 gaps, 37 hits).
+  for (const Case& c : {Case{0, 11}, Case{1, 37}}) {
+    int error = 0;
+    CreateTextToolpath("path.tmp", &error);
+    PunchShapeAlongContour(path, 0, 0, 10, 0.1, c.shaped);
+    CloseTextToolpath();
+    std::istringstream in(slurp("path.tmp"));
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    double x = 0, y = 0, z = 0;
+    int n = 0;
+    std::istringstream(last) >> x >> y >> z >> n;
+    EXPECT_EQ(n, c.hits) << c.shaped;
+  }
+  FreeBCntList(&path);
+  std::filesystem::remove("path.tmp");
+}
+
+}  // namespace
