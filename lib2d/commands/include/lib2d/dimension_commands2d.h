@@ -27,4 +27,12 @@ void CoordinateLabelCommand();
 void ToleranceCommand();
 // A picked dimension's text changed through the text dialog, one undo step.
 void EditDimensionTextCommand();
+// The "DIM" dialog over the text size, placement mode and italic switch of
+// new dimensions.
+void DimensionStyleCommand();
+// A picked dimension's text moved to a picked point, the dimension line
+// following it; one undo step.
+void MoveDimensionCommand();
+// Picked dimensions given the style of the "DIM" dialog, each one undo step.
+void RestyleDimensionsCommand();
 void Zor2DRegisterDimensionCommands();

@@ -305,6 +305,9 @@ constexpr NamedCommand kCommands[] = {
        EditDimensionTextCommand();
        return 0;
      }},
+    {"DimensionSettings2D", &zor2d::command_entry<DimensionStyleCommand>},
+    {"MoveDimension2D", &zor2d::command_entry<MoveDimensionCommand>},
+    {"CopyDimensions2D", &zor2d::command_entry<RestyleDimensionsCommand>},
 };
 }  // namespace
 
