@@ -96,6 +96,7 @@ class DimensionEdits : public DimensionCommands {
  protected:
   void TearDown() override {
     set_dimension_orientation(0);
+    reset_dimension_commands2d();
     DimensionCommands::TearDown();
   }
   // The one dimension shown (the replaced ones are kept hidden for undo).
@@ -138,6 +139,19 @@ TEST_F(DimensionEdits, StyleDialogSetsTheNewDimensions) {
   DimensionStyleCommand();
   EXPECT_DOUBLE_EQ(settings2d().dim_text_size2, 2.5);
   EXPECT_DOUBLE_EQ(settings2d().dim_text_height, 4);
+}
+
+TEST_F(DimensionEdits, ChosenStyleHoldsForTheFirstDimension) {
+  d_->window[2] = 100;
+  plat::ui::push_dialog({"DIM", {{1061, FV::Kind::Text, "0"}, {1059, FV::Kind::Text, "3"}}, 1});
+  DimensionStyleCommand();
+  push_click(10, 10);
+  push_click(40, 10);
+  push_click(25, 30);
+  push_status(-1);
+  LinearDimensionCommand(2);
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_DOUBLE_EQ(shown()->text.height, 3) << "not the view's 5";
 }
 
 TEST_F(DimensionEdits, MovedTextTakesTheDimensionLineAlongInOneStep) {

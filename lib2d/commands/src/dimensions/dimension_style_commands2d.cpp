@@ -52,8 +52,9 @@ void DimensionStyleCommand() {
   Settings2D& s = settings2d();
   double width = s.dim_text_size2, height = s.dim_text_height;
   int mode = dimension_orientation(), italic = italic_of(s.dim_text_slant);
-  // A cancelled dialog hands the values back unchanged.
-  DimensionDialog(&width, &height, &mode, &italic);
+  // A cancelled dialog hands the values back unchanged; a chosen size
+  // holds for the first dimension too.
+  if (DimensionDialog(&width, &height, &mode, &italic)) keep_dimension_text_size();
   s.dim_text_height = height;
   s.dim_text_size2 = std::fabs(width) < kZero ? height : width;
   s.dim_text_slant = slant_for(italic);
