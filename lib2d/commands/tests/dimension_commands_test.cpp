@@ -158,6 +158,7 @@ TEST_F(DimensionEdits, MovedTextTakesTheDimensionLineAlongInOneStep) {
   settings2d().dim_text_height = 2;
   Dimension2D* d = build_linear_dimension(2, {10, 10}, {40, 10}, {25, 30});
   ASSERT_NE(d, nullptr);
+  d->colour = d->text.colour = 5;
   record(d);
   push_click(25, 30);
   push_status(1);
@@ -173,6 +174,7 @@ TEST_F(DimensionEdits, MovedTextTakesTheDimensionLineAlongInOneStep) {
   EXPECT_DOUBLE_EQ(moved->pts[3].y, 59.4);
   EXPECT_DOUBLE_EQ(moved->pts[0].y, 10) << "the measured points stay";
   EXPECT_STREQ(moved->text.string, "30");
+  EXPECT_EQ(moved->colour, 5) << "replaced in place: its colour kept";
   Undo_undo();
   EXPECT_EQ(shown(), d);
   EXPECT_DOUBLE_EQ(d->pts[2].y, 29.4);

@@ -8,6 +8,8 @@
 #include "lib2d/create2d.h"
 #include "lib2d/grip_edits2d.h"
 #include "lib2d/primitive_shapes2d.h"
+#include "lib2d/rubber_band2d.h"
+#include "lib2d/temp_points2d.h"
 #include "lib2d/undo2d.h"
 #include "drafting_fixture.h"
 
@@ -157,6 +159,24 @@ TEST_F(GripEdits, AbandonedSplineEditLeavesTheSpline) {
     EXPECT_TRUE((splines[0] == s.a && splines[1] == s.b) || (splines[0] == s.b && splines[1] == s.a)) << choice;
     EXPECT_DOUBLE_EQ(s.a->end->y, 40);
   }
+}
+
+// The rubber band of a dragged grip: the seven grips about the node
+// nearest to it, fewer at the spline's last node.
+TEST_F(GripEdits, SplineGripPreviewTakesTheSpansAroundItsNode) {
+  for (int i = 1; i <= 10; ++i) AddTempPoint2D(i, 0);  // three spans
+  struct Case {
+    int grip, first;
+  };
+  for (const Case& c : {Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{5, 1}, Case{6, 4}, Case{7, 4}, Case{9, 7}, Case{10, 7}}) {
+    TempPoint2D* g = FirstTempPoint2D();
+    for (int i = 1; i < c.grip; ++i) g = NextTempPoint2D(g);
+    set_spline_grip_preview(g, 0);
+    double x[7], y[7];
+    bezier_edit_rubber_points(x, y);
+    EXPECT_DOUBLE_EQ(x[0], c.first) << c.grip;
+  }
+  EndCommand2D();
 }
 
 TEST_F(GripEdits, SharedSplinesAreRefittedToTheirNodes) {

@@ -34,6 +34,10 @@ Dimension2D* replace_dimension(Dimension2D* d, Change change) {
   Dimension2D* copy = copy_dimension(d);
   set_transform_none();
   if (!copy) return nullptr;
+  // Replaced in place: the copy stays on the level and in the colour of
+  // the dimension it replaces.
+  copy->level = copy->text.level = d->level;
+  copy->colour = copy->text.colour = d->colour;
   EraseDimension2D(d);
   Undo_beginStep();
   Undo_deleteD(d);

@@ -312,6 +312,7 @@ bool edit_picked(const ObjectRef2D& ref) {
       if (!made) return true;
       if (!edit_spline_grips(made)) {
         delete_element(made);
+        DrawElement2D(e);
         return false;
       }
       break;
