@@ -1,7 +1,9 @@
 // The measure commands' answers: the direction in a line's table, the
-// angle of two lines and the joints of a smooth contour.
+// angle of two lines, the joints of a smooth contour and the properties of
+// a region, closed or open.
 #include "lib2d/create2d.h"
 #include "lib2d/exchange/block_pick2d.h"
+#include "lib2d/machining/region_properties.h"
 #include "lib2d/measure_commands2d.h"
 #include "lib2d/primitive_shapes2d.h"
 #include "drafting_fixture.h"
@@ -83,6 +85,56 @@ TEST_F(MeasureCommands, BlockOfNothingLeavesTheValues) {
   EXPECT_DOUBLE_EQ(x1, 60);
   EXPECT_DOUBLE_EQ(y0, 20);
   EXPECT_DOUBLE_EQ(y1, 70);
+}
+
+// A rectangle (0,0)-(20,10) as a contour of four lines.
+Contour2D* rectangle_contour() {
+  Contour2D* c = new_contour();
+  add_contour_element(c, create_line_nodraw(0, 0, 20, 0));
+  add_contour_element(c, create_line_nodraw(20, 0, 20, 10));
+  add_contour_element(c, create_line_nodraw(20, 10, 0, 10));
+  add_contour_element(c, create_line_nodraw(0, 10, 0, 0));
+  return c;
+}
+
+TEST_F(MeasureCommands, RegionOfClosedObjectsOrElseOfOpenOnes) {
+  ObjectRef2D rect{kKindContour, rectangle_contour(), nullptr, 0, 0, 0, 0};
+  ObjectRef2D line{kKindElement, create_line_nodraw(0, 0, 30, 40), nullptr, 0, 0, 0, 0};
+  ObjectList2D second{nullptr, &line, 0};
+  ObjectList2D both{&second, &rect, 0};
+  struct Case {
+    const char* what;
+    const ObjectList2D* list;
+    double perimeter, area, cx, cy;
+  };
+  for (const Case& c : {Case{"closed with an open line", &both, 60, 200, 10, 5},
+                        Case{"open only: area 0", &second, 50, 0, 15, 20}}) {
+    zor2d::MassProperties2D m{};
+    ASSERT_EQ(zor2d::MeasureRegion2D(c.list, &m), 1) << c.what;
+    EXPECT_NEAR(m.perimeter, c.perimeter, 1e-9) << c.what;
+    EXPECT_NEAR(m.area, c.area, 1e-9) << c.what;
+    EXPECT_NEAR(m.centroidX, c.cx, 1e-9) << c.what;
+    EXPECT_NEAR(m.centroidY, c.cy, 1e-9) << c.what;
+  }
+}
+
+TEST_F(MeasureCommands, RegionCommandMarksTheCentroidWhenAsked) {
+  rectangle_contour();
+  push_click(10, 0);
+  push_status(0);
+  push_box();
+  plat::ui::push_dialog({"GETCONFIRM", {}, 1});
+  zor2d::RegionPropertiesCommand();
+  const Element2D* marker = nullptr;
+  for (const Element2D* e = d_->first_element; e; e = e->next)
+    if (e->type == kElemMarker) marker = e;
+  ASSERT_NE(marker, nullptr);
+  EXPECT_NEAR(marker->start->x, 10, 1e-9);
+  EXPECT_NEAR(marker->start->y, 5, 1e-9);
+  // Nothing selected: nothing shown, nothing made.
+  push_status(0);
+  zor2d::RegionPropertiesCommand();
+  EXPECT_EQ(plat::ui::pending(), 0u);
 }
 
 }  // namespace

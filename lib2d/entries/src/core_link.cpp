@@ -20,6 +20,7 @@
 #include "lib2d/machining/engraving_core.h"
 #include "lib2d/machining/machining_groups.h"
 #include "lib2d/machining/pass_module_setup.h"
+#include "lib2d/machining/region_properties.h"
 #include "lib2d/machining/spline_conversion.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/mode2d.h"
@@ -137,6 +138,7 @@ extern "C" int Zor2DRegisterEntries() {
   Zor2DRegisterMachiningGroups();
   Zor2DRegisterPlaneEntries();
   Zor2DRegisterUtilityEntries();
+  zor2d::Zor2DRegisterRegionProperties();
   zor2d::Zor2DRegisterExportEntries();
   zor2d::Zor2DRegisterImportEntries();
   return 1;

@@ -52,7 +52,10 @@ Text2D dimension_block(const char* text, Point2D at, double angle_degrees) {
   t.angle = angle_degrees;
   t.per_char_flag = settings2d().text.per_char_flag;
   t.colour = colours[0];
-  t.height = t.width = std::fabs(text_height());
+  t.height = std::fabs(text_height());
+  // No width of its own: the characters are as wide as they are high.
+  const double width = std::fabs(settings2d().dim_text_size2);
+  t.width = width < kTinyLeg ? t.height : width;
   t.spacing1 = settings2d().text.spacing1;
   t.spacing2 = 0;
   t.slant = settings2d().dim_text_slant;

@@ -7,8 +7,12 @@
 #include "lib2d/detail.h"
 
 // The text size of new dimensions when the detail holds none yet: a
-// twentieth of the view width, to a tenth.
+// twentieth of the view width, to a tenth; not after the person chose a
+// size for the current detail (keep_dimension_text_size).
 void reset_dimension_text_size();
+void keep_dimension_text_size();
+// Back to the state at load (tests).
+void reset_dimension_commands2d();
 // 0 aligned, 1 vertical, 2 horizontal, between p1 and p2 with the text at
 // text; null when the distance is below the tolerance.
 Dimension2D* build_linear_dimension(int selector, Point2D p1, Point2D p2, Point2D text);
@@ -27,4 +31,12 @@ void CoordinateLabelCommand();
 void ToleranceCommand();
 // A picked dimension's text changed through the text dialog, one undo step.
 void EditDimensionTextCommand();
+// The "DIM" dialog over the text size, placement mode and italic switch of
+// new dimensions.
+void DimensionStyleCommand();
+// A picked dimension's text moved to a picked point, the dimension line
+// following it; one undo step.
+void MoveDimensionCommand();
+// Picked dimensions given the style of the "DIM" dialog, each one undo step.
+void RestyleDimensionsCommand();
 void Zor2DRegisterDimensionCommands();

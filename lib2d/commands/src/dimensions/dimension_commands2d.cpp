@@ -54,11 +54,21 @@ double view_width() {
   return d ? std::fabs(d->window[2]) : std::fabs(settings2d().window[2]);
 }
 
+// The detail whose text size of new dimensions the person chose in the
+// style dialog before its first dimension: that size is kept.
+const Detail*& styled_detail() {
+  static const Detail* d = nullptr;
+  return d;
+}
+
 }  // namespace
+
+void keep_dimension_text_size() { styled_detail() = current_detail(); }
+void reset_dimension_commands2d() { styled_detail() = nullptr; }
 
 void reset_dimension_text_size() {
   const Detail* d = current_detail();
-  if (d && d->first_dimension) return;
+  if (d && (d->first_dimension || d == styled_detail())) return;
   const double size = round_to_step(view_width() * 0.05, 0.1);
   settings2d().dim_text_height = size;
   settings2d().dim_text_size2 = size;
@@ -305,6 +315,9 @@ constexpr NamedCommand kCommands[] = {
        EditDimensionTextCommand();
        return 0;
      }},
+    {"DimensionSettings2D", &zor2d::command_entry<DimensionStyleCommand>},
+    {"MoveDimension2D", &zor2d::command_entry<MoveDimensionCommand>},
+    {"CopyDimensions2D", &zor2d::command_entry<RestyleDimensionsCommand>},
 };
 }  // namespace
 
