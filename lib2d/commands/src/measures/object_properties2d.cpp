@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib2d/core_link.h"
+#include "lib2d/dimension_placement2d.h"
 #include "lib2d/measure_commands2d.h"
 #include "lib2d/pick_state2d.h"
 #include "lib2d/property_dialogs2d.h"
@@ -67,10 +68,9 @@ void edit_dimension(Dimension2D* d) {
   {
     DisplayLock2D lock;
     d->colour = colour, d->level = level;
-    d->text.height = height, d->text.width = width;
-    d->text.slant = slanted ? kSlantedDimension : 0.0;
-    d->text.laid_length = d->text.low_extent = d->text.high_extent = 0;
-    layout_dimension_text(&d->text, d->upper_dev, d->lower_dev);
+    // Laid out beside the point it was placed for, so that a new size does
+    // not push a text placed beside its line further aside.
+    restyle_dimension(d, height, width, d->orientation, slanted ? kSlantedDimension : 0.0);
   }
   DrawDimension2D(d);
 }
