@@ -71,7 +71,9 @@ endfunction()
 # A UI-driver script run by the real host program with every library of a
 # run: zor --headless --timeout 60 --script file.zui ARGS..., with the
 # settings in memory, in a fresh folder build/tests/host/NAME holding copies
-# of FILES (models the script opens and saves). Passes when zor exits with 0
+# of FILES (models the script opens and saves); a parameter file the run
+# stores goes into that folder too (ZORPARAM), never beside the program
+# shared by every test. Passes when zor exits with 0
 # and none of the ABSENT files (names in that folder) is there afterwards.
 # REGISTRY starts the run from the settings of that file (the text form of
 # the settings store), copied into the folder, instead of empty ones.
@@ -91,7 +93,7 @@ function(zor_add_host_test)
     COMMAND ${CMAKE_COMMAND} -DZOR=$<TARGET_FILE:zor> -DDIR=${_dir}
             -DSCRIPT=${H_SCRIPT} "-DFILES=${H_FILES}" "-DARGS=${H_ARGS}" "-DABSENT=${H_ABSENT}"
             -P ${PROJECT_SOURCE_DIR}/cmake/RunHostTest.cmake)
-  set_tests_properties(${H_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=${_registry}" TIMEOUT 120)
+  set_tests_properties(${H_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=${_registry};ZORPARAM=${_dir}/" TIMEOUT 120)
 endfunction()
 
 # zor_add_benchmark(NAME name SOURCES a.cpp LIBS lib1)
@@ -127,7 +129,8 @@ endfunction()
 #                      [INPUT file])
 # A UI-driver script run by one of the system's separate programs:
 # PROGRAM --script file.zui ARGS..., with the settings in memory, in a fresh
-# folder build/tests/programs/NAME holding copies of FILES. Passes when the
+# folder build/tests/programs/NAME holding copies of FILES (and the
+# parameter file, ZORPARAM). Passes when the
 # program exits with EXPECT_STATUS (0) and, when given, its output matches
 # OUTPUT. A test with no SCRIPT runs PROGRAM ARGS... alone. BEFORE is a
 # command run first in the folder (a file the program reads is made by it).
@@ -152,7 +155,8 @@ function(zor_add_program_test)
             "-DFILES=${P_FILES}" "-DARGS=${_args}" -DEXPECT_STATUS=${P_EXPECT_STATUS} "-DOUTPUT=${P_OUTPUT}"
             "-DBEFORE=${P_BEFORE}" -DINPUT=${P_INPUT}
             -P ${PROJECT_SOURCE_DIR}/cmake/RunProgramTest.cmake)
-  set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT "ZOR_REGISTRY=:memory:" TIMEOUT 120)
+  set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT
+    "ZOR_REGISTRY=:memory:;ZORPARAM=${CMAKE_BINARY_DIR}/tests/programs/${P_NAME}/" TIMEOUT 120)
 endfunction()
 
 # zor_exports(library)

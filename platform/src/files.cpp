@@ -140,7 +140,11 @@ fs::path make_temp_folder(std::string_view prefix) {
 }
 
 fs::path zorini_file(std::string_view file_name, const fs::path& fallback_folder) {
-  const char* env = std::getenv("ZORINI");
+  return env_named_file("ZORINI", file_name, fallback_folder);
+}
+
+fs::path env_named_file(const char* variable, std::string_view file_name, const fs::path& fallback_folder) {
+  const char* env = std::getenv(variable);
   if (!env || !*env) return fallback_folder / std::string(file_name);
   std::string v(env);
   const bool folder = v.back() == '\\' || v.back() == '/';

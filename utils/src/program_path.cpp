@@ -1,8 +1,10 @@
 #include "utils/program_path.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
 #include "utils/file_utils.h"
 
 namespace utils {
@@ -29,6 +31,12 @@ std::string exe_path() {
 
 std::string exe_path_as_set() { return g_exe_path; }
 
-std::string param_file_path() { return ReplacePathParts(exe_path().c_str(), "zorparam", ".ini"); }
+std::string param_file_path() {
+  // The program path may be Windows-shaped, which only ReplacePathParts
+  // takes apart: the variable's folder is used only when it is set.
+  const char* folder = std::getenv("ZORPARAM");
+  if (!folder || !*folder) return ReplacePathParts(exe_path().c_str(), "zorparam", ".ini");
+  return plat::env_named_file("ZORPARAM", "zorparam.ini", {}).string();
+}
 
 }  // namespace utils

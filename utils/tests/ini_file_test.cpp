@@ -52,6 +52,12 @@ TEST_F(IniFileTest, LocatedByZoriniFolderOrFileOrProgramPath) {
   LocateIniFile();
   EXPECT_STREQ(IniFilePath(), "/opt/zor va/zorva.ini");
   EXPECT_EQ(utils::param_file_path(), "/opt/zor va/zorparam.ini");
+  // ZORPARAM moves the parameter file, named as a folder or by a file in it.
+  setenv("ZORPARAM", "/tmp/run 1/", 1);
+  EXPECT_EQ(utils::param_file_path(), "/tmp/run 1/zorparam.ini");
+  setenv("ZORPARAM", "/tmp/run 2/old.ini", 1);
+  EXPECT_EQ(utils::param_file_path(), "/tmp/run 2/zorparam.ini");
+  unsetenv("ZORPARAM");
   utils::set_exe_path("/opt/zor/zor.exe model.mdl");
   EXPECT_EQ(utils::exe_path(), "/opt/zor/zor.exe");
   utils::set_exe_path("");  // back to the running program

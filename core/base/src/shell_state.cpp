@@ -178,15 +178,7 @@ const char* ZorGetExePath() { return paths().exe; }
 const char* ZorGetCmdLinePath() { return paths().cmd_line; }
 
 void ZorGetIniPath(char* buffer) {
-  if (!buffer) return;
-  std::string exe;
-  {
-    std::lock_guard lock(paths().mutex);
-    exe = paths().exe;
-  }
-  size_t sep = exe.find_last_of("\\/:");
-  std::string dir = sep == std::string::npos ? std::string{} : exe.substr(0, sep + 1);
-  plat::copy_bounded(dir + "zorparam.ini", buffer, kPathSize);
+  if (buffer) plat::copy_bounded(utils::param_file_path(), buffer, kPathSize);
 }
 
 void ZorGetTolerance(double* tolerance) {

@@ -83,6 +83,10 @@ struct Edm4Values {
 // the first pass. Nothing is left of the file on failure. 0, 6, 10 or 11.
 int WriteEdm4AxisPath(Edm4Run& run, Edm4Passes& passes, const BCnt* blank, const Edm4Values& v,
                       const char* file);
+// The message a run's code shows: 815 for invalid or unmatched contours,
+// 811 for a failed offset, 702 after Esc, 201 out of memory, 124 for the
+// work file; none for 0 and for a start point not given (3).
+int Edm4AxisMessage(int code);
 // Offsets the third contour, makes the passes and writes them; 0 or a code.
 int Edm4AxisGenerate(Edm4Run& run, BCnt* a, BCnt* b, BCnt* third, const Edm4Values& v, double d0, int numEq,
                      double en, int change, double angle1, double angle2, const char* file);

@@ -56,17 +56,6 @@ struct Run4 {
   }
 };
 
-int message_of(int code) {
-  switch (code) {
-    case kEdm4NoOffset: return 811;
-    case kEdm4NoMemory: return 201;
-    case kEdm4WriteFailed: return 124;
-    case kEdm4Esc: return 702;
-    case kNoPoint: return 0;
-    default: return 815;
-  }
-}
-
 // A contour picked with the prompt (repeated until the answer is one);
 // kCancelled for a negative answer, 0 for none when `none` allows it.
 int pick_contour(int prompt, bool none, BCnt** out) {
@@ -238,10 +227,22 @@ int Edm4AxisCommand(int) {
     std::error_code ec;
     std::filesystem::remove(kWorkToolpath, ec);
   }
-  if (code != 0 && code != kCancelled && message_of(code)) zor_error_message(message_of(code));
+  if (code != kCancelled && Edm4AxisMessage(code)) zor_error_message(Edm4AxisMessage(code));
   return 0;
 }
 
 void ResetEdm4AxisWorking() { working() = Working{}; }
+
+int Edm4AxisMessage(int code) {
+  switch (code) {
+    case 0: return 0;
+    case kEdm4NoOffset: return 811;
+    case kEdm4NoMemory: return 201;
+    case kEdm4WriteFailed: return 124;
+    case kEdm4Esc: return 702;
+    case kNoPoint: return 0;
+    default: return 815;
+  }
+}
 
 }  // namespace zor2d

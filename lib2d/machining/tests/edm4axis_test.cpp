@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contour/chain_edit.h"
+#include "contour/host_hooks.h"
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "edm4axis.h"
@@ -54,6 +55,23 @@ BCnt* Circle(double cx, double cy, double r) {
   AddBCntElement(&last, 0, 2, 1, cx, cy - r, 0, cx, cy, r, 0, 0, 0, 0);
   BCnt* head = nullptr;
   AddBCnt(&head, 0, first, last, 1);
+  UpdateBCnt(head);
+  return head;
+}
+
+// An open contour: a straight run of 5 up to the counter-clockwise arc
+// about (cx, cy) from angle a0 to a1 (degrees), then the arc.
+BCnt* LineAndArc(double cx, double cy, double r, double a0, double a1) {
+  const double u = a0 * M_PI / 180, w = a1 * M_PI / 180;
+  const double x0 = cx + r * std::cos(u), y0 = cy + r * std::sin(u);
+  BCntElement* first = nullptr;
+  BCntElement* last = nullptr;
+  AddBCntElement(&last, 0, 0, 0, x0 + 5 * std::sin(u), y0 - 5 * std::cos(u), 0, 0, 0, 0, 0, 0, 0, 0);
+  first = last;
+  AddBCntElement(&last, 0, 1, 0, x0, y0, 0, 0, 0, 0, 0, 0, 0, 0);
+  AddBCntElement(&last, 0, 2, 1, cx + r * std::cos(w), cy + r * std::sin(w), 0, cx, cy, r, 0, 0, 0, 0);
+  BCnt* head = nullptr;
+  AddBCnt(&head, 0, first, last, 0);
   UpdateBCnt(head);
   return head;
 }
@@ -228,6 +246,41 @@ TEST_F(Edm4AxisTest, ArcModeThreeWritesAlikeArcsAsArcs) {
   EXPECT_GT(lines.size(), 400u) << "the circle's arcs written as chords";
 }
 
+// Arcs of the same centre turning through different angles do not move
+// alike: chords, as many for both as the finer of the two needs (with the
+// chord tolerance 0.01: 35 inside 90 degrees of radius 10, 20 inside 60
+// degrees of radius 8). Element to element, so that the arcs go together.
+TEST_F(Edm4AxisTest, ArcModeThreeChordsUnequalSpansByTheFinerArc) {
+  run_.arcMode = 3, run_.alternation = 1, run_.param = 0;
+  run_.S[0] = run_.E[0] = 5, run_.S[1] = run_.E[1] = 2;
+  v_.R = 0, v_.notDw = 0;
+  const double none[2] = {0, 0};
+  struct Case {
+    double spanB;
+    int middles, chordPoints;
+  };
+  const Case cases[] = {{90, 2, 0}, {60, 0, 35}};
+  for (const Case& c : cases) {
+    a_ = LineAndArc(0, 0, 10, 0, 90), b_ = LineAndArc(0, 0, 8, 0, c.spanB);
+    ASSERT_EQ(zor2d::Edm4AxisSyncPairs(run_, a_, b_, nullptr, none, none), 0);
+    ASSERT_EQ(zor2d::Edm4AxisGenerate(run_, a_, b_, nullptr, v_, 0, 0, 0, 1, 178, 0, file_.c_str()), 0);
+    const auto lines = Lines(file_);
+    EXPECT_EQ(Count(lines, "   -1"), c.middles) << "span " << c.spanB;
+    // Cutting points (kind 1) at Z1 strictly inside the first arc.
+    int inside = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i] != "    0") continue;
+      double x, y, z;
+      int kind;
+      if (std::sscanf(lines[i + 1].c_str(), "%lf %lf %lf %d", &x, &y, &z, &kind) != 4 || kind != 1 || z != 0) continue;
+      const double angle = std::atan2(y, x) * 180 / M_PI;
+      if (std::fabs(std::hypot(x, y) - 10) < 1e-6 && angle > 1e-6 && angle < 90 - 1e-6) ++inside;
+    }
+    EXPECT_EQ(inside, c.chordPoints) << "span " << c.spanB;
+    FreeBCntList(&a_), FreeBCntList(&b_);
+  }
+}
+
 TEST_F(Edm4AxisTest, TangentLeadsStartTheSecondPassFromTheEndPoint) {
   a_ = Rect(0, 0, 40, 30), b_ = Rect(5, 5, 35, 25);
   run_.leadKind = 2, run_.alternation = 1;
@@ -248,6 +301,30 @@ TEST_F(Edm4AxisTest, TangentLeadsStartTheSecondPassFromTheEndPoint) {
     found = true;
   }
   EXPECT_TRUE(found);
+}
+
+TEST_F(Edm4AxisTest, EscDuringTheBlankOffsetIsAnInterruptionNotAFailedOffset) {
+  // The blank around both rectangles, with the start point inside it.
+  const double ref1[2] = {20, 0}, ref2[2] = {20, 5};
+  a_ = Rect(0, 0, 40, 30), b_ = Rect(5, 5, 35, 25);
+  BCnt* blank = Rect(-10, -10, 50, 40);
+  blank->id = 1;
+  ASSERT_EQ(zor2d::Edm4AxisSyncPairs(run_, a_, b_, nullptr, ref1, ref2), 0);
+  ASSERT_EQ(zor2d::Edm4AxisGenerate(run_, a_, b_, blank, v_, 0, 0, 0, 0, 178, 0, file_.c_str()), 0)
+      << "the blank offsets when nobody presses Esc";
+  FreeBCntList(&a_), FreeBCntList(&b_);
+  std::filesystem::remove(file_);
+  a_ = Rect(0, 0, 40, 30), b_ = Rect(5, 5, 35, 25);
+  ASSERT_EQ(zor2d::Edm4AxisSyncPairs(run_, a_, b_, nullptr, ref1, ref2), 0);
+  ContourHostHooks esc{[] { return 1; }, nullptr, nullptr};
+  SetContourHostHooks(&esc);
+  const int r = zor2d::Edm4AxisGenerate(run_, a_, b_, blank, v_, 0, 0, 0, 0, 178, 0, file_.c_str());
+  SetContourHostHooks(nullptr);
+  FreeBCntList(&blank);
+  EXPECT_EQ(r, zor2d::kEdm4Esc);
+  EXPECT_EQ(zor2d::Edm4AxisMessage(r), 702);
+  EXPECT_EQ(zor2d::Edm4AxisMessage(zor2d::kEdm4NoOffset), 811);
+  EXPECT_FALSE(std::filesystem::exists(file_)) << "nothing written after Esc";
 }
 
 }  // namespace

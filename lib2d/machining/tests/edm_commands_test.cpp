@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -98,6 +99,39 @@ TEST_F(EdmDialogs, Erroz2dPassCountRangeAndAutomaticEndPoint) {
   const auto lines = stored("Sys/2D/EDM2D/Strateg/");
   EXPECT_EQ(lines.size(), 17u);
   EXPECT_TRUE(holds(lines, "/Ediam", "0.3"));
+}
+
+// A person can change a field only while it is enabled: the driver
+// refuses an answer that touches a disabled one.
+TEST_F(EdmDialogs, LeadKindAndModeDisableTheirFields) {
+  struct Case {
+    const char* dialog;
+    int choose;  // the radio button clicked first
+    int control;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"ERROZ4D", 1328, 1143, false}, {"ERROZ4D", 1328, 1145, false}, {"ERROZ4D", 1328, 1146, false},
+      {"ERROZ4D", 1330, 1143, true},  {"ERROZ4D", 1330, 1145, true},  {"ERROZ4D", 1330, 1146, false},
+      {"ERROZ4D", 1329, 1146, true},  {"ERROZ2D", 1230, 1223, false}, {"ERROZ2D", 1230, 1224, false},
+      {"ERROZ2D", 1230, 1226, false}, {"ERROZ2D", 1230, 1193, false}, {"ERROZ2D", 1229, 1193, true},
+      {"ERROZ2D", 1229, 1226, true},  {"ERROZ2D", 1328, 1145, false}, {"ERROZ2D", 1328, 1146, false},
+      {"ERROZ2D", 1328, 1143, true},
+  };
+  const int buttons[] = {1223, 1224, 1226};
+  for (const Case& c : cases) {
+    const bool button = std::find(std::begin(buttons), std::end(buttons), c.control) != std::end(buttons);
+    answer(c.dialog, IDCANCEL, {check(c.choose, 1), button ? check(c.control, 1) : text(c.control, "1")});
+    EdmStrategy2D v;
+    int wire = 1;
+    auto run = [&] { return std::string(c.dialog) == "ERROZ4D" ? zor2d::RunErroz4dDialog(v, wire) : zor2d::RunErroz2dDialog(v); };
+    if (c.enabled) {
+      EXPECT_EQ(run(), 0) << c.dialog << " " << c.choose << " " << c.control;
+    } else {
+      EXPECT_THROW(run(), plat::ui::AnswerMismatch) << c.dialog << " " << c.choose << " " << c.control;
+      plat::ui::reset();
+    }
+  }
 }
 
 TEST(Edm2AxisChecks, ValuesRefusedBeforePicking) {

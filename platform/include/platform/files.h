@@ -82,10 +82,13 @@ std::filesystem::path make_temp_file(std::string_view prefix, const std::filesys
 // failure.
 std::filesystem::path make_temp_folder(std::string_view prefix);
 
-// Where file_name (e.g. "zorva.ini") lies: in the folder named by the
-// environment variable ZORINI when it is set (a value ending in a
-// backslash or slash names the folder; otherwise its last component is a
+// Where file_name lies when the environment variable `variable` may move
+// it: in the folder that variable names when it is set (a value ending in
+// a backslash or slash names the folder; otherwise its last component is a
 // file name, replaced by file_name), else in fallback_folder.
+std::filesystem::path env_named_file(const char* variable, std::string_view file_name,
+                                     const std::filesystem::path& fallback_folder);
+// The same for ZORINI, the folder of "zorva.ini".
 std::filesystem::path zorini_file(std::string_view file_name, const std::filesystem::path& fallback_folder);
 
 }  // namespace plat

@@ -17,8 +17,10 @@ UTILS_API void set_exe_path(const char* command_line);
 UTILS_API std::string exe_path();
 // The path exactly as the host's command line gave it (empty when none).
 UTILS_API std::string exe_path_as_set();
-// The parameter file of the program folder: the program path with the name
-// "zorparam" and the extension "ini".
+// The parameter file: the program path with the name "zorparam" and the
+// extension "ini", unless the environment variable ZORPARAM names its folder
+// (as ZORINI does for "zorva.ini"), so that a test or a second installation
+// keeps its parameters apart from the program folder's.
 UTILS_API std::string param_file_path();
 
 }  // namespace utils

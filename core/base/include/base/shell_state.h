@@ -32,8 +32,7 @@ void GetMainClientSize(int* width, int* height);
 ZOR3D_API const char* ZorGetPath();
 ZOR3D_API const char* ZorGetExePath();
 const char* ZorGetCmdLinePath();
-// buffer of at least 260 bytes: the program path with its name replaced by
-// "zorparam" and its extension by "ini".
+// buffer of at least 260 bytes: the parameter file (utils::param_file_path).
 void ZorGetIniPath(char* buffer);
 ZOR3D_API void ZorGetTolerance(double* tolerance);
 ZOR3D_API void ZorSetTolerance(double tolerance);

@@ -19,6 +19,15 @@
 //   offset of B, both at the same fraction of their pass (1e-6), and no
 //   point lies on an offset of one rectangle while its partner does not;
 //   the passes come in the order given; one stop (750), on the first pass.
+//
+// check_edm_toolpath --stretch FILE SX SY EX EY D FROM TO X0 Y0 X1 Y1 ...
+//   One pass along the stretch from position FROM to TO of the polyline
+//   X0 Y0 X1 Y1 ... at the distance D (the cut of an open stretch between
+//   an entry and an exit point): the file starts at the entry S and ends
+//   at the exit E (picked on the screen, so within 0.1), no point comes
+//   nearer than D to the polyline, the points at D cover the stretch from
+//   end to end and lie nowhere else, and the compensation is switched on
+//   and off once.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +203,64 @@ int four_axis(const char* file, const double a[4], const double b[4], double z1,
   return 0;
 }
 
+// The distance of (x, y) from the polyline and the position along it of
+// the nearest point.
+void nearest_on(const std::vector<double>& poly, double x, double y, double* dist, double* pos) {
+  *dist = 1e300;
+  double walked = 0;
+  for (size_t i = 0; i + 3 < poly.size(); i += 2) {
+    const double ax = poly[i], ay = poly[i + 1], dx = poly[i + 2] - ax, dy = poly[i + 3] - ay;
+    const double len = std::hypot(dx, dy);
+    double t = len > 0 ? ((x - ax) * dx + (y - ay) * dy) / (len * len) : 0;
+    t = std::fmax(0.0, std::fmin(1.0, t));
+    const double d = std::hypot(x - ax - t * dx, y - ay - t * dy);
+    if (d < *dist - 1e-12) *dist = d, *pos = walked + t * len;
+    walked += len;
+  }
+}
+
+int stretch(const char* file, const double s[2], const double e[2], double d, double from, double to,
+            const std::vector<double>& poly) {
+  std::vector<Record> recs;
+  std::string header;
+  if (!read_records(file, &recs, &header)) return fail(file, "not a text toolpath");
+  const double eps = 1e-4;
+  const Record* first = nullptr;
+  const Record* last = nullptr;
+  double lo = 1e300, hi = -1e300;
+  int on = 0, off = 0, cut = 0;
+  char text[200];
+  for (const Record& r : recs) {
+    if (r.code == 700 || r.code == 701 || r.code == 702) ++on;
+    if (r.code == 800) ++off;
+    if (r.code != 0) continue;
+    if (!first) first = &r;
+    last = &r;
+    double dist = 0, pos = 0;
+    nearest_on(poly, r.x, r.y, &dist, &pos);
+    if (dist < d - eps) {
+      std::snprintf(text, sizeof text, "(%g, %g) lies %g from the stretch, nearer than %g", r.x, r.y, dist, d);
+      return fail(file, text);
+    }
+    if (std::fabs(dist - d) > eps) continue;
+    if (pos < from - 0.1 || pos > to + 0.1) {  // the ends were picked on the screen
+      std::snprintf(text, sizeof text, "(%g, %g) is cut beside position %g, outside the stretch", r.x, r.y, pos);
+      return fail(file, text);
+    }
+    lo = std::fmin(lo, pos), hi = std::fmax(hi, pos), ++cut;
+  }
+  // The entry and the exit were picked on the screen: within a pixel.
+  if (!first || std::hypot(first->x - s[0], first->y - s[1]) > 0.1) return fail(file, "does not start at the entry");
+  if (std::hypot(last->x - e[0], last->y - e[1]) > 0.1) return fail(file, "does not end at the exit");
+  if (cut < 3 || std::fabs(lo - from) > 0.1 || std::fabs(hi - to) > 0.1) {
+    std::snprintf(text, sizeof text, "the pass covers %g to %g, not the stretch %g to %g", lo, hi, from, to);
+    return fail(file, text);
+  }
+  if (on != 1 || off != 1) return fail(file, "compensation not switched on and off once");
+  std::printf("check_edm_toolpath: %s: %d points at %g along the stretch %g to %g\n", file, cut, d, from, to);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,6 +276,14 @@ int main(int argc, char** argv) {
     for (int i = 13; i < argc; ++i) d.push_back(std::atof(argv[i]));
     const double a[4] = {v[0], v[1], v[2], v[3]}, b[4] = {v[4], v[5], v[6], v[7]};
     return four_axis(argv[2], a, b, v[8], v[9], d);
+  }
+  if (argc >= 14 && argc % 2 == 0 && std::string(argv[1]) == "--stretch") {
+    double v[7];
+    for (int i = 0; i < 7; ++i) v[i] = std::atof(argv[3 + i]);
+    std::vector<double> poly;
+    for (int i = 10; i < argc; ++i) poly.push_back(std::atof(argv[i]));
+    const double s[2] = {v[0], v[1]}, e[2] = {v[2], v[3]};
+    return stretch(argv[2], s, e, v[4], v[5], v[6], poly);
   }
   std::fprintf(stderr, "usage: check_edm_toolpath --two-axis FILE X0 Y0 X1 Y1 D1 D2\n");
   return 2;
