@@ -28,12 +28,6 @@ constexpr int kCurveMask = kTypeSpline | kTypeLine | kTypePolyline | kTypeChain;
 constexpr int kSurfaceMask = kTypeSurface | kTypeShell;
 constexpr int kPickPoint = 1, kPickRight = 0;
 
-int Pick(int prompt, int mask, PickResult* r) {
-  const auto pick = shell::entry<int(int, int, PickResult*)>("PickEntity");
-  if (!pick) return shell::command_unavailable("PickEntity") - 1;
-  return pick(prompt, mask, r);
-}
-
 std::vector<MeshPoint> CurvePoints(Obj3D* curve, double accuracy) {
   OwnedEntity polyline;
   if (curve->type & kTypeSpline) {
@@ -102,10 +96,10 @@ int MillCrvOnSrf() {
   SurfaceDialogValues values{};
   if (AskSurfaceValues(0, &values) != 1) return 0;
   PickResult curve;
-  if (Pick(kPromptCurve, kCurveMask, &curve) != kPickPoint || !curve.entity) return 0;
+  if (PickModelEntity(kPromptCurve, kCurveMask, &curve) != kPickPoint || !curve.entity) return 0;
   if (ConfirmCurveDirection(curve.entity, curve.u) != 1) return 0;
   PickResult surface;
-  const int status = Pick(kPromptSurface, kSurfaceMask, &surface);
+  const int status = PickModelEntity(kPromptSurface, kSurfaceMask, &surface);
   if (status == kPickRight) return MillCurveItself(curve.entity, values.accuracy);
   if (status != kPickPoint || !surface.entity) return 0;
   // Following a curve on a surface needs its projection onto the surface.
