@@ -7,6 +7,7 @@
 
 #include "base/entry_table.h"
 #include "mesh/strategy_moves.h"
+#include "model/curve_convert.h"
 #include "model/curve_tessellate.h"
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
@@ -15,6 +16,7 @@
 #include "modelling/direction_arrows.h"
 #include "strategies/strategy_commands.h"
 #include "strategies/surface_choices.h"
+#include "strategies/surface_follow.h"
 #include "strategies/surface_position.h"
 #include "run_scopes.h"
 #include "toolpath/path_list.h"
@@ -43,9 +45,21 @@ std::vector<MeshPoint> CurvePoints(Obj3D* curve, double accuracy) {
   return out;
 }
 
+// The surface picked alone or as a member of a shell.
+Obj3D* PickedSurface(const PickResult& r) {
+  if (const ShellData* sh = ShellOf(r.entity)) return r.face >= 0 && r.face < sh->count ? sh->members[r.face] : nullptr;
+  return SurfaceOf(r.entity) ? r.entity : nullptr;
+}
+
 void Emit(const MeshPoint& p, int flag) { AddPathPoint(p.x, p.y, p.z, 0.0, 0.0, 1.0, flag); }
 
 }  // namespace
+
+int ChooseSurfaceSides(Obj3D* surface, const PickResult& at) {
+  if (!ConfirmMachiningSide(surface, at.u, at.v)) return 0;
+  if (surface_cutter().orientation_mode == 2 && !ChooseSurfaceDirection(surface, at.u, at.v)) return 0;
+  return 1;
+}
 
 // The curve at its own heights: down at the slow feed onto its start, the
 // cut, the last slow length at the slow feed again, and up.
@@ -102,8 +116,19 @@ int MillCrvOnSrf() {
   const int status = PickModelEntity(kPromptSurface, kSurfaceMask, &surface);
   if (status == kPickRight) return MillCurveItself(curve.entity, values.accuracy);
   if (status != kPickPoint || !surface.entity) return 0;
-  // Following a curve on a surface needs its projection onto the surface.
-  return zor::shell::command_unavailable("MillCntOnSrf1");
+  Obj3D* target = PickedSurface(surface);
+  if (!target || !ChooseSurfaceSides(target, surface)) return 0;
+  // A line or polyline is followed as the curve of its straight spans.
+  OwnedEntity straight;
+  Obj3D* followed = curve.entity;
+  if (curve.entity->type & (kTypeLine | kTypePolyline)) {
+    straight.reset(Obj3D_PolylineToSpline(curve.entity));
+    if (!straight) return 0;
+    followed = straight.get();
+  }
+  CurveOnSurfaceRun run;
+  if (!MillCurveOnSurface(target, followed, run)) return 0;
+  return zor::toolpath::path_node_count() > 0 ? 1 : 0;
 }
 
 }  // extern "C"

@@ -15,9 +15,9 @@
 #include "model/entity_ops.h"
 #include "model/eval_services.h"
 #include "model/model_services.h"
-#include "model/spline_surface.h"
 #include "platform/files.h"
 #include "platform/ui_driver.h"
+#include "plane_surface.h"
 #include "strategies/old_toolpath.h"
 #include "toolpath/path_list.h"
 #include "toolpath/path_records.h"
@@ -34,22 +34,6 @@ std::vector<Node> Nodes() {
   std::vector<Node> out;
   for (const PathNode* n = toolpath::path_list_head(); n; n = n->next) out.push_back(Node{{n->x, n->y, n->z}, n->feed});
   return out;
-}
-
-// The plane z = 5 over [0, 20]^2 as a bilinear spline surface.
-Obj3D* MakePlane() {
-  Obj3D* e = Obj3D_CreateSurface();
-  SurfaceData* s = SurfaceOf(e);
-  s->kind = kSurfSpline;
-  s->u_range = s->v_range = 1;
-  const double pts[] = {0, 0, 5, 0, 20, 5, 20, 0, 5, 20, 20, 5};
-  const double w[] = {1, 1, 1, 1};
-  const double knots[] = {0, 0, 1, 1};
-  s->h.spline.surface = model::make_spline_surface(pts, w, knots, 1, 2, knots, 1, 2);
-  s->h.spline.u_interval[1] = s->h.spline.v_interval[1] = 1;
-  model::build_surface_display(e);
-  Obj3D_UpdateExtent(e);
-  return e;
 }
 
 int g_entry = 1;
@@ -73,7 +57,7 @@ class RecalcTest : public ::testing::Test {
     s.safe_height = 10;
     s.stock_top = 5.2;
     model::set_global_tolerance(0.01);
-    plane_ = MakePlane();
+    plane_ = test::MakePlane(5);
     dir_ = plat::make_temp_folder("recalc");
   }
   void TearDown() override {
