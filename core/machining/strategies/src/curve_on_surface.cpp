@@ -45,15 +45,14 @@ std::vector<MeshPoint> CurvePoints(Obj3D* curve, double accuracy) {
   return out;
 }
 
-// The surface picked alone or as a member of a shell.
+void Emit(const MeshPoint& p, int flag) { AddPathPoint(p.x, p.y, p.z, 0.0, 0.0, 1.0, flag); }
+
+}  // namespace
+
 Obj3D* PickedSurface(const PickResult& r) {
   if (const ShellData* sh = ShellOf(r.entity)) return r.face >= 0 && r.face < sh->count ? sh->members[r.face] : nullptr;
   return SurfaceOf(r.entity) ? r.entity : nullptr;
 }
-
-void Emit(const MeshPoint& p, int flag) { AddPathPoint(p.x, p.y, p.z, 0.0, 0.0, 1.0, flag); }
-
-}  // namespace
 
 int ChooseSurfaceSides(Obj3D* surface, const PickResult& at) {
   if (!ConfirmMachiningSide(surface, at.u, at.v)) return 0;

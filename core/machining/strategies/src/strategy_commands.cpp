@@ -135,7 +135,6 @@ int MillZLevel() {
 }
 int MillSrfUV() { return surface_command("MillSrfUV", -1); }
 int MillSrfUVShell() { return surface_command("MillSrfUVShell", -1); }
-int MillCntOnSrf() { return surface_command("MillCntOnSrf", 1); }
 
 }  // extern "C"
 

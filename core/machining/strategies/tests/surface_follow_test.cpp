@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "base/entry_table.h"
@@ -15,6 +19,9 @@
 #include "model/eval_services.h"
 #include "model/point_projection.h"
 #include "plane_surface.h"
+#include "platform/files.h"
+#include "strategies/old_toolpath.h"
+#include "toolpath/path_records.h"
 #include "platform/ui_driver.h"
 #include "strategies/surface_position.h"
 #include "toolpath/path_list.h"
@@ -105,9 +112,10 @@ TEST_F(SurfaceFollow, TheLineIsCutOnThePlaneInEitherMode) {
       EXPECT_NEAR(n[i].p.z, 5, 1e-3) << i;
       EXPECT_NEAR(n[i].p.y, 10, 1e-3) << i;
       EXPECT_NEAR(n[i].a.z, 1, 1e-12);
-      if (i > 2) {
-        EXPECT_GT(n[i].p.x, n[i - 1].p.x) << i;
-        if (i + 2 < n.size()) EXPECT_EQ(n[i].feed, 4) << i;
+      if (i <= 2) continue;
+      EXPECT_GT(n[i].p.x, n[i - 1].p.x) << i;
+      if (i + 2 < n.size()) {
+        EXPECT_EQ(n[i].feed, 4) << i;
       }
     }
     EXPECT_NEAR(n[2].p.x, 2, 1e-3);
@@ -130,6 +138,48 @@ TEST_F(SurfaceFollow, EscAtTheChoiceAndACurveBesideThePlane) {
   EXPECT_TRUE(again.first);
   Obj3D_Delete(spline);
   Obj3D_Delete(away);
+}
+
+// An old toolpath of two level passes at z = -1 joined by a rapid move:
+// each pass is followed on the plane as one curve; after an end-of-pass
+// record every cutting move is followed on its own.
+TEST_F(SurfaceFollow, OldPassesAreFollowedOnThePlane) {
+  const auto dir = plat::make_temp_folder("follow");
+  const std::string path = (dir / "old.txt").string();
+  const struct {
+    int type;
+    double x, y;
+    int feed;
+  } cases[][5] = {{{0, 2, 5, 0}, {0, 18, 5, 1}, {0, 18, 15, 6}, {0, 10, 15, 1}, {0, 2, 15, 4}},
+                  {{900, 2, 5, 0}, {0, 2, 5, 1}, {0, 18, 5, 1}, {0, 18, 15, 0}, {0, 2, 15, 1}}};
+  g_choice = 1;
+  for (const auto& records : cases) {
+    SCOPED_TRACE(records[0].type);
+    toolpath::free_path_list();
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    WritePathHeader5(f, 6, 3, 50, 0, 0);
+    for (const auto& r : records) WritePathRecord(f, r.type, r.x, r.y, -1, r.feed, 0, 0, 1);
+    std::fclose(f);
+    CurveOnSurfaceRun run;
+    ASSERT_EQ(FollowPathFileOnSurface(plane_, path.c_str(), run), 1);
+    const std::vector<Node> n = Nodes();
+    int retracts = 0, at5 = 0, at15 = 0;
+    for (const Node& k : n) {
+      if (k.feed == 6 && k.p.z == 10.0) ++retracts;
+      if (k.feed != 4 && k.feed != 5) continue;
+      if (k.p.z > 5 + 1e-3) continue;  // the pull above the start
+      EXPECT_NEAR(k.p.z, 5, 1e-3);
+      (std::fabs(k.p.y - 5) < 1e-3 ? at5 : at15) += 1;
+    }
+    // Up after each pass, and over the second one before it.
+    EXPECT_EQ(retracts, 3);
+    EXPECT_GE(at5, 2);
+    EXPECT_GE(at15, 2);
+    EXPECT_EQ(n.front().feed, 0);
+  }
+  CurveOnSurfaceRun missing_run;
+  EXPECT_EQ(FollowPathFileOnSurface(plane_, (dir / "missing.txt").string().c_str(), missing_run), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -28,4 +28,14 @@ int RecalcFlagOfFeed(int feed);
 // cannot be read (error 120) or the entry move was cancelled.
 int RecalcToolpathFile(Obj3D* object, const char* path);
 
+struct CurveOnSurfaceRun;
+
+// The passes of the toolpath file followed on the surface (a surface
+// entity), each pass (its cutting moves up to the next move of another
+// kind) as one curve; after an end-of-pass record first, every cutting
+// move on its own. 1 done (also after Esc or a cancelled entry move);
+// 0 when the file cannot be read (error 120) or the choice of the
+// projection was cancelled.
+int FollowPathFileOnSurface(Obj3D* surface, const char* path, CurveOnSurfaceRun& run);
+
 }  // namespace zor::strategies

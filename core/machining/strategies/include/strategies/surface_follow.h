@@ -24,5 +24,8 @@ int MillCurveOnSurface(Obj3D* surface, Obj3D* curve, CurveOnSurfaceRun& run);
 // The machining side at the pick and, when the axis leans towards a
 // direction (orientation mode 2), the surface direction. 0 cancelled.
 int ChooseSurfaceSides(Obj3D* surface, const PickResult& at);
+// The surface of a pick: the surface itself or the picked member of a
+// shell; null for anything else.
+Obj3D* PickedSurface(const PickResult& r);
 
 }  // namespace zor::strategies
