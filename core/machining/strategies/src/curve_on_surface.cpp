@@ -1,6 +1,7 @@
 // The curve on a surface (case 1): a picked curve followed on a picked
 // surface, or with the right button instead of a surface the curve itself
 // at its own heights.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "model/entity_ops.h"
 #include "model/model_services.h"
 #include "model/picking.h"
+#include "model/point_projection.h"
 #include "modelling/direction_arrows.h"
 #include "strategies/strategy_commands.h"
 #include "strategies/surface_choices.h"
@@ -55,8 +57,19 @@ Obj3D* PickedSurface(const PickResult& r) {
 }
 
 int ChooseSurfaceSides(Obj3D* surface, const PickResult& at) {
-  if (!ConfirmMachiningSide(surface, at.u, at.v)) return 0;
-  if (surface_cutter().orientation_mode == 2 && !ChooseSurfaceDirection(surface, at.u, at.v)) return 0;
+  const SurfaceData* s = SurfaceOf(surface);
+  if (!s) return 0;
+  double u = at.u, v = at.v;
+  if (u < 0 || u > s->u_range || v < 0 || v > s->v_range) {
+    // A pick on the loop of a trimmed surface gives the point hit but no
+    // parameters: they are those of the point's foot on the surface.
+    if (ProjectPointToSurfaceEx(s, at.point, &u, &v, kStartNearest, 0) != kProjFound) {
+      u = std::clamp(at.u, 0.0, s->u_range);
+      v = std::clamp(at.v, 0.0, s->v_range);
+    }
+  }
+  if (!ConfirmMachiningSide(surface, u, v)) return 0;
+  if (surface_cutter().orientation_mode == 2 && !ChooseSurfaceDirection(surface, u, v)) return 0;
   return 1;
 }
 
