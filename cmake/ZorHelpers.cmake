@@ -240,6 +240,24 @@ function(zor_find_occt_exchange)
   target_link_libraries(zor_occt_exchange INTERFACE ${_zor_occt_libraries} zor_occt)
 endfunction()
 
+# zor_find_occt_topology(): OpenCASCADE's shapes and their algorithms
+# (Debian libocct-modeling-algorithms-dev, -modeling-data-dev) as the
+# target zor_occt_topology: the anchor of benchmarks that compare with
+# algorithms working on faces and wires (BRepProj_Projection); without
+# them the target does not exist.
+function(zor_find_occt_topology)
+  zor_find_occt()
+  if(TARGET zor_occt_topology OR NOT TARGET zor_occt)
+    return()
+  endif()
+  zor_find_occt_libraries(_zor_occt_libraries TKBRep TKTopAlgo TKBool)
+  if(NOT _zor_occt_libraries)
+    return()
+  endif()
+  add_library(zor_occt_topology INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(zor_occt_topology INTERFACE ${_zor_occt_libraries} zor_occt)
+endfunction()
+
 # zor_find_dxflib(): dxflib (Debian libdxflib-dev, installed by
 # scripts/setup.sh) as the target zor_dxflib, the DXF tests' reference
 # reader and the DXF benchmark's anchor; without it the target does not

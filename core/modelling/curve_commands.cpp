@@ -17,6 +17,7 @@
 #include "modelling/direction_projection.h"
 #include "modelling/line_commands.h"
 #include "modelling/modelling_input.h"
+#include "modelling/projected_polylines.h"
 #include "modelling/surface_intersection_command.h"
 
 using namespace zor::model;
@@ -139,6 +140,22 @@ int CurveToPointChain() {
     Obj3D_UpdateExtent(smooth);
     if (!commit_in_new_step(smooth)) Obj3D_Delete(smooth);
   }
+  return 1;
+}
+
+int ProjectCurveFitted() {
+  PickResult curve, surface;
+  if (pick_entity(kPromptCurve, kCurveTypes, &curve) != kStatusPoint) return 0;
+  if (pick_entity(kPromptSurface, kTypeSurface, &surface) != kStatusPoint) return 0;
+  EntListNode* result = giProjectCurveEntity(surface.entity, curve.entity);
+  Undo_NewStep();
+  for (EntListNode* r = result; r; r = r->next) {
+    Obj3D* kept = refit_result_curve(r->entity);
+    Obj3D_UpdateExtent(kept);
+    Undo_CommitEntity(kept, 0);
+  }
+  Undo_DropEmptyStep();
+  EntList_Free(&result);
   return 1;
 }
 

@@ -93,7 +93,7 @@ int M3D_Curves(int k) {
       named("DevelopCurve"),           named("OffsetCurves"),             {CurveToPointChain},
       named("ApproximateCurves"),      {SplineThroughPointSet},           named("UVLineCommand"),
       named("ExpressionCurve"),        {ProjectCurvesAlongView},          named("SectionsThroughLines"),
-      named("ProjectCurveFitted"),     named("SurfaceBoundaryCurves"),    named("OutlineCurves"),
+      {ProjectCurveFitted},           named("SurfaceBoundaryCurves"),    named("OutlineCurves"),
   };
   return run_table(table, k, Repeat::NonZero);
 }

@@ -234,7 +234,7 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   } cases[] = {{2323, "M3D_Srfs", nullptr},
                {40071, "M2D_Points", nullptr},
                {40310, "DncSend", nullptr},
-               {40022, "MillCntOnSrf", "MIL_2B"}};
+               {40025, "MillSrfUV", "MIL_2B"}};
   for (const auto& c : cases) {
     plat::ui::reset();
     if (c.dialog) plat::ui::push_dialog({c.dialog, {}, 1});

@@ -1,20 +1,24 @@
 // The curve on a surface (case 1): a picked curve followed on a picked
 // surface, or with the right button instead of a surface the curve itself
 // at its own heights.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "base/entry_table.h"
 #include "mesh/strategy_moves.h"
+#include "model/curve_convert.h"
 #include "model/curve_tessellate.h"
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/model_services.h"
 #include "model/picking.h"
+#include "model/point_projection.h"
 #include "modelling/direction_arrows.h"
 #include "strategies/strategy_commands.h"
 #include "strategies/surface_choices.h"
+#include "strategies/surface_follow.h"
 #include "strategies/surface_position.h"
 #include "run_scopes.h"
 #include "toolpath/path_list.h"
@@ -27,12 +31,6 @@ constexpr int kPromptSurface = 11;
 constexpr int kCurveMask = kTypeSpline | kTypeLine | kTypePolyline | kTypeChain;
 constexpr int kSurfaceMask = kTypeSurface | kTypeShell;
 constexpr int kPickPoint = 1, kPickRight = 0;
-
-int Pick(int prompt, int mask, PickResult* r) {
-  const auto pick = shell::entry<int(int, int, PickResult*)>("PickEntity");
-  if (!pick) return shell::command_unavailable("PickEntity") - 1;
-  return pick(prompt, mask, r);
-}
 
 std::vector<MeshPoint> CurvePoints(Obj3D* curve, double accuracy) {
   OwnedEntity polyline;
@@ -52,6 +50,28 @@ std::vector<MeshPoint> CurvePoints(Obj3D* curve, double accuracy) {
 void Emit(const MeshPoint& p, int flag) { AddPathPoint(p.x, p.y, p.z, 0.0, 0.0, 1.0, flag); }
 
 }  // namespace
+
+Obj3D* PickedSurface(const PickResult& r) {
+  if (const ShellData* sh = ShellOf(r.entity)) return r.face >= 0 && r.face < sh->count ? sh->members[r.face] : nullptr;
+  return SurfaceOf(r.entity) ? r.entity : nullptr;
+}
+
+int ChooseSurfaceSides(Obj3D* surface, const PickResult& at) {
+  const SurfaceData* s = SurfaceOf(surface);
+  if (!s) return 0;
+  double u = at.u, v = at.v;
+  if (u < 0 || u > s->u_range || v < 0 || v > s->v_range) {
+    // A pick on the loop of a trimmed surface gives the point hit but no
+    // parameters: they are those of the point's foot on the surface.
+    if (ProjectPointToSurfaceEx(s, at.point, &u, &v, kStartNearest, 0) != kProjFound) {
+      u = std::clamp(at.u, 0.0, s->u_range);
+      v = std::clamp(at.v, 0.0, s->v_range);
+    }
+  }
+  if (!ConfirmMachiningSide(surface, u, v)) return 0;
+  if (surface_cutter().orientation_mode == 2 && !ChooseSurfaceDirection(surface, u, v)) return 0;
+  return 1;
+}
 
 // The curve at its own heights: down at the slow feed onto its start, the
 // cut, the last slow length at the slow feed again, and up.
@@ -102,14 +122,25 @@ int MillCrvOnSrf() {
   SurfaceDialogValues values{};
   if (AskSurfaceValues(0, &values) != 1) return 0;
   PickResult curve;
-  if (Pick(kPromptCurve, kCurveMask, &curve) != kPickPoint || !curve.entity) return 0;
+  if (PickModelEntity(kPromptCurve, kCurveMask, &curve) != kPickPoint || !curve.entity) return 0;
   if (ConfirmCurveDirection(curve.entity, curve.u) != 1) return 0;
   PickResult surface;
-  const int status = Pick(kPromptSurface, kSurfaceMask, &surface);
+  const int status = PickModelEntity(kPromptSurface, kSurfaceMask, &surface);
   if (status == kPickRight) return MillCurveItself(curve.entity, values.accuracy);
   if (status != kPickPoint || !surface.entity) return 0;
-  // Following a curve on a surface needs its projection onto the surface.
-  return zor::shell::command_unavailable("MillCntOnSrf1");
+  Obj3D* target = PickedSurface(surface);
+  if (!target || !ChooseSurfaceSides(target, surface)) return 0;
+  // A line or polyline is followed as the curve of its straight spans.
+  OwnedEntity straight;
+  Obj3D* followed = curve.entity;
+  if (curve.entity->type & (kTypeLine | kTypePolyline)) {
+    straight.reset(Obj3D_PolylineToSpline(curve.entity));
+    if (!straight) return 0;
+    followed = straight.get();
+  }
+  CurveOnSurfaceRun run;
+  if (!MillCurveOnSurface(target, followed, run)) return 0;
+  return zor::toolpath::path_node_count() > 0 ? 1 : 0;
 }
 
 }  // extern "C"

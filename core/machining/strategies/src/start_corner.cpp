@@ -25,12 +25,6 @@ constexpr int kCandidateColour = 7;
 constexpr int kGuideMask = kTypePoint | kTypeSpline | kTypeLine | kTypePolyline | kTypeChain;
 constexpr int kPickPoint = 1, kPickRight = 0;
 
-int pick(int prompt, int mask, PickResult* r) {
-  const auto pick_entity = shell::entry<int(int, int, PickResult*)>("PickEntity");
-  if (!pick_entity) return shell::command_unavailable("PickEntity") - 1;
-  return pick_entity(prompt, mask, r);
-}
-
 // A curve of straight spans through the points; the polyline is dropped.
 Obj3D* curve_through(const std::vector<double>& xyz) {
   Obj3D* line = Obj3D_PolylineFromPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
@@ -55,7 +49,7 @@ struct Candidates {
 int pick_guide(int prompt, Obj3D** curve, bool* made) {
   *curve = nullptr;
   PickResult r;
-  const int status = pick(prompt, kGuideMask, &r);
+  const int status = PickModelEntity(prompt, kGuideMask, &r);
   if (status == kPickRight) return 1;
   if (status != kPickPoint || !r.entity) return 0;
   Obj3D* e = r.entity;
@@ -126,7 +120,7 @@ int ChooseStartCorner(Obj3D* surface, const double* u, const double* v, int coun
     }
     while (index < 0) {
       PickResult r;
-      if (pick(kPromptCorner, kTypePoint, &r) != kPickPoint) return 0;
+      if (PickModelEntity(kPromptCorner, kTypePoint, &r) != kPickPoint) return 0;
       for (int i = 0; i < count; ++i)
         if (shown.points[i] == r.entity) index = i;
     }

@@ -71,6 +71,16 @@ int surface_command(const char* name, int variant) {
 
 }  // namespace
 
+void CopyCutterToSettings(const CutterRecord& c) {
+  auto& s = toolpath::path_writer_settings();
+  s.D = c.D;
+  s.R = c.R;
+  s.L = c.L;
+  s.taper = c.taper;
+  s.cutter_code = c.position;
+  s.cutter_name.assign(c.name, strnlen(c.name, sizeof c.name));
+}
+
 // The surface commands' dialog: the cutter and the values into the
 // settings and into the cutter positions.
 int AskSurfaceValues(int variant, SurfaceDialogValues* values) {
@@ -85,13 +95,8 @@ int AskSurfaceValues(int variant, SurfaceDialogValues* values) {
   }
   if (ok != 1) return 0;
   const SurfaceDialogValues& v = *values;
+  CopyCutterToSettings(c);
   auto& s = toolpath::path_writer_settings();
-  s.D = c.D;
-  s.R = c.R;
-  s.L = c.L;
-  s.taper = c.taper;
-  s.cutter_code = c.position;
-  s.cutter_name.assign(c.name, strnlen(c.name, sizeof c.name));
   s.clearance = v.clearance;
   s.slow_length = v.slow_length;
   s.four_axis = v.orientation_mode;
@@ -130,13 +135,6 @@ int MillZLevel() {
 }
 int MillSrfUV() { return surface_command("MillSrfUV", -1); }
 int MillSrfUVShell() { return surface_command("MillSrfUVShell", -1); }
-int MillCntOnSrf() { return surface_command("MillCntOnSrf", 1); }
-int RecalcToolpath3D() {
-  auto* dialog = dialog_entry<int(CutterRecord*)>("RecalcDialog");
-  CutterRecord cutter;
-  if (!dialog || dialog(&cutter) != 1) return 0;
-  return zor::shell::command_unavailable("RecalcToolpath3D");
-}
 
 }  // extern "C"
 

@@ -48,6 +48,12 @@ SurfaceRunState& surface_run_state() {
   return state;
 }
 
+int PickModelEntity(int prompt, int mask, PickResult* r) {
+  const auto pick = shell::entry<int(int, int, PickResult*)>("PickEntity");
+  if (!pick) return shell::command_unavailable("PickEntity") - 1;
+  return pick(prompt, mask, r);
+}
+
 }  // namespace zor::strategies
 
 using namespace zor::strategies;

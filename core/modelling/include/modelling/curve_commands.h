@@ -17,6 +17,9 @@ int SplineThroughPointSet();
 int ProjectCurveCommand(int variant);
 // A picked curve as a smooth spline through its points.
 int CurveToPointChain();
+// A curve projected onto a surface by nearest points, cut to its trimmed
+// region, the pieces refit, in one undo step.
+int ProjectCurveFitted();
 // Selected curves projected along the work view's normal onto selected
 // surfaces and shells, the results refit, in one undo step.
 int ProjectCurvesAlongView();

@@ -7,6 +7,7 @@
 // and the start of a run and the heights of a Z-level toolpath.
 #include "base/export.h"
 #include "model/obj3d.h"
+#include "model/picking.h"
 
 extern "C" {
 
@@ -59,6 +60,10 @@ struct SurfaceRunState {
   bool guide_owned[2] = {false, false};      // made here (deleted with the state)
 };
 SurfaceRunState& surface_run_state();
+
+// A pick of the model through the shell's entity input: 1 picked, 0 the
+// right button, below 0 Esc or no entity input (reported as unavailable).
+int PickModelEntity(int prompt, int mask, PickResult* r);
 // Deletes the guide curves the state made and forgets both.
 void ReleaseGuideCurves(SurfaceRunState& state);
 

@@ -44,6 +44,9 @@ void RetractMoves(MeshPoint* p, const MeshPoint& n, const MeshPoint& a);
 // Keeps (u, v) strictly inside the surface's ranges.
 void ClampSurfaceUV(double* u, double* v, Obj3D* surface);
 
+// The cutter of a dialog or an old toolpath as the toolpath's cutter.
+void CopyCutterToSettings(const CutterRecord& c);
+
 // The surface strategies' dialog (variant -1 the surface-UV form, else
 // the curve- and path-on-surface form): its values go to the toolpath's
 // settings and to the cutter positions. 1 on OK.
