@@ -370,19 +370,23 @@ int SweepSiteObstacles(BCnt* K, BCntElement* e) {
   // A contour whose box keeps farther than the reach from the site in x or
   // in y holds no obstacle whose bisector could come below the cell (its
   // points lie at least half the reach from the site), so it is passed
-  // over before the finer tests.
-  const double r = s.reach;
-  const double bx0 = std::fmin(s.x0, s.kind == 0 ? s.x1 : s.x0) - r, bx1 = std::fmax(s.x0, s.kind == 0 ? s.x1 : s.x0) + r;
-  const double by0 = std::fmin(s.y0, s.kind == 0 ? s.y1 : s.y0) - r, by1 = std::fmax(s.y0, s.kind == 0 ? s.y1 : s.y0) + r;
+  // over before the finer tests; the reach is the one the cell has lowered
+  // it to so far.
+  const double site[4] = {std::fmin(s.x0, s.kind == 0 ? s.x1 : s.x0), std::fmax(s.x0, s.kind == 0 ? s.x1 : s.x0),
+                          std::fmin(s.y0, s.kind == 0 ? s.y1 : s.y0), std::fmax(s.y0, s.kind == 0 ? s.y1 : s.y0)};
   auto sweep = [&](BCnt* c, BCntElement* from) {
-    if (c != K && (c->xmin > bx1 || c->xmax < bx0 || c->ymin > by1 || c->ymax < by0)) return;
+    const double r = s.reach;
+    if (c != K && (c->xmin > site[1] + r || c->xmax < site[0] - r || c->ymin > site[3] + r || c->ymax < site[2] - r))
+      return;
     if (c == K || (Linked(K, c) && ContourInReach(c))) SweepContour(w, c, from);
   };
   sweep(firstC, entry);
   if (CellSweepIndex* index = s.index) {
-    // The contours whose boxes meet the reach box, in list order.
-    for (int i : NearContours(*index, K, bx0, bx1, by0, by1))
+    // The contours near the site, nearest first, while the reach lets them
+    // matter.
+    VisitNearContours(*index, K, site, [&] { return s.reach; }, [&](int i) {
       if (index->list[i] != firstC) sweep(index->list[i], nullptr);
+    });
   } else {
     for (BCnt* c = head; c; c = c->next)
       if (c != firstC) sweep(c, nullptr);

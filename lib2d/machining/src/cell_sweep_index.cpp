@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zor2d {
 
@@ -94,32 +95,64 @@ void FreeCellSweepIndex() {
   cell_state().index = nullptr;
 }
 
-std::vector<int> NearContours(CellSweepIndex& index, const BCnt* K, double x0, double x1, double y0, double y1) {
-  std::vector<int> out;
+void VisitNearContours(CellSweepIndex& index, const BCnt* K, const double site[4], const std::function<double()>& reach,
+                       const std::function<void(int)>& visit) {
   if (++index.query == 0) {
     std::fill(index.stamp.begin(), index.stamp.end(), 0);
     index.query = 1;
   }
-  auto take = [&](int i) {
-    if (index.stamp[i] != index.query) index.stamp[i] = index.query, out.push_back(i);
+  const int query = index.query;
+  auto fresh = [&](int i) {
+    if (index.stamp[i] == query) return false;
+    index.stamp[i] = query;
+    return true;
   };
   auto it = index.position.find(K);
-  if (it != index.position.end()) take(it->second);
-  for (int i : index.wide) take(i);
-  if (!(x0 <= x1 && y0 <= y1)) {  // no usable reach box: every contour
-    for (size_t i = 0; i < index.list.size(); ++i) take(static_cast<int>(i));
-  } else if (index.gw > 0) {
-    auto cellOf = [&](double v, double origin, int n) {
-      return static_cast<int>(std::clamp(std::floor((v - origin) / index.cell), 0.0, n - 1.0));
-    };
-    const int a0 = cellOf(x0, index.gx0, index.gw), a1 = cellOf(x1, index.gx0, index.gw);
-    const int b0 = cellOf(y0, index.gy0, index.gh), b1 = cellOf(y1, index.gy0, index.gh);
-    for (int b = b0; b <= b1; ++b)
-      for (int a = a0; a <= a1; ++a)
-        for (int i : index.grid[static_cast<size_t>(b) * index.gw + a]) take(i);
+  if (it != index.position.end() && fresh(it->second)) visit(it->second);
+  for (int i : index.wide)
+    if (fresh(i)) visit(i);
+  const bool usable = std::isfinite(site[0]) && std::isfinite(site[1]) && std::isfinite(site[2]) &&
+                      std::isfinite(site[3]) && index.gw > 0;
+  if (!usable) {  // every contour, in list order
+    for (size_t i = 0; i < index.list.size(); ++i)
+      if (fresh(static_cast<int>(i))) visit(static_cast<int>(i));
+    return;
   }
-  std::sort(out.begin(), out.end());
-  return out;
+  auto cellOf = [&](double v, double origin, int n) {
+    return static_cast<int>(std::clamp(std::floor((v - origin) / index.cell), 0.0, n - 1.0));
+  };
+  const int a0 = cellOf(site[0], index.gx0, index.gw), a1 = cellOf(site[1], index.gx0, index.gw);
+  const int b0 = cellOf(site[2], index.gy0, index.gh), b1 = cellOf(site[3], index.gy0, index.gh);
+  // The gap between the site's box and a contour's box.
+  auto gap = [&](int i) {
+    const BCnt* c = index.list[i];
+    const double dx = std::fmax(0.0, std::fmax(c->xmin - site[1], site[0] - c->xmax));
+    const double dy = std::fmax(0.0, std::fmax(c->ymin - site[3], site[2] - c->ymax));
+    return std::fmax(dx, dy);
+  };
+  std::vector<std::pair<double, int>> ring;
+  for (int k = 0;; ++k) {
+    // The cells of ring k lie at least (k - 1) cells from the site's box.
+    if (k > 0 && (k - 1) * index.cell > reach()) return;
+    const int x0 = a0 - k, x1 = a1 + k, y0 = b0 - k, y1 = b1 + k;
+    if (x0 < 0 && y0 < 0 && x1 >= index.gw && y1 >= index.gh) return;
+    ring.clear();
+    auto take = [&](int a, int b) {
+      if (a < 0 || a >= index.gw) return;
+      for (int i : index.grid[static_cast<size_t>(b) * index.gw + a])
+        if (fresh(i)) ring.push_back({gap(i), i});
+    };
+    for (int b = std::max(y0, 0); b <= std::min(y1, index.gh - 1); ++b) {
+      if (k == 0 || b == y0 || b == y1) {
+        for (int a = std::max(x0, 0); a <= std::min(x1, index.gw - 1); ++a) take(a, b);
+      } else {
+        take(x0, b);
+        take(x1, b);
+      }
+    }
+    std::sort(ring.begin(), ring.end());
+    for (const auto& g : ring) visit(g.second);
+  }
 }
 
 }  // namespace zor2d

@@ -1,6 +1,7 @@
 #pragma once
 // The lookups of the obstacle sweep over the builder's list, built and
 // freed by the cell build.
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -44,8 +45,13 @@ struct CellSweepIndex {
   int query = 0;
 };
 
-// The positions of the contours whose boxes may meet the box
-// [x0, x1] x [y0, y1], and K's, in list order.
-std::vector<int> NearContours(CellSweepIndex& index, const BCnt* K, double x0, double x1, double y0, double y1);
+// Visits the contours near a site whose box is site[] (x minimum, x
+// maximum, y minimum, y maximum), each once: K, the contours too wide for
+// the grid, then the grid's contours ring by ring outward from the site,
+// the nearer boxes of a ring first. The reach is asked before each ring:
+// the visit ends where the rings lie beyond it, so a cell that has closed
+// near its site keeps the far contours from being met at all.
+void VisitNearContours(CellSweepIndex& index, const BCnt* K, const double site[4], const std::function<double()>& reach,
+                       const std::function<void(int)>& visit);
 
 }  // namespace zor2d
