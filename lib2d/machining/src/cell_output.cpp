@@ -1,7 +1,8 @@
 // Cell output: the pieces of the current cell as drawing points, drawn in
-// the 2D window while the cells are built and written as medial-axis
-// points with their distances through the engraving point writer. Both
-// flatten each piece adaptively within the 2D tolerance.
+// the 2D window while the cells are built (with the cutter's outline at the
+// points near the contours) and written as medial-axis points with their
+// distances through the engraving point writer. Both flatten each piece
+// adaptively within the 2D tolerance.
 #include <cmath>
 
 #include "lib2d/draw2d.h"
