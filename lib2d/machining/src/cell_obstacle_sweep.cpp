@@ -2,42 +2,20 @@
 // linked contours that may lie within the site's reach is offered as an
 // obstacle; box tests on contours, chord runs of one source arc and the
 // builder's point buckets reject far ones before any bisector is computed.
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "base/command_queries.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/engraving_cells.h"
 #include "lib2d/machining/engraving_core.h"
 #include "lib2d/machining/link_matrix.h"
+#include "cell_sweep_index.h"
 
 namespace zor2d {
 
-struct CellSweepIndex {
-  std::unordered_map<int, std::pair<BCntElement*, BCnt*>> byId;
-  // The last element of the run of elements sharing a point bucket, by the
-  // run's first element.
-  std::unordered_map<const BCntElement*, BCntElement*> runEnd;
-};
-
-void BuildCellSweepIndex() {
-  FreeCellSweepIndex();
-  auto* index = new CellSweepIndex;
-  for (BCnt* c = bcnt_builder().head; c; c = c->next) {
-    BCntElement* runStart = nullptr;
-    for (BCntElement* e = c->first; e; e = e->next) {
-      index->byId.emplace(e->id, std::make_pair(e, c));
-      if (!e->prev || e->segLink2 != e->prev->segLink2) runStart = e;
-      if (runStart && (!e->next || e->next->segLink2 != e->segLink2)) index->runEnd[runStart] = e;
-    }
-  }
-  cell_state().index = index;
-}
-
-void FreeCellSweepIndex() {
-  delete cell_state().index;
-  cell_state().index = nullptr;
-}
 
 namespace {
 
@@ -107,13 +85,50 @@ int ArcRunInReach(const BCntArcRecord* b) {
   return 1;
 }
 
-int PointNodeInReach(const BCntPointBucket* n) {
+// The point bucket test on a box. Every part of it rejects by half-planes
+// and a convex wedge, so a box out of reach keeps every box inside it out
+// of reach: a block of buckets is passed over by its united box.
+// A bucket wholly on the right of a line site is passed over too: its box
+// holds both ends of every segment and every vertex its elements offer
+// (it includes the point before its first element), and neither gives a
+// bisector on the right. Without this a long site would walk every bucket
+// that its strip crosses behind it.
+int BucketBoxInReach(double xmin, double xmax, double ymin, double ymax) {
   const CellSite& s = S();
-  if (!n) return 0;
-  if (!ArcCentreNear(n->xmin, n->xmax, n->ymin, n->ymax)) return 0;
-  if (s.kind == 0) return LineBoxTest(n->xmin, n->xmax, n->ymin, n->ymax, ArcLimitedReach(), false);
-  if (s.kind == 1) return CornerBoxTest(n->xmin, n->xmax, n->ymin, n->ymax, s.reach);
+  if (!ArcCentreNear(xmin, xmax, ymin, ymax)) return 0;
+  if (s.kind == 0) return LineBoxTest(xmin, xmax, ymin, ymax, ArcLimitedReach(), true);
+  if (s.kind == 1) return CornerBoxTest(xmin, xmax, ymin, ymax, s.reach);
   return 1;
+}
+
+int PointNodeInReach(const BCntPointBucket* n) {
+  if (!n) return 0;
+  return BucketBoxInReach(n->xmin, n->xmax, n->ymin, n->ymax);
+}
+
+// From run j on, the first run of the contour below `limit` that may be in
+// reach (runs out of reach are passed over in aligned blocks).
+int SkipRuns(const CellSweepIndex::Contour& k, int j, int limit) {
+  limit = std::min(limit, static_cast<int>(k.runs.size()));
+  while (j < limit) {
+    int level = 0;
+    while (level + 1 < static_cast<int>(k.blocks.size()) && j % (2 << level) == 0 && j + (2 << level) <= limit)
+      ++level;
+    for (; level >= 0; --level) {
+      const CellSweepIndex::Box& b = k.blocks[level][j >> level];
+      if (b.empty || !BucketBoxInReach(b.xmin, b.xmax, b.ymin, b.ymax)) break;
+    }
+    if (level < 0) break;
+    j += 1 << level;
+  }
+  return j;
+}
+
+// The index of the run that holds element e.
+int RunIndexOf(const CellSweepIndex& index, const BCntElement* e) {
+  while (e->prev && e->prev->segLink2 == e->segLink2) e = e->prev;
+  auto it = index.runOf.find(e);
+  return it != index.runOf.end() ? it->second.second : 0;
 }
 
 const BCntArcRecord* ArcOf(const BCntElement* e) { return static_cast<const BCntArcRecord*>(e->segLink1); }
@@ -188,6 +203,7 @@ struct SweepRun {
   const BCntArcRecord* runArc = nullptr;
   bool runPass = true;
   bool first = true;
+  int runLimit = 1 << 30;  // the walk passes over no run from this one on
 };
 
 // Offers the obstacles of element x of the walk; the element the walk
@@ -203,9 +219,15 @@ BCntElement* OfferElement(SweepRun& w, BCntElement* x) {
   if (node != w.node) {
     w.node = node, w.nodePass = PointNodeInReach(node) != 0;
     if (!w.nodePass && s.index) {
-      // The whole run shares the bucket: pass over it at once.
-      auto it = s.index->runEnd.find(x);
-      if (it != s.index->runEnd.end()) return it->second;
+      // The whole run shares the bucket: pass over it at once, and over the
+      // runs after it that are out of reach too.
+      auto it = s.index->runOf.find(x);
+      if (it != s.index->runOf.end()) {
+        const CellSweepIndex::Contour& k = *it->second.first;
+        const int j = SkipRuns(k, it->second.second + 1, w.runLimit);
+        w.node = k.runs[j - 1].bucket;
+        return k.runs[j - 1].last;
+      }
     }
   }
   if (!w.nodePass) return x;
@@ -260,13 +282,15 @@ void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
   w.first = true;
   w.node = nullptr;
   w.runArc = nullptr;
+  w.runLimit = 1 << 30;
   for (BCntElement* x = from; x; x = x->next) x = OfferElement(w, x);
   if (stop) {
     // From the start round to where the walk began; a run passed over as
     // out of reach that holds the stop ends the walk (its bucket is
-    // contiguous).
+    // contiguous), so runs are passed over in blocks only up to it.
     w.first = true;
     w.node = nullptr;
+    if (S().index) w.runLimit = RunIndexOf(*S().index, stop);
     for (BCntElement* x = start->next; x && x != stop; x = x->next) {
       BCntElement* to = OfferElement(w, x);
       if (to != x && stop->segLink2 == x->segLink2) break;
@@ -275,6 +299,7 @@ void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
   }
   CloseVertex(w, c);
 }
+
 
 }  // namespace
 
@@ -345,17 +370,27 @@ int SweepSiteObstacles(BCnt* K, BCntElement* e) {
   // A contour whose box keeps farther than the reach from the site in x or
   // in y holds no obstacle whose bisector could come below the cell (its
   // points lie at least half the reach from the site), so it is passed
-  // over before the finer tests.
-  const double r = s.reach;
-  const double bx0 = std::fmin(s.x0, s.kind == 0 ? s.x1 : s.x0) - r, bx1 = std::fmax(s.x0, s.kind == 0 ? s.x1 : s.x0) + r;
-  const double by0 = std::fmin(s.y0, s.kind == 0 ? s.y1 : s.y0) - r, by1 = std::fmax(s.y0, s.kind == 0 ? s.y1 : s.y0) + r;
+  // over before the finer tests; the reach is the one the cell has lowered
+  // it to so far.
+  const double site[4] = {std::fmin(s.x0, s.kind == 0 ? s.x1 : s.x0), std::fmax(s.x0, s.kind == 0 ? s.x1 : s.x0),
+                          std::fmin(s.y0, s.kind == 0 ? s.y1 : s.y0), std::fmax(s.y0, s.kind == 0 ? s.y1 : s.y0)};
   auto sweep = [&](BCnt* c, BCntElement* from) {
-    if (c != K && (c->xmin > bx1 || c->xmax < bx0 || c->ymin > by1 || c->ymax < by0)) return;
+    const double r = s.reach;
+    if (c != K && (c->xmin > site[1] + r || c->xmax < site[0] - r || c->ymin > site[3] + r || c->ymax < site[2] - r))
+      return;
     if (c == K || (Linked(K, c) && ContourInReach(c))) SweepContour(w, c, from);
   };
   sweep(firstC, entry);
-  for (BCnt* c = head; c; c = c->next)
-    if (c != firstC) sweep(c, nullptr);
+  if (CellSweepIndex* index = s.index) {
+    // The contours near the site, nearest first, while the reach lets them
+    // matter.
+    VisitNearContours(*index, K, site, [&] { return s.reach; }, [&](int i) {
+      if (index->list[i] != firstC) sweep(index->list[i], nullptr);
+    });
+  } else {
+    for (BCnt* c = head; c; c = c->next)
+      if (c != firstC) sweep(c, nullptr);
+  }
   if (s.draw) DrawSiteCell(11);
   StoreSiteCell(e);
   return zor_esc_hit() ? 0 : 1;

@@ -1,20 +1,24 @@
 // Cell output: the pieces of the current cell as drawing points, drawn in
-// the 2D window while the cells are built and written as medial-axis
-// points with their distances through the engraving point writer. Both
-// flatten each piece adaptively within the 2D tolerance.
+// the 2D window while the cells are built (with the cutter's outline at the
+// points near the contours) and written as medial-axis points with their
+// distances through the engraving point writer. Both flatten each piece
+// adaptively within the 2D tolerance.
 #include <cmath>
 
 #include "lib2d/draw2d.h"
 #include "lib2d/machining/engraving_cells.h"
 #include "lib2d/machining/engraving_core.h"
 #include "lib2d/machining/engraving_point_writer.h"
+#include "lib2d/machining/toolpath_display.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/view2d.h"
 
 namespace zor2d {
 
 namespace {
 
 constexpr double kEps = 1.1920929e-7;
+constexpr int kHighlightedStyle = 4;
 
 CellSite& S() { return cell_state(); }
 
@@ -33,6 +37,24 @@ void PointAt(const CellPiece* p, double t, double* x, double* y, double* d) {
   *d = p->kind <= kCellQuadratic ? v * S().scale : v;
   *x = t, *y = v;
   SiteToWorld(x, y);
+}
+
+// The cutter's outline at a cell point whose distance d is below the
+// view's scale value: the cutter that reaches down to touch the contours
+// there, a circle of radius d. The toolpath display draws it as at a first
+// point, with the trace option off (an outline, not a filled footprint),
+// which is put back on every way out.
+void MarkCutterOutline(double x, double y, double d) {
+  struct TraceOff {
+    int old = ExchangeTraceOption(0);
+    ~TraceOff() { ExchangeTraceOption(old); }
+  };
+  SetLineStyle2D(0);
+  {
+    TraceOff off;
+    DrawToolOutlineAtFirstPoint(x, y, d);
+  }
+  SetLineStyle2D(kHighlightedStyle);
 }
 
 }  // namespace
@@ -64,6 +86,7 @@ void DrawCellPiece(int colour, const CellPiece* p) {
       continue;
     }
     DrawLine2D(colour, px, py, qx, qy);
+    if (d < view2d().scale_value) MarkCutterOutline(qx, qy, d);
     px = qx, py = qy;
     if (std::fabs(q - s) >= std::fabs(T) - kEps) return;
     q += h, pr = q - h / 2;  // the probe halfway along the step

@@ -614,6 +614,13 @@ int DrawToolpathFileSub(const char* path, int number, int* status, int* tool_int
 }
 
 void SetToolpathPen(int pen) { O().pen = pen; }
+
+void DrawToolOutlineAtFirstPoint(double x, double y, double R) {
+  Drawing d;
+  d.R = R;
+  tool_outline(d, 1, 1, x, y, 0);
+}
+
 int ExchangeTraceOption(int value) {
   const int old = O().show_trace;
   O().show_trace = value;

@@ -48,9 +48,12 @@ inline double SegmentDistance(double px, double py, const P2& a, const P2& b) {
   return std::hypot(px - a.x - t * dx, py - a.y - t * dy);
 }
 
-class CellsTest : public ::testing::Test {
+// On any test base (a drawing test puts the view's fixture under it).
+template <class Base>
+class CellsTestOn : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
     baseline_ = ContourLiveBlocks();
     zor2d::FreeMillCoreContours();
     zor2d::FreeBCntBuilder();
@@ -63,6 +66,7 @@ class CellsTest : public ::testing::Test {
     zor2d::FreeMillCoreContours();
     zor2d::cell_output_sink() = {&zor2d::AddCellPoint, &zor2d::AddCellArc};
     EXPECT_EQ(ContourLiveBlocks(), baseline_);
+    Base::TearDown();
   }
   // Frees the working list with its cells and the link state.
   void Release() {
@@ -147,6 +151,8 @@ class CellsTest : public ::testing::Test {
   std::vector<int8_t> matrix_;
   BCnt* working_ = nullptr;
 };
+
+using CellsTest = CellsTestOn<::testing::Test>;
 
 inline Polygon Rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 

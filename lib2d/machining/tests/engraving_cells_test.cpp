@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engraving_cells_fixture.h"
+#include "lib2d/machining/contour_list_utilities.h"
 #include "platform/fault_injection.h"
 #include "platform/ui_driver.h"
 #include "shown_errors.h"
@@ -321,6 +322,49 @@ TEST_F(CellsTest, CornerCapIsTracedAsOneArcAndTheRingCloses) {
     }
   EXPECT_EQ(arcs, 4);
   FreeBCntList(&traced);
+}
+
+TEST_F(CellsTest, TracedEndsWithinTwoTolerancesCloseOrJoin) {
+  // Traced pieces as builder contours: a from (0, 0) to (10, 0), then the
+  // others; tol is 0.01 and the join distance 2 tol.
+  struct Case {
+    const char* what;
+    std::vector<Polygon> others;
+    int nearest;     // index of the contour found for a, -1 none
+    bool aClosed;    // a marked closed instead
+  } cases[] = {
+      {"a start 1.5 tol past a's end", {{{10.015, 0}, {20, 5}}}, 1, false},
+      {"a start 2.5 tol past a's end", {{{10.025, 0}, {20, 5}}}, -1, false},
+      {"an end 1.5 tol before a's start", {{{-5, 5}, {0, -0.015}}}, 1, false},
+      {"the nearer of two", {{{10.015, 0}, {20, 5}}, {{10.005, 0}, {20, -5}}}, 2, false},
+      {"a closed one is no candidate", {{{10.005, 0}, {20, 5}, {10.01, 0.005}}}, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Polygon> polys{{{0, 0}, {10, 0}}};
+    polys.insert(polys.end(), c.others.begin(), c.others.end());
+    Build(polys, false);
+    std::vector<BCnt*> list;
+    for (BCnt* k = bcnt_builder().head; k; k = k->next) list.push_back(k);
+    BCnt* found = FindNearestOpenBCnt(list[0], 0.02);
+    EXPECT_EQ(found, c.nearest < 0 ? nullptr : list[static_cast<size_t>(c.nearest)]);
+    EXPECT_EQ(list[0]->closed != 0, c.aClosed);
+    Release();
+  }
+  // A traced contour whose ends are within 2 tol is closed by a closing
+  // element; farther apart it stays open.
+  for (double gap : {0.019, 0.021}) {
+    Build({{{0, 0}, {10, 0}, {10, 10}, {gap, 0}}}, false);
+    BCnt* k = bcnt_builder().head;
+    CloseBCntByPoints(k);
+    EXPECT_EQ(k->closed, gap < 0.02 ? 1 : 0) << gap;
+    const BCntElement* last = k->first;
+    while (last->next) last = last->next;
+    EXPECT_EQ(last->x == 0 && last->y == 0, gap < 0.02) << gap;
+    DetachBCntBuilder();
+    bcnt_builder().head = k;
+    Release();
+  }
 }
 
 TEST_F(CellList, OutputOfPieces) {

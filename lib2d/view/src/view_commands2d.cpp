@@ -51,7 +51,10 @@ void show(const Window2D& w) {
 
 // Sets the world window, which the detail keeps as its own.
 void SetDetailWindow2D(double x0, double y0, double width, double height) {
+  View2D& v = view2d();
+  const double before = v.width;
   SetWorldBounds2D(x0, y0, width, height);
+  if (before > 0 && v.width > 0 && std::isfinite(v.width / before)) v.scale_value *= v.width / before;
   if (Detail* d = current_detail()) {
     d->window[0] = x0, d->window[1] = y0, d->window[2] = width, d->window[3] = height;
   }

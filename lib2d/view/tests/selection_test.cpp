@@ -124,6 +124,7 @@ TEST_F(SelectionTest, ScalingKeepsTheCentreAndRefusesFactorsThatLeaveNoWindow) {
     EXPECT_DOUBLE_EQ(v.xmin + v.width / 2, 100) << k.factor;
     EXPECT_DOUBLE_EQ(v.ymin + v.height / 2, 75) << k.factor;
     EXPECT_DOUBLE_EQ(d_->window[2], k.width) << "the detail keeps the window";
+    EXPECT_DOUBLE_EQ(v.scale_value, k.width / 2) << "the scale value follows the zoom";
   }
   SetDetailWindow2D(0, 0, 200, 150);
   EXPECT_EQ(MoveViewport_2D(0.1, 0), 1);

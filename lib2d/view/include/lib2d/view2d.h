@@ -40,6 +40,11 @@ struct View2D {
   BCnt* shown_bcnts = nullptr;
   std::vector<double> shown_segments;  // x1, y1, x2, y2 per segment
   double mark_x = 0, mark_y = 0;  // written by the contour drawing
+  // The view's scale value: 100 at start, following the zoom of the detail
+  // window (halved when the window's width is halved). The drawing of the
+  // engraving cells marks the cutter only at points nearer than this to
+  // the contours, where its outline still shows on the screen.
+  double scale_value = 100.0;
 };
 
 ZOR2D_API View2D& view2d();

@@ -101,7 +101,8 @@ int ClipByLine(double ax, double ay, double cx, double cy);
 int ClipByVertex(double vx, double vy, double ax, double ay, double cx, double cy);
 int ContourInReach(const BCnt* contour);
 // The sweep's lookups over the builder's list (elements by id, the runs of
-// elements that share a point bucket); built and freed by the cell build.
+// elements that share a point bucket with the boxes of blocks of runs, a
+// grid of the contours' boxes); built and freed by the cell build.
 void BuildCellSweepIndex();
 void FreeCellSweepIndex();
 int BoxFacesCorner(double xmin, double xmax, double ymin, double ymax);

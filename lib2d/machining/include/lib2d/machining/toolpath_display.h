@@ -50,6 +50,10 @@ ZOR2D_API int DrawToolpathFileSub(const char* path, int number, int* status, int
 
 void SetToolpathPen(int pen);
 int ExchangeTraceOption(int value);
+// The tool's outline at (x, y) as a toolpath's first point shows it: a
+// circle of radius R in the outline colour (with the trace option on, also
+// the tool's footprint in the pen colour).
+void DrawToolOutlineAtFirstPoint(double x, double y, double R);
 void ScaleStepDelay();
 // The options dialog "TPDRAW"; 0 when cancelled.
 int EditToolpathDisplayOptions();
