@@ -179,13 +179,6 @@ void composite_of(Obj3D* spline, giCompCurve& out) {
   }
 }
 
-// Appends at the tail: the tail's next pointer is an empty list.
-int append_to(EntListNode** list, Obj3D* e) {
-  EntListNode** end = list;
-  while (*end) end = &(*end)->next;
-  return EntList_Prepend(end, e);
-}
-
 }  // namespace
 
 int make_v_lines(EntListNode* curves, EntListNode** result, int n) {
@@ -224,7 +217,7 @@ int make_v_lines(EntListNode* curves, EntListNode** result, int n) {
     spline->colour = GetLastSurfaceColor();
     zor_display_entity(spline);
     rec->carried = 1.0;
-    if (!append_to(result, spline)) {
+    if (!EntList_Append(result, spline)) {
       EntList_Free(result);
       return 0;
     }
