@@ -7,6 +7,7 @@
 #include "modelling/curve_commands.h"
 #include "modelling/line_commands.h"
 #include "modelling/net_surface_command.h"
+#include "modelling/surface_approximation.h"
 #include "modelling/planar_section.h"
 #include "modelling/shell_commands.h"
 #include "modelling/point_commands.h"
@@ -146,7 +147,7 @@ int M3D_Srfs(int k) {
       named("NetSurfaceFromCurves"),   {NetSurfaceCommand},          named("SweptSurface"),
       named("BridgeSurface"),          named("FilletCommand", 1),    named("FilletCommand", 3),
       named("OffsetSurfaceCopies"),    named("BoundaryFromCurveOnSurface", 1), named("TaperSurface"),
-      named("ResampleWireframes"),     named("ApproximateSurfaceCommand"), named("ExtrudedSurfaces"),
+      named("ResampleWireframes"),     {ApproximateSurfaceCommand},  named("ExtrudedSurfaces"),
       named("BallCorner"),             named("SurfaceFromBoundary"),
   };
   return run_table(table, k, Repeat::One);

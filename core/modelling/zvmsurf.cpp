@@ -109,7 +109,7 @@ void zvmSurface::derivs(Vector3 out[], int order, double u, double v) const {
   for (int k = 6; k < count; ++k) out[k] = Vector3(0, 0, 0);
 }
 
-Obj3D* giBezSurfToEntity(const giBezSurf* surface) {
+Obj3D* giBezSurfToPendingEntity(const giBezSurf* surface) {
   constexpr const char* gi_assert_unit = "ZVMSURF";
   if (!surface) {
     GI_FAIL("invalid argument | zero ptr");
@@ -147,6 +147,12 @@ Obj3D* giBezSurfToEntity(const giBezSurf* surface) {
   sd->h.bezier.n = nu;
   sd->h.bezier.m = nv;
   sd->h.bezier.points = points;
+  return e;
+}
+
+Obj3D* giBezSurfToEntity(const giBezSurf* surface) {
+  Obj3D* e = giBezSurfToPendingEntity(surface);
+  if (!e) return nullptr;
   if (!BuildSurfaceIsoLines(e)) {
     Obj3D_Delete(e);
     return nullptr;
