@@ -210,7 +210,7 @@ extern "C" int giNetToBezierSurface(EntListNode* x_curves, EntListNode* y_curves
     ys.curves = adjusted;
   }
   giNetSurfBuilder builder(nx, ny, tol, ys.closed, xs.closed);
-  builder.progress = post_net_progress;
+  builder.progress = [](int percent) { post_net_progress(percent); };
   int r = add_pieces(xs, ys, builder, false, 0);
   if (r != 1) return r;
   post_net_progress(15);
