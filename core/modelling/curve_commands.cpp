@@ -17,7 +17,7 @@
 #include "modelling/direction_projection.h"
 #include "modelling/line_commands.h"
 #include "modelling/modelling_input.h"
-#include "modelling/projected_polylines.h"
+#include "modelling/curve_on_surface.h"
 #include "modelling/surface_intersection_command.h"
 
 using namespace zor::model;

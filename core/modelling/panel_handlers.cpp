@@ -6,6 +6,8 @@
 #include "model/model_services.h"
 #include "modelling/curve_commands.h"
 #include "modelling/line_commands.h"
+#include "modelling/net_surface_command.h"
+#include "modelling/surface_approximation.h"
 #include "modelling/planar_section.h"
 #include "modelling/shell_commands.h"
 #include "modelling/point_commands.h"
@@ -137,6 +139,18 @@ int M3D_Shell(int k) {
   }
   const Repeat rule = k == 1 || k == 11 ? Repeat::NonZero : Repeat::Never;
   return run_table(table, k, rule);
+}
+
+int M3D_Srfs(int k) {
+  static const Operation table[] = {
+      named("SurfaceDisplaySettings"), named("RuledSurfaceCommand"), named("RevolvedSurfaces"),
+      named("NetSurfaceFromCurves"),   {NetSurfaceCommand},          named("SweptSurface"),
+      named("BridgeSurface"),          named("FilletCommand", 1),    named("FilletCommand", 3),
+      named("OffsetSurfaceCopies"),    named("BoundaryFromCurveOnSurface", 1), named("TaperSurface"),
+      named("ResampleWireframes"),     {ApproximateSurfaceCommand},  named("ExtrudedSurfaces"),
+      named("BallCorner"),             named("SurfaceFromBoundary"),
+  };
+  return run_table(table, k, Repeat::One);
 }
 
 int M3D_MillBnd(int k) {

@@ -109,7 +109,7 @@ void zvmSurface::derivs(Vector3 out[], int order, double u, double v) const {
   for (int k = 6; k < count; ++k) out[k] = Vector3(0, 0, 0);
 }
 
-Obj3D* giBezSurfToEntity(const giBezSurf* surface) {
+Obj3D* giBezSurfToPendingEntity(const giBezSurf* surface) {
   constexpr const char* gi_assert_unit = "ZVMSURF";
   if (!surface) {
     GI_FAIL("invalid argument | zero ptr");
@@ -147,6 +147,12 @@ Obj3D* giBezSurfToEntity(const giBezSurf* surface) {
   sd->h.bezier.n = nu;
   sd->h.bezier.m = nv;
   sd->h.bezier.points = points;
+  return e;
+}
+
+Obj3D* giBezSurfToEntity(const giBezSurf* surface) {
+  Obj3D* e = giBezSurfToPendingEntity(surface);
+  if (!e) return nullptr;
   if (!BuildSurfaceIsoLines(e)) {
     Obj3D_Delete(e);
     return nullptr;
@@ -177,13 +183,6 @@ void composite_of(Obj3D* spline, giCompCurve& out) {
     const giBezSeg seg(hull);
     if (seg.hull_length() > 0) out.append(seg);
   }
-}
-
-// Appends at the tail: the tail's next pointer is an empty list.
-int append_to(EntListNode** list, Obj3D* e) {
-  EntListNode** end = list;
-  while (*end) end = &(*end)->next;
-  return EntList_Prepend(end, e);
 }
 
 }  // namespace
@@ -224,7 +223,7 @@ int make_v_lines(EntListNode* curves, EntListNode** result, int n) {
     spline->colour = GetLastSurfaceColor();
     zor_display_entity(spline);
     rec->carried = 1.0;
-    if (!append_to(result, spline)) {
+    if (!EntList_Append(result, spline)) {
       EntList_Free(result);
       return 0;
     }

@@ -143,7 +143,9 @@ int LinesClosestPoints(const Vector3& p1, const Vector3& d1, const Vector3& p2,
   double n2 = d * b - e * a;
   *t1 = n1;
   *t2 = n2;
-  if (n1 <= 1e7 * den || n2 <= 1e7 * den) return 0;
+  // Nearly parallel lines meet far out on either side, or nowhere.
+  const double far = 1e7 * std::fabs(den);
+  if (den == 0.0 || std::fabs(n1) >= far || std::fabs(n2) >= far) return 0;
   *t1 = n1 / den;
   *t2 = n2 / den;
   return 1;

@@ -17,6 +17,14 @@ int EntList_Prepend(EntListNode** list, Obj3D* entity) {
   return 1;
 }
 
+int EntList_Append(EntListNode** list, Obj3D* entity) {
+  EntListNode** end = list;
+  while (*end) end = &(*end)->next;
+  if (EntList_Prepend(end, entity)) return 1;
+  error_message(201);
+  return 0;
+}
+
 int EntList_Remove(EntListNode** list, Obj3D* entity) {
   for (EntListNode** link = list; *link; link = &(*link)->next) {
     if ((*link)->entity == entity) {

@@ -9,7 +9,7 @@
 
 #include "model/eval_services.h"
 #include "model/point_projection.h"
-#include "modelling/projected_polylines.h"
+#include "modelling/curve_on_surface.h"
 #include "occt_geometry.h"
 #include "projection_fixture.h"
 

@@ -2,6 +2,7 @@
 // table display and the rubber band): they cannot include the shell, so
 // they find these in the entry table.
 #include "base/entry_table.h"
+#include "shell/entity_commands.h"
 #include "shell/entity_input.h"
 #include "shell/export_command.h"
 #include "shell/mode_switch.h"
@@ -17,6 +18,8 @@ namespace {
   ZorRegisterEntry("GetPnt_XYZ", reinterpret_cast<void*>(&GetPnt_XYZ));
   ZorRegisterEntry("RequestPoint", reinterpret_cast<void*>(&RequestPoint));
   // The 3D contour strategy's choice of the contact line.
+  // The net surface command asks how many y-curves to lay.
+  ZorRegisterEntry("EditIntInRange", reinterpret_cast<void*>(&EditIntInRange));
   ZorRegisterEntry("zor_get_alternative", reinterpret_cast<void*>(&zor_get_alternative));
   // The surface strategies pick their start corner and guide curves.
   ZorRegisterEntry("PickEntity", reinterpret_cast<void*>(&PickEntity));

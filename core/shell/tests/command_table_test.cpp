@@ -231,7 +231,7 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
     unsigned id;
     const char* handler;
     const char* dialog;  // asked before the missing part is reached
-  } cases[] = {{2323, "M3D_Srfs", nullptr},
+  } cases[] = {{2323, "SurfaceDisplaySettings", nullptr},
                {40071, "M2D_Points", nullptr},
                {40310, "DncSend", nullptr},
                {40025, "MillSrfUV", "MIL_2B"}};

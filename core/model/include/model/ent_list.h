@@ -14,6 +14,9 @@ struct EntListNode {
 extern "C" {
 // Puts a node naming the entity at the head; 1, or 0 when no memory.
 ZOR3D_API int EntList_Prepend(EntListNode** list, Obj3D* entity);
+// Puts a node naming the entity at the tail; 1, or 0 and error 201 when
+// no memory.
+int EntList_Append(EntListNode** list, Obj3D* entity);
 // Removes (and frees) the first node naming the entity; 1 when found.
 int EntList_Remove(EntListNode** list, Obj3D* entity);
 // Frees every node; the entities are left alone.

@@ -42,6 +42,8 @@ class zvmSurface : public giSurface {
 // A new committed patch-grid surface entity (kind 5) with the surface's
 // control points and its wireframe; null when it cannot be made.
 Obj3D* giBezSurfToEntity(const giBezSurf* surface);
+// The same surface entity left on the pending list without a wireframe.
+Obj3D* giBezSurfToPendingEntity(const giBezSurf* surface);
 
 // n cross curves (n >= 2) through the points at equal arc-length fractions
 // of each spline entity of `curves`, appended to *result as new smooth
