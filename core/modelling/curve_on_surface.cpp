@@ -265,7 +265,19 @@ Obj3D* giProjectCurves(const SurfaceData* s, Obj3D* curve, Obj3D** uv_out) {
       if (std::fabs(uv[i].x - uv[i - 1].x) > kSeamJump * s->u_range ||
           std::fabs(uv[i].y - uv[i - 1].y) > kSeamJump * s->v_range)
         J = static_cast<int>(i);
-    if (closed && J > 0) std::rotate(uv.begin(), uv.begin() + J, uv.end());
+    // A closed curve's parameter polyline starts after its jump so that it
+    // reads as one piece of the parameter plane. The closing point is a copy
+    // of the first, so the others are rotated without it. Where the jump is
+    // a seam crossing (a side of it on a boundary that is also another
+    // boundary) the rotated curve ends at the seam; a jump inside the domain
+    // (a long step) is a step of the loop and closes it again.
+    if (closed && J > 0 && static_cast<size_t>(J) + 1 < uv.size()) {
+      double ut = 0, vt = 0;
+      const bool seam = OnBound(s, uv[J].x, uv[J].y, &ut, &vt) || OnBound(s, uv[J - 1].x, uv[J - 1].y, &ut, &vt);
+      std::vector<Point3d> rotated(uv.begin() + J, uv.end() - 1);
+      rotated.insert(rotated.end(), uv.begin(), uv.begin() + J + (seam ? 0 : 1));
+      uv.swap(rotated);
+    }
   }
   Obj3D* e = Obj3D_PolylineFromPoints(&xyz[0].x, static_cast<int>(xyz.size()));
   if (!e) return nullptr;
