@@ -129,7 +129,7 @@ int M3D_ModCrv(int k) {
   static const Operation table[] = {
       named("EditControlPoints"),   {DivideByEntity},              {JoinCurvesCommand},
       {ExtendCurvesCommand},        {ReverseCurvesCommand},        named("BezierSurfaceToNurbs"),
-      named("ChainCurvesCommand"),  named("ExtendSurfaceSide"),    named("RemoveDuplicateEntities"),
+      named("ChainCurvesCommand"),  named("ExtendSurfaceSide"),    {RemoveDuplicateEntities},
       {DivideAtPoint},
   };
   if (k < 1 || k > 10) {

@@ -299,4 +299,22 @@ TEST_F(CurveEdit, ReverseCurves) {
   }
 }
 
+// Operation 9: three identical polylines leave one, in one undo step; one
+// that differs in the last bit of a coordinate stays.
+TEST_F(CurveEdit, DuplicatesRemoved) {
+  std::vector<Obj3D*> same;
+  for (int i = 0; i < 3; ++i) same.push_back(shown(make_polyline({{0, 0, 0}, {10, 0, 0}})));
+  Obj3D* near = shown(make_polyline({{0, 0, 0}, {std::nextafter(10.0, 11.0), 0, 0}}));
+  selection = {same[0], same[1], near, same[2]};
+  EXPECT_EQ(M3D_ModCrv(9), 1);
+  auto polys = of_type(model_list(), kTypePolyline);
+  EXPECT_EQ(polys.size(), 2u);
+  EXPECT_EQ(std::count(polys.begin(), polys.end(), near), 1);
+  EXPECT_EQ(Undo_Current(), 1);
+  Undo_Undo();
+  EXPECT_EQ(of_type(model_list(), kTypePolyline).size(), 4u);
+  selection.clear();
+  EXPECT_EQ(RemoveDuplicateEntities(), 0);
+}
+
 }  // namespace

@@ -49,7 +49,9 @@ TEST_F(CurveEqualPointsTest, Params) {
       EXPECT_LE(t[i], 1);
       // The length walk steps with the fixed tolerance 0.02: within 3%.
       EXPECT_NEAR(curve_arc_length(r, t[i]), i * L / (c.n - 1), 0.03 * L);
-      if (i > 0) EXPECT_GT(t[i], t[i - 1]);
+      if (i > 0) {
+        EXPECT_GT(t[i], t[i - 1]);
+      }
     }
   }
 }

@@ -60,4 +60,13 @@ int ExtendCurvesCommand();
 // reversed while the person asks; 1 when accepted with Enter, else 0.
 int ReverseCurvesCommand();
 
+// 1 when both entities have the same type word and exactly the same
+// points (points, lines, polylines, splines, point chains); surfaces,
+// shells and planes always differ.
+int EntitiesEqual(Obj3D* a, Obj3D* b);
+// Operation 9: of each group of identical entities of a selection the
+// first in selection order stays, the others are removed in one undo step.
+// 0 when nothing was selected, else 1.
+int RemoveDuplicateEntities();
+
 }  // extern "C"
